@@ -1,6 +1,8 @@
 // Image conversion on 1024 x 1024 images. The conversions go through BlitImage without scaling,
-// beside /PlainLoop, a direct per-pixel loop for the same pair (RGBA32ToBGRA32, RGB565ToRGBA32,
-// RGB24ToRGBA32); FloatToHalfRow converts RGBAFloat to RGBAHalf beside a loop calling FloatToHalf;
+// beside /Swscale, libswscale converting the same pair at the same size (RGBA32ToBGRA32,
+// RGB565ToRGBA32, RGB24ToRGBA32; a build without libswscale has /PlainLoop, a direct per-pixel loop,
+// instead); BilinearHalf scales RGBA32 to 512 x 512 with BlitImage's bilinear mode beside /Swscale
+// (SWS_BILINEAR); FloatToHalfRow converts RGBAFloat to RGBAHalf beside a loop calling FloatToHalf;
 // MipChain1024 builds the RGBA32 chain with CreateMipMaps beside /BoxLoop, a plain 2 x 2 average.
 #include <benchmark/benchmark.h>
 
@@ -15,6 +17,10 @@
 #include "Runtime/Graphics/TextureImageSizes.h"
 #include "Runtime/Math/Half.h"
 
+#if defined(BENCH_HAVE_SWSCALE)
+#include "Benchmarks/BenchSwscale.h"
+#endif
+
 namespace
 {
 constexpr int kSide = 1024;
@@ -26,23 +32,43 @@ std::vector<uint8_t> RandomBytes(size_t count)
     return bytes;
 }
 
-void Blit(benchmark::State& state, TextureFormat from, TextureFormat to)
+void BlitSized(benchmark::State& state, TextureFormat from, TextureFormat to, int toSide, ImageBlitMode mode)
 {
     std::vector<uint8_t> source = RandomBytes(size_t(kSide) * kSide * size_t(GetTextureFormatBytesPerPixel(from)));
-    std::vector<uint8_t> target(size_t(kSide) * kSide * size_t(GetTextureFormatBytesPerPixel(to)));
+    std::vector<uint8_t> target(size_t(toSide) * size_t(toSide) * size_t(GetTextureFormatBytesPerPixel(to)));
     const ImageReference src =
         ImageReferenceInit(kSide, kSide, kSide * GetTextureFormatBytesPerPixel(from), from, source.data());
     const ImageReference dst =
-        ImageReferenceInit(kSide, kSide, kSide * GetTextureFormatBytesPerPixel(to), to, target.data());
+        ImageReferenceInit(toSide, toSide, toSide * GetTextureFormatBytesPerPixel(to), to, target.data());
     for (auto _ : state)
     {
-        BlitImage(src, dst, kImageBlitNoScale);
+        BlitImage(src, dst, mode);
         benchmark::DoNotOptimize(target.data());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kSide * kSide);
+    state.SetItemsProcessed(int64_t(state.iterations()) * toSide * toSide);
 }
 
+void Blit(benchmark::State& state, TextureFormat from, TextureFormat to)
+{
+    BlitSized(state, from, to, kSide, kImageBlitNoScale);
+}
+
+void BilinearHalfEngine(benchmark::State& state)
+{
+    BlitSized(state, kTexFormatRGBA32, kTexFormatRGBA32, kSide / 2, kImageBlitBilinear);
+}
+
+#if defined(BENCH_HAVE_SWSCALE)
+void Swscale(benchmark::State& state, AVPixelFormat from, int fromBytes, AVPixelFormat to, int toBytes, int toSide,
+             int flags)
+{
+    RunSwscale(state, RandomBytes(size_t(kSide) * kSide * size_t(fromBytes)), kSide, from, fromBytes, toSide, to,
+               toBytes, flags);
+}
+#endif
+
+#if !defined(BENCH_HAVE_SWSCALE)
 template <typename PixelFunction>
 void Loop(benchmark::State& state, int fromBytes, int toBytes, PixelFunction pixel)
 {
@@ -91,6 +117,7 @@ void RGB24ToRGBA32Loop(benchmark::State& state)
         d[3] = 255;
     });
 }
+#endif
 
 std::vector<float> RandomFloats()
 {
@@ -174,11 +201,23 @@ void MipChainBoxLoop(benchmark::State& state)
 }  // namespace
 
 BENCHMARK_CAPTURE(Blit, RGBA32ToBGRA32, kTexFormatRGBA32, kTexFormatBGRA32)->Name("BM_RGBA32ToBGRA32/Engine");
-BENCHMARK(RGBA32ToBGRA32Loop)->Name("BM_RGBA32ToBGRA32/PlainLoop");
 BENCHMARK_CAPTURE(Blit, RGB565ToRGBA32, kTexFormatRGB565, kTexFormatRGBA32)->Name("BM_RGB565ToRGBA32/Engine");
-BENCHMARK(RGB565ToRGBA32Loop)->Name("BM_RGB565ToRGBA32/PlainLoop");
 BENCHMARK_CAPTURE(Blit, RGB24ToRGBA32, kTexFormatRGB24, kTexFormatRGBA32)->Name("BM_RGB24ToRGBA32/Engine");
+BENCHMARK(BilinearHalfEngine)->Name("BM_BilinearHalf/Engine");
+#if defined(BENCH_HAVE_SWSCALE)
+BENCHMARK_CAPTURE(Swscale, RGBA32ToBGRA32, AV_PIX_FMT_RGBA, 4, AV_PIX_FMT_BGRA, 4, kSide, SWS_POINT)
+    ->Name("BM_RGBA32ToBGRA32/Swscale");
+BENCHMARK_CAPTURE(Swscale, RGB565ToRGBA32, AV_PIX_FMT_RGB565LE, 2, AV_PIX_FMT_RGBA, 4, kSide, SWS_POINT)
+    ->Name("BM_RGB565ToRGBA32/Swscale");
+BENCHMARK_CAPTURE(Swscale, RGB24ToRGBA32, AV_PIX_FMT_RGB24, 3, AV_PIX_FMT_RGBA, 4, kSide, SWS_POINT)
+    ->Name("BM_RGB24ToRGBA32/Swscale");
+BENCHMARK_CAPTURE(Swscale, BilinearHalf, AV_PIX_FMT_RGBA, 4, AV_PIX_FMT_RGBA, 4, kSide / 2, SWS_BILINEAR)
+    ->Name("BM_BilinearHalf/Swscale");
+#else
+BENCHMARK(RGBA32ToBGRA32Loop)->Name("BM_RGBA32ToBGRA32/PlainLoop");
+BENCHMARK(RGB565ToRGBA32Loop)->Name("BM_RGB565ToRGBA32/PlainLoop");
 BENCHMARK(RGB24ToRGBA32Loop)->Name("BM_RGB24ToRGBA32/PlainLoop");
+#endif
 BENCHMARK(FloatToHalfEngine)->Name("BM_FloatToHalfRow/Engine");
 BENCHMARK(FloatToHalfLoop)->Name("BM_FloatToHalfRow/PlainLoop");
 BENCHMARK(MipChainEngine)->Name("BM_MipChain1024/Engine")->Unit(benchmark::kMillisecond);

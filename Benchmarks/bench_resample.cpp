@@ -1,6 +1,8 @@
-// The image resampler on RGBA8 against the direct double-precision reference the tests check it
-// with: BM_Shrink2048To1024 (Mitchell, linear), BM_Grow512To1024 (Catmull-Rom), each /Engine beside
-// /Reference, and BM_Shrink2048To1024Srgb/Engine, the same shrink with sRGB colour.
+// The image resampler on RGBA8 against libswscale's bicubic RGBA scaling (/Swscale, the context made
+// once outside the timed loop) and the direct double-precision reference the tests check it with
+// (/Reference): BM_Shrink2048To1024 (Mitchell, linear), BM_Grow512To1024 (Catmull-Rom), and
+// BM_Shrink2048To1024Srgb/Engine, the same shrink with sRGB colour. /Swscale is left out of a build
+// without libswscale.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -9,6 +11,10 @@
 
 #include "Runtime/GfxDevice/ImageResampler.h"
 #include "Runtime/GfxDevice/Tests/ImageResamplerReference.h"
+
+#if defined(BENCH_HAVE_SWSCALE)
+#include "Benchmarks/BenchSwscale.h"
+#endif
 
 namespace
 {
@@ -54,11 +60,22 @@ void Reference(benchmark::State& state, int from, int to, ResampleFilter filter)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * to * to);
 }
+
+#if defined(BENCH_HAVE_SWSCALE)
+void Swscale(benchmark::State& state, int from, int to)
+{
+    RunSwscale(state, RandomImage(from), from, AV_PIX_FMT_RGBA, 4, to, AV_PIX_FMT_RGBA, 4, SWS_BICUBIC);
+}
+#endif
 }  // namespace
 
 BENCHMARK_CAPTURE(Engine, Shrink, 2048, 1024, kResampleFilterMitchell, kResampleLinear)
     ->Name("BM_Shrink2048To1024/Engine")
     ->Unit(benchmark::kMillisecond);
+#if defined(BENCH_HAVE_SWSCALE)
+BENCHMARK_CAPTURE(Swscale, Shrink, 2048, 1024)->Name("BM_Shrink2048To1024/Swscale")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Swscale, Grow, 512, 1024)->Name("BM_Grow512To1024/Swscale")->Unit(benchmark::kMillisecond);
+#endif
 BENCHMARK_CAPTURE(Reference, Shrink, 2048, 1024, kResampleFilterMitchell)
     ->Name("BM_Shrink2048To1024/Reference")
     ->Unit(benchmark::kMillisecond);

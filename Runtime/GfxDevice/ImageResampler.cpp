@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include <xmmintrin.h>
+
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -266,6 +268,21 @@ const float* SRGB8Table()
     return table.values;
 }
 
+// i / 255 for every byte, the same floats the division gives.
+const float* Unit8Table()
+{
+    static const struct Table
+    {
+        float values[256];
+        Table()
+        {
+            for (int i = 0; i < 256; ++i)
+                values[i] = float(i) / 255.0f;
+        }
+    } table;
+    return table.values;
+}
+
 struct Format
 {
     ResampleDataType type;
@@ -282,6 +299,7 @@ struct Format
 void DecodePixel(const Format& f, const uint8_t* p, float* out)
 {
     const float* table = f.type == kResampleUInt8 && f.sRGB ? SRGB8Table() : nullptr;
+    const float* unit = f.type == kResampleUInt8 ? Unit8Table() : nullptr;
     for (int c = 0; c < f.channels; ++c)
     {
         float v;
@@ -293,7 +311,7 @@ void DecodePixel(const Format& f, const uint8_t* p, float* out)
                 out[c] = table[p[c]];
                 continue;
             }
-            v = float(p[c]) / 255.0f;
+            v = unit[p[c]];
             break;
         case kResampleUInt16:
         {
@@ -495,6 +513,20 @@ bool ResampleImage(const void* input, int inputWidth, int inputHeight, int input
                 std::fill(pixel, pixel + channels, 0.0f);
             else
                 DecodePixel(f, in + y * inStride + x * pixelBytes, pixel);
+        }
+        if (channels == 4)
+        {
+            // Four channels in one register: the same products summed in the same order.
+            for (int i = 0; i < outputWidth; ++i)
+            {
+                const Contributor& c = hContributors[i];
+                __m128 sum = _mm_setzero_ps();
+                for (int k = 0; k < c.count; ++k)
+                    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(hWeights[c.offset + k]),
+                                                     _mm_loadu_ps(decodeRow + size_t(c.first + k - h.lowest) * 4)));
+                _mm_storeu_ps(row + size_t(i) * 4, sum);
+            }
+            return row;
         }
         for (int i = 0; i < outputWidth; ++i)
         {

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <utility>
+
+#include <emmintrin.h>
 
 #include "Runtime/Graphics/PixelCodecs.h"
 
@@ -171,6 +174,44 @@ constexpr int PixelBytes(int f)
     }
 }
 
+// Pairs whose conversion is a fixed byte move over whole words, done several pixels at a time;
+// the count of pixels converted (a multiple of 4), the rest left to the per-pixel loop.
+static_assert(std::endian::native == std::endian::little, "the word moves assume little-endian pixels");
+
+template <int S, int D>
+int ConvertWordsAtOnce(const uint8_t* __restrict src, uint8_t* __restrict dst, int count)
+{
+    int i = 0;
+    if constexpr ((S == kTexFormatRGBA32 && D == kTexFormatBGRA32) || (S == kTexFormatBGRA32 && D == kTexFormatRGBA32))
+    {
+        // Bytes 0 and 2 of every pixel trade places.
+        const __m128i middle = _mm_set1_epi32(int(0xFF00FF00u)), low = _mm_set1_epi32(0xFF);
+        for (; i + 4 <= count; i += 4)
+        {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * i));
+            const __m128i swapped = _mm_or_si128(_mm_and_si128(v, middle),
+                                                 _mm_or_si128(_mm_slli_epi32(_mm_and_si128(v, low), 16),
+                                                              _mm_and_si128(_mm_srli_epi32(v, 16), low)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * i), swapped);
+        }
+    }
+    else if constexpr ((S == kTexFormatRGB24 && D == kTexFormatRGBA32) || (S == kTexFormatBGR24 && D == kTexFormatBGRA32))
+    {
+        // Four 3-byte pixels are three words; each output word takes its three bytes and alpha 255.
+        for (; i + 4 <= count; i += 4)
+        {
+            uint32_t w[3], out[4];
+            std::memcpy(w, src + 3 * i, 12);
+            out[0] = w[0] | 0xFF000000u;
+            out[1] = (w[0] >> 24) | (w[1] << 8) | 0xFF000000u;
+            out[2] = (w[1] >> 16) | (w[2] << 16) | 0xFF000000u;
+            out[3] = (w[2] >> 8) | 0xFF000000u;
+            std::memcpy(dst + 4 * i, out, 16);
+        }
+    }
+    return i;
+}
+
 template <int S, int D>
 void ConvertIntegerRow(const ImageRowJob& job, uintptr_t)
 {
@@ -185,7 +226,7 @@ void ConvertIntegerRow(const ImageRowJob& job, uintptr_t)
         const uint8_t* __restrict from = src;
         uint8_t* __restrict to = dst;
         const int count = job.count;
-        for (int i = 0; i < count; ++i)
+        for (int i = ConvertWordsAtOnce<S, D>(from, to, count); i < count; ++i)
             Encode<D>(to + dstStep * i, Decode<S>(from + srcStep * i, lum), lum);
         return;
     }

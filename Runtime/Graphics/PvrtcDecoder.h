@@ -7,6 +7,17 @@
 
 #include <cstdint>
 
+// A block colour at 5-bit colour and 4-bit alpha precision: r, g, b, a.
+struct PvrtcColour
+{
+    int c[4];
+};
+// The two colours of a block's colour word (its second 32 bits): B in bits 16..31, 5:5:5 opaque
+// when its top bit is set, else 3:4:4:4; A in bits 1..15, 5:5:4 opaque or 3:4:4:3; narrower
+// fields widened by repeating their high bits.
+PvrtcColour PvrtcUnpackColourA(uint32_t colourWord);
+PvrtcColour PvrtcUnpackColourB(uint32_t colourWord);
+
 // The index of block (x, y) in a grid of width × height blocks: bits of y at even and of x at odd
 // positions up to the smaller dimension, the rest of the larger one's bits above.
 uint32_t PvrtcTwiddleIndex(uint32_t gridWidth, uint32_t gridHeight, uint32_t x, uint32_t y);

@@ -1,7 +1,9 @@
 #include "Runtime/Graphics/TextureDecompression.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <type_traits>
 
 #include "ASTC/AstcDecoder.h"
 #include "Runtime/Graphics/EtcBlockDecoder.h"
@@ -10,95 +12,6 @@
 
 namespace
 {
-// ---- per-block decoders (pixels row by row within the block) -------------------------------
-
-template <class Write>
-void ForEachPixel(uint8_t* dst, int pitch, int columns, int rows, int pixelSize, Write&& write)
-{
-    for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < columns; ++x)
-            write(dst + y * pitch + x * pixelSize, y * 4 + x);
-}
-
-template <bool PunchThrough>
-void DecodeColourRGBA32(uint64_t word, uint8_t* dst, int pitch, int, int, int columns, int rows, int pixelSize)
-{
-    uint8_t rgba[16][4];
-    DecodeEtc2ColorBlock(word, PunchThrough, rgba);
-    ForEachPixel(dst, pitch, columns, rows, pixelSize, [&](uint8_t* p, int i) { std::memcpy(p, rgba[i], 4); });
-}
-
-// The colour half of ETC2_RGBA: R, G, B only (the alpha block wrote A).
-void DecodeColourRGBOf32(uint64_t word, uint8_t* dst, int pitch, int, int, int columns, int rows, int pixelSize)
-{
-    uint8_t rgba[16][4];
-    DecodeEtc2ColorBlock(word, false, rgba);
-    ForEachPixel(dst, pitch, columns, rows, pixelSize, [&](uint8_t* p, int i) { std::memcpy(p, rgba[i], 3); });
-}
-
-void DecodeColourRGB565(uint64_t word, uint8_t* dst, int pitch, int, int, int columns, int rows, int pixelSize)
-{
-    uint8_t rgba[16][4];
-    DecodeEtc2ColorBlock(word, false, rgba);
-    ForEachPixel(dst, pitch, columns, rows, pixelSize, [&](uint8_t* p, int i) {
-        const uint16_t v = uint16_t(((rgba[i][0] >> 3) << 11) | ((rgba[i][1] >> 2) << 5) | (rgba[i][2] >> 3));
-        std::memcpy(p, &v, 2);
-    });
-}
-
-inline uint16_t Pack4444(const uint8_t* rgba)
-{
-    return uint16_t(((rgba[0] >> 4) << 12) | ((rgba[1] >> 4) << 8) | ((rgba[2] >> 4) << 4) | (rgba[3] >> 4));
-}
-
-void DecodePunchThroughRGBA4444(uint64_t word, uint8_t* dst, int pitch, int, int, int columns, int rows,
-                                int pixelSize)
-{
-    uint8_t rgba[16][4];
-    DecodeEtc2ColorBlock(word, true, rgba);
-    ForEachPixel(dst, pitch, columns, rows, pixelSize, [&](uint8_t* p, int i) {
-        const uint16_t v = Pack4444(rgba[i]);
-        std::memcpy(p, &v, 2);
-    });
-}
-
-// ETC2_RGBA into RGBA4444: the alpha block sets the low nibble, the colour block the three high ones.
-void DecodeAlphaOf4444(uint64_t word, uint8_t* dst, int pitch, int, int, int columns, int rows, int pixelSize)
-{
-    uint8_t alpha[16];
-    DecodeEacBlock(word, alpha);
-    ForEachPixel(dst, pitch, columns, rows, pixelSize, [&](uint8_t* p, int i) {
-        const uint16_t v = uint16_t(alpha[i] >> 4);
-        std::memcpy(p, &v, 2);
-    });
-}
-
-void DecodeColourOf4444(uint64_t word, uint8_t* dst, int pitch, int, int, int columns, int rows, int pixelSize)
-{
-    uint8_t rgba[16][4];
-    DecodeEtc2ColorBlock(word, false, rgba);
-    ForEachPixel(dst, pitch, columns, rows, pixelSize, [&](uint8_t* p, int i) {
-        uint16_t v;
-        std::memcpy(&v, p, 2);
-        v = uint16_t((v & 0x000F) | (Pack4444(rgba[i]) & 0xFFF0));
-        std::memcpy(p, &v, 2);
-    });
-}
-
-// EAC into one byte of each pixel: Channel 3 is the alpha of RGBA32; for the R target formats the
-// pixel is first set to (0, 0, 0, 255) when the pixel has four bytes.
-template <int Channel, bool ClearFirst>
-void DecodeEacInto(uint64_t word, uint8_t* dst, int pitch, int, int, int columns, int rows, int pixelSize)
-{
-    uint8_t values[16];
-    DecodeEacBlock(word, values);
-    ForEachPixel(dst, pitch, columns, rows, pixelSize, [&](uint8_t* p, int i) {
-        if (ClearFirst && pixelSize == 4)
-            p[0] = p[1] = p[2] = 0, p[3] = 255;
-        p[Channel] = values[i];
-    });
-}
-
 template <int PixelSize>
 void DecodeBlocks(BlockWordGetter getColourWord, BlockDecoder decodeColour, BlockWordGetter getSecondWord,
                   BlockDecoder decodeSecond, void* dstVoid, const void* srcVoid, int width, int height, int dstWidth,
@@ -128,6 +41,161 @@ void DecodeBlocks(BlockWordGetter getColourWord, BlockDecoder decodeColour, Bloc
             decodeColour(getColourWord(src, block), target, pitch, 4, 4, columns, rows, PixelSize);
             decodeSecond(getSecondWord(src, block), target, pitch, 4, 4, columns, rows, PixelSize);
         }
+}
+
+// ---- whole-block decoders used by DecompressTextureBlocks ----------------------------------
+// Each turns one block's bytes into its 16 final pixels (row by row) of the target's pixel type;
+// the driver then copies them into the destination a row at a time. Pixels are little-endian.
+static_assert(std::endian::native == std::endian::little, "packed pixels are written in host order");
+
+inline uint16_t To565(uint32_t p)
+{
+    return uint16_t((((p >> 3) & 31u) << 11) | (((p >> 10) & 63u) << 5) | ((p >> 19) & 31u));
+}
+
+inline uint16_t To4444(uint32_t p)
+{
+    return uint16_t((((p >> 4) & 15u) << 12) | (((p >> 12) & 15u) << 8) | (((p >> 20) & 15u) << 4) | (p >> 28));
+}
+
+template <bool PunchThrough>
+struct EtcColourRGBA32
+{
+    using Pixel = uint32_t;
+    static constexpr size_t kBytes = 8;
+    static void Decode(const uint8_t* block, Pixel out[16])
+    {
+        DecodeEtc2ColorBlockPixels(ReadBlockWord(block), PunchThrough, out);
+    }
+};
+
+// ETC colour blocks into a 16-bit target: the RGBA8 pixels narrowed by To565 or To4444.
+template <bool PunchThrough, uint16_t (*Narrow)(uint32_t)>
+struct EtcColourNarrowed
+{
+    using Pixel = uint16_t;
+    static constexpr size_t kBytes = 8;
+    static void Decode(const uint8_t* block, Pixel out[16])
+    {
+        uint32_t rgba[16];
+        DecodeEtc2ColorBlockPixels(ReadBlockWord(block), PunchThrough, rgba);
+        for (int i = 0; i < 16; ++i)
+            out[i] = Narrow(rgba[i]);
+    }
+};
+using EtcColourRGB565 = EtcColourNarrowed<false, &To565>;
+using EtcPunchThroughRGBA4444 = EtcColourNarrowed<true, &To4444>;
+
+// An EAC block's values placed by Place(pixel index, value) row by row; the whole walk is unrolled,
+// so every shift is a constant.
+template <typename Place>
+inline void ForEachEacValue(const uint8_t* block, Place&& place)
+{
+    const uint64_t word = ReadBlockWord(block);
+    const uint64_t palette = DecodeEacPaletteWord(word);
+#pragma GCC unroll 16
+    for (int i = 0; i < 16; ++i)
+        place(i, EacPaletteValue(palette, EacPixelIndex(word, i & 3, i >> 2)));
+}
+
+// ETC2_RGBA: the EAC alpha block, then the ETC2 colour block.
+struct Etc2RGBA32
+{
+    using Pixel = uint32_t;
+    static constexpr size_t kBytes = 16;
+    static void Decode(const uint8_t* block, Pixel out[16])
+    {
+        DecodeEtc2ColorBlockPixels(ReadBlockWord(block + 8), false, out);
+        ForEachEacValue(block, [out](int i, uint32_t a) { out[i] = (out[i] & 0x00FFFFFFu) | (a << 24); });
+    }
+};
+
+struct Etc2RGBA4444
+{
+    using Pixel = uint16_t;
+    static constexpr size_t kBytes = 16;
+    static void Decode(const uint8_t* block, Pixel out[16])
+    {
+        uint32_t rgba[16];
+        DecodeEtc2ColorBlockPixels(ReadBlockWord(block + 8), false, rgba);
+        ForEachEacValue(block, [&](int i, uint32_t a) { out[i] = uint16_t((To4444(rgba[i]) & 0xFFF0u) | (a >> 4)); });
+    }
+};
+
+// EAC_R: the value alone, or as (r, 0, 0, 255).
+struct EacR8
+{
+    using Pixel = uint8_t;
+    static constexpr size_t kBytes = 8;
+    static void Decode(const uint8_t* block, Pixel out[16])
+    {
+        ForEachEacValue(block, [out](int i, uint32_t r) { out[i] = uint8_t(r); });
+    }
+};
+
+struct EacRRGBA32
+{
+    using Pixel = uint32_t;
+    static constexpr size_t kBytes = 8;
+    static void Decode(const uint8_t* block, Pixel out[16])
+    {
+        ForEachEacValue(block, [out](int i, uint32_t r) { out[i] = r | 0xFF000000u; });
+    }
+};
+
+// EAC_RG: the R block, then the G block; (r, g) or (r, g, 0, 255).
+template <typename PixelType, uint32_t Fill>
+struct EacRG
+{
+    using Pixel = PixelType;
+    static constexpr size_t kBytes = 16;
+    static void Decode(const uint8_t* block, Pixel out[16])
+    {
+        uint32_t rg[16];
+        ForEachEacValue(block, [&rg](int i, uint32_t r) { rg[i] = r | Fill; });
+        ForEachEacValue(block + 8, [&rg, out](int i, uint32_t g) { out[i] = Pixel(rg[i] | (g << 8)); });
+    }
+};
+
+// The same walk as DecodeBlocks (whole blocks, clipped; the top-left 2 x 2 of each block into a
+// smaller destination), with the block decoder inlined and whole rows of a block copied at once.
+template <typename BlockType>
+void DecodeLevel(const void* srcVoid, int width, int height, void* dstVoid, int dstWidth, int dstHeight)
+{
+    using Pixel = typename BlockType::Pixel;
+    auto* dst = static_cast<uint8_t*>(dstVoid);
+    const auto* src = static_cast<const uint8_t*>(srcVoid);
+    const int bw = (width + 3) / 4, bh = (height + 3) / 4;
+    const size_t pitch = size_t(dstWidth) * sizeof(Pixel);
+    const bool half = dstWidth < width || dstHeight < height;
+    const int step = half ? 2 : 4;
+    Pixel pixels[16];
+    for (int by = 0; by < bh; ++by)
+    {
+        const int y = by * step;
+        if (y >= dstHeight)
+            break;
+        const int rows = std::min(half ? 2 : std::min(4, height - by * 4), dstHeight - y);
+        for (int bx = 0; bx < bw; ++bx)
+        {
+            const int x = bx * step;
+            if (x >= dstWidth)
+                break;
+            const int columns = std::min(half ? 2 : std::min(4, width - bx * 4), dstWidth - x);
+            BlockType::Decode(src + (size_t(by) * size_t(bw) + size_t(bx)) * BlockType::kBytes, pixels);
+            uint8_t* target = dst + size_t(y) * pitch + size_t(x) * sizeof(Pixel);
+            if (columns == 4 && rows == 4)
+            {
+                for (int r = 0; r < 4; ++r)
+                    std::memcpy(target + size_t(r) * pitch, pixels + r * 4, 4 * sizeof(Pixel));
+            }
+            else
+            {
+                for (int r = 0; r < rows; ++r)
+                    std::memcpy(target + size_t(r) * pitch, pixels + r * 4, size_t(columns) * sizeof(Pixel));
+            }
+        }
+    }
 }
 }  // namespace
 
@@ -199,43 +267,33 @@ bool DecompressTextureBlocks(TextureFormat srcFormat, TextureFormat dstFormat, i
     {
     case kTexFormatETC_RGB: case kTexFormatETC2_RGB:
         if (dstFormat == kTexFormatRGB565)
-            DecodeBlocks16(&GetBlockWord8, &DecodeColourRGB565, &GetNoBlockWord, &DecodeNothing, dst, src, width,
-                           height, dstWidth, dstHeight);
+            DecodeLevel<EtcColourRGB565>(src, width, height, dst, dstWidth, dstHeight);
         else if (dstFormat == kTexFormatRGBA32)
-            DecodeBlocks32(&GetBlockWord8, &DecodeColourRGBA32<false>, &GetNoBlockWord, &DecodeNothing, dst, src,
-                           width, height, dstWidth, dstHeight);
+            DecodeLevel<EtcColourRGBA32<false>>(src, width, height, dst, dstWidth, dstHeight);
         return true;
     case kTexFormatETC2Punchthrough_RGBA:
         if (dstFormat == kTexFormatRGBA4444)
-            DecodeBlocks16(&GetBlockWord8, &DecodePunchThroughRGBA4444, &GetNoBlockWord, &DecodeNothing, dst, src,
-                           width, height, dstWidth, dstHeight);
+            DecodeLevel<EtcPunchThroughRGBA4444>(src, width, height, dst, dstWidth, dstHeight);
         else if (dstFormat == kTexFormatRGBA32)
-            DecodeBlocks32(&GetBlockWord8, &DecodeColourRGBA32<true>, &GetNoBlockWord, &DecodeNothing, dst, src,
-                           width, height, dstWidth, dstHeight);
+            DecodeLevel<EtcColourRGBA32<true>>(src, width, height, dst, dstWidth, dstHeight);
         return true;
     case kTexFormatETC2_RGBA:
         if (dstFormat == kTexFormatRGBA4444)
-            DecodeBlocks16(&GetBlockWordFirstHalf, &DecodeAlphaOf4444, &GetBlockWordSecondHalf, &DecodeColourOf4444,
-                           dst, src, width, height, dstWidth, dstHeight);
+            DecodeLevel<Etc2RGBA4444>(src, width, height, dst, dstWidth, dstHeight);
         else if (dstFormat == kTexFormatRGBA32)
-            DecodeBlocks32(&GetBlockWordFirstHalf, &DecodeEacInto<3, false>, &GetBlockWordSecondHalf,
-                           &DecodeColourRGBOf32, dst, src, width, height, dstWidth, dstHeight);
+            DecodeLevel<Etc2RGBA32>(src, width, height, dst, dstWidth, dstHeight);
         return true;
     case kTexFormatEAC_R:
         if (dstFormat == kTexFormatR8)
-            DecodeBlocks<1>(&GetBlockWord8, &DecodeEacInto<0, false>, &GetNoBlockWord, &DecodeNothing, dst, src,
-                            width, height, dstWidth, dstHeight);
+            DecodeLevel<EacR8>(src, width, height, dst, dstWidth, dstHeight);
         else
-            DecodeBlocks32(&GetBlockWord8, &DecodeEacInto<0, true>, &GetNoBlockWord, &DecodeNothing, dst, src, width,
-                           height, dstWidth, dstHeight);
+            DecodeLevel<EacRRGBA32>(src, width, height, dst, dstWidth, dstHeight);
         return true;
     case kTexFormatEAC_RG:
         if (dstFormat == kTexFormatRG16)
-            DecodeBlocks16(&GetBlockWordFirstHalf, &DecodeEacInto<0, false>, &GetBlockWordSecondHalf,
-                           &DecodeEacInto<1, false>, dst, src, width, height, dstWidth, dstHeight);
+            DecodeLevel<EacRG<uint16_t, 0>>(src, width, height, dst, dstWidth, dstHeight);
         else
-            DecodeBlocks32(&GetBlockWordFirstHalf, &DecodeEacInto<0, true>, &GetBlockWordSecondHalf,
-                           &DecodeEacInto<1, false>, dst, src, width, height, dstWidth, dstHeight);
+            DecodeLevel<EacRG<uint32_t, 0xFF000000u>>(src, width, height, dst, dstWidth, dstHeight);
         return true;
     case kTexFormatPVRTC2BPP_RGB: case kTexFormatPVRTC2BPP_RGBA:
         return DecodePvrtcImage(static_cast<const uint8_t*>(src), width, height, true, static_cast<uint8_t*>(dst),

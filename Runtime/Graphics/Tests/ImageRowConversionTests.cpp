@@ -108,6 +108,38 @@ TEST(ImageRowConversionTest, EveryIntegerPairEqualsTheTwoStepsThroughARGB32)
     }
 }
 
+TEST(ImageRowConversionTest, ByteMovePairsAtEveryRowLength)
+{
+    // The byte-order pairs convert four pixels at a time with the rest one by one: every length
+    // from 0 to 13 gives each pixel its own bytes and writes nothing past the row.
+    struct Pair
+    {
+        TextureFormat s, d;
+        int order[4];  // destination byte i takes source byte order[i]; -1 is 255
+    };
+    const Pair pairs[] = {
+        {kTexFormatRGBA32, kTexFormatBGRA32, {2, 1, 0, 3}},
+        {kTexFormatBGRA32, kTexFormatRGBA32, {2, 1, 0, 3}},
+        {kTexFormatRGB24, kTexFormatRGBA32, {0, 1, 2, -1}},
+        {kTexFormatBGR24, kTexFormatBGRA32, {0, 1, 2, -1}},
+    };
+    for (const Pair& pair : pairs)
+        for (int count = 0; count <= 13; ++count)
+        {
+            std::vector<uint8_t> src(size_t(count) * size_t(Bpp(pair.s)) + 4);
+            for (size_t i = 0; i < src.size(); ++i)
+                src[i] = uint8_t(i * 37 + 11);
+            const std::vector<uint8_t> out = Convert(pair.s, pair.d, src, count);
+            for (int p = 0; p < count; ++p)
+                for (int c = 0; c < 4; ++c)
+                {
+                    const int from = pair.order[c];
+                    const uint8_t want = from < 0 ? uint8_t(255) : src[size_t(p * Bpp(pair.s) + from)];
+                    ASSERT_EQ(out[size_t(p * 4 + c)], want) << pair.s << " -> " << pair.d << " count " << count;
+                }
+        }
+}
+
 TEST(ImageRowConversionTest, ChannelRules)
 {
     struct Case

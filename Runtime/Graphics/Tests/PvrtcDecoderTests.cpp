@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
+#include "Runtime/Graphics/Tests/PvrtcReferenceDecoder.h"
 #include "Runtime/Graphics/TextureDecompression.h"
 #include "Runtime/Graphics/TextureImageSizes.h"
 #include "Tests/LogCapture.h"
@@ -234,4 +236,66 @@ TEST(PvrtcDecoderTest, SidesThatAreNotPowersOfTwoAreRefused)
         if (w > 0 && h > 0)
             EXPECT_TRUE(capture.Contains("powers of two")) << w << "x" << h;
     }
+}
+
+TEST(PvrtcDecoderTest, TwoBitModeFlagsReadAsTheirNeighbouringValueBits)
+{
+    // In interpolated blocks bit 0 (all axes or one) and, with bit 0 set, bit 20 (vertical or
+    // horizontal) are flags: the stored values that hold them repeat their high bit instead. Pixel
+    // (0, 0) holds bits 0-1, pixel (4, 2) bits 20-21.
+    const uint32_t interpolated = OpaqueColours(0, 0, 0, 31, 31, 31, false) | 1u;
+    struct Case
+    {
+        uint32_t modulation;
+        int x, y, weight;
+    };
+    const Case cases[] = {
+        {1u, 0, 0, 0},                          // horizontal: value 0b01 reads 0b00
+        {1u | 2u, 0, 0, 8},                     // value 0b11
+        {1u | (1u << 20), 4, 2, 0},             // vertical: value 0b01 at bits 20-21 reads 0b00
+        {1u | (1u << 20) | (1u << 21), 4, 2, 8}, // value 0b11
+        {1u | (1u << 21), 4, 2, 8},             // horizontal: value 0b10 reads 0b11
+        {0u | (1u << 20), 4, 2, 3},             // both axes: bit 20 is a value bit (0b01 -> 3)
+    };
+    for (const Case& c : cases)
+    {
+        const std::vector<BlockBits> blocks(4, BlockBits{c.modulation, interpolated});
+        const std::vector<uint8_t> image = Decode(Store(2, 2, blocks), 16, 8, true);
+        EXPECT_EQ(PixelAt(image, 16, c.x, c.y)[0], (c.weight * 255) >> 3) << std::hex << c.modulation;
+    }
+}
+
+TEST(PvrtcDecoderTest, RandomImagesMatchThePerPixelDecoder)
+{
+    // Random blocks exercise every colour kind, both modes and (2 bpp) every interpolation on
+    // square, wide and tall grids, the smallest 2 x 2 grid among them; each image is also decoded
+    // into narrower, shorter and wider destinations.
+    uint32_t seed = 12345;
+    for (const bool twoBits : {false, true})
+        for (const auto& [w, h] : {std::pair{4, 4}, std::pair{8, 8}, std::pair{16, 4}, std::pair{8, 32},
+                                   std::pair{64, 64}, std::pair{128, 16}, std::pair{1, 2}})
+        {
+            int gridWidth = 0, gridHeight = 0;
+            ASSERT_TRUE(PvrtcBlockGrid(w, h, twoBits, gridWidth, gridHeight));
+            std::vector<uint8_t> src(size_t(gridWidth) * size_t(gridHeight) * 8);
+            for (uint8_t& b : src)
+                b = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+            const std::vector<uint8_t> expected = pvrtc_reference::DecodeImage(src.data(), w, h, twoBits);
+            EXPECT_EQ(Decode(src, w, h, twoBits), expected) << (twoBits ? "2" : "4") << " bpp " << w << "x" << h;
+            for (const auto& [dw, dh] : {std::pair{std::max(1, w - 1), h}, std::pair{w, std::max(1, h / 2)},
+                                         std::pair{w + 3, h + 1}})
+            {
+                std::vector<uint8_t> out(size_t(dw) * size_t(dh) * 4, 0xCD);
+                ASSERT_TRUE(DecodePvrtcImage(src.data(), w, h, twoBits, out.data(), dw, dh));
+                for (int y = 0; y < dh; ++y)
+                    for (int x = 0; x < dw; ++x)
+                        for (int c = 0; c < 4; ++c)
+                        {
+                            const uint8_t want = x < w && y < h ? expected[(size_t(y) * size_t(w) + size_t(x)) * 4 + size_t(c)]
+                                                                : uint8_t(0xCD);
+                            ASSERT_EQ(out[(size_t(y) * size_t(dw) + size_t(x)) * 4 + size_t(c)], want)
+                                << w << "x" << h << " into " << dw << "x" << dh << " at " << x << "," << y;
+                        }
+            }
+        }
 }
