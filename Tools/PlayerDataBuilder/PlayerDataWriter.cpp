@@ -37,6 +37,7 @@
 #include "Runtime/Utilities/EngineVersion.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Tools/ArchiveWriter/ArchiveWriter.h"
+#include "Tools/PlayerDataBuilder/PlayerDataComponents.h"
 #include "Tools/PlayerDataBuilder/PlayerDataScripts.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -444,6 +445,10 @@ bool MakeHierarchy(FileObjects& file, const DescribedHierarchy& hierarchy, const
                 error = where + ": the component could not be added";
                 return false;
             }
+            if (c < described.componentValues.size() &&
+                !SetComponentValues(*static_cast<Component*>(component), described.componentValues[c], where,
+                                    error))
+                return false;
         }
         if (!MakeScriptBehaviours(file, *go, described, hierarchy.where[i], scripts, names, nextPathID,
                                   pending, error))

@@ -1,7 +1,10 @@
 #include "ASTC/AstcDecoder.h"
 
 #if defined(ASTC_KIT_HAVE_LIBRARY)
+// Debian's library exports the codec's functions with C linkage; its header does not say so.
+extern "C" {
 #include <astcenc.h>
+}
 
 #include <algorithm>
 #include <cstring>

@@ -1,0 +1,650 @@
+// The game's screens on the running player over the level pack, in one run.
+//
+//   BM_LevelSelectOpen/Engine: the level select screen built in code (tabs with a button template, a
+//     scroller, a page template with a grid and an entry template) over 10 worlds of 12 levels, made
+//     active and run one frame: its start builds 10 pages of 12 entries and 10 tabs, selects the first
+//     world and restores the last level.
+//   BM_LevelSelectOpen/CloneOnly: the same hierarchy without the screen script, made active with the
+//     same instantiations alone (10 pages, 120 entries under their grids, 10 tabs) and one frame.
+//     Goal: opening within 1.5x of its clones.
+//   BM_GameplayScreensFrame/Engine: the frame of bench_level's HeadlessFrame/Board (the tour level, the
+//     ball running a card's move, undone and played again outside the timing) with the hand view (eight
+//     cards, their slot row moved outside the timing every kGlideFrames frames so the cards glide), the
+//     head-up display, the swipe screen and the level complete screen live.
+//   BM_GameplayScreensFrame/BoardOnly: the same frame without the screens.
+//     Goals: the screens add at most 50% to the frame and allocate nothing per frame once shown (the
+//     counter heap_bytes_per_frame: collector bytes allocated in the timed frames, per frame).
+//
+// At start the data builder (PLAYER_DATA_BUILDER_PATH, run as a process) writes the level pack, with
+// one interface object added to its scene (so the data lists the interface module and framework), into
+// a temporary folder and the player starts over it in this process (Tests/Player), as bench_level
+// does. Every case runs on the main thread (the collector scans its stack); managed objects are kept
+// by the scene's game objects or by GC handles, never in this file's statics alone.
+
+#include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Game/Board/LevelAssets.h"
+#include "Game/Board/LevelSelectData.h"
+#include "Game/Flow/LevelLoader.h"
+#include "Game/Screens/HandView.h"
+#include "Game/Screens/HudScreen.h"
+#include "Game/Screens/LevelCompleteScreen.h"
+#include "Game/Screens/LevelSelectScreen.h"
+#include "Game/Screens/SwipeScreen.h"
+#include "Game/Screens/WorldPage.h"
+#include "Game/Screens/WorldTabs.h"
+#include "InputKit/InputKit.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/RazezAraruz.UI/EventSystem.h"
+#include "Managed/RazezAraruz.UI/UIGraphics.h"
+#include "Managed/RazezAraruz.UI/UISelectables.h"
+#include "Managed/RazezAraruz.UIModule/UIModule.h"
+#include "Managed/TextMesh/TextComponents/TextBase.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Utilities/GUID.h"
+#include "ScriptingRuntime/HeapStatistics.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Runtime.h"
+#include "Tests/Player/InProcessPlayer.h"
+
+extern "C" const char* __asan_default_options()
+{
+    return "detect_stack_use_after_return=0";
+}
+
+namespace screensbench
+{
+using RazezAraruz::GameObject;
+using RazezAraruz::RectTransform;
+using RazezAraruz::Vector2;
+
+inline constexpr char kLevelPath[] = "levels/tour";
+inline constexpr char kSceneLoaderObject[] = "Level";
+inline constexpr double kFrameSeconds = 1.0 / 60.0;
+inline constexpr int32_t kPlayDirection = 2; // East
+inline constexpr int32_t kWorlds = 10;
+inline constexpr int32_t kLevelsPerWorld = 12;
+inline constexpr int32_t kHandCards = 8;
+// Frames between two moves of the hand's slot row (a 100-unit glide lasts 0.4 s, 24 frames).
+inline constexpr int kGlideFrames = 24;
+inline constexpr float kRowShift = 100.0f;
+
+struct Bench
+{
+    playertests::InProcessPlayer player;
+    std::string folder;
+    std::string scenePath;
+    // The level select data of the open cases (its worlds and levels reached from it).
+    ScriptingGCHandle selectData;
+    bool ready = false;
+};
+
+Bench& GetBench()
+{
+    static Bench bench;
+    return bench;
+}
+
+// The level pack with one interface object in its scene, so the data lists the interface module and
+// framework (the screens' canvas groups and buttons need their managed classes); "" on failure.
+std::string WriteDescription(const std::string& folder)
+{
+    std::ifstream in(LEVEL_PACK_DESCRIPTION, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string objects = "\"objects\": [";
+    const size_t at = text.find(objects);
+    if (at == std::string::npos)
+        return "";
+    text.insert(at + objects.size(), R"({ "name": "Canvas", "rect": {}, "components": ["CanvasGroup"],
+        "scripts": [ { "class": "RazezAraruz.UI.Image" } ] },)");
+    const std::string path = folder + "/screens.json";
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    return out.good() ? path : "";
+}
+
+bool RunBuilder(const std::string& description, const std::string& out)
+{
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        if (std::freopen("/dev/null", "w", stdout) == nullptr)
+            _exit(126);
+        execl(PLAYER_DATA_BUILDER_PATH, PLAYER_DATA_BUILDER_PATH, "--archive", "none", description.c_str(),
+              out.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// ---- a small interface-scene builder over the running scene ----
+
+GameObject* NewObject(const char* name, GameObject* parent = nullptr)
+{
+    ::GameObject* native = CreateGameObjectWithComponentsFlags(name, true, 0, "Transform", nullptr);
+    if (native == nullptr)
+        return nullptr;
+    auto* wrapper = static_cast<GameObject*>(ManagedObjectForNative(native));
+    if (parent != nullptr)
+        wrapper->get_transform()->SetParent(parent->get_transform(), false);
+    return wrapper;
+}
+
+GameObject* Rect(const char* name, GameObject* parent = nullptr, Vector2 size = {100.0f, 100.0f})
+{
+    GameObject* gameObject = NewObject(name, parent);
+    if (gameObject == nullptr)
+        return nullptr;
+    auto* rect = static_cast<RectTransform*>(
+        gameObject->AddComponent(RazezAraruz::Object::TypeOf(RectTransform::ManagedClass())));
+    if (rect != nullptr)
+        rect->set_sizeDelta(size);
+    return gameObject;
+}
+
+template <class T>
+T* AddScriptTo(GameObject* gameObject)
+{
+    auto* native = static_cast<::GameObject*>(NativePtrFromManagedObject(gameObject));
+    MonoBehaviour* behaviour = native != nullptr ? AddScriptBehaviourOfClass(*native, T::ManagedClass()) : nullptr;
+    return behaviour != nullptr ? static_cast<T*>(behaviour->GetInstance()) : nullptr;
+}
+
+RazezAraruz::CanvasGroup* AddGroupTo(GameObject* gameObject)
+{
+    return gameObject->AddComponent<RazezAraruz::CanvasGroup>();
+}
+
+template <class T>
+T* Panel(const char* name, GameObject* parent, Vector2 size = {100.0f, 100.0f})
+{
+    GameObject* gameObject = Rect(name, parent, size);
+    if (gameObject == nullptr || AddGroupTo(gameObject) == nullptr)
+        return nullptr;
+    return AddScriptTo<T>(gameObject);
+}
+
+template <class T>
+T* ButtonOf(const char* name, GameObject* parent)
+{
+    GameObject* gameObject = Rect(name, parent);
+    if (gameObject == nullptr || AddGroupTo(gameObject) == nullptr ||
+        AddScriptTo<RazezAraruz::UI::Button>(gameObject) == nullptr)
+        return nullptr;
+    return AddScriptTo<T>(gameObject);
+}
+
+template <class T>
+T* GraphicOf(const char* name, GameObject* parent)
+{
+    GameObject* gameObject = Rect(name, parent);
+    return gameObject != nullptr ? AddScriptTo<T>(gameObject) : nullptr;
+}
+
+// The active scene's root game objects of that name.
+std::vector<GameObject*> RootsNamed(const char* name)
+{
+    std::vector<GameObject*> found;
+    DurezScene* scene = GetSceneManager().GetActiveScene();
+    if (scene == nullptr)
+        return found;
+    dynamic_array<Transform*> roots(kMemTempAlloc);
+    scene->GetRoots(roots);
+    for (Transform* root : roots)
+    {
+        ::GameObject* gameObject = root->GetGameObjectPtr();
+        if (gameObject != nullptr && std::strcmp(gameObject->GetName(), name) == 0)
+            found.push_back(static_cast<GameObject*>(ManagedObjectForNative(gameObject)));
+    }
+    return found;
+}
+
+// ---- the level select cases ----
+
+// 10 worlds of 12 open levels; the last level played is unknown, so the first world's first opens.
+Game::LevelSelectData* NewSelectData()
+{
+    auto* data = RazezAraruz::ScriptableObject::CreateInstance<Game::LevelSelectData>();
+    for (int32_t w = 0; w < kWorlds; ++w)
+    {
+        auto* world = RazezAraruz::ScriptableObject::CreateInstance<Game::LevelList>();
+        world->m_WorldNumber = w + 1;
+        for (int32_t i = 0; i < kLevelsPerWorld; ++i)
+        {
+            auto* level = RazezAraruz::ScriptableObject::CreateInstance<Game::LevelData>();
+            const std::string name = std::to_string(w + 1) + "-" + std::to_string(i);
+            level->set_name(scripting::StringNew(name.c_str()));
+            level->m_LevelList = world;
+            level->m_AlwaysUnlocked = true;
+            world->m_Levels->Add(level);
+        }
+        world->InvalidateCache();
+        data->get_Worlds()->Add(world);
+    }
+    return data;
+}
+
+// The parts the screen instantiates from, under an inactive holder "Select".
+struct SelectParts
+{
+    GameObject* holder;
+    Game::WorldTabs* tabs;
+    Game::WorldButton* tab;
+    Game::ScrollList* scroller;
+    Game::WorldPage* page;
+    Game::LevelEntryButton* entry;
+};
+
+SelectParts NewSelectParts()
+{
+    SelectParts parts{};
+    parts.holder = Rect("Select", nullptr, {300.0f, 400.0f});
+    parts.holder->SetActive(false);
+    AddGroupTo(parts.holder);
+    parts.tabs = Panel<Game::WorldTabs>("Tabs", parts.holder);
+    parts.tabs->m_Row = Rect("Row", parts.tabs->get_gameObject())->get_transform();
+    parts.tab = ButtonOf<Game::WorldButton>("Tab", parts.tabs->get_gameObject());
+    parts.tab->m_Face = GraphicOf<RazezAraruz::UI::Image>("Face", parts.tab->get_gameObject());
+    parts.tabs->m_ButtonTemplate = parts.tab;
+    parts.scroller = Panel<Game::ScrollList>("Scroller", parts.holder, {300.0f, 300.0f});
+    parts.scroller->set_Content(Rect("Content", parts.scroller->get_gameObject(), {300.0f, 300.0f})->get_transform());
+    parts.page = Panel<Game::WorldPage>("Page", parts.holder);
+    parts.page->m_Grid = Rect("Grid", parts.page->get_gameObject())->get_transform();
+    parts.entry = ButtonOf<Game::LevelEntryButton>("Entry", parts.page->get_gameObject());
+    parts.entry->m_Flash = GraphicOf<RazezAraruz::UI::Image>("Flash", parts.entry->get_gameObject());
+    parts.page->m_EntryTemplate = parts.entry;
+    return parts;
+}
+
+// The clones the screen's start makes, alone: pages (inactive template, so activated after), each
+// with its entries under its grid, and the tabs under their row.
+void CloneSelectParts(const SelectParts& parts)
+{
+    for (int32_t w = 0; w < kWorlds; ++w)
+    {
+        auto* page = RazezAraruz::Object::Instantiate<Game::WorldPage>(parts.page);
+        for (int32_t i = 0; i < kLevelsPerWorld; ++i)
+        {
+            auto* entry = RazezAraruz::Object::Instantiate<Game::LevelEntryButton>(parts.entry, page->m_Grid);
+            entry->get_gameObject()->SetActive(true);
+        }
+        page->get_gameObject()->SetActive(true);
+        auto* tab = RazezAraruz::Object::Instantiate<Game::WorldButton>(parts.tab, parts.tabs->m_Row);
+        tab->get_gameObject()->SetActive(true);
+    }
+}
+
+void BM_LevelSelectOpen(benchmark::State& state, bool withScreen)
+{
+    Bench& bench = GetBench();
+    if (!bench.ready)
+    {
+        state.SkipWithError("no pack");
+        return;
+    }
+    auto* data = static_cast<Game::LevelSelectData*>(GetGCHandleTarget(bench.selectData));
+    int64_t pages = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        SelectParts parts = NewSelectParts();
+        Game::LevelSelectScreen* screen = nullptr;
+        if (withScreen)
+        {
+            screen = AddScriptTo<Game::LevelSelectScreen>(parts.holder);
+            screen->m_Data = data;
+            screen->m_Tabs = parts.tabs;
+            screen->m_Scroller = parts.scroller;
+            screen->m_PageTemplate = parts.page;
+        }
+        else
+        {
+            parts.page->get_gameObject()->SetActive(false);
+        }
+        state.ResumeTiming();
+
+        parts.holder->SetActive(true);
+        if (!withScreen)
+            CloneSelectParts(parts);
+        bench.player.Frame(kFrameSeconds); // the screen's start
+
+        state.PauseTiming();
+        if (screen != nullptr)
+            pages = screen->m_Pages->GetCount();
+        // The pages are roots of their own (instantiated without a parent): they go with the holder.
+        for (const char* name : {"Select", "Page(Clone)"})
+            for (GameObject* root : RootsNamed(name))
+                RazezAraruz::Object::Destroy(root);
+        bench.player.Frame(kFrameSeconds);
+        state.ResumeTiming();
+    }
+    if (withScreen && pages != kWorlds)
+        state.SkipWithError("the screen did not build its pages");
+}
+
+// ---- the gameplay frame ----
+
+Game::LevelLoader* SceneLoader()
+{
+    ::GameObject* holder = playertests::FindRoot(kSceneLoaderObject);
+    if (holder == nullptr)
+        return nullptr;
+    for (const ComponentPair& pair : holder->GetComponentList())
+    {
+        auto* behaviour = dynamic_cast<MonoBehaviour*>(pair.component);
+        ScriptingObjectPtr instance = behaviour != nullptr ? behaviour->GetInstance() : nullptr;
+        if (instance != nullptr && scripting::ObjectGetClass(instance) == Game::LevelLoader::ManagedClass())
+            return static_cast<Game::LevelLoader*>(instance);
+    }
+    return nullptr;
+}
+
+Game::LevelData* PackLevel()
+{
+    ResourceManager* resources = GetResourceManager();
+    if (resources == nullptr)
+        return nullptr;
+    const ResourceManager::Range range = resources->GetPathRange(core::string(kLevelPath));
+    auto* behaviour = range.first != range.second
+                          ? dynamic_cast<MonoBehaviour*>(static_cast<Object*>(range.first->second))
+                          : nullptr;
+    return behaviour != nullptr ? static_cast<Game::LevelData*>(behaviour->GetInstance()) : nullptr;
+}
+
+void LoadScene()
+{
+    GetSceneManager().LoadScene(GetBench().scenePath.c_str(), kFirstSceneAssetPath,
+                                kFirstSceneSharedAssetsPath, GUID{}, 0, SceneLoadMode::kSingle, false);
+}
+
+RazezAraruz::Sprite* NewSprite()
+{
+    return static_cast<RazezAraruz::Sprite*>(scripting::ObjectNew(RazezAraruz::Sprite::ManagedClass()));
+}
+
+Game::HudButton* NewHudButton(const char* name, GameObject* parent)
+{
+    auto* hud = Panel<Game::HudButton>(name, parent);
+    hud->m_Button = ButtonOf<Game::PaletteButton>("Button", hud->get_gameObject());
+    hud->m_Fader = hud->get_gameObject()->GetComponent<RazezAraruz::CanvasGroup>();
+    return hud;
+}
+
+Game::CardView* NewCardTemplate(const char* name, GameObject* parent)
+{
+    auto* view = Panel<Game::CardView>(name, parent);
+    GameObject* holder = view->get_gameObject();
+    AddScriptTo<RazezAraruz::UI::Button>(holder);
+    view->m_FirstBadge = Rect("FirstBadge", holder);
+    view->m_FirstText = GraphicOf<TextMesh::TMP_UIText>("FirstText", view->m_FirstBadge);
+    view->m_SecondBadge = Rect("SecondBadge", holder);
+    view->m_SecondText = GraphicOf<TextMesh::TMP_UIText>("SecondText", view->m_SecondBadge);
+    view->m_Background = GraphicOf<RazezAraruz::UI::Image>("Background", holder);
+    view->m_Frame = GraphicOf<RazezAraruz::UI::Image>("Frame", holder);
+    view->m_NormalImage = GraphicOf<RazezAraruz::UI::Image>("Normal", holder);
+    view->m_SelectedImage = GraphicOf<RazezAraruz::UI::Image>("Selected", holder);
+    for (Game::UICardViewBGSet* set : {&view->m_FirstOnlySet, &view->m_SecondOnlySet, &view->m_BothSet})
+        *set = Game::UICardViewBGSet{NewSprite(), NewSprite(), NewSprite(), NewSprite()};
+    return view;
+}
+
+Game::HandView* NewHand()
+{
+    GameObject* holder = Rect("Hand", nullptr, {750.0f, 300.0f});
+    holder->SetActive(false);
+    AddGroupTo(holder);
+    auto* hand = AddScriptTo<Game::HandView>(holder);
+    hand->m_SlotRow = Rect("Row", holder)->get_transform();
+    hand->m_SlotTemplate = AddScriptTo<Game::CardLayout>(Rect("Slot", holder));
+    hand->m_CardParent = Rect("Cards", holder)->get_transform();
+    hand->m_NarrowCardTemplate = NewCardTemplate("Narrow", holder);
+    hand->m_WideCardTemplate = NewCardTemplate("Wide", holder);
+    hand->m_MultiCardButton = NewHudButton("Multi", holder);
+    hand->m_DealCurve = RazezAraruz::AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f);
+    holder->SetActive(true);
+    return hand;
+}
+
+void NewHud()
+{
+    GameObject* holder = Rect("Hud");
+    holder->SetActive(false);
+    AddGroupTo(holder);
+    auto* hud = AddScriptTo<Game::HudScreen>(holder);
+    hud->m_FirstButton = NewHudButton("First", holder);
+    hud->m_UndoButton = NewHudButton("Undo", holder);
+    hud->m_ThirdButton = NewHudButton("Third", holder);
+    hud->m_TitleButton = ButtonOf<Game::MenuButton>("Title", holder);
+    hud->m_NameFrame = Rect("NameFrame", holder);
+    hud->m_NameText = GraphicOf<TextMesh::TMP_UIText>("Name", hud->m_NameFrame);
+    hud->m_CompletedMark = Rect("Completed", holder);
+    holder->SetActive(true);
+}
+
+Game::SwipeScreen* NewSwipe()
+{
+    GameObject* holder = Rect("Swipe");
+    holder->SetActive(false);
+    AddGroupTo(holder);
+    auto* swipe = AddScriptTo<Game::SwipeScreen>(holder);
+    auto* indicator = Panel<Game::SwipeIndicator>("Indicator", holder);
+    indicator->m_OriginMarker = Rect("Origin", indicator->get_gameObject())->get_transform();
+    indicator->m_Arrow = Rect("Arrow", indicator->get_gameObject())->get_transform();
+    indicator->m_EnabledHint = Rect("On", indicator->get_gameObject());
+    indicator->m_DisabledHint = Rect("Off", indicator->get_gameObject());
+    swipe->m_Indicator = indicator;
+    holder->SetActive(true);
+    return swipe;
+}
+
+void NewCompleteScreen()
+{
+    GameObject* holder = Rect("Complete");
+    holder->SetActive(false);
+    AddGroupTo(holder);
+    auto* screen = AddScriptTo<Game::LevelCompleteScreen>(holder);
+    screen->m_HeaderGroup = AddGroupTo(Rect("Header", holder));
+    screen->m_WideGroup = AddGroupTo(Rect("Wide", holder));
+    screen->m_NarrowGroup = AddGroupTo(Rect("Narrow", holder));
+    screen->m_Accent = GraphicOf<RazezAraruz::UI::Image>("Accent", holder);
+    screen->m_FixedButton = ButtonOf<Game::PaletteButton>("Fixed", holder);
+    screen->m_PrimaryButton = ButtonOf<Game::PaletteButton>("Primary", screen->m_NarrowGroup->get_gameObject());
+    screen->m_AlternativeButton =
+        ButtonOf<Game::PaletteButton>("Alternative", screen->m_NarrowGroup->get_gameObject());
+    screen->m_EntryTemplate = ButtonOf<Game::LevelEntryButton>("Entry", holder);
+    holder->SetActive(true);
+}
+
+// The card the frame case plays (id 0; an undone card returns to the hand's end), or null.
+Game::CardData* FirstCard(Game::LevelLoader* loader)
+{
+    scripting::List<Game::CardData*>* hand = loader->get_Hand();
+    for (int32_t i = 0; hand != nullptr && i < hand->GetCount(); ++i)
+        if (hand->GetItem(i)->Id == 0)
+            return hand->GetItem(i);
+    return nullptr;
+}
+
+// Outside the timing: a finished move is undone and the card played again.
+bool KeepBallMoving(Game::LevelLoader* loader)
+{
+    if (loader->m_MoveRunning)
+        return true;
+    if (loader->get_UndoStack() != nullptr && loader->get_UndoStack()->GetCount() > 0)
+        loader->Undo();
+    Game::CardData* card = FirstCard(loader);
+    return card != nullptr && loader->PlayCard(card, kPlayDirection);
+}
+
+void BM_GameplayScreensFrame(benchmark::State& state, bool withScreens)
+{
+    Bench& bench = GetBench();
+    if (!bench.ready)
+    {
+        state.SkipWithError("no pack");
+        return;
+    }
+    LoadScene();
+    bench.player.Frame(kFrameSeconds);
+    Game::LevelLoader* loader = SceneLoader();
+    if (loader == nullptr)
+    {
+        state.SkipWithError("no level loader");
+        return;
+    }
+    Game::HandView* hand = nullptr;
+    if (withScreens)
+    {
+        hand = NewHand();
+        NewHud();
+        NewSwipe()->SetSwipeEnabled(true);
+        NewCompleteScreen();
+        bench.player.Frame(kFrameSeconds); // their start: the hand follows the loader
+    }
+    if (!loader->Load(PackLevel()))
+    {
+        state.SkipWithError("the level was refused");
+        return;
+    }
+    if (withScreens)
+    {
+        // The tour deals seven cards; an eighth comes through the loader, as the add-card command adds it.
+        while (loader->get_Hand()->GetCount() < kHandCards)
+        {
+            auto* card = static_cast<Game::CardData*>(scripting::ObjectNew(Game::CardData::ManagedClass()));
+            card->Id = 100 + loader->get_Hand()->GetCount();
+            card->Jumps = 1;
+            card->Steps = 1;
+            loader->AddCard(card);
+        }
+        if (hand->get_ViewCount() != kHandCards)
+        {
+            state.SkipWithError("the hand view does not follow the loader");
+            return;
+        }
+    }
+    // Shown: the deal's glides settle before the timing starts.
+    for (int i = 0; i < 120; ++i)
+        bench.player.Frame(kFrameSeconds);
+
+    int frame = 0;
+    float shift = kRowShift;
+    std::size_t heapBytes = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        if (!KeepBallMoving(loader))
+        {
+            state.ResumeTiming();
+            state.SkipWithError("the card could not be played");
+            return;
+        }
+        if (hand != nullptr && frame % kGlideFrames == 0)
+        {
+            RazezAraruz::Transform* row = hand->m_SlotRow;
+            RazezAraruz::Vector3 position = row->get_localPosition();
+            position.y += shift;
+            row->set_localPosition(position);
+            shift = -shift;
+        }
+        ++frame;
+        const std::size_t before = scripting::HeapAllocatedBytes();
+        state.ResumeTiming();
+
+        bench.player.Frame(kFrameSeconds);
+
+        state.PauseTiming();
+        heapBytes += scripting::HeapAllocatedBytes() - before;
+        state.ResumeTiming();
+    }
+    state.counters["heap_bytes_per_frame"] =
+        benchmark::Counter(static_cast<double>(heapBytes), benchmark::Counter::kAvgIterations);
+}
+
+BENCHMARK_CAPTURE(BM_LevelSelectOpen, Engine, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LevelSelectOpen, CloneOnly, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_GameplayScreensFrame, Engine, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_GameplayScreensFrame, BoardOnly, false)->Unit(benchmark::kMicrosecond);
+
+bool SetUp()
+{
+    Bench& bench = GetBench();
+    char pattern[] = "/tmp/bench-screens-XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+        return false;
+    bench.folder = pattern;
+    const std::string description = WriteDescription(bench.folder);
+    if (description.empty() || !RunBuilder(description, bench.folder))
+    {
+        std::fprintf(stderr, "bench_screens: the data builder failed on %s\n", LEVEL_PACK_DESCRIPTION);
+        return false;
+    }
+    const std::string started = bench.player.Start(bench.folder + "/Data");
+    if (!started.empty() || !bench.player.RunUntilSceneActive(kFrameSeconds))
+    {
+        std::fprintf(stderr, "bench_screens: the player did not start: %s\n", started.c_str());
+        return false;
+    }
+    const BuildSettings* build = GetBuildSettingsPtr();
+    if (build == nullptr || build->scenes.empty() || SceneLoader() == nullptr || PackLevel() == nullptr)
+    {
+        std::fprintf(stderr, "bench_screens: the pack has no level scene, loader or %s\n", kLevelPath);
+        return false;
+    }
+    bench.scenePath = build->scenes[0].c_str();
+    // The swipe screen reads the input kit's pointer.
+    if (!inputkit::GetKit().IsReady())
+        inputkit::GetKit().Install("");
+    AcquireStrongGCHandle(bench.selectData, NewSelectData());
+    bench.ready = true;
+    return true;
+}
+
+void TearDown()
+{
+    Bench& bench = GetBench();
+    ReleaseGCHandle(bench.selectData);
+    bench.player.Stop();
+    std::error_code error;
+    if (!bench.folder.empty())
+        std::filesystem::remove_all(bench.folder, error);
+}
+} // namespace screensbench
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    const bool ready = screensbench::SetUp();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    screensbench::TearDown();
+    return ready ? 0 : 1;
+}
