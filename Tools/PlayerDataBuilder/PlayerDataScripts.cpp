@@ -18,6 +18,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVectors.h"
 #include "Managed/RazezAraruz.UI/UIEvents.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
+#include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "Managed/Samples/Samples.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -657,6 +658,8 @@ std::vector<DescribedAssembly> AssembliesForDescription(const PlayerDataDescript
     // The interface framework before the game, whose screens build on it.
     if (usesFramework)
         assemblies.push_back({RazezAraruz::kUIFileName, 0});
+    if (DescriptionUsesClassesOf(description, TextMesh::kTextMeshFileName))
+        assemblies.push_back({TextMesh::kTextMeshFileName, 0});
     if (DescriptionUsesClassesOf(description, GameScriptsAssemblyName()))
         assemblies.push_back({GameScriptsAssemblyName(), 0});
     return assemblies;

@@ -711,6 +711,33 @@ TEST(PlayerDataBuilderTest, NativeComponentsStoreTheDescribedValuesAndDefaultsFo
     EXPECT_NE(plainText.find("m_Curve (vector): 2 elements", rolloff), std::string::npos) << plainText;
 }
 
+// Scripts of the interface framework and the text module carry their stored fields: a scaler's reference
+// resolution, an image's colour, a button's interactable flag and a text's string; the text module's
+// assembly joins the list.
+TEST(PlayerDataBuilderTest, InterfaceScriptsStoreTheirDescribedFields)
+{
+    TemporaryDirectory input{"player-data-input"};
+    const std::string description = input.Write("ui.json", R"({"scene": {"path": "Assets/Menu.durez", "objects": [
+        {"name": "Canvas", "rect": {},
+         "scripts": [{"class": "RazezAraruz.UI.CanvasScaler", "fields": {"m_ReferenceResolution": [1334, 750]}}]},
+        {"name": "Picture", "parent": "Canvas", "rect": {},
+         "scripts": [{"class": "RazezAraruz.UI.Image", "fields": {"m_Color": [1, 0.5, 0, 1]}},
+                     {"class": "RazezAraruz.UI.Button", "fields": {"m_Interactable": false}}]},
+        {"name": "Label", "parent": "Canvas", "rect": {},
+         "scripts": [{"class": "TextMesh.TMP_UIText", "fields": {"m_Text": "Play"}}]}]}})");
+    BuiltFolder built({}, description);
+    ASSERT_FALSE(HasFailure());
+    const std::string level = DumpObjects(built.data + "/level0");
+    for (const char* line : {"  m_ReferenceResolution (Vector2f)\n    x (float): 1334\n    y (float): 750\n",
+                             "  m_Color (ColorRGBA)\n    r (float): 1\n    g (float): 0.5\n    b (float): 0\n",
+                             "  m_Interactable (UInt8): 0\n", "  m_Text (string): \"Play\"\n"})
+        EXPECT_NE(level.find(line), std::string::npos) << line << level;
+    const std::string managers = DumpObjects(built.data + "/globalgamemanagers");
+    EXPECT_NE(managers.find("    [4] (string): \"RazezAraruz.UI.dll\"\n    [5] (string): \"TextMesh.dll\"\n"),
+              std::string::npos)
+        << managers;
+}
+
 TEST(PlayerDataBuilderTest, TypeTreesAreLeftOutOnRequestAndTheObjectsKeepTheirBytes)
 {
     BuiltFolder with;
