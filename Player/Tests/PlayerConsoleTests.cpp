@@ -263,6 +263,38 @@ TEST_F(PlayerConsole, TheStringTableComesFromTheDataElseFromThePlayer)
     EXPECT_NE(fromData.out.find("[Error] No command is called 'nope'.\n"), std::string::npos) << fromData.out;
 }
 
+// Data whose scene holds a console window referring to the stored string table: the typed lines run
+// and print as with the player's own table.
+TEST_F(PlayerConsole, DataWithAConsoleWindowAndItsStringTable)
+{
+    std::string description = kPlayerTestDescription;
+    const std::string objects = "\"objects\": [";
+    ASSERT_NE(description.find(objects), std::string::npos);
+    description.insert(description.find(objects) + objects.size(),
+                       R"({ "name": "Console", "scripts": [ { "class": "ConsoleWindow",
+                            "fields": { "m_StringTable": { "resource": "console/strings" } } } ] },)");
+    TemporaryDirectory built{"player-console-window"};
+    ASSERT_EQ(BuildPlayerTestData(built, "none", false,
+                                  {"--text-asset", std::string("console/strings=") + GAME_CONSOLE_STRINGS},
+                                  description),
+              "");
+    const ConsoleRun run = RunConsole(PlayerTestDataFolder(built), m_Home.Path(), {"--frames", "60"},
+                                      {{"", "echo hello warning\nlist all\nnope\n", true}});
+    ASSERT_TRUE(run.started);
+    ASSERT_FALSE(run.timedOut) << run.out;
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(ConsoleLines(run.out), (std::vector<std::string>{
+                                         "[Input] echo hello warning",
+                                         "[Warning] hello",
+                                         "[Input] list all",
+                                         "[Info] clearhistory echo macro list -repeat clear ",
+                                         "[Input] nope",
+                                         "[Error] Unknown command 'nope'.",
+                                     }))
+        << run.out;
+    EXPECT_EQ(run.out.find("the data holds no console string table"), std::string::npos) << run.out;
+}
+
 TEST_F(PlayerConsole, LinesSplitAcrossFramesAndOverlongLines)
 {
     const std::string overlong = "echo " + std::string(70000, 'x') + " info\n";

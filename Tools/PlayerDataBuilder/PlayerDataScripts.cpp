@@ -364,6 +364,19 @@ bool ValueSetter::SetReference(FieldTarget& target, ScriptingClassPtr klass, con
     const std::map<std::string, GameObject*>* names = objectName != nullptr ? scope.objects : scope.resources;
     const auto found =
         names != nullptr ? names->find(name) : std::map<std::string, GameObject*>::const_iterator();
+    if (resourcePath != nullptr && (names == nullptr || found == names->end()) && scope.resourceAssets != nullptr)
+    {
+        const auto asset = scope.resourceAssets->find(name);
+        if (asset != scope.resourceAssets->end())
+        {
+            ScriptingObjectPtr wrapper = ManagedObjectForNative(asset->second);
+            if (wrapper == nullptr || scripting::ObjectIsInstance(wrapper, klass) == nullptr)
+                return target.Fail("cannot hold \"" + name + "\": it is a " + asset->second->GetClassName() +
+                                   ", not a " + ClassFullName(klass));
+            slot = wrapper;
+            return true;
+        }
+    }
     if (names == nullptr || found == names->end())
         return target.Fail(objectName != nullptr ? "names no object \"" + name + "\" of its own hierarchy"
                                                  : "names no resource \"" + name + "\"");
