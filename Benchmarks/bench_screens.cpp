@@ -15,9 +15,8 @@
 //     Goals: the screens add at most 50% to the frame and allocate nothing per frame once shown (the
 //     counter heap_bytes_per_frame: collector bytes allocated in the timed frames, per frame).
 //
-// At start the data builder (PLAYER_DATA_BUILDER_PATH, run as a process) writes the level pack, with
-// one interface object added to its scene (so the data lists the interface module and framework), into
-// a temporary folder and the player starts over it in this process (Tests/Player), as bench_level
+// At start the data builder (PLAYER_DATA_BUILDER_PATH, run as a process) writes the level pack (its
+// scene's interface root brings the interface module into the data) into a temporary folder and the player starts over it in this process (Tests/Player), as bench_level
 // does. Every case runs on the main thread (the collector scans its stack); managed objects are kept
 // by the scene's game objects or by GC handles, never in this file's statics alone.
 
@@ -30,8 +29,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -39,6 +36,7 @@
 #include "Game/Board/LevelSelectData.h"
 #include "Game/Flow/LevelLoader.h"
 #include "Game/Screens/HandView.h"
+#include "Game/Screens/Tests/ScreenSceneBuilder.h"
 #include "Game/Screens/HudScreen.h"
 #include "Game/Screens/LevelCompleteScreen.h"
 #include "Game/Screens/LevelSelectScreen.h"
@@ -79,9 +77,6 @@ extern "C" const char* __asan_default_options()
 
 namespace screensbench
 {
-using RazezAraruz::GameObject;
-using RazezAraruz::RectTransform;
-using RazezAraruz::Vector2;
 
 inline constexpr char kLevelPath[] = "levels/tour";
 inline constexpr char kSceneLoaderObject[] = "Level";
@@ -110,24 +105,6 @@ Bench& GetBench()
     return bench;
 }
 
-// The level pack with one interface object in its scene, so the data lists the interface module and
-// framework (the screens' canvas groups and buttons need their managed classes); "" on failure.
-std::string WriteDescription(const std::string& folder)
-{
-    std::ifstream in(LEVEL_PACK_DESCRIPTION, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string objects = "\"objects\": [";
-    const size_t at = text.find(objects);
-    if (at == std::string::npos)
-        return "";
-    text.insert(at + objects.size(), R"({ "name": "Canvas", "rect": {}, "components": ["CanvasGroup"],
-        "scripts": [ { "class": "RazezAraruz.UI.Image" } ] },)");
-    const std::string path = folder + "/screens.json";
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    return out.good() ? path : "";
-}
-
 bool RunBuilder(const std::string& description, const std::string& out)
 {
     const pid_t child = fork();
@@ -143,69 +120,9 @@ bool RunBuilder(const std::string& description, const std::string& out)
     return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// ---- a small interface-scene builder over the running scene ----
-
-GameObject* NewObject(const char* name, GameObject* parent = nullptr)
-{
-    ::GameObject* native = CreateGameObjectWithComponentsFlags(name, true, 0, "Transform", nullptr);
-    if (native == nullptr)
-        return nullptr;
-    auto* wrapper = static_cast<GameObject*>(ManagedObjectForNative(native));
-    if (parent != nullptr)
-        wrapper->get_transform()->SetParent(parent->get_transform(), false);
-    return wrapper;
-}
-
-GameObject* Rect(const char* name, GameObject* parent = nullptr, Vector2 size = {100.0f, 100.0f})
-{
-    GameObject* gameObject = NewObject(name, parent);
-    if (gameObject == nullptr)
-        return nullptr;
-    auto* rect = static_cast<RectTransform*>(
-        gameObject->AddComponent(RazezAraruz::Object::TypeOf(RectTransform::ManagedClass())));
-    if (rect != nullptr)
-        rect->set_sizeDelta(size);
-    return gameObject;
-}
-
-template <class T>
-T* AddScriptTo(GameObject* gameObject)
-{
-    auto* native = static_cast<::GameObject*>(NativePtrFromManagedObject(gameObject));
-    MonoBehaviour* behaviour = native != nullptr ? AddScriptBehaviourOfClass(*native, T::ManagedClass()) : nullptr;
-    return behaviour != nullptr ? static_cast<T*>(behaviour->GetInstance()) : nullptr;
-}
-
-RazezAraruz::CanvasGroup* AddGroupTo(GameObject* gameObject)
-{
-    return gameObject->AddComponent<RazezAraruz::CanvasGroup>();
-}
-
-template <class T>
-T* Panel(const char* name, GameObject* parent, Vector2 size = {100.0f, 100.0f})
-{
-    GameObject* gameObject = Rect(name, parent, size);
-    if (gameObject == nullptr || AddGroupTo(gameObject) == nullptr)
-        return nullptr;
-    return AddScriptTo<T>(gameObject);
-}
-
-template <class T>
-T* ButtonOf(const char* name, GameObject* parent)
-{
-    GameObject* gameObject = Rect(name, parent);
-    if (gameObject == nullptr || AddGroupTo(gameObject) == nullptr ||
-        AddScriptTo<RazezAraruz::UI::Button>(gameObject) == nullptr)
-        return nullptr;
-    return AddScriptTo<T>(gameObject);
-}
-
-template <class T>
-T* GraphicOf(const char* name, GameObject* parent)
-{
-    GameObject* gameObject = Rect(name, parent);
-    return gameObject != nullptr ? AddScriptTo<T>(gameObject) : nullptr;
-}
+using namespace screenbuilder;
+using RazezAraruz::GameObject;
+using RazezAraruz::Vector2;
 
 // The active scene's root game objects of that name.
 std::vector<GameObject*> RootsNamed(const char* name)
@@ -383,54 +300,6 @@ void LoadScene()
                                 kFirstSceneSharedAssetsPath, GUID{}, 0, SceneLoadMode::kSingle, false);
 }
 
-RazezAraruz::Sprite* NewSprite()
-{
-    return static_cast<RazezAraruz::Sprite*>(scripting::ObjectNew(RazezAraruz::Sprite::ManagedClass()));
-}
-
-Game::HudButton* NewHudButton(const char* name, GameObject* parent)
-{
-    auto* hud = Panel<Game::HudButton>(name, parent);
-    hud->m_Button = ButtonOf<Game::PaletteButton>("Button", hud->get_gameObject());
-    hud->m_Fader = hud->get_gameObject()->GetComponent<RazezAraruz::CanvasGroup>();
-    return hud;
-}
-
-Game::CardView* NewCardTemplate(const char* name, GameObject* parent)
-{
-    auto* view = Panel<Game::CardView>(name, parent);
-    GameObject* holder = view->get_gameObject();
-    AddScriptTo<RazezAraruz::UI::Button>(holder);
-    view->m_FirstBadge = Rect("FirstBadge", holder);
-    view->m_FirstText = GraphicOf<TextMesh::TMP_UIText>("FirstText", view->m_FirstBadge);
-    view->m_SecondBadge = Rect("SecondBadge", holder);
-    view->m_SecondText = GraphicOf<TextMesh::TMP_UIText>("SecondText", view->m_SecondBadge);
-    view->m_Background = GraphicOf<RazezAraruz::UI::Image>("Background", holder);
-    view->m_Frame = GraphicOf<RazezAraruz::UI::Image>("Frame", holder);
-    view->m_NormalImage = GraphicOf<RazezAraruz::UI::Image>("Normal", holder);
-    view->m_SelectedImage = GraphicOf<RazezAraruz::UI::Image>("Selected", holder);
-    for (Game::UICardViewBGSet* set : {&view->m_FirstOnlySet, &view->m_SecondOnlySet, &view->m_BothSet})
-        *set = Game::UICardViewBGSet{NewSprite(), NewSprite(), NewSprite(), NewSprite()};
-    return view;
-}
-
-Game::HandView* NewHand()
-{
-    GameObject* holder = Rect("Hand", nullptr, {750.0f, 300.0f});
-    holder->SetActive(false);
-    AddGroupTo(holder);
-    auto* hand = AddScriptTo<Game::HandView>(holder);
-    hand->m_SlotRow = Rect("Row", holder)->get_transform();
-    hand->m_SlotTemplate = AddScriptTo<Game::CardLayout>(Rect("Slot", holder));
-    hand->m_CardParent = Rect("Cards", holder)->get_transform();
-    hand->m_NarrowCardTemplate = NewCardTemplate("Narrow", holder);
-    hand->m_WideCardTemplate = NewCardTemplate("Wide", holder);
-    hand->m_MultiCardButton = NewHudButton("Multi", holder);
-    hand->m_DealCurve = RazezAraruz::AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f);
-    holder->SetActive(true);
-    return hand;
-}
-
 void NewHud()
 {
     GameObject* holder = Rect("Hud");
@@ -599,8 +468,7 @@ bool SetUp()
     if (mkdtemp(pattern) == nullptr)
         return false;
     bench.folder = pattern;
-    const std::string description = WriteDescription(bench.folder);
-    if (description.empty() || !RunBuilder(description, bench.folder))
+    if (!RunBuilder(LEVEL_PACK_DESCRIPTION, bench.folder))
     {
         std::fprintf(stderr, "bench_screens: the data builder failed on %s\n", LEVEL_PACK_DESCRIPTION);
         return false;
