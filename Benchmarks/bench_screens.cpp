@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "Benchmarks/BenchLevelPack.h"
 #include "Game/Board/LevelAssets.h"
 #include "Game/Board/LevelSelectData.h"
 #include "Game/Flow/LevelLoader.h"
@@ -105,20 +106,20 @@ Bench& GetBench()
     return bench;
 }
 
-bool RunBuilder(const std::string& description, const std::string& out)
+Game::LevelLoader* SceneLoader()
 {
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        if (std::freopen("/dev/null", "w", stdout) == nullptr)
-            _exit(126);
-        execl(PLAYER_DATA_BUILDER_PATH, PLAYER_DATA_BUILDER_PATH, "--archive", "none", description.c_str(),
-              out.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return levelpackbench::SceneLoader(kSceneLoaderObject);
 }
+Game::LevelData* PackLevel()
+{
+    return levelpackbench::PackLevel(kLevelPath);
+}
+void LoadScene()
+{
+    levelpackbench::LoadScene(GetBench().scenePath);
+}
+using levelpackbench::FirstCard;
+using levelpackbench::RunBuilder;
 
 using namespace screenbuilder;
 using RazezAraruz::GameObject;
@@ -267,39 +268,6 @@ void BM_LevelSelectOpen(benchmark::State& state, bool withScreen)
 
 // ---- the gameplay frame ----
 
-Game::LevelLoader* SceneLoader()
-{
-    ::GameObject* holder = playertests::FindRoot(kSceneLoaderObject);
-    if (holder == nullptr)
-        return nullptr;
-    for (const ComponentPair& pair : holder->GetComponentList())
-    {
-        auto* behaviour = dynamic_cast<MonoBehaviour*>(pair.component);
-        ScriptingObjectPtr instance = behaviour != nullptr ? behaviour->GetInstance() : nullptr;
-        if (instance != nullptr && scripting::ObjectGetClass(instance) == Game::LevelLoader::ManagedClass())
-            return static_cast<Game::LevelLoader*>(instance);
-    }
-    return nullptr;
-}
-
-Game::LevelData* PackLevel()
-{
-    ResourceManager* resources = GetResourceManager();
-    if (resources == nullptr)
-        return nullptr;
-    const ResourceManager::Range range = resources->GetPathRange(core::string(kLevelPath));
-    auto* behaviour = range.first != range.second
-                          ? dynamic_cast<MonoBehaviour*>(static_cast<Object*>(range.first->second))
-                          : nullptr;
-    return behaviour != nullptr ? static_cast<Game::LevelData*>(behaviour->GetInstance()) : nullptr;
-}
-
-void LoadScene()
-{
-    GetSceneManager().LoadScene(GetBench().scenePath.c_str(), kFirstSceneAssetPath,
-                                kFirstSceneSharedAssetsPath, GUID{}, 0, SceneLoadMode::kSingle, false);
-}
-
 void NewHud()
 {
     GameObject* holder = Rect("Hud");
@@ -348,16 +316,6 @@ void NewCompleteScreen()
         ButtonOf<Game::PaletteButton>("Alternative", screen->m_NarrowGroup->get_gameObject());
     screen->m_EntryTemplate = ButtonOf<Game::LevelEntryButton>("Entry", holder);
     holder->SetActive(true);
-}
-
-// The card the frame case plays (id 0; an undone card returns to the hand's end), or null.
-Game::CardData* FirstCard(Game::LevelLoader* loader)
-{
-    scripting::List<Game::CardData*>* hand = loader->get_Hand();
-    for (int32_t i = 0; hand != nullptr && i < hand->GetCount(); ++i)
-        if (hand->GetItem(i)->Id == 0)
-            return hand->GetItem(i);
-    return nullptr;
 }
 
 // Outside the timing: a finished move is undone and the card played again.
@@ -424,33 +382,35 @@ void BM_GameplayScreensFrame(benchmark::State& state, bool withScreens)
 
     int frame = 0;
     float shift = kRowShift;
+    // The collector's byte count is read around the frame alone (a cheap read, the same in both cases);
+    // the timing pauses only when a move has ended or the row is due to move, as bench_level's does.
     std::size_t heapBytes = 0;
     for (auto _ : state)
     {
-        state.PauseTiming();
-        if (!KeepBallMoving(loader))
-        {
-            state.ResumeTiming();
-            state.SkipWithError("the card could not be played");
-            return;
-        }
-        if (hand != nullptr && frame % kGlideFrames == 0)
-        {
-            RazezAraruz::Transform* row = hand->m_SlotRow;
-            RazezAraruz::Vector3 position = row->get_localPosition();
-            position.y += shift;
-            row->set_localPosition(position);
-            shift = -shift;
-        }
+        const bool rowDue = hand != nullptr && frame % kGlideFrames == 0;
         ++frame;
+        if (!loader->m_MoveRunning || rowDue)
+        {
+            state.PauseTiming();
+            if (!KeepBallMoving(loader))
+            {
+                state.ResumeTiming();
+                state.SkipWithError("the card could not be played");
+                return;
+            }
+            if (rowDue)
+            {
+                RazezAraruz::Transform* row = hand->m_SlotRow;
+                RazezAraruz::Vector3 position = row->get_localPosition();
+                position.y += shift;
+                row->set_localPosition(position);
+                shift = -shift;
+            }
+            state.ResumeTiming();
+        }
         const std::size_t before = scripting::HeapAllocatedBytes();
-        state.ResumeTiming();
-
         bench.player.Frame(kFrameSeconds);
-
-        state.PauseTiming();
         heapBytes += scripting::HeapAllocatedBytes() - before;
-        state.ResumeTiming();
     }
     state.counters["heap_bytes_per_frame"] =
         benchmark::Counter(static_cast<double>(heapBytes), benchmark::Counter::kAvgIterations);
@@ -468,7 +428,7 @@ bool SetUp()
     if (mkdtemp(pattern) == nullptr)
         return false;
     bench.folder = pattern;
-    if (!RunBuilder(LEVEL_PACK_DESCRIPTION, bench.folder))
+    if (!RunBuilder(bench.folder))
     {
         std::fprintf(stderr, "bench_screens: the data builder failed on %s\n", LEVEL_PACK_DESCRIPTION);
         return false;
