@@ -9,12 +9,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "Game/Board/Cards.h"
 #include "Game/Board/LevelAssets.h"
 #include "Game/Flow/LevelLoader.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -24,6 +26,9 @@
 
 namespace levelpackbench
 {
+// The level the cases play, the pack's tour, and the scene's root object holding its loader.
+inline constexpr char kLevelPath[] = "levels/tour";
+inline constexpr char kSceneLoaderObject[] = "Level";
 // The pack written into the folder; its list of written files stays out of the report.
 inline bool RunBuilder(const std::string& out)
 {
@@ -41,7 +46,7 @@ inline bool RunBuilder(const std::string& out)
 }
 
 // The level loader of the scene's root object of that name, or null.
-inline Game::LevelLoader* SceneLoader(const char* objectName)
+inline Game::LevelLoader* SceneLoader(const char* objectName = kSceneLoaderObject)
 {
     GameObject* holder = playertests::FindRoot(objectName);
     if (holder == nullptr)
@@ -57,7 +62,7 @@ inline Game::LevelLoader* SceneLoader(const char* objectName)
 }
 
 // The pack's level at the resource path, or null.
-inline Game::LevelData* PackLevel(const char* path)
+inline Game::LevelData* PackLevel(const char* path = kLevelPath)
 {
     ResourceManager* resources = GetResourceManager();
     if (resources == nullptr)
@@ -84,5 +89,37 @@ inline Game::CardData* FirstCard(Game::LevelLoader* loader)
         if (hand->GetItem(i)->Id == 0)
             return hand->GetItem(i);
     return nullptr;
+}
+
+// The pack built into a new folder under /tmp (its name starts with `folderPattern`, which ends in
+// XXXXXX), the player started on it and run until its scene is active (with its loader and the tour),
+// and the pack's level scene path; false, with the reason on stderr under the benchmark's name, when any of that fails. The
+// folder is set as soon as it exists, so the caller removes it whatever happens.
+inline bool StartPack(const char* benchName, const char* folderPattern, playertests::InProcessPlayer& player,
+                      double frameSeconds, std::string& folder, std::string& scenePath)
+{
+    std::string pattern = folderPattern;
+    if (mkdtemp(pattern.data()) == nullptr)
+        return false;
+    folder = pattern;
+    if (!RunBuilder(folder))
+    {
+        std::fprintf(stderr, "%s: the data builder failed on %s\n", benchName, LEVEL_PACK_DESCRIPTION);
+        return false;
+    }
+    const std::string started = player.Start(folder + "/Data");
+    if (!started.empty() || !player.RunUntilSceneActive(frameSeconds))
+    {
+        std::fprintf(stderr, "%s: the player did not start: %s\n", benchName, started.c_str());
+        return false;
+    }
+    const BuildSettings* build = GetBuildSettingsPtr();
+    if (build == nullptr || build->scenes.empty() || SceneLoader() == nullptr || PackLevel() == nullptr)
+    {
+        std::fprintf(stderr, "%s: the pack has no level scene, loader or %s\n", benchName, kLevelPath);
+        return false;
+    }
+    scenePath = build->scenes[0].c_str();
+    return true;
 }
 } // namespace levelpackbench

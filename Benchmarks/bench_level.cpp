@@ -17,9 +17,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -50,9 +47,6 @@ extern "C" const char* __asan_default_options()
 
 namespace levelbench
 {
-// The level every case loads: the pack's tour.
-inline constexpr char kLevelPath[] = "levels/tour";
-inline constexpr char kSceneLoaderObject[] = "Level";
 inline constexpr double kFrameSeconds = 1.0 / 60.0;
 // The direction of the card the frame case plays (East).
 inline constexpr int32_t kPlayDirection = 2;
@@ -71,46 +65,21 @@ Bench& GetBench()
     return bench;
 }
 
-Game::LevelLoader* SceneLoader()
-{
-    return levelpackbench::SceneLoader(kSceneLoaderObject);
-}
-Game::LevelData* PackLevel()
-{
-    return levelpackbench::PackLevel(kLevelPath);
-}
+using levelpackbench::PackLevel;
+using levelpackbench::SceneLoader;
+
 void LoadScene()
 {
     levelpackbench::LoadScene(GetBench().scenePath);
 }
 using levelpackbench::FirstCard;
-using levelpackbench::RunBuilder;
 
 bool SetUp()
 {
     Bench& bench = GetBench();
-    char pattern[] = "/tmp/bench-level-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
+    if (!levelpackbench::StartPack("bench_level", "/tmp/bench-level-XXXXXX", bench.player, kFrameSeconds,
+                                   bench.folder, bench.scenePath))
         return false;
-    bench.folder = pattern;
-    if (!RunBuilder(bench.folder))
-    {
-        std::fprintf(stderr, "bench_level: the data builder failed on %s\n", LEVEL_PACK_DESCRIPTION);
-        return false;
-    }
-    const std::string started = bench.player.Start(bench.folder + "/Data");
-    if (!started.empty() || !bench.player.RunUntilSceneActive(kFrameSeconds))
-    {
-        std::fprintf(stderr, "bench_level: the player did not start: %s\n", started.c_str());
-        return false;
-    }
-    const BuildSettings* build = GetBuildSettingsPtr();
-    if (build == nullptr || build->scenes.empty() || SceneLoader() == nullptr || PackLevel() == nullptr)
-    {
-        std::fprintf(stderr, "bench_level: the pack has no level scene, loader or %s\n", kLevelPath);
-        return false;
-    }
-    bench.scenePath = build->scenes[0].c_str();
     bench.ready = true;
     return true;
 }

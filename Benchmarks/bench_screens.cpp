@@ -22,9 +22,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,9 +75,6 @@ extern "C" const char* __asan_default_options()
 
 namespace screensbench
 {
-
-inline constexpr char kLevelPath[] = "levels/tour";
-inline constexpr char kSceneLoaderObject[] = "Level";
 inline constexpr double kFrameSeconds = 1.0 / 60.0;
 inline constexpr int32_t kPlayDirection = 2; // East
 inline constexpr int32_t kWorlds = 10;
@@ -106,20 +100,14 @@ Bench& GetBench()
     return bench;
 }
 
-Game::LevelLoader* SceneLoader()
-{
-    return levelpackbench::SceneLoader(kSceneLoaderObject);
-}
-Game::LevelData* PackLevel()
-{
-    return levelpackbench::PackLevel(kLevelPath);
-}
+using levelpackbench::PackLevel;
+using levelpackbench::SceneLoader;
+
 void LoadScene()
 {
     levelpackbench::LoadScene(GetBench().scenePath);
 }
 using levelpackbench::FirstCard;
-using levelpackbench::RunBuilder;
 
 using namespace screenbuilder;
 using RazezAraruz::GameObject;
@@ -424,28 +412,9 @@ BENCHMARK_CAPTURE(BM_GameplayScreensFrame, BoardOnly, false)->Unit(benchmark::kM
 bool SetUp()
 {
     Bench& bench = GetBench();
-    char pattern[] = "/tmp/bench-screens-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
+    if (!levelpackbench::StartPack("bench_screens", "/tmp/bench-screens-XXXXXX", bench.player, kFrameSeconds,
+                                   bench.folder, bench.scenePath))
         return false;
-    bench.folder = pattern;
-    if (!RunBuilder(bench.folder))
-    {
-        std::fprintf(stderr, "bench_screens: the data builder failed on %s\n", LEVEL_PACK_DESCRIPTION);
-        return false;
-    }
-    const std::string started = bench.player.Start(bench.folder + "/Data");
-    if (!started.empty() || !bench.player.RunUntilSceneActive(kFrameSeconds))
-    {
-        std::fprintf(stderr, "bench_screens: the player did not start: %s\n", started.c_str());
-        return false;
-    }
-    const BuildSettings* build = GetBuildSettingsPtr();
-    if (build == nullptr || build->scenes.empty() || SceneLoader() == nullptr || PackLevel() == nullptr)
-    {
-        std::fprintf(stderr, "bench_screens: the pack has no level scene, loader or %s\n", kLevelPath);
-        return false;
-    }
-    bench.scenePath = build->scenes[0].c_str();
     // The swipe screen reads the input kit's pointer.
     if (!inputkit::GetKit().IsReady())
         inputkit::GetKit().Install("");
