@@ -204,21 +204,24 @@ protected:
     TemporaryDirectory m_Home{"player-console-home"};
 };
 
+// The typed lines "echo hello warning", "list all" and "nope", and what the console prints for them.
+const char kTypedLines[] = "echo hello warning\nlist all\nnope\n";
+const std::vector<std::string> kTypedLinesPrinted = {
+    "[Input] echo hello warning",
+    "[Warning] hello",
+    "[Input] list all",
+    "[Info] clearhistory echo macro list -repeat clear ",
+    "[Input] nope",
+    "[Error] Unknown command 'nope'.",
+};
+
 TEST_F(PlayerConsole, TypedCommandsRunAndPrintTheirResults)
 {
-    const ConsoleRun run = Run({"--frames", "60"}, {{"", "echo hello warning\nlist all\nnope\n", true}});
+    const ConsoleRun run = Run({"--frames", "60"}, {{"", kTypedLines, true}});
     ASSERT_TRUE(run.started);
     ASSERT_FALSE(run.timedOut) << run.out;
     EXPECT_EQ(run.exitCode, 0) << run.out;
-    EXPECT_EQ(ConsoleLines(run.out), (std::vector<std::string>{
-                                         "[Input] echo hello warning",
-                                         "[Warning] hello",
-                                         "[Input] list all",
-                                         "[Info] clearhistory echo macro list -repeat clear ",
-                                         "[Input] nope",
-                                         "[Error] Unknown command 'nope'.",
-                                     }))
-        << run.out;
+    EXPECT_EQ(ConsoleLines(run.out), kTypedLinesPrinted) << run.out;
     EXPECT_NE(run.out.find("vantorel: console input ended\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("vantorel: ran 60 frames\n"), std::string::npos)
         << "the frames still run to their count";
@@ -279,19 +282,11 @@ TEST_F(PlayerConsole, DataWithAConsoleWindowAndItsStringTable)
                                   description),
               "");
     const ConsoleRun run = RunConsole(PlayerTestDataFolder(built), m_Home.Path(), {"--frames", "60"},
-                                      {{"", "echo hello warning\nlist all\nnope\n", true}});
+                                      {{"", kTypedLines, true}});
     ASSERT_TRUE(run.started);
     ASSERT_FALSE(run.timedOut) << run.out;
     EXPECT_EQ(run.exitCode, 0) << run.out;
-    EXPECT_EQ(ConsoleLines(run.out), (std::vector<std::string>{
-                                         "[Input] echo hello warning",
-                                         "[Warning] hello",
-                                         "[Input] list all",
-                                         "[Info] clearhistory echo macro list -repeat clear ",
-                                         "[Input] nope",
-                                         "[Error] Unknown command 'nope'.",
-                                     }))
-        << run.out;
+    EXPECT_EQ(ConsoleLines(run.out), kTypedLinesPrinted) << run.out;
     EXPECT_EQ(run.out.find("the data holds no console string table"), std::string::npos) << run.out;
 }
 
