@@ -17,14 +17,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "Benchmarks/BenchLevelPack.h"
 #include "Game/Board/Ball.h"
 #include "Game/Board/Board.h"
 #include "Game/Board/Cards.h"
@@ -49,9 +47,6 @@ extern "C" const char* __asan_default_options()
 
 namespace levelbench
 {
-// The level every case loads: the pack's tour.
-inline constexpr char kLevelPath[] = "levels/tour";
-inline constexpr char kSceneLoaderObject[] = "Level";
 inline constexpr double kFrameSeconds = 1.0 / 60.0;
 // The direction of the card the frame case plays (East).
 inline constexpr int32_t kPlayDirection = 2;
@@ -70,81 +65,21 @@ Bench& GetBench()
     return bench;
 }
 
-bool RunBuilder(const std::string& out)
-{
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        // The builder's list of the files it wrote stays out of the benchmark's report.
-        if (std::freopen("/dev/null", "w", stdout) == nullptr)
-            _exit(126);
-        execl(PLAYER_DATA_BUILDER_PATH, PLAYER_DATA_BUILDER_PATH, "--archive", "none", LEVEL_PACK_DESCRIPTION,
-              out.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using levelpackbench::PackLevel;
+using levelpackbench::SceneLoader;
 
-Game::LevelLoader* SceneLoader()
-{
-    GameObject* holder = playertests::FindRoot(kSceneLoaderObject);
-    if (holder == nullptr)
-        return nullptr;
-    for (const ComponentPair& pair : holder->GetComponentList())
-    {
-        auto* behaviour = dynamic_cast<MonoBehaviour*>(pair.component);
-        ScriptingObjectPtr instance = behaviour != nullptr ? behaviour->GetInstance() : nullptr;
-        if (instance != nullptr && scripting::ObjectGetClass(instance) == Game::LevelLoader::ManagedClass())
-            return static_cast<Game::LevelLoader*>(instance);
-    }
-    return nullptr;
-}
-
-Game::LevelData* PackLevel()
-{
-    ResourceManager* resources = GetResourceManager();
-    if (resources == nullptr)
-        return nullptr;
-    const ResourceManager::Range range = resources->GetPathRange(core::string(kLevelPath));
-    auto* behaviour = range.first != range.second
-                          ? dynamic_cast<MonoBehaviour*>(static_cast<Object*>(range.first->second))
-                          : nullptr;
-    return behaviour != nullptr ? static_cast<Game::LevelData*>(behaviour->GetInstance()) : nullptr;
-}
-
-// The level scene again, in single mode: the previous scene (and any board under its loader) goes.
 void LoadScene()
 {
-    GetSceneManager().LoadScene(GetBench().scenePath.c_str(), kFirstSceneAssetPath,
-                                kFirstSceneSharedAssetsPath, GUID{}, 0, SceneLoadMode::kSingle, false);
+    levelpackbench::LoadScene(GetBench().scenePath);
 }
+using levelpackbench::FirstCard;
 
 bool SetUp()
 {
     Bench& bench = GetBench();
-    char pattern[] = "/tmp/bench-level-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
+    if (!levelpackbench::StartPack("bench_level", "/tmp/bench-level-XXXXXX", bench.player, kFrameSeconds,
+                                   bench.folder, bench.scenePath))
         return false;
-    bench.folder = pattern;
-    if (!RunBuilder(bench.folder))
-    {
-        std::fprintf(stderr, "bench_level: the data builder failed on %s\n", LEVEL_PACK_DESCRIPTION);
-        return false;
-    }
-    const std::string started = bench.player.Start(bench.folder + "/Data");
-    if (!started.empty() || !bench.player.RunUntilSceneActive(kFrameSeconds))
-    {
-        std::fprintf(stderr, "bench_level: the player did not start: %s\n", started.c_str());
-        return false;
-    }
-    const BuildSettings* build = GetBuildSettingsPtr();
-    if (build == nullptr || build->scenes.empty() || SceneLoader() == nullptr || PackLevel() == nullptr)
-    {
-        std::fprintf(stderr, "bench_level: the pack has no level scene, loader or %s\n", kLevelPath);
-        return false;
-    }
-    bench.scenePath = build->scenes[0].c_str();
     bench.ready = true;
     return true;
 }
@@ -179,18 +114,6 @@ void BM_LoadLevel(benchmark::State& state, bool withBoard)
         }
         benchmark::ClobberMemory();
     }
-}
-
-// The card the frame case plays (id 0; an undone card returns to the hand's end), or null.
-Game::CardData* FirstCard(Game::LevelLoader* loader)
-{
-    scripting::List<Game::CardData*>* hand = loader->get_Hand();
-    for (int32_t i = 0; hand != nullptr && i < hand->GetCount(); ++i)
-    {
-        if (hand->GetItem(i)->Id == 0)
-            return hand->GetItem(i);
-    }
-    return nullptr;
 }
 
 void BM_HeadlessFrame(benchmark::State& state, bool withBoard)

@@ -69,13 +69,22 @@ void CardLayout::Construct()
 
 void CardLayout::Start()
 {
-    m_LastLocalPosition = get_transform()->get_localPosition();
     m_CachedComponent = get_transform();
+    m_LastLocalPosition = CachedTransform()->get_localPosition();
+}
+
+// The transform kept at start; fetched again when there is none yet or it has gone (a rect transform
+// added later replaces the plain one).
+RazezAraruz::Transform* CardLayout::CachedTransform()
+{
+    if (!Live(m_CachedComponent))
+        m_CachedComponent = get_transform();
+    return static_cast<RazezAraruz::Transform*>(m_CachedComponent);
 }
 
 void CardLayout::Update()
 {
-    const Vector3 local = get_transform()->get_localPosition();
+    const Vector3 local = CachedTransform()->get_localPosition();
     if (local != m_LastLocalPosition)
         m_Moved->Raise();
     m_LastLocalPosition = local;
@@ -83,7 +92,10 @@ void CardLayout::Update()
 
 Vector3 CardLayout::TargetPosition()
 {
-    RazezAraruz::Transform* transform = get_transform();
+    RazezAraruz::Transform* transform = CachedTransform();
+    // With no offset the scale adds nothing, and working it out is the costly part of the call.
+    if (m_Offset.x == 0.0f && m_Offset.y == 0.0f && m_Offset.z == 0.0f)
+        return transform->get_position();
     return transform->get_position() + Vector3::Scale(m_Offset, transform->get_lossyScale());
 }
 

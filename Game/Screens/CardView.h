@@ -77,6 +77,7 @@ struct CardLayout : GameBehaviour
     RazezAraruz::Vector3 get_Offset() { return m_Offset; }
     void set_Offset(RazezAraruz::Vector3 value) { m_Offset = value; }
     void Start();
+    RazezAraruz::Transform* CachedTransform();
     void Update();
     RazezAraruz::Vector3 TargetPosition();
     void ResetOffset();

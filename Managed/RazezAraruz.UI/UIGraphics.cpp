@@ -2,6 +2,7 @@
 
 #include "Managed/RazezAraruz.UI/UIGraphics.h"
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
@@ -81,12 +82,22 @@ void CanvasScaler::set_referenceResolution(Vector2 value)
 }
 } // namespace RazezAraruz::UI
 
+
+namespace
+{
+// A private field the stored form keeps (scene data and clones carry it).
+scripting::FieldRecord& Serialized(scripting::FieldRecord& field)
+{
+    return scripting::AddAttribute<RazezAraruz::SerializeField>(field);
+}
+} // namespace
+
 using namespace RazezAraruz;
 using namespace RazezAraruz::UI;
 
 SCRIPTING_CLASS(Graphic, kUINamespace, "Graphic", kUIFileName)
 {
-    SCRIPTING_FIELD(m_Color, scripting::kFieldPrivate);
+    Serialized(SCRIPTING_FIELD(m_Color, scripting::kFieldPrivate));
     SCRIPTING_FIELD(m_RectTransform, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_RedrawRequests, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     builder.Constructor<&Graphic::Construct>();
@@ -99,21 +110,21 @@ SCRIPTING_CLASS(Graphic, kUINamespace, "Graphic", kUIFileName)
 
 SCRIPTING_CLASS(Image, kUINamespace, "Image", kUIFileName)
 {
-    SCRIPTING_FIELD(m_Sprite, scripting::kFieldPrivate);
+    Serialized(SCRIPTING_FIELD(m_Sprite, scripting::kFieldPrivate));
     SCRIPTING_METHOD(get_sprite);
     SCRIPTING_METHOD(set_sprite);
 }
 
 SCRIPTING_CLASS(RawImage, kUINamespace, "RawImage", kUIFileName)
 {
-    SCRIPTING_FIELD(m_Texture, scripting::kFieldPrivate);
+    Serialized(SCRIPTING_FIELD(m_Texture, scripting::kFieldPrivate));
     SCRIPTING_METHOD(get_texture);
     SCRIPTING_METHOD(set_texture);
 }
 
 SCRIPTING_CLASS(CanvasScaler, kUINamespace, "CanvasScaler", kUIFileName)
 {
-    SCRIPTING_FIELD(m_ReferenceResolution, scripting::kFieldPrivate);
+    Serialized(SCRIPTING_FIELD(m_ReferenceResolution, scripting::kFieldPrivate));
     builder.Constructor<&CanvasScaler::Construct>();
     SCRIPTING_METHOD(get_referenceResolution);
     SCRIPTING_METHOD(set_referenceResolution);

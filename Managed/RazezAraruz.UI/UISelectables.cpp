@@ -2,6 +2,7 @@
 
 #include "Managed/RazezAraruz.UI/UISelectables.h"
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.UI/EventSystem.h"
 #include "ScriptingRuntime/Registration.h"
@@ -100,6 +101,16 @@ void Button::OnSubmit(BaseEventData*)
 }
 } // namespace RazezAraruz::UI
 
+
+namespace
+{
+// A private field the stored form keeps (scene data and clones carry it).
+scripting::FieldRecord& Serialized(scripting::FieldRecord& field)
+{
+    return scripting::AddAttribute<RazezAraruz::SerializeField>(field);
+}
+} // namespace
+
 using namespace RazezAraruz;
 using namespace RazezAraruz::UI;
 using namespace RazezAraruz::EventSystems;
@@ -112,7 +123,7 @@ SCRIPTING_CLASS(Selectable, kUINamespace, "Selectable", kUIFileName)
     builder.Implements<IPointerUpHandler>();
     builder.Implements<ISelectHandler>();
     builder.Implements<IDeselectHandler>();
-    SCRIPTING_FIELD(m_Interactable, scripting::kFieldPrivate);
+    Serialized(SCRIPTING_FIELD(m_Interactable, scripting::kFieldPrivate));
     SCRIPTING_FIELD(m_IsPointerInside, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_IsPointerDown, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_HasSelection, scripting::kFieldPrivate | scripting::kFieldNotSerialized);

@@ -204,21 +204,24 @@ protected:
     TemporaryDirectory m_Home{"player-console-home"};
 };
 
+// The typed lines "echo hello warning", "list all" and "nope", and what the console prints for them.
+const char kTypedLines[] = "echo hello warning\nlist all\nnope\n";
+const std::vector<std::string> kTypedLinesPrinted = {
+    "[Input] echo hello warning",
+    "[Warning] hello",
+    "[Input] list all",
+    "[Info] clearhistory echo macro list -repeat clear ",
+    "[Input] nope",
+    "[Error] Unknown command 'nope'.",
+};
+
 TEST_F(PlayerConsole, TypedCommandsRunAndPrintTheirResults)
 {
-    const ConsoleRun run = Run({"--frames", "60"}, {{"", "echo hello warning\nlist all\nnope\n", true}});
+    const ConsoleRun run = Run({"--frames", "60"}, {{"", kTypedLines, true}});
     ASSERT_TRUE(run.started);
     ASSERT_FALSE(run.timedOut) << run.out;
     EXPECT_EQ(run.exitCode, 0) << run.out;
-    EXPECT_EQ(ConsoleLines(run.out), (std::vector<std::string>{
-                                         "[Input] echo hello warning",
-                                         "[Warning] hello",
-                                         "[Input] list all",
-                                         "[Info] clearhistory echo macro list -repeat clear ",
-                                         "[Input] nope",
-                                         "[Error] Unknown command 'nope'.",
-                                     }))
-        << run.out;
+    EXPECT_EQ(ConsoleLines(run.out), kTypedLinesPrinted) << run.out;
     EXPECT_NE(run.out.find("vantorel: console input ended\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("vantorel: ran 60 frames\n"), std::string::npos)
         << "the frames still run to their count";
@@ -261,6 +264,30 @@ TEST_F(PlayerConsole, TheStringTableComesFromTheDataElseFromThePlayer)
     EXPECT_EQ(fromData.exitCode, 0) << fromData.out;
     EXPECT_EQ(Occurrences(fromData.out, warning), 0u) << fromData.out;
     EXPECT_NE(fromData.out.find("[Error] No command is called 'nope'.\n"), std::string::npos) << fromData.out;
+}
+
+// Data whose scene holds a console window referring to the stored string table: the typed lines run
+// and print as with the player's own table.
+TEST_F(PlayerConsole, DataWithAConsoleWindowAndItsStringTable)
+{
+    std::string description = kPlayerTestDescription;
+    const std::string objects = "\"objects\": [";
+    ASSERT_NE(description.find(objects), std::string::npos);
+    description.insert(description.find(objects) + objects.size(),
+                       R"({ "name": "Console", "scripts": [ { "class": "ConsoleWindow",
+                            "fields": { "m_StringTable": { "resource": "console/strings" } } } ] },)");
+    TemporaryDirectory built{"player-console-window"};
+    ASSERT_EQ(BuildPlayerTestData(built, "none", false,
+                                  {"--text-asset", std::string("console/strings=") + GAME_CONSOLE_STRINGS},
+                                  description),
+              "");
+    const ConsoleRun run = RunConsole(PlayerTestDataFolder(built), m_Home.Path(), {"--frames", "60"},
+                                      {{"", kTypedLines, true}});
+    ASSERT_TRUE(run.started);
+    ASSERT_FALSE(run.timedOut) << run.out;
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(ConsoleLines(run.out), kTypedLinesPrinted) << run.out;
+    EXPECT_EQ(run.out.find("the data holds no console string table"), std::string::npos) << run.out;
 }
 
 TEST_F(PlayerConsole, LinesSplitAcrossFramesAndOverlongLines)

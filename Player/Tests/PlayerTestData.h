@@ -44,9 +44,10 @@ inline constexpr char kPlayerTestSceneDump[] = "scene 'Start Up' (build index 0,
 // archive: "none", "stored", "lz4" or "lzma"; loose keeps the loose files beside an archive.
 // `extra` goes to the builder before the description (text assets, "--text-asset PATH=FILE").
 inline std::string BuildPlayerTestData(const TemporaryDirectory& folder, const std::string& archive = "none",
-                                       bool loose = false, const std::vector<std::string>& extra = {})
+                                       bool loose = false, const std::vector<std::string>& extra = {},
+                                       const std::string& descriptionText = kPlayerTestDescription)
 {
-    const std::string description = folder.Write("description.json", kPlayerTestDescription);
+    const std::string description = folder.Write("description.json", descriptionText);
     std::vector<std::string> arguments = {"--archive", archive};
     if (loose)
         arguments.push_back("--loose");

@@ -13,6 +13,7 @@
 
 #include "PlatformDependent/Linux/HostDevice.h"
 #include "PlatformDependent/Linux/HostScreen.h"
+#include "Runtime/Export/ScreenBindingServices.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
@@ -173,6 +174,8 @@ struct RectRecord
 };
 static_assert(sizeof(RectRecord) == 16, "the managed Rect");
 
+const ScreenBindingServices* g_ScreenServices = nullptr;
+
 int32_t Screen_get_width()
 {
     return GetHostScreen().GetWidth();
@@ -185,18 +188,30 @@ float Screen_get_dpi()
 {
     return GetHostDevice().GetScreenDpi();
 }
+// Requests reach the host device and, once installed, the phone's screen state, which the application
+// layer reads at its next repaint.
 void Screen_RequestOrientation(int32_t orientation)
 {
     GetHostDevice().RequestOrientation(static_cast<ScreenOrientation>(orientation));
+    if (g_ScreenServices != nullptr)
+        g_ScreenServices->requestOrientation(orientation);
 }
 void Screen_SetOrientationEnabled(int32_t orientation, bool enabled)
 {
     GetHostDevice().SetOrientationEnabled(static_cast<EnabledOrientation>(orientation), enabled);
+    // The managed switches are already one bit each (portrait 1, upside down 2, left 4, right 8).
+    if (g_ScreenServices != nullptr)
+        g_ScreenServices->setOrientationEnabled(static_cast<uint32_t>(orientation), enabled);
 }
 void Screen_get_currentResolution_Injected(ResolutionRecord* out)
 {
-    const HostScreen& screen = GetHostScreen();
-    const ResolutionRecord value{screen.GetWidth(), screen.GetHeight(), kScreenRefreshRate};
+    ResolutionRecord value{};
+    if (g_ScreenServices == nullptr ||
+        !g_ScreenServices->currentResolution(value.width, value.height, value.refreshRate))
+    {
+        const HostScreen& screen = GetHostScreen();
+        value = ResolutionRecord{screen.GetWidth(), screen.GetHeight(), kScreenRefreshRate};
+    }
     *out = value;
 }
 // Every full-screen mode but windowed (3), and the unspecified -1, counts as full screen.
@@ -209,9 +224,17 @@ int32_t Screen_get_fullScreenMode()
 {
     return static_cast<int32_t>(GetHostDevice().GetFullScreenMode());
 }
-// The host's screen has no cut-outs: the safe area is the whole screen.
+// The safe area the application layer reported; without one (the host's screen has no cut-outs) the
+// whole screen.
 void Screen_get_safeArea_Injected(RectRecord* out)
 {
+    RectRecord reported{};
+    if (g_ScreenServices != nullptr &&
+        g_ScreenServices->safeArea(reported.x, reported.y, reported.width, reported.height))
+    {
+        *out = reported;
+        return;
+    }
     const HostScreen& screen = GetHostScreen();
     const RectRecord value{0.0f, 0.0f, static_cast<float>(screen.GetWidth()),
                            static_cast<float>(screen.GetHeight())};
@@ -263,6 +286,16 @@ bool AsyncOperation_get_isDone(ScriptingObjectPtr self)
     return OwnerReceiverOrThrow<AsyncOperation>(self)->IsDone();
 }
 } // namespace
+
+void InstallScreenBindingServices(const ScreenBindingServices* services)
+{
+    g_ScreenServices = services;
+}
+
+const ScreenBindingServices* GetScreenBindingServices()
+{
+    return g_ScreenServices;
+}
 
 void AsyncOperationRelease(AsyncOperation* operation)
 {

@@ -402,10 +402,26 @@ bool ReadObject(Checker& check, const JsonValue& value, const std::string& where
                                       " components");
         for (rapidjson::SizeType i = 0; i < list.Size(); ++i)
         {
-            std::string name;
-            if (!ReadName(check, list[i], Element(at, i), name))
+            // A class name, or {"class": name, "fields": {stored name: value, ...}}.
+            DescribedScript component;
+            if (list[i].IsObject())
+            {
+                const std::string element = Element(at, i);
+                if (!CheckKeys(check, list[i], element, {"class", "fields"}))
+                    return false;
+                if (!list[i].HasMember("class"))
+                    return check.Fail(element, "has no \"class\" (the component class)");
+                if (!ReadScriptClassAndFields(check, list[i]["class"],
+                                              list[i].HasMember("fields") ? &list[i]["fields"] : nullptr, element,
+                                              component))
+                    return false;
+            }
+            else if (!ReadName(check, list[i], Element(at, i), component.className))
+            {
                 return false;
-            out.components.push_back(std::move(name));
+            }
+            out.components.push_back(std::move(component.className));
+            out.componentValues.push_back(std::move(component.fields));
         }
     }
     if (value.HasMember("scripts") &&

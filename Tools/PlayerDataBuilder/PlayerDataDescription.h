@@ -24,7 +24,7 @@
 //             "rect": { "anchorMin": [x, y], "anchorMax": [x, y], "anchoredPosition": [x, y],
 //                       "sizeDelta": [x, y], "pivot": [x, y] },   a rect transform for the transform;
 //                       the values not given keep a new rect transform's
-//             "components": [ "ClassName", ... ],
+//             "components": [ "ClassName" or { "class": "ClassName", "fields": { "m_Alpha": 0.5 } }, ... ],
 //             "scripts": [ { "class": "Samples.LapRunner" (required),
 //                            "fields": { "speed": 2.0, "label": "Runner", "checkpoints": [1, 2] } } ] }
 //   "typeTrees": true                          whether the serialized files carry type trees
@@ -142,6 +142,8 @@ struct DescribedObject
     bool hasRect = false; // "rect" was given: the object's transform is a rect transform
     DescribedRect rect;
     std::vector<std::string> components;  // class names besides the transform every object has
+    // The stored values given for each component (parallel to components; empty: all defaults).
+    std::vector<std::vector<DescribedScriptField>> componentValues;
     std::vector<DescribedScript> scripts; // script behaviours, after the components
 };
 

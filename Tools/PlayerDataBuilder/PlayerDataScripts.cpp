@@ -17,9 +17,12 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVectors.h"
 #include "Managed/RazezAraruz.UI/UIEvents.h"
+#include "Managed/RazezAraruz.UIModule/UIModule.h"
+#include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "Managed/Samples/Samples.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -36,6 +39,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "Tools/PlayerDataBuilder/PlayerDataComponents.h"
 
 namespace
 {
@@ -99,22 +103,7 @@ size_t VectorLength(FieldShape shape)
 
 const char* KindName(const DescribedValue& value)
 {
-    switch (value.kind)
-    {
-        case DescribedValue::Kind::kNull:
-            return "null";
-        case DescribedValue::Kind::kBoolean:
-            return "a boolean";
-        case DescribedValue::Kind::kNumber:
-            return value.integral ? "a whole number" : "a number";
-        case DescribedValue::Kind::kString:
-            return "a string";
-        case DescribedValue::Kind::kArray:
-            return "an array";
-        case DescribedValue::Kind::kObject:
-            return "an object";
-    }
-    return "a value";
+    return DescribedKindName(value);
 }
 
 // One field of the description being set: where it is and what it is, for the messages.
@@ -375,6 +364,19 @@ bool ValueSetter::SetReference(FieldTarget& target, ScriptingClassPtr klass, con
     const std::map<std::string, GameObject*>* names = objectName != nullptr ? scope.objects : scope.resources;
     const auto found =
         names != nullptr ? names->find(name) : std::map<std::string, GameObject*>::const_iterator();
+    if (resourcePath != nullptr && (names == nullptr || found == names->end()) && scope.resourceAssets != nullptr)
+    {
+        const auto asset = scope.resourceAssets->find(name);
+        if (asset != scope.resourceAssets->end())
+        {
+            ScriptingObjectPtr wrapper = ManagedObjectForNative(asset->second);
+            if (wrapper == nullptr || scripting::ObjectIsInstance(wrapper, klass) == nullptr)
+                return target.Fail("cannot hold \"" + name + "\": it is a " + asset->second->GetClassName() +
+                                   ", not a " + ClassFullName(klass));
+            slot = wrapper;
+            return true;
+        }
+    }
     if (names == nullptr || found == names->end())
         return target.Fail(objectName != nullptr ? "names no object \"" + name + "\" of its own hierarchy"
                                                  : "names no resource \"" + name + "\"");
@@ -467,17 +469,6 @@ bool ValueSetter::SetNested(FieldTarget& target, const ValueType& type, const De
     return true;
 }
 
-// The managed wrap-mode values a curve takes: Default, Once (= Clamp), Loop, PingPong, ClampForever.
-bool IsCurveWrapMode(const DescribedValue& value)
-{
-    constexpr int64_t kModes[] = {0, 1, 2, 4, 8};
-    return value.kind == DescribedValue::Kind::kNumber && value.integral &&
-           std::find(std::begin(kModes), std::end(kModes), value.integer) != std::end(kModes);
-}
-
-// A curve: {"keys": [[time, value, inTangent, outTangent], ...], "preWrapMode": m, "postWrapMode": m}
-// (keys in rising time; the modes default to Clamp), or null. The keys replace the curve the field
-// holds (a class default), or a new curve is made for an empty slot.
 bool ValueSetter::SetCurve(FieldTarget& target, ScriptingClassPtr klass, const DescribedValue& value,
                            void* address)
 {
@@ -487,55 +478,10 @@ bool ValueSetter::SetCurve(FieldTarget& target, ScriptingClassPtr klass, const D
         slot = nullptr;
         return true;
     }
-    if (value.kind != DescribedValue::Kind::kObject)
-        return target.Fail(std::string("takes an object {\"keys\": [[time, value, inTangent, outTangent], "
-                                       "...], \"preWrapMode\": m, \"postWrapMode\": m} or null, not ") +
-                           KindName(value));
     ::AnimationCurve curve;
-    for (size_t m = 0; m < value.memberNames.size(); ++m)
-    {
-        const std::string& name = value.memberNames[m];
-        const DescribedValue& member = value.elements[m];
-        if (name == "preWrapMode" || name == "postWrapMode")
-        {
-            if (!IsCurveWrapMode(member))
-                return target.Fail(
-                    "takes a \"" + name +
-                    "\" of 0 (Default), 1 (Clamp), 2 (Loop), 4 (PingPong) or 8 (ClampForever)");
-            if (name == "preWrapMode")
-                AnimationCurveSetPreWrapMode(curve, static_cast<int32_t>(member.integer));
-            else
-                AnimationCurveSetPostWrapMode(curve, static_cast<int32_t>(member.integer));
-            continue;
-        }
-        if (name != "keys")
-            return target.Fail("takes \"keys\", \"preWrapMode\" and \"postWrapMode\", not \"" + name + "\"");
-        if (member.kind != DescribedValue::Kind::kArray)
-            return target.Fail(std::string("takes \"keys\" as an array of keys, not ") + KindName(member));
-        for (size_t k = 0; k < member.elements.size(); ++k)
-        {
-            const DescribedValue& key = member.elements[k];
-            const std::string which = "key " + std::to_string(k);
-            float numbers[4] = {};
-            if (key.kind != DescribedValue::Kind::kArray || key.elements.size() != 4)
-                return target.Fail("takes " + which + " as [time, value, inTangent, outTangent]");
-            for (size_t i = 0; i < 4; ++i)
-            {
-                const DescribedValue& number = key.elements[i];
-                if (number.kind != DescribedValue::Kind::kNumber || std::fabs(number.number) > FLT_MAX)
-                    return target.Fail("takes numbers within the range of a float in " + which);
-                numbers[i] = static_cast<float>(number.number);
-            }
-            if (!curve.m_Curve.empty() && !(numbers[0] > curve.m_Curve.back().time))
-                return target.Fail("takes keys in rising time; " + which + " is not after the one before");
-            Keyframe keyframe(numbers[0], numbers[1]);
-            keyframe.inSlope = numbers[2];
-            keyframe.outSlope = numbers[3];
-            if (!curve.m_Curve.push_back(keyframe))
-                return target.Fail("could not hold the keys (out of memory)");
-        }
-    }
-    curve.InvalidateCaches();
+    std::string problem;
+    if (!ReadDescribedCurve(value, curve, problem))
+        return target.Fail(problem);
     AnimationCurveNativeToWrapper(klass, curve, &slot);
     if (slot == nullptr || ManagedWrapperNativePtr(slot) == nullptr)
         return target.Fail("could not be made (out of memory)");
@@ -682,6 +628,32 @@ bool DescriptionUsesClassesOf(const PlayerDataDescription& description, const ch
     }
     return false;
 }
+// Whether an object of the description names a native component of the interface module ("UI"),
+// whose managed class the interface module's assembly holds.
+bool DescriptionUsesInterfaceComponents(const PlayerDataDescription& description)
+{
+    auto inHierarchy = [](const DescribedHierarchy& hierarchy)
+    {
+        for (const DescribedObject& object : hierarchy.objects)
+        {
+            for (const std::string& component : object.components)
+            {
+                const RuntimeTypeRecord* type = FindRuntimeTypeByName(component.c_str());
+                if (type != nullptr && type->moduleName != nullptr && std::strcmp(type->moduleName, "UI") == 0)
+                    return true;
+            }
+        }
+        return false;
+    };
+    if (inHierarchy(description.scene))
+        return true;
+    for (const DescribedResource& resource : description.resources)
+    {
+        if (inHierarchy(resource.hierarchy))
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 std::vector<DescribedAssembly> AssembliesForDescription(const PlayerDataDescription& description)
@@ -689,11 +661,18 @@ std::vector<DescribedAssembly> AssembliesForDescription(const PlayerDataDescript
     if (description.assembliesListed)
         return description.assemblies;
     std::vector<DescribedAssembly> assemblies = DefaultDescribedAssemblies();
+    // The interface module (an engine module, like the core module) maps the native canvas group to its
+    // managed class; the interface framework's scripts need it too.
+    const bool usesFramework = DescriptionUsesClassesOf(description, RazezAraruz::kUIFileName);
+    if (usesFramework || DescriptionUsesInterfaceComponents(description))
+        assemblies.push_back({RazezAraruz::kUIModuleFileName, kAssemblyTypeEngine});
     if (DescriptionHasScripts(description))
         assemblies.push_back({SampleScriptsAssemblyName(), 0});
     // The interface framework before the game, whose screens build on it.
-    if (DescriptionUsesClassesOf(description, RazezAraruz::kUIFileName))
+    if (usesFramework)
         assemblies.push_back({RazezAraruz::kUIFileName, 0});
+    if (DescriptionUsesClassesOf(description, TextMesh::kTextMeshFileName))
+        assemblies.push_back({TextMesh::kTextMeshFileName, 0});
     if (DescriptionUsesClassesOf(description, GameScriptsAssemblyName()))
         assemblies.push_back({GameScriptsAssemblyName(), 0});
     return assemblies;

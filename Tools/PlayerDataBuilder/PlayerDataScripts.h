@@ -24,6 +24,7 @@
 #include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
 
 class GameObject;
+class Object;
 class MonoBehaviour;
 class MonoManager;
 class MonoScript;
@@ -63,6 +64,9 @@ struct ScriptReferenceScope
     const std::map<std::string, GameObject*>* objects = nullptr;
     const std::map<std::string, GameObject*>* resources = nullptr;
     const std::map<std::string, MonoBehaviour*>* assets = nullptr;
+    // Other assets of the resources named by their resource path (the text assets): {"resource": path}
+    // finds one when no resource root has that path.
+    const std::map<std::string, Object*>* resourceAssets = nullptr;
 };
 
 // Puts the script on the behaviour, which creates its script instance with the class's defaults.

@@ -38,6 +38,7 @@
 #include "Runtime/Utilities/EngineVersion.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Tools/ArchiveWriter/ArchiveWriter.h"
+#include "Tools/PlayerDataBuilder/PlayerDataComponents.h"
 #include "Tools/PlayerDataBuilder/PlayerDataScripts.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -363,11 +364,12 @@ bool MakeScriptBehaviours(FileObjects& file, GameObject& go, const DescribedObje
 
 // Gives every script behaviour its described field values, in making order.
 bool SetPendingScripts(const std::vector<PendingScript>& pending, const ObjectNames& resourceRoots,
-                       const AssetPaths& assets, std::string& error)
+                       const AssetPaths& assets, const std::map<std::string, Object*>& textAssets,
+                       std::string& error)
 {
     for (const PendingScript& script : pending)
     {
-        const ScriptReferenceScope scope{script.names, &resourceRoots, &assets};
+        const ScriptReferenceScope scope{script.names, &resourceRoots, &assets, &textAssets};
         if (!SetScriptFields(*script.behaviour, *script.described, scope, script.where, *script.objectName,
                              error))
             return false;
@@ -445,6 +447,10 @@ bool MakeHierarchy(FileObjects& file, const DescribedHierarchy& hierarchy, const
                 error = where + ": the component could not be added";
                 return false;
             }
+            if (c < described.componentValues.size() &&
+                !SetComponentValues(*static_cast<Component*>(component), described.componentValues[c], where,
+                                    error))
+                return false;
         }
         if (!MakeScriptBehaviours(file, *go, described, hierarchy.where[i], scripts, names, nextPathID,
                                   pending, error))
@@ -766,7 +772,8 @@ bool MakeAssets(const PlayerDataDescription& description, const ScriptAssets& sc
 
 // The text assets, in resources.assets after the scriptable objects, listed with them.
 bool MakeTextAssets(const PlayerDataDescription& description, FileObjects& file, int64_t nextPathID,
-                    std::vector<std::pair<std::string, int64_t>>& listed, std::string& error)
+                    std::vector<std::pair<std::string, int64_t>>& listed, std::map<std::string, Object*>& byPath,
+                    std::string& error)
 {
     for (const DescribedTextAsset& asset : description.textAssets)
     {
@@ -780,6 +787,7 @@ bool MakeTextAssets(const PlayerDataDescription& description, FileObjects& file,
         object->SetName(asset.path.substr(asset.path.rfind('/') + 1).c_str());
         object->SetScript(asset.bytes.data(), asset.bytes.size());
         listed.emplace_back(asset.path, pathID);
+        byPath.emplace(asset.path, object);
     }
     return true;
 }
@@ -907,6 +915,7 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
     std::vector<std::pair<std::string, int64_t>> prefabs;
     ObjectNames resourceRoots;
     AssetPaths assets;
+    std::map<std::string, Object*> textAssets;
     HierarchyNames names;
     std::vector<PendingScript> pending;
     ResourceManager* resourceManager = nullptr;
@@ -931,9 +940,9 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
                                 pending, error);
     built = built && MakeTextAssets(description, resourcesFile,
                                     nextResourcePathID + static_cast<int64_t>(description.assets.size()),
-                                    prefabs, error);
+                                    prefabs, textAssets, error);
     built = built && MakeScene(description, tags, scripts, sceneFile, names, pending, error);
-    built = built && SetPendingScripts(pending, resourceRoots, assets, error);
+    built = built && SetPendingScripts(pending, resourceRoots, assets, textAssets, error);
     if (!built)
     {
         out = PlayerDataBuild();

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/EngineClassList.h"
+#include "Runtime/Serialize/TransferFunctions.h"
 
 IMPLEMENT_OBJECT_CLASS(SampleClip, kSampleClipClassID, "", kObjectClassAbstract)
 IMPLEMENT_OBJECT_CLASS(AudioClip, kAudioClipClassID, "", kObjectClassNone)
@@ -25,6 +26,139 @@ bool RegisterAudioClasses()
 } // namespace
 
 REGISTER_ENGINE_CLASS("Audio", kEngineClassOrderBehaviours, &RegisterAudioClasses);
+
+namespace
+{
+constexpr int16_t kAudioSourceVersion = 4;
+constexpr float kMaxPitch = 3.0f;
+constexpr int32_t kMaxPriority = 256;
+constexpr float kMaxDopplerLevel = 5.0f;
+constexpr float kMinDistanceGap = 0.000001f;
+constexpr float kMaxReverbZoneMix = 1.1f;
+
+void SetSingleKey(AnimationCurve& curve, float time, float value)
+{
+    curve.m_Curve.clear();
+    curve.m_Curve.push_back(Keyframe(time, value));
+    curve.InvalidateCaches();
+}
+
+// An empty curve gets its default keys; a curve of one key keeps its value within 0..maxValue (a NaN
+// becomes 0).
+void CheckCurve(AnimationCurve& curve, float defaultValue, float maxValue)
+{
+    if (curve.m_Curve.empty())
+    {
+        SetSingleKey(curve, 0.0f, defaultValue);
+        return;
+    }
+    if (curve.m_Curve.size() == 1)
+    {
+        float& value = curve.m_Curve[0].value;
+        value = value > 0.0f ? std::min(value, maxValue) : 0.0f;
+        curve.InvalidateCaches();
+    }
+}
+
+float ClampOrZero(float value, float low, float high)
+{
+    return value >= low ? std::min(value, high) : (value < low ? low : 0.0f);
+}
+} // namespace
+
+AudioSource::AudioSource(MemLabelId label, ObjectCreationMode mode) : AudioBehaviour(label, mode)
+{
+    // A new source's pan-level key is (0, 1) until reset; the rolloff curve stays empty until reset or
+    // the consistency check fills it.
+    SetSingleKey(m_Stored.panLevelCustomCurve, 0.0f, 1.0f);
+    SetSingleKey(m_Stored.spreadCustomCurve, 0.0f, 0.0f);
+    SetSingleKey(m_Stored.reverbZoneMixCustomCurve, 0.0f, 1.0f);
+}
+
+void AudioSource::Reset()
+{
+    AudioBehaviour::Reset();
+    const AudioSourceStoredValues defaults;
+    m_Stored = defaults;
+    m_AudioClip = PPtr<AudioClip>();
+    m_Volume = 1.0f;
+    m_Loop = false;
+    AnimationCurve& rolloff = m_Stored.rolloffCustomCurve;
+    rolloff.m_Curve.push_back(Keyframe(0.0f, 1.0f));
+    rolloff.m_Curve.push_back(Keyframe(1.0f, 0.0f));
+    rolloff.InvalidateCaches();
+    SetSingleKey(m_Stored.panLevelCustomCurve, 0.0f, 0.0f);
+    SetSingleKey(m_Stored.spreadCustomCurve, 0.0f, 0.0f);
+    SetSingleKey(m_Stored.reverbZoneMixCustomCurve, 0.0f, 1.0f);
+}
+
+void AudioSource::CheckConsistency()
+{
+    AudioBehaviour::CheckConsistency();
+    m_Volume = ClampOrZero(m_Volume, 0.0f, 1.0f);
+    AudioSourceStoredValues& s = m_Stored;
+    s.pitch = ClampOrZero(s.pitch, -kMaxPitch, kMaxPitch);
+    s.priority = std::clamp(s.priority, 0, kMaxPriority);
+    s.dopplerLevel = ClampOrZero(s.dopplerLevel, 0.0f, kMaxDopplerLevel);
+    if (!(s.minDistance >= 0.0f))
+        s.minDistance = 0.0f;
+    if (!(s.maxDistance >= s.minDistance + kMinDistanceGap))
+        s.maxDistance = s.minDistance + kMinDistanceGap;
+    if (s.rolloffCustomCurve.m_Curve.empty())
+    {
+        s.rolloffCustomCurve.m_Curve.push_back(Keyframe(0.0f, 1.0f));
+        s.rolloffCustomCurve.m_Curve.push_back(Keyframe(1.0f, 0.0f));
+        s.rolloffCustomCurve.InvalidateCaches();
+    }
+    else
+    {
+        CheckCurve(s.rolloffCustomCurve, 1.0f, 1.0f);
+    }
+    CheckCurve(s.panLevelCustomCurve, 0.0f, 1.0f);
+    CheckCurve(s.spreadCustomCurve, 0.0f, 1.0f);
+    CheckCurve(s.reverbZoneMixCustomCurve, 1.0f, kMaxReverbZoneMix);
+}
+
+template <class TransferFunction>
+void AudioSource::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(kAudioSourceVersion);
+    AudioSourceStoredValues& s = m_Stored;
+    if constexpr (TransferFunction::IsRemapPPtrTransfer())
+    {
+        transfer.Transfer(m_AudioClip, "m_audioClip");
+        transfer.Transfer(s.outputAudioMixerGroup, "OutputAudioMixerGroup");
+        return;
+    }
+    transfer.Transfer(s.outputAudioMixerGroup, "OutputAudioMixerGroup");
+    transfer.Transfer(m_AudioClip, "m_audioClip");
+    transfer.Transfer(s.playOnAwake, "m_PlayOnAwake");
+    transfer.Align();
+    transfer.Transfer(m_Volume, "m_Volume");
+    transfer.Transfer(s.pitch, "m_Pitch");
+    transfer.Transfer(m_Loop, "Loop");
+    transfer.Transfer(s.mute, "Mute");
+    transfer.Transfer(s.spatialize, "Spatialize");
+    transfer.Transfer(s.spatializePostEffects, "SpatializePostEffects");
+    transfer.Align();
+    transfer.Transfer(s.priority, "Priority");
+    transfer.Transfer(s.dopplerLevel, "DopplerLevel");
+    transfer.Transfer(s.minDistance, "MinDistance");
+    transfer.Transfer(s.maxDistance, "MaxDistance");
+    transfer.Transfer(s.pan2D, "Pan2D");
+    transfer.Transfer(s.rolloffMode, "rolloffMode");
+    transfer.Transfer(s.bypassEffects, "BypassEffects");
+    transfer.Transfer(s.bypassListenerEffects, "BypassListenerEffects");
+    transfer.Transfer(s.bypassReverbZones, "BypassReverbZones");
+    transfer.Align();
+    transfer.Transfer(s.rolloffCustomCurve, "rolloffCustomCurve");
+    transfer.Transfer(s.panLevelCustomCurve, "panLevelCustomCurve");
+    transfer.Transfer(s.spreadCustomCurve, "spreadCustomCurve");
+    transfer.Transfer(s.reverbZoneMixCustomCurve, "reverbZoneMixCustomCurve");
+}
+
+IMPLEMENT_OBJECT_TRANSFER(AudioSource)
 
 bool AudioSource::RegisterAudioSourceClasses()
 {

@@ -11,6 +11,16 @@
 //
 // Volume: 0 to 1; values outside are clamped, a NaN is refused (logged) and the volume kept.
 //
+// Stored form (version 4), after the behaviour's fields: "OutputAudioMixerGroup", "m_audioClip",
+// "m_PlayOnAwake" (aligned), "m_Volume", "m_Pitch", "Loop", "Mute", "Spatialize",
+// "SpatializePostEffects" (aligned), "Priority", "DopplerLevel", "MinDistance", "MaxDistance",
+// "Pan2D", "rolloffMode", "BypassEffects", "BypassListenerEffects", "BypassReverbZones" (aligned),
+// then the curves "rolloffCustomCurve", "panLevelCustomCurve", "spreadCustomCurve" and
+// "reverbZoneMixCustomCurve". The consistency check clamps what a file may hold (volume 0..1, pitch
+// -3..3, priority 0..256, doppler level 0..5, distances ordered, a single curve key's value in range)
+// and gives empty curves their default keys. The silent output uses the clip, volume and loop flag;
+// the other values are kept for the mixer.
+//
 // Threads: main thread only, like every component.
 
 #include <cstdint>
@@ -18,6 +28,7 @@
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Math/AnimationCurve.h"
 
 inline constexpr int32_t kAudioBehaviourClassID = 180;
 inline constexpr int32_t kAudioSourceClassID = 82;
@@ -35,11 +46,53 @@ public:
     AudioBehaviour(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode) {}
 };
 
+// The mixer group a source's output goes to. No such class is registered yet, so a stored reference
+// always reads as none; the type name keeps the stored form's "PPtr<AudioMixerGroup>".
+struct AudioMixerGroupReference
+{
+    static constexpr char kClassName[] = "AudioMixerGroup";
+    static const RuntimeTypeRecord* GetClassRuntimeType() { return nullptr; }
+};
+
+// The stored values the silent output does not use (see the stored form above), with their defaults.
+struct AudioSourceStoredValues
+{
+    PPtr<AudioMixerGroupReference> outputAudioMixerGroup;
+    bool playOnAwake = true;
+    float pitch = 1.0f;
+    bool mute = false;
+    bool spatialize = false;
+    bool spatializePostEffects = false;
+    int32_t priority = 128;
+    float dopplerLevel = 1.0f;
+    float minDistance = 1.0f;
+    float maxDistance = 500.0f;
+    float pan2D = 0.0f;
+    int32_t rolloffMode = 0; // 0 logarithmic, 1 linear, 2 custom
+    bool bypassEffects = false;
+    bool bypassListenerEffects = false;
+    bool bypassReverbZones = false;
+    AnimationCurve rolloffCustomCurve;
+    AnimationCurve panLevelCustomCurve;
+    AnimationCurve spreadCustomCurve;
+    AnimationCurve reverbZoneMixCustomCurve;
+};
+
 class AudioSource final : public AudioBehaviour
 {
     DECLARE_OBJECT_CLASS(AudioSource, AudioBehaviour)
+    DECLARE_OBJECT_TRANSFER(AudioSource)
 public:
-    AudioSource(MemLabelId label, ObjectCreationMode mode) : AudioBehaviour(label, mode) {}
+    AudioSource(MemLabelId label, ObjectCreationMode mode);
+
+    // Defaults, the curves' default keys among them.
+    void Reset() override;
+    // The clamps of the stored form; empty curves get their default keys.
+    void CheckConsistency() override;
+
+    // The stored values beyond clip, volume and loop (data tools and tests set them before a write).
+    AudioSourceStoredValues& GetStoredValues() { return m_Stored; }
+    const AudioSourceStoredValues& GetStoredValues() const { return m_Stored; }
 
     // Null when the source has no clip or its clip is gone.
     AudioClip* GetAudioClip() const { return m_AudioClip.Get(); }
@@ -76,4 +129,5 @@ private:
     bool m_Playing = false;
     bool m_Loop = false;
     uint32_t m_StartCount = 0;
+    AudioSourceStoredValues m_Stored;
 };

@@ -90,9 +90,10 @@ void UIView::LayoutIfNeeded()
         m_NeedsLayout = false;
         LayoutSubviews();
     }
-    const std::vector<UIView*> subviews = m_Subviews;
-    for (UIView* subview : subviews)
-        subview->LayoutIfNeeded();
+    // By index over the live list (no copy per frame): a subview added during layout is laid out too,
+    // and the size is read again at every step, so one removed during layout ends the walk safely.
+    for (size_t i = 0; i < m_Subviews.size(); ++i)
+        m_Subviews[i]->LayoutIfNeeded();
 }
 
 void UIView::SetAnimationsEnabled(bool enabled)

@@ -8,6 +8,7 @@
 #include "PlatformDependent/iPhonePlayer/DeviceProfile.h"
 #include "PlatformDependent/iPhonePlayer/Displays/DisplayTable.h"
 #include "PlatformDependent/iPhonePlayer/FileSystems/AssetCatalogFileSystemHandler.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManager/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput/TouchTable.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/File/FileSystem.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PlayerStartUp.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/Utilities/EngineClock.h"
@@ -65,6 +67,20 @@ void FailStartUp(const char* text)
         PrintConsole("   %s\n", text);
     DurezShutdown();
     State().fatalExit(1);
+}
+
+// The player settings' orientation defaults on the screen state, which the managed Screen bindings
+// answer from from now on.
+void ApplyStartUpOrientation()
+{
+    InstallScreenManagerBindings();
+    const PlayerSettings* settings = GetPlayerSettings();
+    if (settings == nullptr)
+        return;
+    GetScreenManagerIPhone().ApplyOrientationDefaults(
+        settings->defaultScreenOrientation, settings->allowedAutorotateToPortrait,
+        settings->allowedAutorotateToPortraitUpsideDown, settings->allowedAutorotateToLandscapeLeft,
+        settings->allowedAutorotateToLandscapeRight);
 }
 
 void MountAssetCatalog(const char* bundlePath)
@@ -176,6 +192,7 @@ void DurezStartEngineWithoutGraphics(const char* bundlePath)
     if (state.startUp.Continue(PlayerStartStep::kEngine) != PlayerStartStep::kStarted)
         return FailStartUp(kEngineInitializationFailed);
     InstallDisplayListPublisher();
+    ApplyStartUpOrientation();
     LogString("DurezStartEngineWithoutGraphics: engine started without graphics");
 }
 
@@ -264,6 +281,7 @@ void DurezShutdown()
     if (!state.startUp.IsRunning())
         return;
     SetDisplayListPublisher(nullptr);
+    UninstallScreenManagerBindings();
     ReleaseFirstScene();
     state.startUp.Stop();
     SetDefaultHostScreenSize(0, 0);

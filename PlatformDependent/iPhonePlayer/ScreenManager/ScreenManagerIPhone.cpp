@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "PlatformDependent/Linux/HostScreen.h"
+#include "Runtime/Export/ScreenBindingServices.h"
 #include "Runtime/Logging/LogSystem.h"
 
 namespace
@@ -63,6 +64,19 @@ void ScreenManagerIPhone::RequestOrientation(int32_t orientation)
     m_AutorotationRequested = orientation == kAutoRotation;
     m_RequestPending = true;
     AlignRequestedResolution(orientation);
+}
+
+void ScreenManagerIPhone::ApplyOrientationDefaults(int32_t defaultScreenOrientation, bool portrait,
+                                                   bool portraitUpsideDown, bool landscapeLeft, bool landscapeRight)
+{
+    const auto bit = [](int32_t orientation) { return uint32_t{1} << (orientation - 1); };
+    SetOrientationEnabled(bit(kPortrait), portrait);
+    SetOrientationEnabled(bit(kPortraitUpsideDown), portraitUpsideDown);
+    SetOrientationEnabled(bit(kLandscapeLeft), landscapeLeft);
+    SetOrientationEnabled(bit(kLandscapeRight), landscapeRight);
+    constexpr int32_t kRequestFor[] = {kPortrait, kPortraitUpsideDown, kLandscapeRight, kLandscapeLeft, kAutoRotation};
+    if (defaultScreenOrientation >= 0 && defaultScreenOrientation < 5)
+        RequestOrientation(kRequestFor[defaultScreenOrientation]);
 }
 
 void ScreenManagerIPhone::SetScreenOrientation(int32_t)
@@ -181,4 +195,48 @@ bool DurezIsIdleTimerEnabled()
 void DurezSetIdleTimerEnabled(bool enabled)
 {
     GetScreenManagerIPhone().SetIdleTimerEnabled(enabled);
+}
+
+namespace
+{
+bool CurrentResolution(int32_t& width, int32_t& height, int32_t& refreshRate)
+{
+    const ScreenResolution resolution = GetScreenManagerIPhone().GetCurrentResolution();
+    if (resolution.width <= 0 || resolution.height <= 0)
+        return false;
+    width = resolution.width;
+    height = resolution.height;
+    refreshRate = resolution.refreshRate;
+    return true;
+}
+
+bool SafeArea(float& x, float& y, float& width, float& height)
+{
+    const ScreenSafeArea area = GetScreenManagerIPhone().GetSafeArea();
+    if (!(area.width > 0.0f) || !(area.height > 0.0f))
+        return false;
+    x = area.x;
+    y = area.y;
+    width = area.width;
+    height = area.height;
+    return true;
+}
+
+const ScreenBindingServices kScreenManagerBindings = {
+    [](int32_t orientation) { GetScreenManagerIPhone().RequestOrientation(orientation); },
+    [](uint32_t bits, bool enabled) { GetScreenManagerIPhone().SetOrientationEnabled(bits, enabled); },
+    [](int32_t orientation) { return GetScreenManagerIPhone().IsOrientationEnabled(orientation); },
+    &CurrentResolution,
+    &SafeArea,
+};
+} // namespace
+
+void InstallScreenManagerBindings()
+{
+    InstallScreenBindingServices(&kScreenManagerBindings);
+}
+
+void UninstallScreenManagerBindings()
+{
+    InstallScreenBindingServices(nullptr);
 }

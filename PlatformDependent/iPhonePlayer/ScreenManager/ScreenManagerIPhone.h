@@ -46,6 +46,11 @@ public:
 
     // Records the request for the application layer; 5 asks for auto-rotation.
     void RequestOrientation(int32_t orientation);
+    // The start-up defaults of the player settings: the enabled mask from the four auto-rotation
+    // flags, then the default orientation requested (0 portrait, 1 portrait upside down, 2 landscape
+    // right, 3 landscape left, 4 auto-rotation; any other value requests nothing).
+    void ApplyOrientationDefaults(int32_t defaultScreenOrientation, bool portrait, bool portraitUpsideDown,
+                                  bool landscapeLeft, bool landscapeRight);
     int32_t GetScreenOrientation() const { return m_CurrentOrientation; }
     // Only the application layer sets the orientation (DurezSetScreenSizeAndOrientation): this prints
     // "DO NOT CALL ScreenManagerIPhone::SetScreenOrientation" and changes nothing.
@@ -105,6 +110,11 @@ private:
 
 // The process's screen state.
 ScreenManagerIPhone& GetScreenManagerIPhone();
+
+// The managed Screen bindings answer from this state once it is installed (at the engine's start
+// without graphics) and from the host screen before and after.
+void InstallScreenManagerBindings();
+void UninstallScreenManagerBindings();
 
 // The application layer's entry points over it.
 int32_t DurezSetScreenSizeAndOrientation(int32_t width, int32_t height, int32_t orientation);

@@ -26,6 +26,10 @@
 #include "Game/Flow/GameRoot.h"
 #include "Game/Flow/LevelLoader.h"
 #include "Game/Flow/SaveSystem.h"
+#include "Game/Screens/LevelSelectScreen.h"
+#include "Game/Screens/Tests/ScreenSceneBuilder.h"
+#include "Game/Screens/WorldPage.h"
+#include "Game/Screens/WorldTabs.h"
 #include "Game/Save/Json/EngineTypes/SaveKit3Components.h"
 #include "Game/Services/DebugOverlay.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
@@ -676,4 +680,89 @@ TEST_F(PlayAlikeTest, TheFirstLevelIsSolvedByItsTwoCardsEast)
     EXPECT_TRUE(plays[1].solved) << Describe(plays[1]);
     EXPECT_EQ(loader->get_Board()->get_GoalBlock(), loader->get_Ball()->m_CurrentBlock);
 }
+// The gameplay hand and the level select built in code over the pack's scene, loader and world: the
+// hand mirrors the loader through the deal, a selection, a played move, its undo and a removal; the
+// level select opens on the last level played.
+TEST_F(LevelPackTest, TheHandAndTheLevelSelectFollowThePacksLoaderAndWorld)
+{
+    ExemptMemoryLabelFromThisTest(kMemNewDelete); // the save system's values, freed by its finaliser
+    Game::LevelLoader* loader = SceneLoader();
+    ASSERT_NE(loader, nullptr);
+    Game::HandView* hand = screenbuilder::NewHand();
+    ASSERT_NE(hand, nullptr);
+    Frames(1); // the hand's start: it follows the running loader
+    auto* tour = static_cast<Game::LevelData*>(LoadAsset("levels/tour"));
+    ASSERT_NE(tour, nullptr);
+    ASSERT_TRUE(loader->Load(tour));
+    const int32_t dealt = loader->get_Hand()->GetCount();
+    ASSERT_EQ(dealt, 7) << "the tour's hand";
+    EXPECT_EQ(hand->get_ViewCount(), dealt);
+    for (int32_t i = 0; i < dealt; ++i)
+        EXPECT_NE(hand->ViewOf(loader->get_Hand()->GetItem(i)), nullptr) << i;
+    Frames(90); // the deal's glides
+
+    Game::CardData* card = nullptr;
+    for (int32_t i = 0; i < dealt && card == nullptr; ++i)
+        if (loader->get_Hand()->GetItem(i)->Id == 0)
+            card = loader->get_Hand()->GetItem(i);
+    ASSERT_NE(card, nullptr);
+    hand->Select(card, true);
+    EXPECT_EQ(hand->get_SelectedView(), hand->ViewOf(card));
+
+    // A played card leaves the hand and its view goes; the undo deals it back.
+    ASSERT_TRUE(loader->PlayCard(card, static_cast<int32_t>(Game::Direction::East)));
+    for (int frame = 0; frame < 600 && loader->m_MoveRunning; ++frame)
+        Frames(1);
+    ASSERT_FALSE(loader->m_MoveRunning);
+    EXPECT_EQ(loader->get_Hand()->GetCount(), dealt - 1);
+    EXPECT_EQ(hand->get_ViewCount(), dealt - 1);
+    EXPECT_EQ(hand->get_SelectedView(), nullptr) << "the played card's selection is gone";
+    loader->Undo();
+    EXPECT_EQ(loader->get_Hand()->GetCount(), dealt);
+    EXPECT_EQ(hand->get_ViewCount(), dealt);
+    Game::CardData* removed = loader->get_Hand()->GetItem(0);
+    ASSERT_TRUE(loader->RemoveCard(removed, true));
+    EXPECT_EQ(hand->get_ViewCount(), dealt - 1);
+    EXPECT_EQ(hand->ViewOf(removed), nullptr);
+    loader->Unload();
+    Frames(2);
+
+    // The level select over the pack's world opens on the last level played.
+    auto* world = static_cast<Game::LevelList*>(LoadAsset("levels/list"));
+    ASSERT_NE(world, nullptr);
+    ASSERT_GT(world->GetAllLevels()->GetCount(), 0);
+    Game::LevelData* last = world->GetAllLevels()->GetItem(world->GetAllLevels()->GetCount() - 1);
+    Game::GameRoot* root = Game::GameRoot::FindInstance();
+    ASSERT_TRUE(root != nullptr && root->get_SaveSystem() != nullptr);
+    root->get_SaveSystem()->set_LastLevel(last->get_SaveId());
+    auto* data = RazezAraruz::ScriptableObject::CreateInstance<Game::LevelSelectData>();
+    data->get_Worlds()->Add(world);
+
+    using screenbuilder::ButtonOf;
+    using screenbuilder::Panel;
+    using screenbuilder::Rect;
+    RazezAraruz::GameObject* holder = Rect("Select", nullptr, {300.0f, 400.0f});
+    holder->SetActive(false);
+    screenbuilder::AddGroupTo(holder);
+    auto* screen = screenbuilder::AddScriptTo<Game::LevelSelectScreen>(holder);
+    ASSERT_NE(screen, nullptr);
+    screen->m_Data = data;
+    screen->m_Tabs = Panel<Game::WorldTabs>("Tabs", holder);
+    screen->m_Tabs->m_Row = Rect("Row", screen->m_Tabs->get_gameObject())->get_transform();
+    screen->m_Tabs->m_ButtonTemplate = ButtonOf<Game::WorldButton>("Tab", screen->m_Tabs->get_gameObject());
+    screen->m_Scroller = Panel<Game::ScrollList>("Scroller", holder, {300.0f, 300.0f});
+    screen->m_Scroller->set_Content(Rect("Content", screen->m_Scroller->get_gameObject())->get_transform());
+    screen->m_PageTemplate = Panel<Game::WorldPage>("Page", holder);
+    screen->m_PageTemplate->m_Grid = Rect("Grid", screen->m_PageTemplate->get_gameObject())->get_transform();
+    screen->m_PageTemplate->m_EntryTemplate =
+        ButtonOf<Game::LevelEntryButton>("Entry", screen->m_PageTemplate->get_gameObject());
+    holder->SetActive(true);
+    Frames(1); // the screen's start: pages, entries, tabs, the restored level
+    EXPECT_EQ(screen->m_Pages->GetCount(), 1);
+    EXPECT_EQ(screen->m_Tabs->get_Buttons()->GetCount(), 1);
+    ASSERT_NE(screen->get_Selected(), nullptr);
+    EXPECT_EQ(screen->get_Selected()->get_Level(), last);
+    root->get_SaveSystem()->DeleteAll();
+}
+
 } // namespace levelpack

@@ -617,7 +617,7 @@ TEST(PlayerDataBuilderTest, TheSampleRunnerStoresItsScriptAndTheDescribedFields)
 
 // An interface object: its rect transform's five values, the native canvas group and audio source
 // after it, and a script of the interface framework, whose assembly joins the scripting manager's
-// list before any the game would add.
+// list before any the game would add, with the interface module among the engine's.
 TEST(PlayerDataBuilderTest, InterfaceObjectsStoreTheirRectsNativeComponentsAndFrameworkScripts)
 {
     TemporaryDirectory input{"player-data-input"};
@@ -649,8 +649,91 @@ TEST(PlayerDataBuilderTest, InterfaceObjectsStoreTheirRectsNativeComponentsAndFr
                              "  m_AssemblyName (string): \"RazezAraruz.UI.dll\"\n"})
         EXPECT_NE(assets.find(line), std::string::npos) << line << assets;
     const std::string managers = DumpObjects(built.data + "/globalgamemanagers");
-    EXPECT_NE(managers.find("    [3] (string): \"RazezAraruz.UI.dll\"\n"
-                            "  m_AssemblyTypes (vector): 4 elements: 2, 2, 0, 0\n"),
+    // The interface module (an engine module) maps the canvas group to its managed class.
+    EXPECT_NE(managers.find("    [2] (string): \"RazezAraruz.UIModule.dll\"\n"
+                            "    [3] (string): \"Samples.dll\"\n"
+                            "    [4] (string): \"RazezAraruz.UI.dll\"\n"
+                            "  m_AssemblyTypes (vector): 5 elements: 2, 2, 2, 0, 0\n"),
+              std::string::npos)
+        << managers;
+}
+
+// Native components with stored values: the values given replace the defaults, every other stored field
+// keeps its default, and the dump reads each back by its stored name.
+TEST(PlayerDataBuilderTest, NativeComponentsStoreTheDescribedValuesAndDefaultsForTheRest)
+{
+    TemporaryDirectory input{"player-data-input"};
+    const std::string description = input.Write("values.json", R"({"scene": {"path": "Assets/Menu.durez", "objects": [
+        {"name": "Panel", "rect": {},
+         "components": [{"class": "CanvasGroup", "fields": {"m_Alpha": 0.25, "m_Interactable": false,
+                                                            "m_IgnoreParentGroups": true}},
+                        {"class": "AudioSource", "fields": {"m_Enabled": false, "m_PlayOnAwake": false,
+                                                            "m_Volume": 0.5, "m_Pitch": -1.5, "Loop": true,
+                                                            "Priority": 7, "MaxDistance": 40, "rolloffMode": 1,
+                                                            "BypassReverbZones": true, "m_audioClip": null,
+                                                            "spreadCustomCurve": {"keys": [[0, 0.5, 0, 0], [1, 0, 0, 0]],
+                                                                                  "postWrapMode": 2}}},
+                        "AudioSource"]}]}})");
+    BuiltFolder built({}, description);
+    ASSERT_FALSE(HasFailure());
+    const std::string level = DumpObjects(built.data + "/level0");
+    const size_t group = level.find("Object 3 (CanvasGroup, class 225, ");
+    const size_t source = level.find("Object 4 (AudioSource, class 82, ");
+    const size_t plain = level.find("Object 5 (AudioSource, class 82, ");
+    ASSERT_NE(group, std::string::npos) << level;
+    ASSERT_NE(source, std::string::npos) << level;
+    ASSERT_NE(plain, std::string::npos) << level;
+    const std::string groupText = level.substr(group, source - group);
+    const std::string sourceText = level.substr(source, plain - source);
+    const std::string plainText = level.substr(plain);
+    for (const char* line : {"  m_Enabled (UInt8): 1\n", "  m_Alpha (float): 0.25\n", "  m_Interactable (bool): false\n",
+                             "  m_BlocksRaycasts (bool): true\n", "  m_IgnoreParentGroups (bool): true\n"})
+        EXPECT_NE(groupText.find(line), std::string::npos) << line << groupText;
+    for (const char* line :
+         {"  m_Enabled (UInt8): 0\n", "  OutputAudioMixerGroup (PPtr<AudioMixerGroup>): file 0, path ID 0\n",
+          "  m_audioClip (PPtr<AudioClip>): file 0, path ID 0\n", "  m_PlayOnAwake (bool): false\n",
+          "  m_Volume (float): 0.5\n", "  m_Pitch (float): -1.5\n", "  Loop (bool): true\n", "  Mute (bool): false\n",
+          "  Priority (int): 7\n", "  DopplerLevel (float): 1\n", "  MinDistance (float): 1\n",
+          "  MaxDistance (float): 40\n", "  rolloffMode (int): 1\n", "  BypassReverbZones (bool): true\n",
+          "  spreadCustomCurve (AnimationCurve)\n", "    m_PostInfinity (int): 2\n"})
+        EXPECT_NE(sourceText.find(line), std::string::npos) << line << sourceText;
+    // The given curve's two keys; the other source keeps the defaults: rolloff (0, 1) and (1, 0), play on
+    // awake, priority 128, distances 1 and 500.
+    const size_t spread = sourceText.find("  spreadCustomCurve (AnimationCurve)\n");
+    ASSERT_NE(spread, std::string::npos);
+    EXPECT_NE(sourceText.find("m_Curve (vector): 2 elements", spread), std::string::npos) << sourceText;
+    EXPECT_NE(sourceText.find("value (float): 0.5", spread), std::string::npos) << sourceText;
+    for (const char* line : {"  m_Enabled (UInt8): 1\n", "  m_PlayOnAwake (bool): true\n", "  m_Volume (float): 1\n",
+                             "  Priority (int): 128\n", "  MaxDistance (float): 500\n", "  Loop (bool): false\n"})
+        EXPECT_NE(plainText.find(line), std::string::npos) << line << plainText;
+    const size_t rolloff = plainText.find("  rolloffCustomCurve (AnimationCurve)\n");
+    ASSERT_NE(rolloff, std::string::npos) << plainText;
+    EXPECT_NE(plainText.find("m_Curve (vector): 2 elements", rolloff), std::string::npos) << plainText;
+}
+
+// Scripts of the interface framework and the text module carry their stored fields: a scaler's reference
+// resolution, an image's colour, a button's interactable flag and a text's string; the text module's
+// assembly joins the list.
+TEST(PlayerDataBuilderTest, InterfaceScriptsStoreTheirDescribedFields)
+{
+    TemporaryDirectory input{"player-data-input"};
+    const std::string description = input.Write("ui.json", R"({"scene": {"path": "Assets/Menu.durez", "objects": [
+        {"name": "Canvas", "rect": {},
+         "scripts": [{"class": "RazezAraruz.UI.CanvasScaler", "fields": {"m_ReferenceResolution": [1334, 750]}}]},
+        {"name": "Picture", "parent": "Canvas", "rect": {},
+         "scripts": [{"class": "RazezAraruz.UI.Image", "fields": {"m_Color": [1, 0.5, 0, 1]}},
+                     {"class": "RazezAraruz.UI.Button", "fields": {"m_Interactable": false}}]},
+        {"name": "Label", "parent": "Canvas", "rect": {},
+         "scripts": [{"class": "TextMesh.TMP_UIText", "fields": {"m_Text": "Play"}}]}]}})");
+    BuiltFolder built({}, description);
+    ASSERT_FALSE(HasFailure());
+    const std::string level = DumpObjects(built.data + "/level0");
+    for (const char* line : {"  m_ReferenceResolution (Vector2f)\n    x (float): 1334\n    y (float): 750\n",
+                             "  m_Color (ColorRGBA)\n    r (float): 1\n    g (float): 0.5\n    b (float): 0\n",
+                             "  m_Interactable (UInt8): 0\n", "  m_Text (string): \"Play\"\n"})
+        EXPECT_NE(level.find(line), std::string::npos) << line << level;
+    const std::string managers = DumpObjects(built.data + "/globalgamemanagers");
+    EXPECT_NE(managers.find("    [4] (string): \"RazezAraruz.UI.dll\"\n    [5] (string): \"TextMesh.dll\"\n"),
               std::string::npos)
         << managers;
 }
@@ -933,6 +1016,37 @@ std::vector<BadCase> BadCases()
         {"ScriptBehaviourAsAComponent", Scene(R"({"name": "R", "components": ["MonoBehaviour"]})"),
          "scene.objects[0].components[0]: \"MonoBehaviour\" is the script behaviour; list it under "
          "\"scripts\""},
+        {"ComponentFieldNotStored",
+         Scene(R"({"name": "A", "components": [{"class": "CanvasGroup", "fields": {"m_Volume": 1}}]})"),
+         "scene.objects[0].components[0].fields.m_Volume: CanvasGroup stores no field \"m_Volume\" the builder "
+         "sets (it takes: m_Enabled, m_Alpha, m_Interactable, m_BlocksRaycasts, m_IgnoreParentGroups)"},
+        {"ComponentFieldOfTheWrongKind",
+         Scene(R"({"name": "A", "components": [{"class": "CanvasGroup", "fields": {"m_Interactable": 1}}]})"),
+         "scene.objects[0].components[0].fields.m_Interactable: the field \"m_Interactable\" of CanvasGroup "
+         "takes a boolean, not a whole number"},
+        {"ComponentFieldOutOfRange",
+         Scene(R"({"name": "A", "components": [{"class": "CanvasGroup", "fields": {"m_Alpha": 1.5}}]})"),
+         "fields.m_Alpha: the field \"m_Alpha\" of CanvasGroup takes a number from 0 to 1"},
+        {"ComponentIntegerGivenAFraction",
+         Scene(R"({"name": "A", "components": [{"class": "AudioSource", "fields": {"Priority": 2.5}}]})"),
+         "fields.Priority: the field \"Priority\" of AudioSource takes an integer, not a fraction"},
+        {"ComponentReferenceNotNull",
+         Scene(R"({"name": "A", "components": [{"class": "AudioSource", "fields": {"m_audioClip": {"asset": "x"}}}]})"),
+         "fields.m_audioClip: the field \"m_audioClip\" of AudioSource takes only null"},
+        {"ComponentCurveKeysOutOfOrder",
+         Scene(R"({"name": "A", "components": [{"class": "AudioSource", "fields":
+                   {"spreadCustomCurve": {"keys": [[1, 0, 0, 0], [0, 1, 0, 0]]}}}]})"),
+         "fields.spreadCustomCurve: the field \"spreadCustomCurve\" of AudioSource takes keys in rising time; "
+         "key 1 is not after the one before"},
+        {"ComponentDistancesOutOfOrder",
+         Scene(R"({"name": "A", "components": [{"class": "AudioSource", "fields":
+                   {"MinDistance": 10, "MaxDistance": 5}}]})"),
+         "fields.MaxDistance: the field \"MaxDistance\" of AudioSource takes a number above MinDistance"},
+        {"ComponentWithoutClass", Scene(R"({"name": "A", "components": [{"fields": {}}]})"),
+         "scene.objects[0].components[0]: has no \"class\" (the component class)"},
+        {"ComponentWithAnUnknownKey",
+         Scene(R"({"name": "A", "components": [{"class": "CanvasGroup", "values": {}}]})"),
+         "scene.objects[0].components[0]"},
         {"TypeTreesNotABoolean", R"({"typeTrees": "no", "scene": {"path": "Assets/S.durez"}})",
          "typeTrees: must be a boolean, not a string"},
         {"InfoNotAnObject", R"({"info": ["a"], "scene": {"path": "Assets/S.durez"}})",

@@ -253,4 +253,68 @@ TEST_F(AudioSourceTest, AnUnboundReceiverRaisesNullReference)
         EXPECT_EQ(ExceptionClassName(CatchManaged(call)), "System.NullReferenceException");
 }
 } // namespace
+namespace
+{
+float OnlyKeyValue(const AnimationCurve& curve)
+{
+    return curve.m_Curve.size() == 1 ? curve.m_Curve[0].value : -100.0f;
+}
+} // namespace
+
+// A new source carries the stored form's defaults; the consistency check clamps what a file may hold
+// (each case one field) and gives empty curves their default keys.
+TEST_F(AudioSourceTest, StoredValuesStartAtTheirDefaultsAndTheCheckClampsWhatDataHolds)
+{
+    AudioSource* source = NewSource("Stored");
+    ASSERT_NE(source, nullptr);
+    const AudioSourceStoredValues& stored = source->GetStoredValues();
+    EXPECT_TRUE(stored.playOnAwake);
+    EXPECT_EQ(stored.pitch, 1.0f);
+    EXPECT_EQ(stored.priority, 128);
+    EXPECT_EQ(stored.minDistance, 1.0f);
+    EXPECT_EQ(stored.maxDistance, 500.0f);
+    ASSERT_EQ(stored.rolloffCustomCurve.m_Curve.size(), 2u) << "keys (0, 1) and (1, 0)";
+    EXPECT_EQ(stored.rolloffCustomCurve.m_Curve[0].value, 1.0f);
+    EXPECT_EQ(stored.rolloffCustomCurve.m_Curve[1].time, 1.0f);
+    EXPECT_EQ(OnlyKeyValue(stored.panLevelCustomCurve), 0.0f);
+    EXPECT_EQ(OnlyKeyValue(stored.reverbZoneMixCustomCurve), 1.0f);
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* what;
+        std::function<void(AudioSourceStoredValues&)> set;
+        std::function<bool(const AudioSourceStoredValues&)> holds;
+    };
+    const std::vector<Case> cases = {
+        {"pitch above 3", [](auto& s) { s.pitch = 7.0f; }, [](const auto& s) { return s.pitch == 3.0f; }},
+        {"pitch below -3", [](auto& s) { s.pitch = -9.0f; }, [](const auto& s) { return s.pitch == -3.0f; }},
+        {"pitch NaN", [nan](auto& s) { s.pitch = nan; }, [](const auto& s) { return s.pitch == 0.0f; }},
+        {"priority above 256", [](auto& s) { s.priority = 900; }, [](const auto& s) { return s.priority == 256; }},
+        {"priority negative", [](auto& s) { s.priority = -4; }, [](const auto& s) { return s.priority == 0; }},
+        {"doppler above 5", [](auto& s) { s.dopplerLevel = 6.0f; }, [](const auto& s) { return s.dopplerLevel == 5.0f; }},
+        {"negative min distance", [](auto& s) { s.minDistance = -2.0f; },
+         [](const auto& s) { return s.minDistance == 0.0f; }},
+        {"max distance below min", [](auto& s) { s.minDistance = 10.0f; s.maxDistance = 2.0f; },
+         [](const auto& s) { return s.maxDistance > 10.0f && s.maxDistance < 10.001f; }},
+        {"empty rolloff curve", [](auto& s) { s.rolloffCustomCurve.m_Curve.clear(); },
+         [](const auto& s) { return s.rolloffCustomCurve.m_Curve.size() == 2; }},
+        {"empty spread curve", [](auto& s) { s.spreadCustomCurve.m_Curve.clear(); },
+         [](const auto& s) { return OnlyKeyValue(s.spreadCustomCurve) == 0.0f; }},
+        {"single pan key above 1", [](auto& s) { s.panLevelCustomCurve.m_Curve[0].value = 4.0f; },
+         [](const auto& s) { return OnlyKeyValue(s.panLevelCustomCurve) == 1.0f; }},
+        {"single reverb key above 1.1", [](auto& s) { s.reverbZoneMixCustomCurve.m_Curve[0].value = 3.0f; },
+         [](const auto& s) { return std::fabs(OnlyKeyValue(s.reverbZoneMixCustomCurve) - 1.1f) < 1e-6f; }},
+        {"single key NaN", [nan](auto& s) { s.spreadCustomCurve.m_Curve[0].value = nan; },
+         [](const auto& s) { return OnlyKeyValue(s.spreadCustomCurve) == 0.0f; }},
+    };
+    for (const Case& c : cases)
+    {
+        source->Reset();
+        c.set(source->GetStoredValues());
+        source->CheckConsistency();
+        EXPECT_TRUE(c.holds(source->GetStoredValues())) << c.what;
+    }
+}
+
 } // namespace enginetests

@@ -6,6 +6,7 @@
 
 #include "PlatformDependent/Linux/HostScreen.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManager/ScreenManagerIPhone.h"
+#include "Runtime/Export/ScreenBindingServices.h"
 
 namespace
 {
@@ -148,5 +149,69 @@ TEST(ScreenManagerIPhone, TheHostScreenFollowsTheCurrentSize)
     screen.SetCurrentScreenSize(0, 960); // no screen can have it: the host keeps its size
     EXPECT_EQ(GetHostScreen().GetWidth(), 640);
     DestroyHostScreen();
+}
+// The player settings' start-up defaults: the mask from the four flags, then the default orientation
+// as a request (4 asks for auto-rotation; an unknown value requests nothing).
+TEST(ScreenManagerIPhone, StartUpDefaultsFillTheMaskAndRequestTheDefaultOrientation)
+{
+    struct Case
+    {
+        int32_t setting;
+        int32_t requested; // 0: no request
+    };
+    for (const Case c : {Case{0, 1}, Case{1, 2}, Case{2, 4}, Case{3, 3}, Case{4, 5}, Case{5, 0}, Case{-1, 0}})
+    {
+        ScreenManagerIPhone screen;
+        screen.SetScreenSizeAndOrientation(750, 1334, 1);
+        screen.ApplyOrientationDefaults(c.setting, true, false, true, false);
+        EXPECT_EQ(screen.GetEnabledOrientations(), 1u | 4u) << c.setting;
+        EXPECT_EQ(screen.HasOrientationRequest(), c.requested != 0) << c.setting;
+        if (c.requested != 0)
+            EXPECT_EQ(screen.GetRequestedOrientation(), c.requested) << c.setting;
+        EXPECT_EQ(screen.IsAutorotationRequested(), c.requested == 5) << c.setting;
+    }
+    ScreenManagerIPhone all;
+    all.SetOrientationEnabled(0xFFu, true);
+    all.ApplyOrientationDefaults(0, false, true, false, true);
+    EXPECT_EQ(all.GetEnabledOrientations(), 0xF0u | 2u | 8u) << "only the four bits change";
+}
+
+// Once installed, the managed Screen bindings reach the process's screen state: requests and the mask
+// go to it, the resolution and the safe area come from it once it has them.
+TEST(ScreenManagerIPhone, TheBindingServicesReadAndWriteTheProcessState)
+{
+    ASSERT_EQ(GetScreenBindingServices(), nullptr);
+    InstallScreenManagerBindings();
+    const ScreenBindingServices* services = GetScreenBindingServices();
+    ASSERT_NE(services, nullptr);
+    ScreenManagerIPhone& screen = GetScreenManagerIPhone();
+    screen.ClearOrientationRequest();
+    services->requestOrientation(3);
+    EXPECT_TRUE(screen.HasOrientationRequest());
+    EXPECT_EQ(screen.GetRequestedOrientation(), 3);
+    screen.ClearOrientationRequest();
+    services->setOrientationEnabled(4, true);
+    EXPECT_TRUE(services->isOrientationEnabled(3));
+    services->setOrientationEnabled(4, false);
+    EXPECT_FALSE(services->isOrientationEnabled(3));
+
+    int32_t width = 0, height = 0, rate = 0;
+    float x = 0, y = 0, w = 0, h = 0;
+    screen.SetScreenSizeAndOrientation(0, 0, 0);
+    EXPECT_FALSE(services->currentResolution(width, height, rate)) << "no size yet";
+    EXPECT_FALSE(services->safeArea(x, y, w, h)) << "no safe area yet";
+    screen.SetScreenSizeAndOrientation(1125, 2436, 1);
+    screen.SetSafeArea(0, 102, 1125, 2202);
+    ASSERT_TRUE(services->currentResolution(width, height, rate));
+    EXPECT_EQ(width, 1125);
+    EXPECT_EQ(height, 2436);
+    EXPECT_EQ(rate, ScreenManagerIPhone::kRefreshRate);
+    ASSERT_TRUE(services->safeArea(x, y, w, h));
+    EXPECT_EQ(y, 102.0f);
+    EXPECT_EQ(h, 2202.0f);
+    UninstallScreenManagerBindings();
+    EXPECT_EQ(GetScreenBindingServices(), nullptr);
+    screen.SetSafeArea(0, 0, 0, 0);
+    screen.SetScreenSizeAndOrientation(0, 0, 0);
 }
 } // namespace

@@ -1,0 +1,360 @@
+#include "Tools/PlayerDataBuilder/PlayerDataComponents.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+
+#include "Modules/Audio/Public/AudioSource.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/UI/CanvasGroup.h"
+
+namespace
+{
+// The managed wrap-mode values a curve takes: Default, Once (= Clamp), Loop, PingPong, ClampForever.
+bool IsCurveWrapMode(const DescribedValue& value)
+{
+    constexpr int64_t kModes[] = {0, 1, 2, 4, 8};
+    return value.kind == DescribedValue::Kind::kNumber && value.integral &&
+           std::find(std::begin(kModes), std::end(kModes), value.integer) != std::end(kModes);
+}
+
+const char* KindName(const DescribedValue& value)
+{
+    return DescribedKindName(value);
+}
+
+bool ReadKeys(const DescribedValue& member, AnimationCurve& curve, std::string& problem)
+{
+    if (member.kind != DescribedValue::Kind::kArray)
+    {
+        problem = std::string("takes \"keys\" as an array of keys, not ") + KindName(member);
+        return false;
+    }
+    for (size_t k = 0; k < member.elements.size(); ++k)
+    {
+        const DescribedValue& key = member.elements[k];
+        const std::string which = "key " + std::to_string(k);
+        float numbers[4] = {};
+        if (key.kind != DescribedValue::Kind::kArray || key.elements.size() != 4)
+        {
+            problem = "takes " + which + " as [time, value, inTangent, outTangent]";
+            return false;
+        }
+        for (size_t i = 0; i < 4; ++i)
+        {
+            const DescribedValue& number = key.elements[i];
+            if (number.kind != DescribedValue::Kind::kNumber || std::fabs(number.number) > FLT_MAX)
+            {
+                problem = "takes numbers within the range of a float in " + which;
+                return false;
+            }
+            numbers[i] = static_cast<float>(number.number);
+        }
+        if (!curve.m_Curve.empty() && !(numbers[0] > curve.m_Curve.back().time))
+        {
+            problem = "takes keys in rising time; " + which + " is not after the one before";
+            return false;
+        }
+        Keyframe keyframe(numbers[0], numbers[1]);
+        keyframe.inSlope = numbers[2];
+        keyframe.outSlope = numbers[3];
+        if (!curve.m_Curve.push_back(keyframe))
+        {
+            problem = "could not hold the keys (out of memory)";
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- stored fields of the native components ----
+
+enum class StoredKind
+{
+    kBoolean,
+    kFloat,
+    kInteger,
+    kCurve,
+    kReference, // a reference the builder cannot make yet: null only
+};
+
+// A stored field: its stored name, kind and range (numbers), and where its value lives.
+struct StoredField
+{
+    const char* name;
+    StoredKind kind;
+    double low;
+    double high;
+    bool (*setBoolean)(Component&, bool);
+    bool (*setNumber)(Component&, double);
+    AnimationCurve* (*curve)(Component&);
+};
+
+constexpr double kNoLimit = 3.4e38;
+
+template <class T>
+T& As(Component& component)
+{
+    return static_cast<T&>(component);
+}
+
+AudioSourceStoredValues& Stored(Component& component)
+{
+    return As<AudioSource>(component).GetStoredValues();
+}
+
+#define BOOLEAN_FIELD(name, body) \
+    {name, StoredKind::kBoolean, 0, 0, [](Component& c, bool v) { body; return true; }, nullptr, nullptr}
+#define NUMBER_FIELD(name, kind, low, high, body) \
+    {name, kind, low, high, nullptr, [](Component& c, double v) { body; return true; }, nullptr}
+#define CURVE_FIELD(name, member) \
+    {name, StoredKind::kCurve, 0, 0, nullptr, nullptr, [](Component& c) { return &Stored(c).member; }}
+#define REFERENCE_FIELD(name) {name, StoredKind::kReference, 0, 0, nullptr, nullptr, nullptr}
+
+const StoredField kBehaviourFields[] = {
+    BOOLEAN_FIELD("m_Enabled", As<Behaviour>(c).SetEnabled(v)),
+};
+
+const StoredField kCanvasGroupFields[] = {
+    NUMBER_FIELD("m_Alpha", StoredKind::kFloat, 0.0, 1.0, As<UI::CanvasGroup>(c).SetAlpha(float(v))),
+    BOOLEAN_FIELD("m_Interactable", As<UI::CanvasGroup>(c).SetInteractable(v)),
+    BOOLEAN_FIELD("m_BlocksRaycasts", As<UI::CanvasGroup>(c).SetBlocksRaycasts(v)),
+    BOOLEAN_FIELD("m_IgnoreParentGroups", As<UI::CanvasGroup>(c).SetIgnoreParentGroupsForData(v)),
+};
+
+const StoredField kAudioSourceFields[] = {
+    REFERENCE_FIELD("OutputAudioMixerGroup"),
+    REFERENCE_FIELD("m_audioClip"),
+    BOOLEAN_FIELD("m_PlayOnAwake", Stored(c).playOnAwake = v),
+    NUMBER_FIELD("m_Volume", StoredKind::kFloat, 0.0, 1.0, As<AudioSource>(c).SetVolume(float(v))),
+    NUMBER_FIELD("m_Pitch", StoredKind::kFloat, -3.0, 3.0, Stored(c).pitch = float(v)),
+    BOOLEAN_FIELD("Loop", As<AudioSource>(c).SetLoop(v)),
+    BOOLEAN_FIELD("Mute", Stored(c).mute = v),
+    BOOLEAN_FIELD("Spatialize", Stored(c).spatialize = v),
+    BOOLEAN_FIELD("SpatializePostEffects", Stored(c).spatializePostEffects = v),
+    NUMBER_FIELD("Priority", StoredKind::kInteger, 0, 256, Stored(c).priority = int32_t(v)),
+    NUMBER_FIELD("DopplerLevel", StoredKind::kFloat, 0.0, 5.0, Stored(c).dopplerLevel = float(v)),
+    NUMBER_FIELD("MinDistance", StoredKind::kFloat, 0.0, kNoLimit, Stored(c).minDistance = float(v)),
+    NUMBER_FIELD("MaxDistance", StoredKind::kFloat, 0.0, kNoLimit, Stored(c).maxDistance = float(v)),
+    NUMBER_FIELD("Pan2D", StoredKind::kFloat, -1.0, 1.0, Stored(c).pan2D = float(v)),
+    NUMBER_FIELD("rolloffMode", StoredKind::kInteger, 0, 2, Stored(c).rolloffMode = int32_t(v)),
+    BOOLEAN_FIELD("BypassEffects", Stored(c).bypassEffects = v),
+    BOOLEAN_FIELD("BypassListenerEffects", Stored(c).bypassListenerEffects = v),
+    BOOLEAN_FIELD("BypassReverbZones", Stored(c).bypassReverbZones = v),
+    CURVE_FIELD("rolloffCustomCurve", rolloffCustomCurve),
+    CURVE_FIELD("panLevelCustomCurve", panLevelCustomCurve),
+    CURVE_FIELD("spreadCustomCurve", spreadCustomCurve),
+    CURVE_FIELD("reverbZoneMixCustomCurve", reverbZoneMixCustomCurve),
+};
+
+#undef BOOLEAN_FIELD
+#undef NUMBER_FIELD
+#undef CURVE_FIELD
+#undef REFERENCE_FIELD
+
+struct FieldTable
+{
+    const StoredField* begin;
+    const StoredField* end;
+};
+
+// The class's own stored fields (none for a class without a table).
+FieldTable OwnFields(const Component& component)
+{
+    if (component.Is<UI::CanvasGroup>())
+        return {std::begin(kCanvasGroupFields), std::end(kCanvasGroupFields)};
+    if (component.Is<AudioSource>())
+        return {std::begin(kAudioSourceFields), std::end(kAudioSourceFields)};
+    return {nullptr, nullptr};
+}
+
+const StoredField* FindIn(FieldTable table, const std::string& name)
+{
+    for (const StoredField* field = table.begin; field != table.end; ++field)
+        if (name == field->name)
+            return field;
+    return nullptr;
+}
+
+std::string FieldNames(const Component& component)
+{
+    std::string names;
+    auto add = [&](FieldTable table) {
+        for (const StoredField* field = table.begin; field != table.end; ++field)
+            names += (names.empty() ? "" : ", ") + std::string(field->name);
+    };
+    if (component.Is<Behaviour>())
+        add({std::begin(kBehaviourFields), std::end(kBehaviourFields)});
+    add(OwnFields(component));
+    return names.empty() ? "none" : names;
+}
+
+std::string Range(const StoredField& field)
+{
+    auto number = [](double value) {
+        std::string text = std::to_string(value);
+        text.erase(text.find_last_not_of('0') + 1);
+        if (!text.empty() && text.back() == '.')
+            text.pop_back();
+        return text;
+    };
+    if (field.high >= kNoLimit)
+        return "at least " + number(field.low);
+    return number(field.low) + " to " + number(field.high);
+}
+
+// Checks the value against the field and sets it; the problem ("takes ...") when it does not suit.
+bool SetField(Component& component, const StoredField& field, const DescribedValue& value, std::string& problem)
+{
+    switch (field.kind)
+    {
+    case StoredKind::kBoolean:
+        if (value.kind != DescribedValue::Kind::kBoolean)
+        {
+            problem = std::string("takes a boolean, not ") + KindName(value);
+            return false;
+        }
+        return field.setBoolean(component, value.boolean);
+    case StoredKind::kFloat:
+    case StoredKind::kInteger:
+        if (value.kind != DescribedValue::Kind::kNumber || (field.kind == StoredKind::kInteger && !value.integral))
+        {
+            problem = std::string("takes ") + (field.kind == StoredKind::kInteger ? "an integer" : "a number") +
+                      ", not " + (value.kind == DescribedValue::Kind::kNumber ? "a fraction" : KindName(value));
+            return false;
+        }
+        if (!(value.number >= field.low && value.number <= field.high))
+        {
+            problem = "takes a number from " + Range(field);
+            return false;
+        }
+        return field.setNumber(component, value.number);
+    case StoredKind::kCurve:
+    {
+        if (value.kind != DescribedValue::Kind::kObject)
+        {
+            problem = std::string("takes an object {\"keys\": [[time, value, inTangent, outTangent], ...], "
+                                  "\"preWrapMode\": m, \"postWrapMode\": m}, not ") +
+                      KindName(value);
+            return false;
+        }
+        AnimationCurve curve;
+        if (!ReadDescribedCurve(value, curve, problem))
+            return false;
+        AnimationCurve& target = *field.curve(component);
+        target.m_Curve.clear();
+        for (const Keyframe& key : curve.m_Curve)
+            target.m_Curve.push_back(key);
+        target.m_PreInfinity = curve.m_PreInfinity;
+        target.m_PostInfinity = curve.m_PostInfinity;
+        target.InvalidateCaches();
+        return true;
+    }
+    case StoredKind::kReference:
+        if (value.kind != DescribedValue::Kind::kNull)
+        {
+            problem = "takes only null (the builder writes no objects of its class)";
+            return false;
+        }
+        return true;
+    }
+    return false;
+}
+} // namespace
+
+const char* DescribedKindName(const DescribedValue& value)
+{
+    switch (value.kind)
+    {
+        case DescribedValue::Kind::kNull:
+            return "null";
+        case DescribedValue::Kind::kBoolean:
+            return "a boolean";
+        case DescribedValue::Kind::kNumber:
+            return value.integral ? "a whole number" : "a number";
+        case DescribedValue::Kind::kString:
+            return "a string";
+        case DescribedValue::Kind::kArray:
+            return "an array";
+        case DescribedValue::Kind::kObject:
+            return "an object";
+    }
+    return "a value";
+}
+
+bool ReadDescribedCurve(const DescribedValue& value, AnimationCurve& curve, std::string& problem)
+{
+    if (value.kind != DescribedValue::Kind::kObject)
+    {
+        problem = std::string("takes an object {\"keys\": [[time, value, inTangent, outTangent], "
+                              "...], \"preWrapMode\": m, \"postWrapMode\": m} or null, not ") +
+                  KindName(value);
+        return false;
+    }
+    for (size_t m = 0; m < value.memberNames.size(); ++m)
+    {
+        const std::string& name = value.memberNames[m];
+        const DescribedValue& member = value.elements[m];
+        if (name == "preWrapMode" || name == "postWrapMode")
+        {
+            if (!IsCurveWrapMode(member))
+            {
+                problem = "takes a \"" + name +
+                          "\" of 0 (Default), 1 (Clamp), 2 (Loop), 4 (PingPong) or 8 (ClampForever)";
+                return false;
+            }
+            if (name == "preWrapMode")
+                AnimationCurveSetPreWrapMode(curve, static_cast<int32_t>(member.integer));
+            else
+                AnimationCurveSetPostWrapMode(curve, static_cast<int32_t>(member.integer));
+            continue;
+        }
+        if (name != "keys")
+        {
+            problem = "takes \"keys\", \"preWrapMode\" and \"postWrapMode\", not \"" + name + "\"";
+            return false;
+        }
+        if (!ReadKeys(member, curve, problem))
+            return false;
+    }
+    curve.InvalidateCaches();
+    return true;
+}
+
+bool SetComponentValues(Component& component, const std::vector<DescribedScriptField>& values,
+                        const std::string& where, std::string& error)
+{
+    const FieldTable own = OwnFields(component);
+    for (const DescribedScriptField& given : values)
+    {
+        const std::string fieldWhere = where + ".fields." + given.name;
+        const StoredField* field = FindIn(own, given.name);
+        if (field == nullptr && component.Is<Behaviour>())
+            field = FindIn({std::begin(kBehaviourFields), std::end(kBehaviourFields)}, given.name);
+        if (field == nullptr)
+        {
+            error = fieldWhere + ": " + component.GetClassName() + " stores no field \"" + given.name +
+                    "\" the builder sets (it takes: " + FieldNames(component) + ")";
+            return false;
+        }
+        std::string problem;
+        if (!SetField(component, *field, given.value, problem))
+        {
+            error = fieldWhere + ": the field \"" + given.name + "\" of " + component.GetClassName() + " " + problem;
+            return false;
+        }
+    }
+    // Values given one by one may leave the distances out of order: the stored form's rule decides.
+    if (component.Is<AudioSource>())
+    {
+        const AudioSourceStoredValues& stored = As<AudioSource>(component).GetStoredValues();
+        if (!(stored.maxDistance > stored.minDistance))
+        {
+            error = where + ".fields.MaxDistance: the field \"MaxDistance\" of AudioSource takes a number above "
+                            "MinDistance";
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The stored values of the native components a description lists with values: a component entry
+// {"class": "CanvasGroup", "fields": {"m_Alpha": 0.5}} sets, on the component the builder made (reset,
+// so every field not given keeps its default), the fields of its stored form by their stored names.
+// Every Behaviour takes "m_Enabled"; CanvasGroup and AudioSource take every field of their stored
+// form (UI/CanvasGroup.h, Modules/Audio/Public/AudioSource.h). Values are checked against the field's
+// kind and range before anything is set; a field the class does not store, or a class without stored
+// values, is refused and the message lists what the class takes.
+//
+// Curves use the script fields' form: {"keys": [[time, value, inTangent, outTangent], ...],
+// "preWrapMode": m, "postWrapMode": m}, keys in rising time.
+//
+// Threads: the builder's main thread.
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Math/AnimationCurve.h"
+#include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
+
+class Component;
+
+// "null", "a boolean", "a whole number", "a number", "a string", "an array", "an object".
+const char* DescribedKindName(const DescribedValue& value);
+
+// Fills `curve` from a described curve object; false with the problem ("takes ...") otherwise.
+bool ReadDescribedCurve(const DescribedValue& value, AnimationCurve& curve, std::string& problem);
+
+// Sets the described values on the component. `where` is the entry's place in the description
+// ("scene.objects[2].components[0]"); errors read "<where>.fields.<name>: <what>".
+bool SetComponentValues(Component& component, const std::vector<DescribedScriptField>& values,
+                        const std::string& where, std::string& error);
