@@ -207,11 +207,11 @@ void BM_Md5Text_Library(benchmark::State& state)
     {
         unsigned char digest[16];
         mbedtls_md5_ret(reinterpret_cast<const unsigned char*>(kText.data()), kText.size(), digest);
-        std::string hex;
-        for (unsigned char byte : digest)
+        std::string hex(32, '0');
+        for (std::size_t i = 0; i < 16; ++i)
         {
-            hex.push_back(kDigits[byte >> 4]);
-            hex.push_back(kDigits[byte & 0x0F]);
+            hex[2 * i] = kDigits[digest[i] >> 4];
+            hex[2 * i + 1] = kDigits[digest[i] & 0x0F];
         }
         benchmark::DoNotOptimize(hex.data());
     }
