@@ -103,6 +103,8 @@
 #                handlers of numbers, text, dates and objects, ciphers), on the JSON format's files,
 #                preference store and services
 #   GameSaveBinaryWeb  the tagged binary format's web transfer, on the managed web requests
+#   GameSaveBinaryEngine  the binary save format's handlers of engine types and its full type
+#                registration, on the managed core module
 #   EngineTestSupport  the environment of test programs that run managed code on the engine
 #   PlayerTestSupport  the player started in a test program's process over a data folder
 #   PlatformRuntime  the platform's entry points (the four-step start-up, frames, input pump,
@@ -594,6 +596,13 @@ engine_area(GameSaveJsonWeb
     DEPS GameSaveJson ManagedDurezWebRequestModule
     LIBS ScriptingRuntime
     TEST_DEPS DurezWebRequest EngineTestSupport)
+
+# The binary save format's handlers of the engine's types (Game/Save/Binary/EngineHandlers) and the
+# registration of all 43 handlers, which it installs as the kit's own when it starts.
+engine_area(GameSaveBinaryEngine
+    DIRS Game/Save/Binary/EngineHandlers
+    DEPS GameSaveBinary ManagedCoreModule
+    TEST_DEPS Export EngineTestSupport)
 
 engine_area(GameFlow
     DIRS Game/Flow

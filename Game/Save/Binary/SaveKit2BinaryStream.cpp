@@ -347,6 +347,13 @@ void SaveKit2BinaryReader::ReadExactly(std::uint8_t* out, std::size_t count)
 {
     if (static_cast<std::uint64_t>(Remaining()) < count)
         RaiseEndOfStream();
+    if (m_Memory != nullptr)
+    {
+        if (count != 0)
+            std::memcpy(out, m_Memory->Here(), count);
+        m_Memory->Skip(count);
+        return;
+    }
     if (m_Stream->Read(out, count) != count)
         RaiseEndOfStream();
 }

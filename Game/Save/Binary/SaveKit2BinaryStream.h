@@ -162,10 +162,14 @@ private:
 class SaveKit2BinaryReader
 {
 public:
-    explicit SaveKit2BinaryReader(SaveKit2Stream& stream) : m_Stream(&stream) {}
+    // Reads from a memory stream go straight to its bytes, without a virtual call per field.
+    explicit SaveKit2BinaryReader(SaveKit2Stream& stream)
+        : m_Stream(&stream), m_Memory(dynamic_cast<SaveKit2MemoryStream*>(&stream))
+    {
+    }
 
     SaveKit2Stream& Stream() { return *m_Stream; }
-    std::int64_t Remaining() const { return m_Stream->Remaining(); }
+    std::int64_t Remaining() const { return m_Memory ? m_Memory->Remaining() : m_Stream->Remaining(); }
     // Exactly `count` bytes, or kEndOfStream (nothing allocated beyond what is left).
     void ReadExactly(std::uint8_t* out, std::size_t count);
     std::vector<std::uint8_t> ReadBytes(std::size_t count);
@@ -198,4 +202,5 @@ private:
         return value;
     }
     SaveKit2Stream* m_Stream;
+    SaveKit2MemoryStream* m_Memory;
 };

@@ -41,31 +41,44 @@ bool SaveKit2Aes::DeriveKeyAndIv(std::vector<std::uint8_t>& key, std::vector<std
     return true;
 }
 
-std::optional<std::vector<std::uint8_t>> SaveKit2Aes::Encrypt(const std::vector<std::uint8_t>& data) const
+namespace
+{
+struct AesKey
+{
+    std::uint8_t key[crypto::kAes128KeySize];
+    std::uint8_t iv[crypto::kAesBlockSize];
+};
+
+// The derived key and IV in the wrapper's fixed-size form; none for a key size not in use.
+std::optional<AesKey> KeyOf(const SaveKit2Aes& aes)
 {
     std::vector<std::uint8_t> key, iv;
-    if (!DeriveKeyAndIv(key, iv))
+    if (!aes.DeriveKeyAndIv(key, iv))
         return std::nullopt;
-    std::uint8_t keyBytes[crypto::kAes128KeySize];
-    std::uint8_t ivBytes[crypto::kAesBlockSize];
-    std::memcpy(keyBytes, key.data(), sizeof keyBytes);
-    std::memcpy(ivBytes, iv.data(), sizeof ivBytes);
+    AesKey out;
+    std::memcpy(out.key, key.data(), sizeof out.key);
+    std::memcpy(out.iv, iv.data(), sizeof out.iv);
+    return out;
+}
+} // namespace
+
+std::optional<std::vector<std::uint8_t>> SaveKit2Aes::Encrypt(const std::vector<std::uint8_t>& data) const
+{
+    std::optional<AesKey> key = KeyOf(*this);
+    if (!key)
+        return std::nullopt;
     std::vector<std::uint8_t> out;
-    crypto::Aes128CbcPkcs7Encrypt(keyBytes, ivBytes, data.data(), data.size(), out);
+    crypto::Aes128CbcPkcs7Encrypt(key->key, key->iv, data.data(), data.size(), out);
     return out;
 }
 
 std::optional<std::vector<std::uint8_t>> SaveKit2Aes::Decrypt(const std::vector<std::uint8_t>& data) const
 {
-    std::vector<std::uint8_t> key, iv;
-    if (!DeriveKeyAndIv(key, iv))
+    std::optional<AesKey> key = KeyOf(*this);
+    if (!key)
         return std::nullopt;
-    std::uint8_t keyBytes[crypto::kAes128KeySize];
-    std::uint8_t ivBytes[crypto::kAesBlockSize];
-    std::memcpy(keyBytes, key.data(), sizeof keyBytes);
-    std::memcpy(ivBytes, iv.data(), sizeof ivBytes);
     std::vector<std::uint8_t> out;
-    if (!crypto::Aes128CbcPkcs7Decrypt(keyBytes, ivBytes, data.data(), data.size(), out))
+    if (!crypto::Aes128CbcPkcs7Decrypt(key->key, key->iv, data.data(), data.size(), out))
         SaveKit2Raise(SaveKit2ErrorKind::kCryptographic, "Padding is invalid and cannot be removed.");
     return out;
 }
@@ -91,6 +104,24 @@ std::vector<std::uint8_t>& SaveKit2Xor::Apply(std::vector<std::uint8_t>& data, c
     return data;
 }
 
+namespace
+{
+// The upper-case hexadecimal digest of `count` bytes, with no copy of the input.
+std::string Md5Hex(const std::uint8_t* data, std::size_t count)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::uint8_t digest[crypto::kMd5Size];
+    crypto::Md5(data, count, digest);
+    std::string hex(2 * crypto::kMd5Size, '0');
+    for (std::size_t i = 0; i < crypto::kMd5Size; ++i)
+    {
+        hex[2 * i] = kDigits[digest[i] >> 4];
+        hex[2 * i + 1] = kDigits[digest[i] & 0x0F];
+    }
+    return hex;
+}
+} // namespace
+
 std::vector<std::uint8_t> SaveKit2Md5::Hash(const std::vector<std::uint8_t>& bytes)
 {
     std::uint8_t digest[crypto::kMd5Size];
@@ -100,24 +131,19 @@ std::vector<std::uint8_t> SaveKit2Md5::Hash(const std::vector<std::uint8_t>& byt
 
 std::vector<std::uint8_t> SaveKit2Md5::Hash(const std::string& text)
 {
-    return Hash(std::vector<std::uint8_t>(text.begin(), text.end()));
+    std::uint8_t digest[crypto::kMd5Size];
+    crypto::Md5(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), digest);
+    return std::vector<std::uint8_t>(digest, digest + sizeof digest);
 }
 
 std::string SaveKit2Md5::HashHex(const std::vector<std::uint8_t>& bytes)
 {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (std::uint8_t byte : Hash(bytes))
-    {
-        hex.push_back(kDigits[byte >> 4]);
-        hex.push_back(kDigits[byte & 0x0F]);
-    }
-    return hex;
+    return Md5Hex(bytes.data(), bytes.size());
 }
 
 std::string SaveKit2Md5::HashHex(const std::string& text)
 {
-    return HashHex(std::vector<std::uint8_t>(text.begin(), text.end()));
+    return Md5Hex(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
 std::vector<std::uint8_t> SaveKit2EncryptPayload(const std::vector<std::uint8_t>& plain,

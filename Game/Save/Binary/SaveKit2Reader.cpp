@@ -195,6 +195,18 @@ DI2Header SaveKit2Reader::ReadHeader()
     std::int32_t valueType = 0;
     std::int32_t firstHash = 0;
     SaveKit2Settings settings;
+    // The hash that ends the header: a dictionary's key type (its value type came first), else the value
+    // type.
+    auto closeWith = [&](std::int32_t hash)
+    {
+        if (collection == SaveKit2CollectionCode::kDictionary)
+        {
+            keyType = hash;
+            valueType = firstHash;
+        }
+        else
+            valueType = hash;
+    };
     for (;;)
     {
         std::uint8_t byte = m_Binary.ReadByte();
@@ -209,14 +221,7 @@ DI2Header SaveKit2Reader::ReadHeader()
         }
         if (byte == kSaveKit2TypeMarker)
         {
-            std::int32_t hash = m_Binary.ReadInt32();
-            if (collection == SaveKit2CollectionCode::kDictionary)
-            {
-                keyType = hash;
-                valueType = firstHash;
-            }
-            else
-                valueType = hash;
+            closeWith(m_Binary.ReadInt32());
             break;
         }
         if (byte >= 81 && byte <= 100)
@@ -236,14 +241,7 @@ DI2Header SaveKit2Reader::ReadHeader()
         }
         if (byte <= 80)
         {
-            std::int32_t hash = HandlerForKey(byte).Hash();
-            if (collection == SaveKit2CollectionCode::kDictionary)
-            {
-                keyType = hash;
-                valueType = firstHash;
-            }
-            else
-                valueType = hash;
+            closeWith(HandlerForKey(byte).Hash());
             break;
         }
         SaveKit2RaiseFormat("the header byte " + std::to_string(byte) + " has no meaning");

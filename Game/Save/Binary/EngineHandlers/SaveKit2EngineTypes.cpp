@@ -1,0 +1,319 @@
+#include "Game/Save/Binary/EngineHandlers/SaveKit2EngineTypes.h"
+
+#include "Game/Save/Binary/SaveKit2CoreTypes.h"
+#include "Game/Save/Binary/SaveKit2Reader.h"
+#include "Game/Save/Binary/SaveKit2Writer.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMatrix4x4.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderers.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/Runtime.h"
+
+#include <cstring>
+
+using namespace RazezAraruz;
+
+namespace
+{
+// A record of N floats in member order: arrays of it move as one block.
+template <typename T, std::size_t N>
+class FloatsType final : public SaveKit2TypeOf<T>
+{
+    static_assert(sizeof(T) == N * sizeof(float), "a float record has no padding");
+
+public:
+    FloatsType(const char* text, std::uint8_t key = kSaveKit2NoKeyByte)
+        : SaveKit2TypeOf<T>(typeid(T), text, key)
+    {
+    }
+
+    void WriteValue(const T& value, SaveKit2Writer& writer) const override
+    {
+        writer.Binary().WriteBytes(reinterpret_cast<const std::uint8_t*>(&value), sizeof(T));
+    }
+    T ReadValue(SaveKit2Reader& reader) const override
+    {
+        T value;
+        reader.Binary().ReadExactly(reinterpret_cast<std::uint8_t*>(&value), sizeof(T));
+        return value;
+    }
+    void WriteValues(const T* values, std::size_t count, SaveKit2Writer& writer) const override
+    {
+        writer.Binary().WriteBytes(reinterpret_cast<const std::uint8_t*>(values), count * sizeof(T));
+    }
+    void ReadValues(T* out, std::size_t count, SaveKit2Reader& reader) const override
+    {
+        reader.Binary().ReadExactly(reinterpret_cast<std::uint8_t*>(out), count * sizeof(T));
+    }
+};
+
+class Color32Type final : public SaveKit2TypeOf<Color32>
+{
+public:
+    Color32Type() : SaveKit2TypeOf<Color32>(typeid(Color32), "RazezAraruz.Color32", 26) {}
+    void WriteValue(const Color32& value, SaveKit2Writer& writer) const override
+    {
+        for (std::uint8_t channel : {value.r, value.g, value.b, value.a})
+            writer.WriteValue(channel);
+    }
+    Color32 ReadValue(SaveKit2Reader& reader) const override
+    {
+        Color32 value;
+        value.r = reader.Binary().ReadByte();
+        value.g = reader.Binary().ReadByte();
+        value.b = reader.Binary().ReadByte();
+        value.a = reader.Binary().ReadByte();
+        return value;
+    }
+};
+
+class BoundsType final : public SaveKit2TypeOf<Bounds>
+{
+public:
+    BoundsType() : SaveKit2TypeOf<Bounds>(typeid(Bounds), "RazezAraruz.Bounds", 30) {}
+    void WriteValue(const Bounds& value, SaveKit2Writer& writer) const override
+    {
+        Vector3 size{value.m_Extents.x * 2.0f, value.m_Extents.y * 2.0f, value.m_Extents.z * 2.0f};
+        writer.WriteValue(value.m_Center);
+        writer.WriteValue(size);
+    }
+    Bounds ReadValue(SaveKit2Reader& reader) const override
+    {
+        Vector3 center = reader.ReadValue<Vector3>();
+        Vector3 size = reader.ReadValue<Vector3>();
+        return Bounds{center, Vector3{size.x * 0.5f, size.y * 0.5f, size.z * 0.5f}};
+    }
+};
+
+class BoneWeightType final : public SaveKit2TypeOf<BoneWeight>
+{
+public:
+    BoneWeightType() : SaveKit2TypeOf<BoneWeight>(typeid(BoneWeight), "RazezAraruz.BoneWeight", 33) {}
+    void WriteValue(const BoneWeight& value, SaveKit2Writer& writer) const override
+    {
+        for (std::int32_t index :
+             {value.m_BoneIndex0, value.m_BoneIndex1, value.m_BoneIndex2, value.m_BoneIndex3})
+            writer.WriteValue(index);
+        for (float weight : {value.m_Weight0, value.m_Weight1, value.m_Weight2, value.m_Weight3})
+            writer.WriteValue(weight);
+    }
+    BoneWeight ReadValue(SaveKit2Reader& reader) const override
+    {
+        BoneWeight value{};
+        SaveKit2BinaryReader& in = reader.Binary();
+        value.m_BoneIndex0 = in.ReadInt32();
+        value.m_BoneIndex1 = in.ReadInt32();
+        value.m_BoneIndex2 = in.ReadInt32();
+        value.m_BoneIndex3 = in.ReadInt32();
+        value.m_Weight0 = in.ReadFloat();
+        value.m_Weight1 = in.ReadFloat();
+        value.m_Weight2 = in.ReadFloat();
+        value.m_Weight3 = in.ReadFloat();
+        return value;
+    }
+};
+
+template <typename Key>
+std::vector<Key> KeysOf(scripting::Array* array)
+{
+    std::size_t count = scripting::ArrayLength(array);
+    std::vector<Key> keys(count);
+    for (std::size_t i = 0; i < count; ++i)
+        keys[i] = *static_cast<const Key*>(scripting::ArrayElementAddress(array, i));
+    return keys;
+}
+
+template <typename Key>
+scripting::Array* ManagedKeys(const std::vector<Key>& keys)
+{
+    scripting::Exception* exception = nullptr;
+    scripting::Array* array = scripting::ArrayNew(scripting::ManagedClassOf<Key>::Get(),
+                                                  static_cast<std::intptr_t>(keys.size()), &exception);
+    if (exception != nullptr)
+        scripting::Raise(exception);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        *static_cast<Key*>(scripting::ArrayElementAddress(array, i)) = keys[i];
+    return array;
+}
+
+// A gradient: its colour keys, then its alpha keys, each a counted array of key records. The key
+// arrays travel through native vectors, so no managed reference is held outside the collector.
+class GradientType final : public SaveKit2TypeOf<Gradient*>
+{
+public:
+    GradientType() : SaveKit2TypeOf<Gradient*>(typeid(Gradient*), "RazezAraruz.Gradient") {}
+    void WriteValue(Gradient* const& value, SaveKit2Writer& writer) const override
+    {
+        if (value == nullptr)
+            SaveKit2Raise(SaveKit2ErrorKind::kNullReference, "A null gradient cannot be written.");
+        writer.WriteCollectionPlain(KeysOf<GradientColorKey>(value->get_colorKeys()),
+                                    SaveKit2Type::TypeFor<GradientColorKey>(), nullptr);
+        writer.WriteCollectionPlain(KeysOf<GradientAlphaKey>(value->get_alphaKeys()),
+                                    SaveKit2Type::TypeFor<GradientAlphaKey>(), nullptr);
+    }
+    Gradient* ReadValue(SaveKit2Reader& reader) const override
+    {
+        auto colorKeys = reader.ReadCollectionPlain<std::vector<GradientColorKey>>(
+            SaveKit2Type::TypeFor<GradientColorKey>(), nullptr);
+        auto alphaKeys = reader.ReadCollectionPlain<std::vector<GradientAlphaKey>>(
+            SaveKit2Type::TypeFor<GradientAlphaKey>(), nullptr);
+        auto* gradient = static_cast<Gradient*>(scripting::ObjectNew(Gradient::ManagedClass()));
+        if (gradient == nullptr)
+            SaveKit2Raise(SaveKit2ErrorKind::kIO, "No memory for a loaded gradient.");
+        gradient->Construct();
+        gradient->SetKeys(ManagedKeys(colorKeys), ManagedKeys(alphaKeys));
+        return gradient;
+    }
+};
+
+// The texture base: the hash of the value's own handler, then its record through that handler.
+class TextureType final : public SaveKit2TypeOf<Texture*>
+{
+public:
+    TextureType() : SaveKit2TypeOf<Texture*>(typeid(Texture*), "RazezAraruz.Texture") {}
+    void Write(const std::any& value, SaveKit2Writer& writer) const override
+    {
+        const SaveKit2Type* handler = SaveKit2Type::TypeFor(value.type());
+        if (handler == nullptr || handler == this)
+        {
+            SaveKit2LogUnsupported(value.type().name());
+            return;
+        }
+        writer.WriteValue(handler->Hash());
+        handler->Write(value, writer);
+    }
+    void WriteValue(Texture* const& value, SaveKit2Writer& writer) const override
+    {
+        Write(std::any(value), writer);
+    }
+    std::any Read(SaveKit2Reader& reader) const override
+    {
+        const SaveKit2Type* handler = Named(reader);
+        if (handler == nullptr)
+            return std::any();
+        reader.EnterNested();
+        std::any value = handler->Read(reader);
+        reader.LeaveNested();
+        return value;
+    }
+    Texture* ReadValue(SaveKit2Reader& reader) const override
+    {
+        std::any value = Read(reader);
+        if (Texture* const* texture = std::any_cast<Texture*>(&value))
+            return *texture;
+        if (Texture2D* const* texture = std::any_cast<Texture2D*>(&value))
+            return *texture;
+        return nullptr;
+    }
+    void Fill(SaveKit2Reader& reader, std::any& target) const override
+    {
+        const SaveKit2Type* handler = Named(reader);
+        if (handler == nullptr)
+            return;
+        reader.EnterNested();
+        handler->Fill(reader, target);
+        reader.LeaveNested();
+    }
+
+private:
+    const SaveKit2Type* Named(SaveKit2Reader& reader) const
+    {
+        const SaveKit2Type* handler = SaveKit2Type::TypeForHash(reader.ReadValue<std::int32_t>());
+        if (handler == nullptr || handler == this)
+        {
+            SaveKit2LogError("a record of " + TypeText() + " names a type hash no handler has");
+            return nullptr;
+        }
+        return handler;
+    }
+};
+
+// Engine assets and components whose records are not built yet: the base's logged behaviour.
+class UnsupportedType final : public SaveKit2Type
+{
+public:
+    UnsupportedType(std::type_index type, const char* text, std::uint8_t key) : SaveKit2Type(type, text, key)
+    {
+    }
+};
+
+class AutoSaveManagerType final : public SaveKit2Type
+{
+public:
+    AutoSaveManagerType()
+        : SaveKit2Type(typeid(SaveKit2AutoSaveManager*), "SaveKit2AutoSaveManager", kSaveKit2NoKeyByte)
+    {
+    }
+    // The records stay in the entry; the reader goes on after it.
+    std::any Read(SaveKit2Reader& reader) const override
+    {
+        reader.SkipEntry();
+        return std::any();
+    }
+};
+
+template <typename T>
+void RegisterUnsupported(const char* text, std::uint8_t key)
+{
+    SaveKit2Type::Register(std::make_unique<UnsupportedType>(typeid(T*), text, key));
+}
+
+void RegisterAll()
+{
+    using Core = SaveKit2CoreType;
+    RegisterUnsupported<Texture2D>("RazezAraruz.Texture2D", 17);
+    SaveKit2Type::Register(std::make_unique<BoneWeightType>());
+    SaveKit2Type::Register(std::make_unique<BoundsType>());
+    SaveKit2Type::Register(std::make_unique<FloatsType<Color, 4>>("RazezAraruz.Color", 13));
+    SaveKit2Type::Register(std::make_unique<Color32Type>());
+    SaveKit2RegisterCoreType(Core::kDateTime);
+    SaveKit2Type::Register(std::make_unique<AutoSaveManagerType>());
+    SaveKit2RegisterCoreType(Core::kEnum);
+    SaveKit2Type::Register(std::make_unique<GradientType>());
+    SaveKit2Type::Register(std::make_unique<FloatsType<GradientAlphaKey, 2>>("RazezAraruz.GradientAlphaKey"));
+    SaveKit2Type::Register(std::make_unique<FloatsType<GradientColorKey, 5>>("RazezAraruz.GradientColorKey"));
+    RegisterUnsupported<Material>("RazezAraruz.Material", 27);
+    SaveKit2Type::Register(std::make_unique<FloatsType<Matrix4x4, 16>>("RazezAraruz.Matrix4x4", 32));
+    RegisterUnsupported<Mesh>("RazezAraruz.Mesh", 15);
+    SaveKit2Type::Register(std::make_unique<FloatsType<Quaternion, 4>>("RazezAraruz.Quaternion", 14));
+    SaveKit2Type::Register(std::make_unique<FloatsType<Rect, 4>>("RazezAraruz.Rect", 29));
+    RegisterUnsupported<Sprite>("RazezAraruz.Sprite", 31);
+    SaveKit2Type::Register(std::make_unique<TextureType>());
+    SaveKit2Type::Register(std::make_unique<FloatsType<Vector2, 2>>("RazezAraruz.Vector2", 10));
+    SaveKit2Type::Register(std::make_unique<FloatsType<Vector3, 3>>("RazezAraruz.Vector3", 11));
+    SaveKit2Type::Register(std::make_unique<FloatsType<Vector4, 4>>("RazezAraruz.Vector4", 12));
+    RegisterUnsupported<BoxCollider>("RazezAraruz.BoxCollider", 22);
+    RegisterUnsupported<CapsuleCollider>("RazezAraruz.CapsuleCollider", 23);
+    RegisterUnsupported<MeshCollider>("RazezAraruz.MeshCollider", 24);
+    RegisterUnsupported<PolygonCollider2D>("RazezAraruz.PolygonCollider2D", 21);
+    RegisterUnsupported<SkinnedMeshRenderer>("RazezAraruz.SkinnedMeshRenderer", 34);
+    RegisterUnsupported<SphereCollider>("RazezAraruz.SphereCollider", 21);
+    RegisterUnsupported<Transform>("RazezAraruz.Transform", 16);
+    for (Core type : {Core::kBool, Core::kByte, Core::kChar, Core::kDecimal, Core::kDouble, Core::kFloat,
+                      Core::kInt, Core::kLong, Core::kObject, Core::kSbyte, Core::kShort, Core::kString,
+                      Core::kUint, Core::kUlong, Core::kUshort})
+        SaveKit2RegisterCoreType(type);
+}
+
+// Every program that links this area registers all the handlers.
+const bool g_Installed = (SaveKit2SetRegistration(&RegisterAll), true);
+} // namespace
+
+void SaveKit2TypeRegistry::Init()
+{
+    (void)g_Installed;
+    SaveKit2Type::ResetTable();
+    SaveKit2SetRegistration(&RegisterAll);
+    SaveKit2EnsureInitialised();
+}
