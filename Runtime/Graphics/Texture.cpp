@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/Texture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Serialize/LoadingAndIntegration.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Utilities/LazyStatic.h"
 
 namespace
 {
@@ -35,6 +37,23 @@ struct TextureGlobals
     int userMaxAniso = 16;
 };
 TextureGlobals g_Texture;
+
+// Texture IDs the textures hold now.
+std::atomic<int64_t> g_HeldTextureIDs{0};
+
+// Made when a texture first takes an ID; the runtime-static release destroys it, and with no ID held
+// then, the pool and the ID map free their storage (the next texture makes it again).
+struct TextureIDStorageRelease
+{
+    ~TextureIDStorageRelease()
+    {
+        if (g_HeldTextureIDs.load(std::memory_order_acquire) != 0)
+            return;
+        TextureIDMap().Clear();
+        ResetTextureIDPool();
+    }
+};
+RuntimeStatic<TextureIDStorageRelease> s_TextureIDStorageRelease(kMemGfxDevice, "Graphics", "TextureIDStorage");
 
 bool IsPowerOfTwo(int value)
 {
@@ -96,7 +115,7 @@ void GLTextureSettings::CheckConsistency()
 
 Texture::Texture(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode)
 {
-    m_TexID = AllocateTextureID();
+    m_TexID = AcquireTextureID();
 }
 
 Texture::~Texture()
@@ -104,7 +123,7 @@ Texture::~Texture()
     if (m_TexID != kNoTextureID)
     {
         UnregisterTextureID(m_TexID);
-        ReleaseTextureID(m_TexID);
+        GiveBackTextureID(m_TexID);
         m_TexID = kNoTextureID;
     }
 }
@@ -147,7 +166,7 @@ void Texture::MainThreadCleanup()
     if (m_TexID != kNoTextureID)
     {
         UnregisterTextureID(m_TexID);
-        ReleaseTextureID(m_TexID);
+        GiveBackTextureID(m_TexID);
         m_TexID = kNoTextureID;
     }
     NamedObject::MainThreadCleanup();
@@ -187,6 +206,23 @@ void Texture::UnregisterTextureID(TextureID id)
 {
     if (id != kNoTextureID)
         TextureIDMap().UpdateResource(id, nullptr);
+}
+
+TextureID Texture::AcquireTextureID()
+{
+    s_TextureIDStorageRelease.Get();
+    const TextureID id = AllocateTextureID();
+    if (id != kNoTextureID)
+        g_HeldTextureIDs.fetch_add(1, std::memory_order_acq_rel);
+    return id;
+}
+
+void Texture::GiveBackTextureID(TextureID id)
+{
+    if (id == kNoTextureID)
+        return;
+    ReleaseTextureID(id);
+    g_HeldTextureIDs.fetch_sub(1, std::memory_order_acq_rel);
 }
 
 bool Texture::CompletePreparedUpload()

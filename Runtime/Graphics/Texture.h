@@ -185,6 +185,11 @@ protected:
     // Adds or removes this texture in the texture-ID map.
     void RegisterTextureID(TextureID id);
     static void UnregisterTextureID(TextureID id);
+    // Takes and gives back a texture ID of the process-wide pool for a texture. While textures hold
+    // IDs the pool and the ID map keep their storage; the runtime-static release after the last one
+    // is given back empties both.
+    static TextureID AcquireTextureID();
+    static void GiveBackTextureID(TextureID id);
 
     GLTextureSettings m_TextureSettings;
     TextureID m_TexID = kNoTextureID;

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxResourceTable.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureUploadSizes.h"
+#include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/GraphicsFormatInfo.h"
 #include "Runtime/Graphics/ImageBlit.h"
 #include "Runtime/Graphics/ImagePixelAccess.h"
@@ -92,7 +93,8 @@ IMPLEMENT_OBJECT_TRANSFER(Texture2D)
 
 bool RegisterTextureClasses(const char* moduleName)
 {
-    const bool registered = Texture::RegisterClass(moduleName) && Texture2D::RegisterClass(moduleName);
+    const bool registered = Texture::RegisterClass(moduleName) && Texture2D::RegisterClass(moduleName) &&
+                            Cubemap::RegisterClass(moduleName);
     InstallTextureReloader();
     return registered;
 }
@@ -207,7 +209,7 @@ int ComputeTextureDeviceSize(int size, bool hasMips, TextureFormat format)
 
 Texture2D::Texture2D(MemLabelId label, ObjectCreationMode mode) : Texture(label, mode)
 {
-    m_UnscaledTexID = AllocateTextureID();
+    m_UnscaledTexID = AcquireTextureID();
 }
 
 Texture2D::~Texture2D()
@@ -217,7 +219,7 @@ Texture2D::~Texture2D()
     if (m_UnscaledTexID != kNoTextureID)
     {
         UnregisterTextureID(m_UnscaledTexID);
-        ReleaseTextureID(m_UnscaledTexID);
+        GiveBackTextureID(m_UnscaledTexID);
     }
 }
 
@@ -227,7 +229,7 @@ void Texture2D::MainThreadCleanup()
     if (m_UnscaledTexID != kNoTextureID)
     {
         UnregisterTextureID(m_UnscaledTexID);
-        ReleaseTextureID(m_UnscaledTexID);
+        GiveBackTextureID(m_UnscaledTexID);
         m_UnscaledTexID = kNoTextureID;
     }
     Texture::MainThreadCleanup();
@@ -425,6 +427,13 @@ void Texture2D::Transfer(TransferFunction& transfer)
     }
 }
 
+// The kinds' routines (Cubemap's transfer starts with this one).
+template void Texture2D::Transfer(StreamedBinaryWrite&);
+template void Texture2D::Transfer(StreamedBinaryRead&);
+template void Texture2D::Transfer(ReferenceRemapTransfer&);
+template void Texture2D::Transfer(TypeTreeBuilder&);
+template void Texture2D::Transfer(TypeTreeReader&);
+
 template <class TransferFunction>
 void Texture2D::TransferReadData(TransferFunction& transfer)
 {
@@ -460,8 +469,10 @@ void Texture2D::TransferReadData(TransferFunction& transfer)
         badField = width < 0 || width > kMaxTextureSide ? "m_Width" : "m_Height";
     else if (!IsValidTextureFormat(textureFormat))
         badField = "m_TextureFormat";
-    else if (imageCount != 1)
+    else if (imageCount != GetRequiredImageCount())
         badField = "m_ImageCount";
+    else if (RequiresSquareImages() && width != height)
+        badField = "m_Height";
     if (versionOne && badField == nullptr)
         mipCount = mipMapV1 ? FullChain(ComputeTextureDeviceSize(width, true, textureFormat),
                                         ComputeTextureDeviceSize(height, true, textureFormat))
@@ -509,7 +520,21 @@ void Texture2D::TransferReadData(TransferFunction& transfer)
                              false, false);
         }
     }
-    if (badField != nullptr)
+    // A texture that never had pixels is written as 0 x 0 without data (and format -1): it reads back
+    // as the same empty texture, without an error.
+    const bool storedEmpty = width == 0 && height == 0 && completeImageSize == 0 && byteCount == 0 &&
+                             m_StreamData.size == 0 && (imageCount == 0 || imageCount == GetRequiredImageCount());
+    if (badField != nullptr && storedEmpty)
+    {
+        ReleaseData(true);
+        m_Width = m_Height = m_GLWidth = m_GLHeight = 0;
+        m_TextureFormat = -1;
+        m_CompleteImageSize = 0;
+        m_ImageCount = 0;
+        m_MipCount = 1;
+        m_StreamData = StreamingInfo();
+    }
+    else if (badField != nullptr)
     {
         ErrorStringObject(GetInstanceID(),
                           "Texture2D '%s': the stored %s does not match the texture's header (%d x %d, format %d, "
@@ -689,7 +714,7 @@ SharedTextureData* BuildDeviceSet(const SharedTextureData& data, int mipCount, i
 }
 } // namespace
 
-bool Texture2D::UploadSet(TextureID id, const SharedTextureData& set, bool padded, bool& hasMips)
+uint32_t Texture2D::ComputeUploadFlags() const
 {
     uint32_t flags = m_IsReadable ? (kUploadTextureDontUseSubImage | kUploadTextureReadable)
                                   : kUploadTextureDontUseSubImage;
@@ -697,6 +722,12 @@ bool Texture2D::UploadSet(TextureID id, const SharedTextureData& set, bool padde
         flags |= kUploadTextureOSDrawingCompatible;
     if ((m_CreationFlags & kTexCreateCrunched) != 0)
         flags |= kUploadTextureCrunched;
+    return flags;
+}
+
+bool Texture2D::UploadSet(TextureID id, const SharedTextureData& set, bool padded, bool& hasMips)
+{
+    const uint32_t flags = ComputeUploadFlags();
     Texture2DUploadData upload;
     upload.textureID = id;
     upload.data = set.imageData.data();

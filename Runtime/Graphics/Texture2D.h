@@ -111,6 +111,20 @@ public:
     uint32_t GetUpdateCount() const { return m_UpdateCount; }
     void CountUpdate() { ++m_UpdateCount; }
 
+protected:
+    // The images a stored texture of this kind must hold (6 for a cubemap), and whether its faces
+    // must be square.
+    virtual int GetRequiredImageCount() const { return 1; }
+    virtual bool RequiresSquareImages() const { return false; }
+    // Upload flags of this texture's data (readable, drawing-compatible, crunched).
+    uint32_t ComputeUploadFlags() const;
+    void MarkUploaded(bool unscaled)
+    {
+        m_IsUploaded = true;
+        m_IsUnscaledUploaded = unscaled;
+    }
+    void ReleaseCPUData() { ReleaseData(false); }
+
 private:
     template <class TransferFunction>
     void TransferReadData(TransferFunction& transfer);

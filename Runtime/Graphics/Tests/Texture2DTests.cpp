@@ -296,6 +296,29 @@ TEST_F(Texture2DTest, EveryFieldSurvivesWriteThenReadThroughBothReaders)
     }
 }
 
+TEST_F(Texture2DTest, ATextureThatNeverHadPixelsReadsBackEmptyWithoutAnError)
+{
+    Texture2D* source = Make("empty");
+    for (bool checked : {false, true})
+    {
+        Texture2D* target = Make("");
+        LogCapture capture;
+        if (checked)
+            WriteThenReadChecked(*source, *target);
+        else
+        {
+            dynamic_array<uint8_t> bytes(kMemTempAlloc);
+            ASSERT_TRUE(WriteObjectToMemory(*source, bytes, 0));
+            ASSERT_TRUE(ReadObjectFromMemory(*target, bytes, 0));
+        }
+        EXPECT_EQ(capture.entries().size(), 0u) << checked;
+        EXPECT_STREQ(target->GetName(), "empty");
+        EXPECT_EQ(target->GetDataWidth(), 0);
+        EXPECT_EQ(target->GetDataHeight(), 0);
+        EXPECT_EQ(target->GetSharedData(), nullptr);
+    }
+}
+
 TEST_F(Texture2DTest, TheTypeTreeCarriesTheStoredNamesAndFlags)
 {
     Texture2D* texture = MakeFilled(4, 4, kTexFormatRGBA32, false);

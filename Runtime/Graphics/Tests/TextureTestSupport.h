@@ -48,6 +48,14 @@ public:
             upload.bytes.assign(data, data + dataSize);
         uploads.push_back(upload);
     }
+    void UploadTextureCube(TextureID id, const uint8_t* data, int faceDataSize, int size, int format, int mipCount,
+                           uint32_t flags) override
+    {
+        RecordedUpload upload{id, kTexDimCube, faceDataSize, size, size, format, mipCount, flags, {}};
+        if (data != nullptr && faceDataSize > 0)
+            upload.bytes.assign(data, data + size_t(faceDataSize) * 6);
+        uploads.push_back(upload);
+    }
     void DeleteTexture(TextureID id) override { deleted.push_back(id); }
     // Fills the rectangle with (x + column, y + row, 7, 255) of the target's pixel, as RGBA32.
     bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
