@@ -140,6 +140,13 @@ void Texture::Transfer(TransferFunction& transfer)
     }
 }
 
+// The kinds' own Transfer calls it from their units.
+template void Texture::Transfer(StreamedBinaryWrite&);
+template void Texture::Transfer(StreamedBinaryRead&);
+template void Texture::Transfer(ReferenceRemapTransfer&);
+template void Texture::Transfer(TypeTreeBuilder&);
+template void Texture::Transfer(TypeTreeReader&);
+
 void Texture::SetName(const char* name)
 {
     const bool changed = std::strcmp(name != nullptr ? name : "", GetName()) != 0;
