@@ -8,12 +8,9 @@
 
 namespace
 {
+// A fixed buffer: setting the folder allocates nothing that would outlive the player.
 std::mutex g_FolderMutex;
-core::string& StreamingFolder()
-{
-    static core::string folder;
-    return folder;
-}
+char g_Folder[kStreamingDataFolderCapacity] = {};
 
 // True when no component of the relative path is ".." past its start (and none is empty-rooted).
 bool StaysInside(const char* path)
@@ -39,16 +36,22 @@ bool StaysInside(const char* path)
 }
 } // namespace
 
-void SetStreamingDataFolder(const core::string& folder)
+bool SetStreamingDataFolder(const char* folder)
 {
+    const size_t length = folder != nullptr ? std::strlen(folder) : 0;
+    if (length >= kStreamingDataFolderCapacity)
+        return false;
     std::lock_guard<std::mutex> lock(g_FolderMutex);
-    StreamingFolder().assign(folder.c_str());
+    if (length != 0)
+        std::memcpy(g_Folder, folder, length);
+    g_Folder[length] = '\0';
+    return true;
 }
 
 core::string GetStreamingDataFolder()
 {
     std::lock_guard<std::mutex> lock(g_FolderMutex);
-    return core::string(StreamingFolder().c_str());
+    return core::string(g_Folder);
 }
 
 bool ResolveStreamingPath(const core::string& path, core::string& resolved)
@@ -82,6 +85,11 @@ bool ReadStreamedResource(const core::string& resolvedPath, uint64_t offset, uin
     const uint64_t fileSize = FileAccessorSize(file);
     if (offset > fileSize || size > fileSize - offset || offset > uint64_t(INT64_MAX))
         return false;
+    if (size == 0)
+    {
+        out.clear();
+        return true;
+    }
     if (!out.resize_uninitialized(size_t(size)))
         return false;
     uint64_t read = 0;

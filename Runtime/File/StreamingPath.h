@@ -7,6 +7,7 @@
 //
 // Any thread: the folder is kept under a lock; reads use their own accessor.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Utilities/CoreString.h"
@@ -14,7 +15,11 @@
 
 inline constexpr char kArchivePathPrefix[] = "archive:/";
 
-void SetStreamingDataFolder(const core::string& folder);
+inline constexpr size_t kStreamingDataFolderCapacity = 4096;
+
+// Null or empty goes back to the working folder's "Data". False (the folder unchanged) for a path of
+// kStreamingDataFolderCapacity bytes or more.
+bool SetStreamingDataFolder(const char* folder);
 core::string GetStreamingDataFolder();
 
 // The file-system path of a stored streaming path; false (nothing logged) for an empty, absolute or
