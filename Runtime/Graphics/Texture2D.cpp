@@ -665,6 +665,9 @@ SharedTextureData* BuildDeviceSet(const SharedTextureData& data, int mipCount, i
     const TextureFormat target = block && !padded ? kTexFormatRGBA32 : format;
     const int mips = std::min(mipCount, FullChain(deviceWidth, deviceHeight));
     const uint64_t imageSize = ImageBytesFor(deviceWidth, deviceHeight, target, mips);
+    // Crunched data is unpacked at upload, not here; a format without a size has no pixels to place.
+    if (IsCrunchedTextureFormat(format) || imageSize == 0)
+        return nullptr;
     SharedTextureData* set =
         CreateSharedTextureData(deviceWidth, deviceHeight, target, imageSize, data.imageCount, mips, true, false);
     if (set == nullptr)
