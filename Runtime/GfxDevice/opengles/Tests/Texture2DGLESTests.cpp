@@ -28,6 +28,9 @@ protected:
     void SetUp() override
     {
         ExemptMemoryLabelFromThisTest(kMemNewDelete);
+        // Other suites of this program leave the texture-ID pool's storage made (their warm-up); the
+        // release after this test's last texture frees it.
+        ExemptMemoryLabelFromThisTest(kMemGfxDevice);
         ASSERT_TRUE(CreateObjectTablesAndTypeRegistry());
         ASSERT_TRUE(EditorExtension::RegisterClass("Core"));
         ASSERT_TRUE(NamedObject::RegisterClass("Core"));
