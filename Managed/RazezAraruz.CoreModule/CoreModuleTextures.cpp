@@ -1,14 +1,215 @@
 // The texture classes the script cache checks image-filter callbacks against (RazezAraruz.Texture
-// and RazezAraruz.RenderTexture, declared in CoreModule.h) and the records of Texture2D and Sprite
-// (CoreModuleTextures.h), without members of their own yet.
+// and RazezAraruz.RenderTexture, declared in CoreModule.h), Texture's and Texture2D's engine-backed
+// members (thin callers of their internal calls) and Sprite's record.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVectors.h"
+#include "Runtime/Definitions/TextureCalls.h"
+#include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/Registration.h"
 
-SCRIPTING_CLASS(RazezAraruz::Texture, "RazezAraruz", "Texture", RazezAraruz::kCoreModuleFileName) {}
+namespace RazezAraruz
+{
+namespace
+{
+constexpr std::int32_t kRGBA32 = 4;
+
+SCRIPTING_INTERNAL_CALL(g_GetDataWidth, icall::Texture::GetDataWidth, std::int32_t(Texture*));
+SCRIPTING_INTERNAL_CALL(g_GetDataHeight, icall::Texture::GetDataHeight, std::int32_t(Texture*));
+SCRIPTING_INTERNAL_CALL(g_GetDimension, icall::Texture::GetDimension, std::int32_t(Texture*));
+SCRIPTING_INTERNAL_CALL(g_GetFilterMode, icall::Texture::get_filterMode, std::int32_t(Texture*));
+SCRIPTING_INTERNAL_CALL(g_SetFilterMode, icall::Texture::set_filterMode, void(Texture*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_GetWrapMode, icall::Texture::get_wrapMode, std::int32_t(Texture*));
+SCRIPTING_INTERNAL_CALL(g_SetWrapMode, icall::Texture::set_wrapMode, void(Texture*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_GetAnisoLevel, icall::Texture::get_anisoLevel, std::int32_t(Texture*));
+SCRIPTING_INTERNAL_CALL(g_SetAnisoLevel, icall::Texture::set_anisoLevel, void(Texture*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_GetMipMapBias, icall::Texture::get_mipMapBias, float(Texture*));
+SCRIPTING_INTERNAL_CALL(g_SetMipMapBias, icall::Texture::set_mipMapBias, void(Texture*, float));
+SCRIPTING_INTERNAL_CALL(g_GetTexelSize, icall::Texture::get_texelSize_Injected, void(Texture*, Vector2*));
+SCRIPTING_INTERNAL_CALL(g_GetMasterLimit, icall::Texture::get_masterTextureLimit, std::int32_t());
+SCRIPTING_INTERNAL_CALL(g_SetMasterLimit, icall::Texture::set_masterTextureLimit, void(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_GetAniso, icall::Texture::get_anisotropicFiltering, std::int32_t());
+SCRIPTING_INTERNAL_CALL(g_SetAniso, icall::Texture::set_anisotropicFiltering, void(std::int32_t));
+
+SCRIPTING_INTERNAL_CALL(g_Create, icall::Texture2D::Internal_Create,
+                        void(Texture2D*, std::int32_t, std::int32_t, std::int32_t, bool));
+SCRIPTING_INTERNAL_CALL(g_GetFormat, icall::Texture2D::get_format, std::int32_t(Texture2D*));
+SCRIPTING_INTERNAL_CALL(g_GetMipmapCount, icall::Texture2D::get_mipmapCount, std::int32_t(Texture2D*));
+SCRIPTING_INTERNAL_CALL(g_GetIsReadable, icall::Texture2D::get_isReadable, bool(Texture2D*));
+SCRIPTING_INTERNAL_CALL(g_SetPixel, icall::Texture2D::SetPixelImpl_Injected,
+                        void(Texture2D*, std::int32_t, std::int32_t, std::int32_t, Color*));
+SCRIPTING_INTERNAL_CALL(g_GetPixel, icall::Texture2D::GetPixelImpl_Injected,
+                        void(Texture2D*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, Color*));
+SCRIPTING_INTERNAL_CALL(g_GetPixelBilinear, icall::Texture2D::GetPixelBilinearImpl_Injected,
+                        void(Texture2D*, std::int32_t, float, float, Color*));
+SCRIPTING_INTERNAL_CALL(g_GetPixels32, icall::Texture2D::GetPixels32, scripting::Array*(Texture2D*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_SetPixels32, icall::Texture2D::SetPixels32,
+                        void(Texture2D*, scripting::Array*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_Apply, icall::Texture2D::ApplyImpl, void(Texture2D*, bool, bool));
+SCRIPTING_INTERNAL_CALL(g_Resize, icall::Texture2D::ResizeImpl, bool(Texture2D*, std::int32_t, std::int32_t));
+} // namespace
+
+std::int32_t Texture::GetDataWidth()
+{
+    return g_GetDataWidth(this);
+}
+std::int32_t Texture::GetDataHeight()
+{
+    return g_GetDataHeight(this);
+}
+std::int32_t Texture::GetDimension()
+{
+    return g_GetDimension(this);
+}
+std::int32_t Texture::get_filterMode()
+{
+    return g_GetFilterMode(this);
+}
+void Texture::set_filterMode(std::int32_t mode)
+{
+    g_SetFilterMode(this, mode);
+}
+std::int32_t Texture::get_wrapMode()
+{
+    return g_GetWrapMode(this);
+}
+void Texture::set_wrapMode(std::int32_t mode)
+{
+    g_SetWrapMode(this, mode);
+}
+std::int32_t Texture::get_anisoLevel()
+{
+    return g_GetAnisoLevel(this);
+}
+void Texture::set_anisoLevel(std::int32_t level)
+{
+    g_SetAnisoLevel(this, level);
+}
+float Texture::get_mipMapBias()
+{
+    return g_GetMipMapBias(this);
+}
+void Texture::set_mipMapBias(float bias)
+{
+    g_SetMipMapBias(this, bias);
+}
+Vector2 Texture::get_texelSize()
+{
+    Vector2 size{};
+    g_GetTexelSize(this, &size);
+    return size;
+}
+std::int32_t Texture::get_masterTextureLimit()
+{
+    return g_GetMasterLimit();
+}
+void Texture::set_masterTextureLimit(std::int32_t limit)
+{
+    g_SetMasterLimit(limit);
+}
+std::int32_t Texture::get_anisotropicFiltering()
+{
+    return g_GetAniso();
+}
+void Texture::set_anisotropicFiltering(std::int32_t mode)
+{
+    g_SetAniso(mode);
+}
+
+void Texture2D::Construct(std::int32_t width, std::int32_t height)
+{
+    g_Create(this, width, height, kRGBA32, true);
+}
+void Texture2D::ConstructWithFormat(std::int32_t width, std::int32_t height, std::int32_t format, bool mipChain)
+{
+    g_Create(this, width, height, format, mipChain);
+}
+std::int32_t Texture2D::get_format()
+{
+    return g_GetFormat(this);
+}
+std::int32_t Texture2D::get_mipmapCount()
+{
+    return g_GetMipmapCount(this);
+}
+bool Texture2D::get_isReadable()
+{
+    return g_GetIsReadable(this);
+}
+void Texture2D::SetPixel(std::int32_t x, std::int32_t y, Color color)
+{
+    g_SetPixel(this, 0, x, y, &color);
+}
+Color Texture2D::GetPixel(std::int32_t x, std::int32_t y)
+{
+    Color color{};
+    g_GetPixel(this, 0, 0, x, y, &color);
+    return color;
+}
+Color Texture2D::GetPixelBilinear(float u, float v)
+{
+    Color color{};
+    g_GetPixelBilinear(this, 0, u, v, &color);
+    return color;
+}
+scripting::Array* Texture2D::GetPixels32(std::int32_t mip)
+{
+    return g_GetPixels32(this, mip);
+}
+void Texture2D::SetPixels32(scripting::Array* colors, std::int32_t mip)
+{
+    g_SetPixels32(this, colors, mip);
+}
+void Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable)
+{
+    g_Apply(this, updateMipmaps, makeNoLongerReadable);
+}
+bool Texture2D::Resize(std::int32_t width, std::int32_t height)
+{
+    return g_Resize(this, width, height);
+}
+} // namespace RazezAraruz
+
+SCRIPTING_CLASS(RazezAraruz::Texture, "RazezAraruz", "Texture", RazezAraruz::kCoreModuleFileName)
+{
+    SCRIPTING_METHOD(get_width);
+    SCRIPTING_METHOD(get_height);
+    SCRIPTING_METHOD(get_dimension);
+    SCRIPTING_METHOD(GetDataWidth);
+    SCRIPTING_METHOD(GetDataHeight);
+    SCRIPTING_METHOD(get_filterMode);
+    SCRIPTING_METHOD(set_filterMode);
+    SCRIPTING_METHOD(get_wrapMode);
+    SCRIPTING_METHOD(set_wrapMode);
+    SCRIPTING_METHOD(get_anisoLevel);
+    SCRIPTING_METHOD(set_anisoLevel);
+    SCRIPTING_METHOD(get_mipMapBias);
+    SCRIPTING_METHOD(set_mipMapBias);
+    SCRIPTING_METHOD(get_texelSize);
+    SCRIPTING_METHOD(get_masterTextureLimit);
+    SCRIPTING_METHOD(set_masterTextureLimit);
+    SCRIPTING_METHOD(get_anisotropicFiltering);
+    SCRIPTING_METHOD(set_anisotropicFiltering);
+}
 SCRIPTING_CLASS(RazezAraruz::RenderTexture, "RazezAraruz", "RenderTexture", RazezAraruz::kCoreModuleFileName)
 {
 }
-SCRIPTING_CLASS(RazezAraruz::Texture2D, "RazezAraruz", "Texture2D", RazezAraruz::kCoreModuleFileName) {}
+SCRIPTING_CLASS(RazezAraruz::Texture2D, "RazezAraruz", "Texture2D", RazezAraruz::kCoreModuleFileName)
+{
+    builder.Constructor<&RazezAraruz::Texture2D::Construct>();
+    builder.Constructor<&RazezAraruz::Texture2D::ConstructWithFormat>();
+    SCRIPTING_METHOD(get_format);
+    SCRIPTING_METHOD(get_mipmapCount);
+    SCRIPTING_METHOD(get_isReadable);
+    SCRIPTING_METHOD(SetPixel);
+    SCRIPTING_METHOD(GetPixel);
+    SCRIPTING_METHOD(GetPixelBilinear);
+    SCRIPTING_METHOD(GetPixels32);
+    SCRIPTING_METHOD(SetPixels32);
+    SCRIPTING_METHOD(Apply);
+    SCRIPTING_METHOD(Resize);
+}
 SCRIPTING_CLASS(RazezAraruz::Sprite, "RazezAraruz", "Sprite", RazezAraruz::kCoreModuleFileName) {}

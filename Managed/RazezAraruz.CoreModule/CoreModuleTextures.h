@@ -1,17 +1,39 @@
 #pragma once
-// The texture classes (CoreModuleTextures.cpp; Mesh's record is in CoreModuleClasses.cpp): Texture and
-// RenderTexture (image-filter callbacks take RenderTextures), and the class records of the engine
-// types that game fields name while their members wait, Texture2D and Sprite. No members yet: a field
-// of these types resolves and holds the wrapper.
+// The texture classes (CoreModuleTextures.cpp; Mesh's record is in CoreModuleClasses.cpp): Texture,
+// RenderTexture (image-filter callbacks take RenderTextures), Texture2D and Sprite. Texture's sampler
+// settings, data size and process-wide controls and Texture2D's construction, pixel access and Apply
+// are engine-backed members over TextureCalls.h; RenderTexture and Sprite have no members yet.
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
 {
+struct Vector2;
+
 struct Texture : Object
 {
     SCRIPTING_OBJECT(Texture, Object)
+    std::int32_t get_width() { return GetDataWidth(); }
+    std::int32_t get_height() { return GetDataHeight(); }
+    std::int32_t GetDataWidth();
+    std::int32_t GetDataHeight();
+    std::int32_t GetDimension();
+    std::int32_t get_dimension() { return GetDimension(); }
+    std::int32_t get_filterMode();
+    void set_filterMode(std::int32_t mode);
+    std::int32_t get_wrapMode();
+    void set_wrapMode(std::int32_t mode);
+    std::int32_t get_anisoLevel();
+    void set_anisoLevel(std::int32_t level);
+    float get_mipMapBias();
+    void set_mipMapBias(float bias);
+    Vector2 get_texelSize();
+    static std::int32_t get_masterTextureLimit();
+    static void set_masterTextureLimit(std::int32_t limit);
+    static std::int32_t get_anisotropicFiltering();
+    static void set_anisotropicFiltering(std::int32_t mode);
 };
 
 struct RenderTexture : Texture
@@ -22,6 +44,19 @@ struct RenderTexture : Texture
 struct Texture2D : Texture
 {
     SCRIPTING_OBJECT(Texture2D, Texture)
+    // new Texture2D(width, height): RGBA32 with mips; (width, height, format, mipChain).
+    void Construct(std::int32_t width, std::int32_t height);
+    void ConstructWithFormat(std::int32_t width, std::int32_t height, std::int32_t format, bool mipChain);
+    std::int32_t get_format();
+    std::int32_t get_mipmapCount();
+    bool get_isReadable();
+    void SetPixel(std::int32_t x, std::int32_t y, Color color);
+    Color GetPixel(std::int32_t x, std::int32_t y);
+    Color GetPixelBilinear(float u, float v);
+    scripting::Array* GetPixels32(std::int32_t mip); // Color32[]
+    void SetPixels32(scripting::Array* colors, std::int32_t mip);
+    void Apply(bool updateMipmaps, bool makeNoLongerReadable);
+    bool Resize(std::int32_t width, std::int32_t height);
 };
 
 struct Sprite : Object

@@ -25,6 +25,12 @@ bool IsAsyncUploadDone(UploadFence fence)
     return fence <= g_LastDone;
 }
 
+void WaitForAsyncUpload(UploadFence fence)
+{
+    if (!IsAsyncUploadDone(fence))
+        AsyncUploadManagerTimeSlice(0, 0);
+}
+
 uint64_t GetAsyncUploadSliceCount()
 {
     return g_Slices;

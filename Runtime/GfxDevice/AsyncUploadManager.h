@@ -11,4 +11,6 @@ UploadFence QueueAsyncUpload();
 // One time slice: completes the queued uploads (all of them in this form).
 void AsyncUploadManagerTimeSlice(int timeSliceMs, int bufferSizeMB);
 bool IsAsyncUploadDone(UploadFence fence);
+// Runs slices until the fence's upload is done.
+void WaitForAsyncUpload(UploadFence fence);
 uint64_t GetAsyncUploadSliceCount();

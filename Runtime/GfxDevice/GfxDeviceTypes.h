@@ -125,6 +125,10 @@ struct GfxTextureSamplerParams
     int32_t wrapW = 0;
     int32_t anisoLevel = 1;
     float mipBias = 0.0f;
+    int32_t hasMipMap = 0; // 1 when the texture has mip levels
+    // 1 when the texels are sRGB-encoded and the player renders linear.
+    int32_t colorSpace = 0;
+    int32_t shadowSamplingMode = 2;
 };
 
 // Constant-buffer identity: name id and size.
@@ -344,10 +348,19 @@ struct SharedMeshData
     dynamic_array<uint8_t> vertexData;
     dynamic_array<uint8_t> indexData;
 };
+// A texture's CPU pixels: imageCount images of completeImageSize bytes each (every mip level of an
+// image, largest first), then one spare pixel for uncompressed formats. Shared by copies of a
+// texture and with the render thread; writers copy it first while it is shared.
 struct SharedTextureData
 {
     std::atomic<int32_t> refCount{1};
     dynamic_array<uint8_t> imageData;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t format = 0; // TextureFormat
+    uint64_t completeImageSize = 0;
+    int32_t imageCount = 1;
+    int32_t mipCount = 1;
 };
 
 using GfxPluginEventCallback = void (*)(int eventId);

@@ -92,6 +92,8 @@ struct GraphicsCaps
     bool has3DTextures = false;
     bool hasNativeCubeShadowMaps = false;
     int npot = 0;
+    // Compressed textures must have power-of-two sides while npot is at most 1 (restricted).
+    bool compressedTexturesNeedPowerOfTwo = false;
     int npotRT = 0;
     bool hasSRGBReadWrite = false;
     bool supports3DRenderTextures = false;

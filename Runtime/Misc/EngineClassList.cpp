@@ -16,6 +16,7 @@
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/MessageParameterTypes.h"
@@ -54,6 +55,7 @@ const EngineClassEntry kEngineClasses[] = {
     {"TextAsset", [] { return TextAsset::RegisterTextAssetClass(kCoreModule); }},
     {"MonoManager", [] { return MonoManager::RegisterMonoManagerClass(kCoreModule); }},
     {"Sprite", [] { return Sprite::RegisterClass(kCoreModule); }},
+    {"Texture, Texture2D", [] { return RegisterTextureClasses(kCoreModule); }},
     {"TagManager", [] { return TagManager::RegisterClass(kCoreModule); }},
     {"TimeManager", [] { return TimeManager::RegisterTimeManagerClass(kCoreModule); }},
     {"InputManager", [] { return InputManager::RegisterInputManagerClass(kCoreModule); }},

@@ -8,6 +8,7 @@
 #include "PlatformDependent/iPhonePlayer/DeviceProfile.h"
 #include "PlatformDependent/iPhonePlayer/Information/PlatformInformation.h"
 #include "Runtime/File/FileSystem.h"
+#include "Runtime/File/StreamingPath.h"
 #include "Runtime/Input/InputEventQueue.h"
 #include "Runtime/Jobs/BackgroundWorker.h"
 #include "Runtime/Jobs/JobQueue.h"
@@ -231,6 +232,8 @@ bool PlayerStartUp::StartStep(PlayerStartStep step)
         case PlayerStartStep::kEngine:
         {
             const core::string folder(m_DataFolder);
+            // Resource ranges named by the data (streamed texture pixels and the like) resolve inside it.
+            SetStreamingDataFolder(m_DataFolder);
             const core::string application(m_Options.applicationFolder != nullptr
                                                ? core::string(m_Options.applicationFolder)
                                                : GetFileSystem().GetApplicationFolder());
@@ -326,7 +329,10 @@ void PlayerStartUp::Stop()
     // The engine's clean-up undoes both of its phases (and the first scene with the rest) while the
     // host graphics are still up.
     if (Started(PlayerStartStep::kEngine))
+    {
         PlayerCleanup(PlayerQuitMode::kForce);
+        SetStreamingDataFolder(nullptr);
+    }
     if (Started(PlayerStartStep::kHostGraphics))
         DestroyHostGraphics(m_Graphics);
     if (Started(PlayerStartStep::kJobSystem))

@@ -19,6 +19,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -99,8 +100,6 @@ SCENE_STAND_IN_CLASS(CapsuleCollider, Collider)
 SCENE_STAND_IN_CLASS(MeshCollider, Collider)
 SCENE_STAND_IN_CLASS(Collider2D, Component) // abstract
 SCENE_STAND_IN_CLASS(BoxCollider2D, Collider2D)
-SCENE_STAND_IN_CLASS(Texture, NamedObject) // abstract
-SCENE_STAND_IN_CLASS(Texture2D, Texture)
 // Holds its shader and the textures of its texture-property map (MaterialServices.h).
 class Material : public NamedObject
 {

@@ -5,6 +5,7 @@
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Graphics/ImageBlit.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Color.h"
 
@@ -550,9 +551,19 @@ bool GfxDeviceGLES::CaptureScreenshot(int left, int bottom, int width, int heigh
     return ReadbackPixels(left, bottom, width, height, rgba32, width, height, 0, 0);
 }
 
-bool GfxDeviceGLES::ReadbackImage(ImageReference&, int, int, int, int, int, int)
+bool GfxDeviceGLES::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                                  int destY)
 {
-    ErrorString("OPENGL: ReadbackImage needs the image records of the texture layer, which are not built; "
-                "nothing was read");
-    return false;
+    // Read as RGBA8 into a temporary image, then convert into the destination's rectangle.
+    if (image.data == nullptr || width <= 0 || height <= 0 || destX < 0 || destY < 0 || width > image.width - destX ||
+        height > image.height - destY)
+    {
+        ErrorString("Reading pixels out of bounds of the current active render texture");
+        return false;
+    }
+    Image pixels(width, height, kTexFormatRGBA32);
+    if (pixels.data == nullptr || !ReadbackPixels(left, bottom, width, height, pixels.data, width, height, 0, 0))
+        return false;
+    BlitImage(pixels, ImageReferenceSubImage(image, destX, destY, width, height), kImageBlitNoScale);
+    return true;
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "PlatformDependent/Linux/HostPlatform.h"
+#include "Runtime/File/StreamingPath.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -109,6 +110,7 @@ TEST(PlayerStartUp, AHalfDoneEnginePhaseIsCleanedUpBeforeTheStepsBeforeIt)
     EXPECT_EQ(capture.Count("player-start-up-tests: the foundation is up"), 1u);
     EXPECT_EQ(capture.Count("Player start-up failed at step 'engine'"), 1u);
     EXPECT_STREQ(startUp.GetDataFolder(), folder.Path().c_str());
+    EXPECT_STREQ(GetStreamingDataFolder().c_str(), folder.Path().c_str()) << "streamed ranges resolve inside it";
     EXPECT_STREQ(GetHostPlatform().name, kHeadlessHostBackend);
     ASSERT_NE(GetJobQueue(), nullptr);
     EXPECT_EQ(GetJobQueue()->GetWorkerCount(), 2);
@@ -116,6 +118,7 @@ TEST(PlayerStartUp, AHalfDoneEnginePhaseIsCleanedUpBeforeTheStepsBeforeIt)
     EXPECT_EQ(startUp.TakeFirstScene(), nullptr);
     startUp.Stop();
     ExpectEverythingDown(clock, hostBefore);
+    EXPECT_STREQ(GetStreamingDataFolder().c_str(), "");
     startUp.Stop(); // nothing is up: nothing happens
     EXPECT_FALSE(IsRuntimeInitialized());
 }

@@ -1,0 +1,142 @@
+// RazezAraruz.Texture and Texture2D through their managed members: construction makes the engine
+// texture, the sampler settings and pixels cross unchanged, Apply uploads, and script-given values
+// that the data cannot take are refused with the engine's errors.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVectors.h"
+#include "Runtime/Export/BindingConventions.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/Runtime.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
+#include "Tests/LogCapture.h"
+#include "Tests/MemoryLabelLeakListener.h"
+
+namespace enginetests
+{
+namespace
+{
+using ManagedTexture2D = RazezAraruz::Texture2D;
+
+class TextureIcalls : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        ExemptMemoryLabelFromThisTest(kMemNewDelete);
+        SetGfxDevice(&device);
+    }
+    void TearDown() override
+    {
+        EngineTest::TearDown();
+        SetGfxDevice(nullptr);
+        // The texture-ID map keeps its pages once made; they go with the test.
+        ResetTextureGlobalState();
+    }
+    ManagedTexture2D* NewTexture(int width, int height, int format, bool mips)
+    {
+        auto* wrapper = static_cast<ManagedTexture2D*>(scripting::ObjectNew(ManagedTexture2D::ManagedClass()));
+        wrapper->ConstructWithFormat(width, height, format, mips);
+        ::Texture2D* native = Native(wrapper);
+        if (native != nullptr)
+            DestroyAtTearDown(native->GetInstanceID());
+        return wrapper;
+    }
+    GfxDeviceNull device;
+    static ::Texture2D* Native(ManagedTexture2D* wrapper)
+    {
+        Object* object = ManagedRefToNativeOrThrow(ScriptingObjectPtr(wrapper));
+        return object != nullptr && object->Is<::Texture2D>() ? static_cast<::Texture2D*>(object) : nullptr;
+    }
+};
+
+TEST_F(TextureIcalls, ConstructionMakesTheEngineTextureWithItsFormatAndMips)
+{
+    ManagedTexture2D* texture = NewTexture(16, 8, kTexFormatRGB24, true);
+    ::Texture2D* native = Native(texture);
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(texture->get_width(), 16);
+    EXPECT_EQ(texture->get_height(), 8);
+    EXPECT_EQ(texture->get_format(), kTexFormatRGB24);
+    EXPECT_EQ(texture->get_mipmapCount(), 5);
+    EXPECT_TRUE(texture->get_isReadable());
+    EXPECT_EQ(texture->get_dimension(), 2);
+    const RazezAraruz::Vector2 texel = texture->get_texelSize();
+    EXPECT_FLOAT_EQ(texel.x, 1.0f / 16.0f);
+}
+
+TEST_F(TextureIcalls, SettingsCrossToTheEngineTexture)
+{
+    ManagedTexture2D* texture = NewTexture(4, 4, kTexFormatRGBA32, false);
+    texture->set_filterMode(kTexFilterPoint);
+    texture->set_wrapMode(kTexWrapClamp);
+    texture->set_anisoLevel(6);
+    texture->set_mipMapBias(-0.5f);
+    const GLTextureSettings& settings = Native(texture)->GetSettings();
+    EXPECT_EQ(settings.m_FilterMode, kTexFilterPoint);
+    EXPECT_EQ(settings.m_WrapV, kTexWrapClamp);
+    EXPECT_EQ(settings.m_Aniso, 6);
+    EXPECT_EQ(texture->get_mipMapBias(), -0.5f);
+    EXPECT_EQ(texture->get_wrapMode(), kTexWrapClamp);
+    RazezAraruz::Texture::set_anisotropicFiltering(2);
+    EXPECT_EQ(RazezAraruz::Texture::get_anisotropicFiltering(), 2);
+    RazezAraruz::Texture::set_anisotropicFiltering(1);
+    LogCapture capture;
+    RazezAraruz::Texture::set_anisotropicFiltering(7);
+    EXPECT_EQ(capture.Count("is not a filtering mode"), 1u);
+    EXPECT_EQ(RazezAraruz::Texture::get_anisotropicFiltering(), 1);
+}
+
+TEST_F(TextureIcalls, PixelsCrossBothWaysAndApplyCanDropReadability)
+{
+    ManagedTexture2D* texture = NewTexture(2, 2, kTexFormatRGBA32, false);
+    texture->SetPixel(1, 0, RazezAraruz::Color{1.0f, 0.0f, 0.5f, 1.0f});
+    const RazezAraruz::Color read = texture->GetPixel(1, 0);
+    EXPECT_EQ(read.r, 1.0f);
+    EXPECT_NEAR(read.b, 0.5f, 1.0f / 255.0f);
+    scripting::Array* colors = texture->GetPixels32(0);
+    ASSERT_NE(colors, nullptr);
+    ASSERT_EQ(scripting::ArrayLength(colors), 4u);
+    const auto* pixels = static_cast<const RazezAraruz::Color32*>(scripting::ArrayElementAddress(colors, 0));
+    EXPECT_EQ(pixels[1].r, 255);
+    EXPECT_EQ(pixels[1].b, 128);
+    texture->SetPixels32(colors, 0);
+    texture->Apply(false, true);
+    EXPECT_FALSE(texture->get_isReadable());
+    EXPECT_EQ(Native(texture)->GetSharedData(), nullptr);
+    LogCapture capture;
+    EXPECT_EQ(texture->GetPixels32(0), nullptr);
+    EXPECT_EQ(texture->GetPixels32(0), nullptr);
+    EXPECT_EQ(capture.Count("is not readable, the texture memory can not be accessed from scripts"), 1u)
+        << "logged once per text";
+}
+
+TEST_F(TextureIcalls, ScriptValuesTheDataCannotTakeAreRefused)
+{
+    ManagedTexture2D* texture = NewTexture(2, 2, kTexFormatRGBA32, false);
+    LogCapture capture;
+    scripting::Exception* exception = nullptr;
+    scripting::Array* three =
+        scripting::ArrayNew(scripting::ManagedClassOf<RazezAraruz::Color32>::Get(), 3, &exception);
+    ASSERT_NE(three, nullptr);
+    texture->SetPixels32(three, 0);
+    EXPECT_EQ(capture.Count("SetPixels32 called with invalid number of pixels in the array"), 1u);
+    EXPECT_EQ(texture->GetPixels32(5), nullptr);
+    EXPECT_EQ(capture.Count("Invalid mip level"), 1u);
+    EXPECT_FALSE(texture->Resize(16385, 4));
+    EXPECT_EQ(capture.Count("Texture has out of range width / height"), 1u);
+    EXPECT_EQ(texture->get_width(), 2);
+    ScriptingExceptionPtr raised = CatchManaged([&] { NewTexture(-1, 4, kTexFormatRGBA32, false); });
+    EXPECT_EQ(ExceptionClassName(raised), "System.ArgumentException");
+}
+} // namespace
+} // namespace enginetests

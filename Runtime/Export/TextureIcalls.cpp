@@ -1,0 +1,216 @@
+// Internal calls of RazezAraruz.Texture and RazezAraruz.Texture2D: the sampler settings, the data
+// size, the process-wide texture controls, construction, pixel access and Apply. Receivers are
+// checked first (engine-object form); the pixel calls refuse what the texture's data cannot take
+// (Texture2DPixels.h), so nothing a script passes reaches past the pixels.
+
+#include <cstring>
+
+#include "Runtime/Definitions/TextureCalls.h"
+#include "Runtime/Export/BindingConventions.h"
+#include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Texture2DPixels.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Misc/DestroyObject.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+
+namespace
+{
+Texture& TextureSelf(ScriptingObjectPtr self)
+{
+    return EngineObjectReceiverOfClassOrThrow<Texture>(self);
+}
+
+Texture2D& Texture2DSelf(ScriptingObjectPtr self)
+{
+    return EngineObjectReceiverOfClassOrThrow<Texture2D>(self);
+}
+
+int32_t Texture_GetDataWidth(ScriptingObjectPtr self)
+{
+    return TextureSelf(self).GetDataWidth();
+}
+int32_t Texture_GetDataHeight(ScriptingObjectPtr self)
+{
+    return TextureSelf(self).GetDataHeight();
+}
+int32_t Texture_GetDimension(ScriptingObjectPtr self)
+{
+    return TextureSelf(self).GetDimension();
+}
+int32_t Texture_get_filterMode(ScriptingObjectPtr self)
+{
+    return TextureSelf(self).GetSettings().m_FilterMode;
+}
+void Texture_set_filterMode(ScriptingObjectPtr self, int32_t mode)
+{
+    TextureSetFilterMode(TextureSelf(self), mode);
+}
+int32_t Texture_get_wrapMode(ScriptingObjectPtr self)
+{
+    return TextureSelf(self).GetSettings().m_WrapU;
+}
+void Texture_set_wrapMode(ScriptingObjectPtr self, int32_t mode)
+{
+    TextureSetWrapMode(TextureSelf(self), mode);
+}
+int32_t Texture_get_anisoLevel(ScriptingObjectPtr self)
+{
+    return TextureSelf(self).GetSettings().m_Aniso;
+}
+void Texture_set_anisoLevel(ScriptingObjectPtr self, int32_t level)
+{
+    TextureSetAnisoLevel(TextureSelf(self), level);
+}
+float Texture_get_mipMapBias(ScriptingObjectPtr self)
+{
+    return TextureSelf(self).GetSettings().m_MipBias;
+}
+void Texture_set_mipMapBias(ScriptingObjectPtr self, float bias)
+{
+    TextureSetMipMapBias(TextureSelf(self), bias);
+}
+void Texture_get_texelSize_Injected(ScriptingObjectPtr self, Vector2f* out)
+{
+    float width = 1.0f, height = 1.0f;
+    TextureSelf(self).GetTexelSize(width, height);
+    if (out != nullptr)
+        *out = Vector2f(width, height);
+}
+int32_t Texture_get_masterTextureLimit()
+{
+    return GetMasterTextureLimit();
+}
+void Texture_set_masterTextureLimit(int32_t limit)
+{
+    SetMasterTextureLimit(limit, true);
+}
+int32_t Texture_get_anisotropicFiltering()
+{
+    return int32_t(GetAnisotropicFilteringMode());
+}
+void Texture_set_anisotropicFiltering(int32_t mode)
+{
+    if (mode < 0 || mode > 2)
+    {
+        ErrorStringMsg("Texture.anisotropicFiltering: %d is not a filtering mode (0 to 2)", mode);
+        return;
+    }
+    SetAnisotropicFilteringMode(AnisotropicFiltering(mode));
+}
+
+void Texture2D_Internal_Create(ScriptingObjectPtr wrapper, int32_t width, int32_t height, int32_t format,
+                               bool mipChain)
+{
+    Object* object = ProduceObjectFromType(nullptr, Texture2D::GetClassRuntimeType(), 0, kMemBaseObject,
+                                           kCreateObjectDefault);
+    if (object == nullptr)
+        return;
+    Texture2D* texture = static_cast<Texture2D*>(object);
+    if (!texture->InitTexture(width, height, TextureFormat(format), mipChain ? kTexCreateMipChain : 0, 1, -1))
+    {
+        DestroyObjectImmediately(texture);
+        ThrowManagedException(NewArgumentException("%s", "Failed to create texture because of invalid parameters."));
+    }
+    if (wrapper != nullptr)
+        BindManagedWrapper(wrapper, texture);
+}
+int32_t Texture2D_get_format(ScriptingObjectPtr self)
+{
+    return Texture2DSelf(self).GetTextureFormat();
+}
+int32_t Texture2D_get_mipmapCount(ScriptingObjectPtr self)
+{
+    return Texture2DSelf(self).GetScriptMipmapCount();
+}
+bool Texture2D_get_isReadable(ScriptingObjectPtr self)
+{
+    return Texture2DSelf(self).IsReadable();
+}
+void Texture2D_SetPixelImpl_Injected(ScriptingObjectPtr self, int32_t image, int32_t x, int32_t y,
+                                     const ColorRGBAf* color)
+{
+    Texture2DSetPixel(Texture2DSelf(self), image, x, y, color != nullptr ? *color : ColorRGBAf());
+}
+void Texture2D_GetPixelImpl_Injected(ScriptingObjectPtr self, int32_t image, int32_t mip, int32_t x, int32_t y,
+                                     ColorRGBAf* out)
+{
+    const ColorRGBAf color = Texture2DGetPixel(Texture2DSelf(self), image, x, y, mip);
+    if (out != nullptr)
+        *out = color;
+}
+void Texture2D_GetPixelBilinearImpl_Injected(ScriptingObjectPtr self, int32_t image, float u, float v,
+                                             ColorRGBAf* out)
+{
+    const ColorRGBAf color = Texture2DGetPixelBilinear(Texture2DSelf(self), image, u, v);
+    if (out != nullptr)
+        *out = color;
+}
+ScriptingArrayPtr Texture2D_GetPixels32(ScriptingObjectPtr self, int32_t mip)
+{
+    Texture2D& texture = Texture2DSelf(self);
+    int width = 0, height = 0;
+    if (!CheckPixelAccess(texture) || !Texture2DLevelPixelSize(texture, mip, width, height))
+    {
+        if (texture.GetSharedData() != nullptr)
+            ErrorStringObject(texture.GetInstanceID(), "Invalid mip level");
+        return nullptr;
+    }
+    dynamic_array<ColorRGBA32> colors(kMemTempAlloc);
+    if (!colors.resize_uninitialized(size_t(width) * size_t(height)) ||
+        !Texture2DGetPixels32(texture, mip, colors.data(), int64_t(colors.size())))
+        return nullptr;
+    return NativeBlockToManagedArray(FindManagedClass(kCoreModuleAssembly, "RazezAraruz", "Color32"), colors.data(),
+                                     colors.size(), sizeof(ColorRGBA32));
+}
+void Texture2D_SetPixels32(ScriptingObjectPtr self, ScriptingArrayPtr colors, int32_t mip)
+{
+    Texture2D& texture = Texture2DSelf(self);
+    NativeArrayViewOfManaged<ColorRGBA32> view(colors);
+    if (!CheckPixelAccess(texture))
+        return;
+    Texture2DSetPixels32(texture, view.data(), int64_t(view.size()), mip);
+}
+void Texture2D_ApplyImpl(ScriptingObjectPtr self, bool updateMipmaps, bool makeNoLongerReadable)
+{
+    Texture2DApply(Texture2DSelf(self), updateMipmaps, makeNoLongerReadable);
+}
+bool Texture2D_ResizeImpl(ScriptingObjectPtr self, int32_t width, int32_t height)
+{
+    Texture2D& texture = Texture2DSelf(self);
+    return Texture2DResize(texture, width, height, texture.GetTextureFormat(), texture.HasMipMap());
+}
+} // namespace
+
+ICALL_LIST(TextureIcalls, ICALL_ENTRY_FOR(icall::Texture::GetDataWidth, Texture_GetDataWidth),
+           ICALL_ENTRY_FOR(icall::Texture::GetDataHeight, Texture_GetDataHeight),
+           ICALL_ENTRY_FOR(icall::Texture::GetDimension, Texture_GetDimension),
+           ICALL_ENTRY_FOR(icall::Texture::get_filterMode, Texture_get_filterMode),
+           ICALL_ENTRY_FOR(icall::Texture::set_filterMode, Texture_set_filterMode),
+           ICALL_ENTRY_FOR(icall::Texture::get_wrapMode, Texture_get_wrapMode),
+           ICALL_ENTRY_FOR(icall::Texture::set_wrapMode, Texture_set_wrapMode),
+           ICALL_ENTRY_FOR(icall::Texture::get_anisoLevel, Texture_get_anisoLevel),
+           ICALL_ENTRY_FOR(icall::Texture::set_anisoLevel, Texture_set_anisoLevel),
+           ICALL_ENTRY_FOR(icall::Texture::get_mipMapBias, Texture_get_mipMapBias),
+           ICALL_ENTRY_FOR(icall::Texture::set_mipMapBias, Texture_set_mipMapBias),
+           ICALL_ENTRY_FOR(icall::Texture::get_texelSize_Injected, Texture_get_texelSize_Injected),
+           ICALL_ENTRY_FOR(icall::Texture::get_masterTextureLimit, Texture_get_masterTextureLimit),
+           ICALL_ENTRY_FOR(icall::Texture::set_masterTextureLimit, Texture_set_masterTextureLimit),
+           ICALL_ENTRY_FOR(icall::Texture::get_anisotropicFiltering, Texture_get_anisotropicFiltering),
+           ICALL_ENTRY_FOR(icall::Texture::set_anisotropicFiltering, Texture_set_anisotropicFiltering),
+           ICALL_ENTRY_FOR(icall::Texture2D::Internal_Create, Texture2D_Internal_Create),
+           ICALL_ENTRY_FOR(icall::Texture2D::get_format, Texture2D_get_format),
+           ICALL_ENTRY_FOR(icall::Texture2D::get_mipmapCount, Texture2D_get_mipmapCount),
+           ICALL_ENTRY_FOR(icall::Texture2D::get_isReadable, Texture2D_get_isReadable),
+           ICALL_ENTRY_FOR(icall::Texture2D::SetPixelImpl_Injected, Texture2D_SetPixelImpl_Injected),
+           ICALL_ENTRY_FOR(icall::Texture2D::GetPixelImpl_Injected, Texture2D_GetPixelImpl_Injected),
+           ICALL_ENTRY_FOR(icall::Texture2D::GetPixelBilinearImpl_Injected, Texture2D_GetPixelBilinearImpl_Injected),
+           ICALL_ENTRY_FOR(icall::Texture2D::GetPixels32, Texture2D_GetPixels32),
+           ICALL_ENTRY_FOR(icall::Texture2D::SetPixels32, Texture2D_SetPixels32),
+           ICALL_ENTRY_FOR(icall::Texture2D::ApplyImpl, Texture2D_ApplyImpl),
+           ICALL_ENTRY_FOR(icall::Texture2D::ResizeImpl, Texture2D_ResizeImpl));
