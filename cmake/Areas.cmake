@@ -632,6 +632,9 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/External/InputKit/CMakeLists.txt)
     add_subdirectory(${CMAKE_SOURCE_DIR}/External/InputKit ${CMAKE_BINARY_DIR}/External/InputKit)
 endif()
 
+# The Metal kit: a kit of its own with no dependency on the engine.
+add_subdirectory(${CMAKE_SOURCE_DIR}/External/Metal ${CMAKE_BINARY_DIR}/External/Metal)
+
 # The ASTC decoder and Crunch kits: kits of their own with no dependency on the engine.
 add_subdirectory(${CMAKE_SOURCE_DIR}/External/ASTC ${CMAKE_BINARY_DIR}/External/ASTC)
 add_subdirectory(${CMAKE_SOURCE_DIR}/External/Crunch ${CMAKE_BINARY_DIR}/External/Crunch)
