@@ -263,7 +263,7 @@ void KitSetMissingClasses(const std::vector<std::string>& names)
 {
     KitState& kit = Kit();
     std::lock_guard<std::mutex> lock(kit.mutex);
-    kit.missingClasses = names;
+    std::vector<std::string>(names).swap(kit.missingClasses); // no capacity kept for an empty list
 }
 
 void KitSetNoDrawable(bool none)
@@ -325,7 +325,7 @@ void KitResetRefusals()
     KitState& kit = Kit();
     std::lock_guard<std::mutex> lock(kit.mutex);
     kit.refusals = 0;
-    kit.lastRefusal.clear();
+    std::string().swap(kit.lastRefusal);
 }
 
 void KitReset()
@@ -336,7 +336,7 @@ void KitReset()
     std::lock_guard<std::mutex> lock(kit.mutex);
     kit.enabled = false;
     kit.profile = DeviceProfile();
-    kit.missingClasses.clear();
+    std::vector<std::string>().swap(kit.missingClasses);
     kit.noDrawable = false;
     kit.refusals = 0;
     kit.lastRefusal.clear();

@@ -739,6 +739,7 @@ GfxDeviceMetal::~GfxDeviceMetal()
     DeallocRenderSurface(m_BackColor);
     DeallocRenderSurface(m_BackDepth);
     MetalFrameRenderingEnded();
+    MetalCurrentCommandQueue() = mtl::CommandQueue();
 }
 
 void GfxDeviceMetal::BeforeCommit()
