@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "PlatformDependent/Linux/HostScreen.h"
 #include "PlatformDependent/Linux/QuartzCore/FrameSink.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/BootConfig.h"
@@ -54,6 +55,17 @@ bool InitMetalRendering(int width, int height, bool force)
     mtl::Device device = mtl::CreateSystemDefaultDevice();
     if (!device)
         return false;
+    if (width <= 0 || height <= 0)
+    {
+        const HostScreen* screen = GetHostScreenPtr();
+        width = screen ? screen->GetWidth() : 0;
+        height = screen ? screen->GetHeight() : 0;
+        if (width <= 0 || height <= 0)
+        {
+            width = HostScreen::kDefaultWidth;
+            height = HostScreen::kDefaultHeight;
+        }
+    }
     g_Record = new MetalLayerRecord();
     g_Record->device = device;
     g_Record->queues[0] = device.newCommandQueue();

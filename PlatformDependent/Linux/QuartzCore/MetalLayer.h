@@ -19,7 +19,8 @@ class FrameSink;
 inline constexpr char kMetalKitOption[] = "metal-kit";
 
 // Turns the kit on when the host option says so (or `force` is set), then makes the device, the
-// queues and the layer at the given drawable size. False when there is no device (the kit is off).
+// queues and the layer at the given drawable size (0 x 0: the host screen's, else the default
+// screen size). False when there is no device (the kit is off).
 bool InitMetalRendering(int width, int height, bool force = false);
 // Drops the record (waits for the kit's GPU thread to finish what was committed).
 void ShutdownMetalRendering();

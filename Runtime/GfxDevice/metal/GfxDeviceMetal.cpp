@@ -929,8 +929,7 @@ struct RegisterMetalDevice
 
 GfxDeviceMetal* MakeMetalDevice()
 {
-    const int width = 64, height = 64;
-    if (!IsMetalRenderingInitialized() && !InitMetalRendering(width, height))
+    if (!IsMetalRenderingInitialized() && !InitMetalRendering(0, 0))
         return nullptr;
     MetalLookUpClasses();
     mtl::Device device = GetAppMetalDevice();

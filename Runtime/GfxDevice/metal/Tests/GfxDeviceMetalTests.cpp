@@ -6,13 +6,16 @@
 #include <chrono>
 #include <thread>
 
+#include "PlatformDependent/Linux/HostScreen.h"
 #include "PlatformDependent/Linux/QuartzCore/FrameSink.h"
 #include "PlatformDependent/Linux/QuartzCore/MetalLayer.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalCaps.h"
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
 #include "Runtime/GfxDevice/metal/MetalSurfaces.h"
+#include "Runtime/Utilities/BootConfig.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -451,5 +454,56 @@ TEST_F(MetalDevice, ResolveOnlyDepthWithoutDepthResolveGetsLabelledTwins)
     EXPECT_EQ(depth->depthResolveTexture.label(), "Depth");
     EXPECT_EQ(depth->stencilResolveTexture.label(), "Stencil");
     device->DeallocRenderSurface(depth);
+}
+} // namespace
+
+// ---- The engine's selection ----
+
+namespace
+{
+class MetalSelection : public ::testing::Test
+{
+protected:
+    void SetUp() override { mtl::KitReset(); }
+    void TearDown() override
+    {
+        DestroyGfxDevice();
+        SetMetalFrameSink(nullptr);
+        ShutdownMetalRendering();
+        BootConfigInitFromArguments(nullptr, 0);
+        SetGfxThreadingMode(GfxThreadingMode::Direct);
+        mtl::KitReset();
+    }
+};
+
+TEST_F(MetalSelection, AbsentKitFallsBackAndTheHostOptionStartsOnMetal)
+{
+    ScopedGfxProcessorCount direct(1);
+    ASSERT_NE(InitializeGfxDevice(), nullptr);
+    // No OpenGL ES device is linked here: the fallback is the null device.
+    EXPECT_EQ(GetGfxDevice().GetRenderer(), GfxDeviceRenderer::Null);
+    EXPECT_EQ(GetSelectedRenderingAPI(), GfxRenderingAPI::None);
+    EXPECT_FALSE(IsMetalRenderingInitialized());
+    DestroyGfxDevice();
+
+    const char* arguments[] = {"-metal-kit"};
+    BootConfigInitFromArguments(arguments, 1);
+    ASSERT_NE(InitializeGfxDevice(), nullptr);
+    ASSERT_EQ(GetGfxDevice().GetRenderer(), GfxDeviceRenderer::Metal);
+    EXPECT_EQ(GetSelectedRenderingAPI(), GfxRenderingAPI::Metal);
+    FrameSink sink(2);
+    SetMetalFrameSink(&sink);
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        GetGfxDevice().BeginFrame();
+        GetGfxDevice().Clear(7, ColorRGBAf(0.1f, 0.2f, 0.4f, 1.0f), 1.0f, 0);
+        GetGfxDevice().EndFrame();
+        GetGfxDevice().PresentFrame();
+    }
+    ASSERT_TRUE(mtl::KitWaitIdle());
+    ASSERT_EQ(sink.FrameCount(), 2u);
+    EXPECT_EQ(sink.Recent()->PixelAt(0, 0), 0x1A3366FFu);
+    EXPECT_EQ(sink.Recent()->width, HostScreen::kDefaultWidth);
+    EXPECT_EQ(mtl::KitRefusalCount(), 0) << mtl::KitLastRefusal();
 }
 } // namespace
