@@ -1,7 +1,7 @@
 // The Metal device's shared caches and scratch memory.
 // StateCacheHit: 64 cached 68-byte render-state keys asked for in a random order, from 1 and from 4
 // threads: the device's reader/writer-locked double cache (Engine) against absl's flat_hash_map of
-// the same keys and hash behind a std::shared_mutex (AbslSharedMutex).
+// the same keys, hash and equality behind a std::shared_mutex (AbslSharedMutex).
 // RWLockRead: an empty read-side critical section, 1 and 4 threads: the engine's ReadWriteLock
 // (Engine) against std::shared_mutex (StdSharedMutex).
 // ScratchAllocate: 256-byte, 64-aligned per-frame allocations (a new frame every 4,096): the scratch
@@ -19,6 +19,7 @@
 #include "Metal/Metal.h"
 #include "Runtime/GfxDevice/GfxDoubleCache.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
+#include "Runtime/GfxDevice/metal/MetalStateKeys.h"
 #include "Runtime/Threads/ReadWriteLock.h"
 
 namespace
@@ -27,22 +28,14 @@ constexpr int kKeys = 64;
 constexpr int kLookups = 4096;
 
 // The blend description's size on the device: 68 bytes.
-struct StateKey
-{
-    uint8_t bytes[68];
-    bool operator==(const StateKey& other) const
-    {
-        return std::memcmp(bytes, other.bytes, sizeof(bytes)) == 0;
-    }
-};
+using StateKey = MetalStateKey<68>;
 
 struct StateKeyHash
 {
     size_t operator()(const StateKey& key) const { return GfxGenericHash<StateKey>()(key); }
 };
 
-using EngineCache = GfxDoubleCache<StateKey, uintptr_t, GfxGenericHash<StateKey>, std::equal_to<StateKey>,
-                                   GfxDoubleCacheConcurrencyPolicy::ReaderWriterLock>;
+using EngineCache = MetalStateCache<68, uintptr_t>;
 
 struct Keys
 {
@@ -193,6 +186,7 @@ void BM_ScratchAllocate_Engine(benchmark::State& state)
                 scratch.FrameUpdate();
             }
         }
+        state.counters["buffers"] = double(scratch.BuffersMade());
     }
     MetalDeferredChunkRelease(deferred, g_Frame, g_Frame, true);
 }

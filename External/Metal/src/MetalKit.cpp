@@ -46,41 +46,46 @@ GpuState& Gpu()
     return *state;
 }
 
+// Waits for the next committed buffer, runs its steps, completes it and calls its handlers.
+void RunNextBuffer(GpuState& gpu)
+{
+    CommandBuffer buffer;
+    {
+        std::unique_lock<std::mutex> lock(gpu.mutex);
+        gpu.wake.wait(lock,
+                      [&]
+                      {
+                          return !gpu.held && !gpu.queue.empty() &&
+                                 gpu.queue.front().Get()->Status() == CommandBufferStatus::Committed;
+                      });
+        buffer = gpu.queue.front();
+        gpu.queue.pop_front();
+        gpu.running = true;
+    }
+    CommandBufferObject* object = buffer.Get();
+    object->SetStatus(CommandBufferStatus::Scheduled);
+    std::vector<std::function<void()>> work;
+    std::vector<std::function<void(CommandBuffer)>> handlers;
+    {
+        std::lock_guard<std::mutex> lock(object->mutex);
+        work.swap(object->work);
+        handlers.swap(object->handlers);
+    }
+    for (auto& step : work)
+        step();
+    object->SetStatus(CommandBufferStatus::Completed);
+    for (auto& handler : handlers)
+        handler(buffer);
+}
+
 void GpuThreadMain()
 {
     GpuState& gpu = Gpu();
     for (;;)
     {
-        CommandBuffer buffer;
-        {
-            std::unique_lock<std::mutex> lock(gpu.mutex);
-            gpu.wake.wait(lock,
-                          [&]
-                          {
-                              return !gpu.held && !gpu.queue.empty() &&
-                                     gpu.queue.front().Get()->Status() == CommandBufferStatus::Committed;
-                          });
-            buffer = gpu.queue.front();
-            gpu.queue.pop_front();
-            gpu.running = true;
-        }
-        CommandBufferObject* object = buffer.Get();
-        object->SetStatus(CommandBufferStatus::Scheduled);
-        std::vector<std::function<void()>> work;
-        std::vector<std::function<void(CommandBuffer)>> handlers;
-        {
-            std::lock_guard<std::mutex> lock(object->mutex);
-            work.swap(object->work);
-            handlers.swap(object->handlers);
-        }
-        for (auto& step : work)
-            step();
-        work.clear();
-        object->SetStatus(CommandBufferStatus::Completed);
-        for (auto& handler : handlers)
-            handler(buffer);
-        handlers.clear();
-        buffer = CommandBuffer();
+        RunNextBuffer(gpu);
+        // Everything the run held (the buffer, its steps and handlers) is freed by now, so whoever
+        // waits for the idle GPU sees no memory still in flight.
         {
             std::lock_guard<std::mutex> lock(gpu.mutex);
             gpu.running = false;

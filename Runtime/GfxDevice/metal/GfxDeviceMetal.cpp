@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/metal/MetalCaps.h"
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
+#include "Runtime/GfxDevice/metal/MetalStateKeys.h"
 #include "Runtime/GfxDevice/metal/MetalSurfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 
@@ -23,14 +24,7 @@ GfxDeviceMetal* g_MetalDevice = nullptr;
 
 // Render-state keys: the description's bytes with padding zeroed.
 template <class Desc>
-struct StateKey
-{
-    uint8_t bytes[sizeof(Desc)];
-    bool operator==(const StateKey& other) const
-    {
-        return std::memcmp(bytes, other.bytes, sizeof(bytes)) == 0;
-    }
-};
+using StateKey = MetalStateKey<sizeof(Desc)>;
 
 StateKey<GfxBlendState> KeyOf(const GfxBlendState& d)
 {
@@ -75,9 +69,7 @@ StateKey<GfxRasterState> KeyOf(const GfxRasterState& d)
 }
 
 template <class Desc, class State>
-using StateCache =
-    GfxDoubleCache<StateKey<Desc>, State*, GfxGenericHash<StateKey<Desc>>, std::equal_to<StateKey<Desc>>,
-                   GfxDoubleCacheConcurrencyPolicy::ReaderWriterLock>;
+using StateCache = MetalStateCache<sizeof(Desc), State*>;
 
 template <class State, class Desc>
 State* MakeState(const Desc& desc)

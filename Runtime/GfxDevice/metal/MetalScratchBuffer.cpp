@@ -164,27 +164,37 @@ void MetalScratchBuffer::NewChunk(size_t size)
 
 uint8_t* MetalScratchBuffer::Allocate(size_t size, MetalScratchAllocation* out, size_t alignment)
 {
-    Mutex::AutoLock lock(m_Lock);
+    // The next multiple of the alignment (a mask for powers of two, the usual case).
+    const bool powerOfTwo = (alignment & (alignment - 1)) == 0;
     auto aligned = [&](size_t pos)
-    { return alignment > 1 ? pos + alignment - 1 - ((pos + alignment - 1) % alignment) : pos; };
+    {
+        if (alignment <= 1)
+            return pos;
+        if (powerOfTwo)
+            return (pos + alignment - 1) & ~(alignment - 1);
+        return pos + alignment - 1 - ((pos + alignment - 1) % alignment);
+    };
+    Mutex::AutoLock lock(m_Lock);
+    const uint32_t frame = Frame();
     size_t pos = m_Current ? aligned(m_Current->used) : 0;
-    if (m_Current == nullptr || m_Current->frame != Frame() || pos + size > m_Current->length)
+    if (m_Current == nullptr || m_Current->frame != frame || pos + size > m_Current->length)
     {
         NewChunk(size);
         pos = aligned(m_Current->used);
     }
-    if (pos + size > m_Current->length)
+    MetalScratchChunk* const chunk = m_Current;
+    if (pos + size > chunk->length)
         return nullptr;
     if (out)
     {
-        out->buffer = m_Current->buffer;
-        out->contents = m_Current->contents;
+        out->buffer = chunk->buffer;
+        out->contents = chunk->contents;
         out->offset = pos;
         out->size = size;
-        out->frame = Frame();
+        out->frame = chunk->frame;
     }
-    m_Current->used = pos + size;
-    return m_Current->contents ? m_Current->contents + pos : nullptr;
+    chunk->used = pos + size;
+    return chunk->contents ? chunk->contents + pos : nullptr;
 }
 
 void MetalScratchBuffer::FrameUpdate()

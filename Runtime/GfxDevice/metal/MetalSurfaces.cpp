@@ -67,7 +67,7 @@ mtl::TextureDescriptor MetalCreateSurfaceTexture(RenderSurfaceMetal& surface, ui
             : 1);
     d.setSampleCount(uint32_t(samples));
     d.setUsage(mtl::TextureUsageShaderRead | mtl::TextureUsageRenderTarget |
-               ((surface.flags & kMetalSurfaceRandomWrite) ? mtl::TextureUsageShaderWrite : 0));
+               ((surface.flags & kMetalSurfaceRandomWrite) ? uint32_t(mtl::TextureUsageShaderWrite) : 0u));
     if (GetGraphicsCaps().hasMemorylessSurfaces && (surface.flags & kMetalSurfaceMemoryless))
         d.setStorageMode(mtl::StorageMode::Memoryless);
     if (!surface.texture)
