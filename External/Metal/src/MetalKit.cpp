@@ -29,6 +29,15 @@ KitState& Kit()
     return *state;
 }
 
+// Runs f on the kit's state under its lock and returns what f returns.
+template <class F>
+auto WithKit(F&& f)
+{
+    KitState& kit = Kit();
+    std::lock_guard<std::mutex> lock(kit.mutex);
+    return f(kit);
+}
+
 struct GpuState
 {
     std::mutex mutex;
@@ -117,10 +126,12 @@ int KitLiveObjectCount()
 
 void Refuse(const std::string& reason)
 {
-    KitState& kit = Kit();
-    std::lock_guard<std::mutex> lock(kit.mutex);
-    ++kit.refusals;
-    kit.lastRefusal = reason;
+    WithKit(
+        [&](KitState& kit)
+        {
+            ++kit.refusals;
+            kit.lastRefusal = reason;
+        });
 }
 
 void GpuEnqueue(const CommandBuffer& buffer)
@@ -238,51 +249,41 @@ bool IsCompressedFormat(PixelFormat format)
 
 void KitSetEnabled(bool enabled)
 {
-    KitState& kit = Kit();
-    std::lock_guard<std::mutex> lock(kit.mutex);
-    kit.enabled = enabled;
+    WithKit([&](KitState& kit) { kit.enabled = enabled; });
 }
 
 bool KitIsEnabled()
 {
-    KitState& kit = Kit();
-    std::lock_guard<std::mutex> lock(kit.mutex);
-    return kit.enabled;
+    return WithKit([&](KitState& kit) { return kit.enabled; });
 }
 
 void KitSetDeviceProfile(const DeviceProfile& profile)
 {
-    KitState& kit = Kit();
-    std::lock_guard<std::mutex> lock(kit.mutex);
-    kit.profile = profile;
+    WithKit([&](KitState& kit) { kit.profile = profile; });
 }
 
 DeviceProfile KitGetDeviceProfile()
 {
-    KitState& kit = Kit();
-    std::lock_guard<std::mutex> lock(kit.mutex);
-    return kit.profile;
+    return WithKit([&](KitState& kit) { return kit.profile; });
 }
 
 void KitSetMissingClasses(const std::vector<std::string>& names)
 {
-    KitState& kit = Kit();
-    std::lock_guard<std::mutex> lock(kit.mutex);
-    std::vector<std::string>(names).swap(kit.missingClasses); // no capacity kept for an empty list
+    WithKit(
+        [&](KitState& kit)
+        {
+            std::vector<std::string>(names).swap(kit.missingClasses); // no capacity kept for an empty list
+        });
 }
 
 void KitSetNoDrawable(bool none)
 {
-    KitState& kit = Kit();
-    std::lock_guard<std::mutex> lock(kit.mutex);
-    kit.noDrawable = none;
+    WithKit([&](KitState& kit) { kit.noDrawable = none; });
 }
 
 bool KitNoDrawable()
 {
-    KitState& kit = Kit();
-    std::lock_guard<std::mutex> lock(kit.mutex);
-    return kit.noDrawable;
+    return WithKit([&](KitState& kit) { return kit.noDrawable; });
 }
 
 void KitHoldGPU(bool hold)
@@ -313,24 +314,22 @@ bool KitWaitIdle(int timeoutMs)
 
 int KitRefusalCount()
 {
-    KitState& kit = Kit();
-    std::lock_guard<std::mutex> lock(kit.mutex);
-    return kit.refusals;
+    return WithKit([&](KitState& kit) { return kit.refusals; });
 }
 
 std::string KitLastRefusal()
 {
-    KitState& kit = Kit();
-    std::lock_guard<std::mutex> lock(kit.mutex);
-    return kit.lastRefusal;
+    return WithKit([&](KitState& kit) { return kit.lastRefusal; });
 }
 
 void KitResetRefusals()
 {
-    KitState& kit = Kit();
-    std::lock_guard<std::mutex> lock(kit.mutex);
-    kit.refusals = 0;
-    std::string().swap(kit.lastRefusal);
+    WithKit(
+        [&](KitState& kit)
+        {
+            kit.refusals = 0;
+            std::string().swap(kit.lastRefusal);
+        });
 }
 
 void KitReset()

@@ -79,6 +79,13 @@ State* MakeState(const Desc& desc)
     return state;
 }
 
+// The cached state object for a description, made on its first request.
+template <class State, class Cache, class Desc>
+State* CachedState(Cache& cache, const Desc& desc)
+{
+    return cache.Get(KeyOf(desc), [&](const auto&) { return MakeState<State>(desc); });
+}
+
 template <class Cache>
 void FreeStates(Cache& cache)
 {
@@ -224,26 +231,22 @@ void GfxDeviceMetalBase::SetInvertProjectionMatrix(bool invert)
 
 DeviceBlendState* GfxDeviceMetalBase::CreateBlendState(const GfxBlendState& state)
 {
-    return m_StateCaches->blend.Get(KeyOf(state),
-                                    [&](const auto&) { return MakeState<DeviceBlendState>(state); });
+    return CachedState<DeviceBlendState>(m_StateCaches->blend, state);
 }
 
 DeviceDepthState* GfxDeviceMetalBase::CreateDepthState(const GfxDepthState& state)
 {
-    return m_StateCaches->depth.Get(KeyOf(state),
-                                    [&](const auto&) { return MakeState<DeviceDepthState>(state); });
+    return CachedState<DeviceDepthState>(m_StateCaches->depth, state);
 }
 
 DeviceStencilState* GfxDeviceMetalBase::CreateStencilState(const GfxStencilState& state)
 {
-    return m_StateCaches->stencil.Get(KeyOf(state),
-                                      [&](const auto&) { return MakeState<DeviceStencilState>(state); });
+    return CachedState<DeviceStencilState>(m_StateCaches->stencil, state);
 }
 
 DeviceRasterState* GfxDeviceMetalBase::CreateRasterState(const GfxRasterState& state)
 {
-    return m_StateCaches->raster.Get(KeyOf(state),
-                                     [&](const auto&) { return MakeState<DeviceRasterState>(state); });
+    return CachedState<DeviceRasterState>(m_StateCaches->raster, state);
 }
 
 void GfxDeviceMetalBase::SetRasterState(const DeviceRasterState* state)
