@@ -7,10 +7,11 @@
 #include "Classes/DurezEngine.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/UI/DurezView.h"
-#include "PlatformDependent/Linux/HostLoop.h"
 #include "PlatformDependent/Linux/EAGL/EAGLContext.h"
 #include "PlatformDependent/Linux/Foundation/NSRunLoop.h"
+#include "PlatformDependent/Linux/HostLoop.h"
 #include "PlatformDependent/Linux/QuartzCore/CADisplayLink.h"
+#include "PlatformDependent/Linux/QuartzCore/MetalLayer.h"
 #include "PlatformDependent/Linux/UIKit/UIScreen.h"
 #include "PlatformDependent/Linux/UIKit/UIWindow.h"
 #include "PlatformDependent/iPhonePlayer/EntryPoints/DurezEntryPoints.h"
@@ -93,7 +94,13 @@ void DurezAppController::SelectRenderingAPI()
         }
         else if (api != apiMetal)
             continue; // not an API of this layer
-        // Metal: the device stand-in is absent on this host, so the next entry is tried.
+        // Metal: the kit stands in for it when the host turns it on ("metal-kit"); absent, the next
+        // entry is tried.
+        else if (InitMetalRendering(0, 0))
+        {
+            state.renderingAPI = api;
+            return;
+        }
         tried += tried.empty() ? "" : ", ";
         tried += APIName(api);
     }
@@ -106,7 +113,8 @@ int32_t DurezAppController::GetRenderingAPI() const
 {
     const AppLayerState& state = GetAppLayerState();
     if (!state.renderingAPISelected)
-        AssertMsg(false, "[DurezAppController renderingAPI] called before [DurezAppController selectRenderingApi]");
+        AssertMsg(false,
+                  "[DurezAppController renderingAPI] called before [DurezAppController selectRenderingApi]");
     return state.renderingAPI;
 }
 

@@ -55,11 +55,14 @@
 #                layouts, device selection, the threaded device's command stream), render
 #                manager, render-buffer manager, shader property names, the mesh, renderer and
 #                material service tables
-#   QuartzCore   the frame sink: frame count, a ring of recent frames, PNG files; the display link
+#   QuartzCore   the frame sink: frame count, a ring of recent frames, PNG files; the display link;
+#                the main display's Metal layer record over the Metal kit
 #   UIKit        the application object and its main loop, windows, views, view controllers, screens
 #   EAGL         the OpenGL ES context layer over EGL (surfaceless): contexts, sharegroups, the master
 #                context's services, entry-point look-up
 #   GfxDeviceGLES  the OpenGL ES device: entry points, the call recorder, capability detection
+#   GfxDeviceMetal  the Metal device over the Metal kit: frame, command buffers, passes, surfaces,
+#                formats, capabilities, state caches, scratch buffers and buffers
 #   Input        time manager, later the input manager and event queue
 #   GameCode     behaviours and their managers, delayed calls
 #   Engine       the player, its loop, settings and engine sequences (Runtime/Misc), the preload
@@ -333,7 +336,7 @@ pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 engine_area(QuartzCore
     DIRS PlatformDependent/Linux/QuartzCore
     DEPS Foundation Preferences Platform
-    LIBS PkgConfig::PNG)
+    LIBS PkgConfig::PNG Metal)
 
 # The phone's interface framework on this host: the application object and its main loop over the
 # host's life-cycle events, windows, views, view controllers and screens as records.
@@ -368,6 +371,12 @@ engine_area(GfxDeviceGLES
     DEPS EAGL Graphics QuartzCore
     TEST_LIBS PkgConfig::GLESV2)
 engine_gl_tests(opengles_tests)
+
+# The Metal device over the Metal kit (absent by default, so the selection falls back to OpenGL ES).
+engine_area(GfxDeviceMetal
+    DIRS Runtime/GfxDevice/metal
+    DEPS Graphics QuartzCore
+    LIBS Metal)
 
 engine_area(Input
     DIRS Runtime/Input
@@ -713,6 +722,9 @@ endif()
 if(EXISTS ${CMAKE_SOURCE_DIR}/External/InputKit/CMakeLists.txt)
     add_subdirectory(${CMAKE_SOURCE_DIR}/External/InputKit ${CMAKE_BINARY_DIR}/External/InputKit)
 endif()
+
+# The Metal kit: a kit of its own with no dependency on the engine.
+add_subdirectory(${CMAKE_SOURCE_DIR}/External/Metal ${CMAKE_BINARY_DIR}/External/Metal)
 
 # The ASTC decoder and Crunch kits: kits of their own with no dependency on the engine.
 add_subdirectory(${CMAKE_SOURCE_DIR}/External/ASTC ${CMAKE_BINARY_DIR}/External/ASTC)

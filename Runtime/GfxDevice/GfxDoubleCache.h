@@ -9,6 +9,12 @@
 // The value for a key is made exactly once (the creator runs while the mutex is held) and never
 // changes afterwards, so a returned value stays the answer for the cache's life (until Clear).
 //
+// With the reader/writer policy a lookup takes the read side of a ReadWriteLock and a miss the write
+// side: the writer adds the entry to the published table in place (readers are shut out), and only
+// when the table must grow (the 17th key of 32 buckets) builds the larger copy, publishes it and
+// frees the old table at once. A creator that returns null leaves a null entry there, and the key is
+// not made again.
+//
 // DelayedDeletor reaches the engine's end-of-frame queues through a seam the engine fills when it
 // starts (SetGfxNextFrameTaskQueue). Without one, retired tables stay with their cache and go with
 // it.
@@ -25,6 +31,7 @@
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/ReadWriteLock.h"
 
 // ---- The next-frame seam ----
 
@@ -76,6 +83,7 @@ struct GfxDoubleCacheDefaultEmptyDeletedGenerator
 enum class GfxDoubleCacheConcurrencyPolicy
 {
     LocklessGet = 0,
+    ReaderWriterLock = 1,
 };
 
 // Bucket arrays under the "GfxDevice" label, 16-byte aligned, with the member types the hash table
@@ -128,7 +136,7 @@ template <class Key, class Value, class Hash = GfxGenericHash<Key>, class Equal 
           class KeyGenerator = GfxDoubleCacheDefaultEmptyDeletedGenerator<Key>>
 class GfxDoubleCache
 {
-    static_assert(Policy == GfxDoubleCacheConcurrencyPolicy::LocklessGet);
+    static constexpr bool kReaderWriter = Policy == GfxDoubleCacheConcurrencyPolicy::ReaderWriterLock;
 
 public:
     using Table =
@@ -148,6 +156,8 @@ public:
     template <class Creator>
     Value Get(const Key& key, Creator&& creator)
     {
+        if constexpr (kReaderWriter)
+            return GetShared(key, creator);
         if (const Table* table = m_Table.load(std::memory_order_acquire))
         {
             const auto found = table->find(key);
@@ -174,6 +184,7 @@ public:
     // Empties the cache. Only while no other thread looks up (device reset or shutdown).
     void Clear()
     {
+        ReadWriteLock::AutoWriteLock shared(m_SharedLock);
         Mutex::AutoLock lock(m_WriteMutex);
         Table* old = m_Table.exchange(MakeTable(), std::memory_order_acq_rel);
         DeleteWithLabel(old, kMemGfxDevice);
@@ -184,8 +195,50 @@ public:
     size_t Size() const { return m_Table.load(std::memory_order_acquire)->size(); }
     size_t BucketCount() const { return m_Table.load(std::memory_order_acquire)->bucket_count(); }
 
+    // Calls visit(value) for every stored value (under the writer's lock; for owners freeing what
+    // their values point at).
+    template <class Visit>
+    void ForEachValue(Visit&& visit)
+    {
+        ReadWriteLock::AutoWriteLock shared(m_SharedLock);
+        Mutex::AutoLock lock(m_WriteMutex);
+        for (auto& entry : *m_Table.load(std::memory_order_relaxed))
+            visit(entry.second);
+    }
+
 private:
     using Deletor = DelayedDeletor<Table>;
+
+    // The reader/writer policy's lookup.
+    template <class Creator>
+    Value GetShared(const Key& key, Creator& creator)
+    {
+        {
+            ReadWriteLock::AutoReadLock read(m_SharedLock);
+            const Table* table = m_Table.load(std::memory_order_acquire);
+            const auto found = table->find(key);
+            if (found != table->end() && found->second != Value())
+                return found->second;
+        }
+        ReadWriteLock::AutoWriteLock write(m_SharedLock);
+        Table* current = m_Table.load(std::memory_order_relaxed);
+        const auto found = current->find(key);
+        if (found != current->end())
+            return found->second; // made by another thread, or a creation that gave null
+        if (current->size() + 1 > current->bucket_count() / 2)
+        {
+            Table* replacement = MakeTable();
+            replacement->resize(current->size() + 1);
+            for (const auto& entry : *current)
+                replacement->insert(entry);
+            m_Table.store(replacement, std::memory_order_release);
+            DeleteWithLabel(current, kMemGfxDevice);
+            current = replacement;
+        }
+        Value value = creator(key);
+        current->insert(std::make_pair(key, value));
+        return value;
+    }
 
     static Table* MakeTable()
     {
@@ -218,5 +271,6 @@ private:
 
     std::atomic<Table*> m_Table{nullptr};
     Mutex m_WriteMutex;
+    ReadWriteLock m_SharedLock; // the reader/writer policy's lock
     Deletor* m_Kept = nullptr;
 };

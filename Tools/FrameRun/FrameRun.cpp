@@ -5,8 +5,13 @@
 // inside each texel's quarter). The device's start-up lines (driver strings, the device line) go to standard
 // output with the rest.
 //
-//     frame-run [--gles 2.0|3.0|3.2] [--size WxH] [--clear R,G,B[,A]] [--scissor X,Y,W,H R,G,B[,A]]...
-//               [--triangle] [--textured-quad] --out FILE
+// The Metal device is tried first, as the player's selection does: without --metal the Metal kit is
+// absent, so the run says so and falls back to OpenGL ES. With --metal the kit is on and the Metal
+// device clears the frame (through its pass's load actions) and presents its drawable into the PNG
+// file; it draws nothing else, so --metal takes no --scissor, --triangle or --textured-quad.
+//
+//     frame-run [--metal | --gles 2.0|3.0|3.2] [--size WxH] [--clear R,G,B[,A]]
+//               [--scissor X,Y,W,H R,G,B[,A]]... [--triangle] [--textured-quad] --out FILE
 //
 // Exit status: 0 the frame was written; 1 the device could not start or the file not be written;
 // 64 bad usage.
@@ -18,7 +23,9 @@
 #include <vector>
 
 #include "PlatformDependent/Linux/QuartzCore/FrameSink.h"
+#include "PlatformDependent/Linux/QuartzCore/MetalLayer.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Math/Color.h"
 
@@ -28,22 +35,20 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 64;
 constexpr int kMaxSide = 4096;
 
-constexpr char kUsage[] =
-    "usage: frame-run [--gles 2.0|3.0|3.2] [--size WxH] [--clear R,G,B[,A]] [--scissor X,Y,W,H R,G,B[,A]]... "
-    "[--triangle] [--textured-quad] --out FILE\n";
+constexpr char kUsage[] = "usage: frame-run [--metal | --gles 2.0|3.0|3.2] [--size WxH] [--clear R,G,B[,A]] "
+                          "[--scissor X,Y,W,H R,G,B[,A]]... [--triangle] [--textured-quad] --out FILE\n";
 
 // The triangle of --triangle: one colour, clockwise (the front faces), over the middle of the frame.
-constexpr char kTriangleText[] =
-    "#ifdef VERTEX\n"
-    "attribute vec4 _glesVertex;\n"
-    "attribute vec4 _glesColor;\n"
-    "varying lowp vec4 vColor;\n"
-    "void main() { gl_Position = _glesVertex; vColor = _glesColor; }\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "varying lowp vec4 vColor;\n"
-    "void main() { gl_FragColor = vColor; }\n"
-    "#endif\n";
+constexpr char kTriangleText[] = "#ifdef VERTEX\n"
+                                 "attribute vec4 _glesVertex;\n"
+                                 "attribute vec4 _glesColor;\n"
+                                 "varying lowp vec4 vColor;\n"
+                                 "void main() { gl_Position = _glesVertex; vColor = _glesColor; }\n"
+                                 "#endif\n"
+                                 "#ifdef FRAGMENT\n"
+                                 "varying lowp vec4 vColor;\n"
+                                 "void main() { gl_FragColor = vColor; }\n"
+                                 "#endif\n";
 struct TriangleVertex
 {
     float x, y, r, g, b, a;
@@ -102,6 +107,8 @@ struct Options
     bool help = false;
     bool triangle = false;
     bool texturedQuad = false;
+    bool metal = false;
+    bool glesAsked = false;
 };
 
 // Splits "a,b,c" into exactly `min`..`max` numbers; false for anything else.
@@ -146,7 +153,8 @@ bool IsWhole(double value, int min, int max)
 Options ParseOptions(int argc, char** argv)
 {
     Options options;
-    auto need = [&](int i, int count) {
+    auto need = [&](int i, int count)
+    {
         if (i + count >= argc)
         {
             options.error = std::string(argv[i]) + " needs " + (count == 1 ? "a value" : "two values");
@@ -159,8 +167,11 @@ Options ParseOptions(int argc, char** argv)
         const std::string arg = argv[i];
         if (arg == "--help")
             options.help = true;
+        else if (arg == "--metal")
+            options.metal = true;
         else if (arg == "--gles" && need(i, 1))
         {
+            options.glesAsked = true;
             options.version = argv[++i];
             if (options.version != "2.0" && options.version != "3.0" && options.version != "3.2")
                 options.error = "--gles takes 2.0, 3.0 or 3.2, not '" + options.version + "'";
@@ -190,7 +201,8 @@ Options ParseOptions(int argc, char** argv)
                 !IsWhole(r[2], 1, kMaxSide) || !IsWhole(r[3], 1, kMaxSide))
                 options.error = std::string("--scissor takes X,Y,W,H in pixels, not '") + rect + "'";
             else if (!ParseColor(color, region.color))
-                options.error = std::string("--scissor takes a colour R,G,B[,A] from 0 to 1, not '") + color + "'";
+                options.error =
+                    std::string("--scissor takes a colour R,G,B[,A] from 0 to 1, not '") + color + "'";
             region.rect = RectInt{int(r.size() == 4 ? r[0] : 0), int(r.size() == 4 ? r[1] : 0),
                                   int(r.size() == 4 ? r[2] : 0), int(r.size() == 4 ? r[3] : 0)};
             options.scissors.push_back(region);
@@ -206,6 +218,11 @@ Options ParseOptions(int argc, char** argv)
     }
     if (options.error.empty() && !options.help && options.out.empty())
         options.error = "--out FILE is required";
+    if (options.error.empty() && options.metal && options.glesAsked)
+        options.error = "--metal and --gles name two devices";
+    if (options.error.empty() && options.metal &&
+        (!options.scissors.empty() || options.triangle || options.texturedQuad))
+        options.error = "--metal clears only: no --scissor, --triangle or --textured-quad";
     return options;
 }
 
@@ -264,7 +281,8 @@ void PrintPixel(GfxDeviceGLES& device, const char* what, int x, int y)
 // centre (inside the frame).
 void PrintRegions(GfxDeviceGLES& device, const Options& options)
 {
-    auto covered = [&](int x, int y) {
+    auto covered = [&](int x, int y)
+    {
         for (const Region& r : options.scissors)
             if (Inside(r.rect, x, y))
                 return true;
@@ -299,8 +317,8 @@ void PrintRegions(GfxDeviceGLES& device, const Options& options)
 // Draws the built-in triangle; false (logged) when its program cannot be built.
 // Draws `vertexCount` vertices of one stream through a vertex buffer made for the draw: a 2-float
 // position at offset 0 and an attribute of `attributeDims` floats at offset 8 in `attributeChannel`.
-void DrawVertices(GfxDeviceGLES& device, const void* data, uint32_t size, uint32_t stride, int attributeChannel,
-                  uint8_t attributeDims, int vertexCount)
+void DrawVertices(GfxDeviceGLES& device, const void* data, uint32_t size, uint32_t stride,
+                  int attributeChannel, uint8_t attributeDims, int vertexCount)
 {
     GfxBufferDesc desc;
     desc.target = kGfxBufferTargetVertex;
@@ -350,8 +368,8 @@ bool DrawTexturedQuad(GfxDeviceGLES& device)
     {
         GfxTextureSamplerParams sampler;
         sampler.dimension = kDimension2D;
-        sampler.filterMode = 0;  // point
-        sampler.wrapU = sampler.wrapV = sampler.wrapW = 1;  // clamp
+        sampler.filterMode = 0;                            // point
+        sampler.wrapU = sampler.wrapV = sampler.wrapW = 1; // clamp
         sampler.anisoLevel = 0;
         device.SetTextureParams(texture, sampler);
 
@@ -386,8 +404,80 @@ void PrintQuad(GfxDeviceGLES& device, const Options& options)
         }
 }
 
+bool WriteFrame(const Options& options, const FrameSink& sink)
+{
+    const FrameImage* frame = sink.Recent();
+    const bool written =
+        frame != nullptr && WriteFramePNG(options.out.c_str(), frame->pixels.data(), frame->width,
+                                          frame->height, size_t(frame->width) * 4);
+    if (!written)
+    {
+        std::fprintf(stderr, "frame-run: '%s' could not be written\n", options.out.c_str());
+        return false;
+    }
+    std::printf("frame-run: wrote '%s' (%d x %d)\n", options.out.c_str(), frame->width, frame->height);
+    return true;
+}
+
+// The Metal device on the kit: one cleared frame presented through the drawable into the sink.
+int RunMetal(const Options& options)
+{
+    if (!InitMetalRendering(options.width, options.height, true))
+    {
+        std::fprintf(stderr, "frame-run: the Metal device could not start\n");
+        return kExitFailed;
+    }
+    GfxDeviceMetal* device = MakeMetalDevice();
+    if (device == nullptr)
+    {
+        std::fprintf(stderr, "frame-run: the Metal device could not start\n");
+        ShutdownMetalRendering();
+        return kExitFailed;
+    }
+    const mtl::DeviceProfile& profile = *device->Device().profile();
+    std::string featureSets;
+    for (int f : profile.featureSets)
+        featureSets += (featureSets.empty() ? "" : ",") + std::to_string(f);
+    std::printf("frame-run: Metal device, renderer %d, profile '%s' (feature sets %s, system %d), %d x %d\n",
+                int(device->GetRenderer()), profile.name.c_str(), featureSets.c_str(), profile.systemVersion,
+                options.width, options.height);
+    FrameSink sink(1);
+    SetMetalFrameSink(&sink);
+    device->BeginFrame();
+    device->Clear(7, options.clear, 1.0f, 0);
+    device->EndFrame();
+    device->PresentFrame();
+    mtl::KitWaitIdle();
+    SetMetalFrameSink(nullptr);
+    const FrameImage* frame = sink.Recent();
+    if (frame != nullptr)
+    {
+        const uint32_t p = frame->PixelAt(0, frame->height - 1); // (0, 0) from the bottom left
+        std::printf("frame-run: clear at (0, 0): (%u, %u, %u, %u)\n", p >> 24, (p >> 16) & 0xFF,
+                    (p >> 8) & 0xFF, p & 0xFF);
+    }
+    const int refusals = mtl::KitRefusalCount();
+    if (refusals != 0)
+        std::fprintf(stderr, "frame-run: the Metal kit refused %d request(s): %s\n", refusals,
+                     mtl::KitLastRefusal().c_str());
+    const bool written = WriteFrame(options, sink);
+    DeleteWithLabel(device, kMemGfxDevice);
+    ShutdownMetalRendering();
+    return written ? 0 : kExitFailed;
+}
+
 int Run(const Options& options)
 {
+    if (options.metal)
+        return RunMetal(options);
+    // The selection's order: Metal first; the kit is absent without --metal.
+    if (GfxDeviceMetal* metal = MakeMetalDevice())
+    {
+        DeleteWithLabel(metal, kMemGfxDevice);
+        ShutdownMetalRendering();
+    }
+    else
+        std::printf("frame-run: no Metal device (the Metal kit is absent); falling back to OpenGL ES\n");
     const GLContextLevel level = SelectVersion(options.version);
     GfxDeviceGLES* device = new GfxDeviceGLES();
     if (!device->Init(level, options.width, options.height))
@@ -427,19 +517,11 @@ int Run(const Options& options)
         PrintPixel(*device, "triangle", options.width / 2, options.height * 3 / 8);
     if (options.texturedQuad)
         PrintQuad(*device, options);
-    const FrameImage* frame = sink.Recent();
-    const bool written = frame != nullptr && WriteFramePNG(options.out.c_str(), frame->pixels.data(), frame->width,
-                                                           frame->height, size_t(frame->width) * 4);
+    const bool written = WriteFrame(options, sink);
     delete device;
-    if (!written)
-    {
-        std::fprintf(stderr, "frame-run: '%s' could not be written\n", options.out.c_str());
-        return kExitFailed;
-    }
-    std::printf("frame-run: wrote '%s' (%d x %d)\n", options.out.c_str(), options.width, options.height);
-    return 0;
+    return written ? 0 : kExitFailed;
 }
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

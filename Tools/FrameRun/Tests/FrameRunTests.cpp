@@ -25,7 +25,7 @@ bool Has(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
 }
-}  // namespace
+} // namespace
 
 TEST(FrameRun, ClearsAndScissorsAFrameAtEachVersion)
 {
@@ -36,8 +36,10 @@ TEST(FrameRun, ClearsAndScissorsAFrameAtEachVersion)
         const char* glesLine;
     };
     const Case cases[] = {
-        {"2.0", "OPENGL LOG: Creating OpenGL ES 2.0 graphics device ; Context level  <OpenGL ES 2.0>", "GLES:     2"},
-        {"3.0", "OPENGL LOG: Creating OpenGL ES 3.0 graphics device ; Context level  <OpenGL ES 3.0>", "GLES:     3"},
+        {"2.0", "OPENGL LOG: Creating OpenGL ES 2.0 graphics device ; Context level  <OpenGL ES 2.0>",
+         "GLES:     2"},
+        {"3.0", "OPENGL LOG: Creating OpenGL ES 3.0 graphics device ; Context level  <OpenGL ES 3.0>",
+         "GLES:     3"},
         {"3.2", "OPENGL LOG: Creating OpenGL ES 3.2 graphics device ; Context level  <OpenGL ES 3.1 AEP>",
          "GLES:     3"},
     };
@@ -45,8 +47,8 @@ TEST(FrameRun, ClearsAndScissorsAFrameAtEachVersion)
     {
         TemporaryDirectory dir("frame-run");
         const std::string png = dir.Path() + "/clear.png";
-        const ChildProcessResult run = RunFrameRun(
-            {"--gles", c.version, "--clear", "0.1,0.2,0.4", "--scissor", "16,16,32,32", "1,0.5,0", "--out", png});
+        const ChildProcessResult run = RunFrameRun({"--gles", c.version, "--clear", "0.1,0.2,0.4",
+                                                    "--scissor", "16,16,32,32", "1,0.5,0", "--out", png});
         ASSERT_TRUE(run.started) << run.error;
         EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
         for (const char* line : {"Renderer: ", "Vendor:   ", "Version:  OpenGL ES "})
@@ -77,7 +79,8 @@ TEST(FrameRun, DrawsATriangleFromProgramTextAtEachVersion)
             RunFrameRun({"--gles", version, "--clear", "0.1,0.2,0.4", "--triangle", "--out", png});
         ASSERT_TRUE(run.started) << run.error;
         EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-        EXPECT_TRUE(Has(run.out, "frame-run: triangle at (32, 24): (255, 204, 51, 255)")) << version << run.out;
+        EXPECT_TRUE(Has(run.out, "frame-run: triangle at (32, 24): (255, 204, 51, 255)"))
+            << version << run.out;
         FrameImage image;
         ASSERT_TRUE(ReadFramePNG(png.c_str(), image)) << version;
         ASSERT_EQ(image.width, 64);
@@ -119,7 +122,8 @@ TEST(FrameRun, DrawsATexturedQuadBesideTheTriangleAtEachVersion)
             {"--gles", version, "--clear", "0.1,0.2,0.4", "--triangle", "--textured-quad", "--out", png});
         ASSERT_TRUE(run.started) << run.error;
         EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-        EXPECT_TRUE(Has(run.out, "frame-run: triangle at (32, 24): (255, 204, 51, 255)")) << version << run.out;
+        EXPECT_TRUE(Has(run.out, "frame-run: triangle at (32, 24): (255, 204, 51, 255)"))
+            << version << run.out;
         EXPECT_TRUE(Has(run.out, "frame-run: clear at (0, 0): (26, 51, 102, 255)")) << version << run.out;
         for (const Probe& p : probes)
             EXPECT_TRUE(Has(run.out, p.line)) << version << run.out;
@@ -140,13 +144,41 @@ TEST(FrameRun, DrawsATexturedQuadBesideTheTriangleAtEachVersion)
     }
 }
 
+TEST(FrameRun, MetalPresentsTheClearedDrawableAndItsAbsenceFallsBack)
+{
+    TemporaryDirectory dir("frame-run");
+    const std::string png = dir.Path() + "/metal.png";
+    const ChildProcessResult run =
+        RunFrameRun({"--metal", "--size", "48x32", "--clear", "0.1,0.2,0.4", "--out", png});
+    ASSERT_TRUE(run.started) << run.error;
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(Has(run.out, "Initializing Metal device caps: Apple A11 GPU")) << run.out;
+    EXPECT_TRUE(Has(run.out, "frame-run: Metal device, renderer 16, profile 'Apple A11 GPU'")) << run.out;
+    EXPECT_TRUE(Has(run.out, "frame-run: clear at (0, 0): (26, 51, 102, 255)")) << run.out;
+    EXPECT_FALSE(Has(run.err, "refused")) << run.err;
+    FrameImage image;
+    ASSERT_TRUE(ReadFramePNG(png.c_str(), image));
+    EXPECT_EQ(image.width, 48);
+    EXPECT_EQ(image.height, 32);
+    EXPECT_EQ(image.PixelAt(0, 0), 0x1A3366FFu);
+    EXPECT_EQ(image.PixelAt(47, 31), 0x1A3366FFu);
+
+    const std::string gl = dir.Path() + "/gl.png";
+    const ChildProcessResult fallback = RunFrameRun({"--clear", "0.1,0.2,0.4", "--out", gl});
+    EXPECT_EQ(fallback.exitCode, 0) << fallback.out << fallback.err;
+    EXPECT_TRUE(Has(fallback.out, "no Metal device (the Metal kit is absent); falling back to OpenGL ES"))
+        << fallback.out;
+    EXPECT_TRUE(Has(fallback.out, "frame-run: OpenGL ES device, renderer 11")) << fallback.out;
+    EXPECT_FALSE(Has(fallback.out, "Initializing Metal device caps")) << fallback.out;
+}
+
 TEST(FrameRun, TheSizeAndSeveralScissors)
 {
     TemporaryDirectory dir("frame-run");
     const std::string png = dir.Path() + "/two.png";
-    const ChildProcessResult run = RunFrameRun({"--gles", "3.0", "--size", "40x20", "--clear", "0,0,0,1",
-                                                "--scissor", "0,0,20,20", "1,0,0", "--scissor", "20,0,20,20",
-                                                "0,0,1,1", "--out", png});
+    const ChildProcessResult run =
+        RunFrameRun({"--gles", "3.0", "--size", "40x20", "--clear", "0,0,0,1", "--scissor", "0,0,20,20",
+                     "1,0,0", "--scissor", "20,0,20,20", "0,0,1,1", "--out", png});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_TRUE(Has(run.out, "scissor 1 centre at (10, 10): (255, 0, 0, 255)")) << run.out;
     EXPECT_TRUE(Has(run.out, "scissor 2 centre at (30, 10): (0, 0, 255, 255)")) << run.out;
@@ -185,6 +217,9 @@ TEST(FrameRun, BadUsageExits64WithTheReason)
         {{"--scissor", "1,2,3,4", "red", "--out", "x.png"}, "--scissor takes a colour"},
         {{"--scissor", "1,2,3,4"}, "--scissor needs two values"},
         {{"--frobnicate"}, "unknown argument '--frobnicate'"},
+        {{"--metal", "--gles", "3.0", "--out", "x.png"}, "--metal and --gles name two devices"},
+        {{"--metal", "--triangle", "--out", "x.png"}, "--metal clears only"},
+        {{"--metal", "--scissor", "1,2,3,4", "1,0,0", "--out", "x.png"}, "--metal clears only"},
     };
     for (const Case& c : cases)
     {

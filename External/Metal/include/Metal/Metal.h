@@ -1,0 +1,575 @@
+#pragma once
+// The Metal kit: a stand-in for the phone's GPU interface with the same shapes. Objects count
+// references; a handle (Texture, Buffer, CommandBuffer ...) is a strong reference, and a message to
+// a nil handle does nothing and answers zero. Committed command buffers run in commit order on the
+// kit's "GPU" thread, which also runs their completion handlers. Pass load and store actions
+// (clears, multisample averaging), blits, replaceRegion and getBytes run on CPU storage; draws and
+// dispatches are recorded for tests to read. Libraries "compile" by scanning their vertex, fragment
+// and kernel declarations.
+//
+// Absent by default: CreateSystemDefaultDevice answers nil until a host turns the kit on
+// (KitSetEnabled). Every region and copy is checked against its resources; a bad one is refused
+// and recorded (KitRefusalCount) instead of touching memory.
+//
+// Threads: handles may be copied on any thread. An encoder and its command buffer belong to the
+// thread that records them until commit; the GPU thread then owns them.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Metal/MetalTypes.h"
+
+namespace mtl
+{
+// ---- Reference counting ----
+
+class Object
+{
+public:
+    virtual ~Object();
+    void Retain() { m_Refs.fetch_add(1, std::memory_order_relaxed); }
+    void Release()
+    {
+        if (m_Refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete this;
+    }
+    int RetainCount() const { return m_Refs.load(std::memory_order_acquire); }
+    std::string label;
+
+protected:
+    Object();
+    // A copy is a new object with one reference (descriptors' copy).
+    Object(const Object& other);
+    Object& operator=(const Object&) = delete;
+
+private:
+    std::atomic<int> m_Refs{1};
+};
+
+// Live kit objects (tests check that everything made was released).
+int KitLiveObjectCount();
+
+template <class T>
+class Handle
+{
+public:
+    Handle() = default;
+    Handle(std::nullptr_t) {}
+    // Takes over one reference (a freshly made object).
+    static Handle Adopt(T* object)
+    {
+        Handle h;
+        h.m = object;
+        h.m_Base = object;
+        return h;
+    }
+    // Adds a reference.
+    static Handle Wrap(T* object)
+    {
+        Handle h = Adopt(object);
+        if (h.m_Base)
+            h.m_Base->Retain();
+        return h;
+    }
+    Handle(const Handle& other) : m(other.m), m_Base(other.m_Base)
+    {
+        if (m_Base)
+            m_Base->Retain();
+    }
+    Handle(Handle&& other) noexcept : m(other.m), m_Base(other.m_Base)
+    {
+        other.m = nullptr;
+        other.m_Base = nullptr;
+    }
+    Handle& operator=(const Handle& other)
+    {
+        if (other.m_Base)
+            other.m_Base->Retain();
+        if (m_Base)
+            m_Base->Release();
+        m = other.m;
+        m_Base = other.m_Base;
+        return *this;
+    }
+    Handle& operator=(Handle&& other) noexcept
+    {
+        if (this != &other)
+        {
+            if (m_Base)
+                m_Base->Release();
+            m = other.m;
+            m_Base = other.m_Base;
+            other.m = nullptr;
+            other.m_Base = nullptr;
+        }
+        return *this;
+    }
+    ~Handle()
+    {
+        if (m_Base)
+            m_Base->Release();
+    }
+    explicit operator bool() const { return m != nullptr; }
+    bool operator==(const Handle& other) const { return m == other.m; }
+    bool operator!=(const Handle& other) const { return m != other.m; }
+    T* Get() const { return m; }
+    int retainCount() const { return m_Base ? m_Base->RetainCount() : 0; }
+    std::string label() const { return m_Base ? m_Base->label : std::string(); }
+    void setLabel(const std::string& text)
+    {
+        if (m_Base)
+            m_Base->label = text;
+    }
+
+protected:
+    T* m = nullptr;
+    Object* m_Base = nullptr; // the same object, for counting without T's definition
+};
+
+// ---- Resources ----
+
+class TextureObject;
+class BufferObject;
+class HeapObject;
+
+class Texture : public Handle<TextureObject>
+{
+public:
+    using Handle::Handle;
+    Texture(Handle<TextureObject> h) : Handle(std::move(h)) {}
+    TextureType textureType() const;
+    PixelFormat pixelFormat() const;
+    uint32_t width() const;
+    uint32_t height() const;
+    uint32_t depth() const;
+    uint32_t mipmapLevelCount() const;
+    uint32_t arrayLength() const;
+    uint32_t sampleCount() const;
+    StorageMode storageMode() const;
+    uint32_t usage() const;
+    // The texture this one is a view of (nil for a texture with its own storage).
+    Texture parentTexture() const;
+    // Slices: array length, 6 per cube, 1 otherwise (multiplied for cube arrays).
+    uint32_t sliceCount() const;
+    void replaceRegion(const Region& region, uint32_t level, uint32_t slice, const void* bytes,
+                       size_t bytesPerRow, size_t bytesPerImage);
+    void replaceRegion(const Region& region, uint32_t level, const void* bytes, size_t bytesPerRow)
+    {
+        replaceRegion(region, level, 0, bytes, bytesPerRow, 0);
+    }
+    void getBytes(void* out, size_t bytesPerRow, size_t bytesPerImage, const Region& region, uint32_t level,
+                  uint32_t slice) const;
+    // A view over levels and slices of this texture, sharing its storage (same bytes per pixel).
+    Texture newTextureView(PixelFormat format, TextureType type, Range levels, Range slices) const;
+    Texture newTextureView(PixelFormat format) const;
+};
+
+class Buffer : public Handle<BufferObject>
+{
+public:
+    using Handle::Handle;
+    Buffer(Handle<BufferObject> h) : Handle(std::move(h)) {}
+    size_t length() const;
+    // The CPU address of the contents; null for private storage.
+    void* contents() const;
+    uint32_t resourceOptions() const;
+    bool isAliasable() const;
+    void makeAliasable();
+    // The heap the buffer came from (nil for a device buffer).
+    bool fromHeap() const;
+};
+
+// ---- Descriptors ----
+
+class TextureDescriptorObject;
+class TextureDescriptor : public Handle<TextureDescriptorObject>
+{
+public:
+    using Handle::Handle;
+    TextureDescriptor(Handle<TextureDescriptorObject> h) : Handle(std::move(h)) {}
+    static TextureDescriptor texture2DDescriptor(PixelFormat format, uint32_t width, uint32_t height,
+                                                 bool mipmapped);
+    TextureDescriptor copy() const;
+    void setTextureType(TextureType type);
+    void setPixelFormat(PixelFormat format);
+    void setWidth(uint32_t value);
+    void setHeight(uint32_t value);
+    void setDepth(uint32_t value);
+    void setMipmapLevelCount(uint32_t value);
+    void setArrayLength(uint32_t value);
+    void setSampleCount(uint32_t value);
+    void setUsage(uint32_t value);
+    void setStorageMode(StorageMode value);
+    TextureType textureType() const;
+    PixelFormat pixelFormat() const;
+    uint32_t width() const;
+    uint32_t height() const;
+    uint32_t depth() const;
+    uint32_t mipmapLevelCount() const;
+    uint32_t arrayLength() const;
+    uint32_t sampleCount() const;
+    uint32_t usage() const;
+    StorageMode storageMode() const;
+};
+
+class PassAttachmentObject;
+// Colour, depth and stencil attachments of a pass share one shape.
+class RenderPassAttachmentDescriptor : public Handle<PassAttachmentObject>
+{
+public:
+    using Handle::Handle;
+    RenderPassAttachmentDescriptor(Handle<PassAttachmentObject> h) : Handle(std::move(h)) {}
+    static RenderPassAttachmentDescriptor Make();
+    RenderPassAttachmentDescriptor copy() const;
+    Texture texture() const;
+    void setTexture(const Texture& texture);
+    Texture resolveTexture() const;
+    void setResolveTexture(const Texture& texture);
+    uint32_t level() const;
+    void setLevel(uint32_t value);
+    uint32_t slice() const;
+    void setSlice(uint32_t value);
+    uint32_t depthPlane() const;
+    void setDepthPlane(uint32_t value);
+    LoadAction loadAction() const;
+    void setLoadAction(LoadAction value);
+    StoreAction storeAction() const;
+    void setStoreAction(StoreAction value);
+    ClearColor clearColor() const;
+    void setClearColor(const ClearColor& value);
+    double clearDepth() const;
+    void setClearDepth(double value);
+    uint32_t clearStencil() const;
+    void setClearStencil(uint32_t value);
+};
+
+class RenderPassDescriptorObject;
+class RenderPassDescriptor : public Handle<RenderPassDescriptorObject>
+{
+public:
+    static constexpr int kMaxColorAttachments = 8;
+    using Handle::Handle;
+    RenderPassDescriptor(Handle<RenderPassDescriptorObject> h) : Handle(std::move(h)) {}
+    static RenderPassDescriptor Make();
+    // A deep copy: changing it leaves this one as it was.
+    RenderPassDescriptor copy() const;
+    RenderPassAttachmentDescriptor colorAttachment(int index) const;
+    void setColorAttachment(int index, const RenderPassAttachmentDescriptor& attachment);
+    RenderPassAttachmentDescriptor depthAttachment() const;
+    void setDepthAttachment(const RenderPassAttachmentDescriptor& attachment);
+    RenderPassAttachmentDescriptor stencilAttachment() const;
+    void setStencilAttachment(const RenderPassAttachmentDescriptor& attachment);
+};
+
+class SamplerDescriptorObject;
+struct SamplerSettings
+{
+    uint32_t minFilter = 0, magFilter = 0, mipFilter = 0;
+    uint32_t maxAnisotropy = 1;
+    uint32_t sAddressMode = 0, tAddressMode = 0, rAddressMode = 0;
+    std::string label;
+};
+class SamplerDescriptor : public Handle<SamplerDescriptorObject>
+{
+public:
+    using Handle::Handle;
+    SamplerDescriptor(Handle<SamplerDescriptorObject> h) : Handle(std::move(h)) {}
+    // Null when nil.
+    SamplerSettings* settings() const;
+};
+class SamplerStateObject;
+class SamplerState : public Handle<SamplerStateObject>
+{
+public:
+    using Handle::Handle;
+    SamplerState(Handle<SamplerStateObject> h) : Handle(std::move(h)) {}
+    SamplerSettings settings() const;
+};
+
+class HeapDescriptorObject;
+class HeapDescriptor : public Handle<HeapDescriptorObject>
+{
+public:
+    using Handle::Handle;
+    HeapDescriptor(Handle<HeapDescriptorObject> h) : Handle(std::move(h)) {}
+    void setSize(size_t size);
+    size_t size() const;
+    void setStorageMode(StorageMode mode);
+    StorageMode storageMode() const;
+};
+
+class Heap : public Handle<HeapObject>
+{
+public:
+    using Handle::Handle;
+    Heap(Handle<HeapObject> h) : Handle(std::move(h)) {}
+    size_t size() const;
+    size_t usedSize() const;
+    // Nil when the heap has no room left for `length` bytes.
+    Buffer newBuffer(size_t length, uint32_t options);
+    PurgeableState setPurgeableState(PurgeableState state);
+};
+
+class FenceObject;
+class Fence : public Handle<FenceObject>
+{
+public:
+    using Handle::Handle;
+    Fence(Handle<FenceObject> h) : Handle(std::move(h)) {}
+};
+
+// ---- Encoders and command buffers ----
+
+// What an encoder was asked to do, in order: the selector's name and its integer arguments (slots,
+// counts, ranges), for tests and tools to read.
+struct RecordedCommand
+{
+    std::string selector;
+    std::vector<int64_t> arguments;
+    std::vector<const void*> objects;
+};
+
+class CommandBufferObject;
+class CommandBuffer;
+class EncoderObject;
+
+class RenderCommandEncoder : public Handle<EncoderObject>
+{
+public:
+    using Handle::Handle;
+    RenderCommandEncoder(Handle<EncoderObject> h) : Handle(std::move(h)) {}
+    void setViewport(const Viewport& viewport);
+    void setScissorRect(const ScissorRect& rect);
+    void setVertexTexture(const Texture& texture, uint32_t index);
+    void setVertexTextures(const Texture* textures, Range range);
+    void setFragmentTexture(const Texture& texture, uint32_t index);
+    void setFragmentTextures(const Texture* textures, Range range);
+    void setVertexSamplerState(const SamplerState& sampler, uint32_t index);
+    void setVertexSamplerStates(const SamplerState* samplers, Range range);
+    void setFragmentSamplerState(const SamplerState& sampler, uint32_t index);
+    void setFragmentSamplerStates(const SamplerState* samplers, Range range);
+    void setVertexBuffer(const Buffer& buffer, size_t offset, uint32_t index);
+    void setFragmentBuffer(const Buffer& buffer, size_t offset, uint32_t index);
+    void drawPrimitives(uint32_t primitiveType, uint32_t vertexStart, uint32_t vertexCount,
+                        uint32_t instanceCount = 1);
+    // A pass's store actions may be chosen until the encoder ends (deferred store actions).
+    void setColorStoreAction(StoreAction action, uint32_t index);
+    void setDepthStoreAction(StoreAction action);
+    void setStencilStoreAction(StoreAction action);
+    void endEncoding();
+    bool isEnded() const;
+    std::vector<RecordedCommand> recordedCommands() const;
+};
+
+class BlitCommandEncoder : public Handle<EncoderObject>
+{
+public:
+    using Handle::Handle;
+    BlitCommandEncoder(Handle<EncoderObject> h) : Handle(std::move(h)) {}
+    void copyFromTexture(const Texture& source, uint32_t sourceSlice, uint32_t sourceLevel,
+                         Origin sourceOrigin, Size sourceSize, const Texture& destination,
+                         uint32_t destinationSlice, uint32_t destinationLevel, Origin destinationOrigin);
+    void copyFromBuffer(const Buffer& source, size_t sourceOffset, const Buffer& destination,
+                        size_t destinationOffset, size_t size);
+    void fillBuffer(const Buffer& buffer, Range range, uint8_t value);
+    void generateMipmapsForTexture(const Texture& texture);
+    void endEncoding();
+    std::vector<RecordedCommand> recordedCommands() const;
+};
+
+class ComputeCommandEncoder : public Handle<EncoderObject>
+{
+public:
+    using Handle::Handle;
+    ComputeCommandEncoder(Handle<EncoderObject> h) : Handle(std::move(h)) {}
+    void setTexture(const Texture& texture, uint32_t index);
+    void setTextures(const Texture* textures, Range range);
+    void setSamplerState(const SamplerState& sampler, uint32_t index);
+    void setSamplerStates(const SamplerState* samplers, Range range);
+    void setBuffer(const Buffer& buffer, size_t offset, uint32_t index);
+    void dispatchThreadgroups(Size groups, Size threadsPerGroup);
+    void endEncoding();
+    std::vector<RecordedCommand> recordedCommands() const;
+};
+
+class Drawable;
+
+class CommandBuffer : public Handle<CommandBufferObject>
+{
+public:
+    using Handle::Handle;
+    CommandBuffer(Handle<CommandBufferObject> h) : Handle(std::move(h)) {}
+    CommandBufferStatus status() const;
+    // Reserves the buffer's place in its queue's order.
+    void enqueue();
+    // Hands the buffer to the GPU thread (enqueueing it first when it was not).
+    void commit();
+    void waitUntilScheduled() const;
+    void waitUntilCompleted() const;
+    // Runs on the GPU thread once the buffer's work is done.
+    void addCompletedHandler(std::function<void(CommandBuffer)> handler);
+    // Presents the drawable once the buffer's earlier work is done.
+    void presentDrawable(const Drawable& drawable);
+    RenderCommandEncoder renderCommandEncoder(const RenderPassDescriptor& descriptor);
+    BlitCommandEncoder blitCommandEncoder();
+    ComputeCommandEncoder computeCommandEncoder();
+};
+
+class CommandQueueObject;
+class CommandQueue : public Handle<CommandQueueObject>
+{
+public:
+    using Handle::Handle;
+    CommandQueue(Handle<CommandQueueObject> h) : Handle(std::move(h)) {}
+    CommandBuffer commandBuffer();
+};
+
+// ---- Libraries ----
+
+enum class FunctionType : uint32_t
+{
+    Vertex = 1,
+    Fragment = 2,
+    Kernel = 3,
+};
+
+class FunctionObject;
+class Function : public Handle<FunctionObject>
+{
+public:
+    using Handle::Handle;
+    Function(Handle<FunctionObject> h) : Handle(std::move(h)) {}
+    std::string name() const;
+    FunctionType functionType() const;
+};
+
+class LibraryObject;
+class Library : public Handle<LibraryObject>
+{
+public:
+    using Handle::Handle;
+    Library(Handle<LibraryObject> h) : Handle(std::move(h)) {}
+    std::vector<std::string> functionNames() const;
+    Function newFunction(const std::string& name) const;
+};
+
+// A source that contains this text fails to compile (test switch).
+inline constexpr char kCompileErrorMarker[] = "#error kit-compile-error";
+
+// ---- The device ----
+
+class DeviceObject;
+class Device : public Handle<DeviceObject>
+{
+public:
+    using Handle::Handle;
+    Device(Handle<DeviceObject> h) : Handle(std::move(h)) {}
+    std::string name() const;
+    bool supportsFeatureSet(int featureSet) const;
+    bool supportsTextureSampleCount(uint32_t count) const;
+    const DeviceProfile* profile() const;
+    CommandQueue newCommandQueue();
+    Texture newTexture(const TextureDescriptor& descriptor);
+    Buffer newBuffer(size_t length, uint32_t options);
+    Heap newHeap(const HeapDescriptor& descriptor);
+    SizeAndAlign heapBufferSizeAndAlign(size_t length, uint32_t options) const;
+    SamplerState newSamplerState(const SamplerDescriptor& descriptor);
+    Fence newFence();
+    // Nil, with the reason in `error`, for a source that does not compile.
+    Library newLibraryWithSource(const std::string& source, std::string* error);
+};
+
+// Nil unless the kit is on.
+Device CreateSystemDefaultDevice();
+
+// ---- Classes by name ----
+
+class ClassObject;
+// A class object from the framework's bundle; `Make<T>` is alloc/init (nil for a nil class or a
+// class of another kind).
+class Class : public Handle<ClassObject>
+{
+public:
+    using Handle::Handle;
+    Class(Handle<ClassObject> h) : Handle(std::move(h)) {}
+    std::string name() const;
+    TextureDescriptor makeTextureDescriptor() const;
+    RenderPassDescriptor makeRenderPassDescriptor() const;
+    RenderPassAttachmentDescriptor makeAttachmentDescriptor() const;
+    SamplerDescriptor makeSamplerDescriptor() const;
+    HeapDescriptor makeHeapDescriptor() const;
+    // For the descriptor classes this kit has no shapes for: a plain object of the class.
+    bool isKnown() const;
+};
+
+class BundleObject;
+class Bundle : public Handle<BundleObject>
+{
+public:
+    using Handle::Handle;
+    Bundle(Handle<BundleObject> h) : Handle(std::move(h)) {}
+    // Nil for a class the bundle does not have (or one a test switched off).
+    Class classNamed(const std::string& name) const;
+};
+// The framework bundle (nil while the kit is off).
+Bundle LoadFrameworkBundle();
+
+// ---- Drawables and the layer ----
+
+class DrawableObject;
+class Drawable : public Handle<DrawableObject>
+{
+public:
+    using Handle::Handle;
+    Drawable(Handle<DrawableObject> h) : Handle(std::move(h)) {}
+    Texture texture() const;
+};
+
+class LayerObject;
+// A layer hands out up to 3 drawables at a time (nil when none is free); a drawable returns to the
+// pool once it was presented and its last reference went away, or when it goes unpresented.
+class CAMetalLayer : public Handle<LayerObject>
+{
+public:
+    static constexpr int kDrawableCount = 3;
+    using Handle::Handle;
+    CAMetalLayer(Handle<LayerObject> h) : Handle(std::move(h)) {}
+    static CAMetalLayer Make();
+    void setDevice(const Device& device);
+    void setPixelFormat(PixelFormat format);
+    PixelFormat pixelFormat() const;
+    void setDrawableSize(uint32_t width, uint32_t height);
+    Size drawableSize() const;
+    Drawable nextDrawable();
+    int drawablesInUse() const;
+    // Called on the GPU thread with each presented drawable's texture.
+    void setPresentHandler(std::function<void(const Texture&)> handler);
+};
+
+// ---- The kit's host switches ----
+
+void KitSetEnabled(bool enabled);
+bool KitIsEnabled();
+// The profile the next device is made with.
+void KitSetDeviceProfile(const DeviceProfile& profile);
+DeviceProfile KitGetDeviceProfile();
+// Classes the bundle pretends not to have (test switch).
+void KitSetMissingClasses(const std::vector<std::string>& names);
+// Layers hand out no drawable (test switch).
+void KitSetNoDrawable(bool none);
+// While held, the GPU thread starts no committed buffer (test switch).
+void KitHoldGPU(bool hold);
+// Blocks until every committed buffer has run (a bound in milliseconds; false when it passed).
+bool KitWaitIdle(int timeoutMs = 10000);
+// Refused requests (bad regions, copies out of range ...) since the last reset, with the last reason.
+int KitRefusalCount();
+std::string KitLastRefusal();
+void KitResetRefusals();
+// Back to the start-up state: off, the default profile, no switches (no command buffer may be in
+// flight).
+void KitReset();
+} // namespace mtl

@@ -1,0 +1,317 @@
+#pragma once
+// GfxDeviceMetal: the graphics device over the Metal kit (renderer 16). It records a frame's work
+// into one command buffer, opens a render pass lazily at the first operation that needs an encoder
+// (a clear before any draw becomes the pass's load actions), ends the pass when targets change or
+// the frame ends, and presents the drawable through the application layer's Metal layer. At most 4
+// frames are in flight: a counting semaphore that command-buffer completion handlers signal; the
+// last completed frame is an atomic the handlers store (release) and the device thread reads
+// (acquire) to tell whether the GPU may still use a resource.
+//
+// GfxDeviceMetalBase carries the state and nearly every operation; GfxDeviceMetal is the class that
+// is made (MakeMetalDevice, null when the application layer has no Metal device). Programs, draws,
+// the in-pass clear by draw, compute and read-back are not built: a clear inside an open pass ends
+// the pass and opens a new one that clears, and read-backs answer false.
+//
+// Threads: the device's own state belongs to the thread that executes device commands; the
+// render-state caches may be read from any thread.
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "Metal/Metal.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDoubleCache.h"
+#include "Runtime/GfxDevice/metal/MetalCommandBuffers.h"
+#include "Runtime/Threads/CountingSemaphore.h"
+
+class MetalScratchBuffer;
+
+// Surface flag bits the Metal device reads (the description's flags).
+enum : uint32_t
+{
+    kMetalSurfaceMipmapped = 0x02,
+    kMetalSurfaceSRGB = 0x04,
+    kMetalSurfaceRandomWrite = 0x10,
+    kMetalSurfaceAutoMips = 0x80,
+    kMetalSurfaceMemoryless = 0x2000,
+    kMetalSurfaceNoResolve = 0x4000,
+};
+
+// The Metal part of a render surface.
+struct RenderSurfaceMetal : RenderSurfaceBase
+{
+    mtl::Texture texture;
+    uint32_t metalFlags = 0;
+    // Colour: the single-sample resolve texture. Depth: the separate stencil texture.
+    mtl::Texture resolveTexture;
+    // Colour back buffer: the drawable's texture is still to be taken.
+    bool pendingDrawable = false;
+    // Depth: the depth format it was made with, and the single-sample twins.
+    int depthFormat = 0;
+    mtl::Texture depthResolveTexture;
+    mtl::Texture stencilResolveTexture;
+};
+
+// Render-state objects: copies of their descriptions (owned by the device's caches).
+struct DeviceBlendState
+{
+    GfxBlendState desc;
+};
+struct DeviceDepthState
+{
+    GfxDepthState desc;
+};
+struct DeviceStencilState
+{
+    GfxStencilState desc;
+};
+struct DeviceRasterState
+{
+    GfxRasterState desc;
+};
+
+// The frame semaphore's ceiling and the frames in flight.
+inline constexpr int kMetalMaxFramesInFlight = 4;
+
+// Process-wide frame values shared by the Metal units.
+uint32_t MetalFrameCounter();
+uint32_t MetalLastCompletedFrame();
+// The one real Metal device (null while none exists).
+class GfxDeviceMetal* GetGfxDeviceMetal();
+
+class GfxDeviceMetalBase : public GfxThreadableDevice
+{
+public:
+    GfxDeviceMetalBase();
+    ~GfxDeviceMetalBase() override;
+
+    GfxDeviceRenderer GetRenderer() const override { return GfxDeviceRenderer::Metal; }
+
+    void InvalidateState() override;
+    void Clear(uint32_t, const ColorRGBAf&, float, int) override {}
+    void SetInvertProjectionMatrix(bool invert) override;
+
+    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state) override { m_Blend = state; }
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetSRGBWrite(bool enable) override { m_SRGBWrite = enable; }
+    bool GetSRGBWrite() override { return m_SRGBWrite; }
+    void SetUserBackfaceMode(bool enable) override;
+    void SetForceCullMode(int mode) override;
+    void SetWireframe(bool wire) override;
+    bool GetWireframe() override { return m_Wireframe; }
+    void SetOddNegativeScale(bool odd) override;
+
+    void SetViewport(const RectInt& rect) override;
+    RectInt GetViewport() override { return m_Viewport; }
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() override { return m_ScissorEnabled; }
+    RectInt GetScissorRect() override { return m_Scissor; }
+    void SetTextures(int, int, const GfxTextureParam*) override {}
+    void SetTextureParams(TextureID, const GfxTextureSamplerParams&) override {}
+    void ApplyShaderPropertiesCopied(const ShaderPropertySheet&) override { MetalEnsurePass(); }
+    void SetShadersThreadable(const GpuProgram* const*, const void*, int) override { MetalEnsurePass(); }
+    bool IsShaderActive(int) override { return false; }
+    void DestroyGpuProgramParameters(GpuProgramParameters*) override {}
+
+    // Graphics jobs may not make or free buffers: these refuse (logged).
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override;
+    void InitializeBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void UpdateBuffer(GfxBuffer*, const void*, uint32_t) override {}
+    void* BeginBufferWrite(GfxBuffer*, size_t, size_t) override { return nullptr; }
+    void EndBufferWrite(GfxBuffer*, size_t) override {}
+    void DeleteBuffer(GfxBuffer* buffer) override;
+
+    void ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*) override {}
+    void DiscardContents(RenderSurfaceBase*& surface) override;
+    RenderSurfaceBase* GetActiveRenderColorSurface(int index) override;
+    RenderSurfaceBase* GetActiveRenderDepthSurface() override { return m_Targets.depth; }
+    int GetActiveRenderTargetCount() override { return m_Targets.colorCount; }
+    void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
+    int GetRenderSurfaceRecordSize(bool color) override { return color ? 56 : 64; }
+    RenderSurfaceBase* AllocRenderSurface(bool color) override;
+    void DeallocRenderSurface(RenderSurfaceBase* surface) override;
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase*, int) override { return false; }
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase*, int) override { return false; }
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    bool IsRenderTargetSizeSupported(int width, int height) override;
+
+    void UploadTexture2D(TextureID, int, const uint8_t*, int, int, int, int, int, uint32_t) override {}
+    void UploadTextureSubData2D(TextureID, const uint8_t*, int, int, int, int, int, int, int) override {}
+    void UploadTextureCube(TextureID, const uint8_t*, int, int, int, int, uint32_t) override {}
+    void UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t) override {}
+    void UploadTexture2DArray(TextureID, const uint8_t*, size_t, int, int, int, int, int, uint32_t) override
+    {
+    }
+    void DeleteTexture(TextureID) override {}
+
+    bool IsPresentEnabled() override { return true; }
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentFrame() override {}
+    void FinishRendering() override {}
+    bool IsValidState() override { return true; }
+    bool HandleInvalidState() override { return true; }
+
+    bool CaptureScreenshot(int, int, int, int, uint8_t*) override { return false; }
+    bool ReadbackImage(ImageReference&, int, int, int, int, int, int) override { return false; }
+    void GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int, int, int, int) override {}
+    void BeforeDrawCall() override {}
+    void SetGlobalDepthBias(float bias, float slopeBias) override;
+
+    DynamicVBO* CreateDynamicVBO() override { return nullptr; }
+    void SetRenderTargets(const RenderTargetSetup& setup) override;
+    void BeginRenderPass(const RenderPassSetup& setup) override;
+    void NextSubPass() override;
+    void EndRenderPass() override;
+
+    // ---- Passes ----
+    // The setup becomes the active targets (the open pass ends); clear values are kept for the
+    // load actions of the next pass (null: zeros).
+    void MetalSetRenderTargetsInternal(const RenderTargetSetup& setup, const ColorRGBAf* clearColors,
+                                       const float* depthStencil);
+    // Clear flags: bit 0 colour, bit 1 depth, bit 2 stencil.
+    void MetalBeginPass(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil);
+    void MetalEnsurePass();
+    void MetalEndPass(bool keepTargets);
+
+    MetalCommandState& CommandState() { return m_Commands; }
+    const RenderTargetSetup& ActiveTargets() const { return m_Targets; }
+    uint16_t CurrentPassFormatIndex() const { return m_PassFormatIndex; }
+    size_t PassFormatCount() const { return m_PassFormatKeys.size(); }
+    uint32_t SubPassColorRemap() const { return m_SubPassColorRemap; }
+    uint32_t SubPassInputRemap() const { return m_SubPassInputRemap; }
+    bool IsRasterDirty() const { return m_RasterDirty; }
+    bool IsDepthStencilDirty() const { return m_DepthStencilDirty; }
+    void ClearDirtyForTests() { m_RasterDirty = m_DepthStencilDirty = false; }
+    const DeviceRasterState* CurrentRasterState() const { return m_Raster; }
+    const DeviceDepthState* CurrentDepthState() const { return m_Depth; }
+    const DeviceStencilState* CurrentStencilState() const { return m_Stencil; }
+    int CurrentStencilRef() const { return m_StencilRef; }
+
+    // The four render-state caches (any thread).
+    struct StateCaches;
+    StateCaches& RenderStateCaches() { return *m_StateCaches; }
+
+protected:
+    static void InvalidateHook(void* device);
+    static void BeforeCommitHook(void* device);
+    virtual void BeforeCommit() {}
+    void ApplyViewportAndScissor();
+    RectInt FlipForTarget(const RectInt& rect) const;
+    void ResetViewportToTarget();
+    void ComputePassFormatIndex();
+    MetalDeferredStores DeferredStores() const;
+    mtl::RenderPassAttachmentDescriptor MakeAttachment(bool colorClass);
+
+    MetalCommandState m_Commands;
+    RectInt m_Viewport;
+    RectInt m_Scissor;
+    bool m_ScissorEnabled = false;
+    const DeviceBlendState* m_Blend = nullptr;
+    const DeviceRasterState* m_Raster = nullptr;
+    const DeviceDepthState* m_Depth = nullptr;
+    const DeviceStencilState* m_Stencil = nullptr;
+    int m_StencilRef = 0;
+    RenderTargetSetup m_Targets;
+    ColorRGBAf m_ClearColors[kMaxSupportedRenderTargets];
+    float m_ClearDepth = 0.0f;
+    int m_ClearStencil = 0;
+    bool m_RasterDirty = true;
+    bool m_DepthStencilDirty = true;
+    uint32_t m_SubPassColorRemap = 0x01234567u;
+    uint32_t m_SubPassInputRemap = 0x01234567u;
+    bool m_FlippedWinding = false;
+    bool m_Wireframe = false;
+    bool m_SRGBWrite = false;
+    float m_DepthBias = 0.0f;
+    float m_SlopeBias = 0.0f;
+    StateCaches* m_StateCaches = nullptr;
+    // The render-pass format table: 22-byte keys in index order.
+    struct PassFormatKey
+    {
+        uint8_t bytes[22];
+        bool operator<(const PassFormatKey& other) const;
+    };
+    std::map<PassFormatKey, uint16_t> m_PassFormats;
+    std::vector<PassFormatKey> m_PassFormatKeys;
+    uint16_t m_PassFormatIndex = 0;
+};
+
+class GfxDeviceMetal : public GfxDeviceMetalBase
+{
+public:
+    GfxDeviceMetal();
+    ~GfxDeviceMetal() override;
+
+    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil) override;
+    void PresentFrame() override;
+    void Flush() override;
+    void FinishRendering() override;
+    void* GetNativeGfxDevice() override { return m_Device.Get(); }
+
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int format) override;
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int depthFormat) override;
+
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override;
+    void InitializeBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    void* GetNativeBufferPointer(GfxBuffer* buffer) override;
+
+    // The frame: the counter goes up, a command buffer is made ready, the given surfaces become the
+    // back buffer (load action clear) and the only target.
+    void MetalFrameBegin(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+    // Waits while 4 frames are in flight, adds the completion handler and commits.
+    void MetalFrameEnd();
+
+    const mtl::Device& Device() const { return m_Device; }
+    CountingSemaphore& FrameSemaphore() { return m_FrameSemaphore; }
+    MetalScratchBuffer& GeneralScratch() { return *m_GeneralScratch; }
+    MetalScratchBuffer& ComputeScratch() { return *m_ComputeScratch; }
+    // Chunks of destroyed scratch buffers the GPU may still use.
+    std::vector<struct MetalScratchChunk*>& DeferredChunks() { return m_DeferredChunks; }
+    std::map<ComputeBufferID, struct BufferMetal*>& ComputeBuffers() { return m_ComputeBuffers; }
+    RenderSurfaceMetal& BackBufferColor() { return *m_BackColor; }
+    RenderSurfaceMetal& BackBufferDepth() { return *m_BackDepth; }
+
+private:
+    void BeforeCommit() override;
+
+    mtl::Device m_Device;
+    CountingSemaphore m_FrameSemaphore{kMetalMaxFramesInFlight};
+    RenderSurfaceMetal* m_BackColor = nullptr;
+    RenderSurfaceMetal* m_BackDepth = nullptr;
+    MetalScratchBuffer* m_GeneralScratch = nullptr;
+    MetalScratchBuffer* m_ComputeScratch = nullptr;
+    std::vector<struct MetalScratchChunk*> m_DeferredChunks;
+    std::map<ComputeBufferID, struct BufferMetal*> m_ComputeBuffers;
+};
+
+// Creation: the descriptor classes, the application layer's device, the capabilities, then the
+// device. Null (nothing made) when the application layer has no Metal device.
+GfxDeviceMetal* MakeMetalDevice();
+
+// The Metal part of a colour or depth surface; null for null.
+inline RenderSurfaceMetal* MetalSurface(RenderSurfaceBase* surface)
+{
+    return static_cast<RenderSurfaceMetal*>(surface);
+}
+
+// Runs one recorded command inside its own autorelease pool (a scope on this host).
+template <class Object, class Member, class Argument>
+void MetalCallInAutoreleasePool(Object& object, Member member, Argument&& argument)
+{
+    (object.*member)(static_cast<Argument&&>(argument));
+}

@@ -1,0 +1,212 @@
+#include "Runtime/GfxDevice/metal/MetalSurfaces.h"
+
+#include <algorithm>
+
+#include "PlatformDependent/Linux/QuartzCore/MetalLayer.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/metal/MetalCaps.h"
+#include "Runtime/GfxDevice/metal/MetalClasses.h"
+#include "Runtime/GfxDevice/metal/MetalFormats.h"
+
+namespace
+{
+uint32_t MipCount3D(int width, int height, int depth)
+{
+    uint32_t levels = 1;
+    for (int side = std::max({width, height, depth}); side > 1; side >>= 1)
+        ++levels;
+    return levels;
+}
+
+mtl::TextureType TypeForDimension(int dimension)
+{
+    switch (dimension)
+    {
+        case 3:
+            return mtl::TextureType::Type3D;
+        case 4:
+            return mtl::TextureType::TypeCube;
+        case 5:
+            return mtl::TextureType::Type2DArray;
+        default:
+            return mtl::TextureType::Type2D;
+    }
+}
+} // namespace
+
+int MetalSupportedSampleCount(int samples)
+{
+    const int clamped = std::clamp(samples, 1, 4);
+    const mtl::Device device = GetAppMetalDevice();
+    return device.supportsTextureSampleCount(uint32_t(clamped)) ? clamped : 4;
+}
+
+mtl::TextureDescriptor MetalCreateSurfaceTexture(RenderSurfaceMetal& surface, uint32_t pixelFormat)
+{
+    if (!surface.isColor && surface.dimension == 3)
+        surface.dimension = 2;
+    const int samples =
+        (surface.metalFlags & kMetalSurfaceResolveOnly) ? 1 : MetalSupportedSampleCount(surface.samples);
+    mtl::TextureDescriptor d = MetalClass(MetalClassSlot::TextureDescriptor).makeTextureDescriptor();
+    d.setDepth(1);
+    d.setArrayLength(1);
+    mtl::TextureType type = TypeForDimension(surface.dimension);
+    if (type == mtl::TextureType::Type2D && samples >= 2)
+        type = mtl::TextureType::Type2DMultisample;
+    d.setTextureType(type);
+    if (surface.dimension == 3)
+        d.setDepth(uint32_t(std::max(surface.depth, 1)));
+    if (surface.dimension == 5 || surface.dimension == 6)
+        d.setArrayLength(uint32_t(std::max(surface.depth, 1)));
+    d.setWidth(uint32_t(std::max(surface.width, 1)));
+    d.setHeight(uint32_t(std::max(surface.height, 1)));
+    d.setPixelFormat(pixelFormat);
+    d.setMipmapLevelCount(
+        (surface.flags & kMetalSurfaceMipmapped)
+            ? MipCount3D(surface.width, surface.height, surface.dimension == 3 ? surface.depth : 1)
+            : 1);
+    d.setSampleCount(uint32_t(samples));
+    d.setUsage(mtl::TextureUsageShaderRead | mtl::TextureUsageRenderTarget |
+               ((surface.flags & kMetalSurfaceRandomWrite) ? uint32_t(mtl::TextureUsageShaderWrite) : 0u));
+    if (GetGraphicsCaps().hasMemorylessSurfaces && (surface.flags & kMetalSurfaceMemoryless))
+        d.setStorageMode(mtl::StorageMode::Memoryless);
+    if (!surface.texture)
+        surface.texture = GetAppMetalDevice().newTexture(d);
+    return d;
+}
+
+mtl::Texture MetalCreateResolveTexture(RenderSurfaceMetal& surface, const mtl::TextureDescriptor& descriptor)
+{
+    mtl::TextureDescriptor d = descriptor.copy();
+    d.setSampleCount(1);
+    d.setTextureType(mtl::TextureType::Type2D);
+    if (GetGraphicsCaps().hasMemorylessSurfaces && d.storageMode() == mtl::StorageMode::Memoryless)
+        d.setStorageMode(mtl::StorageMode::Private);
+    mtl::Texture texture = GetAppMetalDevice().newTexture(d);
+    if (texture && !surface.texture.label().empty())
+        texture.setLabel(surface.texture.label() + " resolved");
+    return texture;
+}
+
+bool MetalCreateColorSurface(RenderSurfaceMetal& surface, int renderTextureFormat)
+{
+    if (surface.isBackBuffer)
+        return true;
+    const uint32_t format =
+        MetalPixelFormatForRenderTextureFormat(renderTextureFormat, (surface.flags & kMetalSurfaceSRGB) != 0);
+    if (format == 0)
+        return false;
+    const mtl::TextureDescriptor d = MetalCreateSurfaceTexture(surface, format);
+    surface.resolveTexture = mtl::Texture();
+    if (surface.samples >= 2 && !(surface.metalFlags & kMetalSurfaceResolveOnly))
+        surface.resolveTexture = MetalCreateResolveTexture(surface, d);
+    return bool(surface.texture);
+}
+
+bool MetalCreateDepthSurface(RenderSurfaceMetal& surface, int depthFormat)
+{
+    const uint32_t depthPixels = MetalDepthPixelFormat(depthFormat);
+    const GraphicsCapsMetal& caps = GetGraphicsCapsMetal();
+    const bool resolvable =
+        surface.samples >= 2 && !(surface.flags & kMetalSurfaceNoResolve) && caps.hasFamily3v1Features;
+    if (!surface.isBackBuffer && depthPixels != 0)
+    {
+        const mtl::TextureDescriptor d = MetalCreateSurfaceTexture(surface, depthPixels);
+        surface.resolveTexture = surface.depthResolveTexture = surface.stencilResolveTexture = mtl::Texture();
+        if (resolvable)
+            surface.depthResolveTexture = MetalCreateResolveTexture(surface, d);
+        const uint32_t stencilPixels = MetalStencilPixelFormat(depthFormat);
+        if (stencilPixels != 0)
+        {
+            mtl::TextureDescriptor sd = d.copy();
+            sd.setPixelFormat(stencilPixels);
+            surface.resolveTexture = GetAppMetalDevice().newTexture(sd);
+            if (resolvable)
+                surface.stencilResolveTexture = MetalCreateResolveTexture(surface, sd);
+        }
+    }
+    if (!(surface.flags & kMetalSurfaceNoResolve) && !caps.hasFamily3v1Features)
+        MetalCreateSingleSampleDepth(surface, depthFormat);
+    return surface.isBackBuffer || depthPixels == 0 || bool(surface.texture);
+}
+
+void MetalCreateSingleSampleDepth(RenderSurfaceMetal& surface, int depthFormat)
+{
+    surface.depthFormat = depthFormat;
+    if (surface.isBackBuffer || !(surface.metalFlags & kMetalSurfaceResolveOnly) || depthFormat == 0)
+        return;
+    // With the resolve-only bit the descriptor describes a single-sample texture.
+    mtl::Texture kept = surface.texture;
+    surface.texture = mtl::Texture();
+    const mtl::TextureDescriptor d = MetalCreateSurfaceTexture(surface, MetalDepthPixelFormat(depthFormat));
+    surface.texture = kept;
+    surface.depthResolveTexture = GetAppMetalDevice().newTexture(d);
+    surface.depthResolveTexture.setLabel(surface.texture.label());
+    const uint32_t stencilPixels = MetalStencilPixelFormat(depthFormat);
+    if (stencilPixels != 0)
+    {
+        mtl::TextureDescriptor sd = d.copy();
+        sd.setPixelFormat(stencilPixels);
+        surface.stencilResolveTexture = GetAppMetalDevice().newTexture(sd);
+        surface.stencilResolveTexture.setLabel(surface.resolveTexture.label());
+    }
+}
+
+RenderSurfaceMetal* MetalSetupBackBufferSurface(GfxDeviceMetal& device, RenderSurfaceMetal* surface,
+                                                TextureID id, const MetalSurfaceDescription& description,
+                                                uint32_t flags, int dimension, bool backBuffer)
+{
+    if (surface == nullptr)
+    {
+        device.AcquireThreadOwnership();
+        surface = MetalSurface(device.AllocRenderSurface(true));
+        device.ReleaseThreadOwnership();
+    }
+    surface->width = description.width;
+    surface->height = description.height;
+    if (backBuffer)
+    {
+        surface->isBackBuffer = 1;
+        surface->flags = 0;
+        return surface;
+    }
+    surface->flags = flags;
+    surface->dimension = dimension;
+    surface->depth = description.depth;
+    if ((flags & kMetalSurfaceMemoryless) && GetGraphicsCaps().hasMemorylessSurfaces)
+    {
+        surface->loadAction = kLoadActionDontCare;
+        surface->storeAction = kStoreActionDontCare;
+    }
+    surface->textureID = id;
+    surface->samples = MetalSupportedSampleCount(description.samples);
+    return surface;
+}
+
+void MetalTakeDrawable(RenderSurfaceMetal& surface)
+{
+    if (!surface.pendingDrawable)
+        return;
+    mtl::Texture drawable = MetalSurfaceDrawableTexture();
+    if (!drawable)
+        return;
+    if (surface.resolveTexture)
+        surface.resolveTexture = drawable;
+    else
+        surface.texture = drawable;
+    surface.pendingDrawable = false;
+}
+
+uint32_t MetalSurfaceColorFormat(const RenderSurfaceMetal* surface)
+{
+    if (surface == nullptr || surface->isBackBuffer || !surface->texture)
+        return 0;
+    return surface->texture.pixelFormat();
+}
+
+uint32_t MetalSurfaceStencilFormat(const RenderSurfaceMetal* surface)
+{
+    if (surface == nullptr || surface->isColor || !surface->resolveTexture)
+        return 0;
+    return surface->resolveTexture.pixelFormat();
+}
