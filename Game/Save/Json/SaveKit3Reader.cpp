@@ -1,5 +1,7 @@
 #include "Game/Save/Json/SaveKit3Reader.h"
 
+#include "ScriptingRuntime/Decimal.h"
+
 #include "Game/Save/Json/SaveKit3Errors.h"
 #include "Game/Save/Json/SaveKit3Stream.h"
 #include "Game/Save/Json/SaveKit3Text.h"
@@ -250,6 +252,21 @@ double SaveKit3Reader::ReadDouble()
     if (!value.has_value())
         RaiseFormat("The value '" + text + "' is not a valid number.");
     return *value;
+}
+
+scripting::Decimal SaveKit3Reader::ReadDecimal()
+{
+    std::string text = RequireValueText(*this);
+    scripting::Decimal value{};
+    switch (scripting::DecimalParseText(std::string_view(text), value))
+    {
+        case scripting::NumberParseResult::kOk:
+            return value;
+        case scripting::NumberParseResult::kOverflow:
+            SaveKit3Raise(SaveKit3ErrorKind::kOverflow, "The value '" + text + "' is out of a decimal's range.");
+        default:
+            RaiseFormat("The value '" + text + "' is not a valid decimal number.");
+    }
 }
 
 bool SaveKit3Reader::ReadBool()

@@ -20,6 +20,11 @@
 #include <string_view>
 #include <vector>
 
+namespace scripting
+{
+struct Decimal;
+}
+
 class SaveKit3Stream;
 
 inline constexpr int kSaveKit3MaxNesting = 256;
@@ -84,6 +89,8 @@ public:
     std::uint64_t ReadUInt64();
     float ReadFloat();
     double ReadDouble();
+    // The invariant decimal parse (no exponent; kOverflow past the range).
+    scripting::Decimal ReadDecimal();
     bool ReadBool();
     char16_t ReadChar();
     std::vector<std::uint8_t> ReadBytes();
