@@ -9,6 +9,7 @@
 #include "ScriptingRuntime/IOStreams.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/UIntPtr.h"
 
 namespace scripting
 {

@@ -23,12 +23,6 @@ struct IntPtr
     void* m_Value;
 };
 
-// System.UIntPtr as a value: the unsigned pointer-size integer.
-struct UIntPtr
-{
-    void* m_Value;
-};
-
 // System.Attribute: the base of every attribute class.
 struct Attribute : Object
 {
@@ -113,7 +107,6 @@ ClassRecord* UInt64Class();
 ClassRecord* SingleClass();
 ClassRecord* DoubleClass();
 ClassRecord* IntPtrClass();
-ClassRecord* UIntPtrClass();
 ClassRecord* StringClass();
 ClassRecord* ArrayClass();
 ClassRecord* TypeClass();
@@ -151,7 +144,6 @@ SCRIPTING_CORLIB_CLASS_OF(std::uint64_t, UInt64Class)
 SCRIPTING_CORLIB_CLASS_OF(float, SingleClass)
 SCRIPTING_CORLIB_CLASS_OF(double, DoubleClass)
 SCRIPTING_CORLIB_CLASS_OF(IntPtr, IntPtrClass)
-SCRIPTING_CORLIB_CLASS_OF(UIntPtr, UIntPtrClass)
 #undef SCRIPTING_CORLIB_CLASS_OF
 
 // Defined by the value type's registration (as SCRIPTING_DECLARE_VALUE_TYPE declares it).

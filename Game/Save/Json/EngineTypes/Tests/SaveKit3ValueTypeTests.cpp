@@ -14,6 +14,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/UIntPtr.h"
 
 #include <cstring>
 #include <functional>
