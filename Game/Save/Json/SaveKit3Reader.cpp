@@ -434,6 +434,25 @@ std::optional<std::string> SaveKit3JsonReader::NextPropertyName()
     return name;
 }
 
+const SaveKit3Type* SaveKit3JsonReader::FindStoredType(std::string_view name)
+{
+    if (m_RecentGeneration != SaveKit3TypeRegistry::Generation())
+    {
+        m_RecentTypes[0] = m_RecentTypes[1] = nullptr;
+        m_RecentGeneration = SaveKit3TypeRegistry::Generation();
+    }
+    for (const SaveKit3Type* recent : m_RecentTypes)
+        if (recent != nullptr && recent->TypeName() == name)
+            return recent;
+    const SaveKit3Type* type = SaveKit3TypeRegistry::FindByName(name);
+    if (type != nullptr)
+    {
+        m_RecentTypes[1] = m_RecentTypes[0];
+        m_RecentTypes[0] = type;
+    }
+    return type;
+}
+
 const SaveKit3Type* SaveKit3JsonReader::ReadEntryHeader(bool ignoreType, std::string* storedTypeName)
 {
     if (ReadObjectStart())
@@ -446,7 +465,7 @@ const SaveKit3Type* SaveKit3JsonReader::ReadEntryHeader(bool ignoreType, std::st
         if (ReadPlainText(plain))
         {
             if (!ignoreType)
-                type = SaveKit3TypeRegistry::FindByName(plain);
+                type = FindStoredType(plain);
             if (type == nullptr && storedTypeName != nullptr)
                 storedTypeName->assign(plain);
         }

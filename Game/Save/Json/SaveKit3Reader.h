@@ -212,7 +212,13 @@ private:
     void CopyQuoted();
     void ReadOpeningBrace();
 
+    // The stored type name's serializer: the registry's answer, remembered for the last two names
+    // (a file's entries mostly repeat a few types).
+    const SaveKit3Type* FindStoredType(std::string_view name);
+
     std::unique_ptr<SaveKit3Stream> m_Stream;
     std::string_view m_Text;
     std::size_t m_Position = 0;
+    const SaveKit3Type* m_RecentTypes[2] = {nullptr, nullptr};
+    std::uint64_t m_RecentGeneration = 0;
 };
