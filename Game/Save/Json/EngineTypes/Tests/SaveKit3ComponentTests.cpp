@@ -25,19 +25,6 @@ namespace
 using ManagedGameObject = RazezAraruz::GameObject;
 using RazezAraruz::AudioClip;
 
-std::string Utf8(scripting::String* text)
-{
-    std::string out;
-    scripting::StringToUtf8(text, out);
-    return out;
-}
-
-template <typename T>
-T* Add(ManagedGameObject* object)
-{
-    return static_cast<T*>(object->AddComponent(RazezAraruz::Object::TypeOf(T::ManagedClass())));
-}
-
 bool Contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;

@@ -34,19 +34,6 @@ using RazezAraruz::RectTransform;
 using RazezAraruz::Vector2;
 using RazezAraruz::Vector3;
 
-std::string Utf8(scripting::String* text)
-{
-    std::string out;
-    scripting::StringToUtf8(text, out);
-    return out;
-}
-
-template <typename T>
-T* Add(ManagedGameObject* object)
-{
-    return static_cast<T*>(object->AddComponent(RazezAraruz::Object::TypeOf(T::ManagedClass())));
-}
-
 ManagedGameObject* Child(ManagedGameObject* object, std::int32_t index)
 {
     return object->get_transform()->GetChild(index)->get_gameObject();
