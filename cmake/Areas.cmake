@@ -83,6 +83,8 @@
 #   ManagedUI    the managed interface framework "RazezAraruz.UI.dll" (buttons, graphics, the canvas
 #                scaler, the event system over the input kit's pointer)
 #   ManagedTextMesh  the text package's text components "TextMesh.dll", interface graphics
+#   GameDevTools  the developer tools on no managed code: the GIF encoder of recordings, its
+#                quantiser, LZW coder and worker thread
 #   GameServices  the game's services (localisation and its texts, easing, haptic feedback, the
 #                diagnostic overlay), on the console, the core and the text package
 #   GameBoard    the board model: steps, grid, blocks, ball and its console command, level assets,
@@ -105,6 +107,7 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
 pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
 pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
+pkg_check_modules(GIF REQUIRED IMPORTED_TARGET libgif)
 add_subdirectory(${CMAKE_SOURCE_DIR}/ThirdParty/lzma ${CMAKE_BINARY_DIR}/ThirdParty/lzma)
 
 # Headers only, standing on nothing, so that an area on the managed runtime kit alone may read them.
@@ -452,6 +455,14 @@ engine_area(ManagedAnimationModule
 engine_area(GameTextData
     DIRS Game/TextData
     LIBS ScriptingRuntime)
+
+# The game's developer tools that stand on no managed code: the GIF encoder of recordings (the
+# quantiser, the LZW coder, the file writer and its worker thread). Its tests read the files back
+# through giflib (test programs only).
+engine_area(GameDevTools
+    DIRS Game/DevTools
+    DEPS Math
+    TEST_LIBS PkgConfig::GIF)
 
 # The game, "Game.dll", in floors: the core (Game/Core), the console (Game/Console), the services
 # (Game/Services), the board model (Game/Board), the screens (Game/Screens) and the game flow

@@ -44,6 +44,8 @@ PACKAGES=(
     astcenc etc1tool android-libetc1-dev libswscale-dev
     # the GIF reader the game's recorder's encoder is checked against (tests only)
     libgif-dev
+    # the colour quantiser the recorder's quantiser is measured against (benchmarks only)
+    libimagequant-dev
 )
 
 missing=()

@@ -34,6 +34,11 @@ struct LocalizationStatics
     scripting::String* s_Language;
     std::int32_t s_LoadState; // TableLoad
     std::int32_t s_LoadCount;
+    // The table of s_CachedLanguage as s_Tables held it at s_CachedVersion: a Get of an unchanged
+    // language over unchanged tables skips the language lookup.
+    scripting::String* s_CachedLanguage;
+    LocalizationTable* s_CachedTable;
+    std::int32_t s_CachedVersion;
 };
 
 struct SupportedLanguagesStatics
@@ -275,9 +280,18 @@ scripting::String* Localization::Get(scripting::String* key)
         Load(scripting::StringNew(kDefaultTablesPath));
     if (key == nullptr)
         scripting::RaiseArgumentNull("key");
-    LocalizationTable* table = nullptr;
-    if (statics.s_Language == nullptr || !statics.s_Tables->TryGetValue(statics.s_Language, table) ||
-        table == nullptr)
+    LocalizationTable* table = statics.s_CachedTable;
+    if (table == nullptr || statics.s_CachedLanguage != statics.s_Language ||
+        statics.s_CachedVersion != statics.s_Tables->m_Version)
+    {
+        table = nullptr;
+        if (statics.s_Language == nullptr || !statics.s_Tables->TryGetValue(statics.s_Language, table))
+            table = nullptr;
+        statics.s_CachedLanguage = statics.s_Language;
+        statics.s_CachedTable = table;
+        statics.s_CachedVersion = statics.s_Tables->m_Version;
+    }
+    if (table == nullptr)
         return scripting::StringFormat(scripting::StringNew(kMissingLanguageFormat),
                                        {statics.s_Language, key});
     scripting::String* text = nullptr;
@@ -354,6 +368,12 @@ SCRIPTING_CLASS(Game::Localization, Game::kGameNamespace, "Localization", Game::
                                                                     scripting::kFieldPrivate);
     scripting::StaticField<&Game::LocalizationStatics::s_LoadCount>(builder, "loadCount",
                                                                     scripting::kFieldPrivate);
+    scripting::StaticField<&Game::LocalizationStatics::s_CachedLanguage>(builder, "cachedLanguage",
+                                                                         scripting::kFieldPrivate);
+    scripting::StaticField<&Game::LocalizationStatics::s_CachedTable>(builder, "cachedTable",
+                                                                      scripting::kFieldPrivate);
+    scripting::StaticField<&Game::LocalizationStatics::s_CachedVersion>(builder, "cachedVersion",
+                                                                        scripting::kFieldPrivate);
     builder.Method<&Game::StaticInit>(".cctor", scripting::kMethodPrivate);
     SCRIPTING_METHOD(NoChange, scripting::kMethodPrivate);
     SCRIPTING_METHOD(get_Language);

@@ -619,13 +619,65 @@ bool ReadPlayer(Checker& check, const JsonValue& value, PlayerDataDescription& o
     return true;
 }
 
+// "runOnLoad": [ { "assembly": "Game.dll", "class": "DebugOverlay", "method": "Create",
+// "time": "afterSceneLoad" } ]: static methods the player runs at start, in listed order; "time" is
+// "beforeSceneLoad" or "afterSceneLoad" (the default).
+bool ReadRunOnLoad(Checker& check, const JsonValue& list, const std::string& where,
+                   PlayerDataDescription& out)
+{
+    if (!ExpectKind(check, list, JsonKind::kArray, "an array of methods", where))
+        return false;
+    if (list.Size() > kDescriptionMaxRunOnLoad)
+        return check.Fail(where, "holds more than " + std::to_string(kDescriptionMaxRunOnLoad) + " methods");
+    for (rapidjson::SizeType i = 0; i < list.Size(); ++i)
+    {
+        const std::string at = Element(where, i);
+        const JsonValue& entry = list[i];
+        if (!ExpectKind(check, entry, JsonKind::kObject, "an object", at) ||
+            !CheckKeys(check, entry, at, {"assembly", "class", "method", "time"}))
+            return false;
+        for (const char* required : {"assembly", "class", "method"})
+        {
+            if (!entry.HasMember(required))
+                return check.Fail(at, std::string("has no \"") + required + "\"");
+        }
+        DescribedRunOnLoad method;
+        std::string fullName;
+        if (!ReadName(check, entry["assembly"], Member(at, "assembly"), method.assembly) ||
+            !ReadName(check, entry["class"], Member(at, "class"), fullName) ||
+            !ReadName(check, entry["method"], Member(at, "method"), method.method))
+            return false;
+        const size_t dot = fullName.rfind('.');
+        method.nameSpace = dot == std::string::npos ? std::string() : fullName.substr(0, dot);
+        method.className = dot == std::string::npos ? fullName : fullName.substr(dot + 1);
+        if (method.className.empty() || (dot != std::string::npos && method.nameSpace.empty()))
+            return check.Fail(Member(at, "class"),
+                              Quoted(fullName) + " is not a class name (\"Namespace.Class\")");
+        if (entry.HasMember("time"))
+        {
+            std::string time;
+            if (!ReadString(check, entry["time"], Member(at, "time"), time))
+                return false;
+            if (time != "beforeSceneLoad" && time != "afterSceneLoad")
+                return check.Fail(Member(at, "time"), Quoted(time) + " is neither \"beforeSceneLoad\" nor "
+                                                                     "\"afterSceneLoad\"");
+            method.beforeSceneLoad = time == "beforeSceneLoad";
+        }
+        out.runOnLoad.push_back(std::move(method));
+    }
+    return true;
+}
+
 // "scripting": { "assemblies": [ { "name": "RazezAraruz.CoreModule.dll", "type": 2 } ] }; the list
 // replaces the default one.
 bool ReadScripting(Checker& check, const JsonValue& value, PlayerDataDescription& out)
 {
     const std::string where = "scripting";
     if (!ExpectKind(check, value, JsonKind::kObject, "an object", where) ||
-        !CheckKeys(check, value, where, {"assemblies"}))
+        !CheckKeys(check, value, where, {"assemblies", "runOnLoad"}))
+        return false;
+    if (value.HasMember("runOnLoad") &&
+        !ReadRunOnLoad(check, value["runOnLoad"], Member(where, "runOnLoad"), out))
         return false;
     if (!value.HasMember("assemblies"))
         return true;

@@ -196,6 +196,19 @@ struct DescribedAssembly
 };
 inline constexpr size_t kDescriptionMaxAssemblies = 256;
 
+// A static managed method the player runs when the game starts ("scripting.runOnLoad"): the
+// assembly's file name, the class by `Namespace.Class` (or a bare name for the global namespace),
+// the method, and whether it runs before the first scene loads or after.
+struct DescribedRunOnLoad
+{
+    std::string assembly;
+    std::string nameSpace;
+    std::string className;
+    std::string method;
+    bool beforeSceneLoad = false;
+};
+inline constexpr size_t kDescriptionMaxRunOnLoad = 256;
+
 // Without "scripting": "RazezAraruz.dll" (index 0, whose classes live in the modules) and the core
 // module, both with the engine flag (2).
 std::vector<DescribedAssembly> DefaultDescribedAssemblies();
@@ -217,6 +230,7 @@ struct PlayerDataDescription
     std::vector<DescribedTextAsset> textAssets; // from the command line, in given order
     std::vector<DescribedAssembly> assemblies = DefaultDescribedAssemblies(); // "scripting.assemblies"
     bool assembliesListed = false; // "scripting.assemblies" was given
+    std::vector<DescribedRunOnLoad> runOnLoad; // "scripting.runOnLoad", in listed order
     // "typeTrees": whether the serialized files carry type trees (the builder's command line may
     // override it).
     bool typeTrees = true;

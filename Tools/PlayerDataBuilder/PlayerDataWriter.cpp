@@ -18,6 +18,7 @@
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
@@ -578,6 +579,53 @@ bool MakeScriptAssets(const PlayerDataDescription& description, MonoManager& man
     return true;
 }
 
+// The run-on-load tables: assembly and namespace names once each, a class record per class, a
+// method record per listed method, and the user's before and after lists in listed order.
+void FillRunOnLoad(const PlayerDataDescription& description, RuntimeInitializeOnLoadManager& manager)
+{
+    const auto indexOf = [](dynamic_array<core::string>& names, const std::string& name)
+    {
+        for (size_t i = 0; i < names.size(); ++i)
+        {
+            if (names[i] == name.c_str())
+                return static_cast<int32_t>(i);
+        }
+        names.push_back(core::string(name.c_str()));
+        return static_cast<int32_t>(names.size() - 1);
+    };
+    for (const DescribedRunOnLoad& entry : description.runOnLoad)
+    {
+        const int32_t assembly = indexOf(manager.m_AssemblyNames, entry.assembly);
+        const int32_t nameSpace = indexOf(manager.m_NamespaceNames, entry.nameSpace);
+        int32_t classIndex = -1;
+        for (size_t i = 0; i < manager.m_ClassInfos.size(); ++i)
+        {
+            const RuntimeInitializeClassInfo& info = manager.m_ClassInfos[i];
+            if (info.m_AssemblyNameIndex == assembly && info.m_NamespaceIndex == nameSpace &&
+                info.m_ClassName == entry.className.c_str())
+                classIndex = static_cast<int32_t>(i);
+        }
+        if (classIndex < 0)
+        {
+            RuntimeInitializeClassInfo info;
+            info.m_AssemblyNameIndex = assembly;
+            info.m_NamespaceIndex = nameSpace;
+            info.m_ClassName = core::string(entry.className.c_str());
+            info.m_MethodIndex = static_cast<int32_t>(manager.m_ClassMethodInfos.size());
+            manager.m_ClassInfos.push_back(info);
+            classIndex = static_cast<int32_t>(manager.m_ClassInfos.size() - 1);
+        }
+        ++manager.m_ClassInfos[static_cast<size_t>(classIndex)].m_NumOfMethods;
+        RuntimeInitializeMethodInfo method;
+        method.m_ClassIndex = classIndex;
+        method.m_MethodName = core::string(entry.method.c_str());
+        const int32_t methodIndex = static_cast<int32_t>(manager.m_ClassMethodInfos.size());
+        manager.m_ClassMethodInfos.push_back(method);
+        (entry.beforeSceneLoad ? manager.m_BeforeMethodExecutionOrders : manager.m_AfterMethodExecutionOrders)
+            .push_back(methodIndex);
+    }
+}
+
 // Makes every manager of the global managers file; the scripting manager lists the assemblies
 // and, when the description has scripts, loads them so that scripts can be bound.
 bool MakeGlobalManagers(const PlayerDataDescription& description, FileObjects& file,
@@ -615,6 +663,8 @@ bool MakeGlobalManagers(const PlayerDataDescription& description, FileObjects& f
         }
         if (ResourceManager* resources = dynamic_cast<ResourceManager*>(manager))
             resourceManager = resources;
+        if (auto* runOnLoad = dynamic_cast<RuntimeInitializeOnLoadManager*>(manager))
+            FillRunOnLoad(description, *runOnLoad);
         if (MonoManager* scripting = dynamic_cast<MonoManager*>(manager))
         {
             for (const DescribedAssembly& assembly : AssembliesForDescription(description))

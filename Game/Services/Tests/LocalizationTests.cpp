@@ -217,6 +217,27 @@ TEST_F(LocalizationTest, SettingTheLanguageRaisesTheEventEveryTime)
     EXPECT_EQ(Localization::get_Language(), nullptr) << "stored unchecked";
 }
 
+// Lookups keep the current language's table between calls; a language change or any change of the
+// tables is seen by the next lookup.
+TEST_F(LocalizationTest, LookupsFollowEveryChangeOfLanguageAndTables)
+{
+    Localization::LoadText(Str("key,en,de\nk,one,eins\n"));
+    Use("en");
+    EXPECT_EQ(Get("k"), "one");
+    EXPECT_EQ(Get("k"), "one");
+    Use("de");
+    EXPECT_EQ(Get("k"), "eins");
+    Use("fr");
+    EXPECT_EQ(Get("k"), "[fr: k]");
+    Localization::LoadText(Str("key,fr\nk,deux\n"));
+    EXPECT_EQ(Get("k"), "deux") << "a table added for the current language";
+    Use("de");
+    EXPECT_EQ(Get("k"), "eins");
+    Localization::ClearTables();
+    Localization::LoadText(Str("key,de\nk,zwei\n"));
+    EXPECT_EQ(Get("k"), "zwei") << "the table made after the clear, not the cleared one";
+}
+
 TEST_F(LocalizationTest, ALoadResetsTheLanguageToEnglishAndReadsOnce)
 {
     AddTable("Localization/t", "key,en,de\nk,v,w\n");

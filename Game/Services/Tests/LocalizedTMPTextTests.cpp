@@ -28,23 +28,12 @@ using TextMesh::TMP_FontAsset;
 using TextMesh::TMP_TextBase;
 using TextMesh::TMP_UIText;
 
-class LocalizedTMPTextTest : public ServicesTest
+class LocalizedTMPTextTest : public LocalizedTextTest
 {
 protected:
-    void SetUp() override
+    LocalizedTMPTextTest()
+        : LocalizedTextTest("key,en,de,ja\ntitle,Title,Titel,Taitoru\nplay,Play,Spielen,Pureii\n")
     {
-        ServicesTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        Localization::ClearTables();
-        Localization::LoadText(Str("key,en,de,ja\ntitle,Title,Titel,Taitoru\nplay,Play,Spielen,Pureii\n"));
-        Localization::SetLanguageUtf8("en");
-    }
-    void TearDown() override
-    {
-        Localization::ClearTables();
-        Localization::ResetLanguage();
-        ServicesTest::TearDown();
     }
 
     // A game object with a text-mesh text and, when `enabled`, an enabled LocalizedTMPText.

@@ -2,6 +2,7 @@
 
 #include "Game/Core/GameAssembly.h"
 #include "Game/Core/GameEvent.h"
+#include "Game/Services/Localization.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
@@ -89,6 +90,23 @@ std::string ServicesTest::Utf8(const scripting::String* text)
     std::string out;
     scripting::StringToUtf8(text, out);
     return out;
+}
+
+void LocalizedTextTest::SetUp()
+{
+    ServicesTest::SetUp();
+    if (HasFatalFailure())
+        return;
+    Game::Localization::ClearTables();
+    Game::Localization::LoadText(Str(m_Table));
+    Game::Localization::SetLanguageUtf8("en");
+}
+
+void LocalizedTextTest::TearDown()
+{
+    Game::Localization::ClearTables();
+    Game::Localization::ResetLanguage();
+    ServicesTest::TearDown();
 }
 } // namespace servicestests
 

@@ -48,4 +48,17 @@ protected:
     static scripting::String* Str(const char* text);
     static std::string Utf8(const scripting::String* text);
 };
+
+// A services test over localisation tables: the tables of `table` (comma-separated text) in English
+// at set-up; no tables and English again at tear-down.
+class LocalizedTextTest : public ServicesTest
+{
+protected:
+    explicit LocalizedTextTest(const char* table) : m_Table(table) {}
+    void SetUp() override;
+    void TearDown() override;
+
+private:
+    const char* m_Table;
+};
 } // namespace servicestests

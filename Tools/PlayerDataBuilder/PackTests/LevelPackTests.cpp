@@ -27,6 +27,8 @@
 #include "Game/Flow/LevelLoader.h"
 #include "Game/Flow/SaveSystem.h"
 #include "Game/Save/Json/EngineTypes/SaveKit3Components.h"
+#include "Game/Services/DebugOverlay.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/ManagedFinalizers.h"
@@ -441,6 +443,19 @@ TEST_F(LevelPackTest, TheSceneHoldsItsObjectsWithTheirDescribedFields)
     ASSERT_NE(root, nullptr);
     ASSERT_NE(root->get_LevelSession(), nullptr);
     EXPECT_EQ(root->get_LevelSession()->get_LevelLoader(), loader);
+}
+
+// The diagnostic overlay is made by the pack's run-on-load list once the first scene has loaded:
+// one object kept across scenes, hidden, its text component disabled until it is shown.
+TEST_F(LevelPackTest, TheDebugOverlayIsCreatedOnLoad)
+{
+    Game::DebugOverlay* overlay = Game::DebugOverlay::get_Instance();
+    ASSERT_TRUE(RazezAraruz::Object::IsAlive(overlay));
+    GameObject* holder = FindSceneRoot(Game::DebugOverlay::kObjectName);
+    ASSERT_NE(holder, nullptr);
+    EXPECT_FALSE(Game::DebugOverlay::get_Visible());
+    Frames(2);
+    EXPECT_EQ(Game::DebugOverlay::get_Instance(), overlay) << "made once";
 }
 
 // The game's saves start from the pack's save defaults object, read through the resources.

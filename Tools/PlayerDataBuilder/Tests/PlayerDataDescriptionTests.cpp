@@ -214,6 +214,51 @@ TEST(PlayerDataDescriptionTest, ScriptingAssemblies)
         EXPECT_NE(error.find(c.shown), std::string::npos) << error;
     }
 }
+
+TEST(PlayerDataDescriptionTest, RunOnLoadMethods)
+{
+    const std::string scene = R"("scene": {"path": "Assets/A.durez"})";
+    PlayerDataDescription d;
+    std::string error;
+    ASSERT_TRUE(ParsePlayerDataDescription(
+        "{" + scene +
+            R"(, "scripting": {"runOnLoad": [{"assembly": "Game.dll", "class": "DebugOverlay", "method": "Create"},
+               {"assembly": "S.dll", "class": "A.B.Start", "method": "Go", "time": "beforeSceneLoad"}]}})",
+        d, error))
+        << error;
+    EXPECT_EQ(d.assemblies.size(), 2u) << "the default assemblies stay";
+    ASSERT_EQ(d.runOnLoad.size(), 2u);
+    EXPECT_EQ(d.runOnLoad[0].assembly, "Game.dll");
+    EXPECT_EQ(d.runOnLoad[0].nameSpace, "");
+    EXPECT_EQ(d.runOnLoad[0].className, "DebugOverlay");
+    EXPECT_EQ(d.runOnLoad[0].method, "Create");
+    EXPECT_FALSE(d.runOnLoad[0].beforeSceneLoad);
+    EXPECT_EQ(d.runOnLoad[1].nameSpace, "A.B");
+    EXPECT_EQ(d.runOnLoad[1].className, "Start");
+    EXPECT_TRUE(d.runOnLoad[1].beforeSceneLoad);
+
+    const struct
+    {
+        const char* runOnLoad;
+        const char* shown;
+    } cases[] = {
+        {R"({})", "must be an array of methods"},
+        {R"([{"class": "A", "method": "M"}])", "has no \"assembly\""},
+        {R"([{"assembly": "A.dll", "method": "M"}])", "has no \"class\""},
+        {R"([{"assembly": "A.dll", "class": "A"}])", "has no \"method\""},
+        {R"([{"assembly": "A.dll", "class": "A.", "method": "M"}])", "is not a class name"},
+        {R"([{"assembly": "A.dll", "class": ".A", "method": "M"}])", "is not a class name"},
+        {R"([{"assembly": "A.dll", "class": "A", "method": "M", "time": "later"}])", "is neither"},
+        {R"([{"assembly": "A.dll", "class": "A", "method": "M", "order": 1}])", "unknown key"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE(ParsePlayerDataDescription(
+            "{" + scene + R"(, "scripting": {"runOnLoad": )" + c.runOnLoad + "}}", d, error))
+            << c.runOnLoad;
+        EXPECT_NE(error.find(c.shown), std::string::npos) << error;
+    }
+}
 } // namespace
 
 TEST(PlayerDataDescriptionTest, AssetsKeepTheirOrderFieldsAndNames)

@@ -1,0 +1,48 @@
+#pragma once
+// Localised texts of the interface framework's plain components.
+//
+// - LocalizedLabel: the UI text on its object shows Localization.Get(key). The text component is
+//   looked up on every refresh.
+// - LocalizedDropdown: option i of the drop-down on its object shows Localization.Get(keys[i]), the
+//   caption the text of the selected index's key. More keys than options, or a selected index
+//   outside the keys, raise ArgumentOutOfRangeException (the keys must match the options).
+//
+// Both refresh when they are enabled and on every Localization.LanguageChanged while enabled.
+// Without the component they drive on their object a refresh raises NullReferenceException.
+//
+// Threads: main thread only.
+
+#include "Game/Core/GameBehaviour.h"
+
+namespace scripting
+{
+struct Action;
+}
+
+namespace Game
+{
+struct LocalizedLabel : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(LocalizedLabel, RazezAraruz::MonoBehaviour)
+
+    scripting::String* m_Key; // serialized
+    scripting::Action* m_RefreshHandler;
+
+    void Construct();
+    void OnEnable();
+    void OnDisable();
+    void Refresh();
+};
+
+struct LocalizedDropdown : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(LocalizedDropdown, RazezAraruz::MonoBehaviour)
+
+    scripting::Array* m_Keys; // string[], serialized: one key per option, in option order
+    scripting::Action* m_RefreshHandler;
+
+    void OnEnable();
+    void OnDisable();
+    void Refresh();
+};
+} // namespace Game

@@ -1,0 +1,132 @@
+// The localised title (Tools/Levels/localized.json with Tools/Levels/Localization.csv as the
+// "Localization/Strings" text asset) written by the data builder, run as a process, and the player
+// started over it in this process under a locale: the game root loads the tables and takes the
+// device's language, and the title's label shows the text of that language. A locale whose language
+// the game does not support, and the C locale, give English.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "Game/Services/Localization.h"
+#include "Managed/RazezAraruz.UI/UIText.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "Tests/ChildProcess.h"
+#include "Tests/Player/InProcessPlayer.h"
+#include "Tests/TemporaryDirectory.h"
+
+namespace localizedpack
+{
+namespace
+{
+constexpr int kBuilderDeadlineSeconds = 300;
+constexpr double kFrameSeconds = 1.0 / 30.0;
+
+std::string Utf8(const scripting::String* text)
+{
+    std::string out;
+    scripting::StringToUtf8(text, out);
+    return out;
+}
+
+// The text shown by the UI text on the scene root of that name ("" when there is none).
+std::string ShownText(const char* objectName)
+{
+    GameObject* holder = playertests::FindRoot(objectName);
+    if (holder == nullptr)
+        return "";
+    for (const ComponentPair& pair : holder->GetComponentList())
+    {
+        auto* behaviour = dynamic_cast<MonoBehaviour*>(pair.component);
+        if (behaviour == nullptr || behaviour->GetInstance() == nullptr)
+            continue;
+        scripting::Object* instance = behaviour->GetInstance();
+        if (scripting::ObjectIsInstance(instance, RazezAraruz::UI::UIText::ManagedClass()) != nullptr)
+            return Utf8(static_cast<RazezAraruz::UI::UIText*>(instance)->get_text());
+    }
+    return "";
+}
+
+// Builds the title's data once per process and plays it once under the C locale, so the engine's and
+// the runtime's first-use state exists before the tests (each test's memory labels balance).
+class LocalizedPackEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        s_UserFolders = new TemporaryDirectory("localized-pack-user");
+        s_UserFolders->UseAsUserFolders();
+        s_Folder = new TemporaryDirectory("localized-pack");
+        s_Error = new std::string;
+        const ChildProcessResult result = RunChildProcess(
+            PLAYER_DATA_BUILDER_PATH,
+            {"--archive", "none", "--text-asset", std::string("Localization/Strings=") + LOCALIZATION_TABLE,
+             LOCALIZED_DESCRIPTION, s_Folder->Path()},
+            kBuilderDeadlineSeconds);
+        if (!result.started)
+            *s_Error = "the builder did not start: " + result.error;
+        else if (result.timedOut || result.exitCode != 0)
+            *s_Error = "the builder failed: " + result.out + result.err;
+        if (!s_Error->empty())
+            return;
+        setenv("LANG", "C", 1);
+        playertests::InProcessPlayer player;
+        if (player.Start(DataFolder()).empty() && player.RunUntilSceneActive(kFrameSeconds))
+            player.Frame(kFrameSeconds);
+        player.Stop();
+    }
+    void TearDown() override
+    {
+        delete s_Error;
+        delete s_Folder;
+        delete s_UserFolders;
+    }
+    static std::string DataFolder() { return s_Folder->Path() + "/Data"; }
+    static const std::string& Error() { return *s_Error; }
+
+private:
+    static TemporaryDirectory* s_Folder;
+    static TemporaryDirectory* s_UserFolders;
+    static std::string* s_Error;
+};
+TemporaryDirectory* LocalizedPackEnvironment::s_Folder = nullptr;
+TemporaryDirectory* LocalizedPackEnvironment::s_UserFolders = nullptr;
+std::string* LocalizedPackEnvironment::s_Error = nullptr;
+[[maybe_unused]] ::testing::Environment* const g_Environment =
+    ::testing::AddGlobalTestEnvironment(new LocalizedPackEnvironment);
+
+class LocalizedPackTest : public ::testing::TestWithParam<std::pair<const char*, const char*>>
+{
+protected:
+    void SetUp() override { ASSERT_EQ(LocalizedPackEnvironment::Error(), ""); }
+    void TearDown() override { m_Player.Stop(); }
+
+    playertests::InProcessPlayer m_Player;
+};
+
+TEST_P(LocalizedPackTest, TheTitleShowsTheTextOfTheLocalesLanguage)
+{
+    const auto [locale, expected] = GetParam();
+    ASSERT_EQ(setenv("LANG", locale, 1), 0);
+    ASSERT_EQ(m_Player.Start(LocalizedPackEnvironment::DataFolder()), "");
+    ASSERT_TRUE(m_Player.RunUntilSceneActive(kFrameSeconds)) << "the title scene did not load";
+    m_Player.Frame(kFrameSeconds);
+    const std::string language = Game::Localization::LanguageUtf8();
+    EXPECT_EQ(language, expected == std::string("Spielen") ? "de" : "en") << locale;
+    EXPECT_EQ(ShownText("Title"), expected) << locale;
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, LocalizedPackTest,
+                         ::testing::Values(std::make_pair("de_DE.UTF-8", "Spielen"),
+                                           std::make_pair("ru_RU.UTF-8", "Play"),
+                                           std::make_pair("C", "Play")),
+                         [](const auto& info)
+                         {
+                             const std::string locale = info.param.first;
+                             return locale == "C" ? std::string("C") : locale.substr(0, 2);
+                         });
+} // namespace
+} // namespace localizedpack
