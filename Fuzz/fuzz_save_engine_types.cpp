@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes to the JSON save reader with the engine types' serializers: every key read
-// as each value type, a curve, a gradient, a transform and a rect transform of a fixed scene, and a
-// game object (found by id or made anew) with a reference manager in place. None may crash, hang or
-// allocate past the input; every failure is the kit's own error. Game objects a read made are
-// destroyed after each input, so the scene stays the fixed one.
+// as each value type, a curve, a gradient, an audio clip, a transform and a rect transform of a fixed
+// scene, and a game object (found by id, made anew, or made again from the scene's prefab) with a
+// reference manager in place. None may crash, hang or allocate past the input; every failure is the
+// kit's own error. Game objects and clips a read made are destroyed after each input, so the scene
+// stays the fixed one.
 //
 // Seeds are made by our own writer: with SAVE_ENGINE_SEED_DIR set, the target writes its seed files
 // into that folder and exits (the checked-in corpus is Fuzz/corpus/fuzz_save_engine_types).
@@ -17,14 +18,17 @@
 
 #include "Fuzz/LevelFuzzEngine.h"
 #include "Fuzz/SaveKit3FuzzSupport.h"
+#include "Game/Save/Json/EngineTypes/SaveKit3Components.h"
 #include "Game/Save/Json/EngineTypes/SaveKit3EngineTypes.h"
 #include "Game/Save/Json/SaveKit3Stream.h"
+#include "Managed/RazezAraruz.AudioModule/AudioModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMatrix4x4.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
@@ -35,6 +39,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "ScriptingRuntime/CoreClasses.h"
@@ -43,6 +48,7 @@
 #include "ScriptingRuntime/Runtime.h"
 
 using RazezAraruz::AnimationCurve;
+using RazezAraruz::AudioClip;
 using RazezAraruz::Color32;
 using RazezAraruz::Gradient;
 using RazezAraruz::GradientAlphaKey;
@@ -61,6 +67,7 @@ struct Scene
     RazezAraruz::GameObject* root = nullptr;
     RazezAraruz::GameObject* leaf = nullptr;
     RectTransform* panel = nullptr;
+    SaveKit3Prefab* prefab = nullptr; // the prefab "tile" with its child "gem", known as prefab 31
     SaveKit3ReferenceManager manager;
     std::set<std::int32_t> fixed;
 };
@@ -71,6 +78,23 @@ using savekit3fuzz::MemorySettings;
 RazezAraruz::GameObject* Wrap(::GameObject* native)
 {
     return static_cast<RazezAraruz::GameObject*>(ManagedObjectForNative(native));
+}
+
+void MakePrefab()
+{
+    ::GameObject* tile = levelfuzz::NewGameObject("tile", false);
+    ::GameObject* gem = levelfuzz::NewGameObject("gem", true);
+    MonoBehaviour* behaviour = tile != nullptr ? levelfuzz::AddScript(*tile, SaveKit3Prefab::ManagedClass()) : nullptr;
+    if (gem == nullptr || behaviour == nullptr)
+        levelfuzz::Fail("fuzz_save_engine_types", "no prefab");
+    Wrap(gem)->get_transform()->SetParent(Wrap(tile)->get_transform(), false);
+    auto* marker = static_cast<SaveKit3Prefab*>(behaviour->GetInstance());
+    marker->prefabId = 31;
+    marker->AddLocalReference(Wrap(tile), 1);
+    marker->AddLocalReference(Wrap(tile)->get_transform(), 2);
+    marker->AddLocalReference(Wrap(gem), 3);
+    marker->AddLocalReference(Wrap(gem)->get_transform(), 4);
+    g_Scene->prefab = marker;
 }
 
 void MakeScene()
@@ -93,18 +117,23 @@ void MakeScene()
         levelfuzz::Fail("fuzz_save_engine_types", "no rect transform");
     g_Scene->panel = static_cast<RectTransform*>(ManagedObjectForNative(rect));
     g_Scene->panel->SetParent(g_Scene->root->get_transform(), false);
+    MakePrefab();
     if (!SaveKit3ReferenceManager::Start(g_Scene->manager))
         levelfuzz::Fail("fuzz_save_engine_types", "no reference manager");
+    g_Scene->manager.AddPrefab(g_Scene->prefab->GetInstanceID(), 31);
     SaveKit3RegisterEngineTypes();
 }
 
-// The game objects of the scene now.
+// The game objects (inactive ones too) and audio clips of the scene now.
 std::vector<std::int32_t> SceneObjects()
 {
     std::vector<std::int32_t> ids;
-    scripting::Array* objects = ManagedObject::FindObjectsOfType<RazezAraruz::GameObject>();
-    for (std::size_t i = 0; i < scripting::ArrayLength(objects); ++i)
-        ids.push_back(static_cast<ManagedObject*>(scripting::ArrayGetReference(objects, i))->GetInstanceID());
+    for (scripting::ClassRecord* klass : {RazezAraruz::GameObject::ManagedClass(), AudioClip::ManagedClass()})
+    {
+        scripting::Array* objects = RazezAraruz::Resources::FindObjectsOfTypeAll(ManagedObject::TypeOf(klass));
+        for (std::size_t i = 0; i < scripting::ArrayLength(objects); ++i)
+            ids.push_back(static_cast<ManagedObject*>(scripting::ArrayGetReference(objects, i))->GetInstanceID());
+    }
     return ids;
 }
 
@@ -165,6 +194,7 @@ void ReadEveryWay(const std::vector<std::uint8_t>& bytes)
         TryRead(bytes, key, std::vector<Keyframe>{});
         TryRead(bytes, key, static_cast<AnimationCurve*>(nullptr));
         TryRead(bytes, key, static_cast<Gradient*>(nullptr));
+        TryRead(bytes, key, static_cast<AudioClip*>(nullptr));
         TryRead(bytes, key, g_Scene->leaf->get_transform());
         TryRead(bytes, key, g_Scene->panel);
         TryRead(bytes, key, static_cast<RazezAraruz::GameObject*>(nullptr));
@@ -202,6 +232,26 @@ void WriteSeeds(const char* folder)
              gradient->Construct();
              w.Write("gradient", gradient);
              gradient->Finalize();
+         });
+    save("clip",
+         [](SaveKit3Writer& w)
+         {
+             AudioClip* clip = AudioClip::Create(scripting::StringNew("beep"), 4, 2, 8000, false);
+             scripting::Array* samples = scripting::ArrayNew(scripting::SingleClass(), 8, nullptr);
+             for (std::size_t i = 0; i < 8; ++i)
+                 scripting::ArrayData<float>(samples)[i] = static_cast<float>(i) / 8.0f - 0.5f;
+             clip->SetData(samples, 0);
+             w.Write("k", clip);
+             ManagedObject::DestroyImmediate(clip);
+         });
+    save("prefab",
+         [](SaveKit3Writer& w)
+         {
+             auto* instance = ManagedObject::Instantiate<RazezAraruz::GameObject>(g_Scene->prefab->get_gameObject(),
+                                                                                 g_Scene->root->get_transform());
+             instance->SetActive(true);
+             w.Write("k", instance);
+             ManagedObject::DestroyImmediate(instance);
          });
 }
 } // namespace

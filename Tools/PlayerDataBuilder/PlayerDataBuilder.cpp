@@ -50,7 +50,7 @@ const char kTool[] = "player-data-builder";
 
 const char kUsage[] =
     "usage: player-data-builder [--archive none|stored|lz4|lzma] [--loose] [--type-trees | --no-type-trees]\n"
-    "                           [--text-asset PATH=FILE]...\n"
+    "                           [--text-asset PATH=FILE]... [--save-password-file FILE | --save-password-env NAME]\n"
     "                           DESCRIPTION OUTPUT\n"
     "       player-data-builder --help\n";
 
@@ -66,6 +66,10 @@ const char kHelp[] =
     "  --text-asset PATH=FILE\n"
     "                  also store FILE's bytes as a text asset of resources.assets, loaded by\n"
     "                  Resources.Load at PATH (repeatable)\n"
+    "  --save-password-file FILE, --save-password-env NAME\n"
+    "                  encrypt the game's saves: the save kit's defaults object gets the AES encryption\n"
+    "                  and the password read from FILE (its first line) or from the environment\n"
+    "                  variable NAME; the password is never printed\n"
     "  --type-trees, --no-type-trees\n"
     "                  whether the serialized files carry type trees (default: the description's\n"
     "                  \"typeTrees\", else yes)\n"
@@ -92,6 +96,9 @@ struct Options
     TypeTreeChoice typeTrees = TypeTreeChoice::kAsDescribed;
     // "--text-asset PATH=FILE", in given order: the resource path and the file to read.
     std::vector<std::pair<std::string, std::string>> textAssets;
+    // Where the save password comes from: a file or an environment variable (at most one).
+    std::string savePasswordFile;
+    std::string savePasswordVariable;
     bool help = false;
     std::string error;
 };
@@ -133,6 +140,21 @@ Options ParseOptions(int argc, char** argv)
             }
             const std::string value = argv[++i];
             options.textAssets.emplace_back(value.substr(0, equals), value.substr(equals + 1));
+        }
+        else if (argument == "--save-password-file" || argument == "--save-password-env")
+        {
+            const bool file = argument == "--save-password-file";
+            if (i + 1 >= argc || argv[i + 1][0] == '\0')
+            {
+                options.error = "\"" + argument + "\" needs " + (file ? "a FILE" : "a variable NAME");
+                break;
+            }
+            if (!options.savePasswordFile.empty() || !options.savePasswordVariable.empty())
+            {
+                options.error = "give the save password once, from a file or from the environment";
+                break;
+            }
+            (file ? options.savePasswordFile : options.savePasswordVariable) = argv[++i];
         }
         else if (argument.compare(0, 10, "--archive=") == 0)
         {
@@ -345,6 +367,34 @@ bool RemoveStale(const std::string& path)
     return true;
 }
 
+// The save password from its file (the first line, without its line end) or its environment
+// variable; false (logged, the password itself never) when there is none.
+bool ReadSavePassword(const Options& options, std::string& password)
+{
+    if (!options.savePasswordVariable.empty())
+    {
+        const char* value = std::getenv(options.savePasswordVariable.c_str());
+        if (value == nullptr || *value == '\0')
+        {
+            Fail("--save-password-env: the environment variable " + options.savePasswordVariable +
+                 " is not set or empty");
+            return false;
+        }
+        password = value;
+        return true;
+    }
+    std::string text;
+    if (!ReadDescription(options.savePasswordFile, text))
+        return false;
+    password = text.substr(0, text.find_first_of("\r\n"));
+    if (password.empty())
+    {
+        Fail("--save-password-file: '" + options.savePasswordFile + "' holds no password on its first line");
+        return false;
+    }
+    return true;
+}
+
 int Run(const Options& options)
 {
     std::string text;
@@ -367,6 +417,17 @@ int Run(const Options& options)
         if (!AddDescribedTextAsset(description, std::move(asset), error))
         {
             Fail("--text-asset: " + error);
+            return kExitFailed;
+        }
+    }
+    if (!options.savePasswordFile.empty() || !options.savePasswordVariable.empty())
+    {
+        std::string password;
+        if (!ReadSavePassword(options, password))
+            return kExitFailed;
+        if (!SetDescribedSavePassword(description, password, error))
+        {
+            Fail(options.description + ": " + error);
             return kExitFailed;
         }
     }

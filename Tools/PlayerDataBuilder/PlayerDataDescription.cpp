@@ -923,6 +923,70 @@ bool AddDescribedTextAsset(PlayerDataDescription& description, DescribedTextAsse
     return true;
 }
 
+namespace
+{
+// Sets an object value's member, adding it when missing.
+void SetMember(DescribedValue& object, const std::string& name, DescribedValue value)
+{
+    for (std::size_t i = 0; i < object.memberNames.size(); ++i)
+        if (object.memberNames[i] == name)
+        {
+            object.elements[i] = std::move(value);
+            return;
+        }
+    object.memberNames.push_back(name);
+    object.elements.push_back(std::move(value));
+}
+} // namespace
+
+bool SetDescribedSavePassword(PlayerDataDescription& description, const std::string& password, std::string& error)
+{
+    if (password.empty())
+    {
+        error = "the save password is empty";
+        return false;
+    }
+    std::vector<DescribedValue*> targets;
+    auto collect = [&](DescribedHierarchy& hierarchy)
+    {
+        for (DescribedObject& object : hierarchy.objects)
+            for (DescribedScript& script : object.scripts)
+                if (script.className == kDescriptionSaveDefaultsClass)
+                {
+                    DescribedValue* settings = nullptr;
+                    for (DescribedScriptField& field : script.fields)
+                        if (field.name == "settings" && field.value.kind == DescribedValue::Kind::kObject)
+                            settings = &field.value;
+                    if (settings == nullptr && error.empty())
+                        error = "the " + std::string(kDescriptionSaveDefaultsClass) + " of \"" + object.name +
+                                "\" describes no settings object";
+                    targets.push_back(settings);
+                }
+    };
+    error.clear();
+    collect(description.scene);
+    for (DescribedResource& resource : description.resources)
+        collect(resource.hierarchy);
+    if (error.empty() && targets.empty())
+        error = "no object carries a " + std::string(kDescriptionSaveDefaultsClass) + " to take the save password";
+    if (!error.empty())
+        return false;
+    DescribedValue text;
+    text.kind = DescribedValue::Kind::kString;
+    text.text = password;
+    DescribedValue aes;
+    aes.kind = DescribedValue::Kind::kNumber;
+    aes.integral = true;
+    aes.integer = 1;
+    aes.number = 1.0;
+    for (DescribedValue* settings : targets)
+    {
+        SetMember(*settings, "encryptionType", aes);
+        SetMember(*settings, "encryptionPassword", text);
+    }
+    return true;
+}
+
 bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& out, std::string& error)
 {
     Checker check{error};

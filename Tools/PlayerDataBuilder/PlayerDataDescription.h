@@ -242,6 +242,14 @@ struct PlayerDataDescription
 // plain components, not a path already used); false with `error` set otherwise.
 bool AddDescribedTextAsset(PlayerDataDescription& description, DescribedTextAsset asset, std::string& error);
 
+// The save kit's defaults object: every SaveKit3DefaultSettings script of the scene and the
+// resources gets `password` as its settings' encryption password, with the AES encryption type, so
+// the password of the encrypted saves is a build input and never a text of the description or the
+// code. False with `error` set when no such script, or one without a settings object, is described,
+// or the password is empty; the description is then unchanged.
+inline constexpr const char* kDescriptionSaveDefaultsClass = "SaveKit3DefaultSettings";
+bool SetDescribedSavePassword(PlayerDataDescription& description, const std::string& password, std::string& error);
+
 // Whether any object of the scene or the resources has a script, or the description lists assets
 // (they are made with their script classes too).
 bool DescriptionHasScripts(const PlayerDataDescription& description);

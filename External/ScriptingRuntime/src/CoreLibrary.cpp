@@ -4,9 +4,12 @@
 
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/Decimal.h"
 #include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/IOStreams.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/UIntPtr.h"
 
 namespace scripting
 {
@@ -127,6 +130,7 @@ SCRIPTING_PRIMITIVE(UInt64Class, "UInt64", kU8, 8)
 SCRIPTING_PRIMITIVE(SingleClass, "Single", kR4, 4)
 SCRIPTING_PRIMITIVE(DoubleClass, "Double", kR8, 8)
 SCRIPTING_PRIMITIVE(IntPtrClass, "IntPtr", kI, kIntPtrSize)
+SCRIPTING_PRIMITIVE(UIntPtrClass, "UIntPtr", kU, kIntPtrSize)
 #undef SCRIPTING_PRIMITIVE
 
 namespace
@@ -137,13 +141,15 @@ namespace
     ClassRecord* (*const accessors[])() = {
         ObjectClass, ValueTypeClass, EnumClass,   VoidClass,   BooleanClass, CharClass,  SByteClass,
         ByteClass,   Int16Class,     UInt16Class, Int32Class,  UInt32Class,  Int64Class, UInt64Class,
-        SingleClass, DoubleClass,    IntPtrClass, StringClass, ArrayClass,   TypeClass};
+        SingleClass, DoubleClass,    IntPtrClass, UIntPtrClass, StringClass, ArrayClass,  TypeClass};
     for (auto accessor : accessors)
         accessor();
     // Class-library classes registered in other units: named here so a program linking the kit as an
     // archive keeps their units (and their registrars) with this one.
-    ClassRecord* (*const library[])() = {&IEnumerator::ManagedClass, &Delegate::ManagedClass,
-                                         &MulticastDelegate::ManagedClass};
+    ClassRecord* (*const library[])() = {&IEnumerator::ManagedClass,   &Delegate::ManagedClass,
+                                         &MulticastDelegate::ManagedClass, &ManagedClassOf<Decimal>::Get,
+                                         &MemoryStream::ManagedClass,  &FileStream::ManagedClass,
+                                         &StreamReader::ManagedClass,  &StreamWriter::ManagedClass};
     for (auto accessor : library)
         accessor();
     return true;

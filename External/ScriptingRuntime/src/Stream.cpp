@@ -74,6 +74,44 @@ std::int64_t StreamSeek(Stream* stream, std::int64_t offset, SeekOrigin origin)
     void* arguments[] = {&offset, &origin};
     return Unboxed<std::int64_t>(RuntimeInvoke(method, stream, arguments, 2, nullptr));
 }
+
+bool StreamCanWrite(Stream* stream)
+{
+    static MethodRecord* const baseMethod = StreamMethod("get_CanWrite", 0);
+    return Unboxed<bool>(RuntimeInvoke(Override(stream, baseMethod), stream, nullptr, 0, nullptr));
+}
+
+std::int64_t StreamGetPosition(Stream* stream)
+{
+    static MethodRecord* const baseMethod = StreamMethod("get_Position", 0);
+    return Unboxed<std::int64_t>(RuntimeInvoke(Override(stream, baseMethod), stream, nullptr, 0, nullptr));
+}
+
+void StreamSetPosition(Stream* stream, std::int64_t position)
+{
+    static MethodRecord* const baseMethod = StreamMethod("set_Position", 1);
+    void* arguments[] = {&position};
+    RuntimeInvoke(Override(stream, baseMethod), stream, arguments, 1, nullptr);
+}
+
+void StreamWrite(Stream* stream, Array* buffer, std::int32_t offset, std::int32_t count)
+{
+    static MethodRecord* const baseMethod = StreamMethod("Write", 3);
+    void* arguments[] = {buffer, &offset, &count};
+    RuntimeInvoke(Override(stream, baseMethod), stream, arguments, 3, nullptr);
+}
+
+void StreamFlush(Stream* stream)
+{
+    static MethodRecord* const baseMethod = StreamMethod("Flush", 0);
+    RuntimeInvoke(Override(stream, baseMethod), stream, nullptr, 0, nullptr);
+}
+
+void StreamDispose(Stream* stream)
+{
+    static MethodRecord* const baseMethod = StreamMethod("Dispose", 0);
+    RuntimeInvoke(Override(stream, baseMethod), stream, nullptr, 0, nullptr);
+}
 } // namespace scripting
 
 SCRIPTING_VALUE_TYPE(scripting::SeekOrigin, "System.IO", "SeekOrigin", scripting::kCorlibFileName)
@@ -92,4 +130,10 @@ SCRIPTING_CLASS(scripting::Stream, "System.IO", "Stream", scripting::kCorlibFile
     builder.AbstractMethod<std::int64_t()>("get_Length");
     builder.AbstractMethod<std::int32_t(Array*, std::int32_t, std::int32_t)>("Read");
     builder.AbstractMethod<std::int64_t(std::int64_t, SeekOrigin)>("Seek");
+    builder.AbstractMethod<bool()>("get_CanWrite");
+    builder.AbstractMethod<std::int64_t()>("get_Position");
+    builder.AbstractMethod<void(std::int64_t)>("set_Position");
+    builder.AbstractMethod<void(Array*, std::int32_t, std::int32_t)>("Write");
+    builder.AbstractMethod<void()>("Flush");
+    builder.AbstractMethod<void()>("Dispose");
 }

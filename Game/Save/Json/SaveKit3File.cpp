@@ -11,6 +11,8 @@ namespace
 {
 // The arena is rebuilt when replaced and deleted values take more than this over the live ones.
 constexpr std::size_t kArenaSlack = 4096;
+// A number entry with its type header takes about this many bytes of a save text.
+constexpr std::size_t kTypicalEntryBytes = 48;
 } // namespace
 
 std::unique_ptr<SaveKit3File> SaveKit3File::Open(const SaveKit3Settings& settings, bool syncWithFile)
@@ -48,6 +50,8 @@ bool SaveKit3File::LoadFromBytes(const std::vector<std::uint8_t>& bytes)
         // Read everything before changing the cache, so a damaged text changes nothing.
         SaveKit3File staging(m_Settings, false);
         staging.m_Arena.reserve(bytes.size());
+        // Room for the entries the text holds at a typical entry's size, so filling seldom rehashes.
+        staging.m_Cache.reserve(bytes.size() / kTypicalEntryBytes + 1);
         staging.Fill(*reader);
         if (m_Cache.empty())
         {
@@ -57,7 +61,7 @@ bool SaveKit3File::LoadFromBytes(const std::vector<std::uint8_t>& bytes)
             return true;
         }
         for (auto& [key, entry] : staging.m_Cache)
-            Put(key, entry.type, std::move(entry.storedTypeName), staging.BytesOf(entry));
+            Put(std::string(key), entry.type, std::move(entry.storedTypeName), staging.BytesOf(entry));
         return true;
     });
 }
@@ -69,10 +73,10 @@ void SaveKit3File::Fill(SaveKit3Reader& reader)
     std::string storedTypeName;
     std::string_view bytes;
     while (reader.NextRawEntry(key, type, storedTypeName, bytes))
-        Put(key, type, type == nullptr ? storedTypeName : std::string(), bytes);
+        Put(std::move(key), type, type == nullptr ? storedTypeName : std::string(), bytes);
 }
 
-void SaveKit3File::Put(const std::string& key, const SaveKit3Type* type, std::string storedTypeName,
+void SaveKit3File::Put(std::string&& key, const SaveKit3Type* type, std::string storedTypeName,
                        std::string_view bytes)
 {
     Entry entry;
@@ -82,7 +86,7 @@ void SaveKit3File::Put(const std::string& key, const SaveKit3Type* type, std::st
     entry.length = bytes.size();
     m_Arena.append(bytes);
     m_LiveBytes += bytes.size();
-    auto [it, added] = m_Cache.try_emplace(key, std::move(entry));
+    auto [it, added] = m_Cache.try_emplace(std::move(key), std::move(entry));
     if (!added)
     {
         m_LiveBytes -= it->second.length;
@@ -146,7 +150,7 @@ void SaveKit3File::Encode(const std::string& key, const SaveKit3Type& type, cons
     writer->WriteTyped(type, value);
     writer->Dispose();
     const std::vector<std::uint8_t>& bytes = writer->Stream().Bytes();
-    Put(key, &type, std::string(),
+    Put(std::string(key), &type, std::string(),
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 

@@ -102,7 +102,8 @@ private:
 
     void Fill(SaveKit3Reader& reader);
     const Entry& Find(const std::string& key) const;
-    void Put(const std::string& key, const SaveKit3Type* type, std::string storedTypeName, std::string_view bytes);
+    // `key` is taken (moved from when the entry is new).
+    void Put(std::string&& key, const SaveKit3Type* type, std::string storedTypeName, std::string_view bytes);
     std::string_view BytesOf(const Entry& entry) const { return std::string_view(m_Arena).substr(entry.offset, entry.length); }
     void Encode(const std::string& key, const SaveKit3Type& type, const void* value);
     void Decode(const Entry& entry, const SaveKit3Type& type, void* target) const;

@@ -154,7 +154,7 @@ std::int64_t SaveKit3FileSystem::LastWriteTicks(const std::string& path)
     struct stat info;
     if (::stat(path.c_str(), &info) != 0)
         return 0;
-    return kSaveKit3UnixEpochTicks + static_cast<std::int64_t>(info.st_mtim.tv_sec) * 10000000LL +
+    return kSaveKit3UnixEpochTicks + static_cast<std::int64_t>(info.st_mtim.tv_sec) * scripting::kTicksPerSecond +
            info.st_mtim.tv_nsec / 100;
 }
 

@@ -7,6 +7,8 @@
 // the temporary file and leaves the target as it was, so the target always holds the old or the
 // new whole content. Main thread only.
 
+#include "ScriptingRuntime/DateTimeText.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -70,4 +72,4 @@ void SaveKit3CopyFile(const std::string& from, const std::string& to);
 void SaveKit3MoveFile(const std::string& from, const std::string& to);
 
 // Ticks of 1970-01-01 00:00:00 UTC.
-inline constexpr std::int64_t kSaveKit3UnixEpochTicks = 621355968000000000LL;
+inline constexpr std::int64_t kSaveKit3UnixEpochTicks = scripting::kUnixEpochTicks;

@@ -4,6 +4,8 @@
 
 #include "Game/Save/Json/SaveKit3Types.h"
 
+#include "ScriptingRuntime/Decimal.h"
+
 namespace
 {
 template <typename T, typename Derived>
@@ -46,6 +48,7 @@ SAVEKIT3_FIXED_SERIALIZER(LongSerializer, std::int64_t, value, reader.ReadInt64(
 SAVEKIT3_FIXED_SERIALIZER(ULongSerializer, std::uint64_t, value, reader.ReadUInt64())
 SAVEKIT3_FIXED_SERIALIZER(FloatSerializer, float, value, reader.ReadFloat())
 SAVEKIT3_FIXED_SERIALIZER(DoubleSerializer, double, value, reader.ReadDouble())
+SAVEKIT3_FIXED_SERIALIZER(DecimalSerializer, scripting::Decimal, value, reader.ReadDecimal())
 SAVEKIT3_FIXED_SERIALIZER(BoolSerializer, bool, value, reader.ReadBool())
 SAVEKIT3_FIXED_SERIALIZER(CharSerializer, char16_t, value, reader.ReadChar())
 SAVEKIT3_FIXED_SERIALIZER(ByteArraySerializer, std::vector<std::uint8_t>, value, reader.ReadBytes())
@@ -86,6 +89,7 @@ void SaveKit3RegisterFixedTypes()
     Register<NarrowIntegerSerializer<std::int8_t>>("System.SByte");
     Register<FloatSerializer>("System.Single");
     Register<DoubleSerializer>("System.Double");
+    Register<DecimalSerializer>("System.Decimal");
     Register<BoolSerializer>("System.Boolean");
     Register<CharSerializer>("System.Char");
     Register<StringSerializer>("System.String");

@@ -1,5 +1,7 @@
 #include "Game/Save/Json/SaveKit3Reader.h"
 
+#include "ScriptingRuntime/Decimal.h"
+
 #include "Game/Save/Json/SaveKit3Errors.h"
 #include "Game/Save/Json/SaveKit3Stream.h"
 #include "Game/Save/Json/SaveKit3Text.h"
@@ -252,6 +254,21 @@ double SaveKit3Reader::ReadDouble()
     return *value;
 }
 
+scripting::Decimal SaveKit3Reader::ReadDecimal()
+{
+    std::string text = RequireValueText(*this);
+    scripting::Decimal value{};
+    switch (scripting::DecimalParseText(std::string_view(text), value))
+    {
+        case scripting::NumberParseResult::kOk:
+            return value;
+        case scripting::NumberParseResult::kOverflow:
+            SaveKit3Raise(SaveKit3ErrorKind::kOverflow, "The value '" + text + "' is out of a decimal's range.");
+        default:
+            RaiseFormat("The value '" + text + "' is not a valid decimal number.");
+    }
+}
+
 bool SaveKit3Reader::ReadBool()
 {
     std::string text = RequireValueText(*this);
@@ -417,6 +434,25 @@ std::optional<std::string> SaveKit3JsonReader::NextPropertyName()
     return name;
 }
 
+const SaveKit3Type* SaveKit3JsonReader::FindStoredType(std::string_view name)
+{
+    if (m_RecentGeneration != SaveKit3TypeRegistry::Generation())
+    {
+        m_RecentTypes[0] = m_RecentTypes[1] = nullptr;
+        m_RecentGeneration = SaveKit3TypeRegistry::Generation();
+    }
+    for (const SaveKit3Type* recent : m_RecentTypes)
+        if (recent != nullptr && recent->TypeName() == name)
+            return recent;
+    const SaveKit3Type* type = SaveKit3TypeRegistry::FindByName(name);
+    if (type != nullptr)
+    {
+        m_RecentTypes[1] = m_RecentTypes[0];
+        m_RecentTypes[0] = type;
+    }
+    return type;
+}
+
 const SaveKit3Type* SaveKit3JsonReader::ReadEntryHeader(bool ignoreType, std::string* storedTypeName)
 {
     if (ReadObjectStart())
@@ -429,7 +465,7 @@ const SaveKit3Type* SaveKit3JsonReader::ReadEntryHeader(bool ignoreType, std::st
         if (ReadPlainText(plain))
         {
             if (!ignoreType)
-                type = SaveKit3TypeRegistry::FindByName(plain);
+                type = FindStoredType(plain);
             if (type == nullptr && storedTypeName != nullptr)
                 storedTypeName->assign(plain);
         }

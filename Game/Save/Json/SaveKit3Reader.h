@@ -20,6 +20,11 @@
 #include <string_view>
 #include <vector>
 
+namespace scripting
+{
+struct Decimal;
+}
+
 class SaveKit3Stream;
 
 inline constexpr int kSaveKit3MaxNesting = 256;
@@ -84,6 +89,8 @@ public:
     std::uint64_t ReadUInt64();
     float ReadFloat();
     double ReadDouble();
+    // The invariant decimal parse (no exponent; kOverflow past the range).
+    scripting::Decimal ReadDecimal();
     bool ReadBool();
     char16_t ReadChar();
     std::vector<std::uint8_t> ReadBytes();
@@ -205,7 +212,13 @@ private:
     void CopyQuoted();
     void ReadOpeningBrace();
 
+    // The stored type name's serializer: the registry's answer, remembered for the last two names
+    // (a file's entries mostly repeat a few types).
+    const SaveKit3Type* FindStoredType(std::string_view name);
+
     std::unique_ptr<SaveKit3Stream> m_Stream;
     std::string_view m_Text;
     std::size_t m_Position = 0;
+    const SaveKit3Type* m_RecentTypes[2] = {nullptr, nullptr};
+    std::uint64_t m_RecentGeneration = 0;
 };

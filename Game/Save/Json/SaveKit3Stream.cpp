@@ -5,8 +5,8 @@
 
 #include "ScriptingRuntime/Base64.h"
 #include "ScriptingRuntime/Cryptography.h"
+#include "ScriptingRuntime/DateTimeText.h"
 
-#include <chrono>
 #include <cstring>
 
 namespace
@@ -51,8 +51,7 @@ void SavePreferences()
 
 std::int64_t SaveKit3UtcNowTicks()
 {
-    auto since = std::chrono::system_clock::now().time_since_epoch();
-    return kSaveKit3UnixEpochTicks + std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100;
+    return scripting::DateTimeTicks(scripting::DateTimeUtcNow());
 }
 
 std::vector<std::uint8_t> SaveKit3Encrypt(const std::vector<std::uint8_t>& plain, const std::string& password)

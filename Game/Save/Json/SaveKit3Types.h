@@ -2,8 +2,8 @@
 
 // The serializers built from a C++ type when it is first saved or loaded, and
 // `SaveKit3TypeRegistry::GetOrCreate`:
-// - the fixed types (integers of every width, float, double, bool, char16_t, std::string, byte
-//   vectors), registered from the one list in SaveKit3FixedTypes.cpp;
+// - the fixed types (integers of every width, float, double, the class library's decimal, bool,
+//   char16_t, std::string, byte vectors), registered from the one list in SaveKit3FixedTypes.cpp;
 // - enumerations, stored as their integer value, named through `SaveKit3EnumInfo<E>`;
 // - std::vector<T> as an array (`[a,b]`), std::set<T> as a hash set, std::queue<T> front first,
 //   std::stack<T> top first (and read back with the same top), std::array<T, N> (a stored count
@@ -31,6 +31,11 @@
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
+
+namespace scripting
+{
+struct Decimal;
+}
 
 // A rectangular two-dimensional array, row-major.
 template <typename T>
@@ -555,7 +560,7 @@ std::unique_ptr<SaveKit3Type> SaveKit3MakeType()
         return std::make_unique<SaveKit3EnumType<T>>();
     else if constexpr (HasMembers<T>::value)
         return std::make_unique<SaveKit3ReflectedType<T>>();
-    else if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, std::string>)
+    else if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, std::string> || std::is_same_v<T, scripting::Decimal>)
     {
         // A fixed type always has a registered serializer; reaching this is a broken registry.
         SaveKit3Raise(SaveKit3ErrorKind::kTypeLoad, "A fixed type of the save kit has no serializer.");

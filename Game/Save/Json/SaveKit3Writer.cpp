@@ -1,5 +1,7 @@
 #include "Game/Save/Json/SaveKit3Writer.h"
 
+#include "ScriptingRuntime/Decimal.h"
+
 #include "Game/Save/Json/SaveKit3Errors.h"
 #include "Game/Save/Json/SaveKit3Reader.h"
 #include "Game/Save/Json/SaveKit3Stream.h"
@@ -267,6 +269,13 @@ void SaveKit3JsonWriter::WriteValue(float value)
 void SaveKit3JsonWriter::WriteValue(double value)
 {
     Put(SaveKit3FormatDouble(value));
+}
+
+void SaveKit3JsonWriter::WriteValue(const scripting::Decimal& value)
+{
+    if (!value.IsValid())
+        SaveKit3Raise(SaveKit3ErrorKind::kFormat, "A decimal with invalid flags cannot be saved.");
+    Put(scripting::DecimalToText(value));
 }
 
 void SaveKit3JsonWriter::WriteValue(bool value)

@@ -22,6 +22,11 @@
 #include <string_view>
 #include <vector>
 
+namespace scripting
+{
+struct Decimal;
+}
+
 class SaveKit3Stream;
 class SaveKit3Reader;
 
@@ -68,6 +73,8 @@ public:
     virtual void WriteValue(std::uint64_t value) = 0;
     virtual void WriteValue(float value) = 0;
     virtual void WriteValue(double value) = 0;
+    // The invariant text of the decimal (its scale kept); an invalid value raises kFormat.
+    virtual void WriteValue(const scripting::Decimal& value) = 0;
     virtual void WriteValue(bool value) = 0;
     virtual void WriteValue(char16_t value) = 0;
     // Text given as UTF-8; ill-formed UTF-8 raises kFormat.
@@ -198,6 +205,7 @@ public:
     void WriteValue(std::uint64_t value) override;
     void WriteValue(float value) override;
     void WriteValue(double value) override;
+    void WriteValue(const scripting::Decimal& value) override;
     void WriteValue(bool value) override;
     void WriteValue(char16_t value) override;
     void WriteValue(std::string_view text) override;

@@ -452,6 +452,74 @@ TEST(PlayerDataBuilderTest, TextAssetsWithBadPathsOrFilesAreRefused)
     }
 }
 
+// The password of the encrypted saves comes from outside the description: a file's first line or
+// an environment variable. It is stored in the save kit's defaults object with the AES encryption,
+// and never printed.
+TEST(PlayerDataBuilderTest, TheSavePasswordComesFromAFileOrTheEnvironment)
+{
+    TemporaryDirectory root{"player-data"};
+    const std::string description = root.Write(
+        "defaults.json",
+        R"({"scene": {"path": "Assets/Scenes/S.durez", "objects": [{"name": "Root"}]},
+            "resources": [{"path": "savekit3/defaults", "objects": [{"name": "SaveKit3Defaults",
+              "scripts": [{"class": "SaveKit3DefaultSettings", "fields": {"settings": {
+                "location": 0, "path": "SaveFile.json", "encryptionType": 0, "encryptionPassword": "",
+                "directory": 0, "format": 0, "bufferSize": 2048, "memberDiscoveryFlag": false,
+                "memberReferenceMode": 0}}}]}]}]})");
+    const std::string fromFile = "pw-from-a-file-8c1f";
+    const std::string file = root.Write("password.txt", fromFile + "\nsecond line\n");
+    const std::string fromEnvironment = "pw-from-the-environment-27ad";
+    ::setenv("VANTOREL_TEST_SAVE_PASSWORD", fromEnvironment.c_str(), 1);
+    const std::pair<std::vector<std::string>, std::string> sources[] = {
+        {{"--save-password-file", file}, fromFile},
+        {{"--save-password-env", "VANTOREL_TEST_SAVE_PASSWORD"}, fromEnvironment},
+    };
+    for (const auto& [options, password] : sources)
+    {
+        BuiltFolder built(options, description);
+        ASSERT_FALSE(HasFailure());
+        const std::string resources = ReadBytes(built.data + "/resources.assets");
+        EXPECT_NE(resources.find(password), std::string::npos) << options[0];
+        EXPECT_EQ(resources.find("second line"), std::string::npos);
+        EXPECT_EQ(built.result.out.find(password), std::string::npos);
+        EXPECT_EQ(built.result.err.find(password), std::string::npos);
+    }
+
+    ::setenv("VANTOREL_TEST_EMPTY_PASSWORD", "", 1);
+    const std::string empty = root.Write("empty.txt", "\nnext\n");
+    const struct
+    {
+        std::vector<std::string> arguments;
+        int exitCode;
+        const char* error;
+    } kCases[] = {
+        {{"--save-password-file"}, 64, "\"--save-password-file\" needs a FILE"},
+        {{"--save-password-env", "A", "--save-password-file", file, description, root.Path() + "/out"},
+         64,
+         "give the save password once"},
+        {{"--save-password-env", "VANTOREL_TEST_UNSET_PASSWORD", description, root.Path() + "/out"},
+         1,
+         "VANTOREL_TEST_UNSET_PASSWORD is not set or empty"},
+        {{"--save-password-env", "VANTOREL_TEST_EMPTY_PASSWORD", description, root.Path() + "/out"},
+         1,
+         "is not set or empty"},
+        {{"--save-password-file", empty, description, root.Path() + "/out"}, 1, "holds no password"},
+        {{"--save-password-file", root.Path() + "/absent", description, root.Path() + "/out"}, 1, "cannot read '"},
+        {{"--save-password-file", file, kSample, root.Path() + "/out"}, 1, "no object carries a SaveKit3DefaultSettings"},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.error);
+        const ChildProcessResult run = RunBuilder(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find(fromFile), std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(root.Path() + "/out"));
+    }
+    ::unsetenv("VANTOREL_TEST_SAVE_PASSWORD");
+    ::unsetenv("VANTOREL_TEST_EMPTY_PASSWORD");
+}
+
 TEST(PlayerDataBuilderTest, Level0HoldsTheDescribedHierarchy)
 {
     BuiltFolder built;

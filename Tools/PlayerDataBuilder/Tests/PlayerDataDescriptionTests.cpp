@@ -295,3 +295,47 @@ TEST(PlayerDataDescriptionTest, AssetsKeepTheirOrderFieldsAndNames)
         << error;
     EXPECT_FALSE(DescriptionHasScripts(d));
 }
+
+TEST(PlayerDataDescriptionTest, TheSavePasswordGoesIntoEveryDefaultsObject)
+{
+    const std::string text =
+        R"({"scene": {"path": "Assets/Scenes/S.durez", "objects": [{"name": "Root", "scripts": [
+              {"class": "SaveKit3DefaultSettings", "fields": {"settings": {"path": "a.json", "encryptionType": 0}}}]}]},
+            "resources": [{"path": "savekit3/defaults", "objects": [{"name": "D", "scripts": [
+              {"class": "SaveKit3DefaultSettings", "fields": {"settings": {"path": "b.json"}}}]}]}]})";
+    PlayerDataDescription description;
+    std::string error;
+    ASSERT_TRUE(ParsePlayerDataDescription(text, description, error)) << error;
+    ASSERT_TRUE(SetDescribedSavePassword(description, "from outside", error)) << error;
+    auto settingsOf = [](const DescribedHierarchy& hierarchy) -> const DescribedValue&
+    { return hierarchy.objects[0].scripts[0].fields[0].value; };
+    for (const DescribedValue* settings : {&settingsOf(description.scene), &settingsOf(description.resources[0].hierarchy)})
+    {
+        ASSERT_NE(settings->Member("encryptionPassword"), nullptr);
+        EXPECT_EQ(settings->Member("encryptionPassword")->text, "from outside");
+        ASSERT_NE(settings->Member("encryptionType"), nullptr);
+        EXPECT_EQ(settings->Member("encryptionType")->integer, 1);
+        EXPECT_TRUE(settings->Member("encryptionType")->integral);
+        EXPECT_NE(settings->Member("path"), nullptr);
+    }
+    EXPECT_EQ(settingsOf(description.scene).memberNames.size(), 3u); // encryptionType replaced, not added twice
+
+    // Refused, and the description left as it was: an empty password, no defaults object, a
+    // defaults script without a settings object.
+    EXPECT_FALSE(SetDescribedSavePassword(description, "", error));
+    EXPECT_NE(error.find("empty"), std::string::npos);
+    PlayerDataDescription none;
+    ASSERT_TRUE(ParsePlayerDataDescription(R"({"scene": {"path": "Assets/Scenes/S.durez", "objects": [{"name": "R"}]}})",
+                                           none, error))
+        << error;
+    EXPECT_FALSE(SetDescribedSavePassword(none, "x", error));
+    EXPECT_NE(error.find("no object carries"), std::string::npos);
+    PlayerDataDescription bare;
+    ASSERT_TRUE(ParsePlayerDataDescription(
+        R"({"scene": {"path": "Assets/Scenes/S.durez", "objects": [{"name": "R", "scripts": [
+              {"class": "SaveKit3DefaultSettings"}]}]}})",
+        bare, error))
+        << error;
+    EXPECT_FALSE(SetDescribedSavePassword(bare, "x", error));
+    EXPECT_NE(error.find("describes no settings object"), std::string::npos);
+}

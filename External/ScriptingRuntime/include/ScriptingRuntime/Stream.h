@@ -2,8 +2,9 @@
 
 // "System.IO.Stream": the abstract byte stream managed code reads and the engine reads through
 // managed helpers. The members are abstract; a concrete stream class registers its overrides under
-// the same names (get_CanRead, get_CanSeek, get_Length, Read, Seek) and the Stream* functions below
-// call the override of the object's class.
+// the same names (get_CanRead, get_CanSeek, get_CanWrite, get_Length, get_Position, set_Position,
+// Read, Write, Seek, Flush, Dispose) and the Stream* functions below call the override of the
+// object's class. The class library's own streams are in IOStreams.h.
 //
 // Threads: like any managed object, one attached thread at a time.
 
@@ -36,6 +37,12 @@ std::int64_t StreamGetLength(Stream* stream);
 std::int32_t StreamRead(Stream* stream, Array* buffer, std::int32_t offset, std::int32_t count);
 // The new position.
 std::int64_t StreamSeek(Stream* stream, std::int64_t offset, SeekOrigin origin);
+bool StreamCanWrite(Stream* stream);
+std::int64_t StreamGetPosition(Stream* stream);
+void StreamSetPosition(Stream* stream, std::int64_t position);
+void StreamWrite(Stream* stream, Array* buffer, std::int32_t offset, std::int32_t count);
+void StreamFlush(Stream* stream);
+void StreamDispose(Stream* stream);
 } // namespace scripting
 
 SCRIPTING_DECLARE_VALUE_TYPE(scripting::SeekOrigin)

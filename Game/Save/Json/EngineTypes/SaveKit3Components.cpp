@@ -127,6 +127,8 @@ bool SaveKit3SerializableSettings::ToSettings(SaveKit3Settings& out, std::string
 void SaveKit3AutoSave::Construct()
 {
     saveChildren = true;
+    extraFlag = true;
+    extraReference = nullptr;
 }
 
 void SaveKit3AutoSaveMgr::Construct()
@@ -367,8 +369,13 @@ SCRIPTING_CLASS(SaveKit3DefaultSettings, "", "SaveKit3DefaultSettings", kSaveKit
 SCRIPTING_CLASS(SaveKit3AutoSave, "", "SaveKit3AutoSave", kSaveKit3ImageName)
 {
     SCRIPTING_FIELD(saveChildren);
+    SCRIPTING_FIELD(extraFlag);
+    SCRIPTING_FIELD(extraReference);
     builder.Constructor<&SaveKit3AutoSave::Construct>();
 }
+
+SCRIPTING_CLASS(SaveKit3MarkerA, "", "SaveKit3MarkerA", kSaveKit3ImageName) {}
+SCRIPTING_CLASS(SaveKit3MarkerB, "", "SaveKit3MarkerB", kSaveKit3ImageName) {}
 
 SCRIPTING_CLASS(SaveKit3AutoSaveMgr, "", "SaveKit3AutoSaveMgr", kSaveKit3ImageName)
 {

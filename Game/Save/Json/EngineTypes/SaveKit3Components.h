@@ -8,14 +8,20 @@
 //   container included: a build setting, never a text of the code);
 // - SaveKit3AutoSave: marks a game object that saves itself; `saveChildren` (true by default) says
 //   whether its children are stored with it. A child that carries its own SaveKit3AutoSave is never
-//   stored by its parent;
+//   stored by its parent. Its two other fields, a second flag (true by default) and an engine-object
+//   reference (none by default), are part of its stored shape so the game's data can carry them;
+//   nothing in the kit gives them a behaviour, and nothing reads them;
 // - SaveKit3AutoSaveMgr: saves and loads the game objects of every loaded SaveKit3AutoSave under one
 //   key: Awake collects them and loads when `loadEvent` is 1, Start loads when it is 2, and the
 //   application's quit saves when `saveEvent` is 1. Its key is a new GUID text unless the data gives
 //   one; its settings are the defaults unless the data gives some;
 // - SaveKit3Prefab: the prefab marker: the prefab's id and a table of the instance's inner objects
 //   with their local ids, so a saved instance can be made again from the prefab with its inner
-//   objects under the saved reference ids (the reference manager's prefab list names the prefabs).
+//   objects under the saved reference ids (the reference manager's prefab list names the prefabs);
+// - SaveKit3MarkerA, SaveKit3MarkerB: the kit's two components without fields. They are registered
+//   so the game's data may carry them and they load like any component; they hold nothing, receive
+//   no engine message and change nothing, and a save of their game object leaves them out (they have
+//   no serializer).
 //
 // SaveKit3EngineServices answers the kit's resource questions through the engine's resources (text
 // assets, the defaults object), and the rest as the built-in services do.
@@ -72,9 +78,22 @@ struct SaveKit3DefaultSettings : RazezAraruz::MonoBehaviour
 struct SaveKit3AutoSave : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(SaveKit3AutoSave, RazezAraruz::MonoBehaviour)
+    // Serialized, in this order.
     bool saveChildren;
+    bool extraFlag;
+    RazezAraruz::Object* extraReference;
 
     void Construct();
+};
+
+struct SaveKit3MarkerA : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(SaveKit3MarkerA, RazezAraruz::MonoBehaviour)
+};
+
+struct SaveKit3MarkerB : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(SaveKit3MarkerB, RazezAraruz::MonoBehaviour)
 };
 
 enum class SaveKit3AutoSaveEvent : std::int32_t

@@ -52,6 +52,7 @@ struct SaveKit3Prefab;
 namespace scripting
 {
 struct IntPtr;
+struct UIntPtr;
 struct DateTime;
 } // namespace scripting
 
@@ -87,6 +88,7 @@ SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::GradientAlphaKey)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::GradientColorKey)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Matrix4x4)
 SAVEKIT3_ENGINE_SERIALIZER(scripting::IntPtr)
+SAVEKIT3_ENGINE_SERIALIZER(scripting::UIntPtr)
 SAVEKIT3_ENGINE_SERIALIZER(scripting::DateTime)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::AnimationCurve*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Gradient*)

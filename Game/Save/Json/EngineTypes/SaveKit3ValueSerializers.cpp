@@ -14,6 +14,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/UIntPtr.h"
 
 #include <tuple>
 
@@ -151,6 +152,24 @@ public:
     void ReadInto(SaveKit3Reader& reader, scripting::IntPtr& target) const override
     {
         target.m_Value = reinterpret_cast<void*>(static_cast<std::intptr_t>(reader.ReadInt64()));
+    }
+};
+
+// The unsigned pointer-size integer: a primitive stored as an unsigned 64-bit integer both ways.
+class UIntPtrSerializer final : public SaveKit3TypeOf<scripting::UIntPtr>
+{
+public:
+    UIntPtrSerializer() : SaveKit3TypeOf<scripting::UIntPtr>("System.UIntPtr", "mscorlib")
+    {
+        isPrimitive = true;
+    }
+    void Write(const scripting::UIntPtr& value, SaveKit3Writer& writer) const override
+    {
+        writer.WriteValue(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(value.m_Value)));
+    }
+    void ReadInto(SaveKit3Reader& reader, scripting::UIntPtr& target) const override
+    {
+        target.m_Value = reinterpret_cast<void*>(static_cast<std::uintptr_t>(reader.ReadUInt64()));
     }
 };
 
@@ -306,6 +325,11 @@ std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<scripting::IntPtr>::Make
     return std::make_unique<IntPtrSerializer>();
 }
 
+std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<scripting::UIntPtr>::Make()
+{
+    return std::make_unique<UIntPtrSerializer>();
+}
+
 std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<scripting::DateTime>::Make()
 {
     return MakeValueSerializer<ReadForm::kPositional>(
@@ -331,6 +355,7 @@ void SaveKit3RegisterEngineTypes()
     SaveKit3Serializer<std::vector<GradientColorKey>>();
     SaveKit3Serializer<std::vector<Matrix4x4>>();
     SaveKit3Serializer<std::vector<scripting::IntPtr>>();
+    SaveKit3Serializer<std::vector<scripting::UIntPtr>>();
     SaveKit3Serializer<std::vector<scripting::DateTime>>();
     SaveKit3Serializer<AnimationCurve*>();
     SaveKit3Serializer<Gradient*>();

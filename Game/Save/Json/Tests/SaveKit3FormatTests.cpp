@@ -4,6 +4,7 @@
 
 #include "Game/Save/Json/SaveKit3Stream.h"
 #include "Game/Save/Json/SaveKit3Text.h"
+#include "ScriptingRuntime/Decimal.h"
 #include "Tests/LogCapture.h"
 
 #include <clocale>
@@ -140,6 +141,58 @@ TEST_F(SaveKit3FormatTest, NumbersIgnoreTheDeviceLocale)
     std::setlocale(LC_ALL, saved.c_str());
     EXPECT_EQ(text, "{" + Entry("d", "System.Double,mscorlib", "0.5") + "}") << "locale switched: " << switched;
     EXPECT_EQ(back, 0.5);
+}
+
+TEST_F(SaveKit3FormatTest, DecimalsKeepTheirScaleAndIgnoreTheLocale)
+{
+    auto decimal = [](const char* text)
+    {
+        scripting::Decimal value{};
+        EXPECT_EQ(scripting::DecimalParseText(std::string_view(text), value), scripting::NumberParseResult::kOk);
+        return value;
+    };
+    const char* previous = std::setlocale(LC_ALL, nullptr);
+    std::string saved = previous != nullptr ? previous : "C";
+    std::setlocale(LC_ALL, "de_DE.UTF-8");
+    std::string text = Written(
+        [&](SaveKit3Writer& w)
+        {
+            w.Write("d", decimal("-12.50"));
+            w.Write("a", std::vector<scripting::Decimal>{decimal("0.001"), decimal("79228162514264337593543950335")});
+        });
+    std::setlocale(LC_ALL, saved.c_str());
+    EXPECT_EQ(text, "{" + Entry("d", "System.Decimal,mscorlib", "-12.50") + "," +
+                        Entry("a", "System.Decimal[],mscorlib", "[0.001,79228162514264337593543950335]") + "}");
+    scripting::Decimal back{};
+    Over(text)->ReadInto("d", back);
+    EXPECT_TRUE(back.SameBits(decimal("-12.50")));
+    std::vector<scripting::Decimal> array;
+    Over(text)->ReadInto("a", array);
+    ASSERT_EQ(array.size(), 2u);
+    EXPECT_EQ(scripting::DecimalToText(array[1]), "79228162514264337593543950335");
+
+    // What the decimal parse refuses, and a value whose flags name no decimal.
+    const std::pair<const char*, SaveKit3ErrorKind> refused[] = {
+        {"1e3", SaveKit3ErrorKind::kFormat},
+        {"\"1\"", SaveKit3ErrorKind::kFormat},
+        {"79228162514264337593543950336", SaveKit3ErrorKind::kOverflow},
+    };
+    for (const auto& [value, kind] : refused)
+    {
+        scripting::Decimal read{};
+        try
+        {
+            Over("{\"k\":{\"value\":" + std::string(value) + "}}")->ReadInto("k", read);
+            ADD_FAILURE() << value << " was read";
+        }
+        catch (const SaveKit3Exception& e)
+        {
+            EXPECT_EQ(e.Kind(), kind) << value << ": " << e.Message();
+        }
+    }
+    scripting::Decimal invalid{};
+    invalid.m_Flags = 0x00FF0000u;
+    EXPECT_THROW(Written([&](SaveKit3Writer& w) { w.Write("d", invalid); }), SaveKit3Exception);
 }
 
 TEST_F(SaveKit3FormatTest, SavesPutTheLastKeyFirstAndKeepTheOthers)

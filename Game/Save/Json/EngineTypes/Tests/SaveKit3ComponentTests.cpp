@@ -11,6 +11,7 @@
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Guid.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -23,19 +24,6 @@ namespace
 {
 using ManagedGameObject = RazezAraruz::GameObject;
 using RazezAraruz::AudioClip;
-
-std::string Utf8(scripting::String* text)
-{
-    std::string out;
-    scripting::StringToUtf8(text, out);
-    return out;
-}
-
-template <typename T>
-T* Add(ManagedGameObject* object)
-{
-    return static_cast<T*>(object->AddComponent(RazezAraruz::Object::TypeOf(T::ManagedClass())));
-}
 
 bool Contains(const std::string& text, const std::string& part)
 {
@@ -66,8 +54,8 @@ protected:
                 RazezAraruz::Object::DestroyImmediate(clip);
         // The script assets managed AddComponent made for the kit's components.
         for (scripting::ClassRecord* klass :
-             {SaveKit3Prefab::ManagedClass(), SaveKit3AutoSave::ManagedClass(),
-              SaveKit3AutoSaveMgr::ManagedClass(), SaveKit3DefaultSettings::ManagedClass()})
+             {SaveKit3Prefab::ManagedClass(), SaveKit3AutoSave::ManagedClass(), SaveKit3AutoSaveMgr::ManagedClass(),
+              SaveKit3DefaultSettings::ManagedClass(), SaveKit3MarkerA::ManagedClass(), SaveKit3MarkerB::ManagedClass()})
             if (MonoScript* script = FindMonoScriptByClass(klass))
                 DestroyObjectImmediately(script, true);
         SaveKit3SceneTest::TearDown();
@@ -149,6 +137,53 @@ TEST_F(SaveKit3ComponentTest, ObjectsThatSaveThemselvesAreLeftOutOfTheirParents)
     ASSERT_TRUE(SaveKit3::Save("root", root, File()));
     EXPECT_FALSE(Contains(Stored(), "\"children\""));
     EXPECT_FALSE(Contains(Stored(), "\"name\":\"kept\""));
+}
+
+TEST_F(SaveKit3ComponentTest, TheKitsSmallComponentsHaveTheirStoredShape)
+{
+    // The auto-save marker: the save-children flag first, a second flag, an engine-object reference.
+    scripting::ClassRecord* autoSave = SaveKit3AutoSave::ManagedClass();
+    ASSERT_EQ(scripting::ClassGetFieldCount(autoSave), 3u);
+    const std::pair<const char*, scripting::ClassRecord*> fields[] = {
+        {"saveChildren", scripting::BooleanClass()},
+        {"extraFlag", scripting::BooleanClass()},
+        {"extraReference", RazezAraruz::Object::ManagedClass()},
+    };
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        scripting::FieldRecord* field = scripting::ClassGetField(autoSave, i);
+        EXPECT_STREQ(scripting::FieldGetName(field), fields[i].first);
+        EXPECT_EQ(scripting::TypeGetClass(scripting::FieldGetType(field)), fields[i].second) << fields[i].first;
+    }
+    ManagedGameObject* holder = NewObject("holder");
+    auto* marker = Add<SaveKit3AutoSave>(holder);
+    ASSERT_NE(marker, nullptr);
+    EXPECT_TRUE(marker->saveChildren);
+    EXPECT_TRUE(marker->extraFlag);
+    EXPECT_EQ(marker->extraReference, nullptr);
+
+    // The two components without fields: registered in the game's assembly, added and kept like
+    // any component, left out of their object's save.
+    NewObject("child", holder);
+    for (scripting::ClassRecord* klass : {SaveKit3MarkerA::ManagedClass(), SaveKit3MarkerB::ManagedClass()})
+    {
+        ASSERT_NE(klass, nullptr);
+        EXPECT_EQ(scripting::ClassGetFieldCount(klass), 0u) << scripting::ClassGetName(klass);
+        EXPECT_EQ(scripting::ClassGetImage(klass), scripting::ClassGetImage(SaveKit3AutoSave::ManagedClass()));
+    }
+    ASSERT_NE(Add<SaveKit3MarkerA>(holder), nullptr);
+    ASSERT_NE(Add<SaveKit3MarkerB>(holder), nullptr);
+    m_Manager.Start();
+    ASSERT_TRUE(SaveKit3::Save("holder", holder, File()));
+    EXPECT_FALSE(Contains(Stored(), "SaveKit3Marker"));
+    holder->set_layer(2);
+    ManagedGameObject* back = nullptr;
+    ASSERT_EQ(Load("holder", back), SaveKit3ErrorKind::kNone) << SaveKit3LastError().message;
+    EXPECT_EQ(back, holder);
+    EXPECT_EQ(holder->get_layer(), 0);
+    EXPECT_NE(holder->GetComponent<SaveKit3MarkerA>(), nullptr);
+    EXPECT_NE(holder->GetComponent<SaveKit3MarkerB>(), nullptr);
+    EXPECT_EQ(holder->GetComponent<SaveKit3AutoSave>(), marker);
 }
 
 TEST_F(SaveKit3ComponentTest, TheAutoSaveManagerSavesAndLoadsItsObjects)

@@ -16,8 +16,24 @@
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/ManagedString.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/MemoryLabelLeakListener.h"
+
+// The UTF-8 text of a managed string.
+inline std::string Utf8(scripting::String* text)
+{
+    std::string out;
+    scripting::StringToUtf8(text, out);
+    return out;
+}
+
+// A component of class T added to the object through the managed AddComponent.
+template <typename T>
+T* Add(RazezAraruz::GameObject* object)
+{
+    return static_cast<T*>(object->AddComponent(RazezAraruz::Object::TypeOf(T::ManagedClass())));
+}
 
 class SaveKit3EngineTest : public enginetests::EngineTest
 {

@@ -19,13 +19,6 @@ using ManagedTransform = RazezAraruz::Transform;
 using RazezAraruz::Vector2;
 using RazezAraruz::Vector3;
 
-std::string Utf8(scripting::String* text)
-{
-    std::string out;
-    scripting::StringToUtf8(text, out);
-    return out;
-}
-
 using SaveKit3GameObjectTest = SaveKit3SceneTest;
 
 TEST_F(SaveKit3GameObjectTest, ASmallSceneIsStoredExactly)

@@ -14,6 +14,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/UIntPtr.h"
 
 #include <cstring>
 #include <functional>
@@ -41,6 +42,11 @@ template <typename T>
 bool SameBytes(const T& a, const T& b)
 {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+template <typename T>
+bool SameBytes(const std::vector<T>& a, const std::vector<T>& b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
 }
 
 class SaveKit3ValueTypeTest : public SaveKit3Test
@@ -106,6 +112,7 @@ TEST_F(SaveKit3ValueTypeTest, EachTypeStoresItsMembersAndReadsThemBack)
         *m = (element *= -1.5f);
     BoneWeight weight{0.5f, 0.25f, 0.125f, 0.125f, 1, 2, 3, 4};
     scripting::IntPtr topBit{reinterpret_cast<void*>(std::uintptr_t(0x8000000000000001ull))};
+    scripting::UIntPtr unsignedTopBit{reinterpret_cast<void*>(std::uintptr_t(0x8000000000000001ull))};
     scripting::DateTime universal{(std::uint64_t(1) << 62) | 637000000000000000ull};
     scripting::DateTime unspecified{637000000000000000ull};
 
@@ -137,6 +144,9 @@ TEST_F(SaveKit3ValueTypeTest, EachTypeStoresItsMembersAndReadsThemBack)
                   "\"col2\":{\"x\":-38.44336,\"y\":57.66504,\"z\":-86.49756,\"w\":129.74634},"
                   "\"col3\":{\"x\":-194.6195,\"y\":291.92926,\"z\":-437.8939,\"w\":656.8408}}"),
         RoundTrip("IntPtr with the top bit set", topBit, "-9223372036854775807"),
+        RoundTrip("UIntPtr with the top bit set", unsignedTopBit, "9223372036854775809"),
+        RoundTrip("UIntPtr array", std::vector<scripting::UIntPtr>{{nullptr}, unsignedTopBit},
+                  "[0,9223372036854775809]"),
         RoundTrip("DateTime drops its kind", universal, "{\"ticks\":637000000000000000}", unspecified),
     };
     for (const Row& row : rows)
