@@ -205,7 +205,7 @@ bool SaveKit2::ExistsWith(const SaveKit2Settings& settings)
         {
             if (path.extension != kSaveKit2ResourcesExtension)
                 SaveKit2LogError("a resources target must have the extension '" +
-                                 std::string(kSaveKit2ResourcesExtension) + "': '" + path.identifier + "'");
+                                 std::string(kSaveKit2ResourcesExtension) + "': '" + path.Loggable() + "'");
             std::vector<std::uint8_t> bytes;
             bool found = GetSaveKit3Services().LoadTextAsset(path.ResourcesPath(), bytes);
             if (!path.HasTag() || !found)
@@ -254,7 +254,7 @@ bool SaveKit2::DeleteWith(const SaveKit2Settings& settings)
 {
     const SaveKit2Path& path = settings.path;
     if (settings.location == SaveKit2Location::kResources)
-        SaveKit2LogError("the resources are read-only: '" + path.identifier + "' is not deleted");
+        SaveKit2LogError("the resources are read-only: '" + path.Loggable() + "' is not deleted");
     if (path.HasTag())
     {
         SaveKit2Writer writer(settings);
@@ -277,7 +277,7 @@ bool SaveKit2::DeleteWith(const SaveKit2Settings& settings)
     else if (settings.location == SaveKit2Location::kPlayerPrefs)
     {
         if (path.IsFolder())
-            SaveKit2LogError("a folder cannot be deleted from the preferences: '" + path.identifier + "'");
+            SaveKit2LogError("a folder cannot be deleted from the preferences: '" + path.Loggable() + "'");
         else
             Preferences().DeleteKey(path.relativePath);
     }
@@ -316,7 +316,7 @@ bool SaveKit2::Rename(const std::string& oldIdentifier, const std::string& newId
 bool SaveKit2::RenameWith(const SaveKit2Settings& from, const SaveKit2Settings& to)
 {
     if (from.location == SaveKit2Location::kResources)
-        SaveKit2LogError("the resources are read-only: '" + from.path.identifier + "' is not renamed");
+        SaveKit2LogError("the resources are read-only: '" + from.path.Loggable() + "' is not renamed");
     if (from.path.HasTag())
     {
         SaveKit2Writer writer(from);
@@ -345,7 +345,7 @@ bool SaveKit2::RenameWith(const SaveKit2Settings& from, const SaveKit2Settings& 
     {
         if (from.path.IsFolder())
         {
-            SaveKit2LogError("a folder cannot be renamed in the preferences: '" + from.path.identifier + "'");
+            SaveKit2LogError("a folder cannot be renamed in the preferences: '" + from.path.Loggable() + "'");
             return true;
         }
         std::string value = Preferences().GetString(from.path.relativePath);
@@ -392,9 +392,9 @@ std::vector<std::string> SaveKit2::ListWith(const SaveKit2Settings& settings, bo
 {
     if (settings.location == SaveKit2Location::kPlayerPrefs ||
         settings.location == SaveKit2Location::kResources)
-        SaveKit2LogError("only folders on disk can be listed: '" + settings.path.identifier + "'");
+        SaveKit2LogError("only folders on disk can be listed: '" + settings.path.Loggable() + "'");
     if (!settings.path.IsFolder())
-        SaveKit2LogError("'" + settings.path.identifier + "' is not a folder (it must end in '/')");
+        SaveKit2LogError("'" + settings.path.Loggable() + "' is not a folder (it must end in '/')");
     std::string folder = settings.path.FolderPath();
     if (!savekit2_files::FolderExists(folder))
         SaveKit2Raise(SaveKit2ErrorKind::kFileNotFound,

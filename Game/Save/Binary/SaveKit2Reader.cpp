@@ -254,7 +254,7 @@ bool SaveKit2Reader::CheckHeader(SaveKit2CollectionCode code, const SaveKit2Type
 {
     if (!FindTag(tag))
     {
-        SaveKit2LogError("the tag '" + tag + "' is not in '" + m_Settings.path.identifier + "'");
+        SaveKit2LogError("the tag '" + tag + "' is not in '" + m_Settings.path.Loggable() + "'");
         return false;
     }
     DI2Header header = ReadHeader();

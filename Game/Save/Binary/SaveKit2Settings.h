@@ -77,6 +77,8 @@ struct SaveKit2Path
     bool IsFolder() const { return kind == SaveKit2PathKind::kFolder; }
     bool IsWeb() const { return kind == SaveKit2PathKind::kWeb; }
     std::string PathFor(SaveKit2Location location) const;
+    // The identifier as messages show it: without its parameters, which can carry passwords.
+    std::string Loggable() const { return identifier.substr(0, identifier.find('?')); }
 };
 
 // The defaults every new settings object starts from (static; SaveKit2GlobalSettings overwrites them).

@@ -94,7 +94,7 @@ std::unique_ptr<SaveKit2Stream> OpenResourcesStream(const SaveKit2Settings& sett
 {
     if (settings.path.extension != kSaveKit2ResourcesExtension)
         SaveKit2LogError("a resources target must have the extension '" +
-                         std::string(kSaveKit2ResourcesExtension) + "': '" + settings.path.identifier + "'");
+                         std::string(kSaveKit2ResourcesExtension) + "': '" + settings.path.Loggable() + "'");
     std::vector<std::uint8_t> bytes;
     std::string resource = settings.path.ResourcesPath();
     if (!GetSaveKit3Services().LoadTextAsset(resource, bytes))
@@ -139,7 +139,7 @@ std::unique_ptr<SaveKit2Storage> SaveKit2Storage::Create(const SaveKit2Settings&
         case SaveKit2Location::kFile:
             if (GetSaveKit3Services().Platform() == kSaveKit2WebPlayerPlatform)
             {
-                SaveKit2LogError("files cannot be used on this platform: '" + settings.path.identifier +
+                SaveKit2LogError("files cannot be used on this platform: '" + settings.path.Loggable() +
                                  "' is kept in the preferences");
                 return std::make_unique<SaveKit2PrefsStorage>(settings, mode);
             }
@@ -319,13 +319,13 @@ SaveKit2ResourcesStorage::SaveKit2ResourcesStorage(const SaveKit2Settings& setti
 
 bool SaveKit2ResourcesStorage::Exists()
 {
-    SaveKit2LogError("the resources cannot be asked whether '" + m_Settings.path.identifier + "' exists");
+    SaveKit2LogError("the resources cannot be asked whether '" + m_Settings.path.Loggable() + "' exists");
     return false;
 }
 
 bool SaveKit2ResourcesStorage::DoStore()
 {
-    SaveKit2LogError("the resources are read-only: '" + m_Settings.path.identifier + "' was not written");
+    SaveKit2LogError("the resources are read-only: '" + m_Settings.path.Loggable() + "' was not written");
     return false;
 }
 

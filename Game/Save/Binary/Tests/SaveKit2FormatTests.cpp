@@ -243,6 +243,19 @@ TEST_F(SaveKit2Test, AMissingTagReadsTheDefaultAndNothingElse)
     EXPECT_EQ(reader.Read<std::int32_t>("a"), 9);
 }
 
+TEST_F(SaveKit2Test, MessagesLeaveOutTheIdentifiersParameters)
+{
+    // A web identifier's parameters can carry a password; the missing-tag message names only the
+    // address before them.
+    Bytes bytes = WrittenBytes([](SaveKit2Writer& writer) { writer.Write(std::int32_t{9}, "a"); });
+    SaveKit2Settings settings("https://127.0.0.1/api?tag=score&webpassword=hunter2");
+    SaveKit2Reader reader(bytes, settings);
+    LogCapture log;
+    EXPECT_EQ(reader.Read<std::int32_t>("missing"), 0);
+    EXPECT_EQ(log.Count("is not in 'https://127.0.0.1/api'"), 1u);
+    EXPECT_EQ(log.Count("hunter2"), 0u);
+}
+
 TEST_F(SaveKit2Test, HeaderMismatchesAreLoggedAndTheReadGoesOn)
 {
     Bytes bytes = WrittenBytes([](SaveKit2Writer& writer) { writer.Write(std::int32_t{9}, "a"); });
