@@ -385,6 +385,22 @@ bool Texture2D::InitTexture(int width, int height, TextureFormat format, uint32_
 
 // ---- Stored form ----
 
+// The fields between the mip count and the image data, the same in the written and the read form.
+template <class TransferFunction>
+void Texture2D::TransferFlagsAndSettings(TransferFunction& transfer, int32_t& imageCount)
+{
+    transfer.Transfer(m_IsReadable, "m_IsReadable");
+    transfer.Transfer(m_StreamingMipmaps, "m_StreamingMipmaps");
+    transfer.Align();
+    transfer.Transfer(m_StreamingMipmapsPriority, "m_StreamingMipmapsPriority");
+    transfer.Align();
+    transfer.Transfer(imageCount, "m_ImageCount", kSizeMetaFlags);
+    transfer.Transfer(m_TextureDimension, "m_TextureDimension", kFormatMetaFlags);
+    transfer.Transfer(m_TextureSettings, "m_TextureSettings");
+    transfer.Transfer(m_LightmapFormat, "m_LightmapFormat");
+    transfer.Transfer(m_ColorSpace, "m_ColorSpace");
+}
+
 template <class TransferFunction>
 void Texture2D::Transfer(TransferFunction& transfer)
 {
@@ -408,16 +424,7 @@ void Texture2D::Transfer(TransferFunction& transfer)
         transfer.Transfer(completeImageSize, "m_CompleteImageSize", kSizeMetaFlags);
         transfer.Transfer(format, "m_TextureFormat", kFormatMetaFlags);
         transfer.Transfer(mipCount, "m_MipCount", kSizeMetaFlags);
-        transfer.Transfer(m_IsReadable, "m_IsReadable");
-        transfer.Transfer(m_StreamingMipmaps, "m_StreamingMipmaps");
-        transfer.Align();
-        transfer.Transfer(m_StreamingMipmapsPriority, "m_StreamingMipmapsPriority");
-        transfer.Align();
-        transfer.Transfer(imageCount, "m_ImageCount", kSizeMetaFlags);
-        transfer.Transfer(m_TextureDimension, "m_TextureDimension", kFormatMetaFlags);
-        transfer.Transfer(m_TextureSettings, "m_TextureSettings");
-        transfer.Transfer(m_LightmapFormat, "m_LightmapFormat");
-        transfer.Transfer(m_ColorSpace, "m_ColorSpace");
+        TransferFlagsAndSettings(transfer, imageCount);
         const bool streamed = m_StreamData.size != 0;
         const uint64_t bytes = data != nullptr && !streamed ? data->completeImageSize * uint64_t(data->imageCount) : 0;
         uint32_t byteCount = uint32_t(std::min<uint64_t>(bytes, std::min<uint64_t>(data != nullptr ? data->imageData.size() : 0, UINT32_MAX)));
@@ -449,16 +456,7 @@ void Texture2D::TransferReadData(TransferFunction& transfer)
         transfer.Transfer(mipMapV1, "m_MipMap");
     else
         transfer.Transfer(mipCount, "m_MipCount", kSizeMetaFlags);
-    transfer.Transfer(m_IsReadable, "m_IsReadable");
-    transfer.Transfer(m_StreamingMipmaps, "m_StreamingMipmaps");
-    transfer.Align();
-    transfer.Transfer(m_StreamingMipmapsPriority, "m_StreamingMipmapsPriority");
-    transfer.Align();
-    transfer.Transfer(imageCount, "m_ImageCount", kSizeMetaFlags);
-    transfer.Transfer(m_TextureDimension, "m_TextureDimension", kFormatMetaFlags);
-    transfer.Transfer(m_TextureSettings, "m_TextureSettings");
-    transfer.Transfer(m_LightmapFormat, "m_LightmapFormat");
-    transfer.Transfer(m_ColorSpace, "m_ColorSpace");
+    TransferFlagsAndSettings(transfer, imageCount);
     m_TextureSettings.CheckConsistency();
 
     // The header decides the buffer; nothing is allocated before it is known to be sound.

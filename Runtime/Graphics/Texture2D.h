@@ -128,6 +128,8 @@ protected:
 private:
     template <class TransferFunction>
     void TransferReadData(TransferFunction& transfer);
+    template <class TransferFunction>
+    void TransferFlagsAndSettings(TransferFunction& transfer, int32_t& imageCount);
     // Everything but the pixels, set after a read or an initialisation.
     void InitializeFields(int width, int height, TextureFormat format, uint64_t imageSize, uint32_t flags,
                           int imageCount, int mipCount, bool allocate, bool fill);

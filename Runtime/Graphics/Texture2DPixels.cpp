@@ -163,8 +163,12 @@ ColorRGBAf Texture2DGetPixel(const Texture2D& texture, int image, int x, int y, 
                          WrapOf(settings.m_WrapV), x, y);
 }
 
-bool Texture2DGetPixels(const Texture2D& texture, int x, int y, int blockWidth, int blockHeight, int mip,
-                        ColorRGBAf* out, int image)
+namespace
+{
+// A block of one level read through one of the image layer's block readers (float or 32-bit).
+template <class Pixel, class ReadBlock>
+bool GetLevelBlock(const Texture2D& texture, int x, int y, int blockWidth, int blockHeight, int mip, Pixel* out,
+                   int image, ReadBlock readBlock)
 {
     if (blockWidth == 0 || blockHeight == 0)
         return true;
@@ -173,20 +177,20 @@ bool Texture2DGetPixels(const Texture2D& texture, int x, int y, int blockWidth, 
     int width = 0, height = 0;
     const uint8_t* data = LevelData(texture, image, mip, width, height);
     return data != nullptr &&
-           GetImagePixels(data, width, height, texture.GetTextureFormat(), x, y, blockWidth, blockHeight, out);
+           readBlock(data, width, height, texture.GetTextureFormat(), x, y, blockWidth, blockHeight, out);
+}
+} // namespace
+
+bool Texture2DGetPixels(const Texture2D& texture, int x, int y, int blockWidth, int blockHeight, int mip,
+                        ColorRGBAf* out, int image)
+{
+    return GetLevelBlock(texture, x, y, blockWidth, blockHeight, mip, out, image, GetImagePixels);
 }
 
 bool Texture2DGetPixels32Block(const Texture2D& texture, int x, int y, int blockWidth, int blockHeight, int mip,
                                ColorRGBA32* out, int image)
 {
-    if (blockWidth == 0 || blockHeight == 0)
-        return true;
-    if (!CheckPixelAccess(texture) || !CheckImage(texture, image, "GetPixels") || !CheckMip(texture, mip))
-        return false;
-    int width = 0, height = 0;
-    const uint8_t* data = LevelData(texture, image, mip, width, height);
-    return data != nullptr &&
-           GetImagePixels32(data, width, height, texture.GetTextureFormat(), x, y, blockWidth, blockHeight, out);
+    return GetLevelBlock(texture, x, y, blockWidth, blockHeight, mip, out, image, GetImagePixels32);
 }
 
 bool Texture2DLevelPixelSize(const Texture2D& texture, int mip, int& width, int& height)
