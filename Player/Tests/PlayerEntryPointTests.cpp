@@ -96,8 +96,9 @@ TEST_P(PlayerEntryPointFailure, PrintsItsTextShutsDownAndExitsWithOne)
     ASSERT_TRUE(RunPlayer({"--data-dir", folder, "-batchmode", "--frames", "3"}, result));
     EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
     EXPECT_NE(result.out.find("   engine intialization failed\n"), std::string::npos) << result.out;
-    if (c.lastStep != nullptr)
+    if (c.lastStep != nullptr) {
         EXPECT_NE(result.out.find(c.lastStep), std::string::npos) << result.out;
+    }
     EXPECT_EQ(result.out.find(c.failedStep), std::string::npos) << result.out;
     EXPECT_EQ(Occurrences(result.out, "DurezShutdown: shut down"), 1u) << result.out;
     EXPECT_EQ(result.out.find("vantorel: shut down cleanly"), std::string::npos) << result.out;
