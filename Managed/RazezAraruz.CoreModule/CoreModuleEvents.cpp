@@ -5,6 +5,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleEvents.h"
 
 #include <atomic>
+#include <bitset>
 #include <map>
 #include <mutex>
 #include <string>
@@ -508,22 +509,39 @@ void EventCallList::AddRuntimeCall(EventCallBase* call)
 
 void EventCallList::RemoveRuntimeCalls(scripting::Object* target, scripting::MethodInfo* method)
 {
-    CallList* matched = CallList::New();
-    for (std::int32_t i = 0; i < m_RuntimeCalls->m_Size; ++i)
+    // Every call is asked before any is removed (a call that raises leaves the list whole). The
+    // matches of a list of up to kStackMatches calls are kept on the stack, so a listener's removal (a
+    // view's teardown, say) allocates no list of them.
+    constexpr std::int32_t kStackMatches = 256;
+    const std::int32_t count = m_RuntimeCalls->m_Size;
+    if (count > kStackMatches)
     {
-        EventCallBase* call = m_RuntimeCalls->Data()[i];
-        if (call->Matches(target, method))
-            matched->Add(call);
+        RemoveRuntimeCallsByList(target, method);
+        return;
     }
-    // Removal by identity, not by a call's own equality.
+    std::bitset<kStackMatches> matched;
+    for (std::int32_t i = 0; i < count; ++i)
+        matched[static_cast<std::size_t>(i)] = m_RuntimeCalls->Data()[i]->Matches(target, method);
+    std::int32_t kept = 0;
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        if (!matched[static_cast<std::size_t>(i)])
+            m_RuntimeCalls->Data()[kept++] = m_RuntimeCalls->Data()[i];
+    }
+    while (m_RuntimeCalls->m_Size > kept)
+        m_RuntimeCalls->RemoveAt(m_RuntimeCalls->m_Size - 1);
+    m_NeedsRebuild = true;
+}
+
+void EventCallList::RemoveRuntimeCallsByList(scripting::Object* target, scripting::MethodInfo* method)
+{
+    // Each call is asked once and the kept ones close up in place: a listener's removal (a view's
+    // teardown, say) allocates no list of matches.
     std::int32_t kept = 0;
     for (std::int32_t i = 0; i < m_RuntimeCalls->m_Size; ++i)
     {
         EventCallBase* call = m_RuntimeCalls->Data()[i];
-        bool remove = false;
-        for (std::int32_t j = 0; j < matched->m_Size && !remove; ++j)
-            remove = matched->Data()[j] == call;
-        if (!remove)
+        if (!call->Matches(target, method))
             m_RuntimeCalls->Data()[kept++] = call;
     }
     while (m_RuntimeCalls->m_Size > kept)

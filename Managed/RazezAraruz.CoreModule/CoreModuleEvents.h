@@ -605,6 +605,8 @@ struct EventCallList : scripting::Object
     void AddPersistentCall(EventCallBase* call);
     void AddRuntimeCall(EventCallBase* call);
     void RemoveRuntimeCalls(scripting::Object* target, scripting::MethodInfo* method);
+    // The same over a managed list of the matches (lists too long for the stack's record of them).
+    void RemoveRuntimeCallsByList(scripting::Object* target, scripting::MethodInfo* method);
     void ClearPersistentCalls();
     CallList* BuildInvokeList()
     {

@@ -88,6 +88,25 @@ TEST_F(EventsTest, RemoveRuntimeCallsTakesEveryMatchAndNeverPersistentCalls)
     EXPECT_EQ(list->m_PersistentCalls->m_Size, 1);
     EXPECT_EQ(list->m_RuntimeCalls->m_Size, 1);
     EXPECT_TRUE(list->m_NeedsRebuild) << "a removal marks the list even when nothing matched";
+
+    // Around the stack's record of matches (256 calls): the kept calls stay in their order.
+    for (const std::int32_t count : {255, 256, 257, 600})
+    {
+        auto* many = EventCallList::New();
+        for (std::int32_t i = 0; i < count; ++i)
+        {
+            Recorder* target = i % 3 == 0 ? recorder : other;
+            many->AddRuntimeCall(EventCall<>::New(target, MethodOf(target, "None")));
+        }
+        EventCallBase* firstKept = many->m_RuntimeCalls->Data()[1];
+        EventCallBase* lastKept = many->m_RuntimeCalls->Data()[count % 3 == 1 ? count - 2 : count - 1];
+        many->RemoveRuntimeCalls(recorder, MethodOf(recorder, "None"));
+        ASSERT_EQ(many->m_RuntimeCalls->m_Size, count - (count + 2) / 3) << count;
+        EXPECT_EQ(many->m_RuntimeCalls->Data()[0], firstKept) << count;
+        EXPECT_EQ(many->m_RuntimeCalls->Data()[many->m_RuntimeCalls->m_Size - 1], lastKept) << count;
+        for (std::int32_t i = 0; i < many->m_RuntimeCalls->m_Size; ++i)
+            EXPECT_TRUE(many->m_RuntimeCalls->Data()[i]->Matches(other, MethodOf(other, "None"))) << count;
+    }
 }
 
 TEST_F(EventsTest, PersistentListenerIsCalledBeforeRuntimeListenersInOrder)
