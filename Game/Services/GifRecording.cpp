@@ -68,23 +68,27 @@ public:
 
     bool Write(const std::uint8_t* data, std::size_t size) override
     {
-        return Call([&](scripting::Stream* stream) {
-            scripting::Array* bytes = scripting::ArrayNew(scripting::ByteClass(), static_cast<std::intptr_t>(size),
-                                                          nullptr);
-            if (bytes == nullptr)
-                return false;
-            if (size != 0)
-                std::memcpy(scripting::ArrayData<std::uint8_t>(bytes), data, size);
-            scripting::StreamWrite(stream, bytes, 0, static_cast<std::int32_t>(size));
-            return true;
-        });
+        return Call(
+            [&](scripting::Stream* stream)
+            {
+                scripting::Array* bytes =
+                    scripting::ArrayNew(scripting::ByteClass(), static_cast<std::intptr_t>(size), nullptr);
+                if (bytes == nullptr)
+                    return false;
+                if (size != 0)
+                    std::memcpy(scripting::ArrayData<std::uint8_t>(bytes), data, size);
+                scripting::StreamWrite(stream, bytes, 0, static_cast<std::int32_t>(size));
+                return true;
+            });
     }
     bool Flush() override
     {
-        return Call([](scripting::Stream* stream) {
-            scripting::StreamFlush(stream);
-            return true;
-        });
+        return Call(
+            [](scripting::Stream* stream)
+            {
+                scripting::StreamFlush(stream);
+                return true;
+            });
     }
     // The stream is the caller's: the encoder never closes it.
     bool Close() override { return m_Error == scripting::kInvalidGCHandle; }
@@ -154,11 +158,11 @@ void CheckFrame(const Game::GifEncoder& encoder, const Game::GifFrame& frame)
             scripting::Raise(scripting::ExceptionNewArgument(
                 ("A GIF frame of " + size + " has no pixels or a side above 65535.").c_str(), "frame"));
         case GifFrameProblem::kTooFewColours:
-            scripting::Raise(scripting::ExceptionNewArgument(
-                ("A GIF frame of " + size + " has " + std::to_string(frame.data.size()) +
-                 " colours, fewer than its pixels.")
-                    .c_str(),
-                "frame"));
+            scripting::Raise(scripting::ExceptionNewArgument(("A GIF frame of " + size + " has " +
+                                                              std::to_string(frame.data.size()) +
+                                                              " colours, fewer than its pixels.")
+                                                                 .c_str(),
+                                                             "frame"));
         case GifFrameProblem::kOtherSize:
             scripting::Raise(scripting::ExceptionNewArgument(
                 ("A GIF frame of " + size + " is not the size of the image.").c_str(), "frame"));
@@ -364,8 +368,8 @@ namespace
 {
 ThreadPriority NativePriority(std::int32_t priority)
 {
-    constexpr ThreadPriority kPriorities[] = {kLowPriority, kBelowNormalPriority, kNormalPriority, kHighPriority,
-                                              kHighestPriority};
+    constexpr ThreadPriority kPriorities[] = {kLowPriority, kBelowNormalPriority, kNormalPriority,
+                                              kHighPriority, kHighestPriority};
     return kPriorities[std::clamp(priority, 0, 4)];
 }
 
@@ -405,12 +409,12 @@ void GifWorker::Start()
     scripting::StringToUtf8(m_FilePath, path);
     m_Running = scripting::GCHandleNew(this, false);
     const scripting::GCHandle running = m_Running;
-    auto completion = [running](std::int32_t, const std::string& saved) {
-        AttachedWorker(running)->ReportCompletion(saved.c_str());
-    };
+    auto completion = [running](std::int32_t, const std::string& saved)
+    { AttachedWorker(running)->ReportCompletion(saved.c_str()); };
     Game::GifProgressCallback progress;
     if (OnFileSaveProgress != nullptr)
-        progress = [running](std::int32_t, float fraction) { AttachedWorker(running)->ReportProgress(fraction); };
+        progress = [running](std::int32_t, float fraction)
+        { AttachedWorker(running)->ReportProgress(fraction); };
     auto* worker = new Game::GifWorker(NativePriority(m_Priority), m_Id, std::move(frames), std::move(native),
                                        std::move(path), std::move(completion), std::move(progress));
     m_Native = worker;

@@ -107,8 +107,9 @@ struct GifWorker : scripting::Object
 
     // ArgumentNullException for null frames, encoder, path or completion callback;
     // ArgumentOutOfRangeException for a priority outside 0..4.
-    void Construct(std::int32_t priority, std::int32_t id, scripting::List<GifFrame*>* frames, GifEncoder* encoder,
-                   scripting::String* filePath, CompletionCallback* completion, ProgressCallback* progress);
+    void Construct(std::int32_t priority, std::int32_t id, scripting::List<GifFrame*>* frames,
+                   GifEncoder* encoder, scripting::String* filePath, CompletionCallback* completion,
+                   ProgressCallback* progress);
     // Starts the thread; InvalidOperationException when started before, ArgumentException for a
     // frame the encoder would refuse.
     void Start();

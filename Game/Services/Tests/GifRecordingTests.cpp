@@ -67,8 +67,8 @@ std::vector<ColorRGBA32> Pixels(std::int32_t w, std::int32_t h, std::uint8_t see
 {
     std::vector<ColorRGBA32> pixels;
     for (std::int32_t i = 0; i < w * h; ++i)
-        pixels.push_back(ColorRGBA32(std::uint8_t(seed + 40 * i), std::uint8_t(seed * 3 + i), std::uint8_t(200 - i),
-                                     255));
+        pixels.push_back(
+            ColorRGBA32(std::uint8_t(seed + 40 * i), std::uint8_t(seed * 3 + i), std::uint8_t(200 - i), 255));
     return pixels;
 }
 
@@ -198,7 +198,8 @@ TEST_F(GifRecordingTest, MisuseAndBadFramesRaiseTheClassLibrarysExceptionsBefore
     EXPECT_EQ(Raised([&] { encoder->AddFrame(nullptr); }), argumentNull);
     encoder->AddFrame(NewFrame(2, 2, Pixels(2, 2, 1)));
     const std::int64_t afterFirst = stream->Length();
-    EXPECT_EQ(Raised([&] { encoder->AddFrame(NewFrame(3, 2, Pixels(3, 2, 1))); }), argument) << "another size";
+    EXPECT_EQ(Raised([&] { encoder->AddFrame(NewFrame(3, 2, Pixels(3, 2, 1))); }), argument)
+        << "another size";
     EXPECT_EQ(stream->Length(), afterFirst);
     encoder->Finish();
 
@@ -220,19 +221,19 @@ protected:
                          const std::string& path, GifReports* reports, bool withProgress,
                          std::int32_t priority = 2)
     {
-        auto delegateTo = [&](scripting::ClassRecord* klass, const char* name) {
+        auto delegateTo = [&](scripting::ClassRecord* klass, const char* name)
+        {
             scripting::MethodRecord* method =
                 scripting::ClassFindMethod(reports->m_Class, name, 2, scripting::kFindInstanceOnly);
             return scripting::DelegateNew(klass, reports, method, nullptr);
         };
         auto* worker = static_cast<GifWorker*>(scripting::ObjectNew(GifWorker::ManagedClass()));
-        worker->Construct(
-            priority, id, frames, encoder, Str(path.c_str()),
-            static_cast<GifWorker::CompletionCallback*>(
-                delegateTo(GifWorker::CompletionCallback::ManagedClass(), "OnSaved")),
-            withProgress ? static_cast<GifWorker::ProgressCallback*>(
-                               delegateTo(GifWorker::ProgressCallback::ManagedClass(), "OnProgress"))
-                         : nullptr);
+        worker->Construct(priority, id, frames, encoder, Str(path.c_str()),
+                          static_cast<GifWorker::CompletionCallback*>(
+                              delegateTo(GifWorker::CompletionCallback::ManagedClass(), "OnSaved")),
+                          withProgress ? static_cast<GifWorker::ProgressCallback*>(delegateTo(
+                                             GifWorker::ProgressCallback::ManagedClass(), "OnProgress"))
+                                       : nullptr);
         return worker;
     }
     static GifReports* NewReports()

@@ -270,7 +270,8 @@ TEST_F(EventSystemTest, AClonedButtonKeepsItsStoredClickListenerAndDropsTheRunti
     ASSERT_NE(copy, nullptr);
     ASSERT_NE(copy->get_onClick(), play->get_onClick());
     ASSERT_EQ(copy->get_onClick()->m_PersistentListeners->m_Listeners->GetCount(), 1);
-    EXPECT_EQ(copy->get_onClick()->m_PersistentListeners->m_Listeners->GetItem(0)->m_Target, copy->get_gameObject());
+    EXPECT_EQ(copy->get_onClick()->m_PersistentListeners->m_Listeners->GetItem(0)->m_Target,
+              copy->get_gameObject());
     copy->get_onClick()->Invoke();
     EXPECT_FALSE(copy->get_gameObject()->get_activeSelf()) << "the stored listener ran on the clone";
     EXPECT_TRUE(play->get_gameObject()->get_activeSelf());

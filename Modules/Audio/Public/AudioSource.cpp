@@ -84,7 +84,8 @@ void CurveToFractions(AnimationCurve& curve, float maxDistance)
 void BuildVersion1Rolloff(AnimationCurve& curve, float volume, float minVolume, float maxVolume,
                           float rolloffFactor, float maxDistance)
 {
-    auto gain = [&](float distance) {
+    auto gain = [&](float distance)
+    {
         const float divisor = 1.0f + rolloffFactor * (distance - 1.0f);
         const float value = divisor > 0.0f ? volume / divisor : volume;
         return std::min(std::max(value, minVolume), maxVolume);
@@ -158,7 +159,8 @@ void AudioSource::CheckConsistency()
     CheckCurve(s.reverbZoneMixCustomCurve, 1.0f, kMaxReverbZoneMix);
     // An old 2D clip stays 2D.
     const AudioClip* clip = GetAudioClip();
-    if (m_LoadedFromOldVersion && clip != nullptr && !clip->IsLegacy3D() && s.panLevelCustomCurve.m_Curve.size() == 1)
+    if (m_LoadedFromOldVersion && clip != nullptr && !clip->IsLegacy3D() &&
+        s.panLevelCustomCurve.m_Curve.size() == 1)
     {
         SetSingleKey(s.panLevelCustomCurve, s.panLevelCustomCurve.m_Curve[0].time, 0.0f);
         if (s.reverbZoneMixCustomCurve.m_Curve.size() == 1)
@@ -220,7 +222,8 @@ void AudioSource::Transfer(TransferFunction& transfer)
         }
         else if (transfer.IsOldVersion(2))
         {
-            for (AnimationCurve* curve : {&s.rolloffCustomCurve, &s.panLevelCustomCurve, &s.spreadCustomCurve})
+            for (AnimationCurve* curve :
+                 {&s.rolloffCustomCurve, &s.panLevelCustomCurve, &s.spreadCustomCurve})
                 CurveToFractions(*curve, s.maxDistance);
         }
     }
