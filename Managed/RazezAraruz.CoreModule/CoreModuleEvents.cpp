@@ -507,29 +507,64 @@ void EventCallList::AddRuntimeCall(EventCallBase* call)
     m_NeedsRebuild = true;
 }
 
-void EventCallList::RemoveRuntimeCalls(scripting::Object* target, scripting::MethodInfo* method)
+namespace
 {
-    // Every call is asked before any is removed (a call that raises leaves the list whole). The
-    // matches of a list of up to kStackMatches calls are kept on the stack, so a listener's removal (a
-    // view's teardown, say) allocates no list of them.
-    constexpr std::int32_t kStackMatches = 256;
-    const std::int32_t count = m_RuntimeCalls->m_Size;
-    if (count > kStackMatches)
-    {
-        RemoveRuntimeCallsByList(target, method);
-        return;
-    }
+constexpr std::int32_t kStackMatches = 256;
+
+// Asks every call before any is removed (a call that raises leaves the list whole), then closes up
+// the kept ones in place.
+template <class Matches>
+void RemoveMatchingCalls(EventCallList::CallList* calls, Matches&& matches)
+{
+    const std::int32_t count = calls->m_Size;
     std::bitset<kStackMatches> matched;
     for (std::int32_t i = 0; i < count; ++i)
-        matched[static_cast<std::size_t>(i)] = m_RuntimeCalls->Data()[i]->Matches(target, method);
+        matched[static_cast<std::size_t>(i)] = matches(calls->Data()[i]);
     std::int32_t kept = 0;
     for (std::int32_t i = 0; i < count; ++i)
     {
         if (!matched[static_cast<std::size_t>(i)])
-            m_RuntimeCalls->Data()[kept++] = m_RuntimeCalls->Data()[i];
+            calls->Data()[kept++] = calls->Data()[i];
     }
-    while (m_RuntimeCalls->m_Size > kept)
-        m_RuntimeCalls->RemoveAt(m_RuntimeCalls->m_Size - 1);
+    while (calls->m_Size > kept)
+        calls->RemoveAt(calls->m_Size - 1);
+}
+} // namespace
+
+void EventCallList::RemoveRuntimeCalls(scripting::Object* target, scripting::MethodInfo* method)
+{
+    // The matches of a list of up to kStackMatches calls are kept on the stack, so a removal
+    // allocates no list of them.
+    if (m_RuntimeCalls->m_Size > kStackMatches)
+    {
+        RemoveRuntimeCallsByList(target, method);
+        return;
+    }
+    RemoveMatchingCalls(m_RuntimeCalls, [&](EventCallBase* call) { return call->Matches(target, method); });
+    m_NeedsRebuild = true;
+}
+
+void EventCallList::RemoveRuntimeCallsOf(scripting::Object* target, scripting::MethodRecord* method,
+                                         OwnCallMatch ownMatch)
+{
+    scripting::MethodInfo* info = nullptr;
+    auto described = [&]
+    {
+        if (info == nullptr)
+            info = DelegateHelpers::NewMethodInfo(method);
+        return info;
+    };
+    if (m_RuntimeCalls->m_Size > kStackMatches)
+    {
+        RemoveRuntimeCallsByList(target, described());
+        return;
+    }
+    RemoveMatchingCalls(m_RuntimeCalls,
+                        [&](EventCallBase* call)
+                        {
+                            const int own = ownMatch(call, target, method);
+                            return own >= 0 ? own == 1 : call->Matches(target, described());
+                        });
     m_NeedsRebuild = true;
 }
 

@@ -362,6 +362,31 @@ TEST_F(EventsTest, UnchangedInvokeAllocatesNothing)
     EXPECT_GT(scripting::HeapAllocatedBytes(), boxedBefore);
 }
 
+// Removing a listener asks the event's own calls directly: nothing is allocated (a view's teardown
+// in a frame), and a call of another class is still asked through its Matches.
+TEST_F(EventsTest, RemovingAListenerFromAnEventOfItsOwnCallsAllocatesNothing)
+{
+    auto* event = DurezEvent<float>::New();
+    Recorder* recorders[4] = {NewRecorder(1), NewRecorder(2), NewRecorder(3), NewRecorder(4)};
+    for (Recorder* recorder : recorders)
+        event->AddListener(CallbackOf<float>(recorder, "TakeFloat"));
+    auto* absent = CallbackOf<float>(NewRecorder(5), "TakeFloat");
+    const std::size_t before = scripting::HeapAllocatedBytes();
+    for (int i = 0; i < 2000; ++i)
+        event->RemoveListener(absent);
+    EXPECT_EQ(scripting::HeapAllocatedBytes(), before);
+    event->RemoveListener(CallbackOf<float>(recorders[2], "TakeFloat"));
+    ASSERT_EQ(event->m_Calls->m_RuntimeCalls->m_Size, 3);
+    Calls().clear();
+    event->Invoke(2.0f);
+    EXPECT_EQ(Calls().size(), 3u);
+
+    // A parameterless call on the same event is of another class: its Matches decides.
+    event->AddRuntimeCall(EventCall<>::New(recorders[0], MethodOf(recorders[0], "Act")));
+    event->RemoveListener(CallbackOf<float>(recorders[0], "TakeFloat"));
+    EXPECT_EQ(event->m_Calls->m_RuntimeCalls->m_Size, 3) << "only the typed call of the method goes";
+}
+
 TEST_F(EventsTest, RemovingAnUnknownListenerChangesNothingButRefills)
 {
     auto* event = DurezEvent<>::New();
