@@ -35,6 +35,7 @@
 #include <cstdint>
 
 #include "Modules/Audio/Public/AudioClip.h"
+#include "Modules/Audio/Public/AudioMixer.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Math/AnimationCurve.h"
@@ -55,18 +56,10 @@ public:
     AudioBehaviour(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode) {}
 };
 
-// The mixer group a source's output goes to. No such class is registered yet, so a stored reference
-// always reads as none; the type name keeps the stored form's "PPtr<AudioMixerGroup>".
-struct AudioMixerGroupReference
-{
-    static constexpr char kClassName[] = "AudioMixerGroup";
-    static const RuntimeTypeRecord* GetClassRuntimeType() { return nullptr; }
-};
-
 // The stored values the silent output does not use (see the stored form above), with their defaults.
 struct AudioSourceStoredValues
 {
-    PPtr<AudioMixerGroupReference> outputAudioMixerGroup;
+    PPtr<AudioMixerGroup> outputAudioMixerGroup; // the group the output is routed to (none: the default)
     bool playOnAwake = true;
     float pitch = 1.0f;
     bool mute = false;
