@@ -27,6 +27,7 @@
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
 #include "Tests/LogCapture.h"
 #include "Tests/TemporaryDirectory.h"
 
@@ -279,6 +280,39 @@ TEST_F(GifWorkerTest, AWorkerEncodesOnItsThreadReportingProgressAndTheSavedPath)
     EXPECT_EQ(failed->m_SavedId, 8);
     EXPECT_EQ(Utf8(failed->m_SavedPath), "");
     EXPECT_EQ(failed->m_Progress, 0);
+}
+
+// Several workers at once, each thread attaching itself for its own callbacks while the others run
+// and the main thread allocates: every file is whole and every completion names its own.
+TEST_F(GifWorkerTest, SeveralWorkersAtOnceEachCompleteWithTheirOwnFile)
+{
+    constexpr std::int32_t kWorkers = 4;
+    TemporaryDirectory folder{"gif-workers"};
+    GifEncoder* encoder = NewEncoder(0);
+    encoder->SetDelay(120);
+    GifReports* reports[kWorkers];
+    GifWorker* workers[kWorkers];
+    std::string paths[kWorkers];
+    for (std::int32_t i = 0; i < kWorkers; ++i)
+    {
+        paths[i] = (fs::path(folder.Path()) / ("run" + std::to_string(i) + ".gif")).string();
+        reports[i] = NewReports();
+        workers[i] = NewWorker(20 + i, Frames(2), encoder, paths[i], reports[i], true);
+    }
+    for (GifWorker* worker : workers)
+        worker->Start();
+    for (int i = 0; i < 200; ++i)
+        Frames(3); // managed allocation on the main thread while the workers run
+    scripting::CollectGarbage();
+    const std::vector<std::uint8_t> expected = NativeBytes(0, 120);
+    for (std::int32_t i = 0; i < kWorkers; ++i)
+    {
+        workers[i]->WaitForExit();
+        EXPECT_EQ(reports[i]->m_SavedId, 20 + i);
+        EXPECT_EQ(Utf8(reports[i]->m_SavedPath), paths[i]);
+        EXPECT_EQ(reports[i]->m_Progress, 2) << i;
+        EXPECT_EQ(FileBytes(paths[i]), expected) << i;
+    }
 }
 
 TEST_F(GifWorkerTest, AWorkerRefusesBadArgumentsAndFramesBeforeItsThreadStarts)
