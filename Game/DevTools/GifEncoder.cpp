@@ -146,29 +146,39 @@ bool GifEncoder::IsWritingRegularFile() const
     return ownedOutput != nullptr && ownedOutput->IsRegularFile();
 }
 
-bool GifEncoder::CheckFrame(const GifFrame& frame) const
+GifFrameProblem GifEncoder::ExamineFrame(const GifFrame& frame) const
 {
     if (frame.width < 1 || frame.height < 1 || frame.width > kMaxField || frame.height > kMaxField)
-    {
-        ErrorStringMsg("GIF frame size %d x %d is outside 1 to %d", frame.width, frame.height, kMaxField);
-        return false;
-    }
+        return GifFrameProblem::kBadSize;
     const std::size_t count = static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height);
     if (frame.data.size() < count)
-    {
-        ErrorStringMsg("GIF frame of %d x %d has %zu colours, fewer than its pixels", frame.width,
-                       frame.height, frame.data.size());
-        return false;
-    }
+        return GifFrameProblem::kTooFewColours;
     // Every image descriptor states the screen size, so a frame of another size would make a file
     // whose image data does not match its descriptor.
     if (sizeSet && (frame.width != width || frame.height != height))
+        return GifFrameProblem::kOtherSize;
+    return GifFrameProblem::kNone;
+}
+
+bool GifEncoder::CheckFrame(const GifFrame& frame) const
+{
+    switch (ExamineFrame(frame))
     {
-        ErrorStringMsg("GIF frame of %d x %d does not match the image size %d x %d", frame.width,
-                       frame.height, width, height);
-        return false;
+        case GifFrameProblem::kNone:
+            return true;
+        case GifFrameProblem::kBadSize:
+            ErrorStringMsg("GIF frame size %d x %d is outside 1 to %d", frame.width, frame.height, kMaxField);
+            return false;
+        case GifFrameProblem::kTooFewColours:
+            ErrorStringMsg("GIF frame of %d x %d has %zu colours, fewer than its pixels", frame.width,
+                           frame.height, frame.data.size());
+            return false;
+        case GifFrameProblem::kOtherSize:
+            ErrorStringMsg("GIF frame of %d x %d does not match the image size %d x %d", frame.width,
+                           frame.height, width, height);
+            return false;
     }
-    return true;
+    return false;
 }
 
 bool GifEncoder::AddFrame(const GifFrame* frame)

@@ -25,6 +25,15 @@ struct GifFrame;
 class GifOutput;
 class GifFileOutput;
 
+// Why AddFrame would refuse a frame.
+enum class GifFrameProblem
+{
+    kNone,
+    kBadSize,       // a side below 1 or above 65535
+    kTooFewColours, // fewer colours than width × height
+    kOtherSize,     // not the size of the encoder's image (set, or taken from the first frame)
+};
+
 class GifEncoder
 {
 public:
@@ -49,6 +58,8 @@ public:
     // Opens (creates or truncates) the file and writes the signature into it.
     bool Start(const std::string& path);
     bool AddFrame(const GifFrame* frame);
+    // What AddFrame would refuse the frame for, without logging.
+    GifFrameProblem ExamineFrame(const GifFrame& frame) const;
     bool Finish();
     // Ends a run without the trailer: closes a file the encoder opened and resets, as Finish does.
     void Abort();

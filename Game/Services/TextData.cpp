@@ -1,7 +1,9 @@
 #include "Game/Services/TextData.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ScriptingRuntime/ManagedException.h"
@@ -23,7 +25,82 @@ std::u16string_view View(const scripting::String* text)
                            : std::u16string_view();
 }
 
-// The entries in stored order, or ordered by the key (stable; ordinal) when sorted.
+// ---- The default string order ----
+//
+// The order the class library's default string comparison gives Latin text under the culture the
+// game runs in, in three levels: first the characters' kinds and base letters (punctuation, spaces
+// and symbols before digits before letters; letters without their case or accents; other scripts
+// after, by code unit), then accents (the plain letter first), then case (lower case first). Texts
+// equal on all three are put in code-unit order, so the order is total.
+
+// Base letters of U+00C0 to U+017F ('\0': not a letter, ordered as a symbol).
+constexpr char kLatinBases[] =
+    "AAAAAAACEEEEIIIIDNOOOOO\0OUUUUYTs" // U+00C0 .. U+00DF
+    "aaaaaaaceeeeiiiidnooooo\0ouuuuyty" // U+00E0 .. U+00FF
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIiIiJjKkk"
+    "LlLlLlLlLlNnNnNnnNnOoOoOoOoRrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs"; // U+0100 .. U+017F
+static_assert(sizeof(kLatinBases) - 1 == 0x180 - 0xC0);
+
+struct Weights
+{
+    std::uint32_t primary;   // kind << 16 | value
+    std::uint16_t secondary; // 0 for a plain letter, else the accented letter's code unit
+    std::uint16_t tertiary;  // 0 lower case (and what has no case), 1 upper case
+};
+
+Weights WeightsOf(char16_t unit)
+{
+    enum : std::uint32_t
+    {
+        kSymbol = 0,
+        kDigit = 1,
+        kLetter = 2,
+        kOther = 3,
+    };
+    auto letter = [](char base, std::uint16_t accent)
+    {
+        const bool upper = base >= 'A' && base <= 'Z';
+        const auto lower = static_cast<std::uint32_t>(upper ? base - 'A' + 'a' : base);
+        return Weights{kLetter << 16 | lower, accent, static_cast<std::uint16_t>(upper ? 1 : 0)};
+    };
+    if (unit < 0x80)
+    {
+        if (unit >= '0' && unit <= '9')
+            return {kDigit << 16 | unit, 0, 0};
+        if ((unit >= 'a' && unit <= 'z') || (unit >= 'A' && unit <= 'Z'))
+            return letter(static_cast<char>(unit), 0);
+        return {kSymbol << 16 | unit, 0, 0};
+    }
+    if (unit >= 0xC0 && unit < 0x180 && kLatinBases[unit - 0xC0] != '\0')
+        return letter(kLatinBases[unit - 0xC0], unit);
+    if (unit < 0xC0)
+        return {kSymbol << 16 | unit, 0, 0};
+    return {kOther << 16 | unit, 0, 0};
+}
+
+// Whether a comes before b in the default order.
+bool DefaultOrderLess(std::u16string_view a, std::u16string_view b)
+{
+    for (int level = 0; level < 3; ++level)
+    {
+        const std::size_t common = std::min(a.size(), b.size());
+        for (std::size_t i = 0; i < common; ++i)
+        {
+            const Weights wa = WeightsOf(a[i]);
+            const Weights wb = WeightsOf(b[i]);
+            const std::uint32_t x = level == 0 ? wa.primary : level == 1 ? wa.secondary : wa.tertiary;
+            const std::uint32_t y = level == 0 ? wb.primary : level == 1 ? wb.secondary : wb.tertiary;
+            if (x != y)
+                return x < y;
+        }
+        if (a.size() != b.size())
+            return a.size() < b.size();
+    }
+    return a < b;
+}
+
+// The entries in stored order, or ordered by the key (stable, in the default string order) when
+// sorted.
 template <class Entry, class Key>
 std::vector<Entry> Ordered(scripting::List<Entry>* entries, bool sorted, Key key)
 {
@@ -32,7 +109,8 @@ std::vector<Entry> Ordered(scripting::List<Entry>* entries, bool sorted, Key key
         out.assign(entries->Data(), entries->Data() + entries->GetCount());
     if (sorted)
         std::stable_sort(out.begin(), out.end(),
-                         [&](const Entry& a, const Entry& b) { return View(key(a)) < View(key(b)); });
+                         [&](const Entry& a, const Entry& b)
+                         { return DefaultOrderLess(View(key(a)), View(key(b))); });
     return out;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The text pages' data (credits and notes): a TextData asset joins the texts of its nine sections in
 // order; a TextListBuilder section lists names with optional details, a TextLines section plain
-// lines, each optionally sorted (a sorted copy: the stored order stays). IntPair is a pair of
+// lines, each optionally sorted (a sorted copy in the default string order: letters without regard
+// to case or accents after digits and symbols; the stored order stays). IntPair is a pair of
 // integers with a text form its text constructor reads back ("x,y").
 //
 // Sections are scriptable assets with one virtual member, GetText.

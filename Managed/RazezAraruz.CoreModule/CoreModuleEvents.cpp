@@ -5,6 +5,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleEvents.h"
 
 #include <atomic>
+#include <bitset>
 #include <map>
 #include <mutex>
 #include <string>
@@ -506,24 +507,76 @@ void EventCallList::AddRuntimeCall(EventCallBase* call)
     m_NeedsRebuild = true;
 }
 
+namespace
+{
+constexpr std::int32_t kStackMatches = 256;
+
+// Asks every call before any is removed (a call that raises leaves the list whole), then closes up
+// the kept ones in place.
+template <class Matches>
+void RemoveMatchingCalls(EventCallList::CallList* calls, Matches&& matches)
+{
+    const std::int32_t count = calls->m_Size;
+    std::bitset<kStackMatches> matched;
+    for (std::int32_t i = 0; i < count; ++i)
+        matched[static_cast<std::size_t>(i)] = matches(calls->Data()[i]);
+    std::int32_t kept = 0;
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        if (!matched[static_cast<std::size_t>(i)])
+            calls->Data()[kept++] = calls->Data()[i];
+    }
+    while (calls->m_Size > kept)
+        calls->RemoveAt(calls->m_Size - 1);
+}
+} // namespace
+
 void EventCallList::RemoveRuntimeCalls(scripting::Object* target, scripting::MethodInfo* method)
 {
-    CallList* matched = CallList::New();
-    for (std::int32_t i = 0; i < m_RuntimeCalls->m_Size; ++i)
+    // The matches of a list of up to kStackMatches calls are kept on the stack, so a removal
+    // allocates no list of them.
+    if (m_RuntimeCalls->m_Size > kStackMatches)
     {
-        EventCallBase* call = m_RuntimeCalls->Data()[i];
-        if (call->Matches(target, method))
-            matched->Add(call);
+        RemoveRuntimeCallsByList(target, method);
+        return;
     }
-    // Removal by identity, not by a call's own equality.
+    RemoveMatchingCalls(m_RuntimeCalls, [&](EventCallBase* call) { return call->Matches(target, method); });
+    m_NeedsRebuild = true;
+}
+
+void EventCallList::RemoveRuntimeCallsOf(scripting::Object* target, scripting::MethodRecord* method,
+                                         OwnCallMatch ownMatch)
+{
+    scripting::MethodInfo* info = nullptr;
+    auto described = [&]
+    {
+        if (info == nullptr)
+            info = DelegateHelpers::NewMethodInfo(method);
+        return info;
+    };
+    if (m_RuntimeCalls->m_Size > kStackMatches)
+    {
+        RemoveRuntimeCallsByList(target, described());
+        return;
+    }
+    RemoveMatchingCalls(m_RuntimeCalls,
+                        [&](EventCallBase* call)
+                        {
+                            const int own = ownMatch(call, target, method);
+                            return own >= 0 ? own == 1 : call->Matches(target, described());
+                        });
+    m_NeedsRebuild = true;
+}
+
+void EventCallList::RemoveRuntimeCallsByList(scripting::Object* target, scripting::MethodInfo* method)
+{
+    // Each call is asked once and the kept ones close up in place: a listener's removal (a view's
+    // teardown, say) allocates no list of matches.
     std::int32_t kept = 0;
     for (std::int32_t i = 0; i < m_RuntimeCalls->m_Size; ++i)
     {
         EventCallBase* call = m_RuntimeCalls->Data()[i];
-        bool remove = false;
-        for (std::int32_t j = 0; j < matched->m_Size && !remove; ++j)
-            remove = matched->Data()[j] == call;
-        if (!remove)
+        if (!call->Matches(target, method))
             m_RuntimeCalls->Data()[kept++] = call;
     }
     while (m_RuntimeCalls->m_Size > kept)

@@ -605,6 +605,17 @@ struct EventCallList : scripting::Object
     void AddPersistentCall(EventCallBase* call);
     void AddRuntimeCall(EventCallBase* call);
     void RemoveRuntimeCalls(scripting::Object* target, scripting::MethodInfo* method);
+    // The same over a managed list of the matches (lists too long for the stack's record of them).
+    void RemoveRuntimeCallsByList(scripting::Object* target, scripting::MethodInfo* method);
+    // What a call of the event's own typed class answers without its virtual Matches: 1 or 0, or -1
+    // for a call of another class (asked through Matches).
+    using OwnCallMatch = int (*)(EventCallBase* call, scripting::Object* target,
+                                 scripting::MethodRecord* method);
+    // RemoveRuntimeCalls of one listener's target and method record: calls the matcher knows are
+    // answered by it, the others through Matches with a method description made on first need, so
+    // removing a listener from an event of its own calls allocates nothing.
+    void RemoveRuntimeCallsOf(scripting::Object* target, scripting::MethodRecord* method,
+                              OwnCallMatch ownMatch);
     void ClearPersistentCalls();
     CallList* BuildInvokeList()
     {
@@ -802,7 +813,7 @@ struct DurezEvent : DurezEventBase
     {
         if (callback == nullptr)
             scripting::RaiseNullReference();
-        DurezEventBase::RemoveListener(callback->m_Target, DelegateHelpers::GetMethod(callback));
+        m_Calls->RemoveRuntimeCallsOf(callback->m_Target, callback->m_Method, &MatchesOwnCall);
     }
 
     scripting::MethodInfo* FindEventMethod(scripting::String* name, scripting::Object* target)
@@ -866,6 +877,17 @@ struct DurezEvent : DurezEventBase
     }
 
 private:
+    // The override of Matches for the exact typed class, without its managed dispatch.
+    static int MatchesOwnCall(EventCallBase* call, scripting::Object* target, scripting::MethodRecord* method)
+    {
+        if (call->m_Class != Call::ManagedClass())
+            return -1;
+        Callback* slot = static_cast<Call*>(call)->m_Callback;
+        if (slot == nullptr)
+            scripting::RaiseNullReference();
+        return slot->m_Target == target && slot->m_Method == method ? 1 : 0;
+    }
+
     scripting::Array* ArgumentArray(T... values)
     {
         if (m_ArgumentArray == nullptr)

@@ -143,7 +143,7 @@ SCRIPTING_CLASS(Button, kUINamespace, "Button", kUIFileName)
 {
     builder.Implements<IPointerClickHandler>();
     builder.Implements<ISubmitHandler>();
-    SCRIPTING_FIELD(m_OnClick, scripting::kFieldPrivate);
+    Serialized(SCRIPTING_FIELD(m_OnClick, scripting::kFieldPrivate));
     builder.Constructor<&Button::Construct>();
     SCRIPTING_METHOD(get_onClick);
     SCRIPTING_METHOD(set_onClick);

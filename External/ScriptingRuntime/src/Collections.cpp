@@ -125,11 +125,30 @@ std::int32_t HashExpandedSize(std::int32_t oldSize)
 
 std::int32_t HashBytes(const void* data, std::size_t size)
 {
-    // FNV-1a over the bytes.
-    std::uint32_t hash = 2166136261u;
+    // Eight bytes a step (a string's four code units), each step one multiply and a fold, and a final
+    // mix of all 64 bits: keys of a few words hash in a few steps where a byte at a time took many.
+    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
     const auto* bytes = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i)
-        hash = (hash ^ bytes[i]) * 16777619u;
+    std::uint64_t hash = size * kMultiplier;
+    auto step = [&](std::uint64_t word)
+    {
+        hash = (hash ^ word) * kMultiplier;
+        hash ^= hash >> 29;
+    };
+    for (; size >= 8; size -= 8, bytes += 8)
+    {
+        std::uint64_t word;
+        std::memcpy(&word, bytes, 8);
+        step(word);
+    }
+    if (size != 0)
+    {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes, size);
+        step(word);
+    }
+    hash *= 0xBF58476D1CE4E5B9ull;
+    hash ^= hash >> 32;
     return static_cast<std::int32_t>(hash);
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -213,6 +214,28 @@ TEST(Dictionary, ManyKeysSurviveGrowthRemovalAndCollection)
         }
     }
     GCHandleFree(handle);
+}
+
+// String keys that differ in one code unit, or only in length, spread over a table's buckets: no
+// hash repeats, and no bucket of a prime table holds more than a few.
+TEST(Dictionary, StringHashesOfSimilarKeysSpreadOverTheBuckets)
+{
+    constexpr std::int32_t kKeys = 4096;
+    constexpr std::int32_t kBuckets = 4099; // prime
+    std::vector<std::int32_t> hashes;
+    std::vector<std::int32_t> chains(kBuckets);
+    for (std::int32_t i = 0; i < kKeys; ++i)
+    {
+        const std::string text = (i % 2 == 0 ? "key_" : "menu.title.") + std::to_string(i / 2);
+        const std::int32_t hash = collections::HashString(StringNew(text.c_str()));
+        hashes.push_back(hash);
+        ++chains[static_cast<std::size_t>(static_cast<std::uint32_t>(hash) % kBuckets)];
+    }
+    for (const char* text : {"", "a", "aa", "aaa", "aaaa", "aaaaa"})
+        hashes.push_back(collections::HashString(StringNew(text)));
+    std::sort(hashes.begin(), hashes.end());
+    EXPECT_EQ(std::adjacent_find(hashes.begin(), hashes.end()), hashes.end()) << "a hash repeats";
+    EXPECT_LE(*std::max_element(chains.begin(), chains.end()), 8);
 }
 
 TEST(Dictionary, ObjectKeysUseRecordedEqualityElseReference)

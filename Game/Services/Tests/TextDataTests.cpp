@@ -91,6 +91,11 @@ TEST_F(TextDataTest, LinesSortStablyAndTheNineSectionsJoinInOrder)
 {
     TextLines* lines = NewLines({"b", "a", "b", "c"}, true);
     EXPECT_EQ(Utf8(lines->GetText()), "a\nb\nb\nc\n");
+    // The default string order, not code units: symbols, digits, then letters regardless of case and
+    // accents; the accent and then the case (lower first) decide between otherwise equal texts.
+    TextLines* names =
+        NewLines({"Zoe", "eve", "\u00c9mile", "Eve", "_x", "adam", "9", "10", "\u00e9ve", "zo"}, true);
+    EXPECT_EQ(Utf8(names->GetText()), "_x\n10\n9\nadam\n\u00c9mile\neve\nEve\n\u00e9ve\nzo\nZoe\n");
     auto* data = New<Game::TextData>();
     for (std::int32_t i = 0; i < Game::TextData::kSectionCount; ++i)
         data->Section(i) = NewLines({std::to_string(i + 1).c_str()}, false);

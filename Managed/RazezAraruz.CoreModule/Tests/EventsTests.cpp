@@ -88,6 +88,25 @@ TEST_F(EventsTest, RemoveRuntimeCallsTakesEveryMatchAndNeverPersistentCalls)
     EXPECT_EQ(list->m_PersistentCalls->m_Size, 1);
     EXPECT_EQ(list->m_RuntimeCalls->m_Size, 1);
     EXPECT_TRUE(list->m_NeedsRebuild) << "a removal marks the list even when nothing matched";
+
+    // Around the stack's record of matches (256 calls): the kept calls stay in their order.
+    for (const std::int32_t count : {255, 256, 257, 600})
+    {
+        auto* many = EventCallList::New();
+        for (std::int32_t i = 0; i < count; ++i)
+        {
+            Recorder* target = i % 3 == 0 ? recorder : other;
+            many->AddRuntimeCall(EventCall<>::New(target, MethodOf(target, "None")));
+        }
+        EventCallBase* firstKept = many->m_RuntimeCalls->Data()[1];
+        EventCallBase* lastKept = many->m_RuntimeCalls->Data()[count % 3 == 1 ? count - 2 : count - 1];
+        many->RemoveRuntimeCalls(recorder, MethodOf(recorder, "None"));
+        ASSERT_EQ(many->m_RuntimeCalls->m_Size, count - (count + 2) / 3) << count;
+        EXPECT_EQ(many->m_RuntimeCalls->Data()[0], firstKept) << count;
+        EXPECT_EQ(many->m_RuntimeCalls->Data()[many->m_RuntimeCalls->m_Size - 1], lastKept) << count;
+        for (std::int32_t i = 0; i < many->m_RuntimeCalls->m_Size; ++i)
+            EXPECT_TRUE(many->m_RuntimeCalls->Data()[i]->Matches(other, MethodOf(other, "None"))) << count;
+    }
 }
 
 TEST_F(EventsTest, PersistentListenerIsCalledBeforeRuntimeListenersInOrder)
@@ -341,6 +360,31 @@ TEST_F(EventsTest, UnchangedInvokeAllocatesNothing)
     for (int i = 0; i < 2000; ++i)
         Boxed(1.0f);
     EXPECT_GT(scripting::HeapAllocatedBytes(), boxedBefore);
+}
+
+// Removing a listener asks the event's own calls directly: nothing is allocated (a view's teardown
+// in a frame), and a call of another class is still asked through its Matches.
+TEST_F(EventsTest, RemovingAListenerFromAnEventOfItsOwnCallsAllocatesNothing)
+{
+    auto* event = DurezEvent<float>::New();
+    Recorder* recorders[4] = {NewRecorder(1), NewRecorder(2), NewRecorder(3), NewRecorder(4)};
+    for (Recorder* recorder : recorders)
+        event->AddListener(CallbackOf<float>(recorder, "TakeFloat"));
+    auto* absent = CallbackOf<float>(NewRecorder(5), "TakeFloat");
+    const std::size_t before = scripting::HeapAllocatedBytes();
+    for (int i = 0; i < 2000; ++i)
+        event->RemoveListener(absent);
+    EXPECT_EQ(scripting::HeapAllocatedBytes(), before);
+    event->RemoveListener(CallbackOf<float>(recorders[2], "TakeFloat"));
+    ASSERT_EQ(event->m_Calls->m_RuntimeCalls->m_Size, 3);
+    Calls().clear();
+    event->Invoke(2.0f);
+    EXPECT_EQ(Calls().size(), 3u);
+
+    // A parameterless call on the same event is of another class: its Matches decides.
+    event->AddRuntimeCall(EventCall<>::New(recorders[0], MethodOf(recorders[0], "Act")));
+    event->RemoveListener(CallbackOf<float>(recorders[0], "TakeFloat"));
+    EXPECT_EQ(event->m_Calls->m_RuntimeCalls->m_Size, 3) << "only the typed call of the method goes";
 }
 
 TEST_F(EventsTest, RemovingAnUnknownListenerChangesNothingButRefills)

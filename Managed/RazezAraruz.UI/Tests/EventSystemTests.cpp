@@ -1,7 +1,8 @@
 // The event system headless: scripted kit pointer input through the headless raycaster reaches the
 // handler interfaces (enter, down, up, click, exit; drags with their deltas), a release elsewhere does
 // not click, canvas groups gate hits and interaction, a submit clicks the selection, interactable
-// false clears only its own selection, and the current system is the first enabled one.
+// false clears only its own selection, the current system is the first enabled one, and a cloned
+// button keeps its stored click listener.
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,26 @@ protected:
         button->get_onClick()->AddListener(listener);
         return counter;
     }
+    // A stored click listener: the button's game object switches itself off (SetActive(false)).
+    static void AddStoredDeactivation(Button* button)
+    {
+        using namespace RazezAraruz::Events;
+        auto* listener = PersistentListener::New();
+        listener->m_Target = button->get_gameObject();
+        listener->m_MethodName = scripting::StringNew("SetActive");
+        listener->m_Mode = ListenerArgumentMode::Bool;
+        listener->m_Arguments->m_BoolArgument = false;
+        button->get_onClick()->m_PersistentListeners->m_Listeners->Add(listener);
+        button->get_onClick()->MarkPersistentCallsDirty();
+    }
+    // A clone of the button's game object, destroyed at tear-down.
+    Button* Clone(Button* button)
+    {
+        Button* copy = RazezAraruz::Object::Instantiate<Button>(button);
+        if (copy != nullptr)
+            Track(copy->get_gameObject());
+        return copy;
+    }
 };
 
 // The fixture classes' first use (their scripts, the click listener) before the first test.
@@ -129,6 +150,9 @@ protected:
         CountClicks(button);
         raycaster.AddTarget("Canvas/Play");
         Tap(1.0f, 1.0f);
+        AddStoredDeactivation(button);
+        if (Button* copy = Clone(button))
+            copy->get_onClick()->Invoke();
     }
 };
 void WarmUpProbes()
@@ -231,6 +255,30 @@ TEST_F(EventSystemTest, ASubmitClicksTheSelection)
     InputFrame(false, 0.0f, 0.0f, {"Confirm"});
     EXPECT_EQ(clicks->m_Clicks, 1);
     EXPECT_EQ(g_Calls.back(), "Play deselect");
+}
+
+// The click event is part of the button's stored form: a clone keeps its stored listener, aimed at the
+// clone's own game object, and leaves the listeners added at run time behind.
+TEST_F(EventSystemTest, AClonedButtonKeepsItsStoredClickListenerAndDropsTheRuntimeOnes)
+{
+    Button* play = NewButton(NewObject("Canvas"), "Play");
+    ASSERT_NE(play, nullptr);
+    ClickCounter* clicks = CountClicks(play);
+    AddStoredDeactivation(play);
+
+    Button* copy = Clone(play);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->get_onClick(), play->get_onClick());
+    ASSERT_EQ(copy->get_onClick()->m_PersistentListeners->m_Listeners->GetCount(), 1);
+    EXPECT_EQ(copy->get_onClick()->m_PersistentListeners->m_Listeners->GetItem(0)->m_Target,
+              copy->get_gameObject());
+    copy->get_onClick()->Invoke();
+    EXPECT_FALSE(copy->get_gameObject()->get_activeSelf()) << "the stored listener ran on the clone";
+    EXPECT_TRUE(play->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(clicks->m_Clicks, 0) << "the runtime listener stays with the original";
+    play->get_onClick()->Invoke();
+    EXPECT_EQ(clicks->m_Clicks, 1);
+    EXPECT_FALSE(play->get_gameObject()->get_activeSelf());
 }
 
 TEST_F(EventSystemTest, DisabledHandlersGetNothingAndAFailingHandlerDoesNotStopTheOthers)

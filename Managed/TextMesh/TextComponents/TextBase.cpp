@@ -2,10 +2,9 @@
 
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 
-#include <cstring>
-
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
@@ -14,17 +13,6 @@ namespace TextMesh
 {
 namespace
 {
-// Ordinal equality; two nulls are equal, a null and an empty text are not.
-bool SameText(const scripting::String* a, const scripting::String* b)
-{
-    if (a == b)
-        return true;
-    if (a == nullptr || b == nullptr || scripting::StringLength(a) != scripting::StringLength(b))
-        return false;
-    return std::memcmp(scripting::StringChars(a), scripting::StringChars(b),
-                       static_cast<std::size_t>(scripting::StringLength(a)) * sizeof(char16_t)) == 0;
-}
-
 template <auto M, class Builder>
 void SerializedField(Builder& builder, const char* name)
 {
@@ -46,7 +34,8 @@ void TMP_TextBase::Construct()
 
 void TMP_TextBase::set_text(scripting::String* value)
 {
-    if (SameText(m_Text, value))
+    // Ordinal equality; two nulls are equal, a null and an empty text are not.
+    if (scripting::collections::StringsEqual(m_Text, value))
         return;
     m_Text = value;
     m_InputSource = static_cast<std::int32_t>(TextInputSource::TextProperty);

@@ -54,6 +54,11 @@ public:
     AudioClipDataResult GetData(float* out, size_t count, int32_t offsetSamples) const;
     AudioClipDataResult SetData(const float* values, size_t count, int32_t offsetSamples);
 
+    // Whether the clip plays as a 3D sound in the stored form of older sources (true unless set; the
+    // clip's own stored fields come with the sound kit).
+    bool IsLegacy3D() const { return m_Legacy3D; }
+    void SetLegacy3D(bool legacy3D) { m_Legacy3D = legacy3D; }
+
 private:
     // The index of the first value at a frame offset, or why there is none.
     AudioClipDataResult FirstValue(int32_t offsetSamples, size_t& first) const;
@@ -63,4 +68,5 @@ private:
     int32_t m_Channels = 0;
     int32_t m_Frequency = 0;
     bool m_Stream = false;
+    bool m_Legacy3D = true;
 };

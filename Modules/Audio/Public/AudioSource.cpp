@@ -64,7 +64,47 @@ float ClampOrZero(float value, float low, float high)
 {
     return value >= low ? std::min(value, high) : (value < low ? low : 0.0f);
 }
+
+// A curve of version 2 in distance units, as fractions of maxDistance (a distance that is not positive
+// and finite leaves the curve as stored).
+void CurveToFractions(AnimationCurve& curve, float maxDistance)
+{
+    if (!(maxDistance > 0.0f) || !std::isfinite(maxDistance))
+        return;
+    for (Keyframe& key : curve.m_Curve)
+    {
+        key.time /= maxDistance;
+        key.inSlope *= maxDistance;
+        key.outSlope *= maxDistance;
+    }
+    curve.InvalidateCaches();
+}
 } // namespace
+
+void BuildVersion1Rolloff(AnimationCurve& curve, float volume, float minVolume, float maxVolume,
+                          float rolloffFactor, float maxDistance)
+{
+    auto gain = [&](float distance)
+    {
+        const float divisor = 1.0f + rolloffFactor * (distance - 1.0f);
+        const float value = divisor > 0.0f ? volume / divisor : volume;
+        return std::min(std::max(value, minVolume), maxVolume);
+    };
+    curve.m_Curve.clear();
+    curve.m_Curve.push_back(Keyframe(0.0f, gain(0.0f)));
+    // Doubling from 0.1 reaches any finite float in under 140 steps.
+    float distance = 0.1f;
+    for (; distance < maxDistance && std::isfinite(distance); distance *= 2.0f)
+    {
+        Keyframe key(distance, gain(distance));
+        key.inSlope = (key.value - gain(0.9f * distance)) / (0.1f * distance);
+        key.outSlope = (gain(1.1f * distance) - key.value) / (0.1f * distance);
+        curve.m_Curve.push_back(key);
+    }
+    if (maxDistance > curve.m_Curve.back().time && std::isfinite(maxDistance))
+        curve.m_Curve.push_back(Keyframe(maxDistance, gain(maxDistance)));
+    curve.InvalidateCaches();
+}
 
 AudioSource::AudioSource(MemLabelId label, ObjectCreationMode mode) : AudioBehaviour(label, mode)
 {
@@ -117,6 +157,15 @@ void AudioSource::CheckConsistency()
     CheckCurve(s.panLevelCustomCurve, 0.0f, 1.0f);
     CheckCurve(s.spreadCustomCurve, 0.0f, 1.0f);
     CheckCurve(s.reverbZoneMixCustomCurve, 1.0f, kMaxReverbZoneMix);
+    // An old 2D clip stays 2D.
+    const AudioClip* clip = GetAudioClip();
+    if (m_LoadedFromOldVersion && clip != nullptr && !clip->IsLegacy3D() &&
+        s.panLevelCustomCurve.m_Curve.size() == 1)
+    {
+        SetSingleKey(s.panLevelCustomCurve, s.panLevelCustomCurve.m_Curve[0].time, 0.0f);
+        if (s.reverbZoneMixCustomCurve.m_Curve.size() == 1)
+            SetSingleKey(s.reverbZoneMixCustomCurve, s.reverbZoneMixCustomCurve.m_Curve[0].time, 0.0f);
+    }
 }
 
 template <class TransferFunction>
@@ -156,6 +205,28 @@ void AudioSource::Transfer(TransferFunction& transfer)
     transfer.Transfer(s.panLevelCustomCurve, "panLevelCustomCurve");
     transfer.Transfer(s.spreadCustomCurve, "spreadCustomCurve");
     transfer.Transfer(s.reverbZoneMixCustomCurve, "reverbZoneMixCustomCurve");
+    if constexpr (TransferFunction::IsTypeCheckedRead())
+    {
+        m_LoadedFromOldVersion = transfer.IsVersionSmallerOrEqual(2);
+        if (transfer.IsOldVersion(1))
+        {
+            float minVolume = 0.0f;
+            float maxVolume = 1.0f;
+            float rolloffFactor = 0.1f;
+            transfer.Transfer(minVolume, "m_MinVolume");
+            transfer.Transfer(maxVolume, "m_MaxVolume");
+            transfer.Transfer(rolloffFactor, "m_RolloffFactor");
+            BuildVersion1Rolloff(s.rolloffCustomCurve, m_Volume, minVolume, maxVolume, rolloffFactor,
+                                 s.maxDistance);
+            s.rolloffMode = 2;
+        }
+        else if (transfer.IsOldVersion(2))
+        {
+            for (AnimationCurve* curve :
+                 {&s.rolloffCustomCurve, &s.panLevelCustomCurve, &s.spreadCustomCurve})
+                CurveToFractions(*curve, s.maxDistance);
+        }
+    }
 }
 
 IMPLEMENT_OBJECT_TRANSFER(AudioSource)

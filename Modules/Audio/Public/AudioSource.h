@@ -18,7 +18,16 @@
 // then the curves "rolloffCustomCurve", "panLevelCustomCurve", "spreadCustomCurve" and
 // "reverbZoneMixCustomCurve". The consistency check clamps what a file may hold (volume 0..1, pitch
 // -3..3, priority 0..256, doppler level 0..5, distances ordered, a single curve key's value in range)
-// and gives empty curves their default keys. The silent output uses the clip, volume and loop flag;
+// and gives empty curves their default keys.
+//
+// Older stored versions (type-checked reads only; the source then answers IsLoadedFromOldVersion):
+// version 1 kept a volume range and a rolloff factor instead of the curves, from which the rolloff
+// curve is rebuilt (custom rolloff, keys at distances, see BuildVersion1Rolloff); version 2 kept the
+// rolloff, pan-level and spread curves in distance units, scaled to fractions of MaxDistance after
+// reading. The consistency check of an old source with a clip that is not 3D keeps it 2D (its single
+// pan-level and reverb-zone-mix keys set to 0).
+//
+// The silent output uses the clip, volume and loop flag;
 // the other values are kept for the mixer.
 //
 // Threads: main thread only, like every component.
@@ -26,6 +35,7 @@
 #include <cstdint>
 
 #include "Modules/Audio/Public/AudioClip.h"
+#include "Modules/Audio/Public/AudioMixer.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Math/AnimationCurve.h"
@@ -46,18 +56,10 @@ public:
     AudioBehaviour(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode) {}
 };
 
-// The mixer group a source's output goes to. No such class is registered yet, so a stored reference
-// always reads as none; the type name keeps the stored form's "PPtr<AudioMixerGroup>".
-struct AudioMixerGroupReference
-{
-    static constexpr char kClassName[] = "AudioMixerGroup";
-    static const RuntimeTypeRecord* GetClassRuntimeType() { return nullptr; }
-};
-
 // The stored values the silent output does not use (see the stored form above), with their defaults.
 struct AudioSourceStoredValues
 {
-    PPtr<AudioMixerGroupReference> outputAudioMixerGroup;
+    PPtr<AudioMixerGroup> outputAudioMixerGroup; // the group the output is routed to (none: the default)
     bool playOnAwake = true;
     float pitch = 1.0f;
     bool mute = false;
@@ -89,6 +91,9 @@ public:
     void Reset() override;
     // The clamps of the stored form; empty curves get their default keys.
     void CheckConsistency() override;
+
+    // Whether the last read found an older stored version (see above).
+    bool IsLoadedFromOldVersion() const { return m_LoadedFromOldVersion; }
 
     // The stored values beyond clip, volume and loop (data tools and tests set them before a write).
     AudioSourceStoredValues& GetStoredValues() { return m_Stored; }
@@ -130,4 +135,12 @@ private:
     bool m_Loop = false;
     uint32_t m_StartCount = 0;
     AudioSourceStoredValues m_Stored;
+    bool m_LoadedFromOldVersion = false;
 };
+
+// The rolloff curve of a version-1 source: with f(d) = volume / (1 + rolloffFactor × (d − 1)) (the
+// volume itself when the divisor is not positive) kept within minVolume..maxVolume, a key at distance 0,
+// keys at 0.1, 0.2, 0.4 … (doubling) below maxDistance with slopes from the neighbouring tenths, and a
+// key at maxDistance when it lies beyond the last one. Key times are distances.
+void BuildVersion1Rolloff(AnimationCurve& curve, float volume, float minVolume, float maxVolume,
+                          float rolloffFactor, float maxDistance);

@@ -26,13 +26,15 @@
 #include "Game/Flow/GameRoot.h"
 #include "Game/Flow/LevelLoader.h"
 #include "Game/Flow/SaveSystem.h"
+#include "Game/Save/Json/EngineTypes/SaveKit3Components.h"
 #include "Game/Screens/LevelSelectScreen.h"
 #include "Game/Screens/Tests/ScreenSceneBuilder.h"
 #include "Game/Screens/WorldPage.h"
 #include "Game/Screens/WorldTabs.h"
-#include "Game/Save/Json/EngineTypes/SaveKit3Components.h"
 #include "Game/Services/DebugOverlay.h"
+#include "InputKit/InputKit.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.UI/EventSystem.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/ManagedFinalizers.h"
@@ -682,7 +684,7 @@ TEST_F(PlayAlikeTest, TheFirstLevelIsSolvedByItsTwoCardsEast)
 }
 // The gameplay hand and the level select built in code over the pack's scene, loader and world: the
 // hand mirrors the loader through the deal, a selection, a played move, its undo and a removal; the
-// level select opens on the last level played.
+// level select opens on the last level played and raises LevelChosen for a submitted entry.
 TEST_F(LevelPackTest, TheHandAndTheLevelSelectFollowThePacksLoaderAndWorld)
 {
     ExemptMemoryLabelFromThisTest(kMemNewDelete); // the save system's values, freed by its finaliser
@@ -762,6 +764,31 @@ TEST_F(LevelPackTest, TheHandAndTheLevelSelectFollowThePacksLoaderAndWorld)
     EXPECT_EQ(screen->m_Tabs->get_Buttons()->GetCount(), 1);
     ASSERT_NE(screen->get_Selected(), nullptr);
     EXPECT_EQ(screen->get_Selected()->get_Level(), last);
+
+    // A submitted entry raises LevelChosen with its level: the kit's confirm button, through an event
+    // system, submits the entry the shown screen focused. A spare entry set up by the event shows the
+    // level it carried.
+    const bool installedKit = !inputkit::GetKit().IsReady();
+    if (installedKit)
+        inputkit::GetKit().Install("");
+    auto* system = screenbuilder::AddScriptTo<RazezAraruz::EventSystems::EventSystem>(
+        screenbuilder::NewObject("EventSystem"));
+    auto* shown = ButtonOf<Game::LevelEntryButton>("Shown", nullptr);
+    ASSERT_TRUE(system != nullptr && shown != nullptr);
+    screen->get_LevelChosen()->AddListener(Game::LevelEvent::MakeListener(shown, "Setup"));
+    screen->Show(true, true);
+    Frames(1);
+    EXPECT_EQ(system->get_currentSelectedGameObject(), screen->get_Selected()->get_gameObject());
+    EXPECT_EQ(shown->get_Level(), nullptr) << "nothing chosen before the submit";
+    inputkit::FrameInput confirm;
+    confirm.buttonsDown = {"Confirm"};
+    inputkit::GetKit().BeginFrame(confirm);
+    Frames(1);
+    EXPECT_EQ(shown->get_Level(), last);
+    inputkit::GetKit().BeginFrame(inputkit::FrameInput{});
+    Frames(1);
+    if (installedKit)
+        inputkit::GetKit().Uninstall();
     root->get_SaveSystem()->DeleteAll();
 }
 

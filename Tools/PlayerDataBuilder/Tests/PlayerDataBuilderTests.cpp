@@ -780,7 +780,8 @@ TEST(PlayerDataBuilderTest, NativeComponentsStoreTheDescribedValuesAndDefaultsFo
 }
 
 // Scripts of the interface framework and the text module carry their stored fields: a scaler's reference
-// resolution, an image's colour, a button's interactable flag and a text's string; the text module's
+// resolution, an image's colour, a button's interactable flag and its click event's stored listener
+// (target, method, mode, argument, call state), and a text's string; the text module's
 // assembly joins the list.
 TEST(PlayerDataBuilderTest, InterfaceScriptsStoreTheirDescribedFields)
 {
@@ -790,7 +791,10 @@ TEST(PlayerDataBuilderTest, InterfaceScriptsStoreTheirDescribedFields)
          "scripts": [{"class": "RazezAraruz.UI.CanvasScaler", "fields": {"m_ReferenceResolution": [1334, 750]}}]},
         {"name": "Picture", "parent": "Canvas", "rect": {},
          "scripts": [{"class": "RazezAraruz.UI.Image", "fields": {"m_Color": [1, 0.5, 0, 1]}},
-                     {"class": "RazezAraruz.UI.Button", "fields": {"m_Interactable": false}}]},
+                     {"class": "RazezAraruz.UI.Button", "fields": {"m_Interactable": false,
+                      "m_OnClick": {"m_PersistentListeners": {"m_Listeners": [{"instance": {"object": "Label"},
+                        "methodName": "set_text", "mode": 5, "arguments": {"stringArgument": "Go"},
+                        "m_Enabled": 2}]}}}}]},
         {"name": "Label", "parent": "Canvas", "rect": {},
          "scripts": [{"class": "TextMesh.TMP_UIText", "fields": {"m_Text": "Play"}}]}]}})");
     BuiltFolder built({}, description);
@@ -798,7 +802,9 @@ TEST(PlayerDataBuilderTest, InterfaceScriptsStoreTheirDescribedFields)
     const std::string level = DumpObjects(built.data + "/level0");
     for (const char* line : {"  m_ReferenceResolution (Vector2f)\n    x (float): 1334\n    y (float): 750\n",
                              "  m_Color (ColorRGBA)\n    r (float): 1\n    g (float): 0.5\n    b (float): 0\n",
-                             "  m_Interactable (UInt8): 0\n", "  m_Text (string): \"Play\"\n"})
+                             "  m_Interactable (UInt8): 0\n", "  m_Text (string): \"Play\"\n",
+                             "methodName (string): \"set_text\"\n", "stringArgument (string): \"Go\"\n",
+                             "mode (int): 5\n", "m_Enabled (int): 2\n"})
         EXPECT_NE(level.find(line), std::string::npos) << line << level;
     const std::string managers = DumpObjects(built.data + "/globalgamemanagers");
     EXPECT_NE(managers.find("    [4] (string): \"RazezAraruz.UI.dll\"\n    [5] (string): \"TextMesh.dll\"\n"),

@@ -1,6 +1,6 @@
 // The mixer's exposed parameters and the source's loop flag through their managed members: an exposed
 // parameter keeps what is set, another name is refused and leaves the result alone; the loop flag is
-// kept per source.
+// kept per source; a mixer group and a source's reference to it survive their stored forms.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedString.h"
@@ -73,6 +74,37 @@ TEST_F(AudioMixerTest, TheLoopFlagIsKeptPerSource)
     EXPECT_TRUE(managed->get_loop());
     managed->set_loop(false);
     EXPECT_FALSE(source->GetLoop());
+}
+// A mixer group keeps its name, mixer, identifier and children through its stored form, and a
+// source's stored output reference reaches the group.
+TEST_F(AudioMixerTest, AMixerGroupAndASourcesOutputReferenceSurviveTheStoredForm)
+{
+    auto* mixer = static_cast<AudioMixer*>(NewObjectOfType(AudioMixer::GetClassRuntimeType()));
+    auto* group = static_cast<AudioMixerGroup*>(NewObjectOfType(AudioMixerGroup::GetClassRuntimeType()));
+    auto* child = static_cast<AudioMixerGroup*>(NewObjectOfType(AudioMixerGroup::GetClassRuntimeType()));
+    auto* copy = static_cast<AudioMixerGroup*>(NewObjectOfType(AudioMixerGroup::GetClassRuntimeType()));
+    ASSERT_TRUE(mixer != nullptr && group != nullptr && child != nullptr && copy != nullptr);
+    group->SetName("Music");
+    group->SetAudioMixer(mixer);
+    const GUID id{{0x11111111u, 0x22222222u, 0x33333333u, 0x44444444u}};
+    group->SetGroupID(id);
+    group->GetChildren().push_back(PPtr<AudioMixerGroup>(child));
+    ASSERT_TRUE(CopySerializedState(*group, *copy));
+    EXPECT_STREQ(copy->GetName(), "Music");
+    EXPECT_EQ(copy->GetAudioMixer(), mixer);
+    EXPECT_EQ(copy->GetGroupID(), id);
+    ASSERT_EQ(copy->GetChildren().size(), 1u);
+    EXPECT_EQ(copy->GetChildren()[0].Get(), child);
+
+    core::string error(kMemString);
+    auto* source = static_cast<AudioSource*>(
+        AddComponent(*NewGameObject("routed"), AudioSource::GetClassRuntimeType(), nullptr, &error));
+    auto* other = static_cast<AudioSource*>(
+        AddComponent(*NewGameObject("copy"), AudioSource::GetClassRuntimeType(), nullptr, &error));
+    ASSERT_TRUE(source != nullptr && other != nullptr) << error.c_str();
+    source->GetStoredValues().outputAudioMixerGroup = PPtr<AudioMixerGroup>(group);
+    ASSERT_TRUE(CopySerializedState(*source, *other));
+    EXPECT_EQ(other->GetStoredValues().outputAudioMixerGroup.Get(), group);
 }
 } // namespace
 } // namespace enginetests

@@ -1,6 +1,7 @@
 // AudioSource through its managed members over the silent output: what plays, which clip and at which
 // volume; playing again restarts; a disabled or inactive source does not play; deactivation, a new
-// clip and destruction stop it; the volume is clamped and a NaN refused; the receiver is checked.
+// clip and destruction stop it; the volume is clamped and a NaN refused; the receiver is checked; the
+// stored forms of versions 1 and 2 read through the type-checked reader.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,11 @@
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Serialize/MemoryCacheStreams.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Serialize/TypeTreeReader.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/Runtime.h"
@@ -314,6 +320,176 @@ TEST_F(AudioSourceTest, StoredValuesStartAtTheirDefaultsAndTheCheckClampsWhatDat
         c.set(source->GetStoredValues());
         source->CheckConsistency();
         EXPECT_TRUE(c.holds(source->GetStoredValues())) << c.what;
+    }
+}
+
+// ---- older stored versions ----
+
+namespace
+{
+// The stored fields of version 1: a volume range and a rolloff factor instead of the curves.
+struct Version1Layout
+{
+    float volume = 0.8f;
+    float minVolume = 0.1f;
+    float maxVolume = 0.9f;
+    float rolloffFactor = 1.0f;
+    bool loop = true;
+    bool storeMaxDistance = false;
+    float maxDistance = 500.0f;
+
+    static const char* GetTypeString() { return "AudioSource"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(volume, "m_Volume");
+        transfer.Transfer(minVolume, "m_MinVolume");
+        transfer.Transfer(maxVolume, "m_MaxVolume");
+        transfer.Transfer(rolloffFactor, "m_RolloffFactor");
+        transfer.Transfer(loop, "Loop");
+        transfer.Align();
+        if (storeMaxDistance)
+            transfer.Transfer(maxDistance, "MaxDistance");
+    }
+};
+
+// Version 2: the curves in distance units (a part of the fields is enough: the others keep theirs).
+struct Version2Layout
+{
+    int16_t version = 2;
+    float maxDistance = 500.0f;
+    AnimationCurve rolloff;
+    AnimationCurve panLevel;
+    AnimationCurve reverbZoneMix;
+
+    static const char* GetTypeString() { return "AudioSource"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        transfer.Transfer(maxDistance, "MaxDistance");
+        transfer.Transfer(rolloff, "rolloffCustomCurve");
+        transfer.Transfer(panLevel, "panLevelCustomCurve");
+        transfer.Transfer(reverbZoneMix, "reverbZoneMixCustomCurve");
+    }
+};
+
+template <class Layout>
+void CheckedRead(AudioSource& source, Layout& stored)
+{
+    TypeTree tree;
+    BuildTypeTreeOf(stored, "Base", tree, 0);
+    dynamic_array<uint8_t> data;
+    ASSERT_TRUE(WriteValueToMemory(stored, data));
+    MemoryCacheReader backend(data);
+    TypeTreeReader reader;
+    TypeTreeReaderInit(reader, TypeTreeRoot(tree), &backend, 0, int64_t(data.size()), 0, kMemBaseObject);
+    TypeTreeReaderTransferObject(reader, source);
+    EXPECT_FALSE(reader.IsFailed());
+}
+
+Keyframe KeyAt(const AnimationCurve& curve, size_t index)
+{
+    return index < curve.m_Curve.size() ? curve.m_Curve[index] : Keyframe(-1.0f, -1.0f);
+}
+} // namespace
+
+// Version 1's rolloff: f(d) = 0.8 / (1 + (d - 1)) within 0.1..0.9, keys at 0, 0.1 ... 409.6 and 500.
+TEST_F(AudioSourceTest, AVersion1SourceGetsItsRolloffCurveRebuiltFromItsFactor)
+{
+    AudioSource* source = NewSource("Old");
+    ASSERT_NE(source, nullptr);
+    Version1Layout stored;
+    CheckedRead(*source, stored);
+    const AudioSourceStoredValues& s = source->GetStoredValues();
+    EXPECT_TRUE(source->IsLoadedFromOldVersion());
+    EXPECT_EQ(s.rolloffMode, 2);
+    EXPECT_EQ(source->GetVolume(), 0.8f);
+    EXPECT_TRUE(source->GetLoop());
+    const AnimationCurve& curve = s.rolloffCustomCurve;
+    ASSERT_EQ(curve.m_Curve.size(), 15u);
+    EXPECT_EQ(KeyAt(curve, 0).time, 0.0f);
+    EXPECT_FLOAT_EQ(KeyAt(curve, 0).value, 0.8f) << "a divisor of 0 gives the volume";
+    EXPECT_EQ(KeyAt(curve, 0).outSlope, 0.0f);
+    EXPECT_FLOAT_EQ(KeyAt(curve, 1).value, 0.9f) << "8 kept within the range";
+    const Keyframe near = KeyAt(curve, 5);
+    EXPECT_FLOAT_EQ(near.time, 1.6f);
+    EXPECT_FLOAT_EQ(near.value, 0.5f);
+    EXPECT_NEAR(near.inSlope, (0.5f - 0.8f / 1.44f) / 0.16f, 1e-4f);
+    EXPECT_NEAR(near.outSlope, (0.8f / 1.76f - 0.5f) / 0.16f, 1e-4f);
+    EXPECT_NEAR(KeyAt(curve, 13).time, 409.6f, 1e-3f);
+    EXPECT_EQ(KeyAt(curve, 14).time, 500.0f);
+    EXPECT_FLOAT_EQ(KeyAt(curve, 14).value, 0.1f);
+
+    // A fresh read of the current version is not old.
+    Version2Layout current;
+    current.version = 4;
+    current.rolloff.m_Curve.push_back(Keyframe(0.0f, 1.0f));
+    current.rolloff.m_Curve.push_back(Keyframe(1.0f, 0.0f));
+    CheckedRead(*source, current);
+    EXPECT_FALSE(source->IsLoadedFromOldVersion());
+    EXPECT_EQ(source->GetStoredValues().rolloffCustomCurve.m_Curve.size(), 2u);
+}
+
+// A stored distance that is huge or not a number keeps the rebuilt curve short and its times rising.
+TEST_F(AudioSourceTest, AVersion1RolloffStaysBoundedForAnyStoredDistance)
+{
+    AudioSource* source = NewSource("Far");
+    ASSERT_NE(source, nullptr);
+    for (const float distance : {3.0e38f, std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::quiet_NaN(), 0.05f, -4.0f})
+    {
+        Version1Layout stored;
+        stored.storeMaxDistance = true;
+        stored.maxDistance = distance;
+        CheckedRead(*source, stored);
+        const AnimationCurve& curve = source->GetStoredValues().rolloffCustomCurve;
+        EXPECT_GE(curve.m_Curve.size(), 1u) << distance;
+        EXPECT_LT(curve.m_Curve.size(), 140u) << distance;
+        for (size_t i = 1; i < curve.m_Curve.size(); ++i)
+            EXPECT_GT(curve.m_Curve[i].time, curve.m_Curve[i - 1].time) << distance << " key " << i;
+        source->CheckConsistency();
+    }
+}
+
+// Version 2's rolloff, pan-level and spread curves are in distances: times become fractions of
+// MaxDistance and slopes grow by it; the reverb-zone-mix curve stays. An old source with a 2D clip
+// stays 2D after its consistency check.
+TEST_F(AudioSourceTest, AVersion2SourceScalesItsCurvesAndAnOld2DClipStays2D)
+{
+    AudioSource* source = NewSource("Middle");
+    AudioClip* clip = NewClip("flat");
+    ASSERT_TRUE(source != nullptr && clip != nullptr);
+    clip->SetLegacy3D(false);
+    source->SetAudioClip(clip);
+    Version2Layout stored;
+    Keyframe first(0.0f, 1.0f);
+    first.outSlope = -0.004f;
+    stored.rolloff.m_Curve.push_back(first);
+    stored.rolloff.m_Curve.push_back(Keyframe(250.0f, 0.0f));
+    stored.panLevel.m_Curve.push_back(Keyframe(0.0f, 0.7f));
+    stored.reverbZoneMix.m_Curve.push_back(Keyframe(100.0f, 1.0f));
+    CheckedRead(*source, stored);
+    const AudioSourceStoredValues& s = source->GetStoredValues();
+    EXPECT_TRUE(source->IsLoadedFromOldVersion());
+    EXPECT_FLOAT_EQ(KeyAt(s.rolloffCustomCurve, 1).time, 0.5f);
+    EXPECT_FLOAT_EQ(KeyAt(s.rolloffCustomCurve, 0).outSlope, -2.0f);
+    EXPECT_EQ(KeyAt(s.reverbZoneMixCustomCurve, 0).time, 100.0f);
+    EXPECT_FLOAT_EQ(KeyAt(s.panLevelCustomCurve, 0).value, 0.7f);
+
+    source->CheckConsistency();
+    EXPECT_EQ(KeyAt(s.panLevelCustomCurve, 0).value, 0.0f);
+    EXPECT_EQ(KeyAt(s.reverbZoneMixCustomCurve, 0).value, 0.0f);
+
+    // A 3D clip, or a source of the current version, keeps its keys.
+    for (const bool legacy3D : {true, false})
+    {
+        clip->SetLegacy3D(legacy3D);
+        stored.version = legacy3D ? 2 : 4;
+        CheckedRead(*source, stored);
+        source->CheckConsistency();
+        EXPECT_FLOAT_EQ(KeyAt(s.panLevelCustomCurve, 0).value, 0.7f) << legacy3D;
     }
 }
 

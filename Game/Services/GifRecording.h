@@ -1,0 +1,124 @@
+#pragma once
+// The recorder's GIF classes as managed code sees them: GifFrame (one captured frame), GifEncoder (the
+// GIF89a writer over a stream or a file) and GifWorker (a recording encoded on a thread of its own).
+// They stand on the native encoder (Game/DevTools) and raise the class library's exceptions where it
+// logs and answers false:
+// - ArgumentNullException for a null stream, path or frame; InvalidOperationException for AddFrame or
+//   Finish before Start, and for Start while started;
+// - ArgumentOutOfRangeException for a repeat count, size or delay that does not fit the file's 16 bits
+//   (never cut to them);
+// - ArgumentException for a frame without pixels, with fewer colours than pixels or of another size
+//   than the image, checked before anything of it is written;
+// - IOException when the file cannot be opened or the stream's write fails (a stream's own exception
+//   is raised as it is).
+//
+// Start(Stream) writes through the stream's Write and Flush on the calling thread; the stream stays
+// the caller's and is never closed. Start(path) creates or truncates the file and closes it at
+// Finish. The encoder keeps its settings in managed fields and a native encoder only while started;
+// one dropped while started closes its file in its finalizer (main thread).
+//
+// GifWorker takes copies of the frames and of the encoder's settings when it starts, so its thread
+// reads no managed object; it attaches itself to the runtime only to call the callbacks (progress
+// after each frame, completion with the path, or "" when the run failed: the reason logged and a
+// partly written file removed). The worker stays reachable until its completion callback has run; a
+// callback that raises is logged and the run goes on.
+//
+// Threads: an encoder, one thread at a time; a worker is made and started on the main thread.
+
+#include <cstdint>
+#include <memory>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleEvents.h"
+#include "ScriptingRuntime/GCHandle.h"
+#include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/Stream.h"
+
+namespace Game
+{
+class GifEncoder;
+}
+
+namespace Game::Recording
+{
+struct GifFrame : scripting::Object
+{
+    SCRIPTING_OBJECT(GifFrame, scripting::Object)
+
+    std::int32_t Width;
+    std::int32_t Height;
+    scripting::Array* Data; // Color32[], row-major, bottom row first
+
+    void Construct() {}
+};
+
+struct GifEncoder : scripting::Object
+{
+    SCRIPTING_OBJECT(GifEncoder, scripting::Object)
+
+    std::int32_t width;
+    std::int32_t height;
+    std::int32_t repeat; // -1: no looping extension
+    std::int32_t delay;  // hundredths of a second
+    std::int32_t sample; // the quantiser's sampling factor, 1..100
+    bool sizeSet;
+    bool started;
+    scripting::Stream* output; // the caller's stream while started from one
+    void* m_Native;            // the native encoder while started
+    void* m_NativeOutput;      // the stream's adapter while started from a stream
+
+    // repeat −1, quality 10.
+    void Construct();
+    void ConstructWith(std::int32_t repeatCount, std::int32_t quality);
+
+    void SetDelay(std::int32_t milliseconds);
+    void SetFrameRate(float fps);
+    void SetSize(std::int32_t w, std::int32_t h);
+    void Start(scripting::Stream* os);
+    void StartFile(scripting::String* file);
+    void AddFrame(GifFrame* frame);
+    void Finish();
+    bool get_IsStarted() { return started; }
+    void Finalize();
+
+    // A native encoder of the settings (repeat, quality, delay, size when set).
+    std::unique_ptr<Game::GifEncoder> NewNative();
+
+private:
+    void CheckNotStarted();
+    void Release();
+};
+
+struct GifWorker : scripting::Object
+{
+    SCRIPTING_OBJECT(GifWorker, scripting::Object)
+    using CompletionCallback = RazezAraruz::Events::EngineDelegate<std::int32_t, scripting::String*>;
+    using ProgressCallback = RazezAraruz::Events::EngineDelegate<std::int32_t, float>;
+
+    std::int32_t m_Priority; // System.Threading.ThreadPriority: 0 lowest ... 4 highest
+    std::int32_t m_Id;
+    scripting::List<GifFrame*>* m_Frames;
+    GifEncoder* m_Encoder;
+    scripting::String* m_FilePath;
+    CompletionCallback* OnFileSaved;
+    ProgressCallback* OnFileSaveProgress;
+    void* m_Native;                // the native worker from Start until WaitForExit or the finalizer
+    scripting::GCHandle m_Running; // keeps the worker while its thread runs
+    bool m_Started;
+
+    // ArgumentNullException for null frames, encoder, path or completion callback;
+    // ArgumentOutOfRangeException for a priority outside 0..4.
+    void Construct(std::int32_t priority, std::int32_t id, scripting::List<GifFrame*>* frames,
+                   GifEncoder* encoder, scripting::String* filePath, CompletionCallback* completion,
+                   ProgressCallback* progress);
+    // Starts the thread; InvalidOperationException when started before, ArgumentException for a
+    // frame the encoder would refuse.
+    void Start();
+    // Waits until the thread has ended (at once when it never started) and releases it.
+    void WaitForExit();
+    void Finalize();
+
+    // On the worker's thread.
+    void ReportProgress(float fraction);
+    void ReportCompletion(const char* path);
+};
+} // namespace Game::Recording
