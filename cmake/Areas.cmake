@@ -610,8 +610,8 @@ engine_area(GameSaveJsonWeb
 # registration of all 43 handlers, which it installs as the kit's own when it starts.
 engine_area(GameSaveBinaryEngine
     DIRS Game/Save/Binary/EngineHandlers
-    DEPS GameSaveBinary ManagedCoreModule
-    TEST_DEPS Export EngineTestSupport)
+    DEPS GameSaveBinary ManagedCoreModule ManagedAudioModule
+    TEST_DEPS Export EngineTestSupport Audio)
 
 engine_area(GameFlow
     DIRS Game/Flow

@@ -1,5 +1,7 @@
 #include "Game/Save/Binary/EngineHandlers/SaveKit2EngineTypes.h"
 
+#include "Game/Save/Binary/EngineHandlers/SaveKit2UserTypes.h"
+
 #include "Game/Save/Binary/SaveKit2CoreTypes.h"
 #include "Game/Save/Binary/SaveKit2Reader.h"
 #include "Game/Save/Binary/SaveKit2Writer.h"
@@ -304,6 +306,7 @@ void RegisterAll()
                       Core::kInt, Core::kLong, Core::kObject, Core::kSbyte, Core::kShort, Core::kString,
                       Core::kUint, Core::kUlong, Core::kUshort})
         SaveKit2RegisterCoreType(type);
+    SaveKit2RegisterUserTypes();
 }
 
 // Every program that links this area registers all the handlers.
