@@ -114,7 +114,8 @@
 #                shut-down), the display table, the "res:" file system and the screen state
 #                (PlatformDependent/iPhonePlayer/EntryPoints, Displays, FileSystems, ScreenManager)
 #   Classes      the application layer: delegate, process entry, display link, views and view
-#                controllers, orientation, splash screen, display manager
+#                controllers, orientation, splash screen, display manager, the web connection
+#   URLConnection  the host's HTTP(S) connection over libcurl behind the host allow-list
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
@@ -147,6 +148,14 @@ engine_area(Preferences
         PlatformDependent/iPhonePlayer/Preferences
     DEPS Foundation)
 engine_use_rapidjson(Preferences)
+
+# The host's URL connection (PlatformDependent/Linux/Foundation/URLConnection): HTTP and HTTPS over
+# libcurl on one queue thread, only to hosts on the "web-allowed-hosts" boot option.
+find_package(CURL REQUIRED)
+engine_area(URLConnection
+    DIRS PlatformDependent/Linux/Foundation/URLConnection
+    DEPS Foundation
+    LIBS CURL::libcurl)
 
 # Who the application is and what the device is: the bundle's info.json and provisioning profile
 # (a bounded property-list reader), the install mode, and the host's answers (uname, sysinfo, the
@@ -657,7 +666,7 @@ engine_area(Classes
         Classes
         Classes/UI
         Classes/Durez
-    DEPS PlatformRuntime UIKit EAGL
+    DEPS PlatformRuntime UIKit EAGL DurezWebRequest URLConnection
     TEST_DEPS ManagedCoreModule EngineTestSupport Writer)
 engine_use_rapidjson(Classes)
 

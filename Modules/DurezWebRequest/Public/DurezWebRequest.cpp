@@ -60,6 +60,9 @@ WebRequestError ErrorOfTransportCode(TransportErrorCode code)
         {TransportErrorCode::kWriteFailure, WebRequestError::kWriteFailure},
         {TransportErrorCode::kFileNotFound, WebRequestError::kFileNotFound},
         {TransportErrorCode::kFileRefused, WebRequestError::kFileRefused},
+        {TransportErrorCode::kResponseTooLarge, WebRequestError::kResponseTooLarge},
+        {TransportErrorCode::kAuthenticationCancelled, WebRequestError::kAuthenticationCancelled},
+        {TransportErrorCode::kMalformedUrl, WebRequestError::kMalformedUrl},
     };
     for (const auto& entry : kErrors)
         if (entry.first == code)
@@ -110,6 +113,8 @@ const char* WebRequestErrorText(WebRequestError error)
             return "The response is larger than a request may receive";
         case WebRequestError::kAlreadySent:
             return "The request was sent before";
+        case WebRequestError::kAuthenticationCancelled:
+            return "Authentication cancelled";
     }
     return "Unknown Error";
 }
@@ -444,6 +449,8 @@ void DurezWebRequest::Complete()
 {
     if (GetState() != WebRequestState::kFinished)
         return;
+    if (m_Transport != nullptr)
+        m_Transport->Completed(*this);
     m_State.store(WebRequestState::kDone, std::memory_order_release);
     if (DurezWebRequestAsyncOperation* operation = m_Operation)
     {
@@ -458,6 +465,8 @@ void DurezWebRequest::CompleteSilently()
 {
     if (GetState() != WebRequestState::kFinished)
         return;
+    if (m_Transport != nullptr)
+        m_Transport->Completed(*this);
     m_State.store(WebRequestState::kDone, std::memory_order_release);
     if (DurezWebRequestAsyncOperation* operation = m_Operation)
     {

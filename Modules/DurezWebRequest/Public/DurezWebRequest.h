@@ -63,6 +63,7 @@ enum class WebRequestError : int32_t
     kResponseTooLarge,
     kAlreadySent,
     kHttpError,
+    kAuthenticationCancelled,
 };
 
 // The error kind's text ("Request aborted"); null for kNone and kHttpError (whose text is the status
@@ -83,6 +84,11 @@ public:
     void SetUploadData(std::vector<uint8_t> bytes, const std::string& contentType);
     void SetRequestHeader(const std::string& name, const std::string& value);
     void SetTimeoutSeconds(double seconds) { m_TimeoutSeconds = seconds; }
+    double GetTimeoutSeconds() const { return m_TimeoutSeconds; }
+    // A chunked body is produced for the transport as it goes (TransportNextUploadChunk), sent
+    // without a length; otherwise the body goes whole with its Content-Length.
+    void SetChunkedTransfer(bool chunked) { m_Chunked = chunked; }
+    bool IsChunkedTransfer() const { return m_Chunked; }
 
     // Begins the exchange; false (logged, the request then done with its error) when it was sent
     // before or its address cannot be used. A "file:" exchange is finished when Send returns.
@@ -152,6 +158,7 @@ private:
     std::vector<uint8_t> m_UploadData;
     std::vector<std::pair<std::string, std::string>> m_RequestHeaders;
     double m_TimeoutSeconds = 0.0; // 0: no timeout
+    bool m_Chunked = false;
     WebRequestTransport* m_Transport = nullptr;
     DurezWebRequestAsyncOperation* m_Operation = nullptr; // a reference of its own, or null
 
