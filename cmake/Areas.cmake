@@ -604,7 +604,7 @@ engine_area(GameSaveBinaryWeb
     DIRS Game/Save/Binary/WebTransfer
     DEPS GameSaveBinary ManagedDurezWebRequestModule ManagedImageConversionModule
     LIBS ScriptingRuntime
-    TEST_DEPS DurezWebRequest EngineTestSupport GameSaveJsonWeb)
+    TEST_DEPS DurezWebRequest EngineTestSupport GameSaveJsonWeb Classes)
 
 # The JSON save format's web sync (Game/Save/Json/Web): targets exchanged with a save service by
 # form posts through the managed web requests; its tests answer through the engine's recording
