@@ -92,7 +92,8 @@
 #   GameDevTools  the developer tools on no managed code: the GIF encoder of recordings, its
 #                quantiser, LZW coder and worker thread
 #   GameServices  the game's services (localisation and its texts, easing, haptic feedback, the
-#                diagnostic overlay), on the console, the core and the text package
+#                diagnostic overlay, web GET requests), on the console, the core, the text package
+#                and the managed web requests
 #   GameBoard    the board model: steps, grid, blocks, ball and its console command, level assets,
 #                views, cards; it asks the flow above it only through the hook table it declares
 #                (Game/Board/BoardHooks.h)
@@ -549,8 +550,8 @@ engine_area(ManagedTextMesh
 
 engine_area(GameServices
     DIRS Game/Services
-    DEPS GameConsole ManagedTextMesh TapticPlugin ManagedTextRenderingModule
-    TEST_DEPS GameFlow Export EngineTestSupport Writer TextRendering)
+    DEPS GameConsole ManagedTextMesh TapticPlugin ManagedTextRenderingModule ManagedDurezWebRequestModule
+    TEST_DEPS GameFlow Export EngineTestSupport Writer TextRendering Classes)
 
 engine_area(GameBoard
     DIRS Game/Board
