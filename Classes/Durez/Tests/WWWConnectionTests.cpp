@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -240,5 +243,58 @@ TEST_F(WWWConnectionTest, ADownloadPastTheCapFails)
     SendAndWait(*request.request);
     EXPECT_EQ(request->GetError(), WebRequestError::kResponseTooLarge);
     EXPECT_LE(request->GetDownloadedBytes(), 1000u);
+}
+} // namespace
+
+namespace
+{
+// The application layer's asynchronous request: one exchange, its response, data and error handed
+// to the completion on the queue's thread; a host off the list refused without a connection.
+TEST_F(WWWConnectionTest, AnAsynchronousRequestCompletesOnTheQueue)
+{
+    LoopbackHttpServer server([](const LoopbackHttpRequest& seen)
+                              { return LoopbackHttpResponse{201, {{"X-Seen", seen.method}}, "made " + seen.body}; });
+    struct Outcome
+    {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool called = false;
+        URLResponse response;
+        std::thread::id thread;
+    };
+    for (bool allowed : {true, false})
+    {
+        SCOPED_TRACE(allowed);
+        SetAllowedHosts(allowed ? "127.0.0.1" : "");
+        auto outcome = std::make_shared<Outcome>();
+        URLRequest request;
+        request.url = server.Url("/things");
+        request.method = "POST";
+        request.body = {'a', 'b'};
+        CustomSendAsynchronousRequest(request,
+                                      [outcome](const URLResponse& response)
+                                      {
+                                          std::lock_guard<std::mutex> lock(outcome->mutex);
+                                          outcome->response = response;
+                                          outcome->thread = std::this_thread::get_id();
+                                          outcome->called = true;
+                                          outcome->done.notify_all();
+                                      });
+        std::unique_lock<std::mutex> lock(outcome->mutex);
+        ASSERT_TRUE(outcome->done.wait_for(lock, std::chrono::seconds(30), [&] { return outcome->called; }));
+        if (allowed)
+        {
+            EXPECT_FALSE(outcome->response.failed);
+            EXPECT_EQ(outcome->response.status, 201);
+            EXPECT_EQ(std::string(outcome->response.data.begin(), outcome->response.data.end()), "made ab");
+            EXPECT_NE(outcome->thread, std::this_thread::get_id());
+        }
+        else
+        {
+            EXPECT_TRUE(outcome->response.failed);
+            EXPECT_EQ(outcome->response.error, URLConnectionError::kCannotConnect);
+        }
+    }
+    EXPECT_EQ(server.Connections(), 1);
 }
 } // namespace

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_set>
@@ -28,6 +29,9 @@ struct URLConnection
     bool queued = false; // added (or to be added) to the multi handle
     bool released = true; // the queue holds no reference to it
     std::atomic<bool> cancelled{false};
+    // The queue frees the connection (and its owned delegate) once its exchange ended.
+    bool destroyWhenDone = false;
+    std::unique_ptr<URLConnectionDelegate> ownedDelegate;
 
     // The queue thread's transfer state.
     int attempt = 0;
@@ -295,6 +299,44 @@ void ResetTransfer(URLConnection& c)
     c.lastSent = -1;
 }
 
+void FreeConnection(URLConnection* c)
+{
+    if (c->easy != nullptr)
+        curl_easy_cleanup(c->easy);
+    curl_slist_free_all(c->headerList);
+    delete c;
+}
+
+// Gathers one exchange for CustomSendAsynchronousRequest.
+class CollectingDelegate final : public URLConnectionDelegate
+{
+public:
+    explicit CollectingDelegate(std::function<void(const URLResponse&)> completion) : m_Completion(std::move(completion)) {}
+    void DidReceiveResponse(int32_t status, const URLHeaders& headers, uint64_t) override
+    {
+        m_Response.status = status;
+        m_Response.headers = headers;
+    }
+    void DidReceiveData(const uint8_t* bytes, size_t length) override
+    {
+        m_Response.data.insert(m_Response.data.end(), bytes, bytes + length);
+    }
+    void DidSendBodyData(uint64_t, uint64_t) override {}
+    size_t NextBodyChunk(uint8_t*, size_t) override { return 0; }
+    bool AnswerChallenge(int, std::string&, std::string&) override { return false; }
+    void DidFail(URLConnectionError error) override
+    {
+        m_Response.failed = true;
+        m_Response.error = error;
+        m_Completion(m_Response);
+    }
+    void DidFinish() override { m_Completion(m_Response); }
+
+private:
+    std::function<void(const URLResponse&)> m_Completion;
+    URLResponse m_Response;
+};
+
 // The one queue: a thread driving the multi handle.
 class Queue
 {
@@ -419,6 +461,8 @@ private:
             m_ToRemove.erase(std::remove(m_ToRemove.begin(), m_ToRemove.end(), &c), m_ToRemove.end());
         }
         m_Released.notify_all();
+        if (c.destroyWhenDone)
+            FreeConnection(&c);
     }
 
     CURLM* m_Multi = nullptr;
@@ -509,8 +553,28 @@ void URLConnectionDestroy(URLConnection* c)
     URLConnectionCancel(*c);
     if (c->started && c->easy != nullptr)
         Queue::Get().Remove(*c);
-    if (c->easy != nullptr)
-        curl_easy_cleanup(c->easy);
-    curl_slist_free_all(c->headerList);
-    delete c;
+    FreeConnection(c);
+}
+
+void CustomSendAsynchronousRequest(URLRequest request, std::function<void(const URLResponse&)> completion)
+{
+    auto delegate = std::make_unique<CollectingDelegate>(std::move(completion));
+    URLConnection* c = URLConnectionCreate(std::move(request), *delegate);
+    c->ownedDelegate = std::move(delegate);
+    // A refusal (a host off the list) or a failed set-up is reported at once, on the caller's thread.
+    if (!URLConnectionHostAllowed(c->request.url))
+    {
+        URLConnectionStart(*c);
+        FreeConnection(c);
+        return;
+    }
+    if (!Configure(*c))
+    {
+        c->delegate->DidFail(URLConnectionError::kUnknown);
+        FreeConnection(c);
+        return;
+    }
+    c->started = true;
+    c->destroyWhenDone = true;
+    Queue::Get().Add(*c);
 }

@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,6 +80,22 @@ void URLConnectionStart(URLConnection& connection);
 void URLConnectionCancel(URLConnection& connection);
 // Cancels when running, waits until the queue let go of it, and frees it.
 void URLConnectionDestroy(URLConnection* connection);
+
+// The outcome of a whole exchange.
+struct URLResponse
+{
+    int32_t status = 0; // 0 when no response came
+    URLHeaders headers;
+    std::vector<uint8_t> data;
+    bool failed = false;
+    URLConnectionError error = URLConnectionError::kUnknown; // when failed
+};
+
+// Sends the request as one exchange on the connection queue and calls `completion` with the
+// response, its data and its error on the queue's thread once it ended (the application layer's
+// asynchronous URL request; a host off the list is refused at once, on the caller's thread). The
+// connection frees itself after the call; the completion must not wait for the queue.
+void CustomSendAsynchronousRequest(URLRequest request, std::function<void(const URLResponse&)> completion);
 
 // True when the boot option lists the URL's host.
 bool URLConnectionHostAllowed(const std::string& url);
