@@ -153,10 +153,11 @@ engine_use_rapidjson(Preferences)
 # The host's URL connection (PlatformDependent/Linux/Foundation/URLConnection): HTTP and HTTPS over
 # libcurl on one queue thread, only to hosts on the "web-allowed-hosts" boot option.
 find_package(CURL REQUIRED)
+find_package(OpenSSL REQUIRED)
 engine_area(URLConnection
     DIRS PlatformDependent/Linux/Foundation/URLConnection
     DEPS Foundation
-    LIBS CURL::libcurl)
+    LIBS CURL::libcurl OpenSSL::SSL)
 
 # Who the application is and what the device is: the bundle's info.json and provisioning profile
 # (a bounded property-list reader), the install mode, and the host's answers (uname, sysinfo, the

@@ -192,6 +192,11 @@ bool DurezWWWConnectionDelegate::AnswerChallenge(int attempt, std::string& chall
     return false;
 }
 
+bool DurezWWWConnectionDelegate::ValidateCertificate(const uint8_t* der, size_t length)
+{
+    return wantCertificateCallback && TransportValidateCertificate(udata, der, length);
+}
+
 void DurezWWWConnectionDelegate::DidFail(URLConnectionError error)
 {
     TransportReportError(udata, TransportCodeOf(error));
@@ -255,6 +260,7 @@ void StartWebConnection(DurezWWWConnectionDelegate* delegate, const void* bytes,
             request.streamedBody = true;
     }
     request.timeoutSeconds = timeoutSeconds;
+    request.wantCertificateCallback = wantCertificateCallback;
     delegate->wantCertificateCallback = wantCertificateCallback;
     delegate->connection = URLConnectionCreate(request, *delegate);
     delegate->manuallyHandleRedirect = true;
@@ -292,7 +298,7 @@ public:
         const std::vector<uint8_t>& body = request.GetUploadData();
         const uint64_t timeout = request.GetTimeoutSeconds() > 0 ? static_cast<uint64_t>(request.GetTimeoutSeconds() + 0.999) : 0;
         StartWebConnection(delegate, request.IsChunkedTransfer() || body.empty() ? nullptr : body.data(), body.size(), 0,
-                           timeout, false);
+                           timeout, request.HasCertificateHandler());
     }
     void Abort(DurezWebRequest& request) override
     {

@@ -57,6 +57,7 @@ public:
     void DidSendBodyData(uint64_t totalWritten, uint64_t totalExpected) override;
     size_t NextBodyChunk(uint8_t* buffer, size_t capacity) override;
     bool AnswerChallenge(int attempt, std::string& user, std::string& password) override;
+    bool ValidateCertificate(const uint8_t* der, size_t length) override;
     void DidFail(URLConnectionError error) override;
     void DidFinish() override;
 

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "Classes/Durez/Tests/TlsLoopbackServer.h"
 #include "Classes/Durez/WWWConnection.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequest.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
@@ -210,7 +211,7 @@ TEST_F(WWWConnectionTest, AStalledServerEndsAtTheTimeout)
 
 // Nothing opens a socket for a host off the list (empty by default), nor for a connection cancelled
 // before its start.
-TEST_F(WWWConnectionTest, NothingConnectsWithoutLeave)
+TEST_F(WWWConnectionTest, NothingConnectsOffTheAllowList)
 {
     LoopbackHttpServer server([](const LoopbackHttpRequest&) { return LoopbackHttpResponse{}; });
     for (const char* hosts : {static_cast<const char*>(nullptr), "", "localhost, 10.0.0.1", "127.0.0.10"})
@@ -296,5 +297,77 @@ TEST_F(WWWConnectionTest, AnAsynchronousRequestCompletesOnTheQueue)
         }
     }
     EXPECT_EQ(server.Connections(), 1);
+}
+} // namespace
+
+namespace
+{
+// A certificate no system root vouches for: refused without a certificate handler; with one, its
+// leaf's DER bytes go to the handler, whose answer decides.
+TEST_F(WWWConnectionTest, AnUntrustedCertificateGoesToTheHandler)
+{
+    TlsLoopbackServer server;
+    ASSERT_TRUE(server.IsListening());
+    struct Case
+    {
+        const char* name;
+        bool handler;
+        bool verdict;
+        WebRequestError error;
+    } cases[] = {
+        {"no handler", false, false, WebRequestError::kSslFailure},
+        {"accepted", true, true, WebRequestError::kNone},
+        {"refused", true, false, WebRequestError::kSslFailure},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::mutex mutex;
+        std::vector<uint8_t> seen;
+        int asked = 0;
+        Made request = Request(server.Url("/vault"));
+        if (c.handler)
+            request->SetCertificateHandler(
+                [&](const uint8_t* der, size_t length)
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    seen.assign(der, der + length);
+                    ++asked;
+                    return c.verdict;
+                });
+        SendAndWait(*request.request);
+        EXPECT_EQ(request->GetError(), c.error) << request->GetErrorText();
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_EQ(asked, c.handler ? 1 : 0);
+        if (c.handler)
+            EXPECT_EQ(seen, server.CertificateDer());
+        if (c.error == WebRequestError::kNone)
+            EXPECT_EQ(Body(*request.request), "secure");
+    }
+    EXPECT_EQ(server.Answered(), 1);
+}
+
+TEST(WebRequestCertificateTest, OnlyCertificateShapedBytesReachTheHandler)
+{
+    DurezWebRequest* request = DurezWebRequest::Create("https://127.0.0.1/", WebRequestMethod::kGet);
+    int asked = 0;
+    EXPECT_FALSE(TransportValidateCertificate(request, reinterpret_cast<const uint8_t*>("\x30\x01\x00"), 3));
+    request->SetCertificateHandler([&](const uint8_t*, size_t) { return ++asked > 0; });
+    struct Case
+    {
+        std::vector<uint8_t> bytes;
+        bool accepted;
+    } cases[] = {
+        {{0x30, 0x01, 0x00}, true},
+        {{0x30, 0x81, 0x01, 0x00}, true},
+        {{0x30, 0x02, 0x00}, false},       // shorter than its length
+        {{0x31, 0x01, 0x00}, false},       // not a sequence
+        {{0x30, 0x85, 1, 2, 3, 4, 5}, false}, // a length of five bytes
+        {{}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TransportValidateCertificate(request, c.bytes.data(), c.bytes.size()), c.accepted) << c.bytes.size();
+    EXPECT_EQ(asked, 2);
+    request->Release();
 }
 } // namespace

@@ -437,6 +437,36 @@ void DurezWebRequest::ReportFinished()
     FinishLocked(m_Error);
 }
 
+namespace
+{
+// One DER SEQUENCE (tag 0x30) whose definite length covers exactly the rest of the bytes.
+bool IsDerSequence(const uint8_t* der, size_t length)
+{
+    if (der == nullptr || length < 2 || der[0] != 0x30)
+        return false;
+    size_t header = 2;
+    size_t content = der[1];
+    if (der[1] & 0x80)
+    {
+        const size_t bytes = der[1] & 0x7F;
+        if (bytes == 0 || bytes > 4 || length < 2 + bytes)
+            return false;
+        content = 0;
+        for (size_t i = 0; i < bytes; ++i)
+            content = (content << 8) | der[2 + i];
+        header += bytes;
+    }
+    return content == length - header;
+}
+} // namespace
+
+bool DurezWebRequest::ValidateCertificate(const uint8_t* der, size_t length) const
+{
+    if (!m_CertificateHandler || !IsDerSequence(der, length))
+        return false;
+    return m_CertificateHandler(der, length);
+}
+
 void DurezWebRequest::FinishLocked(WebRequestError error)
 {
     if (GetState() != WebRequestState::kRunning)
@@ -525,8 +555,5 @@ void TransportReportFinished(void* udata)
 }
 bool TransportValidateCertificate(void* udata, const uint8_t* der, size_t length)
 {
-    (void)udata;
-    (void)der;
-    (void)length;
-    return false;
+    return RequestOf(udata).ValidateCertificate(der, length);
 }

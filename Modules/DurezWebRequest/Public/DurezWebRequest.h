@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -89,6 +90,12 @@ public:
     // without a length; otherwise the body goes whole with its Content-Length.
     void SetChunkedTransfer(bool chunked) { m_Chunked = chunked; }
     bool IsChunkedTransfer() const { return m_Chunked; }
+    // A certificate handler decides about a server certificate the system does not trust (its chain
+    // reaches no known root): it gets the leaf's DER bytes and answers true to accept it. It is
+    // called on the transport's thread. Without one, such certificates are refused.
+    using CertificateHandler = std::function<bool(const uint8_t* der, size_t length)>;
+    void SetCertificateHandler(CertificateHandler handler) { m_CertificateHandler = std::move(handler); }
+    bool HasCertificateHandler() const { return static_cast<bool>(m_CertificateHandler); }
 
     // Begins the exchange; false (logged, the request then done with its error) when it was sent
     // before or its address cannot be used. A "file:" exchange is finished when Send returns.
@@ -133,6 +140,9 @@ public:
     void ReportData(const uint8_t* bytes, size_t length, uint64_t expectedLength);
     void ReportError(WebRequestError error);
     void ReportFinished();
+    // False without a handler or for bytes that are not one DER certificate structure; else the
+    // handler's answer.
+    bool ValidateCertificate(const uint8_t* der, size_t length) const;
 
     // ---- the manager's side (main thread) ----
     // Completes a finished request: IsDone becomes true, then the operation's completion event runs.
@@ -159,6 +169,7 @@ private:
     std::vector<std::pair<std::string, std::string>> m_RequestHeaders;
     double m_TimeoutSeconds = 0.0; // 0: no timeout
     bool m_Chunked = false;
+    CertificateHandler m_CertificateHandler;
     WebRequestTransport* m_Transport = nullptr;
     DurezWebRequestAsyncOperation* m_Operation = nullptr; // a reference of its own, or null
 

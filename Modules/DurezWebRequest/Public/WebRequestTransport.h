@@ -64,6 +64,6 @@ void TransportReportHeader(void* udata, const char* name, const char* value);
 void TransportReportData(void* udata, const uint8_t* bytes, size_t length, uint64_t expectedLength);
 void TransportReportError(void* udata, TransportErrorCode code);
 void TransportReportFinished(void* udata);
-// False: requests carry no certificate handler on this host, so a certificate is never accepted here
-// (the transport keeps its own verification against the system's roots).
+// The leaf certificate of a chain the system does not trust: false without a certificate handler on
+// the request or for bytes that are not a certificate; else the handler's answer.
 bool TransportValidateCertificate(void* udata, const uint8_t* der, size_t length);

@@ -3,6 +3,9 @@
 #include "PlatformDependent/Linux/Foundation/URLConnection/URLConnection.h"
 
 #include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -44,6 +47,7 @@ struct URLConnection
     URLHeaders responseHeaders;
     uint64_t received = 0;
     curl_off_t lastSent = -1;
+    int certificateVerdict = -1; // -1 not asked, 0 refused, 1 accepted
     std::string user;
     std::string password;
 };
@@ -241,6 +245,54 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t uploadTotal, curl_
     return 0;
 }
 
+// ---- the certificate callback (OpenSSL, libcurl's TLS backend; the queue thread) ----
+
+int ConnectionIndex()
+{
+    static const int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    return index;
+}
+
+bool NoKnownRoot(int error)
+{
+    return error == X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT || error == X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN ||
+           error == X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY || error == X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT ||
+           error == X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE;
+}
+
+int OnVerify(int preverified, X509_STORE_CTX* store)
+{
+    if (preverified == 1)
+        return 1;
+    auto* ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
+    auto* c = ssl == nullptr ? nullptr
+                             : static_cast<URLConnection*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), ConnectionIndex()));
+    if (c == nullptr || !NoKnownRoot(X509_STORE_CTX_get_error(store)))
+        return 0;
+    if (c->certificateVerdict < 0)
+    {
+        STACK_OF(X509)* chain = X509_STORE_CTX_get0_untrusted(store);
+        X509* leaf = chain != nullptr && sk_X509_num(chain) > 0 ? sk_X509_value(chain, 0) : X509_STORE_CTX_get0_cert(store);
+        unsigned char* der = nullptr;
+        const int length = leaf != nullptr ? i2d_X509(leaf, &der) : -1;
+        c->certificateVerdict =
+            length > 0 && c->delegate->ValidateCertificate(der, static_cast<size_t>(length)) ? 1 : 0;
+        OPENSSL_free(der);
+    }
+    if (c->certificateVerdict != 1)
+        return 0;
+    X509_STORE_CTX_set_error(store, X509_V_OK);
+    return 1;
+}
+
+CURLcode OnSslContext(CURL*, void* context, void* user)
+{
+    auto* ctx = static_cast<SSL_CTX*>(context);
+    SSL_CTX_set_ex_data(ctx, ConnectionIndex(), user);
+    SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, &OnVerify);
+    return CURLE_OK;
+}
+
 bool Configure(URLConnection& c)
 {
     c.easy = curl_easy_init();
@@ -261,6 +313,12 @@ bool Configure(URLConnection& c)
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &OnProgress);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, &c);
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    if (c.request.wantCertificateCallback)
+    {
+        curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &OnSslContext);
+        curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, &c);
+        curl_easy_setopt(e, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+    }
     if (c.request.timeoutSeconds > 0)
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::min<uint64_t>(c.request.timeoutSeconds, 86400) * 1000));
     for (const auto& header : c.request.headers)

@@ -11,7 +11,10 @@
 //   "Location" made absolute and an expected length of 0, then the exchange finishes.
 // - Credentials: a 401 asks the delegate once per attempt; an answer repeats the exchange with them
 //   (basic authentication), a refusal fails with kAuthenticationCancelled.
-// - Certificates: verified by libcurl against the system's CA list, never skipped.
+// - Certificates: verified by libcurl against the system's CA list, never skipped. A request that
+//   wants the certificate callback hands the leaf certificate (DER) of a chain that fails only for
+//   want of a known root (self-signed, or an unknown issuer) to the delegate, whose answer decides;
+//   any other verification failure stays a failure, and such exchanges resume no TLS session.
 // - Bounds: a response body past the download cap (SetURLConnectionMaxDownloadBytes, 64 MiB by
 //   default) fails with kResponseTooLarge; the request's timeout bounds the whole exchange.
 // - Bodies: one in memory goes with "Content-Length"; a streamed one is pulled from the delegate
@@ -54,6 +57,7 @@ struct URLRequest
     std::vector<uint8_t> body;  // sent with Content-Length when not streamed
     bool streamedBody = false;  // pull the body from the delegate, chunked
     uint64_t timeoutSeconds = 0; // 0: none
+    bool wantCertificateCallback = false;
 };
 
 class URLConnectionDelegate
@@ -68,6 +72,14 @@ public:
     virtual size_t NextBodyChunk(uint8_t* buffer, size_t capacity) = 0;
     // A 401 on attempt `attempt` (1 first): true with credentials to try them.
     virtual bool AnswerChallenge(int attempt, std::string& user, std::string& password) = 0;
+    // The leaf certificate of a chain with no known root (only with wantCertificateCallback): true
+    // accepts it.
+    virtual bool ValidateCertificate(const uint8_t* der, size_t length)
+    {
+        (void)der;
+        (void)length;
+        return false;
+    }
     virtual void DidFail(URLConnectionError error) = 0;
     virtual void DidFinish() = 0;
 };
