@@ -19,9 +19,9 @@
 //
 // Meshes, materials, textures, sprites, colliders, transforms and the skinned mesh renderer are
 // served by handlers that keep the base's behaviour: a write or read logs that the type is not
-// supported yet, and writes or reads nothing. The auto-save manager's handler reads past its entry
-// and returns nothing; its records are not built into this player. Engine objects travel as
-// pointers (`RazezAraruz::Transform*`, ...). Main thread only.
+// supported yet, and writes or reads nothing. The auto-save manager's handler writes the scene's
+// records (SaveKit2AutoSave.h) and reads them into an existing manager; a read without one skips
+// the entry. Engine objects travel as pointers (`RazezAraruz::Transform*`, ...). Main thread only.
 
 #include "Game/Save/Binary/SaveKit2Type.h"
 
@@ -35,8 +35,8 @@ struct PolygonCollider2D;
 struct SphereCollider;
 } // namespace RazezAraruz
 
-// The scene auto-save manager (its records are not built into this player; its handler skips them).
-class SaveKit2AutoSaveManager;
+// The scene auto-save manager (SaveKit2AutoSave.h).
+struct SaveKit2AutoSaveManager;
 
 struct SaveKit2TypeRegistry
 {

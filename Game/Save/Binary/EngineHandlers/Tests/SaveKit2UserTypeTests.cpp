@@ -6,6 +6,7 @@
 #include "Game/Save/Binary/EngineHandlers/SaveKit2Components.h"
 #include "Game/Save/Binary/EngineHandlers/SaveKit2EngineTypes.h"
 #include "Game/Save/Binary/EngineHandlers/SaveKit2UserTypes.h"
+#include "Game/Save/Binary/EngineHandlers/Tests/SaveKit2EngineObjectTest.h"
 #include "Game/Save/Binary/Tests/SaveKit2TestSupport.h"
 #include "Managed/RazezAraruz.AudioModule/AudioModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
@@ -32,78 +33,10 @@
 
 namespace
 {
-using ManagedGameObject = RazezAraruz::GameObject;
 
-std::string Utf8Of(scripting::String* text)
-{
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
-}
 using RazezAraruz::AudioClip;
 
-[[maybe_unused]] const bool g_GameAssembly = enginetests::AddTestAssembly(kSaveKit2ImageName);
-
-class SaveKit2UserTypeTest : public enginetests::ScriptedEngineTest
-{
-protected:
-    void SetUp() override
-    {
-        ScriptedEngineTest::SetUp();
-        ExemptMemoryLabelFromThisTest(kMemNewDelete);
-        m_Services.root = m_Directory.Path();
-        SetSaveKit3Services(&m_Services);
-        SaveObjectId::ClearInstances();
-        SaveKit2TypeRegistry::Init();
-    }
-    void TearDown() override
-    {
-        for (std::int32_t id : m_Made)
-            if (RazezAraruz::Object* made = RazezAraruz::Object::FindObjectFromInstanceID(id))
-                RazezAraruz::Object::DestroyImmediate(made);
-        for (scripting::ClassRecord* klass : {SaveObjectId::ManagedClass(), SaveKit2Init::ManagedClass()})
-            if (MonoScript* script = FindMonoScriptByClass(klass))
-                DestroyObjectImmediately(script, true);
-        SaveObjectId::ClearInstances();
-        SaveKit2Type::ResetTable();
-        SetSaveKit3Services(nullptr);
-        ScriptedEngineTest::TearDown();
-    }
-
-    ManagedGameObject* NewObject(const char* name)
-    {
-        return static_cast<ManagedGameObject*>(ManagedObjectForNative(NewGameObject(name)));
-    }
-    SaveObjectId* AddId(ManagedGameObject* object)
-    {
-        auto* native = static_cast<::GameObject*>(NativePtrFromManagedObject(object));
-        return static_cast<SaveObjectId*>(
-            ManagedObjectForNative(AddScript(*native, SaveObjectId::ManagedClass())));
-    }
-    RazezAraruz::RectTransform* AddRect(ManagedGameObject* object)
-    {
-        return static_cast<RazezAraruz::RectTransform*>(
-            object->AddComponent(RazezAraruz::Object::TypeOf(RazezAraruz::RectTransform::ManagedClass())));
-    }
-    template <typename T>
-    T* Made(T* object)
-    {
-        if (object != nullptr)
-            m_Made.push_back(object->GetInstanceID());
-        return object;
-    }
-    template <typename T>
-    T Read(const Bytes& bytes)
-    {
-        SaveKit2Reader reader(bytes, MemorySettings());
-        return reader.ReadValue<T>();
-    }
-
-    TemporaryDirectory m_Directory{"savekit2"};
-    TestServices m_Services;
-    std::vector<std::int32_t> m_Made;
-};
+using SaveKit2UserTypeTest = SaveKit2EngineObjectTest;
 
 TEST_F(SaveKit2UserTypeTest, ObjectIdsFollowTheLiveInstancesInOrder)
 {
