@@ -457,6 +457,32 @@ Component& SaveKit2ComponentType::ComponentOn(GameObject& object) const
     return *component;
 }
 
+Component* SaveKit2ReadComponent(SaveKit2Reader& reader, GameObject* object)
+{
+    if (!Object::IsAlive(object))
+        return nullptr;
+    const DI2Header header = reader.ReadHeader();
+    auto* record = dynamic_cast<const SaveKit2ComponentType*>(SaveKit2Type::TypeForHash(header.valueType));
+    if (record == nullptr)
+    {
+        SaveKit2LogError("the tag '" + reader.Current().tag + "' holds no component of a type with a record");
+        return nullptr;
+    }
+    Component& component = record->ComponentOn(*object);
+    reader.WithPayload(header.settings.encrypt, [&](SaveKit2Reader& inner) { record->ReadComponent(inner, component); });
+    return &component;
+}
+
+Component* SaveKit2ReadComponent(SaveKit2Reader& reader, const std::string& tag, GameObject* object)
+{
+    if (!Object::IsAlive(object) || reader.Length() <= 0)
+        return nullptr;
+    reader.Reset();
+    if (!reader.FindTag(tag))
+        return nullptr;
+    return SaveKit2ReadComponent(reader, object);
+}
+
 void SaveKit2RegisterUserTypes()
 {
     SaveKit2Type::Register(std::make_unique<LineRendererType>());

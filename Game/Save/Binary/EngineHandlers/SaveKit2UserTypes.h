@@ -21,6 +21,7 @@
 
 #include "Game/Save/Binary/SaveKit2Type.h"
 
+#include <string>
 #include <typeindex>
 
 namespace scripting
@@ -73,6 +74,13 @@ private:
 
     scripting::ClassRecord* m_Class;
 };
+
+// The reader's component read: the entry at the reader's position (or under the tag) read into the
+// object's component of the stored type, added when missing; the component, or null when the
+// object is missing, the tag is missing or the stored type has no component record (logged).
+RazezAraruz::Component* SaveKit2ReadComponent(SaveKit2Reader& reader, RazezAraruz::GameObject* object);
+RazezAraruz::Component* SaveKit2ReadComponent(SaveKit2Reader& reader, const std::string& tag,
+                                              RazezAraruz::GameObject* object);
 
 // Registers the user types in their order (line renderer, rect transform, audio clip, game object).
 void SaveKit2RegisterUserTypes();

@@ -512,3 +512,41 @@ TEST_F(SaveKit2UserTypeTest, ALineRendererKeepsItsValues)
     EXPECT_EQ(occurrences(bytes, s.lightmapST[1]), 1u);
 }
 } // namespace
+
+namespace
+{
+// A stored rect transform read into an object without one adds it and fills it; a missing tag or
+// object reads nothing; a stored type without a component record is refused (logged).
+TEST_F(SaveKit2UserTypeTest, ReadComponentAddsAndFillsTheStoredComponent)
+{
+    ManagedGameObject* source = NewObject("source");
+    RazezAraruz::RectTransform* rect = AddRect(source);
+    ASSERT_NE(rect, nullptr);
+    rect->set_hideFlags(RazezAraruz::HideFlags::HideInInspector);
+    for (bool encrypt : {false, true})
+    {
+        SCOPED_TRACE(encrypt);
+        SaveKit2Settings settings = MemorySettings();
+        settings.encrypt = encrypt;
+        Bytes bytes = WrittenBytes(
+            [&](SaveKit2Writer& writer)
+            {
+                writer.Write(rect, "rect");
+                writer.Write(std::int32_t{3}, "number");
+            },
+            settings);
+        ManagedGameObject* target = NewObject("target");
+        SaveKit2Reader reader(bytes, settings);
+        RazezAraruz::Component* read = SaveKit2ReadComponent(reader, "rect", target);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(scripting::ObjectGetClass(read), RazezAraruz::RectTransform::ManagedClass());
+        EXPECT_EQ(read->get_gameObject(), target);
+        EXPECT_EQ(read->get_hideFlags(), RazezAraruz::HideFlags::HideInInspector);
+        EXPECT_EQ(SaveKit2ReadComponent(reader, "missing", target), nullptr);
+        EXPECT_EQ(SaveKit2ReadComponent(reader, "rect", nullptr), nullptr);
+        LogCapture log;
+        EXPECT_EQ(SaveKit2ReadComponent(reader, "number", target), nullptr);
+        EXPECT_EQ(log.Count("holds no component of a type with a record"), 1u);
+    }
+}
+} // namespace
