@@ -73,7 +73,7 @@ void Engine(const char* what, Call&& call)
     }
     catch (const scripting::ExceptionCarrier&)
     {
-        SaveKit2LogError(std::string("the engine refused a stored ") + what);
+        SaveKit2LogError(std::string("the engine refused an object's ") + what);
     }
 }
 } // namespace
@@ -427,6 +427,10 @@ bool SaveKit2AutoSaveManager::Save()
     {
         SaveKit2LogError("the scene could not be saved: " + error.Message());
     }
+    catch (const scripting::ExceptionCarrier&)
+    {
+        SaveKit2LogError("the scene could not be saved: the engine refused a step");
+    }
     return false;
 }
 
@@ -466,6 +470,10 @@ bool SaveKit2AutoSaveManager::Load()
     catch (const SaveKit2Exception& error)
     {
         SaveKit2LogError("the scene could not be loaded: " + error.Message());
+    }
+    catch (const scripting::ExceptionCarrier&)
+    {
+        SaveKit2LogError("the scene could not be loaded: the engine refused a step");
     }
     return false;
 }
@@ -572,7 +580,10 @@ private:
         out.WriteString(parent);
         out.WriteString(wanted(object.activeMember) ? (gameObject->get_activeSelf() ? "True" : "False") : "");
         out.WriteString(wanted(object.nameMember) ? Utf8(gameObject->get_name()) : "");
-        out.WriteString(wanted(object.tagMember) ? Utf8(gameObject->get_tag()) : "");
+        std::string tagText;
+        if (wanted(object.tagMember))
+            Engine("tag", [&] { tagText = Utf8(gameObject->get_tag()); });
+        out.WriteString(tagText);
         out.WriteInt32(wanted(object.layerMember) ? gameObject->get_layer() : -1);
         if (hasPrefab)
         {

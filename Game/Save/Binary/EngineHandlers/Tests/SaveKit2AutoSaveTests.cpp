@@ -225,3 +225,23 @@ TEST_F(SaveKit2AutoSaveTest, CraftedRecordsAreRefusedOrSkipped)
     }
 }
 } // namespace
+
+namespace
+{
+// An engine refusal while the scene is written (no tag manager to name the tag) leaves that value
+// out, logged; the save goes on.
+TEST_F(SaveKit2AutoSaveTest, AnEngineRefusalLeavesOneValueOut)
+{
+    SaveKit2AutoSave* lamp = Saved("lamp");
+    ::Object* tags = GetManagerFromContext(kManagerTagManager);
+    SetManagerInContext(kManagerTagManager, nullptr);
+    LogCapture log;
+    const bool saved = manager->Save();
+    SetManagerInContext(kManagerTagManager, tags);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(log.Count("the engine refused an object's tag"), 1u);
+    lamp->get_gameObject()->set_name(scripting::StringNew("dark"));
+    ASSERT_TRUE(manager->Load());
+    EXPECT_EQ(Utf8Of(lamp->get_gameObject()->get_name()), "lamp");
+}
+} // namespace
