@@ -1,8 +1,9 @@
 // The engine's web requests against libcurl alone, both fetching from loopback servers started by
 // the program (127.0.0.1, ephemeral ports; the only hosts allowed):
 //   LoopbackGet64K  one GET of a 64 KiB body: Engine is a request sent through the web connection,
-//                   its reports and the connection queue, completed by the web-request update on the
-//                   calling thread; CurlEasy is curl_easy_perform of the same URL
+//                   its reports and the connection queue, waited for (WaitForFinish) and completed by
+//                   the web-request update on the calling thread; CurlEasy is curl_easy_perform of
+//                   the same URL
 //   Get64Kx8        eight such GETs at once, each to a server of its own: Engine sends eight
 //                   requests; CurlMulti runs eight easy handles on one multi handle
 // Wall-clock time (the work runs on other threads). Each exchange opens one connection, as the
@@ -68,15 +69,10 @@ void EngineGets(benchmark::State& state, int count)
         requests[static_cast<size_t>(i)] = DurezWebRequest::Create(Url(i), WebRequestMethod::kGet);
         requests[static_cast<size_t>(i)]->Send();
     }
-    for (bool done = false; !done;)
-    {
-        DurezWebRequestUpdate();
-        done = true;
-        for (DurezWebRequest* request : requests)
-            done = done && request->IsDone();
-        if (!done)
-            std::this_thread::yield();
-    }
+    for (DurezWebRequest* request : requests)
+        if (!request->WaitForFinish(30.0))
+            state.SkipWithError("a request did not finish");
+    DurezWebRequestUpdate();
     for (DurezWebRequest* request : requests)
     {
         if (request->GetDownloadedBytes() != Body64K().size())

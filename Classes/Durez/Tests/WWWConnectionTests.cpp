@@ -66,7 +66,15 @@ protected:
     struct Made
     {
         DurezWebRequest* request;
-        ~Made() { request->Release(); }
+        explicit Made(DurezWebRequest* made) : request(made) {}
+        Made(Made&& other) noexcept : request(other.request) { other.request = nullptr; }
+        Made(const Made&) = delete;
+        Made& operator=(const Made&) = delete;
+        ~Made()
+        {
+            if (request != nullptr)
+                request->Release();
+        }
         DurezWebRequest* operator->() const { return request; }
     };
     static Made Request(const std::string& url, WebRequestMethod method = WebRequestMethod::kGet)
@@ -369,5 +377,38 @@ TEST(WebRequestCertificateTest, OnlyCertificateShapedBytesReachTheHandler)
         EXPECT_EQ(TransportValidateCertificate(request, c.bytes.data(), c.bytes.size()), c.accepted) << c.bytes.size();
     EXPECT_EQ(asked, 2);
     request->Release();
+}
+} // namespace
+
+namespace
+{
+// Many requests at once over several servers: every one finishes with its own body, waited for
+// with WaitForFinish (no polling), and a request never sent does not finish.
+TEST_F(WWWConnectionTest, ManyRequestsAtOnceEachGetTheirOwnBody)
+{
+    constexpr int kServers = 4;
+    constexpr int kPerServer = 6;
+    std::vector<std::unique_ptr<LoopbackHttpServer>> servers;
+    for (int i = 0; i < kServers; ++i)
+        servers.push_back(std::make_unique<LoopbackHttpServer>(
+            [](const LoopbackHttpRequest& seen) { return LoopbackHttpResponse{200, {}, "body of " + seen.target}; },
+            kPerServer));
+    std::vector<Made> requests;
+    for (int i = 0; i < kServers * kPerServer; ++i)
+    {
+        requests.push_back(Request(servers[static_cast<size_t>(i % kServers)]->Url("/" + std::to_string(i))));
+        requests.back()->Send();
+    }
+    for (Made& request : requests)
+        ASSERT_TRUE(request->WaitForFinish(30.0));
+    DurezWebRequestUpdate();
+    for (size_t i = 0; i < requests.size(); ++i)
+    {
+        ASSERT_TRUE(requests[i]->IsDone());
+        EXPECT_EQ(requests[i]->GetError(), WebRequestError::kNone) << requests[i]->GetErrorText();
+        EXPECT_EQ(Body(*requests[i].request), "body of /" + std::to_string(i));
+    }
+    Made idle = Request(servers[0]->Url("/idle"));
+    EXPECT_FALSE(idle->WaitForFinish(0.01));
 }
 } // namespace

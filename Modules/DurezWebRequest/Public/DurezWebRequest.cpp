@@ -473,6 +473,15 @@ void DurezWebRequest::FinishLocked(WebRequestError error)
         return;
     m_Error = error;
     m_State.store(WebRequestState::kFinished, std::memory_order_release);
+    m_FinishedEvent.notify_all();
+}
+
+bool DurezWebRequest::WaitForFinish(double seconds) const
+{
+    std::unique_lock<std::mutex> lock(m_Mutex);
+    return m_FinishedEvent.wait_for(lock, std::chrono::duration<double>(seconds),
+                                    [&] { return GetState() != WebRequestState::kRunning; }) &&
+           GetState() != WebRequestState::kNew;
 }
 
 void DurezWebRequest::Complete()

@@ -16,6 +16,7 @@
 // thread (a mutex guards the response state); the getters from any thread.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <cstdint>
@@ -102,6 +103,9 @@ public:
     bool Send();
     // Ends a running request with kAborted; nothing for one not running.
     void Abort();
+    // Blocks until the transport's last report arrived or `seconds` passed; true when it arrived.
+    // The request still completes in the next web-request update. Any thread but the transport's.
+    bool WaitForFinish(double seconds) const;
 
     // ---- what the transport reads ----
     const std::string& GetUrl() const { return m_Url; }
@@ -174,6 +178,7 @@ private:
     DurezWebRequestAsyncOperation* m_Operation = nullptr; // a reference of its own, or null
 
     mutable std::mutex m_Mutex;
+    mutable std::condition_variable m_FinishedEvent;
     std::atomic<WebRequestState> m_State{WebRequestState::kNew};
     WebRequestError m_Error = WebRequestError::kNone;
     int64_t m_ResponseCode = 0;

@@ -512,15 +512,19 @@ private:
 
     void Finish(URLConnection& c)
     {
+        // Once released, the owner may free the connection at any moment: nothing of it is read after.
+        const bool destroy = c.destroyWhenDone;
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
             c.queued = false;
-            c.released = true;
             m_ToRemove.erase(std::remove(m_ToRemove.begin(), m_ToRemove.end(), &c), m_ToRemove.end());
+            if (!destroy)
+                c.released = true;
         }
-        m_Released.notify_all();
-        if (c.destroyWhenDone)
+        if (destroy)
             FreeConnection(&c);
+        else
+            m_Released.notify_all();
     }
 
     CURLM* m_Multi = nullptr;
