@@ -107,8 +107,9 @@
 #                handlers of numbers, text, dates and objects, ciphers), on the JSON format's files,
 #                preference store and services
 #   GameSaveBinaryWeb  the tagged binary format's web transfer, on the managed web requests
-#   GameSaveBinaryEngine  the binary save format's handlers of engine types and its full type
-#                registration, on the managed core module
+#   GameSaveBinaryEngine  the binary save format's handlers of engine types, its full type
+#                registration with the user types, object ids and the scene auto-save, on the
+#                managed core and audio modules
 #   EngineTestSupport  the environment of test programs that run managed code on the engine
 #   PlayerTestSupport  the player started in a test program's process over a data folder
 #   PlatformRuntime  the platform's entry points (the four-step start-up, frames, input pump,
@@ -617,8 +618,9 @@ engine_area(GameSaveJsonWeb
     LIBS ScriptingRuntime
     TEST_DEPS DurezWebRequest EngineTestSupport)
 
-# The binary save format's handlers of the engine's types (Game/Save/Binary/EngineHandlers) and the
-# registration of all 43 handlers, which it installs as the kit's own when it starts.
+# The binary save format's handlers of the engine's types (Game/Save/Binary/EngineHandlers), the
+# registration of the 43 built-in handlers and the user types, which it installs as the kit's own
+# when it starts, the object ids and the scene auto-save.
 engine_area(GameSaveBinaryEngine
     DIRS Game/Save/Binary/EngineHandlers
     DEPS GameSaveBinary ManagedCoreModule ManagedAudioModule
