@@ -50,19 +50,6 @@ ManagerStatics* Statics()
     return scripting::StaticsOf<SaveKit2AutoSaveManager, ManagerStatics>();
 }
 
-// The component record of the component's exact class, or null.
-const SaveKit2ComponentType* RecordOf(Object* component)
-{
-    if (component == nullptr)
-        return nullptr;
-    scripting::ClassRecord* klass = scripting::ObjectGetClass(component);
-    for (const SaveKit2Type* handler : SaveKit2Type::All())
-        if (auto* record = dynamic_cast<const SaveKit2ComponentType*>(handler))
-            if (record->ComponentClass() == klass)
-                return record;
-    return nullptr;
-}
-
 // Runs an engine call whose refusal (a managed exception) leaves that value as it was.
 template <typename Call>
 void Engine(const char* what, Call&& call)
@@ -624,7 +611,7 @@ private:
         scripting::Array* all = gameObject.GetComponents(Object::TypeOf(Component::ManagedClass()));
         for (std::size_t i = 0; i < scripting::ArrayLength(all); ++i)
             if (auto* component = static_cast<Component*>(scripting::ArrayGetReference(all, i)))
-                if (RecordOf(component) != nullptr)
+                if (SaveKit2ComponentRecordOf(component) != nullptr)
                     out.push_back(component);
         return out;
     }
@@ -633,7 +620,7 @@ private:
     bool WriteMember(SaveKit2AutoSaveMember& member, scripting::Object* value)
     {
         auto* component = static_cast<Component*>(scripting::ObjectIsInstance(value, Component::ManagedClass()));
-        const SaveKit2ComponentType* handler = Live(component) ? RecordOf(component) : nullptr;
+        const SaveKit2ComponentType* handler = Live(component) ? SaveKit2ComponentRecordOf(component) : nullptr;
         if (handler == nullptr)
             return false;
         SaveKit2BinaryWriter& out = m_Writer.Binary();

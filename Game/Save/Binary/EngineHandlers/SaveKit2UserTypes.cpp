@@ -342,7 +342,7 @@ public:
         std::vector<std::pair<Component*, const SaveKit2ComponentType*>> stored;
         for (Component* component :
              ReferencesOf<Component>(object->GetComponents(Object::TypeOf(Component::ManagedClass()))))
-            if (const SaveKit2ComponentType* handler = RecordOf(component))
+            if (const SaveKit2ComponentType* handler = SaveKit2ComponentRecordOf(component))
                 stored.emplace_back(component, handler);
         writer.Binary().WriteInt32(static_cast<std::int32_t>(stored.size()));
         for (const auto& [component, handler] : stored)
@@ -377,18 +377,6 @@ public:
 
 private:
     static constexpr std::int32_t kNone = -1;
-
-    static const SaveKit2ComponentType* RecordOf(Component* component)
-    {
-        if (component == nullptr)
-            return nullptr;
-        scripting::ClassRecord* klass = scripting::ObjectGetClass(component);
-        for (const SaveKit2Type* handler : SaveKit2Type::All())
-            if (auto* record = dynamic_cast<const SaveKit2ComponentType*>(handler))
-                if (record->ComponentClass() == klass)
-                    return record;
-        return nullptr;
-    }
 
     // Exactly `count` components: each a hash (4 bytes at least) and a record; the components read
     // before a failure stay as read.
@@ -455,6 +443,18 @@ Component& SaveKit2ComponentType::ComponentOn(GameObject& object) const
     if (component == nullptr)
         SaveKit2RaiseFormat("a " + TypeText() + " that could not be added to its game object");
     return *component;
+}
+
+const SaveKit2ComponentType* SaveKit2ComponentRecordOf(scripting::Object* component)
+{
+    if (component == nullptr)
+        return nullptr;
+    scripting::ClassRecord* klass = scripting::ObjectGetClass(component);
+    for (const SaveKit2Type* handler : SaveKit2Type::All())
+        if (auto* record = dynamic_cast<const SaveKit2ComponentType*>(handler))
+            if (record->ComponentClass() == klass)
+                return record;
+    return nullptr;
 }
 
 Component* SaveKit2ReadComponent(SaveKit2Reader& reader, GameObject* object)

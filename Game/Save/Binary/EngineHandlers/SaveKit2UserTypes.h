@@ -27,7 +27,8 @@
 namespace scripting
 {
 struct ClassRecord;
-}
+struct Object;
+} // namespace scripting
 
 namespace RazezAraruz
 {
@@ -74,6 +75,9 @@ private:
 
     scripting::ClassRecord* m_Class;
 };
+
+// The component record of the object's exact class in the handler table, or null.
+const SaveKit2ComponentType* SaveKit2ComponentRecordOf(scripting::Object* component);
 
 // The reader's component read: the entry at the reader's position (or under the tag) read into the
 // object's component of the stored type, added when missing; the component, or null when the

@@ -40,12 +40,7 @@ protected:
     {
         ScriptedEngineTest::SetUp();
         ExemptMemoryLabelFromThisTest(kMemNewDelete);
-        m_Services.root = m_Directory.Path();
-        SetSaveKit3Services(&m_Services);
-        SetSaveKit3FileSystem(nullptr);
-        SaveKit2Defaults::Restore();
-        SaveKit2Settings::ForgetDefaultFolder();
-        SaveKit2FileCache::Clear();
+        BeginSaveKit2TestState(m_Services, m_Directory.Path());
         SaveObjectId::ClearInstances();
         SaveKit2AutoSaveManager::ForgetInstance();
         SaveKit2TypeRegistry::Init();
@@ -71,11 +66,7 @@ protected:
                 DestroyObjectImmediately(script, true);
         SaveObjectId::ClearInstances();
         SaveKit2AutoSaveManager::ForgetInstance();
-        SaveKit2Type::ResetTable();
-        SaveKit2FileCache::Clear();
-        SaveKit2Defaults::Restore();
-        SaveKit2Settings::ForgetDefaultFolder();
-        SetSaveKit3Services(nullptr);
+        EndSaveKit2TestState();
         ScriptedEngineTest::TearDown();
     }
 
