@@ -5,8 +5,10 @@
 #include <string>
 
 #include "Classes/Durez/DisplayManager.h"
+#include "Classes/Durez/WWWConnection.h"
 #include "Classes/DurezInfo.h"
 #include "Classes/UI/DurezView.h"
+#include "Modules/DurezWebRequest/Public/WebRequestTransport.h"
 #include "PlatformDependent/Linux/EAGL/EAGLContext.h"
 #include "PlatformDependent/Linux/Foundation/NSNotificationCenter.h"
 #include "PlatformDependent/Linux/Foundation/NSRunLoop.h"
@@ -99,6 +101,8 @@ bool DurezAppController::WillFinishLaunching(UIApplication&)
 bool DurezAppController::DidFinishLaunching(UIApplication&)
 {
     PrintConsole("-> applicationDidFinishLaunching()\n");
+    // Web requests to "http(s):" go over the web connection (which reaches only allowed hosts).
+    SetWebRequestHttpTransport(&GetWWWConnectionTransport());
     EngineInitNoGraphics(nullptr);
     MakeMainScreenIfNeeded();
     SelectRenderingAPI();

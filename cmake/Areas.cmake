@@ -92,8 +92,8 @@
 #   GameDevTools  the developer tools on no managed code: the GIF encoder of recordings, its
 #                quantiser, LZW coder and worker thread
 #   GameServices  the game's services (localisation and its texts, easing, haptic feedback, the
-#                diagnostic overlay, the recorder's managed GIF classes), on the console, the core,
-#                the text package and the developer tools
+#                diagnostic overlay, the recorder's managed GIF classes, web GET requests), on the
+#                console, the core, the text package, the developer tools and the managed web requests
 #   GameBoard    the board model: steps, grid, blocks, ball and its console command, level assets,
 #                views, cards; it asks the flow above it only through the hook table it declares
 #                (Game/Board/BoardHooks.h)
@@ -107,15 +107,17 @@
 #                handlers of numbers, text, dates and objects, ciphers), on the JSON format's files,
 #                preference store and services
 #   GameSaveBinaryWeb  the tagged binary format's web transfer, on the managed web requests
-#   GameSaveBinaryEngine  the binary save format's handlers of engine types and its full type
-#                registration, on the managed core module
+#   GameSaveBinaryEngine  the binary save format's handlers of engine types, its full type
+#                registration with the user types, object ids and the scene auto-save, on the
+#                managed core and audio modules
 #   EngineTestSupport  the environment of test programs that run managed code on the engine
 #   PlayerTestSupport  the player started in a test program's process over a data folder
 #   PlatformRuntime  the platform's entry points (the four-step start-up, frames, input pump,
 #                shut-down), the display table, the "res:" file system and the screen state
 #                (PlatformDependent/iPhonePlayer/EntryPoints, Displays, FileSystems, ScreenManager)
 #   Classes      the application layer: delegate, process entry, display link, views and view
-#                controllers, orientation, splash screen, display manager
+#                controllers, orientation, splash screen, display manager, the web connection
+#   URLConnection  the host's HTTP(S) connection over libcurl behind the host allow-list
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
@@ -148,6 +150,15 @@ engine_area(Preferences
         PlatformDependent/iPhonePlayer/Preferences
     DEPS Foundation)
 engine_use_rapidjson(Preferences)
+
+# The host's URL connection (PlatformDependent/Linux/Foundation/URLConnection): HTTP and HTTPS over
+# libcurl on one queue thread, only to hosts on the "web-allowed-hosts" boot option.
+find_package(CURL REQUIRED)
+find_package(OpenSSL REQUIRED)
+engine_area(URLConnection
+    DIRS PlatformDependent/Linux/Foundation/URLConnection
+    DEPS Foundation
+    LIBS CURL::libcurl OpenSSL::SSL)
 
 # Who the application is and what the device is: the bundle's info.json and provisioning profile
 # (a bounded property-list reader), the install mode, and the host's answers (uname, sysinfo, the
@@ -542,7 +553,8 @@ engine_area(ManagedTextMesh
 engine_area(GameServices
     DIRS Game/Services
     DEPS GameConsole ManagedTextMesh TapticPlugin ManagedTextRenderingModule GameDevTools
-    TEST_DEPS GameFlow Export EngineTestSupport Writer TextRendering)
+        ManagedDurezWebRequestModule
+    TEST_DEPS GameFlow Export EngineTestSupport Writer TextRendering Classes)
 
 engine_area(GameBoard
     DIRS Game/Board
@@ -596,7 +608,7 @@ engine_area(GameSaveBinaryWeb
     DIRS Game/Save/Binary/WebTransfer
     DEPS GameSaveBinary ManagedDurezWebRequestModule ManagedImageConversionModule
     LIBS ScriptingRuntime
-    TEST_DEPS DurezWebRequest EngineTestSupport GameSaveJsonWeb)
+    TEST_DEPS DurezWebRequest EngineTestSupport GameSaveJsonWeb Classes)
 
 # The JSON save format's web sync (Game/Save/Json/Web): targets exchanged with a save service by
 # form posts through the managed web requests; its tests answer through the engine's recording
@@ -607,12 +619,13 @@ engine_area(GameSaveJsonWeb
     LIBS ScriptingRuntime
     TEST_DEPS DurezWebRequest EngineTestSupport)
 
-# The binary save format's handlers of the engine's types (Game/Save/Binary/EngineHandlers) and the
-# registration of all 43 handlers, which it installs as the kit's own when it starts.
+# The binary save format's handlers of the engine's types (Game/Save/Binary/EngineHandlers), the
+# registration of the 43 built-in handlers and the user types, which it installs as the kit's own
+# when it starts, the object ids and the scene auto-save.
 engine_area(GameSaveBinaryEngine
     DIRS Game/Save/Binary/EngineHandlers
-    DEPS GameSaveBinary ManagedCoreModule
-    TEST_DEPS Export EngineTestSupport)
+    DEPS GameSaveBinary ManagedCoreModule ManagedAudioModule
+    TEST_DEPS Export EngineTestSupport Audio)
 
 engine_area(GameFlow
     DIRS Game/Flow
@@ -658,7 +671,7 @@ engine_area(Classes
         Classes
         Classes/UI
         Classes/Durez
-    DEPS PlatformRuntime UIKit EAGL
+    DEPS PlatformRuntime UIKit EAGL DurezWebRequest URLConnection
     TEST_DEPS ManagedCoreModule EngineTestSupport Writer)
 engine_use_rapidjson(Classes)
 

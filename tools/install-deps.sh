@@ -46,6 +46,8 @@ PACKAGES=(
     libgif-dev
     # the colour quantiser the recorder's quantiser is measured against (benchmarks only)
     libimagequant-dev
+    # the host's web connection (HTTP and HTTPS through the system's CA list)
+    libcurl4-openssl-dev libssl-dev ca-certificates
 )
 
 missing=()

@@ -24,12 +24,15 @@ struct AesContext
     AesContext& operator=(const AesContext&) = delete;
 };
 
-bool CbcBlocks(int mode, const std::uint8_t (&key)[kAes128KeySize], const std::uint8_t (&iv)[kAesBlockSize],
+bool CbcBlocks(int mode, const std::uint8_t* key, std::size_t keyLength, const std::uint8_t (&iv)[kAesBlockSize],
                const std::uint8_t* data, std::size_t count, std::uint8_t* out)
 {
+    if (keyLength != 16 && keyLength != 24 && keyLength != 32)
+        return false;
     AesContext aes;
-    int result = mode == MBEDTLS_AES_ENCRYPT ? mbedtls_aes_setkey_enc(&aes.ctx, key, 128)
-                                             : mbedtls_aes_setkey_dec(&aes.ctx, key, 128);
+    const unsigned bits = static_cast<unsigned>(keyLength * 8);
+    int result = mode == MBEDTLS_AES_ENCRYPT ? mbedtls_aes_setkey_enc(&aes.ctx, key, bits)
+                                             : mbedtls_aes_setkey_dec(&aes.ctx, key, bits);
     if (result != 0)
         return false;
     std::uint8_t chain[kAesBlockSize];
@@ -65,14 +68,14 @@ bool Pbkdf2HmacSha1(std::string_view password, const std::uint8_t* salt, std::si
 
 namespace
 {
-bool CbcWhole(int mode, const std::uint8_t (&key)[kAes128KeySize], const std::uint8_t (&iv)[kAesBlockSize],
+bool CbcWhole(int mode, const std::uint8_t* key, std::size_t keyLength, const std::uint8_t (&iv)[kAesBlockSize],
               const std::uint8_t* data, std::size_t count, Bytes& out)
 {
     out.clear();
     if (count % kAesBlockSize != 0)
         return false;
     out.resize(count);
-    if (!CbcBlocks(mode, key, iv, data, count, out.data()))
+    if (!CbcBlocks(mode, key, keyLength, iv, data, count, out.data()))
     {
         out.clear();
         return false;
@@ -84,29 +87,29 @@ bool CbcWhole(int mode, const std::uint8_t (&key)[kAes128KeySize], const std::ui
 bool Aes128CbcEncryptBlocks(const std::uint8_t (&key)[kAes128KeySize], const std::uint8_t (&iv)[kAesBlockSize],
                             const std::uint8_t* data, std::size_t count, Bytes& out)
 {
-    return CbcWhole(MBEDTLS_AES_ENCRYPT, key, iv, data, count, out);
+    return CbcWhole(MBEDTLS_AES_ENCRYPT, key, kAes128KeySize, iv, data, count, out);
 }
 
 bool Aes128CbcDecryptBlocks(const std::uint8_t (&key)[kAes128KeySize], const std::uint8_t (&iv)[kAesBlockSize],
                             const std::uint8_t* data, std::size_t count, Bytes& out)
 {
-    return CbcWhole(MBEDTLS_AES_DECRYPT, key, iv, data, count, out);
+    return CbcWhole(MBEDTLS_AES_DECRYPT, key, kAes128KeySize, iv, data, count, out);
 }
 
-void Aes128CbcPkcs7Encrypt(const std::uint8_t (&key)[kAes128KeySize], const std::uint8_t (&iv)[kAesBlockSize],
-                           const std::uint8_t* data, std::size_t count, Bytes& out)
+bool AesCbcPkcs7Encrypt(const std::uint8_t* key, std::size_t keyLength, const std::uint8_t (&iv)[kAesBlockSize],
+                        const std::uint8_t* data, std::size_t count, Bytes& out)
 {
     std::size_t pad = kAesBlockSize - count % kAesBlockSize;
     Bytes padded(count + pad, static_cast<std::uint8_t>(pad));
     if (count != 0)
         std::memcpy(padded.data(), data, count);
-    Aes128CbcEncryptBlocks(key, iv, padded.data(), padded.size(), out);
+    return CbcWhole(MBEDTLS_AES_ENCRYPT, key, keyLength, iv, padded.data(), padded.size(), out);
 }
 
-bool Aes128CbcPkcs7Decrypt(const std::uint8_t (&key)[kAes128KeySize], const std::uint8_t (&iv)[kAesBlockSize],
-                           const std::uint8_t* data, std::size_t count, Bytes& out)
+bool AesCbcPkcs7Decrypt(const std::uint8_t* key, std::size_t keyLength, const std::uint8_t (&iv)[kAesBlockSize],
+                        const std::uint8_t* data, std::size_t count, Bytes& out)
 {
-    if (count == 0 || !Aes128CbcDecryptBlocks(key, iv, data, count, out))
+    if (count == 0 || !CbcWhole(MBEDTLS_AES_DECRYPT, key, keyLength, iv, data, count, out))
     {
         out.clear();
         return false;
@@ -122,6 +125,18 @@ bool Aes128CbcPkcs7Decrypt(const std::uint8_t (&key)[kAes128KeySize], const std:
     }
     out.resize(out.size() - pad);
     return true;
+}
+
+void Aes128CbcPkcs7Encrypt(const std::uint8_t (&key)[kAes128KeySize], const std::uint8_t (&iv)[kAesBlockSize],
+                           const std::uint8_t* data, std::size_t count, Bytes& out)
+{
+    AesCbcPkcs7Encrypt(key, kAes128KeySize, iv, data, count, out);
+}
+
+bool Aes128CbcPkcs7Decrypt(const std::uint8_t (&key)[kAes128KeySize], const std::uint8_t (&iv)[kAesBlockSize],
+                           const std::uint8_t* data, std::size_t count, Bytes& out)
+{
+    return AesCbcPkcs7Decrypt(key, kAes128KeySize, iv, data, count, out);
 }
 
 bool RandomBytes(std::uint8_t* out, std::size_t count)

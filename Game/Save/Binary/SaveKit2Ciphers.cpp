@@ -11,6 +11,20 @@ namespace crypto = scripting::crypto;
 namespace
 {
 constexpr std::uint32_t kPbkdf2Rounds = 50;
+
+// The text's UTF-16 code units as little-endian byte pairs, in order.
+std::vector<std::uint8_t> Utf16LittleEndianBytes(const std::string& text)
+{
+    const std::u16string units = SaveKit2Utf16(text);
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(units.size() * 2);
+    for (char16_t unit : units)
+    {
+        bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+    }
+    return bytes;
+}
 } // namespace
 
 SaveKit2Aes::SaveKit2Aes(std::string password, std::int32_t keySize)
@@ -23,81 +37,88 @@ SaveKit2Aes::SaveKit2Aes(std::string password, std::int32_t keySize, const SaveK
 {
 }
 
-bool SaveKit2Aes::DeriveKeyAndIv(std::vector<std::uint8_t>& key, std::vector<std::uint8_t>& iv) const
-{
-    if (m_KeySize < 0 || m_KeySize > 2)
-        return false;
-    if (m_KeySize != 0)
-    {
-        SaveKit2LogError("AES keys of 24 and 32 bytes are not built into this player");
-        return false;
-    }
-    std::uint8_t derived[crypto::kAes128KeySize + crypto::kAesBlockSize];
-    if (!crypto::Pbkdf2HmacSha1(m_Password, m_Salt.data(), m_Salt.size(), kPbkdf2Rounds, derived,
-                                sizeof derived))
-        SaveKit2Raise(SaveKit2ErrorKind::kCryptographic, "The key could not be derived from the password.");
-    key.assign(derived, derived + crypto::kAes128KeySize);
-    iv.assign(derived + crypto::kAes128KeySize, derived + sizeof derived);
-    return true;
-}
-
 namespace
 {
+// The key length of a key size code; 0 for a code not in use.
+std::size_t KeyLengthOf(std::int32_t keySize)
+{
+    switch (keySize)
+    {
+        case 0:
+            return 16;
+        case 1:
+            return 24;
+        case 2:
+            return 32;
+        default:
+            return 0;
+    }
+}
+
 struct AesKey
 {
-    std::uint8_t key[crypto::kAes128KeySize];
-    std::uint8_t iv[crypto::kAesBlockSize];
+    std::uint8_t stream[32 + crypto::kAesBlockSize];
+    std::size_t keyLength = 0;
+    const std::uint8_t* Key() const { return stream; }
+    const std::uint8_t (&Iv() const)[crypto::kAesBlockSize]
+    {
+        return *reinterpret_cast<const std::uint8_t(*)[crypto::kAesBlockSize]>(stream + keyLength);
+    }
 };
 
-// The derived key and IV in the wrapper's fixed-size form; none for a key size not in use.
-std::optional<AesKey> KeyOf(const SaveKit2Aes& aes)
+// The derived key and IV, both from one PBKDF2 stream; false for a key size not in use.
+bool DeriveInto(const SaveKit2Aes& aes, AesKey& out)
 {
-    std::vector<std::uint8_t> key, iv;
-    if (!aes.DeriveKeyAndIv(key, iv))
-        return std::nullopt;
-    AesKey out;
-    std::memcpy(out.key, key.data(), sizeof out.key);
-    std::memcpy(out.iv, iv.data(), sizeof out.iv);
-    return out;
+    out.keyLength = KeyLengthOf(aes.KeySize());
+    if (out.keyLength == 0)
+        return false;
+    if (!crypto::Pbkdf2HmacSha1(aes.Password(), aes.Salt().data(), aes.Salt().size(), kPbkdf2Rounds, out.stream,
+                                out.keyLength + crypto::kAesBlockSize))
+        SaveKit2Raise(SaveKit2ErrorKind::kCryptographic, "The key could not be derived from the password.");
+    return true;
 }
 } // namespace
 
+bool SaveKit2Aes::DeriveKeyAndIv(std::vector<std::uint8_t>& key, std::vector<std::uint8_t>& iv) const
+{
+    AesKey derived;
+    if (!DeriveInto(*this, derived))
+        return false;
+    key.assign(derived.stream, derived.stream + derived.keyLength);
+    iv.assign(derived.stream + derived.keyLength, derived.stream + derived.keyLength + crypto::kAesBlockSize);
+    return true;
+}
+
 std::optional<std::vector<std::uint8_t>> SaveKit2Aes::Encrypt(const std::vector<std::uint8_t>& data) const
 {
-    std::optional<AesKey> key = KeyOf(*this);
-    if (!key)
+    AesKey key;
+    if (!DeriveInto(*this, key))
         return std::nullopt;
     std::vector<std::uint8_t> out;
-    crypto::Aes128CbcPkcs7Encrypt(key->key, key->iv, data.data(), data.size(), out);
+    if (!crypto::AesCbcPkcs7Encrypt(key.Key(), key.keyLength, key.Iv(), data.data(), data.size(), out))
+        SaveKit2Raise(SaveKit2ErrorKind::kCryptographic, "The data could not be encrypted.");
     return out;
 }
 
 std::optional<std::vector<std::uint8_t>> SaveKit2Aes::Decrypt(const std::vector<std::uint8_t>& data) const
 {
-    std::optional<AesKey> key = KeyOf(*this);
-    if (!key)
+    AesKey key;
+    if (!DeriveInto(*this, key))
         return std::nullopt;
     std::vector<std::uint8_t> out;
-    if (!crypto::Aes128CbcPkcs7Decrypt(key->key, key->iv, data.data(), data.size(), out))
+    if (!crypto::AesCbcPkcs7Decrypt(key.Key(), key.keyLength, key.Iv(), data.data(), data.size(), out))
         SaveKit2Raise(SaveKit2ErrorKind::kCryptographic, "Padding is invalid and cannot be removed.");
     return out;
 }
 
 std::vector<std::uint8_t>& SaveKit2Xor::Apply(std::vector<std::uint8_t>& data, const std::string& key)
 {
-    std::u16string units = SaveKit2Utf16(key);
-    if (units.empty())
+    const std::vector<std::uint8_t> keyBytes = Utf16LittleEndianBytes(key);
+    if (keyBytes.empty())
     {
         if (!data.empty())
             SaveKit2Raise(SaveKit2ErrorKind::kIndexOutOfRange, "The XOR key has no characters.");
         return data;
-    }
-    std::vector<std::uint8_t> keyBytes;
-    keyBytes.reserve(units.size() * 2);
-    for (char16_t unit : units)
-    {
-        keyBytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-        keyBytes.push_back(static_cast<std::uint8_t>(unit >> 8));
     }
     for (std::size_t i = 0, k = 0; i < data.size(); ++i, k = k + 1 == keyBytes.size() ? 0 : k + 1)
         data[i] ^= keyBytes[k];
@@ -122,18 +143,42 @@ std::string Md5Hex(const std::uint8_t* data, std::size_t count)
 }
 } // namespace
 
-std::vector<std::uint8_t> SaveKit2Md5::Hash(const std::vector<std::uint8_t>& bytes)
+namespace
+{
+std::vector<std::uint8_t> Md5Bytes(const std::uint8_t* data, std::size_t count)
 {
     std::uint8_t digest[crypto::kMd5Size];
-    crypto::Md5(bytes.data(), bytes.size(), digest);
+    crypto::Md5(data, count, digest);
     return std::vector<std::uint8_t>(digest, digest + sizeof digest);
+}
+
+// The text's bytes in the encoding: UTF-8 as stored, UTF-16 as little-endian code units.
+std::vector<std::uint8_t> EncodedBytes(const std::string& text, SaveKit2TextEncoding encoding)
+{
+    if (encoding == SaveKit2TextEncoding::kUtf8)
+        return std::vector<std::uint8_t>(text.begin(), text.end());
+    return Utf16LittleEndianBytes(text);
+}
+
+const std::uint8_t* TextBytes(const std::string& text)
+{
+    return reinterpret_cast<const std::uint8_t*>(text.data());
+}
+} // namespace
+
+std::vector<std::uint8_t> SaveKit2Md5::Hash(const std::vector<std::uint8_t>& bytes)
+{
+    return Md5Bytes(bytes.data(), bytes.size());
 }
 
 std::vector<std::uint8_t> SaveKit2Md5::Hash(const std::string& text)
 {
-    std::uint8_t digest[crypto::kMd5Size];
-    crypto::Md5(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), digest);
-    return std::vector<std::uint8_t>(digest, digest + sizeof digest);
+    return Md5Bytes(TextBytes(text), text.size());
+}
+
+std::vector<std::uint8_t> SaveKit2Md5::Hash(const std::string& text, SaveKit2TextEncoding encoding)
+{
+    return Hash(EncodedBytes(text, encoding));
 }
 
 std::string SaveKit2Md5::HashHex(const std::vector<std::uint8_t>& bytes)
@@ -143,7 +188,12 @@ std::string SaveKit2Md5::HashHex(const std::vector<std::uint8_t>& bytes)
 
 std::string SaveKit2Md5::HashHex(const std::string& text)
 {
-    return Md5Hex(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    return Md5Hex(TextBytes(text), text.size());
+}
+
+std::string SaveKit2Md5::HashHex(const std::string& text, SaveKit2TextEncoding encoding)
+{
+    return HashHex(EncodedBytes(text, encoding));
 }
 
 std::vector<std::uint8_t> SaveKit2EncryptPayload(const std::vector<std::uint8_t>& plain,

@@ -5,14 +5,15 @@
 // SaveKit2Aes: AES-CBC with PKCS7 padding under a key and IV derived from a password: PBKDF2 with
 // HMAC-SHA1, 50 rounds over the salt (the settings' 15-byte salt by default), the key being the
 // first bytes of the derived stream and the IV the 16 bytes after it. The cipher text alone is
-// stored (no salt, IV or length), so the same data and password always give the same bytes: a
-// property stored data depends on, kept as it is. Key size code 0 (AES-128) is the one in use;
-// the other codes give no result.
+// stored (no salt, IV or length), so the same data and password always give the same bytes, and
+// nothing authenticates it: properties stored data depends on, kept as they are. Key size codes 0,
+// 1 and 2 select AES-128, -192 and -256 (the kit's payloads use 0); any other code gives no result.
 //
 // SaveKit2Xor: XOR of the data with the key text's UTF-16 code units, little-endian, repeating.
 // It hides bytes from a casual look and nothing more; kept because stored data uses it.
 //
-// SaveKit2Md5: RFC 1321 digests of bytes and texts (UTF-8), and their upper-case hexadecimal text.
+// SaveKit2Md5: RFC 1321 digests of bytes and texts (UTF-8 unless another encoding is named), and
+// their upper-case hexadecimal text, over the class library's digest.
 
 #include "Game/Save/Binary/SaveKit2Settings.h"
 
@@ -34,13 +35,14 @@ public:
     const SaveKit2Salt& Salt() const { return m_Salt; }
     void SetSalt(const SaveKit2Salt& salt) { m_Salt = salt; }
 
-    // None for a key size that is not in use.
+    // None for a key size that is not in use (nothing else happens).
     std::optional<std::vector<std::uint8_t>> Encrypt(const std::vector<std::uint8_t>& data) const;
     // None for a key size that is not in use; raises kCryptographic for bytes that are not a cipher
     // text of this key (wrong password, damaged data, a length that is not a multiple of 16).
     std::optional<std::vector<std::uint8_t>> Decrypt(const std::vector<std::uint8_t>& data) const;
 
-    // The derived key (16 bytes for code 0) and IV; false for a key size not in use.
+    // The derived key (16, 24 or 32 bytes for codes 0, 1, 2) and the IV of the 16 derived bytes after
+    // it; false for a key size not in use.
     bool DeriveKeyAndIv(std::vector<std::uint8_t>& key, std::vector<std::uint8_t>& iv) const;
 
 private:
@@ -56,12 +58,30 @@ struct SaveKit2Xor
     static std::vector<std::uint8_t>& Apply(std::vector<std::uint8_t>& data, const std::string& key);
 };
 
+// The text encodings a digest of a text may be taken over (the class library's Encoding.UTF8 and
+// Encoding.Unicode). Texts are UTF-8 in memory; ill-formed sequences become U+FFFD in UTF-16.
+enum class SaveKit2TextEncoding
+{
+    kUtf8,
+    kUtf16LittleEndian,
+};
+
 struct SaveKit2Md5
 {
     static std::vector<std::uint8_t> Hash(const std::vector<std::uint8_t>& bytes);
     static std::vector<std::uint8_t> Hash(const std::string& text);
+    static std::vector<std::uint8_t> Hash(const std::string& text, SaveKit2TextEncoding encoding);
     static std::string HashHex(const std::vector<std::uint8_t>& bytes);
     static std::string HashHex(const std::string& text);
+    static std::string HashHex(const std::string& text, SaveKit2TextEncoding encoding);
+
+    // The instance forms of the hexadecimal digests (the object has no state).
+    std::string HashHexOf(const std::vector<std::uint8_t>& bytes) const { return HashHex(bytes); }
+    std::string HashHexOf(const std::string& text) const { return HashHex(text); }
+    std::string HashHexOf(const std::string& text, SaveKit2TextEncoding encoding) const
+    {
+        return HashHex(text, encoding);
+    }
 };
 
 // The payload ciphers of the settings: XOR when encryptionType is XOR, else AES (key size 0, the

@@ -60,6 +60,9 @@ WebRequestError ErrorOfTransportCode(TransportErrorCode code)
         {TransportErrorCode::kWriteFailure, WebRequestError::kWriteFailure},
         {TransportErrorCode::kFileNotFound, WebRequestError::kFileNotFound},
         {TransportErrorCode::kFileRefused, WebRequestError::kFileRefused},
+        {TransportErrorCode::kResponseTooLarge, WebRequestError::kResponseTooLarge},
+        {TransportErrorCode::kAuthenticationCancelled, WebRequestError::kAuthenticationCancelled},
+        {TransportErrorCode::kMalformedUrl, WebRequestError::kMalformedUrl},
     };
     for (const auto& entry : kErrors)
         if (entry.first == code)
@@ -110,6 +113,8 @@ const char* WebRequestErrorText(WebRequestError error)
             return "The response is larger than a request may receive";
         case WebRequestError::kAlreadySent:
             return "The request was sent before";
+        case WebRequestError::kAuthenticationCancelled:
+            return "Authentication cancelled";
     }
     return "Unknown Error";
 }
@@ -432,18 +437,59 @@ void DurezWebRequest::ReportFinished()
     FinishLocked(m_Error);
 }
 
+namespace
+{
+// One DER SEQUENCE (tag 0x30) whose definite length covers exactly the rest of the bytes.
+bool IsDerSequence(const uint8_t* der, size_t length)
+{
+    if (der == nullptr || length < 2 || der[0] != 0x30)
+        return false;
+    size_t header = 2;
+    size_t content = der[1];
+    if (der[1] & 0x80)
+    {
+        const size_t bytes = der[1] & 0x7F;
+        if (bytes == 0 || bytes > 4 || length < 2 + bytes)
+            return false;
+        content = 0;
+        for (size_t i = 0; i < bytes; ++i)
+            content = (content << 8) | der[2 + i];
+        header += bytes;
+    }
+    return content == length - header;
+}
+} // namespace
+
+bool DurezWebRequest::ValidateCertificate(const uint8_t* der, size_t length) const
+{
+    if (!m_CertificateHandler || !IsDerSequence(der, length))
+        return false;
+    return m_CertificateHandler(der, length);
+}
+
 void DurezWebRequest::FinishLocked(WebRequestError error)
 {
     if (GetState() != WebRequestState::kRunning)
         return;
     m_Error = error;
     m_State.store(WebRequestState::kFinished, std::memory_order_release);
+    m_FinishedEvent.notify_all();
+}
+
+bool DurezWebRequest::WaitForFinish(double seconds) const
+{
+    std::unique_lock<std::mutex> lock(m_Mutex);
+    return m_FinishedEvent.wait_for(lock, std::chrono::duration<double>(seconds),
+                                    [&] { return GetState() != WebRequestState::kRunning; }) &&
+           GetState() != WebRequestState::kNew;
 }
 
 void DurezWebRequest::Complete()
 {
     if (GetState() != WebRequestState::kFinished)
         return;
+    if (m_Transport != nullptr)
+        m_Transport->Completed(*this);
     m_State.store(WebRequestState::kDone, std::memory_order_release);
     if (DurezWebRequestAsyncOperation* operation = m_Operation)
     {
@@ -458,6 +504,8 @@ void DurezWebRequest::CompleteSilently()
 {
     if (GetState() != WebRequestState::kFinished)
         return;
+    if (m_Transport != nullptr)
+        m_Transport->Completed(*this);
     m_State.store(WebRequestState::kDone, std::memory_order_release);
     if (DurezWebRequestAsyncOperation* operation = m_Operation)
     {
@@ -516,8 +564,5 @@ void TransportReportFinished(void* udata)
 }
 bool TransportValidateCertificate(void* udata, const uint8_t* der, size_t length)
 {
-    (void)udata;
-    (void)der;
-    (void)length;
-    return false;
+    return RequestOf(udata).ValidateCertificate(der, length);
 }

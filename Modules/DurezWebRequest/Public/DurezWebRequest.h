@@ -16,7 +16,9 @@
 // thread (a mutex guards the response state); the getters from any thread.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -63,6 +65,7 @@ enum class WebRequestError : int32_t
     kResponseTooLarge,
     kAlreadySent,
     kHttpError,
+    kAuthenticationCancelled,
 };
 
 // The error kind's text ("Request aborted"); null for kNone and kHttpError (whose text is the status
@@ -83,12 +86,26 @@ public:
     void SetUploadData(std::vector<uint8_t> bytes, const std::string& contentType);
     void SetRequestHeader(const std::string& name, const std::string& value);
     void SetTimeoutSeconds(double seconds) { m_TimeoutSeconds = seconds; }
+    double GetTimeoutSeconds() const { return m_TimeoutSeconds; }
+    // A chunked body is produced for the transport as it goes (TransportNextUploadChunk), sent
+    // without a length; otherwise the body goes whole with its Content-Length.
+    void SetChunkedTransfer(bool chunked) { m_Chunked = chunked; }
+    bool IsChunkedTransfer() const { return m_Chunked; }
+    // A certificate handler decides about a server certificate the system does not trust (its chain
+    // reaches no known root): it gets the leaf's DER bytes and answers true to accept it. It is
+    // called on the transport's thread. Without one, such certificates are refused.
+    using CertificateHandler = std::function<bool(const uint8_t* der, size_t length)>;
+    void SetCertificateHandler(CertificateHandler handler) { m_CertificateHandler = std::move(handler); }
+    bool HasCertificateHandler() const { return static_cast<bool>(m_CertificateHandler); }
 
     // Begins the exchange; false (logged, the request then done with its error) when it was sent
     // before or its address cannot be used. A "file:" exchange is finished when Send returns.
     bool Send();
     // Ends a running request with kAborted; nothing for one not running.
     void Abort();
+    // Blocks until the transport's last report arrived or `seconds` passed; true when it arrived.
+    // The request still completes in the next web-request update. Any thread but the transport's.
+    bool WaitForFinish(double seconds) const;
 
     // ---- what the transport reads ----
     const std::string& GetUrl() const { return m_Url; }
@@ -127,6 +144,9 @@ public:
     void ReportData(const uint8_t* bytes, size_t length, uint64_t expectedLength);
     void ReportError(WebRequestError error);
     void ReportFinished();
+    // False without a handler or for bytes that are not one DER certificate structure; else the
+    // handler's answer.
+    bool ValidateCertificate(const uint8_t* der, size_t length) const;
 
     // ---- the manager's side (main thread) ----
     // Completes a finished request: IsDone becomes true, then the operation's completion event runs.
@@ -152,10 +172,13 @@ private:
     std::vector<uint8_t> m_UploadData;
     std::vector<std::pair<std::string, std::string>> m_RequestHeaders;
     double m_TimeoutSeconds = 0.0; // 0: no timeout
+    bool m_Chunked = false;
+    CertificateHandler m_CertificateHandler;
     WebRequestTransport* m_Transport = nullptr;
     DurezWebRequestAsyncOperation* m_Operation = nullptr; // a reference of its own, or null
 
     mutable std::mutex m_Mutex;
+    mutable std::condition_variable m_FinishedEvent;
     std::atomic<WebRequestState> m_State{WebRequestState::kNew};
     WebRequestError m_Error = WebRequestError::kNone;
     int64_t m_ResponseCode = 0;

@@ -24,6 +24,9 @@ public:
     // The caller gave up on the request (main thread). The transport should stop reporting; reports
     // that still arrive are ignored.
     virtual void Abort(DurezWebRequest& request) { (void)request; }
+    // The request completed on the main thread (after its final report or an abort): no report of
+    // it may come any more once this returns, so the transport lets go of what it holds for it.
+    virtual void Completed(DurezWebRequest& request) { (void)request; }
 };
 
 // The transport of "http:" and "https:" addresses; null removes it. The caller keeps ownership and
@@ -42,6 +45,10 @@ enum class TransportErrorCode : int32_t
     kWriteFailure = 6,
     kFileNotFound = 7,
     kFileRefused = 8,
+    kResponseTooLarge = 9,
+    kAuthenticationCancelled = 10,
+    kMalformedUrl = 11,
+    kUnknown = 12,
 };
 
 // Bytes of the upload body from where the last consumed chunk ended: `size` in is the most wanted,
@@ -57,6 +64,6 @@ void TransportReportHeader(void* udata, const char* name, const char* value);
 void TransportReportData(void* udata, const uint8_t* bytes, size_t length, uint64_t expectedLength);
 void TransportReportError(void* udata, TransportErrorCode code);
 void TransportReportFinished(void* udata);
-// False: no certificate handler is installed on this host, so a certificate is never accepted here
-// (the transport then uses its own verification).
+// The leaf certificate of a chain the system does not trust: false without a certificate handler on
+// the request or for bytes that are not a certificate; else the handler's answer.
 bool TransportValidateCertificate(void* udata, const uint8_t* der, size_t length);

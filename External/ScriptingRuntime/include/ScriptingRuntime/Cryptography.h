@@ -1,7 +1,7 @@
 #pragma once
 
-// The class library's cryptography for native callers: AES-128 in CBC mode (with and without PKCS7
-// padding), PBKDF2 with HMAC-SHA1, SHA-1, MD5 and random bytes from the kernel. One wrapper over
+// The class library's cryptography for native callers: AES (128, 192 and 256-bit keys) in CBC
+// mode (with and without PKCS7 padding), PBKDF2 with HMAC-SHA1, SHA-1, MD5 and random bytes from the kernel. One wrapper over
 // mbed TLS, linked in-process; nothing else in the tree includes its headers. Every operation is a
 // plain function on caller-owned buffers, safe on any thread, and reports failure by its result
 // (a decryption with a wrong key or damaged ciphertext fails its padding check and returns false).
@@ -40,6 +40,13 @@ void Aes128CbcPkcs7Encrypt(const std::uint8_t (&key)[kAes128KeySize], const std:
                            const std::uint8_t* data, std::size_t count, Bytes& out);
 bool Aes128CbcPkcs7Decrypt(const std::uint8_t (&key)[kAes128KeySize], const std::uint8_t (&iv)[kAesBlockSize],
                            const std::uint8_t* data, std::size_t count, Bytes& out);
+
+// AES-CBC with PKCS7 padding under a key of 16, 24 or 32 bytes (AES-128, -192, -256). False for
+// another key length; decryption as above.
+bool AesCbcPkcs7Encrypt(const std::uint8_t* key, std::size_t keyLength, const std::uint8_t (&iv)[kAesBlockSize],
+                        const std::uint8_t* data, std::size_t count, Bytes& out);
+bool AesCbcPkcs7Decrypt(const std::uint8_t* key, std::size_t keyLength, const std::uint8_t (&iv)[kAesBlockSize],
+                        const std::uint8_t* data, std::size_t count, Bytes& out);
 
 // Fills `count` bytes from the kernel's random source (getrandom); false when it cannot.
 bool RandomBytes(std::uint8_t* out, std::size_t count);

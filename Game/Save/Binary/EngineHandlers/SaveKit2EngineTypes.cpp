@@ -1,5 +1,8 @@
 #include "Game/Save/Binary/EngineHandlers/SaveKit2EngineTypes.h"
 
+#include "Game/Save/Binary/EngineHandlers/SaveKit2AutoSave.h"
+#include "Game/Save/Binary/EngineHandlers/SaveKit2UserTypes.h"
+
 #include "Game/Save/Binary/SaveKit2CoreTypes.h"
 #include "Game/Save/Binary/SaveKit2Reader.h"
 #include "Game/Save/Binary/SaveKit2Writer.h"
@@ -255,11 +258,31 @@ public:
         : SaveKit2Type(typeid(SaveKit2AutoSaveManager*), "SaveKit2AutoSaveManager", kSaveKit2NoKeyByte)
     {
     }
-    // The records stay in the entry; the reader goes on after it.
+    void Write(const std::any& value, SaveKit2Writer& writer) const override
+    {
+        Manager(value).WriteScene(writer);
+    }
+    // Without a manager to read into, the records stay in the entry; the reader goes on after it.
     std::any Read(SaveKit2Reader& reader) const override
     {
         reader.SkipEntry();
         return std::any();
+    }
+    void Fill(SaveKit2Reader& reader, std::any& target) const override
+    {
+        Manager(target).ReadScene(reader);
+    }
+
+private:
+    static SaveKit2AutoSaveManager& Manager(const std::any& value)
+    {
+        SaveKit2AutoSaveManager* const* manager = std::any_cast<SaveKit2AutoSaveManager*>(&value);
+        if (manager == nullptr)
+            SaveKit2Raise(SaveKit2ErrorKind::kInvalidCast,
+                          std::string("A ") + value.type().name() + " is not a SaveKit2AutoSaveManager.");
+        if (!RazezAraruz::Object::IsAlive(*manager))
+            SaveKit2Raise(SaveKit2ErrorKind::kNullReference, "The scene's auto-save manager is missing.");
+        return **manager;
     }
 };
 
@@ -304,6 +327,7 @@ void RegisterAll()
                       Core::kInt, Core::kLong, Core::kObject, Core::kSbyte, Core::kShort, Core::kString,
                       Core::kUint, Core::kUlong, Core::kUshort})
         SaveKit2RegisterCoreType(type);
+    SaveKit2RegisterUserTypes();
 }
 
 // Every program that links this area registers all the handlers.

@@ -19,28 +19,35 @@
 
 using Bytes = std::vector<std::uint8_t>;
 
+// The kit's process-wide state at a test's start (services over the folder) and end (none).
+inline void BeginSaveKit2TestState(TestServices& services, const std::string& root)
+{
+    services.root = root;
+    SetSaveKit3Services(&services);
+    SetSaveKit3FileSystem(nullptr);
+    SaveKit2Defaults::Restore();
+    SaveKit2Settings::ForgetDefaultFolder();
+    SaveKit2FileCache::Clear();
+}
+inline void EndSaveKit2TestState()
+{
+    SaveKit2Type::ResetTable();
+    SaveKit2FileCache::Clear();
+    SaveKit2Defaults::Restore();
+    SaveKit2Settings::ForgetDefaultFolder();
+    SetSaveKit3FileSystem(nullptr);
+    SetSaveKit3Services(nullptr);
+}
+
 class SaveKit2Test : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_FALSE(m_Directory.Path().empty());
-        m_Services.root = m_Directory.Path();
-        SetSaveKit3Services(&m_Services);
-        SetSaveKit3FileSystem(nullptr);
-        SaveKit2Defaults::Restore();
-        SaveKit2Settings::ForgetDefaultFolder();
-        SaveKit2FileCache::Clear();
+        BeginSaveKit2TestState(m_Services, m_Directory.Path());
     }
-    void TearDown() override
-    {
-        SaveKit2Type::ResetTable();
-        SaveKit2FileCache::Clear();
-        SaveKit2Defaults::Restore();
-        SaveKit2Settings::ForgetDefaultFolder();
-        SetSaveKit3FileSystem(nullptr);
-        SetSaveKit3Services(nullptr);
-    }
+    void TearDown() override { EndSaveKit2TestState(); }
 
     std::string Persistent(const std::string& relative) const
     {

@@ -2,6 +2,7 @@
 // shared key bytes, and the handlers that keep the base's unsupported-type behaviour.
 
 #include "Game/Save/Binary/EngineHandlers/SaveKit2EngineTypes.h"
+#include "Game/Save/Binary/EngineHandlers/SaveKit2UserTypes.h"
 #include "Game/Save/Binary/Tests/SaveKit2TestSupport.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
@@ -72,9 +73,14 @@ TEST_F(SaveKit2Test, TheRegistrationHoldsTheFortyThreeHandlersInOrder)
         {"System.UInt32", 3},
         {"System.UInt64", 20},
         {"System.UInt16", 5},
+        // The user types after the built-in ones.
+        {"RazezAraruz.LineRenderer", -1},
+        {"RazezAraruz.RectTransform", -1},
+        {"RazezAraruz.AudioClip", -1},
+        {"RazezAraruz.GameObject", -1},
     };
     std::vector<const SaveKit2Type*> all = SaveKit2Type::All();
-    ASSERT_EQ(all.size(), kSaveKit2HandlerCount);
+    ASSERT_EQ(all.size(), kSaveKit2HandlerCount + kSaveKit2UserTypeCount);
     for (std::size_t i = 0; i < all.size(); ++i)
     {
         SCOPED_TRACE(rows[i].text);

@@ -1,0 +1,171 @@
+// The engine's web requests against libcurl alone, both fetching from loopback servers started by
+// the program (127.0.0.1, ephemeral ports; the only hosts allowed):
+//   LoopbackGet64K  one GET of a 64 KiB body: Engine is a request sent through the web connection,
+//                   its reports and the connection queue, waited for (WaitForFinish) and completed by
+//                   the web-request update on the calling thread; CurlEasy is curl_easy_perform of
+//                   the same URL
+//   Get64Kx8        eight such GETs at once, each to a server of its own: Engine sends eight
+//                   requests; CurlMulti runs eight easy handles on one multi handle
+// Wall-clock time (the work runs on other threads). Each exchange opens one connection, as the
+// servers close after one answer.
+#include <benchmark/benchmark.h>
+
+#include <curl/curl.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Classes/Durez/WWWConnection.h"
+#include "Modules/DurezWebRequest/Public/DurezWebRequest.h"
+#include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
+#include "Modules/DurezWebRequest/Public/WebRequestTransport.h"
+#include "Runtime/Utilities/BootConfig.h"
+#include "Tests/LoopbackHttpServer.h"
+
+namespace
+{
+constexpr int kServers = 8;
+const std::string& Body64K()
+{
+    static const std::string body(64 * 1024, 'w');
+    return body;
+}
+
+std::vector<std::unique_ptr<LoopbackHttpServer>>& Servers()
+{
+    static std::vector<std::unique_ptr<LoopbackHttpServer>> servers = []
+    {
+        std::vector<std::unique_ptr<LoopbackHttpServer>> made;
+        for (int i = 0; i < kServers; ++i)
+            made.push_back(std::make_unique<LoopbackHttpServer>(
+                [](const LoopbackHttpRequest&) { return LoopbackHttpResponse{200, {}, Body64K()}; }, 1 << 30));
+        return made;
+    }();
+    return servers;
+}
+
+std::string Url(int server)
+{
+    return Servers()[static_cast<size_t>(server)]->Url("/body");
+}
+
+void Prepare()
+{
+    BootConfigSetValue(GetBootConfigData(), kWebAllowedHostsBootOption, std::strlen(kWebAllowedHostsBootOption),
+                       "127.0.0.1", 9);
+    SetWebRequestHttpTransport(&GetWWWConnectionTransport());
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+}
+
+// Sends `count` requests (to servers 0..count-1) and advances them until all are done.
+void EngineGets(benchmark::State& state, int count)
+{
+    std::vector<DurezWebRequest*> requests(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+    {
+        requests[static_cast<size_t>(i)] = DurezWebRequest::Create(Url(i), WebRequestMethod::kGet);
+        requests[static_cast<size_t>(i)]->Send();
+    }
+    for (DurezWebRequest* request : requests)
+        if (!request->WaitForFinish(30.0))
+            state.SkipWithError("a request did not finish");
+    DurezWebRequestUpdate();
+    for (DurezWebRequest* request : requests)
+    {
+        if (request->GetDownloadedBytes() != Body64K().size())
+            state.SkipWithError("a request did not receive the body");
+        request->Release();
+    }
+}
+
+size_t Discard(char*, size_t size, size_t count, void* received)
+{
+    *static_cast<size_t*>(received) += size * count;
+    return size * count;
+}
+
+CURL* EasyFor(const std::string& url, size_t* received)
+{
+    CURL* easy = curl_easy_init();
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Discard);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, received);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    return easy;
+}
+
+void BM_LoopbackGet64K_Engine(benchmark::State& state)
+{
+    for (auto _ : state)
+        EngineGets(state, 1);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 64 * 1024);
+}
+BENCHMARK(BM_LoopbackGet64K_Engine)->Name("LoopbackGet64K/Engine")->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_LoopbackGet64K_CurlEasy(benchmark::State& state)
+{
+    const std::string url = Url(0);
+    for (auto _ : state)
+    {
+        size_t received = 0;
+        CURL* easy = EasyFor(url, &received);
+        if (curl_easy_perform(easy) != CURLE_OK || received != Body64K().size())
+            state.SkipWithError("the transfer failed");
+        curl_easy_cleanup(easy);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 64 * 1024);
+}
+BENCHMARK(BM_LoopbackGet64K_CurlEasy)->Name("LoopbackGet64K/CurlEasy")->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_Get64Kx8_Engine(benchmark::State& state)
+{
+    for (auto _ : state)
+        EngineGets(state, kServers);
+}
+BENCHMARK(BM_Get64Kx8_Engine)->Name("Get64Kx8/Engine")->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_Get64Kx8_CurlMulti(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        CURLM* multi = curl_multi_init();
+        std::vector<size_t> received(kServers, 0);
+        std::vector<CURL*> easies;
+        for (int i = 0; i < kServers; ++i)
+        {
+            easies.push_back(EasyFor(Url(i), &received[static_cast<size_t>(i)]));
+            curl_multi_add_handle(multi, easies.back());
+        }
+        int running = 1;
+        while (running > 0)
+        {
+            curl_multi_perform(multi, &running);
+            if (running > 0)
+                curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        }
+        for (size_t i = 0; i < easies.size(); ++i)
+        {
+            if (received[i] != Body64K().size())
+                state.SkipWithError("a transfer did not receive the body");
+            curl_multi_remove_handle(multi, easies[i]);
+            curl_easy_cleanup(easies[i]);
+        }
+        curl_multi_cleanup(multi);
+    }
+}
+BENCHMARK(BM_Get64Kx8_CurlMulti)->Name("Get64Kx8/CurlMulti")->UseRealTime()->Unit(benchmark::kMicrosecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Prepare();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    DurezWebRequestManagerShutdown();
+    SetWebRequestHttpTransport(nullptr);
+    return 0;
+}

@@ -1,0 +1,414 @@
+// The web connection against a loopback server the tests start (127.0.0.1, an ephemeral port,
+// bounded requests): bodies and headers both ways, a POST's length and a streamed body's chunks, a
+// redirect reported and not followed, credentials moved out of the URL (its query kept) and answered
+// once, a stalled server ending at the timeout, a cancel before the start, the default host
+// allow-list refusing without a connection, and the download cap.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Classes/Durez/Tests/TlsLoopbackServer.h"
+#include "Classes/Durez/WWWConnection.h"
+#include "Modules/DurezWebRequest/Public/DurezWebRequest.h"
+#include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
+#include "Modules/DurezWebRequest/Public/RecordingWebTransport.h"
+#include "Runtime/Utilities/BootConfig.h"
+#include "Tests/LogCapture.h"
+#include "Tests/LoopbackHttpServer.h"
+#include "Tests/MemoryLabelLeakListener.h"
+
+namespace
+{
+void SetAllowedHosts(const char* hosts)
+{
+    BootConfigSetValue(GetBootConfigData(), kWebAllowedHostsBootOption, std::strlen(kWebAllowedHostsBootOption), hosts,
+                       hosts != nullptr ? std::strlen(hosts) : 0);
+}
+
+class WWWConnectionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The connection queue, made on the first start, stays for the process.
+        ExemptMemoryLabelFromThisTest(kMemNewDelete);
+        SetAllowedHosts("127.0.0.1");
+    }
+    void TearDown() override
+    {
+        DurezWebRequestManagerShutdown();
+        SetAllowedHosts(nullptr);
+        SetURLConnectionMaxDownloadBytes(uint64_t(64) << 20);
+    }
+
+    // Sends the request and advances web requests until it is done (at most 30 s of waiting).
+    static void SendAndWait(DurezWebRequest& request)
+    {
+        request.Send();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!request.IsDone() && std::chrono::steady_clock::now() < deadline)
+        {
+            DurezWebRequestUpdate();
+            if (!request.IsDone())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(request.IsDone()) << "the request never finished";
+    }
+
+    struct Made
+    {
+        DurezWebRequest* request;
+        explicit Made(DurezWebRequest* made) : request(made) {}
+        Made(Made&& other) noexcept : request(other.request) { other.request = nullptr; }
+        Made(const Made&) = delete;
+        Made& operator=(const Made&) = delete;
+        ~Made()
+        {
+            if (request != nullptr)
+                request->Release();
+        }
+        DurezWebRequest* operator->() const { return request; }
+    };
+    static Made Request(const std::string& url, WebRequestMethod method = WebRequestMethod::kGet)
+    {
+        return Made{DurezWebRequest::Create(url, method)};
+    }
+
+    ScopedWebTransport installed{GetWWWConnectionTransport()};
+};
+
+std::string Body(const DurezWebRequest& request)
+{
+    const std::vector<uint8_t> data = request.GetDownloadData();
+    return std::string(data.begin(), data.end());
+}
+
+TEST_F(WWWConnectionTest, AGetReceivesTheBodyAndHeaders)
+{
+    LoopbackHttpServer server([](const LoopbackHttpRequest&)
+                              { return LoopbackHttpResponse{200, {{"X-Answer", "forty two"}}, "hello there"}; });
+    ASSERT_TRUE(server.IsListening());
+    Made request = Request(server.Url("/file.txt?a=1"));
+    request->SetRequestHeader("X-Asked", "yes");
+    SendAndWait(*request.request);
+    EXPECT_EQ(request->GetError(), WebRequestError::kNone) << request->GetErrorText();
+    EXPECT_EQ(request->GetResponseCode(), 200);
+    EXPECT_EQ(Body(*request.request), "hello there");
+    std::string value;
+    ASSERT_TRUE(request->GetResponseHeader("x-answer", value));
+    EXPECT_EQ(value, "forty two");
+    ASSERT_EQ(server.Requests().size(), 1u);
+    const LoopbackHttpRequest seen = server.Requests()[0];
+    EXPECT_EQ(seen.method, "GET");
+    EXPECT_EQ(seen.target, "/file.txt?a=1");
+    EXPECT_EQ(seen.Header("X-Asked"), "yes");
+}
+
+// A body in memory goes with its length; one the engine produces goes chunked, 1,024 bytes at a time,
+// and reports its upload progress.
+TEST_F(WWWConnectionTest, BodiesGoWithTheirLengthOrChunked)
+{
+    LoopbackHttpServer server([](const LoopbackHttpRequest& seen) { return LoopbackHttpResponse{200, {}, seen.body}; });
+    std::string payload;
+    for (int i = 0; i < 3000; ++i)
+        payload += static_cast<char>('a' + i % 26);
+    for (bool chunked : {false, true})
+    {
+        SCOPED_TRACE(chunked);
+        Made request = Request(server.Url("/upload"), WebRequestMethod::kPost);
+        request->SetUploadData(std::vector<uint8_t>(payload.begin(), payload.end()), "application/octet-stream");
+        request->SetChunkedTransfer(chunked);
+        SendAndWait(*request.request);
+        EXPECT_EQ(request->GetError(), WebRequestError::kNone) << request->GetErrorText();
+        EXPECT_EQ(Body(*request.request), payload);
+        EXPECT_EQ(request->GetUploadProgress(), 1.0f);
+    }
+    const std::vector<LoopbackHttpRequest> seen = server.Requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].Header("Content-Length"), "3000");
+    EXPECT_FALSE(seen[0].chunked);
+    EXPECT_EQ(seen[0].Header("Content-Type"), "application/octet-stream");
+    EXPECT_TRUE(seen[1].chunked);
+    EXPECT_EQ(seen[1].Header("Content-Length"), "");
+    EXPECT_EQ(seen[1].body, payload);
+}
+
+TEST_F(WWWConnectionTest, ARedirectIsReportedAndNotFollowed)
+{
+    LoopbackHttpServer server([](const LoopbackHttpRequest&)
+                              { return LoopbackHttpResponse{302, {{"Location", "/elsewhere"}}, "moved"}; });
+    Made request = Request(server.Url("/start"));
+    SendAndWait(*request.request);
+    EXPECT_EQ(request->GetResponseCode(), 302);
+    EXPECT_EQ(request->GetError(), WebRequestError::kNone);
+    std::string location;
+    ASSERT_TRUE(request->GetResponseHeader("Location", location));
+    EXPECT_EQ(location, server.Url("/elsewhere"));
+    EXPECT_EQ(request->GetDownloadedBytes(), 0u);
+    EXPECT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Connections(), 1);
+}
+
+TEST_F(WWWConnectionTest, CredentialsLeaveTheUrlKeepingItsQuery)
+{
+    DurezWWWConnectionDelegate* delegate =
+        CreateWebConnection("http://ann:s%40cret@127.0.0.1:8080/path/file?x=1&y=2#part", "GET", {}, nullptr);
+    EXPECT_EQ(delegate->url, "http://127.0.0.1:8080/path/file?x=1&y=2#part");
+    EXPECT_EQ(delegate->user, "ann");
+    EXPECT_EQ(delegate->password, "s@cret");
+    EXPECT_EQ(delegate->request.url, delegate->url);
+    DestroyWebConnection(delegate);
+}
+
+// The first 401 is answered with the URL's credentials; a second one is not, and the request fails.
+TEST_F(WWWConnectionTest, AChallengeIsAnsweredOnce)
+{
+    struct Case
+    {
+        const char* name;
+        bool acceptCredentials;
+        WebRequestError error;
+        size_t requests;
+    } cases[] = {
+        {"accepted", true, WebRequestError::kNone, 2},
+        {"refused again", false, WebRequestError::kAuthenticationCancelled, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LoopbackHttpServer server(
+            [&](const LoopbackHttpRequest& seen)
+            {
+                // "ann:s@cret" in base64.
+                if (c.acceptCredentials && seen.Header("Authorization") == "Basic YW5uOnNAY3JldA==")
+                    return LoopbackHttpResponse{200, {}, "welcome"};
+                return LoopbackHttpResponse{401, {{"WWW-Authenticate", "Basic realm=\"saves\""}}, "no"};
+            });
+        const std::string url = "http://ann:s%40cret@127.0.0.1:" + std::to_string(server.Port()) + "/private?k=v";
+        Made request = Request(url);
+        SendAndWait(*request.request);
+        EXPECT_EQ(request->GetError(), c.error) << request->GetErrorText();
+        const std::vector<LoopbackHttpRequest> seen = server.Requests();
+        ASSERT_EQ(seen.size(), c.requests);
+        EXPECT_EQ(seen[0].Header("Authorization"), "");
+        EXPECT_EQ(seen[0].target, "/private?k=v");
+        EXPECT_EQ(seen[1].Header("Authorization"), "Basic YW5uOnNAY3JldA==");
+        if (c.acceptCredentials)
+            EXPECT_EQ(Body(*request.request), "welcome");
+    }
+}
+
+TEST_F(WWWConnectionTest, AStalledServerEndsAtTheTimeout)
+{
+    LoopbackHttpServer server([](const LoopbackHttpRequest&)
+                              { return LoopbackHttpResponse{200, {{"Content-Length", "10"}}, "late", 20000}; });
+    Made request = Request(server.Url("/slow"));
+    request->SetTimeoutSeconds(1);
+    SendAndWait(*request.request);
+    EXPECT_EQ(request->GetError(), WebRequestError::kTimeout) << request->GetErrorText();
+    server.Stop();
+}
+
+// Nothing opens a socket for a host off the list (empty by default), nor for a connection cancelled
+// before its start.
+TEST_F(WWWConnectionTest, NothingConnectsOffTheAllowList)
+{
+    LoopbackHttpServer server([](const LoopbackHttpRequest&) { return LoopbackHttpResponse{}; });
+    for (const char* hosts : {static_cast<const char*>(nullptr), "", "localhost, 10.0.0.1", "127.0.0.10"})
+    {
+        SCOPED_TRACE(hosts == nullptr ? "(unset)" : hosts);
+        SetAllowedHosts(hosts);
+        LogCapture log;
+        Made request = Request(server.Url("/"));
+        SendAndWait(*request.request);
+        EXPECT_EQ(request->GetError(), WebRequestError::kCannotConnect);
+        EXPECT_EQ(log.Count("is not on the web-allowed-hosts list"), 1u);
+    }
+    SetAllowedHosts("example.org,127.0.0.1");
+    DurezWWWConnectionDelegate* delegate = CreateWebConnection(server.Url("/").c_str(), "GET", {}, nullptr);
+    CancelWebConnection(delegate);
+    StartWebConnection(delegate, nullptr, 0, 0, 5, false);
+    DestroyWebConnection(delegate);
+    EXPECT_EQ(server.Connections(), 0);
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_TRUE(URLConnectionHostAllowed(server.Url("/")));
+    EXPECT_TRUE(URLConnectionHostAllowed("https://EXAMPLE.org/x"));
+    EXPECT_FALSE(URLConnectionHostAllowed("https://example.org.evil.test/x"));
+}
+
+TEST_F(WWWConnectionTest, ADownloadPastTheCapFails)
+{
+    LoopbackHttpServer server([](const LoopbackHttpRequest&) { return LoopbackHttpResponse{200, {}, std::string(5000, 'x')}; });
+    SetURLConnectionMaxDownloadBytes(1000);
+    Made request = Request(server.Url("/big"));
+    SendAndWait(*request.request);
+    EXPECT_EQ(request->GetError(), WebRequestError::kResponseTooLarge);
+    EXPECT_LE(request->GetDownloadedBytes(), 1000u);
+}
+} // namespace
+
+namespace
+{
+// The application layer's asynchronous request: one exchange, its response, data and error handed
+// to the completion on the queue's thread; a host off the list refused without a connection.
+TEST_F(WWWConnectionTest, AnAsynchronousRequestCompletesOnTheQueue)
+{
+    LoopbackHttpServer server([](const LoopbackHttpRequest& seen)
+                              { return LoopbackHttpResponse{201, {{"X-Seen", seen.method}}, "made " + seen.body}; });
+    struct Outcome
+    {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool called = false;
+        URLResponse response;
+        std::thread::id thread;
+    };
+    for (bool allowed : {true, false})
+    {
+        SCOPED_TRACE(allowed);
+        SetAllowedHosts(allowed ? "127.0.0.1" : "");
+        auto outcome = std::make_shared<Outcome>();
+        URLRequest request;
+        request.url = server.Url("/things");
+        request.method = "POST";
+        request.body = {'a', 'b'};
+        CustomSendAsynchronousRequest(request,
+                                      [outcome](const URLResponse& response)
+                                      {
+                                          std::lock_guard<std::mutex> lock(outcome->mutex);
+                                          outcome->response = response;
+                                          outcome->thread = std::this_thread::get_id();
+                                          outcome->called = true;
+                                          outcome->done.notify_all();
+                                      });
+        std::unique_lock<std::mutex> lock(outcome->mutex);
+        ASSERT_TRUE(outcome->done.wait_for(lock, std::chrono::seconds(30), [&] { return outcome->called; }));
+        if (allowed)
+        {
+            EXPECT_FALSE(outcome->response.failed);
+            EXPECT_EQ(outcome->response.status, 201);
+            EXPECT_EQ(std::string(outcome->response.data.begin(), outcome->response.data.end()), "made ab");
+            EXPECT_NE(outcome->thread, std::this_thread::get_id());
+        }
+        else
+        {
+            EXPECT_TRUE(outcome->response.failed);
+            EXPECT_EQ(outcome->response.error, URLConnectionError::kCannotConnect);
+        }
+    }
+    EXPECT_EQ(server.Connections(), 1);
+}
+} // namespace
+
+namespace
+{
+// A certificate no system root vouches for: refused without a certificate handler; with one, its
+// leaf's DER bytes go to the handler, whose answer decides.
+TEST_F(WWWConnectionTest, AnUntrustedCertificateGoesToTheHandler)
+{
+    TlsLoopbackServer server;
+    ASSERT_TRUE(server.IsListening());
+    struct Case
+    {
+        const char* name;
+        bool handler;
+        bool verdict;
+        WebRequestError error;
+    } cases[] = {
+        {"no handler", false, false, WebRequestError::kSslFailure},
+        {"accepted", true, true, WebRequestError::kNone},
+        {"refused", true, false, WebRequestError::kSslFailure},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::mutex mutex;
+        std::vector<uint8_t> seen;
+        int asked = 0;
+        Made request = Request(server.Url("/vault"));
+        if (c.handler)
+            request->SetCertificateHandler(
+                [&](const uint8_t* der, size_t length)
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    seen.assign(der, der + length);
+                    ++asked;
+                    return c.verdict;
+                });
+        SendAndWait(*request.request);
+        EXPECT_EQ(request->GetError(), c.error) << request->GetErrorText();
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_EQ(asked, c.handler ? 1 : 0);
+        if (c.handler)
+            EXPECT_EQ(seen, server.CertificateDer());
+        if (c.error == WebRequestError::kNone)
+            EXPECT_EQ(Body(*request.request), "secure");
+    }
+    EXPECT_EQ(server.Answered(), 1);
+}
+
+TEST(WebRequestCertificateTest, OnlyCertificateShapedBytesReachTheHandler)
+{
+    DurezWebRequest* request = DurezWebRequest::Create("https://127.0.0.1/", WebRequestMethod::kGet);
+    int asked = 0;
+    EXPECT_FALSE(TransportValidateCertificate(request, reinterpret_cast<const uint8_t*>("\x30\x01\x00"), 3));
+    request->SetCertificateHandler([&](const uint8_t*, size_t) { return ++asked > 0; });
+    struct Case
+    {
+        std::vector<uint8_t> bytes;
+        bool accepted;
+    } cases[] = {
+        {{0x30, 0x01, 0x00}, true},
+        {{0x30, 0x81, 0x01, 0x00}, true},
+        {{0x30, 0x02, 0x00}, false},       // shorter than its length
+        {{0x31, 0x01, 0x00}, false},       // not a sequence
+        {{0x30, 0x85, 1, 2, 3, 4, 5}, false}, // a length of five bytes
+        {{}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TransportValidateCertificate(request, c.bytes.data(), c.bytes.size()), c.accepted) << c.bytes.size();
+    EXPECT_EQ(asked, 2);
+    request->Release();
+}
+} // namespace
+
+namespace
+{
+// Many requests at once over several servers: every one finishes with its own body, waited for
+// with WaitForFinish (no polling), and a request never sent does not finish.
+TEST_F(WWWConnectionTest, ManyRequestsAtOnceEachGetTheirOwnBody)
+{
+    constexpr int kServers = 4;
+    constexpr int kPerServer = 6;
+    std::vector<std::unique_ptr<LoopbackHttpServer>> servers;
+    for (int i = 0; i < kServers; ++i)
+        servers.push_back(std::make_unique<LoopbackHttpServer>(
+            [](const LoopbackHttpRequest& seen) { return LoopbackHttpResponse{200, {}, "body of " + seen.target}; },
+            kPerServer));
+    std::vector<Made> requests;
+    for (int i = 0; i < kServers * kPerServer; ++i)
+    {
+        requests.push_back(Request(servers[static_cast<size_t>(i % kServers)]->Url("/" + std::to_string(i))));
+        requests.back()->Send();
+    }
+    for (Made& request : requests)
+        ASSERT_TRUE(request->WaitForFinish(30.0));
+    DurezWebRequestUpdate();
+    for (size_t i = 0; i < requests.size(); ++i)
+    {
+        ASSERT_TRUE(requests[i]->IsDone());
+        EXPECT_EQ(requests[i]->GetError(), WebRequestError::kNone) << requests[i]->GetErrorText();
+        EXPECT_EQ(Body(*requests[i].request), "body of /" + std::to_string(i));
+    }
+    Made idle = Request(servers[0]->Url("/idle"));
+    EXPECT_FALSE(idle->WaitForFinish(0.01));
+}
+} // namespace

@@ -1,0 +1,328 @@
+// The web connection of the engine's web requests (see WWWConnection.h).
+
+#include "Classes/Durez/WWWConnection.h"
+
+#include <curl/curl.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+#include "Modules/DurezWebRequest/Public/DurezWebRequest.h"
+#include "Modules/DurezWebRequest/Public/WebRequestTransport.h"
+#include "PlatformDependent/Linux/Foundation/NSLog.h"
+#include "Runtime/Logging/LogAssert.h"
+
+namespace
+{
+std::mutex g_NamesMutex;
+std::string g_DelegateClassName = "DurezWWWConnectionDelegate";
+std::string g_ProviderClassName = "DurezWWWRequestDefaultProvider";
+
+DurezWWWConnectionDelegate* NewDelegateOfClass(const std::string& name)
+{
+    if (name == "DurezWWWConnectionDelegate")
+        return new DurezWWWConnectionDelegate();
+    if (name == "DurezWWWConnectionSelfSignedCertDelegate")
+        return new DurezWWWConnectionSelfSignedCertDelegate();
+    AssertMsg(false, "You MUST subclass DurezWWWConnectionDelegate");
+    return new DurezWWWConnectionDelegate();
+}
+
+URLRequest NewRequestOfProvider(const std::string& name, const std::string& method, const std::string& url,
+                                const URLHeaders& headers)
+{
+    AssertMsg(name == "DurezWWWRequestDefaultProvider", "You MUST implement DurezWWWRequestProvider protocol");
+    return DurezWWWRequestDefaultProvider::AllocRequestForHTTPMethod(method, url, headers);
+}
+
+TransportErrorCode TransportCodeOf(URLConnectionError error)
+{
+    switch (error)
+    {
+        case URLConnectionError::kCannotResolveHost:
+            return TransportErrorCode::kCannotResolveHost;
+        case URLConnectionError::kCannotConnect:
+            return TransportErrorCode::kCannotConnect;
+        case URLConnectionError::kTimeout:
+            return TransportErrorCode::kTimeout;
+        case URLConnectionError::kSslFailure:
+            return TransportErrorCode::kSslFailure;
+        case URLConnectionError::kReadFailure:
+            return TransportErrorCode::kReadFailure;
+        case URLConnectionError::kWriteFailure:
+            return TransportErrorCode::kWriteFailure;
+        case URLConnectionError::kResponseTooLarge:
+            return TransportErrorCode::kResponseTooLarge;
+        case URLConnectionError::kAuthenticationCancelled:
+            return TransportErrorCode::kAuthenticationCancelled;
+        case URLConnectionError::kMalformedUrl:
+            return TransportErrorCode::kMalformedUrl;
+        case URLConnectionError::kUnknown:
+            break;
+    }
+    return TransportErrorCode::kUnknown;
+}
+
+std::string PartOf(CURLU* url, CURLUPart part)
+{
+    char* text = nullptr;
+    std::string out;
+    if (curl_url_get(url, part, &text, 0) == CURLUE_OK && text != nullptr)
+        out = text;
+    curl_free(text);
+    return out;
+}
+} // namespace
+
+DurezWWWConnectionDelegate::~DurezWWWConnectionDelegate()
+{
+    Cleanup();
+}
+
+void DurezWWWConnectionDelegate::InitWithURL(const std::string& text, void* requestData)
+{
+    m_RetryCount = 0;
+    url = ExtractUserPassFromUrl(text);
+    udata = requestData;
+    if (strncasecmp(text.c_str(), "http:", 5) == 0 && !loggedHttp)
+    {
+        loggedHttp = true;
+        NSLog("You are using download over http. Currently Durez adds NSAllowsArbitraryLoads to Info.plist to "
+              "simplify transition, but it will be removed soon. Please consider updating to https.");
+    }
+}
+
+std::string DurezWWWConnectionDelegate::ExtractUserPassFromUrl(const std::string& text)
+{
+    CURLU* parsed = curl_url();
+    if (parsed == nullptr || curl_url_set(parsed, CURLUPART_URL, text.c_str(), 0) != CURLUE_OK)
+    {
+        curl_url_cleanup(parsed);
+        return text;
+    }
+    user = PartOf(parsed, CURLUPART_USER);
+    password = PartOf(parsed, CURLUPART_PASSWORD);
+    std::string out;
+    if (!user.empty() || !password.empty())
+    {
+        curl_url_set(parsed, CURLUPART_USER, nullptr, 0);
+        curl_url_set(parsed, CURLUPART_PASSWORD, nullptr, 0);
+        // Stored unescaped, as the challenge answer sends them.
+        char* plain = nullptr;
+        if (!user.empty() && (plain = curl_unescape(user.c_str(), static_cast<int>(user.size()))) != nullptr)
+            user = plain;
+        curl_free(plain);
+        plain = nullptr;
+        if (!password.empty() &&
+            (plain = curl_unescape(password.c_str(), static_cast<int>(password.size()))) != nullptr)
+            password = plain;
+        curl_free(plain);
+    }
+    out = PartOf(parsed, CURLUPART_URL);
+    curl_url_cleanup(parsed);
+    return out.empty() ? text : out;
+}
+
+void DurezWWWConnectionDelegate::StartConnection()
+{
+    if (!m_ConnectionCancelled && connection != nullptr)
+        URLConnectionStart(*connection);
+    m_ConnectionStarted = true;
+}
+
+void DurezWWWConnectionDelegate::CancelConnection()
+{
+    if (m_ConnectionStarted && connection != nullptr)
+        URLConnectionCancel(*connection);
+    m_ConnectionCancelled = true;
+}
+
+void DurezWWWConnectionDelegate::Cleanup()
+{
+    CancelConnection();
+    URLConnectionDestroy(connection);
+    connection = nullptr;
+}
+
+void DurezWWWConnectionDelegate::DidReceiveResponse(int32_t status, const URLHeaders& headers, uint64_t expectedLength)
+{
+    m_Status = status;
+    TransportReportStatus(udata, status);
+    for (const auto& header : headers)
+        TransportReportHeader(udata, header.first.c_str(), header.second.c_str());
+    m_EstimatedLength = (status >= 300 && status < 400) ? 0 : expectedLength;
+    TransportReportResponse(udata, m_EstimatedLength);
+}
+
+void DurezWWWConnectionDelegate::DidReceiveData(const uint8_t* bytes, size_t length)
+{
+    TransportReportData(udata, bytes, length, m_EstimatedLength);
+}
+
+void DurezWWWConnectionDelegate::DidSendBodyData(uint64_t totalWritten, uint64_t totalExpected)
+{
+    TransportReportUploadProgress(udata, totalWritten, totalExpected);
+}
+
+size_t DurezWWWConnectionDelegate::NextBodyChunk(uint8_t* buffer, size_t capacity)
+{
+    size_t size = std::min(capacity, kURLConnectionUploadChunkBytes);
+    const uint8_t* chunk = TransportNextUploadChunk(udata, size);
+    if (chunk == nullptr || size == 0)
+        return 0;
+    std::memcpy(buffer, chunk, size);
+    TransportUploadConsumed(udata, size);
+    return size;
+}
+
+bool DurezWWWConnectionDelegate::AnswerChallenge(int attempt, std::string& challengeUser, std::string& challengePassword)
+{
+    if (HandleAuthenticationChallenge(attempt))
+        return false;
+    m_RetryCount += 1;
+    if (m_RetryCount == 1 && !user.empty() && !password.empty())
+    {
+        challengeUser = user;
+        challengePassword = password;
+        return true;
+    }
+    return false;
+}
+
+bool DurezWWWConnectionDelegate::ValidateCertificate(const uint8_t* der, size_t length)
+{
+    return wantCertificateCallback && TransportValidateCertificate(udata, der, length);
+}
+
+void DurezWWWConnectionDelegate::DidFail(URLConnectionError error)
+{
+    TransportReportError(udata, TransportCodeOf(error));
+    TransportReportFinished(udata);
+}
+
+void DurezWWWConnectionDelegate::DidFinish()
+{
+    TransportReportFinished(udata);
+}
+
+URLRequest DurezWWWRequestDefaultProvider::AllocRequestForHTTPMethod(const std::string& method, const std::string& url,
+                                                                     const URLHeaders& headers)
+{
+    URLRequest request;
+    request.method = method;
+    request.url = url;
+    request.headers = headers;
+    return request;
+}
+
+void SetWWWConnectionClassNames(const std::string& delegateClassName, const std::string& providerClassName)
+{
+    std::lock_guard<std::mutex> lock(g_NamesMutex);
+    if (!delegateClassName.empty())
+        g_DelegateClassName = delegateClassName;
+    if (!providerClassName.empty())
+        g_ProviderClassName = providerClassName;
+}
+
+DurezWWWConnectionDelegate* CreateWebConnection(const char* url, const char* method, const URLHeaders& headers,
+                                                void* udata)
+{
+    std::string delegateClass, providerClass;
+    {
+        std::lock_guard<std::mutex> lock(g_NamesMutex);
+        delegateClass = g_DelegateClassName;
+        providerClass = g_ProviderClassName;
+    }
+    DurezWWWConnectionDelegate* delegate = NewDelegateOfClass(delegateClass);
+    delegate->InitWithURL(url != nullptr ? url : "", udata);
+    delegate->request = NewRequestOfProvider(providerClass, method != nullptr ? method : "GET", delegate->url, headers);
+    return delegate;
+}
+
+void StartWebConnection(DurezWWWConnectionDelegate* delegate, const void* bytes, uint64_t length, int ignored,
+                        uint64_t timeoutSeconds, bool wantCertificateCallback)
+{
+    (void)ignored;
+    if (delegate == nullptr)
+        return;
+    URLRequest& request = delegate->request;
+    if (length != 0)
+    {
+        if (bytes != nullptr)
+        {
+            const auto* first = static_cast<const uint8_t*>(bytes);
+            request.body.assign(first, first + length);
+        }
+        else
+            request.streamedBody = true;
+    }
+    request.timeoutSeconds = timeoutSeconds;
+    request.wantCertificateCallback = wantCertificateCallback;
+    delegate->wantCertificateCallback = wantCertificateCallback;
+    delegate->connection = URLConnectionCreate(request, *delegate);
+    delegate->manuallyHandleRedirect = true;
+    delegate->StartConnection();
+}
+
+void CancelWebConnection(DurezWWWConnectionDelegate* delegate)
+{
+    if (delegate != nullptr)
+        delegate->CancelConnection();
+}
+
+void DestroyWebConnection(DurezWWWConnectionDelegate* delegate)
+{
+    if (delegate == nullptr)
+        return;
+    delegate->Cleanup();
+    delete delegate;
+}
+
+// ---- the engine's transport ----
+
+namespace
+{
+class WWWConnectionTransport final : public WebRequestTransport
+{
+public:
+    void Begin(DurezWebRequest& request) override
+    {
+        URLHeaders headers(request.GetRequestHeaders().begin(), request.GetRequestHeaders().end());
+        DurezWWWConnectionDelegate* delegate =
+            CreateWebConnection(request.GetUrl().c_str(), request.GetMethodText(), headers, &request);
+        request.Retain(); // udata stays valid until the connection is destroyed
+        m_Connections[&request] = delegate;
+        const std::vector<uint8_t>& body = request.GetUploadData();
+        const uint64_t timeout = request.GetTimeoutSeconds() > 0 ? static_cast<uint64_t>(request.GetTimeoutSeconds() + 0.999) : 0;
+        StartWebConnection(delegate, request.IsChunkedTransfer() || body.empty() ? nullptr : body.data(), body.size(), 0,
+                           timeout, request.HasCertificateHandler());
+    }
+    void Abort(DurezWebRequest& request) override
+    {
+        auto found = m_Connections.find(&request);
+        if (found != m_Connections.end())
+            CancelWebConnection(found->second);
+    }
+    void Completed(DurezWebRequest& request) override
+    {
+        auto found = m_Connections.find(&request);
+        if (found == m_Connections.end())
+            return;
+        DestroyWebConnection(found->second);
+        m_Connections.erase(found);
+        request.Release();
+    }
+
+private:
+    std::unordered_map<DurezWebRequest*, DurezWWWConnectionDelegate*> m_Connections; // main thread
+};
+} // namespace
+
+WebRequestTransport& GetWWWConnectionTransport()
+{
+    static WWWConnectionTransport transport;
+    return transport;
+}

@@ -1,0 +1,892 @@
+#include "Game/Save/Binary/EngineHandlers/SaveKit2AutoSave.h"
+
+#include "Game/Save/Binary/EngineHandlers/SaveKit2Components.h"
+#include "Game/Save/Binary/EngineHandlers/SaveKit2UserTypes.h"
+#include "Game/Save/Binary/SaveKit2.h"
+#include "Game/Save/Binary/SaveKit2Reader.h"
+#include "Game/Save/Binary/SaveKit2Writer.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "ScriptingRuntime/Base64.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/Cryptography.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/StaticFields.h"
+
+#include <algorithm>
+
+using namespace RazezAraruz;
+
+namespace
+{
+std::string Utf8(scripting::String* text)
+{
+    std::string out;
+    if (text != nullptr)
+        scripting::StringToUtf8(text, out);
+    return out;
+}
+
+scripting::String* Managed(const std::string& text)
+{
+    return scripting::StringNew(text.c_str());
+}
+
+bool Live(Object* object)
+{
+    return Object::IsAlive(object);
+}
+
+struct ManagerStatics
+{
+    SaveKit2AutoSaveManager* s_Instance;
+};
+
+ManagerStatics* Statics()
+{
+    return scripting::StaticsOf<SaveKit2AutoSaveManager, ManagerStatics>();
+}
+
+// Runs an engine call whose refusal (a managed exception) leaves that value as it was.
+template <typename Call>
+void Engine(const char* what, Call&& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const scripting::ExceptionCarrier&)
+    {
+        SaveKit2LogError(std::string("the engine refused an object's ") + what);
+    }
+}
+} // namespace
+
+std::string SaveKit2NewId()
+{
+    std::uint8_t bytes[16];
+    if (!scripting::crypto::RandomBytes(bytes, sizeof bytes))
+        SaveKit2Raise(SaveKit2ErrorKind::kIO, "No random bytes for a new id.");
+    std::string text = scripting::Base64Encode(bytes, sizeof bytes);
+    std::replace(text.begin(), text.end(), '/', '_');
+    std::replace(text.begin(), text.end(), '+', '-');
+    text.erase(std::remove(text.begin(), text.end(), '='), text.end());
+    return text.substr(0, 22);
+}
+
+// ---- members ----
+
+void SaveKit2AutoSaveMember::Construct()
+{
+    name = Managed("");
+    id = Managed("");
+    parentId = Managed("");
+    typeName = Managed("");
+    childIds = scripting::List<scripting::String*>::New();
+}
+
+SaveKit2AutoSaveMember* SaveKit2AutoSaveMember::New(const char* memberName, const char* type, bool property,
+                                                    SaveKit2AutoSave* autoSave, SaveKit2AutoSaveMember* parent)
+{
+    auto* member = static_cast<SaveKit2AutoSaveMember*>(scripting::ObjectNew(ManagedClass()));
+    member->Construct();
+    member->name = Managed(memberName);
+    member->id = Managed(SaveKit2NewId());
+    member->typeName = Managed(type);
+    member->isProperty = property;
+    member->owner = autoSave;
+    member->gameObject = autoSave != nullptr ? autoSave->get_gameObject() : nullptr;
+    if (parent != nullptr)
+        member->parentId = parent->id;
+    return member;
+}
+
+void SaveKit2AutoSaveMember::SetSave(bool value)
+{
+    save = value;
+    saveSet = true;
+}
+
+SaveKit2AutoSave* SaveKit2AutoSaveMember::AutoSave()
+{
+    if (!Live(owner) && Live(gameObject))
+        owner = SaveKit2AutoSave::Of(gameObject);
+    return owner;
+}
+
+bool SaveKit2AutoSaveMember::AnyChildSaved()
+{
+    SaveKit2AutoSave* autoSave = AutoSave();
+    if (autoSave == nullptr || childIds == nullptr)
+        return false;
+    for (std::int32_t i = 0; i < childIds->GetCount(); ++i)
+        if (SaveKit2AutoSaveMember* child = autoSave->FindMemberById(Utf8(childIds->GetItem(i))))
+            if (child->save)
+                return true;
+    return false;
+}
+
+SaveKit2AutoSaveComponentMember* SaveKit2AutoSaveComponentMember::New(RazezAraruz::Object* component,
+                                                                      SaveKit2AutoSave* autoSave)
+{
+    auto* member = static_cast<SaveKit2AutoSaveComponentMember*>(scripting::ObjectNew(ManagedClass()));
+    member->Construct();
+    scripting::ClassRecord* klass = scripting::ObjectGetClass(component);
+    const std::string space = scripting::ClassGetNamespace(klass);
+    member->target = component;
+    member->typeName = Managed((space.empty() ? "" : space + ".") + scripting::ClassGetName(klass));
+    member->name = Managed(scripting::ClassGetName(klass));
+    member->id = Managed(SaveKit2NewId());
+    member->owner = autoSave;
+    member->gameObject = autoSave != nullptr ? autoSave->get_gameObject() : nullptr;
+    member->isComponent = true;
+    return member;
+}
+
+// ---- the auto-save component ----
+
+void SaveKit2AutoSave::Construct()
+{
+    members = scripting::List<SaveKit2AutoSaveMember*>::New();
+    componentMembers = scripting::List<SaveKit2AutoSaveComponentMember*>::New();
+    id = Managed("");
+    prefabId = Managed("");
+}
+
+SaveKit2AutoSave* SaveKit2AutoSave::Create(GameObject* gameObject, Color colour, bool hide, bool issueId,
+                                           const std::string& newId)
+{
+    auto* made = static_cast<SaveKit2AutoSave*>(gameObject->AddComponent(Object::TypeOf(ManagedClass())));
+    if (made == nullptr)
+        SaveKit2Raise(SaveKit2ErrorKind::kNullReference, "The auto-save could not be added to its game object.");
+    made->colour = colour;
+    made->transform = gameObject->get_transform();
+    if (hide)
+        made->set_hideFlags(static_cast<HideFlags>(2));
+    struct Standard
+    {
+        SaveKit2AutoSaveMember* SaveKit2AutoSave::*slot;
+        const char* name;
+        const char* type;
+    };
+    static constexpr Standard kStandard[] = {
+        {&SaveKit2AutoSave::activeMember, "activeSelf", "System.Boolean"},
+        {&SaveKit2AutoSave::nameMember, "name", "System.String"},
+        {&SaveKit2AutoSave::tagMember, "tag", "System.String"},
+        {&SaveKit2AutoSave::layerMember, "layer", "System.Int32"},
+        {&SaveKit2AutoSave::parentMember, "parent", "System.String"},
+    };
+    for (const Standard& standard : kStandard)
+        made->*standard.slot = SaveKit2AutoSaveMember::New(standard.name, standard.type, true, made, nullptr);
+    if (issueId)
+        made->id = Managed(SaveKit2NewId());
+    if (!newId.empty())
+        made->id = Managed(newId);
+    return made;
+}
+
+SaveKit2AutoSave* SaveKit2AutoSave::Of(GameObject* gameObject)
+{
+    return gameObject == nullptr ? nullptr
+                                 : static_cast<SaveKit2AutoSave*>(gameObject->GetComponent(Object::TypeOf(ManagedClass())));
+}
+
+std::string SaveKit2AutoSave::Id() const
+{
+    return Utf8(id);
+}
+
+std::string SaveKit2AutoSave::PrefabId() const
+{
+    return Utf8(prefabId);
+}
+
+bool SaveKit2AutoSave::HasPrefab() const
+{
+    return !PrefabId().empty();
+}
+
+void SaveKit2AutoSave::SetSaveObject(bool value)
+{
+    saveObject = value;
+    saveObjectSet = true;
+}
+
+bool SaveKit2AutoSave::AnyMemberSaved() const
+{
+    for (SaveKit2AutoSaveMember* standard : {activeMember, nameMember, tagMember, layerMember, parentMember})
+        if (standard != nullptr && standard->save)
+            return true;
+    for (std::int32_t i = 0; componentMembers != nullptr && i < componentMembers->GetCount(); ++i)
+        if (componentMembers->GetItem(i)->save)
+            return true;
+    return false;
+}
+
+SaveKit2AutoSaveMember* SaveKit2AutoSave::FindMemberById(const std::string& wanted) const
+{
+    for (std::int32_t i = 0; members != nullptr && i < members->GetCount(); ++i)
+        if (Utf8(members->GetItem(i)->id) == wanted)
+            return members->GetItem(i);
+    return nullptr;
+}
+
+SaveKit2AutoSaveComponentMember* SaveKit2AutoSave::FindComponentMember(Object* component) const
+{
+    for (std::int32_t i = 0; componentMembers != nullptr && i < componentMembers->GetCount(); ++i)
+    {
+        SaveKit2AutoSaveComponentMember* member = componentMembers->GetItem(i);
+        if (member->target != nullptr && member->target == component)
+            return member;
+    }
+    return nullptr;
+}
+
+SaveKit2AutoSaveComponentMember* SaveKit2AutoSave::FindComponentMemberById(const std::string& wanted) const
+{
+    for (std::int32_t i = 0; componentMembers != nullptr && i < componentMembers->GetCount(); ++i)
+    {
+        SaveKit2AutoSaveComponentMember* member = componentMembers->GetItem(i);
+        if (member->target != nullptr && Utf8(member->id) == wanted)
+            return member;
+    }
+    return nullptr;
+}
+
+void SaveKit2AutoSave::AddMember(SaveKit2AutoSaveMember* member)
+{
+    members->Add(member);
+}
+
+void SaveKit2AutoSave::AddComponentMember(SaveKit2AutoSaveComponentMember* member)
+{
+    componentMembers->Add(member);
+}
+
+void SaveKit2AutoSave::RemoveMember(const std::string& wanted)
+{
+    SaveKit2AutoSaveMember* member = FindMemberById(wanted);
+    if (member == nullptr)
+        return;
+    while (member->childIds != nullptr && member->childIds->GetCount() > 0)
+    {
+        const std::string child = Utf8(member->childIds->GetItem(0));
+        member->childIds->RemoveAt(0);
+        RemoveMember(child);
+    }
+    for (std::int32_t i = 0; i < members->GetCount(); ++i)
+        if (members->GetItem(i) == member)
+        {
+            members->RemoveAt(i);
+            break;
+        }
+}
+
+void SaveKit2AutoSave::Awake()
+{
+    // The player is always playing: the editor-only steps never apply here.
+    if (Id().empty())
+    {
+        if (!HasPrefab())
+            return;
+        SaveKit2AutoSaveManager* manager = SaveKit2AutoSaveManager::Instance();
+        if (manager == nullptr)
+            return;
+        id = Managed(SaveKit2NewId());
+        manager->Register(this, Id());
+    }
+    else if (HasPrefab())
+    {
+        if (idIssued)
+            id = Managed(SaveKit2NewId());
+        if (transform != nullptr && transform->get_parent() == nullptr)
+            if (SaveKit2AutoSaveManager* manager = SaveKit2AutoSaveManager::Instance())
+                manager->Register(this, Id());
+    }
+    idIssued = true;
+}
+
+// ---- the manager ----
+
+void SaveKit2AutoSaveManager::Construct()
+{
+    identifier = Managed(kSaveKit2AutoSaveDefaultIdentifier);
+    tag = Managed(kSaveKit2AutoSaveDefaultTag);
+    const SaveKit2Settings defaults;
+    encrypt = defaults.encrypt;
+    encryptionPassword = Managed(defaults.encryptionPassword);
+    clearPrefabIdsInEditor = true;
+    m_Ids = scripting::List<scripting::String*>::New();
+    m_ById = scripting::List<SaveKit2AutoSave*>::New();
+    m_Transforms = scripting::List<Transform*>::New();
+    m_ByTransform = scripting::List<SaveKit2AutoSave*>::New();
+}
+
+SaveKit2AutoSaveManager* SaveKit2AutoSaveManager::Instance()
+{
+    ManagerStatics* statics = Statics();
+    if (!Live(statics->s_Instance))
+        statics->s_Instance = static_cast<SaveKit2AutoSaveManager*>(
+            scripting::ObjectIsInstance(Object::FindObjectOfType(Object::TypeOf(ManagedClass())), ManagedClass()));
+    return statics->s_Instance;
+}
+
+void SaveKit2AutoSaveManager::ForgetInstance()
+{
+    Statics()->s_Instance = nullptr;
+}
+
+void SaveKit2AutoSaveManager::Register(SaveKit2AutoSave* object, const std::string& objectId)
+{
+    if (object == nullptr)
+        return;
+    bool replaced = false;
+    for (std::int32_t i = 0; i < m_Ids->GetCount() && !replaced; ++i)
+        if (Utf8(m_Ids->GetItem(i)) == objectId)
+        {
+            m_ById->SetItem(i, object);
+            replaced = true;
+        }
+    if (!replaced)
+    {
+        m_Ids->Add(Managed(objectId));
+        m_ById->Add(object);
+    }
+    RegisterTransform(object);
+}
+
+void SaveKit2AutoSaveManager::RegisterTransform(SaveKit2AutoSave* object)
+{
+    Transform* key = object != nullptr ? object->transform : nullptr;
+    if (key == nullptr)
+        return;
+    for (std::int32_t i = 0; i < m_Transforms->GetCount(); ++i)
+        if (m_Transforms->GetItem(i) == key)
+        {
+            m_ByTransform->SetItem(i, object);
+            return;
+        }
+    m_Transforms->Add(key);
+    m_ByTransform->Add(object);
+}
+
+SaveKit2AutoSave* SaveKit2AutoSaveManager::Find(const std::string& objectId) const
+{
+    for (std::int32_t i = 0; i < m_Ids->GetCount(); ++i)
+        if (Utf8(m_Ids->GetItem(i)) == objectId)
+            return Live(m_ById->GetItem(i)) ? m_ById->GetItem(i) : nullptr;
+    return nullptr;
+}
+
+SaveKit2AutoSave* SaveKit2AutoSaveManager::FindByTransform(Transform* key) const
+{
+    for (std::int32_t i = 0; key != nullptr && i < m_Transforms->GetCount(); ++i)
+        if (m_Transforms->GetItem(i) == key)
+            return Live(m_ByTransform->GetItem(i)) ? m_ByTransform->GetItem(i) : nullptr;
+    return nullptr;
+}
+
+namespace
+{
+SaveKit2Settings ManagerSettings(const SaveKit2AutoSaveManager& manager)
+{
+    SaveKit2Settings settings;
+    settings.encrypt = manager.encrypt;
+    settings.encryptionPassword = Utf8(manager.encryptionPassword);
+    return settings;
+}
+} // namespace
+
+bool SaveKit2AutoSaveManager::Save()
+{
+    try
+    {
+        std::unique_ptr<SaveKit2Writer> writer = SaveKit2Writer::Open(Utf8(identifier), ManagerSettings(*this));
+        writer->Write(this, Utf8(tag));
+        const bool saved = writer->Save(true);
+        writer->Dispose();
+        return saved;
+    }
+    catch (const SaveKit2Exception& error)
+    {
+        SaveKit2LogError("the scene could not be saved: " + error.Message());
+    }
+    catch (const scripting::ExceptionCarrier&)
+    {
+        SaveKit2LogError("the scene could not be saved: the engine refused a step");
+    }
+    return false;
+}
+
+bool SaveKit2AutoSaveManager::Load()
+{
+    if (destroyPrefabInstancesOnLoad)
+    {
+        std::vector<std::string> removed;
+        for (std::int32_t i = m_ById->GetCount() - 1; i >= 0; --i)
+        {
+            SaveKit2AutoSave* object = m_ById->GetItem(i);
+            if (!Live(object) || !object->HasPrefab())
+                continue;
+            for (std::int32_t t = 0; t < m_Transforms->GetCount(); ++t)
+                if (m_Transforms->GetItem(t) == object->transform)
+                {
+                    m_Transforms->RemoveAt(t);
+                    m_ByTransform->RemoveAt(t);
+                    break;
+                }
+            Object::Destroy(object->get_gameObject());
+            m_Ids->RemoveAt(i);
+            m_ById->RemoveAt(i);
+        }
+    }
+    const SaveKit2Settings settings = ManagerSettings(*this);
+    try
+    {
+        if (!SaveKit2::Exists(Utf8(identifier) + "?tag=" + Utf8(tag), settings))
+            return true;
+        std::unique_ptr<SaveKit2Reader> reader = SaveKit2Reader::Open(Utf8(identifier), settings);
+        std::any target(this);
+        reader->ReadInto(Utf8(tag), target);
+        reader->Dispose();
+        return true;
+    }
+    catch (const SaveKit2Exception& error)
+    {
+        SaveKit2LogError("the scene could not be loaded: " + error.Message());
+    }
+    catch (const scripting::ExceptionCarrier&)
+    {
+        SaveKit2LogError("the scene could not be loaded: the engine refused a step");
+    }
+    return false;
+}
+
+void SaveKit2AutoSaveManager::Awake()
+{
+    Statics()->s_Instance = this;
+    for (std::size_t i = 0; sceneObjects != nullptr && i < scripting::ArrayLength(sceneObjects); ++i)
+        if (auto* object = static_cast<SaveKit2AutoSave*>(scripting::ArrayGetReference(sceneObjects, i)))
+            Register(object, object->Id());
+}
+
+void SaveKit2AutoSaveManager::Start()
+{
+    if (loadMode == static_cast<std::int32_t>(SaveKit2AutoSaveLoadMode::kOnStart))
+        Load();
+}
+
+void SaveKit2AutoSaveManager::OnApplicationPause(bool pausing)
+{
+    if (loadMode == static_cast<std::int32_t>(SaveKit2AutoSaveLoadMode::kOnResume) && !pausing)
+        Load();
+    if (saveMode == static_cast<std::int32_t>(SaveKit2AutoSaveSaveMode::kOnPause) && pausing)
+        Save();
+}
+
+void SaveKit2AutoSaveManager::OnApplicationQuit()
+{
+    if (saveMode == static_cast<std::int32_t>(SaveKit2AutoSaveSaveMode::kOnQuit))
+        Save();
+}
+
+void SaveKit2AutoSaveManager::OnDisable()
+{
+    if (saveMode == static_cast<std::int32_t>(SaveKit2AutoSaveSaveMode::kOnDisable))
+        Save();
+}
+
+// ---- the scene records ----
+
+namespace
+{
+constexpr std::uint8_t kPlainKind = '|';
+
+class SceneWriter
+{
+public:
+    SceneWriter(SaveKit2AutoSaveManager& manager, SaveKit2Writer& writer) : m_Manager(manager), m_Writer(writer) {}
+
+    void Write()
+    {
+        for (std::int32_t i = 0; i < m_Manager.m_Transforms->GetCount(); ++i)
+        {
+            Transform* key = m_Manager.m_Transforms->GetItem(i);
+            SaveKit2AutoSave* object = m_Manager.m_ByTransform->GetItem(i);
+            if (Live(key) && Live(object) && key->get_parent() == nullptr)
+                Visit(*object);
+        }
+        m_Writer.Binary().WriteString(kSaveKit2AutoSaveEndMarker);
+    }
+
+private:
+    void Visit(SaveKit2AutoSave& object)
+    {
+        std::vector<SaveKit2AutoSave*> children;
+        bool childSaved = false;
+        Transform* transform = object.transform;
+        for (std::int32_t i = 0; Live(transform) && i < transform->get_childCount(); ++i)
+            if (SaveKit2AutoSave* child = m_Manager.FindByTransform(transform->GetChild(i)))
+            {
+                children.push_back(child);
+                childSaved = childSaved || child->saveObject;
+            }
+        if (object.saveObject || childSaved)
+            WriteObject(object);
+        if (object.HasPrefab())
+            return;
+        for (SaveKit2AutoSave* child : children)
+            Visit(*child);
+    }
+
+    void WriteObject(SaveKit2AutoSave& object)
+    {
+        SaveKit2BinaryWriter& out = m_Writer.Binary();
+        out.WriteString(object.Id());
+        const std::int32_t block = m_Writer.BeginBlock();
+        const bool hasPrefab = object.HasPrefab();
+        out.WriteBool(hasPrefab);
+        if (hasPrefab)
+            out.WriteString(object.PrefabId());
+        const bool all = !object.AnyMemberSaved();
+        auto wanted = [&](SaveKit2AutoSaveMember* member) { return all || (member != nullptr && member->save); };
+        GameObject* gameObject = object.get_gameObject();
+        Transform* transform = object.transform;
+        std::string parent;
+        if (wanted(object.parentMember) && Live(transform))
+        {
+            Transform* above = transform->get_parent();
+            if (above == nullptr)
+                parent = kSaveKit2AutoSaveEndMarker;
+            else if (SaveKit2AutoSave* registered = m_Manager.FindByTransform(above))
+                parent = registered->Id();
+        }
+        out.WriteString(parent);
+        out.WriteString(wanted(object.activeMember) ? (gameObject->get_activeSelf() ? "True" : "False") : "");
+        out.WriteString(wanted(object.nameMember) ? Utf8(gameObject->get_name()) : "");
+        std::string tagText;
+        if (wanted(object.tagMember))
+            Engine("tag", [&] { tagText = Utf8(gameObject->get_tag()); });
+        out.WriteString(tagText);
+        out.WriteInt32(wanted(object.layerMember) ? gameObject->get_layer() : -1);
+        if (hasPrefab)
+        {
+            std::vector<SaveKit2AutoSave*> children;
+            std::vector<std::string> ids;
+            for (std::int32_t i = 0; Live(transform) && i < transform->get_childCount(); ++i)
+                if (SaveKit2AutoSave* child = SaveKit2AutoSave::Of(transform->GetChild(i)->get_gameObject()))
+                    if (child->transform != nullptr)
+                    {
+                        children.push_back(child);
+                        ids.push_back(child->PrefabId());
+                    }
+            m_Writer.WriteCollectionPlain(ids, SaveKit2Type::TypeFor<std::string>(), nullptr);
+            for (SaveKit2AutoSave* child : children)
+                WriteObject(*child);
+        }
+        bool memberWritten = false;
+        for (std::int32_t i = 0; i < object.componentMembers->GetCount(); ++i)
+        {
+            SaveKit2AutoSaveComponentMember* member = object.componentMembers->GetItem(i);
+            if (member->save)
+                memberWritten = WriteMember(*member, member->target) || memberWritten;
+        }
+        if (all && object.saveObject)
+            for (Component* component : Components(*gameObject))
+            {
+                SaveKit2AutoSaveComponentMember* member = object.FindComponentMember(component);
+                if (member == nullptr)
+                    member = SaveKit2AutoSaveComponentMember::New(component, &object);
+                WriteMember(*member, component);
+            }
+        m_Writer.EndBlock(block);
+    }
+
+    static std::vector<Component*> Components(GameObject& gameObject)
+    {
+        std::vector<Component*> out;
+        scripting::Array* all = gameObject.GetComponents(Object::TypeOf(Component::ManagedClass()));
+        for (std::size_t i = 0; i < scripting::ArrayLength(all); ++i)
+            if (auto* component = static_cast<Component*>(scripting::ArrayGetReference(all, i)))
+                if (SaveKit2ComponentRecordOf(component) != nullptr)
+                    out.push_back(component);
+        return out;
+    }
+
+    // A component member's record holding the component's record; nothing for a value without one.
+    bool WriteMember(SaveKit2AutoSaveMember& member, scripting::Object* value)
+    {
+        auto* component = static_cast<Component*>(scripting::ObjectIsInstance(value, Component::ManagedClass()));
+        const SaveKit2ComponentType* handler = Live(component) ? SaveKit2ComponentRecordOf(component) : nullptr;
+        if (handler == nullptr)
+            return false;
+        SaveKit2BinaryWriter& out = m_Writer.Binary();
+        out.WriteString(Utf8(member.id));
+        const std::int32_t block = m_Writer.BeginBlock();
+        out.WriteByte(kPlainKind);
+        out.WriteInt32(handler->Hash());
+        out.WriteString(kSaveKit2AutoSaveValueMarker);
+        handler->WriteComponent(*component, m_Writer);
+        m_Writer.EndBlock(block);
+        return true;
+    }
+
+    SaveKit2AutoSaveManager& m_Manager;
+    SaveKit2Writer& m_Writer;
+};
+
+class SceneReader
+{
+public:
+    SceneReader(SaveKit2AutoSaveManager& manager, SaveKit2Reader& reader) : m_Manager(manager), m_Reader(reader) {}
+
+    void Read()
+    {
+        std::int64_t limit = Stream().Length();
+        const SaveKit2TagRecord& record = m_Reader.Current();
+        if (!record.isNull && record.nextTagPosition > Stream().Position() && record.nextTagPosition < limit)
+            limit = record.nextTagPosition;
+        while (ReadObject(nullptr, limit))
+        {
+        }
+    }
+
+private:
+    SaveKit2Stream& Stream() { return m_Reader.Binary().Stream(); }
+
+    // The end of a block whose length field starts here, checked against the block around it.
+    std::int64_t BlockEnd(std::int64_t limit)
+    {
+        const std::int64_t start = Stream().Position();
+        const std::int32_t length = m_Reader.Binary().ReadInt32();
+        if (length < 4 || start + length > limit)
+            SaveKit2RaiseFormat("a scene record of " + std::to_string(length) + " bytes at " + std::to_string(start) +
+                                " past its end at " + std::to_string(limit));
+        return start + length;
+    }
+
+    void SeekTo(std::int64_t end)
+    {
+        if (Stream().Position() > end)
+            SaveKit2RaiseFormat("a scene record read past its end");
+        Stream().Seek(end);
+    }
+
+    // False at the end marker.
+    bool ReadObject(SaveKit2AutoSave* existing, std::int64_t limit)
+    {
+        SaveKit2BinaryReader& in = m_Reader.Binary();
+        const std::string id = in.ReadString();
+        if (id == kSaveKit2AutoSaveEndMarker)
+            return false;
+        const std::int64_t end = BlockEnd(limit);
+        const bool hasPrefab = in.ReadBool();
+        const std::string prefabId = hasPrefab ? in.ReadString() : std::string();
+        SaveKit2AutoSave* target = existing != nullptr ? existing : Target(id, prefabId);
+        GameObject* gameObject = target->get_gameObject();
+        const std::string parent = in.ReadString();
+        if (!parent.empty())
+        {
+            if (parent == kSaveKit2AutoSaveEndMarker)
+                Engine("parent", [&] { target->transform->SetParent(nullptr, false); });
+            else if (SaveKit2AutoSave* above = m_Manager.Find(parent))
+                Engine("parent", [&] { target->transform->SetParent(above->transform, false); });
+        }
+        const std::string active = in.ReadString();
+        if (active == "True" || active == "False")
+            Engine("active state", [&] { gameObject->SetActive(active == "True"); });
+        const std::string name = in.ReadString();
+        if (!name.empty())
+            Engine("name", [&] { gameObject->set_name(Managed(name)); });
+        const std::string tagText = in.ReadString();
+        if (!tagText.empty())
+            Engine("tag", [&] { gameObject->set_tag(Managed(tagText)); });
+        const std::int32_t layer = in.ReadInt32();
+        if (layer >= 0)
+            Engine("layer", [&] { gameObject->set_layer(layer); });
+        if (hasPrefab)
+        {
+            const auto children =
+                m_Reader.ReadCollectionPlain<std::vector<std::string>>(SaveKit2Type::TypeFor<std::string>(), nullptr);
+            for (const std::string& childPrefab : children)
+            {
+                m_Reader.EnterNested();
+                ReadObject(ChildWithPrefab(*target, childPrefab), end);
+                m_Reader.LeaveNested();
+            }
+        }
+        while (Stream().Position() < end)
+            ReadMember(*target, end);
+        SeekTo(end);
+        return true;
+    }
+
+    SaveKit2AutoSave* ChildWithPrefab(SaveKit2AutoSave& parent, const std::string& childPrefab)
+    {
+        Transform* transform = parent.transform;
+        for (std::int32_t i = 0; Live(transform) && i < transform->get_childCount(); ++i)
+            if (SaveKit2AutoSave* child = SaveKit2AutoSave::Of(transform->GetChild(i)->get_gameObject()))
+                if (child->PrefabId() == childPrefab)
+                    return child;
+        return nullptr;
+    }
+
+    SaveKit2AutoSave* Made(const std::string& id, const std::string& prefabId)
+    {
+        auto* object = static_cast<GameObject*>(scripting::ObjectNew(GameObject::ManagedClass()));
+        object->ConstructWithName(Managed(""));
+        SaveKit2AutoSave* made = SaveKit2AutoSave::Create(object, Color{}, true, false, id);
+        if (!prefabId.empty())
+            made->prefabId = Managed(prefabId);
+        m_Manager.Register(made, id);
+        return made;
+    }
+
+    SaveKit2AutoSave* Target(const std::string& id, const std::string& prefabId)
+    {
+        if (prefabId.empty())
+        {
+            SaveKit2AutoSave* found = m_Manager.Find(id);
+            return found != nullptr ? found : Made(id, prefabId);
+        }
+        SaveKit2PrefabList* list = m_Manager.prefabList;
+        scripting::Array* prefabs = Live(list) ? list->prefabs : nullptr;
+        for (std::size_t i = 0; prefabs != nullptr && i < scripting::ArrayLength(prefabs); ++i)
+        {
+            auto* prefab = static_cast<SaveKit2AutoSave*>(scripting::ArrayGetReference(prefabs, i));
+            if (!Live(prefab) || prefab->PrefabId() != prefabId)
+                continue;
+            if (SaveKit2AutoSave* found = m_Manager.Find(id))
+                return found;
+            auto* instance = Object::Instantiate<GameObject>(prefab->get_gameObject());
+            SaveKit2AutoSave* made = SaveKit2AutoSave::Of(instance);
+            if (made == nullptr)
+                break;
+            made->id = Managed(id);
+            m_Manager.Register(made, id);
+            return made;
+        }
+        return Made(id, prefabId);
+    }
+
+    void ReadMember(SaveKit2AutoSave& target, std::int64_t limit)
+    {
+        SaveKit2BinaryReader& in = m_Reader.Binary();
+        const std::string id = in.ReadString();
+        const std::int64_t end = BlockEnd(limit);
+        const std::uint8_t kind = in.ReadByte();
+        const std::int32_t hash = in.ReadInt32();
+        auto* handler = dynamic_cast<const SaveKit2ComponentType*>(SaveKit2Type::TypeForHash(hash));
+        if (kind == kPlainKind && handler != nullptr && in.ReadString() == kSaveKit2AutoSaveValueMarker)
+        {
+            Component* component = nullptr;
+            if (SaveKit2AutoSaveComponentMember* member = target.FindComponentMemberById(id))
+                component = static_cast<Component*>(scripting::ObjectIsInstance(member->target, handler->ComponentClass()));
+            if (!Live(component))
+                component = &handler->ComponentOn(*target.get_gameObject());
+            m_Reader.EnterNested();
+            handler->ReadComponent(m_Reader, *component);
+            m_Reader.LeaveNested();
+        }
+        SeekTo(end);
+    }
+
+    SaveKit2AutoSaveManager& m_Manager;
+    SaveKit2Reader& m_Reader;
+};
+} // namespace
+
+void SaveKit2AutoSaveManager::WriteScene(SaveKit2Writer& writer)
+{
+    SceneWriter(*this, writer).Write();
+}
+
+void SaveKit2AutoSaveManager::ReadScene(SaveKit2Reader& reader)
+{
+    SceneReader(*this, reader).Read();
+}
+
+// ---- registration ----
+
+SCRIPTING_CLASS(SaveKit2AutoSaveMember, "", "SaveKit2AutoSaveMember", kSaveKit2ImageName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
+    SCRIPTING_FIELD(name);
+    SCRIPTING_FIELD(id);
+    SCRIPTING_FIELD(parentId);
+    SCRIPTING_FIELD(isComponent);
+    SCRIPTING_FIELD(value1);
+    SCRIPTING_FIELD(value1Set);
+    SCRIPTING_FIELD(save);
+    SCRIPTING_FIELD(isProperty);
+    SCRIPTING_FIELD(saveSet);
+    SCRIPTING_FIELD(typeName);
+    SCRIPTING_FIELD(childIds);
+    SCRIPTING_FIELD(gameObject);
+    SCRIPTING_FIELD(owner);
+    SCRIPTING_FIELD(target);
+    builder.Constructor<&SaveKit2AutoSaveMember::Construct>();
+}
+
+SCRIPTING_CLASS(SaveKit2AutoSaveComponentMember, "", "SaveKit2AutoSaveComponentMember", kSaveKit2ImageName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
+}
+
+SCRIPTING_CLASS(SaveKit2AutoSave, "", "SaveKit2AutoSave", kSaveKit2ImageName)
+{
+    SCRIPTING_FIELD(members);
+    SCRIPTING_FIELD(componentMembers);
+    SCRIPTING_FIELD(activeMember);
+    SCRIPTING_FIELD(nameMember);
+    SCRIPTING_FIELD(tagMember);
+    SCRIPTING_FIELD(layerMember);
+    SCRIPTING_FIELD(parentMember);
+    SCRIPTING_FIELD(id);
+    SCRIPTING_FIELD(prefabId);
+    SCRIPTING_FIELD(idIssued);
+    SCRIPTING_FIELD(option1);
+    SCRIPTING_FIELD(option1Set);
+    SCRIPTING_FIELD(saveObject);
+    SCRIPTING_FIELD(saveObjectSet);
+    SCRIPTING_FIELD(colour);
+    SCRIPTING_FIELD(transform);
+    builder.Constructor<&SaveKit2AutoSave::Construct>();
+    SCRIPTING_METHOD(Awake, scripting::kMethodPrivate);
+}
+
+SCRIPTING_CLASS(SaveKit2PrefabList, "", "SaveKit2PrefabList", kSaveKit2ImageName)
+{
+    SCRIPTING_FIELD(prefabs).m_Type = scripting::ClassGetType(scripting::ArrayClassOf(SaveKit2AutoSave::ManagedClass(), 1));
+}
+
+SCRIPTING_CLASS(SaveKit2AutoSaveManager, "", "SaveKit2AutoSaveManager", kSaveKit2ImageName)
+{
+    scripting::StaticField<&ManagerStatics::s_Instance>(builder, "instance", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(loadMode);
+    SCRIPTING_FIELD(saveMode);
+    SCRIPTING_FIELD(identifier);
+    SCRIPTING_FIELD(tag);
+    SCRIPTING_FIELD(encrypt);
+    SCRIPTING_FIELD(encryptionPassword);
+    SCRIPTING_FIELD(destroyPrefabInstancesOnLoad);
+    SCRIPTING_FIELD(clearPrefabIdsInEditor);
+    SCRIPTING_FIELD(sceneObjects).m_Type =
+        scripting::ClassGetType(scripting::ArrayClassOf(SaveKit2AutoSave::ManagedClass(), 1));
+    SCRIPTING_FIELD(prefabList);
+    builder.template Field<&SaveKit2AutoSaveManager::m_Ids>("objectIds", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    builder.template Field<&SaveKit2AutoSaveManager::m_ById>("objectsById", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    builder.template Field<&SaveKit2AutoSaveManager::m_Transforms>("transforms", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    builder.template Field<&SaveKit2AutoSaveManager::m_ByTransform>("objectsByTransform",
+                                                                    scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    builder.Constructor<&SaveKit2AutoSaveManager::Construct>();
+    const std::uint16_t callback = scripting::kMethodPrivate;
+    SCRIPTING_METHOD(Awake, callback);
+    SCRIPTING_METHOD(Start, callback);
+    SCRIPTING_METHOD(OnApplicationPause, callback);
+    SCRIPTING_METHOD(OnApplicationQuit, callback);
+    SCRIPTING_METHOD(OnDisable, callback);
+}

@@ -1,0 +1,247 @@
+// The scene auto-save of binary saves: new ids, a scene saved and loaded back with its objects'
+// state and component records, an empty scene's lone end marker, prefab instances made again from
+// the prefab list or as empty objects, an empty name and a -1 layer leaving the object as it is,
+// destroyed prefab instances before a load, and crafted records refused or skipped cleanly.
+
+#include "Game/Save/Binary/EngineHandlers/Tests/SaveKit2EngineObjectTest.h"
+
+#include "Game/Save/Binary/SaveKit2.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "Tests/LogCapture.h"
+
+#include <fstream>
+#include <iterator>
+#include <set>
+
+namespace
+{
+using RazezAraruz::Object;
+
+class SaveKit2AutoSaveTest : public SaveKit2EngineObjectTest
+{
+protected:
+    void SetUp() override
+    {
+        SaveKit2EngineObjectTest::SetUp();
+        manager = AddBehaviour<SaveKit2AutoSaveManager>(NewObject("manager"));
+        ASSERT_NE(manager, nullptr);
+        manager->identifier = scripting::StringNew("scene.dat");
+    }
+    // An object with an auto-save holding a new id, registered and saved whole.
+    SaveKit2AutoSave* Saved(const char* name, ManagedGameObject* parent = nullptr)
+    {
+        ManagedGameObject* object = NewObject(name);
+        if (parent != nullptr)
+            object->get_transform()->SetParent(parent->get_transform(), false);
+        SaveKit2AutoSave* autoSave = SaveKit2AutoSave::Create(object, RazezAraruz::Color{}, false, true, "");
+        autoSave->SetSaveObject(true);
+        manager->Register(autoSave, autoSave->Id());
+        return autoSave;
+    }
+    std::string Stored() const
+    {
+        std::ifstream in(m_Directory.Path() + "/persistent/scene.dat", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    SaveKit2AutoSaveManager* manager = nullptr;
+};
+
+TEST_F(SaveKit2AutoSaveTest, NewIdsAre22UrlSafeCharacters)
+{
+    std::set<std::string> seen;
+    for (int i = 0; i < 200; ++i)
+    {
+        const std::string id = SaveKit2NewId();
+        ASSERT_EQ(id.size(), 22u) << id;
+        EXPECT_EQ(id.find_first_of("/+="), std::string::npos) << id;
+        seen.insert(id);
+    }
+    EXPECT_EQ(seen.size(), 200u);
+}
+
+TEST_F(SaveKit2AutoSaveTest, AnEmptySceneStoresOnlyTheEndMarker)
+{
+    Bytes bytes = WrittenBytes([&](SaveKit2Writer& writer) { writer.WriteValue(manager); });
+    EXPECT_EQ(bytes, (Bytes{5, '~', 'e', 'n', 'd', '~'}));
+}
+
+TEST_F(SaveKit2AutoSaveTest, ASceneIsSavedAndLoadedBack)
+{
+    for (bool encrypt : {false, true})
+    {
+        SCOPED_TRACE(encrypt);
+        manager->encrypt = encrypt;
+        SaveKit2AutoSave* level = Saved("level");
+        ManagedGameObject* levelObject = level->get_gameObject();
+        levelObject->set_layer(5);
+        levelObject->set_tag(scripting::StringNew("Player"));
+        SaveKit2AutoSave* panel = Saved("panel", levelObject);
+        ManagedGameObject* panelObject = panel->get_gameObject();
+        RazezAraruz::RectTransform* rect = AddRect(panelObject);
+        ASSERT_NE(rect, nullptr);
+        panel->transform = rect; // the rect transform replaced the transform
+        manager->RegisterTransform(panel);
+        rect->set_hideFlags(RazezAraruz::HideFlags::HideInHierarchy);
+        ASSERT_TRUE(manager->Save());
+        EXPECT_EQ(Stored().find("panel") == std::string::npos, encrypt);
+
+        levelObject->set_name(scripting::StringNew("renamed"));
+        levelObject->set_layer(0);
+        levelObject->set_tag(scripting::StringNew("Untagged"));
+        panelObject->SetActive(false);
+        rect->set_hideFlags(RazezAraruz::HideFlags::None);
+        rect->SetParent(nullptr, false);
+        ASSERT_TRUE(manager->Load());
+        EXPECT_EQ(Utf8Of(levelObject->get_name()), "level");
+        EXPECT_EQ(levelObject->get_layer(), 5);
+        EXPECT_EQ(Utf8Of(levelObject->get_tag()), "Player");
+        EXPECT_TRUE(panelObject->get_activeSelf());
+        EXPECT_EQ(rect->get_parent(), levelObject->get_transform());
+        EXPECT_EQ(rect->get_hideFlags(), RazezAraruz::HideFlags::HideInHierarchy);
+        Object::DestroyImmediate(panelObject);
+        Object::DestroyImmediate(levelObject);
+    }
+}
+
+// A saved prefab instance whose object is gone is made again from the prefab list; without its
+// prefab there, as an empty object carrying the saved ids.
+TEST_F(SaveKit2AutoSaveTest, PrefabInstancesAreMadeAgain)
+{
+    ManagedGameObject* prefabObject = NewObject("coin prefab");
+    SaveKit2AutoSave* prefab = SaveKit2AutoSave::Create(prefabObject, RazezAraruz::Color{}, false, false, "");
+    prefab->prefabId = scripting::StringNew("coin");
+    auto* list = AddBehaviour<SaveKit2PrefabList>(NewObject("prefabs"));
+    list->prefabs = scripting::ArrayNew(SaveKit2AutoSave::ManagedClass(), 1, nullptr);
+    scripting::ArraySetReference(list->prefabs, 0, prefab);
+
+    for (bool listed : {true, false})
+    {
+        SCOPED_TRACE(listed);
+        manager->prefabList = listed ? list : nullptr;
+        SaveKit2AutoSave* coin = Saved("coin 1");
+        coin->prefabId = scripting::StringNew("coin");
+        const std::string id = coin->Id();
+        ASSERT_TRUE(manager->Save());
+        Object::DestroyImmediate(coin->get_gameObject());
+        ASSERT_EQ(manager->Find(id), nullptr);
+        ASSERT_TRUE(manager->Load());
+        SaveKit2AutoSave* back = manager->Find(id);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->PrefabId(), "coin");
+        EXPECT_EQ(Utf8Of(back->get_gameObject()->get_name()), "coin 1");
+        // Made from the prefab it carries the prefab's auto-save; made empty, a hidden new one.
+        EXPECT_EQ(back->get_hideFlags() == static_cast<RazezAraruz::HideFlags>(2), !listed);
+        Object::DestroyImmediate(back->get_gameObject());
+    }
+}
+
+TEST_F(SaveKit2AutoSaveTest, PrefabInstancesGoBeforeALoadWhenAsked)
+{
+    SaveKit2AutoSave* coin = Saved("coin");
+    coin->prefabId = scripting::StringNew("coin");
+    SaveKit2AutoSave* wall = Saved("wall");
+    const std::int32_t coinObject = coin->get_gameObject()->GetInstanceID();
+    manager->destroyPrefabInstancesOnLoad = true;
+    ASSERT_TRUE(manager->Load()); // nothing stored: only the destruction happens
+    RunFrames(1);
+    EXPECT_EQ(Object::FindObjectFromInstanceID(coinObject), nullptr);
+    EXPECT_EQ(manager->Find(coin->Id()), nullptr);
+    EXPECT_EQ(manager->Find(wall->Id()), wall);
+}
+
+// Saved members other than the name and layer: an empty name and a -1 layer are stored, and leave
+// the loaded object's name and layer as they are.
+TEST_F(SaveKit2AutoSaveTest, AnEmptyNameAndANegativeLayerKeepTheObjects)
+{
+    SaveKit2AutoSave* door = Saved("door");
+    ManagedGameObject* object = door->get_gameObject();
+    object->set_layer(3);
+    door->activeMember->SetSave(true);
+    ASSERT_TRUE(manager->Save());
+    object->set_name(scripting::StringNew("kept"));
+    object->set_layer(7);
+    object->SetActive(false);
+    ASSERT_TRUE(manager->Load());
+    EXPECT_EQ(Utf8Of(object->get_name()), "kept");
+    EXPECT_EQ(object->get_layer(), 7);
+    EXPECT_TRUE(object->get_activeSelf());
+}
+
+// Crafted scenes: a length past the scene is the format error; unknown hashes and markers are
+// skipped and the next record still read.
+TEST_F(SaveKit2AutoSaveTest, CraftedRecordsAreRefusedOrSkipped)
+{
+    SaveKit2AutoSave* known = Saved("known");
+    auto record = [](const std::string& id, const Bytes& body)
+    {
+        SaveKit2Settings memory = MemorySettings();
+        return WrittenBytes(
+            [&](SaveKit2Writer& writer)
+            {
+                writer.Binary().WriteString(id);
+                writer.Binary().WriteInt32(static_cast<std::int32_t>(4 + body.size()));
+                writer.WriteRaw(body);
+            },
+            memory);
+    };
+    auto text = [](const std::string& value)
+    {
+        Bytes bytes{static_cast<std::uint8_t>(value.size())};
+        bytes.insert(bytes.end(), value.begin(), value.end());
+        return bytes;
+    };
+    // hasPrefab false, then parent, active, name, tag (empty) and layer -1.
+    const Bytes plainState = Concat({Bytes{0}, text(""), text(""), text("renamed"), text(""), Bytes{0xFF, 0xFF, 0xFF, 0xFF}});
+    const Bytes unknownMember = Concat({text("m1"), Bytes{4 + 1 + 4 + 6, 0, 0, 0}, Bytes{'|', 1, 2, 3, 4}, text("~odd~")});
+    const Bytes end = text(kSaveKit2AutoSaveEndMarker);
+    struct Case
+    {
+        const char* name;
+        Bytes scene;
+        bool loads;
+    } cases[] = {
+        {"a member of an unknown type", Concat({record(known->Id(), Concat({plainState, unknownMember})), end}), true},
+        {"a length past the scene", Concat({text(known->Id()), Bytes{0x00, 0x10, 0, 0}, plainState, end}), false},
+        {"a length below its field", Concat({text(known->Id()), Bytes{2, 0, 0, 0}, plainState, end}), false},
+        {"a member past its record",
+         Concat({record(known->Id(), Concat({plainState, text("m1"), Bytes{0x40, 0, 0, 0}})), end}), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        known->get_gameObject()->set_name(scripting::StringNew("known"));
+        SaveKit2Reader reader(c.scene, MemorySettings());
+        std::any target(manager);
+        const SaveKit2ErrorKind kind =
+            RaisedKind([&] { SaveKit2Type::TypeFor<SaveKit2AutoSaveManager*>()->Fill(reader, target); });
+        EXPECT_EQ(kind, c.loads ? SaveKit2ErrorKind::kNone : SaveKit2ErrorKind::kFormat);
+        if (c.loads)
+        {
+            EXPECT_EQ(Utf8Of(known->get_gameObject()->get_name()), "renamed");
+            EXPECT_EQ(reader.Binary().Remaining(), 0);
+        }
+    }
+}
+} // namespace
+
+namespace
+{
+// An engine refusal while the scene is written (no tag manager to name the tag) leaves that value
+// out, logged; the save goes on.
+TEST_F(SaveKit2AutoSaveTest, AnEngineRefusalLeavesOneValueOut)
+{
+    SaveKit2AutoSave* lamp = Saved("lamp");
+    ::Object* tags = GetManagerFromContext(kManagerTagManager);
+    SetManagerInContext(kManagerTagManager, nullptr);
+    LogCapture log;
+    const bool saved = manager->Save();
+    SetManagerInContext(kManagerTagManager, tags);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(log.Count("the engine refused an object's tag"), 1u);
+    lamp->get_gameObject()->set_name(scripting::StringNew("dark"));
+    ASSERT_TRUE(manager->Load());
+    EXPECT_EQ(Utf8Of(lamp->get_gameObject()->get_name()), "lamp");
+}
+} // namespace
