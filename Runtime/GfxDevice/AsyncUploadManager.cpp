@@ -238,14 +238,18 @@ void AsyncUploadManager::FinishCommand(AsyncUploadCommand& command)
     AtomicStackPush(m_CommandPool, poolNode);
 }
 
-void AsyncUploadManager::FailCommand(AsyncUploadCommand& command, bool callReadCallback)
+void AsyncUploadManager::NotifyReadFailure(AsyncUploadCommand& command)
 {
-    if (callReadCallback && command.readCallback != nullptr && !command.readCallbackCalled)
-    {
-        command.readCallbackCalled = true;
-        JobFence unused;
-        command.readCallback(unused, false, ArgsOf(command));
-    }
+    if (command.readCallback == nullptr || command.readCallbackCalled)
+        return;
+    command.readCallbackCalled = true;
+    JobFence unused;
+    command.readCallback(unused, false, ArgsOf(command));
+}
+
+void AsyncUploadManager::FailCommand(AsyncUploadCommand& command)
+{
+    NotifyReadFailure(command);
     FinishCommand(command);
 }
 
@@ -296,12 +300,7 @@ void AsyncUploadManager::CompleteReads()
         }
         else if (status == ReadRequestStatus::kFailed && command != nullptr)
         {
-            if (command->readCallback != nullptr && !command->readCallbackCalled)
-            {
-                command->readCallbackCalled = true;
-                JobFence unused;
-                command->readCallback(unused, false, ArgsOf(*command));
-            }
+            NotifyReadFailure(*command);
             // Ring space goes back in the order it was taken: while earlier commands still wait for
             // their upload, this one finishes behind them.
             if (AtomicQueueIsEmpty(m_Uploads))
@@ -347,12 +346,12 @@ void AsyncUploadManager::FailEveryQueuedCommand()
         AsyncUploadCommand* pending = m_Pending;
         m_Pending = nullptr;
         ++m_ReadsIssued;
-        FailCommand(*pending, true);
+        FailCommand(*pending);
     }
     while (AsyncUploadCommand* command = DequeueRequest())
     {
         ++m_ReadsIssued;
-        FailCommand(*command, true);
+        FailCommand(*command);
     }
 }
 
@@ -406,7 +405,7 @@ void AsyncUploadManager::IssueReads()
                            "hold",
                            command->filePath.c_str(), (unsigned long long)total, (unsigned long long)m_MaxRingSize);
             ++m_ReadsIssued;
-            FailCommand(*command, true);
+            FailCommand(*command);
             command = DequeueRequest();
             continue;
         }

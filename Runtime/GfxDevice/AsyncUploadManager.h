@@ -158,7 +158,9 @@ private:
     void UploadReady(GfxDevice& device, double sliceSeconds);
     void ResizeOrReleaseRing(int bufferSizeMB);
     void IssueReads();
-    void FailCommand(AsyncUploadCommand& command, bool callReadCallback);
+    // Calls the read callback with failure once; FailCommand then finishes the command.
+    void NotifyReadFailure(AsyncUploadCommand& command);
+    void FailCommand(AsyncUploadCommand& command);
     void FinishCommand(AsyncUploadCommand& command);
     void ResetSlot(int index);
     AsyncUploadCommand* TakeCommand();
