@@ -5,6 +5,9 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/File/StreamingPath.h"
+#include "Runtime/Graphics/CubemapArray.h"
+#include "Runtime/Graphics/Texture2DArray.h"
+#include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Graphics/TextureAsyncUpload.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
@@ -95,7 +98,8 @@ IMPLEMENT_OBJECT_TRANSFER(Texture2D)
 bool RegisterTextureClasses(const char* moduleName)
 {
     const bool registered = Texture::RegisterClass(moduleName) && Texture2D::RegisterClass(moduleName) &&
-                            Cubemap::RegisterClass(moduleName);
+                            Cubemap::RegisterClass(moduleName) && Texture3D::RegisterClass(moduleName) &&
+                            Texture2DArray::RegisterClass(moduleName) && CubemapArray::RegisterClass(moduleName);
     InstallTextureReloader();
     return registered;
 }

@@ -296,16 +296,33 @@ bool UploadByDimension(GfxDevice& device, AsyncTextureUploadDesc& desc)
         case kTexDim3D:
             if (!caps.has3DTextures)
                 return true;
-            device.UploadTexture3D(id, desc.data, int(desc.dataSize), desc.width, desc.height, desc.imageCount,
-                                   GetGraphicsFormat(desc.format, sRGB), desc.mipCount, desc.uploadFlags);
+            device.UploadTexture3D(id, desc.data, int(desc.dataSize), desc.width, desc.height, desc.request.imageCount,
+                                   GetGraphicsFormat(desc.format, false), desc.mipCount, desc.uploadFlags);
+            ApplyTextureSettings(UnpackSettings(desc.request), device, id, kTexDim3D, desc.mipCount > 1,
+                                 desc.colorSpace, 2, false);
             return true;
         case kTexDim2DArray:
-            if (caps.maxTextureArraySlices <= 1)
+            if (!caps.has2DArrayTextures)
                 return true;
             device.UploadTexture2DArray(id, desc.data, size_t(desc.imageSize), desc.width, desc.height,
                                         desc.imageCount, GetGraphicsFormat(desc.format, sRGB), desc.mipCount,
                                         desc.uploadFlags);
+            ApplyTextureSettings(UnpackSettings(desc.request), device, id, kTexDim2DArray, desc.mipCount > 1,
+                                 desc.colorSpace, 2, false);
             return true;
+        case kTexDimCubeArray:
+        {
+            if (!caps.hasCubeArrayTextures)
+                return true;
+            const int srgb = sRGB ? GetGraphicsFormat(desc.format, true) : 0;
+            device.UploadTextureCubeArray(id, desc.data, size_t(desc.imageSize), desc.width,
+                                          desc.imageCount / kCubemapFaceCount,
+                                          srgb != 0 ? srgb : GetGraphicsFormat(desc.format, false), desc.mipCount,
+                                          desc.uploadFlags);
+            ApplyTextureSettings(UnpackSettings(desc.request), device, id, kTexDimCubeArray, desc.mipCount > 1,
+                                 desc.colorSpace, 2, false);
+            return true;
+        }
         default: return false;
     }
 }
@@ -356,7 +373,8 @@ AsyncUploadHandle UploadTextureAsync(const Texture& texture, int skipLevels)
     FillUploadRequestBase(texture, desc->request, skipLevels);
     const TextureUploadRequest& request = desc->request;
     desc->dimension = texture.GetDimension();
-    desc->imageCount = std::max(1, request.imageCount);
+    // A volume's levels are whole blocks: it is read as one image of its data size.
+    desc->imageCount = desc->dimension == kTexDim3D ? 1 : std::max(1, request.imageCount);
     desc->width = request.width;
     desc->height = request.height;
     desc->mipCount = std::max(1, request.mipCount);
