@@ -105,7 +105,9 @@ void CubemapArray::Transfer(TransferFunction& transfer)
             else
                 needed = ComputeMipChainSize(m_Width, m_Width, format, m_MipCount) * uint64_t(m_Depth) * 6;
         }
-        TransferSlicedImageData(transfer, *this, "CubemapArray", bad, needed, dataSize, m_Depth * 6);
+        // The face count only of a header that passed its checks (a stored count may be anything).
+        const int faces = bad == nullptr && m_Depth >= 0 && m_Depth <= kMaxStoredTextureSlices ? m_Depth * 6 : 0;
+        TransferSlicedImageData(transfer, *this, "CubemapArray", bad, needed, dataSize, faces);
     }
 }
 

@@ -367,7 +367,8 @@ void ComputeAsyncTextureUploadSizes(const AsyncTextureUploadDesc& desc, uint64_t
 
 AsyncUploadHandle UploadTextureAsync(const Texture& texture, int skipLevels)
 {
-    if (texture.GetStreamData().path.empty())
+    // Without a device nothing would ever step the manager: the texture reads its range itself.
+    if (texture.GetStreamData().path.empty() || !IsGfxDeviceCreated())
         return AsyncUploadHandle();
     AsyncTextureUploadDesc* desc = TakeDesc();
     FillUploadRequestBase(texture, desc->request, skipLevels);
