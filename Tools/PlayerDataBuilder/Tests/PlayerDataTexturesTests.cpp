@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Serialize/LoadingAndIntegration.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Tests/ChildProcess.h"
 #include "Tests/MemoryLabelLeakListener.h"
 #include "Tests/TemporaryDirectory.h"
 #include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
@@ -159,6 +160,84 @@ TEST_F(PlayerDataTexturesTest, EveryKindIsStoredInlineOrStreamedAndReadsBack)
     ASSERT_NE(blocks->GetSharedData(), nullptr);
     EXPECT_EQ(blocks->GetSharedData()->imageData[0], 0x5a);
     DeleteLiveObjects();
+}
+
+// texture-tool extract over what the builder wrote: the stored image back as a PNG, inline or
+// streamed, decoded when compressed, with one line naming kind, size, format and mips.
+TEST_F(PlayerDataTexturesTest, TheTextureToolExtractsWhatTheBuilderStored)
+{
+    std::string error;
+    ASSERT_TRUE(texturetool::WritePng(folder.Path() + "/checker.png", Gradient(8, 8), error)) << error;
+    ASSERT_TRUE(texturetool::WritePng(folder.Path() + "/faces.png", Gradient(24, 4), error)) << error;
+    // Four ETC blocks of 4 x 4 (an 8 x 8 image), each of its own colours.
+    std::string etc;
+    for (int block = 0; block < 4; ++block)
+        etc += std::string{char(0x10 * block + 0x1f), char(0x80), char(0x3c), char(0x02), char(0x0f), char(0xf0),
+                           char(0x55), char(0xaa)};
+    folder.Write("blocks.raw", etc);
+    texturetool::BlockImage blocks;
+    texturetool::RGBAImage decoded;
+    ASSERT_TRUE(texturetool::ReadBlockFile(folder.Path() + "/blocks.raw", kTexFormatETC_RGB, 8, 8, blocks, error) &&
+                texturetool::DecodeBlockImage(blocks, decoded, error))
+        << error;
+    PlayerDataDescription description;
+    ASSERT_TRUE(Describe(R"([
+        {"path": "textures/checker", "file": "checker.png", "streamed": true},
+        {"path": "textures/inline", "file": "checker.png", "mips": true},
+        {"path": "textures/sky", "file": "faces.png", "kind": "Cube"},
+        {"path": "textures/blocks", "file": "blocks.raw", "format": 34, "width": 8, "height": 8}
+    ])",
+                         description, error))
+        << error;
+    {
+        PlayerDataEngine engine(nullptr, PlayerDataScripting::kNone);
+        ASSERT_TRUE(engine.IsReady());
+        PlayerDataBuild build;
+        ASSERT_TRUE(BuildPlayerData(description, PlayerDataArchiveMode::kNone, build, error)) << error;
+        ASSERT_EQ(mkdir((folder.Path() + "/Data").c_str(), 0700), 0);
+        for (const PlayerDataFile& file : build.files)
+            folder.Write("Data/" + file.name, std::string(file.bytes.begin(), file.bytes.end()));
+    }
+    struct Case
+    {
+        const char* path;
+        const char* line;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"textures/checker", "2D checker: 8 x 8, format 4, 1 mips\n", 8, 8},
+        {"textures/inline", "2D inline: 8 x 8, format 4, 4 mips\n", 8, 8},
+        {"textures/sky", "Cube sky: 4 x 4, format 4, 1 mips\n", 4, 4},
+        {"textures/blocks", "2D blocks: 8 x 8, format 34, 1 mips\n", 8, 8},
+    };
+    const texturetool::RGBAImage checker = Gradient(8, 8);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        const std::string out = folder.Path() + "/out.png";
+        const ChildProcessResult run = RunChildProcess(
+            TEXTURE_TOOL_PATH, {"extract", folder.Path() + "/Data/resources.assets", c.path, out});
+        ASSERT_TRUE(run.started) << run.error;
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, c.line);
+        texturetool::RGBAImage image;
+        ASSERT_TRUE(texturetool::ReadPng(out, image, error)) << error;
+        ASSERT_EQ(image.width, c.width);
+        ASSERT_EQ(image.height, c.height);
+        if (std::string(c.path) == "textures/blocks")
+            EXPECT_EQ(image.pixels, decoded.pixels) << "decoded from its blocks";
+        else if (c.width == 8)
+            EXPECT_EQ(image.pixels, checker.pixels);
+        else
+            EXPECT_EQ(image.pixels, Gradient(4, 4).pixels) << "the first face";
+    }
+    const ChildProcessResult missing =
+        RunChildProcess(TEXTURE_TOOL_PATH, {"extract", folder.Path() + "/Data/resources.assets", "textures/none",
+                                            folder.Path() + "/none.png"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("no texture 'none'"), std::string::npos) << missing.err;
+    const ChildProcessResult usage = RunChildProcess(TEXTURE_TOOL_PATH, {"extract", "only-one"});
+    EXPECT_EQ(usage.exitCode, 64);
 }
 
 TEST_F(PlayerDataTexturesTest, BadEntriesAreRefusedWithTheirPlace)
