@@ -10,58 +10,27 @@
 IMPLEMENT_OBJECT_CLASS(CubemapArray, kCubemapArrayClassID, "", kObjectClassNone)
 IMPLEMENT_OBJECT_TRANSFER(CubemapArray)
 
+namespace
+{
+constexpr char kKindName[] = "TextureCubeArray";
+} // namespace
+
 CubemapArray::CubemapArray(MemLabelId label, ObjectCreationMode mode) : SlicedTexture(label, mode) {}
 
 bool CubemapArray::Init(int width, int height, int count, TextureFormat format, bool mipChain)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
-    const int id = GetInstanceID();
-    if (!caps.hasCubeArrayTextures)
-    {
-        ErrorStringObject(id, "TextureCubeArray is not supported on this platform/GPU");
+    if (!CheckArrayCreation(kKindName, caps.hasCubeArrayTextures, format, width, height))
         return false;
-    }
-    if (!IsValidTextureFormat(format))
-    {
-        ErrorStringObject(id, "Invalid texture format (%i) for TextureCubeArray", int(format));
-        return false;
-    }
-    if (width < 1 || width > caps.maxTextureSize)
-    {
-        ErrorStringObject(id, "TextureCubeArray has out of range width (got %i max supported %i)", width,
-                          caps.maxTextureSize);
-        return false;
-    }
-    if (height < 1 || height > caps.maxTextureSize)
-    {
-        ErrorStringObject(id, "TextureCubeArray has out of range height (got %i max supported %i)", height,
-                          caps.maxTextureSize);
-        return false;
-    }
     if (count < 1 || int64_t(count) * 6 > caps.maxTextureArraySlices)
     {
-        ErrorStringObject(id, "TextureCubeArray has out of range cubemap count (got %i max supported %i)", count,
-                          caps.maxTextureArraySlices / 6);
+        ErrorStringObject(GetInstanceID(), "TextureCubeArray has out of range cubemap count (got %i max supported %i)",
+                          count, caps.maxTextureArraySlices / 6);
         return false;
     }
     const int mips = mipChain ? std::max(1, CalculateMipMapCount3D(width, width, 1)) : 1;
-    const uint64_t imageSize = ComputeMipChainSize(width, width, format, mips);
-    const uint64_t total = uint64_t(count) * 6 * imageSize;
-    if (total >= kMaxSlicedTextureBytes)
-    {
-        ErrorStringObject(id, "TextureCubeArray is too large; only support up to 2GB sizes");
-        return false;
-    }
-    if (!ReplaceData(total, 0xFF, false))
-        return false;
-    UnloadFromGfxDevice(true);
-    m_Width = m_Height = width;
-    m_Depth = count;
-    m_Format = format;
-    m_MipCount = mips;
-    m_ImageSize = uint32_t(imageSize);
-    SetStoredTexelSize(1.0f / float(width), 1.0f / float(width));
-    return true;
+    return CreateArrayData(kKindName, width, width, count * 6, count, format, mips,
+                           ComputeMipChainSize(width, width, format, mips));
 }
 
 bool CubemapArrayInit(CubemapArray& texture, int width, int height, int count, TextureFormat format, bool mipChain)

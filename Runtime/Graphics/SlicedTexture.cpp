@@ -6,6 +6,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/File/StreamingPath.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/GraphicsFormatInfo.h"
 #include "Runtime/Graphics/ImageBlit.h"
 #include "Runtime/Graphics/ImageReference.h"
@@ -63,6 +64,46 @@ bool SlicedTexture::ReplaceData(uint64_t bytes, uint8_t fill, bool logFailure)
     FreeData();
     m_Data = static_cast<uint8_t*>(memory);
     m_DataSize = uint32_t(bytes);
+    return true;
+}
+
+bool SlicedTexture::CheckArrayCreation(const char* kind, bool supported, TextureFormat format, int width,
+                                       int height) const
+{
+    const int id = GetInstanceID();
+    const int maxSize = GetGraphicsCaps().maxTextureSize;
+    if (!supported)
+        ErrorStringObject(id, "%s is not supported on this platform/GPU", kind);
+    else if (!IsValidTextureFormat(format))
+        ErrorStringObject(id, "Invalid texture format (%i) for %s", int(format), kind);
+    else if (width < 1 || width > maxSize)
+        ErrorStringObject(id, "%s has out of range width (got %i max supported %i)", kind, width, maxSize);
+    else if (height < 1 || height > maxSize)
+        ErrorStringObject(id, "%s has out of range height (got %i max supported %i)", kind, height, maxSize);
+    else
+        return true;
+    return false;
+}
+
+bool SlicedTexture::CreateArrayData(const char* kind, int width, int height, int slices, int depthField,
+                                    TextureFormat format, int mips, uint64_t imageSize)
+{
+    const uint64_t total = uint64_t(slices) * imageSize;
+    if (total >= kMaxSlicedTextureBytes)
+    {
+        ErrorStringObject(GetInstanceID(), "%s is too large; only support up to 2GB sizes", kind);
+        return false;
+    }
+    if (!ReplaceData(total, 0xFF, false))
+        return false;
+    UnloadFromGfxDevice(true);
+    m_Width = width;
+    m_Height = height;
+    m_Depth = depthField;
+    m_Format = format;
+    m_MipCount = mips;
+    m_ImageSize = uint32_t(imageSize);
+    SetStoredTexelSize(1.0f / float(width), 1.0f / float(height));
     return true;
 }
 

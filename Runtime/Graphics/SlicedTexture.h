@@ -84,6 +84,15 @@ protected:
     void FreeData();
     // Reads the streamed range into the data (logged failure: the texture stays without data).
     void LoadStreamedDataNow();
+    // The checks the array kinds share, in order, each logging its error with `kind` ("Texture2DArray",
+    // "TextureCubeArray"): device support, a valid format, width and height within the maximum
+    // texture size.
+    bool CheckArrayCreation(const char* kind, bool supported, TextureFormat format, int width, int height) const;
+    // An array kind's new data: `slices` images of imageSize bytes filled with 0xFF; false (logged
+    // with `kind`) at 2 GB or more, false silently when it cannot be allocated. On success the
+    // fields are stored and the device texture unloaded.
+    bool CreateArrayData(const char* kind, int width, int height, int slices, int depthField, TextureFormat format,
+                         int mips, uint64_t imageSize);
     // After the kind's device call: registers the ID, applies settings, names the texture, marks it
     // uploaded and drops the CPU data unless readable.
     void FinishUpload();

@@ -10,59 +10,27 @@
 IMPLEMENT_OBJECT_CLASS(Texture2DArray, kTexture2DArrayClassID, "", kObjectClassNone)
 IMPLEMENT_OBJECT_TRANSFER(Texture2DArray)
 
+namespace
+{
+constexpr char kKindName[] = "Texture2DArray";
+} // namespace
+
 Texture2DArray::Texture2DArray(MemLabelId label, ObjectCreationMode mode) : SlicedTexture(label, mode) {}
 
 bool Texture2DArray::Init(int width, int height, int depth, TextureFormat format, bool mipChain)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
-    const int id = GetInstanceID();
-    if (!caps.has2DArrayTextures)
-    {
-        ErrorStringObject(id, "Texture2DArray is not supported on this platform/GPU");
+    if (!CheckArrayCreation(kKindName, caps.has2DArrayTextures, format, width, height))
         return false;
-    }
-    if (!IsValidTextureFormat(format))
-    {
-        ErrorStringObject(id, "Invalid texture format (%i) for Texture2DArray", int(format));
-        return false;
-    }
-    if (width < 1 || width > caps.maxTextureSize)
-    {
-        ErrorStringObject(id, "Texture2DArray has out of range width (got %i max supported %i)", width,
-                          caps.maxTextureSize);
-        return false;
-    }
-    if (height < 1 || height > caps.maxTextureSize)
-    {
-        ErrorStringObject(id, "Texture2DArray has out of range height (got %i max supported %i)", height,
-                          caps.maxTextureSize);
-        return false;
-    }
     if (depth < 1 || depth > caps.maxTextureArraySlices)
     {
-        ErrorStringObject(id, "Texture2DArray has out of range depth (got %i max supported %i)", depth,
+        ErrorStringObject(GetInstanceID(), "Texture2DArray has out of range depth (got %i max supported %i)", depth,
                           caps.maxTextureArraySlices);
         return false;
     }
     const int mips = mipChain ? std::max(1, CalculateMipMapCount3D(width, height, 1)) : 1;
-    const uint64_t imageSize = ComputeMipChainSize(width, height, format, mips);
-    const uint64_t total = uint64_t(depth) * imageSize;
-    if (total >= kMaxSlicedTextureBytes)
-    {
-        ErrorStringObject(id, "Texture2DArray is too large; only support up to 2GB sizes");
-        return false;
-    }
-    if (!ReplaceData(total, 0xFF, false))
-        return false;
-    UnloadFromGfxDevice(true);
-    m_Width = width;
-    m_Height = height;
-    m_Depth = depth;
-    m_Format = format;
-    m_MipCount = mips;
-    m_ImageSize = uint32_t(imageSize);
-    SetStoredTexelSize(1.0f / float(width), 1.0f / float(height));
-    return true;
+    return CreateArrayData(kKindName, width, height, depth, depth, format, mips,
+                           ComputeMipChainSize(width, height, format, mips));
 }
 
 bool Texture2DArrayInit(Texture2DArray& texture, int width, int height, int depth, TextureFormat format, bool mipChain)
