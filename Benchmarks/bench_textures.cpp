@@ -1,17 +1,29 @@
 // 2D textures. LoadTexture1024 reads a 1024 x 1024 RGBA32 texture with its mips through the
 // type-checked reader from its stored form in memory, beside /Memcpy of the same pixel bytes (the
 // floor any read has to pay). GetPixels32_1024 reads the top level as Color32 beside /Memcpy of its
-// bytes. The asynchronous upload rows are not here: that manager is not built yet.
+// bytes. AsyncUpload64 uploads 64 streamed 256 x 256 RGBA32 textures through the asynchronous upload
+// manager in 2 ms slices with a 4 MiB ring onto the null device (the longest step is reported as
+// the counter MaxStepMs), beside /DirectReadUpload, which reads and uploads each in turn.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "Benchmarks/BenchmarkMain.h"
 #include "Benchmarks/BenchRandomBytes.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/File/AsyncReadManager.h"
+#include "Runtime/File/StreamingPath.h"
+#include "Runtime/GfxDevice/AsyncUploadManager.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Graphics/TextureAsyncUpload.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture2DPixels.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
@@ -111,8 +123,101 @@ void GetPixels32Memcpy(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kSide * kSide);
 }
+constexpr int kStreamedCount = 64;
+constexpr int kStreamedSide = 256;
+constexpr uint64_t kStreamedBytes = uint64_t(kStreamedSide) * kStreamedSide * 4;
+
+// 64 textures whose pixels lie one after another in a resource file of a temporary data folder.
+struct StreamedTextures
+{
+    std::string folder;
+    std::vector<Texture2D*> textures;
+    GfxDeviceNull device;
+
+    StreamedTextures()
+    {
+        char pattern[] = "/tmp/bench-textures-XXXXXX";
+        folder = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
+        std::vector<uint8_t> bytes(kStreamedBytes * kStreamedCount);
+        FillXorShiftBytes(bytes, 88675123u, 3);
+        if (FILE* file = std::fopen((folder + "/resources.assets.resS").c_str(), "wb"))
+        {
+            std::fwrite(bytes.data(), 1, bytes.size(), file);
+            std::fclose(file);
+        }
+        SetStreamingDataFolder(folder.c_str());
+        SetGfxDevice(&device);
+        for (int i = 0; i < kStreamedCount; ++i)
+        {
+            Texture2D* texture = NewTexture();
+            texture->InitTexture(kStreamedSide, kStreamedSide, kTexFormatRGBA32, 0, 1, 1);
+            texture->GetStreamData().path = "resources.assets.resS";
+            texture->GetStreamData().offset = uint64_t(i) * kStreamedBytes;
+            texture->GetStreamData().size = uint32_t(kStreamedBytes);
+            textures.push_back(texture);
+        }
+    }
+    ~StreamedTextures()
+    {
+        std::remove((folder + "/resources.assets.resS").c_str());
+        rmdir(folder.c_str());
+    }
+};
+
+StreamedTextures& Streamed()
+{
+    static StreamedTextures streamed;
+    return streamed;
+}
+
+void AsyncUploadEngine(benchmark::State& state)
+{
+    StreamedTextures& streamed = Streamed();
+    AsyncUploadManager& manager = GetAsyncUploadManager();
+    std::vector<AsyncUploadHandle> handles(kStreamedCount);
+    double longest = 0.0;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kStreamedCount; ++i)
+            handles[size_t(i)] = UploadTextureAsync(*streamed.textures[size_t(i)], 0);
+        while (!AsyncUploadManager::IsFinished(handles.back()))
+        {
+            const auto start = std::chrono::steady_clock::now();
+            manager.AsyncResourceUpload(streamed.device, 2, 4);
+            longest = std::max(longest,
+                               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+    }
+    state.counters["MaxStepMs"] = longest;
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kStreamedBytes) * kStreamedCount);
+}
+
+void AsyncUploadDirect(benchmark::State& state)
+{
+    StreamedTextures& streamed = Streamed();
+    core::string resolved;
+    ResolveStreamingPath(core::string("resources.assets.resS"), resolved);
+    dynamic_array<uint8_t> bytes(kMemDefault);
+    for (auto _ : state)
+        for (int i = 0; i < kStreamedCount; ++i)
+        {
+            const Texture2D& texture = *streamed.textures[size_t(i)];
+            ReadStreamedResource(resolved, texture.GetStreamData().offset, kStreamedBytes, bytes);
+            Texture2DUploadData upload;
+            upload.textureID = texture.GetTextureID();
+            upload.data = bytes.data();
+            upload.dataSize = bytes.size();
+            upload.width = upload.height = kStreamedSide;
+            upload.device = &streamed.device;
+            streamed.device.DeleteTexture(upload.textureID);
+            UploadTexture2DData(upload);
+        }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kStreamedBytes) * kStreamedCount);
+}
 } // namespace
 
+BENCHMARK(AsyncUploadEngine)->Name("BM_AsyncUpload64/Engine")->Unit(benchmark::kMillisecond);
+BENCHMARK(AsyncUploadDirect)->Name("BM_AsyncUpload64/DirectReadUpload")->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadTextureEngine)->Name("BM_LoadTexture1024/Engine")->Unit(benchmark::kMicrosecond);
 BENCHMARK(LoadTextureMemcpy)->Name("BM_LoadTexture1024/Memcpy")->Unit(benchmark::kMicrosecond);
 BENCHMARK(GetPixels32Engine)->Name("BM_GetPixels32_1024/Engine")->Unit(benchmark::kMicrosecond);
@@ -125,5 +230,8 @@ int main(int argc, char** argv)
     NamedObject::RegisterClass("Core");
     RegisterTextureClasses("Core");
     InitializeAllRuntimeTypes();
-    return RunSelectedBenchmarks(argc, argv);
+    AsyncReadManagerCreate(); // the engine rows read on the read thread, as the player does
+    const int result = RunSelectedBenchmarks(argc, argv);
+    AsyncReadManagerDestroy();
+    return result;
 }

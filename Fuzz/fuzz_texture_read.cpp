@@ -1,11 +1,13 @@
-// Feeds arbitrary bytes to the 2D texture's readers: the first byte picks the streamed read or the
-// type-checked read (over the type tree of the stored form, optionally as a file of the other byte
-// order); the rest is the stored object. A texture that loads is then uploaded to the null device
-// and its top level read back through pixel access, so a header that slipped through would read or
-// write past its pixels. Any crash or sanitizer report is a finding; a refused texture is normal.
+// Feeds arbitrary bytes to the readers of the five texture kinds: the first byte picks the streamed
+// read or the type-checked read (bit 0; over the type tree of the kind's stored form, optionally as a
+// file of the other byte order, bit 1) and the kind (bits 2-4: Texture2D, Cubemap, Texture2DArray,
+// Texture3D, CubemapArray); the rest is the stored object. A texture that loads is then uploaded to
+// the null device, its mips rebuilt and its first image extracted, and a 2D texture's top level read
+// back through pixel access, so a header that slipped through would read or write past its pixels.
+// Any crash or sanitizer report is a finding; a refused texture is normal.
 //
-// TEXTURE_SEED_DIR=DIR writes the seed corpus (textures of several formats, sizes, mip counts and a
-// streamed one, written by the texture's own writer) into DIR and exits.
+// TEXTURE_SEED_DIR=DIR writes the seed corpus (textures of every kind, several formats, sizes, mip
+// counts and streamed ones, written by the kinds' own writers) into DIR and exits.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,8 +20,13 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/CubemapArray.h"
+#include "Runtime/Graphics/ImageReference.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Texture2DArray.h"
 #include "Runtime/Graphics/Texture2DPixels.h"
+#include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
@@ -27,15 +34,32 @@
 
 namespace
 {
-TypeTree* g_Tree = nullptr;
+constexpr int kKinds = 5;
+TypeTree* g_Trees[kKinds] = {};
+
+const RuntimeTypeRecord* KindType(int kind)
+{
+    switch (kind)
+    {
+        case 1: return Cubemap::GetClassRuntimeType();
+        case 2: return Texture2DArray::GetClassRuntimeType();
+        case 3: return Texture3D::GetClassRuntimeType();
+        case 4: return CubemapArray::GetClassRuntimeType();
+        default: return Texture2D::GetClassRuntimeType();
+    }
+}
+
+Texture* NewKind(int kind)
+{
+    return static_cast<Texture*>(ProduceObjectFromType(nullptr, KindType(kind), 0, kMemDefault, kCreateObjectDefault));
+}
 
 Texture2D* NewTexture()
 {
-    return static_cast<Texture2D*>(
-        ProduceObjectFromType(nullptr, Texture2D::GetClassRuntimeType(), 0, kMemDefault, kCreateObjectDefault));
+    return static_cast<Texture2D*>(NewKind(0));
 }
 
-void WriteSeed(const char* folder, int index, Texture2D& texture, uint8_t mode)
+void WriteSeed(const char* folder, int index, Object& texture, uint8_t mode)
 {
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     if (!WriteObjectToMemory(texture, bytes, 0))
@@ -74,6 +98,30 @@ void WriteSeeds(const char* folder)
     streamed->GetStreamData().path = "resources.assets.resS";
     streamed->GetStreamData().size = 256;
     WriteSeed(folder, index++, *streamed, 1);
+
+    // The other kinds: the mode's kind bits select their readers.
+    Cubemap* cube = static_cast<Cubemap*>(NewKind(1));
+    cube->InitTexture(8, 8, kTexFormatRGBA32, kTexCreateMipChain, kCubemapFaceCount, -1);
+    WriteSeed(folder, index++, *cube, 1 << 2);
+    WriteSeed(folder, index++, *cube, (1 << 2) | 1);
+    Cubemap* smallCube = static_cast<Cubemap*>(NewKind(1));
+    smallCube->InitTexture(4, 4, kTexFormatETC_RGB, 0, kCubemapFaceCount, 1);
+    WriteSeed(folder, index++, *smallCube, (1 << 2) | 1);
+    Texture2DArray* array = static_cast<Texture2DArray*>(NewKind(2));
+    array->Init(8, 4, 3, kTexFormatRGBA32, true);
+    WriteSeed(folder, index++, *array, 2 << 2);
+    WriteSeed(folder, index++, *array, (2 << 2) | 1);
+    Texture3D* volume = static_cast<Texture3D*>(NewKind(3));
+    volume->Init(4, 4, 4, kTexFormatRGBA32, true);
+    WriteSeed(folder, index++, *volume, 3 << 2);
+    WriteSeed(folder, index++, *volume, (3 << 2) | 1);
+    CubemapArray* cubes = static_cast<CubemapArray*>(NewKind(4));
+    cubes->Init(4, 4, 2, kTexFormatRGB24, true);
+    WriteSeed(folder, index++, *cubes, 4 << 2);
+    WriteSeed(folder, index++, *cubes, (4 << 2) | 3);
+    cubes->GetStreamData().path = "resources.assets.resS";
+    cubes->GetStreamData().size = cubes->GetDataSize();
+    WriteSeed(folder, index++, *cubes, (4 << 2) | 1);
 }
 
 void SetUp()
@@ -83,19 +131,35 @@ void SetUp()
     NamedObject::RegisterClass("Core");
     RegisterTextureClasses("Core");
     InitializeAllRuntimeTypes();
-    GetGraphicsCaps().npot = 1;
-    GetGraphicsCaps().maxTextureSize = 16384;
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.npot = 1;
+    caps.maxTextureSize = 16384;
+    caps.has3DTextures = caps.has2DArrayTextures = caps.hasCubeArrayTextures = true;
+    caps.maxTextureArraySlices = 2048;
     SetGfxDevice(new GfxDeviceNull());
-    Texture2D* prototype = NewTexture();
-    prototype->InitTexture(4, 4, kTexFormatRGBA32, 0, 1, 1);
-    g_Tree = new TypeTree();
-    BuildObjectTypeTree(*prototype, *g_Tree, 0);
+    for (int kind = 0; kind < kKinds; ++kind)
+    {
+        Texture* prototype = NewKind(kind);
+        g_Trees[kind] = new TypeTree();
+        BuildObjectTypeTree(*prototype, *g_Trees[kind], 0);
+        DeleteObjectInternal(prototype);
+    }
     if (const char* folder = std::getenv("TEXTURE_SEED_DIR"))
     {
         WriteSeeds(folder);
         std::exit(0);
     }
-    DeleteObjectInternal(prototype);
+}
+
+void UseSliced(SlicedTexture& texture)
+{
+    if (texture.GetData() == nullptr)
+        return;
+    texture.RebuildMipMaps();
+    uint8_t pixels[8 * 8 * 4];
+    ImageReference destination = ImageReferenceInit(8, 8, 32, kTexFormatRGBA32, pixels);
+    texture.ExtractImage(destination, 0, 0);
+    texture.Apply(false);
 }
 
 void Use(Texture2D& texture)
@@ -122,20 +186,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     const uint8_t mode = data[0];
+    const int kind = ((mode >> 2) & 7) % kKinds;
     dynamic_array<uint8_t> stored(kMemTempAlloc);
     stored.assign(data + 1, data + size);
-    Texture2D* texture = NewTexture();
+    Texture* texture = NewKind(kind);
     if ((mode & 1) == 0)
         ReadObjectFromMemory(*texture, stored, 0);
     else
     {
         MemoryCacheReader backend(stored);
         TypeTreeReader reader;
-        reader.Init(TypeTreeRoot(*g_Tree), &backend, 0, int64_t(stored.size()),
+        reader.Init(TypeTreeRoot(*g_Trees[kind]), &backend, 0, int64_t(stored.size()),
                     (mode & 2) != 0 ? uint32_t(kTransferSwapBytes) : 0u, kMemTempAlloc);
         TypeTreeReaderTransferObject(reader, *texture);
     }
-    Use(*texture);
+    if (kind <= 1)
+        Use(*static_cast<Texture2D*>(texture));
+    else
+        UseSliced(*static_cast<SlicedTexture*>(texture));
     DeleteObjectInternal(texture);
     return 0;
 }

@@ -50,6 +50,17 @@ SCRIPTING_INTERNAL_CALL(g_SetPixels32, icall::Texture2D::SetPixels32,
                         void(Texture2D*, scripting::Array*, std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_Apply, icall::Texture2D::ApplyImpl, void(Texture2D*, bool, bool));
 SCRIPTING_INTERNAL_CALL(g_Resize, icall::Texture2D::ResizeImpl, bool(Texture2D*, std::int32_t, std::int32_t));
+
+SCRIPTING_INTERNAL_CALL(g_Create3D, icall::Texture3D::Internal_CreateImpl,
+                        bool(Texture3D*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_GetDepth3D, icall::Texture3D::get_depth, std::int32_t(Texture3D*));
+SCRIPTING_INTERNAL_CALL(g_IsReadable3D, icall::Texture3D::IsReadable, bool(Texture3D*));
+SCRIPTING_INTERNAL_CALL(g_Apply3D, icall::Texture3D::ApplyImpl, void(Texture3D*, bool, bool));
+SCRIPTING_INTERNAL_CALL(g_SetPixels3D, icall::Texture3D::SetPixels, void(Texture3D*, scripting::Array*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_CreateArray, icall::Texture2DArray::Internal_CreateImpl,
+                        bool(Texture2DArray*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_CreateCube, icall::Cubemap::Internal_CreateImpl,
+                        bool(Cubemap*, std::int32_t, std::int32_t, std::int32_t, void*));
 } // namespace
 
 std::int32_t Texture::GetDataWidth()
@@ -171,6 +182,39 @@ bool Texture2D::Resize(std::int32_t width, std::int32_t height)
 {
     return g_Resize(this, width, height);
 }
+
+void Texture3D::Construct(std::int32_t width, std::int32_t height, std::int32_t depth, std::int32_t graphicsFormat,
+                          std::int32_t flags)
+{
+    g_Create3D(this, width, height, depth, graphicsFormat, flags);
+}
+std::int32_t Texture3D::get_depth()
+{
+    return g_GetDepth3D(this);
+}
+bool Texture3D::get_isReadable()
+{
+    return g_IsReadable3D(this);
+}
+void Texture3D::SetPixels(scripting::Array* colors, std::int32_t mipLevel)
+{
+    g_SetPixels3D(this, colors, mipLevel);
+}
+void Texture3D::Apply(bool updateMipmaps, bool makeNoLongerReadable)
+{
+    g_Apply3D(this, updateMipmaps, makeNoLongerReadable);
+}
+
+void Texture2DArray::Construct(std::int32_t width, std::int32_t height, std::int32_t depth,
+                               std::int32_t graphicsFormat, std::int32_t flags)
+{
+    g_CreateArray(this, width, height, depth, graphicsFormat, flags);
+}
+
+void Cubemap::Construct(std::int32_t width, std::int32_t graphicsFormat, std::int32_t flags)
+{
+    g_CreateCube(this, width, graphicsFormat, flags, nullptr);
+}
 } // namespace RazezAraruz
 
 SCRIPTING_CLASS(RazezAraruz::Texture, "RazezAraruz", "Texture", RazezAraruz::kCoreModuleFileName)
@@ -211,5 +255,21 @@ SCRIPTING_CLASS(RazezAraruz::Texture2D, "RazezAraruz", "Texture2D", RazezAraruz:
     SCRIPTING_METHOD(SetPixels32);
     SCRIPTING_METHOD(Apply);
     SCRIPTING_METHOD(Resize);
+}
+SCRIPTING_CLASS(RazezAraruz::Texture3D, "RazezAraruz", "Texture3D", RazezAraruz::kCoreModuleFileName)
+{
+    builder.Constructor<&RazezAraruz::Texture3D::Construct>();
+    SCRIPTING_METHOD(get_depth);
+    SCRIPTING_METHOD(get_isReadable);
+    SCRIPTING_METHOD(SetPixels);
+    SCRIPTING_METHOD(Apply);
+}
+SCRIPTING_CLASS(RazezAraruz::Texture2DArray, "RazezAraruz", "Texture2DArray", RazezAraruz::kCoreModuleFileName)
+{
+    builder.Constructor<&RazezAraruz::Texture2DArray::Construct>();
+}
+SCRIPTING_CLASS(RazezAraruz::Cubemap, "RazezAraruz", "Cubemap", RazezAraruz::kCoreModuleFileName)
+{
+    builder.Constructor<&RazezAraruz::Cubemap::Construct>();
 }
 SCRIPTING_CLASS(RazezAraruz::Sprite, "RazezAraruz", "Sprite", RazezAraruz::kCoreModuleFileName) {}

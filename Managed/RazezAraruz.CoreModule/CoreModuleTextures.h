@@ -1,6 +1,7 @@
 #pragma once
 // The texture classes (CoreModuleTextures.cpp; Mesh's record is in CoreModuleClasses.cpp): Texture,
-// RenderTexture (image-filter callbacks take RenderTextures), Texture2D and Sprite. Texture's sampler
+// RenderTexture (image-filter callbacks take RenderTextures), Texture2D, Texture3D, Texture2DArray,
+// Cubemap and Sprite. Texture's sampler
 // settings, data size and process-wide controls and Texture2D's construction, pixel access and Apply
 // are engine-backed members over TextureCalls.h; RenderTexture and Sprite have no members yet.
 
@@ -57,6 +58,32 @@ struct Texture2D : Texture
     void SetPixels32(scripting::Array* colors, std::int32_t mip);
     void Apply(bool updateMipmaps, bool makeNoLongerReadable);
     bool Resize(std::int32_t width, std::int32_t height);
+};
+
+// The kinds made from a graphics format and creation flags (bit 0: the mip chain); a creation the
+// engine refuses leaves the wrapper without a texture.
+struct Texture3D : Texture
+{
+    SCRIPTING_OBJECT(Texture3D, Texture)
+    void Construct(std::int32_t width, std::int32_t height, std::int32_t depth, std::int32_t graphicsFormat,
+                   std::int32_t flags);
+    std::int32_t get_depth();
+    bool get_isReadable();
+    void SetPixels(scripting::Array* colors, std::int32_t mipLevel); // Color[]
+    void Apply(bool updateMipmaps, bool makeNoLongerReadable);
+};
+
+struct Texture2DArray : Texture
+{
+    SCRIPTING_OBJECT(Texture2DArray, Texture)
+    void Construct(std::int32_t width, std::int32_t height, std::int32_t depth, std::int32_t graphicsFormat,
+                   std::int32_t flags);
+};
+
+struct Cubemap : Texture
+{
+    SCRIPTING_OBJECT(Cubemap, Texture)
+    void Construct(std::int32_t width, std::int32_t graphicsFormat, std::int32_t flags);
 };
 
 struct Sprite : Object

@@ -1,7 +1,8 @@
 #pragma once
 
 // The signature texts of the internal calls TextureIcalls.cpp (Runtime/Export) answers, one per
-// engine-backed member of RazezAraruz.Texture and RazezAraruz.Texture2D. Constants only.
+// engine-backed member of RazezAraruz.Texture, Texture2D, Texture3D, Texture2DArray and Cubemap.
+// Constants only.
 
 namespace icall::Texture
 {
@@ -45,3 +46,30 @@ inline constexpr char SetPixels32[] = "RazezAraruz.Texture2D::SetPixels32(RazezA
 inline constexpr char ApplyImpl[] = "RazezAraruz.Texture2D::ApplyImpl(System.Boolean,System.Boolean)";
 inline constexpr char ResizeImpl[] = "RazezAraruz.Texture2D::ResizeImpl(System.Int32,System.Int32)";
 } // namespace icall::Texture2D
+
+namespace icall::Texture3D
+{
+inline constexpr char Internal_CreateImpl[] =
+    "RazezAraruz.Texture3D::Internal_CreateImpl(RazezAraruz.Texture3D,System.Int32,System.Int32,System.Int32,"
+    "RazezAraruz.Experimental.Rendering.GraphicsFormat,RazezAraruz.Experimental.Rendering.TextureCreationFlags)";
+inline constexpr char get_depth[] = "RazezAraruz.Texture3D::get_depth()";
+inline constexpr char IsReadable[] = "RazezAraruz.Texture3D::IsReadable()";
+inline constexpr char ApplyImpl[] = "RazezAraruz.Texture3D::ApplyImpl(System.Boolean,System.Boolean)";
+inline constexpr char SetPixels[] = "RazezAraruz.Texture3D::SetPixels(RazezAraruz.Color[],System.Int32)";
+} // namespace icall::Texture3D
+
+namespace icall::Texture2DArray
+{
+inline constexpr char Internal_CreateImpl[] =
+    "RazezAraruz.Texture2DArray::Internal_CreateImpl(RazezAraruz.Texture2DArray,System.Int32,System.Int32,"
+    "System.Int32,RazezAraruz.Experimental.Rendering.GraphicsFormat,"
+    "RazezAraruz.Experimental.Rendering.TextureCreationFlags)";
+} // namespace icall::Texture2DArray
+
+namespace icall::Cubemap
+{
+inline constexpr char Internal_CreateImpl[] =
+    "RazezAraruz.Cubemap::Internal_CreateImpl(RazezAraruz.Cubemap,System.Int32,"
+    "RazezAraruz.Experimental.Rendering.GraphicsFormat,RazezAraruz.Experimental.Rendering.TextureCreationFlags,"
+    "System.IntPtr)";
+} // namespace icall::Cubemap

@@ -1,5 +1,6 @@
-// Internal calls of RazezAraruz.Texture and RazezAraruz.Texture2D: the sampler settings, the data
-// size, the process-wide texture controls, construction, pixel access and Apply. Receivers are
+// Internal calls of RazezAraruz.Texture, Texture2D, Texture3D, Texture2DArray and Cubemap: the
+// sampler settings, the data size, the process-wide texture controls, construction, pixel access
+// and Apply. Receivers are
 // checked first (engine-object form); the pixel calls refuse what the texture's data cannot take
 // (Texture2DPixels.h), so nothing a script passes reaches past the pixels.
 
@@ -8,8 +9,12 @@
 #include "Runtime/Definitions/TextureCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/GraphicsFormatInfo.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Texture2DArray.h"
 #include "Runtime/Graphics/Texture2DPixels.h"
+#include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector2.h"
@@ -185,6 +190,82 @@ bool Texture2D_ResizeImpl(ScriptingObjectPtr self, int32_t width, int32_t height
     Texture2D& texture = Texture2DSelf(self);
     return Texture2DResize(texture, width, height, texture.GetTextureFormat(), texture.HasMipMap());
 }
+
+// The bound creation of the other kinds: a new texture initialised by `init`; on success its colour
+// space follows the graphics format, it is bound to the wrapper and awoken. A texture that cannot be
+// initialised is destroyed at once (nothing is left behind without a wrapper) and false answered.
+template <class Kind, class Init>
+bool CreateBound(ScriptingObjectPtr wrapper, int32_t graphicsFormat, Init init)
+{
+    Object* object =
+        ProduceObjectFromType(nullptr, Kind::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault);
+    if (object == nullptr)
+        return false;
+    Kind* texture = static_cast<Kind*>(object);
+    const TextureFormat format = TextureFormat(GraphicsFormatGetTextureFormat(graphicsFormat));
+    if (!init(*texture, format))
+    {
+        DestroyObjectImmediately(texture);
+        return false;
+    }
+    texture->StoreColorSpace(GraphicsFormatIsSRGB(graphicsFormat) ? 1 : 0);
+    if (wrapper != nullptr)
+        BindManagedWrapper(wrapper, texture);
+    texture->AwakeFromLoad(kAwakeFromCode);
+    return true;
+}
+
+constexpr int32_t kCreationMipChain = int32_t(kTexCreateMipChain);
+
+bool Texture3D_Internal_CreateImpl(ScriptingObjectPtr wrapper, int32_t width, int32_t height, int32_t depth,
+                                   int32_t graphicsFormat, int32_t flags)
+{
+    return CreateBound<::Texture3D>(wrapper, graphicsFormat, [&](::Texture3D& texture, TextureFormat format) {
+        return Texture3DInit(texture, width, height, depth, format, (flags & kCreationMipChain) != 0);
+    });
+}
+::Texture3D& Texture3DSelf(ScriptingObjectPtr self)
+{
+    return EngineObjectReceiverOfClassOrThrow<::Texture3D>(self);
+}
+int32_t Texture3D_get_depth(ScriptingObjectPtr self)
+{
+    return Texture3DSelf(self).GetDepth();
+}
+bool Texture3D_IsReadable(ScriptingObjectPtr self)
+{
+    return Texture3DSelf(self).IsReadable();
+}
+void Texture3D_ApplyImpl(ScriptingObjectPtr self, bool updateMipmaps, bool makeNoLongerReadable)
+{
+    ::Texture3D& texture = Texture3DSelf(self);
+    if (makeNoLongerReadable)
+        texture.ReleaseByScript();
+    texture.Apply(updateMipmaps);
+}
+void Texture3D_SetPixels(ScriptingObjectPtr self, ScriptingArrayPtr colors, int32_t mip)
+{
+    ::Texture3D& texture = Texture3DSelf(self);
+    NativeArrayViewOfManaged<ColorRGBAf> view(colors);
+    if (colors == nullptr)
+        return;
+    Texture3DSetPixels(texture, view.data(), int64_t(view.size()), mip);
+}
+bool Texture2DArray_Internal_CreateImpl(ScriptingObjectPtr wrapper, int32_t width, int32_t height, int32_t depth,
+                                        int32_t graphicsFormat, int32_t flags)
+{
+    return CreateBound<::Texture2DArray>(wrapper, graphicsFormat, [&](::Texture2DArray& texture, TextureFormat format) {
+        return Texture2DArrayInit(texture, width, height, depth, format, (flags & kCreationMipChain) != 0);
+    });
+}
+bool Cubemap_Internal_CreateImpl(ScriptingObjectPtr wrapper, int32_t size, int32_t graphicsFormat, int32_t flags,
+                                 void* nativeTexture)
+{
+    return CreateBound<::Cubemap>(wrapper, graphicsFormat, [&](::Cubemap& texture, TextureFormat format) {
+        const uint32_t creation = uint32_t(flags) & (kTexCreateMipChain | kTexCreateCrunched);
+        return texture.InitTexture(size, size, format, creation, kCubemapFaceCount, -1, nativeTexture);
+    });
+}
 } // namespace
 
 ICALL_LIST(TextureIcalls, ICALL_ENTRY_FOR(icall::Texture::GetDataWidth, Texture_GetDataWidth),
@@ -213,4 +294,11 @@ ICALL_LIST(TextureIcalls, ICALL_ENTRY_FOR(icall::Texture::GetDataWidth, Texture_
            ICALL_ENTRY_FOR(icall::Texture2D::GetPixels32, Texture2D_GetPixels32),
            ICALL_ENTRY_FOR(icall::Texture2D::SetPixels32, Texture2D_SetPixels32),
            ICALL_ENTRY_FOR(icall::Texture2D::ApplyImpl, Texture2D_ApplyImpl),
-           ICALL_ENTRY_FOR(icall::Texture2D::ResizeImpl, Texture2D_ResizeImpl));
+           ICALL_ENTRY_FOR(icall::Texture2D::ResizeImpl, Texture2D_ResizeImpl),
+           ICALL_ENTRY_FOR(icall::Texture3D::Internal_CreateImpl, Texture3D_Internal_CreateImpl),
+           ICALL_ENTRY_FOR(icall::Texture3D::get_depth, Texture3D_get_depth),
+           ICALL_ENTRY_FOR(icall::Texture3D::IsReadable, Texture3D_IsReadable),
+           ICALL_ENTRY_FOR(icall::Texture3D::ApplyImpl, Texture3D_ApplyImpl),
+           ICALL_ENTRY_FOR(icall::Texture3D::SetPixels, Texture3D_SetPixels),
+           ICALL_ENTRY_FOR(icall::Texture2DArray::Internal_CreateImpl, Texture2DArray_Internal_CreateImpl),
+           ICALL_ENTRY_FOR(icall::Cubemap::Internal_CreateImpl, Cubemap_Internal_CreateImpl));

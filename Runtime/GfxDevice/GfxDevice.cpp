@@ -500,14 +500,14 @@ void GfxDevice::IssueVRDeviceEvent(int eventId, void* data)
 
 void GfxDevice::AsyncResourceUpload(int timeSliceMs, int bufferSizeMB)
 {
-    AsyncUploadManagerTimeSlice(timeSliceMs, bufferSizeMB);
+    GetAsyncUploadManager().AsyncResourceUpload(*this, timeSliceMs, bufferSizeMB);
 }
 
-void GfxDevice::SyncAsyncResourceUpload(int, UploadFence fence)
+void GfxDevice::SyncAsyncResourceUpload(int timeSliceMs, UploadFence)
 {
-    // Each slice completes work, so the loop ends; the bound guards a manager that stops doing so.
-    for (int slices = 0; !IsAsyncUploadDone(fence) && slices < 1000000; ++slices)
-        AsyncResourceUpload(2, 4);
+    // Recorded streams carry no command handle: one step moves every command on. Textures wait on
+    // their own handle (AsyncUploadManager::Wait).
+    AsyncResourceUpload(timeSliceMs, 4);
 }
 
 void GfxDevice::SaveBuiltinParamsState(GfxDeviceState& out)

@@ -90,6 +90,8 @@ struct GraphicsCaps
     bool isGLES = false;
     bool isGLES2 = false;
     bool has3DTextures = false;
+    bool has2DArrayTextures = false;
+    bool hasCubeArrayTextures = false;
     bool hasNativeCubeShadowMaps = false;
     int npot = 0;
     // Compressed textures must have power-of-two sides while npot is at most 1 (restricted).

@@ -6,6 +6,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
+#include "Runtime/Graphics/TextureAsyncUpload.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -168,8 +169,16 @@ void Texture::Reset()
     m_ColorSpace = 0;
 }
 
+bool Texture::IsUploadPending() const
+{
+    return !AsyncUploadManager::IsFinished(AsyncUploadHandle{m_UploadCommand, m_UploadVersion});
+}
+
 void Texture::MainThreadCleanup()
 {
+    // A command still on its way would make a device texture under an ID given back below.
+    if (IsUploadPending())
+        WaitForTextureUpload(*this);
     if (m_TexID != kNoTextureID)
     {
         UnregisterTextureID(m_TexID);
@@ -237,10 +246,9 @@ bool Texture::CompletePreparedUpload()
     if (m_StreamData.path.empty())
         return false;
     RegisterTextureID(m_TexID);
-    if (m_UploadFence != 0)
+    if (m_UploadCommand != nullptr)
     {
-        if (IsGfxDeviceCreated() && !IsAsyncUploadDone(m_UploadFence))
-            WaitForAsyncUpload(m_UploadFence);
+        WaitForTextureUpload(*this);
         return true;
     }
     ErrorStringObject(GetInstanceID(),

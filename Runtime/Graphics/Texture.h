@@ -25,6 +25,7 @@
 #include "Runtime/Serialize/StreamingInfo.h"
 
 class GfxDevice;
+struct AsyncUploadCommand;
 struct ImageReference;
 
 inline constexpr int32_t kTextureClassID = 27;
@@ -172,8 +173,16 @@ public:
         m_TexelSizeX = width;
         m_TexelSizeY = height;
     }
-    void SetUploadFence(UploadFence fence) { m_UploadFence = fence; }
-    UploadFence GetUploadFence() const { return m_UploadFence; }
+    // The asynchronous upload command of a prepared upload and its version (null and 0 when none
+    // was issued); the command has finished once its version differs.
+    void SetUploadHandle(AsyncUploadCommand* command, uint64_t version)
+    {
+        m_UploadCommand = command;
+        m_UploadVersion = version;
+    }
+    AsyncUploadCommand* GetUploadCommand() const { return m_UploadCommand; }
+    uint64_t GetUploadVersion() const { return m_UploadVersion; }
+    bool IsUploadPending() const;
 
     // The usage mode and colour space, without re-applying (m_ColorSpace while building).
     void StoreUsageMode(int32_t mode) { m_LightmapFormat = mode; }
@@ -201,7 +210,8 @@ protected:
     float m_TexelSizeY = 1.0f;
     int32_t m_MipCount = 1;
     StreamingInfo m_StreamData;
-    UploadFence m_UploadFence = 0;
+    AsyncUploadCommand* m_UploadCommand = nullptr;
+    uint64_t m_UploadVersion = 0;
 };
 
 // ---- Settings (main thread) ----

@@ -5,6 +5,10 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/File/StreamingPath.h"
+#include "Runtime/Graphics/CubemapArray.h"
+#include "Runtime/Graphics/Texture2DArray.h"
+#include "Runtime/Graphics/Texture3D.h"
+#include "Runtime/Graphics/TextureAsyncUpload.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -94,7 +98,8 @@ IMPLEMENT_OBJECT_TRANSFER(Texture2D)
 bool RegisterTextureClasses(const char* moduleName)
 {
     const bool registered = Texture::RegisterClass(moduleName) && Texture2D::RegisterClass(moduleName) &&
-                            Cubemap::RegisterClass(moduleName);
+                            Cubemap::RegisterClass(moduleName) && Texture3D::RegisterClass(moduleName) &&
+                            Texture2DArray::RegisterClass(moduleName) && CubemapArray::RegisterClass(moduleName);
     InstallTextureReloader();
     return registered;
 }
@@ -651,39 +656,41 @@ void Texture2D::RebuildMipMaps()
 
 // ---- Upload ----
 
-namespace
+uint64_t DeviceSetImageSize(TextureFormat format, int mipCount, int deviceWidth, int deviceHeight, bool padded,
+                            TextureFormat& setFormat, int& setMips)
 {
-// A set at device size made from the data: scaled (bilinear, in the format or RGBA32 for block
-// formats) or padded (the image at the top left, edges extended; block formats by whole blocks).
-SharedTextureData* BuildDeviceSet(const SharedTextureData& data, int mipCount, int deviceWidth, int deviceHeight,
-                                  bool padded)
-{
-    const TextureFormat format = TextureFormat(data.format);
     const bool block = IsCompressedTextureFormat(format);
-    const TextureFormat target = block && !padded ? kTexFormatRGBA32 : format;
-    const int mips = std::min(mipCount, FullChain(deviceWidth, deviceHeight));
-    const uint64_t imageSize = ImageBytesFor(deviceWidth, deviceHeight, target, mips);
+    setFormat = block && !padded ? kTexFormatRGBA32 : format;
+    setMips = std::min(mipCount, FullChain(deviceWidth, deviceHeight));
     // Crunched data is unpacked at upload, not here; a format without a size has no pixels to place.
-    if (IsCrunchedTextureFormat(format) || imageSize == 0)
-        return nullptr;
-    SharedTextureData* set =
-        CreateSharedTextureData(deviceWidth, deviceHeight, target, imageSize, data.imageCount, mips, true, false);
-    if (set == nullptr)
-        return nullptr;
-    std::memset(set->imageData.data(), 0, set->imageData.size());
-    for (int image = 0; image < data.imageCount; ++image)
+    if (IsCrunchedTextureFormat(format))
+        return 0;
+    return ImageBytesFor(deviceWidth, deviceHeight, setFormat, setMips);
+}
+
+bool FillDeviceSet(const TextureImageSource& source, int mipCount, int deviceWidth, int deviceHeight, bool padded,
+                   uint8_t* destination)
+{
+    const TextureFormat format = source.format;
+    const bool block = IsCompressedTextureFormat(format);
+    TextureFormat target;
+    int mips = 0;
+    const uint64_t imageSize = DeviceSetImageSize(format, mipCount, deviceWidth, deviceHeight, padded, target, mips);
+    if (imageSize == 0 || destination == nullptr)
+        return false;
+    std::memset(destination, 0, size_t(imageSize * uint64_t(source.imageCount)));
+    for (int image = 0; image < source.imageCount; ++image)
         for (int mip = 0; mip < mips; ++mip)
         {
-            const int sw = MipSize(data.width, mip), sh = MipSize(data.height, mip);
+            const int sw = MipSize(source.width, mip), sh = MipSize(source.height, mip);
             const int dw = MipSize(deviceWidth, mip), dh = MipSize(deviceHeight, mip);
-            const uint64_t srcOffset = uint64_t(image) * data.completeImageSize +
-                                       ComputeMipChainSize(data.width, data.height, format, mip);
+            const uint64_t srcOffset =
+                uint64_t(image) * source.imageSize + ComputeMipChainSize(source.width, source.height, format, mip);
             const uint64_t srcBytes = ComputeImageSize(sw, sh, format);
-            if (mip >= data.mipCount || srcOffset > data.imageData.size() ||
-                srcBytes > data.imageData.size() - srcOffset)
+            if (mip >= source.mipCount || srcOffset > source.size || srcBytes > source.size - srcOffset)
                 break;
-            const uint8_t* src = data.imageData.data() + srcOffset;
-            uint8_t* dst = set->imageData.data() + uint64_t(image) * imageSize +
+            const uint8_t* src = source.data + srcOffset;
+            uint8_t* dst = destination + uint64_t(image) * imageSize +
                            ComputeMipChainSize(deviceWidth, deviceHeight, target, mip);
             if (block && padded)
             {
@@ -711,6 +718,29 @@ SharedTextureData* BuildDeviceSet(const SharedTextureData& data, int mipCount, i
             else
                 BlitImage(srcRef, dstRef, kImageBlitBilinear);
         }
+    return true;
+}
+
+namespace
+{
+// A set at device size made from the data: scaled (bilinear, in the format or RGBA32 for block
+// formats) or padded (the image at the top left, edges extended; block formats by whole blocks).
+SharedTextureData* BuildDeviceSet(const SharedTextureData& data, int mipCount, int deviceWidth, int deviceHeight,
+                                  bool padded)
+{
+    TextureFormat target;
+    int mips = 0;
+    const uint64_t imageSize =
+        DeviceSetImageSize(TextureFormat(data.format), mipCount, deviceWidth, deviceHeight, padded, target, mips);
+    if (imageSize == 0)
+        return nullptr;
+    SharedTextureData* set =
+        CreateSharedTextureData(deviceWidth, deviceHeight, target, imageSize, data.imageCount, mips, true, false);
+    if (set == nullptr)
+        return nullptr;
+    const TextureImageSource source{data.imageData.data(), data.imageData.size(), data.width, data.height,
+                                    data.mipCount, data.imageCount, TextureFormat(data.format), data.completeImageSize};
+    FillDeviceSet(source, mipCount, deviceWidth, deviceHeight, padded, set->imageData.data());
     return set;
 }
 } // namespace
@@ -875,8 +905,15 @@ bool Texture2D::CompletePreparedUpload()
 {
     if (m_StreamData.path.empty())
         return false;
-    if (m_UploadFence != 0)
-        return Texture::CompletePreparedUpload();
+    if (GetUploadCommand() != nullptr)
+    {
+        if (m_IsUnscaledUploaded)
+            RegisterTextureID(m_UnscaledTexID);
+        Texture::CompletePreparedUpload();
+        // The pixels went from the ring to the device; the texture keeps none.
+        ReleaseData(false);
+        return true;
+    }
     // No asynchronous upload was issued: read the range from the resource file now.
     core::string resolved;
     dynamic_array<uint8_t> bytes(kMemTexture);
@@ -903,6 +940,13 @@ bool Texture2D::CompletePreparedUpload()
 void Texture2D::AwakeFromLoadThreaded()
 {
     Texture::AwakeFromLoadThreaded();
+    if (m_StreamData.path.empty() || m_Width == 0 || m_TextureFormat < 0)
+        return;
+    if (StartPreparedUpload(*this, 0))
+    {
+        m_IsUploaded = true;
+        m_IsUnscaledUploaded = (m_GLWidth != m_Width || m_GLHeight != m_Height) && m_LightmapFormat != kTexUsageNormalPadded;
+    }
 }
 
 void Texture2D::AwakeFromLoad(AwakeFromLoadMode mode)

@@ -176,5 +176,25 @@ int ComputeTextureDeviceSize(int size, bool hasMips, TextureFormat format);
 // Whether the device can take the texture at its own size (see Texture2D::SupportsNonPowerOfTwo).
 bool DeviceSupportsNonPowerOfTwo(bool hasMips, TextureFormat format);
 
+// Device-size image sets made from stored images: scaled (bilinear; RGBA32 for block formats) or
+// padded (the image at the top left, edges extended; block formats by whole blocks, zero padding).
+struct TextureImageSource
+{
+    const uint8_t* data = nullptr;
+    uint64_t size = 0; // bytes readable at data
+    int width = 0;
+    int height = 0;
+    int mipCount = 1;
+    int imageCount = 1;
+    TextureFormat format = kTexFormatRGBA32;
+    uint64_t imageSize = 0; // bytes from one image to the next
+};
+// The bytes of one image of such a set, its format and mips; 0 for crunched data.
+uint64_t DeviceSetImageSize(TextureFormat format, int mipCount, int deviceWidth, int deviceHeight, bool padded,
+                            TextureFormat& setFormat, int& setMips);
+// Fills imageCount images of DeviceSetImageSize bytes at destination; false for crunched data.
+bool FillDeviceSet(const TextureImageSource& source, int mipCount, int deviceWidth, int deviceHeight, bool padded,
+                   uint8_t* destination);
+
 // Engine class list entries.
 bool RegisterTextureClasses(const char* moduleName);

@@ -7,6 +7,7 @@
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Input/InputEventQueue.h"
 #include "Runtime/Input/InputManager.h"
@@ -33,7 +34,7 @@ PresentNotificationHook g_PresentNotificationHook = nullptr;
 // Source position of the lost-device line.
 constexpr int kDeviceLostLogLine = 298;
 uint32_t g_SkippedRenderFrames = 0;
-// The asynchronous upload's time slice (ms) and buffer size (MB) while no quality settings exist.
+// The asynchronous upload's time slice (ms) and buffer size (MB) while no quality level exists.
 constexpr int kDefaultAsyncUploadTimeSlice = 2;
 constexpr int kDefaultAsyncUploadBufferSize = 4;
 
@@ -117,9 +118,15 @@ void PlayerUpdateTime()
         time->Update();
 }
 
+// The current quality level's upload slice and ring size.
 void AsyncUploadTimeSliced()
 {
-    AsyncUploadTimeSlicedUpdate(kDefaultAsyncUploadTimeSlice, kDefaultAsyncUploadBufferSize);
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const QualitySetting* level = quality != nullptr ? quality->GetCurrent() : nullptr;
+    if (level != nullptr)
+        AsyncUploadTimeSlicedUpdate(level->asyncUploadTimeSlice, level->asyncUploadBufferSize);
+    else
+        AsyncUploadTimeSlicedUpdate(kDefaultAsyncUploadTimeSlice, kDefaultAsyncUploadBufferSize);
 }
 
 // ---- EarlyUpdate ----

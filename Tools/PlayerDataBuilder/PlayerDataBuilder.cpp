@@ -21,6 +21,7 @@
 // error. Exit status: 0 written, 1 bad description or a file could not be built or written, 64 bad
 // usage.
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -407,6 +408,16 @@ int Run(const Options& options)
         Fail(options.description + ": " + error);
         return kExitFailed;
     }
+    {
+        // Texture files are named relative to the description's folder.
+        const size_t slash = options.description.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : options.description.substr(0, slash);
+        if (!LoadDescribedTextureFiles(description.textures, folder, error))
+        {
+            Fail(options.description + ": " + error);
+            return kExitFailed;
+        }
+    }
     if (options.typeTrees != TypeTreeChoice::kAsDescribed)
         description.typeTrees = options.typeTrees == TypeTreeChoice::kWith;
     for (const auto& [path, file] : options.textAssets)
@@ -466,6 +477,11 @@ int Run(const Options& options)
     }
     if (options.archive == PlayerDataArchiveMode::kNone &&
         !RemoveStale(folder + "/" + kPlayerDataArchiveFileName))
+        return kExitFailed;
+    const bool streams = std::any_of(build.files.begin(), build.files.end(), [](const PlayerDataFile& file) {
+        return file.name == kPlayerDataStreamedResourcesName;
+    });
+    if (!streams && !RemoveStale(folder + "/" + kPlayerDataStreamedResourcesName))
         return kExitFailed;
     if (!WriteInfoFile(description, options.output))
         return kExitFailed;

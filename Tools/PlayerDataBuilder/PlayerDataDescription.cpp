@@ -917,6 +917,9 @@ bool AddDescribedTextAsset(PlayerDataDescription& description, DescribedTextAsse
     for (const DescribedTextAsset& other : description.textAssets)
         if (error.empty() && other.path == asset.path)
             error = quoted + " names two text assets";
+    for (const DescribedTexture& texture : description.textures)
+        if (error.empty() && texture.path == asset.path)
+            error = quoted + " names a texture already";
     if (!error.empty())
         return false;
     description.textAssets.push_back(std::move(asset));
@@ -1007,7 +1010,7 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
         !CheckKeys(
             check, document, "",
             {"dataFolder", "bootConfig", "info", "player", "scene", "resources", "assets", "scripting",
-             "typeTrees"}))
+             "typeTrees", "textures"}))
         return false;
     if (document.HasMember("dataFolder"))
     {
@@ -1036,6 +1039,17 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
         return false;
     if (document.HasMember("scripting") && !ReadScripting(check, document["scripting"], out))
         return false;
+    if (document.HasMember("textures"))
+    {
+        // Textures share the resource manager's table with the resources and the assets.
+        std::vector<std::string> used;
+        for (const DescribedResource& resource : out.resources)
+            used.push_back(resource.path);
+        for (const DescribedAsset& asset : out.assets)
+            used.push_back(asset.path);
+        if (!ReadDescribedTextures(document["textures"], used, out.textures, error))
+            return false;
+    }
     if (document.HasMember("typeTrees"))
     {
         if (!ExpectKind(check, document["typeTrees"], JsonKind::kBoolean, "a boolean", "typeTrees"))

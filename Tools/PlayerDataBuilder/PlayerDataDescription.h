@@ -39,6 +39,8 @@
 #include <utility>
 #include <vector>
 
+#include "Tools/PlayerDataBuilder/PlayerDataTextures.h"
+
 // Caps on what one description may ask for.
 inline constexpr size_t kDescriptionMaxFileSize = 16u << 20;
 inline constexpr size_t kDescriptionMaxObjectsPerList = 10000;
@@ -230,6 +232,7 @@ struct PlayerDataDescription
     std::vector<DescribedResource> resources;
     std::vector<DescribedAsset> assets;         // "assets", in listed order
     std::vector<DescribedTextAsset> textAssets; // from the command line, in given order
+    std::vector<DescribedTexture> textures;     // "textures", in listed order
     std::vector<DescribedAssembly> assemblies = DefaultDescribedAssemblies(); // "scripting.assemblies"
     bool assembliesListed = false; // "scripting.assemblies" was given
     std::vector<DescribedRunOnLoad> runOnLoad; // "scripting.runOnLoad", in listed order

@@ -941,6 +941,13 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
     built = built && MakeTextAssets(description, resourcesFile,
                                     nextResourcePathID + static_cast<int64_t>(description.assets.size()),
                                     prefabs, textAssets, error);
+    std::vector<uint8_t> streamedPixels;
+    const int64_t firstTexturePathID = nextResourcePathID + static_cast<int64_t>(description.assets.size()) +
+                                       static_cast<int64_t>(description.textAssets.size());
+    built = built && MakeDescribedTextures(
+                         description.textures,
+                         [&](const RuntimeTypeRecord* type, int64_t pathID) { return resourcesFile.Make(type, pathID); },
+                         firstTexturePathID, prefabs, streamedPixels, error);
     built = built && MakeScene(description, tags, scripts, sceneFile, names, pending, error);
     built = built && SetPendingScripts(pending, resourceRoots, assets, textAssets, error);
     if (!built)
@@ -956,6 +963,8 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
     out.files.push_back({kPlayerDataSharedAssetsName,
                          BuildPreloadFile(kPlayerDataSharedAssetsName, description.typeTrees, out), true});
     out.files.push_back({kPlayerDataResourcesName, resourcesFile.Build(), true});
+    if (!streamedPixels.empty())
+        out.files.push_back({kPlayerDataStreamedResourcesName, std::move(streamedPixels), false});
     if (!BuildArchive(archive, out, error))
     {
         out = PlayerDataBuild();

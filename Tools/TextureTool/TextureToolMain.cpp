@@ -1,8 +1,13 @@
 // texture-tool: decodes block files to PNG and converts PNG images into uncompressed texture
 // formats (see TextureTool.h).
+#include <cstring>
+
+#include "Tools/TextureTool/TextureExtract.h"
 #include "Tools/TextureTool/TextureTool.h"
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::strcmp(argv[1], "extract") == 0)
+        return texturetool::RunExtract(argc, argv);
     return texturetool::Run(argc, argv);
 }

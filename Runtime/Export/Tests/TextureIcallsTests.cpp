@@ -11,7 +11,11 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVectors.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Texture2DArray.h"
+#include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -137,6 +141,64 @@ TEST_F(TextureIcalls, ScriptValuesTheDataCannotTakeAreRefused)
     EXPECT_EQ(texture->get_width(), 2);
     ScriptingExceptionPtr raised = CatchManaged([&] { NewTexture(-1, 4, kTexFormatRGBA32, false); });
     EXPECT_EQ(ExceptionClassName(raised), "System.ArgumentException");
+}
+// The volume, array and cube kinds made from a graphics format: the engine texture of that kind and
+// colour space, the volume's members, and a creation the engine refuses leaving no object behind.
+TEST_F(TextureIcalls, VolumesArraysAndCubesAreMadeFromAGraphicsFormat)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const GraphicsCaps saved = caps;
+    caps.has3DTextures = true;
+    caps.has2DArrayTextures = false;
+    const int linear = GetGraphicsFormat(kTexFormatRGBA32, false);
+    const int srgb = GetGraphicsFormat(kTexFormatRGBA32, true);
+    ASSERT_NE(linear, srgb);
+
+    auto* volume = static_cast<RazezAraruz::Texture3D*>(scripting::ObjectNew(RazezAraruz::Texture3D::ManagedClass()));
+    volume->Construct(4, 4, 2, linear, 1);
+    Object* native = ManagedRefToNativeOrThrow(ScriptingObjectPtr(volume));
+    ASSERT_NE(native, nullptr);
+    ASSERT_TRUE(native->Is<::Texture3D>());
+    DestroyAtTearDown(native->GetInstanceID());
+    auto& engineVolume = static_cast<::Texture3D&>(*native);
+    EXPECT_EQ(volume->get_depth(), 2);
+    EXPECT_EQ(engineVolume.GetMipmapCount(), 3) << "flag bit 0 asks for the mip chain";
+    EXPECT_TRUE(volume->get_isReadable());
+    scripting::Exception* exception = nullptr;
+    scripting::Array* colors = scripting::ArrayNew(scripting::ManagedClassOf<RazezAraruz::Color>::Get(), 32, &exception);
+    ASSERT_NE(colors, nullptr);
+    auto* values = static_cast<RazezAraruz::Color*>(scripting::ArrayElementAddress(colors, 0));
+    for (int i = 0; i < 32; ++i)
+        values[i] = RazezAraruz::Color{0.0f, 1.0f, 0.0f, 1.0f};
+    LogCapture capture;
+    volume->SetPixels(colors, 3);
+    EXPECT_EQ(capture.Count("Invalid mip level"), 1u);
+    volume->SetPixels(colors, 0);
+    EXPECT_EQ(engineVolume.GetData()[1], 255);
+    EXPECT_EQ(engineVolume.GetUpdateCount(), 1u);
+    volume->Apply(false, true);
+    EXPECT_FALSE(volume->get_isReadable());
+    EXPECT_TRUE(engineVolume.IsReleasedByScript());
+    EXPECT_EQ(engineVolume.GetData(), nullptr) << "uploaded, then dropped";
+
+    auto* cube = static_cast<RazezAraruz::Cubemap*>(scripting::ObjectNew(RazezAraruz::Cubemap::ManagedClass()));
+    cube->Construct(8, srgb, 0);
+    Object* nativeCube = ManagedRefToNativeOrThrow(ScriptingObjectPtr(cube));
+    ASSERT_NE(nativeCube, nullptr);
+    ASSERT_TRUE(nativeCube->Is<::Cubemap>());
+    DestroyAtTearDown(nativeCube->GetInstanceID());
+    EXPECT_EQ(static_cast<::Cubemap*>(nativeCube)->GetStoredColorSpace(), 1) << "an sRGB graphics format";
+
+    dynamic_array<Object*> before(kMemTempAlloc);
+    FindAllObjectsOfType(::Texture2DArray::GetClassRuntimeType(), before, ObjectSortMode::kByInstanceID);
+    auto* array =
+        static_cast<RazezAraruz::Texture2DArray*>(scripting::ObjectNew(RazezAraruz::Texture2DArray::ManagedClass()));
+    array->Construct(4, 4, 2, linear, 0);
+    EXPECT_EQ(capture.Count("Texture2DArray is not supported on this platform/GPU"), 1u);
+    dynamic_array<Object*> after(kMemTempAlloc);
+    FindAllObjectsOfType(::Texture2DArray::GetClassRuntimeType(), after, ObjectSortMode::kByInstanceID);
+    EXPECT_EQ(after.size(), before.size()) << "a refused creation leaves no texture behind";
+    caps = saved;
 }
 } // namespace
 } // namespace enginetests

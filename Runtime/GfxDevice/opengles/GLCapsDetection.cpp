@@ -204,6 +204,7 @@ void FillSharedCaps(const GLEntryPointSet& api, const GraphicsCapsGLES& gles, Gr
                          api.gl.glGetQueryObjectui64v != nullptr;
     caps.maxRandomWrites = gles.maxRandomWrites;
     caps.maxTextureArraySlices = gles.maxTextureArraySlices;
+    caps.has2DArrayTextures = gles.maxTextureArraySlices > 1;
     // The per-tier row follows a phone's device generation; this host has none.
     caps.activeTier = 0;
     caps.usesOpenGLDepthConvention = true;

@@ -601,3 +601,38 @@ TEST_F(Texture2DTest, AByteSwappedReadSwapsTheSixteenBitPixels)
     EXPECT_EQ(target->GetSharedData()->imageData[2], 3);
 }
 } // namespace
+
+TEST(TextureDeviceSets, CrunchedDataBuildsNoDeviceSizeSet)
+{
+    struct Case
+    {
+        TextureFormat format;
+        bool padded;
+        uint64_t bytes;
+        TextureFormat setFormat;
+    };
+    const Case cases[] = {
+        {kTexFormatRGBA32, false, 8 * 8 * 4, kTexFormatRGBA32},
+        {kTexFormatRGBA32, true, 8 * 8 * 4, kTexFormatRGBA32},
+        {kTexFormatDXT1, false, 8 * 8 * 4, kTexFormatRGBA32}, // block formats scale into RGBA32
+        {kTexFormatDXT1, true, 32, kTexFormatDXT1},           // and pad by whole blocks
+        {kTexFormatDXT1Crunched, false, 0, kTexFormatDXT1Crunched},
+        {kTexFormatDXT1Crunched, true, 0, kTexFormatDXT1Crunched},
+        {kTexFormatETC2_RGBACrunched, true, 0, kTexFormatETC2_RGBACrunched},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "format " << int(c.format) << (c.padded ? " padded" : " scaled"));
+        TextureFormat setFormat;
+        int setMips = 0;
+        EXPECT_EQ(DeviceSetImageSize(c.format, 1, 8, 8, c.padded, setFormat, setMips), c.bytes);
+        if (c.bytes != 0)
+            EXPECT_EQ(setFormat, c.setFormat);
+        std::vector<uint8_t> source(256, 0x11);
+        std::vector<uint8_t> destination(256, 0xAB);
+        const TextureImageSource view{source.data(), source.size(), 6, 6, 1, 1, c.format, source.size()};
+        EXPECT_EQ(FillDeviceSet(view, 1, 8, 8, c.padded, destination.data()), c.bytes != 0);
+        if (c.bytes == 0)
+            EXPECT_EQ(destination, std::vector<uint8_t>(256, 0xAB)) << "nothing written for crunched data";
+    }
+}

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -31,6 +32,7 @@ struct RecordedUpload
     int mipCount = 0;
     uint32_t flags = 0;
     std::vector<uint8_t> bytes;
+    int depth = 1; // slices, cubemaps or the volume's depth
 };
 
 class TextureRecordingDevice : public GfxDeviceNull
@@ -54,6 +56,32 @@ public:
         RecordedUpload upload{id, kTexDimCube, faceDataSize, size, size, format, mipCount, flags, {}};
         if (data != nullptr && faceDataSize > 0)
             upload.bytes.assign(data, data + size_t(faceDataSize) * 6);
+        uploads.push_back(upload);
+    }
+    void UploadTexture3D(TextureID id, const uint8_t* data, int dataSize, int width, int height, int depth,
+                         int format, int mipCount, uint32_t flags) override
+    {
+        Record(id, kTexDim3D, data, size_t(std::max(dataSize, 0)), dataSize, width, height, depth, format, mipCount,
+               flags);
+    }
+    void UploadTexture2DArray(TextureID id, const uint8_t* data, size_t elementSize, int width, int height, int depth,
+                              int format, int mipCount, uint32_t flags) override
+    {
+        Record(id, kTexDim2DArray, data, elementSize * size_t(depth), int(elementSize), width, height, depth, format,
+               mipCount, flags);
+    }
+    void UploadTextureCubeArray(TextureID id, const uint8_t* data, size_t elementSize, int width, int cubeCount,
+                                int format, int mipCount, uint32_t flags) override
+    {
+        Record(id, kTexDimCubeArray, data, elementSize * size_t(cubeCount) * 6, int(elementSize), width, width,
+               cubeCount, format, mipCount, flags);
+    }
+    void Record(TextureID id, int dimension, const uint8_t* data, size_t bytes, int dataSize, int width, int height,
+                int depth, int format, int mipCount, uint32_t flags)
+    {
+        RecordedUpload upload{id, dimension, dataSize, width, height, format, mipCount, flags, {}, depth};
+        if (data != nullptr)
+            upload.bytes.assign(data, data + bytes);
         uploads.push_back(upload);
     }
     void DeleteTexture(TextureID id) override { deleted.push_back(id); }

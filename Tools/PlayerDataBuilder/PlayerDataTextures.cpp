@@ -1,0 +1,225 @@
+#include "Tools/PlayerDataBuilder/PlayerDataTextures.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Texture2DArray.h"
+#include "Runtime/Graphics/Texture3D.h"
+#include "Runtime/Graphics/TextureImageSizes.h"
+#include "Tools/TextureTool/TextureTool.h"
+
+namespace
+{
+// The stored pixels of one image of `width` x `height`: from a PNG converted into the format, or a
+// block file's blocks (which keep their format).
+bool LoadImage(const DescribedTexture& texture, TextureFormat& format, int& width, int& height,
+               std::vector<uint8_t>& bytes, std::string& error)
+{
+    const std::string& path = texture.resolvedFile;
+    const bool png = path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0;
+    if (png)
+    {
+        texturetool::RGBAImage image;
+        format = texture.format < 0 ? kTexFormatRGBA32 : TextureFormat(texture.format);
+        if (!texturetool::ReadPng(path, image, error) || !texturetool::ConvertImage(image, format, bytes, error))
+            return false;
+        width = image.width;
+        height = image.height;
+        return true;
+    }
+    texturetool::BlockImage blocks;
+    if (!texturetool::ReadBlockFile(path, TextureFormat(std::max(texture.format, 0)), texture.rawWidth,
+                                    texture.rawHeight, blocks, error))
+        return false;
+    if (texture.format >= 0 && TextureFormat(texture.format) != blocks.format)
+    {
+        error = "the block file holds format " + std::to_string(int(blocks.format)) + ", not " +
+                std::to_string(texture.format);
+        return false;
+    }
+    format = blocks.format;
+    width = blocks.width;
+    height = blocks.height;
+    bytes = std::move(blocks.blocks);
+    return true;
+}
+
+// Copies rows [firstRow, firstRow + rows) of columns [firstColumn, firstColumn + columns) of an
+// uncompressed image into `to`, tightly packed.
+bool CopyRegion(const std::vector<uint8_t>& image, int imageWidth, TextureFormat format, int firstColumn, int firstRow,
+                int columns, int rows, uint8_t* to)
+{
+    const int pixel = GetTextureFormatBytesPerPixel(format);
+    if (pixel <= 0 || IsCompressedTextureFormat(format))
+        return false;
+    const size_t rowBytes = size_t(imageWidth) * size_t(pixel);
+    for (int row = 0; row < rows; ++row)
+        std::memcpy(to + size_t(row) * size_t(columns) * size_t(pixel),
+                    image.data() + size_t(firstRow + row) * rowBytes + size_t(firstColumn) * size_t(pixel),
+                    size_t(columns) * size_t(pixel));
+    return true;
+}
+
+void ApplyCommon(const DescribedTexture& described, Texture& texture)
+{
+    GLTextureSettings& settings = texture.GetSettings();
+    settings.m_FilterMode = described.filter;
+    settings.m_WrapU = settings.m_WrapV = settings.m_WrapW = described.wrap;
+    texture.StoreColorSpace(described.colorSpace);
+    texture.SetName(described.name.c_str());
+}
+
+void Stream(Texture& texture, const uint8_t* data, uint64_t size, std::vector<uint8_t>& streamed)
+{
+    while (streamed.size() % 16 != 0)
+        streamed.push_back(0);
+    StreamingInfo& info = texture.GetStreamData();
+    info.path = kPlayerDataStreamedResourcesName;
+    info.offset = streamed.size();
+    info.size = uint32_t(size);
+    streamed.insert(streamed.end(), data, data + size);
+}
+
+Object* Make2D(const DescribedTexture& described, const MakeFileObject& make, int64_t pathID, TextureFormat format,
+               int width, int height, const std::vector<uint8_t>& bytes, std::vector<uint8_t>& streamed,
+               std::string& error)
+{
+    const bool cube = described.kind == DescribedTextureKind::kCube;
+    const int faces = cube ? kCubemapFaceCount : 1;
+    const int side = cube ? width / kCubemapFaceCount : width;
+    if (cube && (width != height * kCubemapFaceCount))
+    {
+        error = "a cubemap's image is its six square faces side by side (width = 6 x height), not " +
+                std::to_string(width) + " x " + std::to_string(height);
+        return nullptr;
+    }
+    if (described.mips && IsCompressedTextureFormat(format))
+    {
+        error = "mips are made only for uncompressed formats";
+        return nullptr;
+    }
+    auto* texture = static_cast<Texture2D*>(
+        make(cube ? Cubemap::GetClassRuntimeType() : Texture2D::GetClassRuntimeType(), pathID));
+    if (texture == nullptr ||
+        !texture->InitTexture(side, height, format, described.mips ? kTexCreateMipChain : 0, faces, -1))
+    {
+        error = "the texture could not be made at " + std::to_string(side) + " x " + std::to_string(height) +
+                " in format " + std::to_string(int(format));
+        return nullptr;
+    }
+    SharedTextureData* data = texture->GetSharedData();
+    const uint64_t top = ComputeImageSize(side, height, format);
+    for (int face = 0; face < faces; ++face)
+    {
+        uint8_t* to = data->imageData.data() + uint64_t(face) * data->completeImageSize;
+        if (!cube)
+            std::memcpy(to, bytes.data(), size_t(std::min<uint64_t>(top, bytes.size())));
+        else if (!CopyRegion(bytes, width, format, face * side, 0, side, height, to))
+        {
+            error = "a cubemap needs an uncompressed format";
+            return nullptr;
+        }
+    }
+    if (described.mips)
+        texture->RebuildMipMaps();
+    texture->SetIsReadable(described.readable);
+    ApplyCommon(described, *texture);
+    if (described.streamed)
+        Stream(*texture, data->imageData.data(), data->completeImageSize * uint64_t(faces), streamed);
+    return texture;
+}
+
+Object* MakeSliced(const DescribedTexture& described, const MakeFileObject& make, int64_t pathID,
+                   TextureFormat format, int width, int height, const std::vector<uint8_t>& bytes,
+                   std::vector<uint8_t>& streamed, std::string& error)
+{
+    const bool volume = described.kind == DescribedTextureKind::k3D;
+    if (height % described.slices != 0)
+    {
+        error = "the image's height " + std::to_string(height) + " is not a whole number of " +
+                std::to_string(described.slices) + " slices";
+        return nullptr;
+    }
+    const int sliceHeight = height / described.slices;
+    // The builder has no device: creation is checked against the largest the engine stores.
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const GraphicsCaps saved = caps;
+    caps.has2DArrayTextures = caps.has3DTextures = true;
+    caps.maxTextureArraySlices = 2048;
+    caps.maxTextureSize = texturetool::kMaxSide;
+    caps.npot = 2;
+    SlicedTexture* texture = nullptr;
+    bool made = false;
+    if (volume)
+    {
+        auto* made3D = static_cast<Texture3D*>(make(Texture3D::GetClassRuntimeType(), pathID));
+        made = made3D != nullptr && made3D->Init(width, sliceHeight, described.slices, format, described.mips);
+        texture = made3D;
+    }
+    else
+    {
+        auto* array = static_cast<Texture2DArray*>(make(Texture2DArray::GetClassRuntimeType(), pathID));
+        made = array != nullptr && array->Init(width, sliceHeight, described.slices, format, described.mips);
+        texture = array;
+    }
+    caps = saved;
+    if (!made)
+    {
+        error = "the texture could not be made at " + std::to_string(width) + " x " + std::to_string(sliceHeight) +
+                " x " + std::to_string(described.slices) + " in format " + std::to_string(int(format));
+        return nullptr;
+    }
+    const uint64_t slice = ComputeImageSize(width, sliceHeight, format);
+    if (uint64_t(described.slices) * slice > bytes.size())
+    {
+        error = "the slices do not fall on whole block rows of the image";
+        return nullptr;
+    }
+    for (int i = 0; i < described.slices; ++i)
+    {
+        // A volume's level 0 holds the slices one after another; an array's slices are spaced by
+        // their mip chains.
+        uint8_t* to = texture->GetData() + uint64_t(i) * (volume ? slice : texture->GetImageSize());
+        std::memcpy(to, bytes.data() + uint64_t(i) * slice, size_t(slice));
+    }
+    if (described.mips)
+        texture->RebuildMipMaps();
+    texture->SetIsReadable(described.readable);
+    ApplyCommon(described, *texture);
+    if (described.streamed)
+        Stream(*texture, texture->GetData(), texture->GetDataSize(), streamed);
+    return texture;
+}
+} // namespace
+
+bool MakeDescribedTextures(const std::vector<DescribedTexture>& textures, const MakeFileObject& make,
+                           int64_t nextPathID, std::vector<std::pair<std::string, int64_t>>& listed,
+                           std::vector<uint8_t>& streamed, std::string& error)
+{
+    for (const DescribedTexture& described : textures)
+    {
+        TextureFormat format = kTexFormatRGBA32;
+        int width = 0, height = 0;
+        std::vector<uint8_t> bytes;
+        std::string why;
+        if (!LoadImage(described, format, width, height, bytes, why))
+        {
+            error = described.where + ".file: " + why;
+            return false;
+        }
+        const int64_t pathID = nextPathID++;
+        const bool flat = described.kind == DescribedTextureKind::k2D || described.kind == DescribedTextureKind::kCube;
+        Object* object = flat ? Make2D(described, make, pathID, format, width, height, bytes, streamed, why)
+                              : MakeSliced(described, make, pathID, format, width, height, bytes, streamed, why);
+        if (object == nullptr)
+        {
+            error = described.where + ": " + why;
+            return false;
+        }
+        listed.emplace_back(described.path, pathID);
+    }
+    return true;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The description's "textures": texture objects of resources.assets made from image files, listed in
+// the resource manager's table by their path (so Resources.Load finds them). An entry names the
+// file (a PNG, a .pkm or .astc block file, or raw blocks with "format", "width" and "height"), the
+// kind ("2D", "Cube": six square faces side by side, "2DArray" and "3D": "slices" images stacked top
+// to bottom), the stored format (uncompressed formats are converted from the image; block files keep
+// their own), whether the mip chain is made, whether the texture stays readable, its filter, wrap and
+// colour space, and whether its pixels are streamed into resources.assets.resS beside the file
+// (m_StreamData) instead of travelling inside it.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <rapidjson/document.h>
+
+#include "Runtime/Graphics/TextureFormat.h"
+
+class Object;
+struct RuntimeTypeRecord;
+
+enum class DescribedTextureKind
+{
+    k2D,
+    kCube,
+    k2DArray,
+    k3D,
+};
+
+struct DescribedTexture
+{
+    std::string path;
+    std::string name;
+    std::string file;      // relative to the description's folder
+    std::string resolvedFile; // the file joined to the description's folder (LoadDescribedTextureFiles)
+    DescribedTextureKind kind = DescribedTextureKind::k2D;
+    int format = -1; // -1: the file's own (RGBA32 for a PNG)
+    int rawWidth = 0;
+    int rawHeight = 0;
+    int slices = 1;
+    bool mips = false;
+    bool readable = false;
+    int filter = 1;
+    int wrap = 0;
+    int colorSpace = 0;
+    bool streamed = false;
+    std::string where; // "textures[1]"
+};
+inline constexpr size_t kDescriptionMaxTextures = 1000;
+inline constexpr char kPlayerDataStreamedResourcesName[] = "resources.assets.resS";
+
+// Reads "textures" (checked: paths unique among themselves and not in `usedPaths`, contained file
+// paths, kinds, formats and ranges). False with `error` set ("textures[i].field: what").
+bool ReadDescribedTextures(const rapidjson::Value& value, const std::vector<std::string>& usedPaths,
+                           std::vector<DescribedTexture>& out, std::string& error);
+
+// Joins every texture's file to `folder` (the description's) and checks that it is a regular file.
+// False with `error` set.
+bool LoadDescribedTextureFiles(std::vector<DescribedTexture>& textures, const std::string& folder,
+                               std::string& error);
+
+// Makes an object of a class at a path ID of resources.assets (null when it cannot be made).
+using MakeFileObject = std::function<Object*(const RuntimeTypeRecord* type, int64_t pathID)>;
+
+// Makes the textures from nextPathID on, listing (path, path ID) pairs; streamed pixels go to
+// `streamed` (each range 16-byte aligned). False with `error` set.
+bool MakeDescribedTextures(const std::vector<DescribedTexture>& textures, const MakeFileObject& make, int64_t nextPathID,
+                           std::vector<std::pair<std::string, int64_t>>& listed, std::vector<uint8_t>& streamed,
+                           std::string& error);

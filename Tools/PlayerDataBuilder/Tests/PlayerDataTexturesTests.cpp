@@ -1,0 +1,288 @@
+// The description's textures, built in-process: every kind inline and streamed, read back through
+// the engine's loader from resources.assets and resources.assets.resS.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "Runtime/File/StreamingPath.h"
+#include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Texture2DArray.h"
+#include "Runtime/Graphics/Texture3D.h"
+#include "Runtime/Serialize/LoadingAndIntegration.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Tests/ChildProcess.h"
+#include "Tests/MemoryLabelLeakListener.h"
+#include "Tests/TemporaryDirectory.h"
+#include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
+#include "Tools/PlayerDataBuilder/PlayerDataWriter.h"
+#include "Tools/TextureTool/TextureTool.h"
+
+namespace
+{
+// A width x height image whose pixel (x, y) is (x * 16, y * 16, x + y, 255).
+texturetool::RGBAImage Gradient(int width, int height)
+{
+    texturetool::RGBAImage image;
+    image.width = width;
+    image.height = height;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.pixels.insert(image.pixels.end(),
+                                {uint8_t(x * 16), uint8_t(y * 16), uint8_t(x + y), uint8_t(255)});
+    return image;
+}
+
+// Later IDs first.
+void DeleteLiveObjects()
+{
+    dynamic_array<Object*> live(kMemTempAlloc);
+    FindAllObjectsOfType(Object::GetClassRuntimeType(), live, ObjectSortMode::kByInstanceID);
+    for (size_t i = live.size(); i-- > 0;)
+        DeleteObjectInternal(live[i]);
+}
+
+const PlayerDataFile* FindFile(const PlayerDataBuild& build, const char* name)
+{
+    for (const PlayerDataFile& file : build.files)
+        if (file.name == name)
+            return &file;
+    return nullptr;
+}
+
+class PlayerDataTexturesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ExemptMemoryLabelFromThisTest(kMemNewDelete); }
+    void TearDown() override { SetStreamingDataFolder(nullptr); }
+
+    bool Describe(const std::string& texturesJson, PlayerDataDescription& description, std::string& error)
+    {
+        const std::string json = "{\"scene\": {\"path\": \"Assets/Scenes/T.durez\", \"objects\": [{\"name\": "
+                                 "\"Root\"}]}, \"textures\": " +
+                                 texturesJson + "}";
+        return ParsePlayerDataDescription(json, description, error) &&
+               LoadDescribedTextureFiles(description.textures, folder.Path(), error);
+    }
+    template <class T>
+    T* LoadedTexture(const std::string& path, int64_t pathID)
+    {
+        const int32_t id = GetPersistentManager().GetInstanceIDFromPathAndPathID(path.c_str(), pathID);
+        Object* object = ObjectFromInstanceID(id);
+        return object != nullptr && object->Is<T>() ? static_cast<T*>(object) : nullptr;
+    }
+
+    TemporaryDirectory folder{"builder-textures"};
+};
+
+TEST_F(PlayerDataTexturesTest, EveryKindIsStoredInlineOrStreamedAndReadsBack)
+{
+    std::string error;
+    ASSERT_TRUE(texturetool::WritePng(folder.Path() + "/checker.png", Gradient(8, 8), error)) << error;
+    ASSERT_TRUE(texturetool::WritePng(folder.Path() + "/faces.png", Gradient(24, 4), error)) << error;
+    ASSERT_TRUE(texturetool::WritePng(folder.Path() + "/slices.png", Gradient(4, 16), error)) << error;
+    folder.Write("blocks.raw", std::string(8, '\x5a'));
+    PlayerDataDescription description;
+    ASSERT_TRUE(Describe(R"([
+        {"path": "textures/checker", "file": "checker.png", "mips": true, "readable": true, "filter": 0, "wrap": 1},
+        {"path": "textures/streamed", "file": "checker.png", "format": 3, "streamed": true},
+        {"path": "textures/sky", "file": "faces.png", "kind": "Cube", "streamed": true},
+        {"path": "textures/layers", "file": "slices.png", "kind": "2DArray", "slices": 4, "readable": true},
+        {"path": "textures/volume", "file": "slices.png", "kind": "3D", "slices": 4, "streamed": true},
+        {"path": "textures/blocks", "file": "blocks.raw", "format": 10, "width": 4, "height": 4}
+    ])",
+                         description, error))
+        << error;
+    PlayerDataEngine engine(nullptr, PlayerDataScripting::kNone);
+    ASSERT_TRUE(engine.IsReady());
+    PlayerDataBuild build;
+    ASSERT_TRUE(BuildPlayerData(description, PlayerDataArchiveMode::kNone, build, error)) << error;
+    const PlayerDataFile* resources = FindFile(build, kPlayerDataResourcesName);
+    const PlayerDataFile* streamed = FindFile(build, kPlayerDataStreamedResourcesName);
+    ASSERT_NE(resources, nullptr);
+    ASSERT_NE(streamed, nullptr);
+    ASSERT_EQ(mkdir((folder.Path() + "/Data").c_str(), 0700), 0);
+    const std::string path =
+        folder.Write("Data/resources.assets", std::string(resources->bytes.begin(), resources->bytes.end()));
+    folder.Write("Data/resources.assets.resS", std::string(streamed->bytes.begin(), streamed->bytes.end()));
+    ASSERT_TRUE(SetStreamingDataFolder((folder.Path() + "/Data").c_str()));
+    ASSERT_EQ(LoadFileCompletely(GetPersistentManager(), path.c_str()), 0);
+
+    const texturetool::RGBAImage checker = Gradient(8, 8);
+    Texture2D* inlineTexture = LoadedTexture<Texture2D>(path, 1);
+    ASSERT_NE(inlineTexture, nullptr);
+    EXPECT_STREQ(inlineTexture->GetName(), "checker");
+    EXPECT_EQ(inlineTexture->GetMipmapCount(), 4);
+    EXPECT_TRUE(inlineTexture->IsReadable());
+    EXPECT_EQ(inlineTexture->GetSettings().m_FilterMode, 0);
+    EXPECT_EQ(inlineTexture->GetSettings().m_WrapV, 1);
+    EXPECT_TRUE(inlineTexture->GetStreamData().path.empty());
+    ASSERT_NE(inlineTexture->GetSharedData(), nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(inlineTexture->GetSharedData()->imageData.begin(),
+                                   inlineTexture->GetSharedData()->imageData.begin() + 256),
+              checker.pixels);
+
+    Texture2D* streamedTexture = LoadedTexture<Texture2D>(path, 2);
+    ASSERT_NE(streamedTexture, nullptr);
+    EXPECT_EQ(streamedTexture->GetTextureFormat(), kTexFormatRGB24) << "converted through the image layer";
+    EXPECT_EQ(streamedTexture->GetStreamData().path, core::string(kPlayerDataStreamedResourcesName));
+    ASSERT_NE(streamedTexture->GetSharedData(), nullptr) << "read from the resource file (no device here)";
+    ASSERT_EQ(streamedTexture->GetSharedData()->imageData.size(), 8u * 8 * 3 + 3);
+    const uint8_t* rgb = streamedTexture->GetSharedData()->imageData.data();
+    EXPECT_EQ(rgb[3 * 9 + 0], checker.pixels[4 * 9 + 0]);
+    EXPECT_EQ(rgb[3 * 9 + 1], checker.pixels[4 * 9 + 1]);
+
+    Cubemap* sky = LoadedTexture<Cubemap>(path, 3);
+    ASSERT_NE(sky, nullptr);
+    EXPECT_EQ(sky->GetDataWidth(), 4);
+    ASSERT_NE(sky->GetSharedData(), nullptr);
+    const uint8_t* faces = sky->GetSharedData()->imageData.data();
+    EXPECT_EQ(faces[sky->GetCompleteImageSize() * 2], uint8_t(8 * 16)) << "face 2 starts at column 8";
+
+    Texture2DArray* layers = LoadedTexture<Texture2DArray>(path, 4);
+    ASSERT_NE(layers, nullptr);
+    EXPECT_EQ(layers->GetSliceCount(), 4);
+    EXPECT_EQ(layers->GetDataHeight(), 4);
+    ASSERT_NE(layers->GetData(), nullptr);
+    EXPECT_EQ(layers->GetData()[layers->GetImageSize() * 3 + 1], uint8_t(12 * 16)) << "slice 3 starts at row 12";
+
+    Texture3D* volume = LoadedTexture<Texture3D>(path, 5);
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(volume->GetDepth(), 4);
+    ASSERT_NE(volume->GetData(), nullptr);
+    EXPECT_EQ(volume->GetData()[4 * 4 * 4 * 2 + 1], uint8_t(8 * 16)) << "depth slice 2 is rows 8 to 11";
+
+    Texture2D* blocks = LoadedTexture<Texture2D>(path, 6);
+    ASSERT_NE(blocks, nullptr);
+    EXPECT_EQ(blocks->GetTextureFormat(), kTexFormatDXT1);
+    ASSERT_NE(blocks->GetSharedData(), nullptr);
+    EXPECT_EQ(blocks->GetSharedData()->imageData[0], 0x5a);
+    DeleteLiveObjects();
+}
+
+// texture-tool extract over what the builder wrote: the stored image back as a PNG, inline or
+// streamed, decoded when compressed, with one line naming kind, size, format and mips.
+TEST_F(PlayerDataTexturesTest, TheTextureToolExtractsWhatTheBuilderStored)
+{
+    std::string error;
+    ASSERT_TRUE(texturetool::WritePng(folder.Path() + "/checker.png", Gradient(8, 8), error)) << error;
+    ASSERT_TRUE(texturetool::WritePng(folder.Path() + "/faces.png", Gradient(24, 4), error)) << error;
+    // Four ETC blocks of 4 x 4 (an 8 x 8 image), each of its own colours.
+    std::string etc;
+    for (int block = 0; block < 4; ++block)
+        etc += std::string{char(0x10 * block + 0x1f), char(0x80), char(0x3c), char(0x02), char(0x0f), char(0xf0),
+                           char(0x55), char(0xaa)};
+    folder.Write("blocks.raw", etc);
+    texturetool::BlockImage blocks;
+    texturetool::RGBAImage decoded;
+    ASSERT_TRUE(texturetool::ReadBlockFile(folder.Path() + "/blocks.raw", kTexFormatETC_RGB, 8, 8, blocks, error) &&
+                texturetool::DecodeBlockImage(blocks, decoded, error))
+        << error;
+    PlayerDataDescription description;
+    ASSERT_TRUE(Describe(R"([
+        {"path": "textures/checker", "file": "checker.png", "streamed": true},
+        {"path": "textures/inline", "file": "checker.png", "mips": true},
+        {"path": "textures/sky", "file": "faces.png", "kind": "Cube"},
+        {"path": "textures/blocks", "file": "blocks.raw", "format": 34, "width": 8, "height": 8}
+    ])",
+                         description, error))
+        << error;
+    {
+        PlayerDataEngine engine(nullptr, PlayerDataScripting::kNone);
+        ASSERT_TRUE(engine.IsReady());
+        PlayerDataBuild build;
+        ASSERT_TRUE(BuildPlayerData(description, PlayerDataArchiveMode::kNone, build, error)) << error;
+        ASSERT_EQ(mkdir((folder.Path() + "/Data").c_str(), 0700), 0);
+        for (const PlayerDataFile& file : build.files)
+            folder.Write("Data/" + file.name, std::string(file.bytes.begin(), file.bytes.end()));
+    }
+    struct Case
+    {
+        const char* path;
+        const char* line;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"textures/checker", "2D checker: 8 x 8, format 4, 1 mips\n", 8, 8},
+        {"textures/inline", "2D inline: 8 x 8, format 4, 4 mips\n", 8, 8},
+        {"textures/sky", "Cube sky: 4 x 4, format 4, 1 mips\n", 4, 4},
+        {"textures/blocks", "2D blocks: 8 x 8, format 34, 1 mips\n", 8, 8},
+    };
+    const texturetool::RGBAImage checker = Gradient(8, 8);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        const std::string out = folder.Path() + "/out.png";
+        const ChildProcessResult run = RunChildProcess(
+            TEXTURE_TOOL_PATH, {"extract", folder.Path() + "/Data/resources.assets", c.path, out});
+        ASSERT_TRUE(run.started) << run.error;
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, c.line);
+        texturetool::RGBAImage image;
+        ASSERT_TRUE(texturetool::ReadPng(out, image, error)) << error;
+        ASSERT_EQ(image.width, c.width);
+        ASSERT_EQ(image.height, c.height);
+        if (std::string(c.path) == "textures/blocks")
+            EXPECT_EQ(image.pixels, decoded.pixels) << "decoded from its blocks";
+        else if (c.width == 8)
+            EXPECT_EQ(image.pixels, checker.pixels);
+        else
+            EXPECT_EQ(image.pixels, Gradient(4, 4).pixels) << "the first face";
+    }
+    const ChildProcessResult missing =
+        RunChildProcess(TEXTURE_TOOL_PATH, {"extract", folder.Path() + "/Data/resources.assets", "textures/none",
+                                            folder.Path() + "/none.png"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("no texture 'none'"), std::string::npos) << missing.err;
+    const ChildProcessResult usage = RunChildProcess(TEXTURE_TOOL_PATH, {"extract", "only-one"});
+    EXPECT_EQ(usage.exitCode, 64);
+}
+
+TEST_F(PlayerDataTexturesTest, BadEntriesAreRefusedWithTheirPlace)
+{
+    std::string error;
+    ASSERT_TRUE(texturetool::WritePng(folder.Path() + "/wide.png", Gradient(12, 4), error)) << error;
+    struct Case
+    {
+        const char* json;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"([{"path": "t", "file": "../wide.png"}])", "textures[0]: \"path\" and \"file\" must be relative"},
+        {R"([{"path": "/t", "file": "wide.png"}])", "textures[0]: \"path\" and \"file\" must be relative"},
+        {R"([{"path": "t", "file": "wide.png", "kind": "4D"}])", "textures[0].kind: must be"},
+        {R"([{"path": "t", "file": "wide.png", "wrap": 7}])", "textures[0].wrap: must be a whole number from 0 to 3"},
+        {R"([{"path": "t", "file": "wide.png"}, {"path": "t", "file": "wide.png"}])",
+         "textures[1].path: \"t\" names a resource, an asset or a texture already"},
+        {R"([{"path": "t", "file": "missing.png"}])", "textures[0].file: \"missing.png\" is not a regular file"},
+        {R"([{"path": "t", "file": "wide.png", "colour": 1}])", "textures[0]: has an unknown key \"colour\""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.json);
+        PlayerDataDescription description;
+        error.clear();
+        EXPECT_FALSE(Describe(c.json, description, error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+    // Shapes that parse but cannot be built.
+    PlayerDataEngine engine(nullptr, PlayerDataScripting::kNone);
+    ASSERT_TRUE(engine.IsReady());
+    const Case unbuildable[] = {
+        {R"([{"path": "t", "file": "wide.png", "kind": "Cube"}])", "six square faces side by side"},
+        {R"([{"path": "t", "file": "wide.png", "kind": "2DArray", "slices": 3}])", "not a whole number of 3 slices"},
+        {R"([{"path": "t", "file": "wide.png", "format": 10}])", "is not an uncompressed texture format"},
+    };
+    for (const Case& c : unbuildable)
+    {
+        SCOPED_TRACE(c.json);
+        PlayerDataDescription description;
+        ASSERT_TRUE(Describe(c.json, description, error)) << error;
+        PlayerDataBuild build;
+        EXPECT_FALSE(BuildPlayerData(description, PlayerDataArchiveMode::kNone, build, error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+}
+} // namespace
