@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/TextureDecodeValues.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -202,6 +203,29 @@ void ShaderPropertySheet::SetTextureWithID(const TexturePropertyName& key, const
     const int offset = GetOrAddTexture(key);
     if (offset >= 0)
         SetTextureFromTexture(offset, key, texture, TextureMode::Device, textureId);
+}
+
+void ShaderPropertySheet::SetDepthTexture(const TexturePropertyName& key, const RenderTexture* renderTexture)
+{
+    const int offset = GetOrAddTexture(key);
+    if (offset < 0)
+        return;
+    if (renderTexture == nullptr || renderTexture->GetDepthTextureID() == kNoTextureID ||
+        !renderTexture->IsDepthBoundAsTexture())
+    {
+        SetNoTexture(offset, key);
+        return;
+    }
+    StoreTextureSlot(offset, key.name, renderTexture->GetDepthTextureID(), renderTexture->GetDimension(),
+                     renderTexture->GetVRUsage(), renderTexture->IsMultisampledDepthTexture() ? 1 : 0);
+    float texel[4];
+    renderTexture->GetTexelSize(texel[0], texel[1]);
+    texel[2] = float(renderTexture->GetDataWidth());
+    texel[3] = float(renderTexture->GetDataHeight());
+    SetTexelSizeCompanion(offset, key, texel);
+    float hdr[4];
+    HDRValues(*renderTexture, hdr);
+    SetHDRCompanion(offset, key, hdr);
 }
 
 void ShaderPropertySheet::SetTextureBinding(const TexturePropertyName& key,
