@@ -446,6 +446,11 @@ void RenderTexture::SetCapsOverride(const RenderTextureCaps* caps)
     g_CapsOverride = caps;
 }
 
+const RenderTextureCaps* RenderTexture::GetCapsOverride()
+{
+    return g_CapsOverride;
+}
+
 void RenderTexture::ResolveColorFormat()
 {
     RenderTextureCaps storage;

@@ -197,6 +197,7 @@ public:
 
     // The caps creation validates against (the device's by default; tests give their own).
     static void SetCapsOverride(const RenderTextureCaps* caps);
+    static const RenderTextureCaps* GetCapsOverride();
 
 private:
     bool RefuseIfCreated(const char* message);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Runtime/Graphics/GraphicsFormatInfo.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
 #include "Tests/LogCapture.h"
 
@@ -382,4 +383,53 @@ TEST_F(RenderTextureTest, AwakeFromLoadRefusesOutOfRangeStoredValues)
         EXPECT_LE(loaded->GetDescriptor().depthFormat, kDepthFormat24);
         EXPECT_TRUE(loaded->Create());
     }
+}
+
+TEST_F(RenderTextureTest, TemporaryPoolReusesValidatesAndCollects)
+{
+    RenderBufferManager pool;
+    RenderTextureDescriptor desc;
+    desc.width = 64;
+    desc.height = 32;
+    RenderTexture* first = pool.GetTemporary(desc);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->IsCreated());
+    EXPECT_STREQ(first->GetName(), "TempBuffer 1 64x32");
+    RenderTexture* second = pool.GetTemporary(desc); // the first is in use: a new one
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    pool.ReleaseTemporary(first);
+    EXPECT_EQ(pool.GetTemporary(desc), first); // free and matching: reused
+    RenderTextureDescriptor other = desc;
+    other.depthFormat = kDepthFormatNone;
+    pool.ReleaseTemporary(first);
+    RenderTexture* third = pool.GetTemporary(other);
+    EXPECT_NE(third, first); // another descriptor
+    EXPECT_EQ(pool.GetPooledTextureCount(), 3u);
+
+    // Refused descriptors and strangers.
+    LogCapture capture;
+    RenderTextureDescriptor bad = desc;
+    bad.width = bad.height = 3000;
+    EXPECT_EQ(pool.GetTemporary(bad), nullptr);
+    EXPECT_EQ(capture.Count("RenderTexture.Create failed: requested size is too large."), 1u);
+    RenderTexture* stranger = Make(8, 8);
+    pool.ReleaseTemporary(stranger);
+    EXPECT_EQ(capture.Count("Attempting to release a non-temporary RenderTexture as a temporary texture."),
+              1u);
+    pool.ReleaseTemporary(nullptr);
+    EXPECT_EQ(pool.GetPooledTextureCount(), 3u);
+
+    // A free entry goes once it has been unused for more than the frames to keep.
+    pool.ReleaseTemporary(second);
+    for (int frame = 0; frame < kRenderBufferFramesToKeep; ++frame)
+        ASSERT_TRUE(pool.GarbageCollect(kRenderBufferFramesToKeep));
+    EXPECT_EQ(pool.GetPooledTextureCount(), 3u);
+    ASSERT_TRUE(pool.GarbageCollect(kRenderBufferFramesToKeep));
+    EXPECT_EQ(pool.GetPooledTextureCount(), 1u); // the two free since frame 0 went; the one in use stays
+    pool.Cleanup();
+    EXPECT_EQ(pool.GetPooledTextureCount(), 1u);
+    pool.ReleaseTemporary(third);
+    pool.Cleanup(); // frees every unused one
+    EXPECT_EQ(pool.GetPooledTextureCount(), 0u);
 }
