@@ -117,10 +117,15 @@ void UseSheet(const DurezPropertySheet& saved)
 }
 } // namespace
 
+// Set-up (and the seed writing, which exits) runs before any input.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    SetUp();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool ready = (SetUp(), true);
-    (void)ready;
     if (size == 0)
         return 0;
     const uint8_t mode = data[0];
