@@ -4,10 +4,13 @@
 
 #include "Tools/TextureTool/TextureExtract.h"
 #include "Tools/TextureTool/TextureTool.h"
+#include "Tools/TextureTool/TextureToolRenderTarget.h"
 
 int main(int argc, char** argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], "extract") == 0)
         return texturetool::RunExtract(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "render-target") == 0)
+        return texturetool::RunRenderTarget(argc, argv);
     return texturetool::Run(argc, argv);
 }
