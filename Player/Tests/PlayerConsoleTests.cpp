@@ -290,6 +290,46 @@ TEST_F(PlayerConsole, DataWithAConsoleWindowAndItsStringTable)
     EXPECT_EQ(run.out.find("the data holds no console string table"), std::string::npos) << run.out;
 }
 
+// Data whose scene holds a console window: the console on standard input runs in that window, with
+// the string table the scene gave it. The window's table is stored under a name of its own with one
+// text changed, and the data has no table under the player's name, so the lines show which table
+// (and so which window) answered.
+TEST_F(PlayerConsole, TheScenesConsoleWindowAnswers)
+{
+    std::ifstream checkedIn(GAME_CONSOLE_STRINGS, std::ios::binary);
+    std::stringstream table;
+    table << checkedIn.rdbuf();
+    std::string changed = table.str();
+    const std::string from = "UnknownCommand,Unknown command '{0}'.";
+    ASSERT_NE(changed.find(from), std::string::npos);
+    changed.replace(changed.find(from), from.size(), "UnknownCommand,The scene knows no '{0}'.");
+
+    std::string description = kPlayerTestDescription;
+    const std::string objects = "\"objects\": [";
+    ASSERT_NE(description.find(objects), std::string::npos);
+    description.insert(description.find(objects) + objects.size(),
+                       R"({ "name": "Console", "scripts": [ { "class": "ConsoleWindow",
+                            "fields": { "m_StringTable": { "resource": "console/scene-strings" } } } ] },)");
+    TemporaryDirectory built{"player-console-window"};
+    const std::string file = built.Write("scene-strings.csv", changed);
+    ASSERT_EQ(BuildPlayerTestData(built, "none", false, {"--text-asset", "console/scene-strings=" + file},
+                                  description),
+              "");
+    const ConsoleRun run = RunConsole(PlayerTestDataFolder(built), m_Home.Path(), {"--frames", "60"},
+                                      {{"", kTypedLines, true}});
+    ASSERT_TRUE(run.started);
+    ASSERT_FALSE(run.timedOut) << run.out;
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    std::vector<std::string> expected = kTypedLinesPrinted;
+    ASSERT_EQ(expected.back(), "[Error] Unknown command 'nope'.");
+    expected.back() = "[Error] The scene knows no 'nope'.";
+    EXPECT_EQ(ConsoleLines(run.out), expected) << run.out;
+    EXPECT_NE(run.out.find("vantorel: the console runs in the scene's console window\n"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("the data holds no console string table"), std::string::npos)
+        << "the player made no window of its own: " << run.out;
+}
+
 TEST_F(PlayerConsole, LinesSplitAcrossFramesAndOverlongLines)
 {
     const std::string overlong = "echo " + std::string(70000, 'x') + " info\n";
