@@ -646,6 +646,7 @@ engine_area(PlatformRuntime
         PlatformDependent/iPhonePlayer/Displays
         PlatformDependent/iPhonePlayer/FileSystems
         PlatformDependent/iPhonePlayer/ScreenManager
+        PlatformDependent/iPhonePlayer/PlatformServices
     DEPS Export PlatformTouch
     TEST_DEPS ManagedCoreModule EngineTestSupport Writer)
 

@@ -8,6 +8,7 @@
 #include "PlatformDependent/iPhonePlayer/DeviceProfile.h"
 #include "PlatformDependent/iPhonePlayer/Displays/DisplayTable.h"
 #include "PlatformDependent/iPhonePlayer/FileSystems/AssetCatalogFileSystemHandler.h"
+#include "PlatformDependent/iPhonePlayer/PlatformServices/PlatformServices.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManager/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput/TouchTable.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -189,6 +190,8 @@ void DurezStartEngineWithoutGraphics(const char* bundlePath)
     }
     MountAssetCatalog(bundlePath);
     UseProfileScreenSize();
+    // Before graphics start, so the crash report keeps the device's renderer and the build.
+    InstallCrashReportCallbacks();
     if (state.startUp.Continue(PlayerStartStep::kEngine) != PlayerStartStep::kStarted)
         return FailStartUp(kEngineInitializationFailed);
     InstallDisplayListPublisher();
@@ -281,6 +284,7 @@ void DurezShutdown()
     if (!state.startUp.IsRunning())
         return;
     SetDisplayListPublisher(nullptr);
+    RemoveCrashReportCallbacks();
     UninstallScreenManagerBindings();
     ReleaseFirstScene();
     state.startUp.Stop();
