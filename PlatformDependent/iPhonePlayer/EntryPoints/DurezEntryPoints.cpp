@@ -1,4 +1,5 @@
 #include "PlatformDependent/iPhonePlayer/EntryPoints/DurezEntryPoints.h"
+#include "PlatformDependent/iPhonePlayer/EntryPoints/ScriptedTouchRoute.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -212,6 +213,7 @@ void DurezStartGraphics()
     if (state.startUp.Continue(PlayerStartStep::kGraphics) != PlayerStartStep::kStarted)
         return FailStartUp(kGfxInitializationFailed);
     GetTouchTable().SetEnabled(true);
+    InstallScriptedTouchRoute();
     LogString("DurezStartGraphics: graphics started");
 }
 
@@ -281,6 +283,7 @@ void DurezShutdown()
 {
     EntryPointState& state = State();
     UnmountAssetCatalog();
+    UninstallScriptedTouchRoute();
     if (!state.startUp.IsRunning())
         return;
     SetDisplayListPublisher(nullptr);
