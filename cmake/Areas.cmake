@@ -647,8 +647,10 @@ engine_area(PlatformRuntime
         PlatformDependent/iPhonePlayer/FileSystems
         PlatformDependent/iPhonePlayer/ScreenManager
         PlatformDependent/iPhonePlayer/PlatformServices
-    DEPS Export PlatformTouch
+        PlatformDependent/iPhonePlayer/SurfacesGLES
+    DEPS Export PlatformTouch GfxDeviceGLES
     TEST_DEPS ManagedCoreModule EngineTestSupport Writer)
+engine_gl_tests(SurfacesGLES_tests)
 
 # The application layer: the application delegate and the process entry, the display link's frame
 # loop, the root view controllers, orientation, the game view, the splash screen, the display
