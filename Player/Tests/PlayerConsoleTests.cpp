@@ -236,6 +236,37 @@ std::size_t Occurrences(const std::string& text, const std::string& part)
     return count;
 }
 
+// The checked-in string table with the unknown-command text changed to `text` ("" when the table
+// lacks that row, which fails the caller's check).
+std::string StringTableWithUnknownCommand(const std::string& text)
+{
+    std::ifstream checkedIn(GAME_CONSOLE_STRINGS, std::ios::binary);
+    std::stringstream table;
+    table << checkedIn.rdbuf();
+    std::string changed = table.str();
+    const std::string from = "UnknownCommand,Unknown command '{0}'.";
+    const std::size_t at = changed.find(from);
+    if (at == std::string::npos)
+        return std::string();
+    changed.replace(at, from.size(), "UnknownCommand," + text);
+    return changed;
+}
+
+// The player test description with a console window whose string table is the resource given.
+std::string DescriptionWithConsoleWindow(const std::string& tableResource)
+{
+    std::string description = kPlayerTestDescription;
+    const std::string objects = "\"objects\": [";
+    const std::size_t at = description.find(objects);
+    if (at == std::string::npos)
+        return std::string();
+    description.insert(at + objects.size(),
+                       R"({ "name": "Console", "scripts": [ { "class": "ConsoleWindow",
+                            "fields": { "m_StringTable": { "resource": ")" +
+                           tableResource + R"(" } } } ] },)");
+    return description;
+}
+
 // The console's texts come from the string table the data builder stored; data without one falls
 // back to the table built into the player, with one warning.
 TEST_F(PlayerConsole, TheStringTableComesFromTheDataElseFromThePlayer)
@@ -247,13 +278,8 @@ TEST_F(PlayerConsole, TheStringTableComesFromTheDataElseFromThePlayer)
     EXPECT_EQ(Occurrences(builtIn.out, warning), 1u) << builtIn.out;
     EXPECT_NE(builtIn.out.find("[Error] Unknown command 'nope'.\n"), std::string::npos) << builtIn.out;
 
-    std::ifstream checkedIn(GAME_CONSOLE_STRINGS, std::ios::binary);
-    std::stringstream table;
-    table << checkedIn.rdbuf();
-    std::string changed = table.str();
-    const std::string from = "UnknownCommand,Unknown command '{0}'.";
-    ASSERT_NE(changed.find(from), std::string::npos);
-    changed.replace(changed.find(from), from.size(), "UnknownCommand,No command is called '{0}'.");
+    const std::string changed = StringTableWithUnknownCommand("No command is called '{0}'.");
+    ASSERT_FALSE(changed.empty());
     TemporaryDirectory built{"player-console-table"};
     const std::string file = built.Write("strings.csv", changed);
     ASSERT_EQ(BuildPlayerTestData(built, "none", false, {"--text-asset", "console/strings=" + file}), "");
@@ -270,12 +296,8 @@ TEST_F(PlayerConsole, TheStringTableComesFromTheDataElseFromThePlayer)
 // and print as with the player's own table.
 TEST_F(PlayerConsole, DataWithAConsoleWindowAndItsStringTable)
 {
-    std::string description = kPlayerTestDescription;
-    const std::string objects = "\"objects\": [";
-    ASSERT_NE(description.find(objects), std::string::npos);
-    description.insert(description.find(objects) + objects.size(),
-                       R"({ "name": "Console", "scripts": [ { "class": "ConsoleWindow",
-                            "fields": { "m_StringTable": { "resource": "console/strings" } } } ] },)");
+    const std::string description = DescriptionWithConsoleWindow("console/strings");
+    ASSERT_FALSE(description.empty());
     TemporaryDirectory built{"player-console-window"};
     ASSERT_EQ(BuildPlayerTestData(built, "none", false,
                                   {"--text-asset", std::string("console/strings=") + GAME_CONSOLE_STRINGS},
@@ -296,20 +318,10 @@ TEST_F(PlayerConsole, DataWithAConsoleWindowAndItsStringTable)
 // (and so which window) answered.
 TEST_F(PlayerConsole, TheScenesConsoleWindowAnswers)
 {
-    std::ifstream checkedIn(GAME_CONSOLE_STRINGS, std::ios::binary);
-    std::stringstream table;
-    table << checkedIn.rdbuf();
-    std::string changed = table.str();
-    const std::string from = "UnknownCommand,Unknown command '{0}'.";
-    ASSERT_NE(changed.find(from), std::string::npos);
-    changed.replace(changed.find(from), from.size(), "UnknownCommand,The scene knows no '{0}'.");
-
-    std::string description = kPlayerTestDescription;
-    const std::string objects = "\"objects\": [";
-    ASSERT_NE(description.find(objects), std::string::npos);
-    description.insert(description.find(objects) + objects.size(),
-                       R"({ "name": "Console", "scripts": [ { "class": "ConsoleWindow",
-                            "fields": { "m_StringTable": { "resource": "console/scene-strings" } } } ] },)");
+    const std::string changed = StringTableWithUnknownCommand("The scene knows no '{0}'.");
+    ASSERT_FALSE(changed.empty());
+    const std::string description = DescriptionWithConsoleWindow("console/scene-strings");
+    ASSERT_FALSE(description.empty());
     TemporaryDirectory built{"player-console-window"};
     const std::string file = built.Write("scene-strings.csv", changed);
     ASSERT_EQ(BuildPlayerTestData(built, "none", false, {"--text-asset", "console/scene-strings=" + file},
