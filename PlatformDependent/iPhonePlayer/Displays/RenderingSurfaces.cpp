@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "PlatformDependent/Linux/HostDevice.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManager/ScreenManagerIPhone.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/QualitySettings.h"
@@ -15,7 +16,11 @@ constexpr int32_t kLinearColorSpace = 1;
 constexpr int32_t kWideColorGamut = 3;
 constexpr int32_t kMaxAntiAliasing = 4;
 
+constexpr int32_t kFixedDpiScalingMode = 1;
+constexpr float kNoContentScale = -1.0f;
+
 DurezSelectedRenderingAPISource g_SelectedAPISource = nullptr;
+float g_NativeScale = 1.0f;
 bool g_WideColorDisplay = false;
 
 DurezRenderingAPI APIOfRenderer(int32_t renderer)
@@ -73,6 +78,28 @@ void DurezGetTargetResolution(int32_t* width, int32_t* height)
         *width = screen.GetRequestedWidth() > 0 ? screen.GetRequestedWidth() : screen.GetWidth();
     if (height != nullptr)
         *height = screen.GetRequestedHeight() > 0 ? screen.GetRequestedHeight() : screen.GetHeight();
+}
+
+float DurezGetContentScale()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (settings == nullptr || settings->resolutionScalingMode != kFixedDpiScalingMode ||
+        settings->targetPixelDensity < 1)
+        return kNoContentScale;
+    float factor = 1.0f;
+    if (const QualitySettings* quality = GetQualitySettingsPtr())
+        if (const QualitySetting* current = quality->GetCurrent())
+            factor = current->resolutionScalingFixedDPIFactor;
+    const float dpi = GetHostDevice().GetScreenDpi();
+    const float target = static_cast<float>(settings->targetPixelDensity) * factor;
+    if (!(dpi > target))
+        return kNoContentScale;
+    return target / dpi * g_NativeScale;
+}
+
+void DurezSetScreenNativeScale(float scale)
+{
+    g_NativeScale = scale > 0.0f ? scale : 1.0f;
 }
 
 int32_t DurezGetAntiAliasing(int32_t fallback)

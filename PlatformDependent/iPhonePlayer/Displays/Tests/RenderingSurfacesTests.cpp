@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "PlatformDependent/Linux/HostDevice.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManager/ScreenManagerIPhone.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
@@ -27,6 +28,7 @@ protected:
         SetManagerInContext(kManagerPlayerSettings, nullptr);
         SetManagerInContext(kManagerQualitySettings, nullptr);
         DurezSetWideColorDisplay(false);
+        DurezSetScreenNativeScale(1.0f);
         EngineTest::TearDown();
     }
     BuildSettings& Build()
@@ -143,6 +145,41 @@ TEST_F(RenderingSurfacesTest, SurfaceSettingsFollowThePlayerAndQualitySettings)
 
     EXPECT_FALSE(DurezPresentHookActive());
     DurezPresentHookRun();
+}
+
+TEST_F(RenderingSurfacesTest, TheContentScaleOfTheFixedDpiMode)
+{
+    EXPECT_EQ(DurezGetContentScale(), -1.0f) << "no player settings";
+    PlayerSettings& player = Player();
+    auto* quality = NewManagerObject<QualitySettings>();
+    quality->m_QualitySettings.push_back(QualitySetting());
+    quality->m_QualitySettings[0].resolutionScalingFixedDPIFactor = 1.0f;
+    quality->m_CurrentQuality = 0;
+    SetManagerInContext(kManagerQualitySettings, quality);
+    HostDevice& device = GetHostDevice();
+    const float savedDpi = device.GetScreenDpi();
+    DurezSetScreenNativeScale(3.0f);
+    struct Case
+    {
+        int32_t mode, density;
+        float factor, dpi, scale;
+    };
+    const Case cases[] = {
+        {1, 300, 1.0f, 401.0f, 300.0f / 401.0f * 3.0f},
+        {1, 300, 1.0f, 300.0f, -1.0f}, // not above the target
+        {1, 300, 0.5f, 300.0f, 150.0f / 300.0f * 3.0f},
+        {0, 300, 1.0f, 401.0f, -1.0f}, // another mode
+        {1, 0, 1.0f, 401.0f, -1.0f},   // no density
+    };
+    for (const Case& c : cases)
+    {
+        player.resolutionScalingMode = c.mode;
+        player.targetPixelDensity = c.density;
+        quality->m_QualitySettings[0].resolutionScalingFixedDPIFactor = c.factor;
+        device.SetScreenDpi(c.dpi);
+        EXPECT_FLOAT_EQ(DurezGetContentScale(), c.scale) << c.mode << " " << c.density << " " << c.dpi;
+    }
+    device.SetScreenDpi(savedDpi);
 }
 
 TEST_F(RenderingSurfacesTest, TheTargetResolutionIsTheRequestElseTheScreen)
