@@ -627,23 +627,36 @@ bool SaveKit3JsonReader::ReadQuoteOrNull()
     RaiseFormat("A text was expected, but found " + Show(c) + ".");
 }
 
+namespace
+{
+// The bytes that end a plain text or need the full reader: the quote, the escape and the lead byte
+// of a typographic quote.
+struct PlainTextStops
+{
+    bool stop[256] = {};
+    constexpr PlainTextStops()
+    {
+        stop[static_cast<unsigned char>('"')] = true;
+        stop[static_cast<unsigned char>('\\')] = true;
+        stop[0xE2] = true;
+    }
+};
+constexpr PlainTextStops kPlainTextStops;
+} // namespace
+
 bool SaveKit3JsonReader::ReadPlainText(std::string_view& text)
 {
     SkipWhitespace();
     if (m_Position >= m_Text.size() || m_Text[m_Position] != '"')
         return false;
-    // The closing quote first, then whether anything before it needs the full reader (an escape,
-    // or the lead byte of a typographic quote).
-    const char* start = m_Text.data() + m_Position + 1;
-    const std::size_t remaining = m_Text.size() - m_Position - 1;
-    const char* quote = static_cast<const char*>(std::memchr(start, '"', remaining));
-    if (quote == nullptr)
+    const unsigned char* data = reinterpret_cast<const unsigned char*>(m_Text.data());
+    std::size_t i = m_Position + 1;
+    while (i < m_Text.size() && !kPlainTextStops.stop[data[i]])
+        ++i;
+    if (i >= m_Text.size() || data[i] != '"')
         return false;
-    const std::size_t length = static_cast<std::size_t>(quote - start);
-    if (std::memchr(start, '\\', length) != nullptr || std::memchr(start, 0xE2, length) != nullptr)
-        return false;
-    text = std::string_view(start, length);
-    m_Position += length + 2;
+    text = m_Text.substr(m_Position + 1, i - m_Position - 1);
+    m_Position = i + 1;
     return true;
 }
 
