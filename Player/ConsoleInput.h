@@ -1,8 +1,10 @@
 #pragma once
-// The developer console on standard input ("--console-stdin"): the player makes a console window
-// over the string table of its data (the text asset at kPlayerConsoleStringsResource, which the
-// data builder stores with "--text-asset"), or, when the data has none, over the table it carries
-// (with one warning), and once a frame every complete line waiting on standard input
+// The developer console on standard input ("--console-stdin"): once the first scene is active the
+// console runs in the scene's console window when the scene has one (with the string table the
+// scene gave it); otherwise, or when that window cannot start, the player makes a window over the
+// string table of its data (the text asset at kPlayerConsoleStringsResource, which the data builder
+// stores with "--text-asset"), or, when the data has none, over the table it carries (with one
+// warning). Lines typed before then wait. Once a frame every complete line waiting on standard input
 // runs through the console's text face, which prints each result as "[Status] text" on standard
 // output. Lines split across reads wait for their end; a line longer than the reader's limit is
 // refused with an error line and the next lines run. The end of input ends the console ("vantorel:
@@ -22,13 +24,16 @@ public:
     PlayerConsoleInput(const PlayerConsoleInput&) = delete;
     PlayerConsoleInput& operator=(const PlayerConsoleInput&) = delete;
 
-    // Makes the console; false (logged) when it could not be made.
+    // Opens standard input; false (logged) when it could not be opened. The window is found later.
     bool Start();
     // Runs the lines that are ready; false once the input has ended.
     bool Poll();
     bool Ended() const;
 
 private:
+    // Finds or makes the window once the first scene is active; false while waiting or after a
+    // failure (logged once).
+    bool AttachWindow();
     struct State;
     std::unique_ptr<State> m_State;
 };

@@ -660,8 +660,11 @@ engine_area(PlatformRuntime
         PlatformDependent/iPhonePlayer/Displays
         PlatformDependent/iPhonePlayer/FileSystems
         PlatformDependent/iPhonePlayer/ScreenManager
-    DEPS Export PlatformTouch
+        PlatformDependent/iPhonePlayer/PlatformServices
+        PlatformDependent/iPhonePlayer/SurfacesGLES
+    DEPS Export PlatformTouch GfxDeviceGLES
     TEST_DEPS ManagedCoreModule EngineTestSupport Writer)
+engine_gl_tests(SurfacesGLES_tests)
 
 # The application layer: the application delegate and the process entry, the display link's frame
 # loop, the root view controllers, orientation, the game view, the splash screen, the display

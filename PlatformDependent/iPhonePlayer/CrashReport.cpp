@@ -14,6 +14,8 @@ bool g_Recorded = false;
 char* g_Type = nullptr;
 char* g_Message = nullptr;
 char* g_Stack = nullptr;
+char* g_Renderer = nullptr;
+char* g_Build = nullptr;
 
 char* Duplicate(const char* text)
 {
@@ -78,10 +80,42 @@ void ClearRecordedManagedException()
     g_Recorded = false;
 }
 
+void RecordCrashReportRenderer(const char* renderer)
+{
+    FreeSlot(g_Renderer);
+    g_Renderer = Duplicate(renderer);
+}
+
+void RecordCrashReportBuild(const char* buildGuid)
+{
+    FreeSlot(g_Build);
+    g_Build = Duplicate(buildGuid);
+}
+
+const char* GetCrashReportRenderer()
+{
+    return g_Renderer != nullptr ? g_Renderer : "";
+}
+
+const char* GetCrashReportBuild()
+{
+    return g_Build != nullptr ? g_Build : "";
+}
+
+void ClearCrashReportDeviceData()
+{
+    FreeSlot(g_Renderer);
+    FreeSlot(g_Build);
+}
+
 void EndProcessAfterManagedException()
 {
     std::fprintf(stderr, "Unhandled managed exception: %s: %s\n%s\n", GetRecordedExceptionType(),
                  GetRecordedExceptionMessage(), GetRecordedExceptionStack());
+    if (g_Renderer != nullptr)
+        std::fprintf(stderr, "Renderer: %s\n", g_Renderer);
+    if (g_Build != nullptr)
+        std::fprintf(stderr, "Build: %s\n", g_Build);
     std::fflush(stderr);
     std::abort();
 }

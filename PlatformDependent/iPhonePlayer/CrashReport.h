@@ -20,7 +20,16 @@ const char* GetRecordedExceptionStack();
 // Frees the slots and clears the flag.
 void ClearRecordedManagedException();
 
-// Writes the recorded exception to standard error as the crash report's last lines and ends the
+// The graphics device's renderer and the build's GUID (as text), kept for the crash report's lines
+// until the process ends; null counts as "". Filled by the platform runtime once graphics are up.
+void RecordCrashReportRenderer(const char* renderer);
+void RecordCrashReportBuild(const char* buildGuid);
+// "" before anything was recorded.
+const char* GetCrashReportRenderer();
+const char* GetCrashReportBuild();
+void ClearCrashReportDeviceData();
+
+// Writes the recorded exception (and the renderer and build when recorded) to standard error as the crash report's last lines and ends the
 // process abnormally (SIGABRT), so a reporter hooked on the signal captures it. Never returns.
 [[noreturn]] void EndProcessAfterManagedException();
 

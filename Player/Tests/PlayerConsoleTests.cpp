@@ -236,6 +236,37 @@ std::size_t Occurrences(const std::string& text, const std::string& part)
     return count;
 }
 
+// The checked-in string table with the unknown-command text changed to `text` ("" when the table
+// lacks that row, which fails the caller's check).
+std::string StringTableWithUnknownCommand(const std::string& text)
+{
+    std::ifstream checkedIn(GAME_CONSOLE_STRINGS, std::ios::binary);
+    std::stringstream table;
+    table << checkedIn.rdbuf();
+    std::string changed = table.str();
+    const std::string from = "UnknownCommand,Unknown command '{0}'.";
+    const std::size_t at = changed.find(from);
+    if (at == std::string::npos)
+        return std::string();
+    changed.replace(at, from.size(), "UnknownCommand," + text);
+    return changed;
+}
+
+// The player test description with a console window whose string table is the resource given.
+std::string DescriptionWithConsoleWindow(const std::string& tableResource)
+{
+    std::string description = kPlayerTestDescription;
+    const std::string objects = "\"objects\": [";
+    const std::size_t at = description.find(objects);
+    if (at == std::string::npos)
+        return std::string();
+    description.insert(at + objects.size(),
+                       R"({ "name": "Console", "scripts": [ { "class": "ConsoleWindow",
+                            "fields": { "m_StringTable": { "resource": ")" +
+                           tableResource + R"(" } } } ] },)");
+    return description;
+}
+
 // The console's texts come from the string table the data builder stored; data without one falls
 // back to the table built into the player, with one warning.
 TEST_F(PlayerConsole, TheStringTableComesFromTheDataElseFromThePlayer)
@@ -247,13 +278,8 @@ TEST_F(PlayerConsole, TheStringTableComesFromTheDataElseFromThePlayer)
     EXPECT_EQ(Occurrences(builtIn.out, warning), 1u) << builtIn.out;
     EXPECT_NE(builtIn.out.find("[Error] Unknown command 'nope'.\n"), std::string::npos) << builtIn.out;
 
-    std::ifstream checkedIn(GAME_CONSOLE_STRINGS, std::ios::binary);
-    std::stringstream table;
-    table << checkedIn.rdbuf();
-    std::string changed = table.str();
-    const std::string from = "UnknownCommand,Unknown command '{0}'.";
-    ASSERT_NE(changed.find(from), std::string::npos);
-    changed.replace(changed.find(from), from.size(), "UnknownCommand,No command is called '{0}'.");
+    const std::string changed = StringTableWithUnknownCommand("No command is called '{0}'.");
+    ASSERT_FALSE(changed.empty());
     TemporaryDirectory built{"player-console-table"};
     const std::string file = built.Write("strings.csv", changed);
     ASSERT_EQ(BuildPlayerTestData(built, "none", false, {"--text-asset", "console/strings=" + file}), "");
@@ -270,12 +296,8 @@ TEST_F(PlayerConsole, TheStringTableComesFromTheDataElseFromThePlayer)
 // and print as with the player's own table.
 TEST_F(PlayerConsole, DataWithAConsoleWindowAndItsStringTable)
 {
-    std::string description = kPlayerTestDescription;
-    const std::string objects = "\"objects\": [";
-    ASSERT_NE(description.find(objects), std::string::npos);
-    description.insert(description.find(objects) + objects.size(),
-                       R"({ "name": "Console", "scripts": [ { "class": "ConsoleWindow",
-                            "fields": { "m_StringTable": { "resource": "console/strings" } } } ] },)");
+    const std::string description = DescriptionWithConsoleWindow("console/strings");
+    ASSERT_FALSE(description.empty());
     TemporaryDirectory built{"player-console-window"};
     ASSERT_EQ(BuildPlayerTestData(built, "none", false,
                                   {"--text-asset", std::string("console/strings=") + GAME_CONSOLE_STRINGS},
@@ -288,6 +310,36 @@ TEST_F(PlayerConsole, DataWithAConsoleWindowAndItsStringTable)
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_EQ(ConsoleLines(run.out), kTypedLinesPrinted) << run.out;
     EXPECT_EQ(run.out.find("the data holds no console string table"), std::string::npos) << run.out;
+}
+
+// Data whose scene holds a console window: the console on standard input runs in that window, with
+// the string table the scene gave it. The window's table is stored under a name of its own with one
+// text changed, and the data has no table under the player's name, so the lines show which table
+// (and so which window) answered.
+TEST_F(PlayerConsole, TheScenesConsoleWindowAnswers)
+{
+    const std::string changed = StringTableWithUnknownCommand("The scene knows no '{0}'.");
+    ASSERT_FALSE(changed.empty());
+    const std::string description = DescriptionWithConsoleWindow("console/scene-strings");
+    ASSERT_FALSE(description.empty());
+    TemporaryDirectory built{"player-console-window"};
+    const std::string file = built.Write("scene-strings.csv", changed);
+    ASSERT_EQ(BuildPlayerTestData(built, "none", false, {"--text-asset", "console/scene-strings=" + file},
+                                  description),
+              "");
+    const ConsoleRun run = RunConsole(PlayerTestDataFolder(built), m_Home.Path(), {"--frames", "60"},
+                                      {{"", kTypedLines, true}});
+    ASSERT_TRUE(run.started);
+    ASSERT_FALSE(run.timedOut) << run.out;
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    std::vector<std::string> expected = kTypedLinesPrinted;
+    ASSERT_EQ(expected.back(), "[Error] Unknown command 'nope'.");
+    expected.back() = "[Error] The scene knows no 'nope'.";
+    EXPECT_EQ(ConsoleLines(run.out), expected) << run.out;
+    EXPECT_NE(run.out.find("vantorel: the console runs in the scene's console window\n"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("the data holds no console string table"), std::string::npos)
+        << "the player made no window of its own: " << run.out;
 }
 
 TEST_F(PlayerConsole, LinesSplitAcrossFramesAndOverlongLines)

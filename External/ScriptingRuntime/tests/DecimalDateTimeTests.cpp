@@ -267,11 +267,18 @@ TEST(DateTimeText, BadTextsAreRefused)
 
 TEST(DateTimeText, TheUtcClockIsUtcAndNearTheSystemClock)
 {
-    const std::time_t before = std::time(nullptr);
+    // The fine real-time clock on both sides: std::time reads a coarser clock, which may still show
+    // the previous second when the fine clock has passed into the next one.
+    auto realTimeTicks = []
+    {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        return kUnixEpochTicks + static_cast<std::int64_t>(now.tv_sec) * kTicksPerSecond + now.tv_nsec / 100;
+    };
+    const std::int64_t before = realTimeTicks();
     DateTime now = DateTimeUtcNow();
-    const std::time_t after = std::time(nullptr);
+    const std::int64_t after = realTimeTicks();
     EXPECT_EQ(DateTimeKindOf(now), DateTimeKind::Utc);
-    const std::int64_t seconds = (DateTimeTicks(now) - kUnixEpochTicks) / kTicksPerSecond;
-    EXPECT_GE(seconds, static_cast<std::int64_t>(before));
-    EXPECT_LE(seconds, static_cast<std::int64_t>(after));
+    EXPECT_GE(DateTimeTicks(now), before);
+    EXPECT_LE(DateTimeTicks(now), after);
 }

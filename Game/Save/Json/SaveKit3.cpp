@@ -338,32 +338,39 @@ bool SaveKit3::RestoreBackup(const SaveKit3Settings& settings)
     });
 }
 
-std::optional<std::int64_t> SaveKit3::GetTimestamp(const SaveKit3Settings& settings)
+std::optional<scripting::DateTime> SaveKit3::GetTimestamp(const SaveKit3Settings& settings)
 {
-    using Result = std::optional<std::int64_t>;
+    using Result = std::optional<scripting::DateTime>;
     return Guard(Result(), [&] {
+        std::int64_t ticks = kSaveKit3UnixEpochTicks;
         switch (settings.EffectiveLocation())
         {
             case SaveKit3Location::kFile:
             {
-                std::int64_t ticks = GetSaveKit3FileSystem().LastWriteTicks(settings.FullPath());
-                return Result(ticks != 0 ? ticks : kSaveKit3UnixEpochTicks);
+                const std::int64_t written = GetSaveKit3FileSystem().LastWriteTicks(settings.FullPath());
+                if (written != 0)
+                    ticks = written;
+                break;
             }
             case SaveKit3Location::kPlayerPrefs:
             {
                 SaveKit3PreferenceStore& prefs = GetSaveKit3Services().Preferences();
                 const std::string key = kSaveKit3TimestampPrefix + settings.FullPath();
                 if (!prefs.HasKey(key))
-                    return Result(kSaveKit3UnixEpochTicks);
+                    break;
                 bool overflow = false;
-                std::optional<std::int64_t> ticks = SaveKit3ParseInt64(prefs.GetString(key), overflow);
-                if (!ticks.has_value() || *ticks < 0)
+                std::optional<std::int64_t> stored = SaveKit3ParseInt64(prefs.GetString(key), overflow);
+                if (!stored.has_value() || *stored < 0 || *stored > scripting::kDateTimeMaxTicks)
                     SaveKit3Raise(SaveKit3ErrorKind::kFormat, "The stored time stamp of '" + settings.FullPath() +
                                                                   "' is not a tick count.");
-                return Result(*ticks);
+                ticks = *stored;
+                break;
             }
-            default: return Result(kSaveKit3UnixEpochTicks);
+            default: break;
         }
+        scripting::DateTime date{};
+        scripting::DateTimeFromTicks(ticks, scripting::DateTimeKind::Utc, date);
+        return Result(date);
     });
 }
 

@@ -16,6 +16,7 @@
 #include "Game/Save/Json/SaveKit3Settings.h"
 #include "Game/Save/Json/SaveKit3Types.h"
 #include "Game/Save/Json/SaveKit3Writer.h"
+#include "ScriptingRuntime/DateTimeText.h"
 
 #include <cstdint>
 #include <new>
@@ -161,8 +162,19 @@ public:
     static bool CreateBackup(const SaveKit3Settings& settings);
     // True when a backup was restored; false when there is none or the restore failed.
     static bool RestoreBackup(const SaveKit3Settings& settings);
-    // The last write in 100 ns ticks since 0001-01-01 UTC; 1970-01-01 for a missing target.
-    static std::optional<std::int64_t> GetTimestamp(const SaveKit3Settings& settings);
+    // The target's last write as a UTC date: a file's modification time, the time stamp a preference
+    // write stored; 1970-01-01 00:00:00 UTC for a missing target and for the other locations. None
+    // (kFormat) for a stored time stamp that is no tick count of a date.
+    static std::optional<scripting::DateTime> GetTimestamp(const SaveKit3Settings& settings);
+    static std::optional<scripting::DateTime> GetTimestamp() { return GetTimestamp(SaveKit3Settings()); }
+    static std::optional<scripting::DateTime> GetTimestamp(const std::string& path)
+    {
+        return GetTimestamp(SaveKit3Settings(path));
+    }
+    static std::optional<scripting::DateTime> GetTimestamp(const std::string& path, const SaveKit3Settings& settings)
+    {
+        return GetTimestamp(SaveKit3Settings(path, &settings));
+    }
 
     // Loads the defaults and the type registry.
     static void Init();

@@ -60,8 +60,9 @@ bool SaveKit3File::LoadFromBytes(const std::vector<std::uint8_t>& bytes)
             m_LiveBytes = staging.m_LiveBytes;
             return true;
         }
-        for (auto& [key, entry] : staging.m_Cache)
-            Put(std::string(key), entry.type, std::move(entry.storedTypeName), staging.BytesOf(entry));
+        for (auto& slot : staging.m_Cache)
+            Put(std::string(slot.first), slot.second.type, std::move(slot.second.storedTypeName),
+                staging.BytesOf(slot.second));
         return true;
     });
 }
@@ -86,7 +87,9 @@ void SaveKit3File::Put(std::string&& key, const SaveKit3Type* type, std::string 
     entry.length = bytes.size();
     m_Arena.append(bytes);
     m_LiveBytes += bytes.size();
-    auto [it, added] = m_Cache.try_emplace(std::move(key), std::move(entry));
+    auto [it, added] = m_Cache.insert(std::move(key), std::move(entry));
+    if (it == m_Cache.end())
+        SaveKit3Raise(SaveKit3ErrorKind::kIO, "The cached save file cannot hold more keys.");
     if (!added)
     {
         m_LiveBytes -= it->second.length;
@@ -118,8 +121,9 @@ void SaveKit3File::CompactIfWasteful()
         return;
     std::string arena;
     arena.reserve(m_LiveBytes);
-    for (auto& [key, entry] : m_Cache)
+    for (auto& slot : m_Cache)
     {
+        Entry& entry = slot.second;
         std::size_t offset = arena.size();
         arena.append(BytesOf(entry));
         entry.offset = offset;
@@ -165,9 +169,9 @@ void SaveKit3File::Decode(const Entry& entry, const SaveKit3Type& type, void* ta
     type.ReadAny(*reader, target);
 }
 
-std::vector<const std::pair<const std::string, SaveKit3File::Entry>*> SaveKit3File::Sorted() const
+std::vector<const SaveKit3File::Cache::Slot*> SaveKit3File::Sorted() const
 {
-    std::vector<const std::pair<const std::string, Entry>*> entries;
+    std::vector<const Cache::Slot*> entries;
     entries.reserve(m_Cache.size());
     for (const auto& entry : m_Cache)
         entries.push_back(&entry);

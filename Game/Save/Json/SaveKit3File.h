@@ -12,8 +12,8 @@
 // listed and written in sorted order. One owner thread.
 
 #include "Game/Save/Json/SaveKit3.h"
+#include "Runtime/Utilities/HashTable.h"
 
-#include <unordered_map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,14 +60,14 @@ public:
     template <typename T>
     T LoadOr(const std::string& key, const T& defaultValue) const
     {
-        if (m_Cache.count(key) == 0)
+        if (!m_Cache.contains(key))
             return defaultValue;
         T value = defaultValue;
         return Load(key, value) ? value : defaultValue;
     }
 
     std::vector<std::string> GetKeys() const;
-    bool KeyExists(const std::string& key) const { return m_Cache.count(key) != 0; }
+    bool KeyExists(const std::string& key) const { return m_Cache.contains(key); }
     void DeleteKey(const std::string& key);
     void Clear();
     // The byte length of every stored value together.
@@ -110,10 +110,12 @@ private:
     void CompactIfWasteful();
     SaveKit3Settings PlainCopy() const;
     // The entries in key order.
-    std::vector<const std::pair<const std::string, Entry>*> Sorted() const;
+    using Cache = HashTable<std::string, Entry>;
+    std::vector<const Cache::Slot*> Sorted() const;
 
     SaveKit3Settings m_Settings;
-    std::unordered_map<std::string, Entry> m_Cache;
+    // Open addressing: a fill adds no node per entry.
+    Cache m_Cache;
     std::string m_Arena;
     std::size_t m_LiveBytes = 0;
     bool m_SyncWithFile;

@@ -10,6 +10,7 @@
 
 #include "ScriptingRuntime/Base64.h"
 
+#include <cstring>
 #include <limits>
 
 namespace
@@ -417,9 +418,20 @@ bool SaveKit3JsonReader::ReadExpectedOrNull(char16_t expected)
 
 std::optional<std::string> SaveKit3JsonReader::NextPropertyName()
 {
+    std::string storage;
+    std::string_view name;
+    if (!NextPropertyNameView(name, storage))
+        return std::nullopt;
+    if (name.data() == storage.data())
+        return storage;
+    return std::string(name);
+}
+
+bool SaveKit3JsonReader::NextPropertyNameView(std::string_view& name, std::string& storage)
+{
     char32_t c = PeekSkippingWhitespace();
     if (c == u'}' || c == u']')
-        return std::nullopt;
+        return false;
     if (c == u',')
     {
         Take();
@@ -427,11 +439,16 @@ std::optional<std::string> SaveKit3JsonReader::NextPropertyName()
     }
     if (!IsQuote(c))
         RaiseFormat("A property name was expected, but found " + Show(c) + ".");
-    std::optional<std::string> name = ReadText();
-    if (!name.has_value())
-        RaiseFormat("A property name cannot be null.");
+    if (!ReadPlainText(name))
+    {
+        std::optional<std::string> text = ReadText();
+        if (!text.has_value())
+            RaiseFormat("A property name cannot be null.");
+        storage = std::move(*text);
+        name = storage;
+    }
     ReadExpected(u':');
-    return name;
+    return true;
 }
 
 const SaveKit3Type* SaveKit3JsonReader::FindStoredType(std::string_view name)
@@ -457,9 +474,12 @@ const SaveKit3Type* SaveKit3JsonReader::ReadEntryHeader(bool ignoreType, std::st
 {
     if (ReadObjectStart())
         RaiseFormat("A saved entry cannot be null.");
-    std::optional<std::string> name = NextPropertyName();
+    // The two member names are looked at in place; only a name with escapes is copied.
+    std::string storage;
+    std::string_view name;
+    bool hasName = NextPropertyNameView(name, storage);
     const SaveKit3Type* type = nullptr;
-    if (name.has_value() && *name == kSaveKit3TypePropertyName)
+    if (hasName && name == kSaveKit3TypePropertyName)
     {
         std::string_view plain;
         if (ReadPlainText(plain))
@@ -476,11 +496,11 @@ const SaveKit3Type* SaveKit3JsonReader::ReadEntryHeader(bool ignoreType, std::st
             if (type == nullptr && storedTypeName != nullptr)
                 *storedTypeName = std::move(*typeName);
         }
-        name = NextPropertyName();
+        hasName = NextPropertyNameView(name, storage);
     }
-    if (!name.has_value() || *name != kSaveKit3ValuePropertyName)
+    if (!hasName || name != kSaveKit3ValuePropertyName)
         RaiseFormat("Expected the property \"" + std::string(kSaveKit3ValuePropertyName) + "\" of a saved entry, found " +
-                    (name.has_value() ? "\"" + *name + "\"" : std::string("none")) + ".");
+                    (hasName ? "\"" + std::string(name) + "\"" : std::string("none")) + ".");
     return type;
 }
 
@@ -607,24 +627,37 @@ bool SaveKit3JsonReader::ReadQuoteOrNull()
     RaiseFormat("A text was expected, but found " + Show(c) + ".");
 }
 
+namespace
+{
+// The bytes that end a plain text or need the full reader: the quote, the escape and the lead byte
+// of a typographic quote.
+struct PlainTextStops
+{
+    bool stop[256] = {};
+    constexpr PlainTextStops()
+    {
+        stop[static_cast<unsigned char>('"')] = true;
+        stop[static_cast<unsigned char>('\\')] = true;
+        stop[0xE2] = true;
+    }
+};
+constexpr PlainTextStops kPlainTextStops;
+} // namespace
+
 bool SaveKit3JsonReader::ReadPlainText(std::string_view& text)
 {
     SkipWhitespace();
     if (m_Position >= m_Text.size() || m_Text[m_Position] != '"')
         return false;
-    for (std::size_t i = m_Position + 1; i < m_Text.size(); ++i)
-    {
-        unsigned char b = static_cast<unsigned char>(m_Text[i]);
-        if (b == '\\' || b == 0xE2)
-            return false;
-        if (b == '"')
-        {
-            text = m_Text.substr(m_Position + 1, i - m_Position - 1);
-            m_Position = i + 1;
-            return true;
-        }
-    }
-    return false;
+    const unsigned char* data = reinterpret_cast<const unsigned char*>(m_Text.data());
+    std::size_t i = m_Position + 1;
+    while (i < m_Text.size() && !kPlainTextStops.stop[data[i]])
+        ++i;
+    if (i >= m_Text.size() || data[i] != '"')
+        return false;
+    text = m_Text.substr(m_Position + 1, i - m_Position - 1);
+    m_Position = i + 1;
+    return true;
 }
 
 std::optional<std::string> SaveKit3JsonReader::ReadText()

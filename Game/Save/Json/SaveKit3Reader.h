@@ -209,6 +209,9 @@ private:
     // A text without escapes or typographic quotes, as a view of the source; false (nothing read)
     // for any other text.
     bool ReadPlainText(std::string_view& text);
+    // The next member name: a view of the text when it has no escapes, else of its copy in
+    // `storage`; false at the end of the object or list.
+    bool NextPropertyNameView(std::string_view& name, std::string& storage);
     void CopyQuoted();
     void ReadOpeningBrace();
 

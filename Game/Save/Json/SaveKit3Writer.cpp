@@ -68,7 +68,15 @@ void SaveKit3Writer::WriteKey(const std::string& key, const SaveKit3Type& type, 
     BeginProperty(kSaveKit3ValuePropertyName);
     WriteTyped(type, value, m_Settings.referenceMode);
     EndObject();
-    m_ReplacedKeys.insert(key);
+    MarkReplaced(key);
+}
+
+bool SaveKit3Writer::MarkReplaced(const std::string& key)
+{
+    auto [it, added] = m_ReplacedKeys.insert(key);
+    if (it == m_ReplacedKeys.end())
+        SaveKit3Raise(SaveKit3ErrorKind::kIO, "The save writer cannot record more keys.");
+    return added;
 }
 
 void SaveKit3Writer::WriteRawEntry(const std::string& key, std::string_view typeName, std::string_view bytes)
@@ -123,7 +131,7 @@ void SaveKit3Writer::MergeFrom(SaveKit3Reader& reader)
     std::string_view bytes;
     while (reader.NextRawEntry(key, type, storedTypeName, bytes))
     {
-        if (!m_ReplacedKeys.insert(key).second)
+        if (!MarkReplaced(key))
             continue;
         // The stored type name is kept as it was, also when no registered type has it.
         WriteRawEntry(key, type != nullptr ? std::string_view(type->TypeName()) : std::string_view(storedTypeName),

@@ -13,11 +13,11 @@
 #include "Game/Save/Json/SaveKit3References.h"
 #include "Game/Save/Json/SaveKit3Settings.h"
 #include "Game/Save/Json/SaveKit3Type.h"
+#include "Runtime/Utilities/HashTable.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <unordered_set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -141,7 +141,7 @@ public:
     // The type annotation property.
     void WriteTypeName(const SaveKit3Type& type);
     // The key's old entry is not copied at the merge.
-    void MarkKeyForDeletion(const std::string& key) { m_ReplacedKeys.insert(key); }
+    void MarkKeyForDeletion(const std::string& key) { MarkReplaced(key); }
 
     // Commits: copies the old entries not replaced when merging, closes the text, stores it and
     // replaces the target.
@@ -159,7 +159,11 @@ protected:
                    bool mergeOtherKeys);
 
     SaveKit3Settings m_Settings;
-    std::unordered_set<std::string> m_ReplacedKeys;
+    // Records the key as written or deleted; false when it was already. Raises kIO when the set
+    // cannot grow (a key must never be dropped from a merge for want of room).
+    bool MarkReplaced(const std::string& key);
+    // The keys written or marked for deletion: open addressing, so a merge adds no node per key.
+    HashTable<std::string, void> m_ReplacedKeys;
     bool m_WriteHeaderAndFooter;
     bool m_MergeOtherKeys;
     std::unique_ptr<SaveKit3Stream> m_Stream;

@@ -1,4 +1,5 @@
 #include "PlatformDependent/iPhonePlayer/EntryPoints/DurezEntryPoints.h"
+#include "PlatformDependent/iPhonePlayer/EntryPoints/ScriptedTouchRoute.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "PlatformDependent/iPhonePlayer/DeviceProfile.h"
 #include "PlatformDependent/iPhonePlayer/Displays/DisplayTable.h"
 #include "PlatformDependent/iPhonePlayer/FileSystems/AssetCatalogFileSystemHandler.h"
+#include "PlatformDependent/iPhonePlayer/PlatformServices/PlatformServices.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManager/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput/TouchTable.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -189,6 +191,8 @@ void DurezStartEngineWithoutGraphics(const char* bundlePath)
     }
     MountAssetCatalog(bundlePath);
     UseProfileScreenSize();
+    // Before graphics start, so the crash report keeps the device's renderer and the build.
+    InstallCrashReportCallbacks();
     if (state.startUp.Continue(PlayerStartStep::kEngine) != PlayerStartStep::kStarted)
         return FailStartUp(kEngineInitializationFailed);
     InstallDisplayListPublisher();
@@ -209,6 +213,7 @@ void DurezStartGraphics()
     if (state.startUp.Continue(PlayerStartStep::kGraphics) != PlayerStartStep::kStarted)
         return FailStartUp(kGfxInitializationFailed);
     GetTouchTable().SetEnabled(true);
+    InstallScriptedTouchRoute();
     LogString("DurezStartGraphics: graphics started");
 }
 
@@ -278,9 +283,11 @@ void DurezShutdown()
 {
     EntryPointState& state = State();
     UnmountAssetCatalog();
+    UninstallScriptedTouchRoute();
     if (!state.startUp.IsRunning())
         return;
     SetDisplayListPublisher(nullptr);
+    RemoveCrashReportCallbacks();
     UninstallScreenManagerBindings();
     ReleaseFirstScene();
     state.startUp.Stop();

@@ -119,10 +119,14 @@ TEST_P(SaveKit3PlaceTest, RawTargetsCopiesAndBackups)
     plainLog.encryptionType = SaveKit3EncryptionType::kNone;
     EXPECT_EQ(SaveKit3::LoadRawString(plainLog).value_or("?"), "abcd");
 
-    std::optional<std::int64_t> stamp = SaveKit3::GetTimestamp(target);
+    std::optional<scripting::DateTime> stamp = SaveKit3::GetTimestamp(target);
     ASSERT_TRUE(stamp.has_value());
-    EXPECT_GT(*stamp, kSaveKit3UnixEpochTicks);
-    EXPECT_EQ(SaveKit3::GetTimestamp(Settings("never.txt")).value_or(0), kSaveKit3UnixEpochTicks);
+    EXPECT_EQ(scripting::DateTimeKindOf(*stamp), scripting::DateTimeKind::Utc);
+    EXPECT_GT(scripting::DateTimeTicks(*stamp), kSaveKit3UnixEpochTicks);
+    std::optional<scripting::DateTime> never = SaveKit3::GetTimestamp(Settings("never.txt"));
+    ASSERT_TRUE(never.has_value());
+    EXPECT_EQ(scripting::DateTimeKindOf(*never), scripting::DateTimeKind::Utc);
+    EXPECT_EQ(scripting::DateTimeTicks(*never), kSaveKit3UnixEpochTicks);
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, SaveKit3PlaceTest,
@@ -203,6 +207,54 @@ TEST_F(SaveKit3Test, PreferenceWritesReachTheKeyOnlyAtTheCommit)
     m_Services.preferences.values["bad"] = "%%%";
     EXPECT_FALSE(SaveKit3::LoadRawBytes(Target("bad", SaveKit3Location::kPlayerPrefs)).has_value());
     EXPECT_EQ(SaveKit3LastError().kind, SaveKit3ErrorKind::kFormat);
+}
+
+// The preference location's time stamp is the tick text a write stored, read back as a UTC date;
+// a stored text that is no tick count of a date is a clean format error, never a wrong date.
+TEST_F(SaveKit3Test, PreferenceTimestampsAreUtcDatesOfTheStoredTicks)
+{
+    SaveKit3Settings prefs = Target("stamped", SaveKit3Location::kPlayerPrefs);
+    struct Case
+    {
+        const char* stored; // null: no time stamp entry
+        std::optional<std::int64_t> ticks;
+    };
+    const Case cases[] = {
+        {nullptr, kSaveKit3UnixEpochTicks},
+        {"0", 0},
+        {"638000000000000000", 638000000000000000},
+        {"3155378975999999999", scripting::kDateTimeMaxTicks},
+        {"3155378976000000000", std::nullopt}, // past 9999-12-31
+        {"-1", std::nullopt},
+        {"12ab", std::nullopt},
+        {"", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.stored != nullptr ? c.stored : "(none)");
+        m_Services.preferences.values.erase("timestamp_stamped");
+        if (c.stored != nullptr)
+            m_Services.preferences.values["timestamp_stamped"] = c.stored;
+        const std::optional<scripting::DateTime> stamp = SaveKit3::GetTimestamp(prefs);
+        ASSERT_EQ(stamp.has_value(), c.ticks.has_value());
+        if (!c.ticks.has_value())
+        {
+            EXPECT_EQ(SaveKit3LastError().kind, SaveKit3ErrorKind::kFormat);
+            continue;
+        }
+        EXPECT_EQ(scripting::DateTimeTicks(*stamp), *c.ticks);
+        EXPECT_EQ(scripting::DateTimeKindOf(*stamp), scripting::DateTimeKind::Utc);
+    }
+
+    // A write stores the time of the write.
+    const std::int64_t before = scripting::DateTimeTicks(scripting::DateTimeUtcNow());
+    ASSERT_TRUE(SaveKit3::SaveRaw(std::string("x"), prefs));
+    const std::int64_t after = scripting::DateTimeTicks(scripting::DateTimeUtcNow());
+    const std::optional<scripting::DateTime> written = SaveKit3::GetTimestamp(prefs);
+    ASSERT_TRUE(written.has_value());
+    EXPECT_GE(scripting::DateTimeTicks(*written), before);
+    EXPECT_LE(scripting::DateTimeTicks(*written), after);
 }
 
 TEST_F(SaveKit3Test, WebPlayerFilesBecomePreferences)

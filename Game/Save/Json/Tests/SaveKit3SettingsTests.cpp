@@ -137,6 +137,20 @@ TEST(SaveKit3BuiltInServices, PreferenceTargetsLiveInTheUserDefaultsStore)
     ASSERT_TRUE(reopened.Get("progress", onDisk));
     EXPECT_EQ(onDisk.text, stored.text);
 
+    // An encrypted target in the same store reads back after the store is opened again from its
+    // file, as after a restart; a wrong password is a clean format error.
+    SaveKit3Settings secret = settings;
+    secret.path = "secret";
+    secret.encryptionType = SaveKit3EncryptionType::kAes;
+    secret.encryptionPassword = "pass";
+    ASSERT_TRUE(SaveKit3::Save("coins", 250, secret));
+    GetStandardUserDefaults().Clear();
+    ASSERT_TRUE(SetStandardUserDefaultsPath(storePath));
+    EXPECT_EQ(SaveKit3::LoadOr("coins", 0, secret), 250);
+    secret.encryptionPassword = "wrong";
+    EXPECT_EQ(SaveKit3::LoadOr("coins", -1, secret), -1);
+    EXPECT_EQ(SaveKit3LastError().kind, SaveKit3ErrorKind::kFormat);
+
     int score = 0;
     ASSERT_TRUE(SaveKit3::Load("score", score, settings));
     EXPECT_EQ(score, 41);

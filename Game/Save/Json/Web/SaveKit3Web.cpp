@@ -201,8 +201,8 @@ std::int64_t SaveKit3Web::ToUnixSeconds(std::int64_t ticks)
 
 std::int64_t SaveKit3Web::GetUnixTimestamp(const SaveKit3Settings& settings)
 {
-    const std::optional<std::int64_t> ticks = SaveKit3::GetTimestamp(settings);
-    return ToUnixSeconds(ticks.value_or(kSaveKit3UnixEpochTicks));
+    const std::optional<scripting::DateTime> stamp = SaveKit3::GetTimestamp(settings);
+    return ToUnixSeconds(stamp.has_value() ? scripting::DateTimeTicks(*stamp) : kSaveKit3UnixEpochTicks);
 }
 
 WWWForm* SaveKit3Web::BeginForm() const

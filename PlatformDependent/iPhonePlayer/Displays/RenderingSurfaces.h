@@ -1,0 +1,76 @@
+#pragma once
+// What the application layer asks of the engine about the surfaces it makes for each display: the
+// rendering APIs the build allows, the settings that shape a surface (target resolution,
+// anti-aliasing, colour space and gamut, depth buffer, framebuffer-only), the optional present hook,
+// and the creation, update and destruction of a display's colour and depth render surfaces.
+//
+// Rendering-API codes: 2 OpenGL ES 2, 3 OpenGL ES 3, 4 Metal (the engine's renderers 8, 11 and 16).
+// The settings read the player, build and quality settings when they are loaded and answer their
+// defaults otherwise. A wide-colour display is the application layer's to report
+// (DurezSetWideColorDisplay); this host has none.
+//
+// Threads: main thread, like every entry point of the application layer.
+
+#include <cstdint>
+
+struct RenderSurfaceBase;
+
+enum class DurezRenderingAPI : int32_t
+{
+    kNone = 0,
+    kOpenGLES2 = 2,
+    kOpenGLES3 = 3,
+    kMetal = 4,
+};
+
+// The build's graphics-API list as rendering-API codes, in order, at most `capacity` list entries
+// considered; unknown codes are skipped; a list that names none of the three gives the single
+// code 2. The count written (0 for a capacity below 1 or a null array).
+int32_t DurezGetRenderingAPIs(int32_t capacity, int32_t* out);
+// The application layer's choice (its source installed by DurezSetSelectedRenderingAPISource); with
+// no source, the API of the current device's renderer, kNone without a device.
+using DurezSelectedRenderingAPISource = DurezRenderingAPI (*)();
+void DurezSetSelectedRenderingAPISource(DurezSelectedRenderingAPISource source);
+DurezRenderingAPI DurezGetSelectedRenderingAPI();
+// Waits for the current device's GPU work (before the interface rotates); nothing without a device.
+void DurezFinishRendering();
+
+// The requested resolution when one was requested (each dimension apart), else the screen's size.
+void DurezGetTargetResolution(int32_t* width, int32_t* height);
+// The scale for the fixed-DPI resolution mode: with mode 1 and a target density of at least 1, when
+// the screen's DPI exceeds density x the quality level's fixed-DPI factor, (target / DPI) x the
+// screen's native scale; otherwise -1 (none). The native scale is the application layer's to report
+// (DurezSetScreenNativeScale; 1 until it does).
+float DurezGetContentScale();
+void DurezSetScreenNativeScale(float scale);
+// The current quality level's anti-aliasing, else `fallback`; clamped to 0..4.
+int32_t DurezGetAntiAliasing(int32_t fallback);
+bool DurezUsesLinearColorSpace();
+void DurezSetWideColorDisplay(bool wideColor);
+// Gamut 0 always; gamut 3 on a wide-colour display; any other gamut false.
+bool DurezIsColorGamutSupported(int32_t gamut);
+// Whether the first supported gamut of the player settings' gamut list is 3 (wide colour).
+bool DurezUsesWideColorGamut();
+bool DurezMetalFramebufferOnly();
+bool DurezDisableDepthAndStencilBuffers();
+// No present hook is ever registered on this platform: false, and running it does nothing.
+bool DurezPresentHookActive();
+void DurezPresentHookRun();
+
+// What the application layer passes for a display surface.
+struct DurezSurfaceDescription
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    bool backBuffer = false;
+};
+inline constexpr uint32_t kDurezSystemSurfaceFlags = 64;
+
+// With null: a new colour or depth surface of the real device. With a surface: its texture, when it
+// has one, is deleted on the real device. Either way the description's size and flag are taken and
+// the flags become kDurezSystemSurfaceFlags. Null (logged) without a device or for a negative size.
+RenderSurfaceBase* DurezCreateOrUpdateSurface(RenderSurfaceBase* surface, bool isColor,
+                                              const DurezSurfaceDescription& description);
+// Deletes the surface's texture (when it has one) on the real device and frees the surface; null
+// does nothing.
+void DurezDestroySurface(RenderSurfaceBase* surface);
