@@ -59,8 +59,12 @@ test-build: deps
 	    -DENGINE_SANITIZE=address,undefined -DENGINE_WERROR=ON
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 
+# The leak checker does not follow the thread-local blocks of libraries loaded at run time
+# (intercept_tls_get_addr=0): the OpenGL ES driver's blocks are read back as garbage ranges after
+# some draws, and the checker's own scan then crashes at exit. The engine's thread-local data is
+# in the programs themselves and is still scanned.
 test: test-build
-	cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 \
 	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	    ctest --output-on-failure -j $(JOBS)
 
