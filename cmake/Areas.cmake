@@ -329,7 +329,15 @@ engine_area(Graphics
         Runtime/Graphics
         Runtime/Shaders
     DEPS Objects Platform Math Jobs Profiler
-    LIBS ASTC Crunch)
+    LIBS ASTC Crunch
+    TEST_DEPS ShaderWriter Writer)
+
+# The stored shaders' writer (platform blobs and their LZ4 chunk table) for the data builder, tests,
+# fuzz seeds and benchmarks; its compressor stays out of the engine areas.
+engine_area(ShaderWriter
+    DIRS Tools/ShaderWriter
+    DEPS Graphics Writer
+    LIBS PkgConfig::LZ4)
 
 # The frame sink: presented frames counted, kept in a memory ring and written as PNG files.
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
