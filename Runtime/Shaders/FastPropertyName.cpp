@@ -9,6 +9,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/Crc32.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 
@@ -37,7 +38,26 @@ struct PendingRequest
 constexpr int32_t kExclusive = -15;
 constinit std::atomic<int32_t> g_Lock{0};
 constinit std::atomic<PropertyNameRegistry*> g_Registry{nullptr};
-constinit std::atomic<const BuiltinPropertyNameLookups*> g_Builtins{nullptr};
+// The graphics device core's name maps, installed from the start.
+int32_t DeviceFind(bool (*find)(const char*, int&), const char* name)
+{
+    int index = -1;
+    return find(name, index) ? int32_t(index) : -1;
+}
+const char* DeviceName(const char* (*name)(int), int32_t index)
+{
+    const char* text = name(int(index));
+    return text != nullptr && std::strcmp(text, kFastPropertyNameNoninit) != 0 ? text : nullptr;
+}
+constexpr BuiltinPropertyNameLookups kDeviceBuiltinLookups = {
+    [](const char* name) { return DeviceFind(&FindBuiltinVectorParam, name); },
+    [](const char* name) { return DeviceFind(&FindBuiltinMatrixParam, name); },
+    [](const char* name) { return DeviceFind(&FindBuiltinTextureParam, name); },
+    [](int32_t index) { return DeviceName(&GetBuiltinVectorParamName, index); },
+    [](int32_t index) { return DeviceName(&GetBuiltinMatrixParamName, index); },
+    [](int32_t index) { return DeviceName(&GetBuiltinTextureParamName, index); },
+};
+constinit std::atomic<const BuiltinPropertyNameLookups*> g_Builtins{&kDeviceBuiltinLookups};
 constinit PendingRequest g_Pending[kFastPropertyNamePendingCapacity] = {};
 constinit size_t g_PendingCount = 0; // under the exclusive lock
 
@@ -207,7 +227,7 @@ RegistryStaticRegistration g_RegistryStatic;
 
 void SetBuiltinPropertyNameLookups(const BuiltinPropertyNameLookups* lookups)
 {
-    g_Builtins.store(lookups, std::memory_order_release);
+    g_Builtins.store(lookups != nullptr ? lookups : &kDeviceBuiltinLookups, std::memory_order_release);
 }
 
 namespace
@@ -330,6 +350,9 @@ const char* FastPropertyNameGetName(FastPropertyName name)
 
 bool CreatePropertyNameRegistry()
 {
+    // The device's built-in name maps come first, so queued built-in names get their built-in IDs
+    // (outside the lock: they allocate; building twice does nothing).
+    BuildBuiltinParamNameMaps();
     void* memory = MALLOC_ALIGNED(kMemShader, sizeof(PropertyNameRegistry), 16);
     if (memory == nullptr)
     {
@@ -353,8 +376,6 @@ bool CreatePropertyNameRegistry()
     g_PendingCount = 0;
     g_Registry.store(registry, std::memory_order_release);
     UnlockExclusive();
-    // The device's built-in name maps start with the registry (outside the lock: they allocate).
-    BuildBuiltinParamNameMaps();
     return true;
 }
 
@@ -385,4 +406,29 @@ size_t GetPropertyNameCount()
         count = registry->names.size();
     UnlockShared();
     return count;
+}
+
+uint32_t FastPropertyNameHash(const char* name)
+{
+    if (name == nullptr)
+        return 0;
+    return ComputeCrc32(name, std::strlen(name)) & kFastPropertyNameHashMask;
+}
+
+void FastPropertyNameFindByHash(FastPropertyName* out, uint32_t hash)
+{
+    if (out == nullptr)
+        return;
+    out->index = kFastPropertyNameUninitialized;
+    LockShared();
+    if (PropertyNameRegistry* registry = g_Registry.load(std::memory_order_acquire))
+    {
+        // Ascending name order; the last match wins.
+        for (const NameEntry& entry : registry->byName)
+        {
+            if (FastPropertyNameHash(entry.name) == hash)
+                out->index = entry.id;
+        }
+    }
+    UnlockShared();
 }

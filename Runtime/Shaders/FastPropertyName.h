@@ -6,8 +6,9 @@
 // IDs: -1 is "not initialised" ("<noninit>"); 0 .. 0x3FFFFFFF are dynamic IDs, handed out in order
 // of registration ("" is always 0); the three top-bit patterns 01, 10 and 11 mark the graphics
 // device's built-in vector, matrix and texture parameters, with the parameter's index in the low 30
-// bits. Built-in names are recognised through the lookups the device core installs
-// (SetBuiltinPropertyNameLookups); without them every name is dynamic. IDs are stable for the life of
+// bits. Built-in names are recognised through the graphics device core's built-in name maps, which
+// the registry builds when it starts (tests may install other lookups with
+// SetBuiltinPropertyNameLookups). IDs are stable for the life of
 // the registry; dynamic IDs depend on the registration order, so they are never stored in files.
 //
 // Life cycle: the registry is a runtime static of order 0 (created by the engine's runtime-static
@@ -50,8 +51,9 @@ struct BuiltinPropertyNameLookups
     const char* (*textureName)(int32_t index) = nullptr;
 };
 
-// Installs (or with null removes) the device's lookups. Call before the first registration: names
-// registered earlier stay dynamic.
+// Installs other lookups in place of the device core's name maps; null puts the device's back. A
+// record of null functions makes every name dynamic. Call before the first registration: names
+// registered earlier keep their IDs.
 void SetBuiltinPropertyNameLookups(const BuiltinPropertyNameLookups* lookups);
 
 // Writes the name's ID into out: its existing ID, or a new one. "<noninit>" gives -1. Before the
@@ -73,3 +75,10 @@ void DestroyPropertyNameRegistry();
 bool IsPropertyNameRegistryCreated();
 // Number of dynamic names ("" included); 0 without a registry.
 size_t GetPropertyNameCount();
+
+inline constexpr uint32_t kFastPropertyNameHashMask = 0x0FFFFFFFu;
+// The stored form of a name in animation bindings: the zlib CRC-32 of its bytes, low 28 bits.
+uint32_t FastPropertyNameHash(const char* name);
+// Writes the ID of the registered name whose hash equals hash into out (-1 when none); of several,
+// the one that sorts last byte-wise wins.
+void FastPropertyNameFindByHash(FastPropertyName* out, uint32_t hash);

@@ -75,7 +75,7 @@ TEST_F(FastPropertyNameTest, NoninitAndUnknownIDs)
     FastPropertyNameFromString("_A");
     const int32_t unknown[] = {-1, int32_t(GetPropertyNameCount()), 12345,
                                int32_t(kFastPropertyNameBuiltinTexture | 23u),
-                               int32_t(kFastPropertyNameBuiltinMatrix | 5u)};
+                               int32_t(kFastPropertyNameBuiltinMatrix | 21u)};
     for (int32_t id : unknown)
         EXPECT_STREQ(FastPropertyNameGetName(FastPropertyName{id}), "<noninit>") << id;
 }
@@ -197,4 +197,72 @@ TEST_F(FastPropertyNameTest, ConcurrentRegistrationsOfTheSameNamesAgree)
         seen[size_t(ids[0][i])] = true;
         EXPECT_EQ(FastPropertyNameGetName(FastPropertyName{ids[0][i]}), names[i]);
     }
+}
+
+TEST_F(FastPropertyNameTest, TheDeviceNameMapsAreTheDefaultBuiltins)
+{
+    ASSERT_TRUE(CreatePropertyNameRegistry());
+    const struct
+    {
+        const char* name;
+        uint32_t id;
+    } cases[] = {
+        {"_Time", kFastPropertyNameBuiltinVector + 74},
+        {"durez_MatrixV", kFastPropertyNameBuiltinMatrix + 1},
+        {"glstate_matrix_projection", kFastPropertyNameBuiltinMatrix + 0},
+        {"white", kFastPropertyNameBuiltinTexture + 0},
+        {"durez_ProbeVolumeSH", kFastPropertyNameBuiltinTexture + 22},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(uint32_t(FastPropertyNameFromString(c.name)), c.id) << c.name;
+        EXPECT_STREQ(FastPropertyNameGetName(FastPropertyName{int32_t(c.id)}), c.name);
+    }
+    EXPECT_EQ(GetPropertyNameCount(), 1u);
+    EXPECT_EQ(FastPropertyNameFromString("_MainTex"), 1);
+    EXPECT_EQ(FastPropertyNameFromString("_time"), 2); // case-sensitive: not the built-in
+    // Past the end of each table.
+    EXPECT_STREQ(FastPropertyNameGetName(FastPropertyName{int32_t(kFastPropertyNameBuiltinVector + 120)}),
+                 "<noninit>");
+    EXPECT_STREQ(FastPropertyNameGetName(FastPropertyName{int32_t(kFastPropertyNameBuiltinTexture + 23)}),
+                 "<noninit>");
+}
+
+TEST_F(FastPropertyNameTest, EarlyBuiltinRegistrationsGetBuiltinIDs)
+{
+    static FastPropertyName early[2];
+    FastPropertyNameInit(&early[0], "_Time");
+    FastPropertyNameInit(&early[1], "_Early");
+    ASSERT_TRUE(CreatePropertyNameRegistry());
+    EXPECT_EQ(uint32_t(early[0].index), kFastPropertyNameBuiltinVector + 74);
+    EXPECT_EQ(early[1].index, 1);
+}
+
+TEST_F(FastPropertyNameTest, HashIsTheLow28BitsOfTheCrc)
+{
+    // The check value of the reflected CRC-32, masked to 28 bits.
+    EXPECT_EQ(FastPropertyNameHash(""), 0u);
+    EXPECT_EQ(FastPropertyNameHash("123456789"), 0xCBF43926u & 0x0FFFFFFFu);
+    ASSERT_TRUE(CreatePropertyNameRegistry());
+    const int32_t color = FastPropertyNameFromString("_Color");
+    FastPropertyName found;
+    FastPropertyNameFindByHash(&found, FastPropertyNameHash("_Color"));
+    EXPECT_EQ(found.index, color);
+    FastPropertyNameFindByHash(&found, FastPropertyNameHash("_NeverRegistered"));
+    EXPECT_EQ(found.index, -1);
+    const int32_t time = FastPropertyNameFromString("_Time");
+    FastPropertyNameFindByHash(&found, FastPropertyNameHash("_Time"));
+    EXPECT_EQ(found.index, time); // built-in names are in the name table too
+}
+
+TEST_F(FastPropertyNameTest, EqualHashesFindTheNameThatSortsLast)
+{
+    // "plumless" and "buckeroo" share a full CRC-32 (a known collision pair).
+    ASSERT_EQ(FastPropertyNameHash("plumless"), FastPropertyNameHash("buckeroo"));
+    ASSERT_TRUE(CreatePropertyNameRegistry());
+    const int32_t plumless = FastPropertyNameFromString("plumless");
+    FastPropertyNameFromString("buckeroo");
+    FastPropertyName found;
+    FastPropertyNameFindByHash(&found, FastPropertyNameHash("buckeroo"));
+    EXPECT_EQ(found.index, plumless);
 }

@@ -1538,7 +1538,7 @@ void PropertySheets(GfxDevice& device)
     sheet.SetMatrices(13, matrices, 2);
     sheet.SetTexture(14, 300, 2);
     sheet.SetBuffer(15, intptr_t(0x123456789abcLL));
-    sheet.SetFloats(16, nullptr, 0);
+    sheet.SetFloats(16, nullptr, 0); // an empty array write stores nothing
     device.ApplyShaderPropertiesCopied(sheet);
     device.ApplyShaderPropertiesShared(sheet);
     sheet.SetVector(12, 9, 9, 9, 9);
@@ -1555,7 +1555,7 @@ TEST(GfxDeviceClient, ShaderPropertySheetsReachTheDeviceAsTheyWereWhenApplied)
     PropertySheets(direct);
     std::vector<std::string> expected = direct.Log();
     ASSERT_EQ(expected.size(), 4u);
-    EXPECT_NE(expected[0].find("14:3:1=300/2 15:4:1=20015998343868 16:0:0="), std::string::npos)
+    EXPECT_NE(expected[0].find("14:3:1=300/2 15:4:1=20015998343868)"), std::string::npos)
         << expected[0];
     EXPECT_NE(expected[1], expected[2]);
     EXPECT_EQ(expected[3], "ApplyShaderPropertiesCopied()");

@@ -1,0 +1,151 @@
+#include "Runtime/Shaders/SerializedSubProgram.h"
+
+using namespace SerializedShaderTypes;
+
+namespace
+{
+// The struct of the current constant buffer that a "struct.member" name belongs to; null when the
+// name has no "." or its first part names no struct there. memberName gets the part after the ".".
+StructParameter* FindStructForMember(dynamic_array<ConstantBuffer>& buffers, int32_t current,
+                                     const core::string& name, core::string& memberName)
+{
+    if (current < 0 || size_t(current) >= buffers.size())
+        return nullptr;
+    const size_t dot = name.find('.');
+    if (dot == core::string::npos)
+        return nullptr;
+    const core::string structName = name.substr(0, dot);
+    for (StructParameter& s : buffers[size_t(current)].m_StructParams)
+    {
+        if (s.m_Name == structName)
+        {
+            memberName = name.substr(dot + 1);
+            return &s;
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
+void SerializedSubProgram::AddVectorParam(const core::string& name, int32_t index, int32_t arraySize,
+                                          int32_t type, int32_t dim)
+{
+    VectorParameter p;
+    p.m_Name = name;
+    p.m_Index = index;
+    p.m_ArraySize = arraySize;
+    p.m_Type = type;
+    p.m_Dim = dim;
+    core::string member;
+    if (StructParameter* s = FindStructForMember(m_ConstantBuffers, m_CurrentConstantBuffer, name, member))
+    {
+        p.m_Name = member;
+        s->m_VectorMembers.push_back(p);
+    }
+    else if (m_CurrentConstantBuffer >= 0)
+        m_ConstantBuffers[size_t(m_CurrentConstantBuffer)].m_VectorParams.push_back(p);
+    else
+        m_VectorParams.push_back(p);
+}
+
+void SerializedSubProgram::AddMatrixParam(const core::string& name, int32_t index, int32_t arraySize,
+                                          int32_t type, int32_t rowCount)
+{
+    MatrixParameter p;
+    p.m_Name = name;
+    p.m_Index = index;
+    p.m_ArraySize = arraySize;
+    p.m_Type = type;
+    p.m_RowCount = rowCount;
+    core::string member;
+    if (StructParameter* s = FindStructForMember(m_ConstantBuffers, m_CurrentConstantBuffer, name, member))
+    {
+        p.m_Name = member;
+        s->m_MatrixMembers.push_back(p);
+    }
+    else if (m_CurrentConstantBuffer >= 0)
+        m_ConstantBuffers[size_t(m_CurrentConstantBuffer)].m_MatrixParams.push_back(p);
+    else
+        m_MatrixParams.push_back(p);
+}
+
+void SerializedSubProgram::AddStructParam(const core::string& name, int32_t index, int32_t arraySize,
+                                          int32_t structSize)
+{
+    if (m_CurrentConstantBuffer < 0)
+        return; // structs live only in constant buffers
+    StructParameter s;
+    s.m_Name = name;
+    s.m_Index = index;
+    s.m_ArraySize = arraySize;
+    s.m_StructSize = structSize;
+    m_ConstantBuffers[size_t(m_CurrentConstantBuffer)].m_StructParams.push_back(s);
+}
+
+void SerializedSubProgram::AddTextureParam(const core::string& name, int32_t index, int32_t samplerIndex,
+                                           bool multiSampled, int32_t dim)
+{
+    TextureParameter p;
+    p.m_Name = name;
+    p.m_Index = index;
+    p.m_SamplerIndex = samplerIndex;
+    p.m_MultiSampled = multiSampled;
+    p.m_Dim = dim;
+    m_TextureParams.push_back(p);
+}
+
+void SerializedSubProgram::AddBufferParam(const core::string& name, int32_t index)
+{
+    BufferBinding b;
+    b.m_Name = name;
+    b.m_Index = index;
+    m_BufferParams.push_back(b);
+}
+
+void SerializedSubProgram::AddConstantBuffer(const core::string& name, int32_t size)
+{
+    ConstantBuffer cb;
+    cb.m_Name = name;
+    cb.m_Size = size;
+    m_ConstantBuffers.push_back(cb);
+    m_CurrentConstantBuffer = int32_t(m_ConstantBuffers.size()) - 1;
+}
+
+void SerializedSubProgram::AddConstantBufferBinding(const core::string& name, int32_t index)
+{
+    BufferBinding b;
+    b.m_Name = name;
+    b.m_Index = index;
+    m_ConstantBufferBindings.push_back(b);
+}
+
+void SerializedSubProgram::AddUAVParam(const core::string& name, int32_t index, int32_t originalIndex)
+{
+    UAVParameter p;
+    p.m_Name = name;
+    p.m_Index = index;
+    p.m_OriginalIndex = originalIndex;
+    m_UAVParams.push_back(p);
+}
+
+void SerializedSubProgram::AddSampler(uint32_t sampler, int32_t bindPoint)
+{
+    m_Samplers.push_back(SamplerParameter{sampler, bindPoint});
+}
+
+void SerializedSubProgram::BindChannel(int32_t source, int32_t target)
+{
+    if (source >= 0 && source < 32)
+        m_Channels.m_SourceMap |= int32_t(1u << source);
+    if (target == -1)
+        return;
+    for (ShaderBindChannel& c : m_Channels.m_Channels)
+    {
+        if (c.target == target)
+        {
+            c.source = source;
+            return;
+        }
+    }
+    m_Channels.m_Channels.push_back(ShaderBindChannel{source, target});
+}
