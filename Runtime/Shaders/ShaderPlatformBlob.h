@@ -75,7 +75,9 @@ bool ShaderDecompressPlatformBlob(const IDecompressor& decompressor, const dynam
                                   ShaderPlatformBlob& target, uint32_t decompressedLength,
                                   uint32_t compressedLength, uint32_t offset, const char* shaderName);
 
-// The blob table of the stored form, read into temporaries.
+// The blob table of the stored form, read into temporaries: four parallel arrays (entry i of each
+// describes chunk i) and the concatenated chunks, each array followed by a pad. Transfer visits the
+// fields at the level of the record that holds them.
 struct ShaderBlobTable
 {
     dynamic_array<uint32_t> platforms{kMemShader};
@@ -83,6 +85,22 @@ struct ShaderBlobTable
     dynamic_array<uint32_t> compressedLengths{kMemShader};
     dynamic_array<uint32_t> decompressedLengths{kMemShader};
     dynamic_array<uint8_t> compressedBlob{kMemShader};
+
+    static const char* GetTypeString() { return "ShaderBlobTable"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(platforms, "platforms");
+        transfer.Align();
+        transfer.Transfer(offsets, "offsets");
+        transfer.Align();
+        transfer.Transfer(compressedLengths, "compressedLengths");
+        transfer.Align();
+        transfer.Transfer(decompressedLengths, "decompressedLengths");
+        transfer.Align();
+        transfer.Transfer(compressedBlob, "compressedBlob");
+        transfer.Align();
+    }
 };
 
 // Keeps the renderer's chunk of table in target (emptied first): nothing for an empty platform list,

@@ -3,9 +3,32 @@
 #include <lz4.h>
 #include <lz4hc.h>
 
+#include <cstring>
+
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialize/MemoryCacheStreams.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Shaders/SerializedShader.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+
 
 namespace
 {
+// What a shader's write puts before its blob table.
+struct ShaderWritePrefix
+{
+    core::string name;
+    SerializedShader* parsedForm = nullptr;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(name, "m_Name");
+        transfer.Transfer(*parsedForm, "m_ParsedForm");
+    }
+};
+
 void AppendUInt32(ShaderBlobBytes& out, uint32_t value)
 {
     for (int shift = 0; shift < 32; shift += 8)
@@ -77,4 +100,38 @@ bool BuildShaderBlobTable(const std::vector<ShaderPlatformPrograms>& programs, S
         blobs.push_back(BuildShaderPlatformBlob(platform.entries));
     }
     return BuildShaderBlobTableFromBlobs(platforms, blobs, table);
+}
+
+std::vector<uint8_t> WriteShaderObjectBytes(Shader& shader, const ShaderBlobTable& table, uint32_t options)
+{
+    std::vector<uint8_t> written = WriteObjectBytes(shader, options);
+    if (shader.GetParsedForm() == nullptr)
+        return {};
+    ShaderWritePrefix prefix;
+    prefix.name = core::string(shader.NamedObject::GetName());
+    prefix.parsedForm = shader.GetParsedForm();
+    dynamic_array<uint8_t> prefixBytes(kMemTempAlloc);
+    ShaderBlobTable tableCopy;
+    tableCopy.platforms = table.platforms;
+    tableCopy.offsets = table.offsets;
+    tableCopy.compressedLengths = table.compressedLengths;
+    tableCopy.decompressedLengths = table.decompressedLengths;
+    tableCopy.compressedBlob = table.compressedBlob;
+    dynamic_array<uint8_t> tableBytes(kMemTempAlloc);
+    if (!WriteValueToMemory(prefix, prefixBytes, options) || !WriteValueToMemory(tableCopy, tableBytes, options))
+        return {};
+    // The engine writes the five blob arrays empty: five zero counts.
+    constexpr size_t kEmptyTableSize = 5 * sizeof(int32_t);
+    const size_t at = prefixBytes.size();
+    static const uint8_t kZeros[kEmptyTableSize] = {};
+    if (written.size() < at + kEmptyTableSize || std::memcmp(written.data() + at, kZeros, kEmptyTableSize) != 0)
+    {
+        ErrorStringMsg("The shader %s was not written in the expected shape; its programs cannot be stored",
+                       shader.GetName());
+        return {};
+    }
+    std::vector<uint8_t> out(written.begin(), written.begin() + ptrdiff_t(at));
+    out.insert(out.end(), tableBytes.begin(), tableBytes.end());
+    out.insert(out.end(), written.begin() + ptrdiff_t(at + kEmptyTableSize), written.end());
+    return out;
 }

@@ -32,3 +32,10 @@ bool BuildShaderBlobTable(const std::vector<ShaderPlatformPrograms>& programs, S
 // The same from blobs already built (a test's damaged blob, say): platform i gets blobs[i].
 bool BuildShaderBlobTableFromBlobs(const std::vector<uint32_t>& platforms, const std::vector<ShaderBlobBytes>& blobs,
                                    ShaderBlobTable& table);
+
+class Shader;
+
+// The stored bytes of a shader object: the shader's own streamed write (with options), with the
+// blob table in place of the empty one the engine writes. Empty when the shader's write does not
+// have the expected shape (logged).
+std::vector<uint8_t> WriteShaderObjectBytes(Shader& shader, const ShaderBlobTable& table, uint32_t options);
