@@ -338,6 +338,7 @@ engine_area(ShaderWriter
     DIRS Tools/ShaderWriter
     DEPS Graphics Writer
     LIBS PkgConfig::LZ4)
+engine_use_rapidjson(ShaderWriter)
 
 # The frame sink: presented frames counted, kept in a memory ring and written as PNG files.
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
@@ -695,6 +696,12 @@ endif()
 if(TARGET Flow_tests)
     target_compile_definitions(Flow_tests PRIVATE
         SAVE_SYSTEM_SEEDS="${CMAKE_SOURCE_DIR}/Fuzz/corpus/fuzz_save_system")
+endif()
+
+# The shader writer's tests read the tests' shader descriptions and program files.
+if(TARGET ShaderWriter_tests)
+    target_compile_definitions(ShaderWriter_tests PRIVATE
+        SHADER_TEST_DATA="${CMAKE_SOURCE_DIR}/Tools/ShaderWriter/Tests/data")
 endif()
 
 # The console's tests read the checked-in string table.

@@ -407,6 +407,11 @@ int Run(const Options& options)
         Fail(options.description + ": " + error);
         return kExitFailed;
     }
+    {
+        // The description's shader files are read beside it.
+        const size_t slash = options.description.rfind('/');
+        description.baseFolder = slash == std::string::npos ? std::string(".") : options.description.substr(0, slash);
+    }
     if (options.typeTrees != TypeTreeChoice::kAsDescribed)
         description.typeTrees = options.typeTrees == TypeTreeChoice::kWith;
     for (const auto& [path, file] : options.textAssets)
