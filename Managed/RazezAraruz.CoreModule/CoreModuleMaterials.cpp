@@ -98,30 +98,30 @@ SCRIPTING_LATER_INTERNAL_CALL(
     void(Material*, std::int32_t, Vector2*));
 
 // MaterialPropertyBlock.
-SCRIPTING_LATER_INTERNAL_CALL(g_BlockCreate, "RazezAraruz.MaterialPropertyBlock::CreateImpl()", void*());
-SCRIPTING_LATER_INTERNAL_CALL(g_BlockDestroy, "RazezAraruz.MaterialPropertyBlock::DestroyImpl(System.IntPtr)",
+SCRIPTING_INTERNAL_CALL(g_BlockCreate, "RazezAraruz.MaterialPropertyBlock::CreateImpl()", void*());
+SCRIPTING_INTERNAL_CALL(g_BlockDestroy, "RazezAraruz.MaterialPropertyBlock::DestroyImpl(System.IntPtr)",
                               void(void*));
-SCRIPTING_LATER_INTERNAL_CALL(g_BlockClear, "RazezAraruz.MaterialPropertyBlock::Clear(System.Boolean)",
+SCRIPTING_INTERNAL_CALL(g_BlockClear, "RazezAraruz.MaterialPropertyBlock::Clear(System.Boolean)",
                               void(MaterialPropertyBlock*, bool));
-SCRIPTING_LATER_INTERNAL_CALL(g_BlockSetFloat,
+SCRIPTING_INTERNAL_CALL(g_BlockSetFloat,
                               "RazezAraruz.MaterialPropertyBlock::SetFloatImpl(System.Int32,System.Single)",
                               void(MaterialPropertyBlock*, std::int32_t, float));
-SCRIPTING_LATER_INTERNAL_CALL(
+SCRIPTING_INTERNAL_CALL(
     g_BlockSetTexture, "RazezAraruz.MaterialPropertyBlock::SetTextureImpl(System.Int32,RazezAraruz.Texture)",
     void(MaterialPropertyBlock*, std::int32_t, Texture*));
-SCRIPTING_LATER_INTERNAL_CALL(
+SCRIPTING_INTERNAL_CALL(
     g_BlockSetBuffer,
     "RazezAraruz.MaterialPropertyBlock::SetBufferImpl(System.Int32,RazezAraruz.ComputeBuffer)",
     void(MaterialPropertyBlock*, std::int32_t, ComputeBuffer*));
-SCRIPTING_LATER_INTERNAL_CALL(
+SCRIPTING_INTERNAL_CALL(
     g_BlockSetVector,
     "RazezAraruz.MaterialPropertyBlock::SetVectorImpl_Injected(System.Int32,RazezAraruz.Vector4&)",
     void(MaterialPropertyBlock*, std::int32_t, Vector4*));
-SCRIPTING_LATER_INTERNAL_CALL(
+SCRIPTING_INTERNAL_CALL(
     g_BlockSetColor,
     "RazezAraruz.MaterialPropertyBlock::SetColorImpl_Injected(System.Int32,RazezAraruz.Color&)",
     void(MaterialPropertyBlock*, std::int32_t, Color*));
-SCRIPTING_LATER_INTERNAL_CALL(
+SCRIPTING_INTERNAL_CALL(
     g_BlockSetMatrix,
     "RazezAraruz.MaterialPropertyBlock::SetMatrixImpl_Injected(System.Int32,RazezAraruz.Matrix4x4&)",
     void(MaterialPropertyBlock*, std::int32_t, Matrix4x4*));

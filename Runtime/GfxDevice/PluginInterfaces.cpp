@@ -431,3 +431,8 @@ void SetShaderKeywordIndexLookup(ShaderKeywordIndexLookup lookup)
 {
     g_KeywordLookup.store(lookup, std::memory_order_release);
 }
+
+ShaderKeywordIndexLookup GetShaderKeywordIndexLookup()
+{
+    return g_KeywordLookup.load(std::memory_order_acquire);
+}

@@ -187,3 +187,5 @@ bool IsKeywordSetReserved(const ShaderKeywordSet& set);
 // installed by the shader system when it starts; null removes it.
 using ShaderKeywordIndexLookup = int (*)(const char* keyword);
 void SetShaderKeywordIndexLookup(ShaderKeywordIndexLookup lookup);
+// The installed look-up, or null.
+ShaderKeywordIndexLookup GetShaderKeywordIndexLookup();

@@ -1,7 +1,11 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 
+#include <cstdio>
+#include <cstring>
 #include <optional>
 
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -20,13 +24,93 @@ bool RenderBufferManager::GarbageCollect(int framesToKeep)
             framesToKeep);
         return false;
     }
-    // The pools are empty until temporary render textures and buffers exist.
+    for (size_t i = m_Textures.size(); i-- > 0;)
+    {
+        const TextureEntry& entry = m_Textures[i];
+        if (!entry.inUse && entry.lastUsedFrame + uint64_t(framesToKeep) < m_FrameCount)
+            DestroyEntry(i);
+    }
     return true;
 }
 
 void RenderBufferManager::Cleanup()
 {
-    // Nothing is pooled until temporary render textures and buffers exist.
+    for (size_t i = m_Textures.size(); i-- > 0;)
+    {
+        if (!m_Textures[i].inUse)
+            DestroyEntry(i);
+    }
+}
+
+RenderBufferManager::~RenderBufferManager()
+{
+    // Textures still in use belong to their takers' frames; the pool owns them all the same.
+    for (size_t i = m_Textures.size(); i-- > 0;)
+        DestroyEntry(i);
+}
+
+void RenderBufferManager::DestroyEntry(size_t index)
+{
+    RenderTexture* texture = m_Textures[index].texture;
+    m_Textures.erase(m_Textures.begin() + index);
+    if (texture != nullptr)
+        DeleteObjectInternal(texture);
+}
+
+RenderTexture* RenderBufferManager::GetTemporary(const RenderTextureDescriptor& requested)
+{
+    RenderTextureDescriptor desc = requested;
+    SanitizeRenderTextureDesc(desc);
+    for (TextureEntry& entry : m_Textures)
+    {
+        if (!entry.inUse && std::memcmp(&entry.desc, &desc, sizeof(desc)) == 0)
+        {
+            entry.inUse = true;
+            entry.lastUsedFrame = m_FrameCount;
+            return entry.texture;
+        }
+    }
+    RenderTextureDescriptor validated = desc;
+    const RenderTextureCaps caps = GetRenderTextureCaps(GetGraphicsCaps());
+    if (!ValidateRenderTextureDesc(
+            validated, RenderTexture::GetCapsOverride() != nullptr ? *RenderTexture::GetCapsOverride() : caps,
+            0))
+        return nullptr;
+    Object* object = ProduceObjectFromType(nullptr, RenderTexture::GetClassRuntimeType(), 0, kMemRenderer,
+                                           kCreateObjectDefault);
+    if (object == nullptr)
+    {
+        ErrorString("RenderBufferManager: a temporary render texture could not be made");
+        return nullptr;
+    }
+    RenderTexture* texture = static_cast<RenderTexture*>(object);
+    char name[64];
+    std::snprintf(name, sizeof(name), "TempBuffer %d %ix%i", ++m_CreatedCount, validated.width,
+                  validated.height);
+    texture->SetName(name);
+    texture->SetDescriptor(validated);
+    if (!texture->Create() || !m_Textures.push_back(TextureEntry{texture, desc, m_FrameCount, true}))
+    {
+        DeleteObjectInternal(texture);
+        return nullptr;
+    }
+    return texture;
+}
+
+void RenderBufferManager::ReleaseTemporary(RenderTexture* texture)
+{
+    if (texture == nullptr)
+        return;
+    for (TextureEntry& entry : m_Textures)
+    {
+        if (entry.texture == texture)
+        {
+            entry.inUse = false;
+            entry.lastUsedFrame = m_FrameCount;
+            return;
+        }
+    }
+    ErrorString("Attempting to release a non-temporary RenderTexture as a temporary texture.");
 }
 
 bool InitRenderBufferManager()

@@ -16,6 +16,7 @@
 #include "Runtime/Serialize/LoadingAndIntegration.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/LazyStatic.h"
 
 namespace
@@ -172,6 +173,8 @@ void Texture::MainThreadCleanup()
 {
     if (m_TexID != kNoTextureID)
     {
+        // The global sheet must not keep naming a texture that is gone.
+        GetGlobalShaderProperties().ClearTextureReferences(m_TexID);
         UnregisterTextureID(m_TexID);
         GiveBackTextureID(m_TexID);
         m_TexID = kNoTextureID;

@@ -15,6 +15,7 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/InputManager.h"
@@ -58,6 +59,7 @@ const EngineClassEntry kEngineClasses[] = {
     {"MonoManager", [] { return MonoManager::RegisterMonoManagerClass(kCoreModule); }},
     {"Sprite", [] { return Sprite::RegisterClass(kCoreModule); }},
     {"Texture, Texture2D", [] { return RegisterTextureClasses(kCoreModule); }},
+    {"RenderTexture", [] { return RegisterRenderTextureClass(kCoreModule); }},
     {"TagManager", [] { return TagManager::RegisterClass(kCoreModule); }},
     {"TimeManager", [] { return TimeManager::RegisterTimeManagerClass(kCoreModule); }},
     {"InputManager", [] { return InputManager::RegisterInputManagerClass(kCoreModule); }},

@@ -32,8 +32,10 @@
 #include "Runtime/Misc/ModuleCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/EngineVersion.h"
@@ -439,6 +441,9 @@ bool InitializeEngineGraphics()
     if (GetFrameTimingManager() == nullptr)
         CreateFrameTimingManager();
     CreateIntermediateRendererPools(kIntermediateRendererBlockSize);
+    // The global shader values and the colour space the property sheets convert colours for.
+    GlobalShaderStateCreate();
+    SetShaderColorSpaceQuery(&PlayerSettingsGetColorSpace);
     if (!RunStep(EngineStep::BuiltinResources,
                  [](bool&)
                  {
@@ -468,6 +473,8 @@ bool CleanupEngineGraphics()
     UndoStep(EngineStep::BuiltinResources, [] { GetBuiltinResourceManager().UnloadAllBuiltinResources(); });
     DestroyFrameTimingManager();
     DestroyIntermediateRendererPools();
+    SetShaderColorSpaceQuery(nullptr);
+    GlobalShaderStateDestroy();
     gGraphicsInitialized = false;
     return true;
 }

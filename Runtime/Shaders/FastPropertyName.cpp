@@ -4,11 +4,11 @@
 #include <atomic>
 #include <cstring>
 #include <new>
-#include <thread>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/ShaderSpinLock.h"
 #include "Runtime/Utilities/Crc32.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
@@ -34,9 +34,7 @@ struct PendingRequest
     const char* name;
 };
 
-// The reader-writer spin word: > 0 readers, kExclusive held by a writer.
-constexpr int32_t kExclusive = -15;
-constinit std::atomic<int32_t> g_Lock{0};
+constinit ShaderSpinLock g_Lock;
 constinit std::atomic<PropertyNameRegistry*> g_Registry{nullptr};
 // The graphics device core's name maps, installed from the start.
 int32_t DeviceFind(bool (*find)(const char*, int&), const char* name)
@@ -63,40 +61,19 @@ constinit size_t g_PendingCount = 0; // under the exclusive lock
 
 void LockShared()
 {
-    int32_t expected = g_Lock.load(std::memory_order_relaxed);
-    for (;;)
-    {
-        if (expected == kExclusive)
-        {
-            std::this_thread::yield();
-            expected = 0;
-            continue;
-        }
-        if (g_Lock.compare_exchange_weak(expected, expected + 1, std::memory_order_acquire,
-                                         std::memory_order_relaxed))
-            return;
-    }
+    g_Lock.LockShared();
 }
-
 void UnlockShared()
 {
-    g_Lock.fetch_sub(1, std::memory_order_release);
+    g_Lock.UnlockShared();
 }
-
 void LockExclusive()
 {
-    int32_t expected = 0;
-    while (!g_Lock.compare_exchange_weak(expected, kExclusive, std::memory_order_acquire,
-                                         std::memory_order_relaxed))
-    {
-        std::this_thread::yield();
-        expected = 0;
-    }
+    g_Lock.LockExclusive();
 }
-
 void UnlockExclusive()
 {
-    g_Lock.store(0, std::memory_order_release);
+    g_Lock.UnlockExclusive();
 }
 
 // The first entry whose name is not less than name.

@@ -197,8 +197,8 @@ bool ShaderPropertySheet::Unflatten(const uint8_t* block, size_t size)
         {
             uint32_t d;
             std::memcpy(&d, descriptors + size_t(i) * 4, 4);
-            const uint64_t end =
-                uint64_t(d & kShaderPropertyOffsetMask) + uint64_t(ArraySizeOf(d)) * kShaderPropertyElementSize[k];
+            const uint64_t end = uint64_t(d & kShaderPropertyOffsetMask) +
+                                 uint64_t(ArraySizeOf(d)) * kShaderPropertyElementSize[k];
             if (end > valueBytes)
             {
                 ErrorString("ShaderPropertySheet: a flattened property lies past the values");
@@ -360,7 +360,8 @@ int ShaderPropertySheet::SetArray(int32_t nameId, ShaderPropertyKind kind, const
     if (count > kShaderPropertyMaxArraySize)
     {
         WarningStringMsg("Property (%s) exceeds maximum allowed array size (%d). Cap to (%d).",
-                         FastPropertyNameGetName(FastPropertyName{nameId}), count, kShaderPropertyMaxArraySize);
+                         FastPropertyNameGetName(FastPropertyName{nameId}), count,
+                         kShaderPropertyMaxArraySize);
         count = kShaderPropertyMaxArraySize;
     }
     const int index = FindOrAdd(nameId, kind, count, 0);

@@ -202,14 +202,17 @@ public:
     void SetTextureWithID(const TexturePropertyName& key, const Texture* texture, int32_t textureId);
     void SetDepthTexture(const TexturePropertyName& key, const RenderTexture* renderTexture);
     void SetTextureBinding(const TexturePropertyName& key, const ShaderTextureBinding& binding);
-    void SetTextureByID(const TexturePropertyName& key, int32_t textureId, int width, int height, float texelWidth,
-                        float texelHeight);
+    void SetTextureByID(const TexturePropertyName& key, int32_t textureId, int width, int height,
+                        float texelWidth, float texelHeight);
     // Plain ID as key; companions untouched.
     void SetTextureRaw(int32_t nameId, int32_t textureId, int32_t dimension, int32_t extraBinding = 0);
-    void SetTexture(int32_t nameId, int32_t textureId, int32_t dimension) { SetTextureRaw(nameId, textureId, dimension); }
+    void SetTexture(int32_t nameId, int32_t textureId, int32_t dimension)
+    {
+        SetTextureRaw(nameId, textureId, dimension);
+    }
     void SetTextureRecord(int32_t nameId, const ShaderPropertyTexture& record);
-    void SetTextureAndScaleOffset(const TexturePropertyName& key, const Texture* texture, const float scale[2],
-                                  const float offset[2], bool deviceMode = false);
+    void SetTextureAndScaleOffset(const TexturePropertyName& key, const Texture* texture,
+                                  const float scale[2], const float offset[2], bool deviceMode = false);
     void SetTextureScaleOffset(const TexturePropertyName& key, const float scale[2], const float offset[2]);
     void SetScaleOffsetComponent(const TexturePropertyName& key, int component, float value);
     void SetScaleOffsetCompanion(int recordOffset, const TexturePropertyName& key, const float vector[4]);
@@ -231,7 +234,10 @@ public:
     const dynamic_array<int32_t>& GetNames() const { return m_Names; }
     const dynamic_array<uint32_t>& GetDescriptors() const { return m_Descriptors; }
     const dynamic_array<uint8_t, 16>& GetValues() const { return m_Values; }
-    uint8_t* ValueAt(int index) { return m_Values.data() + (m_Descriptors[size_t(index)] & kShaderPropertyOffsetMask); }
+    uint8_t* ValueAt(int index)
+    {
+        return m_Values.data() + (m_Descriptors[size_t(index)] & kShaderPropertyOffsetMask);
+    }
     const uint8_t* ValueAt(int index) const
     {
         return m_Values.data() + (m_Descriptors[size_t(index)] & kShaderPropertyOffsetMask);
@@ -254,15 +260,19 @@ private:
         TexelSize = 1,
         HDR = 2,
     };
-    ShaderPropertyTexture* RecordAt(int offset) { return reinterpret_cast<ShaderPropertyTexture*>(m_Values.data() + offset); }
+    ShaderPropertyTexture* RecordAt(int offset)
+    {
+        return reinterpret_cast<ShaderPropertyTexture*>(m_Values.data() + offset);
+    }
     int FindTextureOffset(int32_t nameId) const;
     int AddTextureDefaults(int32_t nameId);
-    void WriteCompanion(int recordOffset, const TexturePropertyName& key, Companion which, const float vector[4]);
+    void WriteCompanion(int recordOffset, const TexturePropertyName& key, Companion which,
+                        const float vector[4]);
     void SetTextureFromTexture(int recordOffset, const TexturePropertyName& key, const Texture* texture,
                                TextureMode mode, int32_t textureIdOverride);
     void SetNoTexture(int recordOffset, const TexturePropertyName& key);
-    void StoreTextureSlot(int recordOffset, int32_t nameId, int32_t textureId, int32_t dimension, int32_t extra,
-                          int32_t flag);
+    void StoreTextureSlot(int recordOffset, int32_t nameId, int32_t textureId, int32_t dimension,
+                          int32_t extra, int32_t flag);
     void GetScaleOffset(int recordOffset, const TexturePropertyName& key, float out[4]) const;
 
     MemLabelId m_Label;
@@ -280,7 +290,10 @@ private:
 class DynamicPropertySheet : public ShaderPropertySheet
 {
 public:
-    explicit DynamicPropertySheet(MemLabelId label = kMemShader) : ShaderPropertySheet(label), m_DynamicData(label) {}
+    explicit DynamicPropertySheet(MemLabelId label = kMemShader)
+        : ShaderPropertySheet(label), m_DynamicData(label)
+    {
+    }
     bool HasDynamicData() const override { return !m_DynamicData.empty(); }
     dynamic_array<uint8_t>& GetDynamicData() { return m_DynamicData; }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/TextureDecodeValues.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -56,7 +57,8 @@ int ShaderPropertySheet::AddTextureDefaults(int32_t nameId)
     return int(m_Descriptors[size_t(index)] & kShaderPropertyOffsetMask);
 }
 
-int ShaderPropertySheet::AddTexture(const TexturePropertyName& key, const ShaderDefaultTextureInfo* defaultInfo)
+int ShaderPropertySheet::AddTexture(const TexturePropertyName& key,
+                                    const ShaderDefaultTextureInfo* defaultInfo)
 {
     const int offset = AddTextureDefaults(key.name);
     if (offset < 0)
@@ -126,13 +128,14 @@ void ShaderPropertySheet::SetTexelSizeCompanion(int recordOffset, const TextureP
     WriteCompanion(recordOffset, key, Companion::TexelSize, vector);
 }
 
-void ShaderPropertySheet::SetHDRCompanion(int recordOffset, const TexturePropertyName& key, const float vector[4])
+void ShaderPropertySheet::SetHDRCompanion(int recordOffset, const TexturePropertyName& key,
+                                          const float vector[4])
 {
     WriteCompanion(recordOffset, key, Companion::HDR, vector);
 }
 
-void ShaderPropertySheet::StoreTextureSlot(int recordOffset, int32_t nameId, int32_t textureId, int32_t dimension,
-                                           int32_t extra, int32_t flag)
+void ShaderPropertySheet::StoreTextureSlot(int recordOffset, int32_t nameId, int32_t textureId,
+                                           int32_t dimension, int32_t extra, int32_t flag)
 {
     ShaderPropertyTexture* record = RecordAt(recordOffset);
     record->textureID = textureId;
@@ -154,7 +157,8 @@ void ShaderPropertySheet::SetNoTexture(int recordOffset, const TexturePropertyNa
 }
 
 void ShaderPropertySheet::SetTextureFromTexture(int recordOffset, const TexturePropertyName& key,
-                                                const Texture* texture, TextureMode mode, int32_t textureIdOverride)
+                                                const Texture* texture, TextureMode mode,
+                                                int32_t textureIdOverride)
 {
     if (texture == nullptr || texture->IsMemoryless())
     {
@@ -189,17 +193,43 @@ void ShaderPropertySheet::SetTextureObject(int32_t nameId, const Texture* textur
     if (offset < 0)
         offset = AddTextureDefaults(nameId);
     if (offset >= 0)
-        SetTextureFromTexture(offset, TexturePropertyName{nameId, -1, -1, -1}, texture, TextureMode::Material, 0);
+        SetTextureFromTexture(offset, TexturePropertyName{nameId, -1, -1, -1}, texture, TextureMode::Material,
+                              0);
 }
 
-void ShaderPropertySheet::SetTextureWithID(const TexturePropertyName& key, const Texture* texture, int32_t textureId)
+void ShaderPropertySheet::SetTextureWithID(const TexturePropertyName& key, const Texture* texture,
+                                           int32_t textureId)
 {
     const int offset = GetOrAddTexture(key);
     if (offset >= 0)
         SetTextureFromTexture(offset, key, texture, TextureMode::Device, textureId);
 }
 
-void ShaderPropertySheet::SetTextureBinding(const TexturePropertyName& key, const ShaderTextureBinding& binding)
+void ShaderPropertySheet::SetDepthTexture(const TexturePropertyName& key, const RenderTexture* renderTexture)
+{
+    const int offset = GetOrAddTexture(key);
+    if (offset < 0)
+        return;
+    if (renderTexture == nullptr || renderTexture->GetDepthTextureID() == kNoTextureID ||
+        !renderTexture->IsDepthBoundAsTexture())
+    {
+        SetNoTexture(offset, key);
+        return;
+    }
+    StoreTextureSlot(offset, key.name, renderTexture->GetDepthTextureID(), renderTexture->GetDimension(),
+                     renderTexture->GetVRUsage(), renderTexture->IsMultisampledDepthTexture() ? 1 : 0);
+    float texel[4];
+    renderTexture->GetTexelSize(texel[0], texel[1]);
+    texel[2] = float(renderTexture->GetDataWidth());
+    texel[3] = float(renderTexture->GetDataHeight());
+    SetTexelSizeCompanion(offset, key, texel);
+    float hdr[4];
+    HDRValues(*renderTexture, hdr);
+    SetHDRCompanion(offset, key, hdr);
+}
+
+void ShaderPropertySheet::SetTextureBinding(const TexturePropertyName& key,
+                                            const ShaderTextureBinding& binding)
 {
     const int offset = GetOrAddTexture(key);
     if (offset < 0)
@@ -209,13 +239,14 @@ void ShaderPropertySheet::SetTextureBinding(const TexturePropertyName& key, cons
         SetNoTexture(offset, key);
         return;
     }
-    StoreTextureSlot(offset, key.name, binding.textureID, binding.dimension, binding.extraBinding, binding.flag);
+    StoreTextureSlot(offset, key.name, binding.textureID, binding.dimension, binding.extraBinding,
+                     binding.flag);
     SetTexelSizeCompanion(offset, key, binding.texelSize);
     SetHDRCompanion(offset, key, binding.hdr);
 }
 
-void ShaderPropertySheet::SetTextureByID(const TexturePropertyName& key, int32_t textureId, int width, int height,
-                                         float texelWidth, float texelHeight)
+void ShaderPropertySheet::SetTextureByID(const TexturePropertyName& key, int32_t textureId, int width,
+                                         int height, float texelWidth, float texelHeight)
 {
     const int offset = GetOrAddTexture(key);
     if (offset < 0)
@@ -234,7 +265,8 @@ void ShaderPropertySheet::SetTextureByID(const TexturePropertyName& key, int32_t
     SetHDRCompanion(offset, key, kNoHDR);
 }
 
-void ShaderPropertySheet::SetTextureRaw(int32_t nameId, int32_t textureId, int32_t dimension, int32_t extraBinding)
+void ShaderPropertySheet::SetTextureRaw(int32_t nameId, int32_t textureId, int32_t dimension,
+                                        int32_t extraBinding)
 {
     int offset = FindTextureOffset(nameId);
     if (offset < 0)
@@ -309,12 +341,14 @@ void ShaderPropertySheet::SetScaleOffsetComponent(const TexturePropertyName& key
 }
 
 void ShaderPropertySheet::SetTextureAndScaleOffset(const TexturePropertyName& key, const Texture* texture,
-                                                   const float scale[2], const float offset[2], bool deviceMode)
+                                                   const float scale[2], const float offset[2],
+                                                   bool deviceMode)
 {
     const int recordOffset = GetOrAddTexture(key);
     if (recordOffset < 0)
         return;
-    SetTextureFromTexture(recordOffset, key, texture, deviceMode ? TextureMode::Device : TextureMode::Material, 0);
+    SetTextureFromTexture(recordOffset, key, texture,
+                          deviceMode ? TextureMode::Device : TextureMode::Material, 0);
     SetTextureScaleOffset(key, scale, offset);
 }
 

@@ -157,7 +157,8 @@ TEST_F(SheetTest, VectorComponentStartsFromTheStoredOrTheDefaultVector)
     std::memcpy(v, sheet.GetValue(3, ShaderPropertyKind::Vector, nullptr, nullptr), 16);
     EXPECT_FLOAT_EQ(v[0], ShaderGammaToLinear(0.5f));
     EXPECT_FLOAT_EQ(v[1], 0.5f);
-    sheet.SetVectorComponent(4, 1, 1.0f, def, kShaderPropertyGammaColor); // a new colour: the default converts
+    sheet.SetVectorComponent(4, 1, 1.0f, def,
+                             kShaderPropertyGammaColor); // a new colour: the default converts
     std::memcpy(v, sheet.GetValue(4, ShaderPropertyKind::Vector, nullptr, nullptr), 16);
     EXPECT_FLOAT_EQ(v[0], ShaderGammaToLinear(0.5f));
     EXPECT_FLOAT_EQ(v[1], 1.0f);
@@ -178,7 +179,8 @@ TEST_F(SheetTest, ArrayCapsAndTheirWarnings)
     EXPECT_EQ(capture.entries().size(), 1u); // no second warning
 
     sheet.SetFloat(2, 1.0f);
-    EXPECT_EQ(sheet.SetArray(2, ShaderPropertyKind::Float, values.data(), 5), sheet.Find(2, ShaderPropertyKind::Float));
+    EXPECT_EQ(sheet.SetArray(2, ShaderPropertyKind::Float, values.data(), 5),
+              sheet.Find(2, ShaderPropertyKind::Float));
     EXPECT_EQ(capture.Count("exceeds previous array size (5 vs 1). Cap to previous size."), 1u);
     EXPECT_EQ(StoredFloat(sheet, 2), 3.0f);
     EXPECT_EQ(sheet.SetArray(3, ShaderPropertyKind::Vector, values.data(), 0), -1);

@@ -27,7 +27,8 @@ protected:
         TextureTest::TearDown();
     }
     // The vector stored under name, or false when the sheet has none.
-    static bool Vector(const ShaderPropertySheet& sheet, const char* name, float out[4], bool* companion = nullptr)
+    static bool Vector(const ShaderPropertySheet& sheet, const char* name, float out[4],
+                       bool* companion = nullptr)
     {
         const int32_t id = FastPropertyNameFromString(name);
         const int index = sheet.Find(id, ShaderPropertyKind::Vector);
@@ -38,7 +39,8 @@ protected:
             *companion = (sheet.GetDescriptors()[size_t(index)] & kShaderPropertyCompanionBit) != 0;
         return true;
     }
-    static void ExpectVector(const ShaderPropertySheet& sheet, const char* name, float x, float y, float z, float w)
+    static void ExpectVector(const ShaderPropertySheet& sheet, const char* name, float x, float y, float z,
+                             float w)
     {
         float v[4];
         bool companion = false;
@@ -139,8 +141,9 @@ TEST_F(SheetTextureTest, WrongDimensionIsLoggedAndStoredAllTheSame)
     binding.textureID = 55;
     binding.dimension = kTexDim3D;
     sheet.SetTextureBinding(key, binding);
-    EXPECT_EQ(capture.Count("Error assigning 3D texture to 2D texture property '_MainTex': Dimensions must match"),
-              1u);
+    EXPECT_EQ(
+        capture.Count("Error assigning 3D texture to 2D texture property '_MainTex': Dimensions must match"),
+        1u);
     EXPECT_EQ(sheet.GetTexture(mainTex)->textureID, 55);
     EXPECT_EQ(sheet.GetTexture(mainTex)->dimension, kTexDim3D);
     // A property that accepts any dimension takes it silently; clearing to no texture never complains.

@@ -1,0 +1,88 @@
+// Internal calls of RazezAraruz.MaterialPropertyBlock: a block is a property sheet of its own (memory
+// label 53, the renderers), kept in the managed holder's first field; CreateImpl makes it with
+// one reference and DestroyImpl drops that reference. Every member checks the holder first (owner
+// form: a disposed block raises ArgumentNullException for "_durez_self").
+
+#include "Runtime/Definitions/MaterialPropertyBlockCalls.h"
+#include "Runtime/Export/BindingConventions.h"
+#include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+
+namespace
+{
+ShaderPropertySheet& BlockSelf(ScriptingObjectPtr self)
+{
+    return *OwnerReceiverOrThrow<ShaderPropertySheet>(self);
+}
+
+void* MaterialPropertyBlock_CreateImpl()
+{
+    return ShaderPropertySheet::Create(kMemRenderer);
+}
+void MaterialPropertyBlock_DestroyImpl(void* block)
+{
+    if (block != nullptr)
+        static_cast<ShaderPropertySheet*>(block)->Release();
+}
+void MaterialPropertyBlock_Clear(ScriptingObjectPtr self, bool keepMemory)
+{
+    BlockSelf(self).Clear(keepMemory);
+}
+void MaterialPropertyBlock_SetFloatImpl(ScriptingObjectPtr self, int32_t name, float value)
+{
+    BlockSelf(self).SetFloat(name, value, kShaderPropertyNoFlags);
+}
+void MaterialPropertyBlock_SetVectorImpl_Injected(ScriptingObjectPtr self, int32_t name,
+                                                  const Vector4f* value)
+{
+    ShaderPropertySheet& sheet = BlockSelf(self);
+    const float v[4] = {value->x, value->y, value->z, value->w};
+    sheet.SetVector(name, v, kShaderPropertyNoFlags);
+}
+void MaterialPropertyBlock_SetColorImpl_Injected(ScriptingObjectPtr self, int32_t name,
+                                                 const ColorRGBAf* value)
+{
+    ShaderPropertySheet& sheet = BlockSelf(self);
+    const float v[4] = {value->r, value->g, value->b, value->a};
+    sheet.SetVector(name, v, kShaderPropertyGammaColor);
+}
+void MaterialPropertyBlock_SetMatrixImpl_Injected(ScriptingObjectPtr self, int32_t name,
+                                                  const Matrix4x4f* value)
+{
+    BlockSelf(self).SetMatrix(name, value->m_Data, kShaderPropertyNoFlags);
+}
+// The buffer's native block stands for its graphics handle; no buffer stores 0.
+void MaterialPropertyBlock_SetBufferImpl(ScriptingObjectPtr self, int32_t name, ScriptingObjectPtr buffer)
+{
+    ShaderPropertySheet& sheet = BlockSelf(self);
+    sheet.SetBuffer(name, reinterpret_cast<intptr_t>(OwnedPtrOfManagedObject(buffer)),
+                    kShaderPropertyNoFlags);
+}
+void MaterialPropertyBlock_SetTextureImpl(ScriptingObjectPtr self, int32_t name, ScriptingObjectPtr texture)
+{
+    ShaderPropertySheet& sheet = BlockSelf(self);
+    Object* native = texture != nullptr ? NativePtrFromManagedObject(texture) : nullptr;
+    const Texture* value =
+        native != nullptr && native->Is<Texture>() ? static_cast<const Texture*>(native) : nullptr;
+    sheet.SetTextureObject(name, value);
+}
+} // namespace
+
+ICALL_LIST(MaterialPropertyBlockIcalls,
+           ICALL_ENTRY_FOR(icall::MaterialPropertyBlock::CreateImpl, MaterialPropertyBlock_CreateImpl),
+           ICALL_ENTRY_FOR(icall::MaterialPropertyBlock::DestroyImpl, MaterialPropertyBlock_DestroyImpl),
+           ICALL_ENTRY_FOR(icall::MaterialPropertyBlock::Clear, MaterialPropertyBlock_Clear),
+           ICALL_ENTRY_FOR(icall::MaterialPropertyBlock::SetFloatImpl, MaterialPropertyBlock_SetFloatImpl),
+           ICALL_ENTRY_FOR(icall::MaterialPropertyBlock::SetVectorImpl_Injected,
+                           MaterialPropertyBlock_SetVectorImpl_Injected),
+           ICALL_ENTRY_FOR(icall::MaterialPropertyBlock::SetColorImpl_Injected,
+                           MaterialPropertyBlock_SetColorImpl_Injected),
+           ICALL_ENTRY_FOR(icall::MaterialPropertyBlock::SetMatrixImpl_Injected,
+                           MaterialPropertyBlock_SetMatrixImpl_Injected),
+           ICALL_ENTRY_FOR(icall::MaterialPropertyBlock::SetBufferImpl, MaterialPropertyBlock_SetBufferImpl),
+           ICALL_ENTRY_FOR(icall::MaterialPropertyBlock::SetTextureImpl,
+                           MaterialPropertyBlock_SetTextureImpl));

@@ -1,0 +1,240 @@
+#pragma once
+// RenderTexture: the texture the GPU renders into. It holds a description of the surfaces it wants
+// (RenderTextureDescriptor) and creates the device's colour and depth surfaces lazily (Create, first
+// activation, or a request for its contents). Once created the description is frozen: every setter
+// refuses a change with its message. Surfaces go on Release, when the object is destroyed, and all at
+// once through ReleaseAllRenderTextures.
+//
+// Every created surface is registered in a process-wide map from surface to owning render texture
+// (RenderTextureFindSurfaceOwner) for the device side. Cameras reach in through RenderTextureCameraHooks
+// (filled by the camera code when it starts): a released surface or texture is forgotten as a target.
+//
+// Validation (ValidateRenderTextureDesc) runs against RenderTextureCaps, what the device can do with
+// render targets; GetRenderTextureCaps derives it from the device's capability record.
+//
+// Threads: main thread only; surfaces are made through the current device.
+
+#include <cstdint>
+
+#include "Runtime/Graphics/Texture.h"
+
+struct RenderSurfaceBase;
+class GfxDevice;
+struct GraphicsCaps;
+class ShaderPropertySheet;
+
+inline constexpr int32_t kRenderTextureClassID = 84;
+
+// Render-texture formats this unit names.
+inline constexpr int32_t kRTFormatARGB32 = 0;
+inline constexpr int32_t kRTFormatDepth = 1;
+inline constexpr int32_t kRTFormatShadowmap = 3;
+inline constexpr int32_t kRTFormatDefault = 7;
+inline constexpr int32_t kRTFormatDefaultHDR = 9;
+inline constexpr int32_t kRTFormatLast = 27;
+
+// Depth formats of the descriptor.
+inline constexpr int32_t kDepthFormatNone = 0;
+inline constexpr int32_t kDepthFormat16 = 1;
+inline constexpr int32_t kDepthFormat24 = 2;
+
+// Descriptor flags (also the texture's creation flags).
+enum RenderTextureFlags : uint32_t
+{
+    kRTFlagMipMap = 0x1,
+    kRTFlagAutoGenerateMips = 0x2,
+    kRTFlagSRGB = 0x4,
+    kRTFlagEyeTexture = 0x8,
+    kRTFlagRandomWrite = 0x10,
+    kRTFlagCreatedFromScript = 0x20,
+    kRTFlagDepthSurfaceFlag = 0x40,
+    kRTFlagDefault = 0x80,
+    kRTFlagNoResolvedColor = 0x100,
+    kRTFlagAllowMSAADepthTexture = 0x200,
+    kRTFlagDynamicScale = 0x400,
+    kRTFlagBindMS = 0x800,
+    kRTFlagBindDepthAsTexture = 0x1000,
+};
+
+enum RenderTextureMemoryless : uint32_t
+{
+    kRTMemorylessColor = 0x1,
+    kRTMemorylessDepth = 0x2,
+    kRTMemorylessMSAA = 0x4,
+};
+
+// Eleven signed 32-bit fields; the managed side exchanges this layout.
+struct RenderTextureDescriptor
+{
+    int32_t width = 256;
+    int32_t height = 256;
+    int32_t antiAliasing = 1;
+    int32_t volumeDepth = 1;
+    int32_t colorFormat = kRTFormatARGB32;
+    int32_t depthFormat = kDepthFormat24;
+    int32_t dimension = kTexDim2D;
+    int32_t shadowSamplingMode = 2;
+    int32_t vrUsage = 0;
+    uint32_t flags = kRTFlagAutoGenerateMips | kRTFlagDefault;
+    uint32_t memoryless = 0;
+};
+static_assert(sizeof(RenderTextureDescriptor) == 44);
+
+// What the device can do with render targets.
+struct RenderTextureCaps
+{
+    int maxRenderTextureSize = 0;
+    int npotRT = 0; // 0 none, 2 full
+    bool hasRenderToCubemap = false;
+    bool hasDepthCubemap = false;
+    bool hasCubemapArray = false;
+    bool has2DArray = false;
+    bool hasVolumeTextures = false;
+    bool has3DRenderTarget = false;
+    bool hasDepthRenderTexture = false;
+    bool hasNativeShadowMap = false;
+    bool hasMipMappedRenderTexture = false;
+    bool hasMSAA = false;
+    bool hasMSAA2DArray = false;
+    bool hasImplicitResolve = false;
+    bool hasImplicitResolve2DArray = false;
+    bool hasMemorylessMSAA = false;
+    bool canSampleDepth = false;
+    bool hasDynamicResolution = false;
+    // Usage bits per graphics format (render 3, random write 8, MSAA 2x/4x/8x 9/10/11).
+    const GraphicsCaps* formats = nullptr;
+    int defaultColorFormat = kRTFormatARGB32;
+    int defaultHDRColorFormat = 2;
+};
+RenderTextureCaps GetRenderTextureCaps(const GraphicsCaps& caps);
+
+// Validates and adjusts desc (sizes halved to fit, depth added for depth formats, memoryless bits
+// dropped where they cannot apply); false, with the refusal logged under the instance ID, when it cannot
+// be created.
+bool ValidateRenderTextureDesc(RenderTextureDescriptor& desc, const RenderTextureCaps& caps,
+                               int32_t instanceID);
+// Sizes and volume depth at least 1, anti-aliasing 1..32, no mips for depth formats, Cube height = width.
+void SanitizeRenderTextureDesc(RenderTextureDescriptor& desc);
+// Bytes of the surfaces the descriptor asks for (64-bit: 16384^2 x 16 bytes passes 32 bits).
+uint64_t RenderTextureDescMemorySize(const RenderTextureDescriptor& desc, const RenderTextureCaps& caps);
+
+// The seams the cameras fill when they start; null entries do nothing.
+struct RenderTextureCameraHooks
+{
+    void (*forgetSurface)(RenderSurfaceBase* surface) = nullptr;
+    void (*forgetRenderTexture)(class RenderTexture* texture) = nullptr;
+    // The current camera's target is this texture: clear it.
+    void (*clearCurrentCameraTarget)(class RenderTexture* texture) = nullptr;
+};
+void SetRenderTextureCameraHooks(const RenderTextureCameraHooks& hooks);
+
+class RenderTexture : public Texture
+{
+    DECLARE_OBJECT_CLASS(RenderTexture, Texture)
+    DECLARE_OBJECT_TRANSFER(RenderTexture)
+public:
+    RenderTexture(MemLabelId label, ObjectCreationMode mode);
+    ~RenderTexture() override;
+
+    void MainThreadCleanup() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    size_t GetRuntimeMemorySize() const override;
+    void ApplySettings() override;
+    int GetDataWidth() const override { return m_Desc.width; }
+    int GetDataHeight() const override { return m_Desc.height; }
+    int GetSliceCount() const override;
+    int GetDimension() const override { return m_Desc.dimension; }
+    bool IsMemoryless() const override;
+    bool IsBoundAsMultisampled() const override { return (m_Desc.flags & kRTFlagBindMS) != 0; }
+    bool IsRandomWrite() const override { return (m_Desc.flags & kRTFlagRandomWrite) != 0; }
+    bool IsDepthTexture() const override { return IsDepthFormat(); }
+    int GetShadowSamplingMode() const override { return m_Desc.shadowSamplingMode; }
+    int GetVRUsage() const override { return m_Desc.vrUsage; }
+    void UnloadFromGfxDevice(bool force) override;
+    void UploadToGfxDevice() override {}
+    bool ExtractImage(ImageReference&, int, int) const override { return false; }
+    virtual bool IsMultisampledDepthTexture() const { return m_MultisampledDepthTexture; }
+
+    // Creation and release.
+    bool Create();
+    // External surfaces are adopted instead of created; skipValidation trusts the descriptor.
+    bool CreateWithSurfaces(RenderSurfaceBase* colorSurface, RenderSurfaceBase* depthSurface,
+                            bool skipValidation);
+    void Release();
+    bool IsCreated() const { return m_ColorSurface != nullptr || m_DepthSurface != nullptr; }
+    void DiscardContents(bool color, bool depth);
+    void GenerateMips();
+
+    // Setters: each refuses a change once created (logged with the object's instance ID).
+    void SetWidth(int width);
+    void SetHeight(int height);
+    void SetDimension(int dimension);
+    void SetVolumeDepth(int depth);
+    void SetAntiAliasing(int samples);
+    void SetMipMap(bool mipMap);
+    void SetAutoGenerateMips(bool autoGenerate);
+    void SetSRGBReadWrite(bool sRGB);
+    void SetEnableRandomWrite(bool randomWrite);
+    void SetBindMS(bool bindMS);
+    void SetColorFormat(int format);
+    void SetDepthFormat(int format);
+    // Depth bits as scripts give them: 0 or less none, up to 16 16-bit, above 24-bit with stencil.
+    void SetDepth(int bits);
+    void SetDescriptor(const RenderTextureDescriptor& desc);
+
+    const RenderTextureDescriptor& GetDescriptor() const { return m_Desc; }
+    int GetResolvedColorFormat() const { return m_ResolvedColorFormat; }
+    TextureID GetDepthTextureID() const { return m_DepthTextureID; }
+    bool IsDepthBoundAsTexture() const { return m_DepthBoundAsTexture; }
+    RenderSurfaceBase* GetColorSurface() const { return m_ColorSurface; }
+    RenderSurfaceBase* GetResolvedColorSurface() const { return m_ResolvedColorSurface; }
+    RenderSurfaceBase* GetDepthSurface() const { return m_DepthSurface; }
+    uint64_t GetMemorySize() const { return m_MemorySize; }
+    bool IsDepthFormat() const
+    {
+        return m_Desc.colorFormat == kRTFormatDepth || m_Desc.colorFormat == kRTFormatShadowmap;
+    }
+
+    // The caps creation validates against (the device's by default; tests give their own).
+    static void SetCapsOverride(const RenderTextureCaps* caps);
+    static const RenderTextureCaps* GetCapsOverride();
+
+private:
+    bool RefuseIfCreated(const char* message);
+    void ResolveColorFormat();
+    void UpdateTexelSizeAndMips(bool mipChain);
+    void DestroySurfaces();
+    bool ColorNeedsDepth(const RenderTextureCaps& caps) const;
+
+    RenderTextureDescriptor m_Desc;
+    int32_t m_ResolvedColorFormat = kRTFormatARGB32;
+    TextureID m_DepthTextureID = kNoTextureID;
+    RenderSurfaceBase* m_ColorSurface = nullptr;
+    RenderSurfaceBase* m_ResolvedColorSurface = nullptr;
+    RenderSurfaceBase* m_DepthSurface = nullptr;
+    uint64_t m_MemorySize = 0;
+    RenderTexture* m_ListPrevious = nullptr;
+    RenderTexture* m_ListNext = nullptr;
+    bool m_Listed = false;
+    bool m_MultisampledDepthTexture = false;
+    bool m_DepthBoundAsTexture = false;
+    bool m_AllocateColorWithVRDevice = false;
+    bool m_AllocateDepthWithVRDevice = false;
+
+    friend void ReleaseAllRenderTextures();
+    friend void LinkRenderTexture(RenderTexture* texture);
+    friend void UnlinkRenderTexture(RenderTexture* texture);
+};
+
+bool RegisterRenderTextureClass(const char* moduleName);
+// The render texture that owns a surface, or null.
+RenderTexture* RenderTextureFindSurfaceOwner(const RenderSurfaceBase* surface);
+// Makes the back buffer the target and releases every render texture.
+void ReleaseAllRenderTextures();
+// The render-texture memory the device holds now (64-bit).
+uint64_t GetRenderTextureMemoryTotal();
+// The active render texture (null: the back buffer).
+void RenderTextureSetActive(RenderTexture* texture);
+RenderTexture* GetActiveRenderTexture();
+// Sets the texture property to the render texture with scale (1, 1) and offset (0, 0).
+void RenderTextureSetAsTextureProperty(RenderTexture& texture, int32_t nameId, ShaderPropertySheet& sheet);
