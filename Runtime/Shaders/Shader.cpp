@@ -8,6 +8,8 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/SerializedTransferHelpers.h"
+#include "Runtime/Shaders/ShaderRuntime.h"
+#include "Runtime/Logging/LogSystem.h"
 
 IMPLEMENT_OBJECT_CLASS(Shader, kShaderClassID, "", kObjectClassSealed)
 IMPLEMENT_OBJECT_TRANSFER(Shader)
@@ -17,6 +19,30 @@ namespace
 SerializedShader* NewParsedForm()
 {
     return NEW_WITH_LABEL(SerializedShader, kMemShader)();
+}
+
+IntShader* g_DefaultForm = nullptr;
+int32_t g_ErrorShaderID = 0;
+const Shader* g_ErrorShaderObject = nullptr; // identity only, for the destructor
+
+// The error shader's first pass's first variants, for passes whose own variants all failed.
+bool ErrorShaderPrograms(ShaderScript::SubProgram* out[kPassProgramSlotCount])
+{
+    for (int stage = 0; stage < kPassProgramSlotCount; ++stage)
+        out[stage] = nullptr;
+    const IntShader* form = g_DefaultForm;
+    if (form == nullptr || form->subShaders.empty() || form->subShaders[0]->passes.empty())
+        return false;
+    const ShaderScript::Pass& pass = *form->subShaders[0]->passes[0];
+    for (int stage = 0; stage < kPassProgramSlotCount; ++stage)
+    {
+        ShaderScript::Program* program = pass.programs.programs[stage];
+        if (program == nullptr || program->GetSubProgramCount() == 0)
+            continue;
+        out[stage] = program->GetSubProgram(0);
+        SubProgramEnsureGpuProgram(*out[stage]);
+    }
+    return true;
 }
 
 GfxDeviceRenderer CurrentRenderer()
@@ -32,7 +58,171 @@ Shader::Shader(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, m
 
 Shader::~Shader()
 {
+    if (g_ErrorShaderObject == this)
+    {
+        g_ErrorShaderObject = nullptr;
+        // The default form is this shader's own and goes with it.
+        if (g_DefaultForm == m_RuntimeForm)
+            g_DefaultForm = nullptr;
+        g_ErrorShaderID = 0;
+    }
+    ReleaseRuntimeForm();
     SetParsedForm(nullptr);
+}
+
+void Shader::ReleaseRuntimeForm()
+{
+    if (m_RuntimeForm != nullptr && !m_UsesDefaultForm)
+        IntShaderDestroy(m_RuntimeForm);
+    m_RuntimeForm = nullptr;
+    m_UsesDefaultForm = false;
+    m_ShadowCasterPass = nullptr;
+    m_ShadowCasterPassIndex = 0;
+}
+
+void Shader::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    EnsureParsed();
+}
+
+IntShader* Shader::EnsureParsed()
+{
+    if (!m_NeedsParse && m_RuntimeForm != nullptr)
+        return m_RuntimeForm;
+    PostLoad();
+    SelectSubShaders();
+    return m_RuntimeForm;
+}
+
+void Shader::PostLoad()
+{
+    m_NeedsParse = false;
+    ReleaseRuntimeForm();
+    if (m_ParsedForm != nullptr && !m_ParsedForm->m_Name.empty())
+        m_KeptName = m_ParsedForm->m_Name;
+    IntShader* built = nullptr;
+    if (m_ParsedForm != nullptr)
+        built = ShaderCreateRuntimeForm(*m_ParsedForm, m_Dependencies, m_ShaderIsBaked, this);
+    SetParsedForm(nullptr);
+    m_PlatformBlob.Clear();
+    if (built != nullptr && !built->subShaders.empty())
+    {
+        m_RuntimeForm = built;
+        return;
+    }
+    if (built != nullptr)
+    {
+        PrintConsole("ERROR: Shader %s - Has No SubShaders - Setting to default shader.\n", m_KeptName.c_str());
+        ErrorStringObject(GetInstanceID(), "No valid subshaders in '%s'.shader", GetNameString().c_str());
+        IntShaderDestroy(built);
+    }
+    else
+        PrintConsole("WARNING: Shader Unsupported: '%s' - Setting to default shader.\n", m_KeptName.c_str());
+    m_RuntimeForm = g_DefaultForm;
+    m_UsesDefaultForm = m_RuntimeForm != nullptr;
+}
+
+void Shader::SelectSubShaders()
+{
+    if (m_RuntimeForm == nullptr)
+    {
+        m_ShadowCasterPass = nullptr;
+        m_ShadowCasterPassIndex = 0;
+        return;
+    }
+    if (!m_UsesDefaultForm)
+        IntShaderSelectSubShaders(*m_RuntimeForm);
+    m_ShadowCasterPass = ShaderFindShadowCasterPass(m_RuntimeForm, m_ShadowCasterPassIndex);
+}
+
+bool Shader::IsSupported() const
+{
+    return m_RuntimeForm != nullptr && !m_UsesDefaultForm;
+}
+
+int32_t Shader::GetMaximumLOD() const
+{
+    return m_RuntimeForm != nullptr ? m_RuntimeForm->maximumLOD : -1;
+}
+
+void Shader::SetMaximumLOD(int32_t lod)
+{
+    if (m_RuntimeForm != nullptr && !m_UsesDefaultForm)
+        IntShaderSetMaximumLOD(*m_RuntimeForm, lod);
+}
+
+IntShader* GetShaderDefaultForm()
+{
+    return g_DefaultForm;
+}
+
+void SetErrorShader(Shader* errorShader)
+{
+    if (errorShader == nullptr)
+    {
+        g_ErrorShaderID = 0;
+        g_ErrorShaderObject = nullptr;
+        return;
+    }
+    g_ErrorShaderID = errorShader->GetInstanceID();
+    g_ErrorShaderObject = errorShader;
+    if (IntShader* form = errorShader->EnsureParsed())
+        g_DefaultForm = form;
+    SetErrorShaderPrograms(&ErrorShaderPrograms);
+}
+
+Shader* GetCachedErrorShader()
+{
+    if (g_ErrorShaderID == 0)
+        return nullptr;
+    Object* object = FindObjectInInstanceIDMap(g_ErrorShaderID);
+    return object != nullptr && object->Is<Shader>() ? static_cast<Shader*>(object) : nullptr;
+}
+
+void ShaderCleanupBuiltins()
+{
+    SetErrorShaderPrograms(nullptr);
+    if (Shader* errorShader = GetCachedErrorShader(); errorShader != nullptr && errorShader->m_RuntimeForm == g_DefaultForm)
+    {
+        errorShader->m_RuntimeForm = nullptr;
+        errorShader->m_ShadowCasterPass = nullptr;
+        errorShader->m_ShadowCasterPassIndex = 0;
+        IntShaderDestroy(g_DefaultForm);
+    }
+    g_ErrorShaderID = 0;
+    g_ErrorShaderObject = nullptr;
+    g_DefaultForm = nullptr;
+}
+
+ShaderScript::Pass* ShaderFindShadowCasterPass(const IntShader* form, int32_t& passIndex)
+{
+    passIndex = 0;
+    if (form == nullptr)
+        return nullptr;
+    for (const ShaderScript::SubShader* subShader : form->subShaders)
+        for (size_t i = 0; i < subShader->passes.size(); ++i)
+        {
+            const auto found = subShader->passes[i]->tags.find(kShaderTagLightMode);
+            if (found != subShader->passes[i]->tags.end() && found->second == kShaderTagShadowCaster)
+            {
+                passIndex = int32_t(i);
+                return subShader->passes[i];
+            }
+        }
+    return nullptr;
+}
+
+int32_t ShaderFindSubShaderWithTag(const Shader* shader, int32_t tag, int32_t value)
+{
+    const IntShader* form = shader != nullptr ? shader->GetCompiledForm() : nullptr;
+    for (size_t i = 0; form != nullptr && i < form->subShaders.size(); ++i)
+    {
+        const auto found = form->subShaders[i]->tags.find(tag);
+        if (found != form->subShaders[i]->tags.end() && found->second == value)
+            return int32_t(i);
+    }
+    return -1;
 }
 
 bool Shader::RegisterShaderClass(const char* moduleName)
@@ -113,7 +303,18 @@ void Shader::Transfer(TransferFunction& transfer)
         transfer.Transfer(baked, "m_ShaderIsBaked");
         transfer.Align();
         if constexpr (TransferFunction::IsReading())
+        {
             m_ShaderIsBaked = baked;
+            // Read again: the runtime form is built anew at the next awake.
+            if (m_UsesDefaultForm)
+            {
+                m_RuntimeForm = nullptr;
+                m_UsesDefaultForm = false;
+                m_ShadowCasterPass = nullptr;
+                m_ShadowCasterPassIndex = 0;
+            }
+            m_NeedsParse = true;
+        }
     }
 }
 

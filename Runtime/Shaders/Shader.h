@@ -24,6 +24,11 @@
 #include "Runtime/Utilities/CoreString.h"
 
 struct SerializedShader;
+namespace ShaderScript
+{
+struct IntShader;
+struct Pass;
+} // namespace ShaderScript
 
 inline constexpr int32_t kShaderClassID = 48;
 
@@ -41,6 +46,27 @@ public:
     const char* GetName() const override;
     void SetName(const char* name) override;
     const core::string& GetNameString() const;
+
+    // Builds the runtime form when it is missing or the shader was read again (ShaderPostLoad), then
+    // selects the sub-shaders.
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // The runtime form, built first when needed (a shader named as a fallback or use-pass).
+    ShaderScript::IntShader* EnsureParsed();
+    // Builds the runtime form from the parsed form and the platform blob, then lets both go. Without
+    // a usable runtime form the shader takes the shared default form (the error shader's).
+    void PostLoad();
+    // The runtime form, or null before the first awake.
+    ShaderScript::IntShader* GetCompiledForm() const { return m_RuntimeForm; }
+    // False while the shader stands on the error shader's form.
+    bool IsSupported() const;
+    // The first shadow-caster pass over all sub-shaders, and its index; null and 0 when none.
+    ShaderScript::Pass* GetShadowCasterPass(int32_t& passIndex) const
+    {
+        passIndex = m_ShadowCasterPassIndex;
+        return m_ShadowCasterPass;
+    }
+    int32_t GetMaximumLOD() const;
+    void SetMaximumLOD(int32_t lod);
 
     // Null once the runtime form is built (or after a write found none).
     SerializedShader* GetParsedForm() { return m_ParsedForm; }
@@ -60,6 +86,16 @@ public:
 private:
     template <class TransferFunction>
     void TransferBlobTable(TransferFunction& transfer);
+    void SelectSubShaders();
+    void ReleaseRuntimeForm();
+
+    friend void ShaderCleanupBuiltins();
+
+    ShaderScript::IntShader* m_RuntimeForm = nullptr;
+    bool m_UsesDefaultForm = false; // m_RuntimeForm is the shared default form, not owned
+    ShaderScript::Pass* m_ShadowCasterPass = nullptr;
+    int32_t m_ShadowCasterPassIndex = 0;
+    bool m_NeedsParse = false;
 
     core::string m_KeptName{kMemShader};
     ShaderPlatformBlob m_PlatformBlob;
@@ -68,6 +104,20 @@ private:
     SerializedShader* m_ParsedForm = nullptr;
     std::map<core::string, PPtr<Texture>> m_NonModifiableTextures;
 };
+
+// The shared default form: the runtime form failed shaders use. SetShaderDefaultForm makes the given
+// shader's form the default (the error shader, when it is loaded); null clears it.
+ShaderScript::IntShader* GetShaderDefaultForm();
+void SetErrorShader(Shader* errorShader);
+Shader* GetCachedErrorShader();
+// At shutdown: destroys the shared default form (the error shader lets go of it) and forgets the
+// error shader.
+void ShaderCleanupBuiltins();
+
+// The first pass, over all sub-shaders and their passes in order, of the shadow-caster light mode.
+ShaderScript::Pass* ShaderFindShadowCasterPass(const ShaderScript::IntShader* form, int32_t& passIndex);
+// The first sub-shader whose tags hold tag with value; -1 when none.
+int32_t ShaderFindSubShaderWithTag(const Shader* shader, int32_t tag, int32_t value);
 
 // The bytes of the shader's blob entry index: false (null data, zero length) without a shader or a
 // platform blob, for an index not below the entry count, and for a damaged entry table (logged

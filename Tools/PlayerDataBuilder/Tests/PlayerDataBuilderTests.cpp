@@ -35,6 +35,7 @@
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderRuntime.h"
 #include "Runtime/Serialize/LoadingAndIntegration.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/ResourceImage.h"
@@ -1244,16 +1245,14 @@ TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
     EXPECT_EQ(StoredObjects(defaults), (std::vector<std::pair<int64_t, std::string>>{
                                            {kPlayerDataErrorShaderPathID, "Shader"},
                                            {kPlayerDataClearShaderPathID, "Shader"}}));
+    // Loaded shaders are awoken: the runtime form is built and the parsed form and blob let go.
     Shader* error = ReadBackEngine::Loaded<Shader>(defaults, kPlayerDataErrorShaderPathID);
     ASSERT_NE(error, nullptr);
     EXPECT_STREQ(error->GetName(), "Hidden/InternalErrorShader");
-    ASSERT_NE(error->GetParsedForm(), nullptr);
-    EXPECT_EQ(error->GetParsedForm()->m_SubShaders.size(), 1u);
-    // Read without a device, the first platform's programs are kept.
-    const uint8_t* data = nullptr;
-    uint32_t length = 0;
-    EXPECT_TRUE(ShaderGetSubProgramBlob(error, 0, &data, &length));
-    EXPECT_GT(length, 32u);
+    EXPECT_EQ(error->GetParsedForm(), nullptr);
+    ASSERT_NE(error->GetCompiledForm(), nullptr);
+    EXPECT_TRUE(error->IsSupported());
+    ASSERT_EQ(error->GetCompiledForm()->subShaders.size(), 1u);
 
     const std::string resourcesPath = built.data + "/" + kPlayerDataResourcesName;
     const auto stored = StoredObjects(resourcesPath);
@@ -1261,11 +1260,16 @@ TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
     Shader* sample = ReadBackEngine::Loaded<Shader>(resourcesPath, stored[0].first);
     ASSERT_NE(sample, nullptr);
     EXPECT_STREQ(sample->GetName(), "Tests/Sample");
-    ASSERT_NE(sample->GetParsedForm(), nullptr);
-    const SerializedShader& parsed = *sample->GetParsedForm();
-    ASSERT_EQ(parsed.m_PropInfo.m_Props.size(), 3u);
-    EXPECT_STREQ(parsed.m_PropInfo.m_Props[2].m_Name.c_str(), "_MainTex");
-    EXPECT_EQ(parsed.m_SubShaders[0].m_Passes[0].m_Programs[kShaderStageVertex].m_SubPrograms.size(), 6u);
+    const IntShader* compiled = sample->GetCompiledForm();
+    ASSERT_NE(compiled, nullptr);
+    ASSERT_EQ(compiled->subShaders.size(), 1u);
+    EXPECT_EQ(compiled->subShaders[0]->lod, 100);
+    ASSERT_EQ(compiled->subShaders[0]->passes.size(), 1u);
+    const ShaderScript::Pass& pass = *compiled->subShaders[0]->passes[0];
+    EXPECT_STREQ(pass.name.c_str(), "FORWARD");
+    // Without a device no program type is left out: every platform's variants are there.
+    ASSERT_NE(pass.programs.programs[kShaderStageVertex], nullptr);
+    EXPECT_EQ(pass.programs.programs[kShaderStageVertex]->GetSubProgramCount(), 6u);
     Shader* broken = ReadBackEngine::Loaded<Shader>(resourcesPath, stored[1].first);
     ASSERT_NE(broken, nullptr);
     EXPECT_STREQ(broken->GetName(), "Tests/Broken");
