@@ -24,6 +24,23 @@ SerializedShader* NewParsedForm()
 IntShader* g_DefaultForm = nullptr;
 int32_t g_ErrorShaderID = 0;
 const Shader* g_ErrorShaderObject = nullptr; // identity only, for the destructor
+dynamic_array<int32_t> g_DemotionList{kMemShader};
+dynamic_array<int32_t> g_RecheckList{kMemShader};
+
+Shader* ResolveShader(int32_t instanceID)
+{
+    Object* object = instanceID != 0 ? ObjectFromInstanceID(instanceID) : nullptr;
+    return object != nullptr && object->Is<Shader>() ? static_cast<Shader*>(object) : nullptr;
+}
+
+// A pass can be drawn while every stage it has keeps a variant.
+bool PassIsDrawable(const ShaderScript::Pass& pass)
+{
+    for (const ShaderScript::Program* program : pass.programs.programs)
+        if (program != nullptr && program->GetSubProgramCount() == 0)
+            return false;
+    return true;
+}
 
 // The error shader's first pass's first variants, for passes whose own variants all failed.
 bool ErrorShaderPrograms(ShaderScript::SubProgram* out[kPassProgramSlotCount])
@@ -327,4 +344,56 @@ bool ShaderGetSubProgramBlob(const Shader* shader, uint32_t index, const uint8_t
         return false;
     }
     return ShaderGetSubProgramBlob(shader->GetPlatformBlob(), index, data, length, shader->GetName());
+}
+
+void ShaderQueueForDemotion(const Shader* shader)
+{
+    g_DemotionList.push_back(shader != nullptr ? shader->GetInstanceID() : 0);
+}
+
+void ShaderQueueForRecheck(const Shader* shader)
+{
+    g_RecheckList.push_back(shader != nullptr ? shader->GetInstanceID() : 0);
+}
+
+void ShaderProcessPendingErrors()
+{
+    if (g_DemotionList.empty() && g_RecheckList.empty())
+        return;
+    for (int32_t id : g_RecheckList)
+    {
+        Shader* shader = ResolveShader(id);
+        if (shader == nullptr || shader->m_UsesDefaultForm || shader->m_RuntimeForm == nullptr)
+            continue;
+        dynamic_array<ShaderScript::SubShader*>& subShaders = shader->m_RuntimeForm->subShaders;
+        for (size_t i = subShaders.size(); i-- > 0;)
+        {
+            bool drawable = !subShaders[i]->passes.empty();
+            for (const ShaderScript::Pass* pass : subShaders[i]->passes)
+                drawable = drawable && PassIsDrawable(*pass);
+            if (drawable)
+                continue;
+            for (ShaderScript::Pass* pass : subShaders[i]->passes)
+                PassRelease(pass);
+            DeleteWithLabel(subShaders[i], kMemShader);
+            subShaders.erase(subShaders.begin() + ptrdiff_t(i));
+        }
+        if (shader->m_ShadowCasterPass != nullptr)
+            shader->m_ShadowCasterPass = ShaderFindShadowCasterPass(shader->m_RuntimeForm, shader->m_ShadowCasterPassIndex);
+        if (subShaders.empty())
+            g_DemotionList.push_back(id);
+        else
+            IntShaderSelectSubShaders(*shader->m_RuntimeForm);
+    }
+    g_RecheckList.clear();
+    for (int32_t id : g_DemotionList)
+    {
+        Shader* shader = ResolveShader(id);
+        if (shader == nullptr || shader->m_UsesDefaultForm)
+            continue;
+        shader->ReleaseRuntimeForm();
+        shader->m_RuntimeForm = g_DefaultForm;
+        shader->m_UsesDefaultForm = g_DefaultForm != nullptr;
+    }
+    g_DemotionList.clear();
 }

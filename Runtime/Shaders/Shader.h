@@ -90,6 +90,7 @@ private:
     void ReleaseRuntimeForm();
 
     friend void ShaderCleanupBuiltins();
+    friend void ShaderProcessPendingErrors();
 
     ShaderScript::IntShader* m_RuntimeForm = nullptr;
     bool m_UsesDefaultForm = false; // m_RuntimeForm is the shared default form, not owned
@@ -113,6 +114,14 @@ Shader* GetCachedErrorShader();
 // At shutdown: destroys the shared default form (the error shader lets go of it) and forgets the
 // error shader.
 void ShaderCleanupBuiltins();
+
+// The pending lists of shaders whose GPU programs failed: a demoted shader drops its runtime form for
+// the default form; a rechecked one drops the sub-shaders whose passes can no longer be drawn (and is
+// demoted when none is left). ShaderProcessPendingErrors works both lists off (recheck first), once
+// per frame and after each camera's render. Main thread.
+void ShaderQueueForDemotion(const Shader* shader);
+void ShaderQueueForRecheck(const Shader* shader);
+void ShaderProcessPendingErrors();
 
 // The first pass, over all sub-shaders and their passes in order, of the shadow-caster light mode.
 ShaderScript::Pass* ShaderFindShadowCasterPass(const ShaderScript::IntShader* form, int32_t& passIndex);

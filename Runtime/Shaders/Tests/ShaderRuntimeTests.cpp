@@ -227,3 +227,33 @@ TEST_F(ShaderRuntime, FallbackSubShadersFollowTheShadersOwn)
     EXPECT_EQ(lonely->GetCompiledForm()->subShaders.size(), 1u);
 }
 } // namespace
+
+namespace
+{
+TEST_F(ShaderRuntime, PendingErrorsDemoteAndRecheckOnce)
+{
+    Shader* error = MakeParsed("Hidden/InternalErrorShader", {SubShaderOf({MakePass("E")})});
+    SetErrorShader(error);
+    // One sub-shader loses its only variants: the recheck drops it and keeps the other.
+    Shader* partly = MakeParsed("Tests/Partly", {SubShaderOf({MakePass("A")}), SubShaderOf({MakePass("B")})});
+    partly->AwakeFromLoad(kAwakeFromCode);
+    partly->GetCompiledForm()->subShaders[0]->passes[0]->programs.programs[kShaderStageVertex]->RemoveSubProgramsWithSets(
+        &partly->GetCompiledForm()->subShaders[0]->passes[0]->programs.programs[kShaderStageVertex]->GetSubProgram(0)->keywords,
+        1);
+    // Queued on both lists in one frame: ends on the default form after one call.
+    Shader* both = MakeParsed("Tests/Both", {SubShaderOf({MakePass("C")})});
+    both->AwakeFromLoad(kAwakeFromCode);
+    ShaderQueueForRecheck(partly);
+    ShaderQueueForRecheck(both);
+    ShaderQueueForDemotion(both);
+    ShaderQueueForDemotion(nullptr);
+    ShaderProcessPendingErrors();
+    ASSERT_TRUE(partly->IsSupported());
+    ASSERT_EQ(partly->GetCompiledForm()->subShaders.size(), 1u);
+    EXPECT_STREQ(partly->GetCompiledForm()->subShaders[0]->passes[0]->name.c_str(), "B");
+    EXPECT_FALSE(both->IsSupported());
+    EXPECT_EQ(both->GetCompiledForm(), error->GetCompiledForm());
+    ShaderProcessPendingErrors(); // nothing left: nothing happens
+    EXPECT_TRUE(partly->IsSupported());
+}
+} // namespace
