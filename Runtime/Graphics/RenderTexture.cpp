@@ -764,6 +764,63 @@ void RenderTexture::GenerateMips()
         GetGfxDevice().GenerateMips(m_ColorSurface);
 }
 
+void RenderTexture::ClipRect(int& x, int& y, int& width, int& height) const
+{
+    if (x < 0)
+    {
+        width += x;
+        x = 0;
+    }
+    if (y < 0)
+    {
+        height += y;
+        y = 0;
+    }
+    width = std::clamp(width, 0, std::max(m_Desc.width - x, 0));
+    height = std::clamp(height, 0, std::max(m_Desc.height - y, 0));
+}
+
+void RenderTexture::GrabScreen(int x, int y, int width, int height)
+{
+    if (!Create())
+        return;
+    RenderSurfaceBase* target = m_Desc.antiAliasing > 1 && m_ResolvedColorSurface != nullptr
+                                    ? m_ResolvedColorSurface
+                                    : m_ColorSurface;
+    if (target == nullptr || !IsGfxDeviceCreated())
+        return;
+    ClipRect(x, y, width, height);
+    if (width > 0 && height > 0)
+        GetGfxDevice().GrabIntoRenderTexture(target, m_DepthSurface, x, y, width, height);
+}
+
+bool RenderTexture::SetFlipTexelSign(bool flip)
+{
+    if (GetGraphicsCaps().uvStartsAtBottom)
+        return false;
+    float width = 0, height = 0;
+    GetTexelSize(width, height);
+    const bool wasNegative = height < 0;
+    SetStoredTexelSize(width, flip ? std::fabs(height) : -std::fabs(height));
+    return flip && wasNegative;
+}
+
+int RenderTexture::GetScaledWidth(float widthScale) const
+{
+    RenderTextureCaps storage;
+    if ((m_Desc.flags & kRTFlagDynamicScale) == 0 || !CurrentCaps(storage).hasDynamicResolution)
+        return m_Desc.width;
+    return int(std::ceil(float(m_Desc.width) * widthScale));
+}
+
+int RenderTexture::GetScaledHeight(float heightScale) const
+{
+    RenderTextureCaps storage;
+    if ((m_Desc.flags & kRTFlagDynamicScale) == 0 || !CurrentCaps(storage).hasDynamicResolution)
+        return m_Desc.height;
+    return int(std::ceil(float(m_Desc.height) * heightScale));
+}
+
 void RenderTexture::ApplySettings()
 {
     if (IsDepthFormat() || m_DepthBoundAsTexture || (m_Desc.flags & kRTFlagEyeTexture) != 0)
@@ -994,6 +1051,13 @@ void ReleaseAllRenderTextures()
 uint64_t GetRenderTextureMemoryTotal()
 {
     return g_MemoryTotal;
+}
+
+void RenderTextureResolveInto(RenderTexture& source, RenderTexture& destination)
+{
+    if (source.GetColorSurface() != nullptr && destination.GetColorSurface() != nullptr &&
+        IsGfxDeviceCreated())
+        GetGfxDevice().ResolveColorSurface(source.GetColorSurface(), destination.GetColorSurface());
 }
 
 void RenderTextureSetAsTextureProperty(RenderTexture& texture, int32_t nameId, ShaderPropertySheet& sheet)

@@ -164,6 +164,18 @@ public:
     bool IsCreated() const { return m_ColorSurface != nullptr || m_DepthSurface != nullptr; }
     void DiscardContents(bool color, bool depth);
     void GenerateMips();
+    // Copies a rectangle of the current target into the colour surface (the resolved one when
+    // multisampled), clamped to the texture; creates the surfaces first when needed.
+    void GrabScreen(int x, int y, int width, int height);
+    // Clamps a rectangle to the texture: a negative x or y shortens the size and becomes 0, the size
+    // is limited to the texture's.
+    void ClipRect(int& x, int& y, int& width, int& height) const;
+    // Nothing when the device's texture origin is at the bottom; otherwise flip makes the texel height
+    // positive (answering whether it was negative) and no flip makes it negative.
+    bool SetFlipTexelSign(bool flip);
+    // The size with the dynamic-resolution scale when the texture scales and the device supports it.
+    int GetScaledWidth(float widthScale) const;
+    int GetScaledHeight(float heightScale) const;
 
     // Setters: each refuses a change once created (logged with the object's instance ID).
     void SetWidth(int width);
@@ -236,5 +248,7 @@ uint64_t GetRenderTextureMemoryTotal();
 // The active render texture (null: the back buffer).
 void RenderTextureSetActive(RenderTexture* texture);
 RenderTexture* GetActiveRenderTexture();
+// Resolves source's colour surface into destination's when both have one.
+void RenderTextureResolveInto(RenderTexture& source, RenderTexture& destination);
 // Sets the texture property to the render texture with scale (1, 1) and offset (0, 0).
 void RenderTextureSetAsTextureProperty(RenderTexture& texture, int32_t nameId, ShaderPropertySheet& sheet);

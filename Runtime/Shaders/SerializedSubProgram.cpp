@@ -27,6 +27,24 @@ StructParameter* FindStructForMember(dynamic_array<ConstantBuffer>& buffers, int
 }
 } // namespace
 
+template <class Param>
+void SerializedSubProgram::FileParameter(Param& p, dynamic_array<Param> StructParameter::*members,
+                                         dynamic_array<Param> ConstantBuffer::*bufferList,
+                                         dynamic_array<Param>& topLevel)
+{
+    core::string member;
+    if (StructParameter* s =
+            FindStructForMember(m_ConstantBuffers, m_CurrentConstantBuffer, p.m_Name, member))
+    {
+        p.m_Name = member;
+        (s->*members).push_back(p);
+    }
+    else if (m_CurrentConstantBuffer >= 0)
+        (m_ConstantBuffers[size_t(m_CurrentConstantBuffer)].*bufferList).push_back(p);
+    else
+        topLevel.push_back(p);
+}
+
 void SerializedSubProgram::AddVectorParam(const core::string& name, int32_t index, int32_t arraySize,
                                           int32_t type, int32_t dim)
 {
@@ -36,16 +54,7 @@ void SerializedSubProgram::AddVectorParam(const core::string& name, int32_t inde
     p.m_ArraySize = arraySize;
     p.m_Type = type;
     p.m_Dim = dim;
-    core::string member;
-    if (StructParameter* s = FindStructForMember(m_ConstantBuffers, m_CurrentConstantBuffer, name, member))
-    {
-        p.m_Name = member;
-        s->m_VectorMembers.push_back(p);
-    }
-    else if (m_CurrentConstantBuffer >= 0)
-        m_ConstantBuffers[size_t(m_CurrentConstantBuffer)].m_VectorParams.push_back(p);
-    else
-        m_VectorParams.push_back(p);
+    FileParameter(p, &StructParameter::m_VectorMembers, &ConstantBuffer::m_VectorParams, m_VectorParams);
 }
 
 void SerializedSubProgram::AddMatrixParam(const core::string& name, int32_t index, int32_t arraySize,
@@ -57,16 +66,7 @@ void SerializedSubProgram::AddMatrixParam(const core::string& name, int32_t inde
     p.m_ArraySize = arraySize;
     p.m_Type = type;
     p.m_RowCount = rowCount;
-    core::string member;
-    if (StructParameter* s = FindStructForMember(m_ConstantBuffers, m_CurrentConstantBuffer, name, member))
-    {
-        p.m_Name = member;
-        s->m_MatrixMembers.push_back(p);
-    }
-    else if (m_CurrentConstantBuffer >= 0)
-        m_ConstantBuffers[size_t(m_CurrentConstantBuffer)].m_MatrixParams.push_back(p);
-    else
-        m_MatrixParams.push_back(p);
+    FileParameter(p, &StructParameter::m_MatrixMembers, &ConstantBuffer::m_MatrixParams, m_MatrixParams);
 }
 
 void SerializedSubProgram::AddStructParam(const core::string& name, int32_t index, int32_t arraySize,

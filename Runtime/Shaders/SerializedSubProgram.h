@@ -164,5 +164,11 @@ struct SerializedSubProgram
     void EndConstantBuffer() { m_CurrentConstantBuffer = -1; }
 
 private:
+    // Files a parameter among the current constant buffer's struct members, in that buffer, or at the
+    // top level.
+    template <class Param>
+    void FileParameter(Param& p, dynamic_array<Param> StructParameter::*members,
+                       dynamic_array<Param> ConstantBuffer::*bufferList, dynamic_array<Param>& topLevel);
+
     int32_t m_CurrentConstantBuffer = -1;
 };

@@ -22,6 +22,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Runtime/Utilities/DynamicArray.h"
 
@@ -330,7 +333,20 @@ inline int ShaderPropertySheet::Find(int32_t nameId, ShaderPropertyKind kind) co
     if (k < 0 || k >= kShaderPropertyKindCount || m_Names.empty())
         return -1;
     const int32_t* names = m_Names.data();
-    for (int32_t i = m_Bounds[k], end = m_Bounds[k + 1]; i < end; ++i)
+    int32_t i = m_Bounds[k];
+    const int32_t end = m_Bounds[k + 1];
+#if defined(__SSE2__)
+    // Four names a step: the range is scanned in order, so the first match still wins.
+    const __m128i key = _mm_set1_epi32(nameId);
+    for (; i + 4 <= end; i += 4)
+    {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(names + i));
+        const int mask = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, key)));
+        if (mask != 0)
+            return i + __builtin_ctz(unsigned(mask));
+    }
+#endif
+    for (; i < end; ++i)
     {
         if (names[i] == nameId)
             return i;

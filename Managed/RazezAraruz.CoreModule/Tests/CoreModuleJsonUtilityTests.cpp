@@ -310,7 +310,7 @@ TEST(CoreModuleJsonUtility, MembersWaitingForLaterSubsystemsAreAllDeclaredAsLate
         {"RazezAraruz.LineRenderer::", 28},
         {"RazezAraruz.SortingLayer::", 1},
         {"RazezAraruz.Material::", 27},
-        {"RazezAraruz.MaterialPropertyBlock::", 9},
+        {"RazezAraruz.MaterialPropertyBlock::", 0, 9},
         {"RazezAraruz.Shader::", 6},
         {"RazezAraruz.ComputeShader::", 2},
         {"RazezAraruz.ComputeBuffer::", 3},

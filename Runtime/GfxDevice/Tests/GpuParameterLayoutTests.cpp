@@ -118,7 +118,8 @@ TEST_F(LayoutTest, BuiltinMatricesAndUsedNames)
     EXPECT_EQ(layout.values.size(), 2u);
     const std::vector<int32_t> expected = [&]
     {
-        std::vector<int32_t> ids = {Id("durez_MatrixV"), Id("zeta"), Id("alpha")};
+        // "durez_MatrixV" is the device's built-in matrix 1: built-in names are not recorded.
+        std::vector<int32_t> ids = {Id("zeta"), Id("alpha")};
         std::sort(ids.begin(), ids.end());
         return ids;
     }();

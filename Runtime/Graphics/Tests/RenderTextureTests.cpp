@@ -433,3 +433,48 @@ TEST_F(RenderTextureTest, TemporaryPoolReusesValidatesAndCollects)
     pool.Cleanup(); // frees every unused one
     EXPECT_EQ(pool.GetPooledTextureCount(), 0u);
 }
+
+TEST_F(RenderTextureTest, ClippingFlippingAndScaling)
+{
+    RenderTexture* texture = Make(64, 32);
+    const struct
+    {
+        int x, y, width, height;
+        int cx, cy, cw, ch;
+    } cases[] = {
+        {0, 0, 64, 32, 0, 0, 64, 32},  {-10, -5, 30, 20, 0, 0, 20, 15},  {50, 20, 30, 30, 50, 20, 14, 12},
+        {70, 0, 10, 10, 70, 0, 0, 10}, {0, 0, 1000, 1000, 0, 0, 64, 32},
+    };
+    for (const auto& c : cases)
+    {
+        int x = c.x, y = c.y, w = c.width, h = c.height;
+        texture->ClipRect(x, y, w, h);
+        EXPECT_EQ(x, c.cx);
+        EXPECT_EQ(y, c.cy);
+        EXPECT_EQ(w, c.cw) << c.x << "," << c.y;
+        EXPECT_EQ(h, c.ch) << c.x << "," << c.y;
+    }
+    GetGraphicsCaps().uvStartsAtBottom = false;
+    EXPECT_FALSE(texture->SetFlipTexelSign(false)); // made negative
+    float tw = 0, th = 0;
+    texture->GetTexelSize(tw, th);
+    EXPECT_FLOAT_EQ(th, -1.0f / 32);
+    EXPECT_TRUE(texture->SetFlipTexelSign(true)); // it was negative
+    texture->GetTexelSize(tw, th);
+    EXPECT_FLOAT_EQ(th, 1.0f / 32);
+    GetGraphicsCaps().uvStartsAtBottom = true;
+    EXPECT_FALSE(texture->SetFlipTexelSign(false));
+    texture->GetTexelSize(tw, th);
+    EXPECT_FLOAT_EQ(th, 1.0f / 32);
+    GetGraphicsCaps().uvStartsAtBottom = false;
+
+    EXPECT_EQ(texture->GetScaledWidth(0.5f), 64); // not dynamically scaled
+    RenderTextureDescriptor d = texture->GetDescriptor();
+    d.flags |= kRTFlagDynamicScale;
+    texture->SetDescriptor(d);
+    EXPECT_EQ(texture->GetScaledWidth(0.5f), 64); // the device cannot scale
+    caps.hasDynamicResolution = true;
+    EXPECT_EQ(texture->GetScaledWidth(0.51f), 33);
+    EXPECT_EQ(texture->GetScaledHeight(0.5f), 16);
+    caps.hasDynamicResolution = false;
+}
