@@ -1,9 +1,10 @@
 // Feeds arbitrary bytes to the shader's readers: the first byte picks the streamed read or the
 // type-checked read (over the type tree of the stored form, optionally as a file of the other byte
 // order); the rest is the stored object. A shader that loads is then walked: every variant's blob
-// entry is asked for and read whole, and the shader is written again (the pass names and keyword
-// indices rebuilt from what was read). Any crash or sanitizer report is a finding; refusals are
-// normal.
+// entry is asked for and read whole, the shader is written again (the pass names and keyword
+// indices rebuilt from what was read), and it is awoken into its runtime form on the null device
+// (every blob entry through the blob reader). Any crash or sanitizer report is a finding; refusals
+// are normal.
 //
 // SHADER_SEED_DIR=DIR writes the seed corpus (the data builder's error and clear shaders in both
 // read modes) into DIR and exits.
@@ -14,8 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "Fuzz/FuzzObjectRead.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -25,6 +29,7 @@
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderTags.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Tools/ShaderWriter/ShaderDescription.h"
 
@@ -78,6 +83,8 @@ void SetUp()
     InitializeAllRuntimeTypes();
     CreatePropertyNameRegistry();
     RegisterBuiltinShaderKeywords();
+    CreateShaderTagRegistry();
+    SetGfxDevice(new GfxDeviceNull());
     if (const char* folder = std::getenv("SHADER_SEED_DIR"))
     {
         WriteSeeds(folder);
@@ -107,6 +114,7 @@ void Use(Shader& shader)
                             sum = sum + data[i];
                 }
     WriteObjectBytes(shader, 0);
+    shader.AwakeFromLoad(kAwakeFromCode);
 }
 } // namespace
 
@@ -116,20 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)ready;
     if (size == 0)
         return 0;
-    const uint8_t mode = data[0];
-    dynamic_array<uint8_t> stored(kMemTempAlloc);
-    stored.assign(data + 1, data + size);
     Shader* shader = NewShader();
-    if ((mode & 1) == 0)
-        ReadObjectFromMemory(*shader, stored, 0);
-    else
-    {
-        MemoryCacheReader backend(stored);
-        TypeTreeReader reader;
-        reader.Init(TypeTreeRoot(*g_Tree), &backend, 0, int64_t(stored.size()),
-                    (mode & 2) != 0 ? uint32_t(kTransferSwapBytes) : 0u, kMemTempAlloc);
-        TypeTreeReaderTransferObject(reader, *shader);
-    }
+    FuzzReadObject(*shader, *g_Tree, data[0], data + 1, size - 1);
     Use(*shader);
     DeleteObjectInternal(shader);
     return 0;

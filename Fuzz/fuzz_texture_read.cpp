@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Fuzz/FuzzObjectRead.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -121,20 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)ready;
     if (size == 0)
         return 0;
-    const uint8_t mode = data[0];
-    dynamic_array<uint8_t> stored(kMemTempAlloc);
-    stored.assign(data + 1, data + size);
     Texture2D* texture = NewTexture();
-    if ((mode & 1) == 0)
-        ReadObjectFromMemory(*texture, stored, 0);
-    else
-    {
-        MemoryCacheReader backend(stored);
-        TypeTreeReader reader;
-        reader.Init(TypeTreeRoot(*g_Tree), &backend, 0, int64_t(stored.size()),
-                    (mode & 2) != 0 ? uint32_t(kTransferSwapBytes) : 0u, kMemTempAlloc);
-        TypeTreeReaderTransferObject(reader, *texture);
-    }
+    FuzzReadObject(*texture, *g_Tree, data[0], data + 1, size - 1);
     Use(*texture);
     DeleteObjectInternal(texture);
     return 0;
