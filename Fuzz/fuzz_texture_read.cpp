@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Fuzz/FuzzObjectRead.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -187,19 +188,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const uint8_t mode = data[0];
     const int kind = ((mode >> 2) & 7) % kKinds;
-    dynamic_array<uint8_t> stored(kMemTempAlloc);
-    stored.assign(data + 1, data + size);
     Texture* texture = NewKind(kind);
-    if ((mode & 1) == 0)
-        ReadObjectFromMemory(*texture, stored, 0);
-    else
-    {
-        MemoryCacheReader backend(stored);
-        TypeTreeReader reader;
-        reader.Init(TypeTreeRoot(*g_Trees[kind]), &backend, 0, int64_t(stored.size()),
-                    (mode & 2) != 0 ? uint32_t(kTransferSwapBytes) : 0u, kMemTempAlloc);
-        TypeTreeReaderTransferObject(reader, *texture);
-    }
+    FuzzReadObject(*texture, *g_Trees[kind], mode, data + 1, size - 1);
     if (kind <= 1)
         Use(*static_cast<Texture2D*>(texture));
     else

@@ -341,7 +341,16 @@ engine_area(Graphics
         Runtime/Graphics
         Runtime/Shaders
     DEPS Objects Platform Math Jobs Profiler
-    LIBS ASTC Crunch)
+    LIBS ASTC Crunch
+    TEST_DEPS ShaderWriter Writer)
+
+# The stored shaders' writer (platform blobs and their LZ4 chunk table) for the data builder, tests,
+# fuzz seeds and benchmarks; its compressor stays out of the engine areas.
+engine_area(ShaderWriter
+    DIRS Tools/ShaderWriter
+    DEPS Graphics Writer
+    LIBS PkgConfig::LZ4)
+engine_use_rapidjson(ShaderWriter)
 
 # The frame sink: presented frames counted, kept in a memory ring and written as PNG files.
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
@@ -704,6 +713,12 @@ endif()
 if(TARGET Flow_tests)
     target_compile_definitions(Flow_tests PRIVATE
         SAVE_SYSTEM_SEEDS="${CMAKE_SOURCE_DIR}/Fuzz/corpus/fuzz_save_system")
+endif()
+
+# The shader writer's tests read the tests' shader descriptions and program files.
+if(TARGET ShaderWriter_tests)
+    target_compile_definitions(ShaderWriter_tests PRIVATE
+        SHADER_TEST_DATA="${CMAKE_SOURCE_DIR}/Tools/ShaderWriter/Tests/data")
 endif()
 
 # The console's tests read the checked-in string table.

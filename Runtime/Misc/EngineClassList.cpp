@@ -28,6 +28,8 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/PreloadManager/PreloadData.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/TextAsset.h"
@@ -71,6 +73,8 @@ const EngineClassEntry kEngineClasses[] = {
     {"PlayerSettings", [] { return PlayerSettings::RegisterPlayerSettingsClass(kCoreModule); }},
     {"GraphicsSettings", [] { return GraphicsSettings::RegisterGraphicsSettingsClass(kCoreModule); }},
     {"QualitySettings", [] { return QualitySettings::RegisterQualitySettingsClass(kCoreModule); }},
+    {"Shader", [] { return Shader::RegisterShaderClass(kCoreModule); }},
+    {"ScriptMapper", [] { return ScriptMapper::RegisterScriptMapperClass(kCoreModule); }},
 };
 
 bool gInitialized = false;

@@ -65,7 +65,9 @@ namespace
 {
 constexpr size_t kMainThreadStateSize = 1024 * 1024;
 
-const char kDefaultResourcesInData[] = "Data/durez default resources";
+// The default resources are a file of the data folder the player reads (beside the executable or
+// named by --data-dir).
+const char kDefaultResourcesInData[] = "durez default resources";
 const char kBuiltinExtraPath[] = "Resources/durez_builtin_extra";
 
 // The managers the graphics phase loads: every global manager the first step did not load.
@@ -202,8 +204,8 @@ bool PlayerInitEngineNoGraphics(const core::string& dataFolder, const core::stri
         g_Player.createdPersistentManager = true;
     }
     PersistentManager& persistent = *GetPersistentManagerPtr();
-    persistent.SetPathRemap(kDefaultResourcesPath,
-                            AppendPathName(applicationFolder, kDefaultResourcesInData).c_str());
+    (void)applicationFolder;
+    persistent.SetPathRemap(kDefaultResourcesPath, AppendPathName(folder, kDefaultResourcesInData).c_str());
     persistent.SetPathRemap(kBuiltinExtraPath, kBuiltinExtraPath);
 
     if (GetSceneManagerPtr() == nullptr)

@@ -20,6 +20,7 @@
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingDomain.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/CommandLine.h"
 
 namespace
@@ -490,6 +491,8 @@ void RegisterPlayerLoopCallbacks()
     Install(S::PostLateUpdate_PlayerUpdateCanvases, &PlayerUpdateCanvases);
     Install(S::PostLateUpdate_PlayerEmitCanvasGeometry, &PlayerEmitCanvasGeometry);
     Install(S::PostLateUpdate_FinishFrameRendering, &FinishFrameRendering);
+    // Shaders whose GPU programs failed this frame drop to the error shader's form.
+    Install(S::PostLateUpdate_ShaderHandleErrors, &ShaderProcessPendingErrors);
     Install(S::PostLateUpdate_BatchModeUpdate, &BatchModeUpdate);
     Install(S::PostLateUpdate_PlayerSendFrameComplete, &PlayerSendFrameComplete);
     Install(S::PostLateUpdate_PresentAfterDraw, &PresentAfterDraw);

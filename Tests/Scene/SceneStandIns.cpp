@@ -2,6 +2,7 @@
 
 #include "Runtime/Graphics/MeshRendererServices.h"
 #include "Runtime/Shaders/MaterialServices.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/RectTransform.h"
 
 std::vector<std::string>& SceneStandInEvents()
@@ -44,7 +45,6 @@ IMPLEMENT_OBJECT_CLASS(MeshCollider, 64, "", kObjectClassNone)
 IMPLEMENT_OBJECT_CLASS(Collider2D, 53, "", kObjectClassAbstract)
 IMPLEMENT_OBJECT_CLASS(BoxCollider2D, 61, "", kObjectClassNone)
 IMPLEMENT_OBJECT_CLASS(Material, 21, "", kObjectClassNone)
-IMPLEMENT_OBJECT_CLASS(Shader, 48, "", kObjectClassNone)
 IMPLEMENT_OBJECT_CLASS(MonoScript, 115, "", kObjectClassNone)
 IMPLEMENT_OBJECT_CLASS(MonoBehaviour, 114, "", kObjectClassNone)
 IMPLEMENT_OBJECT_CLASS(AssetBundle, 142, "", kObjectClassNone)

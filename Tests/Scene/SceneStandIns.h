@@ -22,6 +22,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Shaders/Shader.h"
 
 // Registers every stand-in class below. False when one of them could not be registered. Also
 // installs the stand-ins' mesh filter, renderer and material service tables (MeshRendererServices.h,
@@ -109,7 +110,7 @@ public:
     int32_t shader = 0;
     std::vector<int32_t> textures;
 };
-SCENE_STAND_IN_CLASS(Shader, NamedObject)
+// Shader is the real one (Runtime/Shaders/Shader.h), registered with the set.
 // RectTransform is the real UI::RectTransform (Runtime/Transform/RectTransform.h), registered with
 // the set.
 // Sprite is the real one (Runtime/Graphics/Sprite.h), registered with the set.

@@ -12,6 +12,11 @@
 //
 //     frame-run [--metal | --gles 2.0|3.0|3.2] [--size WxH] [--clear R,G,B[,A]]
 //               [--scissor X,Y,W,H R,G,B[,A]]... [--triangle] [--textured-quad] --out FILE
+//     frame-run [--gles 2.0|3.0|3.2] --data DIR --list-shaders
+//
+// With --list-shaders the OpenGL ES device loads the shaders of the data folder DIR and lists each
+// one's platform, sub-shaders, passes, variants and GPU programs made (FrameRunShaders.h); no frame
+// is written.
 //
 // Exit status: 0 the frame was written; 1 the device could not start or the file not be written;
 // 64 bad usage.
@@ -28,6 +33,7 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Math/Color.h"
+#include "Tools/FrameRun/FrameRunShaders.h"
 
 namespace
 {
@@ -36,7 +42,8 @@ constexpr int kExitUsage = 64;
 constexpr int kMaxSide = 4096;
 
 constexpr char kUsage[] = "usage: frame-run [--metal | --gles 2.0|3.0|3.2] [--size WxH] [--clear R,G,B[,A]] "
-                          "[--scissor X,Y,W,H R,G,B[,A]]... [--triangle] [--textured-quad] --out FILE\n";
+                          "[--scissor X,Y,W,H R,G,B[,A]]... [--triangle] [--textured-quad] --out FILE\n"
+                          "       frame-run [--gles 2.0|3.0|3.2] --data DIR --list-shaders\n";
 
 // The triangle of --triangle: one colour, clockwise (the front faces), over the middle of the frame.
 constexpr char kTriangleText[] = "#ifdef VERTEX\n"
@@ -109,6 +116,8 @@ struct Options
     bool texturedQuad = false;
     bool metal = false;
     bool glesAsked = false;
+    bool listShaders = false;
+    std::string data;
 };
 
 // Splits "a,b,c" into exactly `min`..`max` numbers; false for anything else.
@@ -211,12 +220,20 @@ Options ParseOptions(int argc, char** argv)
             options.triangle = true;
         else if (arg == "--textured-quad")
             options.texturedQuad = true;
+        else if (arg == "--list-shaders")
+            options.listShaders = true;
+        else if (arg == "--data" && need(i, 1))
+            options.data = argv[++i];
         else if (arg == "--out" && need(i, 1))
             options.out = argv[++i];
         else if (options.error.empty())
             options.error = "unknown argument '" + arg + "'";
     }
-    if (options.error.empty() && !options.help && options.out.empty())
+    if (options.error.empty() && options.listShaders != !options.data.empty())
+        options.error = "--list-shaders and --data DIR go together";
+    if (options.error.empty() && options.listShaders && (options.metal || !options.out.empty()))
+        options.error = "--list-shaders runs on OpenGL ES and writes no frame (no --metal, no --out)";
+    if (options.error.empty() && !options.help && options.out.empty() && !options.listShaders)
         options.error = "--out FILE is required";
     if (options.error.empty() && options.metal && options.glesAsked)
         options.error = "--metal and --gles name two devices";
@@ -488,6 +505,16 @@ int Run(const Options& options)
     }
     std::printf("frame-run: OpenGL ES device, renderer %d, context level %d, %d x %d\n",
                 int(device->GetRenderer()), int(device->Api().Level()), options.width, options.height);
+    if (options.listShaders)
+    {
+        SetGfxDevice(device);
+        SetRealGfxDevice(device);
+        const bool listed = ListShadersOfDataFolder(options.data);
+        SetRealGfxDevice(nullptr);
+        SetGfxDevice(nullptr);
+        delete device;
+        return listed ? 0 : kExitFailed;
+    }
     FrameSink sink(1);
     device->SetFrameSink(&sink);
     device->BeginFrame();

@@ -409,9 +409,10 @@ int Run(const Options& options)
         return kExitFailed;
     }
     {
-        // Texture files are named relative to the description's folder.
+        // Texture and shader files are named relative to the description's folder.
         const size_t slash = options.description.rfind('/');
         const std::string folder = slash == std::string::npos ? "." : options.description.substr(0, slash);
+        description.baseFolder = folder;
         if (!LoadDescribedTextureFiles(description.textures, folder, error))
         {
             Fail(options.description + ": " + error);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string_view>
@@ -806,6 +807,49 @@ bool ReadResources(Checker& check, const JsonValue& value, std::vector<Described
     return true;
 }
 
+// "shaders": shader assets from their own descriptions (files beside this one), listed in the
+// resource manager's table by path like the other assets.
+bool ReadShaders(Checker& check, const JsonValue& value, const PlayerDataDescription& description,
+                 std::vector<DescribedShader>& out)
+{
+    const std::string where = "shaders";
+    if (!ExpectKind(check, value, JsonKind::kArray, "an array of shaders", where))
+        return false;
+    if (value.Size() > kDescriptionMaxShaders)
+        return check.Fail(where, "holds more than " + std::to_string(kDescriptionMaxShaders) + " shaders");
+    std::set<std::string> paths;
+    for (const DescribedResource& resource : description.resources)
+        paths.insert(resource.path);
+    for (const DescribedAsset& asset : description.assets)
+        paths.insert(asset.path);
+    for (rapidjson::SizeType i = 0; i < value.Size(); ++i)
+    {
+        const std::string at = Element(where, i);
+        const JsonValue& entry = value[i];
+        if (!ExpectKind(check, entry, JsonKind::kObject, "an object", at) ||
+            !CheckKeys(check, entry, at, {"path", "file"}))
+            return false;
+        DescribedShader shader;
+        shader.where = at;
+        for (const char* key : {"path", "file"})
+        {
+            if (!entry.HasMember(key))
+                return check.Fail(at, std::string("has no \"") + key + "\"");
+            std::string& text = std::strcmp(key, "path") == 0 ? shader.path : shader.file;
+            if (!ReadName(check, entry[key], Member(at, key), text))
+                return false;
+            if (!IsContainedRelativePath(text, false))
+                return check.Fail(Member(at, key), Quoted(text) +
+                                                       " is not a relative path of plain components (no \"..\", "
+                                                       "\".\", empty component, backslash or leading \"/\")");
+        }
+        if (!paths.insert(shader.path).second)
+            return check.Fail(Member(at, "path"), Quoted(shader.path) + " names another resource or asset");
+        out.push_back(std::move(shader));
+    }
+    return true;
+}
+
 bool ReadAssets(Checker& check, const JsonValue& value, const std::vector<DescribedResource>& resources,
                 std::vector<DescribedAsset>& out)
 {
@@ -1010,7 +1054,7 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
         !CheckKeys(
             check, document, "",
             {"dataFolder", "bootConfig", "info", "player", "scene", "resources", "assets", "scripting",
-             "typeTrees", "textures"}))
+             "typeTrees", "textures", "shaders"}))
         return false;
     if (document.HasMember("dataFolder"))
     {
@@ -1036,6 +1080,8 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
     if (document.HasMember("resources") && !ReadResources(check, document["resources"], out.resources))
         return false;
     if (document.HasMember("assets") && !ReadAssets(check, document["assets"], out.resources, out.assets))
+        return false;
+    if (document.HasMember("shaders") && !ReadShaders(check, document["shaders"], out, out.shaders))
         return false;
     if (document.HasMember("scripting") && !ReadScripting(check, document["scripting"], out))
         return false;

@@ -179,6 +179,16 @@ inline constexpr size_t kDescriptionMaxAssets = 10000;
 
 // A text asset of resources.assets, listed in the resource manager's table under its path (the
 // builder's "--text-asset PATH=FILE"): its name is the path's last component, its bytes the file's.
+// A shader asset: its own description (Tools/ShaderWriter/ShaderDescription.h) in "file", read
+// relative to the description's folder when the data is built.
+struct DescribedShader
+{
+    std::string path;
+    std::string file;
+    std::string where; // "shaders[1]", for the builder's errors
+};
+inline constexpr size_t kDescriptionMaxShaders = 1000;
+
 struct DescribedTextAsset
 {
     std::string path;
@@ -231,6 +241,9 @@ struct PlayerDataDescription
     DescribedHierarchy scene;
     std::vector<DescribedResource> resources;
     std::vector<DescribedAsset> assets;         // "assets", in listed order
+    std::vector<DescribedShader> shaders;       // "shaders", in listed order
+    // The folder the description's relative files are read from (the builder sets it; empty: ".").
+    std::string baseFolder;
     std::vector<DescribedTextAsset> textAssets; // from the command line, in given order
     std::vector<DescribedTexture> textures;     // "textures", in listed order
     std::vector<DescribedAssembly> assemblies = DefaultDescribedAssemblies(); // "scripting.assemblies"

@@ -33,6 +33,7 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TransferOptions.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/EngineVersion.h"
@@ -40,7 +41,9 @@
 #include "Tools/ArchiveWriter/ArchiveWriter.h"
 #include "Tools/PlayerDataBuilder/PlayerDataComponents.h"
 #include "Tools/PlayerDataBuilder/PlayerDataScripts.h"
+#include "Tools/PlayerDataBuilder/PlayerDataShaders.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Tools/ShaderWriter/ShaderBlobWriter.h"
 
 namespace
 {
@@ -134,6 +137,11 @@ public:
     {
         return static_cast<T*>(Make(T::GetClassRuntimeType(), pathID));
     }
+    // The compiled programs a shader of this file is stored with.
+    void SetShaderBlobTable(const Shader* shader, ShaderBlobTable&& table)
+    {
+        m_ShaderTables[shader] = std::move(table);
+    }
 
     // The file: one type per class (per class and script for script behaviours, each naming its
     // script in the file's script table), objects in ascending path IDs, then the external files its
@@ -191,6 +199,9 @@ public:
                     WriteValueToMemory(script, bytes, settings.transferOptions);
                     stored.data.assign(bytes.begin(), bytes.end());
                 }
+                else if (const auto table = m_ShaderTables.find(object); table != m_ShaderTables.end())
+                    stored.data =
+                        WriteShaderObjectBytes(*static_cast<Shader*>(object), table->second, settings.transferOptions);
                 else
                     stored.data = WriteObjectBytes(*object, settings.transferOptions);
                 writer.AddObject(stored);
@@ -219,6 +230,7 @@ private:
     const char* m_FileName;
     bool m_TypeTrees;
     std::vector<std::pair<int64_t, Object*>> m_Objects;
+    std::map<const Object*, ShaderBlobTable> m_ShaderTables;
 };
 
 // The script assets of the build by full class name ("Samples.LapRunner"), in globalgamemanagers.assets.
@@ -792,6 +804,57 @@ bool MakeTextAssets(const PlayerDataDescription& description, FileObjects& file,
     return true;
 }
 
+// One shader object of the file from its described asset, stored with its compiled programs.
+bool MakeShader(FileObjects& file, int64_t pathID, const char* name, const DescribedShaderAsset& asset,
+                const std::string& where, std::string& error)
+{
+    Shader* shader = file.Make<Shader>(pathID);
+    ShaderBlobTable table;
+    if (shader == nullptr || !BuildShaderBlobTable(asset.programs, table))
+    {
+        error = where + ": the shader could not be made";
+        return false;
+    }
+    *shader->GetParsedForm() = asset.parsed;
+    shader->SetName(name);
+    file.SetShaderBlobTable(shader, std::move(table));
+    return true;
+}
+
+// The described shaders, in resources.assets after the textures, listed with them.
+bool MakeShaders(const PlayerDataDescription& description, FileObjects& file, int64_t nextPathID,
+                 std::vector<std::pair<std::string, int64_t>>& listed, std::string& error)
+{
+    for (const DescribedShader& described : description.shaders)
+    {
+        DescribedShaderAsset asset;
+        if (!LoadDescribedShaderAsset(description, described, asset, error))
+            return false;
+        const int64_t pathID = nextPathID++;
+        if (!MakeShader(file, pathID, asset.parsed.m_Name.c_str(), asset, described.where, error))
+            return false;
+        listed.emplace_back(described.path, pathID);
+    }
+    return true;
+}
+
+// The default resources every data folder carries: the error and clear shaders at the built-in
+// resource table's identifiers.
+bool MakeDefaultResources(FileObjects& file, std::string& error)
+{
+    DescribedShaderAsset errorShader, clearShader;
+    std::string buildError;
+    if (!BuildInternalErrorShader(errorShader, buildError) || !BuildInternalClearShader(clearShader, buildError))
+    {
+        error = std::string(kPlayerDataDefaultResourcesName) + ": " + buildError;
+        return false;
+    }
+    return MakeShader(file, kPlayerDataErrorShaderPathID, "Internal-ErrorShader", errorShader,
+                      kPlayerDataDefaultResourcesName, error) &&
+           MakeShader(file, kPlayerDataClearShaderPathID, "Internal-Clear", clearShader,
+                      kPlayerDataDefaultResourcesName, error);
+}
+
 bool BuildArchive(PlayerDataArchiveMode mode, PlayerDataBuild& out, std::string& error)
 {
     ArchiveWriterOptions options;
@@ -910,6 +973,7 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
     // reference objects of either, so they are set once everything exists.
     FileObjects resourcesFile(kPlayerDataResourcesName, description.typeTrees);
     FileObjects sceneFile(kPlayerDataFirstLevelName, description.typeTrees);
+    FileObjects defaultResources(kPlayerDataDefaultResourcesName, description.typeTrees);
     ScriptAssets scripts;
     std::vector<Object*> preloaded;
     std::vector<std::pair<std::string, int64_t>> prefabs;
@@ -948,6 +1012,10 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
                          description.textures,
                          [&](const RuntimeTypeRecord* type, int64_t pathID) { return resourcesFile.Make(type, pathID); },
                          firstTexturePathID, prefabs, streamedPixels, error);
+    built = built && MakeShaders(description, resourcesFile,
+                                 firstTexturePathID + static_cast<int64_t>(description.textures.size()), prefabs,
+                                 error);
+    built = built && MakeDefaultResources(defaultResources, error);
     built = built && MakeScene(description, tags, scripts, sceneFile, names, pending, error);
     built = built && SetPendingScripts(pending, resourceRoots, assets, textAssets, error);
     if (!built)
@@ -965,6 +1033,8 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
     out.files.push_back({kPlayerDataResourcesName, resourcesFile.Build(), true});
     if (!streamedPixels.empty())
         out.files.push_back({kPlayerDataStreamedResourcesName, std::move(streamedPixels), false});
+    // Read by its own path, never from the archive: always a loose file.
+    out.files.push_back({kPlayerDataDefaultResourcesName, defaultResources.Build(), false});
     if (!BuildArchive(archive, out, error))
     {
         out = PlayerDataBuild();

@@ -239,3 +239,45 @@ TEST(FrameRun, AnOutputThatCannotBeWrittenExits1)
     EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
     EXPECT_TRUE(Has(run.err, "could not be written")) << run.err;
 }
+
+// The tests' sample and broken shaders, built into a data folder by the data builder, listed on the
+// device at each version: the sample's programs are made (ES 2.0 from its GLSL ES 1.00 text, type 5;
+// 3.0 and 3.2 from its GLSL ES 3.00 text, type 4); the broken one logs the compiler's lines and draws
+// with the error shader.
+TEST(FrameRun, ListsTheDataFoldersShadersAndTheProgramsMadeAtEachVersion)
+{
+    TemporaryDirectory dir("frame-run-shaders");
+    const ChildProcessResult built = RunChildProcess(
+        PLAYER_DATA_BUILDER_PATH, {std::string(SHADER_TEST_DATA) + "/shader-scene.json", dir.Path()}, 240);
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    const struct
+    {
+        const char* version;
+        const char* platform;
+    } cases[] = {{"2.0", "platform 5"}, {"3.0", "platform 9"}, {"3.2", "platform 9"}};
+    for (const auto& c : cases)
+    {
+        const ChildProcessResult run =
+            RunFrameRun({"--gles", c.version, "--data", dir.Path() + "/Data", "--list-shaders"});
+        ASSERT_TRUE(run.started) << run.error;
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        const std::string sample = "shader 'Tests/Sample' (resources.assets), " + std::string(c.platform) +
+                                   ": supported\n  sub-shader 0: LOD 100, 1 passes (active)\n    pass 0 'FORWARD'\n"
+                                   "      vertex: 2 variants, 2 GPU programs made\n"
+                                   "      fragment: 2 variants, 2 GPU programs made\n"
+                                   "      draws with its own programs\n";
+        EXPECT_TRUE(Has(run.out, sample)) << c.version << "\n" << run.out;
+        EXPECT_TRUE(Has(run.out, "shader 'Hidden/InternalErrorShader' (durez default resources), " +
+                                     std::string(c.platform) + ": supported"))
+            << run.out;
+        EXPECT_TRUE(Has(run.out, "    pass 0 'BROKEN'\n      vertex: 0 variants, 0 GPU programs made\n"
+                                 "      fragment: 0 variants, 0 GPU programs made\n"
+                                 "      draws with the error shader\n"))
+            << c.version << "\n" << run.out;
+        EXPECT_TRUE(Has(run.out + run.err, "GLSL error in vertex program")) << run.out << run.err;
+        EXPECT_TRUE(Has(run.out + run.err, "undeclaredMatrix")) << run.out << run.err;
+    }
+    const ChildProcessResult usage = RunFrameRun({"--list-shaders"});
+    EXPECT_EQ(usage.exitCode, 64);
+    EXPECT_TRUE(Has(usage.err, "--list-shaders and --data DIR go together")) << usage.err;
+}

@@ -33,6 +33,9 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Shaders/SerializedShader.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderRuntime.h"
 #include "Runtime/Serialize/LoadingAndIntegration.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/ResourceImage.h"
@@ -44,6 +47,7 @@
 #include "Tests/MemoryLabelLeakListener.h"
 #include "Tests/TemporaryDirectory.h"
 #include "Tools/ArchiveWriter/ArchiveWriter.h"
+#include "Tools/PlayerDataBuilder/PlayerDataShaders.h"
 #include "Tools/PlayerDataBuilder/PlayerDataWriter.h"
 
 namespace
@@ -221,7 +225,8 @@ TEST(PlayerDataBuilderTest, SampleWritesTheDataFolderAndSaysWhatItWrote)
     EXPECT_EQ(built.result.err, "");
     const std::set<std::string> expected = {kPlayerDataBootConfigName,   kPlayerDataGlobalManagersName,
                                             kPlayerDataGlobalAssetsName, kPlayerDataFirstLevelName,
-                                            kPlayerDataSharedAssetsName, kPlayerDataResourcesName};
+                                            kPlayerDataSharedAssetsName, kPlayerDataResourcesName,
+                                            kPlayerDataDefaultResourcesName};
     EXPECT_EQ(FolderEntries(built.data), expected);
     for (const std::string& name : expected)
     {
@@ -894,9 +899,11 @@ TEST(PlayerDataBuilderTest, ArchiveModesHoldTheLooseFilesByteForByte)
         SCOPED_TRACE(mode.mode);
         BuiltFolder packed({"--archive", mode.mode});
         ASSERT_FALSE(HasFailure());
-        // boot.config stays loose (it is read before any file system exists); the rest is packed.
+        // boot.config (read before any file system exists) and the default resources (read by their own
+        // path) stay loose; the rest is packed.
         EXPECT_EQ(FolderEntries(packed.data),
-                  (std::set<std::string>{kPlayerDataBootConfigName, kPlayerDataArchiveFileName}));
+                  (std::set<std::string>{kPlayerDataBootConfigName, kPlayerDataDefaultResourcesName,
+                                     kPlayerDataArchiveFileName}));
         EXPECT_EQ(ReadBytes(packed.data + "/boot.config"), ReadBytes(loose.data + "/boot.config"));
         std::map<std::string, std::pair<uint32_t, std::string>> members;
         std::set<uint32_t> compressions;
@@ -923,7 +930,8 @@ TEST(PlayerDataBuilderTest, LooseFilesBesideTheArchiveOnRequestAndStaleFilesGo)
     const std::string data = out + "/Data";
     const std::set<std::string> looseNames = {kPlayerDataBootConfigName,   kPlayerDataGlobalManagersName,
                                               kPlayerDataGlobalAssetsName, kPlayerDataFirstLevelName,
-                                              kPlayerDataSharedAssetsName, kPlayerDataResourcesName};
+                                              kPlayerDataSharedAssetsName, kPlayerDataResourcesName,
+                                              kPlayerDataDefaultResourcesName};
     std::set<std::string> both = looseNames;
     both.insert(kPlayerDataArchiveFileName);
 
@@ -941,7 +949,8 @@ TEST(PlayerDataBuilderTest, LooseFilesBesideTheArchiveOnRequestAndStaleFilesGo)
     run = RunBuilder({"--archive", "stored", kSample, out});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(FolderEntries(data),
-              (std::set<std::string>{kPlayerDataBootConfigName, kPlayerDataArchiveFileName}));
+              (std::set<std::string>{kPlayerDataBootConfigName, kPlayerDataDefaultResourcesName,
+                                     kPlayerDataArchiveFileName}));
     EXPECT_NE(run.out.find("removed " + data + "/level0\n"), std::string::npos) << run.out;
 }
 
@@ -1174,7 +1183,7 @@ TEST(PlayerDataBuilderTest, AnExistingDataFolderIsLeftAsItWasByABadDescription)
     const ChildProcessResult run = RunBuilder({description, built.root.Path() + "/out"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(ReadBytes(built.data + "/level0"), before);
-    EXPECT_EQ(FolderEntries(built.data).size(), 6u);
+    EXPECT_EQ(FolderEntries(built.data).size(), 7u);
 }
 
 TEST(PlayerDataBuilderTest, ALinkLeadingOutOfTheOutputFolderIsRefused)
@@ -1225,4 +1234,91 @@ TEST(PlayerDataBuilderTest, UsageErrorsAndUnreadableDescriptions)
     const ChildProcessResult help = RunBuilder({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("usage: player-data-builder"), std::string::npos);
+}
+
+// ---- Shaders -------------------------------------------------------------------------------------
+
+// Every data folder carries the error and clear shaders at the built-in resource table's identifiers;
+// described shaders go into resources.assets, listed under their paths, with their parsed forms and
+// the compiled programs of their platforms.
+TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
+{
+    BuiltFolder built({}, std::string(SHADER_TEST_DATA) + "/shader-scene.json");
+    ASSERT_FALSE(HasFailure());
+    ReadBackEngine engine;
+    ASSERT_TRUE(engine.IsReady());
+    const std::string defaults = built.data + "/" + kPlayerDataDefaultResourcesName;
+    EXPECT_EQ(StoredObjects(defaults), (std::vector<std::pair<int64_t, std::string>>{
+                                           {kPlayerDataErrorShaderPathID, "Shader"},
+                                           {kPlayerDataClearShaderPathID, "Shader"}}));
+    // Loaded shaders are awoken: the runtime form is built and the parsed form and blob let go.
+    Shader* error = ReadBackEngine::Loaded<Shader>(defaults, kPlayerDataErrorShaderPathID);
+    ASSERT_NE(error, nullptr);
+    EXPECT_STREQ(error->GetName(), "Hidden/InternalErrorShader");
+    EXPECT_EQ(error->GetParsedForm(), nullptr);
+    ASSERT_NE(error->GetCompiledForm(), nullptr);
+    EXPECT_TRUE(error->IsSupported());
+    ASSERT_EQ(error->GetCompiledForm()->subShaders.size(), 1u);
+
+    const std::string resourcesPath = built.data + "/" + kPlayerDataResourcesName;
+    const auto stored = StoredObjects(resourcesPath);
+    ASSERT_EQ(stored.size(), 2u);
+    Shader* sample = ReadBackEngine::Loaded<Shader>(resourcesPath, stored[0].first);
+    ASSERT_NE(sample, nullptr);
+    EXPECT_STREQ(sample->GetName(), "Tests/Sample");
+    const IntShader* compiled = sample->GetCompiledForm();
+    ASSERT_NE(compiled, nullptr);
+    ASSERT_EQ(compiled->subShaders.size(), 1u);
+    EXPECT_EQ(compiled->subShaders[0]->lod, 100);
+    ASSERT_EQ(compiled->subShaders[0]->passes.size(), 1u);
+    const ShaderScript::Pass& pass = *compiled->subShaders[0]->passes[0];
+    EXPECT_STREQ(pass.name.c_str(), "FORWARD");
+    // Without a device no program type is left out: every platform's variants are there.
+    ASSERT_NE(pass.programs.programs[kShaderStageVertex], nullptr);
+    EXPECT_EQ(pass.programs.programs[kShaderStageVertex]->GetSubProgramCount(), 6u);
+    Shader* broken = ReadBackEngine::Loaded<Shader>(resourcesPath, stored[1].first);
+    ASSERT_NE(broken, nullptr);
+    EXPECT_STREQ(broken->GetName(), "Tests/Broken");
+
+    ASSERT_TRUE(GetFileSystem().SetCurrentDirectory(built.data.c_str()));
+    ResourceManager* resources =
+        ReadBackEngine::Loaded<ResourceManager>(built.data + "/globalgamemanagers", kManagerResourceManager + 1);
+    ASSERT_NE(resources, nullptr);
+    for (const auto& [path, name] : {std::make_pair("shaders/sample", "Tests/Sample"),
+                                     std::make_pair("shaders/broken", "Tests/Broken")})
+    {
+        const ResourceManager::Range range = resources->GetPathRange(core::string(path));
+        ASSERT_EQ(std::distance(range.first, range.second), 1) << path;
+        Object* listed = range.first->second.Get();
+        ASSERT_NE(listed, nullptr) << path;
+        EXPECT_TRUE(listed->Is<Shader>()) << path;
+        EXPECT_STREQ(listed->GetName(), name) << path;
+    }
+}
+
+TEST(PlayerDataBuilderTest, BadShaderDescriptionsFailNamingTheShader)
+{
+    TemporaryDirectory root{"player-data"};
+    root.Write("bad.json", R"({"name": "A", "subShaders": [ { "passes": [ { "variants": [ {} ] } ] } ]})");
+    const struct
+    {
+        std::string shaders;
+        const char* error;
+    } cases[] = {
+        {R"([{"path": "s", "file": "missing.json"}])", "shaders[0].file: \"missing.json\" cannot be read"},
+        {R"([{"path": "s", "file": "../bad.json"}])", "shaders[0].file: \"../bad.json\" is not a relative path"},
+        {R"([{"path": "s", "file": "bad.json"}])",
+         "shaders[0]: bad.json: shader.subShaders[0].passes[0].variants[0]: names no program file"},
+        {R"([{"path": "s", "file": "bad.json"}, {"path": "s", "file": "bad.json"}])",
+         "shaders[1].path: \"s\" names another resource or asset"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string description = root.Write(
+            "d.json", R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A"}]}, "shaders": )" + c.shaders +
+                          "}");
+        const ChildProcessResult run = RunBuilder({description, root.Path() + "/out"});
+        EXPECT_EQ(run.exitCode, 1) << c.shaders;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << c.shaders << "\n" << run.err;
+    }
 }

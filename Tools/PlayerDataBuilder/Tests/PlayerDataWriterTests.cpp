@@ -211,7 +211,8 @@ TEST_F(PlayerDataWriterTest, TheSameDescriptionGivesTheSameBytes)
         std::string error;
         ASSERT_TRUE(BuildPlayerData(description, PlayerDataArchiveMode::kLzma, build, error)) << error;
     }
-    ASSERT_EQ(builds[0].files.size(), 7u); // boot.config, five serialized files, the archive
+    // boot.config, five serialized files, the default resources, the archive
+    ASSERT_EQ(builds[0].files.size(), 8u);
     ASSERT_EQ(builds[1].files.size(), builds[0].files.size());
     for (size_t i = 0; i < builds[0].files.size(); ++i)
     {

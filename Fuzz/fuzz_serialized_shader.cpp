@@ -1,0 +1,132 @@
+// Feeds arbitrary bytes to the shader's readers: the first byte picks the streamed read or the
+// type-checked read (over the type tree of the stored form, optionally as a file of the other byte
+// order); the rest is the stored object. A shader that loads is then walked: every variant's blob
+// entry is asked for and read whole, the shader is written again (the pass names and keyword
+// indices rebuilt from what was read), and it is awoken into its runtime form on the null device
+// (every blob entry through the blob reader). Any crash or sanitizer report is a finding; refusals
+// are normal.
+//
+// SHADER_SEED_DIR=DIR writes the seed corpus (the data builder's error and clear shaders in both
+// read modes) into DIR and exits.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Fuzz/FuzzObjectRead.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Serialize/MemoryCacheStreams.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Serialize/TypeTreeReader.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/SerializedShader.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderTags.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Tools/ShaderWriter/ShaderDescription.h"
+
+namespace
+{
+TypeTree* g_Tree = nullptr;
+
+Shader* NewShader()
+{
+    return static_cast<Shader*>(
+        ProduceObjectFromType(nullptr, Shader::GetClassRuntimeType(), 0, kMemDefault, kCreateObjectDefault));
+}
+
+void WriteSeed(const char* folder, int index, uint8_t mode, const std::vector<uint8_t>& bytes)
+{
+    const std::string path = std::string(folder) + "/seed" + std::to_string(index);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        std::exit(1);
+    std::fputc(mode, file);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+
+void WriteSeeds(const char* folder)
+{
+    int index = 0;
+    for (auto build : {&BuildInternalErrorShader, &BuildInternalClearShader})
+    {
+        DescribedShaderAsset asset;
+        std::string error;
+        ShaderBlobTable table;
+        if (!build(asset, error) || !BuildShaderBlobTable(asset.programs, table))
+            std::exit(1);
+        Shader* shader = NewShader();
+        *shader->GetParsedForm() = asset.parsed;
+        const std::vector<uint8_t> bytes = WriteShaderObjectBytes(*shader, table, 0);
+        WriteSeed(folder, index++, 0, bytes);
+        WriteSeed(folder, index++, 1, bytes);
+        DeleteObjectInternal(shader);
+    }
+}
+
+void SetUp()
+{
+    CreateObjectTablesAndTypeRegistry();
+    EditorExtension::RegisterClass("Core");
+    NamedObject::RegisterClass("Core");
+    RegisterTextureClasses("Core");
+    Shader::RegisterShaderClass("Core");
+    InitializeAllRuntimeTypes();
+    CreatePropertyNameRegistry();
+    RegisterBuiltinShaderKeywords();
+    CreateShaderTagRegistry();
+    SetGfxDevice(new GfxDeviceNull());
+    if (const char* folder = std::getenv("SHADER_SEED_DIR"))
+    {
+        WriteSeeds(folder);
+        std::exit(0);
+    }
+    Shader* prototype = NewShader();
+    g_Tree = new TypeTree();
+    BuildObjectTypeTree(*prototype, *g_Tree, 0);
+    DeleteObjectInternal(prototype);
+}
+
+void Use(Shader& shader)
+{
+    SerializedShader* parsed = shader.GetParsedForm();
+    if (parsed == nullptr)
+        return;
+    volatile uint32_t sum = 0;
+    for (const SerializedSubShader& subShader : parsed->m_SubShaders)
+        for (const SerializedPass& pass : subShader.m_Passes)
+            for (const SerializedProgram& program : pass.m_Programs)
+                for (const SerializedSubProgram& variant : program.m_SubPrograms)
+                {
+                    const uint8_t* data = nullptr;
+                    uint32_t length = 0;
+                    if (ShaderGetSubProgramBlob(&shader, variant.m_BlobIndex, &data, &length))
+                        for (uint32_t i = 0; i < length; ++i)
+                            sum = sum + data[i];
+                }
+    WriteObjectBytes(shader, 0);
+    shader.AwakeFromLoad(kAwakeFromCode);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static bool ready = (SetUp(), true);
+    (void)ready;
+    if (size == 0)
+        return 0;
+    Shader* shader = NewShader();
+    FuzzReadObject(*shader, *g_Tree, data[0], data + 1, size - 1);
+    Use(*shader);
+    DeleteObjectInternal(shader);
+    return 0;
+}

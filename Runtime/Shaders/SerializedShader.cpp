@@ -1,0 +1,306 @@
+#include "Runtime/Shaders/SerializedShader.h"
+
+#include <utility>
+
+#include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Shaders/SerializedTransferHelpers.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+
+namespace
+{
+constexpr const char* kRTBlendNames[kShaderRenderTargetCount] = {"rtBlend0", "rtBlend1", "rtBlend2", "rtBlend3",
+                                                                 "rtBlend4", "rtBlend5", "rtBlend6", "rtBlend7"};
+constexpr const char* kProgramNames[kShaderStageCount] = {nullptr,       "progVertex", "progFragment",
+                                                          "progGeometry", "progHull",   "progDomain"};
+} // namespace
+
+template <class TransferFunction>
+void SerializedShaderFloatValue::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(val, "val");
+    TransferPropertyName(transfer, name, "name");
+}
+
+template <class TransferFunction>
+void SerializedShaderVectorValue::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(x, "x");
+    transfer.Transfer(y, "y");
+    transfer.Transfer(z, "z");
+    transfer.Transfer(w, "w");
+    TransferPropertyName(transfer, name, "name");
+}
+
+template <class TransferFunction>
+void SerializedShaderRTBlendState::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(srcBlend, "srcBlend");
+    transfer.Transfer(destBlend, "destBlend");
+    transfer.Transfer(srcBlendAlpha, "srcBlendAlpha");
+    transfer.Transfer(destBlendAlpha, "destBlendAlpha");
+    transfer.Transfer(blendOp, "blendOp");
+    transfer.Transfer(blendOpAlpha, "blendOpAlpha");
+    transfer.Transfer(colMask, "colMask");
+}
+
+template <class TransferFunction>
+void SerializedStencilOp::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(pass, "pass");
+    transfer.Transfer(fail, "fail");
+    transfer.Transfer(zFail, "zFail");
+    transfer.Transfer(comp, "comp");
+}
+
+template <class TransferFunction>
+void SerializedTagMap::Transfer(TransferFunction& transfer)
+{
+    TransferMapAsPairs(transfer, tags, "tags");
+}
+
+template <class TransferFunction>
+void SerializedShaderState::Transfer(TransferFunction& transfer)
+{
+    transfer.SetVersion(2);
+    transfer.Transfer(m_Name, "m_Name");
+    for (int32_t i = 0; i < kShaderRenderTargetCount; ++i)
+        transfer.Transfer(rtBlend[i], kRTBlendNames[i]);
+    transfer.Transfer(rtSeparateBlend, "rtSeparateBlend");
+    transfer.Align();
+    if constexpr (TransferFunction::IsTypeCheckedRead())
+    {
+        // Version 1 had one blend state at the state's level: it becomes render target 0's.
+        if (transfer.IsOldVersion(1))
+        {
+            rtBlend[0].Transfer(transfer);
+            rtSeparateBlend = false;
+        }
+    }
+    transfer.Transfer(zClip, "zClip");
+    transfer.Transfer(zTest, "zTest");
+    transfer.Transfer(zWrite, "zWrite");
+    transfer.Transfer(culling, "culling");
+    transfer.Transfer(offsetFactor, "offsetFactor");
+    transfer.Transfer(offsetUnits, "offsetUnits");
+    transfer.Transfer(alphaToMask, "alphaToMask");
+    transfer.Transfer(stencilOp, "stencilOp");
+    transfer.Transfer(stencilOpFront, "stencilOpFront");
+    transfer.Transfer(stencilOpBack, "stencilOpBack");
+    transfer.Transfer(stencilReadMask, "stencilReadMask");
+    transfer.Transfer(stencilWriteMask, "stencilWriteMask");
+    transfer.Transfer(stencilRef, "stencilRef");
+    transfer.Transfer(fogStart, "fogStart");
+    transfer.Transfer(fogEnd, "fogEnd");
+    transfer.Transfer(fogDensity, "fogDensity");
+    transfer.Transfer(fogColor, "fogColor");
+    transfer.Transfer(fogMode, "fogMode");
+    transfer.Transfer(gpuProgramID, "gpuProgramID");
+    transfer.Transfer(m_Tags, "m_Tags");
+    transfer.Transfer(m_LOD, "m_LOD");
+    transfer.Transfer(lighting, "lighting");
+    transfer.Align();
+}
+
+template <class TransferFunction>
+void SerializedProgram::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_SubPrograms, "m_SubPrograms");
+    transfer.Align();
+}
+
+template <class TransferFunction>
+void SerializedPass::Transfer(TransferFunction& transfer)
+{
+    if constexpr (TransferFunction::IsWriting())
+        SerializedPassPreWrite(*this);
+    TransferMapAsPairs(transfer, m_NameIndices, "m_NameIndices");
+    transfer.Transfer(m_Type, "m_Type");
+    transfer.Transfer(m_State, "m_State");
+    transfer.Transfer(m_ProgramMask, "m_ProgramMask");
+    for (int32_t stage = kShaderStageVertex; stage < kShaderStageCount; ++stage)
+        transfer.Transfer(m_Programs[stage], kProgramNames[stage]);
+    transfer.Transfer(m_HasInstancingVariant, "m_HasInstancingVariant");
+    transfer.Transfer(m_HasProceduralInstancingVariant, "m_HasProceduralInstancingVariant");
+    transfer.Align();
+    transfer.Transfer(m_UseName, "m_UseName");
+    transfer.Transfer(m_Name, "m_Name");
+    transfer.Transfer(m_TextureName, "m_TextureName");
+    transfer.Transfer(m_Tags, "m_Tags");
+    if constexpr (TransferFunction::IsReading())
+        SerializedPassPostRead(*this);
+}
+
+template <class TransferFunction>
+void SerializedSubShader::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_Passes, "m_Passes");
+    transfer.Align();
+    transfer.Transfer(m_Tags, "m_Tags");
+    transfer.Transfer(m_LOD, "m_LOD");
+}
+
+template <class TransferFunction>
+void SerializedTextureProperty::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_DefaultName, "m_DefaultName");
+    transfer.Transfer(m_TexDim, "m_TexDim");
+}
+
+template <class TransferFunction>
+void SerializedProperty::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_Name, "m_Name");
+    transfer.Transfer(m_Description, "m_Description");
+    transfer.Transfer(m_Attributes, "m_Attributes");
+    transfer.Align();
+    transfer.Transfer(m_Type, "m_Type");
+    transfer.Transfer(m_Flags, "m_Flags");
+    transfer.Transfer(m_DefValue[0], "m_DefValue[0]");
+    transfer.Transfer(m_DefValue[1], "m_DefValue[1]");
+    transfer.Transfer(m_DefValue[2], "m_DefValue[2]");
+    transfer.Transfer(m_DefValue[3], "m_DefValue[3]");
+    transfer.Transfer(m_DefTexture, "m_DefTexture");
+}
+
+template <class TransferFunction>
+void SerializedProperties::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_Props, "m_Props");
+    transfer.Align();
+}
+
+template <class TransferFunction>
+void SerializedShaderDependency::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(from, "from");
+    transfer.Transfer(to, "to");
+}
+
+template <class TransferFunction>
+void SerializedShader::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_PropInfo, "m_PropInfo");
+    transfer.Transfer(m_SubShaders, "m_SubShaders");
+    transfer.Align();
+    transfer.Transfer(m_Name, "m_Name");
+    transfer.Transfer(m_CustomEditorName, "m_CustomEditorName");
+    transfer.Transfer(m_FallbackName, "m_FallbackName");
+    transfer.Transfer(m_Dependencies, "m_Dependencies");
+    transfer.Align();
+    transfer.Transfer(m_DisableNoSubshadersMessage, "m_DisableNoSubshadersMessage");
+    transfer.Align();
+}
+
+#define INSTANTIATE_SERIALIZED_SHADER_RECORD(Record)                                                        \
+    template void Record::Transfer(StreamedBinaryWrite&);                                                    \
+    template void Record::Transfer(StreamedBinaryRead&);                                                     \
+    template void Record::Transfer(ReferenceRemapTransfer&);                                                 \
+    template void Record::Transfer(TypeTreeBuilder&);                                                        \
+    template void Record::Transfer(TypeTreeReader&);
+
+INSTANTIATE_SERIALIZED_SHADER_RECORD(SerializedShader)
+INSTANTIATE_SERIALIZED_SHADER_RECORD(SerializedPass)
+INSTANTIATE_SERIALIZED_SHADER_RECORD(SerializedShaderState)
+INSTANTIATE_SERIALIZED_SHADER_RECORD(SerializedTagMap)
+INSTANTIATE_SERIALIZED_SHADER_RECORD(SerializedSubShader)
+INSTANTIATE_SERIALIZED_SHADER_RECORD(SerializedProperty)
+
+// ---- Pass name indices ----
+
+namespace
+{
+int32_t NameIndexOf(std::map<core::string, int32_t>& indices, const core::string& name)
+{
+    const auto inserted = indices.emplace(name, static_cast<int32_t>(indices.size()));
+    return inserted.first->second;
+}
+
+// Visits every parameter record of a variant in the stored order of the name table: the function
+// gets the record's name and its index.
+using namespace SerializedShaderTypes;
+
+template <class Function>
+void ForEachParameter(SerializedSubProgram& program, Function&& function)
+{
+    for (VectorParameter& p : program.m_VectorParams)
+        function(p.m_Name, p.m_NameIndex);
+    for (MatrixParameter& p : program.m_MatrixParams)
+        function(p.m_Name, p.m_NameIndex);
+    for (TextureParameter& p : program.m_TextureParams)
+        function(p.m_Name, p.m_NameIndex);
+    for (BufferBinding& p : program.m_BufferParams)
+        function(p.m_Name, p.m_NameIndex);
+    for (ConstantBuffer& buffer : program.m_ConstantBuffers)
+    {
+        function(buffer.m_Name, buffer.m_NameIndex);
+        for (VectorParameter& p : buffer.m_VectorParams)
+            function(p.m_Name, p.m_NameIndex);
+        for (MatrixParameter& p : buffer.m_MatrixParams)
+            function(p.m_Name, p.m_NameIndex);
+        for (StructParameter& s : buffer.m_StructParams)
+        {
+            function(s.m_Name, s.m_NameIndex);
+            for (VectorParameter& p : s.m_VectorMembers)
+                function(p.m_Name, p.m_NameIndex);
+            for (MatrixParameter& p : s.m_MatrixMembers)
+                function(p.m_Name, p.m_NameIndex);
+        }
+    }
+    for (UAVParameter& p : program.m_UAVParams)
+        function(p.m_Name, p.m_NameIndex);
+    for (BufferBinding& p : program.m_ConstantBufferBindings)
+        function(p.m_Name, p.m_NameIndex);
+}
+
+template <class Function>
+void ForEachPresentVariant(SerializedPass& pass, Function&& function)
+{
+    for (int32_t stage = 0; stage < kShaderStageCount; ++stage)
+    {
+        if (!pass.HasProgram(stage))
+            continue;
+        for (SerializedSubProgram& program : pass.m_Programs[stage].m_SubPrograms)
+            function(program);
+    }
+}
+} // namespace
+
+void SerializedPassPreWrite(SerializedPass& pass)
+{
+    pass.m_NameIndices.clear();
+    ForEachPresentVariant(pass, [&pass](SerializedSubProgram& program) {
+        ForEachParameter(program, [&pass](core::string& name, int32_t& index) {
+            index = NameIndexOf(pass.m_NameIndices, name);
+        });
+        program.m_KeywordIndices.clear();
+        for (int32_t keyword = 0; keyword < kShaderKeywordCount; ++keyword)
+        {
+            if (ShaderKeywordSetIsEnabled(program.m_KeywordSet, keyword))
+                program.m_KeywordIndices.push_back(
+                    static_cast<uint16_t>(NameIndexOf(pass.m_NameIndices, ShaderKeywordGetName(keyword))));
+        }
+    });
+}
+
+void SerializedPassPostRead(SerializedPass& pass)
+{
+    std::map<int32_t, const core::string*> names;
+    for (const auto& entry : pass.m_NameIndices)
+        names.emplace(entry.second, &entry.first);
+    ForEachPresentVariant(pass, [&names](SerializedSubProgram& program) {
+        ForEachParameter(program, [&names](core::string& name, int32_t& index) {
+            if (index == -1)
+                return;
+            const auto found = names.find(index);
+            if (found != names.end())
+                name = *found->second;
+        });
+        program.m_KeywordSet = ShaderKeywordSet();
+        for (uint16_t index : program.m_KeywordIndices)
+        {
+            const auto found = names.find(index);
+            if (found != names.end())
+                ShaderKeywordSetEnable(program.m_KeywordSet, ShaderKeywordGetOrCreate(found->second->c_str()));
+        }
+    });
+}

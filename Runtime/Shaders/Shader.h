@@ -1,0 +1,134 @@
+#pragma once
+// Shader: the engine object of one shader asset. Its stored form is the parsed form (a
+// SerializedShader), the table of compressed program chunks of which it keeps the current
+// platform's, decompressed (its platform blob), the shaders it names (m_Dependencies), named
+// textures (m_NonModifiableTextures) and m_ShaderIsBaked.
+//
+// Transfers: a read fills the parsed form (a constructed shader holds an empty one), keeps the
+// renderer's chunk and reads the rest; the write never carries compiled programs (the five blob
+// arrays are written empty) and always writes m_ShaderIsBaked as true; a shader that already let
+// its parsed form go logs the clone error and writes an empty one. Remapping visits the two
+// reference fields only.
+//
+// Ownership: the shader owns its parsed form and platform blob until its runtime form is built.
+// Threads: the reads run where the persistent manager loads objects; everything else on the main
+// thread.
+
+#include <cstdint>
+#include <map>
+
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Shaders/ShaderPlatformBlob.h"
+#include "Runtime/Utilities/CoreString.h"
+
+struct SerializedShader;
+namespace ShaderScript
+{
+struct IntShader;
+struct Pass;
+} // namespace ShaderScript
+
+inline constexpr int32_t kShaderClassID = 48;
+
+class Shader : public NamedObject
+{
+    DECLARE_OBJECT_CLASS(Shader, NamedObject)
+    DECLARE_OBJECT_TRANSFER(Shader)
+public:
+    Shader(MemLabelId label, ObjectCreationMode mode);
+    ~Shader() override;
+
+    static bool RegisterShaderClass(const char* moduleName);
+
+    // The parsed form's name while it has one, otherwise the kept name (then the object's name).
+    const char* GetName() const override;
+    void SetName(const char* name) override;
+    const core::string& GetNameString() const;
+
+    // Builds the runtime form when it is missing or the shader was read again (ShaderPostLoad), then
+    // selects the sub-shaders.
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // The runtime form, built first when needed (a shader named as a fallback or use-pass).
+    ShaderScript::IntShader* EnsureParsed();
+    // Builds the runtime form from the parsed form and the platform blob, then lets both go. Without
+    // a usable runtime form the shader takes the shared default form (the error shader's).
+    void PostLoad();
+    // The runtime form, or null before the first awake.
+    ShaderScript::IntShader* GetCompiledForm() const { return m_RuntimeForm; }
+    // False while the shader stands on the error shader's form.
+    bool IsSupported() const;
+    // The first shadow-caster pass over all sub-shaders, and its index; null and 0 when none.
+    ShaderScript::Pass* GetShadowCasterPass(int32_t& passIndex) const
+    {
+        passIndex = m_ShadowCasterPassIndex;
+        return m_ShadowCasterPass;
+    }
+    int32_t GetMaximumLOD() const;
+    void SetMaximumLOD(int32_t lod);
+
+    // Null once the runtime form is built (or after a write found none).
+    SerializedShader* GetParsedForm() { return m_ParsedForm; }
+    const SerializedShader* GetParsedForm() const { return m_ParsedForm; }
+    // Takes ownership; null frees the held one.
+    void SetParsedForm(SerializedShader* parsedForm);
+
+    const ShaderPlatformBlob& GetPlatformBlob() const { return m_PlatformBlob; }
+    ShaderPlatformBlob& GetPlatformBlob() { return m_PlatformBlob; }
+
+    dynamic_array<PPtr<Shader>>& GetDependencies() { return m_Dependencies; }
+    const dynamic_array<PPtr<Shader>>& GetDependencies() const { return m_Dependencies; }
+    std::map<core::string, PPtr<Texture>>& GetNonModifiableTextures() { return m_NonModifiableTextures; }
+    bool GetShaderIsBaked() const { return m_ShaderIsBaked; }
+    void SetShaderIsBaked(bool baked) { m_ShaderIsBaked = baked; }
+
+private:
+    template <class TransferFunction>
+    void TransferBlobTable(TransferFunction& transfer);
+    void SelectSubShaders();
+    void ReleaseRuntimeForm();
+
+    friend void ShaderCleanupBuiltins();
+    friend void ShaderProcessPendingErrors();
+
+    ShaderScript::IntShader* m_RuntimeForm = nullptr;
+    bool m_UsesDefaultForm = false; // m_RuntimeForm is the shared default form, not owned
+    ShaderScript::Pass* m_ShadowCasterPass = nullptr;
+    int32_t m_ShadowCasterPassIndex = 0;
+    bool m_NeedsParse = false;
+
+    core::string m_KeptName{kMemShader};
+    ShaderPlatformBlob m_PlatformBlob;
+    dynamic_array<PPtr<Shader>> m_Dependencies{kMemShader};
+    bool m_ShaderIsBaked = false;
+    SerializedShader* m_ParsedForm = nullptr;
+    std::map<core::string, PPtr<Texture>> m_NonModifiableTextures;
+};
+
+// The shared default form: the runtime form failed shaders use. SetShaderDefaultForm makes the given
+// shader's form the default (the error shader, when it is loaded); null clears it.
+ShaderScript::IntShader* GetShaderDefaultForm();
+void SetErrorShader(Shader* errorShader);
+Shader* GetCachedErrorShader();
+// At shutdown: destroys the shared default form (the error shader lets go of it) and forgets the
+// error shader.
+void ShaderCleanupBuiltins();
+
+// The pending lists of shaders whose GPU programs failed: a demoted shader drops its runtime form for
+// the default form; a rechecked one drops the sub-shaders whose passes can no longer be drawn (and is
+// demoted when none is left). ShaderProcessPendingErrors works both lists off (recheck first), once
+// per frame and after each camera's render. Main thread.
+void ShaderQueueForDemotion(const Shader* shader);
+void ShaderQueueForRecheck(const Shader* shader);
+void ShaderProcessPendingErrors();
+
+// The first pass, over all sub-shaders and their passes in order, of the shadow-caster light mode.
+ShaderScript::Pass* ShaderFindShadowCasterPass(const ShaderScript::IntShader* form, int32_t& passIndex);
+// The first sub-shader whose tags hold tag with value; -1 when none.
+int32_t ShaderFindSubShaderWithTag(const Shader* shader, int32_t tag, int32_t value);
+
+// The bytes of the shader's blob entry index: false (null data, zero length) without a shader or a
+// platform blob, for an index not below the entry count, and for a damaged entry table (logged
+// once per shader).
+bool ShaderGetSubProgramBlob(const Shader* shader, uint32_t index, const uint8_t** data, uint32_t* length);

@@ -1,0 +1,49 @@
+#include "Runtime/Shaders/ShaderNameRegistry.h"
+
+#include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Shaders/SerializedTransferHelpers.h"
+#include "Runtime/Shaders/Shader.h"
+
+template <class TransferFunction>
+void NameToObjectMap::Transfer(TransferFunction& transfer)
+{
+    if constexpr (TransferFunction::IsReading())
+    {
+        ObjectToName read;
+        TransferMapAsPairs(transfer, read, "m_ObjectToName");
+        if (!read.empty() || !transfer.IsTypeCheckedRead())
+            m_ObjectToName.swap(read);
+        NameToObjectMapRebuild(*this);
+    }
+    else
+        TransferMapAsPairs(transfer, m_ObjectToName, "m_ObjectToName");
+}
+
+template void NameToObjectMap::Transfer(StreamedBinaryWrite&);
+template void NameToObjectMap::Transfer(StreamedBinaryRead&);
+template void NameToObjectMap::Transfer(ReferenceRemapTransfer&);
+template void NameToObjectMap::Transfer(TypeTreeBuilder&);
+template void NameToObjectMap::Transfer(TypeTreeReader&);
+
+void NameToObjectMapRebuild(NameToObjectMap& registry)
+{
+    registry.m_NameToObject.clear();
+    for (const auto& entry : registry.m_ObjectToName)
+        registry.m_NameToObject.emplace(entry.second, entry.first); // after equal names
+}
+
+bool NameToObjectMapInsert(NameToObjectMap& registry, PPtr<Shader> shader, const core::string& name)
+{
+    return registry.m_ObjectToName.emplace(shader, name).second;
+}
+
+NameToObjectMap::Range NameToObjectMapEqualRange(const NameToObjectMap& registry, const core::string& name)
+{
+    return registry.GetNameToObject().equal_range(name);
+}
+
+void NameToObjectMapDestroy(NameToObjectMap& registry)
+{
+    registry.m_NameToObject.clear();
+    registry.m_ObjectToName.clear();
+}

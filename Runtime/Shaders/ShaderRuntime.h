@@ -1,0 +1,105 @@
+#pragma once
+// The runtime form of a shader (the compiled ShaderScript shader): its sub-shaders, each a list of
+// passes, each pass with the programs of its stages whose variants the current device can run. It is
+// built from a read shader's parsed form and platform blob (ShaderCreateRuntimeForm) when the shader
+// is awoken; the parsed form is let go afterwards.
+//
+// What is dropped while building: variants of another hardware tier, of unmet requirements or of a
+// program type the device cannot run; passes of the deferred light mode without deferred shading; a
+// sub-shader whose use-pass names no pass (so the next sub-shader or the error shader is used). A
+// blob entry that is missing or cannot be read is logged with the shader's name.
+//
+// Ownership: the Shader owns its runtime form (IntShaderDestroy frees it); passes hold their stage
+// programs by reference. Threads: built and destroyed on the main thread; the programs' variant
+// selection may run on others (ShaderProgram.h).
+
+#include <cstdint>
+
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Shaders/SerializedSubProgram.h"
+#include "Runtime/Shaders/ShaderProgram.h"
+#include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/Utilities/CoreString.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+class Shader;
+struct SerializedShader;
+struct SerializedSubShader;
+struct SerializedPass;
+
+namespace ShaderScript
+{
+enum class PassKind : int32_t
+{
+    kNormal = 0,
+    kUsePass = 1,
+    kGrabPass = 2,
+};
+
+struct Pass
+{
+    ShaderPassPrograms programs;
+    core::string name{kMemShader};
+    ShaderTagMap tags;
+    PassKind kind = PassKind::kNormal;
+    ShaderPassType passType = ShaderPassType::Always;
+    int32_t grabTextureName = -1;
+    bool hasInstancingVariant = false;
+    bool hasProceduralInstancingVariant = false;
+    // The fixed-function depth offset after conversion (constant parts).
+    float offsetFactor = 0.0f;
+    float offsetUnits = 0.0f;
+    int32_t refCount = 1;
+};
+
+struct SubShader
+{
+    dynamic_array<Pass*> passes{kMemShader};
+    ShaderTagMap tags;
+    int32_t lod = 0;
+    int32_t shadowCasterPass = -1;
+    int32_t queue = -1;
+};
+
+struct IntShader
+{
+    dynamic_array<SubShader*> subShaders{kMemShader};
+    int32_t activeSubShader = 0;
+    int32_t maximumLOD = -1; // -1: the global maximum applies
+    int32_t renderQueue = 2000;
+    core::string name{kMemShader};
+    core::string customEditorName{kMemShader};
+    core::string fallbackName{kMemShader};
+};
+} // namespace ShaderScript
+
+using IntShader = ShaderScript::IntShader;
+
+// The runtime form of the parsed form, or null when no sub-shader survives (printed unless the
+// shader asks for silence). dependencies is the shader's list (emptied first unless baked).
+IntShader* ShaderCreateRuntimeForm(const SerializedShader& parsed, dynamic_array<PPtr<Shader>>& dependencies,
+                                   bool shaderIsBaked, Shader* shader);
+ShaderScript::SubShader* SubShaderCreate(const SerializedSubShader& source, dynamic_array<PPtr<Shader>>& dependencies,
+                                         bool shaderIsBaked, Shader* shader);
+ShaderScript::Pass* PassCreate(const SerializedPass& source, Shader* shader);
+ShaderScript::Pass* GrabPassCreate(const SerializedPass& source);
+ShaderScript::Program* ProgramCreate(const dynamic_array<SerializedSubProgram>& subPrograms, int32_t stage,
+                                     Shader* shader);
+// A variant the device can run, or null.
+ShaderScript::SubProgram* SubProgramCreate(const SerializedSubProgram& source, Shader* shader);
+
+// The shader named (or its legacy name's shader): among the dependencies when baked, else through
+// the shader name map (appended to the dependencies). Null when none.
+Shader* ShaderFindByNameForDependency(const core::string& name, dynamic_array<PPtr<Shader>>& dependencies,
+                                      bool shaderIsBaked);
+
+void IntShaderDestroy(IntShader* shader);
+void PassRelease(ShaderScript::Pass* pass);
+// The index of the active sub-shader: the first whose LOD is within the maximum (the shader's, or the
+// global one), else the last; stores it. 0 without sub-shaders.
+int32_t IntShaderSelectSubShaders(IntShader& shader);
+void IntShaderSetMaximumLOD(IntShader& shader, int32_t lod);
+
+// The global maximum LOD, the largest int until set.
+int32_t ShaderScriptGetGlobalMaximumLOD();
+void ShaderScriptSetGlobalMaximumLOD(int32_t lod);

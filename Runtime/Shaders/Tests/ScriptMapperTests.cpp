@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Tests/ShaderTestSupport.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+
+namespace
+{
+class ScriptMapperTest : public ShaderTest
+{
+protected:
+    void SetUp() override
+    {
+        ShaderTest::SetUp();
+        ASSERT_TRUE(RegisterGameManagerClasses());
+        ASSERT_TRUE(ScriptMapper::RegisterScriptMapperClass("Core"));
+        InitializeAllRuntimeTypes();
+        Object* object = ProduceObjectFromType(nullptr, ScriptMapper::GetClassRuntimeType(), 0, kMemBaseObject,
+                                               kCreateObjectDefault);
+        produced.push_back(object);
+        mapper = static_cast<ScriptMapper*>(object);
+        SetManagerInContext(kManagerScriptMapper, mapper);
+    }
+    void TearDown() override
+    {
+        ClearManagerContext();
+        ShaderTest::TearDown();
+    }
+    void Register(Shader* shader, const char* name)
+    {
+        NameToObjectMapInsert(mapper->GetShaders(), PPtr<Shader>(shader), core::string(name));
+        NameToObjectMapRebuild(mapper->GetShaders());
+    }
+    // Two shaders ordered by instance ID (the registry's order).
+    std::pair<Shader*, Shader*> TwoInOrder()
+    {
+        Shader* a = MakeShader("a");
+        Shader* b = MakeShader("b");
+        return a->GetInstanceID() < b->GetInstanceID() ? std::make_pair(a, b) : std::make_pair(b, a);
+    }
+    Shader* Find(const char* name) { return ScriptMapperFindShader(GetScriptMapper(), core::string(name)); }
+
+    ScriptMapper* mapper = nullptr;
+};
+
+TEST_F(ScriptMapperTest, LaterVisibleShaderOfANameWins)
+{
+    const auto [first, second] = TwoInOrder();
+    Register(first, "Shared/Name");
+    Register(second, "Shared/Name");
+    EXPECT_EQ(Find("Shared/Name"), second);
+    // Both are in the name's range, in instance-ID order.
+    const auto range = NameToObjectMapEqualRange(mapper->GetShaders(), core::string("Shared/Name"));
+    std::vector<Shader*> found;
+    for (auto it = range.first; it != range.second; ++it)
+        found.push_back(it->second.Get());
+    EXPECT_EQ(found, (std::vector<Shader*>{first, second}));
+    EXPECT_EQ(Find(""), nullptr);
+    EXPECT_EQ(ScriptMapperFindShader(nullptr, core::string("Shared/Name")), nullptr);
+}
+
+TEST_F(ScriptMapperTest, HiddenShadersDoNotReplaceAVisibleOne)
+{
+    for (bool hiddenFirst : {true, false})
+    {
+        NameToObjectMapDestroy(mapper->GetShaders());
+        const auto [first, second] = TwoInOrder();
+        Shader* hidden = hiddenFirst ? first : second;
+        Shader* visible = hiddenFirst ? second : first;
+        hidden->SetHideFlags(kScriptMapperHiddenFlags);
+        Register(first, "Name");
+        Register(second, "Name");
+        EXPECT_EQ(Find("Name"), visible) << hiddenFirst;
+    }
+    // Alone, a hidden shader is found.
+    NameToObjectMapDestroy(mapper->GetShaders());
+    Shader* only = MakeShader("only");
+    only->SetHideFlags(kScriptMapperHiddenFlags);
+    Register(only, "Only");
+    EXPECT_EQ(Find("Only"), only);
+}
+
+TEST_F(ScriptMapperTest, LegacyNamesFallBackToTheirCurrentNames)
+{
+    const struct
+    {
+        const char* name;
+        const char* current; // null: none
+    } cases[] = {
+        {"Diffuse", "Legacy Shaders/Diffuse"},
+        {"Transparent/Cutout/Soft Edge Unlit", "Legacy Shaders/Transparent/Cutout/Soft Edge Unlit"},
+        {"Diffuse Fast", "Legacy Shaders/Diffuse Fast"},
+        {" Diffuse", "Legacy Shaders/Diffuse"},
+        {" Diffuse (fast)", "Legacy Shaders/Diffuse Fast"},
+        {"RenderFX/Skybox", "Skybox/6 Sided"},
+        {"Hidden/TerrainEngine/Splatmap/Lightmap-AddPass", "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass"},
+        {"Diffuse ", nullptr},
+        {"diffuse", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        const char* current = ShaderLegacyNameLookup(c.name);
+        if (c.current == nullptr)
+            EXPECT_EQ(current, nullptr) << '"' << c.name << '"';
+        else
+            EXPECT_STREQ(current, c.current) << '"' << c.name << '"';
+    }
+    Shader* legacy = MakeShader("legacy");
+    Register(legacy, "Legacy Shaders/Diffuse");
+    EXPECT_EQ(Find("Diffuse"), legacy);
+    EXPECT_EQ(Find(" Diffuse"), legacy);
+    EXPECT_EQ(Find("Diffuse "), nullptr);
+    // A registered old name wins over its legacy mapping.
+    Shader* direct = MakeShader("direct");
+    Register(direct, "Diffuse");
+    EXPECT_EQ(Find("Diffuse"), direct);
+}
+
+TEST_F(ScriptMapperTest, TransferLeavesTheRegistryOutUnlessPreloaded)
+{
+    const auto [first, second] = TwoInOrder();
+    Register(first, "One");
+    Register(second, "Two");
+    const struct
+    {
+        bool preload;
+        uint32_t options;
+        size_t size;
+    } cases[] = {
+        {false, kTransferSkipUnpreloadedShaders, 1},
+        {true, kTransferSkipUnpreloadedShaders, 4 + 2 * (4 + 8 + 8) + 1},
+        {false, 0, 4 + 2 * (4 + 8 + 8) + 1},
+    };
+    for (const auto& c : cases)
+    {
+        mapper->SetPreloadShaders(c.preload);
+        const std::vector<uint8_t> bytes = WriteObjectBytes(*mapper, c.options);
+        EXPECT_EQ(bytes.size(), c.size) << c.preload << ' ' << c.options;
+        EXPECT_EQ(bytes.back(), c.preload ? 1 : 0);
+
+        // Reading with the same options into a mapper that holds a third shader.
+        Object* object = ProduceObjectFromType(nullptr, ScriptMapper::GetClassRuntimeType(), 0, kMemBaseObject,
+                                               kCreateObjectDefault);
+        produced.push_back(object);
+        ScriptMapper* read = static_cast<ScriptMapper*>(object);
+        read->SetPreloadShaders(c.preload);
+        Shader* third = MakeShader("third");
+        NameToObjectMapInsert(read->GetShaders(), PPtr<Shader>(third), core::string("Three"));
+        NameToObjectMapRebuild(read->GetShaders());
+        dynamic_array<uint8_t> stored(kMemTempAlloc);
+        stored.assign(bytes.data(), bytes.data() + bytes.size());
+        ReadObjectFromMemory(*read, stored, c.options);
+        const size_t expected = c.size == 1 ? 1u : 2u;
+        EXPECT_EQ(read->GetShaders().GetObjectToName().size(), expected);
+        EXPECT_EQ(read->GetShaders().GetNameToObject().size(), expected);
+    }
+}
+
+TEST_F(ScriptMapperTest, StoredRepeatedShaderKeepsItsFirstName)
+{
+    Shader* shader = MakeShader("repeated");
+    StoredBytes stored;
+    // Without file references a stored reference's file ID is the instance ID.
+    stored.Int(2).Int(shader->GetInstanceID()).Int(0).Int(0).String("First");
+    stored.Int(shader->GetInstanceID()).Int(0).Int(0).String("Second");
+    stored.Bytes({0});
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    bytes.assign(stored.bytes.data(), stored.bytes.data() + stored.bytes.size());
+    ReadObjectFromMemory(*mapper, bytes, 0);
+    ASSERT_EQ(mapper->GetShaders().GetObjectToName().size(), 1u);
+    EXPECT_STREQ(mapper->GetShaders().GetObjectToName().begin()->second.c_str(), "First");
+    EXPECT_EQ(Find("First"), shader);
+    EXPECT_EQ(Find("Second"), nullptr);
+}
+} // namespace

@@ -1,0 +1,21 @@
+#pragma once
+// The shader assets of a player data build: each described shader's own description read from its
+// file (relative to the data description's folder, its program files relative to its own), and the
+// built-in shaders of the default resources ("Internal-ErrorShader.shader" at local identifier 17,
+// "Internal-Clear.shader" at 68, the built-in resource table's identifiers).
+//
+// Main thread, with the engine brought up (the property-name and keyword registries exist).
+
+#include <cstdint>
+#include <string>
+
+#include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
+#include "Tools/ShaderWriter/ShaderDescription.h"
+
+inline constexpr char kPlayerDataDefaultResourcesName[] = "durez default resources";
+inline constexpr int64_t kPlayerDataErrorShaderPathID = 17;
+inline constexpr int64_t kPlayerDataClearShaderPathID = 68;
+
+// Reads and checks the shader's description and program files; false with "<where>: <what>".
+bool LoadDescribedShaderAsset(const PlayerDataDescription& description, const DescribedShader& shader,
+                              DescribedShaderAsset& out, std::string& error);

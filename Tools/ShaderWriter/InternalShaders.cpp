@@ -1,0 +1,116 @@
+// The built-in shaders every data folder carries, as descriptions with their program texts.
+#include <map>
+#include <string>
+
+#include "Tools/ShaderWriter/ShaderDescription.h"
+
+namespace
+{
+const char kErrorShaderJson[] = R"({
+  "name": "Hidden/InternalErrorShader",
+  "subShaders": [ { "passes": [ {
+    "state": { "zTest": 4, "zWrite": 1, "culling": 2 },
+    "variants": [ { "channels": [[0, 0]],
+                    "matrices": [ { "name": "durez_ObjectToWorld", "index": 0, "rows": 4 },
+                                  { "name": "durez_MatrixVP", "index": 64, "rows": 4 } ],
+                    "gles20": "error-es2.glsl", "gles30": "error-es3.glsl", "metal": "error.metal" } ] } ] } ]
+})";
+
+const char kErrorEs2[] = "#ifdef VERTEX\n"
+                         "attribute vec4 _glesVertex;\n"
+                         "uniform highp mat4 durez_ObjectToWorld;\n"
+                         "uniform highp mat4 durez_MatrixVP;\n"
+                         "void main() { gl_Position = durez_MatrixVP * (durez_ObjectToWorld * _glesVertex); }\n"
+                         "#endif\n"
+                         "#ifdef FRAGMENT\n"
+                         "void main() { gl_FragColor = vec4(1.0, 0.0, 1.0, 1.0); }\n"
+                         "#endif\n";
+
+const char kErrorEs3[] = "#ifdef VERTEX\n"
+                         "#version 300 es\n"
+                         "in highp vec4 in_POSITION0;\n"
+                         "uniform highp mat4 durez_ObjectToWorld;\n"
+                         "uniform highp mat4 durez_MatrixVP;\n"
+                         "void main() { gl_Position = durez_MatrixVP * (durez_ObjectToWorld * in_POSITION0); }\n"
+                         "#endif\n"
+                         "#ifdef FRAGMENT\n"
+                         "#version 300 es\n"
+                         "layout(location = 0) out mediump vec4 SV_Target0;\n"
+                         "void main() { SV_Target0 = vec4(1.0, 0.0, 1.0, 1.0); }\n"
+                         "#endif\n";
+
+const char kErrorMetal[] = "#include <metal_stdlib>\n"
+                           "using namespace metal;\n"
+                           "struct Globals { float4x4 durez_ObjectToWorld; float4x4 durez_MatrixVP; };\n"
+                           "struct VertexIn { float4 position [[attribute(0)]]; };\n"
+                           "vertex float4 vertexMain(VertexIn in [[stage_in]], constant Globals& g [[buffer(0)]])\n"
+                           "{ return g.durez_MatrixVP * (g.durez_ObjectToWorld * in.position); }\n"
+                           "fragment half4 fragmentMain() { return half4(1.0h, 0.0h, 1.0h, 1.0h); }\n";
+
+const char kClearShaderJson[] = R"({
+  "name": "Hidden/InternalClear",
+  "properties": [ { "name": "_Color", "type": "color", "value": [0, 0, 0, 0] } ],
+  "subShaders": [ { "passes": [ {
+    "state": { "zTest": 8, "zWrite": 0, "culling": 0 },
+    "variants": [ { "channels": [[0, 0]],
+                    "vectors": [ { "name": "_Color", "index": 0, "dimension": 4 } ],
+                    "gles20": "clear-es2.glsl", "gles30": "clear-es3.glsl", "metal": "clear.metal" } ] } ] } ]
+})";
+
+const char kClearEs2[] = "#ifdef VERTEX\n"
+                         "attribute vec4 _glesVertex;\n"
+                         "void main() { gl_Position = _glesVertex; }\n"
+                         "#endif\n"
+                         "#ifdef FRAGMENT\n"
+                         "uniform lowp vec4 _Color;\n"
+                         "void main() { gl_FragColor = _Color; }\n"
+                         "#endif\n";
+
+const char kClearEs3[] = "#ifdef VERTEX\n"
+                         "#version 300 es\n"
+                         "in highp vec4 in_POSITION0;\n"
+                         "void main() { gl_Position = in_POSITION0; }\n"
+                         "#endif\n"
+                         "#ifdef FRAGMENT\n"
+                         "#version 300 es\n"
+                         "uniform lowp vec4 _Color;\n"
+                         "layout(location = 0) out mediump vec4 SV_Target0;\n"
+                         "void main() { SV_Target0 = _Color; }\n"
+                         "#endif\n";
+
+const char kClearMetal[] = "#include <metal_stdlib>\n"
+                           "using namespace metal;\n"
+                           "struct VertexIn { float4 position [[attribute(0)]]; };\n"
+                           "vertex float4 vertexMain(VertexIn in [[stage_in]]) { return in.position; }\n"
+                           "fragment half4 fragmentMain(constant float4& _Color [[buffer(0)]]) { return half4(_Color); }\n";
+
+bool BuildFrom(const char* json, const std::map<std::string, std::string>& files, DescribedShaderAsset& out,
+               std::string& error)
+{
+    const ShaderFileLoader load = [&files](const std::string& name, std::string& bytes, std::string& loadError) {
+        const auto found = files.find(name);
+        if (found == files.end())
+        {
+            loadError = "\"" + name + "\" is not a built-in program";
+            return false;
+        }
+        bytes = found->second;
+        return true;
+    };
+    return ParseShaderDescription(json, load, out, error);
+}
+} // namespace
+
+bool BuildInternalErrorShader(DescribedShaderAsset& out, std::string& error)
+{
+    return BuildFrom(kErrorShaderJson,
+                     {{"error-es2.glsl", kErrorEs2}, {"error-es3.glsl", kErrorEs3}, {"error.metal", kErrorMetal}}, out,
+                     error);
+}
+
+bool BuildInternalClearShader(DescribedShaderAsset& out, std::string& error)
+{
+    return BuildFrom(kClearShaderJson,
+                     {{"clear-es2.glsl", kClearEs2}, {"clear-es3.glsl", kClearEs3}, {"clear.metal", kClearMetal}}, out,
+                     error);
+}

@@ -1,0 +1,64 @@
+#pragma once
+// A shader asset from a JSON description and its program text files: the parsed form (properties,
+// sub-shaders, passes with tags and fixed-function state, and the variants of each pass) and the
+// compiled half (platform blobs for OpenGL ES 2 (platform 5, program type 5), OpenGL ES 3 (9, type
+// 4) and Metal (14, types 23 and 24)), ready for the shader writer.
+//
+//     { "name": "Tests/Sample", "fallback": "", "disableNoSubshadersMessage": false,
+//       "properties": [ { "name": "_Color", "description": "Tint", "type": "color",
+//                         "value": [1, 1, 1, 1] },
+//                       { "name": "_MainTex", "type": "texture", "texture": "white",
+//                         "dimension": 2 } ],
+//       "subShaders": [ { "lod": 100, "tags": { "RenderType": "Opaque" },
+//         "passes": [ { "name": "FORWARD", "tags": { "LightMode": "ForwardBase" },
+//                       "state": { "zTest": 4, "zWrite": 1, "culling": 2 },
+//                       "variants": [ { "keywords": ["FOG_LINEAR"], "channels": [[0, 0]],
+//                                       "vectors": [ { "name": "_Color", "index": 0, "dimension": 4 } ],
+//                                       "matrices": [ { "name": "durez_MatrixVP", "index": 0, "rows": 4 } ],
+//                                       "textures": [ { "name": "_MainTex", "index": 0, "dimension": 2 } ],
+//                                       "gles20": "sample-es2.glsl", "gles30": "sample-es3.glsl",
+//                                       "metal": "sample.metal" } ] },
+//                     { "use": "Other/Shader/PASSNAME" } ] } ] }
+//
+// A property "type" is "color", "vector", "float", "range" or "texture"; "value" is a number or up
+// to four; "range" a [min, max] pair. The state's keys are the fixed-function values by their
+// stored names ("zTest", "zWrite", "culling", "offsetFactor", "offsetUnits", "alphaToMask",
+// "srcBlend", "destBlend", "blendOp", "colMask" for render target 0, "fogMode", "lighting"), each a
+// number or a property name (string) the value is taken from. A variant's program text files are
+// named relative to the description; each platform given adds one vertex and one fragment
+// sub-program whose blob entries hold the text (GLSL with both stages, Metal with both functions).
+// A pass with "use" names another shader's pass; one with "grab" is a grab pass into that texture.
+//
+// Everything given is checked: unknown keys, wrong kinds, files that cannot be read and counts
+// past the limits below fail with "<where>: <what>".
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Runtime/Shaders/SerializedShader.h"
+#include "Tools/ShaderWriter/ShaderBlobWriter.h"
+
+inline constexpr size_t kShaderDescriptionMaxItems = 4096;
+inline constexpr size_t kShaderDescriptionMaxFileSize = 4u << 20;
+
+// Reads a file the description names; false with error when it cannot.
+using ShaderFileLoader = std::function<bool(const std::string& name, std::string& bytes, std::string& error)>;
+
+struct DescribedShaderAsset
+{
+    SerializedShader parsed;
+    std::vector<ShaderPlatformPrograms> programs; // the platforms some variant gives, in code order
+};
+
+bool ParseShaderDescription(const std::string& json, const ShaderFileLoader& load, DescribedShaderAsset& out,
+                            std::string& error);
+
+// A loader of files beside a description file (names must stay inside its folder).
+ShaderFileLoader ShaderFileLoaderBeside(const std::string& descriptionPath);
+
+// The built-in shaders every data folder carries: "Internal-ErrorShader.shader" (magenta) and
+// "Internal-Clear.shader" (writes the colour of its "_Color" property, no depth test).
+bool BuildInternalErrorShader(DescribedShaderAsset& out, std::string& error);
+bool BuildInternalClearShader(DescribedShaderAsset& out, std::string& error);

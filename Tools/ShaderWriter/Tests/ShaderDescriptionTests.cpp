@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Tools/ShaderWriter/ShaderBlobEntry.h"
+#include "Tools/ShaderWriter/ShaderDescription.h"
+
+namespace
+{
+class ShaderDescription : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(CreatePropertyNameRegistry());
+        ASSERT_TRUE(RegisterBuiltinShaderKeywords());
+    }
+    void TearDown() override
+    {
+        CleanupShaderKeywords();
+        DestroyPropertyNameRegistry();
+    }
+
+    static std::string ReadData(const char* name)
+    {
+        std::string bytes, error;
+        EXPECT_TRUE(ShaderFileLoaderBeside(std::string(SHADER_TEST_DATA) + "/x")(name, bytes, error)) << error;
+        return bytes;
+    }
+    static uint32_t Word(const ShaderBlobBytes& bytes, size_t at)
+    {
+        uint32_t word = 0;
+        std::memcpy(&word, bytes.data() + at, 4);
+        return word;
+    }
+};
+
+TEST_F(ShaderDescription, SampleBecomesParsedFormAndOneBlobPerPlatform)
+{
+    DescribedShaderAsset asset;
+    std::string error;
+    ASSERT_TRUE(ParseShaderDescription(ReadData("sample.json"),
+                                       ShaderFileLoaderBeside(std::string(SHADER_TEST_DATA) + "/sample.json"), asset,
+                                       error))
+        << error;
+    const SerializedShader& parsed = asset.parsed;
+    EXPECT_STREQ(parsed.m_Name.c_str(), "Tests/Sample");
+    ASSERT_EQ(parsed.m_PropInfo.m_Props.size(), 3u);
+    EXPECT_EQ(parsed.m_PropInfo.m_Props[0].m_Type, kSerializedPropertyColor);
+    EXPECT_EQ(parsed.m_PropInfo.m_Props[0].m_DefValue[2], 0.25f);
+    EXPECT_EQ(parsed.m_PropInfo.m_Props[1].m_DefValue[2], 1.0f); // range max
+    EXPECT_STREQ(parsed.m_PropInfo.m_Props[2].m_DefTexture.m_DefaultName.c_str(), "white");
+    ASSERT_EQ(parsed.m_SubShaders.size(), 1u);
+    EXPECT_EQ(parsed.m_SubShaders[0].m_LOD, 100);
+    ASSERT_EQ(parsed.m_SubShaders[0].m_Passes.size(), 1u);
+    const SerializedPass& pass = parsed.m_SubShaders[0].m_Passes[0];
+    EXPECT_EQ(pass.m_ProgramMask, (1u << kShaderStageVertex) | (1u << kShaderStageFragment));
+    EXPECT_EQ(pass.m_State.zWrite.val, 1.0f);
+    EXPECT_STREQ(pass.m_Tags.tags.at(core::string("LightMode")).c_str(), "ForwardBase");
+
+    // Two variants on three platforms: six variants per stage, each with its own blob index.
+    const auto& vertex = pass.m_Programs[kShaderStageVertex].m_SubPrograms;
+    const auto& fragment = pass.m_Programs[kShaderStageFragment].m_SubPrograms;
+    ASSERT_EQ(vertex.size(), 6u);
+    ASSERT_EQ(fragment.size(), 6u);
+    const std::vector<int32_t> types = {5, 4, 23, 5, 4, 23};
+    for (size_t i = 0; i < vertex.size(); ++i)
+    {
+        EXPECT_EQ(vertex[i].m_GpuProgramType, types[i]) << i;
+        EXPECT_EQ(fragment[i].m_GpuProgramType, types[i] == 23 ? 24 : types[i]) << i;
+        EXPECT_EQ(vertex[i].m_BlobIndex, 2 * i) << i;
+        EXPECT_EQ(fragment[i].m_BlobIndex, 2 * i + 1) << i;
+    }
+    EXPECT_TRUE(ShaderKeywordSetIsEnabled(vertex[3].m_KeywordSet, ShaderKeywordGetOrCreate("FOG_LINEAR")));
+    EXPECT_EQ(vertex[0].m_Channels.m_SourceMap, (1 << 0) | (1 << 3));
+
+    ASSERT_EQ(asset.programs.size(), 3u);
+    const uint32_t platforms[] = {kShaderCompPlatformGLES20, kShaderCompPlatformGLES3Plus, kShaderCompPlatformMetal};
+    const std::string es2 = ReadData("sample-es2.glsl");
+    for (size_t p = 0; p < 3; ++p)
+    {
+        EXPECT_EQ(asset.programs[p].platform, platforms[p]);
+        ASSERT_EQ(asset.programs[p].entries.size(), 12u);
+        for (size_t entry = 0; entry < 12; ++entry)
+        {
+            // Each platform's blob holds its own variants' entries; the others are empty.
+            const bool own = (entry / 2) % 3 == p;
+            EXPECT_EQ(asset.programs[p].entries[entry].empty(), !own) << p << ' ' << entry;
+        }
+    }
+    // An OpenGL ES 2 entry: version, type, four reserved words, no keywords, the text.
+    const ShaderBlobBytes& entry = asset.programs[0].entries[0];
+    EXPECT_EQ(Word(entry, 0), kShaderBlobEntryVersion);
+    EXPECT_EQ(Word(entry, 4), 5u);
+    EXPECT_EQ(Word(entry, 24), 0u);
+    EXPECT_EQ(Word(entry, 28), es2.size());
+    EXPECT_EQ(std::string(entry.begin() + 32, entry.begin() + 32 + ptrdiff_t(es2.size())), es2);
+    // A Metal entry starts with the program header and its entry point.
+    const ShaderBlobBytes& metal = asset.programs[2].entries[5];
+    const size_t code = 4 * 6 + 4;
+    EXPECT_EQ(Word(metal, code + 4), 0xF00DCAFEu);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(metal.data() + code + 4 + 36)), "fragmentMain");
+}
+
+TEST_F(ShaderDescription, BadDescriptionsAreRefusedWithWhereAndWhat)
+{
+    const std::map<std::string, std::string> files = {{"a.glsl", "void main() {}"}};
+    const ShaderFileLoader load = [&files](const std::string& name, std::string& bytes, std::string& error) {
+        const auto found = files.find(name);
+        if (found == files.end())
+        {
+            error = "\"" + name + "\" cannot be read";
+            return false;
+        }
+        bytes = found->second;
+        return true;
+    };
+    const std::string variant = R"("variants": [ { "gles20": "a.glsl" } ])";
+    const struct
+    {
+        std::string json;
+        const char* error;
+    } cases[] = {
+        {"{", "offset 1"},
+        {R"({"name": "A", "colour": 1})", "shader: unknown key \"colour\""},
+        {R"({"subShaders": []})", "shader.name: a non-empty string is required"},
+        {R"({"name": ""})", "shader.name: a non-empty string is required"},
+        {R"({"name": "A", "properties": [ { "name": "_C", "type": "colour" } ]})",
+         "shader.properties[0].type: must be color, vector, float, range or texture"},
+        {R"({"name": "A", "properties": [ { "name": "_C", "type": "color", "value": [1, 2, 3, 4, 5] } ]})",
+         "shader.properties[0].value: must be a number or up to four numbers"},
+        {R"({"name": "A", "subShaders": [ { "passes": [ { "variants": [ {} ] } ] } ]})",
+         "shader.subShaders[0].passes[0].variants[0]: names no program file"},
+        {R"({"name": "A", "subShaders": [ { "passes": [ { "variants": [ { "gles20": "b.glsl" } ] } ] } ]})",
+         "shader.subShaders[0].passes[0].variants[0].gles20: \"b.glsl\" cannot be read"},
+        {R"({"name": "A", "subShaders": [ { "passes": [ { "variants": [ { "channels": [[14, 0]], "gles20": "a.glsl" } ] } ] } ]})",
+         "variants[0].channels[0]: must be [source 0-13, target -1-127]"},
+        {R"({"name": "A", "subShaders": [ { "passes": [ { "state": { "zWrite": true }, )" + variant + "} ] } ]}",
+         "passes[0].state.zWrite: must be a number or a property name"},
+        {R"({"name": "A", "subShaders": [ { "lod": 1.5 } ]})", "shader.subShaders[0].lod: must be a whole number"},
+    };
+    for (const auto& c : cases)
+    {
+        DescribedShaderAsset asset;
+        std::string error;
+        EXPECT_FALSE(ParseShaderDescription(c.json, load, asset, error)) << c.json;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.json << "\n  gave: " << error;
+        EXPECT_TRUE(asset.parsed.m_SubShaders.empty());
+    }
+}
+
+TEST_F(ShaderDescription, FilesOutsideTheDescriptionsFolderAreRefused)
+{
+    const ShaderFileLoader load = ShaderFileLoaderBeside(std::string(SHADER_TEST_DATA) + "/sample.json");
+    for (const char* name : {"../ShaderDescriptionTests.cpp", "/etc/passwd", "", "a\\b", "missing.glsl"})
+    {
+        std::string bytes, error;
+        EXPECT_FALSE(load(name, bytes, error)) << name;
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST_F(ShaderDescription, BuiltInShadersBuild)
+{
+    for (auto build : {&BuildInternalErrorShader, &BuildInternalClearShader})
+    {
+        DescribedShaderAsset asset;
+        std::string error;
+        ASSERT_TRUE(build(asset, error)) << error;
+        ASSERT_EQ(asset.parsed.m_SubShaders.size(), 1u);
+        EXPECT_EQ(asset.parsed.m_SubShaders[0].m_Passes[0].m_Programs[kShaderStageVertex].m_SubPrograms.size(), 3u);
+        EXPECT_EQ(asset.programs.size(), 3u);
+        ShaderBlobTable table;
+        EXPECT_TRUE(BuildShaderBlobTable(asset.programs, table));
+    }
+}
+} // namespace
