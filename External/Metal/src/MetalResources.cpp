@@ -97,6 +97,11 @@ void ForEachRow(const TextureStorage& storage, const Region& region, uint32_t le
 }
 } // namespace
 
+Texture Texture::FromNative(void* native)
+{
+    return Texture(Handle<TextureObject>::Wrap(static_cast<TextureObject*>(native)));
+}
+
 TextureType Texture::textureType() const
 {
     return m ? m->type : TextureType::Type1D;

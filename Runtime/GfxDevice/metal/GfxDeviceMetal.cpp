@@ -14,6 +14,9 @@
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 #include "Runtime/GfxDevice/metal/MetalStateKeys.h"
 #include "Runtime/GfxDevice/metal/MetalSurfaces.h"
+#include "Runtime/GfxDevice/metal/MetalTextureState.h"
+#include "Runtime/GfxDevice/metal/MetalTextures.h"
+#include "Runtime/Graphics/GraphicsFormatInfo.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -187,6 +190,8 @@ GfxDeviceMetalBase::GfxDeviceMetalBase() : GfxThreadableDevice(kMemGfxDevice)
     m_Commands.hooks.beforeCommit = &BeforeCommitHook;
     m_Commands.hooks.device = this;
     m_StateCaches = NEW_WITH_LABEL(StateCaches, kMemGfxDevice)();
+    m_TextureState = NEW_WITH_LABEL(MetalTextureState, kMemGfxDevice)(GetAppMetalDevice());
+    MetalSetEndOfPassCallback(m_Commands, &EndOfPassHook, this);
     ClearRandomWriteTargets();
     GfxDeviceMetalBase::InvalidateState();
     ResetFrameStats();
@@ -202,6 +207,122 @@ GfxDeviceMetalBase::~GfxDeviceMetalBase()
     FreeStates(m_StateCaches->stencil);
     FreeStates(m_StateCaches->raster);
     DeleteWithLabel(m_StateCaches, kMemGfxDevice);
+    DeleteWithLabel(m_TextureState, kMemGfxDevice);
+}
+
+void GfxDeviceMetalBase::EndOfPassHook(void* device, MetalCommandState& commands)
+{
+    MetalFlushNativeTextureCopies(static_cast<GfxDeviceMetalBase*>(device)->m_TextureState->pendingNativeCopies,
+                                  commands);
+}
+
+// ---- Textures ----
+
+void GfxDeviceMetalBase::SetTextures(int stage, int count, const GfxTextureParam* textures)
+{
+    if (textures == nullptr || count <= 0)
+        return;
+    for (int i = 0; i < count; ++i)
+        MetalSetTexture(*m_TextureState, stage, textures[i].index, textures[i].samplerIndex, textures[i].textureID);
+    if (stage == 1 || stage == 2)
+        MetalApplyBindings(*m_TextureState, stage, MetalEncoderKind(stage), m_Commands.renderEncoder,
+                           mtl::ComputeCommandEncoder(), MetalBindingRanges::New);
+}
+
+void GfxDeviceMetalBase::SetTextureParams(TextureID texture, const GfxTextureSamplerParams& params)
+{
+    MetalTextureSetSamplerParams(texture, params, 0);
+}
+
+void GfxDeviceMetalBase::Upload(TextureID texture, int dimension, const uint8_t* data, size_t dataSize,
+                                size_t bytesPerSlice, int width, int height, int depth, int format, int mipCount)
+{
+    MetalTextureUploadDesc desc;
+    desc.id = texture;
+    desc.dimension = dimension;
+    desc.textureFormat = GraphicsFormatGetTextureFormat(format);
+    desc.colorSpace = GraphicsFormatIsSRGB(format) ? 1 : 0;
+    desc.data = data;
+    desc.dataSize = dataSize;
+    desc.bytesPerSlice = bytesPerSlice;
+    desc.width = width;
+    desc.height = height;
+    desc.depth = depth;
+    desc.mipCount = mipCount;
+    MetalTextureUpload(m_TextureState->device, desc, m_TextureState->pendingNativeCopies);
+}
+
+void GfxDeviceMetalBase::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize,
+                                         int width, int height, int format, int mipCount, uint32_t)
+{
+    if (width == 0 || height == 0 || dataSize < 0)
+        return;
+    Upload(texture, dimension, data, size_t(dataSize), 0, width, height, 1, format, mipCount);
+}
+
+void GfxDeviceMetalBase::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel,
+                                                int x, int y, int width, int height, int format)
+{
+    if (dataSize < 0)
+        return;
+    MetalTextureSubUpload(texture, data, size_t(dataSize), mipLevel, x, y, width, height,
+                          GraphicsFormatGetTextureFormat(format), GraphicsFormatIsSRGB(format) ? 1 : 0);
+}
+
+void GfxDeviceMetalBase::UploadTextureCube(TextureID texture, const uint8_t* data, int faceDataSize, int size,
+                                           int format, int mipCount, uint32_t)
+{
+    if (faceDataSize < 0)
+        return;
+    Upload(texture, 4, data, size_t(faceDataSize) * 6, size_t(faceDataSize), size, size, 1, format, mipCount);
+}
+
+void GfxDeviceMetalBase::UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height,
+                                         int depth, int format, int mipCount, uint32_t)
+{
+    if (dataSize < 0)
+        return;
+    // Volumes are always linear.
+    const int linear = TextureFormatLinearGraphicsFormat(GraphicsFormatGetTextureFormat(format));
+    Upload(texture, 3, data, size_t(dataSize), 0, width, height, depth, linear, mipCount);
+}
+
+void GfxDeviceMetalBase::UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width,
+                                              int height, int depth, int format, int mipCount, uint32_t)
+{
+    if (depth < 1 || elementSize > SIZE_MAX / size_t(depth))
+        return;
+    Upload(texture, 5, data, elementSize * size_t(depth), elementSize, width, height, depth, format, mipCount);
+}
+
+void GfxDeviceMetalBase::UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize,
+                                                int width, int cubeCount, int format, int mipCount, uint32_t)
+{
+    // A cube array is stored as 2D slices: six faces per cube, each `elementSize` bytes.
+    if (cubeCount < 1 || cubeCount > 65536 || elementSize > SIZE_MAX / (size_t(cubeCount) * 6))
+        return;
+    Upload(texture, 6, data, elementSize * size_t(cubeCount) * 6, elementSize, width, width, cubeCount, format,
+           mipCount);
+}
+
+void GfxDeviceMetalBase::DeleteTexture(TextureID texture)
+{
+    MetalTextureDelete(texture);
+}
+
+void GfxDeviceMetalBase::RegisterNativeTexture(TextureID texture, void* native, int)
+{
+    MetalTextureRegister(texture, mtl::Texture::FromNative(native));
+}
+
+void GfxDeviceMetalBase::UnregisterNativeTexture(TextureID texture)
+{
+    MetalTextureDelete(texture);
+}
+
+void* GfxDeviceMetalBase::GetNativeTexturePointer(TextureID texture)
+{
+    return MetalGetNativeTexturePointer(texture).Get();
 }
 
 void GfxDeviceMetalBase::InvalidateHook(void* device)
@@ -542,6 +663,7 @@ void GfxDeviceMetalBase::MetalBeginPass(uint32_t clearFlags, const ColorRGBAf& c
     MetalEnsureCommandBuffer(m_Commands);
     MetalEndComputeEncoder(m_Commands);
     MetalBeginRenderEncoder(m_Commands, pass);
+    MetalApplyRenderBindings(*m_TextureState, m_Commands.renderEncoder);
     InvalidateState();
     ComputePassFormatIndex();
     ApplyViewportAndScissor();
@@ -686,6 +808,10 @@ void GfxDeviceMetalBase::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface
     RenderSurfaceMetal* metal = MetalSurface(surface);
     if (metal == nullptr)
         return;
+    if (metal->textureID != kNoTextureID && metal->texture)
+        if (const MetalTextureEntry* entry = MetalTextureLookup(metal->textureID))
+            if (entry->texture == metal->texture)
+                MetalTextureDelete(metal->textureID);
     metal->texture = mtl::Texture();
     metal->resolveTexture = mtl::Texture();
     metal->depthResolveTexture = mtl::Texture();
@@ -728,6 +854,8 @@ GfxDeviceMetal::~GfxDeviceMetal()
     DeleteWithLabel(m_GeneralScratch, kMemGfxDevice);
     DeleteWithLabel(m_ComputeScratch, kMemGfxDevice);
     MetalDeferredChunkRelease(*this, true);
+    m_TextureState->pendingNativeCopies.clear();
+    MetalTexturesReleaseAll();
     if (g_MetalDevice == this)
         g_MetalDevice = nullptr;
     GfxDevice::SetBackBufferColorDepthSurface(nullptr, nullptr);

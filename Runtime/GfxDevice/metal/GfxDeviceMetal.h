@@ -27,6 +27,7 @@
 #include "Runtime/Threads/CountingSemaphore.h"
 
 class MetalScratchBuffer;
+struct MetalTextureState;
 
 // Surface flag bits the Metal device reads (the description's flags).
 enum : uint32_t
@@ -115,8 +116,8 @@ public:
     void DisableScissor() override;
     bool IsScissorEnabled() override { return m_ScissorEnabled; }
     RectInt GetScissorRect() override { return m_Scissor; }
-    void SetTextures(int, int, const GfxTextureParam*) override {}
-    void SetTextureParams(TextureID, const GfxTextureSamplerParams&) override {}
+    void SetTextures(int stage, int count, const GfxTextureParam* textures) override;
+    void SetTextureParams(TextureID texture, const GfxTextureSamplerParams& params) override;
     void ApplyShaderPropertiesCopied(const ShaderPropertySheet&) override { MetalEnsurePass(); }
     void SetShadersThreadable(const GpuProgram* const*, const void*, int) override { MetalEnsurePass(); }
     bool IsShaderActive(int) override { return false; }
@@ -144,14 +145,23 @@ public:
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
     bool IsRenderTargetSizeSupported(int width, int height) override;
 
-    void UploadTexture2D(TextureID, int, const uint8_t*, int, int, int, int, int, uint32_t) override {}
-    void UploadTextureSubData2D(TextureID, const uint8_t*, int, int, int, int, int, int, int) override {}
-    void UploadTextureCube(TextureID, const uint8_t*, int, int, int, int, uint32_t) override {}
-    void UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t) override {}
-    void UploadTexture2DArray(TextureID, const uint8_t*, size_t, int, int, int, int, int, uint32_t) override
-    {
-    }
-    void DeleteTexture(TextureID) override {}
+    // Uploads take graphics formats (their texture format and colour space are what the store uses).
+    void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width,
+                         int height, int format, int mipCount, uint32_t flags) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
+                                int width, int height, int format) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* data, int faceDataSize, int size, int format,
+                           int mipCount, uint32_t flags) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
+                         int format, int mipCount, uint32_t flags) override;
+    void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width, int height,
+                              int depth, int format, int mipCount, uint32_t flags) override;
+    void UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize, int width,
+                                int cubeCount, int format, int mipCount, uint32_t flags) override;
+    void DeleteTexture(TextureID texture) override;
+    void RegisterNativeTexture(TextureID texture, void* native, int kind) override;
+    void UnregisterNativeTexture(TextureID texture) override;
+    void* GetNativeTexturePointer(TextureID texture) override;
 
     bool IsPresentEnabled() override { return true; }
     void BeginFrame() override;
@@ -200,10 +210,15 @@ public:
     // The four render-state caches (any thread).
     struct StateCaches;
     StateCaches& RenderStateCaches() { return *m_StateCaches; }
+    MetalTextureState& TextureState() { return *m_TextureState; }
 
 protected:
     static void InvalidateHook(void* device);
     static void BeforeCommitHook(void* device);
+    static void EndOfPassHook(void* device, MetalCommandState& commands);
+    // One whole upload through the texture store (graphics format converted first).
+    void Upload(TextureID texture, int dimension, const uint8_t* data, size_t dataSize, size_t bytesPerSlice,
+                int width, int height, int depth, int format, int mipCount);
     virtual void BeforeCommit() {}
     void ApplyViewportAndScissor();
     RectInt FlipForTarget(const RectInt& rect) const;
@@ -235,6 +250,7 @@ protected:
     float m_DepthBias = 0.0f;
     float m_SlopeBias = 0.0f;
     StateCaches* m_StateCaches = nullptr;
+    MetalTextureState* m_TextureState = nullptr;
     // The render-pass format table: 22-byte keys in index order.
     struct PassFormatKey
     {

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/metal/MetalCaps.h"
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
 #include "Runtime/GfxDevice/metal/MetalFormats.h"
+#include "Runtime/GfxDevice/metal/MetalTextures.h"
 
 namespace
 {
@@ -100,6 +101,11 @@ bool MetalCreateColorSurface(RenderSurfaceMetal& surface, int renderTextureForma
     surface.resolveTexture = mtl::Texture();
     if (surface.samples >= 2 && !(surface.metalFlags & kMetalSurfaceResolveOnly))
         surface.resolveTexture = MetalCreateResolveTexture(surface, d);
+    if (surface.texture && surface.textureID != kNoTextureID)
+    {
+        MetalTextureRegister(surface.textureID, surface.texture);
+        MetalTextureSetResolved(surface.textureID, surface.resolveTexture);
+    }
     return bool(surface.texture);
 }
 
@@ -127,6 +133,8 @@ bool MetalCreateDepthSurface(RenderSurfaceMetal& surface, int depthFormat)
     }
     if (!(surface.flags & kMetalSurfaceNoResolve) && !caps.hasFamily3v1Features)
         MetalCreateSingleSampleDepth(surface, depthFormat);
+    if (surface.texture && surface.textureID != kNoTextureID)
+        MetalTextureRegister(surface.textureID, surface.texture);
     return surface.isBackBuffer || depthPixels == 0 || bool(surface.texture);
 }
 

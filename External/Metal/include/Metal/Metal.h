@@ -141,6 +141,8 @@ class Texture : public Handle<TextureObject>
 public:
     using Handle::Handle;
     Texture(Handle<TextureObject> h) : Handle(std::move(h)) {}
+    // A new reference to the texture behind a native pointer (nil for null), as plug-ins hand them in.
+    static Texture FromNative(void* native);
     TextureType textureType() const;
     PixelFormat pixelFormat() const;
     uint32_t width() const;
