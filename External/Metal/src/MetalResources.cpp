@@ -437,6 +437,12 @@ void RenderPassAttachmentDescriptor::setClearColor(const ClearColor& value)
         m->clearColor = value;
 }
 
+RenderPassDescriptor RenderPassDescriptor::FromNative(void* native)
+{
+    return RenderPassDescriptor(
+        Handle<RenderPassDescriptorObject>::Wrap(static_cast<RenderPassDescriptorObject*>(native)));
+}
+
 RenderPassDescriptor RenderPassDescriptor::Make()
 {
     RenderPassDescriptorObject* d = new RenderPassDescriptorObject();

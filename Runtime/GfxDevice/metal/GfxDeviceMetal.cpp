@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/MetalCaps.h"
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
+#include "Runtime/GfxDevice/metal/MetalPluginInterface.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 #include "Runtime/GfxDevice/metal/MetalStateKeys.h"
 #include "Runtime/GfxDevice/metal/MetalSurfaces.h"
@@ -856,6 +857,7 @@ GfxDeviceMetal::~GfxDeviceMetal()
     MetalDeferredChunkRelease(*this, true);
     m_TextureState->pendingNativeCopies.clear();
     MetalTexturesReleaseAll();
+    MetalPluginInterfaceRelease();
     if (g_MetalDevice == this)
         g_MetalDevice = nullptr;
     GfxDevice::SetBackBufferColorDepthSurface(nullptr, nullptr);
@@ -1063,6 +1065,7 @@ GfxDeviceMetal* MakeMetalDevice()
     platform.videoMemoryMB = 1024.0f;
     FillMetalCaps(device, platform, GetGraphicsCaps(), GetGraphicsCapsMetal());
     GfxDeviceMetal* metal = NEW_WITH_LABEL(GfxDeviceMetal, kMemGfxDevice)();
+    MetalRegisterPluginInterface();
     metal->BackBufferColor().pendingDrawable = true;
     metal->MetalFrameBegin(&metal->BackBufferColor(), &metal->BackBufferDepth());
     return metal;

@@ -257,6 +257,8 @@ public:
     using Handle::Handle;
     RenderPassDescriptor(Handle<RenderPassDescriptorObject> h) : Handle(std::move(h)) {}
     static RenderPassDescriptor Make();
+    // A new reference to the descriptor behind a native pointer (nil for null).
+    static RenderPassDescriptor FromNative(void* native);
     // A deep copy: changing it leaves this one as it was.
     RenderPassDescriptor copy() const;
     RenderPassAttachmentDescriptor colorAttachment(int index) const;

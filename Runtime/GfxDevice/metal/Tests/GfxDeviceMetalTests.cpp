@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalCaps.h"
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
+#include "Runtime/GfxDevice/metal/MetalPluginInterface.h"
 #include "Runtime/GfxDevice/metal/MetalSurfaces.h"
 #include "Runtime/Utilities/BootConfig.h"
 #include "Tests/LogCapture.h"
@@ -505,5 +506,45 @@ TEST_F(MetalSelection, AbsentKitFallsBackAndTheHostOptionStartsOnMetal)
     EXPECT_EQ(sink.Recent()->PixelAt(0, 0), 0x1A3366FFu);
     EXPECT_EQ(sink.Recent()->width, HostScreen::kDefaultWidth);
     EXPECT_EQ(mtl::KitRefusalCount(), 0) << mtl::KitLastRefusal();
+}
+TEST_F(MetalDevice, PluginInterfaceHandsOutTheDeviceObjects)
+{
+    Make();
+    const auto* table = static_cast<const MetalPluginInterface*>(GetPluginInterfaces()->FindInterfaceByHalves(
+        kMetalPluginInterfaceGuid.first, kMetalPluginInterfaceGuid.second));
+    ASSERT_EQ(table, &GetMetalPluginInterface());
+    EXPECT_EQ(GetPluginInterfaces()->FindInterface(&kMetalPluginInterfaceV2Guid), table);
+    EXPECT_EQ(table->MetalDevice(), device->Device().Get());
+    EXPECT_NE(table->MetalBundle(), nullptr);
+    EXPECT_EQ(table->CurrentCommandBuffer(), device->CommandState().commandBuffer.Get());
+
+    RenderSurfaceMetal* color = Surface(true, 8, 8, 1, 2, 0, 0);
+    RenderSurfaceMetal* depth = Surface(false, 8, 8, 1, 2, 0, 2);
+    device->SetRenderTargets(Targets(color, depth));
+    device->MetalEnsurePass();
+    EXPECT_EQ(table->CurrentCommandEncoder(), device->CommandState().renderEncoder.Get());
+    // The pass descriptor is a copy: changing it leaves the device's alone.
+    mtl::RenderPassDescriptor copy =
+        mtl::RenderPassDescriptor::FromNative(table->CurrentRenderPassDescriptor());
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy, device->CommandState().passDescriptor);
+    copy.colorAttachment(0).setLoadAction(mtl::LoadAction::DontCare);
+    EXPECT_NE(device->CommandState().passDescriptor.colorAttachment(0).loadAction(),
+              mtl::LoadAction::DontCare);
+
+    RenderSurfaceBase* buffer = table->RenderBufferFromHandle(color);
+    EXPECT_EQ(table->TextureFromRenderBuffer(buffer), color->texture.Get());
+    EXPECT_EQ(table->ResolvedTextureFromRenderBuffer(depth), nullptr);
+    EXPECT_EQ(table->StencilTextureFromRenderBuffer(depth), depth->resolveTexture.Get());
+    EXPECT_EQ(table->StencilTextureFromRenderBuffer(color), nullptr);
+
+    table->EndCurrentCommandEncoder();
+    EXPECT_FALSE(device->CommandState().passOpen);
+    EXPECT_EQ(device->GetActiveRenderColorSurface(0), &device->BackBufferColor());
+    copy = mtl::RenderPassDescriptor();
+    RenderSurfaceBase* c = color;
+    RenderSurfaceBase* d = depth;
+    device->DestroyRenderSurface(c);
+    device->DestroyRenderSurface(d);
 }
 } // namespace
