@@ -197,12 +197,16 @@ class FunctionObject : public Object
 public:
     std::string name;
     FunctionType type = FunctionType::Vertex;
+    PatchType patchType = PatchType::None;
+    uint32_t patchControlPointCount = 0;
 };
 
 class LibraryObject : public Object
 {
 public:
     std::vector<Function> functions;
+    std::string source;
+    bool fastMathEnabled = true;
 };
 
 class DeviceObject : public Object

@@ -516,6 +516,22 @@ FunctionType Function::functionType() const
 {
     return m ? m->type : FunctionType::Vertex;
 }
+PatchType Function::patchType() const
+{
+    return m ? m->patchType : PatchType::None;
+}
+uint32_t Function::patchControlPointCount() const
+{
+    return m ? m->patchControlPointCount : 0;
+}
+std::string Library::source() const
+{
+    return m ? m->source : std::string();
+}
+bool Library::fastMathEnabled() const
+{
+    return m ? m->fastMathEnabled : false;
+}
 
 std::vector<std::string> Library::functionNames() const
 {
@@ -540,6 +556,39 @@ namespace
 bool IsIdent(char c)
 {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// A `[[patch(triangle, 3)]]` or `[[patch(quad, 4)]]` attribute in the text just before a vertex
+// declaration (since the previous statement or block).
+void ReadPatchAttribute(const std::string& source, size_t declaration, FunctionObject& f)
+{
+    const size_t start = source.find_last_of(";{}", declaration == 0 ? 0 : declaration - 1);
+    const size_t from = start == std::string::npos ? 0 : start + 1;
+    const size_t at = source.find("[[patch(", from);
+    if (at == std::string::npos || at >= declaration)
+        return;
+    size_t p = at + 8;
+    while (p < declaration && std::isspace(static_cast<unsigned char>(source[p])))
+        ++p;
+    if (source.compare(p, 8, "triangle") == 0)
+        f.patchType = PatchType::Triangle;
+    else if (source.compare(p, 4, "quad") == 0)
+        f.patchType = PatchType::Quad;
+    else
+        return;
+    const size_t comma = source.find(',', p);
+    if (comma == std::string::npos || comma >= declaration)
+        return;
+    uint32_t count = 0;
+    for (size_t q = comma + 1; q < declaration && count < 64; ++q)
+    {
+        const char c = source[q];
+        if (std::isdigit(static_cast<unsigned char>(c)))
+            count = count * 10 + uint32_t(c - '0');
+        else if (!std::isspace(static_cast<unsigned char>(c)))
+            break;
+    }
+    f.patchControlPointCount = count;
 }
 
 // The functions a source declares: each `vertex`, `fragment` or `kernel` word at the start of a
@@ -596,6 +645,8 @@ bool ScanDeclarations(const std::string& source, std::vector<Function>& out, std
         FunctionObject* f = new FunctionObject();
         f->name = source.substr(nameStart, nameEnd - nameStart);
         f->type = type;
+        if (type == FunctionType::Vertex)
+            ReadPatchAttribute(source, i - word.size(), *f);
         out.push_back(Function(Handle<FunctionObject>::Adopt(f)));
         i = open;
     }
@@ -752,6 +803,12 @@ Fence Device::newFence()
 
 Library Device::newLibraryWithSource(const std::string& source, std::string* error)
 {
+    return newLibraryWithSource(source, CompileOptions(), error);
+}
+
+Library Device::newLibraryWithSource(const std::string& source, const CompileOptions& options,
+                                     std::string* error)
+{
     if (!m)
         return Library();
     std::string reason;
@@ -768,6 +825,8 @@ Library Device::newLibraryWithSource(const std::string& source, std::string* err
     }
     LibraryObject* library = new LibraryObject();
     library->functions = std::move(functions);
+    library->source = source;
+    library->fastMathEnabled = options.fastMathEnabled;
     return Library(Handle<LibraryObject>::Adopt(library));
 }
 

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
+#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalCaps.h"
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
 #include "Runtime/GfxDevice/metal/MetalPluginInterface.h"
@@ -1066,6 +1067,7 @@ GfxDeviceMetal* MakeMetalDevice()
     FillMetalCaps(device, platform, GetGraphicsCaps(), GetGraphicsCapsMetal());
     GfxDeviceMetal* metal = NEW_WITH_LABEL(GfxDeviceMetal, kMemGfxDevice)();
     MetalRegisterPluginInterface();
+    MetalInstallGpuProgramFactory();
     metal->BackBufferColor().pendingDrawable = true;
     metal->MetalFrameBegin(&metal->BackBufferColor(), &metal->BackBufferDepth());
     return metal;

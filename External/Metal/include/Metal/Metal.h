@@ -441,6 +441,13 @@ enum class FunctionType : uint32_t
     Kernel = 3,
 };
 
+enum class PatchType : uint32_t
+{
+    None = 0,
+    Triangle = 1,
+    Quad = 2,
+};
+
 class FunctionObject;
 class Function : public Handle<FunctionObject>
 {
@@ -449,6 +456,15 @@ public:
     Function(Handle<FunctionObject> h) : Handle(std::move(h)) {}
     std::string name() const;
     FunctionType functionType() const;
+    // From a `[[patch(triangle|quad, N)]]` attribute before a vertex function.
+    PatchType patchType() const;
+    uint32_t patchControlPointCount() const;
+};
+
+// Library compile options.
+struct CompileOptions
+{
+    bool fastMathEnabled = true;
 };
 
 class LibraryObject;
@@ -459,6 +475,9 @@ public:
     Library(Handle<LibraryObject> h) : Handle(std::move(h)) {}
     std::vector<std::string> functionNames() const;
     Function newFunction(const std::string& name) const;
+    // The text it was compiled from and its options (tests and tools).
+    std::string source() const;
+    bool fastMathEnabled() const;
 };
 
 // A source that contains this text fails to compile (test switch).
@@ -485,6 +504,8 @@ public:
     Fence newFence();
     // Nil, with the reason in `error`, for a source that does not compile.
     Library newLibraryWithSource(const std::string& source, std::string* error);
+    Library newLibraryWithSource(const std::string& source, const CompileOptions& options,
+                                 std::string* error);
 };
 
 // Nil unless the kit is on.
