@@ -35,14 +35,18 @@ bool Setup()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
     static const bool ready = Setup();
-    if (!ready || size < 9 || size > 65536)
+    if (!ready || size > 65536)
         return 0;
-    const int type = (bytes[0] & 1) ? kGpuProgramTypeMetalVertex : kGpuProgramTypeMetalFragment;
+    // The input is the blob; its last bytes also pick the stage and a remap key.
+    const int type = (size & 1) ? kGpuProgramTypeMetalVertex : kGpuProgramTypeMetalFragment;
     MetalRemapKey key;
-    std::memcpy(&key.inputRemap, bytes + 1, 4);
-    std::memcpy(&key.outputRemap, bytes + 5, 4);
-    const uint8_t* blob = bytes + 9;
-    const size_t blobSize = size - 9;
+    if (size >= 8)
+    {
+        std::memcpy(&key.inputRemap, bytes + size - 8, 4);
+        std::memcpy(&key.outputRemap, bytes + size - 4, 4);
+    }
+    const uint8_t* blob = bytes;
+    const size_t blobSize = size;
 
     MetalShaderBlob parts;
     if (MetalParseShaderBlob(blob, blobSize, parts))

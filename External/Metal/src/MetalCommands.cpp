@@ -373,6 +373,11 @@ void EndEncoder(EncoderObject* e)
 }
 } // namespace
 
+CommandBufferObject* EncoderRecording(EncoderObject* e, const char* what)
+{
+    return Recording(e, what);
+}
+
 bool CheckRenderPass(const RenderPassDescriptor& pass)
 {
     const RenderPassDescriptorObject* d = pass.Get();

@@ -524,6 +524,18 @@ uint32_t Function::patchControlPointCount() const
 {
     return m ? m->patchControlPointCount : 0;
 }
+std::vector<FunctionAttribute> Function::vertexAttributes() const
+{
+    return m && m->type == FunctionType::Vertex && m->patchType == PatchType::None
+               ? m->attributes
+               : std::vector<FunctionAttribute>();
+}
+std::vector<FunctionAttribute> Function::stageInputAttributes() const
+{
+    return m && m->type == FunctionType::Vertex && m->patchType != PatchType::None
+               ? m->attributes
+               : std::vector<FunctionAttribute>();
+}
 std::string Library::source() const
 {
     return m ? m->source : std::string();
@@ -591,6 +603,58 @@ void ReadPatchAttribute(const std::string& source, size_t declaration, FunctionO
     f.patchControlPointCount = count;
 }
 
+// Every `<type> <name> [[attribute(N)]]` of a source.
+std::vector<FunctionAttribute> ScanAttributes(const std::string& source)
+{
+    static const struct
+    {
+        const char* word;
+        uint32_t type;
+    } kTypes[] = {{"float4", 6}, {"float3", 5}, {"float2", 4}, {"float", 3}, {"half4", 19}, {"half3", 18},
+                  {"half2", 17}, {"half", 16},  {"int4", 32},  {"int3", 31}, {"int2", 30},  {"int", 29},
+                  {"uint4", 36}, {"uint3", 35}, {"uint2", 34}, {"uint", 33}};
+    std::vector<FunctionAttribute> out;
+    size_t at = 0;
+    while ((at = source.find("[[attribute(", at)) != std::string::npos)
+    {
+        const size_t number = at + 12;
+        at = number;
+        uint32_t index = 0;
+        size_t q = number;
+        while (q < source.size() && std::isdigit(static_cast<unsigned char>(source[q])) && index < 1000)
+            index = index * 10 + uint32_t(source[q++] - '0');
+        if (q == number)
+            continue;
+        // Back over the member's name to its type word.
+        size_t end = number - 12;
+        while (end > 0 && std::isspace(static_cast<unsigned char>(source[end - 1])))
+            --end;
+        size_t nameStart = end;
+        while (nameStart > 0 && IsIdent(source[nameStart - 1]))
+            --nameStart;
+        size_t typeEnd = nameStart;
+        while (typeEnd > 0 && std::isspace(static_cast<unsigned char>(source[typeEnd - 1])))
+            --typeEnd;
+        size_t typeStart = typeEnd;
+        while (typeStart > 0 && IsIdent(source[typeStart - 1]))
+            --typeStart;
+        const std::string type = source.substr(typeStart, typeEnd - typeStart);
+        const std::string name = source.substr(nameStart, end - nameStart);
+        for (const auto& t : kTypes)
+            if (type == t.word)
+            {
+                FunctionAttribute a;
+                a.attributeIndex = index;
+                a.attributeType = t.type;
+                a.isPatchData = name.rfind("patch", 0) == 0;
+                a.isPatchControlPointData = !a.isPatchData;
+                out.push_back(a);
+                break;
+            }
+    }
+    return out;
+}
+
 // The functions a source declares: each `vertex`, `fragment` or `kernel` word at the start of a
 // declaration, then its return type, then the function's name before "(".
 bool ScanDeclarations(const std::string& source, std::vector<Function>& out, std::string& error)
@@ -608,6 +672,7 @@ bool ScanDeclarations(const std::string& source, std::vector<Function>& out, std
         error = "unbalanced braces or parentheses";
         return false;
     }
+    const std::vector<FunctionAttribute> attributes = ScanAttributes(source);
     size_t i = 0;
     while (i < source.size())
     {
@@ -646,7 +711,10 @@ bool ScanDeclarations(const std::string& source, std::vector<Function>& out, std
         f->name = source.substr(nameStart, nameEnd - nameStart);
         f->type = type;
         if (type == FunctionType::Vertex)
+        {
             ReadPatchAttribute(source, i - word.size(), *f);
+            f->attributes = attributes;
+        }
         out.push_back(Function(Handle<FunctionObject>::Adopt(f)));
         i = open;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "PlatformDependent/Linux/QuartzCore/MetalLayer.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -76,11 +77,31 @@ StateKey<GfxRasterState> KeyOf(const GfxRasterState& d)
 template <class Desc, class State>
 using StateCache = MetalStateCache<sizeof(Desc), State*>;
 
+// The Metal blend description of an engine one: per-target records (alpha as colour), separate when
+// any target differs from the first.
+MetalBlendDesc MetalBlendOf(const GfxBlendState& d)
+{
+    MetalBlendDesc out;
+    for (int i = 0; i < 8; ++i)
+    {
+        MetalBlendTarget& t = out.rtBlend[i];
+        t.colMask = d.writeMask[i];
+        t.srcBlend = t.srcBlendAlpha = d.srcBlend[i];
+        t.destBlend = t.destBlendAlpha = d.dstBlend[i];
+        t.blendOp = t.blendOpAlpha = d.blendOp[i];
+        if (i > 0 && std::memcmp(&t, &out.rtBlend[0], sizeof(t)) != 0)
+            out.rtSeparateBlend = 1;
+    }
+    return out;
+}
+
 template <class State, class Desc>
 State* MakeState(const Desc& desc)
 {
     State* state = NEW_WITH_LABEL(State, kMemGfxDevice)();
     state->desc = desc;
+    if constexpr (std::is_same_v<State, DeviceBlendState>)
+        state->metal = MetalBlendOf(desc);
     return state;
 }
 
@@ -193,6 +214,7 @@ GfxDeviceMetalBase::GfxDeviceMetalBase() : GfxThreadableDevice(kMemGfxDevice)
     m_Commands.hooks.device = this;
     m_StateCaches = NEW_WITH_LABEL(StateCaches, kMemGfxDevice)();
     m_TextureState = NEW_WITH_LABEL(MetalTextureState, kMemGfxDevice)(GetAppMetalDevice());
+    m_VertexDeclarations = NEW_WITH_LABEL(VertexDeclarationCacheMetal, kMemGfxDevice)();
     MetalSetEndOfPassCallback(m_Commands, &EndOfPassHook, this);
     ClearRandomWriteTargets();
     GfxDeviceMetalBase::InvalidateState();
@@ -210,6 +232,12 @@ GfxDeviceMetalBase::~GfxDeviceMetalBase()
     FreeStates(m_StateCaches->raster);
     DeleteWithLabel(m_StateCaches, kMemGfxDevice);
     DeleteWithLabel(m_TextureState, kMemGfxDevice);
+    DeleteWithLabel(m_VertexDeclarations, kMemGfxDevice);
+}
+
+VertexDeclaration* GfxDeviceMetalBase::GetVertexDeclaration(const VertexChannelsInfo& channels)
+{
+    return m_VertexDeclarations->GetVertexDeclaration(channels);
 }
 
 void GfxDeviceMetalBase::EndOfPassHook(void* device, MetalCommandState& commands)
@@ -810,6 +838,12 @@ void GfxDeviceMetalBase::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface
     RenderSurfaceMetal* metal = MetalSurface(surface);
     if (metal == nullptr)
         return;
+    // A surface that is an active target ends the pass first: the pass must not outlive it.
+    bool active = m_Targets.depth == surface;
+    for (int i = 0; i < m_Targets.colorCount; ++i)
+        active = active || m_Targets.color[i] == surface;
+    if (active)
+        MetalEndPass(false);
     if (metal->textureID != kNoTextureID && metal->texture)
         if (const MetalTextureEntry* entry = MetalTextureLookup(metal->textureID))
             if (entry->texture == metal->texture)

@@ -24,6 +24,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDoubleCache.h"
 #include "Runtime/GfxDevice/metal/MetalCommandBuffers.h"
+#include "Runtime/GfxDevice/metal/MetalPipelines.h"
 #include "Runtime/Threads/CountingSemaphore.h"
 
 class MetalScratchBuffer;
@@ -59,6 +60,7 @@ struct RenderSurfaceMetal : RenderSurfaceBase
 struct DeviceBlendState
 {
     GfxBlendState desc;
+    MetalBlendDesc metal;
 };
 struct DeviceDepthState
 {
@@ -197,6 +199,8 @@ public:
     const RenderTargetSetup& ActiveTargets() const { return m_Targets; }
     uint16_t CurrentPassFormatIndex() const { return m_PassFormatIndex; }
     size_t PassFormatCount() const { return m_PassFormatKeys.size(); }
+    const uint8_t* PassFormatBytes(uint16_t index) const { return m_PassFormatKeys[index].bytes; }
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override;
     uint32_t SubPassColorRemap() const { return m_SubPassColorRemap; }
     uint32_t SubPassInputRemap() const { return m_SubPassInputRemap; }
     bool IsRasterDirty() const { return m_RasterDirty; }
@@ -251,6 +255,7 @@ protected:
     float m_SlopeBias = 0.0f;
     StateCaches* m_StateCaches = nullptr;
     MetalTextureState* m_TextureState = nullptr;
+    VertexDeclarationCacheMetal* m_VertexDeclarations = nullptr;
     // The render-pass format table: 22-byte keys in index order.
     struct PassFormatKey
     {

@@ -212,6 +212,16 @@ mtl::Function GpuProgramMetal::GetFunction(const MetalRemapKey& key)
     return function;
 }
 
+mtl::RenderPipelineState GpuProgramMetal::GetPipelineState(const metal::PipeKey& key)
+{
+    return m_PipelineStates
+        .Get(key,
+             [](const metal::PipeKey& k) {
+                 return MetalCachedPipeline{CreateRenderPipelineState(k), true};
+             })
+        .state;
+}
+
 GpuProgramMetal* CreateGpuProgramMetal(int programType, const uint8_t* blob, size_t size)
 {
     // The device's DestroyGpuProgram deletes programs with the global allocator.

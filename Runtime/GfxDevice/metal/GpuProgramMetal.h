@@ -18,7 +18,9 @@
 #include <unordered_map>
 
 #include "Metal/Metal.h"
+#include "Runtime/GfxDevice/GfxDoubleCache.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/metal/MetalPipelines.h"
 
 inline constexpr uint32_t kMetalShaderBlobMagic = 0xF00DCAFEu;
 inline constexpr int kGpuProgramTypeMetalVertex = 23;
@@ -77,6 +79,10 @@ public:
     // The function for the key, made on first use; nil when the library or entry point is missing.
     mtl::Function GetFunction(const MetalRemapKey& key);
     mtl::Function GetPatchKernel() const { return m_PatchKernel; }
+    // The pipeline state for a key whose vertex program this is, built on a miss (any thread; a
+    // failed build is kept as nil).
+    mtl::RenderPipelineState GetPipelineState(const metal::PipeKey& key);
+    size_t PipelineStateCount() const { return m_PipelineStates.Size(); }
 
     int Stage() const { return m_Stage; }
     const MetalShaderBlobHeader& Header() const { return m_Header; }
@@ -97,6 +103,7 @@ private:
     std::unordered_map<uint64_t, mtl::Function> m_Functions;
     mtl::Function m_PatchKernel;
     int m_Stage = -1;
+    GfxDoubleCache<metal::PipeKey, MetalCachedPipeline> m_PipelineStates;
 };
 
 // Always a new program; an empty or malformed blob gives one that was never created (stage -1).
