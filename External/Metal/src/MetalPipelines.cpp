@@ -280,6 +280,52 @@ void RenderCommandEncoder::setVertexBufferOffset(size_t offset, uint32_t index)
         m->Record("setVertexBufferOffset:atIndex:", {int64_t(offset), index});
 }
 
+namespace
+{
+void RecordBuffers(EncoderObject& e, const char* selector, const Buffer* buffers, const size_t* offsets,
+                   Range range)
+{
+    std::vector<int64_t> arguments = {range.location, range.length};
+    std::vector<const void*> objects;
+    for (uint32_t i = 0; i < range.length; ++i)
+    {
+        arguments.push_back(offsets ? int64_t(offsets[i]) : 0);
+        objects.push_back(buffers ? buffers[i].Get() : nullptr);
+    }
+    e.Record(selector, std::move(arguments), std::move(objects));
+}
+} // namespace
+
+void RenderCommandEncoder::setFragmentBufferOffset(size_t offset, uint32_t index)
+{
+    if (Recording(m, "setFragmentBufferOffset"))
+        m->Record("setFragmentBufferOffset:atIndex:", {int64_t(offset), index});
+}
+
+void RenderCommandEncoder::setVertexBuffers(const Buffer* buffers, const size_t* offsets, Range range)
+{
+    if (Recording(m, "setVertexBuffers"))
+        RecordBuffers(*m, "setVertexBuffers:offsets:withRange:", buffers, offsets, range);
+}
+
+void RenderCommandEncoder::setFragmentBuffers(const Buffer* buffers, const size_t* offsets, Range range)
+{
+    if (Recording(m, "setFragmentBuffers"))
+        RecordBuffers(*m, "setFragmentBuffers:offsets:withRange:", buffers, offsets, range);
+}
+
+void ComputeCommandEncoder::setBufferOffset(size_t offset, uint32_t index)
+{
+    if (Recording(m, "setBufferOffset"))
+        m->Record("setBufferOffset:atIndex:", {int64_t(offset), index});
+}
+
+void ComputeCommandEncoder::setBuffers(const Buffer* buffers, const size_t* offsets, Range range)
+{
+    if (Recording(m, "setBuffers"))
+        RecordBuffers(*m, "setBuffers:offsets:withRange:", buffers, offsets, range);
+}
+
 void RenderCommandEncoder::setVertexBytes(const void* bytes, size_t length, uint32_t index)
 {
     if (Recording(m, "setVertexBytes") && bytes != nullptr && length <= 4096)

@@ -876,6 +876,7 @@ GfxDeviceMetal::GfxDeviceMetal()
     m_ComputeScratch = NEW_WITH_LABEL(MetalScratchBuffer,
                                       kMemGfxDevice)(*this, MetalScratchKind::ComputeScratch, 4u << 20, 1, 4);
     m_ComputeScratch->SetHeapSize(64u << 20);
+    m_ConstantBuffers = NEW_WITH_LABEL(MetalConstantBufferSet, kMemGfxDevice)(m_GeneralScratch);
     m_PassFormatKeys.reserve(16);
     const mtl::CAMetalLayer layer = GetMetalLayer();
     const mtl::Size size = layer.drawableSize();
@@ -887,6 +888,11 @@ GfxDeviceMetal::~GfxDeviceMetal()
 {
     MetalEndPass(true);
     MetalCommit(m_Commands, MetalCommitWait::UntilCompleted);
+    DeleteWithLabel(m_ConstantBuffers, kMemGfxDevice);
+    m_ConstantBuffers = nullptr;
+    m_Bindings.Reset();
+    m_LastPipeline = mtl::RenderPipelineState();
+    m_DepthStencilStates.Clear();
     DeleteWithLabel(m_GeneralScratch, kMemGfxDevice);
     DeleteWithLabel(m_ComputeScratch, kMemGfxDevice);
     MetalDeferredChunkRelease(*this, true);
@@ -904,6 +910,8 @@ GfxDeviceMetal::~GfxDeviceMetal()
 
 void GfxDeviceMetal::BeforeCommit()
 {
+    if (m_ConstantBuffers != nullptr)
+        m_ConstantBuffers->CommandBufferCommitted();
     m_GeneralScratch->FlushMark();
 }
 
@@ -943,6 +951,9 @@ void GfxDeviceMetal::MetalFrameBegin(RenderSurfaceBase* color, RenderSurfaceBase
     MetalSetRenderTargetsInternal(back, nullptr, nullptr);
     m_GeneralScratch->FrameUpdate();
     m_ComputeScratch->FrameUpdate();
+    if (m_ConstantBuffers != nullptr)
+        m_ConstantBuffers->FrameBegin();
+    m_InstancingRecord = -1;
 }
 
 void GfxDeviceMetal::MetalFrameEnd()

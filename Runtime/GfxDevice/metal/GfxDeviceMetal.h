@@ -23,12 +23,62 @@
 #include "Metal/Metal.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDoubleCache.h"
+#include "Runtime/GfxDevice/GpuParameterLayout.h"
 #include "Runtime/GfxDevice/metal/MetalCommandBuffers.h"
+#include "Runtime/GfxDevice/metal/MetalConstantBuffers.h"
 #include "Runtime/GfxDevice/metal/MetalPipelines.h"
 #include "Runtime/Threads/CountingSemaphore.h"
 
 class MetalScratchBuffer;
 struct MetalTextureState;
+class GpuProgramMetal;
+struct BufferMetal;
+
+// What SetShadersThreadable receives per stage: the program's parameter layout and this draw's
+// values (either may be null).
+struct MetalShaderBind
+{
+    const GpuParameterLayout* parameters = nullptr;
+    const GpuValuesBuffer* values = nullptr;
+};
+
+inline constexpr int kMetalProgramStages = 5; // vertex, fragment and three further stages
+
+// One built-in constant-buffer slot: the stages that use it, their entries and the records holding it.
+struct MetalBuiltinSlot
+{
+    uint8_t stageMask = 0;
+    const BuiltinMatrixSlot* entries[kMetalProgramStages] = {};
+    int32_t recordIndex[kMetalProgramStages] = {};
+};
+
+// The resolved programs of a draw.
+struct MetalDrawState
+{
+    GpuProgramMetal* vertex = nullptr;
+    GpuProgramMetal* fragment = nullptr;
+    mtl::RenderPipelineState pipeline;
+    bool ok = false;
+};
+
+struct MetalDepthStencilKey
+{
+    const DeviceDepthState* depth;
+    const DeviceStencilState* stencil;
+    uint8_t invertProjection;
+    uint8_t faceSwap;
+    uint8_t hasDepth;
+    uint8_t hasStencil;
+    uint8_t padding[4];
+    bool operator==(const MetalDepthStencilKey& other) const;
+};
+struct MetalCachedDepthStencil
+{
+    mtl::DepthStencilState state;
+    bool made = false;
+    bool operator==(const MetalCachedDepthStencil& o) const { return made == o.made && state == o.state; }
+    bool operator!=(const MetalCachedDepthStencil& o) const { return !(*this == o); }
+};
 
 // Surface flag bits the Metal device reads (the description's flags).
 enum : uint32_t
@@ -150,14 +200,14 @@ public:
     // Uploads take graphics formats (their texture format and colour space are what the store uses).
     void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width,
                          int height, int format, int mipCount, uint32_t flags) override;
-    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
-                                int width, int height, int format) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x,
+                                int y, int width, int height, int format) override;
     void UploadTextureCube(TextureID texture, const uint8_t* data, int faceDataSize, int size, int format,
                            int mipCount, uint32_t flags) override;
-    void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
-                         int format, int mipCount, uint32_t flags) override;
-    void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width, int height,
-                              int depth, int format, int mipCount, uint32_t flags) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height,
+                         int depth, int format, int mipCount, uint32_t flags) override;
+    void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width,
+                              int height, int depth, int format, int mipCount, uint32_t flags) override;
     void UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize, int width,
                                 int cubeCount, int format, int mipCount, uint32_t flags) override;
     void DeleteTexture(TextureID texture) override;
@@ -275,6 +325,51 @@ public:
 
     void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil) override;
     void PresentFrame() override;
+    void InvalidateState() override;
+
+    // ---- Programs, constants and draws ----
+    // `programs[i]` is stage i + 1 (1 vertex, 2 fragment); `values` is an array of MetalShaderBind
+    // of stageCount entries (or null).
+    void SetShadersThreadable(const GpuProgram* const* programs, const void* values, int stageCount) override;
+    void ApplyShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    bool IsShaderActive(int stage) override;
+    void UpdateConstantBuffer(int name, int size, const void* data, int dataSize) override;
+    void BeforeDrawCall() override;
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration) override;
+    void DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                             int topology, ComputeBufferID args, uint32_t argsOffset,
+                             VertexDeclaration* declaration) override;
+    void DrawNullGeometry(int topology, int vertexCount, int instanceCount) override;
+    void DrawIndexedNullGeometry(int topology, GfxBuffer* indexBuffer, int indexCount, int instanceCount,
+                                 int startIndex) override;
+    void DrawNullGeometryIndirect(int topology, ComputeBufferID args, uint32_t offset) override;
+    void DrawIndexedNullGeometryIndirect(int topology, GfxBuffer* indexBuffer, ComputeBufferID args,
+                                         uint32_t offset) override;
+
+    // Resolves the pipeline, depth-stencil and raster state for a draw (false: skip the draw).
+    MetalDrawState MetalApplyDrawState(const VertexDeclaration* declaration,
+                                       const VertexStreamSource* streams, int streamCount, bool immediate);
+    mtl::DepthStencilState MetalDepthStencilStateFor(const MetalDepthStencilKey& key);
+    // Issues the ranges of one draw (constants, streams, bindings, the draw calls and statistics).
+    void MetalDrawRanges(const MetalDrawState& state, BufferMetal* indexBuffer,
+                         const VertexStreamSource* streams, int streamCount, const DrawBuffersRange* ranges,
+                         int rangeCount, int instanceShift);
+    // Writes one stage's values into the constant buffers and binds its textures and buffers.
+    void MetalApplyGpuProgram(int stage, const GpuParameterLayout& layout, const GpuValuesBuffer& values);
+    void MetalUpdateBuiltinSlots();
+    void MetalResolveBuiltinRecords();
+    // The first vertex-stage buffer slot after the vertex program's own buffers.
+    int VertexStreamBase() const;
+
+    MetalBufferBindings& BufferBindings() { return m_Bindings; }
+    MetalConstantBufferSet& ConstantBuffers() { return *m_ConstantBuffers; }
+    const MetalBuiltinSlot& BuiltinSlot(int index) const { return m_BuiltinSlots[index]; }
+    GpuProgramMetal* StageProgram(int stage) const
+    {
+        return stage >= 1 && stage <= 5 ? m_Programs[stage - 1] : nullptr;
+    }
+    size_t DepthStencilStateCount() const { return m_DepthStencilStates.Size(); }
     void Flush() override;
     void FinishRendering() override;
     void* GetNativeGfxDevice() override { return m_Device.Get(); }
@@ -318,6 +413,14 @@ private:
     MetalScratchBuffer* m_ComputeScratch = nullptr;
     std::vector<struct MetalScratchChunk*> m_DeferredChunks;
     std::map<ComputeBufferID, struct BufferMetal*> m_ComputeBuffers;
+    MetalBufferBindings m_Bindings;
+    MetalConstantBufferSet* m_ConstantBuffers = nullptr;
+    GpuProgramMetal* m_Programs[kMetalProgramStages] = {};
+    const GpuParameterLayout* m_Layouts[kMetalProgramStages] = {};
+    MetalBuiltinSlot m_BuiltinSlots[6];
+    mtl::RenderPipelineState m_LastPipeline;
+    GfxDoubleCache<MetalDepthStencilKey, MetalCachedDepthStencil> m_DepthStencilStates;
+    int m_InstancingRecord = -1;
 };
 
 // Creation: the descriptor classes, the application layer's device, the capabilities, then the

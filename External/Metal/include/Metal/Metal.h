@@ -490,6 +490,9 @@ public:
     // 0 fill, 1 lines.
     void setTriangleFillMode(uint32_t mode);
     void setVertexBufferOffset(size_t offset, uint32_t index);
+    void setFragmentBufferOffset(size_t offset, uint32_t index);
+    void setVertexBuffers(const Buffer* buffers, const size_t* offsets, Range range);
+    void setFragmentBuffers(const Buffer* buffers, const size_t* offsets, Range range);
     void setVertexBytes(const void* bytes, size_t length, uint32_t index);
     void setFragmentBytes(const void* bytes, size_t length, uint32_t index);
     // A pass's store actions may be chosen until the encoder ends (deferred store actions).
@@ -528,6 +531,8 @@ public:
     void setSamplerStates(const SamplerState* samplers, Range range);
     void setBuffer(const Buffer& buffer, size_t offset, uint32_t index);
     void setBytes(const void* bytes, size_t length, uint32_t index);
+    void setBufferOffset(size_t offset, uint32_t index);
+    void setBuffers(const Buffer* buffers, const size_t* offsets, Range range);
     void setComputePipelineState(const class ComputePipelineState& state);
     void dispatchThreadgroups(Size groups, Size threadsPerGroup);
     // Three 32-bit group counts read by the GPU from the buffer, checked against it.
