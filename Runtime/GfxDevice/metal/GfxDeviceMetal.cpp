@@ -893,6 +893,8 @@ GfxDeviceMetal::~GfxDeviceMetal()
     m_Bindings.Reset();
     m_LastPipeline = mtl::RenderPipelineState();
     m_DepthStencilStates.Clear();
+    m_ComputePipelines.clear();
+    m_LastComputePipeline = mtl::ComputePipelineState();
     DeleteWithLabel(m_GeneralScratch, kMemGfxDevice);
     DeleteWithLabel(m_ComputeScratch, kMemGfxDevice);
     MetalDeferredChunkRelease(*this, true);

@@ -362,6 +362,33 @@ public:
     // The first vertex-stage buffer slot after the vertex program's own buffers.
     int VertexStreamBase() const;
 
+    // ---- Compute ----
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t codeSize,
+                                              const char* name) override;
+    void DestroyComputeProgram(ComputeProgramHandle& handle) override;
+    void PrepareComputeDispatch(ComputeProgramHandle handle) override { PrepareComputeProgram(handle); }
+    void PrepareComputeProgram(ComputeProgramHandle handle);
+    void UpdateComputeResources() override;
+    void UpdateComputeConstantBuffers() override {}
+    void DispatchComputeProgram(ComputeProgramHandle handle, int x, int y, int z) override;
+    void DispatchComputeProgramIndirect(ComputeProgramHandle handle, ComputeBufferID args,
+                                        uint32_t offset) override;
+    void SetRandomWriteTargetTexture(int index, TextureID texture) override;
+    void SetRandomWriteTargetBuffer(int index, ComputeBuffer* buffer) override;
+    void ClearRandomWriteTargets() override;
+    bool HasActiveRandomWriteTarget() override { return m_RandomWriteHighest != -1; }
+    void SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size, size_t offset) override;
+    void GetComputeBufferData(ComputeBufferID buffer, void* dest, size_t size, size_t offset) override;
+    void SetComputeBufferCounterValue(ComputeBufferID buffer, uint32_t value) override;
+    void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination,
+                                uint32_t offset) override;
+    // The cached compute pipeline of a kernel function (nil entries are kept for failures).
+    mtl::ComputePipelineState MetalComputePipelineFor(const mtl::Function& function);
+    TextureID RandomWriteTexture(int index) const
+    {
+        return index >= 0 && index < 8 ? m_RandomWriteTextures[index] : 0;
+    }
+
     MetalBufferBindings& BufferBindings() { return m_Bindings; }
     MetalConstantBufferSet& ConstantBuffers() { return *m_ConstantBuffers; }
     const MetalBuiltinSlot& BuiltinSlot(int index) const { return m_BuiltinSlots[index]; }
@@ -421,6 +448,20 @@ private:
     mtl::RenderPipelineState m_LastPipeline;
     GfxDoubleCache<MetalDepthStencilKey, MetalCachedDepthStencil> m_DepthStencilStates;
     int m_InstancingRecord = -1;
+    std::map<const void*, mtl::ComputePipelineState> m_ComputePipelines;
+    struct MetalComputeProgram* m_CurrentCompute = nullptr;
+    mtl::ComputePipelineState m_LastComputePipeline;
+    int m_RandomWriteHighest = -1;
+    TextureID m_RandomWriteTextures[8] = {};
+    ComputeBuffer* m_RandomWriteBuffers[8] = {};
+};
+
+// A compute kernel of the Metal device: its pipeline and thread-group size.
+struct MetalComputeProgram
+{
+    mtl::Function function;
+    mtl::ComputePipelineState pipeline;
+    uint32_t threadGroup[3] = {1, 1, 1};
 };
 
 // Creation: the descriptor classes, the application layer's device, the capabilities, then the

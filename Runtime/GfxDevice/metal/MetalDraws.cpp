@@ -516,6 +516,14 @@ void GfxDeviceMetal::BeforeDrawCall()
                                          matrices[b]->m_Data, 64);
     }
     m_State.builtins.dirty = 0;
+    // Random-write textures go to the fragment stage at their index, without a sampler.
+    bool randomWrite = false;
+    for (int i = 0; i <= m_RandomWriteHighest && i < 8; ++i)
+        if (m_RandomWriteTextures[i] != kNoTextureID)
+            randomWrite = MetalSetTexture(TextureState(), 2, i, -1, m_RandomWriteTextures[i]) || randomWrite;
+    if (randomWrite)
+        MetalApplyBindings(TextureState(), 2, MetalEncoderKind::Fragment, m_Commands.renderEncoder,
+                           mtl::ComputeCommandEncoder(), MetalBindingRanges::New);
     m_ConstantBuffers->BindAllWritten(m_Bindings, m_Commands);
     MetalFlushBufferBindings(m_Bindings, m_Commands, 1, 2);
 }
