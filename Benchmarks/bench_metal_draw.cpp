@@ -49,6 +49,8 @@ struct DrawSetup
     DrawSetup()
     {
         mtl::KitSetEnabled(true);
+        // A 64 x 64 drawable, the size of the direct side's target (the pass clears it on the kit).
+        InitMetalRendering(64, 64, true);
         device = MakeMetalDevice();
         vertex = Program(kGpuProgramTypeMetalVertex, "vert");
         fragment = Program(kGpuProgramTypeMetalFragment, "frag");
@@ -113,6 +115,8 @@ void BM_DrawSubmit_Engine(benchmark::State& state)
         }
         device.PresentFrame();
     }
+    if (mtl::KitRefusalCount() != 0)
+        state.SkipWithError(mtl::KitLastRefusal().c_str());
     state.SetItemsProcessed(int64_t(state.iterations()) * kDraws);
 }
 
@@ -121,8 +125,10 @@ void BM_DrawSubmit_KitDirect(benchmark::State& state)
     DrawSetup setup; // the same kit state and device objects, used directly
     mtl::Device device = GetAppMetalDevice();
     mtl::CommandQueue queue = GetMetalCommandQueue(0);
-    mtl::Texture target = device.newTexture(
-        mtl::TextureDescriptor::texture2DDescriptor(mtl::PixelFormatBGRA8Unorm, 64, 64, false));
+    mtl::TextureDescriptor targetDesc =
+        mtl::TextureDescriptor::texture2DDescriptor(mtl::PixelFormatBGRA8Unorm, 64, 64, false);
+    targetDesc.setUsage(mtl::TextureUsageShaderRead | mtl::TextureUsageRenderTarget);
+    mtl::Texture target = device.newTexture(targetDesc);
     mtl::RenderPassDescriptor pass = mtl::RenderPassDescriptor::Make();
     mtl::RenderPassAttachmentDescriptor color = mtl::RenderPassAttachmentDescriptor::Make();
     color.setTexture(target);
@@ -167,6 +173,9 @@ void BM_DrawSubmit_KitDirect(benchmark::State& state)
     }
     for (mtl::CommandBuffer& c : inFlight)
         c.waitUntilCompleted();
+    // Both sides must really encode: a refused encoder would make every call a no-op.
+    if (mtl::KitRefusalCount() != 0)
+        state.SkipWithError(mtl::KitLastRefusal().c_str());
     state.SetItemsProcessed(int64_t(state.iterations()) * kDraws);
 }
 
