@@ -362,6 +362,22 @@ public:
     // The first vertex-stage buffer slot after the vertex program's own buffers.
     int VertexStreamBase() const;
 
+    // ---- Pixel readback ----
+    bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                       int destY) override;
+    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
+                               int height) override;
+    // Reads a rectangle of the surface into `out` (a zeroed buffer the caller frees with
+    // MetalFreeReadPixels; zeros stay where the kit refuses the read). False (nothing allocated) when
+    // the surface has no readable texture or format.
+    bool MetalReadSurfacePixels(ImageReference& out, RenderSurfaceBase* surface, int x, int y, int width,
+                                int height);
+    // Reads, flips and converts into the destination (its own format).
+    bool MetalReadPixelsInto(const ImageReference& destination, RenderSurfaceBase* surface, int x, int y, int width,
+                             int height);
+    static void MetalFreeReadPixels(ImageReference& image);
+
     // ---- Compute ----
     ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t codeSize,
                                               const char* name) override;
