@@ -11,6 +11,8 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
+#include "Runtime/GfxDevice/metal/MetalAsyncReadback.h"
+#include "Runtime/Utilities/MemoryPool.h"
 #include "Runtime/GfxDevice/metal/MetalCaps.h"
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
 #include "Runtime/GfxDevice/metal/MetalPluginInterface.h"
@@ -877,6 +879,8 @@ GfxDeviceMetal::GfxDeviceMetal()
                                       kMemGfxDevice)(*this, MetalScratchKind::ComputeScratch, 4u << 20, 1, 4);
     m_ComputeScratch->SetHeapSize(64u << 20);
     m_ConstantBuffers = NEW_WITH_LABEL(MetalConstantBufferSet, kMemGfxDevice)(m_GeneralScratch);
+    m_ReadbackPool = NEW_WITH_LABEL(MemoryPool, kMemGfxDevice)(kMemGfxDevice, "AsyncDataPool",
+                                                              sizeof(AsyncReadbackDataMetal), 128 * 16, 16);
     m_PassFormatKeys.reserve(16);
     const mtl::CAMetalLayer layer = GetMetalLayer();
     const mtl::Size size = layer.drawableSize();
@@ -889,6 +893,7 @@ GfxDeviceMetal::~GfxDeviceMetal()
     MetalEndPass(true);
     MetalCommit(m_Commands, MetalCommitWait::UntilCompleted);
     DeleteWithLabel(m_ConstantBuffers, kMemGfxDevice);
+    DeleteWithLabel(m_ReadbackPool, kMemGfxDevice);
     m_ConstantBuffers = nullptr;
     m_Bindings.Reset();
     m_LastPipeline = mtl::RenderPipelineState();

@@ -378,6 +378,15 @@ public:
                              int height);
     static void MetalFreeReadPixels(ImageReference& image);
 
+    // ---- Asynchronous readback ----
+    // Requests name a texture (textureID, kind from its type) or, with `buffer` set, a BufferMetal
+    // range [offset, offset + size).
+    GfxAsyncReadbackData* CreateAsyncReadbackData() override;
+    void DeleteAsyncReadbackData(GfxAsyncReadbackData* data) override;
+    void RequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& request) override;
+    void UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool wait) override;
+    void MetalRequestReadback(struct AsyncReadbackDataMetal& record, const GfxAsyncReadbackRequest& request);
+
     // ---- Compute ----
     ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t codeSize,
                                               const char* name) override;
@@ -468,6 +477,7 @@ private:
     struct MetalComputeProgram* m_CurrentCompute = nullptr;
     mtl::ComputePipelineState m_LastComputePipeline;
     int m_RandomWriteHighest = -1;
+    class MemoryPool* m_ReadbackPool = nullptr;
     TextureID m_RandomWriteTextures[8] = {};
     ComputeBuffer* m_RandomWriteBuffers[8] = {};
 };

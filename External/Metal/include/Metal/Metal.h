@@ -514,6 +514,11 @@ public:
                          uint32_t destinationSlice, uint32_t destinationLevel, Origin destinationOrigin);
     void copyFromBuffer(const Buffer& source, size_t sourceOffset, const Buffer& destination,
                         size_t destinationOffset, size_t size);
+    // A region of a texture into a buffer, rows `bytesPerRow` apart and depth slices `bytesPerImage`
+    // apart (uncompressed, CPU-readable textures).
+    void copyFromTexture(const Texture& source, uint32_t sourceSlice, uint32_t sourceLevel,
+                         Origin sourceOrigin, Size sourceSize, const Buffer& destination,
+                         size_t destinationOffset, size_t bytesPerRow, size_t bytesPerImage);
     void fillBuffer(const Buffer& buffer, Range range, uint8_t value);
     void generateMipmapsForTexture(const Texture& texture);
     void endEncoding();

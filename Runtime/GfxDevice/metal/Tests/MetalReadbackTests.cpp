@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "PlatformDependent/Linux/QuartzCore/MetalLayer.h"
+#include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/MetalAsyncReadback.h"
 #include "Runtime/GfxDevice/metal/MetalSurfaces.h"
+#include "Runtime/Graphics/GraphicsFormatInfo.h"
 #include "Runtime/Graphics/ImageReference.h"
 #include "Tests/LogCapture.h"
 
@@ -140,6 +143,94 @@ TEST_F(MetalReadback, GrabsUseTheResolveTextureAndConvert)
     bgra->texture.getBytes(px, 16, 0, mtl::Region::Make2D(0, 0, 1, 1), 0, 0);
     EXPECT_EQ(px[0], 102); // blue first in the destination's own format
     EXPECT_EQ(px[2], 26);
+    EXPECT_EQ(mtl::KitRefusalCount(), 0);
+}
+TEST_F(MetalReadback, AsynchronousReadbackOfTexturesAndBuffers)
+{
+    auto* record = static_cast<AsyncReadbackDataMetal*>(device->CreateAsyncReadbackData());
+    ASSERT_NE(record, nullptr);
+    // Never requested: not served, and waiting answers at once.
+    EXPECT_EQ(MetalWaitReadback(record, true), kGfxAsyncReadbackFailed);
+
+    std::vector<uint8_t> pixels(4 * 4 * 4);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint8_t(i);
+    device->UploadTexture2D(300, 2, pixels.data(), int(pixels.size()), 4, 4,
+                            GetGraphicsFormat(kTexFormatRGBA32, false), 1, 0);
+    GfxAsyncReadbackRequest request;
+    request.textureID = 300;
+    request.x = 1;
+    request.y = 2;
+    request.width = 2;
+    request.height = 2;
+    request.depth = 1;
+    request.format = kTexFormatRGBA32;
+    device->RequestAsyncReadbackData(record, request);
+    EXPECT_NE(record->Status(), kGfxAsyncReadbackFailed);
+    EXPECT_EQ(MetalWaitReadback(record, true), 0);
+    ASSERT_EQ(record->data.size(), 16u);
+    EXPECT_EQ(record->data[0], pixels[(2 * 4 + 1) * 4]);
+    EXPECT_EQ(record->data[15], pixels[(3 * 4 + 2) * 4 + 3]);
+    EXPECT_EQ(MetalWaitReadback(record, false), 0); // a completed readback answers at once
+
+    // A cube reads its 6 faces.
+    std::vector<uint8_t> faces(6 * 2 * 2 * 4);
+    for (int f = 0; f < 6; ++f)
+        std::memset(&faces[size_t(f) * 16], 10 * (f + 1), 16);
+    device->UploadTextureCube(301, faces.data(), 16, 2, GetGraphicsFormat(kTexFormatRGBA32, false), 1, 0);
+    GfxAsyncReadbackRequest cube = request;
+    cube.textureID = 301;
+    cube.x = cube.y = 0;
+    cube.depth = 6;
+    device->RequestAsyncReadbackData(record, cube);
+    EXPECT_EQ(MetalWaitReadback(record, true), 0);
+    ASSERT_EQ(record->data.size(), 6u * 16u);
+    EXPECT_EQ(record->data[5 * 16], 60);
+
+    // Regions outside the mip, and formats without a byte size, are not served and do no GPU work.
+    LogCapture capture;
+    const uint64_t buffers = device->CommandState().commandBuffersMade;
+    GfxAsyncReadbackRequest outside = request;
+    outside.x = 3;
+    GfxAsyncReadbackRequest level = request;
+    level.mipLevel = 1;
+    GfxAsyncReadbackRequest noFormat = request;
+    noFormat.format = 0;
+    GfxAsyncReadbackRequest slices = cube;
+    slices.z = 1;
+    for (const GfxAsyncReadbackRequest& r : {outside, level, noFormat, slices})
+    {
+        device->RequestAsyncReadbackData(record, r);
+        EXPECT_EQ(MetalWaitReadback(record, true), kGfxAsyncReadbackFailed);
+    }
+    EXPECT_EQ(capture.Count("not served"), 4u);
+    EXPECT_EQ(device->CommandState().commandBuffersMade, buffers);
+
+    // A compute buffer's data starts after its counter at byte 4.
+    GfxBufferDesc desc;
+    desc.size = 8;
+    desc.target = 0x40;
+    desc.stride = 4;
+    BufferMetal* buffer = static_cast<BufferMetal*>(device->CreateBuffer(desc));
+    const uint32_t words[2] = {0xAABBCCDD, 0x11223344};
+    device->InitializeBuffer(buffer, words, 0);
+    GfxAsyncReadbackRequest bytes;
+    bytes.buffer = static_cast<GfxBuffer*>(buffer);
+    bytes.offset = 4;
+    bytes.size = 4;
+    device->RequestAsyncReadbackData(record, bytes);
+    EXPECT_EQ(MetalWaitReadback(record, true), 0);
+    uint32_t read = 0;
+    std::memcpy(&read, record->data.data(), 4);
+    EXPECT_EQ(read, 0x11223344u);
+    bytes.offset = 6;
+    device->RequestAsyncReadbackData(record, bytes);
+    EXPECT_EQ(MetalWaitReadback(record, true), kGfxAsyncReadbackFailed);
+
+    // Deleting a pending readback waits for its copy.
+    device->RequestAsyncReadbackData(record, request);
+    device->DeleteAsyncReadbackData(record);
+    device->DeleteBuffer(buffer);
     EXPECT_EQ(mtl::KitRefusalCount(), 0);
 }
 } // namespace
