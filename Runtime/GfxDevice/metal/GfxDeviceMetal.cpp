@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/metal/MetalAsyncReadback.h"
 #include "Runtime/Utilities/MemoryPool.h"
 #include "Runtime/GfxDevice/metal/MetalCaps.h"
+#include "Runtime/GfxDevice/metal/MetalCopies.h"
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
 #include "Runtime/GfxDevice/metal/MetalPluginInterface.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
@@ -906,6 +907,7 @@ GfxDeviceMetal::~GfxDeviceMetal()
     m_TextureState->pendingNativeCopies.clear();
     MetalTexturesReleaseAll();
     MetalPluginInterfaceRelease();
+    MetalReleaseCopyBlitter();
     if (g_MetalDevice == this)
         g_MetalDevice = nullptr;
     GfxDevice::SetBackBufferColorDepthSurface(nullptr, nullptr);

@@ -378,6 +378,21 @@ public:
                              int height);
     static void MetalFreeReadPixels(ImageReference& image);
 
+    // ---- Copies, resolves and mips ----
+    void CopyTexture(TextureID source, TextureID destination) override;
+    void CopyTextureElement(TextureID source, int sourceElement, int sourceMip, TextureID destination,
+                            int destinationElement, int destinationMip) override;
+    void CopyTextureRegion(TextureID source, int sourceElement, int sourceMip, int x, int y, int width, int height,
+                           TextureID destination, int destinationElement, int destinationMip, int destinationX,
+                           int destinationY) override;
+    void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    void GenerateMips(RenderSurfaceBase* surface) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
+    void MetalCopyTextureImpl(const struct MetalTextureCopyPair& pair, uint32_t sourceSlice, uint32_t sourceMip,
+                              mtl::Origin sourceOrigin, uint32_t destinationSlice, uint32_t destinationMip,
+                              mtl::Origin destinationOrigin, uint32_t sliceCount, uint32_t mipCount, mtl::Size size,
+                              uint32_t minimumExtent);
+
     // ---- Asynchronous readback ----
     // Requests name a texture (textureID, kind from its type) or, with `buffer` set, a BufferMetal
     // range [offset, offset + size).
