@@ -15,6 +15,7 @@
 #include "Runtime/Utilities/MemoryPool.h"
 #include "Runtime/GfxDevice/metal/MetalCaps.h"
 #include "Runtime/GfxDevice/metal/MetalCopies.h"
+#include "Runtime/GfxDevice/metal/MetalDynamicVBO.h"
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
 #include "Runtime/GfxDevice/metal/MetalPluginInterface.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
@@ -891,6 +892,8 @@ GfxDeviceMetal::GfxDeviceMetal()
 
 GfxDeviceMetal::~GfxDeviceMetal()
 {
+    // The dynamic vertex buffer draws through this device: it goes while the device is whole.
+    GfxDeviceReleaseResources(*this);
     MetalEndPass(true);
     MetalCommit(m_Commands, MetalCommitWait::UntilCompleted);
     DeleteWithLabel(m_ConstantBuffers, kMemGfxDevice);
@@ -1009,6 +1012,11 @@ void GfxDeviceMetal::FinishRendering()
 {
     Flush();
     MetalEnsureCommandBuffer(m_Commands);
+}
+
+DynamicVBO* GfxDeviceMetal::CreateDynamicVBO()
+{
+    return NEW_WITH_LABEL(MetalDynamicVBO, kMemGfxDevice)(*this, *m_GeneralScratch);
 }
 
 // ---- Buffers ----

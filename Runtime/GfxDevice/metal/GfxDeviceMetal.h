@@ -378,6 +378,9 @@ public:
                              int height);
     static void MetalFreeReadPixels(ImageReference& image);
 
+    // The dynamic vertex buffer over the general scratch buffer.
+    DynamicVBO* CreateDynamicVBO() override;
+
     // ---- Copies, resolves and mips ----
     void CopyTexture(TextureID source, TextureID destination) override;
     void CopyTextureElement(TextureID source, int sourceElement, int sourceMip, TextureID destination,

@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalCaps.h"
 #include "Runtime/GfxDevice/metal/MetalConstantBuffers.h"
+#include "Runtime/GfxDevice/metal/MetalDynamicVBO.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 #include "Tests/LogCapture.h"
 
@@ -361,5 +362,46 @@ TEST_F(MetalDraws, IndirectArgumentsReadOnTheCpuOnlyInsideTheBuffer)
     EXPECT_EQ(capture.Count("lie outside the readable contents"), 2u);
     EXPECT_EQ(Named(Commands(), "drawPrimitives").size(), 1u);
     device->ComputeBuffers().erase(77);
+}
+TEST_F(MetalDraws, DynamicChunksComeFromScratchAndRestartEachFrame)
+{
+    Bind(nullptr);
+    DynamicVBO& vbo = GfxDeviceGetOrCreateLazyMember(*device);
+    DynamicVBOChunkHandle first, second;
+    ASSERT_TRUE(vbo.AcquireChunk(12, 4, 2, 6, 0, &first));
+    ASSERT_TRUE(vbo.AcquireChunk(12, 3, 0, 0, 0, &second));
+    EXPECT_EQ(first.chunkId, 1u);
+    EXPECT_EQ(second.chunkId, 2u);
+    EXPECT_NE(first.frameStamp & 0x80000000u, 0u);
+    const uint16_t quad[6] = {0, 1, 2, 2, 3, 0};
+    std::memcpy(first.indexData, quad, sizeof(quad));
+    vbo.SubmitChunk(first, 4, 6);
+    vbo.SubmitChunk(second, 3, 0);
+    vbo.RenderChunk(first, 1, nullptr, 0);
+    vbo.RenderChunk(second, 1, nullptr, 0);
+    const std::vector<mtl::RecordedCommand> c = Commands();
+    ASSERT_EQ(Named(c, "drawIndexedPrimitives").size(), 1u);
+    EXPECT_EQ(Named(c, "drawIndexedPrimitives")[0].arguments[1], 6);
+    ASSERT_EQ(Named(c, "drawPrimitives").size(), 1u);
+    EXPECT_EQ(Named(c, "drawPrimitives")[0].arguments[2], 3);
+
+    // A range past what was submitted is refused.
+    LogCapture capture;
+    DynamicVBODrawRange tooFar;
+    tooFar.firstIndex = 4;
+    tooFar.indexCount = 6;
+    vbo.RenderChunk(first, 1, &tooFar, 1);
+    EXPECT_EQ(capture.Count("reaches past the 6 submitted elements"), 1u);
+    EXPECT_EQ(Named(Commands(), "drawIndexedPrimitives").size(), 1u);
+
+    // The next frame numbers its chunks from 1 again; the old handles name nothing.
+    vbo.EndFrame(41);
+    DynamicVBOChunkHandle next;
+    ASSERT_TRUE(vbo.AcquireChunk(12, 4, 0, 0, 0, &next));
+    EXPECT_EQ(next.chunkId, 1u);
+    EXPECT_NE(next.frameStamp, first.frameStamp);
+    vbo.RenderChunk(first, 1, nullptr, 0);
+    EXPECT_EQ(capture.Count("not submitted in this frame"), 1u);
+    EXPECT_EQ(mtl::KitRefusalCount(), 0);
 }
 } // namespace
