@@ -45,6 +45,12 @@ RenderPipelineSettings* RenderPipelineDescriptor::settings() const
     return m ? &m->settings : nullptr;
 }
 
+RenderPipelineState RenderPipelineState::FromNative(const void* native)
+{
+    return RenderPipelineState(Handle<RenderPipelineStateObject>::Wrap(
+        const_cast<RenderPipelineStateObject*>(static_cast<const RenderPipelineStateObject*>(native))));
+}
+
 const RenderPipelineSettings* RenderPipelineState::settings() const
 {
     static const RenderPipelineSettings kNone;

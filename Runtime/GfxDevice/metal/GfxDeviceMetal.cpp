@@ -894,6 +894,7 @@ GfxDeviceMetal::~GfxDeviceMetal()
 {
     // The dynamic vertex buffer draws through this device: it goes while the device is whole.
     GfxDeviceReleaseResources(*this);
+    DestroyInternalClearPrograms();
     MetalEndPass(true);
     MetalCommit(m_Commands, MetalCommitWait::UntilCompleted);
     DeleteWithLabel(m_ConstantBuffers, kMemGfxDevice);
@@ -929,10 +930,12 @@ void GfxDeviceMetal::BeforeCommit()
 
 void GfxDeviceMetal::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil)
 {
-    // Without the in-pass clear by draw, a clear inside an open pass ends it and opens a new one that
-    // clears through its load actions (keeping the targets).
+    // Inside an open pass the clear draws; otherwise it becomes the next pass's load actions.
     if (m_Commands.passOpen)
-        MetalEndPass(true);
+    {
+        MetalClearByDraw(clearFlags, color);
+        return;
+    }
     MetalBeginPass(clearFlags, color, depth, stencil);
 }
 

@@ -7,10 +7,12 @@
 // last completed frame is an atomic the handlers store (release) and the device thread reads
 // (acquire) to tell whether the GPU may still use a resource.
 //
-// GfxDeviceMetalBase carries the state and nearly every operation; GfxDeviceMetal is the class that
-// is made (MakeMetalDevice, null when the application layer has no Metal device). Programs, draws,
-// the in-pass clear by draw, compute and read-back are not built: a clear inside an open pass ends
-// the pass and opens a new one that clears, and read-backs answer false.
+// GfxDeviceMetalBase carries the fixed-function state, targets, passes and textures; GfxDeviceMetal is
+// the class that is made (MakeMetalDevice, null when the application layer has no Metal device) and
+// adds programs and constants, draws (MetalDraws.cpp), the in-pass clear by draw, compute, copies
+// and read-back. A clear inside an open pass draws a far-plane quad; outside one it becomes the next
+// pass's load actions. The kit records draws without running them, so only load-action clears
+// change pixels on this host.
 //
 // Threads: the device's own state belongs to the thread that executes device commands; the
 // render-state caches may be read from any thread.
@@ -378,6 +380,11 @@ public:
                              int height);
     static void MetalFreeReadPixels(ImageReference& image);
 
+    // Clears inside an open pass by drawing a far-plane quad with the internal clear programs.
+    void MetalClearByDraw(uint32_t clearFlags, const ColorRGBAf& color);
+    struct InternalClearPrograms;
+    void DestroyInternalClearPrograms();
+
     // The dynamic vertex buffer over the general scratch buffer.
     DynamicVBO* CreateDynamicVBO() override;
 
@@ -496,6 +503,7 @@ private:
     mtl::ComputePipelineState m_LastComputePipeline;
     int m_RandomWriteHighest = -1;
     class MemoryPool* m_ReadbackPool = nullptr;
+    InternalClearPrograms* m_ClearPrograms = nullptr;
     TextureID m_RandomWriteTextures[8] = {};
     ComputeBuffer* m_RandomWriteBuffers[8] = {};
 };

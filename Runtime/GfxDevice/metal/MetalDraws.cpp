@@ -328,7 +328,8 @@ void GfxDeviceMetal::ApplyShaderPropertiesCopied(const ShaderPropertySheet& prop
 
 bool GfxDeviceMetal::IsShaderActive(int stage)
 {
-    return StageProgram(stage) != nullptr;
+    // The engine's program stage index: 0 vertex, 1 fragment, ...
+    return stage >= 0 && stage < kMetalProgramStages && m_Programs[stage] != nullptr;
 }
 
 void GfxDeviceMetal::UpdateConstantBuffer(int name, int size, const void* data, int dataSize)

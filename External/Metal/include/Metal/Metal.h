@@ -389,6 +389,8 @@ class RenderPipelineState : public Handle<RenderPipelineStateObject>
 public:
     using Handle::Handle;
     RenderPipelineState(Handle<RenderPipelineStateObject> h) : Handle(std::move(h)) {}
+    // A new reference to the state behind a native pointer, as recordings hold them (nil for null).
+    static RenderPipelineState FromNative(const void* native);
     // What the state was made from (default settings for nil).
     const RenderPipelineSettings* settings() const;
 };

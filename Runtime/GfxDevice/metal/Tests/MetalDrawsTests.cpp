@@ -404,4 +404,40 @@ TEST_F(MetalDraws, DynamicChunksComeFromScratchAndRestartEachFrame)
     EXPECT_EQ(capture.Count("not submitted in this frame"), 1u);
     EXPECT_EQ(mtl::KitRefusalCount(), 0);
 }
+TEST_F(MetalDraws, ClearInsideAPassDrawsAndRestoresTheState)
+{
+    const GpuValuesBuffer values = Values(1, 1, 1, 1);
+    Bind(&values);
+    GfxDepthState lessEqual;
+    device->SetDepthState(device->CreateDepthState(lessEqual));
+    const DeviceDepthState* depth = device->CurrentDepthState();
+    device->MetalEnsurePass();
+    const mtl::RenderCommandEncoder pass = device->CommandState().renderEncoder;
+    struct Case
+    {
+        uint32_t flags;
+        uint32_t writeMask;
+    } cases[] = {{1, 15}, {2, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.flags);
+        const size_t before = Named(Commands(), "drawPrimitives").size();
+        device->Clear(c.flags, ColorRGBAf(0.1f, 0.2f, 0.4f, 1.0f), 1.0f, 0);
+        EXPECT_EQ(device->CommandState().renderEncoder, pass); // the same pass
+        const std::vector<mtl::RecordedCommand> c2 = Commands();
+        const std::vector<mtl::RecordedCommand> draws = Named(c2, "drawPrimitives");
+        ASSERT_EQ(draws.size(), before + 1);
+        EXPECT_EQ(draws.back().arguments[2], 6); // two triangles on the far plane
+        const mtl::RecordedCommand pipelineSet = Named(c2, "setRenderPipelineState:").back();
+        ASSERT_EQ(pipelineSet.objects.size(), 1u);
+        const mtl::RenderPipelineState state = mtl::RenderPipelineState::FromNative(pipelineSet.objects[0]);
+        EXPECT_EQ(state.settings()->label, "Hidden/InternalClearMetal");
+        EXPECT_EQ(state.settings()->colorAttachments[0].writeMask, c.writeMask);
+        // The programs and the depth state come back.
+        EXPECT_EQ(device->StageProgram(1), vertex.get());
+        EXPECT_EQ(device->StageProgram(2), fragment.get());
+        EXPECT_EQ(device->CurrentDepthState(), depth);
+    }
+    EXPECT_EQ(mtl::KitRefusalCount(), 0);
+}
 } // namespace
