@@ -6,6 +6,20 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/Logging/LogAssert.h"
 
+namespace
+{
+void Wrap(const MetalDynamicAllocation& allocation, uint32_t stride, BufferMetal& out)
+{
+    out.desc.size = allocation.size;
+    out.desc.stride = stride;
+    out.buffer = allocation.buffer;
+    out.contents = allocation.contents;
+    out.offset = allocation.offset;
+    out.length = allocation.size;
+    out.frame = allocation.frame;
+}
+} // namespace
+
 MetalDynamicVBO::MetalDynamicVBO(GfxDeviceMetal& device, MetalScratchBuffer& scratch)
     : m_Device(device), m_Scratch(scratch)
 {
@@ -129,22 +143,9 @@ void MetalDynamicVBO::RenderChunk(const DynamicVBOChunkHandle& handle, uint32_t 
     if (out.empty())
         return;
     // Wrappers over the scratch ranges, for this draw only.
-    BufferMetal vertices;
-    vertices.desc.size = chunk->vertex.size;
-    vertices.desc.stride = chunk->vertexStride;
-    vertices.buffer = chunk->vertex.buffer;
-    vertices.contents = chunk->vertex.contents;
-    vertices.offset = chunk->vertex.offset;
-    vertices.length = chunk->vertex.size;
-    vertices.frame = chunk->vertex.frame;
-    BufferMetal indices;
-    indices.desc.size = chunk->index.size;
-    indices.desc.stride = chunk->indexSize;
-    indices.buffer = chunk->index.buffer;
-    indices.contents = chunk->index.contents;
-    indices.offset = chunk->index.offset;
-    indices.length = chunk->index.size;
-    indices.frame = chunk->index.frame;
+    BufferMetal vertices, indices;
+    Wrap(chunk->vertex, chunk->vertexStride, vertices);
+    Wrap(chunk->index, chunk->indexSize, indices);
     VertexChannelsInfo channels;
     VertexDeclaration* declaration = nullptr;
     if (drawArgument != 0)

@@ -19,20 +19,11 @@
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalCaps.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalProgramSeeds.h"
-#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/GfxDevice/metal/Tests/MetalTestSupport.h"
 #include "Tests/LogCapture.h"
 
 namespace
 {
-std::vector<std::string> g_Console;
-int CaptureConsole(int, const char* format, va_list args)
-{
-    char text[2048];
-    std::vsnprintf(text, sizeof(text), format, args);
-    g_Console.push_back(text);
-    return 0;
-}
-
 class GpuProgramMetalTest : public ::testing::Test
 {
 protected:
@@ -42,23 +33,12 @@ protected:
         mtl::KitSetEnabled(true);
         device = MakeMetalDevice();
         ASSERT_NE(device, nullptr);
-        g_Console.clear();
-        SetConsoleHook(&CaptureConsole);
     }
     void TearDown() override
     {
-        SetConsoleHook(nullptr);
-        std::vector<std::string>().swap(g_Console);
         DeleteWithLabel(device, kMemGfxDevice);
         ShutdownMetalRendering();
         mtl::KitReset();
-    }
-    static size_t ConsoleCount(const std::string& text)
-    {
-        size_t n = 0;
-        for (const std::string& line : g_Console)
-            n += line.find(text) != std::string::npos;
-        return n;
     }
     static std::unique_ptr<GpuProgramMetal> Make(int type, const std::string& blob)
     {
@@ -66,6 +46,7 @@ protected:
             CreateGpuProgramMetal(type, reinterpret_cast<const uint8_t*>(blob.data()), blob.size()));
     }
 
+    ConsoleCapture console;
     GfxDeviceMetal* device = nullptr;
 };
 
@@ -147,7 +128,7 @@ TEST_F(GpuProgramMetalTest, ProgramsFromBlobs)
     auto fragment = Make(kGpuProgramTypeMetalFragment, MetalWriteShaderBlob("nope", kVertexSource));
     EXPECT_EQ(fragment->Stage(), 2);
     EXPECT_FALSE(fragment->IsSupported());
-    EXPECT_EQ(ConsoleCount("Metal: Failed to get shader entry point 'nope'\n"), 1u);
+    EXPECT_EQ(console.Count("Metal: Failed to get shader entry point 'nope'\n"), 1u);
 
     LogCapture capture;
     auto empty = Make(kGpuProgramTypeMetalVertex, std::string());
@@ -161,8 +142,8 @@ TEST_F(GpuProgramMetalTest, ProgramsFromBlobs)
     const std::string bad = std::string(mtl::kCompileErrorMarker) + "\n" + kVertexSource;
     auto broken = Make(kGpuProgramTypeMetalVertex, MetalWriteShaderBlob("vert", bad));
     EXPECT_FALSE(broken->IsSupported());
-    EXPECT_EQ(ConsoleCount("compilation failed"), 1u);
-    EXPECT_EQ(ConsoleCount("vertex float4 vert"), 1u);
+    EXPECT_EQ(console.Count("compilation failed"), 1u);
+    EXPECT_EQ(console.Count("vertex float4 vert"), 1u);
 }
 
 TEST_F(GpuProgramMetalTest, FastMathAndRemapDefines)
@@ -278,16 +259,10 @@ TEST(MetalConstantConversions, Table)
 // The fuzz target's seeds are what the writer makes.
 TEST(MetalShaderBlob, FuzzSeedsComeFromTheWriter)
 {
-    const char* write = std::getenv("METAL_SEEDS_WRITE");
     for (const MetalProgramSeed& seed : MetalProgramSeeds())
     {
         SCOPED_TRACE(seed.file);
-        const std::string path = std::string(METAL_PROGRAM_SEEDS) + "/" + seed.file;
-        if (write != nullptr && std::string(write) == "1")
-            std::ofstream(path, std::ios::binary) << seed.blob;
-        std::ifstream in(path, std::ios::binary);
-        ASSERT_TRUE(in.good());
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string bytes = MetalSeedFileBytes(METAL_PROGRAM_SEEDS, seed);
         EXPECT_EQ(bytes, seed.blob);
         MetalShaderBlob parts;
         EXPECT_TRUE(

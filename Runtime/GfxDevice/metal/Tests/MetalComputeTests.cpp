@@ -17,29 +17,11 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalCaps.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalProgramSeeds.h"
-#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/GfxDevice/metal/Tests/MetalTestSupport.h"
 #include "Tests/LogCapture.h"
 
 namespace
 {
-std::vector<std::string> g_Console;
-int CaptureConsole(int, const char* format, va_list args)
-{
-    char text[2048];
-    std::vsnprintf(text, sizeof(text), format, args);
-    g_Console.push_back(text);
-    return 0;
-}
-
-std::string Tail(uint32_t x, uint32_t y, uint32_t z)
-{
-    std::string out;
-    for (uint32_t w : {x, y, z})
-        for (int i = 0; i < 4; ++i)
-            out.push_back(char((w >> (8 * i)) & 0xFF));
-    return out;
-}
-
 class MetalCompute : public ::testing::Test
 {
 protected:
@@ -51,26 +33,15 @@ protected:
         mtl::KitSetDeviceProfile(profile);
         device = MakeMetalDevice();
         ASSERT_NE(device, nullptr);
-        g_Console.clear();
-        SetConsoleHook(&CaptureConsole);
     }
     void TearDown() override
     {
-        SetConsoleHook(nullptr);
-        std::vector<std::string>().swap(g_Console);
         for (GfxBuffer* b : buffers)
             device->DeleteBuffer(b);
         buffers.clear();
         DeleteWithLabel(device, kMemGfxDevice);
         ShutdownMetalRendering();
         mtl::KitReset();
-    }
-    static size_t ConsoleCount(const std::string& text)
-    {
-        size_t n = 0;
-        for (const std::string& line : g_Console)
-            n += line.find(text) != std::string::npos;
-        return n;
     }
     ComputeProgramHandle Make(const std::string& blob, const char* name = "Kernel")
     {
@@ -106,6 +77,7 @@ protected:
         dispatch();
     }
 
+    ConsoleCapture console;
     GfxDeviceMetal* device = nullptr;
     std::vector<GfxBuffer*> buffers;
     mtl::ComputeCommandEncoder lastEncoder;
@@ -115,7 +87,7 @@ const char kKernel[] = "kernel void computeMain(uint i [[thread_position_in_grid
 
 TEST_F(MetalCompute, ProgramsFromBlobs)
 {
-    ComputeProgramHandle fill = Make(std::string(kKernel) + Tail(64, 1, 1));
+    ComputeProgramHandle fill = Make(std::string(kKernel) + MetalComputeTail(64, 1, 1));
     ASSERT_NE(fill, 0);
     Run(fill, [&] { device->DispatchComputeProgram(fill, 4, 2, 1); });
     const std::vector<mtl::RecordedCommand> d = Dispatches();
@@ -124,11 +96,11 @@ TEST_F(MetalCompute, ProgramsFromBlobs)
     EXPECT_FALSE(device->CommandState().computeEncoder); // each dispatch ends its encoder
 
     // 32 x 32 = 1024 threads warns against the device's 512 and still makes the program.
-    ComputeProgramHandle large = Make(std::string(kKernel) + Tail(32, 32, 1), "Big");
+    ComputeProgramHandle large = Make(std::string(kKernel) + MetalComputeTail(32, 32, 1), "Big");
     EXPECT_NE(large, 0);
     EXPECT_EQ(
-        ConsoleCount("Metal: Compute shader (Big) has 1024 threads in a threadgroup which is more than the "
-                     "supported max of 512 in this device\n"),
+        console.Count("Metal: Compute shader (Big) has 1024 threads in a threadgroup which is more than the "
+                      "supported max of 512 in this device\n"),
         1u);
 
     struct Case
@@ -139,17 +111,18 @@ TEST_F(MetalCompute, ProgramsFromBlobs)
     } refused[] = {
         {"shorter than the tail", std::string("abc"), "Metal: Failed to create compute library\n"},
         {"empty", std::string(), "Metal: Failed to create compute library\n"},
-        {"no computeMain", std::string("kernel void other(uint i [[thread_id]]) {}\n") + Tail(1, 1, 1),
+        {"no computeMain",
+         std::string("kernel void other(uint i [[thread_id]]) {}\n") + MetalComputeTail(1, 1, 1),
          "Metal: Failed to get shader entry point\n"},
-        {"compile error", std::string(mtl::kCompileErrorMarker) + "\n" + kKernel + Tail(1, 1, 1),
+        {"compile error", std::string(mtl::kCompileErrorMarker) + "\n" + kKernel + MetalComputeTail(1, 1, 1),
          "Metal: Failed to create compute library\n"},
     };
     for (const Case& c : refused)
     {
         SCOPED_TRACE(c.what);
-        g_Console.clear();
+        console.Clear();
         EXPECT_EQ(Make(c.blob), 0);
-        EXPECT_EQ(ConsoleCount(c.message), 1u);
+        EXPECT_EQ(console.Count(c.message), 1u);
     }
     device->DestroyComputeProgram(fill);
     EXPECT_EQ(fill, 0);
@@ -163,7 +136,7 @@ TEST_F(MetalCompute, IndirectDispatchReadsArgumentsInsideTheBuffer)
     profile.featureSets = {0, 1, 2, 3}; // no indirect dispatch
     Start(profile);
     ASSERT_FALSE(GetGraphicsCapsMetal().hasFamily3v1Features2);
-    ComputeProgramHandle program = Make(std::string(kKernel) + Tail(8, 8, 1));
+    ComputeProgramHandle program = Make(std::string(kKernel) + MetalComputeTail(8, 8, 1));
     ASSERT_NE(program, 0);
     const uint32_t groups[4] = {3, 2, 1, 0};
     Compute(5, 16, groups);
@@ -224,16 +197,10 @@ TEST_F(MetalCompute, RandomWriteTargetsAndBufferData)
 #ifdef METAL_COMPUTE_SEEDS
 TEST_F(MetalCompute, FuzzSeedsComeFromTheWriter)
 {
-    const char* write = std::getenv("METAL_SEEDS_WRITE");
     for (const MetalProgramSeed& seed : MetalComputeSeeds())
     {
         SCOPED_TRACE(seed.file);
-        const std::string path = std::string(METAL_COMPUTE_SEEDS) + "/" + seed.file;
-        if (write != nullptr && std::string(write) == "1")
-            std::ofstream(path, std::ios::binary) << seed.blob;
-        std::ifstream in(path, std::ios::binary);
-        ASSERT_TRUE(in.good());
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string bytes = MetalSeedFileBytes(METAL_COMPUTE_SEEDS, seed);
         EXPECT_EQ(bytes, seed.blob);
         ComputeProgramHandle program = Make(bytes);
         EXPECT_NE(program, 0);

@@ -15,19 +15,11 @@
 #include "Runtime/Graphics/GraphicsFormatInfo.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Graphics/TextureImageSizes.h"
-#include "Runtime/Logging/LogSystem.h"
+
+#include "Runtime/GfxDevice/metal/Tests/MetalTestSupport.h"
 
 namespace
 {
-std::vector<std::string> g_Console;
-int CaptureConsole(int, const char* format, va_list args)
-{
-    char text[2048];
-    std::vsnprintf(text, sizeof(text), format, args);
-    g_Console.push_back(text);
-    return 0;
-}
-
 class MetalCopies : public ::testing::Test
 {
 protected:
@@ -37,13 +29,9 @@ protected:
         mtl::KitSetEnabled(true);
         device = MakeMetalDevice();
         ASSERT_NE(device, nullptr);
-        g_Console.clear();
-        SetConsoleHook(&CaptureConsole);
     }
     void TearDown() override
     {
-        SetConsoleHook(nullptr);
-        std::vector<std::string>().swap(g_Console);
         DeleteWithLabel(device, kMemGfxDevice);
         ShutdownMetalRendering();
         mtl::KitReset();
@@ -66,6 +54,7 @@ protected:
                                                  mtl::Region::Make2D(0, 0, size, size), level, slice);
         return out;
     }
+    ConsoleCapture console;
     GfxDeviceMetal* device = nullptr;
 };
 
@@ -110,10 +99,11 @@ TEST_F(MetalCopies, PvrtcSubregionsAreRefused)
                             GetGraphicsFormat(kTexFormatPVRTC4BPP_RGB, false), 1, 0);
     device->UploadTexture2D(8, 2, data.data(), int(data.size()), 16, 16,
                             GetGraphicsFormat(kTexFormatPVRTC4BPP_RGB, false), 1, 0);
+    console.Clear();
     device->CopyTextureRegion(7, 0, 0, 0, 0, 8, 8, 8, 0, 0, 0, 0);
-    EXPECT_EQ(g_Console.size(), 1u);
+    EXPECT_EQ(console.Printed().size(), 1u);
     EXPECT_EQ(
-        g_Console.back(),
+        console.Printed().back(),
         "Metal: CopyTexture cannot be used with a subregion of a texture that has a PVRTC pixel format\n");
 }
 

@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/metal/MetalConstantBuffers.h"
 #include "Runtime/GfxDevice/metal/MetalDynamicVBO.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
+#include "Runtime/GfxDevice/metal/Tests/MetalTestSupport.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -68,9 +69,7 @@ protected:
     }
     static std::unique_ptr<GpuProgramMetal> Program(int type, const char* entry)
     {
-        const std::string blob = MetalWriteShaderBlob(entry, kShaders);
-        return std::unique_ptr<GpuProgramMetal>(
-            CreateGpuProgramMetal(type, reinterpret_cast<const uint8_t*>(blob.data()), blob.size()));
+        return MakeMetalProgram(type, entry, kShaders);
     }
     // A values buffer for the vertex layout: no globals, the float4, no textures, no buffers.
     static GpuValuesBuffer Values(float r, float g, float b, float a)

@@ -17,19 +17,11 @@
 #include "Runtime/GfxDevice/metal/MetalFormats.h"
 #include "Runtime/GfxDevice/metal/MetalPipelines.h"
 #include "Runtime/GfxDevice/metal/MetalSurfaces.h"
-#include "Runtime/Logging/LogSystem.h"
+
+#include "Runtime/GfxDevice/metal/Tests/MetalTestSupport.h"
 
 namespace
 {
-std::vector<std::string> g_Console;
-int CaptureConsole(int, const char* format, va_list args)
-{
-    char text[2048];
-    std::vsnprintf(text, sizeof(text), format, args);
-    g_Console.push_back(text);
-    return 0;
-}
-
 const char kShaders[] = "struct In { float3 pos [[attribute(0)]]; float4 col [[attribute(1)]]; };\n"
                         "vertex float4 vert(In in [[stage_in]]) { return float4(in.pos, 1); }\n"
                         "vertex float4 bare(uint id [[vertex_id]]) { return 0; }\n"
@@ -47,16 +39,12 @@ protected:
         mtl::KitSetEnabled(true);
         device = MakeMetalDevice();
         ASSERT_NE(device, nullptr);
-        g_Console.clear();
-        SetConsoleHook(&CaptureConsole);
         vertex = Program(kGpuProgramTypeMetalVertex, "vert", kShaders);
         bare = Program(kGpuProgramTypeMetalVertex, "bare", kShaders);
         fragment = Program(kGpuProgramTypeMetalFragment, "frag", kShaders);
     }
     void TearDown() override
     {
-        SetConsoleHook(nullptr);
-        std::vector<std::string>().swap(g_Console);
         vertex.reset();
         bare.reset();
         fragment.reset();
@@ -69,16 +57,7 @@ protected:
     static std::unique_ptr<GpuProgramMetal> Program(int type, const std::string& entry,
                                                     const std::string& source)
     {
-        const std::string blob = MetalWriteShaderBlob(entry, source);
-        return std::unique_ptr<GpuProgramMetal>(
-            CreateGpuProgramMetal(type, reinterpret_cast<const uint8_t*>(blob.data()), blob.size()));
-    }
-    static size_t ConsoleCount(const std::string& text)
-    {
-        size_t n = 0;
-        for (const std::string& line : g_Console)
-            n += line.find(text) != std::string::npos;
-        return n;
+        return MakeMetalProgram(type, entry, source);
     }
     // Opens a pass on `count` colour targets of a render-texture format and answers its format index.
     uint16_t Pass(int renderTextureFormat, int count = 1, int samples = 1)
@@ -111,6 +90,7 @@ protected:
         return *state.settings();
     }
 
+    ConsoleCapture console;
     GfxDeviceMetal* device = nullptr;
     std::unique_ptr<GpuProgramMetal> vertex, bare, fragment;
     std::vector<RenderSurfaceBase*> surfaces;
@@ -144,7 +124,8 @@ TEST_F(MetalPipelines, BlendingPerTargetAndFormat)
     const mtl::PipelineColorAttachment& b = Settings(vertex->GetPipelineState(integer)).colorAttachments[0];
     EXPECT_FALSE(MetalIsBlendableFormat(b.pixelFormat));
     EXPECT_EQ(
-        ConsoleCount("Metal: Blending not supported for format " + std::to_string(b.pixelFormat) + "\n"), 1u);
+        console.Count("Metal: Blending not supported for format " + std::to_string(b.pixelFormat) + "\n"),
+        1u);
     EXPECT_FALSE(b.blendingEnabled);
     EXPECT_EQ(b.writeMask, 0xFu);
 
@@ -282,17 +263,17 @@ TEST_F(MetalPipelines, KeysAreBuiltOnceAndFailuresStayNil)
     vertex->name = "Vert";
     metal::PipeKey key = Key(formats);
     key.fragmentProgram = missing.get();
-    g_Console.clear();
+    console.Clear();
     EXPECT_FALSE(vertex->GetPipelineState(key));
-    EXPECT_EQ(ConsoleCount("Metal: Error creating pipeline state (Vert): pipeline: no fragment function"),
+    EXPECT_EQ(console.Count("Metal: Error creating pipeline state (Vert): pipeline: no fragment function"),
               1u);
     EXPECT_FALSE(vertex->GetPipelineState(key));
-    EXPECT_EQ(ConsoleCount("Metal: Error creating pipeline state"), 1u);
+    EXPECT_EQ(console.Count("Metal: Error creating pipeline state"), 1u);
     EXPECT_EQ(vertex->PipelineStateCount(), 2u);
     // A missing program gives nil without a message.
     key.fragmentProgram = nullptr;
     EXPECT_FALSE(CreateRenderPipelineState(key));
-    EXPECT_EQ(ConsoleCount("Metal: Error creating pipeline state"), 1u);
+    EXPECT_EQ(console.Count("Metal: Error creating pipeline state"), 1u);
 }
 
 TEST(MetalVertexDeclaration, MarksTheStreamsItsChannelsUse)

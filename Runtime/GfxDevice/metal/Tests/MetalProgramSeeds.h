@@ -2,6 +2,10 @@
 // The seeds of the Metal blob fuzz targets, made by the blob writer: a test compares the checked-in
 // files with these (and writes them when METAL_SEEDS_WRITE=1 is set in its environment).
 
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -36,22 +40,35 @@ inline std::vector<MetalProgramSeed> MetalProgramSeeds()
     };
 }
 
-// Compute blobs: a source followed by the 12-byte tail (three thread-group sizes).
+// A compute blob's 12-byte tail: the three thread-group sizes.
+inline std::string MetalComputeTail(uint32_t x, uint32_t y, uint32_t z)
+{
+    std::string out;
+    for (uint32_t w : {x, y, z})
+        for (int i = 0; i < 4; ++i)
+            out.push_back(char((w >> (8 * i)) & 0xFF));
+    return out;
+}
+
+// Compute blobs: a source followed by the tail.
 inline std::vector<MetalProgramSeed> MetalComputeSeeds()
 {
-    auto tail = [](uint32_t x, uint32_t y, uint32_t z)
-    {
-        std::string out;
-        for (uint32_t w : {x, y, z})
-            for (int i = 0; i < 4; ++i)
-                out.push_back(char((w >> (8 * i)) & 0xFF));
-        return out;
-    };
     return {
         {"fill.bin", std::string("kernel void computeMain(device float* out [[buffer(0)]], uint i "
                                  "[[thread_position_in_grid]]) { out[i] = 1; }\n") +
-                         tail(64, 1, 1)},
-        {"large-group.bin",
-         std::string("kernel void computeMain(uint2 i [[thread_position_in_grid]]) {}\n") + tail(32, 32, 1)},
+                         MetalComputeTail(64, 1, 1)},
+        {"large-group.bin", std::string("kernel void computeMain(uint2 i [[thread_position_in_grid]]) {}\n") +
+                                MetalComputeTail(32, 32, 1)},
     };
+}
+
+// The bytes of a checked-in seed file (written from the seed first when METAL_SEEDS_WRITE=1).
+inline std::string MetalSeedFileBytes(const std::string& directory, const MetalProgramSeed& seed)
+{
+    const std::string path = directory + "/" + seed.file;
+    const char* write = std::getenv("METAL_SEEDS_WRITE");
+    if (write != nullptr && std::string(write) == "1")
+        std::ofstream(path, std::ios::binary) << seed.blob;
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }

@@ -15,44 +15,14 @@
 #include "Runtime/GfxDevice/metal/MetalCaps.h"
 #include "Runtime/GfxDevice/metal/MetalTextureState.h"
 #include "Runtime/GfxDevice/metal/MetalTextures.h"
+#include "Runtime/GfxDevice/metal/Tests/MetalTestSupport.h"
 #include "Runtime/Graphics/GraphicsFormatInfo.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Graphics/TextureImageSizes.h"
-#include "Runtime/Logging/LogSystem.h"
 #include "Tests/LogCapture.h"
 
 namespace
 {
-// Console lines printed while a ConsoleLines lives.
-std::vector<std::string> g_Console;
-int CaptureConsole(int, const char* format, va_list args)
-{
-    char text[1024];
-    std::vsnprintf(text, sizeof(text), format, args);
-    g_Console.push_back(text);
-    return 0;
-}
-struct ConsoleLines
-{
-    ConsoleLines()
-    {
-        g_Console.clear();
-        SetConsoleHook(&CaptureConsole);
-    }
-    ~ConsoleLines()
-    {
-        SetConsoleHook(nullptr);
-        std::vector<std::string>().swap(g_Console);
-    }
-    size_t Count(const std::string& text) const
-    {
-        size_t n = 0;
-        for (const std::string& line : g_Console)
-            n += line.find(text) != std::string::npos;
-        return n;
-    }
-};
-
 class MetalTextures : public ::testing::Test
 {
 protected:
@@ -246,7 +216,7 @@ TEST_F(MetalTextures, BadUploadsAreRefusedAndLogged)
 TEST_F(MetalTextures, UnsupportedCompressedFormatIsUploadedAsRGBA32AfterTheWarning)
 {
     Make();
-    ConsoleLines capture;
+    ConsoleCapture capture;
     std::vector<uint8_t> dxt(8 * 4, 0); // 8 x 8 DXT1: four blocks
     device->UploadTexture2D(30, 2, dxt.data(), int(dxt.size()), 8, 8, Format(kTexFormatDXT1), 1, 0);
     EXPECT_EQ(capture.Count("WARNING: DXT texture format is not supported, decompressing texture\n"), 1u);
@@ -295,7 +265,7 @@ TEST_F(MetalTextures, NativePointerKeepsItsTextureAndReceivesSameShapedUploads)
     EXPECT_TRUE(device->TextureState().pendingNativeCopies.empty());
 
     // Another shape: the warning, and the next request hands out the new texture.
-    ConsoleLines capture;
+    ConsoleCapture capture;
     UploadRGBA(50, 8, 8, 3);
     EXPECT_EQ(capture.Count("You are reformatting texture, after you got pointer to it"), 1u);
     void* second = device->GetNativeTexturePointer(50);
