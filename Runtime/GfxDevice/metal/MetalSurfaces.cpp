@@ -18,21 +18,6 @@ uint32_t MipCount3D(int width, int height, int depth)
         ++levels;
     return levels;
 }
-
-mtl::TextureType TypeForDimension(int dimension)
-{
-    switch (dimension)
-    {
-        case 3:
-            return mtl::TextureType::Type3D;
-        case 4:
-            return mtl::TextureType::TypeCube;
-        case 5:
-            return mtl::TextureType::Type2DArray;
-        default:
-            return mtl::TextureType::Type2D;
-    }
-}
 } // namespace
 
 int MetalSupportedSampleCount(int samples)
@@ -51,7 +36,7 @@ mtl::TextureDescriptor MetalCreateSurfaceTexture(RenderSurfaceMetal& surface, ui
     mtl::TextureDescriptor d = MetalClass(MetalClassSlot::TextureDescriptor).makeTextureDescriptor();
     d.setDepth(1);
     d.setArrayLength(1);
-    mtl::TextureType type = TypeForDimension(surface.dimension);
+    mtl::TextureType type = MetalTextureTypeForDimension(surface.dimension, false);
     if (type == mtl::TextureType::Type2D && samples >= 2)
         type = mtl::TextureType::Type2DMultisample;
     d.setTextureType(type);

@@ -184,23 +184,6 @@ bool InRange(TextureID id)
     return true;
 }
 
-mtl::TextureType TypeForDimension(int dimension)
-{
-    switch (dimension)
-    {
-        case 3:
-            return mtl::TextureType::Type3D;
-        case 4:
-            return mtl::TextureType::TypeCube;
-        case 5:
-            return mtl::TextureType::Type2DArray;
-        case 6: // the kit has cube arrays: array length is the cube count
-            return mtl::TextureType::TypeCubeArray;
-        default:
-            return mtl::TextureType::Type2D;
-    }
-}
-
 bool IsPVRTC(int format)
 {
     return format >= kTexFormatPVRTC2BPP_RGB && format <= kTexFormatPVRTC4BPP_RGBA;
@@ -338,7 +321,7 @@ bool MetalTextureUpload(const mtl::Device& device, const MetalTextureUploadDesc&
     }
 
     mtl::TextureDescriptor d = MetalClass(MetalClassSlot::TextureDescriptor).makeTextureDescriptor();
-    d.setTextureType(TypeForDimension(desc.dimension));
+    d.setTextureType(MetalTextureTypeForDimension(desc.dimension, true));
     d.setWidth(uint32_t(desc.width));
     d.setHeight(uint32_t(desc.height));
     d.setDepth(uint32_t(depth));

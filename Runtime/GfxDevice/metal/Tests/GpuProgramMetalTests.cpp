@@ -29,17 +29,10 @@ class GpuProgramMetalTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mtl::KitReset();
-        mtl::KitSetEnabled(true);
-        device = MakeMetalDevice();
+        device = StartMetalDevice();
         ASSERT_NE(device, nullptr);
     }
-    void TearDown() override
-    {
-        DeleteWithLabel(device, kMemGfxDevice);
-        ShutdownMetalRendering();
-        mtl::KitReset();
-    }
+    void TearDown() override { StopMetalDevice(device); }
     static std::unique_ptr<GpuProgramMetal> Make(int type, const std::string& blob)
     {
         return std::unique_ptr<GpuProgramMetal>(

@@ -28,10 +28,7 @@ protected:
     void SetUp() override { Start(mtl::DeviceProfile()); }
     void Start(const mtl::DeviceProfile& profile)
     {
-        mtl::KitReset();
-        mtl::KitSetEnabled(true);
-        mtl::KitSetDeviceProfile(profile);
-        device = MakeMetalDevice();
+        device = StartMetalDevice(profile);
         ASSERT_NE(device, nullptr);
     }
     void TearDown() override
@@ -39,9 +36,7 @@ protected:
         for (GfxBuffer* b : buffers)
             device->DeleteBuffer(b);
         buffers.clear();
-        DeleteWithLabel(device, kMemGfxDevice);
-        ShutdownMetalRendering();
-        mtl::KitReset();
+        StopMetalDevice(device);
     }
     ComputeProgramHandle Make(const std::string& blob, const char* name = "Kernel")
     {

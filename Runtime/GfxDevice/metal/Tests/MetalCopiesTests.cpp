@@ -25,17 +25,10 @@ class MetalCopies : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mtl::KitReset();
-        mtl::KitSetEnabled(true);
-        device = MakeMetalDevice();
+        device = StartMetalDevice();
         ASSERT_NE(device, nullptr);
     }
-    void TearDown() override
-    {
-        DeleteWithLabel(device, kMemGfxDevice);
-        ShutdownMetalRendering();
-        mtl::KitReset();
-    }
+    void TearDown() override { StopMetalDevice(device); }
     void Upload(TextureID id, int size, int mips, uint8_t seed, bool sRGB = false)
     {
         const size_t bytes = size_t(ComputeMipChainSize(size, size, kTexFormatRGBA32, mips));

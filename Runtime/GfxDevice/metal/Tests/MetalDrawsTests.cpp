@@ -31,10 +31,7 @@ protected:
     void SetUp() override { Start(mtl::DeviceProfile()); }
     void Start(const mtl::DeviceProfile& profile)
     {
-        mtl::KitReset();
-        mtl::KitSetEnabled(true);
-        mtl::KitSetDeviceProfile(profile);
-        device = MakeMetalDevice();
+        device = StartMetalDevice(profile);
         ASSERT_NE(device, nullptr);
         vertex = Program(kGpuProgramTypeMetalVertex, "vert");
         fragment = Program(kGpuProgramTypeMetalFragment, "frag");
@@ -63,9 +60,7 @@ protected:
             device->DeleteBuffer(b);
         vertex.reset();
         fragment.reset();
-        DeleteWithLabel(device, kMemGfxDevice);
-        ShutdownMetalRendering();
-        mtl::KitReset();
+        StopMetalDevice(device);
     }
     static std::unique_ptr<GpuProgramMetal> Program(int type, const char* entry)
     {

@@ -35,9 +35,7 @@ class MetalPipelines : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mtl::KitReset();
-        mtl::KitSetEnabled(true);
-        device = MakeMetalDevice();
+        device = StartMetalDevice();
         ASSERT_NE(device, nullptr);
         vertex = Program(kGpuProgramTypeMetalVertex, "vert", kShaders);
         bare = Program(kGpuProgramTypeMetalVertex, "bare", kShaders);
@@ -50,9 +48,7 @@ protected:
         fragment.reset();
         for (RenderSurfaceBase* s : surfaces)
             device->DestroyRenderSurface(s);
-        DeleteWithLabel(device, kMemGfxDevice);
-        ShutdownMetalRendering();
-        mtl::KitReset();
+        StopMetalDevice(device);
     }
     static std::unique_ptr<GpuProgramMetal> Program(int type, const std::string& entry,
                                                     const std::string& source)

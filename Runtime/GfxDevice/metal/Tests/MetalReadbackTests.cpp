@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalAsyncReadback.h"
 #include "Runtime/GfxDevice/metal/MetalSurfaces.h"
+#include "Runtime/GfxDevice/metal/Tests/MetalTestSupport.h"
 #include "Runtime/Graphics/GraphicsFormatInfo.h"
 #include "Runtime/Graphics/ImageReference.h"
 #include "Tests/LogCapture.h"
@@ -23,18 +24,14 @@ class MetalReadback : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mtl::KitReset();
-        mtl::KitSetEnabled(true);
-        device = MakeMetalDevice();
+        device = StartMetalDevice();
         ASSERT_NE(device, nullptr);
     }
     void TearDown() override
     {
         for (RenderSurfaceBase* s : surfaces)
             device->DestroyRenderSurface(s);
-        DeleteWithLabel(device, kMemGfxDevice);
-        ShutdownMetalRendering();
-        mtl::KitReset();
+        StopMetalDevice(device);
     }
     RenderSurfaceMetal* Target(int width, int height, int format, int samples = 1)
     {

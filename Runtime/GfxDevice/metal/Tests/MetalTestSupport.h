@@ -1,6 +1,7 @@
 #pragma once
-// Support of the Metal device's tests: the console lines printed while a ConsoleCapture lives (one
-// at a time), and programs made from blobs by the blob writer.
+// Support of the Metal device's tests: a device on the kit made and taken down with the kit's
+// process-wide state, the console lines printed while a ConsoleCapture lives (one at a time), and
+// programs made from blobs by the blob writer.
 
 #include <cstdarg>
 #include <cstdio>
@@ -8,8 +9,31 @@
 #include <string>
 #include <vector>
 
+#include "Metal/Metal.h"
+#include "PlatformDependent/Linux/QuartzCore/MetalLayer.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/Logging/LogSystem.h"
+
+// The kit from its start-up state, on, with the profile; then the device (null when it cannot be made).
+inline GfxDeviceMetal* StartMetalDevice(const mtl::DeviceProfile& profile = mtl::DeviceProfile())
+{
+    mtl::KitReset();
+    mtl::KitSetEnabled(true);
+    mtl::KitSetDeviceProfile(profile);
+    return MakeMetalDevice();
+}
+
+// Destroys the device (when there is one), the application layer's Metal record and the kit's state.
+inline void StopMetalDevice(GfxDeviceMetal*& device)
+{
+    if (device != nullptr)
+        DeleteWithLabel(device, kMemGfxDevice);
+    device = nullptr;
+    ShutdownMetalRendering();
+    mtl::KitReset();
+}
 
 class ConsoleCapture
 {

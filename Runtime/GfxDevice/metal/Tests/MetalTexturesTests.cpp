@@ -26,23 +26,10 @@ namespace
 class MetalTextures : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        mtl::KitReset();
-        mtl::KitSetEnabled(true);
-    }
-    void TearDown() override
-    {
-        if (device != nullptr)
-            DeleteWithLabel(device, kMemGfxDevice);
-        device = nullptr;
-        ShutdownMetalRendering();
-        mtl::KitReset();
-    }
+    void TearDown() override { StopMetalDevice(device); }
     void Make(const mtl::DeviceProfile& profile = mtl::DeviceProfile())
     {
-        mtl::KitSetDeviceProfile(profile);
-        device = MakeMetalDevice();
+        device = StartMetalDevice(profile);
         ASSERT_NE(device, nullptr);
     }
     static int Format(TextureFormat format, bool sRGB = false) { return GetGraphicsFormat(format, sRGB); }
