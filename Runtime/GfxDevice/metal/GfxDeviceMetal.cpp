@@ -12,11 +12,10 @@
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalAsyncReadback.h"
-#include "Runtime/Utilities/MemoryPool.h"
 #include "Runtime/GfxDevice/metal/MetalCaps.h"
+#include "Runtime/GfxDevice/metal/MetalClasses.h"
 #include "Runtime/GfxDevice/metal/MetalCopies.h"
 #include "Runtime/GfxDevice/metal/MetalDynamicVBO.h"
-#include "Runtime/GfxDevice/metal/MetalClasses.h"
 #include "Runtime/GfxDevice/metal/MetalPluginInterface.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 #include "Runtime/GfxDevice/metal/MetalStateKeys.h"
@@ -25,6 +24,7 @@
 #include "Runtime/GfxDevice/metal/MetalTextures.h"
 #include "Runtime/Graphics/GraphicsFormatInfo.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/MemoryPool.h"
 
 namespace
 {
@@ -246,8 +246,8 @@ VertexDeclaration* GfxDeviceMetalBase::GetVertexDeclaration(const VertexChannels
 
 void GfxDeviceMetalBase::EndOfPassHook(void* device, MetalCommandState& commands)
 {
-    MetalFlushNativeTextureCopies(static_cast<GfxDeviceMetalBase*>(device)->m_TextureState->pendingNativeCopies,
-                                  commands);
+    MetalFlushNativeTextureCopies(
+        static_cast<GfxDeviceMetalBase*>(device)->m_TextureState->pendingNativeCopies, commands);
 }
 
 // ---- Textures ----
@@ -257,7 +257,8 @@ void GfxDeviceMetalBase::SetTextures(int stage, int count, const GfxTextureParam
     if (textures == nullptr || count <= 0)
         return;
     for (int i = 0; i < count; ++i)
-        MetalSetTexture(*m_TextureState, stage, textures[i].index, textures[i].samplerIndex, textures[i].textureID);
+        MetalSetTexture(*m_TextureState, stage, textures[i].index, textures[i].samplerIndex,
+                        textures[i].textureID);
     if (stage == 1 || stage == 2)
         MetalApplyBindings(*m_TextureState, stage, MetalEncoderKind(stage), m_Commands.renderEncoder,
                            mtl::ComputeCommandEncoder(), MetalBindingRanges::New);
@@ -269,7 +270,8 @@ void GfxDeviceMetalBase::SetTextureParams(TextureID texture, const GfxTextureSam
 }
 
 void GfxDeviceMetalBase::Upload(TextureID texture, int dimension, const uint8_t* data, size_t dataSize,
-                                size_t bytesPerSlice, int width, int height, int depth, int format, int mipCount)
+                                size_t bytesPerSlice, int width, int height, int depth, int format,
+                                int mipCount)
 {
     MetalTextureUploadDesc desc;
     desc.id = texture;
@@ -294,8 +296,8 @@ void GfxDeviceMetalBase::UploadTexture2D(TextureID texture, int dimension, const
     Upload(texture, dimension, data, size_t(dataSize), 0, width, height, 1, format, mipCount);
 }
 
-void GfxDeviceMetalBase::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel,
-                                                int x, int y, int width, int height, int format)
+void GfxDeviceMetalBase::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize,
+                                                int mipLevel, int x, int y, int width, int height, int format)
 {
     if (dataSize < 0)
         return;
@@ -311,8 +313,8 @@ void GfxDeviceMetalBase::UploadTextureCube(TextureID texture, const uint8_t* dat
     Upload(texture, 4, data, size_t(faceDataSize) * 6, size_t(faceDataSize), size, size, 1, format, mipCount);
 }
 
-void GfxDeviceMetalBase::UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height,
-                                         int depth, int format, int mipCount, uint32_t)
+void GfxDeviceMetalBase::UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width,
+                                         int height, int depth, int format, int mipCount, uint32_t)
 {
     if (dataSize < 0)
         return;
@@ -321,12 +323,14 @@ void GfxDeviceMetalBase::UploadTexture3D(TextureID texture, const uint8_t* data,
     Upload(texture, 3, data, size_t(dataSize), 0, width, height, depth, linear, mipCount);
 }
 
-void GfxDeviceMetalBase::UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width,
-                                              int height, int depth, int format, int mipCount, uint32_t)
+void GfxDeviceMetalBase::UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize,
+                                              int width, int height, int depth, int format, int mipCount,
+                                              uint32_t)
 {
     if (depth < 1 || elementSize > SIZE_MAX / size_t(depth))
         return;
-    Upload(texture, 5, data, elementSize * size_t(depth), elementSize, width, height, depth, format, mipCount);
+    Upload(texture, 5, data, elementSize * size_t(depth), elementSize, width, height, depth, format,
+           mipCount);
 }
 
 void GfxDeviceMetalBase::UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize,
@@ -335,8 +339,8 @@ void GfxDeviceMetalBase::UploadTextureCubeArray(TextureID texture, const uint8_t
     // A cube array is stored as 2D slices: six faces per cube, each `elementSize` bytes.
     if (cubeCount < 1 || cubeCount > 65536 || elementSize > SIZE_MAX / (size_t(cubeCount) * 6))
         return;
-    Upload(texture, 6, data, elementSize * size_t(cubeCount) * 6, elementSize, width, width, cubeCount, format,
-           mipCount);
+    Upload(texture, 6, data, elementSize * size_t(cubeCount) * 6, elementSize, width, width, cubeCount,
+           format, mipCount);
 }
 
 void GfxDeviceMetalBase::DeleteTexture(TextureID texture)
@@ -791,17 +795,89 @@ void GfxDeviceMetalBase::MetalEndPass(bool keepTargets)
 
 void GfxDeviceMetalBase::BeginRenderPass(const RenderPassSetup& setup)
 {
-    GfxDevice::BeginRenderPass(setup);
+    // The native pass's attachments become the targets (the depth one apart), with their actions and
+    // clear values; its subpasses only remap shader outputs and inputs onto them.
+    RenderTargetSetup targets;
+    ColorRGBAf clears[kMaxSupportedRenderTargets];
+    float depthStencil[2] = {0.0f, 0.0f};
+    const int depthIndex = setup.depthAttachmentIndex;
+    int count = 0;
+    for (size_t i = 0; i < setup.attachments.size(); ++i)
+    {
+        const RenderPassAttachment& a = setup.attachments[i];
+        if (int(i) == depthIndex)
+        {
+            targets.depth = a.surface;
+            targets.depthLoadAction = uint8_t(a.loadAction);
+            targets.depthStoreAction = uint8_t(a.storeAction);
+            depthStencil[0] = a.clearValue.depthStencil.depth;
+            std::memcpy(&depthStencil[1], &a.clearValue.depthStencil.stencil, sizeof(int32_t));
+            continue;
+        }
+        if (count >= kMaxSupportedRenderTargets)
+            continue;
+        targets.color[count] = a.surface;
+        targets.colorLoadAction[count] = uint8_t(a.loadAction);
+        targets.colorStoreAction[count] = uint8_t(a.storeAction);
+        clears[count] = ColorRGBAf(a.clearValue.color[0], a.clearValue.color[1], a.clearValue.color[2],
+                                   a.clearValue.color[3]);
+        ++count;
+    }
+    targets.colorCount = count;
+    const uint32_t placement = setup.attachments.empty() ? 0xF0000000u : setup.attachments[0].target;
+    targets.cubemapFace = RenderPassTargetFace(placement);
+    targets.mipLevel = RenderPassTargetMip(placement);
+    targets.depthSlice = RenderPassTargetSlice(placement);
+    ++m_Stats.renderTargetSwitches;
+    MetalSetRenderTargetsInternal(targets, clears, depthStencil);
+    m_NativeDepthIndex = depthIndex;
+    m_NativeSubPasses.clear();
+    for (const SubPass& sub : setup.subPasses)
+        m_NativeSubPasses.push_back({std::vector<int32_t>(sub.colors.begin(), sub.colors.end()),
+                                     std::vector<int32_t>(sub.inputs.begin(), sub.inputs.end())});
+    m_NativeSubPass = -1;
+    NextSubPass();
 }
+
+namespace
+{
+uint32_t SetRemapField(uint32_t word, size_t field, int value)
+{
+    const uint32_t shift = uint32_t(field) * 4;
+    return (word & ~(0xFu << shift)) | (uint32_t(value & 0xF) << shift);
+}
+} // namespace
 
 void GfxDeviceMetalBase::NextSubPass()
 {
-    GfxDevice::NextSubPass();
+    ++m_NativeSubPass;
+    m_CurrentSubPass = m_NativeSubPass;
+    m_SubPassColorRemap = m_SubPassInputRemap = 0x01234567u;
+    if (m_NativeSubPass < 0 || size_t(m_NativeSubPass) >= m_NativeSubPasses.size())
+        return;
+    const NativeSubPass& sub = m_NativeSubPasses[size_t(m_NativeSubPass)];
+    const int depth = m_NativeDepthIndex;
+    // Attachment indices past the depth attachment count without it.
+    for (size_t i = 0; i < sub.colors.size() && i < 8; ++i)
+    {
+        const int index = sub.colors[i];
+        m_SubPassColorRemap =
+            SetRemapField(m_SubPassColorRemap, i, depth >= 0 && index > depth ? index - 1 : index);
+    }
+    for (size_t i = 0; i < sub.inputs.size() && i < 8; ++i)
+    {
+        int index = sub.inputs[i] == depth ? 7 : sub.inputs[i];
+        if (depth >= 0 && index > depth)
+            --index;
+        m_SubPassInputRemap = SetRemapField(m_SubPassInputRemap, i, index);
+    }
 }
 
 void GfxDeviceMetalBase::EndRenderPass()
 {
-    GfxDevice::EndRenderPass();
+    m_NativeSubPasses.clear();
+    m_NativeSubPass = -1;
+    m_CurrentSubPass = -1;
     m_SubPassColorRemap = m_SubPassInputRemap = 0x01234567u;
 }
 
@@ -882,7 +958,7 @@ GfxDeviceMetal::GfxDeviceMetal()
     m_ComputeScratch->SetHeapSize(64u << 20);
     m_ConstantBuffers = NEW_WITH_LABEL(MetalConstantBufferSet, kMemGfxDevice)(m_GeneralScratch);
     m_ReadbackPool = NEW_WITH_LABEL(MemoryPool, kMemGfxDevice)(kMemGfxDevice, "AsyncDataPool",
-                                                              sizeof(AsyncReadbackDataMetal), 128 * 16, 16);
+                                                               sizeof(AsyncReadbackDataMetal), 128 * 16, 16);
     m_PassFormatKeys.reserve(16);
     const mtl::CAMetalLayer layer = GetMetalLayer();
     const mtl::Size size = layer.drawableSize();

@@ -300,6 +300,15 @@ protected:
     bool m_DepthStencilDirty = true;
     uint32_t m_SubPassColorRemap = 0x01234567u;
     uint32_t m_SubPassInputRemap = 0x01234567u;
+    // The open native pass's subpasses (attachment indices) and the current one.
+    struct NativeSubPass
+    {
+        std::vector<int32_t> colors;
+        std::vector<int32_t> inputs;
+    };
+    std::vector<NativeSubPass> m_NativeSubPasses;
+    int m_NativeSubPass = -1;
+    int m_NativeDepthIndex = -1;
     bool m_FlippedWinding = false;
     bool m_Wireframe = false;
     bool m_SRGBWrite = false;
@@ -376,8 +385,8 @@ public:
     bool MetalReadSurfacePixels(ImageReference& out, RenderSurfaceBase* surface, int x, int y, int width,
                                 int height);
     // Reads, flips and converts into the destination (its own format).
-    bool MetalReadPixelsInto(const ImageReference& destination, RenderSurfaceBase* surface, int x, int y, int width,
-                             int height);
+    bool MetalReadPixelsInto(const ImageReference& destination, RenderSurfaceBase* surface, int x, int y,
+                             int width, int height);
     static void MetalFreeReadPixels(ImageReference& image);
 
     // Clears inside an open pass by drawing a far-plane quad with the internal clear programs.
@@ -392,23 +401,24 @@ public:
     void CopyTexture(TextureID source, TextureID destination) override;
     void CopyTextureElement(TextureID source, int sourceElement, int sourceMip, TextureID destination,
                             int destinationElement, int destinationMip) override;
-    void CopyTextureRegion(TextureID source, int sourceElement, int sourceMip, int x, int y, int width, int height,
-                           TextureID destination, int destinationElement, int destinationMip, int destinationX,
-                           int destinationY) override;
+    void CopyTextureRegion(TextureID source, int sourceElement, int sourceMip, int x, int y, int width,
+                           int height, TextureID destination, int destinationElement, int destinationMip,
+                           int destinationX, int destinationY) override;
     void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
     void GenerateMips(RenderSurfaceBase* surface) override;
     void SetGpuProgramName(GpuProgram* program, const char* name) override;
-    void MetalCopyTextureImpl(const struct MetalTextureCopyPair& pair, uint32_t sourceSlice, uint32_t sourceMip,
-                              mtl::Origin sourceOrigin, uint32_t destinationSlice, uint32_t destinationMip,
-                              mtl::Origin destinationOrigin, uint32_t sliceCount, uint32_t mipCount, mtl::Size size,
-                              uint32_t minimumExtent);
+    void MetalCopyTextureImpl(const struct MetalTextureCopyPair& pair, uint32_t sourceSlice,
+                              uint32_t sourceMip, mtl::Origin sourceOrigin, uint32_t destinationSlice,
+                              uint32_t destinationMip, mtl::Origin destinationOrigin, uint32_t sliceCount,
+                              uint32_t mipCount, mtl::Size size, uint32_t minimumExtent);
 
     // ---- Asynchronous readback ----
     // Requests name a texture (textureID, kind from its type) or, with `buffer` set, a BufferMetal
     // range [offset, offset + size).
     GfxAsyncReadbackData* CreateAsyncReadbackData() override;
     void DeleteAsyncReadbackData(GfxAsyncReadbackData* data) override;
-    void RequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& request) override;
+    void RequestAsyncReadbackData(GfxAsyncReadbackData* data,
+                                  const GfxAsyncReadbackRequest& request) override;
     void UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool wait) override;
     void MetalRequestReadback(struct AsyncReadbackDataMetal& record, const GfxAsyncReadbackRequest& request);
 
