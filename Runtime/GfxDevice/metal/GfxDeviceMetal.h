@@ -407,6 +407,8 @@ public:
     void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
     void GenerateMips(RenderSurfaceBase* surface) override;
     void SetGpuProgramName(GpuProgram* program, const char* name) override;
+    // Asks the plug-in (event 7) for the texture's new level 0, uploads it, then tells it (event 8).
+    void UpdateTextureWithCallback(GfxPluginDataCallback callback, TextureUpdateParams* params) override;
     void MetalCopyTextureImpl(const struct MetalTextureCopyPair& pair, uint32_t sourceSlice,
                               uint32_t sourceMip, mtl::Origin sourceOrigin, uint32_t destinationSlice,
                               uint32_t destinationMip, mtl::Origin destinationOrigin, uint32_t sliceCount,

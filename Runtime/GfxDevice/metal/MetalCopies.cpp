@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
 #include "Runtime/GfxDevice/metal/MetalFormats.h"
 #include "Runtime/GfxDevice/metal/MetalTextures.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
 
@@ -333,6 +334,30 @@ void GfxDeviceMetal::GenerateMips(RenderSurfaceBase* surface)
     mtl::BlitCommandEncoder blit = MetalBlitEncoder(m_Commands);
     blit.generateMipmapsForTexture(s->texture);
     blit.endEncoding();
+}
+
+void GfxDeviceMetal::UpdateTextureWithCallback(GfxPluginDataCallback callback, TextureUpdateParams* params)
+{
+    if (callback == nullptr || params == nullptr)
+        return;
+    const MetalTextureEntry* entry = MetalTextureLookup(TextureID(params->textureID));
+    if (entry == nullptr || !entry->texture)
+        return;
+    mtl::Texture texture = entry->texture;
+    const uint32_t pixelFormat = texture.pixelFormat();
+    params->format = GetGraphicsFormat(TextureFormat(MetalReadbackTextureFormat(pixelFormat)),
+                                       pixelFormat == mtl::PixelFormatRGBA8Unorm_sRGB ||
+                                           pixelFormat == mtl::PixelFormatBGRA8Unorm_sRGB);
+    params->width = texture.width();
+    params->height = texture.height();
+    params->bytesPerPixel = MetalPixelFormatBytesPerPixel(pixelFormat);
+    params->data = nullptr;
+    callback(7, params);
+    // The plug-in's bytes are level 0 in the texture's own layout (nothing for compressed formats).
+    if (params->data != nullptr && params->bytesPerPixel != 0)
+        texture.replaceRegion(mtl::Region::Make2D(0, 0, params->width, params->height), 0, params->data,
+                              size_t(params->width) * params->bytesPerPixel);
+    callback(8, params);
 }
 
 void GfxDeviceMetal::SetGpuProgramName(GpuProgram* program, const char* name)

@@ -146,4 +146,39 @@ TEST_F(MetalCopies, LetterboxPassClearsItsBars)
     EXPECT_EQ(px[3], 255);
     EXPECT_EQ(mtl::KitRefusalCount(), 0);
 }
+// Fixed storage: the test's memory check sees no allocation left behind.
+int g_PluginEvents[4];
+int g_PluginEventCount = 0;
+uint8_t g_PluginPixels[4 * 4 * 4];
+void PluginUpdate(int eventId, void* data)
+{
+    if (g_PluginEventCount < 4)
+        g_PluginEvents[g_PluginEventCount++] = eventId;
+    auto* params = static_cast<TextureUpdateParams*>(data);
+    if (eventId == 7 && params->width == 4 && params->bytesPerPixel == 4)
+        params->data = g_PluginPixels;
+}
+
+TEST_F(MetalCopies, PluginUpdatesTheTexturesFirstLevel)
+{
+    Upload(12, 4, 1, 0);
+    std::memset(g_PluginPixels, 0xAB, sizeof(g_PluginPixels));
+    g_PluginEventCount = 0;
+    TextureUpdateParams params;
+    params.textureID = 12;
+    device->UpdateTextureWithCallback(&PluginUpdate, &params);
+    ASSERT_EQ(g_PluginEventCount, 2);
+    EXPECT_EQ(g_PluginEvents[0], 7);
+    EXPECT_EQ(g_PluginEvents[1], 8);
+    EXPECT_EQ(params.format, GetGraphicsFormat(kTexFormatRGBA32, false));
+    EXPECT_EQ(params.height, 4u);
+    EXPECT_EQ(Read(12, 4), std::vector<uint8_t>(64, 0xAB));
+    // An ID without a texture, or out of range, calls nothing.
+    g_PluginEventCount = 0;
+    params.textureID = 0x100000;
+    device->UpdateTextureWithCallback(&PluginUpdate, &params);
+    params.textureID = 4321;
+    device->UpdateTextureWithCallback(&PluginUpdate, &params);
+    EXPECT_EQ(g_PluginEventCount, 0);
+}
 } // namespace
