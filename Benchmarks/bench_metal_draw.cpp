@@ -221,7 +221,7 @@ void BM_PipelineLookup_Engine(benchmark::State& state)
         g_Keys = new PipelineKeys();
     for (auto _ : state)
         for (int i : g_Keys->order)
-            benchmark::DoNotOptimize(g_Keys->setup.vertex->GetPipelineState(g_Keys->keys[size_t(i)]).Get());
+            benchmark::DoNotOptimize(g_Keys->setup.vertex->FindPipelineState(g_Keys->keys[size_t(i)]).Get());
     state.SetItemsProcessed(int64_t(state.iterations()) * kPipelineLookups);
     if (state.thread_index() == 0)
     {

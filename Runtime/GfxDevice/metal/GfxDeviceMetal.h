@@ -59,7 +59,7 @@ struct MetalDrawState
 {
     GpuProgramMetal* vertex = nullptr;
     GpuProgramMetal* fragment = nullptr;
-    mtl::RenderPipelineState pipeline;
+    const mtl::RenderPipelineState* pipeline = nullptr; // the vertex program's, lent
     bool ok = false;
 };
 

@@ -212,14 +212,17 @@ mtl::Function GpuProgramMetal::GetFunction(const MetalRemapKey& key)
     return function;
 }
 
-mtl::RenderPipelineState GpuProgramMetal::GetPipelineState(const metal::PipeKey& key)
+const mtl::RenderPipelineState& GpuProgramMetal::FindPipelineState(const metal::PipeKey& key)
 {
-    return m_PipelineStates
-        .Get(key,
-             [](const metal::PipeKey& k) {
-                 return MetalCachedPipeline{CreateRenderPipelineState(k), true};
-             })
-        .state;
+    // The creator runs under the cache's mutex, so the deque is appended to by one thread at a time.
+    return *m_PipelineStates
+                .Get(key,
+                     [this](const metal::PipeKey& k)
+                     {
+                         m_OwnedPipelineStates.push_back(CreateRenderPipelineState(k));
+                         return MetalCachedPipeline{&m_OwnedPipelineStates.back(), true};
+                     })
+                .state;
 }
 
 GpuProgramMetal* CreateGpuProgramMetal(int programType, const uint8_t* blob, size_t size)

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <unordered_map>
 
@@ -80,8 +81,10 @@ public:
     mtl::Function GetFunction(const MetalRemapKey& key);
     mtl::Function GetPatchKernel() const { return m_PatchKernel; }
     // The pipeline state for a key whose vertex program this is, built on a miss (any thread; a
-    // failed build is kept as nil).
-    mtl::RenderPipelineState GetPipelineState(const metal::PipeKey& key);
+    // failed build is kept as nil). FindPipelineState lends the program's own handle (no reference
+    // is taken: the lookup path of draws); GetPipelineState answers a reference of its own.
+    const mtl::RenderPipelineState& FindPipelineState(const metal::PipeKey& key);
+    mtl::RenderPipelineState GetPipelineState(const metal::PipeKey& key) { return FindPipelineState(key); }
     size_t PipelineStateCount() const { return m_PipelineStates.Size(); }
 
     int Stage() const { return m_Stage; }
@@ -104,6 +107,8 @@ private:
     mtl::Function m_PatchKernel;
     int m_Stage = -1;
     GfxDoubleCache<metal::PipeKey, MetalCachedPipeline> m_PipelineStates;
+    // The states the cache points at; appended under the cache's mutex, never moved.
+    std::deque<mtl::RenderPipelineState> m_OwnedPipelineStates;
 };
 
 // Always a new program; an empty or malformed blob gives one that was never created (stage -1).

@@ -445,16 +445,17 @@ MetalDrawState GfxDeviceMetal::MetalApplyDrawState(const VertexDeclaration* decl
     if (GetGraphicsCapsMetal().hasFamily3v2Features3 &&
         out.vertex->GetFunction(MetalRemapKey()).patchType() != mtl::PatchType::None)
         key.patchInput = 1;
-    out.pipeline = out.vertex->GetPipelineState(key);
-    if (!out.pipeline)
+    const mtl::RenderPipelineState& pipeline = out.vertex->FindPipelineState(key);
+    if (!pipeline)
         return out;
     if (immediate)
         BeforeDrawCall();
     mtl::RenderCommandEncoder& encoder = m_Commands.renderEncoder;
-    if (out.pipeline != m_LastPipeline)
+    out.pipeline = &pipeline;
+    if (pipeline != m_LastPipeline)
     {
-        encoder.setRenderPipelineState(out.pipeline);
-        m_LastPipeline = out.pipeline;
+        encoder.setRenderPipelineState(pipeline);
+        m_LastPipeline = pipeline;
     }
     if (m_DepthStencilDirty)
     {

@@ -62,10 +62,12 @@ struct PipeKey
 };
 } // namespace metal
 
-// The cached answer for a key: `made` tells a failed creation (nil state) from an absent entry.
+// The cached answer for a key: the state, owned by the vertex program (its address stays valid for
+// the program's life, so a lookup takes no reference); `made` tells a failed creation (a nil state)
+// from an absent entry.
 struct MetalCachedPipeline
 {
-    mtl::RenderPipelineState state;
+    const mtl::RenderPipelineState* state = nullptr;
     bool made = false;
     bool operator==(const MetalCachedPipeline& other) const
     {
