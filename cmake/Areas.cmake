@@ -771,3 +771,10 @@ endif()
 if(EXISTS ${CMAKE_SOURCE_DIR}/Tools/CMakeLists.txt)
     add_subdirectory(${CMAKE_SOURCE_DIR}/Tools ${CMAKE_BINARY_DIR}/Tools)
 endif()
+
+# The Metal program tests compare the blob fuzz targets' seeds with the blob writer's output.
+if(TARGET metal_tests)
+    target_compile_definitions(metal_tests PRIVATE
+        METAL_PROGRAM_SEEDS="${CMAKE_SOURCE_DIR}/Fuzz/corpus/fuzz_metal_program_blob"
+        METAL_COMPUTE_SEEDS="${CMAKE_SOURCE_DIR}/Fuzz/corpus/fuzz_metal_compute_blob")
+endif()

@@ -191,6 +191,33 @@ public:
         FreeKeptTables();
     }
 
+    // The lockless policy only. The stored value for key, or Value() when there is none (never
+    // creates one).
+    Value Find(const Key& key) const
+    {
+        static_assert(!kReaderWriter, "Find is a lockless lookup");
+        const Table* table = m_Table.load(std::memory_order_acquire);
+        const auto found = table->find(key);
+        return found != table->end() ? found->second : Value();
+    }
+
+    // The lockless policy only. Forgets key: a copy of the table without it is published and the
+    // old table retired like a miss's; the next Get makes the value again.
+    void Remove(const Key& key)
+    {
+        static_assert(!kReaderWriter, "Remove replaces the published table");
+        Mutex::AutoLock lock(m_WriteMutex);
+        Table* current = m_Table.load(std::memory_order_relaxed);
+        if (current->find(key) == current->end())
+            return;
+        Table* replacement = MakeTable();
+        for (const auto& entry : *current)
+            if (!Equal()(entry.first, key))
+                replacement->insert(entry);
+        m_Table.store(replacement, std::memory_order_release);
+        Retire(current);
+    }
+
     // The current table's figures (tests and statistics).
     size_t Size() const { return m_Table.load(std::memory_order_acquire)->size(); }
     size_t BucketCount() const { return m_Table.load(std::memory_order_acquire)->bucket_count(); }

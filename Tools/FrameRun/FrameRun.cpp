@@ -8,10 +8,13 @@
 // The Metal device is tried first, as the player's selection does: without --metal the Metal kit is
 // absent, so the run says so and falls back to OpenGL ES. With --metal the kit is on and the Metal
 // device clears the frame (through its pass's load actions) and presents its drawable into the PNG
-// file; it draws nothing else, so --metal takes no --scissor, --triangle or --textured-quad.
+// file. The kit records draws without running them: --triangle builds the triangle's Metal programs,
+// draws it and prints the pass's recorded commands (the drawable shows the clear); --readback clears
+// a render texture and reads it back asynchronously, printing the status as it goes from 1 to 0 and
+// the pixel read. --metal takes no --scissor or --textured-quad.
 //
 //     frame-run [--metal | --gles 2.0|3.0|3.2] [--size WxH] [--clear R,G,B[,A]]
-//               [--scissor X,Y,W,H R,G,B[,A]]... [--triangle] [--textured-quad] --out FILE
+//               [--scissor X,Y,W,H R,G,B[,A]]... [--triangle] [--textured-quad] [--readback] --out FILE
 //     frame-run [--gles 2.0|3.0|3.2] --data DIR --list-shaders
 //
 // With --list-shaders the OpenGL ES device loads the shaders of the data folder DIR and lists each
@@ -30,8 +33,13 @@
 #include "PlatformDependent/Linux/QuartzCore/FrameSink.h"
 #include "PlatformDependent/Linux/QuartzCore/MetalLayer.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxResourceTable.h"
+#include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
+#include "Runtime/GfxDevice/metal/MetalAsyncReadback.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Math/Color.h"
 #include "Tools/FrameRun/FrameRunShaders.h"
 
@@ -41,9 +49,10 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 64;
 constexpr int kMaxSide = 4096;
 
-constexpr char kUsage[] = "usage: frame-run [--metal | --gles 2.0|3.0|3.2] [--size WxH] [--clear R,G,B[,A]] "
-                          "[--scissor X,Y,W,H R,G,B[,A]]... [--triangle] [--textured-quad] --out FILE\n"
-                          "       frame-run [--gles 2.0|3.0|3.2] --data DIR --list-shaders\n";
+constexpr char kUsage[] =
+    "usage: frame-run [--metal | --gles 2.0|3.0|3.2] [--size WxH] [--clear R,G,B[,A]] "
+    "[--scissor X,Y,W,H R,G,B[,A]]... [--triangle] [--textured-quad] [--readback] --out FILE\n"
+    "       frame-run [--gles 2.0|3.0|3.2] --data DIR --list-shaders\n";
 
 // The triangle of --triangle: one colour, clockwise (the front faces), over the middle of the frame.
 constexpr char kTriangleText[] = "#ifdef VERTEX\n"
@@ -114,6 +123,7 @@ struct Options
     bool help = false;
     bool triangle = false;
     bool texturedQuad = false;
+    bool readback = false;
     bool metal = false;
     bool glesAsked = false;
     bool listShaders = false;
@@ -218,6 +228,8 @@ Options ParseOptions(int argc, char** argv)
         }
         else if (arg == "--triangle")
             options.triangle = true;
+        else if (arg == "--readback")
+            options.readback = true;
         else if (arg == "--textured-quad")
             options.texturedQuad = true;
         else if (arg == "--list-shaders")
@@ -237,9 +249,10 @@ Options ParseOptions(int argc, char** argv)
         options.error = "--out FILE is required";
     if (options.error.empty() && options.metal && options.glesAsked)
         options.error = "--metal and --gles name two devices";
-    if (options.error.empty() && options.metal &&
-        (!options.scissors.empty() || options.triangle || options.texturedQuad))
-        options.error = "--metal clears only: no --scissor, --triangle or --textured-quad";
+    if (options.error.empty() && options.metal && (!options.scissors.empty() || options.texturedQuad))
+        options.error = "--metal takes no --scissor or --textured-quad";
+    if (options.error.empty() && options.readback && !options.metal)
+        options.error = "--readback is a --metal run";
     return options;
 }
 
@@ -436,6 +449,120 @@ bool WriteFrame(const Options& options, const FrameSink& sink)
     return true;
 }
 
+// The triangle's Metal programs: positions from buffer 0 in clip space, one colour.
+constexpr char kMetalTriangleSource[] =
+    "#include <metal_stdlib>\n"
+    "using namespace metal;\n"
+    "struct VertexIn { float3 position [[attribute(0)]]; };\n"
+    "struct VertexOut { float4 position [[position]]; };\n"
+    "vertex VertexOut triangleVertex(VertexIn in [[stage_in]])\n"
+    "{ VertexOut out; out.position = float4(in.position, 1.0); return out; }\n"
+    "fragment half4 triangleFragment(VertexOut in [[stage_in]]) { return half4(1.0, 0.5, 0.0, 1.0); }\n";
+
+void PrintCommand(const mtl::RecordedCommand& c)
+{
+    std::string arguments;
+    for (int64_t a : c.arguments)
+        arguments += (arguments.empty() ? "" : ", ") + std::to_string(a);
+    std::printf("frame-run: recorded %s (%s)\n", c.selector.c_str(), arguments.c_str());
+}
+
+// Builds the triangle's programs from their blobs, draws the triangle in the open pass and prints what
+// the pass recorded. False when a program or the draw could not be made.
+bool DrawMetalTriangle(GfxDeviceMetal& device)
+{
+    const std::string vertexBlob = MetalWriteShaderBlob("triangleVertex", kMetalTriangleSource);
+    const std::string fragmentBlob = MetalWriteShaderBlob("triangleFragment", kMetalTriangleSource);
+    GpuProgramMetal* vertex = CreateGpuProgramMetal(
+        kGpuProgramTypeMetalVertex, reinterpret_cast<const uint8_t*>(vertexBlob.data()), vertexBlob.size());
+    GpuProgramMetal* fragment =
+        CreateGpuProgramMetal(kGpuProgramTypeMetalFragment,
+                              reinterpret_cast<const uint8_t*>(fragmentBlob.data()), fragmentBlob.size());
+    bool ok = vertex->IsSupported() && fragment->IsSupported() && vertex->first == 1 && fragment->first == 2;
+    std::printf("frame-run: Metal triangle programs %s\n", ok ? "built" : "failed");
+    vertex->slotIndices[0] = 0; // the position channel reads attribute 0
+    fragment->name = "Triangle";
+    GfxBufferDesc desc;
+    desc.size = 36;
+    desc.stride = 12;
+    desc.target = kGfxBufferTargetVertex;
+    GfxBuffer* vertices = device.CreateBuffer(desc);
+    const float positions[9] = {-0.5f, -0.5f, 0.0f, 0.0f, 0.5f, 0.0f, 0.5f, -0.5f, 0.0f};
+    device.InitializeBuffer(vertices, positions, 0);
+    VertexChannelsInfo layout;
+    layout.channels[0][3] = 3; // position: stream 0, offset 0, float, 3 components
+    VertexDeclaration* declaration = device.GetVertexDeclaration(layout);
+    GpuParameterLayout vertexLayout, fragmentLayout;
+    const GpuProgram* programs[2] = {vertex, fragment};
+    MetalShaderBind binds[2];
+    binds[0].parameters = &vertexLayout;
+    binds[1].parameters = &fragmentLayout;
+    if (ok)
+    {
+        device.SetShadersThreadable(programs, binds, 2);
+        const size_t before = device.CommandState().renderEncoder.recordedCommands().size();
+        VertexStreamSource stream{vertices, 12};
+        DrawBuffersRange range;
+        range.vertexCount = 3;
+        device.DrawBuffers(nullptr, &stream, 1, &range, 1, declaration);
+        const std::vector<mtl::RecordedCommand> commands =
+            device.CommandState().renderEncoder.recordedCommands();
+        bool drew = false;
+        for (size_t i = before; i < commands.size(); ++i)
+        {
+            const mtl::RecordedCommand& c = commands[i];
+            if (c.selector == "setRenderPipelineState:" && !c.objects.empty())
+                std::printf("frame-run: recorded setRenderPipelineState: (pipeline '%s')\n",
+                            mtl::RenderPipelineState::FromNative(c.objects[0]).label().c_str());
+            else if (c.selector.rfind("draw", 0) == 0 || c.selector.find("Buffer") != std::string::npos)
+                PrintCommand(c);
+            drew = drew || c.selector.rfind("draw", 0) == 0;
+        }
+        ok = drew;
+        device.SetShadersThreadable(nullptr, nullptr, 0);
+    }
+    device.DeleteBuffer(vertices);
+    delete vertex;
+    delete fragment;
+    return ok;
+}
+
+// Clears a render texture, reads it back asynchronously and prints the status and the pixel.
+bool ReadBackMetal(GfxDeviceMetal& device, const Options& options)
+{
+    const TextureID id = AllocateTextureID();
+    RenderSurfaceBase* target = device.CreateRenderColorSurface(id, 4, 4, 1, 1, 2, 7, 0);
+    if (target == nullptr)
+        return false;
+    RenderTargetSetup setup;
+    setup.color[0] = target;
+    setup.colorCount = 1;
+    setup.cubemapFace = -1;
+    device.SetRenderTargets(setup);
+    device.Clear(1, options.clear, 1.0f, 0);
+    GfxAsyncReadbackData* data = device.CreateAsyncReadbackData();
+    auto* record = static_cast<AsyncReadbackDataMetal*>(data);
+    GfxAsyncReadbackRequest request;
+    request.textureID = id;
+    request.width = request.height = request.depth = 1;
+    request.format = kTexFormatRGBA32;
+    mtl::KitHoldGPU(true); // the copy waits until the status was seen pending
+    device.RequestAsyncReadbackData(data, request);
+    std::printf("frame-run: readback status %d\n", record->Status());
+    mtl::KitHoldGPU(false);
+    const int32_t status = MetalWaitReadback(record, true);
+    std::printf("frame-run: readback status %d\n", status);
+    const bool ok = status == 0 && record->data.size() >= 4;
+    if (ok)
+        std::printf("frame-run: readback pixel (%u, %u, %u, %u)\n", record->data[0], record->data[1],
+                    record->data[2], record->data[3]);
+    device.DeleteAsyncReadbackData(data);
+    device.SetRenderTargets(RenderTargetSetup());
+    device.DestroyRenderSurface(target);
+    ReleaseTextureID(id);
+    return ok;
+}
+
 // The Metal device on the kit: one cleared frame presented through the drawable into the sink.
 int RunMetal(const Options& options)
 {
@@ -462,6 +589,11 @@ int RunMetal(const Options& options)
     SetMetalFrameSink(&sink);
     device->BeginFrame();
     device->Clear(7, options.clear, 1.0f, 0);
+    bool drawn = true;
+    if (options.triangle)
+        drawn = DrawMetalTriangle(*device);
+    if (options.readback)
+        drawn = ReadBackMetal(*device, options) && drawn;
     device->EndFrame();
     device->PresentFrame();
     mtl::KitWaitIdle();
@@ -480,7 +612,7 @@ int RunMetal(const Options& options)
     const bool written = WriteFrame(options, sink);
     DeleteWithLabel(device, kMemGfxDevice);
     ShutdownMetalRendering();
-    return written ? 0 : kExitFailed;
+    return written && drawn ? 0 : kExitFailed;
 }
 
 int Run(const Options& options)

@@ -373,6 +373,11 @@ void EndEncoder(EncoderObject* e)
 }
 } // namespace
 
+CommandBufferObject* EncoderRecording(EncoderObject* e, const char* what)
+{
+    return Recording(e, what);
+}
+
 bool CheckRenderPass(const RenderPassDescriptor& pass)
 {
     const RenderPassDescriptorObject* d = pass.Get();
@@ -761,6 +766,45 @@ void BlitCommandEncoder::copyFromBuffer(const Buffer& source, size_t sourceOffse
             [=] {
                 std::memmove(to.Get()->bytes.data() + destinationOffset,
                              from.Get()->bytes.data() + sourceOffset, size);
+            });
+}
+
+void BlitCommandEncoder::copyFromTexture(const Texture& source, uint32_t sourceSlice, uint32_t sourceLevel,
+                                         Origin sourceOrigin, Size sourceSize, const Buffer& destination,
+                                         size_t destinationOffset, size_t bytesPerRow, size_t bytesPerImage)
+{
+    CommandBufferObject* owner = Recording(m, "copyFromTexture");
+    if (!owner || !source || !destination)
+        return;
+    const Region region{sourceOrigin, sourceSize};
+    const uint32_t bpp = GetFormatInfo(source.pixelFormat()).bytesPerBlock;
+    if (IsCompressedFormat(source.pixelFormat()) || bpp == 0 || sourceSize.width == 0 ||
+        sourceSize.height == 0 || sourceSize.depth == 0 ||
+        !source.Get()->CheckRegion(region, sourceLevel, sourceSlice, "copyFromTexture"))
+    {
+        Refuse("copyFromTexture: a format or region the copy cannot take");
+        return;
+    }
+    const uint64_t last = uint64_t(destinationOffset) + uint64_t(bytesPerImage) * (sourceSize.depth - 1) +
+                          uint64_t(bytesPerRow) * (sourceSize.height - 1) + uint64_t(sourceSize.width) * bpp;
+    if (bytesPerRow < uint64_t(sourceSize.width) * bpp || last > destination.length())
+    {
+        Refuse("copyFromTexture: range outside the buffer");
+        return;
+    }
+    m->Record("copyFromTextureToBuffer", {sourceSlice, sourceLevel, int64_t(destinationOffset)},
+              {source.Get(), destination.Get()});
+    Texture from = source;
+    Buffer to = destination;
+    AddWork(owner,
+            [=]
+            {
+                for (uint32_t z = 0; z < sourceSize.depth; ++z)
+                    from.getBytes(to.Get()->bytes.data() + destinationOffset + bytesPerImage * z, bytesPerRow,
+                                  0,
+                                  {{sourceOrigin.x, sourceOrigin.y, sourceOrigin.z + z},
+                                   {sourceSize.width, sourceSize.height, 1}},
+                                  sourceLevel, sourceSlice);
             });
 }
 

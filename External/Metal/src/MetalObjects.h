@@ -122,6 +122,42 @@ public:
     SamplerSettings settings;
 };
 
+class RenderPipelineDescriptorObject : public Object
+{
+public:
+    RenderPipelineSettings settings;
+};
+
+class RenderPipelineStateObject : public Object
+{
+public:
+    RenderPipelineSettings settings;
+};
+
+class DepthStencilDescriptorObject : public Object
+{
+public:
+    DepthStencilSettings settings;
+};
+
+class DepthStencilStateObject : public Object
+{
+public:
+    DepthStencilSettings settings;
+};
+
+class ComputePipelineStateObject : public Object
+{
+public:
+    std::string functionName;
+};
+
+// The encoder's command buffer while it records (null for nil; an ended encoder refuses).
+CommandBufferObject* EncoderRecording(EncoderObject* e, const char* what);
+
+// Formats a pipeline may blend: normalised and float colour formats (not integer ones).
+bool IsBlendableFormat(PixelFormat format);
+
 class SamplerStateObject : public Object
 {
 public:
@@ -197,12 +233,17 @@ class FunctionObject : public Object
 public:
     std::string name;
     FunctionType type = FunctionType::Vertex;
+    PatchType patchType = PatchType::None;
+    uint32_t patchControlPointCount = 0;
+    std::vector<FunctionAttribute> attributes;
 };
 
 class LibraryObject : public Object
 {
 public:
     std::vector<Function> functions;
+    std::string source;
+    bool fastMathEnabled = true;
 };
 
 class DeviceObject : public Object

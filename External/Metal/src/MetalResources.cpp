@@ -97,6 +97,11 @@ void ForEachRow(const TextureStorage& storage, const Region& region, uint32_t le
 }
 } // namespace
 
+Texture Texture::FromNative(void* native)
+{
+    return Texture(Handle<TextureObject>::Wrap(static_cast<TextureObject*>(native)));
+}
+
 TextureType Texture::textureType() const
 {
     return m ? m->type : TextureType::Type1D;
@@ -432,6 +437,12 @@ void RenderPassAttachmentDescriptor::setClearColor(const ClearColor& value)
         m->clearColor = value;
 }
 
+RenderPassDescriptor RenderPassDescriptor::FromNative(void* native)
+{
+    return RenderPassDescriptor(
+        Handle<RenderPassDescriptorObject>::Wrap(static_cast<RenderPassDescriptorObject*>(native)));
+}
+
 RenderPassDescriptor RenderPassDescriptor::Make()
 {
     RenderPassDescriptorObject* d = new RenderPassDescriptorObject();
@@ -505,6 +516,34 @@ FunctionType Function::functionType() const
 {
     return m ? m->type : FunctionType::Vertex;
 }
+PatchType Function::patchType() const
+{
+    return m ? m->patchType : PatchType::None;
+}
+uint32_t Function::patchControlPointCount() const
+{
+    return m ? m->patchControlPointCount : 0;
+}
+std::vector<FunctionAttribute> Function::vertexAttributes() const
+{
+    return m && m->type == FunctionType::Vertex && m->patchType == PatchType::None
+               ? m->attributes
+               : std::vector<FunctionAttribute>();
+}
+std::vector<FunctionAttribute> Function::stageInputAttributes() const
+{
+    return m && m->type == FunctionType::Vertex && m->patchType != PatchType::None
+               ? m->attributes
+               : std::vector<FunctionAttribute>();
+}
+std::string Library::source() const
+{
+    return m ? m->source : std::string();
+}
+bool Library::fastMathEnabled() const
+{
+    return m ? m->fastMathEnabled : false;
+}
 
 std::vector<std::string> Library::functionNames() const
 {
@@ -531,6 +570,91 @@ bool IsIdent(char c)
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
 }
 
+// A `[[patch(triangle, 3)]]` or `[[patch(quad, 4)]]` attribute in the text just before a vertex
+// declaration (since the previous statement or block).
+void ReadPatchAttribute(const std::string& source, size_t declaration, FunctionObject& f)
+{
+    const size_t start = source.find_last_of(";{}", declaration == 0 ? 0 : declaration - 1);
+    const size_t from = start == std::string::npos ? 0 : start + 1;
+    const size_t at = source.find("[[patch(", from);
+    if (at == std::string::npos || at >= declaration)
+        return;
+    size_t p = at + 8;
+    while (p < declaration && std::isspace(static_cast<unsigned char>(source[p])))
+        ++p;
+    if (source.compare(p, 8, "triangle") == 0)
+        f.patchType = PatchType::Triangle;
+    else if (source.compare(p, 4, "quad") == 0)
+        f.patchType = PatchType::Quad;
+    else
+        return;
+    const size_t comma = source.find(',', p);
+    if (comma == std::string::npos || comma >= declaration)
+        return;
+    uint32_t count = 0;
+    for (size_t q = comma + 1; q < declaration && count < 64; ++q)
+    {
+        const char c = source[q];
+        if (std::isdigit(static_cast<unsigned char>(c)))
+            count = count * 10 + uint32_t(c - '0');
+        else if (!std::isspace(static_cast<unsigned char>(c)))
+            break;
+    }
+    f.patchControlPointCount = count;
+}
+
+// Every `<type> <name> [[attribute(N)]]` of a source.
+std::vector<FunctionAttribute> ScanAttributes(const std::string& source)
+{
+    static const struct
+    {
+        const char* word;
+        uint32_t type;
+    } kTypes[] = {{"float4", 6}, {"float3", 5}, {"float2", 4}, {"float", 3}, {"half4", 19}, {"half3", 18},
+                  {"half2", 17}, {"half", 16},  {"int4", 32},  {"int3", 31}, {"int2", 30},  {"int", 29},
+                  {"uint4", 36}, {"uint3", 35}, {"uint2", 34}, {"uint", 33}};
+    std::vector<FunctionAttribute> out;
+    size_t at = 0;
+    while ((at = source.find("[[attribute(", at)) != std::string::npos)
+    {
+        const size_t number = at + 12;
+        at = number;
+        uint32_t index = 0;
+        size_t q = number;
+        while (q < source.size() && std::isdigit(static_cast<unsigned char>(source[q])) && index < 1000)
+            index = index * 10 + uint32_t(source[q++] - '0');
+        if (q == number)
+            continue;
+        // Back over the member's name to its type word.
+        size_t end = number - 12;
+        while (end > 0 && std::isspace(static_cast<unsigned char>(source[end - 1])))
+            --end;
+        size_t nameStart = end;
+        while (nameStart > 0 && IsIdent(source[nameStart - 1]))
+            --nameStart;
+        size_t typeEnd = nameStart;
+        while (typeEnd > 0 && std::isspace(static_cast<unsigned char>(source[typeEnd - 1])))
+            --typeEnd;
+        size_t typeStart = typeEnd;
+        while (typeStart > 0 && IsIdent(source[typeStart - 1]))
+            --typeStart;
+        const std::string type = source.substr(typeStart, typeEnd - typeStart);
+        const std::string name = source.substr(nameStart, end - nameStart);
+        for (const auto& t : kTypes)
+            if (type == t.word)
+            {
+                FunctionAttribute a;
+                a.attributeIndex = index;
+                a.attributeType = t.type;
+                a.isPatchData = name.rfind("patch", 0) == 0;
+                a.isPatchControlPointData = !a.isPatchData;
+                out.push_back(a);
+                break;
+            }
+    }
+    return out;
+}
+
 // The functions a source declares: each `vertex`, `fragment` or `kernel` word at the start of a
 // declaration, then its return type, then the function's name before "(".
 bool ScanDeclarations(const std::string& source, std::vector<Function>& out, std::string& error)
@@ -548,6 +672,7 @@ bool ScanDeclarations(const std::string& source, std::vector<Function>& out, std
         error = "unbalanced braces or parentheses";
         return false;
     }
+    const std::vector<FunctionAttribute> attributes = ScanAttributes(source);
     size_t i = 0;
     while (i < source.size())
     {
@@ -585,6 +710,11 @@ bool ScanDeclarations(const std::string& source, std::vector<Function>& out, std
         FunctionObject* f = new FunctionObject();
         f->name = source.substr(nameStart, nameEnd - nameStart);
         f->type = type;
+        if (type == FunctionType::Vertex)
+        {
+            ReadPatchAttribute(source, i - word.size(), *f);
+            f->attributes = attributes;
+        }
         out.push_back(Function(Handle<FunctionObject>::Adopt(f)));
         i = open;
     }
@@ -741,6 +871,12 @@ Fence Device::newFence()
 
 Library Device::newLibraryWithSource(const std::string& source, std::string* error)
 {
+    return newLibraryWithSource(source, CompileOptions(), error);
+}
+
+Library Device::newLibraryWithSource(const std::string& source, const CompileOptions& options,
+                                     std::string* error)
+{
     if (!m)
         return Library();
     std::string reason;
@@ -757,6 +893,8 @@ Library Device::newLibraryWithSource(const std::string& source, std::string* err
     }
     LibraryObject* library = new LibraryObject();
     library->functions = std::move(functions);
+    library->source = source;
+    library->fastMathEnabled = options.fastMathEnabled;
     return Library(Handle<LibraryObject>::Adopt(library));
 }
 

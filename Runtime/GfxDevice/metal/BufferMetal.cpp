@@ -135,8 +135,9 @@ void MetalBufferInit(GfxDeviceMetal& device, BufferMetal& buffer, const void* da
         std::snprintf(label, sizeof(label), "Compute_%d", int(buffer.computeId));
         buffer.name = label;
         buffer.ApplyName();
+        // The counter starts at 0; the data too when none was given (uploaded data stays).
         if (buffer.contents)
-            std::memset(buffer.contents + buffer.offset, 0, buffer.size);
+            std::memset(buffer.contents + buffer.offset, 0, data != nullptr ? buffer.counterOffset : buffer.size);
         device.ComputeBuffers()[buffer.computeId] = &buffer;
     }
 }

@@ -3,18 +3,28 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "PlatformDependent/Linux/QuartzCore/MetalLayer.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
+#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
+#include "Runtime/GfxDevice/metal/MetalAsyncReadback.h"
 #include "Runtime/GfxDevice/metal/MetalCaps.h"
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
+#include "Runtime/GfxDevice/metal/MetalCopies.h"
+#include "Runtime/GfxDevice/metal/MetalDynamicVBO.h"
+#include "Runtime/GfxDevice/metal/MetalPluginInterface.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 #include "Runtime/GfxDevice/metal/MetalStateKeys.h"
 #include "Runtime/GfxDevice/metal/MetalSurfaces.h"
+#include "Runtime/GfxDevice/metal/MetalTextureState.h"
+#include "Runtime/GfxDevice/metal/MetalTextures.h"
+#include "Runtime/Graphics/GraphicsFormatInfo.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/MemoryPool.h"
 
 namespace
 {
@@ -71,11 +81,31 @@ StateKey<GfxRasterState> KeyOf(const GfxRasterState& d)
 template <class Desc, class State>
 using StateCache = MetalStateCache<sizeof(Desc), State*>;
 
+// The Metal blend description of an engine one: per-target records (alpha as colour), separate when
+// any target differs from the first.
+MetalBlendDesc MetalBlendOf(const GfxBlendState& d)
+{
+    MetalBlendDesc out;
+    for (int i = 0; i < 8; ++i)
+    {
+        MetalBlendTarget& t = out.rtBlend[i];
+        t.colMask = d.writeMask[i];
+        t.srcBlend = t.srcBlendAlpha = d.srcBlend[i];
+        t.destBlend = t.destBlendAlpha = d.dstBlend[i];
+        t.blendOp = t.blendOpAlpha = d.blendOp[i];
+        if (i > 0 && std::memcmp(&t, &out.rtBlend[0], sizeof(t)) != 0)
+            out.rtSeparateBlend = 1;
+    }
+    return out;
+}
+
 template <class State, class Desc>
 State* MakeState(const Desc& desc)
 {
     State* state = NEW_WITH_LABEL(State, kMemGfxDevice)();
     state->desc = desc;
+    if constexpr (std::is_same_v<State, DeviceBlendState>)
+        state->metal = MetalBlendOf(desc);
     return state;
 }
 
@@ -187,6 +217,9 @@ GfxDeviceMetalBase::GfxDeviceMetalBase() : GfxThreadableDevice(kMemGfxDevice)
     m_Commands.hooks.beforeCommit = &BeforeCommitHook;
     m_Commands.hooks.device = this;
     m_StateCaches = NEW_WITH_LABEL(StateCaches, kMemGfxDevice)();
+    m_TextureState = NEW_WITH_LABEL(MetalTextureState, kMemGfxDevice)(GetAppMetalDevice());
+    m_VertexDeclarations = NEW_WITH_LABEL(VertexDeclarationCacheMetal, kMemGfxDevice)();
+    MetalSetEndOfPassCallback(m_Commands, &EndOfPassHook, this);
     ClearRandomWriteTargets();
     GfxDeviceMetalBase::InvalidateState();
     ResetFrameStats();
@@ -202,6 +235,132 @@ GfxDeviceMetalBase::~GfxDeviceMetalBase()
     FreeStates(m_StateCaches->stencil);
     FreeStates(m_StateCaches->raster);
     DeleteWithLabel(m_StateCaches, kMemGfxDevice);
+    DeleteWithLabel(m_TextureState, kMemGfxDevice);
+    DeleteWithLabel(m_VertexDeclarations, kMemGfxDevice);
+}
+
+VertexDeclaration* GfxDeviceMetalBase::GetVertexDeclaration(const VertexChannelsInfo& channels)
+{
+    return m_VertexDeclarations->GetVertexDeclaration(channels);
+}
+
+void GfxDeviceMetalBase::EndOfPassHook(void* device, MetalCommandState& commands)
+{
+    MetalFlushNativeTextureCopies(
+        static_cast<GfxDeviceMetalBase*>(device)->m_TextureState->pendingNativeCopies, commands);
+}
+
+// ---- Textures ----
+
+void GfxDeviceMetalBase::SetTextures(int stage, int count, const GfxTextureParam* textures)
+{
+    if (textures == nullptr || count <= 0)
+        return;
+    for (int i = 0; i < count; ++i)
+        MetalSetTexture(*m_TextureState, stage, textures[i].index, textures[i].samplerIndex,
+                        textures[i].textureID);
+    if (stage == 1 || stage == 2)
+        MetalApplyBindings(*m_TextureState, stage, MetalEncoderKind(stage), m_Commands.renderEncoder,
+                           mtl::ComputeCommandEncoder(), MetalBindingRanges::New);
+}
+
+void GfxDeviceMetalBase::SetTextureParams(TextureID texture, const GfxTextureSamplerParams& params)
+{
+    MetalTextureSetSamplerParams(texture, params, 0);
+}
+
+void GfxDeviceMetalBase::Upload(TextureID texture, int dimension, const uint8_t* data, size_t dataSize,
+                                size_t bytesPerSlice, int width, int height, int depth, int format,
+                                int mipCount)
+{
+    MetalTextureUploadDesc desc;
+    desc.id = texture;
+    desc.dimension = dimension;
+    desc.textureFormat = GraphicsFormatGetTextureFormat(format);
+    desc.colorSpace = GraphicsFormatIsSRGB(format) ? 1 : 0;
+    desc.data = data;
+    desc.dataSize = dataSize;
+    desc.bytesPerSlice = bytesPerSlice;
+    desc.width = width;
+    desc.height = height;
+    desc.depth = depth;
+    desc.mipCount = mipCount;
+    MetalTextureUpload(m_TextureState->device, desc, m_TextureState->pendingNativeCopies);
+}
+
+void GfxDeviceMetalBase::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize,
+                                         int width, int height, int format, int mipCount, uint32_t)
+{
+    if (width == 0 || height == 0 || dataSize < 0)
+        return;
+    Upload(texture, dimension, data, size_t(dataSize), 0, width, height, 1, format, mipCount);
+}
+
+void GfxDeviceMetalBase::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize,
+                                                int mipLevel, int x, int y, int width, int height, int format)
+{
+    if (dataSize < 0)
+        return;
+    MetalTextureSubUpload(texture, data, size_t(dataSize), mipLevel, x, y, width, height,
+                          GraphicsFormatGetTextureFormat(format), GraphicsFormatIsSRGB(format) ? 1 : 0);
+}
+
+void GfxDeviceMetalBase::UploadTextureCube(TextureID texture, const uint8_t* data, int faceDataSize, int size,
+                                           int format, int mipCount, uint32_t)
+{
+    if (faceDataSize < 0)
+        return;
+    Upload(texture, 4, data, size_t(faceDataSize) * 6, size_t(faceDataSize), size, size, 1, format, mipCount);
+}
+
+void GfxDeviceMetalBase::UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width,
+                                         int height, int depth, int format, int mipCount, uint32_t)
+{
+    if (dataSize < 0)
+        return;
+    // Volumes are always linear.
+    const int linear = TextureFormatLinearGraphicsFormat(GraphicsFormatGetTextureFormat(format));
+    Upload(texture, 3, data, size_t(dataSize), 0, width, height, depth, linear, mipCount);
+}
+
+void GfxDeviceMetalBase::UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize,
+                                              int width, int height, int depth, int format, int mipCount,
+                                              uint32_t)
+{
+    if (depth < 1 || elementSize > SIZE_MAX / size_t(depth))
+        return;
+    Upload(texture, 5, data, elementSize * size_t(depth), elementSize, width, height, depth, format,
+           mipCount);
+}
+
+void GfxDeviceMetalBase::UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize,
+                                                int width, int cubeCount, int format, int mipCount, uint32_t)
+{
+    // A cube array is stored as 2D slices: six faces per cube, each `elementSize` bytes.
+    if (cubeCount < 1 || cubeCount > 65536 || elementSize > SIZE_MAX / (size_t(cubeCount) * 6))
+        return;
+    Upload(texture, 6, data, elementSize * size_t(cubeCount) * 6, elementSize, width, width, cubeCount,
+           format, mipCount);
+}
+
+void GfxDeviceMetalBase::DeleteTexture(TextureID texture)
+{
+    MetalTextureDelete(texture);
+}
+
+void GfxDeviceMetalBase::RegisterNativeTexture(TextureID texture, void* native, int)
+{
+    MetalTextureRegister(texture, mtl::Texture::FromNative(native));
+}
+
+void GfxDeviceMetalBase::UnregisterNativeTexture(TextureID texture)
+{
+    MetalTextureDelete(texture);
+}
+
+void* GfxDeviceMetalBase::GetNativeTexturePointer(TextureID texture)
+{
+    return MetalGetNativeTexturePointer(texture).Get();
 }
 
 void GfxDeviceMetalBase::InvalidateHook(void* device)
@@ -542,6 +701,7 @@ void GfxDeviceMetalBase::MetalBeginPass(uint32_t clearFlags, const ColorRGBAf& c
     MetalEnsureCommandBuffer(m_Commands);
     MetalEndComputeEncoder(m_Commands);
     MetalBeginRenderEncoder(m_Commands, pass);
+    MetalApplyRenderBindings(*m_TextureState, m_Commands.renderEncoder);
     InvalidateState();
     ComputePassFormatIndex();
     ApplyViewportAndScissor();
@@ -635,17 +795,89 @@ void GfxDeviceMetalBase::MetalEndPass(bool keepTargets)
 
 void GfxDeviceMetalBase::BeginRenderPass(const RenderPassSetup& setup)
 {
-    GfxDevice::BeginRenderPass(setup);
+    // The native pass's attachments become the targets (the depth one apart), with their actions and
+    // clear values; its subpasses only remap shader outputs and inputs onto them.
+    RenderTargetSetup targets;
+    ColorRGBAf clears[kMaxSupportedRenderTargets];
+    float depthStencil[2] = {0.0f, 0.0f};
+    const int depthIndex = setup.depthAttachmentIndex;
+    int count = 0;
+    for (size_t i = 0; i < setup.attachments.size(); ++i)
+    {
+        const RenderPassAttachment& a = setup.attachments[i];
+        if (int(i) == depthIndex)
+        {
+            targets.depth = a.surface;
+            targets.depthLoadAction = uint8_t(a.loadAction);
+            targets.depthStoreAction = uint8_t(a.storeAction);
+            depthStencil[0] = a.clearValue.depthStencil.depth;
+            std::memcpy(&depthStencil[1], &a.clearValue.depthStencil.stencil, sizeof(int32_t));
+            continue;
+        }
+        if (count >= kMaxSupportedRenderTargets)
+            continue;
+        targets.color[count] = a.surface;
+        targets.colorLoadAction[count] = uint8_t(a.loadAction);
+        targets.colorStoreAction[count] = uint8_t(a.storeAction);
+        clears[count] = ColorRGBAf(a.clearValue.color[0], a.clearValue.color[1], a.clearValue.color[2],
+                                   a.clearValue.color[3]);
+        ++count;
+    }
+    targets.colorCount = count;
+    const uint32_t placement = setup.attachments.empty() ? 0xF0000000u : setup.attachments[0].target;
+    targets.cubemapFace = RenderPassTargetFace(placement);
+    targets.mipLevel = RenderPassTargetMip(placement);
+    targets.depthSlice = RenderPassTargetSlice(placement);
+    ++m_Stats.renderTargetSwitches;
+    MetalSetRenderTargetsInternal(targets, clears, depthStencil);
+    m_NativeDepthIndex = depthIndex;
+    m_NativeSubPasses.clear();
+    for (const SubPass& sub : setup.subPasses)
+        m_NativeSubPasses.push_back({std::vector<int32_t>(sub.colors.begin(), sub.colors.end()),
+                                     std::vector<int32_t>(sub.inputs.begin(), sub.inputs.end())});
+    m_NativeSubPass = -1;
+    NextSubPass();
 }
+
+namespace
+{
+uint32_t SetRemapField(uint32_t word, size_t field, int value)
+{
+    const uint32_t shift = uint32_t(field) * 4;
+    return (word & ~(0xFu << shift)) | (uint32_t(value & 0xF) << shift);
+}
+} // namespace
 
 void GfxDeviceMetalBase::NextSubPass()
 {
-    GfxDevice::NextSubPass();
+    ++m_NativeSubPass;
+    m_CurrentSubPass = m_NativeSubPass;
+    m_SubPassColorRemap = m_SubPassInputRemap = 0x01234567u;
+    if (m_NativeSubPass < 0 || size_t(m_NativeSubPass) >= m_NativeSubPasses.size())
+        return;
+    const NativeSubPass& sub = m_NativeSubPasses[size_t(m_NativeSubPass)];
+    const int depth = m_NativeDepthIndex;
+    // Attachment indices past the depth attachment count without it.
+    for (size_t i = 0; i < sub.colors.size() && i < 8; ++i)
+    {
+        const int index = sub.colors[i];
+        m_SubPassColorRemap =
+            SetRemapField(m_SubPassColorRemap, i, depth >= 0 && index > depth ? index - 1 : index);
+    }
+    for (size_t i = 0; i < sub.inputs.size() && i < 8; ++i)
+    {
+        int index = sub.inputs[i] == depth ? 7 : sub.inputs[i];
+        if (depth >= 0 && index > depth)
+            --index;
+        m_SubPassInputRemap = SetRemapField(m_SubPassInputRemap, i, index);
+    }
 }
 
 void GfxDeviceMetalBase::EndRenderPass()
 {
-    GfxDevice::EndRenderPass();
+    m_NativeSubPasses.clear();
+    m_NativeSubPass = -1;
+    m_CurrentSubPass = -1;
     m_SubPassColorRemap = m_SubPassInputRemap = 0x01234567u;
 }
 
@@ -686,6 +918,16 @@ void GfxDeviceMetalBase::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface
     RenderSurfaceMetal* metal = MetalSurface(surface);
     if (metal == nullptr)
         return;
+    // A surface that is an active target ends the pass first: the pass must not outlive it.
+    bool active = m_Targets.depth == surface;
+    for (int i = 0; i < m_Targets.colorCount; ++i)
+        active = active || m_Targets.color[i] == surface;
+    if (active)
+        MetalEndPass(false);
+    if (metal->textureID != kNoTextureID && metal->texture)
+        if (const MetalTextureEntry* entry = MetalTextureLookup(metal->textureID))
+            if (entry->texture == metal->texture)
+                MetalTextureDelete(metal->textureID);
     metal->texture = mtl::Texture();
     metal->resolveTexture = mtl::Texture();
     metal->depthResolveTexture = mtl::Texture();
@@ -714,6 +956,9 @@ GfxDeviceMetal::GfxDeviceMetal()
     m_ComputeScratch = NEW_WITH_LABEL(MetalScratchBuffer,
                                       kMemGfxDevice)(*this, MetalScratchKind::ComputeScratch, 4u << 20, 1, 4);
     m_ComputeScratch->SetHeapSize(64u << 20);
+    m_ConstantBuffers = NEW_WITH_LABEL(MetalConstantBufferSet, kMemGfxDevice)(m_GeneralScratch);
+    m_ReadbackPool = NEW_WITH_LABEL(MemoryPool, kMemGfxDevice)(kMemGfxDevice, "AsyncDataPool",
+                                                               sizeof(AsyncReadbackDataMetal), 128 * 16, 16);
     m_PassFormatKeys.reserve(16);
     const mtl::CAMetalLayer layer = GetMetalLayer();
     const mtl::Size size = layer.drawableSize();
@@ -723,11 +968,26 @@ GfxDeviceMetal::GfxDeviceMetal()
 
 GfxDeviceMetal::~GfxDeviceMetal()
 {
+    // The dynamic vertex buffer draws through this device: it goes while the device is whole.
+    GfxDeviceReleaseResources(*this);
+    DestroyInternalClearPrograms();
     MetalEndPass(true);
     MetalCommit(m_Commands, MetalCommitWait::UntilCompleted);
+    DeleteWithLabel(m_ConstantBuffers, kMemGfxDevice);
+    DeleteWithLabel(m_ReadbackPool, kMemGfxDevice);
+    m_ConstantBuffers = nullptr;
+    m_Bindings.Reset();
+    m_LastPipeline = mtl::RenderPipelineState();
+    m_DepthStencilStates.Clear();
+    m_ComputePipelines.clear();
+    m_LastComputePipeline = mtl::ComputePipelineState();
     DeleteWithLabel(m_GeneralScratch, kMemGfxDevice);
     DeleteWithLabel(m_ComputeScratch, kMemGfxDevice);
     MetalDeferredChunkRelease(*this, true);
+    m_TextureState->pendingNativeCopies.clear();
+    MetalTexturesReleaseAll();
+    MetalPluginInterfaceRelease();
+    MetalReleaseCopyBlitter();
     if (g_MetalDevice == this)
         g_MetalDevice = nullptr;
     GfxDevice::SetBackBufferColorDepthSurface(nullptr, nullptr);
@@ -739,15 +999,19 @@ GfxDeviceMetal::~GfxDeviceMetal()
 
 void GfxDeviceMetal::BeforeCommit()
 {
+    if (m_ConstantBuffers != nullptr)
+        m_ConstantBuffers->CommandBufferCommitted();
     m_GeneralScratch->FlushMark();
 }
 
 void GfxDeviceMetal::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil)
 {
-    // Without the in-pass clear by draw, a clear inside an open pass ends it and opens a new one that
-    // clears through its load actions (keeping the targets).
+    // Inside an open pass the clear draws; otherwise it becomes the next pass's load actions.
     if (m_Commands.passOpen)
-        MetalEndPass(true);
+    {
+        MetalClearByDraw(clearFlags, color);
+        return;
+    }
     MetalBeginPass(clearFlags, color, depth, stencil);
 }
 
@@ -778,6 +1042,9 @@ void GfxDeviceMetal::MetalFrameBegin(RenderSurfaceBase* color, RenderSurfaceBase
     MetalSetRenderTargetsInternal(back, nullptr, nullptr);
     m_GeneralScratch->FrameUpdate();
     m_ComputeScratch->FrameUpdate();
+    if (m_ConstantBuffers != nullptr)
+        m_ConstantBuffers->FrameBegin();
+    m_InstancingRecord = -1;
 }
 
 void GfxDeviceMetal::MetalFrameEnd()
@@ -824,6 +1091,11 @@ void GfxDeviceMetal::FinishRendering()
 {
     Flush();
     MetalEnsureCommandBuffer(m_Commands);
+}
+
+DynamicVBO* GfxDeviceMetal::CreateDynamicVBO()
+{
+    return NEW_WITH_LABEL(MetalDynamicVBO, kMemGfxDevice)(*this, *m_GeneralScratch);
 }
 
 // ---- Buffers ----
@@ -935,6 +1207,8 @@ GfxDeviceMetal* MakeMetalDevice()
     platform.videoMemoryMB = 1024.0f;
     FillMetalCaps(device, platform, GetGraphicsCaps(), GetGraphicsCapsMetal());
     GfxDeviceMetal* metal = NEW_WITH_LABEL(GfxDeviceMetal, kMemGfxDevice)();
+    MetalRegisterPluginInterface();
+    MetalInstallGpuProgramFactory();
     metal->BackBufferColor().pendingDrawable = true;
     metal->MetalFrameBegin(&metal->BackBufferColor(), &metal->BackBufferDepth());
     return metal;

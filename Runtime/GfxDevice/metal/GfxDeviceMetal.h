@@ -7,10 +7,12 @@
 // last completed frame is an atomic the handlers store (release) and the device thread reads
 // (acquire) to tell whether the GPU may still use a resource.
 //
-// GfxDeviceMetalBase carries the state and nearly every operation; GfxDeviceMetal is the class that
-// is made (MakeMetalDevice, null when the application layer has no Metal device). Programs, draws,
-// the in-pass clear by draw, compute and read-back are not built: a clear inside an open pass ends
-// the pass and opens a new one that clears, and read-backs answer false.
+// GfxDeviceMetalBase carries the fixed-function state, targets, passes and textures; GfxDeviceMetal is
+// the class that is made (MakeMetalDevice, null when the application layer has no Metal device) and
+// adds programs and constants, draws (MetalDraws.cpp), the in-pass clear by draw, compute, copies
+// and read-back. A clear inside an open pass draws a far-plane quad; outside one it becomes the next
+// pass's load actions. The kit records draws without running them, so only load-action clears
+// change pixels on this host.
 //
 // Threads: the device's own state belongs to the thread that executes device commands; the
 // render-state caches may be read from any thread.
@@ -23,10 +25,62 @@
 #include "Metal/Metal.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDoubleCache.h"
+#include "Runtime/GfxDevice/GpuParameterLayout.h"
 #include "Runtime/GfxDevice/metal/MetalCommandBuffers.h"
+#include "Runtime/GfxDevice/metal/MetalConstantBuffers.h"
+#include "Runtime/GfxDevice/metal/MetalPipelines.h"
 #include "Runtime/Threads/CountingSemaphore.h"
 
 class MetalScratchBuffer;
+struct MetalTextureState;
+class GpuProgramMetal;
+struct BufferMetal;
+
+// What SetShadersThreadable receives per stage: the program's parameter layout and this draw's
+// values (either may be null).
+struct MetalShaderBind
+{
+    const GpuParameterLayout* parameters = nullptr;
+    const GpuValuesBuffer* values = nullptr;
+};
+
+inline constexpr int kMetalProgramStages = 5; // vertex, fragment and three further stages
+
+// One built-in constant-buffer slot: the stages that use it, their entries and the records holding it.
+struct MetalBuiltinSlot
+{
+    uint8_t stageMask = 0;
+    const BuiltinMatrixSlot* entries[kMetalProgramStages] = {};
+    int32_t recordIndex[kMetalProgramStages] = {};
+};
+
+// The resolved programs of a draw.
+struct MetalDrawState
+{
+    GpuProgramMetal* vertex = nullptr;
+    GpuProgramMetal* fragment = nullptr;
+    const mtl::RenderPipelineState* pipeline = nullptr; // the vertex program's, lent
+    bool ok = false;
+};
+
+struct MetalDepthStencilKey
+{
+    const DeviceDepthState* depth;
+    const DeviceStencilState* stencil;
+    uint8_t invertProjection;
+    uint8_t faceSwap;
+    uint8_t hasDepth;
+    uint8_t hasStencil;
+    uint8_t padding[4];
+    bool operator==(const MetalDepthStencilKey& other) const;
+};
+struct MetalCachedDepthStencil
+{
+    mtl::DepthStencilState state;
+    bool made = false;
+    bool operator==(const MetalCachedDepthStencil& o) const { return made == o.made && state == o.state; }
+    bool operator!=(const MetalCachedDepthStencil& o) const { return !(*this == o); }
+};
 
 // Surface flag bits the Metal device reads (the description's flags).
 enum : uint32_t
@@ -58,6 +112,7 @@ struct RenderSurfaceMetal : RenderSurfaceBase
 struct DeviceBlendState
 {
     GfxBlendState desc;
+    MetalBlendDesc metal;
 };
 struct DeviceDepthState
 {
@@ -115,8 +170,8 @@ public:
     void DisableScissor() override;
     bool IsScissorEnabled() override { return m_ScissorEnabled; }
     RectInt GetScissorRect() override { return m_Scissor; }
-    void SetTextures(int, int, const GfxTextureParam*) override {}
-    void SetTextureParams(TextureID, const GfxTextureSamplerParams&) override {}
+    void SetTextures(int stage, int count, const GfxTextureParam* textures) override;
+    void SetTextureParams(TextureID texture, const GfxTextureSamplerParams& params) override;
     void ApplyShaderPropertiesCopied(const ShaderPropertySheet&) override { MetalEnsurePass(); }
     void SetShadersThreadable(const GpuProgram* const*, const void*, int) override { MetalEnsurePass(); }
     bool IsShaderActive(int) override { return false; }
@@ -144,14 +199,23 @@ public:
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
     bool IsRenderTargetSizeSupported(int width, int height) override;
 
-    void UploadTexture2D(TextureID, int, const uint8_t*, int, int, int, int, int, uint32_t) override {}
-    void UploadTextureSubData2D(TextureID, const uint8_t*, int, int, int, int, int, int, int) override {}
-    void UploadTextureCube(TextureID, const uint8_t*, int, int, int, int, uint32_t) override {}
-    void UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t) override {}
-    void UploadTexture2DArray(TextureID, const uint8_t*, size_t, int, int, int, int, int, uint32_t) override
-    {
-    }
-    void DeleteTexture(TextureID) override {}
+    // Uploads take graphics formats (their texture format and colour space are what the store uses).
+    void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width,
+                         int height, int format, int mipCount, uint32_t flags) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x,
+                                int y, int width, int height, int format) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* data, int faceDataSize, int size, int format,
+                           int mipCount, uint32_t flags) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height,
+                         int depth, int format, int mipCount, uint32_t flags) override;
+    void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width,
+                              int height, int depth, int format, int mipCount, uint32_t flags) override;
+    void UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize, int width,
+                                int cubeCount, int format, int mipCount, uint32_t flags) override;
+    void DeleteTexture(TextureID texture) override;
+    void RegisterNativeTexture(TextureID texture, void* native, int kind) override;
+    void UnregisterNativeTexture(TextureID texture) override;
+    void* GetNativeTexturePointer(TextureID texture) override;
 
     bool IsPresentEnabled() override { return true; }
     void BeginFrame() override;
@@ -187,6 +251,8 @@ public:
     const RenderTargetSetup& ActiveTargets() const { return m_Targets; }
     uint16_t CurrentPassFormatIndex() const { return m_PassFormatIndex; }
     size_t PassFormatCount() const { return m_PassFormatKeys.size(); }
+    const uint8_t* PassFormatBytes(uint16_t index) const { return m_PassFormatKeys[index].bytes; }
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override;
     uint32_t SubPassColorRemap() const { return m_SubPassColorRemap; }
     uint32_t SubPassInputRemap() const { return m_SubPassInputRemap; }
     bool IsRasterDirty() const { return m_RasterDirty; }
@@ -200,10 +266,15 @@ public:
     // The four render-state caches (any thread).
     struct StateCaches;
     StateCaches& RenderStateCaches() { return *m_StateCaches; }
+    MetalTextureState& TextureState() { return *m_TextureState; }
 
 protected:
     static void InvalidateHook(void* device);
     static void BeforeCommitHook(void* device);
+    static void EndOfPassHook(void* device, MetalCommandState& commands);
+    // One whole upload through the texture store (graphics format converted first).
+    void Upload(TextureID texture, int dimension, const uint8_t* data, size_t dataSize, size_t bytesPerSlice,
+                int width, int height, int depth, int format, int mipCount);
     virtual void BeforeCommit() {}
     void ApplyViewportAndScissor();
     RectInt FlipForTarget(const RectInt& rect) const;
@@ -229,12 +300,23 @@ protected:
     bool m_DepthStencilDirty = true;
     uint32_t m_SubPassColorRemap = 0x01234567u;
     uint32_t m_SubPassInputRemap = 0x01234567u;
+    // The open native pass's subpasses (attachment indices) and the current one.
+    struct NativeSubPass
+    {
+        std::vector<int32_t> colors;
+        std::vector<int32_t> inputs;
+    };
+    std::vector<NativeSubPass> m_NativeSubPasses;
+    int m_NativeSubPass = -1;
+    int m_NativeDepthIndex = -1;
     bool m_FlippedWinding = false;
     bool m_Wireframe = false;
     bool m_SRGBWrite = false;
     float m_DepthBias = 0.0f;
     float m_SlopeBias = 0.0f;
     StateCaches* m_StateCaches = nullptr;
+    MetalTextureState* m_TextureState = nullptr;
+    VertexDeclarationCacheMetal* m_VertexDeclarations = nullptr;
     // The render-pass format table: 22-byte keys in index order.
     struct PassFormatKey
     {
@@ -254,6 +336,129 @@ public:
 
     void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil) override;
     void PresentFrame() override;
+    void InvalidateState() override;
+
+    // ---- Programs, constants and draws ----
+    // `programs[i]` is stage i + 1 (1 vertex, 2 fragment); `values` is an array of MetalShaderBind
+    // of stageCount entries (or null).
+    void SetShadersThreadable(const GpuProgram* const* programs, const void* values, int stageCount) override;
+    void ApplyShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    bool IsShaderActive(int stage) override;
+    void UpdateConstantBuffer(int name, int size, const void* data, int dataSize) override;
+    void BeforeDrawCall() override;
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration) override;
+    void DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                             int topology, ComputeBufferID args, uint32_t argsOffset,
+                             VertexDeclaration* declaration) override;
+    void DrawNullGeometry(int topology, int vertexCount, int instanceCount) override;
+    void DrawIndexedNullGeometry(int topology, GfxBuffer* indexBuffer, int indexCount, int instanceCount,
+                                 int startIndex) override;
+    void DrawNullGeometryIndirect(int topology, ComputeBufferID args, uint32_t offset) override;
+    void DrawIndexedNullGeometryIndirect(int topology, GfxBuffer* indexBuffer, ComputeBufferID args,
+                                         uint32_t offset) override;
+
+    // Resolves the pipeline, depth-stencil and raster state for a draw (false: skip the draw).
+    MetalDrawState MetalApplyDrawState(const VertexDeclaration* declaration,
+                                       const VertexStreamSource* streams, int streamCount, bool immediate);
+    mtl::DepthStencilState MetalDepthStencilStateFor(const MetalDepthStencilKey& key);
+    // Issues the ranges of one draw (constants, streams, bindings, the draw calls and statistics).
+    void MetalDrawRanges(const MetalDrawState& state, BufferMetal* indexBuffer,
+                         const VertexStreamSource* streams, int streamCount, const DrawBuffersRange* ranges,
+                         int rangeCount, int instanceShift);
+    // Writes one stage's values into the constant buffers and binds its textures and buffers.
+    void MetalApplyGpuProgram(int stage, const GpuParameterLayout& layout, const GpuValuesBuffer& values);
+    void MetalUpdateBuiltinSlots();
+    void MetalResolveBuiltinRecords();
+    // The first vertex-stage buffer slot after the vertex program's own buffers.
+    int VertexStreamBase() const;
+
+    // ---- Pixel readback ----
+    bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                       int destY) override;
+    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
+                               int height) override;
+    // Reads a rectangle of the surface into `out` (a zeroed buffer the caller frees with
+    // MetalFreeReadPixels; zeros stay where the kit refuses the read). False (nothing allocated) when
+    // the surface has no readable texture or format.
+    bool MetalReadSurfacePixels(ImageReference& out, RenderSurfaceBase* surface, int x, int y, int width,
+                                int height);
+    // Reads, flips and converts into the destination (its own format).
+    bool MetalReadPixelsInto(const ImageReference& destination, RenderSurfaceBase* surface, int x, int y,
+                             int width, int height);
+    static void MetalFreeReadPixels(ImageReference& image);
+
+    // Clears inside an open pass by drawing a far-plane quad with the internal clear programs.
+    void MetalClearByDraw(uint32_t clearFlags, const ColorRGBAf& color);
+    struct InternalClearPrograms;
+    void DestroyInternalClearPrograms();
+
+    // The dynamic vertex buffer over the general scratch buffer.
+    DynamicVBO* CreateDynamicVBO() override;
+
+    // ---- Copies, resolves and mips ----
+    void CopyTexture(TextureID source, TextureID destination) override;
+    void CopyTextureElement(TextureID source, int sourceElement, int sourceMip, TextureID destination,
+                            int destinationElement, int destinationMip) override;
+    void CopyTextureRegion(TextureID source, int sourceElement, int sourceMip, int x, int y, int width,
+                           int height, TextureID destination, int destinationElement, int destinationMip,
+                           int destinationX, int destinationY) override;
+    void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    void GenerateMips(RenderSurfaceBase* surface) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
+    // Asks the plug-in (event 7) for the texture's new level 0, uploads it, then tells it (event 8).
+    void UpdateTextureWithCallback(GfxPluginDataCallback callback, TextureUpdateParams* params) override;
+    void MetalCopyTextureImpl(const struct MetalTextureCopyPair& pair, uint32_t sourceSlice,
+                              uint32_t sourceMip, mtl::Origin sourceOrigin, uint32_t destinationSlice,
+                              uint32_t destinationMip, mtl::Origin destinationOrigin, uint32_t sliceCount,
+                              uint32_t mipCount, mtl::Size size, uint32_t minimumExtent);
+
+    // ---- Asynchronous readback ----
+    // Requests name a texture (textureID, kind from its type) or, with `buffer` set, a BufferMetal
+    // range [offset, offset + size).
+    GfxAsyncReadbackData* CreateAsyncReadbackData() override;
+    void DeleteAsyncReadbackData(GfxAsyncReadbackData* data) override;
+    void RequestAsyncReadbackData(GfxAsyncReadbackData* data,
+                                  const GfxAsyncReadbackRequest& request) override;
+    void UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool wait) override;
+    void MetalRequestReadback(struct AsyncReadbackDataMetal& record, const GfxAsyncReadbackRequest& request);
+
+    // ---- Compute ----
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t codeSize,
+                                              const char* name) override;
+    void DestroyComputeProgram(ComputeProgramHandle& handle) override;
+    void PrepareComputeDispatch(ComputeProgramHandle handle) override { PrepareComputeProgram(handle); }
+    void PrepareComputeProgram(ComputeProgramHandle handle);
+    void UpdateComputeResources() override;
+    void UpdateComputeConstantBuffers() override {}
+    void DispatchComputeProgram(ComputeProgramHandle handle, int x, int y, int z) override;
+    void DispatchComputeProgramIndirect(ComputeProgramHandle handle, ComputeBufferID args,
+                                        uint32_t offset) override;
+    void SetRandomWriteTargetTexture(int index, TextureID texture) override;
+    void SetRandomWriteTargetBuffer(int index, ComputeBuffer* buffer) override;
+    void ClearRandomWriteTargets() override;
+    bool HasActiveRandomWriteTarget() override { return m_RandomWriteHighest != -1; }
+    void SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size, size_t offset) override;
+    void GetComputeBufferData(ComputeBufferID buffer, void* dest, size_t size, size_t offset) override;
+    void SetComputeBufferCounterValue(ComputeBufferID buffer, uint32_t value) override;
+    void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination,
+                                uint32_t offset) override;
+    // The cached compute pipeline of a kernel function (nil entries are kept for failures).
+    mtl::ComputePipelineState MetalComputePipelineFor(const mtl::Function& function);
+    TextureID RandomWriteTexture(int index) const
+    {
+        return index >= 0 && index < 8 ? m_RandomWriteTextures[index] : 0;
+    }
+
+    MetalBufferBindings& BufferBindings() { return m_Bindings; }
+    MetalConstantBufferSet& ConstantBuffers() { return *m_ConstantBuffers; }
+    const MetalBuiltinSlot& BuiltinSlot(int index) const { return m_BuiltinSlots[index]; }
+    GpuProgramMetal* StageProgram(int stage) const
+    {
+        return stage >= 1 && stage <= 5 ? m_Programs[stage - 1] : nullptr;
+    }
+    size_t DepthStencilStateCount() const { return m_DepthStencilStates.Size(); }
     void Flush() override;
     void FinishRendering() override;
     void* GetNativeGfxDevice() override { return m_Device.Get(); }
@@ -297,6 +502,30 @@ private:
     MetalScratchBuffer* m_ComputeScratch = nullptr;
     std::vector<struct MetalScratchChunk*> m_DeferredChunks;
     std::map<ComputeBufferID, struct BufferMetal*> m_ComputeBuffers;
+    MetalBufferBindings m_Bindings;
+    MetalConstantBufferSet* m_ConstantBuffers = nullptr;
+    GpuProgramMetal* m_Programs[kMetalProgramStages] = {};
+    const GpuParameterLayout* m_Layouts[kMetalProgramStages] = {};
+    MetalBuiltinSlot m_BuiltinSlots[6];
+    mtl::RenderPipelineState m_LastPipeline;
+    GfxDoubleCache<MetalDepthStencilKey, MetalCachedDepthStencil> m_DepthStencilStates;
+    int m_InstancingRecord = -1;
+    std::map<const void*, mtl::ComputePipelineState> m_ComputePipelines;
+    struct MetalComputeProgram* m_CurrentCompute = nullptr;
+    mtl::ComputePipelineState m_LastComputePipeline;
+    int m_RandomWriteHighest = -1;
+    class MemoryPool* m_ReadbackPool = nullptr;
+    InternalClearPrograms* m_ClearPrograms = nullptr;
+    TextureID m_RandomWriteTextures[8] = {};
+    ComputeBuffer* m_RandomWriteBuffers[8] = {};
+};
+
+// A compute kernel of the Metal device: its pipeline and thread-group size.
+struct MetalComputeProgram
+{
+    mtl::Function function;
+    mtl::ComputePipelineState pipeline;
+    uint32_t threadGroup[3] = {1, 1, 1};
 };
 
 // Creation: the descriptor classes, the application layer's device, the capabilities, then the

@@ -66,6 +66,23 @@ uint32_t MetalPixelFormatForTextureFormat(uint32_t textureFormat, int colorSpace
     return 0;
 }
 
+mtl::TextureType MetalTextureTypeForDimension(int dimension, bool cubeArrays)
+{
+    switch (dimension)
+    {
+        case 3:
+            return mtl::TextureType::Type3D;
+        case 4:
+            return mtl::TextureType::TypeCube;
+        case 5:
+            return mtl::TextureType::Type2DArray;
+        case 6:
+            return cubeArrays ? mtl::TextureType::TypeCubeArray : mtl::TextureType::Type2D;
+        default:
+            return mtl::TextureType::Type2D;
+    }
+}
+
 uint32_t MetalPixelFormatForRenderTextureFormat(int renderTextureFormat, bool sRGB)
 {
     if (renderTextureFormat < 0 || renderTextureFormat >= 28)

@@ -7,9 +7,14 @@
 
 #include <cstdint>
 
+#include "Metal/MetalTypes.h"
+
 // The pixel format for a texture format; `uploadFormat` receives the format the data is converted to
 // first (the input format when no conversion is needed). Only a colour-space flag of 1 means sRGB.
 uint32_t MetalPixelFormatForTextureFormat(uint32_t textureFormat, int colorSpace, uint32_t* uploadFormat);
+// The texture type of an engine texture dimension (2 2D, 3 3D, 4 cube, 5 2D array, 6 cube array:
+// a cube array where the caller keeps cube counts as array lengths, else 2D); 2D for any other.
+mtl::TextureType MetalTextureTypeForDimension(int dimension, bool cubeArrays);
 uint32_t MetalPixelFormatForRenderTextureFormat(int renderTextureFormat, bool sRGB);
 uint32_t MetalDepthPixelFormat(int depthFormat);
 uint32_t MetalStencilPixelFormat(int depthFormat);

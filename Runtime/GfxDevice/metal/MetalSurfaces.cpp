@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/metal/MetalCaps.h"
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
 #include "Runtime/GfxDevice/metal/MetalFormats.h"
+#include "Runtime/GfxDevice/metal/MetalTextures.h"
 
 namespace
 {
@@ -16,21 +17,6 @@ uint32_t MipCount3D(int width, int height, int depth)
     for (int side = std::max({width, height, depth}); side > 1; side >>= 1)
         ++levels;
     return levels;
-}
-
-mtl::TextureType TypeForDimension(int dimension)
-{
-    switch (dimension)
-    {
-        case 3:
-            return mtl::TextureType::Type3D;
-        case 4:
-            return mtl::TextureType::TypeCube;
-        case 5:
-            return mtl::TextureType::Type2DArray;
-        default:
-            return mtl::TextureType::Type2D;
-    }
 }
 } // namespace
 
@@ -50,7 +36,7 @@ mtl::TextureDescriptor MetalCreateSurfaceTexture(RenderSurfaceMetal& surface, ui
     mtl::TextureDescriptor d = MetalClass(MetalClassSlot::TextureDescriptor).makeTextureDescriptor();
     d.setDepth(1);
     d.setArrayLength(1);
-    mtl::TextureType type = TypeForDimension(surface.dimension);
+    mtl::TextureType type = MetalTextureTypeForDimension(surface.dimension, false);
     if (type == mtl::TextureType::Type2D && samples >= 2)
         type = mtl::TextureType::Type2DMultisample;
     d.setTextureType(type);
@@ -100,6 +86,11 @@ bool MetalCreateColorSurface(RenderSurfaceMetal& surface, int renderTextureForma
     surface.resolveTexture = mtl::Texture();
     if (surface.samples >= 2 && !(surface.metalFlags & kMetalSurfaceResolveOnly))
         surface.resolveTexture = MetalCreateResolveTexture(surface, d);
+    if (surface.texture && surface.textureID != kNoTextureID)
+    {
+        MetalTextureRegister(surface.textureID, surface.texture);
+        MetalTextureSetResolved(surface.textureID, surface.resolveTexture);
+    }
     return bool(surface.texture);
 }
 
@@ -127,6 +118,8 @@ bool MetalCreateDepthSurface(RenderSurfaceMetal& surface, int depthFormat)
     }
     if (!(surface.flags & kMetalSurfaceNoResolve) && !caps.hasFamily3v1Features)
         MetalCreateSingleSampleDepth(surface, depthFormat);
+    if (surface.texture && surface.textureID != kNoTextureID)
+        MetalTextureRegister(surface.textureID, surface.texture);
     return surface.isBackBuffer || depthPixels == 0 || bool(surface.texture);
 }
 

@@ -172,6 +172,30 @@ TEST(FrameRun, MetalPresentsTheClearedDrawableAndItsAbsenceFallsBack)
     EXPECT_FALSE(Has(fallback.out, "Initializing Metal device caps")) << fallback.out;
 }
 
+TEST(FrameRun, MetalTriangleAndAsynchronousReadback)
+{
+    TemporaryDirectory dir("frame-run");
+    const std::string png = dir.Path() + "/metal.png";
+    const ChildProcessResult run =
+        RunFrameRun({"--metal", "--triangle", "--readback", "--clear", "0.1,0.2,0.4", "--out", png});
+    ASSERT_TRUE(run.started) << run.error;
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(Has(run.out, "frame-run: Metal triangle programs built")) << run.out;
+    EXPECT_TRUE(Has(run.out, "frame-run: recorded setRenderPipelineState: (pipeline 'Triangle')")) << run.out;
+    EXPECT_TRUE(Has(run.out, "frame-run: recorded setVertexBuffer:offset:atIndex: (0, 0)")) << run.out;
+    EXPECT_TRUE(Has(run.out, "frame-run: recorded drawPrimitives (3, 0, 3, 1)")) << run.out;
+    // The status goes from 1 (pending) to 0 (done), then the pixel read.
+    const size_t pending = run.out.find("frame-run: readback status 1");
+    const size_t done = run.out.find("frame-run: readback status 0");
+    ASSERT_NE(pending, std::string::npos) << run.out;
+    ASSERT_NE(done, std::string::npos) << run.out;
+    EXPECT_LT(pending, done);
+    EXPECT_TRUE(Has(run.out, "frame-run: readback pixel (26, 51, 102, 255)")) << run.out;
+    // The kit draws nothing: the drawable shows the clear.
+    EXPECT_TRUE(Has(run.out, "frame-run: clear at (0, 0): (26, 51, 102, 255)")) << run.out;
+    EXPECT_FALSE(Has(run.err, "refused")) << run.err;
+}
+
 TEST(FrameRun, TheSizeAndSeveralScissors)
 {
     TemporaryDirectory dir("frame-run");
@@ -218,8 +242,10 @@ TEST(FrameRun, BadUsageExits64WithTheReason)
         {{"--scissor", "1,2,3,4"}, "--scissor needs two values"},
         {{"--frobnicate"}, "unknown argument '--frobnicate'"},
         {{"--metal", "--gles", "3.0", "--out", "x.png"}, "--metal and --gles name two devices"},
-        {{"--metal", "--triangle", "--out", "x.png"}, "--metal clears only"},
-        {{"--metal", "--scissor", "1,2,3,4", "1,0,0", "--out", "x.png"}, "--metal clears only"},
+        {{"--metal", "--textured-quad", "--out", "x.png"}, "--metal takes no --scissor or --textured-quad"},
+        {{"--metal", "--scissor", "1,2,3,4", "1,0,0", "--out", "x.png"},
+         "--metal takes no --scissor or --textured-quad"},
+        {{"--readback", "--out", "x.png"}, "--readback is a --metal run"},
     };
     for (const Case& c : cases)
     {

@@ -141,6 +141,8 @@ class Texture : public Handle<TextureObject>
 public:
     using Handle::Handle;
     Texture(Handle<TextureObject> h) : Handle(std::move(h)) {}
+    // A new reference to the texture behind a native pointer (nil for null), as plug-ins hand them in.
+    static Texture FromNative(void* native);
     TextureType textureType() const;
     PixelFormat pixelFormat() const;
     uint32_t width() const;
@@ -255,6 +257,8 @@ public:
     using Handle::Handle;
     RenderPassDescriptor(Handle<RenderPassDescriptorObject> h) : Handle(std::move(h)) {}
     static RenderPassDescriptor Make();
+    // A new reference to the descriptor behind a native pointer (nil for null).
+    static RenderPassDescriptor FromNative(void* native);
     // A deep copy: changing it leaves this one as it was.
     RenderPassDescriptor copy() const;
     RenderPassAttachmentDescriptor colorAttachment(int index) const;
@@ -322,6 +326,115 @@ public:
     Fence(Handle<FenceObject> h) : Handle(std::move(h)) {}
 };
 
+// ---- Pipeline and depth-stencil states ----
+
+class Function;
+
+// What a render pipeline's colour attachment asks for; the platform's numbers (blend factors and
+// operations, the write mask's bits red 8 ... alpha 1 are our colour-mask bits red 1 ... alpha 8).
+struct PipelineColorAttachment
+{
+    PixelFormat pixelFormat = PixelFormatInvalid;
+    bool blendingEnabled = false;
+    uint32_t rgbBlendOperation = 0;
+    uint32_t alphaBlendOperation = 0;
+    uint32_t sourceRGBBlendFactor = 1;
+    uint32_t sourceAlphaBlendFactor = 1;
+    uint32_t destinationRGBBlendFactor = 0;
+    uint32_t destinationAlphaBlendFactor = 0;
+    uint32_t writeMask = 0xF;
+};
+
+struct VertexAttribute
+{
+    uint32_t format = 0;
+    uint32_t offset = 0;
+    uint32_t bufferIndex = 0;
+};
+
+// Step functions: 0 constant, 1 per vertex, 2 per instance, 3 per patch, 4 per patch control point.
+struct VertexBufferLayout
+{
+    uint32_t stride = 0;
+    uint32_t stepFunction = 1;
+    uint32_t stepRate = 1;
+};
+
+struct VertexDescriptorSettings
+{
+    static constexpr int kMaxEntries = 31;
+    VertexAttribute attributes[kMaxEntries];
+    bool hasAttribute[kMaxEntries] = {};
+    VertexBufferLayout layouts[kMaxEntries];
+    bool hasLayout[kMaxEntries] = {};
+};
+
+struct RenderPipelineSettings;
+class FunctionObject;
+
+class RenderPipelineDescriptorObject;
+class RenderPipelineDescriptor : public Handle<RenderPipelineDescriptorObject>
+{
+public:
+    static constexpr int kMaxColorAttachments = 8;
+    using Handle::Handle;
+    RenderPipelineDescriptor(Handle<RenderPipelineDescriptorObject> h) : Handle(std::move(h)) {}
+    // Null when nil.
+    RenderPipelineSettings* settings() const;
+};
+
+class RenderPipelineStateObject;
+class RenderPipelineState : public Handle<RenderPipelineStateObject>
+{
+public:
+    using Handle::Handle;
+    RenderPipelineState(Handle<RenderPipelineStateObject> h) : Handle(std::move(h)) {}
+    // A new reference to the state behind a native pointer, as recordings hold them (nil for null).
+    static RenderPipelineState FromNative(const void* native);
+    // What the state was made from (default settings for nil).
+    const RenderPipelineSettings* settings() const;
+};
+
+// Compare functions 0 never ... 7 always; stencil operations 0 keep ... 7 decrement-wrap.
+struct StencilSettings
+{
+    uint32_t stencilCompareFunction = 7;
+    uint32_t stencilFailureOperation = 0;
+    uint32_t depthFailureOperation = 0;
+    uint32_t depthStencilPassOperation = 0;
+    uint32_t readMask = 0xFFFFFFFF;
+    uint32_t writeMask = 0xFFFFFFFF;
+};
+
+struct DepthStencilSettings
+{
+    uint32_t depthCompareFunction = 7;
+    bool depthWriteEnabled = false;
+    bool hasFrontStencil = false;
+    bool hasBackStencil = false;
+    StencilSettings frontFaceStencil;
+    StencilSettings backFaceStencil;
+    std::string label;
+};
+
+class DepthStencilDescriptorObject;
+class DepthStencilDescriptor : public Handle<DepthStencilDescriptorObject>
+{
+public:
+    using Handle::Handle;
+    DepthStencilDescriptor(Handle<DepthStencilDescriptorObject> h) : Handle(std::move(h)) {}
+    DepthStencilSettings* settings() const;
+};
+
+class DepthStencilStateObject;
+class DepthStencilState : public Handle<DepthStencilStateObject>
+{
+public:
+    using Handle::Handle;
+    DepthStencilState(Handle<DepthStencilStateObject> h) : Handle(std::move(h)) {}
+    DepthStencilSettings settings() const;
+};
+
 // ---- Encoders and command buffers ----
 
 // What an encoder was asked to do, in order: the selector's name and its integer arguments (slots,
@@ -356,6 +469,34 @@ public:
     void setFragmentBuffer(const Buffer& buffer, size_t offset, uint32_t index);
     void drawPrimitives(uint32_t primitiveType, uint32_t vertexStart, uint32_t vertexCount,
                         uint32_t instanceCount = 1);
+    void drawPrimitives(uint32_t primitiveType, uint32_t vertexStart, uint32_t vertexCount,
+                        uint32_t instanceCount, uint32_t baseInstance);
+    // Index type 0 16-bit, 1 32-bit. The index range is checked against the buffer.
+    void drawIndexedPrimitives(uint32_t primitiveType, uint32_t indexCount, uint32_t indexType,
+                               const Buffer& indexBuffer, size_t indexBufferOffset, uint32_t instanceCount,
+                               int32_t baseVertex, uint32_t baseInstance);
+    // Arguments read by the GPU from the buffer (16 bytes plain, 20 indexed), checked against it.
+    void drawPrimitivesIndirect(uint32_t primitiveType, const Buffer& indirectBuffer,
+                                size_t indirectBufferOffset);
+    void drawIndexedPrimitivesIndirect(uint32_t primitiveType, uint32_t indexType, const Buffer& indexBuffer,
+                                       size_t indexBufferOffset, const Buffer& indirectBuffer,
+                                       size_t indirectBufferOffset);
+    void setRenderPipelineState(const RenderPipelineState& state);
+    void setDepthStencilState(const DepthStencilState& state);
+    void setStencilReferenceValue(uint32_t value);
+    // 0 none, 1 front, 2 back.
+    void setCullMode(uint32_t mode);
+    // 0 clockwise, 1 counter-clockwise.
+    void setFrontFacingWinding(uint32_t winding);
+    void setDepthBias(float depthBias, float slopeScale, float clamp);
+    // 0 fill, 1 lines.
+    void setTriangleFillMode(uint32_t mode);
+    void setVertexBufferOffset(size_t offset, uint32_t index);
+    void setFragmentBufferOffset(size_t offset, uint32_t index);
+    void setVertexBuffers(const Buffer* buffers, const size_t* offsets, Range range);
+    void setFragmentBuffers(const Buffer* buffers, const size_t* offsets, Range range);
+    void setVertexBytes(const void* bytes, size_t length, uint32_t index);
+    void setFragmentBytes(const void* bytes, size_t length, uint32_t index);
     // A pass's store actions may be chosen until the encoder ends (deferred store actions).
     void setColorStoreAction(StoreAction action, uint32_t index);
     void setDepthStoreAction(StoreAction action);
@@ -375,6 +516,11 @@ public:
                          uint32_t destinationSlice, uint32_t destinationLevel, Origin destinationOrigin);
     void copyFromBuffer(const Buffer& source, size_t sourceOffset, const Buffer& destination,
                         size_t destinationOffset, size_t size);
+    // A region of a texture into a buffer, rows `bytesPerRow` apart and depth slices `bytesPerImage`
+    // apart (uncompressed, CPU-readable textures).
+    void copyFromTexture(const Texture& source, uint32_t sourceSlice, uint32_t sourceLevel,
+                         Origin sourceOrigin, Size sourceSize, const Buffer& destination,
+                         size_t destinationOffset, size_t bytesPerRow, size_t bytesPerImage);
     void fillBuffer(const Buffer& buffer, Range range, uint8_t value);
     void generateMipmapsForTexture(const Texture& texture);
     void endEncoding();
@@ -391,7 +537,14 @@ public:
     void setSamplerState(const SamplerState& sampler, uint32_t index);
     void setSamplerStates(const SamplerState* samplers, Range range);
     void setBuffer(const Buffer& buffer, size_t offset, uint32_t index);
+    void setBytes(const void* bytes, size_t length, uint32_t index);
+    void setBufferOffset(size_t offset, uint32_t index);
+    void setBuffers(const Buffer* buffers, const size_t* offsets, Range range);
+    void setComputePipelineState(const class ComputePipelineState& state);
     void dispatchThreadgroups(Size groups, Size threadsPerGroup);
+    // Three 32-bit group counts read by the GPU from the buffer, checked against it.
+    void dispatchThreadgroupsIndirect(const Buffer& indirectBuffer, size_t indirectBufferOffset,
+                                      Size threadsPerGroup);
     void endEncoding();
     std::vector<RecordedCommand> recordedCommands() const;
 };
@@ -437,6 +590,23 @@ enum class FunctionType : uint32_t
     Kernel = 3,
 };
 
+enum class PatchType : uint32_t
+{
+    None = 0,
+    Triangle = 1,
+    Quad = 2,
+};
+
+// A vertex function's input attribute (data types: the platform's numbers, float 3 ... float4 6,
+// half 16 ... half4 19, int 29 ... int4 32, uint 33 ... uint4 36).
+struct FunctionAttribute
+{
+    uint32_t attributeIndex = 0;
+    uint32_t attributeType = 0;
+    bool isPatchData = false;
+    bool isPatchControlPointData = false;
+};
+
 class FunctionObject;
 class Function : public Handle<FunctionObject>
 {
@@ -445,6 +615,20 @@ public:
     Function(Handle<FunctionObject> h) : Handle(std::move(h)) {}
     std::string name() const;
     FunctionType functionType() const;
+    // From a `[[patch(triangle|quad, N)]]` attribute before a vertex function.
+    PatchType patchType() const;
+    uint32_t patchControlPointCount() const;
+    // The `[[attribute(N)]]` inputs the library declares, for a vertex function without a patch type;
+    // a patched one has them as stage-input attributes (control-point data, or patch data when the
+    // member's name starts with "patch").
+    std::vector<FunctionAttribute> vertexAttributes() const;
+    std::vector<FunctionAttribute> stageInputAttributes() const;
+};
+
+// Library compile options.
+struct CompileOptions
+{
+    bool fastMathEnabled = true;
 };
 
 class LibraryObject;
@@ -455,6 +639,40 @@ public:
     Library(Handle<LibraryObject> h) : Handle(std::move(h)) {}
     std::vector<std::string> functionNames() const;
     Function newFunction(const std::string& name) const;
+    // The text it was compiled from and its options (tests and tools).
+    std::string source() const;
+    bool fastMathEnabled() const;
+};
+
+struct RenderPipelineSettings
+{
+    Handle<FunctionObject> vertexFunction;
+    Handle<FunctionObject> fragmentFunction;
+    std::string label;
+    PixelFormat depthAttachmentPixelFormat = PixelFormatInvalid;
+    PixelFormat stencilAttachmentPixelFormat = PixelFormatInvalid;
+    uint32_t sampleCount = 1;
+    bool alphaToCoverageEnabled = false;
+    PipelineColorAttachment colorAttachments[RenderPipelineDescriptor::kMaxColorAttachments];
+    VertexDescriptorSettings vertexDescriptor;
+    bool hasVertexDescriptor = false;
+    uint32_t tessellationPartitionMode = 0;
+    uint32_t maxTessellationFactor = 16;
+    bool tessellationFactorScaleEnabled = false;
+    uint32_t tessellationFactorFormat = 0;
+    uint32_t tessellationControlPointIndexType = 0;
+    uint32_t tessellationFactorStepFunction = 0;
+    uint32_t tessellationOutputWindingOrder = 0;
+};
+
+class ComputePipelineStateObject;
+class ComputePipelineState : public Handle<ComputePipelineStateObject>
+{
+public:
+    using Handle::Handle;
+    ComputePipelineState(Handle<ComputePipelineStateObject> h) : Handle(std::move(h)) {}
+    std::string functionName() const;
+    uint32_t maxTotalThreadsPerThreadgroup() const;
 };
 
 // A source that contains this text fails to compile (test switch).
@@ -479,8 +697,17 @@ public:
     SizeAndAlign heapBufferSizeAndAlign(size_t length, uint32_t options) const;
     SamplerState newSamplerState(const SamplerDescriptor& descriptor);
     Fence newFence();
+    // Nil, with the reason in `error`, when a function is missing or of the wrong kind, or an
+    // attachment's format cannot be rendered to or blended as asked.
+    RenderPipelineState newRenderPipelineState(const RenderPipelineDescriptor& descriptor,
+                                               std::string* error);
+    DepthStencilState newDepthStencilState(const DepthStencilDescriptor& descriptor);
+    // Nil, with the reason in `error`, for a nil function or one that is no kernel.
+    class ComputePipelineState newComputePipelineState(const Function& function, std::string* error);
     // Nil, with the reason in `error`, for a source that does not compile.
     Library newLibraryWithSource(const std::string& source, std::string* error);
+    Library newLibraryWithSource(const std::string& source, const CompileOptions& options,
+                                 std::string* error);
 };
 
 // Nil unless the kit is on.
@@ -501,6 +728,8 @@ public:
     RenderPassDescriptor makeRenderPassDescriptor() const;
     RenderPassAttachmentDescriptor makeAttachmentDescriptor() const;
     SamplerDescriptor makeSamplerDescriptor() const;
+    RenderPipelineDescriptor makeRenderPipelineDescriptor() const;
+    DepthStencilDescriptor makeDepthStencilDescriptor() const;
     HeapDescriptor makeHeapDescriptor() const;
     // For the descriptor classes this kit has no shapes for: a plain object of the class.
     bool isKnown() const;

@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalCaps.h"
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
+#include "Runtime/GfxDevice/metal/MetalPluginInterface.h"
 #include "Runtime/GfxDevice/metal/MetalSurfaces.h"
 #include "Runtime/Utilities/BootConfig.h"
 #include "Tests/LogCapture.h"
@@ -505,5 +506,86 @@ TEST_F(MetalSelection, AbsentKitFallsBackAndTheHostOptionStartsOnMetal)
     EXPECT_EQ(sink.Recent()->PixelAt(0, 0), 0x1A3366FFu);
     EXPECT_EQ(sink.Recent()->width, HostScreen::kDefaultWidth);
     EXPECT_EQ(mtl::KitRefusalCount(), 0) << mtl::KitLastRefusal();
+}
+TEST_F(MetalDevice, PluginInterfaceHandsOutTheDeviceObjects)
+{
+    Make();
+    const auto* table = static_cast<const MetalPluginInterface*>(GetPluginInterfaces()->FindInterfaceByHalves(
+        kMetalPluginInterfaceGuid.first, kMetalPluginInterfaceGuid.second));
+    ASSERT_EQ(table, &GetMetalPluginInterface());
+    EXPECT_EQ(GetPluginInterfaces()->FindInterface(&kMetalPluginInterfaceV2Guid), table);
+    EXPECT_EQ(table->MetalDevice(), device->Device().Get());
+    EXPECT_NE(table->MetalBundle(), nullptr);
+    EXPECT_EQ(table->CurrentCommandBuffer(), device->CommandState().commandBuffer.Get());
+
+    RenderSurfaceMetal* color = Surface(true, 8, 8, 1, 2, 0, 0);
+    RenderSurfaceMetal* depth = Surface(false, 8, 8, 1, 2, 0, 2);
+    device->SetRenderTargets(Targets(color, depth));
+    device->MetalEnsurePass();
+    EXPECT_EQ(table->CurrentCommandEncoder(), device->CommandState().renderEncoder.Get());
+    // The pass descriptor is a copy: changing it leaves the device's alone.
+    mtl::RenderPassDescriptor copy =
+        mtl::RenderPassDescriptor::FromNative(table->CurrentRenderPassDescriptor());
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy, device->CommandState().passDescriptor);
+    copy.colorAttachment(0).setLoadAction(mtl::LoadAction::DontCare);
+    EXPECT_NE(device->CommandState().passDescriptor.colorAttachment(0).loadAction(),
+              mtl::LoadAction::DontCare);
+
+    RenderSurfaceBase* buffer = table->RenderBufferFromHandle(color);
+    EXPECT_EQ(table->TextureFromRenderBuffer(buffer), color->texture.Get());
+    EXPECT_EQ(table->ResolvedTextureFromRenderBuffer(depth), nullptr);
+    EXPECT_EQ(table->StencilTextureFromRenderBuffer(depth), depth->resolveTexture.Get());
+    EXPECT_EQ(table->StencilTextureFromRenderBuffer(color), nullptr);
+
+    table->EndCurrentCommandEncoder();
+    EXPECT_FALSE(device->CommandState().passOpen);
+    EXPECT_EQ(device->GetActiveRenderColorSurface(0), &device->BackBufferColor());
+    copy = mtl::RenderPassDescriptor();
+    RenderSurfaceBase* c = color;
+    RenderSurfaceBase* d = depth;
+    device->DestroyRenderSurface(c);
+    device->DestroyRenderSurface(d);
+}
+TEST_F(MetalDevice, NativePassesSetTheTargetsAndRemapSubpasses)
+{
+    Make();
+    RenderSurfaceMetal* color0 = Surface(true, 8, 8, 1, 2, 0, 7);
+    RenderSurfaceMetal* depth = Surface(false, 8, 8, 1, 2, 0, 2);
+    RenderSurfaceMetal* color1 = Surface(true, 8, 8, 1, 2, 0, 7);
+    RenderPassSetup pass;
+    pass.attachments.resize(3);
+    pass.attachments[0].surface = color0;
+    pass.attachments[0].loadAction = kLoadActionClear;
+    pass.attachments[0].clearValue.color[1] = 1.0f;
+    pass.attachments[0].target = PackRenderPassTarget(-1, 0, 0);
+    pass.attachments[1].surface = depth;
+    pass.attachments[2].surface = color1;
+    pass.depthAttachmentIndex = 1;
+    pass.subPasses.resize(2);
+    pass.subPasses[0].colors.push_back(2); // attachment 2 is colour target 1
+    pass.subPasses[1].colors.push_back(0);
+    pass.subPasses[1].inputs.push_back(1); // the depth attachment reads as 7, then 6
+    pass.subPasses[1].inputs.push_back(2); // attachment 2 counts without the depth one: 1
+    device->BeginRenderPass(pass);
+    EXPECT_EQ(device->GetActiveRenderTargetCount(), 2);
+    EXPECT_EQ(device->GetActiveRenderColorSurface(1), color1);
+    EXPECT_EQ(device->GetActiveRenderDepthSurface(), depth);
+    EXPECT_EQ(device->SubPassColorRemap(), 0x01234561u);
+    EXPECT_EQ(device->SubPassInputRemap(), 0x01234567u);
+    device->NextSubPass();
+    EXPECT_EQ(device->SubPassColorRemap(), 0x01234560u);
+    EXPECT_EQ(device->SubPassInputRemap(), 0x01234516u);
+    // The first pass opens with the attachment's clear.
+    device->MetalEnsurePass();
+    EXPECT_EQ(Attachment0().loadAction(), mtl::LoadAction::Clear);
+    EXPECT_EQ(Attachment0().clearColor().green, 1.0);
+    device->EndRenderPass();
+    EXPECT_EQ(device->SubPassColorRemap(), 0x01234567u);
+    EXPECT_EQ(device->SubPassInputRemap(), 0x01234567u);
+    for (RenderSurfaceBase* s :
+         {static_cast<RenderSurfaceBase*>(color0), static_cast<RenderSurfaceBase*>(depth),
+          static_cast<RenderSurfaceBase*>(color1)})
+        device->DestroyRenderSurface(s);
 }
 } // namespace

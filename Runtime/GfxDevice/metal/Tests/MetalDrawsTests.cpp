@@ -1,0 +1,437 @@
+// The Metal device's constant buffers, built-in slots, draw state and draws, read from the kit's
+// recording: copy-on-write blocks, the program values, culling, the depth-stencil state, buffer
+// bindings, draw arguments and statistics, indirect arguments read on the CPU.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PlatformDependent/Linux/QuartzCore/MetalLayer.h"
+#include "Runtime/GfxDevice/metal/BufferMetal.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
+#include "Runtime/GfxDevice/metal/MetalCaps.h"
+#include "Runtime/GfxDevice/metal/MetalConstantBuffers.h"
+#include "Runtime/GfxDevice/metal/MetalDynamicVBO.h"
+#include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
+#include "Runtime/GfxDevice/metal/Tests/MetalTestSupport.h"
+#include "Tests/LogCapture.h"
+
+namespace
+{
+const char kShaders[] = "vertex float4 vert(uint id [[vertex_id]]) { return 0; }\n"
+                        "fragment half4 frag(float4 p [[position]]) { return half4(1); }\n";
+
+class MetalDraws : public ::testing::Test
+{
+protected:
+    void SetUp() override { Start(mtl::DeviceProfile()); }
+    void Start(const mtl::DeviceProfile& profile)
+    {
+        device = StartMetalDevice(profile);
+        ASSERT_NE(device, nullptr);
+        vertex = Program(kGpuProgramTypeMetalVertex, "vert");
+        fragment = Program(kGpuProgramTypeMetalFragment, "frag");
+        // The vertex stage: one constant buffer (name 100, 64 bytes, slot 0) with a float4 at 16.
+        ConstantBufferLayout cb;
+        cb.nameId = 100;
+        cb.size = 64;
+        cb.bindIndex = 0;
+        ValueParameter color;
+        color.nameId = 7;
+        color.index = 16;
+        color.columnCount = 4;
+        cb.values.push_back(color);
+        cb.vectorCount = 1;
+        vertexLayout.constantBuffers.push_back(cb);
+        vertexLayout.builtinMatrices[0].index = 0; // the world matrix, in a buffer nothing adds
+        vertexLayout.builtinMatrices[0].constantBufferNameId = 555;
+        vertexLayout.builtinMatrices[0].constantBufferSize = 64;
+        fragmentLayout.builtinMatrices[2].index = 32;
+        fragmentLayout.builtinMatrices[2].constantBufferNameId = 100;
+        fragmentLayout.builtinMatrices[2].constantBufferSize = 64;
+    }
+    void TearDown() override
+    {
+        for (GfxBuffer* b : buffers)
+            device->DeleteBuffer(b);
+        vertex.reset();
+        fragment.reset();
+        StopMetalDevice(device);
+    }
+    static std::unique_ptr<GpuProgramMetal> Program(int type, const char* entry)
+    {
+        return MakeMetalProgram(type, entry, kShaders);
+    }
+    // A values buffer for the vertex layout: no globals, the float4, no textures, no buffers.
+    static GpuValuesBuffer Values(float r, float g, float b, float a)
+    {
+        GpuValuesBuffer v(kMemTempAlloc);
+        auto word = [&](uint32_t w)
+        {
+            const size_t at = v.size();
+            v.resize_uninitialized(at + 4);
+            std::memcpy(v.data() + at, &w, 4);
+        };
+        auto real = [&](float f)
+        {
+            uint32_t w;
+            std::memcpy(&w, &f, 4);
+            word(w);
+        };
+        word(0xFFFF);          // globals
+        word((1u << 16) | 0u); // one element of parameter 0
+        real(r), real(g), real(b), real(a);
+        word(0xFFFF);
+        word(0);           // textures
+        word(0xFFFFFFFFu); // buffers
+        word(0);           // stage bindings
+        return v;
+    }
+    void Bind(const GpuValuesBuffer* vertexValues)
+    {
+        const GpuProgram* programs[2] = {vertex.get(), fragment.get()};
+        MetalShaderBind binds[2];
+        binds[0].parameters = &vertexLayout;
+        binds[0].values = vertexValues;
+        binds[1].parameters = &fragmentLayout;
+        device->SetShadersThreadable(programs, binds, 2);
+    }
+    BufferMetal* Buffer(uint32_t size, uint32_t target, uint32_t stride, const void* data = nullptr)
+    {
+        GfxBufferDesc desc;
+        desc.size = size;
+        desc.target = target;
+        desc.stride = stride;
+        BufferMetal* b = static_cast<BufferMetal*>(device->CreateBuffer(desc));
+        device->InitializeBuffer(b, data, 0);
+        buffers.push_back(b);
+        return b;
+    }
+    VertexDeclaration* Declaration()
+    {
+        VertexChannelsInfo layout;
+        layout.channels[0][3] = 3;
+        return device->GetVertexDeclaration(layout);
+    }
+    std::vector<mtl::RecordedCommand> Commands()
+    {
+        return device->CommandState().renderEncoder.recordedCommands();
+    }
+    static std::vector<mtl::RecordedCommand> Named(const std::vector<mtl::RecordedCommand>& all,
+                                                   const std::string& name)
+    {
+        std::vector<mtl::RecordedCommand> out;
+        for (const mtl::RecordedCommand& c : all)
+            if (c.selector == name)
+                out.push_back(c);
+        return out;
+    }
+    void Draw(BufferMetal* index, const DrawBuffersRange& range)
+    {
+        BufferMetal* stream = vertices ? vertices : (vertices = Buffer(1024, kGfxBufferTargetVertex, 12));
+        VertexStreamSource source{stream, 12};
+        device->DrawBuffers(index, &source, 1, &range, 1, Declaration());
+    }
+
+    GfxDeviceMetal* device = nullptr;
+    std::unique_ptr<GpuProgramMetal> vertex, fragment;
+    GpuParameterLayout vertexLayout, fragmentLayout;
+    std::vector<GfxBuffer*> buffers;
+    BufferMetal* vertices = nullptr;
+};
+
+TEST_F(MetalDraws, ConstantBlocksCopyOnWrite)
+{
+    MetalConstantBufferSet set(&device->GeneralScratch());
+    set.FrameBegin();
+    const int tiny = set.Add(1, 1, MetalCBRole::Ordinary, 1, 0);
+    const int next = set.Add(2, 16, MetalCBRole::Ordinary, 2, 1);
+    EXPECT_EQ(set.Add(1, 1, MetalCBRole::Ordinary, 2, 3), tiny); // the same buffer gains a stage slot
+    EXPECT_EQ(set.Records()[size_t(tiny)].bindSlot[2], 3);
+    const float a[4] = {1, 2, 3, 4};
+    EXPECT_TRUE(set.Write(next, 0, a, 16));
+    EXPECT_EQ(set.Records()[size_t(tiny)].offset, 0u);
+    EXPECT_EQ(set.Records()[size_t(next)].offset, 64u); // a 1-byte buffer takes 64
+    set.BindAllWritten(device->BufferBindings(), device->CommandState());
+    EXPECT_EQ(set.Block(0).state, MetalCBBlockState::Bound);
+    const uint32_t regions = set.Block(0).regionsMade;
+    const uint8_t* first = set.RecordBytes(next);
+
+    // The same 16 bytes again: nothing changes, the block stays bound.
+    EXPECT_FALSE(set.Write(next, 0, a, 16));
+    EXPECT_EQ(set.Block(0).state, MetalCBBlockState::Bound);
+    EXPECT_EQ(set.RecordBytes(next), first);
+
+    // New values: a second live region; the first keeps what earlier draws saw.
+    const float b[4] = {5, 6, 7, 8};
+    EXPECT_TRUE(set.Write(next, 0, b, 16));
+    EXPECT_EQ(set.Block(0).state, MetalCBBlockState::Written);
+    const uint8_t* second = set.RecordBytes(next);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(std::memcmp(first, a, 16), 0);
+    EXPECT_EQ(std::memcmp(second, b, 16), 0);
+    EXPECT_EQ(set.Block(0).regionsMade, regions); // inside the same 256 KiB scratch range
+
+    // Writes outside a record, or to an idle block, change nothing.
+    EXPECT_FALSE(set.Write(next, 8, b, 16));
+    set.FrameBegin();
+    EXPECT_FALSE(set.Write(next, 0, b, 16));
+}
+
+TEST_F(MetalDraws, ProgramValuesAndBuiltinSlots)
+{
+    const GpuValuesBuffer values = Values(0.25f, 0.5f, 0.75f, 1.0f);
+    Bind(&values);
+    MetalConstantBufferSet& set = device->ConstantBuffers();
+    const int record = set.Find(100, 64);
+    ASSERT_GE(record, 0);
+    const uint8_t* bytes = set.RecordBytes(record);
+    ASSERT_NE(bytes, nullptr);
+    float read[4];
+    std::memcpy(read, bytes + 16, 16);
+    EXPECT_EQ(read[0], 0.25f);
+    EXPECT_EQ(read[3], 1.0f);
+
+    // Slot 2 is used by the fragment stage alone; slot 0 by the vertex stage, in a buffer nobody added.
+    EXPECT_EQ(device->BuiltinSlot(2).stageMask, 0b10);
+    EXPECT_EQ(device->BuiltinSlot(2).recordIndex[1], record);
+    EXPECT_EQ(device->BuiltinSlot(0).stageMask, 0b01);
+    EXPECT_EQ(device->BuiltinSlot(0).recordIndex[0], -1);
+
+    // Binding without values still rebuilds the records and the table.
+    Bind(nullptr);
+    EXPECT_GE(device->ConstantBuffers().Find(100, 64), 0);
+    EXPECT_EQ(device->BuiltinSlot(2).stageMask, 0b10);
+
+    // A values buffer that ends early is refused with a message, not read past.
+    GpuValuesBuffer cut = Values(1, 2, 3, 4);
+    cut.resize_uninitialized(10);
+    LogCapture capture;
+    Bind(&cut);
+    EXPECT_EQ(capture.Count("end early"), 1u);
+}
+
+TEST_F(MetalDraws, DrawsIssueTheirArgumentsAndCount)
+{
+    const GpuValuesBuffer values = Values(1, 1, 1, 1);
+    Bind(&values);
+    BufferMetal* index16 = Buffer(64, kGfxBufferTargetIndex, 2);
+    device->ResetFrameStats();
+    DrawBuffersRange quads;
+    quads.topology = 2;
+    quads.indexCount = 8;
+    quads.vertexCount = 8;
+    quads.instanceCount = 0; // counted as one
+    Draw(index16, quads);
+    DrawBuffersRange strip;
+    strip.topology = 1;
+    strip.vertexCount = 6;
+    Draw(nullptr, strip);
+    const std::vector<mtl::RecordedCommand> c = Commands();
+    ASSERT_EQ(Named(c, "setRenderPipelineState:").size(), 1u); // the second draw keeps it
+    const std::vector<mtl::RecordedCommand> indexed = Named(c, "drawIndexedPrimitives");
+    ASSERT_EQ(indexed.size(), 1u);
+    EXPECT_EQ(indexed[0].arguments[0], 3); // quads arrive as triangle lists
+    EXPECT_EQ(indexed[0].arguments[1], 8);
+    EXPECT_EQ(indexed[0].arguments[2], 0); // 16-bit
+    EXPECT_EQ(indexed[0].arguments[4], 1); // instance count 0 draws one
+    const std::vector<mtl::RecordedCommand> plain = Named(c, "drawPrimitives");
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_EQ(plain[0].arguments, (std::vector<int64_t>{4, 0, 6, 1}));
+    EXPECT_EQ(device->GetFrameStats().drawCalls, 2u);
+    EXPECT_EQ(device->GetFrameStats().triangles, 4u + 4u); // 8 quad indices: 4 triangles; a strip of 6: 4
+    // The constant buffer and the stream reached their slots.
+    EXPECT_FALSE(Named(c, "setVertexBuffer:offset:atIndex:").empty() &&
+                 Named(c, "setVertexBuffers:offsets:withRange:").empty());
+
+    // Stereo mode 2 doubles the instances.
+    device->SetSinglePassStereo(2);
+    DrawBuffersRange two = strip;
+    two.instanceCount = 3;
+    Draw(nullptr, two);
+    EXPECT_EQ(Named(Commands(), "drawPrimitives").back().arguments[3], 6);
+    device->SetSinglePassStereo(0);
+    EXPECT_EQ(mtl::KitRefusalCount(), 0);
+}
+
+TEST_F(MetalDraws, CullingDepthAndStencilState)
+{
+    Bind(nullptr);
+    GfxRasterState raster;
+    raster.cullMode = 2;
+    device->SetRasterState(device->CreateRasterState(raster));
+    GfxDepthState less;
+    less.depthFunc = 2;
+    device->SetDepthState(device->CreateDepthState(less));
+    struct Case
+    {
+        bool mirrored, userBackface;
+        int64_t cull;
+    } cases[] = {{false, false, 2}, {true, false, 1}, {true, true, 2}};
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(testing::Message() << k.mirrored << k.userBackface);
+        device->SetOddNegativeScale(k.mirrored);
+        device->SetUserBackfaceMode(k.userBackface);
+        device->DrawNullGeometry(0, 3, 1);
+        EXPECT_EQ(Named(Commands(), "setCullMode:").back().arguments[0], k.cull);
+    }
+    // The back buffer's depth surface has no texture here: no depth-stencil state reaches the encoder.
+    EXPECT_TRUE(Named(Commands(), "setDepthStencilState:").empty());
+    EXPECT_FALSE(Named(Commands(), "setStencilReferenceValue:").empty());
+
+    // With a depth target, "less" is sent as "greater".
+    RenderSurfaceBase* color = device->CreateRenderColorSurface(1, 8, 8, 1, 1, 2, 7, 0);
+    RenderSurfaceBase* depth = device->CreateRenderDepthSurface(2, 8, 8, 1, 2, 2, 0);
+    RenderTargetSetup setup;
+    setup.color[0] = color;
+    setup.depth = depth;
+    setup.colorCount = 1;
+    setup.cubemapFace = -1;
+    device->SetRenderTargets(setup);
+    device->DrawNullGeometry(0, 3, 1);
+    const std::vector<mtl::RecordedCommand> set = Named(Commands(), "setDepthStencilState:");
+    ASSERT_EQ(set.size(), 1u);
+    const mtl::DepthStencilState state =
+        device->MetalDepthStencilStateFor({device->CurrentDepthState(), nullptr, 0, 0, 1, 1, {}});
+    EXPECT_EQ(state.settings().depthCompareFunction, 4u); // greater
+    EXPECT_TRUE(state.settings().depthWriteEnabled);
+    EXPECT_EQ(state.settings().label, "DepthState");
+    device->DestroyRenderSurface(color);
+    device->DestroyRenderSurface(depth);
+}
+
+TEST_F(MetalDraws, OffsetOnlyBindingAndStreamSlots)
+{
+    Bind(nullptr);
+    device->MetalEnsurePass();
+    BufferMetal* b = Buffer(256, kGfxBufferTargetVertex, 16);
+    MetalBindBuffer(device->BufferBindings(), device->CommandState(), 1, 5, b->buffer, 0, true);
+    MetalBindBuffer(device->BufferBindings(), device->CommandState(), 1, 5, b->buffer, 64, false);
+    const std::vector<mtl::RecordedCommand> c = Commands();
+    ASSERT_EQ(Named(c, "setVertexBufferOffset:atIndex:").size(), 1u);
+    EXPECT_EQ(Named(c, "setVertexBufferOffset:atIndex:")[0].arguments, (std::vector<int64_t>{64, 5}));
+
+    // Streams after a program's own 31 slots: logged once, the draw skipped.
+    ConstantBufferLayout far;
+    far.nameId = 9;
+    far.size = 16;
+    far.bindIndex = 30;
+    vertexLayout.constantBuffers.push_back(far);
+    Bind(nullptr);
+    LogCapture capture;
+    DrawBuffersRange range;
+    range.vertexCount = 3;
+    Draw(nullptr, range);
+    Draw(nullptr, range);
+    EXPECT_LE(capture.Count("pass the 31 slots"), 1u);
+    EXPECT_TRUE(Named(Commands(), "drawPrimitives").empty());
+}
+
+TEST_F(MetalDraws, IndirectArgumentsReadOnTheCpuOnlyInsideTheBuffer)
+{
+    mtl::DeviceProfile profile;
+    profile.featureSets = {0, 1, 2, 3}; // no indirect draws
+    TearDown();
+    Start(profile);
+    ASSERT_FALSE(GetGraphicsCapsMetal().hasFamily3v1Features2);
+    Bind(nullptr);
+    const uint32_t words[4] = {6, 2, 3, 0};
+    BufferMetal* args = Buffer(16, 0x40, 4, words);
+    device->ComputeBuffers().erase(args->computeId); // registered under its first id
+    args->computeId = 77;
+    device->ComputeBuffers()[77] = args;
+    device->DrawNullGeometryIndirect(0, 77, 0);
+    std::vector<mtl::RecordedCommand> plain = Named(Commands(), "drawPrimitives");
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_EQ(plain[0].arguments, (std::vector<int64_t>{3, 3, 6, 2}));
+    LogCapture capture;
+    device->DrawNullGeometryIndirect(0, 77, 8);  // 12 bytes at 8 pass the 16
+    device->DrawNullGeometryIndirect(0, 77, 2);  // unaligned
+    device->DrawNullGeometryIndirect(0, 999, 0); // no such buffer: nothing
+    EXPECT_EQ(capture.Count("lie outside the readable contents"), 2u);
+    EXPECT_EQ(Named(Commands(), "drawPrimitives").size(), 1u);
+    device->ComputeBuffers().erase(77);
+}
+TEST_F(MetalDraws, DynamicChunksComeFromScratchAndRestartEachFrame)
+{
+    Bind(nullptr);
+    DynamicVBO& vbo = GfxDeviceGetOrCreateLazyMember(*device);
+    DynamicVBOChunkHandle first, second;
+    ASSERT_TRUE(vbo.AcquireChunk(12, 4, 2, 6, 0, &first));
+    ASSERT_TRUE(vbo.AcquireChunk(12, 3, 0, 0, 0, &second));
+    EXPECT_EQ(first.chunkId, 1u);
+    EXPECT_EQ(second.chunkId, 2u);
+    EXPECT_NE(first.frameStamp & 0x80000000u, 0u);
+    const uint16_t quad[6] = {0, 1, 2, 2, 3, 0};
+    std::memcpy(first.indexData, quad, sizeof(quad));
+    vbo.SubmitChunk(first, 4, 6);
+    vbo.SubmitChunk(second, 3, 0);
+    vbo.RenderChunk(first, 1, nullptr, 0);
+    vbo.RenderChunk(second, 1, nullptr, 0);
+    const std::vector<mtl::RecordedCommand> c = Commands();
+    ASSERT_EQ(Named(c, "drawIndexedPrimitives").size(), 1u);
+    EXPECT_EQ(Named(c, "drawIndexedPrimitives")[0].arguments[1], 6);
+    ASSERT_EQ(Named(c, "drawPrimitives").size(), 1u);
+    EXPECT_EQ(Named(c, "drawPrimitives")[0].arguments[2], 3);
+
+    // A range past what was submitted is refused.
+    LogCapture capture;
+    DynamicVBODrawRange tooFar;
+    tooFar.firstIndex = 4;
+    tooFar.indexCount = 6;
+    vbo.RenderChunk(first, 1, &tooFar, 1);
+    EXPECT_EQ(capture.Count("reaches past the 6 submitted elements"), 1u);
+    EXPECT_EQ(Named(Commands(), "drawIndexedPrimitives").size(), 1u);
+
+    // The next frame numbers its chunks from 1 again; the old handles name nothing.
+    vbo.EndFrame(41);
+    DynamicVBOChunkHandle next;
+    ASSERT_TRUE(vbo.AcquireChunk(12, 4, 0, 0, 0, &next));
+    EXPECT_EQ(next.chunkId, 1u);
+    EXPECT_NE(next.frameStamp, first.frameStamp);
+    vbo.RenderChunk(first, 1, nullptr, 0);
+    EXPECT_EQ(capture.Count("not submitted in this frame"), 1u);
+    EXPECT_EQ(mtl::KitRefusalCount(), 0);
+}
+TEST_F(MetalDraws, ClearInsideAPassDrawsAndRestoresTheState)
+{
+    const GpuValuesBuffer values = Values(1, 1, 1, 1);
+    Bind(&values);
+    GfxDepthState lessEqual;
+    device->SetDepthState(device->CreateDepthState(lessEqual));
+    const DeviceDepthState* depth = device->CurrentDepthState();
+    device->MetalEnsurePass();
+    const mtl::RenderCommandEncoder pass = device->CommandState().renderEncoder;
+    struct Case
+    {
+        uint32_t flags;
+        uint32_t writeMask;
+    } cases[] = {{1, 15}, {2, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.flags);
+        const size_t before = Named(Commands(), "drawPrimitives").size();
+        device->Clear(c.flags, ColorRGBAf(0.1f, 0.2f, 0.4f, 1.0f), 1.0f, 0);
+        EXPECT_EQ(device->CommandState().renderEncoder, pass); // the same pass
+        const std::vector<mtl::RecordedCommand> c2 = Commands();
+        const std::vector<mtl::RecordedCommand> draws = Named(c2, "drawPrimitives");
+        ASSERT_EQ(draws.size(), before + 1);
+        EXPECT_EQ(draws.back().arguments[2], 6); // two triangles on the far plane
+        const mtl::RecordedCommand pipelineSet = Named(c2, "setRenderPipelineState:").back();
+        ASSERT_EQ(pipelineSet.objects.size(), 1u);
+        const mtl::RenderPipelineState state = mtl::RenderPipelineState::FromNative(pipelineSet.objects[0]);
+        EXPECT_EQ(state.settings()->label, "Hidden/InternalClearMetal");
+        EXPECT_EQ(state.settings()->colorAttachments[0].writeMask, c.writeMask);
+        // The programs and the depth state come back.
+        EXPECT_EQ(device->StageProgram(1), vertex.get());
+        EXPECT_EQ(device->StageProgram(2), fragment.get());
+        EXPECT_EQ(device->CurrentDepthState(), depth);
+    }
+    EXPECT_EQ(mtl::KitRefusalCount(), 0);
+}
+} // namespace
