@@ -341,5 +341,63 @@ TEST_F(SaveKit3WebTest, AnAddressInTheClearElsewhereIsRefusedBeforeAnythingIsSen
     EXPECT_FALSE(local.IsError()) << local.error;
     EXPECT_EQ(transport.Requests().size(), 1u);
 }
+
+// Steps a coroutine once and gives what it yielded (null when it ended).
+scripting::Object* Step(scripting::Object* routine)
+{
+    auto* enumerator = static_cast<scripting::CoroutineEnumerator*>(
+        scripting::ObjectIsInstance(routine, scripting::CoroutineEnumerator::ManagedClass()));
+    return enumerator != nullptr && enumerator->MoveNext() ? enumerator->GetCurrent() : nullptr;
+}
+
+TEST_F(SaveKit3WebTest, DisposingAWaitingCoroutineDisposesItsRequest)
+{
+    SaveKit3Web web(kAddress, "key");
+    // An operation waiting for its request, and a sync waiting for its download's request: how many
+    // nested coroutines stand between the one disposed and the request's operation.
+    struct Case
+    {
+        const char* name;
+        std::function<scripting::IEnumerator*()> start;
+        int nesting;
+    };
+    const Case cases[] = {
+        {"delete", [&] { return web.DeleteFile(SaveKit3Settings("a.json")); }, 1},
+        {"sync", [&] { return web.Sync(SaveKit3Settings("a.json")); }, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* outer = reinterpret_cast<scripting::Object*>(c.start());
+        scripting::Object* current = outer;
+        for (int level = 0; level <= c.nesting; ++level)
+            current = Step(current);
+        auto* operation =
+            static_cast<RazezAraruz::Networking::DurezWebRequestAsyncOperation*>(scripting::ObjectIsInstance(
+                current, RazezAraruz::Networking::DurezWebRequestAsyncOperation::ManagedClass()));
+        ASSERT_NE(operation, nullptr);
+        RazezAraruz::Networking::DurezWebRequest* request = operation->get_webRequest();
+        ASSERT_NE(request->m_Ptr, nullptr);
+
+        static_cast<scripting::CoroutineEnumerator*>(outer)->Dispose();
+        EXPECT_EQ(request->m_Ptr, nullptr) << "the request was not disposed";
+        EXPECT_FALSE(static_cast<scripting::CoroutineEnumerator*>(outer)->MoveNext());
+        EXPECT_FALSE(web.isDone) << "no answer is read after a dispose";
+    }
+
+    // A coroutine that ran to its end leaves its request disposed too.
+    transport.QueueBody(200, "");
+    auto* routine = reinterpret_cast<scripting::Object*>(web.DeleteFile(SaveKit3Settings("a.json")));
+    auto* operation =
+        static_cast<RazezAraruz::Networking::DurezWebRequestAsyncOperation*>(Step(Step(routine)));
+    ASSERT_NE(operation, nullptr);
+    for (int update = 0; update < 100 && !operation->get_isDone(); ++update)
+        DurezWebRequestUpdate();
+    ASSERT_TRUE(operation->get_isDone());
+    RunWebCoroutine(routine);
+    EXPECT_TRUE(web.isDone);
+    EXPECT_FALSE(web.IsError()) << web.error;
+    EXPECT_EQ(operation->get_webRequest()->m_Ptr, nullptr);
+}
 } // namespace
 } // namespace enginetests
