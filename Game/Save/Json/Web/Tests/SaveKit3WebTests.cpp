@@ -127,6 +127,77 @@ TEST_F(SaveKit3WebTest, EachOperationPostsItsFieldsInOrder)
     }
 }
 
+TEST_F(SaveKit3WebTest, PathFormsTakeTheirUserPasswordAndSettings)
+{
+    SaveKit3Web web(kAddress, "key");
+    const std::string annOnly = SaveKit3WebRequestBase::UserHash("ann", "");
+    const std::string annPw = SaveKit3WebRequestBase::UserHash("ann", "pw");
+    SaveKit3Settings other("elsewhere.json");
+    struct Case
+    {
+        const char* name;
+        std::function<scripting::IEnumerator*()> start;
+        FieldList fields; // after the access key
+    };
+    const Case cases[] = {
+        {"delete, settings",
+         [&] { return web.DeleteFile("a.json", other); },
+         {{"deleteFilename", "a.json"}, {"user", ""}}},
+        {"delete, user, settings",
+         [&] { return web.DeleteFile("a.json", "ann", other); },
+         {{"deleteFilename", "a.json"}, {"user", annOnly}}},
+        {"delete, user, password, settings",
+         [&] { return web.DeleteFile("a.json", "ann", "pw", other); },
+         {{"deleteFilename", "a.json"}, {"user", annPw}}},
+        {"time stamp, user, password, settings",
+         [&] { return web.DownloadTimestamp("a.json", "ann", "pw", other); },
+         {{"timestampFilename", "a.json"}, {"user", annPw}}},
+        {"rename",
+         [&] { return web.RenameFile("o.json", "n.json"); },
+         {{"renameFilename", "o.json"}, {"renameNewFilename", "n.json"}, {"user", ""}}},
+        {"rename, user",
+         [&] { return web.RenameFile("o.json", "n.json", "ann"); },
+         {{"renameFilename", "o.json"}, {"renameNewFilename", "n.json"}, {"user", annOnly}}},
+        {"rename, user, password",
+         [&] { return web.RenameFile("o.json", "n.json", "ann", "pw"); },
+         {{"renameFilename", "o.json"}, {"renameNewFilename", "n.json"}, {"user", annPw}}},
+        {"rename, user, settings",
+         [&] { return web.RenameFile("o.json", "n.json", "ann", other); },
+         {{"renameFilename", "o.json"}, {"renameNewFilename", "n.json"}, {"user", annOnly}}},
+        {"rename, user, password, settings",
+         [&] { return web.RenameFile("o.json", "n.json", "ann", "pw", other); },
+         {{"renameFilename", "o.json"}, {"renameNewFilename", "n.json"}, {"user", annPw}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        transport.Clear();
+        RunWebCoroutine(c.start());
+        EXPECT_TRUE(web.isDone);
+        ASSERT_EQ(transport.Requests().size(), 1u);
+        FieldList expected = {{"accessKey", "key"}};
+        expected.insert(expected.end(), c.fields.begin(), c.fields.end());
+        EXPECT_EQ(UrlEncodedFields(Sent(0).BodyText()), expected);
+    }
+
+    // The settings are the target's: a download through an encrypted copy is stored encrypted and
+    // reads back through that copy, and an upload through it sends the plain text.
+    SaveKit3Settings encrypted(SaveKit3EncryptionType::kAes, "secret");
+    transport.Clear();
+    transport.QueueBody(200, "{\"a\":1}");
+    RunWebCoroutine(web.DownloadFile("sealed.json", "ann", "pw", encrypted));
+    EXPECT_FALSE(web.IsError()) << web.error;
+    const SaveKit3Settings sealed("sealed.json", &encrypted);
+    EXPECT_EQ(SaveKit3::LoadRawString(sealed).value_or(""), "{\"a\":1}");
+    EXPECT_NE(SaveKit3::LoadRawString(SaveKit3Settings("sealed.json")).value_or(""), "{\"a\":1}")
+        << "stored in the clear";
+    transport.Clear();
+    RunWebCoroutine(web.UploadFile("sealed.json", encrypted));
+    EXPECT_FALSE(web.IsError()) << web.error;
+    ASSERT_EQ(transport.Requests().size(), 1u);
+    EXPECT_NE(Sent(0).BodyText().find("\r\n\r\n{\"a\":1}\r\n"), std::string::npos);
+}
+
 TEST_F(SaveKit3WebTest, AnswersGiveTheErrorCodesAndNothingIsRaised)
 {
     struct Case
