@@ -53,10 +53,7 @@ std::vector<std::unique_ptr<LoopbackHttpServer>>& Servers()
         std::vector<std::unique_ptr<LoopbackHttpServer>> made;
         for (int i = 0; i < kServers; ++i)
             made.push_back(std::make_unique<LoopbackHttpServer>(
-                [](const LoopbackHttpRequest&) {
-                    return LoopbackHttpResponse{200, {}, Body64K()};
-                },
-                1 << 30));
+                [](const LoopbackHttpRequest&) { return LoopbackHttpResponse{200, {}, Body64K()}; }, 1 << 30));
         return made;
     }();
     return servers;
@@ -113,8 +110,8 @@ bool g_ManagedStarted = false;
 void Prepare()
 {
     g_ManagedStarted = StartManagedBenchmarkScene({RazezAraruz::kDurezWebRequestModuleFileName});
-    BootConfigSetValue(GetBootConfigData(), kWebAllowedHostsBootOption,
-                       std::strlen(kWebAllowedHostsBootOption), "127.0.0.1", 9);
+    BootConfigSetValue(GetBootConfigData(), kWebAllowedHostsBootOption, std::strlen(kWebAllowedHostsBootOption),
+                       "127.0.0.1", 9);
     SetWebRequestHttpTransport(&GetWWWConnectionTransport());
     curl_global_init(CURL_GLOBAL_DEFAULT);
 }
@@ -162,10 +159,7 @@ void BM_LoopbackGet64K_Engine(benchmark::State& state)
         EngineGets(state, 1);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 64 * 1024);
 }
-BENCHMARK(BM_LoopbackGet64K_Engine)
-    ->Name("LoopbackGet64K/Engine")
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoopbackGet64K_Engine)->Name("LoopbackGet64K/Engine")->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_LoopbackGet64K_CurlEasy(benchmark::State& state)
 {
@@ -180,10 +174,7 @@ void BM_LoopbackGet64K_CurlEasy(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 64 * 1024);
 }
-BENCHMARK(BM_LoopbackGet64K_CurlEasy)
-    ->Name("LoopbackGet64K/CurlEasy")
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoopbackGet64K_CurlEasy)->Name("LoopbackGet64K/CurlEasy")->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_Get64Kx8_Engine(benchmark::State& state)
 {
