@@ -6,23 +6,35 @@
 //                   the same URL
 //   Get64Kx8        eight such GETs at once, each to a server of its own: Engine sends eight
 //                   requests; CurlMulti runs eight easy handles on one multi handle
+//   SaveUpload      a 4 KiB value (1,024 ints under one tag) uploaded to a save endpoint: Engine is
+//                   the binary save kit's web upload (the tagged target written, the form built, the
+//                   managed request sent over the web connection, the coroutine run to its end);
+//                   CurlEasyPost is curl_easy_perform posting the same form's bytes and content type,
+//                   taken from the engine's first upload
 // Wall-clock time (the work runs on other threads). Each exchange opens one connection, as the
 // servers close after one answer.
 #include <benchmark/benchmark.h>
 
 #include <curl/curl.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Benchmarks/BenchManagedScene.h"
 #include "Classes/Durez/WWWConnection.h"
+#include "Game/Save/Binary/WebTransfer/SaveKit2Web.h"
+#include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestModule.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequest.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
 #include "Modules/DurezWebRequest/Public/WebRequestTransport.h"
 #include "Runtime/Utilities/BootConfig.h"
+#include "ScriptingRuntime/Coroutine.h"
+#include "ScriptingRuntime/Runtime.h"
 #include "Tests/LoopbackHttpServer.h"
 
 namespace
@@ -52,8 +64,52 @@ std::string Url(int server)
     return Servers()[static_cast<size_t>(server)]->Url("/body");
 }
 
+// The save endpoint: answers every upload "OK" and keeps the last form's bytes and content type.
+class SaveEndpoint
+{
+public:
+    LoopbackHttpResponse Answer(const LoopbackHttpRequest& request)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Body = request.body;
+        m_ContentType = request.Header("Content-Type");
+        return {200, {}, "OK"};
+    }
+    std::pair<std::string, std::string> LastForm()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return {m_Body, m_ContentType};
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::string m_Body;
+    std::string m_ContentType;
+};
+
+SaveEndpoint& Endpoint()
+{
+    static SaveEndpoint endpoint;
+    return endpoint;
+}
+
+LoopbackHttpServer& SaveServer()
+{
+    static LoopbackHttpServer server(
+        [](const LoopbackHttpRequest& request) { return Endpoint().Answer(request); }, 1 << 30);
+    return server;
+}
+
+std::string SaveIdentifier()
+{
+    return SaveServer().Url("/saves") + "?tag=scores&webfilename=slot.dat&webusername=ann&webpassword=abc";
+}
+
+bool g_ManagedStarted = false;
+
 void Prepare()
 {
+    g_ManagedStarted = StartManagedBenchmarkScene({RazezAraruz::kDurezWebRequestModuleFileName});
     BootConfigSetValue(GetBootConfigData(), kWebAllowedHostsBootOption, std::strlen(kWebAllowedHostsBootOption),
                        "127.0.0.1", 9);
     SetWebRequestHttpTransport(&GetWWWConnectionTransport());
@@ -157,6 +213,79 @@ void BM_Get64Kx8_CurlMulti(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Get64Kx8_CurlMulti)->Name("Get64Kx8/CurlMulti")->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// One upload of the value through the kit, run to its end as a behaviour's scheduler would (each
+// yielded download waited for, then the web-request update); false when it failed.
+bool EngineUpload(const std::vector<std::int32_t>& value)
+{
+    SaveKit2Web web(SaveIdentifier());
+    auto* routine = reinterpret_cast<scripting::CoroutineEnumerator*>(web.Upload(value));
+    while (routine->MoveNext())
+    {
+        auto* download = static_cast<RazezAraruz::WWW*>(
+            scripting::ObjectIsInstance(routine->GetCurrent(), RazezAraruz::WWW::ManagedClass()));
+        if (download == nullptr || download->m_Request == nullptr || download->m_Request->m_Ptr == nullptr)
+            continue;
+        if (!static_cast<DurezWebRequest*>(download->m_Request->m_Ptr)->WaitForFinish(30.0))
+            return false;
+        DurezWebRequestUpdate();
+    }
+    return web.isDone && !web.isError;
+}
+
+const std::vector<std::int32_t>& Value4K()
+{
+    static const std::vector<std::int32_t> value = []
+    {
+        std::vector<std::int32_t> made(1024);
+        for (size_t i = 0; i < made.size(); ++i)
+            made[i] = static_cast<std::int32_t>(i * 2654435761u);
+        return made;
+    }();
+    return value;
+}
+
+void BM_SaveUpload_Engine(benchmark::State& state)
+{
+    if (!g_ManagedStarted)
+    {
+        state.SkipWithError("the managed runtime did not start");
+        return;
+    }
+    for (auto _ : state)
+        if (!EngineUpload(Value4K()))
+            state.SkipWithError("the upload failed");
+}
+BENCHMARK(BM_SaveUpload_Engine)->Name("SaveUpload/Engine")->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_SaveUpload_CurlEasyPost(benchmark::State& state)
+{
+    if (!g_ManagedStarted || !EngineUpload(Value4K()))
+    {
+        state.SkipWithError("no engine upload to take the form from");
+        return;
+    }
+    const auto [body, contentType] = Endpoint().LastForm();
+    const std::string url = SaveIdentifier().substr(0, SaveIdentifier().find('?'));
+    curl_slist* headers = curl_slist_append(nullptr, ("Content-Type: " + contentType).c_str());
+    headers = curl_slist_append(headers, "Expect:"); // as the engine's connection sends it
+    for (auto _ : state)
+    {
+        size_t received = 0;
+        CURL* easy = EasyFor(url, &received);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+        if (curl_easy_perform(easy) != CURLE_OK || received != 2)
+            state.SkipWithError("the post failed");
+        curl_easy_cleanup(easy);
+    }
+    curl_slist_free_all(headers);
+}
+BENCHMARK(BM_SaveUpload_CurlEasyPost)
+    ->Name("SaveUpload/CurlEasyPost")
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the binary save kit's scene auto-save reader: the scene records read into
-// a fixed manager whose scene has registered objects, a rect transform and a prefab list. None may
-// crash, hang or allocate past what the input could describe; every failure is the kit's own error.
+// a fixed manager whose scene has registered objects, a rect transform stored through child members
+// and a prefab list. None may crash, hang or allocate past what the input could describe; every
+// failure is the kit's own error.
 // Objects a read made are destroyed, and the registry restored, after each input.
 //
 // Seeds are made by our own writer: with AUTOSAVE_SEED_DIR set, the target writes its seed files into
@@ -81,6 +82,25 @@ void MakeScene()
     if (rect == nullptr)
         levelfuzz::Fail(kProgram, "no rect transform");
     panel->transform = rect;
+    // The panel's rect transform stored through child members (fixed ids, so that seeds made in one
+    // run reach them in another): the anchored position's x field and the pivot property.
+    panel->id = scripting::StringNew("panel");
+    SaveKit2AutoSaveComponentMember* component = SaveKit2AutoSaveComponentMember::New(rect, panel);
+    component->id = scripting::StringNew("rect");
+    panel->AddComponentMember(component);
+    auto child =
+        [&](const char* id, const char* name, const char* type, bool property, SaveKit2AutoSaveMember* parent)
+    {
+        SaveKit2AutoSaveMember* member = SaveKit2AutoSaveMember::New(name, type, property, panel, parent);
+        member->id = scripting::StringNew(id);
+        member->SetSave(true);
+        panel->AddMember(member);
+        parent->childIds->Add(member->id);
+        return member;
+    };
+    child("anchored.x", "x", "System.Single", false,
+          child("anchored", "anchoredPosition", "RazezAraruz.Vector2", true, component));
+    child("pivot", "pivot", "RazezAraruz.Vector2", true, component);
     SaveKit2AutoSave* coin = Marked("coin", nullptr, "coin");
     Marked("gem", coin->get_gameObject(), "gem");
     SaveKit2AutoSave* prefab = Marked("coin prefab", nullptr, "coin");
@@ -155,6 +175,7 @@ void WriteSeeds(const char* folder)
              g_Registered[0]->activeMember->SetSave(true);
              g_Registered[0]->nameMember->SetSave(true);
          });
+    seed("children", [] { g_Registered[1]->componentMembers->GetItem(0)->SetSave(true); });
     seed("empty", [] { g_Manager->m_Transforms = scripting::List<RazezAraruz::Transform*>::New(); });
 }
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "RuntimeInternal.h"
 
+#include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Coroutine.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/Registration.h"
@@ -93,6 +94,14 @@ bool CoroutineEnumerator::MoveNext()
     return true;
 }
 
+void CoroutineEnumerator::Dispose()
+{
+    if (m_State == static_cast<std::int32_t>(CoroutineState::kRunning))
+        collections::RaiseInvalidOperation("The coroutine is running; it cannot be disposed from inside.");
+    m_Current = nullptr;
+    Finish(this);
+}
+
 void CoroutineEnumerator::Reset()
 {
     Raise(ExceptionNew(NotSupportedException::ManagedClass(), nullptr));
@@ -105,6 +114,7 @@ SCRIPTING_CLASS(scripting::CoroutineEnumerator, "System.Runtime.CompilerServices
     using scripting::CoroutineEnumerator;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
     builder.Implements<scripting::IEnumerator>();
+    builder.Implements<scripting::IDisposable>();
     builder.Field<&CoroutineEnumerator::m_Current>("m_Current", scripting::kFieldPrivate);
     builder.Field<&CoroutineEnumerator::m_Frame>("m_Frame", scripting::kFieldPrivate);
     builder.Field<&CoroutineEnumerator::m_State>("m_State", scripting::kFieldPrivate);
@@ -114,4 +124,5 @@ SCRIPTING_CLASS(scripting::CoroutineEnumerator, "System.Runtime.CompilerServices
     builder.Method<&CoroutineEnumerator::MoveNext>("MoveNext", member);
     builder.Method<&CoroutineEnumerator::GetCurrent>("get_Current", member);
     builder.Method<&CoroutineEnumerator::Reset>("Reset", member);
+    builder.Method<&CoroutineEnumerator::Dispose>("Dispose", member);
 }

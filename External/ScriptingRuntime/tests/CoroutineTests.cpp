@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Coroutine.h"
 #include "ScriptingRuntime/GCHandle.h"
 #include "ScriptingRuntime/Invoke.h"
@@ -85,6 +86,27 @@ CoroutineBody StepItself(Marker* holder)
     // The holder's m_Next slot carries the enumerator itself (a managed reference in the frame).
     auto* self = reinterpret_cast<CoroutineEnumerator*>(holder->m_Next);
     self->MoveNext();
+    co_return;
+}
+
+// Marks the holder when its scope ends: with the body's end, or with a Dispose where it waits.
+struct MarkOnExit
+{
+    Marker* holder;
+    ~MarkOnExit() { holder->m_Value += 1; }
+};
+
+CoroutineBody GuardedSteps(Marker* holder)
+{
+    MarkOnExit guard{holder};
+    co_yield 1;
+    holder->m_Value += 100; // reached only when resumed after the first yield
+    co_yield 2;
+}
+
+CoroutineBody DisposeItself(Marker* holder)
+{
+    reinterpret_cast<CoroutineEnumerator*>(holder->m_Next)->Dispose();
     co_return;
 }
 
@@ -175,5 +197,42 @@ TEST(Coroutine, ResetAndReentryRaise)
     holder->m_Next = reinterpret_cast<Marker*>(self);
     Exception* exception = Caught([&] { self->MoveNext(); });
     EXPECT_EQ(ObjectGetClass(exception), InvalidOperationException::ManagedClass());
+    EXPECT_FALSE(self->MoveNext());
+}
+
+TEST(Coroutine, DisposeEndsTheBodyWhereItWaitsAndRunsItsScopeGuards)
+{
+    // Disposed before the start, at the first yield, at the second, after the end (each: the value
+    // the holder ends with, and how many steps ran before the Dispose).
+    struct Case
+    {
+        int steps;
+        std::int32_t expected;
+    };
+    for (const Case& c : {Case{0, 0}, Case{1, 1}, Case{2, 101}, Case{3, 101}})
+    {
+        SCOPED_TRACE(c.steps);
+        Marker* holder = NewMarker(0);
+        CoroutineEnumerator* e = CoroutineEnumerator::Create(GuardedSteps(holder));
+        for (int i = 0; i < c.steps; ++i)
+            e->MoveNext();
+        MethodRecord* dispose = ClassGetMethodFromName(CoroutineEnumerator::ManagedClass(), "Dispose", 0);
+        ASSERT_NE(dispose, nullptr);
+        Exception* thrown = nullptr;
+        RuntimeInvoke(dispose, e, nullptr, 0, &thrown);
+        EXPECT_EQ(thrown, nullptr);
+        EXPECT_EQ(holder->m_Value, c.expected);
+        EXPECT_FALSE(e->MoveNext());
+        EXPECT_EQ(e->GetCurrent(), nullptr);
+        e->Dispose(); // again: nothing
+        EXPECT_EQ(holder->m_Value, c.expected);
+    }
+    EXPECT_NE(ObjectIsInstance(CoroutineEnumerator::Create(CountTo(1)), IDisposable::ManagedClass()),
+              nullptr);
+
+    Marker* holder = NewMarker(0);
+    CoroutineEnumerator* self = CoroutineEnumerator::Create(DisposeItself(holder));
+    holder->m_Next = reinterpret_cast<Marker*>(self);
+    EXPECT_EQ(ObjectGetClass(Caught([&] { self->MoveNext(); })), InvalidOperationException::ManagedClass());
     EXPECT_FALSE(self->MoveNext());
 }

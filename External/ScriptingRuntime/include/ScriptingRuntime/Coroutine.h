@@ -20,8 +20,13 @@
 // The enumerator is allocated as scanned memory, which is what keeps the frame alive; the frame is not
 // an object, so it is not in the class's reference map and the liveness walk does not look into it.
 //
-// MoveNext, get_Current and Reset are registered as the IEnumerator members, so virtual lookup through
-// the class records finds them. An enumerator is used by one attached thread at a time.
+// Dispose ends a suspended coroutine at once: its frame is destroyed where it waits, which runs the
+// destructors of the locals in scope there (a body's scope guard can release what it waits for), and
+// later MoveNext calls answer false. An abandoned enumerator reclaimed by the collector runs none.
+//
+// MoveNext, get_Current and Reset are registered as the IEnumerator members and Dispose as the
+// IDisposable one, so virtual lookup through the class records finds them. An enumerator is used by
+// one attached thread at a time.
 
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/ObjectTypes.h"
@@ -134,6 +139,9 @@ struct CoroutineEnumerator : Object
     Object* GetCurrent() { return m_Current; }
     // Compiler-made enumerators cannot restart: raises NotSupportedException.
     void Reset();
+    // Ends the coroutine where it is suspended (see above); nothing for a finished one. Raises
+    // InvalidOperationException when called from inside its own body.
+    void Dispose();
 };
 
 enum class CoroutineState : std::int32_t

@@ -1,8 +1,10 @@
 #include "Game/Save/Binary/EngineHandlers/SaveKit2AutoSave.h"
 
 #include "Game/Save/Binary/EngineHandlers/SaveKit2Components.h"
+#include "Game/Save/Binary/EngineHandlers/SaveKit2MemberValues.h"
 #include "Game/Save/Binary/EngineHandlers/SaveKit2UserTypes.h"
 #include "Game/Save/Binary/SaveKit2.h"
+#include "Game/Save/Binary/SaveKit2Format.h"
 #include "Game/Save/Binary/SaveKit2Reader.h"
 #include "Game/Save/Binary/SaveKit2Writer.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
@@ -504,6 +506,8 @@ void SaveKit2AutoSaveManager::OnDisable()
 namespace
 {
 constexpr std::uint8_t kPlainKind = '|';
+// Child members nested deeper are not stored (a member tree from outside may hold a cycle).
+constexpr int kMaxMemberDepth = 64;
 
 class SceneWriter
 {
@@ -592,7 +596,7 @@ private:
         {
             SaveKit2AutoSaveComponentMember* member = object.componentMembers->GetItem(i);
             if (member->save)
-                memberWritten = WriteMember(*member, member->target) || memberWritten;
+                memberWritten = WriteMember(object, *member, member->target) || memberWritten;
         }
         if (all && object.saveObject)
             for (Component* component : Components(*gameObject))
@@ -600,7 +604,7 @@ private:
                 SaveKit2AutoSaveComponentMember* member = object.FindComponentMember(component);
                 if (member == nullptr)
                     member = SaveKit2AutoSaveComponentMember::New(component, &object);
-                WriteMember(*member, component);
+                WriteMember(object, *member, component);
             }
         m_Writer.EndBlock(block);
     }
@@ -616,8 +620,9 @@ private:
         return out;
     }
 
-    // A component member's record holding the component's record; nothing for a value without one.
-    bool WriteMember(SaveKit2AutoSaveMember& member, scripting::Object* value)
+    // A component member's record: its saved child members, or else the component's record;
+    // nothing for a value without a record.
+    bool WriteMember(SaveKit2AutoSave& object, SaveKit2AutoSaveMember& member, scripting::Object* value)
     {
         auto* component = static_cast<Component*>(scripting::ObjectIsInstance(value, Component::ManagedClass()));
         const SaveKit2ComponentType* handler = Live(component) ? SaveKit2ComponentRecordOf(component) : nullptr;
@@ -628,10 +633,91 @@ private:
         const std::int32_t block = m_Writer.BeginBlock();
         out.WriteByte(kPlainKind);
         out.WriteInt32(handler->Hash());
-        out.WriteString(kSaveKit2AutoSaveValueMarker);
-        handler->WriteComponent(*component, m_Writer);
+        if (!WriteChildren(object, member, component, 0))
+        {
+            out.WriteString(kSaveKit2AutoSaveValueMarker);
+            handler->WriteComponent(*component, m_Writer);
+        }
         m_Writer.EndBlock(block);
         return true;
+    }
+
+    // A child member's value and the handler of its type; none when the member is not stored (a
+    // type without a handler or a bridge, a collection, a value that cannot be read).
+    struct ChildValue
+    {
+        SaveKit2AutoSaveMember* member = nullptr;
+        const SaveKit2Type* handler = nullptr;
+        scripting::Object* value = nullptr;
+    };
+    static bool Resolve(SaveKit2AutoSave& object, SaveKit2AutoSaveMember& member, scripting::Object* parent,
+                        ChildValue& out, int depth)
+    {
+        const std::string typeName = Utf8(member.typeName);
+        if (typeName.find_first_of("[`") != std::string::npos)
+        {
+            SaveKit2LogError("the member '" + Utf8(member.name) + "' of type '" + typeName.substr(0, 200) +
+                             "' is a collection; this player stores no collection members");
+            return false;
+        }
+        out.member = &member;
+        out.handler = SaveKit2Type::TypeForHash(static_cast<std::int32_t>(SaveKit2TypeHash(typeName)));
+        out.value = SaveKit2GetMemberValue(parent, Utf8(member.name), member.isProperty);
+        return out.handler != nullptr && out.value != nullptr &&
+               (SaveKit2CanWriteManaged(*out.handler, out.value) ||
+                !StoredChildren(object, member, out.value, depth + 1).empty());
+    }
+
+    // The saved children of the member that can be stored, with their values got from `parent`.
+    static std::vector<ChildValue> StoredChildren(SaveKit2AutoSave& object, SaveKit2AutoSaveMember& member,
+                                                  scripting::Object* parent, int depth)
+    {
+        std::vector<ChildValue> children;
+        if (depth > kMaxMemberDepth)
+        {
+            SaveKit2LogError("the member '" + Utf8(member.name) + "' has children nested past " +
+                             std::to_string(kMaxMemberDepth) + " levels (a cycle?); they are not stored");
+            return children;
+        }
+        for (std::int32_t i = 0; member.childIds != nullptr && i < member.childIds->GetCount(); ++i)
+        {
+            SaveKit2AutoSaveMember* child = object.FindMemberById(Utf8(member.childIds->GetItem(i)));
+            ChildValue resolved;
+            if (child != nullptr && child != &member && child->save &&
+                Resolve(object, *child, parent, resolved, depth))
+                children.push_back(resolved);
+        }
+        return children;
+    }
+
+    // The members marker and the stored children's records; false, and nothing written, when no
+    // child is stored.
+    bool WriteChildren(SaveKit2AutoSave& object, SaveKit2AutoSaveMember& member, scripting::Object* parent,
+                       int depth)
+    {
+        const std::vector<ChildValue> children = StoredChildren(object, member, parent, depth);
+        if (children.empty())
+            return false;
+        m_Writer.Binary().WriteString(kSaveKit2AutoSaveMembersMarker);
+        for (const ChildValue& child : children)
+            WriteValueMember(object, child, depth + 1);
+        return true;
+    }
+
+    void WriteValueMember(SaveKit2AutoSave& object, const ChildValue& child, int depth)
+    {
+        SaveKit2BinaryWriter& out = m_Writer.Binary();
+        out.WriteString(Utf8(child.member->id));
+        const std::int32_t block = m_Writer.BeginBlock();
+        out.WriteByte(kPlainKind);
+        out.WriteInt32(child.handler->Hash());
+        if (!WriteChildren(object, *child.member, child.value, depth))
+        {
+            // Resolve made sure the value itself can be written when no child is.
+            out.WriteString(kSaveKit2AutoSaveValueMarker);
+            SaveKit2WriteManaged(*child.handler, child.value, m_Writer);
+        }
+        m_Writer.EndBlock(block);
     }
 
     SaveKit2AutoSaveManager& m_Manager;
@@ -780,7 +866,8 @@ private:
         const std::uint8_t kind = in.ReadByte();
         const std::int32_t hash = in.ReadInt32();
         auto* handler = dynamic_cast<const SaveKit2ComponentType*>(SaveKit2Type::TypeForHash(hash));
-        if (kind == kPlainKind && handler != nullptr && in.ReadString() == kSaveKit2AutoSaveValueMarker)
+        const std::string marker = kind == kPlainKind && handler != nullptr ? in.ReadString() : std::string();
+        if (marker == kSaveKit2AutoSaveValueMarker || marker == kSaveKit2AutoSaveMembersMarker)
         {
             Component* component = nullptr;
             if (SaveKit2AutoSaveComponentMember* member = target.FindComponentMemberById(id))
@@ -788,8 +875,54 @@ private:
             if (!Live(component))
                 component = &handler->ComponentOn(*target.get_gameObject());
             m_Reader.EnterNested();
-            handler->ReadComponent(m_Reader, *component);
+            if (marker == kSaveKit2AutoSaveValueMarker)
+                handler->ReadComponent(m_Reader, *component);
+            else
+                while (Stream().Position() < end)
+                    ReadValueMember(target, component, end);
             m_Reader.LeaveNested();
+        }
+        SeekTo(end);
+    }
+
+    // A child member's record read into `parent`: its value set by name, or its own children read
+    // into its current value. Unknown ids, kinds, hashes and markers seek to the record's end.
+    void ReadValueMember(SaveKit2AutoSave& target, scripting::Object* parent, std::int64_t limit)
+    {
+        SaveKit2BinaryReader& in = m_Reader.Binary();
+        const std::string id = in.ReadString();
+        const std::int64_t end = BlockEnd(limit);
+        const std::uint8_t kind = in.ReadByte();
+        const std::int32_t hash = in.ReadInt32();
+        if (kind == 'R')
+            in.ReadInt32();
+        SaveKit2AutoSaveMember* member = target.FindMemberById(id);
+        if (member == nullptr || kind != kPlainKind)
+        {
+            SeekTo(end);
+            return;
+        }
+        const std::string name = Utf8(member->name);
+        const std::string marker = in.ReadString();
+        if (marker == kSaveKit2AutoSaveValueMarker)
+        {
+            const SaveKit2Type* handler = SaveKit2Type::TypeForHash(hash);
+            if (handler != nullptr && SaveKit2HasManagedBridge(*handler))
+                if (scripting::Object* value = SaveKit2ReadManaged(*handler, m_Reader))
+                    SaveKit2SetMemberValue(parent, name, member->isProperty, value);
+        }
+        else if (marker == kSaveKit2AutoSaveMembersMarker)
+        {
+            if (scripting::Object* current = SaveKit2GetMemberValue(parent, name, member->isProperty))
+            {
+                m_Reader.EnterNested();
+                while (Stream().Position() < end)
+                    ReadValueMember(target, current, end);
+                m_Reader.LeaveNested();
+                // A value type came as a copy: it goes back to its parent.
+                if (scripting::ClassIsValueType(scripting::ObjectGetClass(current)))
+                    SaveKit2SetMemberValue(parent, name, member->isProperty, current);
+            }
         }
         SeekTo(end);
     }

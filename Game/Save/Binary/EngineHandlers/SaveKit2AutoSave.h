@@ -13,7 +13,10 @@
 // writes and reads them). Each record carries its length; a reader checks every length against the
 // record or scene around it (the format error otherwise) and seeks past what it does not know
 // (unknown ids, hashes and markers). Component members store the component's record of its user
-// type; members with child members are not stored by this player (their records are skipped).
+// type, or the records of their saved child members: each a member of the value above it, got and
+// set by name as a property or field (SaveKit2MemberValues.h), stored as its value or as its own
+// saved children. Child members of collection types, or of types without a handler or a boxed-value
+// bridge, are not stored (collections logged).
 //
 // The registries hold managed lists (the collector sees them). Main thread only.
 

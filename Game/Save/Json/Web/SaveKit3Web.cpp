@@ -35,9 +35,32 @@ scripting::CoroutineBody SendBody(DurezWebRequest* request)
     co_yield request->SendWebRequest();
 }
 
+// Scope guards of the coroutine bodies (plain values holding a managed reference): when the body
+// ends, also by a Dispose of its coroutine where it waits, the request is disposed (aborted when
+// still running) and a nested operation's coroutine with it. Disposing twice does nothing.
+struct DisposeRequestOnExit
+{
+    DurezWebRequest* request;
+    ~DisposeRequestOnExit()
+    {
+        if (request != nullptr)
+            request->Dispose();
+    }
+};
+struct DisposeRoutineOnExit
+{
+    scripting::IEnumerator* routine = nullptr;
+    ~DisposeRoutineOnExit()
+    {
+        if (routine != nullptr)
+            reinterpret_cast<scripting::CoroutineEnumerator*>(routine)->Dispose();
+    }
+};
+
 // An operation: reset, then (unless refused) send and read the answer.
 scripting::CoroutineBody OperationBody(SaveKit3Web* self, DurezWebRequest* request, std::int32_t operation)
 {
+    DisposeRequestOnExit disposeRequest{request};
     self->BeginOperation(request == nullptr);
     if (request == nullptr)
         co_return;
@@ -47,10 +70,15 @@ scripting::CoroutineBody OperationBody(SaveKit3Web* self, DurezWebRequest* reque
 
 scripting::CoroutineBody SyncBody(SaveKit3Web* self)
 {
+    DisposeRoutineOnExit step;
     self->Reset();
-    co_yield self->SyncDownload();
+    step.routine = self->SyncDownload();
+    co_yield step.routine;
     if (self->SyncNeedsUpload())
-        co_yield self->SyncUpload();
+    {
+        step.routine = self->SyncUpload();
+        co_yield step.routine;
+    }
     self->isDone = true;
 }
 } // namespace

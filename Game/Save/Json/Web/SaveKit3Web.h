@@ -151,11 +151,6 @@ public:
     {
         return Sync(SaveKit3Settings(path), user, password);
     }
-    scripting::IEnumerator* Sync(const std::string& path, const std::string& user,
-                                 const std::string& password, const SaveKit3Settings& settings)
-    {
-        return Sync(SaveKit3Settings(path, &settings), user, password);
-    }
     scripting::IEnumerator* UploadFile(const std::string& path, const std::string& user = "",
                                        const std::string& password = "")
     {
@@ -175,6 +170,48 @@ public:
                                               const std::string& password = "")
     {
         return DownloadTimestamp(SaveKit3Settings(path), user, password);
+    }
+
+    // The path forms with settings: the path over a copy of `settings` (user and password as given,
+    // else empty).
+#define SAVEKIT3_WEB_PATH_SETTINGS_FORMS(Operation)                                                          \
+    scripting::IEnumerator* Operation(const std::string& path, const SaveKit3Settings& settings)             \
+    {                                                                                                        \
+        return Operation(SaveKit3Settings(path, &settings));                                                 \
+    }                                                                                                        \
+    scripting::IEnumerator* Operation(const std::string& path, const std::string& user,                      \
+                                      const SaveKit3Settings& settings)                                      \
+    {                                                                                                        \
+        return Operation(SaveKit3Settings(path, &settings), user);                                           \
+    }                                                                                                        \
+    scripting::IEnumerator* Operation(const std::string& path, const std::string& user,                      \
+                                      const std::string& password, const SaveKit3Settings& settings)         \
+    {                                                                                                        \
+        return Operation(SaveKit3Settings(path, &settings), user, password);                                 \
+    }
+    SAVEKIT3_WEB_PATH_SETTINGS_FORMS(Sync)
+    SAVEKIT3_WEB_PATH_SETTINGS_FORMS(UploadFile)
+    SAVEKIT3_WEB_PATH_SETTINGS_FORMS(DownloadFile)
+    SAVEKIT3_WEB_PATH_SETTINGS_FORMS(DeleteFile)
+    SAVEKIT3_WEB_PATH_SETTINGS_FORMS(DownloadTimestamp)
+#undef SAVEKIT3_WEB_PATH_SETTINGS_FORMS
+
+    // The rename forms: over the default settings, or with the user (and password) before the settings.
+    scripting::IEnumerator* RenameFile(const std::string& oldPath, const std::string& newPath,
+                                       const std::string& user = "", const std::string& password = "")
+    {
+        return RenameFile(oldPath, newPath, SaveKit3Settings(), user, password);
+    }
+    scripting::IEnumerator* RenameFile(const std::string& oldPath, const std::string& newPath,
+                                       const std::string& user, const SaveKit3Settings& settings)
+    {
+        return RenameFile(oldPath, newPath, settings, user);
+    }
+    scripting::IEnumerator* RenameFile(const std::string& oldPath, const std::string& newPath,
+                                       const std::string& user, const std::string& password,
+                                       const SaveKit3Settings& settings)
+    {
+        return RenameFile(oldPath, newPath, settings, user, password);
     }
 
     // Seconds between the Unix epoch and the time stamp (100 ns ticks since 0001-01-01 UTC), rounded

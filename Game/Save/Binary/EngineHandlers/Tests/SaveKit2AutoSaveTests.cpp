@@ -7,6 +7,7 @@
 
 #include "Game/Save/Binary/SaveKit2.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "Tests/LogCapture.h"
 
@@ -167,6 +168,75 @@ TEST_F(SaveKit2AutoSaveTest, AnEmptyNameAndANegativeLayerKeepTheObjects)
     EXPECT_EQ(Utf8Of(object->get_name()), "kept");
     EXPECT_EQ(object->get_layer(), 7);
     EXPECT_TRUE(object->get_activeSelf());
+}
+
+// A component member's saved children are stored by name: a property whose own child field alone
+// is saved, a property saved whole; an unsaved one, a missing one, a collection and a cycle of
+// members are left out, and the rest still round-trips.
+TEST_F(SaveKit2AutoSaveTest, ChildMembersAreStoredByNameAndReadBack)
+{
+    using RazezAraruz::Vector2;
+    SaveKit2AutoSave* panel = Saved("panel");
+    RazezAraruz::RectTransform* rect = AddRect(panel->get_gameObject());
+    ASSERT_NE(rect, nullptr);
+    panel->transform = rect;
+    manager->RegisterTransform(panel);
+    SaveKit2AutoSaveComponentMember* component = SaveKit2AutoSaveComponentMember::New(rect, panel);
+    component->SetSave(true);
+    panel->AddComponentMember(component);
+    auto child =
+        [&](const char* name, const char* type, bool property, SaveKit2AutoSaveMember* parent, bool save)
+    {
+        SaveKit2AutoSaveMember* member = SaveKit2AutoSaveMember::New(name, type, property, panel, parent);
+        member->SetSave(save);
+        panel->AddMember(member);
+        parent->childIds->Add(member->id);
+        return member;
+    };
+    SaveKit2AutoSaveMember* anchored =
+        child("anchoredPosition", "RazezAraruz.Vector2", true, component, true);
+    child("x", "System.Single", false, anchored, true);
+    child("pivot", "RazezAraruz.Vector2", true, component, true);
+    child("sizeDelta", "RazezAraruz.Vector2", true, component, false);
+    child("nosuch", "System.Single", true, component, true);
+    child("corners", "RazezAraruz.Vector3[]", true, component, true);
+    SaveKit2AutoSaveMember* root = child("root", "RazezAraruz.Transform", true, component, true);
+    SaveKit2AutoSaveMember* rootAgain = child("root", "RazezAraruz.Transform", true, root, true);
+    rootAgain->childIds->Add(root->id);
+
+    rect->set_anchoredPosition(Vector2{3.0f, 4.0f});
+    rect->set_pivot(Vector2{0.25f, 0.75f});
+    rect->set_sizeDelta(Vector2{10.0f, 20.0f});
+    rect->set_hideFlags(RazezAraruz::HideFlags::HideInHierarchy);
+    {
+        LogCapture log;
+        ASSERT_TRUE(manager->Save());
+        EXPECT_EQ(log.Count("is a collection"), 1u);
+        EXPECT_GE(log.Count("nested past 64 levels"), 1u);
+    }
+    rect->set_anchoredPosition(Vector2{-1.0f, -2.0f});
+    rect->set_pivot(Vector2{0.0f, 0.0f});
+    rect->set_sizeDelta(Vector2{30.0f, 40.0f});
+    rect->set_hideFlags(RazezAraruz::HideFlags::None);
+    ASSERT_TRUE(manager->Load());
+    EXPECT_EQ(rect->get_anchoredPosition().x, 3.0f) << "the saved field of the property's value";
+    EXPECT_EQ(rect->get_anchoredPosition().y, -2.0f) << "its unsaved field";
+    EXPECT_EQ(rect->get_pivot().x, 0.25f);
+    EXPECT_EQ(rect->get_pivot().y, 0.75f);
+    EXPECT_EQ(rect->get_sizeDelta().x, 30.0f) << "an unsaved member";
+
+    EXPECT_EQ(rect->get_hideFlags(), RazezAraruz::HideFlags::None) << "the children stand for the record";
+
+    // Without a saved child, the component's whole record (its hide flags) is stored as before.
+    for (std::int32_t i = 0; i < panel->members->GetCount(); ++i)
+        panel->members->GetItem(i)->SetSave(false);
+    rect->set_hideFlags(RazezAraruz::HideFlags::HideInHierarchy);
+    ASSERT_TRUE(manager->Save());
+    rect->set_hideFlags(RazezAraruz::HideFlags::None);
+    rect->set_pivot(Vector2{0.0f, 0.0f});
+    ASSERT_TRUE(manager->Load());
+    EXPECT_EQ(rect->get_hideFlags(), RazezAraruz::HideFlags::HideInHierarchy);
+    EXPECT_EQ(rect->get_pivot().x, 0.0f);
 }
 
 // Crafted scenes: a length past the scene is the format error; unknown hashes and markers are

@@ -127,6 +127,77 @@ TEST_F(SaveKit3WebTest, EachOperationPostsItsFieldsInOrder)
     }
 }
 
+TEST_F(SaveKit3WebTest, PathFormsTakeTheirUserPasswordAndSettings)
+{
+    SaveKit3Web web(kAddress, "key");
+    const std::string annOnly = SaveKit3WebRequestBase::UserHash("ann", "");
+    const std::string annPw = SaveKit3WebRequestBase::UserHash("ann", "pw");
+    SaveKit3Settings other("elsewhere.json");
+    struct Case
+    {
+        const char* name;
+        std::function<scripting::IEnumerator*()> start;
+        FieldList fields; // after the access key
+    };
+    const Case cases[] = {
+        {"delete, settings",
+         [&] { return web.DeleteFile("a.json", other); },
+         {{"deleteFilename", "a.json"}, {"user", ""}}},
+        {"delete, user, settings",
+         [&] { return web.DeleteFile("a.json", "ann", other); },
+         {{"deleteFilename", "a.json"}, {"user", annOnly}}},
+        {"delete, user, password, settings",
+         [&] { return web.DeleteFile("a.json", "ann", "pw", other); },
+         {{"deleteFilename", "a.json"}, {"user", annPw}}},
+        {"time stamp, user, password, settings",
+         [&] { return web.DownloadTimestamp("a.json", "ann", "pw", other); },
+         {{"timestampFilename", "a.json"}, {"user", annPw}}},
+        {"rename",
+         [&] { return web.RenameFile("o.json", "n.json"); },
+         {{"renameFilename", "o.json"}, {"renameNewFilename", "n.json"}, {"user", ""}}},
+        {"rename, user",
+         [&] { return web.RenameFile("o.json", "n.json", "ann"); },
+         {{"renameFilename", "o.json"}, {"renameNewFilename", "n.json"}, {"user", annOnly}}},
+        {"rename, user, password",
+         [&] { return web.RenameFile("o.json", "n.json", "ann", "pw"); },
+         {{"renameFilename", "o.json"}, {"renameNewFilename", "n.json"}, {"user", annPw}}},
+        {"rename, user, settings",
+         [&] { return web.RenameFile("o.json", "n.json", "ann", other); },
+         {{"renameFilename", "o.json"}, {"renameNewFilename", "n.json"}, {"user", annOnly}}},
+        {"rename, user, password, settings",
+         [&] { return web.RenameFile("o.json", "n.json", "ann", "pw", other); },
+         {{"renameFilename", "o.json"}, {"renameNewFilename", "n.json"}, {"user", annPw}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        transport.Clear();
+        RunWebCoroutine(c.start());
+        EXPECT_TRUE(web.isDone);
+        ASSERT_EQ(transport.Requests().size(), 1u);
+        FieldList expected = {{"accessKey", "key"}};
+        expected.insert(expected.end(), c.fields.begin(), c.fields.end());
+        EXPECT_EQ(UrlEncodedFields(Sent(0).BodyText()), expected);
+    }
+
+    // The settings are the target's: a download through an encrypted copy is stored encrypted and
+    // reads back through that copy, and an upload through it sends the plain text.
+    SaveKit3Settings encrypted(SaveKit3EncryptionType::kAes, "secret");
+    transport.Clear();
+    transport.QueueBody(200, "{\"a\":1}");
+    RunWebCoroutine(web.DownloadFile("sealed.json", "ann", "pw", encrypted));
+    EXPECT_FALSE(web.IsError()) << web.error;
+    const SaveKit3Settings sealed("sealed.json", &encrypted);
+    EXPECT_EQ(SaveKit3::LoadRawString(sealed).value_or(""), "{\"a\":1}");
+    EXPECT_NE(SaveKit3::LoadRawString(SaveKit3Settings("sealed.json")).value_or(""), "{\"a\":1}")
+        << "stored in the clear";
+    transport.Clear();
+    RunWebCoroutine(web.UploadFile("sealed.json", encrypted));
+    EXPECT_FALSE(web.IsError()) << web.error;
+    ASSERT_EQ(transport.Requests().size(), 1u);
+    EXPECT_NE(Sent(0).BodyText().find("\r\n\r\n{\"a\":1}\r\n"), std::string::npos);
+}
+
 TEST_F(SaveKit3WebTest, AnswersGiveTheErrorCodesAndNothingIsRaised)
 {
     struct Case
@@ -340,6 +411,64 @@ TEST_F(SaveKit3WebTest, AnAddressInTheClearElsewhereIsRefusedBeforeAnythingIsSen
     RunWebCoroutine(local.DeleteFile(SaveKit3Settings("a.json")));
     EXPECT_FALSE(local.IsError()) << local.error;
     EXPECT_EQ(transport.Requests().size(), 1u);
+}
+
+// Steps a coroutine once and gives what it yielded (null when it ended).
+scripting::Object* Step(scripting::Object* routine)
+{
+    auto* enumerator = static_cast<scripting::CoroutineEnumerator*>(
+        scripting::ObjectIsInstance(routine, scripting::CoroutineEnumerator::ManagedClass()));
+    return enumerator != nullptr && enumerator->MoveNext() ? enumerator->GetCurrent() : nullptr;
+}
+
+TEST_F(SaveKit3WebTest, DisposingAWaitingCoroutineDisposesItsRequest)
+{
+    SaveKit3Web web(kAddress, "key");
+    // An operation waiting for its request, and a sync waiting for its download's request: how many
+    // nested coroutines stand between the one disposed and the request's operation.
+    struct Case
+    {
+        const char* name;
+        std::function<scripting::IEnumerator*()> start;
+        int nesting;
+    };
+    const Case cases[] = {
+        {"delete", [&] { return web.DeleteFile(SaveKit3Settings("a.json")); }, 1},
+        {"sync", [&] { return web.Sync(SaveKit3Settings("a.json")); }, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* outer = reinterpret_cast<scripting::Object*>(c.start());
+        scripting::Object* current = outer;
+        for (int level = 0; level <= c.nesting; ++level)
+            current = Step(current);
+        auto* operation =
+            static_cast<RazezAraruz::Networking::DurezWebRequestAsyncOperation*>(scripting::ObjectIsInstance(
+                current, RazezAraruz::Networking::DurezWebRequestAsyncOperation::ManagedClass()));
+        ASSERT_NE(operation, nullptr);
+        RazezAraruz::Networking::DurezWebRequest* request = operation->get_webRequest();
+        ASSERT_NE(request->m_Ptr, nullptr);
+
+        static_cast<scripting::CoroutineEnumerator*>(outer)->Dispose();
+        EXPECT_EQ(request->m_Ptr, nullptr) << "the request was not disposed";
+        EXPECT_FALSE(static_cast<scripting::CoroutineEnumerator*>(outer)->MoveNext());
+        EXPECT_FALSE(web.isDone) << "no answer is read after a dispose";
+    }
+
+    // A coroutine that ran to its end leaves its request disposed too.
+    transport.QueueBody(200, "");
+    auto* routine = reinterpret_cast<scripting::Object*>(web.DeleteFile(SaveKit3Settings("a.json")));
+    auto* operation =
+        static_cast<RazezAraruz::Networking::DurezWebRequestAsyncOperation*>(Step(Step(routine)));
+    ASSERT_NE(operation, nullptr);
+    for (int update = 0; update < 100 && !operation->get_isDone(); ++update)
+        DurezWebRequestUpdate();
+    ASSERT_TRUE(operation->get_isDone());
+    RunWebCoroutine(routine);
+    EXPECT_TRUE(web.isDone);
+    EXPECT_FALSE(web.IsError()) << web.error;
+    EXPECT_EQ(operation->get_webRequest()->m_Ptr, nullptr);
 }
 } // namespace
 } // namespace enginetests
