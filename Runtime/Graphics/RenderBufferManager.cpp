@@ -67,6 +67,7 @@ RenderTexture* RenderBufferManager::GetTemporary(const RenderTextureDescriptor& 
         {
             entry.inUse = true;
             entry.lastUsedFrame = m_FrameCount;
+            entry.texture->NotifySurfacesPooled(false);
             return entry.texture;
         }
     }
@@ -105,8 +106,11 @@ void RenderBufferManager::ReleaseTemporary(RenderTexture* texture)
     {
         if (entry.texture == texture)
         {
+            if (!entry.inUse)
+                return; // given back twice: already pooled
             entry.inUse = false;
             entry.lastUsedFrame = m_FrameCount;
+            texture->NotifySurfacesPooled(true);
             return;
         }
     }
