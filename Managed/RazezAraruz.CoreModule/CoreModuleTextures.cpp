@@ -61,6 +61,31 @@ SCRIPTING_INTERNAL_CALL(g_CreateArray, icall::Texture2DArray::Internal_CreateImp
                         bool(Texture2DArray*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_CreateCube, icall::Cubemap::Internal_CreateImpl,
                         bool(Cubemap*, std::int32_t, std::int32_t, std::int32_t, void*));
+
+SCRIPTING_INTERNAL_CALL(g_RTCreateObject, icall::RenderTexture::Internal_Create, void(RenderTexture*));
+SCRIPTING_INTERNAL_CALL(g_RTCreate, icall::RenderTexture::Create, bool(RenderTexture*));
+SCRIPTING_INTERNAL_CALL(g_RTIsCreated, icall::RenderTexture::IsCreated, bool(RenderTexture*));
+SCRIPTING_INTERNAL_CALL(g_RTRelease, icall::RenderTexture::Release, void(RenderTexture*));
+SCRIPTING_INTERNAL_CALL(g_RTDiscard, icall::RenderTexture::DiscardContents, void(RenderTexture*, bool, bool));
+SCRIPTING_INTERNAL_CALL(g_RTSetWidth, icall::RenderTexture::set_width, void(RenderTexture*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_RTSetHeight, icall::RenderTexture::set_height, void(RenderTexture*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_RTSetDimension, icall::RenderTexture::set_dimension, void(RenderTexture*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_RTSetVolumeDepth, icall::RenderTexture::set_volumeDepth,
+                        void(RenderTexture*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_RTSetUseMipMap, icall::RenderTexture::set_useMipMap, void(RenderTexture*, bool));
+SCRIPTING_INTERNAL_CALL(g_RTSetAutoMips, icall::RenderTexture::set_autoGenerateMips, void(RenderTexture*, bool));
+SCRIPTING_INTERNAL_CALL(g_RTSetSRGB, icall::RenderTexture::SetSRGBReadWrite, void(RenderTexture*, bool));
+SCRIPTING_INTERNAL_CALL(g_RTSetRandomWrite, icall::RenderTexture::set_enableRandomWrite,
+                        void(RenderTexture*, bool));
+SCRIPTING_INTERNAL_CALL(g_RTSetFormat, icall::RenderTexture::set_format, void(RenderTexture*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_RTSetDepth, icall::RenderTexture::set_depth, void(RenderTexture*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_RTSetDescriptor, icall::RenderTexture::INTERNAL_CALL_SetRenderTextureDescriptor,
+                        void(RenderTexture*, RenderTextureDescriptor*));
+SCRIPTING_INTERNAL_CALL(g_RTGetDescriptor, icall::RenderTexture::INTERNAL_CALL_GetDescriptor,
+                        void(RenderTexture*, RenderTextureDescriptor*));
+SCRIPTING_INTERNAL_CALL(g_RTGetTemporary, icall::RenderTexture::INTERNAL_CALL_GetTemporary_Internal,
+                        RenderTexture*(RenderTextureDescriptor*));
+SCRIPTING_INTERNAL_CALL(g_RTReleaseTemporary, icall::RenderTexture::ReleaseTemporary, void(RenderTexture*));
 } // namespace
 
 std::int32_t Texture::GetDataWidth()
@@ -211,6 +236,85 @@ void Texture2DArray::Construct(std::int32_t width, std::int32_t height, std::int
     g_CreateArray(this, width, height, depth, graphicsFormat, flags);
 }
 
+void RenderTexture::Construct()
+{
+    g_RTCreateObject(this);
+}
+bool RenderTexture::Create()
+{
+    return g_RTCreate(this);
+}
+bool RenderTexture::IsCreated()
+{
+    return g_RTIsCreated(this);
+}
+void RenderTexture::Release()
+{
+    g_RTRelease(this);
+}
+void RenderTexture::DiscardContents(bool color, bool depth)
+{
+    g_RTDiscard(this, color, depth);
+}
+void RenderTexture::set_width(std::int32_t width)
+{
+    g_RTSetWidth(this, width);
+}
+void RenderTexture::set_height(std::int32_t height)
+{
+    g_RTSetHeight(this, height);
+}
+void RenderTexture::set_dimension(std::int32_t dimension)
+{
+    g_RTSetDimension(this, dimension);
+}
+void RenderTexture::set_volumeDepth(std::int32_t depth)
+{
+    g_RTSetVolumeDepth(this, depth);
+}
+void RenderTexture::set_useMipMap(bool value)
+{
+    g_RTSetUseMipMap(this, value);
+}
+void RenderTexture::set_autoGenerateMips(bool value)
+{
+    g_RTSetAutoMips(this, value);
+}
+void RenderTexture::SetSRGBReadWrite(bool value)
+{
+    g_RTSetSRGB(this, value);
+}
+void RenderTexture::set_enableRandomWrite(bool value)
+{
+    g_RTSetRandomWrite(this, value);
+}
+void RenderTexture::set_format(std::int32_t format)
+{
+    g_RTSetFormat(this, format);
+}
+void RenderTexture::set_depth(std::int32_t bits)
+{
+    g_RTSetDepth(this, bits);
+}
+RenderTextureDescriptor RenderTexture::get_descriptor()
+{
+    RenderTextureDescriptor desc{};
+    g_RTGetDescriptor(this, &desc);
+    return desc;
+}
+void RenderTexture::set_descriptor(RenderTextureDescriptor desc)
+{
+    g_RTSetDescriptor(this, &desc);
+}
+RenderTexture* RenderTexture::GetTemporary(RenderTextureDescriptor desc)
+{
+    return g_RTGetTemporary(&desc);
+}
+void RenderTexture::ReleaseTemporary(RenderTexture* temp)
+{
+    g_RTReleaseTemporary(temp);
+}
+
 void Cubemap::Construct(std::int32_t width, std::int32_t graphicsFormat, std::int32_t flags)
 {
     g_CreateCube(this, width, graphicsFormat, flags, nullptr);
@@ -238,8 +342,42 @@ SCRIPTING_CLASS(RazezAraruz::Texture, "RazezAraruz", "Texture", RazezAraruz::kCo
     SCRIPTING_METHOD(get_anisotropicFiltering);
     SCRIPTING_METHOD(set_anisotropicFiltering);
 }
+SCRIPTING_VALUE_TYPE(RazezAraruz::RenderTextureDescriptor, "RazezAraruz", "RenderTextureDescriptor",
+                     RazezAraruz::kCoreModuleFileName)
+{
+    SCRIPTING_FIELD(width);
+    SCRIPTING_FIELD(height);
+    SCRIPTING_FIELD(msaaSamples);
+    SCRIPTING_FIELD(volumeDepth);
+    SCRIPTING_FIELD(colorFormat);
+    SCRIPTING_FIELD(depthBufferBits);
+    SCRIPTING_FIELD(dimension);
+    SCRIPTING_FIELD(shadowSamplingMode);
+    SCRIPTING_FIELD(vrUsage);
+    SCRIPTING_FIELD(flags);
+    SCRIPTING_FIELD(memoryless);
+}
 SCRIPTING_CLASS(RazezAraruz::RenderTexture, "RazezAraruz", "RenderTexture", RazezAraruz::kCoreModuleFileName)
 {
+    builder.Constructor<&RazezAraruz::RenderTexture::Construct>();
+    SCRIPTING_METHOD(Create);
+    SCRIPTING_METHOD(IsCreated);
+    SCRIPTING_METHOD(Release);
+    SCRIPTING_METHOD(DiscardContents);
+    SCRIPTING_METHOD(set_width);
+    SCRIPTING_METHOD(set_height);
+    SCRIPTING_METHOD(set_dimension);
+    SCRIPTING_METHOD(set_volumeDepth);
+    SCRIPTING_METHOD(set_useMipMap);
+    SCRIPTING_METHOD(set_autoGenerateMips);
+    SCRIPTING_METHOD(SetSRGBReadWrite);
+    SCRIPTING_METHOD(set_enableRandomWrite);
+    SCRIPTING_METHOD(set_format);
+    SCRIPTING_METHOD(set_depth);
+    SCRIPTING_METHOD(get_descriptor);
+    SCRIPTING_METHOD(set_descriptor);
+    SCRIPTING_METHOD(GetTemporary);
+    SCRIPTING_METHOD(ReleaseTemporary);
 }
 SCRIPTING_CLASS(RazezAraruz::Texture2D, "RazezAraruz", "Texture2D", RazezAraruz::kCoreModuleFileName)
 {

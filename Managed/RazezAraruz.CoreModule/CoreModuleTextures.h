@@ -3,10 +3,11 @@
 // RenderTexture (image-filter callbacks take RenderTextures), Texture2D, Texture3D, Texture2DArray,
 // Cubemap and Sprite. Texture's sampler
 // settings, data size and process-wide controls and Texture2D's construction, pixel access and Apply
-// are engine-backed members over TextureCalls.h; RenderTexture and Sprite have no members yet.
+// are engine-backed members over TextureCalls.h, and so are RenderTexture's; Sprite has no members yet.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -37,9 +38,38 @@ struct Texture : Object
     static void set_anisotropicFiltering(std::int32_t mode);
 };
 
+// The render-target description scripts exchange with the engine: eleven 32-bit fields in the
+// engine's order (depthBufferBits holds the depth-format index: 0 none, 1 16-bit, 2 24-bit).
+struct RenderTextureDescriptor
+{
+    std::int32_t width, height, msaaSamples, volumeDepth, colorFormat, depthBufferBits, dimension,
+        shadowSamplingMode, vrUsage, flags, memoryless;
+};
+
 struct RenderTexture : Texture
 {
     SCRIPTING_OBJECT(RenderTexture, Texture)
+    // new RenderTexture(): the engine's default description, not yet created on the device.
+    void Construct();
+    bool Create();
+    bool IsCreated();
+    void Release();
+    void DiscardContents(bool color, bool depth);
+    void set_width(std::int32_t width);
+    void set_height(std::int32_t height);
+    void set_dimension(std::int32_t dimension);
+    void set_volumeDepth(std::int32_t depth);
+    void set_useMipMap(bool value);
+    void set_autoGenerateMips(bool value);
+    void SetSRGBReadWrite(bool value);
+    void set_enableRandomWrite(bool value);
+    void set_format(std::int32_t format);
+    void set_depth(std::int32_t bits);
+    RenderTextureDescriptor get_descriptor();
+    void set_descriptor(RenderTextureDescriptor desc);
+    // A pooled texture matching desc, or null; ReleaseTemporary takes null.
+    static RenderTexture* GetTemporary(RenderTextureDescriptor desc);
+    static void ReleaseTemporary(RenderTexture* temp);
 };
 
 struct Texture2D : Texture
@@ -91,3 +121,5 @@ struct Sprite : Object
     SCRIPTING_OBJECT(Sprite, Object)
 };
 } // namespace RazezAraruz
+
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::RenderTextureDescriptor)

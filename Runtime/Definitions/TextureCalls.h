@@ -1,7 +1,8 @@
 #pragma once
 
 // The signature texts of the internal calls TextureIcalls.cpp (Runtime/Export) answers, one per
-// engine-backed member of RazezAraruz.Texture, Texture2D, Texture3D, Texture2DArray and Cubemap.
+// engine-backed member of RazezAraruz.Texture, Texture2D, Texture3D, Texture2DArray and Cubemap, and
+// those RenderTextureIcalls.cpp answers for RazezAraruz.RenderTexture.
 // Constants only.
 
 namespace icall::Texture
@@ -73,3 +74,33 @@ inline constexpr char Internal_CreateImpl[] =
     "RazezAraruz.Experimental.Rendering.GraphicsFormat,RazezAraruz.Experimental.Rendering.TextureCreationFlags,"
     "System.IntPtr)";
 } // namespace icall::Cubemap
+
+namespace icall::RenderTexture
+{
+inline constexpr char Internal_Create[] = "RazezAraruz.RenderTexture::Internal_Create(RazezAraruz.RenderTexture)";
+inline constexpr char Create[] = "RazezAraruz.RenderTexture::Create()";
+inline constexpr char IsCreated[] = "RazezAraruz.RenderTexture::IsCreated()";
+inline constexpr char Release[] = "RazezAraruz.RenderTexture::Release()";
+inline constexpr char DiscardContents[] =
+    "RazezAraruz.RenderTexture::DiscardContents(System.Boolean,System.Boolean)";
+inline constexpr char set_width[] = "RazezAraruz.RenderTexture::set_width(System.Int32)";
+inline constexpr char set_height[] = "RazezAraruz.RenderTexture::set_height(System.Int32)";
+inline constexpr char set_dimension[] =
+    "RazezAraruz.RenderTexture::set_dimension(RazezAraruz.Rendering.TextureDimension)";
+inline constexpr char set_volumeDepth[] = "RazezAraruz.RenderTexture::set_volumeDepth(System.Int32)";
+inline constexpr char set_useMipMap[] = "RazezAraruz.RenderTexture::set_useMipMap(System.Boolean)";
+inline constexpr char set_autoGenerateMips[] = "RazezAraruz.RenderTexture::set_autoGenerateMips(System.Boolean)";
+inline constexpr char SetSRGBReadWrite[] = "RazezAraruz.RenderTexture::SetSRGBReadWrite(System.Boolean)";
+inline constexpr char set_enableRandomWrite[] = "RazezAraruz.RenderTexture::set_enableRandomWrite(System.Boolean)";
+inline constexpr char set_format[] = "RazezAraruz.RenderTexture::set_format(RazezAraruz.RenderTextureFormat)";
+inline constexpr char set_depth[] = "RazezAraruz.RenderTexture::set_depth(System.Int32)";
+inline constexpr char INTERNAL_CALL_SetRenderTextureDescriptor[] =
+    "RazezAraruz.RenderTexture::INTERNAL_CALL_SetRenderTextureDescriptor(RazezAraruz.RenderTexture,"
+    "RazezAraruz.RenderTextureDescriptor&)";
+inline constexpr char INTERNAL_CALL_GetDescriptor[] =
+    "RazezAraruz.RenderTexture::INTERNAL_CALL_GetDescriptor(RazezAraruz.RenderTexture,"
+    "RazezAraruz.RenderTextureDescriptor&)";
+inline constexpr char INTERNAL_CALL_GetTemporary_Internal[] =
+    "RazezAraruz.RenderTexture::INTERNAL_CALL_GetTemporary_Internal(RazezAraruz.RenderTextureDescriptor&)";
+inline constexpr char ReleaseTemporary[] = "RazezAraruz.RenderTexture::ReleaseTemporary(RazezAraruz.RenderTexture)";
+} // namespace icall::RenderTexture

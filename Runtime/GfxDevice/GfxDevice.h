@@ -37,6 +37,15 @@
 
 struct GfxAsyncReadbackData;
 
+// Which surfaces of a render texture a pool notification names.
+enum GfxPooledSurfaceKind : uint32_t
+{
+    kPooledSurfaceColor = 0x2,
+    kPooledSurfaceResolvedColor = 0x4,
+    kPooledSurfaceDepth = 0x8,
+    kPooledSurfaceDepthStencil = 0x10,
+};
+
 // When the device presents a rendered frame: the player loop presents either at the start of the
 // next frame ("EarlyUpdate/PresentBeforeUpdate") or right after drawing ("PostLateUpdate/
 // PresentAfterDraw"), and resets the frame statistics to match.
@@ -389,6 +398,17 @@ public:
     }
     virtual void DeleteTexture(TextureID texture) = 0;
     virtual void GenerateMips(RenderSurfaceBase* /*surface*/) {}
+    // A pooled render texture's surfaces are handed out again (unpooled) or given back to the pool
+    // (pooled); `kinds` (GfxPooledSurfaceKind bits) says which of the three are present, the depth
+    // surface as depth or as depth-stencil. Devices that keep no per-surface residency ignore both.
+    virtual void OnSurfacesUnpooled(uint32_t /*kinds*/, RenderSurfaceBase* /*color*/,
+                                    RenderSurfaceBase* /*resolvedColor*/, RenderSurfaceBase* /*depth*/)
+    {
+    }
+    virtual void OnSurfacesPooled(uint32_t /*kinds*/, RenderSurfaceBase* /*color*/,
+                                  RenderSurfaceBase* /*resolvedColor*/, RenderSurfaceBase* /*depth*/)
+    {
+    }
     virtual void CopyTexture(TextureID /*source*/, TextureID /*destination*/) {}
     virtual void CopyTextureElement(TextureID /*source*/, int /*sourceElement*/, int /*sourceMip*/,
                                     TextureID /*destination*/, int /*destinationElement*/,

@@ -18,6 +18,10 @@
 #include "Runtime/GfxDevice/GpuParameterLayout.h"
 
 inline constexpr int kGpuProgramSlotCount = 15;
+// The device's kind for a fragment program that cannot be drawn without a vertex program of the
+// pass; a pass whose vertex stage found nothing falls back to the error shader instead. The OpenGL
+// ES and Metal programs carry kind 0.
+inline constexpr int32_t kGpuProgramKindNeedsVertexStage = 6;
 
 class GpuProgram
 {
@@ -31,6 +35,7 @@ public:
     bool second = false;
     int32_t third = 1;
     int32_t slotIndices[kGpuProgramSlotCount];
+    int32_t kind = 0; // set by the device that creates it
 };
 
 // A Metal program without code.

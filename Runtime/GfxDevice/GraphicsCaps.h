@@ -92,6 +92,11 @@ struct GraphicsCaps
     bool has3DTextures = false;
     bool has2DArrayTextures = false;
     bool hasCubeArrayTextures = false;
+    // Render targets: cube faces as targets, targets with a mip chain, targets that follow the
+    // dynamic-resolution scale.
+    bool hasRenderToCubemap = false;
+    bool hasMipMappedRenderTexture = false;
+    bool hasDynamicResolution = false;
     bool hasNativeCubeShadowMaps = false;
     int npot = 0;
     // Compressed textures must have power-of-two sides while npot is at most 1 (restricted).

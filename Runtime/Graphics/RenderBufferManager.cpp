@@ -59,6 +59,24 @@ void RenderBufferManager::DestroyEntry(size_t index)
 
 RenderTexture* RenderBufferManager::GetTemporary(const RenderTextureDescriptor& requested)
 {
+    // Script-given formats index the format tables: refused with the setters' messages.
+    if (requested.colorFormat < 0 || requested.colorFormat > kRTFormatLast)
+    {
+        ErrorString("Invalid RenderTextureFormat!");
+        return nullptr;
+    }
+    if (requested.depthFormat < 0 || requested.depthFormat > kDepthFormat24)
+    {
+        ErrorString("Invalid DepthBufferFormat!");
+        return nullptr;
+    }
+    if (requested.dimension < kTexDim2D || requested.dimension > kTexDimCubeArray)
+    {
+        ErrorStringMsg("Setting unsupported RenderTexture dimension %d (only 2D, Cube, 3D, 2DArray, CubeArray are "
+                    "supported)",
+                    requested.dimension);
+        return nullptr;
+    }
     RenderTextureDescriptor desc = requested;
     SanitizeRenderTextureDesc(desc);
     for (TextureEntry& entry : m_Textures)
@@ -67,6 +85,7 @@ RenderTexture* RenderBufferManager::GetTemporary(const RenderTextureDescriptor& 
         {
             entry.inUse = true;
             entry.lastUsedFrame = m_FrameCount;
+            entry.texture->NotifySurfacesPooled(false);
             return entry.texture;
         }
     }
@@ -105,8 +124,11 @@ void RenderBufferManager::ReleaseTemporary(RenderTexture* texture)
     {
         if (entry.texture == texture)
         {
+            if (!entry.inUse)
+                return; // given back twice: already pooled
             entry.inUse = false;
             entry.lastUsedFrame = m_FrameCount;
+            texture->NotifySurfacesPooled(true);
             return;
         }
     }

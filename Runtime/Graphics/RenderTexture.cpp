@@ -136,19 +136,20 @@ RenderTextureCaps GetRenderTextureCaps(const GraphicsCaps& caps)
     RenderTextureCaps rt;
     rt.maxRenderTextureSize = caps.maxRenderTextureSize;
     rt.npotRT = caps.npotRT;
-    rt.hasRenderToCubemap = true;
-    rt.hasDepthCubemap = caps.hasNativeDepthTexture && !caps.isGLES2;
-    rt.hasCubemapArray = false;
+    rt.hasRenderToCubemap = caps.hasRenderToCubemap;
+    rt.hasDepthCubemap = caps.hasRenderToCubemap && caps.hasNativeDepthTexture && !caps.isGLES2;
+    rt.hasCubemapArray = caps.hasCubeArrayTextures;
     rt.has2DArray = caps.maxTextureArraySlices > 1;
     rt.hasVolumeTextures = caps.has3DTextures;
     rt.has3DRenderTarget = caps.supports3DRenderTextures;
     rt.hasDepthRenderTexture = caps.hasNativeDepthTexture;
     rt.hasNativeShadowMap = caps.hasNativeDepthTexture;
-    rt.hasMipMappedRenderTexture = true;
+    rt.hasMipMappedRenderTexture = caps.hasMipMappedRenderTexture;
     rt.hasMSAA = caps.hasMultiSample;
     rt.hasImplicitResolve = caps.hasMultiSampleAutoResolve;
     rt.hasMemorylessMSAA = caps.hasMemorylessSurfaces;
     rt.canSampleDepth = caps.hasNativeDepthTexture;
+    rt.hasDynamicResolution = caps.hasDynamicResolution;
     rt.formats = &caps;
     rt.defaultColorFormat = caps.defaultColorFormat;
     rt.defaultHDRColorFormat = caps.defaultHDRColorFormat;
@@ -1003,6 +1004,69 @@ void RenderTexture::SetDescriptor(const RenderTextureDescriptor& desc)
     m_Desc.flags |= kRTFlagCreatedFromScript;
     ResolveColorFormat();
     UpdateTexelSizeAndMips((m_Desc.flags & kRTFlagMipMap) != 0);
+}
+
+void RenderTexture::SetVRUsage(int usage)
+{
+    if (RefuseIfCreated("Setting XR usage of already created render texture is not supported!"))
+        return;
+    m_Desc.vrUsage = usage;
+}
+
+void RenderTexture::SetEyeTexture(bool eyeTexture)
+{
+    if (RefuseIfCreated("Setting eye texture of already created render texture is not supported!"))
+        return;
+    SetFlag(m_Desc.flags, kRTFlagEyeTexture, eyeTexture);
+    if (eyeTexture)
+        m_TextureSettings.m_Aniso = 0;
+}
+
+void RenderTexture::SetAllocateWithVRDevice(bool color, bool depth)
+{
+    if (color != m_AllocateColorWithVRDevice &&
+        RefuseIfCreated("Setting allocate color with VR device of already created render texture is not "
+                        "supported!"))
+        return;
+    if (depth != m_AllocateDepthWithVRDevice &&
+        RefuseIfCreated("Setting allocate depth with VR device of already created render texture is not "
+                        "supported!"))
+        return;
+    m_AllocateColorWithVRDevice = color;
+    m_AllocateDepthWithVRDevice = depth;
+}
+
+void RenderTexture::SetUseDynamicScale(bool dynamicScale)
+{
+    if (RefuseIfCreated("Setting dynamic scaling of already created render texture is not supported!"))
+        return;
+    SetFlag(m_Desc.flags, kRTFlagDynamicScale, dynamicScale);
+}
+
+void RenderTexture::SetShadowSamplingMode(int mode)
+{
+    if (m_Desc.colorFormat != kRTFormatShadowmap)
+        return;
+    m_Desc.shadowSamplingMode = mode;
+    ApplySettings();
+}
+
+void RenderTexture::NotifySurfacesPooled(bool pooled)
+{
+    if (!IsCreated() || !IsGfxDeviceCreated())
+        return;
+    uint32_t kinds = 0;
+    if (m_ColorSurface != nullptr)
+        kinds |= kPooledSurfaceColor;
+    if (m_ResolvedColorSurface != nullptr)
+        kinds |= kPooledSurfaceResolvedColor;
+    if (m_DepthSurface != nullptr && m_Desc.depthFormat != kDepthFormatNone)
+        kinds |= m_Desc.depthFormat == kDepthFormat24 ? kPooledSurfaceDepthStencil : kPooledSurfaceDepth;
+    GfxDevice& device = GetGfxDevice();
+    if (pooled)
+        device.OnSurfacesPooled(kinds, m_ColorSurface, m_ResolvedColorSurface, m_DepthSurface);
+    else
+        device.OnSurfacesUnpooled(kinds, m_ColorSurface, m_ResolvedColorSurface, m_DepthSurface);
 }
 
 // ---- process-wide ----

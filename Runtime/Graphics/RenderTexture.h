@@ -193,11 +193,22 @@ public:
     // Depth bits as scripts give them: 0 or less none, up to 16 16-bit, above 24-bit with stencil.
     void SetDepth(int bits);
     void SetDescriptor(const RenderTextureDescriptor& desc);
+    // Native setters (the XR path, the camera code, shadows); each refuses a change once created.
+    void SetVRUsage(int usage);
+    void SetEyeTexture(bool eyeTexture);
+    void SetAllocateWithVRDevice(bool color, bool depth);
+    void SetUseDynamicScale(bool dynamicScale);
+    // Stored and the settings re-applied only for the Shadowmap format.
+    void SetShadowSamplingMode(int mode);
+    // The temporary pool hands the surfaces out again (pooled false) or takes them back (true).
+    void NotifySurfacesPooled(bool pooled);
 
     const RenderTextureDescriptor& GetDescriptor() const { return m_Desc; }
     int GetResolvedColorFormat() const { return m_ResolvedColorFormat; }
     TextureID GetDepthTextureID() const { return m_DepthTextureID; }
     bool IsDepthBoundAsTexture() const { return m_DepthBoundAsTexture; }
+    bool GetAllocateColorWithVRDevice() const { return m_AllocateColorWithVRDevice; }
+    bool GetAllocateDepthWithVRDevice() const { return m_AllocateDepthWithVRDevice; }
     RenderSurfaceBase* GetColorSurface() const { return m_ColorSurface; }
     RenderSurfaceBase* GetResolvedColorSurface() const { return m_ResolvedColorSurface; }
     RenderSurfaceBase* GetDepthSurface() const { return m_DepthSurface; }

@@ -6,19 +6,23 @@
 
 #include <cstdint>
 
-// A property name id: -1 for an empty slot; built-in names carry kShaderBuiltinNameBit and their
-// built-in index in the low 30 bits.
+// A property name id: -1 for an empty slot; a built-in name carries its kind in the top two bits
+// (01 vector, 10 matrix, 11 texture) and its index in the device's table of that kind in the low 30
+// bits, exactly as the property-name registry hands them out.
 inline constexpr int32_t kShaderNameEmpty = -1;
-inline constexpr int32_t kShaderBuiltinNameBit = 1 << 30;
-inline constexpr int32_t kShaderBuiltinIndexMask = kShaderBuiltinNameBit - 1;
-// Built-in vectors are numbered after the built-in matrices in the built-in index space.
-inline constexpr int32_t kShaderBuiltinMatrixCount = 6;
+inline constexpr uint32_t kShaderBuiltinKindMask = 0xC0000000u;
+inline constexpr uint32_t kShaderBuiltinVectorKind = 0x40000000u;
+inline constexpr int32_t kShaderBuiltinIndexMask = 0x3FFFFFFF;
 // A descriptor's low 20 bits are the byte offset of the value in the value buffer.
 inline constexpr uint32_t kShaderPropertyOffsetMask = 0xFFFFF;
 
 inline constexpr int32_t ShaderBuiltinVectorNameId(int32_t vectorIndex)
 {
-    return kShaderBuiltinNameBit | (kShaderBuiltinMatrixCount + vectorIndex);
+    return int32_t(kShaderBuiltinVectorKind | (uint32_t(vectorIndex) & uint32_t(kShaderBuiltinIndexMask)));
+}
+inline constexpr bool IsShaderBuiltinVectorNameId(int32_t nameId)
+{
+    return (uint32_t(nameId) & kShaderBuiltinKindMask) == kShaderBuiltinVectorKind;
 }
 
 struct ShaderPropertySheetView

@@ -41,7 +41,7 @@ constexpr Vector4f kDefaultPacked[kSHPackedVectorCount] = {
 // The packed vector a built-in name id stands for, or -1.
 int PackedVectorIndexOfName(int32_t nameId)
 {
-    if (nameId == kShaderNameEmpty || (nameId & kShaderBuiltinNameBit) == 0)
+    if (!IsShaderBuiltinVectorNameId(nameId))
         return -1;
     for (int i = 0; i < static_cast<int>(kSHPackedVectorCount); ++i)
     {

@@ -32,6 +32,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/CGProgram.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -56,6 +57,7 @@ const EngineClassEntry kEngineClasses[] = {
     {"game-manager bases", &RegisterGameManagerClasses},
     {"NamedObject", [] { return NamedObject::RegisterClass(kCoreModule); }},
     {"TextAsset", [] { return TextAsset::RegisterTextAssetClass(kCoreModule); }},
+    {"CGProgram", [] { return CGProgram::RegisterCGProgramClass(kCoreModule); }},
     {"MonoManager", [] { return MonoManager::RegisterMonoManagerClass(kCoreModule); }},
     {"Sprite", [] { return Sprite::RegisterClass(kCoreModule); }},
     {"Texture, Texture2D", [] { return RegisterTextureClasses(kCoreModule); }},

@@ -8,10 +8,15 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/ShaderPropertySheetView.h"
 #include "Runtime/Shaders/ShaderSpinLock.h"
 #include "Runtime/Utilities/Crc32.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
+
+// The math layer's sheet view names built-in vectors the way this registry does.
+static_assert(uint32_t(ShaderBuiltinVectorNameId(0)) == kFastPropertyNameBuiltinVector);
+static_assert(uint32_t(kShaderBuiltinIndexMask) == kFastPropertyNameIndexMask);
 
 namespace
 {

@@ -446,7 +446,12 @@ void PassFindSubPrograms(ShaderPassPrograms& pass, int32_t shaderInstanceID, con
         }
         break;
     }
-    (void)anyFailure;
+    // A fragment program that needs a vertex program cannot be drawn when the vertex stage found
+    // none: the pass takes the error shader, filed by whether failed rounds came first.
+    const ShaderScript::SubProgram* fragment = out[2];
+    const GpuProgram* fragmentGpu = fragment != nullptr ? fragment->GetGpuProgram() : nullptr;
+    if (out[1] == nullptr && fragmentGpu != nullptr && fragmentGpu->kind == kGpuProgramKindNeedsVertexStage)
+        TakeErrorFallback(shaderInstanceID, anyFailure, out);
 }
 
 uint32_t ProgramsHashForKeywords(const ShaderPassPrograms& pass, const ShaderKeywordSet& keywords,

@@ -13,6 +13,8 @@
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture2DArray.h"
 #include "Runtime/Graphics/Texture3D.h"
@@ -201,4 +203,149 @@ TEST_F(TextureIcalls, VolumesArraysAndCubesAreMadeFromAGraphicsFormat)
     caps = saved;
 }
 } // namespace
+} // namespace enginetests
+
+namespace enginetests
+{
+namespace
+{
+// Render textures through their managed members, against a device that renders every format.
+class RenderTextureIcalls : public TextureIcalls
+{
+protected:
+    void SetUp() override
+    {
+        TextureIcalls::SetUp();
+        for (uint32_t& bits : formats.formatCaps)
+            bits = 0xFFFFFFFFu;
+        caps.maxRenderTextureSize = 1024;
+        caps.npotRT = 2;
+        caps.hasMipMappedRenderTexture = caps.hasRenderToCubemap = true;
+        caps.formats = &formats;
+        RenderTexture::SetCapsOverride(&caps);
+        ASSERT_TRUE(InitRenderBufferManager());
+    }
+    void TearDown() override
+    {
+        CleanupRenderBufferManager();
+        RenderTexture::SetCapsOverride(nullptr);
+        TextureIcalls::TearDown();
+    }
+    RazezAraruz::RenderTexture* NewRenderTexture()
+    {
+        auto* wrapper =
+            static_cast<RazezAraruz::RenderTexture*>(scripting::ObjectNew(RazezAraruz::RenderTexture::ManagedClass()));
+        wrapper->Construct();
+        if (::RenderTexture* native = NativeOf(wrapper))
+            DestroyAtTearDown(native->GetInstanceID());
+        return wrapper;
+    }
+    static ::RenderTexture* NativeOf(RazezAraruz::RenderTexture* wrapper)
+    {
+        Object* object = NativePtrFromManagedObject(ScriptingObjectPtr(wrapper));
+        return object != nullptr && object->Is<::RenderTexture>() ? static_cast<::RenderTexture*>(object) : nullptr;
+    }
+    GraphicsCaps formats;
+    RenderTextureCaps caps;
+};
+} // namespace
+
+TEST_F(RenderTextureIcalls, MembersReachTheEngineTextureUntilItIsCreated)
+{
+    RazezAraruz::RenderTexture* texture = NewRenderTexture();
+    ::RenderTexture* native = NativeOf(texture);
+    ASSERT_NE(native, nullptr);
+    EXPECT_FALSE(texture->IsCreated());
+    texture->set_width(64);
+    texture->set_height(32);
+    texture->set_format(2);
+    texture->set_depth(16);
+    texture->set_useMipMap(true);
+    texture->set_autoGenerateMips(false);
+    texture->set_enableRandomWrite(true);
+    const RazezAraruz::RenderTextureDescriptor d = texture->get_descriptor();
+    EXPECT_EQ(d.width, 64);
+    EXPECT_EQ(d.height, 32);
+    EXPECT_EQ(d.colorFormat, 2);
+    EXPECT_EQ(d.depthBufferBits, kDepthFormat16);
+    EXPECT_EQ(uint32_t(d.flags), kRTFlagMipMap | kRTFlagRandomWrite | kRTFlagCreatedFromScript | kRTFlagDefault);
+    EXPECT_EQ(texture->get_width(), 64);
+
+    ASSERT_TRUE(texture->Create());
+    EXPECT_TRUE(texture->IsCreated());
+    EXPECT_NE(native->GetColorSurface(), nullptr);
+    LogCapture capture;
+    texture->set_width(128);
+    texture->set_volumeDepth(4);
+    RazezAraruz::RenderTextureDescriptor changed = d;
+    changed.width = 16;
+    texture->set_descriptor(changed);
+    EXPECT_EQ(capture.Count("Setting width of already created render texture is not supported!"), 1u);
+    EXPECT_EQ(capture.Count("Setting volume depth of already created render texture is not supported!"), 1u);
+    EXPECT_EQ(capture.Count("Setting render texture desc of already created render texture is not supported!"), 1u);
+    EXPECT_EQ(texture->get_descriptor().width, 64);
+    texture->DiscardContents(true, true);
+    texture->Release();
+    EXPECT_FALSE(texture->IsCreated());
+
+    // Released, the description takes a new descriptor; one with a format past the table is refused.
+    changed.colorFormat = 99;
+    texture->set_descriptor(changed);
+    EXPECT_EQ(capture.Count("Invalid RenderTextureFormat!"), 1u);
+    EXPECT_EQ(texture->get_descriptor().width, 64);
+    changed.colorFormat = 0;
+    changed.dimension = kTexDimCube;
+    changed.height = 16;
+    texture->set_descriptor(changed);
+    EXPECT_EQ(native->GetDimension(), kTexDimCube);
+    EXPECT_TRUE(texture->Create());
+}
+
+TEST_F(RenderTextureIcalls, TemporariesComeFromThePoolByDescriptor)
+{
+    RazezAraruz::RenderTextureDescriptor d{};
+    d.width = 32;
+    d.height = 16;
+    d.msaaSamples = 1;
+    d.volumeDepth = 1;
+    d.depthBufferBits = kDepthFormat24;
+    d.dimension = kTexDim2D;
+    d.shadowSamplingMode = 2;
+    d.flags = int32_t(kRTFlagDefault);
+    RazezAraruz::RenderTexture* first = RazezAraruz::RenderTexture::GetTemporary(d);
+    ASSERT_NE(first, nullptr);
+    ::RenderTexture* native = NativeOf(first);
+    ASSERT_NE(native, nullptr);
+    EXPECT_TRUE(native->IsCreated());
+    EXPECT_EQ(native->GetDataWidth(), 32);
+    RazezAraruz::RenderTexture::ReleaseTemporary(first);
+    EXPECT_EQ(RazezAraruz::RenderTexture::GetTemporary(d), first) << "the same wrapper for the pooled texture";
+
+    LogCapture capture;
+    const struct
+    {
+        int32_t colorFormat, depth, dimension;
+        const char* message;
+    } refused[] = {
+        {99, kDepthFormat24, kTexDim2D, "Invalid RenderTextureFormat!"},
+        {-1, kDepthFormat24, kTexDim2D, "Invalid RenderTextureFormat!"},
+        {0, 3, kTexDim2D, "Invalid DepthBufferFormat!"},
+        {0, kDepthFormat24, 9,
+         "Setting unsupported RenderTexture dimension 9 (only 2D, Cube, 3D, 2DArray, CubeArray are supported)"},
+    };
+    for (const auto& c : refused)
+    {
+        RazezAraruz::RenderTextureDescriptor bad = d;
+        bad.colorFormat = c.colorFormat;
+        bad.depthBufferBits = c.depth;
+        bad.dimension = c.dimension;
+        EXPECT_EQ(RazezAraruz::RenderTexture::GetTemporary(bad), nullptr) << c.message;
+        EXPECT_TRUE(capture.Contains(c.message)) << c.message;
+    }
+    EXPECT_EQ(GetRenderBufferManager().GetPooledTextureCount(), 1u);
+    RazezAraruz::RenderTexture::ReleaseTemporary(nullptr);
+    RazezAraruz::RenderTexture::ReleaseTemporary(NewRenderTexture());
+    EXPECT_EQ(capture.Count("Attempting to release a non-temporary RenderTexture as a temporary texture."), 1u);
+    RazezAraruz::RenderTexture::ReleaseTemporary(first);
+}
 } // namespace enginetests

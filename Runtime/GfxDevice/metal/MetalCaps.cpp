@@ -114,6 +114,7 @@ void FillMetalCaps(const mtl::Device& device, const MetalPlatformInfo& platform,
     caps.hasMirrorOnce = false;
     caps.has3DTextures = caps.hasNativeCubeShadowMaps = caps.hasSRGBReadWrite = true;
     caps.supports3DRenderTextures = caps.hasNativeDepthTexture = true;
+    caps.hasRenderToCubemap = caps.hasMipMappedRenderTexture = true;
     caps.npot = caps.npotRT = 2;
     caps.meshFlags = 0;
     caps.hasNativeCopyTexture = true;

@@ -205,6 +205,13 @@ void FillSharedCaps(const GLEntryPointSet& api, const GraphicsCapsGLES& gles, Gr
     caps.maxRandomWrites = gles.maxRandomWrites;
     caps.maxTextureArraySlices = gles.maxTextureArraySlices;
     caps.has2DArrayTextures = gles.maxTextureArraySlices > 1;
+    caps.hasCubeArrayTextures = (gles.shaderCaps & 0x2000) != 0;
+    // A cube face is a framebuffer attachment and glGenerateMipmap is core at every level; on
+    // level 1 a mip chain still needs power-of-two sides, which render-texture creation checks
+    // against npotRT. No context here scales its targets dynamically.
+    caps.hasRenderToCubemap = true;
+    caps.hasMipMappedRenderTexture = true;
+    caps.hasDynamicResolution = false;
     // The per-tier row follows a phone's device generation; this host has none.
     caps.activeTier = 0;
     caps.usesOpenGLDepthConvention = true;

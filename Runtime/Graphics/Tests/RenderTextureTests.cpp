@@ -40,7 +40,23 @@ public:
         created.push_back({false, id, width, height, samples, dimension, format, flags});
         return GfxDevice::CreateRenderDepthSurface(id, width, height, samples, dimension, format, flags);
     }
+    void OnSurfacesUnpooled(uint32_t kinds, RenderSurfaceBase* color, RenderSurfaceBase*,
+                            RenderSurfaceBase*) override
+    {
+        pool.push_back({false, kinds, color});
+    }
+    void OnSurfacesPooled(uint32_t kinds, RenderSurfaceBase* color, RenderSurfaceBase*, RenderSurfaceBase*) override
+    {
+        pool.push_back({true, kinds, color});
+    }
+    struct PoolNotice
+    {
+        bool pooled;
+        uint32_t kinds;
+        RenderSurfaceBase* color;
+    };
     std::vector<CreatedSurface> created;
+    std::vector<PoolNotice> pool;
 };
 
 // A device that renders every format and most dimensions.
@@ -477,4 +493,139 @@ TEST_F(RenderTextureTest, ClippingFlippingAndScaling)
     EXPECT_EQ(texture->GetScaledWidth(0.51f), 33);
     EXPECT_EQ(texture->GetScaledHeight(0.5f), 16);
     caps.hasDynamicResolution = false;
+}
+
+TEST_F(RenderTextureTest, NativeSettersFreezeOnceCreatedAndShadowSamplingOnlyForShadowmaps)
+{
+    RenderTexture* texture = Make(64, 64);
+    texture->SetVRUsage(2);
+    texture->SetEyeTexture(true);
+    texture->SetAllocateWithVRDevice(true, false);
+    texture->SetUseDynamicScale(true);
+    texture->SetShadowSamplingMode(1); // not a shadow map: ignored
+    EXPECT_EQ(texture->GetVRUsage(), 2);
+    EXPECT_NE(texture->GetDescriptor().flags & kRTFlagEyeTexture, 0u);
+    EXPECT_NE(texture->GetDescriptor().flags & kRTFlagDynamicScale, 0u);
+    EXPECT_TRUE(texture->GetAllocateColorWithVRDevice());
+    EXPECT_FALSE(texture->GetAllocateDepthWithVRDevice());
+    EXPECT_EQ(texture->GetShadowSamplingMode(), 2);
+    EXPECT_EQ(texture->GetSettings().m_Aniso, 0); // eye textures sample without anisotropy
+
+    ASSERT_TRUE(texture->Create());
+    // The colour surface carries the VR usage and the VR-device allocation; the depth only the usage.
+    ASSERT_EQ(device.created.size(), 2u);
+    EXPECT_EQ(device.created[0].flags & 0x600u, 0x600u);
+    EXPECT_EQ(device.created[1].flags & 0x600u, 0x200u);
+    LogCapture capture;
+    texture->SetVRUsage(0);
+    texture->SetEyeTexture(false);
+    texture->SetAllocateWithVRDevice(true, true); // colour unchanged: only the depth is refused
+    texture->SetUseDynamicScale(false);
+    EXPECT_EQ(capture.Count("Setting XR usage of already created render texture is not supported!"), 1u);
+    EXPECT_EQ(capture.Count("Setting eye texture of already created render texture is not supported!"), 1u);
+    EXPECT_EQ(capture.Count("Setting allocate depth with VR device of already created render texture is not "
+                            "supported!"),
+              1u);
+    EXPECT_EQ(capture.Count("Setting allocate color with VR device of already created render texture is not "
+                            "supported!"),
+              0u);
+    EXPECT_EQ(capture.Count("Setting dynamic scaling of already created render texture is not supported!"), 1u);
+    EXPECT_EQ(capture.entries().size(), 4u);
+    EXPECT_EQ(texture->GetVRUsage(), 2);
+    EXPECT_FALSE(texture->GetAllocateDepthWithVRDevice());
+
+    RenderTexture* shadow = Make(64, 64);
+    shadow->SetColorFormat(kRTFormatShadowmap);
+    shadow->SetShadowSamplingMode(1);
+    EXPECT_EQ(shadow->GetShadowSamplingMode(), 1);
+}
+
+TEST_F(RenderTextureTest, ThePoolTellsTheDeviceWhenSurfacesGoOutAndComeBack)
+{
+    RenderBufferManager pool;
+    RenderTextureDescriptor desc;
+    desc.width = desc.height = 32;
+    RenderTexture* texture = pool.GetTemporary(desc);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_TRUE(device.pool.empty()); // newly made, never pooled
+    pool.ReleaseTemporary(texture);
+    pool.ReleaseTemporary(texture); // twice: told once
+    ASSERT_EQ(device.pool.size(), 1u);
+    EXPECT_TRUE(device.pool[0].pooled);
+    EXPECT_EQ(device.pool[0].kinds, uint32_t(kPooledSurfaceColor | kPooledSurfaceDepthStencil));
+    EXPECT_EQ(device.pool[0].color, texture->GetColorSurface());
+    ASSERT_EQ(pool.GetTemporary(desc), texture);
+    ASSERT_EQ(device.pool.size(), 2u);
+    EXPECT_FALSE(device.pool[1].pooled);
+
+    // A 16-bit depth buffer is named as depth, a missing one not at all.
+    RenderTextureDescriptor shallow = desc;
+    shallow.depthFormat = kDepthFormat16;
+    RenderTextureDescriptor none = desc;
+    none.depthFormat = kDepthFormatNone;
+    pool.ReleaseTemporary(pool.GetTemporary(shallow));
+    pool.ReleaseTemporary(pool.GetTemporary(none));
+    ASSERT_EQ(device.pool.size(), 4u);
+    EXPECT_EQ(device.pool[2].kinds, uint32_t(kPooledSurfaceColor | kPooledSurfaceDepth));
+    EXPECT_EQ(device.pool[3].kinds, uint32_t(kPooledSurfaceColor));
+    pool.ReleaseTemporary(texture);
+    pool.Cleanup();
+}
+
+// The render-target answers come from the device's capability record, not from assumptions.
+TEST_F(RenderTextureTest, RenderTargetCapsFollowTheDeviceRecord)
+{
+    GraphicsCaps record;
+    record.maxRenderTextureSize = 1024;
+    record.npotRT = 2;
+    for (uint32_t& bits : record.formatCaps)
+        bits = 0xFFFFFFFFu;
+    const RenderTextureCaps none = GetRenderTextureCaps(record);
+    EXPECT_FALSE(none.hasRenderToCubemap);
+    EXPECT_FALSE(none.hasDepthCubemap);
+    EXPECT_FALSE(none.hasMipMappedRenderTexture);
+    EXPECT_FALSE(none.hasCubemapArray);
+    EXPECT_FALSE(none.hasDynamicResolution);
+    record.hasRenderToCubemap = record.hasMipMappedRenderTexture = true;
+    record.hasCubeArrayTextures = record.hasDynamicResolution = true;
+    record.hasNativeDepthTexture = true;
+    const RenderTextureCaps all = GetRenderTextureCaps(record);
+    EXPECT_TRUE(all.hasRenderToCubemap);
+    EXPECT_TRUE(all.hasDepthCubemap);
+    EXPECT_TRUE(all.hasMipMappedRenderTexture);
+    EXPECT_TRUE(all.hasCubemapArray);
+    EXPECT_TRUE(all.hasDynamicResolution);
+
+    const struct
+    {
+        int dimension;
+        const char* refusal; // without the caps
+    } cases[] = {
+        {kTexDimCube, "RenderTexture.Create failed: cubemap not supported."},
+        {kTexDimCubeArray, "RenderTexture.Create failed: CubeArray textures are not supported."},
+    };
+    for (const auto& c : cases)
+    {
+        RenderTextureDescriptor d;
+        d.width = d.height = 64;
+        d.dimension = c.dimension;
+        LogCapture capture;
+        EXPECT_FALSE(ValidateRenderTextureDesc(d, none, 0)) << c.dimension;
+        EXPECT_EQ(capture.Count(c.refusal), 1u) << c.dimension;
+        EXPECT_TRUE(ValidateRenderTextureDesc(d, all, 0)) << c.dimension;
+    }
+
+    // Through the device record: a mip chain is kept only where the device can hold one.
+    RenderTexture::SetCapsOverride(nullptr);
+    GraphicsCaps& current = GetGraphicsCaps();
+    const GraphicsCaps saved = current;
+    current.hasMipMappedRenderTexture = false;
+    RenderTexture* texture = Make(64, 64);
+    texture->SetMipMap(true);
+    EXPECT_EQ(texture->GetDescriptor().flags & kRTFlagMipMap, 0u);
+    current.hasMipMappedRenderTexture = true;
+    texture->SetMipMap(true);
+    EXPECT_NE(texture->GetDescriptor().flags & kRTFlagMipMap, 0u);
+    EXPECT_EQ(texture->GetMipmapCount(), 7);
+    current = saved;
 }

@@ -39,6 +39,7 @@ const ListedClass kListed[] = {
     {"LevelGameManager", 3, "GameManager"},
     {"NamedObject", 130, "EditorExtension"},
     {"TextAsset", 49, "NamedObject"},
+    {"CGProgram", 109, "TextAsset"},
     {"MonoManager", 116, "GlobalGameManager"},
     {"TagManager", 78, "GlobalGameManager"},
     {"TimeManager", 5, "GlobalGameManager"},

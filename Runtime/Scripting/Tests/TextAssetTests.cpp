@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Scripting/CGProgram.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -56,6 +57,7 @@ protected:
         ASSERT_TRUE(EditorExtension::RegisterClass("Core"));
         ASSERT_TRUE(NamedObject::RegisterClass("Core"));
         ASSERT_TRUE(TextAsset::RegisterTextAssetClass());
+        ASSERT_TRUE(CGProgram::RegisterCGProgramClass());
         InitializeAllRuntimeTypes();
     }
     void TearDown() override
@@ -64,10 +66,9 @@ protected:
             DeleteObjectInternal(asset);
         DestroyObjectTablesAndTypeRegistry();
     }
-    TextAsset* Produce(const char* name = "")
+    TextAsset* Produce(const char* name = "", const RuntimeTypeRecord* type = TextAsset::GetClassRuntimeType())
     {
-        Object* object = ProduceObjectFromType(nullptr, TextAsset::GetClassRuntimeType(), 0, kMemBaseObject,
-                                               kCreateObjectDefault);
+        Object* object = ProduceObjectFromType(nullptr, type, 0, kMemBaseObject, kCreateObjectDefault);
         if (object == nullptr)
             return nullptr;
         produced.push_back(static_cast<TextAsset*>(object));
@@ -191,3 +192,35 @@ TEST_F(TextAssetTest, ALengthBeyondTheBytesIsRefusedAndEveryTruncationIsSafe)
     }
 }
 } // namespace
+
+// A CGProgram is stored exactly as a TextAsset: either reads what the other wrote, and its own program
+// text is not part of the stored form.
+TEST_F(TextAssetTest, CGProgramKeepsTheTextAssetFormAndItsOwnTextApart)
+{
+    const RuntimeTypeRecord* type = FindRuntimeTypeByName("CGProgram");
+    ASSERT_EQ(type, CGProgram::GetClassRuntimeType());
+    EXPECT_EQ(type->persistentTypeID, 109);
+    EXPECT_TRUE(type->IsDerivedFrom(TextAsset::GetClassRuntimeType()));
+    auto* program = static_cast<CGProgram*>(Produce("shader source", type));
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(program) % 16, 0u);
+    EXPECT_TRUE(program->GetCGProgram().empty());
+    program->SetCGProgram(core::string("compiled text"));
+    TextAssetSetScript(*program, core::string("a\0b", 3));
+    const TextAsset& asBase = *program;
+    EXPECT_EQ(std::string(static_cast<const CGProgram&>(asBase).GetCGProgram().c_str()), "compiled text");
+
+    dynamic_array<uint8_t> fromProgram, fromAsset;
+    ASSERT_TRUE(WriteObjectToMemory(*program, fromProgram, 0));
+    TextAsset* asset = Produce("shader source");
+    TextAssetSetScript(*asset, core::string("a\0b", 3));
+    ASSERT_TRUE(WriteObjectToMemory(*asset, fromAsset, 0));
+    EXPECT_EQ(std::vector<uint8_t>(fromProgram.begin(), fromProgram.end()),
+              std::vector<uint8_t>(fromAsset.begin(), fromAsset.end()));
+
+    auto* loaded = static_cast<CGProgram*>(Produce("", type));
+    ASSERT_TRUE(ReadObjectFromMemory(*loaded, fromAsset, 0));
+    EXPECT_STREQ(loaded->GetName(), "shader source");
+    EXPECT_EQ(ScriptOf(*loaded), std::string("a\0b", 3));
+    EXPECT_TRUE(loaded->GetCGProgram().empty());
+}

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/Math/ShaderPropertySheetView.h"
+#include "Runtime/Math/SphericalHarmonics.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Tests/LogCapture.h"
 
@@ -265,4 +267,46 @@ TEST_F(FastPropertyNameTest, EqualHashesFindTheNameThatSortsLast)
     FastPropertyName found;
     FastPropertyNameFindByHash(&found, FastPropertyNameHash("buckeroo"));
     EXPECT_EQ(found.index, plumless);
+}
+
+// The lighting helpers read built-in vectors out of a sheet by the IDs this registry gives: the seven
+// packed spherical-harmonics vectors are recognised under the IDs their names get, and nothing else.
+TEST_F(FastPropertyNameTest, TheSheetViewReadsBuiltinVectorsUnderTheRegistrysIDs)
+{
+    ASSERT_TRUE(CreatePropertyNameRegistry());
+    const char* const names[kSHPackedVectorCount] = {"durez_SHAr", "durez_SHAg", "durez_SHAb", "durez_SHBr",
+                                                     "durez_SHBg", "durez_SHBb", "durez_SHC"};
+    int32_t ids[kSHPackedVectorCount + 2];
+    float values[(kSHPackedVectorCount + 2) * 4];
+    int32_t descriptors[kSHPackedVectorCount + 2];
+    for (size_t i = 0; i < kSHPackedVectorCount; ++i)
+    {
+        ids[i] = FastPropertyNameFromString(names[i]);
+        EXPECT_EQ(ids[i], ShaderBuiltinVectorNameId(kSHFirstBuiltinVector + int32_t(i))) << names[i];
+        EXPECT_TRUE(IsShaderBuiltinVectorNameId(ids[i])) << names[i];
+    }
+    // "_Time" follows the seven in the device's table; a texture with the same index is no vector.
+    ids[kSHPackedVectorCount] = FastPropertyNameFromString("_Time");
+    ids[kSHPackedVectorCount + 1] = int32_t(kFastPropertyNameBuiltinTexture + kSHFirstBuiltinVector);
+    EXPECT_FALSE(IsShaderBuiltinVectorNameId(ids[kSHPackedVectorCount + 1]));
+    EXPECT_FALSE(IsShaderBuiltinVectorNameId(FastPropertyNameFromString("durez_MatrixV")));
+    for (size_t i = 0; i < kSHPackedVectorCount + 2; ++i)
+    {
+        descriptors[i] = int32_t(i * 16);
+        for (int c = 0; c < 4; ++c)
+            values[i * 4 + c] = float(i * 10 + c);
+    }
+    ShaderPropertySheetView view;
+    view.vectorsEnd = int32_t(kSHPackedVectorCount + 2);
+    view.names = ids;
+    view.descriptors = descriptors;
+    view.values = reinterpret_cast<const uint8_t*>(values);
+    view.valuesSize = sizeof(values);
+    Vector4f packed[kSHPackedVectorCount];
+    SphericalHarmonicsGetPackedConstants(packed, &view);
+    for (size_t i = 0; i < kSHPackedVectorCount; ++i)
+    {
+        EXPECT_FLOAT_EQ(packed[i].x, float(i * 10)) << names[i];
+        EXPECT_FLOAT_EQ(packed[i].w, float(i * 10 + 3)) << names[i];
+    }
 }

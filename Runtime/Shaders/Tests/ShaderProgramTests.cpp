@@ -43,6 +43,7 @@ public:
         created.fetch_add(1);
         GpuProgram* program = new GpuProgram();
         program->notSupported = failAll;
+        program->kind = kind;
         return program;
     }
     GfxDeviceRenderer GetRenderer() const override
@@ -51,6 +52,7 @@ public:
     }
     bool failAll = false;
     bool actsAsNull = false;
+    int32_t kind = 0;
     std::atomic<int> created{0};
 };
 
@@ -198,6 +200,45 @@ TEST_F(ProgramTest, TenFailedRoundsEndInTheErrorShader)
     EXPECT_EQ(out[1], good.programs[1]->GetSubProgram(1));
     EXPECT_EQ(out[2], good.programs[2]->GetSubProgram(0));
     EXPECT_EQ(GetShaderErrorFallbackSets().afterFailures.count(99), 0u);
+    GetShaderErrorFallbackSets() = ShaderErrorFallbackSets();
+}
+
+// A fragment program of the kind that needs a vertex program takes the error shader when the vertex
+// stage has nothing; other kinds, or a pass with a vertex variant, keep what they found.
+TEST_F(ProgramTest, AFragmentProgramNeedingAVertexStageFallsBackWithoutOne)
+{
+    SubProgram errorVertex, errorFragment;
+    g_ErrorPrograms[1] = &errorVertex;
+    g_ErrorPrograms[2] = &errorFragment;
+    SetErrorShaderPrograms(&ErrorPrograms);
+    const struct
+    {
+        int32_t kind;
+        bool withVertex;
+        bool fallsBack;
+    } cases[] = {
+        {kGpuProgramKindNeedsVertexStage, false, true},
+        {kGpuProgramKindNeedsVertexStage, true, false},
+        {0, false, false},
+    };
+    int32_t id = 500;
+    for (const auto& c : cases)
+    {
+        device.kind = c.kind;
+        ShaderPassPrograms pass;
+        pass.programs[2] = Make({{}});
+        if (c.withVertex)
+            pass.programs[1] = Make({{}});
+        SubProgram* out[kPassProgramSlotCount] = {};
+        PassFindSubPrograms(pass, ++id, Set({}), out);
+        EXPECT_EQ(out[2] == &errorFragment, c.fallsBack) << c.kind << " " << c.withVertex;
+        EXPECT_EQ(GetShaderErrorFallbackSets().withoutFailures.count(id), c.fallsBack ? 1u : 0u);
+        EXPECT_EQ(GetShaderErrorFallbackSets().afterFailures.count(id), 0u);
+        if (!c.fallsBack)
+            EXPECT_EQ(out[2], pass.programs[2]->GetSubProgram(0));
+    }
+    SetErrorShaderPrograms(nullptr);
+    g_ErrorPrograms[1] = g_ErrorPrograms[2] = nullptr;
     GetShaderErrorFallbackSets() = ShaderErrorFallbackSets();
 }
 

@@ -235,6 +235,38 @@ TEST(GLCapsDetection, LimitsProgramTypesAndTheLog)
     EXPECT_TRUE(second.Contains("glGetString(GL_EXTENSIONS) - failure"));
 }
 
+// What render textures are checked against: cube faces and mip chains at every level, cube-map
+// arrays where the level or an extension has them, no dynamic resolution.
+TEST(GLCapsDetection, RenderTargetSupport)
+{
+    const struct
+    {
+        GLContextLevel requested;
+        GLint major, minor;
+        const char* extensions;
+        bool cubeArrays;
+    } cases[] = {
+        {kGLContextLevelES20, 2, 0, "", false},
+        {kGLContextLevelES30, 3, 0, "", false},
+        {kGLContextLevelCore33, 3, 3, "", false},
+        {kGLContextLevelCore33, 3, 3, "GL_ARB_texture_cube_map_array", true},
+        {kGLContextLevelCore41, 4, 1, "", true},
+    };
+    for (const auto& c : cases)
+    {
+        ScriptedDriver driver;
+        driver.extensions = c.extensions;
+        driver.integers = {{GL_MAJOR_VERSION, c.major}, {GL_MINOR_VERSION, c.minor}};
+        LogCapture quiet;
+        auto d = Detect(driver, c.requested);
+        ASSERT_EQ(d->level, c.requested);
+        EXPECT_TRUE(d->caps.hasRenderToCubemap) << c.requested;
+        EXPECT_TRUE(d->caps.hasMipMappedRenderTexture) << c.requested;
+        EXPECT_EQ(d->caps.hasCubeArrayTextures, c.cubeArrays) << c.requested << " " << c.extensions;
+        EXPECT_FALSE(d->caps.hasDynamicResolution) << c.requested;
+    }
+}
+
 TEST(GLCapsDetection, NullStringsReadAsEmpty)
 {
     ScriptedDriver driver;

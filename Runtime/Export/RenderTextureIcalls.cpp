@@ -1,0 +1,147 @@
+// Internal calls of RazezAraruz.RenderTexture: construction, creation and release, the setters (each
+// refused by the texture once it is created), the descriptor both ways and the temporary pool. The
+// descriptor crosses as the engine's eleven 32-bit fields; receivers are checked first (engine-object
+// form), and an argument that is not a render texture is refused like a missing one.
+
+#include "Runtime/Definitions/TextureCalls.h"
+#include "Runtime/Export/BindingConventions.h"
+#include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+
+namespace
+{
+RenderTexture& Self(ScriptingObjectPtr self)
+{
+    return EngineObjectReceiverOfClassOrThrow<RenderTexture>(self);
+}
+
+void RenderTexture_Internal_Create(ScriptingObjectPtr wrapper)
+{
+    Object* object = ProduceObjectFromType(nullptr, RenderTexture::GetClassRuntimeType(), 0, kMemBaseObject,
+                                           kCreateObjectDefault);
+    if (object == nullptr)
+        return;
+    RenderTexture* texture = static_cast<RenderTexture*>(object);
+    texture->SetDescriptor(texture->GetDescriptor()); // marks it created from script
+    texture->Reset();
+    if (wrapper != nullptr)
+        BindManagedWrapper(wrapper, texture);
+    texture->AwakeFromLoad(kAwakeFromCode);
+}
+bool RenderTexture_Create(ScriptingObjectPtr self)
+{
+    return Self(self).Create();
+}
+bool RenderTexture_IsCreated(ScriptingObjectPtr self)
+{
+    return Self(self).IsCreated();
+}
+void RenderTexture_Release(ScriptingObjectPtr self)
+{
+    Self(self).Release();
+}
+void RenderTexture_DiscardContents(ScriptingObjectPtr self, bool color, bool depth)
+{
+    Self(self).DiscardContents(color, depth);
+}
+void RenderTexture_set_width(ScriptingObjectPtr self, int32_t width)
+{
+    Self(self).SetWidth(width);
+}
+void RenderTexture_set_height(ScriptingObjectPtr self, int32_t height)
+{
+    Self(self).SetHeight(height);
+}
+void RenderTexture_set_dimension(ScriptingObjectPtr self, int32_t dimension)
+{
+    Self(self).SetDimension(dimension);
+}
+void RenderTexture_set_volumeDepth(ScriptingObjectPtr self, int32_t depth)
+{
+    Self(self).SetVolumeDepth(depth);
+}
+void RenderTexture_set_useMipMap(ScriptingObjectPtr self, bool mipMap)
+{
+    Self(self).SetMipMap(mipMap);
+}
+void RenderTexture_set_autoGenerateMips(ScriptingObjectPtr self, bool value)
+{
+    Self(self).SetAutoGenerateMips(value);
+}
+void RenderTexture_SetSRGBReadWrite(ScriptingObjectPtr self, bool value)
+{
+    Self(self).SetSRGBReadWrite(value);
+}
+void RenderTexture_set_enableRandomWrite(ScriptingObjectPtr self, bool value)
+{
+    Self(self).SetEnableRandomWrite(value);
+}
+void RenderTexture_set_format(ScriptingObjectPtr self, int32_t format)
+{
+    Self(self).SetColorFormat(format);
+}
+void RenderTexture_set_depth(ScriptingObjectPtr self, int32_t bits)
+{
+    Self(self).SetDepth(bits);
+}
+void RenderTexture_SetRenderTextureDescriptor(ScriptingObjectPtr self, const RenderTextureDescriptor* desc)
+{
+    RenderTexture& texture = Self(self);
+    if (desc == nullptr)
+        ThrowArgumentNullException("desc");
+    texture.SetDescriptor(*desc);
+}
+void RenderTexture_GetDescriptor(ScriptingObjectPtr self, RenderTextureDescriptor* out)
+{
+    const RenderTextureDescriptor& desc = Self(self).GetDescriptor();
+    if (out != nullptr)
+        *out = desc;
+}
+ScriptingObjectPtr RenderTexture_GetTemporary_Internal(const RenderTextureDescriptor* desc)
+{
+    if (desc == nullptr)
+        ThrowArgumentNullException("desc");
+    RenderTexture* texture = GetRenderBufferManager().GetTemporary(*desc);
+    return texture != nullptr ? ManagedObjectForNative(texture) : nullptr;
+}
+void RenderTexture_ReleaseTemporary(ScriptingObjectPtr temp)
+{
+    if (temp == nullptr)
+        return;
+    Object* native = NativePtrFromManagedObject(temp);
+    RenderTexture* texture = native != nullptr && native->Is<RenderTexture>() ? static_cast<RenderTexture*>(native)
+                                                                               : nullptr;
+    // A destroyed object or one of another class is refused with the pool's message.
+    if (texture != nullptr)
+        GetRenderBufferManager().ReleaseTemporary(texture);
+    else
+        ErrorString("Attempting to release a non-temporary RenderTexture as a temporary texture.");
+}
+} // namespace
+
+ICALL_LIST(RenderTextureIcalls, ICALL_ENTRY_FOR(icall::RenderTexture::Internal_Create, RenderTexture_Internal_Create),
+           ICALL_ENTRY_FOR(icall::RenderTexture::Create, RenderTexture_Create),
+           ICALL_ENTRY_FOR(icall::RenderTexture::IsCreated, RenderTexture_IsCreated),
+           ICALL_ENTRY_FOR(icall::RenderTexture::Release, RenderTexture_Release),
+           ICALL_ENTRY_FOR(icall::RenderTexture::DiscardContents, RenderTexture_DiscardContents),
+           ICALL_ENTRY_FOR(icall::RenderTexture::set_width, RenderTexture_set_width),
+           ICALL_ENTRY_FOR(icall::RenderTexture::set_height, RenderTexture_set_height),
+           ICALL_ENTRY_FOR(icall::RenderTexture::set_dimension, RenderTexture_set_dimension),
+           ICALL_ENTRY_FOR(icall::RenderTexture::set_volumeDepth, RenderTexture_set_volumeDepth),
+           ICALL_ENTRY_FOR(icall::RenderTexture::set_useMipMap, RenderTexture_set_useMipMap),
+           ICALL_ENTRY_FOR(icall::RenderTexture::set_autoGenerateMips, RenderTexture_set_autoGenerateMips),
+           ICALL_ENTRY_FOR(icall::RenderTexture::SetSRGBReadWrite, RenderTexture_SetSRGBReadWrite),
+           ICALL_ENTRY_FOR(icall::RenderTexture::set_enableRandomWrite, RenderTexture_set_enableRandomWrite),
+           ICALL_ENTRY_FOR(icall::RenderTexture::set_format, RenderTexture_set_format),
+           ICALL_ENTRY_FOR(icall::RenderTexture::set_depth, RenderTexture_set_depth),
+           ICALL_ENTRY_FOR(icall::RenderTexture::INTERNAL_CALL_SetRenderTextureDescriptor,
+                           RenderTexture_SetRenderTextureDescriptor),
+           ICALL_ENTRY_FOR(icall::RenderTexture::INTERNAL_CALL_GetDescriptor, RenderTexture_GetDescriptor),
+           ICALL_ENTRY_FOR(icall::RenderTexture::INTERNAL_CALL_GetTemporary_Internal,
+                           RenderTexture_GetTemporary_Internal),
+           ICALL_ENTRY_FOR(icall::RenderTexture::ReleaseTemporary, RenderTexture_ReleaseTemporary));
