@@ -1,5 +1,8 @@
 #include "Game/Flow/GameRoot.h"
 
+#include "Game/Flow/GameController.h"
+#include "Game/Flow/ScreenLayout.h"
+
 #include <cerrno>
 #include <cstring>
 #include <string>

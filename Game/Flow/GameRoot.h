@@ -36,6 +36,8 @@ namespace Game
 struct AchievementReporter;
 struct DevConsole;
 struct DevTools;
+struct GameController;
+struct GameplayLayout;
 struct GameSettings;
 struct LevelData;
 struct LevelLoader;

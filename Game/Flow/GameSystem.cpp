@@ -108,11 +108,6 @@ GameEvent* MainMenuSystem::get_QuitRequested()
     return m_QuitRequested;
 }
 
-void GameController::PlayLevel(LevelData* level, bool, bool)
-{
-    m_PlayedLevel = level;
-    ++m_PlayCount;
-}
 } // namespace Game
 
 SCRIPTING_CLASS(Game::GameSystem, Game::kGameNamespace, "GameSystem", Game::kGameImageName)
@@ -141,23 +136,14 @@ SCRIPTING_CLASS(Game::MainMenuSystem, Game::kGameNamespace, "MainMenuSystem", Ga
     using Game::MainMenuSystem;
     builder.Field<&MainMenuSystem::m_QuitRequested>("QuitRequested",
                                                     scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    builder.Field<&MainMenuSystem::m_ReturnedLevel>("returnedLevel",
+                                                    scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     builder.Constructor<&MainMenuSystem::Construct>();
     SCRIPTING_METHOD(get_QuitRequested);
+    SCRIPTING_METHOD(ReturnFromLevel);
+    SCRIPTING_METHOD(get_ReturnedLevel);
 }
 
 SCRIPTING_CLASS(Game::SceneLoader, Game::kGameNamespace, "SceneLoader", Game::kGameImageName)
-{
-}
-
-SCRIPTING_CLASS(Game::GameController, Game::kGameNamespace, "GameController", Game::kGameImageName)
-{
-    using Game::GameController;
-    const std::uint16_t hidden = scripting::kFieldPrivate | scripting::kFieldNotSerialized;
-    builder.Field<&GameController::m_PlayedLevel>("playedLevel", hidden);
-    builder.Field<&GameController::m_PlayCount>("playCount", hidden);
-    SCRIPTING_METHOD(PlayLevel);
-}
-
-SCRIPTING_CLASS(Game::GameplayLayout, Game::kGameNamespace, "GameplayLayout", Game::kGameImageName)
 {
 }

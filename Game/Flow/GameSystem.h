@@ -3,9 +3,10 @@
 // replaced or its scene goes. It owns child behaviours, begun as they are added and ended (last
 // added first) when it deactivates. Destroyed children are skipped by every list operation.
 //
-// Also the shells of the scene systems and children whose behaviour comes with the screens and the
-// level and menu flow: MainMenuSystem (its quit request), SceneLoader, GameController (PlayLevel),
-// GameplayLayout. The level scene's EnvironmentColors lives with the screens.
+// Also the shells of the scene systems whose behaviour comes with the menu flow: MainMenuSystem (its
+// quit request and the level a level scene returned from), SceneLoader. The level scene's children
+// are GameController (GameController.h), GameplayLayout (ScreenLayout.h) and EnvironmentColors (with
+// the screens).
 //
 // Threads: main thread only.
 
@@ -70,9 +71,13 @@ struct MainMenuSystem : GameSystem
     SCRIPTING_OBJECT(MainMenuSystem, GameSystem)
 
     GameEvent* m_QuitRequested;
+    LevelData* m_ReturnedLevel; // the level the last level scene returned from
 
     void Construct();
     GameEvent* get_QuitRequested();
+    // The level scene is left for the menu with this level last played.
+    void ReturnFromLevel(LevelData* level) { m_ReturnedLevel = level; }
+    LevelData* get_ReturnedLevel() { return m_ReturnedLevel; }
 };
 
 struct SceneLoader : GameSystem
@@ -80,19 +85,4 @@ struct SceneLoader : GameSystem
     SCRIPTING_OBJECT(SceneLoader, GameSystem)
 };
 
-struct GameController : EventBehaviour
-{
-    SCRIPTING_OBJECT(GameController, EventBehaviour)
-
-    LevelData* m_PlayedLevel; // the last level PlayLevel was given
-    std::int32_t m_PlayCount;
-
-    // Starts the level (the level states come with the level flow; this records the request).
-    void PlayLevel(LevelData* level, bool restart, bool skipIntro);
-};
-
-struct GameplayLayout : EventBehaviour
-{
-    SCRIPTING_OBJECT(GameplayLayout, EventBehaviour)
-};
 } // namespace Game

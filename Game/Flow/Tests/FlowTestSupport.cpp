@@ -256,7 +256,9 @@ SCRIPTING_CLASS(flowtests::CallCounter, "FlowFixture", "CallCounter", enginetest
     SCRIPTING_FIELD(m_Event);
     SCRIPTING_FIELD(m_UnsubscribeMe);
     SCRIPTING_FIELD(m_SubscribeOther);
+    SCRIPTING_FIELD(m_LastRecord);
     SCRIPTING_METHOD(Call);
+    SCRIPTING_METHOD(CallWithRecord);
 }
 
 namespace flowtests

@@ -14,6 +14,8 @@
 #include "Game/Flow/GameSettings.h"
 #include "Game/Board/LevelSelectData.h"
 #include "Game/Flow/SaveSystem.h"
+#include "Game/Flow/GameController.h"
+#include "Game/Flow/ScreenLayout.h"
 #include "Game/Flow/Tests/FlowTestSupport.h"
 #include "Game/Services/HapticFeedback.h"
 #include "Game/Services/Haptics.h"
