@@ -20,6 +20,14 @@ void HintPanel::SetPartsVisible(bool visible)
             part->SetVisible(visible, false);
 }
 
+void HintPanel::StartBody()
+{
+    if (m_StartDone)
+        return;
+    m_StartDone = true;
+    MenuPanel::StartBody();
+}
+
 void HintPanel::OnShowBody()
 {
     MenuPanel::OnShowBody();
@@ -192,7 +200,9 @@ SCRIPTING_CLASS(HintPanel, Game::kGameNamespace, "HintPanel", Game::kGameImageNa
 {
     Game::SerializedField<&HintPanel::m_Kind>(builder, "Kind");
     Game::SerializedField<&HintPanel::m_Parts>(builder, "parts");
+    Game::RuntimeField<&HintPanel::m_StartDone>(builder, "startDone");
     SCRIPTING_METHOD(get_Kind);
+    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
     SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, OnShow, OnShowBody);
     SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, OnHide, OnHideBody);
 }

@@ -7,7 +7,8 @@
 //
 // - HintPanel: a panel of a kind (1 waits for a swipe, 2 for a card selection, 3 only for the first
 //   move; other kinds are made but never shown or hidden by the screen) with parts shown and hidden
-//   with it.
+//   with it. Its Start runs once: the screen starts a new hint at once and sets its visibility, which
+//   the engine's own Start message in a later frame would otherwise undo.
 // - HintScreen: also owns a separate tip panel the gameplay states show and hide (ShowTip).
 //
 // The swipe screen and the hand view are the level scene's; the gameplay layout hands them over
@@ -35,8 +36,10 @@ struct HintPanel : MenuPanel
 
     std::int32_t m_Kind;
     scripting::List<MenuPanel*>* m_Parts;
+    bool m_StartDone;
 
     std::int32_t get_Kind() { return m_Kind; }
+    void StartBody();
     void OnShowBody();
     void OnHideBody();
 
