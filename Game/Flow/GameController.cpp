@@ -5,8 +5,10 @@
 #include "Game/Board/LevelAssets.h"
 #include "Game/Flow/AudioVolumes.h"
 #include "Game/Flow/GameRoot.h"
+#include "Game/Flow/GameScenes.h"
 #include "Game/Flow/GameplayState.h"
 #include "Game/Flow/LevelLoader.h"
+#include "Game/Flow/MenuController.h"
 #include "Game/Flow/SaveSystem.h"
 #include "Game/Flow/ScreenLayout.h"
 #include "Game/Screens/EnvironmentColors.h"
@@ -14,7 +16,6 @@
 #include "Game/Screens/SoundButton.h"
 #include "Managed/RazezAraruz.Analytics/AnalyticsLevelEvents.h"
 #include "Managed/RazezAraruz.AudioModule/AudioModule.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleEvents.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "ScriptingRuntime/Registration.h"
 
@@ -61,18 +62,7 @@ void ReportLevelStart(LevelData* level)
         RazezAraruz::Analytics::AnalyticsLevelEvents::LevelStart(level->get_name(), nullptr);
 }
 
-void LoadSceneNamed(const char* name)
-{
-    if (SceneManager::LoadSceneAsync(scripting::StringNew(name), LoadSceneMode::Single) == nullptr)
-        RazezAraruz::Debug::LogError(scripting::StringNew(FormatText("The scene '%s' could not be loaded.", name).c_str()));
-}
 } // namespace
-
-scripting::Delegate* SceneLoadedListener(scripting::Object* target, const char* method)
-{
-    return eventdetail::MakeDelegate(RazezAraruz::Events::EngineDelegate<Scene, LoadSceneMode>::ManagedClass(),
-                                     target, method, 2);
-}
 
 // ---- LevelLoadState ----
 
@@ -287,27 +277,28 @@ void GameController::PlayNextWorld()
 
 void GameController::ReturnToLevelSelect()
 {
-    SceneManager::AddSceneLoaded(SceneLoadedListener(this, "OnMenuSceneLoaded"));
-    LoadSceneNamed(kMenuSceneName);
+    SceneManager::AddSceneLoaded(GameScenes::LoadedListener(this, "OnMenuSceneLoaded"));
+    GameScenes::Load(GameScenes::kMenu);
 }
 
 void GameController::OnMenuSceneLoaded(Scene, LoadSceneMode)
 {
-    SceneManager::RemoveSceneLoaded(SceneLoadedListener(this, "OnMenuSceneLoaded"));
+    SceneManager::RemoveSceneLoaded(GameScenes::LoadedListener(this, "OnMenuSceneLoaded"));
     GameRoot* root = GameRoot::FindInstance();
     MainMenuSystem* menu = root != nullptr ? root->get_MainMenuSystem() : nullptr;
-    if (menu == nullptr)
+    MenuController* controller = menu != nullptr ? menu->get_MenuController() : nullptr;
+    if (!Live(controller))
     {
-        LogError("GameController: the menu scene has no main menu system; the level select is not opened.");
+        LogError("GameController: the menu scene has no menu controller; the level select is not opened.");
         return;
     }
-    menu->ReturnFromLevel(m_CurrentLevel);
+    controller->ReturnFromLevel(m_CurrentLevel);
 }
 
 void GameController::LeaveToEndScene()
 {
     End();
-    LoadSceneNamed(kEndSceneName);
+    GameScenes::Load(GameScenes::kEnd);
 }
 } // namespace Game
 

@@ -59,9 +59,6 @@ struct GameController : StatefulBehaviour
 {
     SCRIPTING_OBJECT(GameController, StatefulBehaviour)
 
-    static constexpr const char* kMenuSceneName = "Menu";
-    static constexpr const char* kEndSceneName = "End";
-
     GameEvent* m_GameplayStarted;
     GameEvent* m_LevelExited;
     LevelData* m_CurrentLevel;
@@ -94,7 +91,4 @@ private:
     void EnsureEvents();
     void SubscribeGameplay(bool subscribe);
 };
-
-// A listener of the engine's scene-loaded event over the target's (Scene, LoadSceneMode) method.
-scripting::Delegate* SceneLoadedListener(scripting::Object* target, const char* method);
 } // namespace Game

@@ -42,7 +42,9 @@ struct GameSettings;
 struct LevelData;
 struct LevelLoader;
 struct LevelSession;
+struct MainMenuSystem;
 struct SaveSystem;
+struct SceneLoader;
 struct SubscriptionSet;
 
 struct GameRoot : GameBehaviour

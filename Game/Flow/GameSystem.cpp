@@ -95,19 +95,6 @@ void GameSystem::RemoveAllChildren()
     BehaviourList::RemoveAll(get_Children());
 }
 
-void MainMenuSystem::Construct()
-{
-    GameSystem::Construct();
-    m_QuitRequested = GameEvent::New();
-}
-
-GameEvent* MainMenuSystem::get_QuitRequested()
-{
-    if (m_QuitRequested == nullptr)
-        m_QuitRequested = GameEvent::New();
-    return m_QuitRequested;
-}
-
 } // namespace Game
 
 SCRIPTING_CLASS(Game::GameSystem, Game::kGameNamespace, "GameSystem", Game::kGameImageName)
@@ -129,21 +116,4 @@ SCRIPTING_CLASS(Game::GameSystem, Game::kGameNamespace, "GameSystem", Game::kGam
     SCRIPTING_METHOD(RemoveAllChildren);
     SCRIPTING_OVERRIDE(Game::GameSystemVirtuals, OnActivate, OnActivateBody);
     SCRIPTING_OVERRIDE(Game::GameSystemVirtuals, OnDeactivate, OnDeactivateBody);
-}
-
-SCRIPTING_CLASS(Game::MainMenuSystem, Game::kGameNamespace, "MainMenuSystem", Game::kGameImageName)
-{
-    using Game::MainMenuSystem;
-    builder.Field<&MainMenuSystem::m_QuitRequested>("QuitRequested",
-                                                    scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.Field<&MainMenuSystem::m_ReturnedLevel>("returnedLevel",
-                                                    scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.Constructor<&MainMenuSystem::Construct>();
-    SCRIPTING_METHOD(get_QuitRequested);
-    SCRIPTING_METHOD(ReturnFromLevel);
-    SCRIPTING_METHOD(get_ReturnedLevel);
-}
-
-SCRIPTING_CLASS(Game::SceneLoader, Game::kGameNamespace, "SceneLoader", Game::kGameImageName)
-{
 }

@@ -3,10 +3,8 @@
 // replaced or its scene goes. It owns child behaviours, begun as they are added and ended (last
 // added first) when it deactivates. Destroyed children are skipped by every list operation.
 //
-// Also the shells of the scene systems whose behaviour comes with the menu flow: MainMenuSystem (its
-// quit request and the level a level scene returned from), SceneLoader. The level scene's children
-// are GameController (GameController.h), GameplayLayout (ScreenLayout.h) and EnvironmentColors (with
-// the screens).
+// The scene systems derive from it: MainMenuSystem (MenuController.h), LevelSession (GameRoot.h) and
+// SceneLoader (SceneLoading.h).
 //
 // Threads: main thread only.
 
@@ -64,25 +62,6 @@ struct GameSystem : GameBehaviour
     void OnDeactivate() { scripting::VirtualsOf<GameSystemVirtuals>(this).OnDeactivate(this); }
     void OnActivateBody() {}
     void OnDeactivateBody() {}
-};
-
-struct MainMenuSystem : GameSystem
-{
-    SCRIPTING_OBJECT(MainMenuSystem, GameSystem)
-
-    GameEvent* m_QuitRequested;
-    LevelData* m_ReturnedLevel; // the level the last level scene returned from
-
-    void Construct();
-    GameEvent* get_QuitRequested();
-    // The level scene is left for the menu with this level last played.
-    void ReturnFromLevel(LevelData* level) { m_ReturnedLevel = level; }
-    LevelData* get_ReturnedLevel() { return m_ReturnedLevel; }
-};
-
-struct SceneLoader : GameSystem
-{
-    SCRIPTING_OBJECT(SceneLoader, GameSystem)
 };
 
 } // namespace Game

@@ -15,6 +15,7 @@
 #include "Game/Board/LevelSelectData.h"
 #include "Game/Flow/SaveSystem.h"
 #include "Game/Flow/GameController.h"
+#include "Game/Flow/MenuController.h"
 #include "Game/Flow/ScreenLayout.h"
 #include "Game/Flow/Tests/FlowTestSupport.h"
 #include "Game/Services/HapticFeedback.h"
