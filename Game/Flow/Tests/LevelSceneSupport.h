@@ -30,6 +30,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "ScriptingRuntime/Runtime.h"
 
 namespace flowtests
 {
@@ -59,6 +60,15 @@ class LevelSceneTest : public screentests::ScreenTest
 {
 protected:
     using GameObject = RazezAraruz::GameObject;
+
+    void TearDown() override
+    {
+        screentests::ScreenTest::TearDown();
+        // The scene's save system and wrappers are freed by finalisers: run them now, inside this
+        // test (whose new/delete memory is not compared), not during a later test's check.
+        scripting::CollectGarbage();
+        scripting::CollectGarbage();
+    }
 
     // The scene, begun, after one frame (the engine's own Start messages have run).
     LevelScene NewPlayScene()
