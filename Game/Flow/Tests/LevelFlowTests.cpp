@@ -3,13 +3,16 @@
 // card leaving the hand when the move ends, an undo during the move and the pending card), failure
 // (a lost ball, an emptied hand), completion (the saved result, the next level without a screen,
 // the screen's inert buttons, back ignored, restart), the reset's single Done, and the game
-// controller's entries (replay, the navigator's two steps, no level, the next world).
+// controller's entries (replay, the navigator's two steps, no level, the next world), and the
+// developer's level navigator.
 
 #include <gtest/gtest.h>
 
+#include "Game/Flow/LevelNavigatorScreen.h"
 #include "Game/Flow/SaveSystem.h"
 #include "Game/Flow/Tests/LevelSceneSupport.h"
 #include "Game/Services/HapticFeedback.h"
+#include "Managed/RazezAraruz.UI/UISelectables.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/LogCapture.h"
 
@@ -394,6 +397,45 @@ TEST_F(LevelFlowTest, TheNextWorldIsPlayedOnlyWhenItHasLevels)
         scene.controller->PlayNextWorld();
         EXPECT_EQ(scene.controller->get_CurrentLevel(), c.expected) << c.worlds.size();
     }
+}
+} // namespace
+} // namespace flowtests
+
+namespace flowtests
+{
+namespace
+{
+TEST_F(LevelFlowTest, TheNavigatorShowsInDeveloperModeAndStepsThroughTheWorld)
+{
+    LevelScene scene = NewPlayScene();
+    ASSERT_NE(scene.controller, nullptr);
+    Game::LevelList* world = NewWorld(1, 2);
+    for (std::int32_t i = 0; i < 2; ++i)
+    {
+        LevelAt(world, i)->m_Layout = scripting::StringNew("1;0;0");
+        LevelAt(world, i)->m_Hand = scripting::StringNew("0,1");
+    }
+    scene.loader->m_Worlds = NewData({world});
+    auto* navigator = Panel<Game::LevelNavigatorScreen>("Navigator");
+    navigator->m_PreviousButton = ButtonOf<Game::MenuButton>("Previous", navigator->get_gameObject());
+    navigator->m_NextButton = ButtonOf<Game::MenuButton>("Next", navigator->get_gameObject());
+    RunFrame(uitests::kFrameStep);
+    EXPECT_FALSE(navigator->get_IsVisible()) << "hidden outside developer mode";
+    Game::GameRoot::FindInstance()->EnableDeveloperMode();
+    EXPECT_TRUE(navigator->get_IsVisible()) << "shown when developer mode starts";
+
+    scene.controller->PlayLevel(LevelAt(world, 0), false, true);
+    auto interactable = [](Game::MenuButton* button) { return button->get_Button()->get_interactable(); };
+    EXPECT_FALSE(interactable(navigator->m_PreviousButton)) << "the first level has none before it";
+    EXPECT_TRUE(interactable(navigator->m_NextButton));
+
+    navigator->m_NextButton->get_Clicked()->Raise();
+    EXPECT_EQ(scene.controller->get_CurrentLevel(), LevelAt(world, 1));
+    EXPECT_EQ(scene.TopState(), Game::GameplayState::kId);
+    EXPECT_TRUE(interactable(navigator->m_PreviousButton));
+    EXPECT_FALSE(interactable(navigator->m_NextButton)) << "the last level";
+    navigator->m_PreviousButton->get_Clicked()->Raise();
+    EXPECT_EQ(scene.loader->get_Level(), LevelAt(world, 0));
 }
 } // namespace
 } // namespace flowtests
