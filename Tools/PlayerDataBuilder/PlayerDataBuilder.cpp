@@ -56,7 +56,8 @@ const char kUsage[] =
 
 const char kHelp[] =
     "Writes a player data folder (OUTPUT/<dataFolder>, \"Data\" by default) from the JSON description:\n"
-    "boot.config, globalgamemanagers, globalgamemanagers.assets, level0, sharedassets0.assets and\n"
+    "boot.config, globalgamemanagers, globalgamemanagers.assets, level0, sharedassets0.assets (and\n"
+    "level1, sharedassets1.assets, ... for each further scene of \"scenes\") and\n"
     "resources.assets.\n"
     "\n"
     "Options:\n"
@@ -467,6 +468,11 @@ int Run(const Options& options)
     if (options.archive == PlayerDataArchiveMode::kNone &&
         !RemoveStale(folder + "/" + kPlayerDataArchiveFileName))
         return kExitFailed;
+    // Scenes past this build's list that an earlier, longer list wrote.
+    for (std::size_t i = 1 + description.moreScenes.size(); i < kDescriptionMaxScenes; ++i)
+        if (!RemoveStale(folder + "/" + PlayerDataLevelName(i)) ||
+            !RemoveStale(folder + "/" + PlayerDataSharedAssetsName(i)))
+            return kExitFailed;
     if (!WriteInfoFile(description, options.output))
         return kExitFailed;
     for (const std::string& note : build.notes)

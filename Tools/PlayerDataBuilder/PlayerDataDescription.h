@@ -11,9 +11,12 @@
 //     "dataFolder": "Data",                    the folder written, relative to the output folder
 //     "bootConfig": { "key": "value", ... },   lines of boot.config (strings, numbers or booleans)
 //     "player": { "companyName": "...", "productName": "..." },   the player settings' names
-//     "scene": {                               the first scene (level0) (required)
+//     "scene": {                               the first scene (level0) (this or "scenes" required)
 //       "path": "Assets/Scenes/First.durez",   its asset path in the build settings' scene list
 //       "objects": [ OBJECT, ... ] },
+//     "scenes": [ SCENE, ... ],                the scenes in build order (level0, level1, ...), each
+//                                              as "scene" is; paths distinct, at most
+//                                              kDescriptionMaxScenes
 //     "resources": [ { "path": "prefabs/tile", "objects": [ OBJECT, ... ] }, ... ],
 //     "assets": [ { "path": "levels/tour" (required), "class": "LevelData" (required),
 //                   "name": "Tour", "fields": { ... } }, ... ]
@@ -47,6 +50,7 @@ inline constexpr size_t kDescriptionMaxComponentsPerObject = 64;
 inline constexpr size_t kDescriptionMaxHierarchyDepth = 128;
 inline constexpr size_t kDescriptionMaxNameLength = 1024;
 inline constexpr size_t kDescriptionMaxBootConfigEntries = 1000;
+inline constexpr size_t kDescriptionMaxScenes = 64;
 inline constexpr int32_t kDescriptionLayerCount = 32;
 
 inline constexpr char kDescriptionDefaultDataFolder[] = "Data";
@@ -215,6 +219,13 @@ inline constexpr size_t kDescriptionMaxRunOnLoad = 256;
 // module, both with the engine flag (2).
 std::vector<DescribedAssembly> DefaultDescribedAssemblies();
 
+// A scene after the first: its build-settings path and its objects.
+struct DescribedScene
+{
+    std::string path;
+    DescribedHierarchy hierarchy;
+};
+
 struct PlayerDataDescription
 {
     std::string dataFolder = kDescriptionDefaultDataFolder;
@@ -225,8 +236,10 @@ struct PlayerDataDescription
     bool infoGiven = false;
     std::string companyName;                          // empty: the player settings' default
     std::string productName;
+    // The first scene (level0); the scenes after it, in build order, in moreScenes.
     std::string scenePath;
     DescribedHierarchy scene;
+    std::vector<DescribedScene> moreScenes;
     std::vector<DescribedResource> resources;
     std::vector<DescribedAsset> assets;         // "assets", in listed order
     std::vector<DescribedTextAsset> textAssets; // from the command line, in given order
@@ -253,6 +266,9 @@ bool SetDescribedSavePassword(PlayerDataDescription& description, const std::str
 // Whether any object of the scene or the resources has a script, or the description lists assets
 // (they are made with their script classes too).
 bool DescriptionHasScripts(const PlayerDataDescription& description);
+
+// Every scene's objects in build order (level0 first).
+std::vector<const DescribedHierarchy*> DescribedSceneHierarchies(const PlayerDataDescription& description);
 
 // Parses and checks the JSON text. False with `error` set ("<where>: <what>") on the first fault.
 bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& out, std::string& error);
