@@ -5,12 +5,14 @@
 #include "Game/Board/LevelAssets.h"
 #include "Game/Flow/GameInput.h"
 #include "Game/Flow/GameRoot.h"
+#include "Game/Screens/CreditsScreen.h"
 #include "Game/Screens/HandView.h"
 #include "Game/Screens/HintScreen.h"
 #include "Game/Screens/HudScreen.h"
 #include "Game/Screens/LevelCompleteScreen.h"
 #include "Game/Screens/LevelSelectScreen.h"
 #include "Game/Screens/ServicesScreen.h"
+#include "Game/Screens/SmallScreens.h"
 #include "Game/Screens/SwipeScreen.h"
 #include "Game/Screens/TransitionScreen.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
@@ -43,28 +45,22 @@ void SetGroup(RazezAraruz::CanvasGroup* group, bool on)
     group->set_alpha(on ? 1.0f : 0.0f);
 }
 
-// The panel's "LevelChosen" event of a level, when its class declares one.
+// The panel's event of a chosen level ("LevelChosen", or the credits' "LevelPicked"), when its
+// class declares one.
 GameEventOf<LevelData*>* LevelChosenEventOf(MenuPanel* panel)
 {
     if (!Live(panel))
         return nullptr;
-    const scripting::FieldRecord* field = scripting::ClassGetFieldFromName(panel->m_Class, "LevelChosen");
-    if (field == nullptr || field->m_Type == nullptr || field->m_Type->m_Class == nullptr ||
-        !scripting::ClassHasParent(field->m_Type->m_Class, GameEventOf<LevelData*>::ManagedClass()))
-        return nullptr;
-    auto* value = *reinterpret_cast<scripting::Object**>(reinterpret_cast<char*>(panel) + field->m_Offset);
-    return As<GameEventOf<LevelData*>>(value);
-}
-
-void ResetRect(MenuPanel* panel, bool scale)
-{
-    RazezAraruz::RectTransform* rect = Live(panel) ? panel->get_RectTransform() : nullptr;
-    if (!Live(rect))
-        return;
-    rect->set_localPosition(Vector3{0.0f, 0.0f, 0.0f});
-    rect->set_sizeDelta(Vector2{0.0f, 0.0f});
-    if (scale)
-        rect->set_localScale(Vector3{1.0f, 1.0f, 1.0f});
+    for (const char* name : {"LevelChosen", "LevelPicked"})
+    {
+        const scripting::FieldRecord* field = scripting::ClassGetFieldFromName(panel->m_Class, name);
+        if (field == nullptr || field->m_Type == nullptr || field->m_Type->m_Class == nullptr ||
+            !scripting::ClassHasParent(field->m_Type->m_Class, GameEventOf<LevelData*>::ManagedClass()))
+            continue;
+        auto* value = *reinterpret_cast<scripting::Object**>(reinterpret_cast<char*>(panel) + field->m_Offset);
+        return As<GameEventOf<LevelData*>>(value);
+    }
+    return nullptr;
 }
 } // namespace
 
@@ -222,7 +218,7 @@ void TransitionLayout::ArrangeForDevice()
     m_MainPanel->Start();
     m_MainPanel->Hide(true, true);
     m_MainPanel->Show(false, true);
-    ResetRect(m_MainPanel, true);
+    CreditsScreen::ResetRect(m_MainPanel);
 }
 
 void TransitionLayout::Update()
@@ -305,7 +301,7 @@ void MenuLayout::ChooseVariant()
     RazezAraruz::Transform* shared = m_SharedPanel->get_transform();
     shared->SetParent(visible->m_EntryContainer, true);
     shared->SetAsFirstSibling();
-    ResetRect(m_SharedPanel, false);
+    PlainScreen::ResetRectPosition(m_SharedPanel);
 }
 } // namespace Game
 
