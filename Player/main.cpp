@@ -40,6 +40,16 @@
 #include "PlatformDependent/Linux/HostWindowSystem.h"
 #include "PlatformDependent/Linux/UIKit/UIScreen.h"
 #include "PlatformDependent/iPhonePlayer/EntryPoints/DurezEntryPoints.h"
+#include "Game/Flow/GameController.h"
+#include "Game/Flow/GameRoot.h"
+#include "Game/Flow/GameplayState.h"
+#include "Game/Flow/MenuController.h"
+#include "Game/Screens/SoundButton.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/RazezAraruz.UI/EventSystem.h"
+#include "Managed/RazezAraruz.UI/UISelectables.h"
 #include "PlatformDependent/Linux/Backends/Headless/ScriptedInputSource.h"
 #include "Player/ConsoleInput.h"
 #include "Player/InputScript.h"
@@ -402,20 +412,84 @@ struct FrameState
 
 void EndRun(int status);
 
-// What the input script asks of the player. The game's machines are not linked into the player
-// yet: every machine reads as not running.
+// What the input script asks of the player: the game's machines through the game root, the active
+// scene, and clicks on the interface's buttons (a tap names the object by its path from a root of
+// the active scene; a submit clicks the event system's selection).
 class PlayerScriptHost : public playerscript::ScriptHost
 {
 public:
-    std::int32_t MachineState(playerscript::ScriptMachine) override { return -1; }
+    std::int32_t MachineState(playerscript::ScriptMachine machine) override
+    {
+        Game::GameRoot* root = Game::GameRoot::FindInstance();
+        if (root == nullptr)
+            return -1;
+        if (machine == playerscript::ScriptMachine::kMenu)
+        {
+            Game::MainMenuSystem* menu = root->get_MainMenuSystem();
+            Game::MenuController* controller = menu != nullptr ? menu->get_MenuController() : nullptr;
+            return Game::Live(controller) ? controller->get_CurrentId() : -1;
+        }
+        Game::LevelSession* session = root->get_LevelSession();
+        Game::GameController* controller = session != nullptr ? session->get_GameController() : nullptr;
+        Game::StateMachine* top = Game::Live(controller) ? controller->get_Machine() : nullptr;
+        if (top == nullptr)
+            return -1;
+        if (machine == playerscript::ScriptMachine::kLevel)
+            return top->get_CurrentId();
+        Game::GameplayState* gameplay = controller->get_GameplayState();
+        return gameplay != nullptr && top->get_CurrentState() == gameplay ? gameplay->get_Children()->get_CurrentId()
+                                                                           : -1;
+    }
     std::string ActiveScene() override
     {
         DurezScene* scene = GetSceneManager().GetActiveScene();
         return scene != nullptr ? std::string(scene->GetName().c_str()) : std::string();
     }
-    bool Tap(const std::string&) override { return false; }
-    void Submit() override {}
-    void Queue(const inputkit::FrameInput& frame) override { QueueScriptedInputFrame(frame); }
+    bool Tap(const std::string& path) override
+    {
+        RazezAraruz::GameObject* target = FindByPath(path);
+        auto* button = target != nullptr ? target->GetComponent<RazezAraruz::UI::Button>() : nullptr;
+        if (!Game::Live(button))
+            return false;
+        button->OnPointerClick(nullptr);
+        return true;
+    }
+    void Submit() override
+    {
+        auto* system = RazezAraruz::EventSystems::EventSystem::get_current();
+        RazezAraruz::GameObject* selected = Game::Live(system) ? system->get_currentSelectedGameObject() : nullptr;
+        auto* button = Game::Live(selected) ? selected->GetComponent<RazezAraruz::UI::Button>() : nullptr;
+        if (Game::Live(button))
+            button->OnSubmit(nullptr);
+    }
+    // The player's frames come from the display link, not the headless host loop, so the frame is
+    // handed to the kit here, between this frame and the next.
+    void Queue(const inputkit::FrameInput& frame) override
+    {
+        QueueScriptedInputFrame(frame);
+        FeedScriptedInputFrame();
+    }
+
+private:
+    // The active game object at "Root/Child/...", or null.
+    static RazezAraruz::GameObject* FindByPath(const std::string& path)
+    {
+        const std::size_t slash = path.find('/');
+        const std::string rootName = path.substr(0, slash);
+        scripting::Array* roots = RazezAraruz::SceneManagement::SceneManager::GetActiveScene().GetRootGameObjects();
+        for (std::size_t i = 0; roots != nullptr && i < scripting::ArrayLength(roots); ++i)
+        {
+            RazezAraruz::GameObject* root = scripting::ArrayData<RazezAraruz::GameObject*>(roots)[i];
+            if (!Game::Live(root) || Game::Utf8Of(root->get_name()) != rootName)
+                continue;
+            if (slash == std::string::npos)
+                return root;
+            RazezAraruz::Transform* found =
+                root->get_transform()->Find(scripting::StringNew(path.substr(slash + 1).c_str()));
+            return Game::Live(found) ? found->get_gameObject() : nullptr;
+        }
+        return nullptr;
+    }
 };
 
 // Steps the script for the frame about to run; its end or failure ends the run.

@@ -408,6 +408,33 @@ int Run(const Options& options)
         Fail(options.description + ": " + error);
         return kExitFailed;
     }
+    // The descriptions it includes give their resources and assets; their own includes, scenes and
+    // settings are not taken.
+    const std::string::size_type slash = options.description.rfind('/');
+    const std::string base = slash == std::string::npos ? std::string() : options.description.substr(0, slash + 1);
+    for (const std::string& include : description.includes)
+    {
+        const std::string path = base + include;
+        std::string includedText;
+        if (!ReadDescription(path, includedText))
+            return kExitFailed;
+        PlayerDataDescription included;
+        if (!ParsePlayerDataDescription(includedText, included, error))
+        {
+            Fail(path + " (included by " + options.description + "): " + error);
+            return kExitFailed;
+        }
+        if (!included.includes.empty())
+        {
+            Fail(path + " (included by " + options.description + "): an included description includes no other");
+            return kExitFailed;
+        }
+        if (!MergeIncludedDescription(description, included, error))
+        {
+            Fail(options.description + ": " + error);
+            return kExitFailed;
+        }
+    }
     if (options.typeTrees != TypeTreeChoice::kAsDescribed)
         description.typeTrees = options.typeTrees == TypeTreeChoice::kWith;
     for (const auto& [path, file] : options.textAssets)

@@ -1041,8 +1041,8 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
     if (!ExpectKind(check, document, JsonKind::kObject, "an object", "description") ||
         !CheckKeys(
             check, document, "",
-            {"dataFolder", "bootConfig", "info", "player", "scene", "scenes", "resources", "assets",
-             "scripting", "typeTrees"}))
+            {"dataFolder", "bootConfig", "info", "player", "include", "scene", "scenes", "resources",
+             "assets", "scripting", "typeTrees"}))
         return false;
     if (document.HasMember("dataFolder"))
     {
@@ -1061,6 +1061,24 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
         return false;
     if (document.HasMember("player") && !ReadPlayer(check, document["player"], out))
         return false;
+    if (document.HasMember("include"))
+    {
+        const JsonValue& includes = document["include"];
+        if (!ExpectKind(check, includes, JsonKind::kArray, "an array of paths", "include"))
+            return false;
+        if (includes.Size() > kDescriptionMaxIncludes)
+            return check.Fail("include", "lists more than " + std::to_string(kDescriptionMaxIncludes) + " files");
+        for (rapidjson::SizeType i = 0; i < includes.Size(); ++i)
+        {
+            std::string path;
+            const std::string at = "include[" + std::to_string(i) + "]";
+            if (!ReadString(check, includes[i], at, path))
+                return false;
+            if (path.empty() || path.find('\0') != std::string::npos || path.front() == '/')
+                return check.Fail(at, Quoted(path) + " is not a path relative to the description");
+            out.includes.push_back(std::move(path));
+        }
+    }
     if (document.HasMember("scene") && document.HasMember("scenes"))
         return check.Fail("description", "has both \"scene\" and \"scenes\" (one list of scenes)");
     if (document.HasMember("scenes"))
@@ -1109,6 +1127,41 @@ bool DescriptionHasScripts(const PlayerDataDescription& description)
             return true;
     }
     return false;
+}
+
+bool MergeIncludedDescription(PlayerDataDescription& description, const PlayerDataDescription& included,
+                              std::string& error)
+{
+    std::set<std::string> paths;
+    for (const DescribedResource& resource : description.resources)
+        paths.insert(resource.path);
+    for (const DescribedAsset& asset : description.assets)
+        paths.insert(asset.path);
+    for (const DescribedResource& resource : included.resources)
+        if (paths.count(resource.path) != 0)
+        {
+            error = "the resource \"" + resource.path + "\" is given here and by the included description";
+            return false;
+        }
+    for (const DescribedAsset& asset : included.assets)
+        if (paths.count(asset.path) != 0)
+        {
+            error = "the asset \"" + asset.path + "\" is given here and by the included description";
+            return false;
+        }
+    if (description.resources.size() + included.resources.size() > kDescriptionMaxResources ||
+        description.assets.size() + included.assets.size() > kDescriptionMaxAssets)
+    {
+        error = "the included description brings more resources or assets than one description may hold";
+        return false;
+    }
+    std::vector<DescribedResource> resources = included.resources;
+    resources.insert(resources.end(), description.resources.begin(), description.resources.end());
+    description.resources = std::move(resources);
+    std::vector<DescribedAsset> assets = included.assets;
+    assets.insert(assets.end(), description.assets.begin(), description.assets.end());
+    description.assets = std::move(assets);
+    return true;
 }
 
 std::vector<const DescribedHierarchy*> DescribedSceneHierarchies(const PlayerDataDescription& description)

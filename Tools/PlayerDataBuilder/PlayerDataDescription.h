@@ -14,6 +14,8 @@
 //     "scene": {                               the first scene (level0) (this or "scenes" required)
 //       "path": "Assets/Scenes/First.durez",   its asset path in the build settings' scene list
 //       "objects": [ OBJECT, ... ] },
+//     "include": [ "../Levels/pack.json" ],    descriptions whose resources and assets this one shares
+//                                              (paths relative to this file; read by the builder)
 //     "scenes": [ SCENE, ... ],                the scenes in build order (level0, level1, ...), each
 //                                              as "scene" is; paths distinct, at most
 //                                              kDescriptionMaxScenes
@@ -51,6 +53,7 @@ inline constexpr size_t kDescriptionMaxHierarchyDepth = 128;
 inline constexpr size_t kDescriptionMaxNameLength = 1024;
 inline constexpr size_t kDescriptionMaxBootConfigEntries = 1000;
 inline constexpr size_t kDescriptionMaxScenes = 64;
+inline constexpr size_t kDescriptionMaxIncludes = 16;
 inline constexpr int32_t kDescriptionLayerCount = 32;
 
 inline constexpr char kDescriptionDefaultDataFolder[] = "Data";
@@ -240,6 +243,8 @@ struct PlayerDataDescription
     std::string scenePath;
     DescribedHierarchy scene;
     std::vector<DescribedScene> moreScenes;
+    // "include": the descriptions whose resources and assets are shared, as written.
+    std::vector<std::string> includes;
     std::vector<DescribedResource> resources;
     std::vector<DescribedAsset> assets;         // "assets", in listed order
     std::vector<DescribedTextAsset> textAssets; // from the command line, in given order
@@ -266,6 +271,11 @@ bool SetDescribedSavePassword(PlayerDataDescription& description, const std::str
 // Whether any object of the scene or the resources has a script, or the description lists assets
 // (they are made with their script classes too).
 bool DescriptionHasScripts(const PlayerDataDescription& description);
+
+// Adds the resources and assets of an included description to the description's own (theirs
+// first, so the shared ones keep their order); false, with error set, when a path is given by both.
+bool MergeIncludedDescription(PlayerDataDescription& description, const PlayerDataDescription& included,
+                              std::string& error);
 
 // Every scene's objects in build order (level0 first).
 std::vector<const DescribedHierarchy*> DescribedSceneHierarchies(const PlayerDataDescription& description);
