@@ -50,7 +50,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.UI/EventSystem.h"
 #include "Managed/RazezAraruz.UI/UISelectables.h"
-#include "PlatformDependent/Linux/Backends/Headless/ScriptedInputSource.h"
+#include "InputKit/InputKit.h"
 #include "Player/ConsoleInput.h"
 #include "Player/InputScript.h"
 #include "Runtime/Allocator/SanitizerFeatures.h"
@@ -462,13 +462,9 @@ public:
         if (Game::Live(button))
             button->OnSubmit(nullptr);
     }
-    // The player's frames come from the display link, not the headless host loop, so the frame is
-    // handed to the kit here, between this frame and the next.
-    void Queue(const inputkit::FrameInput& frame) override
-    {
-        QueueScriptedInputFrame(frame);
-        FeedScriptedInputFrame();
-    }
+    // The player's frames come from the display link, so the script is the kit's source: the frame
+    // is handed to the kit here, between this frame and the next.
+    void Queue(const inputkit::FrameInput& frame) override { inputkit::GetKit().BeginFrame(frame); }
 
 private:
     // The active game object at "Root/Child/...", or null.
@@ -749,7 +745,7 @@ int main(int argc, char** argv)
     if (playerOptions.inputScript)
     {
         state.script = std::make_unique<playerscript::InputScriptRun>(playerOptions.scriptActions);
-        InstallScriptedInputKit("");
+        inputkit::GetKit().Install("");
         DurezSetFrameClockStep(playerscript::kFrameSeconds);
     }
     HostWindowSystem* windowSystem = playerOptions.sdlScreens ? GetHostWindowSystem() : nullptr;
@@ -782,7 +778,7 @@ int main(int argc, char** argv)
     const int status = DurezMain(argc, argv, options);
     state.console = nullptr;
     if (playerOptions.inputScript)
-        UninstallScriptedInputKit();
+        inputkit::GetKit().Uninstall();
     if (windowSystem != nullptr)
     {
         windowSystem->SetQuitHandler(nullptr);
