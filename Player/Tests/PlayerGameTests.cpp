@@ -5,6 +5,7 @@
 // transcript comes out at 1 and 4 workers; a damaged save is set aside and the game starts fresh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -28,7 +29,9 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-// The lines of the run that the script and the game decide (scene results, the script's end).
+// The lines of the run that the script and the game decide (the level results, the script's end).
+// How many frames a scene load takes is the loading thread's pace, so the frame count of the end
+// line is left out, and so are the seconds the results report.
 std::string Transcript(const std::string& out)
 {
     std::istringstream lines(out);
@@ -36,7 +39,7 @@ std::string Transcript(const std::string& out)
     std::string transcript;
     while (std::getline(lines, line))
         if (line.rfind("Analytics event ", 0) == 0 || line.find("input script") != std::string::npos)
-            transcript += line.substr(0, line.find(", seconds=")) + "\n";
+            transcript += line.substr(0, std::min(line.find(", seconds="), line.find(" after "))) + "\n";
     return transcript;
 }
 

@@ -281,6 +281,7 @@ protected:
         CallCounter* counter = NewCounter();
         loader->get_HandChanged()->AddListener(ListenerOf(counter));
         loader->get_MoveFinished()->AddListener(ListenerOf(counter));
+        loader->get_Undone()->AddListener(RecordListenerOf(counter));
         Game::LevelData* level = NewLevel("WarmUp", "1;0;0", "0,1;0,1");
         if (!loader->Load(level))
             return;
