@@ -408,6 +408,10 @@ struct FrameState
     std::unique_ptr<playerscript::InputScriptRun> script;
     VirtualClock clock;
     bool scriptEnded = false;
+    // What the run has reported: the active scene, the machines' states, the sounds played.
+    std::string reportedScene;
+    std::int32_t reportedStates[3] = {-1, -1, -1};
+    std::int32_t reportedSounds = 0;
 };
 
 void EndRun(int status);
@@ -488,12 +492,40 @@ private:
     }
 };
 
+// A line for each scene load, machine change and sound since the last frame.
+void ReportGameChanges(FrameState& state, PlayerScriptHost& host)
+{
+    const std::string scene = host.ActiveScene();
+    if (scene != state.reportedScene)
+    {
+        state.reportedScene = scene;
+        PrintConsole("vantorel: scene '%s' loaded\n", scene.c_str());
+    }
+    for (playerscript::ScriptMachine machine :
+         {playerscript::ScriptMachine::kMenu, playerscript::ScriptMachine::kLevel, playerscript::ScriptMachine::kMove})
+    {
+        const std::int32_t id = host.MachineState(machine);
+        std::int32_t& reported = state.reportedStates[static_cast<int>(machine)];
+        if (id != reported)
+        {
+            reported = id;
+            PrintConsole("vantorel: %s machine in state %d\n", playerscript::MachineName(machine), id);
+        }
+    }
+    Game::GameRoot* root = Game::GameRoot::FindInstance();
+    const std::int32_t sounds = root != nullptr ? root->get_SoundRequests() : 0;
+    if (sounds != state.reportedSounds && root != nullptr)
+        PrintConsole("vantorel: sound %d\n", root->get_LastSound());
+    state.reportedSounds = sounds;
+}
+
 // Steps the script for the frame about to run; its end or failure ends the run.
 void StepInputScript(FrameState& state)
 {
     if (state.script == nullptr || state.scriptEnded)
         return;
     PlayerScriptHost host;
+    ReportGameChanges(state, host);
     switch (state.script->Step(static_cast<std::int64_t>(state.frames), host))
     {
         case playerscript::ScriptStatus::kRunning:

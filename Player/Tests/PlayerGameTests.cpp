@@ -38,7 +38,9 @@ std::string Transcript(const std::string& out)
     std::string line;
     std::string transcript;
     while (std::getline(lines, line))
-        if (line.rfind("Analytics event ", 0) == 0 || line.find("input script") != std::string::npos)
+        if (line.rfind("Analytics event ", 0) == 0 || line.find("input script") != std::string::npos ||
+            line.rfind("vantorel: scene '", 0) == 0 || line.find(" machine in state ") != std::string::npos ||
+            line.rfind("vantorel: sound ", 0) == 0)
             transcript += line.substr(0, std::min(line.find(", seconds="), line.find(" after "))) + "\n";
     return transcript;
 }
@@ -100,7 +102,8 @@ TEST_F(PlayerGameTest, TheTranscriptIsTheSameOnTwoRunsAndAtFourWorkers)
         ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
         transcripts.push_back(Transcript(run.out));
     }
-    EXPECT_FALSE(transcripts[0].empty());
+    EXPECT_NE(transcripts[0].find("vantorel: scene 'Level' loaded\n"), std::string::npos) << transcripts[0];
+    EXPECT_NE(transcripts[0].find("vantorel: move machine in state 124\n"), std::string::npos) << transcripts[0];
     EXPECT_EQ(transcripts[1], transcripts[0]) << "two runs";
     EXPECT_EQ(transcripts[2], transcripts[0]) << "four workers";
 }
