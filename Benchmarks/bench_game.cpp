@@ -11,14 +11,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "Benchmarks/BenchDataBuilder.h"
 #include "Game/Board/Board.h"
 #include "Game/Board/Cards.h"
 #include "Game/Board/LevelAssets.h"
@@ -58,21 +56,6 @@ Bench& GetBench()
     return bench;
 }
 
-bool RunBuilder(const std::string& out)
-{
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        if (std::freopen("/dev/null", "w", stdout) == nullptr)
-            _exit(126);
-        execl(PLAYER_DATA_BUILDER_PATH, PLAYER_DATA_BUILDER_PATH, GAME_DESCRIPTION, out.c_str(),
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 Game::LevelSession* Session()
 {
     Game::GameRoot* root = Game::GameRoot::FindInstance();
@@ -106,7 +89,7 @@ bool SetUp()
     std::filesystem::create_directories(home);
     setenv("XDG_DATA_HOME", home.c_str(), 1);
     setenv("XDG_CACHE_HOME", home.c_str(), 1);
-    if (!RunBuilder(bench.folder + "/game"))
+    if (!benchdata::RunDataBuilder(PLAYER_DATA_BUILDER_PATH, GAME_DESCRIPTION, bench.folder + "/game"))
     {
         std::fprintf(stderr, "bench_game: the data builder failed on %s\n", GAME_DESCRIPTION);
         return false;
