@@ -7,7 +7,7 @@ FUZZ_DIR  := build/fuzz
 FUZZ_SECONDS ?= 30
 CMAKE_GEN := -G Ninja
 
-.PHONY: deps release-config run tools tour test-build test build-cost bench tsan fuzz format clean
+.PHONY: deps release-config run tools tour game test-build test build-cost bench tsan fuzz format clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -46,6 +46,18 @@ tour: deps release-config
 	cmake --build $(REL_DIR) --target player-data-builder level-run -j $(JOBS)
 	$(REL_DIR)/Tools/player-data-builder $(LEVEL_PACK) $(REL_DIR)/LevelPack
 	$(REL_DIR)/Tools/level-run --workers $(WORKERS) $(REL_DIR)/LevelPack/Data levels/tour Tools/Levels/plays/tour.play
+
+# The game from its built data, played headless by a script: a first start without a save (its
+# user folders under the build, emptied first), so the first level is played and its result saved.
+GAME      := Tools/Game/game.json
+GAME_HOME := $(REL_DIR)/GameHome
+game: deps release-config
+	cmake --build $(REL_DIR) --target player-data-builder vantorel -j $(JOBS)
+	$(REL_DIR)/Tools/player-data-builder $(GAME) $(REL_DIR)/Game
+	rm -rf $(GAME_HOME)
+	XDG_DATA_HOME=$(GAME_HOME)/data XDG_CACHE_HOME=$(GAME_HOME)/cache $(REL_DIR)/Player/vantorel \
+	    --data-dir $(REL_DIR)/Game/Data -batchmode --workers $(WORKERS) \
+	    --input-script Tools/Game/scripts/first-run.input
 
 # The test build is clang's: with the same sanitizers it compiles the tree in half the processor
 # time g++ takes (README, The build). A tree configured with another compiler is made anew.

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Benchmarks/BenchDataBuilder.h"
 #include "Game/Board/Cards.h"
 #include "Game/Board/LevelAssets.h"
 #include "Game/Flow/LevelLoader.h"
@@ -32,17 +33,7 @@ inline constexpr char kSceneLoaderObject[] = "Level";
 // The pack written into the folder; its list of written files stays out of the report.
 inline bool RunBuilder(const std::string& out)
 {
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        if (std::freopen("/dev/null", "w", stdout) == nullptr)
-            _exit(126);
-        execl(PLAYER_DATA_BUILDER_PATH, PLAYER_DATA_BUILDER_PATH, "--archive", "none", LEVEL_PACK_DESCRIPTION,
-              out.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return benchdata::RunDataBuilder(PLAYER_DATA_BUILDER_PATH, LEVEL_PACK_DESCRIPTION, out);
 }
 
 // The level loader of the scene's root object of that name, or null.

@@ -19,6 +19,8 @@
 // (HostWindowSystem.h, filled by the SDL backend the player links) before the application launches
 // and handles the window system's events after each frame.
 // Exit status: 0 ran and shut down, 1 start-up failed (printed), 4 graphics device lost, 64 bad usage.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cinttypes>
 #include <cstdint>
@@ -26,7 +28,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Classes/DurezAppController.h"
 #include "Classes/DurezMain.h"
@@ -34,7 +40,19 @@
 #include "PlatformDependent/Linux/HostWindowSystem.h"
 #include "PlatformDependent/Linux/UIKit/UIScreen.h"
 #include "PlatformDependent/iPhonePlayer/EntryPoints/DurezEntryPoints.h"
+#include "Game/Flow/GameController.h"
+#include "Game/Flow/GameRoot.h"
+#include "Game/Flow/GameplayState.h"
+#include "Game/Flow/MenuController.h"
+#include "Game/Screens/SoundButton.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/RazezAraruz.UI/EventSystem.h"
+#include "Managed/RazezAraruz.UI/UISelectables.h"
+#include "InputKit/InputKit.h"
 #include "Player/ConsoleInput.h"
+#include "Player/InputScript.h"
 #include "Runtime/Allocator/SanitizerFeatures.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
@@ -45,7 +63,10 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Misc/PlayerStartUp.h"
+#include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Utilities/BootConfig.h"
+#include "Runtime/Utilities/EngineClock.h"
 #include "Runtime/Utilities/EngineVersion.h"
 
 #ifndef VANTOREL_BUILD_TYPE
@@ -59,6 +80,8 @@ namespace
 {
 constexpr int kExitOK = 0;
 constexpr int kExitStartUpFailed = 1;
+constexpr int kExitScriptError = 2;
+constexpr int kExitWaitExpired = 3;
 constexpr int kExitDeviceLost = 4;
 constexpr int kExitUsage = 64;
 // A headless run whose graphics device stays lost this many frames in a row ends.
@@ -75,6 +98,7 @@ constexpr uint64_t kDefaultFirstSceneWaitFrames = 3600;
 const char kUsage[] = "usage: vantorel [--data-dir DIR | --data-dir=DIR] [--frames N | --frames=N] "
                       "[--dump-scene] [-batchmode]\n"
                       "                [--wait-for-first-scene[=N]] [--console-stdin] [--sdl-screens]\n"
+                      "                [--input-script FILE] [--workers N]\n"
                       "                [-OPTION [VALUE]...]\n"
                       "       vantorel --help | --version\n";
 
@@ -102,6 +126,11 @@ const char kHelp[] =
     "  --sdl-screens      take the screens from the window system's displays (SDL's video\n"
     "                     subsystem; SDL_VIDEODRIVER chooses the driver) and follow them as they\n"
     "                     come and go; the window system's quit request ends the run\n"
+    "  --input-script FILE\n"
+    "                     play the input script FILE (checked whole before the engine starts): its\n"
+    "                     actions reach the game through the input kit, frames run on a virtual\n"
+    "                     clock of 1/60 s a frame, and the run ends at the script's end\n"
+    "  --workers N        start the job system with N workers (1 to 128)\n"
     "  --help             print this text and exit\n"
     "  --version          print the engine version and build type and exit\n"
     "  -OPTION [VALUE]... an engine option, as a boot.config line OPTION=VALUE would set it\n"
@@ -112,6 +141,9 @@ const char kHelp[] =
     "  1   start-up failed: a missing or unusable data folder or data file, the engine could not\n"
     "      start, the screens could not be taken from the window system, or the first scene\n"
     "      waited for was not active in time (the reason is printed)\n"
+    "  2   an input-script error (its line is named)\n"
+    "  3   an input-script wait passed its frame limit (the scene and states reached are named)\n"
+    "  4   the graphics context was lost and could not be made again\n"
     "  64  bad usage\n";
 
 enum class PlayerRequest
@@ -120,6 +152,7 @@ enum class PlayerRequest
     kHelp,
     kVersion,
     kBadUsage,
+    kScriptError,
 };
 
 const char kFramesOption[] = "--frames";
@@ -137,7 +170,86 @@ struct PlayerOptions
     uint64_t firstSceneWaitFrames = kDefaultFirstSceneWaitFrames;
     bool consoleStdin = false;
     bool sdlScreens = false;
+    // "--input-script": the checked actions; "--workers": 0 leaves the start-up's default.
+    bool inputScript = false;
+    std::vector<playerscript::ScriptAction> scriptActions;
+    int workers = 0;
 };
+
+const char kInputScriptOption[] = "--input-script";
+const char kWorkersOption[] = "--workers";
+
+bool IsKitAction(const std::string& name)
+{
+    return inputkit::DefaultActionMap().Find(name) != nullptr;
+}
+
+// "--input-script FILE": read and checked whole; false (printed) with the request to answer.
+bool ReadInputScript(const char* path, PlayerOptions& options, PlayerRequest& failure)
+{
+    struct stat info;
+    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<uint64_t>(info.st_size) > playerscript::kMaxInputScriptBytes)
+    {
+        std::fprintf(stderr, "vantorel: the input script '%s' is not a readable file of at most %zu bytes\n", path,
+                     playerscript::kMaxInputScriptBytes);
+        failure = PlayerRequest::kScriptError;
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    if (!in.good() && !in.eof())
+    {
+        std::fprintf(stderr, "vantorel: the input script '%s' could not be read\n", path);
+        failure = PlayerRequest::kScriptError;
+        return false;
+    }
+    if (!playerscript::ParseInputScript(text, &IsKitAction, options.scriptActions, error))
+    {
+        std::fprintf(stderr, "vantorel: %s: %s\n", path, error.c_str());
+        failure = PlayerRequest::kScriptError;
+        return false;
+    }
+    options.inputScript = true;
+    return true;
+}
+
+// "--input-script FILE" and "--workers N"; false with the request to answer.
+bool ReadScriptOptions(int argc, const char* const* argv, PlayerOptions& options, PlayerRequest& failure)
+{
+    failure = PlayerRequest::kBadUsage;
+    for (int i = 1; i < argc; ++i)
+    {
+        const bool script = std::strcmp(argv[i], kInputScriptOption) == 0;
+        const bool workers = std::strcmp(argv[i], kWorkersOption) == 0;
+        if (!script && !workers)
+            continue;
+        if (i + 1 >= argc || argv[i + 1][0] == '\0')
+        {
+            std::fprintf(stderr, "vantorel: \"%s\" needs %s\n%s", argv[i], script ? "a file" : "a number", kUsage);
+            return false;
+        }
+        const char* value = argv[++i];
+        if (script)
+        {
+            if (!ReadInputScript(value, options, failure))
+                return false;
+            continue;
+        }
+        errno = 0;
+        char* end = nullptr;
+        const long count = std::strtol(value, &end, 10);
+        if (errno != 0 || *end != '\0' || count < 1 || count > kJobMaxWorkerThreads)
+        {
+            std::fprintf(stderr, "vantorel: \"--workers\" needs a number from 1 to %d, not '%s'\n%s",
+                         kJobMaxWorkerThreads, value, kUsage);
+            return false;
+        }
+        options.workers = static_cast<int>(count);
+    }
+    return true;
+}
 
 // The value of "--frames" ("--frames N" or "--frames=N"): null when the option is not given, "" when
 // it has no value after it.
@@ -223,6 +335,8 @@ PlayerRequest ReadPlayerRequest(int argc, const char* const* argv, PlayerOptions
             return PlayerRequest::kBadUsage;
         }
     }
+    if (PlayerRequest failure; !ReadScriptOptions(argc, argv, options, failure))
+        return failure;
     const char* dataDir = PlayerDataFolderArgument(argc, argv);
     if (dataDir != nullptr && dataDir[0] == '\0')
     {
@@ -290,7 +404,149 @@ struct FrameState
     PlayerConsoleInput* console = nullptr;
     // Made with the engine (it needs the managed runtime) and kept until the process ends.
     std::unique_ptr<PlayerConsoleInput> consoleInput;
+    // "--input-script": the run, stepped before each frame, and its clock.
+    std::unique_ptr<playerscript::InputScriptRun> script;
+    VirtualClock clock;
+    bool scriptEnded = false;
+    // What the run has reported: the active scene, the machines' states, the sounds played.
+    std::string reportedScene;
+    std::int32_t reportedStates[3] = {-1, -1, -1};
+    std::int32_t reportedSounds = 0;
 };
+
+void EndRun(int status);
+
+// What the input script asks of the player: the game's machines through the game root, the active
+// scene, and clicks on the interface's buttons (a tap names the object by its path from a root of
+// the active scene; a submit clicks the event system's selection).
+class PlayerScriptHost : public playerscript::ScriptHost
+{
+public:
+    std::int32_t MachineState(playerscript::ScriptMachine machine) override
+    {
+        Game::GameRoot* root = Game::GameRoot::FindInstance();
+        if (root == nullptr)
+            return -1;
+        if (machine == playerscript::ScriptMachine::kMenu)
+        {
+            Game::MainMenuSystem* menu = root->get_MainMenuSystem();
+            Game::MenuController* controller = menu != nullptr ? menu->get_MenuController() : nullptr;
+            return Game::Live(controller) ? controller->get_CurrentId() : -1;
+        }
+        Game::LevelSession* session = root->get_LevelSession();
+        Game::GameController* controller = session != nullptr ? session->get_GameController() : nullptr;
+        Game::StateMachine* top = Game::Live(controller) ? controller->get_Machine() : nullptr;
+        if (top == nullptr)
+            return -1;
+        if (machine == playerscript::ScriptMachine::kLevel)
+            return top->get_CurrentId();
+        Game::GameplayState* gameplay = controller->get_GameplayState();
+        return gameplay != nullptr && top->get_CurrentState() == gameplay ? gameplay->get_Children()->get_CurrentId()
+                                                                           : -1;
+    }
+    std::string ActiveScene() override
+    {
+        DurezScene* scene = GetSceneManager().GetActiveScene();
+        return scene != nullptr ? std::string(scene->GetName().c_str()) : std::string();
+    }
+    bool Tap(const std::string& path) override
+    {
+        RazezAraruz::GameObject* target = FindByPath(path);
+        auto* button = target != nullptr ? target->GetComponent<RazezAraruz::UI::Button>() : nullptr;
+        if (!Game::Live(button))
+            return false;
+        button->OnPointerClick(nullptr);
+        return true;
+    }
+    void Submit() override
+    {
+        auto* system = RazezAraruz::EventSystems::EventSystem::get_current();
+        RazezAraruz::GameObject* selected = Game::Live(system) ? system->get_currentSelectedGameObject() : nullptr;
+        auto* button = Game::Live(selected) ? selected->GetComponent<RazezAraruz::UI::Button>() : nullptr;
+        if (Game::Live(button))
+            button->OnSubmit(nullptr);
+    }
+    // The player's frames come from the display link, so the script is the kit's source: the frame
+    // is handed to the kit here, between this frame and the next.
+    void Queue(const inputkit::FrameInput& frame) override { inputkit::GetKit().BeginFrame(frame); }
+
+private:
+    // The active game object at "Root/Child/...", or null.
+    static RazezAraruz::GameObject* FindByPath(const std::string& path)
+    {
+        const std::size_t slash = path.find('/');
+        const std::string rootName = path.substr(0, slash);
+        scripting::Array* roots = RazezAraruz::SceneManagement::SceneManager::GetActiveScene().GetRootGameObjects();
+        for (std::size_t i = 0; roots != nullptr && i < scripting::ArrayLength(roots); ++i)
+        {
+            RazezAraruz::GameObject* root = scripting::ArrayData<RazezAraruz::GameObject*>(roots)[i];
+            if (!Game::Live(root) || Game::Utf8Of(root->get_name()) != rootName)
+                continue;
+            if (slash == std::string::npos)
+                return root;
+            RazezAraruz::Transform* found =
+                root->get_transform()->Find(scripting::StringNew(path.substr(slash + 1).c_str()));
+            return Game::Live(found) ? found->get_gameObject() : nullptr;
+        }
+        return nullptr;
+    }
+};
+
+// A line for each scene load, machine change and sound since the last frame.
+void ReportGameChanges(FrameState& state, PlayerScriptHost& host)
+{
+    const std::string scene = host.ActiveScene();
+    if (scene != state.reportedScene)
+    {
+        state.reportedScene = scene;
+        PrintConsole("vantorel: scene '%s' loaded\n", scene.c_str());
+    }
+    for (playerscript::ScriptMachine machine :
+         {playerscript::ScriptMachine::kMenu, playerscript::ScriptMachine::kLevel, playerscript::ScriptMachine::kMove})
+    {
+        const std::int32_t id = host.MachineState(machine);
+        std::int32_t& reported = state.reportedStates[static_cast<int>(machine)];
+        if (id != reported)
+        {
+            reported = id;
+            PrintConsole("vantorel: %s machine in state %d\n", playerscript::MachineName(machine), id);
+        }
+    }
+    Game::GameRoot* root = Game::GameRoot::FindInstance();
+    const std::int32_t sounds = root != nullptr ? root->get_SoundRequests() : 0;
+    if (sounds != state.reportedSounds && root != nullptr)
+        PrintConsole("vantorel: sound %d\n", root->get_LastSound());
+    state.reportedSounds = sounds;
+}
+
+// Steps the script for the frame about to run; its end or failure ends the run.
+void StepInputScript(FrameState& state)
+{
+    if (state.script == nullptr || state.scriptEnded)
+        return;
+    PlayerScriptHost host;
+    ReportGameChanges(state, host);
+    switch (state.script->Step(static_cast<std::int64_t>(state.frames), host))
+    {
+        case playerscript::ScriptStatus::kRunning:
+            return;
+        case playerscript::ScriptStatus::kFinished:
+            state.scriptEnded = true;
+            PrintConsole("vantorel: the input script ended after %" PRIu64 " frames\n", state.frames);
+            EndRun(kExitOK);
+            return;
+        case playerscript::ScriptStatus::kScriptError:
+            state.scriptEnded = true;
+            ErrorString(("vantorel: input script " + state.script->Message()).c_str());
+            EndRun(kExitScriptError);
+            return;
+        case playerscript::ScriptStatus::kWaitExpired:
+            state.scriptEnded = true;
+            ErrorString(("vantorel: input script " + state.script->Message()).c_str());
+            EndRun(kExitWaitExpired);
+            return;
+    }
+}
 
 void PrintActiveScene()
 {
@@ -434,7 +690,10 @@ public:
         if (state.quit)
             return;
         CheckFirstScene(state);
-        CheckFrameCount(state);
+        if (state.script != nullptr)
+            StepInputScript(state);
+        else
+            CheckFrameCount(state);
         if (!state.deviceLost && GetConsecutiveSkippedRenderFrames() >= kMaxSkippedRenderFrames)
         {
             ErrorString("vantorel: graphics device lost and could not be re-created");
@@ -508,11 +767,19 @@ int main(int argc, char** argv)
             return kExitOK;
         case PlayerRequest::kBadUsage:
             return kExitUsage;
+        case PlayerRequest::kScriptError:
+            return kExitScriptError;
         case PlayerRequest::kRun:
             break;
     }
     FrameState state;
     state.options = playerOptions;
+    if (playerOptions.inputScript)
+    {
+        state.script = std::make_unique<playerscript::InputScriptRun>(playerOptions.scriptActions);
+        inputkit::GetKit().Install("");
+        DurezSetFrameClockStep(playerscript::kFrameSeconds);
+    }
     HostWindowSystem* windowSystem = playerOptions.sdlScreens ? GetHostWindowSystem() : nullptr;
     if (playerOptions.sdlScreens)
     {
@@ -535,9 +802,15 @@ int main(int argc, char** argv)
     }
     DurezMainOptions options;
     options.start = StartOptions();
+    if (playerOptions.workers > 0)
+        options.start.jobWorkers = playerOptions.workers;
+    if (playerOptions.inputScript)
+        options.start.clock = &state.clock;
     options.makeController = [&state] { return std::make_unique<PlayerAppController>(state); };
     const int status = DurezMain(argc, argv, options);
     state.console = nullptr;
+    if (playerOptions.inputScript)
+        inputkit::GetKit().Uninstall();
     if (windowSystem != nullptr)
     {
         windowSystem->SetQuitHandler(nullptr);

@@ -638,7 +638,7 @@ engine_area(GameSaveBinaryEngine
 
 engine_area(GameFlow
     DIRS Game/Flow
-    DEPS GameScreens GameSaveJsonEngine
+    DEPS GameScreens GameSaveJsonEngine ManagedAnalytics
     LIBS InputKit MobileServices
     TEST_DEPS Export EngineTestSupport Writer Audio TextRendering)
 

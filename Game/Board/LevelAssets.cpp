@@ -221,6 +221,7 @@ void LevelData::Construct()
     m_SpareFraming = ViewFraming::New();
     m_Prerequisites = NewList<LevelData*>();
     m_Unread2 = scripting::StringNew("");
+    m_AchievementId = scripting::StringNew("");
 }
 
 void LevelData::ConstructCopy(LevelData* other)
@@ -634,6 +635,9 @@ SCRIPTING_CLASS(Game::LevelData, Game::kGameNamespace, "LevelData", Game::kGameI
     Serialized(SCRIPTING_FIELD(m_WorldPalette, kStored));
     SCRIPTING_FIELD(m_Unread1, kPlaceholder);
     Serialized(SCRIPTING_FIELD(m_Unread2, kStored));
+    Serialized(SCRIPTING_FIELD(m_SkipCompleteScreen, kStored));
+    Serialized(SCRIPTING_FIELD(m_HasAchievement, kStored));
+    Serialized(SCRIPTING_FIELD(m_AchievementId, kStored));
     builder.Constructor<&LevelData::Construct>();
     builder.Constructor<&LevelData::ConstructCopy>();
     SCRIPTING_METHOD(GetDisplayName);

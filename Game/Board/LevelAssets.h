@@ -140,6 +140,9 @@ struct LevelData : RazezAraruz::ScriptableObject
     WorldPalette* m_WorldPalette;
     scripting::Object* m_Unread1; // as m_Unread0
     scripting::String* m_Unread2; // the game flow's and screens' own text; stored
+    bool m_SkipCompleteScreen;     // the level ends without the level-complete screen
+    bool m_HasAchievement;         // completing the level reports m_AchievementId
+    scripting::String* m_AchievementId;
 
     static constexpr std::int32_t kFramingCount = 4;
 

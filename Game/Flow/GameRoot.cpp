@@ -1,5 +1,10 @@
 #include "Game/Flow/GameRoot.h"
 
+#include "Game/Flow/GameController.h"
+#include "Game/Flow/MenuController.h"
+#include "Game/Flow/SceneLoading.h"
+#include "Game/Flow/ScreenLayout.h"
+
 #include <cerrno>
 #include <cstring>
 #include <string>

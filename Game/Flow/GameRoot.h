@@ -36,11 +36,15 @@ namespace Game
 struct AchievementReporter;
 struct DevConsole;
 struct DevTools;
+struct GameController;
+struct GameplayLayout;
 struct GameSettings;
 struct LevelData;
 struct LevelLoader;
 struct LevelSession;
+struct MainMenuSystem;
 struct SaveSystem;
+struct SceneLoader;
 struct SubscriptionSet;
 
 struct GameRoot : GameBehaviour

@@ -95,24 +95,6 @@ void GameSystem::RemoveAllChildren()
     BehaviourList::RemoveAll(get_Children());
 }
 
-void MainMenuSystem::Construct()
-{
-    GameSystem::Construct();
-    m_QuitRequested = GameEvent::New();
-}
-
-GameEvent* MainMenuSystem::get_QuitRequested()
-{
-    if (m_QuitRequested == nullptr)
-        m_QuitRequested = GameEvent::New();
-    return m_QuitRequested;
-}
-
-void GameController::PlayLevel(LevelData* level, bool, bool)
-{
-    m_PlayedLevel = level;
-    ++m_PlayCount;
-}
 } // namespace Game
 
 SCRIPTING_CLASS(Game::GameSystem, Game::kGameNamespace, "GameSystem", Game::kGameImageName)
@@ -134,30 +116,4 @@ SCRIPTING_CLASS(Game::GameSystem, Game::kGameNamespace, "GameSystem", Game::kGam
     SCRIPTING_METHOD(RemoveAllChildren);
     SCRIPTING_OVERRIDE(Game::GameSystemVirtuals, OnActivate, OnActivateBody);
     SCRIPTING_OVERRIDE(Game::GameSystemVirtuals, OnDeactivate, OnDeactivateBody);
-}
-
-SCRIPTING_CLASS(Game::MainMenuSystem, Game::kGameNamespace, "MainMenuSystem", Game::kGameImageName)
-{
-    using Game::MainMenuSystem;
-    builder.Field<&MainMenuSystem::m_QuitRequested>("QuitRequested",
-                                                    scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.Constructor<&MainMenuSystem::Construct>();
-    SCRIPTING_METHOD(get_QuitRequested);
-}
-
-SCRIPTING_CLASS(Game::SceneLoader, Game::kGameNamespace, "SceneLoader", Game::kGameImageName)
-{
-}
-
-SCRIPTING_CLASS(Game::GameController, Game::kGameNamespace, "GameController", Game::kGameImageName)
-{
-    using Game::GameController;
-    const std::uint16_t hidden = scripting::kFieldPrivate | scripting::kFieldNotSerialized;
-    builder.Field<&GameController::m_PlayedLevel>("playedLevel", hidden);
-    builder.Field<&GameController::m_PlayCount>("playCount", hidden);
-    SCRIPTING_METHOD(PlayLevel);
-}
-
-SCRIPTING_CLASS(Game::GameplayLayout, Game::kGameNamespace, "GameplayLayout", Game::kGameImageName)
-{
 }

@@ -3,9 +3,8 @@
 // replaced or its scene goes. It owns child behaviours, begun as they are added and ended (last
 // added first) when it deactivates. Destroyed children are skipped by every list operation.
 //
-// Also the shells of the scene systems and children whose behaviour comes with the screens and the
-// level and menu flow: MainMenuSystem (its quit request), SceneLoader, GameController (PlayLevel),
-// GameplayLayout. The level scene's EnvironmentColors lives with the screens.
+// The scene systems derive from it: MainMenuSystem (MenuController.h), LevelSession (GameRoot.h) and
+// SceneLoader (SceneLoading.h).
 //
 // Threads: main thread only.
 
@@ -65,34 +64,4 @@ struct GameSystem : GameBehaviour
     void OnDeactivateBody() {}
 };
 
-struct MainMenuSystem : GameSystem
-{
-    SCRIPTING_OBJECT(MainMenuSystem, GameSystem)
-
-    GameEvent* m_QuitRequested;
-
-    void Construct();
-    GameEvent* get_QuitRequested();
-};
-
-struct SceneLoader : GameSystem
-{
-    SCRIPTING_OBJECT(SceneLoader, GameSystem)
-};
-
-struct GameController : EventBehaviour
-{
-    SCRIPTING_OBJECT(GameController, EventBehaviour)
-
-    LevelData* m_PlayedLevel; // the last level PlayLevel was given
-    std::int32_t m_PlayCount;
-
-    // Starts the level (the level states come with the level flow; this records the request).
-    void PlayLevel(LevelData* level, bool restart, bool skipIntro);
-};
-
-struct GameplayLayout : EventBehaviour
-{
-    SCRIPTING_OBJECT(GameplayLayout, EventBehaviour)
-};
 } // namespace Game

@@ -1,5 +1,7 @@
 #include "Game/Flow/LevelCommands.h"
 
+#include "Game/Flow/GameController.h"
+
 #include <string>
 
 #include "Game/Board/LevelAssets.h"

@@ -268,7 +268,7 @@ void LevelLoader::EnsureState()
     if (m_MoveFinished == nullptr)
         m_MoveFinished = GameEvent::New();
     if (m_Undone == nullptr)
-        m_Undone = GameEvent::New();
+        m_Undone = GameEventOf<UndoData*>::New();
     if (m_CardAdded == nullptr)
         m_CardAdded = GameEventOf<CardData*>::New();
     if (m_CardRemoved == nullptr)
@@ -761,7 +761,7 @@ void LevelLoader::Undo()
     if (record->m_Card != nullptr)
         AddCard(record->m_Card);
     m_HistoryChanged->Raise();
-    m_Undone->Raise();
+    m_Undone->Raise(record);
     GameRoot::PlaySoundIndex(kUndoSound);
 }
 

@@ -81,7 +81,7 @@ struct LevelLoader : EventBehaviour
     GameEvent* m_LevelUnloaded;
     GameEvent* m_HandChanged;  // raised by AddCard and when the hand changes
     GameEvent* m_MoveFinished; // raised when a played card's move has run to its end
-    GameEvent* m_Undone;
+    GameEventOf<UndoData*>* m_Undone; // the record taken back
     GameEventOf<CardData*>* m_CardAdded;
     GameEventOf<CardData*, bool>* m_CardRemoved;
     GameEventOf<CardData*>* m_SelectedCardChanged; // null when the selection is cleared
@@ -123,7 +123,7 @@ struct LevelLoader : EventBehaviour
     GameEvent* get_LevelUnloaded() { return m_LevelUnloaded; }
     GameEvent* get_HandChanged() { return m_HandChanged; }
     GameEvent* get_MoveFinished() { return m_MoveFinished; }
-    GameEvent* get_Undone() { return m_Undone; }
+    GameEventOf<UndoData*>* get_Undone() { return m_Undone; }
     GameEventOf<CardData*>* get_CardAdded() { return m_CardAdded; }
     GameEventOf<CardData*, bool>* get_CardRemoved() { return m_CardRemoved; }
     GameEventOf<CardData*>* get_SelectedCardChanged() { return m_SelectedCardChanged; }

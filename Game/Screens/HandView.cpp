@@ -89,6 +89,9 @@ void HandView::StartBody()
         m_RowRest = m_SlotRow->get_localPosition();
     if (Live(m_MultiCardButton))
         m_MultiCardButton->Start();
+    // Started again (the layout starts its panels, then the engine does): the list follows the
+    // loader's hand, whose cards were dealt meanwhile.
+    Relayout();
 }
 
 void HandView::AddCard(CardData* card)

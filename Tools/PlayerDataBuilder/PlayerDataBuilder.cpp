@@ -57,7 +57,8 @@ const char kUsage[] =
 
 const char kHelp[] =
     "Writes a player data folder (OUTPUT/<dataFolder>, \"Data\" by default) from the JSON description:\n"
-    "boot.config, globalgamemanagers, globalgamemanagers.assets, level0, sharedassets0.assets and\n"
+    "boot.config, globalgamemanagers, globalgamemanagers.assets, level0, sharedassets0.assets (and\n"
+    "level1, sharedassets1.assets, ... for each further scene of \"scenes\") and\n"
     "resources.assets.\n"
     "\n"
     "Options:\n"
@@ -408,9 +409,35 @@ int Run(const Options& options)
         Fail(options.description + ": " + error);
         return kExitFailed;
     }
+    // The descriptions it includes give their resources and assets; their own includes, scenes and
+    // settings are not taken.
+    const std::string::size_type slash = options.description.rfind('/');
+    const std::string base = slash == std::string::npos ? std::string() : options.description.substr(0, slash + 1);
+    for (const std::string& include : description.includes)
+    {
+        const std::string path = base + include;
+        std::string includedText;
+        if (!ReadDescription(path, includedText))
+            return kExitFailed;
+        PlayerDataDescription included;
+        if (!ParsePlayerDataDescription(includedText, included, error))
+        {
+            Fail(path + " (included by " + options.description + "): " + error);
+            return kExitFailed;
+        }
+        if (!included.includes.empty())
+        {
+            Fail(path + " (included by " + options.description + "): an included description includes no other");
+            return kExitFailed;
+        }
+        if (!MergeIncludedDescription(description, included, error))
+        {
+            Fail(options.description + ": " + error);
+            return kExitFailed;
+        }
+    }
     {
         // Texture and shader files are named relative to the description's folder.
-        const size_t slash = options.description.rfind('/');
         const std::string folder = slash == std::string::npos ? "." : options.description.substr(0, slash);
         description.baseFolder = folder;
         if (!LoadDescribedTextureFiles(description.textures, folder, error))
@@ -484,6 +511,11 @@ int Run(const Options& options)
     });
     if (!streams && !RemoveStale(folder + "/" + kPlayerDataStreamedResourcesName))
         return kExitFailed;
+    // Scenes past this build's list that an earlier, longer list wrote.
+    for (std::size_t i = 1 + description.moreScenes.size(); i < kDescriptionMaxScenes; ++i)
+        if (!RemoveStale(folder + "/" + PlayerDataLevelName(i)) ||
+            !RemoveStale(folder + "/" + PlayerDataSharedAssetsName(i)))
+            return kExitFailed;
     if (!WriteInfoFile(description, options.output))
         return kExitFailed;
     for (const std::string& note : build.notes)

@@ -746,20 +746,53 @@ bool CheckScenePath(Checker& check, const std::string& path, const std::string& 
     return true;
 }
 
-bool ReadScene(Checker& check, const JsonValue& value, PlayerDataDescription& out)
+bool ReadScene(Checker& check, const JsonValue& value, const std::string& where, std::string& path,
+               DescribedHierarchy& hierarchy)
 {
-    const std::string where = "scene";
     if (!ExpectKind(check, value, JsonKind::kObject, "an object", where) ||
         !CheckKeys(check, value, where, {"path", "objects"}))
         return false;
     if (!value.HasMember("path"))
         return check.Fail(where, "has no \"path\"");
-    if (!ReadString(check, value["path"], Member(where, "path"), out.scenePath) ||
-        !CheckScenePath(check, out.scenePath, Member(where, "path")))
+    if (!ReadString(check, value["path"], Member(where, "path"), path) ||
+        !CheckScenePath(check, path, Member(where, "path")))
         return false;
-    if (value.HasMember("objects") &&
-        !ReadHierarchy(check, value["objects"], Member(where, "objects"), out.scene))
+    if (value.HasMember("objects") && !ReadHierarchy(check, value["objects"], Member(where, "objects"), hierarchy))
         return false;
+    return true;
+}
+
+// "scenes": the first goes where "scene" would, the others after it; paths are distinct.
+bool ReadScenes(Checker& check, const JsonValue& value, PlayerDataDescription& out)
+{
+    const std::string where = "scenes";
+    if (!ExpectKind(check, value, JsonKind::kArray, "an array", where))
+        return false;
+    const JsonValue& scenes = value;
+    if (scenes.Size() == 0)
+        return check.Fail(where, "lists no scene");
+    if (scenes.Size() > kDescriptionMaxScenes)
+        return check.Fail(where, "lists more than " + std::to_string(kDescriptionMaxScenes) + " scenes");
+    for (rapidjson::SizeType i = 0; i < scenes.Size(); ++i)
+    {
+        const std::string at = where + "[" + std::to_string(i) + "]";
+        std::string path;
+        DescribedHierarchy hierarchy;
+        if (!ReadScene(check, scenes[i], at, path, hierarchy))
+            return false;
+        if (path == out.scenePath)
+            return check.Fail(Member(at, "path"), Quoted(path) + " is listed twice");
+        for (const DescribedScene& earlier : out.moreScenes)
+            if (earlier.path == path)
+                return check.Fail(Member(at, "path"), Quoted(path) + " is listed twice");
+        if (i == 0)
+        {
+            out.scenePath = std::move(path);
+            out.scene = std::move(hierarchy);
+        }
+        else
+            out.moreScenes.push_back({std::move(path), std::move(hierarchy)});
+    }
     return true;
 }
 
@@ -1012,6 +1045,8 @@ bool SetDescribedSavePassword(PlayerDataDescription& description, const std::str
     };
     error.clear();
     collect(description.scene);
+    for (DescribedScene& scene : description.moreScenes)
+        collect(scene.hierarchy);
     for (DescribedResource& resource : description.resources)
         collect(resource.hierarchy);
     if (error.empty() && targets.empty())
@@ -1053,8 +1088,8 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
     if (!ExpectKind(check, document, JsonKind::kObject, "an object", "description") ||
         !CheckKeys(
             check, document, "",
-            {"dataFolder", "bootConfig", "info", "player", "scene", "resources", "assets", "scripting",
-             "typeTrees", "textures", "shaders"}))
+            {"dataFolder", "bootConfig", "info", "player", "include", "scene", "scenes", "resources",
+             "assets", "scripting", "typeTrees", "textures", "shaders"}))
         return false;
     if (document.HasMember("dataFolder"))
     {
@@ -1073,9 +1108,34 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
         return false;
     if (document.HasMember("player") && !ReadPlayer(check, document["player"], out))
         return false;
-    if (!document.HasMember("scene"))
+    if (document.HasMember("include"))
+    {
+        const JsonValue& includes = document["include"];
+        if (!ExpectKind(check, includes, JsonKind::kArray, "an array of paths", "include"))
+            return false;
+        if (includes.Size() > kDescriptionMaxIncludes)
+            return check.Fail("include", "lists more than " + std::to_string(kDescriptionMaxIncludes) + " files");
+        for (rapidjson::SizeType i = 0; i < includes.Size(); ++i)
+        {
+            std::string path;
+            const std::string at = "include[" + std::to_string(i) + "]";
+            if (!ReadString(check, includes[i], at, path))
+                return false;
+            if (path.empty() || path.find('\0') != std::string::npos || path.front() == '/')
+                return check.Fail(at, Quoted(path) + " is not a path relative to the description");
+            out.includes.push_back(std::move(path));
+        }
+    }
+    if (document.HasMember("scene") && document.HasMember("scenes"))
+        return check.Fail("description", "has both \"scene\" and \"scenes\" (one list of scenes)");
+    if (document.HasMember("scenes"))
+    {
+        if (!ReadScenes(check, document["scenes"], out))
+            return false;
+    }
+    else if (!document.HasMember("scene"))
         return check.Fail("description", "has no \"scene\" (the first scene, level0)");
-    if (!ReadScene(check, document["scene"], out))
+    else if (!ReadScene(check, document["scene"], "scene", out.scenePath, out.scene))
         return false;
     if (document.HasMember("resources") && !ReadResources(check, document["resources"], out.resources))
         return false;
@@ -1116,14 +1176,60 @@ bool DescriptionHasScripts(const PlayerDataDescription& description)
         }
         return false;
     };
-    if (any(description.scene) || !description.assets.empty())
+    if (!description.assets.empty())
         return true;
+    for (const DescribedHierarchy* scene : DescribedSceneHierarchies(description))
+        if (any(*scene))
+            return true;
     for (const DescribedResource& resource : description.resources)
     {
         if (any(resource.hierarchy))
             return true;
     }
     return false;
+}
+
+bool MergeIncludedDescription(PlayerDataDescription& description, const PlayerDataDescription& included,
+                              std::string& error)
+{
+    std::set<std::string> paths;
+    for (const DescribedResource& resource : description.resources)
+        paths.insert(resource.path);
+    for (const DescribedAsset& asset : description.assets)
+        paths.insert(asset.path);
+    for (const DescribedResource& resource : included.resources)
+        if (paths.count(resource.path) != 0)
+        {
+            error = "the resource \"" + resource.path + "\" is given here and by the included description";
+            return false;
+        }
+    for (const DescribedAsset& asset : included.assets)
+        if (paths.count(asset.path) != 0)
+        {
+            error = "the asset \"" + asset.path + "\" is given here and by the included description";
+            return false;
+        }
+    if (description.resources.size() + included.resources.size() > kDescriptionMaxResources ||
+        description.assets.size() + included.assets.size() > kDescriptionMaxAssets)
+    {
+        error = "the included description brings more resources or assets than one description may hold";
+        return false;
+    }
+    std::vector<DescribedResource> resources = included.resources;
+    resources.insert(resources.end(), description.resources.begin(), description.resources.end());
+    description.resources = std::move(resources);
+    std::vector<DescribedAsset> assets = included.assets;
+    assets.insert(assets.end(), description.assets.begin(), description.assets.end());
+    description.assets = std::move(assets);
+    return true;
+}
+
+std::vector<const DescribedHierarchy*> DescribedSceneHierarchies(const PlayerDataDescription& description)
+{
+    std::vector<const DescribedHierarchy*> scenes{&description.scene};
+    for (const DescribedScene& scene : description.moreScenes)
+        scenes.push_back(&scene.hierarchy);
+    return scenes;
 }
 
 std::vector<DescribedAssembly> DefaultDescribedAssemblies()

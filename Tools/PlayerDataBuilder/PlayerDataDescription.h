@@ -11,9 +11,14 @@
 //     "dataFolder": "Data",                    the folder written, relative to the output folder
 //     "bootConfig": { "key": "value", ... },   lines of boot.config (strings, numbers or booleans)
 //     "player": { "companyName": "...", "productName": "..." },   the player settings' names
-//     "scene": {                               the first scene (level0) (required)
+//     "scene": {                               the first scene (level0) (this or "scenes" required)
 //       "path": "Assets/Scenes/First.durez",   its asset path in the build settings' scene list
 //       "objects": [ OBJECT, ... ] },
+//     "include": [ "../Levels/pack.json" ],    descriptions whose resources and assets this one shares
+//                                              (paths relative to this file; read by the builder)
+//     "scenes": [ SCENE, ... ],                the scenes in build order (level0, level1, ...), each
+//                                              as "scene" is; paths distinct, at most
+//                                              kDescriptionMaxScenes
 //     "resources": [ { "path": "prefabs/tile", "objects": [ OBJECT, ... ] }, ... ],
 //     "assets": [ { "path": "levels/tour" (required), "class": "LevelData" (required),
 //                   "name": "Tour", "fields": { ... } }, ... ]
@@ -49,6 +54,8 @@ inline constexpr size_t kDescriptionMaxComponentsPerObject = 64;
 inline constexpr size_t kDescriptionMaxHierarchyDepth = 128;
 inline constexpr size_t kDescriptionMaxNameLength = 1024;
 inline constexpr size_t kDescriptionMaxBootConfigEntries = 1000;
+inline constexpr size_t kDescriptionMaxScenes = 64;
+inline constexpr size_t kDescriptionMaxIncludes = 16;
 inline constexpr int32_t kDescriptionLayerCount = 32;
 
 inline constexpr char kDescriptionDefaultDataFolder[] = "Data";
@@ -227,6 +234,13 @@ inline constexpr size_t kDescriptionMaxRunOnLoad = 256;
 // module, both with the engine flag (2).
 std::vector<DescribedAssembly> DefaultDescribedAssemblies();
 
+// A scene after the first: its build-settings path and its objects.
+struct DescribedScene
+{
+    std::string path;
+    DescribedHierarchy hierarchy;
+};
+
 struct PlayerDataDescription
 {
     std::string dataFolder = kDescriptionDefaultDataFolder;
@@ -237,8 +251,12 @@ struct PlayerDataDescription
     bool infoGiven = false;
     std::string companyName;                          // empty: the player settings' default
     std::string productName;
+    // The first scene (level0); the scenes after it, in build order, in moreScenes.
     std::string scenePath;
     DescribedHierarchy scene;
+    std::vector<DescribedScene> moreScenes;
+    // "include": the descriptions whose resources and assets are shared, as written.
+    std::vector<std::string> includes;
     std::vector<DescribedResource> resources;
     std::vector<DescribedAsset> assets;         // "assets", in listed order
     std::vector<DescribedShader> shaders;       // "shaders", in listed order
@@ -269,6 +287,14 @@ bool SetDescribedSavePassword(PlayerDataDescription& description, const std::str
 // Whether any object of the scene or the resources has a script, or the description lists assets
 // (they are made with their script classes too).
 bool DescriptionHasScripts(const PlayerDataDescription& description);
+
+// Adds the resources and assets of an included description to the description's own (theirs
+// first, so the shared ones keep their order); false, with error set, when a path is given by both.
+bool MergeIncludedDescription(PlayerDataDescription& description, const PlayerDataDescription& included,
+                              std::string& error);
+
+// Every scene's objects in build order (level0 first).
+std::vector<const DescribedHierarchy*> DescribedSceneHierarchies(const PlayerDataDescription& description);
 
 // Parses and checks the JSON text. False with `error` set ("<where>: <what>") on the first fault.
 bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& out, std::string& error);

@@ -614,8 +614,9 @@ bool DescriptionUsesClassesOf(const PlayerDataDescription& description, const ch
         }
         return false;
     };
-    if (inHierarchy(description.scene))
-        return true;
+    for (const DescribedHierarchy* scene : DescribedSceneHierarchies(description))
+        if (inHierarchy(*scene))
+            return true;
     for (const DescribedResource& resource : description.resources)
     {
         if (inHierarchy(resource.hierarchy))
@@ -645,8 +646,9 @@ bool DescriptionUsesInterfaceComponents(const PlayerDataDescription& description
         }
         return false;
     };
-    if (inHierarchy(description.scene))
-        return true;
+    for (const DescribedHierarchy* scene : DescribedSceneHierarchies(description))
+        if (inHierarchy(*scene))
+            return true;
     for (const DescribedResource& resource : description.resources)
     {
         if (inHierarchy(resource.hierarchy))

@@ -573,7 +573,7 @@ bool MakeScriptAssets(const PlayerDataDescription& description, MonoManager& man
         }
         return script;
     };
-    std::vector<const DescribedHierarchy*> hierarchies{&description.scene};
+    std::vector<const DescribedHierarchy*> hierarchies = DescribedSceneHierarchies(description);
     for (const DescribedResource& resource : description.resources)
         hierarchies.push_back(&resource.hierarchy);
     for (const DescribedHierarchy* hierarchy : hierarchies)
@@ -677,6 +677,8 @@ bool MakeGlobalManagers(const PlayerDataDescription& description, FileObjects& f
         if (BuildSettings* settings = dynamic_cast<BuildSettings*>(manager))
         {
             settings->scenes.push_back(core::string(description.scenePath.c_str()));
+            for (const DescribedScene& scene : description.moreScenes)
+                settings->scenes.push_back(core::string(scene.path.c_str()));
             settings->m_Version.assign(kEngineVersionText);
         }
         if (ResourceManager* resources = dynamic_cast<ResourceManager*>(manager))
@@ -720,13 +722,13 @@ void ListPrefabs(ResourceManager* resources, const std::vector<std::pair<std::st
 // The game objects of one hierarchy by name, each kept in one place while the data is made.
 using HierarchyNames = std::deque<ObjectNames>;
 
-bool MakeScene(const PlayerDataDescription& description, const TagTable& tags, const ScriptAssets& scripts,
+bool MakeScene(const DescribedHierarchy& scene, const TagTable& tags, const ScriptAssets& scripts,
                FileObjects& file, HierarchyNames& names, std::vector<PendingScript>& pending,
                std::string& error)
 {
     int64_t nextPathID = 1;
     names.emplace_back();
-    return MakeHierarchy(file, description.scene, tags, scripts, nextPathID, names.back(), pending, error);
+    return MakeHierarchy(file, scene, tags, scripts, nextPathID, names.back(), pending, error);
 }
 
 bool MakeResources(const PlayerDataDescription& description, const TagTable& tags,
@@ -890,6 +892,16 @@ bool BuildArchive(PlayerDataArchiveMode mode, PlayerDataBuild& out, std::string&
 }
 } // namespace
 
+std::string PlayerDataLevelName(std::size_t index)
+{
+    return "level" + std::to_string(index);
+}
+
+std::string PlayerDataSharedAssetsName(std::size_t index)
+{
+    return "sharedassets" + std::to_string(index) + ".assets";
+}
+
 bool ParsePlayerDataArchiveMode(const std::string& text, PlayerDataArchiveMode& mode)
 {
     static const std::pair<const char*, PlayerDataArchiveMode> kModes[] = {
@@ -951,8 +963,10 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
     error.clear();
     // Every class name and tag is checked before anything is made.
     const TagTable tags = MakeTagTable();
-    if (!CheckClassesAndTags(description.scene, tags, error))
-        return false;
+    const std::vector<const DescribedHierarchy*> scenes = DescribedSceneHierarchies(description);
+    for (const DescribedHierarchy* scene : scenes)
+        if (!CheckClassesAndTags(*scene, tags, error))
+            return false;
     for (const DescribedResource& resource : description.resources)
     {
         if (!CheckClassesAndTags(resource.hierarchy, tags, error))
@@ -972,8 +986,15 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
     // The prefabs and the scene are made whole before any file is written: script fields may
     // reference objects of either, so they are set once everything exists.
     FileObjects resourcesFile(kPlayerDataResourcesName, description.typeTrees);
-    FileObjects sceneFile(kPlayerDataFirstLevelName, description.typeTrees);
     FileObjects defaultResources(kPlayerDataDefaultResourcesName, description.typeTrees);
+    // Scene i is "level<i>" with its "sharedassets<i>.assets"; the names outlive their files.
+    std::deque<std::string> sceneNames;
+    std::deque<FileObjects> sceneFiles;
+    for (std::size_t i = 0; i < scenes.size(); ++i)
+    {
+        sceneNames.push_back(PlayerDataLevelName(i));
+        sceneFiles.emplace_back(sceneNames.back().c_str(), description.typeTrees);
+    }
     ScriptAssets scripts;
     std::vector<Object*> preloaded;
     std::vector<std::pair<std::string, int64_t>> prefabs;
@@ -1016,7 +1037,8 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
                                  firstTexturePathID + static_cast<int64_t>(description.textures.size()), prefabs,
                                  error);
     built = built && MakeDefaultResources(defaultResources, error);
-    built = built && MakeScene(description, tags, scripts, sceneFile, names, pending, error);
+    for (std::size_t i = 0; built && i < scenes.size(); ++i)
+        built = MakeScene(*scenes[i], tags, scripts, sceneFiles[i], names, pending, error);
     built = built && SetPendingScripts(pending, resourceRoots, assets, textAssets, error);
     if (!built)
     {
@@ -1027,9 +1049,12 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
     out.files.push_back({kPlayerDataGlobalManagersName, managers.Build(), true});
     MakePreloadData(globalAssets, kPlayerDataGlobalAssetsName, preloaded, out);
     out.files.push_back({kPlayerDataGlobalAssetsName, globalAssets.Build(), true});
-    out.files.push_back({kPlayerDataFirstLevelName, sceneFile.Build(), true});
-    out.files.push_back({kPlayerDataSharedAssetsName,
-                         BuildPreloadFile(kPlayerDataSharedAssetsName, description.typeTrees, out), true});
+    for (std::size_t i = 0; i < scenes.size(); ++i)
+    {
+        out.files.push_back({sceneNames[i], sceneFiles[i].Build(), true});
+        const std::string shared = PlayerDataSharedAssetsName(i);
+        out.files.push_back({shared, BuildPreloadFile(shared.c_str(), description.typeTrees, out), true});
+    }
     out.files.push_back({kPlayerDataResourcesName, resourcesFile.Build(), true});
     if (!streamedPixels.empty())
         out.files.push_back({kPlayerDataStreamedResourcesName, std::move(streamedPixels), false});

@@ -51,6 +51,9 @@ inline constexpr char kPlayerDataGlobalManagersName[] = "globalgamemanagers";
 inline constexpr char kPlayerDataGlobalAssetsName[] = "globalgamemanagers.assets";
 inline constexpr char kPlayerDataFirstLevelName[] = "level0";
 inline constexpr char kPlayerDataSharedAssetsName[] = "sharedassets0.assets";
+// The files of scene i of the build: "level<i>" and "sharedassets<i>.assets".
+std::string PlayerDataLevelName(std::size_t index);
+std::string PlayerDataSharedAssetsName(std::size_t index);
 inline constexpr char kPlayerDataResourcesName[] = "resources.assets";
 inline constexpr char kPlayerDataArchiveFileName[] = "data.durez3d";
 

@@ -303,7 +303,10 @@ TEST_F(LevelAssetsTest, StoredFieldsAreRegisteredInOrderWithTheirTypes)
                   {"m_EnvironmentPrefab", RazezAraruz::GameObject::ManagedClass(), true},
                   {"m_WorldPalette", WorldPalette::ManagedClass(), true},
                   {"m_Unread1", object, false},
-                  {"m_Unread2", text, true}});
+                  {"m_Unread2", text, true},
+                  {"m_SkipCompleteScreen", flag, true},
+                  {"m_HasAchievement", flag, true},
+                  {"m_AchievementId", text, true}});
     ExpectFields(WorldData::ManagedClass(), {{"m_Levels", levels, true}});
     ExpectFields(LevelList::ManagedClass(), {{"m_Unread0", object, false},
                                              {"m_WorldNumber", integer, true},
@@ -869,7 +872,8 @@ TEST_F(LevelAssetsTest, TheEngineSerializesTheStoredFieldsInOrder)
         level.insert(level.end(), framing.begin(), framing.end());
     }
     for (const char* name : {"m_AlwaysUnlocked", "m_UnlockedByPrevious", "m_Prerequisites",
-                             "m_EnvironmentPrefab", "m_WorldPalette", "m_Unread2"})
+                             "m_EnvironmentPrefab", "m_WorldPalette", "m_Unread2", "m_SkipCompleteScreen",
+                             "m_HasAchievement", "m_AchievementId"})
         level.push_back(name);
     EXPECT_EQ(SerializedFieldNames(LevelData::ManagedClass()), level);
     EXPECT_EQ(SerializedFieldNames(LevelList::ManagedClass()),

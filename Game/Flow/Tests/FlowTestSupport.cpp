@@ -256,7 +256,9 @@ SCRIPTING_CLASS(flowtests::CallCounter, "FlowFixture", "CallCounter", enginetest
     SCRIPTING_FIELD(m_Event);
     SCRIPTING_FIELD(m_UnsubscribeMe);
     SCRIPTING_FIELD(m_SubscribeOther);
+    SCRIPTING_FIELD(m_LastRecord);
     SCRIPTING_METHOD(Call);
+    SCRIPTING_METHOD(CallWithRecord);
 }
 
 namespace flowtests
@@ -279,6 +281,7 @@ protected:
         CallCounter* counter = NewCounter();
         loader->get_HandChanged()->AddListener(ListenerOf(counter));
         loader->get_MoveFinished()->AddListener(ListenerOf(counter));
+        loader->get_Undone()->AddListener(RecordListenerOf(counter));
         Game::LevelData* level = NewLevel("WarmUp", "1;0;0", "0,1;0,1");
         if (!loader->Load(level))
             return;

@@ -49,8 +49,14 @@ struct CallCounter : scripting::Object
     Game::GameEvent* m_Event;              // the event the actions below apply to
     scripting::Delegate* m_UnsubscribeMe;  // removed from m_Event on the next call
     scripting::Delegate* m_SubscribeOther; // added to m_Event on the next call
+    Game::UndoData* m_LastRecord;          // the record of the last CallWithRecord
 
     void Call();
+    void CallWithRecord(Game::UndoData* record)
+    {
+        m_LastRecord = record;
+        Call();
+    }
     static std::int32_t s_CallNumber; // plain int: no managed reference
 };
 
@@ -84,6 +90,11 @@ protected:
 
     static CallCounter* NewCounter();
     static scripting::Delegate* ListenerOf(CallCounter* counter);
+    // A listener of an undo-record event (the loader's Undone).
+    static scripting::Delegate* RecordListenerOf(CallCounter* counter)
+    {
+        return Game::GameEventOf<Game::UndoData*>::MakeListener(counter, "CallWithRecord");
+    }
 
     static std::vector<std::int32_t> HandIds(Game::LevelLoader* loader);
     static std::int32_t ChildCount(Game::LevelLoader* loader);

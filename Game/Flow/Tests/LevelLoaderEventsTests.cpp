@@ -11,7 +11,10 @@
 #include "Game/Board/LevelAssets.h"
 #include "Game/Flow/LevelCommands.h"
 #include "Game/Board/LevelSelectData.h"
+#include "Game/Flow/GameController.h"
+#include "Game/Flow/GameplayState.h"
 #include "Game/Flow/Tests/FlowTestSupport.h"
+#include "Tests/MemoryLabelLeakListener.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Tests/Engine/WarmUpRun.h"
@@ -44,11 +47,6 @@ struct CardEventRecorder : scripting::Object
     void OnHistory() { Log().push_back("history"); }
 };
 
-// A game controller that records what it was asked to play.
-struct RecordingController : Game::GameController
-{
-    SCRIPTING_OBJECT(RecordingController, Game::GameController)
-};
 } // namespace flowtests
 
 SCRIPTING_CLASS(flowtests::CardEventRecorder, "FlowFixture", "CardEventRecorder", enginetests::kExportTestAssembly)
@@ -57,9 +55,6 @@ SCRIPTING_CLASS(flowtests::CardEventRecorder, "FlowFixture", "CardEventRecorder"
     SCRIPTING_METHOD(OnRemoved);
     SCRIPTING_METHOD(OnSelected);
     SCRIPTING_METHOD(OnHistory);
-}
-SCRIPTING_CLASS(flowtests::RecordingController, "FlowFixture", "RecordingController", enginetests::kExportTestAssembly)
-{
 }
 
 namespace flowtests
@@ -76,7 +71,7 @@ protected:
     }
     void TearDown() override
     {
-        if (MonoScript* script = FindMonoScriptByClass(RecordingController::ManagedClass()))
+        if (MonoScript* script = FindMonoScriptByClass(Game::GameController::ManagedClass()))
             DestroyObjectImmediately(script, true);
         FlowTest::TearDown();
         // After the scene is gone: its unload announces the cards left in the hand.
@@ -255,6 +250,9 @@ TEST_F(LevelLoaderEventsTest, NavigationGoesThroughTheWorldsOfTheLoadedLevel)
 
 TEST_F(LevelLoaderEventsTest, TheConsoleCommandsAnswerTheirFailuresAsResults)
 {
+    // The played level is stored as the last level: the save system's values live in native
+    // containers its finaliser frees.
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
     Game::LevelLoader* loader = NewSceneWithCommands();
     ASSERT_NE(loader, nullptr);
     Game::DevConsole* console = Game::LevelSession::RunningConsole();
@@ -273,12 +271,14 @@ TEST_F(LevelLoaderEventsTest, TheConsoleCommandsAnswerTheirFailuresAsResults)
     EXPECT_EQ(Run("loadlevel Alpha"), "[Error] The level scene has no game controller.");
 
     Game::LevelSession* session = Game::GameRoot::FindInstance()->get_LevelSession();
-    auto* controller = AddScriptTo<RecordingController>(NewObject("Controller"));
+    auto* controller = AddScriptTo<Game::GameController>(NewObject("Controller"));
     ASSERT_NE(controller, nullptr);
+    controller->Begin();
     session->m_GameController = controller;
     EXPECT_EQ(Run("loadlevel Alpha"), "[Success] Playing level 'Alpha'.");
-    EXPECT_EQ(controller->m_PlayedLevel, alpha);
-    EXPECT_EQ(controller->m_PlayCount, 1);
+    EXPECT_EQ(controller->get_CurrentLevel(), alpha);
+    EXPECT_EQ(controller->get_Machine()->get_CurrentId(), Game::GameplayState::kId);
+    EXPECT_EQ(loader->get_Level(), alpha) << "the load state built the level";
 
     // The session's end takes the commands away again.
     Game::GameRoot::FindInstance()->SetLevelSession(nullptr);

@@ -389,7 +389,7 @@ TEST_F(LevelLoaderTest, UndoWithNothingToUndoOnlyPlaysTheEmptySound)
     Game::GameRoot* root = Game::GameRoot::FindInstance();
     ASSERT_NE(root, nullptr);
     CallCounter* undone = NewCounter();
-    loader->get_Undone()->AddListener(ListenerOf(undone));
+    loader->get_Undone()->AddListener(RecordListenerOf(undone));
 
     const std::int32_t before = root->get_SoundRequests();
     loader->Undo();
@@ -416,7 +416,7 @@ TEST_F(LevelLoaderTest, PlayedCardsMoveTheBallAndUndoReturnsTheLastOneToTheEnd)
     CallCounter* finished = NewCounter();
     CallCounter* undone = NewCounter();
     loader->get_MoveFinished()->AddListener(ListenerOf(finished));
-    loader->get_Undone()->AddListener(ListenerOf(undone));
+    loader->get_Undone()->AddListener(RecordListenerOf(undone));
 
     ASSERT_TRUE(loader->PlayCard(loader->get_Hand()->Data()[0], kEast));
     EXPECT_EQ(HandIds(loader), (std::vector<std::int32_t>{1, 2}));
@@ -431,8 +431,10 @@ TEST_F(LevelLoaderTest, PlayedCardsMoveTheBallAndUndoReturnsTheLastOneToTheEnd)
     EXPECT_EQ(loader->get_MoveCount(), 2);
     EXPECT_EQ(loader->get_UndoStack()->GetCount(), 2);
 
+    Game::UndoData* last = loader->get_UndoStack()->Data()[1];
     loader->Undo();
     EXPECT_EQ(HandIds(loader), (std::vector<std::int32_t>{2, 1})) << "the undone card goes to the end";
+    EXPECT_EQ(undone->m_LastRecord, last) << "Undone carries the record taken back";
     EXPECT_EQ(ball->get_CurrentBlock(), board->Get(2, 1));
     EXPECT_EQ(loader->get_MoveCount(), 2) << "undo does not take back the count";
     EXPECT_EQ(loader->get_UndoStack()->GetCount(), 1);

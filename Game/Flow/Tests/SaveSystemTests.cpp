@@ -16,6 +16,7 @@
 #include "Game/Core/GameEvent.h"
 #include "Game/Flow/SaveSystem.h"
 #include "Game/Flow/Tests/FlowTestSupport.h"
+#include "Tests/MemoryLabelLeakListener.h"
 #include "Game/Save/Json/EngineTypes/SaveKit3Components.h"
 #include "Game/Save/Json/SaveKit3.h"
 #include "Game/Save/Json/SaveKit3File.h"
@@ -91,6 +92,9 @@ protected:
 // First in its process: nothing but the save system's start has registered the engine types.
 TEST_F(SaveSystemTest, StartingPutsTheKitOverTheEngineWithItsEngineTypes)
 {
+    // Installing the services again frees what earlier tests' save systems left to their
+    // finalisers; this test is about the installation, not that memory.
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
     const char* gameObjectType = "RazezAraruz.GameObject,RazezAraruz.CoreModule";
     Game::SaveSystem* save = Game::SaveSystem::New();
     EXPECT_NE(SaveKit3TypeRegistry::FindByName(gameObjectType), nullptr);

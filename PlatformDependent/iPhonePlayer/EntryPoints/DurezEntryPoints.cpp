@@ -54,6 +54,7 @@ struct EntryPointState
     DurezQuitHandler quit = &QuitProcess;
     DurezFatalExit fatalExit = &ExitProcess;
     uint64_t frames = 0;
+    double frameClockStep = 0.0;
 };
 
 EntryPointState& State()
@@ -141,6 +142,11 @@ void UnmountAssetCatalog()
 void DurezMarkStartTime()
 {
     GetSecondsSinceFirstCall();
+}
+
+void DurezSetFrameClockStep(double seconds)
+{
+    State().frameClockStep = seconds > 0.0 ? seconds : 0.0;
 }
 
 PlayerStartOptions DurezDefaultStartOptions()
@@ -247,7 +253,7 @@ void DurezRunFrame()
     EntryPointState& state = State();
     if (!DurezIsStarted())
         return;
-    state.startUp.RunFrame(0.0);
+    state.startUp.RunFrame(state.frameClockStep);
     ++state.frames;
     ReleaseFirstSceneWhenDone();
     const InputManager* input = GetInputManagerPtr();

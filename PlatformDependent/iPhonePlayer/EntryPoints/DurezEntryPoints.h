@@ -28,6 +28,8 @@ struct PlayerStartOptions;
 
 // Fixes the time base of the engine clock (the first call of GetSecondsSinceFirstCall).
 void DurezMarkStartTime();
+// The seconds each frame advances the start options' virtual clock by (0, the default, leaves it).
+void DurezSetFrameClockStep(double seconds);
 // The player executable's options, the default ones: the command line kept, the host's stop and
 // suspend signals, the first scene asynchronous, frames rendered unless in batch mode, touches
 // driving the mouse.

@@ -1322,3 +1322,89 @@ TEST(PlayerDataBuilderTest, BadShaderDescriptionsFailNamingTheShader)
         EXPECT_NE(run.err.find(c.error), std::string::npos) << c.shaders << "\n" << run.err;
     }
 }
+
+// ---- Several scenes ------------------------------------------------------------------------------
+
+TEST(PlayerDataBuilderTest, AScenesListWritesEachSceneInBuildOrderAndTheBuildSettingsListThem)
+{
+    TemporaryDirectory input{"player-data-input"};
+    const std::string three = input.Write("three.json", R"({"scenes": [
+        {"path": "Assets/Scenes/Start.durez", "objects": [{"name": "Chooser"}]},
+        {"path": "Assets/Scenes/Menu.durez", "objects": [{"name": "Menu"}, {"name": "Title", "parent": "Menu"}]},
+        {"path": "Assets/Scenes/Level.durez", "objects": [{"name": "Level"}]}]})");
+    BuiltFolder built({}, three);
+    ASSERT_FALSE(HasFailure());
+    for (const char* name : {"level0", "level1", "level2", "sharedassets0.assets", "sharedassets1.assets",
+                             "sharedassets2.assets"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(built.data + "/" + name)) << name;
+    EXPECT_FALSE(std::filesystem::exists(built.data + "/level3"));
+
+    // Read back through the serialized-file dump: the list in the build settings, each scene's objects.
+    const std::string managers = DumpObjects(built.data + "/globalgamemanagers");
+    EXPECT_NE(managers.find("scenes (vector): 3 elements\n"
+                            "    [0] (string): \"Assets/Scenes/Start.durez\"\n"
+                            "    [1] (string): \"Assets/Scenes/Menu.durez\"\n"
+                            "    [2] (string): \"Assets/Scenes/Level.durez\"\n"),
+              std::string::npos)
+        << managers;
+    struct Case
+    {
+        const char* file;
+        std::vector<const char*> names;
+    };
+    const Case cases[] = {{"level0", {"Chooser"}}, {"level1", {"Menu", "Title"}}, {"level2", {"Level"}}};
+    for (const Case& c : cases)
+    {
+        const std::string dump = DumpObjects(built.data + "/" + c.file);
+        for (const char* name : c.names)
+            EXPECT_NE(dump.find(std::string("m_Name (string): \"") + name + "\""), std::string::npos) << c.file;
+        const bool chooser = dump.find("m_Name (string): \"Chooser\"") != std::string::npos;
+        EXPECT_EQ(chooser, std::string(c.file) == "level0") << c.file << ": each scene holds only its own objects";
+    }
+    {
+        ReadBackEngine engine;
+        ASSERT_TRUE(engine.IsReady());
+        ASSERT_TRUE(GetFileSystem().SetCurrentDirectory(built.data.c_str()));
+        core::string error;
+        ASSERT_TRUE(LoadFirstGlobalManagers(error, (built.data + "/globalgamemanagers").c_str())) << error.c_str();
+        BuildSettings* settings = GetBuildSettingsPtr();
+        ASSERT_NE(settings, nullptr);
+        EXPECT_EQ(settings->GetSceneBuildIndex(core::string("Menu")), 1);
+        EXPECT_EQ(settings->GetLevelFileName(2), core::string("level2"));
+    }
+
+    // The one-scene form again: the scenes an earlier, longer list wrote are removed.
+    const std::string one = input.Write("one.json", R"({"scene": {"path": "Assets/Scenes/Start.durez"}})");
+    const ChildProcessResult again = RunBuilder({one, built.root.Path() + "/out"});
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_TRUE(std::filesystem::exists(built.data + "/level0"));
+    for (const char* name : {"level1", "level2", "sharedassets1.assets", "sharedassets2.assets"})
+        EXPECT_FALSE(std::filesystem::exists(built.data + "/" + name)) << name;
+}
+
+TEST(PlayerDataBuilderTest, BadScenesListsAreRefusedNamingTheirPlace)
+{
+    TemporaryDirectory input{"player-data-input"};
+    const struct
+    {
+        const char* json;
+        const char* error;
+    } kCases[] = {
+        {R"({"scene": {"path": "Assets/A.durez"}, "scenes": [{"path": "Assets/B.durez"}]})",
+         "has both \"scene\" and \"scenes\""},
+        {R"({"scenes": []})", "scenes: lists no scene"},
+        {R"({"scenes": [{"path": "Assets/A.durez"}, {"path": "Assets/A.durez"}]})",
+         "scenes[1].path: \"Assets/A.durez\" is listed twice"},
+        {R"({"scenes": [{"path": "Assets/A.durez"}, {"path": "../B.durez"}]})", "scenes[1].path:"},
+        {R"({"scenes": {"path": "Assets/A.durez"}})", "scenes: "},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.json);
+        const std::string description = input.Write("bad.json", c.json);
+        const ChildProcessResult run = RunBuilder({description, input.Path() + "/out"});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(input.Path() + "/out/Data/level0"));
+    }
+}

@@ -1,0 +1,94 @@
+#pragma once
+// The level scene's game controller: the top machine of a level's life. LevelLoadState (100) builds
+// the chosen level, GameplayState (120) runs it, LevelExitState (190) tears it down. Every way into
+// a level goes through PlayLevel; both transient states raise Done inside their own enter hook, so a
+// whole PlayLevel (exit, load, enter gameplay) completes within the call.
+//
+// PlayLevel with no level replays the current one; with no level ever chosen it logs and does
+// nothing. Leaving for the menu loads the menu scene and, once it is loaded, hands the current level
+// to the new menu controller; leaving for the end ends this behaviour and loads the end scene. A
+// scene-loaded handler that finds the menu system or its controller gone logs once and is skipped.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+#include "Game/Core/StateMachine.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
+
+namespace Game
+{
+struct GameplayState;
+struct LevelData;
+
+struct LevelLoadState : GameState
+{
+    SCRIPTING_OBJECT(LevelLoadState, GameState)
+
+    static constexpr std::int32_t kId = 100;
+
+    GameEvent* m_Done;
+    bool m_IsRestart;
+    bool m_IsSceneEntry;
+    LevelData* m_Level;
+
+    static LevelLoadState* New();
+    void Construct();
+    GameEvent* get_Done() { return m_Done; }
+    void SetParams(LevelData* level, bool restart, bool sceneEntry);
+    void OnEnterBody(State* previous);
+};
+
+struct LevelExitState : GameState
+{
+    SCRIPTING_OBJECT(LevelExitState, GameState)
+
+    static constexpr std::int32_t kId = 190;
+
+    GameEvent* m_Done;
+    bool m_IsRestart;
+
+    static LevelExitState* New();
+    void Construct();
+    GameEvent* get_Done() { return m_Done; }
+    void SetRestart(bool restart) { m_IsRestart = restart; }
+    void OnEnterBody(State* previous);
+};
+
+struct GameController : StatefulBehaviour
+{
+    SCRIPTING_OBJECT(GameController, StatefulBehaviour)
+
+    GameEvent* m_GameplayStarted;
+    GameEvent* m_LevelExited;
+    LevelData* m_CurrentLevel;
+    LevelLoadState* m_LoadState;
+    GameplayState* m_GameplayState;
+    LevelExitState* m_ExitState;
+
+    void Construct();
+    GameEvent* get_GameplayStarted();
+    GameEvent* get_LevelExited();
+    LevelData* get_CurrentLevel() { return m_CurrentLevel; }
+    void set_CurrentLevel(LevelData* level) { m_CurrentLevel = level; }
+    GameplayState* get_GameplayState() { return m_GameplayState; }
+
+    void OnBeginBody();
+    void PlayLevel(LevelData* level, bool restart, bool sceneEntry);
+    void ExitLevel(bool restart);
+    void EnterGameplay();
+    void OnLevelExited();
+    void ReturnToLevelSelect();
+    void PlayNextLevel();
+    void PlayChosenLevel(LevelData* level);
+    void ReplayLevel();
+    void PlayNextWorld();
+    void LeaveToEndScene();
+    void OnMenuSceneLoaded(RazezAraruz::SceneManagement::Scene scene,
+                           RazezAraruz::SceneManagement::LoadSceneMode mode);
+
+private:
+    void EnsureEvents();
+    void SubscribeGameplay(bool subscribe);
+};
+} // namespace Game

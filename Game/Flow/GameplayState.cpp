@@ -1,0 +1,284 @@
+// The gameplay state and its move-phase sequence (GameplayState.h).
+
+#include "Game/Flow/GameplayState.h"
+
+#include "Game/Board/Ball.h"
+#include "Game/Board/Board.h"
+#include "Game/Board/Cards.h"
+#include "Game/Board/LevelAssets.h"
+#include "Game/Flow/GameInput.h"
+#include "Game/Flow/GameRoot.h"
+#include "Game/Flow/LevelLoader.h"
+#include "Game/Flow/MoveStates.h"
+#include "Game/Flow/ScreenLayout.h"
+#include "Game/Screens/HandView.h"
+#include "Game/Screens/HudScreen.h"
+#include "Game/Screens/LevelCompleteScreen.h"
+#include "Managed/RazezAraruz.Analytics/AnalyticsLevelEvents.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace Game
+{
+namespace
+{
+void Unsubscribe(SubscriptionSet* subscriptions, GameEvent* event, scripting::Object* target, const char* handler)
+{
+    subscriptions->Unsubscribe(event, GameEvent::MakeListener(target, handler));
+}
+} // namespace
+
+GameplayState* GameplayState::New()
+{
+    GameplayState* state = NewObject<GameplayState>();
+    state->Construct();
+    return state;
+}
+
+void GameplayState::Construct()
+{
+    GameState::Construct(kId);
+    m_MenuRequested = GameEvent::New();
+    m_NextLevelRequested = GameEvent::New();
+    m_LevelRequested = GameEventOf<LevelData*>::New();
+    m_RestartRequested = GameEvent::New();
+    m_NextWorldRequested = GameEvent::New();
+    m_EndRequested = GameEvent::New();
+    m_MoveChoice = MoveChoiceState::New();
+    m_MoveRun = MoveRunState::New();
+    m_LevelComplete = LevelCompleteState::New();
+    m_MoveFailed = MoveFailedState::New();
+    m_LevelReset = LevelResetState::New();
+    StateMachine* children = get_Children();
+    children->AddState(m_MoveChoice);
+    children->AddState(m_MoveRun);
+    children->AddState(m_LevelComplete);
+    children->AddState(m_MoveFailed);
+    children->AddState(m_LevelReset);
+}
+
+void GameplayState::OnEnterBody(State*)
+{
+    HookScreens();
+    HookLoader();
+}
+
+void GameplayState::OnUpdateBody()
+{
+    State::OnUpdateBody();
+    PollInput();
+}
+
+void GameplayState::HookScreens()
+{
+    GameplayLayout* layout = GameplayPanels::Layout();
+    if (layout == nullptr)
+        return;
+    m_Hud = layout->get_hud();
+    if (Live(m_Hud))
+    {
+        SubscriptionSet* subscriptions = get_Subscriptions();
+        subscriptions->SubscribeMethod(m_Hud->get_FirstButtonPressed(), this, "RequestMenu");
+        subscriptions->SubscribeMethod(m_Hud->get_ThirdButtonPressed(), this, "RestartWithReport");
+        m_Hud->Show(false, true);
+    }
+    if (HandView* hand = layout->get_handView(); Live(hand))
+        hand->Show(false, true);
+    if (LevelCompleteScreen* complete = layout->get_completeScreen(); Live(complete))
+        complete->Hide(false, true);
+}
+
+void GameplayState::HookLoader()
+{
+    // The cached loader stays in use when the game root is gone.
+    if (GameRoot::FindInstance() != nullptr)
+        m_Loader = LevelSession::RunningLoader();
+    if (Live(m_Loader))
+        get_Subscriptions()->SubscribeMethod(m_Loader->get_Undone(), this, "OnUndone");
+    GoToMoveChoice();
+}
+
+void GameplayState::GoToMoveChoice()
+{
+    SubscriptionSet* subscriptions = get_Subscriptions();
+    subscriptions->SubscribeMethod(m_MoveChoice->get_MoveChosen(), this, "OnMoveChosen");
+    subscriptions->SubscribeMethod(m_MoveChoice->get_CardRestored(), this, "ClearPendingCard");
+    get_Children()->ChangeState(kMoveChoiceStateId);
+    if (m_PendingCard != nullptr)
+    {
+        m_MoveChoice->SelectCard(m_PendingCard, true);
+        m_PendingCard = nullptr;
+    }
+}
+
+void GameplayState::OnMoveChosen(CardData* card, std::int32_t direction)
+{
+    SubscriptionSet* subscriptions = get_Subscriptions();
+    subscriptions->Unsubscribe(m_MoveChoice->get_MoveChosen(),
+                               GameEventOf<CardData*, std::int32_t>::MakeListener(this, "OnMoveChosen"));
+    Unsubscribe(subscriptions, m_MoveChoice->get_CardRestored(), this, "ClearPendingCard");
+    subscriptions->SubscribeMethod(m_MoveRun->get_Done(), this, "OnMoveFinished");
+    m_RunningDirection = direction;
+    m_RunningCard = card;
+    m_MoveRun->SetMove(card, direction);
+    get_Children()->ChangeState(kMoveRunStateId);
+}
+
+void GameplayState::OnMoveFinished()
+{
+    Unsubscribe(get_Subscriptions(), m_MoveRun->get_Done(), this, "OnMoveFinished");
+    m_RunningCard = nullptr;
+    Board* board = Live(m_Loader) ? m_Loader->get_Board() : nullptr;
+    Ball* ball = Live(m_Loader) ? m_Loader->get_Ball() : nullptr;
+    scripting::List<CardData*>* hand = Live(m_Loader) ? m_Loader->get_Hand() : nullptr;
+    if (board != nullptr && board->get_Solved())
+        GoToComplete();
+    else if (Live(ball) && ball->get_IsHidden())
+        GoToFailed();
+    else if (hand != nullptr && hand->GetCount() > 0)
+        GoToMoveChoice();
+    else
+        GoToFailed();
+}
+
+void GameplayState::GoToFailed()
+{
+    get_Subscriptions()->SubscribeMethod(m_MoveFailed->get_Done(), this, "OnFailedDone");
+    get_Children()->ChangeState(kMoveFailedStateId);
+}
+
+void GameplayState::OnFailedDone()
+{
+    Unsubscribe(get_Subscriptions(), m_MoveFailed->get_Done(), this, "OnFailedDone");
+    GoToMoveChoice();
+}
+
+void GameplayState::GoToComplete()
+{
+    SubscriptionSet* subscriptions = get_Subscriptions();
+    subscriptions->SubscribeMethod(m_LevelComplete->get_NextLevelReady(), this, "ForwardNextLevel");
+    subscriptions->SubscribeMethod(m_LevelComplete->get_LevelPicked(), this, "OnLevelPicked");
+    subscriptions->SubscribeMethod(m_LevelComplete->get_EndChosen(), this, "ForwardEnd");
+    subscriptions->SubscribeMethod(m_LevelComplete->get_RetryChosen(), this, "GoToReset");
+    subscriptions->SubscribeMethod(m_LevelComplete->get_NextWorldChosen(), this, "ForwardNextWorld");
+    get_Children()->ChangeState(kLevelCompleteStateId);
+}
+
+void GameplayState::GoToReset()
+{
+    GameRoot::PlaySoundIndex(kResetSound);
+    get_Subscriptions()->SubscribeMethod(m_LevelReset->get_Done(), this, "OnResetDone");
+    get_Children()->ChangeState(kLevelResetStateId);
+}
+
+void GameplayState::OnResetDone()
+{
+    Unsubscribe(get_Subscriptions(), m_LevelReset->get_Done(), this, "OnResetDone");
+    m_RestartRequested->Raise();
+}
+
+void GameplayState::RestartWithReport()
+{
+    Board* board = Live(m_Loader) ? m_Loader->get_Board() : nullptr;
+    LevelData* level = board != nullptr ? board->get_Level() : nullptr;
+    if (Live(level) && !Utf8Of(level->get_name()).empty())
+        RazezAraruz::Analytics::AnalyticsLevelEvents::LevelRestart(
+            level->get_name(), static_cast<RazezAraruz::Analytics::EventData*>(m_Loader->ReportData()));
+    GoToReset();
+}
+
+void GameplayState::RequestMenu()
+{
+    if (get_Children()->get_CurrentId() == kLevelCompleteStateId)
+        return;
+    GameRoot::PlaySoundIndex(kMenuSound);
+    m_MenuRequested->Raise();
+}
+
+void GameplayState::ForwardNextLevel()
+{
+    m_NextLevelRequested->Raise();
+}
+
+void GameplayState::OnLevelPicked(LevelData* level)
+{
+    GameRoot::PlaySoundIndex(kOnwardSound);
+    m_LevelRequested->Raise(level);
+}
+
+void GameplayState::ForwardNextWorld()
+{
+    GameRoot::PlaySoundIndex(kOnwardSound);
+    m_NextWorldRequested->Raise();
+}
+
+void GameplayState::ForwardEnd()
+{
+    GameRoot::PlaySoundIndex(kOnwardSound);
+    m_EndRequested->Raise();
+}
+
+void GameplayState::OnUndone(UndoData* record)
+{
+    m_PendingCard = record != nullptr ? record->m_Card : nullptr;
+}
+
+void GameplayState::PollInput()
+{
+    if (GameInput::get_ActiveControllerCode() == GameInput::kIgnoreButtonsCode || GameInput::Player() == nullptr)
+        return;
+    if (GameInput::IsPressed(GameInput::kBack) || GameInput::IsPressed(GameInput::kMenu))
+        RequestMenu();
+    if (GameInput::IsPressed(GameInput::kRestart))
+        RestartWithReport();
+}
+} // namespace Game
+
+using Game::GameplayState;
+
+SCRIPTING_CLASS(GameplayState, Game::kGameNamespace, "GameplayState", Game::kGameImageName)
+{
+    Game::RuntimeField<&GameplayState::m_MenuRequested>(builder, "MenuRequested");
+    Game::RuntimeField<&GameplayState::m_NextLevelRequested>(builder, "NextLevelRequested");
+    Game::RuntimeField<&GameplayState::m_LevelRequested>(builder, "LevelRequested");
+    Game::RuntimeField<&GameplayState::m_RestartRequested>(builder, "RestartRequested");
+    Game::RuntimeField<&GameplayState::m_NextWorldRequested>(builder, "NextWorldRequested");
+    Game::RuntimeField<&GameplayState::m_EndRequested>(builder, "EndRequested");
+    Game::RuntimeField<&GameplayState::m_MoveChoice>(builder, "moveChoice");
+    Game::RuntimeField<&GameplayState::m_MoveRun>(builder, "moveRun");
+    Game::RuntimeField<&GameplayState::m_LevelComplete>(builder, "levelComplete");
+    Game::RuntimeField<&GameplayState::m_MoveFailed>(builder, "moveFailed");
+    Game::RuntimeField<&GameplayState::m_LevelReset>(builder, "levelReset");
+    Game::RuntimeField<&GameplayState::m_Loader>(builder, "loader");
+    Game::RuntimeField<&GameplayState::m_Hud>(builder, "hud");
+    Game::RuntimeField<&GameplayState::m_RunningCard>(builder, "runningCard");
+    Game::RuntimeField<&GameplayState::m_PendingCard>(builder, "pendingCard");
+    Game::RuntimeField<&GameplayState::m_RunningDirection>(builder, "runningDirection");
+    builder.Constructor<&GameplayState::Construct>();
+    SCRIPTING_METHOD(get_MenuRequested);
+    SCRIPTING_METHOD(get_NextLevelRequested);
+    SCRIPTING_METHOD(get_LevelRequested);
+    SCRIPTING_METHOD(get_RestartRequested);
+    SCRIPTING_METHOD(get_NextWorldRequested);
+    SCRIPTING_METHOD(get_EndRequested);
+    SCRIPTING_METHOD(HookScreens);
+    SCRIPTING_METHOD(HookLoader);
+    SCRIPTING_METHOD(GoToMoveChoice);
+    SCRIPTING_METHOD(GoToComplete);
+    SCRIPTING_METHOD(GoToFailed);
+    SCRIPTING_METHOD(GoToReset);
+    SCRIPTING_METHOD(OnMoveChosen);
+    SCRIPTING_METHOD(OnMoveFinished);
+    SCRIPTING_METHOD(OnFailedDone);
+    SCRIPTING_METHOD(OnResetDone);
+    SCRIPTING_METHOD(OnUndone);
+    SCRIPTING_METHOD(ClearPendingCard);
+    SCRIPTING_METHOD(OnLevelPicked);
+    SCRIPTING_METHOD(RequestMenu);
+    SCRIPTING_METHOD(RestartWithReport);
+    SCRIPTING_METHOD(ForwardNextLevel);
+    SCRIPTING_METHOD(ForwardNextWorld);
+    SCRIPTING_METHOD(ForwardEnd);
+    SCRIPTING_METHOD(PollInput);
+    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnEnter, OnEnterBody);
+    SCRIPTING_OVERRIDE(Game::StateVirtuals, OnUpdate, OnUpdateBody);
+}

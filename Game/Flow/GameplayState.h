@@ -1,0 +1,97 @@
+#pragma once
+// The state of the game controller's machine in which a level is played (120). It owns a nested
+// machine of the five move phases (MoveStates.h) and sequences them: choose a move, run it, then by
+// the result choose again, fail, or complete the level; a restart passes through the reset state.
+// It listens to the head-up display (its first button asks for the menu, its third restarts) and to
+// the loader's undo, polls back and restart, and reports upwards through its own events, to which
+// the game controller answers.
+//
+// A card an undo returns to the hand while the ball runs or after a failed move is kept as the
+// pending card and selected, silently, the next time the move choice starts; an undo during the
+// move choice lets the move choice select it itself (its CardRestored clears the pending card).
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+#include "Game/Core/StateMachine.h"
+
+namespace Game
+{
+struct CardData;
+struct HudScreen;
+struct LevelCompleteState;
+struct LevelData;
+struct LevelLoader;
+struct LevelResetState;
+struct MoveChoiceState;
+struct MoveFailedState;
+struct MoveRunState;
+struct UndoData;
+
+struct GameplayState : GameState
+{
+    SCRIPTING_OBJECT(GameplayState, GameState)
+
+    static constexpr std::int32_t kId = 120;
+    static constexpr std::int32_t kResetSound = 1;
+    static constexpr std::int32_t kOnwardSound = 4;
+    static constexpr std::int32_t kMenuSound = 226;
+
+    GameEvent* m_MenuRequested;
+    GameEvent* m_NextLevelRequested;
+    GameEventOf<LevelData*>* m_LevelRequested;
+    GameEvent* m_RestartRequested;
+    GameEvent* m_NextWorldRequested;
+    GameEvent* m_EndRequested;
+    MoveChoiceState* m_MoveChoice;
+    MoveRunState* m_MoveRun;
+    LevelCompleteState* m_LevelComplete;
+    MoveFailedState* m_MoveFailed;
+    LevelResetState* m_LevelReset;
+    LevelLoader* m_Loader;
+    HudScreen* m_Hud;
+    CardData* m_RunningCard;
+    CardData* m_PendingCard;
+    std::int32_t m_RunningDirection;
+
+    static GameplayState* New();
+    void Construct();
+    GameEvent* get_MenuRequested() { return m_MenuRequested; }
+    GameEvent* get_NextLevelRequested() { return m_NextLevelRequested; }
+    GameEventOf<LevelData*>* get_LevelRequested() { return m_LevelRequested; }
+    GameEvent* get_RestartRequested() { return m_RestartRequested; }
+    GameEvent* get_NextWorldRequested() { return m_NextWorldRequested; }
+    GameEvent* get_EndRequested() { return m_EndRequested; }
+    MoveChoiceState* get_MoveChoice() { return m_MoveChoice; }
+    MoveRunState* get_MoveRun() { return m_MoveRun; }
+    LevelCompleteState* get_LevelComplete() { return m_LevelComplete; }
+    MoveFailedState* get_MoveFailed() { return m_MoveFailed; }
+    LevelResetState* get_LevelReset() { return m_LevelReset; }
+    CardData* get_PendingCard() { return m_PendingCard; }
+    CardData* get_RunningCard() { return m_RunningCard; }
+
+    void OnEnterBody(State* previous);
+    void OnUpdateBody();
+
+    void HookScreens();
+    void HookLoader();
+    void GoToMoveChoice();
+    void GoToComplete();
+    void GoToFailed();
+    void GoToReset();
+    void OnMoveChosen(CardData* card, std::int32_t direction);
+    void OnMoveFinished();
+    void OnFailedDone();
+    void OnResetDone();
+    void OnUndone(UndoData* record);
+    void ClearPendingCard() { m_PendingCard = nullptr; }
+    void OnLevelPicked(LevelData* level);
+    void RequestMenu();
+    void RestartWithReport();
+    void ForwardNextLevel();
+    void ForwardNextWorld();
+    void ForwardEnd();
+    void PollInput();
+};
+} // namespace Game

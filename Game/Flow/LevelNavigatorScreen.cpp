@@ -1,0 +1,100 @@
+// The developer's level navigator (LevelNavigatorScreen.h).
+
+#include "Game/Flow/LevelNavigatorScreen.h"
+
+#include "Game/Flow/GameController.h"
+#include "Game/Flow/GameRoot.h"
+#include "Game/Flow/LevelLoader.h"
+#include "Game/Screens/SoundButton.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace Game
+{
+namespace
+{
+GameController* RunningController()
+{
+    GameRoot* root = GameRoot::FindInstance();
+    LevelSession* session = root != nullptr ? root->get_LevelSession() : nullptr;
+    GameController* controller = session != nullptr ? session->get_GameController() : nullptr;
+    return Live(controller) ? controller : nullptr;
+}
+} // namespace
+
+void LevelNavigatorScreen::StartBody()
+{
+    MenuPanel::StartBody();
+    m_Loader = LevelSession::RunningLoader();
+    SubscriptionSet* subscriptions = get_Subscriptions();
+    if (GameRoot* root = GameRoot::FindInstance())
+    {
+        subscriptions->SubscribeMethod(root->get_DeveloperModeEnabled(), this, "OnDeveloperMode");
+        if (root->get_DeveloperMode())
+            OnDeveloperMode();
+    }
+    if (Live(m_Loader))
+        subscriptions->SubscribeMethod(m_Loader->get_LevelLoaded(), this, "UpdateButtons");
+    if (Live(m_PreviousButton))
+        subscriptions->SubscribeMethod(m_PreviousButton->get_Clicked(), this, "StepBack");
+    if (Live(m_NextButton))
+        subscriptions->SubscribeMethod(m_NextButton->get_Clicked(), this, "StepForward");
+}
+
+void LevelNavigatorScreen::UpdateButtons()
+{
+    const bool live = Live(m_Loader);
+    if (Live(m_PreviousButton))
+        m_PreviousButton->SetInteractable(live && m_Loader->PreviousLevel() != nullptr);
+    if (Live(m_NextButton))
+        m_NextButton->SetInteractable(live && m_Loader->NextLevel() != nullptr);
+}
+
+void LevelNavigatorScreen::StepBack()
+{
+    if (LevelData* level = Live(m_Loader) ? m_Loader->PreviousLevel() : nullptr)
+        GoTo(level);
+}
+
+void LevelNavigatorScreen::StepForward()
+{
+    if (LevelData* level = Live(m_Loader) ? m_Loader->NextLevel() : nullptr)
+        GoTo(level);
+}
+
+void LevelNavigatorScreen::GoTo(LevelData* level)
+{
+    GameController* controller = RunningController();
+    if (controller == nullptr)
+        return;
+    m_PendingLevel = level;
+    get_Subscriptions()->SubscribeMethod(controller->get_LevelExited(), this, "OnReadyToLoad");
+    controller->ExitLevel(false);
+}
+
+void LevelNavigatorScreen::OnReadyToLoad()
+{
+    GameController* controller = RunningController();
+    if (controller == nullptr)
+        return;
+    get_Subscriptions()->Unsubscribe(controller->get_LevelExited(), GameEvent::MakeListener(this, "OnReadyToLoad"));
+    controller->PlayLevel(m_PendingLevel, false, false);
+}
+} // namespace Game
+
+using Game::LevelNavigatorScreen;
+
+SCRIPTING_CLASS(LevelNavigatorScreen, Game::kGameNamespace, "LevelNavigatorScreen", Game::kGameImageName)
+{
+    Game::SerializedField<&LevelNavigatorScreen::m_PreviousButton>(builder, "previousButton");
+    Game::SerializedField<&LevelNavigatorScreen::m_NextButton>(builder, "nextButton");
+    Game::RuntimeField<&LevelNavigatorScreen::m_Loader>(builder, "loader");
+    Game::RuntimeField<&LevelNavigatorScreen::m_PendingLevel>(builder, "pendingLevel");
+    SCRIPTING_METHOD(OnDeveloperMode);
+    SCRIPTING_METHOD(UpdateButtons);
+    SCRIPTING_METHOD(StepBack);
+    SCRIPTING_METHOD(StepForward);
+    SCRIPTING_METHOD(GoTo);
+    SCRIPTING_METHOD(OnReadyToLoad);
+    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, ShowOnStart, ShowOnStartBody);
+    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The developer's level navigator: hidden until developer mode is on, then two buttons that step to
+// the previous or the next level of the loader's worlds. A step leaves the running level through the
+// game controller's exit state and plays the new level once the old one has gone (LevelExited). The
+// buttons are interactable exactly when there is a level to step to.
+//
+// It stands on the game root, the loader and the game controller, so it lives on the flow's floor.
+//
+// Threads: main thread only.
+
+#include "Game/Screens/MenuPanel.h"
+
+namespace Game
+{
+struct LevelData;
+struct LevelLoader;
+
+struct LevelNavigatorScreen : MenuScreen
+{
+    SCRIPTING_OBJECT(LevelNavigatorScreen, MenuScreen)
+
+    MenuButton* m_PreviousButton;
+    MenuButton* m_NextButton;
+    LevelLoader* m_Loader;
+    LevelData* m_PendingLevel;
+
+    bool ShowOnStartBody() { return false; }
+    void StartBody();
+    void OnDeveloperMode() { Show(false, true); }
+    void UpdateButtons();
+    void StepBack();
+    void StepForward();
+    void GoTo(LevelData* level);
+    void OnReadyToLoad();
+};
+} // namespace Game

@@ -1,0 +1,241 @@
+#pragma once
+// The menu scene: its root system MainMenuSystem and the menu controller's machine.
+//
+// - MainMenuSystem registers with the game root when it wakes (which activates it); its activation
+//   begins the menu layout and then the controller, and forwards the controller's quit request.
+// - MenuController: LevelSelectState (0) shows the level select, OptionsState (1) the options (with
+//   ConfirmState (2) nested for the erase question), MenuTransitionState (3) plays the circular wipe
+//   before the menu is left or after it is entered. Choosing a level covers the screen, loads the
+//   level scene and plays the level there; the main menu's third entry loads the end scene, its
+//   fourth button shows the achievements, its fifth (and the back action) quits after a covering
+//   wipe. The dialog's option A confirms the erase, option B cancels it.
+// - EntryFormatter: a list of (label, localisation key) as text, the key's English text after each
+//   label.
+//
+// A scene-loaded handler that finds the level session or its game controller gone logs once and
+// is skipped. The level select state holds at most one controller-change listener of the input kit,
+// and none while another state is current.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+#include "Game/Core/StateMachine.h"
+#include "Game/Flow/GameSystem.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
+#include "ScriptingRuntime/GCHandle.h"
+#include "ScriptingRuntime/List.h"
+
+namespace Game
+{
+struct DialogScreen;
+struct LevelData;
+struct LevelSelectScreen;
+struct MenuController;
+struct MenuLayout;
+struct OptionsScreen;
+struct ServicesScreen;
+struct TransitionScreen;
+
+enum MenuStateId : std::int32_t
+{
+    kLevelSelectStateId = 0,
+    kOptionsStateId = 1,
+    kConfirmStateId = 2,
+    kMenuTransitionStateId = 3,
+};
+
+struct LevelSelectState : GameState
+{
+    SCRIPTING_OBJECT(LevelSelectState, GameState)
+
+    static constexpr float kWheelThreshold = 0.5f;
+
+    GameEventOf<LevelData*>* m_LevelChosen;
+    GameEvent* m_ToggleRequested;
+    LevelSelectScreen* m_Screen;
+    bool m_HideOnExit;
+    std::int32_t m_ControllerHandle; // run-time: the kit's controller listener, 0 when none
+    scripting::GCHandle m_WeakSelf;  // run-time: the weak handle the listener holds
+
+    static LevelSelectState* New();
+    void Construct();
+    GameEventOf<LevelData*>* get_LevelChosen() { return m_LevelChosen; }
+    GameEvent* get_ToggleRequested() { return m_ToggleRequested; }
+    bool get_IsListening() { return m_ControllerHandle != 0; }
+    void OnEnterBody(State* previous);
+    void OnUpdateBody();
+    void OnExitBody(State* next);
+    void OnScreenLevelChosen(LevelData* level) { m_LevelChosen->Raise(level); }
+    // Focus follows the controller's type: a keyboard or a gamepad focuses the selected entry.
+    void ApplyController(std::int32_t controllerType);
+
+private:
+    void StopListening();
+};
+
+struct ConfirmState : GameState
+{
+    SCRIPTING_OBJECT(ConfirmState, GameState)
+
+    GameEvent* m_Confirmed;
+    GameEvent* m_Cancelled;
+    DialogScreen* m_Dialog;
+    bool m_Ready;
+
+    static ConfirmState* New();
+    void Construct();
+    GameEvent* get_Confirmed() { return m_Confirmed; }
+    GameEvent* get_Cancelled() { return m_Cancelled; }
+    void OnEnterBody(State* previous);
+    void OnUpdateBody();
+    void OnExitBody(State* next);
+    void OnConfirm();
+    void OnCancel();
+};
+
+struct OptionsState : GameState
+{
+    SCRIPTING_OBJECT(OptionsState, GameState)
+
+    GameEvent* m_ToggleRequested;
+    OptionsScreen* m_Screen;
+    ConfirmState* m_ConfirmState;
+    bool m_HideOnExit;
+
+    static OptionsState* New();
+    void Construct();
+    GameEvent* get_ToggleRequested() { return m_ToggleRequested; }
+    ConfirmState* get_ConfirmState() { return m_ConfirmState; }
+    void OnEnterBody(State* previous);
+    void OnUpdateBody();
+    void OnExitBody(State* next);
+    void OpenConfirm();
+    void EraseProgress();
+    void CloseConfirm();
+};
+
+struct MenuTransitionState : GameState
+{
+    SCRIPTING_OBJECT(MenuTransitionState, GameState)
+
+    // 219/255, 250/255, 237/255, 1.
+    static RazezAraruz::Color DefaultColour() { return RazezAraruz::Color{0.858824f, 0.980392f, 0.929412f, 1.0f}; }
+
+    GameEvent* m_Done;
+    TransitionScreen* m_Screen;
+    bool m_Covering;
+    MenuController* m_Controller;
+
+    static MenuTransitionState* New(MenuController* controller);
+    void Construct();
+    GameEvent* get_Done() { return m_Done; }
+    void set_Covering(bool covering) { m_Covering = covering; }
+    void OnEnterBody(State* previous);
+    void SetColour(RazezAraruz::Color colour);
+    void OnFinished() { m_Done->Raise(); }
+};
+
+struct MenuController : StatefulBehaviour
+{
+    SCRIPTING_OBJECT(MenuController, StatefulBehaviour)
+
+    static constexpr std::int32_t kMenuSound = 1;
+
+    GameEvent* m_QuitRequested;
+    MenuTransitionState* m_TransitionState;
+    LevelSelectState* m_LevelSelectState;
+    OptionsState* m_OptionsState;
+    LevelData* m_PendingLevel;
+    SubscriptionSet* m_MenuSubscriptions;
+    bool m_MissingLogged;
+
+    void Construct();
+    GameEvent* get_QuitRequested();
+    LevelData* get_PendingLevel() { return m_PendingLevel; }
+    void set_PendingLevel(LevelData* level) { m_PendingLevel = level; }
+    LevelSelectState* get_LevelSelectState() { return m_LevelSelectState; }
+    OptionsState* get_OptionsState() { return m_OptionsState; }
+    MenuTransitionState* get_TransitionState() { return m_TransitionState; }
+    std::int32_t get_CurrentId() { return m_Machine != nullptr ? m_Machine->get_CurrentId() : StateMachine::kStopped; }
+
+    void OnBeginBody();
+    void OnEndBody();
+    void Update();
+    void GoToLevelSelect();
+    void GoToOptions();
+    void ShowAchievements();
+    void StartLevel(LevelData* level);
+    void ReturnFromLevel(LevelData* level);
+    void EnterFromSceneLoad();
+    void RequestQuit();
+    void LoadEndScene();
+    void LoadGameplayScene();
+    void OnGameplaySceneLoaded(RazezAraruz::SceneManagement::Scene scene,
+                               RazezAraruz::SceneManagement::LoadSceneMode mode);
+    void RaiseQuitRequested() { m_QuitRequested->Raise(); }
+    void ReenterLevelSelect();
+    void ReenterLevelSelectFromLevel() { ReenterLevelSelect(); }
+    // Covers (or reveals) with the transition state, then runs the named handler of this controller;
+    // the colour variant sets the layout's default transition colour over the one chosen on entry.
+    void PlayTransition(bool covering, const char* then);
+    void PlayTransitionInDefaultColour(bool covering, const char* then);
+
+private:
+    void EnsureState();
+    void StopMachine();
+};
+
+struct MainMenuSystem : GameSystem
+{
+    SCRIPTING_OBJECT(MainMenuSystem, GameSystem)
+
+    GameEvent* m_QuitRequested;
+    MenuLayout* m_MenuScreens;
+    MenuController* m_MenuController;
+    scripting::Object* m_AudioVolumes;
+    SubscriptionSet* m_Subscriptions;
+
+    void Construct();
+    GameEvent* get_QuitRequested();
+    MenuLayout* get_MenuScreens() { return m_MenuScreens; }
+    MenuController* get_MenuController() { return m_MenuController; }
+    scripting::Object* get_AudioVolumes() { return m_AudioVolumes; }
+    void Awake();
+    void OnDestroy();
+    void OnActivateBody();
+    void RaiseQuit() { get_QuitRequested()->Raise(); }
+
+    // The running menu scene's layout (null when any link is missing).
+    static MenuLayout* RunningScreens();
+    // The main menu screen of the device class.
+    static ServicesScreen* RunningMainMenu();
+};
+
+struct FormatterEntry : scripting::Object
+{
+    SCRIPTING_OBJECT(FormatterEntry, scripting::Object)
+
+    scripting::String* m_Label;
+    scripting::String* m_Key;
+
+    static FormatterEntry* New(scripting::String* label, scripting::String* key);
+};
+
+struct EntryFormatter : scripting::Object
+{
+    SCRIPTING_OBJECT(EntryFormatter, scripting::Object)
+
+    static constexpr const char* kLanguage = "en";
+    static constexpr const char* kBefore = " (";
+    static constexpr const char* kAfter = ")\n";
+
+    bool m_Sorted;
+    scripting::List<FormatterEntry*>* m_Entries;
+
+    static EntryFormatter* New();
+    void Construct();
+    scripting::String* ToText();
+};
+} // namespace Game

@@ -1,0 +1,223 @@
+#pragma once
+// The five move phases a played level runs inside the gameplay state (GameplayState.h), each
+// reporting through its own events; the gameplay state owns every transition.
+//
+// - MoveChoiceState (121): the player picks a card of the hand and a direction by touch, swipe or
+//   controller; Confirm raises MoveChosen (card, direction) or, lacking either, deals the hand as a
+//   hint.
+// - MoveRunState (122): the ball carries out the move (the record goes on the undo stack first); the
+//   card leaves the hand when the move ends. An undo while the ball runs stops it and takes the move
+//   back. Done either way.
+// - MoveFailedState (123): the ball was lost or the hand ran out; the tip shows until an undo.
+// - LevelCompleteState (124): the result (the undo stack's length) is saved, achievements and
+//   analytics reported; at 1.0 s the results show (unless a next level follows), at 2.4 s the next
+//   level is asked for, or a level marked to skip the screen ends at once through EndChosen, or the
+//   level-complete screen is offered. The screen's buttons are inert after the first press.
+// - LevelResetState (125): a pause of 1.2 s before a restart; Done once.
+//
+// The panels are the level scene's layout's (GameplayLayout, through GameRoot.LevelSession): one that
+// is missing is logged once per state and the state goes on without it. Timers count from 0 at each
+// entry and advance after the same frame's checks.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+#include "Game/Core/StateMachine.h"
+
+namespace Game
+{
+struct Ball;
+struct CardData;
+struct GameplayLayout;
+struct HandView;
+struct HintScreen;
+struct HudScreen;
+struct LevelCompleteScreen;
+struct LevelData;
+struct LevelLoader;
+struct MenuPanel;
+struct SwipeScreen;
+struct UndoData;
+
+enum MoveStateId : std::int32_t
+{
+    kMoveChoiceStateId = 121,
+    kMoveRunStateId = 122,
+    kMoveFailedStateId = 123,
+    kLevelCompleteStateId = 124,
+    kLevelResetStateId = 125,
+};
+
+struct MoveChoiceState : GameState
+{
+    SCRIPTING_OBJECT(MoveChoiceState, GameState)
+
+    static constexpr std::int32_t kNoDirection = -1;
+    static constexpr std::int32_t kConfirmImpact = 1;
+
+    GameEventOf<CardData*, std::int32_t>* m_MoveChosen;
+    GameEvent* m_CardRestored;
+    CardData* m_SelectedCard;
+    std::int32_t m_Direction;
+    LevelLoader* m_Loader;
+    HandView* m_HandView;
+    SwipeScreen* m_SwipeScreen;
+    bool m_MissingLogged;
+
+    static MoveChoiceState* New();
+    void Construct();
+    GameEventOf<CardData*, std::int32_t>* get_MoveChosen() { return m_MoveChosen; }
+    GameEvent* get_CardRestored() { return m_CardRestored; }
+    CardData* get_SelectedCard() { return m_SelectedCard; }
+    std::int32_t get_Direction() { return m_Direction; }
+
+    void OnEnterBody(State* previous);
+    void OnUpdateBody();
+    void OnExitBody(State* next);
+
+    void SetDirection(std::int32_t direction, bool show);
+    void SelectCard(CardData* card, bool silent);
+    void SelectCardAt(std::int32_t index, bool silent);
+    void CycleCard(std::int32_t step);
+    void Confirm();
+    void Undo();
+    void AutoSelectSingleChoice();
+    bool HandIsUniform();
+    void OnUndone(UndoData* record);
+    void OnCardClicked(CardData* card) { SelectCard(card, false); }
+
+private:
+    void UpdateSwipeEnabled();
+    bool LoaderLive();
+};
+
+struct MoveRunState : GameState
+{
+    SCRIPTING_OBJECT(MoveRunState, GameState)
+
+    GameEvent* m_Done;
+    CardData* m_Card;
+    std::int32_t m_Direction;
+    Ball* m_Ball;
+    LevelLoader* m_Loader;
+    HudScreen* m_Hud;
+    bool m_MissingLogged;
+
+    static MoveRunState* New();
+    void Construct();
+    GameEvent* get_Done() { return m_Done; }
+    void SetMove(CardData* card, std::int32_t direction);
+
+    void OnEnterBody(State* previous);
+    void OnUpdateBody();
+    void OnExitBody(State* next);
+    void OnMoveFinished();
+    void UndoDuringMove();
+
+private:
+    void StartMove();
+};
+
+struct MoveFailedState : GameState
+{
+    SCRIPTING_OBJECT(MoveFailedState, GameState)
+
+    GameEvent* m_Done;
+    HintScreen* m_HintScreen;
+    HudScreen* m_Hud;
+    bool m_MissingLogged;
+
+    static MoveFailedState* New();
+    void Construct();
+    GameEvent* get_Done() { return m_Done; }
+    void OnEnterBody(State* previous);
+    void OnUpdateBody();
+    void OnExitBody(State* next);
+    void UndoFromFailure();
+};
+
+struct LevelCompleteState : GameState
+{
+    SCRIPTING_OBJECT(LevelCompleteState, GameState)
+
+    static constexpr float kResultsTime = 1.0f;
+    // What follows the screen's hiding.
+    enum class Onward
+    {
+        kLevelPicked,
+        kEnd,
+        kRetry,
+        kNextWorld,
+    };
+    static constexpr float kFinishTime = 2.4f;
+
+    GameEvent* m_NextLevelReady;
+    GameEventOf<LevelData*>* m_LevelPicked;
+    GameEvent* m_EndChosen;
+    GameEvent* m_RetryChosen;
+    GameEvent* m_NextWorldChosen;
+    LevelLoader* m_Loader;
+    GameplayLayout* m_Screens;
+    LevelCompleteScreen* m_CompleteScreen;
+    LevelData* m_Level;
+    LevelData* m_PickedLevel;
+    bool m_ResultsShown;
+    bool m_Finished;
+    float m_Elapsed;
+    SubscriptionSet* m_ScreenSubscriptions;
+    bool m_MissingLogged;
+
+    static LevelCompleteState* New();
+    void Construct();
+    GameEvent* get_NextLevelReady() { return m_NextLevelReady; }
+    GameEventOf<LevelData*>* get_LevelPicked() { return m_LevelPicked; }
+    GameEvent* get_EndChosen() { return m_EndChosen; }
+    GameEvent* get_RetryChosen() { return m_RetryChosen; }
+    GameEvent* get_NextWorldChosen() { return m_NextWorldChosen; }
+    SubscriptionSet* get_ScreenSubscriptions() { return m_ScreenSubscriptions; }
+
+    void OnEnterBody(State* previous);
+    void OnUpdateBody();
+    void OnExitBody(State* next);
+    bool HasNextLevel();
+    void ShowResults();
+    void Finish();
+    void ShowCompleteScreen();
+    void OnScreenLevelChosen(LevelData* level);
+    void EndAfterHide();
+    void RetryAfterHide();
+    void NextWorldAfterHide();
+    // The onward actions, run when the screen has hidden (or at once).
+    void RaiseLevelPicked(MenuPanel* screen);
+    void RaiseEndChosen(MenuPanel* screen);
+    void RaiseRetryChosen(MenuPanel* screen);
+    void RaiseNextWorldChosen(MenuPanel* screen);
+
+private:
+    // Drops the screen's subscriptions, hides it and runs the onward action once it has hidden.
+    void HideScreenThen(Onward onward);
+    void Report();
+};
+
+struct LevelResetState : GameState
+{
+    SCRIPTING_OBJECT(LevelResetState, GameState)
+
+    static constexpr float kPause = 1.2f;
+
+    GameEvent* m_Done;
+    bool m_Raised;
+    float m_Elapsed;
+    bool m_MissingLogged;
+
+    static LevelResetState* New();
+    void Construct();
+    GameEvent* get_Done() { return m_Done; }
+    void OnEnterBody(State* previous);
+    void OnUpdateBody();
+};
+
+// Starts the music's fade-out when the game root has audio volumes with a music player.
+void FadeOutRootMusic();
+} // namespace Game

@@ -1,0 +1,120 @@
+#pragma once
+// The options screen: a vertical list built at start from three templates (option rows with a name
+// and a value, plain buttons, section headings). It edits the game's settings (language, music and
+// sound volume, haptics, low frame rate, inverted swipe), opens the achievements view (not on
+// landscape devices; disabled until the player is signed in) and raises BackPressed for its back
+// button. In developer mode the list ends with a button that unlocks every level.
+//
+// Its labels and values are localisation keys of the game; volumes show as numbers with a suffix,
+// 0 as the word for off. NextLanguage steps through the languages that have tables, in menu order,
+// wrapping; with none it keeps the language.
+//
+// It stands on the game root and its settings, so it lives on the flow's floor.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Game/Screens/SideButton.h"
+#include "ScriptingRuntime/GCHandle.h"
+
+namespace RazezAraruz
+{
+struct Transform;
+}
+
+namespace Game
+{
+struct LocalizedTMPText;
+
+struct OptionRow : LabelledButton
+{
+    SCRIPTING_OBJECT(OptionRow, LabelledButton)
+
+    LocalizedTMPText* m_Name;
+
+    void SetName(scripting::String* key);
+};
+
+struct OptionsScreen : MenuScreen
+{
+    SCRIPTING_OBJECT(OptionsScreen, MenuScreen)
+
+    static constexpr const char* kAchievementsKey = "options_achievements";
+    static constexpr const char* kLanguageKey = "options_language";
+    static constexpr const char* kAudioKey = "options_audio";
+    static constexpr const char* kMusicKey = "options_music";
+    static constexpr const char* kSoundKey = "options_sound";
+    static constexpr const char* kHapticsKey = "options_haptics";
+    static constexpr const char* kFrameRateKey = "options_low_frame_rate";
+    static constexpr const char* kInvertKey = "options_swipe";
+    static constexpr const char* kInvertOnKey = "options_swipe_inverted";
+    static constexpr const char* kInvertOffKey = "options_swipe_natural";
+    static constexpr const char* kBackKey = "options_back";
+    static constexpr const char* kUnlockKey = "options_unlock_all";
+    static constexpr const char* kOnKey = "options_on";
+    static constexpr const char* kOffKey = "options_off";
+    // The key naming a language: the prefix and the language's identifier.
+    static constexpr const char* kLanguageNamePrefix = "language_";
+    static constexpr const char* kVolumeSuffix = "%";
+
+    GameEvent* m_BackPressed;
+    RazezAraruz::Transform* m_Container;
+    LocalizedTMPText* m_HeadingTemplate;
+    OptionRow* m_RowTemplate;
+    LabelledButton* m_ButtonTemplate;
+    LabelledButton* m_AchievementsButton;
+    OptionRow* m_LanguageRow;
+    OptionRow* m_MusicRow;
+    OptionRow* m_SoundRow;
+    OptionRow* m_HapticsRow;
+    OptionRow* m_FrameRateRow;
+    OptionRow* m_InvertRow;
+    LocalizedTMPText* m_AudioHeading;
+    LabelledButton* m_BackButton;
+    LabelledButton* m_UnlockButton;
+    std::int32_t m_SignInHandle;    // run-time: the sign-in listener, 0 when none
+    scripting::GCHandle m_WeakSelf; // run-time: the weak handle the listener holds
+
+    void Construct();
+    GameEvent* get_BackPressed() { return m_BackPressed; }
+    bool ShowOnStartBody() { return false; }
+    void AwakeBody();
+    void StartBody();
+    void OnShowBody();
+    void OnDestroy();
+    void Build();
+    void FocusFirst();
+    void FocusBack();
+    LabelledButton* AddButton(scripting::String* label, const char* handler);
+    OptionRow* AddRow(scripting::String* name, scripting::String* value, const char* handler, bool localiseValue);
+    LocalizedTMPText* AddHeading(scripting::String* key);
+    // The volume's value text and whether it is a localisation key.
+    static scripting::String* VolumeText(std::int32_t volume, bool& localise);
+    static scripting::String* OnOffText(bool on);
+
+    void OnRowFocus(MenuButton* button);
+    void OnRowClick();
+    void OnSignedIn();
+    void NextLanguage();
+    void NextMusicVolume();
+    void NextSoundVolume();
+    void ToggleHaptics();
+    void ToggleLowFrameRate();
+    void ToggleInvertSwipe();
+    void ShowAchievements();
+    void UnlockAll();
+    void RaiseBackPressed() { m_BackPressed->Raise(); }
+
+private:
+    void SubscribeRow(LabelledButton* button, const char* handler);
+    void SetVolumeRow(OptionRow* row, std::int32_t volume);
+    void Select(MenuButton* button);
+};
+
+// The language after `current` among `languages` (wrapping); `current` itself when the list is
+// empty, the first when `current` is not in it.
+std::string NextLanguageOf(const std::string& current, const std::vector<std::string>& languages);
+} // namespace Game

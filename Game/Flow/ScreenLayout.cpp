@@ -1,0 +1,391 @@
+// Screen layouts by device class (ScreenLayout.h).
+
+#include "Game/Flow/ScreenLayout.h"
+
+#include "Game/Board/LevelAssets.h"
+#include "Game/Flow/GameInput.h"
+#include "Game/Flow/GameRoot.h"
+#include "Game/Screens/CreditsScreen.h"
+#include "Game/Screens/HandView.h"
+#include "Game/Screens/HintScreen.h"
+#include "Game/Screens/HudScreen.h"
+#include "Game/Screens/LevelCompleteScreen.h"
+#include "Game/Screens/LevelSelectScreen.h"
+#include "Game/Screens/ServicesScreen.h"
+#include "Game/Screens/SmallScreens.h"
+#include "Game/Screens/SwipeScreen.h"
+#include "Game/Screens/TransitionScreen.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/RazezAraruz.UI/UIGraphics.h"
+#include "Managed/RazezAraruz.UIModule/UIModule.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace Game
+{
+namespace
+{
+using RazezAraruz::Vector2;
+using RazezAraruz::Vector3;
+
+bool IsLandscapeFlag()
+{
+    GameRoot* root = GameRoot::FindInstance();
+    return root != nullptr && root->get_IsLandscape();
+}
+
+void SetGroup(RazezAraruz::CanvasGroup* group, bool on)
+{
+    if (!Live(group))
+        return;
+    group->get_gameObject()->SetActive(on);
+    group->set_alpha(on ? 1.0f : 0.0f);
+}
+
+// The panel's event of a chosen level ("LevelChosen", or the credits' "LevelPicked"), when its
+// class declares one.
+GameEventOf<LevelData*>* LevelChosenEventOf(MenuPanel* panel)
+{
+    if (!Live(panel))
+        return nullptr;
+    for (const char* name : {"LevelChosen", "LevelPicked"})
+    {
+        const scripting::FieldRecord* field = scripting::ClassGetFieldFromName(panel->m_Class, name);
+        if (field == nullptr || field->m_Type == nullptr || field->m_Type->m_Class == nullptr ||
+            !scripting::ClassHasParent(field->m_Type->m_Class, GameEventOf<LevelData*>::ManagedClass()))
+            continue;
+        auto* value = *reinterpret_cast<scripting::Object**>(reinterpret_cast<char*>(panel) + field->m_Offset);
+        return As<GameEventOf<LevelData*>>(value);
+    }
+    return nullptr;
+}
+} // namespace
+
+// ---- ScreenLayout ----
+
+void ScreenLayout::Construct()
+{
+    EventBehaviour::Construct();
+    m_WideResolution = Vector2{1920.0f, 1080.0f};
+    m_LandscapeDeviceResolution = Vector2{1550.0f, 1200.0f};
+    m_PortraitResolution = Vector2{1080.0f, 1920.0f};
+    m_Children = scripting::List<MenuPanel*>::New();
+}
+
+scripting::List<MenuPanel*>* ScreenLayout::get_Children()
+{
+    if (m_Children == nullptr)
+        m_Children = scripting::List<MenuPanel*>::New();
+    return m_Children;
+}
+
+void ScreenLayout::ApplyLayout()
+{
+    ApplyLayout(IsLandscapeFlag());
+}
+
+Vector2 ScreenLayout::ResolutionFor(bool landscape)
+{
+    if (!landscape)
+        return m_PortraitResolution;
+    return GameRoot::IsLandscapeDevice() ? m_LandscapeDeviceResolution : m_WideResolution;
+}
+
+void ScreenLayout::ApplyLayout(bool landscape)
+{
+    if (!Live(m_CanvasScaler))
+        return;
+    m_CanvasScaler->set_referenceResolution(ResolutionFor(landscape));
+    // Switched off and on again so the canvas is rebuilt at the new resolution.
+    RazezAraruz::GameObject* holder = m_CanvasScaler->get_gameObject();
+    holder->SetActive(!holder->get_activeSelf());
+    holder->SetActive(!holder->get_activeSelf());
+}
+
+void ScreenLayout::AddChild(MenuPanel* panel)
+{
+    if (!Live(panel))
+        return;
+    panel->Start();
+    get_Children()->Add(panel);
+}
+
+void ScreenLayout::RemoveChild(MenuPanel* panel, bool keep)
+{
+    if (!Live(panel))
+        return;
+    panel->Hide();
+    if (!keep)
+        get_Children()->Remove(panel);
+}
+
+void ScreenLayout::RemoveAllChildren()
+{
+    scripting::List<MenuPanel*>* children = get_Children();
+    for (std::int32_t i = children->GetCount() - 1; i >= 0; --i)
+        if (i < children->GetCount())
+            RemoveChild(children->GetItem(i), true);
+    children->Clear();
+}
+
+void ScreenLayout::OnEndBody()
+{
+    RemoveAllChildren();
+}
+
+// ---- GameplayLayout ----
+
+void GameplayLayout::OnBeginBody()
+{
+    ApplyLayout();
+    // The hint screen follows the level scene's swipe and hand from its start on.
+    if (Live(m_HintScreen))
+        m_HintScreen->SetPanels(Live(m_SwipeScreen) ? m_SwipeScreen : nullptr, Live(m_HandView) ? m_HandView : nullptr);
+    AddChild(m_SwipeScreen);
+    AddChild(m_Hud);
+    AddChild(m_HandView);
+    AddChild(m_CompleteScreen);
+    AddChild(m_HintScreen);
+    AddChild(m_ExtraPanel);
+}
+
+GameplayLayout* GameplayPanels::Layout()
+{
+    GameRoot* root = GameRoot::FindInstance();
+    LevelSession* session = root != nullptr ? root->get_LevelSession() : nullptr;
+    GameplayLayout* layout = session != nullptr ? session->get_Screens() : nullptr;
+    return Live(layout) ? layout : nullptr;
+}
+
+scripting::Object* GameplayPanels::RequireObject(scripting::Object* panel, const char* name, bool& logged)
+{
+    if (panel != nullptr && RazezAraruz::Object::op_Implicit(static_cast<RazezAraruz::Object*>(panel)))
+        return panel;
+    if (!logged)
+    {
+        logged = true;
+        RazezAraruz::Debug::LogError(scripting::StringNew(
+            FormatText("The level scene's layout has no %s: the state goes on without it.", name).c_str()));
+    }
+    return nullptr;
+}
+
+// ---- TransitionLayout ----
+
+void TransitionLayout::Construct()
+{
+    ScreenLayout::Construct();
+    m_BackChosen = GameEvent::New();
+    m_LevelChosen = GameEventOf<LevelData*>::New();
+}
+
+void TransitionLayout::OnBeginBody()
+{
+    ApplyLayout();
+    AddChild(m_MainPanel);
+    AddChild(m_TransitionPanel);
+    ArrangeForDevice();
+    if (!Live(m_TransitionPanel))
+        return;
+    m_TransitionPanel->Show(false, true);
+    m_TransitionPanel->Play(Vector3{static_cast<float>(RazezAraruz::Screen::get_width()),
+                                    static_cast<float>(RazezAraruz::Screen::get_height()), 0.0f},
+                            DefaultTransitionColour(), false);
+}
+
+void TransitionLayout::HookBackButton(MenuButton* button)
+{
+    SubscribeButtonEvents(get_Subscriptions(), this, button, "Back");
+}
+
+void TransitionLayout::ArrangeForDevice()
+{
+    const bool landscape = IsLandscapeFlag();
+    SetGroup(m_LandscapeGroup, landscape);
+    SetGroup(m_PortraitGroup, !landscape);
+    HookBackButton(m_LandscapeBackButton);
+    HookBackButton(m_PortraitBackButton);
+    if (!Live(m_MainPanel))
+        return;
+    m_MainPanel->get_gameObject()->SetActive(true);
+    RazezAraruz::Transform* anchor = landscape ? m_LandscapeAnchor : m_PortraitAnchor;
+    if (Live(anchor))
+        m_MainPanel->get_transform()->SetParent(anchor);
+    get_Subscriptions()->SubscribeMethod(LevelChosenEventOf(m_MainPanel), this, "ChooseLevel");
+    m_MainPanel->Start();
+    m_MainPanel->Hide(true, true);
+    m_MainPanel->Show(false, true);
+    CreditsScreen::ResetRect(m_MainPanel);
+}
+
+void TransitionLayout::Update()
+{
+    if (GameInput::get_ActiveControllerCode() == GameInput::kIgnoreButtonsCode)
+        return;
+    if (Live(m_TransitionPanel) && m_TransitionPanel->get_IsRunning())
+        return;
+    if (GameInput::IsPressed(GameInput::kCancel) || GameInput::IsPressed(GameInput::kRestart))
+        Back();
+}
+
+void TransitionLayout::Back()
+{
+    GameRoot::PlaySoundIndex(kBackSound);
+    PlayTransition(true, DefaultTransitionColour());
+}
+
+void TransitionLayout::ChooseLevel(LevelData* level)
+{
+    if (!Live(level))
+        return;
+    m_ChosenLevel = level;
+    WorldPalette* palette = level->GetWorldPalette();
+    PlayTransition(false, Live(palette) ? palette->m_BaseColor : DefaultTransitionColour());
+}
+
+void TransitionLayout::OnHighlight(MenuButton*)
+{
+    PlayFocusSound();
+}
+
+void TransitionLayout::PlayTransition(bool back, RazezAraruz::Color colour)
+{
+    get_Subscriptions()->UnsubscribeAll();
+    if (!Live(m_TransitionPanel))
+    {
+        // Without a transition panel the choice is reported at once.
+        back ? RaiseBackChosen() : RaiseLevelChosen();
+        return;
+    }
+    get_Subscriptions()->SubscribeMethod(m_TransitionPanel->get_Finished(), this,
+                                         back ? "RaiseBackChosen" : "RaiseLevelChosen");
+    m_TransitionPanel->Play(Vector3{static_cast<float>(RazezAraruz::Screen::get_width()),
+                                    static_cast<float>(RazezAraruz::Screen::get_height()), 0.0f},
+                            colour, true);
+}
+
+// ---- MenuLayout ----
+
+ServicesScreen* MenuLayout::VisibleServices()
+{
+    ServicesScreen* screen = IsLandscapeFlag() ? m_LandscapeServices : m_PortraitServices;
+    return Live(screen) ? screen : nullptr;
+}
+
+void MenuLayout::OnBeginBody()
+{
+    ApplyLayout();
+    AddChild(m_LandscapeServices);
+    AddChild(m_PortraitServices);
+    AddChild(m_SharedPanel);
+    AddChild(m_LevelSelectScreen);
+    AddChild(m_OptionsScreen);
+    AddChild(m_DialogScreen);
+    AddChild(m_TransitionScreen);
+    ChooseVariant();
+}
+
+void MenuLayout::ChooseVariant()
+{
+    const bool landscape = IsLandscapeFlag();
+    if (Live(m_LandscapeServices))
+        m_LandscapeServices->SetVisible(landscape, false);
+    if (Live(m_PortraitServices))
+        m_PortraitServices->SetVisible(!landscape, false);
+    ServicesScreen* visible = VisibleServices();
+    if (!Live(m_SharedPanel) || visible == nullptr || !Live(visible->m_EntryContainer))
+        return;
+    RazezAraruz::Transform* shared = m_SharedPanel->get_transform();
+    shared->SetParent(visible->m_EntryContainer, true);
+    shared->SetAsFirstSibling();
+    PlainScreen::ResetRectPosition(m_SharedPanel);
+}
+} // namespace Game
+
+using Game::GameplayLayout;
+using Game::MenuLayout;
+using Game::ScreenLayout;
+using Game::TransitionLayout;
+
+SCRIPTING_CLASS(ScreenLayout, Game::kGameNamespace, "ScreenLayout", Game::kGameImageName)
+{
+    Game::SerializedField<&ScreenLayout::m_CanvasScaler>(builder, "canvasScaler");
+    Game::SerializedField<&ScreenLayout::m_WideResolution>(builder, "wideResolution");
+    Game::SerializedField<&ScreenLayout::m_LandscapeDeviceResolution>(builder, "landscapeDeviceResolution");
+    Game::SerializedField<&ScreenLayout::m_PortraitResolution>(builder, "portraitResolution");
+    Game::RuntimeField<&ScreenLayout::m_Children>(builder, "children");
+    builder.Constructor<&ScreenLayout::Construct>();
+    SCRIPTING_METHOD(get_Children);
+    SCRIPTING_OVERLOAD(ApplyLayout, void());
+    SCRIPTING_OVERLOAD(ApplyLayout, void(bool));
+    SCRIPTING_METHOD(AddChild);
+    SCRIPTING_METHOD(RemoveChild);
+    SCRIPTING_METHOD(RemoveAllChildren);
+    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnEnd, OnEndBody);
+}
+
+SCRIPTING_CLASS(GameplayLayout, Game::kGameNamespace, "GameplayLayout", Game::kGameImageName)
+{
+    Game::SerializedField<&GameplayLayout::m_SwipeScreen>(builder, "swipeScreen");
+    Game::SerializedField<&GameplayLayout::m_Hud>(builder, "hud");
+    Game::SerializedField<&GameplayLayout::m_HandView>(builder, "handView");
+    Game::SerializedField<&GameplayLayout::m_CompleteScreen>(builder, "completeScreen");
+    Game::SerializedField<&GameplayLayout::m_HintScreen>(builder, "hintScreen");
+    Game::SerializedField<&GameplayLayout::m_ExtraPanel>(builder, "extraPanel");
+    SCRIPTING_METHOD(get_swipeScreen);
+    SCRIPTING_METHOD(get_hud);
+    SCRIPTING_METHOD(get_handView);
+    SCRIPTING_METHOD(get_completeScreen);
+    SCRIPTING_METHOD(get_hintScreen);
+    SCRIPTING_METHOD(get_extraPanel);
+    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnBegin, OnBeginBody);
+}
+
+SCRIPTING_CLASS(TransitionLayout, Game::kGameNamespace, "TransitionLayout", Game::kGameImageName)
+{
+    Game::RuntimeField<&TransitionLayout::m_BackChosen>(builder, "BackChosen");
+    Game::RuntimeField<&TransitionLayout::m_LevelChosen>(builder, "LevelChosen");
+    Game::SerializedField<&TransitionLayout::m_MainPanel>(builder, "mainPanel");
+    Game::SerializedField<&TransitionLayout::m_LandscapeGroup>(builder, "landscapeGroup");
+    Game::SerializedField<&TransitionLayout::m_LandscapeAnchor>(builder, "landscapeAnchor");
+    Game::SerializedField<&TransitionLayout::m_LandscapeBackButton>(builder, "landscapeBackButton");
+    Game::SerializedField<&TransitionLayout::m_PortraitGroup>(builder, "portraitGroup");
+    Game::SerializedField<&TransitionLayout::m_PortraitAnchor>(builder, "portraitAnchor");
+    Game::SerializedField<&TransitionLayout::m_PortraitBackButton>(builder, "portraitBackButton");
+    Game::SerializedField<&TransitionLayout::m_TransitionPanel>(builder, "transitionPanel");
+    Game::RuntimeField<&TransitionLayout::m_ChosenLevel>(builder, "chosenLevel");
+    builder.Constructor<&TransitionLayout::Construct>();
+    SCRIPTING_METHOD(get_BackChosen);
+    SCRIPTING_METHOD(get_LevelChosen);
+    SCRIPTING_METHOD(ArrangeForDevice);
+    SCRIPTING_METHOD(Update, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(Back);
+    SCRIPTING_METHOD(ChooseLevel);
+    builder.Method<&TransitionLayout::OnHighlight>("OnButtonFocus");
+    SCRIPTING_METHOD(RaiseBackChosen);
+    SCRIPTING_METHOD(RaiseLevelChosen);
+    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnBegin, OnBeginBody);
+}
+
+SCRIPTING_CLASS(MenuLayout, Game::kGameNamespace, "MenuLayout", Game::kGameImageName)
+{
+    Game::SerializedField<&MenuLayout::m_LandscapeServices>(builder, "landscapeServices");
+    Game::SerializedField<&MenuLayout::m_PortraitServices>(builder, "portraitServices");
+    Game::SerializedField<&MenuLayout::m_SharedPanel>(builder, "sharedPanel");
+    Game::SerializedField<&MenuLayout::m_LevelSelectScreen>(builder, "levelSelectScreen");
+    Game::SerializedField<&MenuLayout::m_OptionsScreen>(builder, "optionsScreen");
+    Game::SerializedField<&MenuLayout::m_DialogScreen>(builder, "dialogScreen");
+    Game::SerializedField<&MenuLayout::m_TransitionScreen>(builder, "transitionScreen");
+    SCRIPTING_METHOD(get_landscapeServices);
+    SCRIPTING_METHOD(get_portraitServices);
+    SCRIPTING_METHOD(get_sharedPanel);
+    SCRIPTING_METHOD(get_levelSelectScreen);
+    SCRIPTING_METHOD(get_optionsScreen);
+    SCRIPTING_METHOD(get_dialogScreen);
+    SCRIPTING_METHOD(get_transitionScreen);
+    SCRIPTING_METHOD(ChooseVariant);
+    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnBegin, OnBeginBody);
+}

@@ -1,0 +1,175 @@
+#pragma once
+// Each scene's layout object: it prepares the scene's interface for the device class and starts and
+// stops the panels it owns as one group.
+//
+// - ScreenLayout: the canvas scaler's reference resolution for a portrait device (portrait), a
+//   device the device test recognises as a landscape one (landscapeDevice) or another landscape
+//   screen (wide); the owned panels, started as they are added and hidden, last added first, when
+//   the behaviour ends.
+// - GameplayLayout: the level scene's (LevelSession's Screens): the six gameplay panels, handed to
+//   the gameplay states through their getters. Required panels that are missing are the states'
+//   business: GameplayPanels::Require logs once per state and answers null.
+// - TransitionLayout: a full-screen transition panel over a main panel; leaving the scene (back, or
+//   a level chosen in the main panel) plays the closing transition first, then raises BackChosen or
+//   LevelChosen, which the scene loader serves. Back is ignored while a wipe runs.
+// - MenuLayout: the menu scene's: the portrait or landscape variant of the services screen, with a
+//   shared panel moved into the visible one.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+#include "Game/Core/EventBehaviour.h"
+#include "Game/Core/GameEvent.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
+#include "ScriptingRuntime/List.h"
+
+namespace RazezAraruz
+{
+struct CanvasGroup;
+struct Transform;
+namespace UI
+{
+struct CanvasScaler;
+}
+} // namespace RazezAraruz
+
+namespace Game
+{
+struct HandView;
+struct HintScreen;
+struct HudScreen;
+struct LevelCompleteScreen;
+struct LevelData;
+struct LevelSelectScreen;
+struct MenuButton;
+struct MenuPanel;
+struct ServicesScreen;
+struct SwipeScreen;
+struct TransitionScreen;
+
+struct ScreenLayout : EventBehaviour
+{
+    SCRIPTING_OBJECT(ScreenLayout, EventBehaviour)
+
+    RazezAraruz::UI::CanvasScaler* m_CanvasScaler;
+    RazezAraruz::Vector2 m_WideResolution;
+    RazezAraruz::Vector2 m_LandscapeDeviceResolution;
+    RazezAraruz::Vector2 m_PortraitResolution;
+    scripting::List<MenuPanel*>* m_Children;
+
+    void Construct();
+    scripting::List<MenuPanel*>* get_Children();
+    // By the game root's landscape-device flag (portrait without a root).
+    void ApplyLayout();
+    void ApplyLayout(bool landscape);
+    // The resolution ApplyLayout(landscape) sets.
+    RazezAraruz::Vector2 ResolutionFor(bool landscape);
+    void AddChild(MenuPanel* panel);
+    void RemoveChild(MenuPanel* panel, bool keep);
+    void RemoveAllChildren();
+    void OnEndBody();
+};
+
+struct GameplayLayout : ScreenLayout
+{
+    SCRIPTING_OBJECT(GameplayLayout, ScreenLayout)
+
+    SwipeScreen* m_SwipeScreen;
+    HudScreen* m_Hud;
+    HandView* m_HandView;
+    LevelCompleteScreen* m_CompleteScreen;
+    HintScreen* m_HintScreen;
+    MenuPanel* m_ExtraPanel;
+
+    SwipeScreen* get_swipeScreen() { return m_SwipeScreen; }
+    HudScreen* get_hud() { return m_Hud; }
+    HandView* get_handView() { return m_HandView; }
+    LevelCompleteScreen* get_completeScreen() { return m_CompleteScreen; }
+    HintScreen* get_hintScreen() { return m_HintScreen; }
+    MenuPanel* get_extraPanel() { return m_ExtraPanel; }
+    void OnBeginBody();
+};
+
+// The level scene's layout and its panels as the gameplay states take them: through the game root's
+// level session. Each answer is null when any link is missing.
+struct GameplayPanels
+{
+    static GameplayLayout* Layout();
+    // The panel when it is live; otherwise null, with one error per state (`logged` is the state's
+    // flag) naming the panel.
+    template <class T>
+    static T* Require(T* panel, const char* name, bool& logged)
+    {
+        return static_cast<T*>(RequireObject(panel, name, logged));
+    }
+    static scripting::Object* RequireObject(scripting::Object* panel, const char* name, bool& logged);
+};
+
+struct TransitionLayout : ScreenLayout
+{
+    SCRIPTING_OBJECT(TransitionLayout, ScreenLayout)
+
+    // The covering colour of every transition that has no palette: 211/255, 248/255, 1, 1.
+    static RazezAraruz::Color DefaultTransitionColour() { return RazezAraruz::Color{0.827451f, 0.972549f, 1.0f, 1.0f}; }
+    static constexpr std::int32_t kBackSound = 1;
+    static constexpr std::int32_t kHighlightSound = 0;
+
+    GameEvent* m_BackChosen;
+    GameEventOf<LevelData*>* m_LevelChosen;
+    MenuPanel* m_MainPanel; // a panel with a "LevelChosen" event of a level
+    RazezAraruz::CanvasGroup* m_LandscapeGroup;
+    RazezAraruz::Transform* m_LandscapeAnchor;
+    MenuButton* m_LandscapeBackButton;
+    RazezAraruz::CanvasGroup* m_PortraitGroup;
+    RazezAraruz::Transform* m_PortraitAnchor;
+    MenuButton* m_PortraitBackButton;
+    TransitionScreen* m_TransitionPanel;
+    LevelData* m_ChosenLevel;
+
+    void Construct();
+    GameEvent* get_BackChosen() { return m_BackChosen; }
+    GameEventOf<LevelData*>* get_LevelChosen() { return m_LevelChosen; }
+    LevelData* get_ChosenLevel() { return m_ChosenLevel; }
+    void OnBeginBody();
+    void ArrangeForDevice();
+    void Update();
+    void Back();
+    void ChooseLevel(LevelData* level);
+    void OnHighlight(MenuButton* button);
+    void RaiseBackChosen() { m_BackChosen->Raise(); }
+    void RaiseLevelChosen() { m_LevelChosen->Raise(m_ChosenLevel); }
+
+private:
+    // Drops every subscription, then plays the closing wipe and raises BackChosen (back) or
+    // LevelChosen when it finishes.
+    void PlayTransition(bool back, RazezAraruz::Color colour);
+    void HookBackButton(MenuButton* button);
+};
+
+struct MenuLayout : ScreenLayout
+{
+    SCRIPTING_OBJECT(MenuLayout, ScreenLayout)
+
+    ServicesScreen* m_LandscapeServices;
+    ServicesScreen* m_PortraitServices;
+    MenuPanel* m_SharedPanel;
+    LevelSelectScreen* m_LevelSelectScreen;
+    MenuPanel* m_OptionsScreen;
+    MenuPanel* m_DialogScreen;
+    TransitionScreen* m_TransitionScreen;
+
+    ServicesScreen* get_landscapeServices() { return m_LandscapeServices; }
+    ServicesScreen* get_portraitServices() { return m_PortraitServices; }
+    MenuPanel* get_sharedPanel() { return m_SharedPanel; }
+    LevelSelectScreen* get_levelSelectScreen() { return m_LevelSelectScreen; }
+    MenuPanel* get_optionsScreen() { return m_OptionsScreen; }
+    MenuPanel* get_dialogScreen() { return m_DialogScreen; }
+    TransitionScreen* get_transitionScreen() { return m_TransitionScreen; }
+    // The services screen the device shows.
+    ServicesScreen* VisibleServices();
+    void OnBeginBody();
+    void ChooseVariant();
+};
+} // namespace Game

@@ -1,0 +1,224 @@
+// The credits data and screen (CreditsScreen.h).
+
+#include "Game/Screens/CreditsScreen.h"
+
+#include "Game/Board/BoardHooks.h"
+#include "Game/Screens/HudScreen.h"
+#include "Game/Screens/LevelEntryButton.h"
+#include "Game/Screens/SmallScreens.h"
+#include "Game/Services/Localization.h"
+#include "Game/Services/LocalizedTMPText.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScriptAttributes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/TextMesh/TextComponents/TextBase.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace Game
+{
+namespace
+{
+scripting::String* TextOf(RazezAraruz::TextAsset* asset)
+{
+    return Live(asset) ? asset->get_text() : nullptr;
+}
+} // namespace
+
+void CreditsData::Construct()
+{
+    RazezAraruz::ScriptableObject::Construct();
+    m_Sections = scripting::List<CreditsSection*>::New();
+    m_FinalHeadingKey = scripting::StringNew("");
+}
+
+void CreditsScreen::Construct()
+{
+    MenuScreen::Construct();
+    m_LevelPicked = GameEventOf<LevelData*>::New();
+    m_Created = scripting::List<RazezAraruz::GameObject*>::New();
+    m_BuiltLanguage = scripting::StringNew("");
+}
+
+void CreditsScreen::StartBody()
+{
+    MenuPanel::StartBody();
+    if (Live(m_HeadingTemplate))
+        m_HeadingTemplate->get_gameObject()->SetActive(false);
+    if (Live(m_TextTemplate))
+        m_TextTemplate->get_gameObject()->SetActive(false);
+    if (Live(m_EntryRowTemplate))
+        m_EntryRowTemplate->SetActive(false);
+    if (Live(m_EntryTemplate))
+        m_EntryTemplate->get_gameObject()->SetActive(false);
+}
+
+void CreditsScreen::UpdateBody()
+{
+    MenuPanel::UpdateBody();
+    if (!m_AutoScroll || !Live(m_List))
+        return;
+    RazezAraruz::Vector3 position = m_List->get_localPosition();
+    position.y += kScrollSpeed * RazezAraruz::Time::get_deltaTime();
+    m_List->set_localPosition(position);
+}
+
+void CreditsScreen::OnShowBody()
+{
+    MenuPanel::OnShowBody();
+    RebuildIfNeeded();
+}
+
+void CreditsScreen::RebuildIfNeeded()
+{
+    if (!Live(m_Data))
+        return;
+    const std::string language = Localization::LanguageUtf8();
+    const std::string built = Utf8Of(m_BuiltLanguage);
+    if (!built.empty() && built == language)
+        return;
+    Clear();
+    AddText(TextOf(m_Data->m_Title));
+    for (std::int32_t i = 0; m_Data->m_Sections != nullptr && i < m_Data->m_Sections->GetCount() &&
+                             i < CreditsData::kSectionCount;
+         ++i)
+        if (CreditsSection* section = m_Data->m_Sections->GetItem(i))
+        {
+            AddHeading(section->m_HeadingKey);
+            AddText(TextOf(section->m_Body));
+        }
+    AddText(scripting::StringNew(kFirstSpacer));
+    AddHeading(m_Data->m_FinalHeadingKey);
+    AddText(scripting::StringNew(kSecondSpacer));
+    AddLevelEntry();
+    AddText(scripting::StringNew(kSecondSpacer));
+    m_BuiltLanguage = scripting::StringNew(language.c_str());
+}
+
+void CreditsScreen::Clear()
+{
+    for (std::int32_t i = 0; i < m_Created->GetCount(); ++i)
+        if (RazezAraruz::GameObject* made = m_Created->GetItem(i); Live(made))
+            RazezAraruz::Object::Destroy(made);
+    get_Subscriptions()->UnsubscribeAll();
+    m_Created->Clear();
+}
+
+void CreditsScreen::AddText(scripting::String* text)
+{
+    if (!Live(m_TextTemplate) || scripting::StringLength(text) == 0)
+        return;
+    auto* made = RazezAraruz::Object::Instantiate<TextMesh::TMP_TextBase>(m_TextTemplate, m_List);
+    if (!Live(made))
+        return;
+    made->set_text(text);
+    made->get_gameObject()->SetActive(true);
+    m_Created->Add(made->get_gameObject());
+}
+
+void CreditsScreen::AddHeading(scripting::String* key)
+{
+    if (!Live(m_HeadingTemplate) || scripting::StringLength(key) == 0)
+        return;
+    auto* made = RazezAraruz::Object::Instantiate<LocalizedTMPText>(m_HeadingTemplate, m_List);
+    if (!Live(made))
+        return;
+    made->SetKey(key);
+    made->get_gameObject()->SetActive(true);
+    m_Created->Add(made->get_gameObject());
+}
+
+void CreditsScreen::AddLevelEntry()
+{
+    if (!Live(m_EntryRowTemplate) || !Live(m_EntryTemplate) || !Live(m_Level))
+        return;
+    auto* row = RazezAraruz::Object::Instantiate<RazezAraruz::GameObject>(m_EntryRowTemplate, m_List);
+    if (!Live(row))
+        return;
+    row->SetActive(true);
+    m_Created->Add(row);
+    auto* entry = RazezAraruz::Object::Instantiate<LevelEntryButton>(m_EntryTemplate, row->get_transform());
+    if (!Live(entry))
+        return;
+    entry->Start();
+    entry->Setup(m_Level);
+    SubscriptionSet* subscriptions = get_Subscriptions();
+    subscriptions->SubscribeMethod(entry->get_ButtonEventA(), this, "OnEntryFocus");
+    subscriptions->SubscribeMethod(entry->get_ButtonEventC(), this, "OnEntryFocus");
+    subscriptions->SubscribeMethod(entry->get_LevelPicked(), this, "OnLevelPicked");
+    entry->get_gameObject()->SetActive(true);
+    if (RazezAraruz::RectTransform* rect = entry->get_RectTransform(); Live(rect))
+        rect->set_sizeDelta(RazezAraruz::Vector2{kEntryWidth, rect->get_sizeDelta().y});
+}
+
+void CreditsScreen::OnEntryFocus(MenuButton*)
+{
+    PlayFocusSound();
+}
+
+void CreditsScreen::OnLevelPicked(LevelData* level)
+{
+    PlayBoardSound(kPickSound);
+    m_LevelPicked->Raise(level);
+}
+
+void CreditsScreen::ResetRect(MenuPanel* panel)
+{
+    PlainScreen::ResetRectPosition(panel);
+    if (RazezAraruz::RectTransform* rect = Live(panel) ? panel->get_RectTransform() : nullptr; Live(rect))
+        rect->set_localScale(RazezAraruz::Vector3{1.0f, 1.0f, 1.0f});
+}
+} // namespace Game
+
+using Game::CreditsData;
+using Game::CreditsScreen;
+using Game::CreditsSection;
+
+SCRIPTING_CLASS(CreditsSection, Game::kGameNamespace, "CreditsSection", Game::kGameImageName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
+    SCRIPTING_FIELD(m_HeadingKey);
+    SCRIPTING_FIELD(m_Body);
+}
+
+SCRIPTING_CLASS(CreditsData, Game::kGameNamespace, "CreditsData", Game::kGameImageName)
+{
+    builder.Attribute<RazezAraruz::CreateAssetMenuAttribute>(Game::kCreditsMenu, Game::kCreditsFileName);
+    GAME_SERIALIZED_FIELD(m_Title);
+    GAME_SERIALIZED_FIELD(m_Sections);
+    GAME_SERIALIZED_FIELD(m_FinalHeadingKey);
+    builder.Constructor<&CreditsData::Construct>();
+}
+
+SCRIPTING_CLASS(CreditsScreen, Game::kGameNamespace, "CreditsScreen", Game::kGameImageName)
+{
+    Game::RuntimeField<&CreditsScreen::m_LevelPicked>(builder, "LevelPicked");
+    Game::SerializedField<&CreditsScreen::m_Data>(builder, "data");
+    Game::SerializedField<&CreditsScreen::m_AutoScroll>(builder, "autoScroll");
+    Game::SerializedField<&CreditsScreen::m_List>(builder, "list");
+    Game::SerializedField<&CreditsScreen::m_HeadingTemplate>(builder, "headingTemplate");
+    Game::SerializedField<&CreditsScreen::m_TextTemplate>(builder, "textTemplate");
+    Game::SerializedField<&CreditsScreen::m_Level>(builder, "level");
+    Game::SerializedField<&CreditsScreen::m_EntryRowTemplate>(builder, "entryRowTemplate");
+    Game::SerializedField<&CreditsScreen::m_EntryTemplate>(builder, "entryTemplate");
+    Game::RuntimeField<&CreditsScreen::m_Created>(builder, "created");
+    Game::RuntimeField<&CreditsScreen::m_BuiltLanguage>(builder, "builtLanguage");
+    builder.Constructor<&CreditsScreen::Construct>();
+    SCRIPTING_METHOD(get_LevelPicked);
+    SCRIPTING_METHOD(RebuildIfNeeded);
+    SCRIPTING_METHOD(Clear);
+    SCRIPTING_METHOD(AddText);
+    SCRIPTING_METHOD(AddHeading);
+    SCRIPTING_METHOD(AddLevelEntry);
+    SCRIPTING_METHOD(OnEntryFocus);
+    SCRIPTING_METHOD(OnLevelPicked);
+    SCRIPTING_METHOD(ResetRect);
+    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, ShowOnStart, ShowOnStartBody);
+    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
+    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Update, UpdateBody);
+    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, OnShow, OnShowBody);
+}

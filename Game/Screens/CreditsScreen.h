@@ -1,0 +1,99 @@
+#pragma once
+// The credits: a data asset (a title text, eight sections of a heading key and a body text, a final
+// heading key) and the screen that builds a vertical list of headings and texts from it, ends it with
+// one level entry and can scroll the list upwards by itself (50 units a second while visible). The
+// list is built when the screen is shown and rebuilt only when the interface language changed since
+// the last build. Picking the level entry raises LevelPicked (the transition layout of the end scene
+// plays that level).
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+#include "Game/Screens/MenuPanel.h"
+#include "ScriptingRuntime/List.h"
+
+namespace RazezAraruz
+{
+struct RectTransform;
+struct ScriptableObject;
+struct TextAsset;
+} // namespace RazezAraruz
+
+namespace TextMesh
+{
+struct TMP_TextBase;
+}
+
+namespace Game
+{
+struct LevelData;
+struct LevelEntryButton;
+struct LocalizedTMPText;
+
+inline constexpr const char* kCreditsMenu = "Vantorel/New Credits Data";
+inline constexpr const char* kCreditsFileName = "NewCredits";
+
+// One section of the credits: a heading's localisation key and the body's text.
+struct CreditsSection : scripting::Object
+{
+    SCRIPTING_OBJECT(CreditsSection, scripting::Object)
+
+    scripting::String* m_HeadingKey;
+    RazezAraruz::TextAsset* m_Body;
+};
+
+struct CreditsData : RazezAraruz::ScriptableObject
+{
+    SCRIPTING_OBJECT(CreditsData, RazezAraruz::ScriptableObject)
+
+    static constexpr std::int32_t kSectionCount = 8;
+
+    RazezAraruz::TextAsset* m_Title;
+    scripting::List<CreditsSection*>* m_Sections; // the first kSectionCount are read
+    scripting::String* m_FinalHeadingKey;
+
+    void Construct();
+};
+
+struct CreditsScreen : MenuScreen
+{
+    SCRIPTING_OBJECT(CreditsScreen, MenuScreen)
+
+    static constexpr float kScrollSpeed = 50.0f; // units a second
+    static constexpr float kEntryWidth = 300.0f;
+    static constexpr std::int32_t kPickSound = 4;
+    // The spacers around the final heading and the level entry.
+    static constexpr const char* kFirstSpacer = "\n\n";
+    static constexpr const char* kSecondSpacer = "\n";
+
+    GameEventOf<LevelData*>* m_LevelPicked;
+    CreditsData* m_Data;
+    bool m_AutoScroll;
+    RazezAraruz::RectTransform* m_List;
+    LocalizedTMPText* m_HeadingTemplate;
+    TextMesh::TMP_TextBase* m_TextTemplate;
+    LevelData* m_Level;
+    RazezAraruz::GameObject* m_EntryRowTemplate;
+    LevelEntryButton* m_EntryTemplate;
+    scripting::List<RazezAraruz::GameObject*>* m_Created;
+    scripting::String* m_BuiltLanguage;
+
+    void Construct();
+    GameEventOf<LevelData*>* get_LevelPicked() { return m_LevelPicked; }
+    std::int32_t get_CreatedCount() { return m_Created->GetCount(); }
+    bool ShowOnStartBody() { return false; }
+    void StartBody();
+    void UpdateBody();
+    void OnShowBody();
+    void RebuildIfNeeded();
+    void Clear();
+    void AddText(scripting::String* text);
+    void AddHeading(scripting::String* key);
+    void AddLevelEntry();
+    void OnEntryFocus(MenuButton* button);
+    void OnLevelPicked(LevelData* level);
+    // A panel's rect at its parent's origin, of zero size and unit scale.
+    static void ResetRect(MenuPanel* panel);
+};
+} // namespace Game

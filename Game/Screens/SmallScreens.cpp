@@ -1,0 +1,200 @@
+// The small screens and panels (SmallScreens.h).
+
+#include "Game/Screens/SmallScreens.h"
+
+#include "Game/Screens/HudScreen.h"
+#include "Game/Screens/WeakTarget.h"
+#include "InputKit/InputKit.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/RazezAraruz.UI/EventSystem.h"
+#include "Managed/RazezAraruz.UI/UIGraphics.h"
+#include "Managed/RazezAraruz.UIModule/UIModule.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace Game
+{
+// ---- DialogScreen ----
+
+void DialogScreen::Construct()
+{
+    MenuScreen::Construct();
+    m_OptionAChosen = GameEvent::New();
+    m_OptionBChosen = GameEvent::New();
+}
+
+void DialogScreen::StartBody()
+{
+    MenuPanel::StartBody();
+    if (Live(m_ButtonA))
+        get_Subscriptions()->SubscribeMethod(m_ButtonA->get_Clicked(), this, "OnButtonAClicked");
+    if (Live(m_ButtonB))
+        get_Subscriptions()->SubscribeMethod(m_ButtonB->get_Clicked(), this, "OnButtonBClicked");
+}
+
+void DialogScreen::OnShowBody()
+{
+    MenuPanel::OnShowBody();
+    if (auto* system = RazezAraruz::EventSystems::EventSystem::get_current(); Live(system))
+        system->SetSelectedGameObject(nullptr);
+}
+
+// ---- BarsScreen ----
+
+void BarsScreen::AwakeBody()
+{
+    MenuPanel::AwakeBody();
+    SetAlpha(1.0f);
+    SetOpenNow(false);
+}
+
+void BarsScreen::SetOpenNow(bool open)
+{
+    m_Current = m_Target = open ? 1.0f : 0.0f;
+    ApplyBars();
+}
+
+void BarsScreen::UpdateBody()
+{
+    MenuPanel::UpdateBody();
+    if (!get_IsVisible() || m_Current == m_Target)
+        return;
+    const float sign = m_Target - m_Current >= 0.0f ? 1.0f : -1.0f;
+    m_Current += sign * kSpeed * RazezAraruz::Time::get_deltaTime();
+    const float left = m_Target - m_Current;
+    if ((left >= 0.0f ? 1.0f : -1.0f) != sign || left == 0.0f)
+        m_Current = m_Target;
+    ApplyBars();
+}
+
+void BarsScreen::ApplyBars()
+{
+    const RazezAraruz::Vector3 scale{1.0f, m_Current, 1.0f};
+    if (Live(m_TopBar))
+        m_TopBar->set_localScale(scale);
+    if (Live(m_BottomBar))
+        m_BottomBar->set_localScale(scale);
+}
+
+// ---- ControllerHint ----
+
+void ControllerHint::OnEnable()
+{
+    inputkit::Kit& kit = inputkit::GetKit();
+    if (!kit.IsReady() || m_ListenerHandle != 0)
+        return;
+    const scripting::GCHandle self = scripting::GCHandleNewWeak(this, false);
+    m_ListenerHandle = kit.AddControllerListener([self](const inputkit::ControllerState& state) {
+        if (ControllerHint* hint = LiveTarget<ControllerHint>(self))
+            hint->Apply(static_cast<std::int32_t>(state.type));
+    });
+    m_WeakSelf = self;
+    Apply(static_cast<std::int32_t>(kit.LastActiveController().type));
+}
+
+void ControllerHint::OnDisable()
+{
+    inputkit::Kit& kit = inputkit::GetKit();
+    if (m_ListenerHandle != 0 && kit.IsReady())
+        kit.RemoveControllerListener(m_ListenerHandle);
+    m_ListenerHandle = 0;
+    ReleaseHandle(m_WeakSelf);
+}
+
+void ControllerHint::Apply(std::int32_t controllerType)
+{
+    if (Live(m_PointerHint))
+        m_PointerHint->SetActive(controllerType != kGamepadType);
+    if (Live(m_GamepadHint))
+        m_GamepadHint->SetActive(controllerType == kGamepadType);
+}
+
+// ---- IconPanel ----
+
+void IconPanel::InitBody()
+{
+    MenuPanel::InitBody();
+    if (!Live(m_Image))
+        m_Image = GetComponent<RazezAraruz::UI::Image>();
+}
+
+void IconPanel::StartBody()
+{
+    MenuPanel::StartBody();
+    if (Live(m_Image))
+        m_Image->set_sprite(m_Sprite);
+}
+
+// ---- PlainScreen ----
+
+void PlainScreen::ResetRectPosition(MenuPanel* panel)
+{
+    RazezAraruz::RectTransform* rect = Live(panel) ? panel->get_RectTransform() : nullptr;
+    if (!Live(rect))
+        return;
+    rect->set_localPosition(RazezAraruz::Vector3{0.0f, 0.0f, 0.0f});
+    rect->set_sizeDelta(RazezAraruz::Vector2{0.0f, 0.0f});
+}
+} // namespace Game
+
+using Game::BarsScreen;
+using Game::ControllerHint;
+using Game::DialogScreen;
+using Game::IconPanel;
+using Game::PlainScreen;
+
+SCRIPTING_CLASS(DialogScreen, Game::kGameNamespace, "DialogScreen", Game::kGameImageName)
+{
+    Game::RuntimeField<&DialogScreen::m_OptionAChosen>(builder, "OptionAChosen");
+    Game::RuntimeField<&DialogScreen::m_OptionBChosen>(builder, "OptionBChosen");
+    Game::SerializedField<&DialogScreen::m_ButtonA>(builder, "buttonA");
+    Game::SerializedField<&DialogScreen::m_ButtonB>(builder, "buttonB");
+    builder.Constructor<&DialogScreen::Construct>();
+    SCRIPTING_METHOD(get_OptionAChosen);
+    SCRIPTING_METHOD(get_OptionBChosen);
+    SCRIPTING_METHOD(OnButtonAClicked);
+    SCRIPTING_METHOD(OnButtonBClicked);
+    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, ShowOnStart, ShowOnStartBody);
+    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
+    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, OnShow, OnShowBody);
+}
+
+SCRIPTING_CLASS(BarsScreen, Game::kGameNamespace, "BarsScreen", Game::kGameImageName)
+{
+    Game::SerializedField<&BarsScreen::m_TopBar>(builder, "topBar");
+    Game::SerializedField<&BarsScreen::m_BottomBar>(builder, "bottomBar");
+    Game::RuntimeField<&BarsScreen::m_Current>(builder, "current");
+    Game::RuntimeField<&BarsScreen::m_Target>(builder, "target");
+    SCRIPTING_METHOD(SetOpenNow);
+    SCRIPTING_METHOD(Open);
+    SCRIPTING_METHOD(Close);
+    SCRIPTING_METHOD(ApplyBars);
+    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, ShowOnStart, ShowOnStartBody);
+    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Awake, AwakeBody);
+    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Update, UpdateBody);
+}
+
+SCRIPTING_CLASS(ControllerHint, Game::kGameNamespace, "ControllerHint", Game::kGameImageName)
+{
+    Game::SerializedField<&ControllerHint::m_PointerHint>(builder, "pointerHint");
+    Game::SerializedField<&ControllerHint::m_GamepadHint>(builder, "gamepadHint");
+    SCRIPTING_METHOD(OnEnable, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(OnDisable, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(Apply);
+}
+
+SCRIPTING_CLASS(IconPanel, Game::kGameNamespace, "IconPanel", Game::kGameImageName)
+{
+    Game::SerializedField<&IconPanel::m_Image>(builder, "image");
+    Game::SerializedField<&IconPanel::m_Sprite>(builder, "sprite");
+    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Init, InitBody);
+    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
+}
+
+SCRIPTING_CLASS(PlainScreen, Game::kGameNamespace, "PlainScreen", Game::kGameImageName)
+{
+    SCRIPTING_METHOD(ResetRectPosition);
+}

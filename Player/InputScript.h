@@ -1,0 +1,136 @@
+#pragma once
+// The player's input script ("--input-script FILE"): one action a line, read and checked whole
+// before the engine starts, then played frame by frame on the virtual clock (1/60 s a frame).
+//
+//   [@N] press ACTION              the action's button goes down for one frame (the kit's names)
+//   [@N] axis ACTION VALUE         the axis holds VALUE (-1 to 1) until changed
+//   [@N] controller TYPE           the last active controller becomes keyboard, mouse, gamepad or custom
+//   [@N] swipe X0 Y0 X1 Y1 FRAMES  the pointer goes down at (X0, Y0), moves to (X1, Y1) over FRAMES
+//                                  frames (1 or more) and is let go there
+//   [@N] tap PATH                  the scene object at PATH ("Canvas/Menu/Play") is clicked
+//   [@N] submit                    the selected object is submitted
+//   [@N] wait frames N [within L]  N frames pass
+//   [@N] wait seconds S [within L] S seconds of the virtual clock pass
+//   [@N] wait state MACHINE ID [within L]   the machine ("menu", "level" or "move") is in state ID
+//   [@N] wait scene NAME [within L]         the active scene is NAME
+//
+// "#" lines and blank lines are skipped; words are separated by spaces or tabs; a trailing '\r' is
+// ignored. A stamp "@N" runs its line no earlier than frame N; an unstamped line runs in the frame
+// after the one in which the line before it finished. Every wait has a limit in frames (600 unless
+// "within L" says otherwise); a wait past its limit ends the run. Numbers are decimal; counts fit
+// 31 bits. The file is at most kMaxInputScriptBytes and kMaxInputScriptLines actions.
+//
+// The run itself asks its host (the player) for what it cannot know: the state of the game's
+// machines, the active scene's name, and whether a tap or submit reached an object.
+//
+// Threads: the main thread (the player's frame loop).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "InputKit/InputKit.h"
+
+namespace playerscript
+{
+inline constexpr std::size_t kMaxInputScriptBytes = 1u << 20;
+inline constexpr std::size_t kMaxInputScriptLines = 100000;
+inline constexpr std::int32_t kDefaultWaitLimit = 600;
+inline constexpr double kFrameSeconds = 1.0 / 60.0;
+
+enum class ScriptActionKind
+{
+    kPress,
+    kAxis,
+    kController,
+    kSwipe,
+    kTap,
+    kSubmit,
+    kWaitFrames,
+    kWaitSeconds,
+    kWaitState,
+    kWaitScene,
+};
+
+enum class ScriptMachine
+{
+    kMenu,
+    kLevel,
+    kMove,
+};
+
+struct ScriptAction
+{
+    int line = 0; // 1-based
+    std::string text; // the line as written, trimmed
+    ScriptActionKind kind = ScriptActionKind::kPress;
+    std::int64_t stamp = -1; // "@N", -1 without
+    std::string name;        // the action, the path or the scene
+    float value = 0.0f;      // an axis value
+    inputkit::ControllerType controller = inputkit::ControllerType::kKeyboard;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    std::int32_t count = 0; // swipe frames, waited frames, the state id
+    double seconds = 0.0;
+    ScriptMachine machine = ScriptMachine::kMenu;
+    std::int32_t limit = kDefaultWaitLimit;
+};
+
+// The actions of the script; false with error "line N: what is wrong". `knownAction` answers
+// whether an action name is one of the kit's (an unknown one is a script error).
+bool ParseInputScript(const std::string& text, bool (*knownAction)(const std::string& name),
+                      std::vector<ScriptAction>& actions, std::string& error);
+
+const char* MachineName(ScriptMachine machine);
+
+// What the run asks of the player.
+class ScriptHost
+{
+public:
+    virtual ~ScriptHost() = default;
+    // The machine's current state id; -1 when it does not run.
+    virtual std::int32_t MachineState(ScriptMachine machine) = 0;
+    virtual std::string ActiveScene() = 0;
+    // Clicks the object at the path; false when the path names nothing now.
+    virtual bool Tap(const std::string& path) = 0;
+    virtual void Submit() = 0;
+    // Hands the frame's input to the kit's scripted source.
+    virtual void Queue(const inputkit::FrameInput& frame) = 0;
+};
+
+enum class ScriptStatus
+{
+    kRunning,
+    kFinished,   // every line ran
+    kScriptError, // a line failed when it came (its message says which)
+    kWaitExpired, // a wait passed its limit
+};
+
+// Plays the actions, one call per frame before the frame runs.
+class InputScriptRun
+{
+public:
+    explicit InputScriptRun(std::vector<ScriptAction> actions) : m_Actions(std::move(actions)) {}
+    // Frame `frame` (0-based) is about to run.
+    ScriptStatus Step(std::int64_t frame, ScriptHost& host);
+    ScriptStatus Status() const { return m_Status; }
+    // The failure's text: the line and what happened.
+    const std::string& Message() const { return m_Message; }
+
+private:
+    bool Start(const ScriptAction& action, std::int64_t frame, ScriptHost& host);
+    bool WaitDone(const ScriptAction& action, std::int64_t frame, ScriptHost& host);
+    void Fail(ScriptStatus status, const ScriptAction& action, const std::string& what);
+
+    std::vector<ScriptAction> m_Actions;
+    std::size_t m_Next = 0;
+    std::int64_t m_EarliestFrame = 0; // the next unstamped line's frame
+    bool m_InWait = false;
+    std::int64_t m_WaitStart = 0;
+    // A swipe in progress: frames left, and the frame it is on.
+    std::int32_t m_SwipeFrame = -1;
+    inputkit::FrameInput m_Held; // axes and controller kept between frames
+    ScriptStatus m_Status = ScriptStatus::kRunning;
+    std::string m_Message;
+};
+} // namespace playerscript

@@ -1,0 +1,229 @@
+// The player's input script: the grammar's table of good and bad lines (each bad one named by its
+// line), and a run over a recording host: stamps and the frame after the previous line, presses
+// released in the next frame, held axes, swipes frame by frame, waits by frames, seconds, state and
+// scene with their limits, and a tap whose path names nothing when it comes.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Player/InputScript.h"
+
+namespace
+{
+using playerscript::InputScriptRun;
+using playerscript::ScriptAction;
+using playerscript::ScriptActionKind;
+using playerscript::ScriptStatus;
+
+bool Known(const std::string& name)
+{
+    return name == "Confirm" || name == "Back" || name == "MoveX";
+}
+
+std::vector<ScriptAction> Parse(const std::string& text)
+{
+    std::vector<ScriptAction> actions;
+    std::string error;
+    EXPECT_TRUE(playerscript::ParseInputScript(text, &Known, actions, error)) << error;
+    return actions;
+}
+
+TEST(InputScriptTest, GoodLinesParseIntoTheirActions)
+{
+    const std::vector<ScriptAction> actions = Parse(
+        "# a comment\n"
+        "\n"
+        "press Confirm\n"
+        "  @120 axis MoveX -0.5\r\n"
+        "controller gamepad\n"
+        "swipe 10 20 70.5 20 4\n"
+        "tap Canvas/Menu/Play\n"
+        "submit\n"
+        "wait frames 3\n"
+        "wait seconds 1.5 within 200\n"
+        "wait state move 121\n"
+        "wait scene Level within 30\n");
+    ASSERT_EQ(actions.size(), 10u);
+    EXPECT_EQ(actions[0].kind, ScriptActionKind::kPress);
+    EXPECT_EQ(actions[0].line, 3);
+    EXPECT_EQ(actions[1].stamp, 120);
+    EXPECT_EQ(actions[1].value, -0.5f);
+    EXPECT_EQ(actions[1].text, "@120 axis MoveX -0.5");
+    EXPECT_EQ(actions[2].controller, inputkit::ControllerType::kGamepad);
+    EXPECT_EQ(actions[3].x1, 70.5f);
+    EXPECT_EQ(actions[3].count, 4);
+    EXPECT_EQ(actions[4].name, "Canvas/Menu/Play");
+    EXPECT_EQ(actions[6].limit, playerscript::kDefaultWaitLimit);
+    EXPECT_EQ(actions[7].seconds, 1.5);
+    EXPECT_EQ(actions[7].limit, 200);
+    EXPECT_EQ(actions[8].machine, playerscript::ScriptMachine::kMove);
+    EXPECT_EQ(actions[8].count, 121);
+    EXPECT_EQ(actions[9].name, "Level");
+    EXPECT_EQ(actions[9].limit, 30);
+}
+
+TEST(InputScriptTest, BadLinesAreRefusedNamingTheLine)
+{
+    const struct
+    {
+        const char* text;
+        const char* error;
+    } kCases[] = {
+        {"press Confirm\npress Jump\n", "line 2: unknown action \"Jump\""},
+        {"jump\n", "line 1: unknown action \"jump\""},
+        {"axis MoveX 2\n", "line 1: the axis value \"2\" is not a number from -1 to 1"},
+        {"axis MoveX nan\n", "line 1: the axis value"},
+        {"controller joystick\n", "line 1: unknown controller type \"joystick\""},
+        {"swipe 1 2 3 4 0\n", "line 1: the swipe's frames \"0\""},
+        {"swipe 1 2 3\n", "line 1: \"swipe\" takes X0 Y0 X1 Y1 FRAMES"},
+        {"# fine\n@x press Confirm\n", "line 2: the stamp \"@x\""},
+        {"@5\n", "line 1: a stamp without an action"},
+        {"wait frames -1\n", "line 1: \"wait frames\" takes a count of frames"},
+        {"wait frames 3 within 0\n", "line 1: the limit \"0\""},
+        {"wait state board 1\n", "line 1: unknown machine \"board\""},
+        {"wait forever\n", "line 1: \"wait\" takes frames, seconds, state or scene, not \"forever\""},
+        {"submit now\n", "line 1: \"submit\" takes nothing more"},
+        {"wait frames 99999999999999\n", "line 1:"},
+    };
+    for (const auto& c : kCases)
+    {
+        std::vector<ScriptAction> actions;
+        std::string error;
+        EXPECT_FALSE(playerscript::ParseInputScript(c.text, &Known, actions, error)) << c.text;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+        EXPECT_TRUE(actions.empty());
+    }
+    std::vector<ScriptAction> actions;
+    std::string error;
+    EXPECT_FALSE(playerscript::ParseInputScript(std::string("press Confirm\0", 14), &Known, actions, error));
+    EXPECT_FALSE(
+        playerscript::ParseInputScript(std::string(playerscript::kMaxInputScriptBytes + 1, '#'), &Known, actions, error));
+}
+
+// Records every queued frame; answers states, the scene and taps from its tables.
+class RecordingHost : public playerscript::ScriptHost
+{
+public:
+    std::int32_t MachineState(playerscript::ScriptMachine machine) override
+    {
+        const auto it = states.find(machine);
+        return it != states.end() ? it->second : -1;
+    }
+    std::string ActiveScene() override { return scene; }
+    bool Tap(const std::string& path) override
+    {
+        taps.push_back(path);
+        return path != "Nowhere";
+    }
+    void Submit() override { ++submits; }
+    void Queue(const inputkit::FrameInput& frame) override { frames.push_back(frame); }
+
+    std::map<playerscript::ScriptMachine, std::int32_t> states;
+    std::string scene = "Start";
+    std::vector<std::string> taps;
+    int submits = 0;
+    std::vector<inputkit::FrameInput> frames;
+};
+
+// Steps until the run ends or the frame limit; the frames stepped.
+std::int64_t RunAll(InputScriptRun& run, RecordingHost& host, std::int64_t limit = 2000)
+{
+    std::int64_t frame = 0;
+    while (frame < limit && run.Step(frame, host) == ScriptStatus::kRunning)
+        ++frame;
+    return frame;
+}
+
+TEST(InputScriptTest, LinesRunInTheFrameAfterThePreviousOneOrAtTheirStamp)
+{
+    InputScriptRun run(Parse("press Confirm\npress Confirm\n@10 axis MoveX 1\nsubmit\n"));
+    RecordingHost host;
+    const std::int64_t frames = RunAll(run, host);
+    EXPECT_EQ(run.Status(), ScriptStatus::kFinished);
+    ASSERT_GE(host.frames.size(), 12u);
+    // One frame a step, whatever happens in it.
+    EXPECT_EQ(host.frames.size(), static_cast<std::size_t>(frames + 1));
+    auto down = [&](std::size_t i) { return !host.frames[i].buttonsDown.empty(); };
+    EXPECT_TRUE(down(0));
+    EXPECT_FALSE(down(1)) << "released in the next frame";
+    EXPECT_TRUE(down(2)) << "so a second press goes down again";
+    EXPECT_FALSE(down(3));
+    EXPECT_TRUE(host.frames[9].axes.empty()) << "the stamp waits for frame 10";
+    ASSERT_EQ(host.frames[10].axes.size(), 1u);
+    EXPECT_EQ(host.frames[10].axes[0].second, 1.0f);
+    EXPECT_EQ(host.frames[11].axes.size(), 1u) << "an axis is held";
+    EXPECT_EQ(host.submits, 1);
+}
+
+TEST(InputScriptTest, ASwipeGoesDownMovesOverItsFramesAndIsLetGo)
+{
+    InputScriptRun run(Parse("swipe 0 0 40 20 2\n"));
+    RecordingHost host;
+    RunAll(run, host);
+    EXPECT_EQ(run.Status(), ScriptStatus::kFinished);
+    ASSERT_GE(host.frames.size(), 4u);
+    const struct
+    {
+        bool pressed;
+        float x, y;
+    } kExpected[] = {{true, 0, 0}, {true, 20, 10}, {true, 40, 20}, {false, 40, 20}};
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(host.frames[i].pointerPressed, kExpected[i].pressed) << i;
+        EXPECT_EQ(host.frames[i].pointer.x, kExpected[i].x) << i;
+        EXPECT_EQ(host.frames[i].pointer.y, kExpected[i].y) << i;
+    }
+}
+
+TEST(InputScriptTest, WaitsEndByTheirConditionOrPassTheirLimit)
+{
+    {
+        InputScriptRun run(Parse("wait frames 5\nsubmit\n"));
+        RecordingHost host;
+        RunAll(run, host);
+        EXPECT_EQ(run.Status(), ScriptStatus::kFinished);
+        EXPECT_EQ(host.frames.size(), 8u) << "five frames waited, the submit in the frame after";
+    }
+    {
+        InputScriptRun run(Parse("wait seconds 0.5\n"));
+        RecordingHost host;
+        EXPECT_EQ(RunAll(run, host), 31) << "30 frames of 1/60 s, then the end";
+    }
+    {
+        InputScriptRun run(Parse("wait state move 121 within 50\n"));
+        RecordingHost host;
+        std::int64_t frame = 0;
+        for (; frame < 20; ++frame)
+            ASSERT_EQ(run.Step(frame, host), ScriptStatus::kRunning);
+        host.states[playerscript::ScriptMachine::kMove] = 121;
+        run.Step(frame++, host);
+        EXPECT_EQ(run.Step(frame, host), ScriptStatus::kFinished);
+    }
+    {
+        InputScriptRun run(Parse("submit\nwait scene Level within 40\n"));
+        RecordingHost host;
+        host.scene = "Menu";
+        host.states[playerscript::ScriptMachine::kMenu] = 0;
+        const std::int64_t frames = RunAll(run, host);
+        EXPECT_EQ(run.Status(), ScriptStatus::kWaitExpired);
+        EXPECT_EQ(frames, 41) << "started in frame 1, 40 frames allowed";
+        EXPECT_EQ(run.Message(),
+                  "line 2 (wait scene Level within 40): the wait passed its limit of 40 frames in scene 'Menu' "
+                  "with menu 0, level -1, move -1");
+    }
+}
+
+TEST(InputScriptTest, ATapWhosePathNamesNothingWhenItComesIsAScriptError)
+{
+    InputScriptRun run(Parse("tap Canvas/Play\n\ntap Nowhere\nsubmit\n"));
+    RecordingHost host;
+    RunAll(run, host);
+    EXPECT_EQ(run.Status(), ScriptStatus::kScriptError);
+    EXPECT_EQ(run.Message(), "line 3 (tap Nowhere): the path names nothing in the scene now");
+    EXPECT_EQ(host.taps, (std::vector<std::string>{"Canvas/Play", "Nowhere"}));
+    EXPECT_EQ(host.submits, 0) << "nothing after the failed line runs";
+}
+} // namespace
