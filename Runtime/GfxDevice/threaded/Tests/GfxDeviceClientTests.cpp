@@ -485,6 +485,182 @@ TEST(ThreadedDisplayList, ANotReplayableRecordingRunsOnceAndAnswersNull)
     }
 }
 
+namespace
+{
+constexpr int32_t kPatchFloats = 11, kPatchVector = 12, kPatchMatrix = 13, kPatchTexture = 14,
+                  kPatchBuffer = 15;
+constexpr int32_t kPatchBuiltinVector = int32_t(0x40000000u | 5u);
+constexpr int32_t kPatchBuiltinMatrix = int32_t(0x80000000u | 2u);
+
+const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// The sheet a list is recorded with: four floats, a vector, a matrix, a texture, a buffer and two
+// built-ins (two vectors, one matrix), each value seeded so a stale one shows.
+ShaderPropertySheet RecordedSheet(float seed)
+{
+    ShaderPropertySheet sheet;
+    const float floats[4] = {seed, seed + 1, seed + 2, seed + 3};
+    sheet.SetFloats(kPatchFloats, floats, 4);
+    const float vector[1][4] = {{seed, -seed, 2 * seed, 0.5f}};
+    sheet.SetVectors(kPatchVector, vector, 1);
+    const Matrix4x4f matrix = MatrixOf(seed);
+    sheet.SetMatrices(kPatchMatrix, reinterpret_cast<const float(*)[16]>(matrix.m_Data), 1);
+    sheet.SetTexture(kPatchTexture, int32_t(seed) + 100, 2);
+    sheet.SetBuffer(kPatchBuffer, intptr_t(seed) + 0x5000);
+    const float builtins[2][4] = {{seed, seed, seed, seed}, {-seed, -seed, -seed, -seed}};
+    sheet.SetVectors(kPatchBuiltinVector, builtins, 2);
+    sheet.SetMatrices(kPatchBuiltinMatrix, reinterpret_cast<const float(*)[16]>(matrix.m_Data), 1);
+    return sheet;
+}
+
+void SetPatchBuiltins(GfxDevice& device, float seed)
+{
+    BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
+    builtins.vectors[5] = Vector4f(seed, 1, 2, 3);
+    builtins.vectors[6] = Vector4f(4, seed, 5, 6);
+    builtins.matrices[2] = MatrixOf(seed * 3);
+}
+
+struct PatchCase
+{
+    const char* name;
+    float floats[2];          // the call's floats (two of the four the list holds)
+    bool hasVectorAndMatrix;  // whether the call's sheet holds the vector and the matrix
+    bool hasTextureNotBuffer; // the texture present, the buffer absent (or the other way round)
+    float builtinSeed;
+};
+
+// The call's sheet, and the recorded sheet as the patches must leave it.
+void PatchCaseSheets(const PatchCase& c, ShaderPropertySheet& call, ShaderPropertySheet& expected)
+{
+    call.SetFloats(kPatchFloats, c.floats, 2);
+    const float expectedFloats[4] = {c.floats[0], c.floats[1], 0, 0};
+    expected.SetFloats(kPatchFloats, expectedFloats, 4);
+    const float vector[1][4] = {{7, 8, 9, c.floats[0]}};
+    const Matrix4x4f matrix = MatrixOf(c.floats[1]);
+    if (c.hasVectorAndMatrix)
+    {
+        call.SetVectors(kPatchVector, vector, 1);
+        call.SetMatrices(kPatchMatrix, reinterpret_cast<const float(*)[16]>(matrix.m_Data), 1);
+        expected.SetVectors(kPatchVector, vector, 1);
+        expected.SetMatrices(kPatchMatrix, reinterpret_cast<const float(*)[16]>(matrix.m_Data), 1);
+    }
+    else
+    {
+        const float zero[1][4] = {{0, 0, 0, 0}};
+        expected.SetVectors(kPatchVector, zero, 1);
+        expected.SetMatrices(kPatchMatrix, reinterpret_cast<const float(*)[16]>(kIdentity), 1);
+    }
+    if (c.hasTextureNotBuffer)
+    {
+        call.SetTexture(kPatchTexture, 300, 3);
+        expected.SetTexture(kPatchTexture, 300, 3);
+        expected.SetBuffer(kPatchBuffer, 0);
+    }
+    else
+    {
+        call.SetBuffer(kPatchBuffer, 0x7000);
+        expected.SetTexture(kPatchTexture, 0, 0);
+        expected.SetBuffer(kPatchBuffer, 0x7000);
+    }
+    // Built-ins come from the device's table whatever the sheet holds under their names.
+    const float ignored[2][4] = {{-1, -1, -1, -1}, {-1, -1, -1, -1}};
+    call.SetVectors(kPatchBuiltinVector, ignored, 2);
+    const float builtins[2][4] = {{c.builtinSeed, 1, 2, 3}, {4, c.builtinSeed, 5, 6}};
+    expected.SetVectors(kPatchBuiltinVector, builtins, 2);
+    const Matrix4x4f builtinMatrix = MatrixOf(c.builtinSeed * 3);
+    expected.SetMatrices(kPatchBuiltinMatrix, reinterpret_cast<const float(*)[16]>(builtinMatrix.m_Data), 1);
+}
+
+std::string ApplyLine(const ShaderPropertySheet& sheet)
+{
+    RecordingGfxDevice device;
+    device.ApplyShaderPropertiesCopied(sheet);
+    return device.Log().back();
+}
+} // namespace
+
+TEST(ThreadedDisplayList, CallsFillThePatchesFromTheirSheetAndTheBuiltInsAtTheCall)
+{
+    const PatchCase cases[] = {
+        {"short float array padded, vector and matrix given, texture given", {1.5f, 2.5f}, true, true, 9},
+        {"absent vector zero and matrix identity, buffer given", {-3, 4}, false, false, 21},
+    };
+    for (bool threaded : {false, true})
+    {
+        ClientRun run(threaded, 64 << 10);
+        run.client->FinishRendering();
+        ASSERT_TRUE(run.client->BeginRecording());
+        run.client->SetDeviceStateWord(1);
+        run.client->ApplyShaderPropertiesCopied(RecordedSheet(50));
+        run.client->DrawNullGeometry(0, 3, 1);
+        ThreadedDisplayList* list = run.client->EndRecording();
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->GetPatchCount(GfxPatchKind::Float), 1u);
+        EXPECT_EQ(list->GetPatchCount(GfxPatchKind::Vector), 2u);
+        EXPECT_EQ(list->GetPatchCount(GfxPatchKind::Matrix), 2u);
+        EXPECT_EQ(list->GetPatchBytes(), size_t(4 * 4 + 3 * 16 + 2 * 64 + 8 + 8));
+        run.client->FinishRendering();
+        const size_t before = run.device.LogSize();
+        // Both calls are queued before either runs: each must run with the values of its call.
+        std::vector<std::string> expected;
+        for (const PatchCase& c : cases)
+        {
+            ShaderPropertySheet call, after;
+            PatchCaseSheets(c, call, after);
+            SetPatchBuiltins(*run.client, c.builtinSeed);
+            run.client->CallDisplayList(list, &call);
+            expected.insert(expected.end(),
+                            {"SetDeviceStateWord(1)", ApplyLine(after), "DrawNullGeometry(0, 3, 1)"});
+        }
+        // Without a sheet: the values recorded, whatever the calls before patched in.
+        run.client->CallDisplayList(list);
+        expected.insert(expected.end(),
+                        {"SetDeviceStateWord(1)", ApplyLine(RecordedSheet(50)), "DrawNullGeometry(0, 3, 1)"});
+        list->Release(); // the queued calls keep it alive
+        run.client->FinishRendering();
+        expected.push_back("FinishRendering()");
+        const std::vector<std::string> log = Tail(run.device.Log(), before);
+        EXPECT_EQ(log, expected) << "threaded=" << threaded << ", " << FirstDifference(log, expected);
+    }
+}
+
+TEST(ThreadedDisplayList, EndingARecordingRunsItOnceWithTheGivenSheet)
+{
+    const PatchCase c = {"", {6, 7}, true, false, 2};
+    ShaderPropertySheet call, after;
+    PatchCaseSheets(c, call, after);
+    for (bool replayable : {true, false})
+        for (bool threaded : {false, true})
+        {
+            SCOPED_TRACE(std::string(threaded ? "threaded" : "without a thread") +
+                         (replayable ? ", replayable" : ", not replayable"));
+            ClientRun run(threaded, 64 << 10);
+            run.client->FinishRendering();
+            const size_t before = run.device.LogSize();
+            SetPatchBuiltins(*run.client, c.builtinSeed);
+            ASSERT_TRUE(run.client->BeginRecording());
+            run.client->ApplyShaderPropertiesCopied(RecordedSheet(50));
+            std::vector<uint8_t> texels = BytePattern(64, 1);
+            if (!replayable)
+                run.client->UploadTexture2D(3, 2, texels.data(), 64, 4, 4, 4, 1, 0);
+            run.client->SetDeviceStateWord(2);
+            ThreadedDisplayList* list = FakePointer<ThreadedDisplayList*>(1);
+            EXPECT_EQ(run.client->EndRecording(&list, call), replayable);
+            EXPECT_EQ(list != nullptr, replayable);
+            run.client->FinishRendering();
+            const std::vector<std::string> log = Tail(run.device.Log(), before);
+            ASSERT_EQ(log.size(), replayable ? 3u : 4u);
+            EXPECT_EQ(log[0], ApplyLine(after));
+            EXPECT_EQ(log[log.size() - 2], "SetDeviceStateWord(2)");
+            if (list != nullptr)
+            {
+                EXPECT_EQ(list->GetRefCount(), 1);
+                list->Release();
+            }
+        }
+}
+
 TEST(ThreadedDisplayList, AnUnknownIdEndsTheListsRunWithAnError)
 {
     ClientRun run(false, 0);
