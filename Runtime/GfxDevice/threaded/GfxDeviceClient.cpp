@@ -2075,7 +2075,18 @@ bool GfxDeviceClient::BeginRecording()
     m_RecordQueue->RewindWriter();
     m_Writer = m_RecordWriter;
     m_RecordPatches = ParameterPatchRecorder();
+    m_RecordHasStateValue = false;
+    m_RecordStateValue = 0;
     return true;
+}
+
+void GfxDeviceClient::SetDisplayListStateValue(int32_t value)
+{
+    GfxDevice::SetDisplayListStateValue(value);
+    if (m_RecordDepth == 0)
+        return;
+    m_RecordHasStateValue = true;
+    m_RecordStateValue = value;
 }
 
 ThreadedDisplayList* GfxDeviceClient::EndRecording()
@@ -2093,6 +2104,8 @@ ThreadedDisplayList* GfxDeviceClient::EndRecording()
                                                             m_RecordQueue->GetUsedSize(), &m_RecordPatches);
     m_RecordQueue->RewindWriter();
     m_RecordPatches = ParameterPatchRecorder();
+    if (m_RecordHasStateValue)
+        list->SetStateValue(m_RecordStateValue);
     if (!m_NotRecordable)
         return list;
     // Its one effect: the recorded part runs now, in order.
@@ -2138,6 +2151,7 @@ void GfxDeviceClient::CallDisplayList(ThreadedDisplayList* list, const ShaderPro
         list->FillPatchValues(sheet, GetBuiltinParamValues(), m_PatchValues.data());
         list->ApplyPatchValues(m_PatchValues.data(), patchBytes);
         m_Worker->RunDisplayList(*list);
+        LeaveDisplayListState(*list);
         return;
     }
     if (m_CommandQueue != nullptr && patchBytes > m_CommandQueue->GetMaxNonChunkedSize())
@@ -2161,6 +2175,14 @@ void GfxDeviceClient::CallDisplayList(ThreadedDisplayList* list, const ShaderPro
             list->FillPatchValues(sheet, GetBuiltinParamValues(), values);
     }
     m_Writer->Publish();
+    LeaveDisplayListState(*list);
+}
+
+void GfxDeviceClient::LeaveDisplayListState(const ThreadedDisplayList& list)
+{
+    // Only a value the recording set: a list that set none leaves the client's as it was.
+    if (list.HasStateValue())
+        GfxDevice::SetDisplayListStateValue(list.GetStateValue());
 }
 
 // ---- Creation ----

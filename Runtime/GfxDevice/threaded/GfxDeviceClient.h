@@ -135,6 +135,8 @@ public:
     // replayed gives null and false, its operations having taken effect once.
     bool EndRecording(ThreadedDisplayList** out, const ShaderPropertySheet& sheet);
     bool IsRecording() const { return m_RecordDepth > 0; }
+    // A value set while recording is the list's: each call of the list sets it again.
+    void SetDisplayListStateValue(int32_t value) override;
     // Runs the list in order with the operations around it: queued for the render thread (which
     // drops the reference the call adds), or at once without a thread. Its patches take their
     // values from sheet and the client's built-in values as they are at the call; without a sheet
@@ -398,6 +400,8 @@ private:
     void RecordShaderProperties(const ShaderPropertySheet& properties);
     // The patches of the lanes just recorded at byte offset base of the recording.
     void RecordPropertyPatches(int32_t base);
+    // What the client keeps of the device's state after a call of list.
+    void LeaveDisplayListState(const ThreadedDisplayList& list);
     friend GfxDevice* CreateGfxDeviceClientForMode(GfxDeviceRenderer renderer, size_t ringSize);
     using ClientBlendState = GfxClientStateObject<GfxBlendState, DeviceBlendState>;
     using ClientDepthState = GfxClientStateObject<GfxDepthState, DeviceDepthState>;
@@ -503,6 +507,8 @@ private:
     dynamic_array<uint32_t> m_PropertyLanes{kMemGfxDevice};
     // The open recording's patches, and a call's values on a client that runs lists at once.
     ParameterPatchRecorder m_RecordPatches;
+    bool m_RecordHasStateValue = false;
+    int32_t m_RecordStateValue = 0;
     dynamic_array<uint8_t> m_PatchValues{kMemGfxDevice};
     std::map<GfxBuffer*, std::vector<uint8_t>> m_Staging;
     std::map<GfxBuffer*, size_t> m_StagingOffset;

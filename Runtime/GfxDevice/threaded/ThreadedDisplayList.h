@@ -67,6 +67,15 @@ public:
     // GetPatchBytes. Only the thread that runs the list.
     bool ApplyPatchValues(const void* blocks, size_t size);
 
+    // The last display-list state value the recording set, which a call leaves on the client.
+    void SetStateValue(int32_t value)
+    {
+        m_HasStateValue = true;
+        m_StateValue = value;
+    }
+    bool HasStateValue() const { return m_HasStateValue; }
+    int32_t GetStateValue() const { return m_StateValue; }
+
 private:
     struct Patch
     {
@@ -93,4 +102,6 @@ private:
         dynamic_array<Patch>(kMemGfxThread)};
     size_t m_PatchBytes = 0;
     dynamic_array<uint8_t> m_RecordedValues{kMemGfxThread};
+    bool m_HasStateValue = false;
+    int32_t m_StateValue = 0;
 };

@@ -661,6 +661,39 @@ TEST(ThreadedDisplayList, EndingARecordingRunsItOnceWithTheGivenSheet)
         }
 }
 
+TEST(ThreadedDisplayList, ACallLeavesTheStateValueItsRecordingSetAndNoOtherValue)
+{
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "without a thread");
+        ClientRun run(threaded, 64 << 10);
+        ThreadedDisplayList* lists[2] = {};
+        for (int setsValue = 0; setsValue < 2; ++setsValue)
+        {
+            ASSERT_TRUE(run.client->BeginRecording());
+            run.client->SetDeviceStateWord(1);
+            if (setsValue != 0)
+            {
+                run.client->SetDisplayListStateValue(5);
+                run.client->SetDisplayListStateValue(7); // the last one counts
+            }
+            lists[setsValue] = run.client->EndRecording();
+            ASSERT_NE(lists[setsValue], nullptr);
+        }
+        run.client->SetDisplayListStateValue(3);
+        run.client->CallDisplayList(lists[0]);
+        EXPECT_EQ(run.client->GetDisplayListStateValue(), 3);
+        run.client->CallDisplayList(lists[1]);
+        EXPECT_EQ(run.client->GetDisplayListStateValue(), 7);
+        run.client->SetDisplayListStateValue(-2);
+        run.client->CallDisplayList(lists[0]);
+        EXPECT_EQ(run.client->GetDisplayListStateValue(), -2);
+        run.client->FinishRendering();
+        lists[0]->Release();
+        lists[1]->Release();
+    }
+}
+
 TEST(ThreadedDisplayList, AnUnknownIdEndsTheListsRunWithAnError)
 {
     ClientRun run(false, 0);
