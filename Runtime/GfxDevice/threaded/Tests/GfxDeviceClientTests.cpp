@@ -1423,16 +1423,19 @@ TEST(ThreadedAsyncReadback, ReadbacksWhileAListRecordsGoToTheRingOnce)
 
 namespace
 {
-// Many short frames with ownership round trips, synchronous screenshots and display-list calls at
-// seeded random frames; the same seed gives the same calls on the device in every mode.
+// Many short frames with ownership round trips, synchronous screenshots and display-list calls (with
+// the recorded values and patched from each frame's sheet) at seeded random frames; the same seed gives the
+// same calls on the device in every mode.
 void StressFrames(GfxDeviceClient& client, int frames, uint32_t seed)
 {
     std::mt19937 random(seed);
     client.BeginRecording();
     ReplayablePart(client, 9);
+    client.ApplyShaderPropertiesCopied(RecordedSheet(50));
     ThreadedDisplayList* list = client.EndRecording();
     ASSERT_NE(list, nullptr);
     std::vector<uint8_t> shot(4 * 4);
+    ShaderPropertySheet call;
     for (int frame = 0; frame < frames; ++frame)
     {
         client.BeginFrame();
@@ -1451,6 +1454,17 @@ void StressFrames(GfxDeviceClient& client, int frames, uint32_t seed)
             EXPECT_TRUE(client.CaptureScreenshot(frame & 3, 0, 2, 2, shot.data()));
         else if (pick == 2)
             client.CallDisplayList(list);
+        else if (pick == 3)
+        {
+            // Patched from a sheet and built-ins of this frame.
+            call.Clear();
+            const float floats[3] = {float(frame), -float(frame), 0.5f};
+            call.SetFloats(kPatchFloats, floats, 1 + frame % 3);
+            if ((frame & 1) != 0)
+                call.SetTexture(kPatchTexture, frame, 2);
+            SetPatchBuiltins(client, float(frame));
+            client.CallDisplayList(list, &call);
+        }
         client.EndFrame();
         client.PresentFrame();
     }
