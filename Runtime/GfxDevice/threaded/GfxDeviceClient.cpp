@@ -862,6 +862,14 @@ void GfxDeviceClient::RecordPropertyPatches(int32_t base)
 {
     const uint32_t* lanes = m_PropertyLanes.data();
     const size_t count = m_PropertyLanes.size();
+    // A texture or buffer: one element, always looked up by name at the call.
+    auto addSingle = [](auto& patches, int32_t& total, auto patch, int32_t offset)
+    {
+        patch.bufferOffset = offset;
+        patch.sourcePosition = -1;
+        patches.push_back(patch);
+        ++total;
+    };
     size_t at = 1;
     for (uint32_t i = 0; i < lanes[0] && count - at >= 3; ++i)
     {
@@ -893,22 +901,16 @@ void GfxDeviceClient::RecordPropertyPatches(int32_t base)
             case ShaderPropertyKind::Texture:
             {
                 TexturePatch patch;
-                patch.bufferOffset = offset;
                 patch.key = nameId;
-                patch.sourcePosition = -1;
-                m_RecordPatches.textures.push_back(patch);
-                ++m_RecordPatches.textureCount;
+                addSingle(m_RecordPatches.textures, m_RecordPatches.textureCount, patch, offset);
                 at += 2;
                 break;
             }
             case ShaderPropertyKind::Buffer:
             {
                 BufferPatch patch;
-                patch.bufferOffset = offset;
                 patch.nameId = nameId;
-                patch.sourcePosition = -1;
-                m_RecordPatches.buffers.push_back(patch);
-                ++m_RecordPatches.bufferCount;
+                addSingle(m_RecordPatches.buffers, m_RecordPatches.bufferCount, patch, offset);
                 at += 2;
                 break;
             }
