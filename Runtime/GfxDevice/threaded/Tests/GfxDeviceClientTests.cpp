@@ -661,6 +661,42 @@ TEST(ThreadedDisplayList, EndingARecordingRunsItOnceWithTheGivenSheet)
         }
 }
 
+TEST(ThreadedDisplayList, PatchesOutsideTheBytesAndValuesOfAnotherSizeAreRefused)
+{
+    const std::vector<uint8_t> bytes = BytePattern(64, 3);
+    struct Case
+    {
+        int32_t offset;
+        uint16_t arraySize;
+        bool kept;
+    } cases[] = {{48, 1, true}, {60, 1, true},  {61, 1, false}, {62, 1, false}, {64, 1, false},
+                 {52, 3, true}, {56, 3, false}, {50, 1, false}, {-4, 1, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset << ", " << c.arraySize << " floats");
+        ParameterPatchRecorder recorder;
+        ValuePatch patch;
+        patch.bufferOffset = c.offset;
+        patch.nameId = 7;
+        patch.arraySize = c.arraySize;
+        recorder.values[0].push_back(patch);
+        LogCapture capture;
+        ThreadedDisplayList* list = ThreadedDisplayList::Create(bytes.data(), bytes.size(), &recorder);
+        EXPECT_EQ(list->GetPatchCount(GfxPatchKind::Float), c.kept ? 1u : 0u);
+        EXPECT_EQ(capture.Count("lies outside the 64 recorded bytes"), c.kept ? 0u : 1u);
+        const size_t size = list->GetPatchBytes();
+        EXPECT_EQ(size, c.kept ? 4u * c.arraySize : 0u);
+        // Values of another size leave every byte as recorded.
+        const std::vector<uint8_t> values = BytePattern(size + 4, 9);
+        EXPECT_FALSE(list->ApplyPatchValues(values.data(), size + 4));
+        EXPECT_EQ(std::vector<uint8_t>(list->GetData(), list->GetData() + 64), bytes);
+        EXPECT_TRUE(list->ApplyPatchValues(values.data(), size));
+        if (c.kept)
+            EXPECT_EQ(std::memcmp(list->GetData() + c.offset, values.data(), size), 0);
+        list->Release();
+    }
+}
+
 TEST(ThreadedDisplayList, ACallLeavesTheStateValueItsRecordingSetAndNoOtherValue)
 {
     for (bool threaded : {false, true})
