@@ -5,8 +5,8 @@
 // waited for ring space) is reported as a counter.
 // Upload64K: a 64 KiB texture upload carried in place in the ring (Engine) against copying the same
 // 64 KiB (Memcpy).
-// DisplayListCall: calling a recorded list of 200 commands (Engine) against recording the same 200
-// commands again (Record). Lists carry no patch values yet.
+// DisplayListCall: calling a recorded list of 200 commands with 16 patches (Engine) against recording
+// the same 200 commands again (Record), main-thread time per list.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
 {
@@ -110,30 +111,74 @@ void BM_Upload64K_Memcpy(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * int64_t(kUploadBytes));
 }
-void Record200(GfxDevice& device, DeviceBlendState* blend)
+constexpr int kListCommands = 200;
+constexpr int kListPatches = 16;
+
+// 200 commands in groups of four (matrix, blend, viewport or shader values, draw); 16 of the groups
+// apply a sheet of one vector instead of a viewport, so the list holds 16 patches.
+void Record200(GfxDevice& device, DeviceBlendState* blend, const ShaderPropertySheet* sheets)
 {
     Matrix4x4f world;
-    for (int i = 0; i < 200; i += 4)
+    for (int i = 0; i < kListCommands; i += 4)
     {
         world[12] = float(i);
         device.SetWorldMatrix(world);
         device.SetBlendState(blend);
-        device.SetViewport(RectInt{0, 0, 640, 480});
+        const int group = i / 4;
+        if (group % 3 == 0 && group / 3 < kListPatches)
+            device.ApplyShaderPropertiesCopied(sheets[group / 3]);
+        else
+            device.SetViewport(RectInt{0, 0, 640, 480});
         device.DrawNullGeometry(0, 3, 1);
     }
 }
+
+// The recorded sheets (one vector each) and the call's sheet holding all 16 vectors.
+struct ListSheets
+{
+    ShaderPropertySheet recorded[kListPatches];
+    ShaderPropertySheet call;
+    ListSheets()
+    {
+        for (int i = 0; i < kListPatches; ++i)
+        {
+            const float value[1][4] = {{float(i), 1, 2, 3}};
+            recorded[i].SetVectors(100 + i, value, 1);
+            const float current[1][4] = {{float(i), -1, -2, -3}};
+            call.SetVectors(100 + i, current, 1);
+        }
+    }
+};
+
+// Main-thread time only: the render thread's replay of the same 200 commands is the same in both
+// rows (recording ends by running the new list once), so each batch of lists is drained with the
+// timer paused.
+constexpr int kListsPerBatch = 16;
 
 void BM_DisplayListCall_Engine(benchmark::State& state)
 {
     ClientFixture fixture;
     GfxDeviceClient& device = *fixture.client;
     DeviceBlendState* blend = MakeBlend(device);
+    ListSheets sheets;
     device.BeginRecording();
-    Record200(device, blend);
-    ThreadedDisplayList* list = device.EndRecording();
+    Record200(device, blend, sheets.recorded);
+    ThreadedDisplayList* list = nullptr;
+    device.EndRecording(&list, sheets.call);
+    if (list == nullptr || list->GetPatchCount(GfxPatchKind::Vector) != size_t(kListPatches))
+    {
+        state.SkipWithError("the list does not hold 16 patches");
+        return;
+    }
     for (auto _ : state)
-        device.CallDisplayList(list);
-    state.SetItemsProcessed(state.iterations() * 200);
+    {
+        for (int i = 0; i < kListsPerBatch; ++i)
+            device.CallDisplayList(list, &sheets.call);
+        state.PauseTiming();
+        device.FinishRendering();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kListsPerBatch);
     device.FinishRendering();
     list->Release();
 }
@@ -143,15 +188,23 @@ void BM_DisplayListCall_Record(benchmark::State& state)
     ClientFixture fixture;
     GfxDeviceClient& device = *fixture.client;
     DeviceBlendState* blend = MakeBlend(device);
+    ListSheets sheets;
     for (auto _ : state)
     {
-        device.BeginRecording();
-        Record200(device, blend);
-        ThreadedDisplayList* list = device.EndRecording();
-        benchmark::DoNotOptimize(list);
-        list->Release();
+        for (int i = 0; i < kListsPerBatch; ++i)
+        {
+            device.BeginRecording();
+            Record200(device, blend, sheets.recorded);
+            ThreadedDisplayList* list = nullptr;
+            device.EndRecording(&list, sheets.call);
+            benchmark::DoNotOptimize(list);
+            list->Release();
+        }
+        state.PauseTiming();
+        device.FinishRendering();
+        state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * 200);
+    state.SetItemsProcessed(state.iterations() * kListsPerBatch);
     device.FinishRendering();
 }
 } // namespace
@@ -161,7 +214,7 @@ BENCHMARK(BM_Command_DirectVirtual)->Name("BM_Command/DirectVirtual")->UseRealTi
 BENCHMARK(BM_Upload64K_Engine)->Name("BM_Upload64K/Engine")->UseRealTime();
 BENCHMARK(BM_Upload64K_Memcpy)->Name("BM_Upload64K/Memcpy")->UseRealTime();
 
-BENCHMARK(BM_DisplayListCall_Engine)->Name("BM_DisplayListCall/Engine")->UseRealTime();
-BENCHMARK(BM_DisplayListCall_Record)->Name("BM_DisplayListCall/Record")->UseRealTime();
+BENCHMARK(BM_DisplayListCall_Engine)->Name("BM_DisplayListCall/Engine");
+BENCHMARK(BM_DisplayListCall_Record)->Name("BM_DisplayListCall/Record");
 
 BENCHMARK_MAIN();

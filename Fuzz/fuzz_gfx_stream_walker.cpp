@@ -32,13 +32,18 @@ const std::vector<uint8_t>& Sample()
         writer.Write(clear);
         writer.Write(GfxRecord::DisableScissor{});
         writer.Write(GfxRecord::SetStencilState{});
-        // Tails: an array and an in-place block, sized by their records.
+        // Tails: an array, an in-place block and a call's values, sized by their records.
         GfxTextureParam textures[2];
         writer.Write(GfxRecord::SetTextures{0, 2});
         writer.WriteArray(textures, sizeof(textures));
         const uint8_t constants[7] = {1, 2, 3, 4, 5, 6, 7};
         writer.Write(GfxRecord::UpdateConstantBuffer{1, 8, 7});
         writer.WriteDataBlock(constants, sizeof(constants), false);
+        // A display-list call with its values (the list pointer is never followed).
+        GfxRecord::CallDisplayList call{};
+        call.patchBytes = sizeof(constants);
+        writer.Write(call);
+        writer.WriteArray(constants, sizeof(constants));
         writer.Write(GfxRecord::EndOfStream{});
         writer.Publish();
         return std::vector<uint8_t>(stream.GetReadBuffer(), stream.GetReadBuffer() + stream.GetUsedSize());

@@ -114,13 +114,21 @@ bool GfxCommandWriter::WriteArray(const void* data, size_t size)
 {
     if (size == 0)
         return true;
-    void* target = m_Stream.GetWriteDataPointer(PadTo4(size));
+    void* target = ReserveArray(size);
     if (target == nullptr)
         return false;
     std::memcpy(target, data, size);
-    if (PadTo4(size) != size)
-        std::memset(static_cast<uint8_t*>(target) + size, 0, PadTo4(size) - size);
     return true;
+}
+
+void* GfxCommandWriter::ReserveArray(size_t size)
+{
+    if (size == 0)
+        return nullptr;
+    void* target = m_Stream.GetWriteDataPointer(PadTo4(size));
+    if (target != nullptr && PadTo4(size) != size)
+        std::memset(static_cast<uint8_t*>(target) + size, 0, PadTo4(size) - size);
+    return target;
 }
 
 // ---- Reader ----

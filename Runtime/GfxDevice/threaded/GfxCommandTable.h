@@ -231,7 +231,7 @@ struct GfxByteSlot
     X(10129, DynamicVBODraw, kGfxCmdPublish | kGfxCmdTail,                                                   \
       F(int32_t, value) F(DynamicVBOChunkHandle, chunk) F(int32_t, count))                                   \
     X(10130, EndDynamicVBOFrame, kGfxCmdPublish | kGfxCmdThreaded, F(uint32_t, frameIndex))                  \
-    X(10131, CallDisplayList, kGfxCmdPublish | kGfxCmdTail, F(void*, displayList))                           \
+    X(10131, CallDisplayList, kGfxCmdPublish | kGfxCmdTail, F(void*, displayList) F(uint32_t, patchBytes))   \
     X(10132, EndOfStream, kGfxCmdNone, )                                                                     \
     X(10141, AllocRenderSurface, kGfxCmdPublish, F(void*, surface) F(GfxByteSlot, color))                    \
     X(10142, AliasRenderSurfacePlatform, kGfxCmdPublish, F(void*, destination) F(void*, source))             \
@@ -404,6 +404,9 @@ public:
     // One request of size bytes padded to 4 (the padding zeroed): an array or a name of a tail.
     // Nothing is written for size 0.
     bool WriteArray(const void* data, size_t size);
+    // As WriteArray, the bytes left for the caller to fill before the next write: null (nothing
+    // reserved) for size 0 or when the stream refused the space.
+    void* ReserveArray(size_t size);
     void Publish() { m_Stream.WriteSubmitData(); }
 
     template <class Record>

@@ -191,7 +191,8 @@ bool TailSize(int32_t id, const uint8_t* record, size_t& size)
             return true;
         }
         case GfxCommand::CallDisplayList:
-            return true; // the list's patch values are not carried
+            size = PadTo4(size_t(RecordAt<GfxRecord::CallDisplayList>(record).patchBytes));
+            return true;
         default:
             return false;
     }

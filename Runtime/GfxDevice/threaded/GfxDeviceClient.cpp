@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
 #include "Runtime/Graphics/GraphicsFormatInfo.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
 namespace
@@ -849,7 +850,72 @@ void GfxDeviceClient::RecordShaderProperties(const ShaderPropertySheet& properti
         return;
     const size_t bytes = m_PropertyLanes.size() * sizeof(uint32_t);
     Write(GfxRecord::ApplyShaderPropertiesCopied{int32_t(bytes)});
-    m_Writer->WriteArray(m_PropertyLanes.data(), bytes);
+    if (!m_Writer->WriteArray(m_PropertyLanes.data(), bytes) || m_RecordDepth == 0)
+        return;
+    // Every value the recording carries is a placeholder a call refills. The lanes were written
+    // as one request at the end of the recording's stream.
+    const size_t base = m_RecordQueue->GetUsedSize() - bytes;
+    RecordPropertyPatches(int32_t(base));
+}
+
+void GfxDeviceClient::RecordPropertyPatches(int32_t base)
+{
+    const uint32_t* lanes = m_PropertyLanes.data();
+    const size_t count = m_PropertyLanes.size();
+    // A texture or buffer: one element, always looked up by name at the call.
+    auto addSingle = [](auto& patches, int32_t& total, auto patch, int32_t offset)
+    {
+        patch.bufferOffset = offset;
+        patch.sourcePosition = -1;
+        patches.push_back(patch);
+        ++total;
+    };
+    size_t at = 1;
+    for (uint32_t i = 0; i < lanes[0] && count - at >= 3; ++i)
+    {
+        const int32_t nameId = int32_t(lanes[at]);
+        const ShaderPropertyKind kind = ShaderPropertyKind(lanes[at + 1]);
+        const uint32_t elements = lanes[at + 2];
+        at += 3;
+        const int32_t offset = base + int32_t(at * sizeof(uint32_t));
+        const int perElement = kShaderPropertyLanes[int(kind)];
+        switch (kind)
+        {
+            case ShaderPropertyKind::Float:
+            case ShaderPropertyKind::Vector:
+            case ShaderPropertyKind::Matrix:
+                if (elements != 0)
+                {
+                    const int group = int(kind) - int(ShaderPropertyKind::Float);
+                    ValuePatch patch;
+                    patch.bufferOffset = offset;
+                    patch.nameId = nameId;
+                    patch.sourcePosition = -1;
+                    patch.availableCount = uint16_t(std::min<uint32_t>(elements, 0xFFFF));
+                    patch.arraySize = patch.availableCount;
+                    m_RecordPatches.values[group].push_back(patch);
+                    m_RecordPatches.valueTotals[group] += int32_t(patch.arraySize);
+                }
+                at += size_t(elements) * size_t(perElement);
+                break;
+            case ShaderPropertyKind::Texture:
+            {
+                TexturePatch patch;
+                patch.key = nameId;
+                addSingle(m_RecordPatches.textures, m_RecordPatches.textureCount, patch, offset);
+                at += 2;
+                break;
+            }
+            case ShaderPropertyKind::Buffer:
+            {
+                BufferPatch patch;
+                patch.nameId = nameId;
+                addSingle(m_RecordPatches.buffers, m_RecordPatches.bufferCount, patch, offset);
+                at += 2;
+                break;
+            }
+        }
+    }
 }
 
 void GfxDeviceClient::SetShadersMainThread(const GpuProgram* const* programs, const void* values,
@@ -2010,7 +2076,19 @@ bool GfxDeviceClient::BeginRecording()
     m_Serialize = true;
     m_RecordQueue->RewindWriter();
     m_Writer = m_RecordWriter;
+    m_RecordPatches = ParameterPatchRecorder();
+    m_RecordHasStateValue = false;
+    m_RecordStateValue = 0;
     return true;
+}
+
+void GfxDeviceClient::SetDisplayListStateValue(int32_t value)
+{
+    GfxDevice::SetDisplayListStateValue(value);
+    if (m_RecordDepth == 0)
+        return;
+    m_RecordHasStateValue = true;
+    m_RecordStateValue = value;
 }
 
 ThreadedDisplayList* GfxDeviceClient::EndRecording()
@@ -2024,9 +2102,12 @@ ThreadedDisplayList* GfxDeviceClient::EndRecording()
     m_RecordDepth = 0;
     m_Serialize = m_SerializeBeforeRecording;
     m_Writer = m_RingWriter;
-    ThreadedDisplayList* list =
-        ThreadedDisplayList::Create(m_RecordQueue->GetReadBuffer(), m_RecordQueue->GetUsedSize());
+    ThreadedDisplayList* list = ThreadedDisplayList::Create(m_RecordQueue->GetReadBuffer(),
+                                                            m_RecordQueue->GetUsedSize(), &m_RecordPatches);
     m_RecordQueue->RewindWriter();
+    m_RecordPatches = ParameterPatchRecorder();
+    if (m_RecordHasStateValue)
+        list->SetStateValue(m_RecordStateValue);
     if (!m_NotRecordable)
         return list;
     // Its one effect: the recorded part runs now, in order.
@@ -2035,7 +2116,28 @@ ThreadedDisplayList* GfxDeviceClient::EndRecording()
     return nullptr;
 }
 
-void GfxDeviceClient::CallDisplayList(ThreadedDisplayList* list)
+bool GfxDeviceClient::EndRecording(ThreadedDisplayList** out, const ShaderPropertySheet& sheet)
+{
+    *out = nullptr;
+    if (m_RecordDepth == 0)
+    {
+        ErrorString("GfxDeviceClient: EndRecording without BeginRecording");
+        return false;
+    }
+    const bool replayable = !m_NotRecordable;
+    m_NotRecordable = false; // the list is made and run below, whatever it holds
+    ThreadedDisplayList* list = EndRecording();
+    CallDisplayList(list, &sheet);
+    if (!replayable)
+    {
+        list->Release();
+        return false;
+    }
+    *out = list;
+    return true;
+}
+
+void GfxDeviceClient::CallDisplayList(ThreadedDisplayList* list, const ShaderPropertySheet* sheet)
 {
     if (list == nullptr)
         return;
@@ -2044,15 +2146,45 @@ void GfxDeviceClient::CallDisplayList(ThreadedDisplayList* list)
         ErrorString("GfxDeviceClient: a display list cannot be called while recording");
         return;
     }
+    const size_t patchBytes = list->GetPatchBytes();
     if (!m_Serialize)
     {
+        m_PatchValues.resize_uninitialized(patchBytes);
+        list->FillPatchValues(sheet, GetBuiltinParamValues(), m_PatchValues.data());
+        list->ApplyPatchValues(m_PatchValues.data(), patchBytes);
         m_Worker->RunDisplayList(*list);
+        LeaveDisplayListState(*list);
+        return;
+    }
+    if (m_CommandQueue != nullptr && patchBytes > m_CommandQueue->GetMaxNonChunkedSize())
+    {
+        ErrorStringMsg("GfxDeviceClient: a display list's %zu bytes of values do not fit the command ring; "
+                       "the list is not called",
+                       patchBytes);
         return;
     }
     list->AddRef(); // dropped by the render thread after the run
-    void* pointer = list;
-    m_Writer->WriteRecord(GfxCommand::CallDisplayList, GfxRecord::CallDisplayList::kFlags, &pointer,
-                          sizeof(pointer));
+    GfxRecord::CallDisplayList record;
+    record.displayList = list;
+    record.patchBytes = uint32_t(patchBytes);
+    // The values are filled straight into the stream, after the record, in one request.
+    m_Writer->WriteRecord(GfxCommand::CallDisplayList, GfxRecord::CallDisplayList::kFlags & ~kGfxCmdPublish,
+                          &record, GfxCommandWriter::RecordSize<GfxRecord::CallDisplayList>());
+    if (patchBytes != 0)
+    {
+        uint8_t* values = static_cast<uint8_t*>(m_Writer->ReserveArray(patchBytes));
+        if (values != nullptr)
+            list->FillPatchValues(sheet, GetBuiltinParamValues(), values);
+    }
+    m_Writer->Publish();
+    LeaveDisplayListState(*list);
+}
+
+void GfxDeviceClient::LeaveDisplayListState(const ThreadedDisplayList& list)
+{
+    // Only a value the recording set: a list that set none leaves the client's as it was.
+    if (list.HasStateValue())
+        GfxDevice::SetDisplayListStateValue(list.GetStateValue());
 }
 
 // ---- Creation ----

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuParameterLayout.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandTable.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/GfxPlainCommands.h"
@@ -125,13 +126,22 @@ public:
     // Starts recording the following operations into a display list instead of running them (also
     // on a client without a thread). False (logged) while a recording is open.
     bool BeginRecording();
-    // Ends the recording. A replayable recording becomes a list (one reference for the caller). A
-    // recording holding an operation that cannot be replayed runs once, now, and answers null.
+    // Ends the recording. A replayable recording becomes a list (one reference for the caller), not
+    // run yet. A recording holding an operation that cannot be replayed runs once, now, and answers
+    // null. The shader property values recorded are the list's patches.
     ThreadedDisplayList* EndRecording();
+    // Ends the recording and runs the new list once, now, with the values of sheet. A replayable
+    // recording gives the list in out (one reference for the caller) and true; one that cannot be
+    // replayed gives null and false, its operations having taken effect once.
+    bool EndRecording(ThreadedDisplayList** out, const ShaderPropertySheet& sheet);
     bool IsRecording() const { return m_RecordDepth > 0; }
+    // A value set while recording is the list's: each call of the list sets it again.
+    void SetDisplayListStateValue(int32_t value) override;
     // Runs the list in order with the operations around it: queued for the render thread (which
-    // drops the reference the call adds), or at once without a thread.
-    void CallDisplayList(ThreadedDisplayList* list);
+    // drops the reference the call adds), or at once without a thread. Its patches take their
+    // values from sheet and the client's built-in values as they are at the call; without a sheet
+    // the values recorded.
+    void CallDisplayList(ThreadedDisplayList* list, const ShaderPropertySheet* sheet = nullptr);
 
     // Total ticks the main thread waited for ring space (process-wide), and its reset.
     static uint64_t GetMainThreadStallTicks();
@@ -388,6 +398,10 @@ protected:
 
 private:
     void RecordShaderProperties(const ShaderPropertySheet& properties);
+    // The patches of the lanes just recorded at byte offset base of the recording.
+    void RecordPropertyPatches(int32_t base);
+    // What the client keeps of the device's state after a call of list.
+    void LeaveDisplayListState(const ThreadedDisplayList& list);
     friend GfxDevice* CreateGfxDeviceClientForMode(GfxDeviceRenderer renderer, size_t ringSize);
     using ClientBlendState = GfxClientStateObject<GfxBlendState, DeviceBlendState>;
     using ClientDepthState = GfxClientStateObject<GfxDepthState, DeviceDepthState>;
@@ -491,6 +505,11 @@ private:
     ComputeBufferID m_NextConstantBufferID = 1;
     // A recorded shader property sheet's lanes, reused from call to call.
     dynamic_array<uint32_t> m_PropertyLanes{kMemGfxDevice};
+    // The open recording's patches, and a call's values on a client that runs lists at once.
+    ParameterPatchRecorder m_RecordPatches;
+    bool m_RecordHasStateValue = false;
+    int32_t m_RecordStateValue = 0;
+    dynamic_array<uint8_t> m_PatchValues{kMemGfxDevice};
     std::map<GfxBuffer*, std::vector<uint8_t>> m_Staging;
     std::map<GfxBuffer*, size_t> m_StagingOffset;
 

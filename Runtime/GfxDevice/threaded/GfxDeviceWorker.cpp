@@ -1430,7 +1430,15 @@ bool GfxDeviceWorker::ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& e
         {
             GFX_READ(CallDisplayList)
             ThreadedDisplayList* list = static_cast<ThreadedDisplayList*>(r.displayList);
-            RunDisplayList(*list);
+            const void* values = nullptr;
+            if (!reader.ReadArray(r.patchBytes, values))
+            {
+                endRun = true;
+                return true;
+            }
+            // Values that do not match the list's patches leave it unpatched and unrun.
+            if (list->ApplyPatchValues(values, r.patchBytes))
+                RunDisplayList(*list);
             list->Release();
             return true;
         }

@@ -121,6 +121,11 @@ std::vector<uint8_t> RecordTails(uint8_t seed, std::vector<size_t>& boundaries)
     EXPECT_TRUE(writer.Write(callback));
     EXPECT_TRUE(writer.WriteArray(constants + 3, 3)); // 4, 5, seed
     boundaries.push_back(stream.GetUsedSize());
+    GfxRecord::CallDisplayList call{};
+    call.patchBytes = 6; // a display list's values; the list pointer is never followed
+    EXPECT_TRUE(writer.Write(call));
+    EXPECT_TRUE(writer.WriteArray(constants, 6));
+    boundaries.push_back(stream.GetUsedSize());
     EXPECT_TRUE(writer.Write(GfxRecord::EndOfStream{}));
     boundaries.push_back(stream.GetUsedSize());
     const uint8_t* bytes = stream.GetReadBuffer();
@@ -134,17 +139,18 @@ TEST(GfxCommandWalker, TailsAreWalkedAndHashedAndACutInsideOneStopsTheWalk)
     const std::vector<uint8_t> a = RecordTails(7, boundaries);
     std::vector<size_t> unused;
     const std::vector<uint8_t> b = RecordTails(8, unused);
-    // 4+8+32; 4+12+8 (6 bytes padded); 4+36+8; 4+16+4 (3 bytes padded); 4.
-    EXPECT_EQ(boundaries, (std::vector<size_t>{44, 68, 116, 140, 144}));
+    // 4+8+32; 4+12+8 (6 bytes padded); 4+36+8; 4+16+4 (3 bytes padded); 4+12+8 (6 padded); 4.
+    EXPECT_EQ(boundaries, (std::vector<size_t>{44, 68, 116, 140, 164, 168}));
     dynamic_array<GfxCallLogEntry> logA, logB;
     ASSERT_TRUE(WalkGfxCommandBytes(a.data(), a.size(), logA));
     ASSERT_TRUE(WalkGfxCommandBytes(b.data(), b.size(), logB));
-    ASSERT_EQ(logA.size(), 5u);
-    ASSERT_EQ(logB.size(), 5u);
+    ASSERT_EQ(logA.size(), 6u);
+    ASSERT_EQ(logB.size(), 6u);
     EXPECT_FALSE(logA[0] == logB[0]); // the texture array differs
     EXPECT_FALSE(logA[1] == logB[1]); // the constant block differs
     EXPECT_FALSE(logA[3] == logB[3]); // the callback data differs
-    EXPECT_TRUE(logA[4] == logB[4]);
+    EXPECT_FALSE(logA[4] == logB[4]); // the display list's values differ
+    EXPECT_TRUE(logA[5] == logB[5]);
 
     LogCapture capture;
     for (size_t cut = 0; cut < a.size(); ++cut)

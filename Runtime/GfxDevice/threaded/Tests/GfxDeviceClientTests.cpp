@@ -485,6 +485,251 @@ TEST(ThreadedDisplayList, ANotReplayableRecordingRunsOnceAndAnswersNull)
     }
 }
 
+namespace
+{
+constexpr int32_t kPatchFloats = 11, kPatchVector = 12, kPatchMatrix = 13, kPatchTexture = 14,
+                  kPatchBuffer = 15;
+constexpr int32_t kPatchBuiltinVector = int32_t(0x40000000u | 5u);
+constexpr int32_t kPatchBuiltinMatrix = int32_t(0x80000000u | 2u);
+
+const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// The sheet a list is recorded with: four floats, a vector, a matrix, a texture, a buffer and two
+// built-ins (two vectors, one matrix), each value seeded so a stale one shows.
+ShaderPropertySheet RecordedSheet(float seed)
+{
+    ShaderPropertySheet sheet;
+    const float floats[4] = {seed, seed + 1, seed + 2, seed + 3};
+    sheet.SetFloats(kPatchFloats, floats, 4);
+    const float vector[1][4] = {{seed, -seed, 2 * seed, 0.5f}};
+    sheet.SetVectors(kPatchVector, vector, 1);
+    const Matrix4x4f matrix = MatrixOf(seed);
+    sheet.SetMatrices(kPatchMatrix, reinterpret_cast<const float(*)[16]>(matrix.m_Data), 1);
+    sheet.SetTexture(kPatchTexture, int32_t(seed) + 100, 2);
+    sheet.SetBuffer(kPatchBuffer, intptr_t(seed) + 0x5000);
+    const float builtins[2][4] = {{seed, seed, seed, seed}, {-seed, -seed, -seed, -seed}};
+    sheet.SetVectors(kPatchBuiltinVector, builtins, 2);
+    sheet.SetMatrices(kPatchBuiltinMatrix, reinterpret_cast<const float(*)[16]>(matrix.m_Data), 1);
+    return sheet;
+}
+
+void SetPatchBuiltins(GfxDevice& device, float seed)
+{
+    BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
+    builtins.vectors[5] = Vector4f(seed, 1, 2, 3);
+    builtins.vectors[6] = Vector4f(4, seed, 5, 6);
+    builtins.matrices[2] = MatrixOf(seed * 3);
+}
+
+struct PatchCase
+{
+    const char* name;
+    float floats[2];          // the call's floats (two of the four the list holds)
+    bool hasVectorAndMatrix;  // whether the call's sheet holds the vector and the matrix
+    bool hasTextureNotBuffer; // the texture present, the buffer absent (or the other way round)
+    float builtinSeed;
+};
+
+// The call's sheet, and the recorded sheet as the patches must leave it.
+void PatchCaseSheets(const PatchCase& c, ShaderPropertySheet& call, ShaderPropertySheet& expected)
+{
+    call.SetFloats(kPatchFloats, c.floats, 2);
+    const float expectedFloats[4] = {c.floats[0], c.floats[1], 0, 0};
+    expected.SetFloats(kPatchFloats, expectedFloats, 4);
+    const float vector[1][4] = {{7, 8, 9, c.floats[0]}};
+    const Matrix4x4f matrix = MatrixOf(c.floats[1]);
+    if (c.hasVectorAndMatrix)
+    {
+        call.SetVectors(kPatchVector, vector, 1);
+        call.SetMatrices(kPatchMatrix, reinterpret_cast<const float(*)[16]>(matrix.m_Data), 1);
+        expected.SetVectors(kPatchVector, vector, 1);
+        expected.SetMatrices(kPatchMatrix, reinterpret_cast<const float(*)[16]>(matrix.m_Data), 1);
+    }
+    else
+    {
+        const float zero[1][4] = {{0, 0, 0, 0}};
+        expected.SetVectors(kPatchVector, zero, 1);
+        expected.SetMatrices(kPatchMatrix, reinterpret_cast<const float(*)[16]>(kIdentity), 1);
+    }
+    if (c.hasTextureNotBuffer)
+    {
+        call.SetTexture(kPatchTexture, 300, 3);
+        expected.SetTexture(kPatchTexture, 300, 3);
+        expected.SetBuffer(kPatchBuffer, 0);
+    }
+    else
+    {
+        call.SetBuffer(kPatchBuffer, 0x7000);
+        expected.SetTexture(kPatchTexture, 0, 0);
+        expected.SetBuffer(kPatchBuffer, 0x7000);
+    }
+    // Built-ins come from the device's table whatever the sheet holds under their names.
+    const float ignored[2][4] = {{-1, -1, -1, -1}, {-1, -1, -1, -1}};
+    call.SetVectors(kPatchBuiltinVector, ignored, 2);
+    const float builtins[2][4] = {{c.builtinSeed, 1, 2, 3}, {4, c.builtinSeed, 5, 6}};
+    expected.SetVectors(kPatchBuiltinVector, builtins, 2);
+    const Matrix4x4f builtinMatrix = MatrixOf(c.builtinSeed * 3);
+    expected.SetMatrices(kPatchBuiltinMatrix, reinterpret_cast<const float(*)[16]>(builtinMatrix.m_Data), 1);
+}
+
+std::string ApplyLine(const ShaderPropertySheet& sheet)
+{
+    RecordingGfxDevice device;
+    device.ApplyShaderPropertiesCopied(sheet);
+    return device.Log().back();
+}
+} // namespace
+
+TEST(ThreadedDisplayList, CallsFillThePatchesFromTheirSheetAndTheBuiltInsAtTheCall)
+{
+    const PatchCase cases[] = {
+        {"short float array padded, vector and matrix given, texture given", {1.5f, 2.5f}, true, true, 9},
+        {"absent vector zero and matrix identity, buffer given", {-3, 4}, false, false, 21},
+    };
+    for (bool threaded : {false, true})
+    {
+        ClientRun run(threaded, 64 << 10);
+        run.client->FinishRendering();
+        ASSERT_TRUE(run.client->BeginRecording());
+        run.client->SetDeviceStateWord(1);
+        run.client->ApplyShaderPropertiesCopied(RecordedSheet(50));
+        run.client->DrawNullGeometry(0, 3, 1);
+        ThreadedDisplayList* list = run.client->EndRecording();
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->GetPatchCount(GfxPatchKind::Float), 1u);
+        EXPECT_EQ(list->GetPatchCount(GfxPatchKind::Vector), 2u);
+        EXPECT_EQ(list->GetPatchCount(GfxPatchKind::Matrix), 2u);
+        EXPECT_EQ(list->GetPatchBytes(), size_t(4 * 4 + 3 * 16 + 2 * 64 + 8 + 8));
+        run.client->FinishRendering();
+        const size_t before = run.device.LogSize();
+        // Both calls are queued before either runs: each must run with the values of its call.
+        std::vector<std::string> expected;
+        for (const PatchCase& c : cases)
+        {
+            ShaderPropertySheet call, after;
+            PatchCaseSheets(c, call, after);
+            SetPatchBuiltins(*run.client, c.builtinSeed);
+            run.client->CallDisplayList(list, &call);
+            expected.insert(expected.end(),
+                            {"SetDeviceStateWord(1)", ApplyLine(after), "DrawNullGeometry(0, 3, 1)"});
+        }
+        // Without a sheet: the values recorded, whatever the calls before patched in.
+        run.client->CallDisplayList(list);
+        expected.insert(expected.end(),
+                        {"SetDeviceStateWord(1)", ApplyLine(RecordedSheet(50)), "DrawNullGeometry(0, 3, 1)"});
+        list->Release(); // the queued calls keep it alive
+        run.client->FinishRendering();
+        expected.push_back("FinishRendering()");
+        const std::vector<std::string> log = Tail(run.device.Log(), before);
+        EXPECT_EQ(log, expected) << "threaded=" << threaded << ", " << FirstDifference(log, expected);
+    }
+}
+
+TEST(ThreadedDisplayList, EndingARecordingRunsItOnceWithTheGivenSheet)
+{
+    const PatchCase c = {"", {6, 7}, true, false, 2};
+    ShaderPropertySheet call, after;
+    PatchCaseSheets(c, call, after);
+    for (bool replayable : {true, false})
+        for (bool threaded : {false, true})
+        {
+            SCOPED_TRACE(std::string(threaded ? "threaded" : "without a thread") +
+                         (replayable ? ", replayable" : ", not replayable"));
+            ClientRun run(threaded, 64 << 10);
+            run.client->FinishRendering();
+            const size_t before = run.device.LogSize();
+            SetPatchBuiltins(*run.client, c.builtinSeed);
+            ASSERT_TRUE(run.client->BeginRecording());
+            run.client->ApplyShaderPropertiesCopied(RecordedSheet(50));
+            std::vector<uint8_t> texels = BytePattern(64, 1);
+            if (!replayable)
+                run.client->UploadTexture2D(3, 2, texels.data(), 64, 4, 4, 4, 1, 0);
+            run.client->SetDeviceStateWord(2);
+            ThreadedDisplayList* list = FakePointer<ThreadedDisplayList*>(1);
+            EXPECT_EQ(run.client->EndRecording(&list, call), replayable);
+            EXPECT_EQ(list != nullptr, replayable);
+            run.client->FinishRendering();
+            const std::vector<std::string> log = Tail(run.device.Log(), before);
+            ASSERT_EQ(log.size(), replayable ? 3u : 4u);
+            EXPECT_EQ(log[0], ApplyLine(after));
+            EXPECT_EQ(log[log.size() - 2], "SetDeviceStateWord(2)");
+            if (list != nullptr)
+            {
+                EXPECT_EQ(list->GetRefCount(), 1);
+                list->Release();
+            }
+        }
+}
+
+TEST(ThreadedDisplayList, PatchesOutsideTheBytesAndValuesOfAnotherSizeAreRefused)
+{
+    const std::vector<uint8_t> bytes = BytePattern(64, 3);
+    struct Case
+    {
+        int32_t offset;
+        uint16_t arraySize;
+        bool kept;
+    } cases[] = {{48, 1, true}, {60, 1, true},  {61, 1, false}, {62, 1, false}, {64, 1, false},
+                 {52, 3, true}, {56, 3, false}, {50, 1, false}, {-4, 1, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset << ", " << c.arraySize << " floats");
+        ParameterPatchRecorder recorder;
+        ValuePatch patch;
+        patch.bufferOffset = c.offset;
+        patch.nameId = 7;
+        patch.arraySize = c.arraySize;
+        recorder.values[0].push_back(patch);
+        LogCapture capture;
+        ThreadedDisplayList* list = ThreadedDisplayList::Create(bytes.data(), bytes.size(), &recorder);
+        EXPECT_EQ(list->GetPatchCount(GfxPatchKind::Float), c.kept ? 1u : 0u);
+        EXPECT_EQ(capture.Count("lies outside the 64 recorded bytes"), c.kept ? 0u : 1u);
+        const size_t size = list->GetPatchBytes();
+        EXPECT_EQ(size, c.kept ? 4u * c.arraySize : 0u);
+        // Values of another size leave every byte as recorded.
+        const std::vector<uint8_t> values = BytePattern(size + 4, 9);
+        EXPECT_FALSE(list->ApplyPatchValues(values.data(), size + 4));
+        EXPECT_EQ(std::vector<uint8_t>(list->GetData(), list->GetData() + 64), bytes);
+        EXPECT_TRUE(list->ApplyPatchValues(values.data(), size));
+        if (c.kept)
+            EXPECT_EQ(std::memcmp(list->GetData() + c.offset, values.data(), size), 0);
+        list->Release();
+    }
+}
+
+TEST(ThreadedDisplayList, ACallLeavesTheStateValueItsRecordingSetAndNoOtherValue)
+{
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "without a thread");
+        ClientRun run(threaded, 64 << 10);
+        ThreadedDisplayList* lists[2] = {};
+        for (int setsValue = 0; setsValue < 2; ++setsValue)
+        {
+            ASSERT_TRUE(run.client->BeginRecording());
+            run.client->SetDeviceStateWord(1);
+            if (setsValue != 0)
+            {
+                run.client->SetDisplayListStateValue(5);
+                run.client->SetDisplayListStateValue(7); // the last one counts
+            }
+            lists[setsValue] = run.client->EndRecording();
+            ASSERT_NE(lists[setsValue], nullptr);
+        }
+        run.client->SetDisplayListStateValue(3);
+        run.client->CallDisplayList(lists[0]);
+        EXPECT_EQ(run.client->GetDisplayListStateValue(), 3);
+        run.client->CallDisplayList(lists[1]);
+        EXPECT_EQ(run.client->GetDisplayListStateValue(), 7);
+        run.client->SetDisplayListStateValue(-2);
+        run.client->CallDisplayList(lists[0]);
+        EXPECT_EQ(run.client->GetDisplayListStateValue(), -2);
+        run.client->FinishRendering();
+        lists[0]->Release();
+        lists[1]->Release();
+    }
+}
+
 TEST(ThreadedDisplayList, AnUnknownIdEndsTheListsRunWithAnError)
 {
     ClientRun run(false, 0);
@@ -1214,16 +1459,19 @@ TEST(ThreadedAsyncReadback, ReadbacksWhileAListRecordsGoToTheRingOnce)
 
 namespace
 {
-// Many short frames with ownership round trips, synchronous screenshots and display-list calls at
-// seeded random frames; the same seed gives the same calls on the device in every mode.
+// Many short frames with ownership round trips, synchronous screenshots and display-list calls (with
+// the recorded values and patched from each frame's sheet) at seeded random frames; the same seed gives the
+// same calls on the device in every mode.
 void StressFrames(GfxDeviceClient& client, int frames, uint32_t seed)
 {
     std::mt19937 random(seed);
     client.BeginRecording();
     ReplayablePart(client, 9);
+    client.ApplyShaderPropertiesCopied(RecordedSheet(50));
     ThreadedDisplayList* list = client.EndRecording();
     ASSERT_NE(list, nullptr);
     std::vector<uint8_t> shot(4 * 4);
+    ShaderPropertySheet call;
     for (int frame = 0; frame < frames; ++frame)
     {
         client.BeginFrame();
@@ -1242,6 +1490,17 @@ void StressFrames(GfxDeviceClient& client, int frames, uint32_t seed)
             EXPECT_TRUE(client.CaptureScreenshot(frame & 3, 0, 2, 2, shot.data()));
         else if (pick == 2)
             client.CallDisplayList(list);
+        else if (pick == 3)
+        {
+            // Patched from a sheet and built-ins of this frame.
+            call.Clear();
+            const float floats[3] = {float(frame), -float(frame), 0.5f};
+            call.SetFloats(kPatchFloats, floats, 1 + frame % 3);
+            if ((frame & 1) != 0)
+                call.SetTexture(kPatchTexture, frame, 2);
+            SetPatchBuiltins(client, float(frame));
+            client.CallDisplayList(list, &call);
+        }
         client.EndFrame();
         client.PresentFrame();
     }
