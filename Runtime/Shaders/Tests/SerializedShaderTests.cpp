@@ -144,7 +144,7 @@ SerializedPass MakePass()
     pass.m_ProgramMask = (1u << kShaderStageVertex) | (1u << kShaderStageFragment);
     SerializedSubProgram vertex;
     vertex.AddVectorParam(core::string("_Color"), 0, 0, 0, 4);
-    vertex.AddMatrixParam(core::string("unity_ObjectToWorld"), 16, 0, 0, 4);
+    vertex.AddMatrixParam(core::string("durez_ObjectToWorld"), 16, 0, 0, 4);
     ShaderKeywordSetEnable(vertex.m_KeywordSet, ShaderKeywordGetOrCreate("FOG_LINEAR"));
     ShaderKeywordSetEnable(vertex.m_KeywordSet, ShaderKeywordGetOrCreate("_Color"));
     pass.m_Programs[kShaderStageVertex].m_SubPrograms.push_back(vertex);
@@ -171,7 +171,7 @@ TEST_F(SerializedShaderLayout, PreWriteNumbersNamesInFirstSeenOrder)
                                                                    {"MY_LOCAL_KEYWORD", 4},
                                                                    {"_Color", 0},
                                                                    {"_MainTex", 3},
-                                                                   {"unity_ObjectToWorld", 1}}));
+                                                                   {"durez_ObjectToWorld", 1}}));
     const SerializedSubProgram& vertex = pass.m_Programs[kShaderStageVertex].m_SubPrograms[0];
     const SerializedSubProgram& fragment = pass.m_Programs[kShaderStageFragment].m_SubPrograms[0];
     EXPECT_EQ(vertex.m_VectorParams[0].m_NameIndex, 0);
@@ -204,7 +204,7 @@ TEST_F(SerializedShaderLayout, KeywordSetsSurviveARegistryWithOtherIndices)
     ShaderKeywordSetToNames(fragment.m_KeywordSet, names);
     EXPECT_STREQ(ShaderKeywordNamesToString(names).c_str(), "MY_LOCAL_KEYWORD");
     EXPECT_TRUE(ShaderKeywordSetIsEnabled(fragment.m_KeywordSet, 35));
-    EXPECT_STREQ(vertex.m_MatrixParams[0].m_Name.c_str(), "unity_ObjectToWorld");
+    EXPECT_STREQ(vertex.m_MatrixParams[0].m_Name.c_str(), "durez_ObjectToWorld");
     EXPECT_STREQ(fragment.m_TextureParams[0].m_Name.c_str(), "_MainTex");
     EXPECT_STREQ(fragment.m_VectorParams[0].m_Name.c_str(), "_Color");
 }
@@ -220,7 +220,7 @@ TEST_F(SerializedShaderLayout, PostReadLeavesUnknownIndicesAlone)
     vertex.m_KeywordIndices.push_back(0);
     SerializedPassPostRead(pass);
     EXPECT_STREQ(vertex.m_VectorParams[0].m_Name.c_str(), "_Color");
-    EXPECT_STREQ(vertex.m_MatrixParams[0].m_Name.c_str(), "unity_ObjectToWorld");
+    EXPECT_STREQ(vertex.m_MatrixParams[0].m_Name.c_str(), "durez_ObjectToWorld");
     EXPECT_EQ(CountKeywordBits(vertex.m_KeywordSet), 1);
 }
 

@@ -37,7 +37,7 @@ protected:
         SerializedSubProgram vertex;
         vertex.m_BlobIndex = 0;
         vertex.m_GpuProgramType = 5;
-        vertex.AddMatrixParam(core::string("unity_MatrixVP"), 0, 0, 0, 4);
+        vertex.AddMatrixParam(core::string("durez_MatrixVP"), 0, 0, 0, 4);
         pass.m_Programs[kShaderStageVertex].m_SubPrograms.push_back(vertex);
         SerializedSubProgram fragment;
         fragment.m_BlobIndex = 1;
@@ -189,7 +189,7 @@ TEST_F(ShaderTransfer, CheckedReadOverItsOwnTreeMatchesTheStreamedRead)
     ASSERT_EQ(copy->GetParsedForm()->m_SubShaders.size(), 1u);
     EXPECT_STREQ(copy->GetParsedForm()->m_SubShaders[0].m_Passes[0].m_Programs[kShaderStageVertex]
                      .m_SubPrograms[0].m_MatrixParams[0].m_Name.c_str(),
-                 "unity_MatrixVP");
+                 "durez_MatrixVP");
     EXPECT_TRUE(copy->GetShaderIsBaked());
 }
 } // namespace
