@@ -102,6 +102,9 @@ TEST(PlayerScript, TheSampleScriptLogsItsCallbacksLapsAndMoves)
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("vantorel: shut down cleanly\n"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("Exception"), std::string::npos) << run.out;
+    // The built-in shaders of the data folder load on the null device without complaint: their
+    // other platforms' empty entries are no programs, not damaged ones.
+    EXPECT_EQ(run.out.find("binary shader data"), std::string::npos) << run.out;
 
     // In callback order, each once.
     const std::vector<std::string> ordered = {

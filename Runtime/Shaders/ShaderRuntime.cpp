@@ -220,7 +220,9 @@ SubProgram* SubProgramCreate(const SerializedSubProgram& source, Shader* shader)
             return nullptr;
         const uint8_t* data = nullptr;
         uint32_t length = 0;
-        if (!ShaderGetSubProgramBlob(shader, source.m_BlobIndex, &data, &length))
+        // An empty entry holds no program for this platform: the variant belongs to another one
+        // (every platform's chunk has an entry per index), which only the null device still visits.
+        if (!ShaderGetSubProgramBlob(shader, source.m_BlobIndex, &data, &length) || length == 0)
         {
             const GfxDevice* device = GetGfxDevicePtr();
             if (device != nullptr && device->GetRenderer() != GfxDeviceRenderer::Null)
