@@ -17,6 +17,7 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Shaders/SerializedSubProgram.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderProgram.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Utilities/CoreString.h"
@@ -26,6 +27,7 @@ class Shader;
 struct SerializedShader;
 struct SerializedSubShader;
 struct SerializedPass;
+struct SerializedShaderState;
 
 namespace ShaderScript
 {
@@ -70,6 +72,10 @@ struct IntShader
     core::string name{kMemShader};
     core::string customEditorName{kMemShader};
     core::string fallbackName{kMemShader};
+    // The declared properties with their defaults (the sheet a material starts from; textures with
+    // their tiling companions), and the property IDs the passes' render states read, ascending.
+    ShaderPropertySheet defaultProperties{kMemShader};
+    dynamic_array<int32_t> stateProperties{kMemShader};
 };
 } // namespace ShaderScript
 
@@ -92,6 +98,13 @@ ShaderScript::SubProgram* SubProgramCreate(const SerializedSubProgram& source, S
 // the shader name map (appended to the dependencies). Null when none.
 Shader* ShaderFindByNameForDependency(const core::string& name, dynamic_array<PPtr<Shader>>& dependencies,
                                       bool shaderIsBaked);
+
+// The declared properties of the parsed form as a sheet of defaults (colours and vectors as
+// vectors, floats and ranges as floats, textures with their dimension and default texture name).
+void ShaderBuildDefaultProperties(const SerializedShader& parsed, ShaderPropertySheet& sheet);
+// The property IDs a pass's state values name, added to ids (kept ascending, each once).
+void ShaderCollectStateProperties(const SerializedShaderState& state, dynamic_array<int32_t>& ids);
+bool IntShaderIsStateProperty(const IntShader& shader, int32_t nameID);
 
 void IntShaderDestroy(IntShader* shader);
 void PassRelease(ShaderScript::Pass* pass);
