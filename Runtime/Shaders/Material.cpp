@@ -185,10 +185,10 @@ Material::~Material()
 bool Material::RegisterMaterialClass(const char* moduleName)
 {
     ObjectClassRegistrationExtras extras;
-    extras.initialize = &InstallServices;
     extras.cleanup = &RemoveServices;
     if (!RegisterClass(moduleName, extras))
         return false;
+    InstallServices();
     return true;
 }
 

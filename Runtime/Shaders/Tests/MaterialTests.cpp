@@ -28,7 +28,6 @@ protected:
         ASSERT_TRUE(Shader::RegisterShaderClass("Core"));
         ASSERT_TRUE(Material::RegisterMaterialClass("Core"));
         InitializeAllRuntimeTypes();
-        CallRuntimeTypeInitializers(); // installs the material services
         if (!IsPropertyNameRegistryCreated())
             ASSERT_TRUE(CreatePropertyNameRegistry());
         if (!IsShaderKeywordRegistryCreated())
