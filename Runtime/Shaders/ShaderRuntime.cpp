@@ -111,6 +111,7 @@ void AddFallback(IntShader& shader, dynamic_array<PPtr<Shader>>& dependencies, b
         copy->tags = source->tags;
         copy->lod = source->lod;
         copy->shadowCasterPass = source->shadowCasterPass;
+        copy->fromFallback = true;
         for (Pass* pass : source->passes)
         {
             ++pass->refCount;

@@ -61,6 +61,7 @@ struct SubShader
     int32_t lod = 0;
     int32_t shadowCasterPass = -1;
     int32_t queue = -1;
+    bool fromFallback = false; // a copy of the fallback shader's sub-shader (its passes are shared)
 };
 
 struct IntShader
@@ -76,6 +77,7 @@ struct IntShader
     // their tiling companions), and the property IDs the passes' render states read, ascending.
     ShaderPropertySheet defaultProperties{kMemShader};
     dynamic_array<int32_t> stateProperties{kMemShader};
+    ShaderConstantLayout constantLayout;
 };
 } // namespace ShaderScript
 
@@ -105,6 +107,11 @@ void ShaderBuildDefaultProperties(const SerializedShader& parsed, ShaderProperty
 // The property IDs a pass's state values name, added to ids (kept ascending, each once).
 void ShaderCollectStateProperties(const SerializedShaderState& state, dynamic_array<int32_t>& ids);
 bool IntShaderIsStateProperty(const IntShader& shader, int32_t nameID);
+
+// Examines the variants of the shader's own sub-shaders (not its fallback's) and fills the
+// constant layout and each variant's batching data. False without a runtime form (nothing changes).
+bool ShaderAnalyzeConstantLayout(Shader* shader);
+void IntShaderAnalyzeConstantLayout(IntShader& form);
 
 void IntShaderDestroy(IntShader* shader);
 void PassRelease(ShaderScript::Pass* pass);
