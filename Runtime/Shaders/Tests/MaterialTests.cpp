@@ -16,39 +16,25 @@
 
 namespace
 {
-class MaterialTest : public ::testing::Test
+class MaterialTest : public ShaderTest
 {
 protected:
+    bool RegisterMoreClasses() override { return Material::RegisterMaterialClass("Core"); }
     void SetUp() override
     {
-        ASSERT_TRUE(CreateObjectTablesAndTypeRegistry());
-        ASSERT_TRUE(EditorExtension::RegisterClass("Core"));
-        ASSERT_TRUE(NamedObject::RegisterClass("Core"));
-        ASSERT_TRUE(RegisterTextureClasses("Core"));
-        ASSERT_TRUE(Shader::RegisterShaderClass("Core"));
-        ASSERT_TRUE(Material::RegisterMaterialClass("Core"));
-        InitializeAllRuntimeTypes();
-        if (!IsPropertyNameRegistryCreated())
-            ASSERT_TRUE(CreatePropertyNameRegistry());
-        if (!IsShaderKeywordRegistryCreated())
-            ASSERT_TRUE(RegisterBuiltinShaderKeywords());
+        ShaderTest::SetUp();
         CreateShaderTagRegistry();
         SetGfxDevice(&device);
         savedCaps = GetGraphicsCaps();
     }
     void TearDown() override
     {
-        for (size_t i = produced.size(); i-- > 0;)
-            DeleteObjectInternal(produced[i]);
-        produced.clear();
+        CallRuntimeTypeCleanups(); // removes the material services
+        ShaderTest::TearDown();    // destroys the objects
         GetGraphicsCaps() = savedCaps;
         ShaderCleanupBuiltins();
         SetGfxDevice(nullptr);
-        CallRuntimeTypeCleanups();
         DestroyShaderTagRegistry();
-        CleanupShaderKeywords();
-        DestroyPropertyNameRegistry();
-        DestroyObjectTablesAndTypeRegistry();
     }
 
     Object* Produce(const RuntimeTypeRecord* type)
@@ -62,8 +48,7 @@ protected:
     // pass's culling state) and "_MainTex"; one pass of one vertex and one fragment variant.
     Shader* MakeSampleShader(const char* name = "Tests/Material")
     {
-        Shader* shader = static_cast<Shader*>(Produce(Shader::GetClassRuntimeType()));
-        shader->SetName(name);
+        Shader* shader = MakeShader(name);
         SerializedShader& parsed = *shader->GetParsedForm();
         parsed.m_Name = name;
         auto add = [&](const char* property, int32_t type, std::initializer_list<float> values) {
@@ -112,7 +97,6 @@ protected:
 
     GfxDeviceNull device;
     GraphicsCaps savedCaps;
-    std::vector<Object*> produced;
 };
 
 TEST_F(MaterialTest, NewMaterialDefaultsAndTheInstalledServices)
