@@ -4,6 +4,7 @@
 // LZ4_decompress_safe of the chunk (/ReadLz4).
 #include <benchmark/benchmark.h>
 
+#include <absl/container/flat_hash_map.h>
 #include <lz4.h>
 
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
@@ -60,6 +62,7 @@ const Stored& GetStored()
         NamedObject::RegisterClass("Core");
         RegisterTextureClasses("Core");
         Shader::RegisterShaderClass("Core");
+        Material::RegisterMaterialClass("Core");
         InitializeAllRuntimeTypes();
         CreatePropertyNameRegistry();
         RegisterBuiltinShaderKeywords();
@@ -137,10 +140,96 @@ void BM_ShaderBlobLoad_ReadLz4(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(stored.bytes.size()));
 }
+// A built material of a shader declaring count float properties, and the property IDs.
+struct BuiltMaterial
+{
+    Material* material = nullptr;
+    std::vector<int32_t> ids;
+};
+
+BuiltMaterial MakeMaterial(int count)
+{
+    (void)GetStored(); // the registries and the null device
+    Shader* shader = NewShader();
+    SerializedShader& parsed = *shader->GetParsedForm();
+    parsed.m_Name = ("Bench/Floats" + std::to_string(count)).c_str();
+    BuiltMaterial out;
+    for (int i = 0; i < count; ++i)
+    {
+        SerializedProperty property;
+        property.m_Name = ("_Bench" + std::to_string(i)).c_str();
+        property.m_Type = kSerializedPropertyFloat;
+        property.m_DefValue[0] = float(i);
+        parsed.m_PropInfo.m_Props.push_back(property);
+        out.ids.push_back(FastPropertyNameFromString(property.m_Name.c_str()));
+    }
+    SerializedPass pass;
+    pass.m_ProgramMask = 1u << kShaderStageVertex;
+    pass.m_Programs[kShaderStageVertex].m_SubPrograms.push_back(SerializedSubProgram());
+    SerializedSubShader subShader;
+    subShader.m_Passes.push_back(pass);
+    parsed.m_SubShaders.push_back(subShader);
+    shader->AwakeFromLoad(kAwakeFromCode);
+    out.material = MaterialCreateWithShader(shader, kMaterialInternalHideFlags);
+    return out;
+}
+
+void BM_MaterialGetFloat_Engine(benchmark::State& state)
+{
+    static std::vector<BuiltMaterial> built;
+    const int count = int(state.range(0));
+    BuiltMaterial* found = nullptr;
+    for (BuiltMaterial& each : built)
+        if (int(each.ids.size()) == count)
+            found = &each;
+    if (found == nullptr)
+    {
+        built.push_back(MakeMaterial(count));
+        found = &built.back();
+    }
+    Material& material = *found->material;
+    for (auto _ : state)
+    {
+        float sum = 0.0f;
+        for (int32_t id : found->ids)
+            sum += MaterialGetFloat(material, id);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * count);
+}
+
+void BM_MaterialGetFloat_AbslFlatHash(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    (void)GetStored();
+    absl::flat_hash_map<int32_t, float> map;
+    std::vector<int32_t> ids;
+    for (int i = 0; i < count; ++i)
+    {
+        const int32_t id = FastPropertyNameFromString(("_Bench" + std::to_string(i)).c_str());
+        ids.push_back(id);
+        map[id] = float(i);
+    }
+    for (auto _ : state)
+    {
+        float sum = 0.0f;
+        for (int32_t id : ids)
+        {
+            const auto at = map.find(id);
+            sum += at != map.end() ? at->second : 0.0f;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * count);
+}
 } // namespace
+
 
 BENCHMARK(BM_ShaderBlobLoad_Engine)->Name("BM_ShaderBlobLoad/Engine");
 BENCHMARK(BM_ShaderBlobLoad_PlainRead)->Name("BM_ShaderBlobLoad/PlainRead");
 BENCHMARK(BM_ShaderBlobLoad_ReadLz4)->Name("BM_ShaderBlobLoad/ReadLz4");
+
+BENCHMARK(BM_MaterialGetFloat_Engine)->Name("BM_MaterialGetFloat/Engine")->Arg(8)->Arg(32)->Arg(128);
+BENCHMARK(BM_MaterialGetFloat_AbslFlatHash)->Name("BM_MaterialGetFloat/AbslFlatHash")->Arg(8)->Arg(32)->Arg(128);
 
 BENCHMARK_MAIN();

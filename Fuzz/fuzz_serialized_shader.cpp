@@ -43,17 +43,6 @@ Shader* NewShader()
         ProduceObjectFromType(nullptr, Shader::GetClassRuntimeType(), 0, kMemDefault, kCreateObjectDefault));
 }
 
-void WriteSeed(const char* folder, int index, uint8_t mode, const std::vector<uint8_t>& bytes)
-{
-    const std::string path = std::string(folder) + "/seed" + std::to_string(index);
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        std::exit(1);
-    std::fputc(mode, file);
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-}
-
 void WriteSeeds(const char* folder)
 {
     int index = 0;
@@ -67,8 +56,8 @@ void WriteSeeds(const char* folder)
         Shader* shader = NewShader();
         *shader->GetParsedForm() = asset.parsed;
         const std::vector<uint8_t> bytes = WriteShaderObjectBytes(*shader, table, 0);
-        WriteSeed(folder, index++, 0, bytes);
-        WriteSeed(folder, index++, 1, bytes);
+        FuzzWriteSeed(folder, index++, 0, bytes);
+        FuzzWriteSeed(folder, index++, 1, bytes);
         DeleteObjectInternal(shader);
     }
 }

@@ -28,6 +28,7 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/PreloadManager/PreloadData.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Scripting/MonoManager.h"
@@ -77,6 +78,7 @@ const EngineClassEntry kEngineClasses[] = {
     {"QualitySettings", [] { return QualitySettings::RegisterQualitySettingsClass(kCoreModule); }},
     {"Shader", [] { return Shader::RegisterShaderClass(kCoreModule); }},
     {"ScriptMapper", [] { return ScriptMapper::RegisterScriptMapperClass(kCoreModule); }},
+    {"Material", [] { return Material::RegisterMaterialClass(kCoreModule); }},
 };
 
 bool gInitialized = false;

@@ -126,6 +126,7 @@ void Shader::PostLoad()
     if (built != nullptr && !built->subShaders.empty())
     {
         m_RuntimeForm = built;
+        IntShaderAnalyzeConstantLayout(*built);
         return;
     }
     if (built != nullptr)

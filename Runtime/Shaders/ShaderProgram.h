@@ -19,6 +19,7 @@
 
 #include <sparsehash/dense_hash_map>
 
+#include "Runtime/Shaders/ShaderBatching.h"
 #include "Runtime/GfxDevice/GpuParameterLayout.h"
 #include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/Shaders/ShaderSpinLock.h"
@@ -59,6 +60,7 @@ public:
     int32_t vertexInputChannels = -1;
     int32_t vertexAttributeSlots[kSubProgramVertexAttributeSlots];
     std::atomic<GpuProgram*> gpuProgram{nullptr};
+    SubProgramBatching batching; // filled by the shader's constant-layout analysis
 
     GpuProgram* GetGpuProgram() const { return gpuProgram.load(std::memory_order_acquire); }
 };

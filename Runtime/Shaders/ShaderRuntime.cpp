@@ -1,5 +1,6 @@
 #include "Runtime/Shaders/ShaderRuntime.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -110,6 +111,7 @@ void AddFallback(IntShader& shader, dynamic_array<PPtr<Shader>>& dependencies, b
         copy->tags = source->tags;
         copy->lod = source->lod;
         copy->shadowCasterPass = source->shadowCasterPass;
+        copy->fromFallback = true;
         for (Pass* pass : source->passes)
         {
             ++pass->refCount;
@@ -368,6 +370,10 @@ IntShader* ShaderCreateRuntimeForm(const SerializedShader& parsed, dynamic_array
         compiled->fallbackName = parsed.m_FallbackName;
     compiled->name = parsed.m_Name;
     compiled->customEditorName = parsed.m_CustomEditorName;
+    ShaderBuildDefaultProperties(parsed, compiled->defaultProperties);
+    for (const SerializedSubShader& source : parsed.m_SubShaders)
+        for (const SerializedPass& pass : source.m_Passes)
+            ShaderCollectStateProperties(pass.m_State, compiled->stateProperties);
     for (const SerializedSubShader& source : parsed.m_SubShaders)
     {
         if (SubShader* subShader = SubShaderCreate(source, dependencies, shaderIsBaked, shader))
@@ -399,6 +405,83 @@ void PassRelease(Pass* pass)
         program = nullptr;
     }
     DeleteWithLabel(pass, kMemShader);
+}
+
+void ShaderBuildDefaultProperties(const SerializedShader& parsed, ShaderPropertySheet& sheet)
+{
+    sheet.Clear();
+    for (const SerializedProperty& property : parsed.m_PropInfo.m_Props)
+    {
+        const int32_t id = FastPropertyNameFromString(property.m_Name.c_str());
+        switch (property.m_Type)
+        {
+        case kSerializedPropertyColor:
+        case kSerializedPropertyVector:
+            sheet.SetVector(id, property.m_DefValue, kShaderPropertyNoFlags);
+            break;
+        case kSerializedPropertyFloat:
+        case kSerializedPropertyRange:
+            sheet.SetFloat(id, property.m_DefValue[0], kShaderPropertyNoFlags);
+            break;
+        case kSerializedPropertyTexture:
+        {
+            if (sheet.GetTexture(id) != nullptr)
+                break;
+            const ShaderDefaultTextureInfo info{property.m_DefTexture.m_TexDim,
+                                                property.m_DefTexture.m_DefaultName.c_str()};
+            sheet.AddTexture(TexturePropertyName{id, -1, -1, -1}, &info);
+            break;
+        }
+        default:
+            WarningStringMsg("Shader '%s': property '%s' has an unknown type %d and is left out",
+                             parsed.m_Name.c_str(), property.m_Name.c_str(), int(property.m_Type));
+            break;
+        }
+    }
+}
+
+namespace
+{
+void AddStateProperty(const FastPropertyName& name, dynamic_array<int32_t>& ids)
+{
+    if (!name.IsValid())
+        return;
+    int32_t* at = std::lower_bound(ids.begin(), ids.end(), name.index);
+    if (at == ids.end() || *at != name.index)
+        ids.insert(at, name.index);
+}
+void AddStateProperty(const SerializedShaderFloatValue& value, dynamic_array<int32_t>& ids)
+{
+    AddStateProperty(value.name, ids);
+}
+void AddStateProperty(const SerializedStencilOp& op, dynamic_array<int32_t>& ids)
+{
+    for (const SerializedShaderFloatValue* value : {&op.pass, &op.fail, &op.zFail, &op.comp})
+        AddStateProperty(*value, ids);
+}
+} // namespace
+
+void ShaderCollectStateProperties(const SerializedShaderState& state, dynamic_array<int32_t>& ids)
+{
+    for (const SerializedShaderRTBlendState& blend : state.rtBlend)
+        for (const SerializedShaderFloatValue* value : {&blend.srcBlend, &blend.destBlend, &blend.srcBlendAlpha,
+                                                       &blend.destBlendAlpha, &blend.blendOp, &blend.blendOpAlpha,
+                                                       &blend.colMask})
+            AddStateProperty(*value, ids);
+    for (const SerializedShaderFloatValue* value :
+         {&state.zClip, &state.zTest, &state.zWrite, &state.culling, &state.offsetFactor, &state.offsetUnits,
+          &state.alphaToMask, &state.stencilReadMask, &state.stencilWriteMask, &state.stencilRef, &state.fogStart,
+          &state.fogEnd, &state.fogDensity, &state.fogColor.x, &state.fogColor.y, &state.fogColor.z,
+          &state.fogColor.w})
+        AddStateProperty(*value, ids);
+    AddStateProperty(state.fogColor.name, ids);
+    for (const SerializedStencilOp* op : {&state.stencilOp, &state.stencilOpFront, &state.stencilOpBack})
+        AddStateProperty(*op, ids);
+}
+
+bool IntShaderIsStateProperty(const IntShader& shader, int32_t nameID)
+{
+    return std::binary_search(shader.stateProperties.begin(), shader.stateProperties.end(), nameID);
 }
 
 void IntShaderDestroy(IntShader* shader)

@@ -17,6 +17,7 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Shaders/SerializedSubProgram.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderProgram.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Utilities/CoreString.h"
@@ -26,6 +27,7 @@ class Shader;
 struct SerializedShader;
 struct SerializedSubShader;
 struct SerializedPass;
+struct SerializedShaderState;
 
 namespace ShaderScript
 {
@@ -59,6 +61,7 @@ struct SubShader
     int32_t lod = 0;
     int32_t shadowCasterPass = -1;
     int32_t queue = -1;
+    bool fromFallback = false; // a copy of the fallback shader's sub-shader (its passes are shared)
 };
 
 struct IntShader
@@ -70,6 +73,11 @@ struct IntShader
     core::string name{kMemShader};
     core::string customEditorName{kMemShader};
     core::string fallbackName{kMemShader};
+    // The declared properties with their defaults (the sheet a material starts from; textures with
+    // their tiling companions), and the property IDs the passes' render states read, ascending.
+    ShaderPropertySheet defaultProperties{kMemShader};
+    dynamic_array<int32_t> stateProperties{kMemShader};
+    ShaderConstantLayout constantLayout;
 };
 } // namespace ShaderScript
 
@@ -92,6 +100,18 @@ ShaderScript::SubProgram* SubProgramCreate(const SerializedSubProgram& source, S
 // the shader name map (appended to the dependencies). Null when none.
 Shader* ShaderFindByNameForDependency(const core::string& name, dynamic_array<PPtr<Shader>>& dependencies,
                                       bool shaderIsBaked);
+
+// The declared properties of the parsed form as a sheet of defaults (colours and vectors as
+// vectors, floats and ranges as floats, textures with their dimension and default texture name).
+void ShaderBuildDefaultProperties(const SerializedShader& parsed, ShaderPropertySheet& sheet);
+// The property IDs a pass's state values name, added to ids (kept ascending, each once).
+void ShaderCollectStateProperties(const SerializedShaderState& state, dynamic_array<int32_t>& ids);
+bool IntShaderIsStateProperty(const IntShader& shader, int32_t nameID);
+
+// Examines the variants of the shader's own sub-shaders (not its fallback's) and fills the
+// constant layout and each variant's batching data. False without a runtime form (nothing changes).
+bool ShaderAnalyzeConstantLayout(Shader* shader);
+void IntShaderAnalyzeConstantLayout(IntShader& form);
 
 void IntShaderDestroy(IntShader* shader);
 void PassRelease(ShaderScript::Pass* pass);

@@ -44,7 +44,6 @@ IMPLEMENT_OBJECT_CLASS(CapsuleCollider, 136, "", kObjectClassNone)
 IMPLEMENT_OBJECT_CLASS(MeshCollider, 64, "", kObjectClassNone)
 IMPLEMENT_OBJECT_CLASS(Collider2D, 53, "", kObjectClassAbstract)
 IMPLEMENT_OBJECT_CLASS(BoxCollider2D, 61, "", kObjectClassNone)
-IMPLEMENT_OBJECT_CLASS(Material, 21, "", kObjectClassNone)
 IMPLEMENT_OBJECT_CLASS(MonoScript, 115, "", kObjectClassNone)
 IMPLEMENT_OBJECT_CLASS(MonoBehaviour, 114, "", kObjectClassNone)
 IMPLEMENT_OBJECT_CLASS(AssetBundle, 142, "", kObjectClassNone)
@@ -81,12 +80,6 @@ const SpriteRendererSpriteServices kStandInSpriteRendererServices = {
     [](const Object& renderer) { return static_cast<const SpriteRenderer&>(renderer).sprite; },
 };
 
-const MaterialServices kStandInMaterialServices = {
-    Material::GetClassRuntimeType(),
-    [](const Object& material) { return static_cast<const Material&>(material).shader; },
-    [](const Object& material) { return static_cast<const Material&>(material).textures.size(); },
-    [](const Object& material, size_t index) { return static_cast<const Material&>(material).textures[index]; },
-};
 } // namespace
 
 namespace
@@ -95,13 +88,16 @@ bool RegisterRealRectTransform(const char* moduleName, const ObjectClassRegistra
 {
     return UI::RectTransform::RegisterRectTransformClass(moduleName);
 }
+bool RegisterRealMaterial(const char* moduleName, const ObjectClassRegistrationExtras&)
+{
+    return Material::RegisterMaterialClass(moduleName);
+}
 } // namespace
 
 bool RegisterSceneStandInClasses()
 {
     SetMeshFilterServices(&kStandInMeshFilterServices);
     SetRendererServices(&kStandInRendererServices);
-    SetMaterialServices(&kStandInMaterialServices);
     SetSpriteRendererSpriteServices(&kStandInSpriteRendererServices);
 
     using Registration = bool (*)(const char*, const ObjectClassRegistrationExtras&);
@@ -112,7 +108,7 @@ bool RegisterSceneStandInClasses()
         &Rigidbody2D::RegisterClass,     &Collider::RegisterClass,        &BoxCollider::RegisterClass,
         &SphereCollider::RegisterClass,  &CapsuleCollider::RegisterClass, &MeshCollider::RegisterClass,
         &Collider2D::RegisterClass,      &BoxCollider2D::RegisterClass,   &Texture::RegisterClass,
-        &Texture2D::RegisterClass,       &Material::RegisterClass,        &Shader::RegisterClass,
+        &Texture2D::RegisterClass,       &RegisterRealMaterial,           &Shader::RegisterClass,
         &RegisterRealRectTransform,      &MonoScript::RegisterClass,      &MonoBehaviour::RegisterClass,
         &Mesh::RegisterClass,            &Font::RegisterClass,            &Sprite::RegisterClass,
         &ComputeShader::RegisterClass,   &AssetBundle::RegisterClass,

@@ -22,6 +22,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 
 // Registers every stand-in class below. False when one of them could not be registered. Also
@@ -101,15 +102,8 @@ SCENE_STAND_IN_CLASS(CapsuleCollider, Collider)
 SCENE_STAND_IN_CLASS(MeshCollider, Collider)
 SCENE_STAND_IN_CLASS(Collider2D, Component) // abstract
 SCENE_STAND_IN_CLASS(BoxCollider2D, Collider2D)
-// Holds its shader and the textures of its texture-property map (MaterialServices.h).
-class Material : public NamedObject
-{
-    DECLARE_OBJECT_CLASS(Material, NamedObject)
-public:
-    Material(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
-    int32_t shader = 0;
-    std::vector<int32_t> textures;
-};
+// Material is the real one (Runtime/Shaders/Material.h), registered with the set; it installs the
+// material services.
 // Shader is the real one (Runtime/Shaders/Shader.h), registered with the set.
 // RectTransform is the real UI::RectTransform (Runtime/Transform/RectTransform.h), registered with
 // the set.

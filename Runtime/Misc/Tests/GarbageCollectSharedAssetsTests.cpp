@@ -165,7 +165,8 @@ TEST_F(UnusedAssetsTest, TextureMaterialRendererChainLivesWhileTheRendererDoes)
     Material* material = Make<Material>();
     Texture2D* texture = Make<Texture2D>();
     Texture2D* unused = Make<Texture2D>();
-    material->textures = {0, texture->GetInstanceID()};
+    material->m_SavedProperties.m_TexEnvs[1].m_Texture = nullptr; // an empty texture property
+    material->m_SavedProperties.m_TexEnvs[2].m_Texture = texture;
     ASSERT_TRUE(RendererSetMaterialAt(renderer, material->GetInstanceID(), 0));
     const int32_t ids[] = {go->GetInstanceID(), renderer->GetInstanceID(), material->GetInstanceID(),
                            texture->GetInstanceID()};
@@ -219,8 +220,8 @@ TEST_F(UnusedAssetsTest, DontUnloadHideFlagKeepsTheObjectAndWhatItReferences)
         Material* material = Make<Material>();
         Texture2D* texture = Make<Texture2D>();
         Shader* shader = Make<Shader>();
-        material->textures = {texture->GetInstanceID()};
-        material->shader = shader->GetInstanceID();
+        material->m_SavedProperties.m_TexEnvs[1].m_Texture = texture;
+        material->m_Shader = shader;
         material->SetHideFlags(c.hideFlags);
         const int32_t ids[] = {material->GetInstanceID(), texture->GetInstanceID(), shader->GetInstanceID()};
         UnloadUnusedAssets(UnloadUnusedAssetsOptions::kNone);

@@ -33,6 +33,7 @@ protected:
         ASSERT_TRUE(NamedObject::RegisterClass("Core"));
         ASSERT_TRUE(RegisterTextureClasses("Core"));
         ASSERT_TRUE(Shader::RegisterShaderClass("Core"));
+        ASSERT_TRUE(RegisterMoreClasses());
         InitializeAllRuntimeTypes();
         if (!IsPropertyNameRegistryCreated())
             ASSERT_TRUE(CreatePropertyNameRegistry());
@@ -48,6 +49,8 @@ protected:
         DestroyPropertyNameRegistry();
         DestroyObjectTablesAndTypeRegistry();
     }
+    // Classes a derived fixture needs registered with the shader classes.
+    virtual bool RegisterMoreClasses() { return true; }
     Shader* MakeShader(const char* name = "Test/Shader")
     {
         Object* object =

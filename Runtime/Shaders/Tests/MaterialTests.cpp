@@ -1,0 +1,382 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/MaterialServices.h"
+#include "Runtime/Shaders/ShaderRuntime.h"
+#include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/Shaders/Tests/ShaderTestSupport.h"
+#include "Tests/LogCapture.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+
+namespace
+{
+class MaterialTest : public ShaderTest
+{
+protected:
+    bool RegisterMoreClasses() override { return Material::RegisterMaterialClass("Core"); }
+    void SetUp() override
+    {
+        ShaderTest::SetUp();
+        CreateShaderTagRegistry();
+        SetGfxDevice(&device);
+        savedCaps = GetGraphicsCaps();
+    }
+    void TearDown() override
+    {
+        CallRuntimeTypeCleanups(); // removes the material services
+        ShaderTest::TearDown();    // destroys the objects
+        GetGraphicsCaps() = savedCaps;
+        ShaderCleanupBuiltins();
+        SetGfxDevice(nullptr);
+        DestroyShaderTagRegistry();
+    }
+
+    Object* Produce(const RuntimeTypeRecord* type)
+    {
+        Object* object = ProduceObjectFromType(nullptr, type, 0, kMemBaseObject, kCreateObjectDefault);
+        produced.push_back(object);
+        return object;
+    }
+
+    // A supported shader: "_Color" (0.5, 0, 0, 1), "_Glossiness" 0.25, "_Cull" 2 (read by the
+    // pass's culling state) and "_MainTex"; one pass of one vertex and one fragment variant.
+    Shader* MakeSampleShader(const char* name = "Tests/Material")
+    {
+        Shader* shader = MakeShader(name);
+        SerializedShader& parsed = *shader->GetParsedForm();
+        parsed.m_Name = name;
+        auto add = [&](const char* property, int32_t type, std::initializer_list<float> values) {
+            SerializedProperty p;
+            p.m_Name = property;
+            p.m_Type = type;
+            int i = 0;
+            for (float v : values)
+                p.m_DefValue[i++] = v;
+            parsed.m_PropInfo.m_Props.push_back(p);
+        };
+        add("_Color", kSerializedPropertyColor, {0.5f, 0.0f, 0.0f, 1.0f});
+        add("_Glossiness", kSerializedPropertyRange, {0.25f});
+        add("_Cull", kSerializedPropertyFloat, {2.0f});
+        add("_MainTex", kSerializedPropertyTexture, {});
+        SerializedPass pass;
+        pass.m_Name = "FORWARD";
+        pass.m_ProgramMask = (1u << kShaderStageVertex) | (1u << kShaderStageFragment);
+        FastPropertyNameInit(&pass.m_State.culling.name, "_Cull");
+        pass.m_Programs[kShaderStageVertex].m_SubPrograms.push_back(SerializedSubProgram());
+        pass.m_Programs[kShaderStageFragment].m_SubPrograms.push_back(SerializedSubProgram());
+        SerializedSubShader subShader;
+        subShader.m_Passes.push_back(pass);
+        parsed.m_SubShaders.push_back(subShader);
+        shader->AwakeFromLoad(kAwakeFromCode);
+        EXPECT_TRUE(shader->IsSupported());
+        return shader;
+    }
+
+    Material* Track(Material* material)
+    {
+        produced.push_back(material);
+        return material;
+    }
+    Material* NewMaterial(Shader* shader)
+    {
+        return Track(MaterialCreateWithShader(shader, kMaterialInternalHideFlags));
+    }
+    Material* NewPlainMaterial()
+    {
+        Material* material = static_cast<Material*>(Produce(Material::GetClassRuntimeType()));
+        return material;
+    }
+
+    static int32_t ID(const char* name) { return FastPropertyNameFromString(name); }
+
+    GfxDeviceNull device;
+    GraphicsCaps savedCaps;
+};
+
+TEST_F(MaterialTest, NewMaterialDefaultsAndTheInstalledServices)
+{
+    Material* material = NewPlainMaterial();
+    EXPECT_EQ(material->m_CustomRenderQueue, -1);
+    EXPECT_EQ(material->m_LightmapFlags, 4u);
+    EXPECT_TRUE(material->textureBindingsDirty);
+    EXPECT_TRUE(material->constantBufferDirty);
+    EXPECT_EQ(material->sharedData, nullptr); // until the first reset or load
+    EXPECT_EQ(material->ownerInstanceID, 0);
+
+    // The services table answers for the class once it is registered.
+    Shader* shader = MakeSampleShader();
+    Material* built = NewMaterial(shader);
+    EXPECT_EQ(MaterialGetShader(built), shader->GetInstanceID());
+    EXPECT_EQ(MaterialGetTextureCount(built), 1u); // "_MainTex" added from the shader
+    EXPECT_EQ(MaterialGetTextureAt(built, 0), 0);
+    EXPECT_STREQ(built->GetName(), "Tests/Material");
+    EXPECT_EQ(built->GetHideFlags(), kMaterialInternalHideFlags);
+}
+
+TEST_F(MaterialTest, BuildMergesShaderDefaultsWithSavedValues)
+{
+    Shader* shader = MakeSampleShader();
+    Material* material = NewPlainMaterial();
+    material->m_Shader = shader;
+    material->m_SavedProperties.m_Floats[ID("_Glossiness")] = 0.75f;
+    material->m_SavedProperties.m_Floats[ID("_Undeclared")] = 9.0f; // kept, not applied
+    MaterialBuildProperties(*material);
+    ASSERT_NE(material->sharedData, nullptr);
+    EXPECT_TRUE(material->sharedData->IsBuilt());
+    EXPECT_EQ(material->sharedData->builtByInstanceID, material->GetInstanceID());
+    EXPECT_FLOAT_EQ(MaterialGetFloat(*material, ID("_Glossiness")), 0.75f);
+    EXPECT_FLOAT_EQ(MaterialGetFloat(*material, ID("_Cull")), 2.0f);
+    EXPECT_FALSE(MaterialHasProperty(*material, ID("_Undeclared")));
+    const ColorRGBAf colour = MaterialGetColor(*material, ID("_Color"));
+    EXPECT_FLOAT_EQ(colour.r, 0.5f);
+    EXPECT_FLOAT_EQ(colour.a, 1.0f);
+    // Missing defaults joined the saved values; the saved one stayed.
+    EXPECT_FLOAT_EQ(material->m_SavedProperties.m_Floats.at(ID("_Glossiness")), 0.75f);
+    EXPECT_FLOAT_EQ(material->m_SavedProperties.m_Floats.at(ID("_Cull")), 2.0f);
+    EXPECT_EQ(material->m_SavedProperties.m_Colors.count(ID("_Color")), 1u);
+    float tiling[4];
+    MaterialGetTextureScaleAndOffset(*material, ID("_MainTex"), tiling);
+    EXPECT_EQ(std::vector<float>(tiling, tiling + 4), (std::vector<float>{1, 1, 0, 0}));
+}
+
+TEST_F(MaterialTest, WriteAddsShaderDefaultsOnlyWhenNeverBuiltAndRoundTrips)
+{
+    Shader* shader = MakeSampleShader();
+    // Never built: the write completes the saved values from the shader.
+    Material* unbuilt = NewPlainMaterial();
+    unbuilt->m_Shader = shader;
+    unbuilt->m_SavedProperties.m_Floats[ID("_Glossiness")] = 0.5f;
+    (void)WriteObjectBytes(*unbuilt, 0);
+    EXPECT_EQ(unbuilt->m_SavedProperties.m_Floats.size(), 2u); // _Cull added, _Glossiness kept
+    EXPECT_FLOAT_EQ(unbuilt->m_SavedProperties.m_Floats.at(ID("_Glossiness")), 0.5f);
+    EXPECT_EQ(unbuilt->m_SavedProperties.m_TexEnvs.size(), 1u);
+
+    // Built: written unchanged, then read back whole.
+    Material* source = NewMaterial(shader);
+    source->m_SavedProperties.m_Floats.erase(ID("_Cull"));
+    source->m_SavedProperties.m_Floats[ID("_Custom")] = 3.0f;
+    source->m_CustomRenderQueue = 2450;
+    source->m_LightmapFlags = 2;
+    source->m_DoubleSidedGI = true;
+    MaterialEnableKeyword(*source, "B_KEY");
+    MaterialEnableKeyword(*source, "A_KEY");
+    source->sharedData->SetTag(ShaderTagFromString("Queue"), ShaderTagFromString("Geometry"));
+    source->sharedData->disabledPasses.push_back(ShaderTagFromString("ShadowCaster"));
+    const std::vector<uint8_t> bytes = WriteObjectBytes(*source, 0);
+    EXPECT_EQ(source->m_SavedProperties.m_Floats.count(ID("_Cull")), 0u);
+
+    Material* copy = NewPlainMaterial();
+    dynamic_array<uint8_t> stored(kMemTempAlloc);
+    stored.assign(bytes.data(), bytes.data() + bytes.size());
+    ASSERT_TRUE(ReadObjectFromMemory(*copy, stored, 0));
+    copy->AwakeFromLoad(kAwakeAfterLoading);
+    EXPECT_EQ(copy->m_Shader.GetInstanceID(), shader->GetInstanceID());
+    EXPECT_EQ(copy->m_CustomRenderQueue, 2450);
+    EXPECT_EQ(copy->m_LightmapFlags, 2u);
+    EXPECT_TRUE(copy->m_DoubleSidedGI);
+    EXPECT_STREQ(copy->m_ShaderKeywords.c_str(), "A_KEY B_KEY");
+    EXPECT_TRUE(MaterialIsKeywordEnabled(*copy, "A_KEY"));
+    EXPECT_EQ(copy->sharedData->FindTag(ShaderTagFromString("Queue")), ShaderTagFromString("Geometry"));
+    ASSERT_EQ(copy->sharedData->disabledPasses.size(), 1u);
+    EXPECT_EQ(copy->sharedData->disabledPasses[0], ShaderTagFromString("ShadowCaster"));
+    EXPECT_FLOAT_EQ(copy->m_SavedProperties.m_Floats.at(ID("_Custom")), 3.0f);
+    // The awake rebuilt _Cull from the shader; without it the copy equals the source.
+    EXPECT_EQ(copy->m_SavedProperties.m_Floats.count(ID("_Cull")), 1u);
+    copy->m_SavedProperties.m_Floats.erase(ID("_Cull"));
+    EXPECT_EQ(MaterialComputeCRC(*copy), MaterialComputeCRC(*source));
+    EXPECT_EQ(WriteObjectBytes(*copy, 0), bytes);
+
+    // Truncated data never reads past its bytes.
+    for (size_t size = 0; size < bytes.size(); size += 3)
+    {
+        Material* damaged = NewPlainMaterial();
+        dynamic_array<uint8_t> part(kMemTempAlloc);
+        part.assign(bytes.data(), bytes.data() + size);
+        ReadObjectFromMemory(*damaged, part, 0);
+        damaged->AwakeFromLoad(kAwakeAfterLoading);
+    }
+}
+
+TEST_F(MaterialTest, InstancesForRenderersAndTheirNames)
+{
+    Shader* shader = MakeSampleShader();
+    Material* material = NewMaterial(shader);
+    material->SetName("Stone");
+    // Any object stands for the renderers.
+    Object* renderer = Produce(Shader::GetClassRuntimeType());
+    Object* other = Produce(Shader::GetClassRuntimeType());
+
+    LogCapture capture;
+    Material* instance = Track(MaterialInstanceForRenderer(material, *renderer, false));
+    ASSERT_NE(instance, material);
+    EXPECT_STREQ(instance->GetName(), "Stone (Instance)");
+    EXPECT_EQ(instance->ownerInstanceID, renderer->GetInstanceID());
+    EXPECT_EQ(instance->m_Shader.GetInstanceID(), shader->GetInstanceID());
+    EXPECT_NE(instance->sharedData, material->sharedData);
+    EXPECT_EQ(instance->sharedData->builtByInstanceID, instance->GetInstanceID());
+    // The player always runs, so the edit-mode warning stays silent.
+    EXPECT_EQ(capture.Count("Instantiating material"), 0u);
+
+    // The renderer's own instance answers itself; another renderer's gets one more suffix.
+    EXPECT_EQ(MaterialInstanceForRenderer(instance, *renderer, true), instance);
+    Material* second = Track(MaterialInstanceForRenderer(instance, *other, true));
+    EXPECT_STREQ(second->GetName(), "Stone (Instance) (Instance)");
+}
+
+TEST_F(MaterialTest, SharedRecordIsCopiedOnTheFirstChange)
+{
+    Shader* shader = MakeSampleShader();
+    Material* a = NewMaterial(shader);
+    Material* b = NewPlainMaterial();
+    b->m_Shader = shader;
+    // b shares a's record.
+    b->sharedData = a->sharedData;
+    a->sharedData->AddRef();
+    SharedMaterialData* shared = a->sharedData;
+    ASSERT_EQ(shared->refCount.load(), 2);
+
+    MaterialSetFloatProperty(*b, ID("_Glossiness"), 0.9f);
+    EXPECT_NE(b->sharedData, shared);
+    EXPECT_EQ(a->sharedData, shared);
+    EXPECT_EQ(shared->refCount.load(), 1);
+    EXPECT_EQ(shared->constantBuffer, nullptr);
+    EXPECT_FLOAT_EQ(MaterialGetFloat(*b, ID("_Glossiness")), 0.9f);
+    EXPECT_FLOAT_EQ(MaterialGetFloat(*a, ID("_Glossiness")), 0.25f);
+    // The private record changes in place.
+    SharedMaterialData* own = b->sharedData;
+    MaterialSetFloatProperty(*b, ID("_Glossiness"), 0.1f);
+    EXPECT_EQ(b->sharedData, own);
+}
+
+TEST_F(MaterialTest, SetVectorLeavesSavedColoursAndSetColorChangesBoth)
+{
+    Shader* shader = MakeSampleShader();
+    Material* material = NewMaterial(shader);
+    const int32_t colour = ID("_Color");
+    const float v[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+    MaterialSetVector(*material, colour, v);
+    EXPECT_FLOAT_EQ(MaterialGetColor(*material, colour).g, 0.2f);
+    EXPECT_FLOAT_EQ(material->m_SavedProperties.m_Colors.at(colour).g, 0.0f);
+
+    MaterialSetColor(*material, colour, ColorRGBAf(0.6f, 0.7f, 0.8f, 0.9f));
+    EXPECT_FLOAT_EQ(MaterialGetColor(*material, colour).g, 0.7f);
+    EXPECT_FLOAT_EQ(material->m_SavedProperties.m_Colors.at(colour).g, 0.7f);
+
+    // Setters never create saved entries for names the material lacks.
+    MaterialSetColor(*material, ID("_Other"), ColorRGBAf(1, 1, 1, 1));
+    EXPECT_EQ(material->m_SavedProperties.m_Colors.count(ID("_Other")), 0u);
+    EXPECT_TRUE(MaterialHasProperty(*material, ID("_Other")));
+
+    // Texture tiling: the sheet is preferred, the saved entry follows the setter.
+    MaterialSetTextureScaleAndOffset(*material, ID("_MainTex"), Vector2f{2, 3}, Vector2f{0.5f, 0.25f});
+    float tiling[4];
+    MaterialGetTextureScaleAndOffset(*material, ID("_MainTex"), tiling);
+    EXPECT_EQ(std::vector<float>(tiling, tiling + 4), (std::vector<float>{2, 3, 0.5f, 0.25f}));
+    EXPECT_FLOAT_EQ(material->m_SavedProperties.m_TexEnvs.at(ID("_MainTex")).m_Scale.y, 3.0f);
+    MaterialSetTextureOffset(*material, ID("_MainTex"), Vector2f{0, 0});
+    MaterialGetTextureScaleAndOffset(*material, ID("_MainTex"), tiling);
+    EXPECT_EQ(std::vector<float>(tiling, tiling + 4), (std::vector<float>{2, 3, 0, 0}));
+}
+
+TEST_F(MaterialTest, MissingPropertyMessagesOnlyForSupportedShaders)
+{
+    struct Case
+    {
+        const char* what;
+        bool supportedShader;
+    };
+    for (const Case& c : {Case{"supported", true}, Case{"no shader", false}})
+    {
+        SCOPED_TRACE(c.what);
+        Material* material = c.supportedShader ? NewMaterial(MakeSampleShader()) : NewMaterial(nullptr);
+        LogCapture capture;
+        EXPECT_EQ(MaterialGetFloat(*material, ID("_Nope")), 0.0f);
+        const ColorRGBAf colour = MaterialGetColor(*material, ID("_Nope"));
+        EXPECT_EQ(colour.r + colour.g + colour.b + colour.a, 0.0f);
+        EXPECT_EQ(MaterialGetTexture(*material, ID("_Nope")), nullptr);
+        const size_t expected = c.supportedShader ? 1u : 0u;
+        EXPECT_EQ(capture.Count("Material doesn't have a float or range property '_Nope'"), expected);
+        EXPECT_EQ(capture.Count("Material doesn't have a color property '_Nope'"), expected);
+        EXPECT_EQ(capture.Count("Material doesn't have a texture property '_Nope'"), expected);
+    }
+}
+
+TEST_F(MaterialTest, OnlyStateAffectingPropertiesMarkTheShaderState)
+{
+    Shader* shader = MakeSampleShader();
+    Material* material = NewMaterial(shader);
+    ASSERT_EQ(material->sharedData->flags & kSharedMaterialStateDirty, 0);
+    MaterialSetFloatProperty(*material, ID("_Glossiness"), 0.5f);
+    EXPECT_EQ(material->sharedData->flags & kSharedMaterialStateDirty, 0);
+    const uint32_t before = material->sharedData->stateValuesHash;
+    MaterialSetFloatProperty(*material, ID("_Cull"), 0.0f);
+    EXPECT_NE(material->sharedData->flags & kSharedMaterialStateDirty, 0);
+    MaterialUpdateShaderState(*material, false);
+    EXPECT_EQ(material->sharedData->flags & kSharedMaterialStateDirty, 0);
+    EXPECT_NE(material->sharedData->stateValuesHash, before);
+    // Keyword changes mark it too, and change the variant state.
+    const uint32_t variant = material->sharedData->variantStateCache;
+    MaterialEnableKeyword(*material, "FOG_LINEAR");
+    EXPECT_NE(material->sharedData->flags & kSharedMaterialStateDirty, 0);
+    MaterialUpdateShaderState(*material, false);
+    EXPECT_NE(material->sharedData->variantStateCache, variant);
+}
+
+TEST_F(MaterialTest, RenderQueueCrcAndCopies)
+{
+    Shader* shader = MakeSampleShader();
+    Material* material = NewMaterial(shader);
+    EXPECT_EQ(MaterialGetRenderQueue(*material), 2000); // the shader's queue
+    MaterialSetCustomRenderQueue(*material, 0);
+    EXPECT_EQ(MaterialGetRenderQueue(*material), 0); // 0 is a valid override
+
+    Material* copy = Track(MaterialCreateFromMaterial(material, kMaterialInternalHideFlags));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->m_CustomRenderQueue, 0);
+    EXPECT_EQ(MaterialComputeCRC(*copy), MaterialComputeCRC(*material));
+    MaterialSetFloatProperty(*copy, ID("_Glossiness"), 0.6f);
+    EXPECT_NE(MaterialComputeCRC(*copy), MaterialComputeCRC(*material));
+    MaterialCopyPropertiesFromMaterial(*copy, *material);
+    EXPECT_EQ(MaterialComputeCRC(*copy), MaterialComputeCRC(*material));
+    EXPECT_FLOAT_EQ(MaterialGetFloat(*copy, ID("_Glossiness")), 0.25f);
+    EXPECT_NE(copy->sharedData->flags & kSharedMaterialStateDirty, 0);
+    MaterialEnableKeyword(*copy, "KEY_X");
+    EXPECT_NE(MaterialComputeCRC(*copy), MaterialComputeCRC(*material));
+
+    // A destroyed shader leaves the record on the error shader (none here: nothing resolves).
+    MaterialOnShaderDestroyed(*shader);
+    EXPECT_EQ(material->sharedData->shader.GetInstanceID(), 0);
+}
+
+TEST_F(MaterialTest, PendingSheetEntriesJoinTheEndOfTheirKind)
+{
+    // Two floats, one vector, one matrix, one texture.
+    dynamic_array<int32_t> names(kMemTempAlloc);
+    dynamic_array<uint32_t> descriptors(kMemTempAlloc);
+    for (int32_t n : {10, 11, 20, 30, 40})
+        names.push_back(n);
+    for (uint32_t d : {1u, 2u, 3u, 4u, 5u})
+        descriptors.push_back(d);
+    int32_t bounds[kShaderPropertyKindCount + 1] = {0, 2, 3, 4, 5, 5};
+    dynamic_array<PendingSheetEntry> pending(kMemTempAlloc);
+    pending.push_back({ShaderPropertyKind::Vector, 21, 7});
+    pending.push_back({ShaderPropertyKind::Float, 12, 6});
+    pending.push_back({ShaderPropertyKind::Vector, 22, 8});
+    pending.push_back({ShaderPropertyKind::Matrix, 31, 9});
+    EXPECT_EQ(PropertySheetFindPending(pending, 22, ShaderPropertyKind::Vector), 2);
+    EXPECT_EQ(PropertySheetFindPending(pending, 22, ShaderPropertyKind::Float), -1);
+    PropertySheetFlushPending(names, descriptors, bounds, pending);
+    EXPECT_TRUE(pending.empty());
+    EXPECT_EQ(std::vector<int32_t>(names.begin(), names.end()),
+              (std::vector<int32_t>{10, 11, 12, 20, 21, 22, 30, 31, 40}));
+    EXPECT_EQ(std::vector<uint32_t>(descriptors.begin(), descriptors.end()),
+              (std::vector<uint32_t>{1, 2, 6, 3, 7, 8, 4, 9, 5}));
+    EXPECT_EQ(std::vector<int32_t>(bounds, bounds + 6), (std::vector<int32_t>{0, 3, 6, 8, 9, 9}));
+}
+} // namespace
