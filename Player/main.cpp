@@ -630,6 +630,12 @@ void ReportEnd(const FrameState& state)
                        state.frames);
         return;
     }
+    if (state.scriptEnded)
+    {
+        // The script's own line said how it ended.
+        ReportFrames();
+        return;
+    }
     if (state.countedFramesDone)
         PrintConsole("vantorel: ran %" PRIu64 " frames once the first scene was active (%" PRIu64 " in all)\n",
                      state.options.frameCount, state.frames);

@@ -48,6 +48,8 @@ TEST(PlayerInputScript, ExitStatusesFollowTheScriptsEnd)
         EXPECT_NE((run.out + run.err).find(c.text), std::string::npos) << run.out << run.err;
         EXPECT_EQ(run.out.find("runtime foundation started") != std::string::npos, c.engineStarted)
             << "a script that does not parse starts nothing";
+        EXPECT_EQ(run.out.find("stopped by SIGINT or SIGTERM"), std::string::npos)
+            << "the script's end is not a signal: " << run.out;
     }
 }
 
