@@ -98,16 +98,5 @@ bool CubemapArray::UploadPixels()
 
 void CubemapArray::RebuildMipMaps()
 {
-    if (m_MipCount <= 1 || m_Data == nullptr)
-        return;
-    const TextureFormat format = TextureFormat(m_Format);
-    if (IsCompressedTextureFormat(format))
-    {
-        ErrorStringObject(GetInstanceID(), "Rebuilding mipmaps of compressed CubemapArray textures is not supported");
-        return;
-    }
-    for (int face = 0; face < m_Depth * 6; ++face)
-        if (uint64_t(face + 1) * m_ImageSize <= m_DataSize)
-            CreateMipMaps(m_Data + uint64_t(face) * m_ImageSize, m_Width, m_Width, 1, format);
-    CountUpdate();
+    RebuildImageMipMaps(m_Depth * 6, m_Width, "Rebuilding mipmaps of compressed CubemapArray textures is not supported");
 }

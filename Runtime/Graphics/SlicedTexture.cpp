@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/GraphicsFormatInfo.h"
 #include "Runtime/Graphics/ImageBlit.h"
 #include "Runtime/Graphics/ImageReference.h"
+#include "Runtime/Graphics/MipMapGeneration.h"
 #include "Runtime/Graphics/TextureAsyncUpload.h"
 #include "Runtime/Graphics/TextureImageSizes.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -135,6 +136,22 @@ int SlicedTexture::GetUploadGraphicsFormat(bool allowSRGB) const
             return srgb;
     }
     return GetGraphicsFormat(format, false);
+}
+
+void SlicedTexture::RebuildImageMipMaps(int images, int imageHeight, const char* compressedMessage)
+{
+    if (m_MipCount <= 1 || m_Data == nullptr)
+        return;
+    const TextureFormat format = TextureFormat(m_Format);
+    if (IsCompressedTextureFormat(format))
+    {
+        ErrorStringObject(GetInstanceID(), "%s", compressedMessage);
+        return;
+    }
+    for (int image = 0; image < images; ++image)
+        if (uint64_t(image + 1) * m_ImageSize <= m_DataSize)
+            CreateMipMaps(m_Data + uint64_t(image) * m_ImageSize, m_Width, imageHeight, 1, format);
+    CountUpdate();
 }
 
 void SlicedTexture::FinishUpload()

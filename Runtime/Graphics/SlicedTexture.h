@@ -98,6 +98,9 @@ protected:
     void FinishUpload();
     // Clears every stored field after a refused read.
     void ClearAfterRefusedRead();
+    // The array kinds' rebuild: each of `images` stored images (imageHeight rows) gets its mip chain
+    // made again from its top level; compressed formats log `compressedMessage` and change nothing.
+    void RebuildImageMipMaps(int images, int imageHeight, const char* compressedMessage);
 
     int32_t m_Width = 0;
     int32_t m_Height = 0;

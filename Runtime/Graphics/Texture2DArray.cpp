@@ -93,16 +93,5 @@ bool Texture2DArray::UploadPixels()
 
 void Texture2DArray::RebuildMipMaps()
 {
-    if (m_MipCount <= 1 || m_Data == nullptr)
-        return;
-    const TextureFormat format = TextureFormat(m_Format);
-    if (IsCompressedTextureFormat(format))
-    {
-        ErrorStringObject(GetInstanceID(), "Rebuilding mipmaps of compressed 2DArray textures is not supported");
-        return;
-    }
-    for (int slice = 0; slice < m_Depth; ++slice)
-        if (uint64_t(slice + 1) * m_ImageSize <= m_DataSize)
-            CreateMipMaps(m_Data + uint64_t(slice) * m_ImageSize, m_Width, m_Height, 1, format);
-    CountUpdate();
+    RebuildImageMipMaps(m_Depth, m_Height, "Rebuilding mipmaps of compressed 2DArray textures is not supported");
 }
