@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Fuzz/FuzzObjectRead.h"
+#include "Fuzz/ShaderFuzzEngine.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -103,17 +104,7 @@ void WriteSeeds(const char* folder)
 
 void SetUp()
 {
-    CreateObjectTablesAndTypeRegistry();
-    EditorExtension::RegisterClass("Core");
-    NamedObject::RegisterClass("Core");
-    RegisterTextureClasses("Core");
-    Shader::RegisterShaderClass("Core");
-    Material::RegisterMaterialClass("Core");
-    InitializeAllRuntimeTypes();
-    CreatePropertyNameRegistry();
-    RegisterBuiltinShaderKeywords();
-    CreateShaderTagRegistry();
-    SetGfxDevice(new GfxDeviceNull());
+    StartShaderFuzzEngine([] { Material::RegisterMaterialClass("Core"); });
     g_Shader = MakeShader();
     if (const char* folder = std::getenv("MATERIAL_OBJECT_SEED_DIR"))
     {

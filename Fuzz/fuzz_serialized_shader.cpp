@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Fuzz/FuzzObjectRead.h"
+#include "Fuzz/ShaderFuzzEngine.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -64,16 +65,7 @@ void WriteSeeds(const char* folder)
 
 void SetUp()
 {
-    CreateObjectTablesAndTypeRegistry();
-    EditorExtension::RegisterClass("Core");
-    NamedObject::RegisterClass("Core");
-    RegisterTextureClasses("Core");
-    Shader::RegisterShaderClass("Core");
-    InitializeAllRuntimeTypes();
-    CreatePropertyNameRegistry();
-    RegisterBuiltinShaderKeywords();
-    CreateShaderTagRegistry();
-    SetGfxDevice(new GfxDeviceNull());
+    StartShaderFuzzEngine();
     if (const char* folder = std::getenv("SHADER_SEED_DIR"))
     {
         WriteSeeds(folder);
