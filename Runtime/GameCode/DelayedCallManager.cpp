@@ -188,7 +188,11 @@ DelayedCallManager::~DelayedCallManager()
 
 void DelayedCallManager::MainThreadCleanup()
 {
-    ClearAll();
+    // This runs while the manager is deleted, under the object table's lock. Asking the persistent
+    // manager for objects that are read but not yet integrated would take its integration lock
+    // beneath the table's, the reverse of the order loading takes them in; only objects already in
+    // the table are looked up here, and the rest count as gone.
+    ClearAllWith(&FindObjectInInstanceIDMap);
     Super::MainThreadCleanup();
 }
 
@@ -346,6 +350,11 @@ bool DelayedCallManager::HasPendingCall(int32_t objectInstanceID, DelayedCallFun
 
 void DelayedCallManager::ClearAll()
 {
+    ClearAllWith(&FindBoundObject);
+}
+
+void DelayedCallManager::ClearAllWith(Object* (*findObject)(int32_t instanceID))
+{
     // Records scheduled while clearing are cleaned up without their call, so a call that
     // schedules another cannot keep the clearing going.
     const int32_t clearStamp = ++m_PassStamp;
@@ -353,7 +362,7 @@ void DelayedCallManager::ClearAll()
     {
         m_Calls.Erase(record);
         if (HasAnyFlag(record->mode, DelayedCallMode::kRunOnClear) && record->stamp != clearStamp)
-            if (Object* object = FindBoundObject(record->objectInstanceID))
+            if (Object* object = findObject(record->objectInstanceID))
                 record->call(object, record->userData);
         const DelayedCallCleanupFunction cleanup = record->cleanup;
         void* userData = record->userData;

@@ -131,6 +131,8 @@ public:
     static bool RegisterDelayedCallManagerClass(const char* moduleName = "Core");
 
 private:
+    // ClearAll with the look-up that decides whether a run-on-clear call's object still exists.
+    void ClearAllWith(Object* (*findObject)(int32_t instanceID));
     DelayedCallRecord* AllocateRecord();
     void FreeRecord(DelayedCallRecord* record);
     // Unlinks the matching records first and only then runs their clean-ups, so a clean-up may

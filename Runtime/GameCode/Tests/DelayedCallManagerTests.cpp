@@ -9,6 +9,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/PersistentObjectServices.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Utilities/EngineClock.h"
@@ -396,6 +397,53 @@ TEST_F(DelayedCallManagerTest, CallsWhoseObjectIsGoneAreDroppedWithTheirCleanUp)
         << "a single call's clean-up runs only when it returned true";
     EXPECT_EQ(capture.entries().size(), 0u) << "dropping is silent";
     EXPECT_EQ(calls->GetPendingCallCount(), 0u);
+}
+
+// Stands in for the persistent manager: every ID not in the table is "read but not integrated"
+// and answers with the standing object, and each question is counted.
+Object* gStandIn = nullptr;
+int gActivationQuestions = 0;
+Object* CountingCompletedActivation(int32_t)
+{
+    ++gActivationQuestions;
+    return gStandIn;
+}
+
+TEST_F(DelayedCallManagerTest, RunOnClearLooksPastTheTableOnlyWhenNotDeleting)
+{
+    PersistentObjectServices services;
+    services.findCompletedActivationObject = &CountingCompletedActivation;
+    gStandIn = target;
+    InstallPersistentObjectServices(&services);
+    struct Case
+    {
+        bool deleteManager;
+        const char* log;
+        int questions;
+    };
+    // Clearing on request still finds an object the loader has completed; clearing while the manager
+    // is deleted (under the object table's lock) must not ask the loader, whose lock ranks above it.
+    for (const Case c : {Case{false, "on-clear on-clear~", 1}, Case{true, "on-clear~", 0}})
+    {
+        GameObject* doomed = Produce<GameObject>();
+        calls->CallDelayed(&Record, doomed, 100.0f, const_cast<char*>("on-clear"), 0.0f, &Cleanup,
+                           DelayedCallMode::kFrameRate | DelayedCallMode::kRunOnClear);
+        DeleteObjectInternal(doomed);
+        gActivationQuestions = 0;
+        if (c.deleteManager)
+        {
+            DeleteObjectInternal(calls);
+            calls = nullptr;
+        }
+        else
+        {
+            calls->ClearAll();
+        }
+        EXPECT_EQ(Joined(), c.log) << c.deleteManager;
+        EXPECT_EQ(gActivationQuestions, c.questions) << c.deleteManager;
+    }
+    InstallPersistentObjectServices(nullptr);
+    gStandIn = nullptr;
 }
 
 TEST_F(DelayedCallManagerTest, RefusedSchedulesLogAndReleaseTheirUserData)
