@@ -83,18 +83,6 @@ SubProgram* SubProgram::FromSerialized(const SerializedSubProgram& source, const
     sub->gpuProgramType = source.m_GpuProgramType;
     sub->code.assign(source.m_ProgramData.begin(), source.m_ProgramData.end());
     sub->name = programName != nullptr ? programName : "";
-    for (const auto& p : source.m_VectorParams)
-        AddValueParameter(sub->parameters, p.m_Name.c_str(), p.m_Index, p.m_ArraySize, p.m_Type, p.m_Dim, -1,
-                          -1, nullptr);
-    for (const auto& p : source.m_MatrixParams)
-        AddMatrixParameter(sub->parameters, p.m_Name.c_str(), p.m_Index, p.m_ArraySize, p.m_Type,
-                           p.m_RowCount, 4, -1, -1, 0, nullptr);
-    for (const auto& p : source.m_TextureParams)
-        AddTextureParameter(sub->parameters, p.m_Name.c_str(), p.m_Index, p.m_SamplerIndex, p.m_MultiSampled,
-                            p.m_Dim, nullptr);
-    for (const auto& p : source.m_BufferParams)
-        AddBufferParameter(sub->parameters, p.m_Name.c_str(), p.m_Index, nullptr);
-    FinishParameterLayout(sub->parameters);
     return sub;
 }
 

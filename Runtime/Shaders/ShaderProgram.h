@@ -49,7 +49,8 @@ public:
     SubProgram(const SubProgram&) = delete;
     SubProgram& operator=(const SubProgram&) = delete;
 
-    // Keywords, program type, code and the top-level parameters of a serialized sub-program.
+    // Keywords, program type and code of a serialized sub-program; the shader loader adds the
+    // parameters (SubProgramCreate).
     static SubProgram* FromSerialized(const SerializedSubProgram& source, const char* name);
 
     ShaderKeywordSet keywords;
