@@ -8,9 +8,11 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Shaders/MaterialServices.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Utilities/Crc32.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 
 IMPLEMENT_OBJECT_CLASS(Material, kMaterialClassID, "", kObjectClassNone)
 IMPLEMENT_OBJECT_TRANSFER(Material)
@@ -96,10 +98,22 @@ void InstallServices()
     SetMaterialServices(&g_Services);
 }
 
+// The engine's own materials, held by instance ID: one destroyed with the other objects resolves to
+// nothing and is made again on next use.
+PPtr<Material> g_HiddenDefaultMaterial;
+PPtr<Material> g_StandardMaterial;
+PPtr<Material> g_StencilWriteMaterial;
+
+void CreateHiddenDefaultMaterial();
+
 void RemoveServices()
 {
     if (GetMaterialServices() == &g_Services)
         SetMaterialServices(nullptr);
+    GlobalCallbacksGet()[kGlobalCallbackEngineGraphicsInitialized].UnregisterWith(&CreateHiddenDefaultMaterial);
+    g_HiddenDefaultMaterial = PPtr<Material>();
+    g_StandardMaterial = PPtr<Material>();
+    g_StencilWriteMaterial = PPtr<Material>();
 }
 
 Material* NewMaterial()
@@ -114,6 +128,31 @@ Material* NewMaterial()
     Material* material = static_cast<Material*>(object);
     material->Reset();
     material->AwakeFromLoad(kAwakeFromCode);
+    return material;
+}
+
+// Runs at the end of the engine's graphics start-up.
+void CreateHiddenDefaultMaterial()
+{
+    if (static_cast<Material*>(g_HiddenDefaultMaterial) != nullptr)
+        return;
+    Material* material = NewMaterial();
+    if (material == nullptr)
+        return;
+    material->SetHideFlags(kMaterialInternalHideFlags);
+    g_HiddenDefaultMaterial = material;
+}
+
+// The kept material of the named shader (the error shader when none has that name), made on first use.
+Material* BuiltinMaterialOfShader(PPtr<Material>& kept, const char* shaderName)
+{
+    if (Material* material = kept)
+        return material;
+    Shader* shader = ScriptMapperFindShader(GetScriptMapper(), core::string(shaderName));
+    if (shader == nullptr)
+        shader = GetCachedErrorShader();
+    Material* material = MaterialCreateWithShader(shader, kMaterialInternalHideFlags);
+    kept = material;
     return material;
 }
 
@@ -189,6 +228,7 @@ bool Material::RegisterMaterialClass(const char* moduleName)
     if (!RegisterClass(moduleName, extras))
         return false;
     InstallServices();
+    GlobalCallbacksGet()[kGlobalCallbackEngineGraphicsInitialized].RegisterWith(&CreateHiddenDefaultMaterial);
     return true;
 }
 
@@ -503,7 +543,25 @@ void MaterialOnShaderDestroyed(const Shader& shader)
 
 Material* MaterialGetDefault()
 {
-    return nullptr;
+    if (Object* pipelineDefault = GetBuiltinDefaultMaterial(BuiltinMaterialKind::kDefault))
+        if (pipelineDefault->GetRuntimeType() == Material::GetClassRuntimeType())
+            return static_cast<Material*>(pipelineDefault);
+    return MaterialGetStandard();
+}
+
+Material* MaterialGetStandard()
+{
+    return BuiltinMaterialOfShader(g_StandardMaterial, "Standard");
+}
+
+Material* MaterialGetStencilWrite()
+{
+    return BuiltinMaterialOfShader(g_StencilWriteMaterial, "Hidden/Internal-StencilWrite");
+}
+
+Material* MaterialGetHiddenDefault()
+{
+    return g_HiddenDefaultMaterial;
 }
 
 // ---- Sharing and building ----

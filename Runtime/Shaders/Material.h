@@ -134,8 +134,14 @@ void MaterialSetLightmapFlags(Material& material, uint32_t flags);
 void MaterialResetToShaderDefaults(Material& material);
 uint32_t MaterialComputeCRC(const Material& material);
 void MaterialOnShaderDestroyed(const Shader& shader);
-// The engine's default material: null until one is made (no hidden default material on this host).
+// The render pipeline's default material when it has one, else MaterialGetStandard.
 Material* MaterialGetDefault();
+// The hidden built-in materials of the shaders "Standard" and "Hidden/Internal-StencilWrite" (the
+// error shader when the shader is not found), made on first use and kept.
+Material* MaterialGetStandard();
+Material* MaterialGetStencilWrite();
+// The shaderless material the engine makes at the end of its graphics start-up; null before.
+Material* MaterialGetHiddenDefault();
 
 // ---- Sharing and building ----
 void MaterialUnshareData(Material& material);
