@@ -164,6 +164,45 @@ void SyncKeywordString(Material& material)
 }
 } // namespace
 
+// ---- SheetIndexHints ----
+
+__attribute__((noinline)) int SheetIndexHints::FindAndRebuild(const ShaderPropertySheet& sheet, int32_t nameID,
+                                                             ShaderPropertyKind kind)
+{
+    const int index = sheet.Find(nameID, kind);
+    if (index >= 0)
+        Rebuild(sheet, kind);
+    return index;
+}
+
+void SheetIndexHints::Clear()
+{
+    m_Slots.clear();
+    m_Mask = 0;
+    m_Shift = 32;
+}
+
+void SheetIndexHints::Rebuild(const ShaderPropertySheet& sheet, ShaderPropertyKind kind)
+{
+    const int32_t first = sheet.GetBound(int(kind));
+    const int32_t end = sheet.GetBound(int(kind) + 1);
+    uint32_t bits = 3;
+    while ((size_t(1) << bits) < 2 * size_t(end - first))
+        ++bits;
+    m_Slots.clear();
+    m_Slots.resize(size_t(1) << bits, 0);
+    m_Mask = (uint32_t(1) << bits) - 1;
+    m_Shift = 32 - bits;
+    const int32_t* names = sheet.GetNames().data();
+    for (int32_t index = first; index < end; ++index)
+    {
+        uint32_t slot = SlotOf(names[index]);
+        while (m_Slots[slot] != 0)
+            slot = (slot + 1) & m_Mask;
+        m_Slots[slot] = index + 1;
+    }
+}
+
 // ---- SharedMaterialData ----
 
 SharedMaterialData::SharedMaterialData(const SharedMaterialData& source)
@@ -813,24 +852,40 @@ void MaterialSetTextureScale(Material& material, int32_t nameID, const Vector2f&
 
 // ---- Getters ----
 
-float MaterialGetFloat(Material& material, int32_t nameID)
+namespace
+{
+// The built record of a material, or null when it has none.
+SharedMaterialData* BuiltData(Material& material)
 {
     MaterialEnsureBuilt(material);
-    const ShaderPropertySheet* sheet = material.sharedData != nullptr ? &material.sharedData->properties : nullptr;
-    const int index = sheet != nullptr ? sheet->Find(nameID, ShaderPropertyKind::Float) : -1;
-    if (index >= 0)
-        return sheet->GetFloat(index);
+    return material.sharedData;
+}
+
+__attribute__((noinline)) float MissingFloat(const Material& material, int32_t nameID)
+{
     if (ShouldReportMissing(material))
         ErrorStringObject(material.GetInstanceID(), "Material doesn't have a float or range property '%s'",
                           FastPropertyNameGetName(FastPropertyName{nameID}));
     return 0.0f;
+}
+} // namespace
+
+float MaterialGetFloatSlow(Material& material, int32_t nameID)
+{
+    SharedMaterialData* data = BuiltData(material);
+    if (data == nullptr)
+        return MissingFloat(material, nameID);
+    const ShaderPropertySheet& sheet = data->properties;
+    const int index = data->floatHints.Find(sheet, nameID, ShaderPropertyKind::Float);
+    return index >= 0 ? sheet.GetFloat(index) : MissingFloat(material, nameID);
 }
 
 ColorRGBAf MaterialGetColor(Material& material, int32_t nameID)
 {
     MaterialEnsureBuilt(material);
     const ShaderPropertySheet* sheet = material.sharedData != nullptr ? &material.sharedData->properties : nullptr;
-    const int index = sheet != nullptr ? sheet->Find(nameID, ShaderPropertyKind::Vector) : -1;
+    const int index =
+        sheet != nullptr ? material.sharedData->vectorHints.Find(*sheet, nameID, ShaderPropertyKind::Vector) : -1;
     if (index >= 0)
     {
         float v[4];

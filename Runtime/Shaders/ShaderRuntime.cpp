@@ -657,7 +657,8 @@ void ShaderBuildDefaultProperties(const SerializedShader& parsed, ShaderProperty
     for (const SerializedProperty& property : parsed.m_PropInfo.m_Props)
     {
         const int32_t id = FastPropertyNameFromString(property.m_Name.c_str());
-        // A value given in gamma space is converted; a colour always, unless marked unconverted. The sheet converts them when rendering runs linear.
+        // Values given in gamma space carry the colour flag (the sheet converts them when rendering
+        // runs linear): colours unless marked unconverted, other kinds when marked gamma.
         const bool gamma = (property.m_Flags & kSerializedPropertyFlagGamma) != 0;
         const bool colour = (property.m_Flags & kSerializedPropertyFlagUnconverted) == 0 || gamma;
         switch (property.m_Type)

@@ -483,3 +483,42 @@ TEST_F(BuiltinMaterialTest, ARendererWithoutAMaterialGetsAnInstanceOfTheDefault)
     Destroy(MaterialGetStandard());
 }
 } // namespace
+
+namespace
+{
+// The hints always answer what the sheet's own search answers, across the sheet's changes.
+TEST(SheetIndexHintsTest, AnswersMatchTheSheetAcrossChanges)
+{
+    ShaderPropertySheet sheet(kMemTempAlloc);
+    SheetIndexHints floats;
+    SheetIndexHints vectors;
+    auto check = [&](std::initializer_list<int32_t> ids, const char* when)
+    {
+        for (int32_t id : ids)
+        {
+            EXPECT_EQ(floats.Find(sheet, id, ShaderPropertyKind::Float), sheet.Find(id, ShaderPropertyKind::Float))
+                << when << " float " << id;
+            EXPECT_EQ(vectors.Find(sheet, id, ShaderPropertyKind::Vector), sheet.Find(id, ShaderPropertyKind::Vector))
+                << when << " vector " << id;
+        }
+    };
+    check({5, 6}, "empty");
+    for (int32_t id = 10; id < 50; ++id)
+        sheet.SetFloat(id, float(id));
+    sheet.SetVector(100, 1, 2, 3, 4);
+    sheet.SetVector(10, 1, 2, 3, 4); // the same name as a float
+    check({10, 11, 49, 50, 100, 7}, "built");
+    // More floats move every vector up; the vector hints were made before.
+    for (int32_t id = 200; id < 240; ++id)
+        sheet.SetFloat(id, 0.0f);
+    check({10, 100, 200, 239, 49}, "grown");
+    // Emptied and refilled in another order: every old index is stale.
+    sheet.Clear();
+    for (int32_t id = 60; id > 30; --id)
+        sheet.SetFloat(id, 1.0f);
+    sheet.SetVector(100, 0, 0, 0, 0);
+    check({10, 31, 45, 60, 100, 239}, "refilled");
+    floats.Clear();
+    check({31, 60}, "cleared");
+}
+} // namespace
