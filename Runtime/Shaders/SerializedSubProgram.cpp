@@ -1,5 +1,7 @@
 #include "Runtime/Shaders/SerializedSubProgram.h"
 
+#include <utility>
+
 using namespace SerializedShaderTypes;
 
 namespace
@@ -36,13 +38,13 @@ void SerializedSubProgram::FileParameter(Param& p, dynamic_array<Param> StructPa
     if (StructParameter* s =
             FindStructForMember(m_ConstantBuffers, m_CurrentConstantBuffer, p.m_Name, member))
     {
-        p.m_Name = member;
-        (s->*members).push_back(p);
+        p.m_Name = std::move(member);
+        (s->*members).push_back(std::move(p));
     }
     else if (m_CurrentConstantBuffer >= 0)
-        (m_ConstantBuffers[size_t(m_CurrentConstantBuffer)].*bufferList).push_back(p);
+        (m_ConstantBuffers[size_t(m_CurrentConstantBuffer)].*bufferList).push_back(std::move(p));
     else
-        topLevel.push_back(p);
+        topLevel.push_back(std::move(p));
 }
 
 void SerializedSubProgram::AddVectorParam(const core::string& name, int32_t index, int32_t arraySize,

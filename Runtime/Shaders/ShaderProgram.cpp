@@ -62,7 +62,6 @@ namespace ShaderScript
 {
 SubProgram::SubProgram()
 {
-    InitGpuParameterLayout(parameters);
     std::fill(std::begin(vertexAttributeSlots), std::end(vertexAttributeSlots), -1);
 }
 
@@ -73,15 +72,18 @@ SubProgram::~SubProgram()
         if (IsGfxDeviceCreated())
             GetGfxDevice().DestroyGpuProgram(program);
     }
-    DestroyGpuParameterLayout(parameters);
 }
 
-SubProgram* SubProgram::FromSerialized(const SerializedSubProgram& source, const char* programName)
+SubProgram* SubProgram::FromSerialized(const SerializedSubProgram& source, const char* programName,
+                                      dynamic_array<uint8_t>* handedCode)
 {
     SubProgram* sub = NEW_WITH_LABEL(SubProgram, kMemShader)();
     sub->keywords = source.m_KeywordSet;
     sub->gpuProgramType = source.m_GpuProgramType;
-    sub->code.assign(source.m_ProgramData.begin(), source.m_ProgramData.end());
+    if (handedCode != nullptr)
+        sub->code.swap(*handedCode);
+    else
+        sub->code.assign(source.m_ProgramData.begin(), source.m_ProgramData.end());
     sub->name = programName != nullptr ? programName : "";
     return sub;
 }

@@ -284,6 +284,8 @@ bool AddConstantBuffers(const SerializedSubProgram& record, GpuParameterLayout& 
         if (device != nullptr)
             device->UpdateConstantBuffer(added.nameId, added.size, nullptr, 0);
         const int index = int(layout.constantBuffers.size()) - 1;
+        added.values.reserve(buffer.m_VectorParams.size() + buffer.m_MatrixParams.size());
+        added.structs.reserve(buffer.m_StructParams.size());
         AddVectors(layout, buffer.m_VectorParams, index, -1);
         AddMatrices(layout, buffer.m_MatrixParams, index, -1);
         for (const SerializedSubProgram::StructParameter& member : buffer.m_StructParams)
@@ -306,6 +308,11 @@ bool AddConstantBuffers(const SerializedSubProgram& record, GpuParameterLayout& 
 bool AddParameters(const SerializedSubProgram& record, GpuParameterLayout& layout, const Shader* shader)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
+    // Each list is sized once (most variants hold a handful of each kind).
+    layout.values.reserve(record.m_VectorParams.size() + record.m_MatrixParams.size());
+    layout.constantBuffers.reserve(record.m_ConstantBuffers.size());
+    layout.textures.reserve(record.m_TextureParams.size());
+    layout.buffers.reserve(record.m_BufferParams.size());
     AddVectors(layout, record.m_VectorParams, -1, -1);
     AddMatrices(layout, record.m_MatrixParams, -1, -1);
     if (!AddConstantBuffers(record, layout, shader))
@@ -345,11 +352,13 @@ bool AddParameters(const SerializedSubProgram& record, GpuParameterLayout& layou
     return true;
 }
 
-SubProgram* CreateFromRecord(const SerializedSubProgram& record, Shader* shader)
+// handedCode: the record's code, taken over instead of copied (a record read for this variant only).
+SubProgram* CreateFromRecord(const SerializedSubProgram& record, Shader* shader,
+                             dynamic_array<uint8_t>* handedCode = nullptr)
 {
     if (IsGpuProgramTypeSkipped(record.m_GpuProgramType))
         return nullptr;
-    SubProgram* program = SubProgram::FromSerialized(record, NameOf(shader));
+    SubProgram* program = SubProgram::FromSerialized(record, NameOf(shader), handedCode);
     if (program == nullptr)
         return nullptr;
     if (!ApplyChannels(record, *program, shader) || !AddParameters(record, program->parameters, shader))
@@ -434,7 +443,7 @@ SubProgram* SubProgramCreate(const SerializedSubProgram& source, Shader* shader)
         {
             // The stored variant's channel bindings and tier go with the entry's code.
             record->m_Channels = source.m_Channels;
-            SubProgram* program = CreateFromRecord(*record, shader);
+            SubProgram* program = CreateFromRecord(*record, shader, &record->m_ProgramData);
             DestroySerializedSubProgram(record);
             return program;
         }

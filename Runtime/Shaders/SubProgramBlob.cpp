@@ -216,8 +216,11 @@ bool ReadEntry(BlobCursor& cursor, SerializedSubProgram& program, uint32_t* outC
         return false;
     if (outCodeOffset != nullptr)
         *outCodeOffset = uint32_t(cursor.Offset());
-    if (!program.m_ProgramData.assign(cursor.At(), cursor.At() + codeLength) ||
-        !cursor.Skip(Padded(codeLength)))
+    if (!program.m_ProgramData.resize_uninitialized(codeLength))
+        return false;
+    if (codeLength != 0)
+        std::memcpy(program.m_ProgramData.data(), cursor.At(), codeLength);
+    if (!cursor.Skip(Padded(codeLength)))
         return false;
     if (!cursor.Word(sourceMap) || !cursor.Count(channels, kMinChannelBytes))
         return false;
