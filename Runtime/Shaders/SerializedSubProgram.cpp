@@ -47,11 +47,11 @@ void SerializedSubProgram::FileParameter(Param& p, dynamic_array<Param> StructPa
         topLevel.push_back(std::move(p));
 }
 
-void SerializedSubProgram::AddVectorParam(const core::string& name, int32_t index, int32_t arraySize,
+void SerializedSubProgram::AddVectorParam(core::string name, int32_t index, int32_t arraySize,
                                           int32_t type, int32_t dim)
 {
     VectorParameter p;
-    p.m_Name = name;
+    p.m_Name = std::move(name);
     p.m_Index = index;
     p.m_ArraySize = arraySize;
     p.m_Type = type;
@@ -59,11 +59,11 @@ void SerializedSubProgram::AddVectorParam(const core::string& name, int32_t inde
     FileParameter(p, &StructParameter::m_VectorMembers, &ConstantBuffer::m_VectorParams, m_VectorParams);
 }
 
-void SerializedSubProgram::AddMatrixParam(const core::string& name, int32_t index, int32_t arraySize,
+void SerializedSubProgram::AddMatrixParam(core::string name, int32_t index, int32_t arraySize,
                                           int32_t type, int32_t rowCount)
 {
     MatrixParameter p;
-    p.m_Name = name;
+    p.m_Name = std::move(name);
     p.m_Index = index;
     p.m_ArraySize = arraySize;
     p.m_Type = type;

@@ -143,9 +143,9 @@ struct SerializedSubProgram
     // The parameter adders. A vector or matrix whose name's part before the first "." names a struct
     // of the current (last added) constant buffer is filed among that struct's members under the part
     // after the "."; without a current constant buffer parameters go to the top level.
-    void AddVectorParam(const core::string& name, int32_t index, int32_t arraySize, int32_t type,
+    void AddVectorParam(core::string name, int32_t index, int32_t arraySize, int32_t type,
                         int32_t dim);
-    void AddMatrixParam(const core::string& name, int32_t index, int32_t arraySize, int32_t type,
+    void AddMatrixParam(core::string name, int32_t index, int32_t arraySize, int32_t type,
                         int32_t rowCount);
     void AddStructParam(const core::string& name, int32_t index, int32_t arraySize, int32_t structSize);
     void AddTextureParam(const core::string& name, int32_t index, int32_t samplerIndex, bool multiSampled,

@@ -1,6 +1,7 @@
 #include "Runtime/Shaders/SubProgramBlob.h"
 
 #include <cstring>
+#include <utility>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/PluginInterfaces.h"
@@ -83,11 +84,11 @@ bool ReadParameter(BlobCursor& cursor, SerializedSubProgram& program, const core
         full += ".";
         full += name;
     }
-    const core::string& used = prefix != nullptr ? full : name;
+    core::string& used = prefix != nullptr ? full : name;
     if (w[3] == 0)
-        program.AddVectorParam(used, int32_t(w[5]), int32_t(w[4]), int32_t(w[0]), int32_t(w[2]));
+        program.AddVectorParam(std::move(used), int32_t(w[5]), int32_t(w[4]), int32_t(w[0]), int32_t(w[2]));
     else
-        program.AddMatrixParam(used, int32_t(w[5]), int32_t(w[4]), int32_t(w[0]), int32_t(w[1]));
+        program.AddMatrixParam(std::move(used), int32_t(w[5]), int32_t(w[4]), int32_t(w[0]), int32_t(w[1]));
     return true;
 }
 
