@@ -19,6 +19,10 @@
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
+// Metal variants' channel bindings name vertex attributes from this target on (target 13 is the
+// program's attribute 0).
+inline constexpr int32_t kShaderMetalFirstVertexAttribute = 13;
+
 struct ShaderBindChannel
 {
     int32_t source = -1;

@@ -23,7 +23,6 @@ using namespace ShaderScript;
 int32_t g_GlobalMaximumLOD = INT_MAX;
 constexpr int32_t kEveryTier = 3;
 constexpr int32_t kMaxShaderNameLength = 255;
-constexpr int32_t kMetalFirstVertexAttribute = 13;
 
 const char* NameOf(const Shader* shader)
 {
@@ -140,25 +139,28 @@ void AddFallback(IntShader& shader, dynamic_array<PPtr<Shader>>& dependencies, b
 
 // The vertex input slots and the source-channel mask; sources outside the 14 channel slots are
 // refused (their bit would shift past the mask and index past the slots). Metal programs number their
-// inputs from attribute 13; lower targets come from old data and renumber the bindings.
+// inputs from kShaderMetalFirstVertexAttribute; lower targets come from old data and renumber the
+// bindings.
 bool ApplyChannels(const SerializedSubProgram& source, SubProgram& program, const Shader* shader)
 {
     int32_t mask = 0;
     for (int i = 0; i < kSubProgramVertexAttributeSlots; ++i)
         program.vertexAttributeSlots[i] = -1;
+    // Only the Metal device makes programs of these types; elsewhere they are never drawn.
     const int32_t type = source.m_GpuProgramType;
-    const bool metal = type >= 23 && type <= 25;
+    const GfxDevice* device = GetGfxDevicePtr();
+    const bool metal = type >= 23 && type <= 25 && device != nullptr && device->GetRenderer() == GfxDeviceRenderer::Metal;
     int32_t minimum = 0;
     if (metal)
     {
-        minimum = kMetalFirstVertexAttribute;
+        minimum = kShaderMetalFirstVertexAttribute;
         for (const ShaderBindChannel& channel : source.m_Channels.m_Channels)
         {
             if (channel.target >= 0 && channel.target < minimum)
             {
                 WarningStringMsg("Encountered vertex attr %d (expecting minimum to be %d). Assuming old AssetBundle "
                                  "and renumbering shader input bindings.",
-                                 channel.target, kMetalFirstVertexAttribute);
+                                 channel.target, kShaderMetalFirstVertexAttribute);
                 minimum = channel.target;
             }
         }

@@ -418,11 +418,21 @@ TEST_F(ShaderVariantParameters, RandomWritesPastTheDeviceLimitRefuseTheVariant)
 
 TEST_F(ShaderVariantParameters, OldMetalInputBindingsAreRenumbered)
 {
-    recording.renderer = GfxDeviceRenderer::Metal;
     SerializedSubProgram record;
     record.m_GpuProgramType = 23;
     record.BindChannel(0, 13);
     record.BindChannel(3, 15);
+    {
+        // Another device never draws a Metal variant: nothing is renumbered or logged.
+        SerializedSubProgram old = record;
+        old.BindChannel(1, 2);
+        LogCapture capture;
+        Created sub = Create(old);
+        ASSERT_NE(sub, nullptr);
+        EXPECT_FALSE(capture.Contains("Encountered vertex attr"));
+        EXPECT_EQ(sub->vertexAttributeSlots[1], 2);
+    }
+    recording.renderer = GfxDeviceRenderer::Metal;
     {
         Created sub = Create(record);
         ASSERT_NE(sub, nullptr);
