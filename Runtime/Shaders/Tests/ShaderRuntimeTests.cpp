@@ -416,6 +416,24 @@ TEST_F(ShaderVariantParameters, RandomWritesPastTheDeviceLimitRefuseTheVariant)
     EXPECT_EQ(sub->parameters.randomWriteTextures[0].third, 4);
 }
 
+TEST_F(ShaderVariantParameters, TexturesPastTheDeviceLimitRefuseTheVariant)
+{
+    GetGraphicsCaps().maxTexUnits = 2;
+    SerializedSubProgram record;
+    for (int i = 0; i < 3; ++i)
+        record.AddTextureParam(("_Tex" + std::to_string(i)).c_str(), i, i, false, 2);
+    LogCapture capture;
+    EXPECT_EQ(Create(record), nullptr);
+    EXPECT_TRUE(capture.Contains("Shader 'Tests/Variant' uses 3 texture parameters, more than the 2 supported by the "
+                                 "current graphics device."));
+    GetGraphicsCaps().maxTexUnits = 3;
+    Created sub = Create(record);
+    ASSERT_NE(sub, nullptr);
+    ASSERT_EQ(sub->parameters.textures.size(), 3u);
+    EXPECT_EQ(sub->parameters.textures[2].nameId, FastPropertyNameFromString("_Tex2"));
+    EXPECT_EQ(sub->parameters.textures[2].samplerIndex, 2);
+}
+
 TEST_F(ShaderVariantParameters, OldMetalInputBindingsAreRenumbered)
 {
     SerializedSubProgram record;
