@@ -47,6 +47,15 @@ void SerializedSubProgram::FileParameter(Param& p, dynamic_array<Param> StructPa
         topLevel.push_back(std::move(p));
 }
 
+void SerializedSubProgram::ReserveParameters(uint32_t count)
+{
+    const bool inBuffer = m_CurrentConstantBuffer >= 0 && size_t(m_CurrentConstantBuffer) < m_ConstantBuffers.size();
+    auto& vectors = inBuffer ? m_ConstantBuffers[size_t(m_CurrentConstantBuffer)].m_VectorParams : m_VectorParams;
+    auto& matrices = inBuffer ? m_ConstantBuffers[size_t(m_CurrentConstantBuffer)].m_MatrixParams : m_MatrixParams;
+    vectors.reserve(vectors.size() + count);
+    matrices.reserve(matrices.size() + count);
+}
+
 void SerializedSubProgram::AddVectorParam(core::string name, int32_t index, int32_t arraySize,
                                           int32_t type, int32_t dim)
 {

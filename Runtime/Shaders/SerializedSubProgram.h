@@ -164,6 +164,9 @@ struct SerializedSubProgram
     // takes the new source, any other pair is appended; bit source (below 32) joins m_SourceMap.
     void BindChannel(int32_t source, int32_t target);
 
+    // Room for count more vector and matrix parameters where the next ones are filed (a reader that
+    // knows how many follow; the count was checked against the bytes left).
+    void ReserveParameters(uint32_t count);
     // Stops filing into a constant buffer (the next parameters land at the top level).
     void EndConstantBuffer() { m_CurrentConstantBuffer = -1; }
 

@@ -141,7 +141,8 @@ void AddFallback(IntShader& shader, dynamic_array<PPtr<Shader>>& dependencies, b
 // refused (their bit would shift past the mask and index past the slots). Metal programs number their
 // inputs from kShaderMetalFirstVertexAttribute; lower targets come from old data and renumber the
 // bindings.
-bool ApplyChannels(const SerializedSubProgram& source, SubProgram& program, const Shader* shader)
+bool ApplyChannels(const SerializedSubProgram& source, const ParserBindChannels& channels, SubProgram& program,
+                   const Shader* shader)
 {
     int32_t mask = 0;
     for (int i = 0; i < kSubProgramVertexAttributeSlots; ++i)
@@ -154,7 +155,7 @@ bool ApplyChannels(const SerializedSubProgram& source, SubProgram& program, cons
     if (metal)
     {
         minimum = kShaderMetalFirstVertexAttribute;
-        for (const ShaderBindChannel& channel : source.m_Channels.m_Channels)
+        for (const ShaderBindChannel& channel : channels.m_Channels)
         {
             if (channel.target >= 0 && channel.target < minimum)
             {
@@ -165,7 +166,7 @@ bool ApplyChannels(const SerializedSubProgram& source, SubProgram& program, cons
             }
         }
     }
-    for (const ShaderBindChannel& channel : source.m_Channels.m_Channels)
+    for (const ShaderBindChannel& channel : channels.m_Channels)
     {
         if (channel.source == -1)
             continue;
@@ -180,7 +181,7 @@ bool ApplyChannels(const SerializedSubProgram& source, SubProgram& program, cons
         if (channel.target >= 0 && slot >= 0 && slot < 16)
             program.vertexAttributeSlots[channel.source] = int32_t(slot);
     }
-    program.vertexInputChannels = (source.m_Channels.m_SourceMap & ((1 << kSubProgramVertexAttributeSlots) - 1)) | mask;
+    program.vertexInputChannels = (channels.m_SourceMap & ((1 << kSubProgramVertexAttributeSlots) - 1)) | mask;
     return true;
 }
 
@@ -354,16 +355,18 @@ bool AddParameters(const SerializedSubProgram& record, GpuParameterLayout& layou
     return true;
 }
 
-// handedCode: the record's code, taken over instead of copied (a record read for this variant only).
+// handedCode: the record's code, taken over instead of copied (a record read for this variant only);
+// channels: the bindings to use, the record's own when null.
 SubProgram* CreateFromRecord(const SerializedSubProgram& record, Shader* shader,
-                             dynamic_array<uint8_t>* handedCode = nullptr)
+                             dynamic_array<uint8_t>* handedCode = nullptr, const ParserBindChannels* channels = nullptr)
 {
     if (IsGpuProgramTypeSkipped(record.m_GpuProgramType))
         return nullptr;
     SubProgram* program = SubProgram::FromSerialized(record, NameOf(shader), handedCode);
     if (program == nullptr)
         return nullptr;
-    if (!ApplyChannels(record, *program, shader) || !AddParameters(record, program->parameters, shader))
+    if (!ApplyChannels(record, channels != nullptr ? *channels : record.m_Channels, *program, shader) ||
+        !AddParameters(record, program->parameters, shader))
     {
         DeleteWithLabel(program, kMemShader);
         return nullptr;
@@ -443,9 +446,8 @@ SubProgram* SubProgramCreate(const SerializedSubProgram& source, Shader* shader)
         SerializedSubProgram* record = SubProgramFromBlob(data, data + length, nullptr);
         if (record != nullptr)
         {
-            // The stored variant's channel bindings and tier go with the entry's code.
-            record->m_Channels = source.m_Channels;
-            SubProgram* program = CreateFromRecord(*record, shader, &record->m_ProgramData);
+            // The stored variant's channel bindings go with the entry's code.
+            SubProgram* program = CreateFromRecord(*record, shader, &record->m_ProgramData, &source.m_Channels);
             DestroySerializedSubProgram(record);
             return program;
         }

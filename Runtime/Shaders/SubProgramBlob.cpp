@@ -110,6 +110,7 @@ bool ReadConstantBuffers(BlobCursor& cursor, SerializedSubProgram& program, uint
             program.AddConstantBuffer(name, int32_t(size));
         if (!cursor.Count(parameters, kMinParameterBytes))
             return false;
+        program.ReserveParameters(parameters);
         for (uint32_t p = 0; p < parameters; ++p)
         {
             if (!ReadParameter(cursor, program, nullptr))
