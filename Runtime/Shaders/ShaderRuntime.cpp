@@ -150,7 +150,8 @@ bool ApplyChannels(const SerializedSubProgram& source, const ParserBindChannels&
     // Only the Metal device makes programs of these types; elsewhere they are never drawn.
     const int32_t type = source.m_GpuProgramType;
     const GfxDevice* device = GetGfxDevicePtr();
-    const bool metal = type >= 23 && type <= 25 && device != nullptr && device->GetRenderer() == GfxDeviceRenderer::Metal;
+    const bool metal =
+        type >= 23 && type <= 25 && device != nullptr && device->GetRenderer() == GfxDeviceRenderer::Metal;
     int32_t minimum = 0;
     if (metal)
     {
