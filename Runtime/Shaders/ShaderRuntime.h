@@ -5,9 +5,13 @@
 // is awoken; the parsed form is let go afterwards.
 //
 // What is dropped while building: variants of another hardware tier, of unmet requirements or of a
-// program type the device cannot run; passes of the deferred light mode without deferred shading; a
-// sub-shader whose use-pass names no pass (so the next sub-shader or the error shader is used). A
-// blob entry that is missing or cannot be read is logged with the shader's name.
+// program type the device cannot run, and variants past the device's texture or random-write limits
+// (logged once per text); passes of the deferred light mode without deferred shading; a sub-shader
+// whose use-pass names no pass (so the next sub-shader or the error shader is used). A blob entry
+// that is missing or cannot be read is logged with the shader's name.
+//
+// Each pass keeps its fixed-function state as property-bound values; each variant's constant buffers
+// are registered with the device under their size rounded up to 16 bytes while it is built.
 //
 // Ownership: the Shader owns its runtime form (IntShaderDestroy frees it); passes hold their stage
 // programs by reference. Threads: built and destroyed on the main thread; the programs' variant
