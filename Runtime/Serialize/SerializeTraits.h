@@ -10,6 +10,8 @@
 //   kAllowBulkCopy       an array of T is stored exactly as it lies in memory (little-endian host,
 //                        no padding, every bit pattern valid), so the streamed kinds copy it in bulk
 //   kMightContainPPtr    false when the value can hold no reference (reference remapping skips it)
+//   kMinStoredBytes      (optional) the fewest bytes one stored T takes; the streamed read checks an
+//                        array's count against it (basic types: their size; others default to 1)
 //
 // The primary template serves classes and structs: T::GetTypeString() and data.Transfer(transfer).
 // Type names of the basic types: bool, char, SInt8, UInt8, SInt16, UInt16, int (int32_t),
@@ -19,6 +21,7 @@
 //
 // Stateless; any thread.
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
@@ -174,3 +177,15 @@ struct SerializeTraits<PPtr<T>>
         transfer.TransferPPtr(data);
     }
 };
+
+// The fewest stored bytes of one T, as array counts are checked against them.
+template <class T>
+constexpr size_t SerializeMinStoredBytes()
+{
+    if constexpr (SerializeTraits<T>::kIsBasicType)
+        return sizeof(T);
+    else if constexpr (requires { SerializeTraits<T>::kMinStoredBytes; })
+        return SerializeTraits<T>::kMinStoredBytes;
+    else
+        return 1;
+}

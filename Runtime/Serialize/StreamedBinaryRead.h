@@ -65,7 +65,7 @@ public:
     {
         (void)metaFlags;
         using Element = typename Container::value_type;
-        constexpr size_t kMinElementSize = SerializeTraits<Element>::kIsBasicType ? sizeof(Element) : 1;
+        constexpr size_t kMinElementSize = SerializeMinStoredBytes<Element>();
         size_t count = 0;
         if (!ReadArrayCount(kMinElementSize, count))
             return;

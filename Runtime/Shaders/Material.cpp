@@ -8,9 +8,11 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Shaders/MaterialServices.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Utilities/Crc32.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 
 IMPLEMENT_OBJECT_CLASS(Material, kMaterialClassID, "", kObjectClassNone)
 IMPLEMENT_OBJECT_TRANSFER(Material)
@@ -96,10 +98,22 @@ void InstallServices()
     SetMaterialServices(&g_Services);
 }
 
+// The engine's own materials, held by instance ID: one destroyed with the other objects resolves to
+// nothing and is made again on next use.
+PPtr<Material> g_HiddenDefaultMaterial;
+PPtr<Material> g_StandardMaterial;
+PPtr<Material> g_StencilWriteMaterial;
+
+void CreateHiddenDefaultMaterial();
+
 void RemoveServices()
 {
     if (GetMaterialServices() == &g_Services)
         SetMaterialServices(nullptr);
+    GlobalCallbacksGet()[kGlobalCallbackEngineGraphicsInitialized].UnregisterWith(&CreateHiddenDefaultMaterial);
+    g_HiddenDefaultMaterial = PPtr<Material>();
+    g_StandardMaterial = PPtr<Material>();
+    g_StencilWriteMaterial = PPtr<Material>();
 }
 
 Material* NewMaterial()
@@ -117,6 +131,31 @@ Material* NewMaterial()
     return material;
 }
 
+// Runs at the end of the engine's graphics start-up.
+void CreateHiddenDefaultMaterial()
+{
+    if (static_cast<Material*>(g_HiddenDefaultMaterial) != nullptr)
+        return;
+    Material* material = NewMaterial();
+    if (material == nullptr)
+        return;
+    material->SetHideFlags(kMaterialInternalHideFlags);
+    g_HiddenDefaultMaterial = material;
+}
+
+// The kept material of the named shader (the error shader when none has that name), made on first use.
+Material* BuiltinMaterialOfShader(PPtr<Material>& kept, const char* shaderName)
+{
+    if (Material* material = kept)
+        return material;
+    Shader* shader = ScriptMapperFindShader(GetScriptMapper(), core::string(shaderName));
+    if (shader == nullptr)
+        shader = GetCachedErrorShader();
+    Material* material = MaterialCreateWithShader(shader, kMaterialInternalHideFlags);
+    kept = material;
+    return material;
+}
+
 void SyncKeywordString(Material& material)
 {
     std::vector<core::string> names;
@@ -124,6 +163,45 @@ void SyncKeywordString(Material& material)
     material.m_ShaderKeywords = ShaderKeywordNamesToString(names);
 }
 } // namespace
+
+// ---- SheetIndexHints ----
+
+__attribute__((noinline)) int SheetIndexHints::FindAndRebuild(const ShaderPropertySheet& sheet, int32_t nameID,
+                                                             ShaderPropertyKind kind)
+{
+    const int index = sheet.Find(nameID, kind);
+    if (index >= 0)
+        Rebuild(sheet, kind);
+    return index;
+}
+
+void SheetIndexHints::Clear()
+{
+    m_Slots.clear();
+    m_Mask = 0;
+    m_Shift = 32;
+}
+
+void SheetIndexHints::Rebuild(const ShaderPropertySheet& sheet, ShaderPropertyKind kind)
+{
+    const int32_t first = sheet.GetBound(int(kind));
+    const int32_t end = sheet.GetBound(int(kind) + 1);
+    uint32_t bits = 3;
+    while ((size_t(1) << bits) < 2 * size_t(end - first))
+        ++bits;
+    m_Slots.clear();
+    m_Slots.resize(size_t(1) << bits, 0);
+    m_Mask = (uint32_t(1) << bits) - 1;
+    m_Shift = 32 - bits;
+    const int32_t* names = sheet.GetNames().data();
+    for (int32_t index = first; index < end; ++index)
+    {
+        uint32_t slot = SlotOf(names[index]);
+        while (m_Slots[slot] != 0)
+            slot = (slot + 1) & m_Mask;
+        m_Slots[slot] = index + 1;
+    }
+}
 
 // ---- SharedMaterialData ----
 
@@ -189,6 +267,7 @@ bool Material::RegisterMaterialClass(const char* moduleName)
     if (!RegisterClass(moduleName, extras))
         return false;
     InstallServices();
+    GlobalCallbacksGet()[kGlobalCallbackEngineGraphicsInitialized].RegisterWith(&CreateHiddenDefaultMaterial);
     return true;
 }
 
@@ -503,7 +582,25 @@ void MaterialOnShaderDestroyed(const Shader& shader)
 
 Material* MaterialGetDefault()
 {
-    return nullptr;
+    if (Object* pipelineDefault = GetBuiltinDefaultMaterial(BuiltinMaterialKind::kDefault))
+        if (pipelineDefault->GetRuntimeType() == Material::GetClassRuntimeType())
+            return static_cast<Material*>(pipelineDefault);
+    return MaterialGetStandard();
+}
+
+Material* MaterialGetStandard()
+{
+    return BuiltinMaterialOfShader(g_StandardMaterial, "Standard");
+}
+
+Material* MaterialGetStencilWrite()
+{
+    return BuiltinMaterialOfShader(g_StencilWriteMaterial, "Hidden/Internal-StencilWrite");
+}
+
+Material* MaterialGetHiddenDefault()
+{
+    return g_HiddenDefaultMaterial;
 }
 
 // ---- Sharing and building ----
@@ -755,24 +852,40 @@ void MaterialSetTextureScale(Material& material, int32_t nameID, const Vector2f&
 
 // ---- Getters ----
 
-float MaterialGetFloat(Material& material, int32_t nameID)
+namespace
+{
+// The built record of a material, or null when it has none.
+SharedMaterialData* BuiltData(Material& material)
 {
     MaterialEnsureBuilt(material);
-    const ShaderPropertySheet* sheet = material.sharedData != nullptr ? &material.sharedData->properties : nullptr;
-    const int index = sheet != nullptr ? sheet->Find(nameID, ShaderPropertyKind::Float) : -1;
-    if (index >= 0)
-        return sheet->GetFloat(index);
+    return material.sharedData;
+}
+
+__attribute__((noinline)) float MissingFloat(const Material& material, int32_t nameID)
+{
     if (ShouldReportMissing(material))
         ErrorStringObject(material.GetInstanceID(), "Material doesn't have a float or range property '%s'",
                           FastPropertyNameGetName(FastPropertyName{nameID}));
     return 0.0f;
+}
+} // namespace
+
+float MaterialGetFloatSlow(Material& material, int32_t nameID)
+{
+    SharedMaterialData* data = BuiltData(material);
+    if (data == nullptr)
+        return MissingFloat(material, nameID);
+    const ShaderPropertySheet& sheet = data->properties;
+    const int index = data->floatHints.Find(sheet, nameID, ShaderPropertyKind::Float);
+    return index >= 0 ? sheet.GetFloat(index) : MissingFloat(material, nameID);
 }
 
 ColorRGBAf MaterialGetColor(Material& material, int32_t nameID)
 {
     MaterialEnsureBuilt(material);
     const ShaderPropertySheet* sheet = material.sharedData != nullptr ? &material.sharedData->properties : nullptr;
-    const int index = sheet != nullptr ? sheet->Find(nameID, ShaderPropertyKind::Vector) : -1;
+    const int index =
+        sheet != nullptr ? material.sharedData->vectorHints.Find(*sheet, nameID, ShaderPropertyKind::Vector) : -1;
     if (index >= 0)
     {
         float v[4];

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "Runtime/BaseClasses/NamedObject.h"
@@ -40,6 +41,43 @@ enum SharedMaterialFlags : uint8_t
     kSharedMaterialPropertiesBuilt = 1,
     kSharedMaterialInstancingVariants = 2,
     kSharedMaterialStateDirty = 4,
+};
+
+// Where the getters last found a sheet's properties of one kind: name ID to sheet index, open
+// addressing over a power-of-two table at most half full. Every answer is checked against the sheet
+// (the index holds that name within the kind's range), so a sheet that changed since the table was
+// made only costs a scan and a rebuild. Main thread, like the getters.
+class SheetIndexHints
+{
+public:
+    // The sheet's index of nameID among kind's properties, or -1 (ShaderPropertySheet::Find's answer).
+    int Find(const ShaderPropertySheet& sheet, int32_t nameID, ShaderPropertyKind kind)
+    {
+        if (m_Slots.empty())
+            return FindAndRebuild(sheet, nameID, kind);
+        const int32_t* names = sheet.GetNames().data();
+        const int32_t first = sheet.GetBound(int(kind));
+        const int32_t end = sheet.GetBound(int(kind) + 1);
+        for (uint32_t slot = SlotOf(nameID);; slot = (slot + 1) & m_Mask)
+        {
+            const int32_t entry = m_Slots[slot];
+            if (entry == 0)
+                return FindAndRebuild(sheet, nameID, kind);
+            const int32_t index = entry - 1;
+            if (index >= first && index < end && names[index] == nameID)
+                return index;
+        }
+    }
+    void Clear();
+
+private:
+    int FindAndRebuild(const ShaderPropertySheet& sheet, int32_t nameID, ShaderPropertyKind kind);
+    void Rebuild(const ShaderPropertySheet& sheet, ShaderPropertyKind kind);
+    uint32_t SlotOf(int32_t nameID) const { return (uint32_t(nameID) * 2654435769u) >> m_Shift; }
+
+    dynamic_array<int32_t> m_Slots{kMemMaterial}; // index + 1; 0 empty
+    uint32_t m_Mask = 0;
+    uint32_t m_Shift = 32;
 };
 
 // The runtime state of one or more materials.
@@ -70,6 +108,9 @@ struct SharedMaterialData
     dynamic_array<std::pair<int32_t, int32_t>> tags{kMemMaterial};
     int32_t textureIDs[kMaterialTextureSlotCount] = {};
     void* constantBuffer = nullptr; // the pooled per-material buffer; none is pooled on this host yet
+    // The getters' look-up hints for floats and vectors (not copied: a copy starts without).
+    SheetIndexHints floatHints;
+    SheetIndexHints vectorHints;
 
     bool IsBuilt() const { return (flags & kSharedMaterialPropertiesBuilt) != 0; }
     void SetTag(int32_t key, int32_t value);
@@ -134,8 +175,14 @@ void MaterialSetLightmapFlags(Material& material, uint32_t flags);
 void MaterialResetToShaderDefaults(Material& material);
 uint32_t MaterialComputeCRC(const Material& material);
 void MaterialOnShaderDestroyed(const Shader& shader);
-// The engine's default material: null until one is made (no hidden default material on this host).
+// The render pipeline's default material when it has one, else MaterialGetStandard.
 Material* MaterialGetDefault();
+// The hidden built-in materials of the shaders "Standard" and "Hidden/Internal-StencilWrite" (the
+// error shader when the shader is not found), made on first use and kept.
+Material* MaterialGetStandard();
+Material* MaterialGetStencilWrite();
+// The shaderless material the engine makes at the end of its graphics start-up; null before.
+Material* MaterialGetHiddenDefault();
 
 // ---- Sharing and building ----
 void MaterialUnshareData(Material& material);
@@ -163,7 +210,10 @@ void MaterialSetTextureOffset(Material& material, int32_t nameID, const Vector2f
 void MaterialSetTextureScale(Material& material, int32_t nameID, const Vector2f& scale);
 
 // ---- Getters ----
-float MaterialGetFloat(Material& material, int32_t nameID);
+// The float's value; 0 (with the missing-property message) when the sheet has none. Inline for the
+// common case of a built material and a plain value; the rest goes through MaterialGetFloatSlow.
+inline float MaterialGetFloat(Material& material, int32_t nameID);
+float MaterialGetFloatSlow(Material& material, int32_t nameID);
 ColorRGBAf MaterialGetColor(Material& material, int32_t nameID);
 Texture* MaterialGetTexture(Material& material, int32_t nameID);
 // Scale x, y then offset x, y.
@@ -192,3 +242,17 @@ void PropertySheetFlushPending(dynamic_array<int32_t>& names, dynamic_array<uint
                                int32_t bounds[kShaderPropertyKindCount + 1],
                                dynamic_array<PendingSheetEntry>& pending);
 int PropertySheetFindPending(const dynamic_array<PendingSheetEntry>& pending, int32_t nameID, ShaderPropertyKind kind);
+
+inline float MaterialGetFloat(Material& material, int32_t nameID)
+{
+    SharedMaterialData* data = material.sharedData;
+    if (data == nullptr || !data->IsBuilt())
+        return MaterialGetFloatSlow(material, nameID);
+    const ShaderPropertySheet& sheet = data->properties;
+    const int index = data->floatHints.Find(sheet, nameID, ShaderPropertyKind::Float);
+    if (index < 0 || (sheet.GetDescriptors()[size_t(index)] & kShaderPropertyColorBit) != 0)
+        return MaterialGetFloatSlow(material, nameID);
+    float value;
+    std::memcpy(&value, sheet.ValueAt(index), sizeof(value));
+    return value;
+}

@@ -9,6 +9,7 @@
 // the stored byte, a write keeps the low byte. Parameter names are not stored (m_NameIndex stands
 // for them, SerializedPassPostRead). SerializedSubProgram is at version 2.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Serialize/SerializeTraits.h"
@@ -23,36 +24,42 @@ void TransferStoredByte(TransferFunction& transfer, int32_t& value, const char* 
         value = stored;
 }
 
-// Records without references: the traits shared by every specialisation below.
-template <class Record, const char* (*TypeName)()>
+// Records without references: the traits shared by every specialisation below. MinBytes is the
+// fewest bytes the record's stored form takes (its fields below, every array empty), so a stored count
+// is checked against what that many records need.
+template <class Record, const char* (*TypeName)(), size_t MinBytes>
 struct SerializedProgramRecordTraits
 {
     static constexpr bool kIsBasicType = false;
     static constexpr bool kAllowBulkCopy = false;
     static constexpr bool kMightContainPPtr = false;
+    static constexpr size_t kMinStoredBytes = MinBytes;
     static const char* GetTypeString() { return TypeName(); }
 };
 
-#define SERIALIZED_PROGRAM_RECORD_TRAITS(Namespace, Record)                                                 \
+#define SERIALIZED_PROGRAM_RECORD_TRAITS(Namespace, Record, MinBytes)                                        \
     inline const char* Record##TypeName() { return #Record; }                                                \
     template <>                                                                                              \
-    struct SerializeTraits<Namespace Record> : SerializedProgramRecordTraits<Namespace Record, &Record##TypeName> \
+    struct SerializeTraits<Namespace Record>                                                                 \
+        : SerializedProgramRecordTraits<Namespace Record, &Record##TypeName, MinBytes>                        \
     {                                                                                                        \
         template <class TransferFunction>                                                                    \
         static void Transfer(Namespace Record& data, TransferFunction& transfer);                            \
     };
 
-SERIALIZED_PROGRAM_RECORD_TRAITS(, ShaderBindChannel)
-SERIALIZED_PROGRAM_RECORD_TRAITS(, ParserBindChannels)
-SERIALIZED_PROGRAM_RECORD_TRAITS(SerializedShaderTypes::, VectorParameter)
-SERIALIZED_PROGRAM_RECORD_TRAITS(SerializedShaderTypes::, MatrixParameter)
-SERIALIZED_PROGRAM_RECORD_TRAITS(SerializedShaderTypes::, TextureParameter)
-SERIALIZED_PROGRAM_RECORD_TRAITS(SerializedShaderTypes::, BufferBinding)
-SERIALIZED_PROGRAM_RECORD_TRAITS(SerializedShaderTypes::, StructParameter)
-SERIALIZED_PROGRAM_RECORD_TRAITS(SerializedShaderTypes::, ConstantBuffer)
-SERIALIZED_PROGRAM_RECORD_TRAITS(SerializedShaderTypes::, UAVParameter)
-SERIALIZED_PROGRAM_RECORD_TRAITS(SerializedShaderTypes::, SamplerParameter)
-SERIALIZED_PROGRAM_RECORD_TRAITS(, SerializedSubProgram)
+SERIALIZED_PROGRAM_RECORD_TRAITS(, ShaderBindChannel, 2)
+SERIALIZED_PROGRAM_RECORD_TRAITS(, ParserBindChannels, 8)
+SERIALIZED_PROGRAM_RECORD_TRAITS(SerializedShaderTypes::, VectorParameter, 14)
+SERIALIZED_PROGRAM_RECORD_TRAITS(SerializedShaderTypes::, MatrixParameter, 14)
+SERIALIZED_PROGRAM_RECORD_TRAITS(SerializedShaderTypes::, TextureParameter, 14)
+SERIALIZED_PROGRAM_RECORD_TRAITS(SerializedShaderTypes::, BufferBinding, 8)
+SERIALIZED_PROGRAM_RECORD_TRAITS(SerializedShaderTypes::, StructParameter, 24)
+SERIALIZED_PROGRAM_RECORD_TRAITS(SerializedShaderTypes::, ConstantBuffer, 20)
+SERIALIZED_PROGRAM_RECORD_TRAITS(SerializedShaderTypes::, UAVParameter, 12)
+SERIALIZED_PROGRAM_RECORD_TRAITS(SerializedShaderTypes::, SamplerParameter, 8)
+// Blob index, channels (count, source map), keyword count, tier and type bytes, eight list counts,
+// requirements.
+SERIALIZED_PROGRAM_RECORD_TRAITS(, SerializedSubProgram, 54)
 
 #undef SERIALIZED_PROGRAM_RECORD_TRAITS
 

@@ -1,5 +1,6 @@
 #include "Runtime/Shaders/SerializedShader.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -284,23 +285,42 @@ void SerializedPassPreWrite(SerializedPass& pass)
 
 void SerializedPassPostRead(SerializedPass& pass)
 {
-    std::map<int32_t, const core::string*> names;
+    // The pass's names by index (the first name of an index wins, as stored in name order), each
+    // keyword looked up once for all the variants naming it.
+    struct IndexedName
+    {
+        int32_t index;
+        const core::string* name;
+        int32_t keyword; // kUnresolved until a variant names it as a keyword
+    };
+    constexpr int32_t kUnresolved = -2;
+    dynamic_array<IndexedName> names(kMemTempAlloc);
+    names.reserve(pass.m_NameIndices.size());
     for (const auto& entry : pass.m_NameIndices)
-        names.emplace(entry.second, &entry.first);
-    ForEachPresentVariant(pass, [&names](SerializedSubProgram& program) {
-        ForEachParameter(program, [&names](core::string& name, int32_t& index) {
+        names.push_back(IndexedName{entry.second, &entry.first, kUnresolved});
+    std::stable_sort(names.begin(), names.end(),
+                     [](const IndexedName& a, const IndexedName& b) { return a.index < b.index; });
+    auto find = [&names](int32_t index) -> IndexedName* {
+        IndexedName* at = std::lower_bound(names.begin(), names.end(), index,
+                                           [](const IndexedName& entry, int32_t i) { return entry.index < i; });
+        return at != names.end() && at->index == index ? at : nullptr;
+    };
+    ForEachPresentVariant(pass, [&find](SerializedSubProgram& program) {
+        ForEachParameter(program, [&find](core::string& name, int32_t& index) {
             if (index == -1)
                 return;
-            const auto found = names.find(index);
-            if (found != names.end())
-                name = *found->second;
+            if (const IndexedName* found = find(index))
+                name = *found->name;
         });
         program.m_KeywordSet = ShaderKeywordSet();
         for (uint16_t index : program.m_KeywordIndices)
         {
-            const auto found = names.find(index);
-            if (found != names.end())
-                ShaderKeywordSetEnable(program.m_KeywordSet, ShaderKeywordGetOrCreate(found->second->c_str()));
+            IndexedName* found = find(index);
+            if (found == nullptr)
+                continue;
+            if (found->keyword == kUnresolved)
+                found->keyword = ShaderKeywordGetOrCreate(found->name->c_str());
+            ShaderKeywordSetEnable(program.m_KeywordSet, found->keyword);
         }
     });
 }

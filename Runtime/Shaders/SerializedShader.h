@@ -184,6 +184,10 @@ enum SerializedPropertyType : int32_t
     kSerializedPropertyTexture = 4,
 };
 
+// SerializedProperty::m_Flags bits the default values read.
+inline constexpr uint32_t kSerializedPropertyFlagUnconverted = 0x10; // a colour given as it is drawn
+inline constexpr uint32_t kSerializedPropertyFlagGamma = 0x20;    // a value given in gamma space
+
 struct SerializedProperty
 {
     core::string m_Name{kMemShader};

@@ -1,5 +1,7 @@
 #include "Runtime/Shaders/SerializedSubProgram.h"
 
+#include <utility>
+
 using namespace SerializedShaderTypes;
 
 namespace
@@ -36,20 +38,29 @@ void SerializedSubProgram::FileParameter(Param& p, dynamic_array<Param> StructPa
     if (StructParameter* s =
             FindStructForMember(m_ConstantBuffers, m_CurrentConstantBuffer, p.m_Name, member))
     {
-        p.m_Name = member;
-        (s->*members).push_back(p);
+        p.m_Name = std::move(member);
+        (s->*members).push_back(std::move(p));
     }
     else if (m_CurrentConstantBuffer >= 0)
-        (m_ConstantBuffers[size_t(m_CurrentConstantBuffer)].*bufferList).push_back(p);
+        (m_ConstantBuffers[size_t(m_CurrentConstantBuffer)].*bufferList).push_back(std::move(p));
     else
-        topLevel.push_back(p);
+        topLevel.push_back(std::move(p));
 }
 
-void SerializedSubProgram::AddVectorParam(const core::string& name, int32_t index, int32_t arraySize,
+void SerializedSubProgram::ReserveParameters(uint32_t count)
+{
+    const bool inBuffer = m_CurrentConstantBuffer >= 0 && size_t(m_CurrentConstantBuffer) < m_ConstantBuffers.size();
+    auto& vectors = inBuffer ? m_ConstantBuffers[size_t(m_CurrentConstantBuffer)].m_VectorParams : m_VectorParams;
+    auto& matrices = inBuffer ? m_ConstantBuffers[size_t(m_CurrentConstantBuffer)].m_MatrixParams : m_MatrixParams;
+    vectors.reserve(vectors.size() + count);
+    matrices.reserve(matrices.size() + count);
+}
+
+void SerializedSubProgram::AddVectorParam(core::string name, int32_t index, int32_t arraySize,
                                           int32_t type, int32_t dim)
 {
     VectorParameter p;
-    p.m_Name = name;
+    p.m_Name = std::move(name);
     p.m_Index = index;
     p.m_ArraySize = arraySize;
     p.m_Type = type;
@@ -57,11 +68,11 @@ void SerializedSubProgram::AddVectorParam(const core::string& name, int32_t inde
     FileParameter(p, &StructParameter::m_VectorMembers, &ConstantBuffer::m_VectorParams, m_VectorParams);
 }
 
-void SerializedSubProgram::AddMatrixParam(const core::string& name, int32_t index, int32_t arraySize,
+void SerializedSubProgram::AddMatrixParam(core::string name, int32_t index, int32_t arraySize,
                                           int32_t type, int32_t rowCount)
 {
     MatrixParameter p;
-    p.m_Name = name;
+    p.m_Name = std::move(name);
     p.m_Index = index;
     p.m_ArraySize = arraySize;
     p.m_Type = type;

@@ -19,6 +19,10 @@
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
+// Metal variants' channel bindings name vertex attributes from this target on (target 13 is the
+// program's attribute 0).
+inline constexpr int32_t kShaderMetalFirstVertexAttribute = 13;
+
 struct ShaderBindChannel
 {
     int32_t source = -1;
@@ -143,9 +147,9 @@ struct SerializedSubProgram
     // The parameter adders. A vector or matrix whose name's part before the first "." names a struct
     // of the current (last added) constant buffer is filed among that struct's members under the part
     // after the "."; without a current constant buffer parameters go to the top level.
-    void AddVectorParam(const core::string& name, int32_t index, int32_t arraySize, int32_t type,
+    void AddVectorParam(core::string name, int32_t index, int32_t arraySize, int32_t type,
                         int32_t dim);
-    void AddMatrixParam(const core::string& name, int32_t index, int32_t arraySize, int32_t type,
+    void AddMatrixParam(core::string name, int32_t index, int32_t arraySize, int32_t type,
                         int32_t rowCount);
     void AddStructParam(const core::string& name, int32_t index, int32_t arraySize, int32_t structSize);
     void AddTextureParam(const core::string& name, int32_t index, int32_t samplerIndex, bool multiSampled,
@@ -160,6 +164,9 @@ struct SerializedSubProgram
     // takes the new source, any other pair is appended; bit source (below 32) joins m_SourceMap.
     void BindChannel(int32_t source, int32_t target);
 
+    // Room for count more vector and matrix parameters where the next ones are filed (a reader that
+    // knows how many follow; the count was checked against the bytes left).
+    void ReserveParameters(uint32_t count);
     // Stops filing into a constant buffer (the next parameters land at the top level).
     void EndConstantBuffer() { m_CurrentConstantBuffer = -1; }
 

@@ -62,7 +62,6 @@ namespace ShaderScript
 {
 SubProgram::SubProgram()
 {
-    InitGpuParameterLayout(parameters);
     std::fill(std::begin(vertexAttributeSlots), std::end(vertexAttributeSlots), -1);
 }
 
@@ -73,28 +72,19 @@ SubProgram::~SubProgram()
         if (IsGfxDeviceCreated())
             GetGfxDevice().DestroyGpuProgram(program);
     }
-    DestroyGpuParameterLayout(parameters);
 }
 
-SubProgram* SubProgram::FromSerialized(const SerializedSubProgram& source, const char* programName)
+SubProgram* SubProgram::FromSerialized(const SerializedSubProgram& source, const char* programName,
+                                      dynamic_array<uint8_t>* handedCode)
 {
     SubProgram* sub = NEW_WITH_LABEL(SubProgram, kMemShader)();
     sub->keywords = source.m_KeywordSet;
     sub->gpuProgramType = source.m_GpuProgramType;
-    sub->code.assign(source.m_ProgramData.begin(), source.m_ProgramData.end());
+    if (handedCode != nullptr)
+        sub->code.swap(*handedCode);
+    else
+        sub->code.assign(source.m_ProgramData.begin(), source.m_ProgramData.end());
     sub->name = programName != nullptr ? programName : "";
-    for (const auto& p : source.m_VectorParams)
-        AddValueParameter(sub->parameters, p.m_Name.c_str(), p.m_Index, p.m_ArraySize, p.m_Type, p.m_Dim, -1,
-                          -1, nullptr);
-    for (const auto& p : source.m_MatrixParams)
-        AddMatrixParameter(sub->parameters, p.m_Name.c_str(), p.m_Index, p.m_ArraySize, p.m_Type,
-                           p.m_RowCount, 4, -1, -1, 0, nullptr);
-    for (const auto& p : source.m_TextureParams)
-        AddTextureParameter(sub->parameters, p.m_Name.c_str(), p.m_Index, p.m_SamplerIndex, p.m_MultiSampled,
-                            p.m_Dim, nullptr);
-    for (const auto& p : source.m_BufferParams)
-        AddBufferParameter(sub->parameters, p.m_Name.c_str(), p.m_Index, nullptr);
-    FinishParameterLayout(sub->parameters);
     return sub;
 }
 

@@ -49,8 +49,11 @@ public:
     SubProgram(const SubProgram&) = delete;
     SubProgram& operator=(const SubProgram&) = delete;
 
-    // Keywords, program type, code and the top-level parameters of a serialized sub-program.
-    static SubProgram* FromSerialized(const SerializedSubProgram& source, const char* name);
+    // Keywords, program type and code of a serialized sub-program; the shader loader adds the
+    // parameters (SubProgramCreate). handedCode, when given, is the source's code handed over (it is
+    // left empty) instead of copied.
+    static SubProgram* FromSerialized(const SerializedSubProgram& source, const char* name,
+                                      dynamic_array<uint8_t>* handedCode = nullptr);
 
     ShaderKeywordSet keywords;
     int32_t gpuProgramType = 0;

@@ -42,15 +42,31 @@ ShaderTagMap TagIDs(const SerializedTagMap& tags)
     return ids;
 }
 
-// The constant of a state value: its number, or 0 when a property supplies it.
-float Constant(const SerializedShaderFloatValue& value)
+// A stored value names a property when its name is not empty (the empty name reads as -1 or 0).
+bool IsPropertyDriven(const SerializedShaderFloatValue& value)
 {
-    return value.name.IsValid() && value.name.index != 0 ? 0.0f : value.val;
+    return value.name.IsValid() && value.name.index != 0;
+}
+
+// The constant of a state value: its number, or 0 when a property supplies it.
+PassStateValue Converted(const SerializedShaderFloatValue& value)
+{
+    if (IsPropertyDriven(value))
+        return PassStateValue{0.0f, value.name.index};
+    return PassStateValue{value.val, -1};
 }
 
 bool IsConstant(const SerializedShaderFloatValue& value, float constant)
 {
-    return !(value.name.IsValid() && value.name.index != 0) && value.val == constant;
+    return !IsPropertyDriven(value) && value.val == constant;
+}
+
+void ConvertStencil(const SerializedStencilOp& source, PassStencilFace& face)
+{
+    face.comp = Converted(source.comp);
+    face.pass = Converted(source.pass);
+    face.fail = Converted(source.fail);
+    face.zFail = Converted(source.zFail);
 }
 
 Pass* NewPass()
@@ -122,13 +138,36 @@ void AddFallback(IntShader& shader, dynamic_array<PPtr<Shader>>& dependencies, b
 }
 
 // The vertex input slots and the source-channel mask; sources outside the 14 channel slots are
-// refused (their bit would shift past the mask and index past the slots).
-bool ApplyChannels(const SerializedSubProgram& source, SubProgram& program, const Shader* shader)
+// refused (their bit would shift past the mask and index past the slots). Metal programs number their
+// inputs from kShaderMetalFirstVertexAttribute; lower targets come from old data and renumber the
+// bindings.
+bool ApplyChannels(const SerializedSubProgram& source, const ParserBindChannels& channels, SubProgram& program,
+                   const Shader* shader)
 {
     int32_t mask = 0;
     for (int i = 0; i < kSubProgramVertexAttributeSlots; ++i)
         program.vertexAttributeSlots[i] = -1;
-    for (const ShaderBindChannel& channel : source.m_Channels.m_Channels)
+    // Only the Metal device makes programs of these types; elsewhere they are never drawn.
+    const int32_t type = source.m_GpuProgramType;
+    const GfxDevice* device = GetGfxDevicePtr();
+    const bool metal =
+        type >= 23 && type <= 25 && device != nullptr && device->GetRenderer() == GfxDeviceRenderer::Metal;
+    int32_t minimum = 0;
+    if (metal)
+    {
+        minimum = kShaderMetalFirstVertexAttribute;
+        for (const ShaderBindChannel& channel : channels.m_Channels)
+        {
+            if (channel.target >= 0 && channel.target < minimum)
+            {
+                WarningStringMsg("Encountered vertex attr %d (expecting minimum to be %d). Assuming old AssetBundle "
+                                 "and renumbering shader input bindings.",
+                                 channel.target, kShaderMetalFirstVertexAttribute);
+                minimum = channel.target;
+            }
+        }
+    }
+    for (const ShaderBindChannel& channel : channels.m_Channels)
     {
         if (channel.source == -1)
             continue;
@@ -139,38 +178,208 @@ bool ApplyChannels(const SerializedSubProgram& source, SubProgram& program, cons
             return false;
         }
         mask |= 1 << channel.source;
-        if (channel.target >= 0 && channel.target < 16)
-            program.vertexAttributeSlots[channel.source] = channel.target;
+        const int64_t slot = int64_t(channel.target) - minimum;
+        if (channel.target >= 0 && slot >= 0 && slot < 16)
+            program.vertexAttributeSlots[channel.source] = int32_t(slot);
     }
-    program.vertexInputChannels = (source.m_Channels.m_SourceMap & ((1 << kSubProgramVertexAttributeSlots) - 1)) | mask;
+    program.vertexInputChannels = (channels.m_SourceMap & ((1 << kSubProgramVertexAttributeSlots) - 1)) | mask;
     return true;
 }
 
-SubProgram* CreateFromRecord(const SerializedSubProgram& record, Shader* shader)
+// A limit message, logged once per distinct text with the shader as context.
+void LogLimitOnce(const Shader* shader, const char* format, int count, int limit)
+{
+    char message[512];
+    std::snprintf(message, sizeof(message), format, NameOf(shader), count, limit);
+    LogMessageOnce(core::string(message), kLogModeError, InstanceIDOf(shader));
+}
+
+struct StereoBufferSize
+{
+    const char* name;
+    const char* family;
+    int32_t size;
+};
+constexpr StereoBufferSize kStereoBufferSizes[] = {
+    {"DurezStereoGlobals", "DurezStereoGlobals", 1088},
+    {"DurezStereoGlobals_LeftRight", "DurezStereoGlobals", 1088},
+    {"DurezStereoEyeIndex", "DurezStereoEyeIndex", 16},
+    {"DurezEyeIndex_Left", "DurezStereoEyeIndex", 16},
+    {"DurezEyeIndex_Right", "DurezStereoEyeIndex", 16},
+    {"DurezStereoEyeIndices", "DurezStereoEyeIndices", 32},
+    {"DurezStereoEyeIndices_LeftRight", "DurezStereoEyeIndices", 32},
+    {"DurezDrawCallInfo", "DurezDrawCallInfo", 16},
+};
+
+// Stereo sizes are checked on the renderers that draw stereo through constant buffers.
+bool RendererChecksStereo()
+{
+    const GfxDevice* device = GetGfxDevicePtr();
+    if (device == nullptr)
+        return false;
+    const int32_t renderer = int32_t(device->GetRenderer());
+    return renderer == 2 || renderer == 13 || renderer == int32_t(GfxDeviceRenderer::Metal);
+}
+
+int32_t ConstantBufferKindOf(const SerializedSubProgram::ConstantBuffer& buffer, const Shader* shader)
+{
+    if (BeginsWith(buffer.m_Name.c_str(), "DurezInstancing"))
+        return kConstantBufferInstancing;
+    if (!RendererChecksStereo())
+        return kConstantBufferOrdinary;
+    for (const StereoBufferSize& stereo : kStereoBufferSizes)
+    {
+        if (buffer.m_Name != stereo.name)
+            continue;
+        if (buffer.m_Size == stereo.size)
+            return kConstantBufferStereoGlobals;
+        ErrorStringObject(InstanceIDOf(shader),
+                          "Expected size of %s constant buffer is %i, but found %i in shader '%s'. Stereo rendering "
+                          "may not work.",
+                          stereo.family, stereo.size, buffer.m_Size, NameOf(shader));
+        return kConstantBufferOrdinary;
+    }
+    return kConstantBufferOrdinary;
+}
+
+int32_t ConstantBufferBindPoint(const SerializedSubProgram& record, const core::string& name)
+{
+    for (const SerializedSubProgram::BufferBinding& binding : record.m_ConstantBufferBindings)
+        if (binding.m_Name == name)
+            return binding.m_Index;
+    return -1;
+}
+
+void AddVectors(GpuParameterLayout& layout, const dynamic_array<SerializedSubProgram::VectorParameter>& vectors,
+                int buffer, int member)
+{
+    for (const auto& p : vectors)
+        AddValueParameter(layout, p.m_Name.c_str(), p.m_Index, p.m_ArraySize, p.m_Type, p.m_Dim, buffer, member,
+                          nullptr);
+}
+
+void AddMatrices(GpuParameterLayout& layout, const dynamic_array<SerializedSubProgram::MatrixParameter>& matrices,
+                 int buffer, int member)
+{
+    for (const auto& p : matrices)
+        AddMatrixParameter(layout, p.m_Name.c_str(), p.m_Index, p.m_ArraySize, p.m_Type, p.m_RowCount, 4, buffer,
+                           member, 0, nullptr);
+}
+
+// The constant buffers with their members, each registered with the device under its size rounded
+// to 16 bytes. A size outside 0..kMaxShaderConstantBufferBytes refuses the variant (the device would
+// allocate it).
+bool AddConstantBuffers(const SerializedSubProgram& record, GpuParameterLayout& layout, const Shader* shader)
+{
+    GfxDevice* device = GetGfxDevicePtr();
+    for (const SerializedSubProgram::ConstantBuffer& buffer : record.m_ConstantBuffers)
+    {
+        if (buffer.m_Size < 0 || buffer.m_Size > kMaxShaderConstantBufferBytes)
+        {
+            ErrorStringObject(InstanceIDOf(shader), "Shader '%s': constant buffer '%s' has an invalid size %d",
+                              NameOf(shader), buffer.m_Name.c_str(), buffer.m_Size);
+            return false;
+        }
+        ConstantBufferLayout& added = *layout.constantBuffers.emplace_back();
+        added.nameId = FastPropertyNameFromString(buffer.m_Name.c_str());
+        added.size = ShaderConstantBufferRegisteredSize(buffer.m_Size);
+        added.bindIndex = ConstantBufferBindPoint(record, buffer.m_Name);
+        added.kind = ConstantBufferKindOf(buffer, shader);
+        if (device != nullptr)
+            device->UpdateConstantBuffer(added.nameId, added.size, nullptr, 0);
+        const int index = int(layout.constantBuffers.size()) - 1;
+        added.values.reserve(buffer.m_VectorParams.size() + buffer.m_MatrixParams.size());
+        added.structs.reserve(buffer.m_StructParams.size());
+        AddVectors(layout, buffer.m_VectorParams, index, -1);
+        AddMatrices(layout, buffer.m_MatrixParams, index, -1);
+        for (const SerializedSubProgram::StructParameter& member : buffer.m_StructParams)
+        {
+            StructParameter& structure = *layout.constantBuffers[size_t(index)].structs.emplace_back();
+            structure.nameId = FastPropertyNameFromString(member.m_Name.c_str());
+            structure.baseOffset = member.m_Index;
+            structure.stride = member.m_StructSize;
+            structure.arraySize = member.m_ArraySize;
+            const int memberIndex = int(layout.constantBuffers[size_t(index)].structs.size()) - 1;
+            AddVectors(layout, member.m_VectorMembers, index, memberIndex);
+            AddMatrices(layout, member.m_MatrixMembers, index, memberIndex);
+        }
+    }
+    return true;
+}
+
+// The parameters of a variant in the order the device reads them; false (logged) when the variant
+// passes the device's texture or random-write limits or holds an invalid constant buffer.
+bool AddParameters(const SerializedSubProgram& record, GpuParameterLayout& layout, const Shader* shader)
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    // Each list is sized once (most variants hold a handful of each kind).
+    layout.values.reserve(record.m_VectorParams.size() + record.m_MatrixParams.size());
+    layout.constantBuffers.reserve(record.m_ConstantBuffers.size());
+    layout.textures.reserve(record.m_TextureParams.size());
+    layout.buffers.reserve(record.m_BufferParams.size());
+    AddVectors(layout, record.m_VectorParams, -1, -1);
+    AddMatrices(layout, record.m_MatrixParams, -1, -1);
+    if (!AddConstantBuffers(record, layout, shader))
+        return false;
+    for (const auto& p : record.m_TextureParams)
+        AddTextureParameter(layout, p.m_Name.c_str(), p.m_Index, p.m_SamplerIndex, p.m_MultiSampled, p.m_Dim,
+                            nullptr);
+    if (int(layout.textures.size()) > caps.maxTexUnits)
+    {
+        LogLimitOnce(shader,
+                     "Shader '%s' uses %d texture parameters, more than the %d supported by the current graphics "
+                     "device.",
+                     int(layout.textures.size()), caps.maxTexUnits);
+        return false;
+    }
+    for (const auto& p : record.m_BufferParams)
+        AddBufferParameter(layout, p.m_Name.c_str(), p.m_Index, nullptr);
+    const int randomWrites = int(layout.buffers.size() + layout.randomWriteTextures.size());
+    if (randomWrites > caps.maxRandomWrites)
+    {
+        LogLimitOnce(shader,
+                     "Shader '%s' uses %d random write textures, more than the %d supported by the current "
+                     "graphics device.",
+                     randomWrites, caps.maxRandomWrites);
+        return false;
+    }
+    for (const SerializedSubProgram::SamplerParameter& sampler : record.m_Samplers)
+    {
+        GpuStageBinding binding;
+        binding.words[0] = sampler.sampler;
+        binding.words[1] = uint32_t(sampler.bindPoint);
+        layout.stageBindings.push_back(binding);
+    }
+    for (const auto& p : record.m_UAVParams)
+        AddRandomWriteParameter(layout, p.m_Name.c_str(), p.m_Index, p.m_OriginalIndex, nullptr);
+    FinishParameterLayout(layout);
+    return true;
+}
+
+// handedCode: the record's code, taken over instead of copied (a record read for this variant only);
+// channels: the bindings to use, the record's own when null.
+SubProgram* CreateFromRecord(const SerializedSubProgram& record, Shader* shader,
+                             dynamic_array<uint8_t>* handedCode = nullptr, const ParserBindChannels* channels = nullptr)
 {
     if (IsGpuProgramTypeSkipped(record.m_GpuProgramType))
         return nullptr;
-    SubProgram* program = SubProgram::FromSerialized(record, NameOf(shader));
+    SubProgram* program = SubProgram::FromSerialized(record, NameOf(shader), handedCode);
     if (program == nullptr)
         return nullptr;
-    const GraphicsCaps& caps = GetGraphicsCaps();
-    if (!ApplyChannels(record, *program, shader) || int(record.m_TextureParams.size()) > caps.maxTexUnits)
+    if (!ApplyChannels(record, channels != nullptr ? *channels : record.m_Channels, *program, shader) ||
+        !AddParameters(record, program->parameters, shader))
     {
-        if (int(record.m_TextureParams.size()) > caps.maxTexUnits)
-        {
-            char message[512];
-            std::snprintf(message, sizeof(message),
-                          "Shader '%s' uses %d texture parameters, more than the %d supported by the current "
-                          "graphics device.",
-                          NameOf(shader), int(record.m_TextureParams.size()), caps.maxTexUnits);
-            LogMessageOnce(core::string(message), kLogModeError, InstanceIDOf(shader));
-        }
         DeleteWithLabel(program, kMemShader);
         return nullptr;
     }
     return program;
 }
 } // namespace
+
+int32_t ShaderConstantBufferRegisteredSize(int32_t storedSize)
+{
+    return int32_t((int64_t(storedSize) + 15) & ~int64_t(15));
+}
 
 int32_t ShaderScriptGetGlobalMaximumLOD()
 {
@@ -238,9 +447,8 @@ SubProgram* SubProgramCreate(const SerializedSubProgram& source, Shader* shader)
         SerializedSubProgram* record = SubProgramFromBlob(data, data + length, nullptr);
         if (record != nullptr)
         {
-            // The stored variant's channel bindings and tier go with the entry's code.
-            record->m_Channels = source.m_Channels;
-            SubProgram* program = CreateFromRecord(*record, shader);
+            // The stored variant's channel bindings go with the entry's code.
+            SubProgram* program = CreateFromRecord(*record, shader, &record->m_ProgramData, &source.m_Channels);
             DestroySerializedSubProgram(record);
             return program;
         }
@@ -299,13 +507,12 @@ Pass* PassCreate(const SerializedPass& source, Shader* shader)
     pass->hasInstancingVariant = source.m_HasInstancingVariant;
     pass->hasProceduralInstancingVariant = source.m_HasProceduralInstancingVariant;
     const SerializedShaderState& state = source.m_State;
-    pass->offsetFactor = Constant(state.offsetFactor);
-    pass->offsetUnits = Constant(state.offsetUnits);
+    PassConvertRenderState(state, pass->state);
     if (pass->passType == ShaderPassType::ShadowCaster && IsConstant(state.offsetFactor, 1.0f) &&
         IsConstant(state.offsetUnits, 1.0f))
     {
-        pass->offsetFactor = 0.0f;
-        pass->offsetUnits = 0.0f;
+        pass->state.offsetFactor.value = 0.0f;
+        pass->state.offsetUnits.value = 0.0f;
     }
     for (int32_t stage = 0; stage < kShaderStageCount; ++stage)
     {
@@ -394,6 +601,57 @@ IntShader* ShaderCreateRuntimeForm(const SerializedShader& parsed, dynamic_array
     return compiled;
 }
 
+void PassConvertRenderState(const SerializedShaderState& source, ShaderScript::PassRenderState& state)
+{
+    state = PassRenderState();
+    state.separateTargetBlend = source.rtSeparateBlend;
+    const int targets = source.rtSeparateBlend ? kPassRenderTargetCount : 1;
+    for (int i = 0; i < targets && i < kShaderRenderTargetCount; ++i)
+    {
+        const SerializedShaderRTBlendState& from = source.rtBlend[i];
+        PassBlendTarget& to = state.blend[i];
+        to.srcBlend = Converted(from.srcBlend);
+        to.destBlend = Converted(from.destBlend);
+        to.srcBlendAlpha = Converted(from.srcBlendAlpha);
+        to.destBlendAlpha = Converted(from.destBlendAlpha);
+        to.blendOp = Converted(from.blendOp);
+        to.blendOpAlpha = Converted(from.blendOpAlpha);
+        to.colorMask = Converted(from.colMask);
+    }
+    state.alphaToMask = Converted(source.alphaToMask);
+    state.zWrite = Converted(source.zWrite);
+    state.zTest = Converted(source.zTest);
+    state.culling = Converted(source.culling);
+    state.offsetFactor = Converted(source.offsetFactor);
+    state.offsetUnits = Converted(source.offsetUnits);
+    state.zClip = Converted(source.zClip);
+    state.stencilReadMask = Converted(source.stencilReadMask);
+    state.stencilWriteMask = Converted(source.stencilWriteMask);
+    state.stencilRef = Converted(source.stencilRef);
+    ConvertStencil(source.stencilOp, state.stencil[kPassStencilBoth]);
+    ConvertStencil(source.stencilOpFront, state.stencil[kPassStencilFront]);
+    ConvertStencil(source.stencilOpBack, state.stencil[kPassStencilBack]);
+}
+
+ShaderTagID IntShaderGetTag(const IntShader& shader, ShaderTagID nameID, bool onlyActive)
+{
+    auto valueIn = [nameID](const SubShader* subShader)
+    {
+        const auto found = subShader->tags.find(nameID);
+        return found != subShader->tags.end() ? found->second : kShaderTagNone;
+    };
+    if (onlyActive)
+    {
+        const int32_t active = shader.activeSubShader;
+        return active >= 0 && size_t(active) < shader.subShaders.size() ? valueIn(shader.subShaders[size_t(active)])
+                                                                         : kShaderTagNone;
+    }
+    for (const SubShader* subShader : shader.subShaders)
+        if (const ShaderTagID value = valueIn(subShader); value != kShaderTagNone)
+            return value;
+    return kShaderTagNone;
+}
+
 void PassRelease(Pass* pass)
 {
     if (pass == nullptr || --pass->refCount > 0)
@@ -413,15 +671,21 @@ void ShaderBuildDefaultProperties(const SerializedShader& parsed, ShaderProperty
     for (const SerializedProperty& property : parsed.m_PropInfo.m_Props)
     {
         const int32_t id = FastPropertyNameFromString(property.m_Name.c_str());
+        // Values given in gamma space carry the colour flag (the sheet converts them when rendering
+        // runs linear): colours unless marked unconverted, other kinds when marked gamma.
+        const bool gamma = (property.m_Flags & kSerializedPropertyFlagGamma) != 0;
+        const bool colour = (property.m_Flags & kSerializedPropertyFlagUnconverted) == 0 || gamma;
         switch (property.m_Type)
         {
         case kSerializedPropertyColor:
+            sheet.SetVector(id, property.m_DefValue, colour ? kShaderPropertyGammaColor : kShaderPropertyNoFlags);
+            break;
         case kSerializedPropertyVector:
-            sheet.SetVector(id, property.m_DefValue, kShaderPropertyNoFlags);
+            sheet.SetVector(id, property.m_DefValue, gamma ? kShaderPropertyGammaColor : kShaderPropertyNoFlags);
             break;
         case kSerializedPropertyFloat:
         case kSerializedPropertyRange:
-            sheet.SetFloat(id, property.m_DefValue[0], kShaderPropertyNoFlags);
+            sheet.SetFloat(id, property.m_DefValue[0], gamma ? kShaderPropertyGammaColor : kShaderPropertyNoFlags);
             break;
         case kSerializedPropertyTexture:
         {

@@ -5,9 +5,13 @@
 // is awoken; the parsed form is let go afterwards.
 //
 // What is dropped while building: variants of another hardware tier, of unmet requirements or of a
-// program type the device cannot run; passes of the deferred light mode without deferred shading; a
-// sub-shader whose use-pass names no pass (so the next sub-shader or the error shader is used). A
-// blob entry that is missing or cannot be read is logged with the shader's name.
+// program type the device cannot run, and variants past the device's texture or random-write limits
+// (logged once per text); passes of the deferred light mode without deferred shading; a sub-shader
+// whose use-pass names no pass (so the next sub-shader or the error shader is used). A blob entry
+// that is missing or cannot be read is logged with the shader's name.
+//
+// Each pass keeps its fixed-function state as property-bound values; each variant's constant buffers
+// are registered with the device under their size rounded up to 16 bytes while it is built.
 //
 // Ownership: the Shader owns its runtime form (IntShaderDestroy frees it); passes hold their stage
 // programs by reference. Threads: built and destroyed on the main thread; the programs' variant
@@ -38,6 +42,47 @@ enum class PassKind : int32_t
     kGrabPass = 2,
 };
 
+// A render-state value: the constant, or (nameID not -1) the value of the named property.
+struct PassStateValue
+{
+    float value = 0.0f;
+    int32_t nameID = -1;
+};
+
+struct PassBlendTarget
+{
+    PassStateValue srcBlend{1.0f}, destBlend{0.0f}, srcBlendAlpha{1.0f}, destBlendAlpha{0.0f};
+    PassStateValue blendOp{0.0f}, blendOpAlpha{0.0f}, colorMask{15.0f};
+};
+
+// One stencil face set in the order the device reads it.
+struct PassStencilFace
+{
+    PassStateValue comp{8.0f}, pass{0.0f}, fail{0.0f}, zFail{0.0f};
+};
+
+enum PassStencilFaceSet : int32_t
+{
+    kPassStencilBoth = 0,
+    kPassStencilFront = 1,
+    kPassStencilBack = 2,
+};
+
+inline constexpr int kPassRenderTargetCount = 8;
+
+// A pass's fixed-function state as the stored state gives it. Without separate blending only target 0
+// is taken from the stored state; the others keep the defaults.
+struct PassRenderState
+{
+    PassBlendTarget blend[kPassRenderTargetCount];
+    bool separateTargetBlend = false;
+    PassStateValue alphaToMask{0.0f};
+    PassStateValue zWrite{1.0f}, zTest{4.0f};
+    PassStateValue culling{2.0f}, offsetFactor{0.0f}, offsetUnits{0.0f}, zClip{1.0f};
+    PassStateValue stencilReadMask{255.0f}, stencilWriteMask{255.0f}, stencilRef{0.0f};
+    PassStencilFace stencil[3]; // by PassStencilFaceSet
+};
+
 struct Pass
 {
     ShaderPassPrograms programs;
@@ -48,9 +93,8 @@ struct Pass
     int32_t grabTextureName = -1;
     bool hasInstancingVariant = false;
     bool hasProceduralInstancingVariant = false;
-    // The fixed-function depth offset after conversion (constant parts).
-    float offsetFactor = 0.0f;
-    float offsetUnits = 0.0f;
+    // A shadow caster's constant depth offset 1, 1 is converted to 0, 0.
+    PassRenderState state;
     int32_t refCount = 1;
 };
 
@@ -83,6 +127,11 @@ struct IntShader
 
 using IntShader = ShaderScript::IntShader;
 
+// The largest constant buffer a variant may declare; larger ones refuse the variant.
+inline constexpr int32_t kMaxShaderConstantBufferBytes = 1 << 20;
+// A constant buffer's size as the device registers it: rounded up to 16 bytes.
+int32_t ShaderConstantBufferRegisteredSize(int32_t storedSize);
+
 // The runtime form of the parsed form, or null when no sub-shader survives (printed unless the
 // shader asks for silence). dependencies is the shader's list (emptied first unless baked).
 IntShader* ShaderCreateRuntimeForm(const SerializedShader& parsed, dynamic_array<PPtr<Shader>>& dependencies,
@@ -107,6 +156,11 @@ void ShaderBuildDefaultProperties(const SerializedShader& parsed, ShaderProperty
 // The property IDs a pass's state values name, added to ids (kept ascending, each once).
 void ShaderCollectStateProperties(const SerializedShaderState& state, dynamic_array<int32_t>& ids);
 bool IntShaderIsStateProperty(const IntShader& shader, int32_t nameID);
+// The value ID of tag nameID: in the active sub-shader's tags only when onlyActive, else in the first
+// sub-shader carrying it; 0 when none does.
+ShaderTagID IntShaderGetTag(const IntShader& shader, ShaderTagID nameID, bool onlyActive);
+// The converted render state of a stored pass state (the shadow-caster rule aside).
+void PassConvertRenderState(const SerializedShaderState& source, ShaderScript::PassRenderState& state);
 
 // Examines the variants of the shader's own sub-shaders (not its fallback's) and fills the
 // constant layout and each variant's batching data. False without a runtime form (nothing changes).

@@ -1,6 +1,7 @@
 #include "Runtime/Shaders/SubProgramBlob.h"
 
 #include <cstring>
+#include <utility>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/PluginInterfaces.h"
@@ -83,11 +84,11 @@ bool ReadParameter(BlobCursor& cursor, SerializedSubProgram& program, const core
         full += ".";
         full += name;
     }
-    const core::string& used = prefix != nullptr ? full : name;
+    core::string& used = prefix != nullptr ? full : name;
     if (w[3] == 0)
-        program.AddVectorParam(used, int32_t(w[5]), int32_t(w[4]), int32_t(w[0]), int32_t(w[2]));
+        program.AddVectorParam(std::move(used), int32_t(w[5]), int32_t(w[4]), int32_t(w[0]), int32_t(w[2]));
     else
-        program.AddMatrixParam(used, int32_t(w[5]), int32_t(w[4]), int32_t(w[0]), int32_t(w[1]));
+        program.AddMatrixParam(std::move(used), int32_t(w[5]), int32_t(w[4]), int32_t(w[0]), int32_t(w[1]));
     return true;
 }
 
@@ -109,6 +110,7 @@ bool ReadConstantBuffers(BlobCursor& cursor, SerializedSubProgram& program, uint
             program.AddConstantBuffer(name, int32_t(size));
         if (!cursor.Count(parameters, kMinParameterBytes))
             return false;
+        program.ReserveParameters(parameters);
         for (uint32_t p = 0; p < parameters; ++p)
         {
             if (!ReadParameter(cursor, program, nullptr))
@@ -216,8 +218,11 @@ bool ReadEntry(BlobCursor& cursor, SerializedSubProgram& program, uint32_t* outC
         return false;
     if (outCodeOffset != nullptr)
         *outCodeOffset = uint32_t(cursor.Offset());
-    if (!program.m_ProgramData.assign(cursor.At(), cursor.At() + codeLength) ||
-        !cursor.Skip(Padded(codeLength)))
+    if (!program.m_ProgramData.resize_uninitialized(codeLength))
+        return false;
+    if (codeLength != 0)
+        std::memcpy(program.m_ProgramData.data(), cursor.At(), codeLength);
+    if (!cursor.Skip(Padded(codeLength)))
         return false;
     if (!cursor.Word(sourceMap) || !cursor.Count(channels, kMinChannelBytes))
         return false;

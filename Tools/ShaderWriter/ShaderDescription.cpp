@@ -415,6 +415,11 @@ public:
     {
         SerializedSubProgram record = program;
         record.m_GpuProgramType = type;
+        // Metal bindings name their attributes from the first Metal vertex attribute on.
+        if (platform.platform == kShaderCompPlatformMetal)
+            for (ShaderBindChannel& channel : record.m_Channels.m_Channels)
+                if (channel.target >= 0)
+                    channel.target += kShaderMetalFirstVertexAttribute;
         record.m_BlobIndex = m_NextBlobIndex++;
         m_Entries[platform.platform].emplace_back(record.m_BlobIndex, BuildShaderBlobEntry(record, type, code));
         pass.m_ProgramMask |= 1u << stage;

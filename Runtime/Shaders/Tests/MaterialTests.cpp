@@ -3,15 +3,18 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialServices.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/Tests/ShaderTestSupport.h"
 #include "Tests/LogCapture.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -378,5 +381,144 @@ TEST_F(MaterialTest, PendingSheetEntriesJoinTheEndOfTheirKind)
     EXPECT_EQ(std::vector<uint32_t>(descriptors.begin(), descriptors.end()),
               (std::vector<uint32_t>{1, 2, 6, 3, 7, 8, 4, 9, 5}));
     EXPECT_EQ(std::vector<int32_t>(bounds, bounds + 6), (std::vector<int32_t>{0, 3, 6, 8, 9, 9}));
+}
+} // namespace
+
+namespace
+{
+// With a shader name map holding the shaders the built-in materials look for.
+class BuiltinMaterialTest : public MaterialTest
+{
+protected:
+    bool RegisterMoreClasses() override
+    {
+        return MaterialTest::RegisterMoreClasses() && RegisterGameManagerClasses() &&
+               ScriptMapper::RegisterScriptMapperClass("Core");
+    }
+    void SetUp() override
+    {
+        MaterialTest::SetUp();
+        mapper = static_cast<ScriptMapper*>(Produce(ScriptMapper::GetClassRuntimeType()));
+        SetManagerInContext(kManagerScriptMapper, mapper);
+        error = MakeSampleShader("Hidden/InternalErrorShader");
+        SetErrorShader(error);
+    }
+    void TearDown() override
+    {
+        ClearManagerContext();
+        MaterialTest::TearDown();
+    }
+    void Name(Shader* shader, const char* name)
+    {
+        NameToObjectMapInsert(mapper->GetShaders(), PPtr<Shader>(shader), core::string(name));
+        NameToObjectMapRebuild(mapper->GetShaders());
+    }
+    // Destroys a material the engine made (the fixture did not produce it).
+    static void Destroy(Material* material) { DeleteObjectInternal(material); }
+
+    ScriptMapper* mapper = nullptr;
+    Shader* error = nullptr;
+};
+
+TEST_F(BuiltinMaterialTest, StandardAndStencilWriteAreMadeOnceFromTheirShaders)
+{
+    Shader* standard = MakeSampleShader("Standard");
+    Name(standard, "Standard");
+    Material* first = MaterialGetStandard();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(static_cast<Shader*>(first->m_Shader), standard);
+    EXPECT_EQ(first->GetHideFlags(), kMaterialInternalHideFlags);
+    EXPECT_STREQ(first->GetName(), "Standard");
+    EXPECT_TRUE(first->sharedData->IsBuilt());
+    EXPECT_EQ(MaterialGetStandard(), first);
+    // Without a render pipeline default material the default is the standard one.
+    EXPECT_EQ(MaterialGetDefault(), first);
+
+    // No shader of the stencil-write name: the error shader stands in.
+    Material* stencil = MaterialGetStencilWrite();
+    ASSERT_NE(stencil, nullptr);
+    EXPECT_NE(stencil, first);
+    EXPECT_EQ(static_cast<Shader*>(stencil->m_Shader), error);
+    EXPECT_EQ(MaterialGetStencilWrite(), stencil);
+
+    // A kept material destroyed with the other objects is made again, never reached dangling.
+    const int32_t oldID = first->GetInstanceID();
+    Destroy(first);
+    Material* again = MaterialGetStandard();
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again->GetInstanceID(), oldID);
+    Destroy(again);
+    Destroy(stencil);
+}
+
+TEST_F(BuiltinMaterialTest, TheHiddenDefaultIsMadeAtTheEndOfGraphicsStartUp)
+{
+    EXPECT_EQ(MaterialGetHiddenDefault(), nullptr);
+    GlobalCallbacksGet()[kGlobalCallbackEngineGraphicsInitialized].InvokeAll();
+    Material* hidden = MaterialGetHiddenDefault();
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_EQ(hidden->GetHideFlags(), kMaterialInternalHideFlags);
+    EXPECT_TRUE(hidden->m_Shader.IsNull());
+    // A second start-up keeps it.
+    GlobalCallbacksGet()[kGlobalCallbackEngineGraphicsInitialized].InvokeAll();
+    EXPECT_EQ(MaterialGetHiddenDefault(), hidden);
+
+    // The class's clean-up removes the hook and forgets the material.
+    CallRuntimeTypeCleanups();
+    EXPECT_EQ(MaterialGetHiddenDefault(), nullptr);
+    GlobalCallbacksGet()[kGlobalCallbackEngineGraphicsInitialized].InvokeAll();
+    EXPECT_EQ(MaterialGetHiddenDefault(), nullptr);
+    Destroy(hidden);
+}
+
+TEST_F(BuiltinMaterialTest, ARendererWithoutAMaterialGetsAnInstanceOfTheDefault)
+{
+    Name(MakeSampleShader("Standard"), "Standard");
+    Shader* rendererStandIn = MakeShader("Tests/Renderer");
+    Material* instance = MaterialInstanceForRenderer(nullptr, *rendererStandIn, true);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_STREQ(instance->GetName(), "Standard (Instance)");
+    EXPECT_EQ(instance->ownerInstanceID, rendererStandIn->GetInstanceID());
+    Destroy(instance);
+    Destroy(MaterialGetStandard());
+}
+} // namespace
+
+namespace
+{
+// The hints always answer what the sheet's own search answers, across the sheet's changes.
+TEST(SheetIndexHintsTest, AnswersMatchTheSheetAcrossChanges)
+{
+    ShaderPropertySheet sheet(kMemTempAlloc);
+    SheetIndexHints floats;
+    SheetIndexHints vectors;
+    auto check = [&](std::initializer_list<int32_t> ids, const char* when)
+    {
+        for (int32_t id : ids)
+        {
+            EXPECT_EQ(floats.Find(sheet, id, ShaderPropertyKind::Float), sheet.Find(id, ShaderPropertyKind::Float))
+                << when << " float " << id;
+            EXPECT_EQ(vectors.Find(sheet, id, ShaderPropertyKind::Vector), sheet.Find(id, ShaderPropertyKind::Vector))
+                << when << " vector " << id;
+        }
+    };
+    check({5, 6}, "empty");
+    for (int32_t id = 10; id < 50; ++id)
+        sheet.SetFloat(id, float(id));
+    sheet.SetVector(100, 1, 2, 3, 4);
+    sheet.SetVector(10, 1, 2, 3, 4); // the same name as a float
+    check({10, 11, 49, 50, 100, 7}, "built");
+    // More floats move every vector up; the vector hints were made before.
+    for (int32_t id = 200; id < 240; ++id)
+        sheet.SetFloat(id, 0.0f);
+    check({10, 100, 200, 239, 49}, "grown");
+    // Emptied and refilled in another order: every old index is stale.
+    sheet.Clear();
+    for (int32_t id = 60; id > 30; --id)
+        sheet.SetFloat(id, 1.0f);
+    sheet.SetVector(100, 0, 0, 0, 0);
+    check({10, 31, 45, 60, 100, 239}, "refilled");
+    floats.Clear();
+    check({31, 60}, "cleared");
 }
 } // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Runtime/Shaders/Tests/ShaderTestSupport.h"
+#include "Tests/LogCapture.h"
 
 namespace
 {
@@ -72,6 +73,47 @@ TEST_F(SerializedShaderLayout, RecordsTakeTheirStoredSizes)
     EXPECT_EQ(WriteRecord(vector).size(), 16u);
     FieldHolder<TextureParameter> texture;
     EXPECT_EQ(WriteRecord(texture).size(), 16u);
+}
+
+// The fewest bytes each program record declares must never pass what an empty record takes,
+// or stored data would be refused.
+template <class Record>
+void ExpectMinimumWithinStoredSize(const char* name)
+{
+    FieldHolder<Record> holder;
+    EXPECT_GE(WriteRecord(holder).size(), SerializeTraits<Record>::kMinStoredBytes) << name;
+    EXPECT_GT(SerializeTraits<Record>::kMinStoredBytes, 1u) << name;
+}
+
+TEST_F(SerializedShaderLayout, ArrayCountsAreCheckedAgainstTheRecordsStoredSize)
+{
+    ExpectMinimumWithinStoredSize<ShaderBindChannel>("ShaderBindChannel");
+    ExpectMinimumWithinStoredSize<VectorParameter>("VectorParameter");
+    ExpectMinimumWithinStoredSize<SerializedShaderTypes::MatrixParameter>("MatrixParameter");
+    ExpectMinimumWithinStoredSize<TextureParameter>("TextureParameter");
+    ExpectMinimumWithinStoredSize<SerializedShaderTypes::BufferBinding>("BufferBinding");
+    ExpectMinimumWithinStoredSize<SerializedShaderTypes::StructParameter>("StructParameter");
+    ExpectMinimumWithinStoredSize<SerializedShaderTypes::ConstantBuffer>("ConstantBuffer");
+    ExpectMinimumWithinStoredSize<SerializedShaderTypes::UAVParameter>("UAVParameter");
+    ExpectMinimumWithinStoredSize<SerializedShaderTypes::SamplerParameter>("SamplerParameter");
+    ExpectMinimumWithinStoredSize<SerializedSubProgram>("SerializedSubProgram");
+
+    // A count of sub-programs the bytes left cannot hold is refused before any is made.
+    FieldHolder<SerializedProgram> program;
+    LogCapture capture;
+    StoredBytes crafted;
+    crafted.Int(1000).bytes.resize(4 + 4000, 0); // four bytes per claimed record
+    ReadRecord(program, crafted.bytes);
+    EXPECT_TRUE(program.value.m_SubPrograms.empty());
+    EXPECT_TRUE(capture.Contains("Serialized array count 1000 does not fit"));
+
+    // Empty records that fit are read.
+    FieldHolder<SerializedProgram> two;
+    two.value.m_SubPrograms.resize(2);
+    const std::vector<uint8_t> stored = WriteRecord(two);
+    FieldHolder<SerializedProgram> back;
+    ReadRecord(back, stored);
+    EXPECT_EQ(back.value.m_SubPrograms.size(), 2u);
 }
 
 TEST_F(SerializedShaderLayout, DefaultPassLayoutAndTheInstancingBytesSharingOnePad)

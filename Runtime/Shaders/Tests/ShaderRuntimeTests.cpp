@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
@@ -139,11 +144,12 @@ TEST_F(ShaderRuntime, ShadowCasterOffsetsOfOneBecomeZero)
     Shader* shader = MakeParsed("Tests/Casters", {SubShaderOf({other, constant, driven})});
     shader->AwakeFromLoad(kAwakeFromCode);
     const auto& passes = shader->GetCompiledForm()->subShaders[0]->passes;
-    EXPECT_EQ(passes[0]->offsetFactor, 1.0f);
-    EXPECT_EQ(passes[1]->offsetFactor, 0.0f);
-    EXPECT_EQ(passes[1]->offsetUnits, 0.0f);
-    EXPECT_EQ(passes[2]->offsetFactor, 0.0f); // taken from the property
-    EXPECT_EQ(passes[2]->offsetUnits, 1.0f);
+    EXPECT_EQ(passes[0]->state.offsetFactor.value, 1.0f);
+    EXPECT_EQ(passes[1]->state.offsetFactor.value, 0.0f);
+    EXPECT_EQ(passes[1]->state.offsetUnits.value, 0.0f);
+    EXPECT_EQ(passes[2]->state.offsetFactor.value, 0.0f); // taken from the property
+    EXPECT_EQ(passes[2]->state.offsetFactor.nameID, FastPropertyNameFromString("_OffsetFactor"));
+    EXPECT_EQ(passes[2]->state.offsetUnits.value, 1.0f);
     int32_t index = -1;
     EXPECT_EQ(shader->GetShadowCasterPass(index), passes[1]);
     EXPECT_EQ(index, 1);
@@ -255,5 +261,317 @@ TEST_F(ShaderRuntime, PendingErrorsDemoteAndRecheckOnce)
     EXPECT_EQ(both->GetCompiledForm(), error->GetCompiledForm());
     ShaderProcessPendingErrors(); // nothing left: nothing happens
     EXPECT_TRUE(partly->IsSupported());
+}
+} // namespace
+
+namespace
+{
+// A null device that reports another renderer and records the constant buffers registered with it.
+class RecordingDevice : public GfxDeviceNull
+{
+public:
+    GfxDeviceRenderer GetRenderer() const override { return renderer; }
+    void UpdateConstantBuffer(int name, int size, const void* data, int dataSize) override
+    {
+        registered.push_back({name, size});
+        EXPECT_EQ(data, nullptr);
+        EXPECT_EQ(dataSize, 0);
+    }
+    GfxDeviceRenderer renderer = GfxDeviceRenderer::Null;
+    std::vector<std::pair<int, int>> registered;
+};
+
+class ShaderVariantParameters : public ShaderRuntime
+{
+protected:
+    void SetUp() override
+    {
+        ShaderRuntime::SetUp();
+        SetGfxDevice(&recording);
+        shader = MakeShader("Tests/Variant");
+    }
+    void TearDown() override
+    {
+        SetGfxDevice(&device);
+        ShaderRuntime::TearDown();
+    }
+    struct SubProgramDeleter
+    {
+        void operator()(ShaderScript::SubProgram* sub) const { DeleteWithLabel(sub, kMemShader); }
+    };
+    using Created = std::unique_ptr<ShaderScript::SubProgram, SubProgramDeleter>;
+    Created Create(const SerializedSubProgram& record) { return Created(SubProgramCreate(record, shader)); }
+
+    RecordingDevice recording;
+    Shader* shader = nullptr;
+};
+
+TEST_F(ShaderVariantParameters, ConstantBuffersAreRoundedBoundAndRegistered)
+{
+    SerializedSubProgram record;
+    record.AddVectorParam("_Outside", 0, 0, 0, 4);
+    record.AddConstantBuffer("PerMaterial", 100);
+    record.AddVectorParam("_Color", 16, 0, 0, 4);
+    record.AddMatrixParam("_Transform", 32, 0, 0, 4);
+    record.AddStructParam("lights", 48, 2, 24);
+    record.AddVectorParam("lights.position", 0, 0, 0, 3);
+    record.AddConstantBuffer("DurezInstancing_PerDraw", 64);
+    record.AddConstantBufferBinding("PerMaterial", 3);
+    Created sub = Create(record);
+    ASSERT_NE(sub, nullptr);
+    const GpuParameterLayout& layout = sub->parameters;
+    ASSERT_EQ(layout.constantBuffers.size(), 2u);
+    const ConstantBufferLayout& perMaterial = layout.constantBuffers[0];
+    EXPECT_EQ(perMaterial.nameId, FastPropertyNameFromString("PerMaterial"));
+    EXPECT_EQ(perMaterial.size, 112);
+    EXPECT_EQ(perMaterial.bindIndex, 3);
+    EXPECT_EQ(perMaterial.kind, kConstantBufferOrdinary);
+    ASSERT_EQ(perMaterial.values.size(), 2u);
+    ASSERT_EQ(perMaterial.structs.size(), 1u);
+    EXPECT_EQ(perMaterial.structs[0].baseOffset, 48);
+    EXPECT_EQ(perMaterial.structs[0].stride, 24);
+    EXPECT_EQ(perMaterial.structs[0].arraySize, 2);
+    ASSERT_EQ(perMaterial.structs[0].members.size(), 1u);
+    EXPECT_EQ(perMaterial.structs[0].members[0].nameId, FastPropertyNameFromString("position"));
+    EXPECT_EQ(layout.constantBuffers[1].kind, kConstantBufferInstancing);
+    EXPECT_EQ(layout.constantBuffers[1].bindIndex, -1);
+    ASSERT_EQ(layout.values.size(), 1u); // only the parameter before the first buffer
+    const std::vector<std::pair<int, int>> expected = {{FastPropertyNameFromString("PerMaterial"), 112},
+                                                       {FastPropertyNameFromString("DurezInstancing_PerDraw"), 64}};
+    EXPECT_EQ(recording.registered, expected);
+}
+
+TEST_F(ShaderVariantParameters, ConstantBuffersOfImpossibleSizesRefuseTheVariant)
+{
+    for (const int32_t size : {-16, kMaxShaderConstantBufferBytes + 1, INT32_MAX})
+    {
+        SerializedSubProgram record;
+        record.AddConstantBuffer("Huge", size);
+        LogCapture capture;
+        EXPECT_EQ(Create(record), nullptr) << size;
+        EXPECT_TRUE(capture.Contains("constant buffer 'Huge' has an invalid size")) << size;
+    }
+    EXPECT_TRUE(recording.registered.empty());
+}
+
+TEST_F(ShaderVariantParameters, StereoBufferSizesAreCheckedOnMetalOnly)
+{
+    const struct
+    {
+        GfxDeviceRenderer renderer;
+        const char* name;
+        int32_t size;
+        int32_t kind;
+        const char* message; // null: none
+    } cases[] = {
+        {GfxDeviceRenderer::Metal, "DurezStereoGlobals", 1088, kConstantBufferStereoGlobals, nullptr},
+        {GfxDeviceRenderer::Metal, "DurezStereoGlobals", 1024, kConstantBufferOrdinary,
+         "Expected size of DurezStereoGlobals constant buffer is 1088, but found 1024 in shader 'Tests/Variant'. "
+         "Stereo rendering may not work."},
+        {GfxDeviceRenderer::Metal, "DurezEyeIndex_Left", 32, kConstantBufferOrdinary,
+         "Expected size of DurezStereoEyeIndex constant buffer is 16, but found 32"},
+        {GfxDeviceRenderer::Metal, "DurezStereoEyeIndices", 32, kConstantBufferStereoGlobals, nullptr},
+        {GfxDeviceRenderer::Metal, "DurezDrawCallInfo", 48, kConstantBufferOrdinary,
+         "Expected size of DurezDrawCallInfo constant buffer is 16, but found 48"},
+        {GfxDeviceRenderer::OpenGLES3, "DurezStereoGlobals", 1024, kConstantBufferOrdinary, nullptr},
+        {GfxDeviceRenderer::OpenGLES3, "DurezStereoGlobals", 1088, kConstantBufferOrdinary, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        recording.renderer = c.renderer;
+        SerializedSubProgram record;
+        record.AddConstantBuffer(c.name, c.size);
+        LogCapture capture;
+        Created sub = Create(record);
+        ASSERT_NE(sub, nullptr) << c.name;
+        EXPECT_EQ(sub->parameters.constantBuffers[0].kind, c.kind) << c.name << " " << c.size;
+        if (c.message != nullptr)
+            EXPECT_EQ(capture.Count(c.message), 1u) << c.name;
+        else
+            EXPECT_FALSE(capture.Contains("Expected size of")) << c.name;
+    }
+}
+
+TEST_F(ShaderVariantParameters, RandomWritesPastTheDeviceLimitRefuseTheVariant)
+{
+    GetGraphicsCaps().maxRandomWrites = 1;
+    SerializedSubProgram record;
+    record.AddBufferParam("_Particles", 0);
+    record.AddBufferParam("_Counters", 1);
+    LogCapture capture;
+    EXPECT_EQ(Create(record), nullptr);
+    EXPECT_TRUE(capture.Contains("Shader 'Tests/Variant' uses 2 random write textures, more than the 1 supported by "
+                                 "the current graphics device."));
+    GetGraphicsCaps().maxRandomWrites = 2;
+    record.AddSampler(7, 2);
+    record.AddUAVParam("_Output", 1, 4);
+    Created sub = Create(record);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->parameters.buffers.size(), 2u);
+    ASSERT_EQ(sub->parameters.stageBindings.size(), 1u);
+    EXPECT_EQ(sub->parameters.stageBindings[0].words[0], 7u);
+    EXPECT_EQ(sub->parameters.stageBindings[0].words[1], 2u);
+    ASSERT_EQ(sub->parameters.randomWriteTextures.size(), 1u);
+    EXPECT_EQ(sub->parameters.randomWriteTextures[0].index, 1);
+    EXPECT_EQ(sub->parameters.randomWriteTextures[0].third, 4);
+}
+
+TEST_F(ShaderVariantParameters, TexturesPastTheDeviceLimitRefuseTheVariant)
+{
+    GetGraphicsCaps().maxTexUnits = 2;
+    SerializedSubProgram record;
+    for (int i = 0; i < 3; ++i)
+        record.AddTextureParam(("_Tex" + std::to_string(i)).c_str(), i, i, false, 2);
+    LogCapture capture;
+    EXPECT_EQ(Create(record), nullptr);
+    EXPECT_TRUE(capture.Contains("Shader 'Tests/Variant' uses 3 texture parameters, more than the 2 supported by the "
+                                 "current graphics device."));
+    GetGraphicsCaps().maxTexUnits = 3;
+    Created sub = Create(record);
+    ASSERT_NE(sub, nullptr);
+    ASSERT_EQ(sub->parameters.textures.size(), 3u);
+    EXPECT_EQ(sub->parameters.textures[2].nameId, FastPropertyNameFromString("_Tex2"));
+    EXPECT_EQ(sub->parameters.textures[2].samplerIndex, 2);
+}
+
+TEST_F(ShaderVariantParameters, OldMetalInputBindingsAreRenumbered)
+{
+    SerializedSubProgram record;
+    record.m_GpuProgramType = 23;
+    record.BindChannel(0, 13);
+    record.BindChannel(3, 15);
+    {
+        // Another device never draws a Metal variant: nothing is renumbered or logged.
+        SerializedSubProgram old = record;
+        old.BindChannel(1, 2);
+        LogCapture capture;
+        Created sub = Create(old);
+        ASSERT_NE(sub, nullptr);
+        EXPECT_FALSE(capture.Contains("Encountered vertex attr"));
+        EXPECT_EQ(sub->vertexAttributeSlots[1], 2);
+    }
+    recording.renderer = GfxDeviceRenderer::Metal;
+    {
+        Created sub = Create(record);
+        ASSERT_NE(sub, nullptr);
+        EXPECT_EQ(sub->vertexAttributeSlots[0], 0);
+        EXPECT_EQ(sub->vertexAttributeSlots[3], 2);
+    }
+    record.BindChannel(1, 10); // below the first Metal attribute: old data
+    LogCapture capture;
+    Created sub = Create(record);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(capture.Count("Encountered vertex attr 10 (expecting minimum to be 13). Assuming old AssetBundle and "
+                            "renumbering shader input bindings."),
+              1u);
+    EXPECT_EQ(sub->vertexAttributeSlots[1], 0);
+    EXPECT_EQ(sub->vertexAttributeSlots[0], 3);
+    EXPECT_EQ(sub->vertexAttributeSlots[3], 5);
+}
+
+TEST_F(ShaderRuntime, RenderStateIsConvertedWithPropertyBoundValues)
+{
+    SerializedPass pass = MakePass("State");
+    SerializedShaderState& state = pass.m_State;
+    state.rtBlend[0].srcBlend.val = 5.0f;
+    FastPropertyNameInit(&state.rtBlend[0].destBlend.name, "_DstBlend");
+    state.rtBlend[0].destBlend.val = 7.0f; // a property supplies it: the constant is 0
+    state.rtBlend[3].srcBlend.val = 2.0f;
+    state.zTest.val = 8.0f;
+    FastPropertyNameInit(&state.culling.name, "_Cull");
+    state.stencilOpFront.comp.val = 3.0f;
+    state.stencilRef.val = 9.0f;
+    SerializedPass separate = pass;
+    separate.m_State.rtSeparateBlend = true;
+    Shader* shader = MakeParsed("Tests/State", {SubShaderOf({pass, separate})});
+    shader->AwakeFromLoad(kAwakeFromCode);
+    const auto& passes = shader->GetCompiledForm()->subShaders[0]->passes;
+    for (const ShaderScript::Pass* converted : passes)
+    {
+        const ShaderScript::PassRenderState& s = converted->state;
+        EXPECT_EQ(s.blend[0].srcBlend.value, 5.0f);
+        EXPECT_EQ(s.blend[0].srcBlend.nameID, -1);
+        EXPECT_EQ(s.blend[0].destBlend.value, 0.0f);
+        EXPECT_EQ(s.blend[0].destBlend.nameID, FastPropertyNameFromString("_DstBlend"));
+        EXPECT_EQ(s.zTest.value, 8.0f);
+        EXPECT_EQ(s.culling.nameID, FastPropertyNameFromString("_Cull"));
+        EXPECT_EQ(s.stencil[ShaderScript::kPassStencilFront].comp.value, 3.0f);
+        EXPECT_EQ(s.stencilRef.value, 9.0f);
+    }
+    // Without separate blending the other targets keep the defaults.
+    EXPECT_FALSE(passes[0]->state.separateTargetBlend);
+    EXPECT_EQ(passes[0]->state.blend[3].srcBlend.value, 1.0f);
+    EXPECT_TRUE(passes[1]->state.separateTargetBlend);
+    EXPECT_EQ(passes[1]->state.blend[3].srcBlend.value, 2.0f);
+    EXPECT_EQ(passes[1]->state.blend[3].colorMask.value, 15.0f);
+}
+
+TEST_F(ShaderRuntime, TagsAreReadFromTheActiveOrTheFirstCarryingSubShader)
+{
+    SerializedSubShader plain = SubShaderOf({MakePass("A")}, 300);
+    SerializedSubShader tagged = SubShaderOf({MakePass("B")}, 100);
+    tagged.m_Tags.tags.emplace(core::string("RenderType"), core::string("Opaque"));
+    Shader* shader = MakeParsed("Tests/Tagged", {plain, tagged});
+    shader->AwakeFromLoad(kAwakeFromCode);
+    const IntShader& form = *shader->GetCompiledForm();
+    const ShaderTagID opaque = ShaderTagFromString("Opaque");
+    EXPECT_EQ(IntShaderGetTag(form, kShaderTagRenderType, false), opaque);
+    EXPECT_EQ(IntShaderGetTag(form, kShaderTagRenderType, true), kShaderTagNone);
+    shader->SetMaximumLOD(200); // the tagged sub-shader becomes the active one
+    EXPECT_EQ(IntShaderGetTag(*shader->GetCompiledForm(), kShaderTagRenderType, true), opaque);
+    EXPECT_EQ(IntShaderGetTag(form, kShaderTagQueue, false), kShaderTagNone);
+}
+
+int32_t LinearSpace()
+{
+    return 1;
+}
+
+TEST_F(ShaderRuntime, DefaultValuesGivenInGammaAreConvertedForLinearRendering)
+{
+    SetShaderColorSpaceQuery(&LinearSpace);
+    const float half = 0.5f;
+    const float linear = ShaderGammaToLinear(half);
+    const struct
+    {
+        int32_t type;
+        uint32_t flags;
+        bool converted;
+    } cases[] = {
+        {kSerializedPropertyColor, 0, true},     {kSerializedPropertyColor, 0x10, false},
+        {kSerializedPropertyColor, 0x30, true},  {kSerializedPropertyVector, 0, false},
+        {kSerializedPropertyVector, 0x20, true}, {kSerializedPropertyFloat, 0, false},
+        {kSerializedPropertyRange, 0x20, true},
+    };
+    SerializedShader parsed;
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        SerializedProperty& property = *parsed.m_PropInfo.m_Props.emplace_back();
+        property.m_Name = ("_P" + std::to_string(i)).c_str();
+        property.m_Type = cases[i].type;
+        property.m_Flags = cases[i].flags;
+        for (float& value : property.m_DefValue)
+            value = half;
+    }
+    ShaderPropertySheet sheet;
+    ShaderBuildDefaultProperties(parsed, sheet);
+    SetShaderColorSpaceQuery(nullptr);
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const int32_t id = FastPropertyNameFromString(("_P" + std::to_string(i)).c_str());
+        const bool isFloat = cases[i].type >= kSerializedPropertyFloat;
+        const uint32_t* stored =
+            sheet.GetValue(id, isFloat ? ShaderPropertyKind::Float : ShaderPropertyKind::Vector, nullptr, nullptr);
+        ASSERT_NE(stored, nullptr) << i;
+        float first;
+        std::memcpy(&first, stored, 4);
+        EXPECT_EQ(first, cases[i].converted ? linear : half) << i;
+        if (!isFloat)
+        {
+            float alpha;
+            std::memcpy(&alpha, stored + 3, 4);
+            EXPECT_EQ(alpha, half) << i; // alpha is never converted
+        }
+    }
 }
 } // namespace

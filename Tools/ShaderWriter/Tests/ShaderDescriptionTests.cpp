@@ -78,6 +78,15 @@ TEST_F(ShaderDescription, SampleBecomesParsedFormAndOneBlobPerPlatform)
     }
     EXPECT_TRUE(ShaderKeywordSetIsEnabled(vertex[3].m_KeywordSet, ShaderKeywordGetOrCreate("FOG_LINEAR")));
     EXPECT_EQ(vertex[0].m_Channels.m_SourceMap, (1 << 0) | (1 << 3));
+    // The Metal variant binds the same channels to Metal attribute targets.
+    ASSERT_EQ(vertex[0].m_Channels.m_Channels.size(), vertex[2].m_Channels.m_Channels.size());
+    for (size_t c = 0; c < vertex[0].m_Channels.m_Channels.size(); ++c)
+    {
+        const ShaderBindChannel& gles = vertex[0].m_Channels.m_Channels[c];
+        const ShaderBindChannel& metal = vertex[2].m_Channels.m_Channels[c];
+        EXPECT_EQ(metal.source, gles.source) << c;
+        EXPECT_EQ(metal.target, gles.target < 0 ? gles.target : gles.target + kShaderMetalFirstVertexAttribute) << c;
+    }
 
     ASSERT_EQ(asset.programs.size(), 3u);
     const uint32_t platforms[] = {kShaderCompPlatformGLES20, kShaderCompPlatformGLES3Plus, kShaderCompPlatformMetal};
