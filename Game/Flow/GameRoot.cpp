@@ -20,6 +20,7 @@
 #include "Game/Flow/AchievementReporter.h"
 #include "Game/Flow/AddCardCommand.h"
 #include "Game/Flow/AudioVolumes.h"
+#include "Game/Flow/GameRunObserver.h"
 #include "Game/Flow/GameSettings.h"
 #include "Game/Flow/LevelLoader.h"
 #include "Game/Flow/SaveSystem.h"
@@ -391,6 +392,8 @@ void GameRoot::PlaySound(std::int32_t index)
 {
     ++m_SoundRequests;
     m_LastSound = index;
+    if (GameRunObserver* observer = GetGameRunObserver())
+        observer->OnSound(index);
     if (AudioVolumes* volumes = AsAudioVolumes(m_AudioVolumes);
         volumes != nullptr && RazezAraruz::Object::IsAlive(volumes))
         volumes->PlaySound(index);
