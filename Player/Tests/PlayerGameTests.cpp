@@ -9,12 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Player/Tests/SignalledRun.h"
 #include "Tests/ChildProcess.h"
 #include "Tests/TemporaryDirectory.h"
 
@@ -81,6 +85,14 @@ protected:
     }
     std::string SaveFile() const { return folder.Path() + "/data/vantorel/SaveFile.json"; }
     void RemoveSave() const { std::filesystem::remove(SaveFile()); }
+    // The save folder's entries whose names start with `prefix`.
+    std::size_t SavesNamed(const std::string& prefix) const
+    {
+        std::size_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path() + "/data/vantorel"))
+            count += entry.path().filename().string().rfind(prefix, 0) == 0 ? 1 : 0;
+        return count;
+    }
 
     TemporaryDirectory folder{"player-game"};
 };
@@ -167,6 +179,58 @@ TEST_F(PlayerGameTest, ADamagedSaveIsSetAsideAndTheGameStartsFresh)
         setAside = setAside || entry.path().filename().string().find("SaveFile.json.damaged-") == 0;
     EXPECT_TRUE(setAside);
     EXPECT_NE(ReadFile(SaveFile()).find("\"value\":2"), std::string::npos) << "a valid save was written";
+}
+
+// A player killed with SIGKILL at any point of the run leaves the save whole: the old one or the new
+// one, never missing once a value was committed, never empty or cut. The kill points are 20 lines of
+// the run's own transcript (it is frame-exact), drawn with a fixed seed from the part of the run
+// that saves (up to the first return to the menu); each kill is sent once its line has come.
+TEST_F(PlayerGameTest, ARunKilledAtAnyPointLeavesTheLastCommittedSaveWhole)
+{
+    const ChildProcessResult reference = Play(GAME_FIRST_RUN);
+    ASSERT_EQ(reference.exitCode, 0) << reference.out << reference.err;
+    std::vector<std::string> lines;
+    std::istringstream transcript(Transcript(reference.out));
+    for (std::string line; std::getline(transcript, line) && line != "vantorel: scene 'Menu' loaded";)
+        lines.push_back(line + "\n");
+    ASSERT_GT(lines.size(), 20u);
+    std::mt19937 random(20261219);
+    std::set<std::size_t> points;
+    while (points.size() < 20)
+        points.insert(std::uniform_int_distribution<std::size_t>(0, lines.size() - 1)(random));
+
+    const std::string dataFolder = folder.Path() + "/game/Data";
+    const std::string restart = folder.Write("restart.input", "wait frames 10\n");
+    for (const std::size_t point : points)
+    {
+        RemoveSave();
+        std::vector<SignalStep> steps;
+        for (std::size_t i = 0; i <= point; ++i)
+            steps.push_back({lines[i], i == point ? SIGKILL : 0});
+        const SignalledRun killed =
+            RunWithSignals(dataFolder, {"-batchmode", "--workers", "1", "--input-script", GAME_FIRST_RUN}, steps);
+        ASSERT_TRUE(killed.started);
+        ASSERT_FALSE(killed.timedOut) << killed.out;
+        EXPECT_EQ(killed.signal, SIGKILL) << "killed after line " << point << ": " << lines[point] << killed.out;
+        const std::string save = ReadFile(SaveFile());
+        if (killed.out.find("vantorel: save committed ") != std::string::npos)
+        {
+            ASSERT_TRUE(std::filesystem::is_regular_file(SaveFile())) << "after line " << point;
+            ASSERT_FALSE(save.empty()) << "after line " << point;
+            EXPECT_EQ(save.front(), '{') << save;
+            EXPECT_EQ(save.back(), '}') << save;
+        }
+        if (killed.out.find("vantorel: save committed 'level_result:w1-1'") != std::string::npos)
+            EXPECT_NE(save.find("\"level_result:w1-1\":{\"__type\":\"System.Int32,mscorlib\",\"value\":2}"),
+                      std::string::npos)
+                << save;
+        // The next start reads it: nothing is set aside, and a save sends the player to the menu.
+        const ChildProcessResult next = Play(restart);
+        EXPECT_EQ(next.exitCode, 0) << next.out << next.err;
+        EXPECT_EQ(SavesNamed("SaveFile.json.damaged-"), 0u) << "after line " << point << ": " << save;
+        if (!save.empty())
+            EXPECT_NE(next.out.find("vantorel: scene 'Menu' loaded"), std::string::npos) << save << next.out;
+    }
 }
 
 TEST_F(PlayerGameTest, AWaitPastItsLimitNamesTheSceneAndTheStatesReached)
