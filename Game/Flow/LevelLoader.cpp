@@ -260,7 +260,7 @@ void LevelLoader::Awake()
 void LevelLoader::EnsureState()
 {
     if (m_LevelLoaded == nullptr)
-        m_LevelLoaded = GameEvent::New();
+        m_LevelLoaded = GameEventOf<Board*>::New();
     if (m_LevelUnloaded == nullptr)
         m_LevelUnloaded = GameEvent::New();
     if (m_HandChanged == nullptr)
@@ -518,7 +518,7 @@ bool LevelLoader::Load(LevelData* level, bool restart)
         m_RestartCount = 0;
         m_LevelStartTime = RazezAraruz::Time::get_time();
     }
-    m_LevelLoaded->Raise();
+    m_LevelLoaded->Raise(m_Board);
     return true;
 }
 

@@ -257,8 +257,10 @@ SCRIPTING_CLASS(flowtests::CallCounter, "FlowFixture", "CallCounter", enginetest
     SCRIPTING_FIELD(m_UnsubscribeMe);
     SCRIPTING_FIELD(m_SubscribeOther);
     SCRIPTING_FIELD(m_LastRecord);
+    SCRIPTING_FIELD(m_LastBoard);
     SCRIPTING_METHOD(Call);
     SCRIPTING_METHOD(CallWithRecord);
+    SCRIPTING_METHOD(CallWithBoard);
 }
 
 namespace flowtests
