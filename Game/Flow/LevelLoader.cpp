@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Core/SubscriptionSet.h"
 #include "Game/Board/Ball.h"
 #include "Game/Board/BlockTypes.h"
 #include "Game/Board/BoardBlock.h"
@@ -891,3 +892,6 @@ SCRIPTING_CLASS(Game::LevelLoader, Game::kGameNamespace, "LevelLoader", Game::kG
     SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnBegin, OnBeginBody);
     SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnEnd, OnEndBody);
 }
+
+// The payload type of the loader's undo event.
+GAME_TYPED_SUBSCRIPTIONS(Game::UndoData*);
