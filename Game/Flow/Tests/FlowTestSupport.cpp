@@ -284,6 +284,7 @@ protected:
         loader->get_HandChanged()->AddListener(ListenerOf(counter));
         loader->get_MoveFinished()->AddListener(ListenerOf(counter));
         loader->get_Undone()->AddListener(RecordListenerOf(counter));
+        loader->get_LevelLoaded()->AddListener(BoardListenerOf(counter));
         Game::LevelData* level = NewLevel("WarmUp", "1;0;0", "0,1;0,1");
         if (!loader->Load(level))
             return;
