@@ -49,8 +49,9 @@ tour: deps release-config
 
 # The game from its built data, played headless by a script: a first start without a save (its
 # user folders under the build, emptied first), so the first level is played and its result saved.
+# The folders are absolute: a relative XDG folder is ignored and the user's own would be used.
 GAME      := Tools/Game/game.json
-GAME_HOME := $(REL_DIR)/GameHome
+GAME_HOME := $(CURDIR)/$(REL_DIR)/GameHome
 game: deps release-config
 	cmake --build $(REL_DIR) --target player-data-builder vantorel -j $(JOBS)
 	$(REL_DIR)/Tools/player-data-builder $(GAME) $(REL_DIR)/Game

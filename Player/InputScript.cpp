@@ -343,16 +343,21 @@ bool InputScriptRun::Start(const ScriptAction& action, std::int64_t frame, Scrip
                 Fail(ScriptStatus::kScriptError, action, "the path names nothing in the scene now");
                 return false;
             }
+            // The pointer goes down on the aimed object now and is let go in the next frame.
+            input.pointerPressed = true;
+            input.pointer = {0.0f, 0.0f};
             break;
         case ScriptActionKind::kSubmit:
-            host.Submit();
+            input.buttonsDown.push_back(kSubmitAction);
             break;
         default:
             break;
     }
     host.Queue(input);
-    // A press is over in the frame after it, when its button is let go.
-    m_EarliestFrame = frame + (action.kind == ScriptActionKind::kPress ? 2 : 1);
+    // A press, a tap or a submit is over in the frame after it, when its button or pointer is let go.
+    const bool releasedNextFrame = action.kind == ScriptActionKind::kPress || action.kind == ScriptActionKind::kTap ||
+                                   action.kind == ScriptActionKind::kSubmit;
+    m_EarliestFrame = frame + (releasedNextFrame ? 2 : 1);
     return true;
 }
 

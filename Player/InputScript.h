@@ -7,8 +7,11 @@
 //   [@N] controller TYPE           the last active controller becomes keyboard, mouse, gamepad or custom
 //   [@N] swipe X0 Y0 X1 Y1 FRAMES  the pointer goes down at (X0, Y0), moves to (X1, Y1) over FRAMES
 //                                  frames (1 or more) and is let go there
-//   [@N] tap PATH                  the scene object at PATH ("Canvas/Menu/Play") is clicked
-//   [@N] submit                    the selected object is submitted
+//   [@N] tap PATH                  the pointer goes down on the scene object at PATH
+//                                  ("Canvas/Menu/Play") and is let go in the next frame; the event
+//                                  system finds the object through its raycast
+//   [@N] submit                    the event system's submit button (kSubmitAction) goes down for
+//                                  one frame: the selected object is submitted
 //   [@N] wait frames N [within L]  N frames pass
 //   [@N] wait seconds S [within L] S seconds of the virtual clock pass
 //   [@N] wait state MACHINE ID [within L]   the machine ("menu", "level" or "move") is in state ID
@@ -21,7 +24,7 @@
 // 31 bits. The file is at most kMaxInputScriptBytes and kMaxInputScriptLines actions.
 //
 // The run itself asks its host (the player) for what it cannot know: the state of the game's
-// machines, the active scene's name, and whether a tap or submit reached an object.
+// machines, the active scene's name, and where a tap's raycast lands.
 //
 // Threads: the main thread (the player's frame loop).
 
@@ -38,6 +41,8 @@ inline constexpr std::size_t kMaxInputScriptBytes = 1u << 20;
 inline constexpr std::size_t kMaxInputScriptLines = 100000;
 inline constexpr std::int32_t kDefaultWaitLimit = 600;
 inline constexpr double kFrameSeconds = 1.0 / 60.0;
+// The kit action the interface's event system submits its selection with.
+inline constexpr const char* kSubmitAction = "Confirm";
 
 enum class ScriptActionKind
 {
@@ -91,9 +96,9 @@ public:
     // The machine's current state id; -1 when it does not run.
     virtual std::int32_t MachineState(ScriptMachine machine) = 0;
     virtual std::string ActiveScene() = 0;
-    // Clicks the object at the path; false when the path names nothing now.
+    // Aims the event system's raycast at the object at the path for the tap's two frames; false
+    // when the path names nothing now.
     virtual bool Tap(const std::string& path) = 0;
-    virtual void Submit() = 0;
     // Hands the frame's input to the kit's scripted source.
     virtual void Queue(const inputkit::FrameInput& frame) = 0;
 };

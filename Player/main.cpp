@@ -42,14 +42,11 @@
 #include "PlatformDependent/iPhonePlayer/EntryPoints/DurezEntryPoints.h"
 #include "Game/Flow/GameController.h"
 #include "Game/Flow/GameRoot.h"
+#include "Game/Flow/GameRunObserver.h"
 #include "Game/Flow/GameplayState.h"
 #include "Game/Flow/MenuController.h"
 #include "Game/Screens/SoundButton.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.UI/EventSystem.h"
-#include "Managed/RazezAraruz.UI/UISelectables.h"
 #include "InputKit/InputKit.h"
 #include "Player/ConsoleInput.h"
 #include "Player/InputScript.h"
@@ -63,6 +60,7 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Misc/PlayerStartUp.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Utilities/BootConfig.h"
@@ -408,17 +406,25 @@ struct FrameState
     std::unique_ptr<playerscript::InputScriptRun> script;
     VirtualClock clock;
     bool scriptEnded = false;
-    // What the run has reported: the active scene, the machines' states, the sounds played.
+    // What the run has reported: the active scene and the machines' states.
     std::string reportedScene;
     std::int32_t reportedStates[3] = {-1, -1, -1};
-    std::int32_t reportedSounds = 0;
 };
 
 void EndRun(int status);
 
+// A tap's raycast: aimed at the tapped object for the frames of the tap (the press and the
+// release), then taken away, so later swipes land on nothing in the interface.
+struct TapAim
+{
+    RazezAraruz::EventSystems::HeadlessRaycaster raycaster;
+    int framesLeft = 0; // queued frames until the aim is taken away
+};
+TapAim g_TapAim;
+
 // What the input script asks of the player: the game's machines through the game root, the active
-// scene, and clicks on the interface's buttons (a tap names the object by its path from a root of
-// the active scene; a submit clicks the event system's selection).
+// scene, and the aim of a tap (the object by its path from a root of the active scene, found by
+// the event system's raycast, which clicks it when the pointer is let go over it).
 class PlayerScriptHost : public playerscript::ScriptHost
 {
 public:
@@ -451,48 +457,43 @@ public:
     }
     bool Tap(const std::string& path) override
     {
-        RazezAraruz::GameObject* target = FindByPath(path);
-        auto* button = target != nullptr ? target->GetComponent<RazezAraruz::UI::Button>() : nullptr;
-        if (!Game::Live(button))
+        using RazezAraruz::EventSystems::HeadlessRaycaster;
+        if (HeadlessRaycaster::FindByScenePath(path) == nullptr)
             return false;
-        button->OnPointerClick(nullptr);
+        g_TapAim.raycaster.Clear();
+        g_TapAim.raycaster.AddTarget(path);
+        RazezAraruz::EventSystems::SetEventRaycaster(&g_TapAim.raycaster);
+        // Queued now (the press), in the next frame (the release), and taken away before the third.
+        g_TapAim.framesLeft = 3;
         return true;
-    }
-    void Submit() override
-    {
-        auto* system = RazezAraruz::EventSystems::EventSystem::get_current();
-        RazezAraruz::GameObject* selected = Game::Live(system) ? system->get_currentSelectedGameObject() : nullptr;
-        auto* button = Game::Live(selected) ? selected->GetComponent<RazezAraruz::UI::Button>() : nullptr;
-        if (Game::Live(button))
-            button->OnSubmit(nullptr);
     }
     // The player's frames come from the display link, so the script is the kit's source: the frame
     // is handed to the kit here, between this frame and the next.
-    void Queue(const inputkit::FrameInput& frame) override { inputkit::GetKit().BeginFrame(frame); }
-
-private:
-    // The active game object at "Root/Child/...", or null.
-    static RazezAraruz::GameObject* FindByPath(const std::string& path)
+    void Queue(const inputkit::FrameInput& frame) override
     {
-        const std::size_t slash = path.find('/');
-        const std::string rootName = path.substr(0, slash);
-        scripting::Array* roots = RazezAraruz::SceneManagement::SceneManager::GetActiveScene().GetRootGameObjects();
-        for (std::size_t i = 0; roots != nullptr && i < scripting::ArrayLength(roots); ++i)
-        {
-            RazezAraruz::GameObject* root = scripting::ArrayData<RazezAraruz::GameObject*>(roots)[i];
-            if (!Game::Live(root) || Game::Utf8Of(root->get_name()) != rootName)
-                continue;
-            if (slash == std::string::npos)
-                return root;
-            RazezAraruz::Transform* found =
-                root->get_transform()->Find(scripting::StringNew(path.substr(slash + 1).c_str()));
-            return Game::Live(found) ? found->get_gameObject() : nullptr;
-        }
-        return nullptr;
+        inputkit::GetKit().BeginFrame(frame);
+        if (g_TapAim.framesLeft > 0 && --g_TapAim.framesLeft == 0)
+            RazezAraruz::EventSystems::SetEventRaycaster(nullptr);
     }
 };
 
-// A line for each scene load, machine change and sound since the last frame.
+// With an input script, a line for each sound, save commit and level result as the game makes it.
+class RunLines : public Game::GameRunObserver
+{
+public:
+    void OnSound(std::int32_t index) override { PrintConsole("vantorel: sound %d\n", index); }
+    void OnSaveCommitted(const std::string& key) override
+    {
+        PrintConsole("vantorel: save committed '%s'\n", key.c_str());
+    }
+    void OnLevelResult(const std::string& saveId, std::int32_t result) override
+    {
+        PrintConsole("vantorel: level '%s' result %d\n", saveId.c_str(), result);
+    }
+};
+RunLines g_RunLines;
+
+// A line for each scene load and machine change since the last frame.
 void ReportGameChanges(FrameState& state, PlayerScriptHost& host)
 {
     const std::string scene = host.ActiveScene();
@@ -512,11 +513,6 @@ void ReportGameChanges(FrameState& state, PlayerScriptHost& host)
             PrintConsole("vantorel: %s machine in state %d\n", playerscript::MachineName(machine), id);
         }
     }
-    Game::GameRoot* root = Game::GameRoot::FindInstance();
-    const std::int32_t sounds = root != nullptr ? root->get_SoundRequests() : 0;
-    if (sounds != state.reportedSounds && root != nullptr)
-        PrintConsole("vantorel: sound %d\n", root->get_LastSound());
-    state.reportedSounds = sounds;
 }
 
 // Steps the script for the frame about to run; its end or failure ends the run.
@@ -695,6 +691,10 @@ public:
         ++state.frames;
         if (state.quit)
             return;
+        // A scripted run is frame-exact: the loads a frame asks for are finished before the next
+        // frame, so every run of a script sees each scene arrive in the same frame.
+        if (state.script != nullptr)
+            GetPreloadManager().WaitForAllAsyncOperationsToComplete();
         CheckFirstScene(state);
         if (state.script != nullptr)
             StepInputScript(state);
@@ -783,6 +783,7 @@ int main(int argc, char** argv)
     if (playerOptions.inputScript)
     {
         state.script = std::make_unique<playerscript::InputScriptRun>(playerOptions.scriptActions);
+        Game::SetGameRunObserver(&g_RunLines);
         inputkit::GetKit().Install("");
         DurezSetFrameClockStep(playerscript::kFrameSeconds);
     }

@@ -499,7 +499,7 @@ engine_area(TextRendering
         Modules/TextRendering/Public
         Modules/TextRendering/Public/ScriptBindings
     DEPS Export
-    TEST_DEPS ManagedTextRenderingModule EngineTestSupport)
+    TEST_DEPS ManagedTextRenderingModule ManagedUI EngineTestSupport)
 
 # The managed animation module "RazezAraruz.AnimationModule.dll" (Animator over its internal calls);
 # an OBJECT library like the core module, so its registrations are kept.
@@ -548,7 +548,7 @@ engine_area(GameConsole
 # scaler and the event system, which reads the input kit's pointer and asks a raycaster for targets.
 engine_area(ManagedUI
     DIRS Managed/RazezAraruz.UI
-    DEPS ManagedUIModule
+    DEPS ManagedUIModule ManagedTextRenderingModule
     LIBS ScriptingRuntime InputKit
     TEST_DEPS Export EngineTestSupport)
 

@@ -7,7 +7,9 @@
 #include "Game/Board/Ball.h"
 #include "Game/Board/BlockTypes.h"
 #include "Game/Board/BoardBlock.h"
+#include "Game/Board/Cards.h"
 #include "Game/Board/LevelAssets.h"
+#include "Game/Core/SubscriptionSet.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -329,3 +331,9 @@ SCRIPTING_CLASS(Board, Game::kGameNamespace, "Board", Game::kGameImageName)
     SCRIPTING_METHOD(MarkSolved);
     SCRIPTING_METHOD(DirectionOffset);
 }
+
+// The payload types of the board's events (the loader's, the screens' and the level select's).
+GAME_TYPED_SUBSCRIPTIONS(Game::CardData*);
+GAME_TYPED_SUBSCRIPTIONS(Game::LevelData*);
+GAME_TYPED_SUBSCRIPTIONS(Game::LevelList*);
+GAME_TYPED_SUBSCRIPTIONS(Game::Board*);

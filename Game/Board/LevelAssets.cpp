@@ -220,7 +220,7 @@ void LevelData::Construct()
     m_PhoneFraming = ViewFraming::New();
     m_SpareFraming = ViewFraming::New();
     m_Prerequisites = NewList<LevelData*>();
-    m_Unread2 = scripting::StringNew("");
+    m_SaveId = scripting::StringNew("");
     m_AchievementId = scripting::StringNew("");
 }
 
@@ -257,8 +257,8 @@ scripting::String* LevelData::GetDisplayName()
 
 scripting::String* LevelData::get_SaveId()
 {
-    if (scripting::StringLength(m_Unread2) > 0)
-        return m_Unread2;
+    if (scripting::StringLength(m_SaveId) > 0)
+        return m_SaveId;
     // A level its list does not hold has no position there: its name keeps it apart from the
     // list's levels and from the others outside it.
     const std::int32_t index = IsLive(m_LevelList) ? m_LevelList->IndexOf(this) : -1;
@@ -620,7 +620,7 @@ SCRIPTING_CLASS(Game::LevelData, Game::kGameNamespace, "LevelData", Game::kGameI
     builder.Attribute<CreateAssetMenuAttribute>(Game::kLevelMenu, Game::kLevelFileName);
     Serialized(SCRIPTING_FIELD(m_LevelList, kStored));
     Serialized(SCRIPTING_FIELD(m_Preview, kStored));
-    SCRIPTING_FIELD(m_Unread0, kPlaceholder);
+    Serialized(SCRIPTING_FIELD(m_Hint, kStored));
     Serialized(SCRIPTING_FIELD(m_DisplayName, kStored));
     Serialized(SCRIPTING_FIELD(m_Layout, kStored));
     Serialized(SCRIPTING_FIELD(m_Hand, kStored));
@@ -634,7 +634,7 @@ SCRIPTING_CLASS(Game::LevelData, Game::kGameNamespace, "LevelData", Game::kGameI
     Serialized(SCRIPTING_FIELD(m_EnvironmentPrefab, kStored));
     Serialized(SCRIPTING_FIELD(m_WorldPalette, kStored));
     SCRIPTING_FIELD(m_Unread1, kPlaceholder);
-    Serialized(SCRIPTING_FIELD(m_Unread2, kStored));
+    Serialized(SCRIPTING_FIELD(m_SaveId, kStored));
     Serialized(SCRIPTING_FIELD(m_SkipCompleteScreen, kStored));
     Serialized(SCRIPTING_FIELD(m_HasAchievement, kStored));
     Serialized(SCRIPTING_FIELD(m_AchievementId, kStored));

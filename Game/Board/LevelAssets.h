@@ -123,7 +123,9 @@ struct LevelData : RazezAraruz::ScriptableObject
 
     LevelList* m_LevelList;
     RazezAraruz::Texture* m_Preview;
-    scripting::Object* m_Unread0; // the game flow's and screens' own; not stored yet (no type here)
+    // The hint entry: the template of the hint panel (a screen's behaviour) the level teaches with;
+    // null for none.
+    RazezAraruz::MonoBehaviour* m_Hint;
     scripting::String* m_DisplayName;
     scripting::String* m_Layout;
     scripting::String* m_Hand;
@@ -138,8 +140,8 @@ struct LevelData : RazezAraruz::ScriptableObject
     scripting::List<LevelData*>* m_Prerequisites;
     RazezAraruz::GameObject* m_EnvironmentPrefab;
     WorldPalette* m_WorldPalette;
-    scripting::Object* m_Unread1; // as m_Unread0
-    scripting::String* m_Unread2; // the game flow's and screens' own text; stored
+    scripting::Object* m_Unread1; // the game flow's and screens' own; not stored yet (no type here)
+    scripting::String* m_SaveId;  // the explicit save identifier; empty for the derived one
     bool m_SkipCompleteScreen;     // the level ends without the level-complete screen
     bool m_HasAchievement;         // completing the level reports m_AchievementId
     scripting::String* m_AchievementId;
@@ -156,7 +158,7 @@ struct LevelData : RazezAraruz::ScriptableObject
     // The display name when set; else "<world>-<position>" when the level has a list; else the
     // asset's object name.
     scripting::String* GetDisplayName();
-    // The save identifier: the stored one (m_Unread2) when not empty; else "w<world>-<position>"
+    // The save identifier: the stored one (m_SaveId) when not empty; else "w<world>-<position>"
     // when the level has a list; else the asset's object name.
     scripting::String* get_SaveId();
     // The game's save data says the level is completed (asked through the board's hooks); false

@@ -1,9 +1,43 @@
 #include "Game/Core/SubscriptionSet.h"
 
+#include <vector>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
 {
+namespace
+{
+// The describers named before the class is described; filled at static initialisation (one
+// thread), read once by the class's description.
+struct TypedSubscriptionForms
+{
+    std::vector<SubscriptionSet::TypedForms> forms;
+    bool described = false;
+};
+
+TypedSubscriptionForms& NamedTypedForms()
+{
+    static TypedSubscriptionForms forms;
+    return forms;
+}
+} // namespace
+
+bool SubscriptionSet::AddTypedSubscriptions(TypedForms forms)
+{
+    TypedSubscriptionForms& all = NamedTypedForms();
+    if (all.described)
+    {
+        RazezAraruz::Debug::LogError(scripting::StringNew(
+            "SubscriptionSet: typed subscription forms named after the class was described are left out."));
+        return false;
+    }
+    all.forms.push_back(forms);
+    return true;
+}
+
 void SubscriptionSetBase::Construct()
 {
     m_Bindings = scripting::HashSet<ABinding>::New();
@@ -90,4 +124,15 @@ SCRIPTING_CLASS(Game::SubscriptionSet, Game::kGameNamespace, "SubscriptionSet", 
 {
     using Game::SubscriptionSet;
     builder.Constructor<&SubscriptionSet::Construct>();
+    builder.GenericMethodDefinition<void(Game::GameEventDefinition1*, scripting::Delegate*)>("Subscribe", 1);
+    builder.GenericMethodDefinition<bool(Game::GameEventDefinition1*, scripting::Delegate*)>("Unsubscribe", 1);
+    Game::TypedSubscriptionForms& typed = Game::NamedTypedForms();
+    typed.described = true;
+    for (Game::SubscriptionSet::TypedForms forms : typed.forms)
+        forms(builder);
 }
+
+// The payload types of the core's own events.
+GAME_TYPED_SUBSCRIPTIONS(std::int32_t);
+GAME_TYPED_SUBSCRIPTIONS(float);
+GAME_TYPED_SUBSCRIPTIONS(scripting::Object*);

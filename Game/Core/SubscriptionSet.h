@@ -8,7 +8,10 @@
 // - SubscriptionSetBase: the bindings (a HashSet of ABinding) with the untyped operations over any
 //   event and any delegate.
 // - SubscriptionSet: the typed overloads for GameEvent and GameEventOf<...>; every user creates this
-//   one.
+//   one. In managed code the one-payload forms are the generic methods Subscribe<T> and
+//   Unsubscribe<T>, closed once per payload type the game uses: each unit names the payload types of
+//   its events with GAME_TYPED_SUBSCRIPTIONS(T) (at static initialisation, before the class is first
+//   described), and the closed forms run the C++ forms below.
 //
 // Subscribe with a null event (or a null handler) changes nothing. Unsubscribe answers whether the
 // binding was there. UnsubscribeAll detaches every handler and empties the set; a handler attached
@@ -115,5 +118,33 @@ struct SubscriptionSet : SubscriptionSetBase
         if (event != nullptr)
             Subscribe(event, GameEventOf<T...>::MakeListener(target, methodName));
     }
+
+    // The managed class's closed typed forms, one describer per payload type (AddTypedSubscriptions).
+    using TypedForms = void (*)(scripting::ClassBuilder<SubscriptionSet>& builder);
+    // Adds the describer; false (logged) once the class has been described, when it would come too
+    // late.
+    static bool AddTypedSubscriptions(TypedForms forms);
+    template <class T>
+    static void DescribeTypedSubscriptions(scripting::ClassBuilder<SubscriptionSet>& builder)
+    {
+        using Self = SubscriptionSet;
+        ClassRecordPtr payload = scripting::collections::ElementClassOf<T>();
+        builder.template InflatedMethod<static_cast<void (Self::*)(GameEventOf<T>*, scripting::Delegate*)>(
+            &Self::Subscribe<T>)>("Subscribe", {payload});
+        builder.template InflatedMethod<static_cast<bool (Self::*)(GameEventOf<T>*, scripting::Delegate*)>(
+            &Self::Unsubscribe<T>)>("Unsubscribe", {payload});
+    }
+
+private:
+    using ClassRecordPtr = scripting::ClassRecord*;
 };
 } // namespace Game
+
+// Names T as a payload type whose managed Subscribe<T> and Unsubscribe<T> exist (one line per type,
+// in any one unit of the game).
+#define GAME_TYPED_SUBSCRIPTIONS_NAME2(a, b) a##b
+#define GAME_TYPED_SUBSCRIPTIONS_NAME(a, b) GAME_TYPED_SUBSCRIPTIONS_NAME2(a, b)
+#define GAME_TYPED_SUBSCRIPTIONS(...)                                                                    \
+    [[maybe_unused]] static const bool GAME_TYPED_SUBSCRIPTIONS_NAME(g_TypedSubscriptions, __LINE__) = \
+        ::Game::SubscriptionSet::AddTypedSubscriptions(                                                  \
+            &::Game::SubscriptionSet::DescribeTypedSubscriptions<__VA_ARGS__>)

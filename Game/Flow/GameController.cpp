@@ -95,7 +95,7 @@ void LevelLoadState::OnEnterBody(State*)
         if (EnvironmentColors* colours = session->get_EnvironmentColors(); Live(colours))
             colours->ApplyLevel(m_Level, m_IsSceneEntry, m_IsRestart);
         if (HintScreen* hints = RunningHints())
-            hints->SetPendingHint(As<HintPanel>(m_Level->m_Unread0));
+            hints->SetPendingHint(As<HintPanel>(m_Level->m_Hint));
         PlayWorldMusic(m_Level);
         if (SaveSystem* save = GameRoot::FindInstance()->get_SaveSystem())
             save->set_LastLevel(m_Level->get_SaveId());

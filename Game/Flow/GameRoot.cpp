@@ -20,6 +20,7 @@
 #include "Game/Flow/AchievementReporter.h"
 #include "Game/Flow/AddCardCommand.h"
 #include "Game/Flow/AudioVolumes.h"
+#include "Game/Flow/GameRunObserver.h"
 #include "Game/Flow/GameSettings.h"
 #include "Game/Flow/LevelLoader.h"
 #include "Game/Flow/SaveSystem.h"
@@ -43,17 +44,6 @@ namespace Game
 {
 namespace
 {
-// The class's managed statics: the singleton reference, scanned by the collector as a root.
-struct GameRootStatics
-{
-    GameRoot* s_Instance;
-};
-
-GameRootStatics* Statics()
-{
-    return scripting::StaticsOf<GameRoot, GameRootStatics>();
-}
-
 bool Alive(RazezAraruz::Object* object)
 {
     return RazezAraruz::Object::op_Implicit(object);
@@ -141,81 +131,17 @@ void GameRoot::Construct()
     m_LastStoppedSound = -1;
 }
 
-GameRoot* GameRoot::FindInstance()
-{
-    GameRootStatics* statics = Statics();
-    if (statics != nullptr && Alive(statics->s_Instance))
-        return statics->s_Instance;
-    GameRoot* found = RazezAraruz::Object::FindObjectOfType<GameRoot>();
-    if (!Alive(found))
-        found = nullptr;
-    if (statics != nullptr)
-        statics->s_Instance = found;
-    return found;
-}
-
-GameRoot* GameRoot::get_Instance()
-{
-    if (GameRoot* root = FindInstance())
-        return root;
-    auto* holder = NewObject<RazezAraruz::GameObject>();
-    holder->ConstructWithName(scripting::StringNew(kGameObjectName));
-    GameRoot* root = holder->AddComponent<GameRoot>();
-    if (!Alive(root))
-    {
-        RazezAraruz::Debug::LogError(scripting::StringNew("GameRoot: the game root could not be created."));
-        RazezAraruz::Object::Destroy(holder);
-        return nullptr;
-    }
-    // Awake has claimed it when the object woke; an inactive holder cannot wake, so claim it here.
-    if (GameRootStatics* statics = Statics())
-        statics->s_Instance = root;
-    RazezAraruz::Object::DontDestroyOnLoad(holder);
-    root->Initialize();
-    return root;
-}
-
-void GameRoot::Awake()
-{
-    GameRootStatics* statics = Statics();
-    if (statics != nullptr && Alive(statics->s_Instance) && statics->s_Instance != this)
-    {
-        RazezAraruz::Debug::LogWarning(
-            scripting::StringNew("GameRoot: a game root exists already; the second one is destroyed."));
-        RazezAraruz::Object::Destroy(get_gameObject());
-        return;
-    }
-    if (statics != nullptr)
-        statics->s_Instance = this;
-    if (KeepAcrossScenes())
-        RazezAraruz::Object::DontDestroyOnLoad(get_gameObject());
-}
-
 void GameRoot::OnDestroy()
 {
-    GameRootStatics* statics = Statics();
-    if (statics != nullptr && statics->s_Instance == this)
-    {
-        Shutdown();
-        statics->s_Instance = nullptr;
-    }
+    if (!IsTheInstance())
+        return;
+    Shutdown();
+    ForgetInstance();
 }
 
 void GameRoot::OnApplicationQuit()
 {
     Shutdown();
-}
-
-void GameRoot::Initialize()
-{
-    if (m_SingletonInitialized)
-        return;
-    m_SingletonInitialized = true;
-}
-
-void GameRoot::Deinitialize()
-{
-    m_SingletonInitialized = false;
 }
 
 // ---- services ----
@@ -391,6 +317,8 @@ void GameRoot::PlaySound(std::int32_t index)
 {
     ++m_SoundRequests;
     m_LastSound = index;
+    if (GameRunObserver* observer = GetGameRunObserver())
+        observer->OnSound(index);
     if (AudioVolumes* volumes = AsAudioVolumes(m_AudioVolumes);
         volumes != nullptr && RazezAraruz::Object::IsAlive(volumes))
         volumes->PlaySound(index);
@@ -670,26 +598,16 @@ SCRIPTING_CLASS(Game::GameRoot, Game::kGameNamespace, "GameRoot", Game::kGameIma
     builder.Field<&GameRoot::m_Behaviours>("behaviours", hidden);
     builder.Field<&GameRoot::m_UnlockAll>("allLevelsUnlocked", hidden);
     builder.Field<&GameRoot::m_Subscriptions>("subscriptions", hidden);
-    builder.Field<&GameRoot::m_SingletonInitialized>("initialized", hidden);
     builder.Field<&GameRoot::m_SoundRequests>("soundRequests", hidden);
     builder.Field<&GameRoot::m_LastSound>("lastSound", hidden);
     builder.Field<&GameRoot::m_StopRequests>("stopRequests", hidden);
     builder.Field<&GameRoot::m_LastStoppedSound>("lastStoppedSound", hidden);
     builder.Field<&GameRoot::m_Reloads>("reloads", hidden);
     builder.Field<&GameRoot::m_StartedMobileServices>("startedMobileServices", hidden);
-    scripting::StaticField<&Game::GameRootStatics::s_Instance>(builder, "instance", scripting::kFieldPrivate);
     builder.Constructor<&GameRoot::Construct>();
     const std::uint16_t callback = scripting::kMethodPrivate;
-    SCRIPTING_METHOD(Awake, callback);
     SCRIPTING_METHOD(OnDestroy, callback);
     SCRIPTING_METHOD(OnApplicationQuit, callback);
-    SCRIPTING_METHOD(get_Instance);
-    SCRIPTING_METHOD(FindInstance);
-    SCRIPTING_METHOD(KeepAcrossScenes);
-    SCRIPTING_METHOD(Initialize);
-    SCRIPTING_METHOD(Deinitialize);
-    SCRIPTING_METHOD(get_IsInitialized);
-    SCRIPTING_METHOD(set_IsInitialized);
     SCRIPTING_METHOD(EnsureInitialized);
     SCRIPTING_METHOD(Shutdown);
     SCRIPTING_METHOD(Quit);

@@ -1,10 +1,10 @@
 #pragma once
-// The game root: the one object every part of the game reaches first, found or created through
-// get_Instance (a game object "GameRoot" carrying it is made and kept across scene loads when none
+// The game root: the one object every part of the game reaches first, a SingletonBehaviour<GameRoot>:
+// found or created through get_Instance (a game object "GameRoot" carrying it is made when none
 // exists) and kept across scene loads. A second GameRoot that wakes while one is live logs a warning
 // and destroys its game object. FindInstance answers the live instance without creating one
-// (callers that skip when it is missing use it). The instance lives in the class's managed static,
-// so the collector sees it; a destroyed instance reads as missing.
+// (callers that skip when it is missing use it). The instance lives in the singleton base's managed
+// statics, so the collector sees it; a destroyed instance reads as missing.
 //
 // It holds the game-wide services, made by EnsureInitialized (the first system registration does
 // it): the save system (which reads the save file; a damaged one is set aside and the game starts
@@ -28,6 +28,7 @@
 
 #include <cstdint>
 
+#include "Game/Core/SingletonBehaviour.h"
 #include "Game/Flow/GameSystem.h"
 #include "ScriptingRuntime/List.h"
 
@@ -47,9 +48,9 @@ struct SaveSystem;
 struct SceneLoader;
 struct SubscriptionSet;
 
-struct GameRoot : GameBehaviour
+struct GameRoot : SingletonBehaviour<GameRoot>
 {
-    SCRIPTING_OBJECT(GameRoot, GameBehaviour)
+    SCRIPTING_OBJECT(GameRoot, SingletonBehaviour<GameRoot>)
 
     GameEvent* m_DeveloperModeEnabled;
     GameEvent* m_AllLevelsUnlocked;
@@ -66,7 +67,6 @@ struct GameRoot : GameBehaviour
     scripting::List<EventBehaviour*>* m_Behaviours;
     bool m_UnlockAll; // while set, every level counts as unlocked
     SubscriptionSet* m_Subscriptions;
-    bool m_SingletonInitialized;  // the singleton's own set-up ran (Initialize / Deinitialize)
     std::int32_t m_SoundRequests; // PlaySound calls, counted whether or not a sound could play
     std::int32_t m_LastSound;     // the index of the last PlaySound, -1 before the first
     std::int32_t m_StopRequests;
@@ -81,19 +81,10 @@ struct GameRoot : GameBehaviour
     static constexpr std::int32_t kAutoRotation = 5;
 
     void Construct();
-    // Found or created; null only when creation failed (logged). A created root runs Initialize.
-    static GameRoot* get_Instance();
-    // The live instance, or null; never creates one.
-    static GameRoot* FindInstance();
-
-    void Awake();
+    // get_Instance (found or created; a created root runs Initialize), FindInstance (never creates)
+    // and Awake (a second root destroys itself) are the singleton base's.
     void OnDestroy();
     void OnApplicationQuit();
-    bool KeepAcrossScenes() { return true; }
-    void Initialize();
-    void Deinitialize();
-    bool get_IsInitialized() { return m_SingletonInitialized; }
-    void set_IsInitialized(bool value) { m_SingletonInitialized = value; }
 
     // Makes the services once; answers true.
     bool EnsureInitialized();

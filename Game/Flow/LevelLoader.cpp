@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Core/SubscriptionSet.h"
 #include "Game/Board/Ball.h"
 #include "Game/Board/BlockTypes.h"
 #include "Game/Board/BoardBlock.h"
@@ -260,7 +261,7 @@ void LevelLoader::Awake()
 void LevelLoader::EnsureState()
 {
     if (m_LevelLoaded == nullptr)
-        m_LevelLoaded = GameEvent::New();
+        m_LevelLoaded = GameEventOf<Board*>::New();
     if (m_LevelUnloaded == nullptr)
         m_LevelUnloaded = GameEvent::New();
     if (m_HandChanged == nullptr)
@@ -518,7 +519,7 @@ bool LevelLoader::Load(LevelData* level, bool restart)
         m_RestartCount = 0;
         m_LevelStartTime = RazezAraruz::Time::get_time();
     }
-    m_LevelLoaded->Raise();
+    m_LevelLoaded->Raise(m_Board);
     return true;
 }
 
@@ -891,3 +892,6 @@ SCRIPTING_CLASS(Game::LevelLoader, Game::kGameNamespace, "LevelLoader", Game::kG
     SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnBegin, OnBeginBody);
     SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnEnd, OnEndBody);
 }
+
+// The payload type of the loader's undo event.
+GAME_TYPED_SUBSCRIPTIONS(Game::UndoData*);

@@ -77,7 +77,7 @@ struct LevelLoader : EventBehaviour
     static constexpr std::int32_t kUndoEmptySound = 2;
     static constexpr std::int32_t kUndoSound = 225;
 
-    GameEvent* m_LevelLoaded;
+    GameEventOf<Board*>* m_LevelLoaded; // with the board just built
     GameEvent* m_LevelUnloaded;
     GameEvent* m_HandChanged;  // raised by AddCard and when the hand changes
     GameEvent* m_MoveFinished; // raised when a played card's move has run to its end
@@ -119,7 +119,7 @@ struct LevelLoader : EventBehaviour
     void set_NextCardId(std::int32_t id) { m_NextCardId = id; }
     // The next card id, incremented (the add-card command's).
     std::int32_t TakeNextCardId() { return m_NextCardId++; }
-    GameEvent* get_LevelLoaded() { return m_LevelLoaded; }
+    GameEventOf<Board*>* get_LevelLoaded() { return m_LevelLoaded; }
     GameEvent* get_LevelUnloaded() { return m_LevelUnloaded; }
     GameEvent* get_HandChanged() { return m_HandChanged; }
     GameEvent* get_MoveFinished() { return m_MoveFinished; }

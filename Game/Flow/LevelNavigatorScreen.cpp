@@ -33,7 +33,7 @@ void LevelNavigatorScreen::StartBody()
             OnDeveloperMode();
     }
     if (Live(m_Loader))
-        subscriptions->SubscribeMethod(m_Loader->get_LevelLoaded(), this, "UpdateButtons");
+        subscriptions->SubscribeMethod(m_Loader->get_LevelLoaded(), this, "OnLevelLoaded");
     if (Live(m_PreviousButton))
         subscriptions->SubscribeMethod(m_PreviousButton->get_Clicked(), this, "StepBack");
     if (Live(m_NextButton))
@@ -91,6 +91,7 @@ SCRIPTING_CLASS(LevelNavigatorScreen, Game::kGameNamespace, "LevelNavigatorScree
     Game::RuntimeField<&LevelNavigatorScreen::m_PendingLevel>(builder, "pendingLevel");
     SCRIPTING_METHOD(OnDeveloperMode);
     SCRIPTING_METHOD(UpdateButtons);
+    SCRIPTING_METHOD(OnLevelLoaded);
     SCRIPTING_METHOD(StepBack);
     SCRIPTING_METHOD(StepForward);
     SCRIPTING_METHOD(GoTo);

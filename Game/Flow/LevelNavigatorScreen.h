@@ -12,6 +12,7 @@
 
 namespace Game
 {
+struct Board;
 struct LevelData;
 struct LevelLoader;
 
@@ -28,6 +29,7 @@ struct LevelNavigatorScreen : MenuScreen
     void StartBody();
     void OnDeveloperMode() { Show(false, true); }
     void UpdateButtons();
+    void OnLevelLoaded(Board*) { UpdateButtons(); }
     void StepBack();
     void StepForward();
     void GoTo(LevelData* level);

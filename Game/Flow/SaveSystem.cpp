@@ -17,6 +17,7 @@
 #include "Game/Board/LevelAssets.h"
 #include "Game/Core/GameEvent.h"
 #include "Game/Core/SubscriptionSet.h"
+#include "Game/Flow/GameRunObserver.h"
 #include "Game/Save/Json/EngineTypes/SaveKit3Components.h"
 #include "Game/Save/Json/EngineTypes/SaveKit3EngineTypes.h"
 #include "Game/Save/Json/SaveKit3.h"
@@ -155,6 +156,8 @@ void Write(SaveSystem* save, const std::string& key, const T& value)
         saved = SaveKit3::Save<T>(key, value);
     // A failed save (logged by the kit) keeps the value; the next save writes every value held.
     save->m_WriteAllPending = !saved;
+    if (GameRunObserver* observer = GetGameRunObserver(); saved && observer != nullptr)
+        observer->OnSaveCommitted(key);
     save->RequestSync();
 }
 
@@ -459,8 +462,11 @@ bool SaveSystem::IsLevelCompleted(LevelData* level)
 
 void SaveSystem::SetLevelResult(LevelData* level, std::int32_t result)
 {
-    if (RazezAraruz::Object::op_Implicit(level))
-        SetResult(Utf8Of(LevelKey(level)), result);
+    if (!RazezAraruz::Object::op_Implicit(level))
+        return;
+    SetResult(Utf8Of(LevelKey(level)), result);
+    if (GameRunObserver* observer = GetGameRunObserver(); observer != nullptr && result >= 0)
+        observer->OnLevelResult(Utf8Of(level->get_SaveId()), result);
 }
 
 void SaveSystem::SetResult(scripting::String* key, std::int32_t result)

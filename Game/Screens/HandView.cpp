@@ -257,7 +257,7 @@ void HandView::ApplyPalette(Board* board)
         m_MultiCardButton->ApplyPalette(palette);
 }
 
-void HandView::OnLevelLoaded()
+void HandView::OnLevelLoaded(Board*)
 {
     ApplyPalette(RunningBoard());
 }

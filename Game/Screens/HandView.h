@@ -24,6 +24,8 @@
 
 namespace Game
 {
+struct Board;
+
 struct HandView : MenuScreen
 {
     SCRIPTING_OBJECT(HandView, MenuScreen)
@@ -71,7 +73,7 @@ struct HandView : MenuScreen
     void OnCardFocus();
     void OnCardClicked(CardData* card);
     void OnSelectedCardChanged(CardData*) { ClearSelection(); }
-    void OnLevelLoaded();
+    void OnLevelLoaded(Board* board);
     void DealEnded() { m_DealRoutine = nullptr; }
 
     scripting::IEnumerator* DealRoutine();

@@ -78,7 +78,7 @@ void HintScreen::ShowTip(bool visible)
         m_TipPanel->SetVisible(visible, false);
 }
 
-void HintScreen::OnBoardLoaded()
+void HintScreen::OnBoardLoaded(Board*)
 {
     ShowTip(false);
 }

@@ -23,6 +23,7 @@
 
 namespace Game
 {
+struct Board;
 struct HandView;
 struct SwipeScreen;
 
@@ -77,7 +78,7 @@ struct HintScreen : MenuScreen
     void StartBody();
     void UpdateBody();
     void ShowTip(bool visible);
-    void OnBoardLoaded();
+    void OnBoardLoaded(Board* board);
     void SetPendingHint(HintPanel* hintTemplate);
     void RemoveHint();
     void OnDismiss();

@@ -151,7 +151,7 @@ void HudScreen::ShowLevelName(Board* board)
         m_CompletedMark->SetActive(IsLevelCompletedInSave(level));
 }
 
-void HudScreen::OnBoardLoaded()
+void HudScreen::OnBoardLoaded(Board*)
 {
     SetUndoEnabled(false);
     Board* board = RunningBoard();

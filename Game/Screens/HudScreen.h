@@ -25,6 +25,8 @@ struct TMP_TextBase;
 
 namespace Game
 {
+struct Board;
+
 struct PaletteButton : MenuButton
 {
     SCRIPTING_OBJECT(PaletteButton, MenuButton)
@@ -85,7 +87,7 @@ struct HudScreen : MenuScreen
     void SetUndoEnabled(bool enabled);
     void ShiftDown();
     void ShowLevelName(Board* board);
-    void OnBoardLoaded();
+    void OnBoardLoaded(Board* board);
     void OnButtonFocus(MenuButton* button);
     void OnTitleTapped();
     void OnFirstClicked() { m_FirstButtonPressed->Raise(); }

@@ -1,5 +1,6 @@
 // Level entries (LevelEntryButton.h).
 
+#include "Game/Core/SubscriptionSet.h"
 #include "Game/Screens/LevelEntryButton.h"
 
 #include "Game/Board/BoardHooks.h"
@@ -195,3 +196,5 @@ SCRIPTING_CLASS(SpecialLevelEntry, Game::kGameNamespace, "SpecialLevelEntry", Ga
     builder.Constructor<&SpecialLevelEntry::Construct>();
     SCRIPTING_METHOD(ApplyPalette);
 }
+
+GAME_TYPED_SUBSCRIPTIONS(Game::LevelEntryButton*);

@@ -1,5 +1,6 @@
 // Panels, screens and buttons (MenuPanel.h).
 
+#include "Game/Core/SubscriptionSet.h"
 #include "Game/Screens/MenuPanel.h"
 
 #include <limits>
@@ -377,3 +378,8 @@ SCRIPTING_CLASS(MenuButton, Game::kGameNamespace, "MenuButton", Game::kGameImage
     SCRIPTING_OVERRIDE(MenuButtonVirtuals, OnSelect, OnSelectBody);
     SCRIPTING_OVERRIDE(MenuButtonVirtuals, OnClick, OnClickBody);
 }
+
+// The payload types of the screens' panel, button, entry and contact events.
+GAME_TYPED_SUBSCRIPTIONS(Game::MenuPanel*);
+GAME_TYPED_SUBSCRIPTIONS(Game::MenuButton*);
+GAME_TYPED_SUBSCRIPTIONS(RazezAraruz::Component*);

@@ -19,6 +19,7 @@
 
 namespace Game
 {
+struct Board;
 struct CardData;
 struct ConsoleCommand;
 struct DevConsole;
@@ -32,7 +33,7 @@ struct RunningLoaderView
     GameEventOf<CardData*>* cardAdded = nullptr;
     GameEventOf<CardData*, bool>* cardRemoved = nullptr;   // with "immediately"
     GameEventOf<CardData*>* selectedCardChanged = nullptr; // null card when cleared
-    GameEvent* levelLoaded = nullptr;
+    GameEventOf<Board*>* levelLoaded = nullptr; // with the board just built
     GameEvent* historyChanged = nullptr;
     scripting::List<CardData*>* hand = nullptr;
     std::int32_t undoCount = -1; // -1 without an undo stack

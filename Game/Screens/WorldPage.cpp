@@ -46,6 +46,8 @@ void WorldPage::Build(LevelList* world)
         auto* entry = RazezAraruz::Object::Instantiate<LevelEntryButton>(m_EntryTemplate, m_Grid);
         if (!Live(entry))
             continue;
+        // Named after its level, so a path through the page names one entry.
+        entry->get_gameObject()->set_name(level->get_name());
         entry->Start();
         entry->Setup(level);
         m_PageSubscriptions->SubscribeMethod(entry->get_ButtonEventA(), this, "OnEntryFocusA");

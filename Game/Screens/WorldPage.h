@@ -1,7 +1,7 @@
 #pragma once
 // A world page: the grid of level entries of one world on the level select screen. Build makes one
 // entry per live level of the world (from the entry template, under the grid, three to a row by the
-// grid's layout), forwards the entries' focus events (EntrySelected on pointer enter, EntryHovered
+// grid's layout, each named after its level), forwards the entries' focus events (EntrySelected on pointer enter, EntryHovered
 // on selection, with the focus sound 0 unless the input kit suppresses it) and their picks
 // (LevelPicked, with sound 4). Clear destroys the entries. Destroying the page drops its handlers.
 //

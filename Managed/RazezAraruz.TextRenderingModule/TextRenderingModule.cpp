@@ -87,6 +87,8 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::TextAlignment, "RazezAraruz", "TextAlignment",
     builder.Value("Right", 2);
 }
 
+SCRIPTING_CLASS(RazezAraruz::Font, "RazezAraruz", "Font", RazezAraruz::kTextRenderingModuleFileName) {}
+
 SCRIPTING_CLASS(GUIText, "RazezAraruz", "GUIText", RazezAraruz::kTextRenderingModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);

@@ -1,7 +1,8 @@
 #pragma once
 // The managed text-rendering module, "RazezAraruz.TextRenderingModule.dll": GUIText, the scripting face
 // of the engine's legacy screen text (Modules/TextRendering), whose members are internal calls
-// (Runtime/Definitions/GUITextCalls.h), with its TextAnchor and TextAlignment.
+// (Runtime/Definitions/GUITextCalls.h), with its TextAnchor and TextAlignment; and Font, the face of
+// the engine's font asset (its members come with the text renderer).
 //
 // Linking: an OBJECT library whose classes register from static initialisers.
 //
@@ -43,6 +44,11 @@ SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::TextAlignment)
 
 namespace RazezAraruz
 {
+struct Font : Object
+{
+    SCRIPTING_OBJECT(Font, Object)
+};
+
 struct GUIText : Behaviour
 {
     SCRIPTING_OBJECT(GUIText, Behaviour)

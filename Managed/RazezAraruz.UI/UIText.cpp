@@ -24,6 +24,14 @@ void UIText::set_text(scripting::String* value)
     SetVerticesDirty();
 }
 
+void UIText::set_font(Font* value)
+{
+    if (m_Font == value)
+        return;
+    m_Font = value;
+    SetAllDirty();
+}
+
 DropdownOptionData* DropdownOptionData::New(scripting::String* text)
 {
     auto* option = static_cast<DropdownOptionData*>(scripting::ObjectNew(DropdownOptionData::ManagedClass()));
@@ -66,9 +74,12 @@ using namespace RazezAraruz::UI;
 
 SCRIPTING_CLASS(UIText, kUINamespace, "Text", kUIFileName)
 {
+    SCRIPTING_FIELD(m_Font, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_Text, scripting::kFieldPrivate);
     builder.Constructor<&UIText::Construct>();
     SCRIPTING_METHOD(get_text);
+    SCRIPTING_METHOD(get_font);
+    SCRIPTING_METHOD(set_font);
     SCRIPTING_METHOD(set_text, scripting::kMethodPublic | scripting::kMethodVirtual);
 }
 

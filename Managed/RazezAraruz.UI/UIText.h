@@ -1,9 +1,9 @@
 #pragma once
 // The interface's text components, in their least form ("RazezAraruz.UI").
 //
-// - UIText ("Text"): a graphic holding a text; `text` is a managed virtual property, and assigning a
-//   different text asks for a redraw. Fonts and layout settings come with the text
-//   renderer.
+// - UIText ("Text"): a graphic holding a text and the font it is drawn in; `text` is a managed
+//   virtual property; assigning a different text or font asks for a redraw. Layout settings come
+//   with the text renderer.
 // - Dropdown: its options (each with a settable text), the caption text element showing the
 //   selected option, and the selected index (`value`). Opening the list and choosing with the
 //   pointer come with the interface's renderer.
@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "Managed/RazezAraruz.TextRenderingModule/TextRenderingModule.h"
 #include "Managed/RazezAraruz.UI/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/UISelectables.h"
 #include "ScriptingRuntime/CollectionTypes.h"
@@ -22,11 +23,14 @@ struct UIText : Graphic
 {
     SCRIPTING_OBJECT(UIText, Graphic)
 
+    Font* m_Font;
     scripting::String* m_Text;
 
     void Construct();
     scripting::String* get_text() { return m_Text; }
     void set_text(scripting::String* value);
+    Font* get_font() { return m_Font; }
+    void set_font(Font* value);
 };
 
 // Dropdown.OptionData: one entry of the list.

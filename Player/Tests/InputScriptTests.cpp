@@ -118,13 +118,11 @@ public:
         taps.push_back(path);
         return path != "Nowhere";
     }
-    void Submit() override { ++submits; }
     void Queue(const inputkit::FrameInput& frame) override { frames.push_back(frame); }
 
     std::map<playerscript::ScriptMachine, std::int32_t> states;
     std::string scene = "Start";
     std::vector<std::string> taps;
-    int submits = 0;
     std::vector<inputkit::FrameInput> frames;
 };
 
@@ -155,7 +153,23 @@ TEST(InputScriptTest, LinesRunInTheFrameAfterThePreviousOneOrAtTheirStamp)
     ASSERT_EQ(host.frames[10].axes.size(), 1u);
     EXPECT_EQ(host.frames[10].axes[0].second, 1.0f);
     EXPECT_EQ(host.frames[11].axes.size(), 1u) << "an axis is held";
-    EXPECT_EQ(host.submits, 1);
+}
+
+TEST(InputScriptTest, ATapPressesAndReleasesThePointerAndASubmitPressesTheSubmitButton)
+{
+    InputScriptRun run(Parse("tap Canvas/Play\nsubmit\n"));
+    RecordingHost host;
+    RunAll(run, host);
+    EXPECT_EQ(run.Status(), ScriptStatus::kFinished);
+    EXPECT_EQ(host.taps, (std::vector<std::string>{"Canvas/Play"}));
+    ASSERT_GE(host.frames.size(), 4u);
+    EXPECT_TRUE(host.frames[0].pointerPressed) << "the tap goes down on its aim";
+    EXPECT_FALSE(host.frames[1].pointerPressed) << "and is let go in the next frame";
+    EXPECT_TRUE(host.frames[1].buttonsDown.empty());
+    EXPECT_EQ(host.frames[2].buttonsDown, (std::vector<std::string>{playerscript::kSubmitAction}))
+        << "the submit comes after the tap's release";
+    EXPECT_FALSE(host.frames[2].pointerPressed);
+    EXPECT_TRUE(host.frames[3].buttonsDown.empty()) << "the submit button is let go";
 }
 
 TEST(InputScriptTest, ASwipeGoesDownMovesOverItsFramesAndIsLetGo)
@@ -185,7 +199,7 @@ TEST(InputScriptTest, WaitsEndByTheirConditionOrPassTheirLimit)
         RecordingHost host;
         RunAll(run, host);
         EXPECT_EQ(run.Status(), ScriptStatus::kFinished);
-        EXPECT_EQ(host.frames.size(), 8u) << "five frames waited, the submit in the frame after";
+        EXPECT_EQ(host.frames.size(), 8u) << "five frames waited, the submit in the frame after, let go as the run ends";
     }
     {
         InputScriptRun run(Parse("wait seconds 0.5\n"));
@@ -209,7 +223,7 @@ TEST(InputScriptTest, WaitsEndByTheirConditionOrPassTheirLimit)
         host.states[playerscript::ScriptMachine::kMenu] = 0;
         const std::int64_t frames = RunAll(run, host);
         EXPECT_EQ(run.Status(), ScriptStatus::kWaitExpired);
-        EXPECT_EQ(frames, 41) << "started in frame 1, 40 frames allowed";
+        EXPECT_EQ(frames, 42) << "started in frame 2 (the submit's release), 40 frames allowed";
         EXPECT_EQ(run.Message(),
                   "line 2 (wait scene Level within 40): the wait passed its limit of 40 frames in scene 'Menu' "
                   "with menu 0, level -1, move -1");
@@ -224,6 +238,7 @@ TEST(InputScriptTest, ATapWhosePathNamesNothingWhenItComesIsAScriptError)
     EXPECT_EQ(run.Status(), ScriptStatus::kScriptError);
     EXPECT_EQ(run.Message(), "line 3 (tap Nowhere): the path names nothing in the scene now");
     EXPECT_EQ(host.taps, (std::vector<std::string>{"Canvas/Play", "Nowhere"}));
-    EXPECT_EQ(host.submits, 0) << "nothing after the failed line runs";
+    for (const inputkit::FrameInput& frame : host.frames)
+        EXPECT_TRUE(frame.buttonsDown.empty()) << "nothing after the failed line runs";
 }
 } // namespace

@@ -1,17 +1,24 @@
 // The game run headless from its built data, as `make game` runs it: the data builder writes
-// Tools/Game/game.json, the player plays Tools/Game/scripts/first-run.input through the input kit.
-// A first start without a save enters the first level, plays it to completion and saves the result
-// and the last level; the next start reads the save and opens the menu's level select; the same
-// transcript comes out at 1 and 4 workers; a damaged save is set aside and the game starts fresh.
+// Tools/Game/game.json, the player plays Tools/Game/scripts/first-run.input through the input kit and
+// the interface's event system. A first start without a save enters the first level, plays it to
+// completion (its result and the last level saved), goes on to the next level, back to the menu,
+// into the last level played by a submitted entry, back again, and quits. The next start reads the
+// save: the menu, the entry of the last level selected, the completed marks. The run is frame-exact:
+// the same transcript, frame counts included, comes out on two runs and at 1 and 4 workers. A damaged
+// save is set aside and the game starts fresh.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Player/Tests/SignalledRun.h"
 #include "Tests/ChildProcess.h"
 #include "Tests/TemporaryDirectory.h"
 
@@ -29,20 +36,31 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-// The lines of the run that the script and the game decide (the level results, the script's end).
-// How many frames a scene load takes is the loading thread's pace, so the frame count of the end
-// line is left out, and so are the seconds the results report.
+// The lines of the run that the script and the game decide: the player's own lines (scene loads,
+// machine changes, sounds, save commits, level results, frame counts) and the analytics events.
 std::string Transcript(const std::string& out)
 {
     std::istringstream lines(out);
     std::string line;
     std::string transcript;
     while (std::getline(lines, line))
-        if (line.rfind("Analytics event ", 0) == 0 || line.find("input script") != std::string::npos ||
-            line.rfind("vantorel: scene '", 0) == 0 || line.find(" machine in state ") != std::string::npos ||
-            line.rfind("vantorel: sound ", 0) == 0)
-            transcript += line.substr(0, std::min(line.find(", seconds="), line.find(" after "))) + "\n";
+        if (line.rfind("Analytics event ", 0) == 0 || line.rfind("vantorel: ", 0) == 0)
+            transcript += line + "\n";
     return transcript;
+}
+
+std::size_t CountOf(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+// The level select's entry of a level, by the level's name.
+std::string EntryPath(const std::string& level)
+{
+    return "Interface/LevelSelect/Pages/PageContent/Page(Clone)/Grid/" + level;
 }
 
 class PlayerGameTest : public ::testing::Test
@@ -67,29 +85,69 @@ protected:
     }
     std::string SaveFile() const { return folder.Path() + "/data/vantorel/SaveFile.json"; }
     void RemoveSave() const { std::filesystem::remove(SaveFile()); }
+    // The save folder's entries whose names start with `prefix`.
+    std::size_t SavesNamed(const std::string& prefix) const
+    {
+        std::size_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path() + "/data/vantorel"))
+            count += entry.path().filename().string().rfind(prefix, 0) == 0 ? 1 : 0;
+        return count;
+    }
 
     TemporaryDirectory folder{"player-game"};
 };
 
-TEST_F(PlayerGameTest, AFirstStartPlaysTheFirstLevelAndTheNextStartOpensTheMenu)
+TEST_F(PlayerGameTest, AFirstStartPlaysTheRoadAndTheNextStartReadsTheSaveBack)
 {
     const ChildProcessResult first = Play(GAME_FIRST_RUN);
     ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
+    EXPECT_NE(first.out.find("vantorel: the game quit after "), std::string::npos) << "the back action quits";
     EXPECT_NE(first.out.find("Analytics event level_start: level_name=First"), std::string::npos) << first.out;
     EXPECT_NE(first.out.find("Analytics event level_complete: level_name=First"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("vantorel: level 'w1-1' result 2\n"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("vantorel: save committed 'level_result:w1-1'\n"), std::string::npos) << first.out;
+    // The next level after the fanfare, and again from the menu's level select.
+    EXPECT_EQ(CountOf(first.out, "Analytics event level_start: level_name=Heights"), 2u) << first.out;
+    EXPECT_EQ(CountOf(first.out, "vantorel: scene 'Menu' loaded"), 2u) << first.out;
     const std::string save = ReadFile(SaveFile());
     EXPECT_NE(save.find("\"level_result:w1-1\":{\"__type\":\"System.Int32,mscorlib\",\"value\":2}"), std::string::npos)
         << save;
-    EXPECT_NE(save.find("\"last_level\":{\"__type\":\"System.String,mscorlib\",\"value\":\"w1-1\"}"), std::string::npos)
+    EXPECT_NE(save.find("\"last_level\":{\"__type\":\"System.String,mscorlib\",\"value\":\"w1-2\"}"), std::string::npos)
         << save;
+    EXPECT_EQ(save.find("level_result:w1-2"), std::string::npos) << "the second level was never solved";
     // Written whole: no temporary file is left beside it.
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path() + "/data/vantorel"))
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 
-    const std::string menu = folder.Write("menu.input", "wait scene Menu within 600\nwait state menu 0 within 600\n");
-    const ChildProcessResult second = Play(menu);
-    EXPECT_EQ(second.exitCode, 0) << second.out << second.err;
-    EXPECT_EQ(second.out.find("level_start"), std::string::npos) << "a returning player starts in the menu";
+    // A returning player starts in the menu; the entry focused by the keyboard is the last level
+    // played's; the first level's entry shows its completed mark (a tap on the mark reaches it).
+    const std::string returning = folder.Write("returning.input", "wait scene Menu within 600\n"
+                                                                  "wait state menu 0 within 600\n"
+                                                                  "controller keyboard\n"
+                                                                  "wait frames 2\n"
+                                                                  "submit\n"
+                                                                  "wait scene Level within 600\n"
+                                                                  "wait state move 121 within 600\n"
+                                                                  "tap Interface/Hud/Menu/MenuButton\n"
+                                                                  "wait scene Menu within 600\n"
+                                                                  "wait state menu 0 within 600\n"
+                                                                  "tap " + EntryPath("First") + "/Completed\n"
+                                                                  "wait scene Level within 600\n");
+    const ChildProcessResult second = Play(returning);
+    ASSERT_EQ(second.exitCode, 0) << second.out << second.err;
+    const std::size_t heights = second.out.find("level_start: level_name=Heights");
+    const std::size_t first_ = second.out.find("level_start: level_name=First");
+    ASSERT_NE(heights, std::string::npos) << second.out;
+    ASSERT_NE(first_, std::string::npos) << second.out;
+    EXPECT_LT(second.out.find("vantorel: scene 'Menu' loaded"), heights) << "no level before the menu";
+    EXPECT_LT(heights, first_) << "the submitted entry is the last level's";
+
+    // The second level has no completed mark: its path names nothing.
+    const std::string unsolved =
+        folder.Write("unsolved.input", "wait state menu 0 within 600\ntap " + EntryPath("Heights") + "/Completed\n");
+    const ChildProcessResult third = Play(unsolved);
+    EXPECT_EQ(third.exitCode, 2) << third.out;
+    EXPECT_NE((third.out + third.err).find("input script line 2 (tap "), std::string::npos) << third.out << third.err;
 }
 
 TEST_F(PlayerGameTest, TheTranscriptIsTheSameOnTwoRunsAndAtFourWorkers)
@@ -104,6 +162,7 @@ TEST_F(PlayerGameTest, TheTranscriptIsTheSameOnTwoRunsAndAtFourWorkers)
     }
     EXPECT_NE(transcripts[0].find("vantorel: scene 'Level' loaded\n"), std::string::npos) << transcripts[0];
     EXPECT_NE(transcripts[0].find("vantorel: move machine in state 124\n"), std::string::npos) << transcripts[0];
+    EXPECT_NE(transcripts[0].find("vantorel: the game quit after "), std::string::npos) << transcripts[0];
     EXPECT_EQ(transcripts[1], transcripts[0]) << "two runs";
     EXPECT_EQ(transcripts[2], transcripts[0]) << "four workers";
 }
@@ -120,6 +179,58 @@ TEST_F(PlayerGameTest, ADamagedSaveIsSetAsideAndTheGameStartsFresh)
         setAside = setAside || entry.path().filename().string().find("SaveFile.json.damaged-") == 0;
     EXPECT_TRUE(setAside);
     EXPECT_NE(ReadFile(SaveFile()).find("\"value\":2"), std::string::npos) << "a valid save was written";
+}
+
+// A player killed with SIGKILL at any point of the run leaves the save whole: the old one or the new
+// one, never missing once a value was committed, never empty or cut. The kill points are 20 lines of
+// the run's own transcript (it is frame-exact), drawn with a fixed seed from the part of the run
+// that saves (up to the first return to the menu); each kill is sent once its line has come.
+TEST_F(PlayerGameTest, ARunKilledAtAnyPointLeavesTheLastCommittedSaveWhole)
+{
+    const ChildProcessResult reference = Play(GAME_FIRST_RUN);
+    ASSERT_EQ(reference.exitCode, 0) << reference.out << reference.err;
+    std::vector<std::string> lines;
+    std::istringstream transcript(Transcript(reference.out));
+    for (std::string line; std::getline(transcript, line) && line != "vantorel: scene 'Menu' loaded";)
+        lines.push_back(line + "\n");
+    ASSERT_GT(lines.size(), 20u);
+    std::mt19937 random(20261219);
+    std::set<std::size_t> points;
+    while (points.size() < 20)
+        points.insert(std::uniform_int_distribution<std::size_t>(0, lines.size() - 1)(random));
+
+    const std::string dataFolder = folder.Path() + "/game/Data";
+    const std::string restart = folder.Write("restart.input", "wait frames 10\n");
+    for (const std::size_t point : points)
+    {
+        RemoveSave();
+        std::vector<SignalStep> steps;
+        for (std::size_t i = 0; i <= point; ++i)
+            steps.push_back({lines[i], i == point ? SIGKILL : 0});
+        const SignalledRun killed =
+            RunWithSignals(dataFolder, {"-batchmode", "--workers", "1", "--input-script", GAME_FIRST_RUN}, steps);
+        ASSERT_TRUE(killed.started);
+        ASSERT_FALSE(killed.timedOut) << killed.out;
+        EXPECT_EQ(killed.signal, SIGKILL) << "killed after line " << point << ": " << lines[point] << killed.out;
+        const std::string save = ReadFile(SaveFile());
+        if (killed.out.find("vantorel: save committed ") != std::string::npos)
+        {
+            ASSERT_TRUE(std::filesystem::is_regular_file(SaveFile())) << "after line " << point;
+            ASSERT_FALSE(save.empty()) << "after line " << point;
+            EXPECT_EQ(save.front(), '{') << save;
+            EXPECT_EQ(save.back(), '}') << save;
+        }
+        if (killed.out.find("vantorel: save committed 'level_result:w1-1'") != std::string::npos)
+            EXPECT_NE(save.find("\"level_result:w1-1\":{\"__type\":\"System.Int32,mscorlib\",\"value\":2}"),
+                      std::string::npos)
+                << save;
+        // The next start reads it: nothing is set aside, and a save sends the player to the menu.
+        const ChildProcessResult next = Play(restart);
+        EXPECT_EQ(next.exitCode, 0) << next.out << next.err;
+        EXPECT_EQ(SavesNamed("SaveFile.json.damaged-"), 0u) << "after line " << point << ": " << save;
+        if (!save.empty())
+            EXPECT_NE(next.out.find("vantorel: scene 'Menu' loaded"), std::string::npos) << save << next.out;
+    }
 }
 
 TEST_F(PlayerGameTest, AWaitPastItsLimitNamesTheSceneAndTheStatesReached)

@@ -45,9 +45,10 @@ bool HasAttribute(const std::vector<ClassRecord*>& attributes, ClassRecord* attr
     return false;
 }
 
-bool IsOpenGenericMethod(const MethodRecord* method)
+// Definitions and closed forms alike: a closed form is reached through its definition.
+bool IsGenericMethod(const MethodRecord* method)
 {
-    return method->m_IsGenericDefinition && !method->m_IsInflated;
+    return method->m_IsGenericDefinition || method->m_IsInflated;
 }
 
 bool PassesFlags(const MethodRecord* method, std::uint32_t flags)
@@ -72,7 +73,7 @@ MethodRecord* FindInClass(ClassRecord* klass, const char* name, int parameterCou
         if (parameterCount != kAnyParameterCount &&
             method->m_Parameters.size() != static_cast<std::size_t>(parameterCount))
             continue;
-        if (IsOpenGenericMethod(method.get()) || !PassesFlags(method.get(), flags))
+        if (IsGenericMethod(method.get()) || !PassesFlags(method.get(), flags))
             continue;
         return method.get();
     }
@@ -432,6 +433,55 @@ MethodRecord* ClassFindMethod(ClassRecord* klass, const char* name, int paramete
             break;
     }
     return nullptr;
+}
+
+MethodRecord* ClassGetGenericMethodDefinition(ClassRecord* klass, const char* name, int parameterCount)
+{
+    if (klass == nullptr || name == nullptr)
+        return nullptr;
+    EnsureClassDescribed(klass);
+    for (const auto& method : klass->m_Methods)
+        if (method->m_IsGenericDefinition && method->m_Name == name &&
+            (parameterCount == kAnyParameterCount ||
+             method->m_Parameters.size() == static_cast<std::size_t>(parameterCount)))
+            return method.get();
+    return nullptr;
+}
+
+MethodRecord* MethodInflate(MethodRecord* definition, const std::vector<ClassRecord*>& arguments)
+{
+    if (definition == nullptr || !definition->m_IsGenericDefinition)
+        return nullptr;
+    for (const auto& method : definition->m_Class->m_Methods)
+        if (method->m_IsInflated && method->m_GenericDefinition == definition &&
+            method->m_GenericArguments == arguments)
+            return method.get();
+    return nullptr;
+}
+
+bool MethodIsGenericDefinition(MethodRecord* method)
+{
+    return method != nullptr && method->m_IsGenericDefinition;
+}
+
+bool MethodIsInflated(MethodRecord* method)
+{
+    return method != nullptr && method->m_IsInflated;
+}
+
+MethodRecord* MethodGetGenericDefinition(MethodRecord* method)
+{
+    return method != nullptr ? method->m_GenericDefinition : nullptr;
+}
+
+std::size_t MethodGetGenericArgumentCount(MethodRecord* method)
+{
+    return method != nullptr ? method->m_GenericArguments.size() : 0;
+}
+
+ClassRecord* MethodGetGenericArgument(MethodRecord* method, std::size_t index)
+{
+    return method != nullptr ? ItemAt(method->m_GenericArguments, index) : nullptr;
 }
 
 const char* MethodGetName(MethodRecord* method)

@@ -198,6 +198,22 @@ void SetGenericArguments(ClassRecord& klass, std::initializer_list<ClassRecord*>
     klass.m_GenericArguments.assign(arguments.begin(), arguments.end());
 }
 
+void InflateMethod(ClassRecord& klass, MethodRecord& method, std::initializer_list<ClassRecord*> arguments)
+{
+    method.m_IsInflated = true;
+    method.m_GenericArguments.assign(arguments.begin(), arguments.end());
+    for (const auto& candidate : klass.m_Methods)
+        if (candidate->m_IsGenericDefinition && candidate->m_Name == method.m_Name &&
+            candidate->m_Parameters.size() == method.m_Parameters.size() &&
+            candidate->m_GenericParameterCount == method.m_GenericArguments.size())
+        {
+            method.m_GenericDefinition = candidate.get();
+            return;
+        }
+    Log(LogLevel::kError, "%s.%s: a closed generic method registered before its definition", klass.m_Name.c_str(),
+        method.m_Name.c_str());
+}
+
 void ReportBadLayout(const char* name, const char* problem)
 {
     Log(LogLevel::kError, "Managed class %s: %s", name, problem);

@@ -183,8 +183,8 @@ TEST_F(LevelAssetsTest, ConstructorsGiveTheDocumentedDefaults)
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(Utf8(level->m_DisplayName), "");
     EXPECT_NE(level->m_DisplayName, nullptr);
-    EXPECT_NE(level->m_Unread2, nullptr);
-    EXPECT_EQ(Utf8(level->m_Unread2), "");
+    EXPECT_NE(level->m_SaveId, nullptr);
+    EXPECT_EQ(Utf8(level->m_SaveId), "");
     ASSERT_NE(level->m_Prerequisites, nullptr);
     EXPECT_EQ(level->m_Prerequisites->GetCount(), 0);
     EXPECT_FALSE(level->m_AlwaysUnlocked);
@@ -289,7 +289,7 @@ TEST_F(LevelAssetsTest, StoredFieldsAreRegisteredInOrderWithTheirTypes)
     ExpectFields(LevelData::ManagedClass(),
                  {{"m_LevelList", LevelList::ManagedClass(), true},
                   {"m_Preview", RazezAraruz::Texture::ManagedClass(), true},
-                  {"m_Unread0", object, false},
+                  {"m_Hint", RazezAraruz::MonoBehaviour::ManagedClass(), true},
                   {"m_DisplayName", text, true},
                   {"m_Layout", text, true},
                   {"m_Hand", text, true},
@@ -303,7 +303,7 @@ TEST_F(LevelAssetsTest, StoredFieldsAreRegisteredInOrderWithTheirTypes)
                   {"m_EnvironmentPrefab", RazezAraruz::GameObject::ManagedClass(), true},
                   {"m_WorldPalette", WorldPalette::ManagedClass(), true},
                   {"m_Unread1", object, false},
-                  {"m_Unread2", text, true},
+                  {"m_SaveId", text, true},
                   {"m_SkipCompleteScreen", flag, true},
                   {"m_HasAchievement", flag, true},
                   {"m_AchievementId", text, true}});
@@ -558,7 +558,7 @@ TEST_F(LevelAssetsTest, TheCopyConstructorSharesTheLevelsDataButNotItsNameOrPale
     source->m_AlwaysUnlocked = true;
     source->m_UnlockedByPrevious = true;
     source->m_WorldPalette = NewAsset<WorldPalette>();
-    source->m_Unread2 = scripting::StringNew("kept apart");
+    source->m_SaveId = scripting::StringNew("kept apart");
     source->m_Prerequisites->Add(nullptr);
 
     LogCapture capture; // a copy made with its constructor may warn that it was not created as an asset
@@ -576,7 +576,7 @@ TEST_F(LevelAssetsTest, TheCopyConstructorSharesTheLevelsDataButNotItsNameOrPale
     EXPECT_EQ(copy->m_Prerequisites, source->m_Prerequisites) << "the same list";
     EXPECT_EQ(Utf8(copy->m_DisplayName), "");
     EXPECT_EQ(copy->m_WorldPalette, nullptr);
-    EXPECT_EQ(Utf8(copy->m_Unread2), "");
+    EXPECT_EQ(Utf8(copy->m_SaveId), "");
 
     LevelData* orphan = Game::NewObject<LevelData>();
     raised = enginetests::CatchManaged([&] { orphan->ConstructCopy(nullptr); });
@@ -865,14 +865,14 @@ TEST_F(LevelAssetsTest, TheEngineSerializesTheStoredFieldsInOrder)
 {
     const std::vector<std::string> framing = {"m_HorizontalOffset", "m_VerticalOffset", "m_SizeOffset",
                                               "m_HeightOffset"};
-    std::vector<std::string> level = {"m_LevelList", "m_Preview", "m_DisplayName", "m_Layout", "m_Hand"};
+    std::vector<std::string> level = {"m_LevelList", "m_Preview", "m_Hint", "m_DisplayName", "m_Layout", "m_Hand"};
     for (const char* name : {"m_TabletFraming", "m_DefaultFraming", "m_PhoneFraming", "m_SpareFraming"})
     {
         level.push_back(name);
         level.insert(level.end(), framing.begin(), framing.end());
     }
     for (const char* name : {"m_AlwaysUnlocked", "m_UnlockedByPrevious", "m_Prerequisites",
-                             "m_EnvironmentPrefab", "m_WorldPalette", "m_Unread2", "m_SkipCompleteScreen",
+                             "m_EnvironmentPrefab", "m_WorldPalette", "m_SaveId", "m_SkipCompleteScreen",
                              "m_HasAchievement", "m_AchievementId"})
         level.push_back(name);
     EXPECT_EQ(SerializedFieldNames(LevelData::ManagedClass()), level);

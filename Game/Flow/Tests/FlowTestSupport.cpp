@@ -257,8 +257,10 @@ SCRIPTING_CLASS(flowtests::CallCounter, "FlowFixture", "CallCounter", enginetest
     SCRIPTING_FIELD(m_UnsubscribeMe);
     SCRIPTING_FIELD(m_SubscribeOther);
     SCRIPTING_FIELD(m_LastRecord);
+    SCRIPTING_FIELD(m_LastBoard);
     SCRIPTING_METHOD(Call);
     SCRIPTING_METHOD(CallWithRecord);
+    SCRIPTING_METHOD(CallWithBoard);
 }
 
 namespace flowtests
@@ -282,6 +284,7 @@ protected:
         loader->get_HandChanged()->AddListener(ListenerOf(counter));
         loader->get_MoveFinished()->AddListener(ListenerOf(counter));
         loader->get_Undone()->AddListener(RecordListenerOf(counter));
+        loader->get_LevelLoaded()->AddListener(BoardListenerOf(counter));
         Game::LevelData* level = NewLevel("WarmUp", "1;0;0", "0,1;0,1");
         if (!loader->Load(level))
             return;

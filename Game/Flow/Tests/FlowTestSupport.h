@@ -50,11 +50,17 @@ struct CallCounter : scripting::Object
     scripting::Delegate* m_UnsubscribeMe;  // removed from m_Event on the next call
     scripting::Delegate* m_SubscribeOther; // added to m_Event on the next call
     Game::UndoData* m_LastRecord;          // the record of the last CallWithRecord
+    Game::Board* m_LastBoard;              // the board of the last CallWithBoard
 
     void Call();
     void CallWithRecord(Game::UndoData* record)
     {
         m_LastRecord = record;
+        Call();
+    }
+    void CallWithBoard(Game::Board* board)
+    {
+        m_LastBoard = board;
         Call();
     }
     static std::int32_t s_CallNumber; // plain int: no managed reference
@@ -94,6 +100,11 @@ protected:
     static scripting::Delegate* RecordListenerOf(CallCounter* counter)
     {
         return Game::GameEventOf<Game::UndoData*>::MakeListener(counter, "CallWithRecord");
+    }
+    // A listener of a board event (the loader's LevelLoaded).
+    static scripting::Delegate* BoardListenerOf(CallCounter* counter)
+    {
+        return Game::GameEventOf<Game::Board*>::MakeListener(counter, "CallWithBoard");
     }
 
     static std::vector<std::int32_t> HandIds(Game::LevelLoader* loader);

@@ -8,10 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "Game/Board/Board.h"
+#include "Game/Board/Cards.h"
+#include "Game/Board/LevelAssets.h"
 #include "Game/Core/EventBehaviour.h"
 #include "Game/Core/SubscriptionSet.h"
+#include "Game/Flow/LevelLoader.h"
 #include "Game/Flow/Tests/FlowTestSupport.h"
+#include "Game/Screens/LevelEntryButton.h"
+#include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/HeapStatistics.h"
+#include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/Registration.h"
 
@@ -433,6 +440,55 @@ TEST_F(GameEventTest, TypedSubscriptionsAreRecordedOnceAndDroppedWithTheRest)
     values->Raise(4);
     pairs->Raise(4, true);
     EXPECT_EQ(Log(), (Strings{"7:3"}));
+}
+
+// The managed forms: Subscribe<T> and Unsubscribe<T> are generic methods of the set, closed over every
+// payload type the game's events carry (and over nothing else); a closed form, run as a managed
+// method, records its pair once, and UnsubscribeAll drops what it added.
+TEST_F(GameEventTest, TheManagedTypedFormsAreClosedOverTheGamesPayloadTypes)
+{
+    using scripting::ClassRecord;
+    using scripting::MethodRecord;
+    ClassRecord* set = Game::SubscriptionSet::ManagedClass();
+    MethodRecord* subscribe = scripting::ClassGetGenericMethodDefinition(set, "Subscribe", 2);
+    MethodRecord* unsubscribe = scripting::ClassGetGenericMethodDefinition(set, "Unsubscribe", 2);
+    ASSERT_TRUE(subscribe != nullptr && unsubscribe != nullptr);
+    using scripting::collections::ElementClassOf;
+    for (ClassRecord* payload :
+         {ElementClassOf<std::int32_t>(), ElementClassOf<float>(), scripting::ObjectClass(),
+          Game::CardData::ManagedClass(), Game::LevelData::ManagedClass(), Game::LevelList::ManagedClass(),
+          Game::Board::ManagedClass(), Game::UndoData::ManagedClass(), Game::MenuPanel::ManagedClass(),
+          Game::MenuButton::ManagedClass(), RazezAraruz::Component::ManagedClass(),
+          Game::LevelEntryButton::ManagedClass()})
+    {
+        EXPECT_NE(scripting::MethodInflate(subscribe, {payload}), nullptr) << scripting::ClassGetName(payload);
+        EXPECT_NE(scripting::MethodInflate(unsubscribe, {payload}), nullptr) << scripting::ClassGetName(payload);
+    }
+    EXPECT_EQ(scripting::MethodInflate(subscribe, {set}), nullptr) << "no event carries a set";
+
+    IntEvent* values = IntEvent::New();
+    Game::SubscriptionSet* bindings = Game::SubscriptionSet::New();
+    PayloadRecorder* recorder = NewRecorder(5);
+    MethodRecord* typedSubscribe = scripting::MethodInflate(subscribe, {ElementClassOf<std::int32_t>()});
+    MethodRecord* typedUnsubscribe = scripting::MethodInflate(unsubscribe, {ElementClassOf<std::int32_t>()});
+    auto call = [&](MethodRecord* method) {
+        void* arguments[] = {values, IntEvent::MakeListener(recorder, "OnValue")};
+        scripting::Exception* exception = nullptr;
+        scripting::Object* result = scripting::RuntimeInvoke(method, bindings, arguments, 2, &exception);
+        EXPECT_EQ(exception, nullptr);
+        return result;
+    };
+    call(typedSubscribe);
+    call(typedSubscribe);
+    EXPECT_EQ(bindings->get_Count(), 1) << "the same pair once";
+    values->Raise(8);
+    EXPECT_TRUE(*static_cast<bool*>(scripting::ObjectUnbox(call(typedUnsubscribe))));
+    EXPECT_FALSE(*static_cast<bool*>(scripting::ObjectUnbox(call(typedUnsubscribe)))) << "one removes it";
+    call(typedSubscribe);
+    bindings->UnsubscribeAll();
+    values->Raise(9);
+    EXPECT_EQ(Log(), (Strings{"5:8"}));
+    EXPECT_EQ(values->get_ListenerCount(), 0);
 }
 
 TEST_F(GameEventTest, EventBehaviourBeginsAndEndsOnceAndDropsItsSubscriptions)

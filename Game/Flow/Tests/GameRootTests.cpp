@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "Game/Board/BoardHooks.h"
+#include "Game/Core/SingletonBehaviour.h"
+#include "Game/Flow/Registry.h"
 #include "Game/Flow/SaveSystem.h"
 #include "Game/Flow/Tests/FlowTestSupport.h"
 #include "Game/Services/HapticFeedback.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "Tests/LogCapture.h"
 
@@ -51,10 +54,55 @@ TEST_F(GameRootTest, ARootInTheSceneIsFoundAndASecondOneDestroysItself)
     EXPECT_EQ(Game::GameRoot::get_Instance(), first);
     LogCapture capture;
     Game::GameRoot* second = NewGameRoot();
-    EXPECT_EQ(capture.Count("a game root exists already"), 1u);
+    EXPECT_EQ(capture.Count("GameRoot: an instance exists already; the second one is destroyed."), 1u);
     RunFrame();
     EXPECT_FALSE(RazezAraruz::Object::op_Implicit(second));
     EXPECT_EQ(Game::GameRoot::FindInstance(), first);
+}
+
+// The singleton base is one closed class per type ("SingletonBehaviour`1" over it), and each closed
+// class keeps its own instance: a scene singleton's second copy destroys itself, the registry
+// initialises itself on waking, and neither touches the game root's.
+TEST_F(GameRootTest, EachSingletonClassKeepsOneInstanceOfItsOwn)
+{
+    using scripting::ClassRecord;
+    ClassRecord* rootBase = Game::SingletonBehaviour<Game::GameRoot>::ManagedClass();
+    ClassRecord* sceneBase = Game::SingletonBehaviour<Game::SceneSingleton>::ManagedClass();
+    EXPECT_EQ(scripting::ClassGetParent(Game::GameRoot::ManagedClass()), rootBase);
+    EXPECT_NE(rootBase, sceneBase);
+    for (auto [closed, argument] : {std::pair{rootBase, Game::GameRoot::ManagedClass()},
+                                    std::pair{sceneBase, Game::SceneSingleton::ManagedClass()}})
+    {
+        EXPECT_TRUE(scripting::ClassIsInflated(closed));
+        EXPECT_EQ(scripting::ClassGetGenericDefinition(closed), Game::SingletonBehaviourDefinition::ManagedClass());
+        ASSERT_EQ(scripting::ClassGetGenericArgumentCount(closed), 1u);
+        EXPECT_EQ(scripting::ClassGetGenericArgument(closed, 0), argument);
+    }
+
+    EXPECT_EQ(Game::SceneSingleton::FindInstance(), nullptr);
+    auto* first = AddScriptTo<Game::SceneSingleton>(NewObject("Keeper"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Game::SceneSingleton::FindInstance(), first);
+    LogCapture capture;
+    auto* second = AddScriptTo<Game::SceneSingleton>(NewObject("Spare"));
+    EXPECT_EQ(capture.Count("SceneSingleton: an instance exists already; the second one is destroyed."), 1u);
+    RunFrame();
+    EXPECT_FALSE(RazezAraruz::Object::op_Implicit(second));
+    EXPECT_EQ(Game::SceneSingleton::get_Instance(), first) << "found, not made";
+    EXPECT_FALSE(first->get_IsInitialized()) << "a singleton found in the scene is not set up by finding it";
+    first->Initialize();
+    first->Initialize();
+    EXPECT_TRUE(first->get_IsInitialized());
+    first->Deinitialize();
+    EXPECT_FALSE(first->get_IsInitialized());
+    EXPECT_EQ(Game::GameRoot::FindInstance(), nullptr) << "the root's instance is its own";
+
+    auto* registry = AddScriptTo<Game::Registry>(NewObject("Registry"));
+    ASSERT_NE(registry, nullptr);
+    EXPECT_TRUE(registry->get_IsInitialized()) << "it initialises itself when it wakes";
+    EXPECT_EQ(Game::Registry::get_Instance(), registry);
+    ASSERT_NE(registry->get_Behaviours(), nullptr);
+    EXPECT_EQ(registry->get_Behaviours()->GetCount(), 0);
 }
 
 TEST_F(GameRootTest, SoundsAreCountedButPlayNothingWithoutAudioVolumes)

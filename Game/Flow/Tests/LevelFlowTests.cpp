@@ -203,6 +203,23 @@ TEST_F(LevelFlowTest, AnUndoDuringTheMoveReturnsTheCardAndPreselectsIt)
     EXPECT_EQ(scene.Gameplay()->get_PendingCard(), nullptr) << "CardRestored cleared it";
 }
 
+// The level's hint entry reaches the hint screen when the level loads; a level without one hands
+// it nothing.
+TEST_F(LevelFlowTest, TheLevelsHintEntryIsHandedToTheHintScreen)
+{
+    LevelScene scene = NewPlayScene();
+    ASSERT_NE(scene.controller, nullptr);
+    auto* hint = Panel<Game::HintPanel>("Hint", nullptr);
+    ASSERT_NE(hint, nullptr);
+    hint->get_gameObject()->SetActive(false);
+    Game::LevelData* taught = RowLevel("Taught", "1;0;3", "0,1;0,1");
+    taught->m_Hint = hint;
+    scene.controller->PlayLevel(taught, false, true);
+    EXPECT_EQ(scene.hints->get_Pending(), hint);
+    scene.controller->PlayLevel(RowLevel("Plain", "1;0;3", "0,1;0,1"), false, false);
+    EXPECT_EQ(scene.hints->get_Pending(), nullptr);
+}
+
 TEST_F(LevelFlowTest, ALostBallOrAnEmptiedHandFailsUntilAnUndo)
 {
     struct Case

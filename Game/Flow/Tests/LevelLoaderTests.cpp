@@ -270,7 +270,7 @@ TEST_F(LevelLoaderTest, LoadBuildsTheBoardPlacesTheBallAndDealsTheHand)
     ASSERT_NE(loader, nullptr);
     CallCounter* loaded = NewCounter();
     CallCounter* handChanged = NewCounter();
-    loader->get_LevelLoaded()->AddListener(ListenerOf(loaded));
+    loader->get_LevelLoaded()->AddListener(BoardListenerOf(loaded));
     loader->get_HandChanged()->AddListener(ListenerOf(handChanged));
     Game::LevelData* level = NewLevel("Walk", "1;0;0;0\n0;0;0;0", "0,1;2,3");
     ASSERT_TRUE(loader->Load(level));
@@ -308,6 +308,7 @@ TEST_F(LevelLoaderTest, LoadBuildsTheBoardPlacesTheBallAndDealsTheHand)
     EXPECT_EQ(loader->get_Hand()->Data()[1]->Steps, 3);
     EXPECT_EQ(loader->get_NextCardId(), 2);
     EXPECT_EQ(loaded->m_Calls, 1);
+    EXPECT_EQ(loaded->m_LastBoard, board) << "LevelLoaded carries the board just built";
     EXPECT_EQ(handChanged->m_Calls, 2) << "one per dealt card";
     EXPECT_EQ(loader->get_UndoStack()->GetCount(), 0);
     EXPECT_EQ(loader->get_MoveCount(), 0);

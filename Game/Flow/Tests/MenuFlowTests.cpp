@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Game/Board/LevelSelectData.h"
 #include "Game/Flow/GameSettings.h"
 #include "Game/Flow/GameScenes.h"
 #include "Game/Flow/MenuController.h"
@@ -20,6 +21,8 @@
 #include "Managed/RazezAraruz.UI/EventSystem.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "PlatformDependent/iPhonePlayer/DeviceProfile.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Input/InputManager.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/LogCapture.h"
 
@@ -168,6 +171,45 @@ TEST_F(MenuFlowTest, TheToggleAndTheMainMenuEntriesSwitchBetweenLevelSelectAndOp
     EXPECT_EQ(scene.controller->get_CurrentId(), Game::kOptionsStateId);
     scene.mainMenu->OnEntry1Clicked();
     EXPECT_EQ(scene.controller->get_CurrentId(), Game::kLevelSelectStateId);
+}
+
+// The mouse wheel moves through the worlds past its threshold: down to the next world, up to the
+// previous one (on the first of two worlds there is none: the end sound); a smaller turn does nothing.
+TEST_F(MenuFlowTest, TheWheelMovesThroughTheWorldsPastItsThreshold)
+{
+    // This test's input manager: the wheel's delta is read from it.
+    auto* input = static_cast<InputManager*>(ProduceObjectFromType(
+        nullptr, InputManager::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(input, nullptr);
+    SetManagerInContext(kManagerInputManager, input);
+    MenuScene scene = NewMenuScene();
+    ASSERT_NE(scene.controller, nullptr);
+    ASSERT_EQ(scene.controller->get_CurrentId(), Game::kLevelSelectStateId);
+    auto* data = RazezAraruz::ScriptableObject::CreateInstance<Game::LevelSelectData>();
+    for (int i = 0; i < 2; ++i)
+        data->get_Worlds()->Add(RazezAraruz::ScriptableObject::CreateInstance<Game::LevelList>());
+    scene.layout->m_LevelSelectScreen->m_Data = data;
+    Game::GameRoot* root = Game::GameRoot::FindInstance();
+    const struct
+    {
+        float wheel;
+        bool endSound; // the previous world asked for on the first world
+    } cases[] = {{-1.0f, false}, {1.0f, true}, {0.5f, false}, {-0.5f, false}, {0.0f, false}};
+    for (const auto& c : cases)
+    {
+        const std::int32_t sounds = root->get_SoundRequests();
+        input->SetMouseScrollDelta(0.0f, c.wheel);
+        RunFrame(uitests::kFrameStep);
+        const bool endSound = root->get_SoundRequests() > sounds && root->get_LastSound() == 2;
+        EXPECT_EQ(endSound, c.endSound) << c.wheel;
+        if (c.wheel == 0.5f || c.wheel == -0.5f || c.wheel == 0.0f)
+            EXPECT_EQ(root->get_SoundRequests(), sounds) << c.wheel << ": within the threshold nothing moves";
+    }
+    SetManagerInContext(kManagerInputManager, nullptr);
+    DeleteObjectInternal(input);
+    for (std::int32_t i = 0; i < data->get_Worlds()->GetCount(); ++i)
+        RazezAraruz::Object::DestroyImmediate(data->get_Worlds()->GetItem(i));
+    RazezAraruz::Object::DestroyImmediate(data);
 }
 
 TEST_F(MenuFlowTest, TheConfirmDialogIgnoresItsFirstFrameThenAErasesAndBCancels)

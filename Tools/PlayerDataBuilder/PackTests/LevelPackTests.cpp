@@ -737,6 +737,9 @@ TEST_F(LevelPackTest, TheHandAndTheLevelSelectFollowThePacksLoaderAndWorld)
     Game::GameRoot* root = Game::GameRoot::FindInstance();
     ASSERT_TRUE(root != nullptr && root->get_SaveSystem() != nullptr);
     root->get_SaveSystem()->set_LastLevel(last->get_SaveId());
+    // The levels before it are completed, so its entry is unlocked and takes a submit.
+    for (std::int32_t i = 0; i + 1 < world->GetAllLevels()->GetCount(); ++i)
+        root->get_SaveSystem()->SetLevelResult(world->GetAllLevels()->GetItem(i), 1);
     auto* data = RazezAraruz::ScriptableObject::CreateInstance<Game::LevelSelectData>();
     data->get_Worlds()->Add(world);
 

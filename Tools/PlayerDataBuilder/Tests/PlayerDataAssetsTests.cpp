@@ -186,6 +186,7 @@ TEST_F(GameAssetsTest, TheLevelsStoreEveryDescribedFieldAndTheClassDefaultsForTh
                 {AssetHead(4, "Tour") +
                      "  m_LevelList (PPtr<$LevelList>): file 0, path ID 0\n"
                      "  m_Preview (PPtr<$Texture>): file 0, path ID 0\n"
+                     "  m_Hint (PPtr<$MonoBehaviour>): file 0, path ID 0\n"
                      "  m_DisplayName (string): \"First steps\"\n"
                      "  m_Layout (string): \"S F G\"\n"
                      "  m_Hand (string): \"2\"\n"

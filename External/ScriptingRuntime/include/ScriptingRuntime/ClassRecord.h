@@ -172,8 +172,14 @@ struct MethodRecord
     std::vector<const TypeRecord*> m_Parameters;
     const TypeRecord* m_ReturnType = nullptr;
     std::uint16_t m_Flags = kMethodPublic;
+    // A generic method: the open definition (its type-parameter count, no body) or a closed form
+    // registered for one list of type arguments, linked to its definition. Name look-ups skip both;
+    // a closed form is reached through its definition (MethodInflate).
     bool m_IsGenericDefinition = false;
     bool m_IsInflated = false;
+    std::size_t m_GenericParameterCount = 0;
+    MethodRecord* m_GenericDefinition = nullptr;
+    std::vector<ClassRecord*> m_GenericArguments;
     MethodInvoker m_Invoker = nullptr; // null for abstract methods
     // Beside the invoker for instance methods of object classes without parameters, recorded at
     // registration; null otherwise. Whoever replaces m_Invoker clears it (RuntimeInvokeBody then

@@ -107,6 +107,17 @@ MethodRecord* ClassGetMethodFromName(ClassRecord* klass, const char* name, int p
 // kFindThisClassOnly is set.
 MethodRecord* ClassFindMethod(ClassRecord* klass, const char* name, int parameterCount, std::uint32_t flags);
 
+// Generic methods: the open definition of that name and parameter count (name look-ups skip
+// definitions and closed forms), and the closed form registered for the type arguments (null when
+// none was registered: only registered code runs).
+MethodRecord* ClassGetGenericMethodDefinition(ClassRecord* klass, const char* name, int parameterCount);
+MethodRecord* MethodInflate(MethodRecord* definition, const std::vector<ClassRecord*>& arguments);
+bool MethodIsGenericDefinition(MethodRecord* method);
+bool MethodIsInflated(MethodRecord* method);
+MethodRecord* MethodGetGenericDefinition(MethodRecord* method);
+std::size_t MethodGetGenericArgumentCount(MethodRecord* method);
+ClassRecord* MethodGetGenericArgument(MethodRecord* method, std::size_t index); // null past the end
+
 // Methods.
 const char* MethodGetName(MethodRecord* method);
 ClassRecord* MethodGetClass(MethodRecord* method);

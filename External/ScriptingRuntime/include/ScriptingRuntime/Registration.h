@@ -318,6 +318,9 @@ MethodRecord& AddMethod(ClassRecord& klass, const char* name, std::vector<const 
                         const TypeRecord* returnType, std::uint16_t flags, MethodInvoker invoker);
 void AddInterface(ClassRecord& klass, ClassRecord* interfaceClass);
 void SetGenericArguments(ClassRecord& klass, std::initializer_list<ClassRecord*> arguments);
+// Links a closed method to the class's definition of its name, parameter count and type-parameter
+// count (logged when there is none).
+void InflateMethod(ClassRecord& klass, MethodRecord& method, std::initializer_list<ClassRecord*> arguments);
 // Reports registrations that break the object layout (checked where the compiler cannot).
 void ReportBadLayout(const char* name, const char* problem);
 } // namespace detail
@@ -442,6 +445,35 @@ public:
             m_Record, name,
             detail::ParameterTypes<typename Traits::Args>(std::make_index_sequence<Traits::kArity>{}),
             detail::TypeOf<typename Traits::Result>(), flags | kMethodVirtual | kMethodAbstract, nullptr);
+    }
+
+    // The open definition of a generic method with `typeParameters` type parameters, its parameters
+    // given by a signature over the open types (the generic classes' definitions). It has no body
+    // and name look-ups skip it: its closed forms (InflatedMethod) are reached through it.
+    template <class Signature>
+    MethodRecord& GenericMethodDefinition(const char* name, std::size_t typeParameters,
+                                          std::uint16_t flags = kMethodPublic)
+    {
+        using Traits = detail::FunctionTraits<Signature*>;
+        MethodRecord& method = detail::AddMethod(
+            m_Record, name,
+            detail::ParameterTypes<typename Traits::Args>(std::make_index_sequence<Traits::kArity>{}),
+            detail::TypeOf<typename Traits::Result>(), flags, nullptr);
+        method.m_IsGenericDefinition = true;
+        method.m_GenericParameterCount = typeParameters;
+        return method;
+    }
+
+    // The closed form of the generic method `name` over `arguments`, backed by F (the function
+    // written for those arguments); registered after its definition. One per argument list: a
+    // runtime of registered code can only close a generic method over the lists registered.
+    template <auto F>
+    MethodRecord& InflatedMethod(const char* name, std::initializer_list<ClassRecord*> arguments,
+                                 std::uint16_t flags = kMethodPublic)
+    {
+        MethodRecord& method = Method<F>(name, flags);
+        detail::InflateMethod(m_Record, method, arguments);
+        return method;
     }
 
     // The type arguments of a closed instantiation (declared with SCRIPTING_GENERIC_INSTANCE).

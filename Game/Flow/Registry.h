@@ -1,0 +1,33 @@
+#pragma once
+// Registry: a singleton (SingletonBehaviour<Registry>) holding a list of running behaviours and a
+// subscription set, both made by its constructor. It initialises itself when it wakes
+// (InitializeOnAwake); its behaviours follow the game root's rules (BehaviourList). Nothing in the game
+// reaches it by code: it acts when a scene holds it.
+//
+// Threads: main thread only.
+
+#include "Game/Core/SingletonBehaviour.h"
+#include "ScriptingRuntime/List.h"
+
+namespace Game
+{
+struct EventBehaviour;
+struct SubscriptionSet;
+
+struct Registry : SingletonBehaviour<Registry>
+{
+    SCRIPTING_OBJECT(Registry, SingletonBehaviour<Registry>)
+
+    scripting::List<EventBehaviour*>* m_Behaviours;
+    SubscriptionSet* m_Subscriptions;
+
+    void Construct();
+    bool InitializeOnAwake() { return true; }
+    // The base's Awake, then Initialize when InitializeOnAwake says so.
+    void Awake();
+    scripting::List<EventBehaviour*>* get_Behaviours() { return m_Behaviours; }
+    void AddBehaviour(EventBehaviour* behaviour);
+    void RemoveBehaviour(EventBehaviour* behaviour, bool keepInList);
+    void RemoveAllBehaviours();
+};
+} // namespace Game
