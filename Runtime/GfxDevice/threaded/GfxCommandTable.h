@@ -229,7 +229,7 @@ struct GfxByteSlot
       F(int32_t, vertexStride) F(int32_t, indexStride) F(int32_t, vertexCount) F(int32_t, indexCount)        \
           F(int32_t, value) F(DynamicVBOChunkHandle, chunk))                                                 \
     X(10129, DynamicVBODraw, kGfxCmdPublish | kGfxCmdTail,                                                   \
-      F(int32_t, value) F(DynamicVBOChunkHandle, chunk) F(int32_t, count))                                   \
+      F(int32_t, value) F(DynamicVBOChunkHandle, chunk) F(int32_t, count) F(void*, vertexDeclaration))       \
     X(10130, EndDynamicVBOFrame, kGfxCmdPublish | kGfxCmdThreaded, F(uint32_t, frameIndex))                  \
     X(10131, CallDisplayList, kGfxCmdPublish | kGfxCmdTail, F(void*, displayList) F(uint32_t, patchBytes))   \
     X(10132, EndOfStream, kGfxCmdNone, )                                                                     \

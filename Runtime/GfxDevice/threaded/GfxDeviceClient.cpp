@@ -2045,10 +2045,12 @@ void GfxDeviceClient::RecordDynamicVBOChunk(uint32_t vertexStride, uint32_t inde
 }
 
 void GfxDeviceClient::RecordDynamicVBODraw(const DynamicVBOChunkHandle& handle, uint32_t drawArgument,
-                                           const DynamicVBODrawRange* ranges, uint32_t rangeCount)
+                                           VertexDeclaration* declaration, const DynamicVBODrawRange* ranges,
+                                           uint32_t rangeCount)
 {
     GfxRecord::DynamicVBODraw r{};
     r.value = int32_t(drawArgument);
+    r.vertexDeclaration = declaration;
     std::memcpy(static_cast<void*>(&r.chunk), &handle, sizeof(handle)); // a 4-byte aligned field
     r.count = int32_t(rangeCount);
     m_Writer->WriteRecord(GfxCommand::DynamicVBODraw, kGfxCmdNone, &r, sizeof(r));

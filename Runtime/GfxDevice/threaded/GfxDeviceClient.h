@@ -390,7 +390,8 @@ public:
                                uint32_t indexCount, int renderMode, const DynamicVBOChunkHandle& handle,
                                const void* vertices, const void* indices);
     void RecordDynamicVBODraw(const DynamicVBOChunkHandle& handle, uint32_t drawArgument,
-                              const DynamicVBODrawRange* ranges, uint32_t rangeCount);
+                              VertexDeclaration* declaration, const DynamicVBODrawRange* ranges,
+                              uint32_t rangeCount);
 
 protected:
     // Starts the worker's render thread (StartRenderThread); false when it cannot start.

@@ -838,10 +838,16 @@ bool GfxDeviceWorker::ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& e
             }
             DynamicVBOChunkHandle handle;
             std::memcpy(static_cast<void*>(&handle), &r.chunk, sizeof(handle));
-            if (device.IsValidState())
-                GfxDeviceGetOrCreateLazyMember(device).RenderChunk(
-                    handle, uint32_t(r.value), static_cast<const DynamicVBODrawRange*>(ranges),
-                    r.count > 0 ? uint32_t(r.count) : 0);
+            const auto* drawRanges = static_cast<const DynamicVBODrawRange*>(ranges);
+            const uint32_t rangeCount = r.count > 0 ? uint32_t(r.count) : 0;
+            if (!device.IsValidState())
+                return true;
+            DynamicVBO& vbo = GfxDeviceGetOrCreateLazyMember(device);
+            if (r.vertexDeclaration != nullptr)
+                vbo.RenderChunkWithDeclaration(handle, static_cast<VertexDeclaration*>(r.vertexDeclaration),
+                                               drawRanges, rangeCount);
+            else
+                vbo.RenderChunk(handle, uint32_t(r.value), drawRanges, rangeCount);
             return true;
         }
 #define GFX_PLAIN_EXECUTE(name, parameters, arguments)                                                       \

@@ -969,3 +969,25 @@ TEST_F(GlslProgramOnDriver, DynamicGeometryIsDrawnThroughTheDevicesBuffers)
     EXPECT_EQ(Pixel(56, 56), 0x000000FFu);
     device->EndFrame();
 }
+
+// Immediate vertices carry float colours 24 bytes in, 88 bytes apart: the draw must read them in
+// that layout, not in the default layout of the channels the caller selected.
+TEST_F(GlslProgramOnDriver, ImmediateGeometryIsDrawnInItsOwnLayout)
+{
+    Build(kTriangleText);
+    ASSERT_TRUE(program->IsSupported());
+    ClearBlack();
+    const GpuValuesBuffer values = Tint(1, 1, 1, 1);
+    Bind(values);
+    const GfxDeviceStats before = device->GetFrameStats();
+    device->ImmediateBegin(GfxPrimitiveType::Triangles, (1u << 0) | (1u << 3));
+    device->ImmediateColor(0.0f, 1.0f, 0.0f, 1.0f);
+    device->ImmediateVertex(-1, -1, 0);
+    device->ImmediateVertex(-1, 1, 0);
+    device->ImmediateVertex(1, -1, 0);
+    device->ImmediateEnd();
+    EXPECT_EQ(device->GetFrameStats().drawCalls - before.drawCalls, 1u);
+    EXPECT_TRUE(Near(Pixel(12, 12), 0x00FF00FFu)) << std::hex << Pixel(12, 12);
+    EXPECT_EQ(Pixel(56, 56), 0x000000FFu);
+    device->EndFrame();
+}

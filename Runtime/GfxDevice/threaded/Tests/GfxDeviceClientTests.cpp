@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/GenericDynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderTargets.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ImmediateModeRecorder.h"
 #include "Runtime/GfxDevice/Tests/BatchSourceMesh.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandWalker.h"
@@ -814,6 +815,27 @@ TEST(ThreadedDynamicVBO, ChunksArriveWholeAndEmptyOnesAreNotSent)
         "FinishRendering()",
     };
     EXPECT_EQ(run.device.Log(), expected) << FirstDifference(run.device.Log(), expected);
+}
+
+// A chunk in a layout of its own (immediate-mode vertices, for one) is drawn on the render thread
+// with the declaration the main thread gave, not by a channel mask.
+TEST(ThreadedDynamicVBO, AChunkDrawnWithItsDeclarationKeepsIt)
+{
+    ClientRun run(true, 64 << 10);
+    VertexDeclaration* declaration = run.client->GetVertexDeclaration(GetImmediateVertexChannels());
+    ASSERT_NE(declaration, nullptr);
+    DynamicVBO& vbo = GfxDeviceGetOrCreateLazyMember(*run.client);
+    DynamicVBOChunkHandle chunk;
+    ASSERT_TRUE(vbo.AcquireChunk(sizeof(ImmediateVertex), 3, 0, 0, 0, &chunk));
+    std::memset(chunk.vertexData, 5, 3 * sizeof(ImmediateVertex));
+    vbo.SubmitChunk(chunk, 3, 0);
+    vbo.RenderChunkWithDeclaration(chunk, declaration, nullptr, 0);
+    run.client->FinishRendering();
+    const std::vector<std::string> log = run.device.Log();
+    ASSERT_EQ(log.size(), 5u) << FirstDifference(log, {});
+    EXPECT_EQ(log[0].rfind("GetVertexDeclaration(", 0), 0u);
+    EXPECT_EQ(log[0].substr(log[0].size() - 9), " -> decl0");
+    EXPECT_EQ(log[3], "RenderChunkWithDeclaration(decl0, 0, [0 bytes 0000000000000000])");
 }
 
 TEST(ThreadedDynamicVBO, AnInvalidDeviceConsumesChunksWithoutDrawing)

@@ -701,6 +701,12 @@ public:
             m_Device.Add(Fmt("RenderChunk(%u, %u, ", argument, count) +
                          Bytes(ranges, ranges != nullptr ? sizeof(DynamicVBODrawRange) * count : 0) + ")");
         }
+        void RenderChunkWithDeclaration(const DynamicVBOChunkHandle&, VertexDeclaration* declaration,
+                                        const DynamicVBODrawRange* ranges, uint32_t count) override
+        {
+            m_Device.Add("RenderChunkWithDeclaration(" + m_Device.Argument(declaration) + Fmt(", %u, ", count) +
+                         Bytes(ranges, ranges != nullptr ? sizeof(DynamicVBODrawRange) * count : 0) + ")");
+        }
 
     private:
         RecordingGfxDevice& m_Device;
