@@ -922,7 +922,9 @@ void GfxDeviceClient::SetShadersMainThread(const GpuProgram* const* programs, co
                                            int stageCount)
 {
     // The values are the real device's own form: run there while the caller's values are alive. A
-    // threadable device binds through its threadable entry (its main-thread one refuses).
+    // threadable device binds through its threadable entry (its main-thread one refuses). Which
+    // stages are active is read in the same exchange, so later queries need none.
+    uint8_t* active = m_StageActive[m_RecordDepth > 0 ? 1 : 0];
     CallReal(
         [&](GfxDevice& d)
         {
@@ -930,7 +932,11 @@ void GfxDeviceClient::SetShadersMainThread(const GpuProgram* const* programs, co
                 threadable->SetShadersThreadable(programs, values, stageCount);
             else
                 d.SetShadersMainThread(programs, values, stageCount);
+            for (int stage = 0; stage < kGfxProgramStageSlots; ++stage)
+                active[stage] = d.IsShaderActive(stage) ? 1 : 0;
         });
+    if (m_RecordDepth > 0)
+        m_RecordShadersSet = true;
 }
 
 GpuProgram* GfxDeviceClient::CreateGpuProgram(int programType, const ShaderSource& source,
@@ -955,7 +961,7 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(int programType, const ShaderSourc
 
 bool GfxDeviceClient::IsShaderActive(int stage)
 {
-    return CallReal([&](GfxDevice& d) { return d.IsShaderActive(stage); });
+    return stage >= 0 && stage < kGfxProgramStageSlots && m_StageActive[m_RecordDepth > 0 ? 1 : 0][stage] != 0;
 }
 
 void GfxDeviceClient::SetShaderStageBindings(int stage, int count, const uint32_t (*bindings)[2])
@@ -2081,6 +2087,8 @@ bool GfxDeviceClient::BeginRecording()
     m_RecordPatches = ParameterPatchRecorder();
     m_RecordHasStateValue = false;
     m_RecordStateValue = 0;
+    std::memcpy(m_StageActive[1], m_StageActive[0], sizeof(m_StageActive[0]));
+    m_RecordShadersSet = false;
     return true;
 }
 
@@ -2110,6 +2118,10 @@ ThreadedDisplayList* GfxDeviceClient::EndRecording()
     m_RecordPatches = ParameterPatchRecorder();
     if (m_RecordHasStateValue)
         list->SetStateValue(m_RecordStateValue);
+    if (m_RecordShadersSet)
+        list->SetProgramFlags(m_StageActive[1]);
+    m_RecordShadersSet = false;
+    std::memset(m_StageActive[1], 0, sizeof(m_StageActive[1]));
     if (!m_NotRecordable)
         return list;
     // Its one effect: the recorded part runs now, in order.
@@ -2187,6 +2199,9 @@ void GfxDeviceClient::LeaveDisplayListState(const ThreadedDisplayList& list)
     // Only a value the recording set: a list that set none leaves the client's as it was.
     if (list.HasStateValue())
         GfxDevice::SetDisplayListStateValue(list.GetStateValue());
+    // Likewise the stages: only a list that bound programs changes what the client answers.
+    if (list.HasProgramFlags())
+        std::memcpy(m_StageActive[0], list.GetProgramFlags(), sizeof(m_StageActive[0]));
 }
 
 // ---- Creation ----

@@ -510,6 +510,10 @@ private:
     ParameterPatchRecorder m_RecordPatches;
     bool m_RecordHasStateValue = false;
     int32_t m_RecordStateValue = 0;
+    // Which program stages the last binding left active (indexed by GfxProgramStage), per queue
+    // record: 0 the main stream, 1 the recording. IsShaderActive answers from them.
+    uint8_t m_StageActive[2][kGfxProgramStageSlots] = {};
+    bool m_RecordShadersSet = false;
     dynamic_array<uint8_t> m_PatchValues{kMemGfxDevice};
     std::map<GfxBuffer*, std::vector<uint8_t>> m_Staging;
     std::map<GfxBuffer*, size_t> m_StagingOffset;

@@ -731,6 +731,51 @@ TEST(ThreadedDisplayList, ACallLeavesTheStateValueItsRecordingSetAndNoOtherValue
     }
 }
 
+// Stage activity is read in the exchange that binds the programs and answered from the client
+// afterwards (no round trip per query); a recording's bindings travel with its list.
+TEST(GfxDeviceClient, StageActivityIsAnsweredFromTheLastBinding)
+{
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "without a thread");
+        ClientRun run(threaded, 64 << 10);
+        const int values = 1;
+        const GpuProgram* vertexOnly[2] = {FakePointer<const GpuProgram*>(1), nullptr};
+        const GpuProgram* none[2] = {nullptr, nullptr};
+        EXPECT_FALSE(run.client->IsShaderActive(kGfxProgramStageVertex));
+        run.client->SetShadersMainThread(vertexOnly, &values, 2);
+        const int acquires = run.device.AcquireCount();
+        const int queries = run.device.shaderActiveQueries.load();
+        EXPECT_TRUE(run.client->IsShaderActive(kGfxProgramStageVertex));
+        EXPECT_FALSE(run.client->IsShaderActive(kGfxProgramStageFragment));
+        EXPECT_FALSE(run.client->IsShaderActive(-1));
+        EXPECT_FALSE(run.client->IsShaderActive(kGfxProgramStageSlots));
+        EXPECT_EQ(run.device.AcquireCount(), acquires);
+        EXPECT_EQ(run.device.shaderActiveQueries.load(), queries);
+
+        // A list that binds nothing leaves the client's answer alone ...
+        ASSERT_TRUE(run.client->BeginRecording());
+        run.client->SetDeviceStateWord(2);
+        EXPECT_TRUE(run.client->IsShaderActive(kGfxProgramStageVertex)); // the recording starts from it
+        ThreadedDisplayList* plain = run.client->EndRecording();
+        ASSERT_NE(plain, nullptr);
+        run.client->SetShadersMainThread(none, &values, 2);
+        run.client->CallDisplayList(plain);
+        EXPECT_FALSE(run.client->IsShaderActive(kGfxProgramStageVertex));
+        // ... and one whose recording bound programs leaves what that binding left.
+        ASSERT_TRUE(run.client->BeginRecording());
+        run.client->SetShadersMainThread(vertexOnly, &values, 2);
+        EXPECT_TRUE(run.client->IsShaderActive(kGfxProgramStageVertex));
+        ThreadedDisplayList* binding = nullptr;
+        ShaderPropertySheet sheet(kMemTempAlloc);
+        EXPECT_FALSE(run.client->EndRecording(&binding, sheet)); // bound at once: not replayable
+        EXPECT_EQ(binding, nullptr);
+        EXPECT_TRUE(run.client->IsShaderActive(kGfxProgramStageVertex));
+        run.client->FinishRendering();
+        plain->Release();
+    }
+}
+
 TEST(ThreadedDisplayList, AnUnknownIdEndsTheListsRunWithAnError)
 {
     ClientRun run(false, 0);

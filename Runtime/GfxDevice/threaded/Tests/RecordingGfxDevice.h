@@ -647,13 +647,24 @@ public:
             (previous != nullptr ? Bytes(previous, sizeof(CBBinding) * size_t(count)) : "null") + ")");
     }
 
+    // This device's own form: programs[i] is the program of stage i + 1 (GfxProgramStage).
     void SetShadersThreadable(const GpuProgram* const* programs, const void* values, int stageCount) override
     {
+        for (int stage = 0; stage < kGfxProgramStageSlots; ++stage)
+            m_StageActive[stage] = stage >= 1 && stage <= stageCount && programs[stage - 1] != nullptr;
         std::string line = "SetShadersThreadable([";
         for (int i = 0; i < stageCount; ++i)
             line += (i != 0 ? " " : "") + Argument(static_cast<const void*>(programs[i]));
         Add(line + "], " + Argument(values) + Fmt(", %d)", stageCount));
     }
+
+    // Not logged: the client reads the stages in the exchange that binds programs.
+    bool IsShaderActive(int stage) override
+    {
+        ++shaderActiveQueries;
+        return stage >= 0 && stage < kGfxProgramStageSlots && m_StageActive[stage].load();
+    }
+    std::atomic<int> shaderActiveQueries{0};
 
     // Render passes the device was given whole (counted, not logged: the base emulation then logs
     // the targets and clears a client emulating the pass itself would send).
@@ -721,6 +732,7 @@ public:
     }
 
 private:
+    std::atomic<bool> m_StageActive[kGfxProgramStageSlots] = {};
     template <class... Args>
     static std::string Fmt(const char* format, Args... args)
     {
