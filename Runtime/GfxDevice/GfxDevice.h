@@ -234,6 +234,9 @@ public:
     virtual void SetShaderStageBindings(int /*stage*/, int /*count*/, const uint32_t (* /*bindings*/)[2]) {}
     virtual void SetTextureParams(TextureID texture, const GfxTextureSamplerParams& params) = 0;
     virtual void ApplyShaderPropertiesCopied(const ShaderPropertySheet& properties) = 0;
+    // The shared form takes a reference-counted sheet (made with new under its label) that nobody
+    // changes while a reference is out: the threaded client hands the render thread a reference of
+    // its own instead of a copy. Otherwise as the copied form.
     virtual void ApplyShaderPropertiesShared(const ShaderPropertySheet& properties)
     {
         ApplyShaderPropertiesCopied(properties);

@@ -834,13 +834,21 @@ void GfxDeviceClient::ApplyShaderPropertiesCopied(const ShaderPropertySheet& pro
 
 void GfxDeviceClient::ApplyShaderPropertiesShared(const ShaderPropertySheet& properties)
 {
-    if (!Records<GfxRecord::ApplyShaderPropertiesCopied>())
+    if (!Records<GfxRecord::ApplyShaderPropertiesShared>())
     {
         m_RealDevice->ApplyShaderPropertiesShared(properties);
         return;
     }
-    // The caller may change the sheet once this returns: the render thread gets a copy.
-    RecordShaderProperties(properties);
+    // A display list is called again after the caller's reference may be gone, and its values
+    // are placeholders a call refills: it records the sheet's contents.
+    if (m_RecordDepth > 0)
+    {
+        RecordShaderProperties(properties);
+        return;
+    }
+    // The render thread applies the sheet itself and drops this reference.
+    const_cast<ShaderPropertySheet&>(properties).AddRef();
+    Write(GfxRecord::ApplyShaderPropertiesShared{const_cast<ShaderPropertySheet*>(&properties)});
 }
 
 void GfxDeviceClient::RecordShaderProperties(const ShaderPropertySheet& properties)

@@ -1039,6 +1039,14 @@ bool GfxDeviceWorker::ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& e
                 device.ApplyShaderPropertiesCopied(sheet);
             return true;
         }
+        case GfxCommand::ApplyShaderPropertiesShared:
+        {
+            GFX_READ(ApplyShaderPropertiesShared)
+            ShaderPropertySheet* sheet = static_cast<ShaderPropertySheet*>(r.properties);
+            device.ApplyShaderPropertiesShared(*sheet);
+            sheet->Release(); // the client's reference
+            return true;
+        }
         case GfxCommand::SetShaderStageBindings:
         {
             GFX_READ(SetShaderStageBindings)

@@ -1850,10 +1850,8 @@ TEST(GfxDeviceClient, ConstantBlocksFromAJobAreUploadedOnceAndFreedInEveryMode)
 
 namespace
 {
-// Sheets of every kind applied copied and shared; the shared sheet changes right after the call.
-void PropertySheets(GfxDevice& device)
+void FillEveryKind(ShaderPropertySheet& sheet)
 {
-    ShaderPropertySheet sheet;
     const float floats[3] = {1.5f, -2.0f, 3.25f};
     sheet.SetFloats(11, floats, 3);
     sheet.SetVector(12, 1, 2, 3, 4);
@@ -1865,11 +1863,26 @@ void PropertySheets(GfxDevice& device)
     sheet.SetTexture(14, 300, 2);
     sheet.SetBuffer(15, intptr_t(0x123456789abcLL));
     sheet.SetFloats(16, nullptr, 0); // an empty array write stores nothing
+}
+
+// Sheets of every kind applied copied and shared. The copied sheet changes right after the call; a
+// shared sheet is never changed (a changed one is a new sheet), and its caller lets go of it at once.
+void PropertySheets(GfxDevice& device)
+{
+    ShaderPropertySheet sheet;
+    FillEveryKind(sheet);
     device.ApplyShaderPropertiesCopied(sheet);
-    device.ApplyShaderPropertiesShared(sheet);
-    sheet.SetVector(12, 9, 9, 9, 9);
-    sheet.SetTexture(14, 301, 3);
-    device.ApplyShaderPropertiesShared(sheet);
+    sheet.SetVector(12, 7, 7, 7, 7);
+    ShaderPropertySheet* first = ShaderPropertySheet::Create(kMemShader);
+    FillEveryKind(*first);
+    device.ApplyShaderPropertiesShared(*first);
+    first->Release();
+    ShaderPropertySheet* second = ShaderPropertySheet::Create(kMemShader);
+    FillEveryKind(*second);
+    second->SetVector(12, 9, 9, 9, 9);
+    second->SetTexture(14, 301, 3);
+    device.ApplyShaderPropertiesShared(*second);
+    second->Release();
     ShaderPropertySheet empty;
     device.ApplyShaderPropertiesCopied(empty);
 }
@@ -1907,6 +1920,33 @@ TEST(GfxDeviceClient, ShaderPropertySheetsReachTheDeviceAsTheyWereWhenApplied)
     twice.insert(twice.end(), expected.begin(), expected.end());
     twice.push_back("FinishRendering()");
     EXPECT_EQ(run.device.Log(), twice) << FirstDifference(run.device.Log(), twice);
+}
+
+// The render thread gets the caller's sheet itself, kept alive by a reference of its own that it
+// drops after applying; a recording takes the sheet's contents instead.
+TEST(GfxDeviceClient, ASharedSheetTravelsWithAReferenceAndIsCopiedIntoRecordings)
+{
+    ClientRun run(true, 64 << 10);
+    ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemShader);
+    FillEveryKind(*sheet);
+    run.client->ApplyShaderPropertiesShared(*sheet);
+    run.client->FinishRendering();
+    EXPECT_EQ(run.device.sharedSheets, (std::vector<const ShaderPropertySheet*>{sheet}));
+    EXPECT_EQ(sheet->GetRefCount(), 1); // the render thread's reference is gone
+
+    ASSERT_TRUE(run.client->BeginRecording());
+    run.client->ApplyShaderPropertiesShared(*sheet);
+    EXPECT_EQ(sheet->GetRefCount(), 1);
+    ThreadedDisplayList* list = run.client->EndRecording();
+    ASSERT_NE(list, nullptr);
+    sheet->Release(); // the list holds a copy
+    run.client->CallDisplayList(list);
+    list->Release();
+    run.client->FinishRendering();
+    EXPECT_EQ(run.device.sharedSheets.size(), 1u);
+    const std::vector<std::string> log = run.device.Log();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[2], log[0]); // the copy carried the same values
 }
 
 TEST(GfxDeviceClient, DamagedShaderPropertyLanesBuildNoSheet)

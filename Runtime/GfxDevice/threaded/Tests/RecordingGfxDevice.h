@@ -48,6 +48,18 @@ public:
     void AcquireThreadOwnership() override { ++m_Acquires; }
     void ReleaseThreadOwnership() override { ++m_Releases; }
 
+    // Logged as the copied form (a display list records shared sheets copied); the sheets given
+    // are kept, so a test can tell the caller's own sheet arrived.
+    void ApplyShaderPropertiesShared(const ShaderPropertySheet& sheet) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            sharedSheets.push_back(&sheet);
+        }
+        ApplyShaderPropertiesCopied(sheet);
+    }
+    std::vector<const ShaderPropertySheet*> sharedSheets;
+
     // Every property in set order: name, kind, count and its values' bytes.
     void ApplyShaderPropertiesCopied(const ShaderPropertySheet& sheet) override
     {
