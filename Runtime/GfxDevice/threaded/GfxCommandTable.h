@@ -438,15 +438,24 @@ public:
     const void* ReadRecord(int32_t id, size_t& size);
     // The record copied out of the stream (records are only 4-byte aligned there). False as for
     // ReadRecord.
+    // The record's size is known here, so the table is not searched again.
     template <class Record>
     bool Read(Record& out)
     {
-        size_t size = 0;
-        const void* record = ReadRecord(static_cast<int32_t>(Record::kCommand), size);
-        if (record == nullptr)
+        if (m_Stopped)
             return false;
-        if (size != 0)
+        m_LastCommand = static_cast<int32_t>(Record::kCommand);
+        constexpr size_t size = GfxCommandWriter::RecordSize<Record>();
+        if constexpr (size != 0)
+        {
+            const void* record = m_Stream.GetReadDataPointer(size);
+            if (record == nullptr)
+            {
+                m_Stopped = true;
+                return false;
+            }
             std::memcpy(static_cast<void*>(&out), record, size);
+        }
         return true;
     }
     // A data block of len bytes in the writer's encoding into data (for a persistent block the
