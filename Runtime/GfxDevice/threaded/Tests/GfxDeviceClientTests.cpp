@@ -2054,6 +2054,17 @@ TEST(GfxDeviceClient, TheBoundedWalkStepsOverEveryTailTheClientRecords)
     client.SetConstantBufferBindings(current, nullptr, 1, 0);
     VertexStreamSource streams[3];
     client.DrawBuffersIndirect(nullptr, streams, 3, 0, 4, 0, nullptr);
+    // A chunk of 3 vertices of 6 bytes and 3 indices (padded blocks), drawn as two ranges.
+    DynamicVBO& vbo = GfxDeviceGetOrCreateLazyMember(client);
+    DynamicVBOChunkHandle chunk;
+    ASSERT_TRUE(vbo.AcquireChunk(6, 3, 2, 3, 0, &chunk));
+    std::memset(chunk.vertexData, 1, 18);
+    std::memset(chunk.indexData, 0, 6);
+    vbo.SubmitChunk(chunk, 3, 3);
+    DynamicVBODrawRange ranges[2];
+    ranges[0].indexCount = ranges[1].indexCount = 3;
+    ranges[0].vertexCount = ranges[1].vertexCount = 3;
+    vbo.RenderChunk(chunk, 1, ranges, 2);
     RenderPassSetup pass;
     RenderPassAttachment attachment;
     attachment.surface = color;
@@ -2079,6 +2090,8 @@ TEST(GfxDeviceClient, TheBoundedWalkStepsOverEveryTailTheClientRecords)
                                    GfxCommand::SetConstantBufferBindings,
                                    GfxCommand::SetConstantBufferBindings,
                                    GfxCommand::DrawBuffersIndirect,
+                                   GfxCommand::DynamicVBOChunk,
+                                   GfxCommand::DynamicVBODraw,
                                    GfxCommand::BeginRenderPass,
                                    GfxCommand::NextSubPass,
                                    GfxCommand::EndRenderPass,
