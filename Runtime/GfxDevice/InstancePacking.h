@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/InstancingLayout.h"
+#include "Runtime/Jobs/JobTypes.h"
 
 class ShaderPropertySheet;
 struct RenderNode;
@@ -82,6 +83,10 @@ struct RenderLoopArgs
     int32_t lightmapUnitOffset = 0;
     const RenderNode* nodes = nullptr;
     uint32_t nodeCount = 0;
+    // When given, DrawInstancedRenderLoop appends each batch's packing-job fence: the jobs read the
+    // units and the nodes until their fences complete (a threaded device waits for them later), so
+    // the render loop syncs these before it changes or frees either.
+    dynamic_array<JobFence>* jobFences = nullptr;
 };
 // Sets unitsPerInstance and the unit offsets for a layout's built-in mask.
 void SetRenderLoopUnitLayout(RenderLoopArgs& args, uint32_t builtinMask);

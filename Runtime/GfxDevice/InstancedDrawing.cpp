@@ -144,12 +144,14 @@ struct BatchState
 
 template <class Args>
 void FillAndUpload(GfxDevice& device, const InstancingLayout& layout, BatchState& state, uint32_t start,
-                   uint32_t count, const Args& args)
+                   uint32_t count, const Args& args, dynamic_array<JobFence>* keepFences = nullptr)
 {
     PrepareInstancedConstantBuffers(layout, device, state.blocks.data(), state.bindings.data(),
                                     state.sizes.data(), count);
     JobFence fence =
         ScheduleInstanceBufferJob(layout, state.blocks.data(), state.sizes.data(), start, count, args);
+    if (keepFences != nullptr && fence.group != nullptr)
+        keepFences->push_back(fence);
     device.UpdateConstantBuffersFromJob(fence, state.blocks.data(), state.bindings.data(), state.sizes.data(),
                                         state.Count());
 }
@@ -266,7 +268,7 @@ void DrawInstancedRenderLoop(GfxDevice& device, const InstancingLayout& layout,
         if (run.batchPosition == 0)
         {
             const uint32_t batch = std::min(layout.maxInstanceCount, instanceCount - uint32_t(run.start));
-            FillAndUpload(device, layout, state, uint32_t(run.start), batch, args);
+            FillAndUpload(device, layout, state, uint32_t(run.start), batch, args, args.jobFences);
         }
         if (run.keysChanged)
         {

@@ -327,6 +327,35 @@ TEST_F(InstancedDrawingTest, PendingJobsKeepTheBlockAndTheSharedSheetAlive)
     EXPECT_EQ(x, 299.0f); // packed from the block after the caller let go of it
 }
 
+// The render loop is handed every batch's packing-job fence, so it can keep its nodes and units
+// until the jobs (which a device may wait for much later) have read them.
+TEST_F(InstancedDrawingTest, TheRenderLoopGetsEachBatchsJobFence)
+{
+    JobSystemCreateWithWorkers(2);
+    MakeLayout({Property("durez_ObjectToWorldArray", InstancedDataKind::Float32, InstancedShape::Matrix, 16,
+                         0, 64, kInstancingObjectToWorld)},
+               250);
+    MakeInstances(600, OneKey);
+    for (uint32_t i = 0; i < 600; ++i)
+        nodes[i].worldMatrix.m_Data[12] = float(i);
+    dynamic_array<JobFence> fences(kMemTempAlloc);
+    args.jobFences = &fences;
+    DeferringDevice deferring;
+    int setups = 0;
+    DrawInstancedRenderLoop(deferring, layout, args, Setup, &setups);
+    ASSERT_EQ(fences.size(), 3u); // 250, 250 and 100 instances
+    ASSERT_EQ(deferring.pending.size(), 3u);
+    SyncFences(fences.data(), fences.size());
+    for (JobFence& fence : fences)
+        EXPECT_TRUE(JobFenceIsDone(fence));
+    deferring.Finish();
+    JobSystemDestroy();
+    ASSERT_EQ(deferring.uploads.size(), 3u);
+    float x = 0;
+    std::memcpy(&x, deferring.uploads[2].data() + 99 * 64 + 48, 4);
+    EXPECT_EQ(x, 599.0f);
+}
+
 TEST_F(InstancedDrawingTest, RenderLoopPackerWritesNodeValues)
 {
     const std::vector<InstancedProperty> properties = {
