@@ -91,7 +91,7 @@ struct GfxByteSlot
     X(10035, ApplyShaderPropertiesCopied, kGfxCmdTail, F(int32_t, size))                                     \
     X(10036, ApplyShaderPropertiesShared, kGfxCmdNone, F(void*, properties))                                 \
     X(10037, SetShadersMainThread, kGfxCmdPublish | kGfxCmdTail,                                             \
-      A(void*, programs, 6) A(void*, parameters, 6))                                                         \
+      A(void*, programs, 6) A(void*, parameters, 6) F(int32_t, stageCount) A(int32_t, valueSizes, 6))        \
     X(10038, DestroyGpuProgramParameters, kGfxCmdPublish | kGfxCmdNotReplayable, F(void*, parameters))       \
     X(10039, UpdateConstantBuffer, kGfxCmdPublish | kGfxCmdData | kGfxCmdTail,                               \
       F(int32_t, name) F(int32_t, size) F(int32_t, dataSize))                                                \

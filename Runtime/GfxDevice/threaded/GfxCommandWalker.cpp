@@ -206,6 +206,16 @@ bool TailSize(int32_t id, const uint8_t* record, size_t& size)
             size = PadTo4(size_t(vertexBytes)) + PadTo4(size_t(indexBytes));
             return true;
         }
+        case GfxCommand::SetShadersMainThread:
+        {
+            // The given stages' values, one padded block after another.
+            const auto r = RecordAt<GfxRecord::SetShadersMainThread>(record);
+            if (r.stageCount < 0 || r.stageCount > 6)
+                return false;
+            for (int s = 0; s < r.stageCount; ++s)
+                size += r.valueSizes[s] > 0 ? PadTo4(size_t(r.valueSizes[s])) : 0;
+            return true;
+        }
         case GfxCommand::DynamicVBODraw:
         {
             const auto r = RecordAt<GfxRecord::DynamicVBODraw>(record);

@@ -7,6 +7,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderTargets.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/threaded/GfxShaderPropertyLanes.h"
@@ -926,12 +927,22 @@ void GfxDeviceClient::RecordPropertyPatches(int32_t base)
     }
 }
 
+namespace
+{
+size_t PaddedValueBytes(size_t size)
+{
+    return (size + 3) & ~size_t(3);
+}
+} // namespace
+
 void GfxDeviceClient::SetShadersMainThread(const GpuProgram* const* programs, const void* values,
                                            int stageCount)
 {
-    // The values are the real device's own form: run there while the caller's values are alive. A
-    // threadable device binds through its threadable entry (its main-thread one refuses). Which
-    // stages are active is read in the same exchange, so later queries need none.
+    if (RecordShaders(programs, static_cast<const GfxShaderStageBind*>(values), stageCount))
+        return;
+    // At once on the real device while the caller's values are alive. A threadable device binds
+    // through its threadable entry (its main-thread one refuses). Which stages are active is read
+    // in the same exchange, so later queries need none.
     uint8_t* active = m_StageActive[m_RecordDepth > 0 ? 1 : 0];
     CallReal(
         [&](GfxDevice& d)
@@ -945,6 +956,64 @@ void GfxDeviceClient::SetShadersMainThread(const GpuProgram* const* programs, co
         });
     if (m_RecordDepth > 0)
         m_RecordShadersSet = true;
+}
+
+bool GfxDeviceClient::RecordShaders(const GpuProgram* const* programs, const GfxShaderStageBind* binds,
+                                    int stageCount)
+{
+    if (!Records<GfxRecord::SetShadersMainThread>() || stageCount < 0 || stageCount > kGfxProgramStageSlots)
+        return false;
+    GfxRecord::SetShadersMainThread r{};
+    r.stageCount = stageCount;
+    size_t valueBytes = 0;
+    for (int s = 0; s < kGfxProgramStageSlots; ++s)
+    {
+        const bool given = s < stageCount;
+        r.programs[s] = given && programs != nullptr ? const_cast<GpuProgram*>(programs[s]) : nullptr;
+        r.parameters[s] = given && binds != nullptr ? const_cast<GpuParameterLayout*>(binds[s].parameters) : nullptr;
+        const GpuValuesBuffer* buffer = given && binds != nullptr ? binds[s].values : nullptr;
+        if (buffer != nullptr && buffer->size() > size_t(INT32_MAX))
+            return false;
+        r.valueSizes[s] = buffer != nullptr ? int32_t(buffer->size()) : -1;
+        valueBytes += buffer != nullptr ? PaddedValueBytes(buffer->size()) : 0;
+    }
+    // Values the ring cannot take in one piece go to the device at once instead.
+    if (m_RecordDepth == 0 && m_CommandQueue != nullptr && valueBytes > m_CommandQueue->GetMaxNonChunkedSize())
+        return false;
+    // The values were packed by the caller: a replay could not refresh them.
+    if (m_RecordDepth > 0)
+        m_NotRecordable = true;
+    m_Writer->WriteRecord(GfxCommand::SetShadersMainThread, kGfxCmdNone, &r,
+                          GfxCommandWriter::RecordSize<GfxRecord::SetShadersMainThread>());
+    if (valueBytes != 0)
+    {
+        uint8_t* out = static_cast<uint8_t*>(m_Writer->ReserveArray(valueBytes));
+        for (int s = 0; out != nullptr && s < stageCount; ++s)
+        {
+            if (r.valueSizes[s] <= 0)
+                continue;
+            std::memcpy(out, binds[s].values->data(), size_t(r.valueSizes[s]));
+            std::memset(out + r.valueSizes[s], 0, PaddedValueBytes(size_t(r.valueSizes[s])) - size_t(r.valueSizes[s]));
+            out += PaddedValueBytes(size_t(r.valueSizes[s]));
+        }
+    }
+    m_Writer->Publish();
+    // The stages each bound program supplies: its own mask, else its slot's stage.
+    uint8_t* active = m_StageActive[m_RecordDepth > 0 ? 1 : 0];
+    std::memset(active, 0, kGfxProgramStageSlots);
+    for (int s = 0; s < stageCount; ++s)
+    {
+        const GpuProgram* program = static_cast<const GpuProgram*>(r.programs[s]);
+        if (program == nullptr)
+            continue;
+        const uint32_t mask = program->stageMask != 0 ? program->stageMask : 1u << (s + 1);
+        for (int stage = 0; stage < kGfxProgramStageSlots; ++stage)
+            if ((mask >> stage) & 1u)
+                active[stage] = 1;
+    }
+    if (m_RecordDepth > 0)
+        m_RecordShadersSet = true;
+    return true;
 }
 
 GpuProgram* GfxDeviceClient::CreateGpuProgram(int programType, const ShaderSource& source,

@@ -403,6 +403,9 @@ private:
     void RecordPropertyPatches(int32_t base);
     // What the client keeps of the device's state after a call of list.
     void LeaveDisplayListState(const ThreadedDisplayList& list);
+    // Records a program binding whose values are in the shared bind form (10037) and notes the
+    // stages it makes active. False when the binding must run on the real device at once.
+    bool RecordShaders(const GpuProgram* const* programs, const GfxShaderStageBind* binds, int stageCount);
     friend GfxDevice* CreateGfxDeviceClientForMode(GfxDeviceRenderer renderer, size_t ringSize);
     using ClientBlendState = GfxClientStateObject<GfxBlendState, DeviceBlendState>;
     using ClientDepthState = GfxClientStateObject<GfxDepthState, DeviceDepthState>;

@@ -731,19 +731,21 @@ TEST(ThreadedDisplayList, ACallLeavesTheStateValueItsRecordingSetAndNoOtherValue
     }
 }
 
-// Stage activity is read in the exchange that binds the programs and answered from the client
-// afterwards (no round trip per query); a recording's bindings travel with its list.
+// Stage activity comes from the binding (read from the device in the exchange that binds at once,
+// from the programs when the binding is recorded) and is answered from the client afterwards (no
+// round trip per query); a recording's bindings travel with its list.
 TEST(GfxDeviceClient, StageActivityIsAnsweredFromTheLastBinding)
 {
+    GpuProgram program;
     for (bool threaded : {false, true})
     {
         SCOPED_TRACE(threaded ? "threaded" : "without a thread");
         ClientRun run(threaded, 64 << 10);
-        const int values = 1;
-        const GpuProgram* vertexOnly[2] = {FakePointer<const GpuProgram*>(1), nullptr};
+        const GfxShaderStageBind values[2];
+        const GpuProgram* vertexOnly[2] = {&program, nullptr};
         const GpuProgram* none[2] = {nullptr, nullptr};
         EXPECT_FALSE(run.client->IsShaderActive(kGfxProgramStageVertex));
-        run.client->SetShadersMainThread(vertexOnly, &values, 2);
+        run.client->SetShadersMainThread(vertexOnly, values, 2);
         const int acquires = run.device.AcquireCount();
         const int queries = run.device.shaderActiveQueries.load();
         EXPECT_TRUE(run.client->IsShaderActive(kGfxProgramStageVertex));
@@ -759,16 +761,16 @@ TEST(GfxDeviceClient, StageActivityIsAnsweredFromTheLastBinding)
         EXPECT_TRUE(run.client->IsShaderActive(kGfxProgramStageVertex)); // the recording starts from it
         ThreadedDisplayList* plain = run.client->EndRecording();
         ASSERT_NE(plain, nullptr);
-        run.client->SetShadersMainThread(none, &values, 2);
+        run.client->SetShadersMainThread(none, values, 2);
         run.client->CallDisplayList(plain);
         EXPECT_FALSE(run.client->IsShaderActive(kGfxProgramStageVertex));
         // ... and one whose recording bound programs leaves what that binding left.
         ASSERT_TRUE(run.client->BeginRecording());
-        run.client->SetShadersMainThread(vertexOnly, &values, 2);
+        run.client->SetShadersMainThread(vertexOnly, values, 2);
         EXPECT_TRUE(run.client->IsShaderActive(kGfxProgramStageVertex));
         ThreadedDisplayList* binding = nullptr;
         ShaderPropertySheet sheet(kMemTempAlloc);
-        EXPECT_FALSE(run.client->EndRecording(&binding, sheet)); // bound at once: not replayable
+        EXPECT_FALSE(run.client->EndRecording(&binding, sheet)); // values packed by the caller: not replayable
         EXPECT_EQ(binding, nullptr);
         EXPECT_TRUE(run.client->IsShaderActive(kGfxProgramStageVertex));
         run.client->FinishRendering();
@@ -1216,22 +1218,89 @@ TEST(GfxDeviceClient, WithoutARenderThreadEverySynchronousWaitFailsWithAnError)
     }
 }
 
+// A binding in the shared bind form travels as the programs, their layouts and a copy of each
+// stage's values, so the caller's buffers may go at once; a threadable device gets it through its
+// threadable entry (its main-thread one refuses).
 TEST(GfxDeviceClient, ShadersSetOnTheMainThreadReachAThreadableDeviceThroughItsThreadableEntry)
 {
+    GpuProgram vertex, fragment;
+    GpuParameterLayout vertexLayout, fragmentLayout;
+    RecordingGfxDevice direct;
+    auto bindTwice = [&](GfxDevice& device)
+    {
+        for (int round = 0; round < 2; ++round)
+        {
+            GpuValuesBuffer values(kMemTempAlloc);
+            for (int i = 0; i < 6 + round; ++i) // 6 and 7 bytes: padded in the stream
+                values.push_back(uint8_t(0x10 * round + i));
+            const GpuProgram* programs[2] = {&vertex, &fragment};
+            GfxShaderStageBind binds[2];
+            binds[0].parameters = &vertexLayout;
+            binds[0].values = &values;
+            binds[1].parameters = &fragmentLayout; // no values
+            device.SetShadersMainThread(programs, binds, 2);
+            std::memset(values.data(), 0xEE, values.size()); // gone as far as the caller knows
+        }
+        device.FinishRendering();
+    };
+    auto toDirect = [&](GfxDevice&)
+    {
+        for (int round = 0; round < 2; ++round)
+        {
+            GpuValuesBuffer values(kMemTempAlloc);
+            for (int i = 0; i < 6 + round; ++i)
+                values.push_back(uint8_t(0x10 * round + i));
+            const GpuProgram* programs[2] = {&vertex, &fragment};
+            GfxShaderStageBind binds[2];
+            binds[0].parameters = &vertexLayout;
+            binds[0].values = &values;
+            binds[1].parameters = &fragmentLayout;
+            direct.SetShadersThreadable(programs, binds, 2);
+        }
+        direct.FinishRendering();
+    };
+    toDirect(direct);
+    const std::vector<std::string> expected = direct.Log();
+    ASSERT_EQ(expected.size(), 3u);
+    EXPECT_NE(expected[0].find("[object0 object1], [object2/[6 bytes"), std::string::npos) << expected[0];
+    EXPECT_NE(expected[0].find(" object3/none], 2)"), std::string::npos) << expected[0];
     for (const bool threaded : {false, true})
     {
         ClientRun run(threaded, 64 << 10);
         LogCapture capture;
-        const GpuProgram* programs[2] = {FakePointer<const GpuProgram*>(1), nullptr};
-        const int values = 5;
-        run.client->SetShadersMainThread(programs, &values, 2);
-        run.client->FinishRendering();
-        EXPECT_EQ(run.device.Log(),
-                  (std::vector<std::string>{"SetShadersThreadable([object0 null], object1, 2)",
-                                            "FinishRendering()"}))
-            << threaded;
+        // The same objects named in the same order as in the direct run.
+        bindTwice(*run.client);
+        EXPECT_EQ(run.device.Log(), expected) << threaded << ", " << FirstDifference(run.device.Log(), expected);
         EXPECT_EQ(capture.Count("Don't call SetShadersMainThread"), 0u);
+        EXPECT_TRUE(run.client->IsShaderActive(kGfxProgramStageVertex));
+        EXPECT_TRUE(run.client->IsShaderActive(kGfxProgramStageFragment));
+        EXPECT_FALSE(run.client->IsShaderActive(kGfxProgramStageGeometry));
     }
+    // The threaded binding was recorded, not run under an ownership exchange.
+    ClientRun run(true, 64 << 10);
+    const int acquires = run.device.AcquireCount();
+    bindTwice(*run.client);
+    EXPECT_EQ(run.device.AcquireCount(), acquires);
+}
+
+// A program that supplies several stages (one program for the whole pipeline) marks them all.
+TEST(GfxDeviceClient, AProgramsOwnStageMaskDecidesTheActiveStages)
+{
+    ClientRun run(true, 64 << 10);
+    GpuProgram whole;
+    whole.stageMask = uint8_t((1u << kGfxProgramStageVertex) | (1u << kGfxProgramStageFragment) |
+                              (1u << kGfxProgramStageHull));
+    const GpuProgram* programs[1] = {&whole};
+    GfxShaderStageBind bind;
+    run.client->SetShadersMainThread(programs, &bind, 1);
+    EXPECT_TRUE(run.client->IsShaderActive(kGfxProgramStageVertex));
+    EXPECT_TRUE(run.client->IsShaderActive(kGfxProgramStageFragment));
+    EXPECT_TRUE(run.client->IsShaderActive(kGfxProgramStageHull));
+    EXPECT_FALSE(run.client->IsShaderActive(kGfxProgramStageDomain));
+    const GpuProgram* none[1] = {nullptr};
+    run.client->SetShadersMainThread(none, &bind, 1);
+    EXPECT_FALSE(run.client->IsShaderActive(kGfxProgramStageVertex));
+    run.client->FinishRendering();
 }
 
 TEST(GfxDeviceClient, ConnectingToNoDeviceFailsWithAnError)

@@ -664,10 +664,19 @@ public:
     {
         for (int stage = 0; stage < kGfxProgramStageSlots; ++stage)
             m_StageActive[stage] = stage >= 1 && stage <= stageCount && programs[stage - 1] != nullptr;
+        // The binds by content: each slot's layout and its values' bytes.
+        const GfxShaderStageBind* binds = static_cast<const GfxShaderStageBind*>(values);
         std::string line = "SetShadersThreadable([";
         for (int i = 0; i < stageCount; ++i)
             line += (i != 0 ? " " : "") + Argument(static_cast<const void*>(programs[i]));
-        Add(line + "], " + Argument(values) + Fmt(", %d)", stageCount));
+        line += "], [";
+        for (int i = 0; binds != nullptr && i < stageCount; ++i)
+        {
+            const GpuValuesBuffer* v = binds[i].values;
+            line += (i != 0 ? " " : "") + Argument(static_cast<const void*>(binds[i].parameters)) + "/" +
+                    (v != nullptr ? Bytes(v->data(), v->size()) : "none");
+        }
+        Add(line + Fmt("], %d)", stageCount));
     }
 
     // Not logged: the client reads the stages in the exchange that binds programs.
