@@ -35,36 +35,6 @@ const char kTriangleText[] =
     "void main() { gl_FragColor = vColor; }\n"
     "#endif\n";
 
-// A values buffer in the layout's order: value records, then the empty texture, buffer and
-// stage-binding blocks.
-struct ValuesBuilder
-{
-    GpuValuesBuffer buffer{kMemGfxDevice};
-    void Word(uint32_t w)
-    {
-        const size_t at = buffer.size();
-        buffer.resize(at + 4);
-        std::memcpy(buffer.data() + at, &w, 4);
-    }
-    void Floats(std::initializer_list<float> values)
-    {
-        for (float f : values)
-        {
-            uint32_t w;
-            std::memcpy(&w, &f, 4);
-            Word(w);
-        }
-    }
-    void Record(int index, int count) { Word(uint32_t(count) << 16 | uint32_t(index)); }
-    void EndSection() { Word(0xFFFF); }
-    void Tail()
-    {
-        Word(0);
-        Word(0xFFFFFFFFu);
-        Word(0);
-    }
-};
-
 struct Vertex
 {
     float x, y;
