@@ -65,3 +65,17 @@ struct ValuesBuilder
         Word(0);
     }
 };
+
+// One program of both stages: position and colour attributes, the colour times the uniform _Tint.
+inline constexpr char kTintedTriangleGlsl[] =
+    "#ifdef VERTEX\n"
+    "attribute vec4 _glesVertex;\n"
+    "attribute vec4 _glesColor;\n"
+    "varying lowp vec4 vColor;\n"
+    "uniform vec4 _Tint;\n"
+    "void main() { gl_Position = _glesVertex; vColor = _glesColor * _Tint; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "varying lowp vec4 vColor;\n"
+    "void main() { gl_FragColor = vColor; }\n"
+    "#endif\n";

@@ -22,18 +22,7 @@
 
 namespace
 {
-const char kTriangleText[] =
-    "#ifdef VERTEX\n"
-    "attribute vec4 _glesVertex;\n"
-    "attribute vec4 _glesColor;\n"
-    "varying lowp vec4 vColor;\n"
-    "uniform vec4 _Tint;\n"
-    "void main() { gl_Position = _glesVertex; vColor = _glesColor * _Tint; }\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "varying lowp vec4 vColor;\n"
-    "void main() { gl_FragColor = vColor; }\n"
-    "#endif\n";
+const char* const kTriangleText = kTintedTriangleGlsl;
 
 struct Vertex
 {

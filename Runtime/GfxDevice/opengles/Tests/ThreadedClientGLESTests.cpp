@@ -44,19 +44,6 @@ void Bind(GfxDevice& device, RenderSurfaceBase* color, RenderSurfaceBase* depth)
     GfxSetRenderTargets(device, setup);
 }
 
-const char kTintText[] =
-    "#ifdef VERTEX\n"
-    "attribute vec4 _glesVertex;\n"
-    "attribute vec4 _glesColor;\n"
-    "varying lowp vec4 vColor;\n"
-    "uniform vec4 _Tint;\n"
-    "void main() { gl_Position = _glesVertex; vColor = _glesColor * _Tint; }\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "varying lowp vec4 vColor;\n"
-    "void main() { gl_FragColor = vColor; }\n"
-    "#endif\n";
-
 // A program made on the device before any client exists; each frame binds it with a tint of its
 // own and draws one triangle.
 struct TintProgram
@@ -66,7 +53,7 @@ struct TintProgram
     int tintIndex = -1;
     explicit TintProgram(GfxDeviceGLES& device)
     {
-        program = std::make_unique<GlslGpuProgramGLES>(device, kTintText, output, "Tint");
+        program = std::make_unique<GlslGpuProgramGLES>(device, kTintedTriangleGlsl, output, "Tint");
         const int32_t tint = FastPropertyNameFromString("_Tint");
         for (size_t i = 0; i < output.parameters.values.size(); ++i)
             if (output.parameters.values[i].nameId == tint)
