@@ -44,6 +44,24 @@ const std::vector<uint8_t>& Sample()
         call.patchBytes = sizeof(constants);
         writer.Write(call);
         writer.WriteArray(constants, sizeof(constants));
+        // A program binding with one stage's values, a chunk and its draw of one range.
+        GfxRecord::SetShadersMainThread shaders{};
+        shaders.stageCount = 2;
+        for (int32_t& size : shaders.valueSizes)
+            size = -1;
+        shaders.valueSizes[0] = sizeof(constants);
+        writer.Write(shaders);
+        writer.WriteArray(constants, sizeof(constants));
+        GfxRecord::DynamicVBOChunk chunk{};
+        chunk.vertexStride = 7;
+        chunk.vertexCount = 1;
+        writer.Write(chunk);
+        writer.WriteDataBlock(constants, sizeof(constants), false);
+        GfxRecord::DynamicVBODraw draw{};
+        draw.count = 1;
+        writer.Write(draw);
+        const DynamicVBODrawRange range;
+        writer.WriteArray(&range, sizeof(range));
         writer.Write(GfxRecord::EndOfStream{});
         writer.Publish();
         return std::vector<uint8_t>(stream.GetReadBuffer(), stream.GetReadBuffer() + stream.GetUsedSize());

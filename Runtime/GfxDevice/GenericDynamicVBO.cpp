@@ -428,6 +428,20 @@ bool GenericDynamicVBO::MakeRange(const ChunkRecord& record, const DynamicVBODra
 void GenericDynamicVBO::RenderChunk(const DynamicVBOChunkHandle& handle, uint32_t drawArgument,
                                     const DynamicVBODrawRange* ranges, uint32_t rangeCount)
 {
+    VertexDeclaration* declaration = nullptr;
+    if (drawArgument != 0)
+    {
+        VertexChannelsInfo channels;
+        BuildDefaultVertexChannelsInfo(drawArgument, channels);
+        declaration = m_Device.GetCachedVertexDeclaration(channels, kDynamicMeshDeclarationCache);
+    }
+    RenderChunkWithDeclaration(handle, declaration, ranges, rangeCount);
+}
+
+void GenericDynamicVBO::RenderChunkWithDeclaration(const DynamicVBOChunkHandle& handle,
+                                                   VertexDeclaration* declaration,
+                                                   const DynamicVBODrawRange* ranges, uint32_t rangeCount)
+{
     const ChunkRecord* record = handle.frameStamp == m_FrameStamp ? FindRecord(handle.chunkId) : nullptr;
     if (record == nullptr || !record->submitted)
     {
@@ -472,13 +486,6 @@ void GenericDynamicVBO::RenderChunk(const DynamicVBOChunkHandle& handle, uint32_
     if (count == 0)
         return;
 
-    VertexChannelsInfo channels;
-    VertexDeclaration* declaration = nullptr;
-    if (drawArgument != 0)
-    {
-        BuildDefaultVertexChannelsInfo(drawArgument, channels);
-        declaration = m_Device.GetCachedVertexDeclaration(channels, kDynamicMeshDeclarationCache);
-    }
     VertexStreamSource streams[2];
     streams[0].buffer = record->vertexBuffer;
     streams[0].stride = record->vertexStride;

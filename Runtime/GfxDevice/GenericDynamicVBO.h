@@ -20,6 +20,7 @@
 //
 // The draw argument of RenderChunk is the channel mask of the chunk's vertices; the declaration is
 // the device's for the default stream-0 layout of that mask (BuildDefaultVertexChannelsInfo).
+// RenderChunkWithDeclaration takes the declaration itself, for vertices in a layout of their own.
 //
 // Threads: the thread that owns the device only. The buffers belong to the device and are deleted
 // through it when the VBO goes, so the device's destructor releases the VBO first
@@ -55,6 +56,8 @@ public:
     // what was submitted is refused with a logged error; the chunk's render mode is the topology.
     void RenderChunk(const DynamicVBOChunkHandle& handle, uint32_t drawArgument,
                      const DynamicVBODrawRange* ranges, uint32_t rangeCount) override;
+    void RenderChunkWithDeclaration(const DynamicVBOChunkHandle& handle, VertexDeclaration* declaration,
+                                    const DynamicVBODrawRange* ranges, uint32_t rangeCount) override;
 
     // Tests and statistics.
     GenericDynamicVBOMode GetMode() const { return m_Mode; }

@@ -141,9 +141,18 @@ public:
                              uint32_t /*indexCount*/)
     {
     }
+    // The draw argument is the channel mask of a chunk written in the default stream-0 layout of
+    // those channels (0: no declaration).
     virtual void RenderChunk(const DynamicVBOChunkHandle& /*handle*/, uint32_t /*drawArgument*/,
                              const DynamicVBODrawRange* /*ranges*/, uint32_t /*rangeCount*/)
     {
+    }
+    // Draws a chunk whose vertices are in the given declaration's layout (immediate-mode vertices,
+    // for one). A buffer that takes no declaration draws as RenderChunk without one.
+    virtual void RenderChunkWithDeclaration(const DynamicVBOChunkHandle& handle, VertexDeclaration* /*declaration*/,
+                                            const DynamicVBODrawRange* ranges, uint32_t rangeCount)
+    {
+        RenderChunk(handle, 0, ranges, rangeCount);
     }
     // A fresh handle: the next identifier of the process-wide chunk counter and the given stamp.
     static DynamicVBOChunkHandle NewChunkHandle(uint32_t frameStamp);
@@ -225,6 +234,9 @@ public:
     virtual void SetShaderStageBindings(int /*stage*/, int /*count*/, const uint32_t (* /*bindings*/)[2]) {}
     virtual void SetTextureParams(TextureID texture, const GfxTextureSamplerParams& params) = 0;
     virtual void ApplyShaderPropertiesCopied(const ShaderPropertySheet& properties) = 0;
+    // The shared form takes a reference-counted sheet (made with new under its label) that nobody
+    // changes while a reference is out: the threaded client hands the render thread a reference of
+    // its own instead of a copy. Otherwise as the copied form.
     virtual void ApplyShaderPropertiesShared(const ShaderPropertySheet& properties)
     {
         ApplyShaderPropertiesCopied(properties);

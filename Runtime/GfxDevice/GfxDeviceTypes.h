@@ -233,6 +233,18 @@ struct RenderSurfaceBase
 
 inline constexpr int kMaxSupportedRenderTargets = 8;
 
+// Program stages as IsShaderActive and the devices' six program slots number them (slot 0 holds
+// none): the numbering of a shader pass's programs.
+enum GfxProgramStage : int
+{
+    kGfxProgramStageVertex = 1,
+    kGfxProgramStageFragment = 2,
+    kGfxProgramStageGeometry = 3,
+    kGfxProgramStageHull = 4,
+    kGfxProgramStageDomain = 5,
+};
+inline constexpr int kGfxProgramStageSlots = 6;
+
 enum : uint32_t
 {
     kRenderTargetFlagFromRenderPass = 32,

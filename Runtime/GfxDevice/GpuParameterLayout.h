@@ -219,6 +219,15 @@ struct ParameterLookup
 
 using GpuValuesBuffer = dynamic_array<uint8_t>;
 
+// What SetShadersMainThread and SetShadersThreadable take as their values: one record per program
+// slot given, the slot's parameter layout and this draw's values buffer (either may be null). Both
+// are read during the call only; the layouts live as long as their programs.
+struct GfxShaderStageBind
+{
+    const GpuParameterLayout* parameters = nullptr;
+    const GpuValuesBuffer* values = nullptr;
+};
+
 void WriteParameterValues(const GpuParameterLayout& layout, const ParameterLookup& lookup,
                           GpuValuesBuffer& buffer, bool* outUsedDefaultTexture);
 void WriteParameterValuesFromSheet(const GpuParameterLayout& layout, const ShaderPropertySheet& sheet,

@@ -36,6 +36,10 @@ public:
     int32_t third = 1;
     int32_t slotIndices[kGpuProgramSlotCount];
     int32_t kind = 0; // set by the device that creates it
+    // The stages (bit per GfxProgramStage) this program supplies when it is bound, for a device
+    // whose one program covers several stages; 0: the stage of the slot it is bound in (slot s is
+    // stage s + 1). Set by the device that creates it.
+    uint8_t stageMask = 0;
 };
 
 // A Metal program without code.

@@ -7,8 +7,6 @@
 
 namespace
 {
-constexpr int kVertexProgramStage = 0;
-
 void SetChannel(VertexChannelsInfo& info, int channel, size_t offset, int dimension)
 {
     info.channels[channel][0] = 0; // stream
@@ -167,16 +165,16 @@ void ImmediateModeRecorder::DrawAndClose()
     const uint32_t count = m_VertexCount;
     const uint32_t primitives = ImmediatePrimitiveCount(m_PrimitiveType, count);
     bool failed = false;
-    if (!m_Device.IsShaderActive(kVertexProgramStage))
+    if (!m_Device.IsShaderActive(kGfxProgramStageVertex))
     {
         ErrorString("GL.End requires material.SetPass before!");
         failed = true;
     }
     DynamicVBO& buffer = GfxDeviceGetOrCreateLazyMember(m_Device);
     buffer.SubmitChunk(m_Chunk, count, 0);
-    // The draw argument is the channel selection the declaration is bound to the programs with.
+    // The vertices are in the recorder's own layout, whatever channels the caller selected.
     if (primitives > 0 && !failed)
-        buffer.RenderChunk(m_Chunk, m_ChannelMask, nullptr, 0);
+        buffer.RenderChunkWithDeclaration(m_Chunk, m_VertexDeclaration, nullptr, 0);
     m_Chunk = DynamicVBOChunkHandle();
     m_WritePointer = nullptr;
     m_VertexCount = 0;

@@ -305,6 +305,8 @@ void InitDrawAPIArgs(DrawAPIArgs& args, const ShaderPropertySheet* properties, c
 {
     args = DrawAPIArgs();
     args.properties = properties;
+    if (properties != nullptr)
+        const_cast<ShaderPropertySheet*>(properties)->AddRef();
     args.ungroupedMask = 0x802;
     if (band1 != nullptr)
     {
@@ -330,6 +332,23 @@ void InitDrawAPIArgs(DrawAPIArgs& args, const ShaderPropertySheet* properties, c
         args.probeSetIndex = probeSetIndex;
     args.objectToWorldNameId =
         FastPropertyNameFromString(GetInstancingBuiltinInfo(kInstancingObjectToWorld).plainName);
+}
+
+void CopyDrawAPIArgs(DrawAPIArgs& target, const DrawAPIArgs& source)
+{
+    if (&target == &source)
+        return;
+    if (source.properties != nullptr)
+        const_cast<ShaderPropertySheet*>(source.properties)->AddRef();
+    DestroyDrawAPIArgs(target);
+    target = source;
+}
+
+void DestroyDrawAPIArgs(DrawAPIArgs& args)
+{
+    if (args.properties != nullptr)
+        const_cast<ShaderPropertySheet*>(args.properties)->Release();
+    args.properties = nullptr;
 }
 
 InstanceSheetSource LookupInstanceProperty(int32_t nameId, InstancedShape shape,

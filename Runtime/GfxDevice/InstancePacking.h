@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/InstancingLayout.h"
+#include "Runtime/Jobs/JobTypes.h"
 
 class ShaderPropertySheet;
 struct RenderNode;
@@ -35,7 +36,9 @@ struct DrawAPIArgs
     // Built-in groups filled property by property: always the sprite (bit 1) and lightmap (bit 11)
     // groups; the first-band (bit 3) and second-band (bit 6) probe groups when their values were not given.
     uint32_t ungroupedMask = 0x802;
-    const ShaderPropertySheet* properties = nullptr; // the call's property block (not owned)
+    // The call's property block; a record filled by InitDrawAPIArgs or CopyDrawAPIArgs holds one
+    // reference on it, dropped by DestroyDrawAPIArgs.
+    const ShaderPropertySheet* properties = nullptr;
     float probeBand1[3][4] = {};
     float probeBand2[4][4] = {};
     float probeOcclusion[4] = {};
@@ -48,6 +51,10 @@ struct DrawAPIArgs
 // Fills args; null light-probe inputs were not given (band values then stay the defaults, zero here).
 void InitDrawAPIArgs(DrawAPIArgs& args, const ShaderPropertySheet* properties, const float (*band1)[4],
                      const float (*band2)[4], const float* occlusion, int32_t probeSetIndex);
+// target becomes source, giving up target's reference and taking one of its own.
+void CopyDrawAPIArgs(DrawAPIArgs& target, const DrawAPIArgs& source);
+// Drops the record's reference (the block is destroyed with its last one).
+void DestroyDrawAPIArgs(DrawAPIArgs& args);
 
 // The scratch memory of one batch: one block per instancing buffer (index = bufferIndex).
 struct InstanceBlocks
@@ -76,6 +83,10 @@ struct RenderLoopArgs
     int32_t lightmapUnitOffset = 0;
     const RenderNode* nodes = nullptr;
     uint32_t nodeCount = 0;
+    // When given, DrawInstancedRenderLoop appends each batch's packing-job fence: the jobs read the
+    // units and the nodes until their fences complete (a threaded device waits for them later), so
+    // the render loop syncs these before it changes or frees either.
+    dynamic_array<JobFence>* jobFences = nullptr;
 };
 // Sets unitsPerInstance and the unit offsets for a layout's built-in mask.
 void SetRenderLoopUnitLayout(RenderLoopArgs& args, uint32_t builtinMask);

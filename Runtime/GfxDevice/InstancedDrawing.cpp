@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -36,14 +37,32 @@ int32_t BaseInstanceNameId()
     return FastPropertyNameFromString("durez_BaseInstanceID");
 }
 
-// The copies one instance-buffer job packs from; freed by the job when it has packed.
+// The copies one instance-buffer job packs from; freed by the job when it has packed. It holds its
+// own references on the shared sheet and on an explicit draw's property block: the device may wait
+// for the job long after the draw call returned (on the render thread, for one).
 template <class Args>
 struct InstanceBufferJobData
 {
-    explicit InstanceBufferJobData(const Args& a)
-        : properties(kMemTempJobAlloc), blocks(kMemTempJobAlloc), sizes(kMemTempJobAlloc), args(a)
+    InstanceBufferJobData(const Args& a, const ShaderPropertySheet* shared)
+        : properties(kMemTempJobAlloc), blocks(kMemTempJobAlloc), sizes(kMemTempJobAlloc),
+          sharedProperties(shared)
     {
+        if (sharedProperties != nullptr)
+            const_cast<ShaderPropertySheet*>(sharedProperties)->AddRef();
+        if constexpr (std::is_same_v<Args, DrawAPIArgs>)
+            CopyDrawAPIArgs(args, a);
+        else
+            args = a;
     }
+    ~InstanceBufferJobData()
+    {
+        if constexpr (std::is_same_v<Args, DrawAPIArgs>)
+            DestroyDrawAPIArgs(args);
+        if (sharedProperties != nullptr)
+            const_cast<ShaderPropertySheet*>(sharedProperties)->Release();
+    }
+    InstanceBufferJobData(const InstanceBufferJobData&) = delete;
+    InstanceBufferJobData& operator=(const InstanceBufferJobData&) = delete;
     dynamic_array<InstancedProperty> properties;
     dynamic_array<uint8_t*> blocks;
     dynamic_array<uint32_t> sizes;
@@ -78,7 +97,7 @@ template <class Args>
 JobFence ScheduleJob(const InstancingLayout& layout, void* const* blocks, const int* sizes, uint32_t start,
                      uint32_t count, const Args& args)
 {
-    auto* data = NEW_WITH_LABEL(InstanceBufferJobData<Args>, kMemTempJobAlloc)(args);
+    auto* data = NEW_WITH_LABEL(InstanceBufferJobData<Args>, kMemTempJobAlloc)(args, layout.sharedProperties);
     if (data == nullptr)
         return JobFence();
     const size_t bufferCount = layout.buffers.size();
@@ -97,7 +116,6 @@ JobFence ScheduleJob(const InstancingLayout& layout, void* const* blocks, const 
     data->contiguousGroupMask = layout.contiguousGroupMask;
     data->startInstance = start;
     data->instanceCount = count;
-    data->sharedProperties = layout.sharedProperties;
     if (GetJobQueue() == nullptr)
     {
         InstanceBufferJob<Args>(data);
@@ -126,12 +144,14 @@ struct BatchState
 
 template <class Args>
 void FillAndUpload(GfxDevice& device, const InstancingLayout& layout, BatchState& state, uint32_t start,
-                   uint32_t count, const Args& args)
+                   uint32_t count, const Args& args, dynamic_array<JobFence>* keepFences = nullptr)
 {
     PrepareInstancedConstantBuffers(layout, device, state.blocks.data(), state.bindings.data(),
                                     state.sizes.data(), count);
     JobFence fence =
         ScheduleInstanceBufferJob(layout, state.blocks.data(), state.sizes.data(), start, count, args);
+    if (keepFences != nullptr && fence.group != nullptr)
+        keepFences->push_back(fence);
     device.UpdateConstantBuffersFromJob(fence, state.blocks.data(), state.bindings.data(), state.sizes.data(),
                                         state.Count());
 }
@@ -248,7 +268,7 @@ void DrawInstancedRenderLoop(GfxDevice& device, const InstancingLayout& layout,
         if (run.batchPosition == 0)
         {
             const uint32_t batch = std::min(layout.maxInstanceCount, instanceCount - uint32_t(run.start));
-            FillAndUpload(device, layout, state, uint32_t(run.start), batch, args);
+            FillAndUpload(device, layout, state, uint32_t(run.start), batch, args, args.jobFences);
         }
         if (run.keysChanged)
         {
@@ -325,7 +345,10 @@ void DrawInstancedApi(GfxDevice& device, const InstancingLayout& layout,
                                                       &matrixCount, nullptr) == nullptr)
         matrixCount = 0;
     if (matrixCount <= 0)
+    {
+        DestroyDrawAPIArgs(args);
         return;
+    }
     ShaderPropertySheet perDraw;
     perDraw.SetFloat(BaseInstanceNameId(), 0.0f);
     CopyPlainValues(layout, *properties, perDraw);
@@ -342,17 +365,23 @@ void DrawInstancedApi(GfxDevice& device, const InstancingLayout& layout,
                            buffers.declaration);
     }
     RestoreDeclaredBindings(device, layout, state);
+    DestroyDrawAPIArgs(args);
 }
 
 bool FillDefaultInstanceData(GfxDevice& device, const InstancingLayout& layout)
 {
     if (!layout.runtimeArraySize || !layout.IsInstanced())
         return false;
-    ShaderPropertySheet empty;
+    // Made on the heap: the job that packs from it may outlive this call.
+    ShaderPropertySheet* empty = ShaderPropertySheet::Create(kMemTempAlloc);
+    if (empty == nullptr)
+        return false;
     DrawAPIArgs args;
-    InitDrawAPIArgs(args, &empty, nullptr, nullptr, nullptr, -1);
+    InitDrawAPIArgs(args, empty, nullptr, nullptr, nullptr, -1);
+    empty->Release(); // the record's reference keeps it
     BatchState state(layout);
     FillAndUpload(device, layout, state, 0, layout.maxInstanceCount, args);
     RestoreDeclaredBindings(device, layout, state);
+    DestroyDrawAPIArgs(args);
     return true;
 }

@@ -15,8 +15,6 @@
 
 namespace
 {
-constexpr int kHullProgramStage = 3;
-constexpr int kDomainProgramStage = 4;
 constexpr uint32_t kTextureChannelBits = 0xFF8u; // channels 3 (colour) to 11 (the last texture coordinate)
 constexpr size_t kStackDrawRanges = 62;
 
@@ -178,7 +176,7 @@ void DrawStaticBatchRange(GfxDevice& device, const Matrix4x4f& worldMatrix, cons
         return;
     device.SetWorldMatrixAndType(worldMatrix, 0);
     const bool tessellation =
-        device.IsShaderActive(kHullProgramStage) || device.IsShaderActive(kDomainProgramStage);
+        device.IsShaderActive(kGfxProgramStageHull) || device.IsShaderActive(kGfxProgramStageDomain);
     DrawBuffersRange stackRanges[kStackDrawRanges];
     dynamic_array<DrawBuffersRange> heapRanges(kMemTempAlloc);
     DrawBuffersRange* ranges = stackRanges;

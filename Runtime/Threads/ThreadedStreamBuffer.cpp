@@ -381,7 +381,7 @@ bool ThreadedStreamBuffer::ReserveRead(size_t alignment, size_t size, Range& ran
     return true;
 }
 
-void* ThreadedStreamBuffer::GetWriteDataPointer(size_t size)
+void* ThreadedStreamBuffer::GetWriteDataPointerSlow(size_t size)
 {
     Range range;
     if (size > SIZE_MAX / 2 || !ReserveWrite(kValueAlignment, size, range))
@@ -395,7 +395,7 @@ void ThreadedStreamBuffer::WriteSubmitData()
     ThreadedStreamBufferWakeReader();
 }
 
-const void* ThreadedStreamBuffer::GetReadDataPointer(size_t size)
+const void* ThreadedStreamBuffer::GetReadDataPointerSlow(size_t size)
 {
     Range range;
     if (size > SIZE_MAX / 2 || !ReserveRead(kValueAlignment, size, range))

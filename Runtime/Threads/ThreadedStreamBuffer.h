@@ -92,7 +92,17 @@ public:
 
     // Writer side: reserves size bytes (padded to 4) and returns where to store them, null on
     // failure. WriteSubmitData publishes everything reserved so far and wakes a sleeping reader.
-    void* GetWriteDataPointer(size_t size);
+    // The common case (the range is known to be free) is inline; the rest waits out of line.
+    void* GetWriteDataPointer(size_t size)
+    {
+        const size_t first = PadToValue(m_Writer.offset);
+        if (size <= kInlineRequestLimit && first + PadToValue(size) <= m_Writer.end)
+        {
+            m_Writer.offset = first + PadToValue(size);
+            return m_Writer.buffer + first;
+        }
+        return GetWriteDataPointerSlow(size);
+    }
     void WriteSubmitData();
     template <class T>
     bool WriteValueType(const T& value)
@@ -107,7 +117,16 @@ public:
 
     // Reader side: waits for size bytes (padded to 4) and returns them, null on failure.
     // ReadReleaseData publishes everything consumed so far and wakes a sleeping writer.
-    const void* GetReadDataPointer(size_t size);
+    const void* GetReadDataPointer(size_t size)
+    {
+        const size_t first = PadToValue(m_Reader.offset);
+        if (size <= kInlineRequestLimit && first + PadToValue(size) <= m_Reader.end)
+        {
+            m_Reader.offset = first + PadToValue(size);
+            return m_Reader.buffer + first;
+        }
+        return GetReadDataPointerSlow(size);
+    }
     void ReadReleaseData();
     template <class T>
     bool ReadValueType(T& value)
@@ -149,6 +168,12 @@ protected:
     Semaphore* GetWriterSemaphore() const { return m_WriterSemaphore; }
 
 private:
+    // Requests up to this size take the inline path when their range is already available.
+    static constexpr size_t kInlineRequestLimit = size_t(1) << 30;
+    static constexpr size_t PadToValue(size_t value) { return (value + kValueAlignment - 1) & ~(kValueAlignment - 1); }
+    void* GetWriteDataPointerSlow(size_t size);
+    const void* GetReadDataPointerSlow(size_t size);
+
     struct alignas(kCacheLineSize) PublishedPosition
     {
         std::atomic<uint64_t> value{0};

@@ -9,6 +9,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -49,11 +50,20 @@ public:
     {
         draws.push_back(submits.size() - 1);
         lastArgument = argument;
+        lastDeclaration = nullptr;
+    }
+    void RenderChunkWithDeclaration(const DynamicVBOChunkHandle&, VertexDeclaration* declaration,
+                                    const DynamicVBODrawRange*, uint32_t) override
+    {
+        draws.push_back(submits.size() - 1);
+        lastArgument = 0;
+        lastDeclaration = declaration;
     }
     bool refuse = false;
     int acquires = 0;
     int lastMode = -1;
     uint32_t lastArgument = 0;
+    VertexDeclaration* lastDeclaration = nullptr;
     std::vector<ImmediateVertex> memory;
     std::vector<Submit> submits;
     std::vector<size_t> draws; // the submit each draw drew
@@ -62,7 +72,7 @@ public:
 class ImmediateProbe final : public GfxDeviceNull
 {
 public:
-    bool IsShaderActive(int stage) override { return stage == 0 && vertexProgram; }
+    bool IsShaderActive(int stage) override { return stage == kGfxProgramStageVertex && vertexProgram; }
     DynamicVBO* CreateDynamicVBO() override
     {
         chunks = NEW_WITH_LABEL(ChunkProbe, m_MemLabel)();
@@ -134,7 +144,13 @@ TEST(ImmediateGeometry, AttributesReachTheBufferAndUnitsAboveThreeStayOut)
     ChunkProbe& chunks = device.Chunks();
     ASSERT_EQ(chunks.submits.size(), 1u);
     ASSERT_EQ(chunks.draws.size(), 1u);
-    EXPECT_EQ(chunks.lastArgument, 0x3Bu);
+    // Drawn in the recorder's own layout, not the default layout of the selected channels.
+    EXPECT_EQ(device.GetImmediateModeRecorder().GetChannelMask(), 0x3Bu);
+    ASSERT_NE(chunks.lastDeclaration, nullptr);
+    EXPECT_EQ(chunks.lastDeclaration, device.GetVertexDeclaration(GetImmediateVertexChannels()));
+    VertexChannelsInfo selected;
+    BuildDefaultVertexChannelsInfo(0x3B, selected);
+    EXPECT_NE(chunks.lastDeclaration, device.GetVertexDeclaration(selected));
     const std::vector<ImmediateVertex>& v = chunks.submits[0].vertices;
     ASSERT_EQ(v.size(), 3u);
     EXPECT_EQ(chunks.submits[0].indexCount, 0u);
@@ -245,7 +261,7 @@ TEST(ImmediateGeometry, CallsThatChangeNothing)
     EXPECT_EQ(device.GetImmediateModeRecorder().GetVertexCount(), 1u);
     device.ImmediateVertex(2, 0, 0);
     device.ImmediateEnd();
-    EXPECT_EQ(chunks.lastArgument, 5u);
+    EXPECT_EQ(chunks.lastDeclaration, device.GetImmediateModeRecorder().GetVertexDeclaration());
     // A refused chunk leaves the recorder closed.
     chunks.refuse = true;
     device.ImmediateBegin(GfxPrimitiveType::Triangles, 1);

@@ -5,9 +5,12 @@
 #include "Runtime/GfxDevice/InstancedDrawing.h"
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,6 +18,7 @@
 #include "Runtime/GfxDevice/Tests/InstancedPropertyTest.h"
 
 #include "Runtime/GfxDevice/RenderNodeTypes.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/GfxDevice/Tests/MemoryGfxDevice.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -227,6 +231,129 @@ TEST_F(InstancedDrawingTest, ApiDrawsOfSixHundredMatricesAreThreeBatches)
     ShaderPropertySheet empty;
     DrawInstancedApi(device, layout, &empty, nullptr, nullptr, nullptr, -1, buffers);
     EXPECT_TRUE(Lines("DrawBuffers").empty());
+}
+
+namespace
+{
+// Keeps the instance-buffer jobs' fences and uploads only when told, as a device that waits for them
+// on another thread would.
+class DeferringDevice final : public MemoryGfxDevice
+{
+public:
+    struct Pending
+    {
+        JobFence fence;
+        std::vector<void*> blocks;
+        std::vector<CBBinding> ids;
+        std::vector<int> sizes;
+    };
+    void UpdateConstantBuffersFromJob(JobFence& fence, void** blocks, const CBBinding* ids, const int* sizes,
+                                      int count) override
+    {
+        pending.push_back({fence, std::vector<void*>(blocks, blocks + count),
+                           std::vector<CBBinding>(ids, ids + count), std::vector<int>(sizes, sizes + count)});
+        JobFenceClear(fence);
+    }
+    void UpdateConstantBuffer(int, int, const void* data, int dataSize) override
+    {
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        uploads.emplace_back(bytes, bytes + dataSize);
+    }
+    void Finish()
+    {
+        for (Pending& p : pending)
+            GfxDevice::UpdateConstantBuffersFromJob(p.fence, p.blocks.data(), p.ids.data(), p.sizes.data(),
+                                                    int(p.blocks.size()));
+        pending.clear();
+    }
+    std::vector<Pending> pending;
+    std::vector<std::vector<uint8_t>> uploads;
+};
+
+struct BlockedWorker
+{
+    std::atomic<bool> started{false};
+    std::atomic<bool> release{false};
+    static void Run(void* self)
+    {
+        auto* b = static_cast<BlockedWorker*>(self);
+        b->started = true;
+        while (!b->release.load())
+            std::this_thread::yield();
+    }
+};
+} // namespace
+
+// The jobs of an explicit draw pack after the call has returned (the only worker is busy until then):
+// they hold references on the caller's block and the shared sheet, so both may be let go at once.
+TEST_F(InstancedDrawingTest, PendingJobsKeepTheBlockAndTheSharedSheetAlive)
+{
+    JobSystemCreateWithWorkers(1);
+    BlockedWorker blocker;
+    JobFence blockerFence = ScheduleJobAndReturnFence(BlockedWorker::Run, &blocker);
+    for (int i = 0; i < 100000 && !blocker.started.load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(blocker.started.load());
+
+    MakeLayout({Property("durez_ObjectToWorldArray", InstancedDataKind::Float32, InstancedShape::Matrix, 16,
+                         0, 64, kInstancingObjectToWorld)},
+               250);
+    ShaderPropertySheet* shared = ShaderPropertySheet::Create(kMemTempAlloc);
+    layout.sharedProperties = shared;
+    ShaderPropertySheet* block = ShaderPropertySheet::Create(kMemTempAlloc);
+    std::vector<float> matrices(300 * 16, 0.0f);
+    for (int i = 0; i < 300; ++i)
+        matrices[size_t(i) * 16 + 12] = float(i);
+    block->SetMatrices(Id("durez_ObjectToWorldArray"), reinterpret_cast<const float(*)[16]>(matrices.data()),
+                       300);
+    DeferringDevice deferring;
+    InstancedDrawBuffers buffers;
+    buffers.range.indexCount = 3;
+    DrawInstancedApi(deferring, layout, block, nullptr, nullptr, nullptr, -1, buffers);
+    ASSERT_EQ(deferring.pending.size(), 2u);
+    EXPECT_EQ(block->GetRefCount(), 3); // the caller's and one per pending job
+    EXPECT_EQ(shared->GetRefCount(), 3);
+    block->Release();
+    layout.sharedProperties = nullptr;
+    shared->Release();
+
+    blocker.release = true;
+    SyncFence(blockerFence);
+    deferring.Finish();
+    JobSystemDestroy();
+    ASSERT_EQ(deferring.uploads.size(), 2u);
+    float x = 0;
+    std::memcpy(&x, deferring.uploads[1].data() + 49 * 64 + 48, 4);
+    EXPECT_EQ(x, 299.0f); // packed from the block after the caller let go of it
+}
+
+// The render loop is handed every batch's packing-job fence, so it can keep its nodes and units
+// until the jobs (which a device may wait for much later) have read them.
+TEST_F(InstancedDrawingTest, TheRenderLoopGetsEachBatchsJobFence)
+{
+    JobSystemCreateWithWorkers(2);
+    MakeLayout({Property("durez_ObjectToWorldArray", InstancedDataKind::Float32, InstancedShape::Matrix, 16,
+                         0, 64, kInstancingObjectToWorld)},
+               250);
+    MakeInstances(600, OneKey);
+    for (uint32_t i = 0; i < 600; ++i)
+        nodes[i].worldMatrix.m_Data[12] = float(i);
+    dynamic_array<JobFence> fences(kMemTempAlloc);
+    args.jobFences = &fences;
+    DeferringDevice deferring;
+    int setups = 0;
+    DrawInstancedRenderLoop(deferring, layout, args, Setup, &setups);
+    ASSERT_EQ(fences.size(), 3u); // 250, 250 and 100 instances
+    ASSERT_EQ(deferring.pending.size(), 3u);
+    SyncFences(fences.data(), fences.size());
+    for (JobFence& fence : fences)
+        EXPECT_TRUE(JobFenceIsDone(fence));
+    deferring.Finish();
+    JobSystemDestroy();
+    ASSERT_EQ(deferring.uploads.size(), 3u);
+    float x = 0;
+    std::memcpy(&x, deferring.uploads[2].data() + 99 * 64 + 48, 4);
+    EXPECT_EQ(x, 599.0f);
 }
 
 TEST_F(InstancedDrawingTest, RenderLoopPackerWritesNodeValues)

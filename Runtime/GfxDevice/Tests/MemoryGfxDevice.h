@@ -135,6 +135,12 @@ public:
             m_Device.Add("RenderChunk(" + std::to_string(handle.chunkId) + ", " + std::to_string(argument) +
                          ", " + std::to_string(count) + ")");
         }
+        void RenderChunkWithDeclaration(const DynamicVBOChunkHandle& handle, VertexDeclaration* declaration,
+                                        const DynamicVBODrawRange*, uint32_t count) override
+        {
+            m_Device.Add("RenderChunkWithDeclaration(" + std::to_string(handle.chunkId) + ", " +
+                         (declaration != nullptr ? "decl" : "none") + ", " + std::to_string(count) + ")");
+        }
 
     private:
         MemoryGfxDevice& m_Device;
@@ -142,6 +148,9 @@ public:
     DynamicVBO* CreateDynamicVBO() override { return NEW_WITH_LABEL(MemoryVBO, m_MemLabel)(*this); }
 
     void Add(const std::string& line) { log.push_back(line); }
+    // Bit s: a program is bound for stage s.
+    bool IsShaderActive(int stage) override { return stage >= 0 && stage < 32 && (activeStages >> stage) & 1u; }
+    uint32_t activeStages = 0;
     // The chunk's vertices as values of T (the submitted part).
     template <class T>
     std::vector<T> Vertices(size_t chunk) const

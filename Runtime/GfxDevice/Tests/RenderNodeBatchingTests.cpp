@@ -171,6 +171,40 @@ TEST(RenderNodeBatching, QuadsOfAStaticBatchDrawTheirTriangleRange)
     EXPECT_EQ(device.log.back(), "DrawBuffers(-, 1, [t0 i1000+6 b0 v0+8 x1])");
 }
 
+// Quads draw as their triangle list unless tessellation (a hull or domain program) is bound; strips
+// as theirs only when it is. The geometry stage is not tessellation.
+TEST(RenderNodeBatching, TessellationStagesDecideTheTriangleRange)
+{
+    struct Case
+    {
+        GfxPrimitiveType topology;
+        uint32_t activeStages;
+        bool triangleRange;
+    };
+    const Case cases[] = {
+        {GfxPrimitiveType::Quads, 0, true},
+        {GfxPrimitiveType::Quads, 1u << kGfxProgramStageHull, false},
+        {GfxPrimitiveType::Quads, 1u << kGfxProgramStageDomain, false},
+        {GfxPrimitiveType::Quads, 1u << kGfxProgramStageGeometry, true},
+        {GfxPrimitiveType::TriangleStrip, 0, false},
+        {GfxPrimitiveType::TriangleStrip, 1u << kGfxProgramStageHull, true},
+        {GfxPrimitiveType::TriangleStrip, 1u << kGfxProgramStageGeometry, false},
+    };
+    for (const Case& c : cases)
+    {
+        MemoryGfxDevice device;
+        device.activeStages = c.activeStages | (1u << kGfxProgramStageVertex);
+        FixtureMesh fixture(8, c.topology, 4, 1);
+        std::vector<RenderNode> nodes = MakeNodes(fixture.mesh, 1);
+        DrawStaticBatchRange(device, nodes[0].worldMatrix, fixture.mesh, nodes.data(), MakeRun(1).data(), 1);
+        const std::string expected = c.triangleRange
+                                         ? "DrawBuffers(-, 1, [t0 i1000+6 b0 v0+8 x1])"
+                                         : "DrawBuffers(-, 1, [t" + std::to_string(int(c.topology)) +
+                                               " i0+4 b0 v0+8 x1])";
+        EXPECT_EQ(device.log.back(), expected) << int(c.topology) << " stages " << c.activeStages;
+    }
+}
+
 TEST(RenderNodeBatching, RunsThatCannotBatchAreDrawnNodeByNode)
 {
     DrawLog log;

@@ -38,11 +38,7 @@ struct BufferMetal;
 
 // What SetShadersThreadable receives per stage: the program's parameter layout and this draw's
 // values (either may be null).
-struct MetalShaderBind
-{
-    const GpuParameterLayout* parameters = nullptr;
-    const GpuValuesBuffer* values = nullptr;
-};
+using MetalShaderBind = GfxShaderStageBind;
 
 inline constexpr int kMetalProgramStages = 5; // vertex, fragment and three further stages
 

@@ -328,8 +328,9 @@ void GfxDeviceMetal::ApplyShaderPropertiesCopied(const ShaderPropertySheet& prop
 
 bool GfxDeviceMetal::IsShaderActive(int stage)
 {
-    // The engine's program stage index: 0 vertex, 1 fragment, ...
-    return stage >= 0 && stage < kMetalProgramStages && m_Programs[stage] != nullptr;
+    // The engine numbers stages from 1 (GfxProgramStage); the program slots start at the vertex.
+    const int slot = stage - kGfxProgramStageVertex;
+    return slot >= 0 && slot < kMetalProgramStages && m_Programs[slot] != nullptr;
 }
 
 void GfxDeviceMetal::UpdateConstantBuffer(int name, int size, const void* data, int dataSize)

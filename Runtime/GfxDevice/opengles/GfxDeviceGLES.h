@@ -144,11 +144,7 @@ public:
     // ---- Programs, buffers and draws (GfxDeviceGLES_Draw.cpp) ----
     // SetShadersThreadable takes the GLSL program in programs[0] and a GlslShaderBindGLES in
     // `values` (its layout and values buffer); anything else leaves no program current.
-    struct GlslShaderBindGLES
-    {
-        const GpuParameterLayout* parameters = nullptr;
-        const GpuValuesBuffer* values = nullptr;
-    };
+    using GlslShaderBindGLES = GfxShaderStageBind;
     void SetShadersThreadable(const GpuProgram* const* programs, const void* values, int stageCount) override;
     void ApplyShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
     bool IsShaderActive(int stage) override;

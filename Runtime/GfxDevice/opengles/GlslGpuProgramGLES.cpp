@@ -218,8 +218,13 @@ bool GlslGpuProgramGLES::Build(const std::string& text, GlslProgramVariant& vari
     if (variant.program == 0)
         return false;
     m_ChannelMask = mask;
+    stageMask = 0;
     for (int s = kGlslStageVertex; s < kGlslStageCount; ++s)
+    {
         m_StagePresent[s] = !split.stage[s].empty();
+        if (m_StagePresent[s])
+            stageMask = uint8_t(stageMask | (1u << s)); // the GLSL stages are the engine's
+    }
     const GLEntryPoints& gl = m_Api.GL();
     if (m_StagePresent[kGlslStageHull])
     {

@@ -91,7 +91,7 @@ struct GfxByteSlot
     X(10035, ApplyShaderPropertiesCopied, kGfxCmdTail, F(int32_t, size))                                     \
     X(10036, ApplyShaderPropertiesShared, kGfxCmdNone, F(void*, properties))                                 \
     X(10037, SetShadersMainThread, kGfxCmdPublish | kGfxCmdTail,                                             \
-      A(void*, programs, 6) A(void*, parameters, 6))                                                         \
+      A(void*, programs, 6) A(void*, parameters, 6) F(int32_t, stageCount) A(int32_t, valueSizes, 6))        \
     X(10038, DestroyGpuProgramParameters, kGfxCmdPublish | kGfxCmdNotReplayable, F(void*, parameters))       \
     X(10039, UpdateConstantBuffer, kGfxCmdPublish | kGfxCmdData | kGfxCmdTail,                               \
       F(int32_t, name) F(int32_t, size) F(int32_t, dataSize))                                                \
@@ -229,7 +229,7 @@ struct GfxByteSlot
       F(int32_t, vertexStride) F(int32_t, indexStride) F(int32_t, vertexCount) F(int32_t, indexCount)        \
           F(int32_t, value) F(DynamicVBOChunkHandle, chunk))                                                 \
     X(10129, DynamicVBODraw, kGfxCmdPublish | kGfxCmdTail,                                                   \
-      F(int32_t, value) F(DynamicVBOChunkHandle, chunk) F(int32_t, count))                                   \
+      F(int32_t, value) F(DynamicVBOChunkHandle, chunk) F(int32_t, count) F(void*, vertexDeclaration))       \
     X(10130, EndDynamicVBOFrame, kGfxCmdPublish | kGfxCmdThreaded, F(uint32_t, frameIndex))                  \
     X(10131, CallDisplayList, kGfxCmdPublish | kGfxCmdTail, F(void*, displayList) F(uint32_t, patchBytes))   \
     X(10132, EndOfStream, kGfxCmdNone, )                                                                     \
@@ -438,15 +438,24 @@ public:
     const void* ReadRecord(int32_t id, size_t& size);
     // The record copied out of the stream (records are only 4-byte aligned there). False as for
     // ReadRecord.
+    // The record's size is known here, so the table is not searched again.
     template <class Record>
     bool Read(Record& out)
     {
-        size_t size = 0;
-        const void* record = ReadRecord(static_cast<int32_t>(Record::kCommand), size);
-        if (record == nullptr)
+        if (m_Stopped)
             return false;
-        if (size != 0)
+        m_LastCommand = static_cast<int32_t>(Record::kCommand);
+        constexpr size_t size = GfxCommandWriter::RecordSize<Record>();
+        if constexpr (size != 0)
+        {
+            const void* record = m_Stream.GetReadDataPointer(size);
+            if (record == nullptr)
+            {
+                m_Stopped = true;
+                return false;
+            }
             std::memcpy(static_cast<void*>(&out), record, size);
+        }
         return true;
     }
     // A data block of len bytes in the writer's encoding into data (for a persistent block the

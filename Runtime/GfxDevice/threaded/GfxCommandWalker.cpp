@@ -193,6 +193,37 @@ bool TailSize(int32_t id, const uint8_t* record, size_t& size)
         case GfxCommand::CallDisplayList:
             size = PadTo4(size_t(RecordAt<GfxRecord::CallDisplayList>(record).patchBytes));
             return true;
+        case GfxCommand::DynamicVBOChunk:
+        {
+            // The vertices, then the indices when there are any, each a block in place.
+            const auto r = RecordAt<GfxRecord::DynamicVBOChunk>(record);
+            if (r.vertexStride < 0 || r.vertexCount < 0 || r.indexStride < 0 || r.indexCount < 0)
+                return false;
+            const uint64_t vertexBytes = uint64_t(r.vertexStride) * uint64_t(r.vertexCount);
+            const uint64_t indexBytes = r.indexCount != 0 ? uint64_t(r.indexStride) * uint64_t(r.indexCount) : 0;
+            if (vertexBytes > kMaxDynamicChunkBytes || indexBytes > kMaxDynamicChunkBytes)
+                return false;
+            size = PadTo4(size_t(vertexBytes)) + PadTo4(size_t(indexBytes));
+            return true;
+        }
+        case GfxCommand::SetShadersMainThread:
+        {
+            // The given stages' values, one padded block after another.
+            const auto r = RecordAt<GfxRecord::SetShadersMainThread>(record);
+            if (r.stageCount < 0 || r.stageCount > 6)
+                return false;
+            for (int s = 0; s < r.stageCount; ++s)
+                size += r.valueSizes[s] > 0 ? PadTo4(size_t(r.valueSizes[s])) : 0;
+            return true;
+        }
+        case GfxCommand::DynamicVBODraw:
+        {
+            const auto r = RecordAt<GfxRecord::DynamicVBODraw>(record);
+            if (r.count < 0)
+                return false;
+            size = size_t(r.count) * sizeof(DynamicVBODrawRange);
+            return true;
+        }
         default:
             return false;
     }

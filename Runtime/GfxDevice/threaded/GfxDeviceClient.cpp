@@ -7,6 +7,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderTargets.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/threaded/GfxShaderPropertyLanes.h"
@@ -834,13 +835,21 @@ void GfxDeviceClient::ApplyShaderPropertiesCopied(const ShaderPropertySheet& pro
 
 void GfxDeviceClient::ApplyShaderPropertiesShared(const ShaderPropertySheet& properties)
 {
-    if (!Records<GfxRecord::ApplyShaderPropertiesCopied>())
+    if (!Records<GfxRecord::ApplyShaderPropertiesShared>())
     {
         m_RealDevice->ApplyShaderPropertiesShared(properties);
         return;
     }
-    // The caller may change the sheet once this returns: the render thread gets a copy.
-    RecordShaderProperties(properties);
+    // A display list is called again after the caller's reference may be gone, and its values
+    // are placeholders a call refills: it records the sheet's contents.
+    if (m_RecordDepth > 0)
+    {
+        RecordShaderProperties(properties);
+        return;
+    }
+    // The render thread applies the sheet itself and drops this reference.
+    const_cast<ShaderPropertySheet&>(properties).AddRef();
+    Write(GfxRecord::ApplyShaderPropertiesShared{const_cast<ShaderPropertySheet*>(&properties)});
 }
 
 void GfxDeviceClient::RecordShaderProperties(const ShaderPropertySheet& properties)
@@ -918,11 +927,23 @@ void GfxDeviceClient::RecordPropertyPatches(int32_t base)
     }
 }
 
+namespace
+{
+size_t PaddedValueBytes(size_t size)
+{
+    return (size + 3) & ~size_t(3);
+}
+} // namespace
+
 void GfxDeviceClient::SetShadersMainThread(const GpuProgram* const* programs, const void* values,
                                            int stageCount)
 {
-    // The values are the real device's own form: run there while the caller's values are alive. A
-    // threadable device binds through its threadable entry (its main-thread one refuses).
+    if (RecordShaders(programs, static_cast<const GfxShaderStageBind*>(values), stageCount))
+        return;
+    // At once on the real device while the caller's values are alive. A threadable device binds
+    // through its threadable entry (its main-thread one refuses). Which stages are active is read
+    // in the same exchange, so later queries need none.
+    uint8_t* active = m_StageActive[m_RecordDepth > 0 ? 1 : 0];
     CallReal(
         [&](GfxDevice& d)
         {
@@ -930,7 +951,69 @@ void GfxDeviceClient::SetShadersMainThread(const GpuProgram* const* programs, co
                 threadable->SetShadersThreadable(programs, values, stageCount);
             else
                 d.SetShadersMainThread(programs, values, stageCount);
+            for (int stage = 0; stage < kGfxProgramStageSlots; ++stage)
+                active[stage] = d.IsShaderActive(stage) ? 1 : 0;
         });
+    if (m_RecordDepth > 0)
+        m_RecordShadersSet = true;
+}
+
+bool GfxDeviceClient::RecordShaders(const GpuProgram* const* programs, const GfxShaderStageBind* binds,
+                                    int stageCount)
+{
+    if (!Records<GfxRecord::SetShadersMainThread>() || stageCount < 0 || stageCount > kGfxProgramStageSlots)
+        return false;
+    GfxRecord::SetShadersMainThread r{};
+    r.stageCount = stageCount;
+    size_t valueBytes = 0;
+    for (int s = 0; s < kGfxProgramStageSlots; ++s)
+    {
+        const bool given = s < stageCount;
+        r.programs[s] = given && programs != nullptr ? const_cast<GpuProgram*>(programs[s]) : nullptr;
+        r.parameters[s] = given && binds != nullptr ? const_cast<GpuParameterLayout*>(binds[s].parameters) : nullptr;
+        const GpuValuesBuffer* buffer = given && binds != nullptr ? binds[s].values : nullptr;
+        if (buffer != nullptr && buffer->size() > size_t(INT32_MAX))
+            return false;
+        r.valueSizes[s] = buffer != nullptr ? int32_t(buffer->size()) : -1;
+        valueBytes += buffer != nullptr ? PaddedValueBytes(buffer->size()) : 0;
+    }
+    // Values the ring cannot take in one piece go to the device at once instead.
+    if (m_RecordDepth == 0 && m_CommandQueue != nullptr && valueBytes > m_CommandQueue->GetMaxNonChunkedSize())
+        return false;
+    // The values were packed by the caller: a replay could not refresh them.
+    if (m_RecordDepth > 0)
+        m_NotRecordable = true;
+    m_Writer->WriteRecord(GfxCommand::SetShadersMainThread, kGfxCmdNone, &r,
+                          GfxCommandWriter::RecordSize<GfxRecord::SetShadersMainThread>());
+    if (valueBytes != 0)
+    {
+        uint8_t* out = static_cast<uint8_t*>(m_Writer->ReserveArray(valueBytes));
+        for (int s = 0; out != nullptr && s < stageCount; ++s)
+        {
+            if (r.valueSizes[s] <= 0)
+                continue;
+            std::memcpy(out, binds[s].values->data(), size_t(r.valueSizes[s]));
+            std::memset(out + r.valueSizes[s], 0, PaddedValueBytes(size_t(r.valueSizes[s])) - size_t(r.valueSizes[s]));
+            out += PaddedValueBytes(size_t(r.valueSizes[s]));
+        }
+    }
+    m_Writer->Publish();
+    // The stages each bound program supplies: its own mask, else its slot's stage.
+    uint8_t* active = m_StageActive[m_RecordDepth > 0 ? 1 : 0];
+    std::memset(active, 0, kGfxProgramStageSlots);
+    for (int s = 0; s < stageCount; ++s)
+    {
+        const GpuProgram* program = static_cast<const GpuProgram*>(r.programs[s]);
+        if (program == nullptr)
+            continue;
+        const uint32_t mask = program->stageMask != 0 ? program->stageMask : 1u << (s + 1);
+        for (int stage = 0; stage < kGfxProgramStageSlots; ++stage)
+            if ((mask >> stage) & 1u)
+                active[stage] = 1;
+    }
+    if (m_RecordDepth > 0)
+        m_RecordShadersSet = true;
+    return true;
 }
 
 GpuProgram* GfxDeviceClient::CreateGpuProgram(int programType, const ShaderSource& source,
@@ -955,7 +1038,7 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(int programType, const ShaderSourc
 
 bool GfxDeviceClient::IsShaderActive(int stage)
 {
-    return CallReal([&](GfxDevice& d) { return d.IsShaderActive(stage); });
+    return stage >= 0 && stage < kGfxProgramStageSlots && m_StageActive[m_RecordDepth > 0 ? 1 : 0][stage] != 0;
 }
 
 void GfxDeviceClient::SetShaderStageBindings(int stage, int count, const uint32_t (*bindings)[2])
@@ -2045,10 +2128,12 @@ void GfxDeviceClient::RecordDynamicVBOChunk(uint32_t vertexStride, uint32_t inde
 }
 
 void GfxDeviceClient::RecordDynamicVBODraw(const DynamicVBOChunkHandle& handle, uint32_t drawArgument,
-                                           const DynamicVBODrawRange* ranges, uint32_t rangeCount)
+                                           VertexDeclaration* declaration, const DynamicVBODrawRange* ranges,
+                                           uint32_t rangeCount)
 {
     GfxRecord::DynamicVBODraw r{};
     r.value = int32_t(drawArgument);
+    r.vertexDeclaration = declaration;
     std::memcpy(static_cast<void*>(&r.chunk), &handle, sizeof(handle)); // a 4-byte aligned field
     r.count = int32_t(rangeCount);
     m_Writer->WriteRecord(GfxCommand::DynamicVBODraw, kGfxCmdNone, &r, sizeof(r));
@@ -2079,6 +2164,8 @@ bool GfxDeviceClient::BeginRecording()
     m_RecordPatches = ParameterPatchRecorder();
     m_RecordHasStateValue = false;
     m_RecordStateValue = 0;
+    std::memcpy(m_StageActive[1], m_StageActive[0], sizeof(m_StageActive[0]));
+    m_RecordShadersSet = false;
     return true;
 }
 
@@ -2108,6 +2195,10 @@ ThreadedDisplayList* GfxDeviceClient::EndRecording()
     m_RecordPatches = ParameterPatchRecorder();
     if (m_RecordHasStateValue)
         list->SetStateValue(m_RecordStateValue);
+    if (m_RecordShadersSet)
+        list->SetProgramFlags(m_StageActive[1]);
+    m_RecordShadersSet = false;
+    std::memset(m_StageActive[1], 0, sizeof(m_StageActive[1]));
     if (!m_NotRecordable)
         return list;
     // Its one effect: the recorded part runs now, in order.
@@ -2185,6 +2276,9 @@ void GfxDeviceClient::LeaveDisplayListState(const ThreadedDisplayList& list)
     // Only a value the recording set: a list that set none leaves the client's as it was.
     if (list.HasStateValue())
         GfxDevice::SetDisplayListStateValue(list.GetStateValue());
+    // Likewise the stages: only a list that bound programs changes what the client answers.
+    if (list.HasProgramFlags())
+        std::memcpy(m_StageActive[0], list.GetProgramFlags(), sizeof(m_StageActive[0]));
 }
 
 // ---- Creation ----

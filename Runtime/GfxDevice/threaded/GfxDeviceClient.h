@@ -390,7 +390,8 @@ public:
                                uint32_t indexCount, int renderMode, const DynamicVBOChunkHandle& handle,
                                const void* vertices, const void* indices);
     void RecordDynamicVBODraw(const DynamicVBOChunkHandle& handle, uint32_t drawArgument,
-                              const DynamicVBODrawRange* ranges, uint32_t rangeCount);
+                              VertexDeclaration* declaration, const DynamicVBODrawRange* ranges,
+                              uint32_t rangeCount);
 
 protected:
     // Starts the worker's render thread (StartRenderThread); false when it cannot start.
@@ -402,6 +403,9 @@ private:
     void RecordPropertyPatches(int32_t base);
     // What the client keeps of the device's state after a call of list.
     void LeaveDisplayListState(const ThreadedDisplayList& list);
+    // Records a program binding whose values are in the shared bind form (10037) and notes the
+    // stages it makes active. False when the binding must run on the real device at once.
+    bool RecordShaders(const GpuProgram* const* programs, const GfxShaderStageBind* binds, int stageCount);
     friend GfxDevice* CreateGfxDeviceClientForMode(GfxDeviceRenderer renderer, size_t ringSize);
     using ClientBlendState = GfxClientStateObject<GfxBlendState, DeviceBlendState>;
     using ClientDepthState = GfxClientStateObject<GfxDepthState, DeviceDepthState>;
@@ -509,6 +513,10 @@ private:
     ParameterPatchRecorder m_RecordPatches;
     bool m_RecordHasStateValue = false;
     int32_t m_RecordStateValue = 0;
+    // Which program stages the last binding left active (indexed by GfxProgramStage), per queue
+    // record: 0 the main stream, 1 the recording. IsShaderActive answers from them.
+    uint8_t m_StageActive[2][kGfxProgramStageSlots] = {};
+    bool m_RecordShadersSet = false;
     dynamic_array<uint8_t> m_PatchValues{kMemGfxDevice};
     std::map<GfxBuffer*, std::vector<uint8_t>> m_Staging;
     std::map<GfxBuffer*, size_t> m_StagingOffset;

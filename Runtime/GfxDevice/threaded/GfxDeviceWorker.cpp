@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderTargets.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandTable.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxPlainCommands.h"
@@ -838,10 +840,16 @@ bool GfxDeviceWorker::ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& e
             }
             DynamicVBOChunkHandle handle;
             std::memcpy(static_cast<void*>(&handle), &r.chunk, sizeof(handle));
-            if (device.IsValidState())
-                GfxDeviceGetOrCreateLazyMember(device).RenderChunk(
-                    handle, uint32_t(r.value), static_cast<const DynamicVBODrawRange*>(ranges),
-                    r.count > 0 ? uint32_t(r.count) : 0);
+            const auto* drawRanges = static_cast<const DynamicVBODrawRange*>(ranges);
+            const uint32_t rangeCount = r.count > 0 ? uint32_t(r.count) : 0;
+            if (!device.IsValidState())
+                return true;
+            DynamicVBO& vbo = GfxDeviceGetOrCreateLazyMember(device);
+            if (r.vertexDeclaration != nullptr)
+                vbo.RenderChunkWithDeclaration(handle, static_cast<VertexDeclaration*>(r.vertexDeclaration),
+                                               drawRanges, rangeCount);
+            else
+                vbo.RenderChunk(handle, uint32_t(r.value), drawRanges, rangeCount);
             return true;
         }
 #define GFX_PLAIN_EXECUTE(name, parameters, arguments)                                                       \
@@ -1031,6 +1039,50 @@ bool GfxDeviceWorker::ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& e
             ShaderPropertySheet sheet;
             if (GfxReadShaderPropertyLanes(lanes.data(), lanes.size(), sheet))
                 device.ApplyShaderPropertiesCopied(sheet);
+            return true;
+        }
+        case GfxCommand::SetShadersMainThread:
+        {
+            GFX_READ(SetShadersMainThread)
+            const int count = std::clamp(r.stageCount, 0, int(kGfxProgramStageSlots));
+            size_t total = 0;
+            for (int s = 0; s < count; ++s)
+                total += r.valueSizes[s] > 0 ? (size_t(r.valueSizes[s]) + 3) & ~size_t(3) : 0;
+            const void* bytes = nullptr;
+            if (!reader.ReadArray(total, bytes))
+            {
+                endRun = true;
+                return true;
+            }
+            // The stages' values as views into the stream, read by the device during the call.
+            GpuValuesBuffer values[kGfxProgramStageSlots] = {
+                GpuValuesBuffer(kMemTempAlloc), GpuValuesBuffer(kMemTempAlloc), GpuValuesBuffer(kMemTempAlloc),
+                GpuValuesBuffer(kMemTempAlloc), GpuValuesBuffer(kMemTempAlloc), GpuValuesBuffer(kMemTempAlloc)};
+            GfxShaderStageBind binds[kGfxProgramStageSlots];
+            const GpuProgram* programs[kGfxProgramStageSlots] = {};
+            uint8_t* at = static_cast<uint8_t*>(const_cast<void*>(bytes));
+            for (int s = 0; s < count; ++s)
+            {
+                programs[s] = static_cast<const GpuProgram*>(r.programs[s]);
+                binds[s].parameters = static_cast<const GpuParameterLayout*>(r.parameters[s]);
+                if (r.valueSizes[s] < 0)
+                    continue;
+                values[s].assign_external(at, at + r.valueSizes[s]);
+                binds[s].values = &values[s];
+                at += (size_t(r.valueSizes[s]) + 3) & ~size_t(3);
+            }
+            if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(&device))
+                threadable->SetShadersThreadable(programs, binds, count);
+            else
+                device.SetShadersMainThread(programs, binds, count);
+            return true;
+        }
+        case GfxCommand::ApplyShaderPropertiesShared:
+        {
+            GFX_READ(ApplyShaderPropertiesShared)
+            ShaderPropertySheet* sheet = static_cast<ShaderPropertySheet*>(r.properties);
+            device.ApplyShaderPropertiesShared(*sheet);
+            sheet->Release(); // the client's reference
             return true;
         }
         case GfxCommand::SetShaderStageBindings:

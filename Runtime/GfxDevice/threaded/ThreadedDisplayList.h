@@ -19,7 +19,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GpuParameterLayout.h"
 
 class ShaderPropertySheet;
@@ -75,6 +77,14 @@ public:
     }
     bool HasStateValue() const { return m_HasStateValue; }
     int32_t GetStateValue() const { return m_StateValue; }
+    // The stage activity the recording's last program binding left (one byte per GfxProgramStage).
+    void SetProgramFlags(const uint8_t (&flags)[kGfxProgramStageSlots])
+    {
+        m_HasProgramFlags = true;
+        std::memcpy(m_ProgramFlags, flags, sizeof(m_ProgramFlags));
+    }
+    bool HasProgramFlags() const { return m_HasProgramFlags; }
+    const uint8_t* GetProgramFlags() const { return m_ProgramFlags; }
 
 private:
     struct Patch
@@ -104,4 +114,6 @@ private:
     dynamic_array<uint8_t> m_RecordedValues{kMemGfxThread};
     bool m_HasStateValue = false;
     int32_t m_StateValue = 0;
+    bool m_HasProgramFlags = false;
+    uint8_t m_ProgramFlags[kGfxProgramStageSlots] = {};
 };

@@ -89,6 +89,25 @@ void ThreadedDynamicVBO::RenderChunk(const DynamicVBOChunkHandle& handle, uint32
         Real().RenderChunk(handle, drawArgument, ranges, rangeCount);
         return;
     }
+    RecordDraw(handle, drawArgument, nullptr, ranges, rangeCount);
+}
+
+void ThreadedDynamicVBO::RenderChunkWithDeclaration(const DynamicVBOChunkHandle& handle,
+                                                    VertexDeclaration* declaration,
+                                                    const DynamicVBODrawRange* ranges, uint32_t rangeCount)
+{
+    if (!m_Client.IsSerializing())
+    {
+        Real().RenderChunkWithDeclaration(handle, declaration, ranges, rangeCount);
+        return;
+    }
+    RecordDraw(handle, 0, declaration, ranges, rangeCount);
+}
+
+void ThreadedDynamicVBO::RecordDraw(const DynamicVBOChunkHandle& handle, uint32_t drawArgument,
+                                    VertexDeclaration* declaration, const DynamicVBODrawRange* ranges,
+                                    uint32_t rangeCount)
+{
     m_Client.BeforeDrawCall();
     if (ranges == nullptr || rangeCount == 0)
     {
@@ -98,5 +117,6 @@ void ThreadedDynamicVBO::RenderChunk(const DynamicVBOChunkHandle& handle, uint32
     }
     else if (ranges[0].vertexCount == 0)
         return;
-    m_Client.RecordDynamicVBODraw(handle, drawArgument, rangeCount != 0 ? ranges : nullptr, rangeCount);
+    m_Client.RecordDynamicVBODraw(handle, drawArgument, declaration, rangeCount != 0 ? ranges : nullptr,
+                                  rangeCount);
 }

@@ -25,9 +25,14 @@ public:
     void SubmitChunk(const DynamicVBOChunkHandle& handle, uint32_t vertexCount, uint32_t indexCount) override;
     void RenderChunk(const DynamicVBOChunkHandle& handle, uint32_t drawArgument,
                      const DynamicVBODrawRange* ranges, uint32_t rangeCount) override;
+    void RenderChunkWithDeclaration(const DynamicVBOChunkHandle& handle, VertexDeclaration* declaration,
+                                    const DynamicVBODrawRange* ranges, uint32_t rangeCount) override;
 
 private:
     DynamicVBO& Real();
+    // Records the draw of the chunk: by channel mask, or with the declaration when one is given.
+    void RecordDraw(const DynamicVBOChunkHandle& handle, uint32_t drawArgument, VertexDeclaration* declaration,
+                    const DynamicVBODrawRange* ranges, uint32_t rangeCount);
 
     GfxDeviceClient& m_Client;
     std::vector<uint8_t> m_VertexStaging;

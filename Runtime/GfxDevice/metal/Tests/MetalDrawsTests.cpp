@@ -144,6 +144,18 @@ protected:
     BufferMetal* vertices = nullptr;
 };
 
+// Stages in the engine's numbering: vertex and fragment bound, nothing else, no slot 0.
+TEST_F(MetalDraws, StageActivityFollowsTheEnginesNumbering)
+{
+    EXPECT_FALSE(device->IsShaderActive(kGfxProgramStageVertex));
+    Bind(nullptr);
+    EXPECT_FALSE(device->IsShaderActive(0));
+    EXPECT_TRUE(device->IsShaderActive(kGfxProgramStageVertex));
+    EXPECT_TRUE(device->IsShaderActive(kGfxProgramStageFragment));
+    EXPECT_FALSE(device->IsShaderActive(kGfxProgramStageGeometry));
+    EXPECT_FALSE(device->IsShaderActive(kGfxProgramStageSlots));
+}
+
 TEST_F(MetalDraws, ConstantBlocksCopyOnWrite)
 {
     MetalConstantBufferSet set(&device->GeneralScratch());

@@ -22,48 +22,7 @@
 
 namespace
 {
-const char kTriangleText[] =
-    "#ifdef VERTEX\n"
-    "attribute vec4 _glesVertex;\n"
-    "attribute vec4 _glesColor;\n"
-    "varying lowp vec4 vColor;\n"
-    "uniform vec4 _Tint;\n"
-    "void main() { gl_Position = _glesVertex; vColor = _glesColor * _Tint; }\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "varying lowp vec4 vColor;\n"
-    "void main() { gl_FragColor = vColor; }\n"
-    "#endif\n";
-
-// A values buffer in the layout's order: value records, then the empty texture, buffer and
-// stage-binding blocks.
-struct ValuesBuilder
-{
-    GpuValuesBuffer buffer{kMemGfxDevice};
-    void Word(uint32_t w)
-    {
-        const size_t at = buffer.size();
-        buffer.resize(at + 4);
-        std::memcpy(buffer.data() + at, &w, 4);
-    }
-    void Floats(std::initializer_list<float> values)
-    {
-        for (float f : values)
-        {
-            uint32_t w;
-            std::memcpy(&w, &f, 4);
-            Word(w);
-        }
-    }
-    void Record(int index, int count) { Word(uint32_t(count) << 16 | uint32_t(index)); }
-    void EndSection() { Word(0xFFFF); }
-    void Tail()
-    {
-        Word(0);
-        Word(0xFFFFFFFFu);
-        Word(0);
-    }
-};
+const char* const kTriangleText = kTintedTriangleGlsl;
 
 struct Vertex
 {
@@ -966,6 +925,28 @@ TEST_F(GlslProgramOnDriver, DynamicGeometryIsDrawnThroughTheDevicesBuffers)
     vbo.RenderChunk(chunk, (1u << 0) | (1u << 3), nullptr, 0);  // position and colour
     EXPECT_EQ(device->GetFrameStats().drawCalls - before.drawCalls, 1u);
     EXPECT_TRUE(Near(Pixel(12, 12), 0x0000FFFFu)) << std::hex << Pixel(12, 12);
+    EXPECT_EQ(Pixel(56, 56), 0x000000FFu);
+    device->EndFrame();
+}
+
+// Immediate vertices carry float colours 24 bytes in, 88 bytes apart: the draw must read them in
+// that layout, not in the default layout of the channels the caller selected.
+TEST_F(GlslProgramOnDriver, ImmediateGeometryIsDrawnInItsOwnLayout)
+{
+    Build(kTriangleText);
+    ASSERT_TRUE(program->IsSupported());
+    ClearBlack();
+    const GpuValuesBuffer values = Tint(1, 1, 1, 1);
+    Bind(values);
+    const GfxDeviceStats before = device->GetFrameStats();
+    device->ImmediateBegin(GfxPrimitiveType::Triangles, (1u << 0) | (1u << 3));
+    device->ImmediateColor(0.0f, 1.0f, 0.0f, 1.0f);
+    device->ImmediateVertex(-1, -1, 0);
+    device->ImmediateVertex(-1, 1, 0);
+    device->ImmediateVertex(1, -1, 0);
+    device->ImmediateEnd();
+    EXPECT_EQ(device->GetFrameStats().drawCalls - before.drawCalls, 1u);
+    EXPECT_TRUE(Near(Pixel(12, 12), 0x00FF00FFu)) << std::hex << Pixel(12, 12);
     EXPECT_EQ(Pixel(56, 56), 0x000000FFu);
     device->EndFrame();
 }

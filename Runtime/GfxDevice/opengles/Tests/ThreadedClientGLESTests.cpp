@@ -1,6 +1,7 @@
 // The device client over the OpenGL ES device: the same frames of clears, scissors, viewports,
-// render state, texture uploads and read-backs, run straight on the device, through a client
-// without a thread and through the render thread, present byte-identical frames.
+// render state, texture uploads, a tinted triangle drawn with a GLSL program and read-backs, run
+// straight on the device, through a client without a thread and through the render thread, present
+// byte-identical frames.
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -9,12 +10,15 @@
 #include <gtest/gtest.h>
 
 #include "PlatformDependent/Linux/QuartzCore/FrameSink.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderTargets.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESTestSupport.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Tests/BytePattern.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
@@ -40,6 +44,42 @@ void Bind(GfxDevice& device, RenderSurfaceBase* color, RenderSurfaceBase* depth)
     GfxSetRenderTargets(device, setup);
 }
 
+// A program made on the device before any client exists; each frame binds it with a tint of its
+// own and draws one triangle.
+struct TintProgram
+{
+    CreateGpuProgramOutput output;
+    std::unique_ptr<GlslGpuProgramGLES> program;
+    int tintIndex = -1;
+    explicit TintProgram(GfxDeviceGLES& device)
+    {
+        program = std::make_unique<GlslGpuProgramGLES>(device, kTintedTriangleGlsl, output, "Tint");
+        const int32_t tint = FastPropertyNameFromString("_Tint");
+        for (size_t i = 0; i < output.parameters.values.size(); ++i)
+            if (output.parameters.values[i].nameId == tint)
+                tintIndex = int(i);
+    }
+};
+
+// The binding in the devices' bind form: the threadable entry on the device itself, the
+// main-thread one on a client.
+void BindTint(GfxDevice& device, TintProgram& tint, int frame)
+{
+    ValuesBuilder values;
+    values.Record(tint.tintIndex, 1);
+    values.Floats({1.0f, 0.125f * float(frame), 0.5f, 1.0f});
+    values.EndSection();
+    values.Tail();
+    const GpuProgram* programs[1] = {tint.program.get()};
+    GfxShaderStageBind bind;
+    bind.parameters = &tint.output.parameters;
+    bind.values = &values.buffer;
+    if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(&device))
+        threadable->SetShadersThreadable(programs, &bind, 1);
+    else
+        device.SetShadersMainThread(programs, &bind, 1);
+}
+
 std::vector<uint8_t> Shot(GfxDevice& device, int width, int height)
 {
     std::vector<uint8_t> shot(size_t(width) * height * 4);
@@ -51,8 +91,24 @@ std::vector<uint8_t> Shot(GfxDevice& device, int width, int height)
 // and scissored clears of the back buffer that move with the frame, state objects, texture work, a
 // grab of the back buffer into a second render texture and, every fourth frame, read-backs of the
 // frame so far and of the grab.
-void RunFrames(GfxDevice& device, std::vector<std::vector<uint8_t>>& shots)
+void RunFrames(GfxDevice& device, TintProgram& tint, std::vector<std::vector<uint8_t>>& shots)
 {
+    struct Vertex
+    {
+        float x, y, r, g, b, a;
+    };
+    const Vertex triangle[3] = {{-1, -1, 1, 1, 1, 1}, {-1, 1, 1, 1, 1, 1}, {1, -1, 1, 1, 1, 1}};
+    GfxBufferDesc desc;
+    desc.size = sizeof(triangle);
+    desc.target = kGfxBufferTargetVertex;
+    GfxBuffer* vertices = device.CreateBuffer(desc);
+    device.InitializeBuffer(vertices, triangle, 0);
+    VertexChannelsInfo layout;
+    const uint8_t position[4] = {0, 0, 0, 2};
+    const uint8_t color[4] = {0, 8, 0, 4};
+    std::memcpy(layout.channels[0], position, 4);
+    std::memcpy(layout.channels[3], color, 4);
+    VertexDeclaration* declaration = device.GetVertexDeclaration(layout);
     const std::vector<uint8_t> texels = BytePattern(16 * 16 * 4, 7);
     RenderSurfaceBase* target = device.CreateRenderColorSurface(120, 32, 32, 1, 1, 2, 8, 0);
     RenderSurfaceBase* depthTarget = device.CreateRenderDepthSurface(kNoTextureID, 32, 32, 1, 2, 92, 0);
@@ -97,6 +153,12 @@ void RunFrames(GfxDevice& device, std::vector<std::vector<uint8_t>>& shots)
         device.SetScissorRect(RectInt{frame * 4, 8, 16 + frame, 24});
         device.Clear(1, ColorRGBAf(1.0f, 0.5f, float(frame) / 8.0f, 1.0f), 1.0f, 0);
         device.DisableScissor();
+        BindTint(device, tint, frame);
+        VertexStreamSource stream{vertices, sizeof(Vertex)};
+        DrawBuffersRange range;
+        range.vertexCount = 3;
+        device.DrawBuffers(nullptr, &stream, 1, &range, 1, declaration);
+        device.DisableScissor();
         device.SetViewport(RectInt{32, 32 - frame, 16, 16});
         device.SetScissorRect(RectInt{40, 2, 8, 60});
         device.Clear(1, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
@@ -131,6 +193,7 @@ void RunFrames(GfxDevice& device, std::vector<std::vector<uint8_t>>& shots)
     device.DeleteTexture(100);
     device.DeleteTexture(101);
     device.DeleteTexture(102);
+    device.DeleteBuffer(vertices);
     device.FinishRendering();
 }
 
@@ -159,17 +222,21 @@ Frames RunInMode(int mode)
     }
     device->SetFrameSink(&sink);
     out.copiesImages = GetGraphicsCaps().copyTextureSupport != 0;
+    auto tint = std::make_unique<TintProgram>(*device);
+    EXPECT_TRUE(tint->program->IsSupported());
+    EXPECT_GE(tint->tintIndex, 0);
     if (mode == 0)
-        RunFrames(*device, out.shots);
+        RunFrames(*device, *tint, out.shots);
     else
     {
         auto client = std::make_unique<GfxDeviceClient>(kMemGfxDevice, mode == 2, size_t(256) << 10);
         EXPECT_TRUE(client->Connect(device.get()));
-        RunFrames(*client, out.shots);
+        RunFrames(*client, *tint, out.shots);
         client->AcquireThreadOwnership();
         client.reset();
         device->AcquireThreadOwnership();
     }
+    tint.reset();
     EXPECT_EQ(sink.FrameCount(), uint64_t(kFrames));
     for (size_t back = kFrames; back-- > 0;)
         if (const FrameImage* frame = sink.Recent(back))
@@ -185,6 +252,21 @@ class ThreadedClientOverGLES : public ::testing::Test
 protected:
     // The id generator's free list, made once per process, is not this test's.
     static void SetUpTestSuite() { ReleaseTextureID(AllocateTextureID()); }
+    void SetUp() override
+    {
+        ownsRegistry = CreatePropertyNameRegistry();
+        ownsMaps = !AreBuiltinParamNameMapsBuilt();
+        BuildBuiltinParamNameMaps();
+    }
+    void TearDown() override
+    {
+        if (ownsMaps)
+            DestroyBuiltinParamNameMaps();
+        if (ownsRegistry)
+            DestroyPropertyNameRegistry();
+    }
+    bool ownsRegistry = false;
+    bool ownsMaps = false;
 };
 
 TEST_F(ThreadedClientOverGLES, FramesAreByteIdenticalToTheDevicesOwn)
@@ -201,6 +283,16 @@ TEST_F(ThreadedClientOverGLES, FramesAreByteIdenticalToTheDevicesOwn)
     EXPECT_EQ(direct.shots[0][0], uint8_t(230));                    // 0.9 of the render texture's clear
     EXPECT_EQ(direct.shots[0][(6 * 32 + 3) * 4 + 2], uint8_t(255)); // inside the scissored blue clear
     EXPECT_NE(direct.shots[2], direct.shots[5]);
+    // The first frame's triangle (no culling, every channel written) covers the lower-left half
+    // in the program's tint; the upper right keeps the clear.
+    auto pixel = [&](int x, int y)
+    {
+        const uint8_t* p = direct.presented[0].data() + (size_t(y) * kSize + size_t(x)) * 4;
+        return std::vector<int>{p[0], p[1], p[2], p[3]};
+    };
+    ASSERT_EQ(direct.presented[0].size(), size_t(kSize * kSize * 4));
+    EXPECT_EQ(pixel(2, 10), (std::vector<int>{255, 0, 128, 255}));
+    EXPECT_NE(pixel(60, 50), pixel(2, 10));
     // The grab's corner holds the level uploaded in its frame (row 3, column 2 of the level).
     const std::vector<uint8_t> level3 = BytePattern(16 * 16 * 4, 43);
     if (direct.copiesImages)

@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/GenericDynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderTargets.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ImmediateModeRecorder.h"
 #include "Runtime/GfxDevice/Tests/BatchSourceMesh.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandWalker.h"
@@ -730,6 +731,53 @@ TEST(ThreadedDisplayList, ACallLeavesTheStateValueItsRecordingSetAndNoOtherValue
     }
 }
 
+// Stage activity comes from the binding (read from the device in the exchange that binds at once,
+// from the programs when the binding is recorded) and is answered from the client afterwards (no
+// round trip per query); a recording's bindings travel with its list.
+TEST(GfxDeviceClient, StageActivityIsAnsweredFromTheLastBinding)
+{
+    GpuProgram program;
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "without a thread");
+        ClientRun run(threaded, 64 << 10);
+        const GfxShaderStageBind values[2];
+        const GpuProgram* vertexOnly[2] = {&program, nullptr};
+        const GpuProgram* none[2] = {nullptr, nullptr};
+        EXPECT_FALSE(run.client->IsShaderActive(kGfxProgramStageVertex));
+        run.client->SetShadersMainThread(vertexOnly, values, 2);
+        const int acquires = run.device.AcquireCount();
+        const int queries = run.device.shaderActiveQueries.load();
+        EXPECT_TRUE(run.client->IsShaderActive(kGfxProgramStageVertex));
+        EXPECT_FALSE(run.client->IsShaderActive(kGfxProgramStageFragment));
+        EXPECT_FALSE(run.client->IsShaderActive(-1));
+        EXPECT_FALSE(run.client->IsShaderActive(kGfxProgramStageSlots));
+        EXPECT_EQ(run.device.AcquireCount(), acquires);
+        EXPECT_EQ(run.device.shaderActiveQueries.load(), queries);
+
+        // A list that binds nothing leaves the client's answer alone ...
+        ASSERT_TRUE(run.client->BeginRecording());
+        run.client->SetDeviceStateWord(2);
+        EXPECT_TRUE(run.client->IsShaderActive(kGfxProgramStageVertex)); // the recording starts from it
+        ThreadedDisplayList* plain = run.client->EndRecording();
+        ASSERT_NE(plain, nullptr);
+        run.client->SetShadersMainThread(none, values, 2);
+        run.client->CallDisplayList(plain);
+        EXPECT_FALSE(run.client->IsShaderActive(kGfxProgramStageVertex));
+        // ... and one whose recording bound programs leaves what that binding left.
+        ASSERT_TRUE(run.client->BeginRecording());
+        run.client->SetShadersMainThread(vertexOnly, values, 2);
+        EXPECT_TRUE(run.client->IsShaderActive(kGfxProgramStageVertex));
+        ThreadedDisplayList* binding = nullptr;
+        ShaderPropertySheet sheet(kMemTempAlloc);
+        EXPECT_FALSE(run.client->EndRecording(&binding, sheet)); // values packed by the caller: not replayable
+        EXPECT_EQ(binding, nullptr);
+        EXPECT_TRUE(run.client->IsShaderActive(kGfxProgramStageVertex));
+        run.client->FinishRendering();
+        plain->Release();
+    }
+}
+
 TEST(ThreadedDisplayList, AnUnknownIdEndsTheListsRunWithAnError)
 {
     ClientRun run(false, 0);
@@ -814,6 +862,27 @@ TEST(ThreadedDynamicVBO, ChunksArriveWholeAndEmptyOnesAreNotSent)
         "FinishRendering()",
     };
     EXPECT_EQ(run.device.Log(), expected) << FirstDifference(run.device.Log(), expected);
+}
+
+// A chunk in a layout of its own (immediate-mode vertices, for one) is drawn on the render thread
+// with the declaration the main thread gave, not by a channel mask.
+TEST(ThreadedDynamicVBO, AChunkDrawnWithItsDeclarationKeepsIt)
+{
+    ClientRun run(true, 64 << 10);
+    VertexDeclaration* declaration = run.client->GetVertexDeclaration(GetImmediateVertexChannels());
+    ASSERT_NE(declaration, nullptr);
+    DynamicVBO& vbo = GfxDeviceGetOrCreateLazyMember(*run.client);
+    DynamicVBOChunkHandle chunk;
+    ASSERT_TRUE(vbo.AcquireChunk(sizeof(ImmediateVertex), 3, 0, 0, 0, &chunk));
+    std::memset(chunk.vertexData, 5, 3 * sizeof(ImmediateVertex));
+    vbo.SubmitChunk(chunk, 3, 0);
+    vbo.RenderChunkWithDeclaration(chunk, declaration, nullptr, 0);
+    run.client->FinishRendering();
+    const std::vector<std::string> log = run.device.Log();
+    ASSERT_EQ(log.size(), 5u) << FirstDifference(log, {});
+    EXPECT_EQ(log[0].rfind("GetVertexDeclaration(", 0), 0u);
+    EXPECT_EQ(log[0].substr(log[0].size() - 9), " -> decl0");
+    EXPECT_EQ(log[3], "RenderChunkWithDeclaration(decl0, 0, [0 bytes 0000000000000000])");
 }
 
 TEST(ThreadedDynamicVBO, AnInvalidDeviceConsumesChunksWithoutDrawing)
@@ -1149,22 +1218,89 @@ TEST(GfxDeviceClient, WithoutARenderThreadEverySynchronousWaitFailsWithAnError)
     }
 }
 
+// A binding in the shared bind form travels as the programs, their layouts and a copy of each
+// stage's values, so the caller's buffers may go at once; a threadable device gets it through its
+// threadable entry (its main-thread one refuses).
 TEST(GfxDeviceClient, ShadersSetOnTheMainThreadReachAThreadableDeviceThroughItsThreadableEntry)
 {
+    GpuProgram vertex, fragment;
+    GpuParameterLayout vertexLayout, fragmentLayout;
+    RecordingGfxDevice direct;
+    auto bindTwice = [&](GfxDevice& device)
+    {
+        for (int round = 0; round < 2; ++round)
+        {
+            GpuValuesBuffer values(kMemTempAlloc);
+            for (int i = 0; i < 6 + round; ++i) // 6 and 7 bytes: padded in the stream
+                values.push_back(uint8_t(0x10 * round + i));
+            const GpuProgram* programs[2] = {&vertex, &fragment};
+            GfxShaderStageBind binds[2];
+            binds[0].parameters = &vertexLayout;
+            binds[0].values = &values;
+            binds[1].parameters = &fragmentLayout; // no values
+            device.SetShadersMainThread(programs, binds, 2);
+            std::memset(values.data(), 0xEE, values.size()); // gone as far as the caller knows
+        }
+        device.FinishRendering();
+    };
+    auto toDirect = [&](GfxDevice&)
+    {
+        for (int round = 0; round < 2; ++round)
+        {
+            GpuValuesBuffer values(kMemTempAlloc);
+            for (int i = 0; i < 6 + round; ++i)
+                values.push_back(uint8_t(0x10 * round + i));
+            const GpuProgram* programs[2] = {&vertex, &fragment};
+            GfxShaderStageBind binds[2];
+            binds[0].parameters = &vertexLayout;
+            binds[0].values = &values;
+            binds[1].parameters = &fragmentLayout;
+            direct.SetShadersThreadable(programs, binds, 2);
+        }
+        direct.FinishRendering();
+    };
+    toDirect(direct);
+    const std::vector<std::string> expected = direct.Log();
+    ASSERT_EQ(expected.size(), 3u);
+    EXPECT_NE(expected[0].find("[object0 object1], [object2/[6 bytes"), std::string::npos) << expected[0];
+    EXPECT_NE(expected[0].find(" object3/none], 2)"), std::string::npos) << expected[0];
     for (const bool threaded : {false, true})
     {
         ClientRun run(threaded, 64 << 10);
         LogCapture capture;
-        const GpuProgram* programs[2] = {FakePointer<const GpuProgram*>(1), nullptr};
-        const int values = 5;
-        run.client->SetShadersMainThread(programs, &values, 2);
-        run.client->FinishRendering();
-        EXPECT_EQ(run.device.Log(),
-                  (std::vector<std::string>{"SetShadersThreadable([object0 null], object1, 2)",
-                                            "FinishRendering()"}))
-            << threaded;
+        // The same objects named in the same order as in the direct run.
+        bindTwice(*run.client);
+        EXPECT_EQ(run.device.Log(), expected) << threaded << ", " << FirstDifference(run.device.Log(), expected);
         EXPECT_EQ(capture.Count("Don't call SetShadersMainThread"), 0u);
+        EXPECT_TRUE(run.client->IsShaderActive(kGfxProgramStageVertex));
+        EXPECT_TRUE(run.client->IsShaderActive(kGfxProgramStageFragment));
+        EXPECT_FALSE(run.client->IsShaderActive(kGfxProgramStageGeometry));
     }
+    // The threaded binding was recorded, not run under an ownership exchange.
+    ClientRun run(true, 64 << 10);
+    const int acquires = run.device.AcquireCount();
+    bindTwice(*run.client);
+    EXPECT_EQ(run.device.AcquireCount(), acquires);
+}
+
+// A program that supplies several stages (one program for the whole pipeline) marks them all.
+TEST(GfxDeviceClient, AProgramsOwnStageMaskDecidesTheActiveStages)
+{
+    ClientRun run(true, 64 << 10);
+    GpuProgram whole;
+    whole.stageMask = uint8_t((1u << kGfxProgramStageVertex) | (1u << kGfxProgramStageFragment) |
+                              (1u << kGfxProgramStageHull));
+    const GpuProgram* programs[1] = {&whole};
+    GfxShaderStageBind bind;
+    run.client->SetShadersMainThread(programs, &bind, 1);
+    EXPECT_TRUE(run.client->IsShaderActive(kGfxProgramStageVertex));
+    EXPECT_TRUE(run.client->IsShaderActive(kGfxProgramStageFragment));
+    EXPECT_TRUE(run.client->IsShaderActive(kGfxProgramStageHull));
+    EXPECT_FALSE(run.client->IsShaderActive(kGfxProgramStageDomain));
+    const GpuProgram* none[1] = {nullptr};
+    run.client->SetShadersMainThread(none, &bind, 1);
+    EXPECT_FALSE(run.client->IsShaderActive(kGfxProgramStageVertex));
+    run.client->FinishRendering();
 }
 
 TEST(GfxDeviceClient, ConnectingToNoDeviceFailsWithAnError)
@@ -1783,10 +1919,8 @@ TEST(GfxDeviceClient, ConstantBlocksFromAJobAreUploadedOnceAndFreedInEveryMode)
 
 namespace
 {
-// Sheets of every kind applied copied and shared; the shared sheet changes right after the call.
-void PropertySheets(GfxDevice& device)
+void FillEveryKind(ShaderPropertySheet& sheet)
 {
-    ShaderPropertySheet sheet;
     const float floats[3] = {1.5f, -2.0f, 3.25f};
     sheet.SetFloats(11, floats, 3);
     sheet.SetVector(12, 1, 2, 3, 4);
@@ -1798,11 +1932,26 @@ void PropertySheets(GfxDevice& device)
     sheet.SetTexture(14, 300, 2);
     sheet.SetBuffer(15, intptr_t(0x123456789abcLL));
     sheet.SetFloats(16, nullptr, 0); // an empty array write stores nothing
+}
+
+// Sheets of every kind applied copied and shared. The copied sheet changes right after the call; a
+// shared sheet is never changed (a changed one is a new sheet), and its caller lets go of it at once.
+void PropertySheets(GfxDevice& device)
+{
+    ShaderPropertySheet sheet;
+    FillEveryKind(sheet);
     device.ApplyShaderPropertiesCopied(sheet);
-    device.ApplyShaderPropertiesShared(sheet);
-    sheet.SetVector(12, 9, 9, 9, 9);
-    sheet.SetTexture(14, 301, 3);
-    device.ApplyShaderPropertiesShared(sheet);
+    sheet.SetVector(12, 7, 7, 7, 7);
+    ShaderPropertySheet* first = ShaderPropertySheet::Create(kMemShader);
+    FillEveryKind(*first);
+    device.ApplyShaderPropertiesShared(*first);
+    first->Release();
+    ShaderPropertySheet* second = ShaderPropertySheet::Create(kMemShader);
+    FillEveryKind(*second);
+    second->SetVector(12, 9, 9, 9, 9);
+    second->SetTexture(14, 301, 3);
+    device.ApplyShaderPropertiesShared(*second);
+    second->Release();
     ShaderPropertySheet empty;
     device.ApplyShaderPropertiesCopied(empty);
 }
@@ -1840,6 +1989,33 @@ TEST(GfxDeviceClient, ShaderPropertySheetsReachTheDeviceAsTheyWereWhenApplied)
     twice.insert(twice.end(), expected.begin(), expected.end());
     twice.push_back("FinishRendering()");
     EXPECT_EQ(run.device.Log(), twice) << FirstDifference(run.device.Log(), twice);
+}
+
+// The render thread gets the caller's sheet itself, kept alive by a reference of its own that it
+// drops after applying; a recording takes the sheet's contents instead.
+TEST(GfxDeviceClient, ASharedSheetTravelsWithAReferenceAndIsCopiedIntoRecordings)
+{
+    ClientRun run(true, 64 << 10);
+    ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemShader);
+    FillEveryKind(*sheet);
+    run.client->ApplyShaderPropertiesShared(*sheet);
+    run.client->FinishRendering();
+    EXPECT_EQ(run.device.sharedSheets, (std::vector<const ShaderPropertySheet*>{sheet}));
+    EXPECT_EQ(sheet->GetRefCount(), 1); // the render thread's reference is gone
+
+    ASSERT_TRUE(run.client->BeginRecording());
+    run.client->ApplyShaderPropertiesShared(*sheet);
+    EXPECT_EQ(sheet->GetRefCount(), 1);
+    ThreadedDisplayList* list = run.client->EndRecording();
+    ASSERT_NE(list, nullptr);
+    sheet->Release(); // the list holds a copy
+    run.client->CallDisplayList(list);
+    list->Release();
+    run.client->FinishRendering();
+    EXPECT_EQ(run.device.sharedSheets.size(), 1u);
+    const std::vector<std::string> log = run.device.Log();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[2], log[0]); // the copy carried the same values
 }
 
 TEST(GfxDeviceClient, DamagedShaderPropertyLanesBuildNoSheet)
@@ -1947,6 +2123,17 @@ TEST(GfxDeviceClient, TheBoundedWalkStepsOverEveryTailTheClientRecords)
     client.SetConstantBufferBindings(current, nullptr, 1, 0);
     VertexStreamSource streams[3];
     client.DrawBuffersIndirect(nullptr, streams, 3, 0, 4, 0, nullptr);
+    // A chunk of 3 vertices of 6 bytes and 3 indices (padded blocks), drawn as two ranges.
+    DynamicVBO& vbo = GfxDeviceGetOrCreateLazyMember(client);
+    DynamicVBOChunkHandle chunk;
+    ASSERT_TRUE(vbo.AcquireChunk(6, 3, 2, 3, 0, &chunk));
+    std::memset(chunk.vertexData, 1, 18);
+    std::memset(chunk.indexData, 0, 6);
+    vbo.SubmitChunk(chunk, 3, 3);
+    DynamicVBODrawRange ranges[2];
+    ranges[0].indexCount = ranges[1].indexCount = 3;
+    ranges[0].vertexCount = ranges[1].vertexCount = 3;
+    vbo.RenderChunk(chunk, 1, ranges, 2);
     RenderPassSetup pass;
     RenderPassAttachment attachment;
     attachment.surface = color;
@@ -1972,6 +2159,8 @@ TEST(GfxDeviceClient, TheBoundedWalkStepsOverEveryTailTheClientRecords)
                                    GfxCommand::SetConstantBufferBindings,
                                    GfxCommand::SetConstantBufferBindings,
                                    GfxCommand::DrawBuffersIndirect,
+                                   GfxCommand::DynamicVBOChunk,
+                                   GfxCommand::DynamicVBODraw,
                                    GfxCommand::BeginRenderPass,
                                    GfxCommand::NextSubPass,
                                    GfxCommand::EndRenderPass,

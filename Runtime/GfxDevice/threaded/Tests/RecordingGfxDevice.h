@@ -48,6 +48,18 @@ public:
     void AcquireThreadOwnership() override { ++m_Acquires; }
     void ReleaseThreadOwnership() override { ++m_Releases; }
 
+    // Logged as the copied form (a display list records shared sheets copied); the sheets given
+    // are kept, so a test can tell the caller's own sheet arrived.
+    void ApplyShaderPropertiesShared(const ShaderPropertySheet& sheet) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            sharedSheets.push_back(&sheet);
+        }
+        ApplyShaderPropertiesCopied(sheet);
+    }
+    std::vector<const ShaderPropertySheet*> sharedSheets;
+
     // Every property in set order: name, kind, count and its values' bytes.
     void ApplyShaderPropertiesCopied(const ShaderPropertySheet& sheet) override
     {
@@ -647,13 +659,33 @@ public:
             (previous != nullptr ? Bytes(previous, sizeof(CBBinding) * size_t(count)) : "null") + ")");
     }
 
+    // This device's own form: programs[i] is the program of stage i + 1 (GfxProgramStage).
     void SetShadersThreadable(const GpuProgram* const* programs, const void* values, int stageCount) override
     {
+        for (int stage = 0; stage < kGfxProgramStageSlots; ++stage)
+            m_StageActive[stage] = stage >= 1 && stage <= stageCount && programs[stage - 1] != nullptr;
+        // The binds by content: each slot's layout and its values' bytes.
+        const GfxShaderStageBind* binds = static_cast<const GfxShaderStageBind*>(values);
         std::string line = "SetShadersThreadable([";
         for (int i = 0; i < stageCount; ++i)
             line += (i != 0 ? " " : "") + Argument(static_cast<const void*>(programs[i]));
-        Add(line + "], " + Argument(values) + Fmt(", %d)", stageCount));
+        line += "], [";
+        for (int i = 0; binds != nullptr && i < stageCount; ++i)
+        {
+            const GpuValuesBuffer* v = binds[i].values;
+            line += (i != 0 ? " " : "") + Argument(static_cast<const void*>(binds[i].parameters)) + "/" +
+                    (v != nullptr ? Bytes(v->data(), v->size()) : "none");
+        }
+        Add(line + Fmt("], %d)", stageCount));
     }
+
+    // Not logged: the client reads the stages in the exchange that binds programs.
+    bool IsShaderActive(int stage) override
+    {
+        ++shaderActiveQueries;
+        return stage >= 0 && stage < kGfxProgramStageSlots && m_StageActive[stage].load();
+    }
+    std::atomic<int> shaderActiveQueries{0};
 
     // Render passes the device was given whole (counted, not logged: the base emulation then logs
     // the targets and clears a client emulating the pass itself would send).
@@ -701,6 +733,12 @@ public:
             m_Device.Add(Fmt("RenderChunk(%u, %u, ", argument, count) +
                          Bytes(ranges, ranges != nullptr ? sizeof(DynamicVBODrawRange) * count : 0) + ")");
         }
+        void RenderChunkWithDeclaration(const DynamicVBOChunkHandle&, VertexDeclaration* declaration,
+                                        const DynamicVBODrawRange* ranges, uint32_t count) override
+        {
+            m_Device.Add("RenderChunkWithDeclaration(" + m_Device.Argument(declaration) + Fmt(", %u, ", count) +
+                         Bytes(ranges, ranges != nullptr ? sizeof(DynamicVBODrawRange) * count : 0) + ")");
+        }
 
     private:
         RecordingGfxDevice& m_Device;
@@ -715,6 +753,7 @@ public:
     }
 
 private:
+    std::atomic<bool> m_StageActive[kGfxProgramStageSlots] = {};
     template <class... Args>
     static std::string Fmt(const char* format, Args... args)
     {
