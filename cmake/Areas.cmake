@@ -124,6 +124,8 @@ pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
 pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
 pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
 pkg_check_modules(GIF REQUIRED IMPORTED_TARGET libgif)
+# absl's CityHash64 is the tests' independent check of the engine's own.
+find_package(absl REQUIRED)
 add_subdirectory(${CMAKE_SOURCE_DIR}/ThirdParty/lzma ${CMAKE_BINARY_DIR}/ThirdParty/lzma)
 
 # Headers only, standing on nothing, so that an area on the managed runtime kit alone may read them.
@@ -140,7 +142,7 @@ engine_area(Foundation
         Runtime/Threads
         Runtime/Utilities
     LIBS PkgConfig::XXHASH PkgConfig::LZ4 PkgConfig::UUID ThirdParty_lzma_dec
-    TEST_LIBS ThirdParty_lzma_enc)
+    TEST_LIBS ThirdParty_lzma_enc absl::city)
 
 # The stand-in for the phone's user-defaults store (one JSON file, written atomically; RapidJSON is
 # header-only) and the player's preferences over it.
