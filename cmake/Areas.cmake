@@ -673,6 +673,7 @@ engine_area(PlatformRuntime
         PlatformDependent/iPhonePlayer/ScreenManager
         PlatformDependent/iPhonePlayer/PlatformServices
         PlatformDependent/iPhonePlayer/SurfacesGLES
+        PlatformDependent/iPhonePlayer/PluginMessages
     DEPS Export PlatformTouch GfxDeviceGLES
     TEST_DEPS ManagedCoreModule EngineTestSupport Writer)
 engine_gl_tests(SurfacesGLES_tests)
@@ -698,6 +699,8 @@ set(_managed_test_programs Scripting_tests RazezAraruz.CoreModule_tests Samples_
     Console_tests RazezAraruz.ImageConversionModule_tests TextComponents_tests RazezAraruz.Analytics_tests
     Audio_tests DurezWebRequest_tests Web_tests WebTransfer_tests)
 engine_suite_processes(${_managed_test_programs})
+# The plug-in message queue's tests run managed scripts too.
+engine_suite_processes(PluginMessages_tests)
 # These engine programs' tests are mostly far shorter than a sanitizer build's process start-up, and
 # each program passes whole in one process: each of their gtest suites runs in one process too.
 engine_suite_processes(Utilities_tests Misc_tests PreloadManager_tests SceneManager_tests
