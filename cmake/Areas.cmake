@@ -674,7 +674,8 @@ engine_area(PlatformRuntime
         PlatformDependent/iPhonePlayer/PlatformServices
         PlatformDependent/iPhonePlayer/SurfacesGLES
         PlatformDependent/iPhonePlayer/PluginMessages
-    DEPS Export PlatformTouch GfxDeviceGLES
+        PlatformDependent/iPhonePlayer/SurfacesMetal
+    DEPS Export PlatformTouch GfxDeviceGLES GfxDeviceMetal
     TEST_DEPS ManagedCoreModule EngineTestSupport Writer)
 engine_gl_tests(SurfacesGLES_tests)
 
