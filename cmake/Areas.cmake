@@ -124,6 +124,7 @@ pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
 pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
 pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
 pkg_check_modules(GIF REQUIRED IMPORTED_TARGET libgif)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 # absl's CityHash64 is the tests' independent check of the engine's own.
 find_package(absl REQUIRED)
 add_subdirectory(${CMAKE_SOURCE_DIR}/ThirdParty/lzma ${CMAKE_BINARY_DIR}/ThirdParty/lzma)
@@ -675,7 +676,9 @@ engine_area(PlatformRuntime
         PlatformDependent/iPhonePlayer/SurfacesGLES
         PlatformDependent/iPhonePlayer/PluginMessages
         PlatformDependent/iPhonePlayer/SurfacesMetal
+        PlatformDependent/iPhonePlayer/PlatformUtilities
     DEPS Export PlatformTouch GfxDeviceGLES GfxDeviceMetal
+    LIBS PkgConfig::FONTCONFIG
     TEST_DEPS ManagedCoreModule EngineTestSupport Writer)
 engine_gl_tests(SurfacesGLES_tests)
 
