@@ -111,7 +111,9 @@ ScriptingObjectPtr ToManaged(const PluginMessageValue& value, int depth)
     return nullptr;
 }
 
-void Deliver(const QueuedMessage& message)
+// `site` is the call site of the message's method name, kept across a batch (the batch's own text
+// backs it), so a name sent again to the same script class resolves nothing.
+void Deliver(const QueuedMessage& message, MessageCallSite& site)
 {
     Transform* transform = message.objectName.empty() ? nullptr : GameObjectFindByPath(message.objectName.c_str());
     GameObject* gameObject = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
@@ -121,15 +123,24 @@ void Deliver(const QueuedMessage& message)
         return;
     }
     ScriptingObjectPtr argument = PluginMessageValueToManaged(message.value);
-    if (!ScriptingSendMessage(*gameObject, message.methodName.c_str(), argument))
+    if (!ScriptingSendMessage(*gameObject, site, argument))
         PrintConsole("SendMessage: object %s does not have receiver for function %s!\n", message.objectName.c_str(),
                      message.methodName.c_str());
 }
 
 void DeliverAll(const std::vector<QueuedMessage>& batch)
 {
+    MessageCallSite site;
+    const std::string* siteName = nullptr;
     for (const QueuedMessage& message : batch)
-        Deliver(message);
+    {
+        if (siteName == nullptr || *siteName != message.methodName)
+        {
+            site = MessageCallSite(message.methodName.c_str());
+            siteName = &message.methodName;
+        }
+        Deliver(message, site);
+    }
 }
 
 void ModuleStartup(void*)
