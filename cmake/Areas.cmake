@@ -677,7 +677,8 @@ engine_area(PlatformRuntime
         PlatformDependent/iPhonePlayer/PluginMessages
         PlatformDependent/iPhonePlayer/SurfacesMetal
         PlatformDependent/iPhonePlayer/PlatformUtilities
-    DEPS Export PlatformTouch GfxDeviceGLES GfxDeviceMetal
+        PlatformDependent/iPhonePlayer/WebView
+    DEPS Export PlatformTouch GfxDeviceGLES GfxDeviceMetal UIKit
     LIBS PkgConfig::FONTCONFIG
     TEST_DEPS ManagedCoreModule EngineTestSupport Writer)
 engine_gl_tests(SurfacesGLES_tests)
