@@ -115,6 +115,7 @@
 #   PlatformRuntime  the platform's entry points (the four-step start-up, frames, input pump,
 #                shut-down), the display table, the "res:" file system and the screen state
 #                (PlatformDependent/iPhonePlayer/EntryPoints, Displays, FileSystems, ScreenManager)
+#   GameCenter   Game Center (Modules/GameCenter) over the game-services kit
 #   Classes      the application layer: delegate, process entry, display link, views and view
 #                controllers, orientation, splash screen, display manager, the web connection
 #   URLConnection  the host's HTTP(S) connection over libcurl behind the host allow-list
@@ -683,6 +684,14 @@ engine_area(PlatformRuntime
     TEST_DEPS ManagedCoreModule EngineTestSupport Writer)
 engine_gl_tests(SurfacesGLES_tests)
 
+# Game Center (Modules/GameCenter) over the game-services kit (absent unless a host turns it on).
+engine_area(GameCenter
+    DIRS Modules/GameCenter
+    DEPS PlatformRuntime
+    LIBS GameKit
+    TEST_DEPS ManagedCoreModule EngineTestSupport)
+engine_suite_processes(GameCenter_tests)
+
 # The application layer: the application delegate and the process entry, the display link's frame
 # loop, the root view controllers, orientation, the game view, the splash screen, the display
 # manager; it drives the engine only through the platform runtime's entry points.
@@ -764,6 +773,9 @@ endif()
 if(EXISTS ${CMAKE_SOURCE_DIR}/External/InputKit/CMakeLists.txt)
     add_subdirectory(${CMAKE_SOURCE_DIR}/External/InputKit ${CMAKE_BINARY_DIR}/External/InputKit)
 endif()
+
+# The game-services kit: a kit of its own with no dependency on the engine.
+add_subdirectory(${CMAKE_SOURCE_DIR}/External/GameKit ${CMAKE_BINARY_DIR}/External/GameKit)
 
 # The Metal kit: a kit of its own with no dependency on the engine.
 add_subdirectory(${CMAKE_SOURCE_DIR}/External/Metal ${CMAKE_BINARY_DIR}/External/Metal)
