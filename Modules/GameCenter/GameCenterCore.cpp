@@ -1,5 +1,6 @@
 #include "Modules/GameCenter/GameCenterCore.h"
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <set>
@@ -41,6 +42,8 @@ const void* ClassOf(const void* ClassTable::*member)
 }
 
 // ---- The local user ----
+
+std::atomic<GameCenterViewPresenter> g_Presenter{nullptr};
 
 std::mutex g_LocalUserMutex;
 GcLocalUser* g_LocalUser = nullptr;
@@ -206,7 +209,12 @@ GameCenterCallback::GameCenterCallback(ScriptingObjectPtr callback)
 
 GameCenterCallback::~GameCenterCallback()
 {
-    ReleaseGCHandle(m_Record);
+    // The last holder may be a kit thread.
+    if (m_Record.handle != kScriptingNoGCHandle)
+    {
+        ScriptingThreadAttachScope attach(ScriptingGetDomain());
+        ReleaseGCHandle(m_Record);
+    }
 }
 
 ScriptingObjectPtr GameCenterCallback::Object() const
@@ -339,6 +347,17 @@ void ClearGameCenterCallbackQueue()
 void RegisterGameCenterPlayerLoopCallback()
 {
     PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_ExecuteGameCenterCallbacks) = &ExecuteGameCenterCallbacks;
+}
+
+void SetGameCenterViewPresenter(GameCenterViewPresenter presenter)
+{
+    g_Presenter.store(presenter);
+}
+
+void PresentGameCenterView(void* viewController)
+{
+    if (GameCenterViewPresenter presenter = g_Presenter.load())
+        presenter(viewController);
 }
 
 ScriptingObjectPtr CreateBlankUserImage()

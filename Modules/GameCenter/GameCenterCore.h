@@ -95,6 +95,14 @@ void ClearGameCenterCallbackQueue();
 // Fills the player-loop slot (the module's start-up does it).
 void RegisterGameCenterPlayerLoopCallback();
 
+// ---- Views ----
+
+// Presents a kit view controller from the application's root view controller (the application
+// layer installs the presenter; without one nothing is shown).
+using GameCenterViewPresenter = void (*)(void* viewController);
+void SetGameCenterViewPresenter(GameCenterViewPresenter presenter);
+void PresentGameCenterView(void* viewController);
+
 // ---- Images and strings ----
 
 inline constexpr int32_t kGameCenterBlankImageSize = 76;

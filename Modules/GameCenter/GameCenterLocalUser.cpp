@@ -18,7 +18,6 @@ namespace
 constexpr int32_t kSmallPhotoSize = 0;
 
 std::atomic<bool> g_LoginViewPresented{false};
-std::atomic<GameCenterViewPresenter> g_Presenter{nullptr};
 
 enum class LoadKind
 {
@@ -141,8 +140,7 @@ void HandleAuthentication(void* viewController, const gk::Error* error)
     if (viewController != nullptr)
     {
         g_LoginViewPresented = true;
-        if (GameCenterViewPresenter presenter = g_Presenter.load())
-            presenter(viewController);
+        PresentGameCenterView(viewController);
         SetPlayerFocus(false);
         return;
     }
@@ -240,11 +238,6 @@ void GameCenterInternalLoadUsers(ScriptingArrayPtr identifiers, ScriptingObjectP
     GameCenterCallbackRef held = std::make_shared<GameCenterCallback>(callback);
     load->userCallback = [held] { QueueGameCenterMethod("TriggerUsersCallbackWrapper", held); };
     LoadUserIds(ids, load);
-}
-
-void SetGameCenterViewPresenter(GameCenterViewPresenter presenter)
-{
-    g_Presenter.store(presenter);
 }
 
 void ResetGameCenterLoginView()

@@ -34,9 +34,5 @@ ScriptingObjectPtr GameCenterGetUserImage();
 void GameCenterLoadFriends(ScriptingObjectPtr callback);
 void GameCenterInternalLoadUsers(ScriptingArrayPtr identifiers, ScriptingObjectPtr callback);
 
-// Presents a login view controller the kit hands over (the application layer installs it; without
-// one the view is not shown and authentication waits for the kit's next answer).
-using GameCenterViewPresenter = void (*)(void* viewController);
-void SetGameCenterViewPresenter(GameCenterViewPresenter presenter);
 // Forgets whether a login view is on screen (tests).
 void ResetGameCenterLoginView();

@@ -3,7 +3,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <algorithm>
+#include <ctime>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -36,6 +39,9 @@ struct Kit
     bool busy = false;
     bool stopping = false;
     std::thread worker;
+    // The service's store for the local player.
+    std::map<std::string, Achievement> achievements;
+    std::map<std::string, std::vector<Score>> scores;
 };
 
 Kit& TheKit()
@@ -79,6 +85,22 @@ void Post(std::function<void()> completion)
     kit.wake.notify_one();
 }
 
+bool Authenticated()
+{
+    Kit& kit = TheKit();
+    std::lock_guard<std::mutex> lock(kit.mutex);
+    return kit.authenticated;
+}
+
+const Error kNotAuthenticated{6, "The requesting application is not recognized by Game Center."};
+
+void PostMain(std::function<void()> work)
+{
+    Kit& kit = TheKit();
+    std::lock_guard<std::mutex> lock(kit.mutex);
+    kit.mainWork.push_back(PendingMain{Clock::now(), std::move(work)});
+}
+
 bool Enabled()
 {
     Kit& kit = TheKit();
@@ -113,6 +135,8 @@ void KitReset()
     kit.loaded = false;
     kit.authenticated = false;
     kit.stopping = false;
+    kit.achievements.clear();
+    kit.scores.clear();
 }
 
 bool LoadFramework(const char* path)
@@ -264,5 +288,230 @@ void LoadPlayerPhoto(const Player&, int32_t, PhotoHandler handler)
              const Error error{5, "The player has no photo."};
              handler(nullptr, &error);
          });
+}
+
+void LoadAchievementDescriptions(DescriptionsHandler handler)
+{
+    if (!Enabled() || !handler)
+        return;
+    Post([handler]
+         {
+             std::vector<AchievementDescription> descriptions;
+             {
+                 Kit& kit = TheKit();
+                 std::lock_guard<std::mutex> lock(kit.mutex);
+                 descriptions = kit.settings.descriptions;
+             }
+             handler(&descriptions, nullptr);
+         });
+}
+
+void LoadDescriptionImage(const AchievementDescription&, PhotoHandler handler)
+{
+    if (!Enabled() || !handler)
+        return;
+    Post([handler]
+         {
+             const Error error{5, "The achievement has no image."};
+             handler(nullptr, &error);
+         });
+}
+
+void LoadAchievements(AchievementsHandler handler)
+{
+    if (!Enabled() || !handler)
+        return;
+    Post([handler]
+         {
+             if (!Authenticated())
+             {
+                 handler(nullptr, &kNotAuthenticated);
+                 return;
+             }
+             std::vector<Achievement> achievements;
+             {
+                 Kit& kit = TheKit();
+                 std::lock_guard<std::mutex> lock(kit.mutex);
+                 for (const auto& [id, achievement] : kit.achievements)
+                     achievements.push_back(achievement);
+             }
+             handler(&achievements, nullptr);
+         });
+}
+
+void ReportAchievements(const std::vector<Achievement>& achievements, CompletionHandler handler)
+{
+    if (!Enabled())
+        return;
+    Post([achievements, handler]
+         {
+             if (!Authenticated())
+             {
+                 if (handler)
+                     handler(&kNotAuthenticated);
+                 return;
+             }
+             {
+                 Kit& kit = TheKit();
+                 std::lock_guard<std::mutex> lock(kit.mutex);
+                 for (const Achievement& reported : achievements)
+                 {
+                     Achievement& stored = kit.achievements[reported.identifier];
+                     stored.identifier = reported.identifier;
+                     stored.percentComplete = std::max(stored.percentComplete, std::min(reported.percentComplete, 100.0));
+                     stored.showsCompletionBanner = reported.showsCompletionBanner;
+                     stored.lastReportedDate = static_cast<int64_t>(std::time(nullptr));
+                 }
+             }
+             if (handler)
+                 handler(nullptr);
+         });
+}
+
+void ResetAchievements(CompletionHandler handler)
+{
+    if (!Enabled())
+        return;
+    Post([handler]
+         {
+             const bool authenticated = Authenticated();
+             if (authenticated)
+             {
+                 Kit& kit = TheKit();
+                 std::lock_guard<std::mutex> lock(kit.mutex);
+                 kit.achievements.clear();
+             }
+             if (handler)
+                 handler(authenticated ? nullptr : &kNotAuthenticated);
+         });
+}
+
+bool GetStoredAchievement(const std::string& identifier, Achievement& out)
+{
+    Kit& kit = TheKit();
+    std::lock_guard<std::mutex> lock(kit.mutex);
+    const auto it = kit.achievements.find(identifier);
+    if (it == kit.achievements.end())
+        return false;
+    out = it->second;
+    return true;
+}
+
+void ReportScores(const std::vector<Score>& scores, CompletionHandler handler)
+{
+    if (!Enabled())
+        return;
+    Post([scores, handler]
+         {
+             if (!Authenticated())
+             {
+                 if (handler)
+                     handler(&kNotAuthenticated);
+                 return;
+             }
+             {
+                 Kit& kit = TheKit();
+                 std::lock_guard<std::mutex> lock(kit.mutex);
+                 for (Score score : scores)
+                 {
+                     score.playerID = kit.settings.playerID;
+                     score.date = static_cast<int64_t>(std::time(nullptr));
+                     score.formattedValue = std::to_string(score.value);
+                     std::vector<Score>& board = kit.scores[score.leaderboardIdentifier];
+                     auto mine = std::find_if(board.begin(), board.end(),
+                                              [&](const Score& s) { return s.playerID == score.playerID; });
+                     if (mine == board.end())
+                         board.push_back(score);
+                     else if (score.value > mine->value)
+                         *mine = score;
+                 }
+             }
+             if (handler)
+                 handler(nullptr);
+         });
+}
+
+bool Leaderboard::IsLoading() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Loading;
+}
+
+std::string Leaderboard::Title() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Title;
+}
+
+int32_t Leaderboard::MaxRange() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_MaxRange;
+}
+
+bool Leaderboard::LocalPlayerScore(Score& out) const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_HasLocal)
+        out = m_Local;
+    return m_HasLocal;
+}
+
+void Leaderboard::LoadScores(const std::shared_ptr<Leaderboard>& leaderboard, ScoresHandler handler)
+{
+    if (!Enabled() || leaderboard == nullptr || !handler)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(leaderboard->m_Mutex);
+        leaderboard->m_Loading = true;
+    }
+    Post([leaderboard, handler]
+         {
+             std::vector<Score> board;
+             std::string localID;
+             {
+                 Kit& kit = TheKit();
+                 std::lock_guard<std::mutex> lock(kit.mutex);
+                 const auto it = kit.scores.find(leaderboard->identifier);
+                 if (it != kit.scores.end())
+                     board = it->second;
+                 localID = kit.authenticated ? kit.settings.playerID : std::string();
+             }
+             if (!leaderboard->players.empty())
+                 board.erase(std::remove_if(board.begin(), board.end(),
+                                            [&](const Score& s)
+                                            {
+                                                return std::find(leaderboard->players.begin(),
+                                                                 leaderboard->players.end(),
+                                                                 s.playerID) == leaderboard->players.end();
+                                            }),
+                             board.end());
+             std::stable_sort(board.begin(), board.end(), [](const Score& a, const Score& b) { return a.value > b.value; });
+             for (size_t i = 0; i < board.size(); ++i)
+                 board[i].rank = static_cast<int32_t>(i + 1);
+             std::vector<Score> range;
+             const int64_t first = std::max<int64_t>(leaderboard->rangeLocation, 1);
+             for (const Score& score : board)
+                 if (score.rank >= first && score.rank < first + leaderboard->rangeLength)
+                     range.push_back(score);
+             {
+                 std::lock_guard<std::mutex> lock(leaderboard->m_Mutex);
+                 leaderboard->m_Title = "Leaderboard " + leaderboard->identifier;
+                 leaderboard->m_MaxRange = static_cast<int32_t>(board.size());
+                 const auto local = std::find_if(board.begin(), board.end(),
+                                                 [&](const Score& s) { return !localID.empty() && s.playerID == localID; });
+                 leaderboard->m_HasLocal = local != board.end();
+                 if (leaderboard->m_HasLocal)
+                     leaderboard->m_Local = *local;
+                 leaderboard->m_Loading = false;
+             }
+             handler(&range, nullptr);
+         });
+}
+
+void GameCenterViewController::Present()
+{
+    if (m_Finished)
+        PostMain(m_Finished);
 }
 } // namespace gk

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <algorithm>
 #include <mutex>
@@ -16,7 +17,9 @@
 #include <vector>
 
 #include "GameKit/GameKit.h"
+#include "Modules/GameCenter/GameCenterAchievements.h"
 #include "Modules/GameCenter/GameCenterCore.h"
+#include "Modules/GameCenter/GameCenterLeaderboards.h"
 #include "Modules/GameCenter/GameCenterLocalUser.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -30,8 +33,11 @@
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
-// The managed record the module fills, as the managed module declares it.
+// The managed records the module fills, as the managed module declares them.
 SCRIPTING_DECLARE_VALUE_TYPE(GcUserProfileData)
+SCRIPTING_DECLARE_VALUE_TYPE(GcAchievementDescriptionData)
+SCRIPTING_DECLARE_VALUE_TYPE(GcAchievementData)
+SCRIPTING_DECLARE_VALUE_TYPE(GcScoreData)
 
 namespace gamecentertests
 {
@@ -104,6 +110,66 @@ struct GameCenterPlatform : scripting::Object
     {
         Record("TriggerFriends " + Text(reinterpret_cast<scripting::String*>(callback)) + " " + std::to_string(result));
     }
+    static void ClearAchievementDescriptions(int32_t count) { Record("ClearDescriptions " + std::to_string(count)); }
+    static void SetAchievementDescription(GcAchievementDescriptionData data, int32_t index)
+    {
+        Record("SetDescription " + std::to_string(index) + " " + Text(data.m_Identifier) + " " + Text(data.m_Title) +
+               " " + std::to_string(data.m_Points) + " " + std::to_string(data.m_Hidden));
+    }
+    static void SetAchievementDescriptionImage(scripting::Object*, int32_t index)
+    {
+        Record("SetDescriptionImage " + std::to_string(index));
+    }
+    static void TriggerAchievementDescriptionCallback(scripting::Object* callback)
+    {
+        Record("TriggerDescriptions " + Text(reinterpret_cast<scripting::String*>(callback)));
+    }
+    static void AchievementCallbackWrapper(scripting::Object* callback, scripting::Object* array)
+    {
+        std::string line = "Achievements " + Text(reinterpret_cast<scripting::String*>(callback));
+        auto* elements = reinterpret_cast<ScriptingArrayPtr>(array);
+        for (size_t i = 0; i < GetArrayLengthSafe(elements); ++i)
+        {
+            const auto* a = static_cast<GcAchievementData*>(ManagedArrayElementAddress(elements, i, sizeof(GcAchievementData)));
+            line += " " + Text(a->m_Identifier) + "=" + std::to_string(static_cast<int>(a->m_PercentCompleted)) +
+                    (a->m_Completed ? "c" : "");
+        }
+        Record(line);
+    }
+    static void ProgressCallbackWrapper(scripting::Object*, int32_t success) { Record("Progress " + std::to_string(success)); }
+    static void TriggerResetAchievementCallback(int32_t success) { Record("Reset " + std::to_string(success)); }
+    static void ScoreCallbackWrapper(scripting::Object*, int32_t success) { Record("Score " + std::to_string(success)); }
+    static void LeaderboardCallbackWrapper(scripting::Object* callback, int32_t success)
+    {
+        Record("Leaderboard " + Text(reinterpret_cast<scripting::String*>(callback)) + " " + std::to_string(success));
+    }
+    static void ScoreLoaderCallbackWrapper(scripting::Object*, scripting::Object* array)
+    {
+        std::string line = "Scores";
+        auto* elements = reinterpret_cast<ScriptingArrayPtr>(array);
+        for (size_t i = 0; i < GetArrayLengthSafe(elements); ++i)
+        {
+            const auto* s = static_cast<GcScoreData*>(ManagedArrayElementAddress(elements, i, sizeof(GcScoreData)));
+            line += " " + Text(s->m_LeaderboardID) + ":" + std::to_string(s->m_Value) + "#" + std::to_string(s->m_Rank);
+        }
+        Record(line);
+    }
+};
+
+// The managed leaderboard object a range load reports to.
+struct GcLeaderboard : scripting::Object
+{
+    SCRIPTING_OBJECT(GcLeaderboard, scripting::Object)
+    void SetScores(scripting::Object* array)
+    {
+        Record("SetScores " + std::to_string(GetArrayLengthSafe(reinterpret_cast<ScriptingArrayPtr>(array))));
+    }
+    void SetLocalScore(GcScoreData score) { Record("SetLocalScore " + std::to_string(score.m_Value)); }
+    void SetMaxRange(scripting::Object* boxed)
+    {
+        Record("SetMaxRange " + std::to_string(*static_cast<uint32_t*>(ScriptingObjectUnbox(boxed))));
+    }
+    void SetTitle(scripting::String* title) { Record("SetTitle " + Text(title)); }
 };
 } // namespace gamecentertests
 
@@ -116,6 +182,48 @@ SCRIPTING_VALUE_TYPE(GcUserProfileData, "RazezAraruz.SocialPlatforms.GameCenter"
     SCRIPTING_FIELD(image);
 }
 
+SCRIPTING_VALUE_TYPE(GcAchievementDescriptionData, "RazezAraruz.SocialPlatforms.GameCenter",
+                     "GcAchievementDescriptionData", "RazezAraruz.GameCenterModule.dll")
+{
+    SCRIPTING_FIELD(m_Identifier);
+    SCRIPTING_FIELD(m_Title);
+    SCRIPTING_FIELD(m_Image);
+    SCRIPTING_FIELD(m_AchievedDescription);
+    SCRIPTING_FIELD(m_UnachievedDescription);
+    SCRIPTING_FIELD(m_Hidden);
+    SCRIPTING_FIELD(m_Points);
+}
+
+SCRIPTING_VALUE_TYPE(GcAchievementData, "RazezAraruz.SocialPlatforms.GameCenter", "GcAchievementData",
+                     "RazezAraruz.GameCenterModule.dll")
+{
+    SCRIPTING_FIELD(m_Identifier);
+    SCRIPTING_FIELD(m_PercentCompleted);
+    SCRIPTING_FIELD(m_Completed);
+    SCRIPTING_FIELD(m_Hidden);
+    SCRIPTING_FIELD(m_LastReportedDate);
+}
+
+SCRIPTING_VALUE_TYPE(GcScoreData, "RazezAraruz.SocialPlatforms.GameCenter", "GcScoreData",
+                     "RazezAraruz.GameCenterModule.dll")
+{
+    SCRIPTING_FIELD(m_LeaderboardID);
+    SCRIPTING_FIELD(m_Value);
+    SCRIPTING_FIELD(m_Date);
+    SCRIPTING_FIELD(m_FormattedValue);
+    SCRIPTING_FIELD(m_PlayerID);
+    SCRIPTING_FIELD(m_Rank);
+}
+
+SCRIPTING_CLASS(gamecentertests::GcLeaderboard, "RazezAraruz.SocialPlatforms.GameCenter", "GcLeaderboard",
+                "RazezAraruz.GameCenterModule.dll")
+{
+    SCRIPTING_METHOD(SetScores);
+    SCRIPTING_METHOD(SetLocalScore);
+    SCRIPTING_METHOD(SetMaxRange);
+    SCRIPTING_METHOD(SetTitle);
+}
+
 SCRIPTING_CLASS(gamecentertests::GameCenterPlatform, "RazezAraruz.SocialPlatforms.GameCenter", "GameCenterPlatform",
                 "RazezAraruz.GameCenterModule.dll")
 {
@@ -126,6 +234,16 @@ SCRIPTING_CLASS(gamecentertests::GameCenterPlatform, "RazezAraruz.SocialPlatform
     SCRIPTING_METHOD(SetUserImage);
     SCRIPTING_METHOD(TriggerUsersCallbackWrapper);
     SCRIPTING_METHOD(TriggerFriendsCallbackWrapper);
+    SCRIPTING_METHOD(ClearAchievementDescriptions);
+    SCRIPTING_METHOD(SetAchievementDescription);
+    SCRIPTING_METHOD(SetAchievementDescriptionImage);
+    SCRIPTING_METHOD(TriggerAchievementDescriptionCallback);
+    SCRIPTING_METHOD(AchievementCallbackWrapper);
+    SCRIPTING_METHOD(ProgressCallbackWrapper);
+    SCRIPTING_METHOD(TriggerResetAchievementCallback);
+    SCRIPTING_METHOD(ScoreCallbackWrapper);
+    SCRIPTING_METHOD(LeaderboardCallbackWrapper);
+    SCRIPTING_METHOD(ScoreLoaderCallbackWrapper);
 }
 
 namespace gamecentertests
@@ -153,6 +271,7 @@ protected:
         ResetGameCenterLocalUser();
         ResetGameKitClasses();
         ResetGameCenterLoginView();
+        ResetGameCenterAchievements();
         // The module's images are run-time textures; nothing unloads them in a test.
         dynamic_array<Object*> textures(kMemTempAlloc);
         FindAllObjectsOfType(Texture2D::GetClassRuntimeType(), textures, ObjectSortMode::kUnsorted);
@@ -164,9 +283,11 @@ protected:
         }
         EngineTest::TearDown();
     }
-    void EnableKit(int64_t delayMilliseconds = 0, bool succeeds = true)
+    void EnableKit(int64_t delayMilliseconds = 0, bool succeeds = true,
+                   std::vector<gk::AchievementDescription> descriptions = {})
     {
         gk::KitSettings settings;
+        settings.descriptions = std::move(descriptions);
         settings.enabled = true;
         settings.authenticateDelayMilliseconds = delayMilliseconds;
         settings.authenticateSucceeds = succeeds;
@@ -192,6 +313,20 @@ protected:
                                      ids[i] != nullptr ? reinterpret_cast<ScriptingObjectPtr>(NewManagedString(ids[i]))
                                                        : nullptr);
         return array;
+    }
+    // The kit on and the local player authenticated (its report waited for).
+    void Authenticated()
+    {
+        EnableKit();
+        ASSERT_EQ(Answer([] { GameCenterAuthenticate(); }), "Authenticate 1 null");
+    }
+    // Runs `request`, then passes until one more call came; answers it.
+    std::string Answer(const std::function<void()>& request)
+    {
+        const size_t before = Calls().size();
+        request();
+        EXPECT_TRUE(PassUntil(before + 1));
+        return Calls().size() > before ? Calls().back() : std::string();
     }
     ScriptingObjectPtr Callback(const char* label) { return reinterpret_cast<ScriptingObjectPtr>(NewManagedString(label)); }
 };
@@ -335,6 +470,147 @@ TEST_F(GameCenterTest, StringArraysBecomeTextsWithNullElementsEmpty)
     EXPECT_EQ(std::string(texts[0].c_str()), "a");
     EXPECT_TRUE(texts[1].empty());
     EXPECT_EQ(std::string(texts[2].c_str()), "c");
+}
+} // namespace
+} // namespace gamecentertests
+
+namespace gamecentertests
+{
+namespace
+{
+TEST_F(GameCenterTest, DescriptionsLoadWithTheirCountAndTriggerAfterEveryImage)
+{
+    EnableKit(0, true,
+              {gk::AchievementDescription{"first.win", "First Win", "Won", "Win once", false, 10},
+               gk::AchievementDescription{"secret", "Secret", "Found", "?", true, 50}});
+    GameCenterLoadAchievementDescriptions(Callback("descriptions"));
+    ASSERT_TRUE(PassUntil(4));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"ClearDescriptions 2", "SetDescription 0 first.win First Win 10 0",
+                                                 "SetDescription 1 secret Secret 50 1",
+                                                 "TriggerDescriptions descriptions"}))
+        << "images that fail still count; their image calls are skipped";
+
+    gk::KitReset();
+    ResetGameKitClasses();
+    ResetGameCenterLocalUser();
+    EnableKit();
+    GameCenterLoadAchievementDescriptions(Callback("none"));
+    ASSERT_TRUE(PassUntil(6));
+    EXPECT_EQ(Calls()[4], "ClearDescriptions 0");
+    EXPECT_EQ(Calls()[5], "TriggerDescriptions none");
+}
+
+TEST_F(GameCenterTest, ProgressReportsFollowTheCacheRules)
+{
+    // Not authenticated: the first report loads the achievements first, which fails: 0, nothing sent.
+    EnableKit();
+    EXPECT_EQ(Answer([&] { GameCenterReportProgress("a", 50.0, Callback("p")); }), "Progress 0");
+    gk::Achievement stored;
+    EXPECT_FALSE(gk::GetStoredAchievement("a", stored));
+    gk::KitReset();
+    ResetGameKitClasses();
+    ResetGameCenterLocalUser();
+
+    Authenticated();
+    struct Step
+    {
+        const char* identifier;
+        double progress;
+        const char* answer;
+    };
+    const Step steps[] = {
+        {"a", 50.0, "Progress 1"},  {"a", 50.0, "Progress 0"},  {"a", 40.0, "Progress 0"}, {"a", 60.0, "Progress 1"},
+        {"a", 100.0, "Progress 1"}, {"a", 120.0, "Progress 0"}, {nullptr, 5.0, "Progress 1"},
+    };
+    for (const Step& step : steps)
+        EXPECT_EQ(Answer([&] { GameCenterReportProgress(step.identifier, step.progress, Callback("p")); }), step.answer)
+            << (step.identifier ? step.identifier : "(null)") << " " << step.progress;
+    ASSERT_TRUE(gk::GetStoredAchievement("a", stored));
+    EXPECT_EQ(stored.percentComplete, 100.0);
+    EXPECT_TRUE(gk::GetStoredAchievement("", stored)) << "a null identifier is the empty one";
+
+    // The banner switch reaches every later report.
+    GameCenterShowDefaultAchievementBanner(true);
+    EXPECT_EQ(Answer([&] { GameCenterReportProgress("b", 10.0, Callback("p")); }), "Progress 1");
+    ASSERT_TRUE(gk::GetStoredAchievement("b", stored));
+    EXPECT_TRUE(stored.showsCompletionBanner);
+
+    EXPECT_EQ(Answer([&] { GameCenterLoadAchievements(Callback("all")); }), "Achievements all =5 a=100c b=10");
+    // A reset leaves the cache as it was until the next load.
+    EXPECT_EQ(Answer([] { GameCenterResetAllAchievements(); }), "Reset 1");
+    double cached = 0;
+    ASSERT_TRUE(GetCachedAchievementProgress("a", cached));
+    EXPECT_EQ(cached, 100.0);
+    EXPECT_EQ(Answer([&] { GameCenterLoadAchievements(Callback("after")); }), "Achievements after");
+    EXPECT_FALSE(GetCachedAchievementProgress("a", cached));
+}
+
+TEST_F(GameCenterTest, ScoresReportAndLoadForIdentifiersAndLeaderboards)
+{
+    Authenticated();
+    EXPECT_EQ(Answer([&] { GameCenterReportScore(420, "board", Callback("s")); }), "Score 1");
+    EXPECT_EQ(Answer([&] { GameCenterReportScore(7, "board", Callback("s")); }), "Score 1");
+    EXPECT_EQ(Answer([&] { GameCenterLoadScores("board", Callback("top")); }), "Scores board:420#1");
+    EXPECT_EQ(Answer([&] { GameCenterLoadScores(nullptr, Callback("none")); }), "Scores");
+
+    ScriptingObjectPtr managed = scripting::ManagedClassOf<GcLeaderboard>::Get() != nullptr
+                                     ? NewManagedObjectLogged(scripting::ManagedClassOf<GcLeaderboard>::Get())
+                                     : nullptr;
+    ASSERT_NE(managed, nullptr);
+    const size_t before = Calls().size();
+    NativeGcLeaderboard* native =
+        GcLeaderboard_LoadScores(managed, "board", 1, 10, nullptr, 0, 2, Callback("range"));
+    ASSERT_NE(native, nullptr);
+    ASSERT_TRUE(PassUntil(before + 5));
+    const std::vector<std::string> calls = Calls();
+    EXPECT_EQ(std::vector<std::string>(calls.begin() + static_cast<ptrdiff_t>(before), calls.end()),
+              (std::vector<std::string>{"SetScores 1", "SetLocalScore 420", "SetMaxRange 1", "SetTitle Leaderboard board",
+                                        "Leaderboard range 1"}));
+    EXPECT_FALSE(GcLeaderboard_Loading(native));
+    GcLeaderboard_Dispose(native);
+    GcLeaderboard_Dispose(nullptr);
+}
+
+// Owners that dispose their leaderboard before the results arrive: the late results are dropped
+// and nothing touches freed memory (run under ThreadSanitizer too).
+TEST_F(GameCenterTest, ALeaderboardDisposedBeforeItsResultsDropsThem)
+{
+    Authenticated();
+    ASSERT_EQ(Answer([&] { GameCenterReportScore(5, "board", Callback("s")); }), "Score 1");
+    ScriptingObjectPtr managed = NewManagedObjectLogged(scripting::ManagedClassOf<GcLeaderboard>::Get());
+    ASSERT_NE(managed, nullptr);
+    const size_t before = Calls().size();
+    for (int i = 0; i < 20; ++i)
+    {
+        NativeGcLeaderboard* native = GcLeaderboard_LoadScores(managed, "board", 1, 10, Identifiers({"G:1000000001"}),
+                                                               0, 2, Callback("early"));
+        GcLeaderboard_Loading(native);
+        GcLeaderboard_Dispose(native);
+    }
+    ASSERT_TRUE(gk::WaitForWorkerIdle(60000));
+    for (int pass = 0; pass < 5; ++pass)
+        ExecuteGameCenterCallbacks();
+    EXPECT_EQ(Calls().size(), before) << "no result reaches a disposed leaderboard";
+}
+
+TEST_F(GameCenterTest, TheScreensTakeTheFocusAndGiveItBack)
+{
+    EnableKit();
+    GameCenterShowSpecificLeaderboardUI(nullptr, 1);
+    const char* identifier = nullptr;
+    int32_t scope = 0;
+    bool set = false;
+    GetLastLeaderboardScreen(identifier, scope, set);
+    EXPECT_TRUE(set);
+    EXPECT_STREQ(identifier, "");
+    EXPECT_EQ(scope, 1);
+    ExecuteGameCenterCallbacks();
+    GameCenterShowLeaderboardUI();
+    GetLastLeaderboardScreen(identifier, scope, set);
+    EXPECT_FALSE(set);
+    EXPECT_EQ(scope, 2);
+    GameCenterShowAchievementsUI();
+    EXPECT_EQ(gk::RunMainThreadWork(), 2u) << "both screens finish at once";
 }
 } // namespace
 } // namespace gamecentertests

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,9 +21,21 @@ namespace gk
 {
 inline constexpr char kFrameworkPath[] = "/System/Library/Frameworks/GameKit.framework";
 
+struct AchievementDescription
+{
+    std::string identifier;
+    std::string title;
+    std::string achievedDescription;
+    std::string unachievedDescription;
+    bool hidden = false;
+    int32_t maximumPoints = 0;
+};
+
 struct KitSettings
 {
     bool enabled = false;
+    // The game's achievement descriptions and leaderboard titles as the service would list them.
+    std::vector<AchievementDescription> descriptions;
     // Authentication: the handler is called this long after it is set, once.
     int64_t authenticateDelayMilliseconds = 0;
     bool authenticateSucceeds = true;
@@ -80,6 +94,96 @@ public:
     bool RespondsToLoadFriendPlayers() const { return true; }
     void LoadFriendPlayers(PlayersHandler handler);
     void LoadPhoto(int32_t size, PhotoHandler handler);
+};
+
+// ---- Achievements ----
+
+struct Achievement
+{
+    std::string identifier;
+    double percentComplete = 0.0;
+    bool hidden = false;
+    int64_t lastReportedDate = 0; // seconds since 1970
+    bool showsCompletionBanner = false;
+    bool IsCompleted() const { return percentComplete >= 100.0; }
+};
+using DescriptionsHandler =
+    std::function<void(const std::vector<AchievementDescription>* descriptions, const Error* error)>;
+using AchievementsHandler = std::function<void(const std::vector<Achievement>* achievements, const Error* error)>;
+using CompletionHandler = std::function<void(const Error* error)>;
+
+void LoadAchievementDescriptions(DescriptionsHandler handler);
+// A description's image: the fake has none (no image and an error).
+void LoadDescriptionImage(const AchievementDescription& description, PhotoHandler handler);
+// The local player's achievements (an error until authenticated).
+void LoadAchievements(AchievementsHandler handler);
+// Stores each achievement's progress (the highest reported is kept), stamped now.
+void ReportAchievements(const std::vector<Achievement>& achievements, CompletionHandler handler);
+void ResetAchievements(CompletionHandler handler);
+// What the service stores for an identifier (tests); false when it has nothing.
+bool GetStoredAchievement(const std::string& identifier, Achievement& out);
+
+// ---- Leaderboards and scores ----
+
+struct Score
+{
+    std::string leaderboardIdentifier;
+    int64_t value = 0;
+    int64_t date = 0; // seconds since 1970
+    std::string formattedValue;
+    std::string playerID;
+    int32_t rank = 0;
+};
+using ScoresHandler = std::function<void(const std::vector<Score>* scores, const Error* error)>;
+
+// Stores the scores under their leaderboards for the local player (an error until authenticated).
+void ReportScores(const std::vector<Score>& scores, CompletionHandler handler);
+
+// A leaderboard request: identifier, scopes and range, then LoadScores. Shared by its users; the
+// kit's worker holds it while it loads.
+class Leaderboard
+{
+public:
+    std::string identifier;
+    int32_t timeScope = 2;
+    int32_t playerScope = 0;
+    int32_t rangeLocation = 1;
+    int32_t rangeLength = 10;
+    std::vector<std::string> players; // empty: every player
+
+    bool IsLoading() const;
+    // After a load: the title, the number of scores and the local player's score (when it has one).
+    std::string Title() const;
+    int32_t MaxRange() const;
+    bool LocalPlayerScore(Score& out) const;
+
+    // Loads the range's scores, best first, ranks from 1.
+    static void LoadScores(const std::shared_ptr<Leaderboard>& leaderboard, ScoresHandler handler);
+
+private:
+    mutable std::mutex m_Mutex;
+    bool m_Loading = false;
+    std::string m_Title;
+    int32_t m_MaxRange = 0;
+    bool m_HasLocal = false;
+    Score m_Local;
+};
+
+// ---- The Game Center screen ----
+
+// A view controller that finishes at once: `finished` runs on the main thread at the next
+// RunMainThreadWork after Present.
+class GameCenterViewController
+{
+public:
+    explicit GameCenterViewController(std::function<void()> finished) : m_Finished(std::move(finished)) {}
+    int32_t viewState = 0;
+    std::string leaderboardIdentifier;
+    int32_t leaderboardTimeScope = 2;
+    void Present();
+
+private:
+    std::function<void()> m_Finished;
 };
 
 // The players of the identifiers (the fake knows every identifier; the alias is "Player <id>").
