@@ -123,7 +123,10 @@ void BM_SendMessage_MutexVector(benchmark::State& state)
     if (g_Heard != int64_t(state.iterations()) * kSenders * kMessagesPerSender)
         state.SkipWithError("not every message was received");
 }
-BENCHMARK(BM_SendMessage_MutexVector)->Name("BM_SendMessage/MutexVector")->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SendMessage_MutexVector)
+    ->Name("BM_SendMessage/MutexVector")
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 const std::vector<uint8_t>& HashInput()
 {

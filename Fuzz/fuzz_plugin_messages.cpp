@@ -96,7 +96,8 @@ PluginMessageValue ReadValue(Cursor& in, int depth)
     const uint8_t kind = in.Byte() & 7;
     switch (kind)
     {
-        case 1: return PluginMessageValue::FromInteger(static_cast<int32_t>(in.Word()));
+        case 1:
+            return PluginMessageValue::FromInteger(static_cast<int32_t>(in.Word()));
         case 2:
         {
             const uint32_t bits = in.Word();
@@ -117,7 +118,8 @@ PluginMessageValue ReadValue(Cursor& in, int depth)
                 elements.push_back(ReadValue(in, depth + 1));
             return PluginMessageValue::FromArray(std::move(elements));
         }
-        default: return PluginMessageValue{};
+        default:
+            return PluginMessageValue{};
     }
 }
 
@@ -148,19 +150,27 @@ void WriteSeeds(const char* folder)
 {
     std::vector<SeedWriter> seeds(5);
     seeds[0].Text("holder/target").Text("Hear").Kind(3).Text("hello");
-    seeds[1].Text("/holder/target").Text("Hear").Kind(1).Word(42).Text("target").Text("Hear").Kind(2).Word(0x40490fdb);
+    seeds[1]
+        .Text("/holder/target")
+        .Text("Hear")
+        .Kind(1)
+        .Word(42)
+        .Text("target")
+        .Text("Hear")
+        .Kind(2)
+        .Word(0x40490fdb);
     seeds[2].Text("holder/target").Text("Answer").Kind(4).bytes.push_back(3);
     seeds[2].Kind(1).Word(7).Kind(3).Text("x").Kind(4).bytes.push_back(0);
     seeds[3].Text("nobody").Text("Hear").Kind(0).Text("holder/target").Text("Missing").Kind(3).Text("m");
     // A method name exactly at the text limit (then one past it).
-    seeds[3].bytes.insert(seeds[3].bytes.end(), {13, 'h', 'o', 'l', 'd', 'e', 'r', '/', 't', 'a', 'r', 'g', 'e', 't',
-                                                 255, 'H', 0x00, 0x00, 0x01, 3, 1, 'v'});
+    seeds[3].bytes.insert(seeds[3].bytes.end(), {13,  'h', 'o', 'l', 'd', 'e',  'r',  '/',  't', 'a', 'r',
+                                                 'g', 'e', 't', 255, 'H', 0x00, 0x00, 0x01, 3,   1,   'v'});
     seeds[3].bytes.insert(seeds[3].bytes.end(), {1, 'a', 255, 'H', 0x01, 0x00, 0x01, 0});
     for (int level = 0; level < 12; ++level)
         seeds[4].Kind(4).bytes.push_back(1);
     seeds[4].Kind(1).Word(11);
-    seeds[4].bytes.insert(seeds[4].bytes.begin(), {13, 'h', 'o', 'l', 'd', 'e', 'r', '/', 't', 'a', 'r', 'g', 'e', 't', 4,
-                                                   'H', 'e', 'a', 'r'});
+    seeds[4].bytes.insert(seeds[4].bytes.begin(), {13, 'h', 'o', 'l', 'd', 'e', 'r', '/', 't', 'a', 'r', 'g',
+                                                   'e', 't', 4, 'H', 'e', 'a', 'r'});
     for (size_t i = 0; i < seeds.size(); ++i)
     {
         const std::string path = std::string(folder) + "/seed" + std::to_string(i);

@@ -129,23 +129,22 @@ void GameCenterLoadAchievementDescriptions(ScriptingObjectPtr callback)
                 data.m_Hidden = description.hidden ? 1 : 0;
                 data.m_Points = description.maximumPoints;
                 CallGameCenterMethod("SetAchievementDescription", &data, i);
-                gk::LoadDescriptionImage(description,
-                                         [load, i](const gk::Image* image, const gk::Error* imageError)
-                                         {
-                                             if (imageError == nullptr)
-                                             {
-                                                 ScriptingThreadAttachScope imageAttach(ScriptingGetDomain());
-                                                 CallGameCenterMethod(
-                                                     "SetAchievementDescriptionImage",
-                                                     TextureFromImage(image != nullptr ? image->width : 0,
-                                                                      image != nullptr ? image->height : 0,
-                                                                      image != nullptr),
-                                                     i);
-                                             }
-                                             if (load->images.fetch_add(1) + 1 == load->total)
-                                                 QueueGameCenterMethod("TriggerAchievementDescriptionCallback",
-                                                                       load->callback);
-                                         });
+                gk::LoadDescriptionImage(
+                    description,
+                    [load, i](const gk::Image* image, const gk::Error* imageError)
+                    {
+                        if (imageError == nullptr)
+                        {
+                            ScriptingThreadAttachScope imageAttach(ScriptingGetDomain());
+                            CallGameCenterMethod("SetAchievementDescriptionImage",
+                                                 TextureFromImage(image != nullptr ? image->width : 0,
+                                                                  image != nullptr ? image->height : 0,
+                                                                  image != nullptr),
+                                                 i);
+                        }
+                        if (load->images.fetch_add(1) + 1 == load->total)
+                            QueueGameCenterMethod("TriggerAchievementDescriptionCallback", load->callback);
+                    });
             }
         });
 }
@@ -172,9 +171,10 @@ void GameCenterLoadAchievements(ScriptingObjectPtr callback)
                 for (size_t i = 0; i < count && array != nullptr; ++i)
                 {
                     const gk::Achievement& a = (*achievements)[i];
-                    NSLog("Nr %d: %s - %d - %lld\n", static_cast<int>(i), a.identifier.c_str(), a.IsCompleted() ? 1 : 0,
-                          static_cast<long long>(a.lastReportedDate));
-                    auto* out = static_cast<GcAchievementData*>(ManagedArrayElementAddress(array, i, sizeof(GcAchievementData)));
+                    NSLog("Nr %d: %s - %d - %lld\n", static_cast<int>(i), a.identifier.c_str(),
+                          a.IsCompleted() ? 1 : 0, static_cast<long long>(a.lastReportedDate));
+                    auto* out = static_cast<GcAchievementData*>(
+                        ManagedArrayElementAddress(array, i, sizeof(GcAchievementData)));
                     out->m_Identifier = Text(a.identifier);
                     out->m_PercentCompleted = a.percentComplete;
                     out->m_Completed = a.IsCompleted() ? 1 : 0;
@@ -190,7 +190,8 @@ void GameCenterReportProgress(const char* identifier, double progress, Scripting
 {
     GameCenterCallbackRef held = std::make_shared<GameCenterCallback>(callback);
     const std::string id = identifier != nullptr ? identifier : "";
-    ProgressCallback done = [held](int32_t success) { QueueGameCenterMethod("ProgressCallbackWrapper", held, success); };
+    ProgressCallback done = [held](int32_t success)
+    { QueueGameCenterMethod("ProgressCallbackWrapper", held, success); };
     if (GKAchievementClass() == nullptr)
         return;
     if (HasCache())
@@ -215,8 +216,9 @@ void GameCenterResetAllAchievements()
 {
     if (GKAchievementClass() == nullptr)
         return;
-    gk::ResetAchievements([](const gk::Error* error)
-                          { QueueGameCenterMethod("TriggerResetAchievementCallback", error == nullptr ? 1 : 0); });
+    gk::ResetAchievements(
+        [](const gk::Error* error)
+        { QueueGameCenterMethod("TriggerResetAchievementCallback", error == nullptr ? 1 : 0); });
 }
 
 void GameCenterShowDefaultAchievementBanner(bool show)

@@ -114,8 +114,8 @@ void ReportMissingMethod(const char* name)
 
 ScriptingObjectPtr NewTexture(int32_t width, int32_t height)
 {
-    Object* object =
-        ProduceObjectFromType(nullptr, Texture2D::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault);
+    Object* object = ProduceObjectFromType(nullptr, Texture2D::GetClassRuntimeType(), 0, kMemBaseObject,
+                                           kCreateObjectDefault);
     if (object == nullptr)
         return nullptr;
     Texture2D* texture = static_cast<Texture2D*>(object);
@@ -167,13 +167,34 @@ void LoadGameKit()
     g_Classes.loaded = true;
 }
 
-const void* GKScoreClass() { return ClassOf(&ClassTable::score); }
-const void* GKAchievementClass() { return ClassOf(&ClassTable::achievement); }
-const void* GKAchievementDescriptionClass() { return ClassOf(&ClassTable::achievementDescription); }
-const void* GKLeaderboardClass() { return ClassOf(&ClassTable::leaderboard); }
-const void* GKPlayerClass() { return ClassOf(&ClassTable::player); }
-const void* GKGameCenterViewControllerClass() { return ClassOf(&ClassTable::viewController); }
-const void* GKLocalPlayerClass() { return ClassOf(&ClassTable::localPlayer); }
+const void* GKScoreClass()
+{
+    return ClassOf(&ClassTable::score);
+}
+const void* GKAchievementClass()
+{
+    return ClassOf(&ClassTable::achievement);
+}
+const void* GKAchievementDescriptionClass()
+{
+    return ClassOf(&ClassTable::achievementDescription);
+}
+const void* GKLeaderboardClass()
+{
+    return ClassOf(&ClassTable::leaderboard);
+}
+const void* GKPlayerClass()
+{
+    return ClassOf(&ClassTable::player);
+}
+const void* GKGameCenterViewControllerClass()
+{
+    return ClassOf(&ClassTable::viewController);
+}
+const void* GKLocalPlayerClass()
+{
+    return ClassOf(&ClassTable::localPlayer);
+}
 
 void ResetGameKitClasses()
 {
@@ -384,8 +405,8 @@ std::vector<core::string> StringArrayToNSArray(ScriptingArrayPtr array)
     texts.reserve(count);
     for (size_t i = 0; i < count; ++i)
     {
-        auto* element =
-            *static_cast<ScriptingStringPtr*>(ManagedArrayElementAddress(array, i, sizeof(ScriptingStringPtr)));
+        auto* element = *static_cast<ScriptingStringPtr*>(
+            ManagedArrayElementAddress(array, i, sizeof(ScriptingStringPtr)));
         core::string text;
         ManagedStringToUtf8(text, element);
         texts.push_back(text);

@@ -65,13 +65,15 @@ ScriptingArrayPtr ScoreArray(const std::vector<gk::Score>* scores)
 {
     ScriptingClassPtr element = ScriptingFindClass(kGameCenterAssembly, kGameCenterNamespace, "GcScoreData");
     const size_t count = scores != nullptr ? scores->size() : 0;
-    ScriptingArrayPtr array = element != nullptr ? NewManagedArray(element, sizeof(GcScoreData), count) : nullptr;
+    ScriptingArrayPtr array =
+        element != nullptr ? NewManagedArray(element, sizeof(GcScoreData), count) : nullptr;
     for (size_t i = 0; i < count && array != nullptr; ++i)
     {
         const gk::Score& score = (*scores)[i];
-        NSLog("Nr %d: %s - %s - %lld\n", static_cast<int>(i), score.playerID.c_str(), score.formattedValue.c_str(),
-              static_cast<long long>(score.date));
-        FillScoreData(score, *static_cast<GcScoreData*>(ManagedArrayElementAddress(array, i, sizeof(GcScoreData))));
+        NSLog("Nr %d: %s - %s - %lld\n", static_cast<int>(i), score.playerID.c_str(),
+              score.formattedValue.c_str(), static_cast<long long>(score.date));
+        FillScoreData(score,
+                      *static_cast<GcScoreData*>(ManagedArrayElementAddress(array, i, sizeof(GcScoreData))));
     }
     return array;
 }
@@ -81,7 +83,8 @@ void CallLeaderboardMethod(ScriptingObjectPtr managed, const char* name, const S
                            int requiredParameters)
 {
     ScriptingMethodPtr method = ScriptingFindMethodInClass(ScriptingObjectGetClass(managed), name);
-    if (method == nullptr || (requiredParameters >= 0 && ScriptingMethodGetParamCount(method) != requiredParameters))
+    if (method == nullptr ||
+        (requiredParameters >= 0 && ScriptingMethodGetParamCount(method) != requiredParameters))
     {
         ErrorStringMsg("Failed to call function because it was null");
         return;
@@ -106,7 +109,8 @@ void ApplyLeaderboardInfo(const gk::Leaderboard& leaderboard, ScriptingObjectPtr
     }
     const uint32_t maxRange = static_cast<uint32_t>(leaderboard.MaxRange());
     ScriptingArguments rangeArguments;
-    ScriptingArgumentsAddManagedObject(rangeArguments, scripting::ValueBox(scripting::UInt32Class(), &maxRange));
+    ScriptingArgumentsAddManagedObject(rangeArguments,
+                                       scripting::ValueBox(scripting::UInt32Class(), &maxRange));
     CallLeaderboardMethod(managed, "SetMaxRange", rangeArguments, -1);
     ScriptingArguments titleArguments;
     ScriptingArgumentsAddString(titleArguments, leaderboard.Title().c_str());
@@ -221,7 +225,8 @@ void GameCenterShowSpecificLeaderboardUI(const char* identifier, int32_t timeSco
 
 NativeGcLeaderboard* GcLeaderboard_LoadScores(ScriptingObjectPtr managedLeaderboard, const char* identifier,
                                               int32_t from, int32_t count, ScriptingArrayPtr playerIDs,
-                                              int32_t playerScope, int32_t timeScope, ScriptingObjectPtr callback)
+                                              int32_t playerScope, int32_t timeScope,
+                                              ScriptingObjectPtr callback)
 {
     auto* native = new NativeGcLeaderboard;
     native->state = std::make_shared<LeaderboardState>();

@@ -36,7 +36,8 @@ void GameCenterShowSpecificLeaderboardUI(const char* identifier, int32_t timeSco
 
 NativeGcLeaderboard* GcLeaderboard_LoadScores(ScriptingObjectPtr managedLeaderboard, const char* identifier,
                                               int32_t from, int32_t count, ScriptingArrayPtr playerIDs,
-                                              int32_t playerScope, int32_t timeScope, ScriptingObjectPtr callback);
+                                              int32_t playerScope, int32_t timeScope,
+                                              ScriptingObjectPtr callback);
 bool GcLeaderboard_Loading(NativeGcLeaderboard* leaderboard);
 void GcLeaderboard_Dispose(NativeGcLeaderboard* leaderboard);
 

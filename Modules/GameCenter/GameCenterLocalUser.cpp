@@ -50,14 +50,16 @@ void LoadUserPhoto(const gk::Player& player, int32_t index, const LoadRef& load)
                             ScriptingObjectPtr image =
                                 UserImageFromPhoto(photo != nullptr, photo != nullptr ? photo->width : 0,
                                                    photo != nullptr ? photo->height : 0, error != nullptr);
-                            CallGameCenterMethod(load->kind == LoadKind::kFriends ? "SetFriendImage" : "SetUserImage",
+                            CallGameCenterMethod(load->kind == LoadKind::kFriends ? "SetFriendImage"
+                                                                                  : "SetUserImage",
                                                  image, index);
                             if (load->photos.fetch_add(1) + 1 == load->total)
                                 load->userCallback();
                         });
 }
 
-void ProcessUsers(const std::vector<gk::Player>* users, const LoadRef& load, const IsFriendPredicate& isFriend)
+void ProcessUsers(const std::vector<gk::Player>* users, const LoadRef& load,
+                  const IsFriendPredicate& isFriend)
 {
     ScriptingThreadAttachScope attach(ScriptingGetDomain());
     const int32_t count = users != nullptr ? static_cast<int32_t>(users->size()) : 0;
@@ -97,7 +99,8 @@ void ProcessNonFriendUsers(const std::vector<gk::Player>* users, const LoadRef& 
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     ProcessUsers(users, load,
-                 [ids](const gk::Player& player) { return std::binary_search(ids.begin(), ids.end(), player.playerID); });
+                 [ids](const gk::Player& player)
+                 { return std::binary_search(ids.begin(), ids.end(), player.playerID); });
 }
 
 void LoadUserIds(const std::vector<std::string>& identifiers, const LoadRef& load)
@@ -154,9 +157,9 @@ void HandleAuthentication(void* viewController, const gk::Error* error)
                         {
                             ScriptingThreadAttachScope attach(ScriptingGetDomain());
                             GcLocalUser& user = GetInstance();
-                            ScriptingObjectPtr image =
-                                UserImageFromPhoto(photo != nullptr, photo != nullptr ? photo->width : 0,
-                                                   photo != nullptr ? photo->height : 0, photoError != nullptr);
+                            ScriptingObjectPtr image = UserImageFromPhoto(
+                                photo != nullptr, photo != nullptr ? photo->width : 0,
+                                photo != nullptr ? photo->height : 0, photoError != nullptr);
                             AcquireStrongGCHandle(user.m_UserImage, image);
                             QueueGameCenterMethod("AuthenticateCallbackWrapper", 1, nullptr);
                         });
@@ -190,12 +193,14 @@ bool GameCenterGetAuthenticated()
 
 core::string GameCenterInternalUserName()
 {
-    return GetInstance().m_Supported ? core::string(gk::LocalPlayer::Shared().Alias().c_str()) : core::string();
+    return GetInstance().m_Supported ? core::string(gk::LocalPlayer::Shared().Alias().c_str())
+                                     : core::string();
 }
 
 core::string GameCenterInternalUserID()
 {
-    return GetInstance().m_Supported ? core::string(gk::LocalPlayer::Shared().PlayerID().c_str()) : core::string();
+    return GetInstance().m_Supported ? core::string(gk::LocalPlayer::Shared().PlayerID().c_str())
+                                     : core::string();
 }
 
 bool GameCenterGetIsUnderage()

@@ -126,6 +126,8 @@ std::pair<uint64_t, uint64_t> WeakHashLen32WithSeeds(const uint8_t* s, uint64_t 
 }
 
 // ---- SpookyHash V2 ----
+// The mixing rounds keep the published one-step-a-line layout.
+// clang-format off
 
 // SpookyHash rotates left, CityHash right.
 inline uint64_t RotateLeft(uint64_t value, int shift)
@@ -271,6 +273,7 @@ inline void SpookyEnd(const uint64_t* data, SpookyState& st)
     SpookyEndPartial(st);
     SpookyEndPartial(st);
 }
+// clang-format on
 } // namespace
 
 uint64_t CityHash64(const void* data, size_t length)

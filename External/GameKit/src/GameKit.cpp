@@ -1,9 +1,9 @@
 #include "GameKit/GameKit.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <algorithm>
 #include <ctime>
 #include <deque>
 #include <map>
@@ -16,8 +16,9 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 
-const char* const kClassNames[] = {"GKScore",  "GKAchievement",          "GKAchievementDescription", "GKLeaderboard",
-                                   "GKPlayer", "GKGameCenterViewController", "GKLocalPlayer"};
+const char* const kClassNames[] = {"GKScore",       "GKAchievement", "GKAchievementDescription",
+                                   "GKLeaderboard", "GKPlayer",      "GKGameCenterViewController",
+                                   "GKLocalPlayer"};
 
 struct PendingMain
 {
@@ -230,35 +231,38 @@ void LocalPlayer::SetAuthenticateHandler(AuthenticateHandler handler)
     std::lock_guard<std::mutex> lock(kit.mutex);
     if (!kit.settings.enabled || !handler)
         return;
-    const Clock::time_point due = Clock::now() + std::chrono::milliseconds(kit.settings.authenticateDelayMilliseconds);
-    kit.mainWork.push_back(PendingMain{due, [handler]
-                                       {
-                                           Kit& k = TheKit();
-                                           bool succeeded;
-                                           {
-                                               std::lock_guard<std::mutex> inner(k.mutex);
-                                               succeeded = k.settings.authenticateSucceeds;
-                                               k.authenticated = succeeded;
-                                           }
-                                           if (succeeded)
-                                               handler(nullptr, nullptr);
-                                           else
-                                           {
-                                               const Error error{2, "The requested operation has been cancelled."};
-                                               handler(nullptr, &error);
-                                           }
-                                       }});
+    const Clock::time_point due =
+        Clock::now() + std::chrono::milliseconds(kit.settings.authenticateDelayMilliseconds);
+    kit.mainWork.push_back(
+        PendingMain{due, [handler]
+                    {
+                        Kit& k = TheKit();
+                        bool succeeded;
+                        {
+                            std::lock_guard<std::mutex> inner(k.mutex);
+                            succeeded = k.settings.authenticateSucceeds;
+                            k.authenticated = succeeded;
+                        }
+                        if (succeeded)
+                            handler(nullptr, nullptr);
+                        else
+                        {
+                            const Error error{2, "The requested operation has been cancelled."};
+                            handler(nullptr, &error);
+                        }
+                    }});
 }
 
 void LocalPlayer::LoadFriendPlayers(PlayersHandler handler)
 {
     if (!Enabled() || !handler)
         return;
-    Post([handler]
-         {
-             const std::vector<Player> none;
-             handler(&none, nullptr);
-         });
+    Post(
+        [handler]
+        {
+            const std::vector<Player> none;
+            handler(&none, nullptr);
+        });
 }
 
 void LocalPlayer::LoadPhoto(int32_t size, PhotoHandler handler)
@@ -270,120 +274,128 @@ void LoadPlayersForIdentifiers(const std::vector<std::string>& identifiers, Play
 {
     if (!Enabled() || !handler)
         return;
-    Post([identifiers, handler]
-         {
-             std::vector<Player> players;
-             for (const std::string& id : identifiers)
-                 players.push_back(Player{id, "Player " + id, false});
-             handler(&players, nullptr);
-         });
+    Post(
+        [identifiers, handler]
+        {
+            std::vector<Player> players;
+            for (const std::string& id : identifiers)
+                players.push_back(Player{id, "Player " + id, false});
+            handler(&players, nullptr);
+        });
 }
 
 void LoadPlayerPhoto(const Player&, int32_t, PhotoHandler handler)
 {
     if (!Enabled() || !handler)
         return;
-    Post([handler]
-         {
-             const Error error{5, "The player has no photo."};
-             handler(nullptr, &error);
-         });
+    Post(
+        [handler]
+        {
+            const Error error{5, "The player has no photo."};
+            handler(nullptr, &error);
+        });
 }
 
 void LoadAchievementDescriptions(DescriptionsHandler handler)
 {
     if (!Enabled() || !handler)
         return;
-    Post([handler]
-         {
-             std::vector<AchievementDescription> descriptions;
-             {
-                 Kit& kit = TheKit();
-                 std::lock_guard<std::mutex> lock(kit.mutex);
-                 descriptions = kit.settings.descriptions;
-             }
-             handler(&descriptions, nullptr);
-         });
+    Post(
+        [handler]
+        {
+            std::vector<AchievementDescription> descriptions;
+            {
+                Kit& kit = TheKit();
+                std::lock_guard<std::mutex> lock(kit.mutex);
+                descriptions = kit.settings.descriptions;
+            }
+            handler(&descriptions, nullptr);
+        });
 }
 
 void LoadDescriptionImage(const AchievementDescription&, PhotoHandler handler)
 {
     if (!Enabled() || !handler)
         return;
-    Post([handler]
-         {
-             const Error error{5, "The achievement has no image."};
-             handler(nullptr, &error);
-         });
+    Post(
+        [handler]
+        {
+            const Error error{5, "The achievement has no image."};
+            handler(nullptr, &error);
+        });
 }
 
 void LoadAchievements(AchievementsHandler handler)
 {
     if (!Enabled() || !handler)
         return;
-    Post([handler]
-         {
-             if (!Authenticated())
-             {
-                 handler(nullptr, &kNotAuthenticated);
-                 return;
-             }
-             std::vector<Achievement> achievements;
-             {
-                 Kit& kit = TheKit();
-                 std::lock_guard<std::mutex> lock(kit.mutex);
-                 for (const auto& [id, achievement] : kit.achievements)
-                     achievements.push_back(achievement);
-             }
-             handler(&achievements, nullptr);
-         });
+    Post(
+        [handler]
+        {
+            if (!Authenticated())
+            {
+                handler(nullptr, &kNotAuthenticated);
+                return;
+            }
+            std::vector<Achievement> achievements;
+            {
+                Kit& kit = TheKit();
+                std::lock_guard<std::mutex> lock(kit.mutex);
+                for (const auto& [id, achievement] : kit.achievements)
+                    achievements.push_back(achievement);
+            }
+            handler(&achievements, nullptr);
+        });
 }
 
 void ReportAchievements(const std::vector<Achievement>& achievements, CompletionHandler handler)
 {
     if (!Enabled())
         return;
-    Post([achievements, handler]
-         {
-             if (!Authenticated())
-             {
-                 if (handler)
-                     handler(&kNotAuthenticated);
-                 return;
-             }
-             {
-                 Kit& kit = TheKit();
-                 std::lock_guard<std::mutex> lock(kit.mutex);
-                 for (const Achievement& reported : achievements)
-                 {
-                     Achievement& stored = kit.achievements[reported.identifier];
-                     stored.identifier = reported.identifier;
-                     stored.percentComplete = std::max(stored.percentComplete, std::min(reported.percentComplete, 100.0));
-                     stored.showsCompletionBanner = reported.showsCompletionBanner;
-                     stored.lastReportedDate = static_cast<int64_t>(std::time(nullptr));
-                 }
-             }
-             if (handler)
-                 handler(nullptr);
-         });
+    Post(
+        [achievements, handler]
+        {
+            if (!Authenticated())
+            {
+                if (handler)
+                    handler(&kNotAuthenticated);
+                return;
+            }
+            {
+                Kit& kit = TheKit();
+                std::lock_guard<std::mutex> lock(kit.mutex);
+                for (const Achievement& reported : achievements)
+                {
+                    Achievement& stored = kit.achievements[reported.identifier];
+                    stored.identifier = reported.identifier;
+                    stored.percentComplete =
+                        std::max(stored.percentComplete, std::min(reported.percentComplete, 100.0));
+                    stored.showsCompletionBanner = reported.showsCompletionBanner;
+                    stored.lastReportedDate = static_cast<int64_t>(std::time(nullptr));
+                }
+            }
+            if (handler)
+                handler(nullptr);
+        });
 }
 
 void ResetAchievements(CompletionHandler handler)
 {
     if (!Enabled())
         return;
-    Post([handler]
-         {
-             const bool authenticated = Authenticated();
-             if (authenticated)
-             {
-                 Kit& kit = TheKit();
-                 std::lock_guard<std::mutex> lock(kit.mutex);
-                 kit.achievements.clear();
-             }
-             if (handler)
-                 handler(authenticated ? nullptr : &kNotAuthenticated);
-         });
+    Post(
+        [handler]
+        {
+            const bool authenticated = Authenticated();
+            if (authenticated)
+            {
+                Kit& kit = TheKit();
+                std::lock_guard<std::mutex> lock(kit.mutex);
+                kit.achievements.clear();
+            }
+            if (handler)
+                handler(authenticated ? nullptr : &kNotAuthenticated);
+        });
 }
 
 bool GetStoredAchievement(const std::string& identifier, Achievement& out)
@@ -401,34 +413,35 @@ void ReportScores(const std::vector<Score>& scores, CompletionHandler handler)
 {
     if (!Enabled())
         return;
-    Post([scores, handler]
-         {
-             if (!Authenticated())
-             {
-                 if (handler)
-                     handler(&kNotAuthenticated);
-                 return;
-             }
-             {
-                 Kit& kit = TheKit();
-                 std::lock_guard<std::mutex> lock(kit.mutex);
-                 for (Score score : scores)
-                 {
-                     score.playerID = kit.settings.playerID;
-                     score.date = static_cast<int64_t>(std::time(nullptr));
-                     score.formattedValue = std::to_string(score.value);
-                     std::vector<Score>& board = kit.scores[score.leaderboardIdentifier];
-                     auto mine = std::find_if(board.begin(), board.end(),
-                                              [&](const Score& s) { return s.playerID == score.playerID; });
-                     if (mine == board.end())
-                         board.push_back(score);
-                     else if (score.value > mine->value)
-                         *mine = score;
-                 }
-             }
-             if (handler)
-                 handler(nullptr);
-         });
+    Post(
+        [scores, handler]
+        {
+            if (!Authenticated())
+            {
+                if (handler)
+                    handler(&kNotAuthenticated);
+                return;
+            }
+            {
+                Kit& kit = TheKit();
+                std::lock_guard<std::mutex> lock(kit.mutex);
+                for (Score score : scores)
+                {
+                    score.playerID = kit.settings.playerID;
+                    score.date = static_cast<int64_t>(std::time(nullptr));
+                    score.formattedValue = std::to_string(score.value);
+                    std::vector<Score>& board = kit.scores[score.leaderboardIdentifier];
+                    auto mine = std::find_if(board.begin(), board.end(),
+                                             [&](const Score& s) { return s.playerID == score.playerID; });
+                    if (mine == board.end())
+                        board.push_back(score);
+                    else if (score.value > mine->value)
+                        *mine = score;
+                }
+            }
+            if (handler)
+                handler(nullptr);
+        });
 }
 
 bool Leaderboard::IsLoading() const
@@ -465,48 +478,51 @@ void Leaderboard::LoadScores(const std::shared_ptr<Leaderboard>& leaderboard, Sc
         std::lock_guard<std::mutex> lock(leaderboard->m_Mutex);
         leaderboard->m_Loading = true;
     }
-    Post([leaderboard, handler]
-         {
-             std::vector<Score> board;
-             std::string localID;
-             {
-                 Kit& kit = TheKit();
-                 std::lock_guard<std::mutex> lock(kit.mutex);
-                 const auto it = kit.scores.find(leaderboard->identifier);
-                 if (it != kit.scores.end())
-                     board = it->second;
-                 localID = kit.authenticated ? kit.settings.playerID : std::string();
-             }
-             if (!leaderboard->players.empty())
-                 board.erase(std::remove_if(board.begin(), board.end(),
-                                            [&](const Score& s)
-                                            {
-                                                return std::find(leaderboard->players.begin(),
-                                                                 leaderboard->players.end(),
-                                                                 s.playerID) == leaderboard->players.end();
-                                            }),
-                             board.end());
-             std::stable_sort(board.begin(), board.end(), [](const Score& a, const Score& b) { return a.value > b.value; });
-             for (size_t i = 0; i < board.size(); ++i)
-                 board[i].rank = static_cast<int32_t>(i + 1);
-             std::vector<Score> range;
-             const int64_t first = std::max<int64_t>(leaderboard->rangeLocation, 1);
-             for (const Score& score : board)
-                 if (score.rank >= first && score.rank < first + leaderboard->rangeLength)
-                     range.push_back(score);
-             {
-                 std::lock_guard<std::mutex> lock(leaderboard->m_Mutex);
-                 leaderboard->m_Title = "Leaderboard " + leaderboard->identifier;
-                 leaderboard->m_MaxRange = static_cast<int32_t>(board.size());
-                 const auto local = std::find_if(board.begin(), board.end(),
-                                                 [&](const Score& s) { return !localID.empty() && s.playerID == localID; });
-                 leaderboard->m_HasLocal = local != board.end();
-                 if (leaderboard->m_HasLocal)
-                     leaderboard->m_Local = *local;
-                 leaderboard->m_Loading = false;
-             }
-             handler(&range, nullptr);
-         });
+    Post(
+        [leaderboard, handler]
+        {
+            std::vector<Score> board;
+            std::string localID;
+            {
+                Kit& kit = TheKit();
+                std::lock_guard<std::mutex> lock(kit.mutex);
+                const auto it = kit.scores.find(leaderboard->identifier);
+                if (it != kit.scores.end())
+                    board = it->second;
+                localID = kit.authenticated ? kit.settings.playerID : std::string();
+            }
+            if (!leaderboard->players.empty())
+                board.erase(std::remove_if(board.begin(), board.end(),
+                                           [&](const Score& s)
+                                           {
+                                               return std::find(leaderboard->players.begin(),
+                                                                leaderboard->players.end(),
+                                                                s.playerID) == leaderboard->players.end();
+                                           }),
+                            board.end());
+            std::stable_sort(board.begin(), board.end(),
+                             [](const Score& a, const Score& b) { return a.value > b.value; });
+            for (size_t i = 0; i < board.size(); ++i)
+                board[i].rank = static_cast<int32_t>(i + 1);
+            std::vector<Score> range;
+            const int64_t first = std::max<int64_t>(leaderboard->rangeLocation, 1);
+            for (const Score& score : board)
+                if (score.rank >= first && score.rank < first + leaderboard->rangeLength)
+                    range.push_back(score);
+            {
+                std::lock_guard<std::mutex> lock(leaderboard->m_Mutex);
+                leaderboard->m_Title = "Leaderboard " + leaderboard->identifier;
+                leaderboard->m_MaxRange = static_cast<int32_t>(board.size());
+                const auto local =
+                    std::find_if(board.begin(), board.end(),
+                                 [&](const Score& s) { return !localID.empty() && s.playerID == localID; });
+                leaderboard->m_HasLocal = local != board.end();
+                if (leaderboard->m_HasLocal)
+                    leaderboard->m_Local = *local;
+                leaderboard->m_Loading = false;
+            }
+            handler(&range, nullptr);
+        });
 }
 
 void GameCenterViewController::Present()

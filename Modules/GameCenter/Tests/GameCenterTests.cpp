@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <future>
-#include <algorithm>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -108,13 +108,18 @@ struct GameCenterPlatform : scripting::Object
     }
     static void TriggerFriendsCallbackWrapper(scripting::Object* callback, int32_t result)
     {
-        Record("TriggerFriends " + Text(reinterpret_cast<scripting::String*>(callback)) + " " + std::to_string(result));
+        Record("TriggerFriends " + Text(reinterpret_cast<scripting::String*>(callback)) + " " +
+               std::to_string(result));
     }
-    static void ClearAchievementDescriptions(int32_t count) { Record("ClearDescriptions " + std::to_string(count)); }
+    static void ClearAchievementDescriptions(int32_t count)
+    {
+        Record("ClearDescriptions " + std::to_string(count));
+    }
     static void SetAchievementDescription(GcAchievementDescriptionData data, int32_t index)
     {
-        Record("SetDescription " + std::to_string(index) + " " + Text(data.m_Identifier) + " " + Text(data.m_Title) +
-               " " + std::to_string(data.m_Points) + " " + std::to_string(data.m_Hidden));
+        Record("SetDescription " + std::to_string(index) + " " + Text(data.m_Identifier) + " " +
+               Text(data.m_Title) + " " + std::to_string(data.m_Points) + " " +
+               std::to_string(data.m_Hidden));
     }
     static void SetAchievementDescriptionImage(scripting::Object*, int32_t index)
     {
@@ -130,18 +135,29 @@ struct GameCenterPlatform : scripting::Object
         auto* elements = reinterpret_cast<ScriptingArrayPtr>(array);
         for (size_t i = 0; i < GetArrayLengthSafe(elements); ++i)
         {
-            const auto* a = static_cast<GcAchievementData*>(ManagedArrayElementAddress(elements, i, sizeof(GcAchievementData)));
-            line += " " + Text(a->m_Identifier) + "=" + std::to_string(static_cast<int>(a->m_PercentCompleted)) +
-                    (a->m_Completed ? "c" : "");
+            const auto* a = static_cast<GcAchievementData*>(
+                ManagedArrayElementAddress(elements, i, sizeof(GcAchievementData)));
+            line += " " + Text(a->m_Identifier) + "=" +
+                    std::to_string(static_cast<int>(a->m_PercentCompleted)) + (a->m_Completed ? "c" : "");
         }
         Record(line);
     }
-    static void ProgressCallbackWrapper(scripting::Object*, int32_t success) { Record("Progress " + std::to_string(success)); }
-    static void TriggerResetAchievementCallback(int32_t success) { Record("Reset " + std::to_string(success)); }
-    static void ScoreCallbackWrapper(scripting::Object*, int32_t success) { Record("Score " + std::to_string(success)); }
+    static void ProgressCallbackWrapper(scripting::Object*, int32_t success)
+    {
+        Record("Progress " + std::to_string(success));
+    }
+    static void TriggerResetAchievementCallback(int32_t success)
+    {
+        Record("Reset " + std::to_string(success));
+    }
+    static void ScoreCallbackWrapper(scripting::Object*, int32_t success)
+    {
+        Record("Score " + std::to_string(success));
+    }
     static void LeaderboardCallbackWrapper(scripting::Object* callback, int32_t success)
     {
-        Record("Leaderboard " + Text(reinterpret_cast<scripting::String*>(callback)) + " " + std::to_string(success));
+        Record("Leaderboard " + Text(reinterpret_cast<scripting::String*>(callback)) + " " +
+               std::to_string(success));
     }
     static void ScoreLoaderCallbackWrapper(scripting::Object*, scripting::Object* array)
     {
@@ -149,8 +165,10 @@ struct GameCenterPlatform : scripting::Object
         auto* elements = reinterpret_cast<ScriptingArrayPtr>(array);
         for (size_t i = 0; i < GetArrayLengthSafe(elements); ++i)
         {
-            const auto* s = static_cast<GcScoreData*>(ManagedArrayElementAddress(elements, i, sizeof(GcScoreData)));
-            line += " " + Text(s->m_LeaderboardID) + ":" + std::to_string(s->m_Value) + "#" + std::to_string(s->m_Rank);
+            const auto* s =
+                static_cast<GcScoreData*>(ManagedArrayElementAddress(elements, i, sizeof(GcScoreData)));
+            line += " " + Text(s->m_LeaderboardID) + ":" + std::to_string(s->m_Value) + "#" +
+                    std::to_string(s->m_Rank);
         }
         Record(line);
     }
@@ -224,8 +242,8 @@ SCRIPTING_CLASS(gamecentertests::GcLeaderboard, "RazezAraruz.SocialPlatforms.Gam
     SCRIPTING_METHOD(SetTitle);
 }
 
-SCRIPTING_CLASS(gamecentertests::GameCenterPlatform, "RazezAraruz.SocialPlatforms.GameCenter", "GameCenterPlatform",
-                "RazezAraruz.GameCenterModule.dll")
+SCRIPTING_CLASS(gamecentertests::GameCenterPlatform, "RazezAraruz.SocialPlatforms.GameCenter",
+                "GameCenterPlatform", "RazezAraruz.GameCenterModule.dll")
 {
     SCRIPTING_METHOD(AuthenticateCallbackWrapper);
     SCRIPTING_METHOD(ClearUsers);
@@ -309,9 +327,9 @@ protected:
     {
         ScriptingArrayPtr array = NewManagedArray(scripting::StringClass(), sizeof(void*), ids.size());
         for (size_t i = 0; i < ids.size(); ++i)
-            ManagedArraySetReference(array, i,
-                                     ids[i] != nullptr ? reinterpret_cast<ScriptingObjectPtr>(NewManagedString(ids[i]))
-                                                       : nullptr);
+            ManagedArraySetReference(
+                array, i,
+                ids[i] != nullptr ? reinterpret_cast<ScriptingObjectPtr>(NewManagedString(ids[i])) : nullptr);
         return array;
     }
     // The kit on and the local player authenticated (its report waited for).
@@ -328,7 +346,10 @@ protected:
         EXPECT_TRUE(PassUntil(before + 1));
         return Calls().size() > before ? Calls().back() : std::string();
     }
-    ScriptingObjectPtr Callback(const char* label) { return reinterpret_cast<ScriptingObjectPtr>(NewManagedString(label)); }
+    ScriptingObjectPtr Callback(const char* label)
+    {
+        return reinterpret_cast<ScriptingObjectPtr>(NewManagedString(label));
+    }
 };
 
 TEST_F(GameCenterTest, WithoutTheKitGameCenterIsAbsentAndRequestsNeverComplete)
@@ -387,7 +408,8 @@ TEST_F(GameCenterTest, AFailedAuthenticationReportsTheKitsError)
     EnableKit(0, false);
     GameCenterAuthenticate();
     ASSERT_TRUE(PassUntil(1));
-    EXPECT_EQ(Calls(), std::vector<std::string>{"Authenticate 0 The requested operation has been cancelled."});
+    EXPECT_EQ(Calls(),
+              std::vector<std::string>{"Authenticate 0 The requested operation has been cancelled."});
     EXPECT_NE(GameCenterGetUserImage(), GameCenterGetUserImage()) << "a new blank image each time";
 }
 
@@ -402,7 +424,8 @@ TEST_F(GameCenterTest, UsersLoadClearFirstAndFinishAfterTheLastImage)
     EXPECT_EQ(calls[1], "SetUser 0 G:1 Player G:1 image");
     EXPECT_EQ(calls[3], "SetUser 2  Player  image") << "a null identifier is the empty text";
     for (int i = 0; i < 3; ++i)
-        EXPECT_NE(std::find(calls.begin(), calls.end(), "SetUserImage " + std::to_string(i) + " image"), calls.end());
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "SetUserImage " + std::to_string(i) + " image"),
+                  calls.end());
     EXPECT_EQ(calls.back(), "TriggerUsers users");
     EXPECT_EQ(GetQueuedGameCenterCallCount(), 0u);
 
@@ -424,7 +447,8 @@ TEST_F(GameCenterTest, TwoLoadsAtOnceBothFinish)
     for (int pass = 0; pass < 5; ++pass)
         ExecuteGameCenterCallbacks();
     const std::vector<std::string> calls = Calls();
-    for (const char* last : {"TriggerUsers first", "TriggerUsers second", "TriggerFriends friends 1", "ClearFriends 0"})
+    for (const char* last :
+         {"TriggerUsers first", "TriggerUsers second", "TriggerFriends friends 1", "ClearFriends 0"})
         EXPECT_EQ(std::count(calls.begin(), calls.end(), last), 1) << last;
 }
 
@@ -437,7 +461,8 @@ TEST_F(GameCenterTest, QueuedCallsArriveOneAPassInOrder)
     EXPECT_EQ(Calls(), std::vector<std::string>{"ClearFriends 1"});
     ExecuteGameCenterCallbacks();
     ExecuteGameCenterCallbacks();
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"ClearFriends 1", "ClearFriends 2", "Authenticate 0 third"}));
+    EXPECT_EQ(Calls(),
+              (std::vector<std::string>{"ClearFriends 1", "ClearFriends 2", "Authenticate 0 third"}));
     ExecuteGameCenterCallbacks();
     EXPECT_EQ(Calls().size(), 3u) << "an empty queue delivers nothing";
 }
@@ -485,9 +510,9 @@ TEST_F(GameCenterTest, DescriptionsLoadWithTheirCountAndTriggerAfterEveryImage)
                gk::AchievementDescription{"secret", "Secret", "Found", "?", true, 50}});
     GameCenterLoadAchievementDescriptions(Callback("descriptions"));
     ASSERT_TRUE(PassUntil(4));
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"ClearDescriptions 2", "SetDescription 0 first.win First Win 10 0",
-                                                 "SetDescription 1 secret Secret 50 1",
-                                                 "TriggerDescriptions descriptions"}))
+    EXPECT_EQ(Calls(), (std::vector<std::string>{
+                           "ClearDescriptions 2", "SetDescription 0 first.win First Win 10 0",
+                           "SetDescription 1 secret Secret 50 1", "TriggerDescriptions descriptions"}))
         << "images that fail still count; their image calls are skipped";
 
     gk::KitReset();
@@ -519,11 +544,13 @@ TEST_F(GameCenterTest, ProgressReportsFollowTheCacheRules)
         const char* answer;
     };
     const Step steps[] = {
-        {"a", 50.0, "Progress 1"},  {"a", 50.0, "Progress 0"},  {"a", 40.0, "Progress 0"}, {"a", 60.0, "Progress 1"},
-        {"a", 100.0, "Progress 1"}, {"a", 120.0, "Progress 0"}, {nullptr, 5.0, "Progress 1"},
+        {"a", 50.0, "Progress 1"},    {"a", 50.0, "Progress 0"},  {"a", 40.0, "Progress 0"},
+        {"a", 60.0, "Progress 1"},    {"a", 100.0, "Progress 1"}, {"a", 120.0, "Progress 0"},
+        {nullptr, 5.0, "Progress 1"},
     };
     for (const Step& step : steps)
-        EXPECT_EQ(Answer([&] { GameCenterReportProgress(step.identifier, step.progress, Callback("p")); }), step.answer)
+        EXPECT_EQ(Answer([&] { GameCenterReportProgress(step.identifier, step.progress, Callback("p")); }),
+                  step.answer)
             << (step.identifier ? step.identifier : "(null)") << " " << step.progress;
     ASSERT_TRUE(gk::GetStoredAchievement("a", stored));
     EXPECT_EQ(stored.percentComplete, 100.0);
@@ -535,7 +562,8 @@ TEST_F(GameCenterTest, ProgressReportsFollowTheCacheRules)
     ASSERT_TRUE(gk::GetStoredAchievement("b", stored));
     EXPECT_TRUE(stored.showsCompletionBanner);
 
-    EXPECT_EQ(Answer([&] { GameCenterLoadAchievements(Callback("all")); }), "Achievements all =5 a=100c b=10");
+    EXPECT_EQ(Answer([&] { GameCenterLoadAchievements(Callback("all")); }),
+              "Achievements all =5 a=100c b=10");
     // A reset leaves the cache as it was until the next load.
     EXPECT_EQ(Answer([] { GameCenterResetAllAchievements(); }), "Reset 1");
     double cached = 0;
@@ -564,8 +592,8 @@ TEST_F(GameCenterTest, ScoresReportAndLoadForIdentifiersAndLeaderboards)
     ASSERT_TRUE(PassUntil(before + 5));
     const std::vector<std::string> calls = Calls();
     EXPECT_EQ(std::vector<std::string>(calls.begin() + static_cast<ptrdiff_t>(before), calls.end()),
-              (std::vector<std::string>{"SetScores 1", "SetLocalScore 420", "SetMaxRange 1", "SetTitle Leaderboard board",
-                                        "Leaderboard range 1"}));
+              (std::vector<std::string>{"SetScores 1", "SetLocalScore 420", "SetMaxRange 1",
+                                        "SetTitle Leaderboard board", "Leaderboard range 1"}));
     EXPECT_FALSE(GcLeaderboard_Loading(native));
     GcLeaderboard_Dispose(native);
     GcLeaderboard_Dispose(nullptr);
@@ -582,8 +610,8 @@ TEST_F(GameCenterTest, ALeaderboardDisposedBeforeItsResultsDropsThem)
     const size_t before = Calls().size();
     for (int i = 0; i < 20; ++i)
     {
-        NativeGcLeaderboard* native = GcLeaderboard_LoadScores(managed, "board", 1, 10, Identifiers({"G:1000000001"}),
-                                                               0, 2, Callback("early"));
+        NativeGcLeaderboard* native = GcLeaderboard_LoadScores(
+            managed, "board", 1, 10, Identifiers({"G:1000000001"}), 0, 2, Callback("early"));
         GcLeaderboard_Loading(native);
         GcLeaderboard_Dispose(native);
     }

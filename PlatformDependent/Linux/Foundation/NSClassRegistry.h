@@ -25,7 +25,10 @@ struct NSBoxedValue
     static NSBoxedValue Bool(bool value) { return NSBoxedValue{Kind::kBool, value, nullptr}; }
     static NSBoxedValue Pointer(const void* value) { return NSBoxedValue{Kind::kPointer, false, value}; }
     // boolValue: a bool's value, a pointer's non-null, false for nil.
-    bool BoolValue() const { return kind == Kind::kBool ? boolean : kind == Kind::kPointer && pointer != nullptr; }
+    bool BoolValue() const
+    {
+        return kind == Kind::kBool ? boolean : kind == Kind::kPointer && pointer != nullptr;
+    }
 };
 
 class NSRegisteredClass

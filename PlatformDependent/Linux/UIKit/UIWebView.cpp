@@ -42,7 +42,8 @@ void UIWebView::LoadRequest(const std::string& text)
     if (m_URL.empty())
     {
         if (m_Delegate != nullptr)
-            m_Delegate->WebViewDidFailLoadWithError(*this, NSError{kNSURLErrorUnsupportedURL, "unsupported URL"});
+            m_Delegate->WebViewDidFailLoadWithError(*this,
+                                                    NSError{kNSURLErrorUnsupportedURL, "unsupported URL"});
         return;
     }
     if (m_Delegate != nullptr)

@@ -25,11 +25,12 @@ struct LanguageEntry
 // Script and region prefixes, tested before the two-letter codes.
 constexpr LanguageEntry kChinesePrefixes[] = {{"zh-Hans", 40}, {"zh-Hant", 41}, {"zh-HK", 41}, {"zh-TW", 41}};
 constexpr LanguageEntry kTwoLetterCodes[] = {
-    {"af", 0},  {"ar", 1},  {"eu", 2},  {"be", 3},  {"bg", 4},  {"ca", 5},  {"zh", 6},  {"hr", 31}, {"cs", 7},
-    {"da", 8},  {"nl", 9},  {"en", 10}, {"et", 11}, {"fo", 12}, {"fi", 13}, {"fr", 14}, {"de", 15}, {"el", 16},
-    {"he", 17}, {"iw", 17}, {"hu", 18}, {"is", 19}, {"id", 20}, {"in", 20}, {"it", 21}, {"ja", 22}, {"ko", 23},
-    {"lv", 24}, {"lt", 25}, {"no", 26}, {"nb", 26}, {"pl", 27}, {"pt", 28}, {"ro", 29}, {"ru", 30}, {"sr", 31},
-    {"sk", 32}, {"sl", 33}, {"es", 34}, {"sv", 35}, {"th", 36}, {"tr", 37}, {"uk", 38}, {"vi", 39},
+    {"af", 0},  {"ar", 1},  {"eu", 2},  {"be", 3},  {"bg", 4},  {"ca", 5},  {"zh", 6},  {"hr", 31},
+    {"cs", 7},  {"da", 8},  {"nl", 9},  {"en", 10}, {"et", 11}, {"fo", 12}, {"fi", 13}, {"fr", 14},
+    {"de", 15}, {"el", 16}, {"he", 17}, {"iw", 17}, {"hu", 18}, {"is", 19}, {"id", 20}, {"in", 20},
+    {"it", 21}, {"ja", 22}, {"ko", 23}, {"lv", 24}, {"lt", 25}, {"no", 26}, {"nb", 26}, {"pl", 27},
+    {"pt", 28}, {"ro", 29}, {"ru", 30}, {"sr", 31}, {"sk", 32}, {"sl", 33}, {"es", 34}, {"sv", 35},
+    {"th", 36}, {"tr", 37}, {"uk", 38}, {"vi", 39},
 };
 
 // LANG as a language tag ("de_DE.UTF-8" gives "de-DE"); empty for none, "C" and "POSIX".
@@ -159,7 +160,8 @@ int32_t GetSystemLanguage()
     else
     {
         const std::string tag = TagFromEnvironment();
-        g_SystemLanguage = tag.empty() ? kSystemLanguageUnknownCode : LanguageCodeToSystemLanguage(tag.c_str());
+        g_SystemLanguage =
+            tag.empty() ? kSystemLanguageUnknownCode : LanguageCodeToSystemLanguage(tag.c_str());
     }
     return g_SystemLanguage;
 }

@@ -51,7 +51,8 @@ bool ValueFits(const PluginMessageValue& value)
 {
     if (!TextFits(value.string))
         return false;
-    return std::all_of(value.array.begin(), value.array.end(), [](const PluginMessageValue& v) { return ValueFits(v); });
+    return std::all_of(value.array.begin(), value.array.end(),
+                       [](const PluginMessageValue& v) { return ValueFits(v); });
 }
 
 std::string CopyText(const char* text)
@@ -80,9 +81,10 @@ void ReportDrops()
 {
     const uint32_t dropped = Queue().dropped.exchange(0, std::memory_order_relaxed);
     if (dropped != 0)
-        ErrorStringMsg("SendMessage: %u message(s) dropped: the queue holds at most %zu messages with texts of at "
-                       "most %zu bytes",
-                       dropped, kMaxQueuedPluginMessages, kMaxPluginMessageTextBytes);
+        ErrorStringMsg(
+            "SendMessage: %u message(s) dropped: the queue holds at most %zu messages with texts of at "
+            "most %zu bytes",
+            dropped, kMaxQueuedPluginMessages, kMaxPluginMessageTextBytes);
 }
 
 ScriptingObjectPtr ToManaged(const PluginMessageValue& value, int depth)
@@ -91,8 +93,10 @@ ScriptingObjectPtr ToManaged(const PluginMessageValue& value, int depth)
         return nullptr;
     switch (value.kind)
     {
-        case PluginMessageKind::kInteger: return scripting::ValueBox(scripting::Int32Class(), &value.integer);
-        case PluginMessageKind::kFloat: return scripting::ValueBox(scripting::SingleClass(), &value.floatValue);
+        case PluginMessageKind::kInteger:
+            return scripting::ValueBox(scripting::Int32Class(), &value.integer);
+        case PluginMessageKind::kFloat:
+            return scripting::ValueBox(scripting::SingleClass(), &value.floatValue);
         case PluginMessageKind::kString:
             return reinterpret_cast<ScriptingObjectPtr>(
                 NewManagedStringWithLength(value.string.data(), value.string.size()));
@@ -106,7 +110,8 @@ ScriptingObjectPtr ToManaged(const PluginMessageValue& value, int depth)
                 ManagedArraySetReference(array, i, ToManaged(value.array[i], depth + 1));
             return reinterpret_cast<ScriptingObjectPtr>(array);
         }
-        case PluginMessageKind::kNone: break;
+        case PluginMessageKind::kNone:
+            break;
     }
     return nullptr;
 }
@@ -115,7 +120,8 @@ ScriptingObjectPtr ToManaged(const PluginMessageValue& value, int depth)
 // backs it), so a name sent again to the same script class resolves nothing.
 void Deliver(const QueuedMessage& message, MessageCallSite& site)
 {
-    Transform* transform = message.objectName.empty() ? nullptr : GameObjectFindByPath(message.objectName.c_str());
+    Transform* transform =
+        message.objectName.empty() ? nullptr : GameObjectFindByPath(message.objectName.c_str());
     GameObject* gameObject = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
     if (gameObject == nullptr)
     {
@@ -124,8 +130,8 @@ void Deliver(const QueuedMessage& message, MessageCallSite& site)
     }
     ScriptingObjectPtr argument = PluginMessageValueToManaged(message.value);
     if (!ScriptingSendMessage(*gameObject, site, argument))
-        PrintConsole("SendMessage: object %s does not have receiver for function %s!\n", message.objectName.c_str(),
-                     message.methodName.c_str());
+        PrintConsole("SendMessage: object %s does not have receiver for function %s!\n",
+                     message.objectName.c_str(), message.methodName.c_str());
 }
 
 void DeliverAll(const std::vector<QueuedMessage>& batch)

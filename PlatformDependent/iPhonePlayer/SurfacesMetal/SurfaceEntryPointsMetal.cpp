@@ -20,8 +20,8 @@ GfxDeviceMetal* DeviceMetal(const char* operation)
     return metal;
 }
 
-RenderSurfaceMetal* WrapTexture(const char* operation, const DurezSurfaceDescription& description, bool isColor,
-                                void* texture)
+RenderSurfaceMetal* WrapTexture(const char* operation, const DurezSurfaceDescription& description,
+                                bool isColor, void* texture)
 {
     GfxDeviceMetal* device = DeviceMetal(operation);
     if (device == nullptr)
@@ -51,7 +51,8 @@ RenderSurfaceMetal* WrapTexture(const char* operation, const DurezSurfaceDescrip
 }
 } // namespace
 
-RenderSurfaceBase* DurezCreateMetalSurface(const DurezSurfaceDescription& description, bool isColor, void* texture)
+RenderSurfaceBase* DurezCreateMetalSurface(const DurezSurfaceDescription& description, bool isColor,
+                                           void* texture)
 {
     return WrapTexture("DurezCreateMetalSurface", description, isColor, texture);
 }
@@ -67,10 +68,11 @@ RenderSurfaceBase* DurezCreateMetalColorSurface(const DurezSurfaceDescription& d
     return surface;
 }
 
-RenderSurfaceBase* DurezCreateMetalDepthSurface(const DurezSurfaceDescription& description, void* depthTexture,
-                                                void* stencilTexture)
+RenderSurfaceBase* DurezCreateMetalDepthSurface(const DurezSurfaceDescription& description,
+                                                void* depthTexture, void* stencilTexture)
 {
-    RenderSurfaceMetal* surface = WrapTexture("DurezCreateMetalDepthSurface", description, false, depthTexture);
+    RenderSurfaceMetal* surface =
+        WrapTexture("DurezCreateMetalDepthSurface", description, false, depthTexture);
     if (surface == nullptr)
         return nullptr;
     surface->resolveTexture = mtl::Texture::FromNative(stencilTexture);

@@ -23,5 +23,5 @@ RenderSurfaceBase* DurezCreateMetalSurface(const DurezSurfaceDescription& descri
 RenderSurfaceBase* DurezCreateMetalColorSurface(const DurezSurfaceDescription& description, void* texture,
                                                 void* resolveTexture, int32_t drawable);
 // A depth surface over `depthTexture` with the separate `stencilTexture` (may be null).
-RenderSurfaceBase* DurezCreateMetalDepthSurface(const DurezSurfaceDescription& description, void* depthTexture,
-                                                void* stencilTexture);
+RenderSurfaceBase* DurezCreateMetalDepthSurface(const DurezSurfaceDescription& description,
+                                                void* depthTexture, void* stencilTexture);

@@ -17,7 +17,8 @@ std::vector<uint8_t> PatternBytes(size_t count, size_t offset = 0)
     return bytes;
 }
 
-const size_t kPathLengths[] = {0, 1, 3, 4, 7, 8, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129, 191, 192, 193, 1000};
+const size_t kPathLengths[] = {0,  1,  3,  4,  7,   8,   15,  16,  17,  31,  32,
+                               33, 63, 64, 65, 127, 128, 129, 191, 192, 193, 1000};
 } // namespace
 
 TEST(CityHash64, EmptyInputIsTheConstant)
@@ -87,11 +88,16 @@ TEST(SpookyHashV2Hash128, MatchesTheReferenceAcrossBothPaths)
         uint64_t second;
     };
     const Case cases[] = {
-        {0, 0x9650bc819f542799ULL, 0xf0d126948b81e07fULL},   {16, 0x493fa3bf667514eaULL, 0x476de1359b21b7bdULL},
-        {17, 0xbf8fa18eef1ae3adULL, 0x46e995d3b61e99beULL},  {32, 0xa4e3317139986223ULL, 0x382fcd7743162cffULL},
-        {33, 0x4d1304b2bb9b8515ULL, 0x08124ef3a3925056ULL},  {64, 0xe745dc02b6e204bbULL, 0x7d2e8e7c9f2e1343ULL},
-        {65, 0x43265df7257d601eULL, 0x764ff592a57ca08eULL},  {191, 0x00048f3f2814b6bcULL, 0x714bbb0e1a7162dcULL},
-        {192, 0x1d58c9181e4d0353ULL, 0xf9be7682ec7143c3ULL}, {193, 0x47074611f337eba5ULL, 0x9860594e96999119ULL},
+        {0, 0x9650bc819f542799ULL, 0xf0d126948b81e07fULL},
+        {16, 0x493fa3bf667514eaULL, 0x476de1359b21b7bdULL},
+        {17, 0xbf8fa18eef1ae3adULL, 0x46e995d3b61e99beULL},
+        {32, 0xa4e3317139986223ULL, 0x382fcd7743162cffULL},
+        {33, 0x4d1304b2bb9b8515ULL, 0x08124ef3a3925056ULL},
+        {64, 0xe745dc02b6e204bbULL, 0x7d2e8e7c9f2e1343ULL},
+        {65, 0x43265df7257d601eULL, 0x764ff592a57ca08eULL},
+        {191, 0x00048f3f2814b6bcULL, 0x714bbb0e1a7162dcULL},
+        {192, 0x1d58c9181e4d0353ULL, 0xf9be7682ec7143c3ULL},
+        {193, 0x47074611f337eba5ULL, 0x9860594e96999119ULL},
         {500, 0x119baad09b6d064fULL, 0x751aee7c7f6ab72cULL},
     };
     const std::vector<uint8_t> bytes = PatternBytes(512);

@@ -109,7 +109,8 @@ struct Achievement
 };
 using DescriptionsHandler =
     std::function<void(const std::vector<AchievementDescription>* descriptions, const Error* error)>;
-using AchievementsHandler = std::function<void(const std::vector<Achievement>* achievements, const Error* error)>;
+using AchievementsHandler =
+    std::function<void(const std::vector<Achievement>* achievements, const Error* error)>;
 using CompletionHandler = std::function<void(const Error* error)>;
 
 void LoadAchievementDescriptions(DescriptionsHandler handler);

@@ -43,9 +43,9 @@ TEST_F(PlatformUtilities, LanguageCodesFollowThePrefixThenTheTwoLetterTable)
         int32_t language;
     };
     const Case cases[] = {
-        {"zh-Hant-TW", 41}, {"zh-HK", 41}, {"zh-TW", 41}, {"zh-Hans-CN", 40}, {"zh", 6},    {"zh-CN", 6},
-        {"en-GB", 10},      {"en", 10},    {"iw", 17},    {"he-IL", 17},      {"hr", 31},   {"sr-Latn", 31},
-        {"nb-NO", 26},      {"no", 26},    {"in", 20},    {"id", 20},         {"vi", 39},   {"af", 0},
+        {"zh-Hant-TW", 41}, {"zh-HK", 41}, {"zh-TW", 41}, {"zh-Hans-CN", 40}, {"zh", 6},      {"zh-CN", 6},
+        {"en-GB", 10},      {"en", 10},    {"iw", 17},    {"he-IL", 17},      {"hr", 31},     {"sr-Latn", 31},
+        {"nb-NO", 26},      {"no", 26},    {"in", 20},    {"id", 20},         {"vi", 39},     {"af", 0},
         {"xx", 42},         {"e", 42},     {"", 42},      {"EN", 42},         {"zh-Hanx", 6},
     };
     for (const Case& c : cases)
@@ -85,7 +85,8 @@ TEST_F(PlatformUtilities, ABoldFamilyFindsItsBoldFileAndAnUnknownFamilyNothing)
     SystemFontInfo info;
     FindSystemFont(info, core::string("DejaVu Sans"), true, false);
     EXPECT_EQ(std::string(info.familyName.c_str()), "DejaVu Sans");
-    EXPECT_NE(std::string(info.path.c_str()).find("DejaVuSans-Bold.ttf"), std::string::npos) << info.path.c_str();
+    EXPECT_NE(std::string(info.path.c_str()).find("DejaVuSans-Bold.ttf"), std::string::npos)
+        << info.path.c_str();
     EXPECT_EQ(std::string(info.styleName.c_str()), "Bold");
     EXPECT_FALSE(info.name.empty());
     EXPECT_TRUE(info.bold);

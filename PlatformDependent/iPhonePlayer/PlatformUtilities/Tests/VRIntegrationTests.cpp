@@ -17,7 +17,10 @@ class RecordingIntegration final : public NSRegisteredClass
 {
 public:
     explicit RecordingIntegration(std::set<std::string> selectors) : m_Selectors(std::move(selectors)) {}
-    bool RespondsToSelector(const std::string& selector) const override { return m_Selectors.count(selector) != 0; }
+    bool RespondsToSelector(const std::string& selector) const override
+    {
+        return m_Selectors.count(selector) != 0;
+    }
     NSBoxedValue Perform(const std::string& selector, const NSBoxedValue* arguments, int count) override
     {
         calls.push_back(selector);

@@ -44,8 +44,9 @@ std::string Describe(ScriptingObjectPtr value)
     auto* array = reinterpret_cast<ScriptingArrayPtr>(value);
     std::string out = "[";
     for (size_t i = 0; i < ScriptingArrayLength(array); ++i)
-        out += (i != 0 ? "," : "") +
-               Describe(*static_cast<ScriptingObjectPtr*>(ManagedArrayElementAddress(array, i, sizeof(void*))));
+        out +=
+            (i != 0 ? "," : "") +
+            Describe(*static_cast<ScriptingObjectPtr*>(ManagedArrayElementAddress(array, i, sizeof(void*))));
     return out + "]";
 }
 
@@ -95,7 +96,8 @@ std::vector<std::string> PluginReceiver::s_Heard;
 int PluginReceiver::s_Answers = 0;
 } // namespace enginetests
 
-SCRIPTING_CLASS(enginetests::PluginReceiver, "ExportFixture", "PluginReceiver", enginetests::kExportTestAssembly)
+SCRIPTING_CLASS(enginetests::PluginReceiver, "ExportFixture", "PluginReceiver",
+                enginetests::kExportTestAssembly)
 {
     SCRIPTING_METHOD(Hear);
     SCRIPTING_METHOD(Forward);
@@ -179,7 +181,10 @@ TEST_F(PluginMessageQueueTest, NamesPathsAndMissingTargetsAreReportedOnceAndDrop
         {"nobody", "Hear", {}, {"SendMessage: object nobody not found!\n"}},
         {"", "Hear", {}, {"SendMessage: object  not found!\n"}},
         {nullptr, "Hear", {}, {"SendMessage: object  not found!\n"}},
-        {"receiver", "Missing", {}, {"SendMessage: object receiver does not have receiver for function Missing!\n"}},
+        {"receiver",
+         "Missing",
+         {},
+         {"SendMessage: object receiver does not have receiver for function Missing!\n"}},
         {"receiver", nullptr, {}, {"SendMessage: object receiver does not have receiver for function !\n"}},
     };
     for (const Case& c : cases)
@@ -268,8 +273,9 @@ TEST_F(PluginMessageQueueTest, MessagesPastTheBoundsAreDroppedWithOneErrorAPass)
     EXPECT_TRUE(QueuePluginMessage("receiver", "Hear", PluginMessageValue::FromString(longest.c_str())));
     EXPECT_FALSE(QueuePluginMessage("receiver", "Hear", PluginMessageValue::FromString(tooLong.c_str())));
     EXPECT_FALSE(QueuePluginMessage(tooLong.c_str(), "Hear", PluginMessageValue::FromInteger(1)));
-    EXPECT_FALSE(QueuePluginMessage("receiver", "Hear",
-                                    PluginMessageValue::FromArray({PluginMessageValue::FromString(tooLong.c_str())})));
+    EXPECT_FALSE(
+        QueuePluginMessage("receiver", "Hear",
+                           PluginMessageValue::FromArray({PluginMessageValue::FromString(tooLong.c_str())})));
     for (size_t i = 1; i < kMaxQueuedPluginMessages; ++i)
         ASSERT_TRUE(QueuePluginMessage("nobody", "Hear", PluginMessageValue{}));
     EXPECT_FALSE(QueuePluginMessage("receiver", "Hear", PluginMessageValue::FromInteger(2)));

@@ -41,7 +41,8 @@ protected:
     }
     mtl::Texture NewTexture(uint32_t format, uint32_t width, uint32_t height)
     {
-        return GetAppMetalDevice().newTexture(mtl::TextureDescriptor::texture2DDescriptor(format, width, height, false));
+        return GetAppMetalDevice().newTexture(
+            mtl::TextureDescriptor::texture2DDescriptor(format, width, height, false));
     }
 
     GfxDeviceMetal* device = nullptr;
@@ -72,8 +73,8 @@ TEST_F(SurfaceEntryPointsMetal, TexturesAreRegisteredAndHeldWhileTheSurfaceLives
 
     mtl::Texture depthTexture = NewTexture(252, 64, 32);
     mtl::Texture stencilTexture = NewTexture(253, 64, 32);
-    RenderSurfaceBase* depth =
-        DurezCreateMetalDepthSurface(DurezSurfaceDescription{64, 32, false}, depthTexture.Get(), stencilTexture.Get());
+    RenderSurfaceBase* depth = DurezCreateMetalDepthSurface(DurezSurfaceDescription{64, 32, false},
+                                                            depthTexture.Get(), stencilTexture.Get());
     ASSERT_NE(depth, nullptr);
     EXPECT_FALSE(depth->isColor);
     EXPECT_EQ(MetalSurface(depth)->resolveTexture, stencilTexture);

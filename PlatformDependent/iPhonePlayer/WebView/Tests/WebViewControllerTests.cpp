@@ -78,14 +78,18 @@ TEST_F(WebViewControllerTest, AStringThatIsNoURLShowsTheErrorPage)
     WebViewController controller;
     controller.Load("not a url");
     EXPECT_EQ(controller.WebView().LoadedURL(), "");
-    EXPECT_EQ(controller.WebView().LoadedHTML(),
-              "<html><center><font size=+5 color='red'>An error occurred:<br>unsupported URL</font></center></html>");
+    EXPECT_EQ(controller.WebView().LoadedHTML(), "<html><center><font size=+5 color='red'>An error "
+                                                 "occurred:<br>unsupported URL</font></center></html>");
     const struct
     {
         const char* text;
         bool valid;
-    } cases[] = {{"", false}, {"a b", false}, {"http://x/%zz", false}, {"http://x/%4", false},
-                 {"http://x/%41", true}, {"mailto:a@b.c", true}};
+    } cases[] = {{"", false},
+                 {"a b", false},
+                 {"http://x/%zz", false},
+                 {"http://x/%4", false},
+                 {"http://x/%41", true},
+                 {"mailto:a@b.c", true}};
     for (const auto& c : cases)
         EXPECT_EQ(IsValidURLString(c.text), c.valid) << c.text;
 }
