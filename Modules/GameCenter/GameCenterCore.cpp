@@ -15,6 +15,8 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Utilities/BootConfig.h"
+#include "Runtime/Utilities/BootValues.h"
 
 namespace
 {
@@ -149,11 +151,26 @@ ModuleRegistration g_Registration;
 }();
 } // namespace
 
+void ApplyGameKitHostOptions()
+{
+    BootConfigBoolOption enabled{GetBootConfigData(), kGameKitOption, false};
+    if (!enabled())
+        return;
+    BootConfigIntOption delay{GetBootConfigData(), kGameKitAuthenticateDelayOption, 0};
+    BootConfigBoolOption refused{GetBootConfigData(), kGameKitRefuseOption, false};
+    gk::KitSettings settings;
+    settings.enabled = true;
+    settings.authenticateDelayMilliseconds = delay() > 0 ? delay() : 0;
+    settings.authenticateSucceeds = !refused();
+    gk::KitConfigure(settings);
+}
+
 void LoadGameKit()
 {
     std::lock_guard<std::mutex> lock(g_ClassMutex);
     if (g_Classes.loaded)
         return;
+    ApplyGameKitHostOptions();
     if (gk::LoadFramework(gk::kFrameworkPath))
     {
         g_Classes.score = gk::ClassFromString("GKScore");

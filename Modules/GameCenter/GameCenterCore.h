@@ -27,7 +27,14 @@ inline constexpr char kGameCenterPlatformClass[] = "GameCenterPlatform";
 
 // ---- The kit ----
 
-// Loads the kit's framework once per process (a failed load is not tried again).
+// Host options (boot.config or the command line) that turn on the fake kit when the framework is
+// first loaded: "game-kit" on, the authentication's delay in milliseconds, and a refusal.
+inline constexpr char kGameKitOption[] = "game-kit";
+inline constexpr char kGameKitAuthenticateDelayOption[] = "game-kit-authenticate-delay";
+inline constexpr char kGameKitRefuseOption[] = "game-kit-refuse-authentication";
+// Loads the kit's framework once per process (a failed load is not tried again); the host options
+// above configure the kit first when they turn it on (otherwise it keeps its configuration).
+void ApplyGameKitHostOptions();
 void LoadGameKit();
 const void* GKScoreClass();
 const void* GKAchievementClass();

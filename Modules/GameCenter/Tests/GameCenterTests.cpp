@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -26,6 +27,7 @@
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Utilities/BootConfig.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
@@ -639,6 +641,59 @@ TEST_F(GameCenterTest, TheScreensTakeTheFocusAndGiveItBack)
     EXPECT_EQ(scope, 2);
     GameCenterShowAchievementsUI();
     EXPECT_EQ(gk::RunMainThreadWork(), 2u) << "both screens finish at once";
+}
+} // namespace
+} // namespace gamecentertests
+
+namespace gamecentertests
+{
+namespace
+{
+// The host option turns the fake kit on; the whole road runs through the player loop's system:
+// authenticate, load users, report an achievement and a score, load a leaderboard.
+TEST_F(GameCenterTest, TheHostOptionTurnsTheKitOnEndToEnd)
+{
+    BootConfigData& boot = GetBootConfigData();
+    const auto set = [&](const char* key, const char* value)
+    { BootConfigSetValue(boot, key, std::strlen(key), value, std::strlen(value)); };
+    set(kGameKitOption, "1");
+    set(kGameKitAuthenticateDelayOption, "20");
+    ASSERT_TRUE(GetInstance().m_Supported);
+    BootConfigClear(boot);
+
+    PlayerLoopCallback& slot = PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_ExecuteGameCenterCallbacks);
+    const PlayerLoopCallback saved = slot;
+    RegisterGameCenterPlayerLoopCallback();
+    const auto frameUntil = [&](size_t calls)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (Calls().size() < calls && std::chrono::steady_clock::now() < deadline)
+        {
+            gk::WaitForWorkerIdle(100);
+            slot();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return Calls().size() >= calls;
+    };
+    GameCenterAuthenticate();
+    ASSERT_TRUE(frameUntil(1));
+    GameCenterInternalLoadUsers(Identifiers({"G:7"}), Callback("users"));
+    ASSERT_TRUE(frameUntil(5));
+    GameCenterReportProgress("level.1", 100.0, Callback("progress"));
+    ASSERT_TRUE(frameUntil(6));
+    GameCenterReportScore(1234, "high", Callback("score"));
+    ASSERT_TRUE(frameUntil(7));
+    ScriptingObjectPtr managed = NewManagedObjectLogged(scripting::ManagedClassOf<GcLeaderboard>::Get());
+    NativeGcLeaderboard* native =
+        GcLeaderboard_LoadScores(managed, "high", 1, 5, nullptr, 0, 2, Callback("board"));
+    ASSERT_TRUE(frameUntil(12));
+    GcLeaderboard_Dispose(native);
+    slot = saved;
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"Authenticate 1 null", "ClearUsers 1",
+                                                 "SetUser 0 G:7 Player G:7 image", "SetUserImage 0 image",
+                                                 "TriggerUsers users", "Progress 1", "Score 1", "SetScores 1",
+                                                 "SetLocalScore 1234", "SetMaxRange 1",
+                                                 "SetTitle Leaderboard high", "Leaderboard board 1"}));
 }
 } // namespace
 } // namespace gamecentertests
