@@ -284,16 +284,22 @@ void LoadPlayersForIdentifiers(const std::vector<std::string>& identifiers, Play
         });
 }
 
-void LoadPlayerPhoto(const Player&, int32_t, PhotoHandler handler)
+// The fake has no pictures: the handler gets none and the error.
+void PostNoImage(PhotoHandler handler, const char* description)
 {
     if (!Enabled() || !handler)
         return;
     Post(
-        [handler]
+        [handler, description]
         {
-            const Error error{5, "The player has no photo."};
+            const Error error{5, description};
             handler(nullptr, &error);
         });
+}
+
+void LoadPlayerPhoto(const Player&, int32_t, PhotoHandler handler)
+{
+    PostNoImage(std::move(handler), "The player has no photo.");
 }
 
 void LoadAchievementDescriptions(DescriptionsHandler handler)
@@ -315,14 +321,7 @@ void LoadAchievementDescriptions(DescriptionsHandler handler)
 
 void LoadDescriptionImage(const AchievementDescription&, PhotoHandler handler)
 {
-    if (!Enabled() || !handler)
-        return;
-    Post(
-        [handler]
-        {
-            const Error error{5, "The achievement has no image."};
-            handler(nullptr, &error);
-        });
+    PostNoImage(std::move(handler), "The achievement has no image.");
 }
 
 void LoadAchievements(AchievementsHandler handler)

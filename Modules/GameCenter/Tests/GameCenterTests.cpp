@@ -313,14 +313,14 @@ protected:
         settings.authenticateSucceeds = succeeds;
         gk::KitConfigure(settings);
     }
-    // Passes of the player-loop system until `calls` calls were recorded (a generous bound).
-    bool PassUntil(size_t calls)
+    // Passes of the player-loop system (`pass`) until `calls` calls were recorded (a generous bound).
+    static bool PassUntil(size_t calls, PlayerLoopCallback pass = &ExecuteGameCenterCallbacks)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (Calls().size() < calls && std::chrono::steady_clock::now() < deadline)
         {
             gk::WaitForWorkerIdle(100);
-            ExecuteGameCenterCallbacks();
+            pass();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return Calls().size() >= calls;
@@ -664,17 +664,7 @@ TEST_F(GameCenterTest, TheHostOptionTurnsTheKitOnEndToEnd)
     PlayerLoopCallback& slot = PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_ExecuteGameCenterCallbacks);
     const PlayerLoopCallback saved = slot;
     RegisterGameCenterPlayerLoopCallback();
-    const auto frameUntil = [&](size_t calls)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (Calls().size() < calls && std::chrono::steady_clock::now() < deadline)
-        {
-            gk::WaitForWorkerIdle(100);
-            slot();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return Calls().size() >= calls;
-    };
+    const auto frameUntil = [&](size_t calls) { return PassUntil(calls, slot); };
     GameCenterAuthenticate();
     ASSERT_TRUE(frameUntil(1));
     GameCenterInternalLoadUsers(Identifiers({"G:7"}), Callback("users"));
