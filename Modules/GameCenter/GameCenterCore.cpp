@@ -8,6 +8,7 @@
 
 #include "GameKit/GameKit.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/File/DataFolders.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/DestroyObject.h"
@@ -162,6 +163,10 @@ void ApplyGameKitHostOptions()
     settings.enabled = true;
     settings.authenticateDelayMilliseconds = delay() > 0 ? delay() : 0;
     settings.authenticateSucceeds = !refused();
+    // The service's achievements and scores are kept for the next run under the persistent folder.
+    const core::string folder = GetPersistentDataPath();
+    if (!folder.empty())
+        settings.storePath = std::string(folder.c_str()) + "/" + kGameKitStoreFileName;
     gk::KitConfigure(settings);
 }
 

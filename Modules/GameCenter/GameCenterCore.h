@@ -32,6 +32,8 @@ inline constexpr char kGameCenterPlatformClass[] = "GameCenterPlatform";
 inline constexpr char kGameKitOption[] = "game-kit";
 inline constexpr char kGameKitAuthenticateDelayOption[] = "game-kit-authenticate-delay";
 inline constexpr char kGameKitRefuseOption[] = "game-kit-refuse-authentication";
+// The fake service's store in the persistent data folder.
+inline constexpr char kGameKitStoreFileName[] = "GameKitStore.json";
 // Loads the kit's framework once per process (a failed load is not tried again); the host options
 // above configure the kit first when they turn it on (otherwise it keeps its configuration).
 void ApplyGameKitHostOptions();

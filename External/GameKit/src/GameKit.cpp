@@ -1,5 +1,7 @@
 #include "GameKit/GameKit.h"
 
+#include "GameKitStore.h"
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -39,10 +41,10 @@ struct Kit
     std::condition_variable idle;
     bool busy = false;
     bool stopping = false;
+    bool held = false;
     std::thread worker;
     // The service's store for the local player.
-    std::map<std::string, Achievement> achievements;
-    std::map<std::string, std::vector<Score>> scores;
+    StoreContents store;
 };
 
 Kit& TheKit()
@@ -57,7 +59,7 @@ void WorkerLoop()
     std::unique_lock<std::mutex> lock(kit.mutex);
     for (;;)
     {
-        kit.wake.wait(lock, [&] { return kit.stopping || !kit.work.empty(); });
+        kit.wake.wait(lock, [&] { return kit.stopping || (!kit.held && !kit.work.empty()); });
         if (kit.work.empty())
             return;
         std::function<void()> next = std::move(kit.work.front());
@@ -93,6 +95,22 @@ bool Authenticated()
     return kit.authenticated;
 }
 
+// Writes the store to its file after a change (a snapshot taken under the lock, written outside).
+void SaveStore()
+{
+    Kit& kit = TheKit();
+    std::string path;
+    StoreContents snapshot;
+    {
+        std::lock_guard<std::mutex> lock(kit.mutex);
+        path = kit.settings.storePath;
+        if (path.empty())
+            return;
+        snapshot = kit.store;
+    }
+    WriteStoreFile(path, snapshot);
+}
+
 const Error kNotAuthenticated{6, "The requesting application is not recognized by Game Center."};
 
 void PostMain(std::function<void()> work)
@@ -112,9 +130,30 @@ bool Enabled()
 
 void KitConfigure(const KitSettings& settings)
 {
+    StoreContents store;
+    if (!settings.storePath.empty())
+        ReadStoreFile(settings.storePath, store);
     Kit& kit = TheKit();
     std::lock_guard<std::mutex> lock(kit.mutex);
     kit.settings = settings;
+    kit.store = std::move(store);
+}
+
+bool StoreFromJson(const char* text, size_t length)
+{
+    StoreContents store;
+    const bool read = ParseStore(text, length, store);
+    Kit& kit = TheKit();
+    std::lock_guard<std::mutex> lock(kit.mutex);
+    kit.store = std::move(store);
+    return read;
+}
+
+std::string StoreToJson()
+{
+    Kit& kit = TheKit();
+    std::lock_guard<std::mutex> lock(kit.mutex);
+    return FormatStore(kit.store);
 }
 
 void KitReset()
@@ -136,8 +175,8 @@ void KitReset()
     kit.loaded = false;
     kit.authenticated = false;
     kit.stopping = false;
-    kit.achievements.clear();
-    kit.scores.clear();
+    kit.held = false;
+    kit.store = StoreContents();
 }
 
 bool LoadFramework(const char* path)
@@ -181,6 +220,14 @@ size_t RunMainThreadWork()
     for (std::function<void()>& work : due)
         work();
     return due.size();
+}
+
+void KitHoldWorker(bool hold)
+{
+    Kit& kit = TheKit();
+    std::lock_guard<std::mutex> lock(kit.mutex);
+    kit.held = hold;
+    kit.wake.notify_all();
 }
 
 bool WaitForWorkerIdle(int64_t timeoutMilliseconds)
@@ -340,7 +387,7 @@ void LoadAchievements(AchievementsHandler handler)
             {
                 Kit& kit = TheKit();
                 std::lock_guard<std::mutex> lock(kit.mutex);
-                for (const auto& [id, achievement] : kit.achievements)
+                for (const auto& [id, achievement] : kit.store.achievements)
                     achievements.push_back(achievement);
             }
             handler(&achievements, nullptr);
@@ -365,7 +412,7 @@ void ReportAchievements(const std::vector<Achievement>& achievements, Completion
                 std::lock_guard<std::mutex> lock(kit.mutex);
                 for (const Achievement& reported : achievements)
                 {
-                    Achievement& stored = kit.achievements[reported.identifier];
+                    Achievement& stored = kit.store.achievements[reported.identifier];
                     stored.identifier = reported.identifier;
                     stored.percentComplete =
                         std::max(stored.percentComplete, std::min(reported.percentComplete, 100.0));
@@ -373,6 +420,7 @@ void ReportAchievements(const std::vector<Achievement>& achievements, Completion
                     stored.lastReportedDate = static_cast<int64_t>(std::time(nullptr));
                 }
             }
+            SaveStore();
             if (handler)
                 handler(nullptr);
         });
@@ -388,9 +436,12 @@ void ResetAchievements(CompletionHandler handler)
             const bool authenticated = Authenticated();
             if (authenticated)
             {
-                Kit& kit = TheKit();
-                std::lock_guard<std::mutex> lock(kit.mutex);
-                kit.achievements.clear();
+                {
+                    Kit& kit = TheKit();
+                    std::lock_guard<std::mutex> lock(kit.mutex);
+                    kit.store.achievements.clear();
+                }
+                SaveStore();
             }
             if (handler)
                 handler(authenticated ? nullptr : &kNotAuthenticated);
@@ -401,8 +452,8 @@ bool GetStoredAchievement(const std::string& identifier, Achievement& out)
 {
     Kit& kit = TheKit();
     std::lock_guard<std::mutex> lock(kit.mutex);
-    const auto it = kit.achievements.find(identifier);
-    if (it == kit.achievements.end())
+    const auto it = kit.store.achievements.find(identifier);
+    if (it == kit.store.achievements.end())
         return false;
     out = it->second;
     return true;
@@ -429,7 +480,7 @@ void ReportScores(const std::vector<Score>& scores, CompletionHandler handler)
                     score.playerID = kit.settings.playerID;
                     score.date = static_cast<int64_t>(std::time(nullptr));
                     score.formattedValue = std::to_string(score.value);
-                    std::vector<Score>& board = kit.scores[score.leaderboardIdentifier];
+                    std::vector<Score>& board = kit.store.scores[score.leaderboardIdentifier];
                     auto mine = std::find_if(board.begin(), board.end(),
                                              [&](const Score& s) { return s.playerID == score.playerID; });
                     if (mine == board.end())
@@ -438,6 +489,7 @@ void ReportScores(const std::vector<Score>& scores, CompletionHandler handler)
                         *mine = score;
                 }
             }
+            SaveStore();
             if (handler)
                 handler(nullptr);
         });
@@ -485,8 +537,8 @@ void Leaderboard::LoadScores(const std::shared_ptr<Leaderboard>& leaderboard, Sc
             {
                 Kit& kit = TheKit();
                 std::lock_guard<std::mutex> lock(kit.mutex);
-                const auto it = kit.scores.find(leaderboard->identifier);
-                if (it != kit.scores.end())
+                const auto it = kit.store.scores.find(leaderboard->identifier);
+                if (it != kit.store.scores.end())
                     board = it->second;
                 localID = kit.authenticated ? kit.settings.playerID : std::string();
             }

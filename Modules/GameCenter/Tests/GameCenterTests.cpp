@@ -610,6 +610,8 @@ TEST_F(GameCenterTest, ALeaderboardDisposedBeforeItsResultsDropsThem)
     ScriptingObjectPtr managed = NewManagedObjectLogged(scripting::ManagedClassOf<GcLeaderboard>::Get());
     ASSERT_NE(managed, nullptr);
     const size_t before = Calls().size();
+    // The kit answers only after every owner has gone.
+    gk::KitHoldWorker(true);
     for (int i = 0; i < 20; ++i)
     {
         NativeGcLeaderboard* native = GcLeaderboard_LoadScores(
@@ -617,10 +619,23 @@ TEST_F(GameCenterTest, ALeaderboardDisposedBeforeItsResultsDropsThem)
         GcLeaderboard_Loading(native);
         GcLeaderboard_Dispose(native);
     }
+    gk::KitHoldWorker(false);
     ASSERT_TRUE(gk::WaitForWorkerIdle(60000));
     for (int pass = 0; pass < 5; ++pass)
         ExecuteGameCenterCallbacks();
     EXPECT_EQ(Calls().size(), before) << "no result reaches a disposed leaderboard";
+
+    // Disposed while its scores load (the leaderboard made, the scores not yet delivered).
+    gk::KitHoldWorker(true);
+    NativeGcLeaderboard* native =
+        GcLeaderboard_LoadScores(managed, "board", 1, 10, nullptr, 0, 2, Callback("late"));
+    EXPECT_TRUE(GcLeaderboard_Loading(native));
+    GcLeaderboard_Dispose(native);
+    gk::KitHoldWorker(false);
+    ASSERT_TRUE(gk::WaitForWorkerIdle(60000));
+    for (int pass = 0; pass < 5; ++pass)
+        ExecuteGameCenterCallbacks();
+    EXPECT_EQ(Calls().size(), before);
 }
 
 TEST_F(GameCenterTest, TheScreensTakeTheFocusAndGiveItBack)

@@ -42,7 +42,18 @@ struct KitSettings
     std::string playerID = "G:1000000001";
     std::string alias = "Local Player";
     bool underage = false;
+    // The JSON file the service's achievements and scores are kept in ("" keeps them in memory only).
+    // Read when the kit is configured; written (temporary file, then rename) after every change.
+    std::string storePath;
 };
+
+// The store's text: {"achievements":[{"identifier","percentComplete","lastReportedDate",...}],
+// "scores":[{"leaderboardIdentifier","playerID","value","date"}]}. Reading replaces the kit's
+// store; a text that is not such a document (or above kMaxStoreBytes) is refused and leaves the
+// store empty. Writing gives the current store.
+inline constexpr size_t kMaxStoreBytes = 1024 * 1024;
+bool StoreFromJson(const char* text, size_t length);
+std::string StoreToJson();
 // The kit's switch and settings; a configured kit keeps its state until KitReset.
 void KitConfigure(const KitSettings& settings);
 // Absent again: the worker stops after the work it has, pending main-thread work is dropped and the
@@ -56,6 +67,9 @@ const void* ClassFromString(const char* name);
 
 // Runs the main-thread work that is due (the authenticate handler); answers how many ran.
 size_t RunMainThreadWork();
+// Holds the worker before its next completion until released (tests that must act before the
+// kit answers).
+void KitHoldWorker(bool hold);
 // True once the worker has no work left (waits at most `timeoutMilliseconds`).
 bool WaitForWorkerIdle(int64_t timeoutMilliseconds);
 
