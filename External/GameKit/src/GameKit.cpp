@@ -126,6 +126,33 @@ bool Enabled()
     std::lock_guard<std::mutex> lock(kit.mutex);
     return kit.settings.enabled;
 }
+
+// A change of the local player's store on the worker: refused (with the error) until the player
+// is authenticated; the store is written after the change.
+void PostStoreChange(CompletionHandler handler,
+                     std::function<void(StoreContents&, const KitSettings&)> change)
+{
+    if (!Enabled())
+        return;
+    Post(
+        [handler, change]
+        {
+            if (!Authenticated())
+            {
+                if (handler)
+                    handler(&kNotAuthenticated);
+                return;
+            }
+            {
+                Kit& kit = TheKit();
+                std::lock_guard<std::mutex> lock(kit.mutex);
+                change(kit.store, kit.settings);
+            }
+            SaveStore();
+            if (handler)
+                handler(nullptr);
+        });
+}
 } // namespace
 
 void KitConfigure(const KitSettings& settings)
@@ -396,56 +423,25 @@ void LoadAchievements(AchievementsHandler handler)
 
 void ReportAchievements(const std::vector<Achievement>& achievements, CompletionHandler handler)
 {
-    if (!Enabled())
-        return;
-    Post(
-        [achievements, handler]
-        {
-            if (!Authenticated())
-            {
-                if (handler)
-                    handler(&kNotAuthenticated);
-                return;
-            }
-            {
-                Kit& kit = TheKit();
-                std::lock_guard<std::mutex> lock(kit.mutex);
-                for (const Achievement& reported : achievements)
-                {
-                    Achievement& stored = kit.store.achievements[reported.identifier];
-                    stored.identifier = reported.identifier;
-                    stored.percentComplete =
-                        std::max(stored.percentComplete, std::min(reported.percentComplete, 100.0));
-                    stored.showsCompletionBanner = reported.showsCompletionBanner;
-                    stored.lastReportedDate = static_cast<int64_t>(std::time(nullptr));
-                }
-            }
-            SaveStore();
-            if (handler)
-                handler(nullptr);
-        });
+    PostStoreChange(std::move(handler),
+                    [achievements](StoreContents& store, const KitSettings&)
+                    {
+                        for (const Achievement& reported : achievements)
+                        {
+                            Achievement& stored = store.achievements[reported.identifier];
+                            stored.identifier = reported.identifier;
+                            stored.percentComplete =
+                                std::max(stored.percentComplete, std::min(reported.percentComplete, 100.0));
+                            stored.showsCompletionBanner = reported.showsCompletionBanner;
+                            stored.lastReportedDate = static_cast<int64_t>(std::time(nullptr));
+                        }
+                    });
 }
 
 void ResetAchievements(CompletionHandler handler)
 {
-    if (!Enabled())
-        return;
-    Post(
-        [handler]
-        {
-            const bool authenticated = Authenticated();
-            if (authenticated)
-            {
-                {
-                    Kit& kit = TheKit();
-                    std::lock_guard<std::mutex> lock(kit.mutex);
-                    kit.store.achievements.clear();
-                }
-                SaveStore();
-            }
-            if (handler)
-                handler(authenticated ? nullptr : &kNotAuthenticated);
-        });
+    PostStoreChange(std::move(handler),
+                    [](StoreContents& store, const KitSettings&) { store.achievements.clear(); });
 }
 
 bool GetStoredAchievement(const std::string& identifier, Achievement& out)
@@ -461,38 +457,24 @@ bool GetStoredAchievement(const std::string& identifier, Achievement& out)
 
 void ReportScores(const std::vector<Score>& scores, CompletionHandler handler)
 {
-    if (!Enabled())
-        return;
-    Post(
-        [scores, handler]
-        {
-            if (!Authenticated())
-            {
-                if (handler)
-                    handler(&kNotAuthenticated);
-                return;
-            }
-            {
-                Kit& kit = TheKit();
-                std::lock_guard<std::mutex> lock(kit.mutex);
-                for (Score score : scores)
-                {
-                    score.playerID = kit.settings.playerID;
-                    score.date = static_cast<int64_t>(std::time(nullptr));
-                    score.formattedValue = std::to_string(score.value);
-                    std::vector<Score>& board = kit.store.scores[score.leaderboardIdentifier];
-                    auto mine = std::find_if(board.begin(), board.end(),
+    PostStoreChange(std::move(handler),
+                    [scores](StoreContents& store, const KitSettings& settings)
+                    {
+                        for (Score score : scores)
+                        {
+                            score.playerID = settings.playerID;
+                            score.date = static_cast<int64_t>(std::time(nullptr));
+                            score.formattedValue = std::to_string(score.value);
+                            std::vector<Score>& board = store.scores[score.leaderboardIdentifier];
+                            auto mine =
+                                std::find_if(board.begin(), board.end(),
                                              [&](const Score& s) { return s.playerID == score.playerID; });
-                    if (mine == board.end())
-                        board.push_back(score);
-                    else if (score.value > mine->value)
-                        *mine = score;
-                }
-            }
-            SaveStore();
-            if (handler)
-                handler(nullptr);
-        });
+                            if (mine == board.end())
+                                board.push_back(score);
+                            else if (score.value > mine->value)
+                                *mine = score;
+                        }
+                    });
 }
 
 bool Leaderboard::IsLoading() const
