@@ -45,6 +45,19 @@ struct Kit
     std::thread worker;
     // The service's store for the local player.
     StoreContents store;
+
+    // At process exit the worker finishes the completion it runs and stops.
+    ~Kit()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+            work.clear();
+        }
+        wake.notify_all();
+        if (worker.joinable())
+            worker.join();
+    }
 };
 
 Kit& TheKit()

@@ -113,3 +113,18 @@ TEST_F(GameKitStore, TextsThatAreNotAWholeStoreAreRefused)
     EXPECT_FALSE(gk::StoreFromJson(huge.data(), huge.size()));
     EXPECT_FALSE(gk::StoreFromJson(nullptr, 0));
 }
+
+// A process that ends while the kit's worker lives (no reset) ends cleanly.
+TEST(GameKitWorker, TheProcessEndsCleanlyWithTheWorkerRunning)
+{
+    EXPECT_EXIT(
+        {
+            gk::KitSettings settings;
+            settings.enabled = true;
+            gk::KitConfigure(settings);
+            gk::LoadPlayersForIdentifiers({"G:1"}, [](const std::vector<gk::Player>*, const gk::Error*) {});
+            gk::WaitForWorkerIdle(60000);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
