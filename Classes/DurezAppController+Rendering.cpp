@@ -14,6 +14,7 @@
 #include "PlatformDependent/Linux/QuartzCore/MetalLayer.h"
 #include "PlatformDependent/Linux/UIKit/UIScreen.h"
 #include "PlatformDependent/Linux/UIKit/UIWindow.h"
+#include "PlatformDependent/iPhonePlayer/Displays/RenderingSurfaces.h"
 #include "PlatformDependent/iPhonePlayer/EntryPoints/DurezEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/ProcessorCount.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -65,6 +66,15 @@ void DurezAppController::SetRenderingAPIList(const int32_t* apis, int count)
         m_APIList[m_APICount++] = apiOpenGLES2;
 }
 
+namespace
+{
+// The engine asks the layer's choice through this (its surface code and device creation).
+DurezRenderingAPI SelectedAPIForEngine()
+{
+    return static_cast<DurezRenderingAPI>(GetAppLayerState().renderingAPI);
+}
+} // namespace
+
 void DurezAppController::SelectRenderingAPI()
 {
     AppLayerState& state = GetAppLayerState();
@@ -74,6 +84,7 @@ void DurezAppController::SelectRenderingAPI()
         return;
     }
     state.renderingAPISelected = true;
+    DurezSetSelectedRenderingAPISource(&SelectedAPIForEngine);
     // Batch mode renders nothing: no API is chosen.
     if (IsBatchMode())
         return;

@@ -6,11 +6,14 @@
 #include <cstring>
 #include <exception>
 #include <typeinfo>
+#include <vector>
 
+#include "Classes/DeviceSettings.h"
 #include "Classes/DurezAppController.h"
 #include "PlatformDependent/Linux/Foundation/NSLog.h"
 #include "PlatformDependent/Linux/UIKit/UIScreen.h"
 #include "PlatformDependent/iPhonePlayer/EntryPoints/DurezEntryPoints.h"
+#include "PlatformDependent/iPhonePlayer/PlatformUtilities/PlatformUtilities.h"
 
 bool gyroscopeEnabled = false;
 bool preciseStylusTouchEnabled = false;
@@ -22,6 +25,14 @@ std::terminate_handler g_PreviousTerminate = nullptr;
 
 // The layer's constant data, whose address the module-registration line prints.
 const char kLayerConstants[] = "vantorel application layer";
+
+// The engine's fallback font list: the layer's four families in its language's order.
+std::vector<core::string> FallbackFontsForEngine()
+{
+    constexpr size_t kFallbackFontCount = 4;
+    const char* const* names = GetFallbackFontNames();
+    return std::vector<core::string>(names, names + kFallbackFontCount);
+}
 
 void RegisterNativeModules()
 {
@@ -86,6 +97,7 @@ bool IsDebuggerAttachedToConsole()
 void InitAppLayer()
 {
     g_PreviousTerminate = std::set_terminate(&LogUncaughtException);
+    SetPlatformUtilitySources(&GetPreferredLanguage, &FallbackFontsForEngine);
     if (!IsDebuggerAttachedToConsole())
         DurezSetConsoleLogHandler(&LogToSystemConsole);
 }

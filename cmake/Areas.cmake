@@ -115,6 +115,7 @@
 #   PlatformRuntime  the platform's entry points (the four-step start-up, frames, input pump,
 #                shut-down), the display table, the "res:" file system and the screen state
 #                (PlatformDependent/iPhonePlayer/EntryPoints, Displays, FileSystems, ScreenManager)
+#   GameCenter   Game Center (Modules/GameCenter) over the game-services kit
 #   Classes      the application layer: delegate, process entry, display link, views and view
 #                controllers, orientation, splash screen, display manager, the web connection
 #   URLConnection  the host's HTTP(S) connection over libcurl behind the host allow-list
@@ -124,6 +125,9 @@ pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
 pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
 pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
 pkg_check_modules(GIF REQUIRED IMPORTED_TARGET libgif)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+# absl's CityHash64 is the tests' independent check of the engine's own.
+find_package(absl REQUIRED)
 add_subdirectory(${CMAKE_SOURCE_DIR}/ThirdParty/lzma ${CMAKE_BINARY_DIR}/ThirdParty/lzma)
 
 # Headers only, standing on nothing, so that an area on the managed runtime kit alone may read them.
@@ -140,7 +144,7 @@ engine_area(Foundation
         Runtime/Threads
         Runtime/Utilities
     LIBS PkgConfig::XXHASH PkgConfig::LZ4 PkgConfig::UUID ThirdParty_lzma_dec
-    TEST_LIBS ThirdParty_lzma_enc)
+    TEST_LIBS ThirdParty_lzma_enc absl::city)
 
 # The stand-in for the phone's user-defaults store (one JSON file, written atomically; RapidJSON is
 # header-only) and the player's preferences over it.
@@ -671,9 +675,22 @@ engine_area(PlatformRuntime
         PlatformDependent/iPhonePlayer/ScreenManager
         PlatformDependent/iPhonePlayer/PlatformServices
         PlatformDependent/iPhonePlayer/SurfacesGLES
-    DEPS Export PlatformTouch GfxDeviceGLES
+        PlatformDependent/iPhonePlayer/PluginMessages
+        PlatformDependent/iPhonePlayer/SurfacesMetal
+        PlatformDependent/iPhonePlayer/PlatformUtilities
+        PlatformDependent/iPhonePlayer/WebView
+    DEPS Export PlatformTouch GfxDeviceGLES GfxDeviceMetal UIKit
+    LIBS PkgConfig::FONTCONFIG
     TEST_DEPS ManagedCoreModule EngineTestSupport Writer)
 engine_gl_tests(SurfacesGLES_tests)
+
+# Game Center (Modules/GameCenter) over the game-services kit (absent unless a host turns it on).
+engine_area(GameCenter
+    DIRS Modules/GameCenter
+    DEPS PlatformRuntime
+    LIBS GameKit
+    TEST_DEPS ManagedCoreModule EngineTestSupport)
+engine_suite_processes(GameCenter_tests)
 
 # The application layer: the application delegate and the process entry, the display link's frame
 # loop, the root view controllers, orientation, the game view, the splash screen, the display
@@ -696,6 +713,8 @@ set(_managed_test_programs Scripting_tests RazezAraruz.CoreModule_tests Samples_
     Console_tests RazezAraruz.ImageConversionModule_tests TextComponents_tests RazezAraruz.Analytics_tests
     Audio_tests DurezWebRequest_tests Web_tests WebTransfer_tests)
 engine_suite_processes(${_managed_test_programs})
+# The plug-in message queue's tests run managed scripts too.
+engine_suite_processes(PluginMessages_tests)
 # These engine programs' tests are mostly far shorter than a sanitizer build's process start-up, and
 # each program passes whole in one process: each of their gtest suites runs in one process too.
 engine_suite_processes(Utilities_tests Misc_tests PreloadManager_tests SceneManager_tests
@@ -754,6 +773,9 @@ endif()
 if(EXISTS ${CMAKE_SOURCE_DIR}/External/InputKit/CMakeLists.txt)
     add_subdirectory(${CMAKE_SOURCE_DIR}/External/InputKit ${CMAKE_BINARY_DIR}/External/InputKit)
 endif()
+
+# The game-services kit: a kit of its own with no dependency on the engine.
+add_subdirectory(${CMAKE_SOURCE_DIR}/External/GameKit ${CMAKE_BINARY_DIR}/External/GameKit)
 
 # The Metal kit: a kit of its own with no dependency on the engine.
 add_subdirectory(${CMAKE_SOURCE_DIR}/External/Metal ${CMAKE_BINARY_DIR}/External/Metal)

@@ -48,6 +48,8 @@ PACKAGES=(
     libimagequant-dev
     # the host's web connection (HTTP and HTTPS through the system's CA list)
     libcurl4-openssl-dev libssl-dev ca-certificates
+    # the system font look-up (fontconfig) and the fonts its tests find
+    libfontconfig-dev fonts-dejavu-core
 )
 
 missing=()

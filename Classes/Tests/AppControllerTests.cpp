@@ -11,6 +11,7 @@
 #include "Classes/Tests/AppLayerTestSupport.h"
 #include "Classes/UI/DurezView.h"
 #include "Classes/UI/DurezViewControllerBase.h"
+#include "PlatformDependent/iPhonePlayer/Displays/RenderingSurfaces.h"
 #include "PlatformDependent/Linux/Foundation/NSNotificationCenter.h"
 #include "PlatformDependent/Linux/QuartzCore/CADisplayLink.h"
 #include "PlatformDependent/Linux/UIKit/UIApplication.h"
@@ -379,6 +380,12 @@ TEST_F(AppLayerTest, WhenNoListedAPICanBeMadeTheChoiceIsNone)
     EXPECT_EQ(DurezSelectedRenderingAPI(), apiNone);
     EXPECT_EQ(capture.Count("Assertion"), 0u);
     EXPECT_EQ(capture.Count("no rendering API of the list could be created"), 1u);
+    // The engine asks the layer's choice from now on (not the device it may not have yet).
+    EXPECT_EQ(DurezGetSelectedRenderingAPI(), DurezRenderingAPI::kNone);
+    GetAppLayerState().renderingAPI = apiMetal;
+    EXPECT_EQ(DurezGetSelectedRenderingAPI(), DurezRenderingAPI::kMetal);
+    GetAppLayerState().renderingAPI = apiNone;
+    DurezSetSelectedRenderingAPISource(nullptr);
 }
 
 TEST_F(AppLayerTest, ReadingTheAPIBeforeTheSelectionAsserts)

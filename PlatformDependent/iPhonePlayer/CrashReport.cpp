@@ -16,6 +16,10 @@ char* g_Message = nullptr;
 char* g_Stack = nullptr;
 char* g_Renderer = nullptr;
 char* g_Build = nullptr;
+char* g_AnalyticsConfiguration = nullptr;
+char* g_DeviceIdentifier = nullptr;
+int32_t g_AnalyticsValues[2] = {0, 0};
+std::atomic<CrashReportAnalyticsSource> g_AnalyticsSource{nullptr};
 
 char* Duplicate(const char* text)
 {
@@ -102,10 +106,47 @@ const char* GetCrashReportBuild()
     return g_Build != nullptr ? g_Build : "";
 }
 
+void SetCrashReportAnalyticsSource(CrashReportAnalyticsSource source)
+{
+    g_AnalyticsSource.store(source);
+}
+
+void RecordCrashReportAnalytics(int32_t first, int32_t second)
+{
+    CrashReportAnalyticsData data;
+    const CrashReportAnalyticsSource source = g_AnalyticsSource.load();
+    const bool answered = source != nullptr && source(data);
+    FreeSlot(g_AnalyticsConfiguration);
+    FreeSlot(g_DeviceIdentifier);
+    g_AnalyticsConfiguration = Duplicate(answered ? data.configuration : nullptr);
+    const bool hidden = data.limitTracking || data.deviceStatsDisabled;
+    g_DeviceIdentifier = Duplicate(!answered ? nullptr : hidden ? "unknown" : data.deviceIdentifier);
+    g_AnalyticsValues[0] = first;
+    g_AnalyticsValues[1] = second;
+}
+
+const char* GetCrashReportAnalyticsConfiguration()
+{
+    return g_AnalyticsConfiguration != nullptr ? g_AnalyticsConfiguration : "";
+}
+
+const char* GetCrashReportDeviceIdentifier()
+{
+    return g_DeviceIdentifier != nullptr ? g_DeviceIdentifier : "";
+}
+
+int32_t GetCrashReportAnalyticsValue(int index)
+{
+    return index == 0 || index == 1 ? g_AnalyticsValues[index] : 0;
+}
+
 void ClearCrashReportDeviceData()
 {
     FreeSlot(g_Renderer);
     FreeSlot(g_Build);
+    FreeSlot(g_AnalyticsConfiguration);
+    FreeSlot(g_DeviceIdentifier);
+    g_AnalyticsValues[0] = g_AnalyticsValues[1] = 0;
 }
 
 void EndProcessAfterManagedException()
@@ -116,6 +157,9 @@ void EndProcessAfterManagedException()
         std::fprintf(stderr, "Renderer: %s\n", g_Renderer);
     if (g_Build != nullptr)
         std::fprintf(stderr, "Build: %s\n", g_Build);
+    if (g_DeviceIdentifier != nullptr)
+        std::fprintf(stderr, "Device: %s (%d, %d)\nAnalytics: %s\n", g_DeviceIdentifier, g_AnalyticsValues[0],
+                     g_AnalyticsValues[1], GetCrashReportAnalyticsConfiguration());
     std::fflush(stderr);
     std::abort();
 }

@@ -29,7 +29,26 @@ const char* GetCrashReportRenderer();
 const char* GetCrashReportBuild();
 void ClearCrashReportDeviceData();
 
-// Writes the recorded exception (and the renderer and build when recorded) to standard error as the crash report's last lines and ends the
+// What the analytics client gives the crash report: its configuration text, the device identifier
+// and its two opt-out flags. The client installs the source (none on this host: the fields stay "").
+struct CrashReportAnalyticsData
+{
+    const char* configuration = nullptr;
+    const char* deviceIdentifier = nullptr;
+    bool limitTracking = false;
+    bool deviceStatsDisabled = false;
+};
+using CrashReportAnalyticsSource = bool (*)(CrashReportAnalyticsData& out);
+void SetCrashReportAnalyticsSource(CrashReportAnalyticsSource source);
+// Keeps copies of the analytics fields, the identifier reading "unknown" when either flag is set,
+// with the two integers of the call (graphics start-up passes its own). A source answering false,
+// or none, keeps "" for both texts.
+void RecordCrashReportAnalytics(int32_t first, int32_t second);
+const char* GetCrashReportAnalyticsConfiguration();
+const char* GetCrashReportDeviceIdentifier();
+int32_t GetCrashReportAnalyticsValue(int index); // 0 or 1; 0 for any other index
+
+// Writes the recorded exception (and the renderer, build and analytics fields when recorded) to standard error as the crash report's last lines and ends the
 // process abnormally (SIGABRT), so a reporter hooked on the signal captures it. Never returns.
 [[noreturn]] void EndProcessAfterManagedException();
 

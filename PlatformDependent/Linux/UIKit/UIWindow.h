@@ -12,14 +12,18 @@ class UIWindow : public UIView
 {
 public:
     using UIView::UIView;
+    ~UIWindow() override;
 
     UIWindow* AsWindow() override { return this; }
 
     UIViewController* GetRootViewController() const { return m_RootViewController; }
     void SetRootViewController(UIViewController* controller) { m_RootViewController = controller; }
 
+    // Makes the window the key window (the last made key is; a window going away stops being it).
     void MakeKeyAndVisible();
     bool IsKeyWindow() const { return m_Key; }
+    // The application's key window, null when there is none.
+    static UIWindow* KeyWindow();
     void LayoutSubviews() override;
 
 private:

@@ -4,6 +4,7 @@
 
 #include "PlatformDependent/Linux/HostDevice.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManager/ScreenManagerIPhone.h"
+#include "PlatformDependent/iPhonePlayer/SurfacesGLES/SurfaceEntryPointsGLES.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -22,6 +23,55 @@ constexpr float kNoContentScale = -1.0f;
 DurezSelectedRenderingAPISource g_SelectedAPISource = nullptr;
 float g_NativeScale = 1.0f;
 bool g_WideColorDisplay = false;
+DurezDisplayDisconnectedListener g_DisconnectedListener = nullptr;
+
+// Takes the device's thread ownership for a scope when another thread holds it.
+class DeviceOwnershipScope
+{
+public:
+    explicit DeviceOwnershipScope(GfxDevice& device) : m_Device(device)
+    {
+        m_Taken = !pthread_equal(GetRealGfxDeviceThreadOwnership(), pthread_self());
+        if (m_Taken)
+            m_Device.AcquireThreadOwnership();
+    }
+    ~DeviceOwnershipScope()
+    {
+        if (m_Taken)
+            m_Device.ReleaseThreadOwnership();
+    }
+    DeviceOwnershipScope(const DeviceOwnershipScope&) = delete;
+    DeviceOwnershipScope& operator=(const DeviceOwnershipScope&) = delete;
+
+private:
+    GfxDevice& m_Device;
+    bool m_Taken = false;
+};
+
+void SetSingleTarget(GfxDevice& device, RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    RenderTargetSetup setup;
+    setup.color[0] = color;
+    setup.colorCount = color != nullptr ? 1 : 0;
+    setup.depth = depth;
+    setup.mipLevel = 0;
+    setup.cubemapFace = -1;
+    device.SetRenderTargets(setup);
+}
+
+bool TargetNames(GfxDevice& device, const RenderSurfaceBase* color, const RenderSurfaceBase* depth)
+{
+    const RenderSurfaceBase* activeDepth = device.GetActiveRenderDepthSurface();
+    if (activeDepth != nullptr && (activeDepth == color || activeDepth == depth))
+        return true;
+    for (int i = 0; i < device.GetActiveRenderTargetCount(); ++i)
+    {
+        const RenderSurfaceBase* active = device.GetActiveRenderColorSurface(i);
+        if (active != nullptr && (active == color || active == depth))
+            return true;
+    }
+    return false;
+}
 
 DurezRenderingAPI APIOfRenderer(int32_t renderer)
 {
@@ -204,5 +254,66 @@ void DurezDestroySurface(RenderSurfaceBase* surface)
     }
     if (surface->textureID != kNoTextureID)
         device->DeleteTexture(surface->textureID);
+    // The platform part goes with the record: a surface over the application layer's buffers holds
+    // device storage and framebuffer records that would otherwise outlive it.
+    device->DestroyRenderSurfacePlatform(surface);
     device->DeallocRenderSurface(surface);
+}
+
+void DurezSetBackBufferTarget(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    GfxDevice* device = RealGfxDevicePtr();
+    if (device == nullptr)
+    {
+        ErrorString("DurezSetBackBufferTarget: there is no graphics device");
+        return;
+    }
+    if (!DurezGLESSetBackBuffer(color, depth))
+        device->SetBackBufferColorDepthSurface(color, depth);
+}
+
+void DurezRecreateMainSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    GfxDevice* device = RealGfxDevicePtr();
+    if (device == nullptr || color == nullptr)
+    {
+        ErrorString("DurezRecreateMainSurface: needs a graphics device and the main colour surface");
+        return;
+    }
+    DeviceOwnershipScope ownership(*device);
+    DurezSetBackBufferTarget(color, depth);
+    GetScreenManagerIPhone().SetCurrentScreenSize(color->width, color->height);
+    SetSingleTarget(*device, color, depth);
+}
+
+void DurezBlitToBackbuffer(RenderSurfaceBase* source, RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    GfxDevice* device = RealGfxDevicePtr();
+    if (device == nullptr || color == nullptr)
+    {
+        ErrorString("DurezBlitToBackbuffer: needs a graphics device and the display's colour surface");
+        return;
+    }
+    SetSingleTarget(*device, color, depth);
+    if (!DurezGLESBlit(source))
+        ErrorString("DurezBlitToBackbuffer: the current graphics device has no blit for display surfaces");
+}
+
+void DurezDisplayDisconnected(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    if (color == nullptr && depth == nullptr)
+        return;
+    if (GfxDevice* device = RealGfxDevicePtr())
+    {
+        DurezGLESFinish();
+        if (TargetNames(*device, color, depth))
+            SetSingleTarget(*device, device->GetBackBufferColorSurface(), device->GetBackBufferDepthSurface());
+    }
+    if (g_DisconnectedListener != nullptr)
+        g_DisconnectedListener(color, depth);
+}
+
+void DurezSetDisplayDisconnectedListener(DurezDisplayDisconnectedListener listener)
+{
+    g_DisconnectedListener = listener;
 }

@@ -74,3 +74,25 @@ RenderSurfaceBase* DurezCreateOrUpdateSurface(RenderSurfaceBase* surface, bool i
 // Deletes the surface's texture (when it has one) on the real device and frees the surface; null
 // does nothing.
 void DurezDestroySurface(RenderSurfaceBase* surface);
+
+// ---- The main surface, the back buffer and display changes ----
+
+// Makes the pair the device's back buffer (OpenGL ES: the current context's; null colour restores
+// the context's own. Metal and others: the device's back-buffer description). Nothing (logged)
+// without a device.
+void DurezSetBackBufferTarget(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+// The main display's rebuilt surfaces: the device's back buffer, their size the current screen size
+// (the screen manager's listener told), and the real device's render target (mip 0, face -1). Runs
+// with the device's thread ownership, taken for the call when another thread holds it. Refused
+// (logged) without a device or a colour surface.
+void DurezRecreateMainSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+// Draws `source` (the engine's off-screen rendering) over the display's colour and depth before
+// presentation, at any size difference. On OpenGL ES through the device's blit program; a device
+// without a blit of its own (refused, logged) leaves the display as it is.
+void DurezBlitToBackbuffer(RenderSurfaceBase* source, RenderSurfaceBase* color, RenderSurfaceBase* depth);
+// A display going away: the GPU's work is finished (OpenGL ES), a render target naming either
+// surface goes back to the back buffer, and the listener (the cameras' owner, which clears camera
+// targets naming them) is told. Null surfaces are ignored.
+void DurezDisplayDisconnected(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+using DurezDisplayDisconnectedListener = void (*)(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+void DurezSetDisplayDisconnectedListener(DurezDisplayDisconnectedListener listener);

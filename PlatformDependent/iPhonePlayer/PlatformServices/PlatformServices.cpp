@@ -71,6 +71,8 @@ void KeepCrashReportDeviceData()
     RecordCrashReportRenderer(GetGraphicsCaps().rendererString.c_str());
     if (BuildSettings* build = GetBuildSettingsPtr())
         RecordCrashReportBuild(GUIDToString(build->buildGUID).c_str());
+    // The graphics-initialised call carries no values of its own on this host.
+    RecordCrashReportAnalytics(0, 0);
 }
 } // namespace
 

@@ -1,7 +1,10 @@
 #include "PlatformDependent/iPhonePlayer/SurfacesGLES/SurfaceEntryPointsGLES.h"
 
+#include "PlatformDependent/iPhonePlayer/Displays/RenderingSurfaces.h"
+#include "Runtime/GfxDevice/GfxResourceTable.h"
 #include "Runtime/GfxDevice/opengles/GLEntryPoints.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/SurfaceStorageGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -40,4 +43,99 @@ void DurezForgetGLTexture(uint32_t texture)
 {
     if (GfxDeviceGLES* device = DeviceGLES())
         device->Api().UnbindTextureEverywhere(texture);
+}
+
+RenderSurfaceBase* DurezCreateGLESSurface(RenderSurfaceBase* surface, const DurezSurfaceDescription& description,
+                                          bool isColor, uint32_t texture, uint32_t renderbuffer, int32_t samples,
+                                          uint32_t internalFormat)
+{
+    GfxDeviceGLES* device = DeviceGLES();
+    if (device == nullptr)
+    {
+        ErrorString("DurezCreateGLESSurface: there is no OpenGL ES device");
+        return nullptr;
+    }
+    if ((texture == 0) == (renderbuffer == 0) || description.width < 0 || description.height < 0)
+    {
+        ErrorString("DurezCreateGLESSurface: a surface wraps one texture or one renderbuffer of a non-negative size");
+        return nullptr;
+    }
+    NativeSurfaceDescGLES desc;
+    desc.color = isColor;
+    desc.width = description.width;
+    desc.height = description.height;
+    desc.samples = samples;
+    desc.renderbuffer = renderbuffer;
+    desc.texture2D = texture;
+    desc.internalFormat = internalFormat;
+    if (texture != 0)
+        desc.texture = surface != nullptr && surface->textureID != kNoTextureID ? surface->textureID : AllocateTextureID();
+    if (surface != nullptr && surface->textureID != kNoTextureID && texture == 0)
+        device->DeleteTexture(surface->textureID);
+    if (surface != nullptr)
+        device->ContextRegistry().ForgetSurface(surface);
+    return device->WrapNativeRenderTexture(surface, desc);
+}
+
+void DurezRegisterFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer)
+{
+    GfxDeviceGLES* device = DeviceGLES();
+    FramebufferStateGLES* state = device != nullptr ? device->GetCurrentFramebufferState() : nullptr;
+    if (state == nullptr)
+        return;
+    if (color == nullptr)
+    {
+        ErrorString("DurezRegisterFramebuffer: a framebuffer needs its colour surface");
+        return;
+    }
+    RenderTargetSetup setup;
+    setup.color[0] = color;
+    setup.colorCount = 1;
+    setup.depth = depth;
+    state->AdoptFramebuffer(setup, framebuffer);
+}
+
+void DurezSetCurrentContextForCache(uint32_t contextSerial)
+{
+    if (contextSerial == kDurezNoCurrentContext)
+        return;
+    if (GfxDeviceGLES* device = DeviceGLES())
+        device->SetActiveContext(contextSerial);
+}
+
+bool DurezGLESSetBackBuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    GfxDeviceGLES* device = DeviceGLES();
+    FramebufferStateGLES* state = device != nullptr ? device->GetCurrentFramebufferState() : nullptr;
+    if (state == nullptr)
+        return false;
+    if (color == nullptr)
+        device->SetBackBufferColorDepthSurface(state->BackColor(), state->BackDepth());
+    else
+        device->SetBackBufferColorDepthSurface(color, depth);
+    return true;
+}
+
+bool DurezGLESFinish()
+{
+    GfxDeviceGLES* device = DeviceGLES();
+    if (device == nullptr)
+        return false;
+    device->FinishRendering();
+    return true;
+}
+
+bool DurezGLESBlit(RenderSurfaceBase* source)
+{
+    GfxDeviceGLES* device = DeviceGLES();
+    if (device == nullptr)
+        return false;
+    if (source == nullptr || source->textureID == kNoTextureID)
+    {
+        ErrorString("DurezBlitToBackbuffer: the source surface has no texture to draw");
+        return true;
+    }
+    static const float kWhole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    device->BlitTexture(source->textureID, kWhole);
+    return true;
 }

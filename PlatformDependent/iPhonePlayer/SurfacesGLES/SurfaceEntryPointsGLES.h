@@ -14,3 +14,32 @@ bool DurezHasGLExtension(const char* name);
 // target 0 draw, 1 read; any other target is refused with a logged error.
 void DurezBindFramebuffer(int32_t target, uint32_t framebuffer);
 void DurezForgetGLTexture(uint32_t texture);
+
+// ---- The application layer's buffers as the device's surfaces ----
+
+struct DurezSurfaceDescription;
+struct RenderSurfaceBase;
+
+// A render surface around a GL object the application layer made and keeps: its 2D texture
+// (`texture` != 0, entered under a new texture ID so the device can sample it) or its renderbuffer,
+// of `internalFormat` (GL_RGBA8 for 0). With `surface` the record is updated in place. Null
+// (logged) without an OpenGL ES device, with neither or both objects, or for a negative size.
+RenderSurfaceBase* DurezCreateGLESSurface(RenderSurfaceBase* surface, const DurezSurfaceDescription& description,
+                                          bool isColor, uint32_t texture, uint32_t renderbuffer, int32_t samples,
+                                          uint32_t internalFormat);
+// Records in the current context's framebuffer cache that the pair is drawn through the layer's
+// framebuffer `framebuffer` (never deleted by the device). Refused (logged) for name 0 or no colour.
+void DurezRegisterFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer);
+
+// The context-layer serial of the context the application layer made current, so the state cache
+// follows it; kDurezNoCurrentContext (no context) is ignored, as is a context the device cannot
+// activate (logged by the device).
+inline constexpr uint32_t kDurezNoCurrentContext = 0xDEADDEAD;
+void DurezSetCurrentContextForCache(uint32_t contextSerial);
+
+// The platform runtime's own steps on the OpenGL ES device (false without one): the pair as the
+// current context's back buffer (null restores the context's own); the device's GPU work finished;
+// `source`'s colour drawn over the current target with the device's blit program.
+bool DurezGLESSetBackBuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+bool DurezGLESFinish();
+bool DurezGLESBlit(RenderSurfaceBase* source);

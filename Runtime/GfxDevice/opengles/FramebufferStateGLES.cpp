@@ -335,7 +335,7 @@ GLuint FramebufferStateGLES::FramebufferFor(const RenderTargetSetup& setup)
     if (m_FramebufferCount == kMaxCachedFramebuffers)
     {
         // The oldest goes; its surfaces can have it made again.
-        m_Api.GL().glDeleteFramebuffers(1, &m_Framebuffers[0].name);
+        DeleteCached(m_Framebuffers[0]);
         std::move(m_Framebuffers + 1, m_Framebuffers + m_FramebufferCount, m_Framebuffers);
         --m_FramebufferCount;
     }
@@ -457,6 +457,8 @@ void FramebufferStateGLES::ForgetSurface(const RenderSurfaceBase* surface, bool 
         }
         if (m_ActiveFramebuffer == cached.name)
             m_ActiveFramebuffer = 0;
+        if (cached.adopted)
+            continue;
         if (!contextCurrent)
         {
             m_DeferredDeletes.push_back(cached.name);
@@ -490,6 +492,55 @@ void FramebufferStateGLES::ForgetSurface(const RenderSurfaceBase* surface, bool 
 void FramebufferStateGLES::DeleteFramebuffers()
 {
     for (size_t i = 0; i < m_FramebufferCount; ++i)
-        m_Api.GL().glDeleteFramebuffers(1, &m_Framebuffers[i].name);
+        DeleteCached(m_Framebuffers[i]);
     m_FramebufferCount = 0;
+}
+
+void FramebufferStateGLES::DeleteCached(CachedFramebuffer& cached)
+{
+    if (!cached.adopted)
+        m_Api.GL().glDeleteFramebuffers(1, &cached.name);
+}
+
+bool FramebufferStateGLES::AdoptFramebuffer(const RenderTargetSetup& setup, GLuint framebuffer)
+{
+    const bool backBuffer = setup.colorCount > 0 ? IsBackBufferSurface(setup.color[0]) : IsBackBufferSurface(setup.depth);
+    if (framebuffer == 0 || backBuffer || setup.colorCount > kMaxSupportedRenderTargets ||
+        (setup.colorCount == 0 && setup.depth == nullptr))
+    {
+        ErrorString("AdoptFramebuffer: the framebuffer needs a name and surfaces that are not the back buffer");
+        return false;
+    }
+    CachedFramebuffer* slot = nullptr;
+    for (size_t i = 0; i < m_FramebufferCount && slot == nullptr; ++i)
+        if (Matches(m_Framebuffers[i], setup))
+            slot = &m_Framebuffers[i];
+    if (slot != nullptr)
+    {
+        if (slot->name != framebuffer)
+            DeleteCached(*slot);
+    }
+    else
+    {
+        if (m_FramebufferCount == kMaxCachedFramebuffers)
+        {
+            DeleteCached(m_Framebuffers[0]);
+            std::move(m_Framebuffers + 1, m_Framebuffers + m_FramebufferCount, m_Framebuffers);
+            --m_FramebufferCount;
+        }
+        slot = &m_Framebuffers[m_FramebufferCount++];
+    }
+    if (m_ActiveFramebuffer == slot->name)
+        m_ActiveValid = false;
+    *slot = CachedFramebuffer();
+    slot->name = framebuffer;
+    slot->adopted = true;
+    slot->colorCount = setup.colorCount;
+    for (int i = 0; i < setup.colorCount; ++i)
+        slot->colors[i] = setup.color[i];
+    slot->depth = setup.depth;
+    slot->mipLevel = setup.mipLevel;
+    slot->face = setup.cubemapFace;
+    slot->slice = setup.depthSlice;
+    return true;
 }

@@ -83,6 +83,11 @@ public:
     // The framebuffer object drawing into `setup` (made on first use; the back buffer's for a
     // back-buffer setup); 0, logged once, when it cannot be made complete.
     GLuint FramebufferFor(const RenderTargetSetup& setup);
+    // Records that `setup` is drawn through `framebuffer`, a framebuffer object of this context that
+    // the application layer made and keeps (it is never deleted here: a surface going away only
+    // drops the record). Replaces the record of the same surfaces. False (logged) for name 0 or a
+    // back-buffer setup.
+    bool AdoptFramebuffer(const RenderTargetSetup& setup, GLuint framebuffer);
     // The framebuffer object of one colour surface alone (for reads, resolves and copies).
     GLuint FramebufferForColor(RenderSurfaceBase* color);
     // The framebuffer bound for the active target (after Flush).
@@ -118,7 +123,9 @@ private:
         int mipLevel = 0;
         int face = -1;
         int slice = 0;
+        bool adopted = false; // the application layer's: never deleted here
     };
+    void DeleteCached(CachedFramebuffer& cached);
     static constexpr size_t kMaxCachedFramebuffers = 64;
     bool Matches(const CachedFramebuffer& cached, const RenderTargetSetup& setup) const;
     GLuint MakeFramebuffer(const RenderTargetSetup& setup);

@@ -240,3 +240,54 @@ TEST_F(RenderingSurfacesTest, DisplaySurfacesAreMadeUpdatedAndDestroyedOnTheReal
     EXPECT_EQ(device.freed, 2);
     SetRealGfxDevice(previous);
 }
+
+namespace
+{
+std::vector<RenderSurfaceBase*> g_DisconnectedSurfaces;
+void RecordDisconnected(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    g_DisconnectedSurfaces = {color, depth};
+}
+} // namespace
+
+TEST_F(RenderingSurfacesTest, TheMainSurfaceBecomesTheBackBufferScreenSizeAndTarget)
+{
+    LogCapture capture;
+    GfxDevice* previous = RealGfxDevicePtr();
+    SurfaceDevice device;
+    SetRealGfxDevice(&device);
+    RenderSurfaceBase* colour = DurezCreateOrUpdateSurface(nullptr, true, {640, 360, false});
+    RenderSurfaceBase* depth = DurezCreateOrUpdateSurface(nullptr, false, {640, 360, false});
+    ASSERT_NE(colour, nullptr);
+    ASSERT_NE(depth, nullptr);
+
+    DurezRecreateMainSurface(colour, depth);
+    EXPECT_EQ(device.GetBackBufferColorSurface(), colour);
+    EXPECT_EQ(device.GetBackBufferDepthSurface(), depth);
+    EXPECT_EQ(device.GetActiveRenderColorSurface(0), colour);
+    EXPECT_EQ(device.GetActiveRenderDepthSurface(), depth);
+    EXPECT_EQ(GetScreenManagerIPhone().GetWidth(), 640);
+    EXPECT_EQ(GetScreenManagerIPhone().GetHeight(), 360);
+
+    // A display going away: the listener hears it and no target names its surfaces any more.
+    RenderSurfaceBase* other = DurezCreateOrUpdateSurface(nullptr, true, {64, 64, false});
+    DurezSetBackBufferTarget(other, nullptr);
+    DurezSetDisplayDisconnectedListener(&RecordDisconnected);
+    DurezDisplayDisconnected(colour, depth);
+    EXPECT_EQ(g_DisconnectedSurfaces, (std::vector<RenderSurfaceBase*>{colour, depth}));
+    EXPECT_EQ(device.GetActiveRenderColorSurface(0), other);
+    DurezSetDisplayDisconnectedListener(nullptr);
+    std::vector<RenderSurfaceBase*>().swap(g_DisconnectedSurfaces);
+
+    // The Null device has no blit of its own: the display is left as it is, with one error.
+    DurezBlitToBackbuffer(other, colour, depth);
+    EXPECT_EQ(capture.Count("DurezBlitToBackbuffer: the current graphics device has no blit"), 1u);
+    DurezRecreateMainSurface(nullptr, depth);
+    EXPECT_EQ(capture.Count("DurezRecreateMainSurface: needs"), 1u);
+
+    DurezSetBackBufferTarget(nullptr, nullptr);
+    for (RenderSurfaceBase* surface : {colour, depth, other})
+        DurezDestroySurface(surface);
+    EXPECT_EQ(device.freed, 3);
+    SetRealGfxDevice(previous);
+}

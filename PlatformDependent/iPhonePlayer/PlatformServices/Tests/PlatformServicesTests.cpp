@@ -135,3 +135,53 @@ TEST(PlatformServices, GraphicsStartKeepsTheRendererForTheCrashReport)
     ClearCrashReportDeviceData();
     EXPECT_STREQ(GetCrashReportRenderer(), "");
 }
+
+namespace
+{
+CrashReportAnalyticsData g_Analytics;
+bool AnalyticsAnswer(CrashReportAnalyticsData& out)
+{
+    out = g_Analytics;
+    return true;
+}
+} // namespace
+
+// The analytics client's fields: the identifier hidden as "unknown" behind either opt-out flag,
+// nothing without a client; graphics coming up records them.
+TEST(PlatformServices, TheCrashReportKeepsTheAnalyticsFieldsUnderItsOptOutRule)
+{
+    ClearCrashReportDeviceData();
+    RecordCrashReportAnalytics(3, 4);
+    EXPECT_STREQ(GetCrashReportDeviceIdentifier(), "") << "no analytics client";
+    EXPECT_EQ(GetCrashReportAnalyticsValue(0), 3);
+    EXPECT_EQ(GetCrashReportAnalyticsValue(1), 4);
+    EXPECT_EQ(GetCrashReportAnalyticsValue(2), 0);
+
+    SetCrashReportAnalyticsSource(&AnalyticsAnswer);
+    struct Case
+    {
+        bool limitTracking;
+        bool statsDisabled;
+        const char* identifier;
+    };
+    const Case cases[] = {
+        {false, false, "device-7"}, {true, false, "unknown"}, {false, true, "unknown"}, {true, true, "unknown"}};
+    for (const Case& c : cases)
+    {
+        g_Analytics = CrashReportAnalyticsData{"config-text", "device-7", c.limitTracking, c.statsDisabled};
+        RecordCrashReportAnalytics(1, 2);
+        EXPECT_STREQ(GetCrashReportDeviceIdentifier(), c.identifier);
+        EXPECT_STREQ(GetCrashReportAnalyticsConfiguration(), "config-text");
+    }
+
+    InstallCrashReportCallbacks();
+    g_Analytics.limitTracking = false;
+    g_Analytics.deviceStatsDisabled = false;
+    g_Analytics.deviceIdentifier = "device-8";
+    GlobalCallbacksGet()[kGlobalCallbackGraphicsInitialized].InvokeAll();
+    EXPECT_STREQ(GetCrashReportDeviceIdentifier(), "device-8");
+    RemoveCrashReportCallbacks();
+    SetCrashReportAnalyticsSource(nullptr);
+    ClearCrashReportDeviceData();
+    EXPECT_STREQ(GetCrashReportAnalyticsConfiguration(), "");
+}

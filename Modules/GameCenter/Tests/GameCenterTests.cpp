@@ -1,0 +1,704 @@
+// Game Center through a recording managed "GameCenterPlatform" class: without the kit every answer
+// is empty and authentication reports "GameCenter is not supported"; with the fake kit on,
+// authentication arrives after its delay from "PostLateUpdate/ExecuteGameCenterCallbacks", users
+// load with "ClearUsers" first and the final call after the last image, two loads at once both
+// finish, queued calls arrive one a pass in order, and a delivered method waiting for a kit thread
+// that queues another call does not deadlock.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "GameKit/GameKit.h"
+#include "Modules/GameCenter/GameCenterAchievements.h"
+#include "Modules/GameCenter/GameCenterCore.h"
+#include "Modules/GameCenter/GameCenterLeaderboards.h"
+#include "Modules/GameCenter/GameCenterLocalUser.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/DestroyObject.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Utilities/BootConfig.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
+#include "Tests/MemoryLabelLeakListener.h"
+
+// The managed records the module fills, as the managed module declares them.
+SCRIPTING_DECLARE_VALUE_TYPE(GcUserProfileData)
+SCRIPTING_DECLARE_VALUE_TYPE(GcAchievementDescriptionData)
+SCRIPTING_DECLARE_VALUE_TYPE(GcAchievementData)
+SCRIPTING_DECLARE_VALUE_TYPE(GcScoreData)
+
+namespace gamecentertests
+{
+std::mutex g_CallsMutex;
+std::vector<std::string> g_Calls;
+
+void Record(const std::string& call)
+{
+    std::lock_guard<std::mutex> lock(g_CallsMutex);
+    g_Calls.push_back(call);
+}
+
+std::vector<std::string> Calls()
+{
+    std::lock_guard<std::mutex> lock(g_CallsMutex);
+    return g_Calls;
+}
+
+std::string Text(scripting::String* text)
+{
+    std::string out;
+    if (text == nullptr)
+        return "null";
+    scripting::StringToUtf8(text, out);
+    return out;
+}
+
+// The managed class the module reports to, recording every call.
+struct GameCenterPlatform : scripting::Object
+{
+    SCRIPTING_OBJECT(GameCenterPlatform, scripting::Object)
+    static void AuthenticateCallbackWrapper(int32_t result, scripting::String* error)
+    {
+        Record("Authenticate " + std::to_string(result) + " " + Text(error));
+    }
+    static void ClearUsers(int32_t count)
+    {
+        Record("ClearUsers " + std::to_string(count));
+        if (count == 99)
+        {
+            // Waits for a kit thread that queues a call while this one is being delivered.
+            std::promise<void> done;
+            std::future<void> finished = done.get_future();
+            std::thread kit(
+                [&done]
+                {
+                    QueueGameCenterMethod("ClearFriends", 7);
+                    done.set_value();
+                });
+            const bool ready = finished.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+            ready ? kit.join() : kit.detach();
+            Record(ready ? "kit thread finished" : "kit thread blocked");
+        }
+    }
+    static void ClearFriends(int32_t count) { Record("ClearFriends " + std::to_string(count)); }
+    static void SetUser(GcUserProfileData data, int32_t index)
+    {
+        Record("SetUser " + std::to_string(index) + " " + Text(data.userID) + " " + Text(data.userName) +
+               (data.image != nullptr ? " image" : " no image"));
+    }
+    static void SetUserImage(scripting::Object* image, int32_t index)
+    {
+        Record("SetUserImage " + std::to_string(index) + (image != nullptr ? " image" : " none"));
+    }
+    static void TriggerUsersCallbackWrapper(scripting::Object* callback)
+    {
+        Record(std::string("TriggerUsers ") + Text(reinterpret_cast<scripting::String*>(callback)));
+    }
+    static void TriggerFriendsCallbackWrapper(scripting::Object* callback, int32_t result)
+    {
+        Record("TriggerFriends " + Text(reinterpret_cast<scripting::String*>(callback)) + " " +
+               std::to_string(result));
+    }
+    static void ClearAchievementDescriptions(int32_t count)
+    {
+        Record("ClearDescriptions " + std::to_string(count));
+    }
+    static void SetAchievementDescription(GcAchievementDescriptionData data, int32_t index)
+    {
+        Record("SetDescription " + std::to_string(index) + " " + Text(data.m_Identifier) + " " +
+               Text(data.m_Title) + " " + std::to_string(data.m_Points) + " " +
+               std::to_string(data.m_Hidden));
+    }
+    static void SetAchievementDescriptionImage(scripting::Object*, int32_t index)
+    {
+        Record("SetDescriptionImage " + std::to_string(index));
+    }
+    static void TriggerAchievementDescriptionCallback(scripting::Object* callback)
+    {
+        Record("TriggerDescriptions " + Text(reinterpret_cast<scripting::String*>(callback)));
+    }
+    static void AchievementCallbackWrapper(scripting::Object* callback, scripting::Object* array)
+    {
+        std::string line = "Achievements " + Text(reinterpret_cast<scripting::String*>(callback));
+        auto* elements = reinterpret_cast<ScriptingArrayPtr>(array);
+        for (size_t i = 0; i < GetArrayLengthSafe(elements); ++i)
+        {
+            const auto* a = static_cast<GcAchievementData*>(
+                ManagedArrayElementAddress(elements, i, sizeof(GcAchievementData)));
+            line += " " + Text(a->m_Identifier) + "=" +
+                    std::to_string(static_cast<int>(a->m_PercentCompleted)) + (a->m_Completed ? "c" : "");
+        }
+        Record(line);
+    }
+    static void ProgressCallbackWrapper(scripting::Object*, int32_t success)
+    {
+        Record("Progress " + std::to_string(success));
+    }
+    static void TriggerResetAchievementCallback(int32_t success)
+    {
+        Record("Reset " + std::to_string(success));
+    }
+    static void ScoreCallbackWrapper(scripting::Object*, int32_t success)
+    {
+        Record("Score " + std::to_string(success));
+    }
+    static void LeaderboardCallbackWrapper(scripting::Object* callback, int32_t success)
+    {
+        Record("Leaderboard " + Text(reinterpret_cast<scripting::String*>(callback)) + " " +
+               std::to_string(success));
+    }
+    static void ScoreLoaderCallbackWrapper(scripting::Object*, scripting::Object* array)
+    {
+        std::string line = "Scores";
+        auto* elements = reinterpret_cast<ScriptingArrayPtr>(array);
+        for (size_t i = 0; i < GetArrayLengthSafe(elements); ++i)
+        {
+            const auto* s =
+                static_cast<GcScoreData*>(ManagedArrayElementAddress(elements, i, sizeof(GcScoreData)));
+            line += " " + Text(s->m_LeaderboardID) + ":" + std::to_string(s->m_Value) + "#" +
+                    std::to_string(s->m_Rank);
+        }
+        Record(line);
+    }
+};
+
+// The managed leaderboard object a range load reports to.
+struct GcLeaderboard : scripting::Object
+{
+    SCRIPTING_OBJECT(GcLeaderboard, scripting::Object)
+    void SetScores(scripting::Object* array)
+    {
+        Record("SetScores " + std::to_string(GetArrayLengthSafe(reinterpret_cast<ScriptingArrayPtr>(array))));
+    }
+    void SetLocalScore(GcScoreData score) { Record("SetLocalScore " + std::to_string(score.m_Value)); }
+    void SetMaxRange(scripting::Object* boxed)
+    {
+        Record("SetMaxRange " + std::to_string(*static_cast<uint32_t*>(ScriptingObjectUnbox(boxed))));
+    }
+    void SetTitle(scripting::String* title) { Record("SetTitle " + Text(title)); }
+};
+} // namespace gamecentertests
+
+SCRIPTING_VALUE_TYPE(GcUserProfileData, "RazezAraruz.SocialPlatforms.GameCenter", "GcUserProfileData",
+                     "RazezAraruz.GameCenterModule.dll")
+{
+    SCRIPTING_FIELD(userName);
+    SCRIPTING_FIELD(userID);
+    SCRIPTING_FIELD(isFriend);
+    SCRIPTING_FIELD(image);
+}
+
+SCRIPTING_VALUE_TYPE(GcAchievementDescriptionData, "RazezAraruz.SocialPlatforms.GameCenter",
+                     "GcAchievementDescriptionData", "RazezAraruz.GameCenterModule.dll")
+{
+    SCRIPTING_FIELD(m_Identifier);
+    SCRIPTING_FIELD(m_Title);
+    SCRIPTING_FIELD(m_Image);
+    SCRIPTING_FIELD(m_AchievedDescription);
+    SCRIPTING_FIELD(m_UnachievedDescription);
+    SCRIPTING_FIELD(m_Hidden);
+    SCRIPTING_FIELD(m_Points);
+}
+
+SCRIPTING_VALUE_TYPE(GcAchievementData, "RazezAraruz.SocialPlatforms.GameCenter", "GcAchievementData",
+                     "RazezAraruz.GameCenterModule.dll")
+{
+    SCRIPTING_FIELD(m_Identifier);
+    SCRIPTING_FIELD(m_PercentCompleted);
+    SCRIPTING_FIELD(m_Completed);
+    SCRIPTING_FIELD(m_Hidden);
+    SCRIPTING_FIELD(m_LastReportedDate);
+}
+
+SCRIPTING_VALUE_TYPE(GcScoreData, "RazezAraruz.SocialPlatforms.GameCenter", "GcScoreData",
+                     "RazezAraruz.GameCenterModule.dll")
+{
+    SCRIPTING_FIELD(m_LeaderboardID);
+    SCRIPTING_FIELD(m_Value);
+    SCRIPTING_FIELD(m_Date);
+    SCRIPTING_FIELD(m_FormattedValue);
+    SCRIPTING_FIELD(m_PlayerID);
+    SCRIPTING_FIELD(m_Rank);
+}
+
+SCRIPTING_CLASS(gamecentertests::GcLeaderboard, "RazezAraruz.SocialPlatforms.GameCenter", "GcLeaderboard",
+                "RazezAraruz.GameCenterModule.dll")
+{
+    SCRIPTING_METHOD(SetScores);
+    SCRIPTING_METHOD(SetLocalScore);
+    SCRIPTING_METHOD(SetMaxRange);
+    SCRIPTING_METHOD(SetTitle);
+}
+
+SCRIPTING_CLASS(gamecentertests::GameCenterPlatform, "RazezAraruz.SocialPlatforms.GameCenter",
+                "GameCenterPlatform", "RazezAraruz.GameCenterModule.dll")
+{
+    SCRIPTING_METHOD(AuthenticateCallbackWrapper);
+    SCRIPTING_METHOD(ClearUsers);
+    SCRIPTING_METHOD(ClearFriends);
+    SCRIPTING_METHOD(SetUser);
+    SCRIPTING_METHOD(SetUserImage);
+    SCRIPTING_METHOD(TriggerUsersCallbackWrapper);
+    SCRIPTING_METHOD(TriggerFriendsCallbackWrapper);
+    SCRIPTING_METHOD(ClearAchievementDescriptions);
+    SCRIPTING_METHOD(SetAchievementDescription);
+    SCRIPTING_METHOD(SetAchievementDescriptionImage);
+    SCRIPTING_METHOD(TriggerAchievementDescriptionCallback);
+    SCRIPTING_METHOD(AchievementCallbackWrapper);
+    SCRIPTING_METHOD(ProgressCallbackWrapper);
+    SCRIPTING_METHOD(TriggerResetAchievementCallback);
+    SCRIPTING_METHOD(ScoreCallbackWrapper);
+    SCRIPTING_METHOD(LeaderboardCallbackWrapper);
+    SCRIPTING_METHOD(ScoreLoaderCallbackWrapper);
+}
+
+namespace gamecentertests
+{
+namespace
+{
+[[maybe_unused]] const bool g_ModuleLoaded = enginetests::AddTestAssembly("RazezAraruz.GameCenterModule.dll");
+
+class GameCenterTest : public enginetests::EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        ExemptMemoryLabelFromThisTest(kMemNewDelete);
+        {
+            std::lock_guard<std::mutex> lock(g_CallsMutex);
+            g_Calls.clear();
+        }
+    }
+    void TearDown() override
+    {
+        gk::KitReset();
+        ClearGameCenterCallbackQueue();
+        ResetGameCenterLocalUser();
+        ResetGameKitClasses();
+        ResetGameCenterLoginView();
+        ResetGameCenterAchievements();
+        // The module's images are run-time textures; nothing unloads them in a test.
+        dynamic_array<Object*> textures(kMemTempAlloc);
+        FindAllObjectsOfType(Texture2D::GetClassRuntimeType(), textures, ObjectSortMode::kUnsorted);
+        for (Object* texture : textures)
+            DestroyObjectImmediately(texture);
+        {
+            std::lock_guard<std::mutex> lock(g_CallsMutex);
+            std::vector<std::string>().swap(g_Calls);
+        }
+        EngineTest::TearDown();
+    }
+    void EnableKit(int64_t delayMilliseconds = 0, bool succeeds = true,
+                   std::vector<gk::AchievementDescription> descriptions = {})
+    {
+        gk::KitSettings settings;
+        settings.descriptions = std::move(descriptions);
+        settings.enabled = true;
+        settings.authenticateDelayMilliseconds = delayMilliseconds;
+        settings.authenticateSucceeds = succeeds;
+        gk::KitConfigure(settings);
+    }
+    // Passes of the player-loop system (`pass`) until `calls` calls were recorded (a generous bound).
+    static bool PassUntil(size_t calls, PlayerLoopCallback pass = &ExecuteGameCenterCallbacks)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (Calls().size() < calls && std::chrono::steady_clock::now() < deadline)
+        {
+            gk::WaitForWorkerIdle(100);
+            pass();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return Calls().size() >= calls;
+    }
+    ScriptingArrayPtr Identifiers(std::vector<const char*> ids)
+    {
+        ScriptingArrayPtr array = NewManagedArray(scripting::StringClass(), sizeof(void*), ids.size());
+        for (size_t i = 0; i < ids.size(); ++i)
+            ManagedArraySetReference(
+                array, i,
+                ids[i] != nullptr ? reinterpret_cast<ScriptingObjectPtr>(NewManagedString(ids[i])) : nullptr);
+        return array;
+    }
+    // The kit on and the local player authenticated (its report waited for).
+    void Authenticated()
+    {
+        EnableKit();
+        ASSERT_EQ(Answer([] { GameCenterAuthenticate(); }), "Authenticate 1 null");
+    }
+    // Runs `request`, then passes until one more call came; answers it.
+    std::string Answer(const std::function<void()>& request)
+    {
+        const size_t before = Calls().size();
+        request();
+        EXPECT_TRUE(PassUntil(before + 1));
+        return Calls().size() > before ? Calls().back() : std::string();
+    }
+    ScriptingObjectPtr Callback(const char* label)
+    {
+        return reinterpret_cast<ScriptingObjectPtr>(NewManagedString(label));
+    }
+};
+
+TEST_F(GameCenterTest, WithoutTheKitGameCenterIsAbsentAndRequestsNeverComplete)
+{
+    EXPECT_FALSE(GetInstance().m_Supported);
+    GameCenterAuthenticate();
+    EXPECT_EQ(Calls(), std::vector<std::string>{"Authenticate 0 GameCenter is not supported"});
+    EXPECT_FALSE(GameCenterGetAuthenticated());
+    EXPECT_TRUE(GameCenterInternalUserName().empty());
+    EXPECT_TRUE(GameCenterInternalUserID().empty());
+    EXPECT_FALSE(GameCenterGetIsUnderage());
+    EXPECT_NE(GameCenterGetUserImage(), nullptr);
+    EXPECT_EQ(GKScoreClass(), nullptr);
+    EXPECT_EQ(GKLeaderboardClass(), nullptr);
+
+    GameCenterLoadFriends(Callback("friends"));
+    GameCenterInternalLoadUsers(Identifiers({"G:1"}), Callback("users"));
+    for (int pass = 0; pass < 5; ++pass)
+        ExecuteGameCenterCallbacks();
+    EXPECT_EQ(Calls().size(), 1u) << "nothing completes without the kit";
+    // The kit turned on later is not tried again: the load happens once per process.
+    EnableKit();
+    EXPECT_EQ(GKLocalPlayerClass(), nullptr);
+}
+
+TEST_F(GameCenterTest, AuthenticationArrivesAfterTheDelayFromThePlayerLoop)
+{
+    EnableKit(30);
+    ASSERT_TRUE(GetInstance().m_Supported);
+    EXPECT_NE(GKGameCenterViewControllerClass(), nullptr);
+    PlayerLoopCallback& slot = PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_ExecuteGameCenterCallbacks);
+    const PlayerLoopCallback saved = slot;
+    RegisterGameCenterPlayerLoopCallback();
+    ASSERT_EQ(slot, &ExecuteGameCenterCallbacks);
+    slot = saved;
+
+    GameCenterAuthenticate();
+    EXPECT_TRUE(Calls().empty()) << "nothing before the delay and the next pass";
+    ASSERT_TRUE(PassUntil(1));
+    EXPECT_EQ(Calls(), std::vector<std::string>{"Authenticate 1 null"});
+    EXPECT_TRUE(GameCenterGetAuthenticated());
+    EXPECT_EQ(std::string(GameCenterInternalUserID().c_str()), "G:1000000001");
+    EXPECT_EQ(std::string(GameCenterInternalUserName().c_str()), "Local Player");
+    ScriptingObjectPtr image = GameCenterGetUserImage();
+    EXPECT_NE(image, nullptr);
+    EXPECT_EQ(GameCenterGetUserImage(), image) << "the kept image of the authenticated player";
+
+    // Already authenticated: answered at once, the kit asked nothing.
+    GameCenterAuthenticate();
+    EXPECT_EQ(Calls().back(), "Authenticate 1 null");
+    EXPECT_EQ(GetQueuedGameCenterCallCount(), 0u);
+}
+
+TEST_F(GameCenterTest, AFailedAuthenticationReportsTheKitsError)
+{
+    EnableKit(0, false);
+    GameCenterAuthenticate();
+    ASSERT_TRUE(PassUntil(1));
+    EXPECT_EQ(Calls(),
+              std::vector<std::string>{"Authenticate 0 The requested operation has been cancelled."});
+    EXPECT_NE(GameCenterGetUserImage(), GameCenterGetUserImage()) << "a new blank image each time";
+}
+
+TEST_F(GameCenterTest, UsersLoadClearFirstAndFinishAfterTheLastImage)
+{
+    EnableKit();
+    GameCenterInternalLoadUsers(Identifiers({"G:1", "G:2", nullptr}), Callback("users"));
+    ASSERT_TRUE(PassUntil(8));
+    const std::vector<std::string> calls = Calls();
+    ASSERT_EQ(calls.size(), 8u);
+    EXPECT_EQ(calls[0], "ClearUsers 3");
+    EXPECT_EQ(calls[1], "SetUser 0 G:1 Player G:1 image");
+    EXPECT_EQ(calls[3], "SetUser 2  Player  image") << "a null identifier is the empty text";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "SetUserImage " + std::to_string(i) + " image"),
+                  calls.end());
+    EXPECT_EQ(calls.back(), "TriggerUsers users");
+    EXPECT_EQ(GetQueuedGameCenterCallCount(), 0u);
+
+    // Nothing to load: the final call at once, no "ClearUsers".
+    GameCenterInternalLoadUsers(nullptr, Callback("empty"));
+    ASSERT_TRUE(PassUntil(9));
+    EXPECT_EQ(Calls().back(), "TriggerUsers empty");
+}
+
+TEST_F(GameCenterTest, TwoLoadsAtOnceBothFinish)
+{
+    EnableKit();
+    GameCenterInternalLoadUsers(Identifiers({"G:1", "G:2", "G:3"}), Callback("first"));
+    GameCenterInternalLoadUsers(Identifiers({"G:4", "G:5"}), Callback("second"));
+    GameCenterLoadFriends(Callback("friends"));
+    // 3 + 2 users: a clear, a record and an image each; the friends' clear; three final calls.
+    ASSERT_TRUE(PassUntil(1 + 6 + 1 + 4 + 1 + 3));
+    gk::WaitForWorkerIdle(1000);
+    for (int pass = 0; pass < 5; ++pass)
+        ExecuteGameCenterCallbacks();
+    const std::vector<std::string> calls = Calls();
+    for (const char* last :
+         {"TriggerUsers first", "TriggerUsers second", "TriggerFriends friends 1", "ClearFriends 0"})
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), last), 1) << last;
+}
+
+TEST_F(GameCenterTest, QueuedCallsArriveOneAPassInOrder)
+{
+    QueueGameCenterMethod("ClearFriends", 1);
+    QueueGameCenterMethod("ClearFriends", 2);
+    QueueGameCenterMethod("AuthenticateCallbackWrapper", 0, "third");
+    ExecuteGameCenterCallbacks();
+    EXPECT_EQ(Calls(), std::vector<std::string>{"ClearFriends 1"});
+    ExecuteGameCenterCallbacks();
+    ExecuteGameCenterCallbacks();
+    EXPECT_EQ(Calls(),
+              (std::vector<std::string>{"ClearFriends 1", "ClearFriends 2", "Authenticate 0 third"}));
+    ExecuteGameCenterCallbacks();
+    EXPECT_EQ(Calls().size(), 3u) << "an empty queue delivers nothing";
+}
+
+TEST_F(GameCenterTest, ADeliveredMethodWaitingForAQueueingKitThreadDoesNotDeadlock)
+{
+    QueueGameCenterMethod("ClearUsers", 99);
+    ExecuteGameCenterCallbacks();
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"ClearUsers 99", "kit thread finished"}));
+    ExecuteGameCenterCallbacks();
+    EXPECT_EQ(Calls().back(), "ClearFriends 7") << "the kit thread's call waits for the next pass";
+}
+
+TEST_F(GameCenterTest, AQueuedCallbackStaysAliveUntilItsCallRan)
+{
+    {
+        GameCenterCallbackRef held = std::make_shared<GameCenterCallback>(Callback("kept"));
+        QueueGameCenterMethod("TriggerUsersCallbackWrapper", held);
+    }
+    ScriptingCollectGarbage();
+    ExecuteGameCenterCallbacks();
+    EXPECT_EQ(Calls(), std::vector<std::string>{"TriggerUsers kept"});
+}
+
+TEST_F(GameCenterTest, StringArraysBecomeTextsWithNullElementsEmpty)
+{
+    EXPECT_TRUE(StringArrayToNSArray(nullptr).empty());
+    const std::vector<core::string> texts = StringArrayToNSArray(Identifiers({"a", nullptr, "c"}));
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(std::string(texts[0].c_str()), "a");
+    EXPECT_TRUE(texts[1].empty());
+    EXPECT_EQ(std::string(texts[2].c_str()), "c");
+}
+} // namespace
+} // namespace gamecentertests
+
+namespace gamecentertests
+{
+namespace
+{
+TEST_F(GameCenterTest, DescriptionsLoadWithTheirCountAndTriggerAfterEveryImage)
+{
+    EnableKit(0, true,
+              {gk::AchievementDescription{"first.win", "First Win", "Won", "Win once", false, 10},
+               gk::AchievementDescription{"secret", "Secret", "Found", "?", true, 50}});
+    GameCenterLoadAchievementDescriptions(Callback("descriptions"));
+    ASSERT_TRUE(PassUntil(4));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{
+                           "ClearDescriptions 2", "SetDescription 0 first.win First Win 10 0",
+                           "SetDescription 1 secret Secret 50 1", "TriggerDescriptions descriptions"}))
+        << "images that fail still count; their image calls are skipped";
+
+    gk::KitReset();
+    ResetGameKitClasses();
+    ResetGameCenterLocalUser();
+    EnableKit();
+    GameCenterLoadAchievementDescriptions(Callback("none"));
+    ASSERT_TRUE(PassUntil(6));
+    EXPECT_EQ(Calls()[4], "ClearDescriptions 0");
+    EXPECT_EQ(Calls()[5], "TriggerDescriptions none");
+}
+
+TEST_F(GameCenterTest, ProgressReportsFollowTheCacheRules)
+{
+    // Not authenticated: the first report loads the achievements first, which fails: 0, nothing sent.
+    EnableKit();
+    EXPECT_EQ(Answer([&] { GameCenterReportProgress("a", 50.0, Callback("p")); }), "Progress 0");
+    gk::Achievement stored;
+    EXPECT_FALSE(gk::GetStoredAchievement("a", stored));
+    gk::KitReset();
+    ResetGameKitClasses();
+    ResetGameCenterLocalUser();
+
+    Authenticated();
+    struct Step
+    {
+        const char* identifier;
+        double progress;
+        const char* answer;
+    };
+    const Step steps[] = {
+        {"a", 50.0, "Progress 1"},    {"a", 50.0, "Progress 0"},  {"a", 40.0, "Progress 0"},
+        {"a", 60.0, "Progress 1"},    {"a", 100.0, "Progress 1"}, {"a", 120.0, "Progress 0"},
+        {nullptr, 5.0, "Progress 1"},
+    };
+    for (const Step& step : steps)
+        EXPECT_EQ(Answer([&] { GameCenterReportProgress(step.identifier, step.progress, Callback("p")); }),
+                  step.answer)
+            << (step.identifier ? step.identifier : "(null)") << " " << step.progress;
+    ASSERT_TRUE(gk::GetStoredAchievement("a", stored));
+    EXPECT_EQ(stored.percentComplete, 100.0);
+    EXPECT_TRUE(gk::GetStoredAchievement("", stored)) << "a null identifier is the empty one";
+
+    // The banner switch reaches every later report.
+    GameCenterShowDefaultAchievementBanner(true);
+    EXPECT_EQ(Answer([&] { GameCenterReportProgress("b", 10.0, Callback("p")); }), "Progress 1");
+    ASSERT_TRUE(gk::GetStoredAchievement("b", stored));
+    EXPECT_TRUE(stored.showsCompletionBanner);
+
+    EXPECT_EQ(Answer([&] { GameCenterLoadAchievements(Callback("all")); }),
+              "Achievements all =5 a=100c b=10");
+    // A reset leaves the cache as it was until the next load.
+    EXPECT_EQ(Answer([] { GameCenterResetAllAchievements(); }), "Reset 1");
+    double cached = 0;
+    ASSERT_TRUE(GetCachedAchievementProgress("a", cached));
+    EXPECT_EQ(cached, 100.0);
+    EXPECT_EQ(Answer([&] { GameCenterLoadAchievements(Callback("after")); }), "Achievements after");
+    EXPECT_FALSE(GetCachedAchievementProgress("a", cached));
+}
+
+TEST_F(GameCenterTest, ScoresReportAndLoadForIdentifiersAndLeaderboards)
+{
+    Authenticated();
+    EXPECT_EQ(Answer([&] { GameCenterReportScore(420, "board", Callback("s")); }), "Score 1");
+    EXPECT_EQ(Answer([&] { GameCenterReportScore(7, "board", Callback("s")); }), "Score 1");
+    EXPECT_EQ(Answer([&] { GameCenterLoadScores("board", Callback("top")); }), "Scores board:420#1");
+    EXPECT_EQ(Answer([&] { GameCenterLoadScores(nullptr, Callback("none")); }), "Scores");
+
+    ScriptingObjectPtr managed = scripting::ManagedClassOf<GcLeaderboard>::Get() != nullptr
+                                     ? NewManagedObjectLogged(scripting::ManagedClassOf<GcLeaderboard>::Get())
+                                     : nullptr;
+    ASSERT_NE(managed, nullptr);
+    const size_t before = Calls().size();
+    NativeGcLeaderboard* native =
+        GcLeaderboard_LoadScores(managed, "board", 1, 10, nullptr, 0, 2, Callback("range"));
+    ASSERT_NE(native, nullptr);
+    ASSERT_TRUE(PassUntil(before + 5));
+    const std::vector<std::string> calls = Calls();
+    EXPECT_EQ(std::vector<std::string>(calls.begin() + static_cast<ptrdiff_t>(before), calls.end()),
+              (std::vector<std::string>{"SetScores 1", "SetLocalScore 420", "SetMaxRange 1",
+                                        "SetTitle Leaderboard board", "Leaderboard range 1"}));
+    EXPECT_FALSE(GcLeaderboard_Loading(native));
+    GcLeaderboard_Dispose(native);
+    GcLeaderboard_Dispose(nullptr);
+}
+
+// Owners that dispose their leaderboard before the results arrive: the late results are dropped
+// and nothing touches freed memory (run under ThreadSanitizer too).
+TEST_F(GameCenterTest, ALeaderboardDisposedBeforeItsResultsDropsThem)
+{
+    Authenticated();
+    ASSERT_EQ(Answer([&] { GameCenterReportScore(5, "board", Callback("s")); }), "Score 1");
+    ScriptingObjectPtr managed = NewManagedObjectLogged(scripting::ManagedClassOf<GcLeaderboard>::Get());
+    ASSERT_NE(managed, nullptr);
+    const size_t before = Calls().size();
+    // The kit answers only after every owner has gone.
+    gk::KitHoldWorker(true);
+    for (int i = 0; i < 20; ++i)
+    {
+        NativeGcLeaderboard* native = GcLeaderboard_LoadScores(
+            managed, "board", 1, 10, Identifiers({"G:1000000001"}), 0, 2, Callback("early"));
+        GcLeaderboard_Loading(native);
+        GcLeaderboard_Dispose(native);
+    }
+    gk::KitHoldWorker(false);
+    ASSERT_TRUE(gk::WaitForWorkerIdle(60000));
+    for (int pass = 0; pass < 5; ++pass)
+        ExecuteGameCenterCallbacks();
+    EXPECT_EQ(Calls().size(), before) << "no result reaches a disposed leaderboard";
+
+    // Disposed while its scores load (the leaderboard made, the scores not yet delivered).
+    gk::KitHoldWorker(true);
+    NativeGcLeaderboard* native =
+        GcLeaderboard_LoadScores(managed, "board", 1, 10, nullptr, 0, 2, Callback("late"));
+    EXPECT_TRUE(GcLeaderboard_Loading(native));
+    GcLeaderboard_Dispose(native);
+    gk::KitHoldWorker(false);
+    ASSERT_TRUE(gk::WaitForWorkerIdle(60000));
+    for (int pass = 0; pass < 5; ++pass)
+        ExecuteGameCenterCallbacks();
+    EXPECT_EQ(Calls().size(), before);
+}
+
+TEST_F(GameCenterTest, TheScreensTakeTheFocusAndGiveItBack)
+{
+    EnableKit();
+    GameCenterShowSpecificLeaderboardUI(nullptr, 1);
+    const char* identifier = nullptr;
+    int32_t scope = 0;
+    bool set = false;
+    GetLastLeaderboardScreen(identifier, scope, set);
+    EXPECT_TRUE(set);
+    EXPECT_STREQ(identifier, "");
+    EXPECT_EQ(scope, 1);
+    ExecuteGameCenterCallbacks();
+    GameCenterShowLeaderboardUI();
+    GetLastLeaderboardScreen(identifier, scope, set);
+    EXPECT_FALSE(set);
+    EXPECT_EQ(scope, 2);
+    GameCenterShowAchievementsUI();
+    EXPECT_EQ(gk::RunMainThreadWork(), 2u) << "both screens finish at once";
+}
+} // namespace
+} // namespace gamecentertests
+
+namespace gamecentertests
+{
+namespace
+{
+// The host option turns the fake kit on; the whole road runs through the player loop's system:
+// authenticate, load users, report an achievement and a score, load a leaderboard.
+TEST_F(GameCenterTest, TheHostOptionTurnsTheKitOnEndToEnd)
+{
+    BootConfigData& boot = GetBootConfigData();
+    const auto set = [&](const char* key, const char* value)
+    { BootConfigSetValue(boot, key, std::strlen(key), value, std::strlen(value)); };
+    set(kGameKitOption, "1");
+    set(kGameKitAuthenticateDelayOption, "20");
+    ASSERT_TRUE(GetInstance().m_Supported);
+    BootConfigClear(boot);
+
+    PlayerLoopCallback& slot = PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_ExecuteGameCenterCallbacks);
+    const PlayerLoopCallback saved = slot;
+    RegisterGameCenterPlayerLoopCallback();
+    const auto frameUntil = [&](size_t calls) { return PassUntil(calls, slot); };
+    GameCenterAuthenticate();
+    ASSERT_TRUE(frameUntil(1));
+    GameCenterInternalLoadUsers(Identifiers({"G:7"}), Callback("users"));
+    ASSERT_TRUE(frameUntil(5));
+    GameCenterReportProgress("level.1", 100.0, Callback("progress"));
+    ASSERT_TRUE(frameUntil(6));
+    GameCenterReportScore(1234, "high", Callback("score"));
+    ASSERT_TRUE(frameUntil(7));
+    ScriptingObjectPtr managed = NewManagedObjectLogged(scripting::ManagedClassOf<GcLeaderboard>::Get());
+    NativeGcLeaderboard* native =
+        GcLeaderboard_LoadScores(managed, "high", 1, 5, nullptr, 0, 2, Callback("board"));
+    ASSERT_TRUE(frameUntil(12));
+    GcLeaderboard_Dispose(native);
+    slot = saved;
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"Authenticate 1 null", "ClearUsers 1",
+                                                 "SetUser 0 G:7 Player G:7 image", "SetUserImage 0 image",
+                                                 "TriggerUsers users", "Progress 1", "Score 1", "SetScores 1",
+                                                 "SetLocalScore 1234", "SetMaxRange 1",
+                                                 "SetTitle Leaderboard high", "Leaderboard board 1"}));
+}
+} // namespace
+} // namespace gamecentertests
