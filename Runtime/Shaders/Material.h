@@ -69,7 +69,7 @@ struct SharedMaterialData
     // Tag overrides (key tag ID, value tag ID), ascending by key, each key once.
     dynamic_array<std::pair<int32_t, int32_t>> tags{kMemMaterial};
     int32_t textureIDs[kMaterialTextureSlotCount] = {};
-    void* constantBuffer = nullptr; // the pooled per-material buffer; none is pooled on this host yet
+    void* constantBuffer = nullptr; // the pooled per-material buffer (a GfxBuffer, ConstantBufferPool.h)
 
     bool IsBuilt() const { return (flags & kSharedMaterialPropertiesBuilt) != 0; }
     void SetTag(int32_t key, int32_t value);

@@ -299,6 +299,7 @@ Pass* PassCreate(const SerializedPass& source, Shader* shader)
     pass->hasInstancingVariant = source.m_HasInstancingVariant;
     pass->hasProceduralInstancingVariant = source.m_HasProceduralInstancingVariant;
     const SerializedShaderState& state = source.m_State;
+    PassStateFromSerialized(state, pass->state);
     pass->offsetFactor = Constant(state.offsetFactor);
     pass->offsetUnits = Constant(state.offsetUnits);
     if (pass->passType == ShaderPassType::ShadowCaster && IsConstant(state.offsetFactor, 1.0f) &&
@@ -306,6 +307,8 @@ Pass* PassCreate(const SerializedPass& source, Shader* shader)
     {
         pass->offsetFactor = 0.0f;
         pass->offsetUnits = 0.0f;
+        pass->state.offsetFactor = PassStateValue();
+        pass->state.offsetUnits = PassStateValue();
     }
     for (int32_t stage = 0; stage < kShaderStageCount; ++stage)
     {

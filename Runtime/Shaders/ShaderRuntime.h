@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Shaders/PassState.h"
 #include "Runtime/Shaders/SerializedSubProgram.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderProgram.h"
@@ -52,6 +53,8 @@ struct Pass
     float offsetFactor = 0.0f;
     float offsetUnits = 0.0f;
     int32_t refCount = 1;
+    // The render state with its property-bound values and the device states made from them.
+    PassState state;
 };
 
 struct SubShader

@@ -1,5 +1,6 @@
 // GfxDeviceGLES: program binding, constant buffers, buffers, vertex input and draws.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -7,6 +8,12 @@
 #include "Runtime/GfxDevice/opengles/GLProgramTables.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/PassState.h"
+
+// Passes applied through the shader code bind their programs in the device-independent form.
+static_assert(sizeof(PassStageBind) == sizeof(GfxDeviceGLES::GlslShaderBindGLES) &&
+              offsetof(PassStageBind, parameters) == offsetof(GfxDeviceGLES::GlslShaderBindGLES, parameters) &&
+              offsetof(PassStageBind, values) == offsetof(GfxDeviceGLES::GlslShaderBindGLES, values));
 
 namespace
 {
