@@ -68,9 +68,13 @@ const char* NameOf(int32_t id)
     return FastPropertyNameGetName(FastPropertyName{id});
 }
 
-// The bytes a parameter takes in its buffer; negative for a stored shape that gives none.
+// The bytes a parameter takes in its buffer; negative for a stored shape that gives none (counts
+// outside what any buffer could hold are refused before they are multiplied).
 int64_t ParamByteSize(const ComputeShaderParam& p)
 {
+    constexpr int32_t kMaxCount = 1 << 24;
+    if (p.colCount < 0 || p.colCount > kMaxCount || p.arraySize > kMaxCount)
+        return -1;
     if (p.rowCount < 2)
         return p.arraySize < 1 ? int64_t(4) * p.colCount : int64_t(16) * p.arraySize;
     return int64_t(p.colCount) * (p.arraySize >= 1 ? int64_t(16) * p.arraySize : 16);
@@ -510,6 +514,8 @@ void ComputeShaderSetValue(ComputeShader& shader, int32_t nameID, size_t byteCou
                 from = converted.data();
             }
             const size_t copied = from == data ? n : converted.size();
+            if (copied == 0)
+                return;
             if ((shader.constantDirtyMask & (1u << i)) == 0 && std::memcmp(to, from, copied) == 0)
                 return;
             std::memcpy(to, from, copied);

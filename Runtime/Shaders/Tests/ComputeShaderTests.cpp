@@ -281,6 +281,9 @@ TEST_F(ComputeShaderTest, StoredSizesThatDoNotFitAreDroppedWhenTheRuntimeIsMade)
     ComputeShaderVariant v = SampleVariant();
     v.constantBuffers[0].params.push_back(Param("_Past", 28, 4));      // 16 bytes from 28 of 32
     v.constantBuffers[0].params.push_back(Param("_Negative", -4, 1)); // before the buffer
+    // Counts whose product overflows are refused before they are multiplied.
+    v.constantBuffers[0].params.push_back(Param("_Huge", 0, 1114793332, 0, 1 << 30));
+    v.constantBuffers[0].params.back().rowCount = 4;
     ComputeShaderCB negative;
     negative.name = ID("Negative");
     negative.byteSize = -16;
@@ -306,8 +309,24 @@ TEST_F(ComputeShaderTest, StoredSizesThatDoNotFitAreDroppedWhenTheRuntimeIsMade)
     const float big[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     ComputeShaderSetValue(*shader, ID("_Past"), sizeof(big), big, false);
     ComputeShaderSetValue(*shader, ID("_InNegative"), 4, big, false);
+    ComputeShaderSetValue(*shader, ID("_Huge"), sizeof(big), big, false);
+    EXPECT_TRUE(capture.Contains("parameter '_Huge' does not fit"));
     for (size_t i = 0; i < shader->constantDataSize; ++i)
         EXPECT_EQ(shader->kernelData.GetConstantBufferValues()[i], 0) << i;
+}
+
+// A parameter of no components in a buffer of no bytes writes nothing (the value block is empty).
+TEST_F(ComputeShaderTest, AnEmptyParameterInAnEmptyBufferWritesNothing)
+{
+    ComputeShaderVariant v = SampleVariant();
+    v.constantBuffers[0].byteSize = 0;
+    v.constantBuffers[0].params = {Param("_Nothing", 0, 0)};
+    ComputeShader* shader = MakeCompute(std::move(v));
+    EXPECT_EQ(shader->constantDataSize, 0u);
+    const float value = 1.0f;
+    ComputeShaderSetValue(*shader, ID("_Nothing"), 4, &value, false);
+    ComputeShaderSetValue(*shader, ID("_Nothing"), 4, &value, true);
+    EXPECT_EQ(shader->constantDirtyMask, 1u); // as made, nothing changed it
 }
 
 TEST_F(ComputeShaderTest, ValuesWriteAtTheirOffsetAndAnEqualValueLeavesTheBufferClean)
