@@ -97,13 +97,7 @@ protected:
         SerializedShader& parsed = *shader->GetParsedForm();
         parsed.m_Name = name;
         auto add = [&](const char* property, int32_t type, std::initializer_list<float> values) {
-            SerializedProperty p;
-            p.m_Name = property;
-            p.m_Type = type;
-            int i = 0;
-            for (float v : values)
-                p.m_DefValue[i++] = v;
-            parsed.m_PropInfo.m_Props.push_back(p);
+            AddSerializedProperty(parsed, property, type, values);
         };
         add("_Color", kSerializedPropertyColor, {1, 1, 1, 1});
         add("_Glossiness", kSerializedPropertyFloat, {0.25f});
