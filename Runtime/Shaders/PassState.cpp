@@ -62,7 +62,7 @@ PassStateCacheEntry MakeEntry(GfxDevice& device, const PassState& state, uint32_
 {
     PassStateCacheEntry entry;
     entry.key = key;
-    entry.device = &device;
+    entry.deviceSerial = device.GetDeviceSerial();
     entry.blend = device.CreateBlendState(PassStateBlendDesc(state, local, global));
     entry.depth = device.CreateDepthState(PassStateDepthDesc(state, local, global));
     entry.raster = device.CreateRasterState(PassStateRasterDesc(state, local, global));
@@ -73,7 +73,7 @@ PassStateCacheEntry MakeEntry(GfxDevice& device, const PassState& state, uint32_
 const PassStateCacheEntry* FindEntry(const PassState& state, const GfxDevice& device, uint32_t key)
 {
     for (const PassStateCacheEntry& entry : state.stateCache)
-        if (entry.key == key && entry.device == &device)
+        if (entry.key == key && entry.deviceSerial == device.GetDeviceSerial())
             return &entry;
     return nullptr;
 }
@@ -189,7 +189,7 @@ GfxRasterState PassStateRasterDesc(const PassState& state, const ShaderPropertyS
 bool PassAddStatesForKey(GfxDevice& device, PassState& state, uint32_t key, const ShaderPropertySheet* local,
                          const ShaderPropertySheet* global)
 {
-    if (FindEntry(state, device, key) != nullptr)
+    if (FindEntry(state, device, key) != nullptr || state.stateCache.size() >= kPassStateCacheLimit)
         return false;
     state.stateCache.push_back(MakeEntry(device, state, key, local, global));
     return true;
@@ -209,17 +209,15 @@ int32_t ApplyPass(GfxDevice& device, ShaderScript::Pass& pass, uint32_t stateKey
 
     const ShaderPropertySheet* global = &GetGlobalShaderProperties();
     PassState& state = pass.state;
+    const bool dependsOnGlobals = StateDependsOnGlobals(state, &properties);
+    const PassStateCacheEntry* entry = dependsOnGlobals ? nullptr : FindEntry(state, device, stateKey);
     PassStateCacheEntry made;
-    const PassStateCacheEntry* entry = nullptr;
-    if (StateDependsOnGlobals(state, &properties))
+    if (entry == nullptr)
     {
         made = MakeEntry(device, state, stateKey, &properties, global);
+        if (!dependsOnGlobals && state.stateCache.size() < kPassStateCacheLimit)
+            state.stateCache.push_back(made);
         entry = &made;
-    }
-    else
-    {
-        PassAddStatesForKey(device, state, stateKey, &properties, global);
-        entry = FindEntry(state, device, stateKey);
     }
     const int stencilRef =
         Clamped(PassStateEvaluate(state.stencilRef, &properties, global), INT32_MIN, INT32_MAX);

@@ -10,8 +10,8 @@
 //
 // The device's state objects are remembered per pass in `stateCache`, one entry per state key (the
 // material's hash of the values its state properties hold), so materials of one shader with the same
-// values share one entry. An entry also names the device it was made on; another device makes it
-// anew. A pass whose state reads a property the material's sheet lacks (a global one) makes its
+// values share one entry. An entry also names the device it was made on (by its serial, so a new
+// device at a destroyed one's address is told apart); another device makes it anew. A pass whose state reads a property the material's sheet lacks (a global one) makes its
 // states at every application.
 //
 // Stencil is left at the device's default (disabled) in this form; the reference is still set.
@@ -19,6 +19,7 @@
 // Threads: the thread that records rendering commands (the main thread on this host); the state
 // cache is not locked.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -39,6 +40,9 @@ struct Pass;
 } // namespace ShaderScript
 
 inline constexpr int kPassStateRenderTargets = 8;
+// Entries a pass keeps; past them (a script sweeping a state property through many values) the
+// states are made at each application and not kept, so the cache cannot grow without bound.
+inline constexpr size_t kPassStateCacheLimit = 64;
 
 // A literal (nameID -1) or the value of the property nameID.
 struct PassStateValue
@@ -61,7 +65,7 @@ struct PassTargetBlend
 struct PassStateCacheEntry
 {
     uint32_t key = 0;
-    const GfxDevice* device = nullptr;
+    uint64_t deviceSerial = 0; // the device the states were made on (GfxDevice::GetDeviceSerial)
     const DeviceBlendState* blend = nullptr;
     const DeviceDepthState* depth = nullptr;
     const DeviceRasterState* raster = nullptr;
@@ -102,7 +106,7 @@ GfxRasterState PassStateRasterDesc(const PassState& state, const ShaderPropertyS
                                    const ShaderPropertySheet* global);
 
 // Makes the device states of the current values and keeps them under key, unless an entry of that
-// key for this device exists. True when an entry was added.
+// key for this device exists or the cache is full. True when an entry was added.
 bool PassAddStatesForKey(GfxDevice& device, PassState& state, uint32_t key, const ShaderPropertySheet* local,
                          const ShaderPropertySheet* global);
 

@@ -194,6 +194,37 @@ TEST_F(MaterialRenderingTest, StateValuesAreTruncatedAndClamped)
     }
 }
 
+// A state property swept through many values keeps the pass's cache bounded, and the states still
+// follow the values; another device makes its own states for a key the first one has.
+TEST_F(MaterialRenderingTest, TheStateCacheStaysBoundedAndIsKeptPerDevice)
+{
+    Shader* shader = MakeBlendShader("Tests/Sweep");
+    Material* material = NewMaterial(shader);
+    const PassState& state = shader->GetCompiledForm()->subShaders[0]->passes[0]->state;
+    ShaderKeywordSet keywords;
+    for (int i = 0; i < 200; ++i)
+    {
+        MaterialSetFloatProperty(*material, ID("_SrcBlend"), 5.0f + float(i) / 1000.0f);
+        ASSERT_TRUE(MaterialSetPass(device, *material, 0, keywords, 0));
+        ASSERT_EQ(device.lastBlend->srcBlend[0], 5);
+    }
+    EXPECT_EQ(state.stateCache.size(), kPassStateCacheLimit);
+    MaterialSetFloatProperty(*material, ID("_SrcBlend"), 1.0f);
+    ASSERT_TRUE(MaterialSetPass(device, *material, 0, keywords, 0));
+    EXPECT_EQ(device.lastBlend->srcBlend[0], 1);
+
+    StateRecordingDevice other;
+    SetGfxDevice(&other);
+    Material* fresh = NewMaterial(MakeBlendShader("Tests/TwoDevices"));
+    ASSERT_TRUE(MaterialSetPass(device, *fresh, 0, keywords, 0));
+    ASSERT_TRUE(MaterialSetPass(other, *fresh, 0, keywords, 0));
+    ASSERT_FALSE(other.blends.empty()); // made on the second device, not taken from the first
+    EXPECT_EQ(other.lastBlend, &other.blends.back());
+    EXPECT_EQ(static_cast<Shader*>(fresh->m_Shader)->GetCompiledForm()->subShaders[0]->passes[0]->state.stateCache.size(),
+              2u);
+    SetGfxDevice(&device);
+}
+
 TEST_F(MaterialRenderingTest, AMaterialWithoutShaderDrawsWithTheErrorShadersPasses)
 {
     Shader* error = MakeBlendShader("Hidden/InternalErrorShader", 2);
