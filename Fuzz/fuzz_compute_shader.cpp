@@ -6,11 +6,15 @@
 // each kernel is dispatched with a sheet holding those names, and the shader is written again.
 // Any crash or sanitizer report is a finding; refusals are normal.
 //
-// COMPUTE_SHADER_SEED_DIR=DIR writes the seed corpus (compute shaders written by their own writer,
-// in both read modes) into DIR and exits.
+// COMPUTE_SHADER_SEED_DIR=DIR writes the seed corpus into DIR and exits: compute shaders written by
+// their own writer, in both read modes, and, with COMPUTE_SHADER_SAMPLE=FILE, the data builder's
+// asset of that compute shader description (as the builder stores it, and with its first variant
+// retargeted at the null device so the runtime is made from it).
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "Fuzz/FuzzObjectRead.h"
@@ -20,6 +24,7 @@
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Tools/ShaderWriter/ComputeShaderDescription.h"
 
 namespace
 {
@@ -97,6 +102,33 @@ void WriteSeeds(const char* folder)
             variant.constantBuffers.push_back(cb);
             shader->variants.push_back(std::move(variant));
         }
+        const std::vector<uint8_t> bytes = WriteObjectBytes(*shader, 0);
+        FuzzWriteSeed(folder, index++, 0, bytes);
+        FuzzWriteSeed(folder, index++, 1, bytes);
+        DeleteObjectInternal(shader);
+    }
+    const char* sample = std::getenv("COMPUTE_SHADER_SAMPLE");
+    if (sample == nullptr)
+        return;
+    std::string json, error;
+    DescribedComputeShaderAsset asset;
+    std::FILE* file = std::fopen(sample, "rb");
+    if (file == nullptr)
+        std::exit(1);
+    char chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof(chunk), file)) > 0;)
+        json.append(chunk, n);
+    std::fclose(file);
+    if (!ParseComputeShaderDescription(json, ShaderFileLoaderBeside(sample), asset, error))
+        std::exit(1);
+    for (int retarget = 0; retarget < 2; ++retarget)
+    {
+        ComputeShader* shader = NewComputeShader();
+        shader->SetName(asset.name.c_str());
+        for (const ComputeShaderVariant& variant : asset.variants)
+            shader->variants.push_back(variant);
+        if (retarget == 1 && !shader->variants.empty())
+            shader->variants[0].targetRenderer = int32_t(GfxDeviceRenderer::Null);
         const std::vector<uint8_t> bytes = WriteObjectBytes(*shader, 0);
         FuzzWriteSeed(folder, index++, 0, bytes);
         FuzzWriteSeed(folder, index++, 1, bytes);

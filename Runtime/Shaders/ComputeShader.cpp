@@ -401,6 +401,9 @@ int32_t ComputeShaderSelectVariant(ComputeShader& shader, int32_t renderer, int3
 
 void ComputeShaderCreateRuntime(ComputeShader& shader)
 {
+    // Without a device (tools reading data) there is nothing to make programs on.
+    if (!IsGfxDeviceCreated())
+        return;
     const int32_t index = ComputeShaderSelectVariant(shader, kComputeRendererCurrent, 0);
     shader.selectedVariant = index;
     ComputeShaderVariant& variant = shader.variants[size_t(index)];

@@ -161,6 +161,7 @@ public:
 // The variant for renderer (kComputeRendererCurrent: the device's) and level; appends an empty one
 // when none fits. Answers its index.
 int32_t ComputeShaderSelectVariant(ComputeShader& shader, int32_t renderer, int32_t level);
+// Nothing without a device (the shader then has no runtime and dispatches nothing).
 void ComputeShaderCreateRuntime(ComputeShader& shader);
 void ComputeShaderReleaseRuntime(ComputeShader& shader);
 // The kernel's index, or -1 (logged).

@@ -840,12 +840,11 @@ bool ReadResources(Checker& check, const JsonValue& value, std::vector<Described
     return true;
 }
 
-// "shaders": shader assets from their own descriptions (files beside this one), listed in the
-// resource manager's table by path like the other assets.
+// "shaders" and "computeShaders": shader assets from their own descriptions (files beside this
+// one), listed in the resource manager's table by path like the other assets.
 bool ReadShaders(Checker& check, const JsonValue& value, const PlayerDataDescription& description,
-                 std::vector<DescribedShader>& out)
+                 std::vector<DescribedShader>& out, const std::string& where = "shaders")
 {
-    const std::string where = "shaders";
     if (!ExpectKind(check, value, JsonKind::kArray, "an array of shaders", where))
         return false;
     if (value.Size() > kDescriptionMaxShaders)
@@ -855,6 +854,10 @@ bool ReadShaders(Checker& check, const JsonValue& value, const PlayerDataDescrip
         paths.insert(resource.path);
     for (const DescribedAsset& asset : description.assets)
         paths.insert(asset.path);
+    for (const DescribedShader& shader : description.shaders)
+        paths.insert(shader.path);
+    for (const DescribedMaterial& material : description.materials)
+        paths.insert(material.path);
     for (rapidjson::SizeType i = 0; i < value.Size(); ++i)
     {
         const std::string at = Element(where, i);
@@ -1181,7 +1184,7 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
         !CheckKeys(
             check, document, "",
             {"dataFolder", "bootConfig", "info", "player", "include", "scene", "scenes", "resources",
-             "assets", "scripting", "typeTrees", "textures", "shaders", "materials"}))
+             "assets", "scripting", "typeTrees", "textures", "shaders", "materials", "computeShaders"}))
         return false;
     if (document.HasMember("dataFolder"))
     {
@@ -1236,6 +1239,9 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
     if (document.HasMember("shaders") && !ReadShaders(check, document["shaders"], out, out.shaders))
         return false;
     if (document.HasMember("materials") && !ReadMaterials(check, document["materials"], out, out.materials))
+        return false;
+    if (document.HasMember("computeShaders") &&
+        !ReadShaders(check, document["computeShaders"], out, out.computeShaders, "computeShaders"))
         return false;
     if (document.HasMember("scripting") && !ReadScripting(check, document["scripting"], out))
         return false;

@@ -196,6 +196,9 @@ struct DescribedShader
     std::string where; // "shaders[1]", for the builder's errors
 };
 inline constexpr size_t kDescriptionMaxShaders = 1000;
+// A compute shader asset: its own description (Tools/ShaderWriter/ComputeShaderDescription.h) in
+// "file", read relative to the description's folder when the data is built.
+using DescribedComputeShader = DescribedShader;
 
 // A material asset of resources.assets: its shader (a described shader, by its "path"), and the
 // saved values of its float and colour properties, keyed by property name.
@@ -276,6 +279,7 @@ struct PlayerDataDescription
     std::vector<DescribedAsset> assets;         // "assets", in listed order
     std::vector<DescribedShader> shaders;       // "shaders", in listed order
     std::vector<DescribedMaterial> materials;   // "materials", in listed order
+    std::vector<DescribedComputeShader> computeShaders; // "computeShaders", in listed order
     // The folder the description's relative files are read from (the builder sets it; empty: ".").
     std::string baseFolder;
     std::vector<DescribedTextAsset> textAssets; // from the command line, in given order

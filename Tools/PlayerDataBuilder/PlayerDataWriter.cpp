@@ -33,6 +33,7 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TransferOptions.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/RectTransform.h"
@@ -874,6 +875,30 @@ bool MakeMaterials(const PlayerDataDescription& description, FileObjects& file, 
     return true;
 }
 
+// The described compute shaders, in resources.assets after the materials, listed with them.
+bool MakeComputeShaders(const PlayerDataDescription& description, FileObjects& file, int64_t nextPathID,
+                        std::vector<std::pair<std::string, int64_t>>& listed, std::string& error)
+{
+    for (const DescribedComputeShader& described : description.computeShaders)
+    {
+        DescribedComputeShaderAsset asset;
+        if (!LoadDescribedComputeShaderAsset(description, described, asset, error))
+            return false;
+        const int64_t pathID = nextPathID++;
+        ComputeShader* shader = file.Make<ComputeShader>(pathID);
+        if (shader == nullptr)
+        {
+            error = described.where + ": the compute shader could not be made";
+            return false;
+        }
+        shader->SetName(asset.name.c_str());
+        for (ComputeShaderVariant& variant : asset.variants)
+            shader->variants.push_back(std::move(variant));
+        listed.emplace_back(described.path, pathID);
+    }
+    return true;
+}
+
 // The default resources every data folder carries: the error and clear shaders at the built-in
 // resource table's identifiers.
 bool MakeDefaultResources(FileObjects& file, std::string& error)
@@ -1073,6 +1098,10 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
     built = built && MakeMaterials(description, resourcesFile,
                                    firstShaderPathID + static_cast<int64_t>(description.shaders.size()),
                                    shadersByPath, prefabs, error);
+    built = built && MakeComputeShaders(description, resourcesFile,
+                                        firstShaderPathID + static_cast<int64_t>(description.shaders.size()) +
+                                            static_cast<int64_t>(description.materials.size()),
+                                        prefabs, error);
     built = built && MakeDefaultResources(defaultResources, error);
     for (std::size_t i = 0; built && i < scenes.size(); ++i)
         built = MakeScene(*scenes[i], tags, scripts, sceneFiles[i], names, pending, error);

@@ -33,6 +33,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"
@@ -1413,6 +1414,78 @@ TEST(PlayerDataBuilderTest, BadMaterialsFailNamingTheMaterial)
         const ChildProcessResult run = RunBuilder({description, root.Path() + "/out"});
         EXPECT_EQ(run.exitCode, 1) << c.materials;
         EXPECT_NE(run.err.find(c.error), std::string::npos) << c.materials << "\n" << run.err;
+    }
+}
+
+// ---- Compute shaders ----------------------------------------------------------------------------
+
+// The sample compute shader's variants go into resources.assets with their kernels: the GLSL code as
+// written, the Metal code with its thread-group tail, the stored resources and constant buffers.
+TEST(PlayerDataBuilderTest, ComputeShadersKeepTheirVariantsAndKernelCode)
+{
+    BuiltFolder built({}, std::string(SAMPLE_SHADERS) + "/compute.json");
+    ASSERT_FALSE(HasFailure());
+    ReadBackEngine engine;
+    ASSERT_TRUE(engine.IsReady());
+    const std::string resourcesPath = built.data + "/" + kPlayerDataResourcesName;
+    ComputeShader* shader = ReadBackEngine::Loaded<ComputeShader>(resourcesPath, 1);
+    ASSERT_NE(shader, nullptr);
+    EXPECT_STREQ(shader->GetName(), "Vantorel/Sample Fill");
+    ASSERT_EQ(shader->variants.size(), 2u);
+    const ComputeShaderVariant& gles = shader->variants[0];
+    EXPECT_EQ(gles.targetRenderer, 11);
+    EXPECT_EQ(gles.targetLevel, 3);
+    ASSERT_EQ(gles.kernels.size(), 1u);
+    std::ifstream in(std::string(SAMPLE_SHADERS) + "/sample-fill.comp", std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(std::string(gles.kernels[0].code.begin(), gles.kernels[0].code.end()), text);
+    const ComputeShaderVariant& metal = shader->variants[1];
+    EXPECT_TRUE(metal.resourcesResolved);
+    ASSERT_EQ(metal.kernels.size(), 1u);
+    const ComputeShaderKernel& kernel = metal.kernels[0];
+    EXPECT_EQ(kernel.threadGroupSize[0], 4u);
+    ASSERT_GE(kernel.code.size(), 12u);
+    EXPECT_EQ(kernel.code[kernel.code.size() - 12], 4); // the tail's x
+    ASSERT_EQ(kernel.inBuffers.size(), 1u);
+    EXPECT_STREQ(FastPropertyNameGetName(FastPropertyName{kernel.inBuffers[0].name}), "Data");
+    ASSERT_EQ(metal.constantBuffers.size(), 1u);
+    EXPECT_EQ(metal.constantBuffers[0].byteSize, 16);
+    ASSERT_EQ(metal.constantBuffers[0].params.size(), 1u);
+    EXPECT_EQ(metal.constantBuffers[0].params[0].type, 5);
+    // Without a device nothing is made for it.
+    EXPECT_EQ(shader->selectedVariant, -1);
+}
+
+TEST(PlayerDataBuilderTest, BadComputeShaderDescriptionsFailNamingTheShader)
+{
+    TemporaryDirectory root{"player-data"};
+    root.Write("k.comp", "void main() {}");
+    const struct
+    {
+        std::string file;
+        const char* error;
+    } cases[] = {
+        {R"({"name": "A", "variants": [ { "kernels": [] } ]})", "variants[0]: has no \"renderer\""},
+        {R"({"name": "A", "variants": [ { "renderer": 11, "kernels": [ { "name": "K", "file": "none.comp" } ] } ]})",
+         "kernels[0].file"},
+        {R"({"name": "A", "variants": [ { "renderer": 16, "kernels": [ { "name": "K", "file": "k.comp",
+             "threadGroupSize": [0, 1, 1] } ] } ]})",
+         "threadGroupSize: must be three whole numbers from 1 to 1024"},
+        {R"({"name": "A", "variants": [ { "renderer": 11, "kernels": [ { "name": "K", "file": "k.comp",
+             "inBuffers": [ { "name": "B" } ] } ] } ]})",
+         "inBuffers[0]: has no \"bindPoint\""},
+        {R"({"name": "A", "colour": 1})", "unknown key \"colour\""},
+    };
+    for (const auto& c : cases)
+    {
+        root.Write("c.json", c.file);
+        const std::string description =
+            root.Write("d.json", R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A"}]}, )"
+                                 R"("computeShaders": [{"path": "c", "file": "c.json"}]})");
+        const ChildProcessResult run = RunBuilder({description, root.Path() + "/out"});
+        EXPECT_EQ(run.exitCode, 1) << c.file;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << c.file << "\n" << run.err;
+        EXPECT_NE(run.err.find("computeShaders[0]: c.json"), std::string::npos) << run.err;
     }
 }
 
