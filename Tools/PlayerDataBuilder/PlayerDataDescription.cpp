@@ -840,15 +840,10 @@ bool ReadResources(Checker& check, const JsonValue& value, std::vector<Described
     return true;
 }
 
-// "shaders" and "computeShaders": shader assets from their own descriptions (files beside this
-// one), listed in the resource manager's table by path like the other assets.
-bool ReadShaders(Checker& check, const JsonValue& value, const PlayerDataDescription& description,
-                 std::vector<DescribedShader>& out, const std::string& where = "shaders")
+// The paths the resource manager's table already holds: resources, assets, shaders and materials
+// read so far.
+std::set<std::string> UsedAssetPaths(const PlayerDataDescription& description)
 {
-    if (!ExpectKind(check, value, JsonKind::kArray, "an array of shaders", where))
-        return false;
-    if (value.Size() > kDescriptionMaxShaders)
-        return check.Fail(where, "holds more than " + std::to_string(kDescriptionMaxShaders) + " shaders");
     std::set<std::string> paths;
     for (const DescribedResource& resource : description.resources)
         paths.insert(resource.path);
@@ -858,6 +853,19 @@ bool ReadShaders(Checker& check, const JsonValue& value, const PlayerDataDescrip
         paths.insert(shader.path);
     for (const DescribedMaterial& material : description.materials)
         paths.insert(material.path);
+    return paths;
+}
+
+// "shaders" and "computeShaders": shader assets from their own descriptions (files beside this
+// one), listed in the resource manager's table by path like the other assets.
+bool ReadShaders(Checker& check, const JsonValue& value, const PlayerDataDescription& description,
+                 std::vector<DescribedShader>& out, const std::string& where = "shaders")
+{
+    if (!ExpectKind(check, value, JsonKind::kArray, "an array of shaders", where))
+        return false;
+    if (value.Size() > kDescriptionMaxShaders)
+        return check.Fail(where, "holds more than " + std::to_string(kDescriptionMaxShaders) + " shaders");
+    std::set<std::string> paths = UsedAssetPaths(description);
     for (rapidjson::SizeType i = 0; i < value.Size(); ++i)
     {
         const std::string at = Element(where, i);
@@ -931,16 +939,9 @@ bool ReadMaterials(Checker& check, const JsonValue& value, const PlayerDataDescr
         return false;
     if (value.Size() > kDescriptionMaxMaterials)
         return check.Fail(where, "holds more than " + std::to_string(kDescriptionMaxMaterials) + " materials");
-    std::set<std::string> paths, shaders;
-    for (const DescribedResource& resource : description.resources)
-        paths.insert(resource.path);
-    for (const DescribedAsset& asset : description.assets)
-        paths.insert(asset.path);
+    std::set<std::string> paths = UsedAssetPaths(description), shaders;
     for (const DescribedShader& shader : description.shaders)
-    {
-        paths.insert(shader.path);
         shaders.insert(shader.path);
-    }
     for (rapidjson::SizeType i = 0; i < value.Size(); ++i)
     {
         const std::string at = Element(where, i);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Tools/ShaderWriter/DescriptionChecks.h"
 
 namespace
 {
@@ -18,25 +19,10 @@ public:
     explicit Reader(const ShaderFileLoader& load) : m_Load(load) {}
     std::string error;
 
-    bool Fail(const std::string& where, const std::string& what)
-    {
-        if (error.empty())
-            error = where + ": " + what;
-        return false;
-    }
+    bool Fail(const std::string& where, const std::string& what) { return DescriptionFail(error, where, what); }
     bool Keys(const Value& object, const std::string& where, std::initializer_list<const char*> allowed)
     {
-        if (!object.IsObject())
-            return Fail(where, "must be an object");
-        for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it)
-        {
-            bool known = false;
-            for (const char* key : allowed)
-                known = known || std::strcmp(key, it->name.GetString()) == 0;
-            if (!known)
-                return Fail(where, std::string("unknown key \"") + it->name.GetString() + "\"");
-        }
-        return true;
+        return DescriptionKeys(error, object, where, allowed);
     }
     bool Int(const Value& object, const char* key, const std::string& where, int32_t& out, bool required = false)
     {
