@@ -7,7 +7,7 @@ FUZZ_DIR  := build/fuzz
 FUZZ_SECONDS ?= 30
 CMAKE_GEN := -G Ninja
 
-.PHONY: deps release-config run tools tour game test-build test build-cost bench tsan fuzz format clean
+.PHONY: deps release-config run tools tour game frame test-build test build-cost bench tsan fuzz format clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -59,6 +59,19 @@ game: deps release-config
 	XDG_DATA_HOME=$(GAME_HOME)/data XDG_CACHE_HOME=$(GAME_HOME)/cache $(REL_DIR)/Player/vantorel \
 	    --data-dir $(REL_DIR)/Game/Data -batchmode --workers $(WORKERS) \
 	    --input-script Tools/Game/scripts/first-run.input
+
+# The batch's frame: the data builder writes Tools/Shaders/frame.json (the sample shader and its
+# materials Orange and Glass) into $(REL_DIR)/FrameData, then frame-run draws the frame from it on
+# OpenGL ES (GLES=2.0|3.0|3.2, the driver's own 3.2 by default) or, with METAL=1, on the Metal
+# stand-in, prints the device line and four probes and writes $(REL_DIR)/frame.png.
+GLES      ?= 3.2
+METAL     ?=
+FRAME_DATA := Tools/Shaders/frame.json
+frame: deps release-config
+	cmake --build $(REL_DIR) --target player-data-builder frame-run -j $(JOBS)
+	$(REL_DIR)/Tools/player-data-builder $(FRAME_DATA) $(REL_DIR)/FrameData
+	LP_NUM_THREADS=2 LP_NATIVE_VECTOR_WIDTH=128 $(REL_DIR)/Tools/frame-run \
+	    $(if $(METAL),--metal,--gles $(GLES)) --data $(REL_DIR)/FrameData/Data --frame --out $(REL_DIR)/frame.png
 
 # The test build is clang's: with the same sanitizers it compiles the tree in half the processor
 # time g++ takes (README, The build). A tree configured with another compiler is made anew.

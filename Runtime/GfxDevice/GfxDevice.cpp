@@ -73,6 +73,8 @@ GfxDevice::GfxDevice(MemLabelId label)
     : m_MemLabel(label), m_Immediate(*this), m_PendingFences(label), m_SubPassActions(label),
       m_OwnedTextureIDs(label)
 {
+    static std::atomic<uint64_t> s_NextDeviceSerial{0};
+    m_DeviceSerial = s_NextDeviceSerial.fetch_add(1, std::memory_order_relaxed) + 1;
     m_State.builtins.Reset();
     Matrix4x4fSetIdentity(m_State.world);
     Matrix4x4fSetIdentity(m_State.projectionAsSet);

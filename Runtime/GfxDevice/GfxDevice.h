@@ -165,6 +165,9 @@ public:
     virtual ~GfxDevice();
     GfxDevice(const GfxDevice&) = delete;
     GfxDevice& operator=(const GfxDevice&) = delete;
+    // A number no other device of the process had (from 1), so caches of device objects can tell a
+    // new device at the address of a destroyed one.
+    uint64_t GetDeviceSerial() const { return m_DeviceSerial; }
 
     // Lifetime and global state.
     virtual void InvalidateState();
@@ -723,6 +726,7 @@ protected:
     void FinishDynamicVBOGeometryJob();
 
 private:
+    uint64_t m_DeviceSerial = 0;
     friend DynamicVBO& GfxDeviceGetOrCreateLazyMember(GfxDevice& device);
     friend void GfxDeviceReleaseResources(GfxDevice& device);
     DynamicVBO* m_DynamicVBO = nullptr;

@@ -28,6 +28,7 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/PreloadManager/PreloadData.h"
+#include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
@@ -79,6 +80,7 @@ const EngineClassEntry kEngineClasses[] = {
     {"Shader", [] { return Shader::RegisterShaderClass(kCoreModule); }},
     {"ScriptMapper", [] { return ScriptMapper::RegisterScriptMapperClass(kCoreModule); }},
     {"Material", [] { return Material::RegisterMaterialClass(kCoreModule); }},
+    {"ComputeShader", [] { return ComputeShader::RegisterComputeShaderClass(kCoreModule); }},
 };
 
 bool gInitialized = false;

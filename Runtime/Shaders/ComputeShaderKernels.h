@@ -1,8 +1,9 @@
 #pragma once
 // The kernel data of a compute shader: the kernels the shader system builds from the compiled
 // program, the block holding the values of all its constant buffers, and the maps of named
-// constants. The compute shader class of the shader system will hold this record; until it exists
-// the record stands alone. ReleaseKernels frees everything and leaves no kernels; the destructor runs
+// constants; with the stored records of a compute shader (variants, kernels, resources, constant
+// buffers and their parameters, ComputeShaderTransfer.h gives their stored form). ComputeShader
+// holds one ComputeShaderKernelData for its value block and per-kernel maps. ReleaseKernels frees everything and leaves no kernels; the destructor runs
 // it, and a reload runs it between releasing the kernels' device programs and building them again.
 //
 // Ownership: the record owns its kernels, the value block and the maps (memory label Shader).
@@ -56,10 +57,12 @@ struct ComputeShaderCB
     std::vector<ComputeShaderParam> params;
 };
 
+// One kernel of a variant: its resources, its compiled code for the variant's renderer and its
+// thread-group size.
 struct ComputeShaderKernel
 {
     int32_t nameID = -1;
-    uint32_t threadGroupSize[3] = {1, 1, 1};
+    uint32_t threadGroupSize[3] = {0, 0, 0};
     dynamic_array<int32_t> parameterIndices{kMemShader};
     // The resources of the kernel's program, filled by the graphics device.
     dynamic_array<ComputeShaderResource> cbs{kMemShader};
@@ -67,6 +70,17 @@ struct ComputeShaderKernel
     dynamic_array<ComputeShaderBuiltinSampler> builtinSamplers{kMemShader};
     dynamic_array<ComputeShaderResource> inBuffers{kMemShader};
     dynamic_array<ComputeShaderResource> outBuffers{kMemShader};
+    dynamic_array<uint8_t> code{kMemShader};
+};
+
+// The kernels and constant buffers compiled for one renderer and level.
+struct ComputeShaderVariant
+{
+    int32_t targetRenderer = 0;
+    int32_t targetLevel = 0;
+    dynamic_array<ComputeShaderKernel> kernels{kMemShader};
+    std::vector<ComputeShaderCB> constantBuffers;
+    bool resourcesResolved = false;
 };
 
 struct ComputeShaderConstant

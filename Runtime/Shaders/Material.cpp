@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Shaders/ConstantBufferPool.h"
 #include "Runtime/Shaders/MaterialServices.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
@@ -62,8 +63,7 @@ bool ShouldReportMissing(const Material& material)
 
 void ReleaseConstantBuffer(SharedMaterialData& data)
 {
-    // The constant-buffer pool is not on this host yet: a record never holds a pooled buffer, so
-    // only the reference is cleared.
+    ConstantBufferPoolRelease(static_cast<GfxBuffer*>(data.constantBuffer));
     data.constantBuffer = nullptr;
 }
 
@@ -216,7 +216,10 @@ SharedMaterialData::SharedMaterialData(const SharedMaterialData& source)
 void SharedMaterialData::Release()
 {
     if (refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    {
+        ReleaseConstantBuffer(*this);
         DeleteWithLabel(this, kMemMaterial);
+    }
 }
 
 void SharedMaterialData::SetTag(int32_t key, int32_t value)

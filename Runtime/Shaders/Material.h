@@ -107,7 +107,7 @@ struct SharedMaterialData
     // Tag overrides (key tag ID, value tag ID), ascending by key, each key once.
     dynamic_array<std::pair<int32_t, int32_t>> tags{kMemMaterial};
     int32_t textureIDs[kMaterialTextureSlotCount] = {};
-    void* constantBuffer = nullptr; // the pooled per-material buffer; none is pooled on this host yet
+    void* constantBuffer = nullptr; // the pooled per-material buffer (a GfxBuffer, ConstantBufferPool.h)
     // The getters' look-up hints for floats and vectors (not copied: a copy starts without).
     SheetIndexHints floatHints;
     SheetIndexHints vectorHints;

@@ -88,6 +88,20 @@ SubProgram* SubProgram::FromSerialized(const SerializedSubProgram& source, const
     return sub;
 }
 
+namespace
+{
+bool ReflectedLayoutGiven(const GpuParameterLayout& layout)
+{
+    if (!layout.values.empty() || !layout.textures.empty() || !layout.constantBuffers.empty() ||
+        !layout.buffers.empty() || !layout.randomWriteTextures.empty())
+        return true;
+    for (const BuiltinMatrixSlot& slot : layout.builtinMatrices)
+        if (slot.index >= 0)
+            return true;
+    return false;
+}
+} // namespace
+
 bool SubProgramEnsureGpuProgram(SubProgram& sub)
 {
     if (sub.GetGpuProgram() != nullptr)
@@ -106,6 +120,12 @@ bool SubProgramEnsureGpuProgram(SubProgram& sub)
         device.SetGpuProgramName(created, sub.name.c_str());
     for (int i = 0; i < kSubProgramVertexAttributeSlots && i < kGpuProgramSlotCount; ++i)
         created->slotIndices[i] = sub.vertexAttributeSlots[i];
+    // A device that reflects its programs (OpenGL ES) answers the layout its values must follow:
+    // uniform locations and the uniform cache's order, which the stored layout cannot know. It
+    // replaces the stored one before the program is published, so a reader that sees the program
+    // sees its layout. GPU programs are made on the device's thread.
+    if (created->IsSupported() && ReflectedLayoutGiven(output.parameters))
+        sub.parameters = std::move(output.parameters);
     GpuProgram* expected = nullptr;
     if (!sub.gpuProgram.compare_exchange_strong(expected, created, std::memory_order_acq_rel))
     {

@@ -601,22 +601,22 @@ IntShader* ShaderCreateRuntimeForm(const SerializedShader& parsed, dynamic_array
     return compiled;
 }
 
-void PassConvertRenderState(const SerializedShaderState& source, ShaderScript::PassRenderState& state)
+void PassConvertRenderState(const SerializedShaderState& source, PassState& state)
 {
-    state = PassRenderState();
-    state.separateTargetBlend = source.rtSeparateBlend;
-    const int targets = source.rtSeparateBlend ? kPassRenderTargetCount : 1;
+    state = PassState();
+    state.separateTargetBlend = source.rtSeparateBlend ? 1 : 0;
+    const int targets = source.rtSeparateBlend ? kPassStateRenderTargets : 1;
     for (int i = 0; i < targets && i < kShaderRenderTargetCount; ++i)
     {
         const SerializedShaderRTBlendState& from = source.rtBlend[i];
-        PassBlendTarget& to = state.blend[i];
+        PassTargetBlend& to = state.blend[i];
         to.srcBlend = Converted(from.srcBlend);
         to.destBlend = Converted(from.destBlend);
         to.srcBlendAlpha = Converted(from.srcBlendAlpha);
         to.destBlendAlpha = Converted(from.destBlendAlpha);
         to.blendOp = Converted(from.blendOp);
         to.blendOpAlpha = Converted(from.blendOpAlpha);
-        to.colorMask = Converted(from.colMask);
+        to.colMask = Converted(from.colMask);
     }
     state.alphaToMask = Converted(source.alphaToMask);
     state.zWrite = Converted(source.zWrite);

@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Shaders/PassState.h"
 #include "Runtime/Shaders/SerializedSubProgram.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderProgram.h"
@@ -42,47 +43,6 @@ enum class PassKind : int32_t
     kGrabPass = 2,
 };
 
-// A render-state value: the constant, or (nameID not -1) the value of the named property.
-struct PassStateValue
-{
-    float value = 0.0f;
-    int32_t nameID = -1;
-};
-
-struct PassBlendTarget
-{
-    PassStateValue srcBlend{1.0f}, destBlend{0.0f}, srcBlendAlpha{1.0f}, destBlendAlpha{0.0f};
-    PassStateValue blendOp{0.0f}, blendOpAlpha{0.0f}, colorMask{15.0f};
-};
-
-// One stencil face set in the order the device reads it.
-struct PassStencilFace
-{
-    PassStateValue comp{8.0f}, pass{0.0f}, fail{0.0f}, zFail{0.0f};
-};
-
-enum PassStencilFaceSet : int32_t
-{
-    kPassStencilBoth = 0,
-    kPassStencilFront = 1,
-    kPassStencilBack = 2,
-};
-
-inline constexpr int kPassRenderTargetCount = 8;
-
-// A pass's fixed-function state as the stored state gives it. Without separate blending only target 0
-// is taken from the stored state; the others keep the defaults.
-struct PassRenderState
-{
-    PassBlendTarget blend[kPassRenderTargetCount];
-    bool separateTargetBlend = false;
-    PassStateValue alphaToMask{0.0f};
-    PassStateValue zWrite{1.0f}, zTest{4.0f};
-    PassStateValue culling{2.0f}, offsetFactor{0.0f}, offsetUnits{0.0f}, zClip{1.0f};
-    PassStateValue stencilReadMask{255.0f}, stencilWriteMask{255.0f}, stencilRef{0.0f};
-    PassStencilFace stencil[3]; // by PassStencilFaceSet
-};
-
 struct Pass
 {
     ShaderPassPrograms programs;
@@ -93,9 +53,10 @@ struct Pass
     int32_t grabTextureName = -1;
     bool hasInstancingVariant = false;
     bool hasProceduralInstancingVariant = false;
-    // A shadow caster's constant depth offset 1, 1 is converted to 0, 0.
-    PassRenderState state;
     int32_t refCount = 1;
+    // The render state with its property-bound values and the device states made from them (a shadow
+    // caster's constant depth offset 1, 1 is converted to 0, 0).
+    PassState state;
 };
 
 struct SubShader
@@ -160,7 +121,7 @@ bool IntShaderIsStateProperty(const IntShader& shader, int32_t nameID);
 // sub-shader carrying it; 0 when none does.
 ShaderTagID IntShaderGetTag(const IntShader& shader, ShaderTagID nameID, bool onlyActive);
 // The converted render state of a stored pass state (the shadow-caster rule aside).
-void PassConvertRenderState(const SerializedShaderState& source, ShaderScript::PassRenderState& state);
+void PassConvertRenderState(const SerializedShaderState& source, PassState& state);
 
 // Examines the variants of the shader's own sub-shaders (not its fallback's) and fills the
 // constant layout and each variant's batching data. False without a runtime form (nothing changes).

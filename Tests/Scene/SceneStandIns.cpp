@@ -1,6 +1,7 @@
 #include "Tests/Scene/SceneStandIns.h"
 
 #include "Runtime/Graphics/MeshRendererServices.h"
+#include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/MaterialServices.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/RectTransform.h"
@@ -49,7 +50,6 @@ IMPLEMENT_OBJECT_CLASS(MonoBehaviour, 114, "", kObjectClassNone)
 IMPLEMENT_OBJECT_CLASS(AssetBundle, 142, "", kObjectClassNone)
 IMPLEMENT_OBJECT_CLASS(Mesh, 43, "", kObjectClassNone)
 IMPLEMENT_OBJECT_CLASS(Font, 128, "", kObjectClassNone)
-IMPLEMENT_OBJECT_CLASS(ComputeShader, 72, "", kObjectClassNone)
 
 namespace
 {
@@ -92,6 +92,10 @@ bool RegisterRealMaterial(const char* moduleName, const ObjectClassRegistrationE
 {
     return Material::RegisterMaterialClass(moduleName);
 }
+bool RegisterRealComputeShader(const char* moduleName, const ObjectClassRegistrationExtras&)
+{
+    return ComputeShader::RegisterComputeShaderClass(moduleName);
+}
 } // namespace
 
 bool RegisterSceneStandInClasses()
@@ -111,7 +115,7 @@ bool RegisterSceneStandInClasses()
         &Texture2D::RegisterClass,       &RegisterRealMaterial,           &Shader::RegisterClass,
         &RegisterRealRectTransform,      &MonoScript::RegisterClass,      &MonoBehaviour::RegisterClass,
         &Mesh::RegisterClass,            &Font::RegisterClass,            &Sprite::RegisterClass,
-        &ComputeShader::RegisterClass,   &AssetBundle::RegisterClass,
+        &RegisterRealComputeShader,      &AssetBundle::RegisterClass,
     };
     bool registered = true;
     for (Registration each : registrations)

@@ -159,7 +159,7 @@ public:
 // ---- Assets the built-in resource table and the primitives name ----
 SCENE_STAND_IN_CLASS(Mesh, NamedObject)
 SCENE_STAND_IN_CLASS(Font, NamedObject)
-SCENE_STAND_IN_CLASS(ComputeShader, NamedObject)
+// The compute shader is the real one (Runtime/Shaders/ComputeShader.h).
 
 SCENE_STAND_IN_CLASS(AssetBundle, NamedObject)
 

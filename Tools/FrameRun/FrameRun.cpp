@@ -16,14 +16,21 @@
 //     frame-run [--metal | --gles 2.0|3.0|3.2] [--size WxH] [--clear R,G,B[,A]]
 //               [--scissor X,Y,W,H R,G,B[,A]]... [--triangle] [--textured-quad] [--readback] --out FILE
 //     frame-run [--gles 2.0|3.0|3.2] --data DIR --list-shaders
+//     frame-run [--metal | --gles 2.0|3.0|3.2] --data DIR --frame [--set-float MATERIAL NAME VALUE]...
+//               --out FILE
 //
 // With --list-shaders the OpenGL ES device loads the shaders of the data folder DIR and lists each
 // one's platform, sub-shaders, passes, variants and GPU programs made (FrameRunShaders.h); no frame
-// is written.
+// is written. With --frame the device draws the batch's frame from DIR's sample shader and its
+// materials Orange and Glass (FrameRunFrame.h), 128 x 128, and prints four probes (background,
+// Orange alone, Glass alone, the overlap); --set-float changes a material's float first. On Metal
+// the kit records the draws without running them: the run prints the recorded draws and whether
+// each one's pipeline state blends, and the drawable shows the clear colour.
 //
 // Exit status: 0 the frame was written; 1 the device could not start or the file not be written;
 // 64 bad usage.
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +48,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Math/Color.h"
+#include "Tools/FrameRun/FrameRunFrame.h"
 #include "Tools/FrameRun/FrameRunShaders.h"
 
 namespace
@@ -52,7 +60,9 @@ constexpr int kMaxSide = 4096;
 constexpr char kUsage[] =
     "usage: frame-run [--metal | --gles 2.0|3.0|3.2] [--size WxH] [--clear R,G,B[,A]] "
     "[--scissor X,Y,W,H R,G,B[,A]]... [--triangle] [--textured-quad] [--readback] --out FILE\n"
-    "       frame-run [--gles 2.0|3.0|3.2] --data DIR --list-shaders\n";
+    "       frame-run [--gles 2.0|3.0|3.2] --data DIR --list-shaders\n"
+    "       frame-run [--metal | --gles 2.0|3.0|3.2] --data DIR --frame [--set-float MATERIAL NAME VALUE]... "
+    "--out FILE\n";
 
 // The triangle of --triangle: one colour, clockwise (the front faces), over the middle of the frame.
 constexpr char kTriangleText[] = "#ifdef VERTEX\n"
@@ -127,6 +137,9 @@ struct Options
     bool metal = false;
     bool glesAsked = false;
     bool listShaders = false;
+    bool frame = false;
+    bool sizeGiven = false;
+    std::vector<FrameMaterialFloat> floats;
     std::string data;
 };
 
@@ -176,7 +189,8 @@ Options ParseOptions(int argc, char** argv)
     {
         if (i + count >= argc)
         {
-            options.error = std::string(argv[i]) + " needs " + (count == 1 ? "a value" : "two values");
+            options.error = std::string(argv[i]) + " needs " +
+                            (count == 1 ? "a value" : (count == 2 ? "two values" : "three values"));
             return false;
         }
         return true;
@@ -204,6 +218,7 @@ Options ParseOptions(int argc, char** argv)
                 options.error = std::string("--size takes WxH with sides 1 to 4096, not '") + argv[i] + "'";
             options.width = w;
             options.height = h;
+            options.sizeGiven = true;
         }
         else if (arg == "--clear" && need(i, 1))
         {
@@ -234,6 +249,19 @@ Options ParseOptions(int argc, char** argv)
             options.texturedQuad = true;
         else if (arg == "--list-shaders")
             options.listShaders = true;
+        else if (arg == "--frame")
+            options.frame = true;
+        else if (arg == "--set-float" && need(i, 3))
+        {
+            FrameMaterialFloat f;
+            f.material = argv[++i];
+            f.property = argv[++i];
+            std::vector<double> v;
+            if (!ParseNumbers(argv[++i], 1, 1, v) || !std::isfinite(v[0]))
+                options.error = std::string("--set-float takes a number, not '") + argv[i] + "'";
+            f.value = v.empty() ? 0.0f : float(v[0]);
+            options.floats.push_back(f);
+        }
         else if (arg == "--data" && need(i, 1))
             options.data = argv[++i];
         else if (arg == "--out" && need(i, 1))
@@ -241,8 +269,23 @@ Options ParseOptions(int argc, char** argv)
         else if (options.error.empty())
             options.error = "unknown argument '" + arg + "'";
     }
-    if (options.error.empty() && options.listShaders != !options.data.empty())
+    if (options.error.empty() && options.listShaders && options.frame)
+        options.error = "--list-shaders and --frame are two runs";
+    if (options.error.empty() && options.listShaders && options.data.empty())
         options.error = "--list-shaders and --data DIR go together";
+    if (options.error.empty() && options.frame && options.data.empty())
+        options.error = "--frame and --data DIR go together";
+    if (options.error.empty() && !options.data.empty() && !options.listShaders && !options.frame)
+        options.error = "--data DIR goes with --list-shaders or --frame";
+    if (options.error.empty() && !options.floats.empty() && !options.frame)
+        options.error = "--set-float belongs to a --frame run";
+    if (options.error.empty() && options.frame &&
+        (options.sizeGiven || !options.scissors.empty() || options.triangle || options.texturedQuad ||
+         options.readback))
+        options.error = "--frame draws its own 128 x 128 frame (no --size, --scissor, --triangle, "
+                        "--textured-quad or --readback)";
+    if (options.frame)
+        options.width = options.height = kFrameRunFrameSide;
     if (options.error.empty() && options.listShaders && (options.metal || !options.out.empty()))
         options.error = "--list-shaders runs on OpenGL ES and writes no frame (no --metal, no --out)";
     if (options.error.empty() && !options.help && options.out.empty() && !options.listShaders)
@@ -563,6 +606,31 @@ bool ReadBackMetal(GfxDeviceMetal& device, const Options& options)
     return ok;
 }
 
+// The batch's frame on the Metal device: drawn from the data folder, then the pass's recorded draws
+// printed, each with whether its pipeline state blends.
+bool DrawMetalFrame(GfxDeviceMetal& device, const Options& options)
+{
+    SetGfxDevice(&device);
+    SetRealGfxDevice(&device);
+    if (!DrawFrameOfDataFolder(device, options.data, options.floats))
+        return false;
+    bool blends = false;
+    int draws = 0;
+    for (const mtl::RecordedCommand& c : device.CommandState().renderEncoder.recordedCommands())
+    {
+        if (c.selector == "setRenderPipelineState:" && !c.objects.empty())
+        {
+            const mtl::RenderPipelineSettings* settings =
+                mtl::RenderPipelineState::FromNative(c.objects[0]).settings();
+            blends = settings != nullptr && settings->colorAttachments[0].blendingEnabled;
+        }
+        else if (c.selector.rfind("draw", 0) == 0)
+            std::printf("frame-run: recorded draw %d: %s (pipeline state %s)\n", ++draws, c.selector.c_str(),
+                        blends ? "blends" : "does not blend");
+    }
+    return draws == 2;
+}
+
 // The Metal device on the kit: one cleared frame presented through the drawable into the sink.
 int RunMetal(const Options& options)
 {
@@ -588,8 +656,11 @@ int RunMetal(const Options& options)
     FrameSink sink(1);
     SetMetalFrameSink(&sink);
     device->BeginFrame();
-    device->Clear(7, options.clear, 1.0f, 0);
     bool drawn = true;
+    if (options.frame)
+        drawn = DrawMetalFrame(*device, options);
+    else
+        device->Clear(7, options.clear, 1.0f, 0);
     if (options.triangle)
         drawn = DrawMetalTriangle(*device);
     if (options.readback)
@@ -610,9 +681,34 @@ int RunMetal(const Options& options)
         std::fprintf(stderr, "frame-run: the Metal kit refused %d request(s): %s\n", refusals,
                      mtl::KitLastRefusal().c_str());
     const bool written = WriteFrame(options, sink);
+    StopDataFolderEngine();
+    SetRealGfxDevice(nullptr);
+    SetGfxDevice(nullptr);
     DeleteWithLabel(device, kMemGfxDevice);
     ShutdownMetalRendering();
     return written && drawn ? 0 : kExitFailed;
+}
+
+// The batch's frame on the OpenGL ES device: drawn from the data folder, presented, probed and written.
+int RunFrame(GfxDeviceGLES* device, const Options& options)
+{
+    SetGfxDevice(device);
+    SetRealGfxDevice(device);
+    FrameSink sink(1);
+    device->SetFrameSink(&sink);
+    device->BeginFrame();
+    const bool drawn = DrawFrameOfDataFolder(*device, options.data, options.floats);
+    device->EndFrame();
+    device->PresentFrame();
+    if (drawn)
+        for (const FrameProbe& probe : kFrameProbes)
+            PrintPixel(*device, probe.what, probe.x, probe.y);
+    const bool written = drawn && WriteFrame(options, sink);
+    StopDataFolderEngine();
+    SetRealGfxDevice(nullptr);
+    SetGfxDevice(nullptr);
+    delete device;
+    return written ? 0 : kExitFailed;
 }
 
 int Run(const Options& options)
@@ -647,6 +743,8 @@ int Run(const Options& options)
         delete device;
         return listed ? 0 : kExitFailed;
     }
+    if (options.frame)
+        return RunFrame(device, options);
     FrameSink sink(1);
     device->SetFrameSink(&sink);
     device->BeginFrame();

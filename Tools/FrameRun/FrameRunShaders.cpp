@@ -11,6 +11,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/ResourceImage.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPlatformBlob.h"
@@ -21,29 +22,9 @@ namespace
 {
 constexpr const char* kStageNames[kPassProgramSlotCount] = {"", "vertex", "fragment", "geometry", "hull", "domain"};
 
-// Path IDs of the file's shaders, in table order.
-std::vector<int64_t> ShaderPathIDs(const std::string& path)
-{
-    std::vector<int64_t> ids;
-    SerializedFileReader* reader = CreateSerializedFileReader(kMemSerialization);
-    if (SerializedFileInitializeRead(*reader, path.c_str(), ResourceImageGroup(), kSerializedFileCacheSize, 0) ==
-        kSerializedFileOK)
-    {
-        for (const ObjectTableEntry& entry : reader->GetObjects())
-        {
-            const StoredTypeEntry& type = reader->GetStoredTypes()[entry.typeIndex];
-            if (type.type == Shader::GetClassRuntimeType())
-                ids.push_back(entry.pathID);
-        }
-    }
-    SerializedFileRelease(reader);
-    return ids;
-}
-
 Shader* LoadShader(const std::string& path, int64_t pathID)
 {
-    Object* object =
-        ObjectFromInstanceID(GetPersistentManager().GetInstanceIDFromPathAndPathID(path.c_str(), pathID));
+    Object* object = LoadDataFolderObject(path, pathID);
     return object != nullptr && object->Is<Shader>() ? static_cast<Shader*>(object) : nullptr;
 }
 
@@ -99,28 +80,79 @@ void ListShader(Shader& shader, const char* where)
 }
 } // namespace
 
-bool ListShadersOfDataFolder(const std::string& dataFolder)
+std::vector<int64_t> DataFolderPathIDs(const std::string& path, const RuntimeTypeRecord* type)
 {
+    std::vector<int64_t> ids;
+    SerializedFileReader* reader = CreateSerializedFileReader(kMemSerialization);
+    if (SerializedFileInitializeRead(*reader, path.c_str(), ResourceImageGroup(), kSerializedFileCacheSize, 0) ==
+        kSerializedFileOK)
+    {
+        for (const ObjectTableEntry& entry : reader->GetObjects())
+        {
+            const StoredTypeEntry& stored = reader->GetStoredTypes()[entry.typeIndex];
+            if (stored.type == type)
+                ids.push_back(entry.pathID);
+        }
+    }
+    SerializedFileRelease(reader);
+    return ids;
+}
+
+Object* LoadDataFolderObject(const std::string& path, int64_t pathID)
+{
+    return ObjectFromInstanceID(GetPersistentManager().GetInstanceIDFromPathAndPathID(path.c_str(), pathID));
+}
+
+namespace
+{
+bool g_EngineStarted = false;
+}
+
+bool StartDataFolderEngine()
+{
+    if (g_EngineStarted)
+        return true;
     InitializeRuntimeStatics();
     const bool tables = CreateObjectTablesAndTypeRegistry();
     const bool registered = tables && EditorExtension::RegisterClass("Core") && NamedObject::RegisterClass("Core") &&
-                            RegisterTextureClasses("Core") && Shader::RegisterShaderClass("Core");
+                            RegisterTextureClasses("Core") && Shader::RegisterShaderClass("Core") &&
+                            Material::RegisterMaterialClass("Core");
     if (!registered)
     {
         std::fprintf(stderr, "frame-run: the shader classes could not be registered\n");
+        if (tables)
+            DestroyObjectTablesAndTypeRegistry();
+        ReleaseRuntimeStatics();
         return false;
     }
     InitializeAllRuntimeTypes();
     InitPersistentManager();
-    bool listed = true;
+    g_EngineStarted = true;
+    return true;
+}
+
+void StopDataFolderEngine()
+{
+    if (!g_EngineStarted)
+        return;
+    g_EngineStarted = false;
+    ShaderCleanupBuiltins();
+    dynamic_array<Object*> live(kMemTempAlloc);
+    FindAllObjectsOfType(Object::GetClassRuntimeType(), live, ObjectSortMode::kByInstanceID);
+    for (size_t i = live.size(); i-- > 0;)
+        DeleteObjectInternal(live[i]);
+    CallRuntimeTypeCleanups();
+    CleanupPersistentManager();
+    DestroyObjectTablesAndTypeRegistry();
+    ReleaseRuntimeStatics();
+}
+
+std::vector<int64_t> LoadDefaultResourceShaders(const std::string& dataFolder)
+{
     const std::string defaults = dataFolder + "/durez default resources";
-    const std::string resources = dataFolder + "/resources.assets";
-    const std::vector<int64_t> builtins = ShaderPathIDs(defaults);
+    const std::vector<int64_t> builtins = DataFolderPathIDs(defaults, Shader::GetClassRuntimeType());
     if (builtins.empty())
-    {
         std::fprintf(stderr, "frame-run: '%s' holds no shaders\n", defaults.c_str());
-        listed = false;
-    }
     // The error shader (path ID 17) first: failed shaders take its form.
     for (int64_t id : builtins)
     {
@@ -128,20 +160,24 @@ bool ListShadersOfDataFolder(const std::string& dataFolder)
         if (shader != nullptr && id == 17)
             SetErrorShader(shader);
     }
+    return builtins;
+}
+
+bool ListShadersOfDataFolder(const std::string& dataFolder)
+{
+    if (!StartDataFolderEngine())
+        return false;
+    const std::string defaults = dataFolder + "/durez default resources";
+    const std::string resources = dataFolder + "/resources.assets";
+    const std::vector<int64_t> builtins = LoadDefaultResourceShaders(dataFolder);
+    const bool listed = !builtins.empty();
     for (int64_t id : builtins)
         if (Shader* shader = LoadShader(defaults, id))
             ListShader(*shader, "durez default resources");
-    for (int64_t id : ShaderPathIDs(resources))
+    for (int64_t id : DataFolderPathIDs(resources, Shader::GetClassRuntimeType()))
         if (Shader* shader = LoadShader(resources, id))
             ListShader(*shader, "resources.assets");
     std::fflush(stdout);
-    ShaderCleanupBuiltins();
-    dynamic_array<Object*> live(kMemTempAlloc);
-    FindAllObjectsOfType(Object::GetClassRuntimeType(), live, ObjectSortMode::kByInstanceID);
-    for (size_t i = live.size(); i-- > 0;)
-        DeleteObjectInternal(live[i]);
-    CleanupPersistentManager();
-    DestroyObjectTablesAndTypeRegistry();
-    ReleaseRuntimeStatics();
+    StopDataFolderEngine();
     return listed;
 }

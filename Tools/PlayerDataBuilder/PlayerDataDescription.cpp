@@ -840,21 +840,32 @@ bool ReadResources(Checker& check, const JsonValue& value, std::vector<Described
     return true;
 }
 
-// "shaders": shader assets from their own descriptions (files beside this one), listed in the
-// resource manager's table by path like the other assets.
-bool ReadShaders(Checker& check, const JsonValue& value, const PlayerDataDescription& description,
-                 std::vector<DescribedShader>& out)
+// The paths the resource manager's table already holds: resources, assets, shaders and materials
+// read so far.
+std::set<std::string> UsedAssetPaths(const PlayerDataDescription& description)
 {
-    const std::string where = "shaders";
-    if (!ExpectKind(check, value, JsonKind::kArray, "an array of shaders", where))
-        return false;
-    if (value.Size() > kDescriptionMaxShaders)
-        return check.Fail(where, "holds more than " + std::to_string(kDescriptionMaxShaders) + " shaders");
     std::set<std::string> paths;
     for (const DescribedResource& resource : description.resources)
         paths.insert(resource.path);
     for (const DescribedAsset& asset : description.assets)
         paths.insert(asset.path);
+    for (const DescribedShader& shader : description.shaders)
+        paths.insert(shader.path);
+    for (const DescribedMaterial& material : description.materials)
+        paths.insert(material.path);
+    return paths;
+}
+
+// "shaders" and "computeShaders": shader assets from their own descriptions (files beside this
+// one), listed in the resource manager's table by path like the other assets.
+bool ReadShaders(Checker& check, const JsonValue& value, const PlayerDataDescription& description,
+                 std::vector<DescribedShader>& out, const std::string& where = "shaders")
+{
+    if (!ExpectKind(check, value, JsonKind::kArray, "an array of shaders", where))
+        return false;
+    if (value.Size() > kDescriptionMaxShaders)
+        return check.Fail(where, "holds more than " + std::to_string(kDescriptionMaxShaders) + " shaders");
+    std::set<std::string> paths = UsedAssetPaths(description);
     for (rapidjson::SizeType i = 0; i < value.Size(); ++i)
     {
         const std::string at = Element(where, i);
@@ -879,6 +890,91 @@ bool ReadShaders(Checker& check, const JsonValue& value, const PlayerDataDescrip
         if (!paths.insert(shader.path).second)
             return check.Fail(Member(at, "path"), Quoted(shader.path) + " names another resource or asset");
         out.push_back(std::move(shader));
+    }
+    return true;
+}
+
+// "floats" (name to a number) or "colors" (name to four numbers) of a material.
+template <size_t Count>
+bool ReadMaterialValues(Checker& check, const JsonValue& value, const std::string& where,
+                        std::vector<std::pair<std::string, std::array<float, Count>>>& out)
+{
+    if (!ExpectKind(check, value, JsonKind::kObject, "an object of property names to values", where))
+        return false;
+    if (value.MemberCount() > kDescriptionMaxMaterialValues)
+        return check.Fail(where, "holds more than " + std::to_string(kDescriptionMaxMaterialValues) + " values");
+    for (auto it = value.MemberBegin(); it != value.MemberEnd(); ++it)
+    {
+        std::string name;
+        if (!ReadName(check, it->name, where, name))
+            return false;
+        const std::string at = Member(where, name);
+        for (const auto& entry : out)
+            if (entry.first == name)
+                return check.Fail(at, "is given twice");
+        std::array<float, Count> read{};
+        if (Count == 1)
+        {
+            if (!it->value.IsNumber())
+                return check.Fail(at, std::string("must be a number, not ") + KindName(it->value));
+            const double number = it->value.GetDouble();
+            if (!std::isfinite(number) || std::fabs(number) > 3.0e38)
+                return check.Fail(at, "is outside the range of a float");
+            read[0] = float(number);
+        }
+        else if (!ReadVector(check, it->value, at, read.data(), Count))
+            return false;
+        out.emplace_back(name, read);
+    }
+    return true;
+}
+
+// "materials": material assets of resources.assets, each naming one of the described shaders by its
+// path, listed in the resource manager's table by their own path.
+bool ReadMaterials(Checker& check, const JsonValue& value, const PlayerDataDescription& description,
+                   std::vector<DescribedMaterial>& out)
+{
+    const std::string where = "materials";
+    if (!ExpectKind(check, value, JsonKind::kArray, "an array of materials", where))
+        return false;
+    if (value.Size() > kDescriptionMaxMaterials)
+        return check.Fail(where, "holds more than " + std::to_string(kDescriptionMaxMaterials) + " materials");
+    std::set<std::string> paths = UsedAssetPaths(description), shaders;
+    for (const DescribedShader& shader : description.shaders)
+        shaders.insert(shader.path);
+    for (rapidjson::SizeType i = 0; i < value.Size(); ++i)
+    {
+        const std::string at = Element(where, i);
+        const JsonValue& entry = value[i];
+        if (!ExpectKind(check, entry, JsonKind::kObject, "an object", at) ||
+            !CheckKeys(check, entry, at, {"path", "name", "shader", "floats", "colors"}))
+            return false;
+        DescribedMaterial material;
+        material.where = at;
+        for (const char* key : {"path", "shader"})
+            if (!entry.HasMember(key))
+                return check.Fail(at, std::string("has no \"") + key + "\"");
+        if (!ReadName(check, entry["path"], Member(at, "path"), material.path) ||
+            !ReadName(check, entry["shader"], Member(at, "shader"), material.shaderPath))
+            return false;
+        if (!IsContainedRelativePath(material.path, false))
+            return check.Fail(Member(at, "path"), Quoted(material.path) +
+                                                      " is not a relative path of plain components (no \"..\", "
+                                                      "\".\", empty component, backslash or leading \"/\")");
+        if (!paths.insert(material.path).second)
+            return check.Fail(Member(at, "path"), Quoted(material.path) + " names another resource or asset");
+        if (shaders.count(material.shaderPath) == 0)
+            return check.Fail(Member(at, "shader"), Quoted(material.shaderPath) + " is not the path of a described shader");
+        material.name = material.path.substr(material.path.rfind('/') + 1);
+        if (entry.HasMember("name") && !ReadName(check, entry["name"], Member(at, "name"), material.name))
+            return false;
+        if (entry.HasMember("floats") &&
+            !ReadMaterialValues<1>(check, entry["floats"], Member(at, "floats"), material.floats))
+            return false;
+        if (entry.HasMember("colors") &&
+            !ReadMaterialValues<4>(check, entry["colors"], Member(at, "colors"), material.colors))
+            return false;
+        out.push_back(std::move(material));
     }
     return true;
 }
@@ -1089,7 +1185,7 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
         !CheckKeys(
             check, document, "",
             {"dataFolder", "bootConfig", "info", "player", "include", "scene", "scenes", "resources",
-             "assets", "scripting", "typeTrees", "textures", "shaders"}))
+             "assets", "scripting", "typeTrees", "textures", "shaders", "materials", "computeShaders"}))
         return false;
     if (document.HasMember("dataFolder"))
     {
@@ -1142,6 +1238,11 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
     if (document.HasMember("assets") && !ReadAssets(check, document["assets"], out.resources, out.assets))
         return false;
     if (document.HasMember("shaders") && !ReadShaders(check, document["shaders"], out, out.shaders))
+        return false;
+    if (document.HasMember("materials") && !ReadMaterials(check, document["materials"], out, out.materials))
+        return false;
+    if (document.HasMember("computeShaders") &&
+        !ReadShaders(check, document["computeShaders"], out, out.computeShaders, "computeShaders"))
         return false;
     if (document.HasMember("scripting") && !ReadScripting(check, document["scripting"], out))
         return false;

@@ -38,6 +38,7 @@
 // by the builder, which knows them (PlayerDataWriter.h). Not thread-safe state: plain functions over their
 // arguments.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -195,6 +196,23 @@ struct DescribedShader
     std::string where; // "shaders[1]", for the builder's errors
 };
 inline constexpr size_t kDescriptionMaxShaders = 1000;
+// A compute shader asset: its own description (Tools/ShaderWriter/ComputeShaderDescription.h) in
+// "file", read relative to the description's folder when the data is built.
+using DescribedComputeShader = DescribedShader;
+
+// A material asset of resources.assets: its shader (a described shader, by its "path"), and the
+// saved values of its float and colour properties, keyed by property name.
+struct DescribedMaterial
+{
+    std::string path;
+    std::string name;
+    std::string shaderPath;
+    std::vector<std::pair<std::string, std::array<float, 1>>> floats;  // in file order
+    std::vector<std::pair<std::string, std::array<float, 4>>> colors;  // in file order
+    std::string where; // "materials[0]", for the builder's errors
+};
+inline constexpr size_t kDescriptionMaxMaterials = 1000;
+inline constexpr size_t kDescriptionMaxMaterialValues = 256;
 
 struct DescribedTextAsset
 {
@@ -260,6 +278,8 @@ struct PlayerDataDescription
     std::vector<DescribedResource> resources;
     std::vector<DescribedAsset> assets;         // "assets", in listed order
     std::vector<DescribedShader> shaders;       // "shaders", in listed order
+    std::vector<DescribedMaterial> materials;   // "materials", in listed order
+    std::vector<DescribedComputeShader> computeShaders; // "computeShaders", in listed order
     // The folder the description's relative files are read from (the builder sets it; empty: ".").
     std::string baseFolder;
     std::vector<DescribedTextAsset> textAssets; // from the command line, in given order

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
+#include "Tools/ShaderWriter/ComputeShaderDescription.h"
 #include "Tools/ShaderWriter/ShaderDescription.h"
 
 inline constexpr char kPlayerDataDefaultResourcesName[] = "durez default resources";
@@ -19,3 +20,7 @@ inline constexpr int64_t kPlayerDataClearShaderPathID = 68;
 // Reads and checks the shader's description and program files; false with "<where>: <what>".
 bool LoadDescribedShaderAsset(const PlayerDataDescription& description, const DescribedShader& shader,
                               DescribedShaderAsset& out, std::string& error);
+
+// The same for a compute shader's description and its kernel files.
+bool LoadDescribedComputeShaderAsset(const PlayerDataDescription& description, const DescribedComputeShader& shader,
+                                     DescribedComputeShaderAsset& out, std::string& error);

@@ -33,6 +33,8 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TransferOptions.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Shaders/ComputeShader.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
@@ -808,7 +810,7 @@ bool MakeTextAssets(const PlayerDataDescription& description, FileObjects& file,
 
 // One shader object of the file from its described asset, stored with its compiled programs.
 bool MakeShader(FileObjects& file, int64_t pathID, const char* name, const DescribedShaderAsset& asset,
-                const std::string& where, std::string& error)
+                const std::string& where, std::string& error, Shader** made = nullptr)
 {
     Shader* shader = file.Make<Shader>(pathID);
     ShaderBlobTable table;
@@ -820,12 +822,15 @@ bool MakeShader(FileObjects& file, int64_t pathID, const char* name, const Descr
     *shader->GetParsedForm() = asset.parsed;
     shader->SetName(name);
     file.SetShaderBlobTable(shader, std::move(table));
+    if (made != nullptr)
+        *made = shader;
     return true;
 }
 
 // The described shaders, in resources.assets after the textures, listed with them.
 bool MakeShaders(const PlayerDataDescription& description, FileObjects& file, int64_t nextPathID,
-                 std::vector<std::pair<std::string, int64_t>>& listed, std::string& error)
+                 std::vector<std::pair<std::string, int64_t>>& listed, std::map<std::string, Shader*>& byPath,
+                 std::string& error)
 {
     for (const DescribedShader& described : description.shaders)
     {
@@ -833,8 +838,62 @@ bool MakeShaders(const PlayerDataDescription& description, FileObjects& file, in
         if (!LoadDescribedShaderAsset(description, described, asset, error))
             return false;
         const int64_t pathID = nextPathID++;
-        if (!MakeShader(file, pathID, asset.parsed.m_Name.c_str(), asset, described.where, error))
+        Shader* made = nullptr;
+        if (!MakeShader(file, pathID, asset.parsed.m_Name.c_str(), asset, described.where, error, &made))
             return false;
+        listed.emplace_back(described.path, pathID);
+        byPath.emplace(described.path, made);
+    }
+    return true;
+}
+
+// The described materials, in resources.assets after the shaders, listed with them: each names its
+// shader and saves the given float and colour values under their property names.
+bool MakeMaterials(const PlayerDataDescription& description, FileObjects& file, int64_t nextPathID,
+                   const std::map<std::string, Shader*>& shaders,
+                   std::vector<std::pair<std::string, int64_t>>& listed, std::string& error)
+{
+    for (const DescribedMaterial& described : description.materials)
+    {
+        const auto shader = shaders.find(described.shaderPath);
+        const int64_t pathID = nextPathID++;
+        Material* material = file.Make<Material>(pathID);
+        if (material == nullptr || shader == shaders.end() || shader->second == nullptr)
+        {
+            error = described.where + ": the material could not be made";
+            return false;
+        }
+        material->SetName(described.name.c_str());
+        material->m_Shader = PPtr<Shader>(shader->second);
+        for (const auto& [name, value] : described.floats)
+            material->m_SavedProperties.m_Floats[FastPropertyNameFromString(name.c_str())] = value[0];
+        for (const auto& [name, value] : described.colors)
+            material->m_SavedProperties.m_Colors[FastPropertyNameFromString(name.c_str())] =
+                ColorRGBAf(value[0], value[1], value[2], value[3]);
+        listed.emplace_back(described.path, pathID);
+    }
+    return true;
+}
+
+// The described compute shaders, in resources.assets after the materials, listed with them.
+bool MakeComputeShaders(const PlayerDataDescription& description, FileObjects& file, int64_t nextPathID,
+                        std::vector<std::pair<std::string, int64_t>>& listed, std::string& error)
+{
+    for (const DescribedComputeShader& described : description.computeShaders)
+    {
+        DescribedComputeShaderAsset asset;
+        if (!LoadDescribedComputeShaderAsset(description, described, asset, error))
+            return false;
+        const int64_t pathID = nextPathID++;
+        ComputeShader* shader = file.Make<ComputeShader>(pathID);
+        if (shader == nullptr)
+        {
+            error = described.where + ": the compute shader could not be made";
+            return false;
+        }
+        shader->SetName(asset.name.c_str());
+        for (ComputeShaderVariant& variant : asset.variants)
+            shader->variants.push_back(std::move(variant));
         listed.emplace_back(described.path, pathID);
     }
     return true;
@@ -1033,9 +1092,16 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
                          description.textures,
                          [&](const RuntimeTypeRecord* type, int64_t pathID) { return resourcesFile.Make(type, pathID); },
                          firstTexturePathID, prefabs, streamedPixels, error);
-    built = built && MakeShaders(description, resourcesFile,
-                                 firstTexturePathID + static_cast<int64_t>(description.textures.size()), prefabs,
-                                 error);
+    const int64_t firstShaderPathID = firstTexturePathID + static_cast<int64_t>(description.textures.size());
+    std::map<std::string, Shader*> shadersByPath;
+    built = built && MakeShaders(description, resourcesFile, firstShaderPathID, prefabs, shadersByPath, error);
+    built = built && MakeMaterials(description, resourcesFile,
+                                   firstShaderPathID + static_cast<int64_t>(description.shaders.size()),
+                                   shadersByPath, prefabs, error);
+    built = built && MakeComputeShaders(description, resourcesFile,
+                                        firstShaderPathID + static_cast<int64_t>(description.shaders.size()) +
+                                            static_cast<int64_t>(description.materials.size()),
+                                        prefabs, error);
     built = built && MakeDefaultResources(defaultResources, error);
     for (std::size_t i = 0; built && i < scenes.size(); ++i)
         built = MakeScene(*scenes[i], tags, scripts, sceneFiles[i], names, pending, error);

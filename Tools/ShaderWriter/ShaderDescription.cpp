@@ -8,6 +8,7 @@
 #include <map>
 
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Tools/ShaderWriter/DescriptionChecks.h"
 #include "Tools/ShaderWriter/ShaderBlobEntry.h"
 
 namespace
@@ -35,27 +36,12 @@ class Reader
 public:
     Reader(const ShaderFileLoader& load, DescribedShaderAsset& out) : m_Load(load), m_Out(out) {}
 
-    bool Fail(const std::string& where, const std::string& what)
-    {
-        if (m_Error.empty())
-            m_Error = where + ": " + what;
-        return false;
-    }
+    bool Fail(const std::string& where, const std::string& what) { return DescriptionFail(m_Error, where, what); }
     const std::string& Error() const { return m_Error; }
 
     bool Keys(const Value& object, const std::string& where, std::initializer_list<const char*> allowed)
     {
-        if (!object.IsObject())
-            return Fail(where, "must be an object");
-        for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it)
-        {
-            bool known = false;
-            for (const char* key : allowed)
-                known = known || std::strcmp(key, it->name.GetString()) == 0;
-            if (!known)
-                return Fail(where, std::string("unknown key \"") + it->name.GetString() + "\"");
-        }
-        return true;
+        return DescriptionKeys(m_Error, object, where, allowed);
     }
     bool String(const Value& object, const char* key, const std::string& where, core::string& out)
     {

@@ -3,6 +3,7 @@
 // depth-stencil and raster state, and the draw calls with their statistics.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
@@ -14,11 +15,17 @@
 #include "Runtime/GfxDevice/metal/MetalTextureState.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Shaders/PassState.h"
 
 bool MetalDepthStencilKey::operator==(const MetalDepthStencilKey& other) const
 {
     return std::memcmp(this, &other, sizeof(*this)) == 0;
 }
+
+// Passes applied through the shader code bind their programs in the device-independent form.
+static_assert(sizeof(PassStageBind) == sizeof(MetalShaderBind) &&
+              offsetof(PassStageBind, parameters) == offsetof(MetalShaderBind, parameters) &&
+              offsetof(PassStageBind, values) == offsetof(MetalShaderBind, values));
 
 namespace
 {

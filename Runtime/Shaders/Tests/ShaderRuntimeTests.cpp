@@ -488,14 +488,14 @@ TEST_F(ShaderRuntime, RenderStateIsConvertedWithPropertyBoundValues)
     const auto& passes = shader->GetCompiledForm()->subShaders[0]->passes;
     for (const ShaderScript::Pass* converted : passes)
     {
-        const ShaderScript::PassRenderState& s = converted->state;
+        const PassState& s = converted->state;
         EXPECT_EQ(s.blend[0].srcBlend.value, 5.0f);
         EXPECT_EQ(s.blend[0].srcBlend.nameID, -1);
         EXPECT_EQ(s.blend[0].destBlend.value, 0.0f);
         EXPECT_EQ(s.blend[0].destBlend.nameID, FastPropertyNameFromString("_DstBlend"));
         EXPECT_EQ(s.zTest.value, 8.0f);
         EXPECT_EQ(s.culling.nameID, FastPropertyNameFromString("_Cull"));
-        EXPECT_EQ(s.stencil[ShaderScript::kPassStencilFront].comp.value, 3.0f);
+        EXPECT_EQ(s.stencil[kPassStencilFront].comp.value, 3.0f);
         EXPECT_EQ(s.stencilRef.value, 9.0f);
     }
     // Without separate blending the other targets keep the defaults.
@@ -503,7 +503,7 @@ TEST_F(ShaderRuntime, RenderStateIsConvertedWithPropertyBoundValues)
     EXPECT_EQ(passes[0]->state.blend[3].srcBlend.value, 1.0f);
     EXPECT_TRUE(passes[1]->state.separateTargetBlend);
     EXPECT_EQ(passes[1]->state.blend[3].srcBlend.value, 2.0f);
-    EXPECT_EQ(passes[1]->state.blend[3].colorMask.value, 15.0f);
+    EXPECT_EQ(passes[1]->state.blend[3].colMask.value, 15.0f);
 }
 
 TEST_F(ShaderRuntime, TagsAreReadFromTheActiveOrTheFirstCarryingSubShader)

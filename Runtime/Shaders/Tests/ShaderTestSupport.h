@@ -63,6 +63,20 @@ protected:
     std::vector<Object*> produced;
 };
 
+// Declares a property in a parsed form with up to four default values.
+inline void AddSerializedProperty(SerializedShader& parsed, const char* name, int32_t type,
+                                  std::initializer_list<float> values)
+{
+    SerializedProperty p;
+    p.m_Name = name;
+    p.m_Type = type;
+    int i = 0;
+    for (float v : values)
+        if (i < 4)
+            p.m_DefValue[i++] = v;
+    parsed.m_PropInfo.m_Props.push_back(p);
+}
+
 // The streamed bytes of a record (its Transfer at stream position 0).
 template <class T>
 std::vector<uint8_t> WriteRecord(T& value)

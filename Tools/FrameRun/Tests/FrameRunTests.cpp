@@ -1,6 +1,10 @@
 // frame-run run as a process: the done-when frames at each OpenGL ES version (the device lines,
 // the colours printed and the PNG written), bad usage, and an output that cannot be written.
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -246,6 +250,15 @@ TEST(FrameRun, BadUsageExits64WithTheReason)
         {{"--metal", "--scissor", "1,2,3,4", "1,0,0", "--out", "x.png"},
          "--metal takes no --scissor or --textured-quad"},
         {{"--readback", "--out", "x.png"}, "--readback is a --metal run"},
+        {{"--frame", "--out", "x.png"}, "--frame and --data DIR go together"},
+        {{"--data", "d", "--out", "x.png"}, "--data DIR goes with --list-shaders or --frame"},
+        {{"--data", "d", "--frame", "--list-shaders", "--out", "x.png"}, "--list-shaders and --frame are two runs"},
+        {{"--data", "d", "--frame", "--size", "64x64", "--out", "x.png"}, "--frame draws its own 128 x 128 frame"},
+        {{"--data", "d", "--frame", "--triangle", "--out", "x.png"}, "--frame draws its own 128 x 128 frame"},
+        {{"--set-float", "Glass", "_DstBlend", "0", "--out", "x.png"}, "--set-float belongs to a --frame run"},
+        {{"--data", "d", "--frame", "--set-float", "Glass", "_DstBlend", "zero", "--out", "x.png"},
+         "--set-float takes a number, not 'zero'"},
+        {{"--data", "d", "--frame", "--set-float", "Glass", "_DstBlend"}, "--set-float needs three values"},
     };
     for (const Case& c : cases)
     {
@@ -306,4 +319,155 @@ TEST(FrameRun, ListsTheDataFoldersShadersAndTheProgramsMadeAtEachVersion)
     const ChildProcessResult usage = RunFrameRun({"--list-shaders"});
     EXPECT_EQ(usage.exitCode, 64);
     EXPECT_TRUE(Has(usage.err, "--list-shaders and --data DIR go together")) << usage.err;
+}
+
+// ---- The batch's frame ---------------------------------------------------------------------------
+
+namespace
+{
+struct Rgb
+{
+    int r, g, b;
+};
+
+// The colour frame-run printed for a probe ("frame-run: <what> at (x, y): (r, g, b, a)").
+bool PrintedProbe(const std::string& out, const std::string& what, Rgb& colour)
+{
+    const size_t at = out.find("frame-run: " + what + " at (");
+    if (at == std::string::npos)
+        return false;
+    const size_t open = out.find("): (", at);
+    return open != std::string::npos &&
+           std::sscanf(out.c_str() + open, "): (%d, %d, %d", &colour.r, &colour.g, &colour.b) == 3;
+}
+
+void ExpectProbe(const std::string& out, const std::string& what, Rgb want)
+{
+    Rgb got{};
+    ASSERT_TRUE(PrintedProbe(out, what, got)) << what << "\n" << out;
+    EXPECT_NEAR(got.r, want.r, 2) << what;
+    EXPECT_NEAR(got.g, want.g, 2) << what;
+    EXPECT_NEAR(got.b, want.b, 2) << what;
+}
+
+int Channel(uint32_t pixel, int shift)
+{
+    return int((pixel >> shift) & 0xFF);
+}
+
+// The sample frame's data folder, built once per test by the data builder from Tools/Shaders.
+std::string BuildFrameData(TemporaryDirectory& dir, const std::string& description)
+{
+    const ChildProcessResult built = RunChildProcess(PLAYER_DATA_BUILDER_PATH, {description, dir.Path()}, 240);
+    EXPECT_EQ(built.exitCode, 0) << built.err;
+    return dir.Path() + "/Data";
+}
+} // namespace
+
+// At every version the frame from player data shows the four probes and matches the golden image
+// within 2 per channel (every pixel, alpha included).
+TEST(FrameRun, DrawsTheBatchFrameFromPlayerDataAtEachVersion)
+{
+    TemporaryDirectory dir("frame-run-frame");
+    const std::string data = BuildFrameData(dir, std::string(SAMPLE_SHADERS) + "/frame.json");
+    FrameImage golden;
+    ASSERT_TRUE(ReadFramePNG((std::string(SAMPLE_SHADERS) + "/frame-golden.png").c_str(), golden));
+    ASSERT_EQ(golden.width, 128);
+    ASSERT_EQ(golden.height, 128);
+    for (const char* version : {"2.0", "3.0", "3.2"})
+    {
+        SCOPED_TRACE(version);
+        const std::string png = dir.Path() + "/frame-" + version + ".png";
+        const ChildProcessResult run = RunFrameRun({"--gles", version, "--data", data, "--frame", "--out", png});
+        ASSERT_TRUE(run.started) << run.error;
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_TRUE(Has(run.out, "frame-run: OpenGL ES device, renderer ")) << run.out;
+        ExpectProbe(run.out, "background", {26, 51, 102});
+        ExpectProbe(run.out, "Orange alone", {255, 128, 0});
+        ExpectProbe(run.out, "Glass alone", {13, 153, 51});
+        ExpectProbe(run.out, "overlap", {128, 191, 0});
+        FrameImage image;
+        ASSERT_TRUE(ReadFramePNG(png.c_str(), image));
+        ASSERT_EQ(image.width, golden.width);
+        ASSERT_EQ(image.height, golden.height);
+        int worst = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                for (int shift = 0; shift < 32; shift += 8)
+                {
+                    const int d = std::abs(Channel(image.PixelAt(x, y), shift) - Channel(golden.PixelAt(x, y), shift));
+                    worst = d > worst ? d : worst;
+                }
+        EXPECT_LE(worst, 2);
+    }
+}
+
+// Glass's blend factors come from its floats: with "_DstBlend" at Zero its colour replaces what is
+// under it, and the overlap shows Glass's own colour times its alpha.
+TEST(FrameRun, TheGlassBlendFollowsItsDestinationFactorFloat)
+{
+    TemporaryDirectory dir("frame-run-frame");
+    const std::string data = BuildFrameData(dir, std::string(SAMPLE_SHADERS) + "/frame.json");
+    const ChildProcessResult run = RunFrameRun(
+        {"--data", data, "--frame", "--set-float", "Glass", "_DstBlend", "0", "--out", dir.Path() + "/zero.png"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    ExpectProbe(run.out, "overlap", {0, 128, 0});
+    ExpectProbe(run.out, "Glass alone", {0, 128, 0});
+    ExpectProbe(run.out, "Orange alone", {255, 128, 0});
+
+    const ChildProcessResult unknown = RunFrameRun(
+        {"--data", data, "--frame", "--set-float", "Ice", "_DstBlend", "0", "--out", dir.Path() + "/ice.png"});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_TRUE(Has(unknown.err, "--set-float names 'Ice', not Orange or Glass")) << unknown.err;
+}
+
+// On the Metal stand-in the same data records two draws, the second's pipeline state blending, and
+// the drawable shows the clear colour only (the kit does not rasterise).
+TEST(FrameRun, TheBatchFrameOnMetalRecordsTwoDrawsAndShowsTheClear)
+{
+    TemporaryDirectory dir("frame-run-frame");
+    const std::string data = BuildFrameData(dir, std::string(SAMPLE_SHADERS) + "/frame.json");
+    const std::string png = dir.Path() + "/metal.png";
+    const ChildProcessResult run = RunFrameRun({"--metal", "--data", data, "--frame", "--out", png});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(Has(run.out, "frame-run: Metal device, renderer 16")) << run.out;
+    EXPECT_TRUE(Has(run.out, "frame-run: recorded draw 1: drawPrimitives (pipeline state does not blend)\n"
+                             "frame-run: recorded draw 2: drawPrimitives (pipeline state blends)\n"))
+        << run.out;
+    EXPECT_FALSE(Has(run.out, "recorded draw 3")) << run.out;
+    FrameImage image;
+    ASSERT_TRUE(ReadFramePNG(png.c_str(), image));
+    for (const auto& [x, y] : {std::pair{8, 8}, std::pair{32, 96}, std::pair{96, 32}, std::pair{64, 64}})
+        EXPECT_EQ(image.PixelAt(x, y), 0x1A3366FFu) << x << ", " << y;
+}
+
+// A data folder without the sample shader, or with the shader but without its materials, exits 1
+// with the loader's reason.
+TEST(FrameRun, AFrameDataFolderWithoutTheShaderOrMaterialsExits1)
+{
+    TemporaryDirectory noShader("frame-run-frame");
+    const std::string other = BuildFrameData(noShader, std::string(SHADER_TEST_DATA) + "/shader-scene.json");
+    const ChildProcessResult run = RunFrameRun({"--data", other, "--frame", "--out", noShader.Path() + "/f.png"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(Has(run.err, "holds no usable shader 'Vantorel/Sample Flat'")) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(noShader.Path() + "/f.png"));
+
+    TemporaryDirectory noMaterials("frame-run-frame");
+    for (const char* file : {"sample-flat.json", "sample-flat-es2.glsl", "sample-flat-es3.glsl", "sample-flat.metal"})
+    {
+        std::ifstream in(std::string(SAMPLE_SHADERS) + "/" + file, std::ios::binary);
+        noMaterials.Write(file, std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    const std::string description = noMaterials.Write(
+        "d.json", R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A"}]},
+                     "shaders": [{"path": "s", "file": "sample-flat.json"}],
+                     "materials": [{"path": "m", "name": "Orange", "shader": "s"}]})");
+    const std::string data = BuildFrameData(noMaterials, description);
+    const ChildProcessResult missing = RunFrameRun({"--data", data, "--frame", "--out", noMaterials.Path() + "/f.png"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(Has(missing.err, "holds no material 'Glass' of 'Vantorel/Sample Flat'")) << missing.err;
+    const ChildProcessResult absent =
+        RunFrameRun({"--data", noMaterials.Path() + "/nothing", "--frame", "--out", noMaterials.Path() + "/f.png"});
+    EXPECT_EQ(absent.exitCode, 1);
+    EXPECT_TRUE(Has(absent.err, "holds no shaders")) << absent.err;
 }

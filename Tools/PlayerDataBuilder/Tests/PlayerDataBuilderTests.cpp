@@ -33,6 +33,8 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Shaders/ComputeShader.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
@@ -1320,6 +1322,170 @@ TEST(PlayerDataBuilderTest, BadShaderDescriptionsFailNamingTheShader)
         const ChildProcessResult run = RunBuilder({description, root.Path() + "/out"});
         EXPECT_EQ(run.exitCode, 1) << c.shaders;
         EXPECT_NE(run.err.find(c.error), std::string::npos) << c.shaders << "\n" << run.err;
+    }
+}
+
+// ---- Materials -----------------------------------------------------------------------------------
+
+// The sample frame's materials follow their shader in resources.assets, name it, keep the given
+// values as their saved properties and are listed under their paths.
+TEST(PlayerDataBuilderTest, MaterialsNameTheirShaderAndKeepTheirValues)
+{
+    BuiltFolder built({}, std::string(SAMPLE_SHADERS) + "/frame.json");
+    ASSERT_FALSE(HasFailure());
+    ReadBackEngine engine;
+    ASSERT_TRUE(engine.IsReady());
+    const std::string resourcesPath = built.data + "/" + kPlayerDataResourcesName;
+    EXPECT_EQ(StoredObjects(resourcesPath),
+              (std::vector<std::pair<int64_t, std::string>>{{1, "Shader"}, {2, "Material"}, {3, "Material"}}));
+    Shader* shader = ReadBackEngine::Loaded<Shader>(resourcesPath, 1);
+    ASSERT_NE(shader, nullptr);
+    EXPECT_STREQ(shader->GetName(), "Vantorel/Sample Flat");
+    const struct
+    {
+        int64_t pathID;
+        const char* name;
+        ColorRGBAf color;
+        float srcBlend, dstBlend;
+    } kCases[] = {{2, "Orange", {1, 0.5f, 0, 1}, 1, 0}, {3, "Glass", {0, 1, 0, 0.5f}, 5, 10}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        Material* material = ReadBackEngine::Loaded<Material>(resourcesPath, c.pathID);
+        ASSERT_NE(material, nullptr);
+        EXPECT_STREQ(material->GetName(), c.name);
+        EXPECT_EQ(static_cast<Shader*>(material->m_Shader), shader);
+        const ColorRGBAf* color = material->m_SavedProperties.FindColor(FastPropertyNameFromString("_Color"));
+        ASSERT_NE(color, nullptr);
+        EXPECT_EQ(color->r, c.color.r);
+        EXPECT_EQ(color->g, c.color.g);
+        EXPECT_EQ(color->a, c.color.a);
+        const float* src = material->m_SavedProperties.FindFloat(FastPropertyNameFromString("_SrcBlend"));
+        const float* dst = material->m_SavedProperties.FindFloat(FastPropertyNameFromString("_DstBlend"));
+        ASSERT_TRUE(src != nullptr && dst != nullptr);
+        EXPECT_EQ(*src, c.srcBlend);
+        EXPECT_EQ(*dst, c.dstBlend);
+        // The runtime sheet takes the saved values over the shader's defaults.
+        EXPECT_EQ(MaterialGetFloat(*material, FastPropertyNameFromString("_DstBlend")), c.dstBlend);
+    }
+    ASSERT_TRUE(GetFileSystem().SetCurrentDirectory(built.data.c_str()));
+    ResourceManager* resources =
+        ReadBackEngine::Loaded<ResourceManager>(built.data + "/globalgamemanagers", kManagerResourceManager + 1);
+    ASSERT_NE(resources, nullptr);
+    const ResourceManager::Range range = resources->GetPathRange(core::string("materials/glass"));
+    ASSERT_EQ(std::distance(range.first, range.second), 1);
+    ASSERT_NE(range.first->second.Get(), nullptr);
+    EXPECT_TRUE(range.first->second.Get()->Is<Material>());
+}
+
+TEST(PlayerDataBuilderTest, BadMaterialsFailNamingTheMaterial)
+{
+    TemporaryDirectory root{"player-data"};
+    const std::string shader = std::string(SAMPLE_SHADERS) + "/sample-flat.json";
+    std::ifstream in(shader, std::ios::binary);
+    root.Write("flat.json", std::string(std::istreambuf_iterator<char>(in), {}));
+    for (const char* file : {"sample-flat-es2.glsl", "sample-flat-es3.glsl", "sample-flat.metal"})
+    {
+        std::ifstream program(std::string(SAMPLE_SHADERS) + "/" + file, std::ios::binary);
+        root.Write(file, std::string(std::istreambuf_iterator<char>(program), {}));
+    }
+    const struct
+    {
+        std::string materials;
+        const char* error;
+    } cases[] = {
+        {R"([{"path": "m", "shader": "nothing"}])", "materials[0].shader: \"nothing\" is not the path of a described shader"},
+        {R"([{"shader": "s"}])", "materials[0]: has no \"path\""},
+        {R"([{"path": "s", "shader": "s"}])", "materials[0].path: \"s\" names another resource or asset"},
+        {R"([{"path": "m", "shader": "s"}, {"path": "m", "shader": "s"}])",
+         "materials[1].path: \"m\" names another resource or asset"},
+        {R"([{"path": "../m", "shader": "s"}])", "materials[0].path: \"../m\" is not a relative path"},
+        {R"([{"path": "m", "shader": "s", "floats": {"_A": "x"}}])", "materials[0].floats._A: must be a number"},
+        {R"([{"path": "m", "shader": "s", "colors": {"_C": [1, 2]}}])",
+         "materials[0].colors._C: must be an array of 4 numbers"},
+        {R"([{"path": "m", "shader": "s", "colour": {}}])", "materials[0]"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string description =
+            root.Write("d.json", R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A"}]}, )"
+                                 R"("shaders": [{"path": "s", "file": "flat.json"}], "materials": )" +
+                                     c.materials + "}");
+        const ChildProcessResult run = RunBuilder({description, root.Path() + "/out"});
+        EXPECT_EQ(run.exitCode, 1) << c.materials;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << c.materials << "\n" << run.err;
+    }
+}
+
+// ---- Compute shaders ----------------------------------------------------------------------------
+
+// The sample compute shader's variants go into resources.assets with their kernels: the GLSL code as
+// written, the Metal code with its thread-group tail, the stored resources and constant buffers.
+TEST(PlayerDataBuilderTest, ComputeShadersKeepTheirVariantsAndKernelCode)
+{
+    BuiltFolder built({}, std::string(SAMPLE_SHADERS) + "/compute.json");
+    ASSERT_FALSE(HasFailure());
+    ReadBackEngine engine;
+    ASSERT_TRUE(engine.IsReady());
+    const std::string resourcesPath = built.data + "/" + kPlayerDataResourcesName;
+    ComputeShader* shader = ReadBackEngine::Loaded<ComputeShader>(resourcesPath, 1);
+    ASSERT_NE(shader, nullptr);
+    EXPECT_STREQ(shader->GetName(), "Vantorel/Sample Fill");
+    ASSERT_EQ(shader->variants.size(), 2u);
+    const ComputeShaderVariant& gles = shader->variants[0];
+    EXPECT_EQ(gles.targetRenderer, 11);
+    EXPECT_EQ(gles.targetLevel, 3);
+    ASSERT_EQ(gles.kernels.size(), 1u);
+    std::ifstream in(std::string(SAMPLE_SHADERS) + "/sample-fill.comp", std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(std::string(gles.kernels[0].code.begin(), gles.kernels[0].code.end()), text);
+    const ComputeShaderVariant& metal = shader->variants[1];
+    EXPECT_TRUE(metal.resourcesResolved);
+    ASSERT_EQ(metal.kernels.size(), 1u);
+    const ComputeShaderKernel& kernel = metal.kernels[0];
+    EXPECT_EQ(kernel.threadGroupSize[0], 4u);
+    ASSERT_GE(kernel.code.size(), 12u);
+    EXPECT_EQ(kernel.code[kernel.code.size() - 12], 4); // the tail's x
+    ASSERT_EQ(kernel.inBuffers.size(), 1u);
+    EXPECT_STREQ(FastPropertyNameGetName(FastPropertyName{kernel.inBuffers[0].name}), "Data");
+    ASSERT_EQ(metal.constantBuffers.size(), 1u);
+    EXPECT_EQ(metal.constantBuffers[0].byteSize, 16);
+    ASSERT_EQ(metal.constantBuffers[0].params.size(), 1u);
+    EXPECT_EQ(metal.constantBuffers[0].params[0].type, 5);
+    // Without a device nothing is made for it.
+    EXPECT_EQ(shader->selectedVariant, -1);
+}
+
+TEST(PlayerDataBuilderTest, BadComputeShaderDescriptionsFailNamingTheShader)
+{
+    TemporaryDirectory root{"player-data"};
+    root.Write("k.comp", "void main() {}");
+    const struct
+    {
+        std::string file;
+        const char* error;
+    } cases[] = {
+        {R"({"name": "A", "variants": [ { "kernels": [] } ]})", "variants[0]: has no \"renderer\""},
+        {R"({"name": "A", "variants": [ { "renderer": 11, "kernels": [ { "name": "K", "file": "none.comp" } ] } ]})",
+         "kernels[0].file"},
+        {R"({"name": "A", "variants": [ { "renderer": 16, "kernels": [ { "name": "K", "file": "k.comp",
+             "threadGroupSize": [0, 1, 1] } ] } ]})",
+         "threadGroupSize: must be three whole numbers from 1 to 1024"},
+        {R"({"name": "A", "variants": [ { "renderer": 11, "kernels": [ { "name": "K", "file": "k.comp",
+             "inBuffers": [ { "name": "B" } ] } ] } ]})",
+         "inBuffers[0]: has no \"bindPoint\""},
+        {R"({"name": "A", "colour": 1})", "unknown key \"colour\""},
+    };
+    for (const auto& c : cases)
+    {
+        root.Write("c.json", c.file);
+        const std::string description =
+            root.Write("d.json", R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A"}]}, )"
+                                 R"("computeShaders": [{"path": "c", "file": "c.json"}]})");
+        const ChildProcessResult run = RunBuilder({description, root.Path() + "/out"});
+        EXPECT_EQ(run.exitCode, 1) << c.file;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << c.file << "\n" << run.err;
+        EXPECT_NE(run.err.find("computeShaders[0]: c.json"), std::string::npos) << run.err;
     }
 }
 

@@ -1,0 +1,136 @@
+// A ComputeShader on the driver (a level-3 device made directly): the kernel's tables come from
+// the program's reflection, a value reaches its uniform block and another its loose uniform, the
+// buffers are bound by name and the dispatch's result is read back.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/GLESTestSupport.h"
+#include "Runtime/Shaders/ComputeBuffer.h"
+#include "Runtime/Shaders/ComputeShader.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Tests/LogCapture.h"
+#include "Tests/MemoryLabelLeakListener.h"
+
+namespace
+{
+const char kKernelText[] = "#version 310 es\n"
+                           "layout(local_size_x = 4) in;\n"
+                           "layout(std140, binding = 0) uniform Params { uint _Add; };\n"
+                           "layout(std430, binding = 1) readonly buffer Input { uint inputs[]; };\n"
+                           "layout(std430, binding = 2) buffer Output { uint outputs[]; };\n"
+                           "uniform uint _Mul;\n"
+                           "void main() {\n"
+                           "  uint i = gl_GlobalInvocationID.x;\n"
+                           "  outputs[i] = inputs[i] * _Mul + _Add;\n"
+                           "}\n";
+
+class ComputeShaderOnDriver : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ExemptMemoryLabelFromThisTest(kMemNewDelete);
+        if (!DriverIsES32())
+            GTEST_SKIP() << "needs ES 3.1";
+        ASSERT_TRUE(CreateObjectTablesAndTypeRegistry());
+        ASSERT_TRUE(EditorExtension::RegisterClass("Core"));
+        ASSERT_TRUE(NamedObject::RegisterClass("Core"));
+        ASSERT_TRUE(ComputeShader::RegisterComputeShaderClass("Core"));
+        InitializeAllRuntimeTypes();
+        ownsRegistry = CreatePropertyNameRegistry();
+        ownsMaps = !AreBuiltinParamNameMapsBuilt();
+        BuildBuiltinParamNameMaps();
+        device.reset(new GfxDeviceGLES());
+        ASSERT_TRUE(device->Init(kGLContextLevelES31AEP, 16, 16));
+        SetGfxDevice(device.get());
+        device->BeginFrame();
+    }
+    void TearDown() override
+    {
+        if (shader != nullptr)
+            DeleteObjectInternal(shader);
+        for (ComputeBuffer* b : {&input, &output})
+            ComputeBufferDestroy(*b);
+        if (device)
+            device->EndFrame();
+        SetGfxDevice(nullptr);
+        device.reset();
+        if (IsSkipped())
+            return;
+        if (ownsMaps)
+            DestroyBuiltinParamNameMaps();
+        if (ownsRegistry)
+            DestroyPropertyNameRegistry();
+        DestroyObjectTablesAndTypeRegistry();
+    }
+    static int32_t ID(const char* name) { return FastPropertyNameFromString(name); }
+
+    std::unique_ptr<GfxDeviceGLES> device;
+    ComputeShader* shader = nullptr;
+    ComputeBuffer input, output;
+    bool ownsRegistry = false;
+    bool ownsMaps = false;
+};
+
+TEST_F(ComputeShaderOnDriver, AKernelRunsWithItsValuesAndBuffersAndIsReadBack)
+{
+    ComputeShaderVariant variant;
+    variant.targetRenderer = int32_t(GfxDeviceRenderer::OpenGLES3);
+    variant.targetLevel = GetGraphicsCaps().gles.level;
+    ComputeShaderKernel kernel;
+    kernel.nameID = ID("Main");
+    kernel.code.assign(reinterpret_cast<const uint8_t*>(kKernelText),
+                       reinterpret_cast<const uint8_t*>(kKernelText) + std::strlen(kKernelText));
+    variant.kernels.push_back(std::move(kernel));
+    shader = static_cast<ComputeShader*>(ProduceObjectFromType(nullptr, ComputeShader::GetClassRuntimeType(), 0,
+                                                               kMemBaseObject, kCreateObjectDefault));
+    shader->SetName("Tests/Driver");
+    shader->variants.push_back(std::move(variant));
+    shader->AwakeFromLoad(kAwakeFromCode);
+    ASSERT_EQ(shader->kernels.size(), 1u);
+    ASSERT_NE(shader->kernels[0].program, 0);
+    uint32_t x = 0, y = 0, z = 0;
+    ASSERT_TRUE(ComputeShaderGetKernelThreadGroupSizes(*shader, 0, x, y, z));
+    EXPECT_EQ(x, 4u);
+    EXPECT_EQ(shader->constantBufferCount, 1); // the uniform block, from the reflection
+    ASSERT_EQ(shader->kernels[0].inBuffers.size(), 2u);
+    ASSERT_EQ(shader->kernels[0].uniforms.size(), 1u);
+
+    ComputeBufferInit(input, 8, 4, kComputeBufferDefault);
+    ComputeBufferInit(output, 8, 4, kComputeBufferDefault);
+    const uint32_t values[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+    ComputeBufferSetData(input, values, sizeof(values), 0);
+    for (const ComputeBufferSlot& slot : shader->kernels[0].inBuffers)
+        ASSERT_TRUE(ComputeShaderSetBuffer(*shader, 0, slot.name,
+                                           std::strcmp(FastPropertyNameGetName(FastPropertyName{slot.name}),
+                                                       "Input") == 0
+                                               ? &input
+                                               : &output,
+                                           false))
+            << FastPropertyNameGetName(FastPropertyName{slot.name});
+    const uint32_t add = 5, mul = 3;
+    ComputeShaderSetValue(*shader, ID("_Add"), 4, &add, false);
+    ComputeShaderSetValue(*shader, ID("_Mul"), 4, &mul, false);
+    LogCapture capture;
+    ASSERT_TRUE(ComputeShaderDispatch(*shader, 0, 2, 1, 1, nullptr)) << capture.entries().size();
+    uint32_t read[8] = {};
+    device->GetComputeBufferData(output.bufferID, read, sizeof(read), 0);
+    for (uint32_t i = 0; i < 8; ++i)
+        EXPECT_EQ(read[i], i * 3 + 5) << i;
+
+    // A second run with a new value re-uploads the block.
+    const uint32_t add2 = 100;
+    ComputeShaderSetValue(*shader, ID("_Add"), 4, &add2, false);
+    ASSERT_TRUE(ComputeShaderDispatch(*shader, 0, 2, 1, 1, nullptr));
+    device->GetComputeBufferData(output.bufferID, read, sizeof(read), 0);
+    EXPECT_EQ(read[7], 7u * 3 + 100);
+}
+} // namespace

@@ -1,0 +1,125 @@
+#include "Tools/FrameRun/FrameRunFrame.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/MaterialRendering.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Tools/FrameRun/FrameRunShaders.h"
+
+const FrameProbe kFrameProbes[4] = {
+    {"background", 8, 8}, {"Orange alone", 32, 32}, {"Glass alone", 96, 96}, {"overlap", 64, 64}};
+
+namespace
+{
+constexpr char kSampleShaderName[] = "Vantorel/Sample Flat";
+constexpr const char* kMaterialNames[2] = {"Orange", "Glass"};
+// The quads' pixel ranges [first, last + 1), in x and y alike.
+constexpr float kQuads[2][2] = {{16.0f, 80.0f}, {48.0f, 112.0f}};
+constexpr uint32_t kClearColorAndDepth = 3;
+
+template <class T>
+T* FindNamed(const std::string& path, const char* name)
+{
+    for (int64_t id : DataFolderPathIDs(path, T::GetClassRuntimeType()))
+    {
+        Object* object = LoadDataFolderObject(path, id);
+        if (object != nullptr && object->Is<T>() && std::strcmp(object->GetName(), name) == 0)
+            return static_cast<T*>(object);
+    }
+    return nullptr;
+}
+
+// Draws the square [low, high) in pixels as two triangles through a vertex buffer made for it.
+void DrawSquare(GfxDevice& device, float low, float high)
+{
+    const float positions[6][3] = {{low, low, 0},   {low, high, 0},  {high, high, 0},
+                                   {low, low, 0},   {high, high, 0}, {high, low, 0}};
+    GfxBufferDesc desc;
+    desc.target = kGfxBufferTargetVertex;
+    desc.size = uint32_t(sizeof(positions));
+    desc.stride = 12;
+    GfxBuffer* vertices = device.CreateBuffer(desc);
+    if (vertices == nullptr)
+        return;
+    device.InitializeBuffer(vertices, positions, 0);
+    VertexChannelsInfo layout;
+    layout.channels[0][3] = 3; // position: stream 0, offset 0, float, three components
+    VertexStreamSource stream{vertices, 12};
+    DrawBuffersRange range;
+    range.vertexCount = 6;
+    device.DrawBuffers(nullptr, &stream, 1, &range, 1, device.GetVertexDeclaration(layout));
+    device.DeleteBuffer(vertices);
+}
+
+bool ApplyFloats(Material* const (&materials)[2], const std::vector<FrameMaterialFloat>& floats)
+{
+    for (const FrameMaterialFloat& f : floats)
+    {
+        Material* target = nullptr;
+        for (int i = 0; i < 2; ++i)
+            if (f.material == kMaterialNames[i])
+                target = materials[i];
+        if (target == nullptr)
+        {
+            std::fprintf(stderr, "frame-run: --set-float names '%s', not Orange or Glass\n", f.material.c_str());
+            return false;
+        }
+        MaterialSetFloatProperty(*target, FastPropertyNameFromString(f.property.c_str()), f.value);
+    }
+    return true;
+}
+} // namespace
+
+bool DrawFrameOfDataFolder(GfxDevice& device, const std::string& dataFolder,
+                           const std::vector<FrameMaterialFloat>& floats)
+{
+    if (!StartDataFolderEngine())
+        return false;
+    if (LoadDefaultResourceShaders(dataFolder).empty())
+        return false;
+    const std::string resources = dataFolder + "/resources.assets";
+    Shader* shader = FindNamed<Shader>(resources, kSampleShaderName);
+    if (shader == nullptr || !shader->IsSupported())
+    {
+        std::fprintf(stderr, "frame-run: '%s' holds no usable shader '%s'\n", resources.c_str(), kSampleShaderName);
+        return false;
+    }
+    Material* materials[2] = {};
+    for (int i = 0; i < 2; ++i)
+    {
+        materials[i] = FindNamed<Material>(resources, kMaterialNames[i]);
+        if (materials[i] == nullptr || static_cast<Shader*>(materials[i]->m_Shader) != shader)
+        {
+            std::fprintf(stderr, "frame-run: '%s' holds no material '%s' of '%s'\n", resources.c_str(),
+                         kMaterialNames[i], kSampleShaderName);
+            return false;
+        }
+    }
+    if (!ApplyFloats(materials, floats))
+        return false;
+
+    device.Clear(kClearColorAndDepth, ColorRGBAf(0.1f, 0.2f, 0.4f, 1.0f), 1.0f, 0);
+    Matrix4x4f projection, identity;
+    Matrix4x4SetOrtho(projection, 0.0f, float(kFrameRunFrameSide), 0.0f, float(kFrameRunFrameSide), -1.0f, 1.0f);
+    Matrix4x4fSetIdentity(identity);
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(identity); // the view-projection product is taken here
+    device.SetWorldMatrix(identity);
+    ShaderKeywordSet keywords;
+    for (int i = 0; i < 2; ++i)
+    {
+        if (!MaterialSetPass(device, *materials[i], 0, keywords, 0))
+        {
+            std::fprintf(stderr, "frame-run: the pass of '%s' could not be set up\n", kMaterialNames[i]);
+            return false;
+        }
+        DrawSquare(device, kQuads[i][0], kQuads[i][1]);
+    }
+    return true;
+}
