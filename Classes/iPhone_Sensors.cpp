@@ -4,6 +4,7 @@
 
 #include "Classes/DurezAppController.h"
 #include "PlatformDependent/Linux/CoreMotion/CMMotionManager.h"
+#include "PlatformDependent/iPhonePlayer/EntryPoints/DurezEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput/MotionInput.h"
 #include "Runtime/Misc/PlayerSettings.h"
 
@@ -202,3 +203,32 @@ CMMotionManager* GetSensorMotionManager()
 {
     return Sensors().manager.get();
 }
+
+// ---- The platform runtime's device input ----
+
+namespace
+{
+void StartDeviceInput()
+{
+    StartMotionSensors();
+}
+
+void PollDeviceInput()
+{
+    SampleAccelerometer();
+    SampleGyroscope();
+    UpdateJoysticks();
+}
+
+// The layer's sensors and controllers join the runtime's input step in every program that links
+// the layer.
+struct DeviceInputRegistrar
+{
+    DeviceInputRegistrar()
+    {
+        const DurezDeviceInputHooks hooks{StartDeviceInput, PollDeviceInput, StopMotionSensors};
+        DurezSetDeviceInputHooks(&hooks);
+    }
+};
+const DeviceInputRegistrar gDeviceInputRegistrar;
+} // namespace

@@ -206,6 +206,16 @@ void DurezStartEngineWithoutGraphics(const char* bundlePath)
     LogString("DurezStartEngineWithoutGraphics: engine started without graphics");
 }
 
+namespace
+{
+DurezDeviceInputHooks& DeviceInputHooks()
+{
+    static DurezDeviceInputHooks hooks;
+    return hooks;
+}
+
+} // namespace
+
 void DurezStartGraphics()
 {
     EntryPointState& state = State();
@@ -220,6 +230,8 @@ void DurezStartGraphics()
         return FailStartUp(kGfxInitializationFailed);
     GetTouchTable().SetEnabled(true);
     InstallScriptedTouchRoute();
+    if (DeviceInputHooks().start != nullptr)
+        DeviceInputHooks().start();
     LogString("DurezStartGraphics: graphics started");
 }
 
@@ -265,6 +277,11 @@ void DurezRunFrame()
     }
 }
 
+void DurezSetDeviceInputHooks(const DurezDeviceInputHooks* hooks)
+{
+    DeviceInputHooks() = hooks != nullptr ? *hooks : DurezDeviceInputHooks{};
+}
+
 void DurezProcessInput()
 {
     EntryPointState& state = State();
@@ -277,6 +294,8 @@ void DurezProcessInput()
         state.inputStarted = true;
     }
     touches.UpdateTouchPhases();
+    if (DeviceInputHooks().poll != nullptr)
+        DeviceInputHooks().poll();
 }
 
 void DurezHandleLowMemory()
@@ -292,6 +311,8 @@ void DurezShutdown()
     UninstallScriptedTouchRoute();
     if (!state.startUp.IsRunning())
         return;
+    if (DeviceInputHooks().stop != nullptr)
+        DeviceInputHooks().stop();
     SetDisplayListPublisher(nullptr);
     RemoveCrashReportCallbacks();
     UninstallScreenManagerBindings();
