@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "Classes/DurezAppController.h"
+#include "Classes/UI/Keyboard.h"
+#include "PlatformDependent/Linux/HostKeyboard.h"
 #include "PlatformDependent/Linux/CoreMotion/CMMotionManager.h"
 #include "PlatformDependent/iPhonePlayer/EntryPoints/DurezEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput/MotionInput.h"
@@ -215,6 +217,9 @@ void StartDeviceInput()
 
 void PollDeviceInput()
 {
+    // A keyboard the engine asked for since the last frame comes up now.
+    if (TakeKeyboardShowQueued())
+        KeyboardShow();
     SampleAccelerometer();
     SampleGyroscope();
     UpdateJoysticks();
