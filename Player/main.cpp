@@ -53,6 +53,7 @@
 #include "InputKit/InputKit.h"
 #include "Player/ConsoleInput.h"
 #include "Player/InputScript.h"
+#include "Player/ScriptedDevices.h"
 #include "Runtime/Allocator/SanitizerFeatures.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
@@ -469,6 +470,10 @@ public:
     // The player's frames come from the display link, so the script is the kit's source: the frame
     // is handed to the kit here, between this frame and the next.
     void Queue(const inputkit::FrameInput& frame) override { inputkit::GetKit().BeginFrame(frame); }
+    std::string Device(const playerscript::ScriptAction& action, std::int64_t frame) override
+    {
+        return playerscript::ApplyScriptedDevice(action, frame);
+    }
 
 private:
     // The active game object at "Root/Child/...", or null.
@@ -783,6 +788,7 @@ int main(int argc, char** argv)
     if (playerOptions.inputScript)
     {
         state.script = std::make_unique<playerscript::InputScriptRun>(playerOptions.scriptActions);
+        playerscript::PrepareScriptedDevices(playerOptions.scriptActions);
         inputkit::GetKit().Install("");
         DurezSetFrameClockStep(playerscript::kFrameSeconds);
     }

@@ -53,6 +53,39 @@ TEST(PlayerInputScript, ExitStatusesFollowTheScriptsEnd)
     }
 }
 
+TEST(PlayerInputScript, DeviceLinesReachThePlayersDevices)
+{
+    TemporaryDirectory built("player-devices");
+    ASSERT_FALSE(built.Path().empty());
+    ASSERT_EQ(BuildPlayerTestData(built), "");
+    const std::string data = PlayerTestDataFolder(built);
+    const struct
+    {
+        const char* script;
+        int exitCode;
+        const char* text; // in the output
+    } kCases[] = {
+        {"pad 1 connect\n@5 pad 1 button a 1\n@6 pad 1 axis lx 2\n@7 accel 0 -1 0\n@8 gyro 0 0 1\n"
+         "@9 touch began 0 10 10\n@10 touch ended 0 10 10\n@11 app memory\n@12 pad 1 disconnect\nwait frames 2\n",
+         0, "the input script ended after 16 frames"},
+        {"@3 app terminate\nwait frames 100\n", 0, "-> applicationWillTerminate()"},
+        {"pad 1 connect\npad 3 connect\n", 2, "line 2 (pad 3 connect): pad 3 cannot connect with 1 connected"},
+        {"@2 keyboard done\n", 2, "line 1 (@2 keyboard done): no on-screen keyboard is open"},
+        {"wait frames 1\npad 1 shake\n", 2, "line 2: \"pad\" takes connect, disconnect, button, axis or pause"},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.script);
+        const std::string script = built.Write("devices.input", c.script);
+        const ChildProcessResult run = RunChildProcess(
+            kPlayer, {"--data-dir", data, "-batchmode", "--workers", "2", "--input-script", script}, kDeadlineSeconds);
+        ASSERT_TRUE(run.started) << run.error;
+        ASSERT_FALSE(run.timedOut) << run.out;
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
+        EXPECT_NE((run.out + run.err).find(c.text), std::string::npos) << run.out << run.err;
+    }
+}
+
 TEST(PlayerInputScript, BadOptionsAreUsageErrors)
 {
     const std::vector<std::vector<std::string>> cases = {
