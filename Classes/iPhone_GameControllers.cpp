@@ -32,6 +32,8 @@ struct JoystickState
     bool initialized = false;
     GCControllerClass* controllerClass = nullptr;
     int32_t aggregatedCodes[BTN_COUNT] = {};
+    // The codes of "joystick J button N" for the joysticks the key table has, resolved once.
+    int32_t buttonCodes[kMaxTrackedJoysticks + 1][BTN_COUNT] = {};
     bool aggregatedPressed[BTN_COUNT] = {};
     uint8_t paused[kPausePositions] = {};
     Quat lastAttitude;
@@ -74,11 +76,19 @@ void SetAxis(int joystick, int axis, float value)
         input->SetJoystickAxis(joystick, axis, value);
 }
 
-int32_t ButtonKeyCode(int joystick, int button)
+int32_t LookUpButtonKeyCode(int joystick, int button)
 {
     char name[64];
     std::snprintf(name, sizeof(name), "joystick %d button %d", joystick, button);
     return KeyNameToCode(name);
+}
+
+// Resolved once by name at the first update; joysticks past the key table have no code.
+int32_t ButtonKeyCode(int joystick, int button)
+{
+    if (joystick >= 1 && joystick <= kMaxTrackedJoysticks && button >= 0 && button < BTN_COUNT)
+        return Joysticks().buttonCodes[joystick][button];
+    return LookUpButtonKeyCode(joystick, button);
 }
 
 // The pause handler: the controller's position in the list toggles that position's flag.
@@ -248,6 +258,8 @@ void InitJoysticks()
         char name[32];
         std::snprintf(name, sizeof(name), "joystick button %d", n);
         state.aggregatedCodes[n] = KeyNameToCode(name);
+        for (int joystick = 1; joystick <= kMaxTrackedJoysticks; ++joystick)
+            state.buttonCodes[joystick][n] = LookUpButtonKeyCode(joystick, n);
     }
     SetJoystickNameSource(FillJoystickNames, nullptr);
 }

@@ -23,6 +23,9 @@ struct ControllerState
     ControllerSourceKind kind = ControllerSourceKind::kAbsent;
     std::vector<Connected> connected;
     std::vector<GCController*> list; // the class's view of `connected`
+    // SDL's joystick devices already looked at, so that a poll asks SDL's mapping table (slow)
+    // only about devices it has not seen.
+    std::vector<SDL_JoystickID> seenDevices;
     bool warnedRange = false;
 };
 
@@ -84,6 +87,7 @@ void DisconnectAll(ControllerState& state)
     // Nothing kept: the lists' storage goes too.
     std::vector<Connected>().swap(state.connected);
     std::vector<GCController*>().swap(state.list);
+    std::vector<SDL_JoystickID>().swap(state.seenDevices);
 }
 
 void SetButton(GCControllerButtonInput& button, float value)
@@ -207,14 +211,18 @@ void PollSdl(ControllerState& state)
             Disconnect(state, i);
             changed = true;
         }
-    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+    const int devices = SDL_NumJoysticks();
+    if (static_cast<size_t>(std::max(devices, 0)) < state.seenDevices.size())
+        state.seenDevices.clear(); // some went away: look at the rest again (open ones stay open)
+    for (int i = 0; i < devices; ++i)
     {
-        if (SDL_IsGameController(i) != SDL_TRUE)
-            continue;
         const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(i);
+        if (std::find(state.seenDevices.begin(), state.seenDevices.end(), id) != state.seenDevices.end())
+            continue;
+        state.seenDevices.push_back(id);
         const bool open = std::any_of(state.connected.begin(), state.connected.end(),
                                       [id](const Connected& c) { return c.instance == id; });
-        if (!open)
+        if (!open && SDL_IsGameController(i) == SDL_TRUE)
         {
             OpenSdlPad(state, i);
             changed = true;
