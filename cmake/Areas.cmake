@@ -702,6 +702,13 @@ engine_area(Classes
     TEST_DEPS ManagedCoreModule EngineTestSupport Writer)
 engine_use_rapidjson(Classes)
 
+# The SDL backend's input: touches, the mouse, keys, text and window sizes from SDL's event queue
+# into the touch table, the input manager, the on-screen keyboard and the game view.
+engine_area(SDL2Input
+    DIRS PlatformDependent/Linux/Backends/SDL2/SDLInput
+    DEPS Classes SDL2Screens
+    LIBS PkgConfig::SDL2)
+
 # The managed programs start the managed runtime (and the bindings' and the game's programs warm up
 # the engine) in every process, which costs more than most of their tests, and far more than a
 # per-entry check of the bindings' registration list: each of their gtest suites runs in one process.
