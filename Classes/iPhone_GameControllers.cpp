@@ -64,15 +64,23 @@ double Now()
     return state.clock != nullptr ? state.clock() : WallClockSinceReferenceDate();
 }
 
+// The input manager of the update in progress, looked up once per update rather than per value.
+InputManager* g_UpdateInput = nullptr;
+
+InputManager* Input()
+{
+    return g_UpdateInput != nullptr ? g_UpdateInput : GetInputManagerPtr();
+}
+
 void SetKey(int32_t code, bool pressed)
 {
-    if (InputManager* input = GetInputManagerPtr())
+    if (InputManager* input = Input())
         input->SetKeyState(code, pressed);
 }
 
 void SetAxis(int joystick, int axis, float value)
 {
-    if (InputManager* input = GetInputManagerPtr())
+    if (InputManager* input = Input())
         input->SetJoystickAxis(joystick, axis, value);
 }
 
@@ -268,6 +276,7 @@ void UpdateJoysticks()
 {
     InitJoysticks();
     JoystickState& state = Joysticks();
+    g_UpdateInput = GetInputManagerPtr();
     std::memset(state.aggregatedPressed, 0, sizeof(state.aggregatedPressed));
     PollControllers();
     static const std::vector<GCController*> kNone;
@@ -293,6 +302,7 @@ void UpdateJoysticks()
     ReleaseVanished(static_cast<int>(list.size()));
     for (int n = 0; n < BTN_COUNT; ++n)
         SetKey(state.aggregatedCodes[n], state.aggregatedPressed[n]);
+    g_UpdateInput = nullptr;
 }
 
 int JoystickCount()

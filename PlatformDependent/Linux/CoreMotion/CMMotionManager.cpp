@@ -224,12 +224,15 @@ void CMMotionManager::startDeviceMotionUpdates()
 
 bool CMMotionManager::accelerometerData(CMAccelerometerData& out) const
 {
-    if (!m_AccelerometerActive || !isAccelerometerAvailable())
+    // A sensor that went away with its source leaves its updates running but gives no data.
+    if (!m_AccelerometerActive)
         return false;
     const MotionSourceState& state = Source();
+    if (state.kind == MotionSourceKind::kAbsent)
+        return false;
     if (state.kind == MotionSourceKind::kScripted)
     {
-        if (!state.scripted.hasAcceleration)
+        if (!state.scripted.hasAcceleration || !state.scripted.accelerometerAvailable)
             return false;
         out = state.scripted.acceleration;
         return true;
@@ -247,12 +250,14 @@ bool CMMotionManager::accelerometerData(CMAccelerometerData& out) const
 
 bool CMMotionManager::gyroData(CMGyroData& out) const
 {
-    if (!m_GyroActive || !isGyroAvailable())
+    if (!m_GyroActive)
         return false;
     const MotionSourceState& state = Source();
+    if (state.kind == MotionSourceKind::kAbsent)
+        return false;
     if (state.kind == MotionSourceKind::kScripted)
     {
-        if (!state.scripted.hasGyro)
+        if (!state.scripted.hasGyro || !state.scripted.gyroAvailable)
             return false;
         out = state.scripted.gyro;
         return true;
@@ -267,12 +272,14 @@ bool CMMotionManager::gyroData(CMGyroData& out) const
 
 bool CMMotionManager::deviceMotion(CMDeviceMotion& out) const
 {
-    if (!m_DeviceMotionActive || !isDeviceMotionAvailable())
+    if (!m_DeviceMotionActive)
         return false;
     const MotionSourceState& state = Source();
+    if (state.kind == MotionSourceKind::kAbsent)
+        return false;
     if (state.kind == MotionSourceKind::kScripted)
     {
-        if (!state.scripted.hasDeviceMotion)
+        if (!state.scripted.hasDeviceMotion || !state.scripted.deviceMotionAvailable)
             return false;
         out = state.scripted.deviceMotion;
         return true;
