@@ -698,9 +698,12 @@ engine_area(Classes
         Classes
         Classes/UI
         Classes/Durez
+        Classes/Durez/Surfaces
     DEPS PlatformRuntime UIKit EAGL DurezWebRequest URLConnection CoreMotion GameController
     TEST_DEPS ManagedCoreModule EngineTestSupport Writer)
 engine_use_rapidjson(Classes)
+# The surfaces' tests (Classes/Durez/Surfaces holds only them) draw on Mesa at the three levels.
+engine_gl_tests(Surfaces_tests)
 
 # The SDL backend's input: touches, the mouse, keys, text and window sizes from SDL's event queue
 # into the touch table, the input manager, the on-screen keyboard and the game view.
