@@ -337,6 +337,11 @@ bool GLESMultisampleSupported()
 {
     return g_Caps.msaa;
 }
+void SetSurfaceMultisampleSupported(bool supported)
+{
+    g_Caps.msaa = supported;
+}
+
 bool GLESPackedDepthStencilSupported()
 {
     return g_Caps.packedDepthStencil;

@@ -113,6 +113,8 @@ const GLEntryPoints& CurrentContextGL();
 void InitRenderingGLES(int32_t api);
 bool GLESDiscardAvailable();
 bool GLESMultisampleSupported();
+// The Metal surfaces set the shared multisampling flag too.
+void SetSurfaceMultisampleSupported(bool supported);
 bool GLESPackedDepthStencilSupported();
 
 EAGLContext* CreateSharedContextGLES(EAGLContext* parent, int32_t api);
