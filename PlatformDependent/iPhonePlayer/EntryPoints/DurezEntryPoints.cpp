@@ -1,4 +1,5 @@
 #include "PlatformDependent/iPhonePlayer/EntryPoints/DurezEntryPoints.h"
+#include "PlatformDependent/iPhonePlayer/EntryPoints/MotionDeviceRoute.h"
 #include "PlatformDependent/iPhonePlayer/EntryPoints/ScriptedTouchRoute.h"
 
 #include <cstdlib>
@@ -230,6 +231,7 @@ void DurezStartGraphics()
         return FailStartUp(kGfxInitializationFailed);
     GetTouchTable().SetEnabled(true);
     InstallScriptedTouchRoute();
+    InstallMotionDeviceRoute();
     if (DeviceInputHooks().start != nullptr)
         DeviceInputHooks().start();
     LogString("DurezStartGraphics: graphics started");
@@ -309,6 +311,7 @@ void DurezShutdown()
     EntryPointState& state = State();
     UnmountAssetCatalog();
     UninstallScriptedTouchRoute();
+    UninstallMotionDeviceRoute();
     if (!state.startUp.IsRunning())
         return;
     if (DeviceInputHooks().stop != nullptr)
