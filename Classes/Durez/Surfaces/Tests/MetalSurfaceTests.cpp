@@ -91,6 +91,26 @@ protected:
         buffer.renderCommandEncoder(pass).endEncoding();
     }
 
+    // The engine's part of one frame: its command buffer comes from the services; a pass clears the
+    // engine's colour, then present and the frame's end; waits for the kit to run it all.
+    void RunClearedFrame(double r, double g, double b)
+    {
+        SurfaceServicesMTL services = DefaultSurfaceServicesMTL();
+        services.currentCommandBuffer = CurrentBuffer;
+        SetSurfaceServicesMTL(&services);
+        StartFrameRenderingMTL(surface);
+        mtl::CommandBuffer render = surface.commandQueue.commandBuffer();
+        ClearEngineColor(render, r, g, b);
+        render.commit();
+        g_Current = surface.commandQueue.commandBuffer();
+        PreparePresentMTL(surface);
+        PresentMTL(surface);
+        g_Current.commit();
+        g_Current = mtl::CommandBuffer();
+        EndFrameRenderingMTL(surface);
+        ASSERT_TRUE(mtl::KitWaitIdle());
+    }
+
     DurezDisplaySurfaceMTL surface;
     bool built = false;
     std::mutex presentedMutex;
@@ -176,23 +196,8 @@ TEST_F(MetalSurfaceTest, MultisamplingAtScreenSizeStillBlitsATargetToTheDrawable
     EXPECT_EQ(surface.targetColorTexture.sampleCount(), 1u);
     EXPECT_EQ(surface.EngineColor()->resolveTexture, surface.targetColorTexture);
 
-    // The engine's frame: its command buffer is what the services hand the present.
-    SurfaceServicesMTL services = DefaultSurfaceServicesMTL();
-    services.currentCommandBuffer = CurrentBuffer;
-    SetSurfaceServicesMTL(&services);
-    StartFrameRenderingMTL(surface);
-    mtl::CommandBuffer render = surface.commandQueue.commandBuffer();
-    ClearEngineColor(render, 0.0, 1.0, 0.0);
-    render.commit();
-    g_Current = surface.commandQueue.commandBuffer();
-    PreparePresentMTL(surface);
-    ASSERT_TRUE(surface.drawable) << "the blit took the drawable";
-    PresentMTL(surface);
-    EXPECT_EQ(surface.presents, 1u);
-    g_Current.commit();
-    g_Current = mtl::CommandBuffer();
-    EndFrameRenderingMTL(surface);
-    ASSERT_TRUE(mtl::KitWaitIdle());
+    RunClearedFrame(0.0, 1.0, 0.0);
+    EXPECT_EQ(surface.presents, 1u) << "the blit took the drawable, which was presented";
     std::lock_guard<std::mutex> lock(presentedMutex);
     EXPECT_EQ(presentedCount, 1);
     EXPECT_EQ(presented[1], 0xFF) << "green reached the layer";
@@ -236,20 +241,7 @@ TEST_F(MetalSurfaceTest, ASmallerRenderSizeIsScaledIntoTheDrawable)
     EXPECT_EQ(surface.EngineColor()->texture, surface.targetColorTexture);
     EXPECT_EQ(surface.EngineColor()->surface, nullptr);
     EXPECT_EQ(surface.EngineColor()->width, 8u);
-    SurfaceServicesMTL services = DefaultSurfaceServicesMTL();
-    services.currentCommandBuffer = CurrentBuffer;
-    SetSurfaceServicesMTL(&services);
-    StartFrameRenderingMTL(surface);
-    mtl::CommandBuffer render = surface.commandQueue.commandBuffer();
-    ClearEngineColor(render, 1.0, 0.0, 0.0);
-    render.commit();
-    g_Current = surface.commandQueue.commandBuffer();
-    PreparePresentMTL(surface);
-    PresentMTL(surface);
-    g_Current.commit();
-    g_Current = mtl::CommandBuffer();
-    EndFrameRenderingMTL(surface);
-    ASSERT_TRUE(mtl::KitWaitIdle());
+    RunClearedFrame(1.0, 0.0, 0.0);
     std::lock_guard<std::mutex> lock(presentedMutex);
     EXPECT_EQ(presentedCount, 1);
     EXPECT_EQ(presented[2], 0xFF) << "red (BGRA) reached the layer";
