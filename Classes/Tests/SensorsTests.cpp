@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "Classes/iPhone_Sensors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
+#include "PlatformDependent/iPhonePlayer/EntryPoints/MotionDeviceRoute.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
 #include "PlatformDependent/Linux/CoreMotion/CMMotionManager.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput/MotionInput.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput/TouchTable.h"
@@ -180,5 +183,40 @@ TEST(SensorRemap, NoManagerMeansNothingReportedAndZeroMotion)
     EXPECT_EQ(GetMotionInput().GetGravity().x, 0.0f);
     EXPECT_EQ(GetMotionInput().GetAttitude().w, 1.0f);
     EXPECT_EQ(SensorFlagAlwaysOff(), 0);
+}
+} // namespace
+
+// The whole road on the engine: a sample through the motion manager and the glue, remapped for the
+// orientation, is what Input.acceleration answers while the platform runtime's route is installed.
+namespace
+{
+class SensorsOnTheEngineTest : public enginetests::EngineTest
+{
+protected:
+    void TearDown() override
+    {
+        UninstallMotionDeviceRoute();
+        StopMotionSensors();
+        SetSensorOrientationOverride(0);
+        SetAccelerometerFrequencyOverride(-1);
+        ResetMotionSource();
+        enginetests::EngineTest::TearDown();
+    }
+};
+
+TEST_F(SensorsOnTheEngineTest, ASampleReachesInputAccelerationRemapped)
+{
+    SetMotionSource(MotionSourceKind::kScripted);
+    SetAccelerometerFrequencyOverride(60);
+    ASSERT_TRUE(StartMotionSensors());
+    InstallMotionDeviceRoute();
+    ASSERT_TRUE(IsMotionDeviceRouteInstalled());
+    SetSensorOrientationOverride(4);
+    ASSERT_TRUE(PushScriptedAcceleration({{0.25, -0.5, -1.0}, 3.0}));
+    SampleAccelerometer();
+    const RazezAraruz::Vector3 a = RazezAraruz::Input::get_acceleration();
+    EXPECT_FLOAT_EQ(a.x, -0.5f);
+    EXPECT_FLOAT_EQ(a.y, -0.25f);
+    EXPECT_FLOAT_EQ(a.z, -1.0f);
 }
 } // namespace
