@@ -3,6 +3,9 @@
 #include <string>
 
 #include "Classes/UI/Keyboard.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleInputDevices.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
 #include "PlatformDependent/Linux/HostKeyboard.h"
 #include "Runtime/Utilities/EngineClock.h"
 
@@ -251,5 +254,50 @@ TEST(KeyboardWithoutInstance, AnswersTheDefaults)
     const HostKeyboardCalls* calls = GetHostKeyboardCalls();
     ASSERT_NE(calls, nullptr);
     EXPECT_EQ(calls->getStatus(), 2);
+}
+} // namespace
+
+// The engine's keyboard on the layer's: a managed TouchScreenKeyboard opens the controller's input
+// (shown at the next frame), typing and Done reach its text and status.
+namespace
+{
+class KeyboardOnTheEngineTest : public enginetests::EngineTest
+{
+protected:
+    void TearDown() override
+    {
+        KeyboardDelegate::DestroyForTests();
+        SetKeyboardHostView(nullptr);
+        NSRunLoop::Main().Reset();
+        enginetests::EngineTest::TearDown();
+    }
+    UIView view{CGRectMake(0, 0, 320, 480)};
+};
+
+std::string Utf8(scripting::String* text)
+{
+    std::string out;
+    EXPECT_TRUE(scripting::StringToUtf8(text, out));
+    return out;
+}
+
+TEST_F(KeyboardOnTheEngineTest, AScriptsKeyboardIsTheLayersKeyboard)
+{
+    SetKeyboardHostView(&view);
+    using RazezAraruz::TouchScreenKeyboard;
+    TouchScreenKeyboard* keyboard =
+        TouchScreenKeyboard::Open(scripting::StringNew("name"), 0, true, false, false, false, scripting::StringNew(""), 6);
+    ASSERT_NE(keyboard, nullptr);
+    EXPECT_TRUE(keyboard->get_active()) << "a request makes the keyboard active";
+    EXPECT_EQ(static_cast<int>(keyboard->get_status()), kKeyboardStatusVisible);
+    ASSERT_TRUE(TakeKeyboardShowQueued()) << "shown at the next frame";
+    KeyboardShow();
+    ASSERT_TRUE(HostKeyboardType("::long"));
+    EXPECT_EQ(Utf8(keyboard->get_text()), "name::") << "the limit of 6 holds";
+    ASSERT_TRUE(HostKeyboardDone());
+    EXPECT_EQ(static_cast<int>(keyboard->get_status()), kKeyboardStatusDone);
+    keyboard->set_text(scripting::StringNew("set"));
+    EXPECT_EQ(KeyboardGetText(), "set");
+    keyboard->Destroy();
 }
 } // namespace
