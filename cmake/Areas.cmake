@@ -709,7 +709,7 @@ engine_gl_tests(Surfaces_tests)
 # into the touch table, the input manager, the on-screen keyboard and the game view.
 engine_area(SDL2Input
     DIRS PlatformDependent/Linux/Backends/SDL2/SDLInput
-    DEPS Classes SDL2Screens
+    DEPS Classes SDL2Screens UIKitFeedback
     LIBS PkgConfig::SDL2)
 
 # The managed programs start the managed runtime (and the bindings' and the game's programs warm up

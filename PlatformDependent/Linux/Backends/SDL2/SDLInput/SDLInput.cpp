@@ -7,6 +7,8 @@
 #include "Classes/UI/DurezView.h"
 #include "Classes/UI/Keyboard.h"
 #include "PlatformDependent/Linux/Backends/SDL2/SDLScreens.h"
+#include "PlatformDependent/Linux/GameController/GCController.h"
+#include "PlatformDependent/Linux/UIKit/Feedback/FeedbackGenerator.h"
 #include "PlatformDependent/Linux/UIKit/UIView.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput/TouchTable.h"
 #include "Runtime/Input/InputManager.h"
@@ -333,9 +335,46 @@ bool ForwardToProcessInput(const SDL_Event& event, void*)
     return input.HandleEvent(event);
 }
 
+void RumbleObserver(const uikit::FeedbackRecord& record, void*)
+{
+    RumbleForFeedback(record);
+}
+
 struct ProcessInputRegistrar
 {
-    ProcessInputRegistrar() { SDLScreens::SetEventForwarder(ForwardToProcessInput, nullptr); }
+    ProcessInputRegistrar()
+    {
+        SDLScreens::SetEventForwarder(ForwardToProcessInput, nullptr);
+        uikit::SetFeedbackObserver(RumbleObserver, nullptr);
+    }
 };
 const ProcessInputRegistrar gProcessInputRegistrar;
 } // namespace
+
+float RumbleForFeedback(const uikit::FeedbackRecord& record)
+{
+    float strength = 0.0f;
+    uint32_t milliseconds = 0;
+    switch (record.kind)
+    {
+        case uikit::FeedbackKind::Prepare:
+            return 0.0f;
+        case uikit::FeedbackKind::Selection:
+            strength = 0.2f, milliseconds = 20;
+            break;
+        case uikit::FeedbackKind::Impact:
+            strength = record.value == static_cast<int32_t>(uikit::UIImpactFeedbackStyle::Heavy)    ? 1.0f
+                       : record.value == static_cast<int32_t>(uikit::UIImpactFeedbackStyle::Medium) ? 0.6f
+                                                                                                  : 0.3f;
+            milliseconds = 40;
+            break;
+        case uikit::FeedbackKind::Notification:
+            strength = 0.8f, milliseconds = 80;
+            break;
+    }
+    const GCControllerClass* controllers = LookUpGCControllerClass();
+    const size_t count = controllers != nullptr ? controllers->controllers().size() : 0;
+    for (size_t i = 0; i < count; ++i)
+        RumbleController(i, strength, strength, milliseconds);
+    return strength;
+}

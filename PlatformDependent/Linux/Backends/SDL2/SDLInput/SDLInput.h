@@ -10,6 +10,8 @@
 //   - a window size change sets the game view's frame, which the layout follows.
 // Linked into a program, the unit hands the screens' pump (SDLScreens.h) its other events: the
 // process's input over the game view starts with the first of them.
+// The haptic layer's feedback (the phone's feedback generators) rumbles every connected pad: an
+// impact by its style, a notification, a selection briefly (RumbleForFeedback).
 // Game controllers are the game-controller layer's (it polls SDL itself); events of other kinds
 // are left alone.
 //
@@ -20,6 +22,13 @@
 #include <cstddef>
 
 class UIView;
+namespace uikit
+{
+struct FeedbackRecord;
+}
+
+// The rumble of every connected pad for one feedback record (main thread). Answers the strength.
+float RumbleForFeedback(const uikit::FeedbackRecord& record);
 
 class SDLInput
 {

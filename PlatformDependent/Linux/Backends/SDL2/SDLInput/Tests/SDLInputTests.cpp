@@ -6,6 +6,8 @@
 #include "Classes/UI/Keyboard.h"
 #include "PlatformDependent/Linux/Backends/SDL2/SDLInput/SDLInput.h"
 #include "PlatformDependent/Linux/Backends/SDL2/SDLScreens.h"
+#include "PlatformDependent/Linux/GameController/GCController.h"
+#include "PlatformDependent/Linux/UIKit/Feedback/FeedbackGenerator.h"
 #include "PlatformDependent/Linux/UIKit/UIScreen.h"
 #include "PlatformDependent/Linux/UIKit/UIView.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput/TouchTable.h"
@@ -189,5 +191,30 @@ TEST_F(SDLInputTest, TheScreensPumpForwardsTheEventsItDoesNotHandle)
     EXPECT_FALSE(input->GetKey(KeyNameToCode("c")));
     SDLScreens::Stop();
     UIScreen::DestroyMainScreen();
+}
+} // namespace
+
+namespace
+{
+TEST(SDLInputRumble, HapticFeedbackRumblesEveryConnectedPad)
+{
+    ASSERT_TRUE(SetControllerSource(ControllerSourceKind::kScripted));
+    ASSERT_EQ(ConnectScriptedPad({}), 0);
+    ASSERT_EQ(ConnectScriptedPad({}), 1);
+    uikit::UIImpactFeedbackGenerator heavy(uikit::UIImpactFeedbackStyle::Heavy);
+    heavy.impactOccurred();
+    EXPECT_FLOAT_EQ(ScriptedPadRumble(0), 1.0f) << "linked in, the backend observes the generators";
+    EXPECT_FLOAT_EQ(ScriptedPadRumble(1), 1.0f);
+    uikit::UISelectionFeedbackGenerator selection;
+    selection.selectionChanged();
+    EXPECT_FLOAT_EQ(ScriptedPadRumble(0), 0.2f);
+    selection.prepare();
+    EXPECT_FLOAT_EQ(ScriptedPadRumble(0), 0.2f) << "preparing does not rumble";
+    uikit::UINotificationFeedbackGenerator notification;
+    notification.notificationOccurred(uikit::UINotificationFeedbackType::Error);
+    EXPECT_FLOAT_EQ(ScriptedPadRumble(1), 0.8f);
+    SetControllerSource(ControllerSourceKind::kAbsent);
+    EXPECT_FLOAT_EQ(RumbleForFeedback({uikit::FeedbackKind::Impact, 0, 1, 0}), 0.3f) << "no pads: nothing to rumble";
+    uikit::ClearRecordedFeedback();
 }
 } // namespace
