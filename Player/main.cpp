@@ -54,6 +54,8 @@
 #include "Player/ConsoleInput.h"
 #include "Player/InputScript.h"
 #include "Player/ScriptedDevices.h"
+#include "PlatformDependent/Linux/CoreMotion/CMMotionManager.h"
+#include "PlatformDependent/Linux/GameController/GCController.h"
 #include "PlatformDependent/Linux/QuartzCore/FrameSink.h"
 #include "PlatformDependent/Linux/QuartzCore/MetalLayer.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -841,6 +843,12 @@ int main(int argc, char** argv)
         std::printf("vantorel: screens from the '%s' video driver: %zu display(s), the main one %g x %g\n",
                     windowSystem->DriverName(), windowSystem->DisplayCount(), main->GetFixedBounds().size.width,
                     main->GetFixedBounds().size.height);
+        // The window system's sensors and game controllers, unless the script drives them.
+        if (!playerscript::UsesDevice(playerOptions.scriptActions, playerscript::ScriptActionKind::kAccel) &&
+            !playerscript::UsesDevice(playerOptions.scriptActions, playerscript::ScriptActionKind::kGyro))
+            SetMotionSource(MotionSourceKind::kSDL2);
+        if (!playerscript::UsesDevice(playerOptions.scriptActions, playerscript::ScriptActionKind::kPad))
+            SetControllerSource(ControllerSourceKind::kSDL2);
     }
     DurezMainOptions options;
     options.start = StartOptions();
