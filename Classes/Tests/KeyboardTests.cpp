@@ -7,7 +7,11 @@
 #include "ScriptingRuntime/ManagedString.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "PlatformDependent/Linux/HostKeyboard.h"
+#include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/Utilities/EngineClock.h"
+#include "Tests/LogCapture.h"
+
+#include <cstring>
 
 namespace
 {
@@ -234,6 +238,32 @@ TEST_F(KeyboardTest, MultiLineInputIsTheTextViewWithItsToolbar)
     PassHideDelay();
     EXPECT_EQ(KeyboardGetStatus(), kKeyboardStatusDone);
     EXPECT_FALSE(KeyboardIsActive());
+}
+
+TEST(KeyboardHostOption, TheKeyboardFrameComesFromTheHostOption)
+{
+    UIView view(CGRectMake(0, 0, 400, 800));
+    SetKeyboardHostView(&view);
+    const struct
+    {
+        const char* option;
+        double editY; // the single-line input's top: the keyboard's top - 40
+    } cases[] = {{"0,600,400,200", 560}, {"0,500,400,300", 460}, {"0,600,400", 800 - 216 - 40}, {"a,b,c,d", 800 - 216 - 40},
+                 {"0,600,400,-5", 800 - 216 - 40}};
+    LogCapture log;
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(BootConfigSetValue(GetBootConfigData(), kKeyboardFrameOption, std::strlen(kKeyboardFrameOption),
+                                       c.option, std::strlen(c.option)));
+        KeyboardCreate(0, true, false, false, false, "t", "", 0);
+        KeyboardShow();
+        EXPECT_DOUBLE_EQ(KeyboardDelegate::Instance().editView()->GetFrame().origin.y, c.editY) << c.option;
+        KeyboardDelegate::DestroyForTests();
+    }
+    EXPECT_EQ(log.Count("is not X,Y,W,H"), 1u) << "refused once";
+    BootConfigClear(GetBootConfigData());
+    SetKeyboardHostView(nullptr);
+    NSRunLoop::Main().Reset();
 }
 
 TEST(KeyboardWithoutInstance, AnswersTheDefaults)

@@ -1,6 +1,8 @@
 #include "Classes/UI/Keyboard.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "Classes/DeviceSettings.h"
 #include "Classes/DurezAppController.h"
@@ -8,6 +10,7 @@
 #include "PlatformDependent/Linux/HostKeyboard.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput/TouchTable.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/Utilities/UnicodeConversion.h"
 
 namespace
@@ -63,12 +66,38 @@ std::string ToUtf8(const std::u16string& text)
     return out;
 }
 
+// "X,Y,W,H" of the host option; false (logged once) when it is not that.
+bool FrameFromOption(CGRect& out)
+{
+    const char* text = BootConfigGetValue(GetBootConfigData(), kKeyboardFrameOption, 0);
+    if (text == nullptr)
+        return false;
+    double x = 0, y = 0, w = 0, h = 0;
+    char rest = 0;
+    if (std::sscanf(text, "%lf,%lf,%lf,%lf%c", &x, &y, &w, &h, &rest) == 4 && std::isfinite(x) && std::isfinite(y) &&
+        std::isfinite(w) && std::isfinite(h) && w >= 0 && h >= 0)
+    {
+        out = CGRectMake(x, y, w, h);
+        return true;
+    }
+    static bool warned = false;
+    if (!warned)
+    {
+        warned = true;
+        ErrorStringMsg("keyboard: \"%s\" is not X,Y,W,H ('%s'); the keyboard takes the bottom of the view",
+                       kKeyboardFrameOption, text);
+    }
+    return false;
+}
+
 // The system keyboard's rectangle when it appears, in game-view points.
 CGRect HostKeyboardRect()
 {
     const HostKeyboardState& host = Host();
     if (host.hasFrame)
         return host.frame;
+    if (CGRect option; FrameFromOption(option))
+        return option;
     const UIView* view = KeyboardHostView();
     const CGRect bounds = view != nullptr ? view->GetBounds() : CGRect{};
     return CGRectMake(0, bounds.size.height - kDefaultKeyboardHeight, bounds.size.width, kDefaultKeyboardHeight);

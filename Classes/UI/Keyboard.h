@@ -162,8 +162,11 @@ private:
 
 // ---- The host's system keyboard ----
 
-// The keyboard's rectangle in game-view points when it appears (a host option); without one it
-// covers the bottom 216 points of the game view.
+// The keyboard's rectangle in game-view points when it appears: the one set here, else the host
+// option "keyboard-frame" ("X,Y,W,H", boot.config or the command line), else the bottom 216 points
+// of the game view. An option that is not four numbers with a size of at least 0 is refused
+// (logged once) and the default holds.
+inline constexpr char kKeyboardFrameOption[] = "keyboard-frame";
 void SetHostKeyboardFrame(const CGRect& frame);
 // The view the keyboard places its input in, in place of the game view (hosts without one, tests);
 // null asks the game view again.
