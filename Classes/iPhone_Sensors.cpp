@@ -154,12 +154,12 @@ void StopMotionSensors()
 void SampleAccelerometer()
 {
     const CMMotionManager* manager = Sensors().manager.get();
-    CMAccelerometerData data;
-    if (manager == nullptr || !manager->accelerometerData(data))
+    const CMAccelerometerData* data = manager != nullptr ? manager->latestAccelerometerData() : nullptr;
+    if (data == nullptr)
         return;
-    const CMAcceleration& a = data.acceleration;
+    const CMAcceleration& a = data->acceleration;
     const SensorVector v = Remapped(a.x, a.y, a.z, SensorOrientation());
-    ReportAcceleration(v.x, v.y, static_cast<float>(a.z), data.timestamp);
+    ReportAcceleration(v.x, v.y, static_cast<float>(a.z), data->timestamp);
 }
 
 void SampleGyroscope()
@@ -170,12 +170,11 @@ void SampleGyroscope()
     if (manager != nullptr)
     {
         const int32_t orientation = SensorOrientation();
-        CMGyroData gyro;
-        if (manager->gyroData(gyro))
-            raw = Remapped(gyro.rotationRate.x, gyro.rotationRate.y, gyro.rotationRate.z, orientation);
-        CMDeviceMotion motion;
-        if (manager->deviceMotion(motion))
+        if (const CMGyroData* gyro = manager->latestGyroData())
+            raw = Remapped(gyro->rotationRate.x, gyro->rotationRate.y, gyro->rotationRate.z, orientation);
+        if (const CMDeviceMotion* latest = manager->latestDeviceMotion())
         {
+            const CMDeviceMotion& motion = *latest;
             rate = Remapped(motion.rotationRate.x, motion.rotationRate.y, motion.rotationRate.z, orientation);
             user = Remapped(motion.userAcceleration.x, motion.userAcceleration.y, motion.userAcceleration.z,
                             orientation);

@@ -222,77 +222,86 @@ void CMMotionManager::startDeviceMotionUpdates()
         m_DeviceMotionActive = true;
 }
 
-bool CMMotionManager::accelerometerData(CMAccelerometerData& out) const
+const CMAccelerometerData* CMMotionManager::latestAccelerometerData() const
 {
     // A sensor that went away with its source leaves its updates running but gives no data.
     if (!m_AccelerometerActive)
-        return false;
+        return nullptr;
     const MotionSourceState& state = Source();
-    if (state.kind == MotionSourceKind::kAbsent)
-        return false;
     if (state.kind == MotionSourceKind::kScripted)
-    {
-        if (!state.scripted.hasAcceleration || !state.scripted.accelerometerAvailable)
-            return false;
-        out = state.scripted.acceleration;
-        return true;
-    }
+        return state.scripted.hasAcceleration && state.scripted.accelerometerAvailable ? &state.scripted.acceleration
+                                                                                       : nullptr;
     float values[3];
-    if (!ReadSdlSensor(state.sdl.accelerometer, values))
-        return false;
+    if (state.kind != MotionSourceKind::kSDL2 || !ReadSdlSensor(state.sdl.accelerometer, values))
+        return nullptr;
     // SDL gives the reaction to gravity in m/s^2 (a device lying flat reads +9.8 on z); the phone
     // gives the acceleration in g (-1 on z lying flat).
-    out.acceleration = {-values[0] / SDL_STANDARD_GRAVITY, -values[1] / SDL_STANDARD_GRAVITY,
-                        -values[2] / SDL_STANDARD_GRAVITY};
-    out.timestamp = ReadMonotonicSeconds();
+    m_SdlAcceleration.acceleration = {-values[0] / SDL_STANDARD_GRAVITY, -values[1] / SDL_STANDARD_GRAVITY,
+                                      -values[2] / SDL_STANDARD_GRAVITY};
+    m_SdlAcceleration.timestamp = ReadMonotonicSeconds();
+    return &m_SdlAcceleration;
+}
+
+const CMGyroData* CMMotionManager::latestGyroData() const
+{
+    if (!m_GyroActive)
+        return nullptr;
+    const MotionSourceState& state = Source();
+    if (state.kind == MotionSourceKind::kScripted)
+        return state.scripted.hasGyro && state.scripted.gyroAvailable ? &state.scripted.gyro : nullptr;
+    float values[3];
+    if (state.kind != MotionSourceKind::kSDL2 || !ReadSdlSensor(state.sdl.gyro, values))
+        return nullptr;
+    m_SdlGyro.rotationRate = {values[0], values[1], values[2]};
+    m_SdlGyro.timestamp = ReadMonotonicSeconds();
+    return &m_SdlGyro;
+}
+
+const CMDeviceMotion* CMMotionManager::latestDeviceMotion() const
+{
+    if (!m_DeviceMotionActive)
+        return nullptr;
+    const MotionSourceState& state = Source();
+    if (state.kind == MotionSourceKind::kScripted)
+        return state.scripted.hasDeviceMotion && state.scripted.deviceMotionAvailable ? &state.scripted.deviceMotion
+                                                                                      : nullptr;
+    // From SDL's raw sensors: the rate as measured, the whole acceleration as gravity, no attitude.
+    float rate[3], acceleration[3];
+    if (state.kind != MotionSourceKind::kSDL2 || !ReadSdlSensor(state.sdl.gyro, rate) ||
+        !ReadSdlSensor(state.sdl.accelerometer, acceleration))
+        return nullptr;
+    m_SdlMotion = CMDeviceMotion{};
+    m_SdlMotion.hasAttitude = false;
+    m_SdlMotion.rotationRate = {rate[0], rate[1], rate[2]};
+    m_SdlMotion.gravity = {-acceleration[0] / SDL_STANDARD_GRAVITY, -acceleration[1] / SDL_STANDARD_GRAVITY,
+                           -acceleration[2] / SDL_STANDARD_GRAVITY};
+    m_SdlMotion.timestamp = ReadMonotonicSeconds();
+    return &m_SdlMotion;
+}
+
+namespace
+{
+template <class T>
+bool CopyOut(const T* latest, T& out)
+{
+    if (latest == nullptr)
+        return false;
+    out = *latest;
     return true;
+}
+} // namespace
+
+bool CMMotionManager::accelerometerData(CMAccelerometerData& out) const
+{
+    return CopyOut(latestAccelerometerData(), out);
 }
 
 bool CMMotionManager::gyroData(CMGyroData& out) const
 {
-    if (!m_GyroActive)
-        return false;
-    const MotionSourceState& state = Source();
-    if (state.kind == MotionSourceKind::kAbsent)
-        return false;
-    if (state.kind == MotionSourceKind::kScripted)
-    {
-        if (!state.scripted.hasGyro || !state.scripted.gyroAvailable)
-            return false;
-        out = state.scripted.gyro;
-        return true;
-    }
-    float values[3];
-    if (!ReadSdlSensor(state.sdl.gyro, values))
-        return false;
-    out.rotationRate = {values[0], values[1], values[2]};
-    out.timestamp = ReadMonotonicSeconds();
-    return true;
+    return CopyOut(latestGyroData(), out);
 }
 
 bool CMMotionManager::deviceMotion(CMDeviceMotion& out) const
 {
-    if (!m_DeviceMotionActive)
-        return false;
-    const MotionSourceState& state = Source();
-    if (state.kind == MotionSourceKind::kAbsent)
-        return false;
-    if (state.kind == MotionSourceKind::kScripted)
-    {
-        if (!state.scripted.hasDeviceMotion || !state.scripted.deviceMotionAvailable)
-            return false;
-        out = state.scripted.deviceMotion;
-        return true;
-    }
-    // From SDL's raw sensors: the rate as measured, the whole acceleration as gravity, no attitude.
-    float rate[3], acceleration[3];
-    if (!ReadSdlSensor(state.sdl.gyro, rate) || !ReadSdlSensor(state.sdl.accelerometer, acceleration))
-        return false;
-    out = CMDeviceMotion{};
-    out.hasAttitude = false;
-    out.rotationRate = {rate[0], rate[1], rate[2]};
-    out.gravity = {-acceleration[0] / SDL_STANDARD_GRAVITY, -acceleration[1] / SDL_STANDARD_GRAVITY,
-                   -acceleration[2] / SDL_STANDARD_GRAVITY};
-    out.timestamp = ReadMonotonicSeconds();
-    return true;
+    return CopyOut(latestDeviceMotion(), out);
 }

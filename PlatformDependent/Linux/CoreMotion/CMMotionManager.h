@@ -108,6 +108,10 @@ public:
     bool accelerometerData(CMAccelerometerData& out) const;
     bool gyroData(CMGyroData& out) const;
     bool deviceMotion(CMDeviceMotion& out) const;
+    // The same without a copy: null when there is none; valid until the next read or sample.
+    const CMAccelerometerData* latestAccelerometerData() const;
+    const CMGyroData* latestGyroData() const;
+    const CMDeviceMotion* latestDeviceMotion() const;
 
 private:
     double m_AccelerometerInterval = 0.0;
@@ -117,4 +121,8 @@ private:
     bool m_GyroActive = false;
     bool m_DeviceMotionActive = false;
     uint32_t m_AccelerometerStarts = 0;
+    // SDL's readings, made at each read.
+    mutable CMAccelerometerData m_SdlAcceleration;
+    mutable CMGyroData m_SdlGyro;
+    mutable CMDeviceMotion m_SdlMotion;
 };

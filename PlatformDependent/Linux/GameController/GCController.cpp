@@ -9,6 +9,8 @@
 
 namespace
 {
+constexpr int kPollsPerFullLook = 60;
+
 struct Connected
 {
     std::unique_ptr<GCController> controller;
@@ -26,6 +28,7 @@ struct ControllerState
     // SDL's joystick devices already looked at, so that a poll asks SDL's mapping table (slow)
     // only about devices it has not seen.
     std::vector<SDL_JoystickID> seenDevices;
+    int pollsSinceLook = 0;
     bool warnedRange = false;
 };
 
@@ -201,6 +204,12 @@ void OpenSdlPad(ControllerState& state, int deviceIndex)
     state.connected.push_back(std::move(c));
 }
 
+void ReadAll(ControllerState& state)
+{
+    for (size_t i = 0; i < state.connected.size(); ++i)
+        ReadSdlPad(state.connected[i]);
+}
+
 void PollSdl(ControllerState& state)
 {
     SDL_GameControllerUpdate();
@@ -212,7 +221,13 @@ void PollSdl(ControllerState& state)
             changed = true;
         }
     const int devices = SDL_NumJoysticks();
-    if (static_cast<size_t>(std::max(devices, 0)) < state.seenDevices.size())
+    const size_t deviceCount = static_cast<size_t>(std::max(devices, 0));
+    // Unchanged devices need no look; a full look now and then catches a device that went while
+    // another came between two polls.
+    if (!changed && deviceCount == state.seenDevices.size() && ++state.pollsSinceLook < kPollsPerFullLook)
+        return ReadAll(state);
+    state.pollsSinceLook = 0;
+    if (changed || deviceCount < state.seenDevices.size())
         state.seenDevices.clear(); // some went away: look at the rest again (open ones stay open)
     for (int i = 0; i < devices; ++i)
     {
@@ -230,8 +245,7 @@ void PollSdl(ControllerState& state)
     }
     if (changed)
         RebuildList(state);
-    for (size_t i = 0; i < state.connected.size(); ++i)
-        ReadSdlPad(state.connected[i]);
+    ReadAll(state);
 }
 
 Connected* ScriptedAt(size_t position)
