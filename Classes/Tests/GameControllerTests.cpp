@@ -278,6 +278,15 @@ TEST_F(JoystickTest, ScriptedValuesAreBoundedWithOneWarning)
     EXPECT_FALSE(SetScriptedPadControl(3, PadControl::kA, 1.0f)) << "no pad there";
 }
 
+TEST_F(JoystickTest, AButtonPastTheTableIsAProgrammingError)
+{
+    LogCapture log;
+    ReportAggregatedJoystickButton(1, BTN_COUNT, true);
+    EXPECT_TRUE(log.Contains("buttonNum < BTN_COUNT"));
+    UpdateJoysticks();
+    EXPECT_FALSE(Key("joystick button 16")) << "nothing past the table joins the aggregate";
+}
+
 TEST_F(JoystickTest, WithoutTheFrameworkThereAreNoJoysticks)
 {
     ASSERT_EQ(ConnectScriptedPad({}), 0);

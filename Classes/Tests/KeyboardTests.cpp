@@ -266,6 +266,19 @@ TEST(KeyboardHostOption, TheKeyboardFrameComesFromTheHostOption)
     NSRunLoop::Main().Reset();
 }
 
+TEST(KeyboardSingleton, ASecondInitializeIsAProgrammingError)
+{
+    KeyboardDelegate::Initialize();
+    KeyboardDelegate* first = KeyboardDelegate::Existing();
+    ASSERT_NE(first, nullptr);
+    LogCapture log;
+    KeyboardDelegate::Initialize();
+    EXPECT_TRUE(log.Contains("[KeyboardDelegate Initialize] called after creating keyboard"));
+    EXPECT_EQ(KeyboardDelegate::Existing(), first) << "the first one stays";
+    EXPECT_EQ(&KeyboardDelegate::Instance(), first);
+    KeyboardDelegate::DestroyForTests();
+}
+
 TEST(KeyboardWithoutInstance, AnswersTheDefaults)
 {
     ASSERT_EQ(KeyboardDelegate::Existing(), nullptr);
