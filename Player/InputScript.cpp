@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <limits>
 #include <sstream>
 
@@ -93,11 +94,127 @@ bool ReadMachine(const std::string& text, ScriptMachine& out)
 }
 
 constexpr std::int64_t kMaxCount = std::numeric_limits<std::int32_t>::max();
+constexpr std::int64_t kMaxFinger = 31;
+constexpr std::int64_t kMaxPad = 16;
+
+bool OneOf(const std::string& word, std::initializer_list<const char*> choices)
+{
+    for (const char* choice : choices)
+        if (word == choice)
+            return true;
+    return false;
+}
+
+// Reads words[first ...] as numbers into out.numbers; "" when good.
+std::string ReadNumbers(const std::vector<std::string>& words, std::size_t first, std::size_t count,
+                        ScriptAction& out)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        if (!ReadNumber(words[first + i], out.numbers[i]))
+            return "\"" + words[first + i] + "\" is not a number";
+    return "";
+}
+
+// The device lines (InputScript.h); "" when good.
+std::string ParseDevice(const std::vector<std::string>& words, const std::string& line, ScriptAction& out)
+{
+    const std::string& verb = words[0];
+    if (verb == "touch")
+    {
+        std::int64_t finger = 0;
+        if (words.size() != 5)
+            return "\"touch\" takes a phase, a finger and X Y";
+        if (!OneOf(words[1], {"began", "moved", "stationary", "ended", "cancelled"}))
+            return "unknown touch phase \"" + words[1] + "\" (began, moved, stationary, ended or cancelled)";
+        if (!ReadCount(words[2], kMaxFinger, finger))
+            return "the finger \"" + words[2] + "\" is not a number from 0 to 31";
+        out.kind = ScriptActionKind::kTouch;
+        out.verb = words[1];
+        out.index = static_cast<std::int32_t>(finger);
+        return ReadNumbers(words, 3, 2, out);
+    }
+    if (verb == "accel" || verb == "gyro")
+    {
+        if (words.size() != 4)
+            return "\"" + verb + "\" takes X Y Z";
+        out.kind = verb == "accel" ? ScriptActionKind::kAccel : ScriptActionKind::kGyro;
+        return ReadNumbers(words, 1, 3, out);
+    }
+    if (verb == "pad")
+    {
+        std::int64_t pad = 0;
+        if (words.size() < 3)
+            return "\"pad\" takes a pad number and connect, disconnect, button, axis or pause";
+        if (!ReadCount(words[1], kMaxPad, pad) || pad < 1)
+            return "the pad \"" + words[1] + "\" is not a number from 1 to 16";
+        out.kind = ScriptActionKind::kPad;
+        out.index = static_cast<std::int32_t>(pad);
+        out.verb = words[2];
+        if (out.verb == "connect")
+        {
+            for (std::size_t i = 3; i < words.size(); ++i)
+                if (!OneOf(words[i], {"extended", "basic", "motion"}))
+                    return "\"pad connect\" takes extended or basic and motion, not \"" + words[i] + "\"";
+            out.name = words.size() > 3 ? words[3] : "extended";
+            out.count = (words.size() > 3 && words.back() == "motion") ? 1 : 0;
+            return words.size() <= 5 ? "" : "\"pad connect\" takes at most a profile and motion";
+        }
+        if (out.verb == "disconnect" || out.verb == "pause")
+            return words.size() == 3 ? "" : "\"pad " + out.verb + "\" takes nothing more";
+        if (out.verb == "button" || out.verb == "axis")
+        {
+            if (words.size() != 5)
+                return "\"pad " + out.verb + "\" takes a name and a value";
+            const bool axis = out.verb == "axis";
+            const bool known = axis ? OneOf(words[3], {"lx", "ly", "rx", "ry"})
+                                    : OneOf(words[3], {"a", "b", "x", "y", "lb", "rb", "lt", "rt", "up", "down",
+                                                       "left", "right"});
+            if (!known)
+                return "unknown pad " + out.verb + " \"" + words[3] + "\"";
+            out.name = words[3];
+            return ReadNumbers(words, 4, 1, out);
+        }
+        return "\"pad\" takes connect, disconnect, button, axis or pause, not \"" + out.verb + "\"";
+    }
+    if (verb == "keyboard")
+    {
+        if (words.size() < 2)
+            return "\"keyboard\" takes text, done, cancel or frame";
+        out.kind = ScriptActionKind::kKeyboard;
+        out.verb = words[1];
+        if (out.verb == "text")
+        {
+            // The rest of the line as written, after "text" and one separator.
+            const std::size_t at = line.find("text");
+            out.name = at + 5 <= line.size() ? line.substr(at + 5) : "";
+            return words.size() >= 3 ? "" : "\"keyboard text\" takes the text to type";
+        }
+        if (out.verb == "done" || out.verb == "cancel")
+            return words.size() == 2 ? "" : "\"keyboard " + out.verb + "\" takes nothing more";
+        if (out.verb == "frame")
+        {
+            if (words.size() != 6)
+                return "\"keyboard frame\" takes X Y W H";
+            if (std::string wrong = ReadNumbers(words, 2, 4, out); !wrong.empty())
+                return wrong;
+            return out.numbers[2] >= 0 && out.numbers[3] >= 0 ? "" : "the keyboard's size is negative";
+        }
+        return "\"keyboard\" takes text, done, cancel or frame, not \"" + out.verb + "\"";
+    }
+    // "app"
+    if (words.size() != 2 || !OneOf(words[1], {"resign", "active", "background", "foreground", "memory", "terminate"}))
+        return "\"app\" takes resign, active, background, foreground, memory or terminate";
+    out.kind = ScriptActionKind::kApp;
+    out.verb = words[1];
+    return "";
+}
 
 // One line's action after its stamp; "" when good, else what is wrong.
 std::string ParseAction(std::vector<std::string> words, bool (*knownAction)(const std::string&), ScriptAction& out)
 {
     const std::string verb = words[0];
+    if (OneOf(verb, {"touch", "accel", "gyro", "pad", "keyboard", "app"}))
+        return ParseDevice(words, out.text, out);
     auto need = [&](std::size_t count, const char* shape) -> std::string {
         return words.size() == count ? std::string() : std::string("\"") + verb + "\" takes " + shape;
     };
@@ -228,6 +345,14 @@ std::string Trimmed(std::string line)
 }
 } // namespace
 
+bool UsesDevice(const std::vector<ScriptAction>& actions, ScriptActionKind kind)
+{
+    for (const ScriptAction& action : actions)
+        if (action.kind == kind)
+            return true;
+    return false;
+}
+
 const char* MachineName(ScriptMachine machine)
 {
     switch (machine)
@@ -349,6 +474,18 @@ bool InputScriptRun::Start(const ScriptAction& action, std::int64_t frame, Scrip
             break;
         case ScriptActionKind::kSubmit:
             input.buttonsDown.push_back(kSubmitAction);
+            break;
+        case ScriptActionKind::kTouch:
+        case ScriptActionKind::kAccel:
+        case ScriptActionKind::kGyro:
+        case ScriptActionKind::kPad:
+        case ScriptActionKind::kKeyboard:
+        case ScriptActionKind::kApp:
+            if (const std::string wrong = host.Device(action, frame); !wrong.empty())
+            {
+                Fail(ScriptStatus::kScriptError, action, wrong);
+                return false;
+            }
             break;
         default:
             break;

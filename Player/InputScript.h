@@ -17,6 +17,25 @@
 //   [@N] wait state MACHINE ID [within L]   the machine ("menu", "level" or "move") is in state ID
 //   [@N] wait scene NAME [within L]         the active scene is NAME
 //
+// Device lines, each run in the frame it comes to (usually stamped):
+//   [@N] touch PHASE FINGER X Y    finger FINGER (0-31) is at (X, Y) in screen pixels (origin bottom
+//                                  left); PHASE is began, moved, stationary, ended or cancelled
+//   [@N] accel X Y Z               the accelerometer reads (X, Y, Z) in g, in the device's frame
+//   [@N] gyro X Y Z                the gyroscope turns at (X, Y, Z) radians per second
+//   [@N] pad P connect [extended|basic] [motion]   pad P (1-16, the next free number) is plugged in
+//   [@N] pad P disconnect          pad P is taken away; later pads move down one number
+//   [@N] pad P button NAME VALUE   a button (a, b, x, y, lb, rb, lt, rt, up, down, left, right) at
+//                                  VALUE (0 to 1, pressed above 0)
+//   [@N] pad P axis NAME VALUE     a stick axis (lx, ly, rx, ry; y up is positive) at VALUE (-1 to 1)
+//   [@N] pad P pause               the pad's pause button
+//   [@N] keyboard text TEXT        TEXT (the rest of the line) is typed into the on-screen keyboard
+//   [@N] keyboard done|cancel      the keyboard's Done or Cancel
+//   [@N] keyboard frame X Y W H    the keyboard moves to that rectangle (game-view points)
+//   [@N] app EVENT                 the application resigns, becomes active, enters the background,
+//                                  comes to the foreground, gets a memory warning or terminates
+//                                  (resign, active, background, foreground, memory, terminate)
+// Pad values outside their range are clamped when they run, with one warning.
+//
 // "#" lines and blank lines are skipped; words are separated by spaces or tabs; a trailing '\r' is
 // ignored. A stamp "@N" runs its line no earlier than frame N; an unstamped line runs in the frame
 // after the one in which the line before it finished. Every wait has a limit in frames (600 unless
@@ -56,6 +75,12 @@ enum class ScriptActionKind
     kWaitSeconds,
     kWaitState,
     kWaitScene,
+    kTouch,
+    kAccel,
+    kGyro,
+    kPad,
+    kKeyboard,
+    kApp,
 };
 
 enum class ScriptMachine
@@ -79,7 +104,16 @@ struct ScriptAction
     double seconds = 0.0;
     ScriptMachine machine = ScriptMachine::kMenu;
     std::int32_t limit = kDefaultWaitLimit;
+    // Device lines: the second word (the phase, the pad's or keyboard's verb, the event), the
+    // finger or pad number, and the numbers that follow.
+    std::string verb;
+    std::int32_t index = 0;
+    double numbers[4] = {};
 };
+
+// Whether the actions hold device lines of these kinds (the player picks its device sources
+// before it starts).
+bool UsesDevice(const std::vector<ScriptAction>& actions, ScriptActionKind kind);
 
 // The actions of the script; false with error "line N: what is wrong". `knownAction` answers
 // whether an action name is one of the kit's (an unknown one is a script error).
@@ -101,6 +135,12 @@ public:
     virtual bool Tap(const std::string& path) = 0;
     // Hands the frame's input to the kit's scripted source.
     virtual void Queue(const inputkit::FrameInput& frame) = 0;
+    // Runs a device line in frame `frame`; "" when it ran, else what went wrong.
+    virtual std::string Device(const ScriptAction& action, std::int64_t frame)
+    {
+        (void)frame;
+        return "\"" + action.text + "\" needs the player's devices";
+    }
 };
 
 enum class ScriptStatus

@@ -50,6 +50,12 @@
 #include "InputKit/InputKit.h"
 #include "Player/ConsoleInput.h"
 #include "Player/InputScript.h"
+#include "Player/ScriptedDevices.h"
+#include "PlatformDependent/Linux/CoreMotion/CMMotionManager.h"
+#include "PlatformDependent/Linux/GameController/GCController.h"
+#include "PlatformDependent/Linux/QuartzCore/FrameSink.h"
+#include "PlatformDependent/Linux/QuartzCore/MetalLayer.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Allocator/SanitizerFeatures.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
@@ -96,7 +102,7 @@ constexpr uint64_t kDefaultFirstSceneWaitFrames = 3600;
 const char kUsage[] = "usage: vantorel [--data-dir DIR | --data-dir=DIR] [--frames N | --frames=N] "
                       "[--dump-scene] [-batchmode]\n"
                       "                [--wait-for-first-scene[=N]] [--console-stdin] [--sdl-screens]\n"
-                      "                [--input-script FILE] [--workers N]\n"
+                      "                [--input-script FILE] [--workers N] [--write-frames DIR]\n"
                       "                [-OPTION [VALUE]...]\n"
                       "       vantorel --help | --version\n";
 
@@ -129,6 +135,8 @@ const char kHelp[] =
     "                     actions reach the game through the input kit, frames run on a virtual\n"
     "                     clock of 1/60 s a frame, and the run ends at the script's end\n"
     "  --workers N        start the job system with N workers (1 to 128)\n"
+    "  --write-frames DIR write every presented frame as a numbered PNG file in the folder DIR\n"
+    "                     (frame-1.png, frame-2.png, ...); nothing is presented with -batchmode\n"
     "  --help             print this text and exit\n"
     "  --version          print the engine version and build type and exit\n"
     "  -OPTION [VALUE]... an engine option, as a boot.config line OPTION=VALUE would set it\n"
@@ -172,10 +180,13 @@ struct PlayerOptions
     bool inputScript = false;
     std::vector<playerscript::ScriptAction> scriptActions;
     int workers = 0;
+    // "--write-frames DIR": the folder presented frames are written to; empty writes none.
+    std::string writeFrames;
 };
 
 const char kInputScriptOption[] = "--input-script";
 const char kWorkersOption[] = "--workers";
+const char kWriteFramesOption[] = "--write-frames";
 
 bool IsKitAction(const std::string& name)
 {
@@ -221,14 +232,28 @@ bool ReadScriptOptions(int argc, const char* const* argv, PlayerOptions& options
     {
         const bool script = std::strcmp(argv[i], kInputScriptOption) == 0;
         const bool workers = std::strcmp(argv[i], kWorkersOption) == 0;
-        if (!script && !workers)
+        const bool writeFrames = std::strcmp(argv[i], kWriteFramesOption) == 0;
+        if (!script && !workers && !writeFrames)
             continue;
         if (i + 1 >= argc || argv[i + 1][0] == '\0')
         {
-            std::fprintf(stderr, "vantorel: \"%s\" needs %s\n%s", argv[i], script ? "a file" : "a number", kUsage);
+            std::fprintf(stderr, "vantorel: \"%s\" needs %s\n%s", argv[i],
+                         script ? "a file" : (writeFrames ? "a folder" : "a number"), kUsage);
             return false;
         }
         const char* value = argv[++i];
+        if (writeFrames)
+        {
+            struct stat info;
+            if (stat(value, &info) != 0 || !S_ISDIR(info.st_mode))
+            {
+                std::fprintf(stderr, "vantorel: \"--write-frames\" needs an existing folder, not '%s'\n%s", value,
+                             kUsage);
+                return false;
+            }
+            options.writeFrames = value;
+            continue;
+        }
         if (script)
         {
             if (!ReadInputScript(value, options, failure))
@@ -469,6 +494,10 @@ public:
     }
     // The player's frames come from the display link, so the script is the kit's source: the frame
     // is handed to the kit here, between this frame and the next.
+    std::string Device(const playerscript::ScriptAction& action, std::int64_t frame) override
+    {
+        return playerscript::ApplyScriptedDevice(action, frame);
+    }
     void Queue(const inputkit::FrameInput& frame) override
     {
         inputkit::GetKit().BeginFrame(frame);
@@ -780,10 +809,19 @@ int main(int argc, char** argv)
     }
     FrameState state;
     state.options = playerOptions;
+    // "--write-frames DIR": every presented frame, whichever device presents it.
+    static FrameSink frameFiles(0);
+    if (!playerOptions.writeFrames.empty())
+    {
+        frameFiles.SetPngPath(core::string((playerOptions.writeFrames + "/frame-%llu.png").c_str()));
+        SetGLESFrameSink(&frameFiles);
+        SetMetalFrameSink(&frameFiles);
+    }
     if (playerOptions.inputScript)
     {
         state.script = std::make_unique<playerscript::InputScriptRun>(playerOptions.scriptActions);
         Game::SetGameRunObserver(&g_RunLines);
+        playerscript::PrepareScriptedDevices(playerOptions.scriptActions);
         inputkit::GetKit().Install("");
         DurezSetFrameClockStep(playerscript::kFrameSeconds);
     }
@@ -806,6 +844,12 @@ int main(int argc, char** argv)
         std::printf("vantorel: screens from the '%s' video driver: %zu display(s), the main one %g x %g\n",
                     windowSystem->DriverName(), windowSystem->DisplayCount(), main->GetFixedBounds().size.width,
                     main->GetFixedBounds().size.height);
+        // The window system's sensors and game controllers, unless the script drives them.
+        if (!playerscript::UsesDevice(playerOptions.scriptActions, playerscript::ScriptActionKind::kAccel) &&
+            !playerscript::UsesDevice(playerOptions.scriptActions, playerscript::ScriptActionKind::kGyro))
+            SetMotionSource(MotionSourceKind::kSDL2);
+        if (!playerscript::UsesDevice(playerOptions.scriptActions, playerscript::ScriptActionKind::kPad))
+            SetControllerSource(ControllerSourceKind::kSDL2);
     }
     DurezMainOptions options;
     options.start = StartOptions();

@@ -118,6 +118,8 @@
 #   GameCenter   Game Center (Modules/GameCenter) over the game-services kit
 #   Classes      the application layer: delegate, process entry, display link, views and view
 #                controllers, orientation, splash screen, display manager, the web connection
+#   CoreMotion   the motion manager's layer: scripted samples, SDL's sensors, or none
+#   GameController  the game-controller framework's layer: SDL's game controllers, scripted pads
 #   URLConnection  the host's HTTP(S) connection over libcurl behind the host allow-list
 
 find_package(PkgConfig REQUIRED)
@@ -375,6 +377,19 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 engine_area(SDL2Screens
     DIRS PlatformDependent/Linux/Backends/SDL2
     DEPS UIKit
+    LIBS PkgConfig::SDL2)
+
+# The phone's motion manager on this host: scripted samples, SDL's sensors, or none.
+engine_area(CoreMotion
+    DIRS PlatformDependent/Linux/CoreMotion
+    DEPS Foundation
+    LIBS PkgConfig::SDL2)
+
+# The phone's game-controller framework on this host: SDL's game controllers as extended gamepads,
+# scripted pads, or none (tests use SDL's virtual joysticks).
+engine_area(GameController
+    DIRS PlatformDependent/Linux/GameController
+    DEPS Foundation
     LIBS PkgConfig::SDL2)
 
 # The OpenGL ES context layer over EGL on the surfaceless platform (no window system): contexts,
@@ -700,9 +715,19 @@ engine_area(Classes
         Classes
         Classes/UI
         Classes/Durez
-    DEPS PlatformRuntime UIKit EAGL DurezWebRequest URLConnection
+        Classes/Durez/Surfaces
+    DEPS PlatformRuntime UIKit EAGL DurezWebRequest URLConnection CoreMotion GameController
     TEST_DEPS ManagedCoreModule EngineTestSupport Writer)
 engine_use_rapidjson(Classes)
+# The surfaces' tests (Classes/Durez/Surfaces holds only them) draw on Mesa at the three levels.
+engine_gl_tests(Surfaces_tests)
+
+# The SDL backend's input: touches, the mouse, keys, text and window sizes from SDL's event queue
+# into the touch table, the input manager, the on-screen keyboard and the game view.
+engine_area(SDL2Input
+    DIRS PlatformDependent/Linux/Backends/SDL2/SDLInput
+    DEPS Classes SDL2Screens UIKitFeedback
+    LIBS PkgConfig::SDL2)
 
 # The managed programs start the managed runtime (and the bindings' and the game's programs warm up
 # the engine) in every process, which costs more than most of their tests, and far more than a

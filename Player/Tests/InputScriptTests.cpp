@@ -242,3 +242,115 @@ TEST(InputScriptTest, ATapWhosePathNamesNothingWhenItComesIsAScriptError)
         EXPECT_TRUE(frame.buttonsDown.empty()) << "nothing after the failed line runs";
 }
 } // namespace
+
+namespace
+{
+TEST(InputScriptTest, DeviceLinesParseIntoTheirActions)
+{
+    const std::vector<ScriptAction> actions = Parse(
+        "@3 touch began 2 100 250.5\n"
+        "accel 0.1 -0.98 0\n"
+        "gyro 0 0 1.5\n"
+        "pad 1 connect basic motion\n"
+        "pad 2 connect\n"
+        "pad 1 button a 1\n"
+        "pad 2 axis ly 3\n"
+        "pad 2 disconnect\n"
+        "pad 1 pause\n"
+        "keyboard text  hello  world\n"
+        "keyboard frame 0 500 400 300\n"
+        "keyboard done\n"
+        "app background\n");
+    ASSERT_EQ(actions.size(), 13u);
+    EXPECT_EQ(actions[0].kind, ScriptActionKind::kTouch);
+    EXPECT_EQ(actions[0].stamp, 3);
+    EXPECT_EQ(actions[0].verb, "began");
+    EXPECT_EQ(actions[0].index, 2);
+    EXPECT_EQ(actions[0].numbers[1], 250.5);
+    EXPECT_EQ(actions[1].kind, ScriptActionKind::kAccel);
+    EXPECT_EQ(actions[1].numbers[1], -0.98);
+    EXPECT_EQ(actions[2].kind, ScriptActionKind::kGyro);
+    EXPECT_EQ(actions[3].name, "basic");
+    EXPECT_EQ(actions[3].count, 1) << "with motion";
+    EXPECT_EQ(actions[4].name, "extended");
+    EXPECT_EQ(actions[4].count, 0);
+    EXPECT_EQ(actions[5].verb, "button");
+    EXPECT_EQ(actions[5].name, "a");
+    EXPECT_EQ(actions[6].numbers[0], 3.0) << "pad values are clamped when they run";
+    EXPECT_EQ(actions[9].name, " hello  world") << "the rest of the line as written";
+    EXPECT_EQ(actions[10].numbers[3], 300.0);
+    EXPECT_EQ(actions[12].kind, ScriptActionKind::kApp);
+    EXPECT_EQ(actions[12].verb, "background");
+    EXPECT_TRUE(playerscript::UsesDevice(actions, ScriptActionKind::kPad));
+    EXPECT_FALSE(playerscript::UsesDevice(Parse("press Confirm\n"), ScriptActionKind::kPad));
+}
+
+TEST(InputScriptTest, BadDeviceLinesAreRefusedNamingTheLine)
+{
+    const struct
+    {
+        const char* text;
+        const char* error;
+    } kCases[] = {
+        {"touch began 1 10\n", "line 1: \"touch\" takes a phase, a finger and X Y"},
+        {"touch pressed 1 10 10\n", "line 1: unknown touch phase \"pressed\""},
+        {"touch began 32 10 10\n", "line 1: the finger \"32\" is not a number from 0 to 31"},
+        {"touch moved 1 x 10\n", "line 1: \"x\" is not a number"},
+        {"press Confirm\naccel 1 2\n", "line 2: \"accel\" takes X Y Z"},
+        {"gyro 1 inf 0\n", "line 1: \"inf\" is not a number"},
+        {"pad 0 connect\n", "line 1: the pad \"0\" is not a number from 1 to 16"},
+        {"pad 17 connect\n", "line 1: the pad \"17\""},
+        {"pad 1\n", "line 1: \"pad\" takes a pad number"},
+        {"pad 1 connect wireless\n", "line 1: \"pad connect\" takes extended or basic and motion"},
+        {"pad 1 button z 1\n", "line 1: unknown pad button \"z\""},
+        {"pad 1 axis a 1\n", "line 1: unknown pad axis \"a\""},
+        {"pad 1 axis lx nan\n", "line 1: \"nan\" is not a number"},
+        {"pad 1 shake\n", "line 1: \"pad\" takes connect, disconnect, button, axis or pause, not \"shake\""},
+        {"pad 1 pause now\n", "line 1: \"pad pause\" takes nothing more"},
+        {"keyboard\n", "line 1: \"keyboard\" takes text, done, cancel or frame"},
+        {"keyboard text\n", "line 1: \"keyboard text\" takes the text to type"},
+        {"keyboard frame 0 0 -1 10\n", "line 1: the keyboard's size is negative"},
+        {"keyboard close\n", "line 1: \"keyboard\" takes text, done, cancel or frame, not \"close\""},
+        {"app sleep\n", "line 1: \"app\" takes resign, active"},
+        {"app\n", "line 1: \"app\" takes resign, active"},
+    };
+    for (const auto& c : kCases)
+    {
+        std::vector<ScriptAction> actions;
+        std::string error;
+        EXPECT_FALSE(playerscript::ParseInputScript(c.text, &Known, actions, error)) << c.text;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
+}
+
+// A host whose devices refuse the second line they are given.
+class DeviceHost : public RecordingHost
+{
+public:
+    std::string Device(const ScriptAction& action, std::int64_t frame) override
+    {
+        devices.emplace_back(action.line, frame);
+        return devices.size() == 2 ? "pad 3 is not connected" : "";
+    }
+    std::vector<std::pair<int, std::int64_t>> devices;
+};
+
+TEST(InputScriptTest, DeviceLinesRunInTheirFrameAndAFailureEndsTheRun)
+{
+    InputScriptRun run(Parse("@4 accel 0 0 -1\n@9 pad 3 button a 1\nsubmit\n"));
+    DeviceHost host;
+    RunAll(run, host);
+    EXPECT_EQ(run.Status(), ScriptStatus::kScriptError);
+    EXPECT_EQ(run.Message(), "line 2 (@9 pad 3 button a 1): pad 3 is not connected");
+    ASSERT_EQ(host.devices.size(), 2u);
+    EXPECT_EQ(host.devices[0], std::make_pair(1, std::int64_t{4}));
+    EXPECT_EQ(host.devices[1], std::make_pair(2, std::int64_t{9}));
+    for (const auto& frame : host.frames)
+        EXPECT_TRUE(frame.buttonsDown.empty()) << "the submit after the failing line never runs";
+
+    InputScriptRun plain(Parse("keyboard done\n"));
+    RecordingHost without;
+    RunAll(plain, without);
+    EXPECT_EQ(plain.Status(), ScriptStatus::kScriptError) << "a host without devices refuses device lines";
+}
+} // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "PlatformDependent/Linux/QuartzCore/FrameSink.h"
 #include "Player/Tests/PlayerTestData.h"
 
 namespace
@@ -76,4 +77,30 @@ TEST_F(PlayerGraphicsDevice, WithoutAnEGLDriverTheNullDeviceServes)
     EXPECT_TRUE(Has(all, "the OpenGL ES context could not be created or made current")) << all;
     EXPECT_TRUE(Has(run.out, "graphics device renderer 4 (rendering API none)")) << run.out;
     EXPECT_FALSE(Has(run.out, "OPENGL LOG")) << run.out;
+}
+
+TEST_F(PlayerGraphicsDevice, WriteFramesWritesEachPresentedFrameAsAPNG)
+{
+    TemporaryDirectory frames("player-frames");
+    const ChildProcessResult run = Run({"--frames", "6", "--write-frames", frames.Path()});
+    ASSERT_TRUE(run.started) << run.error;
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    FrameImage first, last;
+    ASSERT_TRUE(ReadFramePNG((frames.Path() + "/frame-1.png").c_str(), first)) << run.out;
+    ASSERT_TRUE(ReadFramePNG((frames.Path() + "/frame-6.png").c_str(), last)) << run.out;
+    EXPECT_GT(first.width, 0);
+    EXPECT_EQ(first.width, last.width);
+    EXPECT_EQ(first.height, last.height);
+    // The test scene draws nothing: every frame is the device's clear colour, the same everywhere and
+    // in every frame.
+    const uint32_t corner = last.PixelAt(0, 0);
+    EXPECT_EQ(last.PixelAt(last.width - 1, last.height - 1), corner);
+    EXPECT_EQ(last.PixelAt(last.width / 2, last.height / 3), corner);
+    EXPECT_EQ(first.PixelAt(first.width / 2, first.height / 2), corner);
+    FrameImage beyond;
+    EXPECT_FALSE(ReadFramePNG((frames.Path() + "/frame-7.png").c_str(), beyond)) << "one file per presented frame";
+
+    const ChildProcessResult missing = Run({"--write-frames", frames.Path() + "/absent"});
+    EXPECT_EQ(missing.exitCode, 64) << missing.err;
+    EXPECT_TRUE(Has(missing.err, "\"--write-frames\" needs an existing folder")) << missing.err;
 }

@@ -1,7 +1,7 @@
 // The player with "--input-script", run as a process on a data folder the data builder made: the
 // exit statuses of the player's one table (0 at the script's end, 2 for a bad line naming it, also
-// before the engine starts, 3 for a wait past its limit naming the scene and states, 64 for usage)
-// and the virtual clock's frames.
+// before the engine starts, 3 for a wait past its limit naming the scene and states, 64 for usage),
+// the virtual clock's frames, and device lines played on the player's devices.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -35,6 +35,15 @@ TEST(PlayerInputScript, ExitStatusesFollowTheScriptsEnd)
         {"wait scene Menu within 12\n", 3,
          "line 1 (wait scene Menu within 12): the wait passed its limit of 12 frames in scene 'Start Up'", true},
         {"tap Canvas/Play\n", 2, "line 1 (tap Canvas/Play): the path names nothing in the scene now", true},
+        // Device lines reach the player's devices; one that cannot run when it comes ends the run.
+        {"pad 1 connect\n@5 pad 1 button a 1\n@6 pad 1 axis lx 2\n@7 accel 0 -1 0\n@8 gyro 0 0 1\n"
+         "@9 touch began 0 10 10\n@10 touch ended 0 10 10\n@11 app memory\n@12 pad 1 disconnect\nwait frames 2\n",
+         0, "the input script ended after 16 frames", true},
+        {"@3 app terminate\nwait frames 100\n", 0, "-> applicationWillTerminate()", true},
+        {"pad 1 connect\npad 3 connect\n", 2, "line 2 (pad 3 connect): pad 3 cannot connect with 1 connected", true},
+        {"@2 keyboard done\n", 2, "line 1 (@2 keyboard done): no on-screen keyboard is open", true},
+        {"wait frames 1\npad 1 shake\n", 2, "line 2: \"pad\" takes connect, disconnect, button, axis or pause",
+         false},
     };
     for (const auto& c : kCases)
     {
@@ -48,8 +57,10 @@ TEST(PlayerInputScript, ExitStatusesFollowTheScriptsEnd)
         EXPECT_NE((run.out + run.err).find(c.text), std::string::npos) << run.out << run.err;
         EXPECT_EQ(run.out.find("runtime foundation started") != std::string::npos, c.engineStarted)
             << "a script that does not parse starts nothing";
-        EXPECT_EQ(run.out.find("stopped by SIGINT or SIGTERM"), std::string::npos)
-            << "the script's end is not a signal: " << run.out;
+        // (A script's "app terminate" ends the run as a terminate request would.)
+        if (std::string(c.script).find("app terminate") == std::string::npos)
+            EXPECT_EQ(run.out.find("stopped by SIGINT or SIGTERM"), std::string::npos)
+                << "the script's end is not a signal: " << run.out;
     }
 }
 

@@ -1,15 +1,18 @@
 // Internal calls of RazezAraruz.TouchScreenKeyboard (an owner class: m_Ptr is its native keyboard
 // record) and of RazezAraruzInternal.Input.NativeInputSystem.
 //
-// This host has no on-screen keyboard (HostDevice.h): a keyboard record keeps what the script gave
-// it (type, text, flags, limit) and the platform's answers are those of an absent keyboard: never
-// active, status kKeyboardStatusNone, the selection (0, 0), showing and selecting do nothing.
+// A keyboard record keeps what the script gave it (type, text, flags, limit) and hands the requests
+// to the application layer's keyboard (HostKeyboard.h); a creation queues the keyboard's show for
+// the next frame. Without the layer's keyboard the answers are those of an absent keyboard: never
+// active, status kKeyboardStatusNone, the selection (0, 0), the record's own text; showing and
+// selecting do nothing.
 //
 // Main thread, like every script call into the input layer.
 
 #include <new>
 
 #include "PlatformDependent/Linux/HostDevice.h"
+#include "PlatformDependent/Linux/HostKeyboard.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Definitions/InputDeviceCalls.h"
 #include "Runtime/Export/BindingConventions.h"
@@ -49,9 +52,10 @@ uint8_t AsFlag(uint32_t value)
     return value != 0 ? 1 : 0;
 }
 
-// ---- The host's keyboard: absent ----
+// ---- The application layer's keyboard, or none ----
 
-void KeyboardCreate(KeyboardRecord& record, const core::string& text, const KeyboardArguments& arguments)
+void KeyboardCreate(KeyboardRecord& record, const core::string& text, const core::string& placeholder,
+                    const KeyboardArguments& arguments)
 {
     record.keyboardType = static_cast<int32_t>(arguments.keyboardType);
     record.autocorrection = AsFlag(arguments.autocorrection);
@@ -60,15 +64,24 @@ void KeyboardCreate(KeyboardRecord& record, const core::string& text, const Keyb
     record.alert = AsFlag(arguments.alert);
     record.characterLimit = arguments.characterLimit;
     record.text = text;
+    if (const HostKeyboardCalls* keyboard = GetHostKeyboardCalls())
+    {
+        keyboard->create(record.keyboardType, record.autocorrection != 0, record.multiline != 0, record.secure != 0,
+                         record.alert != 0, text.c_str(), placeholder.c_str(), record.characterLimit);
+        QueueKeyboardShow();
+    }
 }
 bool KeyboardIsActive()
 {
-    return false;
+    const HostKeyboardCalls* keyboard = GetHostKeyboardCalls();
+    return keyboard != nullptr && keyboard->isActive();
 }
 void KeyboardGetSelection(int32_t& start, int32_t& length)
 {
     start = 0;
     length = 0;
+    if (const HostKeyboardCalls* keyboard = GetHostKeyboardCalls())
+        keyboard->getSelection(start, length);
 }
 
 KeyboardRecord& Self(ScriptingObjectPtr self)
@@ -88,9 +101,7 @@ void* TouchScreenKeyboard_InternalConstructorHelper(KeyboardArguments* arguments
     if (memory == nullptr)
         return nullptr;
     auto* record = new (memory) KeyboardRecord();
-    // The placeholder is shown by the platform's keyboard only; there is none to show it.
-    (void)placeholder;
-    KeyboardCreate(*record, MarshalledStringGet(textString), values);
+    KeyboardCreate(*record, MarshalledStringGet(textString), MarshalledStringGet(placeholder), values);
     return record;
 }
 
@@ -105,7 +116,12 @@ void TouchScreenKeyboard_Internal_Destroy(void* pointer)
 
 ScriptingStringPtr TouchScreenKeyboard_get_text(ScriptingObjectPtr self)
 {
-    const KeyboardRecord& record = Self(self);
+    KeyboardRecord& record = Self(self);
+    if (const HostKeyboardCalls* keyboard = GetHostKeyboardCalls())
+    {
+        const std::string text = keyboard->getText();
+        record.text.assign(text.c_str(), text.size());
+    }
     return NewManagedStringWithLength(record.text.c_str(), record.text.size());
 }
 void TouchScreenKeyboard_set_text(ScriptingObjectPtr self, ScriptingStringPtr value)
@@ -113,25 +129,33 @@ void TouchScreenKeyboard_set_text(ScriptingObjectPtr self, ScriptingStringPtr va
     KeyboardRecord& record = Self(self);
     MarshalledString text(value);
     record.text = MarshalledStringGet(text);
+    if (const HostKeyboardCalls* keyboard = GetHostKeyboardCalls())
+        keyboard->setText(record.text.c_str());
 }
 bool TouchScreenKeyboard_get_active(ScriptingObjectPtr self)
 {
     Self(self);
     return KeyboardIsActive();
 }
-// Showing and hiding ask the platform's keyboard, which this host does not have.
-void TouchScreenKeyboard_set_active(ScriptingObjectPtr self, bool)
+// True shows the keyboard; false makes its input lose the focus (the keyboard hides).
+void TouchScreenKeyboard_set_active(ScriptingObjectPtr self, bool active)
 {
     Self(self);
+    if (const HostKeyboardCalls* keyboard = GetHostKeyboardCalls())
+        active ? keyboard->show() : keyboard->hide();
 }
 int32_t TouchScreenKeyboard_get_status(ScriptingObjectPtr self)
 {
     Self(self);
+    if (const HostKeyboardCalls* keyboard = GetHostKeyboardCalls())
+        return keyboard->getStatus();
     return GetHostDevice().GetKeyboardStatus();
 }
 void TouchScreenKeyboard_set_characterLimit(ScriptingObjectPtr self, int32_t limit)
 {
     Self(self).characterLimit = limit;
+    if (const HostKeyboardCalls* keyboard = GetHostKeyboardCalls())
+        keyboard->setCharacterLimit(limit);
 }
 void TouchScreenKeyboard_GetSelection(int32_t* start, int32_t* length)
 {
@@ -144,7 +168,11 @@ void TouchScreenKeyboard_GetSelection(int32_t* start, int32_t* length)
         *length = selectionLength;
 }
 // Ignored without a keyboard.
-void TouchScreenKeyboard_SetSelection(int32_t, int32_t) {}
+void TouchScreenKeyboard_SetSelection(int32_t start, int32_t length)
+{
+    if (const HostKeyboardCalls* keyboard = GetHostKeyboardCalls())
+        keyboard->setSelection(start, length);
+}
 
 // ---- NativeInputSystem ----
 

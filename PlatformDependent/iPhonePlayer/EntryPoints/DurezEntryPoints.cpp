@@ -1,4 +1,5 @@
 #include "PlatformDependent/iPhonePlayer/EntryPoints/DurezEntryPoints.h"
+#include "PlatformDependent/iPhonePlayer/EntryPoints/MotionDeviceRoute.h"
 #include "PlatformDependent/iPhonePlayer/EntryPoints/ScriptedTouchRoute.h"
 
 #include <cstdlib>
@@ -206,6 +207,16 @@ void DurezStartEngineWithoutGraphics(const char* bundlePath)
     LogString("DurezStartEngineWithoutGraphics: engine started without graphics");
 }
 
+namespace
+{
+DurezDeviceInputHooks& DeviceInputHooks()
+{
+    static DurezDeviceInputHooks hooks;
+    return hooks;
+}
+
+} // namespace
+
 void DurezStartGraphics()
 {
     EntryPointState& state = State();
@@ -220,6 +231,9 @@ void DurezStartGraphics()
         return FailStartUp(kGfxInitializationFailed);
     GetTouchTable().SetEnabled(true);
     InstallScriptedTouchRoute();
+    InstallMotionDeviceRoute();
+    if (DeviceInputHooks().start != nullptr)
+        DeviceInputHooks().start();
     LogString("DurezStartGraphics: graphics started");
 }
 
@@ -265,6 +279,11 @@ void DurezRunFrame()
     }
 }
 
+void DurezSetDeviceInputHooks(const DurezDeviceInputHooks* hooks)
+{
+    DeviceInputHooks() = hooks != nullptr ? *hooks : DurezDeviceInputHooks{};
+}
+
 void DurezProcessInput()
 {
     EntryPointState& state = State();
@@ -277,6 +296,8 @@ void DurezProcessInput()
         state.inputStarted = true;
     }
     touches.UpdateTouchPhases();
+    if (DeviceInputHooks().poll != nullptr)
+        DeviceInputHooks().poll();
 }
 
 void DurezHandleLowMemory()
@@ -290,8 +311,11 @@ void DurezShutdown()
     EntryPointState& state = State();
     UnmountAssetCatalog();
     UninstallScriptedTouchRoute();
+    UninstallMotionDeviceRoute();
     if (!state.startUp.IsRunning())
         return;
+    if (DeviceInputHooks().stop != nullptr)
+        DeviceInputHooks().stop();
     SetDisplayListPublisher(nullptr);
     RemoveCrashReportCallbacks();
     UninstallScreenManagerBindings();

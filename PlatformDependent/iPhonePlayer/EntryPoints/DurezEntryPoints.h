@@ -78,6 +78,17 @@ void DurezSetQuitHandler(DurezQuitHandler handler);
 using DurezFatalExit = void (*)(int status);
 void DurezSetFatalExit(DurezFatalExit fatalExit);
 
+// The application layer's device input (motion sensors, game controllers): `start` runs when
+// graphics start, `poll` at the end of every DurezProcessInput that ran, `stop` at DurezShutdown.
+// Null members do nothing; null takes every hook away. Set before the start-up.
+struct DurezDeviceInputHooks
+{
+    void (*start)() = nullptr;
+    void (*poll)() = nullptr;
+    void (*stop)() = nullptr;
+};
+void DurezSetDeviceInputHooks(const DurezDeviceInputHooks* hooks);
+
 // The state of the entry points, for hosts and tests.
 bool DurezIsStarted();
 bool DurezIsInputStarted();

@@ -1,5 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/TouchInput/MotionInput.h"
 
+#include "PlatformDependent/iPhonePlayer/TouchInput/TouchTable.h"
+
 void MotionInput::ClearLocked()
 {
     m_EventCount = 0;
@@ -49,4 +51,45 @@ bool MotionInput::GetAccelerationEvent(size_t index, AccelerationEvent& out) con
         return false;
     out = m_Events[index];
     return true;
+}
+
+MotionInput& GetMotionInput()
+{
+    static MotionInput motion;
+    return motion;
+}
+
+void ReportAcceleration(float x, float y, float z, double timestamp)
+{
+    GetMotionInput().AddAccelerationEvent(x, y, z, timestamp, GetTouchTable().GetInputFrame());
+}
+
+void ReportGyroRawRotationRate(int gyro, float x, float y, float z)
+{
+    if (gyro == 0)
+        GetMotionInput().SetRotationRate(x, y, z);
+}
+
+void ReportGyroRotationRate(int gyro, float x, float y, float z)
+{
+    if (gyro == 0)
+        GetMotionInput().SetRotationRateUnbiased(x, y, z);
+}
+
+void ReportGyroUserAcceleration(int gyro, float x, float y, float z)
+{
+    if (gyro == 0)
+        GetMotionInput().SetUserAcceleration(x, y, z);
+}
+
+void ReportGyroGravity(int gyro, float x, float y, float z)
+{
+    if (gyro == 0)
+        GetMotionInput().SetGravity(x, y, z);
+}
+
+void ReportGyroAttitude(int gyro, float x, float y, float z, float w)
+{
+    if (gyro == 0)
+        GetMotionInput().SetAttitude(x, y, z, w);
 }

@@ -66,3 +66,16 @@ private:
     MotionVector m_RotationRate, m_RotationRateUnbiased, m_UserAcceleration, m_Gravity;
     MotionQuaternion m_Attitude;
 };
+
+// The process's motion input. The process's touch table (GetTouchTable) clears its samples when it
+// resets, and its input frame is the one the samples are kept by.
+MotionInput& GetMotionInput();
+
+// What the application layer's sensor glue reports each frame into the process's motion input. The
+// gyroscope index is always 0 on this device; another index is ignored.
+void ReportAcceleration(float x, float y, float z, double timestamp);
+void ReportGyroRawRotationRate(int gyro, float x, float y, float z);
+void ReportGyroRotationRate(int gyro, float x, float y, float z);
+void ReportGyroUserAcceleration(int gyro, float x, float y, float z);
+void ReportGyroGravity(int gyro, float x, float y, float z);
+void ReportGyroAttitude(int gyro, float x, float y, float z, float w);

@@ -317,5 +317,7 @@ int TouchTable::GetActiveTouchCount() const
 TouchTable& GetTouchTable()
 {
     static TouchTable table;
+    static const bool linked = (table.SetMotionInput(&GetMotionInput()), true);
+    (void)linked;
     return table;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "PlatformDependent/Linux/Backends/Headless/TouchSource.h"
+#include "PlatformDependent/Linux/HostKeyboard.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
@@ -79,9 +80,10 @@ bool InputIsMousePresent()
     return false;
 }
 
-int32_t KeyboardGetStatus()
+int32_t HeadlessKeyboardStatus()
 {
-    return kKeyboardStatusNone;
+    const HostKeyboardCalls* keyboard = GetHostKeyboardCalls();
+    return keyboard != nullptr ? keyboard->getStatus() : kKeyboardStatusNone;
 }
 
 bool InputGetMultiTouchEnabled()

@@ -31,8 +31,9 @@ void InputGetAcceleration(float& x, float& y, float& z);
 bool InputGetTouchPressureSupported();
 bool InputIsMousePresent();
 
-// The on-screen keyboard's status; kKeyboardStatusNone without a keyboard (always here).
-int32_t KeyboardGetStatus();
+// The on-screen keyboard's status: the application layer's keyboard (HostKeyboard.h) when one is
+// installed, else kKeyboardStatusNone.
+int32_t HeadlessKeyboardStatus();
 
 // ---- Stored view settings ----
 

@@ -46,7 +46,7 @@ public:
     void GetAcceleration(float& x, float& y, float& z) const override { InputGetAcceleration(x, y, z); }
     bool IsTouchPressureSupported() const override { return InputGetTouchPressureSupported(); }
     bool IsMousePresent() const override { return InputIsMousePresent(); }
-    int32_t GetKeyboardStatus() const override { return KeyboardGetStatus(); }
+    int32_t GetKeyboardStatus() const override { return HeadlessKeyboardStatus(); }
     bool GetMultiTouchEnabled() const override { return InputGetMultiTouchEnabled(); }
     void SetMultiTouchEnabled(bool enabled) override { InputSetMultiTouchEnabled(enabled); }
     void RequestOrientation(ScreenOrientation orientation) override { ScreenRequestOrientation(orientation); }

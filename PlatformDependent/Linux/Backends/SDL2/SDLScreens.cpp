@@ -162,6 +162,18 @@ bool SDLScreens::Sync()
     return true;
 }
 
+namespace
+{
+bool (*g_Forward)(const SDL_Event&, void*) = nullptr;
+void* g_ForwardData = nullptr;
+} // namespace
+
+void SDLScreens::SetEventForwarder(bool (*forward)(const SDL_Event& event, void* userData), void* userData)
+{
+    g_Forward = forward;
+    g_ForwardData = userData;
+}
+
 size_t SDLScreens::Pump()
 {
     if (!g_Started)
@@ -170,7 +182,7 @@ size_t SDLScreens::Pump()
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0)
     {
-        if (HandleEvent(event))
+        if (HandleEvent(event) || (g_Forward != nullptr && g_Forward(event, g_ForwardData)))
             ++handled;
     }
     return handled;

@@ -41,6 +41,8 @@ public:
     static size_t Pump();
     // One event: true when it was one of the above and was applied.
     static bool HandleEvent(const SDL_Event& event);
+    // Events Pump does not handle itself go to this handler (the backend's input); null drops them.
+    static void SetEventForwarder(bool (*forward)(const SDL_Event& event, void* userData), void* userData);
 
     // The screens by display index (display 0 is the main screen); null past the end.
     static UIScreen* ScreenOfDisplay(int displayIndex);

@@ -52,12 +52,25 @@ void UIFeedbackGenerator::prepare()
     Record(FeedbackKind::Prepare, 0);
 }
 
+static FeedbackObserver g_Observer = nullptr;
+static void* g_ObserverData = nullptr;
+
 void UIFeedbackGenerator::Record(FeedbackKind kind, std::int32_t value) const
 {
     const FeedbackRecord record{kind, value, m_Serial, Now()};
-    Journal& journal = TheJournal();
-    std::lock_guard<std::mutex> lock(journal.mutex);
-    journal.Push(record);
+    {
+        Journal& journal = TheJournal();
+        std::lock_guard<std::mutex> lock(journal.mutex);
+        journal.Push(record);
+    }
+    if (g_Observer != nullptr)
+        g_Observer(record, g_ObserverData);
+}
+
+void SetFeedbackObserver(FeedbackObserver observer, void* userData)
+{
+    g_Observer = observer;
+    g_ObserverData = userData;
 }
 
 void UINotificationFeedbackGenerator::notificationOccurred(UINotificationFeedbackType type)

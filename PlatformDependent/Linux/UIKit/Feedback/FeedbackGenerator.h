@@ -93,6 +93,12 @@ private:
 bool FeedbackGeneratorClassesAvailable();
 void SetFeedbackGeneratorClassesAvailable(bool available);
 
+// A host's hardware for the feedback (the SDL backend's pad rumble): called with each record after
+// it was journalled, on the caller's thread, outside the journal's lock. Null takes it away; set it
+// while no generator is in use.
+using FeedbackObserver = void (*)(const FeedbackRecord& record, void* userData);
+void SetFeedbackObserver(FeedbackObserver observer, void* userData);
+
 // The journal: a copy of the records so far, in call order; Clear empties it. It keeps the most
 // recent kFeedbackJournalLimit records.
 inline constexpr std::size_t kFeedbackJournalLimit = 4096;
