@@ -109,6 +109,8 @@ struct GraphicsCaps
     int copyTextureSupport = 0;
     uint32_t formatCaps[kGraphicsFormatCount] = {};
     int32_t defaultFormats[6] = {4, 8, 48, 92, 90, 141};
+    // The texture format of the built-in light attenuation texture; -1 lets the texture code choose.
+    int32_t attenuationFormat = -1;
     // Derived by GraphicsCapsComputeRenderPaths.
     bool hasPrePassRenderLoop = false;
     bool hasDeferredRenderLoop = false;

@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/GfxDoubleCache.h"
 #include "Runtime/GfxDevice/InstancingLayout.h"
 #include "Runtime/GfxDevice/ShaderTimeValues.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -459,7 +460,12 @@ bool InitializeEngineGraphics()
                      return true;
                  }))
         return false;
-    if (!RunStep(EngineStep::GraphicsCallbacks, [](bool&) { return true; }))
+    if (!RunStep(EngineStep::GraphicsCallbacks,
+                 [](bool&)
+                 {
+                     InitializeBuiltinTextures();
+                     return true;
+                 }))
         return false;
     gGraphicsInitialized = true;
     InvokeGlobal(kGlobalCallbackEngineGraphicsInitialized);
@@ -468,7 +474,7 @@ bool InitializeEngineGraphics()
 
 bool CleanupEngineGraphics()
 {
-    UndoStep(EngineStep::GraphicsCallbacks, [] {});
+    UndoStep(EngineStep::GraphicsCallbacks, [] { DestroyBuiltinTextures(); });
     UndoStep(EngineStep::InternalErrorShader, [] { ReleaseInternalErrorShader(); });
     UndoStep(EngineStep::BuiltinResources, [] { GetBuiltinResourceManager().UnloadAllBuiltinResources(); });
     DestroyFrameTimingManager();
