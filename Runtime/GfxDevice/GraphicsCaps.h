@@ -78,6 +78,7 @@ struct GraphicsCaps
     bool hasSeparateMRTBlend = false;
     bool hasBlendMinMax = true;
     bool hasBlendAdvanced = false;
+    bool hasBlendLogicOps = false; // logical blend operations
     bool hasBlendAdvancedCoherent = false;
     bool has32BitIndexBuffer = true;
     // A vertex stream may have stride 0 (one vertex for every vertex of a draw).

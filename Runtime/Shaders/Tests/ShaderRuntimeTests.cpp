@@ -96,6 +96,7 @@ TEST_F(ShaderRuntime, DroppedVariantsPassesAndSubShaders)
 {
     GetGraphicsCaps().activeTier = 2;
     GetGraphicsCaps().hasDeferredRenderLoop = false;
+    GetGraphicsCaps().maxRenderTargets = 1; // grab passes need one
     SerializedPass tiers = MakePass("Tiers");
     tiers.m_Programs[kShaderStageVertex].m_SubPrograms[0].m_ShaderHardwareTier = 1; // another tier: dropped
     SerializedSubProgram anyTier;
