@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/GfxDoubleCache.h"
 #include "Runtime/GfxDevice/InstancingLayout.h"
 #include "Runtime/GfxDevice/ShaderTimeValues.h"
+#include "Runtime/Graphics/AsyncReadbackManager.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -423,6 +424,31 @@ bool InitializeEngine()
                    });
 }
 
+namespace
+{
+void ReleaseAllAsyncReadbacks()
+{
+    if (AsyncReadbackManager* manager = GetAsyncReadbackManager())
+        manager->ReleaseAll();
+}
+
+// The read-back manager with its player-loop system and its release before the managed domain goes.
+void StartAsyncReadbackManager()
+{
+    CreateAsyncReadbackManager();
+    PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_UpdateAsyncReadbackManager) = &UpdateAsyncReadbackManager;
+    GlobalCallbacksGet()[kGlobalCallbackBeforeDomainUnload].RegisterWith(&ReleaseAllAsyncReadbacks);
+}
+
+void StopAsyncReadbackManager()
+{
+    GlobalCallbacksGet()[kGlobalCallbackBeforeDomainUnload].UnregisterWith(&ReleaseAllAsyncReadbacks);
+    if (PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_UpdateAsyncReadbackManager) == &UpdateAsyncReadbackManager)
+        PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_UpdateAsyncReadbackManager) = nullptr;
+    DestroyAsyncReadbackManager();
+}
+} // namespace
+
 bool IsEngineGraphicsInitialized()
 {
     return gGraphicsInitialized;
@@ -464,6 +490,7 @@ bool InitializeEngineGraphics()
                  [](bool&)
                  {
                      InitializeBuiltinTextures();
+                     StartAsyncReadbackManager();
                      return true;
                  }))
         return false;
@@ -474,7 +501,12 @@ bool InitializeEngineGraphics()
 
 bool CleanupEngineGraphics()
 {
-    UndoStep(EngineStep::GraphicsCallbacks, [] { DestroyBuiltinTextures(); });
+    UndoStep(EngineStep::GraphicsCallbacks,
+             []
+             {
+                 StopAsyncReadbackManager();
+                 DestroyBuiltinTextures();
+             });
     UndoStep(EngineStep::InternalErrorShader, [] { ReleaseInternalErrorShader(); });
     UndoStep(EngineStep::BuiltinResources, [] { GetBuiltinResourceManager().UnloadAllBuiltinResources(); });
     DestroyFrameTimingManager();
