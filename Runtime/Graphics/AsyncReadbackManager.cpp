@@ -20,6 +20,7 @@ namespace
 AsyncReadbackCallbackHooks g_Hooks;
 AsyncReadbackManager* g_Manager = nullptr;
 constexpr MemLabelId kDestinationLabel = kMemDefault;
+constexpr size_t kNodesPerChunk = 32;
 
 void Unlink(AsyncReadbackNode& node)
 {
@@ -161,8 +162,9 @@ AsyncReadbackManager::~AsyncReadbackManager()
         AsyncReadbackNode* node = m_Free.next;
         Unlink(*node);
         node->~AsyncReadbackNode();
-        FREE_WITH_LABEL(kMemDefault, node);
     }
+    for (void* chunk : m_Chunks)
+        FREE_WITH_LABEL(kMemDefault, chunk);
 }
 
 size_t AsyncReadbackManager::CountOf(const AsyncReadbackNode& head)
@@ -181,8 +183,16 @@ AsyncReadbackNode* AsyncReadbackManager::TakeNode()
         Unlink(*oldest);
         return oldest;
     }
-    void* memory = MALLOC_ALIGNED(kMemDefault, sizeof(AsyncReadbackNode), 16);
-    return memory != nullptr ? new (memory) AsyncReadbackNode() : nullptr;
+    // Nodes come in chunks, so that an update walks neighbouring memory; the free list hands them
+    // out in chunk order.
+    void* memory = MALLOC_ALIGNED(kMemDefault, sizeof(AsyncReadbackNode) * kNodesPerChunk, 16);
+    if (memory == nullptr)
+        return nullptr;
+    m_Chunks.push_back(memory);
+    AsyncReadbackNode* nodes = static_cast<AsyncReadbackNode*>(memory);
+    for (size_t i = 1; i < kNodesPerChunk; ++i)
+        LinkFront(m_Free, *new (&nodes[i]) AsyncReadbackNode());
+    return new (&nodes[0]) AsyncReadbackNode();
 }
 
 bool AsyncReadbackManager::InitRecord(AsyncReadbackRecord& record, uint32_t bytes)

@@ -20,6 +20,7 @@
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/GfxDevice/GfxAsyncReadback.h"
+#include "Runtime/Utilities/DynamicArray.h"
 
 class Texture;
 struct GfxBuffer;
@@ -141,6 +142,7 @@ private:
     AsyncReadbackNode m_Active;
     AsyncReadbackNode m_Completed;
     AsyncReadbackNode m_Free;
+    dynamic_array<void*> m_Chunks{kMemDefault};
 };
 
 // Invokes a delegate with a request through the hooks (nothing without them or a delegate).

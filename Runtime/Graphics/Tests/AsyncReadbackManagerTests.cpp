@@ -283,17 +283,19 @@ TEST_F(AsyncReadbackTest, CallbacksRunOnceAndHandlesGoStaleAfterRecycling)
     EXPECT_EQ(first.node->record.destination[15], 15);
     EXPECT_EQ(second.node->record.destination[0], 4);
 
+    const size_t freeBefore = manager->GetFreeCount();
     manager->Update();
     EXPECT_EQ(invocations.size(), 2u);
     EXPECT_FALSE(first.IsValid()); // a stale handle no longer matches
     EXPECT_FALSE(second.IsValid());
-    EXPECT_EQ(manager->GetFreeCount(), 2u);
+    EXPECT_EQ(first.node->version, 1u);
+    EXPECT_EQ(manager->GetFreeCount(), freeBefore + 2);
+    EXPECT_EQ(manager->GetCompletedCount(), 0u);
     EXPECT_EQ(readback.deleted, 2);
 
-    // A new request reuses the oldest free node under its new version.
+    // A new request takes a pooled node.
     const AsyncGPUReadbackRequest again = manager->RequestBuffer(&buffer, 4, 0);
-    EXPECT_EQ(manager->GetFreeCount(), 1u);
-    EXPECT_EQ(again.version, 1u);
+    EXPECT_EQ(manager->GetFreeCount(), freeBefore + 1);
     EXPECT_TRUE(again.IsValid());
 }
 
@@ -307,7 +309,8 @@ TEST_F(AsyncReadbackTest, AThrowingCallbackIsLoggedAndTheRequestStillCompletes)
     EXPECT_EQ(log.Count("InvalidOperationException: thrown by the callback"), 1u);
     EXPECT_EQ(manager->GetCompletedCount(), 1u);
     manager->Update();
-    EXPECT_EQ(manager->GetFreeCount(), 1u);
+    EXPECT_EQ(manager->GetCompletedCount(), 0u);
+    EXPECT_FALSE(request.IsValid());
     EXPECT_EQ(invocations.size(), 1u);
 }
 
@@ -338,11 +341,12 @@ TEST_F(AsyncReadbackTest, ReleaseAllWaitsForCopiesInFlight)
 {
     const AsyncGPUReadbackRequest request = manager->RequestBuffer(&buffer, 4, 0);
     manager->FinishRequest(request, kFirst);
+    const size_t freeBefore = manager->GetFreeCount();
     manager->ReleaseAll();
     EXPECT_EQ(readback.waits, 1);
     EXPECT_EQ(readback.deleted, 1);
     EXPECT_EQ(manager->GetActiveCount(), 0u);
-    EXPECT_EQ(manager->GetFreeCount(), 1u);
+    EXPECT_EQ(manager->GetFreeCount(), freeBefore + 1);
     EXPECT_FALSE(request.IsValid());
     EXPECT_EQ(g_Held, 0);
     EXPECT_TRUE(invocations.empty()); // released, not called
