@@ -195,6 +195,17 @@ AsyncReadbackNode* AsyncReadbackManager::TakeNode()
     return new (&nodes[0]) AsyncReadbackNode();
 }
 
+AsyncReadbackNode* AsyncReadbackManager::TakeNodeFor(uint32_t bytes)
+{
+    AsyncReadbackNode* node = TakeNode();
+    if (node != nullptr && InitRecord(node->record, bytes))
+        return node;
+    if (node != nullptr)
+        LinkFront(m_Free, *node);
+    ErrorString("AsyncGPUReadback - Out of memory");
+    return nullptr;
+}
+
 bool AsyncReadbackManager::InitRecord(AsyncReadbackRecord& record, uint32_t bytes)
 {
     AsyncReadbackRecordReset(record);
@@ -282,14 +293,9 @@ AsyncGPUReadbackRequest AsyncReadbackManager::RequestBuffer(const AsyncReadbackB
                        offset, size, static_cast<unsigned long long>(sourceSize));
         return {};
     }
-    AsyncReadbackNode* node = TakeNode();
-    if (node == nullptr || !InitRecord(node->record, size))
-    {
-        if (node != nullptr)
-            LinkFront(m_Free, *node);
-        ErrorString("AsyncGPUReadback - Out of memory");
+    AsyncReadbackNode* node = TakeNodeFor(size);
+    if (node == nullptr)
         return {};
-    }
     GfxAsyncReadbackDesc desc;
     const char* failure = nullptr;
     if (node->record.data == nullptr)
@@ -358,14 +364,9 @@ AsyncGPUReadbackRequest AsyncReadbackManager::RequestTexture(Texture* texture, u
         ErrorStringMsg("AsyncGPUReadback - Invalid destination format or size: format %d", destinationFormat);
         return {};
     }
-    AsyncReadbackNode* node = TakeNode();
-    if (node == nullptr || !InitRecord(node->record, uint32_t(bytes)))
-    {
-        if (node != nullptr)
-            LinkFront(m_Free, *node);
-        ErrorString("AsyncGPUReadback - Out of memory");
+    AsyncReadbackNode* node = TakeNodeFor(uint32_t(bytes));
+    if (node == nullptr)
         return {};
-    }
     GfxAsyncReadbackDesc desc;
     const char* failure = nullptr;
     char message[128];

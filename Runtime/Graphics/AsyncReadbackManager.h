@@ -133,6 +133,9 @@ public:
 private:
     static size_t CountOf(const AsyncReadbackNode& head);
     AsyncReadbackNode* TakeNode();
+    // A node with its record set up for bytes; null (logged, the node back on the free list) when
+    // the destination cannot be allocated.
+    AsyncReadbackNode* TakeNodeFor(uint32_t bytes);
     bool InitRecord(AsyncReadbackRecord& record, uint32_t bytes);
     void Recycle(AsyncReadbackNode& node);
     void Activate(AsyncReadbackNode& node, const GfxAsyncReadbackDesc& desc, uint32_t sourceWidth,
