@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/ShaderTimeValues.h"
 #include "Runtime/Graphics/AsyncReadbackManager.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/CustomRenderTextureManager.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -432,20 +433,36 @@ void ReleaseAllAsyncReadbacks()
         manager->ReleaseAll();
 }
 
-// The read-back manager with its player-loop system and its release before the managed domain goes.
-void StartAsyncReadbackManager()
+void UpdateCustomRenderTextures()
 {
+    CustomRenderTextureManager* manager = GetCustomRenderTextureManager();
+    const TimeManager* time = GetTimeManagerPtr();
+    if (manager != nullptr && time != nullptr)
+        manager->Update(time->GetFrameCount(), time->GetDeltaTime(), false);
+}
+
+// The read-back and custom render texture managers with their player-loop systems, and the
+// read-backs' release before the managed domain goes.
+void StartFrameServiceManagers()
+{
+    CreateCustomRenderTextureManager();
+    PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_UpdateCustomRenderTextures) = &UpdateCustomRenderTextures;
     CreateAsyncReadbackManager();
     PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_UpdateAsyncReadbackManager) = &UpdateAsyncReadbackManager;
     GlobalCallbacksGet()[kGlobalCallbackBeforeDomainUnload].RegisterWith(&ReleaseAllAsyncReadbacks);
 }
 
-void StopAsyncReadbackManager()
+void StopFrameServiceManagers()
 {
     GlobalCallbacksGet()[kGlobalCallbackBeforeDomainUnload].UnregisterWith(&ReleaseAllAsyncReadbacks);
-    if (PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_UpdateAsyncReadbackManager) == &UpdateAsyncReadbackManager)
+    if (PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_UpdateAsyncReadbackManager) ==
+        &UpdateAsyncReadbackManager)
         PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_UpdateAsyncReadbackManager) = nullptr;
     DestroyAsyncReadbackManager();
+    if (PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_UpdateCustomRenderTextures) ==
+        &UpdateCustomRenderTextures)
+        PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_UpdateCustomRenderTextures) = nullptr;
+    DestroyCustomRenderTextureManager();
 }
 } // namespace
 
@@ -490,7 +507,7 @@ bool InitializeEngineGraphics()
                  [](bool&)
                  {
                      InitializeBuiltinTextures();
-                     StartAsyncReadbackManager();
+                     StartFrameServiceManagers();
                      return true;
                  }))
         return false;
@@ -504,7 +521,7 @@ bool CleanupEngineGraphics()
     UndoStep(EngineStep::GraphicsCallbacks,
              []
              {
-                 StopAsyncReadbackManager();
+                 StopFrameServiceManagers();
                  DestroyBuiltinTextures();
              });
     UndoStep(EngineStep::InternalErrorShader, [] { ReleaseInternalErrorShader(); });
