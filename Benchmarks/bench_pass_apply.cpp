@@ -30,6 +30,7 @@ const AsyncReadbackCallbackHooks kHooks{
     [](void* handle) -> void* { return handle; },
     [](void*) {},
     [](void*, const AsyncGPUReadbackRequest&) { ++g_Calls; },
+    [](void*, const AsyncGPUReadbackRequest&) { ++g_Calls; },
 };
 char kDelegate[] = "callback";
 

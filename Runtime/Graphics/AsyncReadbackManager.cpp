@@ -439,11 +439,20 @@ void AsyncReadbackManager::Update()
             device->UpdateAsyncReadbackData(record.data, false);
         if (record.GetState() != kAsyncReadbackInFlight)
         {
-            void* delegate = node->callback.handle != nullptr && g_Hooks.target != nullptr
-                                 ? g_Hooks.target(node->callback.handle)
-                                 : nullptr;
-            AsyncReadbackInvokeCallback({node, node->version}, delegate);
-            ReleaseCallback(node->callback);
+            if (node->callback.handle != nullptr && g_Hooks.invokeHeld != nullptr)
+            {
+                // One crossing: the held delegate invoked and its handle let go.
+                g_Hooks.invokeHeld(node->callback.handle, {node, node->version});
+                node->callback.handle = nullptr;
+            }
+            else
+            {
+                void* delegate = node->callback.handle != nullptr && g_Hooks.target != nullptr
+                                     ? g_Hooks.target(node->callback.handle)
+                                     : nullptr;
+                AsyncReadbackInvokeCallback({node, node->version}, delegate);
+                ReleaseCallback(node->callback);
+            }
             Unlink(*node);
             LinkFront(m_Completed, *node);
         }

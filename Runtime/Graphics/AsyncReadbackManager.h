@@ -93,13 +93,15 @@ struct AsyncReadbackBufferSource
 
 // The scripting layer's hooks for the delegates: hold makes a strong handle of a delegate, target
 // answers a handle's delegate, release lets a handle go, invoke calls a delegate's "Invoke" with the
-// request (logging and swallowing a managed exception).
+// request (logging and swallowing a managed exception). invokeHeld, when given, does target, invoke
+// and release of a held handle in one call (the update's path).
 struct AsyncReadbackCallbackHooks
 {
     void* (*hold)(void* delegate) = nullptr;
     void* (*target)(void* handle) = nullptr;
     void (*release)(void* handle) = nullptr;
     void (*invoke)(void* delegate, const AsyncGPUReadbackRequest& request) = nullptr;
+    void (*invokeHeld)(void* handle, const AsyncGPUReadbackRequest& request) = nullptr;
 };
 void SetAsyncReadbackCallbackHooks(const AsyncReadbackCallbackHooks* hooks);
 

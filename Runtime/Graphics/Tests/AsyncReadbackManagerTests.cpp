@@ -299,6 +299,29 @@ TEST_F(AsyncReadbackTest, CallbacksRunOnceAndHandlesGoStaleAfterRecycling)
     EXPECT_TRUE(again.IsValid());
 }
 
+// Hooks that invoke and release a held handle in one call serve the update the same way.
+TEST_F(AsyncReadbackTest, TheOneCallHookInvokesAndReleasesTheHeldDelegate)
+{
+    AsyncReadbackCallbackHooks hooks = kHooks;
+    hooks.invokeHeld = [](void* handle, const AsyncGPUReadbackRequest& request)
+    {
+        g_Invocations->push_back({std::string(static_cast<const char*>(handle)) + " held", request,
+                                  request.IsValid(), request.node->record.GetState()});
+        --g_Held;
+    };
+    SetAsyncReadbackCallbackHooks(&hooks);
+    const AsyncGPUReadbackRequest request = manager->RequestBuffer(&buffer, 4, 0);
+    manager->FinishRequest(request, kFirst);
+    EXPECT_EQ(g_Held, 1);
+    readback.Complete(request.node->record.data);
+    manager->Update();
+    ASSERT_EQ(invocations.size(), 1u);
+    EXPECT_EQ(invocations[0].delegate, "first held");
+    EXPECT_EQ(invocations[0].state, 0);
+    EXPECT_EQ(g_Held, 0);
+    EXPECT_EQ(request.node->callback.handle, nullptr);
+}
+
 TEST_F(AsyncReadbackTest, AThrowingCallbackIsLoggedAndTheRequestStillCompletes)
 {
     const AsyncGPUReadbackRequest request = manager->RequestBuffer(&buffer, 4, 0);
