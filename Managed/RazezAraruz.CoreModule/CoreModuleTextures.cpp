@@ -50,6 +50,8 @@ SCRIPTING_INTERNAL_CALL(g_SetPixels32, icall::Texture2D::SetPixels32,
                         void(Texture2D*, scripting::Array*, std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_Apply, icall::Texture2D::ApplyImpl, void(Texture2D*, bool, bool));
 SCRIPTING_INTERNAL_CALL(g_Resize, icall::Texture2D::ResizeImpl, bool(Texture2D*, std::int32_t, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_WhiteTexture, icall::Texture2D::get_whiteTexture, Texture2D*());
+SCRIPTING_INTERNAL_CALL(g_BlackTexture, icall::Texture2D::get_blackTexture, Texture2D*());
 
 SCRIPTING_INTERNAL_CALL(g_Create3D, icall::Texture3D::Internal_CreateImpl,
                         bool(Texture3D*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t));
@@ -162,6 +164,14 @@ void Texture2D::Construct(std::int32_t width, std::int32_t height)
 void Texture2D::ConstructWithFormat(std::int32_t width, std::int32_t height, std::int32_t format, bool mipChain)
 {
     g_Create(this, width, height, format, mipChain);
+}
+Texture2D* Texture2D::get_whiteTexture()
+{
+    return g_WhiteTexture();
+}
+Texture2D* Texture2D::get_blackTexture()
+{
+    return g_BlackTexture();
 }
 std::int32_t Texture2D::get_format()
 {
@@ -393,6 +403,8 @@ SCRIPTING_CLASS(RazezAraruz::Texture2D, "RazezAraruz", "Texture2D", RazezAraruz:
     SCRIPTING_METHOD(SetPixels32);
     SCRIPTING_METHOD(Apply);
     SCRIPTING_METHOD(Resize);
+    SCRIPTING_METHOD(get_whiteTexture);
+    SCRIPTING_METHOD(get_blackTexture);
 }
 SCRIPTING_CLASS(RazezAraruz::Texture3D, "RazezAraruz", "Texture3D", RazezAraruz::kCoreModuleFileName)
 {

@@ -88,6 +88,9 @@ struct Texture2D : Texture
     void SetPixels32(scripting::Array* colors, std::int32_t mip);
     void Apply(bool updateMipmaps, bool makeNoLongerReadable);
     bool Resize(std::int32_t width, std::int32_t height);
+    // The engine's built-in white and black textures (null before the graphics start-up).
+    static Texture2D* get_whiteTexture();
+    static Texture2D* get_blackTexture();
 };
 
 // The kinds made from a graphics format and creation flags (bit 0: the mip chain); a creation the

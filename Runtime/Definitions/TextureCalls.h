@@ -46,6 +46,8 @@ inline constexpr char GetPixels32[] = "RazezAraruz.Texture2D::GetPixels32(System
 inline constexpr char SetPixels32[] = "RazezAraruz.Texture2D::SetPixels32(RazezAraruz.Color32[],System.Int32)";
 inline constexpr char ApplyImpl[] = "RazezAraruz.Texture2D::ApplyImpl(System.Boolean,System.Boolean)";
 inline constexpr char ResizeImpl[] = "RazezAraruz.Texture2D::ResizeImpl(System.Int32,System.Int32)";
+inline constexpr char get_whiteTexture[] = "RazezAraruz.Texture2D::get_whiteTexture()";
+inline constexpr char get_blackTexture[] = "RazezAraruz.Texture2D::get_blackTexture()";
 } // namespace icall::Texture2D
 
 namespace icall::Texture3D

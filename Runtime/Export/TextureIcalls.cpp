@@ -9,6 +9,7 @@
 #include "Runtime/Definitions/TextureCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/GraphicsFormatInfo.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -124,6 +125,15 @@ void Texture2D_Internal_Create(ScriptingObjectPtr wrapper, int32_t width, int32_
     }
     if (wrapper != nullptr)
         BindManagedWrapper(wrapper, texture);
+}
+// The built-in textures' managed wrappers, null before the graphics start-up made them.
+ScriptingObjectPtr Texture2D_get_whiteTexture()
+{
+    return ManagedObjectForNative(GetWhiteTexture());
+}
+ScriptingObjectPtr Texture2D_get_blackTexture()
+{
+    return ManagedObjectForNative(GetBlackTexture());
 }
 int32_t Texture2D_get_format(ScriptingObjectPtr self)
 {
@@ -286,6 +296,8 @@ ICALL_LIST(TextureIcalls, ICALL_ENTRY_FOR(icall::Texture::GetDataWidth, Texture_
            ICALL_ENTRY_FOR(icall::Texture::set_anisotropicFiltering, Texture_set_anisotropicFiltering),
            ICALL_ENTRY_FOR(icall::Texture2D::Internal_Create, Texture2D_Internal_Create),
            ICALL_ENTRY_FOR(icall::Texture2D::get_format, Texture2D_get_format),
+           ICALL_ENTRY_FOR(icall::Texture2D::get_whiteTexture, Texture2D_get_whiteTexture),
+           ICALL_ENTRY_FOR(icall::Texture2D::get_blackTexture, Texture2D_get_blackTexture),
            ICALL_ENTRY_FOR(icall::Texture2D::get_mipmapCount, Texture2D_get_mipmapCount),
            ICALL_ENTRY_FOR(icall::Texture2D::get_isReadable, Texture2D_get_isReadable),
            ICALL_ENTRY_FOR(icall::Texture2D::SetPixelImpl_Injected, Texture2D_SetPixelImpl_Injected),

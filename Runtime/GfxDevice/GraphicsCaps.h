@@ -78,6 +78,7 @@ struct GraphicsCaps
     bool hasSeparateMRTBlend = false;
     bool hasBlendMinMax = true;
     bool hasBlendAdvanced = false;
+    bool hasBlendLogicOps = false; // logical blend operations
     bool hasBlendAdvancedCoherent = false;
     bool has32BitIndexBuffer = true;
     // A vertex stream may have stride 0 (one vertex for every vertex of a draw).
@@ -109,6 +110,8 @@ struct GraphicsCaps
     int copyTextureSupport = 0;
     uint32_t formatCaps[kGraphicsFormatCount] = {};
     int32_t defaultFormats[6] = {4, 8, 48, 92, 90, 141};
+    // The texture format of the built-in light attenuation texture; -1 lets the texture code choose.
+    int32_t attenuationFormat = -1;
     // Derived by GraphicsCapsComputeRenderPaths.
     bool hasPrePassRenderLoop = false;
     bool hasDeferredRenderLoop = false;

@@ -18,6 +18,9 @@
 #include "Runtime/GfxDevice/GfxDoubleCache.h"
 #include "Runtime/GfxDevice/InstancingLayout.h"
 #include "Runtime/GfxDevice/ShaderTimeValues.h"
+#include "Runtime/Graphics/AsyncReadbackManager.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/CustomRenderTextureManager.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -422,6 +425,47 @@ bool InitializeEngine()
                    });
 }
 
+namespace
+{
+void ReleaseAllAsyncReadbacks()
+{
+    if (AsyncReadbackManager* manager = GetAsyncReadbackManager())
+        manager->ReleaseAll();
+}
+
+void UpdateCustomRenderTextures()
+{
+    CustomRenderTextureManager* manager = GetCustomRenderTextureManager();
+    const TimeManager* time = GetTimeManagerPtr();
+    if (manager != nullptr && time != nullptr)
+        manager->Update(time->GetFrameCount(), time->GetDeltaTime(), false);
+}
+
+// The read-back and custom render texture managers with their player-loop systems, and the
+// read-backs' release before the managed domain goes.
+void StartFrameServiceManagers()
+{
+    CreateCustomRenderTextureManager();
+    PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_UpdateCustomRenderTextures) = &UpdateCustomRenderTextures;
+    CreateAsyncReadbackManager();
+    PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_UpdateAsyncReadbackManager) = &UpdateAsyncReadbackManager;
+    GlobalCallbacksGet()[kGlobalCallbackBeforeDomainUnload].RegisterWith(&ReleaseAllAsyncReadbacks);
+}
+
+void StopFrameServiceManagers()
+{
+    GlobalCallbacksGet()[kGlobalCallbackBeforeDomainUnload].UnregisterWith(&ReleaseAllAsyncReadbacks);
+    if (PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_UpdateAsyncReadbackManager) ==
+        &UpdateAsyncReadbackManager)
+        PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_UpdateAsyncReadbackManager) = nullptr;
+    DestroyAsyncReadbackManager();
+    if (PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_UpdateCustomRenderTextures) ==
+        &UpdateCustomRenderTextures)
+        PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_UpdateCustomRenderTextures) = nullptr;
+    DestroyCustomRenderTextureManager();
+}
+} // namespace
+
 bool IsEngineGraphicsInitialized()
 {
     return gGraphicsInitialized;
@@ -459,7 +503,13 @@ bool InitializeEngineGraphics()
                      return true;
                  }))
         return false;
-    if (!RunStep(EngineStep::GraphicsCallbacks, [](bool&) { return true; }))
+    if (!RunStep(EngineStep::GraphicsCallbacks,
+                 [](bool&)
+                 {
+                     InitializeBuiltinTextures();
+                     StartFrameServiceManagers();
+                     return true;
+                 }))
         return false;
     gGraphicsInitialized = true;
     InvokeGlobal(kGlobalCallbackEngineGraphicsInitialized);
@@ -468,7 +518,12 @@ bool InitializeEngineGraphics()
 
 bool CleanupEngineGraphics()
 {
-    UndoStep(EngineStep::GraphicsCallbacks, [] {});
+    UndoStep(EngineStep::GraphicsCallbacks,
+             []
+             {
+                 StopFrameServiceManagers();
+                 DestroyBuiltinTextures();
+             });
     UndoStep(EngineStep::InternalErrorShader, [] { ReleaseInternalErrorShader(); });
     UndoStep(EngineStep::BuiltinResources, [] { GetBuiltinResourceManager().UnloadAllBuiltinResources(); });
     DestroyFrameTimingManager();

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/DefaultTextureIDs.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/ConstantBufferPool.h"
 #include "Runtime/Shaders/Material.h"

@@ -150,7 +150,7 @@ void Shader::SelectSubShaders()
         return;
     }
     if (!m_UsesDefaultForm)
-        IntShaderSelectSubShaders(*m_RuntimeForm);
+        IntShaderSelectSubShaders(*m_RuntimeForm, this);
     m_ShadowCasterPass = ShaderFindShadowCasterPass(m_RuntimeForm, m_ShadowCasterPassIndex);
 }
 
@@ -384,7 +384,7 @@ void ShaderProcessPendingErrors()
         if (subShaders.empty())
             g_DemotionList.push_back(id);
         else
-            IntShaderSelectSubShaders(*shader->m_RuntimeForm);
+            IntShaderSelectSubShaders(*shader->m_RuntimeForm, shader);
     }
     g_RecheckList.clear();
     for (int32_t id : g_DemotionList)

@@ -13,6 +13,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderSelection.h"
 #include "Runtime/Shaders/SubProgramBlob.h"
 #include "Runtime/Utilities/StringUtility.h"
 
@@ -81,60 +82,6 @@ void DestroySubShader(SubShader* subShader)
     for (Pass* pass : subShader->passes)
         PassRelease(pass);
     DeleteWithLabel(subShader, kMemShader);
-}
-
-// Passes of the shader's first sub-shader whose name matches, case-insensitively.
-bool AddPassesByName(const IntShader& from, const core::string& passName, SubShader& into)
-{
-    if (from.subShaders.empty())
-        return false;
-    bool found = false;
-    for (Pass* pass : from.subShaders[0]->passes)
-    {
-        if (StrICmp(pass->name.c_str(), passName.c_str()) != 0)
-            continue;
-        ++pass->refCount;
-        into.passes.push_back(pass);
-        found = true;
-    }
-    return found;
-}
-
-// Appends copies of the fallback's sub-shaders (sharing their passes).
-void AddFallback(IntShader& shader, dynamic_array<PPtr<Shader>>& dependencies, bool baked)
-{
-    if (shader.fallbackName.empty())
-        return;
-    Shader* fallback = ShaderFindByNameForDependency(shader.fallbackName, dependencies, baked);
-    if (fallback == nullptr)
-    {
-        PrintConsole("%s", ("Shader '" + std::string(shader.name.c_str()) + "': fallback shader '" +
-                           shader.fallbackName.c_str() + "' not found\n")
-                              .c_str());
-        return;
-    }
-    const IntShader* compiled = fallback->EnsureParsed();
-    if (compiled == nullptr || compiled == &shader)
-    {
-        PrintConsole("%s", ("Shader '" + std::string(shader.name.c_str()) + "': failed to set fallback shader '" +
-                           shader.fallbackName.c_str() + "'\n")
-                              .c_str());
-        return;
-    }
-    for (const SubShader* source : compiled->subShaders)
-    {
-        SubShader* copy = NEW_WITH_LABEL(SubShader, kMemShader)();
-        copy->tags = source->tags;
-        copy->lod = source->lod;
-        copy->shadowCasterPass = source->shadowCasterPass;
-        copy->fromFallback = true;
-        for (Pass* pass : source->passes)
-        {
-            ++pass->refCount;
-            copy->passes.push_back(pass);
-        }
-        shader.subShaders.push_back(copy);
-    }
 }
 
 // The vertex input slots and the source-channel mask; sources outside the 14 channel slots are
@@ -508,6 +455,8 @@ Pass* PassCreate(const SerializedPass& source, Shader* shader)
     pass->hasProceduralInstancingVariant = source.m_HasProceduralInstancingVariant;
     const SerializedShaderState& state = source.m_State;
     PassConvertRenderState(state, pass->state);
+    pass->blendSupported = ShaderStateBlendIsSupported(state);
+    ShaderCollectStateProperties(state, pass->stateProperties);
     if (pass->passType == ShaderPassType::ShadowCaster && IsConstant(state.offsetFactor, 1.0f) &&
         IsConstant(state.offsetUnits, 1.0f))
     {
@@ -542,7 +491,11 @@ SubShader* SubShaderCreate(const SerializedSubShader& source, dynamic_array<PPtr
             {
                 Shader* other = ShaderFindByNameForDependency(use.substr(0, slash), dependencies, shaderIsBaked);
                 const IntShader* compiled = other != nullptr && other != shader ? other->EnsureParsed() : nullptr;
-                added = compiled != nullptr && AddPassesByName(*compiled, use.substr(slash + 1), *subShader);
+                const size_t before = subShader->passes.size();
+                if (compiled != nullptr && !compiled->subShaders.empty())
+                    SubShaderFindPassesByName(*compiled->subShaders[0], use.substr(slash + 1).c_str(),
+                                              subShader->passes);
+                added = subShader->passes.size() != before;
             }
             if (!added)
             {
@@ -578,15 +531,14 @@ IntShader* ShaderCreateRuntimeForm(const SerializedShader& parsed, dynamic_array
     compiled->name = parsed.m_Name;
     compiled->customEditorName = parsed.m_CustomEditorName;
     ShaderBuildDefaultProperties(parsed, compiled->defaultProperties);
-    for (const SerializedSubShader& source : parsed.m_SubShaders)
-        for (const SerializedPass& pass : source.m_Passes)
-            ShaderCollectStateProperties(pass.m_State, compiled->stateProperties);
+    for (const SerializedShaderDependency& dependency : parsed.m_Dependencies)
+        compiled->dependencyNames.emplace_back(dependency.from, dependency.to);
     for (const SerializedSubShader& source : parsed.m_SubShaders)
     {
         if (SubShader* subShader = SubShaderCreate(source, dependencies, shaderIsBaked, shader))
             compiled->subShaders.push_back(subShader);
     }
-    AddFallback(*compiled, dependencies, shaderIsBaked);
+    IntShaderAddFallback(*compiled, dependencies, shaderIsBaked);
     if (compiled->subShaders.empty())
     {
         if (!parsed.m_DisableNoSubshadersMessage)
@@ -597,7 +549,9 @@ IntShader* ShaderCreateRuntimeForm(const SerializedShader& parsed, dynamic_array
         IntShaderDestroy(compiled);
         return nullptr;
     }
-    IntShaderSelectSubShaders(*compiled);
+    // Left without sub-shaders, the form goes back to the loader (which takes the default form); the
+    // shader selects among what stays when it is awoken.
+    IntShaderFinish(*compiled, dependencies, shaderIsBaked);
     return compiled;
 }
 
@@ -755,25 +709,4 @@ void IntShaderDestroy(IntShader* shader)
     for (SubShader* subShader : shader->subShaders)
         DestroySubShader(subShader);
     DeleteWithLabel(shader, kMemShader);
-}
-
-int32_t IntShaderSelectSubShaders(IntShader& shader)
-{
-    const int32_t limit = shader.maximumLOD != -1 ? shader.maximumLOD : g_GlobalMaximumLOD;
-    shader.activeSubShader = 0;
-    for (size_t i = 0; i < shader.subShaders.size(); ++i)
-    {
-        shader.activeSubShader = int32_t(i);
-        if (shader.subShaders[i]->lod <= limit)
-            break;
-    }
-    return shader.activeSubShader;
-}
-
-void IntShaderSetMaximumLOD(IntShader& shader, int32_t lod)
-{
-    if (shader.maximumLOD == lod)
-        return;
-    shader.maximumLOD = lod;
-    IntShaderSelectSubShaders(shader);
 }

@@ -18,6 +18,7 @@
 // selection may run on others (ShaderProgram.h).
 
 #include <cstdint>
+#include <utility>
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Shaders/PassState.h"
@@ -57,6 +58,12 @@ struct Pass
     // The render state with its property-bound values and the device states made from them (a shadow
     // caster's constant depth offset 1, 1 is converted to 0, 0).
     PassState state;
+    // Bits from the tags (kPassFlagSoftVegetation, kPassFlagOnlyDirectional; PassParseTags).
+    uint32_t flags = 0;
+    // Whether the device can blend as the state asks (its literal blend values; ShaderSelection.h).
+    bool blendSupported = true;
+    // The property IDs the pass's fixed-function state reads, ascending.
+    dynamic_array<int32_t> stateProperties{kMemShader};
 };
 
 struct SubShader
@@ -67,6 +74,13 @@ struct SubShader
     int32_t shadowCasterPass = -1;
     int32_t queue = -1;
     bool fromFallback = false; // a copy of the fallback shader's sub-shader (its passes are shared)
+    // Filled by SubShaderAnalyse: the rendering paths served (bit per path) and what the passes hold.
+    uint32_t pathMask = 0;
+    bool hasForwardAdd = false;
+    bool forwardBaseOnlyDirectional = false;
+    bool forwardAddShadows = false;
+    bool hasLightingPasses = false;
+    bool castsShadows = true;
 };
 
 struct IntShader
@@ -75,6 +89,13 @@ struct IntShader
     int32_t activeSubShader = 0;
     int32_t maximumLOD = -1; // -1: the global maximum applies
     int32_t renderQueue = 2000;
+    // Per rendering path the sub-shader used, -1 when none (IntShaderSelectSubShaders).
+    int32_t pathSubShader[6] = {-1, -1, -1, -1, -1, -1};
+    bool ignoreProjector = false;
+    int32_t disableBatching = 0; // 1 "true", 2 "LodFading"
+    bool hasLightingPasses = false;
+    // The named dependencies (dependency name, shader name), checked when loading finishes.
+    dynamic_array<std::pair<core::string, core::string>> dependencyNames{kMemShader};
     core::string name{kMemShader};
     core::string customEditorName{kMemShader};
     core::string fallbackName{kMemShader};
@@ -130,9 +151,12 @@ void IntShaderAnalyzeConstantLayout(IntShader& form);
 
 void IntShaderDestroy(IntShader* shader);
 void PassRelease(ShaderScript::Pass* pass);
-// The index of the active sub-shader: the first whose LOD is within the maximum (the shader's, or the
-// global one), else the last; stores it. 0 without sub-shaders.
-int32_t IntShaderSelectSubShaders(IntShader& shader);
+// Analyses every sub-shader and selects, for the maximum LOD (the shader's, or the global one) and
+// the render pipeline, the active sub-shader, the sub-shader of each rendering path, the render
+// queue and the batching and projector flags (ShaderSelection.h). shader names the messages.
+// Answers the active index; 0 without sub-shaders.
+int32_t IntShaderSelectSubShaders(IntShader& shader, const Shader* shaderObject = nullptr);
+// Stores the level and selects again when it differs from the stored one.
 void IntShaderSetMaximumLOD(IntShader& shader, int32_t lod);
 
 // The global maximum LOD, the largest int until set.

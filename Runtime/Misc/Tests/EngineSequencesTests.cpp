@@ -10,6 +10,8 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/BatchDeleteObjects.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/FileSystem.h"
@@ -283,6 +285,9 @@ TEST_F(EngineSequencesTest, GraphicsInitialisationTwicePrintsTheVersionOnce)
     for (const StepRecord& record : steps)
         builtinUps += record.step == EngineStep::BuiltinResources && record.up ? 1 : 0;
     EXPECT_EQ(builtinUps, 1u);
+    // The graphics start-up made the built-in textures.
+    ASSERT_NE(GetWhiteTexture(), nullptr);
+    EXPECT_STREQ(GetWhiteTexture()->GetName(), "DurezWhite");
 
     // The pair may run again while the engine stays up.
     EXPECT_TRUE(CleanupEngineGraphics());

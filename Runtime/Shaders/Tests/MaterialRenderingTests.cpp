@@ -7,7 +7,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/DefaultTextureIDs.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Shaders/ConstantBufferPool.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialRendering.h"
@@ -77,13 +77,13 @@ protected:
     }
     void TearDown() override
     {
+        DestroyBuiltinTextures();
         CallRuntimeTypeCleanups();
         ShaderTest::TearDown();
         SetErrorShader(nullptr);
         ShaderCleanupBuiltins();
         ConstantBufferPoolClear(device);
         SetPerMaterialConstantBufferMode(false);
-        ClearDefaultTextureIDs();
         ResetImmediateDrawPassRecord();
         SetGfxDevice(nullptr);
         DestroyShaderTagRegistry();
@@ -351,10 +351,13 @@ protected:
         layout.textures[1] = MaterialTextureEntry{ID("_DetailTex"), 3};
         layout.textureCount = 2;
         SetPerMaterialConstantBufferMode(true);
-        SetDefaultTextureIDForDimension(2, 501);
-        SetDefaultTextureIDForDimension(3, 502);
+        InitializeBuiltinTextures();
+        default2D = GetDefaultTextureIDForDimension(2);
+        default3D = GetDefaultTextureIDForDimension(3);
         return NewMaterial(shader);
     }
+    TextureID default2D = 0;
+    TextureID default3D = 0;
     static float FloatAt(const std::vector<uint8_t>& bytes, size_t offset)
     {
         float value;
@@ -381,8 +384,9 @@ TEST_F(PerMaterialModeTest, AFloatChangeReuploadsTheBufferAndLeavesTheTextureTab
     EXPECT_FLOAT_EQ(FloatAt(device.uploads[0], 4), 0.5f);
     EXPECT_EQ(IntAt(device.uploads[0], 16), 3); // converted to an integer
     EXPECT_EQ(IntAt(device.uploads[0], 28), 0);  // the entry that does not fit wrote nothing
-    EXPECT_EQ(data->textureIDs[0], 501);        // no texture set: the 2D default
-    EXPECT_EQ(data->textureIDs[1], 502);
+    EXPECT_NE(default2D, kNoTextureID);
+    EXPECT_EQ(data->textureIDs[0], default2D); // no texture set: the 2D default
+    EXPECT_EQ(data->textureIDs[1], default3D);
     EXPECT_FALSE(material->textureBindingsDirty || material->constantBufferDirty);
     data->Release();
 
@@ -394,8 +398,8 @@ TEST_F(PerMaterialModeTest, AFloatChangeReuploadsTheBufferAndLeavesTheTextureTab
     ASSERT_EQ(device.uploads.size(), 2u);
     EXPECT_EQ(IntAt(device.uploads[1], 16), 9);
     EXPECT_FLOAT_EQ(FloatAt(device.uploads[1], 4), 0.5f);
-    EXPECT_EQ(data->textureIDs[0], 501);
-    EXPECT_EQ(data->textureIDs[1], 502);
+    EXPECT_EQ(data->textureIDs[0], default2D);
+    EXPECT_EQ(data->textureIDs[1], default3D);
     EXPECT_EQ(device.buffersMade, 1);
     data->Release();
     // Prepared: the next acquisition uploads nothing.

@@ -101,6 +101,7 @@ TEST_F(ShaderRuntime, DroppedVariantsPassesAndSubShaders)
 {
     GetGraphicsCaps().activeTier = 2;
     GetGraphicsCaps().hasDeferredRenderLoop = false;
+    GetGraphicsCaps().maxRenderTargets = 1; // grab passes need one
     SerializedPass tiers = MakePass("Tiers");
     tiers.m_Programs[kShaderStageVertex].m_SubPrograms[0].m_ShaderHardwareTier = 1; // another tier: dropped
     SerializedSubProgram anyTier;
@@ -483,8 +484,14 @@ TEST_F(ShaderRuntime, RenderStateIsConvertedWithPropertyBoundValues)
     state.stencilRef.val = 9.0f;
     SerializedPass separate = pass;
     separate.m_State.rtSeparateBlend = true;
+    // Separate per-target blending is kept only where the device has it.
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const bool hadSeparateBlend = caps.hasSeparateMRTBlend;
+    caps.hasSeparateMRTBlend = true;
     Shader* shader = MakeParsed("Tests/State", {SubShaderOf({pass, separate})});
     shader->AwakeFromLoad(kAwakeFromCode);
+    caps.hasSeparateMRTBlend = hadSeparateBlend;
+    ASSERT_NE(shader->GetCompiledForm(), nullptr);
     const auto& passes = shader->GetCompiledForm()->subShaders[0]->passes;
     for (const ShaderScript::Pass* converted : passes)
     {

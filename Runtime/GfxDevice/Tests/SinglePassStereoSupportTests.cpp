@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/GfxDevice/SinglePassStereoSupport.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Tests/LogCapture.h"
+
+namespace
+{
+// Records every call as text.
+class RecordingStereoImpl : public ISinglePassStereoImpl
+{
+public:
+    void SetViewport(const RectInt& rect) override { Add("viewport " + std::to_string(rect.x)); }
+    void BeginScissorUpdate() override { Add("begin scissor"); }
+    void SetScissor(const RectInt& rect) override { Add("scissor " + std::to_string(rect.x)); }
+    void SetActiveEye(int eye, bool) override { Add("eye " + std::to_string(eye)); }
+    void RegisterConstantBuffer(int index, int32_t, uint32_t size, const void*) override
+    {
+        Add("register " + std::to_string(index) + " " + std::to_string(size));
+    }
+    void UploadConstantBuffer(int index, const void*) override { Add("upload " + std::to_string(index)); }
+    void UpdateMatrix(int index, uint32_t offset, const void*) override
+    {
+        Add("matrix " + std::to_string(index) + "@" + std::to_string(offset));
+    }
+    void UpdateVector(int index, uint32_t offset, const void*) override
+    {
+        Add("vector " + std::to_string(index) + "@" + std::to_string(offset));
+    }
+    void Draw(const void*, bool instancing) override { Add(instancing ? "draw instanced" : "draw"); }
+    void Add(std::string call) { calls.push_back(std::move(call)); }
+    std::vector<std::string> calls;
+};
+
+Matrix4x4f Translation(float x, float y, float z)
+{
+    Matrix4x4f m;
+    Matrix4x4SetTranslate(m, Vector3f(x, y, z));
+    return m;
+}
+
+Matrix4x4f DoubleX(const Matrix4x4f& projection)
+{
+    Matrix4x4f adjusted = projection;
+    adjusted.m_Data[0] *= 2.0f;
+    return adjusted;
+}
+
+class SinglePassStereo : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!IsPropertyNameRegistryCreated())
+            ASSERT_TRUE(CreatePropertyNameRegistry());
+        stereo.Initialize(&impl, &DoubleX);
+        impl.calls.clear();
+    }
+    void TearDown() override { DestroyPropertyNameRegistry(); }
+    RecordingStereoImpl impl;
+    SinglePassStereoSupport stereo;
+};
+
+TEST_F(SinglePassStereo, InitializeRegistersTheBlocksAndScaleOffsets)
+{
+    RecordingStereoImpl fresh;
+    fresh.usesInstancing = true;
+    SinglePassStereoSupport other;
+    other.Initialize(&fresh, nullptr);
+    EXPECT_EQ(fresh.calls, (std::vector<std::string>{"register 0 1088", "register 1 1088", "register 2 32",
+                                                     "register 3 32"}));
+    EXPECT_EQ(other.GetBlock(1).scaleOffset[1], Vector4f(0.5f, 1, 0.5f, 0));
+    EXPECT_EQ(other.GetBlock(0).scaleOffset[0], Vector4f(1, 1, 0, 0));
+    EXPECT_EQ(other.GetActiveEye(), kStereoBothEyes);
+}
+
+TEST_F(SinglePassStereo, TheViewOfEyeOneUpdatesItsThreeSlots)
+{
+    stereo.SetStereoMatrix(1, kStereoMatrixTypeView, Translation(1, 2, 3));
+    EXPECT_EQ(impl.calls, (std::vector<std::string>{"matrix 1@192", "matrix 1@320", "matrix 1@448"}));
+    const StereoGlobalsBlock& block = stereo.GetBlock(1);
+    EXPECT_FLOAT_EQ(block.matrices[3].m_Data[12], 1.0f);  // view, eye 1
+    EXPECT_FLOAT_EQ(block.matrices[5].m_Data[13], -2.0f); // its inverse
+    EXPECT_FLOAT_EQ(block.matrices[2].m_Data[12], 0.0f);  // eye 0 untouched
+
+    impl.calls.clear();
+    stereo.SetStereoMatrix(kStereoBothEyes, kStereoMatrixTypeCameraToWorld, Translation(4, 5, 6));
+    stereo.SetStereoMatrix(0, kStereoMatrixTypeProjection, Translation(0, 0, 0));
+    stereo.SetStereoMatrix(1, kStereoMatrixType16, Translation(0, 0, 0));
+    EXPECT_EQ(impl.calls,
+              (std::vector<std::string>{"matrix 0@896", "vector 0@1024", "matrix 1@0", "matrix 1@576"}));
+    EXPECT_EQ(stereo.GetBlock(0).cameraPosition[0], Vector4f(4, 5, 6, 1));
+    EXPECT_FLOAT_EQ(stereo.GetBlock(1).matrices[0].m_Data[0], 2.0f); // the device-adjusted projection
+}
+
+TEST_F(SinglePassStereo, UnsupportedTypesAreLoggedAndChangeNothing)
+{
+    LogCapture log;
+    stereo.SetStereoMatrix(0, kStereoMatrixTypeInverseView, Translation(1, 0, 0));
+    stereo.SetStereoMatrixUnadjusted(0, 7, Translation(1, 0, 0));
+    const Matrix4x4f got = stereo.GetStereoMatrix(0, kStereoMatrixTypeInverseView);
+    EXPECT_EQ(log.Count("Invalid param to SetStereoMatrix()"), 1u);
+    EXPECT_EQ(log.Count("Trying to set an unsupported stereo matrix."), 1u);
+    EXPECT_EQ(log.Count("Trying to get an unsupported stereo matrix."), 1u);
+    EXPECT_TRUE(impl.calls.empty());
+    EXPECT_FLOAT_EQ(got.m_Data[12], 0.0f);
+    EXPECT_FLOAT_EQ(got.m_Data[0], 1.0f);
+}
+
+TEST_F(SinglePassStereo, TheUnadjustedAreaKeepsWhatWasPassedIn)
+{
+    stereo.SetStereoMatrixUnadjusted(1, kStereoMatrixTypeProjection, Translation(0, 0, 0));
+    stereo.SetStereoMatrixUnadjusted(1, kStereoMatrixTypeView, Translation(0, 7, 0));
+    EXPECT_FLOAT_EQ(stereo.GetStereoMatrix(1, kStereoMatrixTypeProjection).m_Data[0], 1.0f); // as given
+    EXPECT_FLOAT_EQ(stereo.GetStereoMatrix(1, kStereoMatrixTypeViewProjection).m_Data[13], 7.0f);
+    EXPECT_TRUE(impl.calls.empty()); // nothing uploaded
+
+    // Both eyes with the changed flag: the matrix becomes the view of each eye, uploaded.
+    stereo.SetMatricesChanged(true);
+    stereo.SetStereoMatrixUnadjusted(kStereoBothEyes, kStereoMatrixType4, Translation(0, 0, 9));
+    EXPECT_FLOAT_EQ(stereo.GetStereoMatrix(0, kStereoMatrixTypeView).m_Data[14], 9.0f);
+    EXPECT_FLOAT_EQ(stereo.GetStereoMatrix(1, kStereoMatrixTypeView).m_Data[14], 9.0f);
+    EXPECT_EQ(impl.calls, (std::vector<std::string>{"matrix 1@384", "matrix 1@448"}));
+}
+
+TEST_F(SinglePassStereo, DrawsByStereoMode)
+{
+    stereo.SetEyeViewport(0, {10, 0, 5, 5}, true, {});
+    stereo.SetEyeViewport(1, {20, 0, 5, 5}, true, {});
+    const struct
+    {
+        const char* name;
+        StereoDeviceView device;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"Off", {0, 3, false, false}, {"draw"}},
+        {"Instanced", {2, 3, false, false}, {"draw instanced"}},
+        {"BothEyesInOne", {1, 3, false, true}, {"draw"}},
+        {"EyeByEye", {1, 3, true, false}, {"draw", "viewport 20", "scissor 0", "eye 1", "draw"}},
+        {"RightEyeOnly", {1, 2, false, false}, {"viewport 20", "eye 1", "draw"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        impl.calls.clear();
+        stereo.SetActiveEye(0);
+        stereo.Draw(nullptr, c.device);
+        EXPECT_EQ(impl.calls, c.calls);
+    }
+}
+
+TEST_F(SinglePassStereo, ViewportsApplyOnlyForTheActiveEyeInModeOne)
+{
+    stereo.SetActiveEye(1);
+    stereo.SetEyeViewport(0, {1, 0, 1, 1}, false, {1, 3, false, false});
+    stereo.SetEyeViewport(1, {2, 0, 1, 1}, false, {1, 3, false, false});
+    stereo.SetEyeViewport(1, {3, 0, 1, 1}, true, {1, 3, false, false});
+    stereo.SetEyeViewport(1, {4, 0, 1, 1}, false, {0, 3, false, false});
+    EXPECT_EQ(impl.calls, std::vector<std::string>{"viewport 2"});
+    EXPECT_EQ(stereo.GetEyeViewport(1).x, 4);
+    impl.calls.clear();
+    stereo.SetScissorRects({5, 0, 1, 1}, {6, 0, 1, 1});
+    EXPECT_EQ(impl.calls, (std::vector<std::string>{"begin scissor", "scissor 6"}));
+    stereo.SaveBlock1();
+    stereo.SetStereoMatrix(0, kStereoMatrixType17, Translation(1, 1, 1));
+    stereo.RestoreBlock1();
+    EXPECT_FLOAT_EQ(stereo.GetBlock(1).matrices[10].m_Data[12], 0.0f);
+    EXPECT_EQ(impl.calls.back(), "upload 1");
+}
+
+TEST(SinglePassStereoDefault, EveryOperationIsAcceptedAndDoesNothing)
+{
+    ASSERT_TRUE(CreatePropertyNameRegistry());
+    SinglePassStereoSupport stereo;
+    EXPECT_EQ(&stereo.GetImpl(), &GetDefaultGfxDeviceStereoImpl());
+    stereo.Initialize(nullptr, nullptr);
+    EXPECT_EQ(&stereo.GetImpl(), &GetDefaultGfxDeviceStereoImpl());
+    const StereoDeviceView device{1, 3, true, false};
+    stereo.SetStereoMatrix(1, kStereoMatrixTypeView, Translation(1, 0, 0));
+    stereo.SetEyeViewport(0, {1, 2, 3, 4}, false, device);
+    stereo.SetScissorRects({}, {});
+    stereo.SwitchEye(device);
+    stereo.Draw(nullptr, device);
+    stereo.SaveBlock1();
+    stereo.RestoreBlock1();
+    EXPECT_EQ(stereo.GetEyeViewport(0).width, 3);
+    DestroyPropertyNameRegistry();
+}
+} // namespace

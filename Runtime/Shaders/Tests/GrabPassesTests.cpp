@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/Tests/TextureTestSupport.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/GrabPasses.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderRuntime.h"
+
+namespace
+{
+class GrabRecordingDevice : public TextureRecordingDevice
+{
+public:
+    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase*, int x, int y, int width,
+                               int height) override
+    {
+        grabs.push_back({color != nullptr ? color->textureID : 0, x, y, width, height});
+    }
+    struct Grab
+    {
+        TextureID target;
+        int x, y, width, height;
+    };
+    std::vector<Grab> grabs;
+};
+
+GrabCamera g_Camera;
+bool g_HasCamera = true;
+const GrabCamera* CurrentCamera()
+{
+    return g_HasCamera ? &g_Camera : nullptr;
+}
+
+class GrabPasses : public TextureTest
+{
+protected:
+    void SetUp() override
+    {
+        TextureTest::SetUp();
+        SetGfxDevice(&grabber);
+        ASSERT_TRUE(RegisterRenderTextureClass("Core"));
+        InitializeAllRuntimeTypes();
+        for (uint32_t& bits : formats.formatCaps)
+            bits = 0xFFFFFFFFu;
+        caps.maxRenderTextureSize = 2048;
+        caps.npotRT = 2;
+        caps.formats = &formats;
+        caps.defaultColorFormat = kRTFormatARGB32;
+        RenderTexture::SetCapsOverride(&caps);
+        if (!IsPropertyNameRegistryCreated())
+            ASSERT_TRUE(CreatePropertyNameRegistry());
+        ASSERT_TRUE(InitRenderBufferManager());
+        g_Camera = GrabCamera{10.4f, 20.6f, 100.2f, 50.5f, kRTFormatARGB32, false};
+        g_HasCamera = true;
+        SetGrabCurrentCameraQuery(&CurrentCamera);
+        GetGraphicsCaps().defaultColorFormat = kRTFormatARGB32;
+    }
+    void TearDown() override
+    {
+        ReleaseGrabTextures();
+        SetGrabCurrentCameraQuery(nullptr);
+        GetRenderBufferManager().Cleanup();
+        CleanupRenderBufferManager();
+        RenderTexture::SetCapsOverride(nullptr);
+        DestroyPropertyNameRegistry();
+        grabber.grabs.clear();
+        grabber.grabs.shrink_to_fit();
+        TextureTest::TearDown();
+    }
+    // A grab pass named name (null: unnamed), kept by the fixture.
+    const ShaderScript::Pass& GrabPass(const char* name)
+    {
+        ShaderScript::Pass& pass = name != nullptr ? named : unnamed;
+        pass.kind = ShaderScript::PassKind::kGrabPass;
+        pass.grabTextureName = name != nullptr ? FastPropertyNameFromString(name) : -1;
+        return pass;
+    }
+    ShaderScript::Pass named;
+    ShaderScript::Pass unnamed;
+    GrabRecordingDevice grabber;
+    GraphicsCaps formats;
+    RenderTextureCaps caps;
+};
+
+TEST_F(GrabPasses, TheCameraRegionRoundsEachEdge)
+{
+    const RectInt region = GrabCameraRegion(g_Camera);
+    EXPECT_EQ(region.x, 10);
+    EXPECT_EQ(region.y, 21);
+    EXPECT_EQ(region.width, 101);
+    EXPECT_EQ(region.height, 50);
+    ShaderPropertySheet sheet;
+    PassGrab(GrabPass(nullptr), sheet);
+    ASSERT_EQ(grabber.grabs.size(), 1u);
+    EXPECT_EQ(grabber.grabs[0].x, 10);
+    EXPECT_EQ(grabber.grabs[0].y, 21);
+    EXPECT_EQ(grabber.grabs[0].width, 101);
+    EXPECT_EQ(grabber.grabs[0].height, 50);
+}
+
+TEST_F(GrabPasses, ANamedGrabIsCopiedOncePerCameraRendering)
+{
+    ShaderPropertySheet first, second;
+    const ShaderScript::Pass& pass = GrabPass("_BackgroundTexture");
+    PassGrab(pass, first);
+    PassGrab(pass, second);
+    ASSERT_EQ(grabber.grabs.size(), 1u);
+    const int32_t id = FastPropertyNameFromString("_BackgroundTexture");
+    ASSERT_NE(first.GetTexture(id), nullptr);
+    ASSERT_NE(second.GetTexture(id), nullptr);
+    EXPECT_EQ(first.GetTexture(id)->textureID, second.GetTexture(id)->textureID);
+    EXPECT_EQ(first.GetTexture(id)->textureID, grabber.grabs[0].target);
+    // After the camera rendered, the next grab copies again.
+    ReleaseGrabTextures();
+    PassGrab(pass, first);
+    EXPECT_EQ(grabber.grabs.size(), 2u);
+}
+
+TEST_F(GrabPasses, UnnamedGrabsCopyEachTimeIntoGrabTexture)
+{
+    ShaderPropertySheet first, second;
+    PassGrab(GrabPass(nullptr), first);
+    PassGrab(GrabPass(nullptr), second);
+    ASSERT_EQ(grabber.grabs.size(), 2u);
+    const int32_t id = GetDefaultGrabTextureName();
+    EXPECT_EQ(id, FastPropertyNameFromString("_GrabTexture"));
+    ASSERT_NE(first.GetTexture(id), nullptr);
+    ASSERT_NE(second.GetTexture(id), nullptr);
+    // The first temporary went back to the pool before the second was taken, so the pool reuses it.
+    EXPECT_EQ(GetRenderBufferManager().GetPooledTextureCount(), 1u);
+    EXPECT_EQ(grabber.grabs[0].target, grabber.grabs[1].target);
+}
+
+TEST_F(GrabPasses, WithoutACameraTheSheetStaysAsItWas)
+{
+    g_HasCamera = false;
+    ShaderPropertySheet sheet;
+    PassGrab(GrabPass(nullptr), sheet);
+    EXPECT_EQ(sheet.GetTexture(GetDefaultGrabTextureName()), nullptr);
+    EXPECT_TRUE(grabber.grabs.empty());
+}
+
+TEST_F(GrabPasses, DescriptionFlagsFollowFormatAndScaling)
+{
+    const struct
+    {
+        const char* name;
+        int32_t cameraFormat;
+        bool dynamic;
+        bool capsDynamic;
+        uint32_t flags;
+    } cases[] = {
+        {"Plain", kRTFormatARGB32, false, false, 130},
+        {"OtherFormat", 2, false, false, 134},
+        {"Dynamic", kRTFormatARGB32, true, true, 1154},
+        {"DynamicWithoutSupport", kRTFormatARGB32, true, false, 130},
+        {"DynamicOtherFormat", 2, true, true, 1158},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GetGraphicsCaps().hasDynamicResolution = c.capsDynamic;
+        GrabCamera camera = g_Camera;
+        camera.defaultColorFormat = c.cameraFormat;
+        camera.allowDynamicResolution = c.dynamic;
+        RenderTextureDescriptor desc;
+        GrabTextureDescription(camera, desc);
+        EXPECT_EQ(desc.flags, c.flags);
+        EXPECT_EQ(desc.width, 101);
+        EXPECT_EQ(desc.colorFormat, c.cameraFormat);
+    }
+}
+} // namespace
