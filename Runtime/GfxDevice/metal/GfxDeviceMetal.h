@@ -60,6 +60,7 @@ struct MetalDrawState
     GpuProgramMetal* vertex = nullptr;
     GpuProgramMetal* fragment = nullptr;
     const mtl::RenderPipelineState* pipeline = nullptr; // the vertex program's, lent
+    const VertexDeclaration* declaration = nullptr;     // what the state was resolved for
     bool ok = false;
 };
 
@@ -366,6 +367,21 @@ public:
     void MetalDrawRanges(const MetalDrawState& state, BufferMetal* indexBuffer,
                          const VertexStreamSource* streams, int streamCount, const DrawBuffersRange* ranges,
                          int rangeCount, int instanceShift);
+    // One eye's draw: the state, then plain ranges, or the patch kernel's tessellated draw (with the
+    // vertex program's wireframe variant when it asks for one).
+    void DrawBuffersStereo(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                           const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
+                           int instanceShift);
+    // The patch kernel runs on the early compute encoder over each range's patches into compute
+    // scratch (hull output, patch constants, factors, 64-byte aligned); the patches are drawn from it.
+    void MetalDrawTessellated(const MetalDrawState& state, BufferMetal* indexBuffer,
+                              const VertexStreamSource* streams, int streamCount,
+                              const DrawBuffersRange* ranges, int rangeCount, int instanceShift);
+    // Wireframe mode 1 draws in lines; mode 2 draws shaded, then again in lines over it with the
+    // overlay's blend and an always-passing depth test, the saved states restored after.
+    void MetalDrawWithWireframeOverlay(const MetalDrawState& state, BufferMetal* indexBuffer,
+                                       const VertexStreamSource* streams, int streamCount,
+                                       const DrawBuffersRange* ranges, int rangeCount, int instanceShift);
     // Writes one stage's values into the constant buffers and binds its textures and buffers.
     void MetalApplyGpuProgram(int stage, const GpuParameterLayout& layout, const GpuValuesBuffer& values);
     void MetalUpdateBuiltinSlots();
@@ -510,6 +526,7 @@ private:
     mtl::RenderPipelineState m_LastPipeline;
     GfxDoubleCache<MetalDepthStencilKey, MetalCachedDepthStencil> m_DepthStencilStates;
     int m_InstancingRecord = -1;
+    DeviceBlendState m_OverlayBlend; // the shaded wireframe's second draw
     std::map<const void*, mtl::ComputePipelineState> m_ComputePipelines;
     struct MetalComputeProgram* m_CurrentCompute = nullptr;
     mtl::ComputePipelineState m_LastComputePipeline;
