@@ -280,6 +280,23 @@ void RenderCommandEncoder::setTriangleFillMode(uint32_t mode)
         m->Record("setTriangleFillMode:", {mode});
 }
 
+bool RenderCommandEncoder::respondsToSetDepthClipMode() const
+{
+    return m && KitGetDeviceProfile().hasSetDepthClipMode;
+}
+
+void RenderCommandEncoder::setDepthClipMode(uint32_t mode)
+{
+    if (!Recording(m, "setDepthClipMode"))
+        return;
+    if (!respondsToSetDepthClipMode())
+    {
+        Refuse("setDepthClipMode: the encoder does not respond to it");
+        return;
+    }
+    m->Record("setDepthClipMode:", {mode});
+}
+
 void RenderCommandEncoder::setTessellationFactorBuffer(const Buffer& buffer, size_t offset,
                                                        size_t instanceStride)
 {

@@ -23,6 +23,8 @@ bool MetalDepthStencilKey::operator==(const MetalDepthStencilKey& other) const
 namespace
 {
 constexpr uint32_t kGroupEnd = 0xFFFF;
+// The raster-state flag bit that turns depth clipping off (depths are clamped instead).
+constexpr uint32_t kRasterNoDepthClip = 1;
 
 uint32_t PrimitiveTypeFor(int topology)
 {
@@ -489,6 +491,8 @@ MetalDrawState GfxDeviceMetal::MetalApplyDrawState(const VertexDeclaration* decl
         encoder.setFrontFacingWinding(GetInvertProjectionMatrix() ? 1 : 0);
         encoder.setDepthBias(-(m_Raster->desc.depthBias + m_DepthBias),
                              -(m_Raster->desc.slopeDepthBias + m_SlopeBias), 0.0f);
+        if (encoder.respondsToSetDepthClipMode())
+            encoder.setDepthClipMode((m_Raster->desc.flags & kRasterNoDepthClip) != 0 ? 1 : 0);
         encoder.setTriangleFillMode(m_Wireframe ? 1 : 0);
     }
     out.ok = true;

@@ -491,6 +491,10 @@ public:
     void setDepthBias(float depthBias, float slopeScale, float clamp);
     // 0 fill, 1 lines.
     void setTriangleFillMode(uint32_t mode);
+    // 0 clip, 1 clamp; only on encoders that respond to it (the device profile's answer), refused
+    // on others.
+    bool respondsToSetDepthClipMode() const;
+    void setDepthClipMode(uint32_t mode);
     // Tessellation: the factor buffer (its offset checked against it), the factor scale (recorded in
     // thousandths) and the patch draw, refused until a factor buffer was set on the encoder.
     void setTessellationFactorBuffer(const Buffer& buffer, size_t offset, size_t instanceStride);

@@ -637,3 +637,36 @@ TEST_F(MetalDraws, StereoModeOneDrawsOncePerEye)
     EXPECT_EQ(device->GetFrameStats().drawCalls, 2u);
     EXPECT_EQ(device->GetStereoEyeIndexValue(), 0); // left on the first eye
 }
+
+TEST_F(MetalDraws, DepthClipModeFollowsTheRasterStateWhereTheEncoderHasIt)
+{
+    Bind(nullptr);
+    struct Case
+    {
+        bool responds;
+        uint32_t flags;
+        std::vector<int64_t> expected; // the recorded modes, none when the encoder lacks the call
+    } cases[] = {
+        {true, 0, {0}}, // clip
+        {true, 1, {1}}, // depth clip off: clamp
+        {false, 1, {}},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "responds " << k.responds << " flags " << k.flags);
+        mtl::DeviceProfile profile;
+        profile.hasSetDepthClipMode = k.responds;
+        mtl::KitSetDeviceProfile(profile);
+        device->MetalEndPass(true); // a fresh encoder for each case
+        GfxRasterState raster;
+        raster.flags = k.flags;
+        device->SetRasterState(device->CreateRasterState(raster));
+        device->DrawNullGeometry(0, 3, 1);
+        std::vector<int64_t> modes;
+        for (const mtl::RecordedCommand& c : Named(Commands(), "setDepthClipMode:"))
+            modes.push_back(c.arguments[0]);
+        EXPECT_EQ(modes, k.expected);
+        EXPECT_EQ(Named(Commands(), "drawPrimitives").size(), 1u);
+    }
+    EXPECT_EQ(mtl::KitRefusalCount(), 0);
+}
