@@ -448,6 +448,14 @@ public:
     void PrepareComputeProgram(ComputeProgramHandle handle);
     void UpdateComputeResources() override;
     void UpdateComputeConstantBuffers() override {}
+    // The kernel's constant buffers: buffer i is `sizes[i]` bytes at `offsets[i]` of `data` and goes
+    // to compute slot `bindSlots[i]` (-1: not bound). With any slot given the constant-buffer set
+    // starts over (graphics records and the built-in slots go with it) and every bound buffer is
+    // written and bound. False (logged, nothing changed) when a range passes `dataSize` or a slot
+    // passes the 31 buffer slots.
+    bool MetalUpdateComputeConstantBuffers(int count, const uint8_t* data, size_t dataSize,
+                                           const uint32_t* sizes, const uint32_t* offsets,
+                                           const int32_t* bindSlots);
     void DispatchComputeProgram(ComputeProgramHandle handle, int x, int y, int z) override;
     void DispatchComputeProgramIndirect(ComputeProgramHandle handle, ComputeBufferID args,
                                         uint32_t offset) override;
