@@ -367,6 +367,12 @@ public:
     void MetalDrawRanges(const MetalDrawState& state, BufferMetal* indexBuffer,
                          const VertexStreamSource* streams, int streamCount, const DrawBuffersRange* ranges,
                          int rangeCount, int instanceShift);
+    // A range's per-draw instancing constants (instance count 0 counted as 1), then every written
+    // constant buffer bound.
+    void MetalWriteDrawConstants(const DrawBuffersRange& range);
+    // Statistics of one range of `elements` indices or vertices; the first range of a draw counts
+    // the draw call and batch.
+    void MetalCountRange(const DrawBuffersRange& range, bool first, uint64_t elements, uint32_t instances);
     // One eye's draw: the state, then plain ranges, or the patch kernel's tessellated draw (with the
     // vertex program's wireframe variant when it asks for one).
     void DrawBuffersStereo(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,

@@ -537,6 +537,29 @@ void GfxDeviceMetal::BeforeDrawCall()
 
 // ---- Draws ----
 
+void GfxDeviceMetal::MetalWriteDrawConstants(const DrawBuffersRange& range)
+{
+    if (m_InstancingRecord >= 0)
+    {
+        const uint32_t constants[4] = {0, std::max(range.instanceCount, 1u), 0, 0};
+        m_ConstantBuffers->Write(m_InstancingRecord, 0, constants, 16);
+        m_ConstantBuffers->BindDesignated(m_Bindings, m_Commands);
+    }
+    m_ConstantBuffers->BindAllWritten(m_Bindings, m_Commands);
+}
+
+void GfxDeviceMetal::MetalCountRange(const DrawBuffersRange& range, bool first, uint64_t elements,
+                                     uint32_t instances)
+{
+    if (first)
+    {
+        ++m_Stats.drawCalls;
+        ++m_Stats.batches;
+    }
+    m_Stats.triangles += PrimitiveCount(range.topology, elements) * instances;
+    m_Stats.vertices += uint64_t(range.vertexCount) * instances;
+}
+
 void GfxDeviceMetal::MetalDrawRanges(const MetalDrawState& state, BufferMetal* indexBuffer,
                                      const VertexStreamSource* streams, int streamCount,
                                      const DrawBuffersRange* ranges, int rangeCount, int instanceShift)
@@ -547,13 +570,7 @@ void GfxDeviceMetal::MetalDrawRanges(const MetalDrawState& state, BufferMetal* i
     for (int r = 0; r < rangeCount; ++r)
     {
         const DrawBuffersRange& range = ranges[r];
-        if (m_InstancingRecord >= 0)
-        {
-            const uint32_t constants[4] = {0, std::max(range.instanceCount, 1u), 0, 0};
-            m_ConstantBuffers->Write(m_InstancingRecord, 0, constants, 16);
-            m_ConstantBuffers->BindDesignated(m_Bindings, m_Commands);
-        }
-        m_ConstantBuffers->BindAllWritten(m_Bindings, m_Commands);
+        MetalWriteDrawConstants(range);
         if (int64_t(range.baseVertex) != previousBaseVertex)
         {
             for (int i = 0; i < std::min(streamCount, 4); ++i)
@@ -581,13 +598,7 @@ void GfxDeviceMetal::MetalDrawRanges(const MetalDrawState& state, BufferMetal* i
         }
         else
             m_Commands.renderEncoder.drawPrimitives(type, range.firstVertex, range.vertexCount, instances);
-        if (r == 0)
-        {
-            ++m_Stats.drawCalls;
-            ++m_Stats.batches;
-        }
-        m_Stats.triangles += PrimitiveCount(range.topology, elements) * instances;
-        m_Stats.vertices += uint64_t(range.vertexCount) * instances;
+        MetalCountRange(range, r == 0, elements, instances);
     }
     (void)state;
 }
@@ -662,13 +673,7 @@ void GfxDeviceMetal::MetalDrawTessellated(const MetalDrawState& state, BufferMet
     for (int r = 0; r < rangeCount; ++r)
     {
         const DrawBuffersRange& range = ranges[r];
-        if (m_InstancingRecord >= 0)
-        {
-            const uint32_t constants[4] = {0, std::max(range.instanceCount, 1u), 0, 0};
-            m_ConstantBuffers->Write(m_InstancingRecord, 0, constants, 16);
-            m_ConstantBuffers->BindDesignated(m_Bindings, m_Commands);
-        }
-        m_ConstantBuffers->BindAllWritten(m_Bindings, m_Commands);
+        MetalWriteDrawConstants(range);
         const uint64_t elements = indexBuffer != nullptr ? range.indexCount : range.vertexCount;
         const uint32_t patches = uint32_t(elements / controlPoints);
         const uint32_t instances = std::max(range.instanceCount, 1u) << instanceShift;
@@ -729,13 +734,7 @@ void GfxDeviceMetal::MetalDrawTessellated(const MetalDrawState& state, BufferMet
                                             ownFactors ? size_t(8) * patches : 0);
         encoder.setTessellationFactorScale(1.0f);
         encoder.drawPatches(controlPoints, 0, patches, mtl::Buffer(), 0, instances, 0);
-        if (r == 0)
-        {
-            ++m_Stats.drawCalls;
-            ++m_Stats.batches;
-        }
-        m_Stats.triangles += PrimitiveCount(range.topology, elements) * instances;
-        m_Stats.vertices += uint64_t(range.vertexCount) * instances;
+        MetalCountRange(range, r == 0, elements, instances);
     }
 }
 
