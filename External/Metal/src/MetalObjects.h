@@ -188,6 +188,7 @@ public:
     RenderPassDescriptor pass; // render encoders: a copy taken at creation
     std::vector<RecordedCommand> commands;
     bool ended = false;
+    bool tessellationFactorsSet = false; // render encoders: a factor buffer was given
     void Record(const char* selector, std::vector<int64_t> arguments = {},
                 std::vector<const void*> objects = {})
     {

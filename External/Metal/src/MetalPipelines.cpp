@@ -280,6 +280,67 @@ void RenderCommandEncoder::setTriangleFillMode(uint32_t mode)
         m->Record("setTriangleFillMode:", {mode});
 }
 
+bool RenderCommandEncoder::respondsToSetDepthClipMode() const
+{
+    return m && KitGetDeviceProfile().hasSetDepthClipMode;
+}
+
+void RenderCommandEncoder::setDepthClipMode(uint32_t mode)
+{
+    if (!Recording(m, "setDepthClipMode"))
+        return;
+    if (!respondsToSetDepthClipMode())
+    {
+        Refuse("setDepthClipMode: the encoder does not respond to it");
+        return;
+    }
+    m->Record("setDepthClipMode:", {mode});
+}
+
+void RenderCommandEncoder::setTessellationFactorBuffer(const Buffer& buffer, size_t offset,
+                                                       size_t instanceStride)
+{
+    if (!Recording(m, "setTessellationFactorBuffer"))
+        return;
+    if (!buffer || offset >= buffer.length())
+    {
+        Refuse("setTessellationFactorBuffer: no buffer, or the offset lies outside it");
+        return;
+    }
+    m->tessellationFactorsSet = true;
+    m->Record("setTessellationFactorBuffer:offset:instanceStride:",
+              {int64_t(offset), int64_t(instanceStride)}, {buffer.Get()});
+}
+
+void RenderCommandEncoder::setTessellationFactorScale(float scale)
+{
+    if (Recording(m, "setTessellationFactorScale"))
+        m->Record("setTessellationFactorScale:", {int64_t(scale * 1000.0f)});
+}
+
+void RenderCommandEncoder::drawPatches(uint32_t controlPoints, uint32_t patchStart, uint32_t patchCount,
+                                       const Buffer& patchIndexBuffer, size_t patchIndexBufferOffset,
+                                       uint32_t instanceCount, uint32_t baseInstance)
+{
+    if (!Recording(m, "drawPatches"))
+        return;
+    if (!m->tessellationFactorsSet)
+    {
+        Refuse("drawPatches: no tessellation factor buffer was set");
+        return;
+    }
+    if (patchIndexBuffer && patchIndexBufferOffset >= patchIndexBuffer.length())
+    {
+        Refuse("drawPatches: the patch index offset lies outside its buffer");
+        return;
+    }
+    m->Record(
+        "drawPatches:patchStart:patchCount:patchIndexBuffer:patchIndexBufferOffset:instanceCount:"
+        "baseInstance:",
+        {controlPoints, patchStart, patchCount, int64_t(patchIndexBufferOffset), instanceCount, baseInstance},
+        {patchIndexBuffer.Get()});
+}
+
 void RenderCommandEncoder::setVertexBufferOffset(size_t offset, uint32_t index)
 {
     if (Recording(m, "setVertexBufferOffset"))
@@ -318,6 +379,13 @@ void RenderCommandEncoder::setFragmentBuffers(const Buffer* buffers, const size_
 {
     if (Recording(m, "setFragmentBuffers"))
         RecordBuffers(*m, "setFragmentBuffers:offsets:withRange:", buffers, offsets, range);
+}
+
+void ComputeCommandEncoder::setStageInRegion(Region region)
+{
+    if (Recording(m, "setStageInRegion"))
+        m->Record("setStageInRegion:", {region.origin.x, region.origin.y, region.origin.z, region.size.width,
+                                        region.size.height, region.size.depth});
 }
 
 void ComputeCommandEncoder::setBufferOffset(size_t offset, uint32_t index)

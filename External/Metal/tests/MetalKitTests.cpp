@@ -402,4 +402,36 @@ TEST_F(MetalKit, DeferredStoreActionsMustBeChosenBeforeTheEnd)
     EXPECT_EQ(e.recordedCommands()[1].selector, "drawPrimitives");
     EXPECT_EQ(mtl::KitRefusalCount(), 0) << mtl::KitLastRefusal();
 }
+
+TEST_F(MetalKit, PatchDrawsNeedAFactorBufferInsideItsLength)
+{
+    mtl::Texture target = MakeTexture(mtl::PixelFormatRGBA8Unorm, 2, 2);
+    mtl::RenderPassDescriptor pass = mtl::RenderPassDescriptor::Make();
+    mtl::RenderPassAttachmentDescriptor a = mtl::RenderPassAttachmentDescriptor::Make();
+    a.setTexture(target);
+    a.setLoadAction(mtl::LoadAction::Clear);
+    a.setStoreAction(mtl::StoreAction::Store);
+    pass.setColorAttachment(0, a);
+    mtl::Buffer factors = device.newBuffer(64, mtl::ResourceStorageModeShared);
+    mtl::CommandBuffer cb = queue.commandBuffer();
+    mtl::RenderCommandEncoder e = cb.renderCommandEncoder(pass);
+    e.drawPatches(3, 0, 1, mtl::Buffer(), 0, 1, 0); // no factors yet
+    EXPECT_EQ(mtl::KitRefusalCount(), 1);
+    e.setTessellationFactorBuffer(factors, 64, 0); // offset at the end
+    EXPECT_EQ(mtl::KitRefusalCount(), 2);
+    e.drawPatches(3, 0, 1, mtl::Buffer(), 0, 1, 0); // still none accepted
+    EXPECT_EQ(mtl::KitRefusalCount(), 3);
+    e.setTessellationFactorBuffer(factors, 0, 8);
+    e.setTessellationFactorScale(1.0f);
+    e.drawPatches(3, 0, 2, mtl::Buffer(), 0, 4, 1);
+    e.endEncoding();
+    cb.commit();
+    cb.waitUntilCompleted();
+    EXPECT_EQ(mtl::KitRefusalCount(), 3);
+    const std::vector<mtl::RecordedCommand> c = e.recordedCommands();
+    ASSERT_EQ(c.size(), 3u);
+    EXPECT_EQ(c[0].arguments, (std::vector<int64_t>{0, 8}));
+    EXPECT_EQ(c[1].arguments, (std::vector<int64_t>{1000}));
+    EXPECT_EQ(c[2].arguments, (std::vector<int64_t>{3, 0, 2, 0, 4, 1}));
+}
 } // namespace

@@ -56,6 +56,7 @@ struct MetalDrawState
     GpuProgramMetal* vertex = nullptr;
     GpuProgramMetal* fragment = nullptr;
     const mtl::RenderPipelineState* pipeline = nullptr; // the vertex program's, lent
+    const VertexDeclaration* declaration = nullptr;     // what the state was resolved for
     bool ok = false;
 };
 
@@ -362,6 +363,27 @@ public:
     void MetalDrawRanges(const MetalDrawState& state, BufferMetal* indexBuffer,
                          const VertexStreamSource* streams, int streamCount, const DrawBuffersRange* ranges,
                          int rangeCount, int instanceShift);
+    // A range's per-draw instancing constants (instance count 0 counted as 1), then every written
+    // constant buffer bound.
+    void MetalWriteDrawConstants(const DrawBuffersRange& range);
+    // Statistics of one range of `elements` indices or vertices; the first range of a draw counts
+    // the draw call and batch.
+    void MetalCountRange(const DrawBuffersRange& range, bool first, uint64_t elements, uint32_t instances);
+    // One eye's draw: the state, then plain ranges, or the patch kernel's tessellated draw (with the
+    // vertex program's wireframe variant when it asks for one).
+    void DrawBuffersStereo(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                           const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
+                           int instanceShift);
+    // The patch kernel runs on the early compute encoder over each range's patches into compute
+    // scratch (hull output, patch constants, factors, 64-byte aligned); the patches are drawn from it.
+    void MetalDrawTessellated(const MetalDrawState& state, BufferMetal* indexBuffer,
+                              const VertexStreamSource* streams, int streamCount,
+                              const DrawBuffersRange* ranges, int rangeCount, int instanceShift);
+    // Wireframe mode 1 draws in lines; mode 2 draws shaded, then again in lines over it with the
+    // overlay's blend and an always-passing depth test, the saved states restored after.
+    void MetalDrawWithWireframeOverlay(const MetalDrawState& state, BufferMetal* indexBuffer,
+                                       const VertexStreamSource* streams, int streamCount,
+                                       const DrawBuffersRange* ranges, int rangeCount, int instanceShift);
     // Writes one stage's values into the constant buffers and binds its textures and buffers.
     void MetalApplyGpuProgram(int stage, const GpuParameterLayout& layout, const GpuValuesBuffer& values);
     void MetalUpdateBuiltinSlots();
@@ -428,6 +450,14 @@ public:
     void PrepareComputeProgram(ComputeProgramHandle handle);
     void UpdateComputeResources() override;
     void UpdateComputeConstantBuffers() override {}
+    // The kernel's constant buffers: buffer i is `sizes[i]` bytes at `offsets[i]` of `data` and goes
+    // to compute slot `bindSlots[i]` (-1: not bound). With any slot given the constant-buffer set
+    // starts over (graphics records and the built-in slots go with it) and every bound buffer is
+    // written and bound. False (logged, nothing changed) when a range passes `dataSize` or a slot
+    // passes the 31 buffer slots.
+    bool MetalUpdateComputeConstantBuffers(int count, const uint8_t* data, size_t dataSize,
+                                           const uint32_t* sizes, const uint32_t* offsets,
+                                           const int32_t* bindSlots);
     void DispatchComputeProgram(ComputeProgramHandle handle, int x, int y, int z) override;
     void DispatchComputeProgramIndirect(ComputeProgramHandle handle, ComputeBufferID args,
                                         uint32_t offset) override;
@@ -506,6 +536,7 @@ private:
     mtl::RenderPipelineState m_LastPipeline;
     GfxDoubleCache<MetalDepthStencilKey, MetalCachedDepthStencil> m_DepthStencilStates;
     int m_InstancingRecord = -1;
+    DeviceBlendState m_OverlayBlend; // the shaded wireframe's second draw
     std::map<const void*, mtl::ComputePipelineState> m_ComputePipelines;
     struct MetalComputeProgram* m_CurrentCompute = nullptr;
     mtl::ComputePipelineState m_LastComputePipeline;

@@ -97,6 +97,8 @@ public:
     std::string name;
     uint32_t controlPointStride = 0;
     uint32_t patchDataStride = 0;
+    // Vertex programs: 0 shaded, 1 wireframe, 2 shaded with a wireframe over it.
+    int wireframeMode = 0;
 
 private:
     MetalShaderBlobHeader m_Header;

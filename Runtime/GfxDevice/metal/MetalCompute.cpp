@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalCaps.h"
+#include "Runtime/GfxDevice/metal/MetalConstantBuffers.h"
 #include "Runtime/GfxDevice/metal/MetalTextureState.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -110,6 +111,47 @@ void GfxDeviceMetal::PrepareComputeProgram(ComputeProgramHandle handle)
     m_CurrentCompute = program;
     m_LastComputePipeline = mtl::ComputePipelineState();
     MetalResetStages(TextureState(), 0, 0);
+}
+
+bool GfxDeviceMetal::MetalUpdateComputeConstantBuffers(int count, const uint8_t* data, size_t dataSize,
+                                                       const uint32_t* sizes, const uint32_t* offsets,
+                                                       const int32_t* bindSlots)
+{
+    if (count <= 0 || sizes == nullptr || offsets == nullptr || bindSlots == nullptr)
+        return count <= 0;
+    bool any = false;
+    for (int i = 0; i < count; ++i)
+    {
+        if (bindSlots[i] < 0)
+            continue;
+        any = true;
+        if (data == nullptr || offsets[i] > dataSize || sizes[i] > dataSize - offsets[i] ||
+            bindSlots[i] >= kMetalBufferSlots)
+        {
+            ErrorStringMsg("Metal: compute constant buffer %d (%u bytes at %u, slot %d) lies outside its %zu "
+                           "bytes of data or the %d buffer slots; no constant buffer was updated\n",
+                           i, sizes[i], offsets[i], bindSlots[i], data != nullptr ? dataSize : size_t(0),
+                           kMetalBufferSlots);
+            return false;
+        }
+    }
+    if (!any)
+        return true;
+    m_ConstantBuffers->ClearRecords();
+    // The graphics records are gone: nothing may write through their old indices.
+    m_InstancingRecord = -1;
+    for (MetalBuiltinSlot& slot : m_BuiltinSlots)
+        slot = MetalBuiltinSlot();
+    // Every record first: adding one lays its block out anew, which would leave earlier writes behind.
+    auto sizeOf = [&](int i) { return int32_t(std::min<uint32_t>(sizes[i], INT32_MAX)); };
+    for (int i = 0; i < count; ++i)
+        if (bindSlots[i] >= 0)
+            m_ConstantBuffers->Add(i, sizeOf(i), MetalCBRole::Ordinary, 0, bindSlots[i]);
+    for (int i = 0; i < count; ++i)
+        if (bindSlots[i] >= 0)
+            m_ConstantBuffers->Write(m_ConstantBuffers->Find(i, sizeOf(i)), 0, data + offsets[i], sizes[i]);
+    m_ConstantBuffers->BindAllWritten(m_Bindings, m_Commands);
+    return true;
 }
 
 void GfxDeviceMetal::UpdateComputeResources()

@@ -30,6 +30,8 @@ static_assert(sizeof(PassStageBind) == sizeof(MetalShaderBind) &&
 namespace
 {
 constexpr uint32_t kGroupEnd = 0xFFFF;
+// The raster-state flag bit that turns depth clipping off (depths are clamped instead).
+constexpr uint32_t kRasterNoDepthClip = 1;
 
 uint32_t PrimitiveTypeFor(int topology)
 {
@@ -417,6 +419,7 @@ MetalDrawState GfxDeviceMetal::MetalApplyDrawState(const VertexDeclaration* decl
                                                    bool immediate)
 {
     MetalDrawState out;
+    out.declaration = declaration;
     out.vertex = m_Programs[0];
     out.fragment = m_Programs[1];
     if (out.vertex == nullptr || out.fragment == nullptr)
@@ -496,6 +499,8 @@ MetalDrawState GfxDeviceMetal::MetalApplyDrawState(const VertexDeclaration* decl
         encoder.setFrontFacingWinding(GetInvertProjectionMatrix() ? 1 : 0);
         encoder.setDepthBias(-(m_Raster->desc.depthBias + m_DepthBias),
                              -(m_Raster->desc.slopeDepthBias + m_SlopeBias), 0.0f);
+        if (encoder.respondsToSetDepthClipMode())
+            encoder.setDepthClipMode((m_Raster->desc.flags & kRasterNoDepthClip) != 0 ? 1 : 0);
         encoder.setTriangleFillMode(m_Wireframe ? 1 : 0);
     }
     out.ok = true;
@@ -540,6 +545,29 @@ void GfxDeviceMetal::BeforeDrawCall()
 
 // ---- Draws ----
 
+void GfxDeviceMetal::MetalWriteDrawConstants(const DrawBuffersRange& range)
+{
+    if (m_InstancingRecord >= 0)
+    {
+        const uint32_t constants[4] = {0, std::max(range.instanceCount, 1u), 0, 0};
+        m_ConstantBuffers->Write(m_InstancingRecord, 0, constants, 16);
+        m_ConstantBuffers->BindDesignated(m_Bindings, m_Commands);
+    }
+    m_ConstantBuffers->BindAllWritten(m_Bindings, m_Commands);
+}
+
+void GfxDeviceMetal::MetalCountRange(const DrawBuffersRange& range, bool first, uint64_t elements,
+                                     uint32_t instances)
+{
+    if (first)
+    {
+        ++m_Stats.drawCalls;
+        ++m_Stats.batches;
+    }
+    m_Stats.triangles += PrimitiveCount(range.topology, elements) * instances;
+    m_Stats.vertices += uint64_t(range.vertexCount) * instances;
+}
+
 void GfxDeviceMetal::MetalDrawRanges(const MetalDrawState& state, BufferMetal* indexBuffer,
                                      const VertexStreamSource* streams, int streamCount,
                                      const DrawBuffersRange* ranges, int rangeCount, int instanceShift)
@@ -550,13 +578,7 @@ void GfxDeviceMetal::MetalDrawRanges(const MetalDrawState& state, BufferMetal* i
     for (int r = 0; r < rangeCount; ++r)
     {
         const DrawBuffersRange& range = ranges[r];
-        if (m_InstancingRecord >= 0)
-        {
-            const uint32_t constants[4] = {0, std::max(range.instanceCount, 1u), 0, 0};
-            m_ConstantBuffers->Write(m_InstancingRecord, 0, constants, 16);
-            m_ConstantBuffers->BindDesignated(m_Bindings, m_Commands);
-        }
-        m_ConstantBuffers->BindAllWritten(m_Bindings, m_Commands);
+        MetalWriteDrawConstants(range);
         if (int64_t(range.baseVertex) != previousBaseVertex)
         {
             for (int i = 0; i < std::min(streamCount, 4); ++i)
@@ -584,13 +606,7 @@ void GfxDeviceMetal::MetalDrawRanges(const MetalDrawState& state, BufferMetal* i
         }
         else
             m_Commands.renderEncoder.drawPrimitives(type, range.firstVertex, range.vertexCount, instances);
-        if (r == 0)
-        {
-            ++m_Stats.drawCalls;
-            ++m_Stats.batches;
-        }
-        m_Stats.triangles += PrimitiveCount(range.topology, elements) * instances;
-        m_Stats.vertices += uint64_t(range.vertexCount) * instances;
+        MetalCountRange(range, r == 0, elements, instances);
     }
     (void)state;
 }
@@ -601,12 +617,181 @@ void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSourc
 {
     if (declaration == nullptr || ranges == nullptr || rangeCount <= 0)
         return;
+    const int mode = GetSinglePassStereoMode();
+    if (mode != 1)
+    {
+        DrawBuffersStereo(indexBuffer, streams, streamCount, ranges, rangeCount, declaration,
+                          mode == 2 ? 1 : 0);
+        return;
+    }
+    // Once per eye; the eye index the shaders read is switched between them and left on the first.
+    for (int eye = 0; eye < 2; ++eye)
+    {
+        ComputeStereoEyeIndex(*this, eye);
+        DrawBuffersStereo(indexBuffer, streams, streamCount, ranges, rangeCount, declaration, 0);
+    }
+    ComputeStereoEyeIndex(*this, 0);
+}
+
+void GfxDeviceMetal::DrawBuffersStereo(GfxBuffer* indexBuffer, const VertexStreamSource* streams,
+                                       int streamCount, const DrawBuffersRange* ranges, int rangeCount,
+                                       VertexDeclaration* declaration, int instanceShift)
+{
     const MetalDrawState state = MetalApplyDrawState(declaration, streams, streamCount, false);
     if (!state.ok)
         return;
-    const int shift = GetSinglePassStereoMode() == 2 ? 1 : 0;
-    MetalDrawRanges(state, static_cast<BufferMetal*>(indexBuffer), streams, streamCount, ranges, rangeCount,
-                    shift);
+    BufferMetal* index = static_cast<BufferMetal*>(indexBuffer);
+    if (state.vertex->GetPatchKernel())
+    {
+        if (state.vertex->wireframeMode != 0)
+            MetalDrawWithWireframeOverlay(state, index, streams, streamCount, ranges, rangeCount,
+                                          instanceShift);
+        else
+            MetalDrawTessellated(state, index, streams, streamCount, ranges, rangeCount, instanceShift);
+        return;
+    }
+    MetalDrawRanges(state, index, streams, streamCount, ranges, rangeCount, instanceShift);
+}
+
+namespace
+{
+constexpr size_t kTessellationAlignment = 64;
+constexpr uint16_t kHalfOne = 0x3C00;
+} // namespace
+
+void GfxDeviceMetal::MetalDrawTessellated(const MetalDrawState& state, BufferMetal* indexBuffer,
+                                          const VertexStreamSource* streams, int streamCount,
+                                          const DrawBuffersRange* ranges, int rangeCount, int instanceShift)
+{
+    GpuProgramMetal& program = *state.vertex;
+    const mtl::Function function = program.GetFunction(MetalRemapKey());
+    const uint32_t controlPoints = function.patchControlPointCount();
+    const mtl::ComputePipelineState kernel = MetalComputePipelineFor(program.GetPatchKernel());
+    if (controlPoints == 0 || !kernel)
+        return;
+    // The tessellation buffers take the compute slots from the program's tessellation index on; the
+    // index buffer follows them, the vertex streams keep the vertex stage's slots.
+    const uint32_t tessSlot = std::min<uint32_t>(program.Header().tessBufferIndex, kMetalBufferSlots - 4);
+    const int streamBase = VertexStreamBase();
+    const bool ownFactors = program.TessFactorStepFunction() != 0;
+    const size_t hullStride = size_t(std::max(program.controlPointStride, 1u)) * controlPoints;
+    const size_t patchDataStride = std::max(program.patchDataStride, 1u);
+    const uint32_t groupPatches = std::max(program.Header().patchesPerThreadgroup, 1u);
+    MetalScratchBuffer& scratch = ComputeScratch();
+    for (int r = 0; r < rangeCount; ++r)
+    {
+        const DrawBuffersRange& range = ranges[r];
+        MetalWriteDrawConstants(range);
+        const uint64_t elements = indexBuffer != nullptr ? range.indexCount : range.vertexCount;
+        const uint32_t patches = uint32_t(elements / controlPoints);
+        const uint32_t instances = std::max(range.instanceCount, 1u) << instanceShift;
+        if (patches == 0)
+            continue;
+        // The kernel's outputs stay on the GPU (compute scratch has no CPU address); the shared
+        // factor block is written here, so it comes from the CPU-visible general scratch.
+        MetalScratchAllocation hull, constants, factors;
+        scratch.Allocate(hullStride * patches, &hull, kTessellationAlignment);
+        scratch.Allocate(patchDataStride * patches, &constants, kTessellationAlignment);
+        uint8_t* factorData =
+            ownFactors ? scratch.Allocate(size_t(8) * patches * instances, &factors, kTessellationAlignment)
+                       : GeneralScratch().Allocate(kTessellationAlignment, &factors, kTessellationAlignment);
+        if (!hull.buffer || !constants.buffer || !factors.buffer || (!ownFactors && factorData == nullptr))
+        {
+            ErrorStringMsg(
+                "Metal: no scratch memory for a tessellated draw of %u patches; the draw is skipped\n",
+                patches);
+            continue;
+        }
+        if (!ownFactors)
+        {
+            // One block shared by every patch: edge and inside factors 1 (two more for quads).
+            std::memset(factorData, 0, kTessellationAlignment);
+            const int count = range.topology == 2 ? 6 : 4;
+            for (int i = 0; i < count; ++i)
+                std::memcpy(factorData + i * 2, &kHalfOne, 2);
+        }
+
+        mtl::ComputeCommandEncoder compute = MetalEarlyComputeEncoder(m_Commands);
+        compute.setComputePipelineState(kernel);
+        compute.setBuffer(hull.buffer, hull.offset, tessSlot);
+        compute.setBuffer(constants.buffer, constants.offset, tessSlot + 1);
+        compute.setBuffer(factors.buffer, factors.offset, tessSlot + 2);
+        if (indexBuffer != nullptr)
+        {
+            indexBuffer->frame = MetalFrameCounter();
+            compute.setBuffer(indexBuffer->buffer, indexBuffer->offset + range.firstIndexByte, tessSlot + 3);
+        }
+        for (int i = 0; i < std::min(streamCount, 4); ++i)
+            if (BufferMetal* stream = static_cast<BufferMetal*>(streams[i].buffer))
+            {
+                stream->frame = MetalFrameCounter();
+                compute.setBuffer(stream->buffer,
+                                  stream->offset + size_t(streams[i].stride) * range.baseVertex,
+                                  uint32_t(streamBase + i));
+            }
+        compute.setStageInRegion({{0, 0, 0}, {uint32_t(elements), instances, 1}});
+        compute.dispatchThreadgroups({(patches + groupPatches - 1) / groupPatches, instances, 1},
+                                     {groupPatches * controlPoints, 1, 1});
+
+        mtl::RenderCommandEncoder& encoder = m_Commands.renderEncoder;
+        MetalBindBuffer(m_Bindings, m_Commands, 1, int(tessSlot), hull.buffer, hull.offset, false);
+        MetalBindBuffer(m_Bindings, m_Commands, 1, int(tessSlot + 1), constants.buffer, constants.offset,
+                        false);
+        MetalFlushBufferBindings(m_Bindings, m_Commands, 1, 2);
+        encoder.setTessellationFactorBuffer(factors.buffer, factors.offset,
+                                            ownFactors ? size_t(8) * patches : 0);
+        encoder.setTessellationFactorScale(1.0f);
+        encoder.drawPatches(controlPoints, 0, patches, mtl::Buffer(), 0, instances, 0);
+        MetalCountRange(range, r == 0, elements, instances);
+    }
+}
+
+void GfxDeviceMetal::MetalDrawWithWireframeOverlay(const MetalDrawState& state, BufferMetal* indexBuffer,
+                                                   const VertexStreamSource* streams, int streamCount,
+                                                   const DrawBuffersRange* ranges, int rangeCount,
+                                                   int instanceShift)
+{
+    const int mode = state.vertex->wireframeMode;
+    const DeviceBlendState* blend = m_Blend;
+    const DeviceDepthState* depth = m_Depth;
+    const bool wireframe = m_Wireframe;
+    mtl::RenderCommandEncoder& encoder = m_Commands.renderEncoder;
+    bool changed = false;
+    if (mode == 1 && !wireframe)
+    {
+        encoder.setTriangleFillMode(1);
+        m_Wireframe = changed = true;
+    }
+    MetalDrawTessellated(state, indexBuffer, streams, streamCount, ranges, rangeCount, instanceShift);
+    if (mode == 2)
+    {
+        static const uint8_t kOverlayTarget[8] = {5, 1, 5, 1, 0, 0, 0, 0};
+        for (MetalBlendTarget& target : m_OverlayBlend.metal.rtBlend)
+            std::memcpy(static_cast<void*>(&target), kOverlayTarget, sizeof(kOverlayTarget));
+        m_Blend = &m_OverlayBlend;
+        GfxDepthState overlayDepth;
+        overlayDepth.depthWrite = depth != nullptr ? depth->desc.depthWrite : GfxDepthState().depthWrite;
+        overlayDepth.depthFunc = 8; // always
+        m_Depth = CreateDepthState(overlayDepth);
+        m_DepthStencilDirty = true;
+        if (!wireframe)
+        {
+            encoder.setTriangleFillMode(1);
+            m_Wireframe = changed = true;
+        }
+        const MetalDrawState overlay = MetalApplyDrawState(state.declaration, streams, streamCount, false);
+        if (overlay.ok)
+            MetalDrawTessellated(overlay, indexBuffer, streams, streamCount, ranges, rangeCount,
+                                 instanceShift);
+        m_Blend = blend;
+        m_Depth = depth;
+        m_DepthStencilDirty = true;
+    }
+    if (changed)
+    {
+        encoder.setTriangleFillMode(wireframe ? 1 : 0);
+        m_Wireframe = wireframe;
+    }
 }
 
 namespace

@@ -491,6 +491,17 @@ public:
     void setDepthBias(float depthBias, float slopeScale, float clamp);
     // 0 fill, 1 lines.
     void setTriangleFillMode(uint32_t mode);
+    // 0 clip, 1 clamp; only on encoders that respond to it (the device profile's answer), refused
+    // on others.
+    bool respondsToSetDepthClipMode() const;
+    void setDepthClipMode(uint32_t mode);
+    // Tessellation: the factor buffer (its offset checked against it), the factor scale (recorded in
+    // thousandths) and the patch draw, refused until a factor buffer was set on the encoder.
+    void setTessellationFactorBuffer(const Buffer& buffer, size_t offset, size_t instanceStride);
+    void setTessellationFactorScale(float scale);
+    void drawPatches(uint32_t controlPoints, uint32_t patchStart, uint32_t patchCount,
+                     const Buffer& patchIndexBuffer, size_t patchIndexBufferOffset, uint32_t instanceCount,
+                     uint32_t baseInstance);
     void setVertexBufferOffset(size_t offset, uint32_t index);
     void setFragmentBufferOffset(size_t offset, uint32_t index);
     void setVertexBuffers(const Buffer* buffers, const size_t* offsets, Range range);
@@ -541,6 +552,8 @@ public:
     void setBufferOffset(size_t offset, uint32_t index);
     void setBuffers(const Buffer* buffers, const size_t* offsets, Range range);
     void setComputePipelineState(const class ComputePipelineState& state);
+    // The region of the stage-input grid the next dispatch reads.
+    void setStageInRegion(Region region);
     void dispatchThreadgroups(Size groups, Size threadsPerGroup);
     // Three 32-bit group counts read by the GPU from the buffer, checked against it.
     void dispatchThreadgroupsIndirect(const Buffer& indirectBuffer, size_t indirectBufferOffset,

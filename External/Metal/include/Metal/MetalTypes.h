@@ -146,5 +146,6 @@ struct DeviceProfile
     bool hasTextureViews = true;
     bool hasSetLabel = true;
     bool hasHeaps = true;
+    bool hasSetDepthClipMode = true;
 };
 } // namespace mtl

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -16,6 +17,7 @@
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalCaps.h"
+#include "Runtime/GfxDevice/metal/MetalConstantBuffers.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalProgramSeeds.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalTestSupport.h"
 #include "Tests/LogCapture.h"
@@ -187,6 +189,86 @@ TEST_F(MetalCompute, RandomWriteTargetsAndBufferData)
     EXPECT_EQ(tail[0], 7u);
     EXPECT_EQ(tail[2], 9u); // only 8 bytes remained
     EXPECT_EQ(mtl::KitRefusalCount(), 0);
+}
+
+TEST_F(MetalCompute, ConstantBuffersAreWrittenAndBoundAtTheirSlots)
+{
+    ComputeProgramHandle program = Make(std::string(kKernel) + MetalComputeTail(8, 1, 1));
+    ASSERT_NE(program, 0);
+    // Three buffers in one data block: 16 bytes at 0 (slot 2), 8 at 16 (unbound), 4 at 24 (slot 5).
+    const uint32_t words[7] = {1, 2, 3, 4, 50, 60, 77};
+    const uint32_t sizes[3] = {16, 8, 4};
+    const uint32_t offsets[3] = {0, 16, 24};
+    const int32_t slots[3] = {2, -1, 5};
+    Run(program,
+        [&]
+        {
+            ASSERT_TRUE(device->MetalUpdateComputeConstantBuffers(3, reinterpret_cast<const uint8_t*>(words),
+                                                                  sizeof(words), sizes, offsets, slots));
+            device->UpdateComputeResources();
+            device->DispatchComputeProgram(program, 1, 1, 1);
+        });
+    // (slot, buffer, offset) of every binding, in either the single or the range form.
+    struct Bound
+    {
+        int64_t slot;
+        const void* buffer;
+        int64_t offset;
+    };
+    std::vector<Bound> bound;
+    for (const mtl::RecordedCommand& c : lastEncoder.recordedCommands())
+    {
+        if (c.selector == "setBuffer:offset:atIndex:")
+            bound.push_back({c.arguments[1], c.objects[0], c.arguments[0]});
+        else if (c.selector == "setBuffers:offsets:withRange:")
+            for (size_t i = 0; i < c.objects.size(); ++i)
+                if (c.objects[i] != nullptr)
+                    bound.push_back({c.arguments[0] + int64_t(i), c.objects[i], c.arguments[2 + i]});
+    }
+    std::vector<int64_t> boundSlots;
+    const MetalCBBlock& block = device->ConstantBuffers().Block(0);
+    for (const Bound& x : bound)
+    {
+        boundSlots.push_back(x.slot);
+        EXPECT_EQ(x.offset % 64, 0);
+        ASSERT_EQ(x.buffer, block.buffer.Get());
+        // The bytes at the bound offset are that buffer's own.
+        const uint8_t* at = static_cast<const uint8_t*>(block.buffer.contents()) + x.offset;
+        if (x.slot == 2)
+            EXPECT_EQ(std::memcmp(at, words, 16), 0);
+        else
+            EXPECT_EQ(std::memcmp(at, &words[6], 4), 0);
+    }
+    EXPECT_EQ(boundSlots, (std::vector<int64_t>{2, 5}));
+    EXPECT_EQ(Dispatches().size(), 1u);
+    device->DestroyComputeProgram(program);
+    EXPECT_EQ(mtl::KitRefusalCount(), 0);
+}
+
+TEST_F(MetalCompute, ConstantBufferRangesPastTheDataAreRefused)
+{
+    const uint8_t data[32] = {};
+    struct Case
+    {
+        uint32_t size, offset;
+        int32_t slot;
+        bool ok;
+    } cases[] = {
+        {32, 0, 0, true},   {4, 28, 30, true},          {33, 0, 0, false},
+        {4, 29, 0, false},  {1, 0xFFFFFFFFu, 0, false}, {4, 0, 31, false}, // past the buffer slots
+        {64, 64, -1, true},                                                // unbound: never read
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(testing::Message() << k.size << " at " << k.offset << " slot " << k.slot);
+        LogCapture capture;
+        device->ConstantBuffers().ClearRecords();
+        EXPECT_EQ(
+            device->MetalUpdateComputeConstantBuffers(1, data, sizeof(data), &k.size, &k.offset, &k.slot),
+            k.ok);
+        EXPECT_EQ(capture.Count("no constant buffer was updated"), k.ok ? 0u : 1u);
+        EXPECT_EQ(device->ConstantBuffers().Records().size(), k.ok && k.slot >= 0 ? 1u : 0u);
+    }
 }
 
 #ifdef METAL_COMPUTE_SEEDS

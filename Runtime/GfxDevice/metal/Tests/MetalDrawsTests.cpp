@@ -447,3 +447,238 @@ TEST_F(MetalDraws, ClearInsideAPassDrawsAndRestoresTheState)
     EXPECT_EQ(mtl::KitRefusalCount(), 0);
 }
 } // namespace
+
+// ---- Tessellated draws, the wireframe variants and per-eye draws ----
+
+namespace
+{
+const char kPatchShaders[] = "[[patch(triangle, 3)]] vertex float4 vert(uint id [[patch_id]]) { return 0; }\n"
+                             "kernel void patchKernel(uint id [[thread_position_in_grid]]) {}\n";
+constexpr uint32_t kTessSlot = 8; // past the vertex layout's constant buffer and stream
+
+// The object last bound to a vertex-stage slot before command `end`, by either binding form.
+const void* VertexSlotObject(const std::vector<mtl::RecordedCommand>& c, size_t end, int64_t slot)
+{
+    const void* found = nullptr;
+    for (size_t i = 0; i < end && i < c.size(); ++i)
+    {
+        if (c[i].selector == "setVertexBuffer:offset:atIndex:" && c[i].arguments[1] == slot)
+            found = c[i].objects[0];
+        else if (c[i].selector == "setVertexBuffers:offsets:withRange:" && slot >= c[i].arguments[0] &&
+                 slot < c[i].arguments[0] + c[i].arguments[1])
+            found = c[i].objects[size_t(slot - c[i].arguments[0])];
+    }
+    return found;
+}
+} // namespace
+
+class MetalTessellation : public MetalDraws
+{
+protected:
+    void SetUp() override
+    {
+        MetalDraws::SetUp();
+        MetalShaderBlobHeader header;
+        header.tessBufferIndex = kTessSlot;
+        vertex = MakeMetalProgram(kGpuProgramTypeMetalVertex, "vert", kPatchShaders, header);
+        ASSERT_TRUE(vertex->GetFunction(MetalRemapKey()));
+        ASSERT_TRUE(vertex->GetPatchKernel());
+        values = Values(1, 1, 1, 1);
+        Bind(&values);
+    }
+    std::vector<mtl::RecordedCommand> ComputeCommands()
+    {
+        return device->CommandState().computeEncoder.recordedCommands();
+    }
+    // The order of fill-mode changes ("F<mode>") and patch draws ("D") on the render encoder.
+    std::string FillAndDraws()
+    {
+        std::string out;
+        for (const mtl::RecordedCommand& c : Commands())
+        {
+            if (c.selector == "setTriangleFillMode:")
+                out += "F" + std::to_string(c.arguments[0]) + " ";
+            else if (c.selector.rfind("drawPatches:", 0) == 0)
+                out += "D ";
+        }
+        return out;
+    }
+    GpuValuesBuffer values{kMemTempAlloc};
+};
+
+TEST_F(MetalTessellation, PatchKernelFillsScratchThenThePatchesAreDrawn)
+{
+    device->ResetFrameStats();
+    DrawBuffersRange range;
+    range.topology = 0;
+    range.vertexCount = 9; // three patches of three control points
+    range.instanceCount = 2;
+    Draw(nullptr, range);
+
+    const std::vector<mtl::RecordedCommand> compute = ComputeCommands();
+    ASSERT_EQ(Named(compute, "setComputePipelineState:").size(), 1u);
+    const void* scratch[3] = {};
+    for (const mtl::RecordedCommand& c : Named(compute, "setBuffer:offset:atIndex:"))
+        if (c.arguments[1] >= kTessSlot && c.arguments[1] < kTessSlot + 3)
+        {
+            EXPECT_EQ(c.arguments[0] % 64, 0) << "slot " << c.arguments[1];
+            scratch[c.arguments[1] - kTessSlot] = c.objects[0];
+        }
+    for (const void* s : scratch)
+        EXPECT_NE(s, nullptr);
+    const std::vector<mtl::RecordedCommand> region = Named(compute, "setStageInRegion:");
+    ASSERT_EQ(region.size(), 1u);
+    EXPECT_EQ(region[0].arguments, (std::vector<int64_t>{0, 0, 0, 9, 2, 1}));
+    const std::vector<mtl::RecordedCommand> dispatch = Named(compute, "dispatchThreadgroups");
+    ASSERT_EQ(dispatch.size(), 1u);
+    // 32 / 3 = 10 patches a group: one group per instance, 30 threads each.
+    EXPECT_EQ(dispatch[0].arguments, (std::vector<int64_t>{1, 2, 1, 30, 1, 1}));
+
+    const std::vector<mtl::RecordedCommand> c = Commands();
+    const std::vector<mtl::RecordedCommand> factors =
+        Named(c, "setTessellationFactorBuffer:offset:instanceStride:");
+    ASSERT_EQ(factors.size(), 1u);
+    EXPECT_EQ(factors[0].arguments[0] % 64, 0);
+    EXPECT_EQ(factors[0].arguments[1], 3 * 8); // the kernel's own factors: 8 bytes a patch
+    EXPECT_EQ(factors[0].objects[0], scratch[2]);
+    EXPECT_EQ(Named(c, "setTessellationFactorScale:")[0].arguments[0], 1000);
+    size_t drawAt = 0;
+    while (drawAt < c.size() && c[drawAt].selector.rfind("drawPatches:", 0) != 0)
+        ++drawAt;
+    ASSERT_LT(drawAt, c.size());
+    EXPECT_EQ(c[drawAt].arguments, (std::vector<int64_t>{3, 0, 3, 0, 2, 0}));
+    // The hull output and patch constants reach the vertex stage before the draw.
+    EXPECT_EQ(VertexSlotObject(c, drawAt, kTessSlot), scratch[0]);
+    EXPECT_EQ(VertexSlotObject(c, drawAt, kTessSlot + 1), scratch[1]);
+    EXPECT_TRUE(Named(c, "drawPrimitives").empty());
+    EXPECT_EQ(device->GetFrameStats().drawCalls, 1u);
+    EXPECT_EQ(device->GetFrameStats().triangles, 3u * 2u);
+
+    // Stereo mode 2 doubles the patch instances.
+    device->SetSinglePassStereo(2);
+    Draw(nullptr, range);
+    device->SetSinglePassStereo(0);
+    std::vector<mtl::RecordedCommand> after = Commands();
+    int64_t lastInstances = 0;
+    for (const mtl::RecordedCommand& cmd : after)
+        if (cmd.selector.rfind("drawPatches:", 0) == 0)
+            lastInstances = cmd.arguments[4];
+    EXPECT_EQ(lastInstances, 4);
+    EXPECT_EQ(mtl::KitRefusalCount(), 0);
+}
+
+TEST_F(MetalTessellation, TooFewControlPointsDrawNothing)
+{
+    DrawBuffersRange range;
+    range.vertexCount = 2; // under one patch
+    Draw(nullptr, range);
+    EXPECT_TRUE(Named(ComputeCommands(), "dispatchThreadgroups").empty());
+    EXPECT_EQ(FillAndDraws(), "");
+    EXPECT_EQ(mtl::KitRefusalCount(), 0);
+}
+
+TEST_F(MetalTessellation, WireframeModesSetAndRestoreTheFillMode)
+{
+    struct Case
+    {
+        int mode;
+        bool wireframeBefore;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0, false, "D "},         {1, false, "F1 D F0 "}, {1, true, "D "}, // already in lines: left alone
+        {2, false, "D F1 D F0 "},                                          // shaded, then the lines over it
+        {2, true, "D D "},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << k.mode << " wireframe " << k.wireframeBefore);
+        device->MetalEndPass(true); // each case records on a fresh encoder
+        vertex->wireframeMode = k.mode;
+        device->SetWireframe(k.wireframeBefore);
+        DrawBuffersRange range;
+        range.vertexCount = 3;
+        Draw(nullptr, range);
+        EXPECT_EQ(FillAndDraws(), k.expected);
+        EXPECT_EQ(device->GetWireframe(), k.wireframeBefore);
+        EXPECT_EQ(mtl::KitRefusalCount(), 0);
+    }
+}
+
+TEST_F(MetalTessellation, ShadedWireframeRestoresBlendAndDepthStates)
+{
+    GfxDepthState d;
+    d.depthWrite = false;
+    d.depthFunc = 2;
+    const DeviceDepthState* depth = device->CreateDepthState(d);
+    device->SetDepthState(depth);
+    vertex->wireframeMode = 2;
+    DrawBuffersRange range;
+    range.vertexCount = 3;
+    Draw(nullptr, range);
+    EXPECT_EQ(device->CurrentDepthState(), depth);
+    const std::vector<mtl::RecordedCommand> pipelines = Named(Commands(), "setRenderPipelineState:");
+    ASSERT_EQ(pipelines.size(), 2u); // the overlay's blend makes a pipeline of its own
+    EXPECT_NE(pipelines[0].objects[0], pipelines[1].objects[0]);
+
+    // The next draw goes back to the first pipeline.
+    vertex->wireframeMode = 0;
+    Draw(nullptr, range);
+    const std::vector<mtl::RecordedCommand> again = Named(Commands(), "setRenderPipelineState:");
+    ASSERT_EQ(again.size(), 3u);
+    EXPECT_EQ(again[2].objects[0], pipelines[0].objects[0]);
+    EXPECT_EQ(mtl::KitRefusalCount(), 0);
+}
+
+TEST_F(MetalDraws, StereoModeOneDrawsOncePerEye)
+{
+    const GpuValuesBuffer values = Values(1, 1, 1, 1);
+    Bind(&values);
+    device->ResetFrameStats();
+    device->SetSinglePassStereo(1);
+    DrawBuffersRange range;
+    range.topology = 0;
+    range.vertexCount = 3;
+    range.instanceCount = 3;
+    Draw(nullptr, range);
+    device->SetSinglePassStereo(0);
+    const std::vector<mtl::RecordedCommand> draws = Named(Commands(), "drawPrimitives");
+    ASSERT_EQ(draws.size(), 2u);
+    for (const mtl::RecordedCommand& d : draws)
+        EXPECT_EQ(d.arguments[3], 3); // instances unchanged in this mode
+    EXPECT_EQ(device->GetFrameStats().drawCalls, 2u);
+    EXPECT_EQ(device->GetStereoEyeIndexValue(), 0); // left on the first eye
+}
+
+TEST_F(MetalDraws, DepthClipModeFollowsTheRasterStateWhereTheEncoderHasIt)
+{
+    Bind(nullptr);
+    struct Case
+    {
+        bool responds;
+        uint32_t flags;
+        std::vector<int64_t> expected; // the recorded modes, none when the encoder lacks the call
+    } cases[] = {
+        {true, 0, {0}}, // clip
+        {true, 1, {1}}, // depth clip off: clamp
+        {false, 1, {}},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "responds " << k.responds << " flags " << k.flags);
+        mtl::DeviceProfile profile;
+        profile.hasSetDepthClipMode = k.responds;
+        mtl::KitSetDeviceProfile(profile);
+        device->MetalEndPass(true); // a fresh encoder for each case
+        GfxRasterState raster;
+        raster.flags = k.flags;
+        device->SetRasterState(device->CreateRasterState(raster));
+        device->DrawNullGeometry(0, 3, 1);
+        std::vector<int64_t> modes;
+        for (const mtl::RecordedCommand& c : Named(Commands(), "setDepthClipMode:"))
+            modes.push_back(c.arguments[0]);
+        EXPECT_EQ(modes, k.expected);
+        EXPECT_EQ(Named(Commands(), "drawPrimitives").size(), 1u);
+    }
+    EXPECT_EQ(mtl::KitRefusalCount(), 0);
+}
