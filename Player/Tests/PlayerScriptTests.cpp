@@ -135,9 +135,8 @@ TEST(PlayerScript, TheSampleScriptLogsItsCallbacksLapsAndMoves)
     const double sixtieth = UpdatePositionX(run.out, 60);
     EXPECT_GE(first, 0.0) << run.out;
     EXPECT_GT(sixtieth, first) << run.out;
-    // Paced at 30 Hz: the 59 frames between the two calls take at least 58 intervals of 1/30 s (a
-    // late frame shortens only the interval after it), at a speed of 4 per second.
-    EXPECT_GE(sixtieth - first, 4.0 * 58.0 / 30.0 - 0.05) << run.out;
+    // How far it gets depends on the wall clock (a loaded machine clamps late frames' steps), so
+    // the pacing itself is checked on a virtual clock by the frame pacer's tests, not here.
 }
 
 // The fault: a first scene still loading when the frames ended was integrated while the player shut
