@@ -23,6 +23,16 @@ struct SpriteRect
     float y = 0.0f;
     float width = 0.0f;
     float height = 0.0f;
+
+    static const char* GetTypeString() { return "Rectf"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(width, "width");
+        transfer.Transfer(height, "height");
+    }
 };
 
 inline constexpr int32_t kSpriteClassID = 213;

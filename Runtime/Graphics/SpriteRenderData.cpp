@@ -1,0 +1,398 @@
+#include "Runtime/Graphics/SpriteRenderData.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Serialize/TypeTreeReader.h"
+
+namespace
+{
+constexpr uint32_t kSpriteChannels =
+    VertexChannelBit(VertexChannel::kPosition) | VertexChannelBit(VertexChannel::kTexCoord0);
+constexpr uint32_t kSkinChannels =
+    VertexChannelBit(VertexChannel::kBlendWeight) | VertexChannelBit(VertexChannel::kBlendIndices);
+
+// A vertex of the oldest stored form: position, then (from its version 2 on) texture coordinate.
+struct SpriteVertex
+{
+    Vector3f pos;
+    Vector2f uv;
+
+    static const char* GetTypeString() { return "SpriteVertex"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(pos, "pos");
+        transfer.Transfer(uv, "uv");
+    }
+};
+
+// A skin record of the version-2 form: four weights, then four bone indices (32 bytes).
+struct SpriteSkinRecord
+{
+    float weight[4] = {};
+    int32_t boneIndex[4] = {};
+
+    static const char* GetTypeString() { return "BoneWeights4"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        static constexpr const char* kWeights[4] = {"weight[0]", "weight[1]", "weight[2]", "weight[3]"};
+        static constexpr const char* kIndices[4] = {"boneIndex[0]", "boneIndex[1]", "boneIndex[2]",
+                                                    "boneIndex[3]"};
+        for (int i = 0; i < 4; ++i)
+            transfer.Transfer(weight[i], kWeights[i]);
+        for (int i = 0; i < 4; ++i)
+            transfer.Transfer(boneIndex[i], kIndices[i]);
+    }
+};
+static_assert(sizeof(SpriteSkinRecord) == 32, "a skin record is 32 bytes");
+
+void WriteFloats(uint8_t* at, const float* values, size_t count)
+{
+    std::memcpy(at, values, count * sizeof(float));
+}
+} // namespace
+
+SpriteRenderData::SpriteRenderData()
+    : m_Mesh(SharedMeshDataConstruct(kMemSprites)), m_Gpu(SharedMeshGpuBuffersConstruct(kMemSprites))
+{
+}
+
+SpriteRenderData::~SpriteRenderData()
+{
+    Release(IsGfxDeviceCreated() ? &GetGfxDevice() : nullptr);
+}
+
+void SpriteRenderData::Release(GfxDevice* device)
+{
+    if (m_Gpu != nullptr)
+    {
+        if (m_Gpu->refCount.load(std::memory_order_acquire) == 1)
+            SharedMeshGpuBuffersReleaseDeviceBuffers(*m_Gpu, device);
+        SharedMeshGpuBuffersRelease(m_Gpu);
+        m_Gpu = nullptr;
+    }
+    SharedMeshDataRelease(m_Mesh);
+    m_Mesh = nullptr;
+}
+
+SharedMeshData* SpriteRenderData::AcquireSharedMeshData() const
+{
+    SharedMeshDataRetain(m_Mesh);
+    return m_Mesh;
+}
+
+SharedMeshData* SpriteRenderData::AcquireMeshForWrite()
+{
+    MakeSharedMeshUnique();
+    return AcquireSharedMeshData();
+}
+
+void SpriteRenderData::MakeSharedMeshUnique()
+{
+    if (m_Mesh == nullptr)
+    {
+        m_Mesh = SharedMeshDataConstruct(kMemSprites);
+        return;
+    }
+    if (m_Mesh->refCount.load(std::memory_order_acquire) == 1)
+        return;
+    SharedMeshData* copy = SharedMeshDataClone(*m_Mesh, kMemSprites);
+    if (copy == nullptr)
+        copy = SharedMeshDataConstruct(kMemSprites); // out of memory: an empty mesh, never a shared write
+    SharedMeshDataRelease(m_Mesh);
+    m_Mesh = copy;
+}
+
+SharedMeshGpuBuffers* SpriteRenderData::AcquireGpuBuffers() const
+{
+    SharedMeshGpuBuffersRetain(m_Gpu);
+    return m_Gpu;
+}
+
+void SpriteRenderData::MakeGpuBuffersUnique()
+{
+    if (m_Gpu != nullptr && m_Gpu->refCount.load(std::memory_order_acquire) == 1)
+        return;
+    SharedMeshGpuBuffersRelease(m_Gpu);
+    m_Gpu = SharedMeshGpuBuffersConstruct(kMemSprites);
+}
+
+void SpriteRenderData::InvalidateGpuBuffers()
+{
+    MakeGpuBuffersUnique();
+    SharedMeshGpuBuffersReleaseDeviceBuffers(*m_Gpu, nullptr);
+    SetDirty();
+}
+
+void SpriteRenderData::BuildFullRectQuad(const SpriteRect& rect, const Vector2f& offset, float pixelsToUnits)
+{
+    const float halfWidth = rect.width * 0.5f;
+    const float halfHeight = rect.height * 0.5f;
+    uvTransform =
+        Vector4f(pixelsToUnits, rect.x + halfWidth + offset.x, pixelsToUnits, rect.y + halfHeight + offset.y);
+    MakeSharedMeshUnique();
+    SharedMeshData& mesh = *m_Mesh;
+    const uint32_t others = ((1u << kVertexChannelCount) - 1u) & ~kSpriteChannels;
+    if (!mesh.vertexData.Resize(4, kSpriteChannels, others) || !mesh.ResizeIndices16(6))
+    {
+        mesh.Clear();
+        SetDirty();
+        return;
+    }
+    const float corners[4][2] = {{-halfWidth - offset.x, halfHeight - offset.y},
+                                 {halfWidth - offset.x, halfHeight - offset.y},
+                                 {-halfWidth - offset.x, -halfHeight - offset.y},
+                                 {halfWidth - offset.x, -halfHeight - offset.y}};
+    uint32_t positionStride = 0, uvStride = 0;
+    uint8_t* positions = mesh.vertexData.GetChannelPointer(VertexChannel::kPosition, positionStride);
+    uint8_t* uvs = mesh.vertexData.GetChannelPointer(VertexChannel::kTexCoord0, uvStride);
+    for (int v = 0; v < 4; ++v)
+    {
+        const float position[3] = {corners[v][0] / pixelsToUnits, corners[v][1] / pixelsToUnits, 0.0f};
+        const float uv[2] = {0.0f, 0.0f};
+        WriteFloats(positions + size_t(v) * positionStride, position, 3);
+        WriteFloats(uvs + size_t(v) * uvStride, uv, 2);
+    }
+    static constexpr uint16_t kIndices[6] = {0, 1, 2, 2, 1, 3};
+    std::memcpy(mesh.GetIndices16(), kIndices, sizeof(kIndices));
+    SubMesh subMesh;
+    subMesh.indexCount = 6;
+    subMesh.vertexCount = 4;
+    mesh.SetSingleSubMesh(subMesh);
+    SetDirty();
+}
+
+Vector2f SpriteRenderData::MapPositionToTexture(const Vector2f& position, const Vector2f& pivot,
+                                                const SpriteRect& rect, float width, float height) const
+{
+    const float u = (position.x * uvTransform.x + uvTransform.y) / width;
+    const float v = (position.y * uvTransform.z + uvTransform.w) / height;
+    const float left = (textureRectOffset.x + uvTransform.y - rect.width * pivot.x) / width;
+    const float right = left + textureRect.width / width;
+    const float bottom = (textureRectOffset.y + uvTransform.w - rect.height * pivot.y) / height;
+    const float top = bottom + textureRect.height / height;
+    Vector2f mapped(u, v);
+    switch (GetPackingRotation())
+    {
+        case SpritePackingRotation::kNone:
+            break;
+        case SpritePackingRotation::kFlipHorizontal:
+            mapped.x = left + right - u;
+            break;
+        case SpritePackingRotation::kFlipVertical:
+            mapped.y = bottom + top - v;
+            break;
+        case SpritePackingRotation::kRotate180:
+            mapped = Vector2f(left + right - u, bottom + top - v);
+            break;
+    }
+    return Vector2f(mapped.x * downscaleMultiplier, mapped.y * downscaleMultiplier);
+}
+
+void SpriteRenderData::GenerateTextureCoordinates(const Vector2f& pivot, const SpriteRect& rect)
+{
+    if (!m_UVDirty)
+        return;
+    const Texture2D* source = texture.Get();
+    if (source == nullptr || (settingsRaw & kSpriteSettingKeepTextureCoordinates) != 0)
+        return;
+    MakeSharedMeshUnique();
+    VertexData& vertices = m_Mesh->vertexData;
+    uint32_t positionStride = 0, uvStride = 0;
+    const uint8_t* positions = vertices.GetChannelPointer(VertexChannel::kPosition, positionStride);
+    uint8_t* uvs = vertices.GetChannelPointer(VertexChannel::kTexCoord0, uvStride);
+    const ChannelInfo& uvChannel = vertices.GetChannel(VertexChannel::kTexCoord0);
+    const ChannelInfo& positionChannel = vertices.GetChannel(VertexChannel::kPosition);
+    const bool floatChannels = uvChannel.format == VertexFormat::kFloat && uvChannel.Dimension() >= 2 &&
+                               positionChannel.format == VertexFormat::kFloat &&
+                               positionChannel.Dimension() >= 2;
+    if (positions != nullptr && uvs != nullptr && floatChannels)
+    {
+        const float width = float(source->GetGLWidth());
+        const float height = float(source->GetGLHeight());
+        for (uint32_t v = 0; v < vertices.GetVertexCount(); ++v)
+        {
+            float position[2];
+            std::memcpy(position, positions + size_t(v) * positionStride, sizeof(position));
+            const Vector2f uv =
+                MapPositionToTexture(Vector2f(position[0], position[1]), pivot, rect, width, height);
+            WriteFloats(uvs + size_t(v) * uvStride, &uv.x, 2);
+        }
+    }
+    m_UVDirty = false;
+    m_GpuDirty = true;
+}
+
+void SpriteRenderData::UploadIfDirty(GfxDevice& device)
+{
+    if (!m_GpuDirty)
+        return;
+    MakeGpuBuffersUnique();
+    SharedMeshGpuBuffers& gpu = *m_Gpu;
+    SharedMeshGpuBuffersReleaseDeviceBuffers(gpu, &device);
+    const VertexData& vertices = m_Mesh->vertexData;
+    const bool usable = vertices.IsConsistent();
+    for (int stream = 0; stream < kMaxVertexStreams; ++stream)
+    {
+        const uint32_t stride = vertices.GetStreamStride(stream);
+        if (!usable || vertices.GetVertexCount() == 0 || stride == 0)
+            continue;
+        GfxBufferDesc desc;
+        desc.size = stride * vertices.GetVertexCount();
+        desc.stride = stride;
+        desc.target = kGfxBufferTargetVertex;
+        GfxBuffer* buffer = device.CreateBuffer(desc);
+        if (buffer == nullptr)
+            continue;
+        device.InitializeBuffer(buffer, vertices.GetData() + vertices.GetStreamOffset(stream), 0);
+        device.SetBufferName(buffer, "Sprite-Mesh-VB");
+        gpu.vertexBuffers[stream] = buffer;
+        gpu.vertexStrides[stream] = stride;
+    }
+    VertexChannelsInfo channels;
+    for (size_t i = 0; i < kVertexChannelCount; ++i)
+    {
+        const ChannelInfo& info = vertices.GetLayout().channels[i];
+        channels.channels[i][0] = info.stream;
+        channels.channels[i][1] = info.offset;
+        channels.channels[i][2] = uint8_t(info.format);
+        channels.channels[i][3] = info.dimension;
+    }
+    gpu.vertexDeclaration = usable ? device.GetVertexDeclaration(channels) : nullptr;
+    const uint32_t indexCount = m_Mesh->GetIndexCount();
+    if (indexCount != 0)
+    {
+        GfxBufferDesc desc;
+        desc.size = uint32_t(m_Mesh->indexBuffer.size());
+        desc.stride = IndexFormatSize(m_Mesh->indexFormat);
+        desc.target = kGfxBufferTargetIndex;
+        if (GfxBuffer* buffer = device.CreateBuffer(desc))
+        {
+            device.InitializeBuffer(buffer, m_Mesh->indexBuffer.data(), 0);
+            device.SetBufferName(buffer, "Sprite-Mesh-IB");
+            gpu.indexBuffer = buffer;
+        }
+    }
+    m_GpuDirty = false;
+}
+
+bool SpriteRenderData::CheckStoredMesh(const char* spriteName, int32_t spriteInstanceID)
+{
+    core::string problem;
+    if (m_Mesh == nullptr || SharedMeshDataIsValid(*m_Mesh, &problem))
+        return true;
+    ErrorStringObject(spriteInstanceID, "Sprite '%s': the stored mesh is damaged (%s); it was dropped",
+                      spriteName != nullptr ? spriteName : "", problem.c_str());
+    MakeSharedMeshUnique();
+    m_Mesh->Clear();
+    InvalidateGpuBuffers();
+    return false;
+}
+
+template <class TransferFunction>
+void SpriteRenderData::TransferLegacyVertices(TransferFunction& transfer)
+{
+    dynamic_array<SpriteVertex> vertices(kMemTempAlloc);
+    dynamic_array<uint16_t> indices(kMemTempAlloc);
+    transfer.Transfer(vertices, "vertices");
+    transfer.Transfer(indices, "indices");
+    if (vertices.empty() || indices.empty())
+        return;
+    SharedMeshData& mesh = *m_Mesh;
+    if (vertices.size() > UINT32_MAX ||
+        !mesh.vertexData.Resize(uint32_t(vertices.size()), kSpriteChannels, 0) ||
+        !mesh.ResizeIndices16(uint32_t(indices.size())))
+    {
+        mesh.Clear();
+        return;
+    }
+    uint32_t positionStride = 0, uvStride = 0;
+    uint8_t* positions = mesh.vertexData.GetChannelPointer(VertexChannel::kPosition, positionStride);
+    uint8_t* uvs = mesh.vertexData.GetChannelPointer(VertexChannel::kTexCoord0, uvStride);
+    for (size_t v = 0; v < vertices.size(); ++v)
+    {
+        WriteFloats(positions + v * positionStride, &vertices[v].pos.x, 3);
+        WriteFloats(uvs + v * uvStride, &vertices[v].uv.x, 2);
+    }
+    std::memcpy(mesh.GetIndices16(), indices.data(), indices.size() * sizeof(uint16_t));
+    SubMesh subMesh;
+    subMesh.indexCount = uint32_t(indices.size());
+    subMesh.vertexCount = uint32_t(vertices.size());
+    mesh.SetSingleSubMesh(subMesh);
+}
+
+template <class TransferFunction>
+void SpriteRenderData::TransferLegacySkin(TransferFunction& transfer)
+{
+    dynamic_array<SpriteSkinRecord> skin(kMemTempAlloc);
+    transfer.Transfer(skin, "m_SourceSkin");
+    VertexData& vertices = m_Mesh->vertexData;
+    if (skin.empty())
+    {
+        vertices.Resize(vertices.GetVertexCount(), 0, kSkinChannels);
+    }
+    else if (skin.size() <= UINT32_MAX)
+    {
+        const uint32_t count = std::max(vertices.GetVertexCount(), uint32_t(skin.size()));
+        if (vertices.Resize(count, kSkinChannels, 0))
+        {
+            uint32_t weightStride = 0, indexStride = 0;
+            uint8_t* weights = vertices.GetChannelPointer(VertexChannel::kBlendWeight, weightStride);
+            uint8_t* bones = vertices.GetChannelPointer(VertexChannel::kBlendIndices, indexStride);
+            for (size_t v = 0; v < skin.size(); ++v)
+            {
+                std::memcpy(weights + v * weightStride, skin[v].weight, sizeof(skin[v].weight));
+                std::memcpy(bones + v * indexStride, skin[v].boneIndex, sizeof(skin[v].boneIndex));
+            }
+        }
+    }
+    m_GpuDirty = true;
+}
+
+template <class TransferFunction>
+void SpriteRenderData::Transfer(TransferFunction& transfer)
+{
+    transfer.SetVersion(3);
+    transfer.Transfer(texture, "texture");
+    transfer.Transfer(alphaTexture, "alphaTexture");
+    if constexpr (!TransferFunction::IsRemapPPtrTransfer())
+    {
+        if constexpr (!TransferFunction::IsBuildingTypeTree())
+            MakeSharedMeshUnique();
+        SharedMeshData& mesh = *m_Mesh;
+        if constexpr (TransferFunction::IsReading())
+            mesh.Clear();
+        transfer.Transfer(mesh.subMeshes, "m_SubMeshes");
+        transfer.Transfer(mesh.indexBuffer, "m_IndexBuffer");
+        transfer.Transfer(mesh.vertexData, "m_VertexData");
+        transfer.Transfer(mesh.bindPoses, "m_Bindpose");
+        transfer.Align();
+        if constexpr (TransferFunction::IsTypeCheckedRead())
+        {
+            if (transfer.IsVersionSmallerOrEqual(1) && mesh.subMeshes.empty())
+                TransferLegacyVertices(transfer);
+            else if (transfer.IsVersionSmallerOrEqual(2))
+                TransferLegacySkin(transfer);
+        }
+    }
+    transfer.Transfer(textureRect, "textureRect");
+    transfer.Transfer(textureRectOffset, "textureRectOffset");
+    transfer.Transfer(atlasRectOffset, "atlasRectOffset");
+    transfer.Transfer(settingsRaw, "settingsRaw");
+    transfer.Transfer(uvTransform, "uvTransform");
+    transfer.Transfer(downscaleMultiplier, "downscaleMultiplier");
+}
+
+template void SpriteRenderData::Transfer(StreamedBinaryWrite&);
+template void SpriteRenderData::Transfer(StreamedBinaryRead&);
+template void SpriteRenderData::Transfer(ReferenceRemapTransfer&);
+template void SpriteRenderData::Transfer(TypeTreeBuilder&);
+template void SpriteRenderData::Transfer(TypeTreeReader&);
