@@ -26,6 +26,8 @@ bool Sprite::Initialize(const SpriteRect& rect, float pixelsToUnits, const Vecto
         return false;
     }
     m_Rect = rect;
+    m_Pivot = pivot;
+    m_Offset = Vector2f(rect.width * (pivot.x - 0.5f), rect.height * (pivot.y - 0.5f));
     m_PixelsToUnits = pixelsToUnits;
     const Vector2f size(rect.width / pixelsToUnits, rect.height / pixelsToUnits);
     m_BoundsMin = Vector2f(-pivot.x * size.x, -pivot.y * size.y);

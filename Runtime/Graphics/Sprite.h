@@ -12,28 +12,11 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Graphics/SpriteRenderData.h"
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector4.h"
 
 class GameObject;
-
-// A rectangle in pixels: lower-left corner and size.
-struct SpriteRect
-{
-    float x = 0.0f;
-    float y = 0.0f;
-    float width = 0.0f;
-    float height = 0.0f;
-
-    static const char* GetTypeString() { return "Rectf"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(x, "x");
-        transfer.Transfer(y, "y");
-        transfer.Transfer(width, "width");
-        transfer.Transfer(height, "height");
-    }
-};
 
 inline constexpr int32_t kSpriteClassID = 213;
 inline constexpr float kSpriteDefaultPixelsPerUnit = 100.0f;
@@ -46,6 +29,14 @@ public:
 
     const SpriteRect& GetRect() const { return m_Rect; }
     float GetPixelsToUnits() const { return m_PixelsToUnits; }
+    // Pivot as a fraction of the rect (0,0 lower left), its offset from the rect's centre in pixels
+    // and the nine-slice border in pixels (left, bottom, right, top).
+    const Vector2f& GetPivot() const { return m_Pivot; }
+    const Vector2f& GetOffset() const { return m_Offset; }
+    const Vector4f& GetBorder() const { return m_Border; }
+    void SetBorder(const Vector4f& border) { m_Border = border; }
+    const SpriteRenderData& GetRenderData() const { return m_RD; }
+    SpriteRenderData& GetRenderData() { return m_RD; }
     // Lower-left and upper-right corners of the local bounds, in units.
     const Vector2f& GetBoundsMin() const { return m_BoundsMin; }
     const Vector2f& GetBoundsMax() const { return m_BoundsMax; }
@@ -56,6 +47,10 @@ public:
 
 private:
     SpriteRect m_Rect;
+    Vector2f m_Offset{0.0f, 0.0f};
+    Vector4f m_Border{0.0f, 0.0f, 0.0f, 0.0f};
+    Vector2f m_Pivot{0.5f, 0.5f};
+    SpriteRenderData m_RD;
     float m_PixelsToUnits = kSpriteDefaultPixelsPerUnit;
     Vector2f m_BoundsMin{0.0f, 0.0f};
     Vector2f m_BoundsMax{0.0f, 0.0f};
