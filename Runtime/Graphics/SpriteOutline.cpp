@@ -129,8 +129,9 @@ bool GenerateSpriteOutline(int32_t textureInstanceID, float pixelsToUnits, const
             vertexCount = uint32_t(vertices.size());
             indexCount = uint32_t(indices.size());
             uint32_t stride = 0;
-            uint8_t* positions = mesh->vertexData.GetChannelPointer(VertexChannel::kPosition, stride);
-            for (uint32_t v = 0; v < vertexCount; ++v)
+            uint8_t* positions =
+                mesh->vertexData.GetChannelPointer(VertexChannel::kPosition, VertexFormat::kFloat, 3, stride);
+            for (uint32_t v = 0; positions != nullptr && v < vertexCount; ++v)
             {
                 const float position[3] = {(vertices[v].x - grid.pivotX) / pixelsToUnits,
                                            (vertices[v].y - grid.pivotY) / pixelsToUnits, 0.0f};
@@ -179,7 +180,8 @@ void SpriteMeshBoundary(const SharedMeshData& mesh, SpritePath& path)
     if (mesh.indexFormat != IndexFormat::kUInt16 || !mesh.vertexData.IsConsistent())
         return;
     uint32_t stride = 0;
-    const uint8_t* positions = mesh.vertexData.GetChannelPointer(VertexChannel::kPosition, stride);
+    const uint8_t* positions =
+        mesh.vertexData.GetChannelPointer(VertexChannel::kPosition, VertexFormat::kFloat, 2, stride);
     const uint32_t vertexCount = mesh.vertexData.GetVertexCount();
     const uint32_t triangleIndices = mesh.GetIndexCount() / 3 * 3;
     const uint16_t* indices = mesh.GetIndices16();

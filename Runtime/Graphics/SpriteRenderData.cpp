@@ -152,8 +152,16 @@ void SpriteRenderData::BuildFullRectQuad(const SpriteRect& rect, const Vector2f&
                                  {-halfWidth - offset.x, -halfHeight - offset.y},
                                  {halfWidth - offset.x, -halfHeight - offset.y}};
     uint32_t positionStride = 0, uvStride = 0;
-    uint8_t* positions = mesh.vertexData.GetChannelPointer(VertexChannel::kPosition, positionStride);
-    uint8_t* uvs = mesh.vertexData.GetChannelPointer(VertexChannel::kTexCoord0, uvStride);
+    uint8_t* positions =
+        mesh.vertexData.GetChannelPointer(VertexChannel::kPosition, VertexFormat::kFloat, 3, positionStride);
+    uint8_t* uvs =
+        mesh.vertexData.GetChannelPointer(VertexChannel::kTexCoord0, VertexFormat::kFloat, 2, uvStride);
+    if (positions == nullptr || uvs == nullptr)
+    {
+        mesh.Clear();
+        SetDirty();
+        return;
+    }
     for (int v = 0; v < 4; ++v)
     {
         const float position[3] = {corners[v][0] / pixelsToUnits, corners[v][1] / pixelsToUnits, 0.0f};
@@ -207,14 +215,10 @@ void SpriteRenderData::GenerateTextureCoordinates(const Vector2f& pivot, const S
     MakeSharedMeshUnique();
     VertexData& vertices = m_Mesh->vertexData;
     uint32_t positionStride = 0, uvStride = 0;
-    const uint8_t* positions = vertices.GetChannelPointer(VertexChannel::kPosition, positionStride);
-    uint8_t* uvs = vertices.GetChannelPointer(VertexChannel::kTexCoord0, uvStride);
-    const ChannelInfo& uvChannel = vertices.GetChannel(VertexChannel::kTexCoord0);
-    const ChannelInfo& positionChannel = vertices.GetChannel(VertexChannel::kPosition);
-    const bool floatChannels = uvChannel.format == VertexFormat::kFloat && uvChannel.Dimension() >= 2 &&
-                               positionChannel.format == VertexFormat::kFloat &&
-                               positionChannel.Dimension() >= 2;
-    if (positions != nullptr && uvs != nullptr && floatChannels)
+    const uint8_t* positions =
+        vertices.GetChannelPointer(VertexChannel::kPosition, VertexFormat::kFloat, 2, positionStride);
+    uint8_t* uvs = vertices.GetChannelPointer(VertexChannel::kTexCoord0, VertexFormat::kFloat, 2, uvStride);
+    if (positions != nullptr && uvs != nullptr)
     {
         const float width = float(source->GetGLWidth());
         const float height = float(source->GetGLHeight());
@@ -315,8 +319,15 @@ void SpriteRenderData::TransferLegacyVertices(TransferFunction& transfer)
         return;
     }
     uint32_t positionStride = 0, uvStride = 0;
-    uint8_t* positions = mesh.vertexData.GetChannelPointer(VertexChannel::kPosition, positionStride);
-    uint8_t* uvs = mesh.vertexData.GetChannelPointer(VertexChannel::kTexCoord0, uvStride);
+    uint8_t* positions =
+        mesh.vertexData.GetChannelPointer(VertexChannel::kPosition, VertexFormat::kFloat, 3, positionStride);
+    uint8_t* uvs =
+        mesh.vertexData.GetChannelPointer(VertexChannel::kTexCoord0, VertexFormat::kFloat, 2, uvStride);
+    if (positions == nullptr || uvs == nullptr)
+    {
+        mesh.Clear();
+        return;
+    }
     for (size_t v = 0; v < vertices.size(); ++v)
     {
         WriteFloats(positions + v * positionStride, &vertices[v].pos.x, 3);
@@ -335,6 +346,11 @@ void SpriteRenderData::TransferLegacySkin(TransferFunction& transfer)
     dynamic_array<SpriteSkinRecord> skin(kMemTempAlloc);
     transfer.Transfer(skin, "m_SourceSkin");
     VertexData& vertices = m_Mesh->vertexData;
+    m_GpuDirty = true;
+    // A stored vertex count that does not match its block is not trusted to size anything: the
+    // mesh stays as read and its check drops it.
+    if (!vertices.IsConsistent())
+        return;
     if (skin.empty())
     {
         vertices.Resize(vertices.GetVertexCount(), 0, kSkinChannels);
@@ -345,9 +361,11 @@ void SpriteRenderData::TransferLegacySkin(TransferFunction& transfer)
         if (vertices.Resize(count, kSkinChannels, 0))
         {
             uint32_t weightStride = 0, indexStride = 0;
-            uint8_t* weights = vertices.GetChannelPointer(VertexChannel::kBlendWeight, weightStride);
-            uint8_t* bones = vertices.GetChannelPointer(VertexChannel::kBlendIndices, indexStride);
-            for (size_t v = 0; v < skin.size(); ++v)
+            uint8_t* weights = vertices.GetChannelPointer(VertexChannel::kBlendWeight, VertexFormat::kFloat,
+                                                          4, weightStride);
+            uint8_t* bones = vertices.GetChannelPointer(VertexChannel::kBlendIndices, VertexFormat::kSInt32,
+                                                        4, indexStride);
+            for (size_t v = 0; weights != nullptr && bones != nullptr && v < skin.size(); ++v)
             {
                 std::memcpy(weights + v * weightStride, skin[v].weight, sizeof(skin[v].weight));
                 std::memcpy(bones + v * indexStride, skin[v].boneIndex, sizeof(skin[v].boneIndex));

@@ -103,8 +103,10 @@ void FillSpriteTilingGeometry(SpriteTilingMeshJobData& data)
 {
     SharedMeshData& mesh = *data.mesh;
     uint32_t positionStride = 0, uvStride = 0;
-    uint8_t* positions = mesh.vertexData.GetChannelPointer(VertexChannel::kPosition, positionStride);
-    uint8_t* uvs = mesh.vertexData.GetChannelPointer(VertexChannel::kTexCoord0, uvStride);
+    uint8_t* positions =
+        mesh.vertexData.GetChannelPointer(VertexChannel::kPosition, VertexFormat::kFloat, 3, positionStride);
+    uint8_t* uvs =
+        mesh.vertexData.GetChannelPointer(VertexChannel::kTexCoord0, VertexFormat::kFloat, 2, uvStride);
     if (positions == nullptr || uvs == nullptr || mesh.indexFormat != IndexFormat::kUInt16)
         return;
     const uint64_t allocatedVertices = mesh.vertexData.GetVertexCount();
@@ -192,8 +194,15 @@ void WriteFallbackQuad(SharedMeshData& mesh, const Vector2f& origin, const Vecto
         return;
     }
     uint32_t positionStride = 0, uvStride = 0;
-    uint8_t* positions = mesh.vertexData.GetChannelPointer(VertexChannel::kPosition, positionStride);
-    uint8_t* uvs = mesh.vertexData.GetChannelPointer(VertexChannel::kTexCoord0, uvStride);
+    uint8_t* positions =
+        mesh.vertexData.GetChannelPointer(VertexChannel::kPosition, VertexFormat::kFloat, 3, positionStride);
+    uint8_t* uvs =
+        mesh.vertexData.GetChannelPointer(VertexChannel::kTexCoord0, VertexFormat::kFloat, 2, uvStride);
+    if (positions == nullptr || uvs == nullptr)
+    {
+        mesh.Clear();
+        return;
+    }
     const float x0 = origin.x, y0 = origin.y, x1 = origin.x + size.x, y1 = origin.y + size.y;
     WriteVertex(positions, positionStride, uvs, uvStride, 0, x0, y0, uv.x, uv.y);
     WriteVertex(positions, positionStride, uvs, uvStride, 1, x0, y1, uv.x, uv.w);

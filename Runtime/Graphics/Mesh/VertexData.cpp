@@ -75,6 +75,9 @@ bool VertexData::IsConsistent() const
             return false;
         present |= 1u << i;
     }
+    // Vertices without a channel would let a stored count size later allocations unchecked.
+    if (present == 0 && m_VertexCount != 0)
+        return false;
     return present == m_Layout.channelMask && ComputeDataSize() == m_Data.size();
 }
 
@@ -96,7 +99,10 @@ bool VertexData::Resize(uint32_t vertexCount, uint32_t addChannels, uint32_t rem
         if ((mask & (1u << i)) == 0)
             continue;
         ChannelInfo info;
-        if ((m_Layout.channelMask & (1u << i)) != 0 && m_Layout.channels[i].IsValid())
+        const ChannelInfo& old = m_Layout.channels[i];
+        const bool keepFormat = (addChannels & (1u << i)) == 0 && (m_Layout.channelMask & (1u << i)) != 0 &&
+                                old.IsValid() && VertexFormatSize(old.format) != 0 && old.dimension <= 4;
+        if (keepFormat)
         {
             info.format = m_Layout.channels[i].format;
             info.dimension = uint8_t(m_Layout.channels[i].Dimension());
@@ -126,7 +132,9 @@ bool VertexData::Resize(uint32_t vertexCount, uint32_t addChannels, uint32_t rem
     const uint32_t keep = std::min(vertexCount, m_VertexCount);
     for (size_t i = 0; oldConsistent && i < kVertexChannelCount; ++i)
     {
-        if ((mask & m_Layout.channelMask & (1u << i)) == 0)
+        if ((mask & m_Layout.channelMask & (1u << i)) == 0 ||
+            layout.channels[i].format != m_Layout.channels[i].format ||
+            layout.channels[i].Dimension() != m_Layout.channels[i].Dimension())
             continue;
         uint32_t oldStride = 0;
         const uint8_t* source = GetChannelPointer(VertexChannel(i), oldStride);
@@ -156,4 +164,24 @@ const uint8_t* VertexData::GetChannelPointer(VertexChannel channel, uint32_t& st
 uint8_t* VertexData::GetChannelPointer(VertexChannel channel, uint32_t& stride)
 {
     return const_cast<uint8_t*>(static_cast<const VertexData&>(*this).GetChannelPointer(channel, stride));
+}
+
+const uint8_t* VertexData::GetChannelPointer(VertexChannel channel, VertexFormat format,
+                                             uint32_t minDimension, uint32_t& stride) const
+{
+    const ChannelInfo& info = m_Layout.channels[size_t(channel)];
+    const uint8_t* pointer = GetChannelPointer(channel, stride);
+    if (pointer == nullptr || info.format != format || info.Dimension() < minDimension)
+    {
+        stride = 0;
+        return nullptr;
+    }
+    return pointer;
+}
+
+uint8_t* VertexData::GetChannelPointer(VertexChannel channel, VertexFormat format, uint32_t minDimension,
+                                       uint32_t& stride)
+{
+    return const_cast<uint8_t*>(
+        static_cast<const VertexData&>(*this).GetChannelPointer(channel, format, minDimension, stride));
 }

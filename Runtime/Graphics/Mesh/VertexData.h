@@ -48,9 +48,11 @@ public:
     const uint8_t* GetData() const { return m_Data.data(); }
     size_t GetDataSize() const { return m_Data.size(); }
 
-    // Sets the vertex count and the channel set ((current | add) & ~remove). Kept channels keep their
-    // format and the values of the vertices that remain; new vertices and channels are zero. False
-    // (logged, unchanged) when the block cannot be allocated.
+    // Sets the vertex count and the channel set ((current | add) & ~remove). The added channels take
+    // their default format (position float x3, coordinates float x2, blend weights float x4, blend
+    // indices int32 x4, ...); other kept channels keep a valid format. Values of the vertices that
+    // remain are kept where a channel's format did not change; everything else is zero. False (logged,
+    // unchanged) when the block cannot be allocated.
     bool Resize(uint32_t vertexCount, uint32_t addChannels, uint32_t removeChannels);
     void Clear();
 
@@ -58,10 +60,16 @@ public:
     // 0) when the channel is absent or the data does not hold it.
     uint8_t* GetChannelPointer(VertexChannel channel, uint32_t& stride);
     const uint8_t* GetChannelPointer(VertexChannel channel, uint32_t& stride) const;
+    // The same, but only when the channel holds at least minDimension components of format: what
+    // code that reads or writes the elements as that type asks for (stored layouts may differ).
+    uint8_t* GetChannelPointer(VertexChannel channel, VertexFormat format, uint32_t minDimension,
+                               uint32_t& stride);
+    const uint8_t* GetChannelPointer(VertexChannel channel, VertexFormat format, uint32_t minDimension,
+                                     uint32_t& stride) const;
 
     // The layout and the block agree: every present channel has a known format, a dimension of 1 to
-    // 4, a stream below kMaxVertexStreams, the mask names exactly the present channels, and the block
-    // is exactly the streams' total size.
+    // 4, a stream below kMaxVertexStreams, the mask names exactly the present channels, there is a
+    // channel when there are vertices, and the block is exactly the streams' total size.
     bool IsConsistent() const;
 
     static const char* GetTypeString() { return "VertexData"; }

@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#include "Runtime/Serialize/MemoryCacheStreams.h"
+#include "Runtime/Serialize/StreamedBinaryRead.h"
+#include "Runtime/Serialize/StreamedBinaryWrite.h"
+
 namespace
 {
 constexpr uint32_t kPosition = VertexChannelBit(VertexChannel::kPosition);
@@ -94,5 +98,57 @@ TEST(SharedMeshDataTest, CountsCopiesAndChecks)
     SharedMeshDataRelease(mesh); // freed; the sanitizer reports a double free or a leak
     SharedMeshDataRelease(copy);
     SharedMeshDataRelease(nullptr);
+}
+} // namespace
+
+namespace
+{
+TEST(VertexDataTest, TypedAccessRefusesOtherFormatsAndAddingRedefinesTheChannel)
+{
+    VertexData data;
+    ASSERT_TRUE(data.Resize(2, kPosition | kUV, 0));
+    uint32_t stride = 0;
+    EXPECT_NE(data.GetChannelPointer(VertexChannel::kPosition, VertexFormat::kFloat, 3, stride), nullptr);
+    EXPECT_EQ(stride, 20u);
+    EXPECT_EQ(data.GetChannelPointer(VertexChannel::kPosition, VertexFormat::kFloat, 4, stride), nullptr);
+    EXPECT_EQ(stride, 0u);
+    EXPECT_EQ(data.GetChannelPointer(VertexChannel::kTexCoord0, VertexFormat::kFloat16, 2, stride), nullptr);
+
+    // A stored layout with half-float positions: typed float access is refused, and adding the
+    // channel again gives it the default float format (the old half values are not reinterpreted).
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ASSERT_TRUE(WriteValueToMemory(data, bytes));
+    // m_VertexCount, then the channel count and the first channel's (stream, offset, format, dimension).
+    ASSERT_GE(bytes.size(), 12u);
+    bytes[10] = uint8_t(VertexFormat::kFloat16);
+    VertexData stored;
+    ASSERT_TRUE(ReadValueFromMemory(stored, bytes));
+    EXPECT_TRUE(stored.IsConsistent()); // the coordinates still end each vertex at byte 20
+    EXPECT_EQ(stored.GetChannelPointer(VertexChannel::kPosition, VertexFormat::kFloat, 3, stride), nullptr);
+    ASSERT_TRUE(stored.Resize(2, kPosition, 0));
+    EXPECT_TRUE(stored.IsConsistent());
+    EXPECT_EQ(stored.GetChannel(VertexChannel::kPosition).format, VertexFormat::kFloat);
+    EXPECT_NE(stored.GetChannelPointer(VertexChannel::kPosition, VertexFormat::kFloat, 3, stride), nullptr);
+
+    // An unknown stored format is not kept even when the channel is only carried over.
+    bytes[10] = 0x7F;
+    ASSERT_TRUE(ReadValueFromMemory(stored, bytes));
+    ASSERT_TRUE(stored.Resize(3, 0, 0));
+    EXPECT_TRUE(stored.IsConsistent());
+    EXPECT_EQ(stored.GetChannel(VertexChannel::kPosition).format, VertexFormat::kFloat);
+}
+
+TEST(VertexDataTest, AStoredCountWithoutChannelsOrBytesIsInconsistent)
+{
+    VertexData empty;
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ASSERT_TRUE(WriteValueToMemory(empty, bytes));
+    const uint32_t huge = 0x40000000u;
+    std::memcpy(bytes.data(), &huge, 4);
+    VertexData stored;
+    ASSERT_TRUE(ReadValueFromMemory(stored, bytes));
+    EXPECT_EQ(stored.GetVertexCount(), huge);
+    EXPECT_FALSE(stored.IsConsistent());
+    EXPECT_TRUE(empty.IsConsistent());
 }
 } // namespace
