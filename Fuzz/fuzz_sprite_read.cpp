@@ -32,85 +32,6 @@
 namespace
 {
 // The older stored forms of the render data, as their writers laid them out.
-struct OldSpriteVertex
-{
-    Vector3f pos;
-    Vector2f uv;
-    static const char* GetTypeString() { return "SpriteVertex"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(2);
-        transfer.Transfer(pos, "pos");
-        transfer.Transfer(uv, "uv");
-    }
-};
-
-struct OldSkinRecord
-{
-    float weight[4] = {};
-    int32_t boneIndex[4] = {};
-    static const char* GetTypeString() { return "BoneWeights4"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        const char* weights[4] = {"weight[0]", "weight[1]", "weight[2]", "weight[3]"};
-        const char* indices[4] = {"boneIndex[0]", "boneIndex[1]", "boneIndex[2]", "boneIndex[3]"};
-        for (int i = 0; i < 4; ++i)
-            transfer.Transfer(weight[i], weights[i]);
-        for (int i = 0; i < 4; ++i)
-            transfer.Transfer(boneIndex[i], indices[i]);
-    }
-};
-
-struct OldRenderData
-{
-    int16_t version = 1;
-    PPtr<Texture2D> texture;
-    PPtr<Texture2D> alphaTexture;
-    std::vector<OldSpriteVertex> vertices;
-    std::vector<uint16_t> indices;
-    SubMeshList subMeshes{kMemTempAlloc};
-    dynamic_array<uint8_t> indexBuffer{kMemTempAlloc};
-    VertexData vertexData;
-    dynamic_array<Matrix4x4f> bindPoses{kMemTempAlloc};
-    std::vector<OldSkinRecord> skin;
-    SpriteRect textureRect{0, 0, 16, 16};
-    Vector2f textureRectOffset;
-    Vector2f atlasRectOffset{-1, -1};
-    uint32_t settingsRaw = 0;
-    Vector4f uvTransform{100, 8, 100, 8};
-    float downscaleMultiplier = 1.0f;
-
-    static const char* GetTypeString() { return "SpriteRenderData"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(version);
-        transfer.Transfer(texture, "texture");
-        transfer.Transfer(alphaTexture, "alphaTexture");
-        if (version == 1)
-        {
-            transfer.Transfer(vertices, "vertices");
-            transfer.Transfer(indices, "indices");
-        }
-        else
-        {
-            transfer.Transfer(subMeshes, "m_SubMeshes");
-            transfer.Transfer(indexBuffer, "m_IndexBuffer");
-            transfer.Transfer(vertexData, "m_VertexData");
-            transfer.Transfer(bindPoses, "m_Bindpose");
-            transfer.Align();
-            transfer.Transfer(skin, "m_SourceSkin");
-        }
-        transfer.Transfer(textureRect, "textureRect");
-        transfer.Transfer(textureRectOffset, "textureRectOffset");
-        transfer.Transfer(atlasRectOffset, "atlasRectOffset");
-        transfer.Transfer(settingsRaw, "settingsRaw");
-        transfer.Transfer(uvTransform, "uvTransform");
-        transfer.Transfer(downscaleMultiplier, "downscaleMultiplier");
-    }
-};
 
 // A sprite whose render data has an older form; the rest as the sprite stores it.
 class OldSprite : public NamedObject
@@ -119,7 +40,7 @@ class OldSprite : public NamedObject
     DECLARE_OBJECT_TRANSFER(OldSprite)
 public:
     OldSprite(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
-    OldRenderData renderData;
+    SpriteRenderDataOldForm renderData;
 };
 
 template <class TransferFunction>

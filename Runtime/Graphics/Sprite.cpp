@@ -208,28 +208,31 @@ Vector4f Sprite::GetPadding() const
     return Vector4f(o.x, o.y, m_Rect.width - (o.x + t.width), m_Rect.height - (o.y + t.height));
 }
 
-Vector4f Sprite::GetOuterUVs() const
+bool Sprite::GetScaledTexelSize(float& width, float& height) const
 {
     const Texture2D* texture = GetTexture();
     if (texture == nullptr)
-        return Vector4f(0.0f, 0.0f, 1.0f, 1.0f);
+        return false;
+    texture->GetTexelSize(width, height);
+    width *= m_RD.downscaleMultiplier;
+    height *= m_RD.downscaleMultiplier;
+    return true;
+}
+
+Vector4f Sprite::GetOuterUVs() const
+{
     float tx = 0.0f, ty = 0.0f;
-    texture->GetTexelSize(tx, ty);
-    tx *= m_RD.downscaleMultiplier;
-    ty *= m_RD.downscaleMultiplier;
+    if (!GetScaledTexelSize(tx, ty))
+        return Vector4f(0.0f, 0.0f, 1.0f, 1.0f);
     const SpriteRect& t = m_RD.textureRect;
     return Vector4f(t.x * tx, t.y * ty, (t.x + t.width) * tx, (t.y + t.height) * ty);
 }
 
 Vector4f Sprite::GetInnerUVs() const
 {
-    const Texture2D* texture = GetTexture();
-    if (texture == nullptr)
-        return Vector4f(0.0f, 0.0f, 1.0f, 1.0f);
     float tx = 0.0f, ty = 0.0f;
-    texture->GetTexelSize(tx, ty);
-    tx *= m_RD.downscaleMultiplier;
-    ty *= m_RD.downscaleMultiplier;
+    if (!GetScaledTexelSize(tx, ty))
+        return Vector4f(0.0f, 0.0f, 1.0f, 1.0f);
     const SpriteRect& t = m_RD.textureRect;
     const Vector2f& o = m_RD.textureRectOffset;
     const float left = t.x + m_Border.x - o.x;

@@ -182,6 +182,8 @@ public:
     void MainThreadCleanup() override;
 
 private:
+    // The texture's texel size times the render data's downscale; false without a texture.
+    bool GetScaledTexelSize(float& width, float& height) const;
     void UpdateBounds();
     void NotifyUsersRenderDataChanged();
     void ReleaseSpriteID();

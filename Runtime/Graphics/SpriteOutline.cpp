@@ -16,9 +16,6 @@
 
 namespace
 {
-constexpr uint32_t kSpriteChannels =
-    VertexChannelBit(VertexChannel::kPosition) | VertexChannelBit(VertexChannel::kTexCoord0);
-constexpr uint32_t kAllChannels = (1u << kVertexChannelCount) - 1u;
 constexpr int kMaxExtrude = 32;
 } // namespace
 
@@ -121,10 +118,7 @@ bool GenerateSpriteOutline(int32_t textureInstanceID, float pixelsToUnits, const
             indices.clear();
         }
         uint32_t vertexCount = 0, indexCount = 0;
-        if (!indices.empty() &&
-            mesh->vertexData.Resize(uint32_t(vertices.size()), kSpriteChannels,
-                                    kAllChannels & ~kSpriteChannels) &&
-            mesh->ResizeIndices16(uint32_t(indices.size())))
+        if (!indices.empty() && ResizeSpriteMesh(*mesh, uint32_t(vertices.size()), uint32_t(indices.size())))
         {
             vertexCount = uint32_t(vertices.size());
             indexCount = uint32_t(indices.size());

@@ -12,53 +12,36 @@
 
 namespace
 {
-constexpr uint32_t kSpriteChannels =
-    VertexChannelBit(VertexChannel::kPosition) | VertexChannelBit(VertexChannel::kTexCoord0);
 constexpr uint32_t kSkinChannels =
     VertexChannelBit(VertexChannel::kBlendWeight) | VertexChannelBit(VertexChannel::kBlendIndices);
-
-// A vertex of the oldest stored form: position, then (from its version 2 on) texture coordinate.
-struct SpriteVertex
-{
-    Vector3f pos;
-    Vector2f uv;
-
-    static const char* GetTypeString() { return "SpriteVertex"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(2);
-        transfer.Transfer(pos, "pos");
-        transfer.Transfer(uv, "uv");
-    }
-};
-
-// A skin record of the version-2 form: four weights, then four bone indices (32 bytes).
-struct SpriteSkinRecord
-{
-    float weight[4] = {};
-    int32_t boneIndex[4] = {};
-
-    static const char* GetTypeString() { return "BoneWeights4"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        static constexpr const char* kWeights[4] = {"weight[0]", "weight[1]", "weight[2]", "weight[3]"};
-        static constexpr const char* kIndices[4] = {"boneIndex[0]", "boneIndex[1]", "boneIndex[2]",
-                                                    "boneIndex[3]"};
-        for (int i = 0; i < 4; ++i)
-            transfer.Transfer(weight[i], kWeights[i]);
-        for (int i = 0; i < 4; ++i)
-            transfer.Transfer(boneIndex[i], kIndices[i]);
-    }
-};
-static_assert(sizeof(SpriteSkinRecord) == 32, "a skin record is 32 bytes");
 
 void WriteFloats(uint8_t* at, const float* values, size_t count)
 {
     std::memcpy(at, values, count * sizeof(float));
 }
 } // namespace
+
+bool ResizeSpriteMesh(SharedMeshData& mesh, uint32_t vertexCount, uint32_t indexCount)
+{
+    const uint32_t others = ((1u << kVertexChannelCount) - 1u) & ~kSpriteMeshChannels;
+    return mesh.vertexData.Resize(vertexCount, kSpriteMeshChannels, others) &&
+           mesh.ResizeIndices16(indexCount);
+}
+
+SpriteMeshWriter::SpriteMeshWriter(SharedMeshData& mesh)
+{
+    positions =
+        mesh.vertexData.GetChannelPointer(VertexChannel::kPosition, VertexFormat::kFloat, 3, positionStride);
+    uvs = mesh.vertexData.GetChannelPointer(VertexChannel::kTexCoord0, VertexFormat::kFloat, 2, uvStride);
+}
+
+void SpriteMeshWriter::Write(uint32_t vertex, float x, float y, float u, float v) const
+{
+    const float position[3] = {x, y, 0.0f};
+    const float uv[2] = {u, v};
+    std::memcpy(positions + size_t(vertex) * positionStride, position, sizeof(position));
+    std::memcpy(uvs + size_t(vertex) * uvStride, uv, sizeof(uv));
+}
 
 SpriteRenderData::SpriteRenderData()
     : m_Mesh(SharedMeshDataConstruct(kMemSprites)), m_Gpu(SharedMeshGpuBuffersConstruct(kMemSprites))
@@ -140,8 +123,9 @@ void SpriteRenderData::BuildFullRectQuad(const SpriteRect& rect, const Vector2f&
         Vector4f(pixelsToUnits, rect.x + halfWidth + offset.x, pixelsToUnits, rect.y + halfHeight + offset.y);
     MakeSharedMeshUnique();
     SharedMeshData& mesh = *m_Mesh;
-    const uint32_t others = ((1u << kVertexChannelCount) - 1u) & ~kSpriteChannels;
-    if (!mesh.vertexData.Resize(4, kSpriteChannels, others) || !mesh.ResizeIndices16(6))
+    const bool sized = ResizeSpriteMesh(mesh, 4, 6);
+    const SpriteMeshWriter writer(mesh);
+    if (!sized || !writer.IsValid())
     {
         mesh.Clear();
         SetDirty();
@@ -151,24 +135,8 @@ void SpriteRenderData::BuildFullRectQuad(const SpriteRect& rect, const Vector2f&
                                  {halfWidth - offset.x, halfHeight - offset.y},
                                  {-halfWidth - offset.x, -halfHeight - offset.y},
                                  {halfWidth - offset.x, -halfHeight - offset.y}};
-    uint32_t positionStride = 0, uvStride = 0;
-    uint8_t* positions =
-        mesh.vertexData.GetChannelPointer(VertexChannel::kPosition, VertexFormat::kFloat, 3, positionStride);
-    uint8_t* uvs =
-        mesh.vertexData.GetChannelPointer(VertexChannel::kTexCoord0, VertexFormat::kFloat, 2, uvStride);
-    if (positions == nullptr || uvs == nullptr)
-    {
-        mesh.Clear();
-        SetDirty();
-        return;
-    }
-    for (int v = 0; v < 4; ++v)
-    {
-        const float position[3] = {corners[v][0] / pixelsToUnits, corners[v][1] / pixelsToUnits, 0.0f};
-        const float uv[2] = {0.0f, 0.0f};
-        WriteFloats(positions + size_t(v) * positionStride, position, 3);
-        WriteFloats(uvs + size_t(v) * uvStride, uv, 2);
-    }
+    for (uint32_t v = 0; v < 4; ++v)
+        writer.Write(v, corners[v][0] / pixelsToUnits, corners[v][1] / pixelsToUnits, 0.0f, 0.0f);
     static constexpr uint16_t kIndices[6] = {0, 1, 2, 2, 1, 3};
     std::memcpy(mesh.GetIndices16(), kIndices, sizeof(kIndices));
     SubMesh subMesh;
@@ -311,28 +279,16 @@ void SpriteRenderData::TransferLegacyVertices(TransferFunction& transfer)
     if (vertices.empty() || indices.empty())
         return;
     SharedMeshData& mesh = *m_Mesh;
-    if (vertices.size() > UINT32_MAX ||
-        !mesh.vertexData.Resize(uint32_t(vertices.size()), kSpriteChannels, 0) ||
-        !mesh.ResizeIndices16(uint32_t(indices.size())))
-    {
-        mesh.Clear();
-        return;
-    }
-    uint32_t positionStride = 0, uvStride = 0;
-    uint8_t* positions =
-        mesh.vertexData.GetChannelPointer(VertexChannel::kPosition, VertexFormat::kFloat, 3, positionStride);
-    uint8_t* uvs =
-        mesh.vertexData.GetChannelPointer(VertexChannel::kTexCoord0, VertexFormat::kFloat, 2, uvStride);
-    if (positions == nullptr || uvs == nullptr)
+    const bool sized = vertices.size() <= UINT32_MAX &&
+                       ResizeSpriteMesh(mesh, uint32_t(vertices.size()), uint32_t(indices.size()));
+    const SpriteMeshWriter writer(mesh);
+    if (!sized || !writer.IsValid())
     {
         mesh.Clear();
         return;
     }
     for (size_t v = 0; v < vertices.size(); ++v)
-    {
-        WriteFloats(positions + v * positionStride, &vertices[v].pos.x, 3);
-        WriteFloats(uvs + v * uvStride, &vertices[v].uv.x, 2);
-    }
+        writer.Write(uint32_t(v), vertices[v].pos.x, vertices[v].pos.y, vertices[v].uv.x, vertices[v].uv.y);
     std::memcpy(mesh.GetIndices16(), indices.data(), indices.size() * sizeof(uint16_t));
     SubMesh subMesh;
     subMesh.indexCount = uint32_t(indices.size());

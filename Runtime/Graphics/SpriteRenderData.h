@@ -23,6 +23,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 
 class GfxDevice;
@@ -146,4 +147,115 @@ private:
     SharedMeshGpuBuffers* m_Gpu = nullptr;
     bool m_UVDirty = true;
     bool m_GpuDirty = true;
+};
+
+// ---- Sprite meshes ----
+// Sprite meshes have exactly two channels: position (three floats, z 0) and first texture
+// coordinate (two floats), with 16-bit indices.
+inline constexpr uint32_t kSpriteMeshChannels =
+    VertexChannelBit(VertexChannel::kPosition) | VertexChannelBit(VertexChannel::kTexCoord0);
+
+// Gives mesh vertexCount vertices of exactly the two sprite channels and indexCount 16-bit indices;
+// false (logged) when they cannot be allocated.
+bool ResizeSpriteMesh(SharedMeshData& mesh, uint32_t vertexCount, uint32_t indexCount);
+
+// Writes vertices of a sprite mesh; invalid when the mesh lacks float positions or coordinates.
+struct SpriteMeshWriter
+{
+    explicit SpriteMeshWriter(SharedMeshData& mesh);
+    bool IsValid() const { return positions != nullptr && uvs != nullptr; }
+    void Write(uint32_t vertex, float x, float y, float u, float v) const;
+
+    uint8_t* positions = nullptr;
+    uint32_t positionStride = 0;
+    uint8_t* uvs = nullptr;
+    uint32_t uvStride = 0;
+};
+
+// ---- Older stored forms ----
+// A vertex of the oldest stored form: position, then (from its version 2 on) texture coordinate.
+struct SpriteVertex
+{
+    Vector3f pos;
+    Vector2f uv;
+
+    static const char* GetTypeString() { return "SpriteVertex"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(pos, "pos");
+        transfer.Transfer(uv, "uv");
+    }
+};
+
+// A skin record of the version-2 form: four weights, then four bone indices (32 bytes).
+struct SpriteSkinRecord
+{
+    float weight[4] = {};
+    int32_t boneIndex[4] = {};
+
+    static const char* GetTypeString() { return "BoneWeights4"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        static constexpr const char* kWeights[4] = {"weight[0]", "weight[1]", "weight[2]", "weight[3]"};
+        static constexpr const char* kIndices[4] = {"boneIndex[0]", "boneIndex[1]", "boneIndex[2]",
+                                                    "boneIndex[3]"};
+        for (int i = 0; i < 4; ++i)
+            transfer.Transfer(weight[i], kWeights[i]);
+        for (int i = 0; i < 4; ++i)
+            transfer.Transfer(boneIndex[i], kIndices[i]);
+    }
+};
+static_assert(sizeof(SpriteSkinRecord) == 32, "a skin record is 32 bytes");
+
+// The render data as versions 1 and 2 stored it, for what must write such data (tests, fuzz seeds).
+struct SpriteRenderDataOldForm
+{
+    int16_t version = 1;
+    PPtr<Texture2D> texture;
+    PPtr<Texture2D> alphaTexture;
+    dynamic_array<SpriteVertex> vertices{kMemTempAlloc}; // version 1
+    dynamic_array<uint16_t> indices{kMemTempAlloc};      // version 1
+    SubMeshList subMeshes{kMemTempAlloc};                // version 2
+    dynamic_array<uint8_t> indexBuffer{kMemTempAlloc};   // version 2
+    VertexData vertexData;                               // version 2
+    dynamic_array<Matrix4x4f> bindPoses{kMemTempAlloc};  // version 2
+    dynamic_array<SpriteSkinRecord> skin{kMemTempAlloc}; // version 2
+    SpriteRect textureRect;
+    Vector2f textureRectOffset;
+    Vector2f atlasRectOffset{-1.0f, -1.0f};
+    uint32_t settingsRaw = 0;
+    Vector4f uvTransform{1.0f, 0.0f, 1.0f, 0.0f};
+    float downscaleMultiplier = 1.0f;
+
+    static const char* GetTypeString() { return "SpriteRenderData"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        transfer.Transfer(texture, "texture");
+        transfer.Transfer(alphaTexture, "alphaTexture");
+        if (version <= 1)
+        {
+            transfer.Transfer(vertices, "vertices");
+            transfer.Transfer(indices, "indices");
+        }
+        else
+        {
+            transfer.Transfer(subMeshes, "m_SubMeshes");
+            transfer.Transfer(indexBuffer, "m_IndexBuffer");
+            transfer.Transfer(vertexData, "m_VertexData");
+            transfer.Transfer(bindPoses, "m_Bindpose");
+            transfer.Align();
+            transfer.Transfer(skin, "m_SourceSkin");
+        }
+        transfer.Transfer(textureRect, "textureRect");
+        transfer.Transfer(textureRectOffset, "textureRectOffset");
+        transfer.Transfer(atlasRectOffset, "atlasRectOffset");
+        transfer.Transfer(settingsRaw, "settingsRaw");
+        transfer.Transfer(uvTransform, "uvTransform");
+        transfer.Transfer(downscaleMultiplier, "downscaleMultiplier");
+    }
 };

@@ -13,9 +13,6 @@
 
 namespace
 {
-constexpr uint32_t kSpriteChannels =
-    VertexChannelBit(VertexChannel::kPosition) | VertexChannelBit(VertexChannel::kTexCoord0);
-constexpr uint32_t kAllChannels = (1u << kVertexChannelCount) - 1u;
 // Every count is kept at or below this, so it converts to a 32-bit integer without overflow.
 constexpr double kCountLimit = 2147483647.0;
 
@@ -90,24 +87,11 @@ int WalkPairs(const AxisPair (&pairs)[3], CountedPair (&out)[3])
     return count;
 }
 
-void WriteVertex(uint8_t* positions, uint32_t positionStride, uint8_t* uvs, uint32_t uvStride,
-                 uint32_t vertex, float x, float y, float u, float v)
-{
-    const float position[3] = {x, y, 0.0f};
-    const float uv[2] = {u, v};
-    std::memcpy(positions + size_t(vertex) * positionStride, position, sizeof(position));
-    std::memcpy(uvs + size_t(vertex) * uvStride, uv, sizeof(uv));
-}
-
 void FillSpriteTilingGeometry(SpriteTilingMeshJobData& data)
 {
     SharedMeshData& mesh = *data.mesh;
-    uint32_t positionStride = 0, uvStride = 0;
-    uint8_t* positions =
-        mesh.vertexData.GetChannelPointer(VertexChannel::kPosition, VertexFormat::kFloat, 3, positionStride);
-    uint8_t* uvs =
-        mesh.vertexData.GetChannelPointer(VertexChannel::kTexCoord0, VertexFormat::kFloat, 2, uvStride);
-    if (positions == nullptr || uvs == nullptr || mesh.indexFormat != IndexFormat::kUInt16)
+    const SpriteMeshWriter writer(mesh);
+    if (!writer.IsValid() || mesh.indexFormat != IndexFormat::kUInt16)
         return;
     const uint64_t allocatedVertices = mesh.vertexData.GetVertexCount();
     const uint64_t allocatedIndices = mesh.GetIndexCount();
@@ -152,10 +136,10 @@ void FillSpriteTilingGeometry(SpriteTilingMeshJobData& data)
                 const float left = x0 + tw * float(c), right = x0 + tw * (float(c) + fx);
                 const float bottom = y0 + th * float(j), top = y0 + th * (float(j) + fy);
                 const uint32_t at = uint32_t(v);
-                WriteVertex(positions, positionStride, uvs, uvStride, at, left, bottom, su0, sv0);
-                WriteVertex(positions, positionStride, uvs, uvStride, at + 1, right, bottom, ur, sv0);
-                WriteVertex(positions, positionStride, uvs, uvStride, at + 2, right, top, ur, vt);
-                WriteVertex(positions, positionStride, uvs, uvStride, at + 3, left, top, su0, vt);
+                writer.Write(at, left, bottom, su0, sv0);
+                writer.Write(at + 1, right, bottom, ur, sv0);
+                writer.Write(at + 2, right, top, ur, vt);
+                writer.Write(at + 3, left, top, su0, vt);
                 const uint16_t quad[6] = {uint16_t(at), uint16_t(at + 2), uint16_t(at + 1),
                                           uint16_t(at), uint16_t(at + 3), uint16_t(at + 2)};
                 std::memcpy(indices + i, quad, sizeof(quad));
@@ -180,34 +164,20 @@ void SetSingleSubMesh(SharedMeshData& mesh, uint32_t indexCount, uint32_t vertex
     mesh.SetSingleSubMesh(subMesh);
 }
 
-bool ResizeMesh(SharedMeshData& mesh, uint32_t vertexCount, uint32_t indexCount)
-{
-    return mesh.vertexData.Resize(vertexCount, kSpriteChannels, kAllChannels & ~kSpriteChannels) &&
-           mesh.ResizeIndices16(indexCount);
-}
-
 void WriteFallbackQuad(SharedMeshData& mesh, const Vector2f& origin, const Vector2f& size, const Vector4f& uv)
 {
-    if (!ResizeMesh(mesh, 4, 6))
-    {
-        mesh.Clear();
-        return;
-    }
-    uint32_t positionStride = 0, uvStride = 0;
-    uint8_t* positions =
-        mesh.vertexData.GetChannelPointer(VertexChannel::kPosition, VertexFormat::kFloat, 3, positionStride);
-    uint8_t* uvs =
-        mesh.vertexData.GetChannelPointer(VertexChannel::kTexCoord0, VertexFormat::kFloat, 2, uvStride);
-    if (positions == nullptr || uvs == nullptr)
+    const bool sized = ResizeSpriteMesh(mesh, 4, 6);
+    const SpriteMeshWriter writer(mesh);
+    if (!sized || !writer.IsValid())
     {
         mesh.Clear();
         return;
     }
     const float x0 = origin.x, y0 = origin.y, x1 = origin.x + size.x, y1 = origin.y + size.y;
-    WriteVertex(positions, positionStride, uvs, uvStride, 0, x0, y0, uv.x, uv.y);
-    WriteVertex(positions, positionStride, uvs, uvStride, 1, x0, y1, uv.x, uv.w);
-    WriteVertex(positions, positionStride, uvs, uvStride, 2, x1, y1, uv.z, uv.w);
-    WriteVertex(positions, positionStride, uvs, uvStride, 3, x1, y0, uv.z, uv.y);
+    writer.Write(0, x0, y0, uv.x, uv.y);
+    writer.Write(1, x0, y1, uv.x, uv.w);
+    writer.Write(2, x1, y1, uv.z, uv.w);
+    writer.Write(3, x1, y0, uv.z, uv.y);
     static constexpr uint16_t kIndices[6] = {0, 1, 3, 1, 2, 3};
     std::memcpy(mesh.GetIndices16(), kIndices, sizeof(kIndices));
     SetSingleSubMesh(mesh, 6, 4);
@@ -307,7 +277,7 @@ bool GenerateSpriteTilingMesh(JobFence& fence, SharedMeshData* mesh, const Vecto
 
     const bool fits = vertexCount >= 1 && vertexCount <= kSpriteTilingMaxVertices && indexCount >= 1 &&
                       indexCount <= kSpriteTilingMaxIndices;
-    if (fits && ResizeMesh(*mesh, vertexCount, indexCount))
+    if (fits && ResizeSpriteMesh(*mesh, vertexCount, indexCount))
     {
         data->outerUV = outer;
         data->adaptiveThreshold = threshold;

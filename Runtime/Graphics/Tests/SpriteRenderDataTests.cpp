@@ -28,94 +28,13 @@ void RenderDataHolder::Transfer(TransferFunction& transfer)
     transfer.Transfer(renderData, "m_RD");
 }
 
-struct OldSpriteVertex
-{
-    Vector3f pos;
-    Vector2f uv;
-    static const char* GetTypeString() { return "SpriteVertex"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(2);
-        transfer.Transfer(pos, "pos");
-        transfer.Transfer(uv, "uv");
-    }
-};
-
-struct OldSkinRecord
-{
-    float weight[4] = {};
-    int32_t boneIndex[4] = {};
-    static const char* GetTypeString() { return "BoneWeights4"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        const char* weights[4] = {"weight[0]", "weight[1]", "weight[2]", "weight[3]"};
-        const char* indices[4] = {"boneIndex[0]", "boneIndex[1]", "boneIndex[2]", "boneIndex[3]"};
-        for (int i = 0; i < 4; ++i)
-            transfer.Transfer(weight[i], weights[i]);
-        for (int i = 0; i < 4; ++i)
-            transfer.Transfer(boneIndex[i], indices[i]);
-    }
-};
-
-// The render data as versions 1 and 2 stored it.
-struct OldRenderData
-{
-    int16_t version = 1;
-    PPtr<Texture2D> texture;
-    PPtr<Texture2D> alphaTexture;
-    std::vector<OldSpriteVertex> vertices;
-    std::vector<uint16_t> indices;
-    SubMeshList subMeshes{kMemTempAlloc};
-    dynamic_array<uint8_t> indexBuffer{kMemTempAlloc};
-    VertexData vertexData;
-    dynamic_array<Matrix4x4f> bindPoses{kMemTempAlloc};
-    std::vector<OldSkinRecord> skin;
-    SpriteRect textureRect{1, 2, 30, 40};
-    Vector2f textureRectOffset{3, 4};
-    Vector2f atlasRectOffset{-1, -1};
-    uint32_t settingsRaw = 0x41;
-    Vector4f uvTransform{100, 5, 100, 6};
-    float downscaleMultiplier = 0.5f;
-
-    static const char* GetTypeString() { return "SpriteRenderData"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(version);
-        transfer.Transfer(texture, "texture");
-        transfer.Transfer(alphaTexture, "alphaTexture");
-        if (version == 1)
-        {
-            transfer.Transfer(vertices, "vertices");
-            transfer.Transfer(indices, "indices");
-        }
-        else
-        {
-            transfer.Transfer(subMeshes, "m_SubMeshes");
-            transfer.Transfer(indexBuffer, "m_IndexBuffer");
-            transfer.Transfer(vertexData, "m_VertexData");
-            transfer.Transfer(bindPoses, "m_Bindpose");
-            transfer.Align();
-            transfer.Transfer(skin, "m_SourceSkin");
-        }
-        transfer.Transfer(textureRect, "textureRect");
-        transfer.Transfer(textureRectOffset, "textureRectOffset");
-        transfer.Transfer(atlasRectOffset, "atlasRectOffset");
-        transfer.Transfer(settingsRaw, "settingsRaw");
-        transfer.Transfer(uvTransform, "uvTransform");
-        transfer.Transfer(downscaleMultiplier, "downscaleMultiplier");
-    }
-};
-
 class OldRenderDataHolder : public NamedObject
 {
     DECLARE_OBJECT_CLASS(OldRenderDataHolder, NamedObject)
     DECLARE_OBJECT_TRANSFER(OldRenderDataHolder)
 public:
     OldRenderDataHolder(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
-    OldRenderData renderData;
+    SpriteRenderDataOldForm renderData;
 };
 
 template <class TransferFunction>
@@ -495,7 +414,9 @@ TEST_F(SpriteRenderDataTest, VertexDataThatDoesNotFitItsLayoutIsDropped)
 TEST_F(SpriteRenderDataTest, VersionOneVerticesBecomeAMesh)
 {
     OldRenderDataHolder* old = MakeObject<OldRenderDataHolder>();
-    OldRenderData& stored = old->renderData;
+    SpriteRenderDataOldForm& stored = old->renderData;
+    stored.settingsRaw = 0x41;
+    stored.downscaleMultiplier = 0.5f;
     stored.vertices = {{{0, 0, 0}, {0.1f, 0.2f}}, {{1, 0, 0}, {0.3f, 0.4f}}, {{0, 1, 0}, {0.5f, 0.6f}}};
     stored.indices = {0, 1, 2};
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
@@ -534,7 +455,7 @@ TEST_F(SpriteRenderDataTest, VersionTwoSkinFillsTheBlendChannels)
     {
         SCOPED_TRACE(records);
         OldRenderDataHolder* old = MakeObject<OldRenderDataHolder>();
-        OldRenderData& stored = old->renderData;
+        SpriteRenderDataOldForm& stored = old->renderData;
         stored.version = 2;
         const SharedMeshData& mesh = quad->renderData.GetSharedMesh();
         stored.subMeshes = mesh.subMeshes;
@@ -542,7 +463,7 @@ TEST_F(SpriteRenderDataTest, VersionTwoSkinFillsTheBlendChannels)
         stored.vertexData = mesh.vertexData;
         for (size_t i = 0; i < records; ++i)
         {
-            OldSkinRecord record;
+            SpriteSkinRecord record;
             record.weight[0] = 0.25f * float(i);
             record.boneIndex[3] = int32_t(i) + 10;
             stored.skin.push_back(record);
