@@ -146,31 +146,37 @@ void SpriteRenderData::BuildFullRectQuad(const SpriteRect& rect, const Vector2f&
     SetDirty();
 }
 
-Vector2f SpriteRenderData::MapPositionToTexture(const Vector2f& position, const Vector2f& pivot,
-                                                const SpriteRect& rect, float width, float height) const
+SpriteTextureMapping SpriteRenderData::MakeTextureMapping(const Vector2f& pivot, const SpriteRect& rect,
+                                                          float width, float height) const
 {
-    const float u = (position.x * uvTransform.x + uvTransform.y) / width;
-    const float v = (position.y * uvTransform.z + uvTransform.w) / height;
+    // u = (x * uvTransform.x + uvTransform.y) / width, mirrored about the texture rectangle's centre
+    // for the flips, then scaled: kept as scale * (sign * (x * a + b) + mirror).
+    SpriteTextureMapping mapping;
+    mapping.ax = uvTransform.x / width;
+    mapping.bx = uvTransform.y / width;
+    mapping.ay = uvTransform.z / height;
+    mapping.by = uvTransform.w / height;
     const float left = (textureRectOffset.x + uvTransform.y - rect.width * pivot.x) / width;
     const float right = left + textureRect.width / width;
     const float bottom = (textureRectOffset.y + uvTransform.w - rect.height * pivot.y) / height;
     const float top = bottom + textureRect.height / height;
-    Vector2f mapped(u, v);
-    switch (GetPackingRotation())
-    {
-        case SpritePackingRotation::kNone:
-            break;
-        case SpritePackingRotation::kFlipHorizontal:
-            mapped.x = left + right - u;
-            break;
-        case SpritePackingRotation::kFlipVertical:
-            mapped.y = bottom + top - v;
-            break;
-        case SpritePackingRotation::kRotate180:
-            mapped = Vector2f(left + right - u, bottom + top - v);
-            break;
-    }
-    return Vector2f(mapped.x * downscaleMultiplier, mapped.y * downscaleMultiplier);
+    const SpritePackingRotation rotation = GetPackingRotation();
+    const bool flipX =
+        rotation == SpritePackingRotation::kFlipHorizontal || rotation == SpritePackingRotation::kRotate180;
+    const bool flipY =
+        rotation == SpritePackingRotation::kFlipVertical || rotation == SpritePackingRotation::kRotate180;
+    mapping.signX = flipX ? -1.0f : 1.0f;
+    mapping.signY = flipY ? -1.0f : 1.0f;
+    mapping.mirrorX = flipX ? left + right : 0.0f;
+    mapping.mirrorY = flipY ? bottom + top : 0.0f;
+    mapping.scale = downscaleMultiplier;
+    return mapping;
+}
+
+Vector2f SpriteRenderData::MapPositionToTexture(const Vector2f& position, const Vector2f& pivot,
+                                                const SpriteRect& rect, float width, float height) const
+{
+    return MakeTextureMapping(pivot, rect, width, height).Apply(position.x, position.y);
 }
 
 void SpriteRenderData::GenerateTextureCoordinates(const Vector2f& pivot, const SpriteRect& rect)
@@ -188,14 +194,13 @@ void SpriteRenderData::GenerateTextureCoordinates(const Vector2f& pivot, const S
     uint8_t* uvs = vertices.GetChannelPointer(VertexChannel::kTexCoord0, VertexFormat::kFloat, 2, uvStride);
     if (positions != nullptr && uvs != nullptr)
     {
-        const float width = float(source->GetGLWidth());
-        const float height = float(source->GetGLHeight());
+        const SpriteTextureMapping mapping =
+            MakeTextureMapping(pivot, rect, float(source->GetGLWidth()), float(source->GetGLHeight()));
         for (uint32_t v = 0; v < vertices.GetVertexCount(); ++v)
         {
             float position[2];
             std::memcpy(position, positions + size_t(v) * positionStride, sizeof(position));
-            const Vector2f uv =
-                MapPositionToTexture(Vector2f(position[0], position[1]), pivot, rect, width, height);
+            const Vector2f uv = mapping.Apply(position[0], position[1]);
             WriteFloats(uvs + size_t(v) * uvStride, &uv.x, 2);
         }
     }

@@ -68,6 +68,19 @@ enum class SpritePackingRotation : uint32_t
     kRotate180 = 3,
 };
 
+// The position-to-texture map of one render data for one texture size, set up once per mesh.
+struct SpriteTextureMapping
+{
+    float ax = 1.0f, bx = 0.0f, ay = 1.0f, by = 0.0f;
+    float signX = 1.0f, signY = 1.0f, mirrorX = 0.0f, mirrorY = 0.0f;
+    float scale = 1.0f;
+
+    Vector2f Apply(float x, float y) const
+    {
+        return Vector2f(scale * (signX * (x * ax + bx) + mirrorX), scale * (signY * (y * ay + by) + mirrorY));
+    }
+};
+
 class SpriteRenderData
 {
 public:
@@ -122,6 +135,8 @@ public:
     // texture of textureWidth x textureHeight.
     Vector2f MapPositionToTexture(const Vector2f& position, const Vector2f& pivot, const SpriteRect& rect,
                                   float textureWidth, float textureHeight) const;
+    SpriteTextureMapping MakeTextureMapping(const Vector2f& pivot, const SpriteRect& rect, float textureWidth,
+                                            float textureHeight) const;
     // When the GPU flag is set: makes the GPU record unique, replaces its device buffers by ones
     // holding the mesh and clears the flag.
     void UploadIfDirty(GfxDevice& device);

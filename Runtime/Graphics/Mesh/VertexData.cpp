@@ -35,7 +35,19 @@ uint32_t RoundUp4(uint32_t value)
 
 VertexData::VertexData(MemLabelId label) : m_Data(label) {}
 
+void VertexData::UpdateLayoutCache()
+{
+    for (int s = 0; s < kMaxVertexStreams; ++s)
+        m_Strides[s] = ComputeStreamStride(s);
+    m_Consistent = ComputeConsistent();
+}
+
 uint32_t VertexData::GetStreamStride(int stream) const
+{
+    return stream >= 0 && stream < kMaxVertexStreams ? m_Strides[stream] : 0u;
+}
+
+uint32_t VertexData::ComputeStreamStride(int stream) const
 {
     uint32_t end = 0;
     for (size_t i = 0; i < kVertexChannelCount; ++i)
@@ -55,15 +67,12 @@ size_t VertexData::GetStreamOffset(int stream) const
     return offset;
 }
 
-uint64_t VertexData::ComputeDataSize() const
+bool VertexData::IsConsistent() const
 {
-    uint64_t total = 0;
-    for (int s = 0; s < kMaxVertexStreams; ++s)
-        total += uint64_t(GetStreamStride(s)) * m_VertexCount;
-    return total;
+    return m_Consistent;
 }
 
-bool VertexData::IsConsistent() const
+bool VertexData::ComputeConsistent() const
 {
     uint32_t present = 0;
     for (size_t i = 0; i < kVertexChannelCount; ++i)
@@ -78,7 +87,10 @@ bool VertexData::IsConsistent() const
     // Vertices without a channel would let a stored count size later allocations unchecked.
     if (present == 0 && m_VertexCount != 0)
         return false;
-    return present == m_Layout.channelMask && ComputeDataSize() == m_Data.size();
+    uint64_t total = 0;
+    for (int s = 0; s < kMaxVertexStreams; ++s)
+        total += uint64_t(m_Strides[s]) * m_VertexCount;
+    return present == m_Layout.channelMask && total == m_Data.size();
 }
 
 void VertexData::Clear()
@@ -86,6 +98,7 @@ void VertexData::Clear()
     m_Layout = VertexLayoutInfo();
     m_VertexCount = 0;
     m_Data.clear();
+    UpdateLayoutCache();
 }
 
 bool VertexData::Resize(uint32_t vertexCount, uint32_t addChannels, uint32_t removeChannels)
@@ -120,6 +133,21 @@ bool VertexData::Resize(uint32_t vertexCount, uint32_t addChannels, uint32_t rem
     layout.channelMask = mask;
     const uint32_t stride = RoundUp4(offset);
     const uint64_t bytes = uint64_t(stride) * vertexCount;
+    if (IsConsistent() && std::memcmp(&layout, &m_Layout, sizeof(layout)) == 0)
+    {
+        // The same single-stream layout: the kept vertices stay where they are, new ones are zero.
+        const size_t oldSize = m_Data.size();
+        if (bytes > SIZE_MAX || !m_Data.resize_uninitialized(size_t(bytes)))
+        {
+            ErrorString("VertexData: cannot allocate the vertices");
+            return false;
+        }
+        if (m_Data.size() > oldSize)
+            std::memset(m_Data.data() + oldSize, 0, m_Data.size() - oldSize);
+        m_VertexCount = vertexCount;
+        UpdateLayoutCache();
+        return true;
+    }
     dynamic_array<uint8_t> data(m_Data.get_memory_label());
     if (bytes > SIZE_MAX || !data.resize_uninitialized(size_t(bytes)))
     {
@@ -148,6 +176,7 @@ bool VertexData::Resize(uint32_t vertexCount, uint32_t addChannels, uint32_t rem
     m_Layout = layout;
     m_VertexCount = vertexCount;
     m_Data.swap(data);
+    UpdateLayoutCache();
     return true;
 }
 

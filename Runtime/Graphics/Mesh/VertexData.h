@@ -77,7 +77,14 @@ public:
     void Transfer(TransferFunction& transfer);
 
 private:
-    uint64_t ComputeDataSize() const;
+    uint32_t ComputeStreamStride(int stream) const;
+    bool ComputeConsistent() const;
+    // Strides and consistency follow the layout, the count and the block size, which change only in
+    // Resize, Clear and a read: each of them refreshes these.
+    void UpdateLayoutCache();
+
+    uint32_t m_Strides[kMaxVertexStreams] = {};
+    bool m_Consistent = true;
 
     VertexLayoutInfo m_Layout;
     uint32_t m_VertexCount = 0;
@@ -147,4 +154,6 @@ void VertexData::Transfer(TransferFunction& transfer)
         }
     }
     transfer.TransferTypelessData(size, m_Data.data());
+    if constexpr (TransferFunction::IsReading())
+        UpdateLayoutCache();
 }
