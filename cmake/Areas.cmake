@@ -346,6 +346,7 @@ engine_area(Graphics
         Runtime/Camera
         Runtime/Graphics
         Runtime/Shaders
+        Runtime/Graphics/Mesh
     DEPS Objects Platform Math Jobs Profiler
     LIBS ASTC Crunch
     TEST_DEPS ShaderWriter Writer)

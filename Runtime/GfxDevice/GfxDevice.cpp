@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/InstancingLayout.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
@@ -312,8 +313,7 @@ void GfxDevice::AddOwnedTextureID(TextureID texture)
 
 void GfxDevice::ReleaseSharedMeshData(SharedMeshData* data)
 {
-    if (data != nullptr && data->refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        DeleteWithLabel(data, m_MemLabel);
+    SharedMeshDataRelease(data);
 }
 
 void GfxDevice::ReleaseSharedTextureData(SharedTextureData* data)

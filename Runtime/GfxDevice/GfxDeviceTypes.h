@@ -353,13 +353,8 @@ public:
     virtual ~GfxThreadSharedObject() = default;
     std::atomic<int32_t> refCount{1};
 };
-// Mesh and texture data shared with a render thread: created with one reference.
-struct SharedMeshData
-{
-    std::atomic<int32_t> refCount{1};
-    dynamic_array<uint8_t> vertexData;
-    dynamic_array<uint8_t> indexData;
-};
+// Mesh data shared with a render thread (Runtime/Graphics/Mesh/SharedMeshData.h).
+struct SharedMeshData;
 // A texture's CPU pixels: imageCount images of completeImageSize bytes each (every mip level of an
 // image, largest first), then one spare pixel for uncompressed formats. Shared by copies of a
 // texture and with the render thread; writers copy it first while it is shared.

@@ -15,6 +15,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxAsyncReadback.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Tests/LogCapture.h"
 
@@ -399,8 +400,8 @@ TEST(GfxDeviceBase, ReleaseOperationsDestroyAtTheLastReference)
     EXPECT_TRUE(deleted);
     device.ReleaseThreadSharedObject(nullptr);
 
-    SharedMeshData* mesh = NEW_WITH_LABEL(SharedMeshData, kMemGfxDevice)();
-    mesh->vertexData.resize(64);
+    SharedMeshData* mesh = SharedMeshDataConstruct(kMemGfxDevice);
+    mesh->indexBuffer.resize(64);
     mesh->refCount.fetch_add(1);
     device.ReleaseSharedMeshData(mesh);
     EXPECT_EQ(mesh->refCount.load(), 1);

@@ -8,6 +8,7 @@
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Tests/TextureTestSupport.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -211,4 +212,275 @@ TEST_F(SpriteTest, IncompleteRendererTablesAreRefused)
     EXPECT_EQ(GetSpriteRendererSpriteServices(), &kServices);
     EXPECT_TRUE(SetSpriteRendererSpriteServices(nullptr));
     EXPECT_EQ(GetSpriteRendererSpriteServices(), nullptr);
+}
+
+namespace
+{
+// Sprites over real textures.
+class SpriteClassTest : public TextureTest
+{
+protected:
+    void SetUp() override
+    {
+        TextureTest::SetUp();
+        ASSERT_TRUE(Sprite::RegisterClass("Core"));
+        InitializeAllRuntimeTypes();
+    }
+    Sprite* Create(Texture2D* texture, const SpriteRect& rect, const Vector2f& pivot = Vector2f(0.5f, 0.5f),
+                   float pixelsPerUnit = 100.0f, SpriteMeshType meshType = SpriteMeshType::kFullRect,
+                   const Vector4f& border = Vector4f(0, 0, 0, 0))
+    {
+        Sprite* sprite = CreateSprite(texture, rect, pivot, pixelsPerUnit, 0, meshType, border, false);
+        if (sprite != nullptr)
+            produced.push_back(sprite);
+        return sprite;
+    }
+    Sprite* MakeEmpty()
+    {
+        Object* object = ProduceObjectFromType(nullptr, Sprite::GetClassRuntimeType(), 0, kMemBaseObject,
+                                               kCreateObjectDefault);
+        produced.push_back(object);
+        return static_cast<Sprite*>(object);
+    }
+    // An RGBA32 texture, transparent but for an opaque block.
+    Texture2D* MakeBlockTexture(int side, int left, int bottom, int blockSide)
+    {
+        Texture2D* texture = Make();
+        EXPECT_TRUE(texture->InitTexture(side, side, kTexFormatRGBA32, 0, 1, -1));
+        uint8_t* pixels = texture->GetSharedData()->imageData.data();
+        std::memset(pixels, 0, size_t(side) * size_t(side) * 4);
+        for (int y = bottom; y < bottom + blockSide; ++y)
+            std::memset(pixels + (size_t(y) * size_t(side) + size_t(left)) * 4, 255, size_t(blockSide) * 4);
+        return texture;
+    }
+};
+
+class RecordingUser : public SpriteUser
+{
+public:
+    RecordingUser(std::vector<std::string>& log, const char* name) : m_Log(log), m_Name(name)
+    {
+        node.user = this;
+    }
+    void OnSpriteDestroyed(Sprite& sprite) override
+    {
+        // The render data is still whole when users hear of the destruction.
+        m_Log.push_back(m_Name +
+                        (sprite.GetRenderData().GetGpuBuffers() != nullptr ? " destroyed" : " late"));
+    }
+    void OnSpriteRenderDataChanged(Sprite&) override { m_Log.push_back(m_Name + " changed"); }
+    SpriteUserNode node;
+
+private:
+    std::vector<std::string>& m_Log;
+    std::string m_Name;
+};
+} // namespace
+
+TEST_F(SpriteClassTest, CreateSpriteSetsUpTheSpriteAndRefusesANullTexture)
+{
+    LogCapture capture;
+    EXPECT_EQ(CreateSprite(nullptr, SpriteRect{0, 0, 8, 8}, Vector2f(0.5f, 0.5f), 100, 0,
+                           SpriteMeshType::kFullRect, Vector4f(0, 0, 0, 0), false),
+              nullptr);
+    EXPECT_EQ(capture.Count("the texture is null; no sprite was made"), 1u);
+
+    Texture2D* texture = MakeFilled(128, 128, kTexFormatRGBA32, false);
+    struct Case
+    {
+        SpriteRect rect;
+        Vector2f pivot;
+        float pixelsPerUnit;
+        SpriteMeshType meshType;
+        Vector2f offset;
+        float expectedPixelsPerUnit;
+        uint32_t vertices;
+        bool tightBit;
+    };
+    const Case cases[] = {
+        {{0, 0, 100, 50}, {0.5f, 0.5f}, 100, SpriteMeshType::kFullRect, {0, 0}, 100, 4, false},
+        {{0, 0, 100, 50}, {0, 0}, 50, SpriteMeshType::kFullRect, {-50, -25}, 50, 4, false},
+        {{10, 10, 40, 40}, {0.5f, 0.5f}, 0, SpriteMeshType::kFullRect, {0, 0}, 100, 4, false},
+        {{10, 10, 40, 40}, {0.5f, 0.5f}, -5, SpriteMeshType::kFullRect, {0, 0}, 100, 4, false},
+        // A tight request on a 31-pixel rectangle falls back to the quad but keeps the request.
+        {{0, 0, 31, 64}, {1, 1}, 100, SpriteMeshType::kTight, {15.5f, 32}, 100, 4, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.rect.width);
+        Sprite* sprite = Create(texture, c.rect, c.pivot, c.pixelsPerUnit, c.meshType);
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_NE(sprite->GetInstanceID(), 0);
+        EXPECT_NE(sprite->GetSpriteID(), 0u);
+        EXPECT_EQ(sprite->GetOffset().x, c.offset.x);
+        EXPECT_EQ(sprite->GetOffset().y, c.offset.y);
+        EXPECT_EQ(sprite->GetPixelsToUnits(), c.expectedPixelsPerUnit);
+        EXPECT_EQ(sprite->GetTexture(), texture);
+        EXPECT_EQ(sprite->GetRenderData().GetSharedMesh().vertexData.GetVertexCount(), c.vertices);
+        EXPECT_EQ((sprite->GetRenderData().settingsRaw & kSpriteSettingTightMesh) != 0, c.tightBit);
+        EXPECT_EQ(sprite->GetTextureRect().width, c.rect.width);
+        EXPECT_EQ(sprite->GetPadding().z, 0.0f);
+    }
+}
+
+TEST_F(SpriteClassTest, TightSpritesCoverTheVisiblePixels)
+{
+    Texture2D* texture = MakeBlockTexture(64, 16, 16, 16);
+    Sprite* sprite =
+        Create(texture, SpriteRect{0, 0, 64, 64}, Vector2f(0.5f, 0.5f), 100, SpriteMeshType::kTight);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_NE(sprite->GetRenderData().settingsRaw & kSpriteSettingTightMesh, 0u);
+    EXPECT_LT(sprite->GetTextureRect().width, 64.0f);
+    EXPECT_GT(sprite->GetPadding().x, 8.0f);
+    EXPECT_GT(sprite->GetRenderData().GetSharedMesh().GetIndexCount(), 0u);
+    EXPECT_TRUE(SharedMeshDataIsValid(sprite->GetRenderData().GetSharedMesh(), nullptr));
+
+    // The fallback physics shape: one outline path in units around the block.
+    Sprite* shaped = CreateSprite(texture, SpriteRect{0, 0, 64, 64}, Vector2f(0.5f, 0.5f), 100, 0,
+                                  SpriteMeshType::kFullRect, Vector4f(0, 0, 0, 0), true);
+    produced.push_back(shaped);
+    ASSERT_EQ(shaped->GetPhysicsShape().size(), 1u);
+    for (const Vector2f& point : shaped->GetPhysicsShape()[0])
+        EXPECT_LE(std::fabs(point.x), 0.2f);
+}
+
+TEST_F(SpriteClassTest, TextureCoordinatesRectanglesAndBounds)
+{
+    Sprite* untextured = MakeEmpty();
+    EXPECT_EQ(untextured->GetOuterUVs().z, 1.0f);
+    EXPECT_EQ(untextured->GetInnerUVs().x, 0.0f);
+    EXPECT_FALSE(untextured->PrepareRenderData());
+
+    Texture2D* texture = MakeFilled(64, 64, kTexFormatRGBA32, false);
+    Sprite* sprite = Create(texture, SpriteRect{16, 16, 32, 32}, Vector2f(0.5f, 0.5f), 100,
+                            SpriteMeshType::kFullRect, Vector4f(8, 4, 8, 4));
+    const Vector4f outer = sprite->GetOuterUVs();
+    EXPECT_FLOAT_EQ(outer.x, 0.25f);
+    EXPECT_FLOAT_EQ(outer.w, 0.75f);
+    const Vector4f inner = sprite->GetInnerUVs();
+    EXPECT_FLOAT_EQ(inner.x, 24.0f / 64);
+    EXPECT_FLOAT_EQ(inner.y, 20.0f / 64);
+    EXPECT_FLOAT_EQ(inner.z, 40.0f / 64);
+    EXPECT_FLOAT_EQ(inner.w, 44.0f / 64);
+    EXPECT_TRUE(sprite->PrepareRenderData());
+    EXPECT_TRUE(sprite->IsRenderDataReady());
+
+    struct Case
+    {
+        Vector2f pivot;
+        bool flipX, flipY, pivotCentred;
+        Vector3f centre, extent;
+    };
+    const Case cases[] = {
+        {{0.5f, 0.5f}, false, false, false, {0, 0, 0}, {1, 0.5f, 0.1f}},
+        {{0, 0}, false, false, false, {1, 0.5f, 0}, {1, 0.5f, 0.1f}},
+        {{0, 0}, true, false, false, {-1, 0.5f, 0}, {1, 0.5f, 0.1f}},
+        {{0, 0}, true, true, false, {-1, -0.5f, 0}, {1, 0.5f, 0.1f}},
+        {{0, 0}, false, false, true, {0, 0, 0}, {2, 1, 0.1f}},
+    };
+    for (const Case& c : cases)
+    {
+        Sprite* wide = Create(texture, SpriteRect{0, 0, 200, 100}, c.pivot);
+        const AABB bounds = wide->GetBounds(c.flipX, c.flipY, c.pivotCentred);
+        EXPECT_FLOAT_EQ(bounds.m_Center.x, c.centre.x);
+        EXPECT_FLOAT_EQ(bounds.m_Center.y, c.centre.y);
+        EXPECT_FLOAT_EQ(bounds.m_Extent.x, c.extent.x);
+        EXPECT_FLOAT_EQ(bounds.m_Extent.y, c.extent.y);
+        EXPECT_FLOAT_EQ(bounds.m_Extent.z, 0.1f);
+    }
+}
+
+TEST_F(SpriteClassTest, StoredFormRoundTripsAndACloneReuploads)
+{
+    Texture2D* texture = MakeFilled(64, 64, kTexFormatRGBA32, false);
+    Sprite* source = Create(texture, SpriteRect{8, 8, 32, 16}, Vector2f(0.25f, 0.75f), 50,
+                            SpriteMeshType::kFullRect, Vector4f(1, 2, 3, 4));
+    source->SetName("stored");
+    source->GetAtlasTags().push_back(core::string("ui"));
+    source->GetRenderDataKey().first.data[2] = 0xABCD;
+    source->GetRenderDataKey().second = -7;
+    SpriteBone bone;
+    bone.name = "root";
+    bone.length = 2.5f;
+    bone.parentId = -1;
+    source->GetBones().push_back(bone);
+    source->GetPhysicsShape().resize(1);
+    source->GetPhysicsShape()[0].push_back(Vector2f(0.5f, -0.5f));
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ASSERT_TRUE(WriteObjectToMemory(*source, bytes, 0));
+    for (bool checked : {false, true})
+    {
+        SCOPED_TRACE(checked);
+        Sprite* read = MakeEmpty();
+        if (checked)
+            ReadCheckedFromBytes(*source, *read, bytes);
+        else
+            ASSERT_TRUE(ReadObjectFromMemory(*read, bytes, 0));
+        EXPECT_STREQ(read->GetName(), "stored");
+        EXPECT_EQ(read->GetRect().width, 32.0f);
+        EXPECT_EQ(read->GetPivot().y, 0.75f);
+        EXPECT_EQ(read->GetPixelsToUnits(), 50.0f);
+        EXPECT_EQ(read->GetBorder().w, 4.0f);
+        ASSERT_EQ(read->GetAtlasTags().size(), 1u);
+        EXPECT_EQ(read->GetAtlasTags()[0], "ui");
+        EXPECT_EQ(read->GetRenderDataKey().first.data[2], 0xABCDu);
+        EXPECT_EQ(read->GetRenderDataKey().second, -7);
+        ASSERT_EQ(read->GetBones().size(), 1u);
+        EXPECT_EQ(read->GetBones()[0].name, "root");
+        EXPECT_EQ(read->GetBones()[0].length, 2.5f);
+        ASSERT_EQ(read->GetPhysicsShape().size(), 1u);
+        EXPECT_EQ(read->GetPhysicsShape()[0][0].y, -0.5f);
+        EXPECT_EQ(read->GetTexture(), texture);
+        EXPECT_EQ(read->GetRenderData().GetSharedMesh().GetIndexCount(), 6u);
+        EXPECT_EQ(read->GetBoundsMin().x, -0.25f * 32 / 50);
+    }
+
+    // A prepared sprite read as a clone must re-upload; a plain read leaves the flags alone.
+    for (uint32_t options : {uint32_t(kTransferCopyState), 0u})
+    {
+        Sprite* clone = Create(texture, SpriteRect{0, 0, 8, 8});
+        ASSERT_TRUE(clone->PrepareRenderData());
+        ASSERT_TRUE(clone->IsRenderDataReady());
+        ASSERT_TRUE(ReadObjectFromMemory(*clone, bytes, options));
+        EXPECT_EQ(clone->IsRenderDataReady(), options == 0) << options;
+    }
+}
+
+TEST_F(SpriteClassTest, DamagedStoredMeshIsDroppedWithTheSpritesName)
+{
+    Texture2D* texture = MakeFilled(16, 16, kTexFormatRGBA32, false);
+    Sprite* source = Create(texture, SpriteRect{0, 0, 16, 16});
+    source->SetName("broken");
+    SharedMeshData* mesh = source->GetRenderData().AcquireMeshForWrite();
+    mesh->GetIndices16()[0] = 99;
+    SharedMeshDataRelease(mesh);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ASSERT_TRUE(WriteObjectToMemory(*source, bytes, 0));
+    Sprite* read = MakeEmpty();
+    LogCapture capture;
+    ASSERT_TRUE(ReadObjectFromMemory(*read, bytes, 0));
+    EXPECT_EQ(capture.Count("Sprite 'broken': the stored mesh is damaged (submesh 0 uses vertex 99 of 4)"),
+              1u);
+    EXPECT_EQ(read->GetRenderData().GetSharedMesh().GetIndexCount(), 0u);
+    EXPECT_EQ(read->GetRect().width, 16.0f);
+}
+
+TEST_F(SpriteClassTest, UsersHearOfChangesAndOfTheDestructionInListOrder)
+{
+    Texture2D* texture = MakeFilled(16, 16, kTexFormatRGBA32, false);
+    Sprite* sprite = CreateSprite(texture, SpriteRect{0, 0, 16, 16}, Vector2f(0.5f, 0.5f), 100, 0,
+                                  SpriteMeshType::kFullRect, Vector4f(0, 0, 0, 0), false);
+    std::vector<std::string> log;
+    RecordingUser first(log, "first"), second(log, "second"), gone(log, "gone");
+    sprite->AddUser(first.node);
+    sprite->AddUser(gone.node);
+    sprite->AddUser(second.node);
+    gone.node.Unlink();
+    sprite->AddUser(first.node); // moves to the front
+    sprite->SetAtlas(0);
+    DeleteObjectInternal(sprite);
+    EXPECT_EQ(log, (std::vector<std::string>{"first changed", "second changed", "first destroyed",
+                                             "second destroyed"}));
+    EXPECT_FALSE(first.node.IsLinked());
+    EXPECT_FALSE(second.node.IsLinked());
 }

@@ -1,0 +1,216 @@
+// Feeds arbitrary bytes to the sprite's readers: the first byte picks the streamed read or the
+// type-checked read (bit 0; bit 1 reads the bytes as a file of the other byte order) and, for the
+// checked read, the stored form (bits 2-3: the current one, version-1 vertex arrays, version-2 skin
+// records); the rest is the stored sprite. A sprite that loads then has its texture coordinates
+// generated, its mesh uploaded to the null device, its outline and its bounds taken, so a mesh that
+// slipped past the read's check would read or write outside its buffers. Any crash or sanitizer
+// report is a finding; a dropped mesh is normal.
+//
+// SPRITE_SEED_DIR=DIR writes the seed corpus (sprites with quads, tight meshes, borders, atlas tags,
+// bones and physics shapes, written by the sprite's own writer, and older render-data forms) into DIR
+// and exits.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "Fuzz/FuzzObjectRead.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Graphics/SpriteOutline.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Serialize/MemoryCacheStreams.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Serialize/TypeTreeReader.h"
+
+namespace
+{
+// The older stored forms of the render data, as their writers laid them out.
+
+// A sprite whose render data has an older form; the rest as the sprite stores it.
+class OldSprite : public NamedObject
+{
+    DECLARE_OBJECT_CLASS(OldSprite, NamedObject)
+    DECLARE_OBJECT_TRANSFER(OldSprite)
+public:
+    OldSprite(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+    SpriteRenderDataOldForm renderData;
+};
+
+template <class TransferFunction>
+void OldSprite::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    SpriteRect rect{0, 0, 16, 16};
+    Vector2f offset, pivot{0.5f, 0.5f};
+    Vector4f border;
+    float pixelsToUnits = 100.0f;
+    uint32_t extrude = 1;
+    bool polygon = false;
+    SpriteRenderDataKey key;
+    dynamic_array<core::string> tags(kMemTempAlloc);
+    PPtr<Object> atlas;
+    SpritePathList shape(kMemTempAlloc);
+    dynamic_array<SpriteBone> bones(kMemTempAlloc);
+    transfer.Transfer(rect, "m_Rect");
+    transfer.Transfer(offset, "m_Offset");
+    transfer.Transfer(border, "m_Border");
+    transfer.Transfer(pixelsToUnits, "m_PixelsToUnits");
+    transfer.Transfer(pivot, "m_Pivot");
+    transfer.Transfer(extrude, "m_Extrude");
+    transfer.Transfer(polygon, "m_IsPolygon");
+    transfer.Align();
+    transfer.Transfer(key, "m_RenderDataKey");
+    transfer.Transfer(tags, "m_AtlasTags");
+    transfer.TransferWithTypeString(atlas, "m_SpriteAtlas", "PPtr<SpriteAtlas>");
+    transfer.Align();
+    transfer.Transfer(renderData, "m_RD");
+    transfer.Align();
+    transfer.Transfer(shape, "m_PhysicsShape");
+    transfer.Transfer(bones, "m_Bones");
+}
+
+IMPLEMENT_OBJECT_CLASS(OldSprite, 9871, "", kObjectClassNone)
+IMPLEMENT_OBJECT_TRANSFER(OldSprite)
+
+constexpr int kForms = 3;
+TypeTree* g_Trees[kForms] = {};
+Texture2D* g_Texture = nullptr;
+
+template <class T>
+T* New()
+{
+    return static_cast<T*>(
+        ProduceObjectFromType(nullptr, T::GetClassRuntimeType(), 0, kMemDefault, kCreateObjectDefault));
+}
+
+void WriteSeed(const char* folder, int& index, Object& object, uint8_t mode)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    if (!WriteObjectToMemory(object, bytes, 0))
+        std::exit(1);
+    FuzzWriteSeed(folder, index++, mode, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
+void WriteSeeds(const char* folder)
+{
+    int index = 0;
+    struct Seed
+    {
+        SpriteRect rect;
+        SpriteMeshType meshType;
+        Vector4f border;
+        bool physics;
+    };
+    const Seed seeds[] = {{{0, 0, 16, 16}, SpriteMeshType::kFullRect, {0, 0, 0, 0}, false},
+                          {{4, 4, 40, 40}, SpriteMeshType::kTight, {2, 2, 2, 2}, true},
+                          {{0, 0, 64, 32}, SpriteMeshType::kFullRect, {8, 4, 8, 4}, true}};
+    for (const Seed& seed : seeds)
+    {
+        Sprite* sprite = CreateSprite(g_Texture, seed.rect, Vector2f(0.5f, 0.25f), 50.0f, 1, seed.meshType,
+                                      seed.border, seed.physics);
+        sprite->SetName("seed");
+        sprite->GetAtlasTags().push_back(core::string("atlas"));
+        SpriteBone bone;
+        bone.name = "bone";
+        sprite->GetBones().push_back(bone);
+        WriteSeed(folder, index, *sprite, 0);
+        WriteSeed(folder, index, *sprite, 1);
+        WriteSeed(folder, index, *sprite, 3);
+        DeleteObjectInternal(sprite);
+    }
+    OldSprite* old = New<OldSprite>();
+    old->renderData.vertices = {{{0, 0, 0}, {0, 0}}, {{1, 0, 0}, {1, 0}}, {{0, 1, 0}, {0, 1}}};
+    old->renderData.indices = {0, 1, 2};
+    WriteSeed(folder, index, *old, 1 | (1 << 2));
+    old->renderData.version = 2;
+    Sprite* quad = CreateSprite(g_Texture, SpriteRect{0, 0, 16, 16}, Vector2f(0.5f, 0.5f), 100.0f, 0,
+                                SpriteMeshType::kFullRect, Vector4f(0, 0, 0, 0), false);
+    const SharedMeshData& mesh = quad->GetRenderData().GetSharedMesh();
+    old->renderData.subMeshes = mesh.subMeshes;
+    old->renderData.indexBuffer = mesh.indexBuffer;
+    old->renderData.vertexData = mesh.vertexData;
+    old->renderData.skin.resize(4);
+    WriteSeed(folder, index, *old, 1 | (2 << 2));
+    DeleteObjectInternal(quad);
+    DeleteObjectInternal(old);
+}
+
+void SetUp()
+{
+    CreateObjectTablesAndTypeRegistry();
+    EditorExtension::RegisterClass("Core");
+    NamedObject::RegisterClass("Core");
+    RegisterTextureClasses("Core");
+    Sprite::RegisterClass("Core");
+    OldSprite::RegisterClass("Core");
+    InitializeAllRuntimeTypes();
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.npot = 1;
+    caps.maxTextureSize = 16384;
+    SetGfxDevice(new GfxDeviceNull());
+    // One readable texture every read sprite may name (its instance ID is stable for the run): an
+    // opaque diamond with a transparent hole, so outlines and tight meshes have corners and holes.
+    g_Texture = New<Texture2D>();
+    g_Texture->InitTexture(64, 64, kTexFormatRGBA32, 0, 1, -1);
+    uint8_t* pixels = g_Texture->GetSharedData()->imageData.data();
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            const int distance = std::abs(x - 32) + std::abs(y - 32);
+            std::memset(pixels + (size_t(y) * 64 + size_t(x)) * 4, distance < 28 && distance > 6 ? 255 : 0,
+                        4);
+        }
+    Sprite* prototype = New<Sprite>();
+    OldSprite* old = New<OldSprite>();
+    for (int form = 0; form < kForms; ++form)
+    {
+        g_Trees[form] = new TypeTree();
+        old->renderData.version = int16_t(form);
+        if (form == 0)
+            BuildObjectTypeTree(*prototype, *g_Trees[form], 0);
+        else
+            BuildObjectTypeTree(*old, *g_Trees[form], 0);
+    }
+    DeleteObjectInternal(prototype);
+    DeleteObjectInternal(old);
+    if (const char* folder = std::getenv("SPRITE_SEED_DIR"))
+    {
+        WriteSeeds(folder);
+        std::exit(0);
+    }
+}
+
+void Use(Sprite& sprite)
+{
+    sprite.PrepareRenderData();
+    sprite.GetBounds(true, false, true);
+    sprite.GetOuterUVs();
+    sprite.GetInnerUVs();
+    SpritePathList paths(kMemTempAlloc);
+    sprite.GenerateOutline(0.5f, 10, true, paths, 1);
+    sprite.SetIsPolygon(true);
+    sprite.GenerateOutline(0.5f, 10, true, paths, 1);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static bool ready = (SetUp(), true);
+    (void)ready;
+    if (size == 0)
+        return 0;
+    const uint8_t mode = data[0];
+    const int form = (mode & 1) != 0 ? ((mode >> 2) & 3) % kForms : 0;
+    Sprite* sprite = New<Sprite>();
+    FuzzReadObject(*sprite, *g_Trees[form], mode, data + 1, size - 1);
+    Use(*sprite);
+    DeleteObjectInternal(sprite);
+    return 0;
+}

@@ -1,0 +1,377 @@
+#include "Runtime/Graphics/SpriteRenderData.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Serialize/TypeTreeReader.h"
+
+namespace
+{
+constexpr uint32_t kSkinChannels =
+    VertexChannelBit(VertexChannel::kBlendWeight) | VertexChannelBit(VertexChannel::kBlendIndices);
+
+void WriteFloats(uint8_t* at, const float* values, size_t count)
+{
+    std::memcpy(at, values, count * sizeof(float));
+}
+} // namespace
+
+bool ResizeSpriteMesh(SharedMeshData& mesh, uint32_t vertexCount, uint32_t indexCount)
+{
+    const uint32_t others = ((1u << kVertexChannelCount) - 1u) & ~kSpriteMeshChannels;
+    return mesh.vertexData.Resize(vertexCount, kSpriteMeshChannels, others) &&
+           mesh.ResizeIndices16(indexCount);
+}
+
+SpriteMeshWriter::SpriteMeshWriter(SharedMeshData& mesh)
+{
+    positions =
+        mesh.vertexData.GetChannelPointer(VertexChannel::kPosition, VertexFormat::kFloat, 3, positionStride);
+    uvs = mesh.vertexData.GetChannelPointer(VertexChannel::kTexCoord0, VertexFormat::kFloat, 2, uvStride);
+}
+
+void SpriteMeshWriter::Write(uint32_t vertex, float x, float y, float u, float v) const
+{
+    const float position[3] = {x, y, 0.0f};
+    const float uv[2] = {u, v};
+    std::memcpy(positions + size_t(vertex) * positionStride, position, sizeof(position));
+    std::memcpy(uvs + size_t(vertex) * uvStride, uv, sizeof(uv));
+}
+
+SpriteRenderData::SpriteRenderData()
+    : m_Mesh(SharedMeshDataConstruct(kMemSprites)), m_Gpu(SharedMeshGpuBuffersConstruct(kMemSprites))
+{
+}
+
+SpriteRenderData::~SpriteRenderData()
+{
+    Release(IsGfxDeviceCreated() ? &GetGfxDevice() : nullptr);
+}
+
+void SpriteRenderData::Release(GfxDevice* device)
+{
+    if (m_Gpu != nullptr)
+    {
+        if (m_Gpu->refCount.load(std::memory_order_acquire) == 1)
+            SharedMeshGpuBuffersReleaseDeviceBuffers(*m_Gpu, device);
+        SharedMeshGpuBuffersRelease(m_Gpu);
+        m_Gpu = nullptr;
+    }
+    SharedMeshDataRelease(m_Mesh);
+    m_Mesh = nullptr;
+}
+
+SharedMeshData* SpriteRenderData::AcquireSharedMeshData() const
+{
+    SharedMeshDataRetain(m_Mesh);
+    return m_Mesh;
+}
+
+SharedMeshData* SpriteRenderData::AcquireMeshForWrite()
+{
+    MakeSharedMeshUnique();
+    return AcquireSharedMeshData();
+}
+
+void SpriteRenderData::MakeSharedMeshUnique()
+{
+    if (m_Mesh == nullptr)
+    {
+        m_Mesh = SharedMeshDataConstruct(kMemSprites);
+        return;
+    }
+    if (m_Mesh->refCount.load(std::memory_order_acquire) == 1)
+        return;
+    SharedMeshData* copy = SharedMeshDataClone(*m_Mesh, kMemSprites);
+    if (copy == nullptr)
+        copy = SharedMeshDataConstruct(kMemSprites); // out of memory: an empty mesh, never a shared write
+    SharedMeshDataRelease(m_Mesh);
+    m_Mesh = copy;
+}
+
+SharedMeshGpuBuffers* SpriteRenderData::AcquireGpuBuffers() const
+{
+    SharedMeshGpuBuffersRetain(m_Gpu);
+    return m_Gpu;
+}
+
+void SpriteRenderData::MakeGpuBuffersUnique()
+{
+    if (m_Gpu != nullptr && m_Gpu->refCount.load(std::memory_order_acquire) == 1)
+        return;
+    SharedMeshGpuBuffersRelease(m_Gpu);
+    m_Gpu = SharedMeshGpuBuffersConstruct(kMemSprites);
+}
+
+void SpriteRenderData::InvalidateGpuBuffers()
+{
+    MakeGpuBuffersUnique();
+    SharedMeshGpuBuffersReleaseDeviceBuffers(*m_Gpu, nullptr);
+    SetDirty();
+}
+
+void SpriteRenderData::BuildFullRectQuad(const SpriteRect& rect, const Vector2f& offset, float pixelsToUnits)
+{
+    const float halfWidth = rect.width * 0.5f;
+    const float halfHeight = rect.height * 0.5f;
+    uvTransform =
+        Vector4f(pixelsToUnits, rect.x + halfWidth + offset.x, pixelsToUnits, rect.y + halfHeight + offset.y);
+    MakeSharedMeshUnique();
+    SharedMeshData& mesh = *m_Mesh;
+    const bool sized = ResizeSpriteMesh(mesh, 4, 6);
+    const SpriteMeshWriter writer(mesh);
+    if (!sized || !writer.IsValid())
+    {
+        mesh.Clear();
+        SetDirty();
+        return;
+    }
+    const float corners[4][2] = {{-halfWidth - offset.x, halfHeight - offset.y},
+                                 {halfWidth - offset.x, halfHeight - offset.y},
+                                 {-halfWidth - offset.x, -halfHeight - offset.y},
+                                 {halfWidth - offset.x, -halfHeight - offset.y}};
+    for (uint32_t v = 0; v < 4; ++v)
+        writer.Write(v, corners[v][0] / pixelsToUnits, corners[v][1] / pixelsToUnits, 0.0f, 0.0f);
+    static constexpr uint16_t kIndices[6] = {0, 1, 2, 2, 1, 3};
+    std::memcpy(mesh.GetIndices16(), kIndices, sizeof(kIndices));
+    SubMesh subMesh;
+    subMesh.indexCount = 6;
+    subMesh.vertexCount = 4;
+    mesh.SetSingleSubMesh(subMesh);
+    SetDirty();
+}
+
+SpriteTextureMapping SpriteRenderData::MakeTextureMapping(const Vector2f& pivot, const SpriteRect& rect,
+                                                          float width, float height) const
+{
+    // u = (x * uvTransform.x + uvTransform.y) / width, mirrored about the texture rectangle's centre
+    // for the flips, then scaled: kept as scale * (sign * (x * a + b) + mirror).
+    SpriteTextureMapping mapping;
+    mapping.ax = uvTransform.x / width;
+    mapping.bx = uvTransform.y / width;
+    mapping.ay = uvTransform.z / height;
+    mapping.by = uvTransform.w / height;
+    const float left = (textureRectOffset.x + uvTransform.y - rect.width * pivot.x) / width;
+    const float right = left + textureRect.width / width;
+    const float bottom = (textureRectOffset.y + uvTransform.w - rect.height * pivot.y) / height;
+    const float top = bottom + textureRect.height / height;
+    const SpritePackingRotation rotation = GetPackingRotation();
+    const bool flipX =
+        rotation == SpritePackingRotation::kFlipHorizontal || rotation == SpritePackingRotation::kRotate180;
+    const bool flipY =
+        rotation == SpritePackingRotation::kFlipVertical || rotation == SpritePackingRotation::kRotate180;
+    mapping.signX = flipX ? -1.0f : 1.0f;
+    mapping.signY = flipY ? -1.0f : 1.0f;
+    mapping.mirrorX = flipX ? left + right : 0.0f;
+    mapping.mirrorY = flipY ? bottom + top : 0.0f;
+    mapping.scale = downscaleMultiplier;
+    return mapping;
+}
+
+Vector2f SpriteRenderData::MapPositionToTexture(const Vector2f& position, const Vector2f& pivot,
+                                                const SpriteRect& rect, float width, float height) const
+{
+    return MakeTextureMapping(pivot, rect, width, height).Apply(position.x, position.y);
+}
+
+void SpriteRenderData::GenerateTextureCoordinates(const Vector2f& pivot, const SpriteRect& rect)
+{
+    if (!m_UVDirty)
+        return;
+    const Texture2D* source = texture.Get();
+    if (source == nullptr || (settingsRaw & kSpriteSettingKeepTextureCoordinates) != 0)
+        return;
+    MakeSharedMeshUnique();
+    VertexData& vertices = m_Mesh->vertexData;
+    uint32_t positionStride = 0, uvStride = 0;
+    const uint8_t* positions =
+        vertices.GetChannelPointer(VertexChannel::kPosition, VertexFormat::kFloat, 2, positionStride);
+    uint8_t* uvs = vertices.GetChannelPointer(VertexChannel::kTexCoord0, VertexFormat::kFloat, 2, uvStride);
+    if (positions != nullptr && uvs != nullptr)
+    {
+        const SpriteTextureMapping mapping =
+            MakeTextureMapping(pivot, rect, float(source->GetGLWidth()), float(source->GetGLHeight()));
+        for (uint32_t v = 0; v < vertices.GetVertexCount(); ++v)
+        {
+            float position[2];
+            std::memcpy(position, positions + size_t(v) * positionStride, sizeof(position));
+            const Vector2f uv = mapping.Apply(position[0], position[1]);
+            WriteFloats(uvs + size_t(v) * uvStride, &uv.x, 2);
+        }
+    }
+    m_UVDirty = false;
+    m_GpuDirty = true;
+}
+
+void SpriteRenderData::UploadIfDirty(GfxDevice& device)
+{
+    if (!m_GpuDirty)
+        return;
+    MakeGpuBuffersUnique();
+    SharedMeshGpuBuffers& gpu = *m_Gpu;
+    SharedMeshGpuBuffersReleaseDeviceBuffers(gpu, &device);
+    const VertexData& vertices = m_Mesh->vertexData;
+    const bool usable = vertices.IsConsistent();
+    for (int stream = 0; stream < kMaxVertexStreams; ++stream)
+    {
+        const uint32_t stride = vertices.GetStreamStride(stream);
+        if (!usable || vertices.GetVertexCount() == 0 || stride == 0)
+            continue;
+        GfxBufferDesc desc;
+        desc.size = stride * vertices.GetVertexCount();
+        desc.stride = stride;
+        desc.target = kGfxBufferTargetVertex;
+        GfxBuffer* buffer = device.CreateBuffer(desc);
+        if (buffer == nullptr)
+            continue;
+        device.InitializeBuffer(buffer, vertices.GetData() + vertices.GetStreamOffset(stream), 0);
+        device.SetBufferName(buffer, "Sprite-Mesh-VB");
+        gpu.vertexBuffers[stream] = buffer;
+        gpu.vertexStrides[stream] = stride;
+    }
+    VertexChannelsInfo channels;
+    for (size_t i = 0; i < kVertexChannelCount; ++i)
+    {
+        const ChannelInfo& info = vertices.GetLayout().channels[i];
+        channels.channels[i][0] = info.stream;
+        channels.channels[i][1] = info.offset;
+        channels.channels[i][2] = uint8_t(info.format);
+        channels.channels[i][3] = info.dimension;
+    }
+    gpu.vertexDeclaration = usable ? device.GetVertexDeclaration(channels) : nullptr;
+    const uint32_t indexCount = m_Mesh->GetIndexCount();
+    if (indexCount != 0)
+    {
+        GfxBufferDesc desc;
+        desc.size = uint32_t(m_Mesh->indexBuffer.size());
+        desc.stride = IndexFormatSize(m_Mesh->indexFormat);
+        desc.target = kGfxBufferTargetIndex;
+        if (GfxBuffer* buffer = device.CreateBuffer(desc))
+        {
+            device.InitializeBuffer(buffer, m_Mesh->indexBuffer.data(), 0);
+            device.SetBufferName(buffer, "Sprite-Mesh-IB");
+            gpu.indexBuffer = buffer;
+        }
+    }
+    m_GpuDirty = false;
+}
+
+bool SpriteRenderData::CheckStoredMesh(const char* spriteName, int32_t spriteInstanceID)
+{
+    core::string problem;
+    if (m_Mesh == nullptr || SharedMeshDataIsValid(*m_Mesh, &problem))
+        return true;
+    ErrorStringObject(spriteInstanceID, "Sprite '%s': the stored mesh is damaged (%s); it was dropped",
+                      spriteName != nullptr ? spriteName : "", problem.c_str());
+    MakeSharedMeshUnique();
+    m_Mesh->Clear();
+    InvalidateGpuBuffers();
+    return false;
+}
+
+template <class TransferFunction>
+void SpriteRenderData::TransferLegacyVertices(TransferFunction& transfer)
+{
+    dynamic_array<SpriteVertex> vertices(kMemTempAlloc);
+    dynamic_array<uint16_t> indices(kMemTempAlloc);
+    transfer.Transfer(vertices, "vertices");
+    transfer.Transfer(indices, "indices");
+    if (vertices.empty() || indices.empty())
+        return;
+    SharedMeshData& mesh = *m_Mesh;
+    const bool sized = vertices.size() <= UINT32_MAX &&
+                       ResizeSpriteMesh(mesh, uint32_t(vertices.size()), uint32_t(indices.size()));
+    const SpriteMeshWriter writer(mesh);
+    if (!sized || !writer.IsValid())
+    {
+        mesh.Clear();
+        return;
+    }
+    for (size_t v = 0; v < vertices.size(); ++v)
+        writer.Write(uint32_t(v), vertices[v].pos.x, vertices[v].pos.y, vertices[v].uv.x, vertices[v].uv.y);
+    std::memcpy(mesh.GetIndices16(), indices.data(), indices.size() * sizeof(uint16_t));
+    SubMesh subMesh;
+    subMesh.indexCount = uint32_t(indices.size());
+    subMesh.vertexCount = uint32_t(vertices.size());
+    mesh.SetSingleSubMesh(subMesh);
+}
+
+template <class TransferFunction>
+void SpriteRenderData::TransferLegacySkin(TransferFunction& transfer)
+{
+    dynamic_array<SpriteSkinRecord> skin(kMemTempAlloc);
+    transfer.Transfer(skin, "m_SourceSkin");
+    VertexData& vertices = m_Mesh->vertexData;
+    m_GpuDirty = true;
+    // A stored vertex count that does not match its block is not trusted to size anything: the
+    // mesh stays as read and its check drops it.
+    if (!vertices.IsConsistent())
+        return;
+    if (skin.empty())
+    {
+        vertices.Resize(vertices.GetVertexCount(), 0, kSkinChannels);
+    }
+    else if (skin.size() <= UINT32_MAX)
+    {
+        const uint32_t count = std::max(vertices.GetVertexCount(), uint32_t(skin.size()));
+        if (vertices.Resize(count, kSkinChannels, 0))
+        {
+            uint32_t weightStride = 0, indexStride = 0;
+            uint8_t* weights = vertices.GetChannelPointer(VertexChannel::kBlendWeight, VertexFormat::kFloat,
+                                                          4, weightStride);
+            uint8_t* bones = vertices.GetChannelPointer(VertexChannel::kBlendIndices, VertexFormat::kSInt32,
+                                                        4, indexStride);
+            for (size_t v = 0; weights != nullptr && bones != nullptr && v < skin.size(); ++v)
+            {
+                std::memcpy(weights + v * weightStride, skin[v].weight, sizeof(skin[v].weight));
+                std::memcpy(bones + v * indexStride, skin[v].boneIndex, sizeof(skin[v].boneIndex));
+            }
+        }
+    }
+    m_GpuDirty = true;
+}
+
+template <class TransferFunction>
+void SpriteRenderData::Transfer(TransferFunction& transfer)
+{
+    transfer.SetVersion(3);
+    transfer.Transfer(texture, "texture");
+    transfer.Transfer(alphaTexture, "alphaTexture");
+    if constexpr (!TransferFunction::IsRemapPPtrTransfer())
+    {
+        if constexpr (!TransferFunction::IsBuildingTypeTree())
+            MakeSharedMeshUnique();
+        SharedMeshData& mesh = *m_Mesh;
+        if constexpr (TransferFunction::IsReading())
+            mesh.Clear();
+        transfer.Transfer(mesh.subMeshes, "m_SubMeshes");
+        transfer.Transfer(mesh.indexBuffer, "m_IndexBuffer");
+        transfer.Transfer(mesh.vertexData, "m_VertexData");
+        transfer.Transfer(mesh.bindPoses, "m_Bindpose");
+        transfer.Align();
+        if constexpr (TransferFunction::IsTypeCheckedRead())
+        {
+            if (transfer.IsVersionSmallerOrEqual(1) && mesh.subMeshes.empty())
+                TransferLegacyVertices(transfer);
+            else if (transfer.IsVersionSmallerOrEqual(2))
+                TransferLegacySkin(transfer);
+        }
+    }
+    transfer.Transfer(textureRect, "textureRect");
+    transfer.Transfer(textureRectOffset, "textureRectOffset");
+    transfer.Transfer(atlasRectOffset, "atlasRectOffset");
+    transfer.Transfer(settingsRaw, "settingsRaw");
+    transfer.Transfer(uvTransform, "uvTransform");
+    transfer.Transfer(downscaleMultiplier, "downscaleMultiplier");
+}
+
+template void SpriteRenderData::Transfer(StreamedBinaryWrite&);
+template void SpriteRenderData::Transfer(StreamedBinaryRead&);
+template void SpriteRenderData::Transfer(ReferenceRemapTransfer&);
+template void SpriteRenderData::Transfer(TypeTreeBuilder&);
+template void SpriteRenderData::Transfer(TypeTreeReader&);

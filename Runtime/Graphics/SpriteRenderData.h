@@ -1,0 +1,276 @@
+#pragma once
+// SpriteRenderData: the drawable half of a sprite. Which texture (and alpha texture) it samples,
+// where its pixels lie in that texture, how positions map to texture pixels, the packing settings an
+// atlas gave it, and its mesh. The mesh lives in a reference-counted SharedMeshData and the device
+// buffers built from it in a SharedMeshGpuBuffers record, so that sprites, atlases and renderers share
+// them; both are copied before any change while someone else holds them (copy on write).
+//
+// Two dirty flags drive the work: building a mesh sets both, generating texture coordinates clears
+// the UV flag and sets the GPU flag, uploading clears the GPU flag.
+//
+// Stored form ("SpriteRenderData", version 3): "texture", "alphaTexture" (PPtr<Texture2D>),
+// "m_SubMeshes", "m_IndexBuffer" (the 16-bit indices as bytes), "m_VertexData", "m_Bindpose", align,
+// "textureRect", "textureRectOffset", "atlasRectOffset", "settingsRaw", "uvTransform",
+// "downscaleMultiplier". The checked read also takes version 1 ("vertices" of "SpriteVertex" and
+// "indices" in place of the mesh parts) and version 2 ("m_SourceSkin" after "m_Bindpose").
+// Stored meshes are not trusted: the owner calls CheckStoredMesh after a read, which drops a mesh
+// whose parts disagree.
+//
+// Threads: main thread; the record counts change atomically because render jobs hold references.
+
+#include <cstdint>
+
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
+
+class GfxDevice;
+class Texture2D;
+
+// A rectangle in pixels: lower-left corner and size.
+struct SpriteRect
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+
+    static const char* GetTypeString() { return "Rectf"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(width, "width");
+        transfer.Transfer(height, "height");
+    }
+};
+
+// settingsRaw bits.
+enum : uint32_t
+{
+    kSpriteSettingPacked = 1u << 0,
+    kSpriteSettingPackingMode = 1u << 1,
+    kSpriteSettingRotationShift = 2,
+    kSpriteSettingRotationMask = 0xFu << kSpriteSettingRotationShift,
+    kSpriteSettingTightMesh = 1u << 6,
+    kSpriteSettingKeepTextureCoordinates = 1u << 7,
+    kSpriteSettingPrepareWithoutTexture = 1u << 8,
+};
+
+enum class SpritePackingRotation : uint32_t
+{
+    kNone = 0,
+    kFlipHorizontal = 1,
+    kFlipVertical = 2,
+    kRotate180 = 3,
+};
+
+// The position-to-texture map of one render data for one texture size, set up once per mesh.
+struct SpriteTextureMapping
+{
+    float ax = 1.0f, bx = 0.0f, ay = 1.0f, by = 0.0f;
+    float signX = 1.0f, signY = 1.0f, mirrorX = 0.0f, mirrorY = 0.0f;
+    float scale = 1.0f;
+
+    Vector2f Apply(float x, float y) const
+    {
+        return Vector2f(scale * (signX * (x * ax + bx) + mirrorX), scale * (signY * (y * ay + by) + mirrorY));
+    }
+};
+
+class SpriteRenderData
+{
+public:
+    SpriteRenderData();
+    ~SpriteRenderData();
+    SpriteRenderData(const SpriteRenderData&) = delete;
+    SpriteRenderData& operator=(const SpriteRenderData&) = delete;
+
+    PPtr<Texture2D> texture;
+    PPtr<Texture2D> alphaTexture;
+    SpriteRect textureRect;
+    Vector2f textureRectOffset;
+    Vector2f atlasRectOffset{-1.0f, -1.0f};
+    Vector4f uvTransform{1.0f, 0.0f, 1.0f, 0.0f};
+    float downscaleMultiplier = 1.0f;
+    uint32_t settingsRaw = 0;
+
+    SpritePackingRotation GetPackingRotation() const
+    {
+        return SpritePackingRotation((settingsRaw & kSpriteSettingRotationMask) >>
+                                     kSpriteSettingRotationShift);
+    }
+
+    // The shared mesh as it is (read only) and with one more reference the caller releases.
+    const SharedMeshData& GetSharedMesh() const { return *m_Mesh; }
+    SharedMeshData* AcquireSharedMeshData() const;
+    // Makes the mesh unique, then acquires it.
+    SharedMeshData* AcquireMeshForWrite();
+    void MakeSharedMeshUnique();
+    const SharedMeshGpuBuffers* GetGpuBuffers() const { return m_Gpu; }
+    SharedMeshGpuBuffers* AcquireGpuBuffers() const;
+    void MakeGpuBuffersUnique();
+    // Makes the GPU record unique, releases its device buffers and sets both dirty flags.
+    void InvalidateGpuBuffers();
+
+    bool IsUVDirty() const { return m_UVDirty; }
+    bool IsGpuDirty() const { return m_GpuDirty; }
+    void SetDirty()
+    {
+        m_UVDirty = true;
+        m_GpuDirty = true;
+    }
+
+    // The four-vertex quad over rect (pixels) with the pivot offset offset (pixels from the rect's
+    // centre), in units of pixelsToUnits pixels.
+    void BuildFullRectQuad(const SpriteRect& rect, const Vector2f& offset, float pixelsToUnits);
+    // Texture coordinates of every vertex from uvTransform, the texture's size and the packing
+    // rotation; nothing when they are not dirty, the texture does not resolve or the settings keep the
+    // stored ones.
+    void GenerateTextureCoordinates(const Vector2f& pivot, const SpriteRect& rect);
+    // The position-to-texture mapping of one point, as GenerateTextureCoordinates applies it, for a
+    // texture of textureWidth x textureHeight.
+    Vector2f MapPositionToTexture(const Vector2f& position, const Vector2f& pivot, const SpriteRect& rect,
+                                  float textureWidth, float textureHeight) const;
+    SpriteTextureMapping MakeTextureMapping(const Vector2f& pivot, const SpriteRect& rect, float textureWidth,
+                                            float textureHeight) const;
+    // When the GPU flag is set: makes the GPU record unique, replaces its device buffers by ones
+    // holding the mesh and clears the flag.
+    void UploadIfDirty(GfxDevice& device);
+    // Releases the device buffers and both records (destruction and the sprite's pre-destroy).
+    void Release(GfxDevice* device);
+
+    // After a read: when the stored mesh's parts disagree (indices past the vertices, ranges past
+    // the index buffer, a partial index), logs an error naming the sprite and empties the mesh, so
+    // the sprite draws nothing. False when the mesh was dropped.
+    bool CheckStoredMesh(const char* spriteName, int32_t spriteInstanceID);
+
+    static const char* GetTypeString() { return "SpriteRenderData"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+private:
+    template <class TransferFunction>
+    void TransferLegacyVertices(TransferFunction& transfer);
+    template <class TransferFunction>
+    void TransferLegacySkin(TransferFunction& transfer);
+
+    SharedMeshData* m_Mesh = nullptr;
+    SharedMeshGpuBuffers* m_Gpu = nullptr;
+    bool m_UVDirty = true;
+    bool m_GpuDirty = true;
+};
+
+// ---- Sprite meshes ----
+// Sprite meshes have exactly two channels: position (three floats, z 0) and first texture
+// coordinate (two floats), with 16-bit indices.
+inline constexpr uint32_t kSpriteMeshChannels =
+    VertexChannelBit(VertexChannel::kPosition) | VertexChannelBit(VertexChannel::kTexCoord0);
+
+// Gives mesh vertexCount vertices of exactly the two sprite channels and indexCount 16-bit indices;
+// false (logged) when they cannot be allocated.
+bool ResizeSpriteMesh(SharedMeshData& mesh, uint32_t vertexCount, uint32_t indexCount);
+
+// Writes vertices of a sprite mesh; invalid when the mesh lacks float positions or coordinates.
+struct SpriteMeshWriter
+{
+    explicit SpriteMeshWriter(SharedMeshData& mesh);
+    bool IsValid() const { return positions != nullptr && uvs != nullptr; }
+    void Write(uint32_t vertex, float x, float y, float u, float v) const;
+
+    uint8_t* positions = nullptr;
+    uint32_t positionStride = 0;
+    uint8_t* uvs = nullptr;
+    uint32_t uvStride = 0;
+};
+
+// ---- Older stored forms ----
+// A vertex of the oldest stored form: position, then (from its version 2 on) texture coordinate.
+struct SpriteVertex
+{
+    Vector3f pos;
+    Vector2f uv;
+
+    static const char* GetTypeString() { return "SpriteVertex"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(pos, "pos");
+        transfer.Transfer(uv, "uv");
+    }
+};
+
+// A skin record of the version-2 form: four weights, then four bone indices (32 bytes).
+struct SpriteSkinRecord
+{
+    float weight[4] = {};
+    int32_t boneIndex[4] = {};
+
+    static const char* GetTypeString() { return "BoneWeights4"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        static constexpr const char* kWeights[4] = {"weight[0]", "weight[1]", "weight[2]", "weight[3]"};
+        static constexpr const char* kIndices[4] = {"boneIndex[0]", "boneIndex[1]", "boneIndex[2]",
+                                                    "boneIndex[3]"};
+        for (int i = 0; i < 4; ++i)
+            transfer.Transfer(weight[i], kWeights[i]);
+        for (int i = 0; i < 4; ++i)
+            transfer.Transfer(boneIndex[i], kIndices[i]);
+    }
+};
+static_assert(sizeof(SpriteSkinRecord) == 32, "a skin record is 32 bytes");
+
+// The render data as versions 1 and 2 stored it, for what must write such data (tests, fuzz seeds).
+struct SpriteRenderDataOldForm
+{
+    int16_t version = 1;
+    PPtr<Texture2D> texture;
+    PPtr<Texture2D> alphaTexture;
+    dynamic_array<SpriteVertex> vertices{kMemTempAlloc}; // version 1
+    dynamic_array<uint16_t> indices{kMemTempAlloc};      // version 1
+    SubMeshList subMeshes{kMemTempAlloc};                // version 2
+    dynamic_array<uint8_t> indexBuffer{kMemTempAlloc};   // version 2
+    VertexData vertexData;                               // version 2
+    dynamic_array<Matrix4x4f> bindPoses{kMemTempAlloc};  // version 2
+    dynamic_array<SpriteSkinRecord> skin{kMemTempAlloc}; // version 2
+    SpriteRect textureRect;
+    Vector2f textureRectOffset;
+    Vector2f atlasRectOffset{-1.0f, -1.0f};
+    uint32_t settingsRaw = 0;
+    Vector4f uvTransform{1.0f, 0.0f, 1.0f, 0.0f};
+    float downscaleMultiplier = 1.0f;
+
+    static const char* GetTypeString() { return "SpriteRenderData"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        transfer.Transfer(texture, "texture");
+        transfer.Transfer(alphaTexture, "alphaTexture");
+        if (version <= 1)
+        {
+            transfer.Transfer(vertices, "vertices");
+            transfer.Transfer(indices, "indices");
+        }
+        else
+        {
+            transfer.Transfer(subMeshes, "m_SubMeshes");
+            transfer.Transfer(indexBuffer, "m_IndexBuffer");
+            transfer.Transfer(vertexData, "m_VertexData");
+            transfer.Transfer(bindPoses, "m_Bindpose");
+            transfer.Align();
+            transfer.Transfer(skin, "m_SourceSkin");
+        }
+        transfer.Transfer(textureRect, "textureRect");
+        transfer.Transfer(textureRectOffset, "textureRectOffset");
+        transfer.Transfer(atlasRectOffset, "atlasRectOffset");
+        transfer.Transfer(settingsRaw, "settingsRaw");
+        transfer.Transfer(uvTransform, "uvTransform");
+        transfer.Transfer(downscaleMultiplier, "downscaleMultiplier");
+    }
+};
