@@ -91,5 +91,5 @@ void VirtualClock::Uninstall()
 
 double VirtualClock::Read(void* userData)
 {
-    return static_cast<const VirtualClock*>(userData)->m_Seconds;
+    return static_cast<const VirtualClock*>(userData)->Now();
 }

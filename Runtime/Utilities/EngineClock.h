@@ -10,6 +10,8 @@
 // Threads: GetSecondsSinceFirstCall may be called from any thread. SetEngineClockSource is for
 // start-up and tests, while no other thread reads the clock.
 
+#include <atomic>
+
 using EngineClockSource = double (*)(void* userData);
 
 // Seconds elapsed since the first call, as a double.
@@ -22,7 +24,8 @@ void SetEngineClockSource(EngineClockSource source, void* userData);
 double ReadMonotonicSeconds();
 
 // A clock that moves only when told to. Install makes it the engine clock's source until
-// Uninstall or destruction.
+// Uninstall or destruction. One thread advances it while others (the render thread's frame
+// statistics) read the engine clock, so the seconds are atomic.
 class VirtualClock
 {
 public:
@@ -34,12 +37,12 @@ public:
     void Install();
     void Uninstall();
 
-    void Advance(double seconds) { m_Seconds += seconds; }
-    double Now() const { return m_Seconds; }
+    void Advance(double seconds) { m_Seconds.fetch_add(seconds, std::memory_order_relaxed); }
+    double Now() const { return m_Seconds.load(std::memory_order_relaxed); }
 
 private:
     static double Read(void* userData);
 
-    double m_Seconds = 0.0;
+    std::atomic<double> m_Seconds{0.0};
     bool m_Installed = false;
 };
