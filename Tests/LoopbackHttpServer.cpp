@@ -276,6 +276,12 @@ void LoopbackHttpServer::Serve(int fd)
         else
             response = m_Handler(request);
     }
+    // Recorded before the answer goes out: a client holding its response finds its request here.
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Requests.push_back(std::move(request));
+    }
+    m_Changed.notify_all();
     std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + Reason(response.status) + "\r\n";
     bool hasLength = false;
     for (const auto& header : response.headers)
@@ -295,9 +301,4 @@ void LoopbackHttpServer::Serve(int fd)
         }
         SendAll(fd, response.body.data(), response.body.size());
     }
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Requests.push_back(std::move(request));
-    }
-    m_Changed.notify_all();
 }

@@ -5,8 +5,9 @@
 // request head of 64 KiB, a body of 16 MiB (by Content-Length or chunked), and every wait on a
 // socket by `ioTimeoutMs`; a request past a bound gets 400 and the connection closes.
 //
-// The handler runs on the server's thread; what it captures must be safe to touch from there. The
-// recorded requests are read after WaitForRequests (or after the server stopped).
+// The handler runs on the server's thread; what it captures must be safe to touch from there. A
+// request is recorded before its response is sent, so once a client has its answer the request is
+// in Requests(); WaitForRequests waits for requests whose answers the client has not seen.
 
 #include <atomic>
 #include <condition_variable>
