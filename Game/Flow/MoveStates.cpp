@@ -643,7 +643,7 @@ void LevelResetState::Construct()
 void LevelResetState::OnEnterBody(State*)
 {
     GameRoot* root = GameRoot::FindInstance();
-    if (LevelSession* session = root != nullptr ? root->get_LevelSession() : nullptr)
+    if (root != nullptr && root->get_LevelSession() != nullptr)
     {
         if (EnvironmentColors* colours = RunningColours())
             colours->ShowRigC();

@@ -883,8 +883,8 @@ Library Device::newLibraryWithSource(const std::string& source, const CompileOpt
     std::vector<Function> functions;
     if (source.find(kCompileErrorMarker) != std::string::npos)
         reason = "the source asks for a compile error";
-    else if (!ScanDeclarations(source, functions, reason))
-        ;
+    else
+        ScanDeclarations(source, functions, reason); // a failed scan leaves its reason
     if (!reason.empty())
     {
         if (error)
