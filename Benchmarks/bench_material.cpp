@@ -83,7 +83,7 @@ struct Fixture
     Material* materials[2] = {};
     ShaderScript::Pass* pass = nullptr;
     const GpuProgram* programs[2] = {};
-    PassStageBind binds[2];
+    GfxShaderStageBind binds[2];
     HandState hand[2];
     GfxBuffer* vertices = nullptr;
     VertexDeclaration* declaration = nullptr;

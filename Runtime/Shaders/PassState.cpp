@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuParameterLayout.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"
@@ -82,7 +83,7 @@ void BindPrograms(GfxDevice& device, ShaderScript::SubProgram* const* chosen)
 {
     // Stage s + 1 of the pass goes to slot s (vertex first); the OpenGL ES device reads slot 0 only.
     const GpuProgram* programs[kPassProgramSlotCount - 1] = {};
-    PassStageBind binds[kPassProgramSlotCount - 1];
+    GfxShaderStageBind binds[kPassProgramSlotCount - 1];
     int count = 0;
     for (int stage = 1; stage < kPassProgramSlotCount; ++stage)
     {

@@ -30,7 +30,6 @@ class GfxDevice;
 class GpuProgram;
 class Shader;
 class ShaderPropertySheet;
-struct GpuParameterLayout;
 struct SerializedShaderState;
 struct SerializedShaderFloatValue;
 namespace ShaderScript
@@ -122,14 +121,6 @@ GfxRasterState PassStateRasterDesc(const PassState& state, const ShaderPropertyS
 // key for this device exists or the cache is full. True when an entry was added.
 bool PassAddStatesForKey(GfxDevice& device, PassState& state, uint32_t key, const ShaderPropertySheet* local,
                          const ShaderPropertySheet* global);
-
-// What SetShadersThreadable takes per stage from device-independent callers: the stage's parameter
-// layout and, optionally, a values buffer. The OpenGL ES and Metal devices' binds have this shape.
-struct PassStageBind
-{
-    const GpuParameterLayout* parameters = nullptr;
-    const void* values = nullptr;
-};
 
 // Applies a normal pass: the variants of the keyword state (copied to out when given), bound with
 // their layouts, the render state of stateKey, then the sheet's values. Answers the vertex

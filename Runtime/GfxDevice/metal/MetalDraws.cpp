@@ -15,17 +15,11 @@
 #include "Runtime/GfxDevice/metal/MetalTextureState.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Shaders/PassState.h"
 
 bool MetalDepthStencilKey::operator==(const MetalDepthStencilKey& other) const
 {
     return std::memcmp(this, &other, sizeof(*this)) == 0;
 }
-
-// Passes applied through the shader code bind their programs in the device-independent form.
-static_assert(sizeof(PassStageBind) == sizeof(MetalShaderBind) &&
-              offsetof(PassStageBind, parameters) == offsetof(MetalShaderBind, parameters) &&
-              offsetof(PassStageBind, values) == offsetof(MetalShaderBind, values));
 
 namespace
 {

@@ -8,16 +8,10 @@
 #include "Runtime/GfxDevice/opengles/GLProgramTables.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Shaders/PassState.h"
 
 // ComputeShaderHooksGLES.cpp: the hooks serve OpenGL ES devices and hand every other device to its
 // generic operations, so they stay installed.
 void InstallComputeShaderHooksGLES(bool install);
-
-// Passes applied through the shader code bind their programs in the device-independent form.
-static_assert(sizeof(PassStageBind) == sizeof(GfxDeviceGLES::GlslShaderBindGLES) &&
-              offsetof(PassStageBind, parameters) == offsetof(GfxDeviceGLES::GlslShaderBindGLES, parameters) &&
-              offsetof(PassStageBind, values) == offsetof(GfxDeviceGLES::GlslShaderBindGLES, values));
 
 namespace
 {
