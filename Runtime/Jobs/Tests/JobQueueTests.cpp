@@ -148,10 +148,13 @@ TEST_F(JobSystemTest, RecycledGroupsOldFenceStaysDone)
     SyncFence(waitable);
     ASSERT_TRUE(JobFenceIsDone(first));
 
-    // Schedule gated jobs until one reuses the first fence's group, then check
-    // while it runs.
+    // Schedule gated jobs until one reuses the first fence's group, then check while it runs.
+    // The first group comes back only once the worker that finished it goes idle and hands its
+    // cache back, which a loaded machine can delay for a long time: wait for that event with a
+    // generous bound rather than a fixed number of attempts.
     bool reused = false;
-    for (int attempt = 0; attempt < 1000 && !reused; ++attempt)
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!reused && std::chrono::steady_clock::now() < giveUp)
     {
         Gate gate;
         JobFence again = ScheduleJobAndReturnFence(&GatedJob, &gate);
