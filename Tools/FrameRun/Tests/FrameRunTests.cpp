@@ -380,6 +380,16 @@ int MaxDifference(const FrameImage& a, const FrameImage& b)
     return worst;
 }
 
+// Copies files of Tools/Shaders into the folder.
+void CopySampleFiles(TemporaryDirectory& dir, std::initializer_list<const char*> files)
+{
+    for (const char* file : files)
+    {
+        std::ifstream in(std::string(SAMPLE_SHADERS) + "/" + file, std::ios::binary);
+        dir.Write(file, std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+}
+
 // The sample frame's data folder, built once per test by the data builder from Tools/Shaders.
 std::string BuildFrameData(TemporaryDirectory& dir, const std::string& description)
 {
@@ -470,11 +480,7 @@ TEST(FrameRun, AFrameDataFolderWithoutTheShaderOrMaterialsExits1)
     EXPECT_FALSE(std::filesystem::exists(noShader.Path() + "/f.png"));
 
     TemporaryDirectory noMaterials("frame-run-frame");
-    for (const char* file : {"sample-flat.json", "sample-flat-es2.glsl", "sample-flat-es3.glsl", "sample-flat.metal"})
-    {
-        std::ifstream in(std::string(SAMPLE_SHADERS) + "/" + file, std::ios::binary);
-        noMaterials.Write(file, std::string(std::istreambuf_iterator<char>(in), {}));
-    }
+    CopySampleFiles(noMaterials, {"sample-flat.json", "sample-flat-es2.glsl", "sample-flat-es3.glsl", "sample-flat.metal"});
     const std::string description = noMaterials.Write(
         "d.json", R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A"}]},
                      "shaders": [{"path": "s", "file": "sample-flat.json"}],
@@ -493,15 +499,6 @@ TEST(FrameRun, AFrameDataFolderWithoutTheShaderOrMaterialsExits1)
 
 namespace
 {
-void CopySampleFiles(TemporaryDirectory& dir, std::initializer_list<const char*> files)
-{
-    for (const char* file : files)
-    {
-        std::ifstream in(std::string(SAMPLE_SHADERS) + "/" + file, std::ios::binary);
-        dir.Write(file, std::string(std::istreambuf_iterator<char>(in), {}));
-    }
-}
-
 const std::initializer_list<const char*> kTexturedShaderFiles = {
     "sample-textured.json", "sample-textured-es2.glsl", "sample-textured-es3.glsl", "sample-textured.metal"};
 } // namespace
