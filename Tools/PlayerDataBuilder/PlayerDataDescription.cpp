@@ -1286,12 +1286,12 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
         return false;
     if (document.HasMember("textures"))
     {
-        // Textures share the resource manager's table with the resources and the assets.
-        std::vector<std::string> used;
-        for (const DescribedResource& resource : out.resources)
-            used.push_back(resource.path);
-        for (const DescribedAsset& asset : out.assets)
-            used.push_back(asset.path);
+        // Textures share the resource manager's table with the resources, the assets, the shaders,
+        // the materials and the compute shaders.
+        const std::set<std::string> listed = UsedAssetPaths(out);
+        std::vector<std::string> used(listed.begin(), listed.end());
+        for (const DescribedComputeShader& shader : out.computeShaders)
+            used.push_back(shader.path);
         if (!ReadDescribedTextures(document["textures"], used, out.textures, error))
             return false;
     }
