@@ -73,6 +73,18 @@ frame: deps release-config
 	LP_NUM_THREADS=2 LP_NATIVE_VECTOR_WIDTH=128 $(REL_DIR)/Tools/frame-run \
 	    $(if $(METAL),--metal,--gles $(GLES)) --data $(REL_DIR)/FrameData/Data --frame --out $(REL_DIR)/frame.png
 
+# A material's texture drawn from the same data: frame-run draws the material Checker (the textured
+# sample shader over the point-filtered, non-readable "textures/checker") into a render texture of
+# the texture's size on OpenGL ES (GLES as above), reads it back through Texture2D.ReadPixels into
+# $(REL_DIR)/checker.png and prints the texture, material, shader, sub-shader and pass used and the
+# largest difference from the texture's stored pixels ("max difference 0").
+.PHONY: frame-texture
+frame-texture: deps release-config
+	cmake --build $(REL_DIR) --target player-data-builder frame-run -j $(JOBS)
+	$(REL_DIR)/Tools/player-data-builder $(FRAME_DATA) $(REL_DIR)/FrameData
+	LP_NUM_THREADS=2 LP_NATIVE_VECTOR_WIDTH=128 $(REL_DIR)/Tools/frame-run --gles $(GLES) \
+	    --data $(REL_DIR)/FrameData/Data --material Checker --out $(REL_DIR)/checker.png
+
 # The test build is clang's: with the same sanitizers it compiles the tree in half the processor
 # time g++ takes (README, The build). A tree configured with another compiler is made anew.
 TEST_CC   := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Benchmarks/BenchGlesMaterialEngine.h"
 #include "Benchmarks/LazyBenchmarkFixture.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
@@ -92,22 +93,8 @@ struct Fixture
 
     bool Start()
     {
-        setenv("LP_NUM_THREADS", "2", 0);
-        setenv("LP_NATIVE_VECTOR_WIDTH", "128", 0);
-        if (!CreateObjectTablesAndTypeRegistry() || !EditorExtension::RegisterClass("Core") ||
-            !NamedObject::RegisterClass("Core") || !RegisterTextureClasses("Core") ||
-            !Shader::RegisterShaderClass("Core") || !Material::RegisterMaterialClass("Core"))
+        if (!StartGlesMaterialEngine(device))
             return false;
-        InitializeAllRuntimeTypes();
-        CreatePropertyNameRegistry();
-        RegisterBuiltinShaderKeywords();
-        CreateShaderTagRegistry();
-        BuildBuiltinParamNameMaps();
-        device.reset(new GfxDeviceGLES());
-        if (!device->Init(kGLContextLevelES30, 64, 64))
-            return false;
-        SetGfxDevice(device.get());
-        SetRealGfxDevice(device.get());
         return MakeShader() && MakeMaterials() && MakeGeometry();
     }
 

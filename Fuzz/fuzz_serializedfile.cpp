@@ -1,15 +1,19 @@
 // Feeds arbitrary bytes to the serialized-file reader as a file held in 256-byte memory blocks:
 // header and metadata are parsed, then every listed object is read (the fast path and the
-// type-checked path) into one object whose class has fixed fields, an array and a string. Any
-// crash, sanitizer report or hang is a finding; a rejected file is the normal outcome.
+// type-checked path) into one object whose class has fixed fields, an array and a string, except
+// that an object stored as a ScriptMapper is read into a fresh ScriptMapper (its shader name
+// registry) and looked up by name. Any crash, sanitizer report or hang is a finding; a rejected
+// file is the normal outcome.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/File/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Utilities/CoreString.h"
 
 // Outside the anonymous namespace, so that the registration constants keep external linkage.
@@ -46,6 +50,8 @@ FuzzThing* SetUp()
     CreateObjectTablesAndTypeRegistry();
     EditorExtension::RegisterClass("Core");
     FuzzThing::RegisterClass("Core");
+    RegisterGameManagerClasses();
+    ScriptMapper::RegisterScriptMapperClass("Core");
     InitializeAllRuntimeTypes();
     BuildClassIDRemapTable();
     return static_cast<FuzzThing*>(ProduceObjectFromType(nullptr, FuzzThing::GetClassRuntimeType(), 0,
@@ -70,8 +76,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int64_t id : ids)
         {
             bool checked = false;
+            if (SerializedFileGetObjectType(*reader, id) != ScriptMapper::GetClassRuntimeType())
+            {
+                SerializedFileReadObject(*reader, id, ReadProduceMode::kProduceUnread, false, nullptr, &checked,
+                                         *target);
+                continue;
+            }
+            Object* mapper = ProduceObjectFromType(nullptr, ScriptMapper::GetClassRuntimeType(), 0, kMemDefault,
+                                                   kCreateObjectDefault);
+            if (mapper == nullptr)
+                continue;
             SerializedFileReadObject(*reader, id, ReadProduceMode::kProduceUnread, false, nullptr, &checked,
-                                     *target);
+                                     *mapper);
+            ScriptMapperFindShader(static_cast<ScriptMapper*>(mapper), core::string("Vantorel/Sample Flat"));
+            DeleteObjectInternal(mapper);
         }
     }
     SerializedFileRelease(reader);

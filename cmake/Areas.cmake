@@ -826,3 +826,10 @@ if(TARGET metal_tests)
         METAL_PROGRAM_SEEDS="${CMAKE_SOURCE_DIR}/Fuzz/corpus/fuzz_metal_program_blob"
         METAL_COMPUTE_SEEDS="${CMAKE_SOURCE_DIR}/Fuzz/corpus/fuzz_metal_compute_blob")
 endif()
+
+# The shader name registry's test compares the serialized-file fuzz target's ScriptMapper seeds
+# with the writer's output.
+if(TARGET Shaders_tests)
+    target_compile_definitions(Shaders_tests PRIVATE
+        SERIALIZED_FILE_SEEDS="${CMAKE_SOURCE_DIR}/Fuzz/corpus/fuzz_serializedfile")
+endif()

@@ -90,6 +90,12 @@ bool DecodeLevelToRGBA32(const uint8_t* data, int width, int height, TextureForm
     return GetImagePixels32(data, width, height, format, 0, 0, width, height,
                             reinterpret_cast<ColorRGBA32*>(out.data));
 }
+
+// The next format of a format's fallback chain, from the format description table.
+int DescribedFallbackFormat(int format)
+{
+    return GetGraphicsFormatDesc(format).fallbackFormat;
+}
 } // namespace
 
 IMPLEMENT_OBJECT_CLASS(Texture2D, kTexture2DClassID, "", kObjectClassNone)
@@ -101,6 +107,9 @@ bool RegisterTextureClasses(const char* moduleName)
                             Cubemap::RegisterClass(moduleName) && Texture3D::RegisterClass(moduleName) &&
                             Texture2DArray::RegisterClass(moduleName) && CubemapArray::RegisterClass(moduleName);
     InstallTextureReloader();
+    // The capabilities walk the description table's fallback chains (a block format the device
+    // cannot sample falls back to an uncompressed one, decoded when it is uploaded).
+    SetGraphicsFormatFallback(&DescribedFallbackFormat);
     return registered;
 }
 

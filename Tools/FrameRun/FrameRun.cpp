@@ -18,6 +18,7 @@
 //     frame-run [--gles 2.0|3.0|3.2] --data DIR --list-shaders
 //     frame-run [--metal | --gles 2.0|3.0|3.2] --data DIR --frame [--set-float MATERIAL NAME VALUE]...
 //               --out FILE
+//     frame-run [--gles 2.0|3.0|3.2] --data DIR --material NAME [--decode-on-cpu] --out FILE
 //
 // With --list-shaders the OpenGL ES device loads the shaders of the data folder DIR and lists each
 // one's platform, sub-shaders, passes, variants and GPU programs made (FrameRunShaders.h); no frame
@@ -25,9 +26,15 @@
 // materials Orange and Glass (FrameRunFrame.h), 128 x 128, and prints four probes (background,
 // Orange alone, Glass alone, the overlap); --set-float changes a material's float first. On Metal
 // the kit records the draws without running them: the run prints the recorded draws and whether
-// each one's pipeline state blends, and the drawable shows the clear colour.
+// each one's pipeline state blends, and the drawable shows the clear colour. With --material the
+// OpenGL ES device draws DIR's material NAME over its "_MainTex" texture into a render texture of the
+// texture's size, reads it back through Texture2D.ReadPixels into the PNG file and prints the largest
+// difference from the texture's stored pixels (FrameRunMaterial.h); --decode-on-cpu takes every
+// block-compressed format out of the device's capabilities first, so such a texture is decoded on
+// the CPU when it is uploaded.
 //
-// Exit status: 0 the frame was written; 1 the device could not start or the file not be written;
+// Exit status: 0 the frame was written; 1 the device could not start, the data, material, texture or
+// pass is missing, the file could not be written or a --material frame differs from its texture;
 // 64 bad usage.
 #include <cerrno>
 #include <cmath>
@@ -46,9 +53,12 @@
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalAsyncReadback.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/GraphicsFormatInfo.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Math/Color.h"
 #include "Tools/FrameRun/FrameRunFrame.h"
+#include "Tools/FrameRun/FrameRunMaterial.h"
 #include "Tools/FrameRun/FrameRunShaders.h"
 
 namespace
@@ -62,7 +72,8 @@ constexpr char kUsage[] =
     "[--scissor X,Y,W,H R,G,B[,A]]... [--triangle] [--textured-quad] [--readback] --out FILE\n"
     "       frame-run [--gles 2.0|3.0|3.2] --data DIR --list-shaders\n"
     "       frame-run [--metal | --gles 2.0|3.0|3.2] --data DIR --frame [--set-float MATERIAL NAME VALUE]... "
-    "--out FILE\n";
+    "--out FILE\n"
+    "       frame-run [--gles 2.0|3.0|3.2] --data DIR --material NAME [--decode-on-cpu] --out FILE\n";
 
 // The triangle of --triangle: one colour, clockwise (the front faces), over the middle of the frame.
 constexpr char kTriangleText[] = "#ifdef VERTEX\n"
@@ -141,6 +152,8 @@ struct Options
     bool sizeGiven = false;
     std::vector<FrameMaterialFloat> floats;
     std::string data;
+    std::string material; // --material NAME
+    bool decodeOnCpu = false;
 };
 
 // Splits "a,b,c" into exactly `min`..`max` numbers; false for anything else.
@@ -180,6 +193,22 @@ bool ParseColor(const char* text, ColorRGBAf& color)
 bool IsWhole(double value, int min, int max)
 {
     return value >= min && value <= max && double(int(value)) == value;
+}
+
+// Why a --material run cannot go with the other options given; empty when it can.
+std::string MaterialRunConflict(const Options& options)
+{
+    if (options.listShaders || options.frame)
+        return "--material, --frame and --list-shaders are three runs";
+    if (options.data.empty())
+        return "--material and --data DIR go together";
+    if (options.metal)
+        return "--material draws on OpenGL ES (no --metal)";
+    if (options.sizeGiven || !options.scissors.empty() || options.triangle || options.texturedQuad ||
+        options.readback || !options.floats.empty())
+        return "--material draws a frame of its texture's size (no --size, --scissor, --triangle, --textured-quad, "
+               "--readback or --set-float)";
+    return std::string();
 }
 
 Options ParseOptions(int argc, char** argv)
@@ -262,6 +291,10 @@ Options ParseOptions(int argc, char** argv)
             f.value = v.empty() ? 0.0f : float(v[0]);
             options.floats.push_back(f);
         }
+        else if (arg == "--decode-on-cpu")
+            options.decodeOnCpu = true;
+        else if (arg == "--material" && need(i, 1))
+            options.material = argv[++i];
         else if (arg == "--data" && need(i, 1))
             options.data = argv[++i];
         else if (arg == "--out" && need(i, 1))
@@ -271,12 +304,17 @@ Options ParseOptions(int argc, char** argv)
     }
     if (options.error.empty() && options.listShaders && options.frame)
         options.error = "--list-shaders and --frame are two runs";
+    if (options.error.empty() && !options.material.empty())
+        options.error = MaterialRunConflict(options);
+    if (options.error.empty() && options.decodeOnCpu && options.material.empty())
+        options.error = "--decode-on-cpu belongs to a --material run";
     if (options.error.empty() && options.listShaders && options.data.empty())
         options.error = "--list-shaders and --data DIR go together";
     if (options.error.empty() && options.frame && options.data.empty())
         options.error = "--frame and --data DIR go together";
-    if (options.error.empty() && !options.data.empty() && !options.listShaders && !options.frame)
-        options.error = "--data DIR goes with --list-shaders or --frame";
+    if (options.error.empty() && !options.data.empty() && !options.listShaders && !options.frame &&
+        options.material.empty())
+        options.error = "--data DIR goes with --list-shaders, --frame or --material";
     if (options.error.empty() && !options.floats.empty() && !options.frame)
         options.error = "--set-float belongs to a --frame run";
     if (options.error.empty() && options.frame &&
@@ -711,6 +749,28 @@ int RunFrame(GfxDeviceGLES* device, const Options& options)
     return written ? 0 : kExitFailed;
 }
 
+// The data folder's material drawn into a render texture and read back (FrameRunMaterial.h).
+int RunMaterial(GfxDeviceGLES* device, const Options& options)
+{
+    if (options.decodeOnCpu)
+    {
+        GraphicsCaps& caps = GetGraphicsCaps();
+        for (int format = 1; format < kGraphicsFormatCount; ++format)
+            if (GraphicsFormatIsCompressed(format))
+                caps.formatCaps[format] = 0;
+    }
+    SetGfxDevice(device);
+    SetRealGfxDevice(device);
+    device->BeginFrame();
+    const bool drawn = DrawMaterialFrameOfDataFolder(*device, options.data, options.material, options.out);
+    device->EndFrame();
+    StopDataFolderEngine();
+    SetRealGfxDevice(nullptr);
+    SetGfxDevice(nullptr);
+    delete device;
+    return drawn ? 0 : kExitFailed;
+}
+
 int Run(const Options& options)
 {
     if (options.metal)
@@ -727,7 +787,8 @@ int Run(const Options& options)
     GfxDeviceGLES* device = new GfxDeviceGLES();
     if (!device->Init(level, options.width, options.height))
     {
-        std::fprintf(stderr, "frame-run: the OpenGL ES %s device could not start\n", options.version.c_str());
+        std::fprintf(stderr, "frame-run: the OpenGL ES %s device could not start (EGL gave no surfaceless context)\n",
+                     options.version.c_str());
         delete device;
         return kExitFailed;
     }
@@ -745,6 +806,8 @@ int Run(const Options& options)
     }
     if (options.frame)
         return RunFrame(device, options);
+    if (!options.material.empty())
+        return RunMaterial(device, options);
     FrameSink sink(1);
     device->SetFrameSink(&sink);
     device->BeginFrame();

@@ -1,16 +1,15 @@
 #include "Tools/FrameRun/FrameRunFrame.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/Color.h"
-#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialRendering.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tools/FrameRun/FrameRunShaders.h"
+#include "Tools/FrameRun/MaterialFrame.h"
 
 const FrameProbe kFrameProbes[4] = {
     {"background", 8, 8}, {"Orange alone", 32, 32}, {"Glass alone", 96, 96}, {"overlap", 64, 64}};
@@ -26,13 +25,7 @@ constexpr uint32_t kClearColorAndDepth = 3;
 template <class T>
 T* FindNamed(const std::string& path, const char* name)
 {
-    for (int64_t id : DataFolderPathIDs(path, T::GetClassRuntimeType()))
-    {
-        Object* object = LoadDataFolderObject(path, id);
-        if (object != nullptr && object->Is<T>() && std::strcmp(object->GetName(), name) == 0)
-            return static_cast<T*>(object);
-    }
-    return nullptr;
+    return static_cast<T*>(FindDataFolderObject(path, T::GetClassRuntimeType(), name));
 }
 
 // Draws the square [low, high) in pixels as two triangles through a vertex buffer made for it.
@@ -105,12 +98,7 @@ bool DrawFrameOfDataFolder(GfxDevice& device, const std::string& dataFolder,
         return false;
 
     device.Clear(kClearColorAndDepth, ColorRGBAf(0.1f, 0.2f, 0.4f, 1.0f), 1.0f, 0);
-    Matrix4x4f projection, identity;
-    Matrix4x4SetOrtho(projection, 0.0f, float(kFrameRunFrameSide), 0.0f, float(kFrameRunFrameSide), -1.0f, 1.0f);
-    Matrix4x4fSetIdentity(identity);
-    device.SetProjectionMatrix(projection);
-    device.SetViewMatrix(identity); // the view-projection product is taken here
-    device.SetWorldMatrix(identity);
+    SetPixelMatrices(device, kFrameRunFrameSide, kFrameRunFrameSide);
     ShaderKeywordSet keywords;
     for (int i = 0; i < 2; ++i)
     {

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/ResourceImage.h"
@@ -103,6 +104,17 @@ Object* LoadDataFolderObject(const std::string& path, int64_t pathID)
     return ObjectFromInstanceID(GetPersistentManager().GetInstanceIDFromPathAndPathID(path.c_str(), pathID));
 }
 
+Object* FindDataFolderObject(const std::string& path, const RuntimeTypeRecord* type, const std::string& name)
+{
+    for (int64_t id : DataFolderPathIDs(path, type))
+    {
+        Object* object = LoadDataFolderObject(path, id);
+        if (object != nullptr && object->IsDerivedFrom(type) && name == object->GetName())
+            return object;
+    }
+    return nullptr;
+}
+
 namespace
 {
 bool g_EngineStarted = false;
@@ -115,7 +127,8 @@ bool StartDataFolderEngine()
     InitializeRuntimeStatics();
     const bool tables = CreateObjectTablesAndTypeRegistry();
     const bool registered = tables && EditorExtension::RegisterClass("Core") && NamedObject::RegisterClass("Core") &&
-                            RegisterTextureClasses("Core") && Shader::RegisterShaderClass("Core") &&
+                            RegisterTextureClasses("Core") && RegisterRenderTextureClass("Core") &&
+                            Shader::RegisterShaderClass("Core") &&
                             Material::RegisterMaterialClass("Core");
     if (!registered)
     {

@@ -24,6 +24,8 @@ void StopDataFolderEngine();
 // Path IDs of the file's objects of a class, in table order (none when the file cannot be read).
 std::vector<int64_t> DataFolderPathIDs(const std::string& path, const RuntimeTypeRecord* type);
 Object* LoadDataFolderObject(const std::string& path, int64_t pathID);
+// The first object of the class whose name is `name`, loaded; null when the file has none.
+Object* FindDataFolderObject(const std::string& path, const RuntimeTypeRecord* type, const std::string& name);
 // Loads the shaders of the folder's default resources, the error shader (path ID 17) made the error
 // shader first; their path IDs (none, printed, when the file holds none).
 std::vector<int64_t> LoadDefaultResourceShaders(const std::string& dataFolder);

@@ -894,12 +894,12 @@ bool ReadShaders(Checker& check, const JsonValue& value, const PlayerDataDescrip
     return true;
 }
 
-// "floats" (name to a number) or "colors" (name to four numbers) of a material.
-template <size_t Count>
-bool ReadMaterialValues(Checker& check, const JsonValue& value, const std::string& where,
-                        std::vector<std::pair<std::string, std::array<float, Count>>>& out)
+// A material's map of property names to values: each name once, each value read by `read`.
+template <class T, class ReadValue>
+bool ReadPropertyMap(Checker& check, const JsonValue& value, const std::string& where, const char* wanted,
+                     std::vector<std::pair<std::string, T>>& out, ReadValue read)
 {
-    if (!ExpectKind(check, value, JsonKind::kObject, "an object of property names to values", where))
+    if (!ExpectKind(check, value, JsonKind::kObject, wanted, where))
         return false;
     if (value.MemberCount() > kDescriptionMaxMaterialValues)
         return check.Fail(where, "holds more than " + std::to_string(kDescriptionMaxMaterialValues) + " values");
@@ -912,20 +912,55 @@ bool ReadMaterialValues(Checker& check, const JsonValue& value, const std::strin
         for (const auto& entry : out)
             if (entry.first == name)
                 return check.Fail(at, "is given twice");
-        std::array<float, Count> read{};
-        if (Count == 1)
-        {
-            if (!it->value.IsNumber())
-                return check.Fail(at, std::string("must be a number, not ") + KindName(it->value));
-            const double number = it->value.GetDouble();
-            if (!std::isfinite(number) || std::fabs(number) > 3.0e38)
-                return check.Fail(at, "is outside the range of a float");
-            read[0] = float(number);
-        }
-        else if (!ReadVector(check, it->value, at, read.data(), Count))
+        T parsed{};
+        if (!read(it->value, at, parsed))
             return false;
-        out.emplace_back(name, read);
+        out.emplace_back(name, parsed);
     }
+    return true;
+}
+
+// "floats" (name to a number) or "colors" (name to four numbers) of a material.
+template <size_t Count>
+bool ReadMaterialValues(Checker& check, const JsonValue& value, const std::string& where,
+                        std::vector<std::pair<std::string, std::array<float, Count>>>& out)
+{
+    auto read = [&](const JsonValue& entry, const std::string& at, std::array<float, Count>& values)
+    {
+        if (Count != 1)
+            return ReadVector(check, entry, at, values.data(), Count);
+        if (!entry.IsNumber())
+            return check.Fail(at, std::string("must be a number, not ") + KindName(entry));
+        const double number = entry.GetDouble();
+        if (!std::isfinite(number) || std::fabs(number) > 3.0e38)
+            return check.Fail(at, "is outside the range of a float");
+        values[0] = float(number);
+        return true;
+    };
+    return ReadPropertyMap(check, value, where, "an object of property names to values", out, read);
+}
+
+// "textures" of a material: property names to texture paths (checked against the described textures
+// once they are read).
+bool ReadMaterialTextures(Checker& check, const JsonValue& value, const std::string& where,
+                          std::vector<std::pair<std::string, std::string>>& out)
+{
+    auto read = [&](const JsonValue& entry, const std::string& at, std::string& path)
+    { return ReadName(check, entry, at, path); };
+    return ReadPropertyMap(check, value, where, "an object of property names to texture paths", out, read);
+}
+
+// Every texture a material names is a described texture.
+bool CheckMaterialTextures(Checker& check, const PlayerDataDescription& description)
+{
+    std::set<std::string> textures;
+    for (const DescribedTexture& texture : description.textures)
+        textures.insert(texture.path);
+    for (const DescribedMaterial& material : description.materials)
+        for (const auto& [name, path] : material.textures)
+            if (textures.count(path) == 0)
+                return check.Fail(Member(Member(material.where, "textures"), name),
+                                  Quoted(path) + " is not the path of a described texture");
     return true;
 }
 
@@ -947,7 +982,7 @@ bool ReadMaterials(Checker& check, const JsonValue& value, const PlayerDataDescr
         const std::string at = Element(where, i);
         const JsonValue& entry = value[i];
         if (!ExpectKind(check, entry, JsonKind::kObject, "an object", at) ||
-            !CheckKeys(check, entry, at, {"path", "name", "shader", "floats", "colors"}))
+            !CheckKeys(check, entry, at, {"path", "name", "shader", "floats", "colors", "textures"}))
             return false;
         DescribedMaterial material;
         material.where = at;
@@ -973,6 +1008,9 @@ bool ReadMaterials(Checker& check, const JsonValue& value, const PlayerDataDescr
             return false;
         if (entry.HasMember("colors") &&
             !ReadMaterialValues<4>(check, entry["colors"], Member(at, "colors"), material.colors))
+            return false;
+        if (entry.HasMember("textures") && !ReadMaterialTextures(check, entry["textures"], Member(at, "textures"),
+                                                                 material.textures))
             return false;
         out.push_back(std::move(material));
     }
@@ -1248,15 +1286,17 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
         return false;
     if (document.HasMember("textures"))
     {
-        // Textures share the resource manager's table with the resources and the assets.
-        std::vector<std::string> used;
-        for (const DescribedResource& resource : out.resources)
-            used.push_back(resource.path);
-        for (const DescribedAsset& asset : out.assets)
-            used.push_back(asset.path);
+        // Textures share the resource manager's table with the resources, the assets, the shaders,
+        // the materials and the compute shaders.
+        const std::set<std::string> listed = UsedAssetPaths(out);
+        std::vector<std::string> used(listed.begin(), listed.end());
+        for (const DescribedComputeShader& shader : out.computeShaders)
+            used.push_back(shader.path);
         if (!ReadDescribedTextures(document["textures"], used, out.textures, error))
             return false;
     }
+    if (!CheckMaterialTextures(check, out))
+        return false;
     if (document.HasMember("typeTrees"))
     {
         if (!ExpectKind(check, document["typeTrees"], JsonKind::kBoolean, "a boolean", "typeTrees"))

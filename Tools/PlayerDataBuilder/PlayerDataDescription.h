@@ -201,7 +201,8 @@ inline constexpr size_t kDescriptionMaxShaders = 1000;
 using DescribedComputeShader = DescribedShader;
 
 // A material asset of resources.assets: its shader (a described shader, by its "path"), and the
-// saved values of its float and colour properties, keyed by property name.
+// saved values of its float and colour properties and the described textures of its texture
+// properties (by the textures' "path"), keyed by property name.
 struct DescribedMaterial
 {
     std::string path;
@@ -209,6 +210,7 @@ struct DescribedMaterial
     std::string shaderPath;
     std::vector<std::pair<std::string, std::array<float, 1>>> floats;  // in file order
     std::vector<std::pair<std::string, std::array<float, 4>>> colors;  // in file order
+    std::vector<std::pair<std::string, std::string>> textures;         // in file order
     std::string where; // "materials[0]", for the builder's errors
 };
 inline constexpr size_t kDescriptionMaxMaterials = 1000;

@@ -848,11 +848,15 @@ bool MakeShaders(const PlayerDataDescription& description, FileObjects& file, in
 }
 
 // The described materials, in resources.assets after the shaders, listed with them: each names its
-// shader and saves the given float and colour values under their property names.
+// shader and saves the given float and colour values and textures (the described textures, from
+// firstTexturePathID on in listed order) under their property names.
 bool MakeMaterials(const PlayerDataDescription& description, FileObjects& file, int64_t nextPathID,
-                   const std::map<std::string, Shader*>& shaders,
+                   const std::map<std::string, Shader*>& shaders, int64_t firstTexturePathID,
                    std::vector<std::pair<std::string, int64_t>>& listed, std::string& error)
 {
+    std::map<std::string, int64_t> textures;
+    for (const DescribedTexture& texture : description.textures)
+        textures.emplace(texture.path, firstTexturePathID + int64_t(textures.size()));
     for (const DescribedMaterial& described : description.materials)
     {
         const auto shader = shaders.find(described.shaderPath);
@@ -870,6 +874,18 @@ bool MakeMaterials(const PlayerDataDescription& description, FileObjects& file, 
         for (const auto& [name, value] : described.colors)
             material->m_SavedProperties.m_Colors[FastPropertyNameFromString(name.c_str())] =
                 ColorRGBAf(value[0], value[1], value[2], value[3]);
+        for (const auto& [name, path] : described.textures)
+        {
+            const auto texture = textures.find(path);
+            if (texture == textures.end())
+            {
+                error = described.where + ".textures." + name + ": the texture could not be found";
+                return false;
+            }
+            material->m_SavedProperties.GetOrAddTexEnv(FastPropertyNameFromString(name.c_str()))
+                .m_Texture.SetInstanceID(
+                    GetPersistentManager().GetInstanceIDFromPathAndPathID(kPlayerDataResourcesName, texture->second));
+        }
         listed.emplace_back(described.path, pathID);
     }
     return true;
@@ -1097,7 +1113,7 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
     built = built && MakeShaders(description, resourcesFile, firstShaderPathID, prefabs, shadersByPath, error);
     built = built && MakeMaterials(description, resourcesFile,
                                    firstShaderPathID + static_cast<int64_t>(description.shaders.size()),
-                                   shadersByPath, prefabs, error);
+                                   shadersByPath, firstTexturePathID, prefabs, error);
     built = built && MakeComputeShaders(description, resourcesFile,
                                         firstShaderPathID + static_cast<int64_t>(description.shaders.size()) +
                                             static_cast<int64_t>(description.materials.size()),

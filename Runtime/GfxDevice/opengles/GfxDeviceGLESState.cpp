@@ -561,6 +561,9 @@ bool GfxDeviceGLES::ReadbackImage(ImageReference& image, int left, int bottom, i
         ErrorString("Reading pixels out of bounds of the current active render texture");
         return false;
     }
+    // RGBA8 rows packed at the image's width are read in place.
+    if (image.format == kTexFormatRGBA32 && image.rowBytes == image.width * 4)
+        return ReadbackPixels(left, bottom, width, height, image.data, image.width, image.height, destX, destY);
     Image pixels(width, height, kTexFormatRGBA32);
     if (pixels.data == nullptr || !ReadbackPixels(left, bottom, width, height, pixels.data, width, height, 0, 0))
         return false;

@@ -383,6 +383,9 @@ bool GfxDeviceGLES::ReadbackRenderTexture(int left, int bottom, int width, int h
         ErrorString(kReadbackOutOfBoundsText);
         return false;
     }
+    // Whole destination rows are read in place.
+    if (destX == 0 && width == destWidth)
+        return ReadActiveTarget(left, bottom, width, height, dest + size_t(destY) * size_t(destWidth) * 4);
     std::vector<uint8_t> rows(size_t(std::max(width, 0)) * size_t(std::max(height, 0)) * 4);
     if (!ReadActiveTarget(left, bottom, width, height, rows.data()))
         return false;

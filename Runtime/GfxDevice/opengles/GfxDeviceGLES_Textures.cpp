@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/opengles/GLFormatCaps.h"
 #include "Runtime/GfxDevice/opengles/GLHelpersGLES.h"
 #include "Runtime/Graphics/GraphicsFormatInfo.h"
+#include "Runtime/Graphics/TextureDecompression.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -27,6 +28,22 @@ bool TextureIDInRange(TextureID texture)
     ErrorStringMsg("Resource ID out of range in %s: %u (max is %u)", "GetResource", uint32_t(texture),
                    kMaxTextureResourceID);
     return false;
+}
+// Whether the software decoder turns the block format into RGBA8.
+bool CanDecodeToRGBA8(int format)
+{
+    const TextureFormat source = TextureFormat(GraphicsFormatGetTextureFormat(format));
+    return source != kTexFormatNone && GetDecompressedFormat(source, kTexFormatRGBA32) == kTexFormatRGBA32;
+}
+
+// Decodes the d slices of one w x h level of a block format into tightly packed RGBA8.
+void DecodeToRGBA8(int format, const uint8_t* source, int w, int h, int d, uint8_t* rgba)
+{
+    const TextureFormat blocks = TextureFormat(GraphicsFormatGetTextureFormat(format));
+    const size_t sliceBytes = GraphicsFormatImageBytes(format, w, h);
+    for (int z = 0; z < d; ++z)
+        DecompressTextureBlocks(blocks, kTexFormatRGBA32, w, h, source + sliceBytes * size_t(z), w, h,
+                                rgba + size_t(w) * size_t(h) * 4 * size_t(z));
 }
 }  // namespace
 
@@ -110,7 +127,9 @@ size_t GfxDeviceGLES::UploadTextureData(TextureRecordGLES& record, GLenum target
         return 0;
     }
     const bool convert = used != format;
-    if (convert && !(GraphicsFormatIsConvertibleRGBA8(format) && GraphicsFormatIsConvertibleRGBA8(used)))
+    // A block format the device cannot sample is decoded on the CPU into RGBA8, then converted.
+    const bool decode = convert && GraphicsFormatIsCompressed(format) && CanDecodeToRGBA8(format);
+    if (convert && !((decode || GraphicsFormatIsConvertibleRGBA8(format)) && GraphicsFormatIsConvertibleRGBA8(used)))
     {
         ErrorStringMsg(GraphicsFormatIsCompressed(format)
                            ? "OPENGL: compressed texture format %d is not supported and cannot be decompressed into "
@@ -140,6 +159,8 @@ size_t GfxDeviceGLES::UploadTextureData(TextureRecordGLES& record, GLenum target
         return 0;
     }
     const size_t layerStride = std::max(perLayer, dataSize / size_t(layers));
+    if (decode)
+        ReportFormatDecompressed(format);
 
     const GLTextureFormatRow& row = m_TextureObjects.Formats().Row(used);
     const bool immutableRow = (row.flags & kGLTextureFormatStorage) != 0;
@@ -206,7 +227,10 @@ size_t GfxDeviceGLES::UploadTextureData(TextureRecordGLES& record, GLenum target
                 {
                     const size_t count = size_t(w) * size_t(h) * size_t(d);
                     rgba.resize(count * 4);
-                    ConvertPixelsToRGBA8(format, source, count, rgba.data());
+                    if (decode)
+                        DecodeToRGBA8(format, source, w, h, d, rgba.data());
+                    else
+                        ConvertPixelsToRGBA8(format, source, count, rgba.data());
                     ConvertPixelsFromRGBA8(used, rgba.data(), count, converted.data());
                     pixels = converted.data();
                     size = GraphicsFormatImageBytes(used, w, h) * size_t(d);

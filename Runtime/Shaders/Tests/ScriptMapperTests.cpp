@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Serialize/ResourceImage.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/TransferOptions.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Tests/ShaderTestSupport.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -179,3 +184,74 @@ TEST_F(ScriptMapperTest, StoredRepeatedShaderKeepsItsFirstName)
     EXPECT_EQ(Find("Second"), nullptr);
 }
 } // namespace
+
+#ifdef SERIALIZED_FILE_SEEDS
+namespace
+{
+// The serialized-file fuzz target's ScriptMapper seeds are this writer's files of the stored form (a
+// registry of two shaders of the same file, preloaded): format 17 with and without type trees and
+// format 15 (per-object script index and stripped flag), so they always match the format. Each one
+// reads back into a mapper through the serialized-file reader. On a difference the fresh seed is
+// left in the test's temporary folder to be copied over the old one.
+TEST_F(ScriptMapperTest, TheSerializedFileFuzzSeedsAreTheWritersScriptMapperFiles)
+{
+    StoredBytes stored;
+    // With file references a stored reference is (file ID, 64-bit path ID); file 0 is this file.
+    stored.Int(2).Int(0).Int(2).Int(0).String("Vantorel/Sample Flat");
+    stored.Int(0).Int(3).Int(0).String("Vantorel/Sample Textured");
+    stored.Bytes({1});
+    const struct
+    {
+        const char* file;
+        uint32_t version;
+        bool typeTrees;
+    } seeds[] = {{"scriptmapper-v17t", 17, true}, {"scriptmapper-v17n", 17, false}, {"scriptmapper-v15t", 15, true}};
+    for (const auto& seed : seeds)
+    {
+        SCOPED_TRACE(seed.file);
+        SerializedFileWriterSettings settings;
+        settings.formatVersion = seed.version;
+        settings.typeTrees = seed.typeTrees;
+        settings.transferOptions = kTransferFileReferences;
+        SerializedFileWriter writer(settings);
+        SerializedFileWriterObject object;
+        object.pathID = 1;
+        object.typeIndex = writer.AddTypeForObject(*mapper);
+        object.data = stored.bytes;
+        writer.AddObject(object);
+        const std::vector<uint8_t> fresh = writer.Build();
+
+        const std::string path = std::string(SERIALIZED_FILE_SEEDS) + "/" + seed.file;
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<uint8_t> committed{std::istreambuf_iterator<char>(in), {}};
+        if (committed != fresh)
+        {
+            const std::string written = std::string(testing::TempDir()) + seed.file;
+            std::ofstream(written, std::ios::binary).write(reinterpret_cast<const char*>(fresh.data()),
+                                                            std::streamsize(fresh.size()));
+            ADD_FAILURE() << "the seed differs from the writer's output, which is in " << written;
+            continue;
+        }
+
+        SerializedFileReader* reader = CreateSerializedFileReader(kMemSerialization);
+        ASSERT_EQ(SerializedFileInitializeRead(*reader, path.c_str(), ResourceImageGroup(), kSerializedFileCacheSize,
+                                               0),
+                  kSerializedFileOK);
+        EXPECT_EQ(SerializedFileGetObjectType(*reader, 1), ScriptMapper::GetClassRuntimeType());
+        Object* made = ProduceObjectFromType(nullptr, ScriptMapper::GetClassRuntimeType(), 0, kMemBaseObject,
+                                             kCreateObjectDefault);
+        produced.push_back(made);
+        auto* read = static_cast<ScriptMapper*>(made);
+        bool checked = false;
+        SerializedFileReadObject(*reader, 1, ReadProduceMode::kProduceUnread, false, nullptr, &checked, *read);
+        SerializedFileRelease(reader);
+        // The flag after the registry came through, so the whole stored form was read. Read outside
+        // the persistent manager the references do not resolve: both entries name the null shader,
+        // which keeps its first name.
+        EXPECT_TRUE(read->GetPreloadShaders());
+        ASSERT_EQ(read->GetShaders().GetObjectToName().size(), 1u);
+        EXPECT_STREQ(read->GetShaders().GetObjectToName().begin()->second.c_str(), "Vantorel/Sample Flat");
+    }
+}
+} // namespace
+#endif

@@ -1,9 +1,11 @@
 // frame-run run as a process: the done-when frames at each OpenGL ES version (the device lines,
 // the colours printed and the PNG written), bad usage, and an output that cannot be written.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -251,7 +253,7 @@ TEST(FrameRun, BadUsageExits64WithTheReason)
          "--metal takes no --scissor or --textured-quad"},
         {{"--readback", "--out", "x.png"}, "--readback is a --metal run"},
         {{"--frame", "--out", "x.png"}, "--frame and --data DIR go together"},
-        {{"--data", "d", "--out", "x.png"}, "--data DIR goes with --list-shaders or --frame"},
+        {{"--data", "d", "--out", "x.png"}, "--data DIR goes with --list-shaders, --frame or --material"},
         {{"--data", "d", "--frame", "--list-shaders", "--out", "x.png"}, "--list-shaders and --frame are two runs"},
         {{"--data", "d", "--frame", "--size", "64x64", "--out", "x.png"}, "--frame draws its own 128 x 128 frame"},
         {{"--data", "d", "--frame", "--triangle", "--out", "x.png"}, "--frame draws its own 128 x 128 frame"},
@@ -259,6 +261,16 @@ TEST(FrameRun, BadUsageExits64WithTheReason)
         {{"--data", "d", "--frame", "--set-float", "Glass", "_DstBlend", "zero", "--out", "x.png"},
          "--set-float takes a number, not 'zero'"},
         {{"--data", "d", "--frame", "--set-float", "Glass", "_DstBlend"}, "--set-float needs three values"},
+        {{"--material", "Checker", "--out", "x.png"}, "--material and --data DIR go together"},
+        {{"--data", "d", "--material"}, "--material needs a value"},
+        {{"--data", "d", "--material", "Checker", "--frame", "--out", "x.png"},
+         "--material, --frame and --list-shaders are three runs"},
+        {{"--metal", "--data", "d", "--material", "Checker", "--out", "x.png"},
+         "--material draws on OpenGL ES (no --metal)"},
+        {{"--data", "d", "--material", "Checker", "--size", "8x8", "--out", "x.png"},
+         "--material draws a frame of its texture's size"},
+        {{"--data", "d", "--material", "Checker"}, "--out FILE is required"},
+        {{"--decode-on-cpu", "--out", "x.png"}, "--decode-on-cpu belongs to a --material run"},
     };
     for (const Case& c : cases)
     {
@@ -355,6 +367,29 @@ int Channel(uint32_t pixel, int shift)
     return int((pixel >> shift) & 0xFF);
 }
 
+// The largest channel difference between two images of one size (-1 when the sizes differ).
+int MaxDifference(const FrameImage& a, const FrameImage& b)
+{
+    if (a.width != b.width || a.height != b.height)
+        return -1;
+    int worst = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            for (int shift = 0; shift < 32; shift += 8)
+                worst = std::max(worst, std::abs(Channel(a.PixelAt(x, y), shift) - Channel(b.PixelAt(x, y), shift)));
+    return worst;
+}
+
+// Copies files of Tools/Shaders into the folder.
+void CopySampleFiles(TemporaryDirectory& dir, std::initializer_list<const char*> files)
+{
+    for (const char* file : files)
+    {
+        std::ifstream in(std::string(SAMPLE_SHADERS) + "/" + file, std::ios::binary);
+        dir.Write(file, std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+}
+
 // The sample frame's data folder, built once per test by the data builder from Tools/Shaders.
 std::string BuildFrameData(TemporaryDirectory& dir, const std::string& description)
 {
@@ -390,15 +425,7 @@ TEST(FrameRun, DrawsTheBatchFrameFromPlayerDataAtEachVersion)
         ASSERT_TRUE(ReadFramePNG(png.c_str(), image));
         ASSERT_EQ(image.width, golden.width);
         ASSERT_EQ(image.height, golden.height);
-        int worst = 0;
-        for (int y = 0; y < image.height; ++y)
-            for (int x = 0; x < image.width; ++x)
-                for (int shift = 0; shift < 32; shift += 8)
-                {
-                    const int d = std::abs(Channel(image.PixelAt(x, y), shift) - Channel(golden.PixelAt(x, y), shift));
-                    worst = d > worst ? d : worst;
-                }
-        EXPECT_LE(worst, 2);
+        EXPECT_LE(MaxDifference(image, golden), 2);
     }
 }
 
@@ -453,11 +480,7 @@ TEST(FrameRun, AFrameDataFolderWithoutTheShaderOrMaterialsExits1)
     EXPECT_FALSE(std::filesystem::exists(noShader.Path() + "/f.png"));
 
     TemporaryDirectory noMaterials("frame-run-frame");
-    for (const char* file : {"sample-flat.json", "sample-flat-es2.glsl", "sample-flat-es3.glsl", "sample-flat.metal"})
-    {
-        std::ifstream in(std::string(SAMPLE_SHADERS) + "/" + file, std::ios::binary);
-        noMaterials.Write(file, std::string(std::istreambuf_iterator<char>(in), {}));
-    }
+    CopySampleFiles(noMaterials, {"sample-flat.json", "sample-flat-es2.glsl", "sample-flat-es3.glsl", "sample-flat.metal"});
     const std::string description = noMaterials.Write(
         "d.json", R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A"}]},
                      "shaders": [{"path": "s", "file": "sample-flat.json"}],
@@ -470,4 +493,138 @@ TEST(FrameRun, AFrameDataFolderWithoutTheShaderOrMaterialsExits1)
         RunFrameRun({"--data", noMaterials.Path() + "/nothing", "--frame", "--out", noMaterials.Path() + "/f.png"});
     EXPECT_EQ(absent.exitCode, 1);
     EXPECT_TRUE(Has(absent.err, "holds no shaders")) << absent.err;
+}
+
+// ---- A material's texture drawn into a render texture --------------------------------------------
+
+namespace
+{
+const std::initializer_list<const char*> kTexturedShaderFiles = {
+    "sample-textured.json", "sample-textured-es2.glsl", "sample-textured-es3.glsl", "sample-textured.metal"};
+} // namespace
+
+// The sample data's material Checker draws its point-filtered, non-readable 256 x 256 texture through
+// the textured sample shader; at every version the frame read back equals the builder's source PNG
+// pixel for pixel, and the run says what it used.
+TEST(FrameRun, TheCheckerMaterialFrameEqualsItsSourceImageAtEachVersion)
+{
+    TemporaryDirectory dir("frame-run-material");
+    const std::string data = BuildFrameData(dir, std::string(SAMPLE_SHADERS) + "/frame.json");
+    FrameImage source;
+    ASSERT_TRUE(ReadFramePNG((std::string(SAMPLE_SHADERS) + "/checker.png").c_str(), source));
+    for (const char* version : {"2.0", "3.0", "3.2"})
+    {
+        SCOPED_TRACE(version);
+        const std::string png = dir.Path() + "/checker-" + version + ".png";
+        const ChildProcessResult run = RunFrameRun({"--gles", version, "--data", data, "--material", "Checker", "--out", png});
+        ASSERT_TRUE(run.started) << run.error;
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_TRUE(Has(run.out, "frame-run: texture 'checker' (256 x 256, format 4, point filter, not readable), "
+                                 "sampled as graphics format 8\n"))
+            << run.out;
+        EXPECT_TRUE(Has(run.out, "frame-run: material 'Checker', shader 'Vantorel/Sample Textured', sub-shader 0, "
+                                 "pass 0 'TEXTURED'\n"))
+            << run.out;
+        EXPECT_TRUE(Has(run.out, "frame-run: max difference 0\n")) << run.out;
+        FrameImage image;
+        ASSERT_TRUE(ReadFramePNG(png.c_str(), image));
+        EXPECT_EQ(MaxDifference(image, source), 0);
+    }
+}
+
+// The same frame over the checker encoded as ASTC by the reference encoder, with the device told it
+// cannot sample block formats: the texture is decoded on the CPU at upload, and the frame equals the
+// reference decoder's image byte for byte, at a block size that divides the side and one that does not.
+TEST(FrameRun, AnAstcTextureDecodedOnTheCpuEqualsTheReferenceDecoding)
+{
+    if (std::string(ASTCENC_TOOL_PATH).empty())
+        GTEST_SKIP() << "the astcenc tool was not found by this build";
+    TemporaryDirectory dir("frame-run-astc");
+    CopySampleFiles(dir, kTexturedShaderFiles);
+    CopySampleFiles(dir, {"checker.png"});
+    for (const char* block : {"4x4", "6x6"})
+    {
+        SCOPED_TRACE(block);
+        const std::string astc = dir.Path() + "/checker-" + block + ".astc";
+        const std::string reference = dir.Path() + "/reference-" + block + ".png";
+        ASSERT_EQ(RunChildProcess(ASTCENC_TOOL_PATH, {"-cl", dir.Path() + "/checker.png", astc, block, "-fast", "-j",
+                                                      "1", "-silent"}, 240).exitCode, 0);
+        ASSERT_EQ(RunChildProcess(ASTCENC_TOOL_PATH, {"-dl", astc, reference, "-j", "1", "-silent"}, 240).exitCode, 0);
+        const std::string description = dir.Write(
+            std::string("astc-") + block + ".json",
+            R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A"}]},
+                "textures": [{"path": "textures/checker-astc", "file": "checker-)" + std::string(block) +
+                R"(.astc", "filter": 0}],
+                "shaders": [{"path": "s", "file": "sample-textured.json"}],
+                "materials": [{"path": "m", "name": "CheckerAstc", "shader": "s",
+                               "textures": {"_MainTex": "textures/checker-astc"}}]})");
+        TemporaryDirectory out("frame-run-astc-data");
+        const std::string data = BuildFrameData(out, description);
+        FrameImage expected;
+        ASSERT_TRUE(ReadFramePNG(reference.c_str(), expected));
+        for (const char* version : {"2.0", "3.2"})
+        {
+            SCOPED_TRACE(version);
+            const std::string png = dir.Path() + "/astc-" + block + "-" + version + ".png";
+            const ChildProcessResult run = RunFrameRun({"--gles", version, "--data", data, "--material", "CheckerAstc",
+                                                        "--decode-on-cpu", "--out", png});
+            ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+            EXPECT_TRUE(Has(run.out, "sampled as graphics format 8 (decoded on the CPU)\n")) << run.out;
+            EXPECT_TRUE(Has(run.out + run.err, "format is not supported, decompressing texture")) << run.out << run.err;
+            EXPECT_TRUE(Has(run.out, "frame-run: max difference 0\n")) << run.out;
+            FrameImage image;
+            ASSERT_TRUE(ReadFramePNG(png.c_str(), image));
+            EXPECT_EQ(MaxDifference(image, expected), 0);
+        }
+    }
+}
+
+// Each missing piece exits 1 naming it, and writes no frame: the EGL platform, the data folder, the
+// material, its texture and its pass.
+TEST(FrameRun, AMaterialFrameWithSomethingMissingExits1NamingIt)
+{
+    TemporaryDirectory dir("frame-run-material");
+    const std::string data = BuildFrameData(dir, std::string(SAMPLE_SHADERS) + "/frame.json");
+    TemporaryDirectory passless("frame-run-passless");
+    CopySampleFiles(passless, kTexturedShaderFiles);
+    CopySampleFiles(passless, {"checker.png"});
+    {
+        std::ifstream in(std::string(SAMPLE_SHADERS) + "/sample-textured.json", std::ios::binary);
+        std::string shader(std::istreambuf_iterator<char>(in), {});
+        const size_t passes = shader.find("\"passes\": [");
+        ASSERT_NE(passes, std::string::npos);
+        shader = shader.substr(0, passes) + "\"passes\": [] } ] }\n";
+        passless.Write("passless.json", shader);
+    }
+    const std::string passlessData = BuildFrameData(
+        passless, passless.Write("d.json", R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A"}]},
+            "textures": [{"path": "t", "file": "checker.png", "filter": 0}],
+            "shaders": [{"path": "s", "file": "passless.json"}],
+            "materials": [{"path": "m", "name": "Passless", "shader": "s", "textures": {"_MainTex": "t"}}]})"));
+    const struct
+    {
+        const char* what;
+        std::string data;
+        const char* material;
+        bool noEgl;
+        const char* reason;
+    } cases[] = {
+        {"EGL", data, "Checker", true, "device could not start (EGL gave no surfaceless context)"},
+        {"data", dir.Path() + "/nothing", "Checker", false, "holds no shaders"},
+        {"material", data, "Marble", false, "holds no material 'Marble'"},
+        {"texture", data, "Orange", false, "the material 'Orange' names no 2D texture in _MainTex"},
+        {"pass", passlessData, "Passless", false, "no pass 0"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string png = dir.Path() + "/" + c.what + ".png";
+        if (c.noEgl)
+            setenv("__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent/vendor.json", 1);
+        const ChildProcessResult run = RunFrameRun({"--data", c.data, "--material", c.material, "--out", png});
+        unsetenv("__EGL_VENDOR_LIBRARY_FILENAMES");
+        EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+        EXPECT_TRUE(Has(run.err, c.reason)) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(png));
+    }
 }

@@ -28,6 +28,7 @@
 #include "Runtime/File/ArchiveStorageReader.h"
 #include "Runtime/File/FileEntry.h"
 #include "Runtime/File/FileSystem.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -1327,8 +1328,8 @@ TEST(PlayerDataBuilderTest, BadShaderDescriptionsFailNamingTheShader)
 
 // ---- Materials -----------------------------------------------------------------------------------
 
-// The sample frame's materials follow their shader in resources.assets, name it, keep the given
-// values as their saved properties and are listed under their paths.
+// The sample frame's materials follow their shaders in resources.assets, name them, keep the given
+// values and textures as their saved properties and are listed under their paths.
 TEST(PlayerDataBuilderTest, MaterialsNameTheirShaderAndKeepTheirValues)
 {
     BuiltFolder built({}, std::string(SAMPLE_SHADERS) + "/frame.json");
@@ -1337,17 +1338,38 @@ TEST(PlayerDataBuilderTest, MaterialsNameTheirShaderAndKeepTheirValues)
     ASSERT_TRUE(engine.IsReady());
     const std::string resourcesPath = built.data + "/" + kPlayerDataResourcesName;
     EXPECT_EQ(StoredObjects(resourcesPath),
-              (std::vector<std::pair<int64_t, std::string>>{{1, "Shader"}, {2, "Material"}, {3, "Material"}}));
-    Shader* shader = ReadBackEngine::Loaded<Shader>(resourcesPath, 1);
+              (std::vector<std::pair<int64_t, std::string>>{{1, "Texture2D"},
+                                                            {2, "Shader"},
+                                                            {3, "Shader"},
+                                                            {4, "Material"},
+                                                            {5, "Material"},
+                                                            {6, "Material"}}));
+    Shader* shader = ReadBackEngine::Loaded<Shader>(resourcesPath, 2);
     ASSERT_NE(shader, nullptr);
     EXPECT_STREQ(shader->GetName(), "Vantorel/Sample Flat");
+    // The checker's material names the point-filtered, non-readable checker texture in _MainTex.
+    Material* checker = ReadBackEngine::Loaded<Material>(resourcesPath, 6);
+    Shader* textured = ReadBackEngine::Loaded<Shader>(resourcesPath, 3);
+    ASSERT_TRUE(checker != nullptr && textured != nullptr);
+    EXPECT_STREQ(checker->GetName(), "Checker");
+    EXPECT_STREQ(textured->GetName(), "Vantorel/Sample Textured");
+    EXPECT_EQ(static_cast<Shader*>(checker->m_Shader), textured);
+    const DurezTexEnv* env = checker->m_SavedProperties.FindTexEnv(FastPropertyNameFromString("_MainTex"));
+    ASSERT_NE(env, nullptr);
+    Texture* texture = env->m_Texture;
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture, ReadBackEngine::Loaded<Texture2D>(resourcesPath, 1));
+    EXPECT_STREQ(texture->GetName(), "checker");
+    EXPECT_EQ(texture->GetSettings().m_FilterMode, 0);
+    EXPECT_FALSE(texture->IsReadable());
+    EXPECT_EQ(texture->GetDataWidth(), 256);
     const struct
     {
         int64_t pathID;
         const char* name;
         ColorRGBAf color;
         float srcBlend, dstBlend;
-    } kCases[] = {{2, "Orange", {1, 0.5f, 0, 1}, 1, 0}, {3, "Glass", {0, 1, 0, 0.5f}, 5, 10}};
+    } kCases[] = {{4, "Orange", {1, 0.5f, 0, 1}, 1, 0}, {5, "Glass", {0, 1, 0, 0.5f}, 5, 10}};
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.name);
@@ -1404,6 +1426,11 @@ TEST(PlayerDataBuilderTest, BadMaterialsFailNamingTheMaterial)
         {R"([{"path": "m", "shader": "s", "colors": {"_C": [1, 2]}}])",
          "materials[0].colors._C: must be an array of 4 numbers"},
         {R"([{"path": "m", "shader": "s", "colour": {}}])", "materials[0]"},
+        {R"([{"path": "m", "shader": "s", "textures": {"_MainTex": "textures/none"}}])",
+         "materials[0].textures._MainTex: \"textures/none\" is not the path of a described texture"},
+        {R"([{"path": "m", "shader": "s", "textures": {"_MainTex": 3}}])", "materials[0].textures._MainTex: must be a string"},
+        {R"([{"path": "m", "shader": "s", "textures": ["t"]}])",
+         "materials[0].textures: must be an object of property names to texture paths"},
     };
     for (const auto& c : cases)
     {

@@ -267,6 +267,26 @@ TEST_F(PlayerDataTexturesTest, BadEntriesAreRefusedWithTheirPlace)
         EXPECT_FALSE(Describe(c.json, description, error));
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
+    // A texture may not take the path of a shader, a material or a compute shader either.
+    const Case others[] = {
+        {R"("shaders": [{"path": "s", "file": "s.json"}], "textures": [{"path": "s", "file": "wide.png"}])",
+         "textures[0].path: \"s\" names a resource, an asset or a texture already"},
+        {R"("shaders": [{"path": "s", "file": "s.json"}], "materials": [{"path": "m", "shader": "s"}],
+            "textures": [{"path": "m", "file": "wide.png"}])",
+         "textures[0].path: \"m\" names a resource, an asset or a texture already"},
+        {R"("computeShaders": [{"path": "c", "file": "c.json"}], "textures": [{"path": "c", "file": "wide.png"}])",
+         "textures[0].path: \"c\" names a resource, an asset or a texture already"},
+    };
+    for (const Case& c : others)
+    {
+        SCOPED_TRACE(c.json);
+        PlayerDataDescription description;
+        error.clear();
+        const std::string json =
+            std::string(R"({"scene": {"path": "Assets/Scenes/T.durez", "objects": [{"name": "R"}]}, )") + c.json + "}";
+        EXPECT_FALSE(ParsePlayerDataDescription(json, description, error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
     // Shapes that parse but cannot be built.
     PlayerDataEngine engine(nullptr, PlayerDataScripting::kNone);
     ASSERT_TRUE(engine.IsReady());

@@ -1,6 +1,6 @@
 // 2D textures on the OpenGL ES device: a texture's upload drawn back through the blit program (also
 // after a non-readable texture dropped its pixels), and ReadPixels from a cleared back buffer with
-// a rectangle that starts left of the target.
+// a rectangle that starts left of the target and from a render texture into rows at an offset.
 
 #include <cstdint>
 #include <cstring>
@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESTestSupport.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture2DPixels.h"
 #include "Runtime/Math/Color.h"
@@ -35,6 +36,7 @@ protected:
         ASSERT_TRUE(EditorExtension::RegisterClass("Core"));
         ASSERT_TRUE(NamedObject::RegisterClass("Core"));
         ASSERT_TRUE(RegisterTextureClasses("Core"));
+        ASSERT_TRUE(RegisterRenderTextureClass("Core"));
         InitializeAllRuntimeTypes();
         device.reset(new GfxDeviceGLES());
         ASSERT_TRUE(device->Init(DriverLevel(), kSize, kSize));
@@ -132,5 +134,42 @@ TEST_F(Texture2DOnGLES, ReadPixelsClipsARectangleThatStartsLeftOfTheTarget)
         EXPECT_EQ(data[size_t(x) * 4], 0) << "row 0 is not read into";
         EXPECT_EQ(data[size_t(3 * 16 + x) * 4], 0) << "row 3 is past the rectangle";
     }
+}
+// From a render texture: whole rows land in place at their row offset, a narrower rectangle at its
+// column and row; nothing outside the rectangle is written.
+TEST_F(Texture2DOnGLES, ReadPixelsFromARenderTextureLandsAtTheDestinationOffset)
+{
+    Object* object = ProduceObjectFromType(nullptr, RenderTexture::GetClassRuntimeType(), 0, kMemBaseObject,
+                                           kCreateObjectDefault);
+    produced.push_back(object);
+    auto* target = static_cast<RenderTexture*>(object);
+    RenderTextureDescriptor desc;
+    desc.width = 16;
+    desc.height = 4;
+    target->SetDescriptor(desc);
+    ASSERT_TRUE(target->Create());
+    RenderTextureSetActive(target);
+    device->Clear(kGLClearAll, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
+    const struct
+    {
+        int width, destX, destY;
+    } cases[] = {{16, 0, 2}, {9, 3, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.destX);
+        Texture2D* texture = Make(16, 8);
+        std::memset(texture->GetSharedData()->imageData.data(), 0, 16 * 8 * 4);
+        ASSERT_TRUE(Texture2DReadPixels(*texture, 0, 0, 0, c.width, 4, c.destX, c.destY, false, false));
+        const uint8_t* data = texture->GetSharedData()->imageData.data();
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 16; ++x)
+            {
+                const bool inside = x >= c.destX && x < c.destX + c.width && y >= c.destY && y < c.destY + 4;
+                const uint8_t* p = data + size_t(y * 16 + x) * 4;
+                EXPECT_EQ(p[1], inside ? 255 : 0) << x << "," << y;
+                EXPECT_EQ(p[0], 0) << x << "," << y;
+            }
+    }
+    RenderTextureSetActive(nullptr);
 }
 } // namespace

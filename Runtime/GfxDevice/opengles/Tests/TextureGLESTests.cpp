@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/opengles/GLTextureFormats.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESTestSupport.h"
 #include "Runtime/Graphics/GraphicsFormatInfo.h"
+#include "Runtime/Graphics/TextureDecompression.h"
 #include "Runtime/Math/Color.h"
 #include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
@@ -357,6 +358,55 @@ TEST_F(TexturesOnDriver, A4x4TextureSampledWithPointAndBilinearFilters)
     EXPECT_LE(worst, 1) << "bilinear pixels off by more than one";
     EXPECT_EQ(capture.Count("OPENGL"), 0u);
     EXPECT_EQ(capture.Count("GL error"), 0u);
+}
+
+// A block format the device cannot sample falls back along the description table's chain (ETC2
+// RGB, graphics format 120, to RGBA8) and is decoded on the CPU at upload: every point-sampled pixel
+// is the software decoder's texel. Without a decoder for the family (DXT1 here is none of the
+// decoder's) nothing is uploaded, with the message.
+TEST_F(TexturesOnDriver, ABlockFormatTheDeviceCannotSampleIsDecodedOnUpload)
+{
+    constexpr int kEtc2Rgb = 120, kDxt1 = 97;
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const uint32_t savedEtc2 = caps.formatCaps[kEtc2Rgb], savedDxt1 = caps.formatCaps[kDxt1];
+    caps.formatCaps[kEtc2Rgb] = caps.formatCaps[kDxt1] = 0;
+    SetGraphicsFormatFallback([](int format) { return GetGraphicsFormatDesc(format).fallbackFormat; });
+    ASSERT_EQ(GraphicsCapsFindFallbackFormat(caps, kEtc2Rgb, 0), 8);
+
+    // Four 8-byte blocks in individual mode (every such block is valid ETC1 and ETC2) of an 8 x 8 image.
+    std::vector<uint8_t> blocks(4 * 8);
+    uint32_t seed = 7;
+    for (uint8_t& b : blocks)
+        b = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+    for (int i = 0; i < 4; ++i)
+        blocks[size_t(i) * 8 + 3] &= uint8_t(~2u);
+    std::vector<uint8_t> decoded(8 * 8 * 4);
+    ASSERT_TRUE(DecompressTextureBlocks(kTexFormatETC2_RGB, kTexFormatRGBA32, 8, 8, blocks.data(), 8, 8,
+                                        decoded.data()));
+    const TextureID id = NewID();
+    LogCapture capture;
+    device->UploadTexture2D(id, 2, blocks.data(), int(blocks.size()), 8, 8, kEtc2Rgb, 1, 0);
+    ASSERT_NE(device->GetNativeTexturePointer(id), nullptr);
+    Sampler(id, 0);
+    Blit(id);
+    const std::vector<uint8_t> frame = Frame();
+    int wrong = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            const uint8_t* t = &decoded[size_t((y / 8) * 8 + x / 8) * 4];
+            const Rgba p = At(frame, x, y);
+            wrong += p.r != t[0] || p.g != t[1] || p.b != t[2] || p.a != t[3];
+        }
+    EXPECT_EQ(wrong, 0) << "pixels differing from the decoded texel";
+    EXPECT_EQ(capture.Count("OPENGL"), 0u);
+
+    const TextureID dxt = NewID();
+    device->UploadTexture2D(dxt, 2, blocks.data(), int(blocks.size()), 8, 8, kDxt1, 1, 0);
+    EXPECT_EQ(capture.Count("is not supported and cannot be decompressed into format 8 here"), 1u);
+    SetGraphicsFormatFallback(nullptr);
+    caps.formatCaps[kEtc2Rgb] = savedEtc2;
+    caps.formatCaps[kDxt1] = savedDxt1;
 }
 
 TEST_F(TexturesOnDriver, TheSRGBBlitOfAHalfGrey)
