@@ -94,7 +94,7 @@ test-build: deps
 	    ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$$' $(ASAN_DIR)/CMakeCache.txt; then \
 	    echo "$(ASAN_DIR) was configured with another compiler: configuring it anew"; rm -rf $(ASAN_DIR); fi
 	cmake -S . -B $(ASAN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug $(TEST_CC) \
-	    -DENGINE_SANITIZE=address,undefined -DENGINE_WERROR=ON
+	    -DENGINE_SANITIZE=address,undefined -DENGINE_PLAIN_MALLOC=ON -DENGINE_WERROR=ON
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 
 # The leak checker does not follow the thread-local blocks of libraries loaded at run time
