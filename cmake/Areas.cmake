@@ -121,6 +121,7 @@
 #   CoreMotion   the motion manager's layer: scripted samples, SDL's sensors, or none
 #   GameController  the game-controller framework's layer: SDL's game controllers, scripted pads
 #   URLConnection  the host's HTTP(S) connection over libcurl behind the host allow-list
+#   InputSystem  the input system's native module: devices, the event queue, the input time
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
@@ -392,6 +393,13 @@ engine_area(GameController
     DIRS PlatformDependent/Linux/GameController
     DEPS Foundation
     LIBS PkgConfig::SDL2)
+
+# The input system's native module (Modules/Input/InputSystem): registered devices with their JSON
+# descriptions, the binary event queue, the input time line and device commands.
+engine_area(InputSystem
+    DIRS Modules/Input/InputSystem
+    DEPS Foundation)
+engine_use_rapidjson(InputSystem)
 
 # The OpenGL ES context layer over EGL on the surfaceless platform (no window system): contexts,
 # the master context's services and the entry-point look-up. GL entry points are resolved by name
