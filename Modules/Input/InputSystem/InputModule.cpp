@@ -126,8 +126,8 @@ bool QueueAsDeltas(ModuleState& state, const InputEventView& view)
     bool all = true;
     for (size_t offset = 0; offset < view.stateSize; offset += kInputDeltaMaxStateBytes)
     {
-        const size_t count =
-            view.stateSize - offset < kInputDeltaMaxStateBytes ? view.stateSize - offset : kInputDeltaMaxStateBytes;
+        const size_t count = view.stateSize - offset < kInputDeltaMaxStateBytes ? view.stateSize - offset
+                                                                                : kInputDeltaMaxStateBytes;
         const size_t size = kInputDeltaEventHeaderSize + count;
         std::memset(chunk, 0, kInputDeltaEventHeaderSize);
         InputPutU32(chunk, kInputEventTypeOffset, kInputEventDelta);

@@ -69,7 +69,8 @@ void CMMotionUpdates::Deliver()
     // Each handler may stop its own or another kind's updates: each is looked at again before use.
     if (m_Accelerometer && m_Manager.isAccelerometerActive())
         if (const CMAccelerometerData* data = m_Manager.latestAccelerometerData();
-            data != nullptr && Due(m_LastAccelerometer, data->timestamp, m_Manager.accelerometerUpdateInterval()))
+            data != nullptr &&
+            Due(m_LastAccelerometer, data->timestamp, m_Manager.accelerometerUpdateInterval()))
         {
             const CMAccelerometerData copy = *data;
             const CMAccelerometerHandler handler = m_Accelerometer; // the handler may stop the updates
@@ -85,7 +86,8 @@ void CMMotionUpdates::Deliver()
         }
     if (m_DeviceMotion && m_Manager.isDeviceMotionActive())
         if (const CMDeviceMotion* motion = m_Manager.latestDeviceMotion();
-            motion != nullptr && Due(m_LastDeviceMotion, motion->timestamp, m_Manager.deviceMotionUpdateInterval()))
+            motion != nullptr &&
+            Due(m_LastDeviceMotion, motion->timestamp, m_Manager.deviceMotionUpdateInterval()))
         {
             const CMDeviceMotion copy = *motion;
             const CMDeviceMotionHandler handler = m_DeviceMotion; // the handler may stop the updates

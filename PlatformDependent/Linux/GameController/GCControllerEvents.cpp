@@ -193,7 +193,8 @@ void DeliverGCControllerEvents()
         const Tracked& tracked = state.tracked[i];
         bool present = false;
         for (GCController* controller : current)
-            present = present || (controller == tracked.controller && controller->connectionSerial() == tracked.serial);
+            present = present ||
+                      (controller == tracked.controller && controller->connectionSerial() == tracked.serial);
         if (!present)
         {
             gone.insert(gone.begin(), tracked.controller);

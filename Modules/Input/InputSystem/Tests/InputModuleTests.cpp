@@ -89,18 +89,19 @@ TEST_F(InputModuleTest, DescriptionsAreCompactObjectsInTheirOrder)
     InputDeviceDescription touch;
     touch.interfaceName = "iOS";
     touch.type = "Touchscreen";
-    EXPECT_EQ(WriteDeviceDescriptionJSON(touch),
-              R"({"interface":"iOS","type":"Touchscreen","product":"","manufacturer":"","serial":"","version":""})");
+    EXPECT_EQ(
+        WriteDeviceDescriptionJSON(touch),
+        R"({"interface":"iOS","type":"Touchscreen","product":"","manufacturer":"","serial":"","version":""})");
 
     InputDeviceDescription pad;
     pad.interfaceName = "iOS";
     pad.type = "iOSGameController";
     pad.product = "Pad \"2\"\n\xC3\xA9\xFF";
     pad.capabilities = R"({"controllerType":1})";
-    EXPECT_EQ(WriteDeviceDescriptionJSON(pad),
-              "{\"interface\":\"iOS\",\"type\":\"iOSGameController\",\"product\":\"Pad \\\"2\\\"\\n\xC3\xA9\xEF\xBF\xBD\","
-              "\"manufacturer\":\"\",\"serial\":\"\",\"version\":\"\","
-              "\"capabilities\":\"{\\\"controllerType\\\":1}\"}")
+    EXPECT_EQ(WriteDeviceDescriptionJSON(pad), "{\"interface\":\"iOS\",\"type\":\"iOSGameController\","
+                                               "\"product\":\"Pad \\\"2\\\"\\n\xC3\xA9\xEF\xBF\xBD\","
+                                               "\"manufacturer\":\"\",\"serial\":\"\",\"version\":\"\","
+                                               "\"capabilities\":\"{\\\"controllerType\\\":1}\"}")
         << "escaped, a stray byte replaced, capabilities as a string";
 }
 
@@ -119,8 +120,9 @@ TEST_F(InputModuleTest, IdsCountFromOneAndStopAtTheLimit)
     ConsoleLines().clear();
     EXPECT_EQ(InputModuleRegisterDevice("one too many", nullptr), 0u);
     ASSERT_EQ(ConsoleLines().size(), 1u);
-    EXPECT_EQ(ConsoleLines()[0], "Couldn't register input device (one too many); exceeded maximum number of device "
-                                 "registrations (65535)\n");
+    EXPECT_EQ(ConsoleLines()[0],
+              "Couldn't register input device (one too many); exceeded maximum number of device "
+              "registrations (65535)\n");
     InputModuleUnregisterDevice(kInputMaxDeviceRegistrations, 1.0);
     EXPECT_EQ(InputModuleRegisterDevice("after a removal", nullptr), 0u) << "ids are never reused";
 }
