@@ -258,6 +258,9 @@ void ProcessInputSystemTouches(NewInputBackend& backend, const PlatformTouch* to
 
 void ProcessPenTouch(NewInputBackend& backend, const PlatformTouch& t)
 {
+    // Without a pen device (a host that supports none) the stroke has nowhere to go.
+    if (backend.penDeviceId == 0)
+        return;
     uint8_t* state = backend.penEvent + kInputStateEventHeaderSize;
     uint16_t buttons = InputGetU16(state, 32);
     switch (t.phase)

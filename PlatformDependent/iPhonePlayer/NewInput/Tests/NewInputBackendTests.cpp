@@ -205,6 +205,12 @@ TEST_F(NewInputTest, WithoutPenSupportThereIsNoPenDevice)
     Start();
     EXPECT_EQ(GetNewInputBackend()->penDeviceId, 0);
     EXPECT_EQ(DeviceOfType("Pen"), 0u);
+    LogCapture log;
+    PlatformTouch stylus = Touch(1, TouchPhase::kBegan);
+    stylus.type = kTouchTypeStylus;
+    Hand(stylus);
+    EXPECT_TRUE(Take().empty()) << "a stylus stroke without a pen device sends nothing";
+    EXPECT_EQ(log.entries().size(), 0u);
 }
 
 TEST_F(NewInputTest, TouchesBecomeStateEventsWithTheirIdsAndPhases)
