@@ -659,6 +659,26 @@ TEST_F(GameCenterTest, TheScreensTakeTheFocusAndGiveItBack)
     GameCenterShowAchievementsUI();
     EXPECT_EQ(gk::RunMainThreadWork(), 2u) << "both screens finish at once";
 }
+
+std::vector<std::pair<char, void*>> g_ScreenCalls;
+
+TEST_F(GameCenterTest, EachScreenIsPresentedAndDismissedThroughTheApplicationLayer)
+{
+    SetGameCenterViewPresenter([](void* view) { g_ScreenCalls.emplace_back('p', view); },
+                               [](void* view) { g_ScreenCalls.emplace_back('d', view); });
+    EnableKit();
+    GameCenterShowAchievementsUI();
+    GameCenterShowSpecificLeaderboardUI("high", 1);
+    ASSERT_EQ(g_ScreenCalls.size(), 2u);
+    EXPECT_NE(g_ScreenCalls[0].second, nullptr);
+    EXPECT_NE(g_ScreenCalls[0].second, g_ScreenCalls[1].second);
+    EXPECT_EQ(gk::RunMainThreadWork(), 2u);
+    ASSERT_EQ(g_ScreenCalls.size(), 4u);
+    EXPECT_EQ(g_ScreenCalls[2], std::make_pair('d', g_ScreenCalls[0].second)) << "the screen that was shown";
+    EXPECT_EQ(g_ScreenCalls[3], std::make_pair('d', g_ScreenCalls[1].second));
+    SetGameCenterViewPresenter(nullptr);
+    std::vector<std::pair<char, void*>>().swap(g_ScreenCalls);
+}
 } // namespace
 } // namespace gamecentertests
 
