@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Modules/Input/InputSystem/InputDeviceDescription.h"
@@ -312,5 +313,50 @@ TEST_F(InputModuleTest, DevicesThatWantUpdatesArePolledUntilRemoved)
     InputModuleStop(); // joins the thread
     EXPECT_EQ(polled.polls.load(), afterRemoval) << "no poll once the removal returned";
     EXPECT_EQ(quiet.polls.load(), 0);
+}
+
+// Threads queueing while another takes: every event arrives once, each thread's in its order, and
+// the ids run on without a gap across the takes.
+TEST_F(InputModuleTest, ConcurrentQueueingLosesAndReordersNothing)
+{
+    constexpr int kThreads = 4;
+    constexpr uint32_t kEach = 2000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [t]
+            {
+                std::vector<uint8_t> event =
+                    StateEvent(32, static_cast<uint16_t>(t + 1), InputFourCC("SEQ "), 0.0);
+                for (uint32_t i = 0; i < kEach; ++i)
+                {
+                    InputPutU32(event.data(), kInputStateEventHeaderSize, i);
+                    ASSERT_TRUE(QueueInputEvent(event.data(), event.size()));
+                }
+            });
+    uint32_t next[kThreads] = {};
+    uint32_t lastId = 0;
+    size_t seen = 0;
+    while (seen < kThreads * kEach)
+    {
+        const std::vector<uint8_t> bytes = Take();
+        for (const InputEventView& e : Events(bytes))
+        {
+            ASSERT_EQ(e.eventId, lastId + 1);
+            lastId = e.eventId;
+            const int t = e.deviceId - 1;
+            ASSERT_GE(t, 0);
+            ASSERT_LT(t, kThreads);
+            EXPECT_EQ(InputGetU32(e.state, 0), next[t]++);
+            ++seen;
+        }
+        if (bytes.empty())
+            std::this_thread::yield();
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_TRUE(Take().empty());
+    for (uint32_t count : next)
+        EXPECT_EQ(count, kEach);
 }
 } // namespace
