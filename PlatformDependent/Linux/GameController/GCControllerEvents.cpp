@@ -79,34 +79,29 @@ void AppendCommon(std::vector<Element>& out, const Profile& live, const Profile&
     }
 }
 
-// The elements of the controller's profile whose values differ from the snapshot; the snapshot is
-// brought up to date.
-std::vector<const void*> TakeChanges(Tracked& tracked)
+// The profile's elements whose values differ from the snapshot, appended to `changed`; the
+// snapshot is brought up to date.
+template <class Profile>
+void TakeProfileChanges(const Profile& live, Profile& seen, std::vector<const void*>& changed)
 {
     std::vector<Element> elements;
+    AppendCommon(elements, live, seen);
+    for (const Element& element : elements)
+        if (element.pad ? !SamePad(*static_cast<const GCControllerDirectionPad*>(element.live),
+                                   *static_cast<const GCControllerDirectionPad*>(element.seen))
+                        : !SameButton(*static_cast<const GCControllerButtonInput*>(element.live),
+                                      *static_cast<const GCControllerButtonInput*>(element.seen)))
+            changed.push_back(element.live);
+    seen = live;
+}
+
+std::vector<const void*> TakeChanges(Tracked& tracked)
+{
     std::vector<const void*> changed;
     if (GCExtendedGamepad* e = tracked.controller->extendedGamepad())
-    {
-        AppendCommon(elements, *e, tracked.extended);
-        for (const Element& element : elements)
-            if (element.pad ? !SamePad(*static_cast<const GCControllerDirectionPad*>(element.live),
-                                       *static_cast<const GCControllerDirectionPad*>(element.seen))
-                            : !SameButton(*static_cast<const GCControllerButtonInput*>(element.live),
-                                          *static_cast<const GCControllerButtonInput*>(element.seen)))
-                changed.push_back(element.live);
-        tracked.extended = *e;
-    }
+        TakeProfileChanges(*e, tracked.extended, changed);
     else if (GCGamepad* b = tracked.controller->gamepad())
-    {
-        AppendCommon(elements, *b, tracked.basic);
-        for (const Element& element : elements)
-            if (element.pad ? !SamePad(*static_cast<const GCControllerDirectionPad*>(element.live),
-                                       *static_cast<const GCControllerDirectionPad*>(element.seen))
-                            : !SameButton(*static_cast<const GCControllerButtonInput*>(element.live),
-                                          *static_cast<const GCControllerButtonInput*>(element.seen)))
-                changed.push_back(element.live);
-        tracked.basic = *b;
-    }
+        TakeProfileChanges(*b, tracked.basic, changed);
     return changed;
 }
 

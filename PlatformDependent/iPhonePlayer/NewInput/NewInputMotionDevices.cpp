@@ -78,16 +78,31 @@ int64_t SensorDeviceBase::ExecuteCommand(int32_t code, void* buffer, int32_t buf
     }
 }
 
-AccelerometerDevice::AccelerometerDevice(CMMotionUpdates& updates) : SensorDeviceBase(updates)
+VectorSensorDevice::VectorSensorDevice(CMMotionUpdates& updates, const char* type, uint32_t stateFormat)
+    : SensorDeviceBase(updates)
 {
-    m_DeviceId = RegisterSensor("Accelerometer", this);
-    PrepareEvent(m_Event, sizeof m_Event, m_DeviceId, "ACCL");
+    m_DeviceId = RegisterSensor(type, this);
+    InputInitStateEvent(m_Event, sizeof m_Event, static_cast<uint16_t>(m_DeviceId), stateFormat);
 }
 
-AccelerometerDevice::~AccelerometerDevice()
+VectorSensorDevice::~VectorSensorDevice() = default;
+
+void VectorSensorDevice::Unregister()
 {
     InputModuleUnregisterDevice(m_DeviceId, -1.0);
     Stop();
+}
+
+void VectorSensorDevice::Send(double timestamp, double x, double y, double z)
+{
+    Stamp(m_Event, ConvertTimestampToInputTime(timestamp));
+    PutVector(m_Event, x, y, z);
+    QueueInputEvent(m_Event, sizeof m_Event);
+}
+
+AccelerometerDevice::AccelerometerDevice(CMMotionUpdates& updates)
+    : VectorSensorDevice(updates, "Accelerometer", InputFourCC("ACCL"))
+{
 }
 
 void AccelerometerDevice::Start()
@@ -112,24 +127,13 @@ void AccelerometerDevice::SetInterval(double seconds)
 
 void AccelerometerDevice::OnSample(const CMAccelerometerData* data)
 {
-    Stamp(m_Event, ConvertTimestampToInputTime(data != nullptr ? data->timestamp : 0.0));
-    if (data != nullptr)
-        PutVector(m_Event, data->acceleration.x, data->acceleration.y, data->acceleration.z);
-    else
-        PutVector(m_Event, 0.0, 0.0, 0.0);
-    QueueInputEvent(m_Event, sizeof m_Event);
+    const CMAcceleration a = data != nullptr ? data->acceleration : CMAcceleration{};
+    Send(data != nullptr ? data->timestamp : 0.0, a.x, a.y, a.z);
 }
 
-GyroscopeDevice::GyroscopeDevice(CMMotionUpdates& updates) : SensorDeviceBase(updates)
+GyroscopeDevice::GyroscopeDevice(CMMotionUpdates& updates)
+    : VectorSensorDevice(updates, "Gyroscope", InputFourCC("GYRO"))
 {
-    m_DeviceId = RegisterSensor("Gyroscope", this);
-    PrepareEvent(m_Event, sizeof m_Event, m_DeviceId, "GYRO");
-}
-
-GyroscopeDevice::~GyroscopeDevice()
-{
-    InputModuleUnregisterDevice(m_DeviceId, -1.0);
-    Stop();
 }
 
 void GyroscopeDevice::Start()
@@ -154,12 +158,8 @@ void GyroscopeDevice::SetInterval(double seconds)
 
 void GyroscopeDevice::OnSample(const CMGyroData* data)
 {
-    Stamp(m_Event, ConvertTimestampToInputTime(data != nullptr ? data->timestamp : 0.0));
-    if (data != nullptr)
-        PutVector(m_Event, data->rotationRate.x, data->rotationRate.y, data->rotationRate.z);
-    else
-        PutVector(m_Event, 0.0, 0.0, 0.0);
-    QueueInputEvent(m_Event, sizeof m_Event);
+    const CMRotationRate r = data != nullptr ? data->rotationRate : CMRotationRate{};
+    Send(data != nullptr ? data->timestamp : 0.0, r.x, r.y, r.z);
 }
 
 MotionDevice::MotionDevice(CMMotionUpdates& updates) : SensorDeviceBase(updates)

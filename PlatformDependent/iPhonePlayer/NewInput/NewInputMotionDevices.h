@@ -47,40 +47,53 @@ protected:
     CMMotionUpdates& m_Updates;
 };
 
-class AccelerometerDevice final : public SensorDeviceBase
+// A sensor with one device and one three-axis state: registered at construction, removed at
+// destruction (its updates stopped), each sample queued as its state event.
+class VectorSensorDevice : public SensorDeviceBase
 {
 public:
-    explicit AccelerometerDevice(CMMotionUpdates& updates);
-    ~AccelerometerDevice() override;
-    void OnSample(const CMAccelerometerData* data);
+    ~VectorSensorDevice() override;
     uint32_t DeviceId() const { return m_DeviceId; }
 
-private:
-    void Start() override;
-    void Stop() override;
-    bool IsActive() const override;
-    void SetInterval(double seconds) override;
+protected:
+    VectorSensorDevice(CMMotionUpdates& updates, const char* type, uint32_t stateFormat);
+    // Removes the device and stops its updates: each class's destructor runs it while the object is
+    // still of its class (the updates are the class's own).
+    void Unregister();
+    // The sample's time and values queued (a missing sample: time 0 and zeros).
+    void Send(double timestamp, double x, double y, double z);
 
+private:
     uint32_t m_DeviceId = 0;
     uint8_t m_Event[kVector3StateEventSize] = {};
 };
 
-class GyroscopeDevice final : public SensorDeviceBase
+class AccelerometerDevice final : public VectorSensorDevice
 {
 public:
-    explicit GyroscopeDevice(CMMotionUpdates& updates);
-    ~GyroscopeDevice() override;
-    void OnSample(const CMGyroData* data);
-    uint32_t DeviceId() const { return m_DeviceId; }
+    explicit AccelerometerDevice(CMMotionUpdates& updates);
+    ~AccelerometerDevice() override { Unregister(); }
+    void OnSample(const CMAccelerometerData* data);
 
 private:
     void Start() override;
     void Stop() override;
     bool IsActive() const override;
     void SetInterval(double seconds) override;
+};
 
-    uint32_t m_DeviceId = 0;
-    uint8_t m_Event[kVector3StateEventSize] = {};
+class GyroscopeDevice final : public VectorSensorDevice
+{
+public:
+    explicit GyroscopeDevice(CMMotionUpdates& updates);
+    ~GyroscopeDevice() override { Unregister(); }
+    void OnSample(const CMGyroData* data);
+
+private:
+    void Start() override;
+    void Stop() override;
+    bool IsActive() const override;
+    void SetInterval(double seconds) override;
 };
 
 class MotionDevice final : public SensorDeviceBase
