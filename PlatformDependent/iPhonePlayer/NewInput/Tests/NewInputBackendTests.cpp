@@ -489,7 +489,9 @@ TEST_F(NewInputMotionTest, TheUpdateIntervalSpacesSamplesAndZeroHertzDeliversNon
         const std::vector<Event> events = Take();
         delivered += events.size();
         if (!events.empty())
+        {
             EXPECT_EQ(static_cast<int>(events[0].F32(0)) % 2, 0) << "every second sample at 30 Hz";
+        }
     }
     EXPECT_EQ(delivered, 4u);
 
