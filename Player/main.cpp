@@ -17,7 +17,8 @@
 // output. "--console-stdin" runs the developer console on standard input between frames
 // (Player/ConsoleInput.h). "--sdl-screens" takes the screens from the window system's displays
 // (HostWindowSystem.h, filled by the SDL backend the player links) before the application launches
-// and handles the window system's events after each frame.
+// and handles the window system's events after each frame. "--input-events" prints the input
+// system's devices and events after each frame (Player/InputEventLines.h).
 // Exit status: 0 ran and shut down, 1 start-up failed (printed), 4 graphics device lost, 64 bad usage.
 #include <sys/stat.h>
 
@@ -40,6 +41,7 @@
 #include "PlatformDependent/Linux/HostWindowSystem.h"
 #include "PlatformDependent/Linux/UIKit/UIScreen.h"
 #include "PlatformDependent/iPhonePlayer/EntryPoints/DurezEntryPoints.h"
+#include "PlatformDependent/iPhonePlayer/NewInput/NewInputBackend.h"
 #include "Game/Flow/GameController.h"
 #include "Game/Flow/GameRoot.h"
 #include "Game/Flow/GameRunObserver.h"
@@ -49,6 +51,7 @@
 #include "Managed/RazezAraruz.UI/EventSystem.h"
 #include "InputKit/InputKit.h"
 #include "Player/ConsoleInput.h"
+#include "Player/InputEventLines.h"
 #include "Player/InputScript.h"
 #include "Player/ScriptedDevices.h"
 #include "PlatformDependent/Linux/CoreMotion/CMMotionManager.h"
@@ -103,6 +106,7 @@ const char kUsage[] = "usage: vantorel [--data-dir DIR | --data-dir=DIR] [--fram
                       "[--dump-scene] [-batchmode]\n"
                       "                [--wait-for-first-scene[=N]] [--console-stdin] [--sdl-screens]\n"
                       "                [--input-script FILE] [--workers N] [--write-frames DIR]\n"
+                      "                [--input-events]\n"
                       "                [-OPTION [VALUE]...]\n"
                       "       vantorel --help | --version\n";
 
@@ -137,6 +141,10 @@ const char kHelp[] =
     "  --workers N        start the job system with N workers (1 to 128)\n"
     "  --write-frames DIR write every presented frame as a numbered PNG file in the folder DIR\n"
     "                     (frame-1.png, frame-2.png, ...); nothing is presented with -batchmode\n"
+    "  --input-events     print the input system's devices and events after each frame (the backend\n"
+    "                     starts with -enableNativePlatformBackendsForNewInputSystem 1, or that key in\n"
+    "                     boot.config, which override the player setting of the name); the motion\n"
+    "                     sensors' devices are enabled as they appear\n"
     "  --help             print this text and exit\n"
     "  --version          print the engine version and build type and exit\n"
     "  -OPTION [VALUE]... an engine option, as a boot.config line OPTION=VALUE would set it\n"
@@ -166,6 +174,7 @@ const char kDumpSceneOption[] = "--dump-scene";
 const char kWaitForFirstSceneOption[] = "--wait-for-first-scene";
 const char kConsoleStdinOption[] = "--console-stdin";
 const char kSDLScreensOption[] = "--sdl-screens";
+const char kInputEventsOption[] = "--input-events";
 
 // What the player's own options ask for.
 struct PlayerOptions
@@ -182,6 +191,8 @@ struct PlayerOptions
     int workers = 0;
     // "--write-frames DIR": the folder presented frames are written to; empty writes none.
     std::string writeFrames;
+    // "--input-events": the input system's devices and events printed after each frame.
+    bool inputEvents = false;
 };
 
 const char kInputScriptOption[] = "--input-script";
@@ -346,6 +357,8 @@ PlayerRequest ReadPlayerRequest(int argc, const char* const* argv, PlayerOptions
             options.consoleStdin = true;
         if (std::strcmp(argv[i], kSDLScreensOption) == 0)
             options.sdlScreens = true;
+        if (std::strcmp(argv[i], kInputEventsOption) == 0)
+            options.inputEvents = true;
         if (!ReadFirstSceneWait(argv[i], options))
             return PlayerRequest::kBadUsage;
     }
@@ -720,6 +733,8 @@ public:
         ++state.frames;
         if (state.quit)
             return;
+        if (state.options.inputEvents)
+            playerinput::PrintInputSystemEvents();
         // A scripted run is frame-exact: the loads a frame asks for are finished before the next
         // frame, so every run of a script sees each scene arrive in the same frame.
         if (state.script != nullptr)
@@ -758,6 +773,8 @@ public:
 
     void WillTerminate(UIApplication& application) override
     {
+        if (m_State.options.inputEvents)
+            playerinput::PrintInputSystemEvents();
         ReportEnd(m_State);
         if (!m_State.quit && DurezIsFirstSceneLoading())
             PrintConsole("vantorel: the first scene was not activated within the frames run\n");
@@ -824,6 +841,8 @@ int main(int argc, char** argv)
         playerscript::PrepareScriptedDevices(playerOptions.scriptActions);
         inputkit::GetKit().Install("");
         DurezSetFrameClockStep(playerscript::kFrameSeconds);
+        // Scripted touches and samples are stamped on the script's clock, the engine's.
+        SetInputSystemUptimeSource(&GetSecondsSinceFirstCall);
     }
     HostWindowSystem* windowSystem = playerOptions.sdlScreens ? GetHostWindowSystem() : nullptr;
     if (playerOptions.sdlScreens)

@@ -121,6 +121,9 @@
 #   CoreMotion   the motion manager's layer: scripted samples, SDL's sensors, or none
 #   GameController  the game-controller framework's layer: SDL's game controllers, scripted pads
 #   URLConnection  the host's HTTP(S) connection over libcurl behind the host allow-list
+#   InputSystem  the input system's native module: devices, the event queue, the input time
+#   NewInputBackend  the input system's platform backend: touchscreen, pen, motion sensors and game
+#                controllers as input-system devices
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
@@ -392,6 +395,13 @@ engine_area(GameController
     DIRS PlatformDependent/Linux/GameController
     DEPS Foundation
     LIBS PkgConfig::SDL2)
+
+# The input system's native module (Modules/Input/InputSystem): registered devices with their JSON
+# descriptions, the binary event queue, the input time line and device commands.
+engine_area(InputSystem
+    DIRS Modules/Input/InputSystem
+    DEPS Foundation)
+engine_use_rapidjson(InputSystem)
 
 # The OpenGL ES context layer over EGL on the surfaceless platform (no window system): contexts,
 # the master context's services and the entry-point look-up. GL entry points are resolved by name
@@ -680,6 +690,13 @@ if(ENGINE_BUILD_TESTS)
     engine_test_code(PlayerTestSupport)
 endif()
 
+# The input system's platform backend (PlatformDependent/iPhonePlayer/NewInput): the touchscreen,
+# pen, motion-sensor and game-controller devices over the touch table and the motion and
+# game-controller layers, started with graphics when the player setting asks for it.
+engine_area(NewInputBackend
+    DIRS PlatformDependent/iPhonePlayer/NewInput
+    DEPS InputSystem PlatformTouch CoreMotion GameController Engine)
+
 # The platform runtime's player side: the entry points the application layer (until it exists, the
 # player executable) drives the engine through, the display table with its managed display list, and
 # the "res:" file system of the bundle's data assets.
@@ -695,7 +712,7 @@ engine_area(PlatformRuntime
         PlatformDependent/iPhonePlayer/SurfacesMetal
         PlatformDependent/iPhonePlayer/PlatformUtilities
         PlatformDependent/iPhonePlayer/WebView
-    DEPS Export PlatformTouch GfxDeviceGLES GfxDeviceMetal UIKit
+    DEPS Export PlatformTouch GfxDeviceGLES GfxDeviceMetal UIKit NewInputBackend
     LIBS PkgConfig::FONTCONFIG
     TEST_DEPS ManagedCoreModule EngineTestSupport Writer)
 engine_gl_tests(SurfacesGLES_tests)
@@ -717,7 +734,7 @@ engine_area(Classes
         Classes/UI
         Classes/Durez
         Classes/Durez/Surfaces
-    DEPS PlatformRuntime UIKit EAGL DurezWebRequest URLConnection CoreMotion GameController
+    DEPS PlatformRuntime UIKit EAGL DurezWebRequest URLConnection CoreMotion GameController GameCenter
     TEST_DEPS ManagedCoreModule EngineTestSupport Writer)
 engine_use_rapidjson(Classes)
 # The surfaces' tests (Classes/Durez/Surfaces holds only them) draw on Mesa at the three levels.

@@ -234,6 +234,7 @@ void GameCenterShowAchievementsUI()
         []
         {
             // gameCenterViewControllerDidFinish: the screen goes, the focus comes back.
+            DismissGameCenterView(g_AchievementsView.get());
             g_AchievementsView.reset();
             SetPlayerFocus(true);
         });

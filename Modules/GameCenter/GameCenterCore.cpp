@@ -47,6 +47,7 @@ const void* ClassOf(const void* ClassTable::*member)
 // ---- The local user ----
 
 std::atomic<GameCenterViewPresenter> g_Presenter{nullptr};
+std::atomic<GameCenterViewDismisser> g_Dismisser{nullptr};
 
 std::mutex g_LocalUserMutex;
 GcLocalUser* g_LocalUser = nullptr;
@@ -392,15 +393,22 @@ void RegisterGameCenterPlayerLoopCallback()
     PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_ExecuteGameCenterCallbacks) = &ExecuteGameCenterCallbacks;
 }
 
-void SetGameCenterViewPresenter(GameCenterViewPresenter presenter)
+void SetGameCenterViewPresenter(GameCenterViewPresenter presenter, GameCenterViewDismisser dismisser)
 {
     g_Presenter.store(presenter);
+    g_Dismisser.store(dismisser);
 }
 
 void PresentGameCenterView(void* viewController)
 {
     if (GameCenterViewPresenter presenter = g_Presenter.load())
         presenter(viewController);
+}
+
+void DismissGameCenterView(void* viewController)
+{
+    if (GameCenterViewDismisser dismisser = g_Dismisser.load())
+        dismisser(viewController);
 }
 
 ScriptingObjectPtr CreateBlankUserImage()

@@ -106,11 +106,13 @@ void RegisterGameCenterPlayerLoopCallback();
 
 // ---- Views ----
 
-// Presents a kit view controller from the application's root view controller (the application
-// layer installs the presenter; without one nothing is shown).
+// Presents a kit view controller from the application's root view controller, and dismisses it when
+// the screen finishes (the application layer installs both; without them nothing is shown).
 using GameCenterViewPresenter = void (*)(void* viewController);
-void SetGameCenterViewPresenter(GameCenterViewPresenter presenter);
+using GameCenterViewDismisser = void (*)(void* viewController);
+void SetGameCenterViewPresenter(GameCenterViewPresenter presenter, GameCenterViewDismisser dismisser = nullptr);
 void PresentGameCenterView(void* viewController);
+void DismissGameCenterView(void* viewController);
 
 // ---- Images and strings ----
 

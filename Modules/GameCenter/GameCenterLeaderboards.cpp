@@ -166,6 +166,14 @@ void ShowLeaderboardScreen(const std::string* identifier, int32_t timeScope)
     g_LeaderboardView = std::make_unique<gk::GameCenterViewController>(
         []
         {
+            // gameCenterViewControllerDidFinish: the screen is dismissed (outside the lock: the
+            // dismissal is the application layer's code), then it goes and the focus comes back.
+            void* shown = nullptr;
+            {
+                std::lock_guard<std::mutex> inner(g_ScreenMutex);
+                shown = g_LeaderboardView.get();
+            }
+            DismissGameCenterView(shown);
             {
                 std::lock_guard<std::mutex> inner(g_ScreenMutex);
                 g_LeaderboardView.reset();

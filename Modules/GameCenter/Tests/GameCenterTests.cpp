@@ -22,6 +22,8 @@
 #include "Modules/GameCenter/GameCenterCore.h"
 #include "Modules/GameCenter/GameCenterLeaderboards.h"
 #include "Modules/GameCenter/GameCenterLocalUser.h"
+#include "Runtime/Definitions/GameCenterCalls.h"
+#include "ScriptingRuntime/InternalCalls.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/DestroyObject.h"
@@ -657,6 +659,26 @@ TEST_F(GameCenterTest, TheScreensTakeTheFocusAndGiveItBack)
     GameCenterShowAchievementsUI();
     EXPECT_EQ(gk::RunMainThreadWork(), 2u) << "both screens finish at once";
 }
+
+std::vector<std::pair<char, void*>> g_ScreenCalls;
+
+TEST_F(GameCenterTest, EachScreenIsPresentedAndDismissedThroughTheApplicationLayer)
+{
+    SetGameCenterViewPresenter([](void* view) { g_ScreenCalls.emplace_back('p', view); },
+                               [](void* view) { g_ScreenCalls.emplace_back('d', view); });
+    EnableKit();
+    GameCenterShowAchievementsUI();
+    GameCenterShowSpecificLeaderboardUI("high", 1);
+    ASSERT_EQ(g_ScreenCalls.size(), 2u);
+    EXPECT_NE(g_ScreenCalls[0].second, nullptr);
+    EXPECT_NE(g_ScreenCalls[0].second, g_ScreenCalls[1].second);
+    EXPECT_EQ(gk::RunMainThreadWork(), 2u);
+    ASSERT_EQ(g_ScreenCalls.size(), 4u);
+    EXPECT_EQ(g_ScreenCalls[2], std::make_pair('d', g_ScreenCalls[0].second)) << "the screen that was shown";
+    EXPECT_EQ(g_ScreenCalls[3], std::make_pair('d', g_ScreenCalls[1].second));
+    SetGameCenterViewPresenter(nullptr);
+    std::vector<std::pair<char, void*>>().swap(g_ScreenCalls);
+}
 } // namespace
 } // namespace gamecentertests
 
@@ -699,6 +721,118 @@ TEST_F(GameCenterTest, TheHostOptionTurnsTheKitOnEndToEnd)
                                                  "TriggerUsers users", "Progress 1", "Score 1", "SetScores 1",
                                                  "SetLocalScore 1234", "SetMaxRange 1",
                                                  "SetTitle Leaderboard high", "Leaderboard board 1"}));
+}
+} // namespace
+} // namespace gamecentertests
+
+// The managed members' slots, as the managed GameCenterPlatform and GcLeaderboard declare them.
+namespace gcslots
+{
+namespace gc = icall::GameCenterPlatform;
+namespace lb = icall::GcLeaderboard;
+using Obj = scripting::Object*;
+using Str = scripting::String*;
+SCRIPTING_INTERNAL_CALL(g_Authenticate, gc::Authenticate, void());
+SCRIPTING_INTERNAL_CALL(g_GetAuthenticated, gc::GetAuthenticated, bool());
+SCRIPTING_INTERNAL_CALL(g_UserName, gc::Internal_UserName, Str());
+SCRIPTING_INTERNAL_CALL(g_UserID, gc::Internal_UserID, Str());
+SCRIPTING_INTERNAL_CALL(g_GetIsUnderage, gc::GetIsUnderage, bool());
+SCRIPTING_INTERNAL_CALL(g_GetUserImage, gc::GetUserImage, Obj());
+SCRIPTING_INTERNAL_CALL(g_LoadFriends, gc::LoadFriends, void(Obj));
+SCRIPTING_INTERNAL_CALL(g_LoadUsers, gc::Internal_LoadUsers, void(scripting::Array*, Obj));
+SCRIPTING_INTERNAL_CALL(g_LoadDescriptions, gc::InternalLoadAchievementDescriptions, void(Obj));
+SCRIPTING_INTERNAL_CALL(g_ShowAchievementsUI, gc::Internal_ShowAchievementsUI, void());
+SCRIPTING_INTERNAL_CALL(g_LoadAchievements, gc::InternalLoadAchievements, void(Obj));
+SCRIPTING_INTERNAL_CALL(g_ReportProgress, gc::InternalReportProgress, void(Str, double, Obj));
+SCRIPTING_INTERNAL_CALL(g_ResetAllAchievements, gc::ResetAllAchievements, void());
+SCRIPTING_INTERNAL_CALL(g_ShowBanner, gc::ShowDefaultAchievementBanner, void(bool));
+SCRIPTING_INTERNAL_CALL(g_ReportScore, gc::InternalReportScore, void(int64_t, Str, Obj));
+SCRIPTING_INTERNAL_CALL(g_LoadScores, gc::InternalLoadScores, void(Str, Obj));
+SCRIPTING_INTERNAL_CALL(g_ShowLeaderboardUI, gc::Internal_ShowLeaderboardUI, void());
+SCRIPTING_INTERNAL_CALL(g_ShowSpecificLeaderboardUI, gc::ShowSpecificLeaderboardUI, void(Str, int32_t));
+SCRIPTING_INTERNAL_CALL(g_BoardLoadScores, lb::GcLeaderboard_LoadScores,
+                        void*(Obj, Str, int32_t, int32_t, scripting::Array*, int32_t, int32_t, Obj));
+SCRIPTING_INTERNAL_CALL(g_BoardLoading, lb::GcLeaderboard_Loading, bool(void*));
+SCRIPTING_INTERNAL_CALL(g_BoardDispose, lb::GcLeaderboard_Dispose, void(void*));
+} // namespace gcslots
+
+namespace gamecentertests
+{
+namespace
+{
+scripting::String* ManagedString(const char* text)
+{
+    return NewManagedString(text);
+}
+
+// Without the kit the members answer empty, and nothing ever completes.
+TEST_F(GameCenterTest, TheManagedMembersAnswerEmptyWithoutTheKit)
+{
+    using namespace gcslots;
+    EXPECT_FALSE(g_GetAuthenticated());
+    EXPECT_EQ(Text(g_UserName()), "");
+    EXPECT_EQ(Text(g_UserID()), "");
+    EXPECT_FALSE(g_GetIsUnderage());
+    void* absent = g_BoardLoadScores(NewManagedObjectLogged(scripting::ManagedClassOf<GcLeaderboard>::Get()),
+                                     nullptr, 1, 5, nullptr, 0, 2, Callback("none"));
+    EXPECT_FALSE(g_BoardLoading(absent));
+    g_BoardDispose(absent);
+    g_BoardDispose(nullptr); // ignored
+    g_Authenticate();
+    g_LoadFriends(Callback("friends"));
+    g_LoadAchievements(Callback("achievements"));
+    for (int pass = 0; pass < 5; ++pass)
+        ExecuteGameCenterCallbacks();
+    EXPECT_EQ(Calls(), std::vector<std::string>{"Authenticate 0 GameCenter is not supported"})
+        << "the loads never complete";
+}
+
+// With the fake kit the members run the whole road.
+TEST_F(GameCenterTest, TheManagedMembersRunTheFakeKitsRoad)
+{
+    using namespace gcslots;
+    EnableKit();
+    g_Authenticate();
+    ASSERT_TRUE(PassUntil(1));
+    EXPECT_TRUE(g_GetAuthenticated());
+    EXPECT_EQ(Text(g_UserID()), GameCenterInternalUserID().c_str());
+    EXPECT_EQ(Text(g_UserName()), GameCenterInternalUserName().c_str());
+    EXPECT_FALSE(Text(g_UserName()).empty());
+    EXPECT_NE(g_GetUserImage(), nullptr);
+
+    g_LoadUsers(Identifiers({"G:9"}), Callback("users"));
+    ASSERT_TRUE(PassUntil(5));
+    g_ShowBanner(true);
+    g_ReportProgress(ManagedString("level.2"), 50.0, Callback("progress"));
+    ASSERT_TRUE(PassUntil(6));
+    double percent = 0.0;
+    EXPECT_TRUE(GetCachedAchievementProgress("level.2", percent));
+    EXPECT_EQ(percent, 50.0);
+    g_ReportScore(77, ManagedString("high"), Callback("score"));
+    ASSERT_TRUE(PassUntil(7));
+    g_LoadScores(nullptr, Callback("top")); // a null identifier is the empty one
+    ASSERT_TRUE(PassUntil(8));
+    void* board = g_BoardLoadScores(NewManagedObjectLogged(scripting::ManagedClassOf<GcLeaderboard>::Get()),
+                                    ManagedString("high"), 1, 5, nullptr, 0, 2, Callback("board"));
+    ASSERT_NE(board, nullptr);
+    ASSERT_TRUE(PassUntil(13));
+    g_BoardDispose(board);
+    g_ShowSpecificLeaderboardUI(ManagedString("high"), 0);
+    const char* identifier = nullptr;
+    int32_t scope = -1;
+    bool set = false;
+    GetLastLeaderboardScreen(identifier, scope, set);
+    EXPECT_TRUE(set);
+    EXPECT_STREQ(identifier, "high");
+    EXPECT_EQ(scope, 0);
+    const std::vector<std::string> calls = Calls();
+    ASSERT_EQ(calls.size(), 13u);
+    EXPECT_EQ(calls[0], "Authenticate 1 null");
+    EXPECT_EQ(calls[1], "ClearUsers 1");
+    EXPECT_EQ(calls[4], "TriggerUsers users");
+    EXPECT_EQ(calls[5], "Progress 1");
+    EXPECT_EQ(calls[6], "Score 1");
+    EXPECT_EQ(calls[12], "Leaderboard board 1");
 }
 } // namespace
 } // namespace gamecentertests

@@ -342,6 +342,8 @@ GCController::GCController(GCProfile profile, std::string vendor, bool hasVendor
     : m_Profile(profile), m_Vendor(std::move(vendor)), m_HasVendor(hasVendor), m_Attached(attached),
       m_HasMotion(hasMotion)
 {
+    static uint64_t s_NextSerial = 0;
+    m_Serial = ++s_NextSerial;
 }
 
 void GCController::SendPause()

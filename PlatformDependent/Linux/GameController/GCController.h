@@ -86,6 +86,9 @@ public:
     // Null when the controller names no vendor.
     const char* vendorName() const { return m_HasVendor ? m_Vendor.c_str() : nullptr; }
     bool isAttachedToDevice() const { return m_Attached; }
+    // Tells connections apart where an address may be reused: a new number for every controller
+    // made in this process.
+    uint64_t connectionSerial() const { return m_Serial; }
 
     bool hasPausedHandler() const { return static_cast<bool>(m_Paused); }
     void setControllerPausedHandler(GCControllerPausedHandler handler) { m_Paused = std::move(handler); }
@@ -102,6 +105,7 @@ private:
     GCGamepad m_Basic;
     GCMotion m_Motion;
     GCControllerPausedHandler m_Paused;
+    uint64_t m_Serial;
 };
 
 enum class ControllerSourceKind

@@ -10,6 +10,7 @@
 #include "PlatformDependent/iPhonePlayer/DeviceProfile.h"
 #include "PlatformDependent/iPhonePlayer/Displays/DisplayTable.h"
 #include "PlatformDependent/iPhonePlayer/FileSystems/AssetCatalogFileSystemHandler.h"
+#include "PlatformDependent/iPhonePlayer/NewInput/NewInputBackend.h"
 #include "PlatformDependent/iPhonePlayer/PlatformServices/PlatformServices.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManager/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput/TouchTable.h"
@@ -229,11 +230,11 @@ void DurezStartGraphics()
         return FailStartUp(kGfxDeviceInitializationFailed);
     if (state.startUp.Continue(PlayerStartStep::kGraphics) != PlayerStartStep::kStarted)
         return FailStartUp(kGfxInitializationFailed);
-    GetTouchTable().SetEnabled(true);
     InstallScriptedTouchRoute();
     InstallMotionDeviceRoute();
     if (DeviceInputHooks().start != nullptr)
         DeviceInputHooks().start();
+    InitNewInputSystem();
     LogString("DurezStartGraphics: graphics started");
 }
 
@@ -298,6 +299,7 @@ void DurezProcessInput()
     touches.UpdateTouchPhases();
     if (DeviceInputHooks().poll != nullptr)
         DeviceInputHooks().poll();
+    UpdateNewInputSystem();
 }
 
 void DurezHandleLowMemory()
@@ -320,6 +322,7 @@ void DurezShutdown()
     RemoveCrashReportCallbacks();
     UninstallScreenManagerBindings();
     ReleaseFirstScene();
+    ShutdownInput();
     state.startUp.Stop();
     SetDefaultHostScreenSize(0, 0);
     SetBackupExclusionFunction(nullptr);

@@ -44,7 +44,8 @@ void DurezStartRuntime(int argc, const char* const* argv);
 // folder that holds the data folder), then the engine without graphics, whose screen is made at the
 // device profile's size (portrait).
 void DurezStartEngineWithoutGraphics(const char* bundlePath);
-// The graphics device and the engine's graphics phase; the touch pump starts with it.
+// The graphics device and the engine's graphics phase; the touch pump starts with it, and the input
+// system's backend when the player setting asks for it (NewInput/NewInputBackend.h).
 void DurezStartGraphics();
 // Publishes the display list to scripts and requests the first scene (asynchronously with
 // activation allowed, or synchronously, as the options say); then the device's frame statistics
@@ -58,7 +59,8 @@ bool DurezIsFirstSceneLoading();
 // (Application.Quit) during it, DurezShutdown runs and then the quit handler.
 void DurezRunFrame();
 // Nothing while paused: the touches then stay as they are. The first frame that passes resets the
-// touch table; every frame then advances the touch phases (UpdateTouchPhases).
+// touch table; every frame then advances the touch phases (UpdateTouchPhases) and gives the input
+// system's devices their turn.
 void DurezProcessInput();
 void DurezHandleLowMemory();
 // Undoes what the start-up did, in reverse; nothing when nothing is started.

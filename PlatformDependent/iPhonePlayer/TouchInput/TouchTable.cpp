@@ -213,7 +213,12 @@ void TouchTable::CancelLostTouches(const void* const* allTouches, size_t allCoun
 void TouchTable::HandOverTouches(const PlatformTouch* touches, size_t count, const void* const* allTouches,
                                  size_t allCount)
 {
-    if (!m_Enabled || (touches == nullptr && count != 0))
+    if (touches == nullptr && count != 0)
+        return;
+    // The input system's backend sees every event first, whether the table is enabled or not.
+    if (m_InputSystemSink != nullptr)
+        m_InputSystemSink(touches, count);
+    if (!m_Enabled)
         return;
     // The touches of one event mostly share one view, whose size holds for the event.
     ViewScale scale;

@@ -75,6 +75,11 @@ public:
     TouchTable();
 
     void SetHost(const TouchTableHost& host) { m_Host = host; }
+    const TouchTableHost& GetHost() const { return m_Host; }
+    // The input system's backend: given every event's touches before the table (also while the
+    // table is disabled); null takes it away.
+    using InputSystemTouchSink = void (*)(const PlatformTouch* touches, size_t count);
+    void SetInputSystemTouchSink(InputSystemTouchSink sink) { m_InputSystemSink = sink; }
     void SetEnabled(bool enabled) { m_Enabled = enabled; }
     bool IsEnabled() const { return m_Enabled; }
 
@@ -137,6 +142,7 @@ private:
     static void ResetSlot(Slot& slot, TouchPhase phase);
 
     TouchTableHost m_Host;
+    InputSystemTouchSink m_InputSystemSink = nullptr;
     MotionInput* m_Motion = nullptr;
     bool m_Enabled = true;
     Slot m_Live[kTouchTableSlots];
