@@ -116,8 +116,9 @@ bool StartBatchDeleteThread()
         ErrorString("The BatchDeleteObjects thread is already running.");
         return false;
     }
-    void* memory = AllocateWithLabel(sizeof(BatchDeleteThreadRecord), 16, kMemGarbageCollector,
-                                     kAllocateOptionNone, __FILE__, __LINE__);
+    // The record holds cache-line aligned members: allocate at its own alignment.
+    void* memory = AllocateWithLabel(sizeof(BatchDeleteThreadRecord), alignof(BatchDeleteThreadRecord),
+                                     kMemGarbageCollector, kAllocateOptionNone, __FILE__, __LINE__);
     if (memory == nullptr)
         return false;
     BatchDeleteThreadRecord* record = new (memory) BatchDeleteThreadRecord();
