@@ -347,6 +347,7 @@ engine_area(Graphics
         Runtime/Graphics
         Runtime/Shaders
         Runtime/Graphics/Mesh
+        Runtime/Streaming
     DEPS Objects Platform Math Jobs Profiler
     LIBS ASTC Crunch
     TEST_DEPS ShaderWriter Writer)

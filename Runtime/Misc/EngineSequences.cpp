@@ -23,6 +23,7 @@
 #include "Runtime/Graphics/CustomRenderTextureManager.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Streaming/TextureStreamingManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/BackgroundWorker.h"
 #include "Runtime/Jobs/JobQueue.h"
@@ -450,10 +451,15 @@ void StartFrameServiceManagers()
     CreateAsyncReadbackManager();
     PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_UpdateAsyncReadbackManager) = &UpdateAsyncReadbackManager;
     GlobalCallbacksGet()[kGlobalCallbackBeforeDomainUnload].RegisterWith(&ReleaseAllAsyncReadbacks);
+    CreateTextureStreamingManager();
+    PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_UpdateTextureStreamingManager) = &UpdateTextureStreamingManager;
 }
 
 void StopFrameServiceManagers()
 {
+    if (PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_UpdateTextureStreamingManager) == &UpdateTextureStreamingManager)
+        PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_UpdateTextureStreamingManager) = nullptr;
+    DestroyTextureStreamingManager();
     GlobalCallbacksGet()[kGlobalCallbackBeforeDomainUnload].UnregisterWith(&ReleaseAllAsyncReadbacks);
     if (PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_UpdateAsyncReadbackManager) ==
         &UpdateAsyncReadbackManager)
