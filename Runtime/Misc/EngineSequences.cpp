@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/GfxDoubleCache.h"
 #include "Runtime/GfxDevice/InstancingLayout.h"
 #include "Runtime/GfxDevice/ShaderTimeValues.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Graphics/AsyncReadbackManager.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/CustomRenderTextureManager.h"
@@ -514,6 +515,8 @@ bool InitializeEngineGraphics()
                  {
                      InitializeBuiltinTextures();
                      StartFrameServiceManagers();
+                     if (GraphicsSettings* settings = GetGraphicsSettingsPtr())
+                         settings->WarmUpPreloadedShaders();
                      return true;
                  }))
         return false;
