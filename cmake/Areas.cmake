@@ -445,6 +445,7 @@ engine_area(Engine
         Runtime/Misc
         Runtime/PreloadManager
         Runtime/SceneManager
+        Runtime/2D/Sorting
     DEPS GameCode Graphics Input Scripting Interfaces Transform Platform Jobs Profiler Preferences
         PlatformInformation
     TEST_DEPS Writer SceneTestSupport)
