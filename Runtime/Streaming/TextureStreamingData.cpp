@@ -226,11 +226,20 @@ void TextureStreamingResults::Prepare(int textureCount, int rendererCount_, int 
     renderersPerBatch = std::max(1, renderersPerBatch_);
     batchCount = std::max(1, int((int64_t(rendererCount) + renderersPerBatch - 1) / renderersPerBatch));
     const size_t textures = size_t(std::max(0, textureCount));
-    const StreamingBatchValue start{__builtin_huge_valf(), startLevel};
     if (batchValues.size() != size_t(batchCount))
-        batchValues.resize(size_t(batchCount), dynamic_array<StreamingBatchValue>(kMemTextureStreaming));
-    for (dynamic_array<StreamingBatchValue>& values : batchValues)
-        values.resize(textures, start);
+        batchValues.resize(size_t(batchCount));
+    // Textures new to a batch start unseen; the others keep their values until the batch runs again.
+    for (StreamingBatchValues& values : batchValues)
+    {
+        const size_t old = values.size();
+        values.distanceSq.resize(textures);
+        values.level.resize(textures);
+        for (size_t i = old; i < textures; ++i)
+        {
+            values.distanceSq[i] = __builtin_huge_valf();
+            values.level[i] = startLevel;
+        }
+    }
     entries.resize(textures);
     sortedOrder.resize(textures);
     changeList.resize(size_t(std::clamp(changeCapacity, 0, int(textures))));
@@ -252,8 +261,11 @@ void ShrinkIfSparse(dynamic_array<T>& array, float fraction)
 
 void TextureStreamingResults::CompactIfSparse(float fraction)
 {
-    for (dynamic_array<StreamingBatchValue>& values : batchValues)
-        ShrinkIfSparse(values, fraction);
+    for (StreamingBatchValues& values : batchValues)
+    {
+        ShrinkIfSparse(values.distanceSq, fraction);
+        ShrinkIfSparse(values.level, fraction);
+    }
     ShrinkIfSparse(entries, fraction);
     ShrinkIfSparse(sortedOrder, fraction);
 }

@@ -12,6 +12,7 @@
 // Threads: the records themselves are not locked. A record with more than one reference is read
 // only; the holder of the only reference may change it.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 
@@ -137,10 +138,21 @@ private:
     int m_FreeTextureCount = 0;
 };
 
-struct StreamingBatchValue
+// One batch's value per texture (squared distance, level), kept as two arrays so that the merge over
+// the batches runs in vector registers.
+struct StreamingBatchValues
 {
-    float distanceSq;
-    uint8_t level;
+    dynamic_array<float> distanceSq{kMemTextureStreaming};
+    dynamic_array<uint8_t> level{kMemTextureStreaming};
+
+    size_t size() const { return level.size(); }
+    void Fill(size_t count, float distance, uint8_t value)
+    {
+        distanceSq.resize(count);
+        level.resize(count);
+        std::fill(distanceSq.begin(), distanceSq.end(), distance);
+        std::fill(level.begin(), level.end(), value);
+    }
 };
 
 struct StreamingResultEntry
@@ -169,7 +181,7 @@ public:
 
     int maxLevelReduction = 0;
     int masterTextureLimit = 0;
-    dynamic_array<dynamic_array<StreamingBatchValue>> batchValues;
+    dynamic_array<StreamingBatchValues> batchValues;
     dynamic_array<StreamingResultEntry> entries;
     dynamic_array<int32_t> sortedOrder;
     dynamic_array<int32_t> changeList; // its size is the capacity

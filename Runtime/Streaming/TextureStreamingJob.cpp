@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "Runtime/Streaming/TextureStreamingData.h"
 
@@ -11,17 +12,27 @@ namespace
 constexpr float kStreamingNearDistanceSq = 1e-6f;
 constexpr float kStreamingMaxKeyDistance = 16777215.0f;
 
-// The level one camera wants: floor(0.5 * log2(d^2 * texels / (K * metric))), within the limits.
-// Computed in double and clamped before the conversion, so odd camera values cannot overflow it.
-int LevelForDistance(float distanceSq, float texelCount, double k, float metric, int maxReduction, int masterLimit)
+// floor(log2(a / b)) for positive a and b, exactly and without dividing: with a = ma * 2^ea and
+// b = mb * 2^eb (mantissas in [1, 2)), a / b = (ma / mb) * 2^(ea - eb) and ma / mb lies in [1, 2) when
+// ma >= mb, else in (1/2, 1). Zero and subnormals count as about 2^-127, infinity and NaN as 2^128:
+// the callers' clamps turn those into the master limit or the maximum reduction.
+int FloorLog2Ratio(float a, float b)
 {
-    if (distanceSq < kStreamingNearDistanceSq)
-        return masterLimit;
-    const double wanted = 0.5 * std::log2(double(distanceSq) * double(texelCount) / (k * double(metric)));
-    int level = maxReduction;
-    if (!std::isnan(wanted))
-        level = int(std::clamp(std::floor(wanted), double(masterLimit), double(std::max(maxReduction, masterLimit))));
-    return std::max(std::min(level, maxReduction), masterLimit);
+    uint32_t bitsA = 0, bitsB = 0;
+    std::memcpy(&bitsA, &a, sizeof(bitsA));
+    std::memcpy(&bitsB, &b, sizeof(bitsB));
+    const int exponents = int((bitsA >> 23) & 0xFFu) - int((bitsB >> 23) & 0xFFu);
+    return exponents - ((bitsA & 0x7FFFFFu) < (bitsB & 0x7FFFFFu) ? 1 : 0);
+}
+
+// The level one camera wants: floor(0.5 * log2(d^2 * texels / (K * metric))), within the limits;
+// distanceOverK is d^2 / K. floor(log2(x) / 2) is floor(floor(log2 x) / 2), an arithmetic shift.
+int LevelForDistance(float distanceSq, float distanceOverK, float texelCount, float metric, int maxReduction,
+                     int masterLimit)
+{
+    const int level = FloorLog2Ratio(distanceOverK * texelCount, metric) >> 1;
+    const int limited = std::max(std::min(level, maxReduction), masterLimit);
+    return distanceSq < kStreamingNearDistanceSq ? masterLimit : limited;
 }
 
 bool IsLoadCandidate(const TextureStreamingData& data, const TextureStreamingResults& results, int index)
@@ -59,12 +70,13 @@ uint32_t StreamingSortKey(int priority, float distanceSq)
 
 float StreamingDistanceSq(const Vector3f& point, const Vector3f& center, const Vector3f& extent)
 {
+    // Without branches: renderers lie on every side of a camera, so a test per axis mispredicts.
     float sum = 0.0f;
     for (int axis = 0; axis < 3; ++axis)
     {
         const float outside = std::fabs(point[axis] - center[axis]) - extent[axis];
-        if (outside > 0.0f)
-            sum += outside * outside;
+        const float positive = outside * float(outside > 0.0f);
+        sum += positive * positive;
     }
     return sum;
 }
@@ -74,19 +86,34 @@ void ComputeStreamingBatchLevels(const TextureStreamingJobData& job, const Textu
 {
     if (job.batchIndex < 0 || size_t(job.batchIndex) >= results.batchValues.size())
         return;
-    dynamic_array<StreamingBatchValue>& values = results.batchValues[size_t(job.batchIndex)];
+    StreamingBatchValues& values = results.batchValues[size_t(job.batchIndex)];
     const int startLevel = StreamingStartLevel(job.maxLevelReduction, job.masterTextureLimit);
     const int textureCount = std::min(data.GetTextureCount(), int(values.size()));
+    values.Fill(values.size(), FLT_MAX, uint8_t(startLevel));
+
+    // The texel count of every texture in use (-1 for the others), packed for the slot walk.
+    dynamic_array<float> texels(size_t(textureCount), kMemTextureStreaming);
     for (int i = 0; i < textureCount; ++i)
-        values[size_t(i)] = StreamingBatchValue{FLT_MAX, uint8_t(startLevel)};
+        texels[size_t(i)] = data.IsTextureInUse(i) ? data.GetTexture(i).texelCount : -1.0f;
 
     const int64_t first = int64_t(job.batchIndex) * results.renderersPerBatch;
     const int64_t last = std::min<int64_t>(first + results.renderersPerBatch, data.GetRendererCount());
+    // Plain pointers and limits in locals: the byte stores below would otherwise make the compiler
+    // reload every array's address for each slot.
+    const float* const texel = texels.data();
+    float* const batchDistance = values.distanceSq.data();
+    uint8_t* const batchLevel = values.level.data();
+    const uint32_t limit = uint32_t(textureCount);
+    const int maxReduction = job.maxLevelReduction;
+    const int masterLimit = job.masterTextureLimit;
     for (const TextureStreamingCamera& camera : job.cameras)
     {
         const double halfFov = double(camera.fieldOfView) * 0.5 * 3.14159265358979323846 / 180.0;
         const double scale = double(camera.viewportHeight) * 0.5 / std::tan(halfFov);
         const double k = scale * scale;
+        // 1 / K in float: 0 for an infinite K (every level the master limit), infinity for K = 0 or
+        // a NaN for odd cameras (the maximum reduction).
+        const float inverseK = std::isnan(k) ? NAN : float(1.0 / k);
         for (int64_t r = first; r < last; ++r)
         {
             const StreamingRendererRecord& renderer = data.GetRenderer(int(r));
@@ -99,16 +126,16 @@ void ComputeStreamingBatchLevels(const TextureStreamingJobData& job, const Textu
                 continue;
             const float distanceSq =
                 StreamingDistanceSq(camera.position, renderer.bounds.m_Center, renderer.bounds.m_Extent);
+            const float distanceOverK = distanceSq * inverseK;
             for (uint32_t s = 0; s < slotCount; ++s)
             {
-                const int index = slots[s].textureIndex;
-                if (index < 0 || index >= textureCount || !data.IsTextureInUse(index))
+                const uint32_t index = uint32_t(slots[s].textureIndex); // -1 becomes too large
+                if (index >= limit || texel[index] < 0.0f)
                     continue;
-                const int level = LevelForDistance(distanceSq, data.GetTexture(index).texelCount, k, slots[s].metric,
-                                                   job.maxLevelReduction, job.masterTextureLimit);
-                StreamingBatchValue& value = values[size_t(index)];
-                value.level = uint8_t(std::min(int(value.level), level));
-                value.distanceSq = std::min(value.distanceSq, distanceSq);
+                const int level = LevelForDistance(distanceSq, distanceOverK, texel[index], slots[s].metric,
+                                                   maxReduction, masterLimit);
+                batchLevel[index] = uint8_t(std::min(int(batchLevel[index]), level));
+                batchDistance[index] = std::min(batchDistance[index], distanceSq);
             }
         }
     }
@@ -117,23 +144,29 @@ void ComputeStreamingBatchLevels(const TextureStreamingJobData& job, const Textu
 void MergeStreamingBatches(const TextureStreamingJobData& job, TextureStreamingResults& results)
 {
     const uint8_t startLevel = uint8_t(StreamingStartLevel(job.maxLevelReduction, job.masterTextureLimit));
-    for (StreamingResultEntry& entry : results.entries)
+    const size_t textures = results.entries.size();
+    // The minimum over the batches in two plain arrays (the compiler keeps their pointers in registers
+    // and vectorises the loops), written into the entries at the end.
+    dynamic_array<float> distances(textures, FLT_MAX, kMemTextureStreaming);
+    dynamic_array<uint8_t> levels(textures, startLevel, kMemTextureStreaming);
+    float* const distance = distances.data();
+    uint8_t* const level = levels.data();
+    for (const StreamingBatchValues& values : results.batchValues)
     {
-        entry.distanceSq = FLT_MAX;
-        entry.wantedLevel = startLevel;
-    }
-    for (const dynamic_array<StreamingBatchValue>& values : results.batchValues)
-    {
-        const size_t count = std::min(values.size(), results.entries.size());
+        const size_t count = std::min(values.size(), textures);
+        const uint8_t* const batchLevel = values.level.data();
+        const float* const batchDistance = values.distanceSq.data();
         for (size_t i = 0; i < count; ++i)
-        {
-            StreamingResultEntry& entry = results.entries[i];
-            entry.wantedLevel = std::min(entry.wantedLevel, values[i].level);
-            entry.distanceSq = std::min(entry.distanceSq, values[i].distanceSq);
-        }
+            level[i] = std::min(level[i], batchLevel[i]);
+        for (size_t i = 0; i < count; ++i)
+            distance[i] = std::min(distance[i], batchDistance[i]);
     }
-    for (StreamingResultEntry& entry : results.entries)
-        entry.budgetedLevel = entry.wantedLevel;
+    StreamingResultEntry* const entry = results.entries.data();
+    for (size_t i = 0; i < textures; ++i)
+    {
+        entry[i].distanceSq = distance[i];
+        entry[i].wantedLevel = entry[i].budgetedLevel = level[i];
+    }
     results.maxLevelReduction = job.maxLevelReduction;
     results.masterTextureLimit = job.masterTextureLimit;
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <vector>
 
 #include "Runtime/Graphics/TextureImageSizes.h"
@@ -244,6 +246,35 @@ TEST_F(StreamingJobTest, FartherRenderersWantCoarserLevels)
     EXPECT_LE(Wanted(0), Wanted(1));
     EXPECT_LT(Wanted(1), Wanted(2));
     EXPECT_EQ(Wanted(2), 7) << "limited by the maximum reduction";
+}
+
+TEST_F(StreamingJobTest, LevelsMatchTheLogarithmOfDistanceTexelsAndDensity)
+{
+    // floor(0.5 * log2(d^2 * texels / (K * metric))) against a double-precision reference, over
+    // distances, texture sides and metrics (some below 1, some above).
+    job.maxLevelReduction = 127;
+    job.memoryBudget = int64_t(1) << 40;
+    AddCamera(0.0f);
+    const double scale = 1080.0 * 0.5 / std::tan(30.0 * 3.14159265358979323846 / 180.0);
+    const double k = scale * scale;
+    for (const float distance : {3.0f, 17.0f, 250.0f, 4000.0f, 123456.0f})
+        for (const int side : {32, 1024})
+            for (const float metric : {0.01f, 1.0f, 3.7f, 900.0f})
+            {
+                SCOPED_TRACE(testing::Message() << distance << " " << side << " " << metric);
+                data->Release();
+                results->Release();
+                data = TextureStreamingData::Create();
+                results = TextureStreamingResults::Create();
+                Build({{side, 0, 127}});
+                data->GetRenderer(0).bounds = AABB(Vector3f(distance + 1.0f, 0, 0), Vector3f(1, 1, 1));
+                StreamingSlot slot{0, metric};
+                data->SetRendererSlots(0, &slot, 1);
+                Run();
+                const double reference =
+                    std::floor(0.5 * std::log2(double(distance) * distance * side * side / (k * metric)));
+                EXPECT_EQ(Wanted(0), std::clamp(int(reference), 0, 127));
+            }
 }
 
 TEST_F(StreamingJobTest, OverBudgetTheLowerPriorityLosesLevelsFirst)
