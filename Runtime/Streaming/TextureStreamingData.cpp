@@ -33,14 +33,6 @@ TextureStreamingData* TextureStreamingData::Create()
     return NEW_WITH_LABEL(TextureStreamingData, kMemTextureStreaming)();
 }
 
-void TextureStreamingData::Release()
-{
-    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
-        return;
-    this->~TextureStreamingData();
-    FreeWithLabel(this, kMemTextureStreaming);
-}
-
 TextureStreamingData* TextureStreamingData::Clone(bool compact) const
 {
     TextureStreamingData* copy = Create();
@@ -193,14 +185,6 @@ TextureStreamingResults::TextureStreamingResults()
 TextureStreamingResults* TextureStreamingResults::Create()
 {
     return NEW_WITH_LABEL(TextureStreamingResults, kMemTextureStreaming)();
-}
-
-void TextureStreamingResults::Release()
-{
-    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
-        return;
-    this->~TextureStreamingResults();
-    FreeWithLabel(this, kMemTextureStreaming);
 }
 
 TextureStreamingResults* TextureStreamingResults::Clone() const

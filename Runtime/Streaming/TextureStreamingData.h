@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -73,19 +74,41 @@ struct StreamingSlot
     float metric = 1.0f; // texel density of the texture on the renderer
 };
 
+// The atomic reference count both records share; the holder whose release is the last destroys the
+// record and frees it under the texture-streaming label.
+template <class T>
+class StreamingSharedRecord
+{
+public:
+    void Retain() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
+    void Release()
+    {
+        if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
+            return;
+        T* self = static_cast<T*>(this);
+        self->~T();
+        FreeWithLabel(self, kMemTextureStreaming);
+    }
+    int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }
+
+protected:
+    StreamingSharedRecord() = default;
+    ~StreamingSharedRecord() = default;
+
+private:
+    std::atomic<int32_t> m_RefCount{1};
+};
+
 // The bytes of mips L ... 8 for every L, each mip at least 1 x 1.
 void ComputeStreamingLevelSizes(int width, int height, TextureFormat format, int64_t (&sizes)[kStreamingLevelCount]);
 
-class TextureStreamingData
+class TextureStreamingData : public StreamingSharedRecord<TextureStreamingData>
 {
 public:
     static TextureStreamingData* Create();
     // The copy a change needs while the record is shared; compacting rebuilds the slot pool without
     // holes.
     TextureStreamingData* Clone(bool compact) const;
-    void Retain() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
-    void Release();
-    int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }
 
     // ---- Textures ----
     int AddTexture(int width, int height, TextureFormat format, int priority, int initialLevel);
@@ -121,12 +144,12 @@ public:
     bool NeedsCompaction(float fraction) const { return float(m_FreedSlots) > fraction * float(m_Slots.size()); }
 
 private:
+    friend class StreamingSharedRecord<TextureStreamingData>;
     TextureStreamingData();
     ~TextureStreamingData() = default;
     int32_t AllocateBlock(uint32_t count);
     void FreeBlock(int32_t first, uint32_t count);
 
-    std::atomic<int32_t> m_RefCount{1};
     dynamic_array<StreamingTextureRecord> m_Textures;
     dynamic_array<StreamingRendererRecord> m_Renderers;
     dynamic_array<StreamingSlot> m_Slots;
@@ -163,14 +186,11 @@ struct StreamingResultEntry
     uint32_t sortKey = 0;
 };
 
-class TextureStreamingResults
+class TextureStreamingResults : public StreamingSharedRecord<TextureStreamingResults>
 {
 public:
     static TextureStreamingResults* Create();
     TextureStreamingResults* Clone() const;
-    void Retain() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
-    void Release();
-    int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }
 
     // Sizes every array for the textures and renderers; new per-texture values start at startLevel.
     void Prepare(int textureCount, int rendererCount, int renderersPerBatch, int changeCapacity, uint8_t startLevel);
@@ -191,9 +211,9 @@ public:
     int rendererCount = 0;
 
 private:
+    friend class StreamingSharedRecord<TextureStreamingResults>;
     TextureStreamingResults();
     ~TextureStreamingResults() = default;
-    std::atomic<int32_t> m_RefCount{1};
 };
 
 // Makes *record unique for a change: a copy replaces it when someone else holds it.

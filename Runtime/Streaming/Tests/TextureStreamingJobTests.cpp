@@ -28,6 +28,16 @@ protected:
         data->Release();
         results->Release();
     }
+    // New empty records for the next case of a table (and new job settings unless kept).
+    void Fresh(bool keepJob = false)
+    {
+        data->Release();
+        results->Release();
+        data = TextureStreamingData::Create();
+        results = TextureStreamingResults::Create();
+        if (!keepJob)
+            job = TextureStreamingJobData();
+    }
     void Build(const std::vector<TextureSpec>& textures, float spacing = 100.0f)
     {
         for (size_t i = 0; i < textures.size(); ++i)
@@ -217,11 +227,7 @@ TEST_F(StreamingJobTest, UnseenTexturesStartAtTheMaximumReductionAndAnInsideCame
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        data->Release();
-        results->Release();
-        data = TextureStreamingData::Create();
-        results = TextureStreamingResults::Create();
-        job = TextureStreamingJobData();
+        Fresh();
         Build({{256, 0, 7}}); // requested 7: nothing to restore below the wanted level
         job.maxLevelReduction = c.maxReduction;
         job.masterTextureLimit = c.master;
@@ -262,10 +268,7 @@ TEST_F(StreamingJobTest, LevelsMatchTheLogarithmOfDistanceTexelsAndDensity)
             for (const float metric : {0.01f, 1.0f, 3.7f, 900.0f})
             {
                 SCOPED_TRACE(testing::Message() << distance << " " << side << " " << metric);
-                data->Release();
-                results->Release();
-                data = TextureStreamingData::Create();
-                results = TextureStreamingResults::Create();
+                Fresh(true);
                 Build({{side, 0, 127}});
                 data->GetRenderer(0).bounds = AABB(Vector3f(distance + 1.0f, 0, 0), Vector3f(1, 1, 1));
                 StreamingSlot slot{0, metric};
@@ -293,11 +296,7 @@ TEST_F(StreamingJobTest, OverBudgetTheLowerPriorityLosesLevelsFirst)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        data->Release();
-        results->Release();
-        data = TextureStreamingData::Create();
-        results = TextureStreamingResults::Create();
-        job = TextureStreamingJobData();
+        Fresh();
         Build({{256, 5, 0}, {256, -5, 0}}, 0.0f);
         job.maxLevelReduction = 7;
         job.memoryBudget = Size(0, c.highLevelInBudget) + Size(1, c.lowLevelInBudget);
@@ -348,11 +347,7 @@ TEST_F(StreamingJobTest, TheChangeListStopsAtItsCapacityAndAtTheTextureCount)
     for (const Case c : {Case{4, 4u}, Case{20, 10u}, Case{0, 0u}})
     {
         SCOPED_TRACE(c.capacity);
-        data->Release();
-        results->Release();
-        data = TextureStreamingData::Create();
-        results = TextureStreamingResults::Create();
-        job = TextureStreamingJobData();
+        Fresh();
         // Ten textures loaded at 0, unseen, and a budget that holds them only at 3: each becomes a drop.
         Build(std::vector<TextureSpec>(10, TextureSpec{64, 0, 0}));
         job.maxLevelReduction = 3;
