@@ -350,6 +350,7 @@ engine_area(Graphics
         Runtime/Graphics
         Runtime/Shaders
         Runtime/Graphics/Mesh
+        Runtime/Streaming
     DEPS Objects Platform Math Jobs Profiler
     LIBS ASTC Crunch
     TEST_DEPS ShaderWriter Writer)
@@ -454,6 +455,7 @@ engine_area(Engine
         Runtime/Misc
         Runtime/PreloadManager
         Runtime/SceneManager
+        Runtime/2D/Sorting
     DEPS GameCode Graphics Input Scripting Interfaces Transform Platform Jobs Profiler Preferences
         PlatformInformation
     TEST_DEPS Writer SceneTestSupport)

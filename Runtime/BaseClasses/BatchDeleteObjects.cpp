@@ -116,7 +116,7 @@ bool StartBatchDeleteThread()
         ErrorString("The BatchDeleteObjects thread is already running.");
         return false;
     }
-    // The stream buffer's fields are cache-line aligned.
+    // The record holds cache-line aligned members: allocate at its own alignment.
     void* memory = AllocateWithLabel(sizeof(BatchDeleteThreadRecord), alignof(BatchDeleteThreadRecord),
                                      kMemGarbageCollector, kAllocateOptionNone, __FILE__, __LINE__);
     if (memory == nullptr)

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Shaders/ShaderVariantCollection.h"
 
 IMPLEMENT_OBJECT_CLASS(GraphicsSettings, kGraphicsSettingsClassID, "", kObjectClassSealed)
 IMPLEMENT_OBJECT_TRANSFER(GraphicsSettings)
@@ -194,6 +195,21 @@ PPtr<MaterialClassKey> GraphicsSettings::GetDefaultSpriteMaterial(bool skipDefau
     if (skipDefault)
         return PPtr<MaterialClassKey>();
     return m_SpritesDefaultMaterial;
+}
+
+int GraphicsSettings::WarmUpPreloadedShaders()
+{
+    int warmed = 0;
+    for (const PPtr<ShaderVariantCollectionClassKey>& reference : m_PreloadedShaders)
+    {
+        ShaderVariantCollection* collection =
+            PPtr<ShaderVariantCollection>::FromInstanceID(reference.GetInstanceID()).Get();
+        if (collection == nullptr)
+            continue;
+        ShaderVariantCollectionWarmUp(*collection);
+        ++warmed;
+    }
+    return warmed;
 }
 
 void GraphicsSettings::SelectPlatformShaderDefines(int32_t deviceShaderPlatform)

@@ -15,8 +15,8 @@
 // through the installed light refresh (see SetGraphicsSettingsLightRefresh), and data of version 10
 // or lower loads with both flags off.
 //
-// Still to come with their subsystems, here in this class: warming up the preloaded variant
-// collections at graphics initialisation, the hidden materials of built-in shader settings (flares,
+// WarmUpPreloadedShaders warms the preloaded variant collections at graphics initialisation.
+// Still to come with their subsystems, here in this class: the hidden materials of built-in shader settings (flares,
 // halos, render loops), the default sprite material of an active render pipeline, and the halo and
 // flare managers that the class's initialisation creates after the render manager (which lives in
 // static storage, RenderManager.h).
@@ -151,6 +151,9 @@ public:
     // current platform defines; without one they keep their value. Graphics initialisation.
     void SelectPlatformShaderDefines(int32_t deviceShaderPlatform);
     const PlatformShaderDefines& GetCurrentPlatformShaderDefines() const { return m_CurrentPlatformDefines; }
+    // Warms up every preloaded collection that resolves to a loaded or loadable object (graphics
+    // initialisation); answers how many were warmed.
+    int WarmUpPreloadedShaders();
 
     bool GetLightsUseLinearIntensity() const { return m_LightsUseLinearIntensity; }
     bool GetLightsUseColorTemperature() const { return m_LightsUseColorTemperature; }

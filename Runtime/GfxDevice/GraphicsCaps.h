@@ -97,6 +97,8 @@ struct GraphicsCaps
     // dynamic-resolution scale.
     bool hasRenderToCubemap = false;
     bool hasMipMappedRenderTexture = false;
+    // Textures can be re-uploaded with fewer top mips (mip streaming).
+    bool hasMipStreaming = false;
     bool hasDynamicResolution = false;
     bool hasNativeCubeShadowMaps = false;
     int npot = 0;

@@ -35,14 +35,6 @@ SpriteMeshWriter::SpriteMeshWriter(SharedMeshData& mesh)
     uvs = mesh.vertexData.GetChannelPointer(VertexChannel::kTexCoord0, VertexFormat::kFloat, 2, uvStride);
 }
 
-void SpriteMeshWriter::Write(uint32_t vertex, float x, float y, float u, float v) const
-{
-    const float position[3] = {x, y, 0.0f};
-    const float uv[2] = {u, v};
-    std::memcpy(positions + size_t(vertex) * positionStride, position, sizeof(position));
-    std::memcpy(uvs + size_t(vertex) * uvStride, uv, sizeof(uv));
-}
-
 SpriteRenderData::SpriteRenderData()
     : m_Mesh(SharedMeshDataConstruct(kMemSprites)), m_Gpu(SharedMeshGpuBuffersConstruct(kMemSprites))
 {
@@ -151,15 +143,18 @@ SpriteTextureMapping SpriteRenderData::MakeTextureMapping(const Vector2f& pivot,
 {
     // u = (x * uvTransform.x + uvTransform.y) / width, mirrored about the texture rectangle's centre
     // for the flips, then scaled: kept as scale * (sign * (x * a + b) + mirror).
+    // One division per axis; the rest multiply by the inverse.
+    const float inverseWidth = 1.0f / width;
+    const float inverseHeight = 1.0f / height;
     SpriteTextureMapping mapping;
-    mapping.ax = uvTransform.x / width;
-    mapping.bx = uvTransform.y / width;
-    mapping.ay = uvTransform.z / height;
-    mapping.by = uvTransform.w / height;
-    const float left = (textureRectOffset.x + uvTransform.y - rect.width * pivot.x) / width;
-    const float right = left + textureRect.width / width;
-    const float bottom = (textureRectOffset.y + uvTransform.w - rect.height * pivot.y) / height;
-    const float top = bottom + textureRect.height / height;
+    mapping.ax = uvTransform.x * inverseWidth;
+    mapping.bx = uvTransform.y * inverseWidth;
+    mapping.ay = uvTransform.z * inverseHeight;
+    mapping.by = uvTransform.w * inverseHeight;
+    const float left = (textureRectOffset.x + uvTransform.y - rect.width * pivot.x) * inverseWidth;
+    const float right = left + textureRect.width * inverseWidth;
+    const float bottom = (textureRectOffset.y + uvTransform.w - rect.height * pivot.y) * inverseHeight;
+    const float top = bottom + textureRect.height * inverseHeight;
     const SpritePackingRotation rotation = GetPackingRotation();
     const bool flipX =
         rotation == SpritePackingRotation::kFlipHorizontal || rotation == SpritePackingRotation::kRotate180;
@@ -196,12 +191,16 @@ void SpriteRenderData::GenerateTextureCoordinates(const Vector2f& pivot, const S
     {
         const SpriteTextureMapping mapping =
             MakeTextureMapping(pivot, rect, float(source->GetGLWidth()), float(source->GetGLHeight()));
-        for (uint32_t v = 0; v < vertices.GetVertexCount(); ++v)
+        // Strides and count in plain locals: the byte writes below would otherwise reload them from the
+        // out-parameters' memory for every vertex.
+        const size_t fromStride = positionStride, toStride = uvStride;
+        const uint32_t count = vertices.GetVertexCount();
+        for (uint32_t v = 0; v < count; ++v)
         {
             float position[2];
-            std::memcpy(position, positions + size_t(v) * positionStride, sizeof(position));
+            std::memcpy(position, positions + size_t(v) * fromStride, sizeof(position));
             const Vector2f uv = mapping.Apply(position[0], position[1]);
-            WriteFloats(uvs + size_t(v) * uvStride, &uv.x, 2);
+            WriteFloats(uvs + size_t(v) * toStride, &uv.x, 2);
         }
     }
     m_UVDirty = false;

@@ -19,6 +19,7 @@
 // Threads: main thread; the record counts change atomically because render jobs hold references.
 
 #include <cstdint>
+#include <cstring>
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
@@ -179,7 +180,14 @@ struct SpriteMeshWriter
 {
     explicit SpriteMeshWriter(SharedMeshData& mesh);
     bool IsValid() const { return positions != nullptr && uvs != nullptr; }
-    void Write(uint32_t vertex, float x, float y, float u, float v) const;
+    // Inline: the tiled mesh writes four vertices per quad through it.
+    void Write(uint32_t vertex, float x, float y, float u, float v) const
+    {
+        const float position[3] = {x, y, 0.0f};
+        const float uv[2] = {u, v};
+        std::memcpy(positions + size_t(vertex) * positionStride, position, sizeof(position));
+        std::memcpy(uvs + size_t(vertex) * uvStride, uv, sizeof(uv));
+    }
 
     uint8_t* positions = nullptr;
     uint32_t positionStride = 0;

@@ -22,6 +22,7 @@
 #include "Runtime/Graphics/TextureImageSizes.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Streaming/TextureStreamingManager.h"
 
 #define WarningStringObject(instanceId, ...) LogStringWithMode(kLogModeWarning, __LINE__, (instanceId), __VA_ARGS__)
 
@@ -226,8 +227,24 @@ Texture2D::Texture2D(MemLabelId label, ObjectCreationMode mode) : Texture(label,
     m_UnscaledTexID = AcquireTextureID();
 }
 
+namespace
+{
+void RemoveFromMipStreaming(Texture2D& texture)
+{
+    if (TextureStreamingManager* streaming = GetTextureStreamingManagerPtr())
+        streaming->RemoveTexture(texture);
+}
+
+void AddToMipStreaming(Texture2D& texture)
+{
+    if (TextureStreamingManager* streaming = GetTextureStreamingManagerPtr())
+        streaming->AddTexture(texture);
+}
+} // namespace
+
 Texture2D::~Texture2D()
 {
+    RemoveFromMipStreaming(*this);
     SharedTextureDataRelease(m_TexData);
     m_TexData = nullptr;
     if (m_UnscaledTexID != kNoTextureID)
@@ -239,6 +256,7 @@ Texture2D::~Texture2D()
 
 void Texture2D::MainThreadCleanup()
 {
+    RemoveFromMipStreaming(*this);
     UnloadFromGfxDevice(true);
     if (m_UnscaledTexID != kNoTextureID)
     {
@@ -392,8 +410,10 @@ bool Texture2D::InitTexture(int width, int height, TextureFormat format, uint32_
     }
     if ((flags & kTexCreateCrunched) != 0)
         format = CrunchedFormOf(format);
+    RemoveFromMipStreaming(*this);
     InitializeFields(width, height, format, imageSize, flags, imageCount, mipCount, true,
                      (flags & kTexCreateUninitialized) == 0);
+    AddToMipStreaming(*this);
     return (flags & kTexCreateNativeTexture) != 0 || m_TexData != nullptr;
 }
 
@@ -912,6 +932,8 @@ void Texture2D::FillUploadRequest(TextureUploadRequest& request) const
 
 bool Texture2D::CompletePreparedUpload()
 {
+    if (m_TextureFormat >= 0)
+        AddToMipStreaming(*this);
     if (m_StreamData.path.empty())
         return false;
     if (GetUploadCommand() != nullptr)
@@ -951,7 +973,9 @@ void Texture2D::AwakeFromLoadThreaded()
     Texture::AwakeFromLoadThreaded();
     if (m_StreamData.path.empty() || m_Width == 0 || m_TextureFormat < 0)
         return;
-    if (StartPreparedUpload(*this, 0))
+    // A streamed-mip texture starts at the level streaming gives new textures.
+    const int skipLevels = m_StreamingMipmaps ? std::min(GetTextureStreamingLoadLevelForNewTextures(), m_MipCount) : 0;
+    if (StartPreparedUpload(*this, skipLevels))
     {
         m_IsUploaded = true;
         m_IsUnscaledUploaded = (m_GLWidth != m_Width || m_GLHeight != m_Height) && m_LightmapFormat != kTexUsageNormalPadded;

@@ -94,6 +94,15 @@ public:
     int32_t GetStreamingMipmapsPriority() const { return m_StreamingMipmapsPriority; }
     void SetStreamingMipmaps(bool streaming) { m_StreamingMipmaps = streaming; }
     void SetStreamingMipmapsPriority(int32_t priority) { m_StreamingMipmapsPriority = priority; }
+    // Mip streaming's place for this texture: its record index, or its index in the list of textures
+    // that are not streamed (-1 when not registered). The streaming manager owns both.
+    int32_t GetStreamingIndex() const { return m_StreamingIndex; }
+    int32_t GetNonStreamedIndex() const { return m_NonStreamedIndex; }
+    void SetStreamingIndices(int32_t streamed, int32_t nonStreamed)
+    {
+        m_StreamingIndex = streamed;
+        m_NonStreamedIndex = nonStreamed;
+    }
 
     // The CPU pixels (null without data). Const access shares; writers call MakeUnique first.
     const SharedTextureData* GetSharedData() const { return m_TexData; }
@@ -153,6 +162,8 @@ private:
     bool m_IsReadable = true;
     bool m_StreamingMipmaps = false;
     int32_t m_StreamingMipmapsPriority = 0;
+    int32_t m_StreamingIndex = -1;
+    int32_t m_NonStreamedIndex = -1;
     uint32_t m_UpdateCount = 0;
     TextureID m_UnscaledTexID = kNoTextureID;
     SharedTextureData* m_TexData = nullptr;

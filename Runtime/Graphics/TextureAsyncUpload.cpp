@@ -421,6 +421,16 @@ bool StartPreparedUpload(Texture& texture, int skipLevels)
     return true;
 }
 
+bool StartPreparedUploadLimited(Texture& texture, int skipLevels)
+{
+    return StartPreparedUpload(texture, skipLevels < 1 ? 0 : std::min(skipLevels, texture.GetMipmapCount()));
+}
+
+bool IsPreparedUploadComplete(const Texture& texture)
+{
+    return !texture.IsUploadPending();
+}
+
 void WaitForTextureUpload(const Texture& texture)
 {
     const AsyncUploadHandle handle{texture.GetUploadCommand(), texture.GetUploadVersion()};

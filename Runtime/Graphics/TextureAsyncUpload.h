@@ -74,6 +74,11 @@ void ComputeAsyncTextureUploadSizes(const AsyncTextureUploadDesc& desc, uint64_t
 AsyncUploadHandle UploadTextureAsync(const Texture& texture, int skipLevels);
 // As above, storing the handle in the texture; false when nothing was queued.
 bool StartPreparedUpload(Texture& texture, int skipLevels);
+// The prepared upload leaving out skipLevels top mips (at most the mip count; none below 1), and
+// whether it is done (no command issued, or the command finished). Mip streaming changes levels
+// through these.
+bool StartPreparedUploadLimited(Texture& texture, int skipLevels);
+bool IsPreparedUploadComplete(const Texture& texture);
 // Blocks until the texture's command has finished (nothing without one).
 void WaitForTextureUpload(const Texture& texture);
 

@@ -32,6 +32,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderVariantCollection.h"
 #include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/CGProgram.h"
@@ -81,6 +82,8 @@ const EngineClassEntry kEngineClasses[] = {
     {"ScriptMapper", [] { return ScriptMapper::RegisterScriptMapperClass(kCoreModule); }},
     {"Material", [] { return Material::RegisterMaterialClass(kCoreModule); }},
     {"ComputeShader", [] { return ComputeShader::RegisterComputeShaderClass(kCoreModule); }},
+    {"ShaderVariantCollection",
+     [] { return ShaderVariantCollection::RegisterShaderVariantCollectionClass(kCoreModule); }},
 };
 
 bool gInitialized = false;

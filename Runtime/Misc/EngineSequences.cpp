@@ -18,11 +18,13 @@
 #include "Runtime/GfxDevice/GfxDoubleCache.h"
 #include "Runtime/GfxDevice/InstancingLayout.h"
 #include "Runtime/GfxDevice/ShaderTimeValues.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Graphics/AsyncReadbackManager.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/CustomRenderTextureManager.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Streaming/TextureStreamingManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/BackgroundWorker.h"
 #include "Runtime/Jobs/JobQueue.h"
@@ -450,10 +452,15 @@ void StartFrameServiceManagers()
     CreateAsyncReadbackManager();
     PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_UpdateAsyncReadbackManager) = &UpdateAsyncReadbackManager;
     GlobalCallbacksGet()[kGlobalCallbackBeforeDomainUnload].RegisterWith(&ReleaseAllAsyncReadbacks);
+    CreateTextureStreamingManager();
+    PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_UpdateTextureStreamingManager) = &UpdateTextureStreamingManager;
 }
 
 void StopFrameServiceManagers()
 {
+    if (PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_UpdateTextureStreamingManager) == &UpdateTextureStreamingManager)
+        PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_UpdateTextureStreamingManager) = nullptr;
+    DestroyTextureStreamingManager();
     GlobalCallbacksGet()[kGlobalCallbackBeforeDomainUnload].UnregisterWith(&ReleaseAllAsyncReadbacks);
     if (PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_UpdateAsyncReadbackManager) ==
         &UpdateAsyncReadbackManager)
@@ -508,6 +515,8 @@ bool InitializeEngineGraphics()
                  {
                      InitializeBuiltinTextures();
                      StartFrameServiceManagers();
+                     if (GraphicsSettings* settings = GetGraphicsSettingsPtr())
+                         settings->WarmUpPreloadedShaders();
                      return true;
                  }))
         return false;

@@ -2,6 +2,7 @@
 
 #include "PlatformDependent/Linux/HostScreen.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/CameraIntermediateRenderers.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
@@ -136,6 +137,14 @@ void ExecuteMainThreadJobs()
 {
     if (BackgroundWorker* queue = GetBackgroundJobQueue())
         RunMainThreadCallbacks(queue);
+}
+
+// Last frame's script-queued renderers go: the global list and every camera's.
+void ClearIntermediateRenderers()
+{
+    GetIntermediateRenderers().Clear();
+    if (CameraIntermediateRendererMap* map = GetCameraIntermediateRendererMap())
+        CameraIntermediateRendererMapClearAll(*map);
 }
 
 void PresentBeforeUpdate()
@@ -471,6 +480,7 @@ void RegisterPlayerLoopCallbacks()
     Install(S::EarlyUpdate_GpuTimestamp, &DoNothing);
     Install(S::EarlyUpdate_ExecuteMainThreadJobs, &ExecuteMainThreadJobs);
     Install(S::EarlyUpdate_ClearLines, &DoNothing);
+    Install(S::EarlyUpdate_ClearIntermediateRenderers, &ClearIntermediateRenderers);
     Install(S::EarlyUpdate_PresentBeforeUpdate, &PresentBeforeUpdate);
     Install(S::EarlyUpdate_ResetFrameStatsAfterPresent, &ResetFrameStatsAfterPresent);
     Install(S::EarlyUpdate_PlayerCleanupCachedData, &PlayerCleanupCachedData);

@@ -211,6 +211,7 @@ void FillSharedCaps(const GLEntryPointSet& api, const GraphicsCapsGLES& gles, Gr
     // against npotRT. No context here scales its targets dynamically.
     caps.hasRenderToCubemap = true;
     caps.hasMipMappedRenderTexture = true;
+    caps.hasMipStreaming = true;
     caps.hasDynamicResolution = false;
     // The per-tier row follows a phone's device generation; this host has none.
     caps.activeTier = 0;

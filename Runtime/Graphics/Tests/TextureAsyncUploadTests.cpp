@@ -111,6 +111,40 @@ TEST_F(TextureAsyncUploadTest, AMissingOrShortResourceLogsAndUploadsNothing)
     }
 }
 
+TEST_F(TextureAsyncUploadTest, ALimitedUploadLeavesOutTopMipsAndReportsWhenItIsDone)
+{
+    struct Case
+    {
+        int skipLevels;
+        int width, mipCount;
+    };
+    // Skipping stops where a side would drop below 8 pixels.
+    const Case cases[] = {{-1, 64, 7}, {0, 64, 7}, {2, 16, 5}, {5, 8, 4}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.skipLevels);
+        device.uploads.clear();
+        Texture2D* texture = MakeFilled(64, 64, kTexFormatRGBA32, true, "limited");
+        const uint64_t size = texture->GetCompleteImageSize();
+        const std::string file = WriteResource(size);
+        StreamFrom(*texture, "resources.assets.resS", size);
+        EXPECT_TRUE(IsPreparedUploadComplete(*texture)) << "no command issued yet";
+
+        ASSERT_TRUE(StartPreparedUploadLimited(*texture, c.skipLevels));
+        EXPECT_FALSE(IsPreparedUploadComplete(*texture));
+        WaitForTextureUpload(*texture);
+        EXPECT_TRUE(IsPreparedUploadComplete(*texture));
+        ASSERT_EQ(device.uploads.size(), 1u);
+        const RecordedUpload& upload = device.uploads[0];
+        EXPECT_EQ(upload.width, c.width);
+        EXPECT_EQ(upload.height, c.width);
+        EXPECT_EQ(upload.mipCount, c.mipCount);
+        const uint64_t skipped = ComputeMipChainSize(64, 64, kTexFormatRGBA32, 7 - c.mipCount);
+        EXPECT_EQ(std::string(upload.bytes.begin(), upload.bytes.end()), file.substr(16 + skipped, size - skipped));
+    }
+    EXPECT_EQ(GetAsyncTextureUploadDescsInUse(), 0);
+}
+
 TEST_F(TextureAsyncUploadTest, ANonPowerOfTwoTextureIsConvertedIntoScaledAndPaddedSets)
 {
     GetGraphicsCaps().npot = 0;

@@ -11,6 +11,8 @@
 #include "PlatformDependent/Linux/HostScreen.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/CameraIntermediateRenderers.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
@@ -27,6 +29,7 @@
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/EngineClock.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -496,6 +499,37 @@ TEST(PlayerLoopCallbacksWithoutServices, FramesRunAndSkipEveryAbsentManager)
     ResetLoopState();
     CleanupEndOfFrameCallbacks();
 }
+class CountedIntermediateRenderer : public IntermediateRenderer
+{
+public:
+    CountedIntermediateRenderer(int* destroyed) : IntermediateRenderer(kMemRenderer), m_Destroyed(destroyed) {}
+    ~CountedIntermediateRenderer() override { ++*m_Destroyed; }
+
+private:
+    int* m_Destroyed;
+};
+
+// Renderers queued for one frame go at the start of the next: the global list's and every camera's.
+TEST(PlayerLoopCallbacksWithoutServices, LastFramesIntermediateRenderersAreDestroyed)
+{
+    ResetLoopState();
+    InitializeRuntimeStatics();
+    ASSERT_NE(GetCameraIntermediateRendererMap(), nullptr);
+    RegisterPlayerLoopCallbacks();
+    int destroyed = 0;
+    GetIntermediateRenderers().Add(NEW_WITH_LABEL(CountedIntermediateRenderer, kMemRenderer)(&destroyed), AABB());
+    IntermediateRendererList& camera = CameraIntermediateRendererMapGet(*GetCameraIntermediateRendererMap(), 9);
+    camera.Add(NEW_WITH_LABEL(CountedIntermediateRenderer, kMemRenderer)(&destroyed), AABB());
+    PlayerLoop();
+    EXPECT_EQ(destroyed, 2);
+    EXPECT_TRUE(GetIntermediateRenderers().empty());
+    EXPECT_TRUE(camera.empty());
+    GetIntermediateRenderers().FreeStorage();
+    ReleaseRuntimeStatics();
+    ResetLoopState();
+    CleanupEndOfFrameCallbacks();
+}
+
 void MarkMainThreadCallback(void* userData)
 {
     Mark(static_cast<const char*>(userData));
