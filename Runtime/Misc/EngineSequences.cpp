@@ -21,6 +21,7 @@
 #include "Runtime/Graphics/AsyncReadbackManager.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/CustomRenderTextureManager.h"
+#include "Runtime/Graphics/SpriteAtlasManager.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -441,8 +442,8 @@ void UpdateCustomRenderTextures()
         manager->Update(time->GetFrameCount(), time->GetDeltaTime(), false);
 }
 
-// The read-back and custom render texture managers with their player-loop systems, and the
-// read-backs' release before the managed domain goes.
+// The read-back and custom render texture managers with their player-loop systems (and the sprite
+// atlas manager's, a runtime static), and the read-backs' release before the managed domain goes.
 void StartFrameServiceManagers()
 {
     CreateCustomRenderTextureManager();
@@ -450,10 +451,13 @@ void StartFrameServiceManagers()
     CreateAsyncReadbackManager();
     PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_UpdateAsyncReadbackManager) = &UpdateAsyncReadbackManager;
     GlobalCallbacksGet()[kGlobalCallbackBeforeDomainUnload].RegisterWith(&ReleaseAllAsyncReadbacks);
+    PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_SpriteAtlasManagerUpdate) = &SpriteAtlasManagerUpdate;
 }
 
 void StopFrameServiceManagers()
 {
+    if (PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_SpriteAtlasManagerUpdate) == &SpriteAtlasManagerUpdate)
+        PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_SpriteAtlasManagerUpdate) = nullptr;
     GlobalCallbacksGet()[kGlobalCallbackBeforeDomainUnload].UnregisterWith(&ReleaseAllAsyncReadbacks);
     if (PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_UpdateAsyncReadbackManager) ==
         &UpdateAsyncReadbackManager)
