@@ -1,9 +1,10 @@
 // Feeds arbitrary bytes to the sprite's readers: the first byte picks the streamed read or the
 // type-checked read (bit 0; bit 1 reads the bytes as a file of the other byte order) and, for the
 // checked read, the stored form (bits 2-3: the current one, version-1 vertex arrays, version-2 skin
-// records); bit 4 reads a sprite atlas instead; the rest is the stored object. A sprite that loads then has its texture coordinates
-// generated, its mesh uploaded to the null device, its outline and its bounds taken, so a mesh that
-// slipped past the read's check would read or write outside its buffers. An atlas that loads has
+// records); bit 4 reads a sprite atlas instead; the rest is the stored object. A sprite that loads
+// then has its texture coordinates generated, its mesh uploaded to the null device, its outline and
+// its bounds taken, so a mesh that slipped past the read's check would read or write outside its
+// buffers. An atlas that loads has
 // every stored key looked up and a sprite bound to each entry's data. Any crash or sanitizer report
 // is a finding; a dropped mesh is normal.
 //
