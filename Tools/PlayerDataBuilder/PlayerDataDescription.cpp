@@ -1185,7 +1185,8 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
         !CheckKeys(
             check, document, "",
             {"dataFolder", "bootConfig", "info", "player", "include", "scene", "scenes", "resources",
-             "assets", "scripting", "typeTrees", "textures", "shaders", "materials", "computeShaders"}))
+             "assets", "scripting", "typeTrees", "textures", "shaders", "materials", "computeShaders",
+             "sprites", "spriteAtlases"}))
         return false;
     if (document.HasMember("dataFolder"))
     {
@@ -1255,6 +1256,21 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
         for (const DescribedAsset& asset : out.assets)
             used.push_back(asset.path);
         if (!ReadDescribedTextures(document["textures"], used, out.textures, error))
+            return false;
+    }
+    if (document.HasMember("sprites") || document.HasMember("spriteAtlases"))
+    {
+        // Sprites and atlases share the resource manager's table too.
+        std::vector<std::string> used;
+        for (const DescribedResource& resource : out.resources)
+            used.push_back(resource.path);
+        for (const DescribedAsset& asset : out.assets)
+            used.push_back(asset.path);
+        for (const DescribedTexture& texture : out.textures)
+            used.push_back(texture.path);
+        if (!ReadDescribedSprites(document.HasMember("sprites") ? &document["sprites"] : nullptr,
+                                  document.HasMember("spriteAtlases") ? &document["spriteAtlases"] : nullptr, used,
+                                  out.textures, out.sprites, out.spriteAtlases, error))
             return false;
     }
     if (document.HasMember("typeTrees"))
