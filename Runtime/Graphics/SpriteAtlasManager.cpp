@@ -226,9 +226,12 @@ void SpriteAtlasManager::DispatchRequests()
     m_RequestedTags.resize(
         size_t(std::unique(m_RequestedTags.begin(), m_RequestedTags.end()) - m_RequestedTags.begin()));
     const SpriteAtlasManagedCallbacks* callbacks = GetSpriteAtlasManagedCallbacks();
-    // A copy: a listener that registers at once may add requests while the list is walked.
-    const dynamic_array<core::string> tags(m_RequestedTags);
-    for (const core::string& tag : tags)
+    // A copy: a listener may make sprites wait on new tags while the list is walked. Those are
+    // appended after the offered ones and stay requested (and pending) for the next update.
+    const dynamic_array<core::string> offered(m_RequestedTags);
+    auto dropOffered = [&]
+    { m_RequestedTags.erase(m_RequestedTags.begin(), m_RequestedTags.begin() + offered.size()); };
+    for (const core::string& tag : offered)
     {
         bool raised = false;
         void* exception = nullptr;
@@ -238,8 +241,8 @@ void SpriteAtlasManager::DispatchRequests()
         {
             LogCallbackException(*callbacks, exception, kSpriteAtlasRequestExceptionText);
             if (answered)
-                m_RequestedTags.clear();
-            m_RequestsPending = false;
+                dropOffered();
+            m_RequestsPending = m_RequestedTags.size() > (answered ? 0 : offered.size());
             return;
         }
         if (!answered)
@@ -247,10 +250,10 @@ void SpriteAtlasManager::DispatchRequests()
             LogStringWithMode(kLogModeWarning, __LINE__, 0,
                               "SpriteAtlasManager.atlasRequested wasn't listened to while %s requested.",
                               tag.c_str());
-            m_RequestsPending = false;
+            m_RequestsPending = m_RequestedTags.size() > offered.size();
             return;
         }
     }
-    m_RequestedTags.clear();
-    m_RequestsPending = false;
+    dropOffered();
+    m_RequestsPending = !m_RequestedTags.empty();
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@ struct Heard
     std::vector<int32_t> registered;
     ManagedAtlas* answer = nullptr; // registered at once from the request, when set
     bool raise = false;             // the request listener raises after recording
+    std::function<void()> during;   // run by the request listener, when set
 };
 inline Heard g_Heard;
 
@@ -52,6 +54,8 @@ struct Listener : scripting::Object
         std::string text;
         scripting::StringToUtf8(tag, text);
         g_Heard.requested.push_back(text);
+        if (g_Heard.during)
+            g_Heard.during();
         if (g_Heard.answer != nullptr)
             action->Invoke(g_Heard.answer);
         if (g_Heard.raise)
@@ -306,6 +310,29 @@ TEST_F(SpriteAtlasBinding, NobodyListeningStopsAtTheFirstTagAndKeepsAllRequested
     Manager().Update();
     EXPECT_EQ(g_Heard.requested, (std::vector<std::string>{"a", "b", "c", "d"}));
     EXPECT_TRUE(Manager().GetRequestedTags().empty());
+}
+
+TEST_F(SpriteAtlasBinding, ATagThatStartsWaitingDuringTheDispatchIsOfferedAtTheNextUpdate)
+{
+    Listen(true, false);
+    NewSprite("first", {"a"}, 1)->BindToAtlas(true);
+    bool made = false;
+    g_Heard.during = [&]
+    {
+        if (made)
+            return;
+        made = true;
+        NewSprite("second", {"b"}, 2)->BindToAtlas(true);
+    };
+    Manager().Update();
+    EXPECT_EQ(g_Heard.requested, (std::vector<std::string>{"a"}));
+    ASSERT_EQ(Manager().GetRequestedTags().size(), 1u);
+    EXPECT_EQ(Manager().GetRequestedTags()[0], "b");
+    EXPECT_TRUE(Manager().HasPendingRequests());
+    Manager().Update();
+    EXPECT_EQ(g_Heard.requested, (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(Manager().GetRequestedTags().empty());
+    EXPECT_FALSE(Manager().HasPendingRequests());
 }
 
 TEST_F(SpriteAtlasBinding, AListenerThatRaisesIsLoggedWithTheContextAndStopsTheDispatch)
