@@ -1247,25 +1247,17 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
         return false;
     if (document.HasMember("scripting") && !ReadScripting(check, document["scripting"], out))
         return false;
-    if (document.HasMember("textures"))
-    {
-        // Textures share the resource manager's table with the resources and the assets.
-        std::vector<std::string> used;
-        for (const DescribedResource& resource : out.resources)
-            used.push_back(resource.path);
-        for (const DescribedAsset& asset : out.assets)
-            used.push_back(asset.path);
-        if (!ReadDescribedTextures(document["textures"], used, out.textures, error))
-            return false;
-    }
+    // Textures, sprites and atlases share the resource manager's table with the resources and the
+    // assets.
+    std::vector<std::string> used;
+    for (const DescribedResource& resource : out.resources)
+        used.push_back(resource.path);
+    for (const DescribedAsset& asset : out.assets)
+        used.push_back(asset.path);
+    if (document.HasMember("textures") && !ReadDescribedTextures(document["textures"], used, out.textures, error))
+        return false;
     if (document.HasMember("sprites") || document.HasMember("spriteAtlases"))
     {
-        // Sprites and atlases share the resource manager's table too.
-        std::vector<std::string> used;
-        for (const DescribedResource& resource : out.resources)
-            used.push_back(resource.path);
-        for (const DescribedAsset& asset : out.assets)
-            used.push_back(asset.path);
         for (const DescribedTexture& texture : out.textures)
             used.push_back(texture.path);
         if (!ReadDescribedSprites(document.HasMember("sprites") ? &document["sprites"] : nullptr,
