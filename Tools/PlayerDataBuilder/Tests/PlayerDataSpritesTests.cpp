@@ -15,6 +15,7 @@
 #include "Tests/TemporaryDirectory.h"
 #include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
 #include "Tools/PlayerDataBuilder/PlayerDataWriter.h"
+#include "Tools/PlayerDataBuilder/Tests/PlayerDataReadBack.h"
 #include "Tools/TextureTool/TextureTool.h"
 
 namespace
@@ -33,15 +34,6 @@ texturetool::RGBAImage Framed(int side, int inner)
             image.pixels.insert(image.pixels.end(), {200, 100, 50, uint8_t(inside ? 255 : 0)});
         }
     return image;
-}
-
-// Later IDs first.
-void DeleteLiveObjects()
-{
-    dynamic_array<Object*> live(kMemTempAlloc);
-    FindAllObjectsOfType(Object::GetClassRuntimeType(), live, ObjectSortMode::kByInstanceID);
-    for (size_t i = live.size(); i-- > 0;)
-        DeleteObjectInternal(live[i]);
 }
 
 class PlayerDataSpritesTest : public ::testing::Test
@@ -66,13 +58,6 @@ protected:
             sprites + R"(, "spriteAtlases": )" + atlases + "}";
         return ParsePlayerDataDescription(json, description, error) &&
                LoadDescribedTextureFiles(description.textures, folder.Path(), error);
-    }
-    template <class T>
-    T* Loaded(const std::string& path, int64_t pathID)
-    {
-        const int32_t id = GetPersistentManager().GetInstanceIDFromPathAndPathID(path.c_str(), pathID);
-        Object* object = ObjectFromInstanceID(id);
-        return object != nullptr && object->Is<T>() ? static_cast<T*>(object) : nullptr;
     }
     TemporaryDirectory folder{"builder-sprites"};
 };
