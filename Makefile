@@ -21,9 +21,12 @@ release-config:
 # files into data.durez3d (ARCHIVE=none, the default, leaves them loose); the console's string table
 # goes into resources.assets as a text asset. The player then loads that
 # folder's first scene, prints it and runs 300 frames in batch mode, in which the scene's sample
-# script logs its callbacks, its laps and the position it moves its object to.
+# script logs its callbacks, its laps and the position it moves its object to. The atlas sample
+# (ATLAS_SAMPLE, built beside it) then shows late atlas binding: its tight sprite waits for an atlas,
+# the engine asks for it and the sample script answers, and the log shows the sprite bound.
 ARCHIVE   ?= none
 DATA_SAMPLE := Tools/PlayerDataBuilder/samples/first-scene.json
+ATLAS_SAMPLE := Tools/PlayerDataBuilder/samples/atlas-scene.json
 
 run: deps release-config
 	cmake --build $(REL_DIR) --target vantorel player-data-builder serialized-file-dump -j $(JOBS)
@@ -31,6 +34,8 @@ run: deps release-config
 	    --text-asset console/strings=Game/Console/ConsoleStrings.csv $(DATA_SAMPLE) $(REL_DIR)/Player
 	ls -l $(REL_DIR)/Player/Data
 	$(REL_DIR)/Player/vantorel -batchmode --frames 300 --dump-scene
+	$(REL_DIR)/Tools/player-data-builder $(ATLAS_SAMPLE) $(REL_DIR)/AtlasSample
+	$(REL_DIR)/Player/vantorel --data-dir $(REL_DIR)/AtlasSample/Data -batchmode --frames 60 --wait-for-first-scene
 
 tools: deps release-config
 	cmake --build $(REL_DIR) --target serialized-file-dump frame-run -j $(JOBS)

@@ -1,14 +1,16 @@
 // Feeds arbitrary bytes to the sprite's readers: the first byte picks the streamed read or the
 // type-checked read (bit 0; bit 1 reads the bytes as a file of the other byte order) and, for the
 // checked read, the stored form (bits 2-3: the current one, version-1 vertex arrays, version-2 skin
-// records); the rest is the stored sprite. A sprite that loads then has its texture coordinates
-// generated, its mesh uploaded to the null device, its outline and its bounds taken, so a mesh that
-// slipped past the read's check would read or write outside its buffers. Any crash or sanitizer
-// report is a finding; a dropped mesh is normal.
+// records); bit 4 reads a sprite atlas instead; the rest is the stored object. A sprite that loads
+// then has its texture coordinates generated, its mesh uploaded to the null device, its outline and
+// its bounds taken, so a mesh that slipped past the read's check would read or write outside its
+// buffers. An atlas that loads has
+// every stored key looked up and a sprite bound to each entry's data. Any crash or sanitizer report
+// is a finding; a dropped mesh is normal.
 //
 // SPRITE_SEED_DIR=DIR writes the seed corpus (sprites with quads, tight meshes, borders, atlas tags,
-// bones and physics shapes, written by the sprite's own writer, and older render-data forms) into DIR
-// and exits.
+// bones and physics shapes, written by the sprite's own writer, older render-data forms, and atlases
+// written by the atlas's writer) into DIR and exits.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +24,7 @@
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Graphics/SpriteAtlas.h"
 #include "Runtime/Graphics/SpriteOutline.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
@@ -80,7 +83,9 @@ IMPLEMENT_OBJECT_CLASS(OldSprite, 9871, "", kObjectClassNone)
 IMPLEMENT_OBJECT_TRANSFER(OldSprite)
 
 constexpr int kForms = 3;
+constexpr uint8_t kAtlasModeBit = 1u << 4;
 TypeTree* g_Trees[kForms] = {};
+TypeTree* g_AtlasTree = nullptr;
 Texture2D* g_Texture = nullptr;
 
 template <class T>
@@ -140,6 +145,30 @@ void WriteSeeds(const char* folder)
     WriteSeed(folder, index, *old, 1 | (2 << 2));
     DeleteObjectInternal(quad);
     DeleteObjectInternal(old);
+
+    for (uint32_t entries : {0u, 1u, 5u})
+    {
+        SpriteAtlas* atlas = New<SpriteAtlas>();
+        atlas->SetName("atlas");
+        atlas->SetTag("ui");
+        atlas->GetPackedSpriteNames().push_back(core::string("seed"));
+        atlas->GetPackedSprites().push_back(PPtr<Sprite>());
+        for (uint32_t i = 0; i < entries; ++i)
+        {
+            SpriteRenderDataKey key;
+            key.first.data[0] = i + 1;
+            key.second = int64_t(i) - 2;
+            SpriteAtlasData data;
+            data.texture = PPtr<Texture2D>(g_Texture);
+            data.textureRect = SpriteRect{float(i) * 8, 4, 8, 8};
+            data.settingsRaw = kSpriteSettingPacked | (i << kSpriteSettingRotationShift);
+            atlas->AddRenderData(key, data);
+        }
+        WriteSeed(folder, index, *atlas, kAtlasModeBit);
+        WriteSeed(folder, index, *atlas, kAtlasModeBit | 1);
+        WriteSeed(folder, index, *atlas, kAtlasModeBit | 3);
+        DeleteObjectInternal(atlas);
+    }
 }
 
 void SetUp()
@@ -149,6 +178,7 @@ void SetUp()
     NamedObject::RegisterClass("Core");
     RegisterTextureClasses("Core");
     Sprite::RegisterClass("Core");
+    SpriteAtlas::RegisterClass("Core");
     OldSprite::RegisterClass("Core");
     InitializeAllRuntimeTypes();
     GraphicsCaps& caps = GetGraphicsCaps();
@@ -180,6 +210,10 @@ void SetUp()
     }
     DeleteObjectInternal(prototype);
     DeleteObjectInternal(old);
+    SpriteAtlas* atlasPrototype = New<SpriteAtlas>();
+    g_AtlasTree = new TypeTree();
+    BuildObjectTypeTree(*atlasPrototype, *g_AtlasTree, 0);
+    DeleteObjectInternal(atlasPrototype);
     if (const char* folder = std::getenv("SPRITE_SEED_DIR"))
     {
         WriteSeeds(folder);
@@ -198,6 +232,21 @@ void Use(Sprite& sprite)
     sprite.SetIsPolygon(true);
     sprite.GenerateOutline(0.5f, 10, true, paths, 1);
 }
+// Every stored key is found again, and a sprite bound to each entry draws from its data.
+void Use(SpriteAtlas& atlas)
+{
+    Sprite* sprite = CreateSprite(g_Texture, SpriteRect{0, 0, 16, 16}, Vector2f(0.5f, 0.5f), 100.0f, 0,
+                                  SpriteMeshType::kFullRect, Vector4f(0, 0, 0, 0), false);
+    for (const auto& entry : atlas.GetRenderDataMap())
+    {
+        if (atlas.FindRenderData(entry.first) != &entry.second)
+            std::abort();
+        sprite->GetRenderDataKey() = entry.first;
+        sprite->SetAtlas(atlas.GetInstanceID());
+        Use(*sprite);
+    }
+    DeleteObjectInternal(sprite);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -207,6 +256,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     const uint8_t mode = data[0];
+    if ((mode & kAtlasModeBit) != 0)
+    {
+        SpriteAtlas* atlas = New<SpriteAtlas>();
+        FuzzReadObject(*atlas, *g_AtlasTree, mode, data + 1, size - 1);
+        Use(*atlas);
+        DeleteObjectInternal(atlas);
+        return 0;
+    }
     const int form = (mode & 1) != 0 ? ((mode >> 2) & 3) % kForms : 0;
     Sprite* sprite = New<Sprite>();
     FuzzReadObject(*sprite, *g_Trees[form], mode, data + 1, size - 1);

@@ -52,8 +52,7 @@ CORE_ATTRIBUTES(DECLARE_ATTRIBUTE)
 #define CORE_STATIC_CLASSES(CLASS)                                                                           \
     CLASS(SendMouseEvents, "RazezAraruz")                                                                    \
     CLASS(RenderPipelineManager, "RazezAraruz.Experimental.Rendering")                                       \
-    CLASS(SupportedRenderingFeatures, "RazezAraruz.Experimental.Rendering")                                  \
-    CLASS(SpriteAtlasManager, "RazezAraruz.U2D")
+    CLASS(SupportedRenderingFeatures, "RazezAraruz.Experimental.Rendering")
 
 #define DECLARE_STATIC_CLASS(Type, NameSpace)                                                                \
     struct Type : scripting::Object                                                                          \
@@ -184,11 +183,6 @@ void IsMixedLightingModeSupportedByRef(std::int32_t, bool& supported)
     supported = true;
 }
 
-bool RequestAtlas(scripting::String*)
-{
-    return false;
-}
-void PostRegisteredAtlas(Object*) {}
 } // namespace entry
 } // namespace RazezAraruz
 
@@ -236,11 +230,7 @@ SCRIPTING_CLASS(RazezAraruz::SupportedRenderingFeatures, "RazezAraruz.Experiment
 }
 // RazezAraruz.Networking.PlayerConnection.PlayerConnection: CoreModulePlayerServices.cpp.
 // RazezAraruz.SceneManagement.SceneManager: CoreModuleScenes.cpp.
-SCRIPTING_CLASS(RazezAraruz::SpriteAtlasManager, "RazezAraruz.U2D", "SpriteAtlasManager", kCoreModuleFileName)
-{
-    builder.Method<&entry::RequestAtlas>("RequestAtlas");
-    builder.Method<&entry::PostRegisteredAtlas>("PostRegisteredAtlas");
-}
+// RazezAraruz.U2D.SpriteAtlasManager: CoreModuleSprites.cpp.
 
 // RazezAraruz.BootConfigData: CoreModuleApplication.cpp.
 SCRIPTING_CLASS(RazezAraruz::CullingGroup, "RazezAraruz", "CullingGroup", kCoreModuleFileName)

@@ -1,6 +1,6 @@
 // The texture classes the script cache checks image-filter callbacks against (RazezAraruz.Texture
 // and RazezAraruz.RenderTexture, declared in CoreModule.h), Texture's and Texture2D's engine-backed
-// members (thin callers of their internal calls) and Sprite's record.
+// members (thin callers of their internal calls) (Sprite: CoreModuleSprites.cpp).
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 
@@ -422,4 +422,3 @@ SCRIPTING_CLASS(RazezAraruz::Cubemap, "RazezAraruz", "Cubemap", RazezAraruz::kCo
 {
     builder.Constructor<&RazezAraruz::Cubemap::Construct>();
 }
-SCRIPTING_CLASS(RazezAraruz::Sprite, "RazezAraruz", "Sprite", RazezAraruz::kCoreModuleFileName) {}

@@ -1,12 +1,13 @@
 #pragma once
 // The texture classes (CoreModuleTextures.cpp; Mesh's record is in CoreModuleClasses.cpp): Texture,
 // RenderTexture (image-filter callbacks take RenderTextures), Texture2D, Texture3D, Texture2DArray,
-// Cubemap and Sprite. Texture's sampler
+// Cubemap (Sprite: CoreModuleSprites.h). Texture's sampler
 // settings, data size and process-wide controls and Texture2D's construction, pixel access and Apply
-// are engine-backed members over TextureCalls.h, and so are RenderTexture's; Sprite has no members yet.
+// are engine-backed members over TextureCalls.h, and so are RenderTexture's.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSprites.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
@@ -119,10 +120,6 @@ struct Cubemap : Texture
     void Construct(std::int32_t width, std::int32_t graphicsFormat, std::int32_t flags);
 };
 
-struct Sprite : Object
-{
-    SCRIPTING_OBJECT(Sprite, Object)
-};
 } // namespace RazezAraruz
 
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::RenderTextureDescriptor)

@@ -7,6 +7,8 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/SpriteAtlas.h"
+#include "Runtime/Graphics/SpriteAtlasManager.h"
 #include "Runtime/Graphics/SpriteOutline.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -323,15 +325,49 @@ void Sprite::NotifyUsersRenderDataChanged()
     }
 }
 
+void Sprite::SpriteGenerateOutline(const SpriteOutlineParameters& parameters, SpritePathList& paths) const
+{
+    GenerateOutline(parameters.detail, parameters.alphaTolerance, parameters.holeDetection, paths, -1);
+}
+
+void Sprite::BindToAtlas(bool lookup)
+{
+    SpriteAtlas* atlas = PPtr<SpriteAtlas>::FromInstanceID(m_SpriteAtlas).Get();
+    if (lookup && atlas == nullptr && !m_AtlasTags.empty())
+    {
+        if (SpriteAtlasManager* manager = GetSpriteAtlasManager())
+            atlas = manager->FindAtlasForSprite(GetInstanceID());
+        if (atlas != nullptr)
+            m_SpriteAtlas = atlas->GetInstanceID();
+    }
+    if (atlas == nullptr)
+        return;
+    const SpriteAtlasData* data = atlas->FindRenderData(m_RenderDataKey);
+    if (data == nullptr)
+        return;
+    m_RD.texture = data->texture;
+    m_RD.alphaTexture = data->alphaTexture;
+    m_RD.textureRect = data->textureRect;
+    m_RD.textureRectOffset = data->textureRectOffset;
+    m_RD.atlasRectOffset = data->atlasRectOffset;
+    m_RD.uvTransform = data->uvTransform;
+    m_RD.downscaleMultiplier = data->downscaleMultiplier;
+    m_RD.settingsRaw = data->settingsRaw;
+    m_RD.SetDirty();
+}
+
 void Sprite::SetAtlas(int32_t atlasInstanceID)
 {
     m_SpriteAtlas = atlasInstanceID;
+    BindToAtlas(true);
     NotifyUsersRenderDataChanged();
 }
 
 void Sprite::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    if ((int32_t(mode) & int32_t(kAwakeAfterAddOrClone)) == 0)
+        BindToAtlas(true);
     if (m_SpriteID == 0)
     {
         if (SpriteIDGenerator* generator = s_SpriteIDs.Get())

@@ -100,7 +100,8 @@ struct SpriteUserNode
     void Unlink();
 };
 
-class Sprite : public NamedObject
+// A sprite is also the shape source of the 2D polygon code (its physics shape and traced outline).
+class Sprite : public NamedObject, public SpriteShapeSource
 {
     DECLARE_OBJECT_CLASS(Sprite, NamedObject)
     DECLARE_OBJECT_TRANSFER(Sprite)
@@ -126,10 +127,11 @@ public:
     void SetIsPolygon(bool polygon) { m_IsPolygon = polygon; }
     const SpriteRenderData& GetRenderData() const { return m_RD; }
     SpriteRenderData& GetRenderData() { return m_RD; }
-    const SpritePathList& GetPhysicsShape() const { return m_PhysicsShape; }
+    const SpritePathList& GetPhysicsShape() const override { return m_PhysicsShape; }
     SpritePathList& GetPhysicsShape() { return m_PhysicsShape; }
     dynamic_array<core::string>& GetAtlasTags() { return m_AtlasTags; }
     SpriteRenderDataKey& GetRenderDataKey() { return m_RenderDataKey; }
+    const SpriteRenderDataKey& GetRenderDataKey() const { return m_RenderDataKey; }
     int32_t GetSpriteAtlasInstanceID() const { return m_SpriteAtlas; }
     dynamic_array<SpriteBone>& GetBones() { return m_Bones; }
     // Lower-left and upper-right corners of the local bounds, in units.
@@ -173,9 +175,19 @@ public:
     void GenerateOutline(float detail, uint8_t alphaTolerance, bool holeDetection, SpritePathList& paths,
                          int32_t extrude) const;
 
+    // SpriteShapeSource: the traced outline with the sprite's own extrude.
+    void SpriteGenerateOutline(const SpriteOutlineParameters& parameters,
+                               SpritePathList& paths) const override;
+
     // Links node (unlinking it from any list first) at the front of the user list.
     void AddUser(SpriteUserNode& node);
-    // Stores the atlas reference and tells every user the render data changed.
+    // With lookup, a sprite whose atlas does not resolve and that names atlas tags asks the sprite
+    // atlas manager for one (and waits for it when there is none). When the atlas resolves and holds
+    // data under this sprite's render-data key, that data (texture, alpha texture, rectangles, offsets,
+    // UV transform, downscale and settings; the mesh stays) replaces the sprite's, and both render-data
+    // dirty flags are set.
+    void BindToAtlas(bool lookup);
+    // Stores the atlas reference, binds to it with lookup and tells every user the render data changed.
     void SetAtlas(int32_t atlasInstanceID);
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;

@@ -17,6 +17,7 @@
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Graphics/SpriteAtlas.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -63,6 +64,7 @@ const EngineClassEntry kEngineClasses[] = {
     {"CGProgram", [] { return CGProgram::RegisterCGProgramClass(kCoreModule); }},
     {"MonoManager", [] { return MonoManager::RegisterMonoManagerClass(kCoreModule); }},
     {"Sprite", [] { return Sprite::RegisterClass(kCoreModule); }},
+    {"SpriteAtlas", [] { return SpriteAtlas::RegisterClass(kCoreModule); }},
     {"Texture, Texture2D", [] { return RegisterTextureClasses(kCoreModule); }},
     {"RenderTexture", [] { return RegisterRenderTextureClass(kCoreModule); }},
     {"TagManager", [] { return TagManager::RegisterClass(kCoreModule); }},

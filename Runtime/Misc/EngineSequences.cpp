@@ -22,6 +22,7 @@
 #include "Runtime/Graphics/AsyncReadbackManager.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/CustomRenderTextureManager.h"
+#include "Runtime/Graphics/SpriteAtlasManager.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Streaming/TextureStreamingManager.h"
@@ -443,8 +444,8 @@ void UpdateCustomRenderTextures()
         manager->Update(time->GetFrameCount(), time->GetDeltaTime(), false);
 }
 
-// The read-back and custom render texture managers with their player-loop systems, and the
-// read-backs' release before the managed domain goes.
+// The read-back and custom render texture managers with their player-loop systems (and the sprite
+// atlas manager's, a runtime static), and the read-backs' release before the managed domain goes.
 void StartFrameServiceManagers()
 {
     CreateCustomRenderTextureManager();
@@ -454,6 +455,7 @@ void StartFrameServiceManagers()
     GlobalCallbacksGet()[kGlobalCallbackBeforeDomainUnload].RegisterWith(&ReleaseAllAsyncReadbacks);
     CreateTextureStreamingManager();
     PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_UpdateTextureStreamingManager) = &UpdateTextureStreamingManager;
+    PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_SpriteAtlasManagerUpdate) = &SpriteAtlasManagerUpdate;
 }
 
 void StopFrameServiceManagers()
@@ -461,6 +463,8 @@ void StopFrameServiceManagers()
     if (PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_UpdateTextureStreamingManager) == &UpdateTextureStreamingManager)
         PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_UpdateTextureStreamingManager) = nullptr;
     DestroyTextureStreamingManager();
+    if (PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_SpriteAtlasManagerUpdate) == &SpriteAtlasManagerUpdate)
+        PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_SpriteAtlasManagerUpdate) = nullptr;
     GlobalCallbacksGet()[kGlobalCallbackBeforeDomainUnload].UnregisterWith(&ReleaseAllAsyncReadbacks);
     if (PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_UpdateAsyncReadbackManager) ==
         &UpdateAsyncReadbackManager)

@@ -1223,7 +1223,8 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
         !CheckKeys(
             check, document, "",
             {"dataFolder", "bootConfig", "info", "player", "include", "scene", "scenes", "resources",
-             "assets", "scripting", "typeTrees", "textures", "shaders", "materials", "computeShaders"}))
+             "assets", "scripting", "typeTrees", "textures", "shaders", "materials", "computeShaders",
+             "sprites", "spriteAtlases"}))
         return false;
     if (document.HasMember("dataFolder"))
     {
@@ -1284,15 +1285,21 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
         return false;
     if (document.HasMember("scripting") && !ReadScripting(check, document["scripting"], out))
         return false;
-    if (document.HasMember("textures"))
+    // Textures, sprites and atlases share the resource manager's table with the resources, the
+    // assets, the shaders, the materials and the compute shaders.
+    const std::set<std::string> listed = UsedAssetPaths(out);
+    std::vector<std::string> used(listed.begin(), listed.end());
+    for (const DescribedComputeShader& shader : out.computeShaders)
+        used.push_back(shader.path);
+    if (document.HasMember("textures") && !ReadDescribedTextures(document["textures"], used, out.textures, error))
+        return false;
+    if (document.HasMember("sprites") || document.HasMember("spriteAtlases"))
     {
-        // Textures share the resource manager's table with the resources, the assets, the shaders,
-        // the materials and the compute shaders.
-        const std::set<std::string> listed = UsedAssetPaths(out);
-        std::vector<std::string> used(listed.begin(), listed.end());
-        for (const DescribedComputeShader& shader : out.computeShaders)
-            used.push_back(shader.path);
-        if (!ReadDescribedTextures(document["textures"], used, out.textures, error))
+        for (const DescribedTexture& texture : out.textures)
+            used.push_back(texture.path);
+        if (!ReadDescribedSprites(document.HasMember("sprites") ? &document["sprites"] : nullptr,
+                                  document.HasMember("spriteAtlases") ? &document["spriteAtlases"] : nullptr, used,
+                                  out.textures, out.sprites, out.spriteAtlases, error))
             return false;
     }
     if (!CheckMaterialTextures(check, out))

@@ -45,6 +45,7 @@
 #include <utility>
 #include <vector>
 
+#include "Tools/PlayerDataBuilder/PlayerDataSprites.h"
 #include "Tools/PlayerDataBuilder/PlayerDataTextures.h"
 
 // Caps on what one description may ask for.
@@ -286,6 +287,8 @@ struct PlayerDataDescription
     std::string baseFolder;
     std::vector<DescribedTextAsset> textAssets; // from the command line, in given order
     std::vector<DescribedTexture> textures;     // "textures", in listed order
+    std::vector<DescribedSprite> sprites;       // "sprites", in listed order
+    std::vector<DescribedSpriteAtlas> spriteAtlases; // "spriteAtlases", in listed order
     std::vector<DescribedAssembly> assemblies = DefaultDescribedAssemblies(); // "scripting.assemblies"
     bool assembliesListed = false; // "scripting.assemblies" was given
     std::vector<DescribedRunOnLoad> runOnLoad; // "scripting.runOnLoad", in listed order

@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/File/ArchiveStorageFormat.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -827,6 +828,19 @@ bool MakeShader(FileObjects& file, int64_t pathID, const char* name, const Descr
     return true;
 }
 
+// The texture made for a described texture's path in resources.assets (null when none).
+Texture2D* FindListedTexture(const std::vector<std::pair<std::string, int64_t>>& listed, const std::string& path)
+{
+    for (const auto& [listedPath, pathID] : listed)
+        if (listedPath == path)
+        {
+            Object* object = FindObjectInInstanceIDMap(
+                GetPersistentManager().GetInstanceIDFromPathAndPathID(kPlayerDataResourcesName, pathID));
+            return object != nullptr && object->Is<Texture2D>() ? static_cast<Texture2D*>(object) : nullptr;
+        }
+    return nullptr;
+}
+
 // The described shaders, in resources.assets after the textures, listed with them.
 bool MakeShaders(const PlayerDataDescription& description, FileObjects& file, int64_t nextPathID,
                  std::vector<std::pair<std::string, int64_t>>& listed, std::map<std::string, Shader*>& byPath,
@@ -1118,6 +1132,15 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
                                         firstShaderPathID + static_cast<int64_t>(description.shaders.size()) +
                                             static_cast<int64_t>(description.materials.size()),
                                         prefabs, error);
+    const int64_t firstSpritePathID = firstShaderPathID + static_cast<int64_t>(description.shaders.size()) +
+                                      static_cast<int64_t>(description.materials.size()) +
+                                      static_cast<int64_t>(description.computeShaders.size());
+    // Script fields reach the sprites and atlases by path as they reach the text assets.
+    built = built && MakeDescribedSprites(
+                         description.sprites, description.spriteAtlases,
+                         [&](const RuntimeTypeRecord* type, int64_t pathID) { return resourcesFile.Make(type, pathID); },
+                         [&](const std::string& path) { return FindListedTexture(prefabs, path); }, firstSpritePathID,
+                         prefabs, textAssets, error);
     built = built && MakeDefaultResources(defaultResources, error);
     for (std::size_t i = 0; built && i < scenes.size(); ++i)
         built = MakeScene(*scenes[i], tags, scripts, sceneFiles[i], names, pending, error);

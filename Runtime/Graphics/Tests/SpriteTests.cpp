@@ -8,6 +8,7 @@
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Geometry/Polygon2D.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
 #include "Tests/LogCapture.h"
 
@@ -342,6 +343,36 @@ TEST_F(SpriteClassTest, TightSpritesCoverTheVisiblePixels)
     ASSERT_EQ(shaped->GetPhysicsShape().size(), 1u);
     for (const Vector2f& point : shaped->GetPhysicsShape()[0])
         EXPECT_LE(std::fabs(point.x), 0.2f);
+}
+
+// The 2D polygon code takes a sprite's authored shape when it has one and its traced outline otherwise.
+TEST_F(SpriteClassTest, APolygonTakesTheShapeOrTheTracedOutlineOfTheSprite)
+{
+    Texture2D* texture = MakeBlockTexture(64, 16, 16, 16);
+    Sprite* traced = Create(texture, SpriteRect{0, 0, 64, 64});
+    SpriteOutlineParameters parameters;
+    parameters.detail = 0.25f;
+    parameters.alphaTolerance = 200;
+    parameters.holeDetection = true;
+    Polygon2D polygon(kMemTempAlloc);
+    Polygon2DSetFromSprite(polygon, *traced, Vector2f(1.0f, 0.0f), parameters);
+    ASSERT_EQ(polygon.GetPathCount(), 1u);
+    ASSERT_GE(polygon.GetPath(0).size(), 4u);
+    for (const Vector2f& point : polygon.GetPath(0))
+    {
+        // Around the 16-pixel block (centred 8 pixels left of and below the rect's centre) at 100
+        // pixels per unit, moved one unit right.
+        EXPECT_NEAR(point.x, 1.0f - 0.08f, 0.11f);
+        EXPECT_NEAR(point.y, -0.08f, 0.11f);
+    }
+    Sprite* authored = Create(texture, SpriteRect{0, 0, 64, 64});
+    authored->GetPhysicsShape().resize(2);
+    authored->GetPhysicsShape()[1].push_back(Vector2f(0.5f, 0.25f));
+    Polygon2DSetFromSprite(polygon, *authored, Vector2f(0.0f, 0.0f), parameters);
+    ASSERT_EQ(polygon.GetPathCount(), 2u);
+    EXPECT_TRUE(polygon.GetPath(0).empty());
+    ASSERT_EQ(polygon.GetPath(1).size(), 1u);
+    EXPECT_EQ(polygon.GetPath(1)[0].y, 0.25f);
 }
 
 TEST_F(SpriteClassTest, TextureCoordinatesRectanglesAndBounds)

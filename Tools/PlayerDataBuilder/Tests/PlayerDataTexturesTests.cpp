@@ -17,6 +17,7 @@
 #include "Tests/MemoryLabelLeakListener.h"
 #include "Tests/TemporaryDirectory.h"
 #include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
+#include "Tools/PlayerDataBuilder/Tests/PlayerDataReadBack.h"
 #include "Tools/PlayerDataBuilder/PlayerDataWriter.h"
 #include "Tools/TextureTool/TextureTool.h"
 
@@ -35,14 +36,6 @@ texturetool::RGBAImage Gradient(int width, int height)
     return image;
 }
 
-// Later IDs first.
-void DeleteLiveObjects()
-{
-    dynamic_array<Object*> live(kMemTempAlloc);
-    FindAllObjectsOfType(Object::GetClassRuntimeType(), live, ObjectSortMode::kByInstanceID);
-    for (size_t i = live.size(); i-- > 0;)
-        DeleteObjectInternal(live[i]);
-}
 
 const PlayerDataFile* FindFile(const PlayerDataBuild& build, const char* name)
 {
@@ -65,13 +58,6 @@ protected:
                                  texturesJson + "}";
         return ParsePlayerDataDescription(json, description, error) &&
                LoadDescribedTextureFiles(description.textures, folder.Path(), error);
-    }
-    template <class T>
-    T* LoadedTexture(const std::string& path, int64_t pathID)
-    {
-        const int32_t id = GetPersistentManager().GetInstanceIDFromPathAndPathID(path.c_str(), pathID);
-        Object* object = ObjectFromInstanceID(id);
-        return object != nullptr && object->Is<T>() ? static_cast<T*>(object) : nullptr;
     }
 
     TemporaryDirectory folder{"builder-textures"};
@@ -111,7 +97,7 @@ TEST_F(PlayerDataTexturesTest, EveryKindIsStoredInlineOrStreamedAndReadsBack)
     ASSERT_EQ(LoadFileCompletely(GetPersistentManager(), path.c_str()), 0);
 
     const texturetool::RGBAImage checker = Gradient(8, 8);
-    Texture2D* inlineTexture = LoadedTexture<Texture2D>(path, 1);
+    Texture2D* inlineTexture = Loaded<Texture2D>(path, 1);
     ASSERT_NE(inlineTexture, nullptr);
     EXPECT_STREQ(inlineTexture->GetName(), "checker");
     EXPECT_EQ(inlineTexture->GetMipmapCount(), 4);
@@ -124,7 +110,7 @@ TEST_F(PlayerDataTexturesTest, EveryKindIsStoredInlineOrStreamedAndReadsBack)
                                    inlineTexture->GetSharedData()->imageData.begin() + 256),
               checker.pixels);
 
-    Texture2D* streamedTexture = LoadedTexture<Texture2D>(path, 2);
+    Texture2D* streamedTexture = Loaded<Texture2D>(path, 2);
     ASSERT_NE(streamedTexture, nullptr);
     EXPECT_EQ(streamedTexture->GetTextureFormat(), kTexFormatRGB24) << "converted through the image layer";
     EXPECT_EQ(streamedTexture->GetStreamData().path, core::string(kPlayerDataStreamedResourcesName));
@@ -134,27 +120,27 @@ TEST_F(PlayerDataTexturesTest, EveryKindIsStoredInlineOrStreamedAndReadsBack)
     EXPECT_EQ(rgb[3 * 9 + 0], checker.pixels[4 * 9 + 0]);
     EXPECT_EQ(rgb[3 * 9 + 1], checker.pixels[4 * 9 + 1]);
 
-    Cubemap* sky = LoadedTexture<Cubemap>(path, 3);
+    Cubemap* sky = Loaded<Cubemap>(path, 3);
     ASSERT_NE(sky, nullptr);
     EXPECT_EQ(sky->GetDataWidth(), 4);
     ASSERT_NE(sky->GetSharedData(), nullptr);
     const uint8_t* faces = sky->GetSharedData()->imageData.data();
     EXPECT_EQ(faces[sky->GetCompleteImageSize() * 2], uint8_t(8 * 16)) << "face 2 starts at column 8";
 
-    Texture2DArray* layers = LoadedTexture<Texture2DArray>(path, 4);
+    Texture2DArray* layers = Loaded<Texture2DArray>(path, 4);
     ASSERT_NE(layers, nullptr);
     EXPECT_EQ(layers->GetSliceCount(), 4);
     EXPECT_EQ(layers->GetDataHeight(), 4);
     ASSERT_NE(layers->GetData(), nullptr);
     EXPECT_EQ(layers->GetData()[layers->GetImageSize() * 3 + 1], uint8_t(12 * 16)) << "slice 3 starts at row 12";
 
-    Texture3D* volume = LoadedTexture<Texture3D>(path, 5);
+    Texture3D* volume = Loaded<Texture3D>(path, 5);
     ASSERT_NE(volume, nullptr);
     EXPECT_EQ(volume->GetDepth(), 4);
     ASSERT_NE(volume->GetData(), nullptr);
     EXPECT_EQ(volume->GetData()[4 * 4 * 4 * 2 + 1], uint8_t(8 * 16)) << "depth slice 2 is rows 8 to 11";
 
-    Texture2D* blocks = LoadedTexture<Texture2D>(path, 6);
+    Texture2D* blocks = Loaded<Texture2D>(path, 6);
     ASSERT_NE(blocks, nullptr);
     EXPECT_EQ(blocks->GetTextureFormat(), kTexFormatDXT1);
     ASSERT_NE(blocks->GetSharedData(), nullptr);

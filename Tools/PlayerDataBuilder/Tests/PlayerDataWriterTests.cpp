@@ -18,6 +18,7 @@
 #include "Tests/MemoryLabelLeakListener.h"
 #include "Tests/TemporaryDirectory.h"
 #include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
+#include "Tools/PlayerDataBuilder/Tests/PlayerDataReadBack.h"
 #include "Tools/PlayerDataBuilder/PlayerDataWriter.h"
 
 namespace
@@ -68,25 +69,6 @@ const PlayerDataFile* FindFile(const PlayerDataBuild& build, const char* name)
     return nullptr;
 }
 
-template <class T>
-T* Loaded(const std::string& path, int64_t pathID)
-{
-    Object* object =
-        ObjectFromInstanceID(GetPersistentManager().GetInstanceIDFromPathAndPathID(path.c_str(), pathID));
-    return object != nullptr && object->Is<T>() ? static_cast<T*>(object) : nullptr;
-}
-
-// Components first, then the rest, later IDs first.
-void DeleteLiveObjects()
-{
-    for (const RuntimeTypeRecord* type : {Component::GetClassRuntimeType(), Object::GetClassRuntimeType()})
-    {
-        dynamic_array<Object*> live(kMemTempAlloc);
-        FindAllObjectsOfType(type, live, ObjectSortMode::kByInstanceID);
-        for (size_t i = live.size(); i-- > 0;)
-            DeleteObjectInternal(live[i]);
-    }
-}
 
 class PlayerDataWriterTest : public ::testing::Test
 {

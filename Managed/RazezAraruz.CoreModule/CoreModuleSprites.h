@@ -1,0 +1,145 @@
+#pragma once
+// RazezAraruz.Sprite, RazezAraruz.Sprites.DataUtility, RazezAraruz.U2D.SpriteAtlas and
+// RazezAraruz.U2D.SpriteAtlasManager (CoreModuleSprites.cpp).
+//
+// Sprite's members call its fourteen internal calls; the managed side checks Create's arguments
+// (a null or destroyed texture answers null, a rectangle past the texture or a pixels-per-unit of 0 or
+// less raises ArgumentException) and applies the packed-sprite rule of textureRect.
+//
+// SpriteAtlasManager is the managed end of late atlas binding. The engine calls RequestAtlas(tag)
+// when sprites wait for an atlas nobody registered: without an atlasRequested listener it answers
+// false; otherwise the listeners get the tag and an Action<SpriteAtlas> bound to Register (made once
+// and reused), which they call, at once or later, with the loaded atlas. After the engine has bound a
+// registered atlas it calls PostRegisteredAtlas, which raises atlasRegistered. Exceptions of
+// listeners reach the engine, which logs them.
+//
+// Threads: the main thread; the two events' add and remove may run on any attached thread (a
+// compare-and-exchange loop on the slot).
+
+#include <cstdint>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/GenericAction.h"
+#include "ScriptingRuntime/ObjectTypes.h"
+
+namespace RazezAraruz
+{
+// The kind of mesh made for a new sprite; the shorter Create overloads ask for Tight.
+enum class SpriteMeshType : std::int32_t
+{
+    FullRect = 0,
+    Tight = 1,
+};
+
+// The messages of Create's two argument errors.
+inline constexpr const char* kSpriteCreateRectOutsideFormat =
+    "Could not create sprite (%f, %f, %f, %f) from a %dx%d texture.";
+inline constexpr const char* kSpriteCreatePixelsPerUnitMessage =
+    "Could not create sprite: pixelsPerUnit must be set to a positive non-zero value.";
+
+struct Sprite : Object
+{
+    SCRIPTING_OBJECT(Sprite, Object)
+
+    Texture2D* get_texture();
+    float get_pixelsPerUnit();
+    Texture2D* get_associatedAlphaSplitTexture();
+    Bounds get_bounds();
+    Rect get_rect();
+    Vector4 get_border();
+    Vector2 get_pivot();
+    Rect GetTextureRect();
+    Vector4 GetInnerUVs();
+    Vector4 GetOuterUVs();
+    Vector4 GetPadding();
+    std::int32_t GetPacked();
+    std::int32_t GetPackingMode();
+    bool get_packed() { return GetPacked() == 1; }
+    std::int32_t get_packingMode() { return GetPackingMode(); }
+    // The zero rectangle for a packed sprite whose packing mode is not 1, else GetTextureRect().
+    Rect get_textureRect();
+
+    static Sprite* Create(Texture2D* texture, Rect rect, Vector2 pivot, float pixelsPerUnit,
+                          std::uint32_t extrude, SpriteMeshType meshType, Vector4 border,
+                          bool generateFallbackPhysicsShape);
+    static Sprite* Create(Texture2D* texture, Rect rect, Vector2 pivot, float pixelsPerUnit,
+                          std::uint32_t extrude, SpriteMeshType meshType, Vector4 border);
+    static Sprite* Create(Texture2D* texture, Rect rect, Vector2 pivot, float pixelsPerUnit,
+                          std::uint32_t extrude, SpriteMeshType meshType);
+    static Sprite* Create(Texture2D* texture, Rect rect, Vector2 pivot, float pixelsPerUnit,
+                          std::uint32_t extrude);
+    static Sprite* Create(Texture2D* texture, Rect rect, Vector2 pivot, float pixelsPerUnit);
+    static Sprite* CreateSprite(Texture2D* texture, Rect rect, Vector2 pivot, float pixelsPerUnit,
+                                std::uint32_t extrude, SpriteMeshType meshType, Vector4 border,
+                                bool generateFallbackPhysicsShape);
+};
+
+namespace Sprites
+{
+// Sprite-data queries; each raises NullReferenceException for a null sprite.
+struct DataUtility : scripting::Object
+{
+    SCRIPTING_OBJECT(DataUtility, scripting::Object)
+    static Vector4 GetInnerUV(Sprite* sprite);
+    static Vector4 GetOuterUV(Sprite* sprite);
+    static Vector4 GetPadding(Sprite* sprite);
+    // (border.x + border.z, border.y + border.w).
+    static Vector2 GetMinSize(Sprite* sprite);
+};
+} // namespace Sprites
+
+namespace U2D
+{
+struct SpriteAtlas : Object
+{
+    SCRIPTING_OBJECT(SpriteAtlas, Object)
+    // Whether the atlas holds the sprite (false for null); a null or destroyed atlas raises.
+    bool CanBindTo(Sprite* sprite);
+};
+
+using SpriteAtlasAction = scripting::ActionOf<SpriteAtlas*>;
+
+// The delegate of atlasRequested: (tag, the action that registers an atlas).
+struct RequestAtlasCallback : scripting::MulticastDelegate
+{
+    SCRIPTING_OBJECT(RequestAtlasCallback, scripting::MulticastDelegate)
+    void Invoke(scripting::String* tag, SpriteAtlasAction* action);
+};
+
+// The statics, in their managed order.
+struct SpriteAtlasManagerStatics
+{
+    RequestAtlasCallback* atlasRequested;
+    SpriteAtlasAction* atlasRegistered;
+    SpriteAtlasAction* registerAction; // bound to Register, made on first need
+};
+
+struct SpriteAtlasManager : scripting::Object
+{
+    SCRIPTING_OBJECT(SpriteAtlasManager, scripting::Object)
+    // Hands an atlas (null allowed: nothing happens) to the engine's manager.
+    static void Register(SpriteAtlas* spriteAtlas);
+    // A null callback changes nothing; one of another delegate class raises InvalidCastException.
+    static void add_atlasRequested(scripting::Delegate* value);
+    static void remove_atlasRequested(scripting::Delegate* value);
+    static void add_atlasRegistered(scripting::Delegate* value);
+    static void remove_atlasRegistered(scripting::Delegate* value);
+
+    // Engine entry points.
+    static bool RequestAtlas(scripting::String* tag);
+    static void PostRegisteredAtlas(SpriteAtlas* spriteAtlas);
+
+    static SpriteAtlasManagerStatics* Statics();
+    // The cached registering action (made when absent).
+    static SpriteAtlasAction* RegisterAction();
+};
+} // namespace U2D
+} // namespace RazezAraruz
+
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::SpriteMeshType)
