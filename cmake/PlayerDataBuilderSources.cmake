@@ -1,0 +1,20 @@
+# The data builder's sources, one list for every program that builds them in: the builder itself,
+# its tests, the loading benchmark (which makes its scenes with the builder's writer) and the
+# description fuzz target.
+#
+# PLAYER_DATA_DESCRIPTION_SOURCES read and check a description and need no engine area beyond
+# Foundation; PLAYER_DATA_BUILDER_SOURCES are those and the writers that make the objects.
+set(_builder_dir ${CMAKE_SOURCE_DIR}/Tools/PlayerDataBuilder)
+set(PLAYER_DATA_DESCRIPTION_SOURCES
+    ${_builder_dir}/PlayerDataDescription.cpp
+    ${_builder_dir}/PlayerDataTextureList.cpp
+    ${_builder_dir}/PlayerDataSprites.cpp)
+set(PLAYER_DATA_BUILDER_SOURCES
+    ${PLAYER_DATA_DESCRIPTION_SOURCES}
+    ${_builder_dir}/PlayerDataScripts.cpp
+    ${_builder_dir}/PlayerDataComponents.cpp
+    ${_builder_dir}/PlayerDataWriter.cpp
+    ${_builder_dir}/PlayerDataShaders.cpp
+    ${_builder_dir}/PlayerDataTextures.cpp
+    ${_builder_dir}/PlayerDataSpriteAssets.cpp)
+unset(_builder_dir)
