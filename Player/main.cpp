@@ -447,6 +447,9 @@ struct TapAim
 };
 TapAim g_TapAim;
 
+// A script's "app terminate" ended the run (not a signal).
+bool g_ScriptTerminated = false;
+
 // What the input script asks of the player: the game's machines through the game root, the active
 // scene, and the aim of a tap (the object by its path from a root of the active scene, found by
 // the event system's raycast, which clicks it when the pointer is let go over it).
@@ -496,6 +499,8 @@ public:
     // is handed to the kit here, between this frame and the next.
     std::string Device(const playerscript::ScriptAction& action, std::int64_t frame) override
     {
+        if (action.kind == playerscript::ScriptActionKind::kApp && action.verb == "terminate")
+            g_ScriptTerminated = true;
         return playerscript::ApplyScriptedDevice(action, frame);
     }
     void Queue(const inputkit::FrameInput& frame) override
@@ -666,6 +671,9 @@ void ReportEnd(const FrameState& state)
                      state.options.frameCount, state.frames);
     else if (state.framesDone)
         PrintConsole("vantorel: ran %" PRIu64 " frames\n", state.frames);
+    else if (g_ScriptTerminated)
+        PrintConsole("vantorel: the input script terminated the application after %" PRIu64 " frames\n",
+                     state.frames);
     else
         PrintConsole("vantorel: stopped by SIGINT or SIGTERM after %" PRIu64 " frames\n", state.frames);
     ReportFrames();
