@@ -17,7 +17,8 @@
 // output. "--console-stdin" runs the developer console on standard input between frames
 // (Player/ConsoleInput.h). "--sdl-screens" takes the screens from the window system's displays
 // (HostWindowSystem.h, filled by the SDL backend the player links) before the application launches
-// and handles the window system's events after each frame.
+// and handles the window system's events after each frame. "--virtual-clock" paces the frames on a
+// virtual clock (nothing waits for wall time; each frame's loads finish before the next).
 // Exit status: 0 ran and shut down, 1 start-up failed (printed), 4 graphics device lost, 64 bad usage.
 #include <sys/stat.h>
 
@@ -53,6 +54,7 @@
 #include "Player/ScriptedDevices.h"
 #include "PlatformDependent/Linux/CoreMotion/CMMotionManager.h"
 #include "PlatformDependent/Linux/GameController/GCController.h"
+#include "PlatformDependent/Linux/QuartzCore/CADisplayLink.h"
 #include "PlatformDependent/Linux/QuartzCore/FrameSink.h"
 #include "PlatformDependent/Linux/QuartzCore/MetalLayer.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -103,6 +105,7 @@ const char kUsage[] = "usage: vantorel [--data-dir DIR | --data-dir=DIR] [--fram
                       "[--dump-scene] [-batchmode]\n"
                       "                [--wait-for-first-scene[=N]] [--console-stdin] [--sdl-screens]\n"
                       "                [--input-script FILE] [--workers N] [--write-frames DIR]\n"
+                      "                [--virtual-clock]\n"
                       "                [-OPTION [VALUE]...]\n"
                       "       vantorel --help | --version\n";
 
@@ -137,6 +140,10 @@ const char kHelp[] =
     "  --workers N        start the job system with N workers (1 to 128)\n"
     "  --write-frames DIR write every presented frame as a numbered PNG file in the folder DIR\n"
     "                     (frame-1.png, frame-2.png, ...); nothing is presented with -batchmode\n"
+    "  --virtual-clock    pace the frames on a virtual clock: the display link's deadlines are\n"
+    "                     reached at once instead of waited for, the game's time follows them (with\n"
+    "                     --input-script the script's 1/60 s a frame), and the loads a frame asks\n"
+    "                     for finish before the next frame\n"
     "  --help             print this text and exit\n"
     "  --version          print the engine version and build type and exit\n"
     "  -OPTION [VALUE]... an engine option, as a boot.config line OPTION=VALUE would set it\n"
@@ -166,6 +173,7 @@ const char kDumpSceneOption[] = "--dump-scene";
 const char kWaitForFirstSceneOption[] = "--wait-for-first-scene";
 const char kConsoleStdinOption[] = "--console-stdin";
 const char kSDLScreensOption[] = "--sdl-screens";
+const char kVirtualClockOption[] = "--virtual-clock";
 
 // What the player's own options ask for.
 struct PlayerOptions
@@ -182,6 +190,7 @@ struct PlayerOptions
     int workers = 0;
     // "--write-frames DIR": the folder presented frames are written to; empty writes none.
     std::string writeFrames;
+    bool virtualClock = false;
 };
 
 const char kInputScriptOption[] = "--input-script";
@@ -346,6 +355,8 @@ PlayerRequest ReadPlayerRequest(int argc, const char* const* argv, PlayerOptions
             options.consoleStdin = true;
         if (std::strcmp(argv[i], kSDLScreensOption) == 0)
             options.sdlScreens = true;
+        if (std::strcmp(argv[i], kVirtualClockOption) == 0)
+            options.virtualClock = true;
         if (!ReadFirstSceneWait(argv[i], options))
             return PlayerRequest::kBadUsage;
     }
@@ -431,6 +442,8 @@ struct FrameState
     std::unique_ptr<playerscript::InputScriptRun> script;
     VirtualClock clock;
     bool scriptEnded = false;
+    // "--virtual-clock": the run loop's clock (and the engine's, without a script).
+    VirtualClock loopClock;
     // What the run has reported: the active scene and the machines' states.
     std::string reportedScene;
     std::int32_t reportedStates[3] = {-1, -1, -1};
@@ -728,9 +741,9 @@ public:
         ++state.frames;
         if (state.quit)
             return;
-        // A scripted run is frame-exact: the loads a frame asks for are finished before the next
-        // frame, so every run of a script sees each scene arrive in the same frame.
-        if (state.script != nullptr)
+        // A scripted run (and one on the virtual clock) is frame-exact: the loads a frame asks for
+        // are finished before the next frame, so every run sees each scene arrive in the same frame.
+        if (state.script != nullptr || state.options.virtualClock)
             GetPreloadManager().WaitForAllAsyncOperationsToComplete();
         CheckFirstScene(state);
         if (state.script != nullptr)
@@ -767,12 +780,26 @@ public:
     void WillTerminate(UIApplication& application) override
     {
         ReportEnd(m_State);
+        if (m_State.options.virtualClock)
+            ReportVirtualClock();
         if (!m_State.quit && DurezIsFirstSceneLoading())
             PrintConsole("vantorel: the first scene was not activated within the frames run\n");
         DurezAppController::WillTerminate(application);
     }
 
 private:
+    // "--virtual-clock": where the clock and the game's time got to, and the display link's rate.
+    void ReportVirtualClock() const
+    {
+        const TimeManager* time = GetTimeManagerPtr();
+        const CADisplayLink* link = GetDisplayLink();
+        PrintConsole("vantorel: virtual clock at %.3f s, game time %.3f s after %d frames, the display link at %d "
+                     "frames a second\n",
+                     m_State.loopClock.Now(), time != nullptr ? time->GetCurTime() : 0.0,
+                     time != nullptr ? time->GetFrameCount() : 0,
+                     link != nullptr ? link->GetEffectiveFramesPerSecond() : 0);
+    }
+
     FrameState& m_State;
 };
 
@@ -865,6 +892,12 @@ int main(int argc, char** argv)
         options.start.jobWorkers = playerOptions.workers;
     if (playerOptions.inputScript)
         options.start.clock = &state.clock;
+    if (playerOptions.virtualClock)
+    {
+        options.application.virtualClock = &state.loopClock;
+        if (!playerOptions.inputScript)
+            options.start.clock = &state.loopClock;
+    }
     options.makeController = [&state] { return std::make_unique<PlayerAppController>(state); };
     const int status = DurezMain(argc, argv, options);
     state.console = nullptr;
