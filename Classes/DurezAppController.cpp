@@ -1,5 +1,6 @@
 #include "Classes/DurezAppController.h"
 #include "Classes/DurezEngine.h"
+#include "Classes/UI/Keyboard.h"
 
 #include <cstdlib>
 #include <string>
@@ -117,6 +118,9 @@ bool DurezAppController::DidFinishLaunching(UIApplication&)
         m_MainDisplay->CreateWithWindow(m_Window.get(), m_DurezView.get());
     CreateUI();
     PreStartDurez();
+    // The on-screen keyboard exists from launch on (a relaunch in one process keeps it).
+    if (KeyboardDelegate::Existing() == nullptr)
+        KeyboardDelegate::Initialize();
     return true;
 }
 

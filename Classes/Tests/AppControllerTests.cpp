@@ -10,6 +10,7 @@
 #include "Classes/Durez/DisplayManager.h"
 #include "Classes/Tests/AppLayerTestSupport.h"
 #include "Classes/UI/DurezView.h"
+#include "Classes/UI/Keyboard.h"
 #include "Classes/UI/DurezViewControllerBase.h"
 #include "PlatformDependent/iPhonePlayer/Displays/RenderingSurfaces.h"
 #include "PlatformDependent/Linux/Foundation/NSNotificationCenter.h"
@@ -277,6 +278,43 @@ TEST_F(AppLayerTest, PausedTicksApplyTheOrientationRequestAndTheSurface)
     const DurezDisplaySurfaceBase* surface = controller.GetMainDisplay()->GetSurface();
     EXPECT_EQ(surface->renderWidth, 1334u);
     EXPECT_EQ(surface->renderHeight, 750u);
+}
+
+// The launch makes the on-screen keyboard, and an orientation change runs inside the keyboard's
+// rotation: a keyboard frame below the view while the interface turns leaves the input shown; the
+// same frame after the turn hides it.
+TEST_F(AppLayerTest, LaunchMakesTheKeyboardAndATurnKeepsItsInputShown)
+{
+    TestController controller;
+    bool hiddenWhileTurning = true;
+    bool madeAtLaunch = false;
+    const CGRect below = CGRectMake(0, 5000, 100, 100);
+    const uint64_t observer = NSNotificationCenter::DefaultCenter().AddObserver(
+        kDurezInterfaceWillChangeOrientation, nullptr,
+        [&](const NSNotification&)
+        {
+            HostKeyboardMove(below);
+            hiddenWhileTurning = KeyboardDelegate::Instance().editView()->IsHidden();
+        });
+    controller.afterFrame = [&](TestController&, size_t frame)
+    {
+        if (frame == 2)
+        {
+            madeAtLaunch = KeyboardDelegate::Existing() != nullptr;
+            KeyboardCreate(0, false, false, false, false, "abc", "", 0);
+            KeyboardShow();
+            GetScreenManagerIPhone().RequestOrientation(4);
+        }
+        if (frame == 4)
+            TerminateNow();
+    };
+    EXPECT_EQ(Run(controller), 0);
+    NSNotificationCenter::DefaultCenter().RemoveObserver(observer);
+    EXPECT_TRUE(madeAtLaunch);
+    EXPECT_EQ(controller.GetInterfaceOrientation(), 4);
+    EXPECT_FALSE(hiddenWhileTurning) << "the turn brackets the keyboard's rotation";
+    ASSERT_TRUE(HostKeyboardMove(below));
+    EXPECT_TRUE(KeyboardDelegate::Instance().editView()->IsHidden()) << "after the turn";
 }
 
 TEST_F(AppLayerTest, TheFirstShownFrameIsNotPresentedAndTheLinksFramesAre)

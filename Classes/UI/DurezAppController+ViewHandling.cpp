@@ -2,6 +2,7 @@
 // game shown once the engine is ready, and the orientation steps (requests from scripts, system
 // rotations, the enabled orientations).
 #include "Classes/Durez/DisplayManager.h"
+#include "Classes/UI/Keyboard.h"
 #include "Classes/DurezAppController.h"
 #include "Classes/DurezEngine.h"
 #include "Classes/DurezInfo.h"
@@ -246,6 +247,8 @@ void DurezAppController::OrientInterface(int32_t orientation)
     if (orientation < 1 || orientation > 4)
         return;
     const int32_t old = m_CurOrientation;
+    // The keyboard keeps its place while the interface turns under it.
+    KeyboardDelegate::StartReorientation();
     InterfaceWillChangeOrientationTo(orientation);
     TransitionToViewController(CreateRootViewControllerForOrientation(orientation));
     if (UIApplication* application = UIApplication::Shared())
@@ -259,6 +262,7 @@ void DurezAppController::OrientInterface(int32_t orientation)
         m_RootView->SetBounds(screen->GetBounds());
     }
     InterfaceDidChangeOrientationFrom(old);
+    KeyboardDelegate::FinishReorientation();
 }
 
 void DurezAppController::ForceAutorotatingControllerToRefreshEnabledOrientationsIfNeeded()
