@@ -1,6 +1,5 @@
 #include "Classes/DurezAppController.h"
 #include "Classes/DurezEngine.h"
-#include "Classes/UI/Keyboard.h"
 
 #include <cstdlib>
 #include <string>
@@ -9,6 +8,7 @@
 #include "Classes/Durez/WWWConnection.h"
 #include "Classes/DurezInfo.h"
 #include "Classes/UI/DurezView.h"
+#include "Classes/UI/Keyboard.h"
 #include "Modules/DurezWebRequest/Public/WebRequestTransport.h"
 #include "PlatformDependent/Linux/EAGL/EAGLContext.h"
 #include "PlatformDependent/Linux/Foundation/NSNotificationCenter.h"

@@ -2,12 +2,12 @@
 // game shown once the engine is ready, and the orientation steps (requests from scripts, system
 // rotations, the enabled orientations).
 #include "Classes/Durez/DisplayManager.h"
-#include "Classes/UI/Keyboard.h"
 #include "Classes/DurezAppController.h"
 #include "Classes/DurezEngine.h"
 #include "Classes/DurezInfo.h"
 #include "Classes/UI/DurezView.h"
 #include "Classes/UI/DurezViewControllerBase.h"
+#include "Classes/UI/Keyboard.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/UI/SplashScreen.h"
 #include "PlatformDependent/Linux/Foundation/NSNotificationCenter.h"
@@ -299,4 +299,43 @@ void NotifyDeferSystemGesturesChange()
 {
     if (DurezAppController* controller = GetAppController())
         controller->NotifyDeferSystemGesturesChange();
+}
+
+bool DurezAppController::RotateForHostWindowSize(float width, float height)
+{
+    const CGSize size{width, height};
+    auto* root = dynamic_cast<DurezViewControllerBase*>(m_RootController);
+    UIScreen* screen = UIScreen::MainScreen();
+    if (root == nullptr || screen == nullptr || size.width <= 0 || size.height <= 0)
+        return false;
+    const int32_t from = ClampedContentOrientationOfController(root);
+    const bool landscape = size.width > size.height;
+    if ((from == 3 || from == 4) == landscape)
+        return false;
+    const int32_t candidates[2] = {landscape ? 3 : 1, landscape ? 4 : 2};
+    int32_t to = 0;
+    for (int32_t candidate : candidates)
+        if ((root->SupportedInterfaceOrientations() & OrientationMaskBit(candidate)) != 0)
+        {
+            to = candidate;
+            break;
+        }
+    if (to == 0)
+        return false;
+    // The system's rotation: the controller hears it coming, the screen turns, the transition ends.
+    const UIViewControllerTransitionCoordinator coordinator{TransformBetweenOrientations(from, to)};
+    root->ViewWillTransitionToSize(size, &coordinator);
+    screen->SetInterfaceOrientation(to);
+    if (m_Window != nullptr)
+        m_Window->SetBounds(screen->GetBounds());
+    if (m_RootView != nullptr)
+        m_RootView->SetBounds(screen->GetBounds());
+    root->CompleteTransition();
+    return true;
+}
+
+bool DurezHostWindowResized(float width, float height)
+{
+    DurezAppController* controller = GetAppController();
+    return controller != nullptr && controller->RotateForHostWindowSize(width, height);
 }

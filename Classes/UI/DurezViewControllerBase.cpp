@@ -1,8 +1,8 @@
 #include "Classes/UI/DurezViewControllerBase.h"
 
 #include "Classes/DurezAppController.h"
-#include "Classes/UI/Keyboard.h"
 #include "Classes/DurezInfo.h"
+#include "Classes/UI/Keyboard.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "PlatformDependent/Linux/Foundation/NSNotificationCenter.h"
 #include "PlatformDependent/Linux/UIKit/UIView.h"
