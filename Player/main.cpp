@@ -17,7 +17,8 @@
 // output. "--console-stdin" runs the developer console on standard input between frames
 // (Player/ConsoleInput.h). "--sdl-screens" takes the screens from the window system's displays
 // (HostWindowSystem.h, filled by the SDL backend the player links) before the application launches
-// and handles the window system's events after each frame. "--virtual-clock" paces the frames on a
+// and handles the window system's events after each frame; without a script its keys, pads and
+// pointer then feed the input kit (InputKitFeed.h), as pads and touches add to a script's frames. "--virtual-clock" paces the frames on a
 // virtual clock (nothing waits for wall time; each frame's loads finish before the next).
 // Exit status: 0 ran and shut down, 1 start-up failed (printed), 4 graphics device lost, 64 bad usage.
 #include <sys/stat.h>
@@ -52,6 +53,7 @@
 #include "Player/ConsoleInput.h"
 #include "Player/InputScript.h"
 #include "Player/ScriptedDevices.h"
+#include "PlatformDependent/Linux/Backends/SDL2/SDLInput/InputKitFeed.h"
 #include "PlatformDependent/Linux/CoreMotion/CMMotionManager.h"
 #include "PlatformDependent/Linux/GameController/GCController.h"
 #include "PlatformDependent/Linux/QuartzCore/CADisplayLink.h"
@@ -132,7 +134,8 @@ const char kHelp[] =
     "                     than 64 KiB are refused; with --frames 0 the end of input ends the run\n"
     "  --sdl-screens      take the screens from the window system's displays (SDL's video\n"
     "                     subsystem; SDL_VIDEODRIVER chooses the driver) and follow them as they\n"
-    "                     come and go; the window system's quit request ends the run\n"
+    "                     come and go; the window system's quit request ends the run; its keys,\n"
+    "                     pads and pointer play the game through the input kit\n"
     "  --input-script FILE\n"
     "                     play the input script FILE (checked whole before the engine starts): its\n"
     "                     actions reach the game through the input kit, frames run on a virtual\n"
@@ -518,7 +521,10 @@ public:
     }
     void Queue(const inputkit::FrameInput& frame) override
     {
-        inputkit::GetKit().BeginFrame(frame);
+        // The script's frame with what the devices hold (its pads, its touches).
+        inputkit::FrameInput merged = frame;
+        GetInputKitFeed().AddDevices(merged);
+        inputkit::GetKit().BeginFrame(merged);
         if (g_TapAim.framesLeft > 0 && --g_TapAim.framesLeft == 0)
             RazezAraruz::EventSystems::SetEventRaycaster(nullptr);
     }
@@ -759,7 +765,12 @@ public:
         if (state.frames % kFramesPerProgressLine == 0)
             PrintConsole("vantorel: frame %" PRIu64 "\n", state.frames);
         if (state.options.sdlScreens)
+        {
             GetHostWindowSystem()->PumpEvents();
+            // Without a script the window system's devices are the kit's source.
+            if (state.script == nullptr)
+                FeedInputKitFromDevices();
+        }
         // The console's lines run between frames; with no frame count the end of its input ends the run.
         if (state.console != nullptr && !state.console->Poll() && state.options.frameCount == 0)
             EndRun(kExitOK);
@@ -875,6 +886,8 @@ int main(int argc, char** argv)
                 state.windowSystemQuit = true;
                 EndRun(kExitOK);
             });
+        if (!playerOptions.inputScript)
+            inputkit::GetKit().Install("");
         const UIScreen* main = UIScreen::MainScreen();
         std::printf("vantorel: screens from the '%s' video driver: %zu display(s), the main one %g x %g\n",
                     windowSystem->DriverName(), windowSystem->DisplayCount(), main->GetFixedBounds().size.width,
@@ -901,7 +914,7 @@ int main(int argc, char** argv)
     options.makeController = [&state] { return std::make_unique<PlayerAppController>(state); };
     const int status = DurezMain(argc, argv, options);
     state.console = nullptr;
-    if (playerOptions.inputScript)
+    if (playerOptions.inputScript || playerOptions.sdlScreens)
         inputkit::GetKit().Uninstall();
     if (windowSystem != nullptr)
     {
