@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Durez/DisplayManager.h"
 #include "Classes/DurezAppController.h"
 #include "Classes/DurezMain.h"
 #include "PlatformDependent/Linux/HostScreen.h"
@@ -793,6 +794,9 @@ public:
         ReportEnd(m_State);
         if (m_State.options.virtualClock)
             ReportVirtualClock();
+        if (const DisplayConnection* main = GetMainDisplay(); main != nullptr && main->GetSurfaceGLES() != nullptr)
+            PrintConsole("vantorel: the OpenGL ES surface presented %" PRIu64 " frames\n",
+                         main->GetSurface()->presents);
         if (!m_State.quit && DurezIsFirstSceneLoading())
             PrintConsole("vantorel: the first scene was not activated within the frames run\n");
         DurezAppController::WillTerminate(application);

@@ -151,3 +151,8 @@ bool DurezGLESAdoptBackBuffer(uint32_t framebuffer, int32_t width, int32_t heigh
     device->SetBackBufferColorDepthSurface(state->BackColor(), state->BackDepth());
     return adopted;
 }
+
+bool DurezHasGLESDevice()
+{
+    return DeviceGLES() != nullptr;
+}

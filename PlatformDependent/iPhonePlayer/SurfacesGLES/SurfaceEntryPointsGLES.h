@@ -48,3 +48,5 @@ bool DurezGLESBlit(RenderSurfaceBase* source);
 // buffer of its own at that size again. False without an OpenGL ES device or when refused (logged;
 // the context then has a back buffer of its own).
 bool DurezGLESAdoptBackBuffer(uint32_t framebuffer, int32_t width, int32_t height);
+// Whether the real graphics device is an OpenGL ES device.
+bool DurezHasGLESDevice();
