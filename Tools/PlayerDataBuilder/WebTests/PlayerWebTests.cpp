@@ -8,15 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "Classes/Durez/WWWConnection.h"
 #include "Game/Save/Binary/WebTransfer/SaveKit2Web.h"
+#include "Game/Save/Binary/WebTransfer/Tests/SaveKit2TestEndpoint.h"
 #include "Game/Services/WebGet.h"
-#include "Game/Save/Json/Web/Tests/WebTestSupport.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCoroutines.h"
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestModule.h"
@@ -84,54 +82,6 @@ SCRIPTING_CLASS(PlayerWebProbe, "", "PlayerWebProbe", enginetests::kExportTestAs
 
 namespace
 {
-// The save endpoint: files by name; upload keeps the data field, download answers the file or
-// "E5", delete removes it.
-class SaveEndpoint
-{
-public:
-    LoopbackHttpResponse Answer(const LoopbackHttpRequest& request)
-    {
-        RecordedWebRequest recorded;
-        recorded.method = request.method;
-        recorded.headers = request.headers;
-        recorded.body.assign(request.body.begin(), request.body.end());
-        const bool multipart = request.Header("Content-Type").rfind("multipart/", 0) == 0;
-        const enginetests::FormFields fields =
-            multipart ? enginetests::MultipartFields(recorded) : enginetests::UrlEncodedFields(request.body);
-        std::map<std::string, std::string> form(fields.begin(), fields.end());
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        const std::string name = form["webfilename"];
-        const std::string mode = form["mode"];
-        if (mode == "upload")
-        {
-            m_Files[name] = form["data"];
-            return {200, {}, "OK"};
-        }
-        if (mode == "delete")
-            return {200, {}, m_Files.erase(name) > 0 ? "OK" : "E5"};
-        if (mode == "download")
-        {
-            auto found = m_Files.find(name);
-            return {200, {}, found == m_Files.end() ? "E5" : found->second};
-        }
-        return {200, {}, "E4"};
-    }
-    bool Has(const std::string& name)
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        return m_Files.count(name) != 0;
-    }
-    std::string File(const std::string& name)
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        return m_Files.count(name) != 0 ? m_Files[name] : std::string();
-    }
-
-private:
-    std::mutex m_Mutex;
-    std::map<std::string, std::string> m_Files;
-};
-
 // The data is built once per process and played once; every test starts the player on it.
 class PlayerWebEnvironment : public ::testing::Environment
 {
@@ -265,7 +215,7 @@ TEST_F(PlayerWeb, WebGetFetchesAPageAndAnErrorStatusStillCallsBack)
 
 TEST_F(PlayerWeb, AWebSaveUploadsDownloadsLoadsAndDeletesAValueWithAes)
 {
-    SaveEndpoint endpoint;
+    enginetests::SaveKit2TestEndpoint endpoint;
     LoopbackHttpServer server([&endpoint](const LoopbackHttpRequest& request) { return endpoint.Answer(request); },
                               8);
     ASSERT_TRUE(server.IsListening());
