@@ -18,7 +18,7 @@
 // (Player/ConsoleInput.h). "--sdl-screens" takes the screens from the window system's displays
 // (HostWindowSystem.h, filled by the SDL backend the player links) before the application launches
 // and handles the window system's events after each frame; without a script its keys, pads and
-// pointer then feed the input kit (InputKitFeed.h), as pads and touches add to a script's frames. "--virtual-clock" paces the frames on a
+// pointer then feed the input kit (HostInputKitFeed.h), as pads and touches add to a script's frames. "--virtual-clock" paces the frames on a
 // virtual clock (nothing waits for wall time; each frame's loads finish before the next).
 // Exit status: 0 ran and shut down, 1 start-up failed (printed), 4 graphics device lost, 64 bad usage.
 #include <sys/stat.h>
@@ -39,6 +39,7 @@
 #include "Classes/Durez/DisplayManager.h"
 #include "Classes/DurezAppController.h"
 #include "Classes/DurezMain.h"
+#include "PlatformDependent/Linux/HostInputKitFeed.h"
 #include "PlatformDependent/Linux/HostScreen.h"
 #include "PlatformDependent/Linux/HostWindowSystem.h"
 #include "PlatformDependent/Linux/UIKit/UIScreen.h"
@@ -54,7 +55,6 @@
 #include "Player/ConsoleInput.h"
 #include "Player/InputScript.h"
 #include "Player/ScriptedDevices.h"
-#include "PlatformDependent/Linux/Backends/SDL2/SDLInput/InputKitFeed.h"
 #include "PlatformDependent/Linux/CoreMotion/CMMotionManager.h"
 #include "PlatformDependent/Linux/GameController/GCController.h"
 #include "PlatformDependent/Linux/QuartzCore/CADisplayLink.h"
@@ -524,7 +524,7 @@ public:
     {
         // The script's frame with what the devices hold (its pads, its touches).
         inputkit::FrameInput merged = frame;
-        GetInputKitFeed().AddDevices(merged);
+        HostAddDevicesToKitFrame(merged);
         inputkit::GetKit().BeginFrame(merged);
         if (g_TapAim.framesLeft > 0 && --g_TapAim.framesLeft == 0)
             RazezAraruz::EventSystems::SetEventRaycaster(nullptr);
@@ -770,7 +770,7 @@ public:
             GetHostWindowSystem()->PumpEvents();
             // Without a script the window system's devices are the kit's source.
             if (state.script == nullptr)
-                FeedInputKitFromDevices();
+                HostFeedInputKitFromDevices();
         }
         // The console's lines run between frames; with no frame count the end of its input ends the run.
         if (state.console != nullptr && !state.console->Poll() && state.options.frameCount == 0)

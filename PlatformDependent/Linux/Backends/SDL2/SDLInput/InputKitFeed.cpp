@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "PlatformDependent/Linux/HostInputKitFeed.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput/TouchTable.h"
 
 namespace
@@ -198,3 +199,23 @@ void FeedInputKitFromDevices()
     GetInputKitFeed().AddDevices(frame, keys, keyCount);
     inputkit::GetKit().BeginFrame(frame);
 }
+
+namespace
+{
+void AddProcessDevices(inputkit::FrameInput& frame)
+{
+    GetInputKitFeed().AddDevices(frame);
+}
+
+struct InputKitFeedRegistrar
+{
+    InputKitFeedRegistrar()
+    {
+        HostInputKitFeed feed;
+        feed.addDevices = &AddProcessDevices;
+        feed.feedFromDevices = &FeedInputKitFromDevices;
+        RegisterHostInputKitFeed(feed);
+    }
+};
+const InputKitFeedRegistrar gInputKitFeedRegistrar;
+} // namespace

@@ -19,6 +19,8 @@
 // then no longer steers); a change the frame carries itself (an input script's "controller" line)
 // stands and is remembered.
 //
+// Linked into a program, the unit registers the process's feed as the host's (HostInputKitFeed.h).
+//
 // Threads: main thread only (between frames).
 
 #include <cstddef>
