@@ -229,9 +229,6 @@ void DurezAppController::WillTerminate(UIApplication&)
 {
     PrintConsole("-> applicationWillTerminate()\n");
     DestroyDisplayLink();
-    // The display's OpenGL ES buffers go while the device they were made on still runs.
-    if (m_MainDisplay != nullptr)
-        m_MainDisplay->ReleaseRendering();
     EngineCleanup();
 }
 

@@ -10,6 +10,7 @@
 #include "PlatformDependent/Linux/UIKit/UIScreen.h"
 #include "PlatformDependent/Linux/UIKit/UIView.h"
 #include "PlatformDependent/iPhonePlayer/Displays/DisplayTable.h"
+#include "PlatformDependent/iPhonePlayer/EntryPoints/DurezEntryPoints.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -22,6 +23,20 @@ std::unique_ptr<DisplayManager>& ManagerStorage()
     static std::unique_ptr<DisplayManager> manager;
     return manager;
 }
+// The main display's OpenGL ES buffers go while the device they were made on still runs, on every
+// path that shuts the engine down.
+void ReleaseDisplaysRendering()
+{
+    DisplayManager* manager = ManagerStorage().get();
+    if (DisplayConnection* main = manager != nullptr ? manager->GetMainDisplay() : nullptr)
+        main->ReleaseRendering();
+}
+
+struct ShutdownRegistrar
+{
+    ShutdownRegistrar() { DurezSetBeforeShutdownHook(&ReleaseDisplaysRendering); }
+};
+const ShutdownRegistrar gShutdownRegistrar;
 } // namespace
 
 CGFloat ScreenContentScale(const UIScreen* screen)

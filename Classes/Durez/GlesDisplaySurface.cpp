@@ -88,6 +88,8 @@ void DeleteDisplaySurfaceGLES(DurezDisplaySurfaceGLES* surface)
 {
     if (surface == nullptr)
         return;
-    ReleaseDisplaySurfaceGLES(*surface);
+    // Released at the engine's shut-down; a device or context gone since takes its names with it.
+    if (DurezHasGLESDevice() && GetMasterGLContext() == surface->context)
+        ReleaseDisplaySurfaceGLES(*surface);
     delete &Owned(*surface);
 }
