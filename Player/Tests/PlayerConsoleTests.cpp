@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "Player/Tests/PlayerTestData.h"
-#include "Tests/ChildProcess.h"
 #include "Tests/TemporaryDirectory.h"
 
 namespace
@@ -396,11 +395,9 @@ TEST(PlayerConsoleGame, TheLevelCommandsAndTheBallsRunOnTheLoadedLevel)
     TemporaryDirectory folder{"player-console-game"};
     TemporaryDirectory home{"player-console-game-home"};
     ASSERT_FALSE(folder.Path().empty());
-    const ChildProcessResult built = RunChildProcess(PLAYER_DATA_BUILDER_PATH, {GAME_DESCRIPTION, folder.Path()},
-                                                     kPlayerDataBuilderDeadlineSeconds);
-    ASSERT_EQ(built.exitCode, 0) << built.out << built.err;
+    ASSERT_EQ(BuildGameTestData(folder), "");
     const ConsoleRun run = RunConsole(
-        folder.Path() + "/Data", home.Path(), {"--frames", "0"},
+        folder.Path() + "/game/Data", home.Path(), {"--frames", "0"},
         {
             {"vantorel: console reading standard input", "echo \"unclosed\necho hello warning\n"},
             {"Analytics event level_start: level_name=First", "levels\nball 1 3\nball 3 1\nloadlevel Heights\n"},

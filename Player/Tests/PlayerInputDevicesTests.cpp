@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "Player/Tests/PlayerTestData.h"
 #include "Tests/ChildProcess.h"
 #include "Tests/TemporaryDirectory.h"
 
@@ -46,9 +47,7 @@ TEST(PlayerInputDevices, APadAndTouchesPlayTheFirstLevel)
     TemporaryDirectory folder("player-input-devices");
     ASSERT_FALSE(folder.Path().empty());
     folder.UseAsUserFolders();
-    const ChildProcessResult built =
-        RunChildProcess(kBuilder, {GAME_DESCRIPTION, folder.Path() + "/game"}, kDeadlineSeconds);
-    ASSERT_EQ(built.exitCode, 0) << built.err;
+    ASSERT_EQ(BuildGameTestData(folder), "");
     const std::string script = folder.Write("devices.input", kPadAndTouches);
     const ChildProcessResult run = RunChildProcess(
         kPlayer, {"--data-dir", folder.Path() + "/game/Data", "-batchmode", "--workers", "1", "--input-script", script},

@@ -9,13 +9,13 @@
 #include <filesystem>
 #include <string>
 
+#include "Player/Tests/PlayerTestData.h"
 #include "Tests/ChildProcess.h"
 #include "Tests/TemporaryDirectory.h"
 
 namespace
 {
 const char kPlayer[] = VANTOREL_PATH;
-const char kBuilder[] = PLAYER_DATA_BUILDER_PATH;
 constexpr int kDeadlineSeconds = 300;
 constexpr int kFrames = 300;
 // The first frames show the game view at launch, before the link's grid starts.
@@ -50,9 +50,7 @@ protected:
     {
         ASSERT_FALSE(folder.Path().empty());
         folder.UseAsUserFolders();
-        const ChildProcessResult built =
-            RunChildProcess(kBuilder, {GAME_DESCRIPTION, folder.Path() + "/game"}, kDeadlineSeconds);
-        ASSERT_EQ(built.exitCode, 0) << built.err;
+        ASSERT_EQ(BuildGameTestData(folder), "");
     }
     ClockLine Run()
     {
