@@ -8,6 +8,7 @@
 #include "Classes/Durez/WWWConnection.h"
 #include "Classes/DurezInfo.h"
 #include "Classes/UI/DurezView.h"
+#include "Classes/UI/Keyboard.h"
 #include "Modules/DurezWebRequest/Public/WebRequestTransport.h"
 #include "PlatformDependent/Linux/EAGL/EAGLContext.h"
 #include "PlatformDependent/Linux/Foundation/NSNotificationCenter.h"
@@ -117,6 +118,9 @@ bool DurezAppController::DidFinishLaunching(UIApplication&)
         m_MainDisplay->CreateWithWindow(m_Window.get(), m_DurezView.get());
     CreateUI();
     PreStartDurez();
+    // The on-screen keyboard exists from launch on (a relaunch in one process keeps it).
+    if (KeyboardDelegate::Existing() == nullptr)
+        KeyboardDelegate::Initialize();
     return true;
 }
 

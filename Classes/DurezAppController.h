@@ -139,6 +139,11 @@ public:
     void CheckOrientationRequest();
     void OrientInterface(int32_t orientation);
     void ForceAutorotatingControllerToRefreshEnabledOrientationsIfNeeded();
+    // The host's window took a new size (a window system's resize): when it swaps portrait and
+    // landscape, the root controller gets the system's rotation to the other kind (the first of 3
+    // and 4, or of 1 and 2, that it supports) and the screen turns with it. False when nothing
+    // turned (the same kind, no root controller, or a controller locked to its orientation).
+    bool RotateForHostWindowSize(float width, float height);
     UIViewController* CreateSecondaryAutorotatingViewController();
     UIViewController* GetCachedViewController(int index) const;
 
@@ -161,6 +166,8 @@ private:
 };
 
 DurezAppController* GetAppController();
+// The running application controller's RotateForHostWindowSize (false without one).
+bool DurezHostWindowResized(float width, float height);
 
 // ---- C entry points ----
 // Ends a game that quit: frames stop; the controller's quit handler runs, or the process exits 0.

@@ -5,6 +5,7 @@
 #include "ConsoleStrings.h"
 #include "Game/Console/ConsoleInputLine.h"
 #include "Game/Console/ConsoleWindow.h"
+#include "Game/Flow/GameRoot.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
 #include "PlatformDependent/iPhonePlayer/EntryPoints/DurezEntryPoints.h"
@@ -142,6 +143,9 @@ bool PlayerConsoleInput::AttachWindow()
     // Held by a handle: the window and its console stay while standard input feeds them, also when
     // the scene that held the window goes.
     m_State->window = scripting::GCHandleNew(window, false);
+    // The game's level sessions take it as their developer console: the level's commands and the
+    // ball's register with it as each level scene starts.
+    Game::LevelSession::set_HostConsole(window->get_Console());
     m_State->face = std::make_unique<Game::ConsoleTextFace>(window->get_Console(), m_State->source,
                                                             [](const std::string& line)
                                                             { PrintConsole("%s\n", line.c_str()); });

@@ -4,7 +4,8 @@
 // scene gave it); otherwise, or when that window cannot start, the player makes a window over the
 // string table of its data (the text asset at kPlayerConsoleStringsResource, which the data builder
 // stores with "--text-asset"), or, when the data has none, over the table it carries (with one
-// warning). Lines typed before then wait. Once a frame every complete line waiting on standard input
+// warning). That console is also the game's: level sessions without one of their own register their
+// commands with it. Lines typed before then wait. Once a frame every complete line waiting on standard input
 // runs through the console's text face, which prints each result as "[Status] text" on standard
 // output. Lines split across reads wait for their end; a line longer than the reader's limit is
 // refused with an error line and the next lines run. The end of input ends the console ("vantorel:

@@ -17,8 +17,11 @@
 // output. "--console-stdin" runs the developer console on standard input between frames
 // (Player/ConsoleInput.h). "--sdl-screens" takes the screens from the window system's displays
 // (HostWindowSystem.h, filled by the SDL backend the player links) before the application launches
-// and handles the window system's events after each frame. "--input-events" prints the input
-// system's devices and events after each frame (Player/InputEventLines.h).
+// and handles the window system's events after each frame; without a script its keys, pads and
+// pointer then feed the input kit (HostInputKitFeed.h), as pads and touches add to a script's
+// frames. "--input-events" prints the input system's devices and events after each frame
+// (Player/InputEventLines.h). "--virtual-clock" paces the frames on a virtual clock (nothing
+// waits for wall time; each frame's loads finish before the next).
 // Exit status: 0 ran and shut down, 1 start-up failed (printed), 4 graphics device lost, 64 bad usage.
 #include <sys/stat.h>
 
@@ -35,8 +38,10 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Durez/DisplayManager.h"
 #include "Classes/DurezAppController.h"
 #include "Classes/DurezMain.h"
+#include "PlatformDependent/Linux/HostInputKitFeed.h"
 #include "PlatformDependent/Linux/HostScreen.h"
 #include "PlatformDependent/Linux/HostWindowSystem.h"
 #include "PlatformDependent/Linux/UIKit/UIScreen.h"
@@ -56,6 +61,7 @@
 #include "Player/ScriptedDevices.h"
 #include "PlatformDependent/Linux/CoreMotion/CMMotionManager.h"
 #include "PlatformDependent/Linux/GameController/GCController.h"
+#include "PlatformDependent/Linux/QuartzCore/CADisplayLink.h"
 #include "PlatformDependent/Linux/QuartzCore/FrameSink.h"
 #include "PlatformDependent/Linux/QuartzCore/MetalLayer.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -106,7 +112,7 @@ const char kUsage[] = "usage: vantorel [--data-dir DIR | --data-dir=DIR] [--fram
                       "[--dump-scene] [-batchmode]\n"
                       "                [--wait-for-first-scene[=N]] [--console-stdin] [--sdl-screens]\n"
                       "                [--input-script FILE] [--workers N] [--write-frames DIR]\n"
-                      "                [--input-events]\n"
+                      "                [--input-events] [--virtual-clock]\n"
                       "                [-OPTION [VALUE]...]\n"
                       "       vantorel --help | --version\n";
 
@@ -133,7 +139,8 @@ const char kHelp[] =
     "                     than 64 KiB are refused; with --frames 0 the end of input ends the run\n"
     "  --sdl-screens      take the screens from the window system's displays (SDL's video\n"
     "                     subsystem; SDL_VIDEODRIVER chooses the driver) and follow them as they\n"
-    "                     come and go; the window system's quit request ends the run\n"
+    "                     come and go; the window system's quit request ends the run; its keys,\n"
+    "                     pads and pointer play the game through the input kit\n"
     "  --input-script FILE\n"
     "                     play the input script FILE (checked whole before the engine starts): its\n"
     "                     actions reach the game through the input kit, frames run on a virtual\n"
@@ -145,6 +152,10 @@ const char kHelp[] =
     "                     starts with -enableNativePlatformBackendsForNewInputSystem 1, or that key in\n"
     "                     boot.config, which override the player setting of the name); the motion\n"
     "                     sensors' devices are enabled as they appear\n"
+    "  --virtual-clock    pace the frames on a virtual clock: the display link's deadlines are\n"
+    "                     reached at once instead of waited for, the game's time follows them (with\n"
+    "                     --input-script the script's 1/60 s a frame), and the loads a frame asks\n"
+    "                     for finish before the next frame\n"
     "  --help             print this text and exit\n"
     "  --version          print the engine version and build type and exit\n"
     "  -OPTION [VALUE]... an engine option, as a boot.config line OPTION=VALUE would set it\n"
@@ -175,6 +186,7 @@ const char kWaitForFirstSceneOption[] = "--wait-for-first-scene";
 const char kConsoleStdinOption[] = "--console-stdin";
 const char kSDLScreensOption[] = "--sdl-screens";
 const char kInputEventsOption[] = "--input-events";
+const char kVirtualClockOption[] = "--virtual-clock";
 
 // What the player's own options ask for.
 struct PlayerOptions
@@ -193,6 +205,8 @@ struct PlayerOptions
     std::string writeFrames;
     // "--input-events": the input system's devices and events printed after each frame.
     bool inputEvents = false;
+    // "--virtual-clock": frames paced on a virtual clock, each frame's loads finished before the next.
+    bool virtualClock = false;
 };
 
 const char kInputScriptOption[] = "--input-script";
@@ -359,6 +373,8 @@ PlayerRequest ReadPlayerRequest(int argc, const char* const* argv, PlayerOptions
             options.sdlScreens = true;
         if (std::strcmp(argv[i], kInputEventsOption) == 0)
             options.inputEvents = true;
+        if (std::strcmp(argv[i], kVirtualClockOption) == 0)
+            options.virtualClock = true;
         if (!ReadFirstSceneWait(argv[i], options))
             return PlayerRequest::kBadUsage;
     }
@@ -444,6 +460,8 @@ struct FrameState
     std::unique_ptr<playerscript::InputScriptRun> script;
     VirtualClock clock;
     bool scriptEnded = false;
+    // "--virtual-clock": the run loop's clock (and the engine's, without a script).
+    VirtualClock loopClock;
     // What the run has reported: the active scene and the machines' states.
     std::string reportedScene;
     std::int32_t reportedStates[3] = {-1, -1, -1};
@@ -459,6 +477,9 @@ struct TapAim
     int framesLeft = 0; // queued frames until the aim is taken away
 };
 TapAim g_TapAim;
+
+// A script's "app terminate" ended the run (not a signal).
+bool g_ScriptTerminated = false;
 
 // What the input script asks of the player: the game's machines through the game root, the active
 // scene, and the aim of a tap (the object by its path from a root of the active scene, found by
@@ -509,11 +530,16 @@ public:
     // is handed to the kit here, between this frame and the next.
     std::string Device(const playerscript::ScriptAction& action, std::int64_t frame) override
     {
+        if (action.kind == playerscript::ScriptActionKind::kApp && action.verb == "terminate")
+            g_ScriptTerminated = true;
         return playerscript::ApplyScriptedDevice(action, frame);
     }
     void Queue(const inputkit::FrameInput& frame) override
     {
-        inputkit::GetKit().BeginFrame(frame);
+        // The script's frame with what the devices hold (its pads, its touches).
+        inputkit::FrameInput merged = frame;
+        HostAddDevicesToKitFrame(merged);
+        inputkit::GetKit().BeginFrame(merged);
         if (g_TapAim.framesLeft > 0 && --g_TapAim.framesLeft == 0)
             RazezAraruz::EventSystems::SetEventRaycaster(nullptr);
     }
@@ -679,6 +705,9 @@ void ReportEnd(const FrameState& state)
                      state.options.frameCount, state.frames);
     else if (state.framesDone)
         PrintConsole("vantorel: ran %" PRIu64 " frames\n", state.frames);
+    else if (g_ScriptTerminated)
+        PrintConsole("vantorel: the input script terminated the application after %" PRIu64 " frames\n",
+                     state.frames);
     else
         PrintConsole("vantorel: stopped by SIGINT or SIGTERM after %" PRIu64 " frames\n", state.frames);
     ReportFrames();
@@ -735,9 +764,9 @@ public:
             return;
         if (state.options.inputEvents)
             playerinput::PrintInputSystemEvents();
-        // A scripted run is frame-exact: the loads a frame asks for are finished before the next
-        // frame, so every run of a script sees each scene arrive in the same frame.
-        if (state.script != nullptr)
+        // A scripted run (and one on the virtual clock) is frame-exact: the loads a frame asks for
+        // are finished before the next frame, so every run sees each scene arrive in the same frame.
+        if (state.script != nullptr || state.options.virtualClock)
             GetPreloadManager().WaitForAllAsyncOperationsToComplete();
         CheckFirstScene(state);
         if (state.script != nullptr)
@@ -753,7 +782,12 @@ public:
         if (state.frames % kFramesPerProgressLine == 0)
             PrintConsole("vantorel: frame %" PRIu64 "\n", state.frames);
         if (state.options.sdlScreens)
+        {
             GetHostWindowSystem()->PumpEvents();
+            // Without a script the window system's devices are the kit's source.
+            if (state.script == nullptr)
+                HostFeedInputKitFromDevices();
+        }
         // The console's lines run between frames; with no frame count the end of its input ends the run.
         if (state.console != nullptr && !state.console->Poll() && state.options.frameCount == 0)
             EndRun(kExitOK);
@@ -776,12 +810,29 @@ public:
         if (m_State.options.inputEvents)
             playerinput::PrintInputSystemEvents();
         ReportEnd(m_State);
+        if (m_State.options.virtualClock)
+            ReportVirtualClock();
+        if (const DisplayConnection* main = GetMainDisplay(); main != nullptr && main->GetSurfaceGLES() != nullptr)
+            PrintConsole("vantorel: the OpenGL ES surface presented %" PRIu64 " frames\n",
+                         main->GetSurface()->presents);
         if (!m_State.quit && DurezIsFirstSceneLoading())
             PrintConsole("vantorel: the first scene was not activated within the frames run\n");
         DurezAppController::WillTerminate(application);
     }
 
 private:
+    // "--virtual-clock": where the clock and the game's time got to, and the display link's rate.
+    void ReportVirtualClock() const
+    {
+        const TimeManager* time = GetTimeManagerPtr();
+        const CADisplayLink* link = GetDisplayLink();
+        PrintConsole("vantorel: virtual clock at %.3f s, game time %.3f s after %d frames, the display link at %d "
+                     "frames a second\n",
+                     m_State.loopClock.Now(), time != nullptr ? time->GetCurTime() : 0.0,
+                     time != nullptr ? time->GetFrameCount() : 0,
+                     link != nullptr ? link->GetEffectiveFramesPerSecond() : 0);
+    }
+
     FrameState& m_State;
 };
 
@@ -859,6 +910,8 @@ int main(int argc, char** argv)
                 state.windowSystemQuit = true;
                 EndRun(kExitOK);
             });
+        if (!playerOptions.inputScript)
+            inputkit::GetKit().Install("");
         const UIScreen* main = UIScreen::MainScreen();
         std::printf("vantorel: screens from the '%s' video driver: %zu display(s), the main one %g x %g\n",
                     windowSystem->DriverName(), windowSystem->DisplayCount(), main->GetFixedBounds().size.width,
@@ -876,10 +929,16 @@ int main(int argc, char** argv)
         options.start.jobWorkers = playerOptions.workers;
     if (playerOptions.inputScript)
         options.start.clock = &state.clock;
+    if (playerOptions.virtualClock)
+    {
+        options.application.virtualClock = &state.loopClock;
+        if (!playerOptions.inputScript)
+            options.start.clock = &state.loopClock;
+    }
     options.makeController = [&state] { return std::make_unique<PlayerAppController>(state); };
     const int status = DurezMain(argc, argv, options);
     state.console = nullptr;
-    if (playerOptions.inputScript)
+    if (playerOptions.inputScript || playerOptions.sdlScreens)
         inputkit::GetKit().Uninstall();
     if (windowSystem != nullptr)
     {

@@ -3,11 +3,14 @@
 #include <cmath>
 #include <vector>
 
+#include "Classes/Durez/GlesDisplaySurface.h"
+#include "Classes/Durez/GlesHelper.h"
 #include "Classes/DurezAppController.h"
 #include "PlatformDependent/Linux/Foundation/NSNotificationCenter.h"
 #include "PlatformDependent/Linux/UIKit/UIScreen.h"
 #include "PlatformDependent/Linux/UIKit/UIView.h"
 #include "PlatformDependent/iPhonePlayer/Displays/DisplayTable.h"
+#include "PlatformDependent/iPhonePlayer/EntryPoints/DurezEntryPoints.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -20,6 +23,20 @@ std::unique_ptr<DisplayManager>& ManagerStorage()
     static std::unique_ptr<DisplayManager> manager;
     return manager;
 }
+// The main display's OpenGL ES buffers go while the device they were made on still runs, on every
+// path that shuts the engine down.
+void ReleaseDisplaysRendering()
+{
+    DisplayManager* manager = ManagerStorage().get();
+    if (DisplayConnection* main = manager != nullptr ? manager->GetMainDisplay() : nullptr)
+        main->ReleaseRendering();
+}
+
+struct ShutdownRegistrar
+{
+    ShutdownRegistrar() { DurezSetBeforeShutdownHook(&ReleaseDisplaysRendering); }
+};
+const ShutdownRegistrar gShutdownRegistrar;
 } // namespace
 
 CGFloat ScreenContentScale(const UIScreen* screen)
@@ -54,12 +71,27 @@ void DisplayConnection::CreateWithWindow(UIWindow* window, UIView* view)
     m_ScreenSize = CGSize{std::round(size.width) * scale, std::round(size.height) * scale};
 }
 
+DisplayConnection::~DisplayConnection() = default;
+
 void DisplayConnection::InitRendering()
 {
     if (m_Surface != nullptr)
         return;
-    m_Surface = std::make_unique<DurezDisplaySurfaceBase>();
-    m_Surface->api = DurezSelectedRenderingAPI();
+    const int32_t api = DurezSelectedRenderingAPI();
+    // The main display's surface is the OpenGL ES one while an OpenGL ES device renders frames.
+    m_SurfaceGLES = m_View != nullptr ? MakeDisplaySurfaceGLES(api) : nullptr;
+    if (m_SurfaceGLES != nullptr)
+        m_Surface = {m_SurfaceGLES,
+                     [](DurezDisplaySurfaceBase* s) { DeleteDisplaySurfaceGLES(static_cast<DurezDisplaySurfaceGLES*>(s)); }};
+    else
+        m_Surface = {new DurezDisplaySurfaceBase(), [](DurezDisplaySurfaceBase* s) { delete s; }};
+    m_Surface->api = api;
+}
+
+void DisplayConnection::ReleaseRendering()
+{
+    if (m_SurfaceGLES != nullptr)
+        ReleaseDisplaySurfaceGLES(*m_SurfaceGLES);
 }
 
 bool DisplayConnection::RecreateSurface(const RenderingSurfaceParams& params)
@@ -110,6 +142,8 @@ bool DisplayConnection::RecreateSurface(const RenderingSurfaceParams& params)
         ++s.depthRebuilds;
     if (targetRebuilt || systemRebuilt)
         ++s.engineBufferRebuilds;
+    if (m_SurfaceGLES != nullptr && (systemRebuilt || targetRebuilt || depthChanged || renderChanged))
+        RebuildDisplaySurfaceGLES(*m_SurfaceGLES);
     return systemRebuilt || targetRebuilt || screenChanged || renderChanged || depthChanged;
 }
 
@@ -117,7 +151,11 @@ void DisplayConnection::Present()
 {
     if (m_Surface == nullptr)
         return;
-    ++m_Surface->presents;
+    // The OpenGL ES surface counts its own presents.
+    if (m_SurfaceGLES != nullptr)
+        PresentDisplaySurfaceGLES(*m_SurfaceGLES);
+    else
+        ++m_Surface->presents;
     if (!m_NeedRecreateSurface)
         return;
     RenderingSurfaceParams params;

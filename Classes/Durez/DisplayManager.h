@@ -2,9 +2,10 @@
 // The display manager: one display connection per screen of the host, the main screen's first.
 // A connection keeps its window and view and the rendering surface record the engine renders into
 // (DurezDisplaySurfaceBase): the render size, the screen size, anti-aliasing, colour space, depth
-// and the engine's buffers. On this host every surface is the headless one: whatever the API, its
-// buffers are counted rebuilds and its present goes to the QuartzCore frame sink's count, and the
-// engine's device (GLES or null) renders into its own back buffer of the screen's size.
+// and the engine's buffers. While the engine's OpenGL ES device renders frames the surface is the
+// OpenGL ES one (GlesDisplaySurface.h): its buffers are rebuilt with the counted rebuilds, the
+// device renders into them and its present reaches the device's frame sink. Otherwise the surface
+// is the headless one: its buffers are counted rebuilds and its present a count.
 //
 // Rebuilds follow the surface rules: recreateSurface compares the request with the surface and
 // rebuilds only the parts that changed (system buffers when the screen size changed, target buffers
@@ -22,6 +23,7 @@
 
 class UIScreen;
 class UIView;
+struct DurezDisplaySurfaceGLES;
 class UIWindow;
 
 struct RenderingSurfaceParams
@@ -65,6 +67,9 @@ class DisplayConnection
 {
 public:
     explicit DisplayConnection(UIScreen* screen);
+    ~DisplayConnection();
+    DisplayConnection(const DisplayConnection&) = delete;
+    DisplayConnection& operator=(const DisplayConnection&) = delete;
 
     UIScreen* GetScreen() const { return m_Screen; }
     UIWindow* GetWindow() const { return m_Window; }
@@ -78,6 +83,11 @@ public:
     // Rebuilds what the request changes; true when anything was rebuilt.
     bool RecreateSurface(const RenderingSurfaceParams& params);
     void Present();
+    // Gives the OpenGL ES surface's buffers back while the device still runs (before the engine
+    // shuts down); the surface record stays, headless from then on.
+    void ReleaseRendering();
+    // The OpenGL ES surface, or null for the headless one.
+    DurezDisplaySurfaceGLES* GetSurfaceGLES() const { return m_SurfaceGLES; }
     // Asks for a render size that applies after the next present.
     void RequestRenderingResolution(int32_t width, int32_t height);
     CGSize GetRequestedRenderingSize() const { return m_RequestedRenderingSize; }
@@ -86,7 +96,8 @@ private:
     UIScreen* m_Screen;
     UIWindow* m_Window = nullptr;
     UIView* m_View = nullptr;
-    std::unique_ptr<DurezDisplaySurfaceBase> m_Surface;
+    std::unique_ptr<DurezDisplaySurfaceBase, void (*)(DurezDisplaySurfaceBase*)> m_Surface{nullptr, nullptr};
+    DurezDisplaySurfaceGLES* m_SurfaceGLES = nullptr; // m_Surface's OpenGL ES form, when it is one
     CGSize m_ScreenSize;
     CGSize m_RequestedRenderingSize{-1, -1};
     bool m_NeedRecreateSurface = false;

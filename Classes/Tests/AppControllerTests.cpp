@@ -10,6 +10,7 @@
 #include "Classes/Durez/DisplayManager.h"
 #include "Classes/Tests/AppLayerTestSupport.h"
 #include "Classes/UI/DurezView.h"
+#include "Classes/UI/Keyboard.h"
 #include "Classes/UI/DurezViewControllerBase.h"
 #include "PlatformDependent/iPhonePlayer/Displays/RenderingSurfaces.h"
 #include "PlatformDependent/Linux/Foundation/NSNotificationCenter.h"
@@ -277,6 +278,102 @@ TEST_F(AppLayerTest, PausedTicksApplyTheOrientationRequestAndTheSurface)
     const DurezDisplaySurfaceBase* surface = controller.GetMainDisplay()->GetSurface();
     EXPECT_EQ(surface->renderWidth, 1334u);
     EXPECT_EQ(surface->renderHeight, 750u);
+}
+
+// The launch makes the on-screen keyboard, and an orientation change runs inside the keyboard's
+// rotation: a keyboard frame below the view while the interface turns leaves the input shown; the
+// same frame after the turn hides it.
+TEST_F(AppLayerTest, LaunchMakesTheKeyboardAndATurnKeepsItsInputShown)
+{
+    TestController controller;
+    bool hiddenWhileTurning = true;
+    bool madeAtLaunch = false;
+    const CGRect below = CGRectMake(0, 5000, 100, 100);
+    const uint64_t observer = NSNotificationCenter::DefaultCenter().AddObserver(
+        kDurezInterfaceWillChangeOrientation, nullptr,
+        [&](const NSNotification&)
+        {
+            HostKeyboardMove(below);
+            hiddenWhileTurning = KeyboardDelegate::Instance().editView()->IsHidden();
+        });
+    controller.afterFrame = [&](TestController&, size_t frame)
+    {
+        if (frame == 2)
+        {
+            madeAtLaunch = KeyboardDelegate::Existing() != nullptr;
+            KeyboardCreate(0, false, false, false, false, "abc", "", 0);
+            KeyboardShow();
+            GetScreenManagerIPhone().RequestOrientation(4);
+        }
+        if (frame == 4)
+            TerminateNow();
+    };
+    EXPECT_EQ(Run(controller), 0);
+    NSNotificationCenter::DefaultCenter().RemoveObserver(observer);
+    EXPECT_TRUE(madeAtLaunch);
+    EXPECT_EQ(controller.GetInterfaceOrientation(), 4);
+    EXPECT_FALSE(hiddenWhileTurning) << "the turn brackets the keyboard's rotation";
+    ASSERT_TRUE(HostKeyboardMove(below));
+    EXPECT_TRUE(KeyboardDelegate::Instance().editView()->IsHidden()) << "after the turn";
+}
+
+// The host's window turned: a landscape size turns an autorotating interface to landscape (the
+// view's content orientation with it), the same kind again turns nothing, and a portrait size turns
+// it back; a bad size turns nothing.
+TEST_F(AppLayerTest, AHostWindowThatTurnsTurnsTheInterface)
+{
+    GetScreenManagerIPhone().SetOrientationEnabled(15u, true); // all four
+    GetScreenManagerIPhone().RequestOrientation(5);           // autorotate
+    TestController controller;
+    struct Step
+    {
+        float width, height;
+        bool turned;
+        int32_t orientation;
+    };
+    const Step steps[] = {{1334, 750, true, 3}, {1200, 700, false, 3}, {750, 1334, true, 1}, {0, 10, false, 1}};
+    std::vector<std::pair<bool, int32_t>> seen;
+    std::vector<int32_t> content;
+    controller.afterFrame = [&](TestController& c, size_t frame)
+    {
+        if (frame < 2 || frame - 2 >= std::size(steps))
+        {
+            if (frame > 2)
+                TerminateNow();
+            return;
+        }
+        const Step& step = steps[frame - 2];
+        const bool turned = DurezHostWindowResized(step.width, step.height);
+        seen.emplace_back(turned, c.GetInterfaceOrientation());
+        content.push_back(c.GetDurezView()->GetContentOrientation());
+    };
+    EXPECT_EQ(Run(controller), 0);
+    ASSERT_EQ(seen.size(), std::size(steps));
+    for (size_t i = 0; i < std::size(steps); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].first, steps[i].turned);
+        EXPECT_EQ(seen[i].second, steps[i].orientation);
+        EXPECT_EQ(content[i], steps[i].orientation);
+    }
+}
+
+// An interface locked to portrait (the default) does not turn with the window.
+TEST_F(AppLayerTest, ALockedInterfaceDoesNotTurnWithTheHostWindow)
+{
+    TestController controller;
+    bool turned = true;
+    controller.afterFrame = [&](TestController&, size_t frame)
+    {
+        if (frame == 2)
+        {
+            turned = DurezHostWindowResized(1334, 750);
+            TerminateNow();
+        }
+    };
+    EXPECT_EQ(Run(controller), 0);
+    EXPECT_FALSE(turned);
+    EXPECT_EQ(controller.GetInterfaceOrientation(), 1);
 }
 
 TEST_F(AppLayerTest, TheFirstShownFrameIsNotPresentedAndTheLinksFramesAre)

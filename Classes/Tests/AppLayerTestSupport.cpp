@@ -1,3 +1,4 @@
+#include "Classes/UI/Keyboard.h"
 #include "Classes/Tests/AppLayerTestSupport.h"
 
 #include "Classes/UI/SplashScreen.h"
@@ -98,6 +99,8 @@ void AppLayerTest::SetUp()
 void AppLayerTest::TearDown()
 {
     timers.clear();
+    // Made by the launch; its input view may sit in the game view the test made.
+    KeyboardDelegate::DestroyForTests();
     SetTargetFrameRate(-1);
     HideActivityIndicator();
     HideSplashScreen();

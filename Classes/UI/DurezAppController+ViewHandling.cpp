@@ -7,6 +7,7 @@
 #include "Classes/DurezInfo.h"
 #include "Classes/UI/DurezView.h"
 #include "Classes/UI/DurezViewControllerBase.h"
+#include "Classes/UI/Keyboard.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/UI/SplashScreen.h"
 #include "PlatformDependent/Linux/Foundation/NSNotificationCenter.h"
@@ -246,6 +247,8 @@ void DurezAppController::OrientInterface(int32_t orientation)
     if (orientation < 1 || orientation > 4)
         return;
     const int32_t old = m_CurOrientation;
+    // The keyboard keeps its place while the interface turns under it.
+    KeyboardDelegate::StartReorientation();
     InterfaceWillChangeOrientationTo(orientation);
     TransitionToViewController(CreateRootViewControllerForOrientation(orientation));
     if (UIApplication* application = UIApplication::Shared())
@@ -259,6 +262,7 @@ void DurezAppController::OrientInterface(int32_t orientation)
         m_RootView->SetBounds(screen->GetBounds());
     }
     InterfaceDidChangeOrientationFrom(old);
+    KeyboardDelegate::FinishReorientation();
 }
 
 void DurezAppController::ForceAutorotatingControllerToRefreshEnabledOrientationsIfNeeded()
@@ -295,4 +299,43 @@ void NotifyDeferSystemGesturesChange()
 {
     if (DurezAppController* controller = GetAppController())
         controller->NotifyDeferSystemGesturesChange();
+}
+
+bool DurezAppController::RotateForHostWindowSize(float width, float height)
+{
+    const CGSize size{width, height};
+    auto* root = dynamic_cast<DurezViewControllerBase*>(m_RootController);
+    UIScreen* screen = UIScreen::MainScreen();
+    if (root == nullptr || screen == nullptr || size.width <= 0 || size.height <= 0)
+        return false;
+    const int32_t from = ClampedContentOrientationOfController(root);
+    const bool landscape = size.width > size.height;
+    if ((from == 3 || from == 4) == landscape)
+        return false;
+    const int32_t candidates[2] = {landscape ? 3 : 1, landscape ? 4 : 2};
+    int32_t to = 0;
+    for (int32_t candidate : candidates)
+        if ((root->SupportedInterfaceOrientations() & OrientationMaskBit(candidate)) != 0)
+        {
+            to = candidate;
+            break;
+        }
+    if (to == 0)
+        return false;
+    // The system's rotation: the controller hears it coming, the screen turns, the transition ends.
+    const UIViewControllerTransitionCoordinator coordinator{TransformBetweenOrientations(from, to)};
+    root->ViewWillTransitionToSize(size, &coordinator);
+    screen->SetInterfaceOrientation(to);
+    if (m_Window != nullptr)
+        m_Window->SetBounds(screen->GetBounds());
+    if (m_RootView != nullptr)
+        m_RootView->SetBounds(screen->GetBounds());
+    root->CompleteTransition();
+    return true;
+}
+
+bool DurezHostWindowResized(float width, float height)
+{
+    DurezAppController* controller = GetAppController();
+    return controller != nullptr && controller->RotateForHostWindowSize(width, height);
 }

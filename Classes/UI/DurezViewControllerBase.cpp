@@ -2,6 +2,7 @@
 
 #include "Classes/DurezAppController.h"
 #include "Classes/DurezInfo.h"
+#include "Classes/UI/Keyboard.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "PlatformDependent/Linux/Foundation/NSNotificationCenter.h"
 #include "PlatformDependent/Linux/UIKit/UIView.h"
@@ -82,6 +83,7 @@ void DurezViewControllerBase::ViewWillTransitionToSize(const CGSize&, const UIVi
     if ((SupportedInterfaceOrientations() & OrientationMaskBit(to)) == 0)
         return;
     UIView::SetAnimationsEnabled(GetUseOSAutorotation());
+    KeyboardDelegate::StartReorientation();
     if (DurezAppController* controller = GetAppController())
         controller->InterfaceWillChangeOrientationTo(to);
     m_TransitionFrom = from;
@@ -95,6 +97,7 @@ void DurezViewControllerBase::CompleteTransition()
         view->SetNeedsLayout();
     if (DurezAppController* controller = GetAppController())
         controller->InterfaceDidChangeOrientationFrom(m_TransitionFrom);
+    KeyboardDelegate::FinishReorientation();
     m_TransitionFrom = -1;
     UIView::SetAnimationsEnabled(true);
 }

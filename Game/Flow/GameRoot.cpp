@@ -371,9 +371,33 @@ bool GameRoot::HasScreenInset()
 
 // ---- LevelSession ----
 
+namespace
+{
+struct LevelSessionStatics
+{
+    DevConsole* s_HostConsole;
+};
+
+LevelSessionStatics& SessionStatics()
+{
+    return *scripting::StaticsOf<LevelSession, LevelSessionStatics>();
+}
+} // namespace
+
 DevConsole* LevelSession::get_Console()
 {
-    return m_DevTools != nullptr ? m_DevTools->get_Console() : nullptr;
+    DevConsole* own = m_DevTools != nullptr ? m_DevTools->get_Console() : nullptr;
+    return own != nullptr ? own : get_HostConsole();
+}
+
+DevConsole* LevelSession::get_HostConsole()
+{
+    return SessionStatics().s_HostConsole;
+}
+
+void LevelSession::set_HostConsole(DevConsole* console)
+{
+    SessionStatics().s_HostConsole = console;
 }
 
 void LevelSession::set_Console(DevConsole* console)
@@ -670,5 +694,8 @@ SCRIPTING_CLASS(Game::LevelSession, Game::kGameNamespace, "LevelSession", Game::
     SCRIPTING_METHOD(set_Console);
     SCRIPTING_METHOD(RunningLoader);
     SCRIPTING_METHOD(RunningConsole);
+    SCRIPTING_METHOD(get_HostConsole);
+    SCRIPTING_METHOD(set_HostConsole);
+    scripting::StaticField<&Game::LevelSessionStatics::s_HostConsole>(builder, "hostConsole", scripting::kFieldPrivate);
     SCRIPTING_OVERRIDE(Game::GameSystemVirtuals, OnActivate, OnActivateBody);
 }

@@ -159,7 +159,8 @@ struct LevelSession : GameSystem
     DevTools* get_DevTools() { return m_DevTools; }
     GameplayLayout* get_Screens() { return m_Screens; }
     scripting::Object* get_AudioVolumes() { return m_AudioVolumes; }
-    // The developer console of the session's tools (null when there is none).
+    // The developer console of the session's tools, else the host's console (null when there is
+    // neither).
     DevConsole* get_Console();
     // Puts the console into the session's tools (made when missing).
     void set_Console(DevConsole* console);
@@ -174,5 +175,9 @@ struct LevelSession : GameSystem
     static LevelLoader* RunningLoader();
     // The game's console through the game root (null when there is none).
     static DevConsole* RunningConsole();
+    // The console a host runs beside the game (a player's console on its standard input): every
+    // session whose tools hold no console of their own uses it. Null takes it away.
+    static DevConsole* get_HostConsole();
+    static void set_HostConsole(DevConsole* console);
 };
 } // namespace Game

@@ -384,4 +384,48 @@ TEST_F(PlayerConsole, InputClosedAtOnceEndsARunWithoutAFrameCount)
     EXPECT_NE(run.out.find("vantorel: console input ended\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("vantorel: shut down cleanly\n"), std::string::npos) << run.out;
 }
+
+// The game's data (Tools/Game/game.json): the console's built-ins answer at once; once the first
+// level plays, its session takes the console on standard input as its own, so the level loader's
+// commands list the console's levels and play one by name, and the ball's command moves the ball on
+// the board of the level now loaded (a cell below the first level's three rows, inside the second
+// level's four). A line that does not parse prints its error and the lines after it still run.
+TEST(PlayerConsoleGame, TheLevelCommandsAndTheBallsRunOnTheLoadedLevel)
+{
+    TemporaryDirectory folder{"player-console-game"};
+    TemporaryDirectory home{"player-console-game-home"};
+    ASSERT_FALSE(folder.Path().empty());
+    ASSERT_EQ(BuildGameTestData(folder), "");
+    const ConsoleRun run = RunConsole(
+        folder.Path() + "/game/Data", home.Path(), {"--frames", "0"},
+        {
+            {"vantorel: console reading standard input", "echo \"unclosed\necho hello warning\n"},
+            {"Analytics event level_start: level_name=First", "levels\nball 1 3\nball 3 1\nloadlevel Heights\n"},
+            {"[Success] Playing level 'Heights'.\n", "ball 1 3\nloadlevel Nowhere\n"},
+            {"[Error] There is no level named 'Nowhere'.\n", "", true},
+        });
+    ASSERT_TRUE(run.started);
+    ASSERT_FALSE(run.timedOut) << run.out;
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(ConsoleLines(run.out), (std::vector<std::string>{
+                                         "[Error] The line does not parse (UnclosedQuote at 'unclosed' at 6).",
+                                         "[Input] echo hello warning",
+                                         "[Warning] hello",
+                                         "[Input] levels",
+                                         "[Success] Levels:",
+                                         "[Input] ball 1 3",
+                                         "[Error] The cell (1, 3) is outside the board of 7 x 3 cells.",
+                                         "[Input] ball 3 1",
+                                         "[Success] The ball is on cell (3, 1).",
+                                         "[Input] loadlevel Heights",
+                                         "[Success] Playing level 'Heights'.",
+                                         "[Input] ball 1 3",
+                                         "[Success] The ball is on cell (1, 3).",
+                                         "[Input] loadlevel Nowhere",
+                                         "[Error] There is no level named 'Nowhere'.",
+                                     }))
+        << run.out;
+    EXPECT_NE(run.out.find("[Success] Levels:\nFirst\nHeights\nFalls\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Analytics event level_start: level_name=Heights"), std::string::npos) << run.out;
+}
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -79,15 +80,25 @@ TEST_F(PlayerGraphicsDevice, WithoutAnEGLDriverTheNullDeviceServes)
     EXPECT_FALSE(Has(run.out, "OPENGL LOG")) << run.out;
 }
 
+// Without -batchmode the frames are presented through the display's OpenGL ES surface: the device
+// renders into the surface's framebuffer and the surface's present writes each frame.
 TEST_F(PlayerGraphicsDevice, WriteFramesWritesEachPresentedFrameAsAPNG)
 {
     TemporaryDirectory frames("player-frames");
     const ChildProcessResult run = Run({"--frames", "6", "--write-frames", frames.Path()});
     ASSERT_TRUE(run.started) << run.error;
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const char presentedLine[] = "vantorel: the OpenGL ES surface presented ";
+    const size_t at = run.out.find(presentedLine);
+    ASSERT_NE(at, std::string::npos) << run.out;
+    const int presented = std::atoi(run.out.c_str() + at + std::strlen(presentedLine));
+    // The frames that rebuild the surface at the game view's first showing are not presented.
+    ASSERT_GE(presented, 1) << run.out;
+    ASSERT_LE(presented, 6) << run.out;
     FrameImage first, last;
     ASSERT_TRUE(ReadFramePNG((frames.Path() + "/frame-1.png").c_str(), first)) << run.out;
-    ASSERT_TRUE(ReadFramePNG((frames.Path() + "/frame-6.png").c_str(), last)) << run.out;
+    ASSERT_TRUE(ReadFramePNG((frames.Path() + "/frame-" + std::to_string(presented) + ".png").c_str(), last))
+        << run.out;
     EXPECT_GT(first.width, 0);
     EXPECT_EQ(first.width, last.width);
     EXPECT_EQ(first.height, last.height);
@@ -98,7 +109,10 @@ TEST_F(PlayerGraphicsDevice, WriteFramesWritesEachPresentedFrameAsAPNG)
     EXPECT_EQ(last.PixelAt(last.width / 2, last.height / 3), corner);
     EXPECT_EQ(first.PixelAt(first.width / 2, first.height / 2), corner);
     FrameImage beyond;
-    EXPECT_FALSE(ReadFramePNG((frames.Path() + "/frame-7.png").c_str(), beyond)) << "one file per presented frame";
+    EXPECT_FALSE(ReadFramePNG((frames.Path() + "/frame-" + std::to_string(presented + 1) + ".png").c_str(), beyond))
+        << "one file per presented frame, none from the device beside the surface";
+    // The screen's size (the test profile's 750 x 1334 points at its scale).
+    EXPECT_EQ(first.width * 1334, first.height * 750) << first.width << " x " << first.height;
 
     const ChildProcessResult missing = Run({"--write-frames", frames.Path() + "/absent"});
     EXPECT_EQ(missing.exitCode, 64) << missing.err;

@@ -39,7 +39,8 @@ TEST(PlayerInputScript, ExitStatusesFollowTheScriptsEnd)
         {"pad 1 connect\n@5 pad 1 button a 1\n@6 pad 1 axis lx 2\n@7 accel 0 -1 0\n@8 gyro 0 0 1\n"
          "@9 touch began 0 10 10\n@10 touch ended 0 10 10\n@11 app memory\n@12 pad 1 disconnect\nwait frames 2\n",
          0, "the input script ended after 16 frames", true},
-        {"@3 app terminate\nwait frames 100\n", 0, "-> applicationWillTerminate()", true},
+        {"@3 app terminate\nwait frames 100\n", 0,
+         "vantorel: the input script terminated the application after 3 frames\n-> applicationWillTerminate()", true},
         {"pad 1 connect\npad 3 connect\n", 2, "line 2 (pad 3 connect): pad 3 cannot connect with 1 connected", true},
         {"@2 keyboard done\n", 2, "line 1 (@2 keyboard done): no on-screen keyboard is open", true},
         {"wait frames 1\npad 1 shake\n", 2, "line 2: \"pad\" takes connect, disconnect, button, axis or pause",
@@ -57,10 +58,8 @@ TEST(PlayerInputScript, ExitStatusesFollowTheScriptsEnd)
         EXPECT_NE((run.out + run.err).find(c.text), std::string::npos) << run.out << run.err;
         EXPECT_EQ(run.out.find("runtime foundation started") != std::string::npos, c.engineStarted)
             << "a script that does not parse starts nothing";
-        // (A script's "app terminate" ends the run as a terminate request would.)
-        if (std::string(c.script).find("app terminate") == std::string::npos)
-            EXPECT_EQ(run.out.find("stopped by SIGINT or SIGTERM"), std::string::npos)
-                << "the script's end is not a signal: " << run.out;
+        EXPECT_EQ(run.out.find("stopped by SIGINT or SIGTERM"), std::string::npos)
+            << "the script's end is not a signal: " << run.out;
     }
 }
 

@@ -63,6 +63,21 @@ inline std::string BuildPlayerTestData(const TemporaryDirectory& folder, const s
     return "";
 }
 
+#ifdef GAME_DESCRIPTION
+// The game's data (Tools/Game/game.json) built into folder/game (its data folder folder/game/Data);
+// "" on success, else what went wrong.
+inline std::string BuildGameTestData(const TemporaryDirectory& folder)
+{
+    const ChildProcessResult result = RunChildProcess(PLAYER_DATA_BUILDER_PATH, {GAME_DESCRIPTION, folder.Path() + "/game"},
+                                                      kPlayerDataBuilderDeadlineSeconds);
+    if (!result.started)
+        return "the builder did not start: " + result.error;
+    if (result.timedOut || result.exitCode != 0)
+        return "the builder failed: " + result.out + result.err;
+    return "";
+}
+#endif
+
 inline std::string PlayerTestDataFolder(const TemporaryDirectory& folder)
 {
     return folder.Path() + "/Data";

@@ -308,9 +308,21 @@ void DurezHandleLowMemory()
         PlayerLowMemory();
 }
 
+namespace
+{
+void (*g_BeforeShutdown)() = nullptr;
+} // namespace
+
+void DurezSetBeforeShutdownHook(void (*hook)())
+{
+    g_BeforeShutdown = hook;
+}
+
 void DurezShutdown()
 {
     EntryPointState& state = State();
+    if (g_BeforeShutdown != nullptr && state.startUp.IsRunning())
+        g_BeforeShutdown();
     UnmountAssetCatalog();
     UninstallScriptedTouchRoute();
     UninstallMotionDeviceRoute();

@@ -90,6 +90,9 @@ struct DurezDeviceInputHooks
     void (*stop)() = nullptr;
 };
 void DurezSetDeviceInputHooks(const DurezDeviceInputHooks* hooks);
+// What the application layer gives back while the engine's graphics still run: called at the start
+// of DurezShutdown, on every path that shuts the engine down (null: nothing).
+void DurezSetBeforeShutdownHook(void (*hook)());
 
 // The state of the entry points, for hosts and tests.
 bool DurezIsStarted();

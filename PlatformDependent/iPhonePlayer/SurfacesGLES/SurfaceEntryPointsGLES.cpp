@@ -139,3 +139,20 @@ bool DurezGLESBlit(RenderSurfaceBase* source)
     device->BlitTexture(source->textureID, kWhole);
     return true;
 }
+
+bool DurezGLESAdoptBackBuffer(uint32_t framebuffer, int32_t width, int32_t height)
+{
+    GfxDeviceGLES* device = DeviceGLES();
+    FramebufferStateGLES* state = device != nullptr ? device->GetCurrentFramebufferState() : nullptr;
+    if (state == nullptr)
+        return false;
+    const bool adopted =
+        framebuffer != 0 ? state->AdoptBackBuffer(framebuffer, width, height) : state->CreateBackBuffer(width, height);
+    device->SetBackBufferColorDepthSurface(state->BackColor(), state->BackDepth());
+    return adopted;
+}
+
+bool DurezHasGLESDevice()
+{
+    return DeviceGLES() != nullptr;
+}

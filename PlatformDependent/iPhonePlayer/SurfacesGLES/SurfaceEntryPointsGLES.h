@@ -43,3 +43,10 @@ void DurezSetCurrentContextForCache(uint32_t contextSerial);
 bool DurezGLESSetBackBuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 bool DurezGLESFinish();
 bool DurezGLESBlit(RenderSurfaceBase* source);
+// A display surface's framebuffer as the current context's back buffer: the device renders every
+// frame into it and leaves presenting it to the surface. Framebuffer 0 gives the context a back
+// buffer of its own at that size again. False without an OpenGL ES device or when refused (logged;
+// the context then has a back buffer of its own).
+bool DurezGLESAdoptBackBuffer(uint32_t framebuffer, int32_t width, int32_t height);
+// Whether the real graphics device is an OpenGL ES device.
+bool DurezHasGLESDevice();

@@ -21,10 +21,25 @@ FramebufferStateGLES::FramebufferStateGLES(GLApi& api, ImmediateClear clear, voi
     m_BackDepth.isBackBuffer = 1;
 }
 
+bool FramebufferStateGLES::AdoptBackBuffer(GLuint framebuffer, int width, int height)
+{
+    if (!m_BackBuffer.Adopt(framebuffer, width, height))
+    {
+        CreateBackBuffer(width, height);
+        return false;
+    }
+    return PointAtBackBuffer(width, height);
+}
+
 bool FramebufferStateGLES::CreateBackBuffer(int width, int height)
 {
     if (!m_BackBuffer.Create(width, height))
         return false;
+    return PointAtBackBuffer(width, height);
+}
+
+bool FramebufferStateGLES::PointAtBackBuffer(int width, int height)
+{
     for (RenderSurfaceBase* surface : {&m_BackColor, &m_BackDepth})
     {
         surface->width = width;

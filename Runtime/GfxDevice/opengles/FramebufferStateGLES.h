@@ -46,6 +46,10 @@ public:
     // Makes (or remakes at a new size) the back buffer and points the surfaces at it. False, logged,
     // when the storage cannot be made.
     bool CreateBackBuffer(int width, int height);
+    // The back buffer becomes a framebuffer a display surface made and keeps (GLBackBuffer::Adopt);
+    // the surfaces take its size. False, logged, when it cannot; the back buffer is then remade of
+    // its own at that size.
+    bool AdoptBackBuffer(GLuint framebuffer, int width, int height);
     void DestroyBackBuffer()
     {
         DeleteFramebuffers();
@@ -108,6 +112,8 @@ public:
     int ColorCount() const { return m_Current.colorCount; }
 
 private:
+    // The surfaces at the back buffer's new size and the back buffer as the target.
+    bool PointAtBackBuffer(int width, int height);
     void BackBufferSetup(RenderTargetSetup& out);
     void InvalidateBeforeSwitch();
     void Activate();

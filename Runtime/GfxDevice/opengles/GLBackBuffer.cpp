@@ -56,9 +56,35 @@ bool GLBackBuffer::Create(int width, int height)
     return true;
 }
 
+bool GLBackBuffer::Adopt(GLuint framebuffer, int width, int height)
+{
+    Destroy();
+    if (framebuffer == 0 || width < 1 || height < 1 || width > kMaxSide || height > kMaxSide)
+    {
+        ErrorStringMsg("OPENGL: framebuffer %u of %d x %d cannot be the back buffer", unsigned(framebuffer), width,
+                       height);
+        return false;
+    }
+    m_Framebuffer = framebuffer;
+    m_Width = width;
+    m_Height = height;
+    m_Adopted = true;
+    Bind();
+    m_Api.gl.glViewport(0, 0, width, height);
+    return true;
+}
+
 void GLBackBuffer::Destroy()
 {
     const GLEntryPoints& gl = m_Api.gl;
+    if (m_Adopted)
+    {
+        // Its owner deletes it.
+        m_Framebuffer = 0;
+        m_Width = m_Height = 0;
+        m_Adopted = false;
+        return;
+    }
     if (m_Framebuffer != 0)
     {
         gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -74,6 +100,7 @@ void GLBackBuffer::Destroy()
 
 void GLBackBuffer::Abandon()
 {
+    m_Adopted = false;
     m_Framebuffer = m_Color = m_DepthStencil = 0;
     m_Width = m_Height = 0;
 }

@@ -29,6 +29,11 @@ public:
     // outside 1..kMaxSide, a GL error while allocating or an incomplete framebuffer; nothing is
     // kept then.
     bool Create(int width, int height);
+    // Takes a framebuffer another owner made and keeps (a display surface's) as the back buffer, in
+    // place of storage of its own (which goes); Destroy then forgets its name without deleting it.
+    // False, logged, for name 0 or a size outside 1..kMaxSide; the buffer is then empty.
+    bool Adopt(GLuint framebuffer, int width, int height);
+    bool IsAdopted() const { return m_Adopted; }
     void Destroy();
     // Forgets the names without deleting them (their context is gone).
     void Abandon();
@@ -57,4 +62,5 @@ private:
     GLuint m_DepthStencil = 0;
     int m_Width = 0;
     int m_Height = 0;
+    bool m_Adopted = false;
 };

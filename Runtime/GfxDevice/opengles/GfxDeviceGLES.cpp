@@ -197,7 +197,8 @@ void GfxDeviceGLES::PresentFrame()
         return;
     fb->Flush(false);
     ++m_PresentCount;
-    if (m_Sink == nullptr || !m_Sink->WantsFrames())
+    // A display surface's framebuffer is presented by its surface.
+    if (m_Sink == nullptr || !m_Sink->WantsFrames() || fb->BackBuffer().IsAdopted())
         return;
     dynamic_array<uint8_t> frame;
     const GLBackBuffer& back = fb->BackBuffer();
@@ -298,4 +299,9 @@ void SetGLESBackBufferSize(int width, int height)
 void SetGLESFrameSink(FrameSink* sink)
 {
     g_FrameSink = sink;
+}
+
+FrameSink* GetGLESFrameSink()
+{
+    return g_FrameSink;
 }

@@ -672,5 +672,6 @@ GLContextLevel GLContextLevelForRenderer(GfxDeviceRenderer renderer, int selecte
 void SetGLESBackBufferSize(int width, int height);
 // The frame sink devices made from now on present into (null: none).
 void SetGLESFrameSink(FrameSink* sink);
+FrameSink* GetGLESFrameSink();
 
 inline constexpr char kGLESErrorSource[] = "Runtime/GfxDevice/opengles/GfxDeviceGLES";

@@ -2,13 +2,17 @@
 // "Localization/Strings" text asset) written by the data builder, run as a process, and the player
 // started over it in this process under a locale: the game root loads the tables and takes the
 // device's language, and the title's label shows the text of that language. A locale whose language
-// the game does not support, and the C locale, give English.
+// the game does not support, and the C locale, give English. A language chosen in the game's
+// settings refreshes the label shown.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
+#include "Game/Flow/GameRoot.h"
+#include "Game/Flow/GameSettings.h"
 #include "Game/Services/Localization.h"
 #include "Managed/RazezAraruz.UI/UIText.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -75,9 +79,19 @@ public:
         setenv("LANG", "C", 1);
         playertests::InProcessPlayer player;
         if (player.Start(DataFolder()).empty() && player.RunUntilSceneActive(kFrameSeconds))
+        {
             player.Frame(kFrameSeconds);
+            // A stored option too (the save's first write), then forgotten: a stored language
+            // would outweigh the locale.
+            if (Game::GameRoot* root = Game::GameRoot::FindInstance(); root != nullptr && root->get_Settings())
+                root->get_Settings()->set_Language(scripting::StringNew("en"));
+            player.Frame(kFrameSeconds);
+        }
         player.Stop();
+        ForgetSave();
     }
+    // The game's save in the user folders (its stored options).
+    static void ForgetSave() { std::filesystem::remove_all(s_UserFolders->Path() + "/data/vantorel"); }
     void TearDown() override
     {
         delete s_Error;
@@ -128,5 +142,43 @@ INSTANTIATE_TEST_SUITE_P(Locales, LocalizedPackTest,
                              const std::string locale = info.param.first;
                              return locale == "C" ? std::string("C") : locale.substr(0, 2);
                          });
+} // namespace
+} // namespace localizedpack
+
+namespace localizedpack
+{
+namespace
+{
+// The game's settings change the language: the label already shown refreshes in the next frame, and
+// back again.
+TEST(LocalizedPackSettings, ChangingTheLanguageInTheSettingsRefreshesTheLabel)
+{
+    ASSERT_EQ(LocalizedPackEnvironment::Error(), "");
+    ASSERT_EQ(setenv("LANG", "C", 1), 0);
+    playertests::InProcessPlayer player;
+    ASSERT_EQ(player.Start(LocalizedPackEnvironment::DataFolder()), "");
+    ASSERT_TRUE(player.RunUntilSceneActive(kFrameSeconds)) << "the title scene did not load";
+    player.Frame(kFrameSeconds);
+    ASSERT_EQ(ShownText("Title"), "Play");
+    Game::GameRoot* root = Game::GameRoot::FindInstance();
+    ASSERT_NE(root, nullptr);
+    Game::GameSettings* settings = root->get_Settings();
+    ASSERT_NE(settings, nullptr);
+    const struct
+    {
+        const char* language;
+        const char* shown;
+    } kChanges[] = {{"de", "Spielen"}, {"fr", "Jouer"}, {"en", "Play"}};
+    for (const auto& change : kChanges)
+    {
+        settings->set_Language(scripting::StringNew(change.language));
+        player.Frame(kFrameSeconds);
+        EXPECT_EQ(Game::Localization::LanguageUtf8(), change.language);
+        EXPECT_EQ(ShownText("Title"), change.shown) << change.language;
+        EXPECT_EQ(Utf8(settings->get_Language()), change.language) << "the option is stored";
+    }
+    player.Stop();
+    LocalizedPackEnvironment::ForgetSave();
+}
 } // namespace
 } // namespace localizedpack

@@ -14,6 +14,7 @@
 
 #include "Classes/Durez/WWWConnection.h"
 #include "Game/Save/Binary/Tests/SaveKit2TestSupport.h"
+#include "Game/Save/Binary/WebTransfer/Tests/SaveKit2TestEndpoint.h"
 #include "Game/Save/Binary/WebTransfer/SaveKit2Web.h"
 #include "Game/Save/Json/Web/Tests/WebTestSupport.h"
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestModule.h"
@@ -61,59 +62,7 @@ void RunOverNetwork(scripting::IEnumerator* routine)
     }
 }
 
-// The save endpoint: files by name; upload stores the data field, download answers the file or
-// "E5", delete removes it. Every request's form is kept.
-class SaveEndpoint
-{
-public:
-    LoopbackHttpResponse Answer(const LoopbackHttpRequest& request)
-    {
-        RecordedWebRequest recorded;
-        recorded.method = request.method;
-        recorded.headers = request.headers;
-        recorded.body.assign(request.body.begin(), request.body.end());
-        const bool multipart = request.Header("Content-Type").rfind("multipart/", 0) == 0;
-        const FormFields fields = multipart ? MultipartFields(recorded) : UrlEncodedFields(request.body);
-        std::map<std::string, std::string> form(fields.begin(), fields.end());
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Forms.push_back(form);
-        const std::string name = form["webfilename"];
-        const std::string mode = form["mode"];
-        if (mode == "upload")
-        {
-            m_Files[name] = form["data"];
-            return {200, {}, "OK"};
-        }
-        if (mode == "delete")
-            return {200, {}, m_Files.erase(name) > 0 ? "OK" : "E5"};
-        if (mode == "download")
-        {
-            auto found = m_Files.find(name);
-            return {200, {}, found == m_Files.end() ? "E5" : found->second};
-        }
-        return {200, {}, "E4"};
-    }
-    void Put(const std::string& name, std::string bytes)
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Files[name] = std::move(bytes);
-    }
-    std::string File(const std::string& name)
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        return m_Files[name];
-    }
-    std::map<std::string, std::string> LastForm()
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        return m_Forms.empty() ? std::map<std::string, std::string>{} : m_Forms.back();
-    }
-
-private:
-    std::mutex m_Mutex;
-    std::map<std::string, std::string> m_Files;
-    std::vector<std::map<std::string, std::string>> m_Forms;
-};
+using SaveEndpoint = SaveKit2TestEndpoint;
 
 class SaveKit2State : public SaveKit2Test
 {

@@ -314,6 +314,8 @@ bool SDLInput::HandleWindow(const SDL_WindowEvent& window)
     }
     m_View->SetFrame(frame);
     m_View->SetNeedsLayout();
+    // A window turned between portrait and landscape turns the interface, as the device would.
+    DurezHostWindowResized(static_cast<float>(window.data1), static_cast<float>(window.data2));
     return true;
 }
 

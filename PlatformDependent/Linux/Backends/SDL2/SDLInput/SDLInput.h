@@ -7,7 +7,8 @@
 //   - keys go to the input manager by their names ("a", "left ctrl", "return", ...); while the
 //     on-screen keyboard has the focus, text input types into it, Return is its Done and Escape
 //     its Cancel (SDL's text input runs only then); other text goes to the input string;
-//   - a window size change sets the game view's frame, which the layout follows.
+//   - a window size change sets the game view's frame, which the layout follows; one that swaps
+//     portrait and landscape also turns the interface (the application's system rotation).
 // Linked into a program, the unit hands the screens' pump (SDLScreens.h) its other events: the
 // process's input over the game view starts with the first of them.
 // The haptic layer's feedback (the phone's feedback generators) rumbles every connected pad: an
