@@ -116,7 +116,7 @@ bool StartBatchDeleteThread()
         ErrorString("The BatchDeleteObjects thread is already running.");
         return false;
     }
-    void* memory = AllocateWithLabel(sizeof(BatchDeleteThreadRecord), 16, kMemGarbageCollector,
+    void* memory = AllocateWithLabel(sizeof(BatchDeleteThreadRecord), alignof(BatchDeleteThreadRecord), kMemGarbageCollector,
                                      kAllocateOptionNone, __FILE__, __LINE__);
     if (memory == nullptr)
         return false;
