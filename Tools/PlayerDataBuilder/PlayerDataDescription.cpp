@@ -1185,7 +1185,8 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
         !CheckKeys(
             check, document, "",
             {"dataFolder", "bootConfig", "info", "player", "include", "scene", "scenes", "resources",
-             "assets", "scripting", "typeTrees", "textures", "shaders", "materials", "computeShaders"}))
+             "assets", "scripting", "typeTrees", "textures", "shaders", "materials", "computeShaders",
+             "splash"}))
         return false;
     if (document.HasMember("dataFolder"))
     {
@@ -1257,6 +1258,8 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
         if (!ReadDescribedTextures(document["textures"], used, out.textures, error))
             return false;
     }
+    if (document.HasMember("splash") && !ReadDescribedSplash(document["splash"], out.splash, error))
+        return false;
     if (document.HasMember("typeTrees"))
     {
         if (!ExpectKind(check, document["typeTrees"], JsonKind::kBoolean, "a boolean", "typeTrees"))
