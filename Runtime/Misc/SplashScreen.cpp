@@ -1,7 +1,6 @@
 #include "Runtime/Misc/SplashScreen.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -19,6 +18,7 @@
 #include "Runtime/Shaders/MaterialRendering.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/EngineClock.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
@@ -84,9 +84,9 @@ const SplashScreenSources* g_Sources = &kDefaultSources;
 // The colour's r, g and b from gamma to linear (alpha unchanged).
 void ToLinear(ColorRGBAf& color)
 {
-    color.r = SplashGammaToLinear(color.r);
-    color.g = SplashGammaToLinear(color.g);
-    color.b = SplashGammaToLinear(color.b);
+    color.r = ShaderGammaToLinear(color.r);
+    color.g = ShaderGammaToLinear(color.g);
+    color.b = ShaderGammaToLinear(color.b);
 }
 
 double Now()
@@ -674,17 +674,6 @@ Rectf SplashLogoArea(float width, float height)
 {
     const float m = std::min(width, height);
     return Rectf((width - m) / 4.0f, (height - m) / 4.0f, (width + m) / 2.0f, (height + m) / 2.0f);
-}
-
-float SplashGammaToLinear(float c)
-{
-    if (c <= 0.04045f)
-        return c / 12.92f;
-    if (c < 1.0f)
-        return std::pow((c + 0.055f) / 1.055f, 2.4f);
-    if (c == 1.0f)
-        return 1.0f;
-    return std::pow(c, 2.2f);
 }
 
 ColorRGBAf SplashBackgroundColor(const SplashScreenSettings& settings, bool image, bool linear)

@@ -115,8 +115,6 @@ bool IsSplashEngineLogoLoaded();
 
 // The logo area of a w x h screen: m = min(w, h), ((w - m) / 4, (h - m) / 4, (w + m) / 2, (h + m) / 2).
 Rectf SplashLogoArea(float width, float height);
-// The gamma-to-linear conversion of one channel.
-float SplashGammaToLinear(float c);
 // The background colour for the settings (with alpha 1, before the fade): white under an image,
 // else the colour with the overlay darkening (style 1) or lightening (style 0); linear when asked.
 ColorRGBAf SplashBackgroundColor(const SplashScreenSettings& settings, bool image, bool linear);

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
@@ -15,6 +14,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/SplashScreen.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/Tests/ShaderTestSupport.h"
 #include "Runtime/Utilities/EngineClock.h"
@@ -156,15 +156,6 @@ TEST(SplashScreenLayout, TheLogoAreaOfAScreen)
         ExpectRect(SplashLogoArea(c.width, c.height), c.area, "area");
 }
 
-TEST(SplashScreenLayout, GammaToLinearByRange)
-{
-    EXPECT_FLOAT_EQ(SplashGammaToLinear(0.0f), 0.0f);
-    EXPECT_FLOAT_EQ(SplashGammaToLinear(0.04045f), 0.04045f / 12.92f);
-    EXPECT_NEAR(SplashGammaToLinear(0.5f), std::pow((0.5f + 0.055f) / 1.055f, 2.4f), 1e-6f);
-    EXPECT_FLOAT_EQ(SplashGammaToLinear(1.0f), 1.0f);
-    EXPECT_NEAR(SplashGammaToLinear(2.0f), std::pow(2.0f, 2.2f), 1e-5f);
-}
-
 TEST_F(SplashScreenTest, TheOverlayDarkensALightGroundUnderLightLogosAndLightensADarkOne)
 {
     struct Case
@@ -194,7 +185,7 @@ TEST_F(SplashScreenTest, TheOverlayDarkensALightGroundUnderLightLogosAndLightens
     }
     Splash().m_SplashScreenOverlayOpacity = 0.0f;
     EXPECT_NEAR(SplashBackgroundColor(Splash(), false, false).r, 0.9f, 1e-6f);
-    EXPECT_NEAR(SplashBackgroundColor(Splash(), false, true).r, SplashGammaToLinear(0.9f), 1e-6f);
+    EXPECT_NEAR(SplashBackgroundColor(Splash(), false, true).r, ShaderGammaToLinear(0.9f), 1e-6f);
     const ColorRGBAf underImage = SplashBackgroundColor(Splash(), true, false);
     EXPECT_EQ(underImage.r, 1.0f);
     EXPECT_EQ(underImage.a, 1.0f);
