@@ -8,7 +8,8 @@ set(_builder_dir ${CMAKE_SOURCE_DIR}/Tools/PlayerDataBuilder)
 set(PLAYER_DATA_DESCRIPTION_SOURCES
     ${_builder_dir}/PlayerDataDescription.cpp
     ${_builder_dir}/PlayerDataTextureList.cpp
-    ${_builder_dir}/PlayerDataSprites.cpp)
+    ${_builder_dir}/PlayerDataSprites.cpp
+    ${_builder_dir}/PlayerDataSplash.cpp)
 set(PLAYER_DATA_BUILDER_SOURCES
     ${PLAYER_DATA_DESCRIPTION_SOURCES}
     ${_builder_dir}/PlayerDataScripts.cpp
@@ -16,5 +17,6 @@ set(PLAYER_DATA_BUILDER_SOURCES
     ${_builder_dir}/PlayerDataWriter.cpp
     ${_builder_dir}/PlayerDataShaders.cpp
     ${_builder_dir}/PlayerDataTextures.cpp
-    ${_builder_dir}/PlayerDataSpriteAssets.cpp)
+    ${_builder_dir}/PlayerDataSpriteAssets.cpp
+    ${_builder_dir}/PlayerDataSplashAssets.cpp)
 unset(_builder_dir)

@@ -10,7 +10,16 @@ struct GfxDeviceGeometryAccess
     static GfxBuffer*& Buffer16(GfxDevice& d) { return d.m_QuadIndexBuffer16; }
     static GfxBuffer*& Buffer32(GfxDevice& d) { return d.m_QuadIndexBuffer32; }
     static uint32_t& Quads32(GfxDevice& d) { return d.m_QuadIndexBuffer32Quads; }
+    static GfxDeviceStats& Stats(GfxDevice& d) { return d.m_Stats; }
 };
+
+void GfxDeviceAddDrawStats(GfxDevice& device, uint64_t drawCalls, uint64_t batches, uint64_t vertices)
+{
+    GfxDeviceStats& stats = GfxDeviceGeometryAccess::Stats(device);
+    stats.drawCalls += drawCalls;
+    stats.batches += batches;
+    stats.vertices += vertices;
+}
 
 namespace
 {

@@ -23,6 +23,9 @@ inline constexpr uint32_t kQuadIndexBuffer16Quads = 16384;
 // indices or the buffer cannot be made (logged).
 GfxBuffer* GetQuadIndexBuffer(GfxDevice& device, uint32_t quadCount);
 void ReleaseQuadIndexBuffers(GfxDevice& device);
+// Counts draws made without the device's own draw calls counting them (procedural draws): draw
+// calls, batches and vertices added to the frame statistics.
+void GfxDeviceAddDrawStats(GfxDevice& device, uint64_t drawCalls, uint64_t batches, uint64_t vertices);
 // Writes quadCount quads' worth of the pattern: 6 indices per quad, starting at vertex 0.
 void FillQuadIndices16(uint16_t* out, uint32_t quadCount);
 void FillQuadIndices32(uint32_t* out, uint32_t quadCount);

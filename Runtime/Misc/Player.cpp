@@ -35,6 +35,7 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/SplashScreen.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -640,6 +641,8 @@ bool PlayerCleanup(PlayerQuitMode mode)
     // The preferences reach their file before anything is torn down (an unchanged store writes nothing).
     PlayerPrefsSynchronize();
     DestroyPreloadManager();
+    // The splash's material goes before the objects do; a later start-up begins a new sequence.
+    ResetSplashScreen();
     // Each step below is undone only when it was done, so a start-up that failed half-way cleans up
     // as fully as a complete run.
     if (g_Player.engineInitializeAttempted)

@@ -1,4 +1,5 @@
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
+#include "Runtime/Misc/SplashScreen.h"
 
 #include "PlatformDependent/Linux/HostScreen.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -87,6 +88,8 @@ void PlayerRenderDisplay(GfxDevice& device, int displayIndex)
     if (PlayerLoopDisplayCallback e6 = GetPlayerLoopCallbacks().E6)
         e6(displayIndex);
     GetRenderManager().RenderCameras(displayIndex);
+    // The end of the display's frame: the splash screen over what the cameras drew.
+    SplashScreenEndOfFrameOverlay();
     device.SetSRGBWrite(savedSRGBWrite);
 }
 

@@ -17,6 +17,7 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
+#include "Runtime/Misc/SplashScreen.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/Utilities/CommandLine.h"
@@ -306,6 +307,22 @@ void PlayerStartUp::RunFrame(double clockStep)
         UpdateMouseFromTouches(0);
     SetFrameRenderingEnabled(m_Options.rendering == PlayerFrameRendering::kUnlessBatchMode && !IsBatchMode());
     PlayerLoop();
+    ++m_Frames;
+}
+
+void PlayerStartUp::RunSplashFrame(double clockStep)
+{
+    if (m_Options.clock != nullptr)
+        m_Options.clock->Advance(clockStep);
+    const bool render = m_Options.rendering == PlayerFrameRendering::kUnlessBatchMode && !IsBatchMode();
+    SetFrameRenderingEnabled(render);
+    if (render)
+    {
+        DrawSplashScreen(true);
+        PlayerRenderFrame(true);
+    }
+    else
+        UpdateSplashScreen();
     ++m_Frames;
 }
 

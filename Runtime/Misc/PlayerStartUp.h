@@ -131,6 +131,10 @@ public:
     // One frame: the clock advanced by clockStep seconds (when a clock was given), the touches'
     // mouse update (when asked for), rendering per the options, then PlayerLoop.
     void RunFrame(double clockStep);
+    // One frame while the splash screen owns the frame: the clock advanced, then, when frames render,
+    // one splash frame drawn and presented without the player loop (else only the splash's clock
+    // advanced).
+    void RunSplashFrame(double clockStep);
     uint64_t FramesRun() const { return m_Frames; }
 
     // The data folder the start-up used ("" before the boot-config step).

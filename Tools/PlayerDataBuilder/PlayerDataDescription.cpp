@@ -1224,7 +1224,7 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
             check, document, "",
             {"dataFolder", "bootConfig", "info", "player", "include", "scene", "scenes", "resources",
              "assets", "scripting", "typeTrees", "textures", "shaders", "materials", "computeShaders",
-             "sprites", "spriteAtlases"}))
+             "sprites", "spriteAtlases", "splash"}))
         return false;
     if (document.HasMember("dataFolder"))
     {
@@ -1303,6 +1303,8 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
             return false;
     }
     if (!CheckMaterialTextures(check, out))
+        return false;
+    if (document.HasMember("splash") && !ReadDescribedSplash(document["splash"], out.splash, error))
         return false;
     if (document.HasMember("typeTrees"))
     {

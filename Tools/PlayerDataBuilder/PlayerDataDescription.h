@@ -11,6 +11,7 @@
 //     "dataFolder": "Data",                    the folder written, relative to the output folder
 //     "bootConfig": { "key": "value", ... },   lines of boot.config (strings, numbers or booleans)
 //     "player": { "companyName": "...", "productName": "..." },   the player settings' names
+//     "splash": { "show": true, ... },         the splash screen's settings (PlayerDataSplash.h)
 //     "scene": {                               the first scene (level0) (this or "scenes" required)
 //       "path": "Assets/Scenes/First.durez",   its asset path in the build settings' scene list
 //       "objects": [ OBJECT, ... ] },
@@ -45,6 +46,7 @@
 #include <utility>
 #include <vector>
 
+#include "Tools/PlayerDataBuilder/PlayerDataSplash.h"
 #include "Tools/PlayerDataBuilder/PlayerDataSprites.h"
 #include "Tools/PlayerDataBuilder/PlayerDataTextures.h"
 
@@ -272,6 +274,7 @@ struct PlayerDataDescription
     bool infoGiven = false;
     std::string companyName;                          // empty: the player settings' default
     std::string productName;
+    DescribedSplash splash; // "splash" (PlayerDataSplash.h)
     // The first scene (level0); the scenes after it, in build order, in moreScenes.
     std::string scenePath;
     DescribedHierarchy scene;

@@ -36,6 +36,7 @@
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
@@ -45,6 +46,7 @@
 #include "Tools/PlayerDataBuilder/PlayerDataComponents.h"
 #include "Tools/PlayerDataBuilder/PlayerDataScripts.h"
 #include "Tools/PlayerDataBuilder/PlayerDataShaders.h"
+#include "Tools/PlayerDataBuilder/PlayerDataSplash.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Tools/ShaderWriter/ShaderBlobWriter.h"
 
@@ -676,7 +678,12 @@ bool MakeGlobalManagers(const PlayerDataDescription& description, FileObjects& f
                 player->companyName.assign(description.companyName.c_str());
             if (!description.productName.empty())
                 player->productName.assign(description.productName.c_str());
+            ApplyDescribedSplash(description.splash, *player);
         }
+        if (ScriptMapper* mapper = dynamic_cast<ScriptMapper*>(manager))
+            RegisterSplashShader(description.splash, *mapper,
+                                 GetPersistentManager().GetInstanceIDFromPathAndPathID(
+                                     kDefaultResourcesPath, kPlayerDataGUITextureShaderPathID));
         if (BuildSettings* settings = dynamic_cast<BuildSettings*>(manager))
         {
             settings->scenes.push_back(core::string(description.scenePath.c_str()));
@@ -929,13 +936,15 @@ bool MakeComputeShaders(const PlayerDataDescription& description, FileObjects& f
     return true;
 }
 
-// The default resources every data folder carries: the error and clear shaders at the built-in
-// resource table's identifiers.
+// The default resources every data folder carries: the error and clear shaders and the splash
+// screen's logo at the built-in resource table's identifiers, and the GUI-texture shader the splash
+// draws with.
 bool MakeDefaultResources(FileObjects& file, std::string& error)
 {
-    DescribedShaderAsset errorShader, clearShader;
+    DescribedShaderAsset errorShader, clearShader, guiTextureShader;
     std::string buildError;
-    if (!BuildInternalErrorShader(errorShader, buildError) || !BuildInternalClearShader(clearShader, buildError))
+    if (!BuildInternalErrorShader(errorShader, buildError) || !BuildInternalClearShader(clearShader, buildError) ||
+        !BuildInternalGUITextureShader(guiTextureShader, buildError))
     {
         error = std::string(kPlayerDataDefaultResourcesName) + ": " + buildError;
         return false;
@@ -943,7 +952,11 @@ bool MakeDefaultResources(FileObjects& file, std::string& error)
     return MakeShader(file, kPlayerDataErrorShaderPathID, "Internal-ErrorShader", errorShader,
                       kPlayerDataDefaultResourcesName, error) &&
            MakeShader(file, kPlayerDataClearShaderPathID, "Internal-Clear", clearShader,
-                      kPlayerDataDefaultResourcesName, error);
+                      kPlayerDataDefaultResourcesName, error) &&
+           MakeShader(file, kPlayerDataGUITextureShaderPathID, "Internal-GUITexture", guiTextureShader,
+                      kPlayerDataDefaultResourcesName, error) &&
+           MakeSplashLogo([&file](const RuntimeTypeRecord* type, int64_t pathID) { return file.Make(type, pathID); },
+                          error);
 }
 
 bool BuildArchive(PlayerDataArchiveMode mode, PlayerDataBuild& out, std::string& error)
@@ -1075,7 +1088,9 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
     // The prefabs and the scene are made whole before any file is written: script fields may
     // reference objects of either, so they are set once everything exists.
     FileObjects resourcesFile(kPlayerDataResourcesName, description.typeTrees);
-    FileObjects defaultResources(kPlayerDataDefaultResourcesName, description.typeTrees);
+    // Made under the engine's own path of the file, so references into it from the other files name
+    // the built-in resources the player maps onto the data folder's copy.
+    FileObjects defaultResources(kDefaultResourcesPath, description.typeTrees);
     // Scene i is "level<i>" with its "sharedassets<i>.assets"; the names outlive their files.
     std::deque<std::string> sceneNames;
     std::deque<FileObjects> sceneFiles;

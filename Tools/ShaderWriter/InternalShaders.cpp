@@ -84,6 +84,65 @@ const char kClearMetal[] = "#include <metal_stdlib>\n"
                            "vertex float4 vertexMain(VertexIn in [[stage_in]]) { return in.position; }\n"
                            "fragment half4 fragmentMain(constant float4& _Color [[buffer(0)]]) { return half4(_Color); }\n";
 
+// The splash screen's and the immediate GUI's textured rectangles: the texture times the vertex
+// colour, blended by alpha, over everything.
+const char kGUITextureShaderJson[] = R"({
+  "name": "Hidden/Internal-GUITexture",
+  "properties": [ { "name": "_MainTex", "type": "texture", "texture": "white", "dimension": 2 } ],
+  "subShaders": [ { "passes": [ {
+    "state": { "zTest": 8, "zWrite": 0, "culling": 0, "srcBlend": 5, "destBlend": 10 },
+    "variants": [ { "channels": [[0, 0], [3, 3], [4, 4]],
+                    "matrices": [ { "name": "durez_ObjectToWorld", "index": 0, "rows": 4 },
+                                  { "name": "durez_MatrixVP", "index": 64, "rows": 4 } ],
+                    "textures": [ { "name": "_MainTex", "index": 0, "dimension": 2 } ],
+                    "gles20": "gui-texture-es2.glsl", "gles30": "gui-texture-es3.glsl" } ] } ] } ]
+})";
+
+const char kGUITextureEs2[] = "#ifdef VERTEX\n"
+                              "attribute vec4 _glesVertex;\n"
+                              "attribute vec4 _glesColor;\n"
+                              "attribute vec4 _glesMultiTexCoord0;\n"
+                              "uniform highp mat4 durez_ObjectToWorld;\n"
+                              "uniform highp mat4 durez_MatrixVP;\n"
+                              "varying lowp vec4 v_Color;\n"
+                              "varying highp vec2 v_UV;\n"
+                              "void main() {\n"
+                              "  gl_Position = durez_MatrixVP * (durez_ObjectToWorld * _glesVertex);\n"
+                              "  v_Color = _glesColor;\n"
+                              "  v_UV = _glesMultiTexCoord0.xy;\n"
+                              "}\n"
+                              "#endif\n"
+                              "#ifdef FRAGMENT\n"
+                              "uniform lowp sampler2D _MainTex;\n"
+                              "varying lowp vec4 v_Color;\n"
+                              "varying highp vec2 v_UV;\n"
+                              "void main() { gl_FragColor = texture2D(_MainTex, v_UV) * v_Color; }\n"
+                              "#endif\n";
+
+const char kGUITextureEs3[] = "#ifdef VERTEX\n"
+                              "#version 300 es\n"
+                              "in highp vec4 in_POSITION0;\n"
+                              "in lowp vec4 in_COLOR0;\n"
+                              "in highp vec4 in_TEXCOORD0;\n"
+                              "uniform highp mat4 durez_ObjectToWorld;\n"
+                              "uniform highp mat4 durez_MatrixVP;\n"
+                              "out lowp vec4 v_Color;\n"
+                              "out highp vec2 v_UV;\n"
+                              "void main() {\n"
+                              "  gl_Position = durez_MatrixVP * (durez_ObjectToWorld * in_POSITION0);\n"
+                              "  v_Color = in_COLOR0;\n"
+                              "  v_UV = in_TEXCOORD0.xy;\n"
+                              "}\n"
+                              "#endif\n"
+                              "#ifdef FRAGMENT\n"
+                              "#version 300 es\n"
+                              "uniform lowp sampler2D _MainTex;\n"
+                              "in lowp vec4 v_Color;\n"
+                              "in highp vec2 v_UV;\n"
+                              "layout(location = 0) out mediump vec4 SV_Target0;\n"
+                              "void main() { SV_Target0 = texture(_MainTex, v_UV) * v_Color; }\n"
+                              "#endif\n";
+
 bool BuildFrom(const char* json, const std::map<std::string, std::string>& files, DescribedShaderAsset& out,
                std::string& error)
 {
@@ -113,4 +172,10 @@ bool BuildInternalClearShader(DescribedShaderAsset& out, std::string& error)
     return BuildFrom(kClearShaderJson,
                      {{"clear-es2.glsl", kClearEs2}, {"clear-es3.glsl", kClearEs3}, {"clear.metal", kClearMetal}}, out,
                      error);
+}
+
+bool BuildInternalGUITextureShader(DescribedShaderAsset& out, std::string& error)
+{
+    return BuildFrom(kGUITextureShaderJson,
+                     {{"gui-texture-es2.glsl", kGUITextureEs2}, {"gui-texture-es3.glsl", kGUITextureEs3}}, out, error);
 }

@@ -62,3 +62,6 @@ ShaderFileLoader ShaderFileLoaderBeside(const std::string& descriptionPath);
 // "Internal-Clear.shader" (writes the colour of its "_Color" property, no depth test).
 bool BuildInternalErrorShader(DescribedShaderAsset& out, std::string& error);
 bool BuildInternalClearShader(DescribedShaderAsset& out, std::string& error);
+// "Internal-GUITexture.shader" ("Hidden/Internal-GUITexture"): "_MainTex" times the vertex colour,
+// alpha-blended, no depth test (the splash screen's textured rectangles).
+bool BuildInternalGUITextureShader(DescribedShaderAsset& out, std::string& error);

@@ -19,11 +19,14 @@
 #include "Runtime/File/LocalFileSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PlayerStartUp.h"
+#include "Runtime/Misc/SplashScreen.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/Utilities/EngineClock.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -53,6 +56,9 @@ struct EntryPointState
     AssetCatalogFileSystemHandler* assets = nullptr;
     // The first scene's operation until a frame finds it done (one reference).
     LoadSceneOperation* firstScene = nullptr;
+    // The first scene loads behind the splash screen: frames draw the splash instead of running the
+    // player loop until it has finished.
+    bool firstSceneBehindSplash = false;
     DurezQuitHandler quit = &QuitProcess;
     DurezFatalExit fatalExit = &ExitProcess;
     uint64_t frames = 0;
@@ -124,9 +130,39 @@ void ReleaseFirstScene()
 
 void ReleaseFirstSceneWhenDone()
 {
+    // Behind the splash the hand-over gives the operation up once the logos are over.
+    if (State().firstSceneBehindSplash)
+        return;
     const LoadSceneOperation* operation = State().firstScene;
     if (operation != nullptr && operation->IsDone())
         ReleaseFirstScene();
+}
+
+// While the splash shows, the first scene may activate once the logos are over: its activation is
+// allowed, the fade restarted and the splash's clock held until the load is done.
+void HandOverFirstSceneBehindSplash()
+{
+    EntryPointState& state = State();
+    LoadSceneOperation* operation = state.firstScene;
+    if (!state.firstSceneBehindSplash || operation == nullptr || !IsSplashScreenEnabled() ||
+        !IsSplashScreenFading())
+        return;
+    if (operation->IsDone() || operation->GetAllowSceneActivation())
+    {
+        if (operation->IsDone())
+        {
+            ReleaseFirstScene();
+            SetSplashScreenPaused(false);
+        }
+    }
+    else
+    {
+        operation->SetAllowSceneActivation(true);
+        BeginSplashScreenFade();
+        SetSplashScreenPaused(true);
+    }
+    if (PreloadManager* preload = GetPreloadManagerPtr())
+        preload->UpdatePreloading();
 }
 
 void UnmountAssetCatalog()
@@ -235,6 +271,8 @@ void DurezStartGraphics()
     if (DeviceInputHooks().start != nullptr)
         DeviceInputHooks().start();
     InitNewInputSystem();
+    if (IsSplashScreenEnabled())
+        BeginSplashScreen();
     LogString("DurezStartGraphics: graphics started");
 }
 
@@ -253,6 +291,14 @@ void DurezRequestFirstScene()
         return FailStartUp(nullptr);
     }
     state.firstScene = state.startUp.TakeFirstScene();
+    // A splash that shows holds the scene's activation back until its logos are over.
+    state.firstSceneBehindSplash = false;
+    if (state.firstScene != nullptr && IsSplashScreenEnabled() && !IsSplashScreenFinished() &&
+        GetVRDevice() == nullptr)
+    {
+        state.firstSceneBehindSplash = true;
+        state.firstScene->SetAllowSceneActivation(false);
+    }
     if (GfxDevice* device = GetGfxDevicePtr())
         device->BeginFrameStats();
     LogString("DurezRequestFirstScene: first scene requested");
@@ -268,7 +314,13 @@ void DurezRunFrame()
     EntryPointState& state = State();
     if (!DurezIsStarted())
         return;
-    state.startUp.RunFrame(state.frameClockStep);
+    HandOverFirstSceneBehindSplash();
+    if (state.firstSceneBehindSplash && IsSplashScreenFinished())
+        state.firstSceneBehindSplash = false;
+    if (state.firstSceneBehindSplash)
+        state.startUp.RunSplashFrame(state.frameClockStep);
+    else
+        state.startUp.RunFrame(state.frameClockStep);
     ++state.frames;
     ReleaseFirstSceneWhenDone();
     const InputManager* input = GetInputManagerPtr();
@@ -288,7 +340,7 @@ void DurezSetDeviceInputHooks(const DurezDeviceInputHooks* hooks)
 void DurezProcessInput()
 {
     EntryPointState& state = State();
-    if (!DurezIsStarted() || GetPlayerPause() != PlayerPauseState::kRunning)
+    if (!DurezIsStarted() || GetPlayerPause() != PlayerPauseState::kRunning || !IsSplashScreenFinished())
         return;
     TouchTable& touches = GetTouchTable();
     if (!state.inputStarted)
@@ -335,6 +387,7 @@ void DurezShutdown()
     UninstallScreenManagerBindings();
     ReleaseFirstScene();
     ShutdownInput();
+    state.firstSceneBehindSplash = false;
     state.startUp.Stop();
     SetDefaultHostScreenSize(0, 0);
     SetBackupExclusionFunction(nullptr);

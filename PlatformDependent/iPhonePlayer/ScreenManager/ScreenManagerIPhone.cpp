@@ -53,6 +53,18 @@ void ScreenManagerIPhone::RequestResolution(int32_t width, int32_t height)
     AlignRequestedResolution(m_RequestPending ? m_RequestedOrientation : m_CurrentOrientation);
 }
 
+void ScreenManagerIPhone::RequestResolution(int32_t width, int32_t height, int32_t, int32_t)
+{
+    if (width == kScreenKeepCurrent || height == kScreenKeepCurrent)
+        return;
+    RequestResolution(width, height);
+}
+
+void ScreenManagerIPhone::SetResolutionImmediate(int32_t width, int32_t height, int32_t, int32_t)
+{
+    RequestResolution(width, height);
+}
+
 ScreenResolution ScreenManagerIPhone::GetCurrentResolution() const
 {
     return ScreenResolution{m_CurrentWidth, m_CurrentHeight, kRefreshRate};
@@ -67,14 +79,13 @@ void ScreenManagerIPhone::RequestOrientation(int32_t orientation)
 }
 
 void ScreenManagerIPhone::ApplyOrientationDefaults(int32_t defaultScreenOrientation, bool portrait,
-                                                   bool portraitUpsideDown, bool landscapeLeft, bool landscapeRight)
+                                                   bool portraitUpsideDown, bool landscapeLeft,
+                                                   bool landscapeRight)
 {
-    const auto bit = [](int32_t orientation) { return uint32_t{1} << (orientation - 1); };
-    SetOrientationEnabled(bit(kPortrait), portrait);
-    SetOrientationEnabled(bit(kPortraitUpsideDown), portraitUpsideDown);
-    SetOrientationEnabled(bit(kLandscapeLeft), landscapeLeft);
-    SetOrientationEnabled(bit(kLandscapeRight), landscapeRight);
-    constexpr int32_t kRequestFor[] = {kPortrait, kPortraitUpsideDown, kLandscapeRight, kLandscapeLeft, kAutoRotation};
+    const bool autorotate[4] = {portrait, portraitUpsideDown, landscapeRight, landscapeLeft};
+    ScreenManagerInitOrientationFromSettings(*this, autorotate);
+    constexpr int32_t kRequestFor[] = {kPortrait, kPortraitUpsideDown, kLandscapeRight, kLandscapeLeft,
+                                       kAutoRotation};
     if (defaultScreenOrientation >= 0 && defaultScreenOrientation < 5)
         RequestOrientation(kRequestFor[defaultScreenOrientation]);
 }
@@ -82,14 +93,6 @@ void ScreenManagerIPhone::ApplyOrientationDefaults(int32_t defaultScreenOrientat
 void ScreenManagerIPhone::SetScreenOrientation(int32_t)
 {
     PrintConsole("DO NOT CALL ScreenManagerIPhone::SetScreenOrientation\n");
-}
-
-void ScreenManagerIPhone::SetOrientationEnabled(uint32_t bits, bool enabled)
-{
-    if (enabled)
-        m_EnabledOrientations |= bits;
-    else
-        m_EnabledOrientations &= ~bits;
 }
 
 int32_t ScreenManagerIPhone::SetScreenSizeAndOrientation(int32_t width, int32_t height, int32_t orientation)
@@ -132,7 +135,7 @@ bool ScreenManagerIPhone::IsOrientationEnabled(int32_t orientation) const
 {
     if (orientation < 1 || orientation > 32)
         return false;
-    return (m_EnabledOrientations >> (orientation - 1)) & 1u;
+    return (GetAutorotationMask() >> (orientation - 1)) & 1u;
 }
 
 void ScreenManagerIPhone::ClearOrientationRequest()
@@ -234,9 +237,12 @@ const ScreenBindingServices kScreenManagerBindings = {
 void InstallScreenManagerBindings()
 {
     InstallScreenBindingServices(&kScreenManagerBindings);
+    SetScreenManager(&GetScreenManagerIPhone());
 }
 
 void UninstallScreenManagerBindings()
 {
     InstallScreenBindingServices(nullptr);
+    if (GetScreenManagerPtr() == &GetScreenManagerIPhone())
+        SetScreenManager(nullptr);
 }

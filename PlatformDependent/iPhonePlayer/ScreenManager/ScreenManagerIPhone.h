@@ -10,25 +10,23 @@
 // own screen queries answer it.
 //
 // Orientation codes: 0 unknown, 1 portrait, 2 portrait upside down, 3 landscape left, 4 landscape
-// right, 5 auto-rotation. The enabled orientations are a mask in which orientation o is bit o - 1.
+// right, 5 auto-rotation. The enabled orientations are the base's autorotation mask, in which
+// orientation o is bit o - 1.
+//
+// It is the engine's screen manager (ScreenManager.h) while its bindings are installed.
 //
 // Threads: main thread only.
 
 #include <cstdint>
+
+#include "Runtime/Graphics/ScreenManager.h"
 
 struct ScreenSafeArea
 {
     float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
 };
 
-struct ScreenResolution
-{
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t refreshRate = 0;
-};
-
-class ScreenManagerIPhone
+class ScreenManagerIPhone final : public ScreenManager
 {
 public:
     static constexpr int32_t kRefreshRate = 60;
@@ -39,9 +37,14 @@ public:
     // Stores the request; requested width and height then follow the orientation in force (the
     // pending request's, else the current one).
     void RequestResolution(int32_t width, int32_t height);
-    ScreenResolution GetCurrentResolution() const;
-    int32_t GetWidth() const { return m_CurrentWidth; }
-    int32_t GetHeight() const { return m_CurrentHeight; }
+    // The base's request: the size as above (full screen and refresh rate are the device's).
+    void RequestResolution(int32_t width, int32_t height, int32_t fullScreen, int32_t refreshRate) override;
+    // Applying a request sets the size as requested.
+    void SetResolutionImmediate(int32_t width, int32_t height, int32_t fullScreen,
+                                int32_t refreshRate) override;
+    ScreenResolution GetCurrentResolution() const override;
+    int32_t GetWidth() const override { return m_CurrentWidth; }
+    int32_t GetHeight() const override { return m_CurrentHeight; }
     ScreenSafeArea GetSafeArea() const { return m_SafeArea; }
 
     // Records the request for the application layer; 5 asks for auto-rotation.
@@ -57,8 +60,8 @@ public:
     void SetScreenOrientation(int32_t orientation);
 
     // The enabled-orientation mask: sets the given bits when enabled, clears them otherwise.
-    void SetOrientationEnabled(uint32_t bits, bool enabled);
-    uint32_t GetEnabledOrientations() const { return m_EnabledOrientations; }
+    void SetOrientationEnabled(uint32_t bits, bool enabled) { SetAutorotation(bits, enabled); }
+    uint32_t GetEnabledOrientations() const { return GetAutorotationMask(); }
 
     // -1 while the idle timer is disabled, else 15; -1 disables it, any other value enables it.
     int32_t GetSleepTimeout() const { return m_IdleTimerDisabled ? kNeverSleep : kSystemSleepTimeout; }
@@ -104,7 +107,6 @@ private:
     int32_t m_RequestedOrientation = 0;
     bool m_RequestPending = false;
     bool m_AutorotationRequested = false;
-    uint32_t m_EnabledOrientations = 0;
     bool m_IdleTimerDisabled = false;
 };
 

@@ -11,6 +11,7 @@
 
 #include "Runtime/Graphics/GraphicsFormatInfo.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/StereoRenderTexture.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
 #include "Tests/LogCapture.h"
 
@@ -628,4 +629,39 @@ TEST_F(RenderTextureTest, RenderTargetCapsFollowTheDeviceRecord)
     EXPECT_NE(texture->GetDescriptor().flags & kRTFlagMipMap, 0u);
     EXPECT_EQ(texture->GetMipmapCount(), 7);
     current = saved;
+}
+
+TEST_F(RenderTextureTest, AStereoPairTakesOneTextureAnEyeOnlyForTwoEyeUsage)
+{
+    RenderBufferManager pool;
+    RenderTextureDescriptor desc;
+    desc.width = 32;
+    desc.height = 32;
+    LogCapture capture;
+    {
+        StereoRenderTexture shared;
+        EXPECT_TRUE(shared.IsEmpty());
+        shared.Allocate(desc, &pool);
+        ASSERT_NE(shared.GetEye(0), nullptr);
+        EXPECT_EQ(shared.GetEye(1), shared.GetEye(0)) << "VR usage 0: both eyes see the left texture";
+        RenderTexture* first = shared.GetEye(0);
+        shared.Allocate(desc, &pool);
+        EXPECT_EQ(capture.Count("StereoRenderTexture already allocated."), 1u);
+        EXPECT_EQ(shared.GetEye(0), first) << "the first pair is kept";
+        EXPECT_EQ(pool.GetPooledTextureCount(), 1u);
+    } // destroyed while allocated: given back
+    EXPECT_EQ(pool.GetTemporary(desc) != nullptr, true);
+    EXPECT_EQ(pool.GetPooledTextureCount(), 1u) << "the texture given back was reused";
+
+    desc.vrUsage = kVRUsageTwoEyes;
+    StereoRenderTexture pair;
+    pair.Allocate(desc, &pool);
+    ASSERT_NE(pair.GetEye(1), nullptr);
+    EXPECT_NE(pair.GetEye(1), pair.GetEye(0));
+    pair.Release();
+    EXPECT_TRUE(pair.IsEmpty());
+    EXPECT_FALSE(pair.IsAllocated());
+    pair.Release();
+    EXPECT_EQ(capture.Count("Can't release a temp StereoRenderTexture that is not allocated."), 1u);
+    pool.Cleanup();
 }

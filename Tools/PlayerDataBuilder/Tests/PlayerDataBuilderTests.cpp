@@ -314,9 +314,12 @@ TEST(PlayerDataBuilderTest, EveryFileReadsBackWithItsClassesAtTheirPathIDs)
     }
     std::vector<std::string> externals;
     EXPECT_EQ(StoredObjects(built.data + "/globalgamemanagers", &externals), managers);
-    // The scripting manager's script list points into the managers' assets file and the resource
-    // table into resources.assets, named as the data folder names them.
-    EXPECT_EQ(externals, (std::vector<std::string>{kPlayerDataGlobalAssetsName, kPlayerDataResourcesName}));
+    // The shader registry names the splash's GUI-texture shader in the default resources (the sample
+    // shows the splash), by the engine's own path of that file; the scripting manager's script list
+    // points into the managers' assets file and the resource table into resources.assets, named as
+    // the data folder names them.
+    EXPECT_EQ(externals, (std::vector<std::string>{kDefaultResourcesPath, kPlayerDataGlobalAssetsName,
+                                                   kPlayerDataResourcesName}));
 
     std::vector<std::pair<int64_t, std::string>> preload;
     if (HasClass("PreloadData"))
@@ -676,10 +679,11 @@ TEST(PlayerDataBuilderTest, TheSampleRunnerStoresItsScriptAndTheDescribedFields)
          {"  m_Name (string): \"LapRunner\"\n", "  m_ClassName (string): \"LapRunner\"\n",
           "  m_Namespace (string): \"Samples\"\n", "  m_AssemblyName (string): \"Samples.dll\"\n"})
         EXPECT_NE(assets.find(line), std::string::npos) << line << assets;
-    // The scripting manager lists the script and the sample assembly after the engine's two.
+    // The scripting manager lists the script and the sample assembly after the engine's two (file 2:
+    // the shader registry's reference into the default resources is file 1).
     const std::string managers = DumpObjects(built.data + "/globalgamemanagers");
-    EXPECT_NE(managers.find("  m_Scripts (set): 2 elements\n    [0] (PPtr<MonoScript>): file 1, path ID 2\n"
-                            "    [1] (PPtr<MonoScript>): file 1, path ID 3\n"),
+    EXPECT_NE(managers.find("  m_Scripts (set): 2 elements\n    [0] (PPtr<MonoScript>): file 2, path ID 2\n"
+                            "    [1] (PPtr<MonoScript>): file 2, path ID 3\n"),
               std::string::npos)
         << managers;
     EXPECT_NE(managers.find("  m_AssemblyNames (vector): 3 elements\n"
@@ -1241,8 +1245,9 @@ TEST(PlayerDataBuilderTest, UsageErrorsAndUnreadableDescriptions)
 
 // ---- Shaders -------------------------------------------------------------------------------------
 
-// Every data folder carries the error and clear shaders at the built-in resource table's identifiers;
-// described shaders go into resources.assets, listed under their paths, with their parsed forms and
+// Every data folder carries the error and clear shaders and the splash screen's logo (texture and
+// sprite) at the built-in resource table's identifiers and the GUI-texture shader; described shaders
+// go into resources.assets, listed under their paths, with their parsed forms and
 // the compiled programs of their platforms.
 TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
 {
@@ -1253,7 +1258,10 @@ TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
     const std::string defaults = built.data + "/" + kPlayerDataDefaultResourcesName;
     EXPECT_EQ(StoredObjects(defaults), (std::vector<std::pair<int64_t, std::string>>{
                                            {kPlayerDataErrorShaderPathID, "Shader"},
-                                           {kPlayerDataClearShaderPathID, "Shader"}}));
+                                           {kPlayerDataClearShaderPathID, "Shader"},
+                                           {kPlayerDataGUITextureShaderPathID, "Shader"},
+                                           {kPlayerDataSplashTexturePathID, "Texture2D"},
+                                           {kPlayerDataSplashSpritePathID, "Sprite"}}));
     // Loaded shaders are awoken: the runtime form is built and the parsed form and blob let go.
     Shader* error = ReadBackEngine::Loaded<Shader>(defaults, kPlayerDataErrorShaderPathID);
     ASSERT_NE(error, nullptr);

@@ -1,5 +1,5 @@
 // The headless host as a HostPlatform (PlatformDependent/Linux/HostPlatform.h): each seam forwards
-// to this backend's units (ScreenManager, TouchSource and PlatformInput, DeviceServices,
+// to this backend's units (VirtualScreen, TouchSource and PlatformInput, DeviceServices,
 // DebugPrompt, HostLoop), and the backend registers itself under kHeadlessHostBackend while the
 // program starts, so a start-up installs it by name without naming this folder. The seam objects
 // hold no state of their own (static storage, no heap).
@@ -7,7 +7,7 @@
 #include "PlatformDependent/Linux/Backends/Headless/DeviceServices.h"
 #include "PlatformDependent/Linux/Backends/Headless/HostLoop.h"
 #include "PlatformDependent/Linux/Backends/Headless/PlatformInput.h"
-#include "PlatformDependent/Linux/Backends/Headless/ScreenManager.h"
+#include "PlatformDependent/Linux/Backends/Headless/VirtualScreen.h"
 #include "PlatformDependent/Linux/Backends/Headless/StandardInputLines.h"
 #include "PlatformDependent/Linux/Backends/Headless/TouchSource.h"
 #include "PlatformDependent/Linux/HostPlatform.h"
@@ -17,10 +17,10 @@ namespace
 class HeadlessScreens final : public HostScreens
 {
 public:
-    bool Create(int width, int height) override { return CreateScreenManager(width, height); }
-    void Destroy() override { DestroyScreenManager(); }
-    HostScreen* Current() override { return GetScreenManagerPtr(); }
-    HostScreen& CurrentOrStandIn() override { return GetScreenManager(); }
+    bool Create(int width, int height) override { return CreateVirtualScreen(width, height); }
+    void Destroy() override { DestroyVirtualScreen(); }
+    HostScreen* Current() override { return GetVirtualScreenPtr(); }
+    HostScreen& CurrentOrStandIn() override { return GetVirtualScreen(); }
 };
 
 class HeadlessInput final : public HostInput

@@ -4,7 +4,7 @@
 
 #include "PlatformDependent/Linux/Backends/Headless/DeviceServices.h"
 #include "PlatformDependent/Linux/Backends/Headless/HostLoop.h"
-#include "PlatformDependent/Linux/Backends/Headless/ScreenManager.h"
+#include "PlatformDependent/Linux/Backends/Headless/VirtualScreen.h"
 #include "PlatformDependent/Linux/Backends/Headless/TouchSource.h"
 #include "PlatformDependent/Linux/HostDevice.h"
 #include "PlatformDependent/Linux/HostInput.h"
@@ -27,8 +27,8 @@ protected:
         ClearScriptedTouches();
         ResetDeviceServices();
         callbackFramerateChange(-1);
-        if (GetScreenManagerPtr() != nullptr)
-            DestroyScreenManager();
+        if (GetVirtualScreenPtr() != nullptr)
+            DestroyVirtualScreen();
     }
 };
 
@@ -46,10 +46,10 @@ TEST_F(HeadlessHostTest, FillsEverySeam)
 TEST_F(HeadlessHostTest, SeamsReachTheBackendsState)
 {
     ASSERT_TRUE(CreateHostScreen(640, 480));
-    EXPECT_EQ(GetHostScreenPtr(), GetScreenManagerPtr());
+    EXPECT_EQ(GetHostScreenPtr(), GetVirtualScreenPtr());
     EXPECT_EQ(GetHostScreen().GetWidth(), 640);
     DestroyHostScreen();
-    EXPECT_EQ(GetScreenManagerPtr(), nullptr);
+    EXPECT_EQ(GetVirtualScreenPtr(), nullptr);
 
     Touch touches[2];
     touches[1].phase = TouchPhase::kEnded;

@@ -1,22 +1,22 @@
 #pragma once
-// ScreenManager: the virtual screen of the headless host (its HostScreen), in place of the phone's
+// VirtualScreen: the virtual screen of the headless host (its HostScreen), in place of the phone's
 // screen manager. One display of a fixed size (1280 x 720 unless created otherwise), the cursor-lock
 // request with its suspension bits, the cursor flag, the mouse-inside-screen flag, the current
 // display, and a resolution request that takes effect when the player loop applies it.
 //
-// Ownership: CreateScreenManager makes the process's one instance (in static storage, no heap) and
-// DestroyScreenManager ends it; the headless host's screens (HeadlessHost.cpp) call them for the
+// Ownership: CreateVirtualScreen makes the process's one instance (in static storage, no heap) and
+// DestroyVirtualScreen ends it; the headless host's screens (HeadlessHost.cpp) call them for the
 // engine's start-up and clean-up sequences. Main thread only.
 
 #include "PlatformDependent/Linux/HostScreen.h"
 
-class ScreenManager final : public HostScreen
+class VirtualScreen final : public HostScreen
 {
 public:
     // Largest side a virtual screen may have; larger requests are refused.
     static constexpr int kMaxDimension = 16384;
 
-    ScreenManager(int width, int height) : m_Width(width), m_Height(height) {}
+    VirtualScreen(int width, int height) : m_Width(width), m_Height(height) {}
 
     // True for sizes of 1 to kMaxDimension pixels on each side.
     static bool IsValidSize(int width, int height);
@@ -67,13 +67,13 @@ private:
     bool m_MouseInside = false;
 };
 
-// Creates the screen manager with the given size. False, with a logged error, when one exists already
+// Creates the virtual screen with the given size. False, with a logged error, when one exists already
 // or the size is invalid.
-bool CreateScreenManager(int width = ScreenManager::kDefaultWidth,
-                         int height = ScreenManager::kDefaultHeight);
-void DestroyScreenManager();
-// Null while no screen manager exists.
-ScreenManager* GetScreenManagerPtr();
+bool CreateVirtualScreen(int width = VirtualScreen::kDefaultWidth,
+                         int height = VirtualScreen::kDefaultHeight);
+void DestroyVirtualScreen();
+// Null while no virtual screen exists.
+VirtualScreen* GetVirtualScreenPtr();
 // The screen manager. While none exists this logs an error (once until one is created) and answers
 // a default-sized stand-in, so a caller never reaches through null.
-ScreenManager& GetScreenManager();
+VirtualScreen& GetVirtualScreen();

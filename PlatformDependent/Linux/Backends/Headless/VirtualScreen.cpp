@@ -1,4 +1,4 @@
-#include "PlatformDependent/Linux/Backends/Headless/ScreenManager.h"
+#include "PlatformDependent/Linux/Backends/Headless/VirtualScreen.h"
 
 #include <cmath>
 #include <optional>
@@ -7,16 +7,16 @@
 
 namespace
 {
-std::optional<ScreenManager> g_ScreenManager;
+std::optional<VirtualScreen> g_VirtualScreen;
 bool g_ReportedMissing = false;
 } // namespace
 
-bool ScreenManager::IsValidSize(int width, int height)
+bool VirtualScreen::IsValidSize(int width, int height)
 {
     return width >= 1 && height >= 1 && width <= kMaxDimension && height <= kMaxDimension;
 }
 
-bool ScreenManager::RequestResolution(int width, int height)
+bool VirtualScreen::RequestResolution(int width, int height)
 {
     if (!IsValidSize(width, height))
     {
@@ -31,7 +31,7 @@ bool ScreenManager::RequestResolution(int width, int height)
     return true;
 }
 
-bool ScreenManager::ApplyPendingResolution()
+bool VirtualScreen::ApplyPendingResolution()
 {
     if (!m_HasPending)
         return false;
@@ -42,7 +42,7 @@ bool ScreenManager::ApplyPendingResolution()
     return changed;
 }
 
-bool ScreenManager::SetCurrentDisplay(int displayIndex)
+bool VirtualScreen::SetCurrentDisplay(int displayIndex)
 {
     if (displayIndex < 0 || displayIndex >= GetDisplayCount())
     {
@@ -54,61 +54,61 @@ bool ScreenManager::SetCurrentDisplay(int displayIndex)
     return true;
 }
 
-void ScreenManager::SetRequestedCursorLockMode(CursorLockMode mode)
+void VirtualScreen::SetRequestedCursorLockMode(CursorLockMode mode)
 {
     m_RequestedLock = mode;
 }
 
-CursorLockMode ScreenManager::GetCursorLockMode() const
+CursorLockMode VirtualScreen::GetCursorLockMode() const
 {
     return m_Suspension == CursorLockSuspension::None ? m_RequestedLock : CursorLockMode::None;
 }
 
-bool ScreenManager::ContainsPoint(float x, float y) const
+bool VirtualScreen::ContainsPoint(float x, float y) const
 {
     // Written so that NaN compares false on every side.
     return x >= 0.0f && y >= 0.0f && x < static_cast<float>(m_Width) && y < static_cast<float>(m_Height);
 }
 
-bool CreateScreenManager(int width, int height)
+bool CreateVirtualScreen(int width, int height)
 {
-    if (g_ScreenManager.has_value())
+    if (g_VirtualScreen.has_value())
     {
-        ErrorString("CreateScreenManager: the screen manager exists already");
+        ErrorString("CreateVirtualScreen: the virtual screen exists already");
         return false;
     }
-    if (!ScreenManager::IsValidSize(width, height))
+    if (!VirtualScreen::IsValidSize(width, height))
     {
-        ErrorStringMsg("CreateScreenManager: screen size %d x %d is not valid (1 to %d pixels per side)",
-                       width, height, ScreenManager::kMaxDimension);
+        ErrorStringMsg("CreateVirtualScreen: screen size %d x %d is not valid (1 to %d pixels per side)",
+                       width, height, VirtualScreen::kMaxDimension);
         return false;
     }
-    g_ScreenManager.emplace(width, height);
+    g_VirtualScreen.emplace(width, height);
     g_ReportedMissing = false;
     return true;
 }
 
-void DestroyScreenManager()
+void DestroyVirtualScreen()
 {
-    g_ScreenManager.reset();
+    g_VirtualScreen.reset();
 }
 
-ScreenManager* GetScreenManagerPtr()
+VirtualScreen* GetVirtualScreenPtr()
 {
-    return g_ScreenManager.has_value() ? &*g_ScreenManager : nullptr;
+    return g_VirtualScreen.has_value() ? &*g_VirtualScreen : nullptr;
 }
 
-ScreenManager& GetScreenManager()
+VirtualScreen& GetVirtualScreen()
 {
-    if (g_ScreenManager.has_value())
-        return *g_ScreenManager;
+    if (g_VirtualScreen.has_value())
+        return *g_VirtualScreen;
     if (!g_ReportedMissing)
     {
         g_ReportedMissing = true;
-        ErrorString("GetScreenManager: no screen manager has been created; answering a default screen");
+        ErrorString("GetVirtualScreen: no virtual screen has been created; answering a default screen");
     }
     // Reset on every use, so what one caller set does not leak to the next.
-    static ScreenManager standIn(ScreenManager::kDefaultWidth, ScreenManager::kDefaultHeight);
-    standIn = ScreenManager(ScreenManager::kDefaultWidth, ScreenManager::kDefaultHeight);
+    static VirtualScreen standIn(VirtualScreen::kDefaultWidth, VirtualScreen::kDefaultHeight);
+    standIn = VirtualScreen(VirtualScreen::kDefaultWidth, VirtualScreen::kDefaultHeight);
     return standIn;
 }

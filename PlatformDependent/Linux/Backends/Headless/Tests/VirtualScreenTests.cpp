@@ -1,6 +1,6 @@
 // The virtual screen: the cursor-lock suspension rule, resolution requests, displays, the point test,
 // and creation errors.
-#include "PlatformDependent/Linux/Backends/Headless/ScreenManager.h"
+#include "PlatformDependent/Linux/Backends/Headless/VirtualScreen.h"
 
 #include <cmath>
 #include <limits>
@@ -12,15 +12,15 @@
 
 namespace
 {
-class ScreenManagerTest : public ::testing::Test
+class VirtualScreenTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(CreateScreenManager()); }
-    void TearDown() override { DestroyScreenManager(); }
+    void SetUp() override { ASSERT_TRUE(CreateVirtualScreen()); }
+    void TearDown() override { DestroyVirtualScreen(); }
 };
 } // namespace
 
-TEST_F(ScreenManagerTest, EffectiveCursorLockIsNoneWhileAnySuspensionBitIsSet)
+TEST_F(VirtualScreenTest, EffectiveCursorLockIsNoneWhileAnySuspensionBitIsSet)
 {
     using S = CursorLockSuspension;
     struct Case
@@ -41,7 +41,7 @@ TEST_F(ScreenManagerTest, EffectiveCursorLockIsNoneWhileAnySuspensionBitIsSet)
         {CursorLockMode::Locked, S::Unfocused, S::Unfocused, CursorLockMode::Locked},
         {CursorLockMode::None, S::None, S::None, CursorLockMode::None},
     };
-    ScreenManager& screen = GetScreenManager();
+    VirtualScreen& screen = GetVirtualScreen();
     for (const Case& c : cases)
     {
         screen.ClearCursorLockSuspension(~S::None);
@@ -62,16 +62,16 @@ TEST_F(ScreenManagerTest, EffectiveCursorLockIsNoneWhileAnySuspensionBitIsSet)
     EXPECT_EQ(screen.GetCursorLockSuspension(), S::Paused);
 }
 
-TEST_F(ScreenManagerTest, ResolutionRequestsApplyOnlyWhenValid)
+TEST_F(VirtualScreenTest, ResolutionRequestsApplyOnlyWhenValid)
 {
     LogCapture capture;
-    ScreenManager& screen = GetScreenManager();
+    VirtualScreen& screen = GetVirtualScreen();
     EXPECT_EQ(screen.GetWidth(), 1280);
     EXPECT_EQ(screen.GetHeight(), 720);
     EXPECT_FALSE(screen.ApplyPendingResolution());
 
     EXPECT_TRUE(screen.RequestResolution(800, 600));
-    const int bad[][2] = {{0, 600}, {800, -1}, {ScreenManager::kMaxDimension + 1, 10}, {-5, -5}};
+    const int bad[][2] = {{0, 600}, {800, -1}, {VirtualScreen::kMaxDimension + 1, 10}, {-5, -5}};
     for (const auto& size : bad)
         EXPECT_FALSE(screen.RequestResolution(size[0], size[1])) << size[0] << " x " << size[1];
     EXPECT_EQ(capture.Count("is not valid"), 4u);
@@ -87,10 +87,10 @@ TEST_F(ScreenManagerTest, ResolutionRequestsApplyOnlyWhenValid)
     EXPECT_FALSE(screen.ApplyPendingResolution());
 }
 
-TEST_F(ScreenManagerTest, OneDisplayAndThePointTest)
+TEST_F(VirtualScreenTest, OneDisplayAndThePointTest)
 {
     LogCapture capture;
-    ScreenManager& screen = GetScreenManager();
+    VirtualScreen& screen = GetVirtualScreen();
     EXPECT_EQ(screen.GetDisplayCount(), 1);
     EXPECT_TRUE(screen.IsDisplayActive(0));
     EXPECT_FALSE(screen.IsDisplayActive(1));
@@ -123,27 +123,27 @@ TEST_F(ScreenManagerTest, OneDisplayAndThePointTest)
     EXPECT_EQ(InputGetTouchCount(), 0);
 }
 
-TEST(ScreenManagerLifetime, CreationErrorsAndTheStandIn)
+TEST(VirtualScreenLifetime, CreationErrorsAndTheStandIn)
 {
     LogCapture capture;
-    EXPECT_EQ(GetScreenManagerPtr(), nullptr);
-    EXPECT_FALSE(CreateScreenManager(0, 720));
-    EXPECT_FALSE(CreateScreenManager(640, ScreenManager::kMaxDimension + 1));
-    EXPECT_EQ(GetScreenManagerPtr(), nullptr);
+    EXPECT_EQ(GetVirtualScreenPtr(), nullptr);
+    EXPECT_FALSE(CreateVirtualScreen(0, 720));
+    EXPECT_FALSE(CreateVirtualScreen(640, VirtualScreen::kMaxDimension + 1));
+    EXPECT_EQ(GetVirtualScreenPtr(), nullptr);
 
-    // Without a screen manager, callers get a default-sized stand-in and one error.
-    EXPECT_EQ(GetScreenManager().GetHeight(), ScreenManager::kDefaultHeight);
-    GetScreenManager().RequestResolution(10, 10);
-    GetScreenManager().ApplyPendingResolution();
-    EXPECT_EQ(GetScreenManager().GetHeight(), ScreenManager::kDefaultHeight);
-    EXPECT_EQ(capture.Count("no screen manager has been created"), 1u);
+    // Without a virtual screen, callers get a default-sized stand-in and one error.
+    EXPECT_EQ(GetVirtualScreen().GetHeight(), VirtualScreen::kDefaultHeight);
+    GetVirtualScreen().RequestResolution(10, 10);
+    GetVirtualScreen().ApplyPendingResolution();
+    EXPECT_EQ(GetVirtualScreen().GetHeight(), VirtualScreen::kDefaultHeight);
+    EXPECT_EQ(capture.Count("no virtual screen has been created"), 1u);
 
-    ASSERT_TRUE(CreateScreenManager(640, 480));
-    EXPECT_FALSE(CreateScreenManager());
+    ASSERT_TRUE(CreateVirtualScreen(640, 480));
+    EXPECT_FALSE(CreateVirtualScreen());
     EXPECT_EQ(capture.Count("exists already"), 1u);
-    ASSERT_NE(GetScreenManagerPtr(), nullptr);
-    EXPECT_EQ(GetScreenManager().GetHeight(), 480);
-    DestroyScreenManager();
-    DestroyScreenManager();
-    EXPECT_EQ(GetScreenManagerPtr(), nullptr);
+    ASSERT_NE(GetVirtualScreenPtr(), nullptr);
+    EXPECT_EQ(GetVirtualScreen().GetHeight(), 480);
+    DestroyVirtualScreen();
+    DestroyVirtualScreen();
+    EXPECT_EQ(GetVirtualScreenPtr(), nullptr);
 }
