@@ -116,8 +116,8 @@ bool StartBatchDeleteThread()
         ErrorString("The BatchDeleteObjects thread is already running.");
         return false;
     }
-    void* memory = AllocateWithLabel(sizeof(BatchDeleteThreadRecord), 16, kMemGarbageCollector,
-                                     kAllocateOptionNone, __FILE__, __LINE__);
+    void* memory = AllocateWithLabel(sizeof(BatchDeleteThreadRecord), alignof(BatchDeleteThreadRecord),
+                                     kMemGarbageCollector, kAllocateOptionNone, __FILE__, __LINE__);
     if (memory == nullptr)
         return false;
     BatchDeleteThreadRecord* record = new (memory) BatchDeleteThreadRecord();
