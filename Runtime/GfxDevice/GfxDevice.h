@@ -634,6 +634,9 @@ public:
     // Base state readers (non-virtual).
     MemLabelId GetMemoryLabel() const { return m_MemLabel; }
     const GfxDeviceStats& GetFrameStats() const { return m_Stats; }
+    // Pass set-ups since the device was made (every pass application counts one).
+    void CountPassSetUp() { ++m_PassSetUps; }
+    uint64_t GetPassSetUpCount() const { return m_PassSetUps; }
     const GfxDeviceStatsLimits& GetStatsLimits() const { return m_StatsLimits; }
     BuiltinShaderParamValues& GetBuiltinParamValues() { return m_State.builtins; }
     const BuiltinShaderParamValues& GetBuiltinParamValues() const { return m_State.builtins; }
@@ -694,6 +697,7 @@ protected:
     // The base state, saved and restored as one record.
     GfxDeviceState m_State;
     GfxDeviceStats m_Stats;
+    uint64_t m_PassSetUps = 0;
     GfxDeviceStatsLimits m_StatsLimits;
     bool m_StatsOn = false;
     double m_StatsStart = 0.0;
