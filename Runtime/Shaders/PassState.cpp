@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuParameterLayout.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/GfxDevice/ShaderTimeValues.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -169,6 +171,44 @@ void ResolvePassTexture(const TextureParameter& p, const ParameterLookup& lookup
     resolved.position = found.position;
 }
 
+// The pass's variants for the keywords: the last search's while nothing that could change its answer
+// happened since (a request naming reserved keywords, or a pass left unusable, always searches).
+void FindSubPrograms(ShaderScript::Pass& pass, const Shader* shader, const ShaderKeywordSet& keywords,
+                     ShaderScript::SubProgram** chosen)
+{
+    PassState& state = pass.state;
+    const uint64_t generation = ShaderVariantGeneration();
+    if (state.memoGeneration == generation &&
+        std::memcmp(state.memoKeywords.words, keywords.words, sizeof(keywords.words)) == 0 &&
+        !IsKeywordSetReserved(keywords))
+    {
+        std::copy(state.memoChosen, state.memoChosen + kPassProgramSlotCount, chosen);
+        return;
+    }
+    PassFindSubPrograms(pass.programs, shader != nullptr ? shader->GetInstanceID() : 0, keywords, chosen);
+    // A search that failed variants changed the generation itself, so it is searched again next time.
+    state.memoGeneration = pass.programs.unusable ? 0 : generation;
+    state.memoKeywords = keywords;
+    std::copy(chosen, chosen + kPassProgramSlotCount, state.memoChosen);
+}
+
+// The device's threadable face, remembered for the last device asked (by address and serial, so a
+// new device at a destroyed one's address is asked again): the cast costs more than the rest of a
+// cached application's bookkeeping.
+GfxThreadableDevice* ThreadableOf(GfxDevice& device)
+{
+    static const GfxDevice* s_Device = nullptr;
+    static uint64_t s_Serial = 0;
+    static GfxThreadableDevice* s_Threadable = nullptr;
+    if (&device != s_Device || device.GetDeviceSerial() != s_Serial)
+    {
+        s_Threadable = dynamic_cast<GfxThreadableDevice*>(&device);
+        s_Device = &device;
+        s_Serial = device.GetDeviceSerial();
+    }
+    return s_Threadable;
+}
+
 // Stage s + 1 of the pass goes to slot s (vertex first) with its values; the OpenGL ES device reads
 // slot 0 only.
 void BindPrograms(GfxDevice& device, PassState& state, ShaderScript::SubProgram* const* chosen,
@@ -191,7 +231,7 @@ void BindPrograms(GfxDevice& device, PassState& state, ShaderScript::SubProgram*
         binds[stage - 1].values = &values;
         count = stage;
     }
-    if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(&device))
+    if (GfxThreadableDevice* threadable = ThreadableOf(device))
         threadable->SetShadersThreadable(programs, binds, count);
     else
         device.SetShadersMainThread(programs, binds, count);
@@ -439,7 +479,7 @@ int32_t ApplyPass(GfxDevice& device, ShaderScript::Pass& pass, uint32_t stateKey
                   ShaderScript::SubProgram** out)
 {
     ShaderScript::SubProgram* chosen[kPassProgramSlotCount] = {};
-    PassFindSubPrograms(pass.programs, shader != nullptr ? shader->GetInstanceID() : 0, keywords, chosen);
+    FindSubPrograms(pass, shader, keywords, chosen);
     if (out != nullptr)
         std::copy(chosen, chosen + kPassProgramSlotCount, out);
     const ShaderPropertySheet* global = &GetGlobalShaderProperties();

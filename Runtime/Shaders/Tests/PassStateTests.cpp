@@ -546,6 +546,46 @@ TEST_F(PassStateTest, PropertyLookupsReportWhereTheValueCameFrom)
         EXPECT_EQ(matrix.value[i], 0u);
 }
 
+// A pass remembers its last variant search; a changed keyword set or a removed variant searches anew.
+TEST_F(PassStateTest, TheRememberedVariantsFollowKeywordsAndRemovals)
+{
+    Pass& pass = MakePlainPass();
+    Program* fragment = pass.programs.programs[kShaderStageFragment];
+    SubProgram* keyed = NEW_WITH_LABEL(SubProgram, kMemShader)();
+    keyed->gpuProgramType = 5;
+    keyed->keywords.words[0] = 1u << 3;
+    FinishParameterLayout(keyed->parameters);
+    fragment->AddSubProgram(keyed);
+    ShaderKeywordSet withKeyword;
+    withKeyword.words[0] = 1u << 3;
+    ShaderPropertySheet sheet;
+    SubProgram* out[kPassProgramSlotCount] = {};
+    const struct
+    {
+        const ShaderKeywordSet* keywords;
+        bool removeKeyed; // before this application
+        bool wantKeyed;
+    } kSteps[] = {
+        {&withKeyword, false, true},
+        {&withKeyword, false, true}, // remembered
+        {nullptr, false, false},     // other keywords: the plain variant
+        {&withKeyword, false, true},
+        {&withKeyword, true, false}, // the keyed variant is gone: never the old pointer
+    };
+    const ShaderKeywordSet none;
+    for (size_t i = 0; i < std::size(kSteps); ++i)
+    {
+        SCOPED_TRACE(i);
+        if (kSteps[i].removeKeyed)
+            fragment->RemoveSubProgramsWithSets(&withKeyword, 1);
+        const ShaderKeywordSet& keywords = kSteps[i].keywords != nullptr ? *kSteps[i].keywords : none;
+        PassApply(device, pass, 0, nullptr, keywords, sheet, out);
+        ASSERT_NE(out[kShaderStageFragment], nullptr);
+        EXPECT_EQ(out[kShaderStageFragment]->keywords.words[0] != 0, kSteps[i].wantKeyed);
+        EXPECT_EQ(out[kShaderStageFragment], fragment->FindBestSubProgram(keywords));
+    }
+}
+
 TEST_F(PassStateTest, AMultisamplingMismatchBindsTheDefaultTextureWithAWarning)
 {
     InitializeBuiltinTextures();
