@@ -30,10 +30,11 @@ struct GfxAsyncReadbackRequest
     void* buffer = nullptr;
     uint32_t offset = 0;
     uint32_t size = 0;
-    // Where the device copies the bytes (a device may also keep its own copy), and the texture
-    // dimension minus one (0 for a buffer).
+    // Where the device copies the bytes (a device may also keep its own copy) and how many it may
+    // write there, and the texture dimension minus one (0 for a buffer).
     void* destination = nullptr;
     int32_t dimension = 0;
+    uint32_t destinationSize = 0;
 };
 
 inline constexpr char kAsyncReadbackUnsupportedText[] =

@@ -162,8 +162,8 @@ void GfxDevice::SetViewMatrix(const Matrix4x4f& matrix)
     m_MatrixDirtyBits |= 1;
     if (m_State.singlePassStereoMode != 0)
     {
-        SetStereoMatrix(0, kStereoMatrixView, matrix);
-        SetStereoMatrix(1, kStereoMatrixView, matrix);
+        m_StereoSupport.SetStereoMatrixUnadjusted(0, kStereoMatrixTypeView, matrix);
+        m_StereoSupport.SetStereoMatrixUnadjusted(1, kStereoMatrixTypeView, matrix);
     }
 }
 
@@ -179,8 +179,8 @@ void GfxDevice::SetProjectionMatrix(const Matrix4x4f& matrix)
     m_MatrixDirtyBits |= 2;
     if (m_State.singlePassStereoMode != 0)
     {
-        SetStereoMatrix(0, kStereoMatrixProjection, matrix);
-        SetStereoMatrix(1, kStereoMatrixProjection, matrix);
+        m_StereoSupport.SetStereoMatrixUnadjusted(0, kStereoMatrixTypeProjection, matrix);
+        m_StereoSupport.SetStereoMatrixUnadjusted(1, kStereoMatrixTypeProjection, matrix);
     }
 }
 
@@ -194,43 +194,48 @@ void GfxDevice::UpdateViewProjectionMatrix()
 
 void GfxDevice::UpdateStereoViewProjection(int eye)
 {
-    m_Stereo.UpdateViewProjection(eye);
+    m_StereoSupport.UpdateViewProjection(eye);
 }
 
 void GfxDevice::SetStereoMatrix(int eye, int kind, const Matrix4x4f& matrix)
 {
-    m_Stereo.SetMatrix(eye, kind, matrix);
+    // The live block for the shaders, and the unadjusted area the getter reads.
+    if (m_StereoSupport.SetStereoMatrix(eye, kind, matrix))
+        m_StereoSupport.SetStereoMatrixUnadjusted(eye, kind, matrix);
 }
 
 void GfxDevice::GetStereoMatrix(int eye, int kind, Matrix4x4f* out)
 {
-    m_Stereo.GetMatrix(eye, kind, out);
+    if (out != nullptr)
+        *out = m_StereoSupport.GetStereoMatrix(eye, kind);
 }
 
 void GfxDevice::SetStereoWorldSpaceCameraPos(int eye, const Vector4f& position)
 {
-    m_Stereo.SetWorldSpaceCameraPos(eye, position, m_State.activeStereoEye);
+    m_StereoSupport.SetCameraPosition(eye, position);
 }
 
 void GfxDevice::SetStereoScaleOffsets(const Vector4f offsets[2])
 {
-    m_Stereo.SetScaleOffsets(offsets, m_State.activeStereoEye);
+    m_StereoSupport.SetScaleOffsets(offsets);
 }
 
 void GfxDevice::SetStereoActiveEye(int eye)
 {
     m_State.activeStereoEye = eye;
     m_State.stateDirty = true;
+    if (eye >= 0 && eye <= kStereoBothEyes)
+        m_StereoSupport.SetActiveEye(eye);
 }
 
 void GfxDevice::SaveStereoMatrices()
 {
-    m_Stereo.Save();
+    m_StereoSupport.SaveBlock1();
 }
 
 void GfxDevice::RestoreStereoMatrices()
 {
-    m_Stereo.Restore(m_State.activeStereoEye);
+    m_StereoSupport.RestoreBlock1();
 }
 
 const Matrix4x4f& GfxDevice::GetWorldViewMatrix()
@@ -490,8 +495,10 @@ void GfxDevice::SetSinglePassStereo(int mode)
 {
     if (mode == m_State.singlePassStereoMode)
         return;
+    const bool leavingMode1 = mode == 0 && m_State.singlePassStereoMode == 1;
+    m_StereoSupport.SetStereoMode(mode, m_State.singlePassStereoMode, leavingMode1 ? GetViewport() : RectInt());
     m_State.singlePassStereoMode = mode;
-    m_Stereo.SetSinglePassMode(mode);
+    m_State.stateDirty = true;
 }
 
 void GfxDevice::IssueVRDeviceEvent(int eventId, void* data)

@@ -26,7 +26,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GeometryJobTypes.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/GfxDevice/GfxStereoState.h"
+#include "Runtime/GfxDevice/SinglePassStereoSupport.h"
 #include "Runtime/GfxDevice/ImmediateModeRecorder.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/Jobs/JobTypes.h"
@@ -634,10 +634,16 @@ public:
     // Base state readers (non-virtual).
     MemLabelId GetMemoryLabel() const { return m_MemLabel; }
     const GfxDeviceStats& GetFrameStats() const { return m_Stats; }
+    // Pass set-ups since the device was made (every pass application counts one).
+    void CountPassSetUp() { ++m_PassSetUps; }
+    uint64_t GetPassSetUpCount() const { return m_PassSetUps; }
     const GfxDeviceStatsLimits& GetStatsLimits() const { return m_StatsLimits; }
     BuiltinShaderParamValues& GetBuiltinParamValues() { return m_State.builtins; }
     const BuiltinShaderParamValues& GetBuiltinParamValues() const { return m_State.builtins; }
-    GfxStereoState& GetStereoState() { return m_Stereo; }
+    // The single-pass stereo record (matrices, viewports, scissors and the stereo constant buffers)
+    // and the implementation a device installs for it (the do-nothing one until then).
+    SinglePassStereoSupport& GetStereoSupport() { return m_StereoSupport; }
+    void InstallSinglePassStereoImpl(ISinglePassStereoImpl* impl) { m_StereoSupport.Initialize(impl, nullptr); }
     bool GetInvertProjectionMatrix() const { return m_State.invertProjection; }
     bool GetUserBackfaceMode() const { return m_State.userBackface; }
     int GetForcedCullMode() const { return m_State.forcedCullMode; }
@@ -688,12 +694,13 @@ protected:
     friend void GfxDeviceInvertProjectionForTests(GfxDevice&);
     friend class GfxDeviceValidated;
 
-    GfxStereoState m_Stereo;
+    SinglePassStereoSupport m_StereoSupport;
     MemLabelId m_MemLabel;
     VertexDeclarationMRUCache m_VertexDeclarationMRU[4];
     // The base state, saved and restored as one record.
     GfxDeviceState m_State;
     GfxDeviceStats m_Stats;
+    uint64_t m_PassSetUps = 0;
     GfxDeviceStatsLimits m_StatsLimits;
     bool m_StatsOn = false;
     double m_StatsStart = 0.0;

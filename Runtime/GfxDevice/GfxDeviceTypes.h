@@ -61,6 +61,8 @@ struct GfxDepthState
     bool depthWrite = true;
     int32_t depthFunc = 4;
 };
+// Stencil test and operations per face: func, passOp, failOp, zFailOp for front faces, the back*
+// fields for back faces (compare 8 always, operation 0 keep by default).
 struct GfxStencilState
 {
     bool enabled = false;
@@ -70,6 +72,10 @@ struct GfxStencilState
     int32_t passOp = 0;
     int32_t failOp = 0;
     int32_t zFailOp = 0;
+    int32_t backFunc = 8;
+    int32_t backPassOp = 0;
+    int32_t backFailOp = 0;
+    int32_t backZFailOp = 0;
 };
 struct GfxRasterState
 {

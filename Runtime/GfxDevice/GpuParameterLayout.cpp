@@ -16,10 +16,10 @@ constexpr uint32_t kBuiltinFirst = 0x40000000u;
 
 enum ValueSource : int
 {
-    kSourceFirstSheet = 0,
-    kSourceSecondSheet = 1,
-    kSourceBuiltin = 2,
-    kSourceDefault = 4,
+    kSourceFirstSheet = kParameterSourceFirstSheet,
+    kSourceSecondSheet = kParameterSourceSecondSheet,
+    kSourceBuiltin = kParameterSourceBuiltin,
+    kSourceDefault = kParameterSourceNotFound,
 };
 
 enum Group : int
@@ -312,6 +312,22 @@ void WriteValueGroupFromSheet(const dynamic_array<ValueParameter>& values, int32
     buffer.Word(kGroupEnd);
 }
 
+// A texture taken from the second sheet or a built-in slot is patched when a recording replays.
+void RecordTexturePatch(const ParameterLookup& lookup, const TextureParameter& p, int source, int position,
+                        size_t bufferPosition)
+{
+    if (lookup.patchRecorder == nullptr || (source != kSourceSecondSheet && source != kSourceBuiltin))
+        return;
+    TexturePatch patch;
+    patch.bufferOffset = lookup.patchBase + int32_t(bufferPosition);
+    patch.key = source == kSourceBuiltin ? int32_t(uint32_t(position) | 0xC0000000u) : p.nameId;
+    patch.sourcePosition = position;
+    patch.index = p.index;
+    patch.samplerIndex = p.samplerIndex;
+    lookup.patchRecorder->textures.push_back(patch);
+    ++lookup.patchRecorder->textureCount;
+}
+
 GfxTextureParam MakeTextureRecord(const TextureParameter& p, TextureID texture)
 {
     GfxTextureParam record;
@@ -462,6 +478,18 @@ void WriteParameterValues(const GpuParameterLayout& layout, const ParameterLooku
         int source = kSourceDefault;
         int position = 0;
         TextureID texture = kNoTextureID;
+        if (lookup.resolveTexture != nullptr)
+        {
+            ResolvedTextureParameter resolved;
+            resolved.record = MakeTextureRecord(p, kNoTextureID);
+            lookup.resolveTexture(p, lookup, resolved);
+            if (resolved.source == kParameterSourceNotFound && outUsedDefaultTexture != nullptr)
+                *outUsedDefaultTexture = true;
+            RecordTexturePatch(lookup, p, resolved.source, resolved.position, buffer.Position());
+            buffer.Bytes(&resolved.record, sizeof(resolved.record));
+            ++records;
+            continue;
+        }
         const ShaderPropertySheet* sheets[2] = {lookup.firstSheet, lookup.secondSheet};
         for (int s = 0; s < 2 && source == kSourceDefault; ++s)
         {
@@ -485,17 +513,7 @@ void WriteParameterValues(const GpuParameterLayout& layout, const ParameterLooku
         }
         if (source == kSourceDefault && outUsedDefaultTexture != nullptr)
             *outUsedDefaultTexture = true;
-        if (lookup.patchRecorder != nullptr && (source == kSourceSecondSheet || source == kSourceBuiltin))
-        {
-            TexturePatch patch;
-            patch.bufferOffset = lookup.patchBase + int32_t(buffer.Position());
-            patch.key = source == kSourceBuiltin ? int32_t(uint32_t(position) | 0xC0000000u) : p.nameId;
-            patch.sourcePosition = position;
-            patch.index = p.index;
-            patch.samplerIndex = p.samplerIndex;
-            lookup.patchRecorder->textures.push_back(patch);
-            ++lookup.patchRecorder->textureCount;
-        }
+        RecordTexturePatch(lookup, p, source, position, buffer.Position());
         const GfxTextureParam record = MakeTextureRecord(p, texture);
         buffer.Bytes(&record, sizeof(record));
         ++records;
@@ -507,13 +525,7 @@ void WriteParameterValues(const GpuParameterLayout& layout, const ParameterLooku
     {
         const BufferParameter& p = layout.buffers[i];
         intptr_t handle = 0;
-        int source = kSourceDefault;
-        if (lookup.firstSheet != nullptr && lookup.firstSheet->GetBuffer(p.nameId, &handle))
-            source = kSourceFirstSheet;
-        else if (lookup.secondSheet != nullptr && lookup.secondSheet->GetBuffer(p.nameId, &handle))
-            source = kSourceSecondSheet;
-        else
-            handle = 0;
+        const int source = PropertyLookupBuffer(handle, lookup.firstSheet, lookup.secondSheet, p.nameId);
         if (lookup.patchRecorder != nullptr && source != kSourceFirstSheet)
         {
             BufferPatch patch;
@@ -626,4 +638,63 @@ size_t ApplyStageBindingBlock(const GpuValuesBuffer& buffer, size_t position, Gf
 void ResizeStageParameterBlocks(dynamic_array<StageParameterBlock>& list, size_t count)
 {
     list.resize(count);
+}
+
+namespace
+{
+// The constant that stands for a missing value: zeros enough for a matrix.
+const uint32_t kZeroValue[16] = {};
+
+void LookUpPublic(PropertyLookupResult& result, const ShaderPropertySheet* local, const ShaderPropertySheet* global,
+                  int32_t nameId, Group group)
+{
+    result = PropertyLookupResult();
+    result.value = kZeroValue;
+    if (nameId == -1)
+    {
+        result.source = kParameterSourceLiteral;
+        return;
+    }
+    // A built-in vector serves a float lookup with its first component.
+    const bool builtinVector = (uint32_t(nameId) & ~kFastPropertyNameIndexMask) == kFastPropertyNameBuiltinVector;
+    FoundValue found;
+    LookUp(ParameterLookup{local, global, nullptr, 0}, nameId, group == kGroupScalar && builtinVector ? kGroupVector : group,
+           found);
+    if (found.source == kSourceDefault || found.lanes == nullptr)
+        return;
+    result.value = found.lanes;
+    result.offset = found.position;
+    result.arraySize = found.available;
+    result.source = ParameterValueSource(found.source);
+}
+} // namespace
+
+void PropertyLookupFloat(PropertyLookupResult& result, const ShaderPropertySheet* local,
+                         const ShaderPropertySheet* global, int32_t nameId)
+{
+    LookUpPublic(result, local, global, nameId, kGroupScalar);
+}
+
+void PropertyLookupVector(PropertyLookupResult& result, const ShaderPropertySheet* local,
+                          const ShaderPropertySheet* global, int32_t nameId)
+{
+    LookUpPublic(result, local, global, nameId, kGroupVector);
+}
+
+void PropertyLookupMatrix(PropertyLookupResult& result, const ShaderPropertySheet* local,
+                          const ShaderPropertySheet* global, int32_t nameId)
+{
+    LookUpPublic(result, local, global, nameId, kGroupMatrix);
+}
+
+ParameterValueSource PropertyLookupBuffer(intptr_t& handle, const ShaderPropertySheet* local,
+                                          const ShaderPropertySheet* global, int32_t nameId)
+{
+    handle = 0;
+    if (local != nullptr && local->GetBuffer(nameId, &handle))
+        return kParameterSourceFirstSheet;
+    if (global != nullptr && global->GetBuffer(nameId, &handle))
+        return kParameterSourceSecondSheet;
+    handle = 0;
+    return kParameterSourceNotFound;
 }

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 class GfxDevice;
@@ -209,13 +210,60 @@ struct ParameterPatchRecorder
     int32_t bufferCount = 0;
 };
 
+struct ParameterLookup;
+// Where a found value came from (the source of a patch record and of the property lookups).
+enum ParameterValueSource : int32_t
+{
+    kParameterSourceFirstSheet = 0,
+    kParameterSourceSecondSheet = 1,
+    kParameterSourceBuiltin = 2,
+    kParameterSourceLiteral = 3, // the name -1: no property at all
+    kParameterSourceNotFound = 4,
+};
+// A texture parameter's binding as a resolver chose it: the record the device gets (its textureID
+// and flags filled), where it came from and its position there (a sheet's entry or a built-in slot).
+struct ResolvedTextureParameter
+{
+    GfxTextureParam record;
+    ParameterValueSource source = kParameterSourceNotFound;
+    int32_t position = 0;
+};
+// Fills resolved for parameter p (record's index and sampler already set from p).
+using TextureParameterResolver = void (*)(const TextureParameter& p, const ParameterLookup& lookup,
+                                          ResolvedTextureParameter& resolved);
+
 struct ParameterLookup
 {
     const ShaderPropertySheet* firstSheet = nullptr;
     const ShaderPropertySheet* secondSheet = nullptr;
     ParameterPatchRecorder* patchRecorder = nullptr;
     int32_t patchBase = 0;
+    // Null: a texture is the first sheet's, the second's or a built-in slot's, else texture 0.
+    TextureParameterResolver resolveTexture = nullptr;
 };
+
+// The value of property nameId for shader parameters: from the local sheet, then the global sheet
+// (sources 0 and 1, the entry's array size and value offset), a built-in id (0x40000000 and above)
+// from the device's built-in values (source 2, the built-in table's array size, the built-in index);
+// name -1 (source 3) and a name found nowhere (source 4) answer a shared constant of zeros with
+// offset -1 and array size 1. The values stay valid until the sheet or the built-ins change.
+struct PropertyLookupResult
+{
+    const uint32_t* value = nullptr;
+    int32_t offset = -1;
+    int32_t arraySize = 1;
+    ParameterValueSource source = kParameterSourceNotFound;
+};
+void PropertyLookupFloat(PropertyLookupResult& result, const ShaderPropertySheet* local,
+                         const ShaderPropertySheet* global, int32_t nameId);
+void PropertyLookupVector(PropertyLookupResult& result, const ShaderPropertySheet* local,
+                          const ShaderPropertySheet* global, int32_t nameId);
+void PropertyLookupMatrix(PropertyLookupResult& result, const ShaderPropertySheet* local,
+                          const ShaderPropertySheet* global, int32_t nameId);
+// A buffer property's handle from the local, then the global sheet; 0 with source 4 when neither
+// holds it.
+ParameterValueSource PropertyLookupBuffer(intptr_t& handle, const ShaderPropertySheet* local,
+                                          const ShaderPropertySheet* global, int32_t nameId);
 
 using GpuValuesBuffer = dynamic_array<uint8_t>;
 

@@ -83,6 +83,10 @@ struct GraphicsCaps
     bool has32BitIndexBuffer = true;
     // A vertex stream may have stride 0 (one vertex for every vertex of a draw).
     bool hasZeroStrideVertexStreams = false;
+    // Clears: whether a clear can be held to the scissor rectangle (else a part of a target is
+    // cleared by drawing), and whether the device wants every clear drawn.
+    bool hasClearScissored = true;
+    bool usesQuadClears = false;
     bool hasNativeQuad = false; // quads drawn as such (else dynamic geometry turns them into triangles)
     // The device runs render passes itself (else the device base emulates them with render targets
     // and clears, and a recording client records only those).

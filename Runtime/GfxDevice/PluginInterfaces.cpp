@@ -420,11 +420,12 @@ DurezShaderCompilerExtPluginConfigure& GetShaderCompilerExtPluginConfigure()
 
 bool IsKeywordSetReserved(const ShaderKeywordSet& set)
 {
-    ShaderKeywordSet shared;
+    // Any shared bit answers; the hot path of every variant look-up, so nothing is counted.
     const ShaderKeywordSet& reserved = g_PluginConfigure.GetReservedKeywords();
+    uint32_t shared = 0;
     for (int w = 0; w < 8; ++w)
-        shared.words[w] = set.words[w] & reserved.words[w];
-    return CountKeywordBits(shared) > 0;
+        shared |= set.words[w] & reserved.words[w];
+    return shared != 0;
 }
 
 void SetShaderKeywordIndexLookup(ShaderKeywordIndexLookup lookup)

@@ -56,6 +56,14 @@ bool SetShaderTimeValues(float time)
     return true;
 }
 
+bool GetShaderTimeInputs(ShaderTimeInputs& out)
+{
+    if (g_Source == nullptr)
+        return false;
+    out = g_Source();
+    return true;
+}
+
 const ShaderTimeValues& GetShaderTimeValues()
 {
     return g_Values;

@@ -10,6 +10,7 @@ struct ShaderTimeInputs
     double time = 0.0;
     float deltaTime = 0.0f;
     float smoothDeltaTime = 0.0f;
+    double timeSinceLevelLoad = 0.0;
 };
 
 using ShaderTimeSource = ShaderTimeInputs (*)();
@@ -30,4 +31,6 @@ void SetShaderTimeSource(ShaderTimeSource source);
 // with the source's deltas. A non-finite time is refused with a logged error (false) and the values
 // stay as they were.
 bool SetShaderTimeValues(float time);
+// The installed source's inputs; false (out untouched) when no source is installed.
+bool GetShaderTimeInputs(ShaderTimeInputs& out);
 const ShaderTimeValues& GetShaderTimeValues();

@@ -109,13 +109,13 @@ void SinglePassStereoSupport::StoreLive(int eye, int slot, const Matrix4x4f& mat
     m_Impl->UpdateMatrix(BufferOf(eye), OffsetOf(slot, eyeSlot), &matrix);
 }
 
-void SinglePassStereoSupport::SetStereoMatrix(int eye, int type, const Matrix4x4f& matrix)
+bool SinglePassStereoSupport::SetStereoMatrix(int eye, int type, const Matrix4x4f& matrix)
 {
     const int slot = SlotOfType(type);
     if (slot < 0)
     {
         ErrorString("Invalid param to SetStereoMatrix()");
-        return;
+        return false;
     }
     const int eyeSlot = SlotOf(eye);
     StereoGlobalsBlock& block = LiveBlock(eye);
@@ -149,6 +149,7 @@ void SinglePassStereoSupport::SetStereoMatrix(int eye, int type, const Matrix4x4
             StoreLive(eye, slot, matrix);
             break;
     }
+    return true;
 }
 
 void SinglePassStereoSupport::RecomputeViewProjection(int eye, bool unadjustedOnly)
@@ -278,4 +279,36 @@ void SinglePassStereoSupport::RestoreBlock1()
     m_Block1 = m_SavedBlock1;
     m_Impl->UploadConstantBuffer(1, &m_Block1);
     m_Block1Saved = false;
+}
+
+void SinglePassStereoSupport::SetCameraPosition(int eye, const Vector4f& position)
+{
+    const int eyeSlot = SlotOf(eye);
+    StereoGlobalsBlock& block = LiveBlock(eye);
+    block.cameraPosition[eyeSlot] = position;
+    m_Impl->UpdateVector(BufferOf(eye), kStereoCameraPositionOffset + 16 * uint32_t(eyeSlot),
+                         &block.cameraPosition[eyeSlot]);
+}
+
+void SinglePassStereoSupport::SetScaleOffsets(const Vector4f offsets[2])
+{
+    for (uint32_t eye = 0; eye < 2; ++eye)
+    {
+        m_Block1.scaleOffset[eye] = offsets[eye];
+        m_Impl->UpdateVector(1, kStereoScaleOffsetOffset + 16 * eye, &m_Block1.scaleOffset[eye]);
+    }
+}
+
+void SinglePassStereoSupport::SetStereoMode(int mode, int currentMode, const RectInt& deviceViewport)
+{
+    if (mode == 0 && currentMode == 1)
+    {
+        m_Impl->SetViewport(deviceViewport);
+        m_ActiveEye = kStereoBothEyes;
+    }
+    else if (mode == 1)
+    {
+        m_Impl->SetViewport(m_Viewports[0]);
+        m_ActiveEye = 0;
+    }
 }

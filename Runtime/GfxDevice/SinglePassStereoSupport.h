@@ -99,8 +99,9 @@ public:
     void Initialize(ISinglePassStereoImpl* impl, AdjustProjection adjust);
     ISinglePassStereoImpl& GetImpl() const { return *m_Impl; }
 
-    // The live blocks (uploaded as they change); unsupported types log and change nothing.
-    void SetStereoMatrix(int eye, int type, const Matrix4x4f& matrix);
+    // The live blocks (uploaded as they change); unsupported types log, change nothing and answer
+    // false.
+    bool SetStereoMatrix(int eye, int type, const Matrix4x4f& matrix);
     // The unadjusted area the device's matrix state writes; after it, eye 2 with the matrices-
     // changed flag makes the matrix the view of both eyes.
     void SetStereoMatrixUnadjusted(int eye, int type, const Matrix4x4f& matrix);
@@ -115,6 +116,14 @@ public:
 
     void SaveBlock1();
     void RestoreBlock1();
+    // Projection times view of the eye, in the unadjusted area and the live block (uploaded).
+    void UpdateViewProjection(int eye) { RecomputeViewProjection(eye, false); }
+    // An eye's camera position and both eyes' scale-offsets of the per-eye block, uploaded.
+    void SetCameraPosition(int eye, const Vector4f& position);
+    void SetScaleOffsets(const Vector4f offsets[2]);
+    // The stereo mode changes from the device's current one: leaving mode 1 hands the implementation
+    // the device's viewport and makes both eyes active; entering it, eye 0's viewport and eye 0.
+    void SetStereoMode(int mode, int currentMode, const RectInt& deviceViewport);
 
     bool GetMatricesChanged() const { return m_MatricesChanged; }
     void SetMatricesChanged(bool changed) { m_MatricesChanged = changed; }

@@ -258,6 +258,7 @@ void AsyncReadbackManager::Activate(AsyncReadbackNode& node, const GfxAsyncReadb
         request.format = int32_t(desc.graphicsFormat);
         request.dimension = int32_t(desc.dimension);
         request.destination = desc.destination;
+        request.destinationSize = record.destinationSize;
         if (desc.dimension == 0)
         {
             request.buffer = reinterpret_cast<void*>(uintptr_t(desc.sourceID));

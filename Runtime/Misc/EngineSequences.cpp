@@ -144,6 +144,7 @@ ShaderTimeInputs ShaderTimeFromTimeManager()
     if (time != nullptr)
     {
         inputs.time = time->GetCurTime();
+        inputs.timeSinceLevelLoad = time->GetTimeSinceLevelLoad();
         inputs.deltaTime = time->GetDeltaTime();
         inputs.smoothDeltaTime = time->GetSmoothDeltaTime();
     }

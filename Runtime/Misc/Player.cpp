@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ShaderTimeValues.h"
+#include "Runtime/Shaders/PassState.h"
 #include "Runtime/Input/InputEventQueue.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -279,6 +280,7 @@ bool PlayerInitEngineGraphics()
     SetShaderTimeValues(-1.0f);
     if (GfxDevice* device = GetGfxDevicePtr())
     {
+        SetBuiltinTimeValues(*device, -1.0f);
         const PlayerSettings* settings = GetPlayerSettings();
         device->SetUsesLinearColorSpace(settings != nullptr && settings->GetColorSpace() == 1);
     }

@@ -45,13 +45,20 @@ private:
     ShaderKeywordSet m_Saved;
 };
 
-void PrepareForDrawing(Material& material)
+// Built properties and a current state key; a new key's device states are made for every pass.
+void PrepareForDrawing(GfxDevice* device, Material& material)
 {
     SharedMaterialData* data = material.sharedData;
     if (data == nullptr || !data->IsBuilt() || static_cast<Shader*>(data->shader) == nullptr)
         MaterialBuildProperties(material);
-    if (material.sharedData != nullptr && (material.sharedData->flags & kSharedMaterialStateDirty) != 0)
-        MaterialUpdateShaderState(material, false);
+    data = material.sharedData;
+    if (data == nullptr || (data->flags & kSharedMaterialStateDirty) == 0)
+        return;
+    MaterialUpdateShaderState(material, false);
+    Shader* shader = material.sharedData->shader;
+    if (IntShader* form = shader != nullptr && device != nullptr ? shader->GetCompiledForm() : nullptr)
+        IntShaderCreateStatesForKey(*device, *form, material.sharedData->stateValuesHash, &material.sharedData->properties,
+                                    &GetGlobalShaderProperties());
 }
 
 const ShaderConstantLayout* PerMaterialLayoutOf(const SharedMaterialData& data)
@@ -153,7 +160,7 @@ int32_t MaterialApplyPass(GfxDevice& device, Material& material, ShaderScript::P
                           ShaderKeywordSet& keywordState, Shader* shader, int /*passIndex*/,
                           ShaderScript::SubProgram** out)
 {
-    PrepareForDrawing(material);
+    PrepareForDrawing(&device, material);
     SharedMaterialData* data = material.sharedData;
     if (data == nullptr)
         return -1;
@@ -192,7 +199,7 @@ int MaterialPassLightModeIndex(const ShaderTagMap& tags, int defaultIndex)
 
 SharedMaterialData* MaterialAcquireForRendering(Material& material)
 {
-    PrepareForDrawing(material);
+    PrepareForDrawing(GetGfxDevicePtr(), material);
     SharedMaterialData* data = material.sharedData;
     if (data == nullptr)
         return nullptr;

@@ -3,6 +3,7 @@
 #include <xxhash.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <climits>
 #include <cstring>
@@ -57,6 +58,21 @@ bool Contains(const ShaderKeywordSet* sets, size_t count, const ShaderKeywordSet
 
 ErrorShaderProgramsProvider g_ErrorShaderPrograms = nullptr;
 } // namespace
+
+namespace
+{
+// Bumped by every change that can alter what a variant search answers (ShaderVariantGeneration).
+std::atomic<uint64_t> g_VariantGeneration{1};
+void BumpVariantGeneration()
+{
+    g_VariantGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
+} // namespace
+
+uint64_t ShaderVariantGeneration()
+{
+    return g_VariantGeneration.load(std::memory_order_acquire);
+}
 
 namespace ShaderScript
 {
@@ -149,6 +165,7 @@ Program::Program(MemLabelId label, size_t expected, int32_t programType)
 
 Program::~Program()
 {
+    BumpVariantGeneration();
     for (SubProgram* sub : m_SubPrograms)
         DeleteSubProgram(sub);
 }
@@ -183,6 +200,7 @@ void Program::AddSubProgram(SubProgram* sub)
     ShaderExclusiveLock lock(m_Lock);
     m_SubPrograms.push_back(sub);
     m_KeywordSets.push_back(sub->keywords);
+    BumpVariantGeneration();
 }
 
 void Program::UpdateShadowVariantFlag()
@@ -207,8 +225,10 @@ bool Program::IsFailedLocked(const ShaderKeywordSet& set) const
 
 void Program::AddFailedLocked(const ShaderKeywordSet& set)
 {
-    if (!IsFailedLocked(set))
-        m_FailedVariants.push_back(set);
+    if (IsFailedLocked(set))
+        return;
+    m_FailedVariants.push_back(set);
+    BumpVariantGeneration();
 }
 
 void Program::AddFailedVariant(const ShaderKeywordSet& set)
@@ -232,6 +252,7 @@ void Program::ClearVariantCache()
 {
     ShaderExclusiveLock lock(m_Lock);
     m_VariantCache.clear();
+    BumpVariantGeneration();
 }
 
 void Program::RemoveSubProgramsWithSets(const ShaderKeywordSet* sets, size_t count)
@@ -240,6 +261,7 @@ void Program::RemoveSubProgramsWithSets(const ShaderKeywordSet* sets, size_t cou
     {
         ShaderExclusiveLock lock(m_Lock);
         m_VariantCache.clear();
+        BumpVariantGeneration();
         for (size_t i = 0; i < m_SubPrograms.size();)
         {
             if (!Contains(sets, count, m_KeywordSets[i]))
@@ -351,6 +373,7 @@ ShaderErrorFallbackSets& GetShaderErrorFallbackSets()
 
 void SetErrorShaderPrograms(ErrorShaderProgramsProvider provider)
 {
+    BumpVariantGeneration();
     g_ErrorShaderPrograms = provider;
 }
 

@@ -159,6 +159,11 @@ ShaderErrorFallbackSets& GetShaderErrorFallbackSets();
 using ErrorShaderProgramsProvider = bool (*)(ShaderScript::SubProgram* out[kPassProgramSlotCount]);
 void SetErrorShaderPrograms(ErrorShaderProgramsProvider provider);
 
+// A number that changes whenever a variant search may answer differently than before (variants added,
+// failed or removed, a variant cache emptied, a program destroyed, the error shader's programs
+// replaced); a remembered search result stays valid while it is unchanged.
+uint64_t ShaderVariantGeneration();
+
 // Fills out with the pass's sub-programs for the keyword set, retrying after failed variants and taking
 // the error shader's programs after ten failed rounds or when the pass is left unusable.
 void PassFindSubPrograms(ShaderPassPrograms& pass, int32_t shaderInstanceID, const ShaderKeywordSet& keywords,

@@ -536,7 +536,13 @@ IntShader* ShaderCreateRuntimeForm(const SerializedShader& parsed, dynamic_array
     for (const SerializedSubShader& source : parsed.m_SubShaders)
     {
         if (SubShader* subShader = SubShaderCreate(source, dependencies, shaderIsBaked, shader))
+        {
+            // Passes borrowed by a use-pass were judged against their own shader's properties.
+            for (Pass* pass : subShader->passes)
+                if (pass->refCount == 1)
+                    PassStateFindGlobalDependence(pass->state, compiled->defaultProperties);
             compiled->subShaders.push_back(subShader);
+        }
     }
     IntShaderAddFallback(*compiled, dependencies, shaderIsBaked);
     if (compiled->subShaders.empty())

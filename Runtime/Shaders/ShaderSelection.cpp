@@ -108,11 +108,6 @@ bool Eligible(const SubShader& subShader, int32_t limit)
     return pipeline == subShader.tags.end() || ShaderTagToString(pipeline->second) == RenderPipelineName();
 }
 
-// A literal blend value (a property-bound one counts as its stored literal).
-int32_t LiteralOp(const SerializedShaderFloatValue& value)
-{
-    return int32_t(value.val);
-}
 } // namespace
 
 int ShaderRenderingPathOfPassType(ShaderPassType type)
@@ -177,25 +172,13 @@ bool ParseRenderQueue(const char* text, int32_t& queue)
 
 bool ShaderStateBlendIsSupported(const SerializedShaderState& state)
 {
-    const GraphicsCaps& caps = GetGraphicsCaps();
-    if (state.rtSeparateBlend && !caps.hasSeparateMRTBlend)
-        return false;
-    const int targets = state.rtSeparateBlend ? kShaderRenderTargetCount : 1;
-    for (int target = 0; target < targets; ++target)
-    {
-        const int32_t color = LiteralOp(state.rtBlend[target].blendOp);
-        const int32_t alpha = LiteralOp(state.rtBlend[target].blendOpAlpha);
-        const bool minMax = color == 3 || color == 4 || alpha == 3 || alpha == 4;
-        if (minMax && !caps.hasBlendMinMax)
-            return false;
-        if (color >= 5 && color <= 20 && !caps.hasBlendLogicOps)
-            return false;
-        if (color >= 21 && color <= 35 && (alpha != color || !caps.hasBlendAdvanced))
-            return false;
-        if (alpha >= 21 && alpha <= 35 && alpha != color)
-            return false;
-    }
-    return true;
+    // A property-bound operation counts as its stored literal.
+    PassBlendOps ops[kPassStateRenderTargets];
+    const int targets = state.rtSeparateBlend ? kPassStateRenderTargets : 1;
+    for (int target = 0; target < targets && target < kShaderRenderTargetCount; ++target)
+        ops[target] = {PassStateTruncate(state.rtBlend[target].blendOp.val, -1, 255),
+                       PassStateTruncate(state.rtBlend[target].blendOpAlpha.val, -1, 255)};
+    return BlendOpsAreSupported(state.rtSeparateBlend, ops, targets);
 }
 
 void PassParseTags(Pass& pass)

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/SinglePassStereoSupport.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Tests/LogCapture.h"
@@ -188,5 +189,53 @@ TEST(SinglePassStereoDefault, EveryOperationIsAcceptedAndDoesNothing)
     stereo.RestoreBlock1();
     EXPECT_EQ(stereo.GetEyeViewport(0).width, 3);
     DestroyPropertyNameRegistry();
+}
+// The device keeps its stereo state in the record: its stereo operations reach the implementation it
+// installed, its view and projection reach the unadjusted area while a stereo mode is on, and a
+// device that installs nothing still takes every call.
+TEST_F(SinglePassStereo, TheDevicesStereoOperationsGoThroughItsRecord)
+{
+    GfxDeviceNull bare;
+    bare.SetStereoMatrix(1, kStereoMatrixTypeView, Translation(1, 0, 0));
+    Matrix4x4f got;
+    bare.GetStereoMatrix(1, kStereoMatrixTypeView, &got);
+    EXPECT_EQ(got.GetPosition(), Vector3f(1, 0, 0));
+
+    GfxDeviceNull device;
+    RecordingStereoImpl installed;
+    device.InstallSinglePassStereoImpl(&installed);
+    EXPECT_EQ(&device.GetStereoSupport().GetImpl(), &installed);
+    installed.calls.clear();
+    device.SetStereoMatrix(0, kStereoMatrixTypeView, Translation(0, 2, 0));
+    EXPECT_EQ(installed.calls, (std::vector<std::string>{"matrix 1@128", "matrix 1@256", "matrix 1@384"}));
+    device.GetStereoMatrix(0, kStereoMatrixTypeView, &got);
+    EXPECT_EQ(got.GetPosition(), Vector3f(0, 2, 0));
+    {
+        LogCapture log;
+        device.SetStereoMatrix(0, kStereoMatrixTypeViewProjection, Translation(0, 0, 0));
+        EXPECT_EQ(log.Count("Invalid param to SetStereoMatrix()"), 1u);
+        EXPECT_EQ(log.Count("unsupported stereo matrix"), 0u); // refused once, not twice
+    }
+    installed.calls.clear();
+    const Vector4f offsets[2] = {Vector4f(0.5f, 1, 0, 0), Vector4f(0.5f, 1, 0.5f, 0)};
+    device.SetStereoScaleOffsets(offsets);
+    device.SetStereoWorldSpaceCameraPos(1, Vector4f(3, 4, 5, 1));
+    device.SaveStereoMatrices();
+    device.RestoreStereoMatrices();
+    EXPECT_EQ(installed.calls,
+              (std::vector<std::string>{"vector 1@1056", "vector 1@1072", "vector 1@1040", "upload 1"}));
+    EXPECT_EQ(device.GetStereoSupport().GetBlock(1).cameraPosition[1], Vector4f(3, 4, 5, 1));
+
+    // Entering mode 1 hands over eye 0's viewport and makes eye 0 active; the device's view is then
+    // both eyes' view in the unadjusted area.
+    installed.calls.clear();
+    device.SetSinglePassStereo(1);
+    EXPECT_EQ(device.GetStereoSupport().GetActiveEye(), 0);
+    EXPECT_EQ(installed.calls, (std::vector<std::string>{"viewport 0"}));
+    device.SetViewMatrix(Translation(0, 0, 9));
+    device.GetStereoMatrix(1, kStereoMatrixTypeView, &got);
+    EXPECT_EQ(got.GetPosition(), Vector3f(0, 0, 9));
+    device.SetSinglePassStereo(0);
+    EXPECT_EQ(device.GetStereoSupport().GetActiveEye(), kStereoBothEyes);
 }
 } // namespace

@@ -67,6 +67,10 @@ StateKey<GfxStencilState> KeyOf(const GfxStencilState& d)
     copy.passOp = d.passOp;
     copy.failOp = d.failOp;
     copy.zFailOp = d.zFailOp;
+    copy.backFunc = d.backFunc;
+    copy.backPassOp = d.backPassOp;
+    copy.backFailOp = d.backFailOp;
+    copy.backZFailOp = d.backZFailOp;
     std::memcpy(key.bytes, &copy, sizeof(copy));
     return key;
 }

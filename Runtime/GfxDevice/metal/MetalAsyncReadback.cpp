@@ -25,6 +25,15 @@ bool Inside(int64_t start, int64_t count, int64_t limit)
 {
     return start >= 0 && count > 0 && count <= limit - start;
 }
+
+// The finished bytes into the requester's destination too, as far as it holds them.
+void CopyToDestination(const AsyncReadbackDataMetal& record)
+{
+    if (record.request.destination == nullptr || record.data.empty())
+        return;
+    const size_t bytes = std::min<size_t>(record.data.size(), record.request.destinationSize);
+    std::memcpy(record.request.destination, record.data.data(), bytes);
+}
 } // namespace
 
 int32_t MetalWaitReadback(AsyncReadbackDataMetal* record, bool wait)
@@ -105,6 +114,7 @@ void GfxDeviceMetal::MetalRequestReadback(AsyncReadbackDataMetal& record,
             [target, staging](mtl::CommandBuffer)
             {
                 std::memcpy(target->data.data(), staging.contents(), target->data.size());
+                CopyToDestination(*target);
                 target->SetStatus(kDone);
             });
     }
@@ -176,6 +186,7 @@ void GfxDeviceMetal::MetalRequestReadback(AsyncReadbackDataMetal& record,
                                                                   target->data.data() + outImage * size_t(s));
                     BlitImage(in, out, kImageBlitNoScale);
                 }
+                CopyToDestination(*target);
                 target->SetStatus(kDone);
             });
     }

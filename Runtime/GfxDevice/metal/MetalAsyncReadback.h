@@ -1,7 +1,8 @@
 #pragma once
 // Asynchronous readback on the Metal device: the device copies a texture region or a buffer range
 // into a staging buffer on the GPU, commits at once, and the command buffer's completion handler
-// converts the bytes into the record's CPU storage and marks it done. Status: 1 pending, 0 done,
+// converts the bytes into the record's CPU storage, copies them into the request's destination (as
+// far as its size allows) and marks it done. Status: 1 pending, 0 done,
 // 0x7FFFFFFF not served (also the status of a record never requested). A request whose region lies
 // outside its resource, or whose format has no byte size, is not served and does no GPU work.
 //

@@ -132,8 +132,8 @@ void GfxDeviceMetal::MetalClearByDraw(uint32_t clearFlags, const ColorRGBAf& col
     GfxStencilState s;
     s.enabled = (clearFlags & 4) != 0;
     s.readMask = s.writeMask = 0xFF;
-    s.func = 8;
-    s.passOp = s.enabled ? 1 : 0;
+    s.func = s.backFunc = 8;
+    s.passOp = s.backPassOp = s.enabled ? 1 : 0;
     SetStencilState(CreateStencilState(s), 0);
     SetRasterState(CreateRasterState(GfxRasterState()));
     m_Wireframe = false;

@@ -376,18 +376,22 @@ mtl::DepthStencilState GfxDeviceMetal::MetalDepthStencilStateFor(const MetalDept
         if (k.stencil != nullptr && k.hasStencil && k.stencil->desc.enabled)
         {
             const GfxStencilState& st = k.stencil->desc;
-            // One set of operations for both faces in this engine's stencil description.
-            if (st.func != 0)
+            // A face whose compare is 0 (disabled) gets no stencil settings.
+            auto face = [&st](int32_t func, int32_t failOp, int32_t zFailOp, int32_t passOp)
             {
-                front.stencilCompareFunction = kStencil[std::clamp(st.func, 0, 8)];
-                front.stencilFailureOperation = uint32_t(std::clamp(st.failOp, 0, 7));
-                front.depthFailureOperation = uint32_t(std::clamp(st.zFailOp, 0, 7));
-                front.depthStencilPassOperation = uint32_t(std::clamp(st.passOp, 0, 7));
-                front.readMask = st.readMask;
-                front.writeMask = st.writeMask;
-                back = front;
-                hasFront = hasBack = true;
-            }
+                mtl::StencilSettings out;
+                out.stencilCompareFunction = kStencil[std::clamp(func, 0, 8)];
+                out.stencilFailureOperation = uint32_t(std::clamp(failOp, 0, 7));
+                out.depthFailureOperation = uint32_t(std::clamp(zFailOp, 0, 7));
+                out.depthStencilPassOperation = uint32_t(std::clamp(passOp, 0, 7));
+                out.readMask = st.readMask;
+                out.writeMask = st.writeMask;
+                return out;
+            };
+            if ((hasFront = st.func != 0))
+                front = face(st.func, st.failOp, st.zFailOp, st.passOp);
+            if ((hasBack = st.backFunc != 0))
+                back = face(st.backFunc, st.backFailOp, st.backZFailOp, st.backPassOp);
         }
         bool swap = k.faceSwap != 0;
         if (GetGraphicsCapsMetal().isBeforeOS8_1 && k.invertProjection)

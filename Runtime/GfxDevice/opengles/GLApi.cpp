@@ -107,11 +107,10 @@ void GLApi::SetStencilState(const StencilStateGLES* state, int ref)
         return;
     const GLEntryPoints& gl = m_Entry.gl;
     SetEnabled(kGLCapStencilTest, state->desc.enabled);
-    for (GLenum face : {GLenum(GL_FRONT), GLenum(GL_BACK)})
-    {
-        gl.glStencilFuncSeparate(face, state->func, ref, state->desc.readMask);
-        gl.glStencilOpSeparate(face, state->failOp, state->zFailOp, state->passOp);
-    }
+    gl.glStencilFuncSeparate(GL_FRONT, state->func, ref, state->desc.readMask);
+    gl.glStencilOpSeparate(GL_FRONT, state->failOp, state->zFailOp, state->passOp);
+    gl.glStencilFuncSeparate(GL_BACK, state->backFunc, ref, state->desc.readMask);
+    gl.glStencilOpSeparate(GL_BACK, state->backFailOp, state->backZFailOp, state->backPassOp);
     gl.glStencilMask(state->desc.writeMask);
 }
 

@@ -27,6 +27,10 @@ struct StencilStateGLES
     GLenum passOp = GL_KEEP;
     GLenum failOp = GL_KEEP;
     GLenum zFailOp = GL_KEEP;
+    GLenum backFunc = GL_ALWAYS;
+    GLenum backPassOp = GL_KEEP;
+    GLenum backFailOp = GL_KEEP;
+    GLenum backZFailOp = GL_KEEP;
 };
 
 // Logs every pending GL error as "<label>: <error text>"; true when there was none. After eleven

@@ -32,7 +32,8 @@ std::string DepthKey(const GfxDepthState& d)
 
 std::string StencilKey(const GfxStencilState& s)
 {
-    const int32_t key[7] = {s.enabled ? 1 : 0, s.readMask, s.writeMask, s.func, s.passOp, s.failOp, s.zFailOp};
+    const int32_t key[11] = {s.enabled ? 1 : 0, s.readMask,   s.writeMask,  s.func,       s.passOp,     s.failOp,
+                             s.zFailOp,        s.backFunc, s.backPassOp, s.backFailOp, s.backZFailOp};
     return KeyBytes(key);
 }
 

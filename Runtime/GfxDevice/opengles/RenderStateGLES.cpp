@@ -41,5 +41,9 @@ StencilStateGLES TranslateStencilState(const GfxStencilState& desc)
     out.passOp = TranslateStencilOp(desc.passOp);
     out.failOp = TranslateStencilOp(desc.failOp);
     out.zFailOp = TranslateStencilOp(desc.zFailOp);
+    out.backFunc = TranslateCompareFunction(desc.backFunc);
+    out.backPassOp = TranslateStencilOp(desc.backPassOp);
+    out.backFailOp = TranslateStencilOp(desc.backFailOp);
+    out.backZFailOp = TranslateStencilOp(desc.backZFailOp);
     return out;
 }

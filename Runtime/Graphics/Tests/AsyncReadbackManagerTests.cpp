@@ -147,6 +147,7 @@ TEST_F(AsyncReadbackTest, SixtyFourBytesStayInlineSixtyFiveAllocate)
     EXPECT_EQ(readback.pending[1].second.offset, 3u);
     EXPECT_EQ(readback.pending[1].second.size, 65u);
     EXPECT_EQ(readback.pending[1].second.destination, large.node->record.destination);
+    EXPECT_EQ(readback.pending[1].second.destinationSize, 65u); // the device may write that much
     readback.Complete(large.node->record.data);
     manager->Update();
     EXPECT_EQ(large.node->record.destination[64], uint8_t(3 + 64)); // the device filled the heap block

@@ -173,4 +173,28 @@ TEST_F(GrabPasses, DescriptionFlagsFollowFormatAndScaling)
         EXPECT_EQ(desc.colorFormat, c.cameraFormat);
     }
 }
+// Applied as a pass, a grab pass grabs into the global sheet, binds nothing and reports no vertex
+// input; the device counts the set-up.
+TEST_F(GrabPasses, ApplyingAGrabPassGrabsIntoTheGlobalSheet)
+{
+    ShaderPropertySheet& global = GetGlobalShaderProperties();
+    const int32_t id = FastPropertyNameFromString("_BackgroundTexture");
+    ShaderScript::SubProgram* sentinel = reinterpret_cast<ShaderScript::SubProgram*>(uintptr_t(8));
+    ShaderScript::SubProgram* out[kPassProgramSlotCount] = {sentinel, sentinel, sentinel,
+                                                            sentinel, sentinel, sentinel};
+    const uint64_t before = grabber.GetPassSetUpCount();
+    ShaderPropertySheet material;
+    EXPECT_EQ(PassApply(grabber, const_cast<ShaderScript::Pass&>(GrabPass("_BackgroundTexture")), 0, nullptr,
+                        ShaderKeywordSet(), material, out),
+              -1);
+    EXPECT_EQ(grabber.GetPassSetUpCount(), before + 1);
+    ASSERT_EQ(grabber.grabs.size(), 1u);
+    ASSERT_NE(global.GetTexture(id), nullptr);
+    EXPECT_EQ(global.GetTexture(id)->textureID, grabber.grabs[0].target);
+    EXPECT_EQ(material.GetTexture(id), nullptr);
+    for (ShaderScript::SubProgram* sub : out)
+        EXPECT_EQ(sub, nullptr);
+    global.Clear();
+    ResetImmediateDrawPassRecord();
+}
 } // namespace

@@ -163,7 +163,7 @@ TEST_F(MaterialRenderingTest, SetPassBlendsByTheMaterialsFloatsAndSharesStatesOf
     EXPECT_EQ(device.blends.size(), made); // equal values reuse the pass's cached states
     EXPECT_EQ(shader->GetCompiledForm()->subShaders[0]->passes[0]->state.stateCache.size(), 2u);
     EXPECT_EQ(device.programBinds, 4);
-    EXPECT_EQ(device.valueApplies, 4);
+    EXPECT_EQ(device.valueApplies, 0); // values go to the device with the bound programs
     // A state property's change is seen at the next set-up.
     MaterialSetFloatProperty(*glass, ID("_DstBlend"), 0);
     ASSERT_TRUE(MaterialSetPass(device, *glass, 0, keywords, 0));

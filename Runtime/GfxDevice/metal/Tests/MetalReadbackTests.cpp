@@ -224,6 +224,34 @@ TEST_F(MetalReadback, AsynchronousReadbackOfTexturesAndBuffers)
     device->RequestAsyncReadbackData(record, bytes);
     EXPECT_EQ(MetalWaitReadback(record, true), kGfxAsyncReadbackFailed);
 
+    // The requester's destination gets the bytes too, never more than its size.
+    uint8_t destination[16];
+    const struct
+    {
+        uint32_t size;
+        size_t written;
+    } kDestinations[] = {{16, 16}, {5, 5}, {64, 16}};
+    for (const auto& d : kDestinations)
+    {
+        SCOPED_TRACE(d.size);
+        std::memset(destination, 0xEE, sizeof(destination));
+        GfxAsyncReadbackRequest into = request;
+        into.destination = destination;
+        into.destinationSize = d.size;
+        device->RequestAsyncReadbackData(record, into);
+        ASSERT_EQ(MetalWaitReadback(record, true), 0);
+        EXPECT_EQ(std::memcmp(destination, record->data.data(), d.written), 0);
+        for (size_t i = d.written; i < sizeof(destination); ++i)
+            EXPECT_EQ(destination[i], 0xEE) << i;
+    }
+    bytes.offset = 4;
+    bytes.destination = destination;
+    bytes.destinationSize = 4;
+    device->RequestAsyncReadbackData(record, bytes);
+    ASSERT_EQ(MetalWaitReadback(record, true), 0);
+    std::memcpy(&read, destination, 4);
+    EXPECT_EQ(read, 0x11223344u);
+
     // Deleting a pending readback waits for its copy.
     device->RequestAsyncReadbackData(record, request);
     device->DeleteAsyncReadbackData(record);

@@ -1,0 +1,628 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/GpuParameterLayout.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderTimeValues.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Shaders/PassState.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderRuntime.h"
+#include "Runtime/Shaders/Tests/ShaderTestSupport.h"
+#include "Tests/LogCapture.h"
+
+namespace
+{
+using ShaderScript::Pass;
+using ShaderScript::Program;
+using ShaderScript::SubProgram;
+
+// A null device that keeps every state description made, the order states were set in, and a copy
+// of each program bind's values.
+class PassRecordingDevice : public GfxDeviceNull
+{
+public:
+    DeviceBlendState* CreateBlendState(const GfxBlendState& desc) override
+    {
+        blends.push_back(desc);
+        return reinterpret_cast<DeviceBlendState*>(&blends.back());
+    }
+    DeviceDepthState* CreateDepthState(const GfxDepthState& desc) override
+    {
+        depths.push_back(desc);
+        return reinterpret_cast<DeviceDepthState*>(&depths.back());
+    }
+    DeviceRasterState* CreateRasterState(const GfxRasterState& desc) override
+    {
+        rasters.push_back(desc);
+        return reinterpret_cast<DeviceRasterState*>(&rasters.back());
+    }
+    DeviceStencilState* CreateStencilState(const GfxStencilState& desc) override
+    {
+        stencils.push_back(desc);
+        return reinterpret_cast<DeviceStencilState*>(&stencils.back());
+    }
+    void SetBlendState(const DeviceBlendState*) override { order.push_back('b'); }
+    void SetDepthState(const DeviceDepthState*) override { order.push_back('d'); }
+    void SetRasterState(const DeviceRasterState*) override { order.push_back('r'); }
+    void SetStencilState(const DeviceStencilState* state, int ref) override
+    {
+        order.push_back('s');
+        lastStencil = reinterpret_cast<const GfxStencilState*>(state);
+        lastStencilRef = ref;
+    }
+    GpuProgram* CreateGpuProgram(int, const ShaderSource&, CreateGpuProgramOutput&) override
+    {
+        return new GpuProgram();
+    }
+    void DestroyGpuProgram(GpuProgram* program) override { delete program; }
+    void SetShadersThreadable(const GpuProgram* const* programs, const void* values, int count) override
+    {
+        order.push_back('p');
+        boundCount = count;
+        bound.clear();
+        const GfxShaderStageBind* binds = static_cast<const GfxShaderStageBind*>(values);
+        for (int i = 0; i < count; ++i)
+            bound.push_back(programs[i] != nullptr && binds[i].values != nullptr
+                                ? std::vector<uint8_t>(binds[i].values->begin(), binds[i].values->end())
+                                : std::vector<uint8_t>());
+    }
+
+    std::deque<GfxBlendState> blends; // stable addresses
+    std::deque<GfxDepthState> depths;
+    std::deque<GfxRasterState> rasters;
+    std::deque<GfxStencilState> stencils;
+    const GfxStencilState* lastStencil = nullptr;
+    int lastStencilRef = 0;
+    std::string order;
+    int boundCount = 0;
+    std::vector<std::vector<uint8_t>> bound;
+};
+
+uint32_t WordAt(const std::vector<uint8_t>& bytes, size_t offset)
+{
+    uint32_t word = 0;
+    if (offset + 4 <= bytes.size())
+        std::memcpy(&word, bytes.data() + offset, 4);
+    return word;
+}
+
+float FloatAt(const std::vector<uint8_t>& bytes, size_t offset)
+{
+    float value = 0;
+    if (offset + 4 <= bytes.size())
+        std::memcpy(&value, bytes.data() + offset, 4);
+    return value;
+}
+
+class PassStateTest : public ShaderTest
+{
+protected:
+    void SetUp() override
+    {
+        ShaderTest::SetUp();
+        SetGfxDevice(&device);
+        caps = GetGraphicsCaps();
+    }
+    void TearDown() override
+    {
+        for (Pass* pass : passes)
+            PassRelease(pass);
+        passes.clear();
+        GetGlobalShaderProperties().Clear();
+        DestroyBuiltinTextures();
+        SetShaderTimeSource(nullptr);
+        GetGraphicsCaps() = caps;
+        ResetImmediateDrawPassRecord();
+        SetGfxDevice(nullptr);
+        ShaderTest::TearDown();
+    }
+    static int32_t ID(const char* name) { return FastPropertyNameFromString(name); }
+    static PassStateValue Bound(const char* name) { return PassStateValue{0.0f, ID(name)}; }
+
+    // A pass with a vertex and a fragment stage; the fragment variant's layout is filled by `layout`.
+    template <typename F>
+    Pass& MakePass(F&& layout)
+    {
+        Pass* pass = NEW_WITH_LABEL(Pass, kMemShader)();
+        for (int stage : {int(kShaderStageVertex), int(kShaderStageFragment)})
+        {
+            Program* program = Program::Create(kMemShader, 1, stage);
+            SubProgram* sub = NEW_WITH_LABEL(SubProgram, kMemShader)();
+            sub->gpuProgramType = 5;
+            sub->vertexInputChannels = stage == kShaderStageVertex ? 0x9 : -1;
+            if (stage == kShaderStageFragment)
+                layout(sub->parameters);
+            FinishParameterLayout(sub->parameters);
+            program->AddSubProgram(sub);
+            pass->programs.programs[stage] = program;
+        }
+        passes.push_back(pass);
+        return *pass;
+    }
+    Pass& MakePlainPass()
+    {
+        return MakePass([](GpuParameterLayout&) {});
+    }
+    int32_t Apply(Pass& pass, const ShaderPropertySheet& sheet, uint32_t key = 0)
+    {
+        return PassApply(device, pass, key, nullptr, ShaderKeywordSet(), sheet, nullptr);
+    }
+
+    PassRecordingDevice device;
+    GraphicsCaps caps;
+    std::vector<Pass*> passes;
+};
+
+TEST_F(PassStateTest, EveryStateValueIsTruncatedAndClamped)
+{
+    PassState state;
+    state.blend[0].srcBlend = Bound("_Src");
+    state.blend[0].destBlend = Bound("_Dst");
+    state.blend[0].blendOp = Bound("_Op");
+    state.blend[0].colMask = Bound("_Mask");
+    state.zWrite = Bound("_ZWrite");
+    state.zTest = Bound("_ZTest");
+    state.culling = Bound("_Cull");
+    state.offsetUnits = Bound("_Units");
+    state.offsetFactor = Bound("_Factor");
+    state.zClip = Bound("_ZClip");
+    state.stencilReadMask = Bound("_Read");
+    state.stencilWriteMask = Bound("_Write");
+    state.stencil[kPassStencilFront].comp = Bound("_Comp");
+    state.stencil[kPassStencilFront].pass = Bound("_Pass");
+    const struct
+    {
+        float in;
+        int src, op, mask, zTest, cull, units, zClip, readMask, comp, pass;
+    } kCases[] = {
+        // in:  src  op  mask zTest cull units zClip read comp pass
+        {12.7f, 10, 12, 12, 8, 2, 12, 1, 12, 8, 7},
+        {-3.0f, 0, 0, 0, 0, 0, -3, 0, 0, 0, 0},
+        {40.0f, 10, 35, 15, 8, 2, 40, 1, 40, 8, 7},
+        {300.0f, 10, 35, 15, 8, 2, 300, 1, 255, 8, 7},
+        {1.9f, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+        {std::nanf(""), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, // NaN counts as 0
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.in);
+        ShaderPropertySheet sheet;
+        for (const char* name : {"_Src", "_Dst", "_Op", "_Mask", "_ZWrite", "_ZTest", "_Cull", "_Units",
+                                 "_Factor", "_ZClip", "_Read", "_Write", "_Comp", "_Pass"})
+            sheet.SetFloat(ID(name), c.in);
+        const GfxBlendState blend = PassStateBlendDesc(state, &sheet, nullptr);
+        EXPECT_EQ(blend.srcBlend[0], c.src);
+        EXPECT_EQ(blend.dstBlend[5], c.src); // one blend serves every target
+        EXPECT_EQ(blend.blendOp[0], c.op);
+        EXPECT_EQ(blend.writeMask[0], c.mask);
+        const GfxDepthState depth = PassStateDepthDesc(state, &sheet, nullptr);
+        EXPECT_EQ(depth.depthFunc, c.zTest);
+        EXPECT_EQ(depth.depthWrite, c.in >= 1.0f || c.in <= -1.0f);
+        const GfxRasterState raster = PassStateRasterDesc(state, &sheet, nullptr);
+        EXPECT_EQ(raster.cullMode, c.cull);
+        EXPECT_EQ(raster.depthBias, float(c.units));
+        EXPECT_EQ(raster.flags & 1u, c.zClip == 0 ? 1u : 0u); // depth clipping off
+        const GfxStencilState stencil = PassStateStencilDesc(state, &sheet, nullptr);
+        EXPECT_TRUE(stencil.enabled); // the front set names properties, so it is active
+        EXPECT_EQ(stencil.readMask, c.readMask);
+        EXPECT_EQ(stencil.func, c.comp);
+        EXPECT_EQ(stencil.passOp, c.pass);
+    }
+}
+
+TEST_F(PassStateTest, TheBothFacesStencilFollowsTheCullMode)
+{
+    PassState state;
+    state.culling = Bound("_Cull");
+    state.stencil[kPassStencilBoth].comp = PassStateValue{3.0f};
+    state.stencil[kPassStencilBoth].pass = PassStateValue{2.0f};
+    state.stencil[kPassStencilFront].comp = PassStateValue{5.0f};
+    state.stencil[kPassStencilBack].comp = PassStateValue{6.0f};
+    state.stencil[kPassStencilBack].fail = PassStateValue{4.0f};
+    const struct
+    {
+        float cull;
+        int frontComp, frontPass, backComp, backPass, backFail;
+    } kCases[] = {
+        {0.0f, 3, 2, 3, 2, 0}, // off: both faces take the shared set
+        {1.0f, 5, 0, 3, 2, 0}, // front culled: the shared set serves the back faces only
+        {2.0f, 3, 2, 6, 0, 4}, // back culled: the shared set serves the front faces only
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.cull);
+        ShaderPropertySheet sheet;
+        sheet.SetFloat(ID("_Cull"), c.cull);
+        const GfxStencilState s = PassStateStencilDesc(state, &sheet, nullptr);
+        EXPECT_TRUE(s.enabled);
+        EXPECT_EQ(s.func, c.frontComp);
+        EXPECT_EQ(s.passOp, c.frontPass);
+        EXPECT_EQ(s.backFunc, c.backComp);
+        EXPECT_EQ(s.backPassOp, c.backPass);
+        EXPECT_EQ(s.backFailOp, c.backFail);
+    }
+    // Only the shared set, culling off: both faces; no set at all: disabled, the defaults.
+    PassState shared;
+    shared.culling = PassStateValue{0.0f};
+    shared.stencil[kPassStencilBoth].zFail = PassStateValue{7.0f};
+    const GfxStencilState both = PassStateStencilDesc(shared, nullptr, nullptr);
+    EXPECT_TRUE(both.enabled);
+    EXPECT_EQ(both.zFailOp, 7);
+    EXPECT_EQ(both.backZFailOp, 7);
+    const GfxStencilState none = PassStateStencilDesc(PassState(), nullptr, nullptr);
+    EXPECT_FALSE(none.enabled);
+    EXPECT_EQ(none.func, 8);
+    EXPECT_EQ(none.backFunc, 8);
+    EXPECT_EQ(none.readMask, 255);
+}
+
+TEST_F(PassStateTest, BlendSupportFollowsTheCapabilities)
+{
+    const struct
+    {
+        const char* label;
+        float color, alpha;
+        bool separate, separateCaps, minMax, logic, advanced;
+        bool supported;
+    } kCases[] = {
+        {"plain add", 0, 0, false, false, false, false, false, true},
+        {"min without the capability", 3, 0, false, false, false, false, false, false},
+        {"max alpha with the capability", 0, 4, false, false, true, false, false, true},
+        {"logical operation without it", 5, 0, false, false, false, false, false, false},
+        {"logical operation with it", 20, 0, false, false, false, true, false, true},
+        {"advanced 21 with alpha 0", 21, 0, false, false, false, false, true, false},
+        {"advanced 21 with 21 and the capability", 21, 21, false, false, false, false, true, true},
+        {"advanced 21 with 21 without it", 21, 21, false, false, false, false, false, false},
+        {"advanced alpha only", 0, 30, false, false, false, false, true, false},
+        {"separate targets without the capability", 0, 0, true, false, false, false, false, false},
+        {"separate targets with it", 0, 0, true, true, false, false, false, true},
+    };
+    GraphicsCaps& graphics = GetGraphicsCaps();
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.label);
+        graphics.hasSeparateMRTBlend = c.separateCaps;
+        graphics.hasBlendMinMax = c.minMax;
+        graphics.hasBlendLogicOps = c.logic;
+        graphics.hasBlendAdvanced = c.advanced;
+        Pass pass;
+        pass.state.separateTargetBlend = c.separate ? 1 : 0;
+        pass.state.blend[0].blendOp = PassStateValue{c.color};
+        pass.state.blend[0].blendOpAlpha = PassStateValue{c.alpha};
+        EXPECT_EQ(PassBlendIsSupported(pass), c.supported);
+        pass.programs.unusable = true;
+        EXPECT_FALSE(PassBlendIsSupported(pass));
+    }
+}
+
+ShaderTimeInputs g_Inputs;
+ShaderTimeInputs ReadInputs()
+{
+    return g_Inputs;
+}
+
+TEST_F(PassStateTest, BuiltinTimeValuesWithoutADeltaUseTheSmallestStep)
+{
+    g_Inputs = ShaderTimeInputs();
+    g_Inputs.timeSinceLevelLoad = 4.0;
+    g_Inputs.deltaTime = 0.0f;
+    g_Inputs.smoothDeltaTime = 0.5f; // above the largest step
+    SetShaderTimeSource(&ReadInputs);
+    auto vector = [&](const char* name)
+    {
+        int index = -1;
+        EXPECT_TRUE(FindBuiltinVectorParam(name, index)) << name;
+        return index >= 0 ? device.GetBuiltinParamValues().vectors[index] : Vector4f();
+    };
+    device.GetBuiltinParamValues().dirty = 0;
+    SetBuiltinTimeValues(device, 2.0f);
+    EXPECT_EQ(device.GetBuiltinParamValues().dirty, 1);
+    const Vector4f delta = vector("durez_DeltaTime");
+    EXPECT_FLOAT_EQ(delta.x, 0.005f);
+    EXPECT_FLOAT_EQ(delta.y, 200.0f);
+    EXPECT_FLOAT_EQ(delta.z, 0.2f);
+    EXPECT_FLOAT_EQ(delta.w, 5.0f);
+    const Vector4f time = vector("_Time");
+    EXPECT_FLOAT_EQ(time.x, 0.1f);
+    EXPECT_FLOAT_EQ(time.w, 6.0f);
+    EXPECT_FLOAT_EQ(vector("_LastTime").y, 2.0f); // t - dt with dt 0
+    EXPECT_FLOAT_EQ(vector("_SinTime").x, std::sin(0.25f));
+    EXPECT_FLOAT_EQ(vector("_CosTime").w, std::cos(2.0f));
+    EXPECT_FLOAT_EQ(vector("_PiTime").w, std::fmod(8.0f, 3.14159265f));
+    // A negative time is the time since the level loaded; the delta is then seen in _LastTime.
+    g_Inputs.deltaTime = 0.1f;
+    SetBuiltinTimeValues(device, -1.0f);
+    EXPECT_FLOAT_EQ(vector("_Time").y, 4.0f);
+    EXPECT_FLOAT_EQ(vector("_LastTime").y, 3.9f);
+    EXPECT_FLOAT_EQ(vector("durez_DeltaTime").y, 10.0f);
+}
+
+TEST_F(PassStateTest, APassWithoutPropertyBoundStateKeepsOneEntryForAllMaterials)
+{
+    Pass& pass = MakePlainPass();
+    pass.state.blend[0].srcBlend = PassStateValue{5.0f};
+    ShaderPropertySheet first, second;
+    first.SetFloat(ID("_Color"), 1.0f);
+    second.SetFloat(ID("_Other"), 2.0f);
+    EXPECT_EQ(Apply(pass, first), 0x9);
+    EXPECT_EQ(Apply(pass, second), 0x9);
+    EXPECT_EQ(Apply(pass, first), 0x9);
+    ASSERT_EQ(pass.state.stateCache.size(), 1u);
+    EXPECT_EQ(pass.state.stateCache[0].key, 0u);
+    EXPECT_EQ(device.blends.size(), 1u);
+    EXPECT_EQ(device.stencils.size(), 1u);
+    EXPECT_EQ(device.blends[0].srcBlend[0], 5);
+    // Programs first, then blend, depth, raster and stencil, at each application.
+    EXPECT_EQ(device.order, "pbdrspbdrspbdrs");
+    EXPECT_EQ(device.GetPassSetUpCount(), 3u);
+    EXPECT_EQ(GetImmediateDrawPassRecord().channels, 0x9);
+}
+
+TEST_F(PassStateTest, AStateReadingAGlobalPropertyIsMadeAtEveryApplication)
+{
+    Pass& pass = MakePlainPass();
+    pass.state.culling = Bound("_GlobalCull");
+    pass.state.stencilRef = Bound("_GlobalRef");
+    ShaderPropertySheet defaults;
+    PassStateFindGlobalDependence(pass.state, defaults);
+    ASSERT_TRUE(pass.state.dependsOnGlobals);
+    ShaderPropertySheet& global = GetGlobalShaderProperties();
+    ShaderPropertySheet material;
+    global.SetFloat(ID("_GlobalCull"), 0.0f);
+    global.SetFloat(ID("_GlobalRef"), 7.9f);
+    Apply(pass, material);
+    EXPECT_EQ(device.rasters.back().cullMode, 0);
+    EXPECT_EQ(device.lastStencilRef, 7);
+    global.SetFloat(ID("_GlobalCull"), 1.0f);
+    Apply(pass, material);
+    EXPECT_EQ(device.rasters.back().cullMode, 1);
+    EXPECT_TRUE(pass.state.stateCache.empty());
+    // Declared by the shader, the property is the material's: states are cached again.
+    defaults.SetFloat(ID("_GlobalCull"), 2.0f);
+    defaults.SetFloat(ID("_GlobalRef"), 0.0f);
+    PassStateFindGlobalDependence(pass.state, defaults);
+    EXPECT_FALSE(pass.state.dependsOnGlobals);
+}
+
+// A key without an entry (the cache empty at first) makes its states from the current sheets, and
+// entries added up front for a key are the ones used.
+TEST_F(PassStateTest, StatesComeFromTheEntryOfTheKey)
+{
+    Pass& pass = MakePlainPass();
+    pass.state.blend[0].destBlend = Bound("_DstBlend");
+    ShaderPropertySheet opaque, glass;
+    opaque.SetFloat(ID("_DstBlend"), 0.0f);
+    glass.SetFloat(ID("_DstBlend"), 10.0f);
+    Apply(pass, glass, 22);
+    EXPECT_EQ(device.blends.back().dstBlend[0], 10);
+    EXPECT_TRUE(PassAddStatesForKey(device, pass.state, 11, &opaque, nullptr));
+    EXPECT_FALSE(PassAddStatesForKey(device, pass.state, 11, &glass, nullptr)); // the key has its entry
+    const size_t made = device.blends.size();
+    Apply(pass, opaque, 11);
+    Apply(pass, glass, 22);
+    EXPECT_EQ(device.blends.size(), made);
+    EXPECT_EQ(pass.state.stateCache.size(), 2u);
+}
+
+TEST_F(PassStateTest, ValuesAndTexturesAreLookedUpLocallyGloballyInBuiltinsOrDefaulted)
+{
+    InitializeBuiltinTextures();
+    const struct
+    {
+        const char* name;
+        int dimension;
+    } kTextures[] = {
+        {"_LocalTex", 2},    {"_GlobalTex", 2},    {"_WhiteDefault", 2},
+        {"_Wrong3D", 3},     {"_Missing2D", 2},    {"_Missing3D", 3},
+        {"_MissingCube", 4}, {"_MissingArray", 5}, {"_MissingCubeArray", 6},
+    };
+    Pass& pass = MakePass(
+        [&](GpuParameterLayout& layout)
+        {
+            AddValueParameter(layout, "_Local", 0, 0, 0, 1, -1, -1, nullptr);
+            AddValueParameter(layout, "_Global", 1, 0, 0, 1, -1, -1, nullptr);
+            AddValueParameter(layout, "_Missing", 2, 0, 0, 1, -1, -1, nullptr);
+            AddValueParameter(layout, "_Time", 3, 0, 0, 4, -1, -1, nullptr);
+            int unit = 0;
+            for (const auto& t : kTextures)
+                AddTextureParameter(layout, t.name, unit++, -1, false, t.dimension, nullptr);
+        });
+    int timeIndex = -1;
+    ASSERT_TRUE(FindBuiltinVectorParam("_Time", timeIndex));
+    device.GetBuiltinParamValues().vectors[timeIndex] = Vector4f(1, 2, 3, 4);
+    ShaderPropertySheet local;
+    ShaderPropertySheet& global = GetGlobalShaderProperties();
+    local.SetFloat(ID("_Local"), 1.5f);
+    global.SetFloat(ID("_Local"), 9.0f); // the local value wins
+    global.SetFloat(ID("_Global"), 7.0f);
+    local.SetTexture(ID("_LocalTex"), 101, 2);
+    global.SetTexture(ID("_GlobalTex"), 102, 2);
+    global.SetTexture(ID("_LocalTex"), 103, 2);
+    ShaderDefaultTextureInfo white;
+    white.dimension = 2;
+    white.defaultName = "white";
+    local.AddTexture(TexturePropertyName{ID("_WhiteDefault")}, &white);
+    local.SetTexture(ID("_Wrong3D"), 104, 2); // a 2D texture where a 3D one is wanted
+    Apply(pass, local);
+    ASSERT_EQ(device.boundCount, 2);
+    const std::vector<uint8_t>& values = device.bound[1];
+    // The value group: a header (array size << 16 | position) before each value, the end word last.
+    size_t at = 0;
+    EXPECT_EQ(WordAt(values, at), (1u << 16) | 0u);
+    EXPECT_FLOAT_EQ(FloatAt(values, at + 4), 1.5f);
+    EXPECT_FLOAT_EQ(FloatAt(values, at + 12), 7.0f);
+    EXPECT_FLOAT_EQ(FloatAt(values, at + 20), 0.0f); // found nowhere: zero
+    at += 24;
+    EXPECT_EQ(WordAt(values, at), (1u << 16) | 3u);
+    EXPECT_FLOAT_EQ(FloatAt(values, at + 4), 1.0f); // the device's built-in vector
+    EXPECT_FLOAT_EQ(FloatAt(values, at + 16), 4.0f);
+    at += 20;
+    EXPECT_EQ(WordAt(values, at), 0xFFFFu);
+    at += 4;
+    ASSERT_EQ(WordAt(values, at), uint32_t(std::size(kTextures)));
+    at += 4;
+    GfxTextureParam records[std::size(kTextures)];
+    ASSERT_GE(values.size(), at + sizeof(records));
+    std::memcpy(records, values.data() + at, sizeof(records));
+    const TextureID expected[] = {
+        101,
+        102,
+        GetWhiteTexture() != nullptr ? GetWhiteTexture()->GetTextureID() : -1,
+        GetDefaultTextureIDForDimension(3),
+        GetDefaultTextureIDForDimension(2),
+        GetDefaultTextureIDForDimension(3),
+        GetDefaultTextureIDForDimension(4),
+        GetDefaultTextureIDForDimension(5),
+        GetDefaultTextureIDForDimension(6),
+    };
+    for (size_t i = 0; i < std::size(kTextures); ++i)
+    {
+        SCOPED_TRACE(kTextures[i].name);
+        EXPECT_EQ(records[i].index, int32_t(i));
+        EXPECT_EQ(records[i].textureID, expected[i]);
+    }
+    // Every default of a dimension exists apart from each other.
+    EXPECT_NE(expected[4], kNoTextureID);
+    EXPECT_NE(expected[4], expected[5]);
+    EXPECT_NE(expected[6], expected[7]);
+}
+
+TEST_F(PassStateTest, PropertyLookupsReportWhereTheValueCameFrom)
+{
+    ShaderPropertySheet local, global;
+    local.SetFloat(ID("_A"), 3.0f);
+    global.SetFloat(ID("_B"), 4.0f);
+    global.SetVector(ID("_V"), 1, 2, 3, 4);
+    int timeIndex = -1;
+    ASSERT_TRUE(FindBuiltinVectorParam("_Time", timeIndex));
+    device.GetBuiltinParamValues().vectors[timeIndex] = Vector4f(8, 0, 0, 0);
+    const struct
+    {
+        const char* label;
+        int32_t id;
+        bool vector;
+        ParameterValueSource source;
+        float first;
+    } kCases[] = {
+        {"local", ID("_A"), false, kParameterSourceFirstSheet, 3.0f},
+        {"global", ID("_B"), false, kParameterSourceSecondSheet, 4.0f},
+        {"global vector", ID("_V"), true, kParameterSourceSecondSheet, 1.0f},
+        {"built-in", ID("_Time"), true, kParameterSourceBuiltin, 8.0f},
+        {"literal", -1, false, kParameterSourceLiteral, 0.0f},
+        {"nowhere", ID("_Nowhere"), false, kParameterSourceNotFound, 0.0f},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.label);
+        PropertyLookupResult result;
+        if (c.vector)
+            PropertyLookupVector(result, &local, &global, c.id);
+        else
+            PropertyLookupFloat(result, &local, &global, c.id);
+        EXPECT_EQ(result.source, c.source);
+        ASSERT_NE(result.value, nullptr);
+        float first;
+        std::memcpy(&first, result.value, 4);
+        EXPECT_EQ(first, c.first);
+        if (c.source == kParameterSourceLiteral || c.source == kParameterSourceNotFound)
+        {
+            EXPECT_EQ(result.offset, -1);
+            EXPECT_EQ(result.arraySize, 1);
+        }
+    }
+    PropertyLookupResult matrix;
+    PropertyLookupMatrix(matrix, &local, &global, ID("_NoMatrix"));
+    EXPECT_EQ(matrix.source, kParameterSourceNotFound);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(matrix.value[i], 0u);
+}
+
+// A pass remembers its last variant search; a changed keyword set or a removed variant searches anew.
+TEST_F(PassStateTest, TheRememberedVariantsFollowKeywordsAndRemovals)
+{
+    Pass& pass = MakePlainPass();
+    Program* fragment = pass.programs.programs[kShaderStageFragment];
+    SubProgram* keyed = NEW_WITH_LABEL(SubProgram, kMemShader)();
+    keyed->gpuProgramType = 5;
+    keyed->keywords.words[0] = 1u << 3;
+    FinishParameterLayout(keyed->parameters);
+    fragment->AddSubProgram(keyed);
+    ShaderKeywordSet withKeyword;
+    withKeyword.words[0] = 1u << 3;
+    ShaderPropertySheet sheet;
+    SubProgram* out[kPassProgramSlotCount] = {};
+    const struct
+    {
+        const ShaderKeywordSet* keywords;
+        bool removeKeyed; // before this application
+        bool wantKeyed;
+    } kSteps[] = {
+        {&withKeyword, false, true},
+        {&withKeyword, false, true}, // remembered
+        {nullptr, false, false},     // other keywords: the plain variant
+        {&withKeyword, false, true},
+        {&withKeyword, true, false}, // the keyed variant is gone: never the old pointer
+    };
+    const ShaderKeywordSet none;
+    for (size_t i = 0; i < std::size(kSteps); ++i)
+    {
+        SCOPED_TRACE(i);
+        if (kSteps[i].removeKeyed)
+            fragment->RemoveSubProgramsWithSets(&withKeyword, 1);
+        const ShaderKeywordSet& keywords = kSteps[i].keywords != nullptr ? *kSteps[i].keywords : none;
+        PassApply(device, pass, 0, nullptr, keywords, sheet, out);
+        ASSERT_NE(out[kShaderStageFragment], nullptr);
+        EXPECT_EQ(out[kShaderStageFragment]->keywords.words[0] != 0, kSteps[i].wantKeyed);
+        EXPECT_EQ(out[kShaderStageFragment], fragment->FindBestSubProgram(keywords));
+    }
+}
+
+TEST_F(PassStateTest, AMultisamplingMismatchBindsTheDefaultTextureWithAWarning)
+{
+    InitializeBuiltinTextures();
+    const struct
+    {
+        bool textureMS, samplerMS;
+        const char* warning; // null: the texture is bound
+    } kCases[] = {
+        {false, false, nullptr},
+        {true, true, nullptr},
+        {true, false,
+         "A multisampled texture being bound to a non-multisampled sampler. Disabling in order to avoid "
+         "undefined behavior. Please use Texture2DMS in the shader."},
+        {false, true,
+         "A non-multisampled texture being bound to a multisampled sampler. Disabling in order to avoid "
+         "undefined behavior. Please enable the bindMS flag on the texture."},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.warning != nullptr ? c.warning : "match");
+        LogCapture log;
+        TextureLookupResult texture;
+        texture.textureID = 55;
+        texture.dimension = 2;
+        texture.multisampled = c.textureMS;
+        GfxTextureParam binding;
+        TextureBindingCheckMultisample(texture, c.samplerMS, 2, binding);
+        if (c.warning == nullptr)
+        {
+            EXPECT_EQ(binding.textureID, 55);
+            EXPECT_EQ(log.entries().size(), 0u);
+        }
+        else
+        {
+            EXPECT_EQ(binding.textureID, GetDefaultTextureIDForDimension(2));
+            EXPECT_EQ(log.Count(c.warning), 1u);
+        }
+    }
+}
+} // namespace
