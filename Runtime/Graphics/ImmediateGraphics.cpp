@@ -6,8 +6,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGeometry.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderTargets.h"
-#include "Runtime/GfxDevice/GfxStereoState.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/SinglePassStereoSupport.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -224,9 +224,9 @@ void GLLoadPixelMatrix(GfxDevice& device, float left, float right, float bottom,
         return;
     for (int eye = 0; eye < 2; ++eye)
     {
-        device.SetStereoMatrix(eye, kStereoMatrixProjection, pixels);
-        device.SetStereoMatrix(eye, kStereoMatrixView, identity);
-        device.SetStereoMatrix(eye, kStereoMatrixViewProjection, pixels);
+        device.SetStereoMatrix(eye, kStereoMatrixTypeProjection, pixels);
+        device.SetStereoMatrix(eye, kStereoMatrixTypeView, identity);
+        device.SetStereoMatrix(eye, kStereoMatrixTypeViewProjection, pixels);
     }
 }
 
