@@ -15,6 +15,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Export/BindingConventions.h"
+#include "Runtime/Export/Tests/ScriptShaderTestSupport.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -70,37 +71,11 @@ protected:
         DestroyAtTearDown(object->GetInstanceID());
         return static_cast<T*>(object);
     }
-    // One sub-shader of `passes` passes with a float, a colour and a texture property; pass 1, when
-    // there is one, needs soft vegetation.
+    // Two passes; pass 1 needs soft vegetation.
     Shader* MakeShader(const char* name, int passes = 2)
     {
         Shader* shader = Produce<Shader>(name);
-        SerializedShader& parsed = *shader->GetParsedForm();
-        parsed.m_Name = name;
-        auto add = [&](const char* property, int32_t type, float value)
-        {
-            SerializedProperty p;
-            p.m_Name = property;
-            p.m_Type = type;
-            p.m_DefValue[0] = value;
-            parsed.m_PropInfo.m_Props.push_back(p);
-        };
-        add("_Glossiness", kSerializedPropertyFloat, 0.25f);
-        add("_Color", kSerializedPropertyColor, 1.0f);
-        add("_MainTex", kSerializedPropertyTexture, 0.0f);
-        SerializedSubShader subShader;
-        for (int i = 0; i < passes; ++i)
-        {
-            SerializedPass pass;
-            pass.m_ProgramMask = (1u << kShaderStageVertex) | (1u << kShaderStageFragment);
-            if (i == 1)
-                pass.m_State.m_Tags.tags["RequireOptions"] = "SoftVegetation";
-            pass.m_Programs[kShaderStageVertex].m_SubPrograms.push_back(SerializedSubProgram());
-            pass.m_Programs[kShaderStageFragment].m_SubPrograms.push_back(SerializedSubProgram());
-            subShader.m_Passes.push_back(pass);
-        }
-        parsed.m_SubShaders.push_back(subShader);
-        shader->AwakeFromLoad(kAwakeFromCode);
+        BuildTestShader(*shader, name, passes, true);
         return shader;
     }
     template <class T>
@@ -332,8 +307,7 @@ TEST_F(MaterialScriptBindings, ShaderNamesIDsGlobalsAndLevelOfDetail)
     Shader* shader = MakeShader("Tests/Findable");
     ScriptMapper* mapper = NewManagerObject<ScriptMapper>();
     SetManagerInContext(kManagerScriptMapper, mapper);
-    NameToObjectMapInsert(mapper->GetShaders(), PPtr<Shader>(shader), core::string("Tests/Findable"));
-    NameToObjectMapRebuild(mapper->GetShaders());
+    RegisterTestShader(*mapper, *shader);
     RA::Shader* found = RA::Shader::Find(Text("Tests/Findable"));
     EXPECT_EQ(NativePtrFromManagedObject(ScriptingObjectPtr(found)), shader);
     EXPECT_EQ(RA::Shader::Find(Text("Tests/Nowhere")), nullptr);
