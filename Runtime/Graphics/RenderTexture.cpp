@@ -1084,6 +1084,11 @@ RenderTexture* RenderTextureFindSurfaceOwner(const RenderSurfaceBase* surface)
 
 void RenderTextureSetActive(RenderTexture* texture)
 {
+    RenderTextureSetActive(texture, 0, -1, 0);
+}
+
+void RenderTextureSetActive(RenderTexture* texture, int mipLevel, int cubemapFace, int depthSlice)
+{
     if (texture != nullptr && !texture->Create())
         return;
     g_Active = texture;
@@ -1091,6 +1096,9 @@ void RenderTextureSetActive(RenderTexture* texture)
         return;
     GfxDevice& device = GetGfxDevice();
     RenderTargetSetup setup;
+    setup.mipLevel = mipLevel;
+    setup.cubemapFace = cubemapFace;
+    setup.depthSlice = depthSlice;
     setup.colorCount = 1;
     setup.color[0] = texture != nullptr ? texture->GetColorSurface() : device.GetBackBufferColorSurface();
     setup.depth = texture != nullptr ? texture->GetDepthSurface() : device.GetBackBufferDepthSurface();
