@@ -98,7 +98,13 @@ bool BlitTextureWithMaterial(Texture& source, RenderTexture& target, int face, M
     static const int32_t mainTex = FastPropertyNameFromString("_MainTex");
     MaterialSetTextureProperty(material, mainTex, &source);
     MaterialSetTextureScaleAndOffset(material, mainTex, Vector2f(1, 1), Vector2f(0, 0));
+    return DrawFullTargetQuad(material, pass, target.GetDataWidth(), target.GetDataHeight());
+}
 
+bool DrawFullTargetQuad(Material& material, int pass, int width, int height)
+{
+    if (!IsGfxDeviceCreated())
+        return false;
     GfxDevice& device = GetGfxDevice();
     const Matrix4x4f world = device.GetWorldMatrix();
     const Matrix4x4f view = device.GetViewMatrix();
@@ -111,7 +117,7 @@ bool BlitTextureWithMaterial(Texture& source, RenderTexture& target, int face, M
         Matrix4x4f identity, ortho;
         Matrix4x4fSetIdentity(identity);
         Matrix4x4SetOrtho(ortho, 0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 100.0f);
-        device.SetViewport(RectInt{0, 0, target.GetDataWidth(), target.GetDataHeight()});
+        device.SetViewport(RectInt{0, 0, width, height});
         device.SetWorldMatrix(identity);
         device.SetViewMatrix(identity);
         device.SetProjectionMatrix(ortho);

@@ -41,3 +41,7 @@ void ClearBlitMaterials();
 // saved and restored; the target is left active. False when there is no device, the target cannot
 // be made active or the pass cannot be set up.
 bool BlitTextureWithMaterial(Texture& source, RenderTexture& target, int face, Material& material, int pass);
+// Draws one quad over the whole active target (width x height pixels) with pass `pass` of the
+// material, the device's matrices and viewport saved and restored. False without a device or when
+// the pass cannot be set up.
+bool DrawFullTargetQuad(Material& material, int pass, int width, int height);
