@@ -12,6 +12,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
+#include "Runtime/Definitions/AsyncGPUReadbackCalls.h"
 #include "Runtime/Definitions/MaterialCalls.h"
 #include "ScriptingRuntime/Finalizers.h"
 #include "ScriptingRuntime/InternalCalls.h"
@@ -109,16 +110,10 @@ SCRIPTING_INTERNAL_CALL(g_FindKernel, icall::ComputeShader::FindKernel,
                         std::int32_t(ComputeShader*, String*));
 SCRIPTING_INTERNAL_CALL(g_GetKernelThreadGroupSizes, icall::ComputeShader::GetKernelThreadGroupSizes,
                         void(ComputeShader*, std::int32_t, std::uint32_t*, std::uint32_t*, std::uint32_t*));
-SCRIPTING_LATER_INTERNAL_CALL(
-    g_InitBuffer,
-    "RazezAraruz.ComputeBuffer::InitBuffer(RazezAraruz.ComputeBuffer,System.Int32,System.Int32,"
-    "RazezAraruz.ComputeBufferType)",
-    void(ComputeBuffer*, std::int32_t, std::int32_t, ComputeBufferType));
-SCRIPTING_LATER_INTERNAL_CALL(g_DestroyBuffer,
-                              "RazezAraruz.ComputeBuffer::DestroyBuffer(RazezAraruz.ComputeBuffer)",
-                              void(ComputeBuffer*));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetCount, "RazezAraruz.ComputeBuffer::get_count()",
-                              std::int32_t(ComputeBuffer*));
+SCRIPTING_INTERNAL_CALL(g_InitBuffer, icall::ComputeBuffer::InitBuffer,
+                        void(ComputeBuffer*, std::int32_t, std::int32_t, ComputeBufferType));
+SCRIPTING_INTERNAL_CALL(g_DestroyBuffer, icall::ComputeBuffer::DestroyBuffer, void(ComputeBuffer*));
+SCRIPTING_INTERNAL_CALL(g_GetCount, icall::ComputeBuffer::get_count, std::int32_t(ComputeBuffer*));
 
 std::int32_t IdOf(String* name)
 {

@@ -313,7 +313,7 @@ TEST(CoreModuleJsonUtility, MembersWaitingForLaterSubsystemsAreAllDeclaredAsLate
         {"RazezAraruz.MaterialPropertyBlock::", 0, 9},
         {"RazezAraruz.Shader::", 0, 6},
         {"RazezAraruz.ComputeShader::", 0, 2},
-        {"RazezAraruz.ComputeBuffer::", 3},
+        {"RazezAraruz.ComputeBuffer::", 0, 3},
         {"RazezAraruz.PlayerPrefs::", 0, 10},
         {"RazezAraruz.RectOffset::", 12},
         {"RazezAraruz.TextAsset::", 0, 2},
