@@ -353,7 +353,7 @@ void CustomRenderTexture::KeepSecondBufferInStep()
         ReleaseSecondBuffer();
     if (m_SecondBuffer != nullptr)
         return;
-    Object* object = ProduceObjectFromType(nullptr, RenderTexture::GetClassRuntimeType(), 0, kMemTexture,
+    Object* object = ProduceObjectFromType(nullptr, RenderTexture::GetClassRuntimeType(), 0, kMemBaseObject,
                                            kCreateObjectDefault);
     if (object == nullptr)
         return;
