@@ -6,6 +6,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/BlitMaterials.h"
+#include "Runtime/Graphics/SlicedTexture.h"
 #include "Runtime/Graphics/TextureCopy.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Vector4.h"
@@ -471,8 +472,10 @@ int CustomRenderTexture::SliceCount() const
 {
     if (GetDimension() == kTexDimCube)
         return 6;
+    // A stored volume depth is not checked by the render texture: the slices drawn stay within what a
+    // volume can hold.
     if (GetDimension() == kTexDim3D)
-        return std::max(1, GetDescriptor().volumeDepth);
+        return std::clamp(GetDescriptor().volumeDepth, 1, kMaxVolumeTextureSide);
     return 1;
 }
 
@@ -516,6 +519,8 @@ void CustomRenderTexture::FillSlice(RenderTexture& target, int slice, int sliceC
 
 void CustomRenderTexture::Initialize()
 {
+    if (!IsCreated())
+        return; // nothing to draw into (the tick creates the surfaces)
     RenderTexture* previous = GetActiveRenderTexture();
     const int slices = SliceCount();
     for (int slice = 0; slice < slices; ++slice)
@@ -607,7 +612,7 @@ bool CustomRenderTexture::RunUpdate()
     int first = 0, end = 0;
     UpdateSliceRange(first, end);
     bool drawn = false;
-    for (int slice = first; slice < end && IsGfxDeviceCreated(); ++slice)
+    for (int slice = first; slice < end && IsCreated() && IsGfxDeviceCreated(); ++slice)
     {
         if (GetDimension() == kTexDimCube && (m_CubemapFaceMask & (1u << slice)) == 0)
             continue;

@@ -50,11 +50,12 @@ public:
     }
     void DrawNullGeometry(int, int vertexCount, int instanceCount) override
     {
-        draws.push_back({targets.empty() ? -9 : targets.back().first, vertexCount, instanceCount});
+        draws.push_back({targets.empty() ? -9 : targets.back().first,
+                         targets.empty() ? -9 : targets.back().second, vertexCount, instanceCount});
     }
     struct Draw
     {
-        int face, vertices, instances;
+        int face, slice, vertices, instances;
     };
     std::vector<std::pair<int, int>> targets;
     std::vector<ColorRGBAf> clears;
@@ -279,6 +280,39 @@ TEST_F(CustomRenderTextureScriptBindings, ACubeUpdatesTheFacesOfItsMask)
     EXPECT_EQ(faces, (std::vector<int>{0, 2}));
     // The initialisation cleared every face.
     EXPECT_EQ(device.clears.size(), 6u);
+}
+
+TEST_F(CustomRenderTextureScriptBindings, AVolumeUpdatesTheSlicesItsZonesCover)
+{
+    RA::CustomRenderTexture* texture = NewTexture();
+    texture->set_dimension(kTexDim3D);
+    texture->set_volumeDepth(8);
+    texture->set_depth(0); // volumes take no depth buffer
+    texture->set_material(NewMaterial());
+    Frame(); // the initialisation and the material's first update
+    const struct
+    {
+        std::vector<RA::CustomRenderTextureUpdateZone> zones;
+        std::vector<int> slices;
+    } cases[] = {
+        {{}, {0, 1, 2, 3, 4, 5, 6, 7}},              // no zones: the whole volume
+        {{Zone(0.5f, 0.5f, 0.375f, 0.25f)}, {2, 3}}, // z 0.25 .. 0.5 of 8 slices
+        // The lowest start to the highest end, truncated: 0.4 .. 7.6 gives slices 0 to 6.
+        {{Zone(0.5f, 0.5f, 0.1f, 0.1f), Zone(0.5f, 0.5f, 0.9f, 0.1f)}, {0, 1, 2, 3, 4, 5, 6}},
+        {{Zone(0.5f, 0.5f, 3.0f, 10.0f)}, {0, 1, 2, 3, 4, 5, 6, 7}}, // past the volume: clamped
+        {{Zone(0.5f, 0.5f, 0.5f, 0.0f)}, {}},                        // an empty range draws nothing
+    };
+    for (const auto& c : cases)
+    {
+        texture->SetUpdateZones(Zones(c.zones));
+        device.draws.clear();
+        texture->Update(1);
+        Frame();
+        std::vector<int> slices;
+        for (const auto& draw : device.draws)
+            slices.push_back(draw.slice);
+        EXPECT_EQ(slices, c.slices) << c.zones.size();
+    }
 }
 
 TEST_F(CustomRenderTextureScriptBindings, ATextureReadingAnotherDependsOnItUntilItGoes)
