@@ -246,6 +246,15 @@ void CustomRenderTexture::SetUpdateZones(const CustomRenderTextureUpdateZone* zo
 
 void CustomRenderTexture::RequestUpdate(int count)
 {
+    // The manager keeps one entry per update: a script's count is bounded so it cannot make it
+    // allocate without end.
+    if (count > kCustomRenderTextureMaxRequestedUpdates)
+    {
+        ErrorStringObject(GetInstanceID(),
+                          "CustomRenderTexture.Update: %d updates asked for at once; %d are queued", count,
+                          kCustomRenderTextureMaxRequestedUpdates);
+        count = kCustomRenderTextureMaxRequestedUpdates;
+    }
     if (CustomRenderTextureManager* manager = GetCustomRenderTextureManager())
         manager->RequestUpdates(&m_Client, count);
 }

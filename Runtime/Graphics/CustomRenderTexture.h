@@ -41,6 +41,8 @@ inline constexpr int32_t kCustomRenderTextureInitFromMaterial = 1;
 inline constexpr int32_t kCustomRenderTextureModeOnLoad = 0;
 inline constexpr int32_t kCustomRenderTextureModeRealtime = 1;
 inline constexpr int32_t kCustomRenderTextureModeOnDemand = 2;
+// Most updates one request queues.
+inline constexpr int kCustomRenderTextureMaxRequestedUpdates = 1024;
 // Every cube face.
 inline constexpr uint32_t kCustomRenderTextureAllFaces = 0x3F;
 
@@ -87,7 +89,8 @@ public:
     void ClearUpdateZones() { SetUpdateZones(nullptr, 0); }
 
     // ---- Requests ----
-    // Queues count updates with the manager (nothing in update mode 1 or without a manager).
+    // Queues count updates with the manager (nothing in update mode 1 or without a manager); a count
+    // above kCustomRenderTextureMaxRequestedUpdates is logged and queues that many.
     void RequestUpdate(int count);
     // Queues an initialisation with the manager (nothing in initialisation mode 1).
     void RequestInitialization();

@@ -25,6 +25,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
+#include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -265,6 +266,16 @@ TEST_F(CustomRenderTextureScriptBindings, TheFrameInitialisesThenUpdatesZonesAsR
     Frame();
     EXPECT_EQ(device.draws.size(), 8u);
     EXPECT_EQ(Native(texture)->GetUpdateCount(), 3);
+
+    // A script's count is bounded: the manager queues one entry per update.
+    LogCapture capture;
+    texture->Update(0x7FFFFFFF);
+    EXPECT_EQ(capture.Count("updates asked for at once"), 1u);
+    EXPECT_EQ(GetCustomRenderTextureManager()->GetPendingUpdateCount(),
+              size_t(kCustomRenderTextureMaxRequestedUpdates));
+    texture->Update(-5);
+    EXPECT_EQ(GetCustomRenderTextureManager()->GetPendingUpdateCount(),
+              size_t(kCustomRenderTextureMaxRequestedUpdates));
 }
 
 TEST_F(CustomRenderTextureScriptBindings, ACubeUpdatesTheFacesOfItsMask)
