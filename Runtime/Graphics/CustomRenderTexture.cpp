@@ -15,6 +15,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialRendering.h"
+#include "Runtime/Shaders/MaterialScriptingHelpers.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
 
 IMPLEMENT_OBJECT_CLASS(CustomRenderTexture, kCustomRenderTextureClassID, "", kObjectClassNone)
@@ -74,13 +75,6 @@ CustomRenderTexture* AsCustomRenderTexture(Object* object)
     return object != nullptr && object->GetRuntimeType() == CustomRenderTexture::GetClassRuntimeType()
                ? static_cast<CustomRenderTexture*>(object)
                : nullptr;
-}
-
-int ActiveSubShaderOf(const Material& material)
-{
-    const Shader* shader = MaterialGetShaderOrError(material);
-    const ShaderScript::IntShader* form = shader != nullptr ? shader->GetCompiledForm() : nullptr;
-    return form != nullptr ? form->activeSubShader : 0;
 }
 
 void SetVector(Material& material, int32_t nameID, float x, float y, float z, float w)
@@ -601,7 +595,7 @@ void CustomRenderTexture::RunUpdateOfSlice(int slice, int sliceCount, Material& 
                          &arrays.sizesAndRotations[size_t(first)], count);
         MaterialSetArray(material, ids.primitiveIDs, ShaderPropertyKind::Float, primitiveIDs, count);
         const int pass = request.passIndex == -1 ? m_ShaderPass : request.passIndex;
-        if (MaterialSetPass(device, material, pass, keywords, ActiveSubShaderOf(material)))
+        if (MaterialSetPass(device, material, pass, keywords, MaterialActiveSubShaderIndex(material)))
             device.DrawNullGeometry(int(GfxPrimitiveType::Triangles), 6 * count, 1);
         first += count;
     }
@@ -620,20 +614,21 @@ bool CustomRenderTexture::RunUpdate()
     Material* material = GetMaterial();
     int first = 0, end = 0;
     UpdateSliceRange(first, end);
-    bool drawn = false;
-    for (int slice = first; slice < end && IsCreated() && IsGfxDeviceCreated(); ++slice)
+    // Whatever was made active is given back, so nothing draws into this texture afterwards.
+    bool targeted = false;
+    for (int slice = first; slice < end && material != nullptr && IsCreated() && IsGfxDeviceCreated();
+         ++slice)
     {
         if (GetDimension() == kTexDimCube && (m_CubemapFaceMask & (1u << slice)) == 0)
             continue;
         RenderTexture& target = *GetReadBuffer();
         SetTarget(target, slice);
-        if (material == nullptr || GetActiveRenderTexture() != &target)
-            continue;
-        RunUpdateOfSlice(slice, SliceCount(), *material);
-        drawn = true;
+        targeted = true;
+        if (GetActiveRenderTexture() == &target)
+            RunUpdateOfSlice(slice, SliceCount(), *material);
     }
     ++m_UpdateCount;
-    if (drawn)
+    if (targeted)
         RenderTextureSetActive(previous);
     return true;
 }

@@ -11,6 +11,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCustomRenderTexture.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
+#include "Runtime/Export/Tests/GraphicsTestState.h"
 #include "Runtime/Export/Tests/ScriptShaderTestSupport.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -70,16 +71,8 @@ protected:
     {
         EngineTest::SetUp();
         ExemptMemoryLabelFromThisTest(kMemNewDelete);
-        savedCaps = GetGraphicsCaps();
-        GraphicsCaps& graphics = GetGraphicsCaps();
-        for (uint32_t& bits : graphics.formatCaps)
-            bits = 0xFFFFFFFFu;
-        caps.maxRenderTextureSize = 1024;
-        caps.npotRT = 2;
-        caps.hasRenderToCubemap = caps.hasVolumeTextures = caps.has3DRenderTarget = true;
-        caps.formats = &graphics;
-        RenderTexture::SetCapsOverride(&caps);
-        SetGfxDevice(&device);
+        graphics.Install(device);
+        graphics.AllowRenderTargets();
         CreateCustomRenderTextureManager();
         shader = Produce<Shader>();
         BuildTestShader(*shader, "Tests/Update", 2, false);
@@ -91,10 +84,7 @@ protected:
         ClearBlitMaterials();
         EngineTest::TearDown();
         DestroyCustomRenderTextureManager();
-        RenderTexture::SetCapsOverride(nullptr);
-        SetGfxDevice(nullptr);
-        GetGraphicsCaps() = savedCaps;
-        ResetTextureGlobalState();
+        graphics.Restore();
     }
     template <class T>
     T* Produce()
@@ -146,8 +136,7 @@ protected:
     void Frame() { GetCustomRenderTextureManager()->Update(++frame, 0.5f, false); }
 
     UpdateRecordingDevice device;
-    GraphicsCaps savedCaps;
-    RenderTextureCaps caps;
+    GraphicsTestState graphics;
     Shader* shader = nullptr;
     int32_t frame = 0;
 };
@@ -244,7 +233,8 @@ TEST_F(CustomRenderTextureScriptBindings, TheFrameInitialisesThenUpdatesZonesAsR
 {
     RA::CustomRenderTexture* texture = NewTexture();
     texture->set_initializationColor(RA::Color{1.0f, 0.0f, 0.0f, 1.0f});
-    texture->set_material(NewMaterial());
+    RA::Material* material = NewMaterial();
+    texture->set_material(material);
     std::vector<RA::CustomRenderTextureUpdateZone> zones(50, Zone(0.5f, 0.5f, 0.5f, 0.1f));
     texture->SetUpdateZones(Zones(zones));
     Frame();
@@ -257,6 +247,17 @@ TEST_F(CustomRenderTextureScriptBindings, TheFrameInitialisesThenUpdatesZonesAsR
     EXPECT_EQ(device.draws[3].vertices, 12);
     EXPECT_EQ(device.draws[3].instances, 1);
     EXPECT_EQ(Native(texture)->GetUpdateCount(), 1);
+    EXPECT_EQ(GetActiveRenderTexture(), nullptr); // the previous target is active again
+
+    // Without a material an update draws nothing and leaves no target behind.
+    texture->set_material(nullptr);
+    texture->Update(1);
+    device.draws.clear();
+    Frame();
+    EXPECT_TRUE(device.draws.empty());
+    EXPECT_EQ(GetActiveRenderTexture(), nullptr);
+    EXPECT_EQ(Native(texture)->GetUpdateCount(), 2);
+    texture->set_material(material); // the same hashes as before: no change
 
     // Nothing changed: a second frame draws nothing; one asked for draws again.
     device.draws.clear();
@@ -265,7 +266,7 @@ TEST_F(CustomRenderTextureScriptBindings, TheFrameInitialisesThenUpdatesZonesAsR
     texture->Update(2);
     Frame();
     EXPECT_EQ(device.draws.size(), 8u);
-    EXPECT_EQ(Native(texture)->GetUpdateCount(), 3);
+    EXPECT_EQ(Native(texture)->GetUpdateCount(), 4);
 
     // A script's count is bounded: the manager queues one entry per update.
     LogCapture capture;
