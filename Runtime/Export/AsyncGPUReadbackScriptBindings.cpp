@@ -99,8 +99,7 @@ void AsyncGPUReadback_RequestTexture(ScriptingObjectPtr texture, int32_t mipInde
                                      AsyncGPUReadbackRequest* out)
 {
     AsyncReadbackManager* manager = GetAsyncReadbackManager();
-    Object* object = NativePtrFromManagedObject(texture);
-    Texture* native = object != nullptr && object->Is<Texture>() ? static_cast<Texture*>(object) : nullptr;
+    Texture* native = ObjectArgumentOfClass<Texture>(texture);
     Store(out, manager != nullptr ? manager->RequestTexture(native, uint32_t(mipIndex), uint32_t(x),
                                                             uint32_t(width), uint32_t(y), uint32_t(height),
                                                             uint32_t(z), uint32_t(depth), format)

@@ -32,13 +32,6 @@ CustomRenderTexture& Self(ScriptingObjectPtr self)
     return EngineObjectReceiverOfClassOrThrow<CustomRenderTexture>(self);
 }
 
-template <class T>
-T* ObjectArgument(ScriptingObjectPtr argument)
-{
-    Object* native = NativePtrFromManagedObject(argument);
-    return native != nullptr && native->Is<T>() ? static_cast<T*>(native) : nullptr;
-}
-
 void CustomRenderTexture_Internal_CreateCustomRenderTexture(ScriptingObjectPtr wrapper)
 {
     Object* object = ProduceObjectFromType(nullptr, CustomRenderTexture::GetClassRuntimeType(), 0,
@@ -61,7 +54,7 @@ ScriptingObjectPtr CustomRenderTexture_get_material(ScriptingObjectPtr self)
 void CustomRenderTexture_set_material(ScriptingObjectPtr self, ScriptingObjectPtr material)
 {
     CustomRenderTexture& texture = Self(self);
-    texture.SetMaterial(ObjectArgument<Material>(material));
+    texture.SetMaterial(ObjectArgumentOfClass<Material>(material));
 }
 ScriptingObjectPtr CustomRenderTexture_get_initializationMaterial(ScriptingObjectPtr self)
 {
@@ -70,7 +63,7 @@ ScriptingObjectPtr CustomRenderTexture_get_initializationMaterial(ScriptingObjec
 void CustomRenderTexture_set_initializationMaterial(ScriptingObjectPtr self, ScriptingObjectPtr material)
 {
     CustomRenderTexture& texture = Self(self);
-    texture.SetInitializationMaterial(ObjectArgument<Material>(material));
+    texture.SetInitializationMaterial(ObjectArgumentOfClass<Material>(material));
 }
 ScriptingObjectPtr CustomRenderTexture_get_initializationTexture(ScriptingObjectPtr self)
 {
@@ -79,7 +72,7 @@ ScriptingObjectPtr CustomRenderTexture_get_initializationTexture(ScriptingObject
 void CustomRenderTexture_set_initializationTexture(ScriptingObjectPtr self, ScriptingObjectPtr source)
 {
     CustomRenderTexture& texture = Self(self);
-    texture.SetInitializationTexture(ObjectArgument<Texture>(source));
+    texture.SetInitializationTexture(ObjectArgumentOfClass<Texture>(source));
 }
 void CustomRenderTexture_get_initializationColor_Injected(ScriptingObjectPtr self, ColorRGBAf* out)
 {

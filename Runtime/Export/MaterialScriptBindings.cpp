@@ -30,18 +30,10 @@ Material& Self(ScriptingObjectPtr self)
     return EngineObjectReceiverOfClassOrThrow<Material>(self);
 }
 
-// The argument's engine object when it is a T, else null.
-template <class T>
-T* ObjectArgument(ScriptingObjectPtr argument)
-{
-    Object* native = NativePtrFromManagedObject(argument);
-    return native != nullptr && native->Is<T>() ? static_cast<T*>(native) : nullptr;
-}
-
 template <class T>
 T& RequiredArgument(ScriptingObjectPtr argument, const char* parameterName)
 {
-    T* native = ObjectArgument<T>(argument);
+    T* native = ObjectArgumentOfClass<T>(argument);
     if (native == nullptr)
         ThrowManagedException(NewArgumentNullException(parameterName));
     return *native;
@@ -78,7 +70,7 @@ ScriptingObjectPtr Material_get_shader(ScriptingObjectPtr self)
 void Material_set_shader(ScriptingObjectPtr self, ScriptingObjectPtr shader)
 {
     Material& material = Self(self);
-    MaterialSetShader(material, ObjectArgument<Shader>(shader));
+    MaterialSetShader(material, ObjectArgumentOfClass<Shader>(shader));
 }
 bool Material_HasProperty(ScriptingObjectPtr self, int32_t nameID)
 {
@@ -123,7 +115,7 @@ bool Material_SetPass(ScriptingObjectPtr self, int32_t pass)
 void Material_CopyPropertiesFromMaterial(ScriptingObjectPtr self, ScriptingObjectPtr source)
 {
     Material& material = Self(self);
-    MaterialCopyPropertiesChecked(material, ObjectArgument<Material>(source));
+    MaterialCopyPropertiesChecked(material, ObjectArgumentOfClass<Material>(source));
 }
 ScriptingArrayPtr Material_GetShaderKeywords(ScriptingObjectPtr self)
 {
@@ -163,7 +155,7 @@ void Material_SetMatrixImpl_Injected(ScriptingObjectPtr self, int32_t nameID, co
 void Material_SetTextureImpl(ScriptingObjectPtr self, int32_t nameID, ScriptingObjectPtr texture)
 {
     Material& material = Self(self);
-    MaterialSetTextureProperty(material, nameID, ObjectArgument<Texture>(texture));
+    MaterialSetTextureProperty(material, nameID, ObjectArgumentOfClass<Texture>(texture));
 }
 float Material_GetFloatImpl(ScriptingObjectPtr self, int32_t nameID)
 {

@@ -12,16 +12,11 @@
 
 namespace
 {
-Texture* TextureArgument(ScriptingObjectPtr wrapper)
-{
-    Object* native = NativePtrFromManagedObject(wrapper);
-    return native != nullptr && native->Is<Texture>() ? static_cast<Texture*>(native) : nullptr;
-}
-
 bool Graphics_ConvertTexture_Full(ScriptingObjectPtr src, int32_t srcElement, ScriptingObjectPtr dst,
                                   int32_t dstElement)
 {
-    return ConvertTexture(TextureArgument(src), srcElement, TextureArgument(dst), dstElement);
+    return ConvertTexture(ObjectArgumentOfClass<Texture>(src), srcElement,
+                          ObjectArgumentOfClass<Texture>(dst), dstElement);
 }
 } // namespace
 

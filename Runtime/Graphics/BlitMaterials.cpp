@@ -8,6 +8,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialRendering.h"
+#include "Runtime/Shaders/MaterialScriptingHelpers.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
@@ -43,13 +44,6 @@ struct BlitMaterialsStatic
     RuntimeStaticRecord record;
 };
 BlitMaterialsStatic g_BlitMaterialsStatic;
-
-int ActiveSubShaderOf(const Material& material)
-{
-    const Shader* shader = MaterialGetShaderOrError(material);
-    const ShaderScript::IntShader* form = shader != nullptr ? shader->GetCompiledForm() : nullptr;
-    return form != nullptr ? form->activeSubShader : 0;
-}
 
 bool IsKind(BlitMaterialKind kind)
 {
@@ -112,7 +106,7 @@ bool DrawFullTargetQuad(Material& material, int pass, int width, int height)
     const RectInt viewport = device.GetViewport();
     ShaderKeywordSet keywords;
     bool drawn = false;
-    if (MaterialSetPass(device, material, pass, keywords, ActiveSubShaderOf(material)))
+    if (MaterialSetPass(device, material, pass, keywords, MaterialActiveSubShaderIndex(material)))
     {
         Matrix4x4f identity, ortho;
         Matrix4x4fSetIdentity(identity);

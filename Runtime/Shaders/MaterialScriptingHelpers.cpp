@@ -22,6 +22,13 @@ bool QualityAllowsPass(const ShaderScript::Pass& pass)
 }
 } // namespace
 
+int MaterialActiveSubShaderIndex(const Material& material)
+{
+    const Shader* shader = MaterialGetShaderOrError(material);
+    const ShaderScript::IntShader* form = shader != nullptr ? shader->GetCompiledForm() : nullptr;
+    return form != nullptr ? form->activeSubShader : 0;
+}
+
 bool MaterialSetPassChecked(Material& material, int pass)
 {
     const int passCount = MaterialGetPassCount(material);

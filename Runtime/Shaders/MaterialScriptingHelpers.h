@@ -19,6 +19,9 @@ class Shader;
 // state; true unless the set-up produced no state.
 bool MaterialSetPassChecked(Material& material, int pass);
 
+// The active sub-shader of the material's shader (the error shader when it has none); 0 without one.
+int MaterialActiveSubShaderIndex(const Material& material);
+
 // A null source logs "Trying to copy properties from null material." and changes nothing; otherwise
 // the destination takes the source's saved properties, property sheet and keywords.
 void MaterialCopyPropertiesChecked(Material& destination, Material* source);

@@ -12,6 +12,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAsyncGPUReadback.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "Runtime/Export/Tests/GraphicsTestState.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/AsyncReadbackManager.h"
@@ -126,9 +127,8 @@ protected:
     {
         EngineTest::SetUp();
         ExemptMemoryLabelFromThisTest(kMemNewDelete);
-        savedCaps = GetGraphicsCaps();
+        graphics.Install(device);
         GetGraphicsCaps().shaderCaps |= 0x4000;
-        SetGfxDevice(&device);
         CreateAsyncReadbackManager();
         readback::g_Seen = &seen;
     }
@@ -139,9 +139,7 @@ protected:
         for (RA::ComputeBuffer* buffer : buffers)
             buffer->Release();
         EngineTest::TearDown();
-        SetGfxDevice(nullptr);
-        GetGraphicsCaps() = savedCaps;
-        ResetTextureGlobalState();
+        graphics.Restore();
     }
     static AsyncGPUReadbackCallback* Callback(const char* method)
     {
@@ -158,7 +156,7 @@ protected:
     void Frame() { UpdateAsyncReadbackManager(); }
 
     ReadbackDevice device;
-    GraphicsCaps savedCaps;
+    GraphicsTestState graphics;
     std::vector<readback::Seen> seen;
     std::vector<RA::ComputeBuffer*> buffers;
 };

@@ -15,6 +15,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Export/BindingConventions.h"
+#include "Runtime/Export/Tests/GraphicsTestState.h"
 #include "Runtime/Export/Tests/ScriptShaderTestSupport.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -51,17 +52,15 @@ protected:
     {
         EngineTest::SetUp();
         ExemptMemoryLabelFromThisTest(kMemNewDelete);
-        savedCaps = GetGraphicsCaps();
+        graphics.Install(device);
         GetGraphicsCaps().shaderCaps |= 0x4000;
-        SetGfxDevice(&device);
     }
     void TearDown() override
     {
         ResetImmediateModePassState();
         ResetImmediateDrawPassRecord();
         EngineTest::TearDown();
-        SetGfxDevice(nullptr);
-        GetGraphicsCaps() = savedCaps;
+        graphics.Restore();
     }
     template <class T>
     T* Produce(const char* name)
@@ -99,7 +98,7 @@ protected:
     static scripting::String* Text(const char* text) { return scripting::StringNew(text); }
 
     GfxDeviceNull device;
-    GraphicsCaps savedCaps;
+    GraphicsTestState graphics;
 };
 
 TEST_F(MaterialScriptBindings, CreationBindsTheWrapperToANewMaterial)

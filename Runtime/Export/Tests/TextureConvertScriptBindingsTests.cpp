@@ -9,6 +9,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGraphics.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "Runtime/Export/Tests/GraphicsTestState.h"
 #include "Runtime/Export/Tests/ScriptShaderTestSupport.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -67,22 +68,15 @@ protected:
     {
         EngineTest::SetUp();
         ExemptMemoryLabelFromThisTest(kMemNewDelete);
-        savedCaps = GetGraphicsCaps();
-        GraphicsCaps& graphics = GetGraphicsCaps();
-        graphics.copyTextureSupport = 0x1F;
-        graphics.npot = 2;
-        graphics.maxTextureSize = 4096;
-        graphics.maxCubeMapSize = 4096;
-        graphics.has3DTextures = graphics.has2DArrayTextures = graphics.hasCubeArrayTextures = true;
-        graphics.maxTextureArraySlices = 16;
-        for (uint32_t& bits : graphics.formatCaps)
-            bits = 0xFFFFFFFFu;
-        caps.maxRenderTextureSize = 1024;
-        caps.npotRT = 2;
-        caps.hasMipMappedRenderTexture = caps.hasRenderToCubemap = true;
-        caps.formats = &graphics;
-        RenderTexture::SetCapsOverride(&caps);
-        SetGfxDevice(&device);
+        graphics.Install(device);
+        graphics.AllowRenderTargets();
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.copyTextureSupport = 0x1F;
+        caps.npot = 2;
+        caps.maxTextureSize = 4096;
+        caps.maxCubeMapSize = 4096;
+        caps.has3DTextures = caps.has2DArrayTextures = caps.hasCubeArrayTextures = true;
+        caps.maxTextureArraySlices = 16;
         ASSERT_TRUE(InitRenderBufferManager());
         mapper = NewManagerObject<ScriptMapper>();
         SetManagerInContext(kManagerScriptMapper, mapper);
@@ -102,10 +96,7 @@ protected:
         CleanupRenderBufferManager();
         SetManagerInContext(kManagerScriptMapper, nullptr);
         EngineTest::TearDown();
-        RenderTexture::SetCapsOverride(nullptr);
-        SetGfxDevice(nullptr);
-        GetGraphicsCaps() = savedCaps;
-        ResetTextureGlobalState();
+        graphics.Restore();
     }
     template <class T>
     T* Produce()
@@ -132,8 +123,7 @@ protected:
     }
 
     ConvertRecordingDevice device;
-    GraphicsCaps savedCaps;
-    RenderTextureCaps caps;
+    GraphicsTestState graphics;
     ScriptMapper* mapper = nullptr;
 };
 
