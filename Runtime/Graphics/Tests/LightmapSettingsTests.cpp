@@ -7,6 +7,8 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Serialize/MemoryCacheStreams.h"
+#include "Runtime/Serialize/TransferFunctions.h"
 
 namespace
 {
@@ -117,5 +119,33 @@ TEST_F(LightmapSettingsTest, ReleasingTheLastReferenceFreesTheRecordOnce)
     settings->Reset();
     ASSERT_NE(settings->GetSharedData(), nullptr);
     ExpectDefaultGI(settings->GetGISettings());
+}
+
+// The GI settings' stored form: seven fields in order, the two flags as single bytes, then aligned
+// (4 x 4 + 4 + 1 + 1 bytes, padded to 24).
+TEST(GISettingsTest, TheStoredFormKeepsEveryFieldInOrder)
+{
+    GISettings written;
+    written.m_BounceScale = 2.0f;
+    written.m_AlbedoBoost = 0.5f;
+    written.m_EnvironmentLightingMode = 1;
+    written.m_EnableBakedLightmaps = false;
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ASSERT_TRUE(WriteValueToMemory(written, bytes));
+    EXPECT_EQ(bytes.size(), 24u);
+    EXPECT_EQ(bytes[20], 0); // m_EnableBakedLightmaps
+    EXPECT_EQ(bytes[21], 1); // m_EnableRealtimeLightmaps
+    GISettings read;
+    read.m_IndirectOutputScale = 9.0f;
+    ASSERT_TRUE(ReadValueFromMemory(read, bytes));
+    EXPECT_EQ(read.m_BounceScale, 2.0f);
+    EXPECT_EQ(read.m_IndirectOutputScale, 1.0f);
+    EXPECT_EQ(read.m_AlbedoBoost, 0.5f);
+    EXPECT_EQ(read.m_EnvironmentLightingMode, 1u);
+    EXPECT_FALSE(read.m_EnableBakedLightmaps);
+    EXPECT_TRUE(read.m_EnableRealtimeLightmaps);
+    ResetGISettings(read);
+    EXPECT_EQ(read.m_BounceScale, 1.0f);
+    EXPECT_TRUE(read.m_EnableBakedLightmaps);
 }
 } // namespace

@@ -267,4 +267,43 @@ TEST_F(ScriptMapperTest, RemappingReplacesTheShaderKeys)
     EXPECT_EQ(mapper->GetShaders().GetObjectToName().begin()->first, PPtr<Shader>(second));
     EXPECT_STREQ(mapper->GetShaders().GetObjectToName().begin()->second.c_str(), "Remapped");
 }
+
+// The type tree names the stored form: the registry as "NameToObjectMap" with its "m_ObjectToName"
+// map of ("first" PPtr<Shader>, "second" string) pairs, then "m_PreloadShaders"; with the option bit
+// and no preloading only "m_PreloadShaders".
+TEST_F(ScriptMapperTest, TheTypeTreeNamesTheStoredForm)
+{
+    const struct
+    {
+        bool preload;
+        uint32_t options;
+        std::vector<std::string> fields;
+    } cases[] = {
+        {false, 0, {"m_Shaders:NameToObjectMap", "m_PreloadShaders:bool"}},
+        {true, kTransferSkipUnpreloadedShaders, {"m_Shaders:NameToObjectMap", "m_PreloadShaders:bool"}},
+        {false, kTransferSkipUnpreloadedShaders, {"m_PreloadShaders:bool"}},
+    };
+    for (const auto& c : cases)
+    {
+        mapper->SetPreloadShaders(c.preload);
+        TypeTree tree;
+        BuildObjectTypeTree(*mapper, tree, c.options);
+        const TypeTreeIterator root = TypeTreeRoot(tree);
+        std::vector<std::string> fields;
+        for (TypeTreeIterator child = root.FirstChild(); !child.IsNull(); child = child.Next())
+            fields.push_back(std::string(child.Name()) + ":" + child.Type());
+        EXPECT_EQ(fields, c.fields) << c.preload << ' ' << c.options;
+    }
+    mapper->SetPreloadShaders(false);
+    TypeTree tree;
+    BuildObjectTypeTree(*mapper, tree, 0);
+    const TypeTreeIterator map = TypeTreeRoot(tree).FindChild("m_Shaders.m_ObjectToName");
+    ASSERT_FALSE(map.IsNull());
+    EXPECT_STREQ(map.Type(), "map");
+    const TypeTreeIterator pair = map.FindChild("Array.data");
+    ASSERT_FALSE(pair.IsNull());
+    EXPECT_STREQ(pair.Type(), "pair");
+    EXPECT_STREQ(pair.FindChild("first").Type(), "PPtr<Shader>");
+    EXPECT_STREQ(pair.FindChild("second").Type(), "string");
+}
 } // namespace
