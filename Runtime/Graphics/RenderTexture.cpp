@@ -371,6 +371,13 @@ void RenderTexture::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Desc.volumeDepth, "m_VolumeDepth");
 }
 
+// Derived classes (custom render textures) call the base transfer from their own unit.
+template void RenderTexture::Transfer(StreamedBinaryWrite&);
+template void RenderTexture::Transfer(StreamedBinaryRead&);
+template void RenderTexture::Transfer(ReferenceRemapTransfer&);
+template void RenderTexture::Transfer(TypeTreeBuilder&);
+template void RenderTexture::Transfer(TypeTreeReader&);
+
 void RenderTexture::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
