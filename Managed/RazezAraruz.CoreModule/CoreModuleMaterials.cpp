@@ -1,6 +1,7 @@
 // Material, MaterialPropertyBlock, Shader, ComputeShader and ComputeBuffer over their internal calls.
-// Their natives come with the rendering subsystems, so the slots are declared as later ones: a member
-// raises MissingMethodException naming its text at its first use until a native is registered.
+// The calls of Material, Shader and ComputeShader are named by their texts in Runtime/Definitions;
+// a slot still declared as a later one raises MissingMethodException naming its text at its first
+// use until its native is registered.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 
@@ -11,6 +12,8 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
+#include "Runtime/Definitions/AsyncGPUReadbackCalls.h"
+#include "Runtime/Definitions/MaterialCalls.h"
 #include "ScriptingRuntime/Finalizers.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -26,89 +29,57 @@ using scripting::Array;
 using scripting::String;
 
 // Material.
-SCRIPTING_LATER_INTERNAL_CALL(
-    g_CreateWithShader, "RazezAraruz.Material::CreateWithShader(RazezAraruz.Material,RazezAraruz.Shader)",
-    void(Material*, Shader*));
-SCRIPTING_LATER_INTERNAL_CALL(
-    g_CreateWithMaterial,
-    "RazezAraruz.Material::CreateWithMaterial(RazezAraruz.Material,RazezAraruz.Material)",
-    void(Material*, Material*));
-SCRIPTING_LATER_INTERNAL_CALL(g_CreateWithString,
-                              "RazezAraruz.Material::CreateWithString(RazezAraruz.Material)",
-                              void(Material*));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetShader, "RazezAraruz.Material::get_shader()", Shader*(Material*));
-SCRIPTING_LATER_INTERNAL_CALL(g_SetShader, "RazezAraruz.Material::set_shader(RazezAraruz.Shader)",
-                              void(Material*, Shader*));
-SCRIPTING_LATER_INTERNAL_CALL(g_HasProperty, "RazezAraruz.Material::HasProperty(System.Int32)",
-                              bool(Material*, std::int32_t));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetRenderQueue, "RazezAraruz.Material::get_renderQueue()",
-                              std::int32_t(Material*));
-SCRIPTING_LATER_INTERNAL_CALL(g_SetRenderQueue, "RazezAraruz.Material::set_renderQueue(System.Int32)",
-                              void(Material*, std::int32_t));
-SCRIPTING_LATER_INTERNAL_CALL(g_EnableKeyword, "RazezAraruz.Material::EnableKeyword(System.String)",
-                              void(Material*, String*));
-SCRIPTING_LATER_INTERNAL_CALL(g_DisableKeyword, "RazezAraruz.Material::DisableKeyword(System.String)",
-                              void(Material*, String*));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetGIFlags, "RazezAraruz.Material::get_globalIlluminationFlags()",
-                              MaterialGlobalIlluminationFlags(Material*));
-SCRIPTING_LATER_INTERNAL_CALL(
-    g_SetGIFlags,
-    "RazezAraruz.Material::set_globalIlluminationFlags(RazezAraruz.MaterialGlobalIlluminationFlags)",
-    void(Material*, MaterialGlobalIlluminationFlags));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetPassCount, "RazezAraruz.Material::get_passCount()",
-                              std::int32_t(Material*));
-SCRIPTING_LATER_INTERNAL_CALL(g_SetPass, "RazezAraruz.Material::SetPass(System.Int32)",
-                              bool(Material*, std::int32_t));
-SCRIPTING_LATER_INTERNAL_CALL(g_CopyProperties,
-                              "RazezAraruz.Material::CopyPropertiesFromMaterial(RazezAraruz.Material)",
-                              void(Material*, Material*));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetKeywords, "RazezAraruz.Material::GetShaderKeywords()", Array*(Material*));
-SCRIPTING_LATER_INTERNAL_CALL(g_SetKeywords, "RazezAraruz.Material::SetShaderKeywords(System.String[])",
-                              void(Material*, Array*));
-SCRIPTING_LATER_INTERNAL_CALL(g_SetFloatImpl,
-                              "RazezAraruz.Material::SetFloatImpl(System.Int32,System.Single)",
-                              void(Material*, std::int32_t, float));
-SCRIPTING_LATER_INTERNAL_CALL(g_SetTextureImpl,
-                              "RazezAraruz.Material::SetTextureImpl(System.Int32,RazezAraruz.Texture)",
-                              void(Material*, std::int32_t, Texture*));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetFloatImpl, "RazezAraruz.Material::GetFloatImpl(System.Int32)",
-                              float(Material*, std::int32_t));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetTextureImpl, "RazezAraruz.Material::GetTextureImpl(System.Int32)",
-                              Texture*(Material*, std::int32_t));
-SCRIPTING_LATER_INTERNAL_CALL(g_SetColorImpl,
-                              "RazezAraruz.Material::SetColorImpl_Injected(System.Int32,RazezAraruz.Color&)",
-                              void(Material*, std::int32_t, Color*));
-SCRIPTING_LATER_INTERNAL_CALL(
-    g_SetMatrixImpl, "RazezAraruz.Material::SetMatrixImpl_Injected(System.Int32,RazezAraruz.Matrix4x4&)",
-    void(Material*, std::int32_t, Matrix4x4*));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetColorImpl,
-                              "RazezAraruz.Material::GetColorImpl_Injected(System.Int32,RazezAraruz.Color&)",
-                              void(Material*, std::int32_t, Color*));
-SCRIPTING_LATER_INTERNAL_CALL(
-    g_GetScaleAndOffsetImpl,
-    "RazezAraruz.Material::GetTextureScaleAndOffsetImpl_Injected(System.Int32,RazezAraruz.Vector4&)",
-    void(Material*, std::int32_t, Vector4*));
-SCRIPTING_LATER_INTERNAL_CALL(
-    g_SetTextureOffsetImpl,
-    "RazezAraruz.Material::SetTextureOffsetImpl_Injected(System.Int32,RazezAraruz.Vector2&)",
-    void(Material*, std::int32_t, Vector2*));
-SCRIPTING_LATER_INTERNAL_CALL(
-    g_SetTextureScaleImpl,
-    "RazezAraruz.Material::SetTextureScaleImpl_Injected(System.Int32,RazezAraruz.Vector2&)",
-    void(Material*, std::int32_t, Vector2*));
+SCRIPTING_INTERNAL_CALL(g_CreateWithShader, icall::Material::CreateWithShader, void(Material*, Shader*));
+SCRIPTING_INTERNAL_CALL(g_CreateWithMaterial, icall::Material::CreateWithMaterial,
+                        void(Material*, Material*));
+SCRIPTING_INTERNAL_CALL(g_CreateWithString, icall::Material::CreateWithString, void(Material*));
+SCRIPTING_INTERNAL_CALL(g_GetShader, icall::Material::get_shader, Shader*(Material*));
+SCRIPTING_INTERNAL_CALL(g_SetShader, icall::Material::set_shader, void(Material*, Shader*));
+SCRIPTING_INTERNAL_CALL(g_HasProperty, icall::Material::HasProperty, bool(Material*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_GetRenderQueue, icall::Material::get_renderQueue, std::int32_t(Material*));
+SCRIPTING_INTERNAL_CALL(g_SetRenderQueue, icall::Material::set_renderQueue, void(Material*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_EnableKeyword, icall::Material::EnableKeyword, void(Material*, String*));
+SCRIPTING_INTERNAL_CALL(g_DisableKeyword, icall::Material::DisableKeyword, void(Material*, String*));
+SCRIPTING_INTERNAL_CALL(g_GetGIFlags, icall::Material::get_globalIlluminationFlags,
+                        MaterialGlobalIlluminationFlags(Material*));
+SCRIPTING_INTERNAL_CALL(g_SetGIFlags, icall::Material::set_globalIlluminationFlags,
+                        void(Material*, MaterialGlobalIlluminationFlags));
+SCRIPTING_INTERNAL_CALL(g_GetPassCount, icall::Material::get_passCount, std::int32_t(Material*));
+SCRIPTING_INTERNAL_CALL(g_SetPass, icall::Material::SetPass, bool(Material*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_CopyProperties, icall::Material::CopyPropertiesFromMaterial,
+                        void(Material*, Material*));
+SCRIPTING_INTERNAL_CALL(g_GetKeywords, icall::Material::GetShaderKeywords, Array*(Material*));
+SCRIPTING_INTERNAL_CALL(g_SetKeywords, icall::Material::SetShaderKeywords, void(Material*, Array*));
+SCRIPTING_INTERNAL_CALL(g_SetFloatImpl, icall::Material::SetFloatImpl, void(Material*, std::int32_t, float));
+SCRIPTING_INTERNAL_CALL(g_SetTextureImpl, icall::Material::SetTextureImpl,
+                        void(Material*, std::int32_t, Texture*));
+SCRIPTING_INTERNAL_CALL(g_GetFloatImpl, icall::Material::GetFloatImpl, float(Material*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_GetTextureImpl, icall::Material::GetTextureImpl, Texture*(Material*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_SetColorImpl, icall::Material::SetColorImpl_Injected,
+                        void(Material*, std::int32_t, Color*));
+SCRIPTING_INTERNAL_CALL(g_SetMatrixImpl, icall::Material::SetMatrixImpl_Injected,
+                        void(Material*, std::int32_t, Matrix4x4*));
+SCRIPTING_INTERNAL_CALL(g_GetColorImpl, icall::Material::GetColorImpl_Injected,
+                        void(Material*, std::int32_t, Color*));
+SCRIPTING_INTERNAL_CALL(g_GetScaleAndOffsetImpl, icall::Material::GetTextureScaleAndOffsetImpl_Injected,
+                        void(Material*, std::int32_t, Vector4*));
+SCRIPTING_INTERNAL_CALL(g_SetTextureOffsetImpl, icall::Material::SetTextureOffsetImpl_Injected,
+                        void(Material*, std::int32_t, Vector2*));
+SCRIPTING_INTERNAL_CALL(g_SetTextureScaleImpl, icall::Material::SetTextureScaleImpl_Injected,
+                        void(Material*, std::int32_t, Vector2*));
 
 // MaterialPropertyBlock.
 SCRIPTING_INTERNAL_CALL(g_BlockCreate, "RazezAraruz.MaterialPropertyBlock::CreateImpl()", void*());
 SCRIPTING_INTERNAL_CALL(g_BlockDestroy, "RazezAraruz.MaterialPropertyBlock::DestroyImpl(System.IntPtr)",
-                              void(void*));
+                        void(void*));
 SCRIPTING_INTERNAL_CALL(g_BlockClear, "RazezAraruz.MaterialPropertyBlock::Clear(System.Boolean)",
-                              void(MaterialPropertyBlock*, bool));
+                        void(MaterialPropertyBlock*, bool));
 SCRIPTING_INTERNAL_CALL(g_BlockSetFloat,
-                              "RazezAraruz.MaterialPropertyBlock::SetFloatImpl(System.Int32,System.Single)",
-                              void(MaterialPropertyBlock*, std::int32_t, float));
-SCRIPTING_INTERNAL_CALL(
-    g_BlockSetTexture, "RazezAraruz.MaterialPropertyBlock::SetTextureImpl(System.Int32,RazezAraruz.Texture)",
-    void(MaterialPropertyBlock*, std::int32_t, Texture*));
+                        "RazezAraruz.MaterialPropertyBlock::SetFloatImpl(System.Int32,System.Single)",
+                        void(MaterialPropertyBlock*, std::int32_t, float));
+SCRIPTING_INTERNAL_CALL(g_BlockSetTexture,
+                        "RazezAraruz.MaterialPropertyBlock::SetTextureImpl(System.Int32,RazezAraruz.Texture)",
+                        void(MaterialPropertyBlock*, std::int32_t, Texture*));
 SCRIPTING_INTERNAL_CALL(
     g_BlockSetBuffer,
     "RazezAraruz.MaterialPropertyBlock::SetBufferImpl(System.Int32,RazezAraruz.ComputeBuffer)",
@@ -127,35 +98,22 @@ SCRIPTING_INTERNAL_CALL(
     void(MaterialPropertyBlock*, std::int32_t, Matrix4x4*));
 
 // Shader.
-SCRIPTING_LATER_INTERNAL_CALL(g_ShaderFind, "RazezAraruz.Shader::Find(System.String)", Shader*(String*));
-SCRIPTING_LATER_INTERNAL_CALL(g_ShaderGetLOD, "RazezAraruz.Shader::get_maximumLOD()", std::int32_t(Shader*));
-SCRIPTING_LATER_INTERNAL_CALL(g_ShaderSetLOD, "RazezAraruz.Shader::set_maximumLOD(System.Int32)",
-                              void(Shader*, std::int32_t));
-SCRIPTING_LATER_INTERNAL_CALL(g_ShaderIsSupported, "RazezAraruz.Shader::get_isSupported()", bool(Shader*));
-SCRIPTING_LATER_INTERNAL_CALL(g_PropertyToID, "RazezAraruz.Shader::PropertyToID(System.String)",
-                              std::int32_t(String*));
-SCRIPTING_LATER_INTERNAL_CALL(g_SetGlobalFloat,
-                              "RazezAraruz.Shader::SetGlobalFloatImpl(System.Int32,System.Single)",
-                              void(std::int32_t, float));
+SCRIPTING_INTERNAL_CALL(g_ShaderFind, icall::Shader::Find, Shader*(String*));
+SCRIPTING_INTERNAL_CALL(g_ShaderGetLOD, icall::Shader::get_maximumLOD, std::int32_t(Shader*));
+SCRIPTING_INTERNAL_CALL(g_ShaderSetLOD, icall::Shader::set_maximumLOD, void(Shader*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_ShaderIsSupported, icall::Shader::get_isSupported, bool(Shader*));
+SCRIPTING_INTERNAL_CALL(g_PropertyToID, icall::Shader::PropertyToID, std::int32_t(String*));
+SCRIPTING_INTERNAL_CALL(g_SetGlobalFloat, icall::Shader::SetGlobalFloatImpl, void(std::int32_t, float));
 
 // ComputeShader, ComputeBuffer.
-SCRIPTING_LATER_INTERNAL_CALL(g_FindKernel, "RazezAraruz.ComputeShader::FindKernel(System.String)",
-                              std::int32_t(ComputeShader*, String*));
-SCRIPTING_LATER_INTERNAL_CALL(
-    g_GetKernelThreadGroupSizes,
-    "RazezAraruz.ComputeShader::GetKernelThreadGroupSizes(System.Int32,System.UInt32&,System.UInt32&,"
-    "System.UInt32&)",
-    void(ComputeShader*, std::int32_t, std::uint32_t*, std::uint32_t*, std::uint32_t*));
-SCRIPTING_LATER_INTERNAL_CALL(
-    g_InitBuffer,
-    "RazezAraruz.ComputeBuffer::InitBuffer(RazezAraruz.ComputeBuffer,System.Int32,System.Int32,"
-    "RazezAraruz.ComputeBufferType)",
-    void(ComputeBuffer*, std::int32_t, std::int32_t, ComputeBufferType));
-SCRIPTING_LATER_INTERNAL_CALL(g_DestroyBuffer,
-                              "RazezAraruz.ComputeBuffer::DestroyBuffer(RazezAraruz.ComputeBuffer)",
-                              void(ComputeBuffer*));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetCount, "RazezAraruz.ComputeBuffer::get_count()",
-                              std::int32_t(ComputeBuffer*));
+SCRIPTING_INTERNAL_CALL(g_FindKernel, icall::ComputeShader::FindKernel,
+                        std::int32_t(ComputeShader*, String*));
+SCRIPTING_INTERNAL_CALL(g_GetKernelThreadGroupSizes, icall::ComputeShader::GetKernelThreadGroupSizes,
+                        void(ComputeShader*, std::int32_t, std::uint32_t*, std::uint32_t*, std::uint32_t*));
+SCRIPTING_INTERNAL_CALL(g_InitBuffer, icall::ComputeBuffer::InitBuffer,
+                        void(ComputeBuffer*, std::int32_t, std::int32_t, ComputeBufferType));
+SCRIPTING_INTERNAL_CALL(g_DestroyBuffer, icall::ComputeBuffer::DestroyBuffer, void(ComputeBuffer*));
+SCRIPTING_INTERNAL_CALL(g_GetCount, icall::ComputeBuffer::get_count, std::int32_t(ComputeBuffer*));
 
 std::int32_t IdOf(String* name)
 {

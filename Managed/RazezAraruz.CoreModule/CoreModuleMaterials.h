@@ -10,8 +10,8 @@
 // ComputeBuffer that is only collected logs one warning and its finaliser releases the native buffer
 // as well. Finalizers run on the main thread (the engine runs them once per frame).
 //
-// The natives come with the rendering subsystems: until they are registered, a member raises
-// MissingMethodException naming its call at first use.
+// The natives of Material, Shader and ComputeShader are the engine's scripting bindings; a member whose
+// native is not registered raises MissingMethodException naming its call at first use.
 //
 // Threads: the main thread.
 

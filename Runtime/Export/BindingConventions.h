@@ -105,6 +105,15 @@ inline Object* RequiredObjectArgumentOrThrow(ScriptingObjectPtr argument, const 
     return native;
 }
 
+// An optional engine-object argument: its native object when that is a T (or of a class derived from
+// it); null for a null wrapper, one without a native object, or one of another class.
+template <class T>
+T* ObjectArgumentOfClass(ScriptingObjectPtr argument)
+{
+    Object* native = NativePtrFromManagedObject(argument);
+    return native != nullptr && native->template Is<T>() ? static_cast<T*>(native) : nullptr;
+}
+
 // ---- Plain values ----
 
 // Managed bools arrive as a byte; any non-zero value is true.

@@ -371,6 +371,13 @@ void RenderTexture::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Desc.volumeDepth, "m_VolumeDepth");
 }
 
+// Derived classes (custom render textures) call the base transfer from their own unit.
+template void RenderTexture::Transfer(StreamedBinaryWrite&);
+template void RenderTexture::Transfer(StreamedBinaryRead&);
+template void RenderTexture::Transfer(ReferenceRemapTransfer&);
+template void RenderTexture::Transfer(TypeTreeBuilder&);
+template void RenderTexture::Transfer(TypeTreeReader&);
+
 void RenderTexture::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
@@ -1084,6 +1091,11 @@ RenderTexture* RenderTextureFindSurfaceOwner(const RenderSurfaceBase* surface)
 
 void RenderTextureSetActive(RenderTexture* texture)
 {
+    RenderTextureSetActive(texture, 0, -1, 0);
+}
+
+void RenderTextureSetActive(RenderTexture* texture, int mipLevel, int cubemapFace, int depthSlice)
+{
     if (texture != nullptr && !texture->Create())
         return;
     g_Active = texture;
@@ -1091,6 +1103,9 @@ void RenderTextureSetActive(RenderTexture* texture)
         return;
     GfxDevice& device = GetGfxDevice();
     RenderTargetSetup setup;
+    setup.mipLevel = mipLevel;
+    setup.cubemapFace = cubemapFace;
+    setup.depthSlice = depthSlice;
     setup.colorCount = 1;
     setup.color[0] = texture != nullptr ? texture->GetColorSurface() : device.GetBackBufferColorSurface();
     setup.depth = texture != nullptr ? texture->GetDepthSurface() : device.GetBackBufferDepthSurface();

@@ -258,6 +258,8 @@ void ReleaseAllRenderTextures();
 uint64_t GetRenderTextureMemoryTotal();
 // The active render texture (null: the back buffer).
 void RenderTextureSetActive(RenderTexture* texture);
+// The same for one mip level, cube face (-1: none or all) and depth slice of the texture.
+void RenderTextureSetActive(RenderTexture* texture, int mipLevel, int cubemapFace, int depthSlice);
 RenderTexture* GetActiveRenderTexture();
 // Resolves source's colour surface into destination's when both have one.
 void RenderTextureResolveInto(RenderTexture& source, RenderTexture& destination);

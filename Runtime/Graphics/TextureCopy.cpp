@@ -420,3 +420,9 @@ bool CopyTextureRegion(Texture* src, int srcElement, int srcMip, int srcX, int s
                                   dst->GetTextureID(), dstElement, dstMip, dstX, dstY);
     return true;
 }
+
+bool CopyTextureCheckElementAndMip(Texture* src, int srcElement, int srcMip, Texture* dst, int dstElement,
+                                   int dstMip)
+{
+    return CheckElementAndMip(src, srcElement, srcMip, dst, dstElement, dstMip);
+}

@@ -21,3 +21,9 @@ bool CopyTextureRegion(Texture* src, int srcElement, int srcMip, int srcX, int s
 
 // The formats whose readable data a region copy leaves alone (block-compressed and crunched).
 bool IsCopyCompressedTextureFormat(int format);
+
+// The argument check every element and mip form starts with (null textures, render textures that
+// cannot be created, mip and element indices, identical elements), with its messages; conversion
+// runs it too.
+bool CopyTextureCheckElementAndMip(Texture* src, int srcElement, int srcMip, Texture* dst, int dstElement,
+                                   int dstMip);

@@ -14,6 +14,7 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Graphics/CustomRenderTexture.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Sprite.h"
@@ -67,6 +68,7 @@ const EngineClassEntry kEngineClasses[] = {
     {"SpriteAtlas", [] { return SpriteAtlas::RegisterClass(kCoreModule); }},
     {"Texture, Texture2D", [] { return RegisterTextureClasses(kCoreModule); }},
     {"RenderTexture", [] { return RegisterRenderTextureClass(kCoreModule); }},
+    {"CustomRenderTexture", [] { return RegisterCustomRenderTextureClass(kCoreModule); }},
     {"TagManager", [] { return TagManager::RegisterClass(kCoreModule); }},
     {"TimeManager", [] { return TimeManager::RegisterTimeManagerClass(kCoreModule); }},
     {"InputManager", [] { return InputManager::RegisterInputManagerClass(kCoreModule); }},

@@ -9,9 +9,14 @@ void NameToObjectMap::Transfer(TransferFunction& transfer)
 {
     if constexpr (TransferFunction::IsReading())
     {
+        // A checked read that finds no stored "m_ObjectToName" keeps the registry (rebuilt all the
+        // same); a stored one replaces it, an empty one included.
         ObjectToName read;
         TransferMapAsPairs(transfer, read, "m_ObjectToName");
-        if (!read.empty() || !transfer.IsTypeCheckedRead())
+        bool stored = true;
+        if constexpr (TransferFunction::IsTypeCheckedRead())
+            stored = transfer.LastFieldClosed();
+        if (stored)
             m_ObjectToName.swap(read);
         NameToObjectMapRebuild(*this);
     }

@@ -125,7 +125,6 @@ bool RegisterSceneStandInClasses()
 
 IMPLEMENT_OBJECT_CLASS(OcclusionCullingSettings, 29, "", kObjectClassNone)
 IMPLEMENT_OBJECT_CLASS(RenderSettings, 104, "", kObjectClassNone)
-IMPLEMENT_OBJECT_CLASS(LightmapSettings, 157, "", kObjectClassNone)
 IMPLEMENT_OBJECT_CLASS(NavMeshSettings, 196, "", kObjectClassNone)
 
 bool RegisterLevelManagerStandInClasses(uint32_t mask)

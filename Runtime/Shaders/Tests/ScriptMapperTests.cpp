@@ -7,6 +7,7 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Serialize/ReferenceRemapTransfer.h"
 #include "Runtime/Serialize/ResourceImage.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TransferOptions.h"
@@ -25,8 +26,8 @@ protected:
         ASSERT_TRUE(RegisterGameManagerClasses());
         ASSERT_TRUE(ScriptMapper::RegisterScriptMapperClass("Core"));
         InitializeAllRuntimeTypes();
-        Object* object = ProduceObjectFromType(nullptr, ScriptMapper::GetClassRuntimeType(), 0, kMemBaseObject,
-                                               kCreateObjectDefault);
+        Object* object = ProduceObjectFromType(nullptr, ScriptMapper::GetClassRuntimeType(), 0,
+                                               kMemBaseObject, kCreateObjectDefault);
         produced.push_back(object);
         mapper = static_cast<ScriptMapper*>(object);
         SetManagerInContext(kManagerScriptMapper, mapper);
@@ -150,8 +151,8 @@ TEST_F(ScriptMapperTest, TransferLeavesTheRegistryOutUnlessPreloaded)
         EXPECT_EQ(bytes.back(), c.preload ? 1 : 0);
 
         // Reading with the same options into a mapper that holds a third shader.
-        Object* object = ProduceObjectFromType(nullptr, ScriptMapper::GetClassRuntimeType(), 0, kMemBaseObject,
-                                               kCreateObjectDefault);
+        Object* object = ProduceObjectFromType(nullptr, ScriptMapper::GetClassRuntimeType(), 0,
+                                               kMemBaseObject, kCreateObjectDefault);
         produced.push_back(object);
         ScriptMapper* read = static_cast<ScriptMapper*>(object);
         read->SetPreloadShaders(c.preload);
@@ -182,6 +183,133 @@ TEST_F(ScriptMapperTest, StoredRepeatedShaderKeepsItsFirstName)
     EXPECT_STREQ(mapper->GetShaders().GetObjectToName().begin()->second.c_str(), "First");
     EXPECT_EQ(Find("First"), shader);
     EXPECT_EQ(Find("Second"), nullptr);
+}
+
+// Stored registry layouts for the checked read: with "m_ObjectToName" (entries as given) or without.
+struct StoredRegistry
+{
+    bool withEntries = true;
+    dynamic_array<std::pair<PPtr<Shader>, core::string>> entries{kMemTempAlloc};
+    static const char* GetTypeString() { return "NameToObjectMap"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        if (withEntries)
+            transfer.TransferWithTypeString(entries, "m_ObjectToName", CommonString::kMap);
+        else
+            transfer.Transfer(withEntries, "m_Other");
+    }
+};
+
+void ReadRegistryChecked(StoredRegistry& layout, NameToObjectMap& target)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ASSERT_TRUE(WriteValueToMemory(layout, bytes));
+    TypeTree tree;
+    BuildTypeTreeOf(layout, "Base", tree, 0);
+    MemoryCacheReader backend(bytes);
+    TypeTreeReader reader;
+    reader.Init(TypeTreeRoot(tree), &backend, 0, int64_t(bytes.size()), 0, kMemTempAlloc);
+    reader.Transfer(target, "Base");
+}
+
+TEST_F(ScriptMapperTest, CheckedReadReplacesTheRegistryOnlyWhenTheMapIsStored)
+{
+    const auto [first, second] = TwoInOrder();
+    const struct
+    {
+        bool withEntries;
+        std::vector<Shader*> stored;
+        size_t expected;
+    } cases[] = {
+        {true, {second}, 1},       // replaced
+        {true, {}, 0},             // an empty stored map empties it
+        {false, {}, 2},            // nothing stored: kept
+        {true, {first, first}, 1}, // a repeated shader keeps its first name
+    };
+    for (const auto& c : cases)
+    {
+        NameToObjectMap registry;
+        NameToObjectMapInsert(registry, PPtr<Shader>(first), core::string("Kept/One"));
+        NameToObjectMapInsert(registry, PPtr<Shader>(second), core::string("Kept/Two"));
+        // Left stale on purpose: every read rebuilds the names.
+        StoredRegistry layout;
+        layout.withEntries = c.withEntries;
+        for (size_t i = 0; i < c.stored.size(); ++i)
+            layout.entries.push_back({PPtr<Shader>(c.stored[i]), core::string(i == 0 ? "Read/A" : "Read/B")});
+        ReadRegistryChecked(layout, registry);
+        EXPECT_EQ(registry.GetObjectToName().size(), c.expected) << c.withEntries << ' ' << c.stored.size();
+        EXPECT_EQ(registry.GetNameToObject().size(), c.expected);
+        if (c.withEntries && !c.stored.empty())
+            EXPECT_EQ(NameToObjectMapEqualRange(registry, core::string("Read/A")).first->second,
+                      PPtr<Shader>(c.stored[0]));
+        NameToObjectMapDestroy(registry);
+        EXPECT_TRUE(registry.GetObjectToName().empty());
+        EXPECT_TRUE(registry.GetNameToObject().empty());
+    }
+}
+
+// Remapping passes every shader key through the functor and stores what it answers; the names stay.
+TEST_F(ScriptMapperTest, RemappingReplacesTheShaderKeys)
+{
+    const auto [first, second] = TwoInOrder();
+    Register(first, "Remapped");
+    struct ToSecond : GenerateIDFunctor
+    {
+        int32_t target = 0;
+        std::vector<int32_t> seen;
+        int32_t GenerateInstanceID(int32_t oldInstanceID, uint32_t) override
+        {
+            seen.push_back(oldInstanceID);
+            return target;
+        }
+    } functor;
+    functor.target = second->GetInstanceID();
+    ReferenceRemapTransfer remap(0, true, &functor);
+    mapper->GetShaders().Transfer(remap);
+    EXPECT_EQ(functor.seen, (std::vector<int32_t>{first->GetInstanceID()}));
+    ASSERT_EQ(mapper->GetShaders().GetObjectToName().size(), 1u);
+    EXPECT_EQ(mapper->GetShaders().GetObjectToName().begin()->first, PPtr<Shader>(second));
+    EXPECT_STREQ(mapper->GetShaders().GetObjectToName().begin()->second.c_str(), "Remapped");
+}
+
+// The type tree names the stored form: the registry as "NameToObjectMap" with its "m_ObjectToName"
+// map of ("first" PPtr<Shader>, "second" string) pairs, then "m_PreloadShaders"; with the option bit
+// and no preloading only "m_PreloadShaders".
+TEST_F(ScriptMapperTest, TheTypeTreeNamesTheStoredForm)
+{
+    const struct
+    {
+        bool preload;
+        uint32_t options;
+        std::vector<std::string> fields;
+    } cases[] = {
+        {false, 0, {"m_Shaders:NameToObjectMap", "m_PreloadShaders:bool"}},
+        {true, kTransferSkipUnpreloadedShaders, {"m_Shaders:NameToObjectMap", "m_PreloadShaders:bool"}},
+        {false, kTransferSkipUnpreloadedShaders, {"m_PreloadShaders:bool"}},
+    };
+    for (const auto& c : cases)
+    {
+        mapper->SetPreloadShaders(c.preload);
+        TypeTree tree;
+        BuildObjectTypeTree(*mapper, tree, c.options);
+        const TypeTreeIterator root = TypeTreeRoot(tree);
+        std::vector<std::string> fields;
+        for (TypeTreeIterator child = root.FirstChild(); !child.IsNull(); child = child.Next())
+            fields.push_back(std::string(child.Name()) + ":" + child.Type());
+        EXPECT_EQ(fields, c.fields) << c.preload << ' ' << c.options;
+    }
+    mapper->SetPreloadShaders(false);
+    TypeTree tree;
+    BuildObjectTypeTree(*mapper, tree, 0);
+    const TypeTreeIterator map = TypeTreeRoot(tree).FindChild("m_Shaders.m_ObjectToName");
+    ASSERT_FALSE(map.IsNull());
+    EXPECT_STREQ(map.Type(), "map");
+    const TypeTreeIterator pair = map.FindChild("Array.data");
+    ASSERT_FALSE(pair.IsNull());
+    EXPECT_STREQ(pair.Type(), "pair");
+    EXPECT_STREQ(pair.FindChild("first").Type(), "PPtr<Shader>");
+    EXPECT_STREQ(pair.FindChild("second").Type(), "string");
 }
 } // namespace
 

@@ -1,0 +1,150 @@
+// RazezAraruz.Rendering.AsyncGPUReadback over its internal calls (named in Runtime/Definitions).
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAsyncGPUReadback.h"
+
+#include <algorithm>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "Runtime/Definitions/AsyncGPUReadbackCalls.h"
+#include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace RazezAraruz::Rendering
+{
+namespace
+{
+using Request = AsyncGPUReadbackRequest;
+namespace calls = icall::AsyncGPUReadbackRequest;
+
+SCRIPTING_INTERNAL_CALL(g_RequestBuffer, icall::AsyncGPUReadback::RequestBuffer,
+                        void(ComputeBuffer*, std::int32_t, std::int32_t, Request*));
+SCRIPTING_INTERNAL_CALL(g_RequestTexture, icall::AsyncGPUReadback::RequestTexture,
+                        void(Texture*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                             std::int32_t, std::int32_t, std::int32_t, Request*));
+SCRIPTING_INTERNAL_CALL(g_SetCallback, calls::SetCallback, void(Request*, AsyncGPUReadbackCallback*));
+SCRIPTING_INTERNAL_CALL(g_IsDone, calls::IsDone, bool(Request*));
+SCRIPTING_INTERNAL_CALL(g_HasError, calls::HasError, bool(Request*));
+SCRIPTING_INTERNAL_CALL(g_GetLayerCount, calls::GetLayerCount, std::int32_t(Request*));
+SCRIPTING_INTERNAL_CALL(g_GetLayerDataSize, calls::GetLayerDataSize, std::int32_t(Request*));
+SCRIPTING_INTERNAL_CALL(g_Update, calls::Update, void(Request*, bool));
+SCRIPTING_INTERNAL_CALL(g_GetData, calls::GetData, scripting::Array*(Request*, std::int32_t));
+
+// RGBA32: what a whole-mip request reads into.
+constexpr std::int32_t kWholeMipFormat = 4;
+
+// A request that could be made keeps the callback until its copy ends; one that could not gets it
+// now with the null request.
+Request WithCallback(Request request, AsyncGPUReadbackCallback* callback)
+{
+    if (callback != nullptr)
+        g_SetCallback(&request, callback);
+    return request;
+}
+} // namespace
+
+bool AsyncGPUReadbackRequest::get_done()
+{
+    return g_IsDone(this);
+}
+bool AsyncGPUReadbackRequest::get_hasError()
+{
+    return g_HasError(this);
+}
+std::int32_t AsyncGPUReadbackRequest::get_layerCount()
+{
+    return g_GetLayerCount(this);
+}
+std::int32_t AsyncGPUReadbackRequest::get_layerDataSize()
+{
+    return g_GetLayerDataSize(this);
+}
+void AsyncGPUReadbackRequest::Update()
+{
+    g_Update(this, false);
+}
+void AsyncGPUReadbackRequest::WaitForCompletion()
+{
+    g_Update(this, true);
+}
+scripting::Array* AsyncGPUReadbackRequest::GetData(std::int32_t layer)
+{
+    return g_GetData(this, layer);
+}
+
+void AsyncGPUReadbackCallback::Invoke(AsyncGPUReadbackRequest request)
+{
+    void* arguments[] = {&request};
+    scripting::DelegateInvoke(this, arguments, 1, nullptr);
+}
+
+AsyncGPUReadbackRequest AsyncGPUReadback::Request(ComputeBuffer* src, AsyncGPUReadbackCallback* callback)
+{
+    const std::int32_t size = src != nullptr && src->m_Ptr != nullptr ? src->get_count() : 0;
+    return Request(src, size, 0, callback);
+}
+AsyncGPUReadbackRequest AsyncGPUReadback::Request(ComputeBuffer* src, std::int32_t size, std::int32_t offset,
+                                                  AsyncGPUReadbackCallback* callback)
+{
+    AsyncGPUReadbackRequest request{};
+    g_RequestBuffer(src, size, offset, &request);
+    return WithCallback(request, callback);
+}
+AsyncGPUReadbackRequest AsyncGPUReadback::Request(Texture* src, std::int32_t mipIndex,
+                                                  AsyncGPUReadbackCallback* callback)
+{
+    const std::int32_t width =
+        src != nullptr ? std::max(1, src->get_width() >> std::clamp(mipIndex, 0, 31)) : 0;
+    const std::int32_t height =
+        src != nullptr ? std::max(1, src->get_height() >> std::clamp(mipIndex, 0, 31)) : 0;
+    return Request(src, mipIndex, 0, width, 0, height, 0, 1, kWholeMipFormat, callback);
+}
+AsyncGPUReadbackRequest AsyncGPUReadback::Request(Texture* src, std::int32_t mipIndex, std::int32_t x,
+                                                  std::int32_t width, std::int32_t y, std::int32_t height,
+                                                  std::int32_t z, std::int32_t depth, std::int32_t dstFormat,
+                                                  AsyncGPUReadbackCallback* callback)
+{
+    AsyncGPUReadbackRequest request{};
+    g_RequestTexture(src, mipIndex, x, width, y, height, z, depth, dstFormat, &request);
+    return WithCallback(request, callback);
+}
+} // namespace RazezAraruz::Rendering
+
+using RazezAraruz::kCoreModuleFileName;
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::Rendering::AsyncGPUReadbackRequest, "RazezAraruz.Rendering",
+                     "AsyncGPUReadbackRequest", kCoreModuleFileName)
+{
+    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Version, scripting::kFieldPrivate);
+    SCRIPTING_METHOD(get_done);
+    SCRIPTING_METHOD(get_hasError);
+    SCRIPTING_METHOD(get_layerCount);
+    SCRIPTING_METHOD(get_layerDataSize);
+    SCRIPTING_METHOD(Update);
+    SCRIPTING_METHOD(WaitForCompletion);
+    SCRIPTING_METHOD(GetData);
+}
+SCRIPTING_CLASS(RazezAraruz::Rendering::AsyncGPUReadbackCallback, "RazezAraruz.Rendering",
+                "AsyncGPUReadbackCallback", kCoreModuleFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
+    SCRIPTING_METHOD(Invoke, scripting::kMethodPublic | scripting::kMethodVirtual);
+}
+SCRIPTING_CLASS(RazezAraruz::Rendering::AsyncGPUReadback, "RazezAraruz.Rendering", "AsyncGPUReadback",
+                kCoreModuleFileName)
+{
+    using RazezAraruz::ComputeBuffer;
+    using RazezAraruz::Texture;
+    using RazezAraruz::Rendering::AsyncGPUReadbackCallback;
+    using RazezAraruz::Rendering::AsyncGPUReadbackRequest;
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeAbstract);
+    SCRIPTING_OVERLOAD(Request, AsyncGPUReadbackRequest(ComputeBuffer*, AsyncGPUReadbackCallback*));
+    SCRIPTING_OVERLOAD(Request, AsyncGPUReadbackRequest(ComputeBuffer*, std::int32_t, std::int32_t,
+                                                        AsyncGPUReadbackCallback*));
+    SCRIPTING_OVERLOAD(Request, AsyncGPUReadbackRequest(Texture*, std::int32_t, AsyncGPUReadbackCallback*));
+    SCRIPTING_OVERLOAD(Request,
+                       AsyncGPUReadbackRequest(Texture*, std::int32_t, std::int32_t, std::int32_t,
+                                               std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                                               std::int32_t, AsyncGPUReadbackCallback*));
+}

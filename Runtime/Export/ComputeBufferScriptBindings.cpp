@@ -1,0 +1,42 @@
+// Internal calls of RazezAraruz.ComputeBuffer: the native buffer block the managed object owns through
+// its m_Ptr field (owner form). InitBuffer makes the block and its device buffer and stores it in the
+// wrapper; DestroyBuffer gives the device buffer back and frees the block (nothing for a released
+// one); a released buffer raises ArgumentNullException for "_durez_self" in get_count.
+
+#include <new>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Definitions/AsyncGPUReadbackCalls.h"
+#include "Runtime/Export/BindingConventions.h"
+#include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Shaders/ComputeBuffer.h"
+
+namespace
+{
+void ComputeBuffer_InitBuffer(ScriptingObjectPtr wrapper, int32_t count, int32_t stride, int32_t type)
+{
+    if (wrapper == nullptr)
+        return;
+    ComputeBuffer* buffer = NEW_WITH_LABEL(ComputeBuffer, kMemGfxDevice)();
+    ComputeBufferInit(*buffer, uint32_t(count), uint32_t(stride), uint32_t(type));
+    SetOwnedPtrOfManagedObject(wrapper, buffer);
+}
+void ComputeBuffer_DestroyBuffer(ScriptingObjectPtr wrapper)
+{
+    ComputeBuffer* buffer = static_cast<ComputeBuffer*>(OwnedPtrOfManagedObject(wrapper));
+    if (buffer == nullptr)
+        return;
+    SetOwnedPtrOfManagedObject(wrapper, nullptr);
+    ComputeBufferDestroy(*buffer);
+    DeleteWithLabel(buffer, kMemGfxDevice);
+}
+int32_t ComputeBuffer_get_count(ScriptingObjectPtr self)
+{
+    return int32_t(OwnerReceiverOrThrow<ComputeBuffer>(self)->count);
+}
+} // namespace
+
+ICALL_LIST(ComputeBufferScriptBindings,
+           ICALL_ENTRY_FOR(icall::ComputeBuffer::InitBuffer, ComputeBuffer_InitBuffer),
+           ICALL_ENTRY_FOR(icall::ComputeBuffer::DestroyBuffer, ComputeBuffer_DestroyBuffer),
+           ICALL_ENTRY_FOR(icall::ComputeBuffer::get_count, ComputeBuffer_get_count));

@@ -1,0 +1,164 @@
+#pragma once
+// LightmapSettings: the per-scene manager (game-manager slot 25) of the scene's baked lightmaps, its
+// light probes and the scene mapping of realtime global illumination. What is built here is the part
+// the rest of the engine relies on before the lighting code exists: construction with every field's
+// default, the reset, the shared settings record with its copy-on-write and release, and the
+// address of the scene mapping the realtime GI runtime changes in place. Its stored form ("m_Lightmaps",
+// "m_LightProbes", "m_LightmapsMode", "m_GISettings", "m_EnlightenSceneMapping", "m_UseShadowmask"),
+// level loading and the lighting queries come with the lighting code, so the class is not in the
+// engine's class list yet (the lighting code registers it).
+//
+// The shared record (SharedLightmapSettingsData) is held by the object and by render-side copies of
+// the settings, on other threads too: its count changes only atomically, and the object writes into
+// it only after LightmapSettingsMakeSharedDataUnique gave it a record of its own.
+//
+// Threads: main thread for the object; the shared record's count on any thread.
+
+#include <atomic>
+#include <cstdint>
+
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Graphics/GISettings.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Utilities/DynamicArray.h"
+#include "Runtime/Utilities/Hash128.h"
+
+class Texture2D;
+
+inline constexpr int32_t kLightmapSettingsClassID = 157;
+
+// The three texture IDs of one lightmap (0 none).
+struct LightmapTextureIDs
+{
+    int32_t lightmap = 0;
+    int32_t directional = 0;
+    int32_t shadowMask = 0;
+};
+
+// The settings several holders share; copied before it is changed while shared.
+struct SharedLightmapSettingsData
+{
+    MemLabelId label = kMemDefault;
+    std::atomic<int32_t> refCount{1};
+    int32_t runtimeSetting = 1;
+    int32_t m_LightmapsMode = 1;
+    bool hasShadowMask = false;
+    // Rebuilt by the lighting code: one entry per lightmap of the settings, and a second table.
+    LightmapTextureIDs* lightmapTextures = nullptr;
+    uint32_t lightmapTextureCount = 0;
+    LightmapTextureIDs* secondTextures = nullptr;
+    uint32_t secondTextureCount = 0;
+    GISettings m_GISettings;
+};
+
+// A new record (count 1, the defaults above) under the label, aligned to 16.
+SharedLightmapSettingsData* SharedLightmapSettingsDataCreate(MemLabelId label);
+// A copy with its own texture tables and a count of 1, under the source's label.
+SharedLightmapSettingsData* SharedLightmapSettingsDataCopy(const SharedLightmapSettingsData& source);
+// Frees the texture tables (the record's destruction; the memory is the caller's).
+void SharedLightmapSettingsDataDestroy(SharedLightmapSettingsData& data);
+// Drops one reference; the last one destroys and frees the record. Nothing for null.
+void SharedLightmapSettingsDataRelease(SharedLightmapSettingsData* data);
+
+struct LightmapData
+{
+    PPtr<Texture2D> m_Lightmap;
+    PPtr<Texture2D> m_DirLightmap;
+    PPtr<Texture2D> m_ShadowMask;
+};
+
+// The realtime GI scene mapping, as the GI runtime reads and changes it.
+struct EnlightenRendererInformation
+{
+    int32_t renderer = 0; // instance ID
+    Vector4f dynamicLightmapSTInSystem;
+    int32_t systemId = -1;
+    Hash128 instanceHash;
+};
+struct EnlightenSystemInformation
+{
+    uint32_t rendererIndex = 0;
+    uint32_t rendererSize = 0;
+    int32_t atlasIndex = -1;
+    int32_t atlasOffsetX = 0;
+    int32_t atlasOffsetY = 0;
+    Hash128 inputSystemHash;
+    Hash128 radiositySystemHash;
+};
+struct EnlightenSystemAtlasInformation
+{
+    int32_t atlasSize = 0;
+    Hash128 atlasHash;
+    int32_t firstSystemId = 0;
+};
+struct EnlightenTerrainChunksInformation
+{
+    int32_t firstSystemId = 0;
+    int32_t numChunksInX = 0;
+    int32_t numChunksInY = 0;
+};
+struct EnlightenSceneMapping
+{
+    dynamic_array<EnlightenRendererInformation> m_Renderers{kMemDynamicArray};
+    dynamic_array<EnlightenSystemInformation> m_Systems{kMemDynamicArray};
+    dynamic_array<Hash128> m_Probesets{kMemDynamicArray};
+    dynamic_array<EnlightenSystemAtlasInformation> m_SystemAtlases{kMemDynamicArray};
+    dynamic_array<EnlightenTerrainChunksInformation> m_TerrainChunks{kMemDynamicArray};
+
+    bool IsEmpty() const
+    {
+        return m_Renderers.empty() && m_Systems.empty() && m_Probesets.empty() && m_SystemAtlases.empty() &&
+               m_TerrainChunks.empty();
+    }
+};
+
+class LightmapSettings : public LevelGameManager
+{
+    DECLARE_OBJECT_CLASS(LightmapSettings, LevelGameManager)
+    DECLARE_OBJECT_TRANSFER(LightmapSettings)
+public:
+    // The defaults of every field and a new shared record.
+    LightmapSettings(MemLabelId label, ObjectCreationMode mode);
+    ~LightmapSettings() override;
+
+    // m_UseShadowmask true and the GI settings' defaults (in a record of the object's own); the
+    // lightmaps, probes, scene mapping and lightmaps mode stay.
+    void Reset() override;
+
+    SharedLightmapSettingsData* GetSharedData() const { return m_SharedData; }
+    const GISettings& GetGISettings() const { return m_SharedData->m_GISettings; }
+    int32_t GetLightmapsMode() const { return m_SharedData->m_LightmapsMode; }
+    bool GetUseShadowmask() const { return m_UseShadowmask; }
+    void SetUseShadowmask(bool use) { m_UseShadowmask = use; }
+    PPtr<Object> GetLightProbes() const { return m_LightProbes; }
+    const dynamic_array<LightmapData>& GetLightmaps() const { return m_Lightmaps; }
+    dynamic_array<LightmapData>& GetLightmapsForWriting() { return m_Lightmaps; }
+    // The lighting code's runtime state: two arrays and three integers, empty and 0 at construction.
+    dynamic_array<int32_t>& GetRuntimeLightmaps() { return m_RuntimeLightmaps; }
+    dynamic_array<int32_t>& GetRuntimeSystems() { return m_RuntimeSystems; }
+    int32_t (&GetRuntimeValues())[3] { return m_RuntimeValues; }
+
+    friend void LightmapSettingsReleaseSharedData(LightmapSettings& settings);
+    friend void LightmapSettingsMakeSharedDataUnique(LightmapSettings& settings);
+    friend EnlightenSceneMapping* GetEnlightenSceneMapping(LightmapSettings& settings);
+
+private:
+    SharedLightmapSettingsData* m_SharedData = nullptr;
+    PPtr<Object> m_LightProbes; // a LightProbes object, when the lighting code has one
+    dynamic_array<LightmapData> m_Lightmaps{kMemDynamicArray};
+    dynamic_array<int32_t> m_RuntimeLightmaps{kMemDynamicArray};
+    EnlightenSceneMapping m_EnlightenSceneMapping;
+    dynamic_array<int32_t> m_RuntimeSystems{kMemDynamicArray};
+    int32_t m_RuntimeValues[3] = {0, 0, 0};
+    bool m_UseShadowmask = true;
+};
+
+// Drops the object's reference to its shared record (the pointer becomes null; nothing when it is).
+void LightmapSettingsReleaseSharedData(LightmapSettings& settings);
+// Gives the object a record of its own when the current one is shared (copy-on-write).
+void LightmapSettingsMakeSharedDataUnique(LightmapSettings& settings);
+// The scene mapping inside the object, for the realtime GI runtime to read and change in place.
+EnlightenSceneMapping* GetEnlightenSceneMapping(LightmapSettings& settings);
+
+bool RegisterLightmapSettingsClass(const char* moduleName);
