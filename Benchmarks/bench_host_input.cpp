@@ -25,6 +25,7 @@
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/InputManagerKeyCodes.h"
+#include "Tests/SdlVirtualPads.h"
 
 namespace
 {
@@ -59,15 +60,7 @@ struct VirtualPads
             return;
         for (SDL_Joystick*& joystick : joysticks)
         {
-            SDL_VirtualJoystickDesc desc;
-            SDL_zero(desc);
-            desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-            desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-            desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-            desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-            desc.name = "Bench Pad";
-            const int index = SDL_JoystickAttachVirtualEx(&desc);
-            joystick = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
+            joystick = AttachVirtualGamepad("Bench Pad");
             if (joystick == nullptr)
                 return;
             SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, 1);

@@ -16,6 +16,7 @@
 #include "Runtime/Input/InputManagerKeyCodes.h"
 #include "Runtime/Interfaces/JoystickNameList.h"
 #include "Tests/LogCapture.h"
+#include "Tests/SdlVirtualPads.h"
 
 namespace
 {
@@ -314,20 +315,7 @@ protected:
     }
 
     // A virtual gamepad; its joystick, opened to drive it.
-    SDL_Joystick* Attach()
-    {
-        SDL_VirtualJoystickDesc desc;
-        SDL_zero(desc);
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.name = "Virtual Pad";
-        const int index = SDL_JoystickAttachVirtualEx(&desc);
-        if (index < 0)
-            return nullptr;
-        return SDL_JoystickOpen(index);
-    }
+    SDL_Joystick* Attach() { return AttachVirtualGamepad("Virtual Pad"); }
 };
 
 TEST_F(SdlJoystickTest, VirtualPadsReachTheJoysticks)
@@ -357,14 +345,7 @@ TEST_F(SdlJoystickTest, VirtualPadsReachTheJoysticks)
     UpdateJoysticks();
     EXPECT_FALSE(Key("joystick 1 button 0")) << "held, it pauses once";
 
-    const SDL_JoystickID secondId = SDL_JoystickInstanceID(second);
-    SDL_JoystickClose(second);
-    int secondIndex = -1;
-    for (int i = 0; i < SDL_NumJoysticks(); ++i)
-        if (SDL_JoystickGetDeviceInstanceID(i) == secondId)
-            secondIndex = i;
-    ASSERT_GE(secondIndex, 0);
-    ASSERT_EQ(SDL_JoystickDetachVirtual(secondIndex), 0);
+    ASSERT_TRUE(DetachVirtualGamepad(second)) << SDL_GetError();
     UpdateJoysticks();
     EXPECT_EQ(JoystickCount(), 1);
     EXPECT_FALSE(Key("joystick 2 button 14")) << "a pad that left has its buttons released";

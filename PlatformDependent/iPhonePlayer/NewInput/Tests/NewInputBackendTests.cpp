@@ -24,6 +24,7 @@
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Utilities/EngineClock.h"
 #include "Tests/LogCapture.h"
+#include "Tests/SdlVirtualPads.h"
 
 namespace
 {
@@ -736,16 +737,7 @@ TEST_F(NewInputControllerTest, ASdlVirtualPadIsRegisteredWhenItConnectsAndSendsI
     ASSERT_TRUE(SetControllerSource(ControllerSourceKind::kSDL2)) << SDL_GetError();
     Start();
     EXPECT_TRUE(ControllerIds().empty());
-    SDL_VirtualJoystickDesc desc;
-    SDL_zero(desc);
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "Virtual Pad";
-    const int index = SDL_JoystickAttachVirtualEx(&desc);
-    ASSERT_GE(index, 0) << SDL_GetError();
-    SDL_Joystick* joystick = SDL_JoystickOpen(index);
+    SDL_Joystick* joystick = AttachVirtualGamepad("Virtual Pad");
     ASSERT_NE(joystick, nullptr) << SDL_GetError();
     UpdateNewInputSystem(); // the connection
     const std::vector<uint32_t> ids = ControllerIds();
@@ -760,14 +752,7 @@ TEST_F(NewInputControllerTest, ASdlVirtualPadIsRegisteredWhenItConnectsAndSendsI
     EXPECT_EQ(events[0].U32(0), 1u << 12);
     EXPECT_FLOAT_EQ(events[0].F32(4 + 4 * 12), 1.0f);
 
-    const SDL_JoystickID instance = SDL_JoystickInstanceID(joystick);
-    SDL_JoystickClose(joystick);
-    int detach = -1;
-    for (int i = 0; i < SDL_NumJoysticks(); ++i)
-        if (SDL_JoystickGetDeviceInstanceID(i) == instance)
-            detach = i;
-    ASSERT_GE(detach, 0);
-    ASSERT_EQ(SDL_JoystickDetachVirtual(detach), 0);
+    ASSERT_TRUE(DetachVirtualGamepad(joystick)) << SDL_GetError();
     UpdateNewInputSystem();
     EXPECT_TRUE(ControllerIds().empty());
     bool removed = false;
