@@ -17,6 +17,7 @@
 #include "Runtime/Export/Tests/GraphicsTestState.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/ImageReference.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -54,6 +55,17 @@ public:
     {
         clears.push_back(RecordedClear{clearFlags, color, depth});
         GfxDeviceNull::Clear(clearFlags, color, depth, stencil);
+    }
+    // RGBA32 targets: each pixel's red byte is ten times its row in the source.
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                       int destY) override
+    {
+        (void)left;
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+                image.data[(destY + row) * image.rowBytes + (destX + column) * 4] =
+                    uint8_t(10 * (bottom + row));
+        return true;
     }
     std::vector<RenderTargetSetup> setups;
     std::vector<RecordedClear> clears;
@@ -355,6 +367,32 @@ TEST_F(ImmediateGraphicsTextures, BlockPixelsAndRawDataReachTheTexture)
         scripting::ArrayNew(scripting::ManagedClassOf<uint8_t>::Get(), 10, &exception);
     EXPECT_FALSE(texture->LoadRawTextureData(tooShort));
     EXPECT_TRUE(capture.Contains("LoadRawTextureData: not enough data provided"));
+}
+
+TEST_F(ImmediateGraphicsTextures, ReadPixelsFollowsTheDevicesVerticalFlip)
+{
+    RA::RenderTexture* target = NewRenderTexture(8);
+    RA::RenderTexture::set_active(target);
+    RA::Texture2D* texture = NewTexture(4, 4, GetGraphicsFormat(kTexFormatRGBA32, false), 0);
+    ASSERT_NE(NativeOf<::Texture2D>(texture), nullptr);
+    RA::Rect source{};
+    source.m_YMin = 1.0f;
+    source.m_Width = 4.0f;
+    source.m_Height = 2.0f;
+    const struct
+    {
+        bool invert;
+        float row0, row1; // red of texture rows 0 and 1
+    } cases[] = {{false, 10.0f / 255.0f, 20.0f / 255.0f}, {true, 20.0f / 255.0f, 10.0f / 255.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.invert);
+        device.SetInvertProjectionMatrix(c.invert);
+        texture->ReadPixels(source, 0, 0, false);
+        EXPECT_FLOAT_EQ(texture->GetPixel(2, 0).r, c.row0);
+        EXPECT_FLOAT_EQ(texture->GetPixel(2, 1).r, c.row1);
+    }
+    device.SetInvertProjectionMatrix(false);
 }
 
 TEST_F(ImmediateGraphicsTextures, AReadRectangleOutsideWholeNumbersIsRefused)
