@@ -1,8 +1,8 @@
-// RazezAraruz.Graphics over its internal calls (named in Runtime/Definitions).
+// RazezAraruz.Graphics and RazezAraruz.GL over their internal calls (named in Runtime/Definitions).
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGraphics.h"
 
-#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "Runtime/Definitions/ImmediateGraphicsCalls.h"
 #include "Runtime/Definitions/TextureConvertCalls.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/Registration.h"
@@ -11,8 +11,21 @@ namespace RazezAraruz
 {
 namespace
 {
+// CubemapFace.Unknown: no face (all faces of a cube).
+constexpr std::int32_t kCubemapFaceUnknown = -1;
+
 SCRIPTING_INTERNAL_CALL(g_ConvertTexture, icall::Graphics::ConvertTexture_Full,
                         bool(Texture*, std::int32_t, Texture*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_MaxDrawMeshInstanceCount, icall::Graphics::Internal_GetMaxDrawMeshInstanceCount,
+                        std::int32_t());
+SCRIPTING_INTERNAL_CALL(g_SetRTSimple, icall::Graphics::Internal_SetRTSimple_Injected,
+                        void(RenderBuffer*, RenderBuffer*, std::int32_t, std::int32_t, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_SetNullRT, icall::Graphics::Internal_SetNullRT, void());
+SCRIPTING_INTERNAL_CALL(g_GLClear, icall::GL::GLClear_Injected, void(bool, bool, Color*, float));
+SCRIPTING_INTERNAL_CALL(g_GLLoadPixelMatrix, icall::GL::GLLoadPixelMatrixScript,
+                        void(float, float, float, float));
+SCRIPTING_INTERNAL_CALL(g_GPUProjection, icall::GL::GetGPUProjectionMatrix_Injected,
+                        void(Matrix4x4*, bool, Matrix4x4*));
 } // namespace
 
 bool Graphics::ConvertTexture(Texture* src, Texture* dst)
@@ -23,14 +36,72 @@ bool Graphics::ConvertTexture(Texture* src, std::int32_t srcElement, Texture* ds
 {
     return g_ConvertTexture(src, srcElement, dst, dstElement);
 }
+std::int32_t Graphics::get_maxDrawMeshInstanceCount()
+{
+    return g_MaxDrawMeshInstanceCount();
+}
+void Graphics::SetRenderTarget(RenderTexture* rt)
+{
+    if (rt == nullptr)
+    {
+        g_SetNullRT();
+        return;
+    }
+    SetRenderTarget(rt->get_colorBuffer(), rt->get_depthBuffer(), 0, kCubemapFaceUnknown, 0);
+}
+void Graphics::SetRenderTarget(RenderBuffer colorBuffer, RenderBuffer depthBuffer)
+{
+    SetRenderTarget(colorBuffer, depthBuffer, 0, kCubemapFaceUnknown, 0);
+}
+void Graphics::SetRenderTarget(RenderBuffer colorBuffer, RenderBuffer depthBuffer, std::int32_t mipLevel,
+                               std::int32_t face, std::int32_t depthSlice)
+{
+    g_SetRTSimple(&colorBuffer, &depthBuffer, mipLevel, face, depthSlice);
+}
+
+void GL::Clear(bool clearDepth, bool clearColor, Color backgroundColor)
+{
+    Clear(clearDepth, clearColor, backgroundColor, 1.0f);
+}
+void GL::Clear(bool clearDepth, bool clearColor, Color backgroundColor, float depth)
+{
+    g_GLClear(clearDepth, clearColor, &backgroundColor, depth);
+}
+void GL::LoadPixelMatrix(float left, float right, float bottom, float top)
+{
+    g_GLLoadPixelMatrix(left, right, bottom, top);
+}
+Matrix4x4 GL::GetGPUProjectionMatrix(Matrix4x4 proj, bool renderIntoTexture)
+{
+    Matrix4x4 converted{};
+    g_GPUProjection(&proj, renderIntoTexture, &converted);
+    return converted;
+}
 } // namespace RazezAraruz
 
 using RazezAraruz::kCoreModuleFileName;
 
 SCRIPTING_CLASS(RazezAraruz::Graphics, "RazezAraruz", "Graphics", kCoreModuleFileName)
 {
+    using RazezAraruz::RenderBuffer;
+    using RazezAraruz::RenderTexture;
     using RazezAraruz::Texture;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeAbstract);
     SCRIPTING_OVERLOAD(ConvertTexture, bool(Texture*, Texture*));
     SCRIPTING_OVERLOAD(ConvertTexture, bool(Texture*, std::int32_t, Texture*, std::int32_t));
+    SCRIPTING_METHOD(get_maxDrawMeshInstanceCount);
+    SCRIPTING_OVERLOAD(SetRenderTarget, void(RenderTexture*));
+    SCRIPTING_OVERLOAD(SetRenderTarget, void(RenderBuffer, RenderBuffer));
+    SCRIPTING_OVERLOAD(SetRenderTarget,
+                       void(RenderBuffer, RenderBuffer, std::int32_t, std::int32_t, std::int32_t));
+}
+
+SCRIPTING_CLASS(RazezAraruz::GL, "RazezAraruz", "GL", kCoreModuleFileName)
+{
+    using RazezAraruz::Color;
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
+    SCRIPTING_OVERLOAD(Clear, void(bool, bool, Color));
+    SCRIPTING_OVERLOAD(Clear, void(bool, bool, Color, float));
+    SCRIPTING_METHOD(LoadPixelMatrix);
+    SCRIPTING_METHOD(GetGPUProjectionMatrix);
 }

@@ -1,13 +1,18 @@
 #pragma once
-// RazezAraruz.Graphics (CoreModuleGraphics.cpp): the static graphics calls scripts make. Texture
-// conversion for now: one element of a texture drawn into another texture's element in that
+// RazezAraruz.Graphics and RazezAraruz.GL (CoreModuleGraphics.cpp): the static graphics calls scripts
+// make. Texture conversion: one element of a texture drawn into another texture's element in that
 // texture's format, refused (false, with the engine's message) where the device or the kinds do not
-// allow it.
+// allow it. Render targets: refused buffers raise System.ArgumentException with the engine's message
+// and leave the target as it was. GL: clearing the current target, the pixel matrix and the
+// projection as the device wants it.
 //
 // Threads: the main thread.
 
 #include <cstdint>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMatrix4x4.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
@@ -19,5 +24,22 @@ struct Graphics : scripting::Object
     // Element 0 of both.
     static bool ConvertTexture(Texture* src, Texture* dst);
     static bool ConvertTexture(Texture* src, std::int32_t srcElement, Texture* dst, std::int32_t dstElement);
+    // The most instances one instanced mesh draw takes.
+    static std::int32_t get_maxDrawMeshInstanceCount();
+    // The texture's buffers at mip 0, all faces, slice 0; null: the back buffer.
+    static void SetRenderTarget(RenderTexture* rt);
+    static void SetRenderTarget(RenderBuffer colorBuffer, RenderBuffer depthBuffer);
+    static void SetRenderTarget(RenderBuffer colorBuffer, RenderBuffer depthBuffer, std::int32_t mipLevel,
+                                std::int32_t face, std::int32_t depthSlice);
+};
+
+struct GL : scripting::Object
+{
+    SCRIPTING_OBJECT(GL, scripting::Object)
+    // Colour (clearColor) and depth and stencil (clearDepth) of the current target; depth 1.
+    static void Clear(bool clearDepth, bool clearColor, Color backgroundColor);
+    static void Clear(bool clearDepth, bool clearColor, Color backgroundColor, float depth);
+    static void LoadPixelMatrix(float left, float right, float bottom, float top);
+    static Matrix4x4 GetGPUProjectionMatrix(Matrix4x4 proj, bool renderIntoTexture);
 };
 } // namespace RazezAraruz

@@ -7,6 +7,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVectors.h"
+#include "Runtime/Definitions/ImmediateGraphicsCalls.h"
 #include "Runtime/Definitions/TextureCalls.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/Registration.h"
@@ -50,6 +51,15 @@ SCRIPTING_INTERNAL_CALL(g_SetPixels32, icall::Texture2D::SetPixels32,
                         void(Texture2D*, scripting::Array*, std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_Apply, icall::Texture2D::ApplyImpl, void(Texture2D*, bool, bool));
 SCRIPTING_INTERNAL_CALL(g_Resize, icall::Texture2D::ResizeImpl, bool(Texture2D*, std::int32_t, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_CreateImpl, icall::Texture2D::Internal_CreateImpl,
+                        bool(Texture2D*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, void*));
+SCRIPTING_INTERNAL_CALL(g_SetPixelsBlock, icall::Texture2D::SetPixelsImpl,
+                        void(Texture2D*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                             scripting::Array*, std::int32_t, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_LoadRaw, icall::Texture2D::LoadRawTextureDataImplArray,
+                        bool(Texture2D*, scripting::Array*));
+SCRIPTING_INTERNAL_CALL(g_ReadPixels, icall::Texture2D::ReadPixelsImpl_Injected,
+                        void(Texture2D*, Rect*, std::int32_t, std::int32_t, bool));
 SCRIPTING_INTERNAL_CALL(g_WhiteTexture, icall::Texture2D::get_whiteTexture, Texture2D*());
 SCRIPTING_INTERNAL_CALL(g_BlackTexture, icall::Texture2D::get_blackTexture, Texture2D*());
 
@@ -88,6 +98,11 @@ SCRIPTING_INTERNAL_CALL(g_RTGetDescriptor, icall::RenderTexture::INTERNAL_CALL_G
 SCRIPTING_INTERNAL_CALL(g_RTGetTemporary, icall::RenderTexture::INTERNAL_CALL_GetTemporary_Internal,
                         RenderTexture*(RenderTextureDescriptor*));
 SCRIPTING_INTERNAL_CALL(g_RTReleaseTemporary, icall::RenderTexture::ReleaseTemporary, void(RenderTexture*));
+SCRIPTING_INTERNAL_CALL(g_RTSetActive, icall::RenderTexture::SetActive, void(RenderTexture*));
+SCRIPTING_INTERNAL_CALL(g_RTColorBuffer, icall::RenderTexture::GetColorBuffer_Injected,
+                        void(RenderTexture*, RenderBuffer*));
+SCRIPTING_INTERNAL_CALL(g_RTDepthBuffer, icall::RenderTexture::GetDepthBuffer_Injected,
+                        void(RenderTexture*, RenderBuffer*));
 } // namespace
 
 std::int32_t Texture::GetDataWidth()
@@ -216,6 +231,40 @@ void Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable)
 bool Texture2D::Resize(std::int32_t width, std::int32_t height)
 {
     return g_Resize(this, width, height);
+}
+void Texture2D::ConstructWithGraphicsFormat(std::int32_t width, std::int32_t height,
+                                            std::int32_t graphicsFormat, std::int32_t flags)
+{
+    g_CreateImpl(this, width, height, graphicsFormat, flags, nullptr);
+}
+void Texture2D::SetPixels(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                          scripting::Array* colors, std::int32_t mip)
+{
+    g_SetPixelsBlock(this, x, y, width, height, colors, mip, 0);
+}
+bool Texture2D::LoadRawTextureData(scripting::Array* data)
+{
+    return g_LoadRaw(this, data);
+}
+void Texture2D::ReadPixels(Rect source, std::int32_t destX, std::int32_t destY, bool recalculateMipMaps)
+{
+    g_ReadPixels(this, &source, destX, destY, recalculateMipMaps);
+}
+void RenderTexture::set_active(RenderTexture* texture)
+{
+    g_RTSetActive(texture);
+}
+RenderBuffer RenderTexture::get_colorBuffer()
+{
+    RenderBuffer buffer{};
+    g_RTColorBuffer(this, &buffer);
+    return buffer;
+}
+RenderBuffer RenderTexture::get_depthBuffer()
+{
+    RenderBuffer buffer{};
+    g_RTDepthBuffer(this, &buffer);
+    return buffer;
 }
 
 void Texture3D::Construct(std::int32_t width, std::int32_t height, std::int32_t depth, std::int32_t graphicsFormat,
@@ -367,6 +416,12 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::RenderTextureDescriptor, "RazezAraruz", "Rende
     SCRIPTING_FIELD(flags);
     SCRIPTING_FIELD(memoryless);
 }
+SCRIPTING_VALUE_TYPE(RazezAraruz::RenderBuffer, "RazezAraruz", "RenderBuffer",
+                     RazezAraruz::kCoreModuleFileName)
+{
+    SCRIPTING_FIELD(m_RenderTextureInstanceID, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_BufferPtr, scripting::kFieldPrivate);
+}
 SCRIPTING_CLASS(RazezAraruz::RenderTexture, "RazezAraruz", "RenderTexture", RazezAraruz::kCoreModuleFileName)
 {
     builder.Constructor<&RazezAraruz::RenderTexture::Construct>();
@@ -388,11 +443,15 @@ SCRIPTING_CLASS(RazezAraruz::RenderTexture, "RazezAraruz", "RenderTexture", Raze
     SCRIPTING_METHOD(set_descriptor);
     SCRIPTING_METHOD(GetTemporary);
     SCRIPTING_METHOD(ReleaseTemporary);
+    SCRIPTING_METHOD(set_active);
+    SCRIPTING_METHOD(get_colorBuffer);
+    SCRIPTING_METHOD(get_depthBuffer);
 }
 SCRIPTING_CLASS(RazezAraruz::Texture2D, "RazezAraruz", "Texture2D", RazezAraruz::kCoreModuleFileName)
 {
     builder.Constructor<&RazezAraruz::Texture2D::Construct>();
     builder.Constructor<&RazezAraruz::Texture2D::ConstructWithFormat>();
+    builder.Constructor<&RazezAraruz::Texture2D::ConstructWithGraphicsFormat>();
     SCRIPTING_METHOD(get_format);
     SCRIPTING_METHOD(get_mipmapCount);
     SCRIPTING_METHOD(get_isReadable);
@@ -401,6 +460,9 @@ SCRIPTING_CLASS(RazezAraruz::Texture2D, "RazezAraruz", "Texture2D", RazezAraruz:
     SCRIPTING_METHOD(GetPixelBilinear);
     SCRIPTING_METHOD(GetPixels32);
     SCRIPTING_METHOD(SetPixels32);
+    SCRIPTING_METHOD(SetPixels);
+    SCRIPTING_METHOD(LoadRawTextureData);
+    SCRIPTING_METHOD(ReadPixels);
     SCRIPTING_METHOD(Apply);
     SCRIPTING_METHOD(Resize);
     SCRIPTING_METHOD(get_whiteTexture);

@@ -13,6 +13,7 @@
 
 namespace RazezAraruz
 {
+struct Rect;
 struct Vector2;
 
 struct Texture : Object
@@ -47,6 +48,14 @@ struct RenderTextureDescriptor
         shadowSamplingMode, vrUsage, flags, memoryless;
 };
 
+// A colour or depth buffer of a render texture (or of the screen, instance ID 0) as scripts hold
+// it: the owner's instance ID and the engine's surface.
+struct RenderBuffer
+{
+    std::int32_t m_RenderTextureInstanceID;
+    void* m_BufferPtr;
+};
+
 struct RenderTexture : Texture
 {
     SCRIPTING_OBJECT(RenderTexture, Texture)
@@ -71,6 +80,11 @@ struct RenderTexture : Texture
     // A pooled texture matching desc, or null; ReleaseTemporary takes null.
     static RenderTexture* GetTemporary(RenderTextureDescriptor desc);
     static void ReleaseTemporary(RenderTexture* temp);
+    // RenderTexture.active = texture: the render target (null: the back buffer), mip 0, all faces.
+    static void set_active(RenderTexture* texture);
+    // The buffers, made on the device first when the texture is not created yet.
+    RenderBuffer get_colorBuffer();
+    RenderBuffer get_depthBuffer();
 };
 
 struct Texture2D : Texture
@@ -79,6 +93,10 @@ struct Texture2D : Texture
     // new Texture2D(width, height): RGBA32 with mips; (width, height, format, mipChain).
     void Construct(std::int32_t width, std::int32_t height);
     void ConstructWithFormat(std::int32_t width, std::int32_t height, std::int32_t format, bool mipChain);
+    // (width, height, GraphicsFormat, TextureCreationFlags): a creation the engine refuses leaves the
+    // wrapper without a texture.
+    void ConstructWithGraphicsFormat(std::int32_t width, std::int32_t height, std::int32_t graphicsFormat,
+                                     std::int32_t flags);
     std::int32_t get_format();
     std::int32_t get_mipmapCount();
     bool get_isReadable();
@@ -87,6 +105,13 @@ struct Texture2D : Texture
     Color GetPixelBilinear(float u, float v);
     scripting::Array* GetPixels32(std::int32_t mip); // Color32[]
     void SetPixels32(scripting::Array* colors, std::int32_t mip);
+    // A width x height block at (x, y) of the mip level (Color[]).
+    void SetPixels(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                   scripting::Array* colors, std::int32_t mip);
+    // The whole mip chain's bytes (byte[]); false when the size does not match.
+    bool LoadRawTextureData(scripting::Array* data);
+    // A rectangle of the active render target into the texture at (destX, destY).
+    void ReadPixels(Rect source, std::int32_t destX, std::int32_t destY, bool recalculateMipMaps);
     void Apply(bool updateMipmaps, bool makeNoLongerReadable);
     bool Resize(std::int32_t width, std::int32_t height);
     // The engine's built-in white and black textures (null before the graphics start-up).
@@ -123,3 +148,4 @@ struct Cubemap : Texture
 } // namespace RazezAraruz
 
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::RenderTextureDescriptor)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::RenderBuffer)

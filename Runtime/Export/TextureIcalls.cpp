@@ -6,9 +6,11 @@
 
 #include <cstring>
 
+#include "Runtime/Definitions/ImmediateGraphicsCalls.h"
 #include "Runtime/Definitions/TextureCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/GraphicsFormatInfo.h"
@@ -21,8 +23,8 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
-#include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 
 namespace
@@ -268,6 +270,61 @@ bool Texture2DArray_Internal_CreateImpl(ScriptingObjectPtr wrapper, int32_t widt
         return Texture2DArrayInit(texture, width, height, depth, format, (flags & kCreationMipChain) != 0);
     });
 }
+bool Texture2D_Internal_CreateImpl(ScriptingObjectPtr wrapper, int32_t width, int32_t height,
+                                   int32_t graphicsFormat, int32_t flags, void* nativeTexture)
+{
+    return CreateBound<::Texture2D>(
+        wrapper, graphicsFormat,
+        [&](::Texture2D& texture, TextureFormat format)
+        {
+            const uint32_t creation = uint32_t(flags) & (kTexCreateMipChain | kTexCreateCrunched);
+            return texture.InitTexture(width, height, format, creation, 1, -1, nativeTexture);
+        });
+}
+void Texture2D_SetPixelsImpl(ScriptingObjectPtr self, int32_t x, int32_t y, int32_t width, int32_t height,
+                             ScriptingArrayPtr colors, int32_t mip, int32_t image)
+{
+    ::Texture2D& texture = Texture2DSelf(self);
+    if (colors == nullptr)
+        ThrowManagedException(NewArgumentNullException("colors"));
+    NativeArrayViewOfManaged<ColorRGBAf> view(colors);
+    Texture2DSetPixels(texture, x, y, width, height, view.data(), int64_t(view.size()), mip, image);
+}
+bool Texture2D_LoadRawTextureDataImplArray(ScriptingObjectPtr self, ScriptingArrayPtr data)
+{
+    ::Texture2D& texture = Texture2DSelf(self);
+    if (data == nullptr)
+        ThrowManagedException(NewArgumentNullException("data"));
+    NativeArrayViewOfManaged<uint8_t> view(data);
+    return Texture2DLoadRawData(texture, view.data(), uint64_t(view.size()));
+}
+// The managed Rect: x, y, width, height.
+struct ScriptRect
+{
+    float values[4];
+};
+// The source rectangle is read from the active render target; its float coordinates are taken as
+// whole pixels (a rectangle past the 32-bit range, or not a number, is refused as out of bounds).
+void Texture2D_ReadPixelsImpl_Injected(ScriptingObjectPtr self, const ScriptRect* source, int32_t destX,
+                                       int32_t destY, bool recalculateMipMaps)
+{
+    ::Texture2D& texture = Texture2DSelf(self);
+    if (source == nullptr)
+        return;
+    int32_t rect[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        const float value = source->values[i];
+        if (!(value > -2147483648.0f && value < 2147483648.0f))
+        {
+            ErrorStringObject(texture.GetInstanceID(), "Trying to read pixels out of bounds");
+            return;
+        }
+        rect[i] = int32_t(value);
+    }
+    Texture2DReadPixels(texture, 0, rect[0], rect[1], rect[2], rect[3], destX, destY,
+                        GetGfxDevice().GetInvertProjectionMatrix(), recalculateMipMaps);
+}
 bool Cubemap_Internal_CreateImpl(ScriptingObjectPtr wrapper, int32_t size, int32_t graphicsFormat, int32_t flags,
                                  void* nativeTexture)
 {
@@ -302,11 +359,17 @@ ICALL_LIST(TextureIcalls, ICALL_ENTRY_FOR(icall::Texture::GetDataWidth, Texture_
            ICALL_ENTRY_FOR(icall::Texture2D::get_isReadable, Texture2D_get_isReadable),
            ICALL_ENTRY_FOR(icall::Texture2D::SetPixelImpl_Injected, Texture2D_SetPixelImpl_Injected),
            ICALL_ENTRY_FOR(icall::Texture2D::GetPixelImpl_Injected, Texture2D_GetPixelImpl_Injected),
-           ICALL_ENTRY_FOR(icall::Texture2D::GetPixelBilinearImpl_Injected, Texture2D_GetPixelBilinearImpl_Injected),
+           ICALL_ENTRY_FOR(icall::Texture2D::GetPixelBilinearImpl_Injected,
+                           Texture2D_GetPixelBilinearImpl_Injected),
            ICALL_ENTRY_FOR(icall::Texture2D::GetPixels32, Texture2D_GetPixels32),
            ICALL_ENTRY_FOR(icall::Texture2D::SetPixels32, Texture2D_SetPixels32),
            ICALL_ENTRY_FOR(icall::Texture2D::ApplyImpl, Texture2D_ApplyImpl),
            ICALL_ENTRY_FOR(icall::Texture2D::ResizeImpl, Texture2D_ResizeImpl),
+           ICALL_ENTRY_FOR(icall::Texture2D::Internal_CreateImpl, Texture2D_Internal_CreateImpl),
+           ICALL_ENTRY_FOR(icall::Texture2D::SetPixelsImpl, Texture2D_SetPixelsImpl),
+           ICALL_ENTRY_FOR(icall::Texture2D::LoadRawTextureDataImplArray,
+                           Texture2D_LoadRawTextureDataImplArray),
+           ICALL_ENTRY_FOR(icall::Texture2D::ReadPixelsImpl_Injected, Texture2D_ReadPixelsImpl_Injected),
            ICALL_ENTRY_FOR(icall::Texture3D::Internal_CreateImpl, Texture3D_Internal_CreateImpl),
            ICALL_ENTRY_FOR(icall::Texture3D::get_depth, Texture3D_get_depth),
            ICALL_ENTRY_FOR(icall::Texture3D::IsReadable, Texture3D_IsReadable),

@@ -1,0 +1,53 @@
+#pragma once
+
+// The signature texts of the internal calls ImmediateGraphicsScriptBindings.cpp (Runtime/Export)
+// answers: RazezAraruz.Graphics' render-target calls, RazezAraruz.GL, RazezAraruz.RenderTexture's
+// active target and render buffers, and Texture2D's graphics-format creation and block pixel calls.
+// Constants only.
+
+namespace icall::Graphics
+{
+inline constexpr char Internal_GetMaxDrawMeshInstanceCount[] =
+    "RazezAraruz.Graphics::Internal_GetMaxDrawMeshInstanceCount()";
+inline constexpr char Internal_SetRTSimple_Injected[] =
+    "RazezAraruz.Graphics::Internal_SetRTSimple_Injected(RazezAraruz.RenderBuffer&,RazezAraruz.RenderBuffer&,"
+    "System.Int32,RazezAraruz.CubemapFace,System.Int32)";
+inline constexpr char Internal_SetNullRT[] = "RazezAraruz.Graphics::Internal_SetNullRT()";
+} // namespace icall::Graphics
+
+namespace icall::GL
+{
+inline constexpr char GLClear_Injected[] =
+    "RazezAraruz.GL::GLClear_Injected(System.Boolean,System.Boolean,RazezAraruz.Color&,System.Single)";
+inline constexpr char GLLoadPixelMatrixScript[] =
+    "RazezAraruz.GL::GLLoadPixelMatrixScript(System.Single,System.Single,System.Single,System.Single)";
+inline constexpr char GetGPUProjectionMatrix_Injected[] =
+    "RazezAraruz.GL::GetGPUProjectionMatrix_Injected(RazezAraruz.Matrix4x4&,System.Boolean,"
+    "RazezAraruz.Matrix4x4&)";
+} // namespace icall::GL
+
+namespace icall::RenderTexture
+{
+inline constexpr char SetActive[] = "RazezAraruz.RenderTexture::SetActive(RazezAraruz.RenderTexture)";
+inline constexpr char GetColorBuffer_Injected[] =
+    "RazezAraruz.RenderTexture::GetColorBuffer_Injected(RazezAraruz.RenderBuffer&)";
+inline constexpr char GetDepthBuffer_Injected[] =
+    "RazezAraruz.RenderTexture::GetDepthBuffer_Injected(RazezAraruz.RenderBuffer&)";
+} // namespace icall::RenderTexture
+
+namespace icall::Texture2D
+{
+inline constexpr char Internal_CreateImpl[] =
+    "RazezAraruz.Texture2D::Internal_CreateImpl(RazezAraruz.Texture2D,System.Int32,System.Int32,"
+    "RazezAraruz.Experimental.Rendering.GraphicsFormat,RazezAraruz.Experimental.Rendering."
+    "TextureCreationFlags,"
+    "System.IntPtr)";
+inline constexpr char SetPixelsImpl[] =
+    "RazezAraruz.Texture2D::SetPixelsImpl(System.Int32,System.Int32,System.Int32,System.Int32,"
+    "RazezAraruz.Color[],System.Int32,System.Int32)";
+inline constexpr char LoadRawTextureDataImplArray[] =
+    "RazezAraruz.Texture2D::LoadRawTextureDataImplArray(System.Byte[])";
+inline constexpr char ReadPixelsImpl_Injected[] =
+    "RazezAraruz.Texture2D::ReadPixelsImpl_Injected(RazezAraruz.Rect&,System.Int32,System.Int32,System."
+    "Boolean)";
+} // namespace icall::Texture2D

@@ -1,0 +1,137 @@
+// Internal calls of the immediate graphics members: RazezAraruz.Graphics' render-target calls,
+// RazezAraruz.GL's clear, pixel matrix and GPU projection, and RazezAraruz.RenderTexture's active
+// target and render buffers. Refused render targets raise System.ArgumentException with the
+// engine's message and change nothing.
+//
+// A RenderBuffer crosses as (owning render texture's instance ID, surface address). The address comes
+// from script memory, so it is never followed as given: it counts only when it is one of the surfaces
+// of the render texture the ID names, or of the device's back buffer for ID 0; anything else is a
+// missing surface, which the validation refuses as a bad buffer.
+
+#include "Runtime/Definitions/ImmediateGraphicsCalls.h"
+#include "Runtime/Export/BindingConventions.h"
+#include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/ImmediateGraphics.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+
+namespace
+{
+// The managed RenderBuffer's layout.
+struct ManagedRenderBuffer
+{
+    int32_t renderTextureInstanceID;
+    RenderSurfaceBase* surface;
+};
+static_assert(sizeof(ManagedRenderBuffer) == sizeof(ScriptingRenderBuffer));
+
+ScriptingRenderBuffer CheckedRenderBuffer(GfxDevice& device, const ManagedRenderBuffer* buffer)
+{
+    ScriptingRenderBuffer checked;
+    if (buffer == nullptr || buffer->surface == nullptr)
+        return checked;
+    checked.renderTextureInstanceID = buffer->renderTextureInstanceID;
+    if (buffer->renderTextureInstanceID == 0)
+    {
+        if (buffer->surface == device.GetBackBufferColorSurface() ||
+            buffer->surface == device.GetBackBufferDepthSurface())
+            checked.surface = buffer->surface;
+        return checked;
+    }
+    Object* owner = FindObjectInInstanceIDMap(buffer->renderTextureInstanceID);
+    if (owner == nullptr || !owner->Is<RenderTexture>())
+        return checked;
+    const RenderTexture& texture = *static_cast<RenderTexture*>(owner);
+    if (buffer->surface == texture.GetColorSurface() ||
+        buffer->surface == texture.GetResolvedColorSurface() || buffer->surface == texture.GetDepthSurface())
+        checked.surface = buffer->surface;
+    return checked;
+}
+
+int32_t Graphics_Internal_GetMaxDrawMeshInstanceCount()
+{
+    return kMaxDrawMeshInstanceCount;
+}
+
+void Graphics_Internal_SetRTSimple_Injected(ManagedRenderBuffer* color, ManagedRenderBuffer* depth,
+                                            int32_t mipLevel, int32_t cubemapFace, int32_t depthSlice)
+{
+    ScriptingExceptionPtr refusal = nullptr;
+    {
+        GfxDevice& device = GetGfxDevice();
+        const core::string message =
+            SetRenderTargetSimple(device, CheckedRenderBuffer(device, color),
+                                  CheckedRenderBuffer(device, depth), mipLevel, cubemapFace, depthSlice);
+        if (!message.empty())
+            refusal = NewArgumentException("%s", message.c_str());
+    }
+    if (refusal != nullptr)
+        ThrowManagedException(refusal);
+}
+
+void Graphics_Internal_SetNullRT()
+{
+    RenderTextureSetActive(nullptr);
+}
+
+void GL_GLClear_Injected(bool clearDepth, bool clearColor, ColorRGBAf* color, float depth)
+{
+    GLClear(GetGfxDevice(), clearDepth, clearColor, color != nullptr ? *color : ColorRGBAf(0, 0, 0, 0),
+            depth);
+}
+
+void GL_GLLoadPixelMatrixScript(float left, float right, float bottom, float top)
+{
+    GLLoadPixelMatrix(GetGfxDevice(), left, right, bottom, top);
+}
+
+void GL_GetGPUProjectionMatrix_Injected(Matrix4x4f* projection, bool renderIntoTexture, Matrix4x4f* out)
+{
+    if (projection == nullptr || out == nullptr)
+        return;
+    *out = GetGPUProjectionMatrix(GetGfxDevice(), *projection, renderIntoTexture);
+}
+
+void RenderTexture_SetActive(ScriptingObjectPtr texture)
+{
+    RenderTextureSetActive(ObjectArgumentOfClass<RenderTexture>(texture));
+}
+
+// The surfaces are made when the texture has none yet; a texture that cannot be created answers
+// its ID with no surface, which render-target setting refuses.
+template <RenderSurfaceBase* (RenderTexture::*Surface)() const>
+void RenderBufferOf(ScriptingObjectPtr self, ManagedRenderBuffer* out)
+{
+    RenderTexture& texture = EngineObjectReceiverOfClassOrThrow<RenderTexture>(self);
+    if (out == nullptr)
+        return;
+    if (!texture.IsCreated())
+        texture.Create();
+    out->renderTextureInstanceID = texture.GetInstanceID();
+    out->surface = (texture.*Surface)();
+}
+void RenderTexture_GetColorBuffer_Injected(ScriptingObjectPtr self, ManagedRenderBuffer* out)
+{
+    RenderBufferOf<&RenderTexture::GetColorSurface>(self, out);
+}
+void RenderTexture_GetDepthBuffer_Injected(ScriptingObjectPtr self, ManagedRenderBuffer* out)
+{
+    RenderBufferOf<&RenderTexture::GetDepthSurface>(self, out);
+}
+} // namespace
+
+ICALL_LIST(
+    ImmediateGraphicsScriptBindings,
+    ICALL_ENTRY_FOR(icall::Graphics::Internal_GetMaxDrawMeshInstanceCount,
+                    Graphics_Internal_GetMaxDrawMeshInstanceCount),
+    ICALL_ENTRY_FOR(icall::Graphics::Internal_SetRTSimple_Injected, Graphics_Internal_SetRTSimple_Injected),
+    ICALL_ENTRY_FOR(icall::Graphics::Internal_SetNullRT, Graphics_Internal_SetNullRT),
+    ICALL_ENTRY_FOR(icall::GL::GLClear_Injected, GL_GLClear_Injected),
+    ICALL_ENTRY_FOR(icall::GL::GLLoadPixelMatrixScript, GL_GLLoadPixelMatrixScript),
+    ICALL_ENTRY_FOR(icall::GL::GetGPUProjectionMatrix_Injected, GL_GetGPUProjectionMatrix_Injected),
+    ICALL_ENTRY_FOR(icall::RenderTexture::SetActive, RenderTexture_SetActive),
+    ICALL_ENTRY_FOR(icall::RenderTexture::GetColorBuffer_Injected, RenderTexture_GetColorBuffer_Injected),
+    ICALL_ENTRY_FOR(icall::RenderTexture::GetDepthBuffer_Injected, RenderTexture_GetDepthBuffer_Injected));
