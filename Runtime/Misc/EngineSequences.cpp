@@ -23,6 +23,7 @@
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/CustomRenderTextureManager.h"
 #include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/RenderTargetClear.h"
 #include "Runtime/Graphics/SpriteAtlasManager.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -43,6 +44,7 @@
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Transform/Transform.h"
@@ -479,6 +481,13 @@ void StopFrameServiceManagers()
     DestroyCustomRenderTextureManager();
 }
 
+// The built-in clear shader for clears that must be drawn.
+Shader* BuiltinClearShader()
+{
+    Object* shader = GetClearShader();
+    return shader != nullptr && shader->Is<Shader>() ? static_cast<Shader*>(shader) : nullptr;
+}
+
 // The render pipeline's answer through the managed SupportedRenderingFeatures; an answer that cannot
 // be had (no managed class, a managed exception) leaves the bake type supported.
 bool ManagedLightmapBakeTypeSupported(int32_t bakeType)
@@ -526,6 +535,7 @@ bool InitializeEngineGraphics()
                      return true;
                  }))
         return false;
+    SetClearShaderQuery(&BuiltinClearShader);
     SetLightmapBakeTypeSupportQuery(&ManagedLightmapBakeTypeSupported);
     if (!RunStep(EngineStep::GraphicsCallbacks,
                  [](bool&)
@@ -551,6 +561,7 @@ bool CleanupEngineGraphics()
                  DestroyBuiltinTextures();
              });
     SetLightmapBakeTypeSupportQuery(nullptr);
+    SetClearShaderQuery(nullptr);
     UndoStep(EngineStep::InternalErrorShader, [] { ReleaseInternalErrorShader(); });
     UndoStep(EngineStep::BuiltinResources, [] { GetBuiltinResourceManager().UnloadAllBuiltinResources(); });
     DestroyFrameTimingManager();
