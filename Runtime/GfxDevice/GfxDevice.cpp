@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuSyncPool.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/InstancingLayout.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
@@ -651,6 +652,8 @@ void DestroyGfxDevice()
     ReleaseStaticVertexDeclarations();
     ReleaseQuadIndexBuffers(*g_CurrentDevice);
     ReleaseDefaultVertexBuffers(*g_CurrentDevice);
+    // The records' handles are the device's: they are let go while it still exists.
+    DestroyGpuSyncPool();
     GfxDevice* device = g_CurrentDevice;
     g_CurrentDevice = nullptr;
     if (g_RealDevice == device)

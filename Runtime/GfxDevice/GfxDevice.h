@@ -36,6 +36,7 @@
 #include "Runtime/Threads/CurrentThread.h"
 
 struct GfxAsyncReadbackData;
+struct GpuSyncRecord;
 
 // Which surfaces of a render texture a pool notification names.
 enum GfxPooledSurfaceKind : uint32_t
@@ -460,6 +461,14 @@ public:
     virtual uint32_t InsertCPUFence() { return 0; }
     virtual uint32_t GetNextCPUFence() { return 0; }
     virtual void WaitOnCPUFence(uint32_t /*fence*/) {}
+    // GPU sync records (GpuSyncPool.h): begin and end a record's use around a command (the device
+    // stores what it needs in the record's handle), whether the command behind the handle has
+    // finished, and the release of the handle when the record goes back to the pool. A device
+    // without such records answers finished and keeps nothing.
+    virtual void BeginGpuSyncRecordUse(GpuSyncRecord& /*record*/) {}
+    virtual void EndGpuSyncRecordUse(GpuSyncRecord& /*record*/) {}
+    virtual bool IsGpuSyncRecordComplete(const GpuSyncRecord& /*record*/) { return true; }
+    virtual void ReleaseGpuSyncRecordHandle(GpuSyncRecord& /*record*/) {}
     virtual void AcquireThreadOwnership() {}
     virtual void ReleaseThreadOwnership() {}
 

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderTargets.h"
+#include "Runtime/GfxDevice/GpuSyncPool.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/InstancingLayout.h"
 #include "Runtime/GfxDevice/PluginInterfaces.h"
@@ -257,6 +258,8 @@ GfxDevice* InitializeGfxDevice()
     CreateRendererSupport();
     if (GetGraphicsCaps().hasTimerQuery)
         CreateGpuProfilingManager();
+    if (GetGraphicsCaps().hasGpuSyncRecords)
+        CreateGpuSyncPool();
     ActivateBackBuffer(*device);
     SetPlayerFrameEndHook(EndOfFrameDeviceHook);
     // The scale manager's first record reaches the new device.
@@ -271,6 +274,8 @@ GfxDevice* InitializeGfxDevice()
 
 void EndFrameDrawingOfDevice(GfxDevice& device)
 {
+    // The device's once-a-frame look at the GPU sync records.
+    PollGpuSyncRecords();
     device.EndGeometryJobFrame();
     if (!device.ShouldEndDynamicVBOFrame())
         return;
@@ -284,6 +289,8 @@ void EndOfFrameDeviceHook()
 {
     if (!IsGfxDeviceCreated())
         return;
+    // The player loop's look at the GPU sync records, once per iteration.
+    PollGpuSyncRecords();
     GfxDevice& device = GetGfxDevice();
     if (device.ShouldEndDynamicVBOFrame())
         return;

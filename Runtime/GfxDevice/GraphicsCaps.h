@@ -87,6 +87,8 @@ struct GraphicsCaps
     // cleared by drawing), and whether the device wants every clear drawn.
     bool hasClearScissored = true;
     bool usesQuadClears = false;
+    // The device can tell when a command wrapped in a GPU sync record has finished.
+    bool hasGpuSyncRecords = false;
     bool hasNativeQuad = false; // quads drawn as such (else dynamic geometry turns them into triangles)
     // The device runs render passes itself (else the device base emulates them with render targets
     // and clears, and a recording client records only those).

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 IMPLEMENT_OBJECT_CLASS(LightmapSettings, kLightmapSettingsClassID, "", kObjectClassNone)
@@ -11,6 +12,8 @@ IMPLEMENT_OBJECT_TRANSFER(LightmapSettings)
 
 namespace
 {
+LightmapBakeTypeSupportQuery g_BakeTypeSupport = nullptr;
+
 LightmapTextureIDs* CopyTable(const LightmapTextureIDs* table, uint32_t count)
 {
     if (table == nullptr || count == 0)
@@ -126,4 +129,36 @@ EnlightenSceneMapping* GetEnlightenSceneMapping(LightmapSettings& settings)
 bool RegisterLightmapSettingsClass(const char* moduleName)
 {
     return LightmapSettings::RegisterClass(moduleName);
+}
+
+void SetLightmapBakeTypeSupportQuery(LightmapBakeTypeSupportQuery query)
+{
+    g_BakeTypeSupport = query;
+}
+
+bool IsLightmapBakeTypeSupported(int32_t bakeType)
+{
+    return g_BakeTypeSupport == nullptr || g_BakeTypeSupport(bakeType);
+}
+
+bool IsRealtimeGIEnabled(const GISettings& settings)
+{
+    return IsLightmapBakeTypeSupported(kLightmapBakeTypeRealtime) && settings.m_EnableRealtimeLightmaps;
+}
+
+bool IsRealtimeEnvironmentLighting(const GISettings& settings)
+{
+    return IsRealtimeGIEnabled(settings) &&
+           (settings.m_EnvironmentLightingMode == 0 || !settings.m_EnableBakedLightmaps);
+}
+
+GISettings* GetCurrentGISettings()
+{
+    Object* manager = GetManagerFromContext(kManagerLightmapSettings);
+    if (manager == nullptr || !manager->Is<LightmapSettings>())
+        return nullptr;
+    LightmapSettings& settings = *static_cast<LightmapSettings*>(manager);
+    LightmapSettingsMakeSharedDataUnique(settings);
+    SharedLightmapSettingsData* data = settings.GetSharedData();
+    return data != nullptr ? &data->m_GISettings : nullptr;
 }

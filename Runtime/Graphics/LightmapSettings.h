@@ -162,3 +162,22 @@ void LightmapSettingsMakeSharedDataUnique(LightmapSettings& settings);
 EnlightenSceneMapping* GetEnlightenSceneMapping(LightmapSettings& settings);
 
 bool RegisterLightmapSettingsClass(const char* moduleName);
+
+// ---- Global-illumination switches ----
+
+// The lightmap bake type whose support decides realtime GI.
+inline constexpr int32_t kLightmapBakeTypeRealtime = 4;
+// Whether the active render pipeline supports a lightmap bake type. The scripting layer installs the
+// managed answer; without a query every bake type is supported. Null removes the query.
+using LightmapBakeTypeSupportQuery = bool (*)(int32_t bakeType);
+void SetLightmapBakeTypeSupportQuery(LightmapBakeTypeSupportQuery query);
+bool IsLightmapBakeTypeSupported(int32_t bakeType);
+
+// Realtime GI: the realtime bake type is supported and the settings enable realtime lightmaps.
+bool IsRealtimeGIEnabled(const GISettings& settings);
+// Realtime environment lighting: realtime GI, and either environment lighting mode 0 or no baked
+// lightmaps.
+bool IsRealtimeEnvironmentLighting(const GISettings& settings);
+// The GI settings of the current scene's LightmapSettings for writing: its shared record is made its
+// own first. Null when there is no such manager (or no record could be made).
+GISettings* GetCurrentGISettings();

@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/SinglePassStereoSupport.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/PassState.h"
 #include "Runtime/Shaders/Shader.h"
@@ -165,4 +166,9 @@ void AppendDestripified16(const uint16_t* indices, size_t count, dynamic_array<u
 void AppendDestripified32(const uint32_t* indices, size_t count, dynamic_array<uint32_t>& list)
 {
     AppendDestripified(indices, count, list);
+}
+
+void* GetNativeTexturePointer(const Texture& texture)
+{
+    return GetGfxDevice().GetNativeTexturePointer(texture.GetTextureID());
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Clearing the active render target, and turning triangle strips into triangle lists.
+// Clearing the active render target, turning triangle strips into triangle lists, and a texture's
+// native pointer.
 //
 // A clear goes to the device when the viewport covers the whole target (or the device can hold a
 // clear to the scissor rectangle, which is then set to the viewport for the clear); in single-pass
@@ -17,6 +18,7 @@
 
 class Shader;
 class GfxDevice;
+class Texture;
 
 // Clear flags: colour 1, depth 2, stencil 4.
 void ClearRenderTarget(GfxDevice& device, uint32_t clearFlags, const ColorRGBAf& colour, float depth,
@@ -36,3 +38,6 @@ size_t DestripifyIndices16(const uint16_t* indices, size_t count, uint16_t* out)
 size_t DestripifyIndices32(const uint32_t* indices, size_t count, uint32_t* out);
 void AppendDestripified16(const uint16_t* indices, size_t count, dynamic_array<uint16_t>& list);
 void AppendDestripified32(const uint32_t* indices, size_t count, dynamic_array<uint32_t>& list);
+
+// The current device's native pointer of the texture's ID (null when the device has none for it).
+void* GetNativeTexturePointer(const Texture& texture);

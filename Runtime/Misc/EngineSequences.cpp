@@ -22,6 +22,8 @@
 #include "Runtime/Graphics/AsyncReadbackManager.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/CustomRenderTextureManager.h"
+#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/RenderTargetClear.h"
 #include "Runtime/Graphics/SpriteAtlasManager.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -41,6 +43,8 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Transform/Transform.h"
@@ -476,6 +480,22 @@ void StopFrameServiceManagers()
         PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_UpdateCustomRenderTextures) = nullptr;
     DestroyCustomRenderTextureManager();
 }
+
+// The built-in clear shader for clears that must be drawn.
+Shader* BuiltinClearShader()
+{
+    Object* shader = GetClearShader();
+    return shader != nullptr && shader->Is<Shader>() ? static_cast<Shader*>(shader) : nullptr;
+}
+
+// The render pipeline's answer through the managed SupportedRenderingFeatures; an answer that cannot
+// be had (no managed class, a managed exception) leaves the bake type supported.
+bool ManagedLightmapBakeTypeSupported(int32_t bakeType)
+{
+    uint8_t supported = 1;
+    SupportedRenderingFeatures_IsLightmapBakeTypeSupportedByRef(bakeType, &supported);
+    return supported != 0;
+}
 } // namespace
 
 bool IsEngineGraphicsInitialized()
@@ -515,6 +535,8 @@ bool InitializeEngineGraphics()
                      return true;
                  }))
         return false;
+    SetClearShaderQuery(&BuiltinClearShader);
+    SetLightmapBakeTypeSupportQuery(&ManagedLightmapBakeTypeSupported);
     if (!RunStep(EngineStep::GraphicsCallbacks,
                  [](bool&)
                  {
@@ -538,6 +560,8 @@ bool CleanupEngineGraphics()
                  StopFrameServiceManagers();
                  DestroyBuiltinTextures();
              });
+    SetLightmapBakeTypeSupportQuery(nullptr);
+    SetClearShaderQuery(nullptr);
     UndoStep(EngineStep::InternalErrorShader, [] { ReleaseInternalErrorShader(); });
     UndoStep(EngineStep::BuiltinResources, [] { GetBuiltinResourceManager().UnloadAllBuiltinResources(); });
     DestroyFrameTimingManager();

@@ -12,6 +12,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/GpuSyncPool.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/Utilities/BootConfig.h"
@@ -53,6 +54,13 @@ GfxDevice* MakeNothing(GfxDeviceRenderer renderer)
 {
     g_Calls.push_back("absent " + std::to_string(int(renderer)));
     return nullptr;
+}
+
+// An OpenGL ES stand-in whose capabilities report GPU sync records.
+GfxDevice* MakeGlesWithSyncRecords(GfxDeviceRenderer renderer)
+{
+    GetGraphicsCaps().hasGpuSyncRecords = true;
+    return MakeGles(renderer);
 }
 
 class GfxDeviceSetupTest : public ::testing::Test
@@ -322,4 +330,25 @@ TEST_F(GfxDeviceSetupTest, EndOfFrameDrawingEndsGeometryJobsAndTheBufferFrameWhe
     EndFrameDrawingOfDevice(late);
     EXPECT_EQ(late.geometryFrameEnds, 1);
     EXPECT_EQ(late.GetCounters().jobWaits, 0u); // left to the frame-end hook
+}
+
+TEST_F(GfxDeviceSetupTest, TheGpuSyncPoolLivesWithADeviceThatSupportsIt)
+{
+    SetMetalDeviceFactory(&MakeNothing);
+    SetGlesDeviceFactory(&MakeGles);
+    ASSERT_NE(InitializeGfxDevice(), nullptr);
+    EXPECT_FALSE(HasGpuSyncPool());
+    DestroyGfxDevice();
+    SetGlesDeviceFactory(&MakeGlesWithSyncRecords);
+    ASSERT_NE(InitializeGfxDevice(), nullptr);
+    ASSERT_TRUE(HasGpuSyncPool());
+    // The player's frame end polls: a record the device reports finished completes there.
+    GpuSyncRecord* record = AcquireGpuSyncRecord();
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(GetPlayerFrameEndHook(), nullptr);
+    GetPlayerFrameEndHook()();
+    EXPECT_TRUE(record->IsComplete());
+    ReleaseGpuSyncRecord(record);
+    DestroyGfxDevice();
+    EXPECT_FALSE(HasGpuSyncPool());
 }

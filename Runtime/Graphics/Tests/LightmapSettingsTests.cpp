@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
@@ -149,3 +150,73 @@ TEST(GISettingsTest, TheStoredFormKeepsEveryFieldInOrder)
     EXPECT_TRUE(read.m_EnableBakedLightmaps);
 }
 } // namespace
+
+namespace
+{
+// What the support query was asked: how often, and every bake type was the realtime one.
+int g_BakeTypeQuestions = 0;
+bool g_OnlyRealtimeAsked = true;
+bool g_BakeTypeAnswer = true;
+bool RecordingBakeTypeSupport(int32_t bakeType)
+{
+    ++g_BakeTypeQuestions;
+    g_OnlyRealtimeAsked = g_OnlyRealtimeAsked && bakeType == kLightmapBakeTypeRealtime;
+    return g_BakeTypeAnswer;
+}
+
+TEST(GISwitches, RealtimeGIAndEnvironmentLightingFollowTheSupportAnswerAndTheSettings)
+{
+    const struct
+    {
+        bool supported, realtime, baked;
+        uint32_t environmentMode;
+        bool gi, environment;
+    } kCases[] = {
+        {true, true, true, 0, true, true},    {true, true, true, 1, true, false},
+        {true, true, false, 1, true, true},   {true, false, false, 0, false, false},
+        {false, true, true, 0, false, false}, {false, true, false, 1, false, false},
+    };
+    SetLightmapBakeTypeSupportQuery(&RecordingBakeTypeSupport);
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.supported << c.realtime << c.baked << c.environmentMode);
+        g_BakeTypeQuestions = 0;
+        g_BakeTypeAnswer = c.supported;
+        GISettings settings;
+        settings.m_EnableRealtimeLightmaps = c.realtime;
+        settings.m_EnableBakedLightmaps = c.baked;
+        settings.m_EnvironmentLightingMode = c.environmentMode;
+        EXPECT_EQ(IsRealtimeGIEnabled(settings), c.gi);
+        EXPECT_EQ(IsRealtimeEnvironmentLighting(settings), c.environment);
+        EXPECT_GT(g_BakeTypeQuestions, 0);
+    }
+    // Without a query every bake type counts as supported.
+    SetLightmapBakeTypeSupportQuery(nullptr);
+    EXPECT_TRUE(g_OnlyRealtimeAsked);
+    g_BakeTypeQuestions = 0;
+    EXPECT_TRUE(IsRealtimeGIEnabled(GISettings()));
+    EXPECT_EQ(g_BakeTypeQuestions, 0);
+}
+} // namespace
+
+TEST_F(LightmapSettingsTest, TheCurrentGISettingsAreTheManagersOwnRecord)
+{
+    ClearManagerContext();
+    EXPECT_EQ(GetCurrentGISettings(), nullptr);
+    SetManagerInContext(kManagerLightmapSettings, settings);
+    // A render-side copy shares the record: writing through the current settings leaves it alone.
+    SharedLightmapSettingsData* shared = settings->GetSharedData();
+    shared->refCount.fetch_add(1);
+    GISettings* gi = GetCurrentGISettings();
+    ASSERT_NE(gi, nullptr);
+    EXPECT_NE(settings->GetSharedData(), shared);
+    EXPECT_EQ(gi, &settings->GetSharedData()->m_GISettings);
+    gi->m_BounceScale = 3.0f;
+    EXPECT_EQ(shared->m_GISettings.m_BounceScale, 1.0f);
+    EXPECT_EQ(shared->refCount.load(), 1);
+    SharedLightmapSettingsDataRelease(shared);
+    // Unshared: the same record again.
+    EXPECT_EQ(GetCurrentGISettings(), gi);
+    EXPECT_EQ(settings->GetGISettings().m_BounceScale, 3.0f);
+    ClearManagerContext();
+}
