@@ -285,7 +285,7 @@ public:
             setup.depthSlice = RenderPassTargetSlice(target);
         }
         setup.flags =
-            kRenderTargetFlagFromRenderPass | (subPass.readOnlyDepth ? kRenderTargetFlagReadOnlyDepth : 0);
+            kRenderTargetFlagFromRenderPass | (subPass.readOnlyDepth ? uint32_t(kRenderTargetFlagReadOnlyDepth) : 0u);
         bool clearDepth = false;
         float depth = 1.0f;
         int stencil = 0;

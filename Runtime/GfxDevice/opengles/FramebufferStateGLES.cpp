@@ -103,7 +103,7 @@ bool FramebufferStateGLES::SetRenderTarget(const RenderTargetSetup& setup)
     m_RequestedViewport = RectInt{0, 0, first->width, first->height};
     m_RequestedScissor = m_RequestedViewport;
     for (int i = 0; i < kMaxSupportedRenderTargets; ++i)
-        m_ColorLoad[i] = i < setup.colorCount ? setup.colorLoadAction[i] : kLoadActionLoad;
+        m_ColorLoad[i] = i < setup.colorCount ? setup.colorLoadAction[i] : uint8_t(kLoadActionLoad);
     m_DepthLoad = setup.depthLoadAction;
     return true;
 }
@@ -155,7 +155,7 @@ void FramebufferStateGLES::Flush(bool fullClearFollows)
         }
     Activate();
     for (int i = 0; i < kMaxSupportedRenderTargets; ++i)
-        m_ColorStore[i] = i < m_Active.colorCount ? m_Active.colorStoreAction[i] : kStoreActionStore;
+        m_ColorStore[i] = i < m_Active.colorCount ? m_Active.colorStoreAction[i] : uint8_t(kStoreActionStore);
     m_DepthStore = m_Active.depthStoreAction;
     m_Pending = false;
     if (!fullClearFollows)
