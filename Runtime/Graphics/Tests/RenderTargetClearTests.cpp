@@ -200,11 +200,8 @@ protected:
         SerializedSubShader subShader;
         for (int i = 0; i < passes; ++i)
         {
-            SerializedPass pass;
-            pass.m_ProgramMask = (1u << kShaderStageVertex) | (1u << kShaderStageFragment);
+            SerializedPass pass = MakeVertexFragmentPass();
             pass.m_State.culling.val = float(i % 3);
-            pass.m_Programs[kShaderStageVertex].m_SubPrograms.push_back(SerializedSubProgram());
-            pass.m_Programs[kShaderStageFragment].m_SubPrograms.push_back(SerializedSubProgram());
             subShader.m_Passes.push_back(pass);
         }
         parsed.m_SubShaders.push_back(subShader);

@@ -108,15 +108,12 @@ protected:
         SerializedSubShader subShader;
         for (int i = 0; i < passes; ++i)
         {
-            SerializedPass pass;
-            pass.m_ProgramMask = (1u << kShaderStageVertex) | (1u << kShaderStageFragment);
+            SerializedPass pass = MakeVertexFragmentPass();
             FastPropertyNameInit(&pass.m_State.rtBlend[0].srcBlend.name, "_SrcBlend");
             FastPropertyNameInit(&pass.m_State.rtBlend[0].destBlend.name, "_DstBlend");
             FastPropertyNameInit(&pass.m_State.culling.name, "_Cull");
             if (lightMode != nullptr)
                 pass.m_State.m_Tags.tags["LightMode"] = lightMode;
-            pass.m_Programs[kShaderStageVertex].m_SubPrograms.push_back(SerializedSubProgram());
-            pass.m_Programs[kShaderStageFragment].m_SubPrograms.push_back(SerializedSubProgram());
             subShader.m_Passes.push_back(pass);
         }
         parsed.m_SubShaders.push_back(subShader);

@@ -67,12 +67,9 @@ protected:
         add("_Glossiness", kSerializedPropertyRange, {0.25f});
         add("_Cull", kSerializedPropertyFloat, {2.0f});
         add("_MainTex", kSerializedPropertyTexture, {});
-        SerializedPass pass;
+        SerializedPass pass = MakeVertexFragmentPass();
         pass.m_Name = "FORWARD";
-        pass.m_ProgramMask = (1u << kShaderStageVertex) | (1u << kShaderStageFragment);
         FastPropertyNameInit(&pass.m_State.culling.name, "_Cull");
-        pass.m_Programs[kShaderStageVertex].m_SubPrograms.push_back(SerializedSubProgram());
-        pass.m_Programs[kShaderStageFragment].m_SubPrograms.push_back(SerializedSubProgram());
         SerializedSubShader subShader;
         subShader.m_Passes.push_back(pass);
         parsed.m_SubShaders.push_back(subShader);

@@ -39,14 +39,11 @@ protected:
     // A pass with one vertex and one fragment variant of no blob entry.
     static SerializedPass MakePass(const char* name, const char* lightMode = nullptr)
     {
-        SerializedPass pass;
+        SerializedPass pass = MakeVertexFragmentPass();
         pass.m_Name = name;
         pass.m_State.m_Name = name;
         if (lightMode != nullptr)
             pass.m_Tags.tags.emplace(core::string("LIGHTMODE"), core::string(lightMode));
-        pass.m_ProgramMask = (1u << kShaderStageVertex) | (1u << kShaderStageFragment);
-        pass.m_Programs[kShaderStageVertex].m_SubPrograms.push_back(SerializedSubProgram());
-        pass.m_Programs[kShaderStageFragment].m_SubPrograms.push_back(SerializedSubProgram());
         return pass;
     }
     Shader* MakeParsed(const char* name, std::initializer_list<SerializedSubShader> subShaders)

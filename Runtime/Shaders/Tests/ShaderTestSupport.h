@@ -63,6 +63,17 @@ protected:
     std::vector<Object*> produced;
 };
 
+// A pass with a vertex and a fragment program, one empty sub-program each: enough for the
+// compiled form to count the pass as usable.
+inline SerializedPass MakeVertexFragmentPass()
+{
+    SerializedPass pass;
+    pass.m_ProgramMask = (1u << kShaderStageVertex) | (1u << kShaderStageFragment);
+    pass.m_Programs[kShaderStageVertex].m_SubPrograms.push_back(SerializedSubProgram());
+    pass.m_Programs[kShaderStageFragment].m_SubPrograms.push_back(SerializedSubProgram());
+    return pass;
+}
+
 // Declares a property in a parsed form with up to four default values.
 inline void AddSerializedProperty(SerializedShader& parsed, const char* name, int32_t type,
                                   std::initializer_list<float> values)

@@ -124,11 +124,8 @@ protected:
             subShader.m_LOD = lod;
             for (const char* lightMode : lightModes)
             {
-                SerializedPass pass;
-                pass.m_ProgramMask = (1u << kShaderStageVertex) | (1u << kShaderStageFragment);
+                SerializedPass pass = MakeVertexFragmentPass();
                 pass.m_State.m_Tags.tags["LightMode"] = lightMode;
-                pass.m_Programs[kShaderStageVertex].m_SubPrograms.push_back(SerializedSubProgram());
-                pass.m_Programs[kShaderStageFragment].m_SubPrograms.push_back(SerializedSubProgram());
                 subShader.m_Passes.push_back(pass);
             }
             parsed.m_SubShaders.push_back(subShader);
