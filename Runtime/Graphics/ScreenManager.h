@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/Math/Rect.h"
+
 struct ScreenResolution
 {
     int32_t width = 0;
@@ -23,10 +25,7 @@ struct ScreenResolution
     int32_t refreshRate = 0;
 };
 
-struct ScreenRect
-{
-    float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
-};
+using ScreenRect = Rectf;
 
 // "keep the current value" in a resolution request.
 inline constexpr int32_t kScreenKeepCurrent = -1;

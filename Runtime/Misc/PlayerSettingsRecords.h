@@ -18,6 +18,7 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
@@ -110,32 +111,6 @@ struct SerializeTraits<PPtrByName<kClass>>
 
 using Texture2DReference = PPtrByName<"Texture2D">;
 using SpriteReference = PPtrByName<"Sprite">;
-
-// A rectangle of floats: origin and size.
-struct Rectf
-{
-    float x = 0.0f;
-    float y = 0.0f;
-    float width = 0.0f;
-    float height = 0.0f;
-
-    constexpr Rectf() = default;
-    constexpr Rectf(float inX, float inY, float inWidth, float inHeight)
-        : x(inX), y(inY), width(inWidth), height(inHeight)
-    {
-    }
-    friend bool operator==(const Rectf& a, const Rectf& b) = default;
-
-    static const char* GetTypeString() { return "Rectf"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(x, "x");
-        transfer.Transfer(y, "y");
-        transfer.Transfer(width, "width");
-        transfer.Transfer(height, "height");
-    }
-};
 
 // How the splash screen animates (stored as an int).
 enum class SplashScreenAnimation : int32_t
