@@ -200,6 +200,7 @@ void SerializedShader::Transfer(TransferFunction& transfer)
     template void Record::Transfer(TypeTreeReader&);
 
 INSTANTIATE_SERIALIZED_SHADER_RECORD(SerializedShader)
+INSTANTIATE_SERIALIZED_SHADER_RECORD(SerializedShaderFloatValue)
 INSTANTIATE_SERIALIZED_SHADER_RECORD(SerializedPass)
 INSTANTIATE_SERIALIZED_SHADER_RECORD(SerializedShaderState)
 INSTANTIATE_SERIALIZED_SHADER_RECORD(SerializedTagMap)
