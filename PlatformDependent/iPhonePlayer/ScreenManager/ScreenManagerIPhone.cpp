@@ -243,6 +243,7 @@ void InstallScreenManagerBindings()
 void UninstallScreenManagerBindings()
 {
     InstallScreenBindingServices(nullptr);
+    ScreenManagerReleaseLowerResBlitTexture(GetScreenManagerIPhone());
     if (GetScreenManagerPtr() == &GetScreenManagerIPhone())
         SetScreenManager(nullptr);
 }

@@ -114,7 +114,8 @@ private:
 ScreenManagerIPhone& GetScreenManagerIPhone();
 
 // The managed Screen bindings answer from this state once it is installed (at the engine's start
-// without graphics) and from the host screen before and after.
+// without graphics) and from the host screen before and after. Uninstalling also destroys the
+// screen manager's lower-resolution blit texture (while the graphics device still exists).
 void InstallScreenManagerBindings();
 void UninstallScreenManagerBindings();
 

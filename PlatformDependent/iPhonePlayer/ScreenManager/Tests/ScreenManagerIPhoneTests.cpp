@@ -6,7 +6,10 @@
 
 #include "PlatformDependent/Linux/HostScreen.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManager/ScreenManagerIPhone.h"
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Export/ScreenBindingServices.h"
+#include "Runtime/Graphics/LowerResBlitTexture.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
 
 namespace
 {
@@ -213,5 +216,29 @@ TEST(ScreenManagerIPhone, TheBindingServicesReadAndWriteTheProcessState)
     EXPECT_EQ(GetScreenBindingServices(), nullptr);
     screen.SetSafeArea(0, 0, 0, 0);
     screen.SetScreenSizeAndOrientation(0, 0, 0);
+}
+// The phone's screen manager makes its blit texture from the engine's class list; uninstalling the
+// bindings at shut-down destroys it, and a later start-up gets a new one.
+class ScreenManagerIPhoneEngine : public enginetests::EngineTest
+{
+};
+
+TEST_F(ScreenManagerIPhoneEngine, UninstallingDestroysTheBlitTexture)
+{
+    ScreenManagerIPhone& screen = GetScreenManagerIPhone();
+    InstallScreenManagerBindings();
+    ASSERT_EQ(GetScreenManagerPtr(), &screen);
+    LowerResBlitTexture* texture = ScreenManagerGetLowerResBlitTexture(*GetScreenManagerPtr());
+    ASSERT_NE(texture, nullptr);
+    const int32_t id = texture->GetInstanceID();
+    EXPECT_EQ(ScreenManagerGetLowerResBlitTexture(screen), texture);
+    UninstallScreenManagerBindings();
+    EXPECT_EQ(FindObjectInInstanceIDMap(id), nullptr);
+
+    InstallScreenManagerBindings();
+    LowerResBlitTexture* next = ScreenManagerGetLowerResBlitTexture(screen);
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next->GetInstanceID(), id);
+    UninstallScreenManagerBindings();
 }
 } // namespace
