@@ -132,6 +132,17 @@ bool ScreenManagerUpdateInside(ScreenManager& screen, float x, float y)
     return inside;
 }
 
+ScreenRect ScreenManagerGetDisplayRect(const ScreenManager& screen, int32_t display)
+{
+    if (display == 0)
+        return ScreenRect{0.0f, 0.0f, float(screen.GetWidth()), float(screen.GetHeight())};
+    int32_t width = 0;
+    int32_t height = 0;
+    if (display < 0 || !screen.GetExternalDisplaySize(display, width, height))
+        return ScreenRect{0.0f, 0.0f, 0.0f, 0.0f};
+    return ScreenRect{0.0f, 0.0f, float(width), float(height)};
+}
+
 namespace
 {
 // The texture still behind the reference (never loaded: it is not stored anywhere).

@@ -66,6 +66,12 @@ public:
     virtual int32_t GetHeight() const = 0;
     // (0, 0, width, height).
     virtual ScreenRect GetScreenRect() const;
+    // The size of display n other than the main one (n >= 1) from the platform's display record;
+    // false when there is no such display (none in the base).
+    virtual bool GetExternalDisplaySize(int32_t /*display*/, int32_t& /*width*/, int32_t& /*height*/) const
+    {
+        return false;
+    }
 
     // ---- Cursor lock and focus ----
     virtual bool WantsLock() const { return true; }
@@ -116,6 +122,11 @@ private:
     int32_t m_Orientation = 0;
     PPtr<LowerResBlitTexture> m_LowerResBlitTexture;
 };
+
+// The rectangle of display n: (0, 0, width, height), the main display (0) taking the screen's width
+// and height and the others their display record's. Empty (all zero) for a display that does not
+// exist, a negative index included.
+ScreenRect ScreenManagerGetDisplayRect(const ScreenManager& screen, int32_t display);
 
 // The lower-resolution blit texture: made on the first request (under the BaseObject label, with a
 // new instance ID, reset, awoken as an added object, hidden with kLowerResBlitTextureHideFlags), the

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "PlatformDependent/Linux/HostScreen.h"
+#include "PlatformDependent/iPhonePlayer/Displays/DisplayTable.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Export/ScreenBindingServices.h"
 #include "Runtime/Logging/LogSystem.h"
 
@@ -68,6 +70,16 @@ void ScreenManagerIPhone::SetResolutionImmediate(int32_t width, int32_t height, 
 ScreenResolution ScreenManagerIPhone::GetCurrentResolution() const
 {
     return ScreenResolution{m_CurrentWidth, m_CurrentHeight, kRefreshRate};
+}
+
+bool ScreenManagerIPhone::GetExternalDisplaySize(int32_t display, int32_t& width, int32_t& height) const
+{
+    const DisplayEntry* entry = display >= 1 ? DurezGetDisplay(display) : nullptr;
+    if (entry == nullptr || entry->colorSurface == nullptr)
+        return false;
+    width = entry->colorSurface->width;
+    height = entry->colorSurface->height;
+    return true;
 }
 
 void ScreenManagerIPhone::RequestOrientation(int32_t orientation)

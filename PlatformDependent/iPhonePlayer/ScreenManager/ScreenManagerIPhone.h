@@ -45,6 +45,9 @@ public:
     ScreenResolution GetCurrentResolution() const override;
     int32_t GetWidth() const override { return m_CurrentWidth; }
     int32_t GetHeight() const override { return m_CurrentHeight; }
+    // An external display's size is its colour surface's, from the display table; false for an
+    // index without a display or a display without a colour surface.
+    bool GetExternalDisplaySize(int32_t display, int32_t& width, int32_t& height) const override;
     ScreenSafeArea GetSafeArea() const { return m_SafeArea; }
 
     // Records the request for the application layer; 5 asks for auto-rotation.

@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <vector>
+
 #include "PlatformDependent/Linux/HostScreen.h"
+#include "PlatformDependent/iPhonePlayer/Displays/DisplayTable.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManager/ScreenManagerIPhone.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Export/ScreenBindingServices.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/LowerResBlitTexture.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 
@@ -217,6 +222,61 @@ TEST(ScreenManagerIPhone, TheBindingServicesReadAndWriteTheProcessState)
     screen.SetSafeArea(0, 0, 0, 0);
     screen.SetScreenSizeAndOrientation(0, 0, 0);
 }
+// Displays other than the main one answer their colour surface's size from the display table; the
+// main one is the current size; an index without a display, or a display without a colour surface,
+// gives the empty rectangle. The phone lists no resolutions.
+RenderSurfaceBase g_DisplaySurfaces[2];
+
+void DisplaySurfaces(void* handle, RenderSurfaceBase*& color, RenderSurfaceBase*& depth)
+{
+    const intptr_t screen = reinterpret_cast<intptr_t>(handle);
+    color = screen <= 2 ? &g_DisplaySurfaces[screen - 1] : nullptr; // screen 3 has none yet
+    depth = nullptr;
+}
+
+TEST(ScreenManagerIPhone, EachDisplaysRectangleIsItsOwnSize)
+{
+    ResetDisplayTable();
+    g_DisplaySurfaces[0].width = 1920;
+    g_DisplaySurfaces[0].height = 1080;
+    g_DisplaySurfaces[1].width = 2560;
+    g_DisplaySurfaces[1].height = 1440;
+    SetDisplaySurfaceQuery(&DisplaySurfaces);
+    void* displays[] = {reinterpret_cast<void*>(intptr_t(1)), reinterpret_cast<void*>(intptr_t(2)),
+                        reinterpret_cast<void*>(intptr_t(3))};
+    DurezUpdateDisplayList(displays, 3);
+    void* withoutSecond[] = {displays[0], displays[2]};
+    ScreenManagerIPhone screen;
+    screen.SetScreenSizeAndOrientation(750, 1334, 1);
+
+    struct Case
+    {
+        int32_t display;
+        float width, height;
+    };
+    const auto expect = [&screen](const char* listed, std::initializer_list<Case> cases)
+    {
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << listed << ", display " << c.display);
+            const ScreenRect rect = ScreenManagerGetDisplayRect(screen, c.display);
+            EXPECT_EQ(rect.x, 0.0f);
+            EXPECT_EQ(rect.y, 0.0f);
+            EXPECT_EQ(rect.width, c.width);
+            EXPECT_EQ(rect.height, c.height);
+        }
+    };
+    // Entry 0 holds display 1 (its surface is 1920 x 1080) but is the main display: the screen's size.
+    expect("three listed", {{0, 750, 1334}, {1, 2560, 1440}, {2, 0, 0}, {3, 0, 0}, {-1, 0, 0}});
+    DurezUpdateDisplayList(withoutSecond, 2);
+    expect("the second gone", {{0, 750, 1334}, {1, 0, 0}, {2, 0, 0}}); // entry 1 is free
+    std::vector<ScreenResolution> resolutions = {{750, 1334, 60}};
+    screen.GetSupportedResolutions(resolutions);
+    EXPECT_TRUE(resolutions.empty());
+    SetDisplaySurfaceQuery(nullptr);
+    ResetDisplayTable();
+}
+
 // The phone's screen manager makes its blit texture from the engine's class list; uninstalling the
 // bindings at shut-down destroys it, and a later start-up gets a new one.
 class ScreenManagerIPhoneEngine : public enginetests::EngineTest
