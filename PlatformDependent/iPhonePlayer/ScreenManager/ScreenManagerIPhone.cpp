@@ -55,11 +55,11 @@ void ScreenManagerIPhone::RequestResolution(int32_t width, int32_t height)
     AlignRequestedResolution(m_RequestPending ? m_RequestedOrientation : m_CurrentOrientation);
 }
 
-void ScreenManagerIPhone::RequestResolution(int32_t width, int32_t height, int32_t, int32_t)
+void ScreenManagerIPhone::RequestResolution(int32_t width, int32_t height, int32_t fullScreen, int32_t refreshRate)
 {
-    if (width == kScreenKeepCurrent || height == kScreenKeepCurrent)
-        return;
-    RequestResolution(width, height);
+    ScreenManager::RequestResolution(width, height, fullScreen, refreshRate);
+    RequestResolution(width != kScreenKeepCurrent ? width : GetWidth(),
+                      height != kScreenKeepCurrent ? height : GetHeight());
 }
 
 void ScreenManagerIPhone::SetResolutionImmediate(int32_t width, int32_t height, int32_t, int32_t)

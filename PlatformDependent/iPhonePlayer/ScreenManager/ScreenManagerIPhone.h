@@ -37,7 +37,9 @@ public:
     // Stores the request; requested width and height then follow the orientation in force (the
     // pending request's, else the current one).
     void RequestResolution(int32_t width, int32_t height);
-    // The base's request: the size as above (full screen and refresh rate are the device's).
+    // The base's request: the base keeps the four values until it applies them, and the size is
+    // requested as above at once (a kept side, kScreenKeepCurrent, as it is now; full screen and
+    // refresh rate are the device's).
     void RequestResolution(int32_t width, int32_t height, int32_t fullScreen, int32_t refreshRate) override;
     // Applying a request sets the size as requested.
     void SetResolutionImmediate(int32_t width, int32_t height, int32_t fullScreen,

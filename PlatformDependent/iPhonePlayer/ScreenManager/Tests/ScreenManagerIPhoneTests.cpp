@@ -84,6 +84,46 @@ TEST(ScreenManagerIPhone, OrientationZeroStoresOnlyTheReportedSize)
     EXPECT_EQ(screen.GetScreenOrientation(), 0);
 }
 
+// A request through the base: the base keeps it until it is applied once, the phone's requested size
+// takes it at once in the orientation's shape, and a kept side stays the current one.
+TEST(ScreenManagerIPhone, TheBasesRequestIsKeptUntilAppliedAndSizesThePhoneAtOnce)
+{
+    ScreenManagerIPhone screen;
+    screen.SetScreenSizeAndOrientation(750, 1334, 1);
+    ScreenManager& base = screen;
+    base.RequestResolution(1920, 1080, kScreenKeepCurrent, kScreenKeepCurrent);
+    EXPECT_EQ(base.GetRequestedWidth(), 1920);
+    EXPECT_EQ(base.GetRequestedHeight(), 1080);
+    EXPECT_EQ(screen.GetRequestedWidth(), 1080) << "portrait: taller than wide";
+    EXPECT_EQ(screen.GetRequestedHeight(), 1920);
+    EXPECT_TRUE(base.ApplyRequestedResolution());
+    EXPECT_FALSE(base.ApplyRequestedResolution()) << "applied once";
+    EXPECT_EQ(base.GetRequestedWidth(), kScreenKeepCurrent);
+    EXPECT_EQ(screen.GetRequestedWidth(), 1080) << "the phone keeps it for the application layer";
+    EXPECT_EQ(screen.GetRequestedHeight(), 1920);
+
+    screen.SetScreenSizeAndOrientation(750, 1334, 1);
+    ASSERT_EQ(screen.GetWidth(), 1080);
+    struct Case
+    {
+        int32_t width, height;
+        int32_t expectedWidth, expectedHeight;
+    };
+    const Case cases[] = {
+        {kScreenKeepCurrent, 2400, 1080, 2400},
+        {720, kScreenKeepCurrent, 720, 1920},
+        {kScreenKeepCurrent, kScreenKeepCurrent, 1080, 1920},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        base.RequestResolution(c.width, c.height, kScreenKeepCurrent, kScreenKeepCurrent);
+        EXPECT_EQ(screen.GetRequestedWidth(), c.expectedWidth);
+        EXPECT_EQ(screen.GetRequestedHeight(), c.expectedHeight);
+        base.RequestResolution(1080, 1920, kScreenKeepCurrent, kScreenKeepCurrent); // back
+    }
+}
+
 TEST(ScreenManagerIPhone, ARequestedResolutionOutlivesReportedSizes)
 {
     ScreenManagerIPhone screen;
