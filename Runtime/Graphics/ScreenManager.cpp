@@ -148,8 +148,8 @@ namespace
 // The texture still behind the reference (never loaded: it is not stored anywhere).
 LowerResBlitTexture* FindLowerResBlitTexture(const PPtr<LowerResBlitTexture>& texture)
 {
-    return static_cast<LowerResBlitTexture*>(CheckObjectClass(FindObjectInInstanceIDMap(texture.GetInstanceID()),
-                                                              LowerResBlitTexture::GetClassRuntimeType()));
+    return static_cast<LowerResBlitTexture*>(CheckObjectClass(
+        FindObjectInInstanceIDMap(texture.GetInstanceID()), LowerResBlitTexture::GetClassRuntimeType()));
 }
 } // namespace
 
@@ -157,8 +157,8 @@ LowerResBlitTexture* ScreenManagerGetLowerResBlitTexture(ScreenManager& screen)
 {
     if (LowerResBlitTexture* texture = FindLowerResBlitTexture(screen.m_LowerResBlitTexture))
         return texture;
-    Object* object = ProduceObjectFromType(nullptr, LowerResBlitTexture::GetClassRuntimeType(), 0, kMemBaseObject,
-                                           kCreateObjectDefault);
+    Object* object = ProduceObjectFromType(nullptr, LowerResBlitTexture::GetClassRuntimeType(), 0,
+                                           kMemBaseObject, kCreateObjectDefault);
     if (object == nullptr)
     {
         ErrorString("The screen manager's lower-resolution blit texture could not be made (its class is not "

@@ -4,8 +4,8 @@
 
 #include "PlatformDependent/Linux/HostScreen.h"
 #include "PlatformDependent/iPhonePlayer/Displays/DisplayTable.h"
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Export/ScreenBindingServices.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Logging/LogSystem.h"
 
 namespace
@@ -55,7 +55,8 @@ void ScreenManagerIPhone::RequestResolution(int32_t width, int32_t height)
     AlignRequestedResolution(m_RequestPending ? m_RequestedOrientation : m_CurrentOrientation);
 }
 
-void ScreenManagerIPhone::RequestResolution(int32_t width, int32_t height, int32_t fullScreen, int32_t refreshRate)
+void ScreenManagerIPhone::RequestResolution(int32_t width, int32_t height, int32_t fullScreen,
+                                            int32_t refreshRate)
 {
     ScreenManager::RequestResolution(width, height, fullScreen, refreshRate);
     RequestResolution(width != kScreenKeepCurrent ? width : GetWidth(),

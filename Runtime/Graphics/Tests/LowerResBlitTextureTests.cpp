@@ -190,8 +190,8 @@ TEST_F(LowerResBlitTextureTest, TheRegistryKnowsItsClassAndItsFactoryMakesOne)
     EXPECT_FALSE(type->isAbstract);
     ASSERT_NE(type->factory, nullptr);
 
-    Object* object = ProduceObjectFromType(Texture::GetClassRuntimeType(), type, 0, kMemBaseObject,
-                                           kCreateObjectDefault);
+    Object* object =
+        ProduceObjectFromType(Texture::GetClassRuntimeType(), type, 0, kMemBaseObject, kCreateObjectDefault);
     ASSERT_NE(object, nullptr);
     produced.push_back(object);
     EXPECT_EQ(object->GetRuntimeType(), type);

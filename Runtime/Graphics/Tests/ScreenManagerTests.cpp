@@ -183,7 +183,7 @@ TEST(ScreenManagerBase, TheMainDisplayIsTheScreenAndOthersTheirRecords)
     };
     const Case cases[] = {
         {0, 800, 600, false}, // the screen's width and height, not a display record
-        {1, 1920, 1080, true}, {2, 0, 0, true},  {3, 720, 1280, true},
+        {1, 1920, 1080, true}, {2, 0, 0, true},   {3, 720, 1280, true},
         {4, 0, 0, true},       {-1, 0, 0, false}, {-2147483647 - 1, 0, 0, false},
     };
     for (const Case& c : cases)
