@@ -1,5 +1,8 @@
 #include "Runtime/Graphics/ScreenManager.h"
 
+#include "Runtime/Graphics/LowerResBlitTexture.h"
+#include "Runtime/Logging/LogAssert.h"
+
 namespace
 {
 ScreenManager* g_ScreenManager = nullptr;
@@ -127,6 +130,56 @@ bool ScreenManagerUpdateInside(ScreenManager& screen, float x, float y)
         x >= 0.0f && y >= 0.0f && x < float(screen.GetWidth()) && y < float(screen.GetHeight());
     screen.SetFocus(inside);
     return inside;
+}
+
+ScreenRect ScreenManagerGetDisplayRect(const ScreenManager& screen, int32_t display)
+{
+    if (display == 0)
+        return ScreenRect{0.0f, 0.0f, float(screen.GetWidth()), float(screen.GetHeight())};
+    int32_t width = 0;
+    int32_t height = 0;
+    if (display < 0 || !screen.GetExternalDisplaySize(display, width, height))
+        return ScreenRect{0.0f, 0.0f, 0.0f, 0.0f};
+    return ScreenRect{0.0f, 0.0f, float(width), float(height)};
+}
+
+namespace
+{
+// The texture still behind the reference (never loaded: it is not stored anywhere).
+LowerResBlitTexture* FindLowerResBlitTexture(const PPtr<LowerResBlitTexture>& texture)
+{
+    return static_cast<LowerResBlitTexture*>(CheckObjectClass(
+        FindObjectInInstanceIDMap(texture.GetInstanceID()), LowerResBlitTexture::GetClassRuntimeType()));
+}
+} // namespace
+
+LowerResBlitTexture* ScreenManagerGetLowerResBlitTexture(ScreenManager& screen)
+{
+    if (LowerResBlitTexture* texture = FindLowerResBlitTexture(screen.m_LowerResBlitTexture))
+        return texture;
+    Object* object = ProduceObjectFromType(nullptr, LowerResBlitTexture::GetClassRuntimeType(), 0,
+                                           kMemBaseObject, kCreateObjectDefault);
+    if (object == nullptr)
+    {
+        ErrorString("The screen manager's lower-resolution blit texture could not be made (its class is not "
+                    "registered, or there are no object tables)");
+        screen.m_LowerResBlitTexture = PPtr<LowerResBlitTexture>();
+        return nullptr;
+    }
+    LowerResBlitTexture* texture = static_cast<LowerResBlitTexture*>(object);
+    texture->Reset();
+    texture->AwakeFromLoad(kAwakeAfterAddOrClone);
+    screen.m_LowerResBlitTexture = PPtr<LowerResBlitTexture>::FromInstanceID(texture->GetInstanceID());
+    texture->SetHideFlags(kLowerResBlitTextureHideFlags);
+    return texture;
+}
+
+void ScreenManagerReleaseLowerResBlitTexture(ScreenManager& screen)
+{
+    LowerResBlitTexture* texture = FindLowerResBlitTexture(screen.m_LowerResBlitTexture);
+    screen.m_LowerResBlitTexture = PPtr<LowerResBlitTexture>();
+    if (texture != nullptr)
+        DeleteObjectInternal(texture);
 }
 
 void SetScreenManager(ScreenManager* screen)

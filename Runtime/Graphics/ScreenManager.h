@@ -1,9 +1,13 @@
 #pragma once
 // ScreenManager: the base of the platform's screen manager. It keeps the resolution scripts request
 // until the platform applies it, the orientation settings taken from the player settings, a cursor
-// lock value with a suppression mask, and a focus flag. The
+// lock value with a suppression mask, a focus flag and the lower-resolution blit texture. The
 // platform subclass (ScreenManagerIPhone) replaces the operations that touch the device; the base's
 // forms do nothing or answer fixed values.
+//
+// The blit texture is an engine object like any other: the screen manager holds it by instance ID,
+// so after the engine's clean-up destroyed every object the next request makes a new one instead of
+// reaching a destroyed texture.
 //
 // One global instance: the player's start-up installs the platform subclass (SetScreenManager) and
 // its shutdown removes it; GetScreenManagerPtr answers null in between.
@@ -16,7 +20,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Rect.h"
+
+class LowerResBlitTexture;
 
 struct ScreenResolution
 {
@@ -59,6 +66,12 @@ public:
     virtual int32_t GetHeight() const = 0;
     // (0, 0, width, height).
     virtual ScreenRect GetScreenRect() const;
+    // The size of display n other than the main one (n >= 1) from the platform's display record;
+    // false when there is no such display (none in the base).
+    virtual bool GetExternalDisplaySize(int32_t /*display*/, int32_t& /*width*/, int32_t& /*height*/) const
+    {
+        return false;
+    }
 
     // ---- Cursor lock and focus ----
     virtual bool WantsLock() const { return true; }
@@ -89,6 +102,8 @@ public:
     uint32_t GetLockSuppression() const { return m_LockSuppression; }
 
 private:
+    friend LowerResBlitTexture* ScreenManagerGetLowerResBlitTexture(ScreenManager& screen);
+    friend void ScreenManagerReleaseLowerResBlitTexture(ScreenManager& screen);
     friend void ScreenManagerSetLockValue(ScreenManager& screen, int32_t value);
     friend void ScreenManagerSetLockSuppression(ScreenManager& screen, uint32_t bits, bool clear);
     void UpdateEffectiveLock();
@@ -105,7 +120,22 @@ private:
     int32_t m_FullScreenMode = -1;
     uint32_t m_AutorotationMask = 0;
     int32_t m_Orientation = 0;
+    PPtr<LowerResBlitTexture> m_LowerResBlitTexture;
 };
+
+// The rectangle of display n: (0, 0, width, height), the main display (0) taking the screen's width
+// and height and the others their display record's. Empty (all zero) for a display that does not
+// exist, a negative index included.
+ScreenRect ScreenManagerGetDisplayRect(const ScreenManager& screen, int32_t display);
+
+// The lower-resolution blit texture: made on the first request (under the BaseObject label, with a
+// new instance ID, reset, awoken as an added object, hidden with kLowerResBlitTextureHideFlags), the
+// same texture on later ones. Null, with a logged error, when it cannot be made (its class is not
+// registered, or there are no object tables).
+LowerResBlitTexture* ScreenManagerGetLowerResBlitTexture(ScreenManager& screen);
+// Destroys the texture when it still exists and forgets it (the platform's shut-down, before the
+// graphics device goes).
+void ScreenManagerReleaseLowerResBlitTexture(ScreenManager& screen);
 
 // The requested lock value; takes effect unless suppressed (or the platform blocks the change).
 void ScreenManagerSetLockValue(ScreenManager& screen, int32_t value);

@@ -15,6 +15,7 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Graphics/CustomRenderTexture.h"
+#include "Runtime/Graphics/LowerResBlitTexture.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Sprite.h"
@@ -69,6 +70,7 @@ const EngineClassEntry kEngineClasses[] = {
     {"Texture, Texture2D", [] { return RegisterTextureClasses(kCoreModule); }},
     {"RenderTexture", [] { return RegisterRenderTextureClass(kCoreModule); }},
     {"CustomRenderTexture", [] { return RegisterCustomRenderTextureClass(kCoreModule); }},
+    {"LowerResBlitTexture", [] { return RegisterLowerResBlitTextureClass(kCoreModule); }},
     {"TagManager", [] { return TagManager::RegisterClass(kCoreModule); }},
     {"TimeManager", [] { return TimeManager::RegisterTimeManagerClass(kCoreModule); }},
     {"InputManager", [] { return InputManager::RegisterInputManagerClass(kCoreModule); }},

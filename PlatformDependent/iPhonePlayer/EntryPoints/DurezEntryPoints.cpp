@@ -264,6 +264,9 @@ void DurezStartGraphics()
     }
     if (state.startUp.Continue(PlayerStartStep::kHostGraphics) != PlayerStartStep::kStarted)
         return FailStartUp(kGfxDeviceInitializationFailed);
+    // The lower-resolution presentation path samples its surface through this texture.
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        ScreenManagerGetLowerResBlitTexture(*screen);
     if (state.startUp.Continue(PlayerStartStep::kGraphics) != PlayerStartStep::kStarted)
         return FailStartUp(kGfxInitializationFailed);
     InstallScriptedTouchRoute();

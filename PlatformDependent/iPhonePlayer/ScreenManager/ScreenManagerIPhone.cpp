@@ -3,7 +3,9 @@
 #include <utility>
 
 #include "PlatformDependent/Linux/HostScreen.h"
+#include "PlatformDependent/iPhonePlayer/Displays/DisplayTable.h"
 #include "Runtime/Export/ScreenBindingServices.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Logging/LogSystem.h"
 
 namespace
@@ -53,11 +55,12 @@ void ScreenManagerIPhone::RequestResolution(int32_t width, int32_t height)
     AlignRequestedResolution(m_RequestPending ? m_RequestedOrientation : m_CurrentOrientation);
 }
 
-void ScreenManagerIPhone::RequestResolution(int32_t width, int32_t height, int32_t, int32_t)
+void ScreenManagerIPhone::RequestResolution(int32_t width, int32_t height, int32_t fullScreen,
+                                            int32_t refreshRate)
 {
-    if (width == kScreenKeepCurrent || height == kScreenKeepCurrent)
-        return;
-    RequestResolution(width, height);
+    ScreenManager::RequestResolution(width, height, fullScreen, refreshRate);
+    RequestResolution(width != kScreenKeepCurrent ? width : GetWidth(),
+                      height != kScreenKeepCurrent ? height : GetHeight());
 }
 
 void ScreenManagerIPhone::SetResolutionImmediate(int32_t width, int32_t height, int32_t, int32_t)
@@ -68,6 +71,16 @@ void ScreenManagerIPhone::SetResolutionImmediate(int32_t width, int32_t height, 
 ScreenResolution ScreenManagerIPhone::GetCurrentResolution() const
 {
     return ScreenResolution{m_CurrentWidth, m_CurrentHeight, kRefreshRate};
+}
+
+bool ScreenManagerIPhone::GetExternalDisplaySize(int32_t display, int32_t& width, int32_t& height) const
+{
+    const DisplayEntry* entry = display >= 1 ? DurezGetDisplay(display) : nullptr;
+    if (entry == nullptr || entry->colorSurface == nullptr)
+        return false;
+    width = entry->colorSurface->width;
+    height = entry->colorSurface->height;
+    return true;
 }
 
 void ScreenManagerIPhone::RequestOrientation(int32_t orientation)
@@ -243,6 +256,7 @@ void InstallScreenManagerBindings()
 void UninstallScreenManagerBindings()
 {
     InstallScreenBindingServices(nullptr);
+    ScreenManagerReleaseLowerResBlitTexture(GetScreenManagerIPhone());
     if (GetScreenManagerPtr() == &GetScreenManagerIPhone())
         SetScreenManager(nullptr);
 }

@@ -37,7 +37,9 @@ public:
     // Stores the request; requested width and height then follow the orientation in force (the
     // pending request's, else the current one).
     void RequestResolution(int32_t width, int32_t height);
-    // The base's request: the size as above (full screen and refresh rate are the device's).
+    // The base's request: the base keeps the four values until it applies them, and the size is
+    // requested as above at once (a kept side, kScreenKeepCurrent, as it is now; full screen and
+    // refresh rate are the device's).
     void RequestResolution(int32_t width, int32_t height, int32_t fullScreen, int32_t refreshRate) override;
     // Applying a request sets the size as requested.
     void SetResolutionImmediate(int32_t width, int32_t height, int32_t fullScreen,
@@ -45,6 +47,9 @@ public:
     ScreenResolution GetCurrentResolution() const override;
     int32_t GetWidth() const override { return m_CurrentWidth; }
     int32_t GetHeight() const override { return m_CurrentHeight; }
+    // An external display's size is its colour surface's, from the display table; false for an
+    // index without a display or a display without a colour surface.
+    bool GetExternalDisplaySize(int32_t display, int32_t& width, int32_t& height) const override;
     ScreenSafeArea GetSafeArea() const { return m_SafeArea; }
 
     // Records the request for the application layer; 5 asks for auto-rotation.
@@ -114,7 +119,8 @@ private:
 ScreenManagerIPhone& GetScreenManagerIPhone();
 
 // The managed Screen bindings answer from this state once it is installed (at the engine's start
-// without graphics) and from the host screen before and after.
+// without graphics) and from the host screen before and after. Uninstalling also destroys the
+// screen manager's lower-resolution blit texture (while the graphics device still exists).
 void InstallScreenManagerBindings();
 void UninstallScreenManagerBindings();
 

@@ -631,6 +631,32 @@ TEST_F(RenderTextureTest, RenderTargetCapsFollowTheDeviceRecord)
     current = saved;
 }
 
+// Only usage 1 renders the eyes apart: any other usage (not only 0) shares the left texture.
+TEST_F(RenderTextureTest, OnlyTwoEyeUsageGivesTheRightEyeATextureOfItsOwn)
+{
+    struct Case
+    {
+        int32_t vrUsage;
+        bool ownRightEye;
+    };
+    for (const Case c : {Case{0, false}, Case{1, true}, Case{2, false}, Case{3, false}})
+    {
+        SCOPED_TRACE(c.vrUsage);
+        RenderBufferManager pool;
+        RenderTextureDescriptor desc;
+        desc.width = 16;
+        desc.height = 16;
+        desc.vrUsage = c.vrUsage;
+        StereoRenderTexture pair;
+        pair.Allocate(desc, &pool);
+        ASSERT_NE(pair.GetEye(0), nullptr);
+        EXPECT_EQ(pair.GetEye(1) != pair.GetEye(0), c.ownRightEye);
+        EXPECT_EQ(pool.GetPooledTextureCount(), c.ownRightEye ? 2u : 1u);
+        pair.Release();
+        pool.Cleanup();
+    }
+}
+
 TEST_F(RenderTextureTest, AStereoPairTakesOneTextureAnEyeOnlyForTwoEyeUsage)
 {
     RenderBufferManager pool;

@@ -1,6 +1,6 @@
 // The screen manager base over a platform that records what reaches it: resolution requests kept
 // until applied, the lock value under suppression and a blocking platform, focus and the inside test,
-// and the orientation settings' mapping.
+// the orientation settings' mapping and the rectangles of the displays.
 
 #include <gtest/gtest.h>
 
@@ -29,6 +29,15 @@ public:
     bool IsLockChangeBlocked() const override { return blocked; }
     bool WantsLock() const override { return wantsLock; }
     void SetLock(bool locked) override { setLocks.push_back(locked); }
+    bool GetExternalDisplaySize(int32_t display, int32_t& width, int32_t& height) const override
+    {
+        asked.push_back(display);
+        if (display < 1 || size_t(display) > externalDisplays.size())
+            return false;
+        width = externalDisplays[size_t(display) - 1].width;
+        height = externalDisplays[size_t(display) - 1].height;
+        return true;
+    }
 
     struct Applied
     {
@@ -37,6 +46,8 @@ public:
     std::vector<Applied> applied;
     std::vector<int32_t> locks;
     std::vector<bool> setLocks;
+    std::vector<ScreenResolution> externalDisplays; // displays 1, 2, ...
+    mutable std::vector<int32_t> asked;
     int hooks = 0;
     bool blocked = false;
     bool wantsLock = true;
@@ -158,6 +169,48 @@ TEST(ScreenManagerBase, TheOrientationSettingsMapOntoTheMaskAndTheCodes)
     ScreenManagerSetOrientationFromSetting(screen, 4);
     ScreenManagerSetOrientationFromSetting(screen, -1);
     EXPECT_EQ(screen.GetOrientation(), 3) << "other values change nothing";
+}
+
+TEST(ScreenManagerBase, TheMainDisplayIsTheScreenAndOthersTheirRecords)
+{
+    RecordingScreen screen;
+    screen.externalDisplays = {{1920, 1080, 60}, {0, 0, 0}, {720, 1280, 30}};
+    struct Case
+    {
+        int32_t display;
+        float width, height;
+        bool asksThePlatform;
+    };
+    const Case cases[] = {
+        {0, 800, 600, false}, // the screen's width and height, not a display record
+        {1, 1920, 1080, true}, {2, 0, 0, true},   {3, 720, 1280, true},
+        {4, 0, 0, true},       {-1, 0, 0, false}, {-2147483647 - 1, 0, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.display);
+        screen.asked.clear();
+        const ScreenRect rect = ScreenManagerGetDisplayRect(screen, c.display);
+        EXPECT_EQ(rect.x, 0.0f);
+        EXPECT_EQ(rect.y, 0.0f);
+        EXPECT_EQ(rect.width, c.width);
+        EXPECT_EQ(rect.height, c.height);
+        EXPECT_EQ(screen.asked, c.asksThePlatform ? std::vector<int32_t>{c.display} : std::vector<int32_t>{});
+    }
+
+    // The base has no display records and lists no resolutions (the list given is emptied).
+    struct BareScreen final : ScreenManager
+    {
+        int32_t GetWidth() const override { return 320; }
+        int32_t GetHeight() const override { return 240; }
+    } bare;
+    const ScreenRect main = ScreenManagerGetDisplayRect(bare, 0);
+    EXPECT_EQ(main.width, 320.0f);
+    EXPECT_EQ(main.height, 240.0f);
+    EXPECT_EQ(ScreenManagerGetDisplayRect(bare, 1).width, 0.0f);
+    std::vector<ScreenResolution> resolutions = {{1, 2, 3}, {4, 5, 6}};
+    bare.GetSupportedResolutions(resolutions);
+    EXPECT_TRUE(resolutions.empty());
 }
 
 TEST(ScreenManagerBase, TheGlobalInstanceIsTheOneInstalledUntilItGoes)

@@ -46,6 +46,8 @@ const ListedClass kListed[] = {
     {"InputManager", 13, "GlobalGameManager"},
     {"Behaviour", 8, "Component"},
     {"DelayedCallManager", 98, "GlobalGameManager"},
+    {"Texture", 27, "NamedObject"},
+    {"LowerResBlitTexture", 1480428607, "Texture"},
     {"int", 100000, nullptr},
     {"Vector3f", 100005, nullptr},
     {"void", 100011, nullptr},

@@ -4,9 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <vector>
+
 #include "PlatformDependent/Linux/HostScreen.h"
+#include "PlatformDependent/iPhonePlayer/Displays/DisplayTable.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManager/ScreenManagerIPhone.h"
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Export/ScreenBindingServices.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Graphics/LowerResBlitTexture.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
 
 namespace
 {
@@ -74,6 +82,46 @@ TEST(ScreenManagerIPhone, OrientationZeroStoresOnlyTheReportedSize)
     EXPECT_EQ(screen.GetWidth(), 750);
     EXPECT_EQ(screen.GetHeight(), 1334);
     EXPECT_EQ(screen.GetScreenOrientation(), 0);
+}
+
+// A request through the base: the base keeps it until it is applied once, the phone's requested size
+// takes it at once in the orientation's shape, and a kept side stays the current one.
+TEST(ScreenManagerIPhone, TheBasesRequestIsKeptUntilAppliedAndSizesThePhoneAtOnce)
+{
+    ScreenManagerIPhone screen;
+    screen.SetScreenSizeAndOrientation(750, 1334, 1);
+    ScreenManager& base = screen;
+    base.RequestResolution(1920, 1080, kScreenKeepCurrent, kScreenKeepCurrent);
+    EXPECT_EQ(base.GetRequestedWidth(), 1920);
+    EXPECT_EQ(base.GetRequestedHeight(), 1080);
+    EXPECT_EQ(screen.GetRequestedWidth(), 1080) << "portrait: taller than wide";
+    EXPECT_EQ(screen.GetRequestedHeight(), 1920);
+    EXPECT_TRUE(base.ApplyRequestedResolution());
+    EXPECT_FALSE(base.ApplyRequestedResolution()) << "applied once";
+    EXPECT_EQ(base.GetRequestedWidth(), kScreenKeepCurrent);
+    EXPECT_EQ(screen.GetRequestedWidth(), 1080) << "the phone keeps it for the application layer";
+    EXPECT_EQ(screen.GetRequestedHeight(), 1920);
+
+    screen.SetScreenSizeAndOrientation(750, 1334, 1);
+    ASSERT_EQ(screen.GetWidth(), 1080);
+    struct Case
+    {
+        int32_t width, height;
+        int32_t expectedWidth, expectedHeight;
+    };
+    const Case cases[] = {
+        {kScreenKeepCurrent, 2400, 1080, 2400},
+        {720, kScreenKeepCurrent, 720, 1920},
+        {kScreenKeepCurrent, kScreenKeepCurrent, 1080, 1920},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        base.RequestResolution(c.width, c.height, kScreenKeepCurrent, kScreenKeepCurrent);
+        EXPECT_EQ(screen.GetRequestedWidth(), c.expectedWidth);
+        EXPECT_EQ(screen.GetRequestedHeight(), c.expectedHeight);
+        base.RequestResolution(1080, 1920, kScreenKeepCurrent, kScreenKeepCurrent); // back
+    }
 }
 
 TEST(ScreenManagerIPhone, ARequestedResolutionOutlivesReportedSizes)
@@ -213,5 +261,84 @@ TEST(ScreenManagerIPhone, TheBindingServicesReadAndWriteTheProcessState)
     EXPECT_EQ(GetScreenBindingServices(), nullptr);
     screen.SetSafeArea(0, 0, 0, 0);
     screen.SetScreenSizeAndOrientation(0, 0, 0);
+}
+// Displays other than the main one answer their colour surface's size from the display table; the
+// main one is the current size; an index without a display, or a display without a colour surface,
+// gives the empty rectangle. The phone lists no resolutions.
+RenderSurfaceBase g_DisplaySurfaces[2];
+
+void DisplaySurfaces(void* handle, RenderSurfaceBase*& color, RenderSurfaceBase*& depth)
+{
+    const intptr_t screen = reinterpret_cast<intptr_t>(handle);
+    color = screen <= 2 ? &g_DisplaySurfaces[screen - 1] : nullptr; // screen 3 has none yet
+    depth = nullptr;
+}
+
+TEST(ScreenManagerIPhone, EachDisplaysRectangleIsItsOwnSize)
+{
+    ResetDisplayTable();
+    g_DisplaySurfaces[0].width = 1920;
+    g_DisplaySurfaces[0].height = 1080;
+    g_DisplaySurfaces[1].width = 2560;
+    g_DisplaySurfaces[1].height = 1440;
+    SetDisplaySurfaceQuery(&DisplaySurfaces);
+    void* displays[] = {reinterpret_cast<void*>(intptr_t(1)), reinterpret_cast<void*>(intptr_t(2)),
+                        reinterpret_cast<void*>(intptr_t(3))};
+    DurezUpdateDisplayList(displays, 3);
+    void* withoutSecond[] = {displays[0], displays[2]};
+    ScreenManagerIPhone screen;
+    screen.SetScreenSizeAndOrientation(750, 1334, 1);
+
+    struct Case
+    {
+        int32_t display;
+        float width, height;
+    };
+    const auto expect = [&screen](const char* listed, std::initializer_list<Case> cases)
+    {
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << listed << ", display " << c.display);
+            const ScreenRect rect = ScreenManagerGetDisplayRect(screen, c.display);
+            EXPECT_EQ(rect.x, 0.0f);
+            EXPECT_EQ(rect.y, 0.0f);
+            EXPECT_EQ(rect.width, c.width);
+            EXPECT_EQ(rect.height, c.height);
+        }
+    };
+    // Entry 0 holds display 1 (its surface is 1920 x 1080) but is the main display: the screen's size.
+    expect("three listed", {{0, 750, 1334}, {1, 2560, 1440}, {2, 0, 0}, {3, 0, 0}, {-1, 0, 0}});
+    DurezUpdateDisplayList(withoutSecond, 2);
+    expect("the second gone", {{0, 750, 1334}, {1, 0, 0}, {2, 0, 0}}); // entry 1 is free
+    std::vector<ScreenResolution> resolutions = {{750, 1334, 60}};
+    screen.GetSupportedResolutions(resolutions);
+    EXPECT_TRUE(resolutions.empty());
+    SetDisplaySurfaceQuery(nullptr);
+    ResetDisplayTable();
+}
+
+// The phone's screen manager makes its blit texture from the engine's class list; uninstalling the
+// bindings at shut-down destroys it, and a later start-up gets a new one.
+class ScreenManagerIPhoneEngine : public enginetests::EngineTest
+{
+};
+
+TEST_F(ScreenManagerIPhoneEngine, UninstallingDestroysTheBlitTexture)
+{
+    ScreenManagerIPhone& screen = GetScreenManagerIPhone();
+    InstallScreenManagerBindings();
+    ASSERT_EQ(GetScreenManagerPtr(), &screen);
+    LowerResBlitTexture* texture = ScreenManagerGetLowerResBlitTexture(*GetScreenManagerPtr());
+    ASSERT_NE(texture, nullptr);
+    const int32_t id = texture->GetInstanceID();
+    EXPECT_EQ(ScreenManagerGetLowerResBlitTexture(screen), texture);
+    UninstallScreenManagerBindings();
+    EXPECT_EQ(FindObjectInInstanceIDMap(id), nullptr);
+
+    InstallScreenManagerBindings();
+    LowerResBlitTexture* next = ScreenManagerGetLowerResBlitTexture(screen);
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next->GetInstanceID(), id);
+    UninstallScreenManagerBindings();
 }
 } // namespace

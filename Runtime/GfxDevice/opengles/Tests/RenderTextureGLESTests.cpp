@@ -1,16 +1,19 @@
 // Render textures on the OpenGL ES device: 2D, Cube and multisampled textures are created with
-// storage, made active, cleared and read back (the multisampled one through its resolve).
+// storage, made active, cleared and read back (the multisampled one through its resolve); the
+// lower-resolution blit texture bound to a render texture's surface and unbound by its cleanup.
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESTestSupport.h"
+#include "Runtime/Graphics/LowerResBlitTexture.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Color.h"
@@ -31,6 +34,7 @@ protected:
         ASSERT_TRUE(NamedObject::RegisterClass("Core"));
         ASSERT_TRUE(RegisterTextureClasses("Core"));
         ASSERT_TRUE(RegisterRenderTextureClass("Core"));
+        ASSERT_TRUE(RegisterLowerResBlitTextureClass("Core"));
         InitializeAllRuntimeTypes();
         device.reset(new GfxDeviceGLES());
         ASSERT_TRUE(device->Init(DriverLevel(), 16, 16));
@@ -118,6 +122,45 @@ TEST_F(RenderTextureOnGLES, TwoDimensionalCubeAndMultisampledTexturesClearAndRea
         EXPECT_EQ(pixels[1], 0);
     }
     EXPECT_EQ(capture.Count("RenderTexture.Create failed"), 0u);
+    EXPECT_EQ(capture.Count("GL error"), 0u);
+}
+// Bound to a render texture's GL texture as the presentation path binds it, the blit texture's ID
+// names that texture; its cleanup removes the device's record of the binding (a cleanup that only
+// cleared the table's entry leaks the record) and leaves the surface's texture and pixels alone.
+TEST_F(RenderTextureOnGLES, TheBlitTexturesIDNamesTheSurfaceUntilItsCleanupUnbindsIt)
+{
+    LogCapture capture;
+    RenderTexture* surface = Make(32, kTexDim2D, 1);
+    ASSERT_TRUE(surface->Create());
+    RenderTextureSetActive(surface);
+    device->Clear(kGLClearAll, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
+    const TextureID surfaceID = surface->GetColorSurface()->textureID;
+    void* const surfaceName = device->GetNativeTexturePointer(surfaceID);
+    ASSERT_NE(surfaceName, nullptr);
+
+    Object* object = ProduceObjectFromType(nullptr, LowerResBlitTexture::GetClassRuntimeType(), 0, kMemBaseObject,
+                                           kCreateObjectDefault);
+    ASSERT_NE(object, nullptr);
+    auto* blit = static_cast<LowerResBlitTexture*>(object);
+    const TextureID blitID = blit->GetTextureID();
+    device->RegisterNativeTexture(blitID, surfaceName, kTexDim2D);
+    blit->SetSize(32, 32);
+    EXPECT_EQ(device->GetNativeTexturePointer(blitID), surfaceName);
+
+    // The ID pool makes its free list on the first ID given back: made now, so the count below sees
+    // the record alone.
+    ReleaseTextureID(AllocateTextureID());
+    const int64_t recordsBefore = GetMemoryManager().GetLiveAllocationCount(kMemGfxDevice);
+    DeleteObjectInternal(blit);
+    EXPECT_EQ(device->GetNativeTexturePointer(blitID), nullptr);
+    EXPECT_EQ(GetGlobalTextureMap().GetResource(blitID), nullptr);
+    EXPECT_EQ(GetMemoryManager().GetLiveAllocationCount(kMemGfxDevice), recordsBefore - 1) << "the binding's record";
+    EXPECT_EQ(device->GetNativeTexturePointer(surfaceID), surfaceName);
+    RenderTextureSetActive(surface);
+    const std::vector<uint8_t> pixels = Read(32);
+    EXPECT_EQ(pixels[0], 0);
+    EXPECT_EQ(pixels[1], 255);
+    EXPECT_EQ(pixels[pixels.size() - 3], 255);
     EXPECT_EQ(capture.Count("GL error"), 0u);
 }
 } // namespace
