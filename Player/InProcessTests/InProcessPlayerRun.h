@@ -51,7 +51,8 @@ inline void KeepWantedFrame(const FrameSink& sink, void* user)
 
 // Runs the player with `arguments` (the program name is added) and "--frame-ring", keeping the
 // frames numbered in `wanted`.
-inline PlayerRun RunPlayerKeepingFrames(const std::vector<std::string>& arguments, const std::set<uint64_t>& wanted)
+inline PlayerRun RunPlayerKeepingFrames(const std::vector<std::string>& arguments,
+                                        const std::set<uint64_t>& wanted)
 {
     // The application layer builds process-wide state once (the managed runtime, its classes, the
     // layer's registries) and keeps it until the process ends, which it does with this test.
@@ -97,9 +98,9 @@ inline ::testing::AssertionResult Near(const Rgb& pixel, const Rgb& expected, in
 {
     if (std::abs(pixel.r - expected.r) > tolerance || std::abs(pixel.g - expected.g) > tolerance ||
         std::abs(pixel.b - expected.b) > tolerance)
-        return ::testing::AssertionFailure() << "(" << pixel.r << ", " << pixel.g << ", " << pixel.b << ") is not ("
-                                             << expected.r << ", " << expected.g << ", " << expected.b << ") within "
-                                             << tolerance;
+        return ::testing::AssertionFailure()
+               << "(" << pixel.r << ", " << pixel.g << ", " << pixel.b << ") is not (" << expected.r << ", "
+               << expected.g << ", " << expected.b << ") within " << tolerance;
     return ::testing::AssertionSuccess();
 }
 
