@@ -133,6 +133,17 @@ void ExpectStudioLogo(const FrameImage& frame, const Rectf& box)
     EXPECT_FALSE(Near(At(frame, cx - 0.55f * side, cy), kMagenta, kTolerance));
 }
 
+// A frame's size, its shorter side and its logo area.
+struct Layout
+{
+    explicit Layout(const FrameImage& frame)
+        : w(float(frame.width)), h(float(frame.height)), m(std::min(w, h)), area(SplashLogoArea(w, h))
+    {
+    }
+    float w, h, m;
+    Rectf area;
+};
+
 // The engine logo's strip in the middle of the logo area (alone) and below it (under a listed logo).
 Rectf EngineStripAlone(const Rectf& area, float m)
 {
@@ -158,21 +169,19 @@ TEST(PlayerSplashImages, AListedLogoShowsAboveTheEngineLogoOnTheCroppedBackgroun
     // One second in, both logos fully shown: the studio logo at 0.8 of the area's upper half,
     // standing on the screen's middle line; the engine logo below it.
     const FrameImage& shown = run.frames.at(60);
-    const float w = float(shown.width);
-    const float h = float(shown.height);
-    const float m = std::min(w, h);
-    const Rectf area = SplashLogoArea(w, h);
-    const Rectf upper(area.x, h * 0.5f, area.width, h * 0.5f);
+    const Layout layout(shown);
+    const Rectf& area = layout.area;
+    const Rectf upper(area.x, layout.h * 0.5f, area.width, layout.h * 0.5f);
     const Rectf box(upper.x + upper.width * 0.1f, upper.y, upper.width * 0.8f, upper.height * 0.8f);
     const float side = std::min(box.width, box.height);
     ExpectStudioLogo(shown, Rectf(box.x + (box.width - side) * 0.5f, box.y, side, side));
-    ExpectEngineLogo(shown, EngineStripBelow(area, m));
+    ExpectEngineLogo(shown, EngineStripBelow(area, layout.m));
     ExpectCroppedStripes(shown);
 
     // After the splash the scene's own frames: neither the image nor a logo.
     const FrameImage& after = run.frames.at(290);
     const uint32_t corner = after.PixelAt(0, 0);
-    EXPECT_EQ(after.PixelAt(int(w * 0.25f), int(h * 0.97f)), corner);
+    EXPECT_EQ(after.PixelAt(int(layout.w * 0.25f), int(layout.h * 0.97f)), corner);
     EXPECT_EQ(after.PixelAt(int(box.x + box.width * 0.5f), after.height - 1 - int(box.y + side * 0.5f)),
               corner);
 }
@@ -184,15 +193,13 @@ TEST(PlayerSplashImages, ShownInSequenceTheEngineLogoComesAloneBeforeTheListedLo
     ASSERT_EQ(error, "");
     ASSERT_EQ(run.status, 0) << run.out;
     // Two seconds of the engine logo, then three of the studio logo.
-    EXPECT_GE(FirstSceneFrame(run.out), 300u - 60u) << run.out;
+    EXPECT_GE(FirstSceneFrame(run.out), 300u) << run.out;
     ASSERT_EQ(run.frames.size(), 2u) << run.presented << " frames presented";
 
     const FrameImage& first = run.frames.at(60);
-    const float w = float(first.width);
-    const float h = float(first.height);
-    const float m = std::min(w, h);
-    const Rectf area = SplashLogoArea(w, h);
-    ExpectEngineLogo(first, EngineStripAlone(area, m));
+    const Layout layout(first);
+    const Rectf& area = layout.area;
+    ExpectEngineLogo(first, EngineStripAlone(area, layout.m));
     ExpectCroppedStripes(first);
 
     // Three seconds in, one second into the studio logo: alone at 0.8 of the logo area, centred; no
@@ -203,7 +210,7 @@ TEST(PlayerSplashImages, ShownInSequenceTheEngineLogoComesAloneBeforeTheListedLo
     const float side = std::min(box.width, box.height);
     ExpectStudioLogo(
         second, Rectf(box.x + (box.width - side) * 0.5f, box.y + (box.height - side) * 0.5f, side, side));
-    const Rectf below = EngineStripBelow(area, m);
+    const Rectf below = EngineStripBelow(area, layout.m);
     EXPECT_FALSE(
         Near(At(second, below.x + below.width * 0.5f, below.y + below.height * 0.75f), kTopFace, kTolerance));
     ExpectCroppedStripes(second);
