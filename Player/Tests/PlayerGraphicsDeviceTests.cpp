@@ -127,6 +127,8 @@ TEST_F(PlayerGraphicsDevice, FrameRingSizesOutsideOneToSixteenAreUsageErrors)
         const ChildProcessResult run = Run({"--frame-ring", value});
         EXPECT_EQ(run.exitCode, 64) << value << ": " << run.err;
         if (value[0] != '\0')
+        {
             EXPECT_TRUE(Has(run.err, "\"--frame-ring\" needs a number from 1 to 16")) << run.err;
+        }
     }
 }
