@@ -21,7 +21,9 @@
 // pointer then feed the input kit (HostInputKitFeed.h), as pads and touches add to a script's
 // frames. "--input-events" prints the input system's devices and events after each frame
 // (Player/InputEventLines.h). "--virtual-clock" paces the frames on a virtual clock (nothing
-// waits for wall time; each frame's loads finish before the next).
+// waits for wall time; each frame's loads finish before the next). "--frame-ring N" keeps the N most
+// recent presented frames in the player's frame sink (Player/PlayerEntry.h: a program that runs the
+// player in its own process reads them there).
 // Exit status: 0 ran and shut down, 1 start-up failed (printed), 4 graphics device lost, 64 bad usage.
 #include <sys/stat.h>
 
@@ -58,6 +60,7 @@
 #include "Player/ConsoleInput.h"
 #include "Player/InputEventLines.h"
 #include "Player/InputScript.h"
+#include "Player/PlayerEntry.h"
 #include "Player/ScriptedDevices.h"
 #include "PlatformDependent/Linux/CoreMotion/CMMotionManager.h"
 #include "PlatformDependent/Linux/GameController/GCController.h"
@@ -100,6 +103,8 @@ constexpr int kExitUsage = 64;
 // A headless run whose graphics device stays lost this many frames in a row ends.
 constexpr uint32_t kMaxSkippedRenderFrames = 60;
 
+// The most frames "--frame-ring" keeps (a frame of the tallest profile's screen is about 12 MB).
+constexpr int kMaxFrameRing = 16;
 // Frames run when "--frames" is not given.
 constexpr uint64_t kDefaultFrameCount = 60;
 // A progress line every this many frames.
@@ -112,7 +117,7 @@ const char kUsage[] = "usage: vantorel [--data-dir DIR | --data-dir=DIR] [--fram
                       "[--dump-scene] [-batchmode]\n"
                       "                [--wait-for-first-scene[=N]] [--console-stdin] [--sdl-screens]\n"
                       "                [--input-script FILE] [--workers N] [--write-frames DIR]\n"
-                      "                [--input-events] [--virtual-clock]\n"
+                      "                [--input-events] [--virtual-clock] [--frame-ring N]\n"
                       "                [-OPTION [VALUE]...]\n"
                       "       vantorel --help | --version\n";
 
@@ -148,6 +153,8 @@ const char kHelp[] =
     "  --workers N        start the job system with N workers (1 to 128)\n"
     "  --write-frames DIR write every presented frame as a numbered PNG file in the folder DIR\n"
     "                     (frame-1.png, frame-2.png, ...); nothing is presented with -batchmode\n"
+    "  --frame-ring N     keep the N most recent presented frames (1 to 16) in the player's frame\n"
+    "                     sink's memory, for a program that runs the player in its own process\n"
     "  --input-events     print the input system's devices and events after each frame (the backend\n"
     "                     starts with -enableNativePlatformBackendsForNewInputSystem 1, or that key in\n"
     "                     boot.config, which override the player setting of the name); the motion\n"
@@ -207,11 +214,14 @@ struct PlayerOptions
     bool inputEvents = false;
     // "--virtual-clock": frames paced on a virtual clock, each frame's loads finished before the next.
     bool virtualClock = false;
+    // "--frame-ring N": the presented frames the frame sink keeps in memory (0: none).
+    int frameRing = 0;
 };
 
 const char kInputScriptOption[] = "--input-script";
 const char kWorkersOption[] = "--workers";
 const char kWriteFramesOption[] = "--write-frames";
+const char kFrameRingOption[] = "--frame-ring";
 
 bool IsKitAction(const std::string& name)
 {
@@ -258,7 +268,8 @@ bool ReadScriptOptions(int argc, const char* const* argv, PlayerOptions& options
         const bool script = std::strcmp(argv[i], kInputScriptOption) == 0;
         const bool workers = std::strcmp(argv[i], kWorkersOption) == 0;
         const bool writeFrames = std::strcmp(argv[i], kWriteFramesOption) == 0;
-        if (!script && !workers && !writeFrames)
+        const bool frameRing = std::strcmp(argv[i], kFrameRingOption) == 0;
+        if (!script && !workers && !writeFrames && !frameRing)
             continue;
         if (i + 1 >= argc || argv[i + 1][0] == '\0')
         {
@@ -288,6 +299,17 @@ bool ReadScriptOptions(int argc, const char* const* argv, PlayerOptions& options
         errno = 0;
         char* end = nullptr;
         const long count = std::strtol(value, &end, 10);
+        if (frameRing)
+        {
+            if (errno != 0 || *end != '\0' || count < 1 || count > kMaxFrameRing)
+            {
+                std::fprintf(stderr, "vantorel: \"--frame-ring\" needs a number from 1 to %d, not '%s'\n%s",
+                             kMaxFrameRing, value, kUsage);
+                return false;
+            }
+            options.frameRing = static_cast<int>(count);
+            continue;
+        }
         if (errno != 0 || *end != '\0' || count < 1 || count > kJobMaxWorkerThreads)
         {
             std::fprintf(stderr, "vantorel: \"--workers\" needs a number from 1 to %d, not '%s'\n%s",
@@ -857,7 +879,18 @@ extern "C" const char* __asan_default_options()
 }
 #endif
 
+FrameSink& GetPlayerFrameSink()
+{
+    static FrameSink sink(0);
+    return sink;
+}
+
+// Built into a test program with VANTOREL_IN_PROCESS, the player's main is VantorelMain.
+#if defined(VANTOREL_IN_PROCESS)
+int VantorelMain(int argc, char** argv)
+#else
 int main(int argc, char** argv)
+#endif
 {
     PlayerOptions playerOptions;
     switch (ReadPlayerRequest(argc, argv, playerOptions))
@@ -877,13 +910,15 @@ int main(int argc, char** argv)
     }
     FrameState state;
     state.options = playerOptions;
-    // "--write-frames DIR": every presented frame, whichever device presents it.
-    static FrameSink frameFiles(0);
+    // "--write-frames DIR" and "--frame-ring N": every presented frame, whichever device presents it.
+    FrameSink& frames = GetPlayerFrameSink();
+    frames.SetRingCapacity(size_t(playerOptions.frameRing));
     if (!playerOptions.writeFrames.empty())
+        frames.SetPngPath(core::string((playerOptions.writeFrames + "/frame-%llu.png").c_str()));
+    if (frames.WantsFrames())
     {
-        frameFiles.SetPngPath(core::string((playerOptions.writeFrames + "/frame-%llu.png").c_str()));
-        SetGLESFrameSink(&frameFiles);
-        SetMetalFrameSink(&frameFiles);
+        SetGLESFrameSink(&frames);
+        SetMetalFrameSink(&frames);
     }
     if (playerOptions.inputScript)
     {

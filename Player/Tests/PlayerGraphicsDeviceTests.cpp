@@ -118,3 +118,17 @@ TEST_F(PlayerGraphicsDevice, WriteFramesWritesEachPresentedFrameAsAPNG)
     EXPECT_EQ(missing.exitCode, 64) << missing.err;
     EXPECT_TRUE(Has(missing.err, "\"--write-frames\" needs an existing folder")) << missing.err;
 }
+
+// The ring the frame sink keeps in memory is small and bounded: a count from 1 to 16 or a usage error.
+TEST_F(PlayerGraphicsDevice, FrameRingSizesOutsideOneToSixteenAreUsageErrors)
+{
+    for (const char* value : {"0", "17", "-1", "2x", ""})
+    {
+        const ChildProcessResult run = Run({"--frame-ring", value});
+        EXPECT_EQ(run.exitCode, 64) << value << ": " << run.err;
+        if (value[0] != '\0')
+        {
+            EXPECT_TRUE(Has(run.err, "\"--frame-ring\" needs a number from 1 to 16")) << run.err;
+        }
+    }
+}

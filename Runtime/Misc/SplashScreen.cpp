@@ -134,6 +134,15 @@ bool SpriteUV(const Sprite& sprite, Texture2D*& texture, Rectf& uv)
     return true;
 }
 
+// The splash's own images come with the player settings, which load with the global managers before
+// the graphics device exists (the engine logo too when it is listed), so their upload found no
+// device: each goes to the device when the splash starts or shows it.
+void EnsureOnDevice(Texture2D* texture)
+{
+    if (texture != nullptr && !texture->IsUploaded() && IsGfxDeviceCreated())
+        texture->UploadToGfxDevice();
+}
+
 float SpriteAspect(const Sprite& sprite)
 {
     const SpriteRect& rect = sprite.GetRect();
@@ -177,6 +186,7 @@ bool ShowLogo(int index)
         sprite != nullptr && SpriteUV(*sprite, texture, record.currentUV))
     {
         record.currentAspect = SpriteAspect(*sprite);
+        EnsureOnDevice(texture);
         record.currentTexture = texture->GetInstanceID();
         record.currentColor = kWhite;
     }
@@ -464,6 +474,9 @@ void BeginSplashScreen()
         return;
     }
     record.engineAspect = SpriteAspect(*engine);
+    EnsureOnDevice(engine->GetTexture());
+    EnsureOnDevice(Resolve<Texture2D>(settings->GetBackgroundLandscape().GetInstanceID()));
+    EnsureOnDevice(Resolve<Texture2D>(settings->GetBackgroundPortrait().GetInstanceID()));
     record.totalLogoTime = 0.0;
     bool engineListed = false;
     for (const SplashScreenLogo& logo : settings->m_SplashScreenLogos)

@@ -1304,7 +1304,8 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
     }
     if (!CheckMaterialTextures(check, out))
         return false;
-    if (document.HasMember("splash") && !ReadDescribedSplash(document["splash"], out.splash, error))
+    if (document.HasMember("splash") &&
+        !ReadDescribedSplash(document["splash"], out.textures, out.sprites, out.splash, error))
         return false;
     if (document.HasMember("typeTrees"))
     {

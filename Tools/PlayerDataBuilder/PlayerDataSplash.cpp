@@ -89,17 +89,160 @@ bool ReadColor(const rapidjson::Value& value, const char* member, std::array<flo
     return true;
 }
 
+// [x, y, width, height] inside the unit square, with a width and a height above 0.
+bool ReadUvs(const rapidjson::Value& value, const char* member, std::array<float, 4>& out, std::string& error)
+{
+    if (!value.HasMember(member))
+        return true;
+    const rapidjson::Value& v = value[member];
+    const std::string message =
+        At(member) + ": must be [x, y, width, height] inside 0 .. 1 with a width and a height above 0";
+    if (!v.IsArray() || v.Size() != 4)
+    {
+        error = message;
+        return false;
+    }
+    std::array<double, 4> uv{};
+    for (rapidjson::SizeType i = 0; i < 4; ++i)
+    {
+        if (!v[i].IsNumber() || !std::isfinite(v[i].GetDouble()))
+        {
+            error = message;
+            return false;
+        }
+        uv[i] = v[i].GetDouble();
+    }
+    if (!(uv[0] >= 0.0 && uv[1] >= 0.0 && uv[2] > 0.0 && uv[3] > 0.0 && uv[0] + uv[2] <= 1.0 &&
+          uv[1] + uv[3] <= 1.0))
+    {
+        error = message;
+        return false;
+    }
+    for (size_t i = 0; i < 4; ++i)
+        out[i] = float(uv[i]);
+    return true;
+}
+
+// A described 2D texture's path.
+bool ReadBackground(const rapidjson::Value& value, const char* member,
+                    const std::vector<DescribedTexture>& textures, std::string& out, std::string& error)
+{
+    if (!value.HasMember(member))
+        return true;
+    const rapidjson::Value& v = value[member];
+    if (!v.IsString() || v.GetStringLength() == 0)
+    {
+        error = At(member) + ": must be the path of a described texture";
+        return false;
+    }
+    for (const DescribedTexture& texture : textures)
+    {
+        if (texture.path != v.GetString())
+            continue;
+        if (texture.kind != DescribedTextureKind::k2D)
+        {
+            error = At(member) + ": the texture '" + texture.path + "' is not a 2D texture";
+            return false;
+        }
+        out = texture.path;
+        return true;
+    }
+    error = At(member) + ": no texture '" + std::string(v.GetString()) + "' is described";
+    return false;
+}
+
+bool ReadLogo(const rapidjson::Value& v, const std::string& where,
+              const std::vector<DescribedSprite>& sprites, DescribedSplashLogo& out, std::string& error)
+{
+    if (!v.IsObject())
+    {
+        error = where + ": must be an object with a \"sprite\" and a \"duration\"";
+        return false;
+    }
+    for (auto it = v.MemberBegin(); it != v.MemberEnd(); ++it)
+    {
+        if (std::strcmp(it->name.GetString(), "sprite") != 0 &&
+            std::strcmp(it->name.GetString(), "duration") != 0)
+        {
+            error = where + ": has an unknown key \"" + std::string(it->name.GetString()) + "\"";
+            return false;
+        }
+    }
+    if (!v.HasMember("sprite") || !v["sprite"].IsString() || v["sprite"].GetStringLength() == 0)
+    {
+        error = where + ".sprite: must be the path of a described sprite";
+        return false;
+    }
+    out.sprite = v["sprite"].GetString();
+    bool described = false;
+    for (const DescribedSprite& sprite : sprites)
+        described = described || sprite.path == out.sprite;
+    if (!described)
+    {
+        error = where + ".sprite: no sprite '" + out.sprite + "' is described";
+        return false;
+    }
+    if (v.HasMember("duration"))
+    {
+        const rapidjson::Value& d = v["duration"];
+        if (!d.IsNumber() || !std::isfinite(d.GetDouble()) || d.GetDouble() < 0.0 ||
+            d.GetDouble() > kDescriptionMaxSplashLogoSeconds)
+        {
+            error = where + ".duration: must be a number of seconds from 0 to " +
+                    std::to_string(int(kDescriptionMaxSplashLogoSeconds));
+            return false;
+        }
+        out.duration = float(d.GetDouble());
+    }
+    return true;
+}
+
+bool ReadLogos(const rapidjson::Value& value, const std::vector<DescribedSprite>& sprites,
+               std::vector<DescribedSplashLogo>& out, std::string& error)
+{
+    if (!value.HasMember("logos"))
+        return true;
+    const rapidjson::Value& v = value["logos"];
+    if (!v.IsArray() || v.Size() > kDescriptionMaxSplashLogos)
+    {
+        error = At("logos") + ": must be a list of at most " + std::to_string(kDescriptionMaxSplashLogos) +
+                " logos";
+        return false;
+    }
+    out.resize(v.Size());
+    for (rapidjson::SizeType i = 0; i < v.Size(); ++i)
+    {
+        if (!ReadLogo(v[i], At("logos") + "[" + std::to_string(i) + "]", sprites, out[i], error))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
-bool ReadDescribedSplash(const rapidjson::Value& value, DescribedSplash& out, std::string& error)
+bool ReadDescribedSplash(const rapidjson::Value& value, const std::vector<DescribedTexture>& textures,
+                         const std::vector<DescribedSprite>& sprites, DescribedSplash& out,
+                         std::string& error)
 {
     if (!value.IsObject())
     {
         error = "splash: must be an object";
         return false;
     }
-    static const char* const kKeys[] = {"show",      "showLogo",  "backgroundColor", "overlayOpacity",
-                                        "animation", "logoStyle", "backgroundZoom",  "logoZoom"};
+    static const char* const kKeys[] = {"show",
+                                        "showLogo",
+                                        "backgroundColor",
+                                        "overlayOpacity",
+                                        "animation",
+                                        "logoStyle",
+                                        "backgroundZoom",
+                                        "logoZoom",
+                                        "drawMode",
+                                        "logos",
+                                        "backgroundLandscape",
+                                        "backgroundLandscapeUvs",
+                                        "backgroundPortrait",
+                                        "backgroundPortraitUvs"};
     for (auto it = value.MemberBegin(); it != value.MemberEnd(); ++it)
     {
         bool known = false;
@@ -114,11 +257,21 @@ bool ReadDescribedSplash(const rapidjson::Value& value, DescribedSplash& out, st
     out = DescribedSplash();
     out.given = true;
     constexpr float kMaxZoom = 100.0f;
-    return ReadBool(value, "show", out.show, error) && ReadBool(value, "showLogo", out.showLogo, error) &&
-           ReadColor(value, "backgroundColor", out.backgroundColor, error) &&
-           ReadFloat(value, "overlayOpacity", 0.0f, 1.0f, out.overlayOpacity, error) &&
-           ReadChoice(value, "animation", {"static", "dolly", "custom"}, out.animation, error) &&
-           ReadChoice(value, "logoStyle", {"darkOnLight", "lightOnDark"}, out.logoStyle, error) &&
-           ReadFloat(value, "backgroundZoom", 0.0f, kMaxZoom, out.backgroundZoom, error) &&
-           ReadFloat(value, "logoZoom", 0.0f, kMaxZoom, out.logoZoom, error);
+    int32_t drawMode = int32_t(out.drawMode);
+    const bool read =
+        ReadBool(value, "show", out.show, error) && ReadBool(value, "showLogo", out.showLogo, error) &&
+        ReadColor(value, "backgroundColor", out.backgroundColor, error) &&
+        ReadFloat(value, "overlayOpacity", 0.0f, 1.0f, out.overlayOpacity, error) &&
+        ReadChoice(value, "animation", {"static", "dolly", "custom"}, out.animation, error) &&
+        ReadChoice(value, "logoStyle", {"darkOnLight", "lightOnDark"}, out.logoStyle, error) &&
+        ReadFloat(value, "backgroundZoom", 0.0f, kMaxZoom, out.backgroundZoom, error) &&
+        ReadFloat(value, "logoZoom", 0.0f, kMaxZoom, out.logoZoom, error) &&
+        ReadChoice(value, "drawMode", {"logoBelow", "allSequential"}, drawMode, error) &&
+        ReadLogos(value, sprites, out.logos, error) &&
+        ReadBackground(value, "backgroundLandscape", textures, out.backgroundLandscape, error) &&
+        ReadUvs(value, "backgroundLandscapeUvs", out.backgroundLandscapeUvs, error) &&
+        ReadBackground(value, "backgroundPortrait", textures, out.backgroundPortrait, error) &&
+        ReadUvs(value, "backgroundPortraitUvs", out.backgroundPortraitUvs, error);
+    out.drawMode = DescribedSplashDrawMode(drawMode);
+    return read;
 }

@@ -43,6 +43,69 @@ void ApplyDescribedSplash(const DescribedSplash& splash, PlayerSettings& setting
     record.m_SplashScreenLogoStyle = SplashScreenLogoStyle(splash.logoStyle);
     record.m_SplashScreenBackgroundAnimationZoom = splash.backgroundZoom;
     record.m_SplashScreenLogoAnimationZoom = splash.logoZoom;
+    record.m_SplashScreenDrawMode = int32_t(splash.drawMode);
+}
+
+namespace
+{
+// The background image of one orientation: the texture, its UV rectangle and the aspect of the part
+// shown (pixels wide over pixels high).
+bool ApplyBackground(const std::string& path, const std::array<float, 4>& uvs, const char* key,
+                     const FindSplashTexture& findTexture, Texture2DReference& image, Rectf& storedUvs,
+                     float& aspect, std::string& error)
+{
+    storedUvs = Rectf(uvs[0], uvs[1], uvs[2], uvs[3]);
+    if (path.empty())
+        return true;
+    Texture2D* texture = findTexture(path);
+    if (texture == nullptr || texture->GetDataWidth() <= 0 || texture->GetDataHeight() <= 0)
+    {
+        error = std::string("splash.") + key + ": the texture '" + path + "' was not made";
+        return false;
+    }
+    image = Texture2DReference::FromInstanceID(texture->GetInstanceID());
+    aspect = float(texture->GetDataWidth()) * uvs[2] / (float(texture->GetDataHeight()) * uvs[3]);
+    return true;
+}
+} // namespace
+
+bool ApplyDescribedSplashImages(const DescribedSplash& splash, PlayerSettings& settings,
+                                const FindSplashSprite& findSprite, const FindSplashTexture& findTexture,
+                                int32_t engineLogoInstanceID, std::string& error)
+{
+    if (!splash.given)
+        return true;
+    SplashScreenSettings& record = settings.GetSplashScreenSettings();
+    record.m_SplashScreenLogos.clear();
+    if (splash.drawMode == DescribedSplashDrawMode::kAllSequential && splash.showLogo)
+    {
+        SplashScreenLogo engine;
+        engine.logo = SpriteReference::FromInstanceID(engineLogoInstanceID);
+        engine.duration = float(kSplashMinimumLogoSeconds);
+        record.m_SplashScreenLogos.push_back(engine);
+    }
+    for (size_t i = 0; i < splash.logos.size(); ++i)
+    {
+        Sprite* sprite = findSprite(splash.logos[i].sprite);
+        if (sprite == nullptr)
+        {
+            error = "splash.logos[" + std::to_string(i) + "].sprite: the sprite '" + splash.logos[i].sprite +
+                    "' was not made";
+            return false;
+        }
+        SplashScreenLogo logo;
+        logo.logo = SpriteReference::FromInstanceID(sprite->GetInstanceID());
+        logo.duration = splash.logos[i].duration;
+        record.m_SplashScreenLogos.push_back(logo);
+    }
+    return ApplyBackground(splash.backgroundLandscape, splash.backgroundLandscapeUvs, "backgroundLandscape",
+                           findTexture, record.m_SplashScreenBackgroundLandscape,
+                           record.m_SplashScreenBackgroundLandscapeUvs,
+                           record.m_SplashScreenBackgroundLandscapeAspect, error) &&
+           ApplyBackground(splash.backgroundPortrait, splash.backgroundPortraitUvs, "backgroundPortrait",
+                           findTexture, record.m_SplashScreenBackgroundPortrait,
+                           record.m_SplashScreenBackgroundPortraitUvs,
+                           record.m_SplashScreenBackgroundPortraitAspect, error);
 }
 
 std::array<uint8_t, kPlayerDataSplashLogoSide * kPlayerDataSplashLogoSide * 4> MakeSplashLogoPixels()

@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/File/ArchiveStorageFormat.h"
+#include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
@@ -141,6 +142,15 @@ public:
     T* Make(int64_t pathID)
     {
         return static_cast<T*>(Make(T::GetClassRuntimeType(), pathID));
+    }
+    // The first object of the class made in this file (null when none).
+    template <class T>
+    T* FindFirst() const
+    {
+        for (const auto& [pathID, object] : m_Objects)
+            if (T* found = dynamic_cast<T*>(object))
+                return found;
+        return nullptr;
     }
     // The compiled programs a shader of this file is stored with.
     void SetShaderBlobTable(const Shader* shader, ShaderBlobTable&& table)
@@ -1156,6 +1166,18 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
                          [&](const RuntimeTypeRecord* type, int64_t pathID) { return resourcesFile.Make(type, pathID); },
                          [&](const std::string& path) { return FindListedTexture(prefabs, path); }, firstSpritePathID,
                          prefabs, textAssets, error);
+    // The splash's logos and background images, once the sprites and textures they name exist.
+    if (PlayerSettings* player = managers.FindFirst<PlayerSettings>(); built && player != nullptr)
+        built = ApplyDescribedSplashImages(
+            description.splash, *player,
+            [&](const std::string& path)
+            {
+                const auto found = textAssets.find(path);
+                return found != textAssets.end() ? dynamic_cast<Sprite*>(found->second) : nullptr;
+            },
+            [&](const std::string& path) { return FindListedTexture(prefabs, path); },
+            GetPersistentManager().GetInstanceIDFromPathAndPathID(kDefaultResourcesPath, kPlayerDataSplashSpritePathID),
+            error);
     built = built && MakeDefaultResources(defaultResources, error);
     for (std::size_t i = 0; built && i < scenes.size(); ++i)
         built = MakeScene(*scenes[i], tags, scripts, sceneFiles[i], names, pending, error);

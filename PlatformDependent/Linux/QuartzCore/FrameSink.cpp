@@ -57,6 +57,15 @@ FrameSink::FrameSink(size_t ringCapacity) : m_Capacity(ringCapacity)
     m_Ring.resize(ringCapacity);
 }
 
+void FrameSink::SetRingCapacity(size_t capacity)
+{
+    dynamic_array<FrameImage>().swap(m_Ring);
+    m_Ring.resize(capacity);
+    m_Capacity = capacity;
+    m_Next = 0;
+    m_Stored = 0;
+}
+
 bool FrameSink::Present(const uint8_t* rgba, int width, int height, size_t stride)
 {
     if (!ValidImage("FrameSink", rgba, width, height, stride))
@@ -85,6 +94,8 @@ bool FrameSink::Present(const uint8_t* rgba, int width, int height, size_t strid
     }
     if (!m_PngPath.empty())
         WriteFramePNG(PathForFrame(m_PngPath, m_Count).c_str(), rgba, width, height, stride);
+    if (m_Listener != nullptr)
+        m_Listener(*this, m_ListenerUser);
     return true;
 }
 

@@ -4,7 +4,12 @@
 // frames from it) and writes PNG files. A frame is RGBA8 with rows top first; the sink copies what
 // it is handed. Readers of PNG files check the image's size before taking its rows.
 //
-// Threads: one thread presents; Latest and the count may be read from the same thread.
+// A listener, when set, hears of every frame the sink took, right after the ring stored it: a
+// program that runs the player in its own process (a test) reads the frames it wants from the ring
+// as they arrive, so a small ring bounds the memory however many frames a run presents.
+//
+// Threads: one thread presents; Recent and the count may be read from the same thread (the
+// listener is called on it).
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +31,10 @@ struct FrameImage
     uint32_t PixelAt(int x, int y) const;
 };
 
+class FrameSink;
+// Called after each frame the sink took (the ring, if any, already holds it as Recent(0)).
+using FramePresentedListener = void (*)(const FrameSink& sink, void* user);
+
 class FrameSink
 {
 public:
@@ -37,6 +46,16 @@ public:
     // Every presented frame is written to this path ("%llu" in it, if any, becomes the frame's
     // number); empty writes none.
     void SetPngPath(const core::string& path) { m_PngPath = path; }
+    // Keeps up to `capacity` recent frames from now on (0 keeps none); the frames stored so far
+    // are dropped and their memory released. The count goes on.
+    void SetRingCapacity(size_t capacity);
+    size_t RingCapacity() const { return m_Capacity; }
+    // Hears of every frame taken (null: nobody); `user` is handed back.
+    void SetPresentedListener(FramePresentedListener listener, void* user)
+    {
+        m_Listener = listener;
+        m_ListenerUser = user;
+    }
 
     // Takes one frame: `stride` bytes between rows (at least width * 4). False, with the reason
     // logged, for a null image, a size outside 1..kFrameSinkMaxSide or a short stride; the frame is
@@ -55,6 +74,8 @@ private:
     uint64_t m_Count = 0;
     core::string m_PngPath;
     dynamic_array<FrameImage> m_Ring;
+    FramePresentedListener m_Listener = nullptr;
+    void* m_ListenerUser = nullptr;
 };
 
 // Writes an RGBA8 image (rows top first, `stride` bytes apart) as a PNG file. False, with the

@@ -329,6 +329,74 @@ TEST_F(SplashScreenTest, TheEngineLogoListedIsShownInItsTurnAndNotBelow)
         << "no logos and the engine logo not wanted: the background alone";
 }
 
+// A background image fills the screen in white, its UV rectangle cropped about the centre to the
+// screen's shape with the orientation's aspect; on a screen taller than wide the portrait image
+// shows when there is one, else the landscape one.
+TEST_F(SplashScreenTest, TheBackgroundImageIsCroppedToTheScreensShape)
+{
+    Texture2D* wide = Make<Texture2D>();
+    ASSERT_TRUE(wide->InitTexture(100, 50, kTexFormatRGBA32, 0, 1, -1));
+    Texture2D* tall = Make<Texture2D>();
+    ASSERT_TRUE(tall->InitTexture(50, 100, kTexFormatRGBA32, 0, 1, -1));
+    Splash().m_SplashScreenAnimation = SplashScreenAnimation::kStatic;
+    Splash().m_SplashScreenBackgroundLandscape.SetInstanceID(wide->GetInstanceID());
+    Splash().m_SplashScreenBackgroundLandscapeAspect = 2.0f;
+    struct Case
+    {
+        float width, height;
+        bool portraitImage;
+        Texture2D* shown;
+        Rectf uv;
+    };
+    const Case cases[] = {
+        // Narrower than the image: the full height, the width scaled by w / (a h) = 1920 / 2160.
+        {1920, 1080, false, wide, Rectf(0.5f - 0.4444444f, 0, 0.8888889f, 1)},
+        // Wider than the image: the full width, the height scaled by a h / w = 800 / 1000.
+        {1000, 400, false, wide, Rectf(0, 0.1f, 1, 0.8f)},
+        // Taller than wide without a portrait image: the landscape one, 1080 / 3840 of its width.
+        {1080, 1920, false, wide, Rectf(0.5f - 0.140625f, 0, 0.28125f, 1)},
+        // With the portrait image (its rectangle (0.1, 0, 0.8, 1), aspect 0.4): 768 / 1080 of its height.
+        {1080, 1920, true, tall, Rectf(0.1f, 0.5f - 0.3555556f, 0.8f, 0.7111111f)},
+        // A landscape screen keeps the landscape image even with a portrait one.
+        {1000, 400, true, wide, Rectf(0, 0.1f, 1, 0.8f)},
+    };
+    for (const Case& c : cases)
+    {
+        Splash().m_SplashScreenBackgroundPortrait.SetInstanceID(c.portraitImage ? tall->GetInstanceID() : 0);
+        Splash().m_SplashScreenBackgroundPortraitUvs = Rectf(0.1f, 0.0f, 0.8f, 1.0f);
+        Splash().m_SplashScreenBackgroundPortraitAspect = 0.4f;
+        ResetSplashScreen();
+        BeginSplashScreen();
+        const std::vector<SplashQuad> quads = Frame(c.width, c.height);
+        ASSERT_FALSE(quads.empty());
+        EXPECT_EQ(quads[0].texture, c.shown) << c.width << " x " << c.height;
+        ExpectRect(quads[0].rect, Rectf(0, 0, c.width, c.height), "background");
+        ExpectRect(quads[0].uv, c.uv, "background uv");
+        EXPECT_EQ(quads[0].color.r, 1.0f);
+        EXPECT_EQ(quads[0].color.a, 1.0f);
+    }
+}
+
+// With the dolly animation the cropped rectangle zooms out from 1 / (1 + 0.01 x 2) of its size to the
+// whole of it over the total logo time (2 s for the engine logo alone), about its centre.
+TEST_F(SplashScreenTest, TheBackgroundImageZoomsOverTheLogoTime)
+{
+    Texture2D* wide = Make<Texture2D>();
+    ASSERT_TRUE(wide->InitTexture(100, 50, kTexFormatRGBA32, 0, 1, -1));
+    Splash().m_SplashScreenAnimation = SplashScreenAnimation::kDolly;
+    Splash().m_SplashScreenBackgroundLandscape.SetInstanceID(wide->GetInstanceID());
+    Splash().m_SplashScreenBackgroundLandscapeAspect = 2.0f;
+    BeginSplashScreen();
+    for (double t : {0.0, 1.0, 1.9})
+    {
+        At(t);
+        const float s = float((1.0 + 0.01 * (2.0 - t)) / (1.0 + 0.01 * 2.0));
+        const std::vector<SplashQuad> quads = Frame(1000, 400);
+        ASSERT_FALSE(quads.empty());
+        ExpectRect(quads[0].uv, Rectf(0.5f - 0.5f * s, 0.5f - 0.4f * s, s, 0.8f * s), "zoomed uv");
+    }
+}
+
 TEST_F(SplashScreenTest, PausingDelaysTheExpiryByThePausedInterval)
 {
     BeginSplashScreen();

@@ -103,6 +103,57 @@ TEST(FrameSink, RefusesBadImagesWithoutCountingThem)
     EXPECT_EQ(sink.Recent(), nullptr);
 }
 
+// The listener sees each frame in the ring as it arrives (Recent(0) is that frame), and a ring made
+// smaller drops what it held while the count goes on.
+TEST(FrameSink, TheListenerReadsEachFrameFromTheRingAsItArrives)
+{
+    struct Seen
+    {
+        std::vector<uint64_t> indexes;
+        std::vector<uint32_t> corners;
+    } seen;
+    FrameSink sink(3);
+    sink.SetPresentedListener(
+        [](const FrameSink& from, void* user)
+        {
+            auto& s = *static_cast<Seen*>(user);
+            const FrameImage* latest = from.Recent(0);
+            s.indexes.push_back(latest != nullptr ? latest->index : 0);
+            s.corners.push_back(latest != nullptr ? latest->PixelAt(1, 1) : 0);
+        },
+        &seen);
+    for (uint8_t frame = 1; frame <= 4; ++frame)
+    {
+        const std::vector<uint8_t> image = MakeImage(2, 2, 8, frame);
+        ASSERT_TRUE(sink.Present(image.data(), 2, 2, 8));
+    }
+    EXPECT_EQ(seen.indexes, (std::vector<uint64_t>{1, 2, 3, 4}));
+    EXPECT_EQ(seen.corners, (std::vector<uint32_t>{Rgba(1, 1, 1, 255), Rgba(1, 1, 2, 255), Rgba(1, 1, 3, 255),
+                                                    Rgba(1, 1, 4, 255)}));
+    EXPECT_EQ(sink.StoredCount(), 3u);
+
+    sink.SetRingCapacity(1);
+    EXPECT_EQ(sink.RingCapacity(), 1u);
+    EXPECT_EQ(sink.StoredCount(), 0u);
+    EXPECT_EQ(sink.Recent(), nullptr);
+    const std::vector<uint8_t> image = MakeImage(2, 2, 8, 5);
+    ASSERT_TRUE(sink.Present(image.data(), 2, 2, 8));
+    ASSERT_NE(sink.Recent(), nullptr);
+    EXPECT_EQ(sink.Recent()->index, 5u);
+    EXPECT_EQ(sink.Recent(1), nullptr);
+
+    // Without a ring the listener still hears of the frame, which is only counted.
+    sink.SetRingCapacity(0);
+    EXPECT_FALSE(sink.WantsFrames());
+    ASSERT_TRUE(sink.Present(image.data(), 2, 2, 8));
+    EXPECT_EQ(sink.FrameCount(), 6u);
+    EXPECT_EQ(seen.indexes.back(), 0u);
+    EXPECT_EQ(seen.indexes.size(), 6u);
+    sink.SetPresentedListener(nullptr, nullptr);
+    ASSERT_TRUE(sink.Present(image.data(), 2, 2, 8));
+    EXPECT_EQ(seen.indexes.size(), 6u);
+}
+
 TEST(FramePNG, WritesAndReadsBackExactly)
 {
     TemporaryDirectory dir("frame-sink");

@@ -1,0 +1,114 @@
+#pragma once
+// One run of the player in this test program's process (Player/PlayerEntry.h) on the OpenGL ES
+// device (surfaceless EGL), with the frames it presents read from the frame sink's memory ring as
+// they arrive: the ring holds two frames, and the listener copies out the frames a test asks for by
+// their number (1 for the first presented), so a run of hundreds of frames keeps only a few.
+// Standard output is captured for the player's lines. What the run leaves under NewDelete is left
+// out of the test's memory check (the process ends after the test); every other label balances.
+//
+// Once per process (the application layer starts the runtime once); ctest runs each test alone.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "PlatformDependent/Linux/QuartzCore/FrameSink.h"
+#include "Player/PlayerEntry.h"
+#include "Tests/MemoryLabelLeakListener.h"
+
+namespace playerframes
+{
+// The ring's size: enough for the listener, which copies each wanted frame as it arrives.
+inline constexpr int kFrameRing = 2;
+
+struct PlayerRun
+{
+    int status = -1;
+    std::string out;
+    uint64_t presented = 0;
+    std::map<uint64_t, FrameImage> frames; // the wanted frames that were presented, by number
+};
+
+struct FrameWish
+{
+    std::set<uint64_t> wanted;
+    std::map<uint64_t, FrameImage>* kept = nullptr;
+};
+
+inline void KeepWantedFrame(const FrameSink& sink, void* user)
+{
+    auto& wish = *static_cast<FrameWish*>(user);
+    const FrameImage* latest = sink.Recent(0);
+    if (latest != nullptr && wish.wanted.count(latest->index) != 0)
+        (*wish.kept)[latest->index] = *latest;
+}
+
+// Runs the player with `arguments` (the program name is added) and "--frame-ring", keeping the
+// frames numbered in `wanted`.
+inline PlayerRun RunPlayerKeepingFrames(const std::vector<std::string>& arguments,
+                                        const std::set<uint64_t>& wanted)
+{
+    // The application layer builds process-wide state once (the managed runtime, its classes, the
+    // layer's registries) and keeps it until the process ends, which it does with this test.
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    setenv("LP_NUM_THREADS", "2", 0);
+    setenv("LP_NATIVE_VECTOR_WIDTH", "128", 0);
+    PlayerRun run;
+    FrameWish wish{wanted, &run.frames};
+    FrameSink& sink = GetPlayerFrameSink();
+    sink.SetPresentedListener(&KeepWantedFrame, &wish);
+    std::vector<std::string> all = {"vantorel"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    all.push_back("--frame-ring");
+    all.push_back(std::to_string(kFrameRing));
+    std::vector<char*> argv;
+    for (std::string& argument : all)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    ::testing::internal::CaptureStdout();
+    run.status = VantorelMain(int(all.size()), argv.data());
+    std::fflush(stdout);
+    run.out = ::testing::internal::GetCapturedStdout();
+    run.presented = sink.FrameCount();
+    sink.SetPresentedListener(nullptr, nullptr);
+    // The ring's frames are released before the test's memory check.
+    sink.SetRingCapacity(0);
+    return run;
+}
+
+struct Rgb
+{
+    int r, g, b;
+};
+
+// x from the left, y from the bottom (the splash's own convention).
+inline Rgb At(const FrameImage& image, float x, float y)
+{
+    const uint32_t p = image.PixelAt(int(x), image.height - 1 - int(y));
+    return Rgb{int(p >> 24), int((p >> 16) & 0xFF), int((p >> 8) & 0xFF)};
+}
+
+inline ::testing::AssertionResult Near(const Rgb& pixel, const Rgb& expected, int tolerance)
+{
+    if (std::abs(pixel.r - expected.r) > tolerance || std::abs(pixel.g - expected.g) > tolerance ||
+        std::abs(pixel.b - expected.b) > tolerance)
+        return ::testing::AssertionFailure()
+               << "(" << pixel.r << ", " << pixel.g << ", " << pixel.b << ") is not (" << expected.r << ", "
+               << expected.g << ", " << expected.b << ") within " << tolerance;
+    return ::testing::AssertionSuccess();
+}
+
+// The frame number of the player's "the first scene is active after N frames" line (0 without).
+inline size_t FirstSceneFrame(const std::string& out)
+{
+    const std::string marker = "vantorel: the first scene is active after ";
+    const size_t at = out.find(marker);
+    return at == std::string::npos ? 0 : std::strtoul(out.c_str() + at + marker.size(), nullptr, 10);
+}
+} // namespace playerframes
