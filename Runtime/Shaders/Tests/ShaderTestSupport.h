@@ -36,9 +36,13 @@ protected:
         ASSERT_TRUE(RegisterMoreClasses());
         InitializeAllRuntimeTypes();
         if (!IsPropertyNameRegistryCreated())
+        {
             ASSERT_TRUE(CreatePropertyNameRegistry());
+        }
         if (!IsShaderKeywordRegistryCreated())
+        {
             ASSERT_TRUE(RegisterBuiltinShaderKeywords());
+        }
     }
     void TearDown() override
     {
