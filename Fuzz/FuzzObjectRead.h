@@ -1,18 +1,17 @@
 #pragma once
 // The object readers of the fuzz targets: one mode byte picks the streamed read (bit 0 clear) or
 // the type-checked read over the stored form's type tree (bit 0 set; bit 1 reads the bytes as a file
-// of the other byte order).
+// of the other byte order). The entry points read each input into a fresh object, use it and delete
+// it (FuzzReadUseDelete).
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <vector>
 
+#include "Fuzz/FuzzEntry.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Serialize/TypeTreeReader.h"
 
 inline void FuzzReadObject(Object& object, const TypeTree& tree, uint8_t mode, const uint8_t* data, size_t size)
@@ -31,15 +30,26 @@ inline void FuzzReadObject(Object& object, const TypeTree& tree, uint8_t mode, c
     TypeTreeReaderTransferObject(reader, object);
 }
 
-// Writes DIR/seed<index>: the mode byte, then the stored bytes. Exits with status 1 when the file
-// cannot be written (seed runs are tool runs, not fuzzing).
-inline void FuzzWriteSeed(const char* folder, int index, uint8_t mode, const std::vector<uint8_t>& bytes)
+// The type tree of the prototype's current stored form (as a type-checked read expects it); the
+// prototype is deleted.
+inline TypeTree* FuzzTypeTreeOf(Object* prototype)
 {
-    const std::string path = std::string(folder) + "/seed" + std::to_string(index);
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        std::exit(1);
-    std::fputc(mode, file);
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
+    TypeTree* tree = new TypeTree();
+    BuildObjectTypeTree(*prototype, *tree, 0);
+    DeleteObjectInternal(prototype);
+    return tree;
+}
+
+// One input of an object reader: its first byte is the mode of FuzzReadObject, the rest the stored
+// bytes. A fresh object from `make` reads them against `tree`, `use` exercises what was read, and the
+// object is deleted. An empty input does nothing.
+template <class Make, class Use>
+void FuzzReadUseDelete(const uint8_t* data, size_t size, const TypeTree& tree, Make make, Use use)
+{
+    if (size == 0)
+        return;
+    auto* object = make();
+    FuzzReadObject(*object, tree, data[0], data + 1, size - 1);
+    use(*object);
+    DeleteObjectInternal(object);
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Fuzz/FuzzEntry.h"
 #include "Game/Save/Binary/SaveKit2Ciphers.h"
 #include "Game/Save/Binary/SaveKit2Errors.h"
 
@@ -19,24 +20,18 @@ namespace
 {
 using Bytes = std::vector<std::uint8_t>;
 
-void Require(bool condition)
-{
-    if (!condition)
-        abort();
-}
-
 void WriteSeeds(const char* folder)
 {
     const std::string text = "a value of the tagged binary kit, long enough for three blocks";
     for (std::int32_t keySize : {0, 1, 2})
     {
         std::optional<Bytes> cipher = SaveKit2Aes("fuzz", keySize).Encrypt(Bytes(text.begin(), text.end()));
-        Require(cipher.has_value());
+        FuzzRequire(cipher.has_value());
         Bytes seed{static_cast<std::uint8_t>(keySize)};
         seed.insert(seed.end(), cipher->begin(), cipher->end());
         const std::string path = std::string(folder) + "/aes" + std::to_string(16 + 8 * keySize);
         FILE* file = std::fopen(path.c_str(), "wb");
-        Require(file != nullptr && std::fwrite(seed.data(), 1, seed.size(), file) == seed.size());
+        FuzzRequire(file != nullptr && std::fwrite(seed.data(), 1, seed.size(), file) == seed.size());
         std::fclose(file);
     }
 }
@@ -44,11 +39,7 @@ void WriteSeeds(const char* folder)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    if (const char* folder = std::getenv("AES_SEED_DIR"))
-    {
-        WriteSeeds(folder);
-        std::exit(0);
-    }
+    FuzzWriteSeedsIfAsked("AES_SEED_DIR", WriteSeeds);
     return 0;
 }
 
@@ -62,20 +53,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try
     {
         std::optional<Bytes> plain = aes.Decrypt(cipher);
-        Require(plain.has_value() == (keySize != 3));
+        FuzzRequire(plain.has_value() == (keySize != 3));
         if (plain)
         {
-            Require(plain->size() < cipher.size());
-            Require(aes.Encrypt(*plain) == cipher);
+            FuzzRequire(plain->size() < cipher.size());
+            FuzzRequire(aes.Encrypt(*plain) == cipher);
         }
     }
     catch (const SaveKit2Exception& error)
     {
-        Require(error.Kind() == SaveKit2ErrorKind::kCryptographic);
+        FuzzRequire(error.Kind() == SaveKit2ErrorKind::kCryptographic);
     }
     Bytes scrambled = cipher;
     SaveKit2Xor::Apply(scrambled, "fuzz key");
     SaveKit2Xor::Apply(scrambled, "fuzz key");
-    Require(scrambled == cipher);
+    FuzzRequire(scrambled == cipher);
     return 0;
 }

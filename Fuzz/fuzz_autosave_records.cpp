@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Fuzz/FuzzEntry.h"
 #include "Fuzz/LevelFuzzEngine.h"
 #include "Game/Save/Binary/EngineHandlers/SaveKit2AutoSave.h"
 #include "Game/Save/Binary/EngineHandlers/SaveKit2EngineTypes.h"
@@ -188,11 +189,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     RegisterFixed();
     for (std::int32_t id : LiveObjects())
         g_Fixed.insert(id);
-    if (const char* folder = std::getenv("AUTOSAVE_SEED_DIR"))
-    {
-        WriteSeeds(folder);
-        std::exit(0);
-    }
+    FuzzWriteSeedsIfAsked("AUTOSAVE_SEED_DIR", WriteSeeds);
     return 0;
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Fuzz/FuzzEntry.h"
 #include "Fuzz/LevelFuzzEngine.h"
 #include "Game/Save/Binary/EngineHandlers/SaveKit2EngineTypes.h"
 #include "Game/Save/Binary/SaveKit2Reader.h"
@@ -139,11 +140,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     g_Panel = static_cast<RectTransform*>(ManagedObjectForNative(rect));
     for (std::int32_t id : LiveObjects())
         g_Fixed.insert(id);
-    if (const char* folder = std::getenv("USER_TYPES_SEED_DIR"))
-    {
-        WriteSeeds(folder);
-        std::exit(0);
-    }
+    FuzzWriteSeedsIfAsked("USER_TYPES_SEED_DIR", WriteSeeds);
     return 0;
 }
 

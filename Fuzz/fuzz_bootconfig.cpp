@@ -8,16 +8,11 @@
 #include <cstring>
 #include <string>
 
+#include "Fuzz/FuzzEntry.h"
 #include "Runtime/Utilities/BootConfig.h"
 
 namespace
 {
-void Require(bool condition)
-{
-    if (!condition)
-        abort();
-}
-
 bool HasLineEnd(const char* text)
 {
     return strpbrk(text, "\n\r\v\f") != nullptr;
@@ -50,12 +45,12 @@ void CheckStore(const BootConfigData& data)
 {
     for (const BootConfigKey* key = data.head; key != nullptr; key = key->next)
     {
-        Require(!HasLineEnd(key->text) && IsTrimmed(key->text) && strchr(key->text, '=') == nullptr);
+        FuzzRequire(!HasLineEnd(key->text) && IsTrimmed(key->text) && strchr(key->text, '=') == nullptr);
         for (const BootConfigKey* other = key->next; other != nullptr; other = other->next)
-            Require(strcmp(key->text, other->text) != 0);
+            FuzzRequire(strcmp(key->text, other->text) != 0);
         for (const BootConfigValue* value = key->values; value != nullptr; value = value->next)
-            Require(!HasLineEnd(value->text) && IsTrimmed(value->text));
-        Require(key->next != nullptr || data.tail == key);
+            FuzzRequire(!HasLineEnd(value->text) && IsTrimmed(value->text));
+        FuzzRequire(key->next != nullptr || data.tail == key);
     }
 }
 } // namespace
@@ -73,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     const std::string copy(text, size);
     BootConfigData again;
     BootConfigParseText(again, copy.data(), copy.size());
-    Require(Render(data) == Render(again));
+    FuzzRequire(Render(data) == Render(again));
     BootConfigClear(again);
     BootConfigClear(data);
     return 0;

@@ -9,17 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "Fuzz/FuzzEntry.h"
 #include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/Utilities/CommandLine.h"
-
-namespace
-{
-void Require(bool condition)
-{
-    if (!condition)
-        abort();
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
@@ -50,17 +42,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         if (argv[i][0] != '-' || IsCommandLineValue(argv[i]))
             continue;
         const char* name = argv[i] + 1;
-        Require(HasCommandLineArgument(name));
+        FuzzRequire(HasCommandLineArgument(name));
         const dynamic_array<core::string> values = GetCommandLineArgumentValues(name);
         for (const core::string& value : values)
-            Require(IsCommandLineValue(value.c_str()));
-        Require(values.empty() == GetFirstCommandLineArgumentValue(name).empty());
+            FuzzRequire(IsCommandLineValue(value.c_str()));
+        FuzzRequire(values.empty() == GetFirstCommandLineArgumentValue(name).empty());
     }
 
     BootConfigData data;
     BootConfigParseArguments(data, argv.data() + 1, static_cast<int>(argv.size() - 1));
     for (const BootConfigKey* key = data.head; key != nullptr; key = key->next)
-        Require(BootConfigHasKey(data, key->text));
+        FuzzRequire(BootConfigHasKey(data, key->text));
     BootConfigClear(data);
     StoreCommandLine(0, nullptr);
     return 0;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Fuzz/FuzzEntry.h"
 #include "Fuzz/FuzzObjectRead.h"
 #include "Fuzz/ShaderFuzzEngine.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -143,15 +144,8 @@ void SetUp()
     SetGfxDevice(new FuzzComputeDevice());
     delete null;
     GetGraphicsCaps().shaderCaps |= 0x4000;
-    if (const char* folder = std::getenv("COMPUTE_SHADER_SEED_DIR"))
-    {
-        WriteSeeds(folder);
-        std::exit(0);
-    }
-    ComputeShader* prototype = NewComputeShader();
-    g_Tree = new TypeTree();
-    BuildObjectTypeTree(*prototype, *g_Tree, 0);
-    DeleteObjectInternal(prototype);
+    FuzzWriteSeedsIfAsked("COMPUTE_SHADER_SEED_DIR", WriteSeeds);
+    g_Tree = FuzzTypeTreeOf(NewComputeShader());
 }
 
 void Use(ComputeShader& shader)
@@ -175,15 +169,14 @@ void Use(ComputeShader& shader)
 }
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    SetUp();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool ready = (SetUp(), true);
-    (void)ready;
-    if (size == 0)
-        return 0;
-    ComputeShader* shader = NewComputeShader();
-    FuzzReadObject(*shader, *g_Tree, data[0], data + 1, size - 1);
-    Use(*shader);
-    DeleteObjectInternal(shader);
+    FuzzReadUseDelete(data, size, *g_Tree, NewComputeShader, Use);
     return 0;
 }

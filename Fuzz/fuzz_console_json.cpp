@@ -7,16 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "Fuzz/FuzzEntry.h"
 #include "Game/TextData/Json.h"
 
 namespace
 {
-void Require(bool condition)
-{
-    if (!condition)
-        abort();
-}
-
 // What the console reads from its stored objects: a list of strings under a key, each read with the
 // typed getters, which throw on another kind.
 void ReadLikeTheConsole(Game::JsonObject& object)
@@ -65,12 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     {
         return 0;
     }
-    Require(object != nullptr);
+    FuzzRequire(object != nullptr);
     ReadLikeTheConsole(*object);
     for (bool pretty : {false, true})
     {
         std::unique_ptr<Game::JsonObject> again = Game::JsonParser::ParseText(object->ToString(pretty));
-        Require(again != nullptr && again->Equals(*object));
+        FuzzRequire(again != nullptr && again->Equals(*object));
     }
     return 0;
 }

@@ -8,17 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "Fuzz/FuzzEntry.h"
 #include "Game/Console/CommandLine.h"
 #include "Game/Console/CommandSignature.h"
 
 namespace
 {
-void Require(bool condition)
-{
-    if (!condition)
-        abort();
-}
-
 Game::CommandSignature FixtureSignature()
 {
     Game::CommandSignature signature;
@@ -50,14 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     {
         return 0;
     }
-    Require(!commands.empty());
+    FuzzRequire(!commands.empty());
     static const Game::CommandSignature signature = FixtureSignature();
     const auto length = static_cast<std::int32_t>(line.size());
     for (Game::ParsedCommand& command : commands)
     {
-        Require(command.nameToken.start >= 0 && command.nameToken.start <= length);
+        FuzzRequire(command.nameToken.start >= 0 && command.nameToken.start <= length);
         for (const Game::ArgumentToken& argument : command.arguments)
-            Require(argument.start >= 0 && argument.start <= length + 1);
+            FuzzRequire(argument.start >= 0 && argument.start <= length + 1);
         try
         {
             signature.Bind(command);
@@ -66,9 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         {
             continue; // a binding error, reported by the console as a result
         }
-        Require(command.arguments.size() == 2);
+        FuzzRequire(command.arguments.size() == 2);
         for (const Game::ArgumentToken& argument : command.arguments)
-            Require(argument.IsBound() && argument.parameter < 2);
+            FuzzRequire(argument.IsBound() && argument.parameter < 2);
     }
     return 0;
 }

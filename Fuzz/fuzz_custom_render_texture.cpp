@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "Fuzz/FuzzEntry.h"
 #include "Fuzz/FuzzObjectRead.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
@@ -114,31 +115,29 @@ void SetUp()
     RenderTexture::SetCapsOverride(&g_Caps);
     SetGfxDevice(new GfxDeviceNull());
     CreateCustomRenderTextureManager();
-    CustomRenderTexture* prototype = NewTexture();
-    g_Tree = new TypeTree();
-    BuildObjectTypeTree(*prototype, *g_Tree, 0);
-    DeleteObjectInternal(prototype);
-    if (const char* folder = std::getenv("CUSTOM_RENDER_TEXTURE_SEED_DIR"))
-    {
-        WriteSeeds(folder);
-        std::exit(0);
-    }
+    g_Tree = FuzzTypeTreeOf(NewTexture());
+    FuzzWriteSeedsIfAsked("CUSTOM_RENDER_TEXTURE_SEED_DIR", WriteSeeds);
 }
-} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+// The texture's frames through the manager.
+void Use(CustomRenderTexture& texture)
 {
-    static bool ready = (SetUp(), true);
-    (void)ready;
-    if (size == 0)
-        return 0;
-    CustomRenderTexture* texture = NewTexture();
-    FuzzReadObject(*texture, *g_Tree, data[0], data + 1, size - 1);
-    texture->AwakeFromLoad(kAwakeAfterLoading);
-    texture->RequestUpdate(2);
+    texture.AwakeFromLoad(kAwakeAfterLoading);
+    texture.RequestUpdate(2);
     CustomRenderTextureManager* manager = GetCustomRenderTextureManager();
     manager->Update(++g_Frame, 0.5f, false);
     manager->Update(++g_Frame, 0.5f, false);
-    DeleteObjectInternal(texture);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    SetUp();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzReadUseDelete(data, size, *g_Tree, NewTexture, Use);
     return 0;
 }

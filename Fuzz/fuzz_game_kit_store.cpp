@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Fuzz/FuzzEntry.h"
 #include "GameKit/GameKit.h"
 
 namespace
@@ -41,11 +42,7 @@ void WriteSeeds(const char* folder)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    if (const char* folder = std::getenv("GAME_KIT_STORE_SEED_DIR"))
-    {
-        WriteSeeds(folder);
-        std::exit(0);
-    }
+    FuzzWriteSeedsIfAsked("GAME_KIT_STORE_SEED_DIR", WriteSeeds);
     return 0;
 }
 

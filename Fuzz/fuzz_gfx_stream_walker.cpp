@@ -7,17 +7,12 @@
 #include <cstring>
 #include <vector>
 
+#include "Fuzz/FuzzEntry.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandTable.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandWalker.h"
 
 namespace
 {
-void Require(bool condition)
-{
-    if (!condition)
-        abort();
-}
-
 const std::vector<uint8_t>& Sample()
 {
     static const std::vector<uint8_t> sample = []
@@ -104,12 +99,12 @@ void Check(const std::vector<uint8_t>& bytes)
     if (tailed)
     {
         // Up to the tailed command both agree; past it only the walker knows the sizes.
-        Require(log.size() >= count);
+        FuzzRequire(log.size() >= count);
         return;
     }
-    Require(whole == expected);
+    FuzzRequire(whole == expected);
     if (whole)
-        Require(log.size() == count);
+        FuzzRequire(log.size() == count);
 }
 } // namespace
 

@@ -9,16 +9,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "Fuzz/FuzzEntry.h"
 #include "Runtime/GfxDevice/opengles/GlslProgramText.h"
 
 namespace
 {
-void Require(bool condition)
-{
-    if (!condition)
-        abort();
-}
-
 bool Trimmed(const std::string& s)
 {
     auto edge = [](char c) { return c == ' ' || c == '\n' || c == '\t'; };
@@ -36,26 +31,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     for (int s = kGlslStageVertex; s < kGlslStageCount; ++s)
     {
         const std::string& source = stages.stage[s];
-        Require(source.size() <= 2 * text.size());
-        Require(Trimmed(source));
+        FuzzRequire(source.size() <= 2 * text.size());
+        FuzzRequire(Trimmed(source));
         const int marker = FindGlslInstancingMarker(source);
-        Require(marker < 0 || size_t(marker) < source.size());
+        FuzzRequire(marker < 0 || size_t(marker) < source.size());
         const std::string defined = InsertGlslInstancingDefine(source, marker, int(size));
-        Require(marker < 0 ? defined == source : defined.size() > source.size());
-        Require(InsertGlslInstancingDefine(source, marker + 1, 4).size() == source.size());
+        FuzzRequire(marker < 0 ? defined == source : defined.size() > source.size());
+        FuzzRequire(InsertGlslInstancingDefine(source, marker + 1, 4).size() == source.size());
         const std::string patched = PatchGlslFragmentPrecision(source, (bytes[0] & 1) != 0);
-        Require(patched.size() == source.size() || patched.size() == source.size() + 25 ||
+        FuzzRequire(patched.size() == source.size() || patched.size() == source.size() + 25 ||
                 patched.size() == source.size() + 23);
-        Require(StripGlslExternalImageExtension(source).size() <= source.size());
+        FuzzRequire(StripGlslExternalImageExtension(source).size() <= source.size());
     }
     (void)ParseGlslClipDistanceMask(text);
     GlslAttributeBinding bindings[kGlslAttributeNameCount];
     int count = -1;
     bool tooMany = false;
     const uint32_t mask = FindGlslAttributes(stages.stage[kGlslStageVertex], maxAttribs, bindings, &count, &tooMany);
-    Require(count >= 0 && count <= maxAttribs);
+    FuzzRequire(count >= 0 && count <= maxAttribs);
     for (int i = 0; i < count; ++i)
-        Require(bindings[i].location == i);
-    Require(tooMany ? mask == ~0u : (mask >> 14) == 0);
+        FuzzRequire(bindings[i].location == i);
+    FuzzRequire(tooMany ? mask == ~0u : (mask >> 14) == 0);
     return 0;
 }

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "Fuzz/FuzzEntry.h"
 #include "Modules/Input/InputSystem/InputEventFormat.h"
 #include "Modules/Input/InputSystem/InputModule.h"
 #include "PlatformDependent/Linux/CoreMotion/CMMotionManager.h"
@@ -30,17 +31,6 @@
 
 namespace
 {
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-int Quiet(int, const char*, va_list)
-{
-    return 0;
-}
-
 void StartBackend()
 {
     ShutdownInput();
@@ -54,18 +44,18 @@ void CheckQueue()
 {
     std::vector<uint8_t> bytes;
     InputModuleTakeEvents(bytes);
-    Require(bytes.size() <= kInputMaxQueuedEventBytes);
+    FuzzRequire(bytes.size() <= kInputMaxQueuedEventBytes);
     InputEventView view;
     size_t offset = 0;
     uint32_t lastId = 0;
     while (ReadInputEvent(bytes.data(), bytes.size(), offset, view))
     {
-        Require(lastId == 0 || view.eventId == lastId + 1);
+        FuzzRequire(lastId == 0 || view.eventId == lastId + 1);
         lastId = view.eventId;
-        Require(view.type != kInputEventState || view.size <= kInputMaxStateEventSize);
+        FuzzRequire(view.type != kInputEventState || view.size <= kInputMaxStateEventSize);
         offset += view.size;
     }
-    Require(offset == bytes.size());
+    FuzzRequire(offset == bytes.size());
 }
 
 struct Reader
@@ -222,7 +212,7 @@ void WriteSeeds(const char* folder)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    SetConsoleHook(&Quiet);
+    SetConsoleHook(&FuzzQuietConsole);
     TouchTableHost host;
     host.penSupported = true;
     GetTouchTable().SetHost(host);
@@ -231,11 +221,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     sample.acceleration = {0.0, -1.0, 0.0};
     sample.timestamp = 1.0;
     PushScriptedAcceleration(sample);
-    if (const char* folder = std::getenv("INPUT_EVENTS_SEED_DIR"))
-    {
-        WriteSeeds(folder);
-        std::exit(0);
-    }
+    FuzzWriteSeedsIfAsked("INPUT_EVENTS_SEED_DIR", WriteSeeds);
     return 0;
 }
 

@@ -7,16 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "Fuzz/FuzzEntry.h"
 #include "Player/InputScript.h"
 
 namespace
 {
-void Require(bool condition)
-{
-    if (!condition)
-        abort();
-}
-
 bool AnyAction(const std::string&)
 {
     return true;
@@ -30,22 +25,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string error;
     if (!playerscript::ParseInputScript(text, &AnyAction, actions, error))
     {
-        Require(actions.empty());
-        Require(!error.empty());
+        FuzzRequire(actions.empty());
+        FuzzRequire(!error.empty());
         return 0;
     }
     int last = 0;
     for (const playerscript::ScriptAction& action : actions)
     {
-        Require(action.line > last);
+        FuzzRequire(action.line > last);
         last = action.line;
-        Require(!action.text.empty());
+        FuzzRequire(!action.text.empty());
         if (action.kind == playerscript::ScriptActionKind::kTouch)
-            Require(action.index >= 0 && action.index <= 31);
+            FuzzRequire(action.index >= 0 && action.index <= 31);
         if (action.kind == playerscript::ScriptActionKind::kPad)
-            Require(action.index >= 1 && action.index <= 16);
+            FuzzRequire(action.index >= 1 && action.index <= 16);
         if (action.kind == playerscript::ScriptActionKind::kAxis)
-            Require(action.value >= -1.0f && action.value <= 1.0f);
+            FuzzRequire(action.value >= -1.0f && action.value <= 1.0f);
     }
     return 0;
 }

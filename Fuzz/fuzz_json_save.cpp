@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Fuzz/FuzzEntry.h"
 #include "Game/Save/Json/SaveKit3.h"
 #include "Game/Save/Json/SaveKit3File.h"
 #include "Game/Save/Json/SaveKit3Stream.h"
@@ -45,12 +46,6 @@ struct SaveKit3Members<Fixture>
 
 namespace
 {
-void Require(bool condition)
-{
-    if (!condition)
-        abort();
-}
-
 using savekit3fuzz::MemorySettings;
 
 template <typename T>
@@ -91,9 +86,9 @@ void ReadEveryWay(const std::vector<std::uint8_t>& bytes)
     {
         std::vector<std::uint8_t> written = file->GetBytes();
         std::unique_ptr<SaveKit3File> again = SaveKit3File::FromBytes(written, MemorySettings());
-        Require(written.empty() || again != nullptr);
+        FuzzRequire(written.empty() || again != nullptr);
         if (again != nullptr)
-            Require(again->GetBytes() == written);
+            FuzzRequire(again->GetBytes() == written);
     }
     try
     {
@@ -134,11 +129,7 @@ void WriteSeeds(const char* folder)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    if (const char* folder = std::getenv("JSONSAVE_SEED_DIR"))
-    {
-        WriteSeeds(folder);
-        std::exit(0);
-    }
+    FuzzWriteSeedsIfAsked("JSONSAVE_SEED_DIR", WriteSeeds);
     return 0;
 }
 

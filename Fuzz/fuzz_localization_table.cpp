@@ -7,17 +7,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "Fuzz/FuzzEntry.h"
 #include "Game/Services/LocalizationTable.h"
 #include "Game/TextData/TextTokenizer.h"
 
 namespace
 {
-void Require(bool condition)
-{
-    if (!condition)
-        abort();
-}
-
 bool HasPlaceholder(const std::u16string& cell)
 {
     return cell.find(u'\uFDD0') != std::u16string::npos;
@@ -36,18 +31,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     const bool read = Game::ReadLocalizationTable(text, table);
     if (!read)
     {
-        Require(table.languages.empty() && table.rows.empty());
+        FuzzRequire(table.languages.empty() && table.rows.empty());
         return 0;
     }
     for (const std::u16string& language : table.languages)
-        Require(!HasPlaceholder(language));
+        FuzzRequire(!HasPlaceholder(language));
     for (const Game::LocalizationTableText::Row& row : table.rows)
     {
-        Require(!row.key.empty());
-        Require(row.texts.size() <= table.languages.size());
-        Require(!HasPlaceholder(row.key));
+        FuzzRequire(!row.key.empty());
+        FuzzRequire(row.texts.size() <= table.languages.size());
+        FuzzRequire(!HasPlaceholder(row.key));
         for (const std::u16string& cell : row.texts)
-            Require(!HasPlaceholder(cell));
+            FuzzRequire(!HasPlaceholder(cell));
     }
     return 0;
 }

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string>
 
+#include "Fuzz/FuzzEntry.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
@@ -331,8 +332,7 @@ bool WriteSeeds(const char* folder)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     SetUpRuntime();
-    if (const char* folder = std::getenv("MANAGEDREAD_SEED_DIR"))
-        std::exit(WriteSeeds(folder) ? 0 : 1);
+    FuzzWriteSeedsIfAsked("MANAGEDREAD_SEED_DIR", WriteSeeds);
     return 0;
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Fuzz/FuzzEntry.h"
 #include "Fuzz/FuzzObjectRead.h"
 #include "Fuzz/ShaderFuzzEngine.h"
 #include "Runtime/BaseClasses/NamedObject.h"
@@ -106,15 +107,8 @@ void SetUp()
 {
     StartShaderFuzzEngine([] { Material::RegisterMaterialClass("Core"); });
     g_Shader = MakeShader();
-    if (const char* folder = std::getenv("MATERIAL_OBJECT_SEED_DIR"))
-    {
-        WriteSeeds(folder);
-        std::exit(0);
-    }
-    Material* prototype = NewMaterial();
-    g_Tree = new TypeTree();
-    BuildObjectTypeTree(*prototype, *g_Tree, 0);
-    DeleteObjectInternal(prototype);
+    FuzzWriteSeedsIfAsked("MATERIAL_OBJECT_SEED_DIR", WriteSeeds);
+    g_Tree = FuzzTypeTreeOf(NewMaterial());
 }
 
 void Use(Material& material)
@@ -143,15 +137,14 @@ void Use(Material& material)
 }
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    SetUp();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool ready = (SetUp(), true);
-    (void)ready;
-    if (size == 0)
-        return 0;
-    Material* material = NewMaterial();
-    FuzzReadObject(*material, *g_Tree, data[0], data + 1, size - 1);
-    Use(*material);
-    DeleteObjectInternal(material);
+    FuzzReadUseDelete(data, size, *g_Tree, NewMaterial, Use);
     return 0;
 }

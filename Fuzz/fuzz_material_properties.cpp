@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "Fuzz/FuzzEntry.h"
+#include "Fuzz/FuzzObjectRead.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -39,17 +41,6 @@ RenderTexture* NewRenderTexture()
                                                              kMemDefault, kCreateObjectDefault));
 }
 
-void WriteSeed(const char* folder, int index, uint8_t mode, const dynamic_array<uint8_t>& bytes)
-{
-    const std::string path = std::string(folder) + "/seed" + std::to_string(index);
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        std::exit(1);
-    std::fputc(mode, file);
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-}
-
 void WriteSeeds(const char* folder)
 {
     DurezPropertySheet saved;
@@ -60,8 +51,8 @@ void WriteSeeds(const char* folder)
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     if (!WriteValueToMemory(saved, bytes))
         std::exit(1);
-    WriteSeed(folder, 0, 0, bytes);
-    WriteSeed(folder, 1, 2, bytes);
+    FuzzWriteSeed(folder, 0, 0, bytes);
+    FuzzWriteSeed(folder, 1, 2, bytes);
     RenderTexture* texture = NewRenderTexture();
     RenderTextureDescriptor desc;
     desc.width = 64;
@@ -71,8 +62,8 @@ void WriteSeeds(const char* folder)
     bytes.clear();
     if (!WriteObjectToMemory(*texture, bytes, 0))
         std::exit(1);
-    WriteSeed(folder, 2, 1, bytes);
-    WriteSeed(folder, 3, 3, bytes);
+    FuzzWriteSeed(folder, 2, 1, bytes);
+    FuzzWriteSeed(folder, 3, 3, bytes);
     DeleteObjectInternal(texture);
 }
 
@@ -94,15 +85,8 @@ void SetUp()
     DurezPropertySheet prototype;
     g_SheetTree = new TypeTree();
     BuildTypeTreeOf(prototype, "Base", *g_SheetTree, 0);
-    RenderTexture* texture = NewRenderTexture();
-    g_TextureTree = new TypeTree();
-    BuildObjectTypeTree(*texture, *g_TextureTree, 0);
-    DeleteObjectInternal(texture);
-    if (const char* folder = std::getenv("MATERIAL_SEED_DIR"))
-    {
-        WriteSeeds(folder);
-        std::exit(0);
-    }
+    g_TextureTree = FuzzTypeTreeOf(NewRenderTexture());
+    FuzzWriteSeedsIfAsked("MATERIAL_SEED_DIR", WriteSeeds);
 }
 
 void UseSheet(const DurezPropertySheet& saved)

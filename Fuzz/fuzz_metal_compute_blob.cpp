@@ -5,26 +5,16 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "Fuzz/FuzzEntry.h"
 #include "PlatformDependent/Linux/QuartzCore/MetalLayer.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/Logging/LogSystem.h"
 
 namespace
 {
-void Require(bool condition)
-{
-    if (!condition)
-        abort();
-}
-
-int Quiet(int, const char*, va_list)
-{
-    return 0;
-}
-
 GfxDeviceMetal* Setup()
 {
-    SetConsoleHook(&Quiet);
+    SetConsoleHook(&FuzzQuietConsole);
     mtl::KitSetEnabled(true);
     return MakeMetalDevice();
 }
@@ -37,14 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         return 0;
     ComputeProgramHandle program = device->CreateComputeProgram(bytes, size, "fuzz");
     if (size < 12)
-        Require(program == 0);
+        FuzzRequire(program == 0);
     if (program != 0)
     {
         device->PrepareComputeProgram(program);
         device->UpdateComputeResources();
         device->DispatchComputeProgram(program, 1, 1, 1);
         device->DestroyComputeProgram(program);
-        Require(program == 0);
+        FuzzRequire(program == 0);
     }
     return 0;
 }

@@ -7,26 +7,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Fuzz/FuzzEntry.h"
 #include "PlatformDependent/Linux/QuartzCore/MetalLayer.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/Logging/LogSystem.h"
 
 namespace
 {
-void Require(bool condition)
-{
-    if (!condition)
-        abort();
-}
-
-int Quiet(int, const char*, va_list)
-{
-    return 0;
-}
-
 bool Setup()
 {
-    SetConsoleHook(&Quiet);
+    SetConsoleHook(&FuzzQuietConsole);
     mtl::KitSetEnabled(true);
     return InitMetalRendering(16, 16, true);
 }
@@ -52,17 +42,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     if (MetalParseShaderBlob(blob, blobSize, parts))
     {
         const uint8_t* name = reinterpret_cast<const uint8_t*>(parts.entryName);
-        Require(name >= blob && name < blob + blobSize);
-        Require(std::memchr(name, 0, size_t(blob + blobSize - name)) != nullptr);
-        Require(reinterpret_cast<const uint8_t*>(parts.source) + parts.sourceLength == blob + blobSize);
+        FuzzRequire(name >= blob && name < blob + blobSize);
+        FuzzRequire(std::memchr(name, 0, size_t(blob + blobSize - name)) != nullptr);
+        FuzzRequire(reinterpret_cast<const uint8_t*>(parts.source) + parts.sourceLength == blob + blobSize);
     }
     GpuProgramMetal* program = CreateGpuProgramMetal(type, blob, blobSize);
-    Require(program->first == -1 || program->first == 1 || program->first == 2);
+    FuzzRequire(program->first == -1 || program->first == 1 || program->first == 2);
     if (program->first != -1)
     {
         const size_t before = program->FunctionCount();
         program->GetFunction(key);
-        Require(program->FunctionCount() <= before + 1);
+        FuzzRequire(program->FunctionCount() <= before + 1);
     }
     delete program;
     return 0;

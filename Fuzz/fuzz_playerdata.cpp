@@ -12,16 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "Fuzz/FuzzEntry.h"
 #include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
 
 namespace
 {
-void Require(bool condition)
-{
-    if (!condition)
-        abort();
-}
-
 bool IsPlainText(const std::string& text, size_t maxLength)
 {
     if (text.empty() || text.size() > maxLength)
@@ -34,22 +29,22 @@ bool IsPlainText(const std::string& text, size_t maxLength)
 
 void CheckObject(const DescribedObject& object)
 {
-    Require(IsPlainText(object.name, kDescriptionMaxNameLength));
-    Require(object.layer >= 0 && object.layer < kDescriptionLayerCount);
-    Require(object.components.size() <= kDescriptionMaxComponentsPerObject);
+    FuzzRequire(IsPlainText(object.name, kDescriptionMaxNameLength));
+    FuzzRequire(object.layer >= 0 && object.layer < kDescriptionLayerCount);
+    FuzzRequire(object.components.size() <= kDescriptionMaxComponentsPerObject);
     for (const std::string& component : object.components)
-        Require(IsPlainText(component, kDescriptionMaxNameLength));
+        FuzzRequire(IsPlainText(component, kDescriptionMaxNameLength));
     float length = 0;
     for (float f : object.rotation)
     {
-        Require(std::isfinite(f));
+        FuzzRequire(std::isfinite(f));
         length += f * f;
     }
-    Require(std::fabs(length - 1.0f) < 1e-3f);
+    FuzzRequire(std::fabs(length - 1.0f) < 1e-3f);
     for (float f : object.position)
-        Require(std::isfinite(f));
+        FuzzRequire(std::isfinite(f));
     for (float f : object.scale)
-        Require(std::isfinite(f));
+        FuzzRequire(std::isfinite(f));
 }
 
 // Creation order: each parent is placed before its children, names are unique, the depth is capped.
@@ -57,8 +52,8 @@ void CheckObject(const DescribedObject& object)
 size_t CheckHierarchy(const DescribedHierarchy& hierarchy)
 {
     const size_t count = hierarchy.objects.size();
-    Require(count <= kDescriptionMaxObjectsPerList);
-    Require(hierarchy.parentIndex.size() == count && hierarchy.where.size() == count);
+    FuzzRequire(count <= kDescriptionMaxObjectsPerList);
+    FuzzRequire(hierarchy.parentIndex.size() == count && hierarchy.where.size() == count);
     std::set<std::string> names;
     std::vector<size_t> depth(count, 1);
     size_t roots = 0;
@@ -66,41 +61,41 @@ size_t CheckHierarchy(const DescribedHierarchy& hierarchy)
     {
         const DescribedObject& object = hierarchy.objects[i];
         CheckObject(object);
-        Require(names.insert(object.name).second);
+        FuzzRequire(names.insert(object.name).second);
         const int32_t parent = hierarchy.parentIndex[i];
         if (parent < 0)
         {
-            Require(parent == -1 && object.parent.empty());
+            FuzzRequire(parent == -1 && object.parent.empty());
             ++roots;
             continue;
         }
-        Require(size_t(parent) < i && hierarchy.objects[size_t(parent)].name == object.parent);
+        FuzzRequire(size_t(parent) < i && hierarchy.objects[size_t(parent)].name == object.parent);
         depth[i] = depth[size_t(parent)] + 1;
-        Require(depth[i] <= kDescriptionMaxHierarchyDepth);
+        FuzzRequire(depth[i] <= kDescriptionMaxHierarchyDepth);
     }
     return roots;
 }
 
 void CheckAccepted(const PlayerDataDescription& description)
 {
-    Require(IsContainedRelativePath(description.dataFolder, true));
-    Require(description.bootConfig.size() <= kDescriptionMaxBootConfigEntries);
+    FuzzRequire(IsContainedRelativePath(description.dataFolder, true));
+    FuzzRequire(description.bootConfig.size() <= kDescriptionMaxBootConfigEntries);
     std::set<std::string> keys;
     for (const DescribedBootConfigEntry& entry : description.bootConfig)
     {
-        Require(IsPlainText(entry.key, kDescriptionMaxNameLength) &&
+        FuzzRequire(IsPlainText(entry.key, kDescriptionMaxNameLength) &&
                 entry.key.find('=') == std::string::npos);
-        Require(keys.insert(entry.key).second);
-        Require(entry.value.size() <= kDescriptionMaxNameLength);
+        FuzzRequire(keys.insert(entry.key).second);
+        FuzzRequire(entry.value.size() <= kDescriptionMaxNameLength);
     }
     CheckHierarchy(description.scene);
-    Require(description.resources.size() <= kDescriptionMaxResources);
+    FuzzRequire(description.resources.size() <= kDescriptionMaxResources);
     std::set<std::string> paths;
     for (const DescribedResource& resource : description.resources)
     {
-        Require(IsContainedRelativePath(resource.path, false));
-        Require(paths.insert(resource.path).second);
-        Require(CheckHierarchy(resource.hierarchy) == 1);
+        FuzzRequire(IsContainedRelativePath(resource.path, false));
+        FuzzRequire(paths.insert(resource.path).second);
+        FuzzRequire(CheckHierarchy(resource.hierarchy) == 1);
     }
 }
 
@@ -150,17 +145,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     const bool accepted = ParsePlayerDataDescription(json, description, error);
     if (!accepted)
     {
-        Require(!error.empty() && error.find(": ") != std::string::npos);
+        FuzzRequire(!error.empty() && error.find(": ") != std::string::npos);
         // One line, whole: text from the input is shown with its control bytes spelled out.
         for (unsigned char c : error)
-            Require(c >= 0x20 && c != 0x7F);
+            FuzzRequire(c >= 0x20 && c != 0x7F);
         return 0;
     }
-    Require(error.empty());
+    FuzzRequire(error.empty());
     CheckAccepted(description);
 
     PlayerDataDescription again;
     std::string againError;
-    Require(ParsePlayerDataDescription(json, again, againError) && Same(description, again));
+    FuzzRequire(ParsePlayerDataDescription(json, again, againError) && Same(description, again));
     return 0;
 }

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "Fuzz/FuzzEntry.h"
 #include "Fuzz/LevelFuzzEngine.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "PlatformDependent/iPhonePlayer/PluginMessages/PluginMessageQueue.h"
@@ -182,19 +183,11 @@ void WriteSeeds(const char* folder)
     }
 }
 
-int QuietConsole(int, const char*, va_list)
-{
-    return 0;
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    if (const char* folder = std::getenv("PLUGIN_MESSAGES_SEED_DIR"))
-    {
-        WriteSeeds(folder);
-        std::exit(0);
-    }
+    FuzzWriteSeedsIfAsked("PLUGIN_MESSAGES_SEED_DIR", WriteSeeds);
     levelfuzz::StartGameEngine(kProgram);
     GameObject* holder = levelfuzz::NewGameObject("holder", true);
     GameObject* target = levelfuzz::NewGameObject("target", true);
@@ -204,7 +197,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
                             TransformSetParentMode::kLocalPositionStays) ||
         levelfuzz::AddScript(*target, scripting::ManagedClassOf<pluginfuzz::Target>::Get()) == nullptr)
         levelfuzz::Fail(kProgram, "no scene");
-    SetConsoleHook(&QuietConsole);
+    SetConsoleHook(&FuzzQuietConsole);
     return 0;
 }
 

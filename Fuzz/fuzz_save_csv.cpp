@@ -11,17 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "Fuzz/FuzzEntry.h"
 #include "Game/Save/Json/SaveKit3Spreadsheet.h"
 #include "Game/Save/Json/SaveKit3Stream.h"
 
 namespace
 {
-void Require(bool condition)
-{
-    if (!condition)
-        abort();
-}
-
 // The input as a resource, the saved text in the preference store held in memory.
 class FuzzServices final : public SaveKit3Services
 {
@@ -74,11 +69,7 @@ void WriteSeeds(const char* folder)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     SetSaveKit3Services(&Services());
-    if (const char* folder = std::getenv("SAVECSV_SEED_DIR"))
-    {
-        WriteSeeds(folder);
-        std::exit(0);
-    }
+    FuzzWriteSeedsIfAsked("SAVECSV_SEED_DIR", WriteSeeds);
     return 0;
 }
 
@@ -91,18 +82,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (static_cast<std::int64_t>(sheet.ColumnCount()) * sheet.RowCount() > (1 << 20))
         return 0; // valid, but too slow to write on every run
     SaveKit3::DeleteFile(At(SaveKit3Location::kPlayerPrefs, "out"));
-    Require(sheet.Save(At(SaveKit3Location::kPlayerPrefs, "out")));
+    FuzzRequire(sheet.Save(At(SaveKit3Location::kPlayerPrefs, "out")));
     SaveKit3Spreadsheet back;
     if (!back.Load(At(SaveKit3Location::kPlayerPrefs, "out")))
     {
         // Only the one-empty-cell table writes no text (an empty write stores no entry).
-        Require(sheet.ColumnCount() == 1 && sheet.RowCount() == 1 && sheet.GetCellString(0, 0) == "");
+        FuzzRequire(sheet.ColumnCount() == 1 && sheet.RowCount() == 1 && sheet.GetCellString(0, 0) == "");
         return 0;
     }
-    Require(back.ColumnCount() == sheet.ColumnCount() && back.RowCount() == sheet.RowCount());
+    FuzzRequire(back.ColumnCount() == sheet.ColumnCount() && back.RowCount() == sheet.RowCount());
     for (std::int32_t row = 0; row < sheet.RowCount(); ++row)
         for (std::int32_t column = 0; column < sheet.ColumnCount(); ++column)
             if (std::optional<std::string> cell = sheet.GetCellString(column, row))
-                Require(back.GetCellString(column, row) == cell);
+                FuzzRequire(back.GetCellString(column, row) == cell);
     return 0;
 }

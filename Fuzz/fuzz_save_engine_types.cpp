@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Fuzz/FuzzEntry.h"
 #include "Fuzz/LevelFuzzEngine.h"
 #include "Fuzz/SaveKit3FuzzSupport.h"
 #include "Game/Save/Json/EngineTypes/SaveKit3Components.h"
@@ -262,11 +263,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     MakeScene();
     for (std::int32_t id : SceneObjects())
         g_Scene->fixed.insert(id);
-    if (const char* folder = std::getenv("SAVE_ENGINE_SEED_DIR"))
-    {
-        WriteSeeds(folder);
-        std::exit(0);
-    }
+    FuzzWriteSeedsIfAsked("SAVE_ENGINE_SEED_DIR", WriteSeeds);
     return 0;
 }
 

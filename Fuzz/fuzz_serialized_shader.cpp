@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Fuzz/FuzzEntry.h"
 #include "Fuzz/FuzzObjectRead.h"
 #include "Fuzz/ShaderFuzzEngine.h"
 #include "Runtime/BaseClasses/NamedObject.h"
@@ -66,15 +67,8 @@ void WriteSeeds(const char* folder)
 void SetUp()
 {
     StartShaderFuzzEngine();
-    if (const char* folder = std::getenv("SHADER_SEED_DIR"))
-    {
-        WriteSeeds(folder);
-        std::exit(0);
-    }
-    Shader* prototype = NewShader();
-    g_Tree = new TypeTree();
-    BuildObjectTypeTree(*prototype, *g_Tree, 0);
-    DeleteObjectInternal(prototype);
+    FuzzWriteSeedsIfAsked("SHADER_SEED_DIR", WriteSeeds);
+    g_Tree = FuzzTypeTreeOf(NewShader());
 }
 
 void Use(Shader& shader)
@@ -99,15 +93,14 @@ void Use(Shader& shader)
 }
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    SetUp();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool ready = (SetUp(), true);
-    (void)ready;
-    if (size == 0)
-        return 0;
-    Shader* shader = NewShader();
-    FuzzReadObject(*shader, *g_Tree, data[0], data + 1, size - 1);
-    Use(*shader);
-    DeleteObjectInternal(shader);
+    FuzzReadUseDelete(data, size, *g_Tree, NewShader, Use);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Fuzz/FuzzEntry.h"
 #include "Runtime/Shaders/SerializedSubProgram.h"
 #include "Runtime/Shaders/SubProgramBlob.h"
 #include "Runtime/Shaders/SubProgramBlobWriter.h"
@@ -69,11 +70,7 @@ size_t Touch(const List& list)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    if (const char* folder = std::getenv("SHADER_BLOB_SEED_DIR"))
-    {
-        WriteSeeds(folder);
-        std::exit(0);
-    }
+    FuzzWriteSeedsIfAsked("SHADER_BLOB_SEED_DIR", WriteSeeds);
     return 0;
 }
 

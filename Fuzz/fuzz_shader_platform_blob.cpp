@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Fuzz/FuzzEntry.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Shaders/ShaderPlatformBlob.h"
@@ -31,13 +32,7 @@ void WriteSeed(const char* folder, int index, uint8_t mode, const std::vector<Sh
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     if (!BuildShaderBlobTable(programs, table) || !WriteValueToMemory(table, bytes))
         std::exit(1);
-    const std::string path = std::string(folder) + "/seed" + std::to_string(index);
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        std::exit(1);
-    std::fputc(mode, file);
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
+    FuzzWriteSeed(folder, index, mode, bytes);
 }
 
 ShaderBlobBytes Program(const std::string& text)
@@ -59,17 +54,14 @@ void WriteSeeds(const char* folder)
 }
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    FuzzWriteSeedsIfAsked("SHADER_BLOB_SEED_DIR", WriteSeeds);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool ready = [] {
-        if (const char* folder = std::getenv("SHADER_BLOB_SEED_DIR"))
-        {
-            WriteSeeds(folder);
-            std::exit(0);
-        }
-        return true;
-    }();
-    (void)ready;
     if (size == 0)
         return 0;
     dynamic_array<uint8_t> stored(kMemTempAlloc);

@@ -9,16 +9,11 @@
 #include <cstring>
 #include <string>
 
+#include "Fuzz/FuzzEntry.h"
 #include "Runtime/GfxDevice/ShaderSourceText.h"
 
 namespace
 {
-void Require(bool condition)
-{
-    if (!condition)
-        abort();
-}
-
 const char* const kStages[] = {"VERTEX", "FRAGMENT", "GEOMETRY", "A"};
 } // namespace
 
@@ -32,11 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     const core::string source(text, length);
     core::string block, rest;
     ExtractDefineBlock(block, stage, source, &rest);
-    Require(block.size() <= source.size());
-    Require(rest.size() <= source.size());
+    FuzzRequire(block.size() <= source.size());
+    FuzzRequire(rest.size() <= source.size());
     const std::string key = std::string("#ifdef ") + stage;
     if (std::string(text, length).find(key) == std::string::npos)
-        Require(block.size() == 0 && rest.size() == source.size());
+        FuzzRequire(block.size() == 0 && rest.size() == source.size());
 
     size_t start = 0;
     for (size_t i = 0; i <= length; ++i)
@@ -47,17 +42,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         start = i + 1;
         bool endsWithZero = false;
         IsArrayParameterName(name.c_str(), name.size(), 1, &endsWithZero);
-        Require(!endsWithZero || name.size() >= 4);
+        FuzzRequire(!endsWithZero || name.size() >= 4);
         core::string structName, member, error;
         int index = 0;
         const bool isStruct = ParseStructParameterName(name.c_str(), structName, member, index, error);
         if (isStruct && error.size() == 0)
         {
-            Require(structName.size() + member.size() <= name.size());
-            Require(name.compare(0, structName.size(), structName.c_str()) == 0);
+            FuzzRequire(structName.size() + member.size() <= name.size());
+            FuzzRequire(name.compare(0, structName.size(), structName.c_str()) == 0);
         }
         if (!isStruct)
-            Require(structName.size() == 0 && member.size() == 0 && error.size() == 0);
+            FuzzRequire(structName.size() == 0 && member.size() == 0 && error.size() == 0);
     }
     return 0;
 }

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Fuzz/FuzzEntry.h"
 #include "Fuzz/FuzzObjectRead.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
@@ -210,15 +211,8 @@ void SetUp()
     }
     DeleteObjectInternal(prototype);
     DeleteObjectInternal(old);
-    SpriteAtlas* atlasPrototype = New<SpriteAtlas>();
-    g_AtlasTree = new TypeTree();
-    BuildObjectTypeTree(*atlasPrototype, *g_AtlasTree, 0);
-    DeleteObjectInternal(atlasPrototype);
-    if (const char* folder = std::getenv("SPRITE_SEED_DIR"))
-    {
-        WriteSeeds(folder);
-        std::exit(0);
-    }
+    g_AtlasTree = FuzzTypeTreeOf(New<SpriteAtlas>());
+    FuzzWriteSeedsIfAsked("SPRITE_SEED_DIR", WriteSeeds);
 }
 
 void Use(Sprite& sprite)
@@ -249,25 +243,23 @@ void Use(SpriteAtlas& atlas)
 }
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    SetUp();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool ready = (SetUp(), true);
-    (void)ready;
     if (size == 0)
         return 0;
     const uint8_t mode = data[0];
     if ((mode & kAtlasModeBit) != 0)
     {
-        SpriteAtlas* atlas = New<SpriteAtlas>();
-        FuzzReadObject(*atlas, *g_AtlasTree, mode, data + 1, size - 1);
-        Use(*atlas);
-        DeleteObjectInternal(atlas);
+        FuzzReadUseDelete(data, size, *g_AtlasTree, New<SpriteAtlas>, [](SpriteAtlas& atlas) { Use(atlas); });
         return 0;
     }
     const int form = (mode & 1) != 0 ? ((mode >> 2) & 3) % kForms : 0;
-    Sprite* sprite = New<Sprite>();
-    FuzzReadObject(*sprite, *g_Trees[form], mode, data + 1, size - 1);
-    Use(*sprite);
-    DeleteObjectInternal(sprite);
+    FuzzReadUseDelete(data, size, *g_Trees[form], New<Sprite>, [](Sprite& sprite) { Use(sprite); });
     return 0;
 }

@@ -16,18 +16,13 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Fuzz/FuzzEntry.h"
 #include "Game/Save/Binary/SaveKit2Reader.h"
 #include "Game/Save/Binary/SaveKit2Writer.h"
 
 namespace
 {
 using Bytes = std::vector<std::uint8_t>;
-
-void Require(bool condition)
-{
-    if (!condition)
-        abort();
-}
 
 SaveKit2Settings Settings(bool encrypt, SaveKit2EncryptionType type)
 {
@@ -107,7 +102,7 @@ void CheckMergeKeepsTheBytes(const Bytes& bytes)
     reader.CopyEntriesExcept(std::unordered_set<std::string>{}, writer);
     Bytes copied = writer.Bytes();
     // The walk stops at a zero byte or the end; what it copied is a prefix of the input.
-    Require(copied.size() <= bytes.size() && std::equal(copied.begin(), copied.end(), bytes.begin()));
+    FuzzRequire(copied.size() <= bytes.size() && std::equal(copied.begin(), copied.end(), bytes.begin()));
 }
 
 void WriteSeed(const char* folder, const char* name, const SaveKit2Settings& settings,
@@ -159,11 +154,7 @@ void WriteSeeds(const char* folder)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    if (const char* folder = std::getenv("BINARYSAVE_SEED_DIR"))
-    {
-        WriteSeeds(folder);
-        std::exit(0);
-    }
+    FuzzWriteSeedsIfAsked("BINARYSAVE_SEED_DIR", WriteSeeds);
     return 0;
 }
 

@@ -8,16 +8,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "Fuzz/FuzzEntry.h"
 #include "Game/TextData/TextTable.h"
 
 namespace
 {
-void Require(bool condition)
-{
-    if (!condition)
-        abort();
-}
-
 bool SameCells(const Game::TextTable& a, const Game::TextTable& b)
 {
     auto sameRow = [](const Game::TableRow& x, const Game::TableRow& y)
@@ -54,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     }
     if (table == nullptr)
         return 0;
-    Require(table->ColumnCount() >= 1);
+    FuzzRequire(table->ColumnCount() >= 1);
     // In a table of one column an empty cell writes as an empty line, and an empty last line reads as
     // no row at all: such tables do not come back row for row.
     if (table->ColumnCount() == 1)
@@ -67,6 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     }
     const std::u16string written = table->ToString();
     std::unique_ptr<Game::TextTable> again = Game::TableParser::ParseText(written);
-    Require(again != nullptr && SameCells(*table, *again));
+    FuzzRequire(again != nullptr && SameCells(*table, *again));
     return 0;
 }

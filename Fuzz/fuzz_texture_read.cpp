@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Fuzz/FuzzEntry.h"
 #include "Fuzz/FuzzObjectRead.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
@@ -65,13 +66,7 @@ void WriteSeed(const char* folder, int index, Object& texture, uint8_t mode)
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     if (!WriteObjectToMemory(texture, bytes, 0))
         std::exit(1);
-    const std::string path = std::string(folder) + "/seed" + std::to_string(index);
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        std::exit(1);
-    std::fputc(mode, file);
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
+    FuzzWriteSeed(folder, index, mode, bytes);
 }
 
 void WriteSeeds(const char* folder)
@@ -139,17 +134,8 @@ void SetUp()
     caps.maxTextureArraySlices = 2048;
     SetGfxDevice(new GfxDeviceNull());
     for (int kind = 0; kind < kKinds; ++kind)
-    {
-        Texture* prototype = NewKind(kind);
-        g_Trees[kind] = new TypeTree();
-        BuildObjectTypeTree(*prototype, *g_Trees[kind], 0);
-        DeleteObjectInternal(prototype);
-    }
-    if (const char* folder = std::getenv("TEXTURE_SEED_DIR"))
-    {
-        WriteSeeds(folder);
-        std::exit(0);
-    }
+        g_Trees[kind] = FuzzTypeTreeOf(NewKind(kind));
+    FuzzWriteSeedsIfAsked("TEXTURE_SEED_DIR", WriteSeeds);
 }
 
 void UseSliced(SlicedTexture& texture)
@@ -180,20 +166,24 @@ void Use(Texture2D& texture)
 }
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    SetUp();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool ready = (SetUp(), true);
-    (void)ready;
     if (size == 0)
         return 0;
-    const uint8_t mode = data[0];
-    const int kind = ((mode >> 2) & 7) % kKinds;
-    Texture* texture = NewKind(kind);
-    FuzzReadObject(*texture, *g_Trees[kind], mode, data + 1, size - 1);
-    if (kind <= 1)
-        Use(*static_cast<Texture2D*>(texture));
-    else
-        UseSliced(*static_cast<SlicedTexture*>(texture));
-    DeleteObjectInternal(texture);
+    const int kind = ((data[0] >> 2) & 7) % kKinds;
+    FuzzReadUseDelete(
+        data, size, *g_Trees[kind], [kind] { return NewKind(kind); },
+        [kind](Texture& texture) {
+            if (kind <= 1)
+                Use(static_cast<Texture2D&>(texture));
+            else
+                UseSliced(static_cast<SlicedTexture&>(texture));
+        });
     return 0;
 }

@@ -8,16 +8,11 @@
 #include <cstring>
 #include <vector>
 
+#include "Fuzz/FuzzEntry.h"
 #include "Runtime/Utilities/UnicodeConversion.h"
 
 namespace
 {
-
-void Require(bool condition)
-{
-    if (!condition)
-        abort();
-}
 
 bool IsSurrogate(char16_t u)
 {
@@ -32,22 +27,22 @@ void CheckUtf8(const char* bytes, size_t size)
     size_t count = 0;
     if (!Utf8ToUtf16(bytes, size, units.data(), &count))
     {
-        Require(count == 0);
+        FuzzRequire(count == 0);
         return;
     }
-    Require(count <= size);
+    FuzzRequire(count <= size);
     std::vector<char> utf8(count * 4 + 1);
     size_t length = 0;
-    Require(Utf16ToUtf8(units.data(), count, utf8.data(), &length));
-    Require(length <= count * 3);
+    FuzzRequire(Utf16ToUtf8(units.data(), count, utf8.data(), &length));
+    FuzzRequire(length <= count * 3);
     std::vector<char16_t> again(length + 1);
     size_t againCount = 0;
-    Require(Utf8ToUtf16(utf8.data(), length, again.data(), &againCount));
-    Require(againCount == count);
+    FuzzRequire(Utf8ToUtf16(utf8.data(), length, again.data(), &againCount));
+    FuzzRequire(againCount == count);
     for (size_t i = 0; i < count; ++i)
     {
-        Require(!IsSurrogate(units[i]));
-        Require(again[i] == units[i]);
+        FuzzRequire(!IsSurrogate(units[i]));
+        FuzzRequire(again[i] == units[i]);
     }
 }
 
@@ -61,27 +56,27 @@ void CheckUtf16(const uint8_t* data, size_t size)
         units[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
     std::vector<char> utf8(unitCount * 4 + 1);
     size_t length = 0;
-    Require(Utf16ToUtf8(units.data(), unitCount, utf8.data(), &length));
-    Require(length <= unitCount * 4);
+    FuzzRequire(Utf16ToUtf8(units.data(), unitCount, utf8.data(), &length));
+    FuzzRequire(length <= unitCount * 4);
     std::vector<char16_t> back(length + 1);
     size_t backCount = 0;
-    Require(Utf8ToUtf16(utf8.data(), length, back.data(), &backCount));
+    FuzzRequire(Utf8ToUtf16(utf8.data(), length, back.data(), &backCount));
     size_t j = 0;
     for (size_t i = 0; i < unitCount; ++i, ++j)
     {
-        Require(j < backCount);
+        FuzzRequire(j < backCount);
         if (!IsSurrogate(units[i]))
         {
-            Require(back[j] == units[i]);
+            FuzzRequire(back[j] == units[i]);
             continue;
         }
-        Require(back[j] == 0xFFFD);
+        FuzzRequire(back[j] == 0xFFFD);
         bool pair =
             units[i] <= 0xDBFF && i + 1 < unitCount && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF;
         if (pair)
             ++i;
     }
-    Require(j == backCount);
+    FuzzRequire(j == backCount);
 }
 
 } // namespace

@@ -4,6 +4,13 @@ target_include_directories(engine_options INTERFACE ${CMAKE_SOURCE_DIR})
 target_compile_options(engine_options INTERFACE
     -Wall -Wextra -mcx16 -fno-omit-frame-pointer
     $<$<BOOL:${ENGINE_WERROR}>:-Werror>)
+# g++ 12 reports a memcpy of some 2^63 bytes that may overlap inside libstdc++'s own string code
+# (basic_string::_M_replace, inlined wherever a literal is assigned to a string or put in front of
+# one with operator+): a known false positive of that release's -Wrestrict, gone in g++ 13. Off
+# there only; clang and later g++ keep it.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(engine_options INTERFACE -Wno-restrict)
+endif()
 find_package(Threads REQUIRED)
 target_link_libraries(engine_options INTERFACE Threads::Threads ${CMAKE_DL_LIBS} atomic)
 

@@ -237,7 +237,9 @@ TEST_F(AppLayerTest, AFrameRateChangeRetimesTheLink)
         if (frame == 4)
             SetTargetFrameRate(60);
         if (frame == 5)
+        {
             EXPECT_EQ(c.GetDisplayLink()->GetEffectiveFramesPerSecond(), 60);
+        }
         if (frame == 8)
             TerminateNow();
     };

@@ -124,7 +124,9 @@ TEST_F(JoystickTest, ButtonsAndAxesFollowTheTableForBothProfiles)
             UpdateJoysticks();
             const int joystick = static_cast<int>(pad) + 1;
             if (has)
+            {
                 EXPECT_FLOAT_EQ(input->GetJoystickAxis(joystick, c.axis), c.reported) << "axis " << c.axis;
+            }
             if (has && c.button >= 0)
             {
                 const std::string key = "joystick " + std::to_string(joystick) + " button " + std::to_string(c.button);

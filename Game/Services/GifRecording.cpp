@@ -138,11 +138,10 @@ Game::GifFrame CopyFrame(GifFrame* frame)
     copy.width = frame->Width;
     copy.height = frame->Height;
     const std::size_t count = scripting::ArrayLength(frame->Data);
-    static_assert(sizeof(RazezAraruz::Color32) == sizeof(ColorRGBA32));
+    const RazezAraruz::Color32* pixels = scripting::ArrayData<RazezAraruz::Color32>(frame->Data);
     copy.data.resize(count);
-    if (count != 0)
-        std::memcpy(copy.data.data(), scripting::ArrayData<RazezAraruz::Color32>(frame->Data),
-                    count * sizeof(ColorRGBA32));
+    for (std::size_t i = 0; i < count; ++i)
+        copy.data[i] = ColorRGBA32(pixels[i].r, pixels[i].g, pixels[i].b, pixels[i].a);
     return copy;
 }
 

@@ -62,12 +62,14 @@ void MaterialPropertyBlock_SetBufferImpl(ScriptingObjectPtr self, int32_t name, 
     sheet.SetBuffer(name, reinterpret_cast<intptr_t>(OwnedPtrOfManagedObject(buffer)),
                     kShaderPropertyNoFlags);
 }
+// The texture is required: null, or a wrapper whose texture is gone, raises ArgumentNullException
+// for "value" and leaves the sheet as it was.
 void MaterialPropertyBlock_SetTextureImpl(ScriptingObjectPtr self, int32_t name, ScriptingObjectPtr texture)
 {
     ShaderPropertySheet& sheet = BlockSelf(self);
-    Object* native = texture != nullptr ? NativePtrFromManagedObject(texture) : nullptr;
-    const Texture* value =
-        native != nullptr && native->Is<Texture>() ? static_cast<const Texture*>(native) : nullptr;
+    const Texture* value = ObjectArgumentOfClass<Texture>(texture);
+    if (value == nullptr)
+        ThrowManagedException(NewArgumentNullException("value"));
     sheet.SetTextureObject(name, value);
 }
 } // namespace

@@ -368,7 +368,7 @@ void OutlineContourSetImageSize(OutlineContour& contour, int width, int height)
     OutlineContourUpdateBounds(contour);
 }
 
-bool OutlineContoursGetBounds(const OutlineContourList& contours, OutlineRect& bounds)
+bool OutlineContoursGetBounds(const OutlineContourList& contours, Rectf& bounds)
 {
     if (contours.empty())
         return false;
@@ -380,7 +380,7 @@ bool OutlineContoursGetBounds(const OutlineContourList& contours, OutlineRect& b
         maxX = c.maxX > maxX ? c.maxX : maxX;
         maxY = c.maxY > maxY ? c.maxY : maxY;
     }
-    bounds = OutlineRect{minX, minY, maxX - minX, maxY - minY};
+    bounds = Rectf{minX, minY, maxX - minX, maxY - minY};
     return true;
 }
 

@@ -78,4 +78,4 @@ void PresimplifyContour(OutlineContour& contour, float offset);
 float ComputeAutomaticReduction(const OutlineContourList& contours, float factor, float totalArea);
 void OutlineContourUpdateBounds(OutlineContour& contour);
 void OutlineContourSetImageSize(OutlineContour& contour, int width, int height);
-bool OutlineContoursGetBounds(const OutlineContourList& contours, OutlineRect& bounds);
+bool OutlineContoursGetBounds(const OutlineContourList& contours, Rectf& bounds);

@@ -1,11 +1,13 @@
 #pragma once
 // The records of sprite outline generation shared by the tracer, the simplifier and the triangulator:
 // contour points, contours and their bounds. Coordinates are pixel corners with the origin at the
-// image's first pixel (x to the right, y growing with the row index). Plain values; a contour list
-// belongs to the tracer run or caller that holds it and is used by one thread at a time.
+// image's first pixel (x to the right, y growing with the row index); bounds are a Rectf in the same
+// coordinates. Plain values; a contour list belongs to the tracer run or caller that holds it and is
+// used by one thread at a time.
 
 #include <cstdint>
 
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 inline constexpr int kOutlineSignOuter = '+';
@@ -51,11 +53,3 @@ struct OutlineContour
 };
 
 using OutlineContourList = dynamic_array<OutlineContour>;
-
-struct OutlineRect
-{
-    float x = 0.0f;
-    float y = 0.0f;
-    float width = 0.0f;
-    float height = 0.0f;
-};

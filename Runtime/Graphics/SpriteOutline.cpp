@@ -142,9 +142,9 @@ bool GenerateSpriteOutline(int32_t textureInstanceID, float pixelsToUnits, const
 
     if (coveredRect != nullptr)
     {
-        OutlineRect bounds;
+        Rectf bounds;
         if (!contours.empty() && OutlineContoursGetBounds(contours, bounds))
-            *coveredRect = SpriteRect{bounds.x, bounds.y, bounds.width, bounds.height};
+            *coveredRect = bounds;
         else
             *coveredRect = SpriteRect{0.0f, 0.0f, float(grid.width), float(grid.height)};
     }

@@ -373,7 +373,7 @@ void ShaderPropertySheet::CopyTextureProperty(int32_t nameId, const ShaderProper
     if (offset < 0)
         return;
     ShaderPropertyTexture* record = RecordAt(offset);
-    std::memcpy(record, &copied, 6 * sizeof(int32_t));
+    *record = copied;
     record->scaleOffsetIndex = record->texelSizeIndex = record->hdrIndex = -1;
     const int32_t companions[3] = {copied.scaleOffsetIndex, copied.texelSizeIndex, copied.hdrIndex};
     for (int32_t companion : companions)

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Transform/Transform.h"
@@ -30,20 +31,9 @@ namespace UI
 {
 class RectTransform;
 
-// A rectangle: lower-left corner and size.
-struct RectTransformRect
-{
-    float x = 0.0f;
-    float y = 0.0f;
-    float width = 0.0f;
-    float height = 0.0f;
-
-    bool operator==(const RectTransformRect& o) const
-    {
-        return x == o.x && y == o.y && width == o.width && height == o.height;
-    }
-    bool operator!=(const RectTransformRect& o) const { return !(*this == o); }
-};
+// A rect transform's rectangle (its own or in its parent's space): lower-left corner and size. Never
+// stored: it is rebuilt from the anchors, pivot and offsets.
+using RectTransformRect = Rectf;
 
 // What RectTransform::UpdateRect changed.
 enum class RectTransformUpdateFlags : uint32_t

@@ -418,7 +418,7 @@ void PrintRegions(GfxDeviceGLES& device, const Options& options)
         const int x = r.x + r.width / 2, y = r.y + r.height / 2;
         if (x < options.width && y < options.height)
         {
-            char what[32];
+            char what[48]; // room for any size_t
             std::snprintf(what, sizeof(what), "scissor %zu centre", i + 1);
             PrintPixel(device, what, x, y);
         }

@@ -202,7 +202,9 @@ TEST_F(WWWConnectionTest, AChallengeIsAnsweredOnce)
         EXPECT_EQ(seen[0].target, "/private?k=v");
         EXPECT_EQ(seen[1].Header("Authorization"), "Basic YW5uOnNAY3JldA==");
         if (c.acceptCredentials)
+        {
             EXPECT_EQ(Body(*request.request), "welcome");
+        }
     }
 }
 
@@ -348,9 +350,13 @@ TEST_F(WWWConnectionTest, AnUntrustedCertificateGoesToTheHandler)
         std::lock_guard<std::mutex> lock(mutex);
         EXPECT_EQ(asked, c.handler ? 1 : 0);
         if (c.handler)
+        {
             EXPECT_EQ(seen, server.CertificateDer());
+        }
         if (c.error == WebRequestError::kNone)
+        {
             EXPECT_EQ(Body(*request.request), "secure");
+        }
     }
     EXPECT_EQ(server.Answered(), 1);
 }

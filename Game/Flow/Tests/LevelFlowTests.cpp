@@ -155,7 +155,9 @@ TEST_F(LevelFlowTest, ADragPicksTheFirstCardOnlyOfAUniformOrSingleHand)
         InputFrame(true, 500.0f, 500.0f); // the drag starts
         EXPECT_EQ(choice->get_SelectedCard() != nullptr, c.picks) << c.hand;
         if (c.picks)
+        {
             EXPECT_EQ(choice->get_SelectedCard(), scene.hand->get_CardList()->GetItem(0)) << c.hand;
+        }
         InputFrame(false, 500.0f, 500.0f);
     }
 }

@@ -203,7 +203,9 @@ TEST_F(MenuFlowTest, TheWheelMovesThroughTheWorldsPastItsThreshold)
         const bool endSound = root->get_SoundRequests() > sounds && root->get_LastSound() == 2;
         EXPECT_EQ(endSound, c.endSound) << c.wheel;
         if (c.wheel == 0.5f || c.wheel == -0.5f || c.wheel == 0.0f)
+        {
             EXPECT_EQ(root->get_SoundRequests(), sounds) << c.wheel << ": within the threshold nothing moves";
+        }
     }
     SetManagerInContext(kManagerInputManager, nullptr);
     DeleteObjectInternal(input);

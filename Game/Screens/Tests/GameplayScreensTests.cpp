@@ -259,7 +259,9 @@ TEST_F(GameplayScreensTest, CardViewsShowTheirCountsAndTheMatchingBackground)
         EXPECT_TRUE(view->m_NormalImage->get_gameObject()->get_activeSelf());
         EXPECT_FALSE(view->m_SelectedImage->get_gameObject()->get_activeSelf());
         if (c.text != nullptr)
+        {
             EXPECT_EQ(Game::Utf8Of((c.first ? view->m_FirstText : view->m_SecondText)->get_text()), c.text);
+        }
     }
     EXPECT_EQ(Game::Utf8Of(view->m_SecondText->get_text()), "2147483647") << "a huge count in decimal";
 

@@ -116,7 +116,9 @@ TEST_F(HintScreenTest, SwipeAndCardHintsWaitForTheirInputToBeAbsent)
         scene.screen->SetPendingHint(NewTemplate(c.kind));
         ASSERT_GE(FramesUntilCreated(scene.screen), 0);
         if (c.swipeActs)
+        {
             EXPECT_FALSE(Shown(scene.screen)) << "made hidden while the player drags ";
+        }
         RunFrames(120, uitests::kFrameStep);
         EXPECT_FALSE(Shown(scene.screen)) << c.kind << ": the input is present";
 

@@ -1,6 +1,6 @@
 // The property-block natives through the managed MaterialPropertyBlock: values land in the block's
-// own sheet (colours flagged as gamma colours, textures without an _ST until one is set), clearing,
-// and a disposed block refused.
+// own sheet (colours flagged as gamma colours, textures without an _ST until one is set), a missing
+// texture refused, clearing, and a disposed block refused.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,17 +8,51 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMatrix4x4.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
+#include "Runtime/Export/BindingConventions.h"
+#include "Runtime/Export/Tests/GraphicsTestState.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 
 namespace
 {
+using enginetests::CatchManaged;
 using enginetests::EngineTest;
+using enginetests::ExceptionClassName;
+using enginetests::ExceptionParamName;
+using enginetests::GraphicsTestState;
 
 class MaterialPropertyBlockIcalls : public EngineTest
 {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        graphics.Install(device);
+    }
+    void TearDown() override
+    {
+        EngineTest::TearDown();
+        graphics.Restore();
+    }
+    // A 4x4 texture and its managed wrapper; destroyed at tear-down unless the test does it first.
+    ::Texture2D* MakeTexture(RazezAraruz::Texture*& wrapper)
+    {
+        Object* object = NewObjectOfType(::Texture2D::GetClassRuntimeType());
+        DestroyAtTearDown(object->GetInstanceID());
+        ::Texture2D* texture = static_cast<::Texture2D*>(object);
+        EXPECT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32, 0, 1, -1));
+        wrapper = static_cast<RazezAraruz::Texture*>(static_cast<scripting::Object*>(ManagedObjectForNative(texture)));
+        return texture;
+    }
+
+    GfxDeviceNull device;
+    GraphicsTestState graphics;
 };
 
 TEST_F(MaterialPropertyBlockIcalls, ValuesLandInTheBlocksOwnSheet)
@@ -37,7 +71,9 @@ TEST_F(MaterialPropertyBlockIcalls, ValuesLandInTheBlocksOwnSheet)
     matrix.m33 = 9;
     block->SetMatrix(8, matrix);
     block->SetBuffer(9, nullptr);
-    block->SetTexture(10, static_cast<RazezAraruz::Texture*>(nullptr));
+    RazezAraruz::Texture* wrapper = nullptr;
+    const ::Texture2D* texture = MakeTexture(wrapper);
+    block->SetTexture(10, wrapper);
 
     float f = 0;
     std::memcpy(&f, sheet.GetValue(5, ShaderPropertyKind::Float, nullptr, nullptr), 4);
@@ -58,7 +94,8 @@ TEST_F(MaterialPropertyBlockIcalls, ValuesLandInTheBlocksOwnSheet)
     EXPECT_TRUE(sheet.GetBuffer(9, &handle));
     EXPECT_EQ(handle, 0);
     ASSERT_NE(sheet.GetTexture(10), nullptr);
-    EXPECT_EQ(sheet.GetTexture(10)->textureID, 0);
+    EXPECT_EQ(sheet.GetTexture(10)->textureID, texture->GetTextureID());
+    EXPECT_NE(sheet.GetTexture(10)->textureID, 0);
     EXPECT_EQ(sheet.GetTexture(10)->scaleOffsetIndex, -1); // no _ST from the block's setter
 
     block->Clear();
@@ -67,5 +104,36 @@ TEST_F(MaterialPropertyBlockIcalls, ValuesLandInTheBlocksOwnSheet)
     block->Dispose();
     EXPECT_EQ(block->m_Ptr, nullptr);
     EXPECT_THROW(block->SetFloat(5, 1.0f), scripting::ExceptionCarrier);
+}
+
+TEST_F(MaterialPropertyBlockIcalls, SettingNoTextureRaisesForValueAndChangesNothing)
+{
+    RazezAraruz::MaterialPropertyBlock* block = RazezAraruz::MaterialPropertyBlock::New();
+    const ShaderPropertySheet& sheet = *static_cast<ShaderPropertySheet*>(block->m_Ptr);
+    RazezAraruz::Texture* kept = nullptr;
+    const ::Texture2D* texture = MakeTexture(kept);
+    block->SetTexture(3, kept);
+    RazezAraruz::Texture* gone = nullptr;
+    DestroyObjectImmediately(MakeTexture(gone));
+
+    struct Case
+    {
+        const char* what;
+        RazezAraruz::Texture* value;
+    };
+    for (const Case& c : {Case{"null", nullptr}, Case{"destroyed", gone}})
+    {
+        SCOPED_TRACE(c.what);
+        for (const int32_t id : {3, 4}) // a property the block has, and one it has not
+        {
+            const ScriptingExceptionPtr raised = CatchManaged([&] { block->SetTexture(id, c.value); });
+            EXPECT_EQ(ExceptionClassName(raised), "System.ArgumentNullException");
+            EXPECT_EQ(ExceptionParamName(raised), "value");
+        }
+        ASSERT_NE(sheet.GetTexture(3), nullptr);
+        EXPECT_EQ(sheet.GetTexture(3)->textureID, texture->GetTextureID());
+        EXPECT_EQ(sheet.GetTexture(4), nullptr);
+    }
+    block->Dispose();
 }
 } // namespace

@@ -57,7 +57,9 @@ protected:
         EXPECT_NE(added, nullptr) << error.c_str();
         auto* rect = static_cast<UI::RectTransform*>(added);
         if (rect != nullptr && parent != nullptr)
+        {
             EXPECT_TRUE(TransformSetParent(*rect, parent, TransformSetParentMode::kLocalPositionStays));
+        }
         return rect;
     }
     // A screen-sized root with its pivot in the lower-left corner.

@@ -63,7 +63,9 @@ TEST(StreamingPath, ResolvesOnlyInsideTheDataFolderOrAnArchive)
         const bool accepted = ResolveStreamingPath(core::string(entry.stored), resolved);
         EXPECT_EQ(accepted, entry.resolved != nullptr) << entry.stored;
         if (accepted && entry.resolved != nullptr)
+        {
             EXPECT_STREQ(resolved.c_str(), entry.resolved) << entry.stored;
+        }
     }
 }
 

@@ -33,7 +33,7 @@ TEST(OutlineTracing, TransparentAndEmptyImagesGiveNoContours)
     EXPECT_TRUE(tracer.contours.empty());
     EXPECT_TRUE(OutlineTracerGenerate(tracer, nullptr, 0, 0, 0.0f, 0, true, 0, 1.0f, kDecimateMode));
     EXPECT_TRUE(tracer.contours.empty());
-    OutlineRect bounds;
+    Rectf bounds;
     EXPECT_FALSE(OutlineContoursGetBounds(tracer.contours, bounds));
 }
 
@@ -112,7 +112,7 @@ TEST(OutlineTracing, RingGivesOuterContourAndHoleOnRequest)
     // The hole is the set of vertices no opaque pixel touches.
     EXPECT_FLOAT_EQ(hole.minX, 3.0f);
     EXPECT_FLOAT_EQ(hole.maxX, 5.0f);
-    OutlineRect bounds;
+    Rectf bounds;
     ASSERT_TRUE(OutlineContoursGetBounds(tracer.contours, bounds));
     EXPECT_FLOAT_EQ(bounds.x, 0.0f);
     EXPECT_FLOAT_EQ(bounds.width, 8.0f);

@@ -157,7 +157,9 @@ TEST_F(AsyncUploadManagerTest, CommandsThatCannotBeServedFinishThroughTheFailure
         EXPECT_EQ(outcome.failures, 1);
         EXPECT_EQ(outcome.uploads, 0);
         if (c.logged != nullptr)
+        {
             EXPECT_TRUE(capture.Contains(c.logged));
+        }
         manager.AsyncResourceUpload(device, 2, 1);
         EXPECT_FALSE(manager.GetRing().Exists()) << "nothing left: the ring is released";
     }

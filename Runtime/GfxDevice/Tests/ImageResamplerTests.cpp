@@ -111,9 +111,11 @@ TEST(ImageResamplerTest, MatchesTheReferenceForEveryMode)
                                         << "filter " << filter << " edge " << edge << " srgb " << srgb << " flags "
                                         << flags << " " << p.inW << "->" << p.outW << " at " << i;
                                 else if (std::isfinite(expected[i]) && std::fabs(expected[i]) < 1e6)
+                                {
                                     ASSERT_NEAR(output[i], expected[i], 2e-3 + 2e-3 * std::fabs(expected[i]))
                                         << "filter " << filter << " edge " << edge << " srgb " << srgb << " flags "
                                         << flags << " " << p.inW << "->" << p.outW << " at " << i;
+                                }
                             }
                             ++checked;
                         }

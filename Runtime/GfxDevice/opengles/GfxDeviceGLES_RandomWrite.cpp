@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/opengles/GLTextureFormats.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/ComputeBuffer.h"
 
 namespace
 {
@@ -65,16 +66,23 @@ void GfxDeviceGLES::SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer
     m_RandomWriteSlots[index].texture = kNoTextureID;
 }
 
+// The compute buffer's device buffer goes into the slot; no compute buffer empties the slot's buffer
+// part, as the id form does for id 0. A device buffer this device did not make is refused.
 void GfxDeviceGLES::SetRandomWriteTargetBuffer(int index, ComputeBuffer* buffer)
 {
-    // Compared by address only: a pointer that is none of this device's compute buffers is never read.
-    for (const auto& entry : m_ComputeBuffersById)
-        if (static_cast<const void*>(static_cast<const GfxBuffer*>(entry.second)) == static_cast<const void*>(buffer))
-        {
-            SetRandomWriteTargetBuffer(index, entry.first);
-            return;
-        }
-    ErrorString("OPENGL: a random-write target buffer is not a compute buffer of this device");
+    if (buffer == nullptr)
+    {
+        SetRandomWriteTargetBuffer(index, ComputeBufferID(0));
+        return;
+    }
+    const GfxBuffer* gpuBuffer = buffer->gpuBuffer;
+    const BufferGLES* own = gpuBuffer != nullptr ? FindComputeBuffer(gpuBuffer->computeId) : nullptr;
+    if (own == nullptr || static_cast<const GfxBuffer*>(own) != gpuBuffer)
+    {
+        ErrorString("OPENGL: a random-write target buffer is not a compute buffer of this device");
+        return;
+    }
+    SetRandomWriteTargetBuffer(index, gpuBuffer->computeId);
 }
 
 void GfxDeviceGLES::ClearRandomWriteTargets()

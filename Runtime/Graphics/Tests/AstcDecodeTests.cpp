@@ -24,7 +24,9 @@ public:
     void SetUp() override
     {
         if (AstcDecoderAvailable())
+        {
             ASSERT_TRUE(AstcPrepareThreadContexts(&ASTCInternalErrorHook));
+        }
     }
 };
 [[maybe_unused]] ::testing::Environment* const g_AstcContexts =

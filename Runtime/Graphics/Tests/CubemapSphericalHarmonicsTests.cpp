@@ -22,8 +22,10 @@ const Frame kFaces[6] = {
 std::vector<uint8_t> Argb(int size, uint8_t r, uint8_t g, uint8_t b)
 {
     std::vector<uint8_t> bytes;
+    bytes.reserve(size_t(size) * size_t(size) * 4);
     for (int i = 0; i < size * size; ++i)
-        bytes.insert(bytes.end(), {255, r, g, b});
+        for (const uint8_t channel : {uint8_t(255), r, g, b})
+            bytes.push_back(channel);
     return bytes;
 }
 

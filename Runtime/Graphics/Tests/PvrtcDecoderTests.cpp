@@ -234,7 +234,9 @@ TEST(PvrtcDecoderTest, SidesThatAreNotPowersOfTwoAreRefused)
                                              out.data()));
         EXPECT_EQ(out, std::vector<uint8_t>(16 * 16 * 4, 0xCD));
         if (w > 0 && h > 0)
+        {
             EXPECT_TRUE(capture.Contains("powers of two")) << w << "x" << h;
+        }
     }
 }
 

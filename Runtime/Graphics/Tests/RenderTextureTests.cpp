@@ -284,7 +284,9 @@ TEST_F(RenderTextureTest, SurfacesFlagsAndTextureIDsPerCase)
         EXPECT_EQ(depth.id == texture->GetDepthTextureID(), c.depthHasDepthTexture);
         EXPECT_EQ(texture->IsDepthBoundAsTexture(), c.depthHasDepthTexture);
         if (c.surfaces == 3) // the resolved surface carries the texture
+        {
             EXPECT_EQ(device.created[1].id, texture->GetTextureID());
+        }
         EXPECT_EQ((color.flags & 0x8000) != 0, (c.flags & kRTFlagDefault) == 0);
         EXPECT_EQ((color.flags & 0x80) != 0, (c.flags & kRTFlagAutoGenerateMips) != 0);
         EXPECT_EQ((depth.flags & 0x1000) != 0, c.depthFormat == kDepthFormatNone);

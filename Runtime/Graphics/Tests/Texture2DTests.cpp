@@ -563,7 +563,9 @@ TEST_F(Texture2DTest, EveryTruncationOfTheStoredFormIsSafe)
         LogCapture capture;
         ReadCheckedFromBytes(*source, *partial, prefix);
         if (partial->GetSharedData() != nullptr)
+        {
             EXPECT_EQ(partial->GetSharedData()->imageData.size(), source->GetSharedData()->imageData.size());
+        }
         produced.pop_back();
         DeleteObjectInternal(partial);
     }
@@ -627,12 +629,16 @@ TEST(TextureDeviceSets, CrunchedDataBuildsNoDeviceSizeSet)
         int setMips = 0;
         EXPECT_EQ(DeviceSetImageSize(c.format, 1, 8, 8, c.padded, setFormat, setMips), c.bytes);
         if (c.bytes != 0)
+        {
             EXPECT_EQ(setFormat, c.setFormat);
+        }
         std::vector<uint8_t> source(256, 0x11);
         std::vector<uint8_t> destination(256, 0xAB);
         const TextureImageSource view{source.data(), source.size(), 6, 6, 1, 1, c.format, source.size()};
         EXPECT_EQ(FillDeviceSet(view, 1, 8, 8, c.padded, destination.data()), c.bytes != 0);
         if (c.bytes == 0)
+        {
             EXPECT_EQ(destination, std::vector<uint8_t>(256, 0xAB)) << "nothing written for crunched data";
+        }
     }
 }

@@ -241,8 +241,10 @@ TEST_F(ScriptMapperTest, CheckedReadReplacesTheRegistryOnlyWhenTheMapIsStored)
         EXPECT_EQ(registry.GetObjectToName().size(), c.expected) << c.withEntries << ' ' << c.stored.size();
         EXPECT_EQ(registry.GetNameToObject().size(), c.expected);
         if (c.withEntries && !c.stored.empty())
+        {
             EXPECT_EQ(NameToObjectMapEqualRange(registry, core::string("Read/A")).first->second,
                       PPtr<Shader>(c.stored[0]));
+        }
         NameToObjectMapDestroy(registry);
         EXPECT_TRUE(registry.GetObjectToName().empty());
         EXPECT_TRUE(registry.GetNameToObject().empty());

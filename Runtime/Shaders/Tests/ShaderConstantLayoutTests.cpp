@@ -29,7 +29,9 @@ protected:
     void SetUp() override
     {
         if (!IsPropertyNameRegistryCreated())
+        {
             ASSERT_TRUE(CreatePropertyNameRegistry());
+        }
         form = NEW_WITH_LABEL(IntShader, kMemShader)();
         form->defaultProperties.SetVector(ID("_Color"), 1, 1, 1, 1);
         form->defaultProperties.AddTexture(TexturePropertyName{ID("_MainTex"), -1, -1, -1}, nullptr);

@@ -235,7 +235,9 @@ TEST_F(ProgramTest, AFragmentProgramNeedingAVertexStageFallsBackWithoutOne)
         EXPECT_EQ(GetShaderErrorFallbackSets().withoutFailures.count(id), c.fallsBack ? 1u : 0u);
         EXPECT_EQ(GetShaderErrorFallbackSets().afterFailures.count(id), 0u);
         if (!c.fallsBack)
+        {
             EXPECT_EQ(out[2], pass.programs[2]->GetSubProgram(0));
+        }
     }
     SetErrorShaderPrograms(nullptr);
     g_ErrorPrograms[1] = g_ErrorPrograms[2] = nullptr;

@@ -18,7 +18,9 @@ protected:
     {
         TextureTest::SetUp();
         if (!IsPropertyNameRegistryCreated())
+        {
             ASSERT_TRUE(CreatePropertyNameRegistry());
+        }
         mainTex = FastPropertyNameFromString("_MainTex");
     }
     void TearDown() override

@@ -222,7 +222,9 @@ TEST_F(ShaderSelection, RemovalRulesAndTheirConsoleLines)
         ASSERT_TRUE(shader->IsSupported());
         ASSERT_EQ(form->subShaders.size(), c.kept ? 2u : 1u);
         if (c.kept)
+        {
             EXPECT_EQ(PassNames(*form->subShaders[0]), c.passes);
+        }
         EXPECT_EQ(PassNames(*form->subShaders.back()), std::vector<std::string>{"Spare"});
         EXPECT_EQ(g_Console, c.console);
     }

@@ -36,9 +36,13 @@ protected:
         ASSERT_TRUE(RegisterMoreClasses());
         InitializeAllRuntimeTypes();
         if (!IsPropertyNameRegistryCreated())
+        {
             ASSERT_TRUE(CreatePropertyNameRegistry());
+        }
         if (!IsShaderKeywordRegistryCreated())
+        {
             ASSERT_TRUE(RegisterBuiltinShaderKeywords());
+        }
     }
     void TearDown() override
     {
@@ -129,7 +133,8 @@ public:
     StoredBytes& String(const std::string& text)
     {
         Int(int32_t(text.size()));
-        bytes.insert(bytes.end(), text.begin(), text.end());
+        for (const char c : text)
+            bytes.push_back(static_cast<uint8_t>(c));
         return Align();
     }
     StoredBytes& Align()

@@ -80,7 +80,9 @@ TEST_F(SaveKit2Test, AesKeySizesTakeTheirKeyAndIvFromOneStream)
         ASSERT_TRUE(cipher.has_value());
         EXPECT_EQ(cipher->size(), 32u); // 16 bytes gain a whole block of padding
         if (c.cipherHex != nullptr)
+        {
             EXPECT_EQ(*cipher, FromHex(c.cipherHex));
+        }
         EXPECT_EQ(aes.Decrypt(*cipher), plain);
         // Another salt, another key: the same text encrypts differently.
         EXPECT_NE(SaveKit2Aes("pw", c.keySize).Encrypt(plain), cipher);

@@ -415,7 +415,9 @@ TEST_F(SaveKit3Test, CommitStoppedOrFailedAtAnyStepLeavesAWholeFile)
             }
             EXPECT_FALSE(saved) << step;
             if (!crash && now == oldText)
+            {
                 EXPECT_FALSE(Exists(Persistent("commit.json.tmp"))) << "a failed save removes its temporary file";
+            }
             // The next save after the fault succeeds and reads whatever whole file is there.
             ASSERT_TRUE(SaveKit3::Save("j", 3, target));
             EXPECT_EQ(SaveKit3::LoadOr("j", 0, target), 3);

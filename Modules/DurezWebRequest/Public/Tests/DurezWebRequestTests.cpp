@@ -148,7 +148,9 @@ TEST_F(WebRequestTest, FilePathsOfFileAddresses)
         std::string path;
         EXPECT_EQ(WebRequestFilePath(c.url, path), c.ok) << c.url;
         if (c.ok)
+        {
             EXPECT_EQ(path, c.path) << c.url;
+        }
     }
 }
 

@@ -148,7 +148,9 @@ TEST(UIScreen, FurtherScreensArePostedAsTheyComeAndGoAndTheMainOneStays)
         objects.push_back(notification.object);
         // A screen that goes away is still listed while its going is posted.
         if (notification.name == kUIScreenDidDisconnectNotification)
+        {
             EXPECT_EQ(UIScreen::Screens().size(), 3u);
+        }
     });
     UIScreen* first = UIScreen::ConnectScreen(1920, 1080, 1, 60);
     UIScreen* second = UIScreen::ConnectScreen(1280, 720, 1, 30);

@@ -96,7 +96,9 @@ TEST_F(ScriptedTouchRouteTest, AFingersLifeOverFrames)
     {
         SCOPED_TRACE(frame++);
         if (!step.script.empty())
+        {
             ASSERT_TRUE(GetHostInput().SetScriptedTouches(step.script.data(), step.script.size()));
+        }
         const std::vector<TouchRecord> touches = Frame();
         ASSERT_EQ(touches.size(), 1u);
         EXPECT_EQ(touches[0].fingerId, 0) << "the table's slot";

@@ -55,7 +55,9 @@ TEST(CheckGLError, ReportsEachErrorWithItsTextAndStopsAfterTheLimit)
         g_Error = c.error;
         EXPECT_EQ(CheckGLError(gl, "where"), c.clean) << c.errors;
         if (c.reports > 0)
+        {
             EXPECT_EQ(capture.Count(c.text), c.reports) << c.text;
+        }
         EXPECT_EQ(capture.Count("GLES: error count exceeds 10, stop reporting errors"), c.stopLines) << c.errors;
     }
     g_ErrorsLeft = 0;

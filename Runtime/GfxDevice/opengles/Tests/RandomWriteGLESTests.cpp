@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESTestSupport.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Shaders/ComputeShaderKernels.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Tests/LogCapture.h"
@@ -181,7 +182,7 @@ TEST_F(RandomWriteOnDriver, SlotsHoldATextureOrABufferAndBindBeforeEachDraw)
         EXPECT_EQ(device->HighestRandomWriteSlot(), -1);
     }
     device->SetRandomWriteTargetTexture(2, texture);
-    device->SetRandomWriteTargetBuffer(2, reinterpret_cast<ComputeBuffer*>(static_cast<GfxBuffer*>(data)));
+    device->SetRandomWriteTargetBuffer(2, data->computeId);
     EXPECT_EQ(device->HighestRandomWriteSlot(), 2);
     EXPECT_TRUE(device->HasActiveRandomWriteTarget());
     {
@@ -198,18 +199,87 @@ TEST_F(RandomWriteOnDriver, SlotsHoldATextureOrABufferAndBindBeforeEachDraw)
         EXPECT_EQ(recorder.Count(GLEntryPointId::glBindImageTexture), 1u);
         EXPECT_EQ(recorder.Count(GLEntryPointId::glBindBufferBase), 0u);
     }
-    {
-        LogCapture capture;
-        int notABuffer = 0;
-        device->SetRandomWriteTargetBuffer(1, reinterpret_cast<ComputeBuffer*>(&notABuffer));
-        EXPECT_EQ(capture.Count("not a compute buffer of this device"), 1u);
-        EXPECT_EQ(device->HighestRandomWriteSlot(), 2);
-    }
     device->ClearRandomWriteTargets();
     EXPECT_FALSE(device->HasActiveRandomWriteTarget());
     GLCallRecorder recorder(device->Api().Entry().gl, GLCallRecorder::Mode::PassThrough, true);
     device->BeforeDrawCall();
     EXPECT_EQ(recorder.Count(GLEntryPointId::glBindImageTexture), 0u);
+}
+
+namespace
+{
+// The GL name bound to shader-storage binding `binding` by the recorded glBindBufferBase calls, or 0.
+GLuint StorageBindingName(const GLCallRecorder& recorder, int binding)
+{
+    const std::string prefix = "glBindBufferBase(" + std::to_string(GL_SHADER_STORAGE_BUFFER) + ", " +
+                               std::to_string(binding) + ", ";
+    GLuint name = 0;
+    for (const GLRecordedCall& call : recorder.Calls())
+    {
+        const std::string text = call.text.c_str();
+        if (call.id == GLEntryPointId::glBindBufferBase && text.compare(0, prefix.size(), prefix) == 0)
+            name = GLuint(std::stoul(text.substr(prefix.size())));
+    }
+    return name;
+}
+}  // namespace
+
+TEST_F(RandomWriteOnDriver, ComputeBufferTargetBindsItsDeviceBuffer)
+{
+    Start(kGLContextLevelES31);
+    if (Stopped())
+        return;
+    GfxBuffer* first = Buffer(kStructuredKind, 64);
+    GfxBuffer* second = Buffer(kStructuredKind, 64);
+    ComputeBuffer compute;
+    compute.count = 16;
+    compute.stride = 4;
+    compute.bufferID = second->computeId;
+    compute.gpuBuffer = second;
+    device->SetRandomWriteTargetBuffer(3, &compute);
+    EXPECT_EQ(device->HighestRandomWriteSlot(), 3);
+    {
+        GLCallRecorder recorder(device->Api().Entry().gl, GLCallRecorder::Mode::PassThrough, true);
+        device->BeforeDrawCall();
+        const DataBufferGLES* bound = static_cast<BufferGLES*>(second)->dataBuffer;
+        ASSERT_NE(bound, nullptr);
+        EXPECT_EQ(StorageBindingName(recorder, 3), bound->GetName());
+    }
+    // No compute buffer empties the slot.
+    device->SetRandomWriteTargetBuffer(3, static_cast<ComputeBuffer*>(nullptr));
+    {
+        GLCallRecorder recorder(device->Api().Entry().gl, GLCallRecorder::Mode::PassThrough, true);
+        device->BeforeDrawCall();
+        EXPECT_EQ(recorder.Count(GLEntryPointId::glBindBufferBase), 0u);
+    }
+
+    // Refused, slot 1 left alone: a compute buffer without a device buffer, and one whose device
+    // buffer carries this device's id but was not made by it.
+    GfxBuffer stranger;
+    stranger.computeId = first->computeId;
+    struct Case
+    {
+        const char* what;
+        GfxBuffer* gpuBuffer;
+        ComputeBufferID id;
+    };
+    const Case cases[] = {
+        {"no device buffer", nullptr, first->computeId},
+        {"another device's buffer", &stranger, first->computeId},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ComputeBuffer refused;
+        refused.bufferID = c.id;
+        refused.gpuBuffer = c.gpuBuffer;
+        LogCapture capture;
+        device->SetRandomWriteTargetBuffer(1, &refused);
+        EXPECT_EQ(capture.Count("not a compute buffer of this device"), 1u);
+        GLCallRecorder recorder(device->Api().Entry().gl, GLCallRecorder::Mode::PassThrough, true);
+        device->BeforeDrawCall();
+        EXPECT_EQ(recorder.Count(GLEntryPointId::glBindBufferBase), 0u);
+    }
 }
 
 TEST_F(RandomWriteOnDriver, TwoAppendBuffersSharingACounterOffsetKeepTheirOwnCounts)

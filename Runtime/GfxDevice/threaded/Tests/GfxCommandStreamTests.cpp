@@ -33,7 +33,9 @@ TEST(GfxCommandTable, IdsAreUniqueInRangeAndRequestsMultiplesOfFour)
         EXPECT_EQ(table[i].recordSize % 4, 0u);
         EXPECT_EQ(FindGfxCommandInfo(table[i].id), &table[i]);
         if (i > 0)
+        {
             EXPECT_LT(table[i - 1].id, table[i].id);
+        }
     }
     EXPECT_EQ(FindGfxCommandInfo(10000), nullptr);
     EXPECT_EQ(FindGfxCommandInfo(10042), nullptr); // an unused id
@@ -145,7 +147,9 @@ TEST(GfxCommandStream, ARecordThatWouldCrossTheRingsEndStartsAtItsBeginning)
             std::memcpy(&m, record, size);
             EXPECT_EQ(m.matrix[0], static_cast<float>(round * 10 + i));
             if (round == 1 && i == 0)
+            {
                 EXPECT_EQ(record, ring.GetReadBuffer()) << "the record restarted at 0";
+            }
         }
         reader.Release();
     }
@@ -224,7 +228,9 @@ TEST(GfxCommandStream, DataBlocksInPlaceUpToHalfTheRingAndStreamedBeyond)
         const void* got = nullptr;
         ASSERT_TRUE(reader.ReadDataBlock(c.len, c.persistent, got));
         if (c.persistent || c.len == 0)
+        {
             EXPECT_EQ(got, data);
+        }
         if (c.len != 0)
         {
             EXPECT_EQ(InRing(ring, got), c.expectInRing);

@@ -1006,7 +1006,9 @@ TEST_F(StreamedTransferTest, ArraysOfAClassThatStoresNothingShareTheLimitOfTheOb
             EXPECT_EQ(scripting::ArrayLength(script->items), c.items);
             EXPECT_EQ(script->after, c.read ? 5 : 0);
             if (c.read)
+            {
                 EXPECT_EQ(script->more != nullptr ? scripting::ArrayLength(script->more) : 0u, c.more);
+            }
         }
         EXPECT_EQ(capture.Count("for the object"), c.read ? 0u : 2u);
     }

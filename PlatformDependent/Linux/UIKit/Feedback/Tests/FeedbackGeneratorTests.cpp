@@ -52,7 +52,9 @@ TEST_F(FeedbackGeneratorTest, EachCallIsRecordedInOrderWithItsGeneratorAndValue)
         EXPECT_EQ(records[i].value, expected[i].value) << i;
         EXPECT_EQ(records[i].generator, expected[i].generator) << i;
         if (i > 0)
+        {
             EXPECT_GE(records[i].nanoseconds, records[i - 1].nanoseconds) << i;
+        }
     }
     EXPECT_NE(notification.serial(), selection.serial());
     EXPECT_EQ(RecordedFeedbackCount(FeedbackKind::Impact), 2u);
