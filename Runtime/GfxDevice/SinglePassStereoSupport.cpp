@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 
@@ -65,11 +67,12 @@ SinglePassStereoSupport::SinglePassStereoSupport() : m_Impl(&g_DefaultImpl)
     m_ProjectionPassedIn[0] = m_ProjectionPassedIn[1] = Identity();
 }
 
-void SinglePassStereoSupport::Initialize(ISinglePassStereoImpl* impl, AdjustProjection adjust)
+void SinglePassStereoSupport::Initialize(ISinglePassStereoImpl* impl, GfxDevice* device)
 {
     if (impl != nullptr)
         m_Impl = impl;
-    m_Adjust = adjust;
+    if (device != nullptr)
+        m_Device = device;
     m_Block0.scaleOffset[0] = m_Block0.scaleOffset[1] = Vector4f(1, 1, 0, 0);
     m_Block1.scaleOffset[0] = Vector4f(0.5f, 1, 0, 0);
     m_Block1.scaleOffset[1] = Vector4f(0.5f, 1, 0.5f, 0);
@@ -102,6 +105,15 @@ void SinglePassStereoSupport::Initialize(ISinglePassStereoImpl* impl, AdjustProj
     m_Block1Saved = false;
 }
 
+Matrix4x4f SinglePassStereoSupport::AdjustedProjection(const Matrix4x4f& projection) const
+{
+    Matrix4x4f adjusted = projection;
+    if (m_Device != nullptr)
+        m_Device->CalculateDeviceProjectionMatrix(adjusted, GetGraphicsCaps().usesOpenGLDepthConvention,
+                                                  m_Device->GetInvertProjectionMatrix());
+    return adjusted;
+}
+
 void SinglePassStereoSupport::StoreLive(int eye, int slot, const Matrix4x4f& matrix)
 {
     const int eyeSlot = SlotOf(eye);
@@ -122,7 +134,7 @@ bool SinglePassStereoSupport::SetStereoMatrix(int eye, int type, const Matrix4x4
     switch (type)
     {
         case kStereoMatrixTypeProjection:
-            StoreLive(eye, slot, m_Adjust != nullptr ? m_Adjust(matrix) : matrix);
+            StoreLive(eye, slot, AdjustedProjection(matrix));
             break;
         case kStereoMatrixTypeView:
         {
@@ -173,7 +185,7 @@ void SinglePassStereoSupport::SetStereoMatrixUnadjusted(int eye, int type, const
     else if (type == kStereoMatrixTypeProjection)
     {
         m_ProjectionPassedIn[eyeSlot] = matrix;
-        m_Unadjusted[eyeSlot] = m_Adjust != nullptr ? m_Adjust(matrix) : matrix;
+        m_Unadjusted[eyeSlot] = AdjustedProjection(matrix);
     }
     else
     {

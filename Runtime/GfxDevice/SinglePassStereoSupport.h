@@ -19,6 +19,8 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
 
+class GfxDevice;
+
 class ISinglePassStereoImpl
 {
 public:
@@ -91,13 +93,19 @@ struct StereoDeviceView
 class SinglePassStereoSupport
 {
 public:
-    using AdjustProjection = Matrix4x4f (*)(const Matrix4x4f& projection);
-
     SinglePassStereoSupport();
 
     // Installs impl (null keeps the one there), fills the scale-offsets and registers the buffers.
-    void Initialize(ISinglePassStereoImpl* impl, AdjustProjection adjust);
+    // `device` (null keeps the one there) is the owning device, whose projection conversion makes
+    // the device-adjusted projections.
+    void Initialize(ISinglePassStereoImpl* impl, GfxDevice* device);
     ISinglePassStereoImpl& GetImpl() const { return *m_Impl; }
+    // The device the projections are converted for (set by the device when it is made).
+    void SetOwningDevice(GfxDevice* device) { m_Device = device; }
+    GfxDevice* GetOwningDevice() const { return m_Device; }
+    // The projection as the owning device's shaders need it: the device's projection conversion
+    // with the graphics caps' clip-space flag and the device's flip flag (unchanged without a device).
+    Matrix4x4f AdjustedProjection(const Matrix4x4f& projection) const;
 
     // The live blocks (uploaded as they change); unsupported types log, change nothing and answer
     // false.
@@ -148,7 +156,7 @@ private:
     Vector4f m_EyeIndices[2];
     int m_ActiveEye = kStereoBothEyes;
     ISinglePassStereoImpl* m_Impl;
-    AdjustProjection m_Adjust = nullptr;
+    GfxDevice* m_Device = nullptr;
     bool m_MatricesChanged = false;
     bool m_Block1Saved = false;
     bool m_DrawWithInstancing = true;
