@@ -90,6 +90,9 @@ struct StereoDeviceView
     bool drawsBothEyesAtOnce = false; // the rendering extension for both eyes in one draw
 };
 
+// The device's stereo mode and scissor for a call (both eyes in the mask).
+StereoDeviceView MakeStereoDeviceView(GfxDevice& device);
+
 class SinglePassStereoSupport
 {
 public:
@@ -121,6 +124,10 @@ public:
     void SetScissorRects(const RectInt& left, const RectInt& right);
     void SwitchEye(const StereoDeviceView& device);
     void Draw(const void* drawArgs, const StereoDeviceView& device);
+    // A draw of the owning device (drawArgs is the device's own argument record, which its
+    // implementation reads): with a stereo mode on, the active eye's constants are applied first,
+    // then Draw by the device's mode.
+    void DrawForOwningDevice(const void* drawArgs);
 
     void SaveBlock1();
     void RestoreBlock1();

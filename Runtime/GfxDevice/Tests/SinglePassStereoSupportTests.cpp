@@ -49,7 +49,10 @@ Matrix4x4f Translation(float x, float y, float z)
 class DoublingDevice : public GfxDeviceNull
 {
 public:
-    void CalculateDeviceProjectionMatrix(Matrix4x4f& matrix, bool, bool) override { matrix.m_Data[0] *= 2.0f; }
+    void CalculateDeviceProjectionMatrix(Matrix4x4f& matrix, bool, bool) override
+    {
+        matrix.m_Data[0] *= 2.0f;
+    }
 };
 
 class SinglePassStereo : public ::testing::Test

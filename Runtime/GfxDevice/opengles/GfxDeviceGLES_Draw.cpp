@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLProgramTables.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/SinglePassStereoGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 
 // ComputeShaderHooksGLES.cpp: the hooks serve OpenGL ES devices and hand every other device to its
@@ -445,20 +446,10 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
     if (m_Api.Caps().hasDrawBaseVertex)
         SetupVertexInput(streams, streamCount, *decl, 0);
     BeforeDrawCall();
-    // Single-pass stereo: instanced (mode 2) draws both eyes at once; side by side (mode 1) draws
-    // once per eye with that eye's constant buffers.
-    const int stereo = m_State.singlePassStereoMode;
-    if (stereo == 2)
-        DrawBuffersStereo(indexBuffer, streams, streamCount, ranges, rangeCount, *decl, true);
-    else if (stereo == 1)
-        for (int eye = 0; eye < 2; ++eye)
-        {
-            if (m_Api.Caps().hasUniformBuffers)
-                m_ConstantBuffers.UploadAndBind(m_Api, eye, true);
-            DrawBuffersStereo(indexBuffer, streams, streamCount, ranges, rangeCount, *decl, false);
-        }
-    else
-        DrawBuffersStereo(indexBuffer, streams, streamCount, ranges, rangeCount, *decl, false);
+    // The stereo record draws by the stereo mode: once, instanced for both eyes (mode 2), or once
+    // per eye with that eye's viewport and constant buffers (mode 1).
+    const StereoDrawArgsGLES args{indexBuffer, streams, streamCount, ranges, rangeCount, decl};
+    GetStereoSupport().DrawForOwningDevice(&args);
     if (BufferGLES* index = static_cast<BufferGLES*>(indexBuffer); index != nullptr && index->dataBuffer != nullptr)
         index->dataBuffer->MarkUsed();
     m_ConstantBuffers.MarkAllUsed();
