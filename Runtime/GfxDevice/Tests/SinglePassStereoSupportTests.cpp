@@ -296,4 +296,61 @@ TEST_F(SinglePassStereo, TheDevicesStereoOperationsGoThroughItsRecord)
     device.SetSinglePassStereo(0);
     EXPECT_EQ(device.GetStereoSupport().GetActiveEye(), kStereoBothEyes);
 }
+// A device's draw goes through its record: with a stereo mode on, the active eye's constants are
+// applied first, then the mode's draws; without one, one plain draw.
+TEST_F(SinglePassStereo, TheOwningDevicesDrawAppliesTheActiveEyeFirst)
+{
+    GfxDeviceNull owner;
+    RecordingStereoImpl installed;
+    owner.InstallSinglePassStereoImpl(&installed);
+    const struct
+    {
+        const char* name;
+        int mode;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"Off", 0, {"draw"}},
+        {"Instanced", 2, {"eye 2", "draw instanced"}},
+        {"EyeByEye", 1, {"eye 0", "draw", "viewport 0", "eye 1", "draw"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        owner.SetSinglePassStereo(c.mode);
+        installed.calls.clear();
+        owner.GetStereoSupport().DrawForOwningDevice(nullptr);
+        EXPECT_EQ(installed.calls, c.calls);
+        owner.SetSinglePassStereo(0);
+    }
+}
+
+// Without instancing the record registers one eye index and a buffer per eye, and asks its device to
+// link the two to the shared one; with instancing there is nothing to link.
+TEST_F(SinglePassStereo, PerEyeIndicesAreLinkedOnTheDevice)
+{
+    class LinkingDevice : public GfxDeviceNull
+    {
+    public:
+        void SetStereoConstantBuffers(int left, int right, int target, int size) override
+        {
+            links.push_back({left, right, target, size});
+        }
+        std::vector<std::vector<int>> links;
+    };
+    for (bool instancing : {false, true})
+    {
+        SCOPED_TRACE(instancing);
+        LinkingDevice owner;
+        RecordingStereoImpl installed;
+        installed.usesInstancing = instancing;
+        owner.InstallSinglePassStereoImpl(&installed);
+        if (instancing)
+            EXPECT_TRUE(owner.links.empty());
+        else
+            EXPECT_EQ(owner.links, (std::vector<std::vector<int>>{
+                                       {FastPropertyNameFromString("DurezEyeIndex_Left"),
+                                        FastPropertyNameFromString("DurezEyeIndex_Right"),
+                                        FastPropertyNameFromString("DurezStereoEyeIndex"), 16}}));
+    }
+}
 } // namespace
