@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/metal/SinglePassStereoMetal.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -79,7 +80,14 @@ void SinglePassStereoMetal::SetActiveEye(int eye, bool bindOnly)
     for (const char* name : {"DurezStereoGlobals", "DurezStereoGlobals_LeftRight"})
     {
         const int record = buffers.Find(NameOf(name), int32_t(sizeof(StereoGlobalsBlock)));
-        if (record >= 0)
+        if (record < 0)
+            continue;
+        // Unchanged values keep the bound region the GPU reads (writing the whole block into it
+        // would copy the block); a block still to be laid out or being written takes the write.
+        const MetalCBBlockState state = buffers.Block(buffers.Records()[size_t(record)].block).state;
+        const bool bound = state == MetalCBBlockState::Bound || state == MetalCBBlockState::RebindNeeded;
+        const uint8_t* current = bound ? buffers.RecordBytes(record) : nullptr;
+        if (current == nullptr || std::memcmp(current, &block, sizeof(StereoGlobalsBlock)) != 0)
             buffers.Write(record, 0, &block, sizeof(StereoGlobalsBlock));
     }
     buffers.BindAllWritten(m_Device.BufferBindings(), m_Device.CommandState());

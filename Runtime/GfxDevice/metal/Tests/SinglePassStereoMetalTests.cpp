@@ -164,6 +164,10 @@ TEST_F(MetalStereo, AnInstancedDrawWritesAndBindsBothEyesValues)
     EXPECT_NE(device->BufferBindings().buffers[1][kGlobalsSlot].Get(), nullptr);
     EXPECT_NE(device->BufferBindings().buffers[1][kEyeIndexSlot].Get(), nullptr);
 
+    // The same values again leave the bound region as it is (no copy of the block).
+    Draw(1);
+    EXPECT_EQ(Bytes("DurezStereoGlobals", 1088), globals);
+
     // A later change reaches the next draw; what the first draw was given stays.
     device->SetStereoMatrix(1, kStereoMatrixTypeView, Translation(7, 0, 0));
     Draw(1);
