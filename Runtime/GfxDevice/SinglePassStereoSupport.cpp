@@ -293,7 +293,7 @@ void SinglePassStereoSupport::Draw(const void* drawArgs, const StereoDeviceView&
     }
 }
 
-void SinglePassStereoSupport::DrawForOwningDevice(const void* drawArgs)
+void SinglePassStereoSupport::DrawForOwningDevice(const StereoDrawArgs* drawArgs)
 {
     if (m_Device == nullptr)
     {

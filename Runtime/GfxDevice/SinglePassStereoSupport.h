@@ -90,6 +90,17 @@ struct StereoDeviceView
     bool drawsBothEyesAtOnce = false; // the rendering extension for both eyes in one draw
 };
 
+// One draw of a device as its stereo implementation receives it (Draw's drawArgs).
+struct StereoDrawArgs
+{
+    GfxBuffer* indexBuffer = nullptr;
+    const VertexStreamSource* streams = nullptr;
+    int streamCount = 0;
+    const DrawBuffersRange* ranges = nullptr;
+    int rangeCount = 0;
+    VertexDeclaration* declaration = nullptr;
+};
+
 // The device's stereo mode and scissor for a call (both eyes in the mask).
 StereoDeviceView MakeStereoDeviceView(GfxDevice& device);
 
@@ -124,10 +135,9 @@ public:
     void SetScissorRects(const RectInt& left, const RectInt& right);
     void SwitchEye(const StereoDeviceView& device);
     void Draw(const void* drawArgs, const StereoDeviceView& device);
-    // A draw of the owning device (drawArgs is the device's own argument record, which its
-    // implementation reads): with a stereo mode on, the active eye's constants are applied first,
-    // then Draw by the device's mode.
-    void DrawForOwningDevice(const void* drawArgs);
+    // A draw of the owning device (a StereoDrawArgs its implementation reads): with a stereo mode
+    // on, the active eye's constants are applied first, then Draw by the device's mode.
+    void DrawForOwningDevice(const StereoDrawArgs* drawArgs);
 
     void SaveBlock1();
     void RestoreBlock1();

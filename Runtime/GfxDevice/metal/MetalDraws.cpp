@@ -13,7 +13,6 @@
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 #include "Runtime/GfxDevice/metal/MetalTextureState.h"
-#include "Runtime/GfxDevice/metal/SinglePassStereoMetal.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix4x4.h"
 
@@ -618,7 +617,7 @@ void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSourc
         return;
     // The stereo record draws by the stereo mode: once, instanced for both eyes (mode 2), or once
     // per eye, switching the eye (its viewport, scissor, constants and eye index) between them.
-    const StereoDrawArgsMetal args{indexBuffer, streams, streamCount, ranges, rangeCount, declaration};
+    const StereoDrawArgs args{indexBuffer, streams, streamCount, ranges, rangeCount, declaration};
     GetStereoSupport().DrawForOwningDevice(&args);
 }
 

@@ -95,7 +95,7 @@ void SinglePassStereoMetal::SetActiveEye(int eye, bool bindOnly)
 
 void SinglePassStereoMetal::Draw(const void* drawArgs, bool instancing)
 {
-    const StereoDrawArgsMetal* args = static_cast<const StereoDrawArgsMetal*>(drawArgs);
+    const StereoDrawArgs* args = static_cast<const StereoDrawArgs*>(drawArgs);
     if (args == nullptr || args->declaration == nullptr)
         return;
     // Eye by eye the device leaves the viewport to this record: a pass the draw opens gets the eye's.

@@ -18,17 +18,6 @@
 
 class GfxDeviceMetal;
 
-// What GfxDeviceMetal::DrawBuffers hands its stereo record for one draw.
-struct StereoDrawArgsMetal
-{
-    GfxBuffer* indexBuffer = nullptr;
-    const VertexStreamSource* streams = nullptr;
-    int streamCount = 0;
-    const DrawBuffersRange* ranges = nullptr;
-    int rangeCount = 0;
-    VertexDeclaration* declaration = nullptr;
-};
-
 class SinglePassStereoMetal final : public ISinglePassStereoImpl
 {
 public:
@@ -44,7 +33,7 @@ public:
     void UploadConstantBuffer(int, const void*) override {}
     void UpdateMatrix(int, uint32_t, const void*) override {}
     void UpdateVector(int, uint32_t, const void*) override {}
-    // `drawArgs` is a StereoDrawArgsMetal.
+    // `drawArgs` is a StereoDrawArgs.
     void Draw(const void* drawArgs, bool instancing) override;
 
 private:

@@ -7,7 +7,6 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLProgramTables.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/GfxDevice/opengles/SinglePassStereoGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 
 // ComputeShaderHooksGLES.cpp: the hooks serve OpenGL ES devices and hand every other device to its
@@ -448,7 +447,7 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
     BeforeDrawCall();
     // The stereo record draws by the stereo mode: once, instanced for both eyes (mode 2), or once
     // per eye with that eye's viewport and constant buffers (mode 1).
-    const StereoDrawArgsGLES args{indexBuffer, streams, streamCount, ranges, rangeCount, decl};
+    const StereoDrawArgs args{indexBuffer, streams, streamCount, ranges, rangeCount, declaration};
     GetStereoSupport().DrawForOwningDevice(&args);
     if (BufferGLES* index = static_cast<BufferGLES*>(indexBuffer); index != nullptr && index->dataBuffer != nullptr)
         index->dataBuffer->MarkUsed();

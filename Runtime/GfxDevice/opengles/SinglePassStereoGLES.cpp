@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/opengles/SinglePassStereoGLES.h"
 
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/VertexDeclarationGLES.h"
 
 SinglePassStereoGLES::SinglePassStereoGLES(GfxDeviceGLES& device) : m_Device(device)
 {
@@ -70,11 +71,13 @@ void SinglePassStereoGLES::UpdateVector(int slot, uint32_t offset, const void* d
 
 void SinglePassStereoGLES::Draw(const void* drawArgs, bool instancing)
 {
-    const StereoDrawArgsGLES* args = static_cast<const StereoDrawArgsGLES*>(drawArgs);
-    if (args == nullptr || args->declaration == nullptr)
+    const StereoDrawArgs* args = static_cast<const StereoDrawArgs*>(drawArgs);
+    const VertexDeclarationGLES* declaration =
+        args != nullptr ? dynamic_cast<const VertexDeclarationGLES*>(args->declaration) : nullptr;
+    if (declaration == nullptr)
         return;
     m_Device.DrawBuffersStereo(args->indexBuffer, args->streams, args->streamCount, args->ranges,
-                               args->rangeCount, *args->declaration, instancing);
+                               args->rangeCount, *declaration, instancing);
 }
 
 int SinglePassStereoGLES::ConstantBufferIndex(int slot) const

@@ -16,18 +16,6 @@
 #include "Runtime/GfxDevice/SinglePassStereoSupport.h"
 
 class GfxDeviceGLES;
-struct VertexDeclarationGLES;
-
-// What GfxDeviceGLES::DrawBuffers hands its stereo record for one draw.
-struct StereoDrawArgsGLES
-{
-    GfxBuffer* indexBuffer = nullptr;
-    const VertexStreamSource* streams = nullptr;
-    int streamCount = 0;
-    const DrawBuffersRange* ranges = nullptr;
-    int rangeCount = 0;
-    const VertexDeclarationGLES* declaration = nullptr;
-};
 
 class SinglePassStereoGLES final : public ISinglePassStereoImpl
 {
@@ -46,7 +34,7 @@ public:
     void UploadConstantBuffer(int slot, const void* data) override;
     void UpdateMatrix(int slot, uint32_t offset, const void* data) override;
     void UpdateVector(int slot, uint32_t offset, const void* data) override;
-    // `drawArgs` is a StereoDrawArgsGLES.
+    // `drawArgs` is a StereoDrawArgs.
     void Draw(const void* drawArgs, bool instancing) override;
 
     // The device's constant-buffer index of a registered slot (-1: none).

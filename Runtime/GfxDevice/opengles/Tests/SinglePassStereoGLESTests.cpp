@@ -3,20 +3,16 @@
 // each eye's view-projection and camera value from the per-eye uniform block, drawing the two eyes
 // into the two halves of the target; a draw eye by eye in each eye's viewport and scissor.
 // Pixels are compared per channel within 1 of the expected value.
-#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/SinglePassStereoGLES.h"
-#include "Runtime/GfxDevice/opengles/Tests/GLESTestSupport.h"
-#include "Runtime/Math/Color.h"
+#include "Runtime/GfxDevice/opengles/Tests/GLESDeviceOnDriver.h"
 #include "Runtime/Shaders/FastPropertyName.h"
-#include "Tests/MemoryLabelLeakListener.h"
 
 namespace
 {
@@ -56,16 +52,6 @@ struct Vertex
     float r, g, b, a;
 };
 
-VertexChannelsInfo PositionColorLayout()
-{
-    VertexChannelsInfo layout;
-    const uint8_t position[4] = {0, 0, 0, 2};
-    const uint8_t color[4] = {0, 8, 0, 4};
-    std::memcpy(layout.channels[0], position, 4);
-    std::memcpy(layout.channels[3], color, 4);
-    return layout;
-}
-
 // Half the width, moved into the left (-0.5) or right (+0.5) half of clip space.
 Matrix4x4f HalfWidthAt(float x)
 {
@@ -76,28 +62,15 @@ Matrix4x4f HalfWidthAt(float x)
     return m;
 }
 
-class StereoOnDriver : public ::testing::Test
+class StereoOnDriver : public GLESDeviceOnDriver
 {
 protected:
-    void SetUp() override
-    {
-        ExemptMemoryLabelFromThisTest(kMemNewDelete);
-        ownsRegistry = CreatePropertyNameRegistry();
-        ownsMaps = !AreBuiltinParamNameMapsBuilt();
-        BuildBuiltinParamNameMaps();
-        device.reset(new GfxDeviceGLES());
-        ASSERT_TRUE(device->Init(DriverLevel(), 64, 64));
-    }
     void TearDown() override
     {
         program.reset();
         if (vertices != nullptr)
             device->DeleteBuffer(vertices);
-        device.reset();
-        if (ownsMaps)
-            DestroyBuiltinParamNameMaps();
-        if (ownsRegistry)
-            DestroyPropertyNameRegistry();
+        GLESDeviceOnDriver::TearDown();
     }
     const ConstantBufferSetGLES::Entry* Entry(const char* name, int size) const
     {
@@ -130,11 +103,6 @@ protected:
         const GpuProgram* programs[1] = {program.get()};
         device->SetShadersThreadable(programs, &bind, 1);
     }
-    void ClearBlack()
-    {
-        device->BeginFrame();
-        device->Clear(kGLClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
-    }
     // The lower-left half of the target in white, clockwise.
     void DrawTriangle(uint32_t instances = 0)
     {
@@ -154,20 +122,6 @@ protected:
         device->DrawBuffers(nullptr, &stream, 1, &range, 1,
                             device->GetVertexDeclaration(PositionColorLayout()));
     }
-    uint32_t Pixel(int x, int y)
-    {
-        uint8_t p[4] = {};
-        if (!device->ReadbackPixels(x, y, 1, 1, p, 1, 1, 0, 0))
-            return 0;
-        return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-    }
-    static bool Near(uint32_t a, uint32_t b)
-    {
-        for (int shift = 0; shift < 32; shift += 8)
-            if (std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)) > 1)
-                return false;
-        return true;
-    }
     void ExpectPixel(int x, int y, uint32_t expected)
     {
         const uint32_t got = Pixel(x, y);
@@ -175,9 +129,6 @@ protected:
             << "(" << x << ", " << y << "): " << std::hex << got << " not " << expected;
     }
 
-    bool ownsRegistry = false;
-    bool ownsMaps = false;
-    std::unique_ptr<GfxDeviceGLES> device;
     std::unique_ptr<CreateGpuProgramOutput> output;
     std::unique_ptr<GlslGpuProgramGLES> program;
     GfxDeviceGLES::GlslShaderBindGLES bind;
