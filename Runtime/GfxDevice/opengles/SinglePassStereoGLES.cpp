@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/VertexDeclarationGLES.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 
 SinglePassStereoGLES::SinglePassStereoGLES(GfxDeviceGLES& device) : m_Device(device)
 {
@@ -40,7 +41,9 @@ void SinglePassStereoGLES::SetActiveEye(int eye, bool skipSharedEyes)
 
 void SinglePassStereoGLES::RegisterConstantBuffer(int slot, int32_t nameID, uint32_t size, const void* data)
 {
-    if (slot < 0 || slot >= kSlotCount || size > uint32_t(INT32_MAX))
+    // A name the registry could not give (no registry yet) names no shader's buffer.
+    if (slot < 0 || slot >= kSlotCount || size > uint32_t(INT32_MAX) ||
+        nameID == kFastPropertyNameUninitialized)
         return;
     m_Index[slot] = m_Device.UpdateConstantBufferIndex(nameID, int(size), data, int(size));
     m_Size[slot] = m_Index[slot] >= 0 ? size : 0;
