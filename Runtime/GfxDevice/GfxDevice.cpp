@@ -81,6 +81,7 @@ GfxDevice::GfxDevice(MemLabelId label)
     Matrix4x4fSetIdentity(m_State.world);
     Matrix4x4fSetIdentity(m_State.projectionAsSet);
     Matrix4x4fSetIdentity(m_State.worldView);
+    m_StereoSupport.SetOwningDevice(this);
     static const char* const kFBInputNames[8] = {"_DurezFBInput0", "_DurezFBInput1", "_DurezFBInput2",
                                                  "_DurezFBInput3", "_DurezFBInput4", "_DurezFBInput5",
                                                  "_DurezFBInput6", "_DurezFBInput7"};

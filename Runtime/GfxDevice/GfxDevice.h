@@ -652,7 +652,7 @@ public:
     // The single-pass stereo record (matrices, viewports, scissors and the stereo constant buffers)
     // and the implementation a device installs for it (the do-nothing one until then).
     SinglePassStereoSupport& GetStereoSupport() { return m_StereoSupport; }
-    void InstallSinglePassStereoImpl(ISinglePassStereoImpl* impl) { m_StereoSupport.Initialize(impl, nullptr); }
+    void InstallSinglePassStereoImpl(ISinglePassStereoImpl* impl) { m_StereoSupport.Initialize(impl, this); }
     bool GetInvertProjectionMatrix() const { return m_State.invertProjection; }
     bool GetUserBackfaceMode() const { return m_State.userBackface; }
     int GetForcedCullMode() const { return m_State.forcedCullMode; }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 
@@ -44,7 +46,22 @@ Matrix4x4f Identity()
     Matrix4x4fSetIdentity(m);
     return m;
 }
+
+// A buffer's name ID; -1 without the name registry (a device made before start-up).
+int32_t BufferName(const char* name)
+{
+    return IsPropertyNameRegistryCreated() ? FastPropertyNameFromString(name)
+                                           : kFastPropertyNameUninitialized;
+}
 } // namespace
+
+StereoDeviceView MakeStereoDeviceView(GfxDevice& device)
+{
+    StereoDeviceView view;
+    view.stereoMode = device.GetSinglePassStereoMode();
+    view.scissorEnabled = device.IsScissorEnabled();
+    return view;
+}
 
 ISinglePassStereoImpl& GetDefaultGfxDeviceStereoImpl()
 {
@@ -65,41 +82,51 @@ SinglePassStereoSupport::SinglePassStereoSupport() : m_Impl(&g_DefaultImpl)
     m_ProjectionPassedIn[0] = m_ProjectionPassedIn[1] = Identity();
 }
 
-void SinglePassStereoSupport::Initialize(ISinglePassStereoImpl* impl, AdjustProjection adjust)
+void SinglePassStereoSupport::Initialize(ISinglePassStereoImpl* impl, GfxDevice* device)
 {
     if (impl != nullptr)
         m_Impl = impl;
-    m_Adjust = adjust;
+    if (device != nullptr)
+        m_Device = device;
     m_Block0.scaleOffset[0] = m_Block0.scaleOffset[1] = Vector4f(1, 1, 0, 0);
     m_Block1.scaleOffset[0] = Vector4f(0.5f, 1, 0, 0);
     m_Block1.scaleOffset[1] = Vector4f(0.5f, 1, 0.5f, 0);
-    m_Impl->RegisterConstantBuffer(0, FastPropertyNameFromString("DurezStereoGlobals"),
-                                   sizeof(StereoGlobalsBlock), &m_Block0);
-    m_Impl->RegisterConstantBuffer(1, FastPropertyNameFromString("DurezStereoGlobals_LeftRight"),
-                                   sizeof(StereoGlobalsBlock), &m_Block1);
+    m_Impl->RegisterConstantBuffer(0, BufferName("DurezStereoGlobals"), sizeof(StereoGlobalsBlock),
+                                   &m_Block0);
+    m_Impl->RegisterConstantBuffer(1, BufferName("DurezStereoGlobals_LeftRight"), sizeof(StereoGlobalsBlock),
+                                   &m_Block1);
     // The eye indices: one pair for instanced drawing, else one index and a buffer per eye.
     if (m_Impl->usesInstancing)
     {
         for (int i = 0; i < 2; ++i)
             m_EyeIndices[i] = Vector4f(float(i), 0, 0, 0);
-        m_Impl->RegisterConstantBuffer(2, FastPropertyNameFromString("DurezStereoEyeIndices"), 32,
-                                       m_EyeIndices);
-        m_Impl->RegisterConstantBuffer(3, FastPropertyNameFromString("DurezStereoEyeIndices_LeftRight"), 32,
-                                       m_EyeIndices);
+        m_Impl->RegisterConstantBuffer(2, BufferName("DurezStereoEyeIndices"), 32, m_EyeIndices);
+        m_Impl->RegisterConstantBuffer(3, BufferName("DurezStereoEyeIndices_LeftRight"), 32, m_EyeIndices);
     }
     else
     {
         m_EyeIndices[0] = Vector4f(0, 0, 0, 0);
         m_EyeIndices[1] = Vector4f(1, 0, 0, 0);
-        m_Impl->RegisterConstantBuffer(2, FastPropertyNameFromString("DurezStereoEyeIndex"), 16,
-                                       &m_EyeIndices[0]);
-        m_Impl->RegisterConstantBuffer(3, FastPropertyNameFromString("DurezEyeIndex_Left"), 16,
-                                       &m_EyeIndices[0]);
-        m_Impl->RegisterConstantBuffer(4, FastPropertyNameFromString("DurezEyeIndex_Right"), 16,
-                                       &m_EyeIndices[1]);
+        m_Impl->RegisterConstantBuffer(2, BufferName("DurezStereoEyeIndex"), 16, &m_EyeIndices[0]);
+        m_Impl->RegisterConstantBuffer(3, BufferName("DurezEyeIndex_Left"), 16, &m_EyeIndices[0]);
+        m_Impl->RegisterConstantBuffer(4, BufferName("DurezEyeIndex_Right"), 16, &m_EyeIndices[1]);
+        // Drawn eye by eye, the shared index reads the drawn eye's buffer.
+        if (m_Device != nullptr)
+            m_Device->SetStereoConstantBuffers(BufferName("DurezEyeIndex_Left"),
+                                               BufferName("DurezEyeIndex_Right"),
+                                               BufferName("DurezStereoEyeIndex"), 16);
     }
     m_ActiveEye = kStereoBothEyes;
     m_Block1Saved = false;
+}
+
+Matrix4x4f SinglePassStereoSupport::AdjustedProjection(const Matrix4x4f& projection) const
+{
+    Matrix4x4f adjusted = projection;
+    if (m_Device != nullptr)
+        m_Device->CalculateDeviceProjectionMatrix(adjusted, GetGraphicsCaps().usesOpenGLDepthConvention,
+                                                  m_Device->GetInvertProjectionMatrix());
+    return adjusted;
 }
 
 void SinglePassStereoSupport::StoreLive(int eye, int slot, const Matrix4x4f& matrix)
@@ -122,7 +149,7 @@ bool SinglePassStereoSupport::SetStereoMatrix(int eye, int type, const Matrix4x4
     switch (type)
     {
         case kStereoMatrixTypeProjection:
-            StoreLive(eye, slot, m_Adjust != nullptr ? m_Adjust(matrix) : matrix);
+            StoreLive(eye, slot, AdjustedProjection(matrix));
             break;
         case kStereoMatrixTypeView:
         {
@@ -173,7 +200,7 @@ void SinglePassStereoSupport::SetStereoMatrixUnadjusted(int eye, int type, const
     else if (type == kStereoMatrixTypeProjection)
     {
         m_ProjectionPassedIn[eyeSlot] = matrix;
-        m_Unadjusted[eyeSlot] = m_Adjust != nullptr ? m_Adjust(matrix) : matrix;
+        m_Unadjusted[eyeSlot] = AdjustedProjection(matrix);
     }
     else
     {
@@ -264,6 +291,19 @@ void SinglePassStereoSupport::Draw(const void* drawArgs, const StereoDeviceView&
             m_Impl->Draw(drawArgs, false);
             return;
     }
+}
+
+void SinglePassStereoSupport::DrawForOwningDevice(const StereoDrawArgs* drawArgs)
+{
+    if (m_Device == nullptr)
+    {
+        m_Impl->Draw(drawArgs, false);
+        return;
+    }
+    const StereoDeviceView view = MakeStereoDeviceView(*m_Device);
+    if (view.stereoMode != 0)
+        m_Impl->SetActiveEye(m_ActiveEye, false);
+    Draw(drawArgs, view);
 }
 
 void SinglePassStereoSupport::SaveBlock1()

@@ -19,6 +19,8 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
 
+class GfxDevice;
+
 class ISinglePassStereoImpl
 {
 public:
@@ -88,16 +90,36 @@ struct StereoDeviceView
     bool drawsBothEyesAtOnce = false; // the rendering extension for both eyes in one draw
 };
 
+// One draw of a device as its stereo implementation receives it (Draw's drawArgs).
+struct StereoDrawArgs
+{
+    GfxBuffer* indexBuffer = nullptr;
+    const VertexStreamSource* streams = nullptr;
+    int streamCount = 0;
+    const DrawBuffersRange* ranges = nullptr;
+    int rangeCount = 0;
+    VertexDeclaration* declaration = nullptr;
+};
+
+// The device's stereo mode and scissor for a call (both eyes in the mask).
+StereoDeviceView MakeStereoDeviceView(GfxDevice& device);
+
 class SinglePassStereoSupport
 {
 public:
-    using AdjustProjection = Matrix4x4f (*)(const Matrix4x4f& projection);
-
     SinglePassStereoSupport();
 
     // Installs impl (null keeps the one there), fills the scale-offsets and registers the buffers.
-    void Initialize(ISinglePassStereoImpl* impl, AdjustProjection adjust);
+    // `device` (null keeps the one there) is the owning device, whose projection conversion makes
+    // the device-adjusted projections.
+    void Initialize(ISinglePassStereoImpl* impl, GfxDevice* device);
     ISinglePassStereoImpl& GetImpl() const { return *m_Impl; }
+    // The device the projections are converted for (set by the device when it is made).
+    void SetOwningDevice(GfxDevice* device) { m_Device = device; }
+    GfxDevice* GetOwningDevice() const { return m_Device; }
+    // The projection as the owning device's shaders need it: the device's projection conversion
+    // with the graphics caps' clip-space flag and the device's flip flag (unchanged without a device).
+    Matrix4x4f AdjustedProjection(const Matrix4x4f& projection) const;
 
     // The live blocks (uploaded as they change); unsupported types log, change nothing and answer
     // false.
@@ -113,6 +135,9 @@ public:
     void SetScissorRects(const RectInt& left, const RectInt& right);
     void SwitchEye(const StereoDeviceView& device);
     void Draw(const void* drawArgs, const StereoDeviceView& device);
+    // A draw of the owning device (a StereoDrawArgs its implementation reads): with a stereo mode
+    // on, the active eye's constants are applied first, then Draw by the device's mode.
+    void DrawForOwningDevice(const StereoDrawArgs* drawArgs);
 
     void SaveBlock1();
     void RestoreBlock1();
@@ -148,7 +173,7 @@ private:
     Vector4f m_EyeIndices[2];
     int m_ActiveEye = kStereoBothEyes;
     ISinglePassStereoImpl* m_Impl;
-    AdjustProjection m_Adjust = nullptr;
+    GfxDevice* m_Device = nullptr;
     bool m_MatricesChanged = false;
     bool m_Block1Saved = false;
     bool m_DrawWithInstancing = true;

@@ -29,8 +29,9 @@ int32_t g_DefaultTextures[kDefaultTextureDimensionCount] = {};
 ShaderTextureBinding g_DefaultBindings[kDefaultTextureDimensionCount + 1];
 const ShaderTextureBinding kEmptyBinding{0, 1, 0, 0, {1, 1, 1, 1}, {1, 1, 0, 0}};
 
-// The generator behind the random rotation texture: seeded with 0 for the process, advanced only
-// while that texture is filled.
+// The generator behind the random rotation texture: seeded with 0, advanced only while that texture
+// is filled, and seeded again when the textures are reset, so textures made again after a reset
+// equal the first ones.
 RandomState MakeRotationRandom()
 {
     RandomState state;
@@ -440,6 +441,7 @@ void InitializeBuiltinTextures()
 void ResetBuiltinTextures()
 {
     g_Created = false;
+    g_RotationRandom = MakeRotationRandom();
     for (int32_t& id : g_Textures)
         id = 0;
     for (int d = 0; d < kDefaultTextureDimensionCount; ++d)

@@ -56,7 +56,8 @@ inline constexpr uint32_t kBuiltinSolidTextureHideFlags = 61;
 // the built-in texture parameters on the current device.
 void InitializeBuiltinTextures();
 // Forgets every texture (nothing is destroyed) and empties the default table; the next
-// InitializeBuiltinTextures makes them again (a graphics start-up after a shutdown).
+// InitializeBuiltinTextures makes them again, equal to the first ones (a graphics start-up after a
+// shutdown).
 void ResetBuiltinTextures();
 // The graphics shutdown: destroys the textures that still exist, then resets.
 void DestroyBuiltinTextures();

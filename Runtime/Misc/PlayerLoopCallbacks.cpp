@@ -9,6 +9,7 @@
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/ShaderTimeValues.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Input/InputEventQueue.h"
@@ -22,6 +23,7 @@
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingDomain.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Shaders/PassState.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/CommandLine.h"
 
@@ -79,6 +81,17 @@ void RunDelayedCalls(DelayedCallMode mask)
 bool ActiveColorSpaceIsLinear()
 {
     return false;
+}
+
+// The frame's time for the shaders, as the frame's rendering begins: the shader time values and the
+// device's built-in time vectors from the time source (nothing before start-up installs one).
+void RefreshFrameTimeValues(GfxDevice& device)
+{
+    ShaderTimeInputs inputs;
+    if (!GetShaderTimeInputs(inputs))
+        return;
+    SetShaderTimeValues(-1.0f);
+    SetBuiltinTimeValues(device, -1.0f);
 }
 
 void PlayerRenderDisplay(GfxDevice& device, int displayIndex)
@@ -409,6 +422,7 @@ void PlayerRenderFrame(bool presentNow)
     renderManager.PrepareFrame();
     if (!device->IsInsideFrame())
         device->BeginFrame();
+    RefreshFrameTimeValues(*device);
 
     HostScreen* screen = GetHostScreenPtr();
     const int displayCount = screen != nullptr ? screen->GetDisplayCount() : 1;

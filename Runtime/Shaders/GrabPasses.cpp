@@ -50,8 +50,9 @@ void SetGrabCurrentCameraQuery(GrabCurrentCameraQuery query)
 
 int32_t GetDefaultGrabTextureName()
 {
-    static const int32_t id = FastPropertyNameFromString("_GrabTexture");
-    return id;
+    // Looked up at each call: an ID kept across calls would outlive a destroyed and re-created
+    // name registry and name some other property (or nothing) in the new one.
+    return FastPropertyNameFromString("_GrabTexture");
 }
 
 RectInt GrabCameraRegion(const GrabCamera& camera)

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/SinglePassStereoSupport.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Tests/LogCapture.h"
@@ -43,12 +45,15 @@ Matrix4x4f Translation(float x, float y, float z)
     return m;
 }
 
-Matrix4x4f DoubleX(const Matrix4x4f& projection)
+// A device whose projection conversion doubles x (so the adjusted projection is told apart).
+class DoublingDevice : public GfxDeviceNull
 {
-    Matrix4x4f adjusted = projection;
-    adjusted.m_Data[0] *= 2.0f;
-    return adjusted;
-}
+public:
+    void CalculateDeviceProjectionMatrix(Matrix4x4f& matrix, bool, bool) override
+    {
+        matrix.m_Data[0] *= 2.0f;
+    }
+};
 
 class SinglePassStereo : public ::testing::Test
 {
@@ -57,11 +62,12 @@ protected:
     {
         if (!IsPropertyNameRegistryCreated())
             ASSERT_TRUE(CreatePropertyNameRegistry());
-        stereo.Initialize(&impl, &DoubleX);
+        stereo.Initialize(&impl, &device);
         impl.calls.clear();
     }
     void TearDown() override { DestroyPropertyNameRegistry(); }
     RecordingStereoImpl impl;
+    DoublingDevice device;
     SinglePassStereoSupport stereo;
 };
 
@@ -76,6 +82,58 @@ TEST_F(SinglePassStereo, InitializeRegistersTheBlocksAndScaleOffsets)
     EXPECT_EQ(other.GetBlock(1).scaleOffset[1], Vector4f(0.5f, 1, 0.5f, 0));
     EXPECT_EQ(other.GetBlock(0).scaleOffset[0], Vector4f(1, 1, 0, 0));
     EXPECT_EQ(other.GetActiveEye(), kStereoBothEyes);
+    EXPECT_EQ(other.GetOwningDevice(), nullptr);
+}
+
+// The live projection is the device's own conversion of the one passed in: kept on a device with
+// the OpenGL clip-space convention (depth -w..w), depth moved to 0..w on one without it, and y
+// flipped there too while the device inverts its projection. The getter answers what was passed.
+TEST_F(SinglePassStereo, TheLiveProjectionIsConvertedForTheDevice)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const GraphicsCaps saved = caps;
+    Matrix4x4f projection;
+    Matrix4x4fSetIdentity(projection);
+    projection.m_Data[5] = 3.0f;   // y scale
+    projection.m_Data[10] = -2.0f; // z from z
+    projection.m_Data[14] = -4.0f; // z from w
+    projection.m_Data[11] = -1.0f; // w from z
+    projection.m_Data[15] = 0.0f;
+    const struct
+    {
+        const char* name;
+        bool openGLConvention;
+        bool invert;
+        float y, zz, zw, wz;
+    } cases[] = {
+        {"GLESLike", true, false, 3.0f, -2.0f, -4.0f, -1.0f},
+        {"GLESLikeInverted", true, true, 3.0f, -2.0f, -4.0f, -1.0f}, // the convention keeps y
+        {"MetalLike", false, false, 3.0f, -1.5f, -2.0f, -1.0f},      // z = 0.5 z + 0.5 w
+        {"MetalLikeInverted", false, true, -3.0f, -1.5f, -2.0f, -1.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        caps.usesOpenGLDepthConvention = c.openGLConvention;
+        caps.usesReverseZ = false;
+        GfxDeviceNull owner;
+        owner.SetInvertProjectionMatrix(c.invert);
+        owner.SetStereoMatrix(1, kStereoMatrixTypeProjection, projection);
+        const Matrix4x4f& live = owner.GetStereoSupport().GetBlock(1).matrices[1]; // eye 1's projection
+        EXPECT_FLOAT_EQ(live.m_Data[5], c.y);
+        EXPECT_FLOAT_EQ(live.m_Data[10], c.zz);
+        EXPECT_FLOAT_EQ(live.m_Data[14], c.zw);
+        EXPECT_FLOAT_EQ(live.m_Data[11], c.wz);
+        EXPECT_FLOAT_EQ(live.m_Data[0], 1.0f);
+        Matrix4x4f got;
+        owner.GetStereoMatrix(1, kStereoMatrixTypeProjection, &got);
+        EXPECT_EQ(std::memcmp(got.m_Data, projection.m_Data, sizeof(got.m_Data)), 0);
+        // The view-projection of the live block is made from the converted projection.
+        owner.SetStereoMatrix(1, kStereoMatrixTypeView, Translation(0, 0, 1));
+        const Matrix4x4f& viewProjection = owner.GetStereoSupport().GetBlock(1).matrices[7];
+        EXPECT_FLOAT_EQ(viewProjection.m_Data[14], c.zw + c.zz);
+    }
+    caps = saved;
 }
 
 TEST_F(SinglePassStereo, TheViewOfEyeOneUpdatesItsThreeSlots)
@@ -237,5 +295,62 @@ TEST_F(SinglePassStereo, TheDevicesStereoOperationsGoThroughItsRecord)
     EXPECT_EQ(got.GetPosition(), Vector3f(0, 0, 9));
     device.SetSinglePassStereo(0);
     EXPECT_EQ(device.GetStereoSupport().GetActiveEye(), kStereoBothEyes);
+}
+// A device's draw goes through its record: with a stereo mode on, the active eye's constants are
+// applied first, then the mode's draws; without one, one plain draw.
+TEST_F(SinglePassStereo, TheOwningDevicesDrawAppliesTheActiveEyeFirst)
+{
+    GfxDeviceNull owner;
+    RecordingStereoImpl installed;
+    owner.InstallSinglePassStereoImpl(&installed);
+    const struct
+    {
+        const char* name;
+        int mode;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"Off", 0, {"draw"}},
+        {"Instanced", 2, {"eye 2", "draw instanced"}},
+        {"EyeByEye", 1, {"eye 0", "draw", "viewport 0", "eye 1", "draw"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        owner.SetSinglePassStereo(c.mode);
+        installed.calls.clear();
+        owner.GetStereoSupport().DrawForOwningDevice(nullptr);
+        EXPECT_EQ(installed.calls, c.calls);
+        owner.SetSinglePassStereo(0);
+    }
+}
+
+// Without instancing the record registers one eye index and a buffer per eye, and asks its device to
+// link the two to the shared one; with instancing there is nothing to link.
+TEST_F(SinglePassStereo, PerEyeIndicesAreLinkedOnTheDevice)
+{
+    class LinkingDevice : public GfxDeviceNull
+    {
+    public:
+        void SetStereoConstantBuffers(int left, int right, int target, int size) override
+        {
+            links.push_back({left, right, target, size});
+        }
+        std::vector<std::vector<int>> links;
+    };
+    for (bool instancing : {false, true})
+    {
+        SCOPED_TRACE(instancing);
+        LinkingDevice owner;
+        RecordingStereoImpl installed;
+        installed.usesInstancing = instancing;
+        owner.InstallSinglePassStereoImpl(&installed);
+        if (instancing)
+            EXPECT_TRUE(owner.links.empty());
+        else
+            EXPECT_EQ(owner.links, (std::vector<std::vector<int>>{
+                                       {FastPropertyNameFromString("DurezEyeIndex_Left"),
+                                        FastPropertyNameFromString("DurezEyeIndex_Right"),
+                                        FastPropertyNameFromString("DurezStereoEyeIndex"), 16}}));
+    }
 }
 } // namespace

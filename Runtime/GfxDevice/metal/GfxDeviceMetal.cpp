@@ -22,6 +22,7 @@
 #include "Runtime/GfxDevice/metal/MetalSurfaces.h"
 #include "Runtime/GfxDevice/metal/MetalTextureState.h"
 #include "Runtime/GfxDevice/metal/MetalTextures.h"
+#include "Runtime/GfxDevice/metal/SinglePassStereoMetal.h"
 #include "Runtime/Graphics/GraphicsFormatInfo.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/MemoryPool.h"
@@ -968,6 +969,8 @@ GfxDeviceMetal::GfxDeviceMetal()
     const mtl::Size size = layer.drawableSize();
     m_BackColor->width = m_BackDepth->width = int(size.width);
     m_BackColor->height = m_BackDepth->height = int(size.height);
+    m_StereoImpl = NEW_WITH_LABEL(SinglePassStereoMetal, kMemGfxDevice)(*this);
+    InstallSinglePassStereoImpl(m_StereoImpl);
 }
 
 GfxDeviceMetal::~GfxDeviceMetal()
@@ -999,6 +1002,8 @@ GfxDeviceMetal::~GfxDeviceMetal()
     DeallocRenderSurface(m_BackDepth);
     MetalFrameRenderingEnded();
     MetalCurrentCommandQueue() = mtl::CommandQueue();
+    DeleteWithLabel(m_StereoImpl, kMemGfxDevice);
+    m_StereoImpl = nullptr;
 }
 
 void GfxDeviceMetal::BeforeCommit()

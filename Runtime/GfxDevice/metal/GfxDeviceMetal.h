@@ -32,6 +32,7 @@
 #include "Runtime/Threads/CountingSemaphore.h"
 
 class MetalScratchBuffer;
+class SinglePassStereoMetal;
 struct MetalTextureState;
 class GpuProgramMetal;
 struct BufferMetal;
@@ -135,6 +136,8 @@ class GfxDeviceMetal* GetGfxDeviceMetal();
 
 class GfxDeviceMetalBase : public GfxThreadableDevice
 {
+    friend class SinglePassStereoMetal;
+
 public:
     GfxDeviceMetalBase();
     ~GfxDeviceMetalBase() override;
@@ -530,6 +533,7 @@ private:
     std::map<ComputeBufferID, struct BufferMetal*> m_ComputeBuffers;
     MetalBufferBindings m_Bindings;
     MetalConstantBufferSet* m_ConstantBuffers = nullptr;
+    SinglePassStereoMetal* m_StereoImpl = nullptr; // installed in the stereo record
     GpuProgramMetal* m_Programs[kMetalProgramStages] = {};
     const GpuParameterLayout* m_Layouts[kMetalProgramStages] = {};
     MetalBuiltinSlot m_BuiltinSlots[6];

@@ -615,20 +615,10 @@ void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSourc
 {
     if (declaration == nullptr || ranges == nullptr || rangeCount <= 0)
         return;
-    const int mode = GetSinglePassStereoMode();
-    if (mode != 1)
-    {
-        DrawBuffersStereo(indexBuffer, streams, streamCount, ranges, rangeCount, declaration,
-                          mode == 2 ? 1 : 0);
-        return;
-    }
-    // Once per eye; the eye index the shaders read is switched between them and left on the first.
-    for (int eye = 0; eye < 2; ++eye)
-    {
-        ComputeStereoEyeIndex(*this, eye);
-        DrawBuffersStereo(indexBuffer, streams, streamCount, ranges, rangeCount, declaration, 0);
-    }
-    ComputeStereoEyeIndex(*this, 0);
+    // The stereo record draws by the stereo mode: once, instanced for both eyes (mode 2), or once
+    // per eye, switching the eye (its viewport, scissor, constants and eye index) between them.
+    const StereoDrawArgs args{indexBuffer, streams, streamCount, ranges, rangeCount, declaration};
+    GetStereoSupport().DrawForOwningDevice(&args);
 }
 
 void GfxDeviceMetal::DrawBuffersStereo(GfxBuffer* indexBuffer, const VertexStreamSource* streams,

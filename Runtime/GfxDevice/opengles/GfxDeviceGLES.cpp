@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GenericDynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/SinglePassStereoGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -116,6 +117,8 @@ bool GfxDeviceGLES::Init(GLContextLevel level, int width, int height)
     m_State.userBackface = false;
     m_State.stateDirty = true;
     CreateProgramResources();
+    m_StereoImpl = std::make_unique<SinglePassStereoGLES>(*this);
+    InstallSinglePassStereoImpl(m_StereoImpl.get());
     CheckGLError(m_Api.GL(), "OPENGL: context set-up");
     m_Initialized = true;
     return true;

@@ -37,11 +37,14 @@
 #include "Runtime/GfxDevice/opengles/TransformFeedbackSkinningGLES.h"
 
 class FrameSink;
+class SinglePassStereoGLES;
 struct ComputeShaderKernel;
 struct ComputeShaderCB;
 
 class GfxDeviceGLES : public GfxThreadableDevice
 {
+    friend class SinglePassStereoGLES;
+
 public:
     GfxDeviceGLES();
     ~GfxDeviceGLES() override;
@@ -349,6 +352,7 @@ private:
 
     DataBufferPoolGLES* m_BufferPool = nullptr;
     ConstantBufferSetGLES m_ConstantBuffers;
+    std::unique_ptr<SinglePassStereoGLES> m_StereoImpl; // installed in the stereo record
     std::unique_ptr<VertexDeclarationCacheGLES> m_VertexDeclarations;
     GlslGpuProgramGLES* m_CurrentProgram = nullptr;
     const GpuParameterLayout* m_CurrentProgramParams = nullptr;

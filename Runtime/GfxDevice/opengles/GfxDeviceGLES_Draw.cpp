@@ -445,20 +445,10 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
     if (m_Api.Caps().hasDrawBaseVertex)
         SetupVertexInput(streams, streamCount, *decl, 0);
     BeforeDrawCall();
-    // Single-pass stereo: instanced (mode 2) draws both eyes at once; side by side (mode 1) draws
-    // once per eye with that eye's constant buffers.
-    const int stereo = m_State.singlePassStereoMode;
-    if (stereo == 2)
-        DrawBuffersStereo(indexBuffer, streams, streamCount, ranges, rangeCount, *decl, true);
-    else if (stereo == 1)
-        for (int eye = 0; eye < 2; ++eye)
-        {
-            if (m_Api.Caps().hasUniformBuffers)
-                m_ConstantBuffers.UploadAndBind(m_Api, eye, true);
-            DrawBuffersStereo(indexBuffer, streams, streamCount, ranges, rangeCount, *decl, false);
-        }
-    else
-        DrawBuffersStereo(indexBuffer, streams, streamCount, ranges, rangeCount, *decl, false);
+    // The stereo record draws by the stereo mode: once, instanced for both eyes (mode 2), or once
+    // per eye with that eye's viewport and constant buffers (mode 1).
+    const StereoDrawArgs args{indexBuffer, streams, streamCount, ranges, rangeCount, declaration};
+    GetStereoSupport().DrawForOwningDevice(&args);
     if (BufferGLES* index = static_cast<BufferGLES*>(indexBuffer); index != nullptr && index->dataBuffer != nullptr)
         index->dataBuffer->MarkUsed();
     m_ConstantBuffers.MarkAllUsed();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "Runtime/Camera/LightAttenuation.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -253,6 +254,19 @@ TEST_F(BuiltinTexturesTest, TheParametersBindTheirTextures)
         ASSERT_TRUE(FindBuiltinTextureParam(unbound, index));
         EXPECT_EQ(values.textures[index].textureID, kNoTextureID) << unbound;
     }
+}
+
+TEST_F(BuiltinTexturesTest, TexturesMadeAgainAfterAResetEqualTheFirstOnes)
+{
+    InitializeBuiltinTextures();
+    const uint8_t* first = Pixels(BuiltinTexture::RandomRotation);
+    ASSERT_NE(first, nullptr);
+    const std::vector<uint8_t> rotation(first, first + 16 * 16 * 4);
+    DestroyBuiltinTextures();
+    InitializeBuiltinTextures();
+    const uint8_t* again = Pixels(BuiltinTexture::RandomRotation);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(again, again + rotation.size()), rotation);
 }
 
 TEST_F(BuiltinTexturesTest, LookupTexelsFollowTheirCurves)

@@ -4,6 +4,7 @@
 // presenting; and a loop whose managers and services are all absent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,7 +17,9 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/ShaderTimeValues.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Input/InputEventQueue.h"
 #include "Runtime/Input/InputManager.h"
@@ -323,6 +326,66 @@ TEST_F(PlayerLoopCallbacksTest, RenderFramePresentsAtOnceOnlyWhenAsked)
     EXPECT_EQ(Device().GetCounters().presents, presents + 2);
     EXPECT_EQ(Device().GetCounters().framesBegun, 1u);
     EXPECT_EQ(GetRenderManager().GetCounters().framesPrepared, 2u);
+}
+
+ShaderTimeInputs TimeFromTheTimeManager()
+{
+    ShaderTimeInputs inputs;
+    if (const TimeManager* time = GetTimeManagerPtr())
+    {
+        inputs.time = time->GetCurTime();
+        inputs.timeSinceLevelLoad = time->GetTimeSinceLevelLoad();
+        inputs.deltaTime = time->GetDeltaTime();
+        inputs.smoothDeltaTime = time->GetSmoothDeltaTime();
+    }
+    return inputs;
+}
+
+// Every rendered frame gives the shaders the frame's time: the device's built-in time vectors and the
+// shader time values move with the time manager's clock; a delta of 0 (clocks restarted, before the
+// first step) gives the smallest delta and its reciprocal; a frame that renders nothing leaves them.
+TEST_F(PlayerLoopCallbacksTest, EachRenderedFrameRefreshesTheTimeValues)
+{
+    const bool ownsMaps = !AreBuiltinParamNameMapsBuilt();
+    BuildBuiltinParamNameMaps();
+    SetShaderTimeSource(&TimeFromTheTimeManager);
+    auto vector = [&](const char* name)
+    {
+        int index = -1;
+        EXPECT_TRUE(FindBuiltinVectorParam(name, index)) << name;
+        return index >= 0 ? Device().GetBuiltinParamValues().vectors[index] : Vector4f();
+    };
+    // Clocks restarted while not playing: a delta of 0 until the first step.
+    time->ResetTime(false);
+    ASSERT_EQ(time->GetDeltaTime(), 0.0f);
+    PlayerRenderFrame(true);
+    EXPECT_FLOAT_EQ(vector("_Time").y, 0.0f);
+    EXPECT_FLOAT_EQ(vector("durez_DeltaTime").x, 0.005f);
+    EXPECT_FLOAT_EQ(vector("durez_DeltaTime").y, 200.0f);
+    EXPECT_FLOAT_EQ(vector("_LastTime").y, 0.0f);
+
+    Frame(0.02);
+    float last = vector("_Time").y;
+    EXPECT_FLOAT_EQ(last, float(time->GetTimeSinceLevelLoad()));
+    for (double seconds : {0.05, 0.03, 0.04})
+    {
+        SCOPED_TRACE(seconds);
+        Frame(seconds);
+        const float t = vector("_Time").y;
+        const float dt = time->GetDeltaTime();
+        EXPECT_FLOAT_EQ(t, float(time->GetTimeSinceLevelLoad()));
+        EXPECT_GT(t, last);
+        EXPECT_FLOAT_EQ(vector("_LastTime").y, t - dt);
+        EXPECT_FLOAT_EQ(vector("durez_DeltaTime").x, std::clamp(dt, 0.005f, 0.2f));
+        EXPECT_FLOAT_EQ(GetShaderTimeValues().time[1], float(time->GetCurTime()));
+        last = t;
+    }
+    SetFrameRenderingEnabled(false);
+    Frame(0.05);
+    EXPECT_FLOAT_EQ(vector("_Time").y, last);
+    SetShaderTimeSource(nullptr);
+    if (ownsMaps)
+        DestroyBuiltinParamNameMaps();
 }
 
 bool MarkDelayedCall(Object*, void* userData)

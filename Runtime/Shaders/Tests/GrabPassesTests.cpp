@@ -134,6 +134,23 @@ TEST_F(GrabPasses, UnnamedGrabsCopyEachTimeIntoGrabTexture)
     EXPECT_EQ(grabber.grabs[0].target, grabber.grabs[1].target);
 }
 
+TEST_F(GrabPasses, TheDefaultGrabNameFollowsARecreatedRegistry)
+{
+    const int32_t before = GetDefaultGrabTextureName();
+    EXPECT_EQ(before, FastPropertyNameFromString("_GrabTexture"));
+    // A new registry hands out its IDs in another order: the grab name must be the new one.
+    DestroyPropertyNameRegistry();
+    ASSERT_TRUE(CreatePropertyNameRegistry());
+    for (const char* name : {"_First", "_Second", "_Third"})
+        FastPropertyNameFromString(name);
+    const int32_t after = GetDefaultGrabTextureName();
+    EXPECT_NE(after, before);
+    EXPECT_STREQ(FastPropertyNameGetName(FastPropertyName{after}), "_GrabTexture");
+    ShaderPropertySheet sheet;
+    PassGrab(GrabPass(nullptr), sheet);
+    EXPECT_NE(sheet.GetTexture(after), nullptr);
+}
+
 TEST_F(GrabPasses, WithoutACameraTheSheetStaysAsItWas)
 {
     g_HasCamera = false;

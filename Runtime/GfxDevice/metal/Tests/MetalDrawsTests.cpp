@@ -641,13 +641,18 @@ TEST_F(MetalDraws, StereoModeOneDrawsOncePerEye)
     range.vertexCount = 3;
     range.instanceCount = 3;
     Draw(nullptr, range);
+    // The stereo record switched to the second eye between the draws and stays there; the next
+    // draw starts with it and switches back.
+    EXPECT_EQ(device->GetStereoEyeIndexValue(), 1);
+    EXPECT_EQ(device->GetStereoSupport().GetActiveEye(), 1);
+    Draw(nullptr, range);
+    EXPECT_EQ(device->GetStereoEyeIndexValue(), 0);
     device->SetSinglePassStereo(0);
     const std::vector<mtl::RecordedCommand> draws = Named(Commands(), "drawPrimitives");
-    ASSERT_EQ(draws.size(), 2u);
+    ASSERT_EQ(draws.size(), 4u);
     for (const mtl::RecordedCommand& d : draws)
         EXPECT_EQ(d.arguments[3], 3); // instances unchanged in this mode
-    EXPECT_EQ(device->GetFrameStats().drawCalls, 2u);
-    EXPECT_EQ(device->GetStereoEyeIndexValue(), 0); // left on the first eye
+    EXPECT_EQ(device->GetFrameStats().drawCalls, 4u);
 }
 
 TEST_F(MetalDraws, DepthClipModeFollowsTheRasterStateWhereTheEncoderHasIt)

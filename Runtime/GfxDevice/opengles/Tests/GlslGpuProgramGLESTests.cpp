@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLCallRecorder.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/GLESDeviceOnDriver.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESTestSupport.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -30,16 +31,6 @@ struct Vertex
     float r, g, b, a;
 };
 
-VertexChannelsInfo PositionColorLayout()
-{
-    VertexChannelsInfo layout;
-    const uint8_t position[4] = {0, 0, 0, 2};
-    const uint8_t color[4] = {0, 8, 0, 4};
-    std::memcpy(layout.channels[0], position, 4);
-    std::memcpy(layout.channels[3], color, 4);
-    return layout;
-}
-
 int ValueIndex(const GpuParameterLayout& layout, const char* name)
 {
     const int32_t id = FastPropertyNameFromString(name);
@@ -49,28 +40,15 @@ int ValueIndex(const GpuParameterLayout& layout, const char* name)
     return -1;
 }
 
-class GlslProgramOnDriver : public ::testing::Test
+class GlslProgramOnDriver : public GLESDeviceOnDriver
 {
 protected:
-    void SetUp() override
-    {
-        ExemptMemoryLabelFromThisTest(kMemNewDelete);
-        ownsRegistry = CreatePropertyNameRegistry();
-        ownsMaps = !AreBuiltinParamNameMapsBuilt();
-        BuildBuiltinParamNameMaps();
-        device.reset(new GfxDeviceGLES());
-        ASSERT_TRUE(device->Init(DriverLevel(), 64, 64));
-    }
     void TearDown() override
     {
         program.reset();
         for (GfxBuffer* b : buffers)
             device->DeleteBuffer(b);
-        device.reset();
-        if (ownsMaps)
-            DestroyBuiltinParamNameMaps();
-        if (ownsRegistry)
-            DestroyPropertyNameRegistry();
+        GLESDeviceOnDriver::TearDown();
     }
 
     // A device on an ES 3.1 context; the test is skipped when the run's driver is held lower.
@@ -108,25 +86,6 @@ protected:
         buffers.push_back(b);
         return b;
     }
-    uint32_t Pixel(int x, int y)
-    {
-        uint8_t p[4] = {};
-        if (!device->ReadbackPixels(x, y, 1, 1, p, 1, 1, 0, 0))
-            return 0;
-        return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-    }
-    static bool Near(uint32_t a, uint32_t b)
-    {
-        for (int shift = 0; shift < 32; shift += 8)
-            if (std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)) > 1)
-                return false;
-        return true;
-    }
-    void ClearBlack()
-    {
-        device->BeginFrame();
-        device->Clear(kGLClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
-    }
     // The lower-left half-screen triangle in white, clockwise (the front faces).
     GfxBuffer* TriangleVertices()
     {
@@ -145,9 +104,6 @@ protected:
         return values.buffer;
     }
 
-    bool ownsRegistry = false;
-    bool ownsMaps = false;
-    std::unique_ptr<GfxDeviceGLES> device;
     std::unique_ptr<CreateGpuProgramOutput> output;
     std::unique_ptr<GlslGpuProgramGLES> program;
     GfxDeviceGLES::GlslShaderBindGLES bind;

@@ -1,0 +1,89 @@
+#include "Runtime/GfxDevice/opengles/SinglePassStereoGLES.h"
+
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/VertexDeclarationGLES.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+
+SinglePassStereoGLES::SinglePassStereoGLES(GfxDeviceGLES& device) : m_Device(device)
+{
+    usesInstancing = device.Api().Level() != kGLContextLevelES20;
+}
+
+void SinglePassStereoGLES::SetViewport(const RectInt& rect)
+{
+    if (FramebufferStateGLES* fb = m_Device.GetCurrentFramebufferState())
+        fb->SetViewport(rect);
+}
+
+void SinglePassStereoGLES::BeginScissorUpdate()
+{
+    if (m_Device.m_ScissorEnabled)
+        return;
+    m_Device.m_Api.Enable(kGLCapScissorTest);
+    m_Device.m_ScissorEnabled = true;
+}
+
+void SinglePassStereoGLES::SetScissor(const RectInt& rect)
+{
+    if (FramebufferStateGLES* fb = m_Device.GetCurrentFramebufferState())
+        fb->SetScissor(rect);
+}
+
+void SinglePassStereoGLES::SetActiveEye(int eye, bool skipSharedEyes)
+{
+    if (eye < 0 || eye > kStereoBothEyes)
+        return;
+    if (eye != kStereoBothEyes)
+        ComputeStereoEyeIndex(m_Device, eye);
+    if (m_Device.Api().Caps().hasUniformBuffers)
+        m_Device.ConstantBuffers().UploadAndBind(m_Device.Api(), eye, skipSharedEyes);
+}
+
+void SinglePassStereoGLES::RegisterConstantBuffer(int slot, int32_t nameID, uint32_t size, const void* data)
+{
+    // A name the registry could not give (no registry yet) names no shader's buffer.
+    if (slot < 0 || slot >= kSlotCount || size > uint32_t(INT32_MAX) ||
+        nameID == kFastPropertyNameUninitialized)
+        return;
+    m_Index[slot] = m_Device.UpdateConstantBufferIndex(nameID, int(size), data, int(size));
+    m_Size[slot] = m_Index[slot] >= 0 ? size : 0;
+}
+
+void SinglePassStereoGLES::Write(int slot, uint32_t offset, const void* data, uint32_t bytes)
+{
+    // The set compares before it stores and marks the entry dirty only on a change; it refuses a
+    // range outside the entry.
+    if (slot >= 0 && slot < kSlotCount && m_Index[slot] >= 0 && data != nullptr)
+        m_Device.ConstantBuffers().SetConstant(m_Index[slot], int(offset), data, int(bytes));
+}
+
+void SinglePassStereoGLES::UploadConstantBuffer(int slot, const void* data)
+{
+    Write(slot, 0, data, slot >= 0 && slot < kSlotCount ? m_Size[slot] : 0);
+}
+
+void SinglePassStereoGLES::UpdateMatrix(int slot, uint32_t offset, const void* data)
+{
+    Write(slot, offset, data, 64);
+}
+
+void SinglePassStereoGLES::UpdateVector(int slot, uint32_t offset, const void* data)
+{
+    Write(slot, offset, data, 16);
+}
+
+void SinglePassStereoGLES::Draw(const void* drawArgs, bool instancing)
+{
+    const StereoDrawArgs* args = static_cast<const StereoDrawArgs*>(drawArgs);
+    const VertexDeclarationGLES* declaration =
+        args != nullptr ? dynamic_cast<const VertexDeclarationGLES*>(args->declaration) : nullptr;
+    if (declaration == nullptr)
+        return;
+    m_Device.DrawBuffersStereo(args->indexBuffer, args->streams, args->streamCount, args->ranges,
+                               args->rangeCount, *declaration, instancing);
+}
+
+int SinglePassStereoGLES::ConstantBufferIndex(int slot) const
+{
+    return slot >= 0 && slot < kSlotCount ? m_Index[slot] : -1;
+}
