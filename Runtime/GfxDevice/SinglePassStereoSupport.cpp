@@ -265,6 +265,57 @@ void SinglePassStereoSupport::SwitchEye(const StereoDeviceView& device)
     m_Impl->SetActiveEye(m_ActiveEye, true);
 }
 
+void SinglePassStereoSupport::WriteEyeProjectionSlots(int eye, bool zero)
+{
+    static const Matrix4x4f kZero = [] {
+        Matrix4x4f m;
+        for (float& value : m.m_Data)
+            value = 0.0f;
+        return m;
+    }();
+    constexpr int kProjectionSlot = 0;
+    constexpr int kViewProjectionSlot = 3;
+    for (int slot : {kProjectionSlot, kViewProjectionSlot})
+    {
+        const int index = 2 * slot + eye;
+        m_Impl->UpdateMatrix(1, static_cast<uint32_t>(index * 64), zero ? &kZero : &m_Block1.matrices[index]);
+    }
+}
+
+void SinglePassStereoSupport::BeginSingleEyeRendering(const StereoDeviceView& device)
+{
+    const uint32_t mask = device.eyeMask & 3u;
+    if ((device.stereoMode != 2 && device.stereoMode != 3) || (mask != 1u && mask != 2u))
+        return;
+    m_SingleEyeMask = mask;
+    const int eye = mask == 1u ? 0 : 1;
+    m_DrawWithInstancing = mask != 1u;
+    WriteEyeProjectionSlots(1 - eye, true);
+    if (eye == 1)
+    {
+        m_Impl->SetViewport(m_Viewports[1]);
+        if (device.scissorEnabled)
+            m_Impl->SetScissor(m_Scissors[1]);
+    }
+    m_Impl->SetActiveEye(eye, true);
+}
+
+void SinglePassStereoSupport::EndSingleEyeRendering(const StereoDeviceView& device)
+{
+    if (m_SingleEyeMask == 0)
+        return;
+    const int eye = m_SingleEyeMask == 1u ? 0 : 1;
+    m_SingleEyeMask = 0;
+    WriteEyeProjectionSlots(1 - eye, false);
+    m_DrawWithInstancing = true;
+    if (eye == 1)
+    {
+        m_Impl->SetViewport(m_Viewports[0]);
+        if (device.scissorEnabled)
+            m_Impl->SetScissor(m_Scissors[0]);
+    }
+}
+
 void SinglePassStereoSupport::Draw(const void* drawArgs, const StereoDeviceView& device)
 {
     switch (device.stereoMode)

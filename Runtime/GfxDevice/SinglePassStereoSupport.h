@@ -134,6 +134,13 @@ public:
     const RectInt& GetEyeViewport(int eye) const { return m_Viewports[eye == 1 ? 1 : 0]; }
     void SetScissorRects(const RectInt& left, const RectInt& right);
     void SwitchEye(const StereoDeviceView& device);
+    // Rendering one eye only (stereo modes 2 and 3 with one eye in the device's mask): the other
+    // eye's projection and view-projection in the per-eye buffer read as zero, so its instances
+    // draw nothing; the right eye alone takes eye 1's viewport and scissor. End puts back what the
+    // per-eye block holds and eye 0's viewport and scissor. Either does nothing with both or no
+    // eyes in the mask.
+    void BeginSingleEyeRendering(const StereoDeviceView& device);
+    void EndSingleEyeRendering(const StereoDeviceView& device);
     void Draw(const void* drawArgs, const StereoDeviceView& device);
     // A draw of the owning device (a StereoDrawArgs its implementation reads): with a stereo mode
     // on, the active eye's constants are applied first, then Draw by the device's mode.
@@ -162,6 +169,8 @@ private:
     static int BufferOf(int eye) { return eye == kStereoBothEyes ? 0 : 1; }
     static int SlotOf(int eye) { return eye == 1 ? 1 : 0; }
     void StoreLive(int eye, int slot, const Matrix4x4f& matrix);
+    // The per-eye buffer's projection and view-projection slots of `eye`: zeroed or from block 1.
+    void WriteEyeProjectionSlots(int eye, bool zero);
 
     StereoGlobalsBlock m_Block0;
     StereoGlobalsBlock m_Block1;
@@ -177,4 +186,5 @@ private:
     bool m_MatricesChanged = false;
     bool m_Block1Saved = false;
     bool m_DrawWithInstancing = true;
+    uint32_t m_SingleEyeMask = 0; // the eye Begin rendered alone (bit 0 left, bit 1 right), else 0
 };

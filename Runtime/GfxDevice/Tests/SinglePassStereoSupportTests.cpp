@@ -25,9 +25,12 @@ public:
         Add("register " + std::to_string(index) + " " + std::to_string(size));
     }
     void UploadConstantBuffer(int index, const void*) override { Add("upload " + std::to_string(index)); }
-    void UpdateMatrix(int index, uint32_t offset, const void*) override
+    void UpdateMatrix(int index, uint32_t offset, const void* data) override
     {
         Add("matrix " + std::to_string(index) + "@" + std::to_string(offset));
+        Matrix4x4f written;
+        std::memcpy(written.m_Data, data, sizeof(written.m_Data));
+        matrices.push_back(written);
     }
     void UpdateVector(int index, uint32_t offset, const void*) override
     {
@@ -36,6 +39,7 @@ public:
     void Draw(const void*, bool instancing) override { Add(instancing ? "draw instanced" : "draw"); }
     void Add(std::string call) { calls.push_back(std::move(call)); }
     std::vector<std::string> calls;
+    std::vector<Matrix4x4f> matrices; // the data of each UpdateMatrix, in order
 };
 
 Matrix4x4f Translation(float x, float y, float z)
@@ -354,3 +358,71 @@ TEST_F(SinglePassStereo, PerEyeIndicesAreLinkedOnTheDevice)
     }
 }
 } // namespace
+
+TEST_F(SinglePassStereo, OneEyeAloneHidesTheOtherEyesProjectionsUntilTheEnd)
+{
+    stereo.SetStereoMatrix(0, kStereoMatrixTypeProjection, Translation(1, 0, 0));
+    stereo.SetStereoMatrix(1, kStereoMatrixTypeProjection, Translation(2, 0, 0));
+    stereo.SetEyeViewport(0, RectInt{10, 0, 5, 5}, true, StereoDeviceView{});
+    stereo.SetEyeViewport(1, RectInt{20, 0, 5, 5}, true, StereoDeviceView{});
+    stereo.SetScissorRects(RectInt{30, 0, 5, 5}, RectInt{40, 0, 5, 5});
+    const struct
+    {
+        int mode;
+        uint32_t mask;
+        bool scissor;
+        std::vector<std::string> begin;
+        std::vector<std::string> end;
+    } cases[] = {
+        // Left alone: eye 1's projection (64) and view-projection (448) read zero; no instancing.
+        {2, 1u, true, {"matrix 1@64", "matrix 1@448", "eye 0"}, {"matrix 1@64", "matrix 1@448"}},
+        // Right alone takes eye 1's viewport and scissor and gives eye 0's back.
+        {3, 2u, true, {"matrix 1@0", "matrix 1@384", "viewport 20", "scissor 40", "eye 1"},
+         {"matrix 1@0", "matrix 1@384", "viewport 10", "scissor 30"}},
+        {2, 2u, false, {"matrix 1@0", "matrix 1@384", "viewport 20", "eye 1"},
+         {"matrix 1@0", "matrix 1@384", "viewport 10"}},
+        // Both eyes, no eye, or a mode without single-eye rendering: nothing.
+        {2, 3u, true, {}, {}},
+        {2, 0u, true, {}, {}},
+        {1, 1u, true, {}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " mask " << c.mask);
+        StereoDeviceView view;
+        view.stereoMode = c.mode;
+        view.eyeMask = c.mask;
+        view.scissorEnabled = c.scissor;
+        impl.calls.clear();
+        impl.matrices.clear();
+        stereo.BeginSingleEyeRendering(view);
+        EXPECT_EQ(impl.calls, c.begin);
+        for (const Matrix4x4f& written : impl.matrices)
+            for (float value : written.m_Data)
+                EXPECT_EQ(value, 0.0f);
+        if (!c.begin.empty())
+        {
+            // Mode 2 draws one eye instanced only when that eye is the right one (mode 3 never).
+            impl.calls.clear();
+            stereo.Draw(nullptr, view);
+            EXPECT_EQ(impl.calls.back(), c.mode == 2 && c.mask == 2u ? "draw instanced" : "draw");
+        }
+        impl.calls.clear();
+        impl.matrices.clear();
+        stereo.EndSingleEyeRendering(view);
+        EXPECT_EQ(impl.calls, c.end);
+        if (!c.end.empty())
+        {
+            // The hidden eye's projection comes back from the per-eye block.
+            const int hidden = c.mask == 1u ? 1 : 0;
+            ASSERT_EQ(impl.matrices.size(), 2u);
+            EXPECT_EQ(std::memcmp(impl.matrices[0].m_Data, stereo.GetBlock(1).matrices[hidden].m_Data,
+                                  sizeof(impl.matrices[0].m_Data)),
+                      0);
+            EXPECT_NE(impl.matrices[0].m_Data[12], 0.0f);
+        }
+        impl.calls.clear();
+        stereo.Draw(nullptr, view);
+        EXPECT_EQ(impl.calls.back(), c.mode == 2 ? "draw instanced" : "draw");
+    }
+}
