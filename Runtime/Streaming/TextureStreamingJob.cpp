@@ -43,33 +43,37 @@ struct StreamingCandidate
     int32_t kind;
 };
 
+// running[i] = min(running[i], values[i]) for first <= i < last.
+template <class T>
+void RunningMinimum(T* running, const T* values, size_t first, size_t last)
+{
+    for (size_t i = first; i < last; ++i)
+        running[i] = std::min(running[i], values[i]);
+}
+
+// The same over four value arrays at once: the running minimum is loaded and stored once.
+template <class T>
+void RunningMinimumOfFour(T* running, const T* a, const T* b, const T* c, const T* d, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        running[i] = std::min(std::min(running[i], std::min(a[i], b[i])), std::min(c[i], d[i]));
+}
+
 // The running minimum of one batch's values first ... last - 1.
 void MergeBatchRange(const StreamingBatchValues& values, size_t first, size_t last, uint8_t* level,
                      float* distance)
 {
-    const uint8_t* const batchLevel = values.level.data();
-    const float* const batchDistance = values.distanceSq.data();
-    for (size_t i = first; i < last; ++i)
-        level[i] = std::min(level[i], batchLevel[i]);
-    for (size_t i = first; i < last; ++i)
-        distance[i] = std::min(distance[i], batchDistance[i]);
+    RunningMinimum(level, values.level.data(), first, last);
+    RunningMinimum(distance, values.distanceSq.data(), first, last);
 }
 
 // The running minimum of count values over four batches at once.
 void MergeFourBatches(const StreamingBatchValues* batches, size_t count, uint8_t* level, float* distance)
 {
-    const uint8_t* const l0 = batches[0].level.data();
-    const uint8_t* const l1 = batches[1].level.data();
-    const uint8_t* const l2 = batches[2].level.data();
-    const uint8_t* const l3 = batches[3].level.data();
-    for (size_t i = 0; i < count; ++i)
-        level[i] = std::min(std::min(level[i], std::min(l0[i], l1[i])), std::min(l2[i], l3[i]));
-    const float* const d0 = batches[0].distanceSq.data();
-    const float* const d1 = batches[1].distanceSq.data();
-    const float* const d2 = batches[2].distanceSq.data();
-    const float* const d3 = batches[3].distanceSq.data();
-    for (size_t i = 0; i < count; ++i)
-        distance[i] = std::min(std::min(distance[i], std::min(d0[i], d1[i])), std::min(d2[i], d3[i]));
+    RunningMinimumOfFour(level, batches[0].level.data(), batches[1].level.data(), batches[2].level.data(),
+                         batches[3].level.data(), count);
+    RunningMinimumOfFour(distance, batches[0].distanceSq.data(), batches[1].distanceSq.data(),
+                         batches[2].distanceSq.data(), batches[3].distanceSq.data(), count);
 }
 
 int TextureCountOf(const TextureStreamingData& data, const TextureStreamingResults& results)
