@@ -1,8 +1,9 @@
 // Sprite benchmarks.
 //
-// SpriteUV1000: texture coordinates for 1,000 quad sprites of one 256 x 256 texture (Engine:
-// SpriteRenderData::GenerateTextureCoordinates on each, marked dirty every iteration) against a plain
-// loop computing the same four mappings per sprite into a flat array (PlainLoop). Goal: at most 1.2x.
+// SpriteUV1000: texture coordinates for 1,000 quad sprites of one 256 x 256 texture (Engine: every
+// render data marked dirty, then SpriteRenderData::GenerateTextureCoordinates over the 1,000 requests,
+// as a render loop prepares its sprites) against a plain loop computing the same four mappings per
+// sprite into a flat array (PlainLoop). Goal: at most 1.2x.
 //
 // TiledMesh4096: a 64 x 64-tile continuous tiled mesh (16,384 vertices, 24,576 indices) built by
 // GenerateSpriteTilingMesh with the fill job run inline (Engine), against copying the same vertex and
@@ -53,20 +54,24 @@ void BM_SpriteUV1000_Engine(benchmark::State& state)
 {
     Texture2D* texture = SharedTexture();
     std::vector<SpriteRenderData> sprites(kSprites);
+    std::vector<SpriteTextureCoordinateRequest> requests(kSprites);
     for (int i = 0; i < kSprites; ++i)
     {
         sprites[size_t(i)].texture = PPtr<Texture2D>(texture);
         sprites[size_t(i)].textureRect = RectOf(i);
         sprites[size_t(i)].BuildFullRectQuad(RectOf(i), Vector2f(0, 0), 100.0f);
+        requests[size_t(i)] =
+            SpriteTextureCoordinateRequest{&sprites[size_t(i)], Vector2f(0.5f, 0.5f), RectOf(i)};
     }
     for (auto _ : state)
-        for (int i = 0; i < kSprites; ++i)
-        {
-            SpriteRenderData& data = sprites[size_t(i)];
+    {
+        for (SpriteRenderData& data : sprites)
             data.SetDirty();
-            data.GenerateTextureCoordinates(Vector2f(0.5f, 0.5f), RectOf(i));
-            benchmark::DoNotOptimize(data.GetSharedMesh().vertexData.GetData());
-        }
+        SpriteRenderData::GenerateTextureCoordinates(requests.data(), requests.size());
+        benchmark::DoNotOptimize(sprites.back().GetSharedMesh().vertexData.GetData());
+    }
+    if (sprites.front().IsUVDirty() || sprites.back().IsUVDirty())
+        state.SkipWithError("coordinates were not generated");
     state.SetItemsProcessed(int64_t(state.iterations()) * kSprites);
 }
 

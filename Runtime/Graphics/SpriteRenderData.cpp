@@ -19,6 +19,64 @@ void WriteFloats(uint8_t* at, const float* values, size_t count)
 {
     std::memcpy(at, values, count * sizeof(float));
 }
+
+// Whether positions and first coordinates both hold at least two floats in a consistent block with
+// vertices: the two checked channel look-ups as one test.
+bool HasFloatPositionsAndCoordinates(const VertexData& vertices)
+{
+    const ChannelInfo& position = vertices.GetChannel(VertexChannel::kPosition);
+    const ChannelInfo& uv = vertices.GetChannel(VertexChannel::kTexCoord0);
+    return vertices.IsConsistent() && vertices.GetVertexCount() != 0 &&
+           (vertices.GetChannelMask() & kSpriteMeshChannels) == kSpriteMeshChannels &&
+           position.format == VertexFormat::kFloat && uv.format == VertexFormat::kFloat &&
+           position.Dimension() >= 2 && uv.Dimension() >= 2;
+}
+
+// Asks for the cache lines of up to 256 bytes from at (a hint: nothing when at is null).
+void PrefetchBytes(const void* at, size_t bytes)
+{
+    if (at == nullptr)
+        return;
+    const char* first = static_cast<const char*>(at);
+    const size_t limit = std::min<size_t>(bytes, 256);
+    for (size_t offset = 0; offset < limit; offset += 64)
+        __builtin_prefetch(first + offset);
+    __builtin_prefetch(first + limit - 1);
+}
+
+// The x and y of two vertices side by side. Each lane takes the same IEEE operations, in the same
+// order, as SpriteTextureMapping::Apply, so a coordinate does not depend on its neighbour.
+typedef float SpriteVertexLanes __attribute__((vector_size(16)));
+
+// Writes the mapped coordinates of count vertices; positions and coordinates may share one block.
+void MapSpriteVertices(const SpriteTextureMapping& mapping, const uint8_t* positions, size_t positionStride,
+                       uint8_t* uvs, size_t uvStride, uint32_t count)
+{
+    const SpriteVertexLanes a = {mapping.ax, mapping.ay, mapping.ax, mapping.ay};
+    const SpriteVertexLanes b = {mapping.bx, mapping.by, mapping.bx, mapping.by};
+    const SpriteVertexLanes mirror = {mapping.mirrorX, mapping.mirrorY, mapping.mirrorX, mapping.mirrorY};
+    const SpriteVertexLanes scale = {mapping.scale, mapping.scale, mapping.scale, mapping.scale};
+    uint32_t v = 0;
+    for (; v + 2 <= count; v += 2)
+    {
+        float pair[4];
+        std::memcpy(pair, positions + size_t(v) * positionStride, 2 * sizeof(float));
+        std::memcpy(pair + 2, positions + size_t(v + 1) * positionStride, 2 * sizeof(float));
+        SpriteVertexLanes lanes;
+        std::memcpy(&lanes, pair, sizeof(lanes));
+        lanes = scale * ((lanes * a + b) + mirror);
+        std::memcpy(pair, &lanes, sizeof(lanes));
+        WriteFloats(uvs + size_t(v) * uvStride, pair, 2);
+        WriteFloats(uvs + size_t(v + 1) * uvStride, pair + 2, 2);
+    }
+    if (v < count)
+    {
+        float position[2];
+        std::memcpy(position, positions + size_t(v) * positionStride, sizeof(position));
+        const Vector2f uv = mapping.Apply(position[0], position[1]);
+        WriteFloats(uvs + size_t(v) * uvStride, &uv.x, 2);
+    }
+}
 } // namespace
 
 bool ResizeSpriteMesh(SharedMeshData& mesh, uint32_t vertexCount, uint32_t indexCount)
@@ -70,15 +128,13 @@ SharedMeshData* SpriteRenderData::AcquireMeshForWrite()
     return AcquireSharedMeshData();
 }
 
-void SpriteRenderData::MakeSharedMeshUnique()
+void SpriteRenderData::ReplaceSharedMeshByCopy()
 {
     if (m_Mesh == nullptr)
     {
         m_Mesh = SharedMeshDataConstruct(kMemSprites);
         return;
     }
-    if (m_Mesh->refCount.load(std::memory_order_acquire) == 1)
-        return;
     SharedMeshData* copy = SharedMeshDataClone(*m_Mesh, kMemSprites);
     if (copy == nullptr)
         copy = SharedMeshDataConstruct(kMemSprites); // out of memory: an empty mesh, never a shared write
@@ -141,31 +197,7 @@ void SpriteRenderData::BuildFullRectQuad(const SpriteRect& rect, const Vector2f&
 SpriteTextureMapping SpriteRenderData::MakeTextureMapping(const Vector2f& pivot, const SpriteRect& rect,
                                                           float width, float height) const
 {
-    // u = (x * uvTransform.x + uvTransform.y) / width, mirrored about the texture rectangle's centre
-    // for the flips, then scaled: kept as scale * (sign * (x * a + b) + mirror).
-    // One division per axis; the rest multiply by the inverse.
-    const float inverseWidth = 1.0f / width;
-    const float inverseHeight = 1.0f / height;
-    SpriteTextureMapping mapping;
-    mapping.ax = uvTransform.x * inverseWidth;
-    mapping.bx = uvTransform.y * inverseWidth;
-    mapping.ay = uvTransform.z * inverseHeight;
-    mapping.by = uvTransform.w * inverseHeight;
-    const float left = (textureRectOffset.x + uvTransform.y - rect.width * pivot.x) * inverseWidth;
-    const float right = left + textureRect.width * inverseWidth;
-    const float bottom = (textureRectOffset.y + uvTransform.w - rect.height * pivot.y) * inverseHeight;
-    const float top = bottom + textureRect.height * inverseHeight;
-    const SpritePackingRotation rotation = GetPackingRotation();
-    const bool flipX =
-        rotation == SpritePackingRotation::kFlipHorizontal || rotation == SpritePackingRotation::kRotate180;
-    const bool flipY =
-        rotation == SpritePackingRotation::kFlipVertical || rotation == SpritePackingRotation::kRotate180;
-    mapping.signX = flipX ? -1.0f : 1.0f;
-    mapping.signY = flipY ? -1.0f : 1.0f;
-    mapping.mirrorX = flipX ? left + right : 0.0f;
-    mapping.mirrorY = flipY ? bottom + top : 0.0f;
-    mapping.scale = downscaleMultiplier;
-    return mapping;
+    return MakeTextureMappingFromInverse(pivot, rect, 1.0f / width, 1.0f / height);
 }
 
 Vector2f SpriteRenderData::MapPositionToTexture(const Vector2f& position, const Vector2f& pivot,
@@ -176,35 +208,84 @@ Vector2f SpriteRenderData::MapPositionToTexture(const Vector2f& position, const 
 
 void SpriteRenderData::GenerateTextureCoordinates(const Vector2f& pivot, const SpriteRect& rect)
 {
-    if (!m_UVDirty)
-        return;
-    const Texture2D* source = texture.Get();
-    if (source == nullptr || (settingsRaw & kSpriteSettingKeepTextureCoordinates) != 0)
-        return;
+    const SpriteTextureCoordinateRequest request{this, pivot, rect};
+    GenerateTextureCoordinates(&request, 1);
+}
+
+// Each sprite walks from its render data to its mesh record to its vertices, three dependent loads
+// that would each wait on memory: a batch asks for them a few sprites ahead, each step from the one
+// asked for before it.
+inline void SpriteRenderData::PrefetchAhead(const SpriteTextureCoordinateRequest* requests, size_t i,
+                                            size_t count)
+{
+    constexpr size_t kRecordDistance = 8, kMeshDistance = 4, kVertexDistance = 2;
+    if (i + kRecordDistance < count)
+        PrefetchBytes(requests[i + kRecordDistance].renderData, sizeof(SpriteRenderData));
+    if (i + kMeshDistance < count && requests[i + kMeshDistance].renderData != nullptr)
+        PrefetchBytes(requests[i + kMeshDistance].renderData->m_Mesh, sizeof(SharedMeshData));
+    if (i + kVertexDistance < count && requests[i + kVertexDistance].renderData != nullptr)
+    {
+        const SharedMeshData* mesh = requests[i + kVertexDistance].renderData->m_Mesh;
+        if (mesh != nullptr)
+            PrefetchBytes(mesh->vertexData.GetData(), mesh->vertexData.GetDataSize());
+    }
+}
+
+// Inline: the batch below is its only caller, and the call cost more than a quad's writes.
+inline void SpriteRenderData::GenerateTextureCoordinatesFromInverse(const Vector2f& pivot,
+                                                                    const SpriteRect& rect,
+                                                                    float inverseWidth, float inverseHeight)
+{
     MakeSharedMeshUnique();
     VertexData& vertices = m_Mesh->vertexData;
-    uint32_t positionStride = 0, uvStride = 0;
-    const uint8_t* positions =
-        vertices.GetChannelPointer(VertexChannel::kPosition, VertexFormat::kFloat, 2, positionStride);
-    uint8_t* uvs = vertices.GetChannelPointer(VertexChannel::kTexCoord0, VertexFormat::kFloat, 2, uvStride);
-    if (positions != nullptr && uvs != nullptr)
+    if (HasFloatPositionsAndCoordinates(vertices))
     {
+        const ChannelInfo& position = vertices.GetChannel(VertexChannel::kPosition);
+        const ChannelInfo& uv = vertices.GetChannel(VertexChannel::kTexCoord0);
+        uint8_t* const block = vertices.GetData();
         const SpriteTextureMapping mapping =
-            MakeTextureMapping(pivot, rect, float(source->GetGLWidth()), float(source->GetGLHeight()));
-        // Strides and count in plain locals: the byte writes below would otherwise reload them from the
-        // out-parameters' memory for every vertex.
-        const size_t fromStride = positionStride, toStride = uvStride;
-        const uint32_t count = vertices.GetVertexCount();
-        for (uint32_t v = 0; v < count; ++v)
-        {
-            float position[2];
-            std::memcpy(position, positions + size_t(v) * fromStride, sizeof(position));
-            const Vector2f uv = mapping.Apply(position[0], position[1]);
-            WriteFloats(uvs + size_t(v) * toStride, &uv.x, 2);
-        }
+            MakeTextureMappingFromInverse(pivot, rect, inverseWidth, inverseHeight);
+        MapSpriteVertices(mapping, block + vertices.GetStreamOffset(position.stream) + position.offset,
+                          vertices.GetStreamStride(position.stream),
+                          block + vertices.GetStreamOffset(uv.stream) + uv.offset,
+                          vertices.GetStreamStride(uv.stream), vertices.GetVertexCount());
     }
     m_UVDirty = false;
     m_GpuDirty = true;
+}
+
+void SpriteRenderData::GenerateTextureCoordinates(const SpriteTextureCoordinateRequest* requests,
+                                                  size_t count)
+{
+    // The texture of the current run of equal instance IDs, resolved when the run starts; nothing
+    // between two requests can unload it (generation only writes meshes).
+    bool inRun = false;
+    int32_t runTexture = 0;
+    bool runResolved = false;
+    float inverseWidth = 0.0f, inverseHeight = 0.0f;
+    for (size_t i = 0; i < count; ++i)
+    {
+        PrefetchAhead(requests, i, count);
+        SpriteRenderData* data = requests[i].renderData;
+        if (data == nullptr || !data->m_UVDirty)
+            continue;
+        const int32_t textureID = data->texture.GetInstanceID();
+        if (!inRun || textureID != runTexture)
+        {
+            inRun = true;
+            runTexture = textureID;
+            const Texture2D* source = data->texture.Get();
+            runResolved = source != nullptr;
+            if (runResolved)
+            {
+                inverseWidth = 1.0f / float(source->GetGLWidth());
+                inverseHeight = 1.0f / float(source->GetGLHeight());
+            }
+        }
+        if (runResolved && (data->settingsRaw & kSpriteSettingKeepTextureCoordinates) == 0)
+            data->GenerateTextureCoordinatesFromInverse(requests[i].pivot, requests[i].rect, inverseWidth,
+                                                        inverseHeight);
+    }
 }
 
 void SpriteRenderData::UploadIfDirty(GfxDevice& device)

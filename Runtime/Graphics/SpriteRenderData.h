@@ -54,17 +54,29 @@ enum class SpritePackingRotation : uint32_t
     kRotate180 = 3,
 };
 
-// The position-to-texture map of one render data for one texture size, set up once per mesh.
+// The position-to-texture map of one render data for one texture size, set up once per mesh. A flip's
+// sign is folded into a and b: -(x * a + b) and x * -a + -b round alike, so the fold changes no bit.
 struct SpriteTextureMapping
 {
     float ax = 1.0f, bx = 0.0f, ay = 1.0f, by = 0.0f;
-    float signX = 1.0f, signY = 1.0f, mirrorX = 0.0f, mirrorY = 0.0f;
+    float mirrorX = 0.0f, mirrorY = 0.0f;
     float scale = 1.0f;
 
     Vector2f Apply(float x, float y) const
     {
-        return Vector2f(scale * (signX * (x * ax + bx) + mirrorX), scale * (signY * (y * ay + by) + mirrorY));
+        return Vector2f(scale * ((x * ax + bx) + mirrorX), scale * ((y * ay + by) + mirrorY));
     }
+};
+
+class SpriteRenderData;
+
+// One render data's share of a batch of texture-coordinate generation, with the pivot and rect of
+// the sprite it belongs to.
+struct SpriteTextureCoordinateRequest
+{
+    SpriteRenderData* renderData = nullptr;
+    Vector2f pivot;
+    SpriteRect rect;
 };
 
 class SpriteRenderData
@@ -95,7 +107,11 @@ public:
     SharedMeshData* AcquireSharedMeshData() const;
     // Makes the mesh unique, then acquires it.
     SharedMeshData* AcquireMeshForWrite();
-    void MakeSharedMeshUnique();
+    void MakeSharedMeshUnique()
+    {
+        if (m_Mesh == nullptr || m_Mesh->refCount.load(std::memory_order_acquire) != 1)
+            ReplaceSharedMeshByCopy();
+    }
     const SharedMeshGpuBuffers* GetGpuBuffers() const { return m_Gpu; }
     SharedMeshGpuBuffers* AcquireGpuBuffers() const;
     void MakeGpuBuffersUnique();
@@ -117,12 +133,19 @@ public:
     // rotation; nothing when they are not dirty, the texture does not resolve or the settings keep the
     // stored ones.
     void GenerateTextureCoordinates(const Vector2f& pivot, const SpriteRect& rect);
+    // The same for many render data, as a render loop prepares its sprites: each run of requests whose
+    // render data name the same texture resolves it once. Requests without render data are skipped.
+    // Every render data ends as the single form would leave it.
+    static void GenerateTextureCoordinates(const SpriteTextureCoordinateRequest* requests, size_t count);
     // The position-to-texture mapping of one point, as GenerateTextureCoordinates applies it, for a
     // texture of textureWidth x textureHeight.
     Vector2f MapPositionToTexture(const Vector2f& position, const Vector2f& pivot, const SpriteRect& rect,
                                   float textureWidth, float textureHeight) const;
     SpriteTextureMapping MakeTextureMapping(const Vector2f& pivot, const SpriteRect& rect, float textureWidth,
                                             float textureHeight) const;
+    // The same from the inverse texture size (1 / width, 1 / height), which a batch works out once.
+    SpriteTextureMapping MakeTextureMappingFromInverse(const Vector2f& pivot, const SpriteRect& rect,
+                                                       float inverseWidth, float inverseHeight) const;
     // When the GPU flag is set: makes the GPU record unique, replaces its device buffers by ones
     // holding the mesh and clears the flag.
     void UploadIfDirty(GfxDevice& device);
@@ -139,6 +162,12 @@ public:
     void Transfer(TransferFunction& transfer);
 
 private:
+    static void PrefetchAhead(const SpriteTextureCoordinateRequest* requests, size_t i, size_t count);
+    // A new record for a missing mesh, a copy of a shared one.
+    void ReplaceSharedMeshByCopy();
+    // Generation once the texture resolved: inverseWidth and inverseHeight are 1 / its GL size.
+    void GenerateTextureCoordinatesFromInverse(const Vector2f& pivot, const SpriteRect& rect,
+                                               float inverseWidth, float inverseHeight);
     template <class TransferFunction>
     void TransferLegacyVertices(TransferFunction& transfer);
     template <class TransferFunction>
@@ -149,6 +178,40 @@ private:
     bool m_UVDirty = true;
     bool m_GpuDirty = true;
 };
+
+// Inline: the batch generation sets a mapping up per sprite, where a call and the record it returns in
+// memory cost as much as the quad's writes.
+inline SpriteTextureMapping SpriteRenderData::MakeTextureMappingFromInverse(const Vector2f& pivot,
+                                                                            const SpriteRect& rect,
+                                                                            float inverseWidth,
+                                                                            float inverseHeight) const
+{
+    // u = (x * uvTransform.x + uvTransform.y) / width, mirrored about the texture rectangle's centre
+    // for the flips, then scaled: kept as scale * ((x * a + b) + mirror) with the flip's sign in a, b.
+    // The division is a multiplication by the inverse, worked out once per texture.
+    SpriteTextureMapping mapping;
+    const float ax = uvTransform.x * inverseWidth;
+    const float bx = uvTransform.y * inverseWidth;
+    const float ay = uvTransform.z * inverseHeight;
+    const float by = uvTransform.w * inverseHeight;
+    const float left = (textureRectOffset.x + uvTransform.y - rect.width * pivot.x) * inverseWidth;
+    const float right = left + textureRect.width * inverseWidth;
+    const float bottom = (textureRectOffset.y + uvTransform.w - rect.height * pivot.y) * inverseHeight;
+    const float top = bottom + textureRect.height * inverseHeight;
+    const SpritePackingRotation rotation = GetPackingRotation();
+    const bool flipX =
+        rotation == SpritePackingRotation::kFlipHorizontal || rotation == SpritePackingRotation::kRotate180;
+    const bool flipY =
+        rotation == SpritePackingRotation::kFlipVertical || rotation == SpritePackingRotation::kRotate180;
+    mapping.ax = flipX ? -ax : ax;
+    mapping.bx = flipX ? -bx : bx;
+    mapping.ay = flipY ? -ay : ay;
+    mapping.by = flipY ? -by : by;
+    mapping.mirrorX = flipX ? left + right : 0.0f;
+    mapping.mirrorY = flipY ? bottom + top : 0.0f;
+    mapping.scale = downscaleMultiplier;
+    return mapping;
+}
 
 // ---- Sprite meshes ----
 // Sprite meshes have exactly two channels: position (three floats, z 0) and first texture

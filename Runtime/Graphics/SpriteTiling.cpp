@@ -140,9 +140,15 @@ void FillSpriteTilingGeometry(SpriteTilingMeshJobData& data)
                 writer.Write(at + 1, right, bottom, ur, sv0);
                 writer.Write(at + 2, right, top, ur, vt);
                 writer.Write(at + 3, left, top, su0, vt);
-                const uint16_t quad[6] = {uint16_t(at), uint16_t(at + 2), uint16_t(at + 1),
-                                          uint16_t(at), uint16_t(at + 3), uint16_t(at + 2)};
-                std::memcpy(indices + i, quad, sizeof(quad));
+                // Stored one by one: copied from a small array, the compiler assembled it from
+                // two-byte stores and read it back in wider loads, a store-forwarding stall per quad.
+                uint16_t* const quad = indices + i;
+                quad[0] = uint16_t(at);
+                quad[1] = uint16_t(at + 2);
+                quad[2] = uint16_t(at + 1);
+                quad[3] = uint16_t(at);
+                quad[4] = uint16_t(at + 3);
+                quad[5] = uint16_t(at + 2);
                 v += 4;
                 i += 6;
             }

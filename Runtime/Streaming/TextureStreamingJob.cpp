@@ -35,18 +35,45 @@ int LevelForDistance(float distanceSq, float distanceOverK, float texelCount, fl
     return distanceSq < kStreamingNearDistanceSq ? masterLimit : limited;
 }
 
-bool IsLoadCandidate(const TextureStreamingData& data, const TextureStreamingResults& results, int index)
+// What the change list knows of a texture: +1 load candidate, -1 drop candidate, 0 neither, and the
+// bytes the change moves (budgeted minus loaded size).
+struct StreamingCandidate
 {
-    const StreamingTextureRecord& texture = data.GetTexture(index);
-    return data.IsTextureInUse(index) && !texture.HasRequestInFlight() &&
-           int(results.entries[size_t(index)].budgetedLevel) < texture.GetLoadedLevel();
+    int64_t change;
+    int32_t kind;
+};
+
+// running[i] = min(running[i], values[i]) for first <= i < last.
+template <class T>
+void RunningMinimum(T* running, const T* values, size_t first, size_t last)
+{
+    for (size_t i = first; i < last; ++i)
+        running[i] = std::min(running[i], values[i]);
 }
 
-bool IsDropCandidate(const TextureStreamingData& data, const TextureStreamingResults& results, int index)
+// The same over four value arrays at once: the running minimum is loaded and stored once.
+template <class T>
+void RunningMinimumOfFour(T* running, const T* a, const T* b, const T* c, const T* d, size_t count)
 {
-    const StreamingTextureRecord& texture = data.GetTexture(index);
-    return data.IsTextureInUse(index) && !texture.HasRequestInFlight() &&
-           texture.GetLoadedLevel() < int(results.entries[size_t(index)].budgetedLevel);
+    for (size_t i = 0; i < count; ++i)
+        running[i] = std::min(std::min(running[i], std::min(a[i], b[i])), std::min(c[i], d[i]));
+}
+
+// The running minimum of one batch's values first ... last - 1.
+void MergeBatchRange(const StreamingBatchValues& values, size_t first, size_t last, uint8_t* level,
+                     float* distance)
+{
+    RunningMinimum(level, values.level.data(), first, last);
+    RunningMinimum(distance, values.distanceSq.data(), first, last);
+}
+
+// The running minimum of count values over four batches at once.
+void MergeFourBatches(const StreamingBatchValues* batches, size_t count, uint8_t* level, float* distance)
+{
+    RunningMinimumOfFour(level, batches[0].level.data(), batches[1].level.data(), batches[2].level.data(),
+                         batches[3].level.data(), count);
+    RunningMinimumOfFour(distance, batches[0].distanceSq.data(), batches[1].distanceSq.data(),
+                         batches[2].distanceSq.data(), batches[3].distanceSq.data(), count);
 }
 
 int TextureCountOf(const TextureStreamingData& data, const TextureStreamingResults& results)
@@ -66,6 +93,47 @@ uint32_t StreamingSortKey(int priority, float distanceSq)
     const float clamped = std::isnan(distanceSq) ? kStreamingMaxKeyDistance
                                                  : std::clamp(distanceSq, 0.0f, kStreamingMaxKeyDistance);
     return rank << 24 | uint32_t(clamped);
+}
+
+void SortStreamingKeys(const uint32_t* keys, int count, int32_t* order)
+{
+    if (count <= 0)
+        return;
+    // Key and index in one word, sorted on the key's four bytes from the lowest, each pass stable:
+    // the result is the order of key << 32 | index, so ties keep index order, in linear time (a
+    // comparison sort took as long as the rest of the job).
+    constexpr int kPasses = 4;
+    const size_t n = size_t(count);
+    dynamic_array<uint64_t> words(n * 2, kMemTextureStreaming);
+    uint64_t* from = words.data();
+    uint64_t* to = words.data() + n;
+    uint32_t histogram[kPasses][256] = {};
+    for (size_t i = 0; i < n; ++i)
+    {
+        const uint32_t key = keys[i];
+        from[i] = uint64_t(key) << 32 | uint32_t(i);
+        for (int pass = 0; pass < kPasses; ++pass)
+            ++histogram[pass][(key >> (8 * pass)) & 0xFFu];
+    }
+    for (int pass = 0; pass < kPasses; ++pass)
+    {
+        const int shift = 32 + 8 * pass;
+        // A byte every key shares orders nothing.
+        if (histogram[pass][(from[0] >> shift) & 0xFFu] == n)
+            continue;
+        uint32_t next[256];
+        uint32_t sum = 0;
+        for (int digit = 0; digit < 256; ++digit)
+        {
+            next[digit] = sum;
+            sum += histogram[pass][digit];
+        }
+        for (size_t i = 0; i < n; ++i)
+            to[next[(from[i] >> shift) & 0xFFu]++] = from[i];
+        std::swap(from, to);
+    }
+    for (size_t i = 0; i < n; ++i)
+        order[i] = int32_t(from[i] & 0xFFFFFFFFu);
 }
 
 float StreamingDistanceSq(const Vector3f& point, const Vector3f& center, const Vector3f& extent)
@@ -91,16 +159,10 @@ void ComputeStreamingBatchLevels(const TextureStreamingJobData& job, const Textu
     const int textureCount = std::min(data.GetTextureCount(), int(values.size()));
     values.Fill(values.size(), FLT_MAX, uint8_t(startLevel));
 
-    // The texel count of every texture in use (-1 for the others), packed for the slot walk.
-    dynamic_array<float> texels(size_t(textureCount), kMemTextureStreaming);
-    for (int i = 0; i < textureCount; ++i)
-        texels[size_t(i)] = data.IsTextureInUse(i) ? data.GetTexture(i).texelCount : -1.0f;
-
     const int64_t first = int64_t(job.batchIndex) * results.renderersPerBatch;
     const int64_t last = std::min<int64_t>(first + results.renderersPerBatch, data.GetRendererCount());
     // Plain pointers and limits in locals: the byte stores below would otherwise make the compiler
     // reload every array's address for each slot.
-    const float* const texel = texels.data();
     float* const batchDistance = values.distanceSq.data();
     uint8_t* const batchLevel = values.level.data();
     const uint32_t limit = uint32_t(textureCount);
@@ -129,10 +191,15 @@ void ComputeStreamingBatchLevels(const TextureStreamingJobData& job, const Textu
             const float distanceOverK = distanceSq * inverseK;
             for (uint32_t s = 0; s < slotCount; ++s)
             {
+                // A batch names a fraction of the textures: their records are read where a slot names
+                // them rather than all packed first.
                 const uint32_t index = uint32_t(slots[s].textureIndex); // -1 becomes too large
-                if (index >= limit || texel[index] < 0.0f)
+                if (index >= limit || !data.IsTextureInUse(int(index)))
                     continue;
-                const int level = LevelForDistance(distanceSq, distanceOverK, texel[index], slots[s].metric,
+                const float texels = data.GetTexture(int(index)).texelCount;
+                if (texels < 0.0f)
+                    continue;
+                const int level = LevelForDistance(distanceSq, distanceOverK, texels, slots[s].metric,
                                                    maxReduction, masterLimit);
                 batchLevel[index] = uint8_t(std::min(int(batchLevel[index]), level));
                 batchDistance[index] = std::min(batchDistance[index], distanceSq);
@@ -146,21 +213,26 @@ void MergeStreamingBatches(const TextureStreamingJobData& job, TextureStreamingR
     const uint8_t startLevel = uint8_t(StreamingStartLevel(job.maxLevelReduction, job.masterTextureLimit));
     const size_t textures = results.entries.size();
     // The minimum over the batches in two plain arrays (the compiler keeps their pointers in registers
-    // and vectorises the loops), written into the entries at the end.
+    // and vectorises the loops), written into the entries at the end. Batches go in fours over
+    // their common length, so that the running minimum is loaded and stored once per four batches.
     dynamic_array<float> distances(textures, FLT_MAX, kMemTextureStreaming);
     dynamic_array<uint8_t> levels(textures, startLevel, kMemTextureStreaming);
     float* const distance = distances.data();
     uint8_t* const level = levels.data();
-    for (const StreamingBatchValues& values : results.batchValues)
+    const StreamingBatchValues* const batches = results.batchValues.data();
+    const size_t batchCount = results.batchValues.size();
+    auto lengthOf = [&](size_t batch) { return std::min(batches[batch].size(), textures); };
+    size_t b = 0;
+    for (; b + 4 <= batchCount; b += 4)
     {
-        const size_t count = std::min(values.size(), textures);
-        const uint8_t* const batchLevel = values.level.data();
-        const float* const batchDistance = values.distanceSq.data();
-        for (size_t i = 0; i < count; ++i)
-            level[i] = std::min(level[i], batchLevel[i]);
-        for (size_t i = 0; i < count; ++i)
-            distance[i] = std::min(distance[i], batchDistance[i]);
+        const size_t common =
+            std::min(std::min(lengthOf(b), lengthOf(b + 1)), std::min(lengthOf(b + 2), lengthOf(b + 3)));
+        MergeFourBatches(batches + b, common, level, distance);
+        for (size_t k = b; k < b + 4; ++k)
+            MergeBatchRange(batches[k], common, lengthOf(k), level, distance);
     }
+    for (; b < batchCount; ++b)
+        MergeBatchRange(batches[b], 0, lengthOf(b), level, distance);
     StreamingResultEntry* const entry = results.entries.data();
     for (size_t i = 0; i < textures; ++i)
     {
@@ -173,24 +245,8 @@ void MergeStreamingBatches(const TextureStreamingJobData& job, TextureStreamingR
 
 namespace
 {
-void SortByKey(const TextureStreamingData& data, TextureStreamingResults& results, int textureCount)
-{
-    // Key and index in one word: ties keep index order, so the order does not depend on the sort.
-    dynamic_array<uint64_t> keyed(size_t(textureCount), kMemTextureStreaming);
-    for (int i = 0; i < textureCount; ++i)
-    {
-        StreamingResultEntry& entry = results.entries[size_t(i)];
-        entry.sortKey = StreamingSortKey(data.GetTexture(i).priority, entry.distanceSq);
-        keyed[size_t(i)] = uint64_t(entry.sortKey) << 32 | uint32_t(i);
-    }
-    std::sort(keyed.begin(), keyed.end());
-    results.sortedOrder.resize(size_t(textureCount));
-    for (int i = 0; i < textureCount; ++i)
-        results.sortedOrder[size_t(i)] = int32_t(keyed[size_t(i)] & 0xFFFFFFFFu);
-}
-
-void Reduce(const TextureStreamingJobData& job, const TextureStreamingData& data, TextureStreamingResults& results,
-            int64_t total)
+void Reduce(const TextureStreamingJobData& job, const TextureStreamingData& data,
+            TextureStreamingResults& results, int64_t total)
 {
     int threshold = 127;
     const int textureCount = int(results.sortedOrder.size());
@@ -226,8 +282,8 @@ void Reduce(const TextureStreamingJobData& job, const TextureStreamingData& data
     }
 }
 
-void Restore(const TextureStreamingJobData& job, const TextureStreamingData& data, TextureStreamingResults& results,
-             int64_t total)
+void Restore(const TextureStreamingJobData& job, const TextureStreamingData& data,
+             TextureStreamingResults& results, int64_t total)
 {
     for (const int32_t index : results.sortedOrder)
     {
@@ -249,14 +305,22 @@ void ApplyStreamingBudget(const TextureStreamingJobData& job, const TextureStrea
                           TextureStreamingResults& results)
 {
     const int textureCount = TextureCountOf(data, results);
+    // The wanted bytes and the sort keys in one pass over the records.
     int64_t wanted = job.nonStreamedMemory;
+    dynamic_array<uint32_t> keys(size_t(textureCount), kMemTextureStreaming);
+    const StreamingTextureRecord* const records = textureCount > 0 ? &data.GetTexture(0) : nullptr;
+    StreamingResultEntry* const entries = results.entries.data();
+    uint32_t* const key = keys.data();
     for (int i = 0; i < textureCount; ++i)
     {
-        const StreamingTextureRecord& texture = data.GetTexture(i);
-        if (!texture.IsFree())
-            wanted += texture.SizeAt(results.entries[size_t(i)].wantedLevel);
+        const StreamingTextureRecord& texture = records[i];
+        StreamingResultEntry& entry = entries[i];
+        wanted += texture.IsFree() ? 0 : texture.SizeAt(entry.wantedLevel);
+        entry.sortKey = StreamingSortKey(texture.priority, entry.distanceSq);
+        key[i] = entry.sortKey;
     }
-    SortByKey(data, results, textureCount);
+    results.sortedOrder.resize(size_t(textureCount));
+    SortStreamingKeys(key, textureCount, results.sortedOrder.data());
     if (wanted > job.memoryBudget)
         Reduce(job, data, results, wanted);
     else
@@ -266,53 +330,64 @@ void ApplyStreamingBudget(const TextureStreamingJobData& job, const TextureStrea
 void BuildStreamingChangeList(const TextureStreamingJobData& job, const TextureStreamingData& data,
                               TextureStreamingResults& results)
 {
-    const int textureCount = std::min(TextureCountOf(data, results), int(results.sortedOrder.size()));
+    const int classified = TextureCountOf(data, results);
+    const int textureCount = std::min(classified, int(results.sortedOrder.size()));
     int64_t current = job.nonStreamedMemory;
     int64_t inFlightGrowth = 0;
-    for (int i = 0; i < textureCount; ++i)
+    // One pass in index order sorts every texture into load candidate, drop candidate or neither and
+    // keeps the bytes its change moves (budgeted minus loaded size): the walks below visit textures
+    // in sorted order, and reading the records there cost a cache miss each.
+    // (Word-sized kinds: byte stores would make the compiler reload every record pointer.)
+    dynamic_array<StreamingCandidate> candidates(size_t(classified), kMemTextureStreaming);
+    StreamingCandidate* const candidate = candidates.data();
+    const StreamingTextureRecord* const records = classified > 0 ? &data.GetTexture(0) : nullptr;
+    const StreamingResultEntry* const entries = results.entries.data();
+    for (int i = 0; i < classified; ++i)
     {
-        const StreamingTextureRecord& texture = data.GetTexture(i);
-        if (texture.IsFree())
+        const StreamingTextureRecord& texture = records[i];
+        // A texture in use without a request in flight is a load candidate when its budgeted level is
+        // below the loaded one, a drop candidate when above; worked out without a branch, since the
+        // outcomes follow no pattern.
+        const int loaded = texture.GetLoadedLevel();
+        const int requested = texture.GetRequestedLevel();
+        const int budgeted = int(entries[i].budgetedLevel);
+        const int eligible = int(data.IsTextureInUse(i)) & int(requested == loaded);
+        const int64_t loadedSize = texture.SizeAt(loaded);
+        candidate[i].kind = eligible * (int(budgeted < loaded) - int(loaded < budgeted));
+        candidate[i].change = texture.SizeAt(budgeted) - loadedSize;
+        if (i >= textureCount || texture.IsFree())
             continue;
-        current += texture.SizeAt(texture.GetLoadedLevel());
-        if (texture.HasRequestInFlight())
-            inFlightGrowth += texture.SizeAt(texture.GetRequestedLevel()) - texture.SizeAt(texture.GetLoadedLevel());
+        current += loadedSize;
+        if (requested != loaded)
+            inFlightGrowth += texture.SizeAt(requested) - loadedSize;
     }
     // Free room under the budget: loads spend it, drops give it back.
     int64_t room = job.memoryBudget - current - inFlightGrowth;
     const int capacity = std::min(int(results.changeList.size()), textureCount);
+    const int32_t* const order = results.sortedOrder.data();
+    auto kindOf = [&](int position)
+    {
+        const int32_t index = order[position];
+        return index >= 0 && index < classified ? candidate[index].kind : 0;
+    };
     int count = 0;
     int dropPos = textureCount - 1;
     int loadPos = 0;
-    auto nextDrop = [&]()
-    {
-        while (dropPos >= 0 && !IsDropCandidate(data, results, results.sortedOrder[size_t(dropPos)]))
-            --dropPos;
-        return dropPos >= 0 ? results.sortedOrder[size_t(dropPos)] : -1;
-    };
-    auto nextLoad = [&]()
-    {
-        while (loadPos < textureCount && !IsLoadCandidate(data, results, results.sortedOrder[size_t(loadPos)]))
-            ++loadPos;
-        return loadPos < textureCount ? results.sortedOrder[size_t(loadPos)] : -1;
-    };
     while (count < capacity)
     {
-        const int drop = nextDrop();
-        const int load = nextLoad();
+        while (dropPos >= 0 && kindOf(dropPos) >= 0)
+            --dropPos;
+        while (loadPos < textureCount && kindOf(loadPos) <= 0)
+            ++loadPos;
+        const int drop = dropPos >= 0 ? order[dropPos] : -1;
+        const int load = loadPos < textureCount ? order[loadPos] : -1;
         if (drop < 0 && load < 0)
             break;
         // A load and a drop candidate are never the same texture (their level tests are opposite).
-        int64_t cost = 0;
-        if (load >= 0)
-        {
-            const StreamingTextureRecord& texture = data.GetTexture(load);
-            cost = texture.SizeAt(results.entries[size_t(load)].budgetedLevel) - texture.SizeAt(texture.GetLoadedLevel());
-        }
+        const int64_t cost = load >= 0 ? candidate[load].change : 0;
         if (load < 0 || (room < cost && drop >= 0))
         {
-            const StreamingTextureRecord& texture = data.GetTexture(drop);
-            room += texture.SizeAt(texture.GetLoadedLevel()) - texture.SizeAt(results.entries[size_t(drop)].budgetedLevel);
+            room -= candidate[drop].change;
             results.changeList[size_t(count++)] = drop;
             --dropPos;
         }

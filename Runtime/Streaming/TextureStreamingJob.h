@@ -18,7 +18,7 @@ class TextureStreamingResults;
 struct TextureStreamingCamera
 {
     Vector3f position;
-    float fieldOfView = 60.0f; // vertical, degrees
+    float fieldOfView = 60.0f;   // vertical, degrees
     float viewportHeight = 0.0f; // pixels
 };
 
@@ -51,5 +51,7 @@ void BuildStreamingChangeList(const TextureStreamingJobData& job, const TextureS
 int StreamingStartLevel(int maxLevelReduction, int masterTextureLimit);
 // (127 - priority) << 24 | min(squared distance, 16777215).
 uint32_t StreamingSortKey(int priority, float distanceSq);
+// The indices 0 ... count-1 in ascending order of their keys, equal keys in index order.
+void SortStreamingKeys(const uint32_t* keys, int count, int32_t* order);
 // The squared distance from a point to a box (0 inside).
 float StreamingDistanceSq(const Vector3f& point, const Vector3f& center, const Vector3f& extent);

@@ -42,11 +42,6 @@ void VertexData::UpdateLayoutCache()
     m_Consistent = ComputeConsistent();
 }
 
-uint32_t VertexData::GetStreamStride(int stream) const
-{
-    return stream >= 0 && stream < kMaxVertexStreams ? m_Strides[stream] : 0u;
-}
-
 uint32_t VertexData::ComputeStreamStride(int stream) const
 {
     uint32_t end = 0;
@@ -57,19 +52,6 @@ uint32_t VertexData::ComputeStreamStride(int stream) const
             end = std::max(end, uint32_t(info.offset) + ChannelSize(info));
     }
     return RoundUp4(end);
-}
-
-size_t VertexData::GetStreamOffset(int stream) const
-{
-    size_t offset = 0;
-    for (int s = 0; s < stream && s < kMaxVertexStreams; ++s)
-        offset += size_t(GetStreamStride(s)) * m_VertexCount;
-    return offset;
-}
-
-bool VertexData::IsConsistent() const
-{
-    return m_Consistent;
 }
 
 bool VertexData::ComputeConsistent() const
@@ -180,37 +162,3 @@ bool VertexData::Resize(uint32_t vertexCount, uint32_t addChannels, uint32_t rem
     return true;
 }
 
-const uint8_t* VertexData::GetChannelPointer(VertexChannel channel, uint32_t& stride) const
-{
-    stride = 0;
-    const ChannelInfo& info = m_Layout.channels[size_t(channel)];
-    if (!HasChannel(channel) || !info.IsValid() || m_VertexCount == 0 || !IsConsistent())
-        return nullptr;
-    stride = GetStreamStride(info.stream);
-    return m_Data.data() + GetStreamOffset(info.stream) + info.offset;
-}
-
-uint8_t* VertexData::GetChannelPointer(VertexChannel channel, uint32_t& stride)
-{
-    return const_cast<uint8_t*>(static_cast<const VertexData&>(*this).GetChannelPointer(channel, stride));
-}
-
-const uint8_t* VertexData::GetChannelPointer(VertexChannel channel, VertexFormat format,
-                                             uint32_t minDimension, uint32_t& stride) const
-{
-    const ChannelInfo& info = m_Layout.channels[size_t(channel)];
-    const uint8_t* pointer = GetChannelPointer(channel, stride);
-    if (pointer == nullptr || info.format != format || info.Dimension() < minDimension)
-    {
-        stride = 0;
-        return nullptr;
-    }
-    return pointer;
-}
-
-uint8_t* VertexData::GetChannelPointer(VertexChannel channel, VertexFormat format, uint32_t minDimension,
-                                       uint32_t& stride)
-{
-    return const_cast<uint8_t*>(
-        static_cast<const VertexData&>(*this).GetChannelPointer(channel, format, minDimension, stride));
-}

@@ -91,6 +91,61 @@ private:
     dynamic_array<uint8_t> m_Data;
 };
 
+// The accessors below are inline: per-vertex writers (sprite coordinates, tiled meshes) look their
+// channels up once per mesh, and a call per look-up cost more than the writes of a small mesh.
+inline uint32_t VertexData::GetStreamStride(int stream) const
+{
+    return stream >= 0 && stream < kMaxVertexStreams ? m_Strides[stream] : 0u;
+}
+
+inline size_t VertexData::GetStreamOffset(int stream) const
+{
+    size_t offset = 0;
+    for (int s = 0; s < stream && s < kMaxVertexStreams; ++s)
+        offset += size_t(GetStreamStride(s)) * m_VertexCount;
+    return offset;
+}
+
+inline bool VertexData::IsConsistent() const
+{
+    return m_Consistent;
+}
+
+inline const uint8_t* VertexData::GetChannelPointer(VertexChannel channel, uint32_t& stride) const
+{
+    stride = 0;
+    const ChannelInfo& info = m_Layout.channels[size_t(channel)];
+    if (!HasChannel(channel) || !info.IsValid() || m_VertexCount == 0 || !IsConsistent())
+        return nullptr;
+    stride = GetStreamStride(info.stream);
+    return m_Data.data() + GetStreamOffset(info.stream) + info.offset;
+}
+
+inline uint8_t* VertexData::GetChannelPointer(VertexChannel channel, uint32_t& stride)
+{
+    return const_cast<uint8_t*>(static_cast<const VertexData&>(*this).GetChannelPointer(channel, stride));
+}
+
+inline const uint8_t* VertexData::GetChannelPointer(VertexChannel channel, VertexFormat format,
+                                                    uint32_t minDimension, uint32_t& stride) const
+{
+    const ChannelInfo& info = m_Layout.channels[size_t(channel)];
+    const uint8_t* pointer = GetChannelPointer(channel, stride);
+    if (pointer == nullptr || info.format != format || info.Dimension() < minDimension)
+    {
+        stride = 0;
+        return nullptr;
+    }
+    return pointer;
+}
+
+inline uint8_t* VertexData::GetChannelPointer(VertexChannel channel, VertexFormat format,
+                                              uint32_t minDimension, uint32_t& stride)
+{
+    return const_cast<uint8_t*>(
+        static_cast<const VertexData&>(*this).GetChannelPointer(channel, format, minDimension, stride));
+}
+
 // The stored form of one channel descriptor.
 struct StoredChannelInfo
 {

@@ -239,6 +239,142 @@ TEST_F(SpriteRenderDataTest, DownscaleAndKeptCoordinates)
     EXPECT_TRUE(untextured.IsUVDirty());
 }
 
+// One sprite of the batch table: which texture, the packing, the mesh kind and what keeps the
+// coordinates.
+struct BatchSprite
+{
+    int texture; // index into the test's textures, -1 for none
+    uint32_t rotation;
+    bool packed;
+    bool tight; // seven vertices of an outline instead of the quad (an odd count)
+    float downscale;
+    bool keep;
+    SpriteRect rect; // the sprite's rect
+    Vector2f pivot;
+};
+
+// Sets a render data up as the case describes; deterministic, so two calls give equal data.
+void SetUpBatchSprite(SpriteRenderData& data, const BatchSprite& c, Texture2D* const* textures)
+{
+    data.texture = PPtr<Texture2D>(c.texture >= 0 ? textures[c.texture] : nullptr);
+    data.textureRect = c.rect;
+    const Vector2f offset((c.pivot.x - 0.5f) * c.rect.width, (c.pivot.y - 0.5f) * c.rect.height);
+    data.BuildFullRectQuad(c.rect, offset, 100.0f);
+    data.settingsRaw = c.rotation << kSpriteSettingRotationShift;
+    if (c.packed)
+    {
+        // Trimmed margins and a place in an atlas page, as packing leaves them.
+        data.settingsRaw |= kSpriteSettingPacked;
+        data.textureRectOffset = Vector2f(3, 5);
+        data.atlasRectOffset = Vector2f(40, 24);
+        data.textureRect = SpriteRect{c.rect.x + 43, c.rect.y + 29, c.rect.width - 6, c.rect.height - 9};
+        data.uvTransform.y += 40;
+        data.uvTransform.w += 24;
+    }
+    if (c.keep)
+        data.settingsRaw |= kSpriteSettingKeepTextureCoordinates;
+    data.downscaleMultiplier = c.downscale;
+    if (c.tight)
+    {
+        data.settingsRaw |= kSpriteSettingTightMesh;
+        SharedMeshData* mesh = data.AcquireMeshForWrite();
+        ASSERT_TRUE(ResizeSpriteMesh(*mesh, 7, 15));
+        const SpriteMeshWriter writer(*mesh);
+        ASSERT_TRUE(writer.IsValid());
+        const float outline[7][2] = {{-0.3f, 0.1f}, {-0.1f, 0.4f},    {0.2f, 0.35f}, {0.31f, 0.0f},
+                                     {0.2f, -0.3f}, {-0.15f, -0.33f}, {0.01f, 0.02f}};
+        for (uint32_t v = 0; v < 7; ++v)
+            writer.Write(v, outline[v][0], outline[v][1], 0.25f, 0.75f);
+        SharedMeshDataRelease(mesh);
+    }
+    data.SetDirty();
+}
+
+// The batch against the calculation written out (u = (x * t.x + t.y) / W, v = (y * t.z + t.w) / H,
+// mirrored about the texture rectangle for the flips, times the downscale), against the scalar
+// mapping bit for bit, and against the single form bit for bit. The table mixes runs of one texture,
+// a sprite without one between them and a texture coming back after another.
+TEST_F(SpriteRenderDataTest, BatchCoordinatesMatchTheCalculationWrittenOut)
+{
+    Texture2D* const textures[2] = {MakeFilled(256, 128, kTexFormatRGBA32, false),
+                                    MakeFilled(64, 64, kTexFormatRGBA32, false)};
+    const SpriteRect wide{16, 8, 96, 64}, small{0, 0, 32, 48}, odd{5, 7, 33, 21};
+    const BatchSprite cases[] = {
+        {0, 0, false, false, 1.0f, false, wide, {0.5f, 0.5f}},
+        {0, 1, true, false, 1.0f, false, wide, {0.0f, 0.0f}},
+        {0, 2, true, true, 0.5f, false, odd, {0.25f, 0.75f}},
+        {-1, 0, false, false, 1.0f, false, small, {0.5f, 0.5f}},
+        {1, 3, true, false, 1.0f, false, small, {1.0f, 0.5f}},
+        {1, 0, false, true, 1.0f, false, small, {0.5f, 0.5f}},
+        {1, 1, false, false, 1.0f, true, small, {0.5f, 0.5f}},
+        {0, 3, false, true, 0.25f, false, odd, {0.5f, 0.0f}},
+        {0, 7, true, false, 1.0f, false, wide, {0.5f, 0.5f}},
+        {0, 2, false, false, 2.0f, false, wide, {0.1f, 0.9f}},
+    };
+    constexpr size_t kCount = sizeof(cases) / sizeof(cases[0]);
+    SpriteRenderData batch[kCount];
+    SpriteRenderData single[kCount];
+    SpriteTextureCoordinateRequest requests[kCount + 1];
+    for (size_t i = 0; i < kCount; ++i)
+    {
+        SetUpBatchSprite(batch[i], cases[i], textures);
+        SetUpBatchSprite(single[i], cases[i], textures);
+        requests[i] = SpriteTextureCoordinateRequest{&batch[i], cases[i].pivot, cases[i].rect};
+    }
+    requests[kCount] = SpriteTextureCoordinateRequest{}; // no render data: skipped
+    SpriteRenderData::GenerateTextureCoordinates(requests, kCount + 1);
+
+    for (size_t i = 0; i < kCount; ++i)
+    {
+        SCOPED_TRACE(i);
+        const BatchSprite& c = cases[i];
+        single[i].GenerateTextureCoordinates(c.pivot, c.rect);
+        const SpriteRenderData& data = batch[i];
+        const std::vector<Point> positions = Positions(data.GetSharedMesh());
+        const std::vector<Point> uv = TexCoords(data.GetSharedMesh());
+        const std::vector<Point> singleUV = TexCoords(single[i].GetSharedMesh());
+        ASSERT_EQ(positions.size(), c.tight ? 7u : 4u);
+        ASSERT_EQ(uv.size(), positions.size());
+        ASSERT_EQ(singleUV.size(), positions.size());
+        const bool generated = c.texture >= 0 && !c.keep;
+        EXPECT_EQ(data.IsUVDirty(), !generated);
+        EXPECT_EQ(single[i].IsUVDirty(), !generated);
+        for (size_t v = 0; v < uv.size(); ++v)
+        {
+            SCOPED_TRACE(v);
+            EXPECT_EQ(uv[v].x, singleUV[v].x);
+            EXPECT_EQ(uv[v].y, singleUV[v].y);
+            if (!generated)
+            {
+                // The coordinates the mesh was built with stay.
+                EXPECT_EQ(uv[v].x, c.tight ? 0.25f : 0.0f);
+                EXPECT_EQ(uv[v].y, c.tight ? 0.75f : 0.0f);
+                continue;
+            }
+            const double w = textures[c.texture]->GetGLWidth(), h = textures[c.texture]->GetGLHeight();
+            const Vector4f& t = data.uvTransform;
+            double u = (positions[v].x * double(t.x) + t.y) / w;
+            double uv2 = (positions[v].y * double(t.z) + t.w) / h;
+            const double left =
+                (data.textureRectOffset.x + double(t.y) - c.rect.width * double(c.pivot.x)) / w;
+            const double right = left + data.textureRect.width / w;
+            const double bottom =
+                (data.textureRectOffset.y + double(t.w) - c.rect.height * double(c.pivot.y)) / h;
+            const double top = bottom + data.textureRect.height / h;
+            if (c.rotation == 1 || c.rotation == 3)
+                u = left + right - u;
+            if (c.rotation == 2 || c.rotation == 3)
+                uv2 = bottom + top - uv2;
+            EXPECT_NEAR(uv[v].x, u * c.downscale, 1e-5);
+            EXPECT_NEAR(uv[v].y, uv2 * c.downscale, 1e-5);
+            const Vector2f scalar = data.MapPositionToTexture(Vector2f(positions[v].x, positions[v].y),
+                                                              c.pivot, c.rect, float(w), float(h));
+            EXPECT_EQ(uv[v].x, scalar.x);
+            EXPECT_EQ(uv[v].y, scalar.y);
+        }
+    }
+}
+
 TEST_F(SpriteRenderDataTest, RegeneratingCopiesAMeshARendererHolds)
 {
     RenderDataHolder* holder = MakeObject<RenderDataHolder>();

@@ -43,7 +43,8 @@ protected:
         for (size_t i = 0; i < textures.size(); ++i)
         {
             const TextureSpec& spec = textures[i];
-            const int index = data->AddTexture(spec.side, spec.side, kTexFormatRGBA32, spec.priority, spec.loaded);
+            const int index =
+                data->AddTexture(spec.side, spec.side, kTexFormatRGBA32, spec.priority, spec.loaded);
             const int renderer = data->AddRenderer();
             const StreamingSlot slot{index, 1.0f};
             data->SetRendererSlots(renderer, &slot, 1);
@@ -76,7 +77,8 @@ protected:
     int64_t Size(int index, int level) const { return data->GetTexture(index).SizeAt(level); }
     std::vector<int> Changes() const
     {
-        return std::vector<int>(results->changeList.begin(), results->changeList.begin() + results->changeCount);
+        return std::vector<int>(results->changeList.begin(),
+                                results->changeList.begin() + results->changeCount);
     }
 
     TextureStreamingData* data = TextureStreamingData::Create();
@@ -91,7 +93,9 @@ TEST(TextureStreamingDataTest, LevelSizesSumTheMipsFromEachLevelToTheLast)
         int width, height;
         TextureFormat format;
     };
-    const Case cases[] = {{256, 256, kTexFormatRGBA32}, {1024, 16, kTexFormatRGBA32}, {64, 64, kTexFormatDXT1},
+    const Case cases[] = {{256, 256, kTexFormatRGBA32},
+                          {1024, 16, kTexFormatRGBA32},
+                          {64, 64, kTexFormatDXT1},
                           {3, 5, kTexFormatAlpha8}};
     for (const Case& c : cases)
     {
@@ -103,7 +107,8 @@ TEST(TextureStreamingDataTest, LevelSizesSumTheMipsFromEachLevelToTheLast)
             const int w = std::max(1, c.width >> level), h = std::max(1, c.height >> level);
             const int64_t own = int64_t(ComputeImageSize(w, h, c.format));
             EXPECT_GT(own, 0);
-            EXPECT_EQ(sizes[level] - (level < kStreamingMaxLevel ? sizes[level + 1] : 0), own) << "level " << level;
+            EXPECT_EQ(sizes[level] - (level < kStreamingMaxLevel ? sizes[level + 1] : 0), own)
+                << "level " << level;
         }
     }
     // The largest texture's chain does not fit 32 bits.
@@ -207,6 +212,52 @@ TEST(TextureStreamingKeyTest, HigherPriorityThenNearerSortsFirst)
     EXPECT_EQ(StreamingDistanceSq(Vector3f(0, 0, 0), Vector3f(0, 0, 0), Vector3f(1, 1, 1)), 0.0f);
     EXPECT_EQ(StreamingDistanceSq(Vector3f(4, 0, 0), Vector3f(0, 0, 0), Vector3f(1, 1, 1)), 9.0f);
     EXPECT_EQ(StreamingDistanceSq(Vector3f(3, 3, 0), Vector3f(0, 0, 0), Vector3f(1, 1, 1)), 8.0f);
+}
+
+// The key sort against a comparison sort of key << 32 | index: key shapes where bytes repeat
+// (passes the sort skips), ties everywhere, one key and none.
+TEST(TextureStreamingKeyTest, KeysSortAscendingWithTiesInIndexOrder)
+{
+    uint32_t seed = 11;
+    auto next = [&seed]()
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    struct Shape
+    {
+        const char* name;
+        int count;
+        uint32_t (*make)(uint32_t random, int index);
+    };
+    const Shape shapes[] = {
+        {"full keys", 3000, [](uint32_t r, int) { return r * 2654435761u; }},
+        {"few priorities, many ties", 2000, [](uint32_t r, int) { return (r % 11) << 24 | (r >> 20) % 64; }},
+        {"only the low byte differs", 700, [](uint32_t r, int) { return 0x12345600u | (r & 0xFFu); }},
+        {"a high byte mostly equal", 900,
+         [](uint32_t r, int i) { return uint32_t(i % 10 == 0 ? 1 : 0) << 24 | (r & 0xFFFFFFu); }},
+        {"all equal", 300, [](uint32_t, int) { return 0xABCDEF01u; }},
+        {"descending", 513, [](uint32_t, int i) { return uint32_t(100000 - i); }},
+        {"one", 1, [](uint32_t r, int) { return r; }},
+        {"none", 0, [](uint32_t r, int) { return r; }},
+    };
+    for (const Shape& shape : shapes)
+    {
+        SCOPED_TRACE(shape.name);
+        std::vector<uint32_t> keys(size_t(shape.count));
+        std::vector<uint64_t> words(size_t(shape.count));
+        for (int i = 0; i < shape.count; ++i)
+        {
+            keys[size_t(i)] = shape.make(next(), i);
+            words[size_t(i)] = uint64_t(keys[size_t(i)]) << 32 | uint32_t(i);
+        }
+        std::sort(words.begin(), words.end());
+        std::vector<int32_t> order(size_t(shape.count) + 1, -7); // one past the end stays untouched
+        SortStreamingKeys(keys.data(), shape.count, order.data());
+        for (int i = 0; i < shape.count; ++i)
+            ASSERT_EQ(order[size_t(i)], int32_t(words[size_t(i)] & 0xFFFFFFFFu)) << "position " << i;
+        EXPECT_EQ(order.back(), -7);
+    }
 }
 
 TEST_F(StreamingJobTest, UnseenTexturesStartAtTheMaximumReductionAndAnInsideCameraWantsLevelZero)
@@ -399,7 +450,8 @@ TEST_F(StreamingJobTest, OddCameraValuesGiveLevelsWithinTheLimits)
     data->GetRenderer(0).bounds.m_Center = Vector3f(50.0f, 0.0f, 0.0f);
     job.maxLevelReduction = 5;
     job.memoryBudget = int64_t(1) << 40;
-    const float odd[][2] = {{0.0f, 1080.0f}, {180.0f, 1080.0f}, {60.0f, 0.0f}, {60.0f, -5.0f}, {NAN, 1080.0f}};
+    const float odd[][2] = {
+        {0.0f, 1080.0f}, {180.0f, 1080.0f}, {60.0f, 0.0f}, {60.0f, -5.0f}, {NAN, 1080.0f}};
     for (const auto& values : odd)
     {
         job.cameras.resize(0);
