@@ -62,9 +62,15 @@ void GfxDeviceMetal::DeleteAsyncReadbackData(GfxAsyncReadbackData* data)
     AsyncReadbackDataMetal* record = static_cast<AsyncReadbackDataMetal*>(data);
     if (record == nullptr)
         return;
-    // A pending copy's completion handler still writes the record: wait for it first.
-    if (record->Status() == kPending && record->commandBuffer)
-        record->commandBuffer.waitUntilCompleted();
+    // A pending copy's completion handler still writes the record: wait for it first. The command
+    // buffer reads as completed before its completion handlers run, so waiting for the buffer is
+    // not enough; the handler's own mark (done) is the end of its writes.
+    if (record->Status() == kPending)
+    {
+        if (record->commandBuffer)
+            record->commandBuffer.waitUntilCompleted();
+        MetalWaitReadback(record, true);
+    }
     record->~AsyncReadbackDataMetal();
     m_ReadbackPool->Deallocate(record);
 }
