@@ -276,10 +276,14 @@ GfxBlendState PassStateBlendDesc(const PassState& state, const ShaderPropertyShe
     {
         const PassTargetBlend& blend = state.blend[state.separateTargetBlend != 0 ? i : 0];
         desc.srcBlend[i] = uint8_t(Clamped(PassStateEvaluate(blend.srcBlend, local, global), 0, 10));
-        desc.dstBlend[i] = uint8_t(Clamped(PassStateEvaluate(blend.destBlend, local, global), 0, 10));
+        desc.destBlend[i] = uint8_t(Clamped(PassStateEvaluate(blend.destBlend, local, global), 0, 10));
+        desc.srcBlendAlpha[i] = uint8_t(Clamped(PassStateEvaluate(blend.srcBlendAlpha, local, global), 0, 10));
+        desc.destBlendAlpha[i] = uint8_t(Clamped(PassStateEvaluate(blend.destBlendAlpha, local, global), 0, 10));
         desc.blendOp[i] = uint8_t(Clamped(PassStateEvaluate(blend.blendOp, local, global), 0, 35));
+        desc.blendOpAlpha[i] = uint8_t(Clamped(PassStateEvaluate(blend.blendOpAlpha, local, global), 0, 35));
         desc.writeMask[i] = uint8_t(Clamped(PassStateEvaluate(blend.colMask, local, global), 0, 15));
     }
+    desc.alphaToMask = Clamped(PassStateEvaluate(state.alphaToMask, local, global), INT32_MIN, INT32_MAX) != 0;
     return desc;
 }
 

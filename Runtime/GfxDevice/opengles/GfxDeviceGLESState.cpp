@@ -57,15 +57,7 @@ constexpr uint32_t kRasterNoDepthClip = 1;
 
 GfxBlendState OpaqueBlendDesc()
 {
-    GfxBlendState desc;
-    for (int i = 0; i < kMaxSupportedRenderTargets; ++i)
-    {
-        desc.srcBlend[i] = 1;
-        desc.dstBlend[i] = 0;
-        desc.blendOp[i] = 0;
-        desc.writeMask[i] = 0xF;
-    }
-    return desc;
+    return GfxBlendState();
 }
 
 bool IsPlaceholder(const RenderSurfaceBase* surface)
@@ -131,8 +123,8 @@ void GfxDeviceGLES::InitDefaultStates()
     {
         if (m_Api.Caps().colorWriteOffThroughBlend)
         {
-            blend.srcBlend[i] = 0;
-            blend.dstBlend[i] = 1;
+            blend.srcBlend[i] = blend.srcBlendAlpha[i] = 0;
+            blend.destBlend[i] = blend.destBlendAlpha[i] = 1;
         }
         else
             blend.writeMask[i] = 0;

@@ -50,9 +50,21 @@ public:
         stencils.push_back(desc);
         return reinterpret_cast<DeviceStencilState*>(&stencils.back());
     }
-    void SetBlendState(const DeviceBlendState*) override { order.push_back('b'); }
-    void SetDepthState(const DeviceDepthState*) override { order.push_back('d'); }
-    void SetRasterState(const DeviceRasterState*) override { order.push_back('r'); }
+    void SetBlendState(const DeviceBlendState* state) override
+    {
+        order.push_back('b');
+        lastBlend = reinterpret_cast<const GfxBlendState*>(state);
+    }
+    void SetDepthState(const DeviceDepthState* state) override
+    {
+        order.push_back('d');
+        lastDepth = reinterpret_cast<const GfxDepthState*>(state);
+    }
+    void SetRasterState(const DeviceRasterState* state) override
+    {
+        order.push_back('r');
+        lastRaster = reinterpret_cast<const GfxRasterState*>(state);
+    }
     void SetStencilState(const DeviceStencilState* state, int ref) override
     {
         order.push_back('s');
@@ -80,6 +92,9 @@ public:
     std::deque<GfxDepthState> depths;
     std::deque<GfxRasterState> rasters;
     std::deque<GfxStencilState> stencils;
+    const GfxBlendState* lastBlend = nullptr;
+    const GfxDepthState* lastDepth = nullptr;
+    const GfxRasterState* lastRaster = nullptr;
     const GfxStencilState* lastStencil = nullptr;
     int lastStencilRef = 0;
     std::string order;
@@ -201,7 +216,7 @@ TEST_F(PassStateTest, EveryStateValueIsTruncatedAndClamped)
             sheet.SetFloat(ID(name), c.in);
         const GfxBlendState blend = PassStateBlendDesc(state, &sheet, nullptr);
         EXPECT_EQ(blend.srcBlend[0], c.src);
-        EXPECT_EQ(blend.dstBlend[5], c.src); // one blend serves every target
+        EXPECT_EQ(blend.destBlend[5], c.src); // one blend serves every target
         EXPECT_EQ(blend.blendOp[0], c.op);
         EXPECT_EQ(blend.writeMask[0], c.mask);
         const GfxDepthState depth = PassStateDepthDesc(state, &sheet, nullptr);
@@ -403,7 +418,7 @@ TEST_F(PassStateTest, StatesComeFromTheEntryOfTheKey)
     opaque.SetFloat(ID("_DstBlend"), 0.0f);
     glass.SetFloat(ID("_DstBlend"), 10.0f);
     Apply(pass, glass, 22);
-    EXPECT_EQ(device.blends.back().dstBlend[0], 10);
+    EXPECT_EQ(device.blends.back().destBlend[0], 10);
     EXPECT_TRUE(PassAddStatesForKey(device, pass.state, 11, &opaque, nullptr));
     EXPECT_FALSE(PassAddStatesForKey(device, pass.state, 11, &glass, nullptr)); // the key has its entry
     const size_t made = device.blends.size();
@@ -625,4 +640,59 @@ TEST_F(PassStateTest, AMultisamplingMismatchBindsTheDefaultTextureWithAWarning)
         }
     }
 }
+// The alpha channel's factors, operation and alpha to coverage reach the device's blend description
+// apart from the colour ones, literal or property-bound, per target with separate blending.
+TEST_F(PassStateTest, SeparateAlphaBlendReachesTheDeviceDescription)
+{
+    Pass& pass = MakePlainPass();
+    pass.state.blend[0].srcBlend = PassStateValue{5.0f};     // SrcAlpha
+    pass.state.blend[0].destBlend = PassStateValue{10.0f};   // OneMinusSrcAlpha
+    pass.state.blend[0].srcBlendAlpha = PassStateValue{1.0f}; // One
+    pass.state.blend[0].destBlendAlpha = Bound("_DstAlpha");
+    pass.state.blend[0].blendOpAlpha = Bound("_AlphaOp");
+    pass.state.alphaToMask = Bound("_AlphaToMask");
+    ShaderPropertySheet sheet;
+    sheet.SetFloat(ID("_DstAlpha"), 10.9f);
+    sheet.SetFloat(ID("_AlphaOp"), 2.0f); // reverse subtract
+    sheet.SetFloat(ID("_AlphaToMask"), 1.0f);
+    Apply(pass, sheet, 3);
+    ASSERT_NE(device.lastBlend, nullptr);
+    const GfxBlendState& blend = *device.lastBlend;
+    for (int target : {0, 7}) // one record serves every target
+    {
+        SCOPED_TRACE(target);
+        EXPECT_EQ(blend.srcBlend[target], 5);
+        EXPECT_EQ(blend.destBlend[target], 10);
+        EXPECT_EQ(blend.srcBlendAlpha[target], 1);
+        EXPECT_EQ(blend.destBlendAlpha[target], 10);
+        EXPECT_EQ(blend.blendOp[target], 0);
+        EXPECT_EQ(blend.blendOpAlpha[target], 2);
+        EXPECT_EQ(blend.writeMask[target], 15);
+    }
+    EXPECT_TRUE(blend.alphaToMask);
+
+    // A value under one (truncated to 0) leaves alpha to coverage off; another alpha factor is
+    // another description.
+    sheet.SetFloat(ID("_AlphaToMask"), 0.5f);
+    sheet.SetFloat(ID("_DstAlpha"), 0.0f);
+    const GfxBlendState changed = PassStateBlendDesc(pass.state, &sheet, nullptr);
+    EXPECT_FALSE(changed.alphaToMask);
+    EXPECT_EQ(changed.destBlendAlpha[0], 0);
+
+    // Separate blending: each target's own alpha record.
+    PassState separate;
+    separate.separateTargetBlend = 1;
+    separate.blend[2].srcBlendAlpha = PassStateValue{7.0f};
+    separate.blend[2].blendOpAlpha = PassStateValue{4.0f};
+    const GfxBlendState perTarget = PassStateBlendDesc(separate, nullptr, nullptr);
+    EXPECT_EQ(perTarget.srcBlendAlpha[2], 7);
+    EXPECT_EQ(perTarget.blendOpAlpha[2], 4);
+    EXPECT_EQ(perTarget.srcBlendAlpha[1], 1);
+    EXPECT_EQ(perTarget.blendOpAlpha[1], 0);
+    // The defaults are the opaque description the device starts from.
+    const GfxBlendState opaque = PassStateBlendDesc(PassState(), nullptr, nullptr);
+    const GfxBlendState fresh;
+    EXPECT_EQ(std::memcmp(&opaque, &fresh, sizeof(opaque)), 0);
+}
+
 } // namespace

@@ -187,6 +187,42 @@ TEST(GfxDeviceClient, ClientWithoutThreadReachesTheDeviceAtOnce)
     EXPECT_EQ(run.device.AcquireCount(), 0);
 }
 
+// A blend description's alpha factors, operation and alpha to coverage travel with it through the
+// render thread, and descriptions differing only in them are different states.
+TEST(GfxDeviceClient, TheAlphaBlendReachesTheDeviceThroughTheRenderThread)
+{
+    GfxBlendState separate;
+    for (int i = 0; i < 8; ++i)
+    {
+        separate.srcBlend[i] = 5;
+        separate.destBlend[i] = 10;
+        separate.destBlendAlpha[i] = 1;
+        separate.blendOpAlpha[i] = 2;
+    }
+    separate.alphaToMask = true;
+    GfxBlendState asColour = separate;
+    for (int i = 0; i < 8; ++i)
+    {
+        asColour.srcBlendAlpha[i] = 5;
+        asColour.destBlendAlpha[i] = 10;
+        asColour.blendOpAlpha[i] = 0;
+    }
+    asColour.alphaToMask = false;
+    ClientRun run(true, 64 << 10);
+    const DeviceBlendState* a = run.client->CreateBlendState(separate);
+    const DeviceBlendState* b = run.client->CreateBlendState(asColour);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(run.client->CreateBlendState(separate), a);
+    for (const GfxBlendState* desc : {&separate, &asColour})
+    {
+        run.client->SetBlendState(desc == &separate ? a : b);
+        run.client->FinishRendering();
+        GfxBlendState arrived;
+        ASSERT_TRUE(run.device.BlendDescOf(run.device.LastBlendState(), arrived));
+        EXPECT_EQ(std::memcmp(&arrived, desc, sizeof(arrived)), 0);
+    }
+}
+
 TEST(GfxDeviceClient, TheSameWorkloadLogsTheSameCallsInEveryMode)
 {
     RecordingGfxDevice direct;
