@@ -478,9 +478,26 @@ void TextureBindingCheckMultisample(const TextureLookupResult& texture, bool sam
     binding.textureID = GetDefaultTextureIDForDimension(wantedDimension);
 }
 
+void ApplyRenderStateOverride(const RenderStateOverride& stateOverride, PassStateCacheEntry& states,
+                              int32_t& stencilRef)
+{
+    if (stateOverride.mask & kRenderStateOverrideBlend)
+        states.blend = stateOverride.blend;
+    if (stateOverride.mask & kRenderStateOverrideDepth)
+        states.depth = stateOverride.depth;
+    if (stateOverride.mask & kRenderStateOverrideRaster)
+        states.raster = stateOverride.raster;
+    if (stateOverride.mask & kRenderStateOverrideStencil)
+    {
+        states.stencil = stateOverride.stencil;
+        stencilRef = stateOverride.stencilRef;
+    }
+}
+
 int32_t ApplyPass(GfxDevice& device, ShaderScript::Pass& pass, uint32_t stateKey, const Shader* shader,
                   const ShaderKeywordSet& keywords, const ShaderPropertySheet& properties,
-                  ShaderScript::SubProgram** out)
+                  ShaderScript::SubProgram** out, const RenderStateOverride* stateOverride,
+                  PassStencilSetting stencil)
 {
     ShaderScript::SubProgram* chosen[kPassProgramSlotCount] = {};
     FindSubPrograms(pass, shader, keywords, chosen);
@@ -501,24 +518,36 @@ int32_t ApplyPass(GfxDevice& device, ShaderScript::Pass& pass, uint32_t stateKey
             state.stateCache.push_back(made);
         entry = &made;
     }
-    const int stencilRef =
+    int32_t stencilRef =
         Clamped(PassStateEvaluate(state.stencilRef, &properties, global), INT32_MIN, INT32_MAX);
+    if (stateOverride != nullptr && stateOverride->mask != 0)
+    {
+        if (entry != &made)
+            made = *entry;
+        ApplyRenderStateOverride(*stateOverride, made, stencilRef);
+        entry = &made;
+    }
     device.SetBlendState(entry->blend);
     device.SetDepthState(entry->depth);
     device.SetRasterState(entry->raster);
-    device.SetStencilState(entry->stencil, stencilRef);
+    // The devices ignore a null stencil state, so an override without one still sets its reference.
+    if (stencil == PassStencilSetting::kStateAndReference && entry->stencil != nullptr)
+        device.SetStencilState(entry->stencil, stencilRef);
+    else
+        device.SetStencilRef(stencilRef);
     return channels;
 }
 
 int32_t PassApply(GfxDevice& device, ShaderScript::Pass& pass, uint32_t stateKey, const Shader* shader,
                   const ShaderKeywordSet& keywords, const ShaderPropertySheet& properties,
-                  ShaderScript::SubProgram** out)
+                  ShaderScript::SubProgram** out, const RenderStateOverride* stateOverride,
+                  PassStencilSetting stencil)
 {
     device.CountPassSetUp();
     ++g_ImmediateRecord.setUpCount;
     int32_t channels = -1;
     if (pass.kind == ShaderScript::PassKind::kNormal)
-        channels = ApplyPass(device, pass, stateKey, shader, keywords, properties, out);
+        channels = ApplyPass(device, pass, stateKey, shader, keywords, properties, out, stateOverride, stencil);
     else
     {
         if (pass.kind == ShaderScript::PassKind::kGrabPass)

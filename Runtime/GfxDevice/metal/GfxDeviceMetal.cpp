@@ -441,6 +441,14 @@ void GfxDeviceMetalBase::SetStencilState(const DeviceStencilState* state, int st
     m_DepthStencilDirty = true;
 }
 
+void GfxDeviceMetalBase::SetStencilRef(int stencilRef)
+{
+    if (stencilRef == m_StencilRef)
+        return;
+    m_StencilRef = stencilRef;
+    m_DepthStencilDirty = true;
+}
+
 void GfxDeviceMetalBase::SetUserBackfaceMode(bool enable)
 {
     if (m_State.userBackface == enable)

@@ -300,6 +300,14 @@ void GfxDeviceGLES::SetStencilState(const DeviceStencilState* state, int stencil
     m_Api.SetStencilState(object, stencilRef);
 }
 
+void GfxDeviceGLES::SetStencilRef(int stencilRef)
+{
+    if (stencilRef == m_StencilRef || m_Stencil == nullptr)
+        return;
+    m_StencilRef = stencilRef;
+    m_Api.SetStencilState(m_Stencil, stencilRef);
+}
+
 void GfxDeviceGLES::SetRasterState(const DeviceRasterState* state)
 {
     const RasterStateGLES* object = reinterpret_cast<const RasterStateGLES*>(state);

@@ -71,6 +71,11 @@ public:
         lastStencil = reinterpret_cast<const GfxStencilState*>(state);
         lastStencilRef = ref;
     }
+    void SetStencilRef(int ref) override
+    {
+        order.push_back('f');
+        lastStencilRef = ref;
+    }
     GpuProgram* CreateGpuProgram(int, const ShaderSource&, CreateGpuProgramOutput&) override
     {
         return new GpuProgram();
@@ -693,6 +698,86 @@ TEST_F(PassStateTest, SeparateAlphaBlendReachesTheDeviceDescription)
     const GfxBlendState opaque = PassStateBlendDesc(PassState(), nullptr, nullptr);
     const GfxBlendState fresh;
     EXPECT_EQ(std::memcmp(&opaque, &fresh, sizeof(opaque)), 0);
+}
+
+// An override replaces the states its mask selects (1 blend, 4 depth, 2 raster, 8 stencil with the
+// reference) and leaves the pass's others; the reference-only setting sets the stencil reference
+// and no stencil state.
+TEST_F(PassStateTest, AStateOverrideReplacesWhatItsMaskSelects)
+{
+    Pass& pass = MakePlainPass();
+    pass.state.stencilRef = PassStateValue{3.0f};
+    pass.state.stencil[kPassStencilBoth].comp = PassStateValue{3.0f};
+    GfxBlendState blendDesc;
+    blendDesc.srcBlend[0] = 7;
+    GfxDepthState depthDesc;
+    depthDesc.depthFunc = 2;
+    GfxRasterState rasterDesc;
+    rasterDesc.cullMode = 0;
+    GfxStencilState stencilDesc;
+    stencilDesc.enabled = true;
+    stencilDesc.func = 6;
+    RenderStateOverride replacement;
+    replacement.blend = device.CreateBlendState(blendDesc);
+    replacement.depth = device.CreateDepthState(depthDesc);
+    replacement.raster = device.CreateRasterState(rasterDesc);
+    replacement.stencil = device.CreateStencilState(stencilDesc);
+    replacement.stencilRef = 9;
+    ShaderPropertySheet sheet;
+    const struct
+    {
+        uint32_t mask;
+        bool blend, depth, raster, stencil; // replaced
+    } kCases[] = {
+        {0, false, false, false, false},
+        {kRenderStateOverrideStencil, false, false, false, true},
+        {kRenderStateOverrideBlend | kRenderStateOverrideRaster, true, false, true, false},
+        {kRenderStateOverrideDepth, false, true, false, false},
+        {15, true, true, true, true},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.mask);
+        replacement.mask = c.mask;
+        device.order.clear();
+        PassApply(device, pass, 0, nullptr, ShaderKeywordSet(), sheet, nullptr, &replacement);
+        EXPECT_EQ(device.order, "pbdrs");
+        EXPECT_EQ(device.lastBlend->srcBlend[0], c.blend ? 7 : 1);
+        EXPECT_EQ(device.lastDepth->depthFunc, c.depth ? 2 : 4);
+        EXPECT_EQ(device.lastRaster->cullMode, c.raster ? 0 : 2);
+        EXPECT_EQ(device.lastStencil->func, c.stencil ? 6 : 3);
+        EXPECT_EQ(device.lastStencilRef, c.stencil ? 9 : 3);
+    }
+    // The pass's cached entry keeps its own states.
+    ASSERT_EQ(pass.state.stateCache.size(), 1u);
+    EXPECT_NE(pass.state.stateCache[0].stencil, replacement.stencil);
+
+    // The stencil reference alone: the pass's, or the override's with the stencil bit.
+    const struct
+    {
+        uint32_t mask;
+        int ref;
+    } kRefOnly[] = {{0, 3}, {kRenderStateOverrideStencil, 9}};
+    for (const auto& c : kRefOnly)
+    {
+        SCOPED_TRACE(c.mask);
+        replacement.mask = c.mask;
+        device.order.clear();
+        device.lastStencil = nullptr;
+        PassApply(device, pass, 0, nullptr, ShaderKeywordSet(), sheet, nullptr, &replacement,
+                  PassStencilSetting::kReferenceOnly);
+        EXPECT_EQ(device.order, "pbdrf");
+        EXPECT_EQ(device.lastStencil, nullptr);
+        EXPECT_EQ(device.lastStencilRef, c.ref);
+    }
+    // An override naming no stencil state still sets its reference.
+    replacement.mask = kRenderStateOverrideStencil;
+    replacement.stencil = nullptr;
+    replacement.stencilRef = 4;
+    device.order.clear();
+    PassApply(device, pass, 0, nullptr, ShaderKeywordSet(), sheet, nullptr, &replacement);
+    EXPECT_EQ(device.order, "pbdrf");
+    EXPECT_EQ(device.lastStencilRef, 4);
 }
 
 } // namespace

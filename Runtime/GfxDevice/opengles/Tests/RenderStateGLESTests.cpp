@@ -379,3 +379,21 @@ TEST_F(RenderStateGLES, AlphaFactorsOperationAndCoverageReachGLApartFromColour)
     EXPECT_EQ(Calls("glEnable(3042)"), 1u) << Log(); // GL_BLEND
     EXPECT_EQ(Calls("glBlendEquationSeparate(32774, 32778)"), 1u) << Log();
 }
+
+TEST_F(RenderStateGLES, TheStencilReferenceAloneKeepsTheStencilState)
+{
+    GfxStencilState desc;
+    desc.enabled = true;
+    desc.func = 3; // equal
+    desc.readMask = 0x0F;
+    const DeviceStencilState* stencil = device->CreateStencilState(desc);
+    device->SetStencilState(stencil, 1);
+    recorder->Clear();
+    device->SetStencilRef(5);
+    EXPECT_EQ(Log(), Call("glStencilFuncSeparate", "1028, 514, 5, 15") + "\n" +
+                         Call("glStencilFuncSeparate", "1029, 519, 5, 15")); // back faces: always
+    recorder->Clear();
+    device->SetStencilRef(5);
+    device->SetStencilState(stencil, 5); // what is set already
+    EXPECT_EQ(recorder->Count(), 0u) << Log();
+}

@@ -149,6 +149,7 @@ public:
     {
         Add("SetStencilState(" + Name(s) + Fmt(", %d)", ref));
     }
+    void SetStencilRef(int ref) override { Add(Fmt("SetStencilRef(%d)", ref)); }
     void SetRasterState(const DeviceRasterState* s) override { Add("SetRasterState(" + Name(s) + ")"); }
     void SetSRGBWrite(bool enable) override
     {
