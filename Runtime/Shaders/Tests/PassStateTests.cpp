@@ -780,4 +780,34 @@ TEST_F(PassStateTest, AStateOverrideReplacesWhatItsMaskSelects)
     EXPECT_EQ(device.lastStencilRef, 4);
 }
 
+// A matrix no sheet and no built-in holds is written as zeros, as its lookup answers.
+TEST_F(PassStateTest, AMissingMatrixIsWrittenAsZero)
+{
+    Pass& pass = MakePass(
+        [](GpuParameterLayout& layout)
+        { AddMatrixParameterDefault(layout, "_SomeMatrix", 0, 0, 0, 4, 4, -1, -1, nullptr); });
+    const float local[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 2, 3, 1};
+    for (const bool held : {false, true})
+    {
+        SCOPED_TRACE(held);
+        ShaderPropertySheet sheet;
+        if (held)
+            sheet.SetMatrix(ID("_SomeMatrix"), local);
+        PropertyLookupResult lookup;
+        PropertyLookupMatrix(lookup, &sheet, nullptr, ID("_SomeMatrix"));
+        EXPECT_EQ(lookup.source, held ? kParameterSourceFirstSheet : kParameterSourceNotFound);
+        Apply(pass, sheet);
+        ASSERT_EQ(device.boundCount, 2);
+        const std::vector<uint8_t>& values = device.bound[1];
+        EXPECT_EQ(WordAt(values, 0), (1u << 16) | 0u);
+        for (int i = 0; i < 16; ++i)
+        {
+            EXPECT_EQ(FloatAt(values, 4 + 4 * size_t(i)), held ? local[i] : 0.0f) << i;
+            float looked = 0;
+            std::memcpy(&looked, lookup.value + i, 4);
+            EXPECT_EQ(FloatAt(values, 4 + 4 * size_t(i)), looked) << i; // the writer agrees with the lookup
+        }
+        EXPECT_EQ(WordAt(values, 68), 0xFFFFu);
+    }
+}
 } // namespace
