@@ -107,6 +107,7 @@ PassStateCacheEntry MakeEntry(GfxDevice& device, const PassState& state, uint32_
     entry.depth = device.CreateDepthState(PassStateDepthDesc(state, local, global));
     entry.raster = device.CreateRasterState(PassStateRasterDesc(state, local, global));
     entry.stencil = device.CreateStencilState(PassStateStencilDesc(state, local, global));
+    entry.stencilRef = Clamped(PassStateEvaluate(state.stencilRef, local, global), INT32_MIN, INT32_MAX);
     return entry;
 }
 
@@ -149,7 +150,7 @@ bool SheetTextureOf(const ShaderPropertySheet* sheet, int32_t nameID, int32_t wa
     const int index = sheet != nullptr ? sheet->Find(nameID, ShaderPropertyKind::Texture) : -1;
     if (index < 0)
         return false;
-    const ShaderPropertyTexture& entry = *sheet->GetTexture(nameID);
+    const ShaderPropertyTexture& entry = *reinterpret_cast<const ShaderPropertyTexture*>(sheet->ValueAt(index));
     if (entry.textureID != kNoTextureID && DimensionFits(entry.dimension, wanted))
     {
         result.textureID = entry.textureID;
@@ -518,8 +519,7 @@ int32_t ApplyPass(GfxDevice& device, ShaderScript::Pass& pass, uint32_t stateKey
             state.stateCache.push_back(made);
         entry = &made;
     }
-    int32_t stencilRef =
-        Clamped(PassStateEvaluate(state.stencilRef, &properties, global), INT32_MIN, INT32_MAX);
+    int32_t stencilRef = entry->stencilRef;
     if (stateOverride != nullptr && stateOverride->mask != 0)
     {
         if (entry != &made)

@@ -87,6 +87,7 @@ struct PassStateCacheEntry
     const DeviceDepthState* depth = nullptr;
     const DeviceRasterState* raster = nullptr;
     const DeviceStencilState* stencil = nullptr;
+    int32_t stencilRef = 0; // a state value like the others, so the key covers it
 };
 
 struct PassState

@@ -419,16 +419,22 @@ TEST_F(PassStateTest, StatesComeFromTheEntryOfTheKey)
 {
     Pass& pass = MakePlainPass();
     pass.state.blend[0].destBlend = Bound("_DstBlend");
+    pass.state.stencilRef = Bound("_Ref");
     ShaderPropertySheet opaque, glass;
     opaque.SetFloat(ID("_DstBlend"), 0.0f);
+    opaque.SetFloat(ID("_Ref"), 2.0f);
     glass.SetFloat(ID("_DstBlend"), 10.0f);
+    glass.SetFloat(ID("_Ref"), 6.0f);
     Apply(pass, glass, 22);
     EXPECT_EQ(device.blends.back().destBlend[0], 10);
+    EXPECT_EQ(device.lastStencilRef, 6);
     EXPECT_TRUE(PassAddStatesForKey(device, pass.state, 11, &opaque, nullptr));
     EXPECT_FALSE(PassAddStatesForKey(device, pass.state, 11, &glass, nullptr)); // the key has its entry
     const size_t made = device.blends.size();
     Apply(pass, opaque, 11);
+    EXPECT_EQ(device.lastStencilRef, 2); // the stencil reference is the entry's, like its states
     Apply(pass, glass, 22);
+    EXPECT_EQ(device.lastStencilRef, 6);
     EXPECT_EQ(device.blends.size(), made);
     EXPECT_EQ(pass.state.stateCache.size(), 2u);
 }
