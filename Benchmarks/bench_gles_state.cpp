@@ -43,9 +43,9 @@ Combination MakeCombination(int i)
     static const int kMask[kCombinations] = {0xF, 0xE, 0x7, 0xB};
     for (int t = 0; t < kMaxSupportedRenderTargets; ++t)
     {
-        c.blend.srcBlend[t] = uint8_t(kSrc[i]);
-        c.blend.dstBlend[t] = uint8_t(kDst[i]);
-        c.blend.blendOp[t] = uint8_t(kOp[i]);
+        c.blend.srcBlend[t] = c.blend.srcBlendAlpha[t] = uint8_t(kSrc[i]);
+        c.blend.destBlend[t] = c.blend.destBlendAlpha[t] = uint8_t(kDst[i]);
+        c.blend.blendOp[t] = c.blend.blendOpAlpha[t] = uint8_t(kOp[i]);
         c.blend.writeMask[t] = uint8_t(kMask[i]);
     }
     c.depth.depthWrite = (i & 1) == 0;
@@ -136,7 +136,7 @@ void DirectFrame(Fixture& f, bool repeats)
     {
         const Combination& c = f.combinations[CombinationOf(slot, repeats)];
         const GLenum src = TranslateBlendFactor(c.blend.srcBlend[0]);
-        const GLenum dst = TranslateBlendFactor(c.blend.dstBlend[0]);
+        const GLenum dst = TranslateBlendFactor(c.blend.destBlend[0]);
         const GLenum op = TranslateBlendOp(c.blend.blendOp[0]);
         const uint8_t m = c.blend.writeMask[0];
         gl.glEnable(GL_BLEND);

@@ -2,7 +2,7 @@
 // ApplyPassCached: one material pass (vertex and fragment variants; a colour, a float, a built-in
 // vector and a texture) re-applied with an unchanged state key on a recording device. Engine:
 // PassApply (variant selection, values written from the material's and the global sheet with the
-// texture fallbacks, the cached states found by key, the stencil reference evaluated).
+// texture fallbacks, the cached states and stencil reference found by key).
 // DirectDeviceCalls: the same programs bound with values written from the same sheets by the same
 // writer, then the four state objects (made once) set directly.
 // ReadbackUpdate1000: the read-back manager's update over 1,000 finished requests (each asked of the

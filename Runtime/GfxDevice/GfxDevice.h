@@ -192,6 +192,9 @@ public:
     virtual void SetRasterState(const DeviceRasterState* state) = 0;
     virtual void SetDepthState(const DeviceDepthState* state) = 0;
     virtual void SetStencilState(const DeviceStencilState* state, int stencilRef) = 0;
+    // The reference of the current stencil state alone (the state stays). Every device with a stencil
+    // test overrides it; the base has no state to apply it to.
+    virtual void SetStencilRef(int /*stencilRef*/) {}
     virtual void SetDisplayListStateValue(int32_t value) { m_DisplayListStateValue = value; }
     virtual void SetSRGBWrite(bool enable) = 0;
     virtual bool GetSRGBWrite() = 0;

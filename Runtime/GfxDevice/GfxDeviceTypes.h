@@ -49,13 +49,24 @@ struct RectInt
 };
 
 // Fixed-function state descriptions; the devices cache one state object per distinct description.
+// Blending, per render target: factor codes (0 Zero, 1 One, 2 DstColor, 3 SrcColor, 4 OneMinusDstColor,
+// 5 SrcAlpha, 6 OneMinusSrcColor, 7 DstAlpha, 8 OneMinusDstAlpha, 9 SrcAlphaSaturate, 10
+// OneMinusSrcAlpha), operation codes (0 add, 1 subtract, 2 reverse subtract, 3 min, 4 max, 5-20
+// logical, 21-35 advanced) and a write mask (R 8, G 4, B 2, A 1). The alpha channel has factors and an
+// operation of its own. The default description is the opaque one: One and Zero for colour and alpha,
+// add, every channel written, no alpha to coverage. Only bytes, so its bytes serve as a cache key.
 struct GfxBlendState
 {
-    uint8_t srcBlend[8] = {};
-    uint8_t dstBlend[8] = {};
+    uint8_t srcBlend[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    uint8_t destBlend[8] = {};
+    uint8_t srcBlendAlpha[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    uint8_t destBlendAlpha[8] = {};
     uint8_t blendOp[8] = {};
-    uint8_t writeMask[8] = {};
+    uint8_t blendOpAlpha[8] = {};
+    uint8_t writeMask[8] = {15, 15, 15, 15, 15, 15, 15, 15};
+    bool alphaToMask = false; // alpha to coverage (on multisampled targets)
 };
+static_assert(sizeof(GfxBlendState) == 57, "a blend description has no padding");
 struct GfxDepthState
 {
     bool depthWrite = true;

@@ -163,17 +163,6 @@ struct FoundValue
     int source = kSourceDefault;
 };
 
-const Matrix4x4f& DefaultMatrix()
-{
-    static const Matrix4x4f identity = []
-    {
-        Matrix4x4f m;
-        Matrix4x4fSetIdentity(m);
-        return m;
-    }();
-    return identity;
-}
-
 FoundValue LookUpBuiltin(int32_t nameId, Group group)
 {
     FoundValue found;
@@ -227,8 +216,9 @@ void LookUp(const ParameterLookup& lookup, int32_t nameId, Group group, FoundVal
         if (found.source == kSourceBuiltin)
             return;
     }
-    found.lanes = group == kGroupMatrix ? reinterpret_cast<const uint32_t*>(DefaultMatrix().m_Data) : nullptr;
-    found.available = group == kGroupMatrix ? 1 : 0;
+    // Found nowhere: zero, as the lookups answer (the writer zero-fills what is not available).
+    found.lanes = nullptr;
+    found.available = 0;
     found.position = 0;
     found.source = kSourceDefault;
 }

@@ -107,6 +107,7 @@ PassStateCacheEntry MakeEntry(GfxDevice& device, const PassState& state, uint32_
     entry.depth = device.CreateDepthState(PassStateDepthDesc(state, local, global));
     entry.raster = device.CreateRasterState(PassStateRasterDesc(state, local, global));
     entry.stencil = device.CreateStencilState(PassStateStencilDesc(state, local, global));
+    entry.stencilRef = Clamped(PassStateEvaluate(state.stencilRef, local, global), INT32_MIN, INT32_MAX);
     return entry;
 }
 
@@ -149,7 +150,7 @@ bool SheetTextureOf(const ShaderPropertySheet* sheet, int32_t nameID, int32_t wa
     const int index = sheet != nullptr ? sheet->Find(nameID, ShaderPropertyKind::Texture) : -1;
     if (index < 0)
         return false;
-    const ShaderPropertyTexture& entry = *sheet->GetTexture(nameID);
+    const ShaderPropertyTexture& entry = *reinterpret_cast<const ShaderPropertyTexture*>(sheet->ValueAt(index));
     if (entry.textureID != kNoTextureID && DimensionFits(entry.dimension, wanted))
     {
         result.textureID = entry.textureID;
@@ -276,10 +277,14 @@ GfxBlendState PassStateBlendDesc(const PassState& state, const ShaderPropertyShe
     {
         const PassTargetBlend& blend = state.blend[state.separateTargetBlend != 0 ? i : 0];
         desc.srcBlend[i] = uint8_t(Clamped(PassStateEvaluate(blend.srcBlend, local, global), 0, 10));
-        desc.dstBlend[i] = uint8_t(Clamped(PassStateEvaluate(blend.destBlend, local, global), 0, 10));
+        desc.destBlend[i] = uint8_t(Clamped(PassStateEvaluate(blend.destBlend, local, global), 0, 10));
+        desc.srcBlendAlpha[i] = uint8_t(Clamped(PassStateEvaluate(blend.srcBlendAlpha, local, global), 0, 10));
+        desc.destBlendAlpha[i] = uint8_t(Clamped(PassStateEvaluate(blend.destBlendAlpha, local, global), 0, 10));
         desc.blendOp[i] = uint8_t(Clamped(PassStateEvaluate(blend.blendOp, local, global), 0, 35));
+        desc.blendOpAlpha[i] = uint8_t(Clamped(PassStateEvaluate(blend.blendOpAlpha, local, global), 0, 35));
         desc.writeMask[i] = uint8_t(Clamped(PassStateEvaluate(blend.colMask, local, global), 0, 15));
     }
+    desc.alphaToMask = Clamped(PassStateEvaluate(state.alphaToMask, local, global), INT32_MIN, INT32_MAX) != 0;
     return desc;
 }
 
@@ -474,9 +479,26 @@ void TextureBindingCheckMultisample(const TextureLookupResult& texture, bool sam
     binding.textureID = GetDefaultTextureIDForDimension(wantedDimension);
 }
 
+void ApplyRenderStateOverride(const RenderStateOverride& stateOverride, PassStateCacheEntry& states,
+                              int32_t& stencilRef)
+{
+    if (stateOverride.mask & kRenderStateOverrideBlend)
+        states.blend = stateOverride.blend;
+    if (stateOverride.mask & kRenderStateOverrideDepth)
+        states.depth = stateOverride.depth;
+    if (stateOverride.mask & kRenderStateOverrideRaster)
+        states.raster = stateOverride.raster;
+    if (stateOverride.mask & kRenderStateOverrideStencil)
+    {
+        states.stencil = stateOverride.stencil;
+        stencilRef = stateOverride.stencilRef;
+    }
+}
+
 int32_t ApplyPass(GfxDevice& device, ShaderScript::Pass& pass, uint32_t stateKey, const Shader* shader,
                   const ShaderKeywordSet& keywords, const ShaderPropertySheet& properties,
-                  ShaderScript::SubProgram** out)
+                  ShaderScript::SubProgram** out, const RenderStateOverride* stateOverride,
+                  PassStencilSetting stencil)
 {
     ShaderScript::SubProgram* chosen[kPassProgramSlotCount] = {};
     FindSubPrograms(pass, shader, keywords, chosen);
@@ -497,24 +519,35 @@ int32_t ApplyPass(GfxDevice& device, ShaderScript::Pass& pass, uint32_t stateKey
             state.stateCache.push_back(made);
         entry = &made;
     }
-    const int stencilRef =
-        Clamped(PassStateEvaluate(state.stencilRef, &properties, global), INT32_MIN, INT32_MAX);
+    int32_t stencilRef = entry->stencilRef;
+    if (stateOverride != nullptr && stateOverride->mask != 0)
+    {
+        if (entry != &made)
+            made = *entry;
+        ApplyRenderStateOverride(*stateOverride, made, stencilRef);
+        entry = &made;
+    }
     device.SetBlendState(entry->blend);
     device.SetDepthState(entry->depth);
     device.SetRasterState(entry->raster);
-    device.SetStencilState(entry->stencil, stencilRef);
+    // The devices ignore a null stencil state, so an override without one still sets its reference.
+    if (stencil == PassStencilSetting::kStateAndReference && entry->stencil != nullptr)
+        device.SetStencilState(entry->stencil, stencilRef);
+    else
+        device.SetStencilRef(stencilRef);
     return channels;
 }
 
 int32_t PassApply(GfxDevice& device, ShaderScript::Pass& pass, uint32_t stateKey, const Shader* shader,
                   const ShaderKeywordSet& keywords, const ShaderPropertySheet& properties,
-                  ShaderScript::SubProgram** out)
+                  ShaderScript::SubProgram** out, const RenderStateOverride* stateOverride,
+                  PassStencilSetting stencil)
 {
     device.CountPassSetUp();
     ++g_ImmediateRecord.setUpCount;
     int32_t channels = -1;
     if (pass.kind == ShaderScript::PassKind::kNormal)
-        channels = ApplyPass(device, pass, stateKey, shader, keywords, properties, out);
+        channels = ApplyPass(device, pass, stateKey, shader, keywords, properties, out, stateOverride, stencil);
     else
     {
         if (pass.kind == ShaderScript::PassKind::kGrabPass)

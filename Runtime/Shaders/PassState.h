@@ -87,6 +87,7 @@ struct PassStateCacheEntry
     const DeviceDepthState* depth = nullptr;
     const DeviceRasterState* raster = nullptr;
     const DeviceStencilState* stencil = nullptr;
+    int32_t stencilRef = 0; // a state value like the others, so the key covers it
 };
 
 struct PassState
@@ -191,19 +192,53 @@ void PropertyLookupTexture(TextureLookupResult& result, const ShaderPropertyShee
 void TextureBindingCheckMultisample(const TextureLookupResult& texture, bool samplerMultisampled,
                                     int32_t wantedDimension, GfxTextureParam& binding);
 
+// States a caller puts in place of a pass's own when it applies the pass (a UI mask that owns the
+// stencil, say). The mask selects what is replaced; kRenderStateOverrideStencil replaces the stencil
+// state together with the stencil reference. The states are the caller's, made on the same device.
+enum RenderStateOverrideMask : uint32_t
+{
+    kRenderStateOverrideBlend = 1,
+    kRenderStateOverrideRaster = 2,
+    kRenderStateOverrideDepth = 4,
+    kRenderStateOverrideStencil = 8,
+};
+struct RenderStateOverride
+{
+    const DeviceBlendState* blend = nullptr;
+    const DeviceDepthState* depth = nullptr;
+    const DeviceRasterState* raster = nullptr;
+    const DeviceStencilState* stencil = nullptr; // null with the stencil bit: the reference alone
+    int32_t stencilRef = 0;
+    uint32_t mask = 0; // RenderStateOverrideMask bits
+};
+// Replaces the selected states of a pass's and, with the stencil bit, its stencil reference.
+void ApplyRenderStateOverride(const RenderStateOverride& stateOverride, PassStateCacheEntry& states,
+                              int32_t& stencilRef);
+
+// How an application sets the stencil: the state with its reference, or only the reference (for a
+// caller that keeps the device's stencil state itself).
+enum class PassStencilSetting : uint8_t
+{
+    kStateAndReference,
+    kReferenceOnly,
+};
+
 // Applies a normal pass: the variants of the keyword state (copied to out when given), bound with
-// their layouts and values, then the blend, depth, raster and stencil states of stateKey. Answers the
-// vertex variant's input channels, -1 without a vertex variant.
+// their layouts and values, then the blend, depth, raster and stencil states of stateKey (with the
+// override's in place of those it selects). Answers the vertex variant's input channels, -1 without
+// a vertex variant.
 int32_t ApplyPass(GfxDevice& device, ShaderScript::Pass& pass, uint32_t stateKey, const Shader* shader,
                   const ShaderKeywordSet& keywords, const ShaderPropertySheet& properties,
-                  ShaderScript::SubProgram** out);
+                  ShaderScript::SubProgram** out, const RenderStateOverride* stateOverride = nullptr,
+                  PassStencilSetting stencil = PassStencilSetting::kStateAndReference);
 
 // The entry materials and render loops call: counts the set-up on the device, applies a normal pass;
 // a grab pass grabs (into the global sheet); any kind but normal clears out and answers -1. Records
 // the pass for immediate draws.
 int32_t PassApply(GfxDevice& device, ShaderScript::Pass& pass, uint32_t stateKey, const Shader* shader,
                   const ShaderKeywordSet& keywords, const ShaderPropertySheet& properties,
-                  ShaderScript::SubProgram** out);
+                  ShaderScript::SubProgram** out, const RenderStateOverride* stateOverride = nullptr,
+                  PassStencilSetting stencil = PassStencilSetting::kStateAndReference);
 
 // The built-in time vectors for time t (negative: the time since the level loaded) with the time
 // source's deltas: "_Time" (t/20, t, 2t, 3t), "_LastTime" the same for t - dt, "_SinTime" and

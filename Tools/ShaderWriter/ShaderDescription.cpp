@@ -231,20 +231,27 @@ public:
     bool State(const Value& object, const std::string& where, SerializedShaderState& state)
     {
         if (!Keys(object, where, {"zTest", "zWrite", "zClip", "culling", "offsetFactor", "offsetUnits", "alphaToMask",
-                                  "srcBlend", "destBlend", "srcBlendAlpha", "destBlendAlpha", "blendOp", "colMask",
+                                  "srcBlend", "destBlend", "srcBlendAlpha", "destBlendAlpha", "blendOp", "blendOpAlpha",
+                                  "colMask",
                                   "fogMode", "lighting", "lod"}))
             return false;
         SerializedShaderRTBlendState& blend = state.rtBlend[0];
+        if (!StateValue(object, "srcBlend", where, blend.srcBlend) ||
+            !StateValue(object, "destBlend", where, blend.destBlend) ||
+            !StateValue(object, "blendOp", where, blend.blendOp))
+            return false;
+        // Alpha blends as colour unless the description says otherwise.
+        blend.srcBlendAlpha = blend.srcBlend;
+        blend.destBlendAlpha = blend.destBlend;
+        blend.blendOpAlpha = blend.blendOp;
         return StateValue(object, "zTest", where, state.zTest) && StateValue(object, "zWrite", where, state.zWrite) &&
                StateValue(object, "zClip", where, state.zClip) && StateValue(object, "culling", where, state.culling) &&
                StateValue(object, "offsetFactor", where, state.offsetFactor) &&
                StateValue(object, "offsetUnits", where, state.offsetUnits) &&
                StateValue(object, "alphaToMask", where, state.alphaToMask) &&
-               StateValue(object, "srcBlend", where, blend.srcBlend) &&
-               StateValue(object, "destBlend", where, blend.destBlend) &&
                StateValue(object, "srcBlendAlpha", where, blend.srcBlendAlpha) &&
                StateValue(object, "destBlendAlpha", where, blend.destBlendAlpha) &&
-               StateValue(object, "blendOp", where, blend.blendOp) &&
+               StateValue(object, "blendOpAlpha", where, blend.blendOpAlpha) &&
                StateValue(object, "colMask", where, blend.colMask) && Int(object, "fogMode", where, state.fogMode) &&
                Bool(object, "lighting", where, state.lighting) && Int(object, "lod", where, state.m_LOD);
     }

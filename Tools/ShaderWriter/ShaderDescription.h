@@ -23,8 +23,9 @@
 // A property "type" is "color", "vector", "float", "range" or "texture"; "value" is a number or up
 // to four; "range" a [min, max] pair. The state's keys are the fixed-function values by their
 // stored names ("zTest", "zWrite", "culling", "offsetFactor", "offsetUnits", "alphaToMask",
-// "srcBlend", "destBlend", "blendOp", "colMask" for render target 0, "fogMode", "lighting"), each a
-// number or a property name (string) the value is taken from. A variant's program text files are
+// "srcBlend", "destBlend", "blendOp", "srcBlendAlpha", "destBlendAlpha", "blendOpAlpha", "colMask" for
+// render target 0, "fogMode", "lighting"), each a number or a property name (string) the value is
+// taken from; alpha blends with the colour's factors and operation unless its own keys are given. A variant's program text files are
 // named relative to the description; each platform given adds one vertex and one fragment
 // sub-program whose blob entries hold the text (GLSL with both stages, Metal with both functions).
 // A pass with "use" names another shader's pass; one with "grab" is a grab pass into that texture.

@@ -197,8 +197,8 @@ TEST_F(LayoutTest, GoldenBytesFromBothSheetsBuiltinsDefaultsTexturesAndBuffers)
             0x00010003, 0,       0,    0,          0,    // vd, default
             0x00030004, one,     one,  one,        one,  F(2),       F(2), F(2), F(2),
             0,          0,       0,    0, // short array
-            0x00010005, one,     0,    0,          0,    0,          one,  0,    0,
-            0,          0,       one,  0,          0,    0,          0,    one, // default matrix
+            0x00010005, 0,       0,    0,          0,    0,          0,    0,    0,
+            0,          0,       0,    0,          0,    0,          0,    0, // default matrix: zero
             0xFFFF,     3,       0,    0xFFFFFFFF, 0,    21,                    // texture block
             1,          2,       1,    22,         2,    0xFFFFFFFF, 0,    0,    0,
             77,         1,       0,    0xFFFFFFFF, // buffers

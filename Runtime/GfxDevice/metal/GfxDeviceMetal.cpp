@@ -40,7 +40,7 @@ using StateKey = MetalStateKey<sizeof(Desc)>;
 StateKey<GfxBlendState> KeyOf(const GfxBlendState& d)
 {
     StateKey<GfxBlendState> key;
-    std::memcpy(key.bytes, &d, sizeof(d)); // four byte arrays: no padding
+    std::memcpy(key.bytes, &d, sizeof(d)); // bytes only: no padding
     return key;
 }
 
@@ -86,8 +86,8 @@ StateKey<GfxRasterState> KeyOf(const GfxRasterState& d)
 template <class Desc, class State>
 using StateCache = MetalStateCache<sizeof(Desc), State*>;
 
-// The Metal blend description of an engine one: per-target records (alpha as colour), separate when
-// any target differs from the first.
+// The Metal blend description of an engine one: per-target records, separate when any target differs
+// from the first.
 MetalBlendDesc MetalBlendOf(const GfxBlendState& d)
 {
     MetalBlendDesc out;
@@ -95,12 +95,16 @@ MetalBlendDesc MetalBlendOf(const GfxBlendState& d)
     {
         MetalBlendTarget& t = out.rtBlend[i];
         t.colMask = d.writeMask[i];
-        t.srcBlend = t.srcBlendAlpha = d.srcBlend[i];
-        t.destBlend = t.destBlendAlpha = d.dstBlend[i];
-        t.blendOp = t.blendOpAlpha = d.blendOp[i];
+        t.srcBlend = d.srcBlend[i];
+        t.destBlend = d.destBlend[i];
+        t.srcBlendAlpha = d.srcBlendAlpha[i];
+        t.destBlendAlpha = d.destBlendAlpha[i];
+        t.blendOp = d.blendOp[i];
+        t.blendOpAlpha = d.blendOpAlpha[i];
         if (i > 0 && std::memcmp(&t, &out.rtBlend[0], sizeof(t)) != 0)
             out.rtSeparateBlend = 1;
     }
+    out.alphaToMask = d.alphaToMask ? 1 : 0;
     return out;
 }
 
@@ -434,6 +438,14 @@ void GfxDeviceMetalBase::SetStencilState(const DeviceStencilState* state, int st
     if (state == nullptr)
         return;
     m_Stencil = state;
+    m_StencilRef = stencilRef;
+    m_DepthStencilDirty = true;
+}
+
+void GfxDeviceMetalBase::SetStencilRef(int stencilRef)
+{
+    if (stencilRef == m_StencilRef)
+        return;
     m_StencilRef = stencilRef;
     m_DepthStencilDirty = true;
 }

@@ -116,14 +116,9 @@ void GfxDeviceMetal::MetalClearByDraw(uint32_t clearFlags, const ColorRGBAf& col
     binds[0].parameters = &p.vertexLayout;
     binds[1].parameters = &p.fragmentLayout;
     SetShadersThreadable(clearPrograms, binds, 2);
-    GfxBlendState b;
-    for (int i = 0; i < 8; ++i)
-    {
-        b.srcBlend[i] = 1;
-        b.dstBlend[i] = 0;
-        b.blendOp[i] = 0;
-        b.writeMask[i] = (clearFlags & 1) ? 15 : 0;
-    }
+    GfxBlendState b; // opaque, writing colour only when it is cleared
+    for (uint8_t& mask : b.writeMask)
+        mask = (clearFlags & 1) ? 15 : 0;
     SetBlendState(CreateBlendState(b));
     GfxDepthState d;
     d.depthWrite = (clearFlags & 2) != 0;

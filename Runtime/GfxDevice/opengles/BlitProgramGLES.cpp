@@ -99,14 +99,7 @@ bool CreateBlitProgram(BlitProgramGLES& record, GfxDeviceGLES& device, bool keep
     GfxStencilState stencil;
     stencil.enabled = false;
     stencil.func = 8;
-    GfxBlendState blend;
-    for (int i = 0; i < 8; ++i)
-    {
-        blend.srcBlend[i] = 1;
-        blend.dstBlend[i] = 0;
-        blend.blendOp[i] = 0;
-        blend.writeMask[i] = 15;
-    }
+    const GfxBlendState blend; // opaque
     GfxRasterState raster;
     raster.cullMode = 0;
     record.depth = device.CreateDepthState(depth);

@@ -101,15 +101,20 @@ void GLApi::SetStencilState(const StencilStateGLES* state, int ref)
 {
     if (state == m_Stencil && ref == m_StencilRef)
         return;
+    // The same state with another reference: only the compare functions carry the reference.
+    const bool referenceOnly = m_CacheEnabled && state == m_Stencil;
     m_Stencil = state;
     m_StencilRef = ref;
     if (state == nullptr)
         return;
     const GLEntryPoints& gl = m_Entry.gl;
-    SetEnabled(kGLCapStencilTest, state->desc.enabled);
+    if (!referenceOnly)
+        SetEnabled(kGLCapStencilTest, state->desc.enabled);
     gl.glStencilFuncSeparate(GL_FRONT, state->func, ref, state->desc.readMask);
-    gl.glStencilOpSeparate(GL_FRONT, state->failOp, state->zFailOp, state->passOp);
     gl.glStencilFuncSeparate(GL_BACK, state->backFunc, ref, state->desc.readMask);
+    if (referenceOnly)
+        return;
+    gl.glStencilOpSeparate(GL_FRONT, state->failOp, state->zFailOp, state->passOp);
     gl.glStencilOpSeparate(GL_BACK, state->backFailOp, state->backZFailOp, state->backPassOp);
     gl.glStencilMask(state->desc.writeMask);
 }

@@ -57,15 +57,7 @@ constexpr uint32_t kRasterNoDepthClip = 1;
 
 GfxBlendState OpaqueBlendDesc()
 {
-    GfxBlendState desc;
-    for (int i = 0; i < kMaxSupportedRenderTargets; ++i)
-    {
-        desc.srcBlend[i] = 1;
-        desc.dstBlend[i] = 0;
-        desc.blendOp[i] = 0;
-        desc.writeMask[i] = 0xF;
-    }
-    return desc;
+    return GfxBlendState();
 }
 
 bool IsPlaceholder(const RenderSurfaceBase* surface)
@@ -131,8 +123,8 @@ void GfxDeviceGLES::InitDefaultStates()
     {
         if (m_Api.Caps().colorWriteOffThroughBlend)
         {
-            blend.srcBlend[i] = 0;
-            blend.dstBlend[i] = 1;
+            blend.srcBlend[i] = blend.srcBlendAlpha[i] = 0;
+            blend.destBlend[i] = blend.destBlendAlpha[i] = 1;
         }
         else
             blend.writeMask[i] = 0;
@@ -306,6 +298,14 @@ void GfxDeviceGLES::SetStencilState(const DeviceStencilState* state, int stencil
     m_Stencil = object;
     m_StencilRef = stencilRef;
     m_Api.SetStencilState(object, stencilRef);
+}
+
+void GfxDeviceGLES::SetStencilRef(int stencilRef)
+{
+    if (stencilRef == m_StencilRef || m_Stencil == nullptr)
+        return;
+    m_StencilRef = stencilRef;
+    m_Api.SetStencilState(m_Stencil, stencilRef);
 }
 
 void GfxDeviceGLES::SetRasterState(const DeviceRasterState* state)

@@ -7,10 +7,14 @@ BlendStateGLES TranslateBlendState(const GfxBlendState& desc)
     for (int i = 0; i < kMaxSupportedRenderTargets; ++i)
     {
         BlendTargetGLES& t = out.target[i];
-        t.srcColor = t.srcAlpha = TranslateBlendFactor(desc.srcBlend[i]);
-        t.dstColor = t.dstAlpha = TranslateBlendFactor(desc.dstBlend[i]);
-        t.colorOp = t.alphaOp = TranslateBlendOp(desc.blendOp[i]);
-        t.opKind = uint16_t((IsBlendOpMinMax(desc.blendOp[i]) ? 1 : 0) | (IsBlendOpAdvanced(desc.blendOp[i]) ? 3 : 0));
+        t.srcColor = TranslateBlendFactor(desc.srcBlend[i]);
+        t.dstColor = TranslateBlendFactor(desc.destBlend[i]);
+        t.srcAlpha = TranslateBlendFactor(desc.srcBlendAlpha[i]);
+        t.dstAlpha = TranslateBlendFactor(desc.destBlendAlpha[i]);
+        t.colorOp = TranslateBlendOp(desc.blendOp[i]);
+        t.alphaOp = TranslateBlendOp(desc.blendOpAlpha[i]);
+        const bool minMax = IsBlendOpMinMax(desc.blendOp[i]) || IsBlendOpMinMax(desc.blendOpAlpha[i]);
+        t.opKind = uint16_t((minMax ? 1 : 0) | (IsBlendOpAdvanced(desc.blendOp[i]) ? 3 : 0));
         t.writeMask = uint8_t(desc.writeMask[i] & 0xF);
         const BlendTargetGLES plain;
         if (!t.SameFactors(plain) || !t.SameOps(plain))
@@ -22,6 +26,7 @@ BlendStateGLES TranslateBlendState(const GfxBlendState& desc)
                 out.separateTargets = true;
         }
     }
+    out.alphaToCoverage = desc.alphaToMask;
     return out;
 }
 

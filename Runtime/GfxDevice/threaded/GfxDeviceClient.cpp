@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -430,6 +431,7 @@ VertexStreamSource GfxDeviceClient::GetDefaultVertexBuffer(int kind, uint32_t)
 void GfxDeviceClient::InvalidateState()
 {
     GfxDevice::InvalidateState();
+    m_CurrentStencil = nullptr;
     if (Records<GfxRecord::InvalidateState>())
         Write(GfxRecord::InvalidateState{});
     else
@@ -576,10 +578,30 @@ void GfxDeviceClient::SetDepthState(const DeviceDepthState* state)
 void GfxDeviceClient::SetStencilState(const DeviceStencilState* state, int stencilRef)
 {
     const ClientStencilState* object = reinterpret_cast<const ClientStencilState*>(state);
+    if (object != nullptr)
+        m_CurrentStencil = object; // the devices ignore a null state
     if (Records<GfxRecord::SetStencilState>())
         Write(GfxRecord::SetStencilState{const_cast<ClientStencilState*>(object), stencilRef});
     else
         m_RealDevice->SetStencilState(object != nullptr ? object->real : nullptr, stencilRef);
+}
+
+void GfxDeviceClient::SetStencilRef(int stencilRef)
+{
+    if (!Records<GfxRecord::SetStencilState>())
+    {
+        m_RealDevice->SetStencilRef(stencilRef);
+        return;
+    }
+    if (m_CurrentStencil == nullptr)
+    {
+        // The default description with its padding zeroed: the state cache keys on every byte.
+        GfxStencilState defaults;
+        std::memset(static_cast<void*>(&defaults), 0, sizeof(defaults));
+        new (&defaults) GfxStencilState();
+        m_CurrentStencil = reinterpret_cast<const ClientStencilState*>(CreateStencilState(defaults));
+    }
+    Write(GfxRecord::SetStencilState{const_cast<ClientStencilState*>(m_CurrentStencil), stencilRef});
 }
 
 void GfxDeviceClient::SetSRGBWrite(bool enable)

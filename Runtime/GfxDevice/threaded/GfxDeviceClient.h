@@ -194,6 +194,7 @@ public:
     void SetRasterState(const DeviceRasterState* state) override;
     void SetDepthState(const DeviceDepthState* state) override;
     void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetStencilRef(int stencilRef) override;
     void SetSRGBWrite(bool enable) override;
     bool GetSRGBWrite() override { return m_SRGBWrite; }
     void SetUserBackfaceMode(bool enable) override;
@@ -504,6 +505,9 @@ private:
     StateCache<ClientBlendState> m_BlendStates;
     StateCache<ClientDepthState> m_DepthStates;
     StateCache<ClientStencilState> m_StencilStates;
+    // The stencil state last set (null after InvalidateState, which puts the device's default back):
+    // the stream carries a reference alone as this state with the new reference.
+    const ClientStencilState* m_CurrentStencil = nullptr;
     StateCache<ClientRasterState> m_RasterStates;
     std::map<ComputeBufferID, GfxComputeCell*> m_ConstantBufferCells;
     ComputeBufferID m_NextConstantBufferID = 1;

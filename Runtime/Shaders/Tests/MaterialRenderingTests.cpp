@@ -147,12 +147,12 @@ TEST_F(MaterialRenderingTest, SetPassBlendsByTheMaterialsFloatsAndSharesStatesOf
     ASSERT_TRUE(MaterialSetPass(device, *opaque, 0, keywords, 0));
     ASSERT_NE(device.lastBlend, nullptr);
     EXPECT_EQ(device.lastBlend->srcBlend[0], 1);
-    EXPECT_EQ(device.lastBlend->dstBlend[0], 0);
+    EXPECT_EQ(device.lastBlend->destBlend[0], 0);
     ASSERT_TRUE(MaterialSetPass(device, *glass, 0, keywords, 0));
     EXPECT_EQ(device.lastBlend->srcBlend[0], 5);
-    EXPECT_EQ(device.lastBlend->dstBlend[0], 10);
+    EXPECT_EQ(device.lastBlend->destBlend[0], 10);
     // Without separate blending every target takes target 0's factors.
-    EXPECT_EQ(device.lastBlend->dstBlend[7], 10);
+    EXPECT_EQ(device.lastBlend->destBlend[7], 10);
     EXPECT_EQ(device.lastRaster->cullMode, 2);
     const size_t made = device.blends.size();
     ASSERT_TRUE(MaterialSetPass(device, *sameAsGlass, 0, keywords, 0));
@@ -164,7 +164,7 @@ TEST_F(MaterialRenderingTest, SetPassBlendsByTheMaterialsFloatsAndSharesStatesOf
     // A state property's change is seen at the next set-up.
     MaterialSetFloatProperty(*glass, ID("_DstBlend"), 0);
     ASSERT_TRUE(MaterialSetPass(device, *glass, 0, keywords, 0));
-    EXPECT_EQ(device.lastBlend->dstBlend[0], 0);
+    EXPECT_EQ(device.lastBlend->destBlend[0], 0);
     EXPECT_EQ(GetImmediateDrawPassRecord().pass, shader->GetCompiledForm()->subShaders[0]->passes[0]);
     EXPECT_EQ(GetImmediateDrawPassRecord().setUpCount, 5u);
 }
@@ -186,7 +186,7 @@ TEST_F(MaterialRenderingTest, StateValuesAreTruncatedAndClamped)
         MaterialSetFloatProperty(*material, ID("_Cull"), c.cull);
         ASSERT_TRUE(MaterialSetPass(device, *material, 0, keywords, 0));
         EXPECT_EQ(device.lastBlend->srcBlend[0], c.wantSrc) << c.src;
-        EXPECT_EQ(device.lastBlend->dstBlend[0], c.wantDst) << c.dst;
+        EXPECT_EQ(device.lastBlend->destBlend[0], c.wantDst) << c.dst;
         EXPECT_EQ(device.lastRaster->cullMode, c.wantCull) << c.cull;
     }
 }

@@ -50,13 +50,30 @@ public:
         stencils.push_back(desc);
         return reinterpret_cast<DeviceStencilState*>(&stencils.back());
     }
-    void SetBlendState(const DeviceBlendState*) override { order.push_back('b'); }
-    void SetDepthState(const DeviceDepthState*) override { order.push_back('d'); }
-    void SetRasterState(const DeviceRasterState*) override { order.push_back('r'); }
+    void SetBlendState(const DeviceBlendState* state) override
+    {
+        order.push_back('b');
+        lastBlend = reinterpret_cast<const GfxBlendState*>(state);
+    }
+    void SetDepthState(const DeviceDepthState* state) override
+    {
+        order.push_back('d');
+        lastDepth = reinterpret_cast<const GfxDepthState*>(state);
+    }
+    void SetRasterState(const DeviceRasterState* state) override
+    {
+        order.push_back('r');
+        lastRaster = reinterpret_cast<const GfxRasterState*>(state);
+    }
     void SetStencilState(const DeviceStencilState* state, int ref) override
     {
         order.push_back('s');
         lastStencil = reinterpret_cast<const GfxStencilState*>(state);
+        lastStencilRef = ref;
+    }
+    void SetStencilRef(int ref) override
+    {
+        order.push_back('f');
         lastStencilRef = ref;
     }
     GpuProgram* CreateGpuProgram(int, const ShaderSource&, CreateGpuProgramOutput&) override
@@ -80,6 +97,9 @@ public:
     std::deque<GfxDepthState> depths;
     std::deque<GfxRasterState> rasters;
     std::deque<GfxStencilState> stencils;
+    const GfxBlendState* lastBlend = nullptr;
+    const GfxDepthState* lastDepth = nullptr;
+    const GfxRasterState* lastRaster = nullptr;
     const GfxStencilState* lastStencil = nullptr;
     int lastStencilRef = 0;
     std::string order;
@@ -201,7 +221,7 @@ TEST_F(PassStateTest, EveryStateValueIsTruncatedAndClamped)
             sheet.SetFloat(ID(name), c.in);
         const GfxBlendState blend = PassStateBlendDesc(state, &sheet, nullptr);
         EXPECT_EQ(blend.srcBlend[0], c.src);
-        EXPECT_EQ(blend.dstBlend[5], c.src); // one blend serves every target
+        EXPECT_EQ(blend.destBlend[5], c.src); // one blend serves every target
         EXPECT_EQ(blend.blendOp[0], c.op);
         EXPECT_EQ(blend.writeMask[0], c.mask);
         const GfxDepthState depth = PassStateDepthDesc(state, &sheet, nullptr);
@@ -399,16 +419,22 @@ TEST_F(PassStateTest, StatesComeFromTheEntryOfTheKey)
 {
     Pass& pass = MakePlainPass();
     pass.state.blend[0].destBlend = Bound("_DstBlend");
+    pass.state.stencilRef = Bound("_Ref");
     ShaderPropertySheet opaque, glass;
     opaque.SetFloat(ID("_DstBlend"), 0.0f);
+    opaque.SetFloat(ID("_Ref"), 2.0f);
     glass.SetFloat(ID("_DstBlend"), 10.0f);
+    glass.SetFloat(ID("_Ref"), 6.0f);
     Apply(pass, glass, 22);
-    EXPECT_EQ(device.blends.back().dstBlend[0], 10);
+    EXPECT_EQ(device.blends.back().destBlend[0], 10);
+    EXPECT_EQ(device.lastStencilRef, 6);
     EXPECT_TRUE(PassAddStatesForKey(device, pass.state, 11, &opaque, nullptr));
     EXPECT_FALSE(PassAddStatesForKey(device, pass.state, 11, &glass, nullptr)); // the key has its entry
     const size_t made = device.blends.size();
     Apply(pass, opaque, 11);
+    EXPECT_EQ(device.lastStencilRef, 2); // the stencil reference is the entry's, like its states
     Apply(pass, glass, 22);
+    EXPECT_EQ(device.lastStencilRef, 6);
     EXPECT_EQ(device.blends.size(), made);
     EXPECT_EQ(pass.state.stateCache.size(), 2u);
 }
@@ -623,6 +649,171 @@ TEST_F(PassStateTest, AMultisamplingMismatchBindsTheDefaultTextureWithAWarning)
             EXPECT_EQ(binding.textureID, GetDefaultTextureIDForDimension(2));
             EXPECT_EQ(log.Count(c.warning), 1u);
         }
+    }
+}
+// The alpha channel's factors, operation and alpha to coverage reach the device's blend description
+// apart from the colour ones, literal or property-bound, per target with separate blending.
+TEST_F(PassStateTest, SeparateAlphaBlendReachesTheDeviceDescription)
+{
+    Pass& pass = MakePlainPass();
+    pass.state.blend[0].srcBlend = PassStateValue{5.0f};     // SrcAlpha
+    pass.state.blend[0].destBlend = PassStateValue{10.0f};   // OneMinusSrcAlpha
+    pass.state.blend[0].srcBlendAlpha = PassStateValue{1.0f}; // One
+    pass.state.blend[0].destBlendAlpha = Bound("_DstAlpha");
+    pass.state.blend[0].blendOpAlpha = Bound("_AlphaOp");
+    pass.state.alphaToMask = Bound("_AlphaToMask");
+    ShaderPropertySheet sheet;
+    sheet.SetFloat(ID("_DstAlpha"), 10.9f);
+    sheet.SetFloat(ID("_AlphaOp"), 2.0f); // reverse subtract
+    sheet.SetFloat(ID("_AlphaToMask"), 1.0f);
+    Apply(pass, sheet, 3);
+    ASSERT_NE(device.lastBlend, nullptr);
+    const GfxBlendState& blend = *device.lastBlend;
+    for (int target : {0, 7}) // one record serves every target
+    {
+        SCOPED_TRACE(target);
+        EXPECT_EQ(blend.srcBlend[target], 5);
+        EXPECT_EQ(blend.destBlend[target], 10);
+        EXPECT_EQ(blend.srcBlendAlpha[target], 1);
+        EXPECT_EQ(blend.destBlendAlpha[target], 10);
+        EXPECT_EQ(blend.blendOp[target], 0);
+        EXPECT_EQ(blend.blendOpAlpha[target], 2);
+        EXPECT_EQ(blend.writeMask[target], 15);
+    }
+    EXPECT_TRUE(blend.alphaToMask);
+
+    // A value under one (truncated to 0) leaves alpha to coverage off; another alpha factor is
+    // another description.
+    sheet.SetFloat(ID("_AlphaToMask"), 0.5f);
+    sheet.SetFloat(ID("_DstAlpha"), 0.0f);
+    const GfxBlendState changed = PassStateBlendDesc(pass.state, &sheet, nullptr);
+    EXPECT_FALSE(changed.alphaToMask);
+    EXPECT_EQ(changed.destBlendAlpha[0], 0);
+
+    // Separate blending: each target's own alpha record.
+    PassState separate;
+    separate.separateTargetBlend = 1;
+    separate.blend[2].srcBlendAlpha = PassStateValue{7.0f};
+    separate.blend[2].blendOpAlpha = PassStateValue{4.0f};
+    const GfxBlendState perTarget = PassStateBlendDesc(separate, nullptr, nullptr);
+    EXPECT_EQ(perTarget.srcBlendAlpha[2], 7);
+    EXPECT_EQ(perTarget.blendOpAlpha[2], 4);
+    EXPECT_EQ(perTarget.srcBlendAlpha[1], 1);
+    EXPECT_EQ(perTarget.blendOpAlpha[1], 0);
+    // The defaults are the opaque description the device starts from.
+    const GfxBlendState opaque = PassStateBlendDesc(PassState(), nullptr, nullptr);
+    const GfxBlendState fresh;
+    EXPECT_EQ(std::memcmp(&opaque, &fresh, sizeof(opaque)), 0);
+}
+
+// An override replaces the states its mask selects (1 blend, 4 depth, 2 raster, 8 stencil with the
+// reference) and leaves the pass's others; the reference-only setting sets the stencil reference
+// and no stencil state.
+TEST_F(PassStateTest, AStateOverrideReplacesWhatItsMaskSelects)
+{
+    Pass& pass = MakePlainPass();
+    pass.state.stencilRef = PassStateValue{3.0f};
+    pass.state.stencil[kPassStencilBoth].comp = PassStateValue{3.0f};
+    GfxBlendState blendDesc;
+    blendDesc.srcBlend[0] = 7;
+    GfxDepthState depthDesc;
+    depthDesc.depthFunc = 2;
+    GfxRasterState rasterDesc;
+    rasterDesc.cullMode = 0;
+    GfxStencilState stencilDesc;
+    stencilDesc.enabled = true;
+    stencilDesc.func = 6;
+    RenderStateOverride replacement;
+    replacement.blend = device.CreateBlendState(blendDesc);
+    replacement.depth = device.CreateDepthState(depthDesc);
+    replacement.raster = device.CreateRasterState(rasterDesc);
+    replacement.stencil = device.CreateStencilState(stencilDesc);
+    replacement.stencilRef = 9;
+    ShaderPropertySheet sheet;
+    const struct
+    {
+        uint32_t mask;
+        bool blend, depth, raster, stencil; // replaced
+    } kCases[] = {
+        {0, false, false, false, false},
+        {kRenderStateOverrideStencil, false, false, false, true},
+        {kRenderStateOverrideBlend | kRenderStateOverrideRaster, true, false, true, false},
+        {kRenderStateOverrideDepth, false, true, false, false},
+        {15, true, true, true, true},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.mask);
+        replacement.mask = c.mask;
+        device.order.clear();
+        PassApply(device, pass, 0, nullptr, ShaderKeywordSet(), sheet, nullptr, &replacement);
+        EXPECT_EQ(device.order, "pbdrs");
+        EXPECT_EQ(device.lastBlend->srcBlend[0], c.blend ? 7 : 1);
+        EXPECT_EQ(device.lastDepth->depthFunc, c.depth ? 2 : 4);
+        EXPECT_EQ(device.lastRaster->cullMode, c.raster ? 0 : 2);
+        EXPECT_EQ(device.lastStencil->func, c.stencil ? 6 : 3);
+        EXPECT_EQ(device.lastStencilRef, c.stencil ? 9 : 3);
+    }
+    // The pass's cached entry keeps its own states.
+    ASSERT_EQ(pass.state.stateCache.size(), 1u);
+    EXPECT_NE(pass.state.stateCache[0].stencil, replacement.stencil);
+
+    // The stencil reference alone: the pass's, or the override's with the stencil bit.
+    const struct
+    {
+        uint32_t mask;
+        int ref;
+    } kRefOnly[] = {{0, 3}, {kRenderStateOverrideStencil, 9}};
+    for (const auto& c : kRefOnly)
+    {
+        SCOPED_TRACE(c.mask);
+        replacement.mask = c.mask;
+        device.order.clear();
+        device.lastStencil = nullptr;
+        PassApply(device, pass, 0, nullptr, ShaderKeywordSet(), sheet, nullptr, &replacement,
+                  PassStencilSetting::kReferenceOnly);
+        EXPECT_EQ(device.order, "pbdrf");
+        EXPECT_EQ(device.lastStencil, nullptr);
+        EXPECT_EQ(device.lastStencilRef, c.ref);
+    }
+    // An override naming no stencil state still sets its reference.
+    replacement.mask = kRenderStateOverrideStencil;
+    replacement.stencil = nullptr;
+    replacement.stencilRef = 4;
+    device.order.clear();
+    PassApply(device, pass, 0, nullptr, ShaderKeywordSet(), sheet, nullptr, &replacement);
+    EXPECT_EQ(device.order, "pbdrf");
+    EXPECT_EQ(device.lastStencilRef, 4);
+}
+
+// A matrix no sheet and no built-in holds is written as zeros, as its lookup answers.
+TEST_F(PassStateTest, AMissingMatrixIsWrittenAsZero)
+{
+    Pass& pass = MakePass(
+        [](GpuParameterLayout& layout)
+        { AddMatrixParameterDefault(layout, "_SomeMatrix", 0, 0, 0, 4, 4, -1, -1, nullptr); });
+    const float local[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 2, 3, 1};
+    for (const bool held : {false, true})
+    {
+        SCOPED_TRACE(held);
+        ShaderPropertySheet sheet;
+        if (held)
+            sheet.SetMatrix(ID("_SomeMatrix"), local);
+        PropertyLookupResult lookup;
+        PropertyLookupMatrix(lookup, &sheet, nullptr, ID("_SomeMatrix"));
+        EXPECT_EQ(lookup.source, held ? kParameterSourceFirstSheet : kParameterSourceNotFound);
+        Apply(pass, sheet);
+        ASSERT_EQ(device.boundCount, 2);
+        const std::vector<uint8_t>& values = device.bound[1];
+        EXPECT_EQ(WordAt(values, 0), (1u << 16) | 0u);
+        for (int i = 0; i < 16; ++i)
+        {
+            EXPECT_EQ(FloatAt(values, 4 + 4 * size_t(i)), held ? local[i] : 0.0f) << i;
+            float looked = 0;
+            std::memcpy(&looked, lookup.value + i, 4);
+            EXPECT_EQ(FloatAt(values, 4 + 4 * size_t(i)), looked) << i; // the writer agrees with the lookup
+        }
+        EXPECT_EQ(WordAt(values, 68), 0xFFFFu);
     }
 }
 } // namespace

@@ -163,6 +163,41 @@ TEST_F(ShaderDescription, BadDescriptionsAreRefusedWithWhereAndWhat)
     }
 }
 
+// Alpha blends with the colour's factors and operation unless the state gives its own.
+TEST_F(ShaderDescription, AlphaBlendFollowsTheColourUnlessGiven)
+{
+    const ShaderFileLoader load = [](const std::string&, std::string& bytes, std::string&) {
+        bytes = "void main() {}";
+        return true;
+    };
+    const struct
+    {
+        const char* state;
+        float srcAlpha, destAlpha, opAlpha;
+        bool srcAlphaNamed; // taken from a property, as the colour factor is
+    } kCases[] = {
+        {R"("srcBlend": 5, "destBlend": 10, "blendOp": 2)", 5, 10, 2, false},
+        {R"("srcBlend": 5, "destBlend": 10, "srcBlendAlpha": 1, "destBlendAlpha": 0, "blendOpAlpha": 4)", 1, 0, 4,
+         false},
+        {R"("srcBlend": "_SrcBlend", "destBlend": 10)", 1, 10, 0, true},
+        {R"("zWrite": 0)", 1, 0, 0, false},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.state);
+        const std::string json = std::string(R"({"name": "A", "subShaders": [ { "passes": [ { "state": { )") +
+                                 c.state + R"( }, "variants": [ { "gles20": "a.glsl" } ] } ] } ]})";
+        DescribedShaderAsset asset;
+        std::string error;
+        ASSERT_TRUE(ParseShaderDescription(json, load, asset, error)) << error;
+        const SerializedShaderRTBlendState& blend = asset.parsed.m_SubShaders[0].m_Passes[0].m_State.rtBlend[0];
+        EXPECT_EQ(blend.srcBlendAlpha.val, c.srcAlpha);
+        EXPECT_EQ(blend.destBlendAlpha.val, c.destAlpha);
+        EXPECT_EQ(blend.blendOpAlpha.val, c.opAlpha);
+        EXPECT_EQ(blend.srcBlendAlpha.name.index, c.srcAlphaNamed ? FastPropertyNameFromString("_SrcBlend") : -1);
+    }
+}
+
 TEST_F(ShaderDescription, FilesOutsideTheDescriptionsFolderAreRefused)
 {
     const ShaderFileLoader load = ShaderFileLoaderBeside(std::string(SHADER_TEST_DATA) + "/sample.json");

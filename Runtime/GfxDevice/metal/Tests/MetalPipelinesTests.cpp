@@ -98,7 +98,7 @@ TEST_F(MetalPipelines, BlendingPerTargetAndFormat)
     for (int i = 0; i < 8; ++i)
     {
         maskOnly.srcBlend[i] = 1;
-        maskOnly.dstBlend[i] = 0;
+        maskOnly.destBlend[i] = 0;
         maskOnly.writeMask[i] = 0;
     }
     const DeviceBlendState* blend = device->CreateBlendState(maskOnly);
@@ -153,6 +153,50 @@ TEST_F(MetalPipelines, AlphaToCoverageNeedsSeveralSamples)
     const mtl::RenderPipelineSettings& s = Settings(vertex->GetPipelineState(four));
     EXPECT_EQ(s.sampleCount, 4u);
     EXPECT_TRUE(s.alphaToCoverageEnabled);
+}
+
+// The device's blend state carries the alpha channel's own factors and operation and alpha to
+// coverage into the pipeline.
+TEST_F(MetalPipelines, TheAlphaChannelBlendsWithItsOwnFactorsAndOperation)
+{
+    GfxBlendState desc;
+    for (int i = 0; i < 8; ++i)
+    {
+        desc.srcBlend[i] = 5;       // SrcAlpha
+        desc.destBlend[i] = 10;     // OneMinusSrcAlpha
+        desc.srcBlendAlpha[i] = 1;  // One
+        desc.destBlendAlpha[i] = 7; // DstAlpha
+        desc.blendOpAlpha[i] = 2;   // reverse subtract
+    }
+    desc.alphaToMask = true;
+    const DeviceBlendState* blend = device->CreateBlendState(desc);
+    GfxBlendState asColour = desc;
+    for (int i = 0; i < 8; ++i)
+    {
+        asColour.srcBlendAlpha[i] = 5;
+        asColour.destBlendAlpha[i] = 10;
+        asColour.blendOpAlpha[i] = 0;
+    }
+    EXPECT_NE(device->CreateBlendState(asColour), blend); // the alpha fields are part of the key
+    EXPECT_EQ(blend->metal.rtSeparateBlend, 0);
+    EXPECT_EQ(blend->metal.alphaToMask, 1);
+    const MetalBlendTarget& record = blend->metal.rtBlend[0];
+    EXPECT_EQ(record.srcBlendAlpha, 1);
+    EXPECT_EQ(record.destBlendAlpha, 7);
+    EXPECT_EQ(record.blendOpAlpha, 2);
+
+    metal::PipeKey key = Key(Pass(7, 1, 4));
+    key.blendState = &blend->metal;
+    const mtl::RenderPipelineSettings& s = Settings(vertex->GetPipelineState(key));
+    EXPECT_TRUE(s.alphaToCoverageEnabled);
+    const mtl::PipelineColorAttachment& a = s.colorAttachments[0];
+    EXPECT_TRUE(a.blendingEnabled);
+    EXPECT_EQ(a.sourceRGBBlendFactor, 4u);      // source alpha
+    EXPECT_EQ(a.destinationRGBBlendFactor, 5u); // one minus source alpha
+    EXPECT_EQ(a.rgbBlendOperation, 0u);
+    EXPECT_EQ(a.sourceAlphaBlendFactor, 1u);      // one
+    EXPECT_EQ(a.destinationAlphaBlendFactor, 8u); // destination alpha
+    EXPECT_EQ(a.alphaBlendOperation, 2u);         // reverse subtract
 }
 
 TEST_F(MetalPipelines, VertexInputFromTheDeclaration)

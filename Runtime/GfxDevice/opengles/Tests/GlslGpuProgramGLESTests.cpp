@@ -906,3 +906,55 @@ TEST_F(GlslProgramOnDriver, ImmediateGeometryIsDrawnInItsOwnLayout)
     EXPECT_EQ(Pixel(56, 56), 0x000000FFu);
     device->EndFrame();
 }
+
+// The alpha channel blends with its own factors and operation: a quarter-alpha orange triangle over
+// half-alpha black, colour blended by source alpha throughout, alpha four ways. Read back with a
+// tolerance of 2 per channel (8-bit targets round each step).
+TEST_F(GlslProgramOnDriver, AlphaBlendsWithItsOwnFactorsAndOperation)
+{
+    Build(kTriangleText);
+    ASSERT_TRUE(program->IsSupported());
+    const struct
+    {
+        const char* label;
+        uint8_t src, dst, op;
+        int alpha; // expected, 0-255
+    } kCases[] = {
+        {"one, zero", 1, 0, 0, 64},                         // 0.25
+        {"zero, one: the destination kept", 0, 1, 0, 128}, // 0.5
+        {"dst alpha, one, reverse subtract", 7, 1, 2, 96}, // 0.5 - 0.25 * 0.5
+        {"as the colour", 5, 10, 0, 112},                  // 0.25 * 0.25 + 0.5 * 0.75
+    };
+    VertexDeclaration* decl = device->GetVertexDeclaration(PositionColorLayout());
+    VertexStreamSource stream{TriangleVertices(), sizeof(Vertex)};
+    DrawBuffersRange range;
+    range.vertexCount = 3;
+    const GpuValuesBuffer values = Tint(1.0f, 0.5f, 0.0f, 0.25f);
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.label);
+        device->BeginFrame();
+        device->SetBlendState(device->CreateBlendState(GfxBlendState()));
+        device->Clear(kGLClearAll, ColorRGBAf(0, 0, 0, 0.5f), 1.0f, 0);
+        GfxBlendState blend;
+        for (int i = 0; i < kMaxSupportedRenderTargets; ++i)
+        {
+            blend.srcBlend[i] = 5;   // SrcAlpha
+            blend.destBlend[i] = 10; // OneMinusSrcAlpha
+            blend.srcBlendAlpha[i] = c.src;
+            blend.destBlendAlpha[i] = c.dst;
+            blend.blendOpAlpha[i] = c.op;
+        }
+        device->SetBlendState(device->CreateBlendState(blend));
+        Bind(values);
+        device->DrawBuffers(nullptr, &stream, 1, &range, 1, decl);
+        const uint32_t pixel = Pixel(12, 12);
+        const int got[4] = {int(pixel >> 24), int((pixel >> 16) & 255), int((pixel >> 8) & 255), int(pixel & 255)};
+        const int want[4] = {64, 32, 0, c.alpha};
+        for (int channel = 0; channel < 4; ++channel)
+            EXPECT_NEAR(got[channel], want[channel], 2) << "channel " << channel << ", pixel " << std::hex << pixel;
+        // Outside the triangle the cleared alpha stays.
+        EXPECT_NEAR(int(Pixel(56, 56) & 255), 128, 1);
+        device->EndFrame();
+    }
+}

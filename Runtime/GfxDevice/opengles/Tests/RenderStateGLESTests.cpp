@@ -1,5 +1,6 @@
 // The OpenGL ES device's render state, seen through a recording table passed on to the driver:
-// which GL calls each state change makes, and which it filters.
+// which GL calls each state change makes, and which it filters; and pixels drawn with a blend whose
+// alpha factors differ from the colour ones.
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -16,14 +17,15 @@
 
 namespace
 {
+// Alpha blends as colour.
 GfxBlendState Blend(int src, int dst, int op, int mask)
 {
     GfxBlendState desc;
     for (int i = 0; i < kMaxSupportedRenderTargets; ++i)
     {
-        desc.srcBlend[i] = uint8_t(src);
-        desc.dstBlend[i] = uint8_t(dst);
-        desc.blendOp[i] = uint8_t(op);
+        desc.srcBlend[i] = desc.srcBlendAlpha[i] = uint8_t(src);
+        desc.destBlend[i] = desc.destBlendAlpha[i] = uint8_t(dst);
+        desc.blendOp[i] = desc.blendOpAlpha[i] = uint8_t(op);
         desc.writeMask[i] = uint8_t(mask);
     }
     return desc;
@@ -340,5 +342,58 @@ TEST_F(TextureUnitsGLES, AUnitOutsideTheContextIsRefused)
         device->SetTextureUnit(textures[0], GL_TEXTURE_2D, unit, 0);
         EXPECT_EQ(capture.Count("OpenGL Error: Invalid texture unit!"), 1u) << unit;
     }
+    EXPECT_EQ(recorder->Count(), 0u) << Log();
+}
+
+TEST_F(RenderStateGLES, AlphaFactorsOperationAndCoverageReachGLApartFromColour)
+{
+    GfxBlendState desc = Blend(5, 10, 0, 0xF); // SrcAlpha, OneMinusSrcAlpha
+    for (int i = 0; i < kMaxSupportedRenderTargets; ++i)
+    {
+        desc.srcBlendAlpha[i] = 1;
+        desc.destBlendAlpha[i] = 1;
+        desc.blendOpAlpha[i] = 2; // reverse subtract
+    }
+    desc.alphaToMask = true;
+    const DeviceBlendState* separate = device->CreateBlendState(desc);
+    const DeviceBlendState* asColour = device->CreateBlendState(Blend(5, 10, 0, 0xF));
+    EXPECT_NE(separate, asColour); // the alpha fields are part of the description's key
+    EXPECT_EQ(device->CreateBlendState(desc), separate);
+
+    device->SetBlendState(separate);
+    EXPECT_EQ(Calls("glBlendFuncSeparate(770, 771, 1, 1)"), 1u) << Log();
+    EXPECT_EQ(Calls("glBlendEquationSeparate(32774, 32779)"), 1u) << Log(); // add, reverse subtract
+    EXPECT_EQ(Calls("glEnable(32926)"), 1u) << Log();                        // alpha to coverage
+    recorder->Clear();
+    device->SetBlendState(asColour);
+    EXPECT_EQ(Calls("glBlendFuncSeparate(770, 771, 770, 771)"), 1u) << Log();
+    EXPECT_EQ(Calls("glBlendEquationSeparate(32774, 32774)"), 1u) << Log();
+    EXPECT_EQ(Calls("glDisable(32926)"), 1u) << Log();
+    // The alpha operation alone differing still turns blending on.
+    GfxBlendState alphaOpOnly;
+    for (uint8_t& op : alphaOpOnly.blendOpAlpha)
+        op = 1;
+    device->SetBlendState(device->CreateBlendState(Blend(1, 0, 0, 0xF)));
+    recorder->Clear();
+    device->SetBlendState(device->CreateBlendState(alphaOpOnly));
+    EXPECT_EQ(Calls("glEnable(3042)"), 1u) << Log(); // GL_BLEND
+    EXPECT_EQ(Calls("glBlendEquationSeparate(32774, 32778)"), 1u) << Log();
+}
+
+TEST_F(RenderStateGLES, TheStencilReferenceAloneKeepsTheStencilState)
+{
+    GfxStencilState desc;
+    desc.enabled = true;
+    desc.func = 3; // equal
+    desc.readMask = 0x0F;
+    const DeviceStencilState* stencil = device->CreateStencilState(desc);
+    device->SetStencilState(stencil, 1);
+    recorder->Clear();
+    device->SetStencilRef(5);
+    EXPECT_EQ(Log(), Call("glStencilFuncSeparate", "1028, 514, 5, 15") + "\n" +
+                         Call("glStencilFuncSeparate", "1029, 519, 5, 15")); // back faces: always
+    recorder->Clear();
+    device->SetStencilRef(5);
+    device->SetStencilState(stencil, 5); // what is set already
     EXPECT_EQ(recorder->Count(), 0u) << Log();
 }

@@ -136,7 +136,7 @@ void RunFrames(GfxDevice& device, TintProgram& tint, std::vector<std::vector<uin
         Zero(blend);
         for (int i = 0; i < 8; ++i)
         {
-            blend.srcBlend[i] = 1;
+            blend.srcBlend[i] = blend.srcBlendAlpha[i] = 1;
             blend.writeMask[i] = uint8_t(frame % 3 == 2 ? 0x7 : 0xF);
         }
         GfxRasterState raster;

@@ -2,6 +2,7 @@
 // and through the render thread at several ring sizes gives the same call log on the recording
 // device; ownership, presents, fences, quit, buffer writes and an unknown id on the main stream.
 #include <cstring>
+#include <new>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -185,6 +186,88 @@ TEST(GfxDeviceClient, ClientWithoutThreadReachesTheDeviceAtOnce)
     EXPECT_EQ(run.device.Log()[0], "SetViewport(1 2 3 4)");
     EXPECT_EQ(run.client->InsertCPUFence(), 0u);
     EXPECT_EQ(run.device.AcquireCount(), 0);
+}
+
+// The stream has no command for a stencil reference alone: it travels as the current stencil state
+// with the new reference (after InvalidateState, the default state the device went back to).
+TEST(GfxDeviceClient, AStencilReferenceAloneTravelsWithTheCurrentStencilState)
+{
+    auto workload = [](GfxDevice& device)
+    {
+        GfxStencilState desc;
+        Zero(desc);
+        new (&desc) GfxStencilState();
+        desc.enabled = true;
+        desc.func = 3;
+        device.SetStencilState(device.CreateStencilState(desc), 3);
+        device.SetStencilRef(5);
+        device.InvalidateState();
+        device.SetStencilRef(2);
+        device.FinishRendering();
+    };
+    RecordingGfxDevice direct;
+    workload(direct);
+    const std::vector<std::string> expected = direct.Log();
+    ASSERT_EQ(expected.size(), 6u);
+    EXPECT_EQ(expected[2], "SetStencilRef(5)");
+    {
+        ClientRun run(false, 0); // no thread: the device is called at once
+        workload(*run.client);
+        EXPECT_EQ(run.device.Log(), expected) << FirstDifference(run.device.Log(), expected);
+    }
+    ClientRun run(true, 64 << 10);
+    workload(*run.client);
+    const std::vector<std::string> log = run.device.Log();
+    ASSERT_EQ(log.size(), 7u) << FirstDifference(log, expected);
+    EXPECT_EQ(log[0].rfind("CreateStencilState(", 0), 0u) << log[0];
+    EXPECT_EQ(log[1], "SetStencilState(Stencil0, 3)");
+    EXPECT_EQ(log[2], "SetStencilState(Stencil0, 5)");
+    EXPECT_EQ(log[3], "InvalidateState()");
+    EXPECT_EQ(log[5], "SetStencilState(Stencil1, 2)");
+    EXPECT_EQ(log[6], "FinishRendering()");
+    // Stencil1 is the default description.
+    RecordingGfxDevice probe;
+    GfxStencilState defaults;
+    Zero(defaults);
+    new (&defaults) GfxStencilState();
+    probe.CreateStencilState(defaults);
+    EXPECT_EQ(log[4], probe.Log()[0].substr(0, probe.Log()[0].size() - 1) + "1");
+}
+
+// A blend description's alpha factors, operation and alpha to coverage travel with it through the
+// render thread, and descriptions differing only in them are different states.
+TEST(GfxDeviceClient, TheAlphaBlendReachesTheDeviceThroughTheRenderThread)
+{
+    GfxBlendState separate;
+    for (int i = 0; i < 8; ++i)
+    {
+        separate.srcBlend[i] = 5;
+        separate.destBlend[i] = 10;
+        separate.destBlendAlpha[i] = 1;
+        separate.blendOpAlpha[i] = 2;
+    }
+    separate.alphaToMask = true;
+    GfxBlendState asColour = separate;
+    for (int i = 0; i < 8; ++i)
+    {
+        asColour.srcBlendAlpha[i] = 5;
+        asColour.destBlendAlpha[i] = 10;
+        asColour.blendOpAlpha[i] = 0;
+    }
+    asColour.alphaToMask = false;
+    ClientRun run(true, 64 << 10);
+    const DeviceBlendState* a = run.client->CreateBlendState(separate);
+    const DeviceBlendState* b = run.client->CreateBlendState(asColour);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(run.client->CreateBlendState(separate), a);
+    for (const GfxBlendState* desc : {&separate, &asColour})
+    {
+        run.client->SetBlendState(desc == &separate ? a : b);
+        run.client->FinishRendering();
+        GfxBlendState arrived;
+        ASSERT_TRUE(run.device.BlendDescOf(run.device.LastBlendState(), arrived));
+        EXPECT_EQ(std::memcmp(&arrived, desc, sizeof(arrived)), 0);
+    }
 }
 
 TEST(GfxDeviceClient, TheSameWorkloadLogsTheSameCallsInEveryMode)

@@ -104,7 +104,25 @@ public:
     void BlendBarrier() override { Add("BlendBarrier()"); }
     DeviceBlendState* CreateBlendState(const GfxBlendState& s) override
     {
-        return MakeState<DeviceBlendState>("Blend", s);
+        DeviceBlendState* state = MakeState<DeviceBlendState>("Blend", s);
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_BlendDescs[state] = s;
+        return state;
+    }
+    // The description a blend state of this device was made from; false for another object.
+    bool BlendDescOf(const DeviceBlendState* state, GfxBlendState& out) const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        const auto found = m_BlendDescs.find(state);
+        if (found == m_BlendDescs.end())
+            return false;
+        out = found->second;
+        return true;
+    }
+    const DeviceBlendState* LastBlendState() const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_LastBlend;
     }
     DeviceDepthState* CreateDepthState(const GfxDepthState& s) override
     {
@@ -118,12 +136,20 @@ public:
     {
         return MakeState<DeviceRasterState>("Raster", s);
     }
-    void SetBlendState(const DeviceBlendState* s) override { Add("SetBlendState(" + Name(s) + ")"); }
+    void SetBlendState(const DeviceBlendState* s) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_LastBlend = s;
+        }
+        Add("SetBlendState(" + Name(s) + ")");
+    }
     void SetDepthState(const DeviceDepthState* s) override { Add("SetDepthState(" + Name(s) + ")"); }
     void SetStencilState(const DeviceStencilState* s, int ref) override
     {
         Add("SetStencilState(" + Name(s) + Fmt(", %d)", ref));
     }
+    void SetStencilRef(int ref) override { Add(Fmt("SetStencilRef(%d)", ref)); }
     void SetRasterState(const DeviceRasterState* s) override { Add("SetRasterState(" + Name(s) + ")"); }
     void SetSRGBWrite(bool enable) override
     {
@@ -874,6 +900,8 @@ private:
     std::map<const void*, std::vector<uint8_t>> m_BufferMemory;
     std::vector<char*> m_States;
     std::map<std::string, void*> m_StateByDesc;
+    std::map<const void*, GfxBlendState> m_BlendDescs;
+    const DeviceBlendState* m_LastBlend = nullptr;
     std::map<const void*, size_t> m_WriteOffset;
     std::condition_variable m_Gate;
     int m_ReadbackCount = 0;
