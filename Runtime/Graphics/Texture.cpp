@@ -509,6 +509,20 @@ void ReloadAllTextures(bool unload, bool upload, bool forceUnload)
     }
 }
 
+void UploadTexturesAwaitingDevice()
+{
+    if (!IsGfxDeviceCreated())
+        return;
+    dynamic_array<Object*> objects(kMemTempAlloc);
+    CollectLiveTextures(objects);
+    for (Object* object : objects)
+    {
+        Texture* texture = static_cast<Texture*>(object);
+        if (texture->HasDataAwaitingUpload())
+            texture->UploadToGfxDevice();
+    }
+}
+
 void InstallTextureReloader()
 {
     SetGfxResourceReloaders(&ReloadTexturesAfterDeviceReset, nullptr);

@@ -154,6 +154,9 @@ public:
     virtual bool IsReadable() const { return true; }
     virtual void UnloadFromGfxDevice(bool force) = 0;
     virtual void UploadToGfxDevice() = 0;
+    // True while the texture holds CPU pixels that never reached the device (made or loaded while
+    // no device existed); kinds without pixels of their own answer false.
+    virtual bool HasDataAwaitingUpload() const { return false; }
     // Copies mip `mip` of image `image` into destination (converting and scaling to its size).
     virtual bool ExtractImage(ImageReference& destination, int image, int mip) const = 0;
 
@@ -255,6 +258,10 @@ void ResetTextureGlobalState();
 
 // Unloads and/or uploads every texture (after a device reset).
 void ReloadAllTextures(bool unload, bool upload, bool forceUnload);
+// Once the graphics device exists: uploads every live texture whose pixels never reached a device
+// (HasDataAwaitingUpload), each once. Textures on the device already and textures without pixels
+// are left alone. Does nothing without a device.
+void UploadTexturesAwaitingDevice();
 // Makes the device's texture reload (ReloadGraphicsResources bit 2) reload every texture.
 void InstallTextureReloader();
 // The texture uploaded under id, or null.

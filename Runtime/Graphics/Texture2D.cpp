@@ -891,6 +891,13 @@ void Texture2D::UploadToGfxDevice()
     UploadTexture(0);
 }
 
+bool Texture2D::HasDataAwaitingUpload() const
+{
+    // A native texture's pixels live on the device already; a released one is never sent again.
+    return !m_IsUploaded && !m_NoLongerReadable && (m_CreationFlags & kTexCreateNativeTexture) == 0 &&
+           m_TexData != nullptr && !m_TexData->imageData.empty();
+}
+
 void Texture2D::ApplyWithMips()
 {
     RebuildMipMaps();

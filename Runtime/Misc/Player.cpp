@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ShaderTimeValues.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Shaders/PassState.h"
 #include "Runtime/Input/InputEventQueue.h"
 #include "Runtime/Input/InputManager.h"
@@ -267,6 +268,9 @@ bool PlayerInitEngineGraphics()
         PrintConsole("PlayerInitEngineGraphics: GPU not supported; %s\n", gpuError.c_str());
         return false;
     }
+    // What loaded with the first global managers (the player settings' images, the textures they
+    // name) found no device for its upload; the device exists now.
+    UploadTexturesAwaitingDevice();
     WaitForManagedDebugger();
 
     core::string error;

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
+
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
+#include "Runtime/Graphics/Texture2DArray.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -194,6 +198,85 @@ TEST_F(TextureTest, BindingInfoOfNullAndOfATexture)
     EXPECT_EQ(info.height, 8);
     EXPECT_FLOAT_EQ(info.texelWidth, 1.0f / 16.0f);
     EXPECT_FLOAT_EQ(info.texelHeight, 1.0f / 8.0f);
+}
+
+// ---- Textures made or loaded before the device exists ----
+
+class TextureAwaitingDeviceTest : public TextureTest
+{
+protected:
+    void SetUp() override
+    {
+        TextureTest::SetUp();
+        GetGraphicsCaps().has2DArrayTextures = true;
+        GetGraphicsCaps().maxTextureArraySlices = 16;
+        SetGfxDevice(nullptr);
+    }
+    // A texture read from the stored form of an 8 x 4 RGBA32 texture and woken as after loading.
+    Texture2D* Load(const char* name, bool readable)
+    {
+        Texture2D* stored = MakeFilled(8, 4, kTexFormatRGBA32, false, "stored");
+        stored->SetIsReadable(readable);
+        Texture2D* loaded = Make(name);
+        WriteThenReadChecked(*stored, *loaded);
+        loaded->AwakeFromLoad(kAwakeAfterLoading);
+        produced.erase(std::find(produced.begin(), produced.end(), stored));
+        DeleteObjectInternal(stored);
+        return loaded;
+    }
+    size_t UploadsOf(TextureID id) const
+    {
+        return size_t(std::count_if(device.uploads.begin(), device.uploads.end(),
+                                    [id](const RecordedUpload& upload) { return upload.id == id; }));
+    }
+};
+
+TEST_F(TextureAwaitingDeviceTest, EachTextureWithPixelsReachesTheDeviceOnceItExists)
+{
+    LogCapture capture;
+    Texture2D* readable = Load("readable", true);
+    Texture2D* unreadable = Load("unreadable", false);
+    Texture2D* empty = Make("empty");
+    Texture2DArray* array = static_cast<Texture2DArray*>(ProduceObjectFromType(
+        nullptr, Texture2DArray::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+    produced.push_back(array);
+    ASSERT_TRUE(array->Init(4, 4, 2, kTexFormatRGBA32, false));
+    array->Apply(false);
+    for (const Texture* texture : std::initializer_list<const Texture*>{readable, unreadable, array})
+        EXPECT_TRUE(texture->HasDataAwaitingUpload()) << texture->GetName();
+    EXPECT_FALSE(empty->HasDataAwaitingUpload());
+
+    UploadTexturesAwaitingDevice();
+    EXPECT_TRUE(readable->HasDataAwaitingUpload()) << "without a device nothing is sent";
+
+    SetGfxDevice(&device);
+    Texture2D* onDevice = MakeFilled(4, 4, kTexFormatRGBA32, false, "onDevice");
+    onDevice->UploadTexture(0);
+    device.uploads.clear();
+    UploadTexturesAwaitingDevice();
+    UploadTexturesAwaitingDevice();
+
+    EXPECT_EQ(UploadsOf(readable->GetTextureID()), 1u);
+    EXPECT_EQ(UploadsOf(unreadable->GetTextureID()), 1u);
+    EXPECT_EQ(UploadsOf(array->GetTextureID()), 1u);
+    EXPECT_EQ(UploadsOf(onDevice->GetTextureID()), 0u) << "a texture on the device already is left alone";
+    EXPECT_EQ(UploadsOf(empty->GetTextureID()), 0u);
+    EXPECT_EQ(device.uploads.size(), 3u);
+    const auto sent =
+        std::find_if(device.uploads.begin(), device.uploads.end(),
+                     [&](const RecordedUpload& upload) { return upload.id == readable->GetTextureID(); });
+    ASSERT_NE(sent, device.uploads.end());
+    EXPECT_EQ(sent->width, 8);
+    EXPECT_EQ(sent->height, 4);
+    ASSERT_EQ(sent->bytes.size(), 8u * 4u * 4u);
+    for (size_t i = 0; i < sent->bytes.size(); ++i)
+        ASSERT_EQ(sent->bytes[i], uint8_t(i * 7)) << "byte " << i;
+    EXPECT_TRUE(readable->IsUploaded());
+    EXPECT_NE(readable->GetSharedData(), nullptr) << "a readable texture keeps its pixels";
+    EXPECT_EQ(unreadable->GetSharedData(), nullptr) << "an unreadable one drops them once sent";
+    EXPECT_EQ(LookUpTextureByID(unreadable->GetTextureID()), unreadable);
+    EXPECT_FALSE(capture.Contains("No texture data available to upload"));
+    EXPECT_EQ(capture.entries().size(), 0u);
 }
 
 // Version 1 of the settings stored one wrap mode for all three axes.
