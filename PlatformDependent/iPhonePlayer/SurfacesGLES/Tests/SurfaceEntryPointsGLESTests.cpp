@@ -13,17 +13,13 @@
 #include <string>
 
 #include "PlatformDependent/iPhonePlayer/Displays/RenderingSurfaces.h"
+#include "PlatformDependent/iPhonePlayer/Displays/Tests/BlitTextureTestSupport.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/BaseClasses/NamedObject.h"
-#include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
 #include "Runtime/GfxDevice/opengles/GLEntryPoints.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureObjectsGLES.h"
-#include "Runtime/Graphics/LowerResBlitTexture.h"
-#include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Color.h"
 #include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
@@ -193,13 +189,6 @@ TEST_F(SurfaceEntryPointsGLES, TheLayersFramebufferIsDrawnThroughAsTheBackBuffer
 
 namespace
 {
-class TestScreen final : public ScreenManager
-{
-public:
-    int32_t GetWidth() const override { return 32; }
-    int32_t GetHeight() const override { return 32; }
-};
-
 // Colours by quadrant of a source texture, in GL's row order (row 0 at the bottom).
 struct Quadrants
 {
@@ -215,15 +204,7 @@ protected:
     void SetUp() override
     {
         SurfaceEntryPointsGLES::SetUp();
-        ASSERT_TRUE(CreateObjectTablesAndTypeRegistry());
-        ASSERT_TRUE(EditorExtension::RegisterClass("Core"));
-        ASSERT_TRUE(NamedObject::RegisterClass("Core"));
-        ASSERT_TRUE(RegisterTextureClasses("Core"));
-        ASSERT_TRUE(RegisterLowerResBlitTextureClass("Core"));
-        InitializeAllRuntimeTypes();
-        // The blit texture's cleanup unbinds through the current device, as in the player.
-        SetGfxDevice(m_Device.get());
-        SetScreenManager(&m_Screen);
+        ASSERT_TRUE(StartBlitTextureObjects(m_Device.get(), m_Screen));
         m_Display = MakeLayerFramebuffer(m_Device->Api(), 32, 32);
         m_DisplaySurface = DurezCreateGLESSurface(nullptr, DurezSurfaceDescription{32, 32, false}, true, 0,
                                                   m_Display.renderbuffer, 1, 0);
@@ -232,8 +213,7 @@ protected:
     }
     void TearDown() override
     {
-        ScreenManagerReleaseLowerResBlitTexture(m_Screen);
-        SetScreenManager(nullptr);
+        StopBlitTextureObjects(m_Screen);
         auto& gl = m_Device->Api().GL();
         for (const auto& [surface, texture] : m_Sources)
         {
@@ -244,10 +224,7 @@ protected:
             DurezDestroySurface(m_DisplaySurface);
         gl.glDeleteFramebuffers(1, &m_Display.framebuffer);
         gl.glDeleteRenderbuffers(1, &m_Display.renderbuffer);
-        SetGfxDevice(nullptr);
         SurfaceEntryPointsGLES::TearDown();
-        ResetTextureGlobalState();
-        DestroyObjectTablesAndTypeRegistry();
         // Texture IDs come from the process-wide generator and records go through the global
         // texture map, whose storage stays for the process.
         ClearGlobalTextureMap();
@@ -300,7 +277,7 @@ protected:
     }
     std::vector<uint8_t> ReadDisplay() { return ReadLayerPixels(*m_Device, m_Display.framebuffer, 32, 32); }
 
-    TestScreen m_Screen;
+    BlitTestScreen m_Screen{32, 32};
     LayerFramebuffer m_Display;
     RenderSurfaceBase* m_DisplaySurface = nullptr;
     std::vector<std::pair<RenderSurfaceBase*, GLuint>> m_Sources;
@@ -348,12 +325,7 @@ TEST_F(BlitToBackbufferGLES, TheSourceIsDrawnOverTheDisplayThroughTheBlitTexture
     // which names the source's GL texture without owning it.
     LowerResBlitTexture* blit = ScreenManagerGetLowerResBlitTexture(m_Screen);
     ASSERT_NE(blit, nullptr);
-    EXPECT_EQ(blit->GetDataWidth(), 8);
-    EXPECT_EQ(blit->GetDataHeight(), 8);
-    float texelWidth = 0.0f, texelHeight = 0.0f;
-    blit->GetTexelSize(texelWidth, texelHeight);
-    EXPECT_FLOAT_EQ(texelWidth, 1.0f / 8.0f);
-    EXPECT_FLOAT_EQ(texelHeight, 1.0f / 8.0f);
+    ExpectBlitTextureStandsFor(*blit, 8, 8, 1.0f);
     const auto* record =
         static_cast<const TextureRecordGLES*>(GetGlobalTextureMap().GetResource(blit->GetTextureID()));
     ASSERT_NE(record, nullptr);
@@ -387,12 +359,7 @@ TEST_F(BlitToBackbufferGLES, ASecondSourceOfAnotherSizeRebindsTheSameRecord)
     const int64_t recordsAfterFirst = GetMemoryManager().GetLiveAllocationCount(kMemGfxDevice);
 
     DurezBlitToBackbuffer(second, m_DisplaySurface, nullptr);
-    EXPECT_EQ(blit->GetDataWidth(), 16);
-    EXPECT_EQ(blit->GetDataHeight(), 4);
-    float texelWidth = 0.0f, texelHeight = 0.0f;
-    blit->GetTexelSize(texelWidth, texelHeight);
-    EXPECT_FLOAT_EQ(texelWidth, 1.0f / 16.0f);
-    EXPECT_FLOAT_EQ(texelHeight, 1.0f / 4.0f);
+    ExpectBlitTextureStandsFor(*blit, 16, 4, 1.0f);
     EXPECT_EQ(GetGlobalTextureMap().GetResource(blitID), firstRecord) << "the record is reused";
     EXPECT_EQ(GetMemoryManager().GetLiveAllocationCount(kMemGfxDevice), recordsAfterFirst);
     EXPECT_EQ(m_Device->GetNativeTexturePointer(blitID), reinterpret_cast<void*>(uintptr_t(secondTexture)));

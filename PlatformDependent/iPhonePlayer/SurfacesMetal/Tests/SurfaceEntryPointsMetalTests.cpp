@@ -9,16 +9,12 @@
 
 #include "PlatformDependent/Linux/QuartzCore/MetalLayer.h"
 #include "PlatformDependent/iPhonePlayer/Displays/RenderingSurfaces.h"
-#include "Runtime/BaseClasses/NamedObject.h"
-#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "PlatformDependent/iPhonePlayer/Displays/Tests/BlitTextureTestSupport.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalCommandBuffers.h"
 #include "Runtime/GfxDevice/metal/MetalTextures.h"
-#include "Runtime/Graphics/LowerResBlitTexture.h"
-#include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/Graphics/Texture2D.h"
 #include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
@@ -120,37 +116,17 @@ TEST_F(SurfaceEntryPointsMetal, RequestsWithoutATextureOrAMetalDeviceAreRefused)
 
 namespace
 {
-class ModeScreen final : public ScreenManager
-{
-public:
-    int32_t GetWidth() const override { return 8; }
-    int32_t GetHeight() const override { return 4; }
-    int32_t GetFullScreenMode() const override { return mode; }
-    int32_t mode = -1;
-};
-
 class MetalBlitToBackbuffer : public SurfaceEntryPointsMetal
 {
 protected:
     void SetUp() override
     {
         SurfaceEntryPointsMetal::SetUp();
-        ASSERT_TRUE(CreateObjectTablesAndTypeRegistry());
-        ASSERT_TRUE(EditorExtension::RegisterClass("Core"));
-        ASSERT_TRUE(NamedObject::RegisterClass("Core"));
-        ASSERT_TRUE(RegisterTextureClasses("Core"));
-        ASSERT_TRUE(RegisterLowerResBlitTextureClass("Core"));
-        InitializeAllRuntimeTypes();
-        SetGfxDevice(device);
-        SetScreenManager(&screen);
+        ASSERT_TRUE(StartBlitTextureObjects(device, screen));
     }
     void TearDown() override
     {
-        ScreenManagerReleaseLowerResBlitTexture(screen);
-        SetScreenManager(nullptr);
-        SetGfxDevice(nullptr);
-        ResetTextureGlobalState();
-        DestroyObjectTablesAndTypeRegistry();
+        StopBlitTextureObjects(screen);
         SurfaceEntryPointsMetal::TearDown();
         ClearGlobalTextureMap();
     }
@@ -176,7 +152,7 @@ protected:
         return px;
     }
 
-    ModeScreen screen;
+    BlitTestScreen screen{8, 4};
 };
 } // namespace
 
@@ -222,12 +198,7 @@ TEST_F(MetalBlitToBackbuffer, FullScreenModesKeepTheSourcesProportionsAndTheBlit
 
     LowerResBlitTexture* blit = ScreenManagerGetLowerResBlitTexture(screen);
     ASSERT_NE(blit, nullptr);
-    EXPECT_EQ(blit->GetDataWidth(), 4);
-    EXPECT_EQ(blit->GetDataHeight(), 4);
-    float texelWidth = 0.0f, texelHeight = 0.0f;
-    blit->GetTexelSize(texelWidth, texelHeight);
-    EXPECT_FLOAT_EQ(texelWidth, 0.25f);
-    EXPECT_FLOAT_EQ(texelHeight, -0.25f) << "Metal's rows run the other way";
+    ExpectBlitTextureStandsFor(*blit, 4, 4, -1.0f); // Metal's rows run the other way
     DurezDestroySurface(source);
 }
 
