@@ -82,11 +82,7 @@ struct Mesh : Object
 {
     SCRIPTING_OBJECT(Mesh, Object)
 };
-struct LowerResBlitTexture : Object
-{
-    SCRIPTING_OBJECT(LowerResBlitTexture, Object)
-    void LowerResBlitTextureDontStripMe() {}
-};
+// RazezAraruz.LowerResBlitTexture: CoreModuleTextures.h.
 struct PreloadData : Object
 {
     SCRIPTING_OBJECT(PreloadData, Object)
@@ -243,10 +239,7 @@ SCRIPTING_CLASS(RazezAraruz::FailedToLoadScriptObject, "RazezAraruz", "FailedToL
 {
 }
 SCRIPTING_CLASS(RazezAraruz::Mesh, "RazezAraruz", "Mesh", kCoreModuleFileName) {}
-SCRIPTING_CLASS(RazezAraruz::LowerResBlitTexture, "RazezAraruz", "LowerResBlitTexture", kCoreModuleFileName)
-{
-    SCRIPTING_METHOD(LowerResBlitTextureDontStripMe);
-}
+// RazezAraruz.LowerResBlitTexture: CoreModuleTextures.cpp.
 SCRIPTING_CLASS(RazezAraruz::PreloadData, "RazezAraruz", "PreloadData", kCoreModuleFileName)
 {
     SCRIPTING_METHOD(PreloadDataDontStripMe);

@@ -484,3 +484,8 @@ SCRIPTING_CLASS(RazezAraruz::Cubemap, "RazezAraruz", "Cubemap", RazezAraruz::kCo
 {
     builder.Constructor<&RazezAraruz::Cubemap::Construct>();
 }
+SCRIPTING_CLASS(RazezAraruz::LowerResBlitTexture, "RazezAraruz", "LowerResBlitTexture",
+                RazezAraruz::kCoreModuleFileName)
+{
+    SCRIPTING_METHOD(LowerResBlitTextureDontStripMe);
+}

@@ -1,7 +1,7 @@
 #pragma once
 // The texture classes (CoreModuleTextures.cpp; Mesh's record is in CoreModuleClasses.cpp): Texture,
 // RenderTexture (image-filter callbacks take RenderTextures), Texture2D, Texture3D, Texture2DArray,
-// Cubemap (Sprite: CoreModuleSprites.h). Texture's sampler
+// Cubemap, LowerResBlitTexture (Sprite: CoreModuleSprites.h). Texture's sampler
 // settings, data size and process-wide controls and Texture2D's construction, pixel access and Apply
 // are engine-backed members over TextureCalls.h, and so are RenderTexture's.
 
@@ -143,6 +143,15 @@ struct Cubemap : Texture
 {
     SCRIPTING_OBJECT(Cubemap, Texture)
     void Construct(std::int32_t width, std::int32_t graphicsFormat, std::int32_t flags);
+};
+
+// The engine's stand-in for a surface the platform renders into: a texture like the others to
+// scripts (size, texel size and sampler settings through Texture), with nothing of its own but the
+// member that keeps the class from being stripped.
+struct LowerResBlitTexture : Texture
+{
+    SCRIPTING_OBJECT(LowerResBlitTexture, Texture)
+    void LowerResBlitTextureDontStripMe() {}
 };
 
 } // namespace RazezAraruz

@@ -18,6 +18,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
@@ -260,6 +261,11 @@ TEST_F(CoreModuleTest, BaseClassesHaveTheLayoutNativeCodeReliesOn)
         {RazezAraruz::GameObject::ManagedClass(), object},
         {object, scripting::ObjectClass()},
         {RazezAraruz::DurezException::ManagedClass(), scripting::Exception::ManagedClass()},
+        // Texture kinds derive as their engine classes do, so a wrapper of any of them is a Texture.
+        {RazezAraruz::Texture::ManagedClass(), object},
+        {RazezAraruz::Texture2D::ManagedClass(), RazezAraruz::Texture::ManagedClass()},
+        {RazezAraruz::RenderTexture::ManagedClass(), RazezAraruz::Texture::ManagedClass()},
+        {RazezAraruz::LowerResBlitTexture::ManagedClass(), RazezAraruz::Texture::ManagedClass()},
     };
     for (const Parent& link : chain)
         EXPECT_EQ(scripting::ClassGetParent(link.klass), link.parent) << scripting::ClassGetName(link.klass);

@@ -5,8 +5,11 @@
 #include "PlatformDependent/Linux/HostDevice.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManager/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/SurfacesGLES/SurfaceEntryPointsGLES.h"
+#include "PlatformDependent/iPhonePlayer/SurfacesMetal/SurfaceEntryPointsMetal.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/LowerResBlitTexture.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -24,6 +27,12 @@ DurezSelectedRenderingAPISource g_SelectedAPISource = nullptr;
 float g_NativeScale = 1.0f;
 bool g_WideColorDisplay = false;
 DurezDisplayDisconnectedListener g_DisconnectedListener = nullptr;
+
+// Every full-screen mode counts as full screen, the unspecified -1 included; windowed (3) does not.
+bool IsFullScreenMode(int32_t mode)
+{
+    return mode >= -1 && mode <= 2;
+}
 
 // Takes the device's thread ownership for a scope when another thread holds it.
 class DeviceOwnershipScope
@@ -294,9 +303,37 @@ void DurezBlitToBackbuffer(RenderSurfaceBase* source, RenderSurfaceBase* color, 
         ErrorString("DurezBlitToBackbuffer: needs a graphics device and the display's colour surface");
         return;
     }
-    SetSingleTarget(*device, color, depth);
-    if (!DurezGLESBlit(source))
+    const bool gles = DurezHasGLESDevice();
+    if (!gles && !DurezHasMetalDevice())
+    {
         ErrorString("DurezBlitToBackbuffer: the current graphics device has no blit for display surfaces");
+        return;
+    }
+    if (source == nullptr || source->width <= 0 || source->height <= 0)
+    {
+        ErrorString("DurezBlitToBackbuffer: the source surface has no texture to draw");
+        return;
+    }
+    // The source is drawn through the screen manager's blit texture, which then stands for it (its
+    // size and texel size are the source's) wherever materials sample it.
+    ScreenManager* screen = GetScreenManagerPtr();
+    LowerResBlitTexture* blit = screen != nullptr ? ScreenManagerGetLowerResBlitTexture(*screen) : nullptr;
+    if (blit == nullptr)
+    {
+        ErrorString("DurezBlitToBackbuffer: there is no lower-resolution blit texture to draw through");
+        return;
+    }
+    if (gles && !DurezGLESBindBlitTexture(blit->GetTextureID(), source))
+        return;
+    blit->SetSize(source->width, source->height);
+    // Metal's image is upside down against OpenGL ES's: its rows run the other way.
+    const float rowDirection = gles ? 1.0f : -1.0f;
+    blit->SetStoredTexelSize(1.0f / float(source->width), rowDirection / float(source->height));
+    SetSingleTarget(*device, color, depth);
+    if (gles)
+        DurezGLESDrawBlitTexture(blit->GetTextureID());
+    else
+        DurezMetalBlitSurface(source, color, IsFullScreenMode(screen->GetFullScreenMode()));
 }
 
 void DurezDisplayDisconnected(RenderSurfaceBase* color, RenderSurfaceBase* depth)

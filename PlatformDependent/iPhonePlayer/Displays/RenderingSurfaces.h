@@ -87,8 +87,14 @@ void DurezSetBackBufferTarget(RenderSurfaceBase* color, RenderSurfaceBase* depth
 // (logged) without a device or a colour surface.
 void DurezRecreateMainSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 // Draws `source` (the engine's off-screen rendering) over the display's colour and depth before
-// presentation, at any size difference. On OpenGL ES through the device's blit program; a device
-// without a blit of its own (refused, logged) leaves the display as it is.
+// presentation, at any size difference, through the screen manager's lower-resolution blit texture:
+// that texture takes the source's size and texel size (1/w, 1/h; on Metal -1/h vertically, its rows
+// run the other way) and on OpenGL ES its texture ID names the source's GL texture from then on, so
+// that materials can sample the source through it. OpenGL ES draws the blit texture with the
+// device's blit program; Metal draws the source's texture with the final-blit program, keeping its
+// proportions in every full-screen mode. Refused (logged, the display left as it is) without a device
+// or colour surface, on a device without a blit of its own, for a source without a size or texture,
+// and without a blit texture (no screen manager).
 void DurezBlitToBackbuffer(RenderSurfaceBase* source, RenderSurfaceBase* color, RenderSurfaceBase* depth);
 // A display going away: the GPU's work is finished (OpenGL ES), a render target naming either
 // surface goes back to the back buffer, and the listener (the cameras' owner, which clears camera

@@ -9,6 +9,8 @@
 
 namespace
 {
+constexpr int kTexture2D = 2;
+
 GfxDeviceGLES* DeviceGLES()
 {
     GfxDevice* device = RealGfxDevicePtr();
@@ -125,18 +127,40 @@ bool DurezGLESFinish()
     return true;
 }
 
-bool DurezGLESBlit(RenderSurfaceBase* source)
+bool DurezGLESBindBlitTexture(TextureID blitTexture, const RenderSurfaceBase* source)
 {
     GfxDeviceGLES* device = DeviceGLES();
     if (device == nullptr)
         return false;
-    if (source == nullptr || source->textureID == kNoTextureID)
+    // The source's GL texture, by its texture ID; a surface over a renderbuffer has none.
+    void* const name = source != nullptr && source->textureID != kNoTextureID
+                           ? device->GetNativeTexturePointer(source->textureID)
+                           : nullptr;
+    if (name == nullptr)
     {
         ErrorString("DurezBlitToBackbuffer: the source surface has no texture to draw");
-        return true;
+        return false;
     }
+    // The blit texture's record (made on the first blit, under the device's label) names the GL
+    // texture without owning it: the source keeps it, and the blit texture's cleanup drops only the
+    // record.
+    device->RegisterNativeTexture(blitTexture, name, kTexture2D);
+    if (device->GetNativeTexturePointer(blitTexture) != name)
+    {
+        ErrorString(
+            "DurezBlitToBackbuffer: the lower-resolution blit texture cannot name the source's texture");
+        return false;
+    }
+    return true;
+}
+
+bool DurezGLESDrawBlitTexture(TextureID blitTexture)
+{
+    GfxDeviceGLES* device = DeviceGLES();
+    if (device == nullptr)
+        return false;
     static const float kWhole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-    device->BlitTexture(source->textureID, kWhole);
+    device->BlitTexture(blitTexture, kWhole);
     return true;
 }
 

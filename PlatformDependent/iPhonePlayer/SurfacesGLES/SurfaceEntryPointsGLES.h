@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
 // False for a null name, "no-extensions" on the command line, or no OpenGL ES device.
 bool DurezHasGLExtension(const char* name);
 // target 0 draw, 1 read; any other target is refused with a logged error.
@@ -38,11 +40,17 @@ inline constexpr uint32_t kDurezNoCurrentContext = 0xDEADDEAD;
 void DurezSetCurrentContextForCache(uint32_t contextSerial);
 
 // The platform runtime's own steps on the OpenGL ES device (false without one): the pair as the
-// current context's back buffer (null restores the context's own); the device's GPU work finished;
-// `source`'s colour drawn over the current target with the device's blit program.
+// current context's back buffer (null restores the context's own); the device's GPU work finished.
 bool DurezGLESSetBackBuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 bool DurezGLESFinish();
-bool DurezGLESBlit(RenderSurfaceBase* source);
+// The presentation blit's two device steps. Binding makes `blitTexture`'s device record (when it
+// has none) and points it at the GL texture of `source`'s texture ID; the record never owns that
+// texture, and unregistering the ID (the blit texture's cleanup) frees the record alone. False
+// without an OpenGL ES device, and (logged) for a source without a GL texture or an ID the device
+// cannot hold. Drawing draws `blitTexture` over the current target with the device's blit program
+// at scale 1 x 1; false without an OpenGL ES device.
+bool DurezGLESBindBlitTexture(TextureID blitTexture, const RenderSurfaceBase* source);
+bool DurezGLESDrawBlitTexture(TextureID blitTexture);
 // A display surface's framebuffer as the current context's back buffer: the device renders every
 // frame into it and leaves presenting it to the surface. Framebuffer 0 gives the context a back
 // buffer of its own at that size again. False without an OpenGL ES device or when refused (logged;

@@ -3,21 +3,44 @@
 #include "PlatformDependent/iPhonePlayer/Displays/RenderingSurfaces.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/MetalCopies.h"
+#include "Runtime/GfxDevice/metal/MetalSurfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
 {
 constexpr int kTexture2D = 2;
 
-GfxDeviceMetal* DeviceMetal(const char* operation)
+GfxDeviceMetal* RealDeviceMetal()
 {
     GfxDevice* device = RealGfxDevicePtr();
-    GfxDeviceMetal* metal = device != nullptr && device->GetRenderer() == GfxDeviceRenderer::Metal
-                                ? dynamic_cast<GfxDeviceMetal*>(device)
-                                : nullptr;
+    return device != nullptr && device->GetRenderer() == GfxDeviceRenderer::Metal
+               ? dynamic_cast<GfxDeviceMetal*>(device)
+               : nullptr;
+}
+
+GfxDeviceMetal* DeviceMetal(const char* operation)
+{
+    GfxDeviceMetal* metal = RealDeviceMetal();
     if (metal == nullptr)
         ErrorStringMsg("%s: there is no Metal device", operation);
     return metal;
+}
+
+// The single-sample texture a colour surface's pixels end up in: its resolve texture when it is
+// multisampled, else its own. A back buffer still waiting for its drawable takes it first.
+mtl::Texture ResolvedTexture(GfxDeviceMetal& device, RenderSurfaceMetal& surface)
+{
+    if (surface.pendingDrawable && surface.isBackBuffer)
+    {
+        MetalTakeDrawable(surface);
+        if (!surface.pendingDrawable)
+            device.CommandState().drawableTexture =
+                surface.resolveTexture ? surface.resolveTexture : surface.texture;
+    }
+    if (surface.samples >= 2 && surface.resolveTexture)
+        return surface.resolveTexture;
+    return surface.texture;
 }
 
 RenderSurfaceMetal* WrapTexture(const char* operation, const DurezSurfaceDescription& description,
@@ -77,4 +100,34 @@ RenderSurfaceBase* DurezCreateMetalDepthSurface(const DurezSurfaceDescription& d
         return nullptr;
     surface->resolveTexture = mtl::Texture::FromNative(stencilTexture);
     return surface;
+}
+
+bool DurezHasMetalDevice()
+{
+    return RealDeviceMetal() != nullptr;
+}
+
+bool DurezMetalBlitSurface(RenderSurfaceBase* source, RenderSurfaceBase* color, bool fullScreen)
+{
+    GfxDeviceMetal* device = RealDeviceMetal();
+    if (device == nullptr)
+        return false;
+    const mtl::Texture sourceTexture = source != nullptr && source->isColor
+                                           ? ResolvedTexture(*device, *MetalSurface(source))
+                                           : mtl::Texture();
+    if (!sourceTexture)
+    {
+        ErrorString("DurezBlitToBackbuffer: the source surface has no texture to draw");
+        return false;
+    }
+    const mtl::Texture target =
+        color != nullptr ? ResolvedTexture(*device, *MetalSurface(color)) : mtl::Texture();
+    MetalFinalBlitter& blitter = MetalCopyBlitter();
+    if (!target || !blitter.Prepare(target) || !blitter.pipeline)
+    {
+        ErrorString("DurezBlitToBackbuffer: the display's colour surface cannot be drawn into");
+        return false;
+    }
+    MetalBlitTexture(blitter, *device, sourceTexture, 0, 0, 0, 0, fullScreen);
+    return true;
 }

@@ -25,3 +25,12 @@ RenderSurfaceBase* DurezCreateMetalColorSurface(const DurezSurfaceDescription& d
 // A depth surface over `depthTexture` with the separate `stencilTexture` (may be null).
 RenderSurfaceBase* DurezCreateMetalDepthSurface(const DurezSurfaceDescription& description,
                                                 void* depthTexture, void* stencilTexture);
+
+// Whether the real graphics device is a Metal device.
+bool DurezHasMetalDevice();
+// The presentation blit on the Metal device: `source`'s texture (its resolved one when multisampled)
+// drawn over `color`'s with the device's final-blit program. Full screen keeps the source's
+// proportions (bars cleared to black); windowed stretches it over the whole surface. False when
+// nothing was drawn: without a Metal device, or (logged) for a source or display surface without a
+// texture.
+bool DurezMetalBlitSurface(RenderSurfaceBase* source, RenderSurfaceBase* color, bool fullScreen);

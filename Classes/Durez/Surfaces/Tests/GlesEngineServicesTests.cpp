@@ -1,8 +1,9 @@
 // The OpenGL ES surface over the engine's OpenGL ES device on Mesa's surfaceless EGL: with the
 // engine's services the surface's buffers are the device's render surfaces, the device takes the
 // framebuffer the engine draws through as its back buffer and clears it in its frame, and the frame
-// presented through the layer reaches the sink with that clear colour, whether the engine renders straight into the system buffer or into a
-// smaller target blitted with the device's program. Exact pixels (clears only).
+// presented through the layer reaches the sink with that clear colour, whether the engine renders straight
+// into the system buffer or into a smaller target blitted with the device's program (through the screen
+// manager's lower-resolution blit texture). Exact pixels (clears only).
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,10 @@
 #include "PlatformDependent/Linux/EAGL/GLContextServices.h"
 #include "PlatformDependent/Linux/QuartzCore/FrameSink.h"
 #include "PlatformDependent/iPhonePlayer/Displays/RenderingSurfaces.h"
+#include "PlatformDependent/iPhonePlayer/Displays/Tests/BlitTextureTestSupport.h"
 #include "PlatformDependent/iPhonePlayer/SurfacesGLES/SurfaceEntryPointsGLES.h"
-#include "Runtime/GfxDevice/opengles/FramebufferStateGLES.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
+#include "Runtime/GfxDevice/opengles/FramebufferStateGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Math/Color.h"
 #include "Tests/LogCapture.h"
@@ -40,6 +42,7 @@ protected:
         device = std::make_unique<GfxDeviceGLES>();
         ASSERT_TRUE(device->Init(DriverIsES2() ? kGLContextLevelES20 : kGLContextLevelES30, 64, 64));
         SetRealGfxDevice(device.get());
+        ASSERT_TRUE(StartBlitTextureObjects(device.get(), screen));
         api = DriverIsES2() ? apiOpenGLES2 : apiOpenGLES3;
         InitRenderingGLES(api);
         SetSurfaceServicesGLES(&EngineSurfaceServicesGLES());
@@ -56,6 +59,7 @@ protected:
             DestroyEngineBuffersGLES(surface);
         }
         SetSurfaceServicesGLES(nullptr);
+        StopBlitTextureObjects(screen);
         SetRealGfxDevice(m_Previous);
         device.reset();
         // The process-wide texture map and ID pool keep the storage the wrapped target's ID left.
@@ -96,6 +100,7 @@ protected:
 
     GfxDevice* m_Previous = nullptr;
     std::unique_ptr<GfxDeviceGLES> device;
+    BlitTestScreen screen{32, 48};
     int32_t api = 0;
     FrameSink sink{2};
     CAEAGLLayer layer{32, 48};

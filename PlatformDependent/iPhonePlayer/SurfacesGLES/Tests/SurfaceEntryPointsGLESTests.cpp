@@ -13,11 +13,14 @@
 #include <string>
 
 #include "PlatformDependent/iPhonePlayer/Displays/RenderingSurfaces.h"
+#include "PlatformDependent/iPhonePlayer/Displays/Tests/BlitTextureTestSupport.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
-#include "Runtime/Math/Color.h"
 #include "Runtime/GfxDevice/opengles/GLEntryPoints.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureObjectsGLES.h"
+#include "Runtime/Math/Color.h"
 #include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
@@ -182,35 +185,252 @@ TEST_F(SurfaceEntryPointsGLES, TheLayersFramebufferIsDrawnThroughAsTheBackBuffer
     api.GL().glDeleteRenderbuffers(1, &layer.renderbuffer);
 }
 
-TEST_F(SurfaceEntryPointsGLES, TheOffscreenRenderingIsBlittedOverTheDisplay)
+// ---- The presentation blit through the screen manager's lower-resolution blit texture ----
+
+namespace
 {
-    GLApi& api = m_Device->Api();
-    auto& gl = api.GL();
-    // The engine's off-screen target: an 8 x 8 texture of the layer, red.
-    GLuint texture = 0;
-    gl.glGenTextures(1, &texture);
-    api.BindTexture(texture, GL_TEXTURE_2D);
-    const std::vector<uint8_t> red = [] {
-        std::vector<uint8_t> bytes(8 * 8 * 4);
-        for (size_t i = 0; i < bytes.size(); i += 4)
-            bytes[i] = 255, bytes[i + 3] = 255;
-        return bytes;
-    }();
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, red.data());
-    RenderSurfaceBase* source = DurezCreateGLESSurface(nullptr, DurezSurfaceDescription{8, 8, false}, true, texture, 0,
-                                                       1, GL_RGBA8);
+// Colours by quadrant of a source texture, in GL's row order (row 0 at the bottom).
+struct Quadrants
+{
+    uint8_t bottomLeft[3];
+    uint8_t bottomRight[3];
+    uint8_t topLeft[3];
+    uint8_t topRight[3];
+};
+
+class BlitToBackbufferGLES : public SurfaceEntryPointsGLES
+{
+protected:
+    void SetUp() override
+    {
+        SurfaceEntryPointsGLES::SetUp();
+        ASSERT_TRUE(StartBlitTextureObjects(m_Device.get(), m_Screen));
+        m_Display = MakeLayerFramebuffer(m_Device->Api(), 32, 32);
+        m_DisplaySurface = DurezCreateGLESSurface(nullptr, DurezSurfaceDescription{32, 32, false}, true, 0,
+                                                  m_Display.renderbuffer, 1, 0);
+        ASSERT_NE(m_DisplaySurface, nullptr);
+        DurezRegisterFramebuffer(m_DisplaySurface, nullptr, m_Display.framebuffer);
+    }
+    void TearDown() override
+    {
+        StopBlitTextureObjects(m_Screen);
+        auto& gl = m_Device->Api().GL();
+        for (const auto& [surface, texture] : m_Sources)
+        {
+            DurezDestroySurface(surface);
+            gl.glDeleteTextures(1, &texture);
+        }
+        if (m_DisplaySurface != nullptr)
+            DurezDestroySurface(m_DisplaySurface);
+        gl.glDeleteFramebuffers(1, &m_Display.framebuffer);
+        gl.glDeleteRenderbuffers(1, &m_Display.renderbuffer);
+        SurfaceEntryPointsGLES::TearDown();
+        // Texture IDs come from the process-wide generator and records go through the global
+        // texture map, whose storage stays for the process.
+        ClearGlobalTextureMap();
+        ResetTextureIDPool();
+    }
+
+    // A width x height source texture of the layer in four colours, sampled without filtering, and
+    // the surface around it. Both go at tear-down.
+    RenderSurfaceBase* MakeSource(int width, int height, const Quadrants& colours,
+                                  GLuint* textureOut = nullptr)
+    {
+        GLApi& api = m_Device->Api();
+        auto& gl = api.GL();
+        std::vector<uint8_t> bytes(size_t(width) * size_t(height) * 4);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const bool right = x >= width / 2;
+                const uint8_t* rgb = y < height / 2 ? (right ? colours.bottomRight : colours.bottomLeft)
+                                                    : (right ? colours.topRight : colours.topLeft);
+                uint8_t* out = &bytes[(size_t(y) * size_t(width) + size_t(x)) * 4];
+                out[0] = rgb[0], out[1] = rgb[1], out[2] = rgb[2], out[3] = 255;
+            }
+        GLuint texture = 0;
+        gl.glGenTextures(1, &texture);
+        api.BindTexture(texture, GL_TEXTURE_2D);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+        RenderSurfaceBase* source = DurezCreateGLESSurface(
+            nullptr, DurezSurfaceDescription{width, height, false}, true, texture, 0, 1, GL_RGBA8);
+        if (source != nullptr)
+            m_Sources.emplace_back(source, texture);
+        if (textureOut != nullptr)
+            *textureOut = texture;
+        return source;
+    }
+    // The display's pixel (x, y), x and y from the bottom left.
+    const uint8_t* DisplayPixel(const std::vector<uint8_t>& pixels, int x, int y) const
+    {
+        return &pixels[(size_t(y) * 32 + size_t(x)) * 4];
+    }
+    void ClearDisplay(float r, float g, float b)
+    {
+        DurezBindFramebuffer(0, m_Display.framebuffer);
+        auto& gl = m_Device->Api().GL();
+        gl.glViewport(0, 0, 32, 32);
+        gl.glClearColor(r, g, b, 1.0f);
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+    }
+    std::vector<uint8_t> ReadDisplay() { return ReadLayerPixels(*m_Device, m_Display.framebuffer, 32, 32); }
+
+    BlitTestScreen m_Screen{32, 32};
+    LayerFramebuffer m_Display;
+    RenderSurfaceBase* m_DisplaySurface = nullptr;
+    std::vector<std::pair<RenderSurfaceBase*, GLuint>> m_Sources;
+};
+
+// Within 2 of each 8-bit channel: the blit samples without filtering, so only the driver's
+// conversion to and from its own formats can move a value.
+constexpr int kChannelTolerance = 2;
+
+::testing::AssertionResult PixelIs(const uint8_t* pixel, const uint8_t (&rgb)[3])
+{
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(int(pixel[c]) - int(rgb[c])) > kChannelTolerance)
+            return ::testing::AssertionFailure()
+                   << "pixel (" << int(pixel[0]) << ", " << int(pixel[1]) << ", " << int(pixel[2])
+                   << ") expected (" << int(rgb[0]) << ", " << int(rgb[1]) << ", " << int(rgb[2]) << ")";
+    return ::testing::AssertionSuccess();
+}
+} // namespace
+
+TEST_F(BlitToBackbufferGLES, TheSourceIsDrawnOverTheDisplayThroughTheBlitTexture)
+{
+    LogCapture capture;
+    const Quadrants colours{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+    GLuint sourceTexture = 0;
+    RenderSurfaceBase* source = MakeSource(8, 8, colours, &sourceTexture);
+    ASSERT_NE(source, nullptr);
+    ClearDisplay(0.0f, 0.0f, 0.0f);
+    DurezBlitToBackbuffer(source, m_DisplaySurface, nullptr);
+
+    // Each 4 x 4 quadrant of the source covers 16 x 16 display pixels, the right way up.
+    const std::vector<uint8_t> pixels = ReadDisplay();
+    struct Probe
+    {
+        int x, y;
+        const uint8_t (&rgb)[3];
+    };
+    for (const Probe& probe : {Probe{0, 0, colours.bottomLeft}, Probe{15, 15, colours.bottomLeft},
+                               Probe{16, 0, colours.bottomRight}, Probe{31, 15, colours.bottomRight},
+                               Probe{0, 16, colours.topLeft}, Probe{15, 31, colours.topLeft},
+                               Probe{16, 16, colours.topRight}, Probe{31, 31, colours.topRight}})
+        EXPECT_TRUE(PixelIs(DisplayPixel(pixels, probe.x, probe.y), probe.rgb)) << probe.x << ", " << probe.y;
+
+    // The blit texture now stands for the source: its size, texel size and its device record,
+    // which names the source's GL texture without owning it.
+    LowerResBlitTexture* blit = ScreenManagerGetLowerResBlitTexture(m_Screen);
+    ASSERT_NE(blit, nullptr);
+    ExpectBlitTextureStandsFor(*blit, 8, 8, 1.0f);
+    const auto* record =
+        static_cast<const TextureRecordGLES*>(GetGlobalTextureMap().GetResource(blit->GetTextureID()));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->name, sourceTexture);
+    EXPECT_EQ(record->target, GLenum(GL_TEXTURE_2D));
+    EXPECT_TRUE(record->native);
+    EXPECT_EQ(m_Device->GetActiveRenderColorSurface(0), m_DisplaySurface) << "the display is the target";
+    EXPECT_EQ(capture.Count("DurezBlitToBackbuffer"), 0u);
+    EXPECT_EQ(capture.Count("GL error"), 0u);
+}
+
+TEST_F(BlitToBackbufferGLES, ASecondSourceOfAnotherSizeRebindsTheSameRecord)
+{
+    LogCapture capture;
+    GLuint firstTexture = 0, secondTexture = 0;
+    RenderSurfaceBase* first =
+        MakeSource(8, 8, Quadrants{{255, 0, 0}, {255, 0, 0}, {255, 0, 0}, {255, 0, 0}}, &firstTexture);
+    RenderSurfaceBase* second =
+        MakeSource(16, 4, Quadrants{{0, 0, 255}, {0, 255, 0}, {0, 0, 255}, {0, 255, 0}}, &secondTexture);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    DurezBlitToBackbuffer(first, m_DisplaySurface, nullptr);
+    LowerResBlitTexture* blit = ScreenManagerGetLowerResBlitTexture(m_Screen);
+    ASSERT_NE(blit, nullptr);
+    const TextureID blitID = blit->GetTextureID();
+    const void* firstRecord = GetGlobalTextureMap().GetResource(blitID);
+    ASSERT_NE(firstRecord, nullptr);
+    // The ID pool makes its free list on the first ID given back: made now, so the counts below see
+    // the records alone.
+    ReleaseTextureID(AllocateTextureID());
+    const int64_t recordsAfterFirst = GetMemoryManager().GetLiveAllocationCount(kMemGfxDevice);
+
+    DurezBlitToBackbuffer(second, m_DisplaySurface, nullptr);
+    ExpectBlitTextureStandsFor(*blit, 16, 4, 1.0f);
+    EXPECT_EQ(GetGlobalTextureMap().GetResource(blitID), firstRecord) << "the record is reused";
+    EXPECT_EQ(GetMemoryManager().GetLiveAllocationCount(kMemGfxDevice), recordsAfterFirst);
+    EXPECT_EQ(m_Device->GetNativeTexturePointer(blitID), reinterpret_cast<void*>(uintptr_t(secondTexture)));
+    const std::vector<uint8_t> pixels = ReadDisplay();
+    EXPECT_TRUE(PixelIs(DisplayPixel(pixels, 3, 20), {0, 0, 255}));
+    EXPECT_TRUE(PixelIs(DisplayPixel(pixels, 28, 20), {0, 255, 0}));
+
+    // Its cleanup frees that record and leaves both sources' textures to their surfaces.
+    ScreenManagerReleaseLowerResBlitTexture(m_Screen);
+    EXPECT_EQ(GetGlobalTextureMap().GetResource(blitID), nullptr);
+    EXPECT_EQ(GetMemoryManager().GetLiveAllocationCount(kMemGfxDevice), recordsAfterFirst - 1);
+    EXPECT_EQ(m_Device->GetNativeTexturePointer(second->textureID),
+              reinterpret_cast<void*>(uintptr_t(secondTexture)));
+    // The next blit makes a new blit texture, and the first source's texture still draws.
+    ClearDisplay(0.0f, 0.0f, 0.0f);
+    DurezBlitToBackbuffer(first, m_DisplaySurface, nullptr);
+    LowerResBlitTexture* next = ScreenManagerGetLowerResBlitTexture(m_Screen);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(m_Device->GetNativeTexturePointer(next->GetTextureID()),
+              reinterpret_cast<void*>(uintptr_t(firstTexture)));
+    EXPECT_TRUE(AllPixels(ReadDisplay(), 255, 0, 0));
+    EXPECT_EQ(capture.Count("DurezBlitToBackbuffer"), 0u);
+    EXPECT_EQ(capture.Count("GL error"), 0u);
+}
+
+TEST_F(BlitToBackbufferGLES, WithoutABlitTextureOrASourceTextureTheDisplayIsLeftAlone)
+{
+    LayerFramebuffer bufferOnly = MakeLayerFramebuffer(m_Device->Api(), 8, 8);
+    RenderSurfaceBase* renderbufferSource = DurezCreateGLESSurface(
+        nullptr, DurezSurfaceDescription{8, 8, false}, true, 0, bufferOnly.renderbuffer, 1, 0);
+    ASSERT_NE(renderbufferSource, nullptr);
+    RenderSurfaceBase* red = MakeSource(8, 8, Quadrants{{255, 0, 0}, {255, 0, 0}, {255, 0, 0}, {255, 0, 0}});
+    ASSERT_NE(red, nullptr);
+    struct Case
+    {
+        const char* name;
+        RenderSurfaceBase* source;
+        bool withScreenManager;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"no screen manager", red, false, "DurezBlitToBackbuffer: there is no lower-resolution blit texture"},
+        {"a source over a renderbuffer", renderbufferSource, true,
+         "DurezBlitToBackbuffer: the source surface has no texture to draw"},
+        {"no source", nullptr, true, "DurezBlitToBackbuffer: the source surface has no texture to draw"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LogCapture capture;
+        SetScreenManager(c.withScreenManager ? &m_Screen : nullptr);
+        ClearDisplay(0.0f, 1.0f, 0.0f);
+        DurezBlitToBackbuffer(c.source, m_DisplaySurface, nullptr);
+        EXPECT_EQ(capture.Count(c.error), 1u);
+        EXPECT_TRUE(AllPixels(ReadDisplay(), 0, 255, 0)) << "the display keeps its pixels";
+    }
+    SetScreenManager(&m_Screen);
+    DurezDestroySurface(renderbufferSource);
+    m_Device->Api().GL().glDeleteFramebuffers(1, &bufferOnly.framebuffer);
+    m_Device->Api().GL().glDeleteRenderbuffers(1, &bufferOnly.renderbuffer);
+}
+
+TEST_F(BlitToBackbufferGLES, TheOffscreenRenderingIsBlittedOverTheDisplay)
+{
+    RenderSurfaceBase* source =
+        MakeSource(8, 8, Quadrants{{255, 0, 0}, {255, 0, 0}, {255, 0, 0}, {255, 0, 0}});
     ASSERT_NE(source, nullptr);
     EXPECT_NE(source->textureID, kNoTextureID);
-
-    const LayerFramebuffer layer = MakeLayerFramebuffer(api, 32, 32);
-    RenderSurfaceBase* display =
-        DurezCreateGLESSurface(nullptr, DurezSurfaceDescription{32, 32, false}, true, 0, layer.renderbuffer, 1, 0);
-    ASSERT_NE(display, nullptr);
-    DurezRegisterFramebuffer(display, nullptr, layer.framebuffer);
+    RenderSurfaceBase* display = m_DisplaySurface;
     DurezBlitToBackbuffer(source, display, nullptr);
-    EXPECT_TRUE(AllPixels(ReadLayerPixels(*m_Device, layer.framebuffer, 32, 32), 255, 0, 0));
+    EXPECT_TRUE(AllPixels(ReadDisplay(), 255, 0, 0));
 
     // The display goes: the target falls back to the back buffer and the listener hears the pair.
     g_Disconnected.clear();
@@ -221,16 +441,6 @@ TEST_F(SurfaceEntryPointsGLES, TheOffscreenRenderingIsBlittedOverTheDisplay)
     ASSERT_EQ(g_Disconnected.size(), 1u);
     EXPECT_EQ(g_Disconnected[0].first, display);
     DurezSetDisplayDisconnectedListener(nullptr);
-
-    DurezDestroySurface(display);
-    DurezDestroySurface(source);
-    gl.glDeleteTextures(1, &texture);
-    gl.glDeleteFramebuffers(1, &layer.framebuffer);
-    gl.glDeleteRenderbuffers(1, &layer.renderbuffer);
-    // The source's texture ID came from the process-wide generator and its record went through the
-    // global texture map, whose storage stays for the process.
-    ResetTextureIDPool();
-    ClearGlobalTextureMap();
 }
 
 TEST_F(SurfaceEntryPointsGLES, BadSurfaceRequestsAndContextMarkersAreRefusedOrIgnored)

@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "PlatformDependent/Linux/QuartzCore/MetalLayer.h"
 #include "PlatformDependent/iPhonePlayer/Displays/RenderingSurfaces.h"
+#include "PlatformDependent/iPhonePlayer/Displays/Tests/BlitTextureTestSupport.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/MetalCommandBuffers.h"
 #include "Runtime/GfxDevice/metal/MetalTextures.h"
 #include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
@@ -106,4 +110,116 @@ TEST_F(SurfaceEntryPointsMetal, RequestsWithoutATextureOrAMetalDeviceAreRefused)
     EXPECT_EQ(DurezCreateMetalDepthSurface(description, texture.Get(), nullptr), nullptr);
     EXPECT_EQ(capture.Count("there is no Metal device"), 2u);
     SetRealGfxDevice(device);
+}
+
+// ---- The presentation blit on the Metal device ----
+
+namespace
+{
+class MetalBlitToBackbuffer : public SurfaceEntryPointsMetal
+{
+protected:
+    void SetUp() override
+    {
+        SurfaceEntryPointsMetal::SetUp();
+        ASSERT_TRUE(StartBlitTextureObjects(device, screen));
+    }
+    void TearDown() override
+    {
+        StopBlitTextureObjects(screen);
+        SurfaceEntryPointsMetal::TearDown();
+        ClearGlobalTextureMap();
+    }
+    mtl::Texture NewTarget(uint32_t width, uint32_t height, const uint8_t (&rgba)[4])
+    {
+        mtl::TextureDescriptor d =
+            mtl::TextureDescriptor::texture2DDescriptor(mtl::PixelFormatRGBA8Unorm, width, height, false);
+        d.setUsage(mtl::TextureUsageShaderRead | mtl::TextureUsageRenderTarget);
+        mtl::Texture texture = GetAppMetalDevice().newTexture(d);
+        std::vector<uint8_t> bytes(size_t(width) * height * 4);
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = rgba[i % 4];
+        texture.replaceRegion(mtl::Region::Make2D(0, 0, width, height), 0, bytes.data(), width * 4);
+        return texture;
+    }
+    // The pixel (x, y) of a texture (row 0 at the top) once the device's work has run.
+    std::vector<uint8_t> PixelAt(const mtl::Texture& texture, uint32_t x, uint32_t y)
+    {
+        MetalCommit(device->CommandState(), MetalCommitWait::UntilCompleted);
+        MetalEnsureCommandBuffer(device->CommandState());
+        std::vector<uint8_t> px(4);
+        texture.getBytes(px.data(), 4, 0, mtl::Region::Make2D(x, y, 1, 1), 0, 0);
+        return px;
+    }
+
+    BlitTestScreen screen{8, 4};
+};
+} // namespace
+
+TEST_F(MetalBlitToBackbuffer, FullScreenModesKeepTheSourcesProportionsAndTheBlitTextureTakesItsSize)
+{
+    constexpr uint8_t kRed[4] = {255, 0, 0, 255};
+    constexpr uint8_t kWhite[4] = {255, 255, 255, 255};
+    const std::vector<uint8_t> black{0, 0, 0, 255};
+    mtl::Texture sourceTexture = NewTarget(4, 4, kRed);
+    RenderSurfaceBase* source =
+        DurezCreateMetalSurface(DurezSurfaceDescription{4, 4, false}, true, sourceTexture.Get());
+    ASSERT_NE(source, nullptr);
+    struct Case
+    {
+        int32_t fullScreenMode;
+        // A square source on an 8 x 4 display: full screen keeps its proportions (black bars at
+        // the sides), windowed stretches it over the whole display.
+        bool bars;
+    };
+    for (const Case c : {Case{-1, true}, Case{1, true}, Case{2, true}, Case{3, false}})
+    {
+        SCOPED_TRACE(c.fullScreenMode);
+        LogCapture capture;
+        screen.mode = c.fullScreenMode;
+        mtl::Texture displayTexture = NewTarget(8, 4, kWhite);
+        RenderSurfaceBase* display =
+            DurezCreateMetalSurface(DurezSurfaceDescription{8, 4, false}, true, displayTexture.Get());
+        ASSERT_NE(display, nullptr);
+        const int refusals = mtl::KitRefusalCount();
+        DurezBlitToBackbuffer(source, display, nullptr);
+        // The kit runs the pass's clear but only records the draw: the bars show which pass ran.
+        for (const uint32_t x : {0u, 7u})
+        {
+            if (c.bars)
+                EXPECT_EQ(PixelAt(displayTexture, x, 3), black) << x;
+            else
+                EXPECT_NE(PixelAt(displayTexture, x, 3), black) << x;
+        }
+        EXPECT_EQ(mtl::KitRefusalCount(), refusals);
+        EXPECT_EQ(capture.Count("DurezBlitToBackbuffer"), 0u);
+        DurezDestroySurface(display);
+    }
+
+    LowerResBlitTexture* blit = ScreenManagerGetLowerResBlitTexture(screen);
+    ASSERT_NE(blit, nullptr);
+    ExpectBlitTextureStandsFor(*blit, 4, 4, -1.0f); // Metal's rows run the other way
+    DurezDestroySurface(source);
+}
+
+TEST_F(MetalBlitToBackbuffer, WithoutABlitTextureTheDisplayIsLeftAlone)
+{
+    LogCapture capture;
+    constexpr uint8_t kRed[4] = {255, 0, 0, 255};
+    constexpr uint8_t kWhite[4] = {255, 255, 255, 255};
+    mtl::Texture sourceTexture = NewTarget(4, 4, kRed);
+    mtl::Texture displayTexture = NewTarget(8, 4, kWhite);
+    RenderSurfaceBase* source =
+        DurezCreateMetalSurface(DurezSurfaceDescription{4, 4, false}, true, sourceTexture.Get());
+    RenderSurfaceBase* display =
+        DurezCreateMetalSurface(DurezSurfaceDescription{8, 4, false}, true, displayTexture.Get());
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(display, nullptr);
+    SetScreenManager(nullptr);
+    DurezBlitToBackbuffer(source, display, nullptr);
+    EXPECT_EQ(capture.Count("DurezBlitToBackbuffer: there is no lower-resolution blit texture"), 1u);
+    EXPECT_EQ(PixelAt(displayTexture, 4, 2), (std::vector<uint8_t>{255, 255, 255, 255}));
+    SetScreenManager(&screen);
+    DurezDestroySurface(display);
+    DurezDestroySurface(source);
 }
