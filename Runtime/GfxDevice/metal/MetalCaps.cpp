@@ -100,6 +100,7 @@ void FillMetalCaps(const mtl::Device& device, const MetalPlatformInfo& platform,
     caps.hasTimerQuery = false;
     caps.hasMemorylessSurfaces = version >= 100000;
     FillFormatCaps(device, f1, f7, caps);
+    caps.hasWideColorGamut = MetalSupportsWideColorGamut(version);
     if (platform.wideColor)
     {
         caps.defaultFormats[0] = 83;

@@ -56,6 +56,13 @@ struct MetalPlatformInfo
     bool wideColor = false;     // the colour-mode query
 };
 
+// Wide-colour (extended-range, gamut 3) surfaces: the layer's extended-range pixel formats from
+// system version 10.0 on.
+inline bool MetalSupportsWideColorGamut(int systemVersion)
+{
+    return systemVersion >= 100000;
+}
+
 // Logs "Initializing Metal device caps: <name>" and fills both records.
 void FillMetalCaps(const mtl::Device& device, const MetalPlatformInfo& platform, GraphicsCaps& caps,
                    GraphicsCapsMetal& metal);
