@@ -6,6 +6,7 @@
 #include "PlatformDependent/iPhonePlayer/ScreenManager/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/SurfacesGLES/SurfaceEntryPointsGLES.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/ActiveColorGamut.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -14,7 +15,6 @@
 namespace
 {
 constexpr int32_t kLinearColorSpace = 1;
-constexpr int32_t kWideColorGamut = 3;
 constexpr int32_t kMaxAntiAliasing = 4;
 
 constexpr int32_t kFixedDpiScalingMode = 1;
@@ -23,6 +23,17 @@ constexpr float kNoContentScale = -1.0f;
 DurezSelectedRenderingAPISource g_SelectedAPISource = nullptr;
 float g_NativeScale = 1.0f;
 bool g_WideColorDisplay = false;
+
+// The engine's colour-gamut query asks the application layer's wide-colour display report as its
+// operating-system check.
+bool WideColorDisplay()
+{
+    return g_WideColorDisplay;
+}
+struct InstallWideColorCheck
+{
+    InstallWideColorCheck() { SetColorGamutOperatingSystemCheck(&WideColorDisplay); }
+} g_InstallWideColorCheck;
 DurezDisplayDisconnectedListener g_DisconnectedListener = nullptr;
 
 // Takes the device's thread ownership for a scope when another thread holds it.
@@ -170,22 +181,17 @@ bool DurezUsesLinearColorSpace()
 void DurezSetWideColorDisplay(bool wideColor)
 {
     g_WideColorDisplay = wideColor;
+    ResetActiveColorGamutCache();
 }
 
 bool DurezIsColorGamutSupported(int32_t gamut)
 {
-    return gamut == 0 || (gamut == kWideColorGamut && g_WideColorDisplay);
+    return PlatformSupportsColorGamut(gamut);
 }
 
 bool DurezUsesWideColorGamut()
 {
-    const PlayerSettings* settings = GetPlayerSettingsPtr();
-    if (settings == nullptr)
-        return false;
-    for (int32_t gamut : settings->m_ColorGamuts)
-        if (DurezIsColorGamutSupported(gamut))
-            return gamut == kWideColorGamut;
-    return false;
+    return IsActiveColorGamutWide();
 }
 
 bool DurezMetalFramebufferOnly()
