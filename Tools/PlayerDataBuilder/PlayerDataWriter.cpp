@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/File/ArchiveStorageFormat.h"
+#include "Runtime/Graphics/BlitMaterials.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
@@ -651,6 +652,20 @@ void FillRunOnLoad(const PlayerDataDescription& description, RuntimeInitializeOn
 
 // Makes every manager of the global managers file; the scripting manager lists the assemblies
 // and, when the description has scripts, loads them so that scripts can be bound.
+// Graphics.Blit finds its built-in shaders in the default resources by name through the script mapper.
+void RegisterBlitShaders(ScriptMapper& mapper)
+{
+    const std::pair<int64_t, BlitMaterialKind> shaders[] = {
+        {kPlayerDataBlitCopyShaderPathID, BlitMaterialKind::kCopy},
+        {kPlayerDataBlitTexArraySliceShaderPathID, BlitMaterialKind::kTexArraySlice}};
+    for (const auto& [pathID, kind] : shaders)
+        NameToObjectMapInsert(mapper.GetShaders(),
+                              PPtr<Shader>::FromInstanceID(
+                                  GetPersistentManager().GetInstanceIDFromPathAndPathID(kDefaultResourcesPath, pathID)),
+                              core::string(GetBlitShaderName(kind)));
+    NameToObjectMapRebuild(mapper.GetShaders());
+}
+
 bool MakeGlobalManagers(const PlayerDataDescription& description, FileObjects& file,
                         ResourceManager*& resourceManager, PlayerDataBuild& out, std::string& error)
 {
@@ -681,9 +696,12 @@ bool MakeGlobalManagers(const PlayerDataDescription& description, FileObjects& f
             ApplyDescribedSplash(description.splash, *player);
         }
         if (ScriptMapper* mapper = dynamic_cast<ScriptMapper*>(manager))
+        {
             RegisterSplashShader(description.splash, *mapper,
                                  GetPersistentManager().GetInstanceIDFromPathAndPathID(
                                      kDefaultResourcesPath, kPlayerDataGUITextureShaderPathID));
+            RegisterBlitShaders(*mapper);
+        }
         if (BuildSettings* settings = dynamic_cast<BuildSettings*>(manager))
         {
             settings->scenes.push_back(core::string(description.scenePath.c_str()));
@@ -937,14 +955,16 @@ bool MakeComputeShaders(const PlayerDataDescription& description, FileObjects& f
 }
 
 // The default resources every data folder carries: the error and clear shaders and the splash
-// screen's logo at the built-in resource table's identifiers, and the GUI-texture shader the splash
-// draws with.
+// screen's logo at the built-in resource table's identifiers, the GUI-texture shader the splash
+// draws with and Graphics.Blit's shaders.
 bool MakeDefaultResources(FileObjects& file, std::string& error)
 {
-    DescribedShaderAsset errorShader, clearShader, guiTextureShader;
+    DescribedShaderAsset errorShader, clearShader, guiTextureShader, blitCopyShader, blitArrayShader;
     std::string buildError;
     if (!BuildInternalErrorShader(errorShader, buildError) || !BuildInternalClearShader(clearShader, buildError) ||
-        !BuildInternalGUITextureShader(guiTextureShader, buildError))
+        !BuildInternalGUITextureShader(guiTextureShader, buildError) ||
+        !BuildInternalBlitCopyShader(blitCopyShader, buildError) ||
+        !BuildInternalBlitTexArraySliceShader(blitArrayShader, buildError))
     {
         error = std::string(kPlayerDataDefaultResourcesName) + ": " + buildError;
         return false;
@@ -954,6 +974,10 @@ bool MakeDefaultResources(FileObjects& file, std::string& error)
            MakeShader(file, kPlayerDataClearShaderPathID, "Internal-Clear", clearShader,
                       kPlayerDataDefaultResourcesName, error) &&
            MakeShader(file, kPlayerDataGUITextureShaderPathID, "Internal-GUITexture", guiTextureShader,
+                      kPlayerDataDefaultResourcesName, error) &&
+           MakeShader(file, kPlayerDataBlitCopyShaderPathID, "BlitCopy", blitCopyShader,
+                      kPlayerDataDefaultResourcesName, error) &&
+           MakeShader(file, kPlayerDataBlitTexArraySliceShaderPathID, "BlitTexArraySlice", blitArrayShader,
                       kPlayerDataDefaultResourcesName, error) &&
            MakeSplashLogo([&file](const RuntimeTypeRecord* type, int64_t pathID) { return file.Make(type, pathID); },
                           error);

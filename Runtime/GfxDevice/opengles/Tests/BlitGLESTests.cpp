@@ -1,8 +1,8 @@
 // Graphics.Blit on the OpenGL ES device (surfaceless EGL, the software rasteriser): a texture drawn
 // into the back buffer through the built-in copy material, every slice of a 2D array drawn into the
 // same slice of an array render texture through the array-slice material, and the current target
-// copied into a render texture when there is no source. The built-in blit shaders are made here
-// from program text and registered with the script mapper under their names.
+// copied into a render texture when there is no source. The built-in blit shaders every data folder
+// carries are stored, read back and registered with the script mapper under their names.
 //
 // Tolerance: every 8-bit channel read back lies within 2 of the texel or colour it should show
 // (point sampling at pixel centres never falls on a texel edge in these sizes).
@@ -42,93 +42,6 @@ namespace
 {
 constexpr int kBackBufferSize = 16;
 constexpr int kTolerance = 2;
-
-const char kCopyJson[] = R"({
-  "name": "Hidden/BlitCopy",
-  "properties": [ { "name": "_MainTex", "type": "texture", "texture": "white", "dimension": 2 } ],
-  "subShaders": [ { "passes": [ {
-    "state": { "zTest": 8, "zWrite": 0, "culling": 0 },
-    "variants": [ { "channels": [[0, 0], [4, 4]],
-                    "vectors": [ { "name": "_MainTex_ST", "index": 128, "dimension": 4 } ],
-                    "matrices": [ { "name": "durez_ObjectToWorld", "index": 0, "rows": 4 },
-                                  { "name": "durez_MatrixVP", "index": 64, "rows": 4 } ],
-                    "textures": [ { "name": "_MainTex", "index": 0, "dimension": 2 } ],
-                    "gles20": "copy-es2.glsl", "gles30": "copy-es3.glsl" } ] } ] } ]
-})";
-const char kCopyEs2[] = "#ifdef VERTEX\n"
-                        "attribute vec4 _glesVertex;\n"
-                        "attribute vec4 _glesMultiTexCoord0;\n"
-                        "uniform highp mat4 durez_ObjectToWorld;\n"
-                        "uniform highp mat4 durez_MatrixVP;\n"
-                        "uniform highp vec4 _MainTex_ST;\n"
-                        "varying highp vec2 vUV;\n"
-                        "void main() {\n"
-                        "  vUV = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;\n"
-                        "  gl_Position = durez_MatrixVP * (durez_ObjectToWorld * _glesVertex);\n"
-                        "}\n"
-                        "#endif\n"
-                        "#ifdef FRAGMENT\n"
-                        "uniform lowp sampler2D _MainTex;\n"
-                        "varying highp vec2 vUV;\n"
-                        "void main() { gl_FragColor = texture2D(_MainTex, vUV); }\n"
-                        "#endif\n";
-const char kCopyEs3[] = "#ifdef VERTEX\n"
-                        "#version 300 es\n"
-                        "in highp vec4 in_POSITION0;\n"
-                        "in highp vec4 in_TEXCOORD0;\n"
-                        "uniform highp mat4 durez_ObjectToWorld;\n"
-                        "uniform highp mat4 durez_MatrixVP;\n"
-                        "uniform highp vec4 _MainTex_ST;\n"
-                        "out highp vec2 vUV;\n"
-                        "void main() {\n"
-                        "  vUV = in_TEXCOORD0.xy * _MainTex_ST.xy + _MainTex_ST.zw;\n"
-                        "  gl_Position = durez_MatrixVP * (durez_ObjectToWorld * in_POSITION0);\n"
-                        "}\n"
-                        "#endif\n"
-                        "#ifdef FRAGMENT\n"
-                        "#version 300 es\n"
-                        "uniform lowp sampler2D _MainTex;\n"
-                        "in highp vec2 vUV;\n"
-                        "layout(location = 0) out mediump vec4 SV_Target0;\n"
-                        "void main() { SV_Target0 = texture(_MainTex, vUV); }\n"
-                        "#endif\n";
-
-// ES 3 only: arrays of 2D textures do not exist at ES 2.
-const char kArraySliceJson[] = R"({
-  "name": "Hidden/VR/BlitTexArraySlice",
-  "properties": [ { "name": "_MainTex", "type": "texture", "texture": "white", "dimension": 5 },
-                  { "name": "_ArraySliceIndex", "type": "float", "value": 0 } ],
-  "subShaders": [ { "passes": [ {
-    "state": { "zTest": 8, "zWrite": 0, "culling": 0 },
-    "variants": [ { "channels": [[0, 0], [4, 4]],
-                    "vectors": [ { "name": "_MainTex_ST", "index": 128, "dimension": 4 },
-                                 { "name": "_ArraySliceIndex", "index": 144, "dimension": 1 } ],
-                    "matrices": [ { "name": "durez_ObjectToWorld", "index": 0, "rows": 4 },
-                                  { "name": "durez_MatrixVP", "index": 64, "rows": 4 } ],
-                    "textures": [ { "name": "_MainTex", "index": 0, "dimension": 5 } ],
-                    "gles30": "slice-es3.glsl" } ] } ] } ]
-})";
-const char kArraySliceEs3[] = "#ifdef VERTEX\n"
-                              "#version 300 es\n"
-                              "in highp vec4 in_POSITION0;\n"
-                              "in highp vec4 in_TEXCOORD0;\n"
-                              "uniform highp mat4 durez_ObjectToWorld;\n"
-                              "uniform highp mat4 durez_MatrixVP;\n"
-                              "uniform highp vec4 _MainTex_ST;\n"
-                              "out highp vec2 vUV;\n"
-                              "void main() {\n"
-                              "  vUV = in_TEXCOORD0.xy * _MainTex_ST.xy + _MainTex_ST.zw;\n"
-                              "  gl_Position = durez_MatrixVP * (durez_ObjectToWorld * in_POSITION0);\n"
-                              "}\n"
-                              "#endif\n"
-                              "#ifdef FRAGMENT\n"
-                              "#version 300 es\n"
-                              "uniform lowp sampler2DArray _MainTex;\n"
-                              "uniform highp float _ArraySliceIndex;\n"
-                              "in highp vec2 vUV;\n"
-                              "layout(location = 0) out mediump vec4 SV_Target0;\n"
-                              "void main() { SV_Target0 = texture(_MainTex, vec3(vUV, _ArraySliceIndex)); }\n"
-                              "#endif\n";
 
 struct Rgba
 {
@@ -185,8 +98,8 @@ protected:
         device->BeginFrame();
         mapper = Make<ScriptMapper>();
         SetManagerInContext(kManagerScriptMapper, mapper);
-        ASSERT_TRUE(RegisterShader(kCopyJson, {{"copy-es2.glsl", kCopyEs2}, {"copy-es3.glsl", kCopyEs3}}));
-        ASSERT_TRUE(RegisterShader(kArraySliceJson, {{"slice-es3.glsl", kArraySliceEs3}}));
+        ASSERT_TRUE(RegisterShader(&BuildInternalBlitCopyShader));
+        ASSERT_TRUE(RegisterShader(&BuildInternalBlitTexArraySliceShader));
     }
     void TearDown() override
     {
@@ -227,24 +140,13 @@ protected:
         produced.push_back(object);
         return static_cast<T*>(object);
     }
-    // A shader from its description and program texts, stored and read back as the player reads it,
-    // registered under its name.
-    bool RegisterShader(const char* json, const std::vector<std::pair<std::string, std::string>>& files)
+    // A built-in shader stored and read back as the player reads it, registered under its name.
+    bool RegisterShader(bool (*build)(DescribedShaderAsset&, std::string&))
     {
-        const ShaderFileLoader load = [&files](const std::string& name, std::string& bytes, std::string&)
-        {
-            for (const auto& file : files)
-                if (file.first == name)
-                {
-                    bytes = file.second;
-                    return true;
-                }
-            return false;
-        };
         DescribedShaderAsset asset;
         std::string error;
         ShaderBlobTable table;
-        if (!ParseShaderDescription(json, load, asset, error) || !BuildShaderBlobTable(asset.programs, table))
+        if (!build(asset, error) || !BuildShaderBlobTable(asset.programs, table))
         {
             ADD_FAILURE() << error;
             return false;
