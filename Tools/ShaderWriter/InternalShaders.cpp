@@ -175,26 +175,28 @@ const char kBlitCopyEs2[] = "#ifdef VERTEX\n"
                             "void main() { gl_FragColor = texture2D(_MainTex, v_UV); }\n"
                             "#endif\n";
 
-const char kBlitCopyEs3[] = "#ifdef VERTEX\n"
-                            "#version 300 es\n"
-                            "in highp vec4 in_POSITION0;\n"
-                            "in highp vec4 in_TEXCOORD0;\n"
-                            "uniform highp mat4 durez_ObjectToWorld;\n"
-                            "uniform highp mat4 durez_MatrixVP;\n"
-                            "uniform highp vec4 _MainTex_ST;\n"
-                            "out highp vec2 v_UV;\n"
-                            "void main() {\n"
-                            "  v_UV = in_TEXCOORD0.xy * _MainTex_ST.xy + _MainTex_ST.zw;\n"
-                            "  gl_Position = durez_MatrixVP * (durez_ObjectToWorld * in_POSITION0);\n"
-                            "}\n"
-                            "#endif\n"
-                            "#ifdef FRAGMENT\n"
-                            "#version 300 es\n"
-                            "uniform lowp sampler2D _MainTex;\n"
-                            "in highp vec2 v_UV;\n"
-                            "layout(location = 0) out mediump vec4 SV_Target0;\n"
-                            "void main() { SV_Target0 = texture(_MainTex, v_UV); }\n"
-                            "#endif\n";
+// The OpenGL ES 3 vertex stage both blits share, and each one's fragment stage.
+const char kBlitVertexEs3[] = "#ifdef VERTEX\n"
+                              "#version 300 es\n"
+                              "in highp vec4 in_POSITION0;\n"
+                              "in highp vec4 in_TEXCOORD0;\n"
+                              "uniform highp mat4 durez_ObjectToWorld;\n"
+                              "uniform highp mat4 durez_MatrixVP;\n"
+                              "uniform highp vec4 _MainTex_ST;\n"
+                              "out highp vec2 v_UV;\n"
+                              "void main() {\n"
+                              "  v_UV = in_TEXCOORD0.xy * _MainTex_ST.xy + _MainTex_ST.zw;\n"
+                              "  gl_Position = durez_MatrixVP * (durez_ObjectToWorld * in_POSITION0);\n"
+                              "}\n"
+                              "#endif\n";
+
+const char kBlitCopyFragmentEs3[] = "#ifdef FRAGMENT\n"
+                                    "#version 300 es\n"
+                                    "uniform lowp sampler2D _MainTex;\n"
+                                    "in highp vec2 v_UV;\n"
+                                    "layout(location = 0) out mediump vec4 SV_Target0;\n"
+                                    "void main() { SV_Target0 = texture(_MainTex, v_UV); }\n"
+                                    "#endif\n";
 
 // Graphics.Blit's copy of one slice ("_ArraySliceIndex") of a 2D array; OpenGL ES 3 only (ES 2 has
 // no arrays of textures).
@@ -213,27 +215,15 @@ const char kBlitTexArraySliceShaderJson[] = R"({
                     "gles30": "blit-array-slice-es3.glsl" } ] } ] } ]
 })";
 
-const char kBlitTexArraySliceEs3[] = "#ifdef VERTEX\n"
-                                     "#version 300 es\n"
-                                     "in highp vec4 in_POSITION0;\n"
-                                     "in highp vec4 in_TEXCOORD0;\n"
-                                     "uniform highp mat4 durez_ObjectToWorld;\n"
-                                     "uniform highp mat4 durez_MatrixVP;\n"
-                                     "uniform highp vec4 _MainTex_ST;\n"
-                                     "out highp vec2 v_UV;\n"
-                                     "void main() {\n"
-                                     "  v_UV = in_TEXCOORD0.xy * _MainTex_ST.xy + _MainTex_ST.zw;\n"
-                                     "  gl_Position = durez_MatrixVP * (durez_ObjectToWorld * in_POSITION0);\n"
-                                     "}\n"
-                                     "#endif\n"
-                                     "#ifdef FRAGMENT\n"
-                                     "#version 300 es\n"
-                                     "uniform lowp sampler2DArray _MainTex;\n"
-                                     "uniform highp float _ArraySliceIndex;\n"
-                                     "in highp vec2 v_UV;\n"
-                                     "layout(location = 0) out mediump vec4 SV_Target0;\n"
-                                     "void main() { SV_Target0 = texture(_MainTex, vec3(v_UV, _ArraySliceIndex)); }\n"
-                                     "#endif\n";
+const char kBlitTexArraySliceFragmentEs3[] =
+    "#ifdef FRAGMENT\n"
+    "#version 300 es\n"
+    "uniform lowp sampler2DArray _MainTex;\n"
+    "uniform highp float _ArraySliceIndex;\n"
+    "in highp vec2 v_UV;\n"
+    "layout(location = 0) out mediump vec4 SV_Target0;\n"
+    "void main() { SV_Target0 = texture(_MainTex, vec3(v_UV, _ArraySliceIndex)); }\n"
+    "#endif\n";
 
 bool BuildFrom(const char* json, const std::map<std::string, std::string>& files, DescribedShaderAsset& out,
                std::string& error)
@@ -274,12 +264,15 @@ bool BuildInternalGUITextureShader(DescribedShaderAsset& out, std::string& error
 
 bool BuildInternalBlitCopyShader(DescribedShaderAsset& out, std::string& error)
 {
-    return BuildFrom(kBlitCopyShaderJson, {{"blit-copy-es2.glsl", kBlitCopyEs2}, {"blit-copy-es3.glsl", kBlitCopyEs3}},
+    return BuildFrom(kBlitCopyShaderJson,
+                     {{"blit-copy-es2.glsl", kBlitCopyEs2},
+                      {"blit-copy-es3.glsl", std::string(kBlitVertexEs3) + kBlitCopyFragmentEs3}},
                      out, error);
 }
 
 bool BuildInternalBlitTexArraySliceShader(DescribedShaderAsset& out, std::string& error)
 {
-    return BuildFrom(kBlitTexArraySliceShaderJson, {{"blit-array-slice-es3.glsl", kBlitTexArraySliceEs3}}, out,
+    return BuildFrom(kBlitTexArraySliceShaderJson,
+                     {{"blit-array-slice-es3.glsl", std::string(kBlitVertexEs3) + kBlitTexArraySliceFragmentEs3}}, out,
                      error);
 }
