@@ -21,6 +21,11 @@ inline constexpr int64_t kPlayerDataClearShaderPathID = 68;
 inline constexpr int64_t kPlayerDataBlitCopyShaderPathID = 9010;
 inline constexpr int64_t kPlayerDataBlitTexArraySliceShaderPathID = 9011;
 
+class ScriptMapper;
+
+// Names Graphics.Blit's built-in shaders of the default resources in the script mapper.
+void RegisterBuiltinBlitShaders(ScriptMapper& mapper);
+
 // Reads and checks the shader's description and program files; false with "<where>: <what>".
 bool LoadDescribedShaderAsset(const PlayerDataDescription& description, const DescribedShader& shader,
                               DescribedShaderAsset& out, std::string& error);

@@ -12,7 +12,6 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/File/ArchiveStorageFormat.h"
-#include "Runtime/Graphics/BlitMaterials.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
@@ -652,20 +651,6 @@ void FillRunOnLoad(const PlayerDataDescription& description, RuntimeInitializeOn
 
 // Makes every manager of the global managers file; the scripting manager lists the assemblies
 // and, when the description has scripts, loads them so that scripts can be bound.
-// Graphics.Blit finds its built-in shaders in the default resources by name through the script mapper.
-void RegisterBlitShaders(ScriptMapper& mapper)
-{
-    const std::pair<int64_t, BlitMaterialKind> shaders[] = {
-        {kPlayerDataBlitCopyShaderPathID, BlitMaterialKind::kCopy},
-        {kPlayerDataBlitTexArraySliceShaderPathID, BlitMaterialKind::kTexArraySlice}};
-    for (const auto& [pathID, kind] : shaders)
-        NameToObjectMapInsert(mapper.GetShaders(),
-                              PPtr<Shader>::FromInstanceID(
-                                  GetPersistentManager().GetInstanceIDFromPathAndPathID(kDefaultResourcesPath, pathID)),
-                              core::string(GetBlitShaderName(kind)));
-    NameToObjectMapRebuild(mapper.GetShaders());
-}
-
 bool MakeGlobalManagers(const PlayerDataDescription& description, FileObjects& file,
                         ResourceManager*& resourceManager, PlayerDataBuild& out, std::string& error)
 {
@@ -700,7 +685,7 @@ bool MakeGlobalManagers(const PlayerDataDescription& description, FileObjects& f
             RegisterSplashShader(description.splash, *mapper,
                                  GetPersistentManager().GetInstanceIDFromPathAndPathID(
                                      kDefaultResourcesPath, kPlayerDataGUITextureShaderPathID));
-            RegisterBlitShaders(*mapper);
+            RegisterBuiltinBlitShaders(*mapper);
         }
         if (BuildSettings* settings = dynamic_cast<BuildSettings*>(manager))
         {

@@ -1,7 +1,8 @@
 // Graphics.Blit on the OpenGL ES device (surfaceless EGL, the software rasteriser): a texture drawn
 // into the back buffer through the built-in copy material, every slice of a 2D array drawn into the
 // same slice of an array render texture through the array-slice material, and the current target
-// copied into a render texture when there is no source. The built-in blit shaders every data folder
+// copied into a render texture when there is no source. A render texture without a depth buffer (as
+// the blits' temporaries are) is its own target, never the back buffer. The built-in blit shaders every data folder
 // carries are stored, read back and registered with the script mapper under their names.
 //
 // Tolerance: every 8-bit channel read back lies within 2 of the texel or colour it should show
@@ -193,6 +194,28 @@ protected:
     std::vector<Object*> produced;
     ScriptMapper* mapper = nullptr;
 };
+
+TEST_F(BlitOnGLES, ATextureWithoutDepthIsItsOwnTarget)
+{
+    LogCapture capture;
+    RenderTextureSetActive(nullptr);
+    device->Clear(kGLClearAll, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    RenderTexture* colorOnly = Make<RenderTexture>();
+    RenderTextureDescriptor desc;
+    desc.width = desc.height = kBackBufferSize;
+    desc.depthFormat = kDepthFormatNone;
+    colorOnly->SetDescriptor(desc);
+    ASSERT_TRUE(colorOnly->Create());
+    RenderTextureSetActive(colorOnly);
+    device->Clear(kGLClearAll, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+    std::vector<uint8_t> pixels = Read(kBackBufferSize);
+    EXPECT_TRUE(Near(&pixels[0], Rgba{0, 0, 255, 255}));
+    RenderTextureSetActive(nullptr);
+    pixels = Read(kBackBufferSize);
+    EXPECT_TRUE(Near(&pixels[0], Rgba{255, 0, 0, 255})) << "the back buffer keeps its own colour";
+    EXPECT_EQ(capture.Count("cannot be drawn into"), 0u);
+    EXPECT_EQ(capture.Count("GL error"), 0u);
+}
 
 TEST_F(BlitOnGLES, ATextureBlittedIntoTheBackBufferShowsEveryTexelInPlace)
 {

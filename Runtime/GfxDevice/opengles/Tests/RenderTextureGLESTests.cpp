@@ -1,6 +1,5 @@
 // Render textures on the OpenGL ES device: 2D, Cube and multisampled textures are created with
-// storage, made active, cleared and read back (the multisampled one through its resolve); one without
-// a depth buffer is drawn into itself, never into the back buffer.
+// storage, made active, cleared and read back (the multisampled one through its resolve).
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -119,28 +118,6 @@ TEST_F(RenderTextureOnGLES, TwoDimensionalCubeAndMultisampledTexturesClearAndRea
         EXPECT_EQ(pixels[1], 0);
     }
     EXPECT_EQ(capture.Count("RenderTexture.Create failed"), 0u);
-    EXPECT_EQ(capture.Count("GL error"), 0u);
-}
-TEST_F(RenderTextureOnGLES, ATextureWithoutDepthIsItsOwnTarget)
-{
-    LogCapture capture;
-    RenderTextureSetActive(nullptr);
-    device->Clear(kGLClearAll, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
-    RenderTexture* colorOnly = Make(16, kTexDim2D, 1);
-    RenderTextureDescriptor d = colorOnly->GetDescriptor();
-    d.depthFormat = kDepthFormatNone;
-    colorOnly->SetDescriptor(d);
-    ASSERT_TRUE(colorOnly->Create());
-    RenderTextureSetActive(colorOnly);
-    device->Clear(kGLClearAll, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
-    std::vector<uint8_t> pixels = Read(16);
-    EXPECT_EQ(pixels[0], 0);
-    EXPECT_EQ(pixels[2], 255);
-    RenderTextureSetActive(nullptr);
-    pixels = Read(16);
-    EXPECT_EQ(pixels[0], 255) << "the back buffer keeps its own colour";
-    EXPECT_EQ(pixels[2], 0);
-    EXPECT_EQ(capture.Count("cannot be drawn into"), 0u);
     EXPECT_EQ(capture.Count("GL error"), 0u);
 }
 } // namespace
