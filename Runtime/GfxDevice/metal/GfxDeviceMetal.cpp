@@ -22,7 +22,6 @@
 #include "Runtime/GfxDevice/metal/MetalSurfaces.h"
 #include "Runtime/GfxDevice/metal/MetalTextureState.h"
 #include "Runtime/GfxDevice/metal/MetalTextures.h"
-#include "Runtime/Graphics/ActiveColorGamut.h"
 #include "Runtime/Graphics/GraphicsFormatInfo.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/MemoryPool.h"
@@ -1210,10 +1209,7 @@ GfxDeviceMetal* MakeMetalDevice()
     MetalPlatformInfo platform;
     platform.systemVersion = device.profile() ? device.profile()->systemVersion : 0;
     platform.videoMemoryMB = 1024.0f;
-    // The default formats follow the active colour gamut, which asks the caps' wide-gamut field.
-    GetGraphicsCaps().hasWideColorGamut = MetalSupportsWideColorGamut(platform.systemVersion);
-    ResetActiveColorGamutCache();
-    platform.wideColor = IsActiveColorGamutWide();
+    platform.wideColor = MetalActiveGamutIsWide(GetGraphicsCaps(), platform.systemVersion);
     FillMetalCaps(device, platform, GetGraphicsCaps(), GetGraphicsCapsMetal());
     GfxDeviceMetal* metal = NEW_WITH_LABEL(GfxDeviceMetal, kMemGfxDevice)();
     MetalRegisterPluginInterface();

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/ActiveColorGamut.h"
 #include "Runtime/Graphics/GraphicsFormatCounts.h"
 #include "Runtime/Graphics/GraphicsFormatInfo.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -63,6 +64,13 @@ GraphicsCapsMetal& GetGraphicsCapsMetal()
 {
     static GraphicsCapsMetal caps;
     return caps;
+}
+
+bool MetalActiveGamutIsWide(GraphicsCaps& caps, int systemVersion)
+{
+    caps.hasWideColorGamut = MetalSupportsWideColorGamut(systemVersion);
+    ResetActiveColorGamutCache();
+    return IsActiveColorGamutWide();
 }
 
 void FillMetalCaps(const mtl::Device& device, const MetalPlatformInfo& platform, GraphicsCaps& caps,
