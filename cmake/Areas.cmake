@@ -421,6 +421,7 @@ engine_gl_tests(EAGL_tests)
 engine_area(GfxDeviceGLES
     DIRS Runtime/GfxDevice/opengles
     DEPS EAGL Graphics QuartzCore
+    TEST_DEPS ShaderWriter
     TEST_LIBS PkgConfig::GLESV2)
 engine_gl_tests(opengles_tests)
 

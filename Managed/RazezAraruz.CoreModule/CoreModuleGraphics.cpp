@@ -21,6 +21,7 @@ SCRIPTING_INTERNAL_CALL(g_MaxDrawMeshInstanceCount, icall::Graphics::Internal_Ge
 SCRIPTING_INTERNAL_CALL(g_SetRTSimple, icall::Graphics::Internal_SetRTSimple_Injected,
                         void(RenderBuffer*, RenderBuffer*, std::int32_t, std::int32_t, std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_SetNullRT, icall::Graphics::Internal_SetNullRT, void());
+SCRIPTING_INTERNAL_CALL(g_Blit2, icall::Graphics::Blit2, void(Texture*, RenderTexture*));
 SCRIPTING_INTERNAL_CALL(g_GLClear, icall::GL::GLClear_Injected, void(bool, bool, Color*, float));
 SCRIPTING_INTERNAL_CALL(g_GLLoadPixelMatrix, icall::GL::GLLoadPixelMatrixScript,
                         void(float, float, float, float));
@@ -58,6 +59,10 @@ void Graphics::SetRenderTarget(RenderBuffer colorBuffer, RenderBuffer depthBuffe
 {
     g_SetRTSimple(&colorBuffer, &depthBuffer, mipLevel, face, depthSlice);
 }
+void Graphics::Blit(Texture* source, RenderTexture* dest)
+{
+    g_Blit2(source, dest);
+}
 
 void GL::Clear(bool clearDepth, bool clearColor, Color backgroundColor)
 {
@@ -94,6 +99,7 @@ SCRIPTING_CLASS(RazezAraruz::Graphics, "RazezAraruz", "Graphics", kCoreModuleFil
     SCRIPTING_OVERLOAD(SetRenderTarget, void(RenderBuffer, RenderBuffer));
     SCRIPTING_OVERLOAD(SetRenderTarget,
                        void(RenderBuffer, RenderBuffer, std::int32_t, std::int32_t, std::int32_t));
+    SCRIPTING_OVERLOAD(Blit, void(Texture*, RenderTexture*));
 }
 
 SCRIPTING_CLASS(RazezAraruz::GL, "RazezAraruz", "GL", kCoreModuleFileName)

@@ -3,8 +3,9 @@
 // make. Texture conversion: one element of a texture drawn into another texture's element in that
 // texture's format, refused (false, with the engine's message) where the device or the kinds do not
 // allow it. Render targets: refused buffers raise System.ArgumentException with the engine's message
-// and leave the target as it was. GL: clearing the current target, the pixel matrix and the
-// projection as the device wants it.
+// and leave the target as it was. Blit: the source drawn over the destination (null: the back
+// buffer); no source copies the current target into the destination. GL: clearing the current target, the
+// pixel matrix and the projection as the device wants it.
 //
 // Threads: the main thread.
 
@@ -31,6 +32,9 @@ struct Graphics : scripting::Object
     static void SetRenderTarget(RenderBuffer colorBuffer, RenderBuffer depthBuffer);
     static void SetRenderTarget(RenderBuffer colorBuffer, RenderBuffer depthBuffer, std::int32_t mipLevel,
                                 std::int32_t face, std::int32_t depthSlice);
+    // Every slice of a 2D array source into the same slices of an array destination; the
+    // destination is active afterwards.
+    static void Blit(Texture* source, RenderTexture* dest);
 };
 
 struct GL : scripting::Object

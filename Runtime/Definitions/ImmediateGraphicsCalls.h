@@ -1,7 +1,7 @@
 #pragma once
 
 // The signature texts of the internal calls ImmediateGraphicsScriptBindings.cpp (Runtime/Export)
-// answers: RazezAraruz.Graphics' render-target calls, RazezAraruz.GL, RazezAraruz.RenderTexture's
+// answers: RazezAraruz.Graphics' render-target calls and blit, RazezAraruz.GL, RazezAraruz.RenderTexture's
 // active target and render buffers, and Texture2D's graphics-format creation and block pixel calls.
 // Constants only.
 
@@ -13,6 +13,7 @@ inline constexpr char Internal_SetRTSimple_Injected[] =
     "RazezAraruz.Graphics::Internal_SetRTSimple_Injected(RazezAraruz.RenderBuffer&,RazezAraruz.RenderBuffer&,"
     "System.Int32,RazezAraruz.CubemapFace,System.Int32)";
 inline constexpr char Internal_SetNullRT[] = "RazezAraruz.Graphics::Internal_SetNullRT()";
+inline constexpr char Blit2[] = "RazezAraruz.Graphics::Blit2(RazezAraruz.Texture,RazezAraruz.RenderTexture)";
 } // namespace icall::Graphics
 
 namespace icall::GL

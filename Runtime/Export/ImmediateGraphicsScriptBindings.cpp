@@ -1,4 +1,6 @@
-// Internal calls of the immediate graphics members: RazezAraruz.Graphics' render-target calls,
+// Internal calls of the immediate graphics members: RazezAraruz.Graphics' render-target calls and
+// Blit (either argument may be null: a null or destroyed source copies the current target into the
+// destination, a null destination is the back buffer),
 // RazezAraruz.GL's clear, pixel matrix and GPU projection, and RazezAraruz.RenderTexture's active
 // target and render buffers. Refused render targets raise System.ArgumentException with the
 // engine's message and change nothing.
@@ -12,6 +14,7 @@
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/BlitMaterials.h"
 #include "Runtime/Graphics/ImmediateGraphics.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Math/Color.h"
@@ -77,6 +80,11 @@ void Graphics_Internal_SetNullRT()
     RenderTextureSetActive(nullptr);
 }
 
+void Graphics_Blit2(ScriptingObjectPtr source, ScriptingObjectPtr destination)
+{
+    GraphicsBlit(ObjectArgumentOfClass<Texture>(source), ObjectArgumentOfClass<RenderTexture>(destination));
+}
+
 void GL_GLClear_Injected(bool clearDepth, bool clearColor, ColorRGBAf* color, float depth)
 {
     GLClear(GetGfxDevice(), clearDepth, clearColor, color != nullptr ? *color : ColorRGBAf(0, 0, 0, 0),
@@ -129,6 +137,7 @@ ICALL_LIST(
                     Graphics_Internal_GetMaxDrawMeshInstanceCount),
     ICALL_ENTRY_FOR(icall::Graphics::Internal_SetRTSimple_Injected, Graphics_Internal_SetRTSimple_Injected),
     ICALL_ENTRY_FOR(icall::Graphics::Internal_SetNullRT, Graphics_Internal_SetNullRT),
+    ICALL_ENTRY_FOR(icall::Graphics::Blit2, Graphics_Blit2),
     ICALL_ENTRY_FOR(icall::GL::GLClear_Injected, GL_GLClear_Injected),
     ICALL_ENTRY_FOR(icall::GL::GLLoadPixelMatrixScript, GL_GLLoadPixelMatrixScript),
     ICALL_ENTRY_FOR(icall::GL::GetGPUProjectionMatrix_Injected, GL_GetGPUProjectionMatrix_Injected),

@@ -124,6 +124,9 @@ struct GraphicsCaps
     bool hasPrePassRenderLoop = false;
     bool hasDeferredRenderLoop = false;
     GraphicsCapsGLVersion gles;
+    // The device can present wide-colour (extended-range) surfaces, colour gamut 3. The OpenGL ES
+    // device never can on this host; the Metal device from the system version the layer reports.
+    bool hasWideColorGamut = false;
 
     GraphicsCaps();
 

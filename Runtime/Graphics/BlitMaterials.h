@@ -1,7 +1,8 @@
 #pragma once
-// The built-in blit materials and the one blit that texture conversion draws with: a full-target
-// quad that samples "_MainTex" (scale 1, 1, offset 0, 0) through a material's pass into a render
-// texture (one face of a cubemap, or the whole of any other kind).
+// The built-in blit materials and the blits drawn with them: a full-target quad that samples
+// "_MainTex" (scale 1, 1, offset 0, 0) through a material's passes into a render texture (one face
+// of a cubemap, one slice of an array or volume, or the whole of any other kind) or into the back
+// buffer. Graphics.Blit (GraphicsBlit) and texture conversion draw through them.
 //
 // The materials are made on first use from the built-in shaders found by name through the script
 // mapper, with hide flags 61, and cached per kind by instance ID (a destroyed one is made again). The
@@ -30,18 +31,36 @@ inline constexpr int32_t kBlitMaterialKindCount = 8;
 
 // The shader name of a kind; null outside the table.
 const char* GetBlitShaderName(BlitMaterialKind kind);
-// The kind's material, made on first use; null (logged once per kind until the cache is emptied)
-// when its shader is not found.
+// The kind's material, made on first use; null when its shader is not found, logged as "Unable to
+// blit. Shader is not yet initialized!" once per kind until the cache is emptied.
 Material* GetBlitMaterial(BlitMaterialKind kind);
 // Forgets the cached materials.
 void ClearBlitMaterials();
 
-// Draws source over the whole target (face of a cube target when face is 0 to 5, else the texture
-// itself) with pass `pass` of the material, which gets "_MainTex" = source. The device's matrices are
-// saved and restored; the target is left active. False when there is no device, the target cannot
-// be made active or the pass cannot be set up.
-bool BlitTextureWithMaterial(Texture& source, RenderTexture& target, int face, Material& material, int pass);
+// Every pass of the material's active sub-shader.
+inline constexpr int kBlitAllPasses = -1;
+
+// Draws source over the whole target with pass `pass` of the material (kBlitAllPasses: each pass in
+// turn), which gets "_MainTex" = source with scale (1, 1) and offset (0, 0). A null target is the
+// back buffer. The target is made active at mip 0 with `face` for a cube (else no face) and `slice`
+// for an array or volume (else 0), and left active. A source whose texel height is negative is drawn
+// upside down. The device's matrices and viewport are saved and restored. False when there is no
+// device, the target cannot be made active or no pass could be set up.
+bool BlitTextureWithMaterial(Texture& source, RenderTexture* target, int face, int slice, Material& material,
+                             int pass);
 // Draws one quad over the whole active target (width x height pixels) with pass `pass` of the
-// material, the device's matrices and viewport saved and restored. False without a device or when
-// the pass cannot be set up.
-bool DrawFullTargetQuad(Material& material, int pass, int width, int height);
+// material (kBlitAllPasses: each pass), texture coordinates 0 to 1 (top and bottom swapped when
+// flipped), the device's matrices and viewport saved and restored. False without a device or when no
+// pass could be set up.
+bool DrawFullTargetQuad(Material& material, int pass, int width, int height, bool flipped = false);
+
+// Graphics.Blit(source, destination): source into destination (null: the back buffer), scale (1, 1),
+// offset (0, 0), through the built-in material of the source's kind, the destination left active.
+// - No source (null) and a destination: the current target's rectangle of the destination's size is
+//   copied into the destination (RenderTexture::GrabScreen).
+// - Source and destination the same (both null among them): nothing.
+// - A depth texture: kCopyDepth; a 2D array: kTexArraySlice, slice by slice ("_ArraySliceIndex") into
+//   the same slices of an array destination (as many as both have), only slice 0 into any other
+//   destination; anything else: kCopy.
+// False when nothing could be drawn (no device, missing material, target not made active).
+bool GraphicsBlit(Texture* source, RenderTexture* destination);

@@ -78,7 +78,7 @@ bool DrawSource(Texture& src, int srcElement, RenderTexture& temporary, CubeDraw
     if (src.GetDimension() == kTexDim2D)
     {
         Material* material = GetBlitMaterial(BlitMaterialKind::kCopy);
-        return material != nullptr && BlitTextureWithMaterial(src, temporary, -1, *material, 0);
+        return material != nullptr && BlitTextureWithMaterial(src, &temporary, -1, 0, *material, 0);
     }
     Material* material = GetBlitMaterial(BlitMaterialKind::kConvertTexture);
     if (material == nullptr)
@@ -90,7 +90,7 @@ bool DrawSource(Texture& src, int srcElement, RenderTexture& temporary, CubeDraw
     for (int face = first; face < end; ++face)
     {
         MaterialSetFloatProperty(*material, faceIndex, float(face));
-        drawn = BlitTextureWithMaterial(src, temporary, face, *material, 0) && drawn;
+        drawn = BlitTextureWithMaterial(src, &temporary, face, 0, *material, 0) && drawn;
     }
     return drawn;
 }

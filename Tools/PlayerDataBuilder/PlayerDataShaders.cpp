@@ -1,5 +1,12 @@
 #include "Tools/PlayerDataBuilder/PlayerDataShaders.h"
 
+#include <utility>
+
+#include "Runtime/Graphics/BlitMaterials.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+
 namespace
 {
 // Reads the description file, then parses it with its files beside it.
@@ -34,4 +41,17 @@ bool LoadDescribedComputeShaderAsset(const PlayerDataDescription& description, c
                                      DescribedComputeShaderAsset& out, std::string& error)
 {
     return LoadDescribed(description, shader, out, error, &ParseComputeShaderDescription);
+}
+
+void RegisterBuiltinBlitShaders(ScriptMapper& mapper)
+{
+    const std::pair<int64_t, BlitMaterialKind> shaders[] = {
+        {kPlayerDataBlitCopyShaderPathID, BlitMaterialKind::kCopy},
+        {kPlayerDataBlitTexArraySliceShaderPathID, BlitMaterialKind::kTexArraySlice}};
+    for (const auto& [pathID, kind] : shaders)
+        NameToObjectMapInsert(mapper.GetShaders(),
+                              PPtr<Shader>::FromInstanceID(
+                                  GetPersistentManager().GetInstanceIDFromPathAndPathID(kDefaultResourcesPath, pathID)),
+                              core::string(GetBlitShaderName(kind)));
+    NameToObjectMapRebuild(mapper.GetShaders());
 }

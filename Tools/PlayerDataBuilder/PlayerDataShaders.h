@@ -16,6 +16,15 @@
 inline constexpr char kPlayerDataDefaultResourcesName[] = "durez default resources";
 inline constexpr int64_t kPlayerDataErrorShaderPathID = 17;
 inline constexpr int64_t kPlayerDataClearShaderPathID = 68;
+// Graphics.Blit's built-in shaders ("Hidden/BlitCopy", "Hidden/VR/BlitTexArraySlice") in the default
+// resources, found by name through the script mapper.
+inline constexpr int64_t kPlayerDataBlitCopyShaderPathID = 9010;
+inline constexpr int64_t kPlayerDataBlitTexArraySliceShaderPathID = 9011;
+
+class ScriptMapper;
+
+// Names Graphics.Blit's built-in shaders of the default resources in the script mapper.
+void RegisterBuiltinBlitShaders(ScriptMapper& mapper);
 
 // Reads and checks the shader's description and program files; false with "<where>: <what>".
 bool LoadDescribedShaderAsset(const PlayerDataDescription& description, const DescribedShader& shader,

@@ -691,9 +691,12 @@ bool MakeGlobalManagers(const PlayerDataDescription& description, FileObjects& f
             ApplyDescribedSplash(description.splash, *player);
         }
         if (ScriptMapper* mapper = dynamic_cast<ScriptMapper*>(manager))
+        {
             RegisterSplashShader(description.splash, *mapper,
                                  GetPersistentManager().GetInstanceIDFromPathAndPathID(
                                      kDefaultResourcesPath, kPlayerDataGUITextureShaderPathID));
+            RegisterBuiltinBlitShaders(*mapper);
+        }
         if (BuildSettings* settings = dynamic_cast<BuildSettings*>(manager))
         {
             settings->scenes.push_back(core::string(description.scenePath.c_str()));
@@ -947,14 +950,16 @@ bool MakeComputeShaders(const PlayerDataDescription& description, FileObjects& f
 }
 
 // The default resources every data folder carries: the error and clear shaders and the splash
-// screen's logo at the built-in resource table's identifiers, and the GUI-texture shader the splash
-// draws with.
+// screen's logo at the built-in resource table's identifiers, the GUI-texture shader the splash
+// draws with and Graphics.Blit's shaders.
 bool MakeDefaultResources(FileObjects& file, std::string& error)
 {
-    DescribedShaderAsset errorShader, clearShader, guiTextureShader;
+    DescribedShaderAsset errorShader, clearShader, guiTextureShader, blitCopyShader, blitArrayShader;
     std::string buildError;
     if (!BuildInternalErrorShader(errorShader, buildError) || !BuildInternalClearShader(clearShader, buildError) ||
-        !BuildInternalGUITextureShader(guiTextureShader, buildError))
+        !BuildInternalGUITextureShader(guiTextureShader, buildError) ||
+        !BuildInternalBlitCopyShader(blitCopyShader, buildError) ||
+        !BuildInternalBlitTexArraySliceShader(blitArrayShader, buildError))
     {
         error = std::string(kPlayerDataDefaultResourcesName) + ": " + buildError;
         return false;
@@ -964,6 +969,10 @@ bool MakeDefaultResources(FileObjects& file, std::string& error)
            MakeShader(file, kPlayerDataClearShaderPathID, "Internal-Clear", clearShader,
                       kPlayerDataDefaultResourcesName, error) &&
            MakeShader(file, kPlayerDataGUITextureShaderPathID, "Internal-GUITexture", guiTextureShader,
+                      kPlayerDataDefaultResourcesName, error) &&
+           MakeShader(file, kPlayerDataBlitCopyShaderPathID, "BlitCopy", blitCopyShader,
+                      kPlayerDataDefaultResourcesName, error) &&
+           MakeShader(file, kPlayerDataBlitTexArraySliceShaderPathID, "BlitTexArraySlice", blitArrayShader,
                       kPlayerDataDefaultResourcesName, error) &&
            MakeSplashLogo([&file](const RuntimeTypeRecord* type, int64_t pathID) { return file.Make(type, pathID); },
                           error);

@@ -143,6 +143,88 @@ const char kGUITextureEs3[] = "#ifdef VERTEX\n"
                               "void main() { SV_Target0 = texture(_MainTex, v_UV) * v_Color; }\n"
                               "#endif\n";
 
+// Graphics.Blit's copy: "_MainTex" through its scale and offset, written as it is, over everything.
+const char kBlitCopyShaderJson[] = R"({
+  "name": "Hidden/BlitCopy",
+  "properties": [ { "name": "_MainTex", "type": "texture", "texture": "white", "dimension": 2 } ],
+  "subShaders": [ { "passes": [ {
+    "state": { "zTest": 8, "zWrite": 0, "culling": 0 },
+    "variants": [ { "channels": [[0, 0], [4, 4]],
+                    "vectors": [ { "name": "_MainTex_ST", "index": 128, "dimension": 4 } ],
+                    "matrices": [ { "name": "durez_ObjectToWorld", "index": 0, "rows": 4 },
+                                  { "name": "durez_MatrixVP", "index": 64, "rows": 4 } ],
+                    "textures": [ { "name": "_MainTex", "index": 0, "dimension": 2 } ],
+                    "gles20": "blit-copy-es2.glsl", "gles30": "blit-copy-es3.glsl" } ] } ] } ]
+})";
+
+const char kBlitCopyEs2[] = "#ifdef VERTEX\n"
+                            "attribute vec4 _glesVertex;\n"
+                            "attribute vec4 _glesMultiTexCoord0;\n"
+                            "uniform highp mat4 durez_ObjectToWorld;\n"
+                            "uniform highp mat4 durez_MatrixVP;\n"
+                            "uniform highp vec4 _MainTex_ST;\n"
+                            "varying highp vec2 v_UV;\n"
+                            "void main() {\n"
+                            "  v_UV = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;\n"
+                            "  gl_Position = durez_MatrixVP * (durez_ObjectToWorld * _glesVertex);\n"
+                            "}\n"
+                            "#endif\n"
+                            "#ifdef FRAGMENT\n"
+                            "uniform lowp sampler2D _MainTex;\n"
+                            "varying highp vec2 v_UV;\n"
+                            "void main() { gl_FragColor = texture2D(_MainTex, v_UV); }\n"
+                            "#endif\n";
+
+// The OpenGL ES 3 vertex stage both blits share, and each one's fragment stage.
+const char kBlitVertexEs3[] = "#ifdef VERTEX\n"
+                              "#version 300 es\n"
+                              "in highp vec4 in_POSITION0;\n"
+                              "in highp vec4 in_TEXCOORD0;\n"
+                              "uniform highp mat4 durez_ObjectToWorld;\n"
+                              "uniform highp mat4 durez_MatrixVP;\n"
+                              "uniform highp vec4 _MainTex_ST;\n"
+                              "out highp vec2 v_UV;\n"
+                              "void main() {\n"
+                              "  v_UV = in_TEXCOORD0.xy * _MainTex_ST.xy + _MainTex_ST.zw;\n"
+                              "  gl_Position = durez_MatrixVP * (durez_ObjectToWorld * in_POSITION0);\n"
+                              "}\n"
+                              "#endif\n";
+
+const char kBlitCopyFragmentEs3[] = "#ifdef FRAGMENT\n"
+                                    "#version 300 es\n"
+                                    "uniform lowp sampler2D _MainTex;\n"
+                                    "in highp vec2 v_UV;\n"
+                                    "layout(location = 0) out mediump vec4 SV_Target0;\n"
+                                    "void main() { SV_Target0 = texture(_MainTex, v_UV); }\n"
+                                    "#endif\n";
+
+// Graphics.Blit's copy of one slice ("_ArraySliceIndex") of a 2D array; OpenGL ES 3 only (ES 2 has
+// no arrays of textures).
+const char kBlitTexArraySliceShaderJson[] = R"({
+  "name": "Hidden/VR/BlitTexArraySlice",
+  "properties": [ { "name": "_MainTex", "type": "texture", "texture": "white", "dimension": 5 },
+                  { "name": "_ArraySliceIndex", "type": "float", "value": 0 } ],
+  "subShaders": [ { "passes": [ {
+    "state": { "zTest": 8, "zWrite": 0, "culling": 0 },
+    "variants": [ { "channels": [[0, 0], [4, 4]],
+                    "vectors": [ { "name": "_MainTex_ST", "index": 128, "dimension": 4 },
+                                 { "name": "_ArraySliceIndex", "index": 144, "dimension": 1 } ],
+                    "matrices": [ { "name": "durez_ObjectToWorld", "index": 0, "rows": 4 },
+                                  { "name": "durez_MatrixVP", "index": 64, "rows": 4 } ],
+                    "textures": [ { "name": "_MainTex", "index": 0, "dimension": 5 } ],
+                    "gles30": "blit-array-slice-es3.glsl" } ] } ] } ]
+})";
+
+const char kBlitTexArraySliceFragmentEs3[] =
+    "#ifdef FRAGMENT\n"
+    "#version 300 es\n"
+    "uniform lowp sampler2DArray _MainTex;\n"
+    "uniform highp float _ArraySliceIndex;\n"
+    "in highp vec2 v_UV;\n"
+    "layout(location = 0) out mediump vec4 SV_Target0;\n"
+    "void main() { SV_Target0 = texture(_MainTex, vec3(v_UV, _ArraySliceIndex)); }\n"
+    "#endif\n";
+
 bool BuildFrom(const char* json, const std::map<std::string, std::string>& files, DescribedShaderAsset& out,
                std::string& error)
 {
@@ -178,4 +260,19 @@ bool BuildInternalGUITextureShader(DescribedShaderAsset& out, std::string& error
 {
     return BuildFrom(kGUITextureShaderJson,
                      {{"gui-texture-es2.glsl", kGUITextureEs2}, {"gui-texture-es3.glsl", kGUITextureEs3}}, out, error);
+}
+
+bool BuildInternalBlitCopyShader(DescribedShaderAsset& out, std::string& error)
+{
+    return BuildFrom(kBlitCopyShaderJson,
+                     {{"blit-copy-es2.glsl", kBlitCopyEs2},
+                      {"blit-copy-es3.glsl", std::string(kBlitVertexEs3) + kBlitCopyFragmentEs3}},
+                     out, error);
+}
+
+bool BuildInternalBlitTexArraySliceShader(DescribedShaderAsset& out, std::string& error)
+{
+    return BuildFrom(kBlitTexArraySliceShaderJson,
+                     {{"blit-array-slice-es3.glsl", std::string(kBlitVertexEs3) + kBlitTexArraySliceFragmentEs3}}, out,
+                     error);
 }

@@ -66,3 +66,8 @@ bool BuildInternalClearShader(DescribedShaderAsset& out, std::string& error);
 // "Internal-GUITexture.shader" ("Hidden/Internal-GUITexture"): "_MainTex" times the vertex colour,
 // alpha-blended, no depth test (the splash screen's textured rectangles).
 bool BuildInternalGUITextureShader(DescribedShaderAsset& out, std::string& error);
+// Graphics.Blit's built-in materials: "Hidden/BlitCopy" ("_MainTex" through "_MainTex_ST", no depth
+// test) and "Hidden/VR/BlitTexArraySlice" (the slice "_ArraySliceIndex" of a 2D array "_MainTex";
+// OpenGL ES 3 only).
+bool BuildInternalBlitCopyShader(DescribedShaderAsset& out, std::string& error);
+bool BuildInternalBlitTexArraySliceShader(DescribedShaderAsset& out, std::string& error);

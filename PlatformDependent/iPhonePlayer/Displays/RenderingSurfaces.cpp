@@ -7,6 +7,7 @@
 #include "PlatformDependent/iPhonePlayer/SurfacesGLES/SurfaceEntryPointsGLES.h"
 #include "PlatformDependent/iPhonePlayer/SurfacesMetal/SurfaceEntryPointsMetal.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/ActiveColorGamut.h"
 #include "Runtime/Graphics/LowerResBlitTexture.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -17,7 +18,6 @@
 namespace
 {
 constexpr int32_t kLinearColorSpace = 1;
-constexpr int32_t kWideColorGamut = 3;
 constexpr int32_t kMaxAntiAliasing = 4;
 
 constexpr int32_t kFixedDpiScalingMode = 1;
@@ -26,6 +26,17 @@ constexpr float kNoContentScale = -1.0f;
 DurezSelectedRenderingAPISource g_SelectedAPISource = nullptr;
 float g_NativeScale = 1.0f;
 bool g_WideColorDisplay = false;
+
+// The engine's colour-gamut query asks the application layer's wide-colour display report as its
+// operating-system check.
+bool WideColorDisplay()
+{
+    return g_WideColorDisplay;
+}
+struct InstallWideColorCheck
+{
+    InstallWideColorCheck() { SetColorGamutOperatingSystemCheck(&WideColorDisplay); }
+} g_InstallWideColorCheck;
 DurezDisplayDisconnectedListener g_DisconnectedListener = nullptr;
 
 // Every full-screen mode counts as full screen, the unspecified -1 included; windowed (3) does not.
@@ -179,22 +190,17 @@ bool DurezUsesLinearColorSpace()
 void DurezSetWideColorDisplay(bool wideColor)
 {
     g_WideColorDisplay = wideColor;
+    ResetActiveColorGamutCache();
 }
 
 bool DurezIsColorGamutSupported(int32_t gamut)
 {
-    return gamut == 0 || (gamut == kWideColorGamut && g_WideColorDisplay);
+    return PlatformSupportsColorGamut(gamut);
 }
 
 bool DurezUsesWideColorGamut()
 {
-    const PlayerSettings* settings = GetPlayerSettingsPtr();
-    if (settings == nullptr)
-        return false;
-    for (int32_t gamut : settings->m_ColorGamuts)
-        if (DurezIsColorGamutSupported(gamut))
-            return gamut == kWideColorGamut;
-    return false;
+    return IsActiveColorGamutWide();
 }
 
 bool DurezMetalFramebufferOnly()

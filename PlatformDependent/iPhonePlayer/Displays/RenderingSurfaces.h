@@ -47,9 +47,11 @@ void DurezSetScreenNativeScale(float scale);
 int32_t DurezGetAntiAliasing(int32_t fallback);
 bool DurezUsesLinearColorSpace();
 void DurezSetWideColorDisplay(bool wideColor);
-// Gamut 0 always; gamut 3 on a wide-colour display; any other gamut false.
+// Gamut 0 always; gamut 3 on a wide-colour display whose device caps allow wide-colour surfaces; any
+// other gamut false (the engine's PlatformSupportsColorGamut, with the display as its system check).
 bool DurezIsColorGamutSupported(int32_t gamut);
-// Whether the first supported gamut of the player settings' gamut list is 3 (wide colour).
+// Whether the engine's active colour gamut (the first supported gamut of the player settings' list,
+// kept for a frame) is 3 (wide colour).
 bool DurezUsesWideColorGamut();
 bool DurezMetalFramebufferOnly();
 bool DurezDisableDepthAndStencilBuffers();

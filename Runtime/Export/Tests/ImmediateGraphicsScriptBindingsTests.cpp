@@ -1,7 +1,8 @@
 // The immediate graphics members through the managed layer: render-target refusals raised as
 // System.ArgumentException with the engine's messages (forged buffers among them), targets reaching
 // the device, the back buffer after an active texture, GL.Clear and the pixel matrix on a recording
-// device, the GPU projection's flip, and Texture2D's graphics-format creation and block pixel calls.
+// device, the GPU projection's flip, Graphics.Blit's draws and copies, and Texture2D's
+// graphics-format creation and block pixel calls.
 
 #include <gtest/gtest.h>
 
@@ -15,14 +16,19 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/Tests/GraphicsTestState.h"
+#include "Runtime/Export/Tests/ScriptShaderTestSupport.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/BlitMaterials.h"
 #include "Runtime/Graphics/ImageReference.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
@@ -67,8 +73,20 @@ public:
                     uint8_t(10 * (bottom + row));
         return true;
     }
+    // The colour surface active at each immediate draw, and each grab's destination.
+    void ImmediateEnd() override
+    {
+        drawnInto.push_back(GetActiveRenderColorSurface(0));
+        GfxDeviceNull::ImmediateEnd();
+    }
+    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase*, int, int, int, int) override
+    {
+        grabbedInto.push_back(color);
+    }
     std::vector<RenderTargetSetup> setups;
     std::vector<RecordedClear> clears;
+    std::vector<RenderSurfaceBase*> drawnInto;
+    std::vector<RenderSurfaceBase*> grabbedInto;
 };
 
 class ImmediateGraphicsScriptBindings : public EngineTest
@@ -288,6 +306,79 @@ TEST_F(ImmediateGraphicsScriptBindings, TheGPUProjectionFlipsOnlyIntoTexturesOff
     EXPECT_FLOAT_EQ(kept.m11, 2.0f) << "the OpenGL convention is never flipped";
     EXPECT_FLOAT_EQ(kept.m22, 3.0f);
     EXPECT_FLOAT_EQ(kept.m23, 4.0f);
+}
+
+// Graphics.Blit with the copy material registered: a texture drawn once into a render texture or the
+// back buffer (the destination left active), no source (null or destroyed) copying the current
+// target into the destination, and nothing into nothing.
+TEST_F(ImmediateGraphicsScriptBindings, BlitDrawsTheSourceOrCopiesTheCurrentTarget)
+{
+    ScriptMapper* mapper = NewManagerObject<ScriptMapper>();
+    SetManagerInContext(kManagerScriptMapper, mapper);
+    Object* shader = NewObjectOfType(Shader::GetClassRuntimeType());
+    DestroyAtTearDown(shader->GetInstanceID());
+    BuildTestShader(*static_cast<Shader*>(shader), "Hidden/BlitCopy", 1, false);
+    RegisterTestShader(*mapper, *static_cast<Shader*>(shader));
+    ::Texture2D* source = static_cast<::Texture2D*>(NewObjectOfType(::Texture2D::GetClassRuntimeType()));
+    ASSERT_TRUE(source->InitTexture(8, 8, kTexFormatRGBA32, 0, 1, -1));
+    ::Texture2D* gone = static_cast<::Texture2D*>(NewObjectOfType(::Texture2D::GetClassRuntimeType()));
+    ASSERT_TRUE(gone->InitTexture(8, 8, kTexFormatRGBA32, 0, 1, -1));
+    auto* sourceWrapper = static_cast<RA::Texture*>(ManagedObjectForNative(source));
+    auto* goneWrapper = static_cast<RA::Texture*>(ManagedObjectForNative(gone));
+    DestroyAtTearDown(source->GetInstanceID());
+    DestroyObjectImmediately(gone);
+    RA::RenderTexture* target = NewRenderTexture(8);
+    ::RenderTexture* native = NativeOf<::RenderTexture>(target);
+    ASSERT_NE(native, nullptr);
+    ASSERT_TRUE(native->Create());
+    RenderSurfaceBase* const screen = device.GetBackBufferColorSurface();
+    RenderSurfaceBase* const texture = native->GetColorSurface();
+
+    const struct
+    {
+        const char* name;
+        RA::Texture* source;
+        RA::RenderTexture* dest;
+        std::vector<RenderSurfaceBase*> drawnInto;
+        std::vector<RenderSurfaceBase*> grabbedInto;
+        ::RenderTexture* activeAfter;
+    } cases[] = {
+        {"texture into a render texture", sourceWrapper, target, {texture}, {}, native},
+        {"texture into the back buffer", sourceWrapper, nullptr, {screen}, {}, nullptr},
+        {"no source", nullptr, target, {}, {texture}, nullptr},
+        {"destroyed source", goneWrapper, target, {}, {texture}, nullptr},
+        {"nothing into nothing", nullptr, nullptr, {}, {}, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RenderTextureSetActive(nullptr);
+        device.drawnInto.clear();
+        device.grabbedInto.clear();
+        LogCapture capture;
+        EXPECT_EQ(CatchManaged([&] { RA::Graphics::Blit(c.source, c.dest); }), nullptr);
+        EXPECT_EQ(device.drawnInto, c.drawnInto);
+        EXPECT_EQ(device.grabbedInto, c.grabbedInto);
+        EXPECT_EQ(GetActiveRenderTexture(), c.activeAfter);
+        EXPECT_EQ(capture.Count("Unable to blit"), 0u);
+    }
+    // A depth source takes the depth-copy material, whose shader this test never registered.
+    RA::RenderTexture* depthSource = NewRenderTexture(8);
+    NativeOf<::RenderTexture>(depthSource)->SetColorFormat(kRTFormatDepth);
+    {
+        LogCapture capture;
+        device.drawnInto.clear();
+        RA::Graphics::Blit(depthSource, target);
+        RA::Graphics::Blit(depthSource, target);
+        EXPECT_EQ(capture.Count("Unable to blit. Shader is not yet initialized!"), 1u) << "logged once";
+        EXPECT_TRUE(device.drawnInto.empty());
+    }
+    Material* copy = GetBlitMaterial(BlitMaterialKind::kCopy);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(MaterialGetTexture(*copy, FastPropertyNameFromString("_MainTex")), source);
+    DestroyObjectImmediately(copy);
+    ClearBlitMaterials();
+    SetManagerInContext(kManagerScriptMapper, nullptr);
 }
 
 class ImmediateGraphicsTextures : public ImmediateGraphicsScriptBindings

@@ -1226,6 +1226,7 @@ GfxDeviceMetal* MakeMetalDevice()
     MetalPlatformInfo platform;
     platform.systemVersion = device.profile() ? device.profile()->systemVersion : 0;
     platform.videoMemoryMB = 1024.0f;
+    platform.wideColor = MetalActiveGamutIsWide(GetGraphicsCaps(), platform.systemVersion);
     FillMetalCaps(device, platform, GetGraphicsCaps(), GetGraphicsCapsMetal());
     GfxDeviceMetal* metal = NEW_WITH_LABEL(GfxDeviceMetal, kMemGfxDevice)();
     MetalRegisterPluginInterface();

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/ActiveColorGamut.h"
 #include "Runtime/Graphics/GraphicsFormatCounts.h"
 #include "Runtime/Graphics/GraphicsFormatInfo.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -65,6 +66,13 @@ GraphicsCapsMetal& GetGraphicsCapsMetal()
     return caps;
 }
 
+bool MetalActiveGamutIsWide(GraphicsCaps& caps, int systemVersion)
+{
+    caps.hasWideColorGamut = MetalSupportsWideColorGamut(systemVersion);
+    ResetActiveColorGamutCache();
+    return IsActiveColorGamutWide();
+}
+
 void FillMetalCaps(const mtl::Device& device, const MetalPlatformInfo& platform, GraphicsCaps& caps,
                    GraphicsCapsMetal& metal)
 {
@@ -100,6 +108,7 @@ void FillMetalCaps(const mtl::Device& device, const MetalPlatformInfo& platform,
     caps.hasTimerQuery = false;
     caps.hasMemorylessSurfaces = version >= 100000;
     FillFormatCaps(device, f1, f7, caps);
+    caps.hasWideColorGamut = MetalSupportsWideColorGamut(version);
     if (platform.wideColor)
     {
         caps.defaultFormats[0] = 83;

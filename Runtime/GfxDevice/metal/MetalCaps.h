@@ -56,6 +56,17 @@ struct MetalPlatformInfo
     bool wideColor = false;     // the colour-mode query
 };
 
+// Wide-colour (extended-range, gamut 3) surfaces: the layer's extended-range pixel formats from
+// system version 10.0 on.
+inline bool MetalSupportsWideColorGamut(int systemVersion)
+{
+    return systemVersion >= 100000;
+}
+
+// The colour-mode query of the platform info: the caps' wide-gamut field set for the system version
+// first (the active colour gamut asks it, anew), then whether the active gamut is 3.
+bool MetalActiveGamutIsWide(GraphicsCaps& caps, int systemVersion);
+
 // Logs "Initializing Metal device caps: <name>" and fills both records.
 void FillMetalCaps(const mtl::Device& device, const MetalPlatformInfo& platform, GraphicsCaps& caps,
                    GraphicsCapsMetal& metal);

@@ -80,7 +80,10 @@ bool FramebufferStateGLES::SetRenderTarget(const RenderTargetSetup& setup)
 {
     bool valid = setup.colorCount >= 0 && setup.colorCount <= kMaxSupportedRenderTargets;
     bool backBufferOnly = valid && IsBackBufferSurface(setup.depth);
-    bool texturesOnly = valid && (setup.depth == nullptr || SurfaceHasStorage(setup.depth));
+    // A depth surface made without storage (a render texture without a depth buffer) attaches nothing.
+    const bool depthless = setup.depth != nullptr && !IsBackBufferSurface(setup.depth) &&
+                           !SurfaceHasStorage(setup.depth) && (setup.depth->flags & kSurfaceCreateNativeFailed) != 0;
+    bool texturesOnly = valid && (setup.depth == nullptr || depthless || SurfaceHasStorage(setup.depth));
     for (int i = 0; valid && i < setup.colorCount; ++i)
     {
         backBufferOnly = backBufferOnly && IsBackBufferSurface(setup.color[i]);

@@ -213,6 +213,8 @@ void FillSharedCaps(const GLEntryPointSet& api, const GraphicsCapsGLES& gles, Gr
     caps.hasMipMappedRenderTexture = true;
     caps.hasMipStreaming = true;
     caps.hasDynamicResolution = false;
+    // No wide-colour (extended-range) surfaces on this host's OpenGL ES.
+    caps.hasWideColorGamut = false;
     // The per-tier row follows a phone's device generation; this host has none.
     caps.activeTier = 0;
     caps.usesOpenGLDepthConvention = true;

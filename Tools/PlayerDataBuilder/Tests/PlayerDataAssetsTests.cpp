@@ -251,7 +251,8 @@ TEST_F(GameAssetsTest, TheResourceTableNamesEveryAssetAndTheManagerListsTheGameA
     std::string managers;
     for (const auto& [pathID, text] : s_Built->managers.objects)
         managers += text;
-    // The table is sorted by path; resources.assets is the managers' second external file.
+    // The table is sorted by path; resources.assets is the managers' third external file (after the
+    // managers' assets and the built-in resources whose blit shaders the script mapper names).
     const std::pair<const char*, long long> kListed[] = {
         {"blocks/floor", kFloorRoot},      {"blocks/list", kBlockList}, {"blocks/start", 1},
         {"levels/second", kSecondLevel},   {"levels/tour", kTourLevel}, {"palettes/grass", kGrassPalette},
@@ -260,7 +261,7 @@ TEST_F(GameAssetsTest, TheResourceTableNamesEveryAssetAndTheManagerListsTheGameA
     std::string table = "  m_Container (map): 7 elements\n";
     for (size_t i = 0; i < std::size(kListed); ++i)
         table += "    [" + std::to_string(i) + "] (pair)\n      first (string): \"" + kListed[i].first +
-                 "\"\n      second (PPtr<Object>): file 2, path ID " + std::to_string(kListed[i].second) +
+                 "\"\n      second (PPtr<Object>): file 3, path ID " + std::to_string(kListed[i].second) +
                  "\n";
     EXPECT_NE(managers.find(table), std::string::npos) << table << "\nin\n" << managers;
     EXPECT_NE(managers.find("  m_AssemblyNames (vector): 4 elements\n"

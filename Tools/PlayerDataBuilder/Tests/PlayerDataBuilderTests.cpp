@@ -624,7 +624,8 @@ TEST(PlayerDataBuilderTest, AMinimalDescriptionGivesEmptyButValidFiles)
     EXPECT_TRUE(StoredObjects(built.data + "/resources.assets").empty());
     std::vector<std::string> externals;
     EXPECT_FALSE(StoredObjects(built.data + "/globalgamemanagers", &externals).empty());
-    EXPECT_TRUE(externals.empty());
+    // Only the script mapper's names of the built-in blit shaders reach outside.
+    EXPECT_EQ(externals, std::vector<std::string>{kDefaultResourcesPath});
     core::string error;
     EXPECT_TRUE(LoadFirstGlobalManagers(error, (built.data + "/globalgamemanagers").c_str()))
         << error.c_str();
@@ -1260,6 +1261,8 @@ TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
                                            {kPlayerDataErrorShaderPathID, "Shader"},
                                            {kPlayerDataClearShaderPathID, "Shader"},
                                            {kPlayerDataGUITextureShaderPathID, "Shader"},
+                                           {kPlayerDataBlitCopyShaderPathID, "Shader"},
+                                           {kPlayerDataBlitTexArraySliceShaderPathID, "Shader"},
                                            {kPlayerDataSplashTexturePathID, "Texture2D"},
                                            {kPlayerDataSplashSpritePathID, "Sprite"}}));
     // Loaded shaders are awoken: the runtime form is built and the parsed form and blob let go.
@@ -1304,6 +1307,16 @@ TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
         ASSERT_NE(listed, nullptr) << path;
         EXPECT_TRUE(listed->Is<Shader>()) << path;
         EXPECT_STREQ(listed->GetName(), name) << path;
+    }
+    // Graphics.Blit's shaders in the default resources.
+    for (const auto& [pathID, name] : {std::make_pair(kPlayerDataBlitCopyShaderPathID, "Hidden/BlitCopy"),
+                                        std::make_pair(kPlayerDataBlitTexArraySliceShaderPathID,
+                                                       "Hidden/VR/BlitTexArraySlice")})
+    {
+        Shader* blit = ReadBackEngine::Loaded<Shader>(defaults, pathID);
+        ASSERT_NE(blit, nullptr) << name;
+        EXPECT_STREQ(blit->GetName(), name);
+        EXPECT_TRUE(blit->IsSupported()) << name;
     }
 }
 

@@ -11,7 +11,9 @@
 #include "PlatformDependent/iPhonePlayer/ScreenManager/ScreenManagerIPhone.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
@@ -27,6 +29,7 @@ protected:
         SetManagerInContext(kManagerBuildSettings, nullptr);
         SetManagerInContext(kManagerPlayerSettings, nullptr);
         SetManagerInContext(kManagerQualitySettings, nullptr);
+        SetManagerInContext(kManagerTimeManager, nullptr);
         DurezSetWideColorDisplay(false);
         DurezSetScreenNativeScale(1.0f);
         EngineTest::TearDown();
@@ -128,7 +131,13 @@ TEST_F(RenderingSurfacesTest, SurfaceSettingsFollowThePlayerAndQualitySettings)
     EXPECT_TRUE(DurezMetalFramebufferOnly());
     EXPECT_TRUE(DurezDisableDepthAndStencilBuffers());
 
-    // Gamuts: the first supported entry of the list decides.
+    // Gamuts: the first supported entry of the list decides, once a frame; wide colour needs the
+    // display and the device caps.
+    auto* time = NewManagerObject<TimeManager>();
+    SetManagerInContext(kManagerTimeManager, time);
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const bool savedWide = caps.hasWideColorGamut;
+    caps.hasWideColorGamut = true;
     player.m_ColorGamuts.clear();
     player.m_ColorGamuts.push_back(3);
     player.m_ColorGamuts.push_back(0);
@@ -139,9 +148,15 @@ TEST_F(RenderingSurfacesTest, SurfaceSettingsFollowThePlayerAndQualitySettings)
     DurezSetWideColorDisplay(true);
     EXPECT_TRUE(DurezIsColorGamutSupported(3));
     EXPECT_TRUE(DurezUsesWideColorGamut());
+    caps.hasWideColorGamut = false;
+    EXPECT_FALSE(DurezIsColorGamutSupported(3)) << "the device cannot make wide-colour surfaces";
+    caps.hasWideColorGamut = true;
     player.m_ColorGamuts.clear();
     player.m_ColorGamuts.push_back(1);
+    EXPECT_TRUE(DurezUsesWideColorGamut()) << "the same frame keeps its answer";
+    time->Update();
     EXPECT_FALSE(DurezUsesWideColorGamut()) << "no supported gamut: 0";
+    caps.hasWideColorGamut = savedWide;
 
     EXPECT_FALSE(DurezPresentHookActive());
     DurezPresentHookRun();

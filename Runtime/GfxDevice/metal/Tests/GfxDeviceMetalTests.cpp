@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
 #include "Runtime/GfxDevice/metal/MetalPluginInterface.h"
 #include "Runtime/GfxDevice/metal/MetalSurfaces.h"
+#include "Runtime/Graphics/ActiveColorGamut.h"
 #include "Runtime/Utilities/BootConfig.h"
 #include "Tests/LogCapture.h"
 
@@ -112,6 +113,40 @@ TEST_F(MetalDevice, CreationFillsTheCapabilitiesAndStartsTheFirstFrame)
     EXPECT_TRUE(device->CommandState().commandBuffer);
     EXPECT_EQ(device->GetActiveRenderColorSurface(0), &device->BackBufferColor());
     EXPECT_EQ(device->FrameSemaphore().GetCount(), kMetalMaxFramesInFlight);
+}
+
+// The device asks the active colour gamut for its default formats: wide colour (gamut 3 first in the
+// list, the system able to show it, the layer's extended-range formats) or plain 8-bit.
+TEST_F(MetalDevice, TheDefaultFormatsFollowTheActiveColorGamut)
+{
+    static bool systemWide = false;
+    SetColorGamutSettingsSources(
+        [](const int32_t*& gamuts, size_t& count)
+        {
+            static const int32_t list[] = {3, 0};
+            gamuts = list;
+            count = 2;
+            return true;
+        },
+        nullptr);
+    SetColorGamutOperatingSystemCheck([] { return systemWide; });
+    for (const bool wide : {false, true})
+    {
+        SCOPED_TRACE(wide ? "wide-colour system" : "plain system");
+        systemWide = wide;
+        Make();
+        EXPECT_TRUE(GetGraphicsCaps().hasWideColorGamut) << "the default profile's system version is 11.0";
+        EXPECT_EQ(IsActiveColorGamutWide(), wide);
+        EXPECT_EQ(GetGraphicsCaps().defaultFormats[0], wide ? 83 : 4);
+        EXPECT_EQ(GetGraphicsCaps().defaultFormats[1], wide ? 84 : 8);
+        DeleteWithLabel(device, kMemGfxDevice);
+        device = nullptr;
+        ShutdownMetalRendering();
+        mtl::KitReset();
+        mtl::KitSetEnabled(true);
+    }
+    SetColorGamutSettingsSources(nullptr, nullptr);
+    SetColorGamutOperatingSystemCheck(nullptr);
 }
 
 TEST_F(MetalDevice, PresentedClearReachesTheFrameSink)

@@ -1,0 +1,313 @@
+// Graphics.Blit on the OpenGL ES device (surfaceless EGL, the software rasteriser): a texture drawn
+// into the back buffer through the built-in copy material, every slice of a 2D array drawn into the
+// same slice of an array render texture through the array-slice material, and the current target
+// copied into a render texture when there is no source. A render texture without a depth buffer (as
+// the blits' temporaries are) is its own target, never the back buffer. The built-in blit shaders every data folder
+// carries are stored, read back and registered with the script mapper under their names.
+//
+// Tolerance: every 8-bit channel read back lies within 2 of the texel or colour it should show
+// (point sampling at pixel centres never falls on a texel edge in these sizes).
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxResourceTable.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/Tests/GLESTestSupport.h"
+#include "Runtime/Graphics/BlitMaterials.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Texture2DArray.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Serialize/MemoryCacheStreams.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderTags.h"
+#include "Tests/LogCapture.h"
+#include "Tests/MemoryLabelLeakListener.h"
+#include "Tools/ShaderWriter/ShaderDescription.h"
+
+namespace
+{
+constexpr int kBackBufferSize = 16;
+constexpr int kTolerance = 2;
+
+struct Rgba
+{
+    int r, g, b, a;
+};
+
+// Texel (x, y) of the 8 x 8 source: red x * 32, green y * 32, blue 255 on even cells, so a flipped,
+// mirrored or shifted copy shows.
+Rgba SourceTexel(int x, int y)
+{
+    return Rgba{x * 32, y * 32, (x + y) % 2 == 0 ? 255 : 0, 255};
+}
+
+::testing::AssertionResult Near(const uint8_t* pixel, const Rgba& expected)
+{
+    const int got[4] = {pixel[0], pixel[1], pixel[2], pixel[3]};
+    const int want[4] = {expected.r, expected.g, expected.b, expected.a};
+    for (int c = 0; c < 4; ++c)
+        if (std::abs(got[c] - want[c]) > kTolerance)
+            return ::testing::AssertionFailure()
+                   << "(" << got[0] << ", " << got[1] << ", " << got[2] << ", " << got[3] << ") instead of ("
+                   << want[0] << ", " << want[1] << ", " << want[2] << ", " << want[3] << ")";
+    return ::testing::AssertionSuccess();
+}
+
+class BlitOnGLES : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ExemptMemoryLabelFromThisTest(kMemNewDelete);
+        ExemptMemoryLabelFromThisTest(kMemGfxDevice);
+        ExemptMemoryLabelFromThisTest(kMemShader);
+        ASSERT_TRUE(CreateObjectTablesAndTypeRegistry());
+        ASSERT_TRUE(EditorExtension::RegisterClass("Core"));
+        ASSERT_TRUE(NamedObject::RegisterClass("Core"));
+        ASSERT_TRUE(RegisterTextureClasses("Core"));
+        ASSERT_TRUE(RegisterRenderTextureClass("Core"));
+        ASSERT_TRUE(Shader::RegisterShaderClass("Core"));
+        ASSERT_TRUE(Material::RegisterMaterialClass("Core"));
+        ASSERT_TRUE(RegisterGameManagerClasses());
+        ASSERT_TRUE(ScriptMapper::RegisterScriptMapperClass("Core"));
+        InitializeAllRuntimeTypes();
+        if (!IsPropertyNameRegistryCreated())
+            ASSERT_TRUE(CreatePropertyNameRegistry());
+        if (!IsShaderKeywordRegistryCreated())
+            ASSERT_TRUE(RegisterBuiltinShaderKeywords());
+        CreateShaderTagRegistry();
+        BuildBuiltinParamNameMaps();
+        device.reset(new GfxDeviceGLES());
+        ASSERT_TRUE(device->Init(DriverLevel(), kBackBufferSize, kBackBufferSize));
+        SetGfxDevice(device.get());
+        SetRealGfxDevice(device.get());
+        device->BeginFrame();
+        mapper = Make<ScriptMapper>();
+        SetManagerInContext(kManagerScriptMapper, mapper);
+        ASSERT_TRUE(RegisterShader(&BuildInternalBlitCopyShader));
+        ASSERT_TRUE(RegisterShader(&BuildInternalBlitTexArraySliceShader));
+    }
+    void TearDown() override
+    {
+        RenderTextureSetActive(nullptr);
+        for (BlitMaterialKind kind : {BlitMaterialKind::kCopy, BlitMaterialKind::kTexArraySlice})
+            if (Object* material = FindObjectInInstanceIDMap(BlitMaterialInstanceID(kind)))
+                DeleteObjectInternal(material);
+        ClearBlitMaterials();
+        ClearManagerContext();
+        for (size_t i = produced.size(); i-- > 0;)
+            DeleteObjectInternal(produced[i]);
+        produced.clear();
+        if (device)
+            device->EndFrame();
+        SetGfxDevice(nullptr);
+        SetRealGfxDevice(nullptr);
+        device.reset();
+        DestroyShaderTagRegistry();
+        CleanupShaderKeywords();
+        DestroyPropertyNameRegistry();
+        ResetTextureGlobalState();
+        DestroyObjectTablesAndTypeRegistry();
+        ClearGlobalTextureMap();
+        ResetTextureIDPool();
+    }
+    // The material the cache holds for a kind, found without making one.
+    static int32_t BlitMaterialInstanceID(BlitMaterialKind kind)
+    {
+        LogCapture quiet;
+        Material* material = GetBlitMaterial(kind);
+        return material != nullptr ? material->GetInstanceID() : 0;
+    }
+    template <class T>
+    T* Make()
+    {
+        Object* object =
+            ProduceObjectFromType(nullptr, T::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault);
+        produced.push_back(object);
+        return static_cast<T*>(object);
+    }
+    // A built-in shader stored and read back as the player reads it, registered under its name.
+    bool RegisterShader(bool (*build)(DescribedShaderAsset&, std::string&))
+    {
+        DescribedShaderAsset asset;
+        std::string error;
+        ShaderBlobTable table;
+        if (!build(asset, error) || !BuildShaderBlobTable(asset.programs, table))
+        {
+            ADD_FAILURE() << error;
+            return false;
+        }
+        Shader* written = Make<Shader>();
+        *written->GetParsedForm() = asset.parsed;
+        const std::vector<uint8_t> bytes = WriteShaderObjectBytes(*written, table, 0);
+        dynamic_array<uint8_t> stored(kMemTempAlloc);
+        stored.assign(bytes.data(), bytes.data() + bytes.size());
+        Shader* shader = Make<Shader>();
+        if (!ReadObjectFromMemory(*shader, stored, 0))
+            return false;
+        shader->AwakeFromLoad(kAwakeFromCode);
+        NameToObjectMapInsert(mapper->GetShaders(), PPtr<Shader>(shader), core::string(shader->GetName()));
+        NameToObjectMapRebuild(mapper->GetShaders());
+        return true;
+    }
+    Texture2D* MakeSource()
+    {
+        Texture2D* texture = Make<Texture2D>();
+        EXPECT_TRUE(texture->InitTexture(8, 8, kTexFormatRGBA32, 0, 1, 1));
+        uint8_t* texels = texture->GetSharedData()->imageData.data();
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+            {
+                const Rgba t = SourceTexel(x, y);
+                uint8_t* p = texels + size_t(y * 8 + x) * 4;
+                p[0] = uint8_t(t.r), p[1] = uint8_t(t.g), p[2] = uint8_t(t.b), p[3] = uint8_t(t.a);
+            }
+        texture->GetSettings().m_FilterMode = kTexFilterPoint;
+        texture->GetSettings().m_WrapU = texture->GetSettings().m_WrapV = kTexWrapClamp;
+        texture->UploadTexture(0);
+        return texture;
+    }
+    // The active target's pixels, bottom row first.
+    std::vector<uint8_t> Read(int size)
+    {
+        std::vector<uint8_t> pixels(size_t(size) * size * 4);
+        EXPECT_TRUE(device->ReadbackPixels(0, 0, size, size, pixels.data(), size, size, 0, 0));
+        return pixels;
+    }
+
+    std::unique_ptr<GfxDeviceGLES> device;
+    std::vector<Object*> produced;
+    ScriptMapper* mapper = nullptr;
+};
+
+TEST_F(BlitOnGLES, ATextureWithoutDepthIsItsOwnTarget)
+{
+    LogCapture capture;
+    RenderTextureSetActive(nullptr);
+    device->Clear(kGLClearAll, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    RenderTexture* colorOnly = Make<RenderTexture>();
+    RenderTextureDescriptor desc;
+    desc.width = desc.height = kBackBufferSize;
+    desc.depthFormat = kDepthFormatNone;
+    colorOnly->SetDescriptor(desc);
+    ASSERT_TRUE(colorOnly->Create());
+    RenderTextureSetActive(colorOnly);
+    device->Clear(kGLClearAll, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+    std::vector<uint8_t> pixels = Read(kBackBufferSize);
+    EXPECT_TRUE(Near(&pixels[0], Rgba{0, 0, 255, 255}));
+    RenderTextureSetActive(nullptr);
+    pixels = Read(kBackBufferSize);
+    EXPECT_TRUE(Near(&pixels[0], Rgba{255, 0, 0, 255})) << "the back buffer keeps its own colour";
+    EXPECT_EQ(capture.Count("cannot be drawn into"), 0u);
+    EXPECT_EQ(capture.Count("GL error"), 0u);
+}
+
+TEST_F(BlitOnGLES, ATextureBlittedIntoTheBackBufferShowsEveryTexelInPlace)
+{
+    LogCapture capture;
+    Texture2D* source = MakeSource();
+    RenderTextureSetActive(nullptr);
+    device->Clear(kGLClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
+    ASSERT_TRUE(GraphicsBlit(source, nullptr));
+    EXPECT_EQ(GetActiveRenderTexture(), nullptr);
+    const std::vector<uint8_t> frame = Read(kBackBufferSize);
+    // 8 x 8 texels over 16 x 16 pixels: pixel (x, y) shows texel (x / 2, y / 2).
+    for (int y = 0; y < kBackBufferSize; ++y)
+        for (int x = 0; x < kBackBufferSize; ++x)
+            EXPECT_TRUE(Near(&frame[size_t(y * kBackBufferSize + x) * 4], SourceTexel(x / 2, y / 2)))
+                << "pixel " << x << ", " << y;
+    EXPECT_EQ(capture.Count("GL error"), 0u);
+    EXPECT_EQ(capture.Count("Unable to blit"), 0u);
+}
+
+TEST_F(BlitOnGLES, EverySliceOfAnArrayGoesIntoTheSameSliceOfAnArrayRenderTexture)
+{
+    if (!GetGraphicsCaps().has2DArrayTextures)
+        GTEST_SKIP() << "2D array textures need OpenGL ES 3";
+    LogCapture capture;
+    constexpr int kSide = 4;
+    const Rgba colors[3] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {40, 80, 255, 255}};
+    Texture2DArray* source = Make<Texture2DArray>();
+    ASSERT_TRUE(Texture2DArrayInit(*source, kSide, kSide, 3, kTexFormatRGBA32, false));
+    for (int slice = 0; slice < 3; ++slice)
+    {
+        uint8_t* texels = source->GetData() + size_t(slice) * source->GetImageSize();
+        for (int i = 0; i < kSide * kSide; ++i)
+        {
+            texels[i * 4 + 0] = uint8_t(colors[slice].r);
+            texels[i * 4 + 1] = uint8_t(colors[slice].g);
+            texels[i * 4 + 2] = uint8_t(colors[slice].b);
+            texels[i * 4 + 3] = uint8_t(colors[slice].a);
+        }
+    }
+    source->GetSettings().m_FilterMode = kTexFilterPoint;
+    source->Apply(false);
+
+    RenderTexture* target = Make<RenderTexture>();
+    RenderTextureDescriptor desc;
+    desc.width = desc.height = kSide;
+    desc.dimension = kTexDim2DArray;
+    desc.volumeDepth = 3;
+    desc.depthFormat = kDepthFormatNone;
+    desc.flags = 0;
+    target->SetDescriptor(desc);
+    ASSERT_TRUE(target->Create());
+    for (int slice = 0; slice < 3; ++slice)
+    {
+        RenderTextureSetActive(target, 0, -1, slice);
+        device->Clear(kGLClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
+    }
+
+    ASSERT_TRUE(GraphicsBlit(source, target));
+    EXPECT_EQ(GetActiveRenderTexture(), target);
+    for (int slice = 0; slice < 3; ++slice)
+    {
+        RenderTextureSetActive(target, 0, -1, slice);
+        const std::vector<uint8_t> pixels = Read(kSide);
+        for (int i = 0; i < kSide * kSide; ++i)
+            EXPECT_TRUE(Near(&pixels[size_t(i) * 4], colors[slice])) << "slice " << slice << ", pixel " << i;
+    }
+    EXPECT_EQ(capture.Count("GL error"), 0u);
+    EXPECT_EQ(capture.Count("Unable to blit"), 0u);
+}
+
+TEST_F(BlitOnGLES, WithoutASourceTheCurrentTargetIsCopiedIntoTheDestination)
+{
+    LogCapture capture;
+    RenderTexture* target = Make<RenderTexture>();
+    RenderTextureDescriptor desc;
+    desc.width = desc.height = 8;
+    target->SetDescriptor(desc);
+    ASSERT_TRUE(target->Create());
+    RenderTextureSetActive(target);
+    device->Clear(kGLClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
+
+    RenderTextureSetActive(nullptr);
+    device->Clear(kGLClearAll, ColorRGBAf(0.0f, 1.0f, 1.0f, 1.0f), 1.0f, 0);
+    ASSERT_TRUE(GraphicsBlit(nullptr, target));
+    RenderTextureSetActive(target);
+    const std::vector<uint8_t> pixels = Read(8);
+    for (int i = 0; i < 64; ++i)
+        EXPECT_TRUE(Near(&pixels[size_t(i) * 4], Rgba{0, 255, 255, 255})) << "pixel " << i;
+
+    // Nothing into nothing, and a texture onto itself, draw nothing.
+    EXPECT_FALSE(GraphicsBlit(nullptr, nullptr));
+    EXPECT_FALSE(GraphicsBlit(target, target));
+    EXPECT_EQ(capture.Count("GL error"), 0u);
+}
+} // namespace
