@@ -1,7 +1,8 @@
 // GPU sync records on the OpenGL ES device and the driver: only contexts with fence syncs report
 // them; a record whose use ends after GPU work is finished by the pool's polls and its fence is
 // deleted with its release; a release on another thread waits for the device's thread; a lost
-// context leaves its records finished.
+// context leaves its records finished; through the device client the render thread asks and
+// deletes the fences.
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -9,10 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "PlatformDependent/Linux/EAGL/GLContextServices.h"
+#include "PlatformDependent/Linux/QuartzCore/FrameSink.h"
 #include "Runtime/GfxDevice/GpuSyncPool.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESTestSupport.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Math/Color.h"
 #include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
@@ -160,4 +163,52 @@ TEST_F(GpuSyncOnDriver, ALostContextLeavesItsRecordsFinished)
     ASSERT_TRUE(PollUntilFinished(*next));
     ReleaseGpuSyncRecord(next);
     EXPECT_EQ(device->GpuSyncFenceCount(), 0u);
+}
+
+TEST_F(GpuSyncOnDriver, ThroughTheRenderThreadTheFencesAreAskedAndDeletedThere)
+{
+    if (!GetGraphicsCaps().hasGpuSyncRecords)
+        GTEST_SKIP() << "the context has no fence syncs";
+    device->EndFrame();
+    FrameSink sink(4);
+    device->SetFrameSink(&sink);
+    GfxDevice* savedCurrent = GetGfxDevicePtr();
+    auto client = std::make_unique<GfxDeviceClient>(kMemGfxDevice, true, size_t(256) << 10);
+    ASSERT_TRUE(client->Connect(device.get()));
+    SetGfxDevice(client.get());
+
+    client->BeginFrame();
+    GpuSyncRecord* record = AcquireGpuSyncRecord();
+    ASSERT_NE(record, nullptr);
+    client->BeginGpuSyncRecordUse(*record);
+    for (int i = 0; i < 20; ++i)
+        client->Clear(kGLClearAll, ColorRGBAf(float(i % 2), 0.5f, 0.25f, 1.0f), 1.0f, 0);
+    client->EndGpuSyncRecordUse(*record);
+    // Frames as the player runs them: the main thread's poll, then the frame's end and present.
+    bool finished = false;
+    for (int i = 0; i < 2000 && !finished; ++i)
+    {
+        PollGpuSyncRecords();
+        client->EndFrame();
+        client->PresentFrame();
+        finished = record->IsComplete();
+        client->BeginFrame();
+        if (!finished)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(finished);
+    ReleaseGpuSyncRecord(record);
+    client->EndFrame();
+    client->FinishRendering();
+    // Deleted on the render thread, where the context is current: nothing left for later.
+    EXPECT_EQ(device->GpuSyncFenceCount(), 0u);
+    EXPECT_EQ(device->GpuSyncDeferredFenceCount(), 0u);
+
+    client->AcquireThreadOwnership();
+    client.reset();
+    device->AcquireThreadOwnership();
+    SetGfxDevice(savedCurrent);
+    SetRealGfxDeviceThreadOwnership(pthread_self());
+    device->SetFrameSink(nullptr);
+    device->BeginFrame(); // for the fixture's tear-down
 }
