@@ -24,6 +24,18 @@ std::atomic<GpuSyncPool*> g_Pool{nullptr};
 // The label records are made under, kept for those that outlive the pool.
 MemLabelId g_RecordLabel = kMemGfxDevice;
 
+// The device a record's hooks are asked on this thread: the real device on the thread that owns it;
+// elsewhere the current device (a device client, which reaches the real device the thread-safe way),
+// or the real device when no other is current.
+GfxDevice* SyncDevice()
+{
+    GfxDevice* real = RealGfxDevicePtr();
+    if (real != nullptr && IsRealGfxDeviceThread())
+        return real;
+    GfxDevice* current = GetGfxDevicePtr();
+    return current != nullptr ? current : real;
+}
+
 GpuSyncRecord* RecordOf(AtomicNode* node)
 {
     return reinterpret_cast<GpuSyncRecord*>(node);
@@ -64,7 +76,7 @@ void DropReference(GpuSyncRecord* record)
         return;
     if (record->handle.load(std::memory_order_acquire) != nullptr)
     {
-        if (GfxDevice* device = RealGfxDevicePtr())
+        if (GfxDevice* device = SyncDevice())
             device->ReleaseGpuSyncRecordHandle(*record);
         record->handle.store(nullptr, std::memory_order_release);
     }
@@ -178,7 +190,7 @@ void PollGpuSyncRecords()
     const int other = 1 - current;
     // The whole chain at once: records pushed meanwhile wait for the next poll, so two pollers
     // cannot pass unfinished records back and forth without end.
-    GfxDevice* device = RealGfxDevicePtr();
+    GfxDevice* device = SyncDevice();
     AtomicNode* node = AtomicStackPopAll(pool->pending[current]);
     while (node != nullptr)
     {

@@ -16,7 +16,10 @@
 //
 // Threads: any thread may acquire, poll and release at the same time. The stacks are lock-free and
 // the counts atomic; records stay allocated while the pool lives, because a thread that lost a race
-// on a stack may still read a record that was popped.
+// on a stack may still read a record that was popped. The device hooks are asked of the real device
+// on the thread that owns it and of the current device elsewhere: with a render thread that is the
+// device client, which answers "not finished" off the render thread (the render thread's own poll
+// at each frame end decides) and hands a handle's release to the render thread.
 
 #include <atomic>
 #include <cstdint>

@@ -26,6 +26,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDoubleCache.h"
 #include "Runtime/GfxDevice/GpuParameterLayout.h"
+#include "Runtime/GfxDevice/GpuSyncHandleTable.h"
 #include "Runtime/GfxDevice/metal/MetalCommandBuffers.h"
 #include "Runtime/GfxDevice/metal/MetalConstantBuffers.h"
 #include "Runtime/GfxDevice/metal/MetalPipelines.h"
@@ -226,6 +227,14 @@ public:
     bool IsValidState() override { return true; }
     bool HandleInvalidState() override { return true; }
 
+    // GPU sync records (GpuSyncMetal.cpp): the record's handle names the command buffer that carries
+    // its command; it is finished once that buffer has completed.
+    void BeginGpuSyncRecordUse(GpuSyncRecord& record) override;
+    void EndGpuSyncRecordUse(GpuSyncRecord& record) override;
+    bool IsGpuSyncRecordComplete(const GpuSyncRecord& record) override;
+    void ReleaseGpuSyncRecordHandle(GpuSyncRecord& record) override;
+    size_t GpuSyncBufferCount() const { return m_GpuSyncBuffers.LiveCount(); }
+
     bool CaptureScreenshot(int, int, int, int, uint8_t*) override { return false; }
     bool ReadbackImage(ImageReference&, int, int, int, int, int, int) override { return false; }
     void GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int, int, int, int) override {}
@@ -285,6 +294,7 @@ protected:
     mtl::RenderPassAttachmentDescriptor MakeAttachment(bool colorClass);
 
     MetalCommandState m_Commands;
+    GpuSyncHandleTable<mtl::CommandBuffer> m_GpuSyncBuffers;
     RectInt m_Viewport;
     RectInt m_Scissor;
     bool m_ScissorEnabled = false;

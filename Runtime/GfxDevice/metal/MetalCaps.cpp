@@ -106,6 +106,8 @@ void FillMetalCaps(const mtl::Device& device, const MetalPlatformInfo& platform,
     caps.hasAnisoFilter = caps.hasMipMaxLevel = caps.hasMultiSample = caps.hasSeparateMRTBlend = true;
     caps.has32BitIndexBuffer = !(NameHas(name, "intel") && version < 101304);
     caps.hasTimerQuery = false;
+    // Command buffers report their completion: GPU sync records are answered from them.
+    caps.hasGpuSyncRecords = true;
     caps.hasMemorylessSurfaces = version >= 100000;
     FillFormatCaps(device, f1, f7, caps);
     caps.hasWideColorGamut = MetalSupportsWideColorGamut(version);

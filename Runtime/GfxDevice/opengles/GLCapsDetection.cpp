@@ -202,6 +202,9 @@ void FillSharedCaps(const GLEntryPointSet& api, const GraphicsCapsGLES& gles, Gr
     caps.hasTimerQuery = gles.hasTimerQuery && api.gl.glGenQueries != nullptr && api.gl.glDeleteQueries != nullptr &&
                          api.gl.glBeginQuery != nullptr && api.gl.glEndQuery != nullptr &&
                          api.gl.glGetQueryObjectui64v != nullptr;
+    // GPU sync records are fence syncs, asked without waiting.
+    caps.hasGpuSyncRecords = gles.hasFenceSync && api.gl.glFenceSync != nullptr &&
+                             api.gl.glClientWaitSync != nullptr && api.gl.glDeleteSync != nullptr;
     caps.maxRandomWrites = gles.maxRandomWrites;
     caps.maxTextureArraySlices = gles.maxTextureArraySlices;
     caps.has2DArrayTextures = gles.maxTextureArraySlices > 1;

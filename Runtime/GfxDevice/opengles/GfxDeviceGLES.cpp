@@ -228,6 +228,7 @@ bool GfxDeviceGLES::HandleInvalidState()
         ReleaseRandomWriteResources();
         ReleaseSkinningResources(true);
         ReleaseTimerQueries(true);
+        ReleaseGpuSyncFences(true);
         if (m_BufferPool != nullptr)
             m_BufferPool->Clear(true);
         for (GLuint& sampler : m_SamplerCache)

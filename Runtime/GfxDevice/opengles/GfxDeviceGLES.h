@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuSyncHandleTable.h"
 #include "Runtime/GfxDevice/opengles/GLApi.h"
 #include "Runtime/GfxDevice/opengles/GLContextRegistry.h"
 #include "Runtime/GfxDevice/opengles/RenderStateGLES.h"
@@ -494,6 +495,23 @@ private:
     bool KnownTimerQuery(TimerQuery query, const char* what) const;
     std::set<GLuint> m_TimerQueries;
     GLuint m_RunningTimerQuery = 0;
+
+public:
+    // ---- GPU sync records (GpuSyncGLES.cpp) ----
+    // With fence syncs (ES 3.0 on): a fence after the command, asked without waiting, deleted on
+    // the context's thread (releases from other threads wait for it).
+    void BeginGpuSyncRecordUse(GpuSyncRecord& record) override;
+    void EndGpuSyncRecordUse(GpuSyncRecord& record) override;
+    bool IsGpuSyncRecordComplete(const GpuSyncRecord& record) override;
+    void ReleaseGpuSyncRecordHandle(GpuSyncRecord& record) override;
+    size_t GpuSyncFenceCount() const { return m_GpuSyncFences.LiveCount(); }
+    size_t GpuSyncDeferredFenceCount() const { return m_GpuSyncFences.DeferredCount(); }
+
+private:
+    // Deletes every fence (with `contextGone` they went with the context and are only forgotten).
+    void ReleaseGpuSyncFences(bool contextGone);
+    void DeleteDeferredGpuSyncFences();
+    GpuSyncHandleTable<GLsync> m_GpuSyncFences;
 
 public:
     // Textures (GfxDeviceGLES_Textures.cpp): each texture id names a record holding its GL texture.

@@ -69,6 +69,7 @@ void GfxDeviceGLES::DestroyProgramResources()
     ReleaseRandomWriteResources();
     ReleaseSkinningResources();
     ReleaseTimerQueries(false);
+    ReleaseGpuSyncFences(false);
     m_ConstantBuffers.Clear();
     m_BufferWrites.clear();
     for (auto& entry : m_ComputeConstantBuffersById)

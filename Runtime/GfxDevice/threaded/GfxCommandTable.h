@@ -238,6 +238,9 @@ struct GfxByteSlot
     X(10143, DeallocRenderSurface, kGfxCmdPublish, F(void*, surface))                                        \
     X(10144, OwnershipToRenderThread, kGfxCmdPublish | kGfxCmdThreaded | kGfxCmdSync, )                      \
     X(10145, OwnershipToMainThread, kGfxCmdPublish | kGfxCmdThreaded | kGfxCmdSync, )                        \
+    X(10150, BeginGpuSyncRecordUse, kGfxCmdNotReplayable, F(void*, record))                                  \
+    X(10151, EndGpuSyncRecordUse, kGfxCmdPublish | kGfxCmdNotReplayable, F(void*, record))                   \
+    X(10152, ReleaseGpuSyncRecordHandle, kGfxCmdNone, F(void*, handle))                                      \
     X(10156, NotifyPluginsOfDeviceEvent, kGfxCmdPublish, F(int32_t, eventType))                              \
     X(10157, UpdateTextureWithCallback, kGfxCmdPublish, F(void*, callback) F(TextureUpdateParams, update))   \
     X(10158, InsertPluginDataCallback, kGfxCmdPublish, F(void*, callback) F(void*, data))                    \

@@ -9,6 +9,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderTargets.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuSyncPool.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/threaded/GfxShaderPropertyLanes.h"
@@ -2405,6 +2406,42 @@ void GfxDeviceClient::UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool w
         return;
     WaitForRenderThread(m_Worker->ReadbackDone(), "UpdateAsyncReadbackData");
     proxy->TakeCompletedStatus();
+}
+
+// ---- GPU sync records ----
+
+void GfxDeviceClient::BeginGpuSyncRecordUse(GpuSyncRecord& record)
+{
+    if (Records<GfxRecord::BeginGpuSyncRecordUse>())
+        Write(GfxRecord::BeginGpuSyncRecordUse{&record});
+    else
+        m_RealDevice->BeginGpuSyncRecordUse(record);
+}
+
+void GfxDeviceClient::EndGpuSyncRecordUse(GpuSyncRecord& record)
+{
+    if (Records<GfxRecord::EndGpuSyncRecordUse>())
+        Write(GfxRecord::EndGpuSyncRecordUse{&record});
+    else
+        m_RealDevice->EndGpuSyncRecordUse(record);
+}
+
+bool GfxDeviceClient::IsGpuSyncRecordComplete(const GpuSyncRecord& record)
+{
+    if (!m_Threaded || IsRealGfxDeviceThread())
+        return m_RealDevice->IsGpuSyncRecordComplete(record);
+    return false;
+}
+
+void GfxDeviceClient::ReleaseGpuSyncRecordHandle(GpuSyncRecord& record)
+{
+    // The handle's value travels: the record goes back to the pool at once and may be reused
+    // before the render thread gets to the command.
+    if (m_Threaded && m_Serialize && pthread_equal(pthread_self(), m_ClientThread) != 0)
+        m_RingWriter->Write(
+            GfxRecord::ReleaseGpuSyncRecordHandle{record.handle.load(std::memory_order_acquire)});
+    else
+        m_RealDevice->ReleaseGpuSyncRecordHandle(record);
 }
 
 // ---- Plain commands, generated from the command table ----

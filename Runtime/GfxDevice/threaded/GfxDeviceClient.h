@@ -166,6 +166,15 @@ public:
     void* GetNativeTexturePointer(TextureID texture) override;
     void* GetNativeBufferPointer(GfxBuffer* buffer) override;
     GfxDeviceRenderer GetRenderer() const override;
+    // GPU sync records: the begin and end of a record's use travel with the command they surround
+    // (a display list holding them is not replayable). Off the render thread the client cannot ask
+    // the device, so a record is not finished there (the render thread's poll at each frame end
+    // decides); a release from the client's thread hands the handle to the render thread, from any
+    // other thread it goes to the real device, which keeps what it may not free there.
+    void BeginGpuSyncRecordUse(GpuSyncRecord& record) override;
+    void EndGpuSyncRecordUse(GpuSyncRecord& record) override;
+    bool IsGpuSyncRecordComplete(const GpuSyncRecord& record) override;
+    void ReleaseGpuSyncRecordHandle(GpuSyncRecord& record) override;
 
     // ---- Global state ----
     void InvalidateState() override;
@@ -501,6 +510,8 @@ private:
     int32_t m_CpuFence = 0;
     int32_t m_PresentCount = 0;
     bool m_PresentPending = false;
+    // The thread that made the client: the one thread that writes its streams.
+    pthread_t m_ClientThread = pthread_self();
 
     StateCache<ClientBlendState> m_BlendStates;
     StateCache<ClientDepthState> m_DepthStates;

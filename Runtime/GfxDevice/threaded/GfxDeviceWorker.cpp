@@ -9,6 +9,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderTargets.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuSyncPool.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandTable.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxPlainCommands.h"
@@ -501,7 +502,29 @@ bool GfxDeviceWorker::ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& e
             return true;
         case GfxCommand::EndFrame:
             device.EndFrame();
+            // The render thread's look at the GPU sync records: only here can the device be asked.
+            PollGpuSyncRecords();
             return true;
+        case GfxCommand::BeginGpuSyncRecordUse:
+        {
+            GFX_READ(BeginGpuSyncRecordUse)
+            device.BeginGpuSyncRecordUse(*static_cast<GpuSyncRecord*>(r.record));
+            return true;
+        }
+        case GfxCommand::EndGpuSyncRecordUse:
+        {
+            GFX_READ(EndGpuSyncRecordUse)
+            device.EndGpuSyncRecordUse(*static_cast<GpuSyncRecord*>(r.record));
+            return true;
+        }
+        case GfxCommand::ReleaseGpuSyncRecordHandle:
+        {
+            GFX_READ(ReleaseGpuSyncRecordHandle)
+            GpuSyncRecord released; // the record itself may be in use again by now
+            released.handle.store(r.handle, std::memory_order_relaxed);
+            device.ReleaseGpuSyncRecordHandle(released);
+            return true;
+        }
         case GfxCommand::PresentFrame:
         {
             GFX_READ(PresentFrame)

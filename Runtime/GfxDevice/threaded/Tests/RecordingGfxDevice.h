@@ -24,6 +24,7 @@
 #include "Runtime/GfxDevice/GfxAsyncReadback.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuSyncPool.h"
 #include "Runtime/GfxDevice/threaded/GfxPlainCommands.h"
 #include "Runtime/Graphics/GraphicsFormatInfo.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -440,6 +441,35 @@ public:
     {
         Add(Fmt("DrawNullGeometry(%d, %d, %d)", topology, vertices, instances));
     }
+    // GPU sync records: a use begun gets the handle "fence<N>" (N counting from 1); records are
+    // finished once gpuSyncFinished is set. Asking or releasing off the thread that owns the device
+    // is counted (a client must never do it), not logged.
+    void BeginGpuSyncRecordUse(GpuSyncRecord& record) override
+    {
+        const uintptr_t fence = uintptr_t(++m_SyncFences);
+        record.handle.store(reinterpret_cast<void*>(fence), std::memory_order_release);
+        Add(Fmt("BeginGpuSyncRecordUse(fence%d)", int(fence)));
+    }
+    void EndGpuSyncRecordUse(GpuSyncRecord& record) override
+    {
+        Add(Fmt("EndGpuSyncRecordUse(fence%d)",
+                int(uintptr_t(record.handle.load(std::memory_order_acquire)))));
+    }
+    bool IsGpuSyncRecordComplete(const GpuSyncRecord&) override
+    {
+        if (!IsRealGfxDeviceThread())
+            ++offThreadSyncCalls;
+        return gpuSyncFinished.load(std::memory_order_acquire);
+    }
+    void ReleaseGpuSyncRecordHandle(GpuSyncRecord& record) override
+    {
+        if (!IsRealGfxDeviceThread())
+            ++offThreadSyncCalls;
+        Add(Fmt("ReleaseGpuSyncRecordHandle(fence%d)",
+                int(uintptr_t(record.handle.load(std::memory_order_acquire)))));
+    }
+    std::atomic<bool> gpuSyncFinished{false};
+    std::atomic<int> offThreadSyncCalls{0};
     void UploadTexture2DLevelData(TextureID t, int w, int h, int format, int level, const void* data) override
     {
         const size_t size =
@@ -915,4 +945,5 @@ private:
     std::map<std::string, VertexDeclaration*> m_DeclarationByLayout;
     std::atomic<int> m_Acquires{0};
     std::atomic<int> m_Releases{0};
+    std::atomic<int> m_SyncFences{0};
 };
