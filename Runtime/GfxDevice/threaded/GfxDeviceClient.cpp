@@ -500,15 +500,16 @@ int GfxDeviceClient::GetAsyncCommandParallelism(int itemCount)
 // ---- State objects ----
 
 template <class Object, class Desc, class Create>
-Object* GfxDeviceClient::FindOrCreateState(StateCache<Object>& cache, const Desc& desc, GfxCommand command,
+Object* GfxDeviceClient::FindOrCreateState(StateCache<Object>& cache, const Desc& given, GfxCommand command,
                                            Create create)
 {
+    const Desc desc = GfxStateKeyDesc(given);
     std::vector<uint8_t> key = KeyOf(desc);
     auto found = cache.find(key);
     if (found != cache.end())
         return found->second;
     Object* object = NEW_WITH_LABEL(Object, kMemGfxThread)();
-    std::memcpy(static_cast<void*>(&object->desc), &desc, sizeof(Desc));
+    object->desc = desc;
     cache.emplace(std::move(key), object);
     if (m_Serialize)
     {
@@ -594,13 +595,7 @@ void GfxDeviceClient::SetStencilRef(int stencilRef)
         return;
     }
     if (m_CurrentStencil == nullptr)
-    {
-        // The default description with its padding zeroed: the state cache keys on every byte.
-        GfxStencilState defaults;
-        std::memset(static_cast<void*>(&defaults), 0, sizeof(defaults));
-        new (&defaults) GfxStencilState();
-        m_CurrentStencil = reinterpret_cast<const ClientStencilState*>(CreateStencilState(defaults));
-    }
+        m_CurrentStencil = reinterpret_cast<const ClientStencilState*>(CreateStencilState(GfxStencilState()));
     Write(GfxRecord::SetStencilState{const_cast<ClientStencilState*>(m_CurrentStencil), stencilRef});
 }
 

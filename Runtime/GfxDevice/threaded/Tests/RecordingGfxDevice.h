@@ -865,8 +865,9 @@ private:
     }
     // Like a real device, one state object per distinct description.
     template <class State, class Desc>
-    State* MakeState(const char* kind, const Desc& desc)
+    State* MakeState(const char* kind, const Desc& given)
     {
+        const Desc desc = GfxStateKeyDesc(given);
         const std::string key = std::string(kind) + Bytes(&desc, sizeof(desc));
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
