@@ -587,11 +587,23 @@ void GfxDeviceClient::SetStencilState(const DeviceStencilState* state, int stenc
         m_RealDevice->SetStencilState(object != nullptr ? object->real : nullptr, stencilRef);
 }
 
+void* GfxStencilReferenceOnlyMarker()
+{
+    static GfxClientStateObject<GfxStencilState, DeviceStencilState> marker;
+    return &marker;
+}
+
 void GfxDeviceClient::SetStencilRef(int stencilRef)
 {
     if (!Records<GfxRecord::SetStencilState>())
     {
         m_RealDevice->SetStencilRef(stencilRef);
+        return;
+    }
+    if (m_RecordDepth > 0)
+    {
+        // A list may be replayed under any stencil state: it keeps the reference only.
+        Write(GfxRecord::SetStencilState{GfxStencilReferenceOnlyMarker(), stencilRef});
         return;
     }
     if (m_CurrentStencil == nullptr)

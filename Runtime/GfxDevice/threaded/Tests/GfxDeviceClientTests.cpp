@@ -619,6 +619,41 @@ TEST(ThreadedDisplayList, ARecordedListCalledTwiceLogsItsPartTwice)
     }
 }
 
+// A stencil reference set alone inside a list keeps, at each replay, the stencil state current then.
+TEST(ThreadedDisplayList, AReferenceAloneReplaysOnTheStencilStateCurrentAtTheCall)
+{
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "without a thread");
+        ClientRun run(threaded, 64 << 10);
+        GfxStencilState recorded;
+        recorded.enabled = true;
+        recorded.func = 3;
+        GfxStencilState later = recorded;
+        later.func = 6;
+        DeviceStencilState* first = run.client->CreateStencilState(recorded);
+        DeviceStencilState* second = run.client->CreateStencilState(later);
+        run.client->SetStencilState(first, 1);
+        ASSERT_TRUE(run.client->BeginRecording());
+        run.client->SetStencilRef(7);
+        ThreadedDisplayList* list = run.client->EndRecording();
+        ASSERT_NE(list, nullptr);
+        run.client->SetStencilState(second, 2);
+        run.client->FinishRendering();
+        const std::pair<std::string, int> before = run.device.CurrentStencil();
+        EXPECT_EQ(before.second, 2);
+        const size_t from = run.device.LogSize();
+        run.client->CallDisplayList(list);
+        list->Release();
+        run.client->FinishRendering();
+        EXPECT_EQ(Tail(run.device.Log(), from),
+                  (std::vector<std::string>{"SetStencilRef(7)", "FinishRendering()"}));
+        const std::pair<std::string, int> after = run.device.CurrentStencil();
+        EXPECT_EQ(after.first, before.first) << "the state set after the recording stays";
+        EXPECT_EQ(after.second, 7);
+    }
+}
+
 TEST(ThreadedDisplayList, ANotReplayableRecordingRunsOnceAndAnswersNull)
 {
     for (bool threaded : {false, true})
