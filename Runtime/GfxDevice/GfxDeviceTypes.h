@@ -70,8 +70,10 @@ static_assert(sizeof(GfxBlendState) == 57, "a blend description has no padding")
 struct GfxDepthState
 {
     bool depthWrite = true;
+    uint8_t reserved[3] = {}; // always zero: keeps the layout free of padding
     int32_t depthFunc = 4;
 };
+static_assert(sizeof(GfxDepthState) == 8, "a depth description has no padding");
 // Stencil test and operations per face: func, passOp, failOp, zFailOp for front faces, the back*
 // fields for back faces (compare 8 always, operation 0 keep by default).
 struct GfxStencilState
@@ -79,6 +81,7 @@ struct GfxStencilState
     bool enabled = false;
     uint8_t readMask = 0xFF;
     uint8_t writeMask = 0xFF;
+    uint8_t reserved = 0; // always zero: keeps the layout free of padding
     int32_t func = 8;
     int32_t passOp = 0;
     int32_t failOp = 0;
@@ -88,6 +91,7 @@ struct GfxStencilState
     int32_t backFailOp = 0;
     int32_t backZFailOp = 0;
 };
+static_assert(sizeof(GfxStencilState) == 36, "a stencil description has no padding");
 struct GfxRasterState
 {
     int32_t cullMode = 2;
@@ -95,6 +99,30 @@ struct GfxRasterState
     float slopeDepthBias = 0.0f;
     uint32_t flags = 0;
 };
+static_assert(sizeof(GfxRasterState) == 16, "a raster description has no padding");
+// State caches key on a description's bytes. None of the four has padding, so equal fields mean
+// equal bytes once the reserved bytes are zero; a description filled by memset and then field by
+// field may still carry other bytes there, so caches key on (and keep) what these return.
+inline const GfxBlendState& GfxStateKeyDesc(const GfxBlendState& desc)
+{
+    return desc;
+}
+inline GfxDepthState GfxStateKeyDesc(const GfxDepthState& desc)
+{
+    GfxDepthState key = desc;
+    key.reserved[0] = key.reserved[1] = key.reserved[2] = 0;
+    return key;
+}
+inline GfxStencilState GfxStateKeyDesc(const GfxStencilState& desc)
+{
+    GfxStencilState key = desc;
+    key.reserved = 0;
+    return key;
+}
+inline const GfxRasterState& GfxStateKeyDesc(const GfxRasterState& desc)
+{
+    return desc;
+}
 // Opaque device state objects, defined by each device.
 struct DeviceBlendState;
 struct DeviceDepthState;

@@ -169,6 +169,13 @@ bool SlicedTexture::CanReupload() const
     return m_Data != nullptr || CanReloadTextureFromFile(*this);
 }
 
+bool SlicedTexture::HasDataToUpload() const
+{
+    if (m_ReleasedByScript)
+        return false;
+    return m_Data != nullptr || (!m_IsReadable && CanReloadTextureFromFile(*this));
+}
+
 void SlicedTexture::UnloadFromGfxDevice(bool force)
 {
     if (m_ReleasedByScript && !force)

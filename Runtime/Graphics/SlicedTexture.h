@@ -45,9 +45,10 @@ public:
     bool IsReadable() const override { return m_IsReadable; }
     void UnloadFromGfxDevice(bool force) override;
     void UploadToGfxDevice() override;
+    bool HasDataToUpload() const override;
     bool HasDataAwaitingUpload() const override
     {
-        return !m_IsUploaded && !m_ReleasedByScript && m_Data != nullptr;
+        return !m_IsUploaded && m_Data != nullptr && HasDataToUpload();
     }
     // The first slice (a volume's first depth slice) at mip `mip`, blitted into destination.
     bool ExtractImage(ImageReference& destination, int image, int mip) const override;

@@ -421,6 +421,16 @@ Sprite* CreateSprite(Texture2D* texture, const SpriteRect& rect, const Vector2f&
     return sprite;
 }
 
+void MarkAllSpritesRenderDataDirty()
+{
+    if (!AreObjectTablesCreated())
+        return;
+    dynamic_array<Object*> sprites(kMemTempAlloc);
+    FindAllObjectsOfType(Sprite::GetClassRuntimeType(), sprites, ObjectSortMode::kByInstanceID);
+    for (Object* object : sprites)
+        static_cast<Sprite*>(object)->GetRenderData().SetDirty();
+}
+
 bool SetSpriteRendererSpriteServices(const SpriteRendererSpriteServices* services)
 {
     if (services != nullptr && (services->type == nullptr || services->getSprite == nullptr))

@@ -225,6 +225,11 @@ Sprite* CreateSprite(Texture2D* texture, const SpriteRect& rect, const Vector2f&
                      uint32_t extrude, SpriteMeshType meshType, const Vector4f& border,
                      bool generateFallbackPhysicsShape);
 
+// Sets both render-data dirty flags of every loaded sprite, so each regenerates its texture
+// coordinates and device buffers before its next draw (after its textures went to the device again).
+// Main thread.
+void MarkAllSpritesRenderDataDirty();
+
 // How code below the renderer class reads a sprite renderer. Installed by the renderer class when it
 // is registered (null removes it); the table must outlive its installation.
 struct SpriteRendererSpriteServices

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureUploadSizes.h"
 #include "Runtime/Graphics/CrunchUnpack.h"
+#include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/TextureDecodeValues.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/LoadingAndIntegration.h"
@@ -428,6 +429,7 @@ void SetMasterTextureLimit(int limit, bool reloadTextures)
         texture->UnloadFromGfxDevice(false);
     for (Texture* texture : reupload)
         texture->UploadToGfxDevice();
+    MarkAllSpritesRenderDataDirty();
 }
 
 int GetMasterTextureLimit()
@@ -504,9 +506,10 @@ void ReloadAllTextures(bool unload, bool upload, bool forceUnload)
         Texture* texture = static_cast<Texture*>(object);
         if (unload)
             texture->UnloadFromGfxDevice(forceUnload);
-        if (upload)
+        if (upload && texture->HasDataToUpload())
             texture->UploadToGfxDevice();
     }
+    MarkAllSpritesRenderDataDirty();
 }
 
 void UploadTexturesAwaitingDevice()

@@ -154,6 +154,10 @@ public:
     virtual bool IsReadable() const { return true; }
     virtual void UnloadFromGfxDevice(bool force) = 0;
     virtual void UploadToGfxDevice() = 0;
+    // True while UploadToGfxDevice has pixels to send: CPU pixels, or, for a texture that dropped
+    // them after its upload, its file to read them from again. Kinds without pixels of their own
+    // (render targets), native textures and textures released for good answer false.
+    virtual bool HasDataToUpload() const { return false; }
     // True while the texture holds CPU pixels that never reached the device (made or loaded while
     // no device existed); kinds without pixels of their own answer false.
     virtual bool HasDataAwaitingUpload() const { return false; }
@@ -256,7 +260,9 @@ int GetUserMaxAniso();
 // Back to the start values and an empty texture-ID map (tests and shut-down).
 void ResetTextureGlobalState();
 
-// Unloads and/or uploads every texture (after a device reset).
+// After a device reset: with unload, takes every texture off the device; with upload, sends again
+// every texture that has pixels to send (HasDataToUpload; the others are left alone, without a
+// message); then marks every loaded sprite's render data dirty.
 void ReloadAllTextures(bool unload, bool upload, bool forceUnload);
 // Once the graphics device exists: uploads every live texture whose pixels never reached a device
 // (HasDataAwaitingUpload), each once. Textures on the device already and textures without pixels

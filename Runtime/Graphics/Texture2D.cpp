@@ -891,11 +891,20 @@ void Texture2D::UploadToGfxDevice()
     UploadTexture(0);
 }
 
-bool Texture2D::HasDataAwaitingUpload() const
+bool Texture2D::HasDataToUpload() const
 {
     // A native texture's pixels live on the device already; a released one is never sent again.
-    return !m_IsUploaded && !m_NoLongerReadable && (m_CreationFlags & kTexCreateNativeTexture) == 0 &&
-           m_TexData != nullptr && !m_TexData->imageData.empty();
+    if (m_NoLongerReadable || (m_CreationFlags & kTexCreateNativeTexture) != 0)
+        return false;
+    if (m_TexData != nullptr)
+        return !m_TexData->imageData.empty();
+    // Pixels dropped after the upload come back from the file (a readable texture never drops them).
+    return !m_IsReadable && CanReloadTextureFromFile(*this);
+}
+
+bool Texture2D::HasDataAwaitingUpload() const
+{
+    return !m_IsUploaded && m_TexData != nullptr && HasDataToUpload();
 }
 
 void Texture2D::ApplyWithMips()

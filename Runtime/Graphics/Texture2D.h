@@ -66,6 +66,7 @@ public:
     bool IsReadable() const override { return m_IsReadable; }
     void UnloadFromGfxDevice(bool force) override;
     void UploadToGfxDevice() override;
+    bool HasDataToUpload() const override;
     bool HasDataAwaitingUpload() const override;
     bool ExtractImage(ImageReference& destination, int image, int mip) const override;
 

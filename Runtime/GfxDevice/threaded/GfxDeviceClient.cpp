@@ -501,15 +501,16 @@ int GfxDeviceClient::GetAsyncCommandParallelism(int itemCount)
 // ---- State objects ----
 
 template <class Object, class Desc, class Create>
-Object* GfxDeviceClient::FindOrCreateState(StateCache<Object>& cache, const Desc& desc, GfxCommand command,
+Object* GfxDeviceClient::FindOrCreateState(StateCache<Object>& cache, const Desc& given, GfxCommand command,
                                            Create create)
 {
+    const Desc desc = GfxStateKeyDesc(given);
     std::vector<uint8_t> key = KeyOf(desc);
     auto found = cache.find(key);
     if (found != cache.end())
         return found->second;
     Object* object = NEW_WITH_LABEL(Object, kMemGfxThread)();
-    std::memcpy(static_cast<void*>(&object->desc), &desc, sizeof(Desc));
+    object->desc = desc;
     cache.emplace(std::move(key), object);
     if (m_Serialize)
     {
@@ -587,6 +588,12 @@ void GfxDeviceClient::SetStencilState(const DeviceStencilState* state, int stenc
         m_RealDevice->SetStencilState(object != nullptr ? object->real : nullptr, stencilRef);
 }
 
+void* GfxStencilReferenceOnlyMarker()
+{
+    static GfxClientStateObject<GfxStencilState, DeviceStencilState> marker;
+    return &marker;
+}
+
 void GfxDeviceClient::SetStencilRef(int stencilRef)
 {
     if (!Records<GfxRecord::SetStencilState>())
@@ -594,14 +601,14 @@ void GfxDeviceClient::SetStencilRef(int stencilRef)
         m_RealDevice->SetStencilRef(stencilRef);
         return;
     }
-    if (m_CurrentStencil == nullptr)
+    if (m_RecordDepth > 0)
     {
-        // The default description with its padding zeroed: the state cache keys on every byte.
-        GfxStencilState defaults;
-        std::memset(static_cast<void*>(&defaults), 0, sizeof(defaults));
-        new (&defaults) GfxStencilState();
-        m_CurrentStencil = reinterpret_cast<const ClientStencilState*>(CreateStencilState(defaults));
+        // A list may be replayed under any stencil state: it keeps the reference only.
+        Write(GfxRecord::SetStencilState{GfxStencilReferenceOnlyMarker(), stencilRef});
+        return;
     }
+    if (m_CurrentStencil == nullptr)
+        m_CurrentStencil = reinterpret_cast<const ClientStencilState*>(CreateStencilState(GfxStencilState()));
     Write(GfxRecord::SetStencilState{const_cast<ClientStencilState*>(m_CurrentStencil), stencilRef});
 }
 

@@ -45,6 +45,10 @@ struct GfxClientStateObject
     Desc desc;
     Real* real = nullptr;
 };
+// The stencil object a recorded SetStencilState names for a reference alone (SetStencilRef recorded
+// into a display list): the worker then sets only the reference, so a replay keeps the stencil state
+// current at replay time. Never a state the client hands out.
+void* GfxStencilReferenceOnlyMarker();
 
 // What the client hands out for a compute program or a compute constant buffer: the real device's
 // handle, written once by whichever thread creates the real object (0 until then), and for a
@@ -517,7 +521,8 @@ private:
     StateCache<ClientDepthState> m_DepthStates;
     StateCache<ClientStencilState> m_StencilStates;
     // The stencil state last set (null after InvalidateState, which puts the device's default back):
-    // the stream carries a reference alone as this state with the new reference.
+    // the main stream carries a reference alone as this state with the new reference (a display list
+    // carries it with GfxStencilReferenceOnlyMarker).
     const ClientStencilState* m_CurrentStencil = nullptr;
     StateCache<ClientRasterState> m_RasterStates;
     std::map<ComputeBufferID, GfxComputeCell*> m_ConstantBufferCells;

@@ -363,6 +363,11 @@ bool GfxDeviceWorker::ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& e
         case GfxCommand::SetStencilState:
         {
             GFX_READ(SetStencilState)
+            if (r.state == GfxStencilReferenceOnlyMarker())
+            {
+                device.SetStencilRef(r.stencilRef);
+                return true;
+            }
             device.SetStencilState(r.state != nullptr ? ClientObject<StencilObject>(r.state)->real : nullptr,
                                    r.stencilRef);
             return true;

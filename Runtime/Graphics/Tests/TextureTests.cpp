@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
 #include "Runtime/Graphics/Texture2DArray.h"
 #include "Tests/LogCapture.h"
@@ -277,6 +278,90 @@ TEST_F(TextureAwaitingDeviceTest, EachTextureWithPixelsReachesTheDeviceOnceItExi
     EXPECT_EQ(LookUpTextureByID(unreadable->GetTextureID()), unreadable);
     EXPECT_FALSE(capture.Contains("No texture data available to upload"));
     EXPECT_EQ(capture.entries().size(), 0u);
+}
+
+// ---- Reload after a device reset ----
+
+class TextureDeviceResetTest : public TextureAwaitingDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        TextureAwaitingDeviceTest::SetUp();
+        ASSERT_TRUE(Sprite::RegisterClass("Core"));
+        InitializeAllRuntimeTypes();
+        SetGfxDevice(&device);
+        InstallTextureReloader();
+    }
+    void TearDown() override
+    {
+        SetGfxResourceReloaders(nullptr, nullptr);
+        TextureAwaitingDeviceTest::TearDown();
+    }
+    // A sprite over texture whose render data is on the device (no dirty flag set).
+    Sprite* PreparedSprite(Texture2D* texture)
+    {
+        Sprite* sprite = CreateSprite(texture, SpriteRect{0, 0, 8, 4}, Vector2f(0.5f, 0.5f), 100.0f, 0,
+                                      SpriteMeshType::kFullRect, Vector4f(0, 0, 0, 0), false);
+        EXPECT_NE(sprite, nullptr);
+        if (sprite == nullptr)
+            return nullptr;
+        produced.push_back(sprite);
+        EXPECT_TRUE(sprite->PrepareRenderData());
+        EXPECT_TRUE(sprite->IsRenderDataReady());
+        return sprite;
+    }
+};
+
+TEST_F(TextureDeviceResetTest, TexturesWithPixelsGoBackQuietlyAndSpritesAreRebuilt)
+{
+    Texture2D* readable = MakeFilled(8, 4, kTexFormatRGBA32, false, "readable");
+    readable->UploadTexture(0);
+    Texture2D* dropped = MakeFilled(4, 4, kTexFormatRGBA32, false, "dropped");
+    dropped->SetIsReadable(false);
+    dropped->UploadTexture(0); // sent, then its pixels are let go; it has no file to read them from
+    ASSERT_EQ(dropped->GetSharedData(), nullptr);
+    Texture2D* empty = Make("empty"); // made from code, never given pixels
+    Texture2DArray* array = static_cast<Texture2DArray*>(ProduceObjectFromType(
+        nullptr, Texture2DArray::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+    produced.push_back(array);
+    ASSERT_TRUE(array->Init(4, 4, 2, kTexFormatRGBA32, false));
+    array->Apply(false);
+    Sprite* sprite = PreparedSprite(readable);
+    ASSERT_NE(sprite, nullptr);
+    device.uploads.clear();
+    device.deleted.clear();
+
+    LogCapture capture;
+    ReloadGraphicsResources(4); // the device's texture reload after a reset
+
+    EXPECT_EQ(UploadsOf(readable->GetTextureID()), 1u);
+    EXPECT_EQ(UploadsOf(array->GetTextureID()), 1u);
+    EXPECT_EQ(UploadsOf(dropped->GetTextureID()), 0u);
+    EXPECT_EQ(UploadsOf(empty->GetTextureID()), 0u);
+    EXPECT_EQ(device.uploads.size(), 2u);
+    EXPECT_NE(std::find(device.deleted.begin(), device.deleted.end(), readable->GetTextureID()),
+              device.deleted.end())
+        << "the texture was taken off the device first";
+    EXPECT_TRUE(readable->IsUploaded());
+    EXPECT_FALSE(capture.Contains("No texture data available to upload"));
+    EXPECT_EQ(capture.entries().size(), 0u);
+    EXPECT_TRUE(sprite->GetRenderData().IsUVDirty());
+    EXPECT_TRUE(sprite->GetRenderData().IsGpuDirty());
+    EXPECT_FALSE(sprite->IsRenderDataReady());
+    EXPECT_TRUE(sprite->PrepareRenderData());
+    EXPECT_TRUE(sprite->IsRenderDataReady()) << "the sprite rebuilds on its next preparation";
+}
+
+TEST_F(TextureDeviceResetTest, ANewMasterTextureLimitRebuildsTheSprites)
+{
+    Texture2D* texture = MakeFilled(8, 4, kTexFormatRGBA32, true, "mipped");
+    texture->UploadTexture(0);
+    Sprite* sprite = PreparedSprite(texture);
+    ASSERT_NE(sprite, nullptr);
+    SetMasterTextureLimit(1, true);
+    EXPECT_TRUE(sprite->GetRenderData().IsUVDirty());
+    EXPECT_TRUE(sprite->GetRenderData().IsGpuDirty());
 }
 
 // Version 1 of the settings stored one wrap mode for all three axes.

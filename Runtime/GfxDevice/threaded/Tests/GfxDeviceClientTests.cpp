@@ -1,6 +1,7 @@
 // The device client and its worker: the same workload run direct, through a client without a thread
 // and through the render thread at several ring sizes gives the same call log on the recording
 // device; ownership, presents, fences, quit, buffer writes and an unknown id on the main stream.
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <iterator>
@@ -35,7 +36,7 @@
 
 namespace
 {
-// Clears a description in place, padding included (the state caches key on its raw bytes).
+// Clears a description in place, spare bytes included.
 template <class T>
 void Zero(T& value)
 {
@@ -232,6 +233,80 @@ TEST(GfxDeviceClient, AStencilReferenceAloneTravelsWithTheCurrentStencilState)
     new (&defaults) GfxStencilState();
     probe.CreateStencilState(defaults);
     EXPECT_EQ(log[4], probe.Log()[0].substr(0, probe.Log()[0].size() - 1) + "1");
+}
+
+namespace
+{
+// The fields of desc in a description whose every byte was 0xFF first (spare bytes included).
+GfxStencilState OverFilledBytes(const GfxStencilState& desc)
+{
+    GfxStencilState out;
+    std::memset(static_cast<void*>(&out), 0xFF, sizeof(out));
+    out.enabled = desc.enabled;
+    out.readMask = desc.readMask;
+    out.writeMask = desc.writeMask;
+    out.func = desc.func;
+    out.passOp = desc.passOp;
+    out.failOp = desc.failOp;
+    out.zFailOp = desc.zFailOp;
+    out.backFunc = desc.backFunc;
+    out.backPassOp = desc.backPassOp;
+    out.backFailOp = desc.backFailOp;
+    out.backZFailOp = desc.backZFailOp;
+    return out;
+}
+GfxDepthState OverFilledBytes(const GfxDepthState& desc)
+{
+    GfxDepthState out;
+    std::memset(static_cast<void*>(&out), 0xFF, sizeof(out));
+    out.depthWrite = desc.depthWrite;
+    out.depthFunc = desc.depthFunc;
+    return out;
+}
+
+size_t LinesStartingWith(const std::vector<std::string>& log, const std::string& prefix)
+{
+    return size_t(std::count_if(log.begin(), log.end(),
+                                [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
+}
+} // namespace
+
+// Equal descriptions are one state object however their spare bytes were left, on the recording
+// device itself and through the client with and without the render thread.
+TEST(GfxDeviceClient, EqualDescriptionsGiveOneStateObjectWhateverTheirSpareBytes)
+{
+    GfxStencilState stencil;
+    stencil.enabled = true;
+    stencil.writeMask = 0x0F;
+    stencil.func = 3;
+    stencil.backPassOp = 2;
+    GfxDepthState depth;
+    depth.depthWrite = false;
+    depth.depthFunc = 5;
+    auto workload = [&](GfxDevice& device)
+    {
+        DeviceStencilState* a = device.CreateStencilState(stencil);
+        EXPECT_EQ(device.CreateStencilState(OverFilledBytes(stencil)), a);
+        DeviceDepthState* b = device.CreateDepthState(depth);
+        EXPECT_EQ(device.CreateDepthState(OverFilledBytes(depth)), b);
+        GfxStencilState other = stencil;
+        other.backPassOp = 1;
+        EXPECT_NE(device.CreateStencilState(OverFilledBytes(other)), a) << "a field still tells them apart";
+        device.SetStencilState(a, 1);
+        device.SetDepthState(b);
+        device.FinishRendering();
+    };
+    RecordingGfxDevice direct;
+    workload(direct);
+    EXPECT_EQ(LinesStartingWith(direct.Log(), "CreateStencilState("), 2u);
+    EXPECT_EQ(LinesStartingWith(direct.Log(), "CreateDepthState("), 1u);
+    for (const bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "without a thread");
+        ClientRun run(threaded, 64 << 10);
+        workload(*run.client);
+        EXPECT_EQ(run.device.Log(), direct.Log()) << FirstDifference(run.device.Log(), direct.Log());
+    }
 }
 
 // A blend description's alpha factors, operation and alpha to coverage travel with it through the
@@ -541,6 +616,41 @@ TEST(ThreadedDisplayList, ARecordedListCalledTwiceLogsItsPartTwice)
         twice.push_back("FinishRendering()");
         EXPECT_EQ(Tail(run.device.Log(), before), twice)
             << FirstDifference(Tail(run.device.Log(), before), twice);
+    }
+}
+
+// A stencil reference set alone inside a list keeps, at each replay, the stencil state current then.
+TEST(ThreadedDisplayList, AReferenceAloneReplaysOnTheStencilStateCurrentAtTheCall)
+{
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "without a thread");
+        ClientRun run(threaded, 64 << 10);
+        GfxStencilState recorded;
+        recorded.enabled = true;
+        recorded.func = 3;
+        GfxStencilState later = recorded;
+        later.func = 6;
+        DeviceStencilState* first = run.client->CreateStencilState(recorded);
+        DeviceStencilState* second = run.client->CreateStencilState(later);
+        run.client->SetStencilState(first, 1);
+        ASSERT_TRUE(run.client->BeginRecording());
+        run.client->SetStencilRef(7);
+        ThreadedDisplayList* list = run.client->EndRecording();
+        ASSERT_NE(list, nullptr);
+        run.client->SetStencilState(second, 2);
+        run.client->FinishRendering();
+        const std::pair<std::string, int> before = run.device.CurrentStencil();
+        EXPECT_EQ(before.second, 2);
+        const size_t from = run.device.LogSize();
+        run.client->CallDisplayList(list);
+        list->Release();
+        run.client->FinishRendering();
+        EXPECT_EQ(Tail(run.device.Log(), from),
+                  (std::vector<std::string>{"SetStencilRef(7)", "FinishRendering()"}));
+        const std::pair<std::string, int> after = run.device.CurrentStencil();
+        EXPECT_EQ(after.first, before.first) << "the state set after the recording stays";
+        EXPECT_EQ(after.second, 7);
     }
 }
 

@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -148,9 +149,34 @@ public:
     void SetDepthState(const DeviceDepthState* s) override { Add("SetDepthState(" + Name(s) + ")"); }
     void SetStencilState(const DeviceStencilState* s, int ref) override
     {
+        if (s != nullptr) // like the real devices, a null state changes nothing
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Stencil = s;
+            m_StencilRef = ref;
+        }
         Add("SetStencilState(" + Name(s) + Fmt(", %d)", ref));
     }
-    void SetStencilRef(int ref) override { Add(Fmt("SetStencilRef(%d)", ref)); }
+    void SetStencilRef(int ref) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_StencilRef = ref;
+        }
+        Add(Fmt("SetStencilRef(%d)", ref));
+    }
+    // The stencil state current now (its name, "null" before any) and its reference.
+    std::pair<std::string, int> CurrentStencil()
+    {
+        const void* state = nullptr;
+        int ref = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            state = m_Stencil;
+            ref = m_StencilRef;
+        }
+        return {Name(state), ref};
+    }
     void SetRasterState(const DeviceRasterState* s) override { Add("SetRasterState(" + Name(s) + ")"); }
     void SetSRGBWrite(bool enable) override
     {
@@ -895,8 +921,9 @@ private:
     }
     // Like a real device, one state object per distinct description.
     template <class State, class Desc>
-    State* MakeState(const char* kind, const Desc& desc)
+    State* MakeState(const char* kind, const Desc& given)
     {
+        const Desc desc = GfxStateKeyDesc(given);
         const std::string key = std::string(kind) + Bytes(&desc, sizeof(desc));
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
@@ -932,6 +959,8 @@ private:
     std::map<std::string, void*> m_StateByDesc;
     std::map<const void*, GfxBlendState> m_BlendDescs;
     const DeviceBlendState* m_LastBlend = nullptr;
+    const void* m_Stencil = nullptr;
+    int m_StencilRef = 0;
     std::map<const void*, size_t> m_WriteOffset;
     std::condition_variable m_Gate;
     int m_ReadbackCount = 0;
