@@ -425,6 +425,9 @@ private:
     using ClientDepthState = GfxClientStateObject<GfxDepthState, DeviceDepthState>;
     using ClientStencilState = GfxClientStateObject<GfxStencilState, DeviceStencilState>;
     using ClientRasterState = GfxClientStateObject<GfxRasterState, DeviceRasterState>;
+    // Makes state (null: unknown) the client's current stencil state; inside a recording, the
+    // list's when recorded, else the main stream's (it ran at once).
+    void NoteStencilState(const ClientStencilState* state, bool recorded);
     template <class Object>
     using StateCache = std::map<std::vector<uint8_t>, Object*>;
 
@@ -533,6 +536,11 @@ private:
     ParameterPatchRecorder m_RecordPatches;
     bool m_RecordHasStateValue = false;
     int32_t m_RecordStateValue = 0;
+    // The stencil state the recording set last (m_RecordHasStencil), and the main stream's, kept
+    // aside while recording: a recording runs nothing, a call of the list sets its state.
+    bool m_RecordHasStencil = false;
+    const ClientStencilState* m_RecordStencil = nullptr;
+    const ClientStencilState* m_StencilBeforeRecording = nullptr;
     // Which program stages the last binding left active (indexed by GfxProgramStage), per queue
     // record: 0 the main stream, 1 the recording. IsShaderActive answers from them.
     uint8_t m_StageActive[2][kGfxProgramStageSlots] = {};

@@ -654,6 +654,56 @@ TEST(ThreadedDisplayList, AReferenceAloneReplaysOnTheStencilStateCurrentAtTheCal
     }
 }
 
+// A recording runs nothing, so the main stream's stencil state stays the client's until the list is
+// called; after the call a reference set alone goes with the state the list left on the device.
+TEST(ThreadedDisplayList, ACalledListLeavesItsStencilStateForLaterReferences)
+{
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "without a thread");
+        ClientRun run(threaded, 64 << 10);
+        GfxStencilState mainDesc;
+        mainDesc.enabled = true;
+        mainDesc.func = 3;
+        GfxStencilState listDesc = mainDesc;
+        listDesc.func = 6;
+        DeviceStencilState* mainState = run.client->CreateStencilState(mainDesc);
+        DeviceStencilState* listState = run.client->CreateStencilState(listDesc);
+        run.client->SetStencilState(mainState, 1);
+        run.client->FinishRendering();
+        const std::string mainName = run.device.CurrentStencil().first;
+        ASSERT_TRUE(run.client->BeginRecording());
+        run.client->SetStencilState(listState, 4);
+        ThreadedDisplayList* list = run.client->EndRecording();
+        ASSERT_NE(list, nullptr);
+        run.client->SetStencilRef(2);
+        run.client->FinishRendering();
+        EXPECT_EQ(run.device.CurrentStencil(), std::make_pair(mainName, 2)) << "the recording ran nothing";
+
+        run.client->SetStencilState(mainState, 3);
+        run.client->CallDisplayList(list);
+        run.client->FinishRendering();
+        const std::string listName = run.device.CurrentStencil().first;
+        EXPECT_NE(listName, mainName);
+        run.client->SetStencilRef(5);
+        run.client->FinishRendering();
+        EXPECT_EQ(run.device.CurrentStencil(), std::make_pair(listName, 5));
+
+        // A list that sets no stencil state leaves the client's as it was.
+        run.client->SetStencilState(mainState, 1);
+        ASSERT_TRUE(run.client->BeginRecording());
+        run.client->SetStencilRef(8);
+        ThreadedDisplayList* referenceOnly = run.client->EndRecording();
+        ASSERT_NE(referenceOnly, nullptr);
+        run.client->CallDisplayList(referenceOnly);
+        run.client->SetStencilRef(6);
+        run.client->FinishRendering();
+        EXPECT_EQ(run.device.CurrentStencil(), std::make_pair(mainName, 6));
+        referenceOnly->Release();
+        list->Release();
+    }
+}
+
 TEST(ThreadedDisplayList, ANotReplayableRecordingRunsOnceAndAnswersNull)
 {
     for (bool threaded : {false, true})
