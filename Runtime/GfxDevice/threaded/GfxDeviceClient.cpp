@@ -34,10 +34,11 @@ uint64_t NowTicks()
 }
 
 template <class Desc>
-std::vector<uint8_t> KeyOf(const Desc& desc)
+std::array<uint8_t, sizeof(Desc)> KeyOf(const Desc& desc)
 {
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&desc);
-    return std::vector<uint8_t>(bytes, bytes + sizeof(Desc));
+    std::array<uint8_t, sizeof(Desc)> key;
+    std::memcpy(key.data(), &desc, sizeof(Desc));
+    return key;
 }
 
 void CopyMatrix(float (&out)[16], const Matrix4x4f& matrix)
@@ -506,13 +507,13 @@ Object* GfxDeviceClient::FindOrCreateState(StateCache<Object>& cache, const Desc
                                            Create create)
 {
     const Desc desc = GfxStateKeyDesc(given);
-    std::vector<uint8_t> key = KeyOf(desc);
+    const StateKey<Desc> key = KeyOf(desc);
     auto found = cache.find(key);
     if (found != cache.end())
         return found->second;
     Object* object = NEW_WITH_LABEL(Object, kMemGfxThread)();
     object->desc = desc;
-    cache.emplace(std::move(key), object);
+    cache.emplace(key, object);
     if (m_Serialize)
     {
         void* pointer = object;

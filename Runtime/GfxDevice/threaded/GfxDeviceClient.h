@@ -17,6 +17,7 @@
 // thread. The destructor records the quit command, waits for the render thread to leave its loop and
 // joins it.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -428,8 +429,12 @@ private:
     // Makes state (null: unknown) the client's current stencil state; inside a recording, the
     // list's when recorded, else the main stream's (it ran at once).
     void NoteStencilState(const ClientStencilState* state, bool recorded);
+    // State objects keyed by the bytes of their description's key form (GfxStateKeyDesc): a key of
+    // the description's fixed size, compared as such.
+    template <class Desc>
+    using StateKey = std::array<uint8_t, sizeof(Desc)>;
     template <class Object>
-    using StateCache = std::map<std::vector<uint8_t>, Object*>;
+    using StateCache = std::map<StateKey<decltype(Object::desc)>, Object*>;
 
     // Whether a command with these table flags is recorded now.
     bool Records(uint32_t flags) const
