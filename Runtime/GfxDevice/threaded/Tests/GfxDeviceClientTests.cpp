@@ -619,6 +619,20 @@ TEST(ThreadedDisplayList, ARecordedListCalledTwiceLogsItsPartTwice)
     }
 }
 
+namespace
+{
+// Two enabled stencil states that differ in their compare function.
+std::pair<DeviceStencilState*, DeviceStencilState*> TwoStencilStates(GfxDevice& device)
+{
+    GfxStencilState first;
+    first.enabled = true;
+    first.func = 3;
+    GfxStencilState second = first;
+    second.func = 6;
+    return {device.CreateStencilState(first), device.CreateStencilState(second)};
+}
+} // namespace
+
 // A stencil reference set alone inside a list keeps, at each replay, the stencil state current then.
 TEST(ThreadedDisplayList, AReferenceAloneReplaysOnTheStencilStateCurrentAtTheCall)
 {
@@ -626,13 +640,7 @@ TEST(ThreadedDisplayList, AReferenceAloneReplaysOnTheStencilStateCurrentAtTheCal
     {
         SCOPED_TRACE(threaded ? "threaded" : "without a thread");
         ClientRun run(threaded, 64 << 10);
-        GfxStencilState recorded;
-        recorded.enabled = true;
-        recorded.func = 3;
-        GfxStencilState later = recorded;
-        later.func = 6;
-        DeviceStencilState* first = run.client->CreateStencilState(recorded);
-        DeviceStencilState* second = run.client->CreateStencilState(later);
+        const auto [first, second] = TwoStencilStates(*run.client);
         run.client->SetStencilState(first, 1);
         ASSERT_TRUE(run.client->BeginRecording());
         run.client->SetStencilRef(7);
@@ -662,13 +670,7 @@ TEST(ThreadedDisplayList, ACalledListLeavesItsStencilStateForLaterReferences)
     {
         SCOPED_TRACE(threaded ? "threaded" : "without a thread");
         ClientRun run(threaded, 64 << 10);
-        GfxStencilState mainDesc;
-        mainDesc.enabled = true;
-        mainDesc.func = 3;
-        GfxStencilState listDesc = mainDesc;
-        listDesc.func = 6;
-        DeviceStencilState* mainState = run.client->CreateStencilState(mainDesc);
-        DeviceStencilState* listState = run.client->CreateStencilState(listDesc);
+        const auto [mainState, listState] = TwoStencilStates(*run.client);
         run.client->SetStencilState(mainState, 1);
         run.client->FinishRendering();
         const std::string mainName = run.device.CurrentStencil().first;
