@@ -136,7 +136,9 @@ bool BlitTextureWithMaterial(Texture& source, RenderTexture* target, int face, i
     int width = 0, height = 0;
     if (GetActiveRenderTexture() != target || !TargetSize(target, width, height))
         return false;
-    static const int32_t mainTex = FastPropertyNameFromString("_MainTex");
+    // Property IDs are looked up at each call: one kept across calls would outlive a destroyed and
+    // re-created name registry and name some other property in the new one.
+    const int32_t mainTex = FastPropertyNameFromString("_MainTex");
     MaterialSetTextureProperty(material, mainTex, &source);
     MaterialSetTextureScaleAndOffset(material, mainTex, Vector2f(1, 1), Vector2f(0, 0));
     float texelWidth = 0.0f, texelHeight = 0.0f;
@@ -190,7 +192,7 @@ bool BlitArraySlices(Texture& source, RenderTexture* destination)
         return false;
     const bool arrayTarget = destination != nullptr && destination->GetDimension() == kTexDim2DArray;
     const int slices = arrayTarget ? std::min(source.GetSliceCount(), destination->GetSliceCount()) : 1;
-    static const int32_t sliceIndex = FastPropertyNameFromString("_ArraySliceIndex");
+    const int32_t sliceIndex = FastPropertyNameFromString("_ArraySliceIndex");
     bool drawn = slices > 0;
     for (int slice = 0; slice < slices; ++slice)
     {

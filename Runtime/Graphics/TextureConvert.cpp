@@ -83,7 +83,8 @@ bool DrawSource(Texture& src, int srcElement, RenderTexture& temporary, CubeDraw
     Material* material = GetBlitMaterial(BlitMaterialKind::kConvertTexture);
     if (material == nullptr)
         return false;
-    static const int32_t faceIndex = FastPropertyNameFromString("_faceIndex");
+    // Looked up at each call, so a re-created name registry gets the ID it hands out now.
+    const int32_t faceIndex = FastPropertyNameFromString("_faceIndex");
     const int first = cubeDraw == CubeDraw::kAllFaces ? 0 : srcElement;
     const int end = cubeDraw == CubeDraw::kAllFaces ? 6 : srcElement + 1;
     bool drawn = true;

@@ -23,6 +23,7 @@
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
@@ -70,6 +71,7 @@ protected:
         ExemptMemoryLabelFromThisTest(kMemNewDelete);
         graphics.Install(device);
         graphics.AllowRenderTargets();
+        graphics.targets.has2DArray = true;
         GraphicsCaps& caps = GetGraphicsCaps();
         caps.copyTextureSupport = 0x1F;
         caps.npot = 2;
@@ -78,25 +80,35 @@ protected:
         caps.has3DTextures = caps.has2DArrayTextures = caps.hasCubeArrayTextures = true;
         caps.maxTextureArraySlices = 16;
         ASSERT_TRUE(InitRenderBufferManager());
+        RegisterBlitShaders();
+    }
+    void TearDown() override
+    {
+        DestroyBlitMaterials();
+        CleanupRenderBufferManager();
+        SetManagerInContext(kManagerScriptMapper, nullptr);
+        EngineTest::TearDown();
+        graphics.Restore();
+    }
+    // A new mapper with the blit and conversion shaders, built with the property names registered now.
+    void RegisterBlitShaders()
+    {
         mapper = NewManagerObject<ScriptMapper>();
         SetManagerInContext(kManagerScriptMapper, mapper);
-        for (const char* name : {"Hidden/BlitCopy", "Hidden/ConvertTexture"})
+        for (const char* name : {"Hidden/BlitCopy", "Hidden/ConvertTexture", "Hidden/VR/BlitTexArraySlice"})
         {
             Shader* shader = Produce<Shader>();
             BuildTestShader(*shader, name, 1, false);
             RegisterTestShader(*mapper, *shader);
         }
     }
-    void TearDown() override
+    static void DestroyBlitMaterials()
     {
-        for (BlitMaterialKind kind : {BlitMaterialKind::kCopy, BlitMaterialKind::kConvertTexture})
+        for (BlitMaterialKind kind :
+             {BlitMaterialKind::kCopy, BlitMaterialKind::kConvertTexture, BlitMaterialKind::kTexArraySlice})
             if (Material* material = GetBlitMaterial(kind))
                 DestroyObjectImmediately(material);
         ClearBlitMaterials();
-        CleanupRenderBufferManager();
-        SetManagerInContext(kManagerScriptMapper, nullptr);
-        EngineTest::TearDown();
-        graphics.Restore();
     }
     template <class T>
     T* Produce()
@@ -218,6 +230,61 @@ TEST_F(TextureConvertScriptBindings, ACubeSourceDrawsEveryFaceIntoACubeAndOneInt
     Material* cubeBlit = GetBlitMaterial(BlitMaterialKind::kConvertTexture);
     ASSERT_NE(cubeBlit, nullptr);
     EXPECT_FLOAT_EQ(MaterialGetFloat(*cubeBlit, FastPropertyNameFromString("_faceIndex")), 2.0f);
+}
+
+// The blit and conversion materials' property IDs come from the registry alive at the draw: after it
+// is destroyed and made again (handing out IDs in another order) the values land under the new IDs.
+TEST_F(TextureConvertScriptBindings, BlitPropertiesFollowARecreatedNameRegistry)
+{
+    ::Cubemap* source = MakeCube(8);
+    ::CubemapArray* destination = Produce<::CubemapArray>();
+    ASSERT_TRUE(CubemapArrayInit(*destination, 8, 8, 1, kTexFormatRGBA32, false));
+    ::Texture2D* flat = Make2D(8, kTexFormatRGBA32, false);
+    ::Texture2D* flatDestination = Make2D(8, kTexFormatRGB565, false);
+    ::Texture2DArray* array = Produce<::Texture2DArray>();
+    ASSERT_TRUE(Texture2DArrayInit(*array, 8, 8, 3, kTexFormatRGBA32, false));
+    ::RenderTexture* arrayTarget = Produce<::RenderTexture>();
+    arrayTarget->SetWidth(8);
+    arrayTarget->SetHeight(8);
+    arrayTarget->SetDimension(kTexDim2DArray);
+    arrayTarget->SetVolumeDepth(3);
+    ASSERT_TRUE(arrayTarget->Create());
+    const auto drawAll = [&](int face)
+    {
+        ASSERT_TRUE(RA::Graphics::ConvertTexture(W(source), face, W(destination), 0));
+        ASSERT_TRUE(RA::Graphics::ConvertTexture(W(flat), W(flatDestination)));
+        ASSERT_TRUE(GraphicsBlit(array, arrayTarget));
+    };
+    drawAll(1);
+    const char* names[] = {"_MainTex", "_faceIndex", "_ArraySliceIndex"};
+    int32_t before[3];
+    for (int i = 0; i < 3; ++i)
+        before[i] = FastPropertyNameFromString(names[i]);
+
+    // Everything keyed by the old IDs goes with the old registry: the shaders and materials are made again.
+    DestroyBlitMaterials();
+    DestroyPropertyNameRegistry();
+    ASSERT_TRUE(CreatePropertyNameRegistry());
+    for (const char* name : {"_First", "_Second", "_Third", "_Fourth"})
+        FastPropertyNameFromString(name);
+    RegisterBlitShaders();
+    int32_t after[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        after[i] = FastPropertyNameFromString(names[i]);
+        EXPECT_NE(after[i], before[i]) << names[i];
+    }
+    drawAll(4);
+
+    Material* copy = GetBlitMaterial(BlitMaterialKind::kCopy);
+    Material* cube = GetBlitMaterial(BlitMaterialKind::kConvertTexture);
+    Material* slices = GetBlitMaterial(BlitMaterialKind::kTexArraySlice);
+    ASSERT_TRUE(copy != nullptr && cube != nullptr && slices != nullptr);
+    EXPECT_EQ(MaterialGetTexture(*copy, after[0]), flat);
+    EXPECT_EQ(MaterialGetTexture(*cube, after[0]), source);
+    EXPECT_EQ(MaterialGetTexture(*slices, after[0]), array);
+    EXPECT_FLOAT_EQ(MaterialGetFloat(*cube, after[1]), 4.0f);
+    EXPECT_FLOAT_EQ(MaterialGetFloat(*slices, after[2]), 2.0f); // the last of three slices
 }
 } // namespace
 } // namespace enginetests

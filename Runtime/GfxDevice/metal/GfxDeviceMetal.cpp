@@ -33,53 +33,16 @@ std::atomic<uint32_t> g_FrameCounter{0};
 std::atomic<uint32_t> g_LastCompletedFrame{0};
 GfxDeviceMetal* g_MetalDevice = nullptr;
 
-// Render-state keys: the description's bytes with padding zeroed.
+// Render-state keys: the bytes of the description's key form (reserved bytes zeroed).
 template <class Desc>
 using StateKey = MetalStateKey<sizeof(Desc)>;
 
-StateKey<GfxBlendState> KeyOf(const GfxBlendState& d)
+template <class Desc>
+StateKey<Desc> KeyOf(const Desc& d)
 {
-    StateKey<GfxBlendState> key;
-    std::memcpy(key.bytes, &d, sizeof(d)); // bytes only: no padding
-    return key;
-}
-
-StateKey<GfxDepthState> KeyOf(const GfxDepthState& d)
-{
-    StateKey<GfxDepthState> key;
-    std::memset(key.bytes, 0, sizeof(key.bytes));
-    GfxDepthState copy;
-    std::memset(static_cast<void*>(&copy), 0, sizeof(copy));
-    copy.depthWrite = d.depthWrite;
-    copy.depthFunc = d.depthFunc;
-    std::memcpy(key.bytes, &copy, sizeof(copy));
-    return key;
-}
-
-StateKey<GfxStencilState> KeyOf(const GfxStencilState& d)
-{
-    StateKey<GfxStencilState> key;
-    GfxStencilState copy;
-    std::memset(static_cast<void*>(&copy), 0, sizeof(copy));
-    copy.enabled = d.enabled;
-    copy.readMask = d.readMask;
-    copy.writeMask = d.writeMask;
-    copy.func = d.func;
-    copy.passOp = d.passOp;
-    copy.failOp = d.failOp;
-    copy.zFailOp = d.zFailOp;
-    copy.backFunc = d.backFunc;
-    copy.backPassOp = d.backPassOp;
-    copy.backFailOp = d.backFailOp;
-    copy.backZFailOp = d.backZFailOp;
-    std::memcpy(key.bytes, &copy, sizeof(copy));
-    return key;
-}
-
-StateKey<GfxRasterState> KeyOf(const GfxRasterState& d)
-{
-    StateKey<GfxRasterState> key;
-    std::memcpy(key.bytes, &d, sizeof(d)); // four 32-bit fields: no padding
+    const auto& normal = GfxStateKeyDesc(d);
+    StateKey<Desc> key;
+    std::memcpy(key.bytes, &normal, sizeof(Desc));
     return key;
 }
 

@@ -34,10 +34,11 @@ uint64_t NowTicks()
 }
 
 template <class Desc>
-std::vector<uint8_t> KeyOf(const Desc& desc)
+std::array<uint8_t, sizeof(Desc)> KeyOf(const Desc& desc)
 {
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&desc);
-    return std::vector<uint8_t>(bytes, bytes + sizeof(Desc));
+    std::array<uint8_t, sizeof(Desc)> key;
+    std::memcpy(key.data(), &desc, sizeof(Desc));
+    return key;
 }
 
 void CopyMatrix(float (&out)[16], const Matrix4x4f& matrix)
@@ -432,8 +433,9 @@ VertexStreamSource GfxDeviceClient::GetDefaultVertexBuffer(int kind, uint32_t)
 void GfxDeviceClient::InvalidateState()
 {
     GfxDevice::InvalidateState();
-    m_CurrentStencil = nullptr;
-    if (Records<GfxRecord::InvalidateState>())
+    const bool recorded = Records<GfxRecord::InvalidateState>();
+    NoteStencilState(nullptr, recorded);
+    if (recorded)
         Write(GfxRecord::InvalidateState{});
     else
         m_RealDevice->InvalidateState();
@@ -505,13 +507,13 @@ Object* GfxDeviceClient::FindOrCreateState(StateCache<Object>& cache, const Desc
                                            Create create)
 {
     const Desc desc = GfxStateKeyDesc(given);
-    std::vector<uint8_t> key = KeyOf(desc);
+    const StateKey<Desc> key = KeyOf(desc);
     auto found = cache.find(key);
     if (found != cache.end())
         return found->second;
     Object* object = NEW_WITH_LABEL(Object, kMemGfxThread)();
     object->desc = desc;
-    cache.emplace(std::move(key), object);
+    cache.emplace(key, object);
     if (m_Serialize)
     {
         void* pointer = object;
@@ -580,12 +582,27 @@ void GfxDeviceClient::SetDepthState(const DeviceDepthState* state)
 void GfxDeviceClient::SetStencilState(const DeviceStencilState* state, int stencilRef)
 {
     const ClientStencilState* object = reinterpret_cast<const ClientStencilState*>(state);
-    if (object != nullptr)
-        m_CurrentStencil = object; // the devices ignore a null state
-    if (Records<GfxRecord::SetStencilState>())
+    const bool recorded = Records<GfxRecord::SetStencilState>();
+    if (object != nullptr) // the devices ignore a null state
+        NoteStencilState(object, recorded);
+    if (recorded)
         Write(GfxRecord::SetStencilState{const_cast<ClientStencilState*>(object), stencilRef});
     else
         m_RealDevice->SetStencilState(object != nullptr ? object->real : nullptr, stencilRef);
+}
+
+void GfxDeviceClient::NoteStencilState(const ClientStencilState* state, bool recorded)
+{
+    m_CurrentStencil = state;
+    if (m_RecordDepth == 0)
+        return;
+    if (recorded)
+    {
+        m_RecordHasStencil = true;
+        m_RecordStencil = state;
+    }
+    else
+        m_StencilBeforeRecording = state; // it ran at once: the main stream's state now
 }
 
 void* GfxStencilReferenceOnlyMarker()
@@ -2194,6 +2211,9 @@ bool GfxDeviceClient::BeginRecording()
     m_RecordPatches = ParameterPatchRecorder();
     m_RecordHasStateValue = false;
     m_RecordStateValue = 0;
+    m_RecordHasStencil = false;
+    m_RecordStencil = nullptr;
+    m_StencilBeforeRecording = m_CurrentStencil;
     std::memcpy(m_StageActive[1], m_StageActive[0], sizeof(m_StageActive[0]));
     m_RecordShadersSet = false;
     return true;
@@ -2225,6 +2245,9 @@ ThreadedDisplayList* GfxDeviceClient::EndRecording()
     m_RecordPatches = ParameterPatchRecorder();
     if (m_RecordHasStateValue)
         list->SetStateValue(m_RecordStateValue);
+    if (m_RecordHasStencil)
+        list->SetStencilState(m_RecordStencil);
+    m_CurrentStencil = m_StencilBeforeRecording;
     if (m_RecordShadersSet)
         list->SetProgramFlags(m_StageActive[1]);
     m_RecordShadersSet = false;
@@ -2309,6 +2332,9 @@ void GfxDeviceClient::LeaveDisplayListState(const ThreadedDisplayList& list)
     // Likewise the stages: only a list that bound programs changes what the client answers.
     if (list.HasProgramFlags())
         std::memcpy(m_StageActive[0], list.GetProgramFlags(), sizeof(m_StageActive[0]));
+    // And the stencil state, so a later SetStencilRef names the state the list left on the device.
+    if (list.HasStencilState())
+        m_CurrentStencil = static_cast<const ClientStencilState*>(list.GetStencilState());
 }
 
 // ---- Creation ----

@@ -17,6 +17,7 @@
 // thread. The destructor records the quit command, waits for the render thread to leave its loop and
 // joins it.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -425,8 +426,15 @@ private:
     using ClientDepthState = GfxClientStateObject<GfxDepthState, DeviceDepthState>;
     using ClientStencilState = GfxClientStateObject<GfxStencilState, DeviceStencilState>;
     using ClientRasterState = GfxClientStateObject<GfxRasterState, DeviceRasterState>;
+    // Makes state (null: unknown) the client's current stencil state; inside a recording, the
+    // list's when recorded, else the main stream's (it ran at once).
+    void NoteStencilState(const ClientStencilState* state, bool recorded);
+    // State objects keyed by the bytes of their description's key form (GfxStateKeyDesc): a key of
+    // the description's fixed size, compared as such.
+    template <class Desc>
+    using StateKey = std::array<uint8_t, sizeof(Desc)>;
     template <class Object>
-    using StateCache = std::map<std::vector<uint8_t>, Object*>;
+    using StateCache = std::map<StateKey<decltype(Object::desc)>, Object*>;
 
     // Whether a command with these table flags is recorded now.
     bool Records(uint32_t flags) const
@@ -533,6 +541,11 @@ private:
     ParameterPatchRecorder m_RecordPatches;
     bool m_RecordHasStateValue = false;
     int32_t m_RecordStateValue = 0;
+    // The stencil state the recording set last (m_RecordHasStencil), and the main stream's, kept
+    // aside while recording: a recording runs nothing, a call of the list sets its state.
+    bool m_RecordHasStencil = false;
+    const ClientStencilState* m_RecordStencil = nullptr;
+    const ClientStencilState* m_StencilBeforeRecording = nullptr;
     // Which program stages the last binding left active (indexed by GfxProgramStage), per queue
     // record: 0 the main stream, 1 the recording. IsShaderActive answers from them.
     uint8_t m_StageActive[2][kGfxProgramStageSlots] = {};

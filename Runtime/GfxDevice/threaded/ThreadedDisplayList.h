@@ -85,6 +85,15 @@ public:
     }
     bool HasProgramFlags() const { return m_HasProgramFlags; }
     const uint8_t* GetProgramFlags() const { return m_ProgramFlags; }
+    // The stencil state object the recording set last (null after a recorded InvalidateState), which
+    // a call leaves current on the client. Opaque here: the recording client's own state object.
+    void SetStencilState(const void* state)
+    {
+        m_HasStencilState = true;
+        m_StencilState = state;
+    }
+    bool HasStencilState() const { return m_HasStencilState; }
+    const void* GetStencilState() const { return m_StencilState; }
 
 private:
     struct Patch
@@ -116,4 +125,6 @@ private:
     int32_t m_StateValue = 0;
     bool m_HasProgramFlags = false;
     uint8_t m_ProgramFlags[kGfxProgramStageSlots] = {};
+    bool m_HasStencilState = false;
+    const void* m_StencilState = nullptr;
 };

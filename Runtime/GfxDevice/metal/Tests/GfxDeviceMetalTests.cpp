@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "PlatformDependent/Linux/HostScreen.h"
@@ -347,6 +348,31 @@ TEST_F(MetalDevice, PassFormatIndexGrowsWithNewShapesOnly)
         RenderSurfaceBase* base = s;
         device->DestroyRenderSurface(base);
     }
+}
+
+// Depth and stencil descriptions key on their fields: reserved bytes left over from a fill do not
+// make another state object, a field that differs does.
+TEST_F(MetalDevice, DepthAndStencilStatesIgnoreTheirReservedBytes)
+{
+    Make();
+    GfxDepthState depth;
+    depth.depthFunc = 2;
+    GfxDepthState filledDepth = depth;
+    std::memset(filledDepth.reserved, 0xA5, sizeof(filledDepth.reserved));
+    DeviceDepthState* d = device->CreateDepthState(depth);
+    EXPECT_EQ(device->CreateDepthState(filledDepth), d);
+    filledDepth.depthWrite = false;
+    EXPECT_NE(device->CreateDepthState(filledDepth), d);
+
+    GfxStencilState stencil;
+    stencil.enabled = true;
+    stencil.backFailOp = 3;
+    GfxStencilState filledStencil = stencil;
+    filledStencil.reserved = 0x5A;
+    DeviceStencilState* st = device->CreateStencilState(stencil);
+    EXPECT_EQ(device->CreateStencilState(filledStencil), st);
+    filledStencil.backZFailOp = 1;
+    EXPECT_NE(device->CreateStencilState(filledStencil), st);
 }
 
 TEST_F(MetalDevice, NullStatesKeepTheCurrentOnesAndUnchangedModesMarkNothing)

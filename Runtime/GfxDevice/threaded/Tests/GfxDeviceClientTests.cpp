@@ -619,6 +619,20 @@ TEST(ThreadedDisplayList, ARecordedListCalledTwiceLogsItsPartTwice)
     }
 }
 
+namespace
+{
+// Two enabled stencil states that differ in their compare function.
+std::pair<DeviceStencilState*, DeviceStencilState*> TwoStencilStates(GfxDevice& device)
+{
+    GfxStencilState first;
+    first.enabled = true;
+    first.func = 3;
+    GfxStencilState second = first;
+    second.func = 6;
+    return {device.CreateStencilState(first), device.CreateStencilState(second)};
+}
+} // namespace
+
 // A stencil reference set alone inside a list keeps, at each replay, the stencil state current then.
 TEST(ThreadedDisplayList, AReferenceAloneReplaysOnTheStencilStateCurrentAtTheCall)
 {
@@ -626,13 +640,7 @@ TEST(ThreadedDisplayList, AReferenceAloneReplaysOnTheStencilStateCurrentAtTheCal
     {
         SCOPED_TRACE(threaded ? "threaded" : "without a thread");
         ClientRun run(threaded, 64 << 10);
-        GfxStencilState recorded;
-        recorded.enabled = true;
-        recorded.func = 3;
-        GfxStencilState later = recorded;
-        later.func = 6;
-        DeviceStencilState* first = run.client->CreateStencilState(recorded);
-        DeviceStencilState* second = run.client->CreateStencilState(later);
+        const auto [first, second] = TwoStencilStates(*run.client);
         run.client->SetStencilState(first, 1);
         ASSERT_TRUE(run.client->BeginRecording());
         run.client->SetStencilRef(7);
@@ -651,6 +659,50 @@ TEST(ThreadedDisplayList, AReferenceAloneReplaysOnTheStencilStateCurrentAtTheCal
         const std::pair<std::string, int> after = run.device.CurrentStencil();
         EXPECT_EQ(after.first, before.first) << "the state set after the recording stays";
         EXPECT_EQ(after.second, 7);
+    }
+}
+
+// A recording runs nothing, so the main stream's stencil state stays the client's until the list is
+// called; after the call a reference set alone goes with the state the list left on the device.
+TEST(ThreadedDisplayList, ACalledListLeavesItsStencilStateForLaterReferences)
+{
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "without a thread");
+        ClientRun run(threaded, 64 << 10);
+        const auto [mainState, listState] = TwoStencilStates(*run.client);
+        run.client->SetStencilState(mainState, 1);
+        run.client->FinishRendering();
+        const std::string mainName = run.device.CurrentStencil().first;
+        ASSERT_TRUE(run.client->BeginRecording());
+        run.client->SetStencilState(listState, 4);
+        ThreadedDisplayList* list = run.client->EndRecording();
+        ASSERT_NE(list, nullptr);
+        run.client->SetStencilRef(2);
+        run.client->FinishRendering();
+        EXPECT_EQ(run.device.CurrentStencil(), std::make_pair(mainName, 2)) << "the recording ran nothing";
+
+        run.client->SetStencilState(mainState, 3);
+        run.client->CallDisplayList(list);
+        run.client->FinishRendering();
+        const std::string listName = run.device.CurrentStencil().first;
+        EXPECT_NE(listName, mainName);
+        run.client->SetStencilRef(5);
+        run.client->FinishRendering();
+        EXPECT_EQ(run.device.CurrentStencil(), std::make_pair(listName, 5));
+
+        // A list that sets no stencil state leaves the client's as it was.
+        run.client->SetStencilState(mainState, 1);
+        ASSERT_TRUE(run.client->BeginRecording());
+        run.client->SetStencilRef(8);
+        ThreadedDisplayList* referenceOnly = run.client->EndRecording();
+        ASSERT_NE(referenceOnly, nullptr);
+        run.client->CallDisplayList(referenceOnly);
+        run.client->SetStencilRef(6);
+        run.client->FinishRendering();
+        EXPECT_EQ(run.device.CurrentStencil(), std::make_pair(mainName, 6));
+        referenceOnly->Release();
+        list->Release();
     }
 }
 
