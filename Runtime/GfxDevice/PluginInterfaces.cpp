@@ -305,6 +305,9 @@ void ForwardPluginDataCallback(GfxPluginDataCallback callback, void* data)
 }
 } // namespace
 
+// Bumped by every change of the reserved keywords (ReservedKeywordsSerial).
+std::atomic<uint64_t> g_ReservedKeywordsSerial{1};
+
 PluginInterfaceTable* GetPluginInterfaces()
 {
     return &g_InterfaceTable;
@@ -411,6 +414,13 @@ void DurezShaderCompilerExtPluginConfigure::AddReservedKeyword(const char* keywo
         return;
     }
     m_ReservedKeywords.words[index / 32] |= 1u << (index % 32);
+    g_ReservedKeywordsSerial.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void DurezShaderCompilerExtPluginConfigure::Reset()
+{
+    *this = DurezShaderCompilerExtPluginConfigure();
+    g_ReservedKeywordsSerial.fetch_add(1, std::memory_order_acq_rel);
 }
 
 DurezShaderCompilerExtPluginConfigure& GetShaderCompilerExtPluginConfigure()

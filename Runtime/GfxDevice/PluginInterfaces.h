@@ -17,6 +17,7 @@
 // static walk, with the two built-in interfaces already in it; the profiler-callbacks state is one
 // too (memory label Profiler). Interfaces are never removed while the registry lives.
 
+#include <atomic>
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -172,7 +173,8 @@ public:
     const ShaderKeywordSet& GetReservedKeywords() const { return m_ReservedKeywords; }
     uint32_t GetPrimaryMask() const { return m_PrimaryMask; }
     uint32_t GetSecondaryMask() const { return m_SecondaryMask; }
-    void Reset() { *this = DurezShaderCompilerExtPluginConfigure(); }
+    // Drops every reservation and mask (a new reservation serial).
+    void Reset();
 
 private:
     ShaderKeywordSet m_ReservedKeywords;
@@ -182,6 +184,14 @@ private:
 DurezShaderCompilerExtPluginConfigure& GetShaderCompilerExtPluginConfigure();
 // True when the set shares a keyword with the configure object's reserved keywords.
 bool IsKeywordSetReserved(const ShaderKeywordSet& set);
+// Changes whenever the reserved keywords may have changed (a keyword reserved, a reset), so that a
+// caller may remember an answer of IsKeywordSetReserved for as long as the serial stays the same.
+// Inline: read on every pass application, where a call would cost what the remembering saves.
+extern std::atomic<uint64_t> g_ReservedKeywordsSerial;
+inline uint64_t ReservedKeywordsSerial()
+{
+    return g_ReservedKeywordsSerial.load(std::memory_order_acquire);
+}
 
 // The shader keyword registry's name-to-index look-up (creating the keyword when new; -1 on failure),
 // installed by the shader system when it starts; null removes it.

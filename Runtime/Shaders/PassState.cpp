@@ -178,17 +178,20 @@ void FindSubPrograms(ShaderScript::Pass& pass, const Shader* shader, const Shade
                      ShaderScript::SubProgram** chosen)
 {
     PassState& state = pass.state;
+    // Whether the keywords are reserved is answered once per reservation change: the serial read
+    // before the search, so a keyword reserved meanwhile makes the next application search again.
     const uint64_t generation = ShaderVariantGeneration();
-    if (state.memoGeneration == generation &&
-        std::memcmp(state.memoKeywords.words, keywords.words, sizeof(keywords.words)) == 0 &&
-        !IsKeywordSetReserved(keywords))
+    const uint64_t reservedSerial = ReservedKeywordsSerial();
+    if (state.memoGeneration == generation && state.memoReservedSerial == reservedSerial &&
+        std::memcmp(state.memoKeywords.words, keywords.words, sizeof(keywords.words)) == 0)
     {
         std::copy(state.memoChosen, state.memoChosen + kPassProgramSlotCount, chosen);
         return;
     }
     PassFindSubPrograms(pass.programs, shader != nullptr ? shader->GetInstanceID() : 0, keywords, chosen);
     // A search that failed variants changed the generation itself, so it is searched again next time.
-    state.memoGeneration = pass.programs.unusable ? 0 : generation;
+    state.memoGeneration = pass.programs.unusable || IsKeywordSetReserved(keywords) ? 0 : generation;
+    state.memoReservedSerial = reservedSerial;
     state.memoKeywords = keywords;
     std::copy(chosen, chosen + kPassProgramSlotCount, state.memoChosen);
 }

@@ -108,11 +108,13 @@ struct PassState
     PassStencilFace stencil[3]; // by PassStencilFaceSet
     // A state value reads a property the shader does not declare (PassStateFindGlobalDependence).
     bool dependsOnGlobals = false;
-    // The last variant search: its keywords, the six variants found and the variant generation it
-    // was made in (0 none; ShaderVariantGeneration).
+    // The last variant search: its keywords, the six variants found, the variant generation it
+    // was made in (0 none; ShaderVariantGeneration) and the reserved keywords' serial then
+    // (ReservedKeywordsSerial).
     ShaderKeywordSet memoKeywords;
     ShaderScript::SubProgram* memoChosen[kPassStageValueSlots + 1] = {};
     uint64_t memoGeneration = 0;
+    uint64_t memoReservedSerial = 0;
     // The values of each bound stage (vertex first), written at every application and read by the
     // device during the bind only; kept for their storage.
     GpuValuesBuffer stageValues[kPassStageValueSlots] = {

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GpuParameterLayout.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/GfxDevice/ShaderTimeValues.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Shaders/PassState.h"
@@ -610,6 +611,37 @@ TEST_F(PassStateTest, TheRememberedVariantsFollowKeywordsAndRemovals)
         EXPECT_EQ(out[kShaderStageFragment]->keywords.words[0] != 0, kSteps[i].wantKeyed);
         EXPECT_EQ(out[kShaderStageFragment], fragment->FindBestSubProgram(keywords));
     }
+}
+
+// A keyword reserved after an application reaches the next one: the request naming it searches its
+// variants again rather than taking the remembered ones, which here makes the GPU program the plain
+// variant lost meanwhile again.
+TEST_F(PassStateTest, AKeywordReservedAfterAnApplicationReachesTheNext)
+{
+    Pass& pass = MakePlainPass();
+    ShaderKeywordSet keywords;
+    keywords.words[0] = 1u << 3;
+    SubProgram* plain = pass.programs.programs[kShaderStageFragment]->FindBestSubProgram(keywords);
+    ASSERT_NE(plain, nullptr);
+    ShaderPropertySheet sheet;
+    SubProgram* out[kPassProgramSlotCount] = {};
+    PassApply(device, pass, 0, nullptr, keywords, sheet, out);
+    ASSERT_EQ(out[kShaderStageFragment], plain);
+    ASSERT_NE(plain->GetGpuProgram(), nullptr);
+    device.DestroyGpuProgram(plain->gpuProgram.exchange(nullptr));
+
+    PassApply(device, pass, 0, nullptr, keywords, sheet, out);
+    EXPECT_EQ(out[kShaderStageFragment], plain);
+    EXPECT_EQ(plain->GetGpuProgram(), nullptr); // remembered: nothing searched
+
+    DurezShaderCompilerExtPluginConfigure& configure = GetShaderCompilerExtPluginConfigure();
+    SetShaderKeywordIndexLookup([](const char*) { return 3; });
+    configure.AddReservedKeyword("RESERVED");
+    PassApply(device, pass, 0, nullptr, keywords, sheet, out);
+    EXPECT_EQ(out[kShaderStageFragment], plain);
+    EXPECT_NE(plain->GetGpuProgram(), nullptr);
+    configure.Reset();
+    SetShaderKeywordIndexLookup(nullptr);
 }
 
 TEST_F(PassStateTest, AMultisamplingMismatchBindsTheDefaultTextureWithAWarning)
