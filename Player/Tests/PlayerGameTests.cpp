@@ -221,15 +221,19 @@ TEST_F(PlayerGameTest, ARunKilledAtAnyPointLeavesTheLastCommittedSaveWhole)
             EXPECT_EQ(save.back(), '}') << save;
         }
         if (killed.out.find("vantorel: save committed 'level_result:w1-1'") != std::string::npos)
+        {
             EXPECT_NE(save.find("\"level_result:w1-1\":{\"__type\":\"System.Int32,mscorlib\",\"value\":2}"),
                       std::string::npos)
                 << save;
+        }
         // The next start reads it: nothing is set aside, and a save sends the player to the menu.
         const ChildProcessResult next = Play(restart);
         EXPECT_EQ(next.exitCode, 0) << next.out << next.err;
         EXPECT_EQ(SavesNamed("SaveFile.json.damaged-"), 0u) << "after line " << point << ": " << save;
         if (!save.empty())
+        {
             EXPECT_NE(next.out.find("vantorel: scene 'Menu' loaded"), std::string::npos) << save << next.out;
+        }
     }
 }
 

@@ -65,7 +65,9 @@ protected:
     void SetUp() override
     {
         if (!IsPropertyNameRegistryCreated())
+        {
             ASSERT_TRUE(CreatePropertyNameRegistry());
+        }
         stereo.Initialize(&impl, &device);
         impl.calls.clear();
     }

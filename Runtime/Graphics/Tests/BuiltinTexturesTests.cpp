@@ -111,7 +111,9 @@ TEST_F(BuiltinTexturesTest, EveryTextureHasItsNameShapeAndSettings)
         EXPECT_EQ(texture->GetHideFlags(), shape.hideFlags);
         EXPECT_EQ(texture->HasMipMap(), shape.mips);
         if (shape.hideFlags == kBuiltinTextureHideFlags)
+        {
             EXPECT_EQ(texture->GetSettings().m_Aniso, 0);
+        }
         const int format = texture->Is<Texture2D>()
                                ? int(static_cast<Texture2D*>(texture)->GetTextureFormat())
                                : int(static_cast<SlicedTexture*>(texture)->GetTextureFormat());
@@ -340,7 +342,9 @@ TEST_F(BuiltinTexturesTest, TheLastAttenuationTexelIsZeroInEveryStorageFormat)
         std::memcpy(&stored, pixel, entry.bytes == 1 ? 1 : 2);
         EXPECT_EQ(stored, entry.middle);
         if (entry.format == kTexFormatRGBAHalf)
+        {
             EXPECT_EQ(std::memcmp(pixel, pixel + 6, 2), 0);
+        }
     }
     // The curve itself: 1 / (1 + 25 d), faded out between 0.64 and 1.
     EXPECT_FLOAT_EQ(LightAttenuationForSquaredDistance(0.0f), 1.0f);
@@ -376,7 +380,9 @@ TEST_F(BuiltinTexturesTest, DitherMasksStackSixteenLevels)
             ASSERT_TRUE(flat[k * 16 + j] == 0 || flat[k * 16 + j] == 255);
             set += flat[k * 16 + j] == 255;
             if (k < 8)
+            {
                 EXPECT_EQ(flat[k * 16 + j], 255 - flat[(15 - k) * 16 + j]);
+            }
         }
         EXPECT_EQ(set, expectedSet[k]) << "mask " << k;
         EXPECT_EQ(std::memcmp(flat + k * 16, volume + k * 16, 16), 0) << "slice " << k;

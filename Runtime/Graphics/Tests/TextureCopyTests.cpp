@@ -249,7 +249,9 @@ TEST_F(TextureCopyTest, RegionsFitTheirMipsAndCopyReadableTexels)
                                               c.dstMip, c.dstX, c.dstY);
         EXPECT_EQ(copied, c.message == nullptr);
         if (c.message != nullptr)
+        {
             EXPECT_EQ(log.Count(c.message), 1u);
+        }
     }
     EXPECT_EQ(copier.copies, std::vector<std::string>{"region 0/2 0,0 4x4>0/2 0,0"});
 

@@ -51,7 +51,9 @@ protected:
         caps.defaultColorFormat = kRTFormatARGB32;
         RenderTexture::SetCapsOverride(&caps);
         if (!IsPropertyNameRegistryCreated())
+        {
             ASSERT_TRUE(CreatePropertyNameRegistry());
+        }
         ASSERT_TRUE(InitRenderBufferManager());
         g_Camera = GrabCamera{10.4f, 20.6f, 100.2f, 50.5f, kRTFormatARGB32, false};
         g_HasCamera = true;

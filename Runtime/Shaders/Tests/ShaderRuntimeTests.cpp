@@ -177,7 +177,9 @@ TEST_F(ShaderRuntime, ChannelSourcesOutsideTheSlotsAreRefused)
             "Invalid channel binding (" + std::to_string(c.source) + " to " + std::to_string(c.target) + ")";
         EXPECT_EQ(capture.Count(message.c_str()), c.kept ? 0u : 1u) << c.source;
         if (c.kept)
+        {
             EXPECT_EQ(vertex->GetSubProgram(0)->vertexInputChannels, 1 << c.source);
+        }
     }
 }
 

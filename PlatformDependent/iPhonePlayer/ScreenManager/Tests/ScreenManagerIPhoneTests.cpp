@@ -215,7 +215,9 @@ TEST(ScreenManagerIPhone, StartUpDefaultsFillTheMaskAndRequestTheDefaultOrientat
         EXPECT_EQ(screen.GetEnabledOrientations(), 1u | 4u) << c.setting;
         EXPECT_EQ(screen.HasOrientationRequest(), c.requested != 0) << c.setting;
         if (c.requested != 0)
+        {
             EXPECT_EQ(screen.GetRequestedOrientation(), c.requested) << c.setting;
+        }
         EXPECT_EQ(screen.IsAutorotationRequested(), c.requested == 5) << c.setting;
     }
     ScreenManagerIPhone all;

@@ -68,7 +68,9 @@ TEST_F(MetalGpuSync, ARecordFinishesWithTheBufferThatCarriesItsCommand)
         device->EndGpuSyncRecordUse(record);
         EXPECT_EQ(device->GpuSyncBufferCount(), 1u);
         if (during != During::Commit)
+        {
             EXPECT_FALSE(device->IsGpuSyncRecordComplete(record)); // its buffer is not committed
+        }
         Commit();
         EXPECT_TRUE(WaitUntilFinished(record));
         device->ReleaseGpuSyncRecordHandle(record);

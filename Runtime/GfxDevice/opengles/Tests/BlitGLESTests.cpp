@@ -87,9 +87,13 @@ protected:
         ASSERT_TRUE(ScriptMapper::RegisterScriptMapperClass("Core"));
         InitializeAllRuntimeTypes();
         if (!IsPropertyNameRegistryCreated())
+        {
             ASSERT_TRUE(CreatePropertyNameRegistry());
+        }
         if (!IsShaderKeywordRegistryCreated())
+        {
             ASSERT_TRUE(RegisterBuiltinShaderKeywords());
+        }
         CreateShaderTagRegistry();
         BuildBuiltinParamNameMaps();
         device.reset(new GfxDeviceGLES());

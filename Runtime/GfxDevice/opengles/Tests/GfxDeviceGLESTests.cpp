@@ -116,7 +116,9 @@ TEST_F(GfxDeviceGLESOnDriver, InitLogsTheDeviceLineAndReadsTheCaps)
     EXPECT_GE(caps.maxRenderTargets, es2 ? 1 : 4);
     EXPECT_EQ(GraphicsCapsCheckRequirements(caps, false), "");
     if (!es2)
+    {
         EXPECT_EQ(GraphicsCapsCheckRequirements(caps, true), "");
+    }
 }
 
 TEST_F(GfxDeviceGLESOnDriver, HigherLevelsOnlyWhereTheDriverHasThem)

@@ -91,7 +91,9 @@ TEST_F(GpuSyncOnDriver, OnlyContextsWithFenceSyncsReportRecords)
     EXPECT_EQ(GetGraphicsCaps().hasGpuSyncRecords, !DriverHeldToES2());
     EXPECT_EQ(HasGpuSyncPool(), !DriverHeldToES2());
     if (DriverHeldToES2())
+    {
         EXPECT_EQ(AcquireGpuSyncRecord(), nullptr);
+    }
 }
 
 TEST_F(GpuSyncOnDriver, ARecordAfterGpuWorkFinishesAndItsReleaseDeletesTheFence)

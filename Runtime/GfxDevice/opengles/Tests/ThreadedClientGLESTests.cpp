@@ -296,9 +296,11 @@ TEST_F(ThreadedClientOverGLES, FramesAreByteIdenticalToTheDevicesOwn)
     // The grab's corner holds the level uploaded in its frame (row 3, column 2 of the level).
     const std::vector<uint8_t> level3 = BytePattern(16 * 16 * 4, 43);
     if (direct.copiesImages)
+    {
         EXPECT_EQ(std::vector<uint8_t>(direct.shots[2].begin() + (2 * 16 + 1) * 4,
                                        direct.shots[2].begin() + (2 * 16 + 7) * 4),
                   std::vector<uint8_t>(level3.begin() + (3 * 16 + 2) * 4, level3.begin() + (3 * 16 + 8) * 4));
+    }
     for (int mode : {1, 2})
     {
         const Frames through = RunInMode(mode);

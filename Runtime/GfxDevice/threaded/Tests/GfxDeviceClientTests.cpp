@@ -938,7 +938,9 @@ TEST(ThreadedDisplayList, PatchesOutsideTheBytesAndValuesOfAnotherSizeAreRefused
         EXPECT_EQ(std::vector<uint8_t>(list->GetData(), list->GetData() + 64), bytes);
         EXPECT_TRUE(list->ApplyPatchValues(values.data(), size));
         if (c.kept)
+        {
             EXPECT_EQ(std::memcmp(list->GetData() + c.offset, values.data(), size), 0);
+        }
         list->Release();
     }
 }
@@ -1459,7 +1461,9 @@ TEST(GfxDeviceClient, WithoutARenderThreadEverySynchronousWaitFailsWithAnError)
         const std::string line = std::string(c.name) + " " + kGfxNoRenderThreadText;
         EXPECT_EQ(capture.Count(line.c_str()), 1u) << c.name;
         if (std::strcmp(c.name, "CaptureScreenshot") == 0 || std::strcmp(c.name, "CreateGpuProgram") == 0)
+        {
             EXPECT_FALSE(answered) << c.name;
+        }
     }
 }
 
@@ -1579,10 +1583,14 @@ void ComputeWorkload(GfxDevice& device, bool client)
     ComputeBufferID buffers[3] = {};
     device.CreateComputeConstantBuffers(3, sizes, buffers);
     if (client)
+    {
         EXPECT_EQ(buffers[1], buffers[0] + 1); // the client's own identifiers
+    }
     device.DestroyComputeConstantBuffers(2, buffers);
     if (client)
+    {
         EXPECT_EQ(buffers[0], 0); // the caller's identifiers are cleared
+    }
     device.DestroyComputeConstantBuffers(1, buffers + 2);
     device.DestroyComputeProgram(program);
     EXPECT_EQ(program, 0);
