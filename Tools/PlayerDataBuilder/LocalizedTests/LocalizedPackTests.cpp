@@ -19,6 +19,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "Tests/ChildProcess.h"
+#include "Tests/Player/BuiltDataEnvironment.h"
 #include "Tests/Player/InProcessPlayer.h"
 #include "Tests/TemporaryDirectory.h"
 
@@ -56,25 +57,15 @@ std::string ShownText(const char* objectName)
 
 // Builds the title's data once per process and plays it once under the C locale, so the engine's and
 // the runtime's first-use state exists before the tests (each test's memory labels balance).
-class LocalizedPackEnvironment : public ::testing::Environment
+class LocalizedPackEnvironment : public playertests::BuiltDataEnvironment<LocalizedPackEnvironment>
 {
 public:
     void SetUp() override
     {
-        s_UserFolders = new TemporaryDirectory("localized-pack-user");
-        s_UserFolders->UseAsUserFolders();
-        s_Folder = new TemporaryDirectory("localized-pack");
-        s_Error = new std::string;
-        const ChildProcessResult result = RunChildProcess(
-            PLAYER_DATA_BUILDER_PATH,
-            {"--archive", "none", "--text-asset", std::string("Localization/Strings=") + LOCALIZATION_TABLE,
-             LOCALIZED_DESCRIPTION, s_Folder->Path()},
-            kBuilderDeadlineSeconds);
-        if (!result.started)
-            *s_Error = "the builder did not start: " + result.error;
-        else if (result.timedOut || result.exitCode != 0)
-            *s_Error = "the builder failed: " + result.out + result.err;
-        if (!s_Error->empty())
+        MakeFolders("localized-pack");
+        if (!Build({"--archive", "none", "--text-asset", std::string("Localization/Strings=") + LOCALIZATION_TABLE,
+                    LOCALIZED_DESCRIPTION},
+                   kBuilderDeadlineSeconds))
             return;
         setenv("LANG", "C", 1);
         playertests::InProcessPlayer player;
@@ -92,23 +83,7 @@ public:
     }
     // The game's save in the user folders (its stored options).
     static void ForgetSave() { std::filesystem::remove_all(s_UserFolders->Path() + "/data/vantorel"); }
-    void TearDown() override
-    {
-        delete s_Error;
-        delete s_Folder;
-        delete s_UserFolders;
-    }
-    static std::string DataFolder() { return s_Folder->Path() + "/Data"; }
-    static const std::string& Error() { return *s_Error; }
-
-private:
-    static TemporaryDirectory* s_Folder;
-    static TemporaryDirectory* s_UserFolders;
-    static std::string* s_Error;
 };
-TemporaryDirectory* LocalizedPackEnvironment::s_Folder = nullptr;
-TemporaryDirectory* LocalizedPackEnvironment::s_UserFolders = nullptr;
-std::string* LocalizedPackEnvironment::s_Error = nullptr;
 [[maybe_unused]] ::testing::Environment* const g_Environment =
     ::testing::AddGlobalTestEnvironment(new LocalizedPackEnvironment);
 

@@ -29,6 +29,7 @@
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LoopbackHttpServer.h"
 #include "Tests/MemoryLabelLeakListener.h"
+#include "Tests/Player/BuiltDataEnvironment.h"
 #include "Tests/Player/InProcessPlayer.h"
 #include "Tests/TemporaryDirectory.h"
 
@@ -83,23 +84,14 @@ SCRIPTING_CLASS(PlayerWebProbe, "", "PlayerWebProbe", enginetests::kExportTestAs
 namespace
 {
 // The data is built once per process and played once; every test starts the player on it.
-class PlayerWebEnvironment : public ::testing::Environment
+class PlayerWebEnvironment : public playertests::BuiltDataEnvironment<PlayerWebEnvironment>
 {
 public:
     void SetUp() override
     {
-        s_UserFolders = new TemporaryDirectory("player-web-user");
-        s_UserFolders->UseAsUserFolders();
-        s_Folder = new TemporaryDirectory("player-web");
-        s_Error = new std::string;
+        MakeFolders("player-web");
         const std::string description = s_Folder->Write("web.json", kDescription);
-        const ChildProcessResult result = RunChildProcess(
-            PLAYER_DATA_BUILDER_PATH, {"--archive", "none", description, s_Folder->Path()}, kBuilderDeadlineSeconds);
-        if (!result.started)
-            *s_Error = "the builder did not start: " + result.error;
-        else if (result.timedOut || result.exitCode != 0)
-            *s_Error = "the builder failed: " + result.out + result.err;
-        if (!s_Error->empty())
+        if (!Build({"--archive", "none", description}, kBuilderDeadlineSeconds))
             return;
         // Played once, so the engine's and the runtime's first-use state exists before the tests
         // (each test's memory labels balance).
@@ -108,23 +100,7 @@ public:
             player.Frame(kFrameSeconds);
         player.Stop();
     }
-    void TearDown() override
-    {
-        delete s_Error;
-        delete s_Folder;
-        delete s_UserFolders;
-    }
-    static std::string DataFolder() { return s_Folder->Path() + "/Data"; }
-    static const std::string& Error() { return *s_Error; }
-
-private:
-    static TemporaryDirectory* s_Folder;
-    static TemporaryDirectory* s_UserFolders;
-    static std::string* s_Error;
 };
-TemporaryDirectory* PlayerWebEnvironment::s_Folder = nullptr;
-TemporaryDirectory* PlayerWebEnvironment::s_UserFolders = nullptr;
-std::string* PlayerWebEnvironment::s_Error = nullptr;
 [[maybe_unused]] ::testing::Environment* const g_Environment =
     ::testing::AddGlobalTestEnvironment(new PlayerWebEnvironment);
 
