@@ -18,8 +18,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "Tests/BuiltDataEnvironment.h"
 #include "Tests/ChildProcess.h"
-#include "Tests/Player/BuiltDataEnvironment.h"
 #include "Tests/Player/InProcessPlayer.h"
 #include "Tests/TemporaryDirectory.h"
 

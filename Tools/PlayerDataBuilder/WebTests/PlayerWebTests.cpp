@@ -25,11 +25,11 @@
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
+#include "Tests/BuiltDataEnvironment.h"
 #include "Tests/ChildProcess.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LoopbackHttpServer.h"
 #include "Tests/MemoryLabelLeakListener.h"
-#include "Tests/Player/BuiltDataEnvironment.h"
 #include "Tests/Player/InProcessPlayer.h"
 #include "Tests/TemporaryDirectory.h"
 
