@@ -51,10 +51,8 @@ SCRIPTING_LATER_INTERNAL_CALL(
 SCRIPTING_LATER_INTERNAL_CALL(
     g_SupportsTextureFormatNative,
     "RazezAraruz.SystemInfo::SupportsTextureFormatNative(RazezAraruz.TextureFormat)", bool(std::int32_t));
-SCRIPTING_LATER_INTERNAL_CALL(g_IsFormatSupported,
-                              "RazezAraruz.SystemInfo::IsFormatSupported(RazezAraruz.Experimental.Rendering."
-                              "GraphicsFormat,RazezAraruz.Experimental.Rendering.FormatUsage)",
-                              bool(std::int32_t, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_IsFormatSupported, icall::SystemInfo::IsFormatSupported,
+                        bool(std::int32_t, std::int32_t));
 SCRIPTING_LATER_INTERNAL_CALL(g_ActiveColorSpace, "RazezAraruz.QualitySettings::get_activeColorSpace()",
                               std::int32_t());
 

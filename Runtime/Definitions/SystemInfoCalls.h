@@ -8,4 +8,7 @@
 namespace icall::SystemInfo
 {
 inline constexpr char GetDeviceModel[] = "RazezAraruz.SystemInfo::GetDeviceModel()";
+inline constexpr char IsFormatSupported[] =
+    "RazezAraruz.SystemInfo::IsFormatSupported(RazezAraruz.Experimental.Rendering.GraphicsFormat,"
+    "RazezAraruz.Experimental.Rendering.FormatUsage)";
 } // namespace icall::SystemInfo

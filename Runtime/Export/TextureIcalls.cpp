@@ -1,6 +1,7 @@
-// Internal calls of RazezAraruz.Texture, Texture2D, Texture3D, Texture2DArray and Cubemap: the
-// sampler settings, the data size, the process-wide texture controls, construction, pixel access
-// and Apply. Receivers are
+// Internal calls of RazezAraruz.Texture, Texture2D, Texture3D, Texture2DArray, Cubemap and
+// CubemapArray: the sampler settings, the data size, the process-wide texture controls,
+// construction, pixel access and Apply; and the format mapping of GraphicsFormatUtility that the
+// classic-format constructors go through. Receivers are
 // checked first (engine-object form); the pixel calls refuse what the texture's data cannot take
 // (Texture2DPixels.h), so nothing a script passes reaches past the pixels.
 
@@ -13,6 +14,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/CubemapArray.h"
 #include "Runtime/Graphics/GraphicsFormatInfo.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture2DArray.h"
@@ -123,7 +125,8 @@ void Texture2D_Internal_Create(ScriptingObjectPtr wrapper, int32_t width, int32_
     if (!texture->InitTexture(width, height, TextureFormat(format), mipChain ? kTexCreateMipChain : 0, 1, -1))
     {
         DestroyObjectImmediately(texture);
-        ThrowManagedException(NewArgumentException("%s", "Failed to create texture because of invalid parameters."));
+        ThrowManagedException(
+            NewArgumentException("%s", "Failed to create texture because of invalid parameters."));
     }
     if (wrapper != nullptr)
         BindManagedWrapper(wrapper, texture);
@@ -154,8 +157,8 @@ void Texture2D_SetPixelImpl_Injected(ScriptingObjectPtr self, int32_t image, int
 {
     Texture2DSetPixel(Texture2DSelf(self), image, x, y, color != nullptr ? *color : ColorRGBAf());
 }
-void Texture2D_GetPixelImpl_Injected(ScriptingObjectPtr self, int32_t image, int32_t mip, int32_t x, int32_t y,
-                                     ColorRGBAf* out)
+void Texture2D_GetPixelImpl_Injected(ScriptingObjectPtr self, int32_t image, int32_t mip, int32_t x,
+                                     int32_t y, ColorRGBAf* out)
 {
     const ColorRGBAf color = Texture2DGetPixel(Texture2DSelf(self), image, x, y, mip);
     if (out != nullptr)
@@ -182,8 +185,8 @@ ScriptingArrayPtr Texture2D_GetPixels32(ScriptingObjectPtr self, int32_t mip)
     if (!colors.resize_uninitialized(size_t(width) * size_t(height)) ||
         !Texture2DGetPixels32(texture, mip, colors.data(), int64_t(colors.size())))
         return nullptr;
-    return NativeBlockToManagedArray(FindManagedClass(kCoreModuleAssembly, "RazezAraruz", "Color32"), colors.data(),
-                                     colors.size(), sizeof(ColorRGBA32));
+    return NativeBlockToManagedArray(FindManagedClass(kCoreModuleAssembly, "RazezAraruz", "Color32"),
+                                     colors.data(), colors.size(), sizeof(ColorRGBA32));
 }
 void Texture2D_SetPixels32(ScriptingObjectPtr self, ScriptingArrayPtr colors, int32_t mip)
 {
@@ -232,9 +235,10 @@ constexpr int32_t kCreationMipChain = int32_t(kTexCreateMipChain);
 bool Texture3D_Internal_CreateImpl(ScriptingObjectPtr wrapper, int32_t width, int32_t height, int32_t depth,
                                    int32_t graphicsFormat, int32_t flags)
 {
-    return CreateBound<::Texture3D>(wrapper, graphicsFormat, [&](::Texture3D& texture, TextureFormat format) {
-        return Texture3DInit(texture, width, height, depth, format, (flags & kCreationMipChain) != 0);
-    });
+    return CreateBound<::Texture3D>(
+        wrapper, graphicsFormat,
+        [&](::Texture3D& texture, TextureFormat format)
+        { return Texture3DInit(texture, width, height, depth, format, (flags & kCreationMipChain) != 0); });
 }
 ::Texture3D& Texture3DSelf(ScriptingObjectPtr self)
 {
@@ -263,12 +267,14 @@ void Texture3D_SetPixels(ScriptingObjectPtr self, ScriptingArrayPtr colors, int3
         return;
     Texture3DSetPixels(texture, view.data(), int64_t(view.size()), mip);
 }
-bool Texture2DArray_Internal_CreateImpl(ScriptingObjectPtr wrapper, int32_t width, int32_t height, int32_t depth,
-                                        int32_t graphicsFormat, int32_t flags)
+bool Texture2DArray_Internal_CreateImpl(ScriptingObjectPtr wrapper, int32_t width, int32_t height,
+                                        int32_t depth, int32_t graphicsFormat, int32_t flags)
 {
-    return CreateBound<::Texture2DArray>(wrapper, graphicsFormat, [&](::Texture2DArray& texture, TextureFormat format) {
-        return Texture2DArrayInit(texture, width, height, depth, format, (flags & kCreationMipChain) != 0);
-    });
+    return CreateBound<::Texture2DArray>(wrapper, graphicsFormat,
+                                         [&](::Texture2DArray& texture, TextureFormat format) {
+                                             return Texture2DArrayInit(texture, width, height, depth, format,
+                                                                       (flags & kCreationMipChain) != 0);
+                                         });
 }
 bool Texture2D_Internal_CreateImpl(ScriptingObjectPtr wrapper, int32_t width, int32_t height,
                                    int32_t graphicsFormat, int32_t flags, void* nativeTexture)
@@ -325,13 +331,60 @@ void Texture2D_ReadPixelsImpl_Injected(ScriptingObjectPtr self, const ScriptRect
     Texture2DReadPixels(texture, 0, rect[0], rect[1], rect[2], rect[3], destX, destY,
                         GetGfxDevice().GetInvertProjectionMatrix(), recalculateMipMaps);
 }
-bool Cubemap_Internal_CreateImpl(ScriptingObjectPtr wrapper, int32_t size, int32_t graphicsFormat, int32_t flags,
-                                 void* nativeTexture)
+bool Cubemap_Internal_CreateImpl(ScriptingObjectPtr wrapper, int32_t size, int32_t graphicsFormat,
+                                 int32_t flags, void* nativeTexture)
 {
-    return CreateBound<::Cubemap>(wrapper, graphicsFormat, [&](::Cubemap& texture, TextureFormat format) {
-        const uint32_t creation = uint32_t(flags) & (kTexCreateMipChain | kTexCreateCrunched);
-        return texture.InitTexture(size, size, format, creation, kCubemapFaceCount, -1, nativeTexture);
-    });
+    return CreateBound<::Cubemap>(
+        wrapper, graphicsFormat,
+        [&](::Cubemap& texture, TextureFormat format)
+        {
+            const uint32_t creation = uint32_t(flags) & (kTexCreateMipChain | kTexCreateCrunched);
+            return texture.InitTexture(size, size, format, creation, kCubemapFaceCount, -1, nativeTexture);
+        });
+}
+
+bool CubemapArray_Internal_CreateImpl(ScriptingObjectPtr wrapper, int32_t faceSize, int32_t cubemapCount,
+                                      int32_t graphicsFormat, int32_t flags)
+{
+    return CreateBound<::CubemapArray>(wrapper, graphicsFormat,
+                                       [&](::CubemapArray& texture, TextureFormat format)
+                                       {
+                                           return CubemapArrayInit(texture, faceSize, faceSize, cubemapCount,
+                                                                   format, (flags & kCreationMipChain) != 0);
+                                       });
+}
+::CubemapArray& CubemapArraySelf(ScriptingObjectPtr self)
+{
+    return EngineObjectReceiverOfClassOrThrow<::CubemapArray>(self);
+}
+int32_t CubemapArray_get_cubemapCount(ScriptingObjectPtr self)
+{
+    return CubemapArraySelf(self).GetCubemapCount();
+}
+bool CubemapArray_IsReadable(ScriptingObjectPtr self)
+{
+    return CubemapArraySelf(self).IsReadable();
+}
+void CubemapArray_ApplyImpl(ScriptingObjectPtr self, bool updateMipmaps, bool makeNoLongerReadable)
+{
+    ::CubemapArray& texture = CubemapArraySelf(self);
+    if (makeNoLongerReadable)
+        texture.ReleaseByScript();
+    texture.Apply(updateMipmaps);
+}
+
+// The format table's linear or sRGB graphics format of a texture format (0 for a number outside it).
+int32_t GraphicsFormatUtility_GetGraphicsFormat_Native_TextureFormat(int32_t format, bool sRGB)
+{
+    return GetGraphicsFormat(TextureFormat(format), sRGB);
+}
+bool GraphicsFormatUtility_IsSRGBFormat(int32_t format)
+{
+    return GraphicsFormatIsSRGB(format);
+}
+int32_t GraphicsFormatUtility_GetRenderTextureFormat(int32_t format)
+{
+    return GraphicsFormatGetRenderTextureFormat(format);
 }
 } // namespace
 
@@ -376,4 +429,13 @@ ICALL_LIST(TextureIcalls, ICALL_ENTRY_FOR(icall::Texture::GetDataWidth, Texture_
            ICALL_ENTRY_FOR(icall::Texture3D::ApplyImpl, Texture3D_ApplyImpl),
            ICALL_ENTRY_FOR(icall::Texture3D::SetPixels, Texture3D_SetPixels),
            ICALL_ENTRY_FOR(icall::Texture2DArray::Internal_CreateImpl, Texture2DArray_Internal_CreateImpl),
-           ICALL_ENTRY_FOR(icall::Cubemap::Internal_CreateImpl, Cubemap_Internal_CreateImpl));
+           ICALL_ENTRY_FOR(icall::Cubemap::Internal_CreateImpl, Cubemap_Internal_CreateImpl),
+           ICALL_ENTRY_FOR(icall::CubemapArray::Internal_CreateImpl, CubemapArray_Internal_CreateImpl),
+           ICALL_ENTRY_FOR(icall::CubemapArray::get_cubemapCount, CubemapArray_get_cubemapCount),
+           ICALL_ENTRY_FOR(icall::CubemapArray::IsReadable, CubemapArray_IsReadable),
+           ICALL_ENTRY_FOR(icall::CubemapArray::ApplyImpl, CubemapArray_ApplyImpl),
+           ICALL_ENTRY_FOR(icall::GraphicsFormatUtility::GetGraphicsFormat_Native_TextureFormat,
+                           GraphicsFormatUtility_GetGraphicsFormat_Native_TextureFormat),
+           ICALL_ENTRY_FOR(icall::GraphicsFormatUtility::IsSRGBFormat, GraphicsFormatUtility_IsSRGBFormat),
+           ICALL_ENTRY_FOR(icall::GraphicsFormatUtility::GetRenderTextureFormat,
+                           GraphicsFormatUtility_GetRenderTextureFormat));

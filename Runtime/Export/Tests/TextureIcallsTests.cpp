@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <string>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVectors.h"
@@ -13,6 +16,8 @@
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/CubemapArray.h"
+#include "Runtime/Graphics/GraphicsFormatInfo.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -50,7 +55,8 @@ protected:
     }
     ManagedTexture2D* NewTexture(int width, int height, int format, bool mips)
     {
-        auto* wrapper = static_cast<ManagedTexture2D*>(scripting::ObjectNew(ManagedTexture2D::ManagedClass()));
+        auto* wrapper =
+            static_cast<ManagedTexture2D*>(scripting::ObjectNew(ManagedTexture2D::ManagedClass()));
         wrapper->ConstructWithFormat(width, height, format, mips);
         ::Texture2D* native = Native(wrapper);
         if (native != nullptr)
@@ -155,8 +161,10 @@ TEST_F(TextureIcalls, VolumesArraysAndCubesAreMadeFromAGraphicsFormat)
     const int linear = GetGraphicsFormat(kTexFormatRGBA32, false);
     const int srgb = GetGraphicsFormat(kTexFormatRGBA32, true);
     ASSERT_NE(linear, srgb);
+    caps.formatCaps[linear] = caps.formatCaps[srgb] = 1u; // sampled
 
-    auto* volume = static_cast<RazezAraruz::Texture3D*>(scripting::ObjectNew(RazezAraruz::Texture3D::ManagedClass()));
+    auto* volume =
+        static_cast<RazezAraruz::Texture3D*>(scripting::ObjectNew(RazezAraruz::Texture3D::ManagedClass()));
     volume->Construct(4, 4, 2, linear, 1);
     Object* native = ManagedRefToNativeOrThrow(ScriptingObjectPtr(volume));
     ASSERT_NE(native, nullptr);
@@ -167,7 +175,8 @@ TEST_F(TextureIcalls, VolumesArraysAndCubesAreMadeFromAGraphicsFormat)
     EXPECT_EQ(engineVolume.GetMipmapCount(), 3) << "flag bit 0 asks for the mip chain";
     EXPECT_TRUE(volume->get_isReadable());
     scripting::Exception* exception = nullptr;
-    scripting::Array* colors = scripting::ArrayNew(scripting::ManagedClassOf<RazezAraruz::Color>::Get(), 32, &exception);
+    scripting::Array* colors =
+        scripting::ArrayNew(scripting::ManagedClassOf<RazezAraruz::Color>::Get(), 32, &exception);
     ASSERT_NE(colors, nullptr);
     auto* values = static_cast<RazezAraruz::Color*>(scripting::ArrayElementAddress(colors, 0));
     for (int i = 0; i < 32; ++i)
@@ -183,7 +192,8 @@ TEST_F(TextureIcalls, VolumesArraysAndCubesAreMadeFromAGraphicsFormat)
     EXPECT_TRUE(engineVolume.IsReleasedByScript());
     EXPECT_EQ(engineVolume.GetData(), nullptr) << "uploaded, then dropped";
 
-    auto* cube = static_cast<RazezAraruz::Cubemap*>(scripting::ObjectNew(RazezAraruz::Cubemap::ManagedClass()));
+    auto* cube =
+        static_cast<RazezAraruz::Cubemap*>(scripting::ObjectNew(RazezAraruz::Cubemap::ManagedClass()));
     cube->Construct(8, srgb, 0);
     Object* nativeCube = ManagedRefToNativeOrThrow(ScriptingObjectPtr(cube));
     ASSERT_NE(nativeCube, nullptr);
@@ -193,16 +203,232 @@ TEST_F(TextureIcalls, VolumesArraysAndCubesAreMadeFromAGraphicsFormat)
 
     dynamic_array<Object*> before(kMemTempAlloc);
     FindAllObjectsOfType(::Texture2DArray::GetClassRuntimeType(), before, ObjectSortMode::kByInstanceID);
-    auto* array =
-        static_cast<RazezAraruz::Texture2DArray*>(scripting::ObjectNew(RazezAraruz::Texture2DArray::ManagedClass()));
-    array->Construct(4, 4, 2, linear, 0);
+    auto* array = static_cast<RazezAraruz::Texture2DArray*>(
+        scripting::ObjectNew(RazezAraruz::Texture2DArray::ManagedClass()));
+    ScriptingExceptionPtr refused = CatchManaged([&] { array->Construct(4, 4, 2, linear, 0); });
+    EXPECT_EQ(ExceptionClassName(refused), "RazezAraruz.DurezException");
     EXPECT_EQ(capture.Count("Texture2DArray is not supported on this platform/GPU"), 1u);
     dynamic_array<Object*> after(kMemTempAlloc);
     FindAllObjectsOfType(::Texture2DArray::GetClassRuntimeType(), after, ObjectSortMode::kByInstanceID);
     EXPECT_EQ(after.size(), before.size()) << "a refused creation leaves no texture behind";
     caps = saved;
 }
+
+// The classic-format constructors and the cube-array kind, on a device that samples every format
+// and has every texture kind.
+class ClassicFormatTextures : public TextureIcalls
+{
+protected:
+    void SetUp() override
+    {
+        TextureIcalls::SetUp();
+        saved = GetGraphicsCaps();
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.has3DTextures = caps.has2DArrayTextures = caps.hasCubeArrayTextures = true;
+        caps.maxTextureArraySlices = 64;
+        caps.maxTextureSize = 1024;
+        caps.npot = 2;
+        for (uint32_t& bits : caps.formatCaps)
+            bits = 0xFFFFFFFFu;
+    }
+    void TearDown() override
+    {
+        GetGraphicsCaps() = saved;
+        TextureIcalls::TearDown();
+    }
+    template <class Managed>
+    Managed* New()
+    {
+        return static_cast<Managed*>(scripting::ObjectNew(Managed::ManagedClass()));
+    }
+    // The engine texture behind a wrapper (destroyed with the test), or null.
+    template <class Native>
+    Native* Made(scripting::Object* wrapper)
+    {
+        Object* object = NativePtrFromManagedObject(ScriptingObjectPtr(wrapper));
+        if (object == nullptr || !object->Is<Native>())
+            return nullptr;
+        DestroyAtTearDown(object->GetInstanceID());
+        return static_cast<Native*>(object);
+    }
+    GraphicsCaps saved;
+};
 } // namespace
+
+TEST_F(ClassicFormatTextures, GraphicsFormatUtilityAnswersFromTheFormatTable)
+{
+    using Utility = RazezAraruz::Experimental::Rendering::GraphicsFormatUtility;
+    const struct
+    {
+        int textureFormat;
+        bool sRGB;
+    } cases[] = {{kTexFormatRGBA32, false},
+                 {kTexFormatRGBA32, true},
+                 {kTexFormatRGB24, true},
+                 {kTexFormatRGBAHalf, true},
+                 {kTexFormatAlpha8, false},
+                 {-3, false},
+                 {9999, true}};
+    for (const auto& c : cases)
+    {
+        const int graphics = Utility::GetGraphicsFormat(c.textureFormat, c.sRGB);
+        EXPECT_EQ(graphics, TextureFormatLinearGraphicsFormat(c.textureFormat) == 0
+                                ? 0
+                                : GetGraphicsFormat(TextureFormat(c.textureFormat), c.sRGB))
+            << c.textureFormat;
+        EXPECT_EQ(Utility::IsSRGBFormat(graphics), graphics != 0 && GraphicsFormatIsSRGB(graphics))
+            << c.textureFormat;
+        EXPECT_EQ(Utility::GetRenderTextureFormat(graphics), GraphicsFormatGetRenderTextureFormat(graphics));
+        EXPECT_FALSE(Utility::IsCrunchFormat(c.textureFormat));
+    }
+    EXPECT_TRUE(Utility::IsSRGBFormat(Utility::GetGraphicsFormat(kTexFormatRGBA32, true)));
+    EXPECT_FALSE(Utility::IsSRGBFormat(Utility::GetGraphicsFormat(kTexFormatRGBA32, false)));
+    EXPECT_EQ(Utility::GetGraphicsFormat(kTexFormatRGBAHalf, true),
+              Utility::GetGraphicsFormat(kTexFormatRGBAHalf, false))
+        << "a format without an sRGB form keeps its linear one";
+}
+
+TEST_F(ClassicFormatTextures, ClassicConstructorsChooseColourSpaceAndMipChain)
+{
+    auto* linearArray = New<RazezAraruz::Texture2DArray>();
+    linearArray->ConstructWithTextureFormat(8, 4, 3, kTexFormatRGBA32, true, true);
+    auto* srgbArray = New<RazezAraruz::Texture2DArray>();
+    srgbArray->ConstructWithTextureFormatSRGB(8, 4, 3, kTexFormatRGBA32, false);
+    auto* volume = New<RazezAraruz::Texture3D>();
+    volume->ConstructWithTextureFormat(4, 4, 4, kTexFormatRGBA32, true);
+    auto* cube = New<RazezAraruz::Cubemap>();
+    cube->ConstructWithTextureFormatOnly(8, kTexFormatRGBA32, true);
+    auto* cubes = New<RazezAraruz::CubemapArray>();
+    cubes->ConstructWithTextureFormatSRGB(4, 2, kTexFormatRGBA32, false);
+
+    const struct
+    {
+        const char* what;
+        Texture* native;
+        int colorSpace, mips, dimension;
+    } cases[] = {
+        {"linear array", Made<::Texture2DArray>(linearArray), 0, 4, kTexDim2DArray},
+        {"array, not linear", Made<::Texture2DArray>(srgbArray), 1, 1, kTexDim2DArray},
+        {"volume: never sRGB", Made<::Texture3D>(volume), 0, 3, kTexDim3D},
+        {"cubemap: never sRGB", Made<::Cubemap>(cube), 0, 4, kTexDimCube},
+        {"cube array, not linear", Made<::CubemapArray>(cubes), 1, 1, kTexDimCubeArray},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_NE(c.native, nullptr) << c.what;
+        EXPECT_EQ(c.native->GetStoredColorSpace(), c.colorSpace) << c.what;
+        EXPECT_EQ(c.native->GetMipmapCount(), c.mips) << c.what;
+        EXPECT_EQ(c.native->GetDimension(), c.dimension) << c.what;
+    }
+    EXPECT_EQ(static_cast<::Texture2DArray*>(cases[0].native)->GetSliceCount(), 3);
+    EXPECT_EQ(cubes->get_cubemapCount(), 2);
+    EXPECT_EQ(cubes->get_dimension(), kTexDimCubeArray);
+}
+
+TEST_F(ClassicFormatTextures, RefusedCreationRaisesAndAnUnsupportedFormatOnlyLogs)
+{
+    LogCapture capture;
+    // Classic formats: a creation the engine refuses raises DurezException.
+    const std::function<void()> refused[] = {
+        [&] {
+            New<RazezAraruz::Texture2DArray>()->ConstructWithTextureFormat(8, 8, 65, kTexFormatRGBA32, false,
+                                                                           true);
+        },
+        [&] { New<RazezAraruz::Texture3D>()->ConstructWithTextureFormat(8, 8, 4, kTexFormatDXT1, false); },
+        [&]
+        { New<RazezAraruz::Cubemap>()->ConstructWithTextureFormat(20000, kTexFormatRGBA32, false, nullptr); },
+        [&] {
+            New<RazezAraruz::CubemapArray>()->ConstructWithTextureFormat(8, 11, kTexFormatRGBA32, false,
+                                                                         true);
+        },
+        [&] {
+            New<RazezAraruz::Texture2DArray>()->Construct(8, 8, 0, GetGraphicsFormat(kTexFormatRGBA32, false),
+                                                          0);
+        },
+    };
+    for (const auto& create : refused)
+    {
+        ScriptingExceptionPtr raised = CatchManaged(create);
+        EXPECT_EQ(ExceptionClassName(raised), "RazezAraruz.DurezException");
+    }
+    EXPECT_EQ(capture.Count("Texture2DArray has out of range depth (got 65 max supported 64)"), 1u);
+    EXPECT_EQ(capture.Count("Texture3D does not support compressed formats"), 1u);
+    EXPECT_EQ(capture.Count("TextureCubeArray has out of range cubemap count (got 11 max supported 10)"), 1u);
+
+    // A graphics format the device cannot sample: logged with the texture, no texture, nothing raised.
+    const int format = GetGraphicsFormat(kTexFormatRGBAFloat, false);
+    GetGraphicsCaps().formatCaps[format] = 0;
+    auto* cube = New<RazezAraruz::Cubemap>();
+    ScriptingExceptionPtr raised = CatchManaged([&] { cube->Construct(8, format, 0); });
+    EXPECT_EQ(raised, nullptr);
+    EXPECT_EQ(NativePtrFromManagedObject(ScriptingObjectPtr(cube)), nullptr);
+    const std::string logged =
+        "was not created: the device cannot sample graphics format " + std::to_string(format);
+    EXPECT_EQ(capture.Count(logged.c_str()), 1u);
+}
+
+TEST_F(ClassicFormatTextures, ApplyOfATextureNoLongerReadableRaises)
+{
+    auto* volume = New<RazezAraruz::Texture3D>();
+    volume->ConstructWithTextureFormat(2, 2, 2, kTexFormatRGBA32, false);
+    auto* cubes = New<RazezAraruz::CubemapArray>();
+    cubes->Construct(4, 1, GetGraphicsFormat(kTexFormatRGBA32, false), 0);
+    ::CubemapArray* native = Made<::CubemapArray>(cubes);
+    ASSERT_NE(native, nullptr);
+    Made<::Texture3D>(volume)->SetName("cloud");
+    ASSERT_NE(native->GetData(), nullptr);
+    EXPECT_EQ(native->GetData()[native->GetDataSize() - 1], 0xFF) << "a new cube array reads back 0xFF";
+    EXPECT_TRUE(cubes->get_isReadable());
+    cubes->Apply(false, true);
+    EXPECT_FALSE(cubes->get_isReadable());
+    EXPECT_TRUE(native->IsReleasedByScript());
+    volume->Apply(false, true);
+    for (const std::function<void()>& apply : {std::function<void()>([&] { volume->ApplyAll(); }),
+                                               std::function<void()>([&] { cubes->ApplyAll(); })})
+    {
+        ScriptingExceptionPtr raised = CatchManaged(apply);
+        EXPECT_EQ(ExceptionClassName(raised), "RazezAraruz.DurezException");
+    }
+    ScriptingExceptionPtr named = CatchManaged([&] { volume->Apply(true, false); });
+    EXPECT_EQ(ExceptionMessage(named).find("Texture 'cloud' is not readable"), 0u) << ExceptionMessage(named);
+    ScriptingExceptionPtr none =
+        CatchManaged([] { RazezAraruz::Texture::CreateNonReadableException(nullptr); });
+    EXPECT_EQ(ExceptionClassName(none), "System.NullReferenceException");
+}
+
+TEST_F(ClassicFormatTextures, FormatSupportNeedsTheUsageBitAndAFormatForTheUsage)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const int rgba = GetGraphicsFormat(kTexFormatRGBA32, false);
+    // A depth format has no texture format; an integer-only format may have no render-texture format.
+    int noTexture = 0;
+    for (int f = 1; f < kGraphicsFormatCount && noTexture == 0; ++f)
+        if (GraphicsFormatGetTextureFormat(f) == 0 &&
+            GraphicsFormatGetRenderTextureFormat(f) != kRenderTextureFormatNone)
+            noTexture = f;
+    int noTarget = 0;
+    for (int f = 1; f < kGraphicsFormatCount && noTarget == 0; ++f)
+        if (GraphicsFormatGetTextureFormat(f) != 0 &&
+            GraphicsFormatGetRenderTextureFormat(f) == kRenderTextureFormatNone)
+            noTarget = f;
+    ASSERT_NE(noTexture, 0);
+    ASSERT_NE(noTarget, 0);
+    caps.formatCaps[rgba] = 1u << 3;
+    const struct
+    {
+        int format, usage;
+        bool supported;
+    } cases[] = {
+        {0, 0, false},         {0, 3, false},         {0, 13, false},        {rgba, 3, true},
+        {rgba, 0, false},      {noTexture, 0, false}, {noTexture, 1, false}, {noTexture, 3, true},
+        {noTarget, 3, false},  {noTarget, 8, false},  {noTarget, 0, true},   {noTarget, 13, true},
+        {noTexture, 13, true}, {noTarget, 2, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RazezAraruz::SystemInfo::IsFormatSupported(c.format, c.usage), c.supported)
+            << "format " << c.format << " usage " << c.usage;
+}
+
 } // namespace enginetests
 
 namespace enginetests
@@ -233,8 +459,8 @@ protected:
     }
     RazezAraruz::RenderTexture* NewRenderTexture()
     {
-        auto* wrapper =
-            static_cast<RazezAraruz::RenderTexture*>(scripting::ObjectNew(RazezAraruz::RenderTexture::ManagedClass()));
+        auto* wrapper = static_cast<RazezAraruz::RenderTexture*>(
+            scripting::ObjectNew(RazezAraruz::RenderTexture::ManagedClass()));
         wrapper->Construct();
         if (::RenderTexture* native = NativeOf(wrapper))
             DestroyAtTearDown(native->GetInstanceID());
@@ -243,7 +469,8 @@ protected:
     static ::RenderTexture* NativeOf(RazezAraruz::RenderTexture* wrapper)
     {
         Object* object = NativePtrFromManagedObject(ScriptingObjectPtr(wrapper));
-        return object != nullptr && object->Is<::RenderTexture>() ? static_cast<::RenderTexture*>(object) : nullptr;
+        return object != nullptr && object->Is<::RenderTexture>() ? static_cast<::RenderTexture*>(object)
+                                                                  : nullptr;
     }
     GraphicsCaps formats;
     RenderTextureCaps caps;
@@ -268,7 +495,8 @@ TEST_F(RenderTextureIcalls, MembersReachTheEngineTextureUntilItIsCreated)
     EXPECT_EQ(d.height, 32);
     EXPECT_EQ(d.colorFormat, 2);
     EXPECT_EQ(d.depthBufferBits, kDepthFormat16);
-    EXPECT_EQ(uint32_t(d.flags), kRTFlagMipMap | kRTFlagRandomWrite | kRTFlagCreatedFromScript | kRTFlagDefault);
+    EXPECT_EQ(uint32_t(d.flags),
+              kRTFlagMipMap | kRTFlagRandomWrite | kRTFlagCreatedFromScript | kRTFlagDefault);
     EXPECT_EQ(texture->get_width(), 64);
 
     ASSERT_TRUE(texture->Create());
@@ -282,7 +510,8 @@ TEST_F(RenderTextureIcalls, MembersReachTheEngineTextureUntilItIsCreated)
     texture->set_descriptor(changed);
     EXPECT_EQ(capture.Count("Setting width of already created render texture is not supported!"), 1u);
     EXPECT_EQ(capture.Count("Setting volume depth of already created render texture is not supported!"), 1u);
-    EXPECT_EQ(capture.Count("Setting render texture desc of already created render texture is not supported!"), 1u);
+    EXPECT_EQ(
+        capture.Count("Setting render texture desc of already created render texture is not supported!"), 1u);
     EXPECT_EQ(texture->get_descriptor().width, 64);
     texture->DiscardContents(true, true);
     texture->Release();
@@ -319,7 +548,8 @@ TEST_F(RenderTextureIcalls, TemporariesComeFromThePoolByDescriptor)
     EXPECT_TRUE(native->IsCreated());
     EXPECT_EQ(native->GetDataWidth(), 32);
     RazezAraruz::RenderTexture::ReleaseTemporary(first);
-    EXPECT_EQ(RazezAraruz::RenderTexture::GetTemporary(d), first) << "the same wrapper for the pooled texture";
+    EXPECT_EQ(RazezAraruz::RenderTexture::GetTemporary(d), first)
+        << "the same wrapper for the pooled texture";
 
     LogCapture capture;
     const struct
@@ -331,7 +561,8 @@ TEST_F(RenderTextureIcalls, TemporariesComeFromThePoolByDescriptor)
         {-1, kDepthFormat24, kTexDim2D, "Invalid RenderTextureFormat!"},
         {0, 3, kTexDim2D, "Invalid DepthBufferFormat!"},
         {0, kDepthFormat24, 9,
-         "Setting unsupported RenderTexture dimension 9 (only 2D, Cube, 3D, 2DArray, CubeArray are supported)"},
+         "Setting unsupported RenderTexture dimension 9 (only 2D, Cube, 3D, 2DArray, CubeArray are "
+         "supported)"},
     };
     for (const auto& c : refused)
     {
@@ -345,7 +576,8 @@ TEST_F(RenderTextureIcalls, TemporariesComeFromThePoolByDescriptor)
     EXPECT_EQ(GetRenderBufferManager().GetPooledTextureCount(), 1u);
     RazezAraruz::RenderTexture::ReleaseTemporary(nullptr);
     RazezAraruz::RenderTexture::ReleaseTemporary(NewRenderTexture());
-    EXPECT_EQ(capture.Count("Attempting to release a non-temporary RenderTexture as a temporary texture."), 1u);
+    EXPECT_EQ(capture.Count("Attempting to release a non-temporary RenderTexture as a temporary texture."),
+              1u);
     RazezAraruz::RenderTexture::ReleaseTemporary(first);
 }
 } // namespace enginetests
