@@ -4,6 +4,7 @@
 // every later comparison and allocation. ImageAllocationSize is the one check every image buffer
 // passes before it is allocated: it refuses a saturated size and any size beyond kMaxImageBytes.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -41,6 +42,24 @@ inline constexpr int HighestBit(int value)
     for (unsigned v = unsigned(value) >> 1; v != 0; v >>= 1)
         ++bit;
     return bit;
+}
+
+// The mip levels between a size and a smaller one: each side rounded up to a power of two and taken
+// as its exponent (0 gives -1); the larger difference of the two sides, at least 0. The level of a
+// chain closest in size to a wanted level.
+inline constexpr int MipLevelsBetween(int widthA, int heightA, int widthB, int heightB)
+{
+    auto exponent = [](int value)
+    {
+        if (value <= 0)
+            return -1;
+        int bit = 0;
+        while (bit < 31 && (1 << bit) < value)
+            ++bit;
+        return bit;
+    };
+    const int levels = std::max(exponent(widthA) - exponent(widthB), exponent(heightA) - exponent(heightB));
+    return levels > 0 ? levels : 0;
 }
 
 // True, with the size in `bytes`, when a buffer of `size` bytes may be allocated.
