@@ -4,6 +4,8 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 
+#include <algorithm>
+
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDurezException.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
@@ -46,7 +48,12 @@ SCRIPTING_INTERNAL_CALL(g_Create, icall::Texture2D::Internal_Create,
                         void(Texture2D*, std::int32_t, std::int32_t, std::int32_t, bool));
 SCRIPTING_INTERNAL_CALL(g_GetFormat, icall::Texture2D::get_format, std::int32_t(Texture2D*));
 SCRIPTING_INTERNAL_CALL(g_GetMipmapCount, icall::Texture2D::get_mipmapCount, std::int32_t(Texture2D*));
-SCRIPTING_INTERNAL_CALL(g_GetIsReadable, icall::Texture2D::get_isReadable, bool(Texture2D*));
+SCRIPTING_INTERNAL_CALL(g_GetIsReadable, icall::Texture2D::IsReadable, bool(Texture2D*));
+SCRIPTING_INTERNAL_CALL(g_GetRawTextureData, icall::Texture2D::GetRawTextureData,
+                        scripting::Array*(Texture2D*));
+SCRIPTING_INTERNAL_CALL(g_GetPixelsBlock, icall::Texture2D::GetPixels,
+                        scripting::Array*(Texture2D*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                                          std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_SetPixel, icall::Texture2D::SetPixelImpl_Injected,
                         void(Texture2D*, std::int32_t, std::int32_t, std::int32_t, Color*));
 SCRIPTING_INTERNAL_CALL(g_GetPixel, icall::Texture2D::GetPixelImpl_Injected,
@@ -278,6 +285,21 @@ std::int32_t Texture2D::get_format()
 std::int32_t Texture2D::get_mipmapCount()
 {
     return g_GetMipmapCount(this);
+}
+scripting::Array* Texture2D::GetRawTextureData()
+{
+    return g_GetRawTextureData(this);
+}
+scripting::Array* Texture2D::GetPixelsBlock(std::int32_t x, std::int32_t y, std::int32_t blockWidth,
+                                            std::int32_t blockHeight, std::int32_t mip)
+{
+    return g_GetPixelsBlock(this, x, y, blockWidth, blockHeight, mip);
+}
+scripting::Array* Texture2D::GetPixelsOfLevel(std::int32_t mip)
+{
+    // The shift is taken modulo 32, as the managed shift operator takes it.
+    const std::int32_t shift = mip & 31;
+    return GetPixelsBlock(0, 0, std::max(1, get_width() >> shift), std::max(1, get_height() >> shift), mip);
 }
 bool Texture2D::get_isReadable()
 {
@@ -621,6 +643,11 @@ SCRIPTING_CLASS(RazezAraruz::Texture2D, "RazezAraruz", "Texture2D", RazezAraruz:
     SCRIPTING_METHOD(get_format);
     SCRIPTING_METHOD(get_mipmapCount);
     SCRIPTING_METHOD(get_isReadable);
+    SCRIPTING_METHOD(GetRawTextureData);
+    builder.Method<&RazezAraruz::Texture2D::GetPixelsBlock>("GetPixels");
+    builder.Method<&RazezAraruz::Texture2D::GetPixelsOfLevel>("GetPixels");
+    builder.Method<&RazezAraruz::Texture2D::GetPixelsTop>("GetPixels");
+    builder.Method<&RazezAraruz::Texture2D::GetPixels32Top>("GetPixels32");
     SCRIPTING_METHOD(SetPixel);
     SCRIPTING_METHOD(GetPixel);
     SCRIPTING_METHOD(GetPixelBilinear);

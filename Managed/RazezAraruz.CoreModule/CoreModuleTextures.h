@@ -107,6 +107,15 @@ struct Texture2D : Texture
     std::int32_t get_format();
     std::int32_t get_mipmapCount();
     bool get_isReadable();
+    // The CPU-side pixel bytes (byte[]; empty without them) and a block of a mip level (Color[];
+    // DurezException on a texture that is not readable, null for a block of more than 2^31 pixels).
+    scripting::Array* GetRawTextureData();
+    scripting::Array* GetPixelsBlock(std::int32_t x, std::int32_t y, std::int32_t blockWidth,
+                                     std::int32_t blockHeight, std::int32_t mip);
+    // The whole level (the sides shifted right by the level, at least 1); GetPixels() is level 0.
+    scripting::Array* GetPixelsOfLevel(std::int32_t mip);
+    scripting::Array* GetPixelsTop() { return GetPixelsOfLevel(0); }
+    scripting::Array* GetPixels32Top() { return GetPixels32(0); }
     void SetPixel(std::int32_t x, std::int32_t y, Color color);
     Color GetPixel(std::int32_t x, std::int32_t y);
     Color GetPixelBilinear(float u, float v);

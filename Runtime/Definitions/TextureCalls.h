@@ -35,7 +35,10 @@ inline constexpr char Internal_Create[] =
     "RazezAraruz.TextureFormat,System.Boolean)";
 inline constexpr char get_format[] = "RazezAraruz.Texture2D::get_format()";
 inline constexpr char get_mipmapCount[] = "RazezAraruz.Texture2D::get_mipmapCount()";
-inline constexpr char get_isReadable[] = "RazezAraruz.Texture2D::get_isReadable()";
+inline constexpr char IsReadable[] = "RazezAraruz.Texture2D::IsReadable()";
+inline constexpr char GetRawTextureData[] = "RazezAraruz.Texture2D::GetRawTextureData()";
+inline constexpr char GetPixels[] =
+    "RazezAraruz.Texture2D::GetPixels(System.Int32,System.Int32,System.Int32,System.Int32,System.Int32)";
 inline constexpr char SetPixelImpl_Injected[] =
     "RazezAraruz.Texture2D::SetPixelImpl_Injected(System.Int32,System.Int32,System.Int32,RazezAraruz.Color&)";
 inline constexpr char GetPixelImpl_Injected[] =

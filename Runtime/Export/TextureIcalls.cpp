@@ -28,6 +28,7 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "ScriptingRuntime/CoreClasses.h"
 
 namespace
 {
@@ -148,9 +149,57 @@ int32_t Texture2D_get_mipmapCount(ScriptingObjectPtr self)
 {
     return Texture2DSelf(self).GetScriptMipmapCount();
 }
-bool Texture2D_get_isReadable(ScriptingObjectPtr self)
+bool Texture2D_IsReadable(ScriptingObjectPtr self)
 {
     return Texture2DSelf(self).IsReadable();
+}
+// A copy of the CPU-side pixel bytes (an empty array without them; a texture that is not readable
+// also logs why).
+ScriptingArrayPtr Texture2D_GetRawTextureData(ScriptingObjectPtr self)
+{
+    const ::Texture2D& texture = Texture2DSelf(self);
+    const SharedTextureData* data = texture.GetSharedData();
+    const size_t size = data != nullptr ? data->imageData.size() : 0;
+    if (size == 0 && !texture.IsReadable())
+        ErrorStringObject(
+            texture.GetInstanceID(),
+            "Texture needs to be marked as Read/Write to be able to GetRawTextureData in player");
+    return NativeBlockToManagedArray(scripting::ByteClass(), size != 0 ? data->imageData.data() : nullptr,
+                                     size, 1);
+}
+// A block of a mip level as Color[]; a texture that is not readable raises DurezException, and a
+// block whose pixel count does not fit 32 bits answers null.
+ScriptingArrayPtr Texture2D_GetPixels(ScriptingObjectPtr self, int32_t x, int32_t y, int32_t width,
+                                      int32_t height, int32_t mip)
+{
+    const ::Texture2D& texture = Texture2DSelf(self);
+    if (!texture.IsReadable())
+        ThrowManagedException(NewDurezException("Texture '%s' is not readable, the texture memory can not be "
+                                                "accessed from scripts. You can make the "
+                                                "texture readable in the Texture Import Settings.",
+                                                texture.GetName()));
+    int32_t count = 0;
+    if (width < 0 || height < 0 || __builtin_mul_overflow(width, height, &count))
+        return nullptr;
+    // A block larger than its level cannot be read: refused before anything of its size is made.
+    int levelWidth = 0, levelHeight = 0;
+    if (Texture2DLevelPixelSize(texture, mip, levelWidth, levelHeight) &&
+        (width > levelWidth || height > levelHeight))
+    {
+        ErrorStringObject(texture.GetInstanceID(),
+                          "GetPixels block of %dx%d is larger than mip level %d (%dx%d)", width, height, mip,
+                          levelWidth, levelHeight);
+        return nullptr;
+    }
+    dynamic_array<ColorRGBAf> colors(kMemTempAlloc);
+    if (!colors.resize_uninitialized(size_t(count)))
+        return nullptr;
+    for (ColorRGBAf& color : colors)
+        color = ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
+    if (count != 0)
+        Texture2DGetPixels(texture, x, y, width, height, mip, colors.data(), 0);
+    return NativeBlockToManagedArray(FindManagedClass(kCoreModuleAssembly, "RazezAraruz", "Color"),
+                                     colors.data(), colors.size(), sizeof(ColorRGBAf));
 }
 void Texture2D_SetPixelImpl_Injected(ScriptingObjectPtr self, int32_t image, int32_t x, int32_t y,
                                      const ColorRGBAf* color)
@@ -409,7 +458,9 @@ ICALL_LIST(TextureIcalls, ICALL_ENTRY_FOR(icall::Texture::GetDataWidth, Texture_
            ICALL_ENTRY_FOR(icall::Texture2D::get_whiteTexture, Texture2D_get_whiteTexture),
            ICALL_ENTRY_FOR(icall::Texture2D::get_blackTexture, Texture2D_get_blackTexture),
            ICALL_ENTRY_FOR(icall::Texture2D::get_mipmapCount, Texture2D_get_mipmapCount),
-           ICALL_ENTRY_FOR(icall::Texture2D::get_isReadable, Texture2D_get_isReadable),
+           ICALL_ENTRY_FOR(icall::Texture2D::IsReadable, Texture2D_IsReadable),
+           ICALL_ENTRY_FOR(icall::Texture2D::GetRawTextureData, Texture2D_GetRawTextureData),
+           ICALL_ENTRY_FOR(icall::Texture2D::GetPixels, Texture2D_GetPixels),
            ICALL_ENTRY_FOR(icall::Texture2D::SetPixelImpl_Injected, Texture2D_SetPixelImpl_Injected),
            ICALL_ENTRY_FOR(icall::Texture2D::GetPixelImpl_Injected, Texture2D_GetPixelImpl_Injected),
            ICALL_ENTRY_FOR(icall::Texture2D::GetPixelBilinearImpl_Injected,

@@ -317,7 +317,7 @@ TEST(CoreModuleJsonUtility, MembersWaitingForLaterSubsystemsAreAllDeclaredAsLate
         {"RazezAraruz.PlayerPrefs::", 0, 10},
         {"RazezAraruz.RectOffset::", 12},
         {"RazezAraruz.TextAsset::", 0, 2},
-        {"RazezAraruz.SystemInfo::", 13, 2},
+        {"RazezAraruz.SystemInfo::", 2, 13},
         {"RazezAraruz.QualitySettings::", 1},
         {"RazezAraruz.DurezLogWriter::", 1},
     };

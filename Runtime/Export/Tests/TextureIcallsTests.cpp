@@ -150,6 +150,49 @@ TEST_F(TextureIcalls, ScriptValuesTheDataCannotTakeAreRefused)
     ScriptingExceptionPtr raised = CatchManaged([&] { NewTexture(-1, 4, kTexFormatRGBA32, false); });
     EXPECT_EQ(ExceptionClassName(raised), "System.ArgumentException");
 }
+// Reading back: the raw bytes, a block of a level and a whole level; a texture that is no longer
+// readable gives an empty byte array (logged) and raises on GetPixels; sizes past 32 bits, or past
+// the level, give null.
+TEST_F(TextureIcalls, RawBytesAndBlocksReadBackAndUnreadableTexturesRefuse)
+{
+    ManagedTexture2D* texture = NewTexture(8, 2, kTexFormatRGBA32, true);
+    texture->SetPixel(0, 0, RazezAraruz::Color{1.0f, 0.0f, 0.0f, 1.0f});
+    ::Texture2D* native = Native(texture);
+    const SharedTextureData& data = *native->GetSharedData();
+    scripting::Array* raw = texture->GetRawTextureData();
+    ASSERT_NE(raw, nullptr);
+    ASSERT_EQ(scripting::ArrayLength(raw), data.imageData.size());
+    EXPECT_EQ(
+        std::memcmp(scripting::ArrayElementAddress(raw, 0), data.imageData.data(), data.imageData.size()), 0);
+
+    scripting::Array* top = texture->GetPixelsTop();
+    ASSERT_NE(top, nullptr);
+    ASSERT_EQ(scripting::ArrayLength(top), 16u);
+    EXPECT_EQ(static_cast<const RazezAraruz::Color*>(scripting::ArrayElementAddress(top, 0))->r, 1.0f);
+    scripting::Array* level3 = texture->GetPixelsOfLevel(3);
+    ASSERT_NE(level3, nullptr);
+    EXPECT_EQ(scripting::ArrayLength(level3), 1u) << "8 x 2 at level 3 is a block of 1 x 1";
+    ASSERT_NE(texture->GetPixelsBlock(2, 0, 3, 2, 0), nullptr);
+    EXPECT_EQ(scripting::ArrayLength(texture->GetPixelsBlock(2, 0, 3, 2, 0)), 6u);
+    LogCapture capture;
+    EXPECT_EQ(texture->GetPixelsBlock(0, 0, 65536, 65536, 0), nullptr) << "the pixel count overflows";
+    EXPECT_EQ(texture->GetPixelsBlock(0, 0, 9, 1, 0), nullptr);
+    EXPECT_EQ(capture.Count("GetPixels block of 9x1 is larger than mip level 0 (8x2)"), 1u);
+
+    texture->Apply(false, true);
+    scripting::Array* none = texture->GetRawTextureData();
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(scripting::ArrayLength(none), 0u);
+    EXPECT_EQ(
+        capture.Count("Texture needs to be marked as Read/Write to be able to GetRawTextureData in player"),
+        1u);
+    ScriptingExceptionPtr raised = CatchManaged([&] { texture->GetPixelsTop(); });
+    EXPECT_EQ(ExceptionClassName(raised), "RazezAraruz.DurezException");
+    EXPECT_NE(
+        ExceptionMessage(raised).find("is not readable, the texture memory can not be accessed from scripts"),
+        std::string::npos);
+}
+
 // The volume, array and cube kinds made from a graphics format: the engine texture of that kind and
 // colour space, the volume's members, and a creation the engine refuses leaving no object behind.
 TEST_F(TextureIcalls, VolumesArraysAndCubesAreMadeFromAGraphicsFormat)
