@@ -443,6 +443,18 @@ TEST_F(GameEventTest, TypedSubscriptionsAreRecordedOnceAndDroppedWithTheRest)
     EXPECT_EQ(Log(), (Strings{"7:3"}));
 }
 
+// Runs a closed Subscribe or Unsubscribe form of the set with (event, listener) as managed code
+// calls it; it raises nothing.
+scripting::Object* RunClosedForm(scripting::MethodRecord* method, Game::SubscriptionSet* set,
+                                 scripting::Object* event, scripting::Delegate* listener)
+{
+    void* arguments[] = {event, listener};
+    scripting::Exception* exception = nullptr;
+    scripting::Object* result = scripting::RuntimeInvoke(method, set, arguments, 2, &exception);
+    EXPECT_EQ(exception, nullptr);
+    return result;
+}
+
 // The managed forms: Subscribe<T> and Unsubscribe<T> are generic methods of the set, closed over every
 // payload type the game's events carry (and over nothing else); a closed form, run as a managed
 // method, records its pair once, and UnsubscribeAll drops what it added.
@@ -475,13 +487,7 @@ TEST_F(GameEventTest, TheManagedTypedFormsAreClosedOverTheGamesPayloadTypes)
     MethodRecord* typedSubscribe = scripting::MethodInflate(subscribe, {ElementClassOf<std::int32_t>()});
     MethodRecord* typedUnsubscribe = scripting::MethodInflate(unsubscribe, {ElementClassOf<std::int32_t>()});
     auto call = [&](MethodRecord* method)
-    {
-        void* arguments[] = {values, IntEvent::MakeListener(recorder, "OnValue")};
-        scripting::Exception* exception = nullptr;
-        scripting::Object* result = scripting::RuntimeInvoke(method, bindings, arguments, 2, &exception);
-        EXPECT_EQ(exception, nullptr);
-        return result;
-    };
+    { return RunClosedForm(method, bindings, values, IntEvent::MakeListener(recorder, "OnValue")); };
     call(typedSubscribe);
     call(typedSubscribe);
     EXPECT_EQ(bindings->get_Count(), 1) << "the same pair once";
@@ -542,13 +548,7 @@ TEST_F(GameEventTest, TheTwoPayloadFormsAreClosedOverTheGamesPairs)
     MethodRecord* unsubscribe = closed("Unsubscribe", card, ElementClassOf<std::int32_t>());
     ASSERT_TRUE(subscribe != nullptr && unsubscribe != nullptr);
     auto call = [&](MethodRecord* method)
-    {
-        void* arguments[] = {moves, MoveEvent::MakeListener(counter, "CallWithMove")};
-        scripting::Exception* exception = nullptr;
-        scripting::Object* result = scripting::RuntimeInvoke(method, bindings, arguments, 2, &exception);
-        EXPECT_EQ(exception, nullptr);
-        return result;
-    };
+    { return RunClosedForm(method, bindings, moves, MoveEvent::MakeListener(counter, "CallWithMove")); };
     call(subscribe);
     call(subscribe);
     EXPECT_EQ(bindings->get_Count(), 1) << "the same pair once";
