@@ -319,7 +319,7 @@ TEST(CoreModuleJsonUtility, MembersWaitingForLaterSubsystemsAreAllDeclaredAsLate
         {"RazezAraruz.TextAsset::", 0, 2},
         {"RazezAraruz.SystemInfo::", 2, 13},
         {"RazezAraruz.QualitySettings::", 1},
-        {"RazezAraruz.DurezLogWriter::", 1},
+        {"RazezAraruz.DurezLogWriter::", 0, 1},
     };
     const std::vector<std::string> now = DeclaredTexts(false);
     const std::vector<std::string> later = DeclaredTexts(true);
