@@ -42,6 +42,16 @@ Texture2D& Texture2DSelf(ScriptingObjectPtr self)
     return EngineObjectReceiverOfClassOrThrow<Texture2D>(self);
 }
 
+// The pixel reads of scripts refuse a texture that is not readable with DurezException.
+void RaiseIfNotReadable(const Texture2D& texture)
+{
+    if (!texture.IsReadable())
+        ThrowManagedException(NewDurezException("Texture '%s' is not readable, the texture memory can not be "
+                                                "accessed from scripts. You can make the "
+                                                "texture readable in the Texture Import Settings.",
+                                                texture.GetName()));
+}
+
 int32_t Texture_GetDataWidth(ScriptingObjectPtr self)
 {
     return TextureSelf(self).GetDataWidth();
@@ -173,11 +183,7 @@ ScriptingArrayPtr Texture2D_GetPixels(ScriptingObjectPtr self, int32_t x, int32_
                                       int32_t height, int32_t mip)
 {
     const ::Texture2D& texture = Texture2DSelf(self);
-    if (!texture.IsReadable())
-        ThrowManagedException(NewDurezException("Texture '%s' is not readable, the texture memory can not be "
-                                                "accessed from scripts. You can make the "
-                                                "texture readable in the Texture Import Settings.",
-                                                texture.GetName()));
+    RaiseIfNotReadable(texture);
     int32_t count = 0;
     if (width < 0 || height < 0 || __builtin_mul_overflow(width, height, &count))
         return nullptr;
@@ -223,13 +229,17 @@ void Texture2D_GetPixelBilinearImpl_Injected(ScriptingObjectPtr self, int32_t im
 ScriptingArrayPtr Texture2D_GetPixels32(ScriptingObjectPtr self, int32_t mip)
 {
     Texture2D& texture = Texture2DSelf(self);
+    RaiseIfNotReadable(texture);
     int width = 0, height = 0;
-    if (!CheckPixelAccess(texture) || !Texture2DLevelPixelSize(texture, mip, width, height))
+    if (!Texture2DLevelPixelSize(texture, mip, width, height))
     {
-        if (texture.GetSharedData() != nullptr)
-            ErrorStringObject(texture.GetInstanceID(), "Invalid mip level");
+        ErrorStringObject(texture.GetInstanceID(),
+                          "GetPixels32 failed: invalid miplevel, must be between 0 and %d",
+                          texture.GetMipmapCount());
         return nullptr;
     }
+    if (!CheckPixelAccess(texture))
+        return nullptr;
     dynamic_array<ColorRGBA32> colors(kMemTempAlloc);
     if (!colors.resize_uninitialized(size_t(width) * size_t(height)) ||
         !Texture2DGetPixels32(texture, mip, colors.data(), int64_t(colors.size())))

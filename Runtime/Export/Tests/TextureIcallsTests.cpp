@@ -126,10 +126,15 @@ TEST_F(TextureIcalls, PixelsCrossBothWaysAndApplyCanDropReadability)
     EXPECT_FALSE(texture->get_isReadable());
     EXPECT_EQ(Native(texture)->GetSharedData(), nullptr);
     LogCapture capture;
-    EXPECT_EQ(texture->GetPixels32(0), nullptr);
-    EXPECT_EQ(texture->GetPixels32(0), nullptr);
-    EXPECT_EQ(capture.Count("is not readable, the texture memory can not be accessed from scripts"), 1u)
-        << "logged once per text";
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        ScriptingExceptionPtr raised = CatchManaged([&] { texture->GetPixels32(0); });
+        EXPECT_EQ(ExceptionClassName(raised), "RazezAraruz.DurezException");
+        EXPECT_NE(ExceptionMessage(raised).find(
+                      "is not readable, the texture memory can not be accessed from scripts"),
+                  std::string::npos);
+    }
+    EXPECT_TRUE(capture.entries().empty()) << "raised, not logged";
 }
 
 TEST_F(TextureIcalls, ScriptValuesTheDataCannotTakeAreRefused)
@@ -143,7 +148,9 @@ TEST_F(TextureIcalls, ScriptValuesTheDataCannotTakeAreRefused)
     texture->SetPixels32(three, 0);
     EXPECT_EQ(capture.Count("SetPixels32 called with invalid number of pixels in the array"), 1u);
     EXPECT_EQ(texture->GetPixels32(5), nullptr);
-    EXPECT_EQ(capture.Count("Invalid mip level"), 1u);
+    EXPECT_EQ(capture.Count("GetPixels32 failed: invalid miplevel, must be between 0 and 1"), 1u);
+    EXPECT_EQ(texture->GetPixels32(1), nullptr) << "the level equal to the mip count";
+    EXPECT_EQ(capture.Count("GetPixels32 failed: invalid miplevel"), 2u);
     EXPECT_FALSE(texture->Resize(16385, 4));
     EXPECT_EQ(capture.Count("Texture has out of range width / height"), 1u);
     EXPECT_EQ(texture->get_width(), 2);
