@@ -42,8 +42,9 @@ Texture2D& Texture2DSelf(ScriptingObjectPtr self)
     return EngineObjectReceiverOfClassOrThrow<Texture2D>(self);
 }
 
-// The pixel reads of scripts refuse a texture that is not readable with DurezException.
-void RaiseIfNotReadable(const Texture2D& texture)
+// The pixel reads of scripts (and the volume's pixel write) refuse a texture that is not readable
+// with DurezException.
+void RaiseIfNotReadable(const Texture& texture)
 {
     if (!texture.IsReadable())
         ThrowManagedException(NewDurezException("Texture '%s' is not readable, the texture memory can not be "
@@ -321,6 +322,7 @@ void Texture3D_ApplyImpl(ScriptingObjectPtr self, bool updateMipmaps, bool makeN
 void Texture3D_SetPixels(ScriptingObjectPtr self, ScriptingArrayPtr colors, int32_t mip)
 {
     ::Texture3D& texture = Texture3DSelf(self);
+    RaiseIfNotReadable(texture);
     NativeArrayViewOfManaged<ColorRGBAf> view(colors);
     if (colors == nullptr)
         return;

@@ -241,6 +241,8 @@ TEST_F(TextureIcalls, VolumesArraysAndCubesAreMadeFromAGraphicsFormat)
     EXPECT_FALSE(volume->get_isReadable());
     EXPECT_TRUE(engineVolume.IsReleasedByScript());
     EXPECT_EQ(engineVolume.GetData(), nullptr) << "uploaded, then dropped";
+    ScriptingExceptionPtr unreadable = CatchManaged([&] { volume->SetPixels(colors, 0); });
+    EXPECT_EQ(ExceptionClassName(unreadable), "RazezAraruz.DurezException") << "no longer readable";
 
     auto* cube =
         static_cast<RazezAraruz::Cubemap*>(scripting::ObjectNew(RazezAraruz::Cubemap::ManagedClass()));
