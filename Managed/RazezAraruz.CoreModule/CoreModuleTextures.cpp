@@ -234,6 +234,18 @@ void Texture::set_anisotropicFiltering(std::int32_t mode)
     g_SetAniso(mode);
 }
 
+void Texture::set_width(std::int32_t)
+{
+    scripting::Raise(scripting::ExceptionNew(scripting::NotImplementedException::ManagedClass(), nullptr));
+}
+void Texture::set_height(std::int32_t)
+{
+    scripting::Raise(scripting::ExceptionNew(scripting::NotImplementedException::ManagedClass(), nullptr));
+}
+void Texture::set_dimension(std::int32_t)
+{
+    scripting::Raise(scripting::ExceptionNew(scripting::NotImplementedException::ManagedClass(), nullptr));
+}
 bool Texture::ValidateFormat(std::int32_t graphicsFormat, std::int32_t usage)
 {
     if (SystemInfo::IsFormatSupported(graphicsFormat, usage))
@@ -571,6 +583,9 @@ SCRIPTING_CLASS(RazezAraruz::Texture, "RazezAraruz", "Texture", RazezAraruz::kCo
     SCRIPTING_METHOD(get_width);
     SCRIPTING_METHOD(get_height);
     SCRIPTING_METHOD(get_dimension);
+    SCRIPTING_METHOD(set_width);
+    SCRIPTING_METHOD(set_height);
+    SCRIPTING_METHOD(set_dimension);
     SCRIPTING_METHOD(GetDataWidth);
     SCRIPTING_METHOD(GetDataHeight);
     SCRIPTING_METHOD(get_filterMode);

@@ -26,6 +26,11 @@ struct Texture : Object
     std::int32_t GetDataHeight();
     std::int32_t GetDimension();
     std::int32_t get_dimension() { return GetDimension(); }
+    // A texture's size and kind are fixed once made: only RenderTexture has setters of its own; the
+    // base's raise NotImplementedException.
+    void set_width(std::int32_t width);
+    void set_height(std::int32_t height);
+    void set_dimension(std::int32_t dimension);
     std::int32_t get_filterMode();
     void set_filterMode(std::int32_t mode);
     std::int32_t get_wrapMode();

@@ -446,6 +446,13 @@ TEST_F(ClassicFormatTextures, ApplyOfATextureNoLongerReadableRaises)
     ScriptingExceptionPtr none =
         CatchManaged([] { RazezAraruz::Texture::CreateNonReadableException(nullptr); });
     EXPECT_EQ(ExceptionClassName(none), "System.NullReferenceException");
+    // A texture's size and kind are fixed: the base's setters raise.
+    RazezAraruz::Texture* base = volume;
+    for (const std::function<void()>& set : {std::function<void()>([&] { base->set_width(4); }),
+                                             std::function<void()>([&] { base->set_height(4); }),
+                                             std::function<void()>([&] { base->set_dimension(2); })})
+        EXPECT_EQ(ExceptionClassName(CatchManaged(set)), "System.NotImplementedException");
+    EXPECT_EQ(volume->get_width(), 2);
 }
 
 TEST_F(ClassicFormatTextures, FormatSupportNeedsTheUsageBitAndAFormatForTheUsage)
