@@ -134,6 +134,20 @@ Object* Make2D(const DescribedTexture& described, const MakeFileObject& make, in
     return texture;
 }
 
+// The end of every kind whose data is one block (arrays, volumes, cube arrays): the mip chains,
+// readability, the common settings and, when asked, the pixels streamed.
+Object* FinishSliced(const DescribedTexture& described, SlicedTexture& texture,
+                     std::vector<uint8_t>& streamed)
+{
+    if (described.mips)
+        texture.RebuildMipMaps();
+    texture.SetIsReadable(described.readable);
+    ApplyCommon(described, texture);
+    if (described.streamed)
+        Stream(texture, texture.GetData(), texture.GetDataSize(), streamed);
+    return &texture;
+}
+
 Object* MakeSliced(const DescribedTexture& described, const MakeFileObject& make, int64_t pathID,
                    TextureFormat format, int width, int height, const std::vector<uint8_t>& bytes,
                    std::vector<uint8_t>& streamed, std::string& error)
@@ -189,13 +203,7 @@ Object* MakeSliced(const DescribedTexture& described, const MakeFileObject& make
         uint8_t* to = texture->GetData() + uint64_t(i) * (volume ? slice : texture->GetImageSize());
         std::memcpy(to, bytes.data() + uint64_t(i) * slice, size_t(slice));
     }
-    if (described.mips)
-        texture->RebuildMipMaps();
-    texture->SetIsReadable(described.readable);
-    ApplyCommon(described, *texture);
-    if (described.streamed)
-        Stream(*texture, texture->GetData(), texture->GetDataSize(), streamed);
-    return texture;
+    return FinishSliced(described, *texture, streamed);
 }
 
 // A cube array's image is its cubemaps stacked top to bottom, each a row of six square faces side by
@@ -243,13 +251,7 @@ Object* MakeCubeArray(const DescribedTexture& described, const MakeFileObject& m
                 texture->GetData() + uint64_t(cube * kCubemapFaceCount + face) * texture->GetImageSize();
             CopyRegion(bytes, width, format, face * side, cube * side, side, side, to);
         }
-    if (described.mips)
-        texture->RebuildMipMaps();
-    texture->SetIsReadable(described.readable);
-    ApplyCommon(described, *texture);
-    if (described.streamed)
-        Stream(*texture, texture->GetData(), texture->GetDataSize(), streamed);
-    return texture;
+    return FinishSliced(described, *texture, streamed);
 }
 } // namespace
 

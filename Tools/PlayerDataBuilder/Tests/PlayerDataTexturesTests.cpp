@@ -60,6 +60,26 @@ protected:
                LoadDescribedTextureFiles(description.textures, folder.Path(), error);
     }
 
+    // Builds the description (the engine made), writes resources.assets and its streamed file into
+    // Data/ and loads the file, whose path comes back in `path`.
+    void BuildWriteAndLoad(const PlayerDataDescription& description, std::string& path)
+    {
+        std::string error;
+        PlayerDataBuild build;
+        ASSERT_TRUE(BuildPlayerData(description, PlayerDataArchiveMode::kNone, build, error)) << error;
+        const PlayerDataFile* resources = FindFile(build, kPlayerDataResourcesName);
+        const PlayerDataFile* streamed = FindFile(build, kPlayerDataStreamedResourcesName);
+        ASSERT_NE(resources, nullptr);
+        ASSERT_NE(streamed, nullptr);
+        ASSERT_EQ(mkdir((folder.Path() + "/Data").c_str(), 0700), 0);
+        path = folder.Write("Data/resources.assets",
+                            std::string(resources->bytes.begin(), resources->bytes.end()));
+        folder.Write("Data/resources.assets.resS",
+                     std::string(streamed->bytes.begin(), streamed->bytes.end()));
+        ASSERT_TRUE(SetStreamingDataFolder((folder.Path() + "/Data").c_str()));
+        ASSERT_EQ(LoadFileCompletely(GetPersistentManager(), path.c_str()), 0);
+    }
+
     TemporaryDirectory folder{"builder-textures"};
 };
 
@@ -83,18 +103,8 @@ TEST_F(PlayerDataTexturesTest, EveryKindIsStoredInlineOrStreamedAndReadsBack)
         << error;
     PlayerDataEngine engine(nullptr, PlayerDataScripting::kNone);
     ASSERT_TRUE(engine.IsReady());
-    PlayerDataBuild build;
-    ASSERT_TRUE(BuildPlayerData(description, PlayerDataArchiveMode::kNone, build, error)) << error;
-    const PlayerDataFile* resources = FindFile(build, kPlayerDataResourcesName);
-    const PlayerDataFile* streamed = FindFile(build, kPlayerDataStreamedResourcesName);
-    ASSERT_NE(resources, nullptr);
-    ASSERT_NE(streamed, nullptr);
-    ASSERT_EQ(mkdir((folder.Path() + "/Data").c_str(), 0700), 0);
-    const std::string path =
-        folder.Write("Data/resources.assets", std::string(resources->bytes.begin(), resources->bytes.end()));
-    folder.Write("Data/resources.assets.resS", std::string(streamed->bytes.begin(), streamed->bytes.end()));
-    ASSERT_TRUE(SetStreamingDataFolder((folder.Path() + "/Data").c_str()));
-    ASSERT_EQ(LoadFileCompletely(GetPersistentManager(), path.c_str()), 0);
+    std::string path;
+    ASSERT_NO_FATAL_FAILURE(BuildWriteAndLoad(description, path));
 
     const texturetool::RGBAImage checker = Gradient(8, 8);
     Texture2D* inlineTexture = Loaded<Texture2D>(path, 1);
@@ -249,18 +259,8 @@ TEST_F(PlayerDataTexturesTest, ACubeArrayIsStoredFaceAfterFaceAndReadsBack)
         << error;
     PlayerDataEngine engine(nullptr, PlayerDataScripting::kNone);
     ASSERT_TRUE(engine.IsReady());
-    PlayerDataBuild build;
-    ASSERT_TRUE(BuildPlayerData(description, PlayerDataArchiveMode::kNone, build, error)) << error;
-    const PlayerDataFile* resources = FindFile(build, kPlayerDataResourcesName);
-    const PlayerDataFile* streamed = FindFile(build, kPlayerDataStreamedResourcesName);
-    ASSERT_NE(resources, nullptr);
-    ASSERT_NE(streamed, nullptr);
-    ASSERT_EQ(mkdir((folder.Path() + "/Data").c_str(), 0700), 0);
-    const std::string path =
-        folder.Write("Data/resources.assets", std::string(resources->bytes.begin(), resources->bytes.end()));
-    folder.Write("Data/resources.assets.resS", std::string(streamed->bytes.begin(), streamed->bytes.end()));
-    ASSERT_TRUE(SetStreamingDataFolder((folder.Path() + "/Data").c_str()));
-    ASSERT_EQ(LoadFileCompletely(GetPersistentManager(), path.c_str()), 0);
+    std::string path;
+    ASSERT_NO_FATAL_FAILURE(BuildWriteAndLoad(description, path));
 
     CubemapArray* probes = Loaded<CubemapArray>(path, 1);
     ASSERT_NE(probes, nullptr);
