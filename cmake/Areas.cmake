@@ -420,7 +420,7 @@ engine_gl_tests(EAGL_tests)
 # recording table of its tests and benchmarks, capability detection and the device itself.
 engine_area(GfxDeviceGLES
     DIRS Runtime/GfxDevice/opengles
-    DEPS EAGL Graphics QuartzCore
+    DEPS EAGL Graphics QuartzCore PlatformInformation
     TEST_DEPS ShaderWriter
     TEST_LIBS PkgConfig::GLESV2)
 engine_gl_tests(opengles_tests)

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/opengles/GLEntryPoints.h"
+#include "Runtime/GfxDevice/opengles/GLProgramTables.h"
 #include "Runtime/Utilities/CoreString.h"
 
 struct GraphicsCaps;
@@ -96,6 +97,22 @@ struct GraphicsCapsGLES
     bool hasMultisampleTextures = false;
     bool isGLES2 = false;
     bool hasFramebufferSRGBControl = false;
+    bool hasStereoscopic = false; // desktop contexts with a stereo back buffer
+    bool hasTextureStorageDI2 = false;
+    bool hasTextureBuffer = false;
+    bool hasDrawBuffersNone = false;
+    bool hasDI2CompatibilityNotIntel = false;
+    bool hasVI3Compatibility = false;
+    bool hasES31Compatibility = false;
+    bool isES31OrAboveForShaders = false;
+    // Level-1 Adreno without cube depth textures keeps stencil in a separate attachment, so its
+    // depth textures carry none.
+    bool stencilViaDepthAttachment = false;
+    bool hasStencilInDepthTexture = false;
+    bool s3tcNeedsMutableStorage = false;
+    bool allocateAllMipsWithStorage = false;
+    // Per vertex format (in format order): bit d-1 set when d-component attributes are supported.
+    uint32_t vertexFormatDimensionMasks[kGLVertexFormatCount] = {};
     // Whether a disabled colour write is expressed through blending (zero, one) instead of the
     // colour mask (no driver of this host needs it).
     bool colorWriteOffThroughBlend = false;
@@ -126,7 +143,7 @@ struct GraphicsCapsGLES
     // is known to need either, so nothing detects it; the platform may set it.
     bool appendDynamicGeometry = false;
     int32_t maxUniformBufferBindings = 0;
-    int32_t maxUniformBlockSize = 0;  // bytes (GL_MAX_UNIFORM_BLOCK_SIZE)
+    int32_t maxUniformBlockSize = 0; // bytes (GL_MAX_UNIFORM_BLOCK_SIZE)
 
     // Shared with every device once the capabilities record has them.
     core::string vendorString;
@@ -147,7 +164,8 @@ struct GraphicsCapsGLES
 uint32_t GetGLLevelBaseShaderCaps(int32_t level);
 // Fills `gles` (and the shared limits of `caps`) from the current context; lowers `level` to the
 // level the context has. Extensions are read through `api` (already loaded for `level`).
-void DetectGLCaps(const GLEntryPointSet& api, GraphicsCaps& caps, GraphicsCapsGLES& gles, GLContextLevel& level);
+void DetectGLCaps(const GLEntryPointSet& api, GraphicsCaps& caps, GraphicsCapsGLES& gles,
+                  GLContextLevel& level);
 // The capabilities decided from the level and the extension list (run by DetectGLCaps, after the
 // limits and vendors; exposed for tests over scripted extension lists).
 void DecideGLCaps(const GLEntryPointSet& api, GraphicsCapsGLES& gles);

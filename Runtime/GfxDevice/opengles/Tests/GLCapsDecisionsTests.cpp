@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GLFormatCaps.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 
 namespace
@@ -34,13 +36,22 @@ const GLubyte* GL_APIENTRY GetString(GLenum name)
 }
 const GLubyte* GL_APIENTRY GetStringi(GLenum, GLuint index)
 {
-    return index < g_Script->extensions.size() ? reinterpret_cast<const GLubyte*>(g_Script->extensions[index].c_str())
-                                               : nullptr;
+    return index < g_Script->extensions.size()
+               ? reinterpret_cast<const GLubyte*>(g_Script->extensions[index].c_str())
+               : nullptr;
 }
 
+// Vendor flags as the detection sets them from the renderer and vendor strings.
+struct Vendor
+{
+    bool adreno = false, intel = false, amd = false, vivante = false;
+};
+
+// Decides over a scripted context; with `caps`, also fills its per-format usages while the script
+// is still in place.
 GraphicsCapsGLES Decide(GLContextLevel level, const std::string& extensions, bool clamped = false,
                         const char* renderer = "Scripted GPU", std::map<GLenum, GLint> integers = {},
-                        uint32_t baseShaderCaps = 0)
+                        uint32_t baseShaderCaps = 0, Vendor vendor = {}, GraphicsCaps* caps = nullptr)
 {
     Script script;
     std::istringstream words(extensions);
@@ -59,11 +70,17 @@ GraphicsCapsGLES Decide(GLContextLevel level, const std::string& extensions, boo
     gles.forceClamped = clamped;
     gles.rendererString = renderer;
     gles.shaderCaps = baseShaderCaps;
+    gles.isAdreno = vendor.adreno;
+    gles.isIntel = vendor.intel;
+    gles.isAMD = vendor.amd;
+    gles.isVivante = vendor.vivante;
     DecideGLCaps(api, gles);
+    if (caps != nullptr)
+        FillGLFormatCaps(api, gles, *caps);
     g_Script = nullptr;
     return gles;
 }
-}  // namespace
+} // namespace
 
 TEST(GLCapsDecisions, LevelsGrantWithoutExtensions)
 {
@@ -76,7 +93,7 @@ TEST(GLCapsDecisions, LevelsGrantWithoutExtensions)
     EXPECT_TRUE(es30.hasReadDrawFramebuffers);
     EXPECT_TRUE(es30.hasBlendMinMax);
     EXPECT_TRUE(es30.isESContext);
-    EXPECT_FALSE(es30.hasVertexArrayObject);  // from level 3 on
+    EXPECT_FALSE(es30.hasVertexArrayObject); // from level 3 on
     EXPECT_FALSE(es30.hasDepthClamp);
     EXPECT_FALSE(es30.hasBlendAdvanced);
     EXPECT_FALSE(es30.hasSeparateMRTBlend);
@@ -160,15 +177,16 @@ TEST(GLCapsDecisions, RenderTargetsAndSamplesFromTheLimits)
     };
     const Case cases[] = {
         {kGLContextLevelES30, 8, 4, 8, 0x18, true, 4},
-        {kGLContextLevelES30, 12, 4, 8, 0x18, true, 4},   // at most 8
-        {kGLContextLevelES30, 4, 0, 4, 0x08, false, 1},   // no samples: no multisampling
-        {kGLContextLevelES30, 0, 2, 1, 0x00, true, 2},    // a broken count: one target
-        {kGLContextLevelES20, 8, 4, 1, 0x00, false, 1},   // no draw buffers on ES 2 without extensions
+        {kGLContextLevelES30, 12, 4, 8, 0x18, true, 4}, // at most 8
+        {kGLContextLevelES30, 4, 0, 4, 0x08, false, 1}, // no samples: no multisampling
+        {kGLContextLevelES30, 0, 2, 1, 0x00, true, 2},  // a broken count: one target
+        {kGLContextLevelES20, 8, 4, 1, 0x00, false, 1}, // no draw buffers on ES 2 without extensions
     };
     for (const Case& c : cases)
     {
-        const GraphicsCapsGLES g = Decide(c.level, "", false, "Scripted GPU",
-                                          {{GL_MAX_COLOR_ATTACHMENTS, c.attachments}, {GL_MAX_SAMPLES, c.samples}});
+        const GraphicsCapsGLES g =
+            Decide(c.level, "", false, "Scripted GPU",
+                   {{GL_MAX_COLOR_ATTACHMENTS, c.attachments}, {GL_MAX_SAMPLES, c.samples}});
         EXPECT_EQ(g.supportedRenderTargetCount, c.targets) << c.attachments;
         EXPECT_EQ(g.shaderCaps & 0x18u, c.targetBits) << c.attachments;
         EXPECT_EQ(g.hasMultiSample, c.multisample) << c.samples;
@@ -192,16 +210,18 @@ TEST(GLCapsDecisions, ComputeArraysStagesInstancingShadowsAndTimers)
     };
     const Case cases[] = {
         // ES 3.1: compute from the level; geometry and tessellation only through extensions.
-        {kGLContextLevelES31, "GL_ARB_uniform_buffer_object", false, 0x10CEEB, true, false, false, true, true, false},
-        {kGLContextLevelES31, "GL_EXT_geometry_shader GL_OES_tessellation_shader", false, 0x10CEEB, true, true, true,
-         true, true, false},
+        {kGLContextLevelES31, "GL_ARB_uniform_buffer_object", false, 0x10CEEB, true, false, false, true, true,
+         false},
+        {kGLContextLevelES31, "GL_EXT_geometry_shader GL_OES_tessellation_shader", false, 0x10CEEB, true,
+         true, true, true, true, false},
         // Clamped: the stage extensions count only at level 4.
-        {kGLContextLevelES31, "GL_EXT_geometry_shader GL_OES_tessellation_shader", true, 0x10CEEB, true, false,
-         false, true, true, false},
-        {kGLContextLevelES31AEP, "GL_EXT_geometry_shader GL_OES_tessellation_shader", true, 0x10CEEB, true, true,
-         true, true, true, false},
+        {kGLContextLevelES31, "GL_EXT_geometry_shader GL_OES_tessellation_shader", true, 0x10CEEB, true,
+         false, false, true, true, false},
+        {kGLContextLevelES31AEP, "GL_EXT_geometry_shader GL_OES_tessellation_shader", true, 0x10CEEB, true,
+         true, true, true, true, false},
         // ES 3.0: no compute (the base bit stays as it was), shadow samplers of its own.
-        {kGLContextLevelES30, "GL_EXT_disjoint_timer_query", false, 0xEEB, false, false, false, true, true, true},
+        {kGLContextLevelES30, "GL_EXT_disjoint_timer_query", false, 0xEEB, false, false, false, true, true,
+         true},
         // ES 2: instancing needs uniform buffers too; shadow samplers need the extension.
         {kGLContextLevelES20, "GL_EXT_draw_instanced", false, 0xE3, false, false, false, false, false, false},
         {kGLContextLevelES20, "GL_EXT_shadow_samplers", false, 0xE3, false, false, false, false, true, false},
@@ -211,7 +231,8 @@ TEST(GLCapsDecisions, ComputeArraysStagesInstancingShadowsAndTimers)
     for (const Case& c : cases)
     {
         const GraphicsCapsGLES g = Decide(c.level, c.extensions, c.clamped, "Scripted GPU", limits, c.base);
-        const std::string label = std::to_string(int(c.level)) + " " + c.extensions + (c.clamped ? " clamped" : "");
+        const std::string label =
+            std::to_string(int(c.level)) + " " + c.extensions + (c.clamped ? " clamped" : "");
         EXPECT_EQ((g.shaderCaps & 0x4000) != 0, c.compute) << label;
         EXPECT_EQ((g.shaderCaps & 0x1000) != 0, c.geometry) << label;
         EXPECT_EQ((g.shaderCaps & 0x30000) == 0x30000, c.tessellation) << label;
@@ -220,9 +241,9 @@ TEST(GLCapsDecisions, ComputeArraysStagesInstancingShadowsAndTimers)
         EXPECT_EQ(g.hasTimerQuery, c.timer) << label;
         if (c.compute)
         {
-            EXPECT_EQ(g.maxShaderStorageBufferBindings, 24) << label;  // limited to 24
-            EXPECT_EQ(g.maxAtomicCounterBufferBindings, 8) << label;   // limited to 8
-            EXPECT_EQ(g.maxRandomWrites, 6) << label;                  // the image units
+            EXPECT_EQ(g.maxShaderStorageBufferBindings, 24) << label; // limited to 24
+            EXPECT_EQ(g.maxAtomicCounterBufferBindings, 8) << label;  // limited to 8
+            EXPECT_EQ(g.maxRandomWrites, 6) << label;                 // the image units
             EXPECT_NE(g.shaderCaps & 0x8000, 0u) << label;
         }
         const bool arrays = c.level != kGLContextLevelES20;
@@ -231,8 +252,193 @@ TEST(GLCapsDecisions, ComputeArraysStagesInstancingShadowsAndTimers)
     // Clamped contexts take no timer extension.
     EXPECT_FALSE(Decide(kGLContextLevelES30, "GL_EXT_disjoint_timer_query", true).hasTimerQuery);
     // Compute without image units: no random writes.
-    const GraphicsCapsGLES noImages =
-        Decide(kGLContextLevelES31, "", false, "Scripted GPU", {{GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS, 4}}, 0x10CEEB);
+    const GraphicsCapsGLES noImages = Decide(kGLContextLevelES31, "", false, "Scripted GPU",
+                                             {{GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS, 4}}, 0x10CEEB);
     EXPECT_EQ(noImages.maxRandomWrites, 0);
     EXPECT_EQ(noImages.shaderCaps & 0x8000, 0u);
+}
+
+TEST(GLCapsDecisions, StorageStencilDrawBuffersAndCompatibilityRows)
+{
+    constexpr GLenum kStereo = 0x0C33;
+    struct Case
+    {
+        const char* label;
+        GLContextLevel level;
+        const char* extensions;
+        bool clamped;
+        Vendor vendor;
+        GLint stereo;
+        bool hasStereoscopic, storageDI2, drawBuffersNone, di2NotIntel, stencilViaDepth, stencilInDepth,
+            nativeDepth, s3tcMutable, allMips, textureBuffer, vi3Compat;
+    };
+    const Vendor none{};
+    const Vendor adreno{true, false, false, false};
+    const Vendor intel{false, true, false, false};
+    const Vendor amd{false, false, true, false};
+    const Vendor vivante{false, false, false, true};
+    const Case cases[] = {
+        {"ES 2 bare", kGLContextLevelES20, "", false, none, 1, false, false, false, true, false, false, false,
+         false, false, false, false},
+        {"ES 2 storage, max level, depth", kGLContextLevelES20,
+         "GL_EXT_texture_storage GL_APPLE_texture_max_level GL_OES_depth_texture GL_OES_packed_depth_stencil",
+         false, none, 0, false, true, false, true, false, true, true, false, true, false, false},
+        {"ES 2 clamped: storage and max level withdrawn", kGLContextLevelES20,
+         "GL_EXT_texture_storage GL_APPLE_texture_max_level", true, none, 0, false, false, false, true, false,
+         false, false, false, false, false, false},
+        {"ES 2 desktop depth-texture name", kGLContextLevelES20, "GL_ARB_depth_texture", false, none, 0,
+         false, false, false, true, false, false, true, false, false, false, false},
+        {"ES 2 Adreno without cube depth", kGLContextLevelES20,
+         "GL_OES_depth_texture GL_OES_packed_depth_stencil", false, adreno, 0, false, false, false, true,
+         true, false, true, false, false, false, false},
+        {"ES 2 Adreno with cube depth", kGLContextLevelES20,
+         "GL_OES_depth_texture GL_OES_packed_depth_stencil GL_OES_depth_texture_cube_map", false, adreno, 0,
+         false, false, false, true, false, true, true, false, false, false, false},
+        {"ES 3.0 Adreno: no separate stencil", kGLContextLevelES30, "", false, adreno, 0, false, false, false,
+         true, false, true, true, false, true, false, false},
+        {"ES 3.0 Vivante", kGLContextLevelES30, "", false, vivante, 0, false, false, false, true, false, true,
+         true, true, true, false, false},
+        {"ES 3.1 texture buffers", kGLContextLevelES31, "GL_EXT_texture_buffer", false, none, 0, false, false,
+         false, true, false, true, true, false, true, true, false},
+        {"ES 3.1 clamped texture buffers", kGLContextLevelES31, "GL_EXT_texture_buffer", true, none, 0, false,
+         false, false, true, false, true, true, false, true, false, false},
+        {"core 3.2 stereo, no DI2", kGLContextLevelCore32, "", false, none, 1, true, false, true, false,
+         false, true, true, false, true, false, false},
+        {"core 3.2 DI2", kGLContextLevelCore32, "GL_ARB_DI2_compatibility GL_ARB_VI3_compatibility", false,
+         none, 0, false, false, false, true, false, true, true, false, true, false, true},
+        {"core 3.2 DI2 on Intel", kGLContextLevelCore32, "GL_ARB_DI2_compatibility", false, intel, 0, false,
+         false, true, false, false, true, true, false, true, false, false},
+        {"core 3.2 DI2 on AMD", kGLContextLevelCore32, "GL_ARB_DI2_compatibility", false, amd, 0, false,
+         false, true, true, false, true, true, false, true, false, false},
+        {"core 4.1 Intel", kGLContextLevelCore41, "", false, intel, 0, false, false, true, false, false, true,
+         true, false, true, false, false},
+        {"core 4.5 stereo off, texture buffers", kGLContextLevelCore45, "GL_ARB_DI2_compatibility", false,
+         none, 0, false, false, false, true, false, true, true, false, true, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        const GraphicsCapsGLES g =
+            Decide(c.level, c.extensions, c.clamped, "Scripted GPU", {{kStereo, c.stereo}}, 0, c.vendor);
+        EXPECT_EQ(g.hasStereoscopic, c.hasStereoscopic) << c.label;
+        EXPECT_EQ(g.hasTextureStorageDI2, c.storageDI2) << c.label;
+        EXPECT_EQ(g.hasDrawBuffersNone, c.drawBuffersNone) << c.label;
+        EXPECT_EQ(g.hasDI2CompatibilityNotIntel, c.di2NotIntel) << c.label;
+        EXPECT_EQ(g.stencilViaDepthAttachment, c.stencilViaDepth) << c.label;
+        EXPECT_EQ(g.hasStencilInDepthTexture, c.stencilInDepth) << c.label;
+        EXPECT_EQ(g.hasNativeDepthTexture, c.nativeDepth) << c.label;
+        EXPECT_EQ(g.s3tcNeedsMutableStorage, c.s3tcMutable) << c.label;
+        EXPECT_EQ(g.allocateAllMipsWithStorage, c.allMips) << c.label;
+        EXPECT_EQ(g.hasTextureBuffer, c.textureBuffer) << c.label;
+        EXPECT_EQ(g.hasVI3Compatibility, c.vi3Compat) << c.label;
+        EXPECT_EQ(g.isES31OrAboveForShaders, c.level >= kGLContextLevelES31) << c.label;
+    }
+}
+
+TEST(GLCapsDecisions, VertexFormatDimensionsFollowHalfFloatSupport)
+{
+    struct Case
+    {
+        GLContextLevel level;
+        const char* extensions;
+        bool clamped;
+        uint32_t halfFloat;
+    };
+    const Case cases[] = {
+        {kGLContextLevelES20, "", false, 0},
+        {kGLContextLevelES20, "GL_OES_vertex_half_float", false, 10},
+        {kGLContextLevelES20, "GL_OES_vertex_half_float", true, 0},
+        {kGLContextLevelES30, "", false, 10},
+        {kGLContextLevelES30, "", true, 10},
+        {kGLContextLevelCore45, "", false, 10},
+    };
+    for (const Case& c : cases)
+    {
+        const GraphicsCapsGLES g = Decide(c.level, c.extensions, c.clamped);
+        const uint32_t expected[kGLVertexFormatCount] = {15, c.halfFloat, 15, 8,  8,  10, 10,
+                                                         8,  8,           10, 10, 15, 15};
+        for (int i = 0; i < kGLVertexFormatCount; ++i)
+            EXPECT_EQ(g.vertexFormatDimensionMasks[i], expected[i])
+                << "format " << i << " level " << int(c.level) << " " << c.extensions
+                << (c.clamped ? " clamped" : "");
+    }
+}
+
+TEST(GLCapsDecisions, HalfFloatTargetsPerRendererAndExtensions)
+{
+    // Format 48 is four 16-bit float channels, 49 one 32-bit float channel.
+    constexpr int kRGBAHalf = 48;
+    constexpr int kRFloat = 49;
+    struct Case
+    {
+        const char* label;
+        GLContextLevel level;
+        const char* extensions;
+        bool clamped;
+        const char* renderer;
+        bool adreno;
+        bool halfTarget, floatTarget;
+    };
+    const Case cases[] = {
+        // The 3xx Adreno at ES 3.0 advertises float colour buffers but cannot render to half floats.
+        {"Adreno 330 ES 3.0", kGLContextLevelES30, "GL_EXT_color_buffer_float", false, "Adreno (TM) 330",
+         true, false, true},
+        {"Adreno 540 ES 3.0", kGLContextLevelES30, "GL_EXT_color_buffer_float", false, "Adreno (TM) 540",
+         true, true, true},
+        {"Adreno 330 with the half-float extension only", kGLContextLevelES30,
+         "GL_EXT_color_buffer_half_float", false, "Adreno (TM) 330", true, true, false},
+        {"another GPU ES 3.0", kGLContextLevelES30, "GL_EXT_color_buffer_float", false, "Mali-G72", false,
+         true, true},
+        {"clamped", kGLContextLevelES30, "GL_EXT_color_buffer_float", true, "Mali-G72", false, false, false},
+        {"ES 3.0 without either", kGLContextLevelES30, "", false, "Mali-G72", false, false, false},
+        {"ES 2 half-float buffers alone", kGLContextLevelES20,
+         "GL_EXT_color_buffer_half_float GL_OES_texture_half_float", false, "Mali-400", false, false, false},
+        {"ES 2 half-float buffers with RG", kGLContextLevelES20,
+         "GL_EXT_color_buffer_half_float GL_OES_texture_half_float GL_EXT_texture_rg", false, "Mali-400",
+         false, true, false},
+        {"desktop Adreno string", kGLContextLevelCore45, "", false, "Adreno (TM) 330", true, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        GraphicsCaps caps;
+        Vendor vendor;
+        vendor.adreno = c.adreno;
+        Decide(c.level, c.extensions, c.clamped, c.renderer, {}, 0, vendor, &caps);
+        EXPECT_EQ((caps.formatCaps[kRGBAHalf] & kGLFormatRender) != 0, c.halfTarget) << c.label;
+        EXPECT_EQ((caps.formatCaps[kRFloat] & kGLFormatRender) != 0, c.floatTarget) << c.label;
+    }
+}
+
+TEST(GLCapsDecisions, ClampedRGMultisampleWithoutBlitAndAdrenoTimers)
+{
+    // Clamped ES 3.0 has no RG textures although the level has them; 3D textures stay.
+    const GraphicsCapsGLES clamped = Decide(kGLContextLevelES30, "", true);
+    EXPECT_FALSE(clamped.hasTextureRG);
+    EXPECT_TRUE(clamped.has3DTextures);
+    EXPECT_TRUE(Decide(kGLContextLevelES30, "").hasTextureRG);
+
+    const std::map<GLenum, GLint> samples = {{GL_MAX_SAMPLES, 4}};
+    struct Case
+    {
+        const char* extensions;
+        bool multisample;
+    };
+    const Case cases[] = {
+        {"GL_NV_framebuffer_multisample", false},
+        {"GL_NV_framebuffer_multisample GL_NV_framebuffer_blit", true},
+        {"GL_NV_framebuffer_multisample GL_EXT_multisampled_render_to_texture", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Decide(kGLContextLevelES20, c.extensions, false, "Scripted GPU", samples).hasMultiSample,
+                  c.multisample)
+            << c.extensions;
+
+    Vendor adreno;
+    adreno.adreno = true;
+    for (GLContextLevel level : {kGLContextLevelES20, kGLContextLevelES30, kGLContextLevelES31AEP})
+    {
+        EXPECT_FALSE(Decide(level, "GL_EXT_disjoint_timer_query", false, "Adreno (TM) 540", {}, 0, adreno)
+                         .hasDisjointTimerQuery)
+            << int(level);
+        EXPECT_TRUE(Decide(level, "GL_EXT_disjoint_timer_query").hasDisjointTimerQuery) << int(level);
+    }
 }

@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "PlatformDependent/Linux/EAGL/EAGLContext.h"
+#include "PlatformDependent/iPhonePlayer/CrashReport.h"
+#include "PlatformDependent/iPhonePlayer/DeviceProfile.h"
+#include "PlatformDependent/iPhonePlayer/Information/PlatformInformation.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
@@ -21,7 +24,7 @@ struct ScriptedDriver
     const char* vendor = "Scripted";
     const char* renderer = "Scripted GPU";
     const char* version = "OpenGL ES 3.0";
-    const char* extensions = "";  // level 1's string; also split for the indexed list
+    const char* extensions = ""; // level 1's string; also split for the indexed list
     std::map<GLenum, GLint> integers;
 };
 ScriptedDriver* g_Driver = nullptr;
@@ -39,11 +42,11 @@ void GL_APIENTRY ScriptedGetIntegerv(GLenum name, GLint* value)
 }
 const GLubyte* GL_APIENTRY ScriptedGetString(GLenum name)
 {
-    const char* text = name == GL_VENDOR ? g_Driver->vendor
-                       : name == GL_RENDERER ? g_Driver->renderer
-                       : name == GL_VERSION ? g_Driver->version
+    const char* text = name == GL_VENDOR       ? g_Driver->vendor
+                       : name == GL_RENDERER   ? g_Driver->renderer
+                       : name == GL_VERSION    ? g_Driver->version
                        : name == GL_EXTENSIONS ? g_Driver->extensions
-                                              : nullptr;
+                                               : nullptr;
     return reinterpret_cast<const GLubyte*>(text);
 }
 const GLubyte* GL_APIENTRY ScriptedGetStringi(GLenum, GLuint index)
@@ -72,7 +75,7 @@ std::unique_ptr<Detection> Detect(ScriptedDriver& driver, GLContextLevel request
     g_Driver = nullptr;
     return result;
 }
-}  // namespace
+} // namespace
 
 TEST(GLCapsDetection, LevelsOnlyGoDown)
 {
@@ -84,15 +87,15 @@ TEST(GLCapsDetection, LevelsOnlyGoDown)
         GLContextLevel expected;
     };
     const Case cases[] = {
-        {kGLContextLevelES31AEP, 3, 0, kGLContextLevelES30},  // asks for 3.1 AEP, gets 3.0
-        {kGLContextLevelES30, 3, 2, kGLContextLevelES30},     // a 3.2 context keeps the request
+        {kGLContextLevelES31AEP, 3, 0, kGLContextLevelES30}, // asks for 3.1 AEP, gets 3.0
+        {kGLContextLevelES30, 3, 2, kGLContextLevelES30},    // a 3.2 context keeps the request
         {kGLContextLevelES31AEP, 3, 2, kGLContextLevelES31AEP},
         {kGLContextLevelES31, 2, 0, kGLContextLevelES20},
-        {kGLContextLevelCore45, 4, 6, kGLContextLevelCore45},  // 4.6 maps past 4.5
+        {kGLContextLevelCore45, 4, 6, kGLContextLevelCore45}, // 4.6 maps past 4.5
         {kGLContextLevelCore45, 4, 1, kGLContextLevelCore41},
         {kGLContextLevelCore45, 3, 2, kGLContextLevelCore32},
         {kGLContextLevelCore45, 3, 3, kGLContextLevelCore33},
-        {kGLContextLevelES20, 3, 2, kGLContextLevelES20},  // level 1 reads no version
+        {kGLContextLevelES20, 3, 2, kGLContextLevelES20}, // level 1 reads no version
     };
     for (const Case& c : cases)
     {
@@ -114,6 +117,66 @@ TEST(GLCapsDetection, LevelsOnlyGoDown)
     EXPECT_EQ(GetGLLevelBaseShaderCaps(1), 0x0000E3u);
     EXPECT_EQ(GetGLLevelBaseShaderCaps(4), 0x10CEEBu);
     EXPECT_EQ(GetGLLevelBaseShaderCaps(13), 0u);
+}
+
+const char* g_Model = nullptr;
+const char* ScriptedModel()
+{
+    return g_Model;
+}
+
+TEST(GLCapsDetection, TierFromTheDeviceGenerationAndVideoMemory)
+{
+    struct Case
+    {
+        const char* model; // null: the host's device profile answers
+        DeviceProfileKind profile;
+        int32_t generation;
+        int tier;
+    };
+    const Case cases[] = {
+        {nullptr, DeviceProfileKind::kPhone, 37, 1},      {nullptr, DeviceProfileKind::kTablet, 35, 1},
+        {"iPhone4,1", DeviceProfileKind::kPhone, 12, 0},  {"iPad2,5", DeviceProfileKind::kPhone, 11, 0},
+        {"Unlisted9,9", DeviceProfileKind::kPhone, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SetHostDeviceProfile(c.profile);
+        g_Model = c.model;
+        SetHardwareModelSource(c.model != nullptr ? &ScriptedModel : nullptr);
+        ASSERT_EQ(GetDeviceGeneration(), c.generation) << (c.model ? c.model : "host");
+        ScriptedDriver driver;
+        auto d = Detect(driver, kGLContextLevelES30);
+        EXPECT_EQ(d->caps.activeTier, c.tier) << (c.model ? c.model : "host");
+    }
+    SetHardwareModelSource(nullptr);
+    ResetHostDeviceProfile();
+
+    // A quarter of the physical memory rounded up to a power of two.
+    ScriptedDriver driver;
+    auto d = Detect(driver, kGLContextLevelES30);
+    const int32_t physical = GetPhysicalMemoryMB();
+    ASSERT_GT(physical, 0);
+    int64_t power = 1;
+    while (power < physical)
+        power *= 2;
+    EXPECT_EQ(d->caps.videoMemoryMB, float(power / 4));
+}
+
+TEST(GLCapsDetection, SharedRecordTakesStereoAndVertexFormats)
+{
+    ScriptedDriver driver;
+    driver.integers = {{GL_MAJOR_VERSION, 4}, {GL_MINOR_VERSION, 5}, {0x0C33, 1}};
+    auto desktop = Detect(driver, kGLContextLevelCore45);
+    EXPECT_TRUE(desktop->caps.hasStereoscopic);
+    EXPECT_EQ(desktop->caps.vertexFormatDimensionMasks[1], 10u);
+    EXPECT_EQ(desktop->caps.vertexFormatDimensionMasks[0], 15u);
+    ScriptedDriver es2;
+    es2.integers = {{0x0C33, 1}};
+    auto level1 = Detect(es2, kGLContextLevelES20);
+    EXPECT_FALSE(level1->caps.hasStereoscopic);
+    EXPECT_EQ(level1->caps.vertexFormatDimensionMasks[1], 0u);
+    EXPECT_EQ(level1->caps.vertexFormatDimensionMasks[3], 8u);
 }
 
 TEST(GLCapsDetection, VersionStringWords)
@@ -157,7 +220,7 @@ TEST(GLCapsDetection, VendorsAndLegacyGPUs)
     };
     const Case cases[] = {
         {"Mali-400 MP", kGLContextLevelES20, true, false, false, true},
-        {"Mali-400 MP", kGLContextLevelES30, true, false, false, false},  // legacy names: level 1 only
+        {"Mali-400 MP", kGLContextLevelES30, true, false, false, false}, // legacy names: level 1 only
         {"Adreno (TM) 320", kGLContextLevelES20, false, true, false, false},
         {"Adreno (TM) 205", kGLContextLevelES20, false, true, false, true},
         {"AMD Radeon HD 4870", kGLContextLevelES20, false, false, true, false},
@@ -299,7 +362,7 @@ struct ContextDeleter
 {
     void operator()(EAGLContext* c) const { delete c; }
 };
-}  // namespace
+} // namespace
 
 TEST(GLCapsDetectionOnDriver, TheSoftwareRasterisersCaps)
 {
@@ -318,7 +381,7 @@ TEST(GLCapsDetectionOnDriver, TheSoftwareRasterisersCaps)
     GraphicsCapsGLES gles;
     LogCapture capture;
     DetectGLCaps(api, caps, gles, level);
-    const GLContextLevel expected = !es3 ? kGLContextLevelES20
+    const GLContextLevel expected = !es3                  ? kGLContextLevelES20
                                     : override != nullptr ? kGLContextLevelES30
                                                           : kGLContextLevelES31AEP;
     EXPECT_EQ(level, expected);
