@@ -11,15 +11,20 @@
 namespace
 {
 constexpr GLenum kBufferTargets[GLApi::kBufferTargetCount] = {
-    GL_ELEMENT_ARRAY_BUFFER, GL_ARRAY_BUFFER,       GL_COPY_WRITE_BUFFER,
-    GL_COPY_READ_BUFFER,     GL_DISPATCH_INDIRECT_BUFFER, GL_DRAW_INDIRECT_BUFFER,
+    GL_ELEMENT_ARRAY_BUFFER,     GL_ARRAY_BUFFER,         GL_COPY_WRITE_BUFFER, GL_COPY_READ_BUFFER,
+    GL_DISPATCH_INDIRECT_BUFFER, GL_DRAW_INDIRECT_BUFFER,
 };
 
 bool HasCompute()
 {
     return (GetGraphicsCaps().shaderCaps & 0x4000) != 0;
 }
-}  // namespace
+bool VertexArraysAvailable(const GraphicsCapsGLES& caps, const GLEntryPoints& gl)
+{
+    return caps.hasVertexArrayObject && gl.glGenVertexArrays != nullptr && gl.glBindVertexArray != nullptr;
+}
+
+} // namespace
 
 void GLApi::ResetBufferState()
 {
@@ -117,6 +122,29 @@ void GLApi::InvalidateVertexInput()
     ++m_VertexInputSerial;
 }
 
+GLuint GLApi::GenVertexArray()
+{
+    if (!VertexArraysAvailable(m_Caps, m_Entry.gl))
+        return 0;
+    GLuint name = 0;
+    m_Entry.gl.glGenVertexArrays(1, &name);
+    BindVertexArray(name);
+    return name;
+}
+
+void GLApi::BindVertexArray(GLuint name)
+{
+    if (!VertexArraysAvailable(m_Caps, m_Entry.gl))
+        return;
+    m_Entry.gl.glBindVertexArray(name);
+    InvalidateVertexInput();
+}
+
+bool GLApi::IsVertexArray(GLuint name) const
+{
+    return name != 0 && m_Entry.gl.glIsVertexArray != nullptr && m_Entry.gl.glIsVertexArray(name) == GL_TRUE;
+}
+
 void GLApi::BindUniformBuffer(int index, GLuint name)
 {
     if (index < 0 || index >= kMaxUniformBufferBindings || m_Entry.gl.glBindBufferBase == nullptr)
@@ -151,7 +179,8 @@ void GLApi::BufferSubData(GLuint name, int targetIndex, size_t offset, size_t si
 
 void* GLApi::MapBufferRange(GLuint name, int targetIndex, size_t offset, size_t length, GLbitfield access)
 {
-    if (m_Entry.gl.glMapBufferRange == nullptr || (m_Entry.level == kGLContextLevelES20 && !m_Caps.hasMapBuffer))
+    if (m_Entry.gl.glMapBufferRange == nullptr ||
+        (m_Entry.level == kGLContextLevelES20 && !m_Caps.hasMapBuffer))
         return nullptr;
     const GLenum target = BindBuffer(name, targetIndex);
     return m_Entry.gl.glMapBufferRange(target, GLintptr(offset), GLsizeiptr(length), access);
@@ -196,7 +225,8 @@ void GLApi::ClearBuffer(GLuint name, int targetIndex, size_t offset, size_t size
 {
     if (size == 0)
         return;
-    void* mapped = MapBufferRange(name, targetIndex, offset, size, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    void* mapped =
+        MapBufferRange(name, targetIndex, offset, size, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
     if (mapped != nullptr)
     {
         std::memset(mapped, 0, size);
@@ -213,7 +243,8 @@ void GLApi::DeleteBuffer(GLuint& name)
     if (name == 0 || name == kGLUnknownName)
         return;
     const GLEntryPoints& gl = m_Entry.gl;
-    auto unbind = [&](int index, GLenum target) {
+    auto unbind = [&](int index, GLenum target)
+    {
         if (m_BufferBinding[index] == name)
         {
             m_BufferBinding[index] = 0;
@@ -288,8 +319,8 @@ void GLApi::SetVertexAttrib(int index, GLuint buffer, int format, int components
         if (info.integer && gl.glVertexAttribIPointer != nullptr)
             gl.glVertexAttribIPointer(index, components, info.type, stride, pointer);
         else
-            gl.glVertexAttribPointer(index, components, info.type, info.normalized ? GL_TRUE : GL_FALSE, stride,
-                                     pointer);
+            gl.glVertexAttribPointer(index, components, info.type, info.normalized ? GL_TRUE : GL_FALSE,
+                                     stride, pointer);
         return;
     }
     GLfloat v[4] = {0, 0, 0, 0};

@@ -234,9 +234,9 @@ bool GfxDeviceGLES::HandleInvalidState()
         for (GLuint& sampler : m_SamplerCache)
             sampler = 0;
         ReloadGraphicsResources(7);
+        // Activation makes the new context's back buffer and vertex array.
         if (!SetActiveContext(GLContextRegistry::kCurrentContextHandle))
             return false;
-        MakeVertexArray();
     }
     InvalidateState();
     return true;

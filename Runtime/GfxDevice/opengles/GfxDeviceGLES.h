@@ -346,8 +346,6 @@ private:
     // Binds the arguments buffer for an indirect draw; false when the id names no buffer.
     bool BindIndirectArguments(ComputeBufferID args);
     void CheckGeometryTopology(int topology);
-    // The device's vertex array object on the current context (ES 3), bound for good.
-    void MakeVertexArray();
     void IssueMemoryBarriers();
     void CreateProgramResources();
     void DestroyProgramResources();
@@ -389,8 +387,6 @@ private:
     };
     VertexInputKey m_LastVertexInput;
     uint64_t m_LastVertexInputSerial = ~0ull;
-    // ES 3 contexts draw through one vertex array object of the device's (indirect draws need one).
-    GLuint m_VertexArray = 0;
     bool m_ReportedCounterOffset = false;
     // Random-write slots and the shared counter buffer (GfxDeviceGLES_RandomWrite.cpp).
     struct RandomWriteSlotGLES
