@@ -229,12 +229,11 @@ bool NoCapturePending()
     return false;
 }
 void NoCapture() {}
-void NoFrameResolved() {}
 
 const SurfaceServicesGLES kDefaults{NoContextChange,      NoTextureDeleted,   BindFramebufferDirect,
                                     CreateWrapperDefault, CreateDummyDefault, AttachDefault,
                                     DestroyDefault,       BlitToSystemDefault, NoCapturePending,
-                                    NoCapture,            NoFrameResolved};
+                                    NoCapture,            NotifyRenderDelegateFrameResolved};
 SurfaceServicesGLES g_Services = kDefaults;
 
 const SurfaceServicesGLES& S()
