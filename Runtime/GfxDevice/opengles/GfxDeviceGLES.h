@@ -692,5 +692,9 @@ void SetGLESBackBufferSize(int width, int height);
 // The frame sink devices made from now on present into (null: none).
 void SetGLESFrameSink(FrameSink* sink);
 FrameSink* GetGLESFrameSink();
+// Called once the device recovered from a lost context, in the new context (which is current):
+// the platform rebuilds what it made in the old one (its display surfaces). Null removes it.
+using GLESContextRecreatedHook = void (*)();
+void SetGLESContextRecreatedHook(GLESContextRecreatedHook hook);
 
 inline constexpr char kGLESErrorSource[] = "Runtime/GfxDevice/opengles/GfxDeviceGLES";
