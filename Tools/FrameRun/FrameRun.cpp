@@ -625,6 +625,7 @@ bool ReadBackMetal(GfxDeviceMetal& device, const Options& options)
     auto* record = static_cast<AsyncReadbackDataMetal*>(data);
     GfxAsyncReadbackRequest request;
     request.textureID = id;
+    request.dimension = 1; // a 2D texture
     request.width = request.height = request.depth = 1;
     request.format = kTexFormatRGBA32;
     mtl::KitHoldGPU(true); // the copy waits until the status was seen pending
