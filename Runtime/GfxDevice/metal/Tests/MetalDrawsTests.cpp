@@ -472,6 +472,54 @@ const void* VertexSlotObject(const std::vector<mtl::RecordedCommand>& c, size_t 
 }
 } // namespace
 
+TEST_F(MetalDraws, ClearInsideAPassKeepsTheProgramsConstantValues)
+{
+    const GpuValuesBuffer values = Values(0.25f, 0.5f, 0.75f, 1.0f);
+    Bind(&values);
+    DrawBuffersRange range;
+    range.vertexCount = 3;
+    Draw(nullptr, range);
+    device->Clear(1, ColorRGBAf(0.1f, 0.2f, 0.4f, 1.0f), 1.0f, 0);
+
+    // The programs' buffer is back with the values it had before the clear.
+    MetalConstantBufferSet& set = device->ConstantBuffers();
+    const int record = set.Find(100, 64);
+    ASSERT_GE(record, 0);
+    const uint8_t* bytes = set.RecordBytes(record);
+    ASSERT_NE(bytes, nullptr);
+    float read[4];
+    std::memcpy(read, bytes + 16, 16);
+    EXPECT_EQ(read[0], 0.25f);
+    EXPECT_EQ(read[1], 0.5f);
+    EXPECT_EQ(read[3], 1.0f);
+
+    // The next draw binds that region at the vertex stage's slot 0, not the clear's buffer.
+    Draw(nullptr, range);
+    const std::vector<mtl::RecordedCommand> c = Commands();
+    size_t lastDraw = c.size();
+    for (size_t i = c.size(); i-- > 0;)
+        if (c[i].selector == "drawPrimitives")
+        {
+            lastDraw = i;
+            break;
+        }
+    ASSERT_LT(lastDraw, c.size());
+    int64_t offset = -1;
+    for (size_t i = 0; i < lastDraw; ++i)
+    {
+        if ((c[i].selector == "setVertexBuffer:offset:atIndex:" ||
+             c[i].selector == "setVertexBufferOffset:atIndex:") &&
+            c[i].arguments[1] == 0)
+            offset = c[i].arguments[0];
+        else if (c[i].selector == "setVertexBuffers:offsets:withRange:" && c[i].arguments[0] == 0)
+            offset = c[i].arguments[2];
+    }
+    EXPECT_EQ(VertexSlotObject(c, lastDraw, 0), set.Block(set.Records()[size_t(record)].block).buffer.Get());
+    const MetalCBBlock& block = set.Block(set.Records()[size_t(record)].block);
+    EXPECT_EQ(offset, int64_t(block.bufferOffset + block.start + set.Records()[size_t(record)].offset));
+    EXPECT_EQ(mtl::KitRefusalCount(), 0);
+}
+
 class MetalTessellation : public MetalDraws
 {
 protected:
