@@ -647,6 +647,11 @@ constexpr size_t kTessellationAlignment = 64;
 constexpr uint16_t kHalfOne = 0x3C00;
 } // namespace
 
+namespace
+{
+constexpr int kVertexConstantStage = 1; // the constant-buffer records' stage index of vertex programs
+} // namespace
+
 void GfxDeviceMetal::MetalDrawTessellated(const MetalDrawState& state, BufferMetal* indexBuffer,
                                           const VertexStreamSource* streams, int streamCount,
                                           const DrawBuffersRange* ranges, int rangeCount, int instanceShift)
@@ -701,6 +706,8 @@ void GfxDeviceMetal::MetalDrawTessellated(const MetalDrawState& state, BufferMet
 
         mtl::ComputeCommandEncoder compute = MetalEarlyComputeEncoder(m_Commands);
         compute.setComputePipelineState(kernel);
+        // The kernel runs the vertex program's own code: it reads the vertex stage's constant buffers.
+        m_ConstantBuffers->BindStageOnCompute(kVertexConstantStage, compute);
         compute.setBuffer(hull.buffer, hull.offset, tessSlot);
         compute.setBuffer(constants.buffer, constants.offset, tessSlot + 1);
         compute.setBuffer(factors.buffer, factors.offset, tessSlot + 2);

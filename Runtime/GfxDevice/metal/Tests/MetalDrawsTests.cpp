@@ -615,6 +615,39 @@ TEST_F(MetalTessellation, PatchKernelFillsScratchThenThePatchesAreDrawn)
     EXPECT_EQ(mtl::KitRefusalCount(), 0);
 }
 
+TEST_F(MetalTessellation, ThePatchKernelReadsTheVertexStagesConstantBuffers)
+{
+    DrawBuffersRange range;
+    range.vertexCount = 9;
+    Draw(nullptr, range);
+    const MetalConstantBufferSet& set = device->ConstantBuffers();
+    const int record = set.Find(100, 64);
+    ASSERT_GE(record, 0);
+    const MetalCBRecord& cb = set.Records()[size_t(record)];
+    ASSERT_EQ(cb.bindSlot[1], 0);
+    const MetalCBBlock& block = set.Block(cb.block);
+    // Before the kernel's dispatch, the vertex stage's buffer (slot 0) is set on the compute encoder
+    // at the region holding the program's values.
+    const std::vector<mtl::RecordedCommand> compute = ComputeCommands();
+    bool bound = false;
+    for (const mtl::RecordedCommand& c : compute)
+    {
+        if (c.selector.rfind("dispatchThreadgroups", 0) == 0)
+            break;
+        if (c.selector == "setBuffer:offset:atIndex:" && c.arguments[1] == 0)
+        {
+            EXPECT_EQ(c.objects[0], block.buffer.Get());
+            EXPECT_EQ(c.arguments[0], int64_t(block.bufferOffset + block.start + cb.offset));
+            bound = true;
+        }
+    }
+    EXPECT_TRUE(bound) << "the kernel's constant buffer was set before its dispatch";
+    float read[4];
+    std::memcpy(read, set.RecordBytes(record) + 16, 16);
+    EXPECT_EQ(read[0], 1.0f);
+    EXPECT_EQ(mtl::KitRefusalCount(), 0);
+}
+
 TEST_F(MetalTessellation, TooFewControlPointsDrawNothing)
 {
     DrawBuffersRange range;
