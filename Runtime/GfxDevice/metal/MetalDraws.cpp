@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "Runtime/GfxDevice/SinglePassStereoSupport.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
@@ -200,6 +201,21 @@ int GfxDeviceMetal::VertexStreamBase() const
     return base;
 }
 
+namespace
+{
+// The per-draw pair (the instancing constants and the stereo eye index) shares block 4 and is bound
+// together; the stereo matrices of both eyes are the third designated buffer, in block 0.
+MetalCBRole ConstantBufferRole(const ConstantBufferLayout& cb)
+{
+    if (cb.kind == kConstantBufferInstancing)
+        return MetalCBRole::Designated;
+    if (cb.kind == kConstantBufferStereoGlobals)
+        return cb.size == int32_t(sizeof(StereoGlobalsBlock)) ? MetalCBRole::DesignatedInBlock0
+                                                              : MetalCBRole::Designated;
+    return MetalCBRole::Ordinary;
+}
+} // namespace
+
 void GfxDeviceMetal::SetShadersThreadable(const GpuProgram* const* programs, const void* values,
                                           int stageCount)
 {
@@ -218,8 +234,7 @@ void GfxDeviceMetal::SetShadersThreadable(const GpuProgram* const* programs, con
             continue;
         for (const ConstantBufferLayout& cb : m_Layouts[s]->constantBuffers)
         {
-            const MetalCBRole role =
-                cb.kind == kConstantBufferOrdinary ? MetalCBRole::Ordinary : MetalCBRole::Designated;
+            const MetalCBRole role = ConstantBufferRole(cb);
             const int record = m_ConstantBuffers->Add(cb.nameId, cb.size, role, s + 1, cb.bindIndex);
             if (cb.kind == kConstantBufferInstancing)
                 m_InstancingRecord = record;
