@@ -552,6 +552,19 @@ void GfxDeviceMetal::BeforeDrawCall()
     if (randomWrite)
         MetalApplyBindings(TextureState(), 2, MetalEncoderKind::Fragment, m_Commands.renderEncoder,
                            mtl::ComputeCommandEncoder(), MetalBindingRanges::New);
+    // Random-write buffers go to the fragment stage at their index; the draw writes them.
+    for (int i = 0; i <= m_RandomWriteHighest && i < 8; ++i)
+    {
+        if (m_RandomWriteBuffers[i] == 0)
+            continue;
+        const auto found = m_ComputeBuffers.find(m_RandomWriteBuffers[i]);
+        if (found == m_ComputeBuffers.end() || found->second == nullptr || !found->second->buffer)
+            continue;
+        BufferMetal& buffer = *found->second;
+        buffer.frame = MetalFrameCounter();
+        MetalBindBuffer(m_Bindings, m_Commands, 2, i, buffer.buffer, buffer.offset, false);
+        buffer.lastGpuWrite = m_Commands.commandBuffer;
+    }
     m_ConstantBuffers->BindAllWritten(m_Bindings, m_Commands);
     MetalFlushBufferBindings(m_Bindings, m_Commands, 1, 2);
 }

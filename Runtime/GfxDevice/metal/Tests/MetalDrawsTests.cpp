@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/metal/MetalDynamicVBO.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalTestSupport.h"
+#include "Runtime/Shaders/ComputeBuffer.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -471,6 +472,59 @@ const void* VertexSlotObject(const std::vector<mtl::RecordedCommand>& c, size_t 
     return found;
 }
 } // namespace
+
+TEST_F(MetalDraws, RandomWriteBuffersAreBoundBeforeEachDrawAndMarkedWritten)
+{
+    GfxBufferDesc desc;
+    desc.size = 32;
+    desc.target = 0x40;
+    desc.stride = 4;
+    BufferMetal* target = static_cast<BufferMetal*>(device->CreateBuffer(desc));
+    target->computeId = 77;
+    device->InitializeBuffer(target, nullptr, 0);
+    buffers.push_back(target);
+    ComputeBuffer compute;
+    compute.bufferID = 77;
+    compute.gpuBuffer = target;
+    device->SetRandomWriteTargetBuffer(2, &compute);
+    ASSERT_TRUE(device->HasActiveRandomWriteTarget());
+    const GpuValuesBuffer values = Values(1, 1, 1, 1);
+    Bind(&values);
+    target->frame = 0;
+    DrawBuffersRange range;
+    range.vertexCount = 3;
+    // The graphics core runs the device's pre-draw step before every draw.
+    device->BeforeDrawCall();
+    Draw(nullptr, range);
+
+    // The fragment stage's slot 2 holds the buffer at the draw; the draw's command buffer wrote it.
+    const std::vector<mtl::RecordedCommand> c = Commands();
+    const void* bound = nullptr;
+    for (const mtl::RecordedCommand& command : c)
+    {
+        if (command.selector.rfind("drawPrimitives", 0) == 0)
+            break;
+        if (command.selector == "setFragmentBuffer:offset:atIndex:" && command.arguments[1] == 2)
+            bound = command.objects[0];
+        else if (command.selector == "setFragmentBuffers:offsets:withRange:" && command.arguments[0] <= 2 &&
+                 2 < command.arguments[0] + command.arguments[1])
+            bound = command.objects[size_t(2 - command.arguments[0])];
+    }
+    EXPECT_EQ(bound, target->buffer.Get());
+    EXPECT_EQ(target->lastGpuWrite, device->CommandState().commandBuffer);
+    EXPECT_EQ(target->frame, MetalFrameCounter());
+
+    // Cleared targets bind nothing more.
+    device->ClearRandomWriteTargets();
+    device->SetRandomWriteTargetBuffer(1, nullptr);
+    EXPECT_TRUE(device->HasActiveRandomWriteTarget());
+    const size_t before = Named(Commands(), "setFragmentBuffer:offset:atIndex:").size();
+    device->BeforeDrawCall();
+    Draw(nullptr, range);
+    EXPECT_EQ(Named(Commands(), "setFragmentBuffer:offset:atIndex:").size(), before);
+    device->ClearRandomWriteTargets();
+    EXPECT_EQ(mtl::KitRefusalCount(), 0);
+}
 
 TEST_F(MetalDraws, ClearInsideAPassKeepsTheProgramsConstantValues)
 {
