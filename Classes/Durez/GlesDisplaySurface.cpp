@@ -26,11 +26,12 @@ OwnedSurfaceGLES& Owned(DurezDisplaySurfaceGLES& surface)
     return static_cast<OwnedSurfaceGLES&>(surface);
 }
 
-// The surfaces made and not yet deleted (main thread).
+// The surfaces made and not yet deleted (main thread). Never destroyed: display connections may
+// delete their surfaces during the process's exit, after function statics are gone.
 std::vector<OwnedSurfaceGLES*>& LiveSurfaces()
 {
-    static std::vector<OwnedSurfaceGLES*> surfaces;
-    return surfaces;
+    static std::vector<OwnedSurfaceGLES*>* surfaces = new std::vector<OwnedSurfaceGLES*>();
+    return *surfaces;
 }
 
 void DestroyBuffers(OwnedSurfaceGLES& surface)
