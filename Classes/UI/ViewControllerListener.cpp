@@ -1,7 +1,7 @@
 #include "Classes/UI/ViewControllerListener.h"
 
+#include "Classes/NotificationObservers.h"
 #include "Classes/UI/DurezViewControllerBase.h"
-#include "PlatformDependent/Linux/Foundation/NSNotificationCenter.h"
 
 namespace
 {
@@ -51,24 +51,17 @@ void RegisterViewControllerListener(DurezViewControllerListener* listener)
 {
     if (listener == nullptr)
         return;
-    NSNotificationCenter& center = NSNotificationCenter::DefaultCenter();
-    for (uint32_t i = 0; i < static_cast<uint32_t>(ViewControllerMethod::kCount); ++i)
-    {
-        const auto method = static_cast<ViewControllerMethod>(i);
-        if (!listener->Implements(method))
-            continue;
-        listener->m_Tokens.push_back(center.AddObserver(ViewControllerNotificationName(method), nullptr,
-                                                        [listener, method](const NSNotification& notification)
-                                                        { listener->Call(method, notification); }));
-    }
+    AddMethodObservers(
+        listener->m_Implemented, static_cast<uint32_t>(ViewControllerMethod::kCount),
+        [](uint32_t method)
+        { return ViewControllerNotificationName(static_cast<ViewControllerMethod>(method)); },
+        [listener](uint32_t method, const NSNotification& notification)
+        { listener->Call(static_cast<ViewControllerMethod>(method), notification); },
+        listener->m_Tokens);
 }
 
 void UnregisterViewControllerListener(DurezViewControllerListener* listener)
 {
-    if (listener == nullptr)
-        return;
-    NSNotificationCenter& center = NSNotificationCenter::DefaultCenter();
-    for (uint64_t token : listener->m_Tokens)
-        center.RemoveObserver(token);
-    listener->m_Tokens.clear();
+    if (listener != nullptr)
+        RemoveMethodObservers(listener->m_Tokens);
 }
