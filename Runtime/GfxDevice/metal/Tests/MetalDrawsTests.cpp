@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -118,6 +119,16 @@ protected:
         layout.channels[0][3] = 3;
         return device->GetVertexDeclaration(layout);
     }
+    // The vertex layout's float4 (at 16 in buffer 100) as the constant buffers hold it; -1s when the
+    // buffer has no bytes.
+    std::array<float, 4> VertexColor()
+    {
+        std::array<float, 4> read{-1, -1, -1, -1};
+        MetalConstantBufferSet& set = device->ConstantBuffers();
+        if (const uint8_t* bytes = set.RecordBytes(set.Find(100, 64)))
+            std::memcpy(read.data(), bytes + 16, 16);
+        return read;
+    }
     std::vector<mtl::RecordedCommand> Commands()
     {
         return device->CommandState().renderEncoder.recordedCommands();
@@ -199,13 +210,9 @@ TEST_F(MetalDraws, ProgramValuesAndBuiltinSlots)
 {
     const GpuValuesBuffer values = Values(0.25f, 0.5f, 0.75f, 1.0f);
     Bind(&values);
-    MetalConstantBufferSet& set = device->ConstantBuffers();
-    const int record = set.Find(100, 64);
+    const int record = device->ConstantBuffers().Find(100, 64);
     ASSERT_GE(record, 0);
-    const uint8_t* bytes = set.RecordBytes(record);
-    ASSERT_NE(bytes, nullptr);
-    float read[4];
-    std::memcpy(read, bytes + 16, 16);
+    const std::array<float, 4> read = VertexColor();
     EXPECT_EQ(read[0], 0.25f);
     EXPECT_EQ(read[3], 1.0f);
 
@@ -539,10 +546,7 @@ TEST_F(MetalDraws, ClearInsideAPassKeepsTheProgramsConstantValues)
     MetalConstantBufferSet& set = device->ConstantBuffers();
     const int record = set.Find(100, 64);
     ASSERT_GE(record, 0);
-    const uint8_t* bytes = set.RecordBytes(record);
-    ASSERT_NE(bytes, nullptr);
-    float read[4];
-    std::memcpy(read, bytes + 16, 16);
+    const std::array<float, 4> read = VertexColor();
     EXPECT_EQ(read[0], 0.25f);
     EXPECT_EQ(read[1], 0.5f);
     EXPECT_EQ(read[3], 1.0f);
