@@ -11,26 +11,18 @@ const char* GLErrorText(GLenum error)
 {
     switch (error)
     {
-        case GL_INVALID_ENUM:
-            return "GL_INVALID_ENUM: enum argument out of range";
-        case GL_INVALID_VALUE:
-            return "GL_INVALID_VALUE: Numeric argument out of range";
-        case GL_INVALID_OPERATION:
-            return "GL_INVALID_OPERATION: Operation illegal in current state";
-        case GL_STACK_OVERFLOW_KHR:
-            return "GL_STACK_OVERFLOW_KHR: OpenGL stack overflow";
-        case GL_STACK_UNDERFLOW_KHR:
-            return "GL_STACK_UNDERFLOW_KHR: OpenGL stack underflow";
-        case GL_OUT_OF_MEMORY:
-            return "GL_OUT_OF_MEMORY: Not enough memory left to execute command";
+        case GL_INVALID_ENUM: return "GL_INVALID_ENUM: enum argument out of range";
+        case GL_INVALID_VALUE: return "GL_INVALID_VALUE: Numeric argument out of range";
+        case GL_INVALID_OPERATION: return "GL_INVALID_OPERATION: Operation illegal in current state";
+        case GL_STACK_OVERFLOW_KHR: return "GL_STACK_OVERFLOW_KHR: OpenGL stack overflow";
+        case GL_STACK_UNDERFLOW_KHR: return "GL_STACK_UNDERFLOW_KHR: OpenGL stack underflow";
+        case GL_OUT_OF_MEMORY: return "GL_OUT_OF_MEMORY: Not enough memory left to execute command";
         case GL_INVALID_FRAMEBUFFER_OPERATION:
-            return "GL_INVALID_FRAMEBUFFER_OPERATION: Framebuffer is not complete or incompatible with "
-                   "command";
-        default:
-            return "Unknown error";
+            return "GL_INVALID_FRAMEBUFFER_OPERATION: Framebuffer is not complete or incompatible with command";
+        default: return "Unknown error";
     }
 }
-} // namespace
+}  // namespace
 
 bool CheckGLError(const GLEntryPoints& gl, const char* label)
 {
@@ -173,8 +165,7 @@ GLuint GLApi::CreateSampler(int filter, int wrapU, int wrapV, int wrapW, int ani
     gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GLint(TranslateWrapMode(wrapU, m_Caps.hasMirrorOnce)));
     gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GLint(TranslateWrapMode(wrapV, m_Caps.hasMirrorOnce)));
     if (m_Caps.has3DTextures)
-        gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R,
-                               GLint(TranslateWrapMode(wrapW, m_Caps.hasMirrorOnce)));
+        gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, GLint(TranslateWrapMode(wrapW, m_Caps.hasMirrorOnce)));
     gl.glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GLint(TranslateMagFilter(filter)));
     gl.glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GLint(TranslateMinFilter(filter, false)));
     if (anisotropy >= 1 && maxAnisoLevel > 1)
@@ -204,8 +195,7 @@ void GLApi::BindFramebuffer(GLFramebufferTarget target, GLuint name)
         return;
     bound = name;
     // ES 2 has one framebuffer binding for both uses.
-    GLenum glTarget =
-        target == GLFramebufferTarget::Draw ? GLenum(GL_DRAW_FRAMEBUFFER) : GLenum(GL_READ_FRAMEBUFFER);
+    GLenum glTarget = target == GLFramebufferTarget::Draw ? GLenum(GL_DRAW_FRAMEBUFFER) : GLenum(GL_READ_FRAMEBUFFER);
     if (m_Entry.level == kGLContextLevelES20 && !m_Caps.hasReadDrawFramebuffers)
     {
         glTarget = GL_FRAMEBUFFER;

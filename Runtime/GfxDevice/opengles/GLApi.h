@@ -80,14 +80,8 @@ public:
     void BindSampler(int unit, GLuint sampler);
     // The active unit (-1 before the first) and the texture the shadow has bound on a unit.
     int ActiveTextureUnit() const { return m_ActiveUnit; }
-    GLuint BoundTexture(int unit) const
-    {
-        return unit >= 0 && unit < kMaxTextureUnits ? m_BoundTexture[unit] : 0;
-    }
-    GLenum BoundTarget(int unit) const
-    {
-        return unit >= 0 && unit < kMaxTextureUnits ? m_BoundTarget[unit] : 0;
-    }
+    GLuint BoundTexture(int unit) const { return unit >= 0 && unit < kMaxTextureUnits ? m_BoundTexture[unit] : 0; }
+    GLenum BoundTarget(int unit) const { return unit >= 0 && unit < kMaxTextureUnits ? m_BoundTarget[unit] : 0; }
     // GL unbinds a deleted texture from every unit: the shadow forgets it the same way.
     void UnbindTextureEverywhere(GLuint name);
     // A sampler object with the filter, the three wrap modes and, with anisotropic filtering, the

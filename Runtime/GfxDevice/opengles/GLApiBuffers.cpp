@@ -11,8 +11,8 @@
 namespace
 {
 constexpr GLenum kBufferTargets[GLApi::kBufferTargetCount] = {
-    GL_ELEMENT_ARRAY_BUFFER,     GL_ARRAY_BUFFER,         GL_COPY_WRITE_BUFFER, GL_COPY_READ_BUFFER,
-    GL_DISPATCH_INDIRECT_BUFFER, GL_DRAW_INDIRECT_BUFFER,
+    GL_ELEMENT_ARRAY_BUFFER, GL_ARRAY_BUFFER,       GL_COPY_WRITE_BUFFER,
+    GL_COPY_READ_BUFFER,     GL_DISPATCH_INDIRECT_BUFFER, GL_DRAW_INDIRECT_BUFFER,
 };
 
 bool HasCompute()
@@ -23,8 +23,7 @@ bool VertexArraysAvailable(const GraphicsCapsGLES& caps, const GLEntryPoints& gl
 {
     return caps.hasVertexArrayObject && gl.glGenVertexArrays != nullptr && gl.glBindVertexArray != nullptr;
 }
-
-} // namespace
+}  // namespace
 
 void GLApi::ResetBufferState()
 {
@@ -179,8 +178,7 @@ void GLApi::BufferSubData(GLuint name, int targetIndex, size_t offset, size_t si
 
 void* GLApi::MapBufferRange(GLuint name, int targetIndex, size_t offset, size_t length, GLbitfield access)
 {
-    if (m_Entry.gl.glMapBufferRange == nullptr ||
-        (m_Entry.level == kGLContextLevelES20 && !m_Caps.hasMapBuffer))
+    if (m_Entry.gl.glMapBufferRange == nullptr || (m_Entry.level == kGLContextLevelES20 && !m_Caps.hasMapBuffer))
         return nullptr;
     const GLenum target = BindBuffer(name, targetIndex);
     return m_Entry.gl.glMapBufferRange(target, GLintptr(offset), GLsizeiptr(length), access);
@@ -225,8 +223,7 @@ void GLApi::ClearBuffer(GLuint name, int targetIndex, size_t offset, size_t size
 {
     if (size == 0)
         return;
-    void* mapped =
-        MapBufferRange(name, targetIndex, offset, size, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    void* mapped = MapBufferRange(name, targetIndex, offset, size, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
     if (mapped != nullptr)
     {
         std::memset(mapped, 0, size);
@@ -243,8 +240,7 @@ void GLApi::DeleteBuffer(GLuint& name)
     if (name == 0 || name == kGLUnknownName)
         return;
     const GLEntryPoints& gl = m_Entry.gl;
-    auto unbind = [&](int index, GLenum target)
-    {
+    auto unbind = [&](int index, GLenum target) {
         if (m_BufferBinding[index] == name)
         {
             m_BufferBinding[index] = 0;
@@ -319,8 +315,8 @@ void GLApi::SetVertexAttrib(int index, GLuint buffer, int format, int components
         if (info.integer && gl.glVertexAttribIPointer != nullptr)
             gl.glVertexAttribIPointer(index, components, info.type, stride, pointer);
         else
-            gl.glVertexAttribPointer(index, components, info.type, info.normalized ? GL_TRUE : GL_FALSE,
-                                     stride, pointer);
+            gl.glVertexAttribPointer(index, components, info.type, info.normalized ? GL_TRUE : GL_FALSE, stride,
+                                     pointer);
         return;
     }
     GLfloat v[4] = {0, 0, 0, 0};

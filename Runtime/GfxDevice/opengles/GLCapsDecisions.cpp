@@ -27,8 +27,8 @@ constexpr uint32_t kVI3 = kES3x | kDesktop;
 
 enum class Clamp : uint8_t
 {
-    Ignored,         // the extensions are tested even when clamped
-    SkipsExtensions, // clamped: the extensions count as absent
+    Ignored,      // the extensions are tested even when clamped
+    SkipsExtensions,  // clamped: the extensions count as absent
 };
 
 constexpr size_t kMaxRuleExtensions = 5;
@@ -36,7 +36,7 @@ constexpr size_t kMaxRuleExtensions = 5;
 struct CapRule
 {
     bool GraphicsCapsGLES::*member;
-    uint32_t levels; // levels that always have it
+    uint32_t levels;  // levels that always have it
     Clamp clamp;
     const char* extensions[kMaxRuleExtensions]; // any one grants it (null-terminated early)
 };
@@ -183,8 +183,8 @@ void DecideSpecialRows(const GLEntryPointSet& api, GraphicsCapsGLES& gles)
     if (gles.hasMultiSample || gles.hasMultiSampleAutoResolve)
     {
         constexpr GLenum kMaxSamplesIMG = 0x9135;
-        const GLint samples = ext("GL_IMG_multisampled_render_to_texture") ? GetInt(api, kMaxSamplesIMG)
-                                                                           : GetInt(api, GL_MAX_SAMPLES);
+        const GLint samples =
+            ext("GL_IMG_multisampled_render_to_texture") ? GetInt(api, kMaxSamplesIMG) : GetInt(api, GL_MAX_SAMPLES);
         if (samples <= 0)
             gles.hasMultiSample = gles.hasMultiSampleAutoResolve = false;
         gles.maxSamplesDecided = samples > 0 ? samples : 1;
@@ -205,8 +205,8 @@ void DecideSpecialRows(const GLEntryPointSet& api, GraphicsCapsGLES& gles)
     else if (ext("GL_ARB_texture_storage"))
         gles.hasTextureStorage = true;
     else if (ext("GL_EXT_texture_storage"))
-        gles.hasTextureStorage =
-            l != kGLContextLevelES20 || ext("GL_APPLE_texture_max_level") || gles.versionStringMajor > 2;
+        gles.hasTextureStorage = l != kGLContextLevelES20 || ext("GL_APPLE_texture_max_level") ||
+                                 gles.versionStringMajor > 2;
     else
         gles.hasTextureStorage = false;
     gles.hasTextureStorageDI2 = l == kGLContextLevelES20 && gles.hasTextureStorage;
@@ -220,27 +220,23 @@ void DecideSpecialRows(const GLEntryPointSet& api, GraphicsCapsGLES& gles)
     gles.s3tcNeedsMutableStorage = gles.isVivante;
 
     const core::string& r = gles.rendererString;
-    const bool oldRadeon = r.find("Radeon HD 2") != core::string::npos ||
-                           r.find("Radeon HD 3") != core::string::npos ||
+    const bool oldRadeon = r.find("Radeon HD 2") != core::string::npos || r.find("Radeon HD 3") != core::string::npos ||
                            r.find("Radeon HD 4") != core::string::npos;
-    gles.hasSwizzledFormats =
-        !oldRadeon && (In(l, Levels(6, 12) | kES3x) || extFree("GL_ARB_texture_swizzle") ||
-                       extFree("GL_EXT_texture_swizzle"));
+    gles.hasSwizzledFormats = !oldRadeon && (In(l, Levels(6, 12) | kES3x) || extFree("GL_ARB_texture_swizzle") ||
+                                             extFree("GL_EXT_texture_swizzle"));
     gles.hasTextureRG = !clamped && (l != kGLContextLevelES20 || ext("GL_EXT_texture_rg"));
     gles.copyTextureSupport = In(l, Levels(4, 4) | Levels(10, 12)) || extFree("GL_ARB_copy_image") ||
                                       extFree("GL_OES_copy_image") || extFree("GL_EXT_copy_image")
                                   ? 31
                                   : 0;
     gles.hasSeamlessCubemap = IsGLDesktopLevel(l) || HasCommandLineArgument("force-desktop-glcontext");
-    gles.hasBlitFramebuffer =
-        In(l, kVI3) ||
-        (l == kGLContextLevelES20 && !clamped &&
-         ((ext("GL_NV_framebuffer_blit") && ext("GL_NV_read_buffer")) || ext("GL_ARB_framebuffer_blit")));
+    gles.hasBlitFramebuffer = In(l, kVI3) || (l == kGLContextLevelES20 && !clamped &&
+                                              ((ext("GL_NV_framebuffer_blit") && ext("GL_NV_read_buffer")) ||
+                                               ext("GL_ARB_framebuffer_blit")));
     gles.hasReadDrawFramebuffers = gles.hasBlitFramebuffer || ext("GL_APPLE_framebuffer_multisample");
-    gles.hasDrawBuffers =
-        In(l, Levels(2, 12)) ||
-        (l == kGLContextLevelES20 &&
-         (ext("WEBGL_draw_buffers") || (ext("GL_NV_draw_buffers") && ext("GL_NV_fbo_color_attachments"))));
+    gles.hasDrawBuffers = In(l, Levels(2, 12)) ||
+                          (l == kGLContextLevelES20 && (ext("WEBGL_draw_buffers") || (ext("GL_NV_draw_buffers") &&
+                                                                                       ext("GL_NV_fbo_color_attachments"))));
     gles.supportedRenderTargetCount = 1;
     if (gles.hasDrawBuffers)
     {
@@ -265,8 +261,7 @@ void DecideSpecialRows(const GLEntryPointSet& api, GraphicsCapsGLES& gles)
     std::copy(std::begin(masks), std::end(masks), gles.vertexFormatDimensionMasks);
     gles.framebufferAttachTarget =
         gles.hasReadDrawFramebuffers && !gles.isVivante ? GL_DRAW_FRAMEBUFFER : GL_FRAMEBUFFER;
-    gles.hasSeparateMRTBlend =
-        In(l, Levels(7, 12)) || (In(l, Levels(5, 6)) && ext("GL_ARB_draw_buffers_blend"));
+    gles.hasSeparateMRTBlend = In(l, Levels(7, 12)) || (In(l, Levels(5, 6)) && ext("GL_ARB_draw_buffers_blend"));
     gles.hasBlendAdvanced = (!clamped || l == kGLContextLevelES31AEP) &&
                             (ext("GL_KHR_blend_equation_advanced") || ext("GL_NV_blend_equation_advanced"));
     gles.hasInvalidateFramebuffer = In(l, kES3x | Levels(10, 12)) || extFree("GL_ARB_invalidate_subdata") ||
@@ -298,12 +293,9 @@ void DecideFeatureRows(const GLEntryPointSet& api, GraphicsCapsGLES& gles)
     if (compute)
     {
         gles.shaderCaps |= 0x4000;
-        gles.maxShaderStorageBufferBindings =
-            std::min<GLint>(GetInt(api, GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS), 24);
-        gles.maxAtomicCounterBufferBindings =
-            std::min<GLint>(GetInt(api, GL_MAX_ATOMIC_COUNTER_BUFFER_BINDINGS), 8);
-        gles.maxRandomWrites =
-            std::min<GLint>(gles.maxShaderStorageBufferBindings, GetInt(api, GL_MAX_IMAGE_UNITS));
+        gles.maxShaderStorageBufferBindings = std::min<GLint>(GetInt(api, GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS), 24);
+        gles.maxAtomicCounterBufferBindings = std::min<GLint>(GetInt(api, GL_MAX_ATOMIC_COUNTER_BUFFER_BINDINGS), 8);
+        gles.maxRandomWrites = std::min<GLint>(gles.maxShaderStorageBufferBindings, GetInt(api, GL_MAX_IMAGE_UNITS));
         gles.maxRandomWrites = std::max(gles.maxRandomWrites, 0);
         SetBits(gles.shaderCaps, 0x8000, gles.maxRandomWrites >= 1);
     }
@@ -311,23 +303,22 @@ void DecideFeatureRows(const GLEntryPointSet& api, GraphicsCapsGLES& gles)
     const bool arrays = l != kGLContextLevelES20 && !gles.isVivante;
     if (arrays)
         gles.shaderCaps |= 0x400;
-    gles.maxTextureArraySlices =
-        (gles.shaderCaps & 0x400) != 0 ? std::max<GLint>(GetInt(api, GL_MAX_ARRAY_TEXTURE_LAYERS), 1) : 1;
-    if (In(l, Levels(7, 12)) || (In(l, Levels(5, 6)) && (extFree("GL_ARB_texture_cube_map_array") ||
-                                                         extFree("GL_OES_texture_cube_map_array") ||
-                                                         extFree("GL_EXT_texture_cube_map_array"))))
+    gles.maxTextureArraySlices = (gles.shaderCaps & 0x400) != 0 ? std::max<GLint>(GetInt(api, GL_MAX_ARRAY_TEXTURE_LAYERS), 1) : 1;
+    if (In(l, Levels(7, 12)) ||
+        (In(l, Levels(5, 6)) && (extFree("GL_ARB_texture_cube_map_array") || extFree("GL_OES_texture_cube_map_array") ||
+                                 extFree("GL_EXT_texture_cube_map_array"))))
         gles.shaderCaps |= 0x2000;
     if (desktop || (stageExtensions && (ext("GL_ARB_geometry_shader4") || ext("GL_OES_geometry_shader") ||
                                         ext("GL_EXT_geometry_shader"))))
         gles.shaderCaps |= 0x1000;
-    if (In(l, Levels(7, 12)) ||
-        (stageExtensions && (ext("GL_ARB_tessellation_shader") || ext("GL_OES_tessellation_shader") ||
-                             ext("GL_EXT_tessellation_shader"))))
+    if (In(l, Levels(7, 12)) || (stageExtensions && (ext("GL_ARB_tessellation_shader") ||
+                                                     ext("GL_OES_tessellation_shader") ||
+                                                     ext("GL_EXT_tessellation_shader"))))
         gles.shaderCaps |= 0x30000;
-    const bool instancing =
-        desktop || In(l, kES3x) ||
-        (l == kGLContextLevelES20 && (extFree("GL_NV_draw_instanced") || extFree("GL_EXT_draw_instanced") ||
-                                      extFree("GL_ARB_draw_instanced") || extFree("ANGLE_instanced_arrays")));
+    const bool instancing = desktop || In(l, kES3x) ||
+                            (l == kGLContextLevelES20 &&
+                             (extFree("GL_NV_draw_instanced") || extFree("GL_EXT_draw_instanced") ||
+                              extFree("GL_ARB_draw_instanced") || extFree("ANGLE_instanced_arrays")));
     SetBits(gles.shaderCaps, 0x800, instancing && gles.hasUniformBuffers);
 
     // ES 3 and desktop contexts have shadow samplers of their own; ES 2 needs the extension.
@@ -340,18 +331,17 @@ void DecideFeatureRows(const GLEntryPointSet& api, GraphicsCapsGLES& gles)
         api.gl.glGetShaderPrecisionFormat(GL_FRAGMENT_SHADER, GL_HIGH_FLOAT, range, &precision);
         gles.hasHighpFloatInFragment = range[0] != 0 || range[1] != 0 || precision != 0;
     }
-    gles.hasRenderTargetArrayIndexFromAnyShader = ext("GL_NV_viewport_array2") ||
-                                                  ext("GL_AMD_vertex_shader_layer") ||
-                                                  ext("GL_ARB_shader_viewport_layer_array");
+    gles.hasRenderTargetArrayIndexFromAnyShader =
+        ext("GL_NV_viewport_array2") || ext("GL_AMD_vertex_shader_layer") || ext("GL_ARB_shader_viewport_layer_array");
     const bool vi3 = In(l, kVI3) && !clamped;
     gles.hasMultiview = vi3 && ext("GL_OVR_multiview");
     gles.hasMultiSampledMultiview = vi3 && ext("GL_OVR_multiview_multisampled_render_to_texture");
     gles.hasDisjointTimerQuery =
         !(gles.isNVIDIA || gles.isTegra || gles.isAdreno) && extFree("GL_EXT_disjoint_timer_query");
-    gles.hasTimerQuery = In(l, Levels(6, 12)) || extFree("GL_ARB_timer_query") ||
-                         extFree("GL_NV_timer_query") || gles.hasDisjointTimerQuery;
+    gles.hasTimerQuery = In(l, Levels(6, 12)) || extFree("GL_ARB_timer_query") || extFree("GL_NV_timer_query") ||
+                         gles.hasDisjointTimerQuery;
 }
-} // namespace
+}  // namespace
 
 void DecideGLCaps(const GLEntryPointSet& api, GraphicsCapsGLES& gles)
 {

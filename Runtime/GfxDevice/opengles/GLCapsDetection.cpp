@@ -22,8 +22,8 @@ constexpr int32_t kFirstTier1DeviceGeneration = 18;
 static_assert(kGLVertexFormatCount == kVertexFormatDimensionMaskCount);
 
 constexpr const char* kLegacyES2GPUs[] = {
-    "Mali-200", "Mali-300", "Mali-400",       "Mali-450",    "Mali-470",     "PowerVR SGX", "Adreno (TM) 2",
-    "Tegra 3",  "Tegra 4",  "Vivante GC1000", "GC1000 core", "VideoCore IV", "Bluestacks",
+    "Mali-200",      "Mali-300", "Mali-400", "Mali-450",       "Mali-470",    "PowerVR SGX",  "Adreno (TM) 2",
+    "Tegra 3",       "Tegra 4",  "Vivante GC1000", "GC1000 core", "VideoCore IV", "Bluestacks",
 };
 
 GLint GetInt(const GLEntryPointSet& api, GLenum name)
@@ -121,29 +121,25 @@ void ReadLimits(const GLEntryPointSet& api, GraphicsCapsGLES& gles)
     if (level == kGLContextLevelES20)
         gles.maxTransformFeedbackBufferBindings = 0;
     else if (level >= kGLContextLevelCore40 && level <= kGLContextLevelCore45)
-        gles.maxTransformFeedbackBufferBindings =
-            std::min<GLint>(GetInt(api, kGLMaxTransformFeedbackBuffers), 4);
+        gles.maxTransformFeedbackBufferBindings = std::min<GLint>(GetInt(api, kGLMaxTransformFeedbackBuffers), 4);
     else
         gles.maxTransformFeedbackBufferBindings = 1;
-    gles.maxVertexUniformComponents = level == kGLContextLevelES20
-                                          ? GetInt(api, GL_MAX_VERTEX_UNIFORM_VECTORS) * 4
-                                          : GetInt(api, GL_MAX_VERTEX_UNIFORM_COMPONENTS);
+    gles.maxVertexUniformComponents = level == kGLContextLevelES20 ? GetInt(api, GL_MAX_VERTEX_UNIFORM_VECTORS) * 4
+                                                                   : GetInt(api, GL_MAX_VERTEX_UNIFORM_COMPONENTS);
     gles.minBufferSize = 64;
     gles.fixedBufferTarget =
-        level != kGLContextLevelES20 || (!gles.forceClamped && HasGLExtension(api, "GL_ARB_copy_buffer")) ? 2
-                                                                                                          : 1;
+        level != kGLContextLevelES20 || (!gles.forceClamped && HasGLExtension(api, "GL_ARB_copy_buffer")) ? 2 : 1;
     gles.maxTexUnits = std::min<GLint>(GetInt(api, GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS), 32);
     gles.maxTextureSize = GetInt(api, GL_MAX_TEXTURE_SIZE);
     gles.maxCubeMapSize = GetInt(api, GL_MAX_CUBE_MAP_TEXTURE_SIZE);
-    gles.hasInvalidateFramebuffer = level != kGLContextLevelES20 ||
-                                    (!gles.forceClamped && HasGLExtension(api, "GL_EXT_discard_framebuffer"));
+    gles.hasInvalidateFramebuffer =
+        level != kGLContextLevelES20 || (!gles.forceClamped && HasGLExtension(api, "GL_EXT_discard_framebuffer"));
 }
 
 void FillProgramTypes(const GraphicsCapsGLES& gles, GraphicsCaps& caps)
 {
     caps.supportedProgramTypeCount = 0;
-    auto add = [&caps](int32_t type)
-    {
+    auto add = [&caps](int32_t type) {
         if (caps.supportedProgramTypeCount < kMaxSupportedProgramTypes)
             caps.supportedProgramTypes[caps.supportedProgramTypeCount++] = type;
     };
@@ -208,9 +204,9 @@ void FillSharedCaps(const GLEntryPointSet& api, const GraphicsCapsGLES& gles, Gr
     caps.hasNativeCopyTexture = true;
     caps.copyTextureSupport = gles.copyTextureSupport;
     // Elapsed-time queries need their entry points as well as the decision.
-    caps.hasTimerQuery = gles.hasTimerQuery && api.gl.glGenQueries != nullptr &&
-                         api.gl.glDeleteQueries != nullptr && api.gl.glBeginQuery != nullptr &&
-                         api.gl.glEndQuery != nullptr && api.gl.glGetQueryObjectui64v != nullptr;
+    caps.hasTimerQuery = gles.hasTimerQuery && api.gl.glGenQueries != nullptr && api.gl.glDeleteQueries != nullptr &&
+                         api.gl.glBeginQuery != nullptr && api.gl.glEndQuery != nullptr &&
+                         api.gl.glGetQueryObjectui64v != nullptr;
     // GPU sync records are fence syncs, asked without waiting.
     caps.hasGpuSyncRecords = gles.hasFenceSync && api.gl.glFenceSync != nullptr &&
                              api.gl.glClientWaitSync != nullptr && api.gl.glDeleteSync != nullptr;
@@ -238,7 +234,7 @@ void FillSharedCaps(const GLEntryPointSet& api, const GraphicsCapsGLES& gles, Gr
     caps.gles.majorVersion = gles.majorVersion;
     caps.gles.minorVersion = gles.minorVersion;
 }
-} // namespace
+}  // namespace
 
 uint32_t GetGLLevelBaseShaderCaps(int32_t level)
 {
@@ -247,8 +243,7 @@ uint32_t GetGLLevelBaseShaderCaps(int32_t level)
     return level >= 0 && level <= kGLContextLevelCore45 ? kBase[level] : 0;
 }
 
-void DetectGLCaps(const GLEntryPointSet& api, GraphicsCaps& caps, GraphicsCapsGLES& gles,
-                  GLContextLevel& level)
+void DetectGLCaps(const GLEntryPointSet& api, GraphicsCaps& caps, GraphicsCapsGLES& gles, GLContextLevel& level)
 {
     g_CapsGLES = &gles;
     gles.majorVersion = 0;

@@ -10,8 +10,7 @@ uint32_t GetCurrentContextId()
     return context != nullptr ? context->Serial() : kGLNoContextId;
 }
 
-GLContextRegistry::Record* GLContextRegistry::ActivateContext(GLApi& api, uint32_t handle, int width,
-                                                              int height,
+GLContextRegistry::Record* GLContextRegistry::ActivateContext(GLApi& api, uint32_t handle, int width, int height,
                                                               FramebufferStateGLES::ImmediateClear clear,
                                                               void* device)
 {

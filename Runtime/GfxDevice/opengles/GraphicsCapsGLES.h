@@ -143,7 +143,7 @@ struct GraphicsCapsGLES
     // is known to need either, so nothing detects it; the platform may set it.
     bool appendDynamicGeometry = false;
     int32_t maxUniformBufferBindings = 0;
-    int32_t maxUniformBlockSize = 0; // bytes (GL_MAX_UNIFORM_BLOCK_SIZE)
+    int32_t maxUniformBlockSize = 0;  // bytes (GL_MAX_UNIFORM_BLOCK_SIZE)
 
     // Shared with every device once the capabilities record has them.
     core::string vendorString;
@@ -164,8 +164,7 @@ struct GraphicsCapsGLES
 uint32_t GetGLLevelBaseShaderCaps(int32_t level);
 // Fills `gles` (and the shared limits of `caps`) from the current context; lowers `level` to the
 // level the context has. Extensions are read through `api` (already loaded for `level`).
-void DetectGLCaps(const GLEntryPointSet& api, GraphicsCaps& caps, GraphicsCapsGLES& gles,
-                  GLContextLevel& level);
+void DetectGLCaps(const GLEntryPointSet& api, GraphicsCaps& caps, GraphicsCapsGLES& gles, GLContextLevel& level);
 // The capabilities decided from the level and the extension list (run by DetectGLCaps, after the
 // limits and vendors; exposed for tests over scripted extension lists).
 void DecideGLCaps(const GLEntryPointSet& api, GraphicsCapsGLES& gles);

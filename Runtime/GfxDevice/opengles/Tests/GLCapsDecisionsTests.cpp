@@ -36,9 +36,8 @@ const GLubyte* GL_APIENTRY GetString(GLenum name)
 }
 const GLubyte* GL_APIENTRY GetStringi(GLenum, GLuint index)
 {
-    return index < g_Script->extensions.size()
-               ? reinterpret_cast<const GLubyte*>(g_Script->extensions[index].c_str())
-               : nullptr;
+    return index < g_Script->extensions.size() ? reinterpret_cast<const GLubyte*>(g_Script->extensions[index].c_str())
+                                               : nullptr;
 }
 
 // Vendor flags as the detection sets them from the renderer and vendor strings.
@@ -80,7 +79,7 @@ GraphicsCapsGLES Decide(GLContextLevel level, const std::string& extensions, boo
     g_Script = nullptr;
     return gles;
 }
-} // namespace
+}  // namespace
 
 TEST(GLCapsDecisions, LevelsGrantWithoutExtensions)
 {
@@ -93,7 +92,7 @@ TEST(GLCapsDecisions, LevelsGrantWithoutExtensions)
     EXPECT_TRUE(es30.hasReadDrawFramebuffers);
     EXPECT_TRUE(es30.hasBlendMinMax);
     EXPECT_TRUE(es30.isESContext);
-    EXPECT_FALSE(es30.hasVertexArrayObject); // from level 3 on
+    EXPECT_FALSE(es30.hasVertexArrayObject);  // from level 3 on
     EXPECT_FALSE(es30.hasDepthClamp);
     EXPECT_FALSE(es30.hasBlendAdvanced);
     EXPECT_FALSE(es30.hasSeparateMRTBlend);
@@ -177,16 +176,15 @@ TEST(GLCapsDecisions, RenderTargetsAndSamplesFromTheLimits)
     };
     const Case cases[] = {
         {kGLContextLevelES30, 8, 4, 8, 0x18, true, 4},
-        {kGLContextLevelES30, 12, 4, 8, 0x18, true, 4}, // at most 8
-        {kGLContextLevelES30, 4, 0, 4, 0x08, false, 1}, // no samples: no multisampling
-        {kGLContextLevelES30, 0, 2, 1, 0x00, true, 2},  // a broken count: one target
-        {kGLContextLevelES20, 8, 4, 1, 0x00, false, 1}, // no draw buffers on ES 2 without extensions
+        {kGLContextLevelES30, 12, 4, 8, 0x18, true, 4},   // at most 8
+        {kGLContextLevelES30, 4, 0, 4, 0x08, false, 1},   // no samples: no multisampling
+        {kGLContextLevelES30, 0, 2, 1, 0x00, true, 2},    // a broken count: one target
+        {kGLContextLevelES20, 8, 4, 1, 0x00, false, 1},   // no draw buffers on ES 2 without extensions
     };
     for (const Case& c : cases)
     {
-        const GraphicsCapsGLES g =
-            Decide(c.level, "", false, "Scripted GPU",
-                   {{GL_MAX_COLOR_ATTACHMENTS, c.attachments}, {GL_MAX_SAMPLES, c.samples}});
+        const GraphicsCapsGLES g = Decide(c.level, "", false, "Scripted GPU",
+                                          {{GL_MAX_COLOR_ATTACHMENTS, c.attachments}, {GL_MAX_SAMPLES, c.samples}});
         EXPECT_EQ(g.supportedRenderTargetCount, c.targets) << c.attachments;
         EXPECT_EQ(g.shaderCaps & 0x18u, c.targetBits) << c.attachments;
         EXPECT_EQ(g.hasMultiSample, c.multisample) << c.samples;
@@ -210,18 +208,16 @@ TEST(GLCapsDecisions, ComputeArraysStagesInstancingShadowsAndTimers)
     };
     const Case cases[] = {
         // ES 3.1: compute from the level; geometry and tessellation only through extensions.
-        {kGLContextLevelES31, "GL_ARB_uniform_buffer_object", false, 0x10CEEB, true, false, false, true, true,
-         false},
-        {kGLContextLevelES31, "GL_EXT_geometry_shader GL_OES_tessellation_shader", false, 0x10CEEB, true,
-         true, true, true, true, false},
+        {kGLContextLevelES31, "GL_ARB_uniform_buffer_object", false, 0x10CEEB, true, false, false, true, true, false},
+        {kGLContextLevelES31, "GL_EXT_geometry_shader GL_OES_tessellation_shader", false, 0x10CEEB, true, true, true,
+         true, true, false},
         // Clamped: the stage extensions count only at level 4.
-        {kGLContextLevelES31, "GL_EXT_geometry_shader GL_OES_tessellation_shader", true, 0x10CEEB, true,
-         false, false, true, true, false},
-        {kGLContextLevelES31AEP, "GL_EXT_geometry_shader GL_OES_tessellation_shader", true, 0x10CEEB, true,
-         true, true, true, true, false},
+        {kGLContextLevelES31, "GL_EXT_geometry_shader GL_OES_tessellation_shader", true, 0x10CEEB, true, false,
+         false, true, true, false},
+        {kGLContextLevelES31AEP, "GL_EXT_geometry_shader GL_OES_tessellation_shader", true, 0x10CEEB, true, true,
+         true, true, true, false},
         // ES 3.0: no compute (the base bit stays as it was), shadow samplers of its own.
-        {kGLContextLevelES30, "GL_EXT_disjoint_timer_query", false, 0xEEB, false, false, false, true, true,
-         true},
+        {kGLContextLevelES30, "GL_EXT_disjoint_timer_query", false, 0xEEB, false, false, false, true, true, true},
         // ES 2: instancing needs uniform buffers too; shadow samplers need the extension.
         {kGLContextLevelES20, "GL_EXT_draw_instanced", false, 0xE3, false, false, false, false, false, false},
         {kGLContextLevelES20, "GL_EXT_shadow_samplers", false, 0xE3, false, false, false, false, true, false},
@@ -231,8 +227,7 @@ TEST(GLCapsDecisions, ComputeArraysStagesInstancingShadowsAndTimers)
     for (const Case& c : cases)
     {
         const GraphicsCapsGLES g = Decide(c.level, c.extensions, c.clamped, "Scripted GPU", limits, c.base);
-        const std::string label =
-            std::to_string(int(c.level)) + " " + c.extensions + (c.clamped ? " clamped" : "");
+        const std::string label = std::to_string(int(c.level)) + " " + c.extensions + (c.clamped ? " clamped" : "");
         EXPECT_EQ((g.shaderCaps & 0x4000) != 0, c.compute) << label;
         EXPECT_EQ((g.shaderCaps & 0x1000) != 0, c.geometry) << label;
         EXPECT_EQ((g.shaderCaps & 0x30000) == 0x30000, c.tessellation) << label;
@@ -241,9 +236,9 @@ TEST(GLCapsDecisions, ComputeArraysStagesInstancingShadowsAndTimers)
         EXPECT_EQ(g.hasTimerQuery, c.timer) << label;
         if (c.compute)
         {
-            EXPECT_EQ(g.maxShaderStorageBufferBindings, 24) << label; // limited to 24
-            EXPECT_EQ(g.maxAtomicCounterBufferBindings, 8) << label;  // limited to 8
-            EXPECT_EQ(g.maxRandomWrites, 6) << label;                 // the image units
+            EXPECT_EQ(g.maxShaderStorageBufferBindings, 24) << label;  // limited to 24
+            EXPECT_EQ(g.maxAtomicCounterBufferBindings, 8) << label;   // limited to 8
+            EXPECT_EQ(g.maxRandomWrites, 6) << label;                  // the image units
             EXPECT_NE(g.shaderCaps & 0x8000, 0u) << label;
         }
         const bool arrays = c.level != kGLContextLevelES20;
@@ -252,8 +247,8 @@ TEST(GLCapsDecisions, ComputeArraysStagesInstancingShadowsAndTimers)
     // Clamped contexts take no timer extension.
     EXPECT_FALSE(Decide(kGLContextLevelES30, "GL_EXT_disjoint_timer_query", true).hasTimerQuery);
     // Compute without image units: no random writes.
-    const GraphicsCapsGLES noImages = Decide(kGLContextLevelES31, "", false, "Scripted GPU",
-                                             {{GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS, 4}}, 0x10CEEB);
+    const GraphicsCapsGLES noImages =
+        Decide(kGLContextLevelES31, "", false, "Scripted GPU", {{GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS, 4}}, 0x10CEEB);
     EXPECT_EQ(noImages.maxRandomWrites, 0);
     EXPECT_EQ(noImages.shaderCaps & 0x8000, 0u);
 }

@@ -24,7 +24,7 @@ struct ScriptedDriver
     const char* vendor = "Scripted";
     const char* renderer = "Scripted GPU";
     const char* version = "OpenGL ES 3.0";
-    const char* extensions = ""; // level 1's string; also split for the indexed list
+    const char* extensions = "";  // level 1's string; also split for the indexed list
     std::map<GLenum, GLint> integers;
 };
 ScriptedDriver* g_Driver = nullptr;
@@ -42,11 +42,11 @@ void GL_APIENTRY ScriptedGetIntegerv(GLenum name, GLint* value)
 }
 const GLubyte* GL_APIENTRY ScriptedGetString(GLenum name)
 {
-    const char* text = name == GL_VENDOR       ? g_Driver->vendor
-                       : name == GL_RENDERER   ? g_Driver->renderer
-                       : name == GL_VERSION    ? g_Driver->version
+    const char* text = name == GL_VENDOR ? g_Driver->vendor
+                       : name == GL_RENDERER ? g_Driver->renderer
+                       : name == GL_VERSION ? g_Driver->version
                        : name == GL_EXTENSIONS ? g_Driver->extensions
-                                               : nullptr;
+                                              : nullptr;
     return reinterpret_cast<const GLubyte*>(text);
 }
 const GLubyte* GL_APIENTRY ScriptedGetStringi(GLenum, GLuint index)
@@ -75,7 +75,7 @@ std::unique_ptr<Detection> Detect(ScriptedDriver& driver, GLContextLevel request
     g_Driver = nullptr;
     return result;
 }
-} // namespace
+}  // namespace
 
 TEST(GLCapsDetection, LevelsOnlyGoDown)
 {
@@ -87,15 +87,15 @@ TEST(GLCapsDetection, LevelsOnlyGoDown)
         GLContextLevel expected;
     };
     const Case cases[] = {
-        {kGLContextLevelES31AEP, 3, 0, kGLContextLevelES30}, // asks for 3.1 AEP, gets 3.0
-        {kGLContextLevelES30, 3, 2, kGLContextLevelES30},    // a 3.2 context keeps the request
+        {kGLContextLevelES31AEP, 3, 0, kGLContextLevelES30},  // asks for 3.1 AEP, gets 3.0
+        {kGLContextLevelES30, 3, 2, kGLContextLevelES30},     // a 3.2 context keeps the request
         {kGLContextLevelES31AEP, 3, 2, kGLContextLevelES31AEP},
         {kGLContextLevelES31, 2, 0, kGLContextLevelES20},
-        {kGLContextLevelCore45, 4, 6, kGLContextLevelCore45}, // 4.6 maps past 4.5
+        {kGLContextLevelCore45, 4, 6, kGLContextLevelCore45},  // 4.6 maps past 4.5
         {kGLContextLevelCore45, 4, 1, kGLContextLevelCore41},
         {kGLContextLevelCore45, 3, 2, kGLContextLevelCore32},
         {kGLContextLevelCore45, 3, 3, kGLContextLevelCore33},
-        {kGLContextLevelES20, 3, 2, kGLContextLevelES20}, // level 1 reads no version
+        {kGLContextLevelES20, 3, 2, kGLContextLevelES20},  // level 1 reads no version
     };
     for (const Case& c : cases)
     {
@@ -220,7 +220,7 @@ TEST(GLCapsDetection, VendorsAndLegacyGPUs)
     };
     const Case cases[] = {
         {"Mali-400 MP", kGLContextLevelES20, true, false, false, true},
-        {"Mali-400 MP", kGLContextLevelES30, true, false, false, false}, // legacy names: level 1 only
+        {"Mali-400 MP", kGLContextLevelES30, true, false, false, false},  // legacy names: level 1 only
         {"Adreno (TM) 320", kGLContextLevelES20, false, true, false, false},
         {"Adreno (TM) 205", kGLContextLevelES20, false, true, false, true},
         {"AMD Radeon HD 4870", kGLContextLevelES20, false, false, true, false},
@@ -362,7 +362,7 @@ struct ContextDeleter
 {
     void operator()(EAGLContext* c) const { delete c; }
 };
-} // namespace
+}  // namespace
 
 TEST(GLCapsDetectionOnDriver, TheSoftwareRasterisersCaps)
 {
@@ -381,7 +381,7 @@ TEST(GLCapsDetectionOnDriver, TheSoftwareRasterisersCaps)
     GraphicsCapsGLES gles;
     LogCapture capture;
     DetectGLCaps(api, caps, gles, level);
-    const GLContextLevel expected = !es3                  ? kGLContextLevelES20
+    const GLContextLevel expected = !es3 ? kGLContextLevelES20
                                     : override != nullptr ? kGLContextLevelES30
                                                           : kGLContextLevelES31AEP;
     EXPECT_EQ(level, expected);
