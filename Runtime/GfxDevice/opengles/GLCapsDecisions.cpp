@@ -336,6 +336,10 @@ void DecideFeatureRows(const GLEntryPointSet& api, GraphicsCapsGLES& gles)
     const bool vi3 = In(l, kVI3) && !clamped;
     gles.hasMultiview = vi3 && ext("GL_OVR_multiview");
     gles.hasMultiSampledMultiview = vi3 && ext("GL_OVR_multiview_multisampled_render_to_texture");
+    gles.singlePassStereo = desktop                                       ? 1
+                            : gles.hasMultiview                           ? 3
+                            : gles.hasRenderTargetArrayIndexFromAnyShader ? 2
+                                                                          : 0;
     gles.hasDisjointTimerQuery =
         !(gles.isNVIDIA || gles.isTegra || gles.isAdreno) && extFree("GL_EXT_disjoint_timer_query");
     gles.hasTimerQuery = In(l, Levels(6, 12)) || extFree("GL_ARB_timer_query") || extFree("GL_NV_timer_query") ||

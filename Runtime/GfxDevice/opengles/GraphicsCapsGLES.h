@@ -110,6 +110,9 @@ struct GraphicsCapsGLES
     bool stencilViaDepthAttachment = false;
     bool hasStencilInDepthTexture = false;
     bool s3tcNeedsMutableStorage = false;
+    // The single-pass stereo form the context can draw: 1 on desktop levels, else 3 with multiview,
+    // 2 with a render-target layer chosen by any shader, 0 without.
+    int32_t singlePassStereo = 0;
     bool allocateAllMipsWithStorage = false;
     // Per vertex format (in format order): bit d-1 set when d-component attributes are supported.
     uint32_t vertexFormatDimensionMasks[kGLVertexFormatCount] = {};

@@ -437,3 +437,25 @@ TEST(GLCapsDecisions, ClampedRGMultisampleWithoutBlitAndAdrenoTimers)
         EXPECT_TRUE(Decide(level, "GL_EXT_disjoint_timer_query").hasDisjointTimerQuery) << int(level);
     }
 }
+
+TEST(GLCapsDecisions, SinglePassStereoForm)
+{
+    struct Case
+    {
+        GLContextLevel level;
+        const char* extensions;
+        bool clamped;
+        int32_t form;
+    };
+    const Case cases[] = {
+        {kGLContextLevelCore45, "", false, 1},
+        {kGLContextLevelES30, "GL_OVR_multiview GL_NV_viewport_array2", false, 3},
+        {kGLContextLevelES30, "GL_OVR_multiview GL_NV_viewport_array2", true, 2}, // clamped: no multiview
+        {kGLContextLevelES31, "GL_AMD_vertex_shader_layer", false, 2},
+        {kGLContextLevelES20, "GL_OVR_multiview", false, 0}, // multiview needs an ES 3 level
+        {kGLContextLevelES30, "", false, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Decide(c.level, c.extensions, c.clamped).singlePassStereo, c.form)
+            << int(c.level) << " " << c.extensions << (c.clamped ? " clamped" : "");
+}

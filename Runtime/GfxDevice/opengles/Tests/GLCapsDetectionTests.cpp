@@ -179,6 +179,31 @@ TEST(GLCapsDetection, SharedRecordTakesStereoAndVertexFormats)
     EXPECT_EQ(level1->caps.vertexFormatDimensionMasks[3], 8u);
 }
 
+TEST(GLCapsDetection, TheConstantBufferLimitIsTheUniformBlockSize)
+{
+    struct Case
+    {
+        GLContextLevel level;
+        const char* extensions;
+        uint32_t expected;
+    };
+    // ES 3 levels have uniform buffers; ES 2 only with the extension.
+    const Case cases[] = {
+        {kGLContextLevelES30, "", 16384},
+        {kGLContextLevelES20, "", 0},
+        {kGLContextLevelES20, "GL_ARB_uniform_buffer_object", 16384},
+    };
+    for (const Case& c : cases)
+    {
+        ScriptedDriver driver;
+        driver.extensions = c.extensions;
+        driver.integers = {{GL_MAJOR_VERSION, 3}, {GL_MINOR_VERSION, 0}, {GL_MAX_UNIFORM_BLOCK_SIZE, 16384}};
+        auto d = Detect(driver, c.level);
+        EXPECT_EQ(d->caps.maxConstantBufferSize, c.expected) << int(c.level) << " " << c.extensions;
+        EXPECT_EQ(d->gles.maxUniformBlockSize, int32_t(c.expected));
+    }
+}
+
 TEST(GLCapsDetection, VersionStringWords)
 {
     struct Case
