@@ -270,11 +270,15 @@ TEST_F(PersistentManagerTest, LoadErrorMessagesForMissingTooNewAndInvalidFiles)
     EXPECT_EQ(pm.GetLoadErrorMessage(tooNew.c_str()),
               core::string(("Failed to load '" + tooNew +
                             "' because its serialized file version is higher than what this version of Durez "
-                            "supports.")
+                            "supports. '" +
+                            tooNew + "': the format version 99 is newer than " +
+                            std::to_string(kSerializedFileNewestVersion) + ", the newest this reader reads")
                                .c_str()));
     LogCapture capture;
     EXPECT_EQ(pm.GetLoadErrorMessage(invalid.c_str()),
-              core::string(("Unknown error occurred while loading '" + invalid + "'.").c_str()));
+              core::string(("Unknown error occurred while loading '" + invalid + "'. '" + invalid +
+                            "' is not a serialized file: it holds 19 bytes, less than the 20-byte header")
+                               .c_str()));
     EXPECT_EQ(pm.GetSerializedFileForPath(invalid.c_str()), nullptr);
     EXPECT_EQ(capture.Count("Unknown error occurred while loading"), 1u); // logged once, not per attempt
     EXPECT_EQ(StreamOf(pm.InsertPathName(invalid.c_str(), PathInsertMode::kFindOnly)).loadResult,
