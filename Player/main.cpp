@@ -21,7 +21,11 @@
 // pointer then feed the input kit (HostInputKitFeed.h), as pads and touches add to a script's
 // frames. "--input-events" prints the input system's devices and events after each frame
 // (Player/InputEventLines.h). "--virtual-clock" paces the frames on a virtual clock (nothing
-// waits for wall time; each frame's loads finish before the next). "--frame-ring N" keeps the N most
+// waits for wall time; each frame's loads finish before the next); "--input-script" implies it unless
+// "--real-clock" keeps the wall clock's pace. A "--" option the player does not know is bad usage
+// (with the option it is a slip of, Runtime/Utilities/UnknownOption.h); single-dash arguments go on
+// to the engine and the scripts. The run's last line gives the frames run, the game's time and the
+// frames presented, each taken after the frame that made it. "--frame-ring N" keeps the N most
 // recent presented frames in the player's frame sink (Player/PlayerEntry.h: a program that runs the
 // player in its own process reads them there).
 // Exit status: 0 ran and shut down, 1 start-up failed (printed), 4 graphics device lost, 64 bad usage.
@@ -522,10 +526,16 @@ uint64_t PresentedFrames()
 
 // What the frames did, for the console: each count taken after the frame that made it (a game that
 // quit has shut the engine down before the run's end).
-void ReportFrames(uint64_t frames, double gameTime, uint64_t presented)
+// Data without a time manager keeps no game time; the line says so instead of a zero.
+void ReportFrames(uint64_t frames, bool hasGameTime, double gameTime, uint64_t presented)
 {
-    PrintConsole("vantorel: %" PRIu64 " frames run, game time %.3f s, %" PRIu64 " frames presented\n", frames,
-                 gameTime, presented);
+    if (hasGameTime)
+        PrintConsole("vantorel: %" PRIu64 " frames run, game time %.3f s, %" PRIu64 " frames presented\n", frames,
+                     gameTime, presented);
+    else
+        PrintConsole("vantorel: %" PRIu64 " frames run, no game time (the data has no time manager), %" PRIu64
+                     " frames presented\n",
+                     frames, presented);
 }
 
 // The device start-up made: its renderer, the rendering API selected and the threading mode.
@@ -572,6 +582,7 @@ struct FrameState
     // "--virtual-clock": the run loop's clock (and the engine's, without a script).
     VirtualClock loopClock;
     // After each frame: the game's time and frame count and the frames presented so far.
+    bool hasGameTime = false;
     double gameTime = 0.0;
     int gameFrames = 0;
     uint64_t presented = 0;
@@ -762,6 +773,7 @@ void RecordFrameCounts(FrameState& state)
 {
     if (const TimeManager* time = GetTimeManagerPtr())
     {
+        state.hasGameTime = true;
         state.gameTime = time->GetCurTime();
         state.gameFrames = time->GetFrameCount();
     }
@@ -829,7 +841,7 @@ void ReportEnd(const FrameState& state)
                      state.frames);
     else
         PrintConsole("vantorel: stopped by SIGINT or SIGTERM after %" PRIu64 " frames\n", state.frames);
-    ReportFrames(state.frames, state.gameTime, state.presented);
+    ReportFrames(state.frames, state.hasGameTime, state.gameTime, state.presented);
 }
 
 // The player's application delegate: the application layer's controller, with the player's frame

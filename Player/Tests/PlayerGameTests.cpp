@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -148,6 +150,57 @@ TEST_F(PlayerGameTest, AFirstStartPlaysTheRoadAndTheNextStartReadsTheSaveBack)
     const ChildProcessResult third = Play(unsolved);
     EXPECT_EQ(third.exitCode, 2) << third.out;
     EXPECT_NE((third.out + third.err).find("input script line 2 (tap "), std::string::npos) << third.out << third.err;
+}
+
+// The end line of a scripted run: the frames run (the script's own count), the game's time and the
+// frames presented, each taken after the frame; the script runs on the virtual clock unless
+// --real-clock keeps the wall clock's pace, and no frame budget is announced without --frames.
+TEST_F(PlayerGameTest, TheEndLineOfAScriptedRunGivesTheScriptsFrames)
+{
+    const std::string script = folder.Write("short.input", "wait scene Level within 600\nwait frames 30\n");
+    for (const bool realClock : {false, true})
+    {
+        SCOPED_TRACE(realClock ? "--real-clock" : "the script's virtual clock");
+        std::vector<std::string> arguments = {"--data-dir", folder.Path() + "/game/Data", "-batchmode",
+                                              "--input-script", script};
+        if (realClock)
+            arguments.push_back("--real-clock");
+        RemoveSave();
+        const ChildProcessResult run = RunChildProcess(kPlayer, arguments, kDeadlineSeconds);
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_NE(run.out.find("vantorel: running the input script to its end\n"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("vantorel: running 60 frames"), std::string::npos) << run.out;
+        const std::string ended = "vantorel: the input script ended after ";
+        const std::size_t at = run.out.find(ended);
+        ASSERT_NE(at, std::string::npos) << run.out;
+        const unsigned long scriptFrames = std::strtoul(run.out.c_str() + at + ended.size(), nullptr, 10);
+        EXPECT_GT(scriptFrames, 30u);
+        const std::size_t end = run.out.find(" frames run, game time ");
+        ASSERT_NE(end, std::string::npos) << run.out;
+        unsigned long frames = 0, presented = 0;
+        double gameTime = 0.0;
+        ASSERT_EQ(std::sscanf(run.out.c_str() + run.out.rfind("vantorel: ", end),
+                              "vantorel: %lu frames run, game time %lf s, %lu frames presented", &frames, &gameTime,
+                              &presented),
+                  3)
+            << run.out;
+        EXPECT_EQ(frames, scriptFrames) << run.out;
+        EXPECT_GT(presented, 0u) << run.out;
+        EXPECT_LE(presented, frames) << run.out;
+        EXPECT_GT(gameTime, 0.0) << run.out;
+        if (!realClock)
+        {
+            // 1/60 s a frame from the first scene's start on.
+            EXPECT_LE(gameTime, double(frames) / 60.0 + 1e-6) << run.out;
+            EXPECT_GE(gameTime, double(frames - 10) / 60.0) << run.out;
+            EXPECT_NE(run.out.find("frames a second\n"), std::string::npos) << "the virtual clock's line\n"
+                                                                             << run.out;
+        }
+        else
+        {
+            EXPECT_EQ(run.out.find("vantorel: virtual clock at "), std::string::npos) << run.out;
+        }
+    }
 }
 
 TEST_F(PlayerGameTest, TheTranscriptIsTheSameOnTwoRunsAndAtFourWorkers)

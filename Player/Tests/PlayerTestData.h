@@ -40,6 +40,17 @@ inline constexpr char kPlayerTestSceneDump[] = "scene 'Start Up' (build index 0,
                                                "      Tile A2 [Transform]\n"
                                                "    Row B [Transform]\n";
 
+// The description with the engine's splash asked for (the static animation, light logos on the
+// default dark background: two seconds of the logo before the first scene).
+inline std::string WithSplash(const std::string& description)
+{
+    std::string text = description;
+    const std::string anchor = "\"player\":";
+    text.insert(text.find(anchor),
+                "\"splash\": { \"animation\": \"static\", \"logoStyle\": \"lightOnDark\" },\n    ");
+    return text;
+}
+
 // Runs the builder on the test description into folder/Data; "" on success, else what went wrong.
 // archive: "none", "stored", "lz4" or "lzma"; loose keeps the loose files beside an archive.
 // `extra` goes to the builder before the description (text assets, "--text-asset PATH=FILE").

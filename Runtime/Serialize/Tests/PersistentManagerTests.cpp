@@ -289,6 +289,32 @@ TEST_F(PersistentManagerTest, LoadErrorMessagesForMissingTooNewAndInvalidFiles)
               kSerializedFileOK);
 }
 
+// A file whose object table reaches past its end: the message names the object and offset the reader
+// found, after the loader's own text; asked for quietly, the open logs nothing and the caller logs it.
+TEST_F(PersistentManagerTest, LoadErrorMessageCarriesTheReadersCauseAndCanBeAskedQuietly)
+{
+    std::vector<uint8_t> bytes = BuildFile({{1, 1}, {2, 1}});
+    bytes.pop_back();
+    const uint32_t size = uint32_t(bytes.size());
+    bytes[4] = uint8_t(size >> 24), bytes[5] = uint8_t(size >> 16), bytes[6] = uint8_t(size >> 8),
+    bytes[7] = uint8_t(size); // the header's file size follows the cut
+    const std::string pastEnd = Write("past-end", bytes);
+
+    PersistentManager& pm = Manager();
+    LogCapture capture;
+    const core::string message = pm.GetLoadErrorMessage(pastEnd.c_str(), false);
+    const std::string text = message.c_str();
+    const std::string lead = "Unknown error occurred while loading '" + pastEnd + "'. '" + pastEnd +
+                             "' is not a valid serialized file: object 2 at ";
+    EXPECT_EQ(text.rfind(lead, 0), 0u) << text;
+    EXPECT_NE(text.find("lies outside"), std::string::npos) << text;
+    EXPECT_EQ(capture.Count("Unknown error occurred while loading"), 0u) << "the quiet open logs no load error";
+    // A later open of the same result stays quiet too: the failure was reported to the caller.
+    EXPECT_EQ(pm.GetSerializedFileForPath(pastEnd.c_str()), nullptr);
+    EXPECT_EQ(capture.Count("Unknown error occurred while loading"), 0u);
+    EXPECT_EQ(pm.GetLoadErrorMessage(pastEnd.c_str()), message);
+}
+
 TEST_F(PersistentManagerTest, RemapsMatchAnyCaseAndBuiltinOptionFollowsTheName)
 {
     const std::string real = WriteThings("real", {{1, 1}});

@@ -232,7 +232,7 @@ TEST(FrameRun, BadUsageExits64WithTheReason)
     const Case cases[] = {
         {{"--clear", "0,0,0"}, "--out FILE is required"},
         {{"--gles", "3.1", "--out", "x.png"}, "--gles takes 2.0, 3.0 or 3.2"},
-        {{"--gles"}, "--gles needs a value"},
+        {{"--gles"}, "--gles needs a version (2.0, 3.0 or 3.2)"},
         {{"--size", "0x64", "--out", "x.png"}, "--size takes WxH"},
         {{"--size", "64x64x", "--out", "x.png"}, "--size takes WxH"},
         {{"--size", "99999x2", "--out", "x.png"}, "--size takes WxH"},
@@ -245,8 +245,15 @@ TEST(FrameRun, BadUsageExits64WithTheReason)
         {{"--scissor", "-1,2,3,4", "1,0,0", "--out", "x.png"}, "--scissor takes X,Y,W,H"},
         {{"--scissor", "1.5,2,3,4", "1,0,0", "--out", "x.png"}, "--scissor takes X,Y,W,H"},
         {{"--scissor", "1,2,3,4", "red", "--out", "x.png"}, "--scissor takes a colour"},
-        {{"--scissor", "1,2,3,4"}, "--scissor needs two values"},
-        {{"--frobnicate"}, "unknown argument '--frobnicate'"},
+        {{"--scissor", "1,2,3,4"}, "--scissor needs a rectangle X,Y,W,H and a colour R,G,B[,A]"},
+        {{"--frobnicate"}, "unknown option '--frobnicate'"},
+        {{"--fram", "--data", "d", "--out", "x.png"}, "unknown option '--fram' (did you mean '--frame'?)"},
+        {{"--data", "d", "--materail", "Checker", "--out", "x.png"},
+         "unknown option '--materail' (did you mean '--material'?)"},
+        {{"stray", "--out", "x.png"}, "unknown argument 'stray'"},
+        {{"--material", "--out", "x.png"}, "--material needs a name"},
+        {{"--data", "--frame", "--out", "x.png"}, "--data needs a folder"},
+        {{"--frame", "--data", "d", "--out"}, "--out needs a file"},
         {{"--metal", "--gles", "3.0", "--out", "x.png"}, "--metal and --gles name two devices"},
         {{"--metal", "--textured-quad", "--out", "x.png"}, "--metal takes no --scissor or --textured-quad"},
         {{"--metal", "--scissor", "1,2,3,4", "1,0,0", "--out", "x.png"},
@@ -260,9 +267,9 @@ TEST(FrameRun, BadUsageExits64WithTheReason)
         {{"--set-float", "Glass", "_DstBlend", "0", "--out", "x.png"}, "--set-float belongs to a --frame run"},
         {{"--data", "d", "--frame", "--set-float", "Glass", "_DstBlend", "zero", "--out", "x.png"},
          "--set-float takes a number, not 'zero'"},
-        {{"--data", "d", "--frame", "--set-float", "Glass", "_DstBlend"}, "--set-float needs three values"},
+        {{"--data", "d", "--frame", "--set-float", "Glass", "_DstBlend"}, "--set-float needs a material, a property and a number"},
         {{"--material", "Checker", "--out", "x.png"}, "--material and --data DIR go together"},
-        {{"--data", "d", "--material"}, "--material needs a value"},
+        {{"--data", "d", "--material"}, "--material needs a name"},
         {{"--data", "d", "--material", "Checker", "--frame", "--out", "x.png"},
          "--material, --frame and --list-shaders are three runs"},
         {{"--metal", "--data", "d", "--material", "Checker", "--out", "x.png"},
@@ -442,10 +449,17 @@ TEST(FrameRun, TheGlassBlendFollowsItsDestinationFactorFloat)
     ExpectProbe(run.out, "Glass alone", {0, 128, 0});
     ExpectProbe(run.out, "Orange alone", {255, 128, 0});
 
+    // A float that names no material, or a property its material lacks, is bad usage; nothing is written.
     const ChildProcessResult unknown = RunFrameRun(
         {"--data", data, "--frame", "--set-float", "Ice", "_DstBlend", "0", "--out", dir.Path() + "/ice.png"});
-    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_EQ(unknown.exitCode, 64);
     EXPECT_TRUE(Has(unknown.err, "--set-float names 'Ice', not Orange or Glass")) << unknown.err;
+    const std::string nope = dir.Path() + "/nope.png";
+    const ChildProcessResult property =
+        RunFrameRun({"--data", data, "--frame", "--set-float", "Glass", "_Nope", "0", "--out", nope});
+    EXPECT_EQ(property.exitCode, 64) << property.out << property.err;
+    EXPECT_TRUE(Has(property.err, "the property '_Nope', which the material 'Glass' does not have")) << property.err;
+    EXPECT_FALSE(std::filesystem::exists(nope));
 }
 
 // On the Metal stand-in the same data records two draws, the second's pipeline state blending, and

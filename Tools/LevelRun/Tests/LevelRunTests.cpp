@@ -459,3 +459,49 @@ TEST(LevelRunData, DataFolderWithoutLevelSceneIsRefused)
     EXPECT_EQ(none.out, "");
 }
 } // namespace
+
+namespace
+{
+struct UsageCase
+{
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* error; // after "level-run: "
+};
+
+void PrintTo(const UsageCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class LevelRunUsage : public ::testing::TestWithParam<UsageCase>
+{
+};
+
+// Bad usage is refused before anything starts, with the usage and, for a slip of a known option,
+// the option meant.
+TEST_P(LevelRunUsage, IsRefusedWithTheReasonAndTheUsage)
+{
+    const ChildProcessResult run = LevelRun(GetParam().arguments);
+    EXPECT_EQ(run.exitCode, 64) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(std::string("level-run: ") + GetParam().error + "\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("usage: level-run "), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, LevelRunUsage,
+    ::testing::Values(
+        UsageCase{"SlipOfAKnownOption",
+                  {"--no-frame", "data", "levels/tour", "tour.play"},
+                  "unknown option '--no-frame' (did you mean '--no-frames'?)"},
+        UsageCase{"SwappedLetters",
+                  {"--wokrers", "2", "data", "levels/tour", "tour.play"},
+                  "unknown option '--wokrers' (did you mean '--workers'?)"},
+        UsageCase{"FarFromAnyOption", {"--bogus", "data", "levels/tour", "tour.play"}, "unknown option '--bogus'"},
+        UsageCase{"SingleDashUnknown", {"-x", "data", "levels/tour", "tour.play"}, "unknown option '-x'"},
+        UsageCase{"WorkersWithoutANumber",
+                  {"--workers", "--no-frames", "data", "levels/tour", "tour.play"},
+                  "\"--workers\" needs a number"}),
+    [](const ::testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
+} // namespace
