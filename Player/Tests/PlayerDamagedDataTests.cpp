@@ -105,6 +105,7 @@ struct DamageCase
     const char* file; // the scene file damaged: level0 is the first scene, level1 the menu
     Damage damage;
     int exitCode;
+    bool waitForFirstScene = false; // run with --wait-for-first-scene=100 instead of the script
 };
 
 void PrintTo(const DamageCase& c, std::ostream* out)
@@ -151,9 +152,12 @@ TEST_P(PlayerDamagedData, IsRefusedWithTheCauseTheReaderFound)
     ASSERT_GT(bytes.size(), 20u);
     copy.Write(std::string("Data/") + c.file, Damaged(bytes, c.damage));
 
-    const ChildProcessResult run = RunChildProcess(
-        kPlayer, {"--data-dir", copy.Path() + "/Data", "-batchmode", "--input-script", GAME_FIRST_RUN},
-        kDeadlineSeconds);
+    std::vector<std::string> arguments = {"--data-dir", copy.Path() + "/Data", "-batchmode"};
+    if (c.waitForFirstScene)
+        arguments.push_back("--wait-for-first-scene=100");
+    else
+        arguments.insert(arguments.end(), {"--input-script", GAME_FIRST_RUN});
+    const ChildProcessResult run = RunChildProcess(kPlayer, arguments, kDeadlineSeconds);
     ASSERT_TRUE(run.started) << run.error;
     ASSERT_FALSE(run.timedOut) << run.out;
     EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
@@ -187,6 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"FirstSceneHeaderOnly", "level0", Damage::kHeaderOnly, 1},
                       DamageCase{"FirstSceneTablePastEnd", "level0", Damage::kTablePastEnd, 1},
                       DamageCase{"FirstSceneNewerVersion", "level0", Damage::kNewerVersion, 1},
+                      DamageCase{"FirstSceneTenBytesWaitedFor", "level0", Damage::kTenBytes, 1, true},
+                      DamageCase{"FirstSceneEmptyWaitedFor", "level0", Damage::kEmpty, 1, true},
                       DamageCase{"LaterSceneEmpty", "level1", Damage::kEmpty, 3},
                       DamageCase{"LaterSceneTenBytes", "level1", Damage::kTenBytes, 3},
                       DamageCase{"LaterSceneHeaderOnly", "level1", Damage::kHeaderOnly, 3},

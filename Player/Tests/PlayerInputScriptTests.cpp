@@ -40,7 +40,7 @@ TEST(PlayerInputScript, ExitStatusesFollowTheScriptsEnd)
          "@9 touch began 0 10 10\n@10 touch ended 0 10 10\n@11 app memory\n@12 pad 1 disconnect\nwait frames 2\n",
          0, "the input script ended after 16 frames", true},
         {"@3 app terminate\nwait frames 100\n", 0,
-         "vantorel: the input script terminated the application after 3 frames\n-> applicationWillTerminate()", true},
+         "vantorel: the input script terminated the application after 3 frames\nvantorel: 3 frames run, ", true},
         {"pad 1 connect\npad 3 connect\n", 2, "line 2 (pad 3 connect): pad 3 cannot connect with 1 connected", true},
         {"@2 keyboard done\n", 2, "line 1 (@2 keyboard done): no on-screen keyboard is open", true},
         {"wait frames 1\npad 1 shake\n", 2, "line 2: \"pad\" takes connect, disconnect, button, axis or pause",
