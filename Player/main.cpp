@@ -630,9 +630,8 @@ public:
         if (machine == playerscript::ScriptMachine::kLevel)
             return top->get_CurrentId();
         Game::GameplayState* gameplay = controller->get_GameplayState();
-        return gameplay != nullptr && top->get_CurrentState() == gameplay
-                   ? gameplay->get_Children()->get_CurrentId()
-                   : -1;
+        return gameplay != nullptr && top->get_CurrentState() == gameplay ? gameplay->get_Children()->get_CurrentId()
+                                                                           : -1;
     }
     std::string ActiveScene() override
     {
@@ -696,8 +695,7 @@ void ReportGameChanges(FrameState& state, PlayerScriptHost& host)
         PrintConsole("vantorel: scene '%s' loaded\n", scene.c_str());
     }
     for (playerscript::ScriptMachine machine :
-         {playerscript::ScriptMachine::kMenu, playerscript::ScriptMachine::kLevel,
-          playerscript::ScriptMachine::kMove})
+         {playerscript::ScriptMachine::kMenu, playerscript::ScriptMachine::kLevel, playerscript::ScriptMachine::kMove})
     {
         const std::int32_t id = host.MachineState(machine);
         std::int32_t& reported = state.reportedStates[static_cast<int>(machine)];
@@ -823,16 +821,14 @@ void ReportEnd(const FrameState& state)
     else if (state.windowSystemQuit)
         PrintConsole("vantorel: the window system asked to quit after %" PRIu64 " frames\n", state.frames);
     else if (state.firstSceneWaitExpired)
-        ErrorStringMsg("vantorel: the first scene was not active within the wait's limit of %" PRIu64
-                       " frames",
+        ErrorStringMsg("vantorel: the first scene was not active within the wait's limit of %" PRIu64 " frames",
                        state.frames);
     else if (state.scriptEnded)
     {
         // The script's own line said how it ended.
     }
     else if (state.countedFramesDone)
-        PrintConsole("vantorel: ran %" PRIu64 " frames once the first scene was active (%" PRIu64
-                     " in all)\n",
+        PrintConsole("vantorel: ran %" PRIu64 " frames once the first scene was active (%" PRIu64 " in all)\n",
                      state.options.frameCount, state.frames);
     else if (state.framesDone)
         PrintConsole("vantorel: ran %" PRIu64 " frames\n", state.frames);
@@ -887,8 +883,7 @@ public:
         else if (options.frameCount == 0)
             PrintConsole("vantorel: running frames until SIGINT or SIGTERM\n");
         else if (options.waitForFirstScene)
-            PrintConsole("vantorel: running %" PRIu64 " frames once the first scene is active\n",
-                         options.frameCount);
+            PrintConsole("vantorel: running %" PRIu64 " frames once the first scene is active\n", options.frameCount);
         else
             PrintConsole("vantorel: running %" PRIu64 " frames\n", options.frameCount);
     }

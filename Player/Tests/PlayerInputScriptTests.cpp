@@ -63,6 +63,26 @@ TEST(PlayerInputScript, ExitStatusesFollowTheScriptsEnd)
     }
 }
 
+// A script ends the run at its end; "--frames N" sets a budget that ends it earlier, and the status
+// lines say which.
+TEST(PlayerInputScript, FramesSetABudgetThatEndsTheScriptEarlier)
+{
+    TemporaryDirectory built("player-script");
+    ASSERT_EQ(BuildPlayerTestData(built), "");
+    const std::string script = built.Write("long.input", "wait frames 100\n");
+    const ChildProcessResult run = RunChildProcess(
+        kPlayer,
+        {"--data-dir", PlayerTestDataFolder(built), "-batchmode", "--input-script", script, "--frames", "10"},
+        kDeadlineSeconds);
+    ASSERT_FALSE(run.timedOut) << run.out;
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("vantorel: running the input script, at most 10 frames\n"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("vantorel: ran 10 frames\nvantorel: 10 frames run, game time "), std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("the input script ended"), std::string::npos) << run.out;
+}
+
 TEST(PlayerInputScript, BadOptionsAreUsageErrors)
 {
     const std::vector<std::vector<std::string>> cases = {
