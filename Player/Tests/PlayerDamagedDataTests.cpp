@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Player/Tests/PlayerTestData.h"
 #include "Tests/BuiltDataEnvironment.h"
 #include "Tests/ChildProcess.h"
 #include "Tests/TemporaryDirectory.h"
@@ -35,14 +36,6 @@ public:
 };
 [[maybe_unused]] ::testing::Environment* const g_Environment =
     ::testing::AddGlobalTestEnvironment(new GameDataEnvironment);
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 void PutBigEndian32(std::string& bytes, size_t at, uint32_t value)
 {
@@ -148,7 +141,7 @@ TEST_P(PlayerDamagedData, IsRefusedWithTheCauseTheReaderFound)
     std::filesystem::copy(GameDataEnvironment::DataFolder(), copy.Path() + "/Data",
                           std::filesystem::copy_options::recursive);
     const std::string target = copy.Path() + "/Data/" + c.file;
-    const std::string bytes = ReadFile(target);
+    const std::string bytes = ReadFileBytes(target);
     ASSERT_GT(bytes.size(), 20u);
     copy.Write(std::string("Data/") + c.file, Damaged(bytes, c.damage));
 

@@ -23,14 +23,6 @@ constexpr int kDeadlineSeconds = 300;
 // The splash's 120 frames and a few of the first scene after it.
 constexpr int kScriptFrames = 130;
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 // The PNG files of a folder, by name.
 std::vector<std::string> FrameFiles(const std::string& folder)
 {
@@ -85,10 +77,10 @@ TEST(PlayerFrameDeterminism, TheSplashAndTheFirstSceneGiveTheSameFramesOnEveryRu
     size_t differing = 0;
     for (const std::string& name : names)
     {
-        const std::string first = ReadFile(runs[0].folder + "/" + name);
+        const std::string first = ReadFileBytes(runs[0].folder + "/" + name);
         ASSERT_FALSE(first.empty()) << name;
-        const bool sameRun = ReadFile(runs[1].folder + "/" + name) == first;
-        const bool sameWorkers = ReadFile(runs[2].folder + "/" + name) == first;
+        const bool sameRun = ReadFileBytes(runs[1].folder + "/" + name) == first;
+        const bool sameWorkers = ReadFileBytes(runs[2].folder + "/" + name) == first;
         EXPECT_TRUE(sameRun) << name << " differs between two runs";
         EXPECT_TRUE(sameWorkers) << name << " differs at four workers";
         differing += sameRun && sameWorkers ? 0 : 1;

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "Player/Tests/PlayerTestData.h"
 #include "Player/Tests/SignalledRun.h"
 #include "Tests/ChildProcess.h"
 #include "Tests/TemporaryDirectory.h"
@@ -29,14 +30,6 @@ namespace
 const char kPlayer[] = VANTOREL_PATH;
 const char kBuilder[] = PLAYER_DATA_BUILDER_PATH;
 constexpr int kDeadlineSeconds = 300;
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The lines of the run that the script and the game decide: the player's own lines (scene loads,
 // machine changes, sounds, save commits, level results, frame counts) and the analytics events.
@@ -111,7 +104,7 @@ TEST_F(PlayerGameTest, AFirstStartPlaysTheRoadAndTheNextStartReadsTheSaveBack)
     // The next level after the fanfare, and again from the menu's level select.
     EXPECT_EQ(CountOf(first.out, "Analytics event level_start: level_name=Heights"), 2u) << first.out;
     EXPECT_EQ(CountOf(first.out, "vantorel: scene 'Menu' loaded"), 2u) << first.out;
-    const std::string save = ReadFile(SaveFile());
+    const std::string save = ReadFileBytes(SaveFile());
     EXPECT_NE(save.find("\"level_result:w1-1\":{\"__type\":\"System.Int32,mscorlib\",\"value\":2}"), std::string::npos)
         << save;
     EXPECT_NE(save.find("\"last_level\":{\"__type\":\"System.String,mscorlib\",\"value\":\"w1-2\"}"), std::string::npos)
@@ -231,7 +224,7 @@ TEST_F(PlayerGameTest, ADamagedSaveIsSetAsideAndTheGameStartsFresh)
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path() + "/data/vantorel"))
         setAside = setAside || entry.path().filename().string().find("SaveFile.json.damaged-") == 0;
     EXPECT_TRUE(setAside);
-    EXPECT_NE(ReadFile(SaveFile()).find("\"value\":2"), std::string::npos) << "a valid save was written";
+    EXPECT_NE(ReadFileBytes(SaveFile()).find("\"value\":2"), std::string::npos) << "a valid save was written";
 }
 
 // A player killed with SIGKILL at any point of the run leaves the save whole: the old one or the new
@@ -265,7 +258,7 @@ TEST_F(PlayerGameTest, ARunKilledAtAnyPointLeavesTheLastCommittedSaveWhole)
         ASSERT_TRUE(killed.started);
         ASSERT_FALSE(killed.timedOut) << killed.out;
         EXPECT_EQ(killed.signal, SIGKILL) << "killed after line " << point << ": " << lines[point] << killed.out;
-        const std::string save = ReadFile(SaveFile());
+        const std::string save = ReadFileBytes(SaveFile());
         if (killed.out.find("vantorel: save committed ") != std::string::npos)
         {
             ASSERT_TRUE(std::filesystem::is_regular_file(SaveFile())) << "after line " << point;

@@ -13,6 +13,15 @@
 
 inline constexpr int kPlayerDataBuilderDeadlineSeconds = 120;
 
+// A file's bytes ("" for a file that cannot be read).
+inline std::string ReadFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
 // A small first scene: two roots, a three-level hierarchy, names with blanks.
 inline constexpr char kPlayerTestDescription[] = R"({
     "bootConfig": { "max-num-loops-no-job-before-going-idle": 20 },
