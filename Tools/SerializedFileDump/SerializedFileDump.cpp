@@ -28,6 +28,7 @@
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/SerializedFileRejection.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Utilities/UnknownOption.h"
 #include "Tools/SerializedFileDump/InputFile.h"
 #include "Tools/SerializedFileDump/ObjectFieldPrinter.h"
 
@@ -83,8 +84,9 @@ Options ParseOptions(int argc, char** argv)
             options.withObjects = true;
         else if (isOption)
         {
+            static const char* const kOptionNames[] = {"--help", "--tree", "--objects"};
             if (options.error.empty())
-                options.error = std::string("unknown option '") + argument + "'";
+                options.error = UnknownOptionMessage(argument, kOptionNames);
         }
         else if (options.path != nullptr)
         {
