@@ -166,6 +166,8 @@ TEST_P(PlayerDamagedData, IsRefusedWithTheCauseTheReaderFound)
     EXPECT_NE(line.find(lead), std::string::npos) << line;
     EXPECT_LT(line.find(lead), line.find(named)) << line;
     EXPECT_EQ(CountOf(all, named), 1u) << "one error names the cause:\n" << all;
+    EXPECT_EQ(all.find("\" is invalid: "), std::string::npos) << "the reader's reason is in that line only:\n"
+                                                              << all;
     if (c.exitCode == 1)
     {
         EXPECT_EQ(line.rfind("The first scene '", 0), 0u) << line;

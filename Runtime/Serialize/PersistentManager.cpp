@@ -168,7 +168,13 @@ void PersistentManager::OpenStreamOutsideMainLock(int32_t fileIndex, bool logFai
     const core::string resolved = ResolvePathForOpening(path);
     if (!RegularFileExists(resolved))
         return;
-    ParsedStream parsed = ParseStreamFile(path, resolved);
+    // The reader's reasons go into the one line that reports the failure (below, or the caller's),
+    // not into lines of their own on every attempt.
+    ParsedStream parsed;
+    {
+        SerializedFileQuietParseScope quiet;
+        parsed = ParseStreamFile(path, resolved);
+    }
     if (parsed.reader == nullptr)
         return;
     Mutex::AutoLock lock(m_MainMutex);

@@ -202,7 +202,9 @@ SerializedFileInitResult SerializedFileParser::Open(SerializedFileReader& reader
     // What the reporters of a rejected file name: the header found and the bytes there are.
     SerializedFileRejection& rejection = reader.m_Rejection;
     rejection.result = result;
-    if (result != kSerializedFileOK)
+    if (result == kSerializedFileOK)
+        SerializedFileLogHeldParseErrors(rejection);
+    else
     {
         const size_t start = reader.m_StartOffset;
         rejection.size = reader.m_EndPosition > start ? reader.m_EndPosition - start : 0;

@@ -48,7 +48,11 @@ private:
     SerializedFileRejection* m_Previous;
 };
 
-// Logs an error of the parse (with the caller's line) and keeps the first one for the rejection line.
+// Logs the errors a quiet parse held back (SerializedFileQuietParseScope), once its file was accepted.
+void SerializedFileLogHeldParseErrors(SerializedFileRejection& rejection);
+
+// Logs an error of the parse (with the caller's line) and keeps the first one for the rejection line;
+// a quiet parse holds it back instead.
 void SerializedFileParseError(int line, const char* format, ...) __attribute__((format(printf, 2, 3)));
 #define ParseErrorMsg(...) SerializedFileParseError(__LINE__, __VA_ARGS__)
 #define ParseError(msg) SerializedFileParseError(__LINE__, "%s", (msg))

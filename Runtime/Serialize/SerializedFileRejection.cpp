@@ -12,6 +12,8 @@ namespace
 {
 // The record the current thread's parse fills (SerializedFileParser::Open sets it for its duration).
 thread_local SerializedFileRejection* t_Rejection = nullptr;
+// SerializedFileQuietParseScope is alive on this thread.
+thread_local bool t_QuietParse = false;
 
 uint32_t HeaderWord(const uint8_t* p)
 {
@@ -42,6 +44,34 @@ ParseRejectionScope::~ParseRejectionScope()
     t_Rejection = m_Previous;
 }
 
+SerializedFileQuietParseScope::SerializedFileQuietParseScope() : m_Previous(t_QuietParse)
+{
+    t_QuietParse = true;
+}
+
+SerializedFileQuietParseScope::~SerializedFileQuietParseScope()
+{
+    t_QuietParse = m_Previous;
+}
+
+void SerializedFileLogHeldParseErrors(SerializedFileRejection& rejection)
+{
+    if (rejection.heldErrors.empty())
+        return;
+    // One entry per held error, each ended by a zero byte.
+    size_t start = 0;
+    const core::string& held = rejection.heldErrors;
+    for (size_t i = 0; i < held.size(); ++i)
+    {
+        if (held[i] != '\0')
+            continue;
+        const core::string message = held.substr(start, i - start);
+        LogStringWithMode(kLogModeError, 0, 0, "%s", message.c_str());
+        start = i + 1;
+    }
+    rejection.heldErrors.clear();
+}
+
 void SerializedFileParseError(int line, const char* format, ...)
 {
     core::string message;
@@ -51,6 +81,13 @@ void SerializedFileParseError(int line, const char* format, ...)
     va_end(args);
     if (t_Rejection != nullptr && t_Rejection->firstError.empty())
         t_Rejection->firstError = message;
+    if (t_QuietParse && t_Rejection != nullptr)
+    {
+        // Held, each ended by a zero byte, until the parse's result is known.
+        t_Rejection->heldErrors += message;
+        t_Rejection->heldErrors += '\0';
+        return;
+    }
     LogStringWithMode(kLogModeError, line, 0, "%s", message.c_str());
 }
 

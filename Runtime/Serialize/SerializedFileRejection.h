@@ -32,6 +32,23 @@ struct SerializedFileRejection
     // The first error the parse logged ("The serialized file \"PATH\" is invalid: ..." and the others),
     // empty when the header checks turned the file down silently.
     core::string firstError;
+    // In a quiet parse, every error found, to be logged when the file is accepted after all.
+    core::string heldErrors;
+};
+
+// While it lives, the current thread's parses do not log their errors as they find them: a file they
+// turn down keeps its first reason in its rejection (for a caller that logs the whole line itself),
+// and one they accept logs them at the end of its parse, as it would have.
+class SerializedFileQuietParseScope
+{
+public:
+    SerializedFileQuietParseScope();
+    ~SerializedFileQuietParseScope();
+    SerializedFileQuietParseScope(const SerializedFileQuietParseScope&) = delete;
+    SerializedFileQuietParseScope& operator=(const SerializedFileQuietParseScope&) = delete;
+
+private:
+    bool m_Previous;
 };
 
 // The reader's own record of its last failed initialisation (result 0 after a successful one).

@@ -309,6 +309,7 @@ TEST_F(PersistentManagerTest, LoadErrorMessageCarriesTheReadersCauseAndCanBeAske
     EXPECT_EQ(text.rfind(lead, 0), 0u) << text;
     EXPECT_NE(text.find("lies outside"), std::string::npos) << text;
     EXPECT_EQ(capture.Count("Unknown error occurred while loading"), 0u) << "the quiet open logs no load error";
+    EXPECT_EQ(capture.Count("is invalid"), 0u) << "nor the reader's reason, which the message carries";
     // A later open of the same result stays quiet too: the failure was reported to the caller.
     EXPECT_EQ(pm.GetSerializedFileForPath(pastEnd.c_str()), nullptr);
     EXPECT_EQ(capture.Count("Unknown error occurred while loading"), 0u);
