@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <dirent.h>
 #include <memory>
 #include <new>
 #include <set>
@@ -27,6 +26,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModulePlayerServices.h"
+#include "Runtime/Utilities/DamagedCopies.h"
 #include "ScriptingRuntime/GCHandle.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
@@ -192,87 +192,46 @@ void Write(SaveSystem* save, const std::string& key, const T& value)
 
 // ---- the damaged local file ----
 
-// The UTC time to the nanosecond: set-aside names sort by age.
-std::string UtcStamp()
+// The preference location's damaged entry: its text moves to the damaged-copy key. The store cannot
+// list its keys, so older copies there are not pruned.
+class PreferencePlace final : public DamagedCopyPlace
 {
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    std::tm utc{};
-    gmtime_r(&now.tv_sec, &utc);
-    char seconds[32];
-    std::strftime(seconds, sizeof(seconds), "%Y%m%dT%H%M%S", &utc);
-    char text[48];
-    std::snprintf(text, sizeof(text), "%s.%09ldZ", seconds, static_cast<long>(now.tv_nsec));
-    return text;
-}
-
-std::string FolderOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Removes the oldest set-aside copies beyond the newest kSetAsideKept (their names sort by time).
-void PruneSetAside(const std::string& path)
-{
-    const std::string prefix = NameOf(path) + SaveSystem::kSetAsideSuffix;
-    std::vector<std::string> names;
-    if (DIR* folder = ::opendir(FolderOf(path).c_str()))
+public:
+    explicit PreferencePlace(SaveKit3PreferenceStore& prefs) : m_Prefs(prefs) {}
+    DamagedCopyMove Move(const std::string& name, const std::string& aside, std::string& error) override
     {
-        while (dirent* entry = ::readdir(folder))
-            if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
-                names.emplace_back(entry->d_name);
-        ::closedir(folder);
+        if (m_Prefs.HasKey(aside))
+            return DamagedCopyMove::kTaken;
+        if (!m_Prefs.SetString(aside, m_Prefs.GetString(name)))
+        {
+            error = "the preferences refused the copy";
+            return DamagedCopyMove::kFailed;
+        }
+        m_Prefs.DeleteKey(name);
+        m_Prefs.Save();
+        return DamagedCopyMove::kMoved;
     }
-    std::sort(names.begin(), names.end());
-    const std::size_t kept = static_cast<std::size_t>(SaveSystem::kSetAsideKept);
-    for (std::size_t i = 0; i + kept < names.size(); ++i)
-    {
-        const std::string old = FolderOf(path) + "/" + names[i];
-        if (::remove(old.c_str()) != 0)
-            LogWarning("Save: the old damaged copy " + old + " cannot be removed (" + std::strerror(errno) +
-                       ").");
-    }
-}
+    std::vector<std::string> NamesStartingWith(const std::string&) override { return {}; }
+    void Remove(const std::string& name) override { m_Prefs.DeleteKey(name); }
+
+private:
+    SaveKit3PreferenceStore& m_Prefs;
+};
 
 // Moves the damaged target aside; the new name (empty when the move failed, which is logged).
 std::string SetAside(const SaveKit3Settings& settings, const std::string& target)
 {
-    const std::string stamp = UtcStamp();
+    std::string error;
+    std::string aside;
     if (settings.EffectiveLocation() != SaveKit3Location::kFile)
     {
-        // A preference entry: its text moves to the set-aside key.
-        SaveKit3PreferenceStore& prefs = GetSaveKit3Services().Preferences();
-        const std::string aside = target + SaveSystem::kSetAsideSuffix + stamp;
-        prefs.SetString(aside, prefs.GetString(target));
-        prefs.DeleteKey(target);
-        prefs.Save();
-        return aside;
+        PreferencePlace place(GetSaveKit3Services().Preferences());
+        aside = SetAsideDamaged(place, target, std::time(nullptr), error);
     }
-    std::string aside = target + SaveSystem::kSetAsideSuffix + stamp;
-    struct stat info
-    {
-    };
-    // Copies made within one second get a two-digit count, so the names still sort by age.
-    for (int n = 1; ::lstat(aside.c_str(), &info) == 0 && n < 100; ++n)
-    {
-        char count[8];
-        std::snprintf(count, sizeof(count), "-%02d", n);
-        aside = target + SaveSystem::kSetAsideSuffix + stamp + count;
-    }
-    if (::rename(target.c_str(), aside.c_str()) != 0)
-    {
-        LogError("Save: the damaged save file " + target + " cannot be moved aside (" + std::strerror(errno) +
-                 ").");
-        return std::string();
-    }
-    PruneSetAside(target);
+    else
+        aside = SetAsideDamagedFile(target, error);
+    if (aside.empty())
+        LogError("Save: the damaged save file " + target + " cannot be moved aside (" + error + ").");
     return aside;
 }
 

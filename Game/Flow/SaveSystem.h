@@ -15,8 +15,8 @@
 //
 // A damaged local file never stops the game: LoadLocal reads every entry in one pass; when the file
 // itself cannot be read (cut, not a save text, a key twice, a number of the game's own types out of
-// range, a folder in its place...) it is renamed aside to "<name>.damaged-<UTC time>" (the newest
-// kSetAsideKept copies are kept), one error names the file, the reason and the new name, and the
+// range, a folder in its place...) it is renamed aside to "<name>.damaged-<UTC>Z" (DamagedCopies.h; the
+// newest kSetAsideKept copies are kept), one error names the file, the reason and the new name, and the
 // game starts with no values, as a new player does. A save that fails keeps the value in memory;
 // the next successful save writes every value held.
 //
@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "Game/Core/GameBehaviour.h"
+#include "Runtime/Utilities/DamagedCopies.h"
 
 namespace Game
 {
@@ -65,8 +66,8 @@ struct SaveSystem : scripting::Object
     static constexpr const char* kLastLevelKey = "last_level";
     static constexpr const char* kLevelKeyMarker = "level_result:";
     static constexpr const char* kSavedGameName = "progress";
-    static constexpr const char* kSetAsideSuffix = ".damaged-";
-    static constexpr std::int32_t kSetAsideKept = 3;
+    static constexpr const char* kSetAsideSuffix = kDamagedCopyMarker;
+    static constexpr std::size_t kSetAsideKept = kDamagedCopiesKept;
     static constexpr const char* kNoSavedGameError = "the saved game is not open";
 
     // Runs LoadLocal, then OpenCloud.
