@@ -20,6 +20,7 @@
 #include "Game/Save/Json/SaveKit3.h"
 #include "Game/Save/Json/SaveKit3File.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
+#include "PlatformDependent/iPhonePlayer/Preferences/PlayerPrefs.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
@@ -394,6 +395,26 @@ TEST_F(SaveSystemTest, TheFuzzSeedsAreFilesTheGameLoads)
         save->Dispose();
     }
     EXPECT_GE(seeds, 2u);
+}
+
+// The kit's preference location is the player's typed preferences: a save there is one string
+// entry of the store under the target's name, read back, found and deleted through the kit.
+TEST_F(SaveSystemTest, ThePreferenceLocationIsThePlayersTypedPreferences)
+{
+    SaveKit3Settings prefs("slot.json");
+    prefs.location = SaveKit3Location::kPlayerPrefs;
+    const core::string key(prefs.FullPath().c_str());
+    EXPECT_FALSE(SaveKit3::FileExists(prefs));
+    ASSERT_TRUE(SaveKit3::Save("k", 42, prefs));
+    EXPECT_TRUE(PlayerPrefsHasKey(key));
+    const core::string stored = PlayerPrefsGetString(key, core::string());
+    EXPECT_FALSE(stored.empty()) << "a string entry";
+    EXPECT_EQ(PlayerPrefsGetInt(key, -7), -7) << "of no other type";
+    EXPECT_TRUE(SaveKit3::FileExists(prefs));
+    EXPECT_EQ(SaveKit3::LoadOr("k", 0, prefs), 42);
+    EXPECT_FALSE(fs::exists(Persistent() + "/slot.json")) << "no file is written";
+    EXPECT_TRUE(SaveKit3::DeleteFile(prefs));
+    EXPECT_FALSE(PlayerPrefsHasKey(key));
 }
 
 // ---- the cloud copy ----
