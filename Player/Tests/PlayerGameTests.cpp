@@ -58,6 +58,16 @@ std::size_t CountOf(const std::string& text, const std::string& part)
     return count;
 }
 
+// A returning player's start: the menu, then the entry the keyboard focuses (the last level
+// selected) submitted, up to the level's first move state.
+constexpr const char* kEnterTheLastLevel = "wait scene Menu within 600\n"
+                                           "wait state menu 0 within 600\n"
+                                           "controller keyboard\n"
+                                           "wait frames 2\n"
+                                           "submit\n"
+                                           "wait scene Level within 600\n"
+                                           "wait state move 121 within 600\n";
+
 // The level select's entry of a level, by the level's name.
 std::string EntryPath(const std::string& level)
 {
@@ -128,17 +138,11 @@ TEST_F(PlayerGameTest, AFirstStartPlaysTheRoadAndTheNextStartReadsTheSaveBack)
 
     // A returning player starts in the menu; the entry focused by the keyboard is the last level
     // played's; the first level's entry shows its completed mark (a tap on the mark reaches it).
-    const std::string returning = folder.Write("returning.input", "wait scene Menu within 600\n"
-                                                                  "wait state menu 0 within 600\n"
-                                                                  "controller keyboard\n"
-                                                                  "wait frames 2\n"
-                                                                  "submit\n"
-                                                                  "wait scene Level within 600\n"
-                                                                  "wait state move 121 within 600\n"
-                                                                  "tap Interface/Hud/Menu/MenuButton\n"
-                                                                  "wait scene Menu within 600\n"
-                                                                  "wait state menu 0 within 600\n"
-                                                                  "tap " +
+    const std::string returning = folder.Write("returning.input", std::string(kEnterTheLastLevel) +
+                                                                      "tap Interface/Hud/Menu/MenuButton\n"
+                                                                      "wait scene Menu within 600\n"
+                                                                      "wait state menu 0 within 600\n"
+                                                                      "tap " +
                                                                       EntryPath("First") +
                                                                       "/Completed\n"
                                                                       "wait scene Level within 600\n");
@@ -213,13 +217,7 @@ TEST_F(PlayerGameTest, ASaveWithEntriesOfOtherTypesStartsWithItsProgress)
     std::filesystem::create_directories(folder.Path() + "/data/vantorel");
     std::ofstream(SaveFile(), std::ios::binary) << file;
 
-    const std::string returning = folder.Write("returning.input", "wait scene Menu within 600\n"
-                                                                  "wait state menu 0 within 600\n"
-                                                                  "controller keyboard\n"
-                                                                  "wait frames 2\n"
-                                                                  "submit\n"
-                                                                  "wait scene Level within 600\n"
-                                                                  "wait state move 121 within 600\n");
+    const std::string returning = folder.Write("returning.input", kEnterTheLastLevel);
     const ChildProcessResult run = Play(returning);
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     const std::size_t menu = run.out.find("vantorel: scene 'Menu' loaded");
