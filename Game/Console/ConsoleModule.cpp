@@ -7,7 +7,7 @@
 #include "Game/Console/DevConsole.h"
 #include "Game/TextData/Json.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
-#include "Runtime/Utilities/DamagedCopies.h"
+#include "Runtime/DamagedCopies/DamagedCopies.h"
 #include "ScriptingRuntime/ManagedString.h"
 
 namespace Game

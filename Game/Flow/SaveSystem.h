@@ -37,7 +37,7 @@
 #include <vector>
 
 #include "Game/Core/GameBehaviour.h"
-#include "Runtime/Utilities/DamagedCopies.h"
+#include "Runtime/DamagedCopies/DamagedCopies.h"
 
 namespace Game
 {

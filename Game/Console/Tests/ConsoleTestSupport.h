@@ -20,7 +20,7 @@
 
 #include "Game/Console/BuiltInCommands.h"
 #include "Game/Console/DevConsole.h"
-#include "Runtime/Utilities/DamagedCopies.h"
+#include "Runtime/DamagedCopies/DamagedCopies.h"
 #include "Tests/Engine/ScriptedEngineTest.h"
 #include "Tests/MemoryLabelLeakListener.h"
 

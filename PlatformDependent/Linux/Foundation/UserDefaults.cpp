@@ -21,7 +21,7 @@
 
 #include "PlatformDependent/iPhonePlayer/BoundedFile.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Utilities/DamagedCopies.h"
+#include "Runtime/DamagedCopies/DamagedCopies.h"
 #include "Runtime/Utilities/LazyStatic.h"
 
 namespace

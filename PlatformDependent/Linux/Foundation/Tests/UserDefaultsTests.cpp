@@ -14,7 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "Runtime/Utilities/DamagedCopies.h"
+#include "Runtime/DamagedCopies/DamagedCopies.h"
 #include "Tests/LogCapture.h"
 #include "Tests/TemporaryDirectory.h"
 

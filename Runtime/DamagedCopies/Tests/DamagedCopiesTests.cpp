@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Utilities/DamagedCopies.h"
+#include "Runtime/DamagedCopies/DamagedCopies.h"
 #include "Tests/TemporaryDirectory.h"
 
 namespace

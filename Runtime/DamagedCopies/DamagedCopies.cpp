@@ -1,4 +1,4 @@
-#include "Runtime/Utilities/DamagedCopies.h"
+#include "Runtime/DamagedCopies/DamagedCopies.h"
 
 #include <algorithm>
 #include <cerrno>
