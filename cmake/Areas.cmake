@@ -13,6 +13,7 @@
 #   Definitions  plain lists (X-macro headers without includes) that native areas and the managed
 #                modules both read: the player loop's phases, systems and managed classes, and the
 #                signature texts of the internal calls the managed members make and the bindings answer
+#   DamagedCopies  the one convention for setting aside what cannot be read (names, keep-three)
 #   Foundation   memory, logging, threads, strings, containers, callback arrays, runtime statics,
 #                boot configuration, hashes, decompressors and the platform pieces they stand on
 #   Preferences  the user-defaults store, the notification centre, the run loop and the system log
@@ -139,6 +140,13 @@ add_subdirectory(${CMAKE_SOURCE_DIR}/ThirdParty/lzma ${CMAKE_BINARY_DIR}/ThirdPa
 engine_area(Definitions
     DIRS Runtime/Definitions)
 
+# How a stored thing that cannot be read is set aside (the damaged-copy names, no copy replacing
+# another, the newest three kept): plain C++ over the file system, standing on nothing, so the native
+# engine (the preferences, the save) and the game's managed-side areas (the console) share one
+# convention.
+engine_area(DamagedCopies
+    DIRS Runtime/DamagedCopies)
+
 # These units call one another (the allocator logs and locks, the log allocates and locks, the
 # locks report through the log), so they form one area.
 engine_area(Foundation
@@ -148,6 +156,7 @@ engine_area(Foundation
         Runtime/Logging
         Runtime/Threads
         Runtime/Utilities
+    DEPS DamagedCopies
     LIBS PkgConfig::XXHASH PkgConfig::LZ4 PkgConfig::UUID ThirdParty_lzma_dec
     TEST_LIBS ThirdParty_lzma_enc absl::city)
 
@@ -574,7 +583,7 @@ engine_area(GameCore
 # on the engine (TEST_DEPS).
 engine_area(GameConsole
     DIRS Game/Console
-    DEPS GameTextData GameCore
+    DEPS GameTextData GameCore DamagedCopies
     TEST_DEPS Export EngineTestSupport)
 
 # The managed interface framework "RazezAraruz.UI.dll": selectables and buttons, graphics, the canvas
