@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Tools/ShaderWriter/GlslProgramCheck.h"
+#include "Tools/ShaderWriter/ShaderDescription.h"
+
+namespace
+{
+std::string ReadTestFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool Has(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// Good programs of both levels pass; broken ones fail naming the stage and the line of the text
+// (counted in the whole text, regions and all), or the stage that is missing.
+TEST(GlslProgramCheck, NamesTheStageAndTheLineOfTheFirstError)
+{
+    const std::string sampleEs2 = ReadTestFile(std::string(SHADER_TEST_DATA) + "/sample-es2.glsl");
+    const std::string sampleEs3 = ReadTestFile(std::string(SHADER_TEST_DATA) + "/sample-es3.glsl");
+    ASSERT_FALSE(sampleEs2.empty());
+    ASSERT_FALSE(sampleEs3.empty());
+    const struct
+    {
+        const char* what;
+        std::string text;
+        GlslProgramLevel level;
+        const char* error; // empty: passes
+    } cases[] = {
+        {"ES 1.00 sample", sampleEs2, GlslProgramLevel::kES2, ""},
+        {"ES 3.00 sample", sampleEs3, GlslProgramLevel::kES3, ""},
+        {"ES 1.00 text as an ES 3 program", sampleEs2, GlslProgramLevel::kES3, ""},
+        {"cut to 10 bytes", sampleEs2.substr(0, 10), GlslProgramLevel::kES2,
+         "no vertex stage (\"#ifdef VERTEX\" region)"},
+        {"no fragment region", "#ifdef VERTEX\nvoid main() { gl_Position = vec4(0.0); }\n#endif\n",
+         GlslProgramLevel::kES2, "no fragment stage (\"#ifdef FRAGMENT\" region)"},
+        {"undeclared name in the vertex stage",
+         "#ifdef VERTEX\nattribute vec4 p;\nvoid main() { gl_Position = p * nope; }\n#endif\n"
+         "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n",
+         GlslProgramLevel::kES2, "vertex stage, line 3: 'nope' : undeclared identifier"},
+        {"syntax error in the fragment stage",
+         "#ifdef VERTEX\nattribute vec4 p;\nvoid main() { gl_Position = p; }\n#endif\n"
+         "#ifdef FRAGMENT\n\nvoid main() { gl_FragColor = vec4(1.0) +; }\n#endif\n",
+         GlslProgramLevel::kES2, "fragment stage, line 7: "},
+        {"ES 3.00 text as an ES 2 program", sampleEs3, GlslProgramLevel::kES2,
+         "vertex stage, line 2: declares \"#version 300 es\"; an OpenGL ES 2 program is GLSL ES 1.00"},
+        {"a desktop version",
+         "#ifdef VERTEX\n#version 330\nvoid main() {}\n#endif\n#ifdef FRAGMENT\nvoid main() {}\n#endif\n",
+         GlslProgramLevel::kES3, "vertex stage, line 2: declares \"#version 330\", not a GLSL ES version"},
+        {"ES 3.00 only name in an ES 1.00 program",
+         "#ifdef VERTEX\nin vec4 p;\nvoid main() { gl_Position = p; }\n#endif\n"
+         "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n",
+         GlslProgramLevel::kES2, "vertex stage, line 2: "},
+    };
+    for (const auto& c : cases)
+    {
+        std::string error;
+        const bool passed = CheckGlslProgramText(c.text, c.level, error);
+        if (c.error[0] == '\0')
+        {
+            EXPECT_TRUE(passed) << c.what << ": " << error;
+            continue;
+        }
+        EXPECT_FALSE(passed) << c.what;
+        EXPECT_TRUE(Has(error, c.error)) << c.what << ": " << error;
+    }
+}
+
+// A validator that cannot be run fails the check and says what to install; it is never skipped.
+TEST(GlslProgramCheck, AnAbsentValidatorFailsTheCheck)
+{
+    const std::string sample = ReadTestFile(std::string(SHADER_TEST_DATA) + "/sample-es2.glsl");
+    std::string error;
+    EXPECT_FALSE(
+        CheckGlslProgramText(sample, GlslProgramLevel::kES2, error, "/nonexistent/glslangValidator"));
+    EXPECT_TRUE(Has(error, "the GLSL validator '/nonexistent/glslangValidator' cannot be run")) << error;
+    EXPECT_TRUE(Has(error, "glslang-tools")) << error;
+}
+
+class GlslCheckedDescription : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(CreatePropertyNameRegistry());
+        ASSERT_TRUE(RegisterBuiltinShaderKeywords());
+    }
+    void TearDown() override
+    {
+        CleanupShaderKeywords();
+        DestroyPropertyNameRegistry();
+    }
+};
+
+// With checkGlsl a description whose program does not compile fails naming the platform key, the
+// file, the stage and the line; without it the text is stored as given.
+TEST_F(GlslCheckedDescription, ABrokenProgramFailsNamingTheFile)
+{
+    const std::string json = ReadTestFile(std::string(SHADER_TEST_DATA) + "/broken.json");
+    const ShaderFileLoader load = ShaderFileLoaderBeside(std::string(SHADER_TEST_DATA) + "/broken.json");
+    DescribedShaderAsset asset;
+    std::string error;
+    EXPECT_TRUE(ParseShaderDescription(json, load, asset, error)) << error;
+    error.clear();
+    EXPECT_FALSE(ParseShaderDescription(json, load, asset, error, true));
+    EXPECT_TRUE(
+        Has(error, ".gles20: broken.glsl: vertex stage, line 3: 'undeclaredMatrix' : undeclared identifier"))
+        << error;
+
+    const std::string good = ReadTestFile(std::string(SHADER_TEST_DATA) + "/sample.json");
+    error.clear();
+    EXPECT_TRUE(ParseShaderDescription(
+        good, ShaderFileLoaderBeside(std::string(SHADER_TEST_DATA) + "/sample.json"), asset, error, true))
+        << error;
+}
+
+// The programs every data folder carries compile.
+TEST_F(GlslCheckedDescription, TheBuiltInProgramsCompile)
+{
+    std::string error;
+    EXPECT_TRUE(CheckBuiltinShaderPrograms(error)) << error;
+}
+} // namespace
