@@ -735,7 +735,7 @@ bool DeviceRanClean(GfxDeviceGLES& device, const GLProblemCounts& before)
     CheckGLError(device.Api().GL(), "frame-run: after the frame");
     const GLProblemCounts now = GetGLProblemCounts();
     if (now.programFailures != before.programFailures)
-        std::fprintf(stderr, "frame-run: %llu GLSL program(s) did not compile or link (the device's error above)\n",
+        std::fprintf(stderr, "frame-run: %llu GLSL program(s) did not compile or link (the device's GLSL lines above say why)\n",
                      static_cast<unsigned long long>(now.programFailures - before.programFailures));
     if (now.glErrors != before.glErrors)
         std::fprintf(stderr, "frame-run: the device logged %llu GL error(s) during the frame\n",
