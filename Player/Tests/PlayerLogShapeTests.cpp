@@ -13,19 +13,11 @@
 
 #include "Tests/ChildProcess.h"
 #include "Tests/TemporaryDirectory.h"
+#include "Tests/TextLines.h"
 
 namespace
 {
 constexpr int kDeadlineSeconds = 300;
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 enum class LineKind
 {
@@ -94,7 +86,7 @@ protected:
 TEST_F(PlayerLogShapeTest, PlainMessagesAreOneLineAndTheErrorKeepsItsScriptFrames)
 {
     const ChildProcessResult run = PlayOverADamagedSave();
-    const std::vector<std::string> lines = Lines(run.out);
+    const std::vector<std::string> lines = TextLines(run.out);
     size_t fileAndLine = 0, frames = 0, analytics = 0;
     for (size_t i = 0; i < lines.size(); ++i)
     {
@@ -130,7 +122,7 @@ TEST_F(PlayerLogShapeTest, PlainMessagesAreOneLineAndTheErrorKeepsItsScriptFrame
 TEST_F(PlayerLogShapeTest, TheCommandLineStackTraceKindWinsOverTheStoredOnes)
 {
     const ChildProcessResult run = PlayOverADamagedSave({"-stackTraceLogType", "ScriptOnly"});
-    const std::vector<std::string> lines = Lines(run.out);
+    const std::vector<std::string> lines = TextLines(run.out);
     size_t fileAndLine = 0;
     bool analyticsFramed = false;
     for (size_t i = 0; i + 1 < lines.size(); ++i)

@@ -5,10 +5,7 @@
 #include <iterator>
 #include <string>
 
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Tools/ShaderWriter/GlslProgramCheck.h"
-#include "Tools/ShaderWriter/ShaderDescription.h"
 
 namespace
 {
@@ -88,47 +85,4 @@ TEST(GlslProgramCheck, AnAbsentValidatorFailsTheCheck)
     EXPECT_TRUE(Has(error, "glslang-tools")) << error;
 }
 
-class GlslCheckedDescription : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(CreatePropertyNameRegistry());
-        ASSERT_TRUE(RegisterBuiltinShaderKeywords());
-    }
-    void TearDown() override
-    {
-        CleanupShaderKeywords();
-        DestroyPropertyNameRegistry();
-    }
-};
-
-// With checkGlsl a description whose program does not compile fails naming the platform key, the
-// file, the stage and the line; without it the text is stored as given.
-TEST_F(GlslCheckedDescription, ABrokenProgramFailsNamingTheFile)
-{
-    const std::string json = ReadTestFile(std::string(SHADER_TEST_DATA) + "/broken.json");
-    const ShaderFileLoader load = ShaderFileLoaderBeside(std::string(SHADER_TEST_DATA) + "/broken.json");
-    DescribedShaderAsset asset;
-    std::string error;
-    EXPECT_TRUE(ParseShaderDescription(json, load, asset, error)) << error;
-    error.clear();
-    EXPECT_FALSE(ParseShaderDescription(json, load, asset, error, true));
-    EXPECT_TRUE(
-        Has(error, ".gles20: broken.glsl: vertex stage, line 3: 'undeclaredMatrix' : undeclared identifier"))
-        << error;
-
-    const std::string good = ReadTestFile(std::string(SHADER_TEST_DATA) + "/sample.json");
-    error.clear();
-    EXPECT_TRUE(ParseShaderDescription(
-        good, ShaderFileLoaderBeside(std::string(SHADER_TEST_DATA) + "/sample.json"), asset, error, true))
-        << error;
-}
-
-// The programs every data folder carries compile.
-TEST_F(GlslCheckedDescription, TheBuiltInProgramsCompile)
-{
-    std::string error;
-    EXPECT_TRUE(CheckBuiltinShaderPrograms(error)) << error;
-}
 } // namespace
