@@ -43,7 +43,10 @@ bool LoadDescribedShaderAsset(const PlayerDataDescription& description, const De
 bool LoadDescribedComputeShaderAsset(const PlayerDataDescription& description, const DescribedComputeShader& shader,
                                      DescribedComputeShaderAsset& out, std::string& error)
 {
-    return LoadDescribed(description, shader, out, error, &ParseComputeShaderDescription);
+    return LoadDescribed(description, shader, out, error,
+                         [&](const std::string& json, const ShaderFileLoader& load, DescribedComputeShaderAsset& asset,
+                             std::string& parseError)
+                         { return ParseComputeShaderDescription(json, load, asset, parseError, description.checkGlsl); });
 }
 
 void RegisterBuiltinBlitShaders(ScriptMapper& mapper)

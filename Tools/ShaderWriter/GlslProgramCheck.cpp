@@ -29,6 +29,8 @@ constexpr StageInfo kStages[kGlslStageCount] = {{"", "", ""},
                                                 {"geometry", "GEOMETRY", "geom"},
                                                 {"hull", "HULL", "tesc"},
                                                 {"domain", "DOMAIN", "tese"}};
+// A compute kernel: the whole text, no region.
+constexpr StageInfo kComputeStage = {"compute", "", "comp"};
 // The validator's output is read up to this size; its first error line is all the check reports.
 constexpr size_t kMaxOutput = 64 * 1024;
 
@@ -57,13 +59,16 @@ std::string TrimmedRight(std::string s)
     return s;
 }
 
-// The 1-based line of `text` that holds the stage source's line `stageLine`: the first equal line
-// after the stage's "#ifdef" line, else the first equal line anywhere; 0 when none is equal.
+// The 1-based line of `text` that holds the stage source's line `stageLine`: the line itself when
+// the stage is the whole text, else the first equal line after the stage's "#ifdef" line, else the
+// first equal line anywhere; 0 when none is equal.
 int LineInText(const std::string& text, const StageInfo& stage, const std::string& source, int stageLine)
 {
     const std::vector<std::string> stageLines = Lines(source);
     if (stageLine < 1 || size_t(stageLine) > stageLines.size())
         return 0;
+    if (source == text) // a compute kernel: the text is the stage
+        return stageLine;
     const std::string wanted = TrimmedRight(stageLines[size_t(stageLine) - 1]);
     const std::vector<std::string> lines = Lines(text);
     const std::string opening = std::string("#ifdef ") + stage.region;
@@ -272,6 +277,49 @@ std::string FirstNonEmptyLine(const std::string& output)
             return TrimmedRight(line);
     return std::string();
 }
+// Compiles one stage's source (cut from `text`, whose lines the messages name) with the validator.
+bool CheckStage(PrivateFolder& folder, const StageInfo& stage, const std::string& text,
+                const std::string& source, GlslProgramLevel level, const char* validator, std::string& error)
+{
+    const auto where = [&](int stageLine)
+    {
+        const int line = LineInText(text, stage, source, stageLine);
+        return std::string(stage.label) + " stage, " +
+               (line > 0 ? "line " + std::to_string(line) : "stage line " + std::to_string(stageLine));
+    };
+    int versionLine = 0;
+    const std::string problem = VersionProblem(DeclaredVersion(source, versionLine), level);
+    if (!problem.empty())
+    {
+        error = where(versionLine) + ": " + problem;
+        return false;
+    }
+    const std::string path = folder.File(std::string("stage.") + stage.suffix);
+    const std::string output = folder.File(std::string("stage.") + stage.suffix + ".out");
+    if (!WriteNewFile(path, source))
+    {
+        error = std::string("the ") + stage.label + " stage could not be written for the GLSL validator";
+        return false;
+    }
+    std::string runError;
+    const int status = RunValidator(validator, stage.suffix, path, output, runError);
+    if (status < 0)
+    {
+        error = runError;
+        return false;
+    }
+    if (status == 0)
+        return true;
+    const std::string said = ReadBounded(output);
+    int line = 0;
+    std::string message;
+    if (FirstError(said, line, message))
+        error = (line > 0 ? where(line) : std::string(stage.label) + " stage") + ": " + message;
+    else
+        error = std::string(stage.label) + " stage: the GLSL validator exited with status " +
+                std::to_string(status) + ": " + FirstNonEmptyLine(said);
+    return false;
+}
 } // namespace
 
 bool CheckGlslProgramText(const std::string& text, GlslProgramLevel level, std::string& error,
@@ -295,47 +343,21 @@ bool CheckGlslProgramText(const std::string& text, GlslProgramLevel level, std::
     {
         if (split.stage[s].empty())
             continue;
-        const StageInfo& stage = kStages[s];
         const std::string source =
             s == kGlslStageFragment ? PatchGlslFragmentPrecision(split.stage[s], true) : split.stage[s];
-        const auto where = [&](int stageLine)
-        {
-            const int line = LineInText(text, stage, source, stageLine);
-            return std::string(stage.label) + " stage, " +
-                   (line > 0 ? "line " + std::to_string(line) : "stage line " + std::to_string(stageLine));
-        };
-        int versionLine = 0;
-        const std::string problem = VersionProblem(DeclaredVersion(source, versionLine), level);
-        if (!problem.empty())
-        {
-            error = where(versionLine) + ": " + problem;
+        if (!CheckStage(folder, kStages[s], text, source, level, validator, error))
             return false;
-        }
-        const std::string path = folder.File(std::string("stage.") + stage.suffix);
-        const std::string output = folder.File(std::string("stage.") + stage.suffix + ".out");
-        if (!WriteNewFile(path, source))
-        {
-            error = std::string("the ") + stage.label + " stage could not be written for the GLSL validator";
-            return false;
-        }
-        std::string runError;
-        const int status = RunValidator(validator, stage.suffix, path, output, runError);
-        if (status < 0)
-        {
-            error = runError;
-            return false;
-        }
-        if (status == 0)
-            continue;
-        const std::string said = ReadBounded(output);
-        int line = 0;
-        std::string message;
-        if (FirstError(said, line, message))
-            error = (line > 0 ? where(line) : std::string(stage.label) + " stage") + ": " + message;
-        else
-            error = std::string(stage.label) + " stage: the GLSL validator exited with status " +
-                    std::to_string(status) + ": " + FirstNonEmptyLine(said);
-        return false;
     }
     return true;
+}
+
+bool CheckGlslComputeText(const std::string& text, std::string& error, const char* validator)
+{
+    PrivateFolder folder;
+    if (!folder.Ready())
+    {
+        error = "no temporary folder for the GLSL validator (" + folder.Error() + ")";
+        return false;
+    }
+    return CheckStage(folder, kComputeStage, text, text, GlslProgramLevel::kES3, validator, error);
 }

@@ -8,6 +8,7 @@
 // given its precision line, each stage compiled alone under the GLSL ES version it declares (none
 // is GLSL ES 1.00). A program needs a vertex and a fragment stage. An OpenGL ES 2 program must be
 // GLSL ES 1.00; an OpenGL ES 3 program may be any GLSL ES version; a desktop GLSL version is refused.
+// A compute kernel is its whole text, compiled as a compute stage.
 //
 // The validator runs as a child process from an argument vector (no shell), on files in a private
 // temporary folder (mode 0700) that is removed afterwards; its output is read up to a bound. When it
@@ -28,4 +29,9 @@ enum class GlslProgramLevel
 // "no <stage> stage ("#ifdef <NAME>" region)", or why the validator could not be run. `validator`
 // is the program looked up on PATH (or a path).
 bool CheckGlslProgramText(const std::string& text, GlslProgramLevel level, std::string& error,
+                          const char* validator = kGlslValidatorProgram);
+
+// The same for an OpenGL ES compute kernel: the whole text is one compute stage ("compute stage,
+// line N: ..."), GLSL ES 3.10 or later.
+bool CheckGlslComputeText(const std::string& text, std::string& error,
                           const char* validator = kGlslValidatorProgram);

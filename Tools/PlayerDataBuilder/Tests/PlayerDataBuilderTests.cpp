@@ -1567,7 +1567,9 @@ TEST(PlayerDataBuilderTest, ComputeShadersKeepTheirVariantsAndKernelCode)
 TEST(PlayerDataBuilderTest, BadComputeShaderDescriptionsFailNamingTheShader)
 {
     TemporaryDirectory root{"player-data"};
-    root.Write("k.comp", "void main() {}");
+    // A whole GLSL ES 3.10 kernel, so each case fails where it means to; and one that does not compile.
+    root.Write("k.comp", "#version 310 es\nlayout(local_size_x = 1) in;\nvoid main() {}\n");
+    root.Write("bad.comp", "#version 310 es\nlayout(local_size_x = 1) in;\nvoid main() { nope(); }\n");
     const struct
     {
         std::string file;
@@ -1583,6 +1585,8 @@ TEST(PlayerDataBuilderTest, BadComputeShaderDescriptionsFailNamingTheShader)
              "inBuffers": [ { "name": "B" } ] } ] } ]})",
          "inBuffers[0]: has no \"bindPoint\""},
         {R"({"name": "A", "colour": 1})", "unknown key \"colour\""},
+        {R"({"name": "A", "variants": [ { "renderer": 11, "kernels": [ { "name": "K", "file": "bad.comp" } ] } ]})",
+         "kernels[0].file: bad.comp: compute stage, line 3: 'nope' : no matching overloaded function found"},
     };
     for (const auto& c : cases)
     {

@@ -74,6 +74,40 @@ TEST(GlslProgramCheck, NamesTheStageAndTheLineOfTheFirstError)
     }
 }
 
+// A compute kernel is its whole text: a good GLSL ES 3.10 kernel passes; an error names the
+// compute stage and the kernel's own line; a kernel without "#version 310 es" is ES 1.00, which
+// has no compute stage.
+TEST(GlslProgramCheck, AComputeKernelIsCheckedAsOneComputeStage)
+{
+    const struct
+    {
+        const char* what;
+        const char* text;
+        const char* error; // empty: passes
+    } cases[] = {
+        {"fill kernel",
+         "#version 310 es\nlayout(local_size_x = 4) in;\nlayout(std430, binding = 0) buffer Data { uint "
+         "values[]; };\n"
+         "uniform uint _Add;\nvoid main() { values[gl_GlobalInvocationID.x] += _Add; }\n",
+         ""},
+        {"undeclared name", "#version 310 es\nlayout(local_size_x = 1) in;\n\nvoid main() { nope = 1; }\n",
+         "compute stage, line 4: 'nope' : undeclared identifier"},
+        {"no version", "layout(local_size_x = 1) in;\nvoid main() {}\n", "compute stage"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string error;
+        const bool passed = CheckGlslComputeText(c.text, error);
+        if (c.error[0] == '\0')
+        {
+            EXPECT_TRUE(passed) << c.what << ": " << error;
+            continue;
+        }
+        EXPECT_FALSE(passed) << c.what;
+        EXPECT_TRUE(Has(error, c.error)) << c.what << ": " << error;
+    }
+}
+
 // A validator that cannot be run fails the check and says what to install; it is never skipped.
 TEST(GlslProgramCheck, AnAbsentValidatorFailsTheCheck)
 {
