@@ -211,9 +211,15 @@ int RunValidator(const char* validator, const char* stage, const std::string& so
         error = "the GLSL validator cannot be started";
         return -1;
     }
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0) != 0 ||
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600) !=
+            0 ||
+        posix_spawn_file_actions_adddup2(&actions, 1, 2) != 0)
+    {
+        posix_spawn_file_actions_destroy(&actions);
+        error = "the GLSL validator's output file cannot be set up";
+        return -1;
+    }
     std::string program(validator);
     std::vector<char*> argv = {program.data(), const_cast<char*>("-S"), const_cast<char*>(stage),
                                const_cast<char*>(source.c_str()), nullptr};
@@ -277,6 +283,7 @@ std::string FirstNonEmptyLine(const std::string& output)
             return TrimmedRight(line);
     return std::string();
 }
+
 // Compiles one stage's source (cut from `text`, whose lines the messages name) with the validator.
 bool CheckStage(PrivateFolder& folder, const StageInfo& stage, const std::string& text,
                 const std::string& source, GlslProgramLevel level, const char* validator, std::string& error)
