@@ -20,6 +20,18 @@ bool Has(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
+// A case's answer: passed when `expected` is empty, else failed with an error holding `expected`.
+void ExpectAnswer(const char* what, bool passed, const std::string& error, const char* expected)
+{
+    if (expected[0] == '\0')
+    {
+        EXPECT_TRUE(passed) << what << ": " << error;
+        return;
+    }
+    EXPECT_FALSE(passed) << what;
+    EXPECT_TRUE(Has(error, expected)) << what << ": " << error;
+}
+
 // Good programs of both levels pass; broken ones fail naming the stage and the line of the text
 // (counted in the whole text, regions and all), or the stage that is missing.
 TEST(GlslProgramCheck, NamesTheStageAndTheLineOfTheFirstError)
@@ -63,14 +75,7 @@ TEST(GlslProgramCheck, NamesTheStageAndTheLineOfTheFirstError)
     for (const auto& c : cases)
     {
         std::string error;
-        const bool passed = CheckGlslProgramText(c.text, c.level, error);
-        if (c.error[0] == '\0')
-        {
-            EXPECT_TRUE(passed) << c.what << ": " << error;
-            continue;
-        }
-        EXPECT_FALSE(passed) << c.what;
-        EXPECT_TRUE(Has(error, c.error)) << c.what << ": " << error;
+        ExpectAnswer(c.what, CheckGlslProgramText(c.text, c.level, error), error, c.error);
     }
 }
 
@@ -97,14 +102,7 @@ TEST(GlslProgramCheck, AComputeKernelIsCheckedAsOneComputeStage)
     for (const auto& c : cases)
     {
         std::string error;
-        const bool passed = CheckGlslComputeText(c.text, error);
-        if (c.error[0] == '\0')
-        {
-            EXPECT_TRUE(passed) << c.what << ": " << error;
-            continue;
-        }
-        EXPECT_FALSE(passed) << c.what;
-        EXPECT_TRUE(Has(error, c.error)) << c.what << ": " << error;
+        ExpectAnswer(c.what, CheckGlslComputeText(c.text, error), error, c.error);
     }
 }
 
