@@ -1,4 +1,4 @@
-#include "Runtime/GfxDevice/opengles/GlslProgramText.h"
+#include "Runtime/GfxDevice/GlslProgramText.h"
 
 #include <cstdio>
 
