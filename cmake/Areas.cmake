@@ -342,17 +342,38 @@ engine_area(Platform
     DEPS HostInterfaces
     LIBS InputKit MobileServices)
 
+# The graphics device below the engine. Nothing in these four areas includes Runtime/Graphics,
+# Runtime/Shaders, Runtime/Camera or anything above them; what the engine must supply (the mesh
+# blocks' release, the quality level's vertical-sync count) it installs through the device's seams.
+# Their tests stand on the engine (TEST_DEPS) to drive the device with real textures and shaders.
+engine_area(GfxFormats
+    DIRS Runtime/GfxDevice/Formats
+    DEPS Math
+    LIBS ASTC)
+engine_area(GfxDevice
+    DIRS Runtime/GfxDevice
+    DEPS GfxFormats Objects Platform Math Jobs Profiler
+    TEST_DEPS GfxDeviceThreaded RenderServices Graphics ShaderWriter Writer)
+engine_area(GfxDeviceThreaded
+    DIRS Runtime/GfxDevice/threaded
+    DEPS GfxDevice
+    TEST_DEPS RenderServices Graphics ShaderWriter Writer)
+# The renderer services over the device interface: instancing, render-node batching, the
+# asynchronous upload. They stand on the device and are driven by the engine.
+engine_area(RenderServices
+    DIRS Runtime/GfxDevice/RenderServices
+    DEPS GfxDevice
+    TEST_DEPS GfxDeviceThreaded Graphics ShaderWriter Writer)
+
 engine_area(Graphics
     DIRS
-        Runtime/GfxDevice
-        Runtime/GfxDevice/threaded
         Runtime/Camera
         Runtime/Graphics
         Runtime/Shaders
         Runtime/Graphics/Mesh
         Runtime/Streaming
-    DEPS Objects Platform Math Jobs Profiler
-    LIBS ASTC Crunch
+    DEPS RenderServices GfxDeviceThreaded Objects Platform Math Jobs Profiler
+    LIBS Crunch
     TEST_DEPS ShaderWriter Writer)
 
 # The stored shaders' writer (platform blobs and their LZ4 chunk table) for the data builder, tests,
@@ -411,7 +432,8 @@ pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
 engine_area(EAGL
     DIRS PlatformDependent/Linux/EAGL
-    DEPS Graphics
+    DEPS Foundation
+    TEST_DEPS Graphics
     LIBS PkgConfig::EGL
     TEST_LIBS PkgConfig::GLESV2)
 engine_gl_tests(EAGL_tests)
@@ -428,8 +450,9 @@ engine_gl_tests(opengles_tests)
 # The Metal device over the Metal kit (absent by default, so the selection falls back to OpenGL ES).
 engine_area(GfxDeviceMetal
     DIRS Runtime/GfxDevice/metal
-    DEPS Graphics QuartzCore
-    LIBS Metal)
+    DEPS GfxDevice QuartzCore
+    LIBS Metal
+    TEST_DEPS GfxDeviceThreaded Graphics)
 
 engine_area(Input
     DIRS Runtime/Input

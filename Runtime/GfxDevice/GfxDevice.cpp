@@ -4,7 +4,7 @@
 #include <atomic>
 
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/GfxDevice/AsyncUploadManager.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxAsyncReadback.h"
 #include "Runtime/GfxDevice/GfxDeviceGeometry.h"
 #include "Runtime/GfxDevice/GfxDeviceGeometryJobs.h"
@@ -14,13 +14,10 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuSyncPool.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/InstancingLayout.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
-#include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/EngineClock.h"
 
@@ -318,9 +315,20 @@ void GfxDevice::AddOwnedTextureID(TextureID texture)
     m_OwnedTextureIDs.push_back(texture);
 }
 
+namespace
+{
+constinit std::atomic<SharedMeshDataReleaseFunc> g_SharedMeshDataRelease{nullptr};
+}
+
+void SetSharedMeshDataReleaseFunc(SharedMeshDataReleaseFunc release)
+{
+    g_SharedMeshDataRelease.store(release, std::memory_order_release);
+}
+
 void GfxDevice::ReleaseSharedMeshData(SharedMeshData* data)
 {
-    SharedMeshDataRelease(data);
+    if (const SharedMeshDataReleaseFunc release = g_SharedMeshDataRelease.load(std::memory_order_acquire))
+        release(data);
 }
 
 void GfxDevice::ReleaseSharedTextureData(SharedTextureData* data)
@@ -511,7 +519,7 @@ void GfxDevice::IssueVRDeviceEvent(int eventId, void* data)
 
 void GfxDevice::AsyncResourceUpload(int timeSliceMs, int bufferSizeMB)
 {
-    GetAsyncUploadManager().AsyncResourceUpload(*this, timeSliceMs, bufferSizeMB);
+    RunAsyncUploadHook(*this, timeSliceMs, bufferSizeMB);
 }
 
 void GfxDevice::SyncAsyncResourceUpload(int timeSliceMs, UploadFence)
@@ -648,7 +656,7 @@ void DestroyGfxDevice()
     // Checked again: a handler reached through the hook may have destroyed the device itself.
     if (g_CurrentDevice == nullptr)
         return;
-    UnregisterInstancingCapabilitiesCallback();
+    RunCapabilityServiceUnregister();
     // Declarations and the shared quad buffers belong to the device that made them.
     ReleaseStaticVertexDeclarations();
     ReleaseQuadIndexBuffers(*g_CurrentDevice);
