@@ -193,6 +193,8 @@ public:
     void CopyVectorProperty(const ShaderPropertySheet& source, int sourceIndex);
 
     // --- texture properties
+    // The setters that take Texture or RenderTexture objects read them where the textures live
+    // (Runtime/Shaders/ShaderPropertySheetTextureObjects.cpp); the device sets textures by ID.
     // Byte offset of the key's texture record; added (with companions) when missing; -1 when it cannot
     // be added.
     int GetOrAddTexture(const TexturePropertyName& key);

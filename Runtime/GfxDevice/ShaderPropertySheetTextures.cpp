@@ -1,14 +1,13 @@
 // Texture properties of a property sheet: the 36-byte record, its _ST, _TexelSize and _HDR companion
-// vectors, and every way a texture is set.
+// vectors, and every way a texture is set by ID or record (the setters that read Texture objects are
+// with the textures, in Runtime/Shaders/ShaderPropertySheetTextureObjects.cpp).
 #include <cmath>
 #include <cstring>
 
-#include "Runtime/Graphics/RenderTexture.h"
-#include "Runtime/Graphics/Texture.h"
-#include "Runtime/Graphics/TextureDecodeValues.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/GfxDevice/TextureDimensions.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/CoreString.h"
 
 namespace
@@ -30,15 +29,6 @@ int32_t& CompanionSlot(ShaderPropertyTexture& record, int which)
     return which == 0 ? record.scaleOffsetIndex : which == 1 ? record.texelSizeIndex : record.hdrIndex;
 }
 
-void HDRValues(const Texture& texture, float out[4])
-{
-    const bool linear = GetShaderActiveColorSpace() == 1 && texture.GetStoredColorSpace() != 0;
-    const TextureDecodeValues d = GetTextureDecodeValues(texture.GetUsageMode(), linear);
-    out[0] = d.x;
-    out[1] = d.y;
-    out[2] = d.z;
-    out[3] = d.w;
-}
 } // namespace
 
 int ShaderPropertySheet::FindTextureOffset(int32_t nameId) const
@@ -156,78 +146,6 @@ void ShaderPropertySheet::SetNoTexture(int recordOffset, const TexturePropertyNa
     SetHDRCompanion(recordOffset, key, kNoHDR);
 }
 
-void ShaderPropertySheet::SetTextureFromTexture(int recordOffset, const TexturePropertyName& key,
-                                                const Texture* texture, TextureMode mode,
-                                                int32_t textureIdOverride)
-{
-    if (texture == nullptr || texture->IsMemoryless())
-    {
-        SetNoTexture(recordOffset, key);
-        return;
-    }
-    int32_t id = texture->GetUnscaledTextureID();
-    if (mode == TextureMode::Material)
-        id = textureIdOverride != 0 ? textureIdOverride : texture->GetTextureID();
-    StoreTextureSlot(recordOffset, key.name, id, texture->GetDimension(), texture->GetVRUsage(),
-                     texture->IsBoundAsMultisampled() ? 1 : 0);
-    float texel[4];
-    texture->GetTexelSize(texel[0], texel[1]);
-    texel[2] = float(mode == TextureMode::Material ? texture->GetGLWidth() : texture->GetDataWidth());
-    texel[3] = float(mode == TextureMode::Material ? texture->GetGLHeight() : texture->GetDataHeight());
-    SetTexelSizeCompanion(recordOffset, key, texel);
-    float hdr[4];
-    HDRValues(*texture, hdr);
-    SetHDRCompanion(recordOffset, key, hdr);
-}
-
-void ShaderPropertySheet::SetTexture(const TexturePropertyName& key, const Texture* texture)
-{
-    const int offset = GetOrAddTexture(key);
-    if (offset >= 0)
-        SetTextureFromTexture(offset, key, texture, TextureMode::Material, 0);
-}
-
-void ShaderPropertySheet::SetTextureObject(int32_t nameId, const Texture* texture)
-{
-    int offset = FindTextureOffset(nameId);
-    if (offset < 0)
-        offset = AddTextureDefaults(nameId);
-    if (offset >= 0)
-        SetTextureFromTexture(offset, TexturePropertyName{nameId, -1, -1, -1}, texture, TextureMode::Material,
-                              0);
-}
-
-void ShaderPropertySheet::SetTextureWithID(const TexturePropertyName& key, const Texture* texture,
-                                           int32_t textureId)
-{
-    const int offset = GetOrAddTexture(key);
-    if (offset >= 0)
-        SetTextureFromTexture(offset, key, texture, TextureMode::Device, textureId);
-}
-
-void ShaderPropertySheet::SetDepthTexture(const TexturePropertyName& key, const RenderTexture* renderTexture)
-{
-    const int offset = GetOrAddTexture(key);
-    if (offset < 0)
-        return;
-    if (renderTexture == nullptr || renderTexture->GetDepthTextureID() == kNoTextureID ||
-        !renderTexture->IsDepthBoundAsTexture())
-    {
-        SetNoTexture(offset, key);
-        return;
-    }
-    StoreTextureSlot(offset, key.name, renderTexture->GetDepthTextureID(), renderTexture->GetDimension(),
-                     renderTexture->GetVRUsage(), renderTexture->IsMultisampledDepthTexture() ? 1 : 0);
-    float texel[4];
-    renderTexture->GetTexelSize(texel[0], texel[1]);
-    texel[2] = float(renderTexture->GetDataWidth());
-    texel[3] = float(renderTexture->GetDataHeight());
-    SetTexelSizeCompanion(offset, key, texel);
-    float hdr[4];
-    HDRValues(*renderTexture, hdr);
-    SetHDRCompanion(offset, key, hdr);
-}
-
 void ShaderPropertySheet::SetTextureBinding(const TexturePropertyName& key,
                                             const ShaderTextureBinding& binding)
 {
@@ -337,18 +255,6 @@ void ShaderPropertySheet::SetScaleOffsetComponent(const TexturePropertyName& key
     st[component] = value;
     const float scale[2] = {st[0], st[1]};
     const float offset[2] = {st[2], st[3]};
-    SetTextureScaleOffset(key, scale, offset);
-}
-
-void ShaderPropertySheet::SetTextureAndScaleOffset(const TexturePropertyName& key, const Texture* texture,
-                                                   const float scale[2], const float offset[2],
-                                                   bool deviceMode)
-{
-    const int recordOffset = GetOrAddTexture(key);
-    if (recordOffset < 0)
-        return;
-    SetTextureFromTexture(recordOffset, key, texture,
-                          deviceMode ? TextureMode::Device : TextureMode::Material, 0);
     SetTextureScaleOffset(key, scale, offset);
 }
 
