@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/Matrix4x4Kernel.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/EngineClock.h"
@@ -242,7 +243,7 @@ const Matrix4x4f& GfxDevice::GetWorldViewMatrix()
     if (m_State.worldViewDirty)
     {
         // The three matrices are distinct members, so the kernel needs no aliasing copy.
-        Matrix4x4fMultiplyKernel(m_State.builtins.matrices[kBuiltinMatrixView].m_Data, m_State.world.m_Data,
+        Matrix4x4fMultiplyInline(m_State.builtins.matrices[kBuiltinMatrixView].m_Data, m_State.world.m_Data,
                                  m_State.worldView.m_Data);
         m_State.worldViewDirty = false;
     }
