@@ -51,10 +51,16 @@
 #   Platform     the headless host (Backends/Headless): monotonic clock and frame pacing, the virtual
 #                screen, scripted touches and controller input (the input kit's source), the
 #                mobile services' headless mode, device services, debug prompt
-#   Graphics     graphics device core (device base, null device, programs and parameter
-#                layouts, device selection, the threaded device's command stream), render
-#                manager, render-buffer manager, shader property names, the mesh, renderer and
-#                material service tables
+#   GfxFormats   texture and graphics formats, image references, blits, row conversion, block
+#                decoders, texture decompression, vertex layouts, the resampler
+#   GfxDevice    the graphics device interface below the engine: device base, null device,
+#                capabilities, programs and parameter layouts, property ids and sheets, stereo
+#                support, geometry jobs, plug-in interfaces, device selection and set-up
+#   GfxDeviceThreaded  the threaded device: client, worker, command stream, display lists
+#   RenderServices  renderer services over the device: instancing, render-node batching, the
+#                asynchronous upload
+#   Graphics     render manager, render-buffer manager, textures, shaders and materials, shader
+#                property names, the mesh, renderer and material service tables, cameras, streaming
 #   QuartzCore   the frame sink: frame count, a ring of recent frames, PNG files; the display link;
 #                the main display's Metal layer record over the Metal kit
 #   UIKit        the application object and its main loop, windows, views, view controllers, screens
