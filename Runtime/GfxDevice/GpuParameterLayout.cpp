@@ -198,8 +198,9 @@ FoundValue LookUpBuiltin(int32_t nameId, Group group)
 
 // Fills found field by field: assembling and returning the record through memory stalls the
 // writer's loop on every value.
-bool LookUpSheet(const ShaderPropertySheet* sheet, int source, int32_t nameId, ShaderPropertyKind kind,
-                 FoundValue& found)
+// The kind is a constant of the caller's group, so the sheet's kind checks fold away.
+template <ShaderPropertyKind kind>
+bool LookUpSheet(const ShaderPropertySheet* sheet, int source, int32_t nameId, FoundValue& found)
 {
     int available = 0, position = 0;
     const uint32_t* lanes = sheet != nullptr ? sheet->GetValue(nameId, kind, &available, &position) : nullptr;
@@ -216,8 +217,8 @@ template <Group group>
 void LookUp(const ParameterLookup& lookup, int32_t nameId, FoundValue& found)
 {
     constexpr ShaderPropertyKind kind = kGroupKinds[group];
-    if (LookUpSheet(lookup.firstSheet, kSourceFirstSheet, nameId, kind, found) ||
-        LookUpSheet(lookup.secondSheet, kSourceSecondSheet, nameId, kind, found))
+    if (LookUpSheet<kind>(lookup.firstSheet, kSourceFirstSheet, nameId, found) ||
+        LookUpSheet<kind>(lookup.secondSheet, kSourceSecondSheet, nameId, found))
         return;
     if (uint32_t(nameId) >= kBuiltinFirst && nameId != -1)
     {
