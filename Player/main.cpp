@@ -37,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include <fstream>
 #include <iterator>
@@ -73,6 +74,7 @@
 #include "PlatformDependent/Linux/QuartzCore/FrameSink.h"
 #include "PlatformDependent/Linux/QuartzCore/MetalLayer.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/Allocator/SanitizerFeatures.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
@@ -124,6 +126,7 @@ const char kUsage[] = "usage: vantorel [--data-dir DIR | --data-dir=DIR] [--fram
                       "                [--wait-for-first-scene[=N]] [--console-stdin] [--sdl-screens]\n"
                       "                [--input-script FILE] [--workers N] [--write-frames DIR]\n"
                       "                [--input-events] [--virtual-clock | --real-clock] [--frame-ring N]\n"
+                      "                [--verbose-graphics]\n"
                       "                [-OPTION [VALUE]...]\n"
                       "       vantorel --help | --version\n";
 
@@ -172,6 +175,8 @@ const char kHelp[] =
     "                     for finish before the next frame\n"
     "  --real-clock       pace the frames of an input script on the wall clock, for a person\n"
     "                     watching a window (the game's time then follows the wall clock)\n"
+    "  --verbose-graphics also log the graphics context's extension list at start-up (it is logged\n"
+    "                     with -logFile too, and left out otherwise)\n"
     "  --help             print this text and exit\n"
     "  --version          print the engine version and build type and exit\n"
     "  -OPTION [VALUE]... an engine option, as a boot.config line OPTION=VALUE would set it\n"
@@ -211,6 +216,7 @@ const char kSDLScreensOption[] = "--sdl-screens";
 const char kInputEventsOption[] = "--input-events";
 const char kVirtualClockOption[] = "--virtual-clock";
 const char kRealClockOption[] = "--real-clock";
+const char kVerboseGraphicsOption[] = "--verbose-graphics";
 
 // What the player's own options ask for.
 struct PlayerOptions
@@ -237,6 +243,8 @@ struct PlayerOptions
     bool realClock = false;
     // "--frame-ring N": the presented frames the frame sink keeps in memory (0: none).
     int frameRing = 0;
+    // "--verbose-graphics" or "-logFile": the graphics context's extension list is logged.
+    bool graphicsExtensionsLogged = false;
 };
 
 const char kInputScriptOption[] = "--input-script";
@@ -400,7 +408,7 @@ const char* const kPlayerOptionNames[] = {
     "--data-dir",        kFramesOption,      kDumpSceneOption,    kWaitForFirstSceneOption,
     kConsoleStdinOption, kSDLScreensOption,  kInputScriptOption,  kWorkersOption,
     kWriteFramesOption,  kInputEventsOption, kVirtualClockOption, kRealClockOption,
-    kFrameRingOption,    "--help",           "--version",
+    kFrameRingOption,    kVerboseGraphicsOption, "--help",        "--version",
 };
 const char* const kValueOptions[] = {"--data-dir",   kFramesOption,      kInputScriptOption,
                                      kWorkersOption, kWriteFramesOption, kFrameRingOption};
@@ -470,6 +478,8 @@ PlayerRequest ReadPlayerRequest(int argc, const char* const* argv, PlayerOptions
             options.virtualClock = true;
         if (std::strcmp(argv[i], kRealClockOption) == 0)
             options.realClock = true;
+        if (std::strcmp(argv[i], kVerboseGraphicsOption) == 0 || strcasecmp(argv[i], "-logFile") == 0)
+            options.graphicsExtensionsLogged = true;
         if (!ReadFirstSceneWait(argv[i], options))
             return PlayerRequest::kBadUsage;
     }
@@ -1022,6 +1032,7 @@ int main(int argc, char** argv)
     }
     FrameState state;
     state.options = playerOptions;
+    SetGLExtensionListLogged(playerOptions.graphicsExtensionsLogged);
     // "--write-frames DIR" and "--frame-ring N": every presented frame, whichever device presents it.
     FrameSink& frames = GetPlayerFrameSink();
     frames.SetRingCapacity(size_t(playerOptions.frameRing));
