@@ -16,7 +16,7 @@
 #include "Runtime/GfxDevice/metal/MetalTextureState.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Shaders/ComputeBuffer.h"
+#include "Runtime/GfxDevice/ComputeBufferTypes.h"
 
 namespace
 {
