@@ -512,7 +512,7 @@ bool InitializeEngineGraphics()
         ErrorString("InitializeEngineGraphics needs a completed InitializeEngine.");
         return false;
     }
-    PrintConsole("Initialize engine version: %s\n", GetEngineVersionString().c_str());
+    PrintConsole("Initialize engine version: %s\n", GetEngineBuildVersion());
     // A start-up retried after a failure keeps the manager it made the first time.
     if (GetFrameTimingManager() == nullptr)
         CreateFrameTimingManager();
