@@ -12,7 +12,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "Runtime/GfxDevice/AsyncUploadManager.h"
+#include "Runtime/GfxDevice/RenderServices/AsyncUploadManager.h"
 #include "Runtime/Graphics/Texture.h"
 
 enum class TextureUploadJob : int32_t

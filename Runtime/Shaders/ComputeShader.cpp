@@ -119,6 +119,14 @@ void CheckConstantBuffers(ComputeShader& shader, ComputeShaderVariant& variant)
                 shader.GetName(), NameOf(cb.name), cb.byteSize);
             cb.byteSize = 0;
         }
+        else if (cb.byteSize > kComputeMaxConstantBufferBytes)
+        {
+            ErrorStringMsg(
+                "ComputeShader '%s': constant buffer '%s' has a size (%d) past the maximum supported (%d); "
+                "it is left empty",
+                shader.GetName(), NameOf(cb.name), cb.byteSize, kComputeMaxConstantBufferBytes);
+            cb.byteSize = 0;
+        }
         auto fits = [&](const ComputeShaderParam& p)
         {
             const int64_t size = ParamByteSize(p);

@@ -1,3 +1,4 @@
+#include "Tools/PlayerDataBuilder/DescriptionText.h"
 #include "Tools/PlayerDataBuilder/PlayerDataTextures.h"
 
 #include <algorithm>
@@ -11,24 +12,9 @@
 // The description's "textures" read and checked (no engine object is made here).
 namespace
 {
-// Text from the description as a message shows it: control bytes and DEL as \xNN.
 std::string Shown(const char* text, size_t length)
 {
-    static const char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (size_t i = 0; i < length; ++i)
-    {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c == 0x7F)
-        {
-            out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-        else
-            out += static_cast<char>(c);
-    }
-    return out;
+    return PrintableDescriptionText(std::string_view(text, length));
 }
 
 std::string At(const std::string& where, const char* member)
@@ -181,7 +167,7 @@ bool ReadDescribedTextures(const rapidjson::Value& value, const std::vector<std:
             return false;
         if (!paths.insert(texture.path).second)
         {
-            error = texture.where + ".path: \"" + texture.path +
+            error = texture.where + ".path: \"" + Shown(texture.path.data(), texture.path.size()) +
                     "\" names a resource, an asset or a texture already";
             return false;
         }
@@ -199,7 +185,7 @@ bool LoadDescribedTextureFiles(std::vector<DescribedTexture>& textures, const st
         struct stat info;
         if (stat(texture.resolvedFile.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         {
-            error = texture.where + ".file: \"" + texture.file +
+            error = texture.where + ".file: \"" + Shown(texture.file.data(), texture.file.size()) +
                     "\" is not a regular file beside the description";
             return false;
         }

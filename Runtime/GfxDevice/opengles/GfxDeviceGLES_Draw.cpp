@@ -48,18 +48,6 @@ void GfxDeviceGLES::CreateProgramResources()
     m_VertexDeclarations = std::make_unique<VertexDeclarationCacheGLES>(false);
     SetGlesGpuProgramFactory(&CreateGlslGpuProgramGLES);
     InstallComputeShaderHooksGLES(true);
-    MakeVertexArray();
-}
-
-void GfxDeviceGLES::MakeVertexArray()
-{
-    const GLEntryPoints& gl = m_Api.GL();
-    m_VertexArray = 0;
-    if (m_Api.Level() == kGLContextLevelES20 || gl.glGenVertexArrays == nullptr)
-        return;
-    gl.glGenVertexArrays(1, &m_VertexArray);
-    gl.glBindVertexArray(m_VertexArray);
-    m_Api.InvalidateVertexInput();
 }
 
 void GfxDeviceGLES::DestroyProgramResources()
@@ -75,9 +63,6 @@ void GfxDeviceGLES::DestroyProgramResources()
     for (auto& entry : m_ComputeConstantBuffersById)
         entry.second->Release();
     m_ComputeConstantBuffersById.clear();
-    if (m_VertexArray != 0 && m_Api.GL().glDeleteVertexArrays != nullptr)
-        m_Api.GL().glDeleteVertexArrays(1, &m_VertexArray);
-    m_VertexArray = 0;
     if (m_BufferPool != nullptr && m_BufferPool == DataBufferPoolGLES::GetPool())
         DataBufferPoolGLES::DestroyPool();
     m_BufferPool = nullptr;

@@ -322,6 +322,35 @@ TEST_F(ComputeShaderTest, StoredSizesThatDoNotFitAreDroppedWhenTheRuntimeIsMade)
         EXPECT_EQ(shader->kernelData.GetConstantBufferValues()[i], 0) << i;
 }
 
+// A stored buffer size past what any device binds is left empty with a message, so the constant
+// values never take memory the stored size decides (a 485-byte shader once asked for 1.9 GB).
+TEST_F(ComputeShaderTest, ABufferPastTheLargestSizeIsLeftEmpty)
+{
+    ComputeShaderVariant v = SampleVariant();
+    ComputeShaderCB huge;
+    huge.name = ID("Huge");
+    huge.byteSize = 1970226015;
+    huge.params = {Param("_InHuge", 0, 4)};
+    v.constantBuffers.push_back(huge);
+    ComputeShaderCB largest;
+    largest.name = ID("Largest");
+    largest.byteSize = kComputeMaxConstantBufferBytes;
+    largest.params = {Param("_InLargest", kComputeMaxConstantBufferBytes - 16, 4)};
+    v.constantBuffers.push_back(largest);
+    LogCapture capture;
+    ComputeShader* shader = MakeCompute(std::move(v));
+    EXPECT_TRUE(capture.Contains(
+        "constant buffer 'Huge' has a size (1970226015) past the maximum supported (65536)"));
+    EXPECT_TRUE(capture.Contains("parameter '_InHuge' does not fit"));
+    EXPECT_FALSE(capture.Contains("'Largest' has a size"));
+    ASSERT_EQ(shader->constantBufferCount, 3);
+    EXPECT_EQ(shader->constantSizes[1], 0u);
+    EXPECT_EQ(shader->constantSizes[2], uint32_t(kComputeMaxConstantBufferBytes));
+    EXPECT_EQ(shader->constantDataSize, 32u + uint32_t(kComputeMaxConstantBufferBytes));
+    EXPECT_EQ(shader->globalParams.count(ID("_InHuge")), 0u);
+    EXPECT_EQ(shader->globalParams.count(ID("_InLargest")), 1u);
+}
+
 // A parameter of no components in a buffer of no bytes writes nothing (the value block is empty).
 TEST_F(ComputeShaderTest, AnEmptyParameterInAnEmptyBufferWritesNothing)
 {
