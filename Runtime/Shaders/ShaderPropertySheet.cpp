@@ -85,6 +85,7 @@ ShaderPropertySheet& ShaderPropertySheet::operator=(const ShaderPropertySheet& s
     m_Hash = source.m_Hash;
     m_LayoutHash = source.m_LayoutHash;
     m_Flag = source.m_Flag;
+    LayoutChanged();
     return *this;
 }
 
@@ -120,6 +121,7 @@ void ShaderPropertySheet::Clear(bool keepMemory)
     }
     m_Hash = 0;
     m_LayoutHash = 0;
+    LayoutChanged();
 }
 
 void ShaderPropertySheet::Reserve(size_t count)
@@ -170,6 +172,7 @@ void ShaderPropertySheet::Flatten(uint8_t* out) const
 bool ShaderPropertySheet::Unflatten(const uint8_t* block, size_t size)
 {
     Clear(false);
+    LayoutChanged();
     if (block == nullptr || size < kFlattenedHeaderBytes + kFlattenedTrailerBytes ||
         reinterpret_cast<uintptr_t>(block) % 4 != 0)
     {
@@ -214,6 +217,7 @@ bool ShaderPropertySheet::Unflatten(const uint8_t* block, size_t size)
     m_Descriptors.assign_external(descs, descs + count);
     m_Values.assign_external(values, values + valueBytes);
     std::memcpy(m_Bounds, bounds, sizeof(bounds));
+    LayoutChanged();
     std::memcpy(&m_Hash, values + valueBytes, 4);
     std::memcpy(&m_LayoutHash, values + valueBytes + 4, 4);
     return true;
@@ -253,6 +257,7 @@ int ShaderPropertySheet::AddProperty(int32_t nameId, ShaderPropertyKind kind, in
     m_Values.resize_uninitialized(offset + bytes);
     for (int t = k + 1; t <= kShaderPropertyKindCount; ++t)
         ++m_Bounds[t];
+    LayoutChanged();
     return index;
 }
 
@@ -283,7 +288,7 @@ float ShaderPropertySheet::SetFloat(int32_t nameId, float value, uint32_t flags)
     if (index < 0)
         return value;
     if ((flags & kShaderPropertyGammaColor) != 0)
-        m_Descriptors[size_t(index)] |= kShaderPropertyColorBit;
+        SetDescriptorBits(index, kShaderPropertyColorBit);
     if ((m_Descriptors[size_t(index)] & kShaderPropertyColorBit) != 0 && IsLinear())
         value = ShaderGammaToLinear(value);
     std::memcpy(ValueAt(index), &value, 4);
@@ -296,7 +301,7 @@ void ShaderPropertySheet::SetVector(int32_t nameId, const float vector[4], uint3
     if (index < 0)
         return;
     if ((flags & kShaderPropertyGammaColor) != 0)
-        m_Descriptors[size_t(index)] |= kShaderPropertyColorBit;
+        SetDescriptorBits(index, kShaderPropertyColorBit);
     float v[4] = {vector[0], vector[1], vector[2], vector[3]};
     if ((m_Descriptors[size_t(index)] & kShaderPropertyColorBit) != 0 && IsLinear())
     {
@@ -332,7 +337,7 @@ void ShaderPropertySheet::SetVectorComponent(int32_t nameId, int component, floa
     if (index < 0)
         return;
     if ((flags & kShaderPropertyGammaColor) != 0)
-        m_Descriptors[size_t(index)] |= kShaderPropertyColorBit;
+        SetDescriptorBits(index, kShaderPropertyColorBit);
     if (component != 3 && (m_Descriptors[size_t(index)] & kShaderPropertyColorBit) != 0 && linear)
         value = ShaderGammaToLinear(value);
     v[component] = value;
@@ -411,8 +416,8 @@ void ShaderPropertySheet::CopyVectorProperty(const ShaderPropertySheet& source, 
     if (index < 0)
         return;
     std::memcpy(ValueAt(index), v, 16);
-    m_Descriptors[size_t(index)] |=
-        source.m_Descriptors[size_t(sourceIndex)] & (kShaderPropertyColorBit | kShaderPropertyCompanionBit);
+    SetDescriptorBits(index, source.m_Descriptors[size_t(sourceIndex)] &
+                                 (kShaderPropertyColorBit | kShaderPropertyCompanionBit));
 }
 
 const ShaderPropertyTexture* ShaderPropertySheet::GetTexture(int32_t nameId) const

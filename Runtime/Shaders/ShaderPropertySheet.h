@@ -54,6 +54,8 @@ inline constexpr uint32_t kShaderPropertyColorBit = 1u << 30;
 inline constexpr uint32_t kShaderPropertyCompanionBit = 1u << 31;
 inline constexpr int kShaderPropertyMaxArraySize = 1023;
 inline constexpr size_t kShaderPropertyMaxValueBytes = size_t(1) << 20;
+// A layout version no sheet ever has (GetLayoutVersion).
+inline constexpr uint32_t kShaderPropertyNoLayoutVersion = 0;
 
 // Setter flags.
 enum ShaderPropertyFlags : uint32_t
@@ -245,11 +247,17 @@ public:
     {
         return m_Values.data() + (m_Descriptors[size_t(index)] & kShaderPropertyOffsetMask);
     }
+    // The value bytes at a byte offset a descriptor gave (valid while the layout version stays).
+    uint8_t* ValueAtOffset(uint32_t offset) { return m_Values.data() + offset; }
     static int ArraySizeOf(uint32_t descriptor)
     {
         return int((descriptor >> kShaderPropertyArraySizeShift) & kShaderPropertyArraySizeMask);
     }
     uint8_t GetFlag() const { return m_Flag; }
+    // Changes whenever a property is added, the sheet is cleared, copied into or unflattened, or a
+    // descriptor's bits change: an index of name to place made at one version holds while the
+    // version stays. Never kShaderPropertyNoLayoutVersion.
+    uint32_t GetLayoutVersion() const { return m_LayoutVersion; }
 
 private:
     enum class TextureMode
@@ -287,6 +295,21 @@ private:
     uint32_t m_Hash = 0;
     uint32_t m_LayoutHash = 0;
     uint8_t m_Flag = 1;
+    uint32_t m_LayoutVersion = 1;
+
+    void LayoutChanged()
+    {
+        if (++m_LayoutVersion == kShaderPropertyNoLayoutVersion)
+            m_LayoutVersion = 1;
+    }
+    void SetDescriptorBits(int index, uint32_t bits)
+    {
+        uint32_t& descriptor = m_Descriptors[size_t(index)];
+        if ((descriptor | bits) == descriptor)
+            return;
+        descriptor |= bits;
+        LayoutChanged();
+    }
 };
 
 // A sheet with dynamic data beside its properties.
