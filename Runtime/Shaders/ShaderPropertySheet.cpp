@@ -60,12 +60,12 @@ float ShaderLinearToGamma(float v)
 }
 
 ShaderPropertySheet::ShaderPropertySheet(MemLabelId label)
-    : m_Label(label), m_Names(label), m_Descriptors(label), m_Values(label)
+    : m_Label(label), m_Names(label), m_Descriptors(label), m_Values(label), m_FindTable(label)
 {
 }
 
 ShaderPropertySheet::ShaderPropertySheet(const ShaderPropertySheet& source, MemLabelId label)
-    : m_Label(label), m_Names(label), m_Descriptors(label), m_Values(label)
+    : m_Label(label), m_Names(label), m_Descriptors(label), m_Values(label), m_FindTable(label)
 {
     *this = source;
 }
@@ -86,7 +86,58 @@ ShaderPropertySheet& ShaderPropertySheet::operator=(const ShaderPropertySheet& s
     m_LayoutHash = source.m_LayoutHash;
     m_Flag = source.m_Flag;
     LayoutChanged();
+    RebuildFindTable();
     return *this;
+}
+
+void ShaderPropertySheet::RebuildFindTable()
+{
+    const size_t count = m_Names.size();
+    if (count <= kShaderPropertyFindTableMin)
+    {
+        m_FindTable.clear();
+        m_FindMask = 0;
+        m_FindShift = 32;
+        return;
+    }
+    uint32_t bits = 5;
+    while ((size_t(1) << bits) < 2 * count)
+        ++bits;
+    m_FindTable.resize_uninitialized(size_t(1) << bits);
+    std::memset(m_FindTable.data(), 0, m_FindTable.size() * sizeof(uint32_t));
+    m_FindMask = (uint32_t(1) << bits) - 1;
+    m_FindShift = 32 - bits;
+    for (int k = 0; k < kShaderPropertyKindCount; ++k)
+        for (int32_t i = m_Bounds[k]; i < m_Bounds[k + 1]; ++i)
+            AddToFindTable(i, k);
+}
+
+void ShaderPropertySheet::AddToFindTable(int index, int kind)
+{
+    if (m_FindShift == 32)
+    {
+        if (m_Names.size() > kShaderPropertyFindTableMin)
+            RebuildFindTable();
+        return;
+    }
+    if (2 * m_Names.size() > m_FindTable.size())
+    {
+        RebuildFindTable(); // holds the new property too: the arrays already do
+        return;
+    }
+    const int32_t nameId = m_Names[size_t(index)];
+    for (uint32_t slot = FindHash(nameId, kind) >> m_FindShift;; slot = (slot + 1) & m_FindMask)
+    {
+        const uint32_t entry = m_FindTable[slot];
+        if (entry == 0)
+        {
+            m_FindTable[slot] = (uint32_t(index - m_Bounds[kind]) + 1) << 3 | uint32_t(kind);
+            return;
+        }
+        // A name added again keeps its first place, as the scan would find it.
+        if (int(entry & 7u) == kind && m_Names[size_t(m_Bounds[kind] + int(entry >> 3) - 1)] == nameId)
+            return;
+    }
 }
 
 ShaderPropertySheet* ShaderPropertySheet::Create(MemLabelId label)
@@ -122,6 +173,12 @@ void ShaderPropertySheet::Clear(bool keepMemory)
     m_Hash = 0;
     m_LayoutHash = 0;
     LayoutChanged();
+    if (keepMemory && m_FindTable.owns_data())
+        m_FindTable.resize_uninitialized(0);
+    else
+        m_FindTable.clear();
+    m_FindMask = 0;
+    m_FindShift = 32;
 }
 
 void ShaderPropertySheet::Reserve(size_t count)
@@ -218,6 +275,7 @@ bool ShaderPropertySheet::Unflatten(const uint8_t* block, size_t size)
     m_Values.assign_external(values, values + valueBytes);
     std::memcpy(m_Bounds, bounds, sizeof(bounds));
     LayoutChanged();
+    RebuildFindTable();
     std::memcpy(&m_Hash, values + valueBytes, 4);
     std::memcpy(&m_LayoutHash, values + valueBytes + 4, 4);
     return true;
@@ -258,6 +316,7 @@ int ShaderPropertySheet::AddProperty(int32_t nameId, ShaderPropertyKind kind, in
     for (int t = k + 1; t <= kShaderPropertyKindCount; ++t)
         ++m_Bounds[t];
     LayoutChanged();
+    AddToFindTable(index, k);
     return index;
 }
 
