@@ -2,12 +2,6 @@
 
 #include "Runtime/Shaders/ShaderRuntime.h"
 
-bool MaterialPropertyIndex::ShaderIsCurrent(int32_t shaderInstanceID) const
-{
-    return m_ShaderID != kNoShader && m_ShaderID == shaderInstanceID &&
-           m_FormGeneration == ShaderFormGeneration();
-}
-
 MaterialPropertyIndex::Entry& MaterialPropertyIndex::Insert(int32_t nameID)
 {
     uint32_t slot = SlotOf(nameID);

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Shaders/ShaderFormGeneration.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
@@ -79,7 +80,11 @@ public:
         return m_Indices[size_t(&entry - m_Entries.data())];
     }
     // Whether the shader half was built for this shader ID and no shader form changed since.
-    bool ShaderIsCurrent(int32_t shaderInstanceID) const;
+    bool ShaderIsCurrent(int32_t shaderInstanceID) const
+    {
+        return m_ShaderID != kNoShader && m_ShaderID == shaderInstanceID &&
+               m_FormGeneration == ShaderFormGeneration();
+    }
     // Whether that shader resolved with a runtime form when the index was built (its state-affecting
     // flags are then filled).
     bool HasShaderForm() const { return m_HasShaderForm; }

@@ -17,13 +17,13 @@
 // programs by reference. Threads: built and destroyed on the main thread; the programs' variant
 // selection may run on others (ShaderProgram.h).
 
-#include <atomic>
 #include <cstdint>
 #include <utility>
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Shaders/PassState.h"
 #include "Runtime/Shaders/SerializedSubProgram.h"
+#include "Runtime/Shaders/ShaderFormGeneration.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderProgram.h"
 #include "Runtime/Shaders/ShaderTags.h"
@@ -159,16 +159,6 @@ void PassRelease(ShaderScript::Pass* pass);
 int32_t IntShaderSelectSubShaders(IntShader& shader, const Shader* shaderObject = nullptr);
 // Stores the level and selects again when it differs from the stored one.
 void IntShaderSetMaximumLOD(IntShader& shader, int32_t lod);
-
-// A number that changes whenever any runtime form is made, re-selected, trimmed or destroyed and
-// whenever a shader object goes: what a material learnt of its shader (which properties its render
-// state reads, that the shader exists) holds while the number stays. Any thread may read it.
-extern std::atomic<uint32_t> g_ShaderFormGeneration;
-inline uint32_t ShaderFormGeneration()
-{
-    return g_ShaderFormGeneration.load(std::memory_order_acquire);
-}
-void ShaderNoteFormChanged();
 
 // The global maximum LOD, the largest int until set.
 int32_t ShaderScriptGetGlobalMaximumLOD();
