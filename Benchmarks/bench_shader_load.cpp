@@ -29,7 +29,7 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
 #include "Runtime/Shaders/ShaderTags.h"
-#include "Tools/ShaderWriter/ShaderDescription.h"
+#include "Benchmarks/BenchStoredShader.h"
 
 namespace
 {
@@ -47,18 +47,7 @@ const char kProgramText[] =
     "void main() { gl_FragColor = _Color; }\n"
     "#endif\n";
 
-struct Stored
-{
-    dynamic_array<uint8_t> bytes{kMemTempAlloc};
-    std::vector<uint8_t> chunk; // the compressed chunk of the null device's platform
-    uint32_t decompressedLength = 0;
-};
-
-Shader* NewShader()
-{
-    return static_cast<Shader*>(
-        ProduceObjectFromType(nullptr, Shader::GetClassRuntimeType(), 0, kMemDefault, kCreateObjectDefault));
-}
+using Stored = BenchStoredShader;
 
 const Stored& GetStored()
 {
@@ -77,36 +66,12 @@ const Stored& GetStored()
         static GfxDeviceNull device;
         SetGfxDevice(&device);
 
-        std::string variants;
-        for (int i = 0; i < kVariants; ++i)
-            variants += std::string(i == 0 ? "" : ",") + R"({ "keywords": ["BENCH_K)" + std::to_string(i) +
-                        R"("], "channels": [[0, 0]], "vectors": [ { "name": "_Color", "index": 0 } ],
-                           "matrices": [ { "name": "durez_ObjectToWorld", "index": 0 },
-                                         { "name": "durez_MatrixVP", "index": 64 } ],
-                           "gles20": "program.glsl" })";
         const std::string json =
             R"({ "name": "Bench/Variants", "properties": [ { "name": "_Color", "type": "color" } ],
             "subShaders": [ { "passes": [ { "name": "P", "variants": [ )" +
-            variants + "] } ] } ] }";
-        const ShaderFileLoader load = [](const std::string&, std::string& bytes, std::string&)
-        {
-            bytes = kProgramText;
-            return true;
-        };
-        DescribedShaderAsset asset;
-        std::string error;
-        ShaderBlobTable table;
+            DescribeBenchVariants(kVariants, "gles20") + "] } ] } ] }";
         Stored out;
-        if (!ParseShaderDescription(json, load, asset, error) || !BuildShaderBlobTable(asset.programs, table))
-            return out;
-        Shader* shader = NewShader();
-        *shader->GetParsedForm() = asset.parsed;
-        const std::vector<uint8_t> bytes = WriteShaderObjectBytes(*shader, table, 0);
-        DeleteObjectInternal(shader);
-        out.bytes.assign(bytes.data(), bytes.data() + bytes.size());
-        out.chunk.assign(table.compressedBlob.begin(),
-                         table.compressedBlob.begin() + table.compressedLengths[0]);
-        out.decompressedLength = table.decompressedLengths[0];
+        BuildBenchStoredShader(json, kProgramText, out);
         return out;
     }();
     return stored;
@@ -117,7 +82,7 @@ void BM_ShaderBlobLoad_Engine(benchmark::State& state)
     const Stored& stored = GetStored();
     for (auto _ : state)
     {
-        Shader* shader = NewShader();
+        Shader* shader = NewBenchShader();
         ReadObjectFromMemory(*shader, stored.bytes, 0);
         benchmark::DoNotOptimize(shader->GetPlatformBlob().Bytes().data());
         DeleteObjectInternal(shader);
@@ -167,22 +132,11 @@ Material* MakeMaterial(int count)
     const std::string json = R"({ "name": "Bench/Floats)" + std::to_string(count) + R"(", "properties": [ )" +
                              properties + R"( ], "subShaders": [ { "passes": [ { "name": "P", "variants": [
                              { "channels": [[0, 0]], "gles20": "program.glsl" } ] } ] } ] })";
-    const ShaderFileLoader load = [](const std::string&, std::string& bytes, std::string&)
-    {
-        bytes = kProgramText;
-        return true;
-    };
-    DescribedShaderAsset asset;
-    std::string error;
-    ShaderBlobTable table;
-    if (!ParseShaderDescription(json, load, asset, error) || !BuildShaderBlobTable(asset.programs, table))
+    BenchStoredShader stored;
+    if (!BuildBenchStoredShader(json, kProgramText, stored))
         return nullptr;
-    Shader* shader = NewShader();
-    *shader->GetParsedForm() = asset.parsed;
-    const std::vector<uint8_t> bytes = WriteShaderObjectBytes(*shader, table, 0);
-    dynamic_array<uint8_t> stored(kMemTempAlloc);
-    stored.assign(bytes.data(), bytes.data() + bytes.size());
-    if (!ReadObjectFromMemory(*shader, stored, 0))
+    Shader* shader = NewBenchShader();
+    if (!ReadObjectFromMemory(*shader, stored.bytes, 0))
         return nullptr;
     shader->AwakeFromLoad(kAwakeFromCode);
     return shader->IsSupported() ? MaterialCreateWithShader(shader, kMaterialInternalHideFlags) : nullptr;

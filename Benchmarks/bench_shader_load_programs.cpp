@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "Benchmarks/BenchGlesMaterialEngine.h"
+#include "Benchmarks/BenchStoredShader.h"
 #include "Runtime/GfxDevice/opengles/GlslProgramText.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Shaders/ShaderProgram.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
-#include "Tools/ShaderWriter/ShaderDescription.h"
 
 namespace
 {
@@ -38,21 +38,12 @@ const char kProgramText[] = "#ifdef VERTEX\n"
                             "void main() { fragColor = _Color; }\n"
                             "#endif\n";
 
-struct Stored
+struct Stored : BenchStoredShader
 {
     bool valid = false;
-    dynamic_array<uint8_t> bytes{kMemTempAlloc};
-    std::vector<uint8_t> chunk; // the compressed chunk of the ES 3 platform
-    uint32_t decompressedLength = 0;
     std::string vertex, fragment; // the stage sources the device compiles
     int programsPerLoad = 0;      // GPU programs the engine creates per load
 };
-
-Shader* NewShader()
-{
-    return static_cast<Shader*>(
-        ProduceObjectFromType(nullptr, Shader::GetClassRuntimeType(), 0, kMemDefault, kCreateObjectDefault));
-}
 
 // The variants' GPU programs created by a load (every stage of every pass).
 int CountGpuPrograms(const Shader& shader)
@@ -75,30 +66,12 @@ const Stored& GetStored()
         Stored out;
         if (!StartGlesMaterialEngine(g_Device))
             return out;
-        std::string variants;
-        for (int i = 0; i < kVariants; ++i)
-            variants += std::string(i == 0 ? "" : ",") + R"({ "keywords": ["BENCH_K)" + std::to_string(i) +
-                        R"("], "channels": [[0, 0]], "vectors": [ { "name": "_Color", "index": 0 } ],
-                           "matrices": [ { "name": "durez_ObjectToWorld", "index": 0 },
-                                         { "name": "durez_MatrixVP", "index": 64 } ],
-                           "gles30": "program.glsl" })";
         const std::string json = R"({ "name": "Bench/Programs", "properties": [ { "name": "_Color", "type": "color" } ],
-            "subShaders": [ { "passes": [ { "name": "P", "variants": [ )" + variants + "] } ] } ] }";
-        const ShaderFileLoader load = [](const std::string&, std::string& bytes, std::string&) {
-            bytes = kProgramText;
-            return true;
-        };
-        DescribedShaderAsset asset;
-        std::string error;
-        ShaderBlobTable table;
-        if (!ParseShaderDescription(json, load, asset, error) || !BuildShaderBlobTable(asset.programs, table))
+            "subShaders": [ { "passes": [ { "name": "P", "variants": [ )" +
+                                 DescribeBenchVariants(kVariants, "gles30") + "] } ] } ] }";
+        if (!BuildBenchStoredShader(json, kProgramText, out))
             return out;
-        Shader* shader = NewShader();
-        *shader->GetParsedForm() = asset.parsed;
-        const std::vector<uint8_t> bytes = WriteShaderObjectBytes(*shader, table, 0);
-        out.bytes.assign(bytes.data(), bytes.data() + bytes.size());
-        out.chunk.assign(table.compressedBlob.begin(), table.compressedBlob.begin() + table.compressedLengths[0]);
-        out.decompressedLength = table.decompressedLengths[0];
+        Shader* shader = NewBenchShader();
         const GlslStageSources split = SplitGlslStages(kProgramText);
         out.vertex = split.stage[kGlslStageVertex];
         out.fragment = PatchGlslFragmentPrecision(split.stage[kGlslStageFragment],
@@ -126,7 +99,7 @@ void BM_ShaderLoadWithPrograms_Engine(benchmark::State& state)
     }
     for (auto _ : state)
     {
-        Shader* shader = NewShader();
+        Shader* shader = NewBenchShader();
         ReadObjectFromMemory(*shader, stored.bytes, 0);
         shader->AwakeFromLoad(kAwakeFromCode);
         benchmark::DoNotOptimize(shader->GetCompiledForm());
