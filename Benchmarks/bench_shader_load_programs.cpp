@@ -15,7 +15,7 @@
 
 #include "Benchmarks/BenchGlesMaterialEngine.h"
 #include "Benchmarks/BenchStoredShader.h"
-#include "Runtime/GfxDevice/opengles/GlslProgramText.h"
+#include "Runtime/GfxDevice/GlslProgramText.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Shaders/ShaderProgram.h"
 #include "Runtime/Shaders/ShaderRuntime.h"

@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include <fstream>
 #include <iterator>
@@ -68,6 +69,7 @@
 #include "PlatformDependent/Linux/QuartzCore/FrameSink.h"
 #include "PlatformDependent/Linux/QuartzCore/MetalLayer.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/Allocator/SanitizerFeatures.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
@@ -117,7 +119,7 @@ const char kUsage[] = "usage: vantorel [--data-dir DIR | --data-dir=DIR] [--fram
                       "[--dump-scene] [-batchmode]\n"
                       "                [--wait-for-first-scene[=N]] [--console-stdin] [--sdl-screens]\n"
                       "                [--input-script FILE] [--workers N] [--write-frames DIR]\n"
-                      "                [--input-events] [--virtual-clock] [--frame-ring N]\n"
+                      "                [--input-events] [--virtual-clock] [--frame-ring N] [--verbose-graphics]\n"
                       "                [-OPTION [VALUE]...]\n"
                       "       vantorel --help | --version\n";
 
@@ -163,6 +165,8 @@ const char kHelp[] =
     "                     reached at once instead of waited for, the game's time follows them (with\n"
     "                     --input-script the script's 1/60 s a frame), and the loads a frame asks\n"
     "                     for finish before the next frame\n"
+    "  --verbose-graphics also log the graphics context's extension list at start-up (it is logged\n"
+    "                     with -logFile too, and left out otherwise)\n"
     "  --help             print this text and exit\n"
     "  --version          print the engine version and build type and exit\n"
     "  -OPTION [VALUE]... an engine option, as a boot.config line OPTION=VALUE would set it\n"
@@ -194,6 +198,7 @@ const char kConsoleStdinOption[] = "--console-stdin";
 const char kSDLScreensOption[] = "--sdl-screens";
 const char kInputEventsOption[] = "--input-events";
 const char kVirtualClockOption[] = "--virtual-clock";
+const char kVerboseGraphicsOption[] = "--verbose-graphics";
 
 // What the player's own options ask for.
 struct PlayerOptions
@@ -216,6 +221,8 @@ struct PlayerOptions
     bool virtualClock = false;
     // "--frame-ring N": the presented frames the frame sink keeps in memory (0: none).
     int frameRing = 0;
+    // "--verbose-graphics" or "-logFile": the graphics context's extension list is logged.
+    bool graphicsExtensionsLogged = false;
 };
 
 const char kInputScriptOption[] = "--input-script";
@@ -397,6 +404,8 @@ PlayerRequest ReadPlayerRequest(int argc, const char* const* argv, PlayerOptions
             options.inputEvents = true;
         if (std::strcmp(argv[i], kVirtualClockOption) == 0)
             options.virtualClock = true;
+        if (std::strcmp(argv[i], kVerboseGraphicsOption) == 0 || strcasecmp(argv[i], "-logFile") == 0)
+            options.graphicsExtensionsLogged = true;
         if (!ReadFirstSceneWait(argv[i], options))
             return PlayerRequest::kBadUsage;
     }
@@ -910,6 +919,7 @@ int main(int argc, char** argv)
     }
     FrameState state;
     state.options = playerOptions;
+    SetGLExtensionListLogged(playerOptions.graphicsExtensionsLogged);
     // "--write-frames DIR" and "--frame-ring N": every presented frame, whichever device presents it.
     FrameSink& frames = GetPlayerFrameSink();
     frames.SetRingCapacity(size_t(playerOptions.frameRing));

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
+#include "Runtime/GfxDevice/Formats/GraphicsFormatCounts.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Graphics/GraphicsFormatCounts.h"
 #include "Runtime/Utilities/CoreString.h"
 
 inline constexpr int kMaxSupportedProgramTypes = 10;

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "Runtime/GfxDevice/AsyncUploadManager.h"
+#include "Runtime/GfxDevice/RenderServices/AsyncUploadManager.h"
 #include "Runtime/Graphics/Texture.h"
 
 enum class TextureUploadJob : int32_t

@@ -40,6 +40,9 @@ inline constexpr int kComputeMaxTextures = 64;
 inline constexpr int kComputeMaxSamplers = 16;
 inline constexpr int kComputeMaxInBuffers = 16;
 inline constexpr int kComputeMaxOutputs = 8;
+// The largest constant buffer a device binds (64 KiB); a stored buffer past it is left empty, so
+// a stored size never decides how much memory the constant values take.
+inline constexpr int32_t kComputeMaxConstantBufferBytes = 65536;
 inline constexpr int32_t kComputeRendererCurrent = 24;
 inline constexpr uint32_t kComputeOutputTextureBit = 0x80000000u;
 
@@ -118,9 +121,9 @@ struct ComputeShaderDeviceHooks
                              dynamic_array<ComputeShaderUniform>& uniforms, bool resourcesResolved) = nullptr;
     // Uploads the dirty buffers (bit i of the mask) from data + offsets[i], binding each at
     // bindings[i] (negative: not bound).
-    void (*updateConstantBuffers)(GfxDevice& device, int count, const ComputeBufferID* buffers, uint32_t dirtyMask,
-                                  const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
-                                  const int32_t* bindings) = nullptr;
+    void (*updateConstantBuffers)(GfxDevice& device, int count, const ComputeBufferID* buffers,
+                                  uint32_t dirtyMask, const uint8_t* data, const uint32_t* sizes,
+                                  const uint32_t* offsets, const int32_t* bindings) = nullptr;
     // Binds the kernel's textures, buffers and outputs for the next dispatch.
     void (*updateResources)(GfxDevice& device, const ComputeRuntimeKernel& kernel) = nullptr;
     void (*setUniform)(GfxDevice& device, ComputeProgramHandle program, const ComputeShaderUniform& uniform,
@@ -170,9 +173,11 @@ bool ComputeShaderGetKernelThreadGroupSizes(const ComputeShader& shader, int ker
                                             uint32_t& z);
 void ComputeShaderSetValue(ComputeShader& shader, int32_t nameID, size_t byteCount, const void* data,
                            bool fromGlobals);
-bool ComputeShaderSetTexture(ComputeShader& shader, int kernel, int32_t nameID, TextureID texture, int32_t dimension,
-                             bool keepTracking, bool lacksRandomWrite);
-bool ComputeShaderSetBuffer(ComputeShader& shader, int kernel, int32_t nameID, ComputeBuffer* buffer, bool keepTracking);
-bool ComputeShaderDispatch(ComputeShader& shader, int kernel, int x, int y, int z, const ShaderPropertySheet* sheet);
-bool ComputeShaderDispatchIndirect(ComputeShader& shader, int kernel, ComputeBuffer& arguments, uint32_t offset,
-                                   const ShaderPropertySheet* sheet);
+bool ComputeShaderSetTexture(ComputeShader& shader, int kernel, int32_t nameID, TextureID texture,
+                             int32_t dimension, bool keepTracking, bool lacksRandomWrite);
+bool ComputeShaderSetBuffer(ComputeShader& shader, int kernel, int32_t nameID, ComputeBuffer* buffer,
+                            bool keepTracking);
+bool ComputeShaderDispatch(ComputeShader& shader, int kernel, int x, int y, int z,
+                           const ShaderPropertySheet* sheet);
+bool ComputeShaderDispatchIndirect(ComputeShader& shader, int kernel, ComputeBuffer& arguments,
+                                   uint32_t offset, const ShaderPropertySheet* sheet);

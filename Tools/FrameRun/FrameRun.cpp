@@ -34,8 +34,9 @@
 // the CPU when it is uploaded.
 //
 // Exit status: 0 the frame was written; 1 the device could not start, the data, material, texture or
-// pass is missing, the file could not be written or a --material frame differs from its texture;
-// 64 bad usage.
+// pass is missing, the file could not be written or a --material frame differs from its texture, or
+// (--frame, --material) a GLSL program did not compile or link or the device logged a GL error
+// during the run (a --frame frame is then not written); 64 bad usage.
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -727,6 +728,21 @@ int RunMetal(const Options& options)
     return written && drawn ? 0 : kExitFailed;
 }
 
+// Whether the device logged no GL error and built every GLSL program since `before` (pending GL
+// errors are read first); each kind of problem is one line on standard error.
+bool DeviceRanClean(GfxDeviceGLES& device, const GLProblemCounts& before)
+{
+    CheckGLError(device.Api().GL(), "frame-run: after the frame");
+    const GLProblemCounts now = GetGLProblemCounts();
+    if (now.programFailures != before.programFailures)
+        std::fprintf(stderr, "frame-run: %llu GLSL program(s) did not compile or link (the device's GLSL lines above say why)\n",
+                     static_cast<unsigned long long>(now.programFailures - before.programFailures));
+    if (now.glErrors != before.glErrors)
+        std::fprintf(stderr, "frame-run: the device logged %llu GL error(s) during the frame\n",
+                     static_cast<unsigned long long>(now.glErrors - before.glErrors));
+    return now.programFailures == before.programFailures && now.glErrors == before.glErrors;
+}
+
 // The batch's frame on the OpenGL ES device: drawn from the data folder, presented, probed and written.
 int RunFrame(GfxDeviceGLES* device, const Options& options)
 {
@@ -734,6 +750,7 @@ int RunFrame(GfxDeviceGLES* device, const Options& options)
     SetRealGfxDevice(device);
     FrameSink sink(1);
     device->SetFrameSink(&sink);
+    const GLProblemCounts before = GetGLProblemCounts();
     device->BeginFrame();
     const bool drawn = DrawFrameOfDataFolder(*device, options.data, options.floats);
     device->EndFrame();
@@ -741,7 +758,8 @@ int RunFrame(GfxDeviceGLES* device, const Options& options)
     if (drawn)
         for (const FrameProbe& probe : kFrameProbes)
             PrintPixel(*device, probe.what, probe.x, probe.y);
-    const bool written = drawn && WriteFrame(options, sink);
+    const bool clean = DeviceRanClean(*device, before);
+    const bool written = drawn && clean && WriteFrame(options, sink);
     StopDataFolderEngine();
     SetRealGfxDevice(nullptr);
     SetGfxDevice(nullptr);
@@ -761,14 +779,16 @@ int RunMaterial(GfxDeviceGLES* device, const Options& options)
     }
     SetGfxDevice(device);
     SetRealGfxDevice(device);
+    const GLProblemCounts before = GetGLProblemCounts();
     device->BeginFrame();
     const bool drawn = DrawMaterialFrameOfDataFolder(*device, options.data, options.material, options.out);
     device->EndFrame();
+    const bool clean = DeviceRanClean(*device, before);
     StopDataFolderEngine();
     SetRealGfxDevice(nullptr);
     SetGfxDevice(nullptr);
     delete device;
-    return drawn ? 0 : kExitFailed;
+    return drawn && clean ? 0 : kExitFailed;
 }
 
 int Run(const Options& options)

@@ -288,6 +288,9 @@ struct PlayerDataDescription
     std::vector<DescribedComputeShader> computeShaders; // "computeShaders", in listed order
     // The folder the description's relative files are read from (the builder sets it; empty: ".").
     std::string baseFolder;
+    // Whether the shaders' GLSL ES programs are compiled by the GLSL validator before they are stored
+    // (the builder's --no-glsl-check turns it off, for data that must hold a broken program).
+    bool checkGlsl = true;
     std::vector<DescribedTextAsset> textAssets; // from the command line, in given order
     std::vector<DescribedTexture> textures;     // "textures", in listed order
     std::vector<DescribedSprite> sprites;       // "sprites", in listed order

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <new>
 
+#include "Runtime/GfxDevice/Formats/GraphicsFormatInfo.h"
+#include "Runtime/GfxDevice/Formats/ImageBlit.h"
+#include "Runtime/GfxDevice/Formats/TextureFormat.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalFormats.h"
 #include "Runtime/GfxDevice/metal/MetalTextures.h"
-#include "Runtime/Graphics/GraphicsFormatInfo.h"
-#include "Runtime/Graphics/ImageBlit.h"
-#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/MemoryPool.h"
 

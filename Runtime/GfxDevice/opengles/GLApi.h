@@ -38,6 +38,17 @@ struct StencilStateGLES
 inline constexpr int kGLErrorReportLimit = 10;
 bool CheckGLError(const GLEntryPoints& gl, const char* label);
 
+// What the OpenGL ES device has logged since the process started, for a tool whose run must fail
+// when it did: the GL errors CheckGLError reported, and the GLSL programs (compute and blit ones
+// included) that did not compile or link. Each is counted where its log line is written; any thread.
+struct GLProblemCounts
+{
+    uint64_t glErrors = 0;
+    uint64_t programFailures = 0;
+};
+GLProblemCounts GetGLProblemCounts();
+void CountGLProgramFailure();
+
 enum class GLFramebufferTarget : uint8_t
 {
     Draw = 0,

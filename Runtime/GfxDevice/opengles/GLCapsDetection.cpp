@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,6 +16,8 @@ namespace
 constexpr GLenum kGLMaxTransformFeedbackBuffers = 0x8E70;
 
 const GraphicsCapsGLES* g_CapsGLES = nullptr;
+// SetGLExtensionListLogged.
+constinit std::atomic<bool> g_ExtensionListLogged{false};
 
 constexpr const char* kLegacyES2GPUs[] = {
     "Mali-200",      "Mali-300", "Mali-400", "Mali-450",       "Mali-470",    "PowerVR SGX",  "Adreno (TM) 2",
@@ -267,14 +270,22 @@ void DetectGLCaps(const GLEntryPointSet& api, GraphicsCaps& caps, GraphicsCapsGL
     LogStringMsg("Vendor:   %s\n", gles.vendorString.c_str());
     LogStringMsg("Version:  %s\n", gles.versionString.c_str());
     LogStringMsg("GLES:     %d\n", int(gles.versionStringMajor));
-    const core::string extensions = GetGLExtensionsString(api);
-    if (extensions.empty())
-        LogString("glGetString(GL_EXTENSIONS) - failure");
-    else
-        LogStringMsg("%s", extensions.c_str());
+    if (g_ExtensionListLogged.load(std::memory_order_relaxed))
+    {
+        const core::string extensions = GetGLExtensionsString(api);
+        if (extensions.empty())
+            LogString("glGetString(GL_EXTENSIONS) - failure");
+        else
+            LogStringMsg("%s", extensions.c_str());
+    }
 
     FillProgramTypes(gles, caps);
     FillSharedCaps(api, gles, caps);
+}
+
+void SetGLExtensionListLogged(bool logged)
+{
+    g_ExtensionListLogged.store(logged, std::memory_order_relaxed);
 }
 
 const GraphicsCapsGLES* GetGraphicsCapsGLES()

@@ -148,6 +148,10 @@ uint32_t GetGLLevelBaseShaderCaps(int32_t level);
 // Fills `gles` (and the shared limits of `caps`) from the current context; lowers `level` to the
 // level the context has. Extensions are read through `api` (already loaded for `level`).
 void DetectGLCaps(const GLEntryPointSet& api, GraphicsCaps& caps, GraphicsCapsGLES& gles, GLContextLevel& level);
+// Whether DetectGLCaps logs the context's extension list (about 4 KB on Mesa) after the driver
+// strings: off unless a host asks for it (the player with "-logFile" or "--verbose-graphics"). Set
+// before a device starts; any thread.
+void SetGLExtensionListLogged(bool logged);
 // The capabilities decided from the level and the extension list (run by DetectGLCaps, after the
 // limits and vendors; exposed for tests over scripted extension lists).
 void DecideGLCaps(const GLEntryPointSet& api, GraphicsCapsGLES& gles);

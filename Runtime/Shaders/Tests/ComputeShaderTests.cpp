@@ -107,7 +107,8 @@ protected:
         r.texDimension = dimension;
         return r;
     }
-    static ComputeShaderParam Param(const char* name, int offset, int colCount, int type = 0, int arraySize = 0)
+    static ComputeShaderParam Param(const char* name, int offset, int colCount, int type = 0,
+                                    int arraySize = 0)
     {
         ComputeShaderParam p;
         p.name = ID(name);
@@ -147,8 +148,8 @@ protected:
     }
     ComputeShader* MakeCompute(ComputeShaderVariant variant)
     {
-        Object* object = ProduceObjectFromType(nullptr, ComputeShader::GetClassRuntimeType(), 0, kMemBaseObject,
-                                               kCreateObjectDefault);
+        Object* object = ProduceObjectFromType(nullptr, ComputeShader::GetClassRuntimeType(), 0,
+                                               kMemBaseObject, kCreateObjectDefault);
         produced.push_back(object);
         auto* shader = static_cast<ComputeShader*>(object);
         shader->SetName("Tests/Compute");
@@ -207,7 +208,8 @@ TEST_F(ComputeShaderTest, AVariantRoundTripsWithThreeThreadGroupSizes)
 // leaves the third as it was.
 TEST_F(ComputeShaderTest, StoredThreadGroupSizesOtherThanThreeValues)
 {
-    auto kernelBytes = [](std::initializer_list<int32_t> sizes) {
+    auto kernelBytes = [](std::initializer_list<int32_t> sizes)
+    {
         StoredBytes b;
         b.String("K");
         for (int i = 0; i < 6; ++i)
@@ -279,7 +281,7 @@ TEST_F(ComputeShaderTest, TheRuntimeMakesProgramsTablesAndBuffers)
 TEST_F(ComputeShaderTest, StoredSizesThatDoNotFitAreDroppedWhenTheRuntimeIsMade)
 {
     ComputeShaderVariant v = SampleVariant();
-    v.constantBuffers[0].params.push_back(Param("_Past", 28, 4));      // 16 bytes from 28 of 32
+    v.constantBuffers[0].params.push_back(Param("_Past", 28, 4));     // 16 bytes from 28 of 32
     v.constantBuffers[0].params.push_back(Param("_Negative", -4, 1)); // before the buffer
     // Counts whose product overflows are refused before they are multiplied.
     v.constantBuffers[0].params.push_back(Param("_Huge", 0, 1114793332, 0, 1 << 30));
@@ -313,6 +315,35 @@ TEST_F(ComputeShaderTest, StoredSizesThatDoNotFitAreDroppedWhenTheRuntimeIsMade)
     EXPECT_TRUE(capture.Contains("parameter '_Huge' does not fit"));
     for (size_t i = 0; i < shader->constantDataSize; ++i)
         EXPECT_EQ(shader->kernelData.GetConstantBufferValues()[i], 0) << i;
+}
+
+// A stored buffer size past what any device binds is left empty with a message, so the constant
+// values never take memory the stored size decides (a 485-byte shader once asked for 1.9 GB).
+TEST_F(ComputeShaderTest, ABufferPastTheLargestSizeIsLeftEmpty)
+{
+    ComputeShaderVariant v = SampleVariant();
+    ComputeShaderCB huge;
+    huge.name = ID("Huge");
+    huge.byteSize = 1970226015;
+    huge.params = {Param("_InHuge", 0, 4)};
+    v.constantBuffers.push_back(huge);
+    ComputeShaderCB largest;
+    largest.name = ID("Largest");
+    largest.byteSize = kComputeMaxConstantBufferBytes;
+    largest.params = {Param("_InLargest", kComputeMaxConstantBufferBytes - 16, 4)};
+    v.constantBuffers.push_back(largest);
+    LogCapture capture;
+    ComputeShader* shader = MakeCompute(std::move(v));
+    EXPECT_TRUE(capture.Contains(
+        "constant buffer 'Huge' has a size (1970226015) past the maximum supported (65536)"));
+    EXPECT_TRUE(capture.Contains("parameter '_InHuge' does not fit"));
+    EXPECT_FALSE(capture.Contains("'Largest' has a size"));
+    ASSERT_EQ(shader->constantBufferCount, 3);
+    EXPECT_EQ(shader->constantSizes[1], 0u);
+    EXPECT_EQ(shader->constantSizes[2], uint32_t(kComputeMaxConstantBufferBytes));
+    EXPECT_EQ(shader->constantDataSize, 32u + uint32_t(kComputeMaxConstantBufferBytes));
+    EXPECT_EQ(shader->globalParams.count(ID("_InHuge")), 0u);
+    EXPECT_EQ(shader->globalParams.count(ID("_InLargest")), 1u);
 }
 
 // A parameter of no components in a buffer of no bytes writes nothing (the value block is empty).
@@ -373,7 +404,9 @@ TEST_F(ComputeShaderTest, DispatchChecksItsResourcesAndThreadGroups)
     LogCapture capture;
     EXPECT_FALSE(ComputeShaderDispatch(*shader, 0, 1, 1, 1, nullptr));
     EXPECT_FALSE(ComputeShaderDispatch(*shader, 0, 1, 1, 1, nullptr));
-    EXPECT_EQ(capture.Count("Compute shader (Tests/Compute): Property (_Source) at kernel index (0) is not set"), 1u);
+    EXPECT_EQ(
+        capture.Count("Compute shader (Tests/Compute): Property (_Source) at kernel index (0) is not set"),
+        1u);
     EXPECT_EQ(capture.Count("Property (_Input) at kernel index (0) is not set"), 1u);
     EXPECT_EQ(capture.Count("Property (_Output) at kernel index (0) is not set"), 1u);
     EXPECT_EQ(capture.Count("_counterBuf"), 0u);
@@ -432,8 +465,8 @@ TEST_F(ComputeShaderTest, VariantSelectionByRendererAndLevel)
                                            kCreateObjectDefault);
     produced.push_back(object);
     auto& shader = *static_cast<ComputeShader*>(object);
-    for (auto [renderer, level] : {std::pair{11, 2}, std::pair{11, 3}, std::pair{11, 6}, std::pair{16, 0},
-                                   std::pair{16, 1}})
+    for (auto [renderer, level] :
+         {std::pair{11, 2}, std::pair{11, 3}, std::pair{11, 6}, std::pair{16, 0}, std::pair{16, 1}})
     {
         ComputeShaderVariant v;
         v.targetRenderer = renderer;

@@ -299,7 +299,8 @@ TEST(FrameRun, ListsTheDataFoldersShadersAndTheProgramsMadeAtEachVersion)
 {
     TemporaryDirectory dir("frame-run-shaders");
     const ChildProcessResult built = RunChildProcess(
-        PLAYER_DATA_BUILDER_PATH, {std::string(SHADER_TEST_DATA) + "/shader-scene.json", dir.Path()}, 240);
+        PLAYER_DATA_BUILDER_PATH, {"--no-glsl-check", std::string(SHADER_TEST_DATA) + "/shader-scene.json", dir.Path()},
+        240);
     ASSERT_EQ(built.exitCode, 0) << built.err;
     const struct
     {
@@ -391,9 +392,13 @@ void CopySampleFiles(TemporaryDirectory& dir, std::initializer_list<const char*>
 }
 
 // The sample frame's data folder, built once per test by the data builder from Tools/Shaders.
-std::string BuildFrameData(TemporaryDirectory& dir, const std::string& description)
+// The data builder's options first (--no-glsl-check for data that holds a broken program).
+std::string BuildFrameData(TemporaryDirectory& dir, const std::string& description,
+                           std::vector<std::string> options = {})
 {
-    const ChildProcessResult built = RunChildProcess(PLAYER_DATA_BUILDER_PATH, {description, dir.Path()}, 240);
+    options.push_back(description);
+    options.push_back(dir.Path());
+    const ChildProcessResult built = RunChildProcess(PLAYER_DATA_BUILDER_PATH, options, 240);
     EXPECT_EQ(built.exitCode, 0) << built.err;
     return dir.Path() + "/Data";
 }
@@ -473,7 +478,8 @@ TEST(FrameRun, TheBatchFrameOnMetalRecordsTwoDrawsAndShowsTheClear)
 TEST(FrameRun, AFrameDataFolderWithoutTheShaderOrMaterialsExits1)
 {
     TemporaryDirectory noShader("frame-run-frame");
-    const std::string other = BuildFrameData(noShader, std::string(SHADER_TEST_DATA) + "/shader-scene.json");
+    const std::string other =
+        BuildFrameData(noShader, std::string(SHADER_TEST_DATA) + "/shader-scene.json", {"--no-glsl-check"});
     const ChildProcessResult run = RunFrameRun({"--data", other, "--frame", "--out", noShader.Path() + "/f.png"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(Has(run.err, "holds no usable shader 'Vantorel/Sample Flat'")) << run.err;
@@ -493,6 +499,43 @@ TEST(FrameRun, AFrameDataFolderWithoutTheShaderOrMaterialsExits1)
         RunFrameRun({"--data", noMaterials.Path() + "/nothing", "--frame", "--out", noMaterials.Path() + "/f.png"});
     EXPECT_EQ(absent.exitCode, 1);
     EXPECT_TRUE(Has(absent.err, "holds no shaders")) << absent.err;
+}
+
+// The sample shader's GLSL cut to 10 bytes (stored unchecked): its pass has no stages and cannot
+// link, so the run prints the device's link error and its own line, writes no frame and exits 1 at
+// every version. The same data with the sample's programs whole draws and exits 0.
+TEST(FrameRun, APassThatCannotLinkExits1)
+{
+    TemporaryDirectory dir("frame-run-frame");
+    CopySampleFiles(dir, {"sample-flat.json", "sample-flat.metal"});
+    for (const char* file : {"sample-flat-es2.glsl", "sample-flat-es3.glsl"})
+    {
+        std::ifstream in(std::string(SAMPLE_SHADERS) + "/" + file, std::ios::binary);
+        dir.Write(file, std::string(std::istreambuf_iterator<char>(in), {}).substr(0, 10));
+    }
+    const std::string description = R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A"}]},
+        "shaders": [{"path": "s", "file": "sample-flat.json"}],
+        "materials": [{"path": "m1", "name": "Orange", "shader": "s"}, {"path": "m2", "name": "Glass", "shader": "s"}]})";
+    const std::string data = BuildFrameData(dir, dir.Write("d.json", description), {"--no-glsl-check"});
+    for (const char* version : {"2.0", "3.0"})
+    {
+        const std::string png = dir.Path() + "/f.png";
+        const ChildProcessResult run = RunFrameRun({"--gles", version, "--data", data, "--frame", "--out", png});
+        EXPECT_EQ(run.exitCode, 1) << version << "\n" << run.out << run.err;
+        EXPECT_TRUE(Has(run.out + run.err, "GLSL link error")) << run.out << run.err;
+        EXPECT_TRUE(Has(run.err, "GLSL program(s) did not compile or link")) << run.err;
+        EXPECT_FALSE(Has(run.out, "wrote")) << run.out;
+        EXPECT_FALSE(std::filesystem::exists(png)) << version;
+    }
+
+    TemporaryDirectory whole("frame-run-frame");
+    CopySampleFiles(whole, {"sample-flat.json", "sample-flat.metal", "sample-flat-es2.glsl", "sample-flat-es3.glsl"});
+    const std::string wholeData = BuildFrameData(whole, whole.Write("d.json", description));
+    const ChildProcessResult run =
+        RunFrameRun({"--gles", "3.0", "--data", wholeData, "--frame", "--out", whole.Path() + "/f.png"});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_FALSE(Has(run.err, "did not compile or link")) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(whole.Path() + "/f.png"));
 }
 
 // ---- A material's texture drawn into a render texture --------------------------------------------

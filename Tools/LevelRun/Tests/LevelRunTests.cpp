@@ -22,6 +22,7 @@
 
 #include "Tests/ChildProcess.h"
 #include "Tests/TemporaryDirectory.h"
+#include "Tests/TextLines.h"
 
 namespace
 {
@@ -96,20 +97,11 @@ ChildProcessResult PlayLevel(const std::string& dataFolder, const std::string& l
     return LevelRun(arguments);
 }
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 // The first line where two outputs part, for the failure message.
 std::string FirstDifference(const std::string& actual, const std::string& expected)
 {
-    const std::vector<std::string> a = Lines(actual);
-    const std::vector<std::string> e = Lines(expected);
+    const std::vector<std::string> a = TextLines(actual);
+    const std::vector<std::string> e = TextLines(expected);
     for (std::size_t i = 0; i < std::max(a.size(), e.size()); ++i)
     {
         const std::string got = i < a.size() ? a[i] : "(no line)";
@@ -141,7 +133,7 @@ TEST_P(LevelRunGolden, PlaysAsExpectedAtEveryWorkerCount)
     const std::string level = GetParam();
     const std::string expected = ReadFile(std::string(kPlays) + "/" + level + ".expected");
     ASSERT_FALSE(expected.empty()) << "no expected output for " << level;
-    const std::vector<std::string> lines = Lines(expected);
+    const std::vector<std::string> lines = TextLines(expected);
     EXPECT_EQ(lines.back().rfind("end: solved,", 0), 0u) << "the level ends solved: " << lines.back();
     for (int workers : {1, 2, 4, 8})
     {
@@ -165,7 +157,7 @@ struct ActionStates
 ActionStates ReadActionStates(const std::string& out)
 {
     ActionStates result;
-    for (const std::string& line : Lines(out))
+    for (const std::string& line : TextLines(out))
     {
         const std::size_t at = line.rfind(", state ");
         if (at == std::string::npos)
@@ -184,7 +176,7 @@ ActionStates ReadActionStates(const std::string& out)
 // the full play the same state both times.
 TEST(LevelRunTour, UndoGivesBackTheStateBeforeEachPlay)
 {
-    const std::vector<std::string> tour = Lines(ReadFile(PlayPath("tour")));
+    const std::vector<std::string> tour = TextLines(ReadFile(PlayPath("tour")));
     ASSERT_FALSE(tour.empty());
     std::string script;
     std::vector<std::size_t> playActions; // the index of each tripled play's first action

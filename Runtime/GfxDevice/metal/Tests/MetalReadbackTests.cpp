@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "PlatformDependent/Linux/QuartzCore/MetalLayer.h"
+#include "Runtime/GfxDevice/Formats/GraphicsFormatInfo.h"
+#include "Runtime/GfxDevice/Formats/ImageReference.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalAsyncReadback.h"
 #include "Runtime/GfxDevice/metal/MetalSurfaces.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalTestSupport.h"
-#include "Runtime/Graphics/GraphicsFormatInfo.h"
-#include "Runtime/Graphics/ImageReference.h"
 #include "Tests/LogCapture.h"
 
 namespace

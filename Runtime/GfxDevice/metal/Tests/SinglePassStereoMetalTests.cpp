@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalConstantBuffers.h"
 #include "Runtime/GfxDevice/metal/SinglePassStereoMetal.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalTestSupport.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 
 namespace
 {

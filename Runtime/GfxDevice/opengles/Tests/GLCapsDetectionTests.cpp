@@ -185,6 +185,16 @@ TEST(GLCapsDetection, VendorsAndLegacyGPUs)
     EXPECT_TRUE(Detect(vivante, kGLContextLevelES20)->gles.isVivante);
 }
 
+// Turns the extension list of the start-up log on for a scope (it is off unless a host asks).
+class ExtensionListLogged
+{
+public:
+    ExtensionListLogged() { SetGLExtensionListLogged(true); }
+    ~ExtensionListLogged() { SetGLExtensionListLogged(false); }
+    ExtensionListLogged(const ExtensionListLogged&) = delete;
+    ExtensionListLogged& operator=(const ExtensionListLogged&) = delete;
+};
+
 TEST(GLCapsDetection, LimitsProgramTypesAndTheLog)
 {
     ScriptedDriver driver;
@@ -200,6 +210,15 @@ TEST(GLCapsDetection, LimitsProgramTypesAndTheLog)
                        {GL_MAX_CUBE_MAP_TEXTURE_SIZE, 4096}};
     driver.renderer = "Scripted GPU";
     driver.version = "OpenGL ES 3.2 Scripted";
+    {
+        // Unasked, the driver's lines go out without the extension list.
+        LogCapture quiet;
+        Detect(driver, kGLContextLevelES31AEP);
+        EXPECT_TRUE(quiet.Contains("Renderer: Scripted GPU\n"));
+        EXPECT_FALSE(quiet.Contains("GL_EXT_scripted"));
+        EXPECT_FALSE(quiet.Contains("glGetString(GL_EXTENSIONS) - failure"));
+    }
+    ExtensionListLogged logged;
     LogCapture capture;
     auto d = Detect(driver, kGLContextLevelES31AEP);
     EXPECT_EQ(d->gles.maxVertexAttribs, 15);
@@ -282,6 +301,7 @@ TEST(GLCapsDetection, NullStringsReadAsEmpty)
     GraphicsCaps caps;
     GraphicsCapsGLES gles;
     GLContextLevel level = kGLContextLevelES20;
+    ExtensionListLogged logged;
     LogCapture capture;
     // With the extension strings null as well.
     driver.extensions = "";
