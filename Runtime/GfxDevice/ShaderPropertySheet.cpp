@@ -60,12 +60,12 @@ float ShaderLinearToGamma(float v)
 }
 
 ShaderPropertySheet::ShaderPropertySheet(MemLabelId label)
-    : m_Label(label), m_Names(label), m_Descriptors(label), m_Values(label)
+    : m_Label(label), m_Names(label), m_Descriptors(label), m_Values(label), m_FindTable(label)
 {
 }
 
 ShaderPropertySheet::ShaderPropertySheet(const ShaderPropertySheet& source, MemLabelId label)
-    : m_Label(label), m_Names(label), m_Descriptors(label), m_Values(label)
+    : m_Label(label), m_Names(label), m_Descriptors(label), m_Values(label), m_FindTable(label)
 {
     *this = source;
 }
@@ -85,7 +85,59 @@ ShaderPropertySheet& ShaderPropertySheet::operator=(const ShaderPropertySheet& s
     m_Hash = source.m_Hash;
     m_LayoutHash = source.m_LayoutHash;
     m_Flag = source.m_Flag;
+    LayoutChanged();
+    RebuildFindTable();
     return *this;
+}
+
+void ShaderPropertySheet::RebuildFindTable()
+{
+    const size_t count = m_Names.size();
+    if (count <= kShaderPropertyFindTableMin)
+    {
+        m_FindTable.clear();
+        m_FindMask = 0;
+        m_FindShift = 32;
+        return;
+    }
+    uint32_t bits = 5;
+    while ((size_t(1) << bits) < 2 * count)
+        ++bits;
+    m_FindTable.resize_uninitialized(size_t(1) << bits);
+    std::memset(m_FindTable.data(), 0, m_FindTable.size() * sizeof(uint32_t));
+    m_FindMask = (uint32_t(1) << bits) - 1;
+    m_FindShift = 32 - bits;
+    for (int k = 0; k < kShaderPropertyKindCount; ++k)
+        for (int32_t i = m_Bounds[k]; i < m_Bounds[k + 1]; ++i)
+            AddToFindTable(i, k);
+}
+
+void ShaderPropertySheet::AddToFindTable(int index, int kind)
+{
+    if (m_FindShift == 32)
+    {
+        if (m_Names.size() > kShaderPropertyFindTableMin)
+            RebuildFindTable();
+        return;
+    }
+    if (2 * m_Names.size() > m_FindTable.size())
+    {
+        RebuildFindTable(); // holds the new property too: the arrays already do
+        return;
+    }
+    const int32_t nameId = m_Names[size_t(index)];
+    for (uint32_t slot = FindHash(nameId, kind) >> m_FindShift;; slot = (slot + 1) & m_FindMask)
+    {
+        const uint32_t entry = m_FindTable[slot];
+        if (entry == 0)
+        {
+            m_FindTable[slot] = (uint32_t(index - m_Bounds[kind]) + 1) << 3 | uint32_t(kind);
+            return;
+        }
+        // A name added again keeps its first place, as the scan would find it.
+        if (int(entry & 7u) == kind && m_Names[size_t(m_Bounds[kind] + int(entry >> 3) - 1)] == nameId)
+            return;
+    }
 }
 
 ShaderPropertySheet* ShaderPropertySheet::Create(MemLabelId label)
@@ -120,6 +172,13 @@ void ShaderPropertySheet::Clear(bool keepMemory)
     }
     m_Hash = 0;
     m_LayoutHash = 0;
+    LayoutChanged();
+    if (keepMemory && m_FindTable.owns_data())
+        m_FindTable.resize_uninitialized(0);
+    else
+        m_FindTable.clear();
+    m_FindMask = 0;
+    m_FindShift = 32;
 }
 
 void ShaderPropertySheet::Reserve(size_t count)
@@ -170,6 +229,7 @@ void ShaderPropertySheet::Flatten(uint8_t* out) const
 bool ShaderPropertySheet::Unflatten(const uint8_t* block, size_t size)
 {
     Clear(false);
+    LayoutChanged();
     if (block == nullptr || size < kFlattenedHeaderBytes + kFlattenedTrailerBytes ||
         reinterpret_cast<uintptr_t>(block) % 4 != 0)
     {
@@ -214,6 +274,8 @@ bool ShaderPropertySheet::Unflatten(const uint8_t* block, size_t size)
     m_Descriptors.assign_external(descs, descs + count);
     m_Values.assign_external(values, values + valueBytes);
     std::memcpy(m_Bounds, bounds, sizeof(bounds));
+    LayoutChanged();
+    RebuildFindTable();
     std::memcpy(&m_Hash, values + valueBytes, 4);
     std::memcpy(&m_LayoutHash, values + valueBytes + 4, 4);
     return true;
@@ -253,6 +315,8 @@ int ShaderPropertySheet::AddProperty(int32_t nameId, ShaderPropertyKind kind, in
     m_Values.resize_uninitialized(offset + bytes);
     for (int t = k + 1; t <= kShaderPropertyKindCount; ++t)
         ++m_Bounds[t];
+    LayoutChanged();
+    AddToFindTable(index, k);
     return index;
 }
 
@@ -283,7 +347,7 @@ float ShaderPropertySheet::SetFloat(int32_t nameId, float value, uint32_t flags)
     if (index < 0)
         return value;
     if ((flags & kShaderPropertyGammaColor) != 0)
-        m_Descriptors[size_t(index)] |= kShaderPropertyColorBit;
+        SetDescriptorBits(index, kShaderPropertyColorBit);
     if ((m_Descriptors[size_t(index)] & kShaderPropertyColorBit) != 0 && IsLinear())
         value = ShaderGammaToLinear(value);
     std::memcpy(ValueAt(index), &value, 4);
@@ -296,7 +360,7 @@ void ShaderPropertySheet::SetVector(int32_t nameId, const float vector[4], uint3
     if (index < 0)
         return;
     if ((flags & kShaderPropertyGammaColor) != 0)
-        m_Descriptors[size_t(index)] |= kShaderPropertyColorBit;
+        SetDescriptorBits(index, kShaderPropertyColorBit);
     float v[4] = {vector[0], vector[1], vector[2], vector[3]};
     if ((m_Descriptors[size_t(index)] & kShaderPropertyColorBit) != 0 && IsLinear())
     {
@@ -332,7 +396,7 @@ void ShaderPropertySheet::SetVectorComponent(int32_t nameId, int component, floa
     if (index < 0)
         return;
     if ((flags & kShaderPropertyGammaColor) != 0)
-        m_Descriptors[size_t(index)] |= kShaderPropertyColorBit;
+        SetDescriptorBits(index, kShaderPropertyColorBit);
     if (component != 3 && (m_Descriptors[size_t(index)] & kShaderPropertyColorBit) != 0 && linear)
         value = ShaderGammaToLinear(value);
     v[component] = value;
@@ -411,8 +475,8 @@ void ShaderPropertySheet::CopyVectorProperty(const ShaderPropertySheet& source, 
     if (index < 0)
         return;
     std::memcpy(ValueAt(index), v, 16);
-    m_Descriptors[size_t(index)] |=
-        source.m_Descriptors[size_t(sourceIndex)] & (kShaderPropertyColorBit | kShaderPropertyCompanionBit);
+    SetDescriptorBits(index, source.m_Descriptors[size_t(sourceIndex)] &
+                                 (kShaderPropertyColorBit | kShaderPropertyCompanionBit));
 }
 
 const ShaderPropertyTexture* ShaderPropertySheet::GetTexture(int32_t nameId) const

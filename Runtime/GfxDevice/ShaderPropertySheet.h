@@ -8,7 +8,8 @@
 // byte buffer that only grows. A descriptor packs the value's byte offset (20 bits), its array size
 // (10 bits), the colour bit (given in gamma space, converted to linear on write when rendering runs
 // in linear space) and the companion bit (a texture's _ST, _TexelSize or _HDR vector). Look-ups scan
-// one kind's range; offsets are absolute, so inserting a property of another kind moves no value.
+// one kind's range (or probe the find table of a large sheet); offsets are absolute, so inserting a
+// property of another kind moves no value.
 // The value buffer is limited to 1 MiB (20-bit offsets): an addition past it is refused with a
 // logged error and stores nothing.
 //
@@ -17,7 +18,10 @@
 // contents are written by one thread at a time, like the material that owns it.
 //
 // Differences from a hash map: no per-property allocation, insertion order kept within a kind, and a
-// name is at most once per kind unless added with kShaderPropertyAlwaysAdd.
+// name is at most once per kind unless added with kShaderPropertyAlwaysAdd. Small sheets are scanned;
+// past kShaderPropertyFindTableMin properties the sheet also keeps a find table (open addressing on
+// name and kind, kept up by every addition, dropped by a clear, remade by a copy), so a look-up in a
+// large sheet costs a probe instead of a scan. The table is written only by the sheet's writers.
 
 #include <atomic>
 #include <cstddef>
@@ -54,6 +58,10 @@ inline constexpr uint32_t kShaderPropertyColorBit = 1u << 30;
 inline constexpr uint32_t kShaderPropertyCompanionBit = 1u << 31;
 inline constexpr int kShaderPropertyMaxArraySize = 1023;
 inline constexpr size_t kShaderPropertyMaxValueBytes = size_t(1) << 20;
+// Sheets with more properties than this keep a find table beside their arrays.
+inline constexpr size_t kShaderPropertyFindTableMin = 16;
+// A layout version no sheet ever has (GetLayoutVersion).
+inline constexpr uint32_t kShaderPropertyNoLayoutVersion = 0;
 
 // Setter flags.
 enum ShaderPropertyFlags : uint32_t
@@ -247,11 +255,17 @@ public:
     {
         return m_Values.data() + (m_Descriptors[size_t(index)] & kShaderPropertyOffsetMask);
     }
+    // The value bytes at a byte offset a descriptor gave (valid while the layout version stays).
+    uint8_t* ValueAtOffset(uint32_t offset) { return m_Values.data() + offset; }
     static int ArraySizeOf(uint32_t descriptor)
     {
         return int((descriptor >> kShaderPropertyArraySizeShift) & kShaderPropertyArraySizeMask);
     }
     uint8_t GetFlag() const { return m_Flag; }
+    // Changes whenever a property is added, the sheet is cleared, copied into or unflattened, or a
+    // descriptor's bits change: an index of name to place made at one version holds while the
+    // version stays. Never kShaderPropertyNoLayoutVersion.
+    uint32_t GetLayoutVersion() const { return m_LayoutVersion; }
 
 private:
     enum class TextureMode
@@ -289,6 +303,36 @@ private:
     uint32_t m_Hash = 0;
     uint32_t m_LayoutHash = 0;
     uint8_t m_Flag = 1;
+    uint32_t m_LayoutVersion = 1;
+    // Find table: each slot 0 (empty) or (position within the kind + 1) << 3 | kind; empty while
+    // the sheet is small (m_FindShift 32).
+    dynamic_array<uint32_t> m_FindTable;
+    uint32_t m_FindMask = 0;
+    uint32_t m_FindShift = 32;
+
+    static uint32_t FindHash(int32_t nameId, int kind)
+    {
+        return (uint32_t(nameId) * 8u + uint32_t(kind)) * 2654435769u;
+    }
+    int FindInTable(int32_t nameId, int kind) const;
+    // Makes the table anew for the whole sheet (or drops it for a small one).
+    void RebuildFindTable();
+    // Adds the property at index (of kind) to the table, when the sheet keeps one.
+    void AddToFindTable(int index, int kind);
+
+    void LayoutChanged()
+    {
+        if (++m_LayoutVersion == kShaderPropertyNoLayoutVersion)
+            m_LayoutVersion = 1;
+    }
+    void SetDescriptorBits(int index, uint32_t bits)
+    {
+        uint32_t& descriptor = m_Descriptors[size_t(index)];
+        if ((descriptor | bits) == descriptor)
+            return;
+        descriptor |= bits;
+        LayoutChanged();
+    }
 };
 
 // A sheet with dynamic data beside its properties.
@@ -329,11 +373,30 @@ ShaderPropertySheet& GetGlobalShaderProperties();
 void SetGlobalShaderTexture(int32_t nameId, int32_t textureID, int32_t dimension);
 void ClearGlobalShaderProperties();
 
+inline int ShaderPropertySheet::FindInTable(int32_t nameId, int kind) const
+{
+    const int32_t* names = m_Names.data();
+    for (uint32_t slot = FindHash(nameId, kind) >> m_FindShift;; slot = (slot + 1) & m_FindMask)
+    {
+        const uint32_t entry = m_FindTable[slot];
+        if (entry == 0)
+            return -1;
+        if (int(entry & 7u) == kind)
+        {
+            const int index = m_Bounds[kind] + int(entry >> 3) - 1;
+            if (names[index] == nameId)
+                return index;
+        }
+    }
+}
+
 inline int ShaderPropertySheet::Find(int32_t nameId, ShaderPropertyKind kind) const
 {
     const int k = int(kind);
     if (k < 0 || k >= kShaderPropertyKindCount || m_Names.empty())
         return -1;
+    if (m_FindShift != 32)
+        return FindInTable(nameId, k);
     const int32_t* names = m_Names.data();
     int32_t i = m_Bounds[k];
     const int32_t end = m_Bounds[k + 1];

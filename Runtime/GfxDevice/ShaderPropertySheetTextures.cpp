@@ -96,7 +96,7 @@ void ShaderPropertySheet::WriteCompanion(int recordOffset, const TextureProperty
         const int index = FindOrAdd(id, ShaderPropertyKind::Vector, 1, 0);
         if (index < 0)
             return;
-        m_Descriptors[size_t(index)] |= kShaderPropertyCompanionBit;
+        SetDescriptorBits(index, kShaderPropertyCompanionBit);
         cached = index - m_Bounds[1];
         CompanionSlot(*RecordAt(recordOffset), int(which)) = cached;
     }
