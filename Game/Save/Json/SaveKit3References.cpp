@@ -142,23 +142,23 @@ void SaveKit3References::Reindex()
     }
 }
 
-void SaveKit3References::AddReferenceSet(SaveKit3LocalReferenceSet& set)
+void SaveKit3References::AddReferenceSet(SaveKit3LocalReferences& set)
 {
     if (std::find(m_ReferenceSets.begin(), m_ReferenceSets.end(), &set) == m_ReferenceSets.end())
         m_ReferenceSets.push_back(&set);
 }
 
-SaveKit3LocalReferenceSet* SaveKit3References::GetReferenceSet(std::int64_t setId) const
+SaveKit3LocalReferences* SaveKit3References::GetReferenceSet(std::int64_t setId) const
 {
-    for (SaveKit3LocalReferenceSet* set : m_ReferenceSets)
+    for (SaveKit3LocalReferences* set : m_ReferenceSets)
         if (set->SetId() == setId)
             return set;
     return nullptr;
 }
 
-std::int64_t SaveKit3References::GetReferenceSetId(const SaveKit3LocalReferenceSet& set) const
+std::int64_t SaveKit3References::GetReferenceSetId(const SaveKit3LocalReferences& set) const
 {
-    for (const SaveKit3LocalReferenceSet* known : m_ReferenceSets)
+    for (const SaveKit3LocalReferences* known : m_ReferenceSets)
         if (known == &set)
             return set.SetId();
     return kSaveKit3NoRefId;
@@ -224,13 +224,13 @@ std::int64_t SaveKit3References::NewRefId()
     return RefIdFromBytes(bytes);
 }
 
-std::int64_t SaveKit3LocalReferenceSet::Get(SaveKit3ObjectId object) const
+std::int64_t SaveKit3LocalReferences::Get(SaveKit3ObjectId object) const
 {
     const std::int64_t* id = SaveKit3ObjectIsAlive(object) ? m_LocalRefs.FindValue(object) : nullptr;
     return id != nullptr ? *id : kSaveKit3NoRefId;
 }
 
-std::int64_t SaveKit3LocalReferenceSet::GetOrAdd(SaveKit3ObjectId object)
+std::int64_t SaveKit3LocalReferences::GetOrAdd(SaveKit3ObjectId object)
 {
     std::int64_t id = Get(object);
     if (id != kSaveKit3NoRefId)
@@ -240,7 +240,7 @@ std::int64_t SaveKit3LocalReferenceSet::GetOrAdd(SaveKit3ObjectId object)
     return id;
 }
 
-std::vector<std::pair<std::int64_t, std::int64_t>> SaveKit3LocalReferenceSet::GetReferences() const
+std::vector<std::pair<std::int64_t, std::int64_t>> SaveKit3LocalReferences::GetReferences() const
 {
     std::vector<std::pair<std::int64_t, std::int64_t>> mapping;
     SaveKit3References* manager = SaveKit3References::Current();
@@ -252,7 +252,7 @@ std::vector<std::pair<std::int64_t, std::int64_t>> SaveKit3LocalReferenceSet::Ge
     return mapping;
 }
 
-void SaveKit3LocalReferenceSet::ApplyReferences(
+void SaveKit3LocalReferences::ApplyReferences(
     const std::vector<std::pair<std::int64_t, std::int64_t>>& mapping) const
 {
     SaveKit3References* manager = SaveKit3References::Current();
@@ -264,7 +264,7 @@ void SaveKit3LocalReferenceSet::ApplyReferences(
                 manager->Add(m_LocalRefs.Keys()[i], global);
 }
 
-void SaveKit3LocalReferenceSet::Start() const
+void SaveKit3LocalReferences::Start() const
 {
     SaveKit3References* manager = SaveKit3References::Current();
     if (manager == nullptr)

@@ -11,7 +11,8 @@
 //   into it (an id mapped to another live object is an error) and is then to be destroyed by its
 //   owner. While none is current, Current asks the installed finder (the engine layer searches the
 //   scene for its manager behaviours).
-// - SaveKit3LocalReferenceSet: a set's own ids for objects, mapped onto the manager's ids.
+// - SaveKit3LocalReferences: a set's own ids for objects, mapped onto the manager's ids (the native
+//   part of the engine layer's SaveKit3LocalReferenceSet behaviour).
 //
 // Objects are named by their engine instance id (0 is none); whether one is still alive is asked of
 // the services (SaveKit3ObjectLiveness), so a destroyed object compares equal to none. Id -1 stands
@@ -122,7 +123,7 @@ struct SaveKit3ObjectEqual
     }
 };
 
-class SaveKit3LocalReferenceSet;
+class SaveKit3LocalReferences;
 
 class SaveKit3References
 {
@@ -157,14 +158,14 @@ public:
     // Drops the pairs of destroyed objects; the number dropped.
     std::size_t RemoveDestroyed();
 
-    void AddReferenceSet(SaveKit3LocalReferenceSet& set);
+    void AddReferenceSet(SaveKit3LocalReferences& set);
     // The prefabs whose instances a load can make again: each prefab marker (named by its instance
     // id) under its prefab id. A marker added twice is kept once.
     void AddPrefab(SaveKit3ObjectId marker, std::int64_t prefabId);
     // The first live marker of the prefab id, in the order added; 0 when there is none.
     SaveKit3ObjectId GetPrefab(std::int64_t prefabId) const;
-    SaveKit3LocalReferenceSet* GetReferenceSet(std::int64_t setId) const;
-    std::int64_t GetReferenceSetId(const SaveKit3LocalReferenceSet& set) const;
+    SaveKit3LocalReferences* GetReferenceSet(std::int64_t setId) const;
+    std::int64_t GetReferenceSetId(const SaveKit3LocalReferences& set) const;
 
     // Adds the other manager's pairs; an id this manager maps to another live object raises kArgument
     // (and nothing of the other is added).
@@ -182,14 +183,15 @@ private:
     IdMap m_IdMap;
     std::unordered_map<std::int64_t, SaveKit3ObjectId> m_ObjectById;
     std::unordered_map<SaveKit3ObjectId, std::int64_t> m_IdByObject;
-    std::vector<SaveKit3LocalReferenceSet*> m_ReferenceSets;
+    std::vector<SaveKit3LocalReferences*> m_ReferenceSets;
     std::vector<std::pair<std::int64_t, SaveKit3ObjectId>> m_Prefabs;
 };
 
-class SaveKit3LocalReferenceSet
+class SaveKit3LocalReferences
 {
 public:
-    SaveKit3LocalReferenceSet() : m_SetId(SaveKit3References::NewRefId()) {}
+    SaveKit3LocalReferences() : m_SetId(SaveKit3References::NewRefId()) {}
+    explicit SaveKit3LocalReferences(std::int64_t setId) : m_SetId(setId) {}
 
     std::int64_t SetId() const { return m_SetId; }
     std::int64_t Get(SaveKit3ObjectId object) const;

@@ -144,6 +144,30 @@ std::int64_t SaveKit3ReferenceManager::NewRefId()
     return SaveKit3References::NewRefId();
 }
 
+void SaveKit3ReferenceManager::AddReferenceSet(SaveKit3LocalReferenceSet* set)
+{
+    if (set == nullptr)
+        return;
+    if (referenceSets == nullptr)
+        referenceSets = scripting::List<SaveKit3LocalReferenceSet*>::New();
+    if (!referenceSets->Contains(set))
+        referenceSets->Add(set);
+}
+
+SaveKit3LocalReferenceSet* SaveKit3ReferenceManager::GetReferenceSet(std::int64_t setId)
+{
+    for (std::int32_t i = 0; referenceSets != nullptr && i < referenceSets->GetCount(); ++i)
+        if (SaveKit3LocalReferenceSet* set = referenceSets->GetItem(i); set != nullptr && set->setId == setId)
+            return set;
+    return nullptr;
+}
+
+std::int64_t SaveKit3ReferenceManager::GetReferenceSetId(SaveKit3LocalReferenceSet* set)
+{
+    return set != nullptr && referenceSets != nullptr && referenceSets->Contains(set) ? set->setId
+                                                                                      : kSaveKit3NoRefId;
+}
+
 void SaveKit3ReferenceManager::Start()
 {
     SaveKit3ReferenceManager* current = HeldManager();
@@ -185,6 +209,57 @@ void SaveKit3ReferenceManager::Finalize()
     m_References = nullptr;
 }
 
+void SaveKit3LocalReferenceSet::Construct()
+{
+    setId = SaveKit3References::NewRefId();
+}
+
+SaveKit3LocalReferences& SaveKit3LocalReferenceSet::LocalRefs()
+{
+    if (m_LocalRefs == nullptr)
+        m_LocalRefs = new SaveKit3LocalReferences(setId);
+    return *static_cast<SaveKit3LocalReferences*>(m_LocalRefs);
+}
+
+std::int64_t SaveKit3LocalReferenceSet::Get(Object* object)
+{
+    return LocalRefs().Get(IdOf(object));
+}
+
+std::int64_t SaveKit3LocalReferenceSet::GetOrAdd(Object* object)
+{
+    return Object::IsAlive(object) ? LocalRefs().GetOrAdd(IdOf(object)) : kSaveKit3NoRefId;
+}
+
+std::vector<std::pair<std::int64_t, std::int64_t>> SaveKit3LocalReferenceSet::GetReferences()
+{
+    return LocalRefs().GetReferences(); // the kit's current table: the scene's manager's
+}
+
+void SaveKit3LocalReferenceSet::ApplyReferences(
+    const std::vector<std::pair<std::int64_t, std::int64_t>>& mapping)
+{
+    LocalRefs().ApplyReferences(mapping);
+}
+
+void SaveKit3LocalReferenceSet::Start()
+{
+    try
+    {
+        LocalRefs().Start(); // may search the scene for its manager
+    }
+    catch (const SaveKit3Exception& error)
+    {
+        SaveKit3ReportError(error.Kind(), error.Message());
+    }
+}
+
+void SaveKit3LocalReferenceSet::Finalize()
+{
+    delete static_cast<SaveKit3LocalReferences*>(m_LocalRefs);
+    m_LocalRefs = nullptr;
+}
+
 void SaveKit3InstallReferenceManagerSearch()
 {
     SaveKit3References::SetFinder(&FindCurrentTable);
@@ -194,6 +269,7 @@ SCRIPTING_CLASS(SaveKit3ReferenceManager, "", "SaveKit3ReferenceManager", kSaveK
 {
     const std::uint16_t hidden = scripting::kFieldPrivate | scripting::kFieldNotSerialized;
     builder.Field<&SaveKit3ReferenceManager::m_References>("references", hidden);
+    builder.Field<&SaveKit3ReferenceManager::referenceSets>("referenceSets", hidden);
     builder.Method<&SaveKit3ReferenceManager::Current>("get_Current");
     SCRIPTING_OVERLOAD(Add, std::int64_t(RazezAraruz::Object*));
     SCRIPTING_OVERLOAD(Add, void(RazezAraruz::Object*, std::int64_t));
@@ -206,8 +282,25 @@ SCRIPTING_CLASS(SaveKit3ReferenceManager, "", "SaveKit3ReferenceManager", kSaveK
     SCRIPTING_METHOD(HasReferences);
     SCRIPTING_METHOD(Merge);
     SCRIPTING_METHOD(NewRefId);
+    SCRIPTING_METHOD(AddReferenceSet);
+    SCRIPTING_METHOD(GetReferenceSet);
+    SCRIPTING_METHOD(GetReferenceSetId);
     const std::uint16_t callback = scripting::kMethodPrivate;
     SCRIPTING_METHOD(Start, callback);
     SCRIPTING_METHOD(OnDestroy, callback);
+    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
+}
+
+SCRIPTING_CLASS(SaveKit3SceneReferenceManager, "", "SaveKit3SceneReferenceManager", kSaveKit3ImageName) {}
+
+SCRIPTING_CLASS(SaveKit3LocalReferenceSet, "", "SaveKit3LocalReferenceSet", kSaveKit3ImageName)
+{
+    SCRIPTING_FIELD(setId);
+    builder.Field<&SaveKit3LocalReferenceSet::m_LocalRefs>("localRefs", scripting::kFieldPrivate |
+                                                                            scripting::kFieldNotSerialized);
+    builder.Constructor<&SaveKit3LocalReferenceSet::Construct>();
+    SCRIPTING_METHOD(Get);
+    SCRIPTING_METHOD(GetOrAdd);
+    SCRIPTING_METHOD(Start, scripting::kMethodPrivate);
     SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
 }

@@ -111,7 +111,7 @@ TEST_F(SaveKit3ReferenceTest, ManagersMergeAndRefuseConflicts)
 
 TEST_F(SaveKit3ReferenceTest, LocalSetsMapOntoTheManager)
 {
-    SaveKit3LocalReferenceSet set;
+    SaveKit3LocalReferences set;
     std::int64_t local = set.GetOrAdd(7);
     EXPECT_EQ(set.GetOrAdd(7), local);
     EXPECT_TRUE(set.GetReferences().empty()); // no manager yet

@@ -53,8 +53,11 @@ protected:
         scripting::Array* objects = Object::FindObjectsOfType<ManagedGameObject>();
         for (std::size_t i = 0; i < scripting::ArrayLength(objects); ++i)
             Object::DestroyImmediate(static_cast<Object*>(scripting::ArrayGetReference(objects, i)));
-        if (MonoScript* script = FindMonoScriptByClass(SaveKit3ReferenceManager::ManagedClass()))
-            DestroyObjectImmediately(script, true);
+        for (scripting::ClassRecord* klass :
+             {SaveKit3ReferenceManager::ManagedClass(), SaveKit3SceneReferenceManager::ManagedClass(),
+              SaveKit3LocalReferenceSet::ManagedClass()})
+            if (MonoScript* script = FindMonoScriptByClass(klass))
+                DestroyObjectImmediately(script, true);
         EXPECT_EQ(SaveKit3References::CurrentIfSet(), nullptr) << "a destroyed manager stays current";
         SetSaveKit3ObjectLiveness(nullptr);
         SetSaveKit3Services(nullptr);
@@ -67,13 +70,22 @@ protected:
         m_Made.push_back(object->GetInstanceID());
         return object;
     }
+    scripting::Object* NewBehaviour(ManagedGameObject* object, scripting::ClassRecord* klass)
+    {
+        auto* native = static_cast<::GameObject*>(NativePtrFromManagedObject(object));
+        MonoBehaviour* behaviour = AddScript(*native, klass);
+        return behaviour == nullptr ? nullptr : ManagedObjectForNative(behaviour);
+    }
     SaveKit3ReferenceManager* NewManager(const char* name)
     {
-        auto* native = static_cast<::GameObject*>(NativePtrFromManagedObject(NewObject(name)));
-        MonoBehaviour* behaviour = AddScript(*native, SaveKit3ReferenceManager::ManagedClass());
-        return behaviour == nullptr
-                   ? nullptr
-                   : static_cast<SaveKit3ReferenceManager*>(ManagedObjectForNative(behaviour));
+        return static_cast<SaveKit3ReferenceManager*>(
+            NewBehaviour(NewObject(name), SaveKit3ReferenceManager::ManagedClass()));
+    }
+    // The scene component form.
+    SaveKit3ReferenceManager* NewSceneManager(const char* name)
+    {
+        return static_cast<SaveKit3ReferenceManager*>(
+            NewBehaviour(NewObject(name), SaveKit3SceneReferenceManager::ManagedClass()));
     }
     static bool Alive(Object* object) { return Object::IsAlive(object); }
 
@@ -114,7 +126,7 @@ TEST_F(SaveKit3ReferenceManagerTest, CurrentIsFoundBySearchingTheScene)
 TEST_F(SaveKit3ReferenceManagerTest, TwoManagersInTheSceneAreAnInvalidOperation)
 {
     ASSERT_NE(NewManager("first"), nullptr);
-    ASSERT_NE(NewManager("second"), nullptr);
+    ASSERT_NE(NewSceneManager("second"), nullptr); // the scene component counts
     try
     {
         SaveKit3ReferenceManager::Current();
@@ -154,7 +166,8 @@ TEST_F(SaveKit3ReferenceManagerTest, ASecondManagerMergesItsPairsAndIsDestroyedA
     for (const Case& c : {Case{"level objects", false}, Case{"SaveKit3ReferenceManager (loaded)", true}})
     {
         SCOPED_TRACE(c.holder);
-        SaveKit3ReferenceManager* second = NewManager(c.holder);
+        // The scene component form behaves as the manager.
+        SaveKit3ReferenceManager* second = c.holderGoes ? NewSceneManager(c.holder) : NewManager(c.holder);
         ASSERT_NE(second, nullptr);
         ManagedGameObject* holder = second->get_gameObject();
         const std::int64_t idOfB = 1000 + (c.holderGoes ? 1 : 0);
@@ -223,5 +236,49 @@ TEST_F(SaveKit3ReferenceManagerTest, ASavedGameObjectIsFoundAgainThroughTheManag
     m_Made.push_back(found->GetInstanceID());
     EXPECT_NE(found, leaf);
     EXPECT_EQ(manager->GetObject(id), found);
+}
+TEST_F(SaveKit3ReferenceManagerTest, ALocalReferenceSetMapsItsIdsOntoTheManagers)
+{
+    ManagedGameObject* a = NewObject("a");
+    ManagedGameObject* b = NewObject("b");
+    ManagedGameObject* holder = NewObject("set");
+    auto* set = static_cast<SaveKit3LocalReferenceSet*>(
+        NewBehaviour(holder, SaveKit3LocalReferenceSet::ManagedClass()));
+    ASSERT_NE(set, nullptr);
+    EXPECT_NE(set->setId, kSaveKit3NoRefId);
+    EXPECT_GE(set->setId, 0);
+    const std::int64_t localA = set->GetOrAdd(a);
+    EXPECT_EQ(set->GetOrAdd(a), localA);
+    EXPECT_EQ(set->Get(b), kSaveKit3NoRefId);
+    EXPECT_EQ(set->GetOrAdd(nullptr), kSaveKit3NoRefId);
+
+    // Without a manager: no mapping, and applying one changes nothing.
+    EXPECT_TRUE(set->GetReferences().empty());
+    set->ApplyReferences({{localA, 5}});
+    EXPECT_EQ(SaveKit3ReferenceManager::Current(), nullptr);
+
+    // With the scene's manager: the set's start adds its objects, GetReferences maps the local ids
+    // onto the manager's, and ApplyReferences registers objects under the mapped ids.
+    SaveKit3ReferenceManager* manager = NewManager("refs");
+    ASSERT_NE(manager, nullptr);
+    RunFrame();
+    EXPECT_TRUE(manager->Contains(a));
+    const std::int64_t localB = set->GetOrAdd(b);
+    const auto references = set->GetReferences();
+    const std::vector<std::pair<std::int64_t, std::int64_t>> expected = {{localA, manager->GetId(a)},
+                                                                         {localB, manager->GetId(b)}};
+    EXPECT_EQ(references, expected);
+    set->ApplyReferences({{localA, 77}, {localB + 1, 78}});
+    EXPECT_EQ(manager->GetObject(77), a);
+    EXPECT_FALSE(manager->Contains(std::int64_t{78}));
+
+    // The manager lists the set by its id.
+    EXPECT_EQ(manager->GetReferenceSetId(set), kSaveKit3NoRefId);
+    EXPECT_EQ(manager->GetReferenceSet(set->setId), nullptr);
+    manager->AddReferenceSet(set);
+    manager->AddReferenceSet(set);
+    EXPECT_EQ(manager->referenceSets->GetCount(), 1);
+    EXPECT_EQ(manager->GetReferenceSet(set->setId), set);
+    EXPECT_EQ(manager->GetReferenceSetId(set), set->setId);
 }
 } // namespace
