@@ -6,8 +6,8 @@
 
 #include "Game/Save/Json/EngineTypes/SaveKit3Components.h"
 #include "Game/Save/Json/EngineTypes/SaveKit3EngineTypes.h"
+#include "Game/Save/Json/EngineTypes/Tests/SaveKit3EngineTestSupport.h"
 #include "Game/Save/Json/SaveKit3.h"
-#include "Game/Save/Json/Tests/SaveKit3TestSupport.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -35,14 +35,7 @@ protected:
     {
         ScriptedEngineTest::SetUp();
         ExemptMemoryLabelFromThisTest(kMemNewDelete);
-        ASSERT_FALSE(m_Directory.Path().empty());
-        m_Services.root = m_Directory.Path();
-        m_Services.defaults = SaveKit3Settings::BuiltInDefaults();
-        SetSaveKit3Services(&m_Services);
-        SaveKit3RegisterEngineTypes();
-        auto* tags = NewManagerObject<TagManager>();
-        tags->Reset();
-        SetManagerInContext(kManagerTagManager, tags);
+        UseSaveKit3EngineServices(m_Services, m_Directory, NewManagerObject<TagManager>());
     }
     void TearDown() override
     {
