@@ -480,6 +480,7 @@ int Run(const Options& options)
             return kExitFailed;
         }
     }
+    AddDescribedSaveReferenceManagers(description);
     PlayerDataBuild build;
     {
         PlayerDataEngine engine(nullptr, DescriptionHasScripts(description)

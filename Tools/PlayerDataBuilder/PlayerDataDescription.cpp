@@ -1194,6 +1194,47 @@ bool SetDescribedSavePassword(PlayerDataDescription& description, const std::str
     return true;
 }
 
+size_t AddDescribedSaveReferenceManagers(PlayerDataDescription& description)
+{
+    auto add = [](DescribedHierarchy& hierarchy) -> bool
+    {
+        bool needed = false;
+        DescribedObject* holder = nullptr;
+        for (DescribedObject& object : hierarchy.objects)
+        {
+            for (const DescribedScript& script : object.scripts)
+            {
+                if (script.className == kDescriptionSaveReferenceManagerClass)
+                    return false;
+                for (const char* saving : kDescriptionSaveReferenceClasses)
+                    needed = needed || script.className == saving;
+            }
+            if (object.name == kDescriptionSaveReferenceManagerObject)
+                holder = &object;
+        }
+        if (!needed)
+            return false;
+        if (holder != nullptr && holder->scripts.size() < kDescriptionMaxScriptsPerObject)
+        {
+            holder->scripts.push_back(DescribedScript{kDescriptionSaveReferenceManagerClass, {}});
+            return true;
+        }
+        if (holder != nullptr)
+            return false; // a full object of that name: a second one would make the name ambiguous
+        DescribedObject object;
+        object.name = kDescriptionSaveReferenceManagerObject;
+        object.scripts.push_back(DescribedScript{kDescriptionSaveReferenceManagerClass, {}});
+        hierarchy.where.push_back("the scene's save reference manager (added by the builder)");
+        hierarchy.parentIndex.push_back(-1);
+        hierarchy.objects.push_back(std::move(object));
+        return true;
+    };
+    size_t added = add(description.scene) ? 1 : 0;
+    for (DescribedScene& scene : description.moreScenes)
+        added += add(scene.hierarchy) ? 1 : 0;
+    return added;
+}
+
 bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& out, std::string& error)
 {
     Checker check{error};

@@ -1686,3 +1686,28 @@ TEST(PlayerDataBuilderTest, BadScenesListsAreRefusedNamingTheirPlace)
         EXPECT_FALSE(std::filesystem::exists(input.Path() + "/out/Data/level0"));
     }
 }
+
+// A scene that saves its objects by reference is built with the save kit's reference manager on an
+// object of its own; a scene that saves nothing by reference is built without one.
+TEST(PlayerDataBuilderTest, ASceneThatSavesByReferenceIsBuiltWithAReferenceManager)
+{
+    TemporaryDirectory root{"player-data"};
+    const std::string saving =
+        root.Write("saving.json",
+                   R"({"scene": {"path": "Assets/Scenes/S.durez", "objects": [{"name": "Root", "scripts": [
+                             {"class": "SaveKit3AutoSaveMgr"}]}]}})");
+    const std::string plain = root.Write(
+        "plain.json", R"({"scene": {"path": "Assets/Scenes/S.durez", "objects": [{"name": "Root", "scripts": [
+                            {"class": "SaveKit3MarkerA"}]}]}})");
+    for (const auto& [description, expected] : {std::pair{saving, true}, std::pair{plain, false}})
+    {
+        SCOPED_TRACE(description);
+        BuiltFolder built({}, description);
+        ASSERT_FALSE(HasFailure());
+        const std::string level = ReadBytes(built.data + "/level0");
+        EXPECT_EQ(level.find(kDescriptionSaveReferenceManagerObject) != std::string::npos, expected);
+        // The behaviour's script asset names its class.
+        const std::string scripts = ReadBytes(built.data + "/globalgamemanagers.assets");
+        EXPECT_EQ(scripts.find(kDescriptionSaveReferenceManagerClass) != std::string::npos, expected);
+    }
+}
