@@ -741,6 +741,9 @@ void CleanupAfterSceneLoad()
     InvokeGlobal(kGlobalCallbackAfterSceneLoadCleanup);
     if (RenderBufferManager* buffers = GetRenderBufferManagerPtr())
         buffers->Cleanup();
+    // The device starts the new scene without trusting the state it has cached.
+    if (IsGfxDeviceCreated())
+        GetGfxDevice().InvalidateState();
     if (Object* physics = GetManagerPtrFromContext(kManagerPhysicsManager))
         physics->AwakeFromLoad(kAwakeFromCode);
     if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())

@@ -18,6 +18,7 @@
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GfxDoubleCache.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
@@ -585,5 +586,31 @@ TEST_F(EngineSequencesTest, UnloadSceneObjectsKeepsPersistentAndKeptObjects)
     UnloadSceneObjects();
     EXPECT_EQ(gEvents.size(), 1u);
     EXPECT_EQ(gUnloadTimeLines, 2);
+}
+
+class InvalidationCountingDevice : public GfxDeviceNull
+{
+public:
+    void InvalidateState() override
+    {
+        ++invalidations;
+        GfxDeviceNull::InvalidateState();
+    }
+    int invalidations = 0;
+};
+
+// After a scene load the device forgets its cached state; without a device the step is skipped.
+TEST_F(EngineSequencesTest, CleanupAfterSceneLoadInvalidatesTheDevicesCachedState)
+{
+    ASSERT_FALSE(IsGfxDeviceCreated());
+    CleanupAfterSceneLoad();
+    InvalidationCountingDevice device;
+    const int before = device.invalidations;
+    SetGfxDevice(&device);
+    CleanupAfterSceneLoad();
+    EXPECT_EQ(device.invalidations, before + 1);
+    CleanupAfterSceneLoad();
+    EXPECT_EQ(device.invalidations, before + 2);
+    SetGfxDevice(nullptr);
 }
 } // namespace
