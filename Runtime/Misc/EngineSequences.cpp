@@ -11,14 +11,17 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GfxDevice/FrameTimingManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDoubleCache.h"
 #include "Runtime/GfxDevice/RenderServices/InstancingLayout.h"
 #include "Runtime/GfxDevice/ShaderTimeValues.h"
+#include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/Graphics/AsyncReadbackManager.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/CustomRenderTextureManager.h"
@@ -459,13 +462,15 @@ void StartFrameServiceManagers()
     PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_UpdateAsyncReadbackManager) = &UpdateAsyncReadbackManager;
     GlobalCallbacksGet()[kGlobalCallbackBeforeDomainUnload].RegisterWith(&ReleaseAllAsyncReadbacks);
     CreateTextureStreamingManager();
-    PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_UpdateTextureStreamingManager) = &UpdateTextureStreamingManager;
+    PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_UpdateTextureStreamingManager) =
+        &UpdateTextureStreamingManager;
     PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_SpriteAtlasManagerUpdate) = &SpriteAtlasManagerUpdate;
 }
 
 void StopFrameServiceManagers()
 {
-    if (PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_UpdateTextureStreamingManager) == &UpdateTextureStreamingManager)
+    if (PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_UpdateTextureStreamingManager) ==
+        &UpdateTextureStreamingManager)
         PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_UpdateTextureStreamingManager) = nullptr;
     DestroyTextureStreamingManager();
     if (PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_SpriteAtlasManagerUpdate) == &SpriteAtlasManagerUpdate)
@@ -479,6 +484,33 @@ void StopFrameServiceManagers()
         &UpdateCustomRenderTextures)
         PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_UpdateCustomRenderTextures) = nullptr;
     DestroyCustomRenderTextureManager();
+}
+
+// Warms the graphics settings' preloaded shaders up; a collection already warm is left as it is.
+void WarmUpGraphicsSettingsShaders()
+{
+    if (GraphicsSettings* settings = GetGraphicsSettingsPtr())
+        settings->WarmUpPreloadedShaders();
+}
+
+// Releases every renderer of the global intermediate-renderer list.
+void ReleaseGlobalIntermediateRenderers()
+{
+    GetIntermediateRenderers().Clear();
+}
+
+// Registers the function, without user data, in a global array unless such an entry is there: a
+// graphics start-up that runs again adds nothing.
+void RegisterGlobalOnce(size_t index, CallbackFunction function)
+{
+    CallbackArray& array = GlobalCallbacksGet()[index];
+    for (size_t i = 0; i < array.Count(); ++i)
+    {
+        const CallbackArrayEntry entry = array.EntryAt(i);
+        if (entry.function == function && !entry.hasUserData)
+            return;
+    }
+    array.Register(function, nullptr);
 }
 
 // The built-in clear shader for clears that must be drawn.
@@ -542,8 +574,17 @@ bool InitializeEngineGraphics()
                  {
                      InitializeBuiltinTextures();
                      StartFrameServiceManagers();
-                     if (GraphicsSettings* settings = GetGraphicsSettingsPtr())
-                         settings->WarmUpPreloadedShaders();
+                     // The static vertex layouts' declarations are the device's: made only with one.
+                     if (IsGfxDeviceCreated())
+                         CreateStaticVertexDeclarations();
+                     if (GetGraphicsSettingsPtr() != nullptr)
+                     {
+                         RegisterGlobalOnce(kGlobalCallbackGraphicsWarmupShaders,
+                                            &WarmUpGraphicsSettingsShaders);
+                         WarmUpGraphicsSettingsShaders();
+                     }
+                     RegisterGlobalOnce(kGlobalCallbackGraphicsReleaseIntermediate,
+                                        &ReleaseGlobalIntermediateRenderers);
                      return true;
                  }))
         return false;
@@ -557,6 +598,7 @@ bool CleanupEngineGraphics()
     UndoStep(EngineStep::GraphicsCallbacks,
              []
              {
+                 ReleaseStaticVertexDeclarations();
                  StopFrameServiceManagers();
                  DestroyBuiltinTextures();
              });
@@ -699,6 +741,9 @@ void CleanupAfterSceneLoad()
     InvokeGlobal(kGlobalCallbackAfterSceneLoadCleanup);
     if (RenderBufferManager* buffers = GetRenderBufferManagerPtr())
         buffers->Cleanup();
+    // The device starts the new scene without trusting the state it has cached.
+    if (IsGfxDeviceCreated())
+        GetGfxDevice().InvalidateState();
     if (Object* physics = GetManagerPtrFromContext(kManagerPhysicsManager))
         physics->AwakeFromLoad(kAwakeFromCode);
     if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())

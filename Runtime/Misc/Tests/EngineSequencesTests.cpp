@@ -10,14 +10,20 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/BatchDeleteObjects.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Graphics/BuiltinTextures.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GfxDoubleCache.h"
+#include "Runtime/GfxDevice/VertexDeclaration.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/EngineClassList.h"
@@ -298,6 +304,70 @@ TEST_F(EngineSequencesTest, GraphicsInitialisationTwicePrintsTheVersionOnce)
     EXPECT_EQ(gVersionLines, 2);
 }
 
+class CountedRenderer : public IntermediateRenderer
+{
+public:
+    explicit CountedRenderer(int* destroyed) : IntermediateRenderer(kMemRenderer), m_Destroyed(destroyed) {}
+    ~CountedRenderer() override { ++*m_Destroyed; }
+
+private:
+    int* m_Destroyed;
+};
+
+// The graphics start-up makes the static layouts' declarations with the device and fills the
+// intermediate-renderer release and the shader warm-up arrays, each once however often it runs.
+TEST_F(EngineSequencesTest, GraphicsStartUpMakesStaticDeclarationsAndFillsItsArraysOnce)
+{
+    StaticVertexLayout layout{0x3u, nullptr};
+    ASSERT_TRUE(RegisterStaticVertexLayout(&layout));
+    ASSERT_TRUE(InitializeEngine());
+    CallbackArray& release = GlobalCallbacksGet()[kGlobalCallbackGraphicsReleaseIntermediate];
+    CallbackArray& warmUp = GlobalCallbacksGet()[kGlobalCallbackGraphicsWarmupShaders];
+
+    // Without a device there is nothing to make the declarations with; nothing is logged.
+    {
+        LogCapture capture;
+        ASSERT_TRUE(InitializeEngineGraphics());
+        EXPECT_EQ(capture.Count("no graphics device"), 0u);
+    }
+    EXPECT_EQ(layout.declaration, nullptr);
+    const size_t releaseEntries = release.Count();
+    ASSERT_GE(releaseEntries, 1u);
+    int destroyed = 0;
+    ASSERT_TRUE(
+        GetIntermediateRenderers().Add(NEW_WITH_LABEL(CountedRenderer, kMemRenderer)(&destroyed), AABB()));
+    release.InvokeAll();
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_TRUE(GetIntermediateRenderers().empty());
+    GetIntermediateRenderers().FreeStorage();
+    ASSERT_TRUE(CleanupEngineGraphics());
+
+    // With a device and graphics settings.
+    ASSERT_TRUE(InitializeGfxDevice());
+    Object* settings = ProduceObjectFromType(nullptr, GraphicsSettings::GetClassRuntimeType(), 0,
+                                             kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(settings, nullptr);
+    SetManagerInContext(kManagerGraphicsSettings, settings);
+    const size_t warmUpEntries = warmUp.Count();
+    for (int round = 0; round < 2; ++round)
+    {
+        ASSERT_TRUE(InitializeEngineGraphics()) << round;
+        EXPECT_NE(layout.declaration, nullptr) << round;
+        EXPECT_EQ(release.Count(), releaseEntries) << round;
+        EXPECT_LE(warmUp.Count(), warmUpEntries + 1) << round;
+        EXPECT_GE(warmUp.Count(), std::max<size_t>(warmUpEntries, 1)) << round;
+        ASSERT_TRUE(CleanupEngineGraphics()) << round;
+        EXPECT_EQ(layout.declaration, nullptr) << round;
+    }
+    const size_t afterFirstStartUp = warmUp.Count();
+    ASSERT_TRUE(InitializeEngineGraphics());
+    EXPECT_EQ(warmUp.Count(), afterFirstStartUp);
+    warmUp.InvokeAll(); // an empty preload list warms nothing and fails nothing
+    CleanupEngine();
+    DestroyGfxDevice();
+    UnregisterStaticVertexLayout(&layout);
+}
+
 TEST_F(EngineSequencesTest, AFailedStepLeavesOnlyTheEarlierStepsToUndo)
 {
     const EngineStep failing[] = {EngineStep::JobSystem,     EngineStep::BatchDeleteThread,
@@ -516,5 +586,31 @@ TEST_F(EngineSequencesTest, UnloadSceneObjectsKeepsPersistentAndKeptObjects)
     UnloadSceneObjects();
     EXPECT_EQ(gEvents.size(), 1u);
     EXPECT_EQ(gUnloadTimeLines, 2);
+}
+
+class InvalidationCountingDevice : public GfxDeviceNull
+{
+public:
+    void InvalidateState() override
+    {
+        ++invalidations;
+        GfxDeviceNull::InvalidateState();
+    }
+    int invalidations = 0;
+};
+
+// After a scene load the device forgets its cached state; without a device the step is skipped.
+TEST_F(EngineSequencesTest, CleanupAfterSceneLoadInvalidatesTheDevicesCachedState)
+{
+    ASSERT_FALSE(IsGfxDeviceCreated());
+    CleanupAfterSceneLoad();
+    InvalidationCountingDevice device;
+    const int before = device.invalidations;
+    SetGfxDevice(&device);
+    CleanupAfterSceneLoad();
+    EXPECT_EQ(device.invalidations, before + 1);
+    CleanupAfterSceneLoad();
+    EXPECT_EQ(device.invalidations, before + 2);
+    SetGfxDevice(nullptr);
 }
 } // namespace
