@@ -266,12 +266,14 @@ struct GfxByteSlot
     X(10172, CreateComputeProgram, kGfxCmdData | kGfxCmdNotReplayable | kGfxCmdTail,                         \
       F(void*, resultCell) F(int32_t, nameLength) F(int32_t, codeSize))                                      \
     X(10173, DestroyComputeProgram, kGfxCmdPublish | kGfxCmdNotReplayable, F(void*, resultCell))             \
-    X(10174, UpdateComputeResources, kGfxCmdPublish, )                                                       \
+    X(10174, UpdateComputeResources, kGfxCmdPublish | kGfxCmdTail,                                           \
+      F(int32_t, textureCount) F(int32_t, bufferCount) F(int32_t, randomWriteCount))                         \
     X(10175, CreateComputeConstantBuffers, kGfxCmdPublish | kGfxCmdNotReplayable | kGfxCmdTail,              \
       F(int32_t, count))                                                                                     \
     X(10176, DestroyComputeConstantBuffers, kGfxCmdPublish | kGfxCmdNotReplayable | kGfxCmdTail,             \
       F(int32_t, count))                                                                                     \
-    X(10177, UpdateComputeConstantBuffers, kGfxCmdNone, )                                                    \
+    X(10177, UpdateComputeConstantBuffers, kGfxCmdData | kGfxCmdTail,                                        \
+      F(int32_t, count) F(uint32_t, dirtyMask) F(int32_t, dataSize))                                         \
     X(10178, PrepareComputeDispatch, kGfxCmdNone, F(void*, programCell))                                     \
     X(10179, PrepareComputeTextures, kGfxCmdNone, )                                                          \
     X(10180, DispatchComputeProgram, kGfxCmdPublish,                                                         \
@@ -297,6 +299,11 @@ struct GfxByteSlot
           F(int32_t, indexCount))                                                                            \
     X(10193, NextSubPass, kGfxCmdPublish, )                                                                  \
     X(10194, EndRenderPass, kGfxCmdPublish, )                                                                \
+    X(10195, SetComputeUniform, kGfxCmdTail,                                                                 \
+      F(void*, programCell) F(GfxComputeUniform, uniform) F(int32_t, byteCount))                             \
+    X(10196, ResolveComputeProgramResources, kGfxCmdPublish | kGfxCmdSync | kGfxCmdNotReplayable,            \
+      F(void*, programCell) F(void*, kernel) F(void*, variantBuffers) F(void*, looseUniforms)                \
+          F(int32_t, resourcesResolved))                                                                     \
     X(10198, CreateGpuProgram, kGfxCmdPublish | kGfxCmdThreaded | kGfxCmdSync, )                             \
     X(10199, SetTextureName, kGfxCmdNotReplayable | kGfxCmdTail, F(uint32_t, textureId) F(int32_t, length))  \
     X(10200, SetRenderSurfaceName, kGfxCmdNotReplayable | kGfxCmdTail, F(void*, surface) F(int32_t, length)) \

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GpuSyncPool.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandTable.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorkerRead.h"
 #include "Runtime/GfxDevice/threaded/GfxPlainCommands.h"
 #include "Runtime/GfxDevice/threaded/GfxShaderPropertyLanes.h"
 #include "Runtime/GfxDevice/threaded/ThreadedAsyncReadbackData.h"
@@ -201,15 +202,6 @@ bool GfxDeviceWorker::ExecuteCommand(GfxCommandReader& reader, ThreadedStreamBuf
         return true;
     return endRun;
 }
-
-// Reads the record of command C into r, or ends the run when the stream failed.
-#define GFX_READ(C)                                                                                          \
-    GfxRecord::C r;                                                                                          \
-    if (!reader.Read(r))                                                                                     \
-    {                                                                                                        \
-        endRun = true;                                                                                       \
-        return true;                                                                                         \
-    }
 
 namespace
 {
@@ -926,97 +918,6 @@ bool GfxDeviceWorker::ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& e
                                r.rangeCount, static_cast<VertexDeclaration*>(r.vertexDeclaration));
             return true;
         }
-        case GfxCommand::CreateComputeProgram:
-        {
-            GFX_READ(CreateComputeProgram)
-            const void* name = nullptr;
-            const void* code = nullptr;
-            if (r.nameLength < 0 || r.codeSize < 0 ||
-                !reader.ReadArray((size_t(r.nameLength) + 3) & ~size_t(3), name) ||
-                !reader.ReadDataBlock(size_t(r.codeSize), false, code))
-            {
-                endRun = true;
-                return true;
-            }
-            const ComputeProgramHandle real =
-                device.CreateComputeProgram(static_cast<const uint8_t*>(code), size_t(r.codeSize),
-                                            r.nameLength > 0 ? static_cast<const char*>(name) : nullptr);
-            reader.ReleaseDataBlock();
-            static_cast<GfxComputeCell*>(r.resultCell)->real.store(real, std::memory_order_release);
-            return true;
-        }
-        case GfxCommand::DestroyComputeProgram:
-        {
-            GFX_READ(DestroyComputeProgram)
-            GfxComputeCell* cell = static_cast<GfxComputeCell*>(r.resultCell);
-            ComputeProgramHandle real = cell->real.load(std::memory_order_acquire);
-            DeleteWithLabel(cell, kMemGfxThread);
-            if (real != 0)
-                device.DestroyComputeProgram(real);
-            return true;
-        }
-        case GfxCommand::PrepareComputeDispatch:
-        {
-            GFX_READ(PrepareComputeDispatch)
-            device.PrepareComputeDispatch(static_cast<GfxComputeCell*>(r.programCell)->real.load());
-            return true;
-        }
-        case GfxCommand::DispatchComputeProgram:
-        {
-            GFX_READ(DispatchComputeProgram)
-            device.DispatchComputeProgram(static_cast<GfxComputeCell*>(r.programCell)->real.load(), r.x, r.y,
-                                          r.z);
-            return true;
-        }
-        case GfxCommand::DispatchComputeProgramIndirect:
-        {
-            GFX_READ(DispatchComputeProgramIndirect)
-            device.DispatchComputeProgramIndirect(static_cast<GfxComputeCell*>(r.programCell)->real.load(),
-                                                  GfxCommandConvert<ComputeBufferID>(r.argumentsBuffer),
-                                                  r.offset);
-            return true;
-        }
-        case GfxCommand::CreateComputeConstantBuffers:
-        case GfxCommand::DestroyComputeConstantBuffers:
-        {
-            const bool create = static_cast<GfxCommand>(id) == GfxCommand::CreateComputeConstantBuffers;
-            int32_t count = 0;
-            if (create)
-            {
-                GFX_READ(CreateComputeConstantBuffers) count = r.count;
-            }
-            else
-            {
-                GFX_READ(DestroyComputeConstantBuffers) count = r.count;
-            }
-            const void* array = nullptr;
-            if (count < 0 || count > kMaxComputeConstantBuffers ||
-                !reader.ReadArray(sizeof(GfxComputeCell*) * size_t(count), array))
-            {
-                endRun = true;
-                return true;
-            }
-            GfxComputeCell* cells[kMaxComputeConstantBuffers];
-            std::memcpy(cells, array, sizeof(GfxComputeCell*) * size_t(count));
-            ComputeBufferID real[kMaxComputeConstantBuffers] = {};
-            if (create)
-            {
-                uint32_t sizes[kMaxComputeConstantBuffers];
-                for (int32_t i = 0; i < count; ++i)
-                    sizes[i] = cells[i]->size;
-                device.CreateComputeConstantBuffers(count, sizes, real);
-                for (int32_t i = 0; i < count; ++i)
-                    cells[i]->real.store(real[i], std::memory_order_release);
-                return true;
-            }
-            for (int32_t i = 0; i < count; ++i)
-            {
-                real[i] = ComputeBufferID(cells[i]->real.load(std::memory_order_acquire));
-                DeleteWithLabel(cells[i], kMemGfxThread);
-            }
-            device.DestroyComputeConstantBuffers(count, real);
-            return true;
-        }
         case GfxCommand::CreateAsyncReadbackData:
         {
             GFX_READ(CreateAsyncReadbackData)
@@ -1529,8 +1430,8 @@ bool GfxDeviceWorker::ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& e
         default:
             break;
     }
-    // A command of the table this worker does not execute: reported as an unknown id, since its
+    // A command of the table this worker does not execute is reported as an unknown id, since its
     // record cannot be stepped over safely.
-    return false;
+    return ExecuteCompute(id, reader, endRun);
 }
 #undef GFX_READ

@@ -95,6 +95,8 @@ private:
     static void* RenderThreadBody(void* userData);
     // False for a command of the table this worker does not execute.
     bool ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& endRun);
+    // The compute commands (GfxDeviceWorkerCompute.cpp); false for any other.
+    bool ExecuteCompute(int32_t id, GfxCommandReader& reader, bool& endRun);
 
     Semaphore m_PresentDone;
     Semaphore m_FenceDone;
