@@ -10,6 +10,8 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorkerRead.h"
 #include "Runtime/GfxDevice/threaded/GfxPlainCommands.h"
 
+using namespace GfxWorkerParts;
+
 namespace
 {
 ComputeProgramHandle RealProgram(void* cell)
@@ -45,6 +47,7 @@ bool ReadFixed(GfxCommandReader& reader, int32_t count, T* out)
 }
 } // namespace
 
+// Programs, constant buffers and dispatches.
 bool GfxDeviceWorker::ExecuteCompute(int32_t id, GfxCommandReader& reader, bool& endRun)
 {
     GfxDevice& device = *m_Device;
@@ -141,6 +144,18 @@ bool GfxDeviceWorker::ExecuteCompute(int32_t id, GfxCommandReader& reader, bool&
             device.DestroyComputeConstantBuffers(count, real);
             return true;
         }
+        default:
+            return false;
+    }
+}
+
+// What a dispatch uses: the program's reflection, its resource lists, loose uniforms and constant
+// buffers.
+bool GfxDeviceWorker::ExecuteComputeBindings(int32_t id, GfxCommandReader& reader, bool& endRun)
+{
+    GfxDevice& device = *m_Device;
+    switch (static_cast<GfxCommand>(id))
+    {
         case GfxCommand::ResolveComputeProgramResources:
         {
             GFX_READ(ResolveComputeProgramResources)
@@ -216,7 +231,6 @@ bool GfxDeviceWorker::ExecuteCompute(int32_t id, GfxCommandReader& reader, bool&
         default:
             break;
     }
-    // A command of the table this worker does not execute.
     return false;
 }
 #undef GFX_READ
