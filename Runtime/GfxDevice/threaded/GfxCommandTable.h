@@ -399,10 +399,26 @@ public:
 
     // The id, then the fixed record as one request; publishes after a P command. False when the
     // stream refused the space (logged by the stream).
+    // Inline: the record's size is a constant here, and the stream's free-space path is inline.
     template <class Record>
     bool Write(const Record& record)
     {
-        return WriteRecord(Record::kCommand, Record::kFlags, &record, RecordSize<Record>());
+        constexpr size_t size = RecordSize<Record>();
+        void* idTarget = m_Stream.GetWriteDataPointer(sizeof(int32_t));
+        if (idTarget == nullptr)
+            return false;
+        const int32_t id = static_cast<int32_t>(Record::kCommand);
+        std::memcpy(idTarget, &id, sizeof(id));
+        if constexpr (size != 0)
+        {
+            void* target = m_Stream.GetWriteDataPointer(size);
+            if (target == nullptr)
+                return false;
+            std::memcpy(target, &record, size);
+        }
+        if constexpr ((Record::kFlags & kGfxCmdPublish) != 0)
+            m_Stream.WriteSubmitData();
+        return true;
     }
     bool WriteRecord(GfxCommand command, uint32_t flags, const void* record, size_t size);
 

@@ -643,18 +643,19 @@ void GfxDeviceClient::SetWireframe(bool wire)
 
 // ---- Matrices and stereo ----
 
-void GfxDeviceClient::WriteMatrix(GfxCommand command, const Matrix4x4f& matrix)
+template <class Record>
+void GfxDeviceClient::WriteMatrix(const Matrix4x4f& matrix)
 {
-    float values[16];
-    CopyMatrix(values, matrix);
-    m_Writer->WriteRecord(command, kGfxCmdNone, values, sizeof(values));
+    Record record;
+    CopyMatrix(record.matrix, matrix);
+    m_Writer->Write(record);
 }
 
 void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
 {
     GfxDevice::SetWorldMatrix(matrix);
     if (Records<GfxRecord::SetWorldMatrix>())
-        WriteMatrix(GfxCommand::SetWorldMatrix, matrix);
+        WriteMatrix<GfxRecord::SetWorldMatrix>(matrix);
     else
         m_RealDevice->SetWorldMatrix(matrix);
 }
@@ -663,7 +664,7 @@ void GfxDeviceClient::SetViewMatrix(const Matrix4x4f& matrix)
 {
     GfxDevice::SetViewMatrix(matrix);
     if (Records<GfxRecord::SetViewMatrix>())
-        WriteMatrix(GfxCommand::SetViewMatrix, matrix);
+        WriteMatrix<GfxRecord::SetViewMatrix>(matrix);
     else
         m_RealDevice->SetViewMatrix(matrix);
 }
@@ -672,7 +673,7 @@ void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& matrix)
 {
     GfxDevice::SetProjectionMatrix(matrix);
     if (Records<GfxRecord::SetProjectionMatrix>())
-        WriteMatrix(GfxCommand::SetProjectionMatrix, matrix);
+        WriteMatrix<GfxRecord::SetProjectionMatrix>(matrix);
     else
         m_RealDevice->SetProjectionMatrix(matrix);
 }

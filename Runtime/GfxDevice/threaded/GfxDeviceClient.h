@@ -500,7 +500,8 @@ private:
     auto CallReal(Call&& call) -> decltype(call(*static_cast<GfxDevice*>(nullptr)));
     template <class Object, class Desc, class Create>
     Object* FindOrCreateState(StateCache<Object>& cache, const Desc& desc, GfxCommand command, Create create);
-    void WriteMatrix(GfxCommand command, const Matrix4x4f& matrix);
+    template <class Record>
+    void WriteMatrix(const Matrix4x4f& matrix);
     template <class Record, class Object>
     void RecordName(Object object, const char* text, void (GfxDevice::*operation)(Object, const char*));
     // Calls a plain operation on the real device with the client's arguments turned into real ones.

@@ -207,42 +207,53 @@ bool GfxDeviceWorker::ExecuteCommand(GfxCommandReader& reader, ThreadedStreamBuf
     return endRun;
 }
 
+// Each part executes the commands of one seam and answers false for any other; a command of the
+// table no part executes is reported as an unknown id, since its record cannot be stepped over
+// safely.
+const GfxDeviceWorker::ExecutePart GfxDeviceWorker::kExecuteParts[] = {
+    &GfxDeviceWorker::ExecuteStateObjects,
+    &GfxDeviceWorker::ExecuteMatrices,
+    &GfxDeviceWorker::ExecuteTextureBindings,
+    &GfxDeviceWorker::ExecuteFrames,
+    &GfxDeviceWorker::ExecuteImmediateAndStats,
+    &GfxDeviceWorker::ExecuteBuffers,
+    &GfxDeviceWorker::ExecutePlugins,
+    &GfxDeviceWorker::ExecuteDraws,
+    &GfxDeviceWorker::ExecuteReadbacksAndShaders,
+    &GfxDeviceWorker::ExecuteBindings,
+    &GfxDeviceWorker::ExecuteRenderPasses,
+    &GfxDeviceWorker::ExecuteRenderSurfaces,
+    &GfxDeviceWorker::ExecuteUploads,
+    &GfxDeviceWorker::ExecuteListsAndIndirect,
+    &GfxDeviceWorker::ExecuteCompute,
+    &GfxDeviceWorker::ExecuteComputeBindings,
+};
+
+namespace
+{
+constexpr int32_t kFirstCommandId = 10001;
+constexpr uint32_t kCommandIdCount = 10208 - kFirstCommandId + 1;
+// The part that executed each id, plus one (0: not yet known), so a known id goes straight to it.
+std::atomic<uint8_t> g_PartOf[kCommandIdCount];
+} // namespace
+
 bool GfxDeviceWorker::ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& endRun)
 {
-    // Each part executes the commands of one seam and answers false for any other; a command of the
-    // table no part executes is reported as an unknown id, since its record cannot be stepped over
-    // safely.
-    using Part = bool (GfxDeviceWorker::*)(int32_t, GfxCommandReader&, bool&);
-    static constexpr Part kParts[] = {
-        &GfxDeviceWorker::ExecuteStateObjects,
-        &GfxDeviceWorker::ExecuteMatrices,
-        &GfxDeviceWorker::ExecuteTextureBindings,
-        &GfxDeviceWorker::ExecuteFrames,
-        &GfxDeviceWorker::ExecuteImmediateAndStats,
-        &GfxDeviceWorker::ExecuteBuffers,
-        &GfxDeviceWorker::ExecutePlugins,
-        &GfxDeviceWorker::ExecuteDraws,
-        &GfxDeviceWorker::ExecuteReadbacksAndShaders,
-        &GfxDeviceWorker::ExecuteBindings,
-        &GfxDeviceWorker::ExecuteRenderPasses,
-        &GfxDeviceWorker::ExecuteRenderSurfaces,
-        &GfxDeviceWorker::ExecuteUploads,
-        &GfxDeviceWorker::ExecuteListsAndIndirect,
-        &GfxDeviceWorker::ExecuteCompute,
-        &GfxDeviceWorker::ExecuteComputeBindings,
-    };
-    // The part that executed each id (0: not yet known), so a known id goes straight to its part.
-    constexpr int32_t kFirstId = 10001, kLastId = 10208;
-    static std::atomic<uint8_t> s_PartOf[kLastId - kFirstId + 1];
-    const bool inRange = id >= kFirstId && id <= kLastId;
-    if (inRange)
-        if (const uint8_t known = s_PartOf[id - kFirstId].load(std::memory_order_relaxed); known != 0)
-            return (this->*kParts[known - 1])(id, reader, endRun);
-    for (size_t i = 0; i < std::size(kParts); ++i)
-        if ((this->*kParts[i])(id, reader, endRun))
+    const uint32_t index = uint32_t(id - kFirstCommandId);
+    if (index < kCommandIdCount)
+        if (const uint8_t known = g_PartOf[index].load(std::memory_order_relaxed); known != 0)
+            return (this->*kExecuteParts[known - 1])(id, reader, endRun);
+    return ExecuteFirstTime(id, reader, endRun);
+}
+
+bool GfxDeviceWorker::ExecuteFirstTime(int32_t id, GfxCommandReader& reader, bool& endRun)
+{
+    for (size_t i = 0; i < std::size(kExecuteParts); ++i)
+        if ((this->*kExecuteParts[i])(id, reader, endRun))
         {
-            if (inRange)
-                s_PartOf[id - kFirstId].store(uint8_t(i + 1), std::memory_order_relaxed);
+            const uint32_t index = uint32_t(id - kFirstCommandId);
+            if (index < kCommandIdCount)
+                g_PartOf[index].store(uint8_t(i + 1), std::memory_order_relaxed);
             return true;
         }
     return false;

@@ -95,6 +95,10 @@ private:
     static void* RenderThreadBody(void* userData);
     // False for a command of the table this worker does not execute.
     bool ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& endRun);
+    // ExecuteKnown for an id whose part is not yet known: asks every part in turn.
+    bool ExecuteFirstTime(int32_t id, GfxCommandReader& reader, bool& endRun);
+    using ExecutePart = bool (GfxDeviceWorker::*)(int32_t, GfxCommandReader&, bool&);
+    static const ExecutePart kExecuteParts[];
     // The parts of ExecuteKnown, one per seam of the stream, each false for a command it does not
     // execute: state, matrices, texture bindings, frames, immediate mode and statistics
     // (GfxDeviceWorker.cpp); buffers, render passes, render surfaces and uploads
