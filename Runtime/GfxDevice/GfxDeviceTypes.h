@@ -454,6 +454,20 @@ struct GfxComputeResourceLists
     uint32_t bufferCount = 0;
     const RandomWrite* randomWrites = nullptr;
     uint32_t randomWriteCount = 0;
+
+    // The lists over three arrays (each of count records).
+    static GfxComputeResourceLists Over(const Texture* t, size_t tCount, const Buffer* b, size_t bCount,
+                                        const RandomWrite* w, size_t wCount)
+    {
+        GfxComputeResourceLists lists;
+        lists.textures = t;
+        lists.textureCount = uint32_t(tCount);
+        lists.buffers = b;
+        lists.bufferCount = uint32_t(bCount);
+        lists.randomWrites = w;
+        lists.randomWriteCount = uint32_t(wCount);
+        return lists;
+    }
 };
 
 // A loose uniform of a compute program (devices without constant buffers): type 0 float, 1 int,

@@ -293,13 +293,8 @@ void BindKernelResources(GfxDevice& device, const ComputeRuntimeKernel& kernel)
         writes.push_back(Lists::RandomWrite{texture ? 0 : IDOf(o.buffer), texture ? o.texture : kNoTextureID,
                                             int32_t(o.bindPoint), o.counterBinding, o.counterOffset});
     }
-    Lists lists;
-    lists.textures = textures.data();
-    lists.textureCount = uint32_t(textures.size());
-    lists.buffers = buffers.data();
-    lists.bufferCount = uint32_t(buffers.size());
-    lists.randomWrites = writes.data();
-    lists.randomWriteCount = uint32_t(writes.size());
+    const Lists lists = Lists::Over(textures.data(), textures.size(), buffers.data(), buffers.size(), writes.data(),
+                                    writes.size());
     device.UpdateComputeResources(lists);
 }
 

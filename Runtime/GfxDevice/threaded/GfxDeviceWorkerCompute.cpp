@@ -180,13 +180,9 @@ bool GfxDeviceWorker::ExecuteComputeBindings(int32_t id, GfxCommandReader& reade
                 endRun = true;
                 return true;
             }
-            GfxComputeResourceLists lists;
-            lists.textures = textures.data();
-            lists.textureCount = uint32_t(textures.size());
-            lists.buffers = buffers.data();
-            lists.bufferCount = uint32_t(buffers.size());
-            lists.randomWrites = writes.data();
-            lists.randomWriteCount = uint32_t(writes.size());
+            const GfxComputeResourceLists lists =
+                GfxComputeResourceLists::Over(textures.data(), textures.size(), buffers.data(),
+                                              buffers.size(), writes.data(), writes.size());
             device.UpdateComputeResources(lists);
             return true;
         }

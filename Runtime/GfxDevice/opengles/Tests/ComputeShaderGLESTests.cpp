@@ -37,7 +37,29 @@ const char kKernelText[] = "#version 310 es\n"
                            "  outputs[i] = inputs[i] * _Mul + _Add;\n"
                            "}\n";
 
-class ComputeShaderOnDriver : public ::testing::Test
+// A compute shader of one kernel "Main" from GLSL text for the current device's level, made and
+// awoken.
+ComputeShader* MakeDriverShader(const char* text, const char* name)
+{
+    ComputeShaderVariant variant;
+    variant.targetRenderer = int32_t(GfxDeviceRenderer::OpenGLES3);
+    variant.targetLevel = GetGraphicsCaps().gles.level;
+    ComputeShaderKernel kernel;
+    kernel.nameID = FastPropertyNameFromString("Main");
+    kernel.code.assign(reinterpret_cast<const uint8_t*>(text),
+                       reinterpret_cast<const uint8_t*>(text) + std::strlen(text));
+    variant.kernels.push_back(std::move(kernel));
+    ComputeShader* shader = static_cast<ComputeShader*>(ProduceObjectFromType(
+        nullptr, ComputeShader::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+    shader->SetName(name);
+    shader->variants.push_back(std::move(variant));
+    shader->AwakeFromLoad(kAwakeFromCode);
+    return shader;
+}
+
+// The object tables, the compute shader class and the name registries of a test on the driver
+// (skipped without ES 3.1).
+class ComputeShaderRegistries : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -53,6 +75,29 @@ protected:
         ownsRegistry = CreatePropertyNameRegistry();
         ownsMaps = !AreBuiltinParamNameMapsBuilt();
         BuildBuiltinParamNameMaps();
+    }
+    void TearDown() override
+    {
+        if (IsSkipped())
+            return;
+        if (ownsMaps)
+            DestroyBuiltinParamNameMaps();
+        if (ownsRegistry)
+            DestroyPropertyNameRegistry();
+        DestroyObjectTablesAndTypeRegistry();
+    }
+    bool ownsRegistry = false;
+    bool ownsMaps = false;
+};
+
+class ComputeShaderOnDriver : public ComputeShaderRegistries
+{
+protected:
+    void SetUp() override
+    {
+        ComputeShaderRegistries::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         device.reset(new GfxDeviceGLES());
         ASSERT_TRUE(device->Init(kGLContextLevelES31AEP, 16, 16));
         SetGfxDevice(device.get());
@@ -68,38 +113,18 @@ protected:
             device->EndFrame();
         SetGfxDevice(nullptr);
         device.reset();
-        if (IsSkipped())
-            return;
-        if (ownsMaps)
-            DestroyBuiltinParamNameMaps();
-        if (ownsRegistry)
-            DestroyPropertyNameRegistry();
-        DestroyObjectTablesAndTypeRegistry();
+        ComputeShaderRegistries::TearDown();
     }
     static int32_t ID(const char* name) { return FastPropertyNameFromString(name); }
 
     std::unique_ptr<GfxDeviceGLES> device;
     ComputeShader* shader = nullptr;
     ComputeBuffer input, output;
-    bool ownsRegistry = false;
-    bool ownsMaps = false;
 };
 
 TEST_F(ComputeShaderOnDriver, AKernelRunsWithItsValuesAndBuffersAndIsReadBack)
 {
-    ComputeShaderVariant variant;
-    variant.targetRenderer = int32_t(GfxDeviceRenderer::OpenGLES3);
-    variant.targetLevel = GetGraphicsCaps().gles.level;
-    ComputeShaderKernel kernel;
-    kernel.nameID = ID("Main");
-    kernel.code.assign(reinterpret_cast<const uint8_t*>(kKernelText),
-                       reinterpret_cast<const uint8_t*>(kKernelText) + std::strlen(kKernelText));
-    variant.kernels.push_back(std::move(kernel));
-    shader = static_cast<ComputeShader*>(ProduceObjectFromType(nullptr, ComputeShader::GetClassRuntimeType(), 0,
-                                                               kMemBaseObject, kCreateObjectDefault));
-    shader->SetName("Tests/Driver");
-    shader->variants.push_back(std::move(variant));
-    shader->AwakeFromLoad(kAwakeFromCode);
+    shader = MakeDriverShader(kKernelText, "Tests/Driver");
     ASSERT_EQ(shader->kernels.size(), 1u);
     ASSERT_NE(shader->kernels[0].program, 0);
     uint32_t x = 0, y = 0, z = 0;
@@ -114,12 +139,11 @@ TEST_F(ComputeShaderOnDriver, AKernelRunsWithItsValuesAndBuffersAndIsReadBack)
     const uint32_t values[8] = {0, 1, 2, 3, 4, 5, 6, 7};
     ComputeBufferSetData(input, values, sizeof(values), 0);
     for (const ComputeBufferSlot& slot : shader->kernels[0].inBuffers)
-        ASSERT_TRUE(ComputeShaderSetBuffer(*shader, 0, slot.name,
-                                           std::strcmp(FastPropertyNameGetName(FastPropertyName{slot.name}),
-                                                       "Input") == 0
-                                               ? &input
-                                               : &output,
-                                           false))
+        ASSERT_TRUE(ComputeShaderSetBuffer(
+            *shader, 0, slot.name,
+            std::strcmp(FastPropertyNameGetName(FastPropertyName{slot.name}), "Input") == 0 ? &input
+                                                                                            : &output,
+            false))
             << FastPropertyNameGetName(FastPropertyName{slot.name});
     const uint32_t add = 5, mul = 3;
     ComputeShaderSetValue(*shader, ID("_Add"), 4, &add, false);
@@ -174,20 +198,7 @@ std::vector<uint32_t> RunTexturedKernel()
     sampler.anisoLevel = 0;
     device.SetTextureParams(texture, sampler);
 
-    ComputeShaderVariant variant;
-    variant.targetRenderer = int32_t(GfxDeviceRenderer::OpenGLES3);
-    variant.targetLevel = GetGraphicsCaps().gles.level;
-    ComputeShaderKernel kernel;
-    kernel.nameID = FastPropertyNameFromString("Main");
-    kernel.code.assign(reinterpret_cast<const uint8_t*>(kTexturedKernelText),
-                       reinterpret_cast<const uint8_t*>(kTexturedKernelText) +
-                           std::strlen(kTexturedKernelText));
-    variant.kernels.push_back(std::move(kernel));
-    ComputeShader* shader = static_cast<ComputeShader*>(ProduceObjectFromType(
-        nullptr, ComputeShader::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
-    shader->SetName("Tests/Textured");
-    shader->variants.push_back(std::move(variant));
-    shader->AwakeFromLoad(kAwakeFromCode);
+    ComputeShader* shader = MakeDriverShader(kTexturedKernelText, "Tests/Textured");
     ComputeBuffer input, output;
     ComputeBufferInit(input, 8, 4, kComputeBufferDefault);
     ComputeBufferInit(output, 8, 4, kComputeBufferDefault);
@@ -258,37 +269,11 @@ std::vector<uint32_t> RunTexturedKernelInMode(int mode)
     return words;
 }
 
-class ComputeShaderThroughClient : public ::testing::Test
+class ComputeShaderThroughClient : public ComputeShaderRegistries
 {
 protected:
     // The id generator's free list, made once per process, is not this test's.
     static void SetUpTestSuite() { ReleaseTextureID(AllocateTextureID()); }
-    void SetUp() override
-    {
-        ExemptMemoryLabelFromThisTest(kMemNewDelete);
-        if (!DriverIsES32())
-            GTEST_SKIP() << "needs ES 3.1";
-        ASSERT_TRUE(CreateObjectTablesAndTypeRegistry());
-        ASSERT_TRUE(EditorExtension::RegisterClass("Core"));
-        ASSERT_TRUE(NamedObject::RegisterClass("Core"));
-        ASSERT_TRUE(ComputeShader::RegisterComputeShaderClass("Core"));
-        InitializeAllRuntimeTypes();
-        ownsRegistry = CreatePropertyNameRegistry();
-        ownsMaps = !AreBuiltinParamNameMapsBuilt();
-        BuildBuiltinParamNameMaps();
-    }
-    void TearDown() override
-    {
-        if (IsSkipped())
-            return;
-        if (ownsMaps)
-            DestroyBuiltinParamNameMaps();
-        if (ownsRegistry)
-            DestroyPropertyNameRegistry();
-        DestroyObjectTablesAndTypeRegistry();
-    }
-    bool ownsRegistry = false;
-    bool ownsMaps = false;
 };
 
 TEST_F(ComputeShaderThroughClient, ConstantBuffersBuffersAndTexturesReachTheKernelInEveryMode)
