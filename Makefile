@@ -6,15 +6,22 @@ TSAN_DIR  := build/tsan
 FUZZ_DIR  := build/fuzz
 FUZZ_SECONDS ?= 30
 CMAKE_GEN := -G Ninja
+, := ,
 
 .PHONY: deps release-config run tools tour game frame test-build test build-cost bench tsan fuzz format clean
 
 deps:
 	@bash tools/install-deps.sh
 
-# Configuring again is cheap and picks up new benchmark and fuzz sources.
+# A build folder is configured only when it has no build.ninja yet: after that ninja runs cmake
+# again itself when a CMakeLists.txt or cmake file changes, or when a globbed source folder gains or
+# loses a file (new benchmark and fuzz sources included), so a build with nothing to do costs no
+# configure. `make clean` (or removing the folder) configures anew.
+configure = @if [ ! -f $(1)/build.ninja ]; then echo "cmake -S . -B $(1) $(CMAKE_GEN) $(2)"; \
+    cmake -S . -B $(1) $(CMAKE_GEN) $(2); fi
+
 release-config:
-	cmake -S . -B $(REL_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
+	$(call configure,$(REL_DIR),-DCMAKE_BUILD_TYPE=Release)
 
 # The player and the tools land in $(REL_DIR)/Player and $(REL_DIR)/Tools. The data builder writes
 # Data/ beside the player from the sample description; ARCHIVE=stored|lz4|lzma packs its serialized
@@ -98,8 +105,8 @@ test-build: deps
 	@if [ -f $(ASAN_DIR)/CMakeCache.txt ] && \
 	    ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$$' $(ASAN_DIR)/CMakeCache.txt; then \
 	    echo "$(ASAN_DIR) was configured with another compiler: configuring it anew"; rm -rf $(ASAN_DIR); fi
-	cmake -S . -B $(ASAN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug $(TEST_CC) \
-	    -DENGINE_SANITIZE=address,undefined -DENGINE_PLAIN_MALLOC=ON -DENGINE_WERROR=ON
+	$(call configure,$(ASAN_DIR),-DCMAKE_BUILD_TYPE=Debug $(TEST_CC) \
+	    -DENGINE_SANITIZE=address$(,)undefined -DENGINE_PLAIN_MALLOC=ON -DENGINE_WERROR=ON)
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 
 # The leak checker does not follow the thread-local blocks of libraries loaded at run time
@@ -123,16 +130,14 @@ bench: deps release-config
 	done
 
 tsan: deps
-	cmake -S . -B $(TSAN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
-	    -DENGINE_SANITIZE=thread -DENGINE_BUILD_BENCHMARKS=OFF
+	$(call configure,$(TSAN_DIR),-DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=thread -DENGINE_BUILD_BENCHMARKS=OFF)
 	cmake --build $(TSAN_DIR) -j $(JOBS)
 	cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 LP_NUM_THREADS=0 \
 	    ctest --output-on-failure -j $(JOBS) $(if $(TSAN_FILTER),-R $(TSAN_FILTER),)
 
 fuzz: deps
-	cmake -S . -B $(FUZZ_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
-	    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-	    -DENGINE_FUZZ=ON -DENGINE_BUILD_TESTS=OFF -DENGINE_BUILD_BENCHMARKS=OFF
+	$(call configure,$(FUZZ_DIR),-DCMAKE_BUILD_TYPE=Debug $(TEST_CC) \
+	    -DENGINE_FUZZ=ON -DENGINE_BUILD_TESTS=OFF -DENGINE_BUILD_BENCHMARKS=OFF)
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 	@found=0; for f in $(FUZZ_DIR)/Fuzz/fuzz_*; do \
 	    [ -x "$$f" ] || continue; found=1; name=$$(basename $$f); \

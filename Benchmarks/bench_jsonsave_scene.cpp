@@ -60,7 +60,7 @@ T* Produce()
 struct Scene
 {
     ManagedGameObject* root = nullptr;
-    SaveKit3ReferenceManager manager;
+    SaveKit3References manager;
     std::vector<std::uint8_t> text;
     bool ok = false;
 };
@@ -105,7 +105,7 @@ Scene& TheScene()
         tags->Reset();
         SetManagerInContext(kManagerTagManager, tags);
         SaveKit3RegisterEngineTypes();
-        if (!SaveKit3ReferenceManager::Start(made->manager))
+        if (!SaveKit3References::Start(made->manager))
             return made;
 
         made->root = NewObject("root", nullptr, 0);
@@ -144,7 +144,7 @@ void WriteVector(JsonWriter& writer, const char* key, Vector3 value)
     writer.EndObject();
 }
 
-void WriteGameObject(JsonWriter& writer, ManagedGameObject* object, SaveKit3ReferenceManager& manager)
+void WriteGameObject(JsonWriter& writer, ManagedGameObject* object, SaveKit3References& manager)
 {
     ManagedTransform* transform = object->get_transform();
     writer.StartObject();
@@ -205,7 +205,7 @@ void WriteGameObject(JsonWriter& writer, ManagedGameObject* object, SaveKit3Refe
 }
 
 template <typename T>
-T* ObjectOf(const rapidjson::Value& reference, SaveKit3ReferenceManager& manager)
+T* ObjectOf(const rapidjson::Value& reference, SaveKit3References& manager)
 {
     SaveKit3ObjectId id = manager.GetObject(reference.GetInt64());
     return static_cast<T*>(RazezAraruz::Object::FindObjectFromInstanceID(id));
@@ -216,7 +216,7 @@ Vector3 VectorOf(const rapidjson::Value& value)
     return Vector3{value["x"].GetFloat(), value["y"].GetFloat(), value["z"].GetFloat()};
 }
 
-void AssignGameObject(const rapidjson::Value& stored, SaveKit3ReferenceManager& manager)
+void AssignGameObject(const rapidjson::Value& stored, SaveKit3References& manager)
 {
     auto* object = ObjectOf<ManagedGameObject>(stored["_ref"], manager);
     object->set_layer(stored["layer"].GetInt());

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "Runtime/GfxDevice/ImageResampler.h"
-#include "Runtime/GfxDevice/Tests/ImageResamplerReference.h"
+#include "Runtime/GfxDevice/Formats/ImageResampler.h"
+#include "Runtime/GfxDevice/Formats/Tests/ImageResamplerReference.h"
 
 #if defined(BENCH_HAVE_SWSCALE)
 #include "Benchmarks/BenchSwscale.h"

@@ -1,7 +1,12 @@
 // Loading a stored shader: BM_ShaderBlobLoad/Engine reads a 64-variant shader from memory (the
-// parsed form, its OpenGL ES 2 program chunk decompressed and indexed) and builds its runtime form
-// on the null device; the baselines are a copy of the same bytes (/PlainRead) and that copy plus
-// LZ4_decompress_safe of the chunk (/ReadLz4).
+// parsed form, and its program chunk decompressed and indexed) on the null device; the baselines are
+// a copy of the same bytes (/PlainRead) and that copy plus LZ4_decompress_safe of the chunk
+// (/ReadLz4). Building the runtime form and its GPU programs is measured against plain GLES calls
+// by bench_shader_load_programs.
+//
+// Material look-ups: BM_MaterialGetFloat and BM_MaterialSetFloat read and write every float of a
+// built material whose shader declares 1, 8 or 64 of them, beside an absl::flat_hash_map of the same
+// IDs (find, insert_or_assign).
 #include <benchmark/benchmark.h>
 
 #include <absl/container/flat_hash_map.h>
@@ -24,39 +29,30 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
 #include "Runtime/Shaders/ShaderTags.h"
-#include "Tools/ShaderWriter/ShaderDescription.h"
+#include "Benchmarks/BenchStoredShader.h"
 
 namespace
 {
 constexpr int kVariants = 64;
 
-const char kProgramText[] = "#ifdef VERTEX\n"
-                            "attribute vec4 _glesVertex;\n"
-                            "uniform highp mat4 durez_ObjectToWorld;\n"
-                            "uniform highp mat4 durez_MatrixVP;\n"
-                            "void main() { gl_Position = durez_MatrixVP * (durez_ObjectToWorld * _glesVertex); }\n"
-                            "#endif\n"
-                            "#ifdef FRAGMENT\n"
-                            "uniform lowp vec4 _Color;\n"
-                            "void main() { gl_FragColor = _Color; }\n"
-                            "#endif\n";
+const char kProgramText[] =
+    "#ifdef VERTEX\n"
+    "attribute vec4 _glesVertex;\n"
+    "uniform highp mat4 durez_ObjectToWorld;\n"
+    "uniform highp mat4 durez_MatrixVP;\n"
+    "void main() { gl_Position = durez_MatrixVP * (durez_ObjectToWorld * _glesVertex); }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "uniform lowp vec4 _Color;\n"
+    "void main() { gl_FragColor = _Color; }\n"
+    "#endif\n";
 
-struct Stored
-{
-    dynamic_array<uint8_t> bytes{kMemTempAlloc};
-    std::vector<uint8_t> chunk; // the compressed chunk of the null device's platform
-    uint32_t decompressedLength = 0;
-};
-
-Shader* NewShader()
-{
-    return static_cast<Shader*>(
-        ProduceObjectFromType(nullptr, Shader::GetClassRuntimeType(), 0, kMemDefault, kCreateObjectDefault));
-}
+using Stored = BenchStoredShader;
 
 const Stored& GetStored()
 {
-    static const Stored stored = [] {
+    static const Stored stored = []
+    {
         CreateObjectTablesAndTypeRegistry();
         EditorExtension::RegisterClass("Core");
         NamedObject::RegisterClass("Core");
@@ -70,32 +66,12 @@ const Stored& GetStored()
         static GfxDeviceNull device;
         SetGfxDevice(&device);
 
-        std::string variants;
-        for (int i = 0; i < kVariants; ++i)
-            variants += std::string(i == 0 ? "" : ",") + R"({ "keywords": ["BENCH_K)" + std::to_string(i) +
-                        R"("], "channels": [[0, 0]], "vectors": [ { "name": "_Color", "index": 0 } ],
-                           "matrices": [ { "name": "durez_ObjectToWorld", "index": 0 },
-                                         { "name": "durez_MatrixVP", "index": 64 } ],
-                           "gles20": "program.glsl" })";
-        const std::string json = R"({ "name": "Bench/Variants", "properties": [ { "name": "_Color", "type": "color" } ],
-            "subShaders": [ { "passes": [ { "name": "P", "variants": [ )" + variants + "] } ] } ] }";
-        const ShaderFileLoader load = [](const std::string&, std::string& bytes, std::string&) {
-            bytes = kProgramText;
-            return true;
-        };
-        DescribedShaderAsset asset;
-        std::string error;
-        ShaderBlobTable table;
+        const std::string json =
+            R"({ "name": "Bench/Variants", "properties": [ { "name": "_Color", "type": "color" } ],
+            "subShaders": [ { "passes": [ { "name": "P", "variants": [ )" +
+            DescribeBenchVariants(kVariants, "gles20") + "] } ] } ] }";
         Stored out;
-        if (!ParseShaderDescription(json, load, asset, error) || !BuildShaderBlobTable(asset.programs, table))
-            return out;
-        Shader* shader = NewShader();
-        *shader->GetParsedForm() = asset.parsed;
-        const std::vector<uint8_t> bytes = WriteShaderObjectBytes(*shader, table, 0);
-        DeleteObjectInternal(shader);
-        out.bytes.assign(bytes.data(), bytes.data() + bytes.size());
-        out.chunk.assign(table.compressedBlob.begin(), table.compressedBlob.begin() + table.compressedLengths[0]);
-        out.decompressedLength = table.decompressedLengths[0];
+        BuildBenchStoredShader(json, kProgramText, out);
         return out;
     }();
     return stored;
@@ -106,10 +82,9 @@ void BM_ShaderBlobLoad_Engine(benchmark::State& state)
     const Stored& stored = GetStored();
     for (auto _ : state)
     {
-        Shader* shader = NewShader();
+        Shader* shader = NewBenchShader();
         ReadObjectFromMemory(*shader, stored.bytes, 0);
-        shader->AwakeFromLoad(kAwakeFromCode);
-        benchmark::DoNotOptimize(shader->GetCompiledForm());
+        benchmark::DoNotOptimize(shader->GetPlatformBlob().Bytes().data());
         DeleteObjectInternal(shader);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(stored.bytes.size()));
@@ -133,60 +108,84 @@ void BM_ShaderBlobLoad_ReadLz4(benchmark::State& state)
     {
         std::vector<uint8_t> copy(stored.bytes.begin(), stored.bytes.end());
         std::vector<char> blob(stored.decompressedLength);
-        const int written = LZ4_decompress_safe(reinterpret_cast<const char*>(stored.chunk.data()), blob.data(),
-                                                int(stored.chunk.size()), int(blob.size()));
+        const int written = LZ4_decompress_safe(reinterpret_cast<const char*>(stored.chunk.data()),
+                                                blob.data(), int(stored.chunk.size()), int(blob.size()));
         benchmark::DoNotOptimize(written);
         benchmark::DoNotOptimize(copy.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(stored.bytes.size()));
 }
-// A built material of a shader declaring count float properties, and the property IDs.
+// A built material of a shader declaring count float properties (_Bench<i> = i), and their IDs.
 struct BuiltMaterial
 {
     Material* material = nullptr;
     std::vector<int32_t> ids;
 };
 
-BuiltMaterial MakeMaterial(int count)
+Material* MakeMaterial(int count)
 {
     (void)GetStored(); // the registries and the null device
-    Shader* shader = NewShader();
-    SerializedShader& parsed = *shader->GetParsedForm();
-    parsed.m_Name = ("Bench/Floats" + std::to_string(count)).c_str();
-    BuiltMaterial out;
+    std::string properties;
+    for (int i = 0; i < count; ++i)
+        properties += std::string(i == 0 ? "" : ",") + R"({ "name": "_Bench)" + std::to_string(i) +
+                      R"(", "type": "float", "value": )" + std::to_string(i) + " }";
+    const std::string json = R"({ "name": "Bench/Floats)" + std::to_string(count) + R"(", "properties": [ )" +
+                             properties + R"( ], "subShaders": [ { "passes": [ { "name": "P", "variants": [
+                             { "channels": [[0, 0]], "gles20": "program.glsl" } ] } ] } ] })";
+    BenchStoredShader stored;
+    if (!BuildBenchStoredShader(json, kProgramText, stored))
+        return nullptr;
+    Shader* shader = NewBenchShader();
+    if (!ReadObjectFromMemory(*shader, stored.bytes, 0))
+        return nullptr;
+    shader->AwakeFromLoad(kAwakeFromCode);
+    return shader->IsSupported() ? MaterialCreateWithShader(shader, kMaterialInternalHideFlags) : nullptr;
+}
+
+// The material of count floats, made once per count; false (the run skipped) when its shader does
+// not build or a float does not read back as declared.
+bool GetMaterial(benchmark::State& state, BuiltMaterial*& out)
+{
+    static std::vector<BuiltMaterial> built;
+    const int count = int(state.range(0));
+    for (BuiltMaterial& each : built)
+        if (int(each.ids.size()) == count)
+            out = &each;
+    if (out == nullptr)
+    {
+        BuiltMaterial made;
+        made.material = MakeMaterial(count);
+        for (int i = 0; i < count; ++i)
+            made.ids.push_back(FastPropertyNameFromString(("_Bench" + std::to_string(i)).c_str()));
+        built.push_back(made);
+        out = &built.back();
+    }
+    bool valid = out->material != nullptr;
+    for (int i = 0; valid && i < count; ++i)
+        valid = MaterialGetFloat(*out->material, out->ids[size_t(i)]) == float(i);
+    if (!valid)
+        state.SkipWithError("the benchmark material does not hold its declared floats");
+    return valid;
+}
+
+std::vector<int32_t> BaselineIDs(int count, absl::flat_hash_map<int32_t, float>& map)
+{
+    (void)GetStored();
+    std::vector<int32_t> ids;
     for (int i = 0; i < count; ++i)
     {
-        SerializedProperty property;
-        property.m_Name = ("_Bench" + std::to_string(i)).c_str();
-        property.m_Type = kSerializedPropertyFloat;
-        property.m_DefValue[0] = float(i);
-        parsed.m_PropInfo.m_Props.push_back(property);
-        out.ids.push_back(FastPropertyNameFromString(property.m_Name.c_str()));
+        const int32_t id = FastPropertyNameFromString(("_Bench" + std::to_string(i)).c_str());
+        ids.push_back(id);
+        map[id] = float(i);
     }
-    SerializedPass pass;
-    pass.m_ProgramMask = 1u << kShaderStageVertex;
-    pass.m_Programs[kShaderStageVertex].m_SubPrograms.push_back(SerializedSubProgram());
-    SerializedSubShader subShader;
-    subShader.m_Passes.push_back(pass);
-    parsed.m_SubShaders.push_back(subShader);
-    shader->AwakeFromLoad(kAwakeFromCode);
-    out.material = MaterialCreateWithShader(shader, kMaterialInternalHideFlags);
-    return out;
+    return ids;
 }
 
 void BM_MaterialGetFloat_Engine(benchmark::State& state)
 {
-    static std::vector<BuiltMaterial> built;
-    const int count = int(state.range(0));
     BuiltMaterial* found = nullptr;
-    for (BuiltMaterial& each : built)
-        if (int(each.ids.size()) == count)
-            found = &each;
-    if (found == nullptr)
-    {
-        built.push_back(MakeMaterial(count));
-        found = &built.back();
-    }
+    if (!GetMaterial(state, found))
+        return;
     Material& material = *found->material;
     for (auto _ : state)
     {
@@ -195,21 +194,13 @@ void BM_MaterialGetFloat_Engine(benchmark::State& state)
             sum += MaterialGetFloat(material, id);
         benchmark::DoNotOptimize(sum);
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * count);
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(found->ids.size()));
 }
 
 void BM_MaterialGetFloat_AbslFlatHash(benchmark::State& state)
 {
-    const int count = int(state.range(0));
-    (void)GetStored();
     absl::flat_hash_map<int32_t, float> map;
-    std::vector<int32_t> ids;
-    for (int i = 0; i < count; ++i)
-    {
-        const int32_t id = FastPropertyNameFromString(("_Bench" + std::to_string(i)).c_str());
-        ids.push_back(id);
-        map[id] = float(i);
-    }
+    const std::vector<int32_t> ids = BaselineIDs(int(state.range(0)), map);
     for (auto _ : state)
     {
         float sum = 0.0f;
@@ -220,16 +211,60 @@ void BM_MaterialGetFloat_AbslFlatHash(benchmark::State& state)
         }
         benchmark::DoNotOptimize(sum);
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * count);
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(ids.size()));
+}
+
+void BM_MaterialSetFloat_Engine(benchmark::State& state)
+{
+    BuiltMaterial* found = nullptr;
+    if (!GetMaterial(state, found))
+        return;
+    Material& material = *found->material;
+    float value = 0.0f;
+    for (auto _ : state)
+    {
+        for (int32_t id : found->ids)
+            MaterialSetFloatProperty(material, id, value);
+        value += 1.0f;
+        benchmark::ClobberMemory();
+    }
+    // Back to the declared values for the next run.
+    for (size_t i = 0; i < found->ids.size(); ++i)
+        MaterialSetFloatProperty(material, found->ids[i], float(i));
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(found->ids.size()));
+}
+
+void BM_MaterialSetFloat_AbslFlatHash(benchmark::State& state)
+{
+    absl::flat_hash_map<int32_t, float> map;
+    const std::vector<int32_t> ids = BaselineIDs(int(state.range(0)), map);
+    float value = 0.0f;
+    for (auto _ : state)
+    {
+        for (int32_t id : ids)
+            map.insert_or_assign(id, value);
+        value += 1.0f;
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(ids.size()));
 }
 } // namespace
-
 
 BENCHMARK(BM_ShaderBlobLoad_Engine)->Name("BM_ShaderBlobLoad/Engine");
 BENCHMARK(BM_ShaderBlobLoad_PlainRead)->Name("BM_ShaderBlobLoad/PlainRead");
 BENCHMARK(BM_ShaderBlobLoad_ReadLz4)->Name("BM_ShaderBlobLoad/ReadLz4");
 
-BENCHMARK(BM_MaterialGetFloat_Engine)->Name("BM_MaterialGetFloat/Engine")->Arg(8)->Arg(32)->Arg(128);
-BENCHMARK(BM_MaterialGetFloat_AbslFlatHash)->Name("BM_MaterialGetFloat/AbslFlatHash")->Arg(8)->Arg(32)->Arg(128);
+BENCHMARK(BM_MaterialGetFloat_Engine)->Name("BM_MaterialGetFloat/Engine")->Arg(1)->Arg(8)->Arg(64);
+BENCHMARK(BM_MaterialGetFloat_AbslFlatHash)
+    ->Name("BM_MaterialGetFloat/AbslFlatHash")
+    ->Arg(1)
+    ->Arg(8)
+    ->Arg(64);
+BENCHMARK(BM_MaterialSetFloat_Engine)->Name("BM_MaterialSetFloat/Engine")->Arg(1)->Arg(8)->Arg(64);
+BENCHMARK(BM_MaterialSetFloat_AbslFlatHash)
+    ->Name("BM_MaterialSetFloat/AbslFlatHash")
+    ->Arg(1)
+    ->Arg(8)
+    ->Arg(64);
 
 BENCHMARK_MAIN();

@@ -15,17 +15,17 @@
 #include <unistd.h>
 #include <vector>
 
-#include "Benchmarks/BenchmarkMain.h"
 #include "Benchmarks/BenchRandomBytes.h"
+#include "Benchmarks/BenchmarkMain.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/StreamingPath.h"
-#include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
-#include "Runtime/Graphics/TextureAsyncUpload.h"
+#include "Runtime/GfxDevice/RenderServices/AsyncUploadManager.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture2DPixels.h"
+#include "Runtime/Graphics/TextureAsyncUpload.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"

@@ -262,6 +262,13 @@ void NotifyPresent(const void* frameStats)
         controller->CallbackPresent(frameStats);
 }
 
+void NotifyRenderDelegateFrameResolved()
+{
+    DurezAppController* controller = GetAppController();
+    if (RenderPluginDelegate* delegate = controller != nullptr ? controller->GetRenderDelegate() : nullptr)
+        delegate->OnFrameResolved();
+}
+
 void NotifyFramerateChange(int framesPerSecond)
 {
     if (DurezAppController* controller = GetAppController())

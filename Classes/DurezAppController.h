@@ -166,6 +166,9 @@ private:
 };
 
 DurezAppController* GetAppController();
+// A display surface resolved its frame: the controller's render delegate hears of it (nothing
+// without a controller or a delegate). The surfaces' frame-resolve step.
+void NotifyRenderDelegateFrameResolved();
 // The running application controller's RotateForHostWindowSize (false without one).
 bool DurezHostWindowResized(float width, float height);
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "Classes/NotificationObservers.h"
 #include "PlatformDependent/Linux/Foundation/NSNotificationCenter.h"
 #include "PlatformDependent/Linux/UIKit/UIApplication.h"
 
@@ -28,9 +29,7 @@ const char* LifeCycleNotificationName(LifeCycleMethod method)
 
 LifeCycleListener::~LifeCycleListener()
 {
-    NSNotificationCenter& center = NSNotificationCenter::DefaultCenter();
-    for (uint64_t token : m_Tokens)
-        center.RemoveObserver(token);
+    RemoveMethodObservers(m_Tokens);
 }
 
 void LifeCycleListener::Call(LifeCycleMethod method, const NSNotification& notification)
@@ -64,16 +63,12 @@ void RegisterLifeCycleListener(LifeCycleListener* listener)
 {
     if (listener == nullptr)
         return;
-    NSNotificationCenter& center = NSNotificationCenter::DefaultCenter();
-    for (uint32_t i = 0; i < static_cast<uint32_t>(LifeCycleMethod::kCount); ++i)
-    {
-        const auto method = static_cast<LifeCycleMethod>(i);
-        if (!listener->Implements(method))
-            continue;
-        listener->m_Tokens.push_back(center.AddObserver(
-            LifeCycleNotificationName(method), nullptr,
-            [listener, method](const NSNotification& notification) { listener->Call(method, notification); }));
-    }
+    AddMethodObservers(
+        listener->m_Implemented, static_cast<uint32_t>(LifeCycleMethod::kCount),
+        [](uint32_t method) { return LifeCycleNotificationName(static_cast<LifeCycleMethod>(method)); },
+        [listener](uint32_t method, const NSNotification& notification)
+        { listener->Call(static_cast<LifeCycleMethod>(method), notification); },
+        listener->m_Tokens);
 }
 
 void RenderPluginDelegate::MainDisplayInited(DurezDisplaySurfaceBase* surface)

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "Fuzz/FuzzEntry.h"
-#include "Runtime/GfxDevice/opengles/GlslProgramText.h"
+#include "Runtime/GfxDevice/GlslProgramText.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/GfxDevice/ImageResampler.h"
+#include "Runtime/GfxDevice/Formats/ImageResampler.h"
 
 namespace
 {

@@ -69,7 +69,7 @@ struct Scene
     RazezAraruz::GameObject* leaf = nullptr;
     RectTransform* panel = nullptr;
     SaveKit3Prefab* prefab = nullptr; // the prefab "tile" with its child "gem", known as prefab 31
-    SaveKit3ReferenceManager manager;
+    SaveKit3References manager;
     std::set<std::int32_t> fixed;
 };
 Scene* g_Scene = nullptr;
@@ -119,7 +119,7 @@ void MakeScene()
     g_Scene->panel = static_cast<RectTransform*>(ManagedObjectForNative(rect));
     g_Scene->panel->SetParent(g_Scene->root->get_transform(), false);
     MakePrefab();
-    if (!SaveKit3ReferenceManager::Start(g_Scene->manager))
+    if (!SaveKit3References::Start(g_Scene->manager))
         levelfuzz::Fail("fuzz_save_engine_types", "no reference manager");
     g_Scene->manager.AddPrefab(g_Scene->prefab->GetInstanceID(), 31);
     SaveKit3RegisterEngineTypes();

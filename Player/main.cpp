@@ -21,7 +21,11 @@
 // pointer then feed the input kit (HostInputKitFeed.h), as pads and touches add to a script's
 // frames. "--input-events" prints the input system's devices and events after each frame
 // (Player/InputEventLines.h). "--virtual-clock" paces the frames on a virtual clock (nothing
-// waits for wall time; each frame's loads finish before the next). "--frame-ring N" keeps the N most
+// waits for wall time; each frame's loads finish before the next); "--input-script" implies it unless
+// "--real-clock" keeps the wall clock's pace. A "--" option the player does not know is bad usage
+// (with the option it is a slip of, Runtime/Utilities/UnknownOption.h); single-dash arguments go on
+// to the engine and the scripts. The run's last line gives the frames run, the game's time and the
+// frames presented, each taken after the frame that made it. "--frame-ring N" keeps the N most
 // recent presented frames in the player's frame sink (Player/PlayerEntry.h: a program that runs the
 // player in its own process reads them there).
 // Exit status: 0 ran and shut down, 1 start-up failed (printed), 4 graphics device lost, 64 bad usage.
@@ -33,11 +37,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Classes/Durez/DisplayManager.h"
@@ -68,6 +74,7 @@
 #include "PlatformDependent/Linux/QuartzCore/FrameSink.h"
 #include "PlatformDependent/Linux/QuartzCore/MetalLayer.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/Allocator/SanitizerFeatures.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
@@ -84,6 +91,7 @@
 #include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/Utilities/EngineClock.h"
 #include "Runtime/Utilities/EngineVersion.h"
+#include "Runtime/Utilities/UnknownOption.h"
 
 #ifndef VANTOREL_BUILD_TYPE
 #define VANTOREL_BUILD_TYPE ""
@@ -117,7 +125,8 @@ const char kUsage[] = "usage: vantorel [--data-dir DIR | --data-dir=DIR] [--fram
                       "[--dump-scene] [-batchmode]\n"
                       "                [--wait-for-first-scene[=N]] [--console-stdin] [--sdl-screens]\n"
                       "                [--input-script FILE] [--workers N] [--write-frames DIR]\n"
-                      "                [--input-events] [--virtual-clock] [--frame-ring N]\n"
+                      "                [--input-events] [--virtual-clock | --real-clock] [--frame-ring N]\n"
+                      "                [--verbose-graphics]\n"
                       "                [-OPTION [VALUE]...]\n"
                       "       vantorel --help | --version\n";
 
@@ -148,8 +157,9 @@ const char kHelp[] =
     "                     pads and pointer play the game through the input kit\n"
     "  --input-script FILE\n"
     "                     play the input script FILE (checked whole before the engine starts): its\n"
-    "                     actions reach the game through the input kit, frames run on a virtual\n"
-    "                     clock of 1/60 s a frame, and the run ends at the script's end\n"
+    "                     actions reach the game through the input kit, frames run on the virtual\n"
+    "                     clock (as with --virtual-clock) of 1/60 s a frame, and the run ends at the\n"
+    "                     script's end (or after --frames N frames, when given)\n"
     "  --workers N        start the job system with N workers (1 to 128)\n"
     "  --write-frames DIR write every presented frame as a numbered PNG file in the folder DIR\n"
     "                     (frame-1.png, frame-2.png, ...); nothing is presented with -batchmode\n"
@@ -163,20 +173,31 @@ const char kHelp[] =
     "                     reached at once instead of waited for, the game's time follows them (with\n"
     "                     --input-script the script's 1/60 s a frame), and the loads a frame asks\n"
     "                     for finish before the next frame\n"
+    "  --real-clock       pace the frames of an input script on the wall clock, for a person\n"
+    "                     watching a window (the game's time then follows the wall clock)\n"
+    "  --verbose-graphics also log the graphics context's extension list at start-up (it is logged\n"
+    "                     with -logFile too, and left out otherwise)\n"
     "  --help             print this text and exit\n"
     "  --version          print the engine version and build type and exit\n"
     "  -OPTION [VALUE]... an engine option, as a boot.config line OPTION=VALUE would set it\n"
     "                     (for example -max-num-loops-no-job-before-going-idle 20)\n"
     "\n"
+    "Files:\n"
+    "  persistent data (saves, preferences) lives in $XDG_DATA_HOME/vantorel (by default\n"
+    "  ~/.local/share/vantorel), caches in $XDG_CACHE_HOME/vantorel (by default ~/.cache/vantorel);\n"
+    "  a relative XDG folder is ignored and the default is used\n"
+    "\n"
     "Exit status:\n"
     "  0   ran and shut down cleanly (also when stopped by SIGINT or SIGTERM)\n"
-    "  1   start-up failed: a missing or unusable data folder or data file, the engine could not\n"
+    "  1   start-up failed: a missing or unusable data folder or data file (a first scene that\n"
+    "      cannot be read names its cause), the engine could not\n"
     "      start, the screens could not be taken from the window system, or the first scene\n"
     "      waited for was not active in time (the reason is printed)\n"
     "  2   an input-script error (its line is named)\n"
     "  3   an input-script wait passed its frame limit (the scene and states reached are named)\n"
     "  4   the graphics context was lost and could not be made again\n"
-    "  64  bad usage\n";
+    "  64  bad usage (also a \"--\" option the player does not know; single-dash options go on\n"
+    "      to the engine and the scripts unchecked)\n";
 
 enum class PlayerRequest
 {
@@ -194,11 +215,15 @@ const char kConsoleStdinOption[] = "--console-stdin";
 const char kSDLScreensOption[] = "--sdl-screens";
 const char kInputEventsOption[] = "--input-events";
 const char kVirtualClockOption[] = "--virtual-clock";
+const char kRealClockOption[] = "--real-clock";
+const char kVerboseGraphicsOption[] = "--verbose-graphics";
 
 // What the player's own options ask for.
 struct PlayerOptions
 {
     uint64_t frameCount = kDefaultFrameCount;
+    // "--frames" was given: the run has a frame budget (a scripted run otherwise ends with its script).
+    bool frameCountGiven = false;
     bool dumpScene = false;
     bool waitForFirstScene = false;
     uint64_t firstSceneWaitFrames = kDefaultFirstSceneWaitFrames;
@@ -212,10 +237,14 @@ struct PlayerOptions
     std::string writeFrames;
     // "--input-events": the input system's devices and events printed after each frame.
     bool inputEvents = false;
-    // "--virtual-clock": frames paced on a virtual clock, each frame's loads finished before the next.
+    // "--virtual-clock": frames paced on a virtual clock, each frame's loads finished before the next
+    // (also with "--input-script", unless "--real-clock" keeps the wall clock's pace).
     bool virtualClock = false;
+    bool realClock = false;
     // "--frame-ring N": the presented frames the frame sink keeps in memory (0: none).
     int frameRing = 0;
+    // "--verbose-graphics" or "-logFile": the graphics context's extension list is logged.
+    bool graphicsExtensionsLogged = false;
 };
 
 const char kInputScriptOption[] = "--input-script";
@@ -235,8 +264,8 @@ bool ReadInputScript(const char* path, PlayerOptions& options, PlayerRequest& fa
     if (stat(path, &info) != 0 || !S_ISREG(info.st_mode) ||
         static_cast<uint64_t>(info.st_size) > playerscript::kMaxInputScriptBytes)
     {
-        std::fprintf(stderr, "vantorel: the input script '%s' is not a readable file of at most %zu bytes\n", path,
-                     playerscript::kMaxInputScriptBytes);
+        std::fprintf(stderr, "vantorel: the input script '%s' is not a readable file of at most %zu bytes\n",
+                     path, playerscript::kMaxInputScriptBytes);
         failure = PlayerRequest::kScriptError;
         return false;
     }
@@ -271,7 +300,7 @@ bool ReadScriptOptions(int argc, const char* const* argv, PlayerOptions& options
         const bool frameRing = std::strcmp(argv[i], kFrameRingOption) == 0;
         if (!script && !workers && !writeFrames && !frameRing)
             continue;
-        if (i + 1 >= argc || argv[i + 1][0] == '\0')
+        if (i + 1 >= argc || argv[i + 1][0] == '\0' || LooksLikeOption(argv[i + 1]))
         {
             std::fprintf(stderr, "vantorel: \"%s\" needs %s\n%s", argv[i],
                          script ? "a file" : (writeFrames ? "a folder" : "a number"), kUsage);
@@ -283,8 +312,8 @@ bool ReadScriptOptions(int argc, const char* const* argv, PlayerOptions& options
             struct stat info;
             if (stat(value, &info) != 0 || !S_ISDIR(info.st_mode))
             {
-                std::fprintf(stderr, "vantorel: \"--write-frames\" needs an existing folder, not '%s'\n%s", value,
-                             kUsage);
+                std::fprintf(stderr, "vantorel: \"--write-frames\" needs an existing folder, not '%s'\n%s",
+                             value, kUsage);
                 return false;
             }
             options.writeFrames = value;
@@ -373,6 +402,50 @@ bool ReadFirstSceneWait(const char* argument, PlayerOptions& options)
     return true;
 }
 
+// Every "--" option the player knows; those in kValueOptions take the next argument as their value,
+// those in kEqualsOptions also take it after "=".
+const char* const kPlayerOptionNames[] = {
+    "--data-dir",        kFramesOption,      kDumpSceneOption,    kWaitForFirstSceneOption,
+    kConsoleStdinOption, kSDLScreensOption,  kInputScriptOption,  kWorkersOption,
+    kWriteFramesOption,  kInputEventsOption, kVirtualClockOption, kRealClockOption,
+    kFrameRingOption,    kVerboseGraphicsOption, "--help",        "--version",
+};
+const char* const kValueOptions[] = {"--data-dir",   kFramesOption,      kInputScriptOption,
+                                     kWorkersOption, kWriteFramesOption, kFrameRingOption};
+const char* const kEqualsOptions[] = {"--data-dir", kFramesOption, kWaitForFirstSceneOption};
+
+template <size_t N>
+bool IsOneOf(std::string_view name, const char* const (&names)[N])
+{
+    for (const char* known : names)
+    {
+        if (name == known)
+            return true;
+    }
+    return false;
+}
+
+// A "--" option the player does not know (or "=VALUE" after one that takes none) is bad usage: the
+// player's own options are all "--" ones, and the engine's single-dash options (-batchmode,
+// -screen-width 320, ...) and any the scripts read go on unchecked. Null when every one is known.
+const char* FindUnknownOption(int argc, const char* const* argv)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string_view argument = argv[i];
+        if (argument.size() < 2 || argument[0] != '-' || argument[1] != '-')
+            continue;
+        const std::string_view name = OptionName(argument);
+        const bool hasEquals = name.size() != argument.size();
+        if (!IsOneOf(name, kPlayerOptionNames) || (hasEquals && !IsOneOf(name, kEqualsOptions)))
+            return argv[i];
+        // The value after an option that takes one is not an option, whatever it looks like.
+        if (!hasEquals && IsOneOf(name, kValueOptions) && i + 1 < argc && !LooksLikeOption(argv[i + 1]))
+            ++i;
+    }
+    return nullptr;
+}
+
 // The options the player answers itself; every argument also goes on to the command line and
 // boot.config, where engine options are read.
 PlayerRequest ReadPlayerRequest(int argc, const char* const* argv, PlayerOptions& options)
@@ -384,6 +457,12 @@ PlayerRequest ReadPlayerRequest(int argc, const char* const* argv, PlayerOptions
             return PlayerRequest::kHelp;
         if (std::strcmp(argv[i], "--version") == 0)
             return PlayerRequest::kVersion;
+    }
+    if (const char* unknown = FindUnknownOption(argc, argv))
+    {
+        std::fprintf(stderr, "vantorel: %s\n%s", UnknownOptionMessage(unknown, kPlayerOptionNames).c_str(),
+                     kUsage);
+        return PlayerRequest::kBadUsage;
     }
     for (int i = 1; i < argc; ++i)
     {
@@ -397,6 +476,10 @@ PlayerRequest ReadPlayerRequest(int argc, const char* const* argv, PlayerOptions
             options.inputEvents = true;
         if (std::strcmp(argv[i], kVirtualClockOption) == 0)
             options.virtualClock = true;
+        if (std::strcmp(argv[i], kRealClockOption) == 0)
+            options.realClock = true;
+        if (std::strcmp(argv[i], kVerboseGraphicsOption) == 0 || strcasecmp(argv[i], "-logFile") == 0)
+            options.graphicsExtensionsLogged = true;
         if (!ReadFirstSceneWait(argv[i], options))
             return PlayerRequest::kBadUsage;
     }
@@ -408,9 +491,19 @@ PlayerRequest ReadPlayerRequest(int argc, const char* const* argv, PlayerOptions
                          frames, kUsage);
             return PlayerRequest::kBadUsage;
         }
+        options.frameCountGiven = true;
+    }
+    if (options.virtualClock && options.realClock)
+    {
+        std::fprintf(stderr, "vantorel: \"--virtual-clock\" and \"--real-clock\" name two clocks\n%s",
+                     kUsage);
+        return PlayerRequest::kBadUsage;
     }
     if (PlayerRequest failure; !ReadScriptOptions(argc, argv, options, failure))
         return failure;
+    // A script's frames are frame-exact on the virtual clock; "--real-clock" keeps the wall clock's pace.
+    if (options.inputScript && !options.realClock)
+        options.virtualClock = true;
     const char* dataDir = PlayerDataFolderArgument(argc, argv);
     if (dataDir != nullptr && dataDir[0] == '\0')
     {
@@ -430,15 +523,29 @@ void PrintVersion()
         std::printf("vantorel %s (%s build)\n", kEngineVersionText, buildType);
 }
 
-// What the frames did, for the console.
-void ReportFrames()
+// The frames presented so far, counted where each present happens: by the null device in batch mode,
+// else by the main display's surface (OpenGL ES or Metal).
+uint64_t PresentedFrames()
 {
-    const TimeManager* time = GetTimeManagerPtr();
-    const GfxDeviceNull* device = dynamic_cast<const GfxDeviceNull*>(GetGfxDevicePtr());
-    if (time != nullptr && device != nullptr)
-        PrintConsole("vantorel: game time %.3f s after %d frames; the null device presented %" PRIu64
-                     " frames\n",
-                     time->GetCurTime(), time->GetFrameCount(), device->GetCounters().presents);
+    if (const GfxDeviceNull* device = dynamic_cast<const GfxDeviceNull*>(GetGfxDevicePtr()))
+        return device->GetCounters().presents;
+    const DisplayManager* displays = DisplayManager::Instance();
+    const DisplayConnection* main = displays != nullptr ? displays->GetMainDisplay() : nullptr;
+    return main != nullptr && main->GetSurface() != nullptr ? main->GetSurface()->presents : 0;
+}
+
+// What the frames did, for the console: each count taken after the frame that made it (a game that
+// quit has shut the engine down before the run's end).
+// Data without a time manager keeps no game time; the line says so instead of a zero.
+void ReportFrames(uint64_t frames, bool hasGameTime, double gameTime, uint64_t presented)
+{
+    if (hasGameTime)
+        PrintConsole("vantorel: %" PRIu64 " frames run, game time %.3f s, %" PRIu64 " frames presented\n", frames,
+                     gameTime, presented);
+    else
+        PrintConsole("vantorel: %" PRIu64 " frames run, no game time (the data has no time manager), %" PRIu64
+                     " frames presented\n",
+                     frames, presented);
 }
 
 // The device start-up made: its renderer, the rendering API selected and the threading mode.
@@ -484,6 +591,11 @@ struct FrameState
     bool scriptEnded = false;
     // "--virtual-clock": the run loop's clock (and the engine's, without a script).
     VirtualClock loopClock;
+    // After each frame: the game's time and frame count and the frames presented so far.
+    bool hasGameTime = false;
+    double gameTime = 0.0;
+    int gameFrames = 0;
+    uint64_t presented = 0;
     // What the run has reported: the active scene and the machines' states.
     std::string reportedScene;
     std::int32_t reportedStates[3] = {-1, -1, -1};
@@ -664,6 +776,18 @@ void CheckFirstScene(FrameState& state)
         PrintActiveScene();
 }
 
+// The counts of the end line, taken after every frame while the engine is up.
+void RecordFrameCounts(FrameState& state)
+{
+    if (const TimeManager* time = GetTimeManagerPtr())
+    {
+        state.hasGameTime = true;
+        state.gameTime = time->GetCurTime();
+        state.gameFrames = time->GetFrameCount();
+    }
+    state.presented = PresentedFrames();
+}
+
 // The end of a counted run: the frames asked for, or, with "--wait-for-first-scene", the counted
 // frames after the activation or the wait's limit while the first scene is still not active.
 void CheckFrameCount(FrameState& state)
@@ -694,35 +818,26 @@ void CheckFrameCount(FrameState& state)
     }
 }
 
-// The player's lines at the end of the run, before the engine shuts down.
+// The player's lines at the end of the run, before the engine shuts down: how it ended, then what the
+// frames did.
 void ReportEnd(const FrameState& state)
 {
     if (state.deviceLost)
-        return;
-    if (state.quit)
     {
+        // The device line said so.
+    }
+    else if (state.quit)
         PrintConsole("vantorel: the game quit after %" PRIu64 " frames\n", state.frames);
-        return;
-    }
-    if (state.windowSystemQuit)
-    {
+    else if (state.windowSystemQuit)
         PrintConsole("vantorel: the window system asked to quit after %" PRIu64 " frames\n", state.frames);
-        ReportFrames();
-        return;
-    }
-    if (state.firstSceneWaitExpired)
-    {
+    else if (state.firstSceneWaitExpired)
         ErrorStringMsg("vantorel: the first scene was not active within the wait's limit of %" PRIu64 " frames",
                        state.frames);
-        return;
-    }
-    if (state.scriptEnded)
+    else if (state.scriptEnded)
     {
         // The script's own line said how it ended.
-        ReportFrames();
-        return;
     }
-    if (state.countedFramesDone)
+    else if (state.countedFramesDone)
         PrintConsole("vantorel: ran %" PRIu64 " frames once the first scene was active (%" PRIu64 " in all)\n",
                      state.options.frameCount, state.frames);
     else if (state.framesDone)
@@ -732,7 +847,7 @@ void ReportEnd(const FrameState& state)
                      state.frames);
     else
         PrintConsole("vantorel: stopped by SIGINT or SIGTERM after %" PRIu64 " frames\n", state.frames);
-    ReportFrames();
+    ReportFrames(state.frames, state.hasGameTime, state.gameTime, state.presented);
 }
 
 // The player's application delegate: the application layer's controller, with the player's frame
@@ -770,7 +885,12 @@ public:
     {
         DurezAppController::StartDurez(application);
         const PlayerOptions& options = m_State.options;
-        if (options.frameCount == 0)
+        if (options.inputScript && (!options.frameCountGiven || options.frameCount == 0))
+            PrintConsole("vantorel: running the input script to its end\n");
+        else if (options.inputScript && options.frameCount != 0)
+            PrintConsole("vantorel: running the input script, at most %" PRIu64 " frames\n",
+                         options.frameCount);
+        else if (options.frameCount == 0)
             PrintConsole("vantorel: running frames until SIGINT or SIGTERM\n");
         else if (options.waitForFirstScene)
             PrintConsole("vantorel: running %" PRIu64 " frames once the first scene is active\n", options.frameCount);
@@ -782,6 +902,7 @@ public:
     {
         FrameState& state = m_State;
         ++state.frames;
+        RecordFrameCounts(state);
         if (state.quit)
             return;
         if (state.options.inputEvents)
@@ -793,7 +914,8 @@ public:
         CheckFirstScene(state);
         if (state.script != nullptr)
             StepInputScript(state);
-        else
+        // A scripted run ends with its script, or earlier after the frames of "--frames".
+        if (state.script == nullptr || (state.options.frameCountGiven && !state.scriptEnded))
             CheckFrameCount(state);
         if (!state.deviceLost && GetConsecutiveSkippedRenderFrames() >= kMaxSkippedRenderFrames)
         {
@@ -834,7 +956,8 @@ public:
         ReportEnd(m_State);
         if (m_State.options.virtualClock)
             ReportVirtualClock();
-        if (const DisplayConnection* main = GetMainDisplay(); main != nullptr && main->GetSurfaceGLES() != nullptr)
+        if (const DisplayConnection* main = GetMainDisplay();
+            main != nullptr && main->GetSurfaceGLES() != nullptr)
             PrintConsole("vantorel: the OpenGL ES surface presented %" PRIu64 " frames\n",
                          main->GetSurface()->presents);
         if (!m_State.quit && DurezIsFirstSceneLoading())
@@ -846,13 +969,12 @@ private:
     // "--virtual-clock": where the clock and the game's time got to, and the display link's rate.
     void ReportVirtualClock() const
     {
-        const TimeManager* time = GetTimeManagerPtr();
         const CADisplayLink* link = GetDisplayLink();
-        PrintConsole("vantorel: virtual clock at %.3f s, game time %.3f s after %d frames, the display link at %d "
-                     "frames a second\n",
-                     m_State.loopClock.Now(), time != nullptr ? time->GetCurTime() : 0.0,
-                     time != nullptr ? time->GetFrameCount() : 0,
-                     link != nullptr ? link->GetEffectiveFramesPerSecond() : 0);
+        PrintConsole(
+            "vantorel: virtual clock at %.3f s, game time %.3f s after %d frames, the display link at %d "
+            "frames a second\n",
+            m_State.loopClock.Now(), m_State.gameTime, m_State.gameFrames,
+            link != nullptr ? link->GetEffectiveFramesPerSecond() : 0);
     }
 
     FrameState& m_State;
@@ -910,6 +1032,7 @@ int main(int argc, char** argv)
     }
     FrameState state;
     state.options = playerOptions;
+    SetGLExtensionListLogged(playerOptions.graphicsExtensionsLogged);
     // "--write-frames DIR" and "--frame-ring N": every presented frame, whichever device presents it.
     FrameSink& frames = GetPlayerFrameSink();
     frames.SetRingCapacity(size_t(playerOptions.frameRing));
@@ -949,8 +1072,8 @@ int main(int argc, char** argv)
             inputkit::GetKit().Install("");
         const UIScreen* main = UIScreen::MainScreen();
         std::printf("vantorel: screens from the '%s' video driver: %zu display(s), the main one %g x %g\n",
-                    windowSystem->DriverName(), windowSystem->DisplayCount(), main->GetFixedBounds().size.width,
-                    main->GetFixedBounds().size.height);
+                    windowSystem->DriverName(), windowSystem->DisplayCount(),
+                    main->GetFixedBounds().size.width, main->GetFixedBounds().size.height);
         // The window system's sensors and game controllers, unless the script drives them.
         if (!playerscript::UsesDevice(playerOptions.scriptActions, playerscript::ScriptActionKind::kAccel) &&
             !playerscript::UsesDevice(playerOptions.scriptActions, playerscript::ScriptActionKind::kGyro))

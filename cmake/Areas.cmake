@@ -13,6 +13,7 @@
 #   Definitions  plain lists (X-macro headers without includes) that native areas and the managed
 #                modules both read: the player loop's phases, systems and managed classes, and the
 #                signature texts of the internal calls the managed members make and the bindings answer
+#   DamagedCopies  the one convention for setting aside what cannot be read (names, keep-three)
 #   Foundation   memory, logging, threads, strings, containers, callback arrays, runtime statics,
 #                boot configuration, hashes, decompressors and the platform pieces they stand on
 #   Preferences  the user-defaults store, the notification centre, the run loop and the system log
@@ -51,10 +52,16 @@
 #   Platform     the headless host (Backends/Headless): monotonic clock and frame pacing, the virtual
 #                screen, scripted touches and controller input (the input kit's source), the
 #                mobile services' headless mode, device services, debug prompt
-#   Graphics     graphics device core (device base, null device, programs and parameter
-#                layouts, device selection, the threaded device's command stream), render
-#                manager, render-buffer manager, shader property names, the mesh, renderer and
-#                material service tables
+#   GfxFormats   texture and graphics formats, image references, blits, row conversion, block
+#                decoders, texture decompression, vertex layouts, the resampler
+#   GfxDevice    the graphics device interface below the engine: device base, null device,
+#                capabilities, programs and parameter layouts, property ids and sheets, stereo
+#                support, geometry jobs, plug-in interfaces, device selection and set-up
+#   GfxDeviceThreaded  the threaded device: client, worker, command stream, display lists
+#   RenderServices  renderer services over the device: instancing, render-node batching, the
+#                asynchronous upload
+#   Graphics     render manager, render-buffer manager, textures, shaders and materials, shader
+#                property names, the mesh, renderer and material service tables, cameras, streaming
 #   QuartzCore   the frame sink: frame count, a ring of recent frames, PNG files; the display link;
 #                the main display's Metal layer record over the Metal kit
 #   UIKit        the application object and its main loop, windows, views, view controllers, screens
@@ -139,6 +146,13 @@ add_subdirectory(${CMAKE_SOURCE_DIR}/ThirdParty/lzma ${CMAKE_BINARY_DIR}/ThirdPa
 engine_area(Definitions
     DIRS Runtime/Definitions)
 
+# How a stored thing that cannot be read is set aside (the damaged-copy names, no copy replacing
+# another, the newest three kept): plain C++ over the file system, standing on nothing, so the native
+# engine (the preferences, the save) and the game's managed-side areas (the console) share one
+# convention.
+engine_area(DamagedCopies
+    DIRS Runtime/DamagedCopies)
+
 # These units call one another (the allocator logs and locks, the log allocates and locks, the
 # locks report through the log), so they form one area.
 engine_area(Foundation
@@ -148,6 +162,7 @@ engine_area(Foundation
         Runtime/Logging
         Runtime/Threads
         Runtime/Utilities
+    DEPS DamagedCopies
     LIBS PkgConfig::XXHASH PkgConfig::LZ4 PkgConfig::UUID ThirdParty_lzma_dec
     TEST_LIBS ThirdParty_lzma_enc absl::city)
 
@@ -342,17 +357,38 @@ engine_area(Platform
     DEPS HostInterfaces
     LIBS InputKit MobileServices)
 
+# The graphics device below the engine. Nothing in these four areas includes Runtime/Graphics,
+# Runtime/Shaders, Runtime/Camera or anything above them; what the engine must supply (the mesh
+# blocks' release, the quality level's vertical-sync count) it installs through the device's seams.
+# Their tests stand on the engine (TEST_DEPS) to drive the device with real textures and shaders.
+engine_area(GfxFormats
+    DIRS Runtime/GfxDevice/Formats
+    DEPS Math
+    LIBS ASTC)
+engine_area(GfxDevice
+    DIRS Runtime/GfxDevice
+    DEPS GfxFormats Objects Platform Math Jobs Profiler
+    TEST_DEPS GfxDeviceThreaded RenderServices Graphics ShaderWriter Writer)
+engine_area(GfxDeviceThreaded
+    DIRS Runtime/GfxDevice/threaded
+    DEPS GfxDevice
+    TEST_DEPS RenderServices Graphics ShaderWriter Writer)
+# The renderer services over the device interface: instancing, render-node batching, the
+# asynchronous upload. They stand on the device and are driven by the engine.
+engine_area(RenderServices
+    DIRS Runtime/GfxDevice/RenderServices
+    DEPS GfxDevice
+    TEST_DEPS GfxDeviceThreaded Graphics ShaderWriter Writer)
+
 engine_area(Graphics
     DIRS
-        Runtime/GfxDevice
-        Runtime/GfxDevice/threaded
         Runtime/Camera
         Runtime/Graphics
         Runtime/Shaders
         Runtime/Graphics/Mesh
         Runtime/Streaming
-    DEPS Objects Platform Math Jobs Profiler
-    LIBS ASTC Crunch
+    DEPS RenderServices GfxDeviceThreaded Objects Platform Math Jobs Profiler
+    LIBS Crunch
     TEST_DEPS ShaderWriter Writer)
 
 # The stored shaders' writer (platform blobs and their LZ4 chunk table) for the data builder, tests,
@@ -411,7 +447,8 @@ pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
 engine_area(EAGL
     DIRS PlatformDependent/Linux/EAGL
-    DEPS Graphics
+    DEPS Foundation
+    TEST_DEPS Graphics
     LIBS PkgConfig::EGL
     TEST_LIBS PkgConfig::GLESV2)
 engine_gl_tests(EAGL_tests)
@@ -420,16 +457,17 @@ engine_gl_tests(EAGL_tests)
 # recording table of its tests and benchmarks, capability detection and the device itself.
 engine_area(GfxDeviceGLES
     DIRS Runtime/GfxDevice/opengles
-    DEPS EAGL Graphics QuartzCore
-    TEST_DEPS ShaderWriter
+    DEPS EAGL GfxDevice QuartzCore PlatformInformation
+    TEST_DEPS ShaderWriter Graphics
     TEST_LIBS PkgConfig::GLESV2)
 engine_gl_tests(opengles_tests)
 
 # The Metal device over the Metal kit (absent by default, so the selection falls back to OpenGL ES).
 engine_area(GfxDeviceMetal
     DIRS Runtime/GfxDevice/metal
-    DEPS Graphics QuartzCore
-    LIBS Metal)
+    DEPS GfxDevice QuartzCore
+    LIBS Metal
+    TEST_DEPS GfxDeviceThreaded Graphics)
 
 engine_area(Input
     DIRS Runtime/Input
@@ -574,7 +612,7 @@ engine_area(GameCore
 # on the engine (TEST_DEPS).
 engine_area(GameConsole
     DIRS Game/Console
-    DEPS GameTextData GameCore
+    DEPS GameTextData GameCore DamagedCopies
     TEST_DEPS Export EngineTestSupport)
 
 # The managed interface framework "RazezAraruz.UI.dll": selectables and buttons, graphics, the canvas

@@ -48,6 +48,10 @@ if(ENGINE_FUZZ)
     target_link_options(engine_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+if((ENGINE_SANITIZE OR ENGINE_FUZZ) AND ENGINE_LINKER_COMPRESSES_DEBUG)
+    target_link_options(engine_options INTERFACE -Wl,--compress-debug-sections=zlib)
+endif()
+
 # A target's ENGINE_SANITIZE_OFF property lists checks its code is compiled without (after the
 # sanitizer flags above, so it wins); engine_use_rapidjson sets it.
 if(ENGINE_SANITIZE OR ENGINE_FUZZ)

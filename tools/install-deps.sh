@@ -23,6 +23,8 @@ PACKAGES=(
     zlib1g-dev
     # the data builder's description reader (header-only)
     rapidjson-dev
+    # the data builder's check of every GLSL ES program it stores (glslangValidator)
+    glslang-tools
     # the screens of a window system's displays (the video subsystem; its dummy driver in tests)
     libsdl2-dev
     # the class library's cryptography (AES, PBKDF2, SHA-1, MD5) of the save formats
@@ -52,9 +54,14 @@ PACKAGES=(
     libfontconfig-dev fonts-dejavu-core
 )
 
+# One query for the whole list (a no-op run stays well under a second): the installed ones, by name.
+declare -A installed=()
+while read -r name status; do
+    [ "$status" = installed ] && installed["${name%%:*}"]=1
+done < <(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)
 missing=()
 for pkg in "${PACKAGES[@]}"; do
-    if ! dpkg -s "$pkg" >/dev/null 2>&1; then
+    if [ -z "${installed[$pkg]:-}" ]; then
         missing+=("$pkg")
     fi
 done

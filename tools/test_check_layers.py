@@ -60,6 +60,26 @@ BACKEND_FILES = {
 }
 
 
+# The graphics device below the engine, as the real area list lays it out: formats under the device
+# interface, the threaded client and the renderer services over it, the engine's graphics above all
+# three; the device's tests may stand on the engine.
+DEVICE_AREAS = """
+engine_area(GfxFormats DIRS Runtime/GfxDevice/Formats DEPS Base)
+engine_area(GfxDevice DIRS Runtime/GfxDevice DEPS GfxFormats TEST_DEPS Graphics)
+engine_area(GfxDeviceThreaded DIRS Runtime/GfxDevice/threaded DEPS GfxDevice)
+engine_area(RenderServices DIRS Runtime/GfxDevice/RenderServices DEPS GfxDevice)
+engine_area(Graphics DIRS Runtime/Graphics Runtime/Shaders DEPS RenderServices GfxDeviceThreaded)
+"""
+DEVICE_FILES = {
+    "Runtime/GfxDevice/Formats/TextureFormat.h": "#pragma once\n",
+    "Runtime/GfxDevice/GfxDevice.h": "#include \"Runtime/GfxDevice/Formats/TextureFormat.h\"\n",
+    "Runtime/GfxDevice/threaded/GfxDeviceClient.h": "#include \"Runtime/GfxDevice/GfxDevice.h\"\n",
+    "Runtime/GfxDevice/RenderServices/InstancingLayout.h": "#include \"Runtime/GfxDevice/GfxDevice.h\"\n",
+    "Runtime/Graphics/Texture.h": "#include \"Runtime/GfxDevice/threaded/GfxDeviceClient.h\"\n",
+    "Runtime/Shaders/ShaderPropertySheet.h": "#include \"Runtime/GfxDevice/GfxDevice.h\"\n",
+}
+
+
 class CheckLayersTest(unittest.TestCase):
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="check-layers-")
@@ -159,6 +179,36 @@ class CheckLayersTest(unittest.TestCase):
                 self.assert_verdict(None if where is None else (where + backend, seams))
                 for path in files:
                     os.remove(os.path.join(self.root, path))
+
+    def test_device_interface_includes_nothing_of_the_engine(self):
+        self.write("cmake/Areas.cmake", AREAS + DEVICE_AREAS)
+        for path, text in DEVICE_FILES.items():
+            self.write(path, text)
+        self.assert_verdict(None)
+        # Each case: a unit added to the device's folders and where it fails (None: the tree passes).
+        cases = [
+            ("Runtime/GfxDevice/GfxDeviceSetup.cpp", "#include \"Runtime/Graphics/Texture.h\"\n",
+             "Runtime/GfxDevice/GfxDeviceSetup.cpp:1:", "area GfxDevice includes area Graphics, which is above it"),
+            ("Runtime/GfxDevice/GfxDeviceTypes.h", "#pragma once\n#include \"Runtime/Shaders/ShaderPropertySheet.h\"\n",
+             "Runtime/GfxDevice/GfxDeviceTypes.h:2:", "area GfxDevice includes area Graphics, which is above it"),
+            # The interface reaches the client and the services only through its seams.
+            ("Runtime/GfxDevice/GfxDevice.cpp", "#include \"Runtime/GfxDevice/threaded/GfxDeviceClient.h\"\n",
+             "Runtime/GfxDevice/GfxDevice.cpp:1:",
+             "area GfxDevice includes area GfxDeviceThreaded, which is above it"),
+            ("Runtime/GfxDevice/threaded/GfxDeviceWorker.cpp",
+             "#include \"Runtime/GfxDevice/RenderServices/InstancingLayout.h\"\n",
+             "Runtime/GfxDevice/threaded/GfxDeviceWorker.cpp:1:",
+             "area GfxDeviceThreaded includes area RenderServices, which is beside it"),
+            ("Runtime/GfxDevice/Formats/ImageBlit.cpp", "#include \"Runtime/GfxDevice/GfxDevice.h\"\n",
+             "Runtime/GfxDevice/Formats/ImageBlit.cpp:1:", "area GfxFormats includes area GfxDevice, which is above it"),
+            # The device's tests may drive it with the engine's objects.
+            ("Runtime/GfxDevice/Tests/GfxDeviceTests.cpp", "#include \"Runtime/Graphics/Texture.h\"\n", None, None),
+        ]
+        for path, text, where, message in cases:
+            with self.subTest(path=path):
+                self.write(path, text)
+                self.assert_verdict(None if where is None else (where, message))
+                os.remove(os.path.join(self.root, path))
 
     def test_kit_outside_the_areas_that_link_it_fails(self):
         self.write("cmake/Areas.cmake", AREAS.replace(" LIBS Kit", ""))

@@ -1,5 +1,9 @@
 #include "Classes/Durez/GlesDisplaySurface.h"
 
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
+
 #include "Classes/Durez/GlesEngineServices.h"
 #include "Classes/Durez/GlesHelper.h"
 #include "Classes/DurezAppController.h"
@@ -22,6 +26,14 @@ OwnedSurfaceGLES& Owned(DurezDisplaySurfaceGLES& surface)
     return static_cast<OwnedSurfaceGLES&>(surface);
 }
 
+// The surfaces made and not yet deleted (main thread). Never destroyed: display connections may
+// delete their surfaces during the process's exit, after function statics are gone.
+std::vector<OwnedSurfaceGLES*>& LiveSurfaces()
+{
+    static std::vector<OwnedSurfaceGLES*>* surfaces = new std::vector<OwnedSurfaceGLES*>();
+    return *surfaces;
+}
+
 void DestroyBuffers(OwnedSurfaceGLES& surface)
 {
     if (!surface.buffersBuilt)
@@ -31,6 +43,23 @@ void DestroyBuffers(OwnedSurfaceGLES& surface)
     DestroyRenderingSurfaceGLES(surface);
     DestroySystemRenderingSurfaceGLES(surface);
     surface.buffersBuilt = false;
+}
+// The lost context took the surface's GL objects with it: their names are forgotten (deleting them
+// now would delete the new context's objects of the same names), then the surface is built again in
+// the new master context and handed to the device.
+void RebuildAfterContextLoss()
+{
+    for (OwnedSurfaceGLES* surface : LiveSurfaces())
+    {
+        surface->context = GetMasterGLContext();
+        for (uint32_t* name :
+             {&surface->systemFramebuffer, &surface->systemColorRenderbuffer, &surface->targetFramebuffer,
+              &surface->targetColorTexture, &surface->msaaFramebuffer, &surface->msaaColorRenderbuffer,
+              &surface->depthRenderbuffer})
+            *name = 0;
+        if (surface->buffersBuilt)
+            RebuildDisplaySurfaceGLES(*surface);
+    }
 }
 } // namespace
 
@@ -46,6 +75,8 @@ DurezDisplaySurfaceGLES* MakeDisplaySurfaceGLES(int32_t api)
     surface->ownLayer.sink = GetGLESFrameSink();
     InitRenderingGLES(api);
     SetSurfaceServicesGLES(&EngineSurfaceServicesGLES());
+    LiveSurfaces().push_back(surface);
+    SetGLESContextRecreatedHook(&RebuildAfterContextLoss);
     return surface;
 }
 
@@ -91,5 +122,9 @@ void DeleteDisplaySurfaceGLES(DurezDisplaySurfaceGLES* surface)
     // Released at the engine's shut-down; a device or context gone since takes its names with it.
     if (DurezHasGLESDevice() && GetMasterGLContext() == surface->context)
         ReleaseDisplaySurfaceGLES(*surface);
+    std::vector<OwnedSurfaceGLES*>& live = LiveSurfaces();
+    live.erase(std::remove(live.begin(), live.end(), &Owned(*surface)), live.end());
+    if (live.empty())
+        SetGLESContextRecreatedHook(nullptr);
     delete &Owned(*surface);
 }

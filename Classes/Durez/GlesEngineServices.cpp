@@ -1,5 +1,6 @@
 #include "Classes/Durez/GlesEngineServices.h"
 
+#include "Classes/DurezAppController.h"
 #include "PlatformDependent/Linux/EAGL/EAGLContext.h"
 #include "PlatformDependent/iPhonePlayer/Displays/RenderingSurfaces.h"
 #include "PlatformDependent/iPhonePlayer/SurfacesGLES/SurfaceEntryPointsGLES.h"
@@ -87,11 +88,10 @@ bool NoCapturePending()
     return false;
 }
 void NoCapture() {}
-void NoFrameResolved() {}
 
 const SurfaceServicesGLES kEngineServices{ContextChanged, TextureDeleted, BindFramebuffer,  CreateWrapper,
                                           CreateDummy,    Attach,         Destroy,          BlitToSystem,
-                                          NoCapturePending, NoCapture,    NoFrameResolved};
+                                          NoCapturePending, NoCapture,    NotifyRenderDelegateFrameResolved};
 } // namespace
 
 const SurfaceServicesGLES& EngineSurfaceServicesGLES()

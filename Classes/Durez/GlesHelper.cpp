@@ -229,12 +229,11 @@ bool NoCapturePending()
     return false;
 }
 void NoCapture() {}
-void NoFrameResolved() {}
 
 const SurfaceServicesGLES kDefaults{NoContextChange,      NoTextureDeleted,   BindFramebufferDirect,
                                     CreateWrapperDefault, CreateDummyDefault, AttachDefault,
                                     DestroyDefault,       BlitToSystemDefault, NoCapturePending,
-                                    NoCapture,            NoFrameResolved};
+                                    NoCapture,            NotifyRenderDelegateFrameResolved};
 SurfaceServicesGLES g_Services = kDefaults;
 
 const SurfaceServicesGLES& S()
@@ -663,6 +662,9 @@ void PresentGLES(DurezDisplaySurfaceGLES& surface)
     GL().glBindRenderbuffer(GL_RENDERBUFFER, surface.systemColorRenderbuffer);
     // The layer reads the renderbuffer through the system framebuffer.
     S().bindFramebuffer(1, surface.systemFramebuffer);
-    if (surface.layer != nullptr && surface.layer->PresentRenderbuffer(surface.context))
+    // Presented when the layer took the renderbuffer: always without a frame sink (there is nothing to
+    // read it into), with one when the sink took the frame.
+    if (surface.layer != nullptr &&
+        (surface.layer->PresentRenderbuffer(surface.context) || surface.layer->sink == nullptr))
         ++surface.presents;
 }

@@ -6,6 +6,7 @@
 
 #include "Classes/Durez/CVTextureCache.h"
 #include "Classes/Durez/GlesHelper.h"
+#include "Classes/DurezAppController.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -83,10 +84,9 @@ mtl::CommandBuffer NoCommandBuffer()
     return mtl::CommandBuffer();
 }
 
-void NoFrameResolved() {}
-
 const SurfaceServicesMTL kDefaults{CreateWrapperDefault, CreateDepthWrapperDefault, CreateDummyDefault, DestroyDefault,
-                                   BlitToSystemDefault,  NoCommandBuffer,           NoFrameResolved};
+                                   BlitToSystemDefault,  NoCommandBuffer,
+                                   NotifyRenderDelegateFrameResolved};
 SurfaceServicesMTL g_Services = kDefaults;
 
 const SurfaceServicesMTL& S()

@@ -3,8 +3,8 @@
 // console's managed list. A line equal to the newest entry is not added again; at the limit the
 // oldest entry goes. The history saves itself through the console's storage after every change (a
 // JSON object with the lines as a list) and is loaded once when the console is made. Stored text
-// that does not read is kept aside under the key with ".bad" after it, one error is logged, and the
-// history starts empty, so a damaged file never keeps the console from starting (ConsoleModule).
+// that does not read is kept aside as a damaged copy of its key (DamagedCopies.h), one error is logged, and
+// the history starts empty, so a damaged file never keeps the console from starting (ConsoleModule).
 //
 // CommandHistory is a view over one console's list: the console keeps one as its module, and
 // DevConsole::History gives another where one is needed.

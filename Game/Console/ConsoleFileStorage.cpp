@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -182,5 +183,29 @@ std::string DefaultConsoleStorageFolder()
     if (folder.empty())
         folder = ".";
     return folder + "/console";
+}
+std::vector<std::string> FileConsoleStorage::KeysStartingWith(const std::string& prefix)
+{
+    std::vector<std::string> keys;
+    if (DIR* folder = ::opendir(m_Folder.c_str()))
+    {
+        while (dirent* entry = ::readdir(folder))
+            if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0 && IsValidKey(entry->d_name))
+                keys.emplace_back(entry->d_name);
+        ::closedir(folder);
+    }
+    return keys;
+}
+
+void FileConsoleStorage::Remove(const std::string& key)
+{
+    if (!IsValidKey(key))
+    {
+        LogStorageError("The console storage refuses the key '" + key + "'.");
+        return;
+    }
+    const std::string path = m_Folder + "/" + key;
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        LogStorageError("The console storage cannot remove '" + path + "': " + ErrnoText());
 }
 } // namespace Game

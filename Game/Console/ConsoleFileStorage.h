@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Game/Console/DevConsole.h"
 
@@ -26,6 +27,8 @@ public:
 
     void Write(const std::string& key, const std::u16string& text) override;
     std::u16string Read(const std::string& key) override;
+    std::vector<std::string> KeysStartingWith(const std::string& prefix) override;
+    void Remove(const std::string& key) override;
     // False (logged) when the text could not be stored.
     bool TryWrite(const std::string& key, const std::u16string& text);
 

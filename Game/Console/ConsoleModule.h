@@ -6,7 +6,7 @@
 // A module with a storage key is stored as the JSON text of an object its WriteTo fills, under the
 // key with ".json" after it. Stored text that does not read (malformed JSON, a root that is not an
 // object, keys missing inside it) never keeps the console from starting: the module is reset to its
-// empty state, the text is kept aside under the stored key with ".bad" after it and one error is
+// empty state, the text is kept aside as a damaged copy of the stored key (DamagedCopies.h) and one error is
 // logged.
 //
 // Threads: main thread only.
@@ -44,7 +44,10 @@ protected:
     DevConsole* m_Console;
 };
 
-// The storage key of a module's stored text ("history.json") and of its damaged copy.
+// The storage key of a module's stored text ("history.json").
 std::string StoredKey(const char* key);
-std::string DamagedKey(const char* key);
+// Keeps a stored text that does not read as a damaged copy of its key
+// ("history.json.damaged-<UTC>Z", DamagedCopies.h: the newest three kept); the copy's key, or empty
+// when it could not be kept.
+std::string KeepDamagedText(ConsoleStorage& storage, const char* key, const std::u16string& text);
 } // namespace Game

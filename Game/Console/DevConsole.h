@@ -231,6 +231,10 @@ public:
     virtual ~ConsoleStorage() = default;
     virtual void Write(const std::string& key, const std::u16string& text) = 0;
     virtual std::u16string Read(const std::string& key) = 0;
+    // The stored keys that start with `prefix`; none for a storage that cannot list its keys (it
+    // then keeps every damaged copy).
+    virtual std::vector<std::string> KeysStartingWith(const std::string&) { return {}; }
+    virtual void Remove(const std::string&) {}
 };
 
 // Reads nothing and writes nothing.

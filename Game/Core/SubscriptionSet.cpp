@@ -125,7 +125,11 @@ SCRIPTING_CLASS(Game::SubscriptionSet, Game::kGameNamespace, "SubscriptionSet", 
     using Game::SubscriptionSet;
     builder.Constructor<&SubscriptionSet::Construct>();
     builder.GenericMethodDefinition<void(Game::GameEventDefinition1*, scripting::Delegate*)>("Subscribe", 1);
-    builder.GenericMethodDefinition<bool(Game::GameEventDefinition1*, scripting::Delegate*)>("Unsubscribe", 1);
+    builder.GenericMethodDefinition<bool(Game::GameEventDefinition1*, scripting::Delegate*)>("Unsubscribe",
+                                                                                             1);
+    builder.GenericMethodDefinition<void(Game::GameEventDefinition2*, scripting::Delegate*)>("Subscribe", 2);
+    builder.GenericMethodDefinition<bool(Game::GameEventDefinition2*, scripting::Delegate*)>("Unsubscribe",
+                                                                                             2);
     Game::TypedSubscriptionForms& typed = Game::NamedTypedForms();
     typed.described = true;
     for (Game::SubscriptionSet::TypedForms forms : typed.forms)

@@ -8,10 +8,11 @@
 // - SubscriptionSetBase: the bindings (a HashSet of ABinding) with the untyped operations over any
 //   event and any delegate.
 // - SubscriptionSet: the typed overloads for GameEvent and GameEventOf<...>; every user creates this
-//   one. In managed code the one-payload forms are the generic methods Subscribe<T> and
-//   Unsubscribe<T>, closed once per payload type the game uses: each unit names the payload types of
-//   its events with GAME_TYPED_SUBSCRIPTIONS(T) (at static initialisation, before the class is first
-//   described), and the closed forms run the C++ forms below.
+//   one. In managed code the payload forms are the generic methods Subscribe<T> and Unsubscribe<T>
+//   (one payload) and Subscribe<T1, T2> and Unsubscribe<T1, T2> (two), closed once per payload type
+//   or pair the game uses: each unit names the payload types of its events with
+//   GAME_TYPED_SUBSCRIPTIONS(T) or GAME_TYPED_SUBSCRIPTIONS(T1, T2) (at static initialisation, before
+//   the class is first described), and the closed forms run the C++ forms below.
 //
 // Subscribe with a null event (or a null handler) changes nothing. Unsubscribe answers whether the
 // binding was there. UnsubscribeAll detaches every handler and empties the set; a handler attached
@@ -124,15 +125,17 @@ struct SubscriptionSet : SubscriptionSetBase
     // Adds the describer; false (logged) once the class has been described, when it would come too
     // late.
     static bool AddTypedSubscriptions(TypedForms forms);
-    template <class T>
+    // One payload type closes Subscribe<T> and Unsubscribe<T>; two close Subscribe<T1, T2> and
+    // Unsubscribe<T1, T2>, the forms of the two-payload events.
+    template <class... T>
     static void DescribeTypedSubscriptions(scripting::ClassBuilder<SubscriptionSet>& builder)
     {
+        static_assert(sizeof...(T) == 1 || sizeof...(T) == 2, "events carry one or two payload values");
         using Self = SubscriptionSet;
-        ClassRecordPtr payload = scripting::collections::ElementClassOf<T>();
-        builder.template InflatedMethod<static_cast<void (Self::*)(GameEventOf<T>*, scripting::Delegate*)>(
-            &Self::Subscribe<T>)>("Subscribe", {payload});
-        builder.template InflatedMethod<static_cast<bool (Self::*)(GameEventOf<T>*, scripting::Delegate*)>(
-            &Self::Unsubscribe<T>)>("Unsubscribe", {payload});
+        builder.template InflatedMethod<static_cast<void (Self::*)(GameEventOf<T...>*, scripting::Delegate*)>(
+            &Self::Subscribe<T...>)>("Subscribe", {scripting::collections::ElementClassOf<T>()...});
+        builder.template InflatedMethod<static_cast<bool (Self::*)(GameEventOf<T...>*, scripting::Delegate*)>(
+            &Self::Unsubscribe<T...>)>("Unsubscribe", {scripting::collections::ElementClassOf<T>()...});
     }
 
 private:
@@ -140,11 +143,11 @@ private:
 };
 } // namespace Game
 
-// Names T as a payload type whose managed Subscribe<T> and Unsubscribe<T> exist (one line per type,
-// in any one unit of the game).
+// Names T (or T1, T2) as the payload types whose managed Subscribe and Unsubscribe forms exist (one
+// line per type or pair of types, in any one unit of the game).
 #define GAME_TYPED_SUBSCRIPTIONS_NAME2(a, b) a##b
 #define GAME_TYPED_SUBSCRIPTIONS_NAME(a, b) GAME_TYPED_SUBSCRIPTIONS_NAME2(a, b)
-#define GAME_TYPED_SUBSCRIPTIONS(...)                                                                    \
-    [[maybe_unused]] static const bool GAME_TYPED_SUBSCRIPTIONS_NAME(g_TypedSubscriptions, __LINE__) = \
-        ::Game::SubscriptionSet::AddTypedSubscriptions(                                                  \
+#define GAME_TYPED_SUBSCRIPTIONS(...)                                                                        \
+    [[maybe_unused]] static const bool GAME_TYPED_SUBSCRIPTIONS_NAME(g_TypedSubscriptions, __LINE__) =       \
+        ::Game::SubscriptionSet::AddTypedSubscriptions(                                                      \
             &::Game::SubscriptionSet::DescribeTypedSubscriptions<__VA_ARGS__>)

@@ -13,7 +13,6 @@
 #include "Game/Board/Ball.h"
 #include "Game/Board/Board.h"
 #include "Game/Board/BoardHooks.h"
-#include "Game/Screens/ScreenHooks.h"
 #include "Game/Board/LevelAssets.h"
 #include "Game/Console/DevConsole.h"
 #include "Game/Core/SubscriptionSet.h"
@@ -24,6 +23,7 @@
 #include "Game/Flow/GameSettings.h"
 #include "Game/Flow/LevelLoader.h"
 #include "Game/Flow/SaveSystem.h"
+#include "Game/Screens/ScreenHooks.h"
 #include "Game/Services/DevTools.h"
 #include "Game/Services/HapticFeedback.h"
 #include "Game/Services/Localization.h"
@@ -33,6 +33,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
+#include "PlatformDependent/iPhonePlayer/DeviceProfile.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
@@ -349,9 +350,12 @@ void GameRoot::StopSoundIndex(std::int32_t index)
 
 bool GameRoot::IsLandscapeDevice()
 {
-    std::string model;
-    scripting::StringToUtf8(RazezAraruz::SystemInfo::get_deviceModel(), model);
-    return model.find(kLandscapeModelMarker) != std::string::npos;
+    return IsLandscapeGeneration(RazezAraruz::ios::Device::get_generation());
+}
+
+bool GameRoot::IsLandscapeGeneration(std::int32_t generation)
+{
+    return std::strstr(DeviceGenerationName(generation), kLandscapeGenerationMarker) != nullptr;
 }
 
 bool GameRoot::HasScreenInset()
@@ -696,6 +700,7 @@ SCRIPTING_CLASS(Game::LevelSession, Game::kGameNamespace, "LevelSession", Game::
     SCRIPTING_METHOD(RunningConsole);
     SCRIPTING_METHOD(get_HostConsole);
     SCRIPTING_METHOD(set_HostConsole);
-    scripting::StaticField<&Game::LevelSessionStatics::s_HostConsole>(builder, "hostConsole", scripting::kFieldPrivate);
+    scripting::StaticField<&Game::LevelSessionStatics::s_HostConsole>(builder, "hostConsole",
+                                                                      scripting::kFieldPrivate);
     SCRIPTING_OVERRIDE(Game::GameSystemVirtuals, OnActivate, OnActivateBody);
 }

@@ -76,7 +76,8 @@ struct GameRoot : SingletonBehaviour<GameRoot>
 
     static constexpr const char* kGameObjectName = "GameRoot";
     static constexpr const char* kSavedGamesFolder = "SavedGames";
-    static constexpr const char* kLandscapeModelMarker = "iPad";
+    // The marker of a landscape device in its generation's name.
+    static constexpr const char* kLandscapeGenerationMarker = "iPad";
     static constexpr std::int32_t kPortraitOrientation = 1;
     static constexpr std::int32_t kAutoRotation = 5;
 
@@ -135,8 +136,11 @@ struct GameRoot : SingletonBehaviour<GameRoot>
     static void PlaySoundIndex(std::int32_t index);
     static void StopSoundIndex(std::int32_t index);
 
-    // The device presents itself as a tablet (its model names one).
+    // The device presents itself as a tablet: its device generation's name marks one (the model
+    // string plays no part).
     static bool IsLandscapeDevice();
+    // True when the generation's enumeration name holds kLandscapeGenerationMarker.
+    static bool IsLandscapeGeneration(std::int32_t generation);
     // The device's screen has an inset (its generation or its model says so).
     static bool HasScreenInset();
 };

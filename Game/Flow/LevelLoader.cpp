@@ -895,3 +895,6 @@ SCRIPTING_CLASS(Game::LevelLoader, Game::kGameNamespace, "LevelLoader", Game::kG
 
 // The payload type of the loader's undo event.
 GAME_TYPED_SUBSCRIPTIONS(Game::UndoData*);
+// The two-payload events of the level: a card removed (CardRemoved) and a move chosen (MoveChosen).
+GAME_TYPED_SUBSCRIPTIONS(Game::CardData*, bool);
+GAME_TYPED_SUBSCRIPTIONS(Game::CardData*, std::int32_t);

@@ -1,16 +1,17 @@
-#include "Game/Core/GameAssembly.h"
 #include "Game/Flow/SaveSystem.h"
+#include "Game/Core/GameAssembly.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <dirent.h>
 #include <memory>
 #include <new>
 #include <set>
+#include <string_view>
 #include <sys/stat.h>
+#include <type_traits>
 #include <unordered_map>
 #include <variant>
 
@@ -25,6 +26,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModulePlayerServices.h"
+#include "Runtime/DamagedCopies/DamagedCopies.h"
 #include "ScriptingRuntime/GCHandle.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
@@ -35,7 +37,16 @@ namespace Game
 {
 namespace
 {
-using SaveValue = std::variant<std::int32_t, bool, float, std::string>;
+// An entry of a type the game does not store itself (a long, a double, an array, an engine value,
+// or one whose type no serializer names): held as its stored type name and value text, unread, so
+// every whole-file rewrite keeps it byte for byte.
+struct ForeignValue
+{
+    std::string typeName;
+    std::string bytes;
+};
+
+using SaveValue = std::variant<std::int32_t, bool, float, std::string, ForeignValue>;
 
 struct SaveState
 {
@@ -91,14 +102,20 @@ void LogInfo(const std::string& text)
     RazezAraruz::Debug::Log(scripting::StringNew(text.c_str()));
 }
 
-const char* TypeLabel(const SaveValue& value)
+std::string TypeLabel(const SaveValue& value)
 {
     switch (value.index())
     {
-        case 0: return "an integer";
-        case 1: return "a boolean";
-        case 2: return "a float";
-        default: return "a text";
+        case 0:
+            return "an integer";
+        case 1:
+            return "a boolean";
+        case 2:
+            return "a float";
+        case 3:
+            return "a text";
+        default:
+            return "of the type '" + std::get<ForeignValue>(value).typeName + "'";
     }
 }
 
@@ -121,21 +138,33 @@ T Read(SaveSystem* save, const std::string& key, const T& defaultValue)
 // The value's entry written through a writer (the whole-file rewrite after a failed save).
 void WriteValue(SaveKit3Writer& writer, const std::string& key, const SaveValue& value)
 {
-    std::visit([&](const auto& held) { writer.Write(key, held); }, value);
+    std::visit(
+        [&](const auto& held)
+        {
+            if constexpr (std::is_same_v<std::decay_t<decltype(held)>, ForeignValue>)
+                writer.WriteRawEntry(key, held.typeName, held.bytes);
+            else
+                writer.Write(key, held);
+        },
+        value);
 }
 
 // Every value held, as the whole file (no merge with what is there).
 bool WriteAll(SaveState& state)
 {
-    return savekit3_detail::Guard(false, [&] {
-        std::unique_ptr<SaveKit3Writer> writer = SaveKit3Writer::Create(SaveKit3Settings(), true, false);
-        if (writer == nullptr)
-            SaveKit3Raise(SaveKit3ErrorKind::kNotSupported, "The save target cannot be written in this format.");
-        for (const auto& [key, value] : state.values)
-            WriteValue(*writer, key, value);
-        writer->Save(false);
-        return true;
-    });
+    return savekit3_detail::Guard(false,
+                                  [&]
+                                  {
+                                      std::unique_ptr<SaveKit3Writer> writer =
+                                          SaveKit3Writer::Create(SaveKit3Settings(), true, false);
+                                      if (writer == nullptr)
+                                          SaveKit3Raise(SaveKit3ErrorKind::kNotSupported,
+                                                        "The save target cannot be written in this format.");
+                                      for (const auto& [key, value] : state.values)
+                                          WriteValue(*writer, key, value);
+                                      writer->Save(false);
+                                      return true;
+                                  });
 }
 
 template <typename T>
@@ -163,84 +192,63 @@ void Write(SaveSystem* save, const std::string& key, const T& value)
 
 // ---- the damaged local file ----
 
-// The UTC time to the nanosecond: set-aside names sort by age.
-std::string UtcStamp()
+// The preference location's damaged entry: its text moves to the damaged-copy key. The store cannot
+// list its keys, so older copies there are not pruned.
+class PreferencePlace final : public DamagedCopyPlace
 {
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    std::tm utc{};
-    gmtime_r(&now.tv_sec, &utc);
-    char seconds[32];
-    std::strftime(seconds, sizeof(seconds), "%Y%m%dT%H%M%S", &utc);
-    char text[48];
-    std::snprintf(text, sizeof(text), "%s.%09ldZ", seconds, static_cast<long>(now.tv_nsec));
-    return text;
-}
-
-std::string FolderOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Removes the oldest set-aside copies beyond the newest kSetAsideKept (their names sort by time).
-void PruneSetAside(const std::string& path)
-{
-    const std::string prefix = NameOf(path) + SaveSystem::kSetAsideSuffix;
-    std::vector<std::string> names;
-    if (DIR* folder = ::opendir(FolderOf(path).c_str()))
+public:
+    explicit PreferencePlace(SaveKit3PreferenceStore& prefs) : m_Prefs(prefs) {}
+    DamagedCopyMove Move(const std::string& name, const std::string& aside, std::string& error) override
     {
-        while (dirent* entry = ::readdir(folder))
-            if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
-                names.emplace_back(entry->d_name);
-        ::closedir(folder);
+        if (m_Prefs.HasKey(aside))
+            return DamagedCopyMove::kTaken;
+        if (!m_Prefs.SetString(aside, m_Prefs.GetString(name)))
+        {
+            error = "the preferences refused the copy";
+            return DamagedCopyMove::kFailed;
+        }
+        m_Prefs.DeleteKey(name);
+        m_Prefs.Save();
+        return DamagedCopyMove::kMoved;
     }
-    std::sort(names.begin(), names.end());
-    const std::size_t kept = static_cast<std::size_t>(SaveSystem::kSetAsideKept);
-    for (std::size_t i = 0; i + kept < names.size(); ++i)
-    {
-        const std::string old = FolderOf(path) + "/" + names[i];
-        if (::remove(old.c_str()) != 0)
-            LogWarning("Save: the old damaged copy " + old + " cannot be removed (" + std::strerror(errno) + ").");
-    }
-}
+    std::vector<std::string> NamesStartingWith(const std::string&) override { return {}; }
+    void Remove(const std::string& name) override { m_Prefs.DeleteKey(name); }
+
+private:
+    SaveKit3PreferenceStore& m_Prefs;
+};
 
 // Moves the damaged target aside; the new name (empty when the move failed, which is logged).
 std::string SetAside(const SaveKit3Settings& settings, const std::string& target)
 {
-    const std::string stamp = UtcStamp();
+    std::string error;
+    std::string aside;
     if (settings.EffectiveLocation() != SaveKit3Location::kFile)
     {
-        // A preference entry: its text moves to the set-aside key.
-        SaveKit3PreferenceStore& prefs = GetSaveKit3Services().Preferences();
-        const std::string aside = target + SaveSystem::kSetAsideSuffix + stamp;
-        prefs.SetString(aside, prefs.GetString(target));
-        prefs.DeleteKey(target);
-        prefs.Save();
-        return aside;
+        PreferencePlace place(GetSaveKit3Services().Preferences());
+        aside = SetAsideDamaged(place, target, std::time(nullptr), error);
     }
-    std::string aside = target + SaveSystem::kSetAsideSuffix + stamp;
-    struct stat info{};
-    // Copies made within one second get a two-digit count, so the names still sort by age.
-    for (int n = 1; ::lstat(aside.c_str(), &info) == 0 && n < 100; ++n)
-    {
-        char count[8];
-        std::snprintf(count, sizeof(count), "-%02d", n);
-        aside = target + SaveSystem::kSetAsideSuffix + stamp + count;
-    }
-    if (::rename(target.c_str(), aside.c_str()) != 0)
-    {
-        LogError("Save: the damaged save file " + target + " cannot be moved aside (" + std::strerror(errno) + ").");
-        return std::string();
-    }
-    PruneSetAside(target);
+    else
+        aside = SetAsideDamagedFile(target, error);
+    if (aside.empty())
+        LogError("Save: the damaged save file " + target + " cannot be moved aside (" + error + ").");
     return aside;
+}
+
+// An entry of another type, kept as stored. One whose type no serializer resolves is not read at
+// all: one line names the key, and the entry goes on to every later save unchanged.
+ForeignValue ReadForeign(SaveKit3Reader& reader, const std::string& key, const SaveKit3Type* type,
+                         const std::string& storedType)
+{
+    ForeignValue foreign;
+    foreign.typeName =
+        type != nullptr ? type->TypeName() : (storedType.empty() ? kSaveKit3RootObjectTypeName : storedType);
+    const std::string_view bytes = reader.CaptureElementView();
+    foreign.bytes.assign(bytes.begin(), bytes.end());
+    if (type == nullptr)
+        LogWarning("Save: the value of '" + key + "' has the type '" + foreign.typeName +
+                   "', which this game cannot read; it is skipped and kept in the save file.");
+    return foreign;
 }
 
 // Reads every entry of the local file in one pass, in file order; raises the kit's errors.
@@ -275,9 +283,7 @@ void ReadAllEntries(const SaveKit3Settings& settings, std::unordered_map<std::st
             value = std::move(read);
         }
         else
-            SaveKit3Raise(SaveKit3ErrorKind::kInvalidCast,
-                          "The value of '" + *key + "' has the type '" +
-                              (type != nullptr ? type->TypeName() : storedType) + "', which the game does not store.");
+            value = ReadForeign(*reader, *key, type, storedType);
         reader->ReadEntryEnd();
         if (!out.emplace(std::move(*key), std::move(value)).second)
             SaveKit3Raise(SaveKit3ErrorKind::kFormat, "A key is stored twice.");
@@ -399,8 +405,9 @@ scripting::String* SaveSystem::GetString(scripting::String* key, scripting::Stri
     SaveState& state = StateOf(this);
     auto found = state.values.find(Utf8Of(key));
     if (found == state.values.end() || !std::holds_alternative<std::string>(found->second))
-        return found == state.values.end() ? defaultValue
-                                           : scripting::StringNew(GetText(found->first, Utf8Of(defaultValue)).c_str());
+        return found == state.values.end()
+                   ? defaultValue
+                   : scripting::StringNew(GetText(found->first, Utf8Of(defaultValue)).c_str());
     return scripting::StringNew(std::get<std::string>(found->second).c_str());
 }
 
@@ -492,10 +499,13 @@ void SaveSystem::DeleteAll()
     SaveKit3::DeleteFile();
     // The cloud copy goes too, open or not: one left behind would be merged back by the next read.
     if (mobileservices::GetServices().IsInitialized())
-        mobileservices::GetServices().DeleteSavedGame(kSavedGameName, [](const std::string& error) {
-            if (!error.empty())
-                LogError("Save: the cloud copy cannot be deleted: " + error);
-        });
+        mobileservices::GetServices().DeleteSavedGame(
+            kSavedGameName,
+            [](const std::string& error)
+            {
+                if (!error.empty())
+                    LogError("Save: the cloud copy cannot be deleted: " + error);
+            });
 }
 
 void SaveSystem::Dispose()
@@ -521,7 +531,9 @@ void SaveSystem::LoadLocal()
         target = settings.FullPath();
         if (settings.EffectiveLocation() == SaveKit3Location::kFile)
         {
-            struct stat info{};
+            struct stat info
+            {
+            };
             if (::lstat(target.c_str(), &info) != 0)
                 return; // no file: a new player
             if (!S_ISREG(info.st_mode))
@@ -543,7 +555,8 @@ void SaveSystem::LoadLocal()
     {
         if (target.empty())
         {
-            LogError("Save: the save file cannot be located (" + reason + "); the game starts without saved values.");
+            LogError("Save: the save file cannot be located (" + reason +
+                     "); the game starts without saved values.");
             return;
         }
         const std::string aside = SetAside(settings, target);
@@ -570,7 +583,9 @@ void SaveSystem::OpenCloud()
         return;
     std::shared_ptr<Pending> pending = Hold(this);
     mobileservices::GetServices().OpenSavedGame(
-        kSavedGameName, [pending](const std::string& error, mobileservices::SavedGameId id) {
+        kSavedGameName,
+        [pending](const std::string& error, mobileservices::SavedGameId id)
+        {
             if (SaveSystem* save = Release(pending))
                 save->OnCloudOpened(id, error);
         });
@@ -599,7 +614,9 @@ bool SaveSystem::ReadCloud()
     m_CloudReadStarted = true;
     std::shared_ptr<Pending> pending = Hold(this);
     mobileservices::GetServices().ReadSavedGame(
-        m_SavedGame, [pending](const std::string& error, const std::vector<std::uint8_t>& bytes) {
+        m_SavedGame,
+        [pending](const std::string& error, const std::vector<std::uint8_t>& bytes)
+        {
             if (SaveSystem* save = Release(pending))
                 save->OnCloudRead(bytes, error);
         });
@@ -648,7 +665,8 @@ bool SaveSystem::MergeCloudData(const std::vector<std::uint8_t>& bytes)
             const SaveKit3Type* type = reader->ReadEntryHeader(false, &storedType);
             const bool levelKey = !key->empty() && key->find(kLevelKeyMarker) != std::string::npos;
             if (levelKey && type != intType)
-                SaveKit3Raise(SaveKit3ErrorKind::kInvalidCast, "The result of '" + *key + "' is not an integer.");
+                SaveKit3Raise(SaveKit3ErrorKind::kInvalidCast,
+                              "The result of '" + *key + "' is not an integer.");
             if (levelKey)
                 results.emplace_back(*key, reader->ReadInt32());
             else
@@ -713,10 +731,12 @@ void SaveSystem::WriteToCloud()
     std::vector<std::uint8_t> bytes = SaveKit3::LoadRawBytes().value_or(std::vector<std::uint8_t>());
     ++m_UploadsStarted;
     std::shared_ptr<Pending> pending = Hold(this);
-    mobileservices::GetServices().WriteSavedGame(m_SavedGame, bytes, [pending](const std::string& error) {
-        if (SaveSystem* save = Release(pending))
-            save->OnCloudWritten(error);
-    });
+    mobileservices::GetServices().WriteSavedGame(m_SavedGame, bytes,
+                                                 [pending](const std::string& error)
+                                                 {
+                                                     if (SaveSystem* save = Release(pending))
+                                                         save->OnCloudWritten(error);
+                                                 });
 }
 
 void SaveSystem::OnCloudWritten(const std::string& error)

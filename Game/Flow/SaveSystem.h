@@ -8,10 +8,15 @@
 // Values: 32-bit integers, booleans, floats and texts, each kept with its type. A read of another
 // type (a tampered file) logs once per key and answers the default.
 //
+// Entries of a type the game does not store itself (a long, a double, an array, an engine value, a
+// level result stored as a long) do not damage the file: each is held as stored, a typed read of it
+// answers the default with one line, and every later save keeps it byte for byte. An entry whose
+// type no serializer resolves is skipped with one line naming its key and kept the same way.
+//
 // A damaged local file never stops the game: LoadLocal reads every entry in one pass; when the file
-// cannot be read (cut, not a save text, a key twice, a number out of range, a type this game does not
-// store, a folder in its place...) it is renamed aside to "<name>.damaged-<UTC time>" (the newest
-// kSetAsideKept copies are kept), one error names the file, the reason and the new name, and the
+// itself cannot be read (cut, not a save text, a key twice, a number of the game's own types out of
+// range, a folder in its place...) it is renamed aside to "<name>.damaged-<UTC>Z" (DamagedCopies.h; the
+// newest kSetAsideKept copies are kept), one error names the file, the reason and the new name, and the
 // game starts with no values, as a new player does. A save that fails keeps the value in memory;
 // the next successful save writes every value held.
 //
@@ -32,6 +37,7 @@
 #include <vector>
 
 #include "Game/Core/GameBehaviour.h"
+#include "Runtime/DamagedCopies/DamagedCopies.h"
 
 namespace Game
 {
@@ -43,10 +49,10 @@ struct SaveSystem : scripting::Object
 {
     SCRIPTING_OBJECT(SaveSystem, scripting::Object)
 
-    void* m_State;                 // the values (native memory, freed by Finalize)
-    std::int32_t m_SavedGame;      // the kit's saved-game id once open; 0 before
-    GameEvent* m_Loaded;           // raised after every rebuild from an existing file
-    GameEvent* m_CloudOpened;      // raised after every attempt to open the saved game
+    void* m_State;            // the values (native memory, freed by Finalize)
+    std::int32_t m_SavedGame; // the kit's saved-game id once open; 0 before
+    GameEvent* m_Loaded;      // raised after every rebuild from an existing file
+    GameEvent* m_CloudOpened; // raised after every attempt to open the saved game
     SubscriptionSet* m_Subscriptions;
     bool m_IsLoaded;
     bool m_SyncRequested;
@@ -60,8 +66,8 @@ struct SaveSystem : scripting::Object
     static constexpr const char* kLastLevelKey = "last_level";
     static constexpr const char* kLevelKeyMarker = "level_result:";
     static constexpr const char* kSavedGameName = "progress";
-    static constexpr const char* kSetAsideSuffix = ".damaged-";
-    static constexpr std::int32_t kSetAsideKept = 3;
+    static constexpr const char* kSetAsideSuffix = kDamagedCopyMarker;
+    static constexpr std::size_t kSetAsideKept = kDamagedCopiesKept;
     static constexpr const char* kNoSavedGameError = "the saved game is not open";
 
     // Runs LoadLocal, then OpenCloud.

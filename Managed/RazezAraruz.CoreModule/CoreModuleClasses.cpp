@@ -50,7 +50,6 @@ CORE_ATTRIBUTES(DECLARE_ATTRIBUTE)
 
 // Classes that only carry static entry points.
 #define CORE_STATIC_CLASSES(CLASS)                                                                           \
-    CLASS(SendMouseEvents, "RazezAraruz")                                                                    \
     CLASS(RenderPipelineManager, "RazezAraruz.Experimental.Rendering")                                       \
     CLASS(SupportedRenderingFeatures, "RazezAraruz.Experimental.Rendering")
 
@@ -159,8 +158,6 @@ struct SpriteBone
 namespace entry
 {
 void SendEvents(CullingGroup*, void*, std::int32_t) {}
-void DoSendMouseEvents(std::int32_t) {}
-void SetMouseMoved() {}
 
 void CleanupRenderPipeline() {}
 void DoRenderLoop_Internal(scripting::Object*, void*) {}
@@ -204,11 +201,7 @@ CORE_ATTRIBUTES(REGISTER_ATTRIBUTE)
 // RazezAraruz.AttributeHelperEngine and the component attributes: CoreModuleAttributes.cpp.
 // RazezAraruz.ClassLibraryInitializer and StackTraceUtility: CoreModuleLogging.cpp.
 // RazezAraruz.ManagedStreamHelpers, ResourceRequest: CoreModuleScenes.cpp.
-SCRIPTING_CLASS(RazezAraruz::SendMouseEvents, "RazezAraruz", "SendMouseEvents", kCoreModuleFileName)
-{
-    builder.Method<&entry::DoSendMouseEvents>("DoSendMouseEvents");
-    builder.Method<&entry::SetMouseMoved>("SetMouseMoved");
-}
+// RazezAraruz.SendMouseEvents: CoreModuleMouseEvents.cpp.
 // RazezAraruz.DurezSynchronizationContext: CoreModuleSynchronizationContext.cpp.
 SCRIPTING_CLASS(RazezAraruz::RenderPipelineManager, "RazezAraruz.Experimental.Rendering",
                 "RenderPipelineManager", kCoreModuleFileName)

@@ -24,37 +24,26 @@ enum class RenderTextureFormat : std::int32_t
 
 namespace
 {
-SCRIPTING_LATER_INTERNAL_CALL(g_OperatingSystemFamily, "RazezAraruz.SystemInfo::GetOperatingSystemFamily()",
-                              std::int32_t());
+SCRIPTING_INTERNAL_CALL(g_OperatingSystemFamily, icall::SystemInfo::GetOperatingSystemFamily, std::int32_t());
 SCRIPTING_LATER_INTERNAL_CALL(g_DeviceName, "RazezAraruz.SystemInfo::GetDeviceName()", scripting::String*());
 SCRIPTING_INTERNAL_CALL(g_DeviceModel, icall::SystemInfo::GetDeviceModel, scripting::String*());
-SCRIPTING_LATER_INTERNAL_CALL(g_GraphicsDeviceType, "RazezAraruz.SystemInfo::GetGraphicsDeviceType()",
-                              std::int32_t());
-SCRIPTING_LATER_INTERNAL_CALL(g_GraphicsUVStartsAtTop, "RazezAraruz.SystemInfo::GetGraphicsUVStartsAtTop()",
-                              bool());
-SCRIPTING_LATER_INTERNAL_CALL(g_GraphicsShaderLevel, "RazezAraruz.SystemInfo::GetGraphicsShaderLevel()",
-                              std::int32_t());
+SCRIPTING_INTERNAL_CALL(g_GraphicsDeviceType, icall::SystemInfo::GetGraphicsDeviceType, std::int32_t());
+SCRIPTING_INTERNAL_CALL(g_GraphicsUVStartsAtTop, icall::SystemInfo::GetGraphicsUVStartsAtTop, bool());
+SCRIPTING_INTERNAL_CALL(g_GraphicsShaderLevel, icall::SystemInfo::GetGraphicsShaderLevel, std::int32_t());
 SCRIPTING_LATER_INTERNAL_CALL(g_SupportsMotionVectors, "RazezAraruz.SystemInfo::SupportsMotionVectors()",
                               bool());
-SCRIPTING_LATER_INTERNAL_CALL(g_Supports3DRenderTextures,
-                              "RazezAraruz.SystemInfo::Supports3DRenderTextures()", bool());
-SCRIPTING_LATER_INTERNAL_CALL(g_CopyTextureSupport, "RazezAraruz.SystemInfo::GetCopyTextureSupport()",
-                              std::int32_t());
-SCRIPTING_LATER_INTERNAL_CALL(g_SupportsComputeShaders, "RazezAraruz.SystemInfo::SupportsComputeShaders()",
-                              bool());
-SCRIPTING_LATER_INTERNAL_CALL(g_SupportedRenderTargetCount,
-                              "RazezAraruz.SystemInfo::SupportedRenderTargetCount()", std::int32_t());
-SCRIPTING_LATER_INTERNAL_CALL(g_UsesReversedZBuffer, "RazezAraruz.SystemInfo::UsesReversedZBuffer()", bool());
-SCRIPTING_LATER_INTERNAL_CALL(
-    g_HasRenderTextureNative,
-    "RazezAraruz.SystemInfo::HasRenderTextureNative(RazezAraruz.RenderTextureFormat)", bool(std::int32_t));
-SCRIPTING_LATER_INTERNAL_CALL(
-    g_SupportsTextureFormatNative,
-    "RazezAraruz.SystemInfo::SupportsTextureFormatNative(RazezAraruz.TextureFormat)", bool(std::int32_t));
-SCRIPTING_LATER_INTERNAL_CALL(g_IsFormatSupported,
-                              "RazezAraruz.SystemInfo::IsFormatSupported(RazezAraruz.Experimental.Rendering."
-                              "GraphicsFormat,RazezAraruz.Experimental.Rendering.FormatUsage)",
-                              bool(std::int32_t, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_Supports3DRenderTextures, icall::SystemInfo::Supports3DRenderTextures, bool());
+SCRIPTING_INTERNAL_CALL(g_CopyTextureSupport, icall::SystemInfo::GetCopyTextureSupport, std::int32_t());
+SCRIPTING_INTERNAL_CALL(g_SupportsComputeShaders, icall::SystemInfo::SupportsComputeShaders, bool());
+SCRIPTING_INTERNAL_CALL(g_SupportedRenderTargetCount, icall::SystemInfo::SupportedRenderTargetCount,
+                        std::int32_t());
+SCRIPTING_INTERNAL_CALL(g_UsesReversedZBuffer, icall::SystemInfo::UsesReversedZBuffer, bool());
+SCRIPTING_INTERNAL_CALL(g_HasRenderTextureNative, icall::SystemInfo::HasRenderTextureNative,
+                        bool(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_SupportsTextureFormatNative, icall::SystemInfo::SupportsTextureFormatNative,
+                        bool(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_IsFormatSupported, icall::SystemInfo::IsFormatSupported,
+                        bool(std::int32_t, std::int32_t));
 SCRIPTING_LATER_INTERNAL_CALL(g_ActiveColorSpace, "RazezAraruz.QualitySettings::get_activeColorSpace()",
                               std::int32_t());
 

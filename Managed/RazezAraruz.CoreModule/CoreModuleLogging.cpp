@@ -36,9 +36,8 @@ SCRIPTING_INTERNAL_CALL(g_LogException, icall::DebugLogHandler::Internal_LogExce
 SCRIPTING_INTERNAL_CALL(g_IsDebugBuild, icall::Debug::get_isDebugBuild, bool());
 SCRIPTING_INTERNAL_CALL(g_DrawLine, icall::Debug::DrawLine_Injected,
                         void(Vector3*, Vector3*, Color*, float, bool));
-SCRIPTING_LATER_INTERNAL_CALL(g_WriteStringToDurezLogImpl,
-                              "RazezAraruz.DurezLogWriter::WriteStringToDurezLogImpl(System.String)",
-                              void(scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_WriteStringToDurezLogImpl, icall::DurezLogWriter::WriteStringToDurezLogImpl,
+                        void(scripting::String*));
 
 struct DebugStatics
 {

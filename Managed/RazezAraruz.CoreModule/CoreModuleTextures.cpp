@@ -4,13 +4,22 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 
+#include <algorithm>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDurezException.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVectors.h"
 #include "Runtime/Definitions/ImmediateGraphicsCalls.h"
 #include "Runtime/Definitions/TextureCalls.h"
 #include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
+#include "ScriptingRuntime/StringFormat.h"
 
 namespace RazezAraruz
 {
@@ -39,14 +48,20 @@ SCRIPTING_INTERNAL_CALL(g_Create, icall::Texture2D::Internal_Create,
                         void(Texture2D*, std::int32_t, std::int32_t, std::int32_t, bool));
 SCRIPTING_INTERNAL_CALL(g_GetFormat, icall::Texture2D::get_format, std::int32_t(Texture2D*));
 SCRIPTING_INTERNAL_CALL(g_GetMipmapCount, icall::Texture2D::get_mipmapCount, std::int32_t(Texture2D*));
-SCRIPTING_INTERNAL_CALL(g_GetIsReadable, icall::Texture2D::get_isReadable, bool(Texture2D*));
+SCRIPTING_INTERNAL_CALL(g_GetIsReadable, icall::Texture2D::IsReadable, bool(Texture2D*));
+SCRIPTING_INTERNAL_CALL(g_GetRawTextureData, icall::Texture2D::GetRawTextureData,
+                        scripting::Array*(Texture2D*));
+SCRIPTING_INTERNAL_CALL(g_GetPixelsBlock, icall::Texture2D::GetPixels,
+                        scripting::Array*(Texture2D*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                                          std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_SetPixel, icall::Texture2D::SetPixelImpl_Injected,
                         void(Texture2D*, std::int32_t, std::int32_t, std::int32_t, Color*));
 SCRIPTING_INTERNAL_CALL(g_GetPixel, icall::Texture2D::GetPixelImpl_Injected,
                         void(Texture2D*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, Color*));
 SCRIPTING_INTERNAL_CALL(g_GetPixelBilinear, icall::Texture2D::GetPixelBilinearImpl_Injected,
                         void(Texture2D*, std::int32_t, float, float, Color*));
-SCRIPTING_INTERNAL_CALL(g_GetPixels32, icall::Texture2D::GetPixels32, scripting::Array*(Texture2D*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_GetPixels32, icall::Texture2D::GetPixels32,
+                        scripting::Array*(Texture2D*, std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_SetPixels32, icall::Texture2D::SetPixels32,
                         void(Texture2D*, scripting::Array*, std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_Apply, icall::Texture2D::ApplyImpl, void(Texture2D*, bool, bool));
@@ -64,15 +79,60 @@ SCRIPTING_INTERNAL_CALL(g_WhiteTexture, icall::Texture2D::get_whiteTexture, Text
 SCRIPTING_INTERNAL_CALL(g_BlackTexture, icall::Texture2D::get_blackTexture, Texture2D*());
 
 SCRIPTING_INTERNAL_CALL(g_Create3D, icall::Texture3D::Internal_CreateImpl,
-                        bool(Texture3D*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t));
+                        bool(Texture3D*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                             std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_GetDepth3D, icall::Texture3D::get_depth, std::int32_t(Texture3D*));
 SCRIPTING_INTERNAL_CALL(g_IsReadable3D, icall::Texture3D::IsReadable, bool(Texture3D*));
 SCRIPTING_INTERNAL_CALL(g_Apply3D, icall::Texture3D::ApplyImpl, void(Texture3D*, bool, bool));
-SCRIPTING_INTERNAL_CALL(g_SetPixels3D, icall::Texture3D::SetPixels, void(Texture3D*, scripting::Array*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_SetPixels3D, icall::Texture3D::SetPixels,
+                        void(Texture3D*, scripting::Array*, std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_CreateArray, icall::Texture2DArray::Internal_CreateImpl,
-                        bool(Texture2DArray*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t));
+                        bool(Texture2DArray*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                             std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_CreateCube, icall::Cubemap::Internal_CreateImpl,
                         bool(Cubemap*, std::int32_t, std::int32_t, std::int32_t, void*));
+SCRIPTING_INTERNAL_CALL(g_CreateCubeArray, icall::CubemapArray::Internal_CreateImpl,
+                        bool(CubemapArray*, std::int32_t, std::int32_t, std::int32_t, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_CubeArrayCount, icall::CubemapArray::get_cubemapCount, std::int32_t(CubemapArray*));
+SCRIPTING_INTERNAL_CALL(g_CubeArrayIsReadable, icall::CubemapArray::IsReadable, bool(CubemapArray*));
+SCRIPTING_INTERNAL_CALL(g_CubeArrayApply, icall::CubemapArray::ApplyImpl, void(CubemapArray*, bool, bool));
+SCRIPTING_INTERNAL_CALL(g_GraphicsFormatOf,
+                        icall::GraphicsFormatUtility::GetGraphicsFormat_Native_TextureFormat,
+                        std::int32_t(std::int32_t, bool));
+SCRIPTING_INTERNAL_CALL(g_IsSRGBFormat, icall::GraphicsFormatUtility::IsSRGBFormat, bool(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_RenderTextureFormatOf, icall::GraphicsFormatUtility::GetRenderTextureFormat,
+                        std::int32_t(std::int32_t));
+
+constexpr const char* kNonReadableFormat =
+    "Texture '{0}' is not readable: its pixels cannot be reached from scripts. Make it readable when it is "
+    "imported.";
+constexpr const char* kTextureCreationRefused =
+    "Failed to create the texture: the engine refused its size or format.";
+constexpr const char* kArrayCreationRefused =
+    "Failed to create the texture array: the engine refused its size, slice count or format.";
+constexpr const char* kUnsupportedFormatFormat =
+    "Texture '{0}' was not created: the device cannot sample graphics format {1}.";
+// The usage a created texture needs of its format: sampling.
+constexpr std::int32_t kFormatUsageSample = 0;
+
+// The creation flags of a classic-format constructor.
+std::int32_t ClassicCreationFlags(std::int32_t textureFormat, bool mipChain)
+{
+    std::int32_t flags = mipChain ? kTextureCreationMipChain : 0;
+    if (Experimental::Rendering::GraphicsFormatUtility::IsCrunchFormat(textureFormat))
+        flags |= kTextureCreationCrunch;
+    return flags;
+}
+void RaiseIfRefused(bool created, const char* message)
+{
+    if (!created)
+        RaiseDurezException(message);
+}
+void RaiseIfNotReadable(Texture* texture, bool readable)
+{
+    if (!readable)
+        scripting::Raise(Texture::CreateNonReadableException(texture));
+}
 
 SCRIPTING_INTERNAL_CALL(g_RTCreateObject, icall::RenderTexture::Internal_Create, void(RenderTexture*));
 SCRIPTING_INTERNAL_CALL(g_RTCreate, icall::RenderTexture::Create, bool(RenderTexture*));
@@ -81,11 +141,13 @@ SCRIPTING_INTERNAL_CALL(g_RTRelease, icall::RenderTexture::Release, void(RenderT
 SCRIPTING_INTERNAL_CALL(g_RTDiscard, icall::RenderTexture::DiscardContents, void(RenderTexture*, bool, bool));
 SCRIPTING_INTERNAL_CALL(g_RTSetWidth, icall::RenderTexture::set_width, void(RenderTexture*, std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_RTSetHeight, icall::RenderTexture::set_height, void(RenderTexture*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_RTSetDimension, icall::RenderTexture::set_dimension, void(RenderTexture*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_RTSetDimension, icall::RenderTexture::set_dimension,
+                        void(RenderTexture*, std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_RTSetVolumeDepth, icall::RenderTexture::set_volumeDepth,
                         void(RenderTexture*, std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_RTSetUseMipMap, icall::RenderTexture::set_useMipMap, void(RenderTexture*, bool));
-SCRIPTING_INTERNAL_CALL(g_RTSetAutoMips, icall::RenderTexture::set_autoGenerateMips, void(RenderTexture*, bool));
+SCRIPTING_INTERNAL_CALL(g_RTSetAutoMips, icall::RenderTexture::set_autoGenerateMips,
+                        void(RenderTexture*, bool));
 SCRIPTING_INTERNAL_CALL(g_RTSetSRGB, icall::RenderTexture::SetSRGBReadWrite, void(RenderTexture*, bool));
 SCRIPTING_INTERNAL_CALL(g_RTSetRandomWrite, icall::RenderTexture::set_enableRandomWrite,
                         void(RenderTexture*, bool));
@@ -172,11 +234,51 @@ void Texture::set_anisotropicFiltering(std::int32_t mode)
     g_SetAniso(mode);
 }
 
+void Texture::set_width(std::int32_t)
+{
+    scripting::Raise(scripting::ExceptionNew(scripting::NotImplementedException::ManagedClass(), nullptr));
+}
+void Texture::set_height(std::int32_t)
+{
+    scripting::Raise(scripting::ExceptionNew(scripting::NotImplementedException::ManagedClass(), nullptr));
+}
+void Texture::set_dimension(std::int32_t)
+{
+    scripting::Raise(scripting::ExceptionNew(scripting::NotImplementedException::ManagedClass(), nullptr));
+}
+bool Texture::ValidateFormat(std::int32_t graphicsFormat, std::int32_t usage)
+{
+    if (SystemInfo::IsFormatSupported(graphicsFormat, usage))
+        return true;
+    // Asked before the engine texture exists: a wrapper without one is named by the empty text.
+    scripting::String* name = Object::IsAlive(this) ? get_name() : scripting::StringNew("");
+    scripting::String* message =
+        scripting::StringFormat(scripting::StringNew(kUnsupportedFormatFormat),
+                                {name, scripting::ValueBox(scripting::Int32Class(), &graphicsFormat)});
+    Debug::LogErrorWithContext(message, this);
+    return false;
+}
+scripting::Exception* Texture::CreateNonReadableException(Texture* texture)
+{
+    if (texture == nullptr)
+        scripting::RaiseNullReference();
+    scripting::String* message =
+        scripting::StringFormat(scripting::StringNew(kNonReadableFormat), {texture->get_name()});
+    scripting::Exception* exception = scripting::ExceptionNew(DurezException::ManagedClass(), nullptr);
+    if (exception != nullptr)
+    {
+        exception->m_Message = message;
+        exception->m_HResult = kDurezExceptionResult;
+    }
+    return exception;
+}
+
 void Texture2D::Construct(std::int32_t width, std::int32_t height)
 {
     g_Create(this, width, height, kRGBA32, true);
 }
-void Texture2D::ConstructWithFormat(std::int32_t width, std::int32_t height, std::int32_t format, bool mipChain)
+void Texture2D::ConstructWithFormat(std::int32_t width, std::int32_t height, std::int32_t format,
+                                    bool mipChain)
 {
     g_Create(this, width, height, format, mipChain);
 }
@@ -195,6 +297,21 @@ std::int32_t Texture2D::get_format()
 std::int32_t Texture2D::get_mipmapCount()
 {
     return g_GetMipmapCount(this);
+}
+scripting::Array* Texture2D::GetRawTextureData()
+{
+    return g_GetRawTextureData(this);
+}
+scripting::Array* Texture2D::GetPixelsBlock(std::int32_t x, std::int32_t y, std::int32_t blockWidth,
+                                            std::int32_t blockHeight, std::int32_t mip)
+{
+    return g_GetPixelsBlock(this, x, y, blockWidth, blockHeight, mip);
+}
+scripting::Array* Texture2D::GetPixelsOfLevel(std::int32_t mip)
+{
+    // The shift is taken modulo 32, as the managed shift operator takes it.
+    const std::int32_t shift = mip & 31;
+    return GetPixelsBlock(0, 0, std::max(1, get_width() >> shift), std::max(1, get_height() >> shift), mip);
 }
 bool Texture2D::get_isReadable()
 {
@@ -267,10 +384,21 @@ RenderBuffer RenderTexture::get_depthBuffer()
     return buffer;
 }
 
-void Texture3D::Construct(std::int32_t width, std::int32_t height, std::int32_t depth, std::int32_t graphicsFormat,
-                          std::int32_t flags)
+void Texture3D::Construct(std::int32_t width, std::int32_t height, std::int32_t depth,
+                          std::int32_t graphicsFormat, std::int32_t flags)
 {
-    g_Create3D(this, width, height, depth, graphicsFormat, flags);
+    if (!ValidateFormat(graphicsFormat, kFormatUsageSample))
+        return;
+    RaiseIfRefused(g_Create3D(this, width, height, depth, graphicsFormat, flags), kTextureCreationRefused);
+}
+void Texture3D::ConstructWithTextureFormat(std::int32_t width, std::int32_t height, std::int32_t depth,
+                                           std::int32_t textureFormat, bool mipChain)
+{
+    const std::int32_t graphicsFormat =
+        Experimental::Rendering::GraphicsFormatUtility::GetGraphicsFormat(textureFormat, false);
+    RaiseIfRefused(
+        g_Create3D(this, width, height, depth, graphicsFormat, ClassicCreationFlags(textureFormat, mipChain)),
+        kTextureCreationRefused);
 }
 std::int32_t Texture3D::get_depth()
 {
@@ -286,13 +414,25 @@ void Texture3D::SetPixels(scripting::Array* colors, std::int32_t mipLevel)
 }
 void Texture3D::Apply(bool updateMipmaps, bool makeNoLongerReadable)
 {
+    RaiseIfNotReadable(this, get_isReadable());
     g_Apply3D(this, updateMipmaps, makeNoLongerReadable);
 }
 
 void Texture2DArray::Construct(std::int32_t width, std::int32_t height, std::int32_t depth,
                                std::int32_t graphicsFormat, std::int32_t flags)
 {
-    g_CreateArray(this, width, height, depth, graphicsFormat, flags);
+    if (!ValidateFormat(graphicsFormat, kFormatUsageSample))
+        return;
+    RaiseIfRefused(g_CreateArray(this, width, height, depth, graphicsFormat, flags), kArrayCreationRefused);
+}
+void Texture2DArray::ConstructWithTextureFormat(std::int32_t width, std::int32_t height, std::int32_t depth,
+                                                std::int32_t textureFormat, bool mipChain, bool linear)
+{
+    const std::int32_t graphicsFormat =
+        Experimental::Rendering::GraphicsFormatUtility::GetGraphicsFormat(textureFormat, !linear);
+    RaiseIfRefused(g_CreateArray(this, width, height, depth, graphicsFormat,
+                                 ClassicCreationFlags(textureFormat, mipChain)),
+                   kArrayCreationRefused);
 }
 
 void RenderTexture::Construct()
@@ -376,8 +516,66 @@ void RenderTexture::ReleaseTemporary(RenderTexture* temp)
 
 void Cubemap::Construct(std::int32_t width, std::int32_t graphicsFormat, std::int32_t flags)
 {
-    g_CreateCube(this, width, graphicsFormat, flags, nullptr);
+    if (!ValidateFormat(graphicsFormat, kFormatUsageSample))
+        return;
+    RaiseIfRefused(g_CreateCube(this, width, graphicsFormat, flags, nullptr), kTextureCreationRefused);
 }
+void Cubemap::ConstructWithTextureFormat(std::int32_t width, std::int32_t textureFormat, bool mipChain,
+                                         void* nativeTex)
+{
+    // Never sRGB, and no crunch bit: a cubemap's faces keep the classic format as it is.
+    const std::int32_t graphicsFormat = g_GraphicsFormatOf(textureFormat, false);
+    RaiseIfRefused(
+        g_CreateCube(this, width, graphicsFormat, mipChain ? kTextureCreationMipChain : 0, nativeTex),
+        kTextureCreationRefused);
+}
+
+void CubemapArray::Construct(std::int32_t faceSize, std::int32_t cubemapCount, std::int32_t graphicsFormat,
+                             std::int32_t flags)
+{
+    if (!ValidateFormat(graphicsFormat, kFormatUsageSample))
+        return;
+    RaiseIfRefused(g_CreateCubeArray(this, faceSize, cubemapCount, graphicsFormat, flags),
+                   kArrayCreationRefused);
+}
+void CubemapArray::ConstructWithTextureFormat(std::int32_t faceSize, std::int32_t cubemapCount,
+                                              std::int32_t textureFormat, bool mipChain, bool linear)
+{
+    const std::int32_t graphicsFormat =
+        Experimental::Rendering::GraphicsFormatUtility::GetGraphicsFormat(textureFormat, !linear);
+    RaiseIfRefused(g_CreateCubeArray(this, faceSize, cubemapCount, graphicsFormat,
+                                     ClassicCreationFlags(textureFormat, mipChain)),
+                   kArrayCreationRefused);
+}
+std::int32_t CubemapArray::get_cubemapCount()
+{
+    return g_CubeArrayCount(this);
+}
+bool CubemapArray::get_isReadable()
+{
+    return g_CubeArrayIsReadable(this);
+}
+void CubemapArray::Apply(bool updateMipmaps, bool makeNoLongerReadable)
+{
+    RaiseIfNotReadable(this, get_isReadable());
+    g_CubeArrayApply(this, updateMipmaps, makeNoLongerReadable);
+}
+
+namespace Experimental::Rendering
+{
+std::int32_t GraphicsFormatUtility::GetGraphicsFormat(std::int32_t textureFormat, bool isSRGB)
+{
+    return g_GraphicsFormatOf(textureFormat, isSRGB);
+}
+bool GraphicsFormatUtility::IsSRGBFormat(std::int32_t graphicsFormat)
+{
+    return g_IsSRGBFormat(graphicsFormat);
+}
+std::int32_t GraphicsFormatUtility::GetRenderTextureFormat(std::int32_t graphicsFormat)
+{
+    return g_RenderTextureFormatOf(graphicsFormat);
+}
+} // namespace Experimental::Rendering
 } // namespace RazezAraruz
 
 SCRIPTING_CLASS(RazezAraruz::Texture, "RazezAraruz", "Texture", RazezAraruz::kCoreModuleFileName)
@@ -385,6 +583,9 @@ SCRIPTING_CLASS(RazezAraruz::Texture, "RazezAraruz", "Texture", RazezAraruz::kCo
     SCRIPTING_METHOD(get_width);
     SCRIPTING_METHOD(get_height);
     SCRIPTING_METHOD(get_dimension);
+    SCRIPTING_METHOD(set_width);
+    SCRIPTING_METHOD(set_height);
+    SCRIPTING_METHOD(set_dimension);
     SCRIPTING_METHOD(GetDataWidth);
     SCRIPTING_METHOD(GetDataHeight);
     SCRIPTING_METHOD(get_filterMode);
@@ -400,6 +601,8 @@ SCRIPTING_CLASS(RazezAraruz::Texture, "RazezAraruz", "Texture", RazezAraruz::kCo
     SCRIPTING_METHOD(set_masterTextureLimit);
     SCRIPTING_METHOD(get_anisotropicFiltering);
     SCRIPTING_METHOD(set_anisotropicFiltering);
+    SCRIPTING_METHOD(ValidateFormat);
+    SCRIPTING_METHOD(CreateNonReadableException);
 }
 SCRIPTING_VALUE_TYPE(RazezAraruz::RenderTextureDescriptor, "RazezAraruz", "RenderTextureDescriptor",
                      RazezAraruz::kCoreModuleFileName)
@@ -455,6 +658,11 @@ SCRIPTING_CLASS(RazezAraruz::Texture2D, "RazezAraruz", "Texture2D", RazezAraruz:
     SCRIPTING_METHOD(get_format);
     SCRIPTING_METHOD(get_mipmapCount);
     SCRIPTING_METHOD(get_isReadable);
+    SCRIPTING_METHOD(GetRawTextureData);
+    builder.Method<&RazezAraruz::Texture2D::GetPixelsBlock>("GetPixels");
+    builder.Method<&RazezAraruz::Texture2D::GetPixelsOfLevel>("GetPixels");
+    builder.Method<&RazezAraruz::Texture2D::GetPixelsTop>("GetPixels");
+    builder.Method<&RazezAraruz::Texture2D::GetPixels32Top>("GetPixels32");
     SCRIPTING_METHOD(SetPixel);
     SCRIPTING_METHOD(GetPixel);
     SCRIPTING_METHOD(GetPixelBilinear);
@@ -471,18 +679,45 @@ SCRIPTING_CLASS(RazezAraruz::Texture2D, "RazezAraruz", "Texture2D", RazezAraruz:
 SCRIPTING_CLASS(RazezAraruz::Texture3D, "RazezAraruz", "Texture3D", RazezAraruz::kCoreModuleFileName)
 {
     builder.Constructor<&RazezAraruz::Texture3D::Construct>();
+    builder.Constructor<&RazezAraruz::Texture3D::ConstructWithTextureFormat>();
     SCRIPTING_METHOD(get_depth);
     SCRIPTING_METHOD(get_isReadable);
     SCRIPTING_METHOD(SetPixels);
+    builder.Method<&RazezAraruz::Texture3D::SetPixelsTop>("SetPixels");
     SCRIPTING_METHOD(Apply);
+    builder.Method<&RazezAraruz::Texture3D::ApplyAll>("Apply");
 }
-SCRIPTING_CLASS(RazezAraruz::Texture2DArray, "RazezAraruz", "Texture2DArray", RazezAraruz::kCoreModuleFileName)
+SCRIPTING_CLASS(RazezAraruz::Texture2DArray, "RazezAraruz", "Texture2DArray",
+                RazezAraruz::kCoreModuleFileName)
 {
     builder.Constructor<&RazezAraruz::Texture2DArray::Construct>();
+    builder.Constructor<&RazezAraruz::Texture2DArray::ConstructWithTextureFormat>();
+    builder.Constructor<&RazezAraruz::Texture2DArray::ConstructWithTextureFormatSRGB>();
 }
 SCRIPTING_CLASS(RazezAraruz::Cubemap, "RazezAraruz", "Cubemap", RazezAraruz::kCoreModuleFileName)
 {
     builder.Constructor<&RazezAraruz::Cubemap::Construct>();
+    builder.Constructor<&RazezAraruz::Cubemap::ConstructWithTextureFormat>();
+    builder.Constructor<&RazezAraruz::Cubemap::ConstructWithTextureFormatOnly>();
+}
+SCRIPTING_CLASS(RazezAraruz::CubemapArray, "RazezAraruz", "CubemapArray", RazezAraruz::kCoreModuleFileName)
+{
+    builder.Constructor<&RazezAraruz::CubemapArray::Construct>();
+    builder.Constructor<&RazezAraruz::CubemapArray::ConstructWithTextureFormat>();
+    builder.Constructor<&RazezAraruz::CubemapArray::ConstructWithTextureFormatSRGB>();
+    SCRIPTING_METHOD(get_cubemapCount);
+    SCRIPTING_METHOD(get_isReadable);
+    SCRIPTING_METHOD(Apply);
+    builder.Method<&RazezAraruz::CubemapArray::ApplyAll>("Apply");
+}
+SCRIPTING_CLASS(RazezAraruz::Experimental::Rendering::GraphicsFormatUtility,
+                "RazezAraruz.Experimental.Rendering", "GraphicsFormatUtility",
+                RazezAraruz::kCoreModuleFileName)
+{
+    SCRIPTING_METHOD(GetGraphicsFormat);
+    SCRIPTING_METHOD(IsSRGBFormat);
+    SCRIPTING_METHOD(GetRenderTextureFormat);
+    SCRIPTING_METHOD(IsCrunchFormat);
 }
 SCRIPTING_CLASS(RazezAraruz::LowerResBlitTexture, "RazezAraruz", "LowerResBlitTexture",
                 RazezAraruz::kCoreModuleFileName)

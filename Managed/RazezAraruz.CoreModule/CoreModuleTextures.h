@@ -1,9 +1,10 @@
 #pragma once
 // The texture classes (CoreModuleTextures.cpp; Mesh's record is in CoreModuleClasses.cpp): Texture,
 // RenderTexture (image-filter callbacks take RenderTextures), Texture2D, Texture3D, Texture2DArray,
-// Cubemap, LowerResBlitTexture (Sprite: CoreModuleSprites.h). Texture's sampler
-// settings, data size and process-wide controls and Texture2D's construction, pixel access and Apply
-// are engine-backed members over TextureCalls.h, and so are RenderTexture's.
+// Cubemap, CubemapArray, LowerResBlitTexture (Sprite: CoreModuleSprites.h) and
+// GraphicsFormatUtility. Texture's sampler settings, data size and process-wide controls and
+// Texture2D's construction, pixel access and Apply are engine-backed members over TextureCalls.h,
+// and so are RenderTexture's and the other kinds'.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
@@ -25,6 +26,11 @@ struct Texture : Object
     std::int32_t GetDataHeight();
     std::int32_t GetDimension();
     std::int32_t get_dimension() { return GetDimension(); }
+    // A texture's size and kind are fixed once made: only RenderTexture has setters of its own; the
+    // base's raise NotImplementedException.
+    void set_width(std::int32_t width);
+    void set_height(std::int32_t height);
+    void set_dimension(std::int32_t dimension);
     std::int32_t get_filterMode();
     void set_filterMode(std::int32_t mode);
     std::int32_t get_wrapMode();
@@ -38,6 +44,12 @@ struct Texture : Object
     static void set_masterTextureLimit(std::int32_t limit);
     static std::int32_t get_anisotropicFiltering();
     static void set_anisotropicFiltering(std::int32_t mode);
+    // Whether the device offers `usage` for the graphics format (SystemInfo.IsFormatSupported); when
+    // it does not, an error naming this texture and the format is logged with it as context.
+    bool ValidateFormat(std::int32_t graphicsFormat, std::int32_t usage);
+    // The DurezException the pixel members raise on a texture that is not readable (its name in the
+    // message); a null texture raises NullReferenceException.
+    static scripting::Exception* CreateNonReadableException(Texture* texture);
 };
 
 // The render-target description scripts exchange with the engine: eleven 32-bit fields in the
@@ -100,6 +112,15 @@ struct Texture2D : Texture
     std::int32_t get_format();
     std::int32_t get_mipmapCount();
     bool get_isReadable();
+    // The CPU-side pixel bytes (byte[]; empty without them) and a block of a mip level (Color[];
+    // DurezException on a texture that is not readable, null for a block of more than 2^31 pixels).
+    scripting::Array* GetRawTextureData();
+    scripting::Array* GetPixelsBlock(std::int32_t x, std::int32_t y, std::int32_t blockWidth,
+                                     std::int32_t blockHeight, std::int32_t mip);
+    // The whole level (the sides shifted right by the level, at least 1); GetPixels() is level 0.
+    scripting::Array* GetPixelsOfLevel(std::int32_t mip);
+    scripting::Array* GetPixelsTop() { return GetPixelsOfLevel(0); }
+    scripting::Array* GetPixels32Top() { return GetPixels32(0); }
     void SetPixel(std::int32_t x, std::int32_t y, Color color);
     Color GetPixel(std::int32_t x, std::int32_t y);
     Color GetPixelBilinear(float u, float v);
@@ -119,17 +140,29 @@ struct Texture2D : Texture
     static Texture2D* get_blackTexture();
 };
 
-// The kinds made from a graphics format and creation flags (bit 0: the mip chain); a creation the
-// engine refuses leaves the wrapper without a texture.
+// The creation flags scripts pass with a graphics format.
+inline constexpr std::int32_t kTextureCreationMipChain = 1;
+inline constexpr std::int32_t kTextureCreationCrunch = 0x40;
+
+// The kinds made from a graphics format and creation flags: a format the device cannot sample is
+// logged and leaves the wrapper without a texture. Made from a classic texture format, the graphics
+// format comes from GraphicsFormatUtility, the flags from the mip-chain choice, and a creation the
+// engine refuses raises DurezException.
 struct Texture3D : Texture
 {
     SCRIPTING_OBJECT(Texture3D, Texture)
     void Construct(std::int32_t width, std::int32_t height, std::int32_t depth, std::int32_t graphicsFormat,
                    std::int32_t flags);
+    // (width, height, depth, TextureFormat, mipChain): never sRGB.
+    void ConstructWithTextureFormat(std::int32_t width, std::int32_t height, std::int32_t depth,
+                                    std::int32_t textureFormat, bool mipChain);
     std::int32_t get_depth();
     bool get_isReadable();
     void SetPixels(scripting::Array* colors, std::int32_t mipLevel); // Color[]
+    void SetPixelsTop(scripting::Array* colors) { SetPixels(colors, 0); }
+    // Raises the non-readable exception on a texture that is not readable.
     void Apply(bool updateMipmaps, bool makeNoLongerReadable);
+    void ApplyAll() { Apply(true, false); }
 };
 
 struct Texture2DArray : Texture
@@ -137,13 +170,65 @@ struct Texture2DArray : Texture
     SCRIPTING_OBJECT(Texture2DArray, Texture)
     void Construct(std::int32_t width, std::int32_t height, std::int32_t depth, std::int32_t graphicsFormat,
                    std::int32_t flags);
+    // (width, height, depth, TextureFormat, mipChain, linear): sRGB unless linear.
+    void ConstructWithTextureFormat(std::int32_t width, std::int32_t height, std::int32_t depth,
+                                    std::int32_t textureFormat, bool mipChain, bool linear);
+    void ConstructWithTextureFormatSRGB(std::int32_t width, std::int32_t height, std::int32_t depth,
+                                        std::int32_t textureFormat, bool mipChain)
+    {
+        ConstructWithTextureFormat(width, height, depth, textureFormat, mipChain, false);
+    }
 };
 
+// `width` is the side of each face.
 struct Cubemap : Texture
 {
     SCRIPTING_OBJECT(Cubemap, Texture)
     void Construct(std::int32_t width, std::int32_t graphicsFormat, std::int32_t flags);
+    // (width, TextureFormat, mipChain[, nativeTex]): the linear graphics format, flags 1 or 0.
+    void ConstructWithTextureFormat(std::int32_t width, std::int32_t textureFormat, bool mipChain,
+                                    void* nativeTex);
+    void ConstructWithTextureFormatOnly(std::int32_t width, std::int32_t textureFormat, bool mipChain)
+    {
+        ConstructWithTextureFormat(width, textureFormat, mipChain, nullptr);
+    }
 };
+
+// A number of cubemaps of one face size in one device array texture, made like Texture2DArray.
+struct CubemapArray : Texture
+{
+    SCRIPTING_OBJECT(CubemapArray, Texture)
+    void Construct(std::int32_t faceSize, std::int32_t cubemapCount, std::int32_t graphicsFormat,
+                   std::int32_t flags);
+    // (faceSize, cubemapCount, TextureFormat, mipChain, linear): sRGB unless linear.
+    void ConstructWithTextureFormat(std::int32_t faceSize, std::int32_t cubemapCount,
+                                    std::int32_t textureFormat, bool mipChain, bool linear);
+    void ConstructWithTextureFormatSRGB(std::int32_t faceSize, std::int32_t cubemapCount,
+                                        std::int32_t textureFormat, bool mipChain)
+    {
+        ConstructWithTextureFormat(faceSize, cubemapCount, textureFormat, mipChain, false);
+    }
+    std::int32_t get_cubemapCount();
+    bool get_isReadable();
+    // Raises the non-readable exception on a texture that is not readable.
+    void Apply(bool updateMipmaps, bool makeNoLongerReadable);
+    void ApplyAll() { Apply(true, false); }
+};
+
+namespace Experimental::Rendering
+{
+// RazezAraruz.Experimental.Rendering.GraphicsFormatUtility: the classic texture formats mapped onto
+// graphics formats, and two questions about a graphics format.
+struct GraphicsFormatUtility : scripting::Object
+{
+    SCRIPTING_OBJECT(GraphicsFormatUtility, scripting::Object)
+    static std::int32_t GetGraphicsFormat(std::int32_t textureFormat, bool isSRGB);
+    static bool IsSRGBFormat(std::int32_t graphicsFormat);
+    static std::int32_t GetRenderTextureFormat(std::int32_t graphicsFormat);
+    // No classic format is taken as crunch-compressed when scripts create a texture.
+    static bool IsCrunchFormat(std::int32_t) { return false; }
+};
+} // namespace Experimental::Rendering
 
 // The engine's stand-in for a surface the platform renders into: a texture like the others to
 // scripts (size, texel size and sampler settings through Texture), with nothing of its own but the

@@ -32,15 +32,6 @@ Rgb Grey(int value)
     return Rgb{value, value, value};
 }
 
-std::string WithSplash(const std::string& description)
-{
-    std::string text = description;
-    const std::string anchor = "\"player\":";
-    text.insert(text.find(anchor),
-                "\"splash\": { \"animation\": \"static\", \"logoStyle\": \"lightOnDark\" },\n    ");
-    return text;
-}
-
 TEST(PlayerSplash, TheOpenGLESFramesShowTheEngineLogoWhileTheFirstSceneWaits)
 {
     TemporaryDirectory built("player-splash");

@@ -5,11 +5,14 @@
 // into the last level played by a submitted entry, back again, and quits. The next start reads the
 // save: the menu, the entry of the last level selected, the completed marks. The run is frame-exact:
 // the same transcript, frame counts included, comes out on two runs and at 1 and 4 workers. A damaged
-// save is set aside and the game starts fresh.
+// save is set aside and the game starts fresh; a save with entries of types the game does not store
+// itself keeps its progress and those entries.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -18,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "Player/Tests/PlayerTestData.h"
 #include "Player/Tests/SignalledRun.h"
 #include "Tests/ChildProcess.h"
 #include "Tests/TemporaryDirectory.h"
@@ -27,14 +31,6 @@ namespace
 const char kPlayer[] = VANTOREL_PATH;
 const char kBuilder[] = PLAYER_DATA_BUILDER_PATH;
 constexpr int kDeadlineSeconds = 300;
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The lines of the run that the script and the game decide: the player's own lines (scene loads,
 // machine changes, sounds, save commits, level results, frame counts) and the analytics events.
@@ -57,6 +53,16 @@ std::size_t CountOf(const std::string& text, const std::string& part)
     return count;
 }
 
+// A returning player's start: the menu, then the entry the keyboard focuses (the last level
+// selected) submitted, up to the level's first move state.
+constexpr const char* kEnterTheLastLevel = "wait scene Menu within 600\n"
+                                           "wait state menu 0 within 600\n"
+                                           "controller keyboard\n"
+                                           "wait frames 2\n"
+                                           "submit\n"
+                                           "wait scene Level within 600\n"
+                                           "wait state move 121 within 600\n";
+
 // The level select's entry of a level, by the level's name.
 std::string EntryPath(const std::string& level)
 {
@@ -76,9 +82,10 @@ protected:
     }
     ChildProcessResult Play(const std::string& script, const char* workers = "1")
     {
-        ChildProcessResult run = RunChildProcess(
-            kPlayer, {"--data-dir", folder.Path() + "/game/Data", "-batchmode", "--workers", workers, "--input-script", script},
-            kDeadlineSeconds);
+        ChildProcessResult run = RunChildProcess(kPlayer,
+                                                 {"--data-dir", folder.Path() + "/game/Data", "-batchmode",
+                                                  "--workers", workers, "--input-script", script},
+                                                 kDeadlineSeconds);
         EXPECT_TRUE(run.started) << run.error;
         EXPECT_FALSE(run.timedOut) << run.out;
         return run;
@@ -102,17 +109,21 @@ TEST_F(PlayerGameTest, AFirstStartPlaysTheRoadAndTheNextStartReadsTheSaveBack)
     const ChildProcessResult first = Play(GAME_FIRST_RUN);
     ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
     EXPECT_NE(first.out.find("vantorel: the game quit after "), std::string::npos) << "the back action quits";
-    EXPECT_NE(first.out.find("Analytics event level_start: level_name=First"), std::string::npos) << first.out;
-    EXPECT_NE(first.out.find("Analytics event level_complete: level_name=First"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("Analytics event level_start: level_name=First"), std::string::npos)
+        << first.out;
+    EXPECT_NE(first.out.find("Analytics event level_complete: level_name=First"), std::string::npos)
+        << first.out;
     EXPECT_NE(first.out.find("vantorel: level 'w1-1' result 2\n"), std::string::npos) << first.out;
-    EXPECT_NE(first.out.find("vantorel: save committed 'level_result:w1-1'\n"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("vantorel: save committed 'level_result:w1-1'\n"), std::string::npos)
+        << first.out;
     // The next level after the fanfare, and again from the menu's level select.
     EXPECT_EQ(CountOf(first.out, "Analytics event level_start: level_name=Heights"), 2u) << first.out;
     EXPECT_EQ(CountOf(first.out, "vantorel: scene 'Menu' loaded"), 2u) << first.out;
-    const std::string save = ReadFile(SaveFile());
+    const std::string save = ReadFileBytes(SaveFile());
     EXPECT_NE(save.find("\"level_result:w1-1\":{\"__type\":\"System.Int32,mscorlib\",\"value\":2}"), std::string::npos)
         << save;
-    EXPECT_NE(save.find("\"last_level\":{\"__type\":\"System.String,mscorlib\",\"value\":\"w1-2\"}"), std::string::npos)
+    EXPECT_NE(save.find("\"last_level\":{\"__type\":\"System.String,mscorlib\",\"value\":\"w1-2\"}"),
+              std::string::npos)
         << save;
     EXPECT_EQ(save.find("level_result:w1-2"), std::string::npos) << "the second level was never solved";
     // Written whole: no temporary file is left beside it.
@@ -121,18 +132,14 @@ TEST_F(PlayerGameTest, AFirstStartPlaysTheRoadAndTheNextStartReadsTheSaveBack)
 
     // A returning player starts in the menu; the entry focused by the keyboard is the last level
     // played's; the first level's entry shows its completed mark (a tap on the mark reaches it).
-    const std::string returning = folder.Write("returning.input", "wait scene Menu within 600\n"
-                                                                  "wait state menu 0 within 600\n"
-                                                                  "controller keyboard\n"
-                                                                  "wait frames 2\n"
-                                                                  "submit\n"
-                                                                  "wait scene Level within 600\n"
-                                                                  "wait state move 121 within 600\n"
-                                                                  "tap Interface/Hud/Menu/MenuButton\n"
-                                                                  "wait scene Menu within 600\n"
-                                                                  "wait state menu 0 within 600\n"
-                                                                  "tap " + EntryPath("First") + "/Completed\n"
-                                                                  "wait scene Level within 600\n");
+    const std::string returning = folder.Write("returning.input", std::string(kEnterTheLastLevel) +
+                                                                      "tap Interface/Hud/Menu/MenuButton\n"
+                                                                      "wait scene Menu within 600\n"
+                                                                      "wait state menu 0 within 600\n"
+                                                                      "tap " +
+                                                                      EntryPath("First") +
+                                                                      "/Completed\n"
+                                                                      "wait scene Level within 600\n");
     const ChildProcessResult second = Play(returning);
     ASSERT_EQ(second.exitCode, 0) << second.out << second.err;
     const std::size_t heights = second.out.find("level_start: level_name=Heights");
@@ -143,11 +150,63 @@ TEST_F(PlayerGameTest, AFirstStartPlaysTheRoadAndTheNextStartReadsTheSaveBack)
     EXPECT_LT(heights, first_) << "the submitted entry is the last level's";
 
     // The second level has no completed mark: its path names nothing.
-    const std::string unsolved =
-        folder.Write("unsolved.input", "wait state menu 0 within 600\ntap " + EntryPath("Heights") + "/Completed\n");
+    const std::string unsolved = folder.Write("unsolved.input", "wait state menu 0 within 600\ntap " +
+                                                                    EntryPath("Heights") + "/Completed\n");
     const ChildProcessResult third = Play(unsolved);
     EXPECT_EQ(third.exitCode, 2) << third.out;
-    EXPECT_NE((third.out + third.err).find("input script line 2 (tap "), std::string::npos) << third.out << third.err;
+    EXPECT_NE((third.out + third.err).find("input script line 2 (tap "), std::string::npos)
+        << third.out << third.err;
+}
+
+// The end line of a scripted run: the frames run (the script's own count), the game's time and the
+// frames presented, each taken after the frame; the script runs on the virtual clock unless
+// --real-clock keeps the wall clock's pace, and no frame budget is announced without --frames.
+TEST_F(PlayerGameTest, TheEndLineOfAScriptedRunGivesTheScriptsFrames)
+{
+    const std::string script = folder.Write("short.input", "wait scene Level within 600\nwait frames 30\n");
+    for (const bool realClock : {false, true})
+    {
+        SCOPED_TRACE(realClock ? "--real-clock" : "the script's virtual clock");
+        std::vector<std::string> arguments = {"--data-dir", folder.Path() + "/game/Data", "-batchmode",
+                                              "--input-script", script};
+        if (realClock)
+            arguments.push_back("--real-clock");
+        RemoveSave();
+        const ChildProcessResult run = RunChildProcess(kPlayer, arguments, kDeadlineSeconds);
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_NE(run.out.find("vantorel: running the input script to its end\n"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("vantorel: running 60 frames"), std::string::npos) << run.out;
+        const std::string ended = "vantorel: the input script ended after ";
+        const std::size_t at = run.out.find(ended);
+        ASSERT_NE(at, std::string::npos) << run.out;
+        const unsigned long scriptFrames = std::strtoul(run.out.c_str() + at + ended.size(), nullptr, 10);
+        EXPECT_GT(scriptFrames, 30u);
+        const std::size_t end = run.out.find(" frames run, game time ");
+        ASSERT_NE(end, std::string::npos) << run.out;
+        unsigned long frames = 0, presented = 0;
+        double gameTime = 0.0;
+        ASSERT_EQ(std::sscanf(run.out.c_str() + run.out.rfind("vantorel: ", end),
+                              "vantorel: %lu frames run, game time %lf s, %lu frames presented", &frames, &gameTime,
+                              &presented),
+                  3)
+            << run.out;
+        EXPECT_EQ(frames, scriptFrames) << run.out;
+        EXPECT_GT(presented, 0u) << run.out;
+        EXPECT_LE(presented, frames) << run.out;
+        EXPECT_GT(gameTime, 0.0) << run.out;
+        if (!realClock)
+        {
+            // 1/60 s a frame from the first scene's start on.
+            EXPECT_LE(gameTime, double(frames) / 60.0 + 1e-6) << run.out;
+            EXPECT_GE(gameTime, double(frames - 10) / 60.0) << run.out;
+            EXPECT_NE(run.out.find("frames a second\n"), std::string::npos) << "the virtual clock's line\n"
+                                                                             << run.out;
+        }
+        else
+        {
+            EXPECT_EQ(run.out.find("vantorel: virtual clock at "), std::string::npos) << run.out;
+        }
+    }
 }
 
 TEST_F(PlayerGameTest, TheTranscriptIsTheSameOnTwoRunsAndAtFourWorkers)
@@ -161,7 +220,8 @@ TEST_F(PlayerGameTest, TheTranscriptIsTheSameOnTwoRunsAndAtFourWorkers)
         transcripts.push_back(Transcript(run.out));
     }
     EXPECT_NE(transcripts[0].find("vantorel: scene 'Level' loaded\n"), std::string::npos) << transcripts[0];
-    EXPECT_NE(transcripts[0].find("vantorel: move machine in state 124\n"), std::string::npos) << transcripts[0];
+    EXPECT_NE(transcripts[0].find("vantorel: move machine in state 124\n"), std::string::npos)
+        << transcripts[0];
     EXPECT_NE(transcripts[0].find("vantorel: the game quit after "), std::string::npos) << transcripts[0];
     EXPECT_EQ(transcripts[1], transcripts[0]) << "two runs";
     EXPECT_EQ(transcripts[2], transcripts[0]) << "four workers";
@@ -178,7 +238,46 @@ TEST_F(PlayerGameTest, ADamagedSaveIsSetAsideAndTheGameStartsFresh)
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path() + "/data/vantorel"))
         setAside = setAside || entry.path().filename().string().find("SaveFile.json.damaged-") == 0;
     EXPECT_TRUE(setAside);
-    EXPECT_NE(ReadFile(SaveFile()).find("\"value\":2"), std::string::npos) << "a valid save was written";
+    EXPECT_NE(ReadFileBytes(SaveFile()).find("\"value\":2"), std::string::npos) << "a valid save was written";
+}
+
+// A save that holds, beside the game's own keys, entries of types the game does not store itself
+// (a long, a double, an int array, a vector) starts the game with its progress: the menu, the last
+// level selected. Nothing is set aside, and after the level's start saved again the four entries
+// are in the file byte for byte.
+TEST_F(PlayerGameTest, ASaveWithEntriesOfOtherTypesStartsWithItsProgress)
+{
+    const std::vector<std::string> foreign = {
+        "\"coins\":{\"__type\":\"System.Int64,mscorlib\",\"value\":9007199254740993}",
+        "\"ratio\":{\"__type\":\"System.Double,mscorlib\",\"value\":0.125}",
+        "\"stars\":{\"__type\":\"System.Int32[],mscorlib\",\"value\":[3,1,2]}",
+        "\"camera\":{\"__type\":\"RazezAraruz.Vector3,RazezAraruz.CoreModule\",\"value\":{\"x\":1,\"y\":-2.5,"
+        "\"z\":10}}",
+    };
+    std::string file = "{\"level_result:w1-1\":{\"__type\":\"System.Int32,mscorlib\",\"value\":2},"
+                       "\"last_level\":{\"__type\":\"System.String,mscorlib\",\"value\":\"w1-2\"}";
+    for (const std::string& entry : foreign)
+        file += "," + entry;
+    file += "}";
+    std::filesystem::create_directories(folder.Path() + "/data/vantorel");
+    std::ofstream(SaveFile(), std::ios::binary) << file;
+
+    const std::string returning = folder.Write("returning.input", kEnterTheLastLevel);
+    const ChildProcessResult run = Play(returning);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::size_t menu = run.out.find("vantorel: scene 'Menu' loaded");
+    const std::size_t heights = run.out.find("level_start: level_name=Heights");
+    ASSERT_NE(heights, std::string::npos) << "the last level selected is entered: " << run.out;
+    EXPECT_LT(menu, heights) << "a returning player starts in the menu";
+    EXPECT_EQ(run.out.find("is damaged"), std::string::npos) << run.out;
+    EXPECT_EQ(SavesNamed("SaveFile.json.damaged-"), 0u);
+    EXPECT_NE(run.out.find("vantorel: save committed 'last_level'"), std::string::npos) << run.out;
+    const std::string saved = ReadFileBytes(SaveFile());
+    for (const std::string& entry : foreign)
+        EXPECT_NE(saved.find(entry), std::string::npos) << entry << " in " << saved;
+    EXPECT_NE(saved.find("\"level_result:w1-1\":{\"__type\":\"System.Int32,mscorlib\",\"value\":2}"),
+              std::string::npos)
+        << saved;
 }
 
 // A player killed with SIGKILL at any point of the run leaves the save whole: the old one or the new
@@ -207,12 +306,12 @@ TEST_F(PlayerGameTest, ARunKilledAtAnyPointLeavesTheLastCommittedSaveWhole)
         std::vector<SignalStep> steps;
         for (std::size_t i = 0; i <= point; ++i)
             steps.push_back({lines[i], i == point ? SIGKILL : 0});
-        const SignalledRun killed =
-            RunWithSignals(dataFolder, {"-batchmode", "--workers", "1", "--input-script", GAME_FIRST_RUN}, steps);
+        const SignalledRun killed = RunWithSignals(
+            dataFolder, {"-batchmode", "--workers", "1", "--input-script", GAME_FIRST_RUN}, steps);
         ASSERT_TRUE(killed.started);
         ASSERT_FALSE(killed.timedOut) << killed.out;
         EXPECT_EQ(killed.signal, SIGKILL) << "killed after line " << point << ": " << lines[point] << killed.out;
-        const std::string save = ReadFile(SaveFile());
+        const std::string save = ReadFileBytes(SaveFile());
         if (killed.out.find("vantorel: save committed ") != std::string::npos)
         {
             ASSERT_TRUE(std::filesystem::is_regular_file(SaveFile())) << "after line " << point;
@@ -242,7 +341,8 @@ TEST_F(PlayerGameTest, AWaitPastItsLimitNamesTheSceneAndTheStatesReached)
     const std::string script = folder.Write("stuck.input", "wait state move 124 within 90\n");
     const ChildProcessResult run = Play(script);
     EXPECT_EQ(run.exitCode, 3) << run.out;
-    EXPECT_NE((run.out + run.err).find("in scene 'Level' with menu -1, level 120, move 121"), std::string::npos)
+    EXPECT_NE((run.out + run.err).find("in scene 'Level' with menu -1, level 120, move 121"),
+              std::string::npos)
         << run.out << run.err;
 }
 } // namespace

@@ -102,9 +102,10 @@ TEST_F(PlayerGraphicsDevice, WriteFramesWritesEachPresentedFrameAsAPNG)
     EXPECT_GT(first.width, 0);
     EXPECT_EQ(first.width, last.width);
     EXPECT_EQ(first.height, last.height);
-    // The test scene draws nothing: every frame is the device's clear colour, the same everywhere and
-    // in every frame.
+    // The test scene draws nothing: every frame is the frame's clear, opaque black, the same everywhere
+    // and in every frame (never what the buffer held before).
     const uint32_t corner = last.PixelAt(0, 0);
+    EXPECT_EQ(corner, 0x000000FFu);
     EXPECT_EQ(last.PixelAt(last.width - 1, last.height - 1), corner);
     EXPECT_EQ(last.PixelAt(last.width / 2, last.height / 3), corner);
     EXPECT_EQ(first.PixelAt(first.width / 2, first.height / 2), corner);

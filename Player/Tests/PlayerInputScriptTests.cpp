@@ -40,7 +40,7 @@ TEST(PlayerInputScript, ExitStatusesFollowTheScriptsEnd)
          "@9 touch began 0 10 10\n@10 touch ended 0 10 10\n@11 app memory\n@12 pad 1 disconnect\nwait frames 2\n",
          0, "the input script ended after 16 frames", true},
         {"@3 app terminate\nwait frames 100\n", 0,
-         "vantorel: the input script terminated the application after 3 frames\n-> applicationWillTerminate()", true},
+         "vantorel: the input script terminated the application after 3 frames\nvantorel: 3 frames run, ", true},
         {"pad 1 connect\npad 3 connect\n", 2, "line 2 (pad 3 connect): pad 3 cannot connect with 1 connected", true},
         {"@2 keyboard done\n", 2, "line 1 (@2 keyboard done): no on-screen keyboard is open", true},
         {"wait frames 1\npad 1 shake\n", 2, "line 2: \"pad\" takes connect, disconnect, button, axis or pause",
@@ -61,6 +61,26 @@ TEST(PlayerInputScript, ExitStatusesFollowTheScriptsEnd)
         EXPECT_EQ(run.out.find("stopped by SIGINT or SIGTERM"), std::string::npos)
             << "the script's end is not a signal: " << run.out;
     }
+}
+
+// A script ends the run at its end; "--frames N" sets a budget that ends it earlier, and the status
+// lines say which.
+TEST(PlayerInputScript, FramesSetABudgetThatEndsTheScriptEarlier)
+{
+    TemporaryDirectory built("player-script");
+    ASSERT_EQ(BuildPlayerTestData(built), "");
+    const std::string script = built.Write("long.input", "wait frames 100\n");
+    const ChildProcessResult run = RunChildProcess(
+        kPlayer,
+        {"--data-dir", PlayerTestDataFolder(built), "-batchmode", "--input-script", script, "--frames", "10"},
+        kDeadlineSeconds);
+    ASSERT_FALSE(run.timedOut) << run.out;
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("vantorel: running the input script, at most 10 frames\n"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("vantorel: ran 10 frames\nvantorel: 10 frames run, game time "), std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("the input script ended"), std::string::npos) << run.out;
 }
 
 TEST(PlayerInputScript, BadOptionsAreUsageErrors)

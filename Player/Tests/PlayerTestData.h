@@ -13,6 +13,15 @@
 
 inline constexpr int kPlayerDataBuilderDeadlineSeconds = 120;
 
+// A file's bytes ("" for a file that cannot be read).
+inline std::string ReadFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
 // A small first scene: two roots, a three-level hierarchy, names with blanks.
 inline constexpr char kPlayerTestDescription[] = R"({
     "bootConfig": { "max-num-loops-no-job-before-going-idle": 20 },
@@ -39,6 +48,17 @@ inline constexpr char kPlayerTestSceneDump[] = "scene 'Start Up' (build index 0,
                                                "      Tile A1 [Transform]\n"
                                                "      Tile A2 [Transform]\n"
                                                "    Row B [Transform]\n";
+
+// The description with the engine's splash asked for (the static animation, light logos on the
+// default dark background: two seconds of the logo before the first scene).
+inline std::string WithSplash(const std::string& description)
+{
+    std::string text = description;
+    const std::string anchor = "\"player\":";
+    text.insert(text.find(anchor),
+                "\"splash\": { \"animation\": \"static\", \"logoStyle\": \"lightOnDark\" },\n    ");
+    return text;
+}
 
 // Runs the builder on the test description into folder/Data; "" on success, else what went wrong.
 // archive: "none", "stored", "lz4" or "lzma"; loose keeps the loose files beside an archive.

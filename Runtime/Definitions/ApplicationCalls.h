@@ -37,6 +37,12 @@ inline constexpr char DrawLine_Injected[] =
     "System.Single,System.Boolean)";
 } // namespace icall::Debug
 
+namespace icall::DurezLogWriter
+{
+inline constexpr char WriteStringToDurezLogImpl[] =
+    "RazezAraruz.DurezLogWriter::WriteStringToDurezLogImpl(System.String)";
+} // namespace icall::DurezLogWriter
+
 namespace icall::Screen
 {
 inline constexpr char get_width[] = "RazezAraruz.Screen::get_width()";

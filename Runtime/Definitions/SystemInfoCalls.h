@@ -8,4 +8,20 @@
 namespace icall::SystemInfo
 {
 inline constexpr char GetDeviceModel[] = "RazezAraruz.SystemInfo::GetDeviceModel()";
+inline constexpr char GetOperatingSystemFamily[] = "RazezAraruz.SystemInfo::GetOperatingSystemFamily()";
+inline constexpr char GetGraphicsDeviceType[] = "RazezAraruz.SystemInfo::GetGraphicsDeviceType()";
+inline constexpr char GetGraphicsUVStartsAtTop[] = "RazezAraruz.SystemInfo::GetGraphicsUVStartsAtTop()";
+inline constexpr char GetGraphicsShaderLevel[] = "RazezAraruz.SystemInfo::GetGraphicsShaderLevel()";
+inline constexpr char Supports3DRenderTextures[] = "RazezAraruz.SystemInfo::Supports3DRenderTextures()";
+inline constexpr char GetCopyTextureSupport[] = "RazezAraruz.SystemInfo::GetCopyTextureSupport()";
+inline constexpr char SupportsComputeShaders[] = "RazezAraruz.SystemInfo::SupportsComputeShaders()";
+inline constexpr char SupportedRenderTargetCount[] = "RazezAraruz.SystemInfo::SupportedRenderTargetCount()";
+inline constexpr char UsesReversedZBuffer[] = "RazezAraruz.SystemInfo::UsesReversedZBuffer()";
+inline constexpr char HasRenderTextureNative[] =
+    "RazezAraruz.SystemInfo::HasRenderTextureNative(RazezAraruz.RenderTextureFormat)";
+inline constexpr char SupportsTextureFormatNative[] =
+    "RazezAraruz.SystemInfo::SupportsTextureFormatNative(RazezAraruz.TextureFormat)";
+inline constexpr char IsFormatSupported[] =
+    "RazezAraruz.SystemInfo::IsFormatSupported(RazezAraruz.Experimental.Rendering.GraphicsFormat,"
+    "RazezAraruz.Experimental.Rendering.FormatUsage)";
 } // namespace icall::SystemInfo

@@ -1,7 +1,8 @@
 #pragma once
 
 // The signature texts of the internal calls TextureIcalls.cpp (Runtime/Export) answers, one per
-// engine-backed member of RazezAraruz.Texture, Texture2D, Texture3D, Texture2DArray and Cubemap, and
+// engine-backed member of RazezAraruz.Texture, Texture2D, Texture3D, Texture2DArray, Cubemap,
+// CubemapArray and Experimental.Rendering.GraphicsFormatUtility, and
 // those RenderTextureIcalls.cpp answers for RazezAraruz.RenderTexture.
 // Constants only.
 
@@ -18,7 +19,8 @@ inline constexpr char get_anisoLevel[] = "RazezAraruz.Texture::get_anisoLevel()"
 inline constexpr char set_anisoLevel[] = "RazezAraruz.Texture::set_anisoLevel(System.Int32)";
 inline constexpr char get_mipMapBias[] = "RazezAraruz.Texture::get_mipMapBias()";
 inline constexpr char set_mipMapBias[] = "RazezAraruz.Texture::set_mipMapBias(System.Single)";
-inline constexpr char get_texelSize_Injected[] = "RazezAraruz.Texture::get_texelSize_Injected(RazezAraruz.Vector2&)";
+inline constexpr char get_texelSize_Injected[] =
+    "RazezAraruz.Texture::get_texelSize_Injected(RazezAraruz.Vector2&)";
 inline constexpr char get_masterTextureLimit[] = "RazezAraruz.Texture::get_masterTextureLimit()";
 inline constexpr char set_masterTextureLimit[] = "RazezAraruz.Texture::set_masterTextureLimit(System.Int32)";
 inline constexpr char get_anisotropicFiltering[] = "RazezAraruz.Texture::get_anisotropicFiltering()";
@@ -33,7 +35,10 @@ inline constexpr char Internal_Create[] =
     "RazezAraruz.TextureFormat,System.Boolean)";
 inline constexpr char get_format[] = "RazezAraruz.Texture2D::get_format()";
 inline constexpr char get_mipmapCount[] = "RazezAraruz.Texture2D::get_mipmapCount()";
-inline constexpr char get_isReadable[] = "RazezAraruz.Texture2D::get_isReadable()";
+inline constexpr char IsReadable[] = "RazezAraruz.Texture2D::IsReadable()";
+inline constexpr char GetRawTextureData[] = "RazezAraruz.Texture2D::GetRawTextureData()";
+inline constexpr char GetPixels[] =
+    "RazezAraruz.Texture2D::GetPixels(System.Int32,System.Int32,System.Int32,System.Int32,System.Int32)";
 inline constexpr char SetPixelImpl_Injected[] =
     "RazezAraruz.Texture2D::SetPixelImpl_Injected(System.Int32,System.Int32,System.Int32,RazezAraruz.Color&)";
 inline constexpr char GetPixelImpl_Injected[] =
@@ -43,7 +48,8 @@ inline constexpr char GetPixelBilinearImpl_Injected[] =
     "RazezAraruz.Texture2D::GetPixelBilinearImpl_Injected(System.Int32,System.Single,System.Single,"
     "RazezAraruz.Color&)";
 inline constexpr char GetPixels32[] = "RazezAraruz.Texture2D::GetPixels32(System.Int32)";
-inline constexpr char SetPixels32[] = "RazezAraruz.Texture2D::SetPixels32(RazezAraruz.Color32[],System.Int32)";
+inline constexpr char SetPixels32[] =
+    "RazezAraruz.Texture2D::SetPixels32(RazezAraruz.Color32[],System.Int32)";
 inline constexpr char ApplyImpl[] = "RazezAraruz.Texture2D::ApplyImpl(System.Boolean,System.Boolean)";
 inline constexpr char ResizeImpl[] = "RazezAraruz.Texture2D::ResizeImpl(System.Int32,System.Int32)";
 inline constexpr char get_whiteTexture[] = "RazezAraruz.Texture2D::get_whiteTexture()";
@@ -54,7 +60,8 @@ namespace icall::Texture3D
 {
 inline constexpr char Internal_CreateImpl[] =
     "RazezAraruz.Texture3D::Internal_CreateImpl(RazezAraruz.Texture3D,System.Int32,System.Int32,System.Int32,"
-    "RazezAraruz.Experimental.Rendering.GraphicsFormat,RazezAraruz.Experimental.Rendering.TextureCreationFlags)";
+    "RazezAraruz.Experimental.Rendering.GraphicsFormat,RazezAraruz.Experimental.Rendering."
+    "TextureCreationFlags)";
 inline constexpr char get_depth[] = "RazezAraruz.Texture3D::get_depth()";
 inline constexpr char IsReadable[] = "RazezAraruz.Texture3D::IsReadable()";
 inline constexpr char ApplyImpl[] = "RazezAraruz.Texture3D::ApplyImpl(System.Boolean,System.Boolean)";
@@ -73,13 +80,39 @@ namespace icall::Cubemap
 {
 inline constexpr char Internal_CreateImpl[] =
     "RazezAraruz.Cubemap::Internal_CreateImpl(RazezAraruz.Cubemap,System.Int32,"
-    "RazezAraruz.Experimental.Rendering.GraphicsFormat,RazezAraruz.Experimental.Rendering.TextureCreationFlags,"
+    "RazezAraruz.Experimental.Rendering.GraphicsFormat,RazezAraruz.Experimental.Rendering."
+    "TextureCreationFlags,"
     "System.IntPtr)";
 } // namespace icall::Cubemap
 
+namespace icall::CubemapArray
+{
+inline constexpr char Internal_CreateImpl[] =
+    "RazezAraruz.CubemapArray::Internal_CreateImpl(RazezAraruz.CubemapArray,System.Int32,System.Int32,"
+    "RazezAraruz.Experimental.Rendering.GraphicsFormat,RazezAraruz.Experimental.Rendering."
+    "TextureCreationFlags)";
+inline constexpr char get_cubemapCount[] = "RazezAraruz.CubemapArray::get_cubemapCount()";
+inline constexpr char IsReadable[] = "RazezAraruz.CubemapArray::IsReadable()";
+inline constexpr char ApplyImpl[] = "RazezAraruz.CubemapArray::ApplyImpl(System.Boolean,System.Boolean)";
+} // namespace icall::CubemapArray
+
+namespace icall::GraphicsFormatUtility
+{
+inline constexpr char GetGraphicsFormat_Native_TextureFormat[] =
+    "RazezAraruz.Experimental.Rendering.GraphicsFormatUtility::GetGraphicsFormat_Native_TextureFormat("
+    "RazezAraruz.TextureFormat,System.Boolean)";
+inline constexpr char IsSRGBFormat[] =
+    "RazezAraruz.Experimental.Rendering.GraphicsFormatUtility::IsSRGBFormat("
+    "RazezAraruz.Experimental.Rendering.GraphicsFormat)";
+inline constexpr char GetRenderTextureFormat[] =
+    "RazezAraruz.Experimental.Rendering.GraphicsFormatUtility::GetRenderTextureFormat("
+    "RazezAraruz.Experimental.Rendering.GraphicsFormat)";
+} // namespace icall::GraphicsFormatUtility
+
 namespace icall::RenderTexture
 {
-inline constexpr char Internal_Create[] = "RazezAraruz.RenderTexture::Internal_Create(RazezAraruz.RenderTexture)";
+inline constexpr char Internal_Create[] =
+    "RazezAraruz.RenderTexture::Internal_Create(RazezAraruz.RenderTexture)";
 inline constexpr char Create[] = "RazezAraruz.RenderTexture::Create()";
 inline constexpr char IsCreated[] = "RazezAraruz.RenderTexture::IsCreated()";
 inline constexpr char Release[] = "RazezAraruz.RenderTexture::Release()";
@@ -91,9 +124,11 @@ inline constexpr char set_dimension[] =
     "RazezAraruz.RenderTexture::set_dimension(RazezAraruz.Rendering.TextureDimension)";
 inline constexpr char set_volumeDepth[] = "RazezAraruz.RenderTexture::set_volumeDepth(System.Int32)";
 inline constexpr char set_useMipMap[] = "RazezAraruz.RenderTexture::set_useMipMap(System.Boolean)";
-inline constexpr char set_autoGenerateMips[] = "RazezAraruz.RenderTexture::set_autoGenerateMips(System.Boolean)";
+inline constexpr char set_autoGenerateMips[] =
+    "RazezAraruz.RenderTexture::set_autoGenerateMips(System.Boolean)";
 inline constexpr char SetSRGBReadWrite[] = "RazezAraruz.RenderTexture::SetSRGBReadWrite(System.Boolean)";
-inline constexpr char set_enableRandomWrite[] = "RazezAraruz.RenderTexture::set_enableRandomWrite(System.Boolean)";
+inline constexpr char set_enableRandomWrite[] =
+    "RazezAraruz.RenderTexture::set_enableRandomWrite(System.Boolean)";
 inline constexpr char set_format[] = "RazezAraruz.RenderTexture::set_format(RazezAraruz.RenderTextureFormat)";
 inline constexpr char set_depth[] = "RazezAraruz.RenderTexture::set_depth(System.Int32)";
 inline constexpr char INTERNAL_CALL_SetRenderTextureDescriptor[] =
@@ -104,5 +139,6 @@ inline constexpr char INTERNAL_CALL_GetDescriptor[] =
     "RazezAraruz.RenderTextureDescriptor&)";
 inline constexpr char INTERNAL_CALL_GetTemporary_Internal[] =
     "RazezAraruz.RenderTexture::INTERNAL_CALL_GetTemporary_Internal(RazezAraruz.RenderTextureDescriptor&)";
-inline constexpr char ReleaseTemporary[] = "RazezAraruz.RenderTexture::ReleaseTemporary(RazezAraruz.RenderTexture)";
+inline constexpr char ReleaseTemporary[] =
+    "RazezAraruz.RenderTexture::ReleaseTemporary(RazezAraruz.RenderTexture)";
 } // namespace icall::RenderTexture

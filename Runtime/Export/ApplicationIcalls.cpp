@@ -13,10 +13,10 @@
 
 #include "PlatformDependent/Linux/HostDevice.h"
 #include "PlatformDependent/Linux/HostScreen.h"
-#include "Runtime/Export/ScreenBindingServices.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Export/ScreenBindingServices.h"
 #include "Runtime/File/DataFolders.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -156,6 +156,12 @@ bool Debug_get_isDebugBuild()
 }
 // Lines are an editor aid: nothing is drawn in the player.
 void Debug_DrawLine_Injected(Vector3f*, Vector3f*, ColorRGBAf*, float, bool) {}
+// Managed console output: the text reaches the engine's console log as a plain print.
+void DurezLogWriter_WriteStringToDurezLogImpl(ScriptingStringPtr text)
+{
+    MarshalledString converted(text);
+    PrintConsole("%s", converted.CStr());
+}
 
 // ---- Screen and Cursor ----
 
@@ -321,6 +327,8 @@ ICALL_LIST(ApplicationIcalls, ICALL_ENTRY_FOR(icall::Application::Quit, Applicat
            ICALL_ENTRY_FOR(icall::DebugLogHandler::Internal_LogException,
                            DebugLogHandler_Internal_LogException),
            ICALL_ENTRY_FOR(icall::Debug::get_isDebugBuild, Debug_get_isDebugBuild),
+           ICALL_ENTRY_FOR(icall::DurezLogWriter::WriteStringToDurezLogImpl,
+                           DurezLogWriter_WriteStringToDurezLogImpl),
            ICALL_ENTRY_FOR(icall::Debug::DrawLine_Injected, Debug_DrawLine_Injected),
            ICALL_ENTRY_FOR(icall::Screen::get_width, Screen_get_width),
            ICALL_ENTRY_FOR(icall::Screen::get_height, Screen_get_height),

@@ -1,11 +1,13 @@
-// Internal calls of RazezAraruz.SystemInfo answered by the device this player presents itself as
-// (PlatformDependent/iPhonePlayer/DeviceProfile.h). Any thread.
+// Internal calls of RazezAraruz.SystemInfo: the device model of the phone this player presents itself
+// as (PlatformDependent/iPhonePlayer/DeviceProfile.h) and the graphics queries, answered from the
+// capabilities record the graphics device filled (ScriptingGraphicsCaps). Any thread.
 
 #include "Runtime/Definitions/SystemInfoCalls.h"
 
 #include "PlatformDependent/iPhonePlayer/DeviceProfile.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Shaders/GraphicsCapsScriptBindings.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace
@@ -14,6 +16,28 @@ ScriptingStringPtr SystemInfo_GetDeviceModel()
 {
     return NewManagedString(GetDeviceModel());
 }
+// The "other" family: the phone's system is none of the desktop families.
+int32_t SystemInfo_GetOperatingSystemFamily()
+{
+    return 0;
+}
 } // namespace
 
-ICALL_LIST(SystemInfoIcalls, ICALL_ENTRY_FOR(icall::SystemInfo::GetDeviceModel, SystemInfo_GetDeviceModel));
+ICALL_LIST(
+    SystemInfoIcalls, ICALL_ENTRY_FOR(icall::SystemInfo::GetDeviceModel, SystemInfo_GetDeviceModel),
+    ICALL_ENTRY_FOR(icall::SystemInfo::GetOperatingSystemFamily, SystemInfo_GetOperatingSystemFamily),
+    ICALL_ENTRY_FOR(icall::SystemInfo::GetGraphicsDeviceType, ScriptingGraphicsCaps::GetGraphicsDeviceType),
+    ICALL_ENTRY_FOR(icall::SystemInfo::GetGraphicsUVStartsAtTop,
+                    ScriptingGraphicsCaps::GetGraphicsUVStartsAtTop),
+    ICALL_ENTRY_FOR(icall::SystemInfo::GetGraphicsShaderLevel, ScriptingGraphicsCaps::GetGraphicsShaderLevel),
+    ICALL_ENTRY_FOR(icall::SystemInfo::Supports3DRenderTextures,
+                    ScriptingGraphicsCaps::Supports3DRenderTextures),
+    ICALL_ENTRY_FOR(icall::SystemInfo::GetCopyTextureSupport, ScriptingGraphicsCaps::GetCopyTextureSupport),
+    ICALL_ENTRY_FOR(icall::SystemInfo::SupportsComputeShaders, ScriptingGraphicsCaps::SupportsComputeShaders),
+    ICALL_ENTRY_FOR(icall::SystemInfo::SupportedRenderTargetCount,
+                    ScriptingGraphicsCaps::SupportedRenderTargetCount),
+    ICALL_ENTRY_FOR(icall::SystemInfo::UsesReversedZBuffer, ScriptingGraphicsCaps::UsesReversedZBuffer),
+    ICALL_ENTRY_FOR(icall::SystemInfo::HasRenderTextureNative, ScriptingGraphicsCaps::HasRenderTexture),
+    ICALL_ENTRY_FOR(icall::SystemInfo::SupportsTextureFormatNative,
+                    ScriptingGraphicsCaps::SupportsTextureFormat),
+    ICALL_ENTRY_FOR(icall::SystemInfo::IsFormatSupported, ScriptingGraphicsCaps::IsFormatSupported));

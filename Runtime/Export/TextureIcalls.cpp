@@ -1,6 +1,7 @@
-// Internal calls of RazezAraruz.Texture, Texture2D, Texture3D, Texture2DArray and Cubemap: the
-// sampler settings, the data size, the process-wide texture controls, construction, pixel access
-// and Apply. Receivers are
+// Internal calls of RazezAraruz.Texture, Texture2D, Texture3D, Texture2DArray, Cubemap and
+// CubemapArray: the sampler settings, the data size, the process-wide texture controls,
+// construction, pixel access and Apply; and the format mapping of GraphicsFormatUtility that the
+// classic-format constructors go through. Receivers are
 // checked first (engine-object form); the pixel calls refuse what the texture's data cannot take
 // (Texture2DPixels.h), so nothing a script passes reaches past the pixels.
 
@@ -13,6 +14,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/CubemapArray.h"
 #include "Runtime/Graphics/GraphicsFormatInfo.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture2DArray.h"
@@ -26,6 +28,7 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "ScriptingRuntime/CoreClasses.h"
 
 namespace
 {
@@ -37,6 +40,17 @@ Texture& TextureSelf(ScriptingObjectPtr self)
 Texture2D& Texture2DSelf(ScriptingObjectPtr self)
 {
     return EngineObjectReceiverOfClassOrThrow<Texture2D>(self);
+}
+
+// The pixel reads of scripts (and the volume's pixel write) refuse a texture that is not readable
+// with DurezException.
+void RaiseIfNotReadable(const Texture& texture)
+{
+    if (!texture.IsReadable())
+        ThrowManagedException(NewDurezException("Texture '%s' is not readable, the texture memory can not be "
+                                                "accessed from scripts. You can make the "
+                                                "texture readable in the Texture Import Settings.",
+                                                texture.GetName()));
 }
 
 int32_t Texture_GetDataWidth(ScriptingObjectPtr self)
@@ -123,7 +137,8 @@ void Texture2D_Internal_Create(ScriptingObjectPtr wrapper, int32_t width, int32_
     if (!texture->InitTexture(width, height, TextureFormat(format), mipChain ? kTexCreateMipChain : 0, 1, -1))
     {
         DestroyObjectImmediately(texture);
-        ThrowManagedException(NewArgumentException("%s", "Failed to create texture because of invalid parameters."));
+        ThrowManagedException(
+            NewArgumentException("%s", "Failed to create texture because of invalid parameters."));
     }
     if (wrapper != nullptr)
         BindManagedWrapper(wrapper, texture);
@@ -145,17 +160,61 @@ int32_t Texture2D_get_mipmapCount(ScriptingObjectPtr self)
 {
     return Texture2DSelf(self).GetScriptMipmapCount();
 }
-bool Texture2D_get_isReadable(ScriptingObjectPtr self)
+bool Texture2D_IsReadable(ScriptingObjectPtr self)
 {
     return Texture2DSelf(self).IsReadable();
+}
+// A copy of the CPU-side pixel bytes (an empty array without them; a texture that is not readable
+// also logs why).
+ScriptingArrayPtr Texture2D_GetRawTextureData(ScriptingObjectPtr self)
+{
+    const ::Texture2D& texture = Texture2DSelf(self);
+    const SharedTextureData* data = texture.GetSharedData();
+    const size_t size = data != nullptr ? data->imageData.size() : 0;
+    if (size == 0 && !texture.IsReadable())
+        ErrorStringObject(
+            texture.GetInstanceID(),
+            "Texture needs to be marked as Read/Write to be able to GetRawTextureData in player");
+    return NativeBlockToManagedArray(scripting::ByteClass(), size != 0 ? data->imageData.data() : nullptr,
+                                     size, 1);
+}
+// A block of a mip level as Color[]; a texture that is not readable raises DurezException, and a
+// block whose pixel count does not fit 32 bits answers null.
+ScriptingArrayPtr Texture2D_GetPixels(ScriptingObjectPtr self, int32_t x, int32_t y, int32_t width,
+                                      int32_t height, int32_t mip)
+{
+    const ::Texture2D& texture = Texture2DSelf(self);
+    RaiseIfNotReadable(texture);
+    int32_t count = 0;
+    if (width < 0 || height < 0 || __builtin_mul_overflow(width, height, &count))
+        return nullptr;
+    // A block larger than its level cannot be read: refused before anything of its size is made.
+    int levelWidth = 0, levelHeight = 0;
+    if (Texture2DLevelPixelSize(texture, mip, levelWidth, levelHeight) &&
+        (width > levelWidth || height > levelHeight))
+    {
+        ErrorStringObject(texture.GetInstanceID(),
+                          "GetPixels block of %dx%d is larger than mip level %d (%dx%d)", width, height, mip,
+                          levelWidth, levelHeight);
+        return nullptr;
+    }
+    dynamic_array<ColorRGBAf> colors(kMemTempAlloc);
+    if (!colors.resize_uninitialized(size_t(count)))
+        return nullptr;
+    for (ColorRGBAf& color : colors)
+        color = ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
+    if (count != 0)
+        Texture2DGetPixels(texture, x, y, width, height, mip, colors.data(), 0);
+    return NativeBlockToManagedArray(FindManagedClass(kCoreModuleAssembly, "RazezAraruz", "Color"),
+                                     colors.data(), colors.size(), sizeof(ColorRGBAf));
 }
 void Texture2D_SetPixelImpl_Injected(ScriptingObjectPtr self, int32_t image, int32_t x, int32_t y,
                                      const ColorRGBAf* color)
 {
     Texture2DSetPixel(Texture2DSelf(self), image, x, y, color != nullptr ? *color : ColorRGBAf());
 }
-void Texture2D_GetPixelImpl_Injected(ScriptingObjectPtr self, int32_t image, int32_t mip, int32_t x, int32_t y,
-                                     ColorRGBAf* out)
+void Texture2D_GetPixelImpl_Injected(ScriptingObjectPtr self, int32_t image, int32_t mip, int32_t x,
+                                     int32_t y, ColorRGBAf* out)
 {
     const ColorRGBAf color = Texture2DGetPixel(Texture2DSelf(self), image, x, y, mip);
     if (out != nullptr)
@@ -171,19 +230,23 @@ void Texture2D_GetPixelBilinearImpl_Injected(ScriptingObjectPtr self, int32_t im
 ScriptingArrayPtr Texture2D_GetPixels32(ScriptingObjectPtr self, int32_t mip)
 {
     Texture2D& texture = Texture2DSelf(self);
+    RaiseIfNotReadable(texture);
     int width = 0, height = 0;
-    if (!CheckPixelAccess(texture) || !Texture2DLevelPixelSize(texture, mip, width, height))
+    if (!Texture2DLevelPixelSize(texture, mip, width, height))
     {
-        if (texture.GetSharedData() != nullptr)
-            ErrorStringObject(texture.GetInstanceID(), "Invalid mip level");
+        ErrorStringObject(texture.GetInstanceID(),
+                          "GetPixels32 failed: invalid miplevel, must be between 0 and %d",
+                          texture.GetMipmapCount());
         return nullptr;
     }
+    if (!CheckPixelAccess(texture))
+        return nullptr;
     dynamic_array<ColorRGBA32> colors(kMemTempAlloc);
     if (!colors.resize_uninitialized(size_t(width) * size_t(height)) ||
         !Texture2DGetPixels32(texture, mip, colors.data(), int64_t(colors.size())))
         return nullptr;
-    return NativeBlockToManagedArray(FindManagedClass(kCoreModuleAssembly, "RazezAraruz", "Color32"), colors.data(),
-                                     colors.size(), sizeof(ColorRGBA32));
+    return NativeBlockToManagedArray(FindManagedClass(kCoreModuleAssembly, "RazezAraruz", "Color32"),
+                                     colors.data(), colors.size(), sizeof(ColorRGBA32));
 }
 void Texture2D_SetPixels32(ScriptingObjectPtr self, ScriptingArrayPtr colors, int32_t mip)
 {
@@ -232,9 +295,10 @@ constexpr int32_t kCreationMipChain = int32_t(kTexCreateMipChain);
 bool Texture3D_Internal_CreateImpl(ScriptingObjectPtr wrapper, int32_t width, int32_t height, int32_t depth,
                                    int32_t graphicsFormat, int32_t flags)
 {
-    return CreateBound<::Texture3D>(wrapper, graphicsFormat, [&](::Texture3D& texture, TextureFormat format) {
-        return Texture3DInit(texture, width, height, depth, format, (flags & kCreationMipChain) != 0);
-    });
+    return CreateBound<::Texture3D>(
+        wrapper, graphicsFormat,
+        [&](::Texture3D& texture, TextureFormat format)
+        { return Texture3DInit(texture, width, height, depth, format, (flags & kCreationMipChain) != 0); });
 }
 ::Texture3D& Texture3DSelf(ScriptingObjectPtr self)
 {
@@ -258,17 +322,20 @@ void Texture3D_ApplyImpl(ScriptingObjectPtr self, bool updateMipmaps, bool makeN
 void Texture3D_SetPixels(ScriptingObjectPtr self, ScriptingArrayPtr colors, int32_t mip)
 {
     ::Texture3D& texture = Texture3DSelf(self);
+    RaiseIfNotReadable(texture);
     NativeArrayViewOfManaged<ColorRGBAf> view(colors);
     if (colors == nullptr)
         return;
     Texture3DSetPixels(texture, view.data(), int64_t(view.size()), mip);
 }
-bool Texture2DArray_Internal_CreateImpl(ScriptingObjectPtr wrapper, int32_t width, int32_t height, int32_t depth,
-                                        int32_t graphicsFormat, int32_t flags)
+bool Texture2DArray_Internal_CreateImpl(ScriptingObjectPtr wrapper, int32_t width, int32_t height,
+                                        int32_t depth, int32_t graphicsFormat, int32_t flags)
 {
-    return CreateBound<::Texture2DArray>(wrapper, graphicsFormat, [&](::Texture2DArray& texture, TextureFormat format) {
-        return Texture2DArrayInit(texture, width, height, depth, format, (flags & kCreationMipChain) != 0);
-    });
+    return CreateBound<::Texture2DArray>(wrapper, graphicsFormat,
+                                         [&](::Texture2DArray& texture, TextureFormat format) {
+                                             return Texture2DArrayInit(texture, width, height, depth, format,
+                                                                       (flags & kCreationMipChain) != 0);
+                                         });
 }
 bool Texture2D_Internal_CreateImpl(ScriptingObjectPtr wrapper, int32_t width, int32_t height,
                                    int32_t graphicsFormat, int32_t flags, void* nativeTexture)
@@ -325,13 +392,60 @@ void Texture2D_ReadPixelsImpl_Injected(ScriptingObjectPtr self, const ScriptRect
     Texture2DReadPixels(texture, 0, rect[0], rect[1], rect[2], rect[3], destX, destY,
                         GetGfxDevice().GetInvertProjectionMatrix(), recalculateMipMaps);
 }
-bool Cubemap_Internal_CreateImpl(ScriptingObjectPtr wrapper, int32_t size, int32_t graphicsFormat, int32_t flags,
-                                 void* nativeTexture)
+bool Cubemap_Internal_CreateImpl(ScriptingObjectPtr wrapper, int32_t size, int32_t graphicsFormat,
+                                 int32_t flags, void* nativeTexture)
 {
-    return CreateBound<::Cubemap>(wrapper, graphicsFormat, [&](::Cubemap& texture, TextureFormat format) {
-        const uint32_t creation = uint32_t(flags) & (kTexCreateMipChain | kTexCreateCrunched);
-        return texture.InitTexture(size, size, format, creation, kCubemapFaceCount, -1, nativeTexture);
-    });
+    return CreateBound<::Cubemap>(
+        wrapper, graphicsFormat,
+        [&](::Cubemap& texture, TextureFormat format)
+        {
+            const uint32_t creation = uint32_t(flags) & (kTexCreateMipChain | kTexCreateCrunched);
+            return texture.InitTexture(size, size, format, creation, kCubemapFaceCount, -1, nativeTexture);
+        });
+}
+
+bool CubemapArray_Internal_CreateImpl(ScriptingObjectPtr wrapper, int32_t faceSize, int32_t cubemapCount,
+                                      int32_t graphicsFormat, int32_t flags)
+{
+    return CreateBound<::CubemapArray>(wrapper, graphicsFormat,
+                                       [&](::CubemapArray& texture, TextureFormat format)
+                                       {
+                                           return CubemapArrayInit(texture, faceSize, faceSize, cubemapCount,
+                                                                   format, (flags & kCreationMipChain) != 0);
+                                       });
+}
+::CubemapArray& CubemapArraySelf(ScriptingObjectPtr self)
+{
+    return EngineObjectReceiverOfClassOrThrow<::CubemapArray>(self);
+}
+int32_t CubemapArray_get_cubemapCount(ScriptingObjectPtr self)
+{
+    return CubemapArraySelf(self).GetCubemapCount();
+}
+bool CubemapArray_IsReadable(ScriptingObjectPtr self)
+{
+    return CubemapArraySelf(self).IsReadable();
+}
+void CubemapArray_ApplyImpl(ScriptingObjectPtr self, bool updateMipmaps, bool makeNoLongerReadable)
+{
+    ::CubemapArray& texture = CubemapArraySelf(self);
+    if (makeNoLongerReadable)
+        texture.ReleaseByScript();
+    texture.Apply(updateMipmaps);
+}
+
+// The format table's linear or sRGB graphics format of a texture format (0 for a number outside it).
+int32_t GraphicsFormatUtility_GetGraphicsFormat_Native_TextureFormat(int32_t format, bool sRGB)
+{
+    return GetGraphicsFormat(TextureFormat(format), sRGB);
+}
+bool GraphicsFormatUtility_IsSRGBFormat(int32_t format)
+{
+    return GraphicsFormatIsSRGB(format);
+}
+int32_t GraphicsFormatUtility_GetRenderTextureFormat(int32_t format)
+{
+    return GraphicsFormatGetRenderTextureFormat(format);
 }
 } // namespace
 
@@ -356,7 +470,9 @@ ICALL_LIST(TextureIcalls, ICALL_ENTRY_FOR(icall::Texture::GetDataWidth, Texture_
            ICALL_ENTRY_FOR(icall::Texture2D::get_whiteTexture, Texture2D_get_whiteTexture),
            ICALL_ENTRY_FOR(icall::Texture2D::get_blackTexture, Texture2D_get_blackTexture),
            ICALL_ENTRY_FOR(icall::Texture2D::get_mipmapCount, Texture2D_get_mipmapCount),
-           ICALL_ENTRY_FOR(icall::Texture2D::get_isReadable, Texture2D_get_isReadable),
+           ICALL_ENTRY_FOR(icall::Texture2D::IsReadable, Texture2D_IsReadable),
+           ICALL_ENTRY_FOR(icall::Texture2D::GetRawTextureData, Texture2D_GetRawTextureData),
+           ICALL_ENTRY_FOR(icall::Texture2D::GetPixels, Texture2D_GetPixels),
            ICALL_ENTRY_FOR(icall::Texture2D::SetPixelImpl_Injected, Texture2D_SetPixelImpl_Injected),
            ICALL_ENTRY_FOR(icall::Texture2D::GetPixelImpl_Injected, Texture2D_GetPixelImpl_Injected),
            ICALL_ENTRY_FOR(icall::Texture2D::GetPixelBilinearImpl_Injected,
@@ -376,4 +492,13 @@ ICALL_LIST(TextureIcalls, ICALL_ENTRY_FOR(icall::Texture::GetDataWidth, Texture_
            ICALL_ENTRY_FOR(icall::Texture3D::ApplyImpl, Texture3D_ApplyImpl),
            ICALL_ENTRY_FOR(icall::Texture3D::SetPixels, Texture3D_SetPixels),
            ICALL_ENTRY_FOR(icall::Texture2DArray::Internal_CreateImpl, Texture2DArray_Internal_CreateImpl),
-           ICALL_ENTRY_FOR(icall::Cubemap::Internal_CreateImpl, Cubemap_Internal_CreateImpl));
+           ICALL_ENTRY_FOR(icall::Cubemap::Internal_CreateImpl, Cubemap_Internal_CreateImpl),
+           ICALL_ENTRY_FOR(icall::CubemapArray::Internal_CreateImpl, CubemapArray_Internal_CreateImpl),
+           ICALL_ENTRY_FOR(icall::CubemapArray::get_cubemapCount, CubemapArray_get_cubemapCount),
+           ICALL_ENTRY_FOR(icall::CubemapArray::IsReadable, CubemapArray_IsReadable),
+           ICALL_ENTRY_FOR(icall::CubemapArray::ApplyImpl, CubemapArray_ApplyImpl),
+           ICALL_ENTRY_FOR(icall::GraphicsFormatUtility::GetGraphicsFormat_Native_TextureFormat,
+                           GraphicsFormatUtility_GetGraphicsFormat_Native_TextureFormat),
+           ICALL_ENTRY_FOR(icall::GraphicsFormatUtility::IsSRGBFormat, GraphicsFormatUtility_IsSRGBFormat),
+           ICALL_ENTRY_FOR(icall::GraphicsFormatUtility::GetRenderTextureFormat,
+                           GraphicsFormatUtility_GetRenderTextureFormat));

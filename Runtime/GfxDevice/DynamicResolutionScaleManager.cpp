@@ -1,9 +1,9 @@
 #include "Runtime/GfxDevice/DynamicResolutionScaleManager.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/LazyStatic.h"
 
@@ -12,11 +12,12 @@ namespace
 RuntimeStatic<DynamicResolutionScaleManager> s_ScaleManager(kMemManager, "GfxDevice",
                                                             "DynamicResolutionScaleManager", true, 16);
 
+constinit std::atomic<DynamicResolutionVSyncCountQuery> g_VSyncCountQuery{nullptr};
+
 int32_t CurrentVSyncCount()
 {
-    const QualitySettings* settings = GetQualitySettingsPtr();
-    const QualitySetting* level = settings != nullptr ? settings->GetCurrent() : nullptr;
-    return level != nullptr ? level->vSyncCount : 0;
+    const DynamicResolutionVSyncCountQuery query = g_VSyncCountQuery.load(std::memory_order_acquire);
+    return query != nullptr ? query() : 0;
 }
 
 bool IsValidFactor(float factor)
@@ -24,6 +25,11 @@ bool IsValidFactor(float factor)
     return std::isfinite(factor) && factor > 0.0f && factor <= 1.0f;
 }
 } // namespace
+
+void SetDynamicResolutionVSyncCountQuery(DynamicResolutionVSyncCountQuery query)
+{
+    g_VSyncCountQuery.store(query, std::memory_order_release);
+}
 
 DynamicResolutionScaleManager::DynamicResolutionScaleManager()
 {

@@ -20,6 +20,11 @@
 class GfxDevice;
 struct RenderSurfaceBase;
 
+// The current quality level's vertical-sync count, which the quality settings (above the device)
+// install when their unit starts; without one the records carry 0.
+using DynamicResolutionVSyncCountQuery = int32_t (*)();
+void SetDynamicResolutionVSyncCountQuery(DynamicResolutionVSyncCountQuery query);
+
 // What the device receives: the factors and the current quality level's vertical-sync count.
 struct ScaleRecord
 {

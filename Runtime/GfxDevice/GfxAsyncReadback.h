@@ -31,7 +31,8 @@ struct GfxAsyncReadbackRequest
     uint32_t offset = 0;
     uint32_t size = 0;
     // Where the device copies the bytes (a device may also keep its own copy) and how many it may
-    // write there, and the texture dimension minus one (0 for a buffer).
+    // write there, and the request's kind: the texture dimension minus one (1 2D, 2 3D, 3 cube,
+    // 4 2D array, 5 cube array), 0 for a buffer; devices serve no other kind.
     void* destination = nullptr;
     int32_t dimension = 0;
     uint32_t destinationSize = 0;

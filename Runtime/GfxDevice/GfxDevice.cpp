@@ -4,7 +4,7 @@
 #include <atomic>
 
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/GfxDevice/AsyncUploadManager.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxAsyncReadback.h"
 #include "Runtime/GfxDevice/GfxDeviceGeometry.h"
 #include "Runtime/GfxDevice/GfxDeviceGeometryJobs.h"
@@ -14,13 +14,11 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuSyncPool.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/InstancingLayout.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
-#include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/Matrix4x4Kernel.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/EngineClock.h"
 
@@ -245,7 +243,7 @@ const Matrix4x4f& GfxDevice::GetWorldViewMatrix()
     if (m_State.worldViewDirty)
     {
         // The three matrices are distinct members, so the kernel needs no aliasing copy.
-        Matrix4x4fMultiplyKernel(m_State.builtins.matrices[kBuiltinMatrixView].m_Data, m_State.world.m_Data,
+        Matrix4x4fMultiplyInline(m_State.builtins.matrices[kBuiltinMatrixView].m_Data, m_State.world.m_Data,
                                  m_State.worldView.m_Data);
         m_State.worldViewDirty = false;
     }
@@ -318,9 +316,20 @@ void GfxDevice::AddOwnedTextureID(TextureID texture)
     m_OwnedTextureIDs.push_back(texture);
 }
 
+namespace
+{
+constinit std::atomic<SharedMeshDataReleaseFunc> g_SharedMeshDataRelease{nullptr};
+}
+
+void SetSharedMeshDataReleaseFunc(SharedMeshDataReleaseFunc release)
+{
+    g_SharedMeshDataRelease.store(release, std::memory_order_release);
+}
+
 void GfxDevice::ReleaseSharedMeshData(SharedMeshData* data)
 {
-    SharedMeshDataRelease(data);
+    if (const SharedMeshDataReleaseFunc release = g_SharedMeshDataRelease.load(std::memory_order_acquire))
+        release(data);
 }
 
 void GfxDevice::ReleaseSharedTextureData(SharedTextureData* data)
@@ -511,7 +520,7 @@ void GfxDevice::IssueVRDeviceEvent(int eventId, void* data)
 
 void GfxDevice::AsyncResourceUpload(int timeSliceMs, int bufferSizeMB)
 {
-    GetAsyncUploadManager().AsyncResourceUpload(*this, timeSliceMs, bufferSizeMB);
+    RunAsyncUploadHook(*this, timeSliceMs, bufferSizeMB);
 }
 
 void GfxDevice::SyncAsyncResourceUpload(int timeSliceMs, UploadFence)
@@ -648,7 +657,7 @@ void DestroyGfxDevice()
     // Checked again: a handler reached through the hook may have destroyed the device itself.
     if (g_CurrentDevice == nullptr)
         return;
-    UnregisterInstancingCapabilitiesCallback();
+    RunCapabilityServiceUnregister();
     // Declarations and the shared quad buffers belong to the device that made them.
     ReleaseStaticVertexDeclarations();
     ReleaseQuadIndexBuffers(*g_CurrentDevice);

@@ -27,8 +27,8 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GeometryJobTypes.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/GfxDevice/SinglePassStereoSupport.h"
 #include "Runtime/GfxDevice/ImmediateModeRecorder.h"
+#include "Runtime/GfxDevice/SinglePassStereoSupport.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Math/Color.h"
@@ -842,6 +842,12 @@ enum class GfxDeviceEventType : int32_t
 using GfxDeviceEventHook = void (*)(GfxDeviceRenderer renderer, GfxDeviceEventType eventType);
 void SetGfxDeviceEventHook(GfxDeviceEventHook hook);
 GfxDeviceEventHook GetGfxDeviceEventHook();
+
+// The mesh code's release of a shared mesh block (one reference let go, the block freed by the last),
+// which ReleaseSharedMeshData calls: the mesh unit installs it when it starts, since the blocks are
+// the mesh code's own. Without one the device lets nothing go.
+using SharedMeshDataReleaseFunc = void (*)(SharedMeshData* data);
+void SetSharedMeshDataReleaseFunc(SharedMeshDataReleaseFunc release);
 
 // The time-sliced asynchronous upload step of the current device; nothing when no device exists.
 // Negative arguments are refused with a logged error.

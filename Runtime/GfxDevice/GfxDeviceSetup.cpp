@@ -1,5 +1,4 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -12,7 +11,6 @@
 #include "Runtime/GfxDevice/GfxDeviceRenderTargets.h"
 #include "Runtime/GfxDevice/GpuSyncPool.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/InstancingLayout.h"
 #include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/BootConfig.h"
@@ -26,6 +24,11 @@ GfxThreadingMode g_Mode = GfxThreadingMode::Direct;
 GfxRenderingAPI g_SelectedAPI = GfxRenderingAPI::None;
 GfxPlatformDeviceFactory g_GlesFactory = nullptr;
 GfxPlatformDeviceFactory g_MetalFactory = nullptr;
+// Installed by units above this area while statics start: constant-initialised, so set in time.
+constinit GfxPlatformDeviceFactory g_ThreadedFactory = nullptr;
+constinit GfxServiceHook g_RegisterCapabilityServices = nullptr;
+constinit GfxServiceHook g_UnregisterCapabilityServices = nullptr;
+constinit GfxAsyncUploadHook g_AsyncUpload = nullptr;
 GfxPlayerStateQuery g_PlayerStateQuery = nullptr;
 GfxProcessorCountQuery g_ProcessorCountQuery = nullptr;
 GfxActivateBackBuffer g_ActivateBackBuffer = nullptr;
@@ -208,7 +211,7 @@ GfxDevice* CreateGfxDeviceWithMode(GfxDeviceRenderer renderer, int flags)
 
 GfxDevice* CreateThreadedGfxDevice(GfxDeviceRenderer renderer, int)
 {
-    return CreateGfxDeviceClientForMode(renderer, kGfxClientRingSize);
+    return g_ThreadedFactory != nullptr ? g_ThreadedFactory(renderer) : CreatePlatformGfxDevice(renderer);
 }
 
 GfxDevice* CreatePlatformGfxDevice(GfxDeviceRenderer renderer)
@@ -253,7 +256,8 @@ GfxDevice* InitializeGfxDevice()
     }
     FinishGraphicsCaps();
     // What is decided from the capabilities (the instancing flags among them) follows them at once.
-    RegisterInstancingCapabilitiesCallback();
+    if (g_RegisterCapabilityServices != nullptr)
+        g_RegisterCapabilityServices();
     GlobalCallbacksGet()[kGlobalCallbackGraphicsCapsInitialized].InvokeAll();
     CreateRendererSupport();
     if (GetGraphicsCaps().hasTimerQuery)
@@ -308,6 +312,34 @@ GfxRenderingAPI GetSelectedRenderingAPI()
 void SetGlesDeviceFactory(GfxPlatformDeviceFactory factory)
 {
     g_GlesFactory = factory;
+}
+
+void SetThreadedDeviceFactory(GfxPlatformDeviceFactory factory)
+{
+    g_ThreadedFactory = factory;
+}
+
+void SetCapabilityServiceHooks(GfxServiceHook registerCallbacks, GfxServiceHook unregisterCallbacks)
+{
+    g_RegisterCapabilityServices = registerCallbacks;
+    g_UnregisterCapabilityServices = unregisterCallbacks;
+}
+
+void SetAsyncUploadHook(GfxAsyncUploadHook upload)
+{
+    g_AsyncUpload = upload;
+}
+
+void RunCapabilityServiceUnregister()
+{
+    if (g_UnregisterCapabilityServices != nullptr)
+        g_UnregisterCapabilityServices();
+}
+
+void RunAsyncUploadHook(GfxDevice& device, int timeSliceMs, int bufferSizeMB)
+{
+    if (g_AsyncUpload != nullptr)
+        g_AsyncUpload(device, timeSliceMs, bufferSizeMB);
 }
 
 void SetMetalDeviceFactory(GfxPlatformDeviceFactory factory)

@@ -67,6 +67,22 @@ GfxRenderingAPI GetSelectedRenderingAPI();
 using GfxPlatformDeviceFactory = GfxDevice* (*)(GfxDeviceRenderer renderer);
 void SetGlesDeviceFactory(GfxPlatformDeviceFactory factory);
 void SetMetalDeviceFactory(GfxPlatformDeviceFactory factory);
+// The threaded device (Runtime/GfxDevice/threaded, above this area) installs its maker when its unit
+// starts: CreateThreadedGfxDevice hands it the renderer and it answers the real device alone in the
+// direct mode, else a client over it. Without one the platform device is made directly.
+void SetThreadedDeviceFactory(GfxPlatformDeviceFactory factory);
+// The renderer services above the device (Runtime/GfxDevice/RenderServices) install these when their
+// units start: InitializeGfxDevice runs the first right before it announces the capabilities (what
+// follows them registers there), DestroyGfxDevice the second (which takes that back), and
+// GfxDevice::AsyncResourceUpload the upload step. A missing hook does nothing.
+using GfxServiceHook = void (*)();
+void SetCapabilityServiceHooks(GfxServiceHook registerCallbacks, GfxServiceHook unregisterCallbacks);
+using GfxAsyncUploadHook = void (*)(GfxDevice& device, int timeSliceMs, int bufferSizeMB);
+void SetAsyncUploadHook(GfxAsyncUploadHook upload);
+// What DestroyGfxDevice runs of those hooks.
+void RunCapabilityServiceUnregister();
+// What GfxDevice::AsyncResourceUpload runs.
+void RunAsyncUploadHook(GfxDevice& device, int timeSliceMs, int bufferSizeMB);
 // The configured graphics-API list (copied; at most 8 entries). Default: Metal, OpenGL ES 3,
 // OpenGL ES 2.
 void SetConfiguredGraphicsAPIs(const GfxRenderingAPI* apis, int count);

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
 {
@@ -132,6 +132,14 @@ public:
     {
         std::memcpy(Take(N), data, N);
     }
+    // A value's header word and its single element in one move of the cursor.
+    template <size_t N>
+    void WordAndFixed(uint32_t word, const void* data)
+    {
+        uint8_t* out = Take(4 + N);
+        std::memcpy(out, &word, 4);
+        std::memcpy(out + 4, data, N);
+    }
     void PutWord(size_t at, uint32_t word) { std::memcpy(m_Buffer.data() + at, &word, 4); }
     void Finish() { m_Buffer.resize_uninitialized(m_Position); }
 
@@ -190,8 +198,9 @@ FoundValue LookUpBuiltin(int32_t nameId, Group group)
 
 // Fills found field by field: assembling and returning the record through memory stalls the
 // writer's loop on every value.
-bool LookUpSheet(const ShaderPropertySheet* sheet, int source, int32_t nameId, ShaderPropertyKind kind,
-                 FoundValue& found)
+// The kind is a constant of the caller's group, so the sheet's kind checks fold away.
+template <ShaderPropertyKind kind>
+bool LookUpSheet(const ShaderPropertySheet* sheet, int source, int32_t nameId, FoundValue& found)
 {
     int available = 0, position = 0;
     const uint32_t* lanes = sheet != nullptr ? sheet->GetValue(nameId, kind, &available, &position) : nullptr;
@@ -204,11 +213,12 @@ bool LookUpSheet(const ShaderPropertySheet* sheet, int source, int32_t nameId, S
     return true;
 }
 
-void LookUp(const ParameterLookup& lookup, int32_t nameId, Group group, FoundValue& found)
+template <Group group>
+void LookUp(const ParameterLookup& lookup, int32_t nameId, FoundValue& found)
 {
-    const ShaderPropertyKind kind = kGroupKinds[group];
-    if (LookUpSheet(lookup.firstSheet, kSourceFirstSheet, nameId, kind, found) ||
-        LookUpSheet(lookup.secondSheet, kSourceSecondSheet, nameId, kind, found))
+    constexpr ShaderPropertyKind kind = kGroupKinds[group];
+    if (LookUpSheet<kind>(lookup.firstSheet, kSourceFirstSheet, nameId, found) ||
+        LookUpSheet<kind>(lookup.secondSheet, kSourceSecondSheet, nameId, found))
         return;
     if (uint32_t(nameId) >= kBuiltinFirst && nameId != -1)
     {
@@ -223,51 +233,33 @@ void LookUp(const ParameterLookup& lookup, int32_t nameId, Group group, FoundVal
     found.source = kSourceDefault;
 }
 
-// One element of a group with a constant-size copy (the common case of a single value).
-void CopyOneElement(ValuesWriter& buffer, const uint32_t* lanes, Group group)
-{
-    switch (group)
-    {
-        case kGroupScalar:
-            buffer.Fixed<4>(lanes);
-            return;
-        case kGroupVector:
-            buffer.Fixed<16>(lanes);
-            return;
-        case kGroupMatrix:
-            buffer.Fixed<64>(lanes);
-            return;
-    }
-}
-
-Group GroupOf(size_t position, int32_t scalars, int32_t vectors)
-{
-    if (int64_t(position) < scalars)
-        return kGroupScalar;
-    return int64_t(position) < int64_t(scalars) + vectors ? kGroupVector : kGroupMatrix;
-}
-
-void WriteValueGroup(const dynamic_array<ValueParameter>& values, int32_t scalars, int32_t vectors,
+// One group's values (the list is sorted by group): the element size is a constant, so the common
+// single value is one fixed-size move together with its header.
+template <Group group>
+void WriteGroupRange(const dynamic_array<ValueParameter>& values, size_t begin, size_t end,
                      const ParameterLookup& lookup, ValuesWriter& buffer)
 {
-    for (size_t i = 0; i < values.size(); ++i)
+    constexpr size_t kElementBytes = size_t(kGroupLanes[group]) * 4;
+    for (size_t i = begin; i < end; ++i)
     {
         const ValueParameter& p = values[i];
-        const Group group = GroupOf(i, scalars, vectors);
         const uint32_t n = p.arraySize <= 0 ? 1u : uint32_t(std::min(p.arraySize, 0xFFFF));
         FoundValue found;
-        LookUp(lookup, p.nameId, group, found);
-        buffer.Word((n << 16) | uint32_t(i & 0xFFFF));
-        const size_t first = buffer.Position();
+        LookUp<group>(lookup, p.nameId, found);
+        const uint32_t header = (n << 16) | uint32_t(i & 0xFFFF);
+        const size_t first = buffer.Position() + 4;
         const uint32_t copied =
             found.lanes != nullptr ? std::min(n, uint32_t(std::max(found.available, 0))) : 0u;
-        const size_t elementBytes = size_t(kGroupLanes[group]) * 4;
-        if (copied == 1)
-            CopyOneElement(buffer, found.lanes, group);
-        else if (copied != 0)
-            buffer.Bytes(found.lanes, copied * elementBytes);
-        if (copied != n)
-            buffer.Bytes(nullptr, (n - copied) * elementBytes);
+        if (copied == 1 && n == 1)
+            buffer.WordAndFixed<kElementBytes>(header, found.lanes);
+        else
+        {
+            buffer.Word(header);
+            if (copied != 0)
+                buffer.Bytes(found.lanes, copied * kElementBytes);
+            if (copied != n)
+                buffer.Bytes(nullptr, (n - copied) * kElementBytes);
+        }
         if (lookup.patchRecorder != nullptr && found.source != kSourceFirstSheet)
         {
             ValuePatch patch;
@@ -280,6 +272,26 @@ void WriteValueGroup(const dynamic_array<ValueParameter>& values, int32_t scalar
             lookup.patchRecorder->valueTotals[group] += int32_t(n);
         }
     }
+}
+
+Group GroupOf(size_t position, int32_t scalars, int32_t vectors)
+{
+    if (int64_t(position) < scalars)
+        return kGroupScalar;
+    return int64_t(position) < int64_t(scalars) + vectors ? kGroupVector : kGroupMatrix;
+}
+
+// The values in their groups: [0, scalars) scalars, then vectors, then matrices (counts outside the
+// list are clamped to it, as GroupOf answers for each position).
+void WriteValueGroup(const dynamic_array<ValueParameter>& values, int32_t scalars, int32_t vectors,
+                     const ParameterLookup& lookup, ValuesWriter& buffer)
+{
+    const int64_t size = int64_t(values.size());
+    const int64_t scalarEnd = std::clamp<int64_t>(scalars, 0, size);
+    const int64_t vectorEnd = std::clamp<int64_t>(int64_t(scalars) + vectors, scalarEnd, size);
+    WriteGroupRange<kGroupScalar>(values, 0, size_t(scalarEnd), lookup, buffer);
+    WriteGroupRange<kGroupVector>(values, size_t(scalarEnd), size_t(vectorEnd), lookup, buffer);
+    WriteGroupRange<kGroupMatrix>(values, size_t(vectorEnd), size_t(size), lookup, buffer);
     buffer.Word(kGroupEnd);
 }
 
@@ -648,8 +660,19 @@ void LookUpPublic(PropertyLookupResult& result, const ShaderPropertySheet* local
     // A built-in vector serves a float lookup with its first component.
     const bool builtinVector = (uint32_t(nameId) & ~kFastPropertyNameIndexMask) == kFastPropertyNameBuiltinVector;
     FoundValue found;
-    LookUp(ParameterLookup{local, global, nullptr, 0}, nameId, group == kGroupScalar && builtinVector ? kGroupVector : group,
-           found);
+    const ParameterLookup lookup{local, global, nullptr, 0};
+    switch (group == kGroupScalar && builtinVector ? kGroupVector : group)
+    {
+        case kGroupScalar:
+            LookUp<kGroupScalar>(lookup, nameId, found);
+            break;
+        case kGroupVector:
+            LookUp<kGroupVector>(lookup, nameId, found);
+            break;
+        case kGroupMatrix:
+            LookUp<kGroupMatrix>(lookup, nameId, found);
+            break;
+    }
     if (found.source == kSourceDefault || found.lanes == nullptr)
         return;
     result.value = found.lanes;

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "Runtime/GfxDevice/Formats/GraphicsFormatInfo.h"
+#include "Runtime/GfxDevice/Formats/TextureFormat.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/GraphicsFormatInfo.h"
-#include "Runtime/Graphics/TextureFormat.h"
 
 namespace
 {

@@ -6,12 +6,13 @@
 
 #include <cstdint>
 
+#include "Runtime/GfxDevice/Formats/GraphicsFormatCounts.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Graphics/GraphicsFormatCounts.h"
 #include "Runtime/Utilities/CoreString.h"
 
 inline constexpr int kMaxSupportedProgramTypes = 10;
 inline constexpr int kGraphicsCapsCachedTableCount = 5;
+inline constexpr int kVertexFormatDimensionMaskCount = 13;
 // Format usages: bit 0 sampling, bit 3 rendering, bits 9..11 multisampled rendering (2, 4, 8).
 inline constexpr uint32_t kFormatUsageSample = 1u << 0;
 inline constexpr uint32_t kFormatUsageRender = 1u << 3;
@@ -65,6 +66,8 @@ struct GraphicsCaps
     uint32_t maxConstantBufferSize = 0;
     // Mesh features: bit 0 skins meshes on the GPU (set by the platform; nothing detects it).
     uint32_t meshFlags = 0;
+    // Per vertex format: bit d-1 set when d-component attributes of that format are supported.
+    uint32_t vertexFormatDimensionMasks[kVertexFormatDimensionMaskCount] = {};
     // Whether the device can draw many instances of a mesh in one call.
     bool hasInstancing = false;
     int maxCubeMapSize = 64;
@@ -73,6 +76,7 @@ struct GraphicsCaps
     int maxRandomWrites = 0;
     bool hasAnisoFilter = false;
     bool hasMipMaxLevel = false;
+    bool hasStereoscopic = false;  // the context has a stereo back buffer
     bool hasMultiSample = false;
     bool hasMultiSampleAutoResolve = false;
     bool hasSeparateMRTBlend = false;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "Runtime/GfxDevice/Formats/ImageSizeMath.h"
+#include "Runtime/GfxDevice/Formats/TextureImageSizes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/ImageSizeMath.h"
-#include "Runtime/Graphics/TextureImageSizes.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/GfxDevice/Formats/TextureFormat.h"
 
 struct GraphicsCaps;
 

@@ -1,9 +1,9 @@
 #include "Runtime/GfxDevice/VertexDeclaration.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/Formats/VertexLayout.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Graphics/VertexLayout.h"
 #include "Runtime/Logging/LogAssert.h"
 
 // ---- Layout keys and declarations ----

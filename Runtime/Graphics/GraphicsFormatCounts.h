@@ -1,7 +1,4 @@
 #pragma once
-// The sizes of the three format tables: graphics formats 0..146, texture formats 0..65 and
-// render-texture formats 0..27 (the value 28 meaning none).
-
-inline constexpr int kGraphicsFormatCount = 147;
-inline constexpr int kTextureFormatCount = 66;
-inline constexpr int kRenderTextureFormatCount = 28;
+// The unit lives at the device level (Runtime/GfxDevice/Formats/GraphicsFormatCounts.h), below the engine, so the graphics device and its
+// backends reach it without including the engine; this header keeps the engine's includes working.
+#include "Runtime/GfxDevice/Formats/GraphicsFormatCounts.h"

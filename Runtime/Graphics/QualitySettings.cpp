@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GfxDevice/DynamicResolutionScaleManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
@@ -388,6 +389,23 @@ QualitySettings* GetQualitySettingsPtr()
     return manager != nullptr && manager->Is<QualitySettings>() ? static_cast<QualitySettings*>(manager)
                                                                 : nullptr;
 }
+
+namespace
+{
+// The device's dynamic-resolution records carry the current level's vertical-sync count.
+int32_t CurrentLevelVSyncCount()
+{
+    const QualitySettings* settings = GetQualitySettingsPtr();
+    const QualitySetting* level = settings != nullptr ? settings->GetCurrent() : nullptr;
+    return level != nullptr ? level->vSyncCount : 0;
+}
+
+[[maybe_unused]] const bool g_VSyncCountQueryInstalled = []
+{
+    SetDynamicResolutionVSyncCountQuery(&CurrentLevelVSyncCount);
+    return true;
+}();
+} // namespace
 
 QualitySettings& GetQualitySettings()
 {

@@ -100,6 +100,13 @@ public:
     int32_t GetRequestedLockValue() const { return m_RequestedLock; }
     int32_t GetLockValue() const { return m_EffectiveLock; }
     uint32_t GetLockSuppression() const { return m_LockSuppression; }
+    // The flag kept beside the lock flag (1 at construction), the value with a getter and a setter
+    // (1 at construction; the platform may replace both) and the reserved word (0): stored for the
+    // platform, with no behaviour of their own in the base.
+    bool GetSecondFlag() const { return m_SecondFlag; }
+    virtual int32_t GetStoredValue() const { return m_StoredValue; }
+    virtual void SetStoredValue(int32_t value) { m_StoredValue = value; }
+    int32_t GetReserved() const { return m_Reserved; }
 
 private:
     friend LowerResBlitTexture* ScreenManagerGetLowerResBlitTexture(ScreenManager& screen);
@@ -116,11 +123,14 @@ private:
     int32_t m_EffectiveLock = 0;
     uint32_t m_LockSuppression = 0;
     bool m_LockFlag = true; // saved and restored around the platform's lock call
+    bool m_SecondFlag = true;
     bool m_Focus = false;
     int32_t m_FullScreenMode = -1;
     uint32_t m_AutorotationMask = 0;
+    int32_t m_StoredValue = 1;
     int32_t m_Orientation = 0;
     PPtr<LowerResBlitTexture> m_LowerResBlitTexture;
+    int32_t m_Reserved = 0;
 };
 
 // The rectangle of display n: (0, 0, width, height), the main display (0) taking the screen's width

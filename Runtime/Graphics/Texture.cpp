@@ -5,14 +5,14 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/GfxDevice/AsyncUploadManager.h"
-#include "Runtime/Graphics/TextureAsyncUpload.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RenderServices/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/TextureUploadSizes.h"
 #include "Runtime/Graphics/CrunchUnpack.h"
 #include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Graphics/TextureAsyncUpload.h"
 #include "Runtime/Graphics/TextureDecodeValues.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/LoadingAndIntegration.h"

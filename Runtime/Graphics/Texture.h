@@ -21,6 +21,7 @@
 
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/TextureDimensions.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Serialize/StreamingInfo.h"
 
@@ -38,13 +39,6 @@ inline constexpr int32_t kTexWrapRepeat = 0;
 inline constexpr int32_t kTexWrapClamp = 1;
 inline constexpr int32_t kTexWrapMirror = 2;
 inline constexpr int32_t kTexWrapMirrorOnce = 3;
-
-// Texture dimensions, as every texture kind and the device use them.
-inline constexpr int32_t kTexDim2D = 2;
-inline constexpr int32_t kTexDim3D = 3;
-inline constexpr int32_t kTexDimCube = 4;
-inline constexpr int32_t kTexDim2DArray = 5;
-inline constexpr int32_t kTexDimCubeArray = 6;
 
 // The usage mode (m_LightmapFormat) that makes a 2D texture pad instead of scale to the device size.
 inline constexpr int32_t kTexUsageNormalPadded = 6;

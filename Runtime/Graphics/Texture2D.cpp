@@ -5,26 +5,27 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/File/StreamingPath.h"
-#include "Runtime/Graphics/CubemapArray.h"
-#include "Runtime/Graphics/Texture2DArray.h"
-#include "Runtime/Graphics/Texture3D.h"
-#include "Runtime/Graphics/TextureAsyncUpload.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureUploadSizes.h"
 #include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/CubemapArray.h"
 #include "Runtime/Graphics/GraphicsFormatInfo.h"
 #include "Runtime/Graphics/ImageBlit.h"
 #include "Runtime/Graphics/ImagePixelAccess.h"
 #include "Runtime/Graphics/ImageSizeMath.h"
 #include "Runtime/Graphics/MipMapGeneration.h"
+#include "Runtime/Graphics/Texture2DArray.h"
+#include "Runtime/Graphics/Texture3D.h"
+#include "Runtime/Graphics/TextureAsyncUpload.h"
 #include "Runtime/Graphics/TextureImageSizes.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Streaming/TextureStreamingManager.h"
 
-#define WarningStringObject(instanceId, ...) LogStringWithMode(kLogModeWarning, __LINE__, (instanceId), __VA_ARGS__)
+#define WarningStringObject(instanceId, ...)                                                                 \
+    LogStringWithMode(kLogModeWarning, __LINE__, (instanceId), __VA_ARGS__)
 
 namespace
 {
@@ -52,12 +53,14 @@ int NextPowerOfTwo(int value)
 
 uint64_t SparePixelBytes(TextureFormat format)
 {
-    return IsCompressedTextureFormat(format) ? 0 : uint64_t(std::max(0, GetTextureFormatBytesPerPixel(format)));
+    return IsCompressedTextureFormat(format) ? 0
+                                             : uint64_t(std::max(0, GetTextureFormatBytesPerPixel(format)));
 }
 
 uint64_t ImageBytesFor(int width, int height, TextureFormat format, int mipCount)
 {
-    return mipCount > 1 ? ComputeMipChainSize(width, height, format, mipCount) : ComputeImageSize(width, height, format);
+    return mipCount > 1 ? ComputeMipChainSize(width, height, format, mipCount)
+                        : ComputeImageSize(width, height, format);
 }
 
 // The texture's format for a crunch flag: its crunched form.
@@ -65,11 +68,16 @@ TextureFormat CrunchedFormOf(TextureFormat format)
 {
     switch (format)
     {
-        case kTexFormatDXT1: return kTexFormatDXT1Crunched;
-        case kTexFormatDXT5: return kTexFormatDXT5Crunched;
-        case kTexFormatETC_RGB: return kTexFormatETC_RGBCrunched;
-        case kTexFormatETC2_RGBA: return kTexFormatETC2_RGBACrunched;
-        default: return format;
+        case kTexFormatDXT1:
+            return kTexFormatDXT1Crunched;
+        case kTexFormatDXT5:
+            return kTexFormatDXT5Crunched;
+        case kTexFormatETC_RGB:
+            return kTexFormatETC_RGBCrunched;
+        case kTexFormatETC2_RGBA:
+            return kTexFormatETC2_RGBACrunched;
+        default:
+            return format;
     }
 }
 
@@ -81,8 +89,8 @@ bool DecodeLevelToRGBA32(const uint8_t* data, int width, int height, TextureForm
         return false;
     if (IsValidImageFormat(format))
     {
-        const ImageReference src = ImageReferenceInit(width, height, GetTextureFormatRowBytes(width, format), format,
-                                                      const_cast<uint8_t*>(data));
+        const ImageReference src = ImageReferenceInit(width, height, GetTextureFormatRowBytes(width, format),
+                                                      format, const_cast<uint8_t*>(data));
         BlitImage(src, out, kImageBlitNoScale);
         return true;
     }
@@ -106,7 +114,8 @@ bool RegisterTextureClasses(const char* moduleName)
 {
     const bool registered = Texture::RegisterClass(moduleName) && Texture2D::RegisterClass(moduleName) &&
                             Cubemap::RegisterClass(moduleName) && Texture3D::RegisterClass(moduleName) &&
-                            Texture2DArray::RegisterClass(moduleName) && CubemapArray::RegisterClass(moduleName);
+                            Texture2DArray::RegisterClass(moduleName) &&
+                            CubemapArray::RegisterClass(moduleName);
     InstallTextureReloader();
     // The capabilities walk the description table's fallback chains (a block format the device
     // cannot sample falls back to an uncompressed one, decoded when it is uploaded).
@@ -124,8 +133,8 @@ SharedTextureData* CreateSharedTextureData(int width, int height, TextureFormat 
     size_t bytes = 0;
     if (allocate && !ImageAllocationSize(total, &bytes))
     {
-        ErrorStringMsg("Texture data of %d x %d (format %d, %d images) is too large to allocate", width, height,
-                       int(format), imageCount);
+        ErrorStringMsg("Texture data of %d x %d (format %d, %d images) is too large to allocate", width,
+                       height, int(format), imageCount);
         return nullptr;
     }
     SharedTextureData* data = NEW_WITH_LABEL(SharedTextureData, kMemTexture)();
@@ -164,8 +173,8 @@ void SharedTextureDataRelease(SharedTextureData* data)
 SharedTextureData* SharedTextureDataClone(const SharedTextureData& source)
 {
     SharedTextureData* copy =
-        CreateSharedTextureData(source.width, source.height, TextureFormat(source.format), source.completeImageSize,
-                                source.imageCount, source.mipCount, false, false);
+        CreateSharedTextureData(source.width, source.height, TextureFormat(source.format),
+                                source.completeImageSize, source.imageCount, source.mipCount, false, false);
     if (copy == nullptr)
         return nullptr;
     if (!copy->imageData.resize_uninitialized(source.imageData.size()))
@@ -339,8 +348,8 @@ void Texture2D::ReleaseData(bool unloadDevice)
     m_TexData = nullptr;
 }
 
-void Texture2D::InitializeFields(int width, int height, TextureFormat format, uint64_t imageSize, uint32_t flags,
-                                 int imageCount, int mipCount, bool allocate, bool fill)
+void Texture2D::InitializeFields(int width, int height, TextureFormat format, uint64_t imageSize,
+                                 uint32_t flags, int imageCount, int mipCount, bool allocate, bool fill)
 {
     ReleaseData((flags & kTexCreateKeepDeviceTexture) == 0);
     m_TextureDimension = kTexDim2D;
@@ -355,13 +364,15 @@ void Texture2D::InitializeFields(int width, int height, TextureFormat format, ui
     if (mipCount >= 1 && mipCount <= FullChain(m_GLWidth, m_GLHeight))
         m_MipCount = mipCount;
     if ((flags & kTexCreateNativeTexture) == 0)
-        m_TexData = CreateSharedTextureData(width, height, format, imageSize, imageCount, m_MipCount, allocate, fill);
-    SetStoredTexelSize(m_GLWidth > 0 ? 1.0f / float(m_GLWidth) : 1.0f, m_GLHeight > 0 ? 1.0f / float(m_GLHeight) : 1.0f);
+        m_TexData =
+            CreateSharedTextureData(width, height, format, imageSize, imageCount, m_MipCount, allocate, fill);
+    SetStoredTexelSize(m_GLWidth > 0 ? 1.0f / float(m_GLWidth) : 1.0f,
+                       m_GLHeight > 0 ? 1.0f / float(m_GLHeight) : 1.0f);
     m_PowerOfTwo = IsPowerOfTwoSide(width) && IsPowerOfTwoSide(height);
 }
 
-bool Texture2D::InitTexture(int width, int height, TextureFormat format, uint32_t flags, int imageCount, int mipCount,
-                            void* nativeTexture, int nativeHint)
+bool Texture2D::InitTexture(int width, int height, TextureFormat format, uint32_t flags, int imageCount,
+                            int mipCount, void* nativeTexture, int nativeHint)
 {
     if (width < 0 || height < 0 || width > kMaxTextureSide || height > kMaxTextureSide)
     {
@@ -378,7 +389,8 @@ bool Texture2D::InitTexture(int width, int height, TextureFormat format, uint32_
     {
         if (!GraphicsCapsIsFormatSupported(GetGraphicsCaps(), GetGraphicsFormat(format, false), 0, 0))
         {
-            ErrorStringObject(GetInstanceID(), "TextureFormat %d is not supported on this platform", int(format));
+            ErrorStringObject(GetInstanceID(), "TextureFormat %d is not supported on this platform",
+                              int(format));
             return false;
         }
     }
@@ -396,8 +408,9 @@ bool Texture2D::InitTexture(int width, int height, TextureFormat format, uint32_
         flags |= kTexCreateCrunched;
     else
     {
-        imageSize = (flags & kTexCreateMipChain) != 0 ? ComputeMipChainSize(width, height, format, std::max(1, mipCount))
-                                                      : ComputeImageSize(width, height, format);
+        imageSize = (flags & kTexCreateMipChain) != 0
+                        ? ComputeMipChainSize(width, height, format, std::max(1, mipCount))
+                        : ComputeImageSize(width, height, format);
         const uint64_t total = CheckedSizeMultiply(imageSize, uint64_t(imageCount));
         if (total == kImageSizeOverflow || CheckedSizeAdd(total, SparePixelBytes(format)) > kMaxImageBytes)
             return false;
@@ -460,10 +473,13 @@ void Texture2D::Transfer(TransferFunction& transfer)
         transfer.Transfer(mipCount, "m_MipCount", kSizeMetaFlags);
         TransferFlagsAndSettings(transfer, imageCount);
         const bool streamed = m_StreamData.size != 0;
-        const uint64_t bytes = data != nullptr && !streamed ? data->completeImageSize * uint64_t(data->imageCount) : 0;
-        uint32_t byteCount = uint32_t(std::min<uint64_t>(bytes, std::min<uint64_t>(data != nullptr ? data->imageData.size() : 0, UINT32_MAX)));
+        const uint64_t bytes =
+            data != nullptr && !streamed ? data->completeImageSize * uint64_t(data->imageCount) : 0;
+        uint32_t byteCount = uint32_t(std::min<uint64_t>(
+            bytes, std::min<uint64_t>(data != nullptr ? data->imageData.size() : 0, UINT32_MAX)));
         transfer.TransferTypeless(&byteCount, "image data", kFormatMetaFlags);
-        transfer.TransferTypelessData(byteCount, data != nullptr ? const_cast<uint8_t*>(data->imageData.data()) : nullptr);
+        transfer.TransferTypelessData(
+            byteCount, data != nullptr ? const_cast<uint8_t*>(data->imageData.data()) : nullptr);
         transfer.Transfer(m_StreamData, "m_StreamData");
     }
 }
@@ -513,7 +529,8 @@ void Texture2D::TransferReadData(TransferFunction& transfer)
     if (badField == nullptr && !versionOne && (mipCount < 1 || mipCount > dataChain))
         badField = "m_MipCount";
     const int storedMips = std::min(mipCount, dataChain);
-    const uint64_t needed = badField == nullptr ? ComputeMipChainSize(width, height, textureFormat, storedMips) : 0;
+    const uint64_t needed =
+        badField == nullptr ? ComputeMipChainSize(width, height, textureFormat, storedMips) : 0;
     if (badField == nullptr && (completeImageSize < 0 || (!crunched && uint64_t(completeImageSize) < needed)))
         badField = "m_CompleteImageSize";
     const uint64_t expected = badField == nullptr ? uint64_t(completeImageSize) * uint64_t(imageCount) : 0;
@@ -525,13 +542,15 @@ void Texture2D::TransferReadData(TransferFunction& transfer)
         badField = "image data";
     if (takeBytes)
     {
-        const uint32_t flags = (mipCount >= 2 ? kTexCreateMipChain : 0u) | (crunched ? kTexCreateCrunched : 0u);
-        InitializeFields(width, height, textureFormat, uint64_t(completeImageSize), flags, imageCount, mipCount, true,
-                         false);
+        const uint32_t flags =
+            (mipCount >= 2 ? kTexCreateMipChain : 0u) | (crunched ? kTexCreateCrunched : 0u);
+        InitializeFields(width, height, textureFormat, uint64_t(completeImageSize), flags, imageCount,
+                         mipCount, true, false);
         if (m_TexData == nullptr)
             badField = "image data";
     }
-    transfer.TransferTypelessData(byteCount, takeBytes && m_TexData != nullptr ? m_TexData->imageData.data() : nullptr);
+    transfer.TransferTypelessData(byteCount,
+                                  takeBytes && m_TexData != nullptr ? m_TexData->imageData.data() : nullptr);
     if (takeBytes && m_TexData != nullptr && transfer.ConvertEndianess())
         SwapTextureDataBytes(textureFormat, m_TexData->imageData.data(), byteCount);
     m_StreamData = StreamingInfo();
@@ -547,15 +566,17 @@ void Texture2D::TransferReadData(TransferFunction& transfer)
         else
         {
             // Streamed (or empty): the header without pixels; they come from the resource file.
-            const uint32_t flags = (mipCount >= 2 ? kTexCreateMipChain : 0u) | (crunched ? kTexCreateCrunched : 0u);
-            InitializeFields(width, height, textureFormat, uint64_t(completeImageSize), flags, imageCount, mipCount,
-                             false, false);
+            const uint32_t flags =
+                (mipCount >= 2 ? kTexCreateMipChain : 0u) | (crunched ? kTexCreateCrunched : 0u);
+            InitializeFields(width, height, textureFormat, uint64_t(completeImageSize), flags, imageCount,
+                             mipCount, false, false);
         }
     }
     // A texture that never had pixels is written as 0 x 0 without data (and format -1): it reads back
     // as the same empty texture, without an error.
     const bool storedEmpty = width == 0 && height == 0 && completeImageSize == 0 && byteCount == 0 &&
-                             m_StreamData.size == 0 && (imageCount == 0 || imageCount == GetRequiredImageCount());
+                             m_StreamData.size == 0 &&
+                             (imageCount == 0 || imageCount == GetRequiredImageCount());
     if (badField != nullptr && storedEmpty)
     {
         ReleaseData(true);
@@ -568,12 +589,13 @@ void Texture2D::TransferReadData(TransferFunction& transfer)
     }
     else if (badField != nullptr)
     {
-        ErrorStringObject(GetInstanceID(),
-                          "Texture2D '%s': the stored %s does not match the texture's header (%d x %d, format %d, "
-                          "%d mips, %d images, image size %d, %u bytes of image data, %u streamed); the texture "
-                          "was loaded without data",
-                          GetName(), badField, width, height, format, mipCount, imageCount, completeImageSize,
-                          byteCount, m_StreamData.size);
+        ErrorStringObject(
+            GetInstanceID(),
+            "Texture2D '%s': the stored %s does not match the texture's header (%d x %d, format %d, "
+            "%d mips, %d images, image size %d, %u bytes of image data, %u streamed); the texture "
+            "was loaded without data",
+            GetName(), badField, width, height, format, mipCount, imageCount, completeImageSize, byteCount,
+            m_StreamData.size);
         ReleaseData(true);
         m_Width = m_Height = m_GLWidth = m_GLHeight = 0;
         m_TextureFormat = -1;
@@ -617,9 +639,10 @@ bool Texture2D::SetSharedTextureData(SharedTextureData* data)
     if (data == m_TexData)
         return true;
     if (m_TexData != nullptr && data != nullptr &&
-        (m_TexData->width != data->width || m_TexData->height != data->height || m_TexData->format != data->format ||
-         m_TexData->completeImageSize != data->completeImageSize || m_TexData->imageCount != data->imageCount ||
-         m_TexData->mipCount != data->mipCount || m_TexData->imageData.size() != data->imageData.size()))
+        (m_TexData->width != data->width || m_TexData->height != data->height ||
+         m_TexData->format != data->format || m_TexData->completeImageSize != data->completeImageSize ||
+         m_TexData->imageCount != data->imageCount || m_TexData->mipCount != data->mipCount ||
+         m_TexData->imageData.size() != data->imageData.size()))
         return false;
     SharedTextureDataRetain(data);
     SharedTextureDataRelease(m_TexData);
@@ -644,8 +667,8 @@ bool Texture2D::ExtractImage(ImageReference& destination, int image, int mip) co
         width == destination.width && height == destination.height ? kImageBlitNoScale : kImageBlitBilinear;
     if (IsValidImageFormat(format))
     {
-        const ImageReference src = ImageReferenceInit(width, height, GetTextureFormatRowBytes(width, format), format,
-                                                      const_cast<uint8_t*>(data));
+        const ImageReference src = ImageReferenceInit(width, height, GetTextureFormatRowBytes(width, format),
+                                                      format, const_cast<uint8_t*>(data));
         BlitImage(src, destination, mode);
         return true;
     }
@@ -685,8 +708,8 @@ void Texture2D::RebuildMipMaps()
 
 // ---- Upload ----
 
-uint64_t DeviceSetImageSize(TextureFormat format, int mipCount, int deviceWidth, int deviceHeight, bool padded,
-                            TextureFormat& setFormat, int& setMips)
+uint64_t DeviceSetImageSize(TextureFormat format, int mipCount, int deviceWidth, int deviceHeight,
+                            bool padded, TextureFormat& setFormat, int& setMips)
 {
     const bool block = IsCompressedTextureFormat(format);
     setFormat = block && !padded ? kTexFormatRGBA32 : format;
@@ -697,26 +720,31 @@ uint64_t DeviceSetImageSize(TextureFormat format, int mipCount, int deviceWidth,
     return ImageBytesFor(deviceWidth, deviceHeight, setFormat, setMips);
 }
 
-bool FillDeviceSet(const TextureImageSource& source, int mipCount, int deviceWidth, int deviceHeight, bool padded,
-                   uint8_t* destination)
+bool FillDeviceSet(const TextureImageSource& source, int mipCount, int deviceWidth, int deviceHeight,
+                   bool padded, uint8_t* destination)
 {
     const TextureFormat format = source.format;
     const bool block = IsCompressedTextureFormat(format);
     TextureFormat target;
     int mips = 0;
-    const uint64_t imageSize = DeviceSetImageSize(format, mipCount, deviceWidth, deviceHeight, padded, target, mips);
+    const uint64_t imageSize =
+        DeviceSetImageSize(format, mipCount, deviceWidth, deviceHeight, padded, target, mips);
     if (imageSize == 0 || destination == nullptr)
         return false;
     std::memset(destination, 0, size_t(imageSize * uint64_t(source.imageCount)));
     for (int image = 0; image < source.imageCount; ++image)
         for (int mip = 0; mip < mips; ++mip)
         {
-            const int sw = MipSize(source.width, mip), sh = MipSize(source.height, mip);
             const int dw = MipSize(deviceWidth, mip), dh = MipSize(deviceHeight, mip);
-            const uint64_t srcOffset =
-                uint64_t(image) * source.imageSize + ComputeMipChainSize(source.width, source.height, format, mip);
+            // The source level closest in size to the destination level (a set smaller than the
+            // data starts further down its chain).
+            const int level = std::min(MipLevelsBetween(source.width, source.height, dw, dh),
+                                       std::max(0, source.mipCount - 1));
+            const int sw = MipSize(source.width, level), sh = MipSize(source.height, level);
+            const uint64_t srcOffset = uint64_t(image) * source.imageSize +
+                                       ComputeMipChainSize(source.width, source.height, format, level);
             const uint64_t srcBytes = ComputeImageSize(sw, sh, format);
-            if (mip >= source.mipCount || srcOffset > source.size || srcBytes > source.size - srcOffset)
+            if (srcOffset > source.size || srcBytes > source.size - srcOffset)
                 break;
             const uint8_t* src = source.data + srcOffset;
             uint8_t* dst = destination + uint64_t(image) * imageSize +
@@ -754,21 +782,27 @@ namespace
 {
 // A set at device size made from the data: scaled (bilinear, in the format or RGBA32 for block
 // formats) or padded (the image at the top left, edges extended; block formats by whole blocks).
-SharedTextureData* BuildDeviceSet(const SharedTextureData& data, int mipCount, int deviceWidth, int deviceHeight,
-                                  bool padded)
+SharedTextureData* BuildDeviceSet(const SharedTextureData& data, int mipCount, int deviceWidth,
+                                  int deviceHeight, bool padded)
 {
     TextureFormat target;
     int mips = 0;
-    const uint64_t imageSize =
-        DeviceSetImageSize(TextureFormat(data.format), mipCount, deviceWidth, deviceHeight, padded, target, mips);
+    const uint64_t imageSize = DeviceSetImageSize(TextureFormat(data.format), mipCount, deviceWidth,
+                                                  deviceHeight, padded, target, mips);
     if (imageSize == 0)
         return nullptr;
-    SharedTextureData* set =
-        CreateSharedTextureData(deviceWidth, deviceHeight, target, imageSize, data.imageCount, mips, true, false);
+    SharedTextureData* set = CreateSharedTextureData(deviceWidth, deviceHeight, target, imageSize,
+                                                     data.imageCount, mips, true, false);
     if (set == nullptr)
         return nullptr;
-    const TextureImageSource source{data.imageData.data(), data.imageData.size(), data.width, data.height,
-                                    data.mipCount, data.imageCount, TextureFormat(data.format), data.completeImageSize};
+    const TextureImageSource source{data.imageData.data(),
+                                    data.imageData.size(),
+                                    data.width,
+                                    data.height,
+                                    data.mipCount,
+                                    data.imageCount,
+                                    TextureFormat(data.format),
+                                    data.completeImageSize};
     FillDeviceSet(source, mipCount, deviceWidth, deviceHeight, padded, set->imageData.data());
     return set;
 }
@@ -813,8 +847,9 @@ void Texture2D::UploadTexture(int)
     if (m_TexData == nullptr)
     {
         if ((m_CreationFlags & kTexCreateNativeTexture) != 0)
-            WarningStringObject(GetInstanceID(),
-                                "You are trying to upload data for texture created with external texture pointer");
+            WarningStringObject(
+                GetInstanceID(),
+                "You are trying to upload data for texture created with external texture pointer");
         else
             ErrorStringObject(GetInstanceID(), "No texture data available to upload");
         return;
@@ -825,7 +860,8 @@ void Texture2D::UploadTexture(int)
         return;
     const TextureFormat format = TextureFormat(m_TexData->format);
     const int edge = GetTextureFormatBlockEdge(format);
-    const bool convert = m_Width % edge != 0 || m_Height % edge != 0 || (!m_PowerOfTwo && !SupportsNonPowerOfTwo());
+    const bool convert =
+        m_Width % edge != 0 || m_Height % edge != 0 || (!m_PowerOfTwo && !SupportsNonPowerOfTwo());
     const bool paddedMode = m_LightmapFormat == kTexUsageNormalPadded;
     SharedTextureData* scaled = nullptr;
     SharedTextureData* padded = nullptr;
@@ -837,8 +873,8 @@ void Texture2D::UploadTexture(int)
     }
     else
         SetStoredTexelSize(1.0f / float(m_Width), 1.0f / float(m_Height));
-    const SharedTextureData* first = paddedMode ? (padded != nullptr ? padded : m_TexData)
-                                                : (scaled != nullptr ? scaled : m_TexData);
+    const SharedTextureData* first =
+        paddedMode ? (padded != nullptr ? padded : m_TexData) : (scaled != nullptr ? scaled : m_TexData);
     if (paddedMode && padded != nullptr)
         SetStoredTexelSize(1.0f / float(padded->width), 1.0f / float(padded->height));
 
@@ -854,7 +890,8 @@ void Texture2D::UploadTexture(int)
         m_IsUnscaledUploaded = true;
         UploadSet(m_UnscaledTexID, *padded, false, hasMips);
         RegisterTextureID(m_UnscaledTexID);
-        ApplySettingsFor(m_UnscaledTexID, hasMips, !IsPowerOfTwoSide(padded->width) || !IsPowerOfTwoSide(padded->height));
+        ApplySettingsFor(m_UnscaledTexID, hasMips,
+                         !IsPowerOfTwoSide(padded->width) || !IsPowerOfTwoSide(padded->height));
     }
     SharedTextureDataRelease(scaled);
     SharedTextureDataRelease(padded);
@@ -938,7 +975,8 @@ void Texture2D::FillUploadRequest(TextureUploadRequest& request) const
                                request.width, request.height, chosen, false);
         request.mipCount -= chosen;
     }
-    request.dataSize = crunched ? m_StreamData.size : ImageBytesFor(request.width, request.height, format, request.mipCount);
+    request.dataSize =
+        crunched ? m_StreamData.size : ImageBytesFor(request.width, request.height, format, request.mipCount);
     request.deviceWidth = m_GLWidth;
     request.deviceHeight = m_GLHeight;
     request.mustScale = m_GLWidth != m_Width || m_GLHeight != m_Height;
@@ -973,8 +1011,8 @@ bool Texture2D::CompletePreparedUpload()
         return true;
     }
     const TextureFormat format = TextureFormat(std::max(0, m_TextureFormat));
-    SharedTextureData* data =
-        CreateSharedTextureData(m_Width, m_Height, format, m_CompleteImageSize, m_ImageCount, m_MipCount, true, false);
+    SharedTextureData* data = CreateSharedTextureData(m_Width, m_Height, format, m_CompleteImageSize,
+                                                      m_ImageCount, m_MipCount, true, false);
     if (data == nullptr)
         return true;
     std::memcpy(data->imageData.data(), bytes.data(), bytes.size());
@@ -990,11 +1028,13 @@ void Texture2D::AwakeFromLoadThreaded()
     if (m_StreamData.path.empty() || m_Width == 0 || m_TextureFormat < 0)
         return;
     // A streamed-mip texture starts at the level streaming gives new textures.
-    const int skipLevels = m_StreamingMipmaps ? std::min(GetTextureStreamingLoadLevelForNewTextures(), m_MipCount) : 0;
+    const int skipLevels =
+        m_StreamingMipmaps ? std::min(GetTextureStreamingLoadLevelForNewTextures(), m_MipCount) : 0;
     if (StartPreparedUpload(*this, skipLevels))
     {
         m_IsUploaded = true;
-        m_IsUnscaledUploaded = (m_GLWidth != m_Width || m_GLHeight != m_Height) && m_LightmapFormat != kTexUsageNormalPadded;
+        m_IsUnscaledUploaded =
+            (m_GLWidth != m_Width || m_GLHeight != m_Height) && m_LightmapFormat != kTexUsageNormalPadded;
     }
 }
 

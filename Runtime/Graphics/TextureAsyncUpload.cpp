@@ -11,8 +11,8 @@
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/GraphicsFormatInfo.h"
 #include "Runtime/Graphics/QualitySettings.h"
-#include "Runtime/Graphics/TextureImageSizes.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureImageSizes.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/Mutex.h"
@@ -89,8 +89,8 @@ uint64_t RemainingCubeChain(const AsyncTextureUploadDesc& desc, int skip)
 void ConvertJob(void* userData)
 {
     AsyncTextureUploadDesc& desc = *static_cast<AsyncTextureUploadDesc*>(userData);
-    const TextureImageSource source{desc.data,       desc.dataSize,   desc.width,  desc.height,
-                                    desc.mipCount,   desc.imageCount, desc.format, desc.imageSize};
+    const TextureImageSource source{desc.data,     desc.dataSize,   desc.width,  desc.height,
+                                    desc.mipCount, desc.imageCount, desc.format, desc.imageSize};
     const int deviceWidth = desc.request.deviceWidth, deviceHeight = desc.request.deviceHeight;
     if (desc.usageMode != kTexUsageNormalPadded)
         FillDeviceSet(source, desc.mipCount, deviceWidth, deviceHeight, false, desc.scaledSet);
@@ -130,14 +130,30 @@ void DropCubeMipsJob(void* userData)
     DropCubeMips(desc, desc.extra);
 }
 
+// The top levels a two-dimensional texture's decrunching leaves out: the master texture limit under
+// the device's skip rule (one fewer where a second texture takes the unscaled data).
+int TwoDimensionalLevelsToSkip(const AsyncTextureUploadDesc& desc)
+{
+    if (desc.dimension != kTexDim2D || desc.masterTextureLimit <= 0 || desc.mipCount <= 1)
+        return 0;
+    const bool keepOneMore =
+        (desc.flags & kAsyncTextureConvert) != 0 && (desc.flags & kAsyncTextureHasSecondTexture) != 0;
+    return std::max(0, ChooseUploadMipLevel(desc.masterTextureLimit, desc.mipCount, desc.width, desc.height,
+                                            keepOneMore));
+}
+
+// Crunched data of any kind is unpacked here, on a worker, never by the upload on the device thread:
+// a two-dimensional texture from its first kept level on (the upload then skips nothing more), the
+// others whole, a cubemap then leaving out its top levels.
 void DecrunchJob(void* userData)
 {
     AsyncTextureUploadDesc& desc = *static_cast<AsyncTextureUploadDesc*>(userData);
     const int faces = desc.dimension == kTexDim2D ? 1 : desc.imageCount;
+    const int skip = desc.decrunchSkip;
     uint64_t size = desc.dataSize;
     TextureFormat format = desc.format;
-    void* decoded =
-        CrunchUnpack(desc.data, size, format, desc.mipCount, desc.width, desc.height, faces, kMemTexture, 0);
+    void* decoded = CrunchUnpack(desc.data, size, format, desc.mipCount, desc.width, desc.height, faces,
+                                 kMemTexture, skip);
     if (decoded == nullptr)
     {
         ErrorString("DoDeCruncherJob failed.");
@@ -149,6 +165,13 @@ void DecrunchJob(void* userData)
     desc.format = format;
     desc.imageSize = size / uint64_t(std::max(1, faces));
     desc.uploadFlags &= ~kUploadTextureCrunched;
+    if (skip > 0)
+    {
+        desc.width = MipSize(desc.width, skip);
+        desc.height = MipSize(desc.height, skip);
+        desc.mipCount = std::max(1, desc.mipCount - skip);
+        desc.masterTextureLimit = 0;
+    }
     if (desc.dimension == kTexDimCube && desc.dropMips > 0)
         DropCubeMips(desc, desc.extra);
 }
@@ -179,31 +202,41 @@ void TextureReadCallback(JobFence& fenceOut, bool success, const AsyncUploadCall
     desc.dataSize = args.readSize;
     // The extra space starts after the read bytes' padding.
     const uint64_t padding = SetPadding(desc.format);
-    desc.extra = args.extraBuffer != nullptr && args.extraSize > padding ? args.buffer + args.readSize + padding
-                                                                           : nullptr;
+    desc.extra = args.extraBuffer != nullptr && args.extraSize > padding
+                     ? args.buffer + args.readSize + padding
+                     : nullptr;
     if ((desc.flags & kAsyncTextureConvert) != 0 && desc.extra != nullptr)
     {
         const bool scaled = desc.usageMode != kTexUsageNormalPadded;
         desc.scaledSet = scaled ? desc.extra : nullptr;
-        desc.paddedSet = desc.extra + (scaled ? desc.scaledImageSize * uint64_t(desc.imageCount) +
-                                                    SetPadding(desc.scaledFormat)
-                                              : 0);
+        desc.paddedSet =
+            desc.extra +
+            (scaled ? desc.scaledImageSize * uint64_t(desc.imageCount) + SetPadding(desc.scaledFormat) : 0);
     }
     if (desc.jobChosen)
         return;
     desc.jobChosen = true;
     if ((desc.flags & kAsyncTextureConvert) != 0 && desc.paddedSet != nullptr)
         desc.job = TextureUploadJob::kConvert;
-    else if (IsCrunchedTextureFormat(desc.format) && desc.dimension != kTexDim2D)
+    else if (IsCrunchedTextureFormat(desc.format))
         desc.job = TextureUploadJob::kDecrunch;
     else if (desc.dimension == kTexDimCube && desc.dropMips > 0 && desc.extra != nullptr)
         desc.job = TextureUploadJob::kDropCubeMips;
     switch (desc.job)
     {
-        case TextureUploadJob::kConvert: fenceOut = RunJob(&ConvertJob, desc); break;
-        case TextureUploadJob::kDecrunch: fenceOut = RunJob(&DecrunchJob, desc); break;
-        case TextureUploadJob::kDropCubeMips: fenceOut = RunJob(&DropCubeMipsJob, desc); break;
-        case TextureUploadJob::kNone: break;
+        case TextureUploadJob::kConvert:
+            fenceOut = RunJob(&ConvertJob, desc);
+            break;
+        case TextureUploadJob::kDecrunch:
+            // The skip rule reads the device's capabilities: chosen here, on the device thread.
+            desc.decrunchSkip = TwoDimensionalLevelsToSkip(desc);
+            fenceOut = RunJob(&DecrunchJob, desc);
+            break;
+        case TextureUploadJob::kDropCubeMips:
+            fenceOut = RunJob(&DropCubeMipsJob, desc);
+            break;
+        case TextureUploadJob::kNone:
+            break;
     }
 }
 
@@ -221,8 +254,8 @@ GLTextureSettings UnpackSettings(const TextureUploadRequest& request)
     return settings;
 }
 
-bool Upload2D(GfxDevice& device, AsyncTextureUploadDesc& desc, TextureID id, const uint8_t* data, uint64_t size,
-              int width, int height, int mips, TextureFormat format, bool padded)
+bool Upload2D(GfxDevice& device, AsyncTextureUploadDesc& desc, TextureID id, const uint8_t* data,
+              uint64_t size, int width, int height, int mips, TextureFormat format, bool padded)
 {
     device.DeleteTexture(id);
     Texture2DUploadData upload;
@@ -243,7 +276,8 @@ bool Upload2D(GfxDevice& device, AsyncTextureUploadDesc& desc, TextureID id, con
     upload.downscaleFallback = (desc.request.packedFlags & 0x10u) != 0;
     const bool uploaded = UploadTexture2DData(upload);
     const bool npot = (width & (width - 1)) != 0 || (height & (height - 1)) != 0;
-    ApplyTextureSettings(UnpackSettings(desc.request), device, id, kTexDim2D, mips > 1, desc.colorSpace, 2, npot);
+    ApplyTextureSettings(UnpackSettings(desc.request), device, id, kTexDim2D, mips > 1, desc.colorSpace, 2,
+                         npot);
     return uploaded;
 }
 
@@ -259,11 +293,11 @@ bool UploadByDimension(GfxDevice& device, AsyncTextureUploadDesc& desc)
         {
             if ((desc.flags & kAsyncTextureConvert) == 0 || desc.paddedSet == nullptr)
             {
-                bool ok = Upload2D(device, desc, id, desc.data, desc.dataSize, desc.width, desc.height, desc.mipCount,
-                                   desc.format, false);
+                bool ok = Upload2D(device, desc, id, desc.data, desc.dataSize, desc.width, desc.height,
+                                   desc.mipCount, desc.format, false);
                 if (second)
-                    ok = Upload2D(device, desc, desc.request.unscaledTextureID, desc.data, desc.dataSize, desc.width,
-                                  desc.height, desc.mipCount, desc.format, false) &&
+                    ok = Upload2D(device, desc, desc.request.unscaledTextureID, desc.data, desc.dataSize,
+                                  desc.width, desc.height, desc.mipCount, desc.format, false) &&
                          ok;
                 return ok;
             }
@@ -272,11 +306,12 @@ bool UploadByDimension(GfxDevice& device, AsyncTextureUploadDesc& desc)
             if (desc.usageMode == kTexUsageNormalPadded)
                 return Upload2D(device, desc, id, desc.paddedSet, paddedBytes, dw, dh, desc.paddedMips,
                                 desc.paddedFormat, true);
-            bool ok = Upload2D(device, desc, id, desc.scaledSet, desc.scaledImageSize * uint64_t(desc.imageCount), dw,
-                               dh, desc.scaledMips, desc.scaledFormat, false);
+            bool ok =
+                Upload2D(device, desc, id, desc.scaledSet, desc.scaledImageSize * uint64_t(desc.imageCount),
+                         dw, dh, desc.scaledMips, desc.scaledFormat, false);
             if (second)
-                ok = Upload2D(device, desc, desc.request.unscaledTextureID, desc.paddedSet, paddedBytes, dw, dh,
-                              desc.paddedMips, desc.paddedFormat, false) &&
+                ok = Upload2D(device, desc, desc.request.unscaledTextureID, desc.paddedSet, paddedBytes, dw,
+                              dh, desc.paddedMips, desc.paddedFormat, false) &&
                      ok;
             return ok;
         }
@@ -285,8 +320,8 @@ bool UploadByDimension(GfxDevice& device, AsyncTextureUploadDesc& desc)
             if (IsCrunchedTextureFormat(desc.format) || desc.imageCount != kCubemapFaceCount ||
                 desc.imageSize * kCubemapFaceCount > desc.dataSize)
                 return false;
-            device.UploadTextureCube(id, desc.data, int(desc.imageSize), desc.width, GetGraphicsFormat(desc.format, sRGB),
-                                     desc.mipCount, desc.uploadFlags);
+            device.UploadTextureCube(id, desc.data, int(desc.imageSize), desc.width,
+                                     GetGraphicsFormat(desc.format, sRGB), desc.mipCount, desc.uploadFlags);
             GLTextureSettings settings = UnpackSettings(desc.request);
             settings.m_WrapU = settings.m_WrapV = settings.m_WrapW = kTexWrapClamp;
             ApplyTextureSettings(settings, device, id, kTexDimCube, desc.mipCount > 1, desc.colorSpace, 2,
@@ -296,8 +331,9 @@ bool UploadByDimension(GfxDevice& device, AsyncTextureUploadDesc& desc)
         case kTexDim3D:
             if (!caps.has3DTextures)
                 return true;
-            device.UploadTexture3D(id, desc.data, int(desc.dataSize), desc.width, desc.height, desc.request.imageCount,
-                                   GetGraphicsFormat(desc.format, false), desc.mipCount, desc.uploadFlags);
+            device.UploadTexture3D(id, desc.data, int(desc.dataSize), desc.width, desc.height,
+                                   desc.request.imageCount, GetGraphicsFormat(desc.format, false),
+                                   desc.mipCount, desc.uploadFlags);
             ApplyTextureSettings(UnpackSettings(desc.request), device, id, kTexDim3D, desc.mipCount > 1,
                                  desc.colorSpace, 2, false);
             return true;
@@ -315,15 +351,15 @@ bool UploadByDimension(GfxDevice& device, AsyncTextureUploadDesc& desc)
             if (!caps.hasCubeArrayTextures)
                 return true;
             const int srgb = sRGB ? GetGraphicsFormat(desc.format, true) : 0;
-            device.UploadTextureCubeArray(id, desc.data, size_t(desc.imageSize), desc.width,
-                                          desc.imageCount / kCubemapFaceCount,
-                                          srgb != 0 ? srgb : GetGraphicsFormat(desc.format, false), desc.mipCount,
-                                          desc.uploadFlags);
-            ApplyTextureSettings(UnpackSettings(desc.request), device, id, kTexDimCubeArray, desc.mipCount > 1,
-                                 desc.colorSpace, 2, false);
+            device.UploadTextureCubeArray(
+                id, desc.data, size_t(desc.imageSize), desc.width, desc.imageCount / kCubemapFaceCount,
+                srgb != 0 ? srgb : GetGraphicsFormat(desc.format, false), desc.mipCount, desc.uploadFlags);
+            ApplyTextureSettings(UnpackSettings(desc.request), device, id, kTexDimCubeArray,
+                                 desc.mipCount > 1, desc.colorSpace, 2, false);
             return true;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -345,7 +381,8 @@ int CurrentUploadBufferSize()
 }
 } // namespace
 
-void ComputeAsyncTextureUploadSizes(const AsyncTextureUploadDesc& desc, uint64_t& readSize, uint64_t& extraSize)
+void ComputeAsyncTextureUploadSizes(const AsyncTextureUploadDesc& desc, uint64_t& readSize,
+                                    uint64_t& extraSize)
 {
     readSize = desc.imageSize * uint64_t(std::max(0, desc.imageCount)) + SetPadding(desc.format);
     uint64_t total = readSize;
@@ -384,7 +421,8 @@ AsyncUploadHandle UploadTextureAsync(const Texture& texture, int skipLevels)
     desc->usageMode = texture.GetUsageMode();
     desc->colorSpace = texture.GetActiveColorSpace();
     desc->masterTextureLimit = GetMasterTextureLimit();
-    desc->uploadFlags = kUploadTextureDontUseSubImage | (IsCrunchedTextureFormat(desc->format) ? kUploadTextureCrunched : 0u);
+    desc->uploadFlags =
+        kUploadTextureDontUseSubImage | (IsCrunchedTextureFormat(desc->format) ? kUploadTextureCrunched : 0u);
     if (desc->colorSpace == 1)
         desc->flags |= kAsyncTextureSRGB;
     if (request.unscaledTextureID != kNoTextureID)
@@ -393,10 +431,12 @@ AsyncUploadHandle UploadTextureAsync(const Texture& texture, int skipLevels)
         desc->dropMips = skipLevels > 0 ? skipLevels : desc->masterTextureLimit;
     if (request.mustScale && desc->dimension == kTexDim2D)
     {
-        desc->scaledImageSize = DeviceSetImageSize(desc->format, desc->mipCount, request.deviceWidth,
-                                                   request.deviceHeight, false, desc->scaledFormat, desc->scaledMips);
-        desc->paddedImageSize = DeviceSetImageSize(desc->format, desc->mipCount, request.deviceWidth,
-                                                   request.deviceHeight, true, desc->paddedFormat, desc->paddedMips);
+        desc->scaledImageSize =
+            DeviceSetImageSize(desc->format, desc->mipCount, request.deviceWidth, request.deviceHeight, false,
+                               desc->scaledFormat, desc->scaledMips);
+        desc->paddedImageSize =
+            DeviceSetImageSize(desc->format, desc->mipCount, request.deviceWidth, request.deviceHeight, true,
+                               desc->paddedFormat, desc->paddedMips);
         if (desc->scaledImageSize != 0 && desc->paddedImageSize != 0)
             desc->flags |= kAsyncTextureConvert;
     }
@@ -437,6 +477,17 @@ void WaitForTextureUpload(const Texture& texture)
     if (AsyncUploadManager::IsFinished(handle) || !IsGfxDeviceCreated())
         return;
     GetAsyncUploadManager().Wait(GetGfxDevice(), handle, CurrentUploadBufferSize());
+}
+
+bool GetTextureAsyncUploadRecord(Object& object, const std::atomic<uint64_t>*& record, uint64_t& value)
+{
+    if (!object.Is<Texture>())
+        return false;
+    const Texture& texture = static_cast<const Texture&>(object);
+    AsyncUploadCommand* command = texture.GetUploadCommand();
+    record = command != nullptr ? &command->version : nullptr;
+    value = command != nullptr ? texture.GetUploadVersion() : 0;
+    return true;
 }
 
 int GetAsyncTextureUploadDescsInUse()

@@ -2,16 +2,17 @@
 // The texture side of the asynchronous upload: a texture whose pixels lie in a resource file queues
 // one command on the AsyncUploadManager with a description of itself (AsyncTextureUploadDesc). The
 // read lands in the manager's ring; a worker job converts the data to the device size, drops a
-// cubemap's top mips or unpacks crunched cube data; the upload callback then makes the device
-// texture on the device thread. The callbacks never touch the texture object: everything they need
-// is copied into the description when the upload is started.
+// cubemap's top mips or unpacks crunched data (of every kind, so the device thread never does); the
+// upload callback then makes the device texture on the device thread. The callbacks never touch the texture
+// object: everything they need is copied into the description when the upload is started.
 //
 // Threads: StartPreparedUpload on the loading or main thread; the callbacks on the device thread
 // and job workers; descriptions come from a pool guarded by its own mutex.
 
+#include <atomic>
 #include <cstdint>
 
-#include "Runtime/GfxDevice/AsyncUploadManager.h"
+#include "Runtime/GfxDevice/RenderServices/AsyncUploadManager.h"
 #include "Runtime/Graphics/Texture.h"
 
 enum class TextureUploadJob : int32_t
@@ -40,7 +41,8 @@ struct AsyncTextureUploadDesc
     int usageMode = 0;
     int colorSpace = 0;
     int masterTextureLimit = 0;
-    int dropMips = 0; // top levels a cubemap leaves out
+    int dropMips = 0;     // top levels a cubemap leaves out
+    int decrunchSkip = 0; // top levels the decrunch job leaves out of two-dimensional data
     TextureUploadJob job = TextureUploadJob::kNone;
     bool jobChosen = false;
 
@@ -67,7 +69,8 @@ struct AsyncTextureUploadDesc
 
 // The bytes a command reads and the extra bytes it needs behind them (64-bit; the manager refuses
 // totals above 2^31).
-void ComputeAsyncTextureUploadSizes(const AsyncTextureUploadDesc& desc, uint64_t& readSize, uint64_t& extraSize);
+void ComputeAsyncTextureUploadSizes(const AsyncTextureUploadDesc& desc, uint64_t& readSize,
+                                    uint64_t& extraSize);
 
 // Queues the texture's streamed pixels for an asynchronous upload leaving out skipLevels top mips;
 // an invalid handle when the texture has no streamed path or nothing could be queued.
@@ -81,6 +84,11 @@ bool StartPreparedUploadLimited(Texture& texture, int skipLevels);
 bool IsPreparedUploadComplete(const Texture& texture);
 // Blocks until the texture's command has finished (nothing without one).
 void WaitForTextureUpload(const Texture& texture);
+
+// The upload record of an object for the preload manager (SetAsyncUploadRecordFunction): a
+// texture's command version and the version its upload waits to see changed (null and 0 without a
+// command); false for an object that is not a texture.
+bool GetTextureAsyncUploadRecord(Object& object, const std::atomic<uint64_t>*& record, uint64_t& value);
 
 // Pool observations for tests: descriptions handed out and not yet given back.
 int GetAsyncTextureUploadDescsInUse();

@@ -7,6 +7,7 @@
 #include <xmmintrin.h>
 
 #include "Runtime/Math/Matrix3x3.h"
+#include "Runtime/Math/Matrix4x4Kernel.h"
 #include "Runtime/Math/Quaternion.h"
 
 namespace
@@ -141,19 +142,7 @@ void Matrix4x4fSetInverseTR(Matrix4x4f& m, const Vector3f& t, const Quaternionf&
 
 void Matrix4x4fMultiplyKernel(const float* a, const float* b, float* out)
 {
-    const __m128 a0 = _mm_loadu_ps(a);
-    const __m128 a1 = _mm_loadu_ps(a + 4);
-    const __m128 a2 = _mm_loadu_ps(a + 8);
-    const __m128 a3 = _mm_loadu_ps(a + 12);
-    for (int j = 0; j < 4; ++j)
-    {
-        const __m128 column = _mm_loadu_ps(b + 4 * j);
-        __m128 r = _mm_mul_ps(a0, _mm_shuffle_ps(column, column, _MM_SHUFFLE(0, 0, 0, 0)));
-        r = _mm_add_ps(r, _mm_mul_ps(a1, _mm_shuffle_ps(column, column, _MM_SHUFFLE(1, 1, 1, 1))));
-        r = _mm_add_ps(r, _mm_mul_ps(a2, _mm_shuffle_ps(column, column, _MM_SHUFFLE(2, 2, 2, 2))));
-        r = _mm_add_ps(r, _mm_mul_ps(a3, _mm_shuffle_ps(column, column, _MM_SHUFFLE(3, 3, 3, 3))));
-        _mm_storeu_ps(out + 4 * j, r);
-    }
+    Matrix4x4fMultiplyInline(a, b, out);
 }
 
 void Matrix4x4fMultiply(const Matrix4x4f& left, const Matrix4x4f& right, Matrix4x4f& out)

@@ -10,24 +10,23 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GfxDevice/FrameTimingManager.h"
 #include "Runtime/GfxDevice/GfxDoubleCache.h"
-#include "Runtime/GfxDevice/InstancingLayout.h"
+#include "Runtime/GfxDevice/RenderServices/InstancingLayout.h"
 #include "Runtime/GfxDevice/ShaderTimeValues.h"
-#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Graphics/AsyncReadbackManager.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/CustomRenderTextureManager.h"
 #include "Runtime/Graphics/LightmapSettings.h"
-#include "Runtime/Graphics/RenderTargetClear.h"
-#include "Runtime/Graphics/SpriteAtlasManager.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
-#include "Runtime/Streaming/TextureStreamingManager.h"
+#include "Runtime/Graphics/RenderTargetClear.h"
+#include "Runtime/Graphics/SpriteAtlasManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/BackgroundWorker.h"
 #include "Runtime/Jobs/JobQueue.h"
@@ -46,6 +45,7 @@
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Streaming/TextureStreamingManager.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/EngineVersion.h"
@@ -512,7 +512,7 @@ bool InitializeEngineGraphics()
         ErrorString("InitializeEngineGraphics needs a completed InitializeEngine.");
         return false;
     }
-    PrintConsole("Initialize engine version: %s\n", GetEngineVersionString().c_str());
+    PrintConsole("Initialize engine version: %s\n", GetEngineBuildVersion());
     // A start-up retried after a failure keeps the manager it made the first time.
     if (GetFrameTimingManager() == nullptr)
         CreateFrameTimingManager();

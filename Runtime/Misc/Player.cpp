@@ -21,7 +21,6 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ShaderTimeValues.h"
 #include "Runtime/Graphics/Texture.h"
-#include "Runtime/Shaders/PassState.h"
 #include "Runtime/Input/InputEventQueue.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -45,6 +44,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Shaders/PassState.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Transform/Transform.h"
@@ -340,6 +340,14 @@ LoadSceneOperation* PlayerLoadFirstScene(FirstSceneLoadMode mode, bool* failed)
     {
         ErrorStringMsg("The first scene '%s' cannot be loaded: its file '%s' was not found",
                        scenePath.c_str(), sceneFile.c_str());
+        return nullptr;
+    }
+    // A file that is there but cannot be read (cut short, a newer format, damaged tables) would load
+    // as an empty scene just the same: refused like a missing one, with the cause the reader found.
+    const core::string unreadable = GetPersistentManager().GetLoadErrorMessage(kFirstSceneAssetPath, false);
+    if (!unreadable.empty())
+    {
+        ErrorStringMsg("The first scene '%s' cannot be loaded: %s", scenePath.c_str(), unreadable.c_str());
         return nullptr;
     }
 

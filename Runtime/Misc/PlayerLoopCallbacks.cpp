@@ -98,6 +98,12 @@ void PlayerRenderDisplay(GfxDevice& device, int displayIndex)
 {
     const bool savedSRGBWrite = device.GetSRGBWrite();
     device.SetSRGBWrite(false);
+    // The display's frame starts from a cleared back buffer (opaque black, the far depth): what the
+    // buffer held before is undefined after a present (a new one holds whatever memory it was given),
+    // so a frame that nothing draws over, or draws over with blending, shows the same pixels on
+    // every run.
+    constexpr uint32_t kClearColorDepthAndStencil = 1u | 2u | 4u;
+    device.Clear(kClearColorDepthAndStencil, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
     if (PlayerLoopDisplayCallback e6 = GetPlayerLoopCallbacks().E6)
         e6(displayIndex);
     GetRenderManager().RenderCameras(displayIndex);

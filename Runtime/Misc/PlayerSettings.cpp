@@ -9,6 +9,7 @@
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Serialize/RenamedFieldRegistry.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Utilities/CommandLine.h"
 
 IMPLEMENT_OBJECT_CLASS(PlayerSettings, kPlayerSettingsClassID, "", kObjectClassSealed)
 IMPLEMENT_OBJECT_TRANSFER(PlayerSettings)
@@ -140,6 +141,8 @@ void PlayerSettings::AwakeFromLoad(AwakeFromLoadMode mode)
     for (size_t i = 0; i < count; ++i)
         SetDefaultStackTraceLogType(static_cast<LogType>(i),
                                     static_cast<StackTraceLogType>(m_StackTraceTypes[i]));
+    // The command line's "stackTraceLogType" wins over the stored kinds.
+    ApplyCommandLineStackTraceLogType();
 }
 
 bool PlayerSettings::GetAutorotationAllowed(int32_t orientation) const

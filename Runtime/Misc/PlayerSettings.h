@@ -184,7 +184,7 @@ public:
     void Reset() override;
     // Loaded data (awake-mode bits 1 or 2) gets the consistency check, and with a graphics device
     // the default cursor goes to the input layer. Then each log type's default stack-trace kind is
-    // set from the list.
+    // set from the list, and the command line's "stackTraceLogType" (when given) over them.
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
 
     // Orientation index 0-3: portrait, upside down, landscape right, landscape left. Outside that,

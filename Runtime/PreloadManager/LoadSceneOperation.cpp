@@ -133,7 +133,8 @@ void LoadSceneOperation::Perform()
     dynamic_array<int32_t> preload(kMemTempAlloc);
     LoadPreloadAssets(preload);
 
-    const core::string error = manager->GetLoadErrorMessage(m_ScenePath.c_str());
+    // Logged here, once, with the cause the reader found (the open itself stays quiet).
+    const core::string error = manager->GetLoadErrorMessage(m_ScenePath.c_str(), false);
     if (!error.empty())
         ErrorString(error.c_str());
 

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/TextureAsyncUpload.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/PreloadManager/LoadOperation.h"
@@ -38,6 +39,14 @@ float ElapsedMs(uint64_t startTicks)
 {
     return float(TicksToMilliseconds(GetProfilerTicks() - startTicks));
 }
+
+// A loaded texture whose pixels are still on their way to the device waits for its upload command
+// before it is integrated.
+[[maybe_unused]] const bool kTextureUploadRecordsInstalled = []
+{
+    SetAsyncUploadRecordFunction(&GetTextureAsyncUploadRecord);
+    return true;
+}();
 } // namespace
 
 PreloadManager::PreloadManager() : m_Queued(kMemDynamicArray), m_Integrating(kMemDynamicArray)

@@ -16,6 +16,7 @@
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/ScriptingTypeMaps.h"
 #include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Utilities/Crc32.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Runtime/Utilities/UnicodeConversion.h"
@@ -727,6 +728,36 @@ bool ManagedStringToCoreString(core::string& out, const scripting::String* strin
         return true;
     ErrorString("A managed string holds an unpaired surrogate and cannot be converted to UTF-8");
     return false;
+}
+
+uint32_t CRC32OfManagedString(ScriptingStringPtr string)
+{
+    const int32_t length = scripting::StringLength(string);
+    if (length <= 0)
+        return 0;
+    const size_t count = static_cast<size_t>(length);
+    const char16_t* units = scripting::StringChars(string);
+    bool ascii = true;
+    for (size_t i = 0; i < count && ascii; ++i)
+        ascii = units[i] < 128;
+    if (!ascii)
+    {
+        core::string utf8(kMemString);
+        ManagedStringToUtf8(utf8, string);
+        return ComputeCrc32(utf8.c_str(), utf8.size());
+    }
+    // Narrowed a piece at a time, so a long string needs no block of its own.
+    uint32_t crc = kCrc32InitialValue;
+    unsigned char bytes[256];
+    for (size_t done = 0; done < count;)
+    {
+        const size_t piece = count - done < sizeof(bytes) ? count - done : sizeof(bytes);
+        for (size_t i = 0; i < piece; ++i)
+            bytes[i] = static_cast<unsigned char>(units[done + i]);
+        crc = UpdateCrc32(crc, bytes, piece);
+        done += piece;
+    }
+    return FinishCrc32(crc);
 }
 
 // ---- Arrays ----

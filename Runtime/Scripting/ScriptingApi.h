@@ -222,6 +222,10 @@ void ManagedStringToUtf8(core::string& out, const ScriptingStringPtr* slot);
 // The checked form, for callers that must refuse ill-formed text (names that become keys): as
 // ManagedStringToUtf8, but an unpaired surrogate gives "" and false (logged).
 bool ManagedStringToCoreString(core::string& out, const scripting::String* string);
+// CRC-32 (the reflected form of Crc32.h) of the string's UTF-8 bytes, as ManagedStringToUtf8
+// converts them; a string whose units are all below 128 is hashed from the units' low bytes without
+// converting. 0 for a null or empty string.
+uint32_t CRC32OfManagedString(ScriptingStringPtr string);
 
 // ---- Arrays ----
 

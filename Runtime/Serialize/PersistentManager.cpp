@@ -12,6 +12,7 @@
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/ResourceImage.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/SerializedFileRejection.h"
 #include "Runtime/Serialize/TransferOptions.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Utilities/StringUtility.h"
@@ -152,7 +153,7 @@ ParsedStream ParseStreamFile(const core::string& path, const core::string& resol
 }
 } // namespace
 
-void PersistentManager::OpenStreamOutsideMainLock(int32_t fileIndex)
+void PersistentManager::OpenStreamOutsideMainLock(int32_t fileIndex, bool logFailure)
 {
     core::string path;
     {
@@ -167,16 +168,22 @@ void PersistentManager::OpenStreamOutsideMainLock(int32_t fileIndex)
     const core::string resolved = ResolvePathForOpening(path);
     if (!RegularFileExists(resolved))
         return;
-    ParsedStream parsed = ParseStreamFile(path, resolved);
+    // The reader's reasons go into the one line that reports the failure (below, or the caller's),
+    // not into lines of their own on every attempt.
+    ParsedStream parsed;
+    {
+        SerializedFileQuietParseScope quiet;
+        parsed = ParseStreamFile(path, resolved);
+    }
     if (parsed.reader == nullptr)
         return;
     Mutex::AutoLock lock(m_MainMutex);
-    EnterOpenedStream(fileIndex, path, parsed.reader, parsed.images, parsed.result);
+    EnterOpenedStream(fileIndex, path, parsed.reader, parsed.images, parsed.result, logFailure);
 }
 
 bool PersistentManager::EnterOpenedStream(int32_t fileIndex, const core::string& path,
                                           SerializedFileReader* reader, ResourceImageGroup& images,
-                                          SerializedFileInitResult result)
+                                          SerializedFileInitResult result, bool logFailure)
 {
     StreamEntry& entry = m_Streams[size_t(fileIndex)];
     if (entry.reader != nullptr)
@@ -188,13 +195,19 @@ bool PersistentManager::EnterOpenedStream(int32_t fileIndex, const core::string&
     }
     const SerializedFileInitResult previous = entry.loadResult;
     entry.loadResult = result;
+    entry.loadError.clear();
     if (result != kSerializedFileOK)
     {
+        // The cause names the file as the manager knows it (the path before any remap).
+        entry.loadError =
+            FormatLoadErrorMessage(path.c_str(), result,
+                                   SerializedFileRejectionLine(SerializedFileGetRejection(*reader),
+                                                               path.c_str(), reader->GetPathName().c_str()));
         SerializedFileRelease(reader);
         DestroyResourceImages(images);
         // Every later use tries again; report the failure once per change of result.
-        if (previous != result)
-            ErrorStringMsg("%s", FormatLoadErrorMessage(path.c_str(), result).c_str());
+        if (previous != result && logFailure)
+            ErrorStringMsg("%s", entry.loadError.c_str());
         return false;
     }
     entry.reader = reader;
@@ -267,20 +280,23 @@ SerializedFileReader* PersistentManager::RetainSerializedFileIfObjectAvailable(i
     return reader;
 }
 
-core::string PersistentManager::GetLoadErrorMessage(const char* path)
+core::string PersistentManager::GetLoadErrorMessage(const char* path, bool logOpenFailure)
 {
     int32_t fileIndex = -1;
     {
         Mutex::AutoLock lock(m_MainMutex);
         fileIndex = InsertPathName(path, kCreate);
     }
-    OpenStreamOutsideMainLock(fileIndex);
+    OpenStreamOutsideMainLock(fileIndex, logOpenFailure);
     Mutex::AutoLock lock(m_MainMutex);
     StreamEntry* entry = GetStreamEntry(fileIndex);
-    return entry != nullptr ? FormatLoadErrorMessage(path, entry->loadResult) : core::string();
+    if (entry == nullptr || entry->loadResult == kSerializedFileOK)
+        return core::string();
+    return entry->loadError.empty() ? FormatLoadErrorMessage(path, entry->loadResult) : entry->loadError;
 }
 
-core::string PersistentManager::FormatLoadErrorMessage(const char* path, SerializedFileInitResult loadResult)
+core::string PersistentManager::FormatLoadErrorMessage(const char* path, SerializedFileInitResult loadResult,
+                                                       const core::string& cause)
 {
     core::string message;
     if (loadResult == kSerializedFileNewerVersion)
@@ -291,6 +307,8 @@ core::string PersistentManager::FormatLoadErrorMessage(const char* path, Seriali
             path);
     else if (loadResult == kSerializedFileInvalid)
         FormatToString(message, "Unknown error occurred while loading '%s'.", path);
+    if (!message.empty() && !cause.empty())
+        message += " " + cause;
     return message;
 }
 

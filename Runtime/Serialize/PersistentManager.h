@@ -78,6 +78,8 @@ struct StreamEntry
     dynamic_array<int64_t>* excludedPathIDs = nullptr; // label kMemSerialization, null until first use
     // The last open's result; kSerializedFileOK also while never tried.
     SerializedFileInitResult loadResult = kSerializedFileOK;
+    // The message of the last failed open (FormatLoadErrorMessage with the reader's rejection line).
+    core::string loadError;
     // Companion "resG" / "res" images handed to the reader; owned here, freed after the reader.
     ResourceImageGroup resourceImages;
     // The handle of the scene the open file was last loaded for; 0 for none. Goes with the reader.
@@ -147,9 +149,14 @@ public:
     SerializedFileReader*
     RetainSerializedFileIfObjectAvailable(int32_t fileIndex, int64_t pathID,
                                           PersistentLockFlags held = PersistentLockFlags::kLockNone);
-    // Empty for success or a missing file; the too-new or invalid message otherwise (not logged).
-    core::string GetLoadErrorMessage(const char* path);
-    static core::string FormatLoadErrorMessage(const char* path, SerializedFileInitResult loadResult);
+    // Empty for success or a missing file; the too-new or invalid message otherwise, with the cause
+    // found (not logged here). The file is opened if it has no reader yet; that open logs its failure
+    // unless logOpenFailure is false (for a caller that logs the message itself).
+    core::string GetLoadErrorMessage(const char* path, bool logOpenFailure = true);
+    // The too-new or invalid message for path, followed by the cause (SerializedFileRejectionLine)
+    // when one is given; empty for kSerializedFileOK.
+    static core::string FormatLoadErrorMessage(const char* path, SerializedFileInitResult loadResult,
+                                               const core::string& cause = core::string());
     // Empty replacement erases the entry matching path (ASCII case ignored).
     void SetPathRemap(const char* path, const char* replacement);
     core::string ResolvePathForOpening(const core::string& path);
@@ -225,11 +232,12 @@ private:
     void ReleaseStream(int32_t fileIndex, StreamUnloadMode mode);
     // Opens the file when it has no reader yet, parsing it with the main mutex released (unless the
     // caller holds it) and entering the reader under it; a reader another thread entered meanwhile wins.
-    void OpenStreamOutsideMainLock(int32_t fileIndex);
+    void OpenStreamOutsideMainLock(int32_t fileIndex, bool logFailure = true);
     // Caller holds the main mutex. Enters a parsed reader (or its failure) for the file; false when
-    // the file has a reader already or the open failed, and the reader and images were released.
+    // the file has a reader already or the open failed, and the reader and images were released. A
+    // failure is logged (when logFailure) once per change of result.
     bool EnterOpenedStream(int32_t fileIndex, const core::string& path, SerializedFileReader* reader,
-                           ResourceImageGroup& images, SerializedFileInitResult result);
+                           ResourceImageGroup& images, SerializedFileInitResult result, bool logFailure);
     void BuildStreamFileIndexMaps(int32_t fileIndex);
     // GetSerializedFileIfObjectAvailable for an open file; caller holds the main mutex.
     SerializedFileReader* ReaderIfObjectAvailable(int32_t fileIndex, int64_t pathID);

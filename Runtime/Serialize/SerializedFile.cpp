@@ -194,7 +194,30 @@ SerializedFileInitResult SerializedFileParser::Open(SerializedFileReader& reader
     reader.m_Options = options | kTransferSerializedFileRead;
     reader.m_TargetPlatform = -2;
     reader.m_TypeTreesPresent = false;
-    return ReadHeaderAndMetadata(reader);
+    SerializedFileInitResult result;
+    {
+        ParseRejectionScope scope(reader.m_Rejection);
+        result = ReadHeaderAndMetadata(reader);
+    }
+    // What the reporters of a rejected file name: the header found and the bytes there are.
+    SerializedFileRejection& rejection = reader.m_Rejection;
+    rejection.result = result;
+    if (result == kSerializedFileOK)
+        SerializedFileLogHeldParseErrors(rejection);
+    else
+    {
+        const size_t start = reader.m_StartOffset;
+        rejection.size = reader.m_EndPosition > start ? reader.m_EndPosition - start : 0;
+        rejection.hasHeader =
+            rejection.size >= kSerializedFileHeaderSize &&
+            FileCacherReadBytes(*stream, rejection.header, start, kSerializedFileHeaderSize);
+    }
+    return result;
+}
+
+const SerializedFileRejection& SerializedFileGetRejection(const SerializedFileReader& reader)
+{
+    return reader.m_Rejection;
 }
 
 // ---- Lookups --------------------------------------------------------------------------------------------

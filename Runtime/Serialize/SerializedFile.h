@@ -26,6 +26,7 @@
 #include "Runtime/BaseClasses/PersistentObjectServices.h"
 #include "Runtime/File/CachedReader.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
+#include "Runtime/Serialize/SerializedFileRejection.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 class CacheReaderBase;
@@ -81,6 +82,7 @@ private:
     friend void SerializedFileRelease(SerializedFileReader*);
     friend void SerializedFileRetain(SerializedFileReader*);
     friend ExternalReference* SerializedFileAddExternal(SerializedFileReader&, const ExternalReference&);
+    friend const SerializedFileRejection& SerializedFileGetRejection(const SerializedFileReader&);
 
     void ClearTables();
     ExternalReference* AppendExternal();
@@ -109,6 +111,8 @@ private:
     // one file are serial).
     size_t m_EmptyElementsCharged = 0;
     std::atomic<int32_t> m_RefCount{1};
+    // What the last initialisation turned down (SerializedFileRejection.h).
+    SerializedFileRejection m_Rejection;
 };
 
 // A new reader (reference count 1) allocated under kMemSerialization; its tables use `label`.

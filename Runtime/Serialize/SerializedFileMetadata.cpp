@@ -133,7 +133,7 @@ SerializedFileParser::SerializedFileParser(SerializedFileReader& owner, Metadata
 
 bool SerializedFileParser::Reject(const char* reason)
 {
-    ErrorStringMsg("The serialized file \"%s\" is invalid: %s.", path.c_str(), reason);
+    ParseErrorMsg("The serialized file \"%s\" is invalid: %s.", path.c_str(), reason);
     return false;
 }
 
@@ -141,7 +141,7 @@ bool SerializedFileParser::CheckCursor(const char* what)
 {
     if (cursor.ok)
         return true;
-    ErrorStringMsg("The serialized file \"%s\" is invalid: the metadata ends inside %s.", path.c_str(), what);
+    ParseErrorMsg("The serialized file \"%s\" is invalid: the metadata ends inside %s.", path.c_str(), what);
     return false;
 }
 
@@ -151,14 +151,14 @@ bool SerializedFileParser::CheckCount(int32_t count, size_t minimumRecordSize, c
         return false;
     if (count < 0)
     {
-        ErrorStringMsg("The serialized file \"%s\" is invalid: negative %s count %d.", path.c_str(), what,
-                       count);
+        ParseErrorMsg("The serialized file \"%s\" is invalid: negative %s count %d.", path.c_str(), what,
+                      count);
         return false;
     }
     if (static_cast<size_t>(count) > cursor.Remaining() / minimumRecordSize)
     {
-        ErrorStringMsg("The serialized file \"%s\" is invalid: %d %s records cannot fit the %zu bytes left.",
-                       path.c_str(), count, what, cursor.Remaining());
+        ParseErrorMsg("The serialized file \"%s\" is invalid: %d %s records cannot fit the %zu bytes left.",
+                      path.c_str(), count, what, cursor.Remaining());
         return false;
     }
     return true;
@@ -174,7 +174,7 @@ bool SerializedFileParser::ReadTypes()
         return false;
     if (formatVersion <= 15 && count < 1)
     {
-        ErrorString("Unable to load type information from this file.");
+        ParseError("Unable to load type information from this file.");
         return false;
     }
     if (!CheckCount(count, sizeof(int32_t), "type"))
@@ -243,9 +243,8 @@ bool SerializedFileParser::ReadBlobTree(TypeTree& tree)
         return false;
     if (nodeCount < 1 || stringSize < 0)
     {
-        ErrorStringMsg(
-            "The serialized file \"%s\" is invalid: a type tree with %d nodes and %d string bytes.",
-            path.c_str(), nodeCount, stringSize);
+        ParseErrorMsg("The serialized file \"%s\" is invalid: a type tree with %d nodes and %d string bytes.",
+                      path.c_str(), nodeCount, stringSize);
         return false;
     }
     const uint64_t needed = uint64_t(nodeCount) * kStoredTypeTreeNodeSize + uint64_t(stringSize);
@@ -287,7 +286,7 @@ bool SerializedFileParser::ReadNestedNode(TypeTree& tree, size_t nodeIndex, uint
 {
     if (depth >= kNestedTypeTreeMaxDepth)
     {
-        ErrorString(kFatalHeader);
+        ParseError(kFatalHeader);
         return false;
     }
     const char* typeName = cursor.ReadText();
@@ -323,7 +322,7 @@ bool SerializedFileParser::ReadNestedNode(TypeTree& tree, size_t nodeIndex, uint
         return false;
     if (childCount > kNestedTypeTreeMaxChildren)
     {
-        ErrorString(kFatalHeader);
+        ParseError(kFatalHeader);
         return false;
     }
     for (uint32_t i = 0; i < childCount; ++i)
@@ -448,8 +447,8 @@ bool SerializedFileParser::ResolveObjectType(StoredObject& object, size_t& typeI
     {
         if (object.typeID >= storedTypeCount)
         {
-            ErrorStringMsg("The serialized file \"%s\" is invalid: an object names stored type %u of %zu.",
-                           path.c_str(), object.typeID, storedTypeCount);
+            ParseErrorMsg("The serialized file \"%s\" is invalid: an object names stored type %u of %zu.",
+                          path.c_str(), object.typeID, storedTypeCount);
             return false;
         }
         typeIndex = object.typeID;
@@ -484,7 +483,7 @@ bool SerializedFileParser::ResolveOldObjectType(StoredObject& object, size_t& ty
         ScriptTypeReference script;
         if (!ExtractScriptReference(reader.m_Types[typeIndex], object, script))
         {
-            ErrorString("Script extraction failure");
+            ParseError("Script extraction failure");
             return false;
         }
         const size_t scriptIndex = FindOrAddScriptType(script);
@@ -501,7 +500,7 @@ bool SerializedFileParser::ResolveOldObjectType(StoredObject& object, size_t& ty
     }
     if (entry->stripped != object.stripped)
     {
-        ErrorStringMsg("Invalid serialized file. File: \"%s\"", path.c_str());
+        ParseErrorMsg("Invalid serialized file. File: \"%s\"", path.c_str());
         return false;
     }
     if (entry->scriptTypeIndex != object.scriptTypeIndex)
@@ -514,7 +513,7 @@ bool SerializedFileParser::AppendObject(const StoredObject& object, size_t typeI
     const uint64_t start = uint64_t(dataOffset) + object.byteStart;
     if (start + object.byteSize > objectLimit)
     {
-        ErrorStringMsg(
+        ParseErrorMsg(
             "The serialized file \"%s\" is invalid: object %lld at %llu (%u bytes) lies outside the "
             "object data.",
             path.c_str(), static_cast<long long>(object.pathID), static_cast<unsigned long long>(start),
@@ -523,8 +522,8 @@ bool SerializedFileParser::AppendObject(const StoredObject& object, size_t typeI
     }
     if (!reader.m_Objects.empty() && reader.m_Objects.back().pathID >= object.pathID)
     {
-        ErrorStringMsg("The serialized file \"%s\" is invalid: path ID %lld is not above the one before it.",
-                       path.c_str(), static_cast<long long>(object.pathID));
+        ParseErrorMsg("The serialized file \"%s\" is invalid: path ID %lld is not above the one before it.",
+                      path.c_str(), static_cast<long long>(object.pathID));
         return false;
     }
     ObjectTableEntry entry;
@@ -597,9 +596,9 @@ bool SerializedFileParser::CheckEngineVersion()
     const bool accepted = lineBreak == nullptr ? std::strcmp(text, kSerializedFileEngineVersion) == 0
                                                : std::strcmp(lineBreak + 1, "2") == 0;
     if (!accepted)
-        ErrorStringMsg("Invalid serialized file version. File: \"%s\". Expected version: 2018.2.18f1. Actual "
-                       "version: %s.",
-                       path.c_str(), text);
+        ParseErrorMsg("Invalid serialized file version. File: \"%s\". Expected version: 2018.2.18f1. Actual "
+                      "version: %s.",
+                      path.c_str(), text);
     return accepted;
 }
 
@@ -676,7 +675,7 @@ bool SerializedFileParser::ReadMetadata()
             return false;
         if (reader.m_TargetPlatform != kSerializedFileTargetPlatform)
         {
-            ErrorStringMsg(
+            ParseErrorMsg(
                 "The file can not be loaded because it was created for another build target that is "
                 "not compatible with this platform.\nPlease make sure to build AssetBundles using the "
                 "build target platform that it is used by.\nFile's Build target is: %d\n",
@@ -779,9 +778,8 @@ SerializedFileInitResult SerializedFileParser::ReadHeaderAndMetadata(SerializedF
             return kSerializedFileInvalid;
         if (uint64_t(metadataSize) + kSerializedFileHeaderSize > fileSize)
         {
-            ErrorStringMsg(
-                "The serialized file \"%s\" is invalid: its metadata (%u bytes) runs past its end.",
-                reader.GetPathName().c_str(), metadataSize);
+            ParseErrorMsg("The serialized file \"%s\" is invalid: its metadata (%u bytes) runs past its end.",
+                          reader.GetPathName().c_str(), metadataSize);
             return kSerializedFileInvalid;
         }
         endianness = header[16];

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/SerializedFileRejection.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
@@ -32,6 +33,29 @@ struct MetadataCursor
     // Four 32-bit words, each in the file's byte order (hashes and GUIDs).
     void ReadWords(uint32_t (&words)[4]);
 };
+
+// While it lives, the errors the current thread's parse logs through SerializedFileParseError are
+// also kept (the first one) in `rejection`, which starts empty.
+class ParseRejectionScope
+{
+public:
+    explicit ParseRejectionScope(SerializedFileRejection& rejection);
+    ~ParseRejectionScope();
+    ParseRejectionScope(const ParseRejectionScope&) = delete;
+    ParseRejectionScope& operator=(const ParseRejectionScope&) = delete;
+
+private:
+    SerializedFileRejection* m_Previous;
+};
+
+// Logs the errors a quiet parse held back (SerializedFileQuietParseScope), once its file was accepted.
+void SerializedFileLogHeldParseErrors(SerializedFileRejection& rejection);
+
+// Logs an error of the parse (with the caller's line) and keeps the first one for the rejection line;
+// a quiet parse holds it back instead.
+void SerializedFileParseError(int line, const char* format, ...) __attribute__((format(printf, 2, 3)));
+#define ParseErrorMsg(...) SerializedFileParseError(__LINE__, __VA_ARGS__)
+#define ParseError(msg) SerializedFileParseError(__LINE__, "%s", (msg))
 
 inline constexpr size_t kNoBaseStoredType = SIZE_MAX;
 // Table entries the type and script lookups of one parse may compare: far beyond what real files

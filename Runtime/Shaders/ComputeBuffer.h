@@ -10,27 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/GfxDevice/ComputeBufferTypes.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-
-enum ComputeBufferType : uint32_t
-{
-    kComputeBufferDefault = 0,
-    kComputeBufferRaw = 1,
-    kComputeBufferAppend = 2,
-    kComputeBufferCounter = 4,
-    kComputeBufferIndirectArguments = 0x100,
-};
-
-struct ComputeBuffer
-{
-    uint32_t count = 0;
-    uint32_t stride = 0;
-    ComputeBufferID bufferID = 0;
-    uint32_t type = kComputeBufferDefault;
-    GfxBuffer* gpuBuffer = nullptr;
-    ComputeBuffer* previous = nullptr; // the global list
-    ComputeBuffer* next = nullptr;
-};
 
 // The device buffer's target bits for a buffer type.
 uint32_t ComputeBufferTargetBits(uint32_t type);

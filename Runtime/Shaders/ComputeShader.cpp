@@ -1,14 +1,16 @@
 #include "Runtime/Shaders/ComputeShader.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Shaders/ComputeBuffer.h"
@@ -89,8 +91,9 @@ void ClampTable(Table& table, int limit, const char* what, const ComputeShader& 
 {
     if (int(table.size()) <= limit)
         return;
-    ErrorStringMsg("There are more %s (%d) than the maximum supported (%d) in ComputeShader '%s' kernel '%s'.", what,
-                   int(table.size()), limit, shader.GetName(), NameOf(kernelName));
+    ErrorStringMsg(
+        "There are more %s (%d) than the maximum supported (%d) in ComputeShader '%s' kernel '%s'.", what,
+        int(table.size()), limit, shader.GetName(), NameOf(kernelName));
     table.resize(size_t(limit));
 }
 
@@ -99,29 +102,41 @@ void CheckConstantBuffers(ComputeShader& shader, ComputeShaderVariant& variant)
 {
     if (variant.constantBuffers.size() > size_t(kComputeMaxConstantBuffers))
     {
-        ErrorStringMsg("There are more constant buffers (%d) than the maximum supported (%d) in ComputeShader '%s' "
-                       "kernel '%s'.",
-                       int(variant.constantBuffers.size()), kComputeMaxConstantBuffers, shader.GetName(),
-                       variant.kernels.empty() ? "" : NameOf(variant.kernels[0].nameID));
+        ErrorStringMsg(
+            "There are more constant buffers (%d) than the maximum supported (%d) in ComputeShader '%s' "
+            "kernel '%s'.",
+            int(variant.constantBuffers.size()), kComputeMaxConstantBuffers, shader.GetName(),
+            variant.kernels.empty() ? "" : NameOf(variant.kernels[0].nameID));
         variant.constantBuffers.resize(size_t(kComputeMaxConstantBuffers));
     }
     for (ComputeShaderCB& cb : variant.constantBuffers)
     {
         if (cb.byteSize < 0)
         {
-            ErrorStringMsg("ComputeShader '%s': constant buffer '%s' has a negative size (%d); it is left empty",
-                           shader.GetName(), NameOf(cb.name), cb.byteSize);
+            ErrorStringMsg(
+                "ComputeShader '%s': constant buffer '%s' has a negative size (%d); it is left empty",
+                shader.GetName(), NameOf(cb.name), cb.byteSize);
             cb.byteSize = 0;
         }
-        auto fits = [&](const ComputeShaderParam& p) {
+        else if (cb.byteSize > kComputeMaxConstantBufferBytes)
+        {
+            ErrorStringMsg(
+                "ComputeShader '%s': constant buffer '%s' has a size (%d) past the maximum supported (%d); "
+                "it is left empty",
+                shader.GetName(), NameOf(cb.name), cb.byteSize, kComputeMaxConstantBufferBytes);
+            cb.byteSize = 0;
+        }
+        auto fits = [&](const ComputeShaderParam& p)
+        {
             const int64_t size = ParamByteSize(p);
             return p.offset >= 0 && size >= 0 && int64_t(p.offset) + size <= int64_t(cb.byteSize);
         };
         for (const ComputeShaderParam& p : cb.params)
             if (!fits(p))
-                ErrorStringMsg("ComputeShader '%s': parameter '%s' does not fit constant buffer '%s' (offset %d of "
-                               "%d bytes); it is dropped",
-                               shader.GetName(), NameOf(p.name), NameOf(cb.name), p.offset, cb.byteSize);
+                ErrorStringMsg(
+                    "ComputeShader '%s': parameter '%s' does not fit constant buffer '%s' (offset %d of "
+                    "%d bytes); it is dropped",
+                    shader.GetName(), NameOf(p.name), NameOf(cb.name), p.offset, cb.byteSize);
         cb.params.erase(std::remove_if(cb.params.begin(), cb.params.end(),
                                        [&](const ComputeShaderParam& p) { return !fits(p); }),
                         cb.params.end());
@@ -154,7 +169,8 @@ void FillKernelTables(ComputeShader& shader, const ComputeShaderVariant& variant
         kernel.samplers.push_back(ComputeSamplerSlot{s.sampler, s.bindPoint});
     for (const ComputeShaderResource& b : source.inBuffers)
     {
-        kernel.inBuffers.push_back(ComputeBufferSlot{b.name, b.bindPoint, b.counterBinding, b.counterOffset, nullptr});
+        kernel.inBuffers.push_back(
+            ComputeBufferSlot{b.name, b.bindPoint, b.counterBinding, b.counterOffset, nullptr});
         properties[b.name] = kKindBuffer;
     }
     for (const ComputeShaderResource& o : source.outBuffers)
@@ -191,14 +207,42 @@ void MakeConstantBuffers(ComputeShader& shader, const ComputeShaderVariant& vari
                                                     shader.constantBuffers);
 }
 
-// A global value for a parameter still fed from the properties: from the sheet given, else the
-// global sheet. False when neither holds it.
+// A built-in name takes the device's built-in value: a vector (an array its following elements, as
+// far as the table goes) or a matrix. False for other names.
+bool FeedFromBuiltins(ComputeShader& shader, int32_t name, int32_t arraySize)
+{
+    if (!FastPropertyName{name}.IsBuiltin())
+        return false;
+    const uint32_t group = uint32_t(name) & ~kFastPropertyNameIndexMask;
+    const int index = int(uint32_t(name) & kFastPropertyNameIndexMask);
+    const BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    if (group == kFastPropertyNameBuiltinVector && index < kBuiltinVectorCount)
+    {
+        const int count = std::clamp(arraySize, 1, kBuiltinVectorCount - index);
+        ComputeShaderSetValue(shader, name, sizeof(Vector4f) * size_t(count), &values.vectors[index], true);
+        return true;
+    }
+    if (group == kFastPropertyNameBuiltinMatrix && index < kBuiltinMatrixCount)
+    {
+        const int count = std::clamp(arraySize, 1, kBuiltinMatrixCount - index);
+        ComputeShaderSetValue(shader, name, sizeof(Matrix4x4f) * size_t(count), &values.matrices[index],
+                              true);
+        return true;
+    }
+    return false;
+}
+
+// A global value for a parameter still fed from the properties: a built-in name from the device's
+// built-in values, others from the sheet given, else the global sheet. False when none holds it.
 bool FeedFromGlobals(ComputeShader& shader, int32_t name, int32_t kind, int32_t arraySize,
                      const ShaderPropertySheet* sheet)
 {
+    if (FeedFromBuiltins(shader, name, arraySize))
+        return true;
     const ShaderPropertySheet& source = sheet != nullptr ? *sheet : GetGlobalShaderProperties();
     const ShaderPropertyKind sheetKind =
-        kind == 0 ? ShaderPropertyKind::Float : (kind == 1 ? ShaderPropertyKind::Vector : ShaderPropertyKind::Matrix);
+        kind == 0 ? ShaderPropertyKind::Float
+                  : (kind == 1 ? ShaderPropertyKind::Vector : ShaderPropertyKind::Matrix);
     int count = 0;
     const uint32_t* words = source.GetValue(name, sheetKind, &count, nullptr);
     if (words == nullptr)
@@ -226,23 +270,24 @@ bool ValidateKernel(const ComputeShader& shader, int k, const ComputeRuntimeKern
     {
         if (t.texture == kNoTextureID)
         {
-            LogValidationOnce("Compute shader (%s): Property (%s) at kernel index (%i) is not set", shader.GetName(),
-                              NameOf(t.name), k);
+            LogValidationOnce("Compute shader (%s): Property (%s) at kernel index (%i) is not set",
+                              shader.GetName(), NameOf(t.name), k);
             ok = false;
         }
         else if (t.texDimension != -1 && t.dimension != t.texDimension)
         {
-            LogValidationOnce("Compute shader (%s): Property (%s) at kernel index (%i) has mismatching texture "
-                              "dimension (expected %d, got %d)",
-                              shader.GetName(), NameOf(t.name), k, t.texDimension, t.dimension);
+            LogValidationOnce(
+                "Compute shader (%s): Property (%s) at kernel index (%i) has mismatching texture "
+                "dimension (expected %d, got %d)",
+                shader.GetName(), NameOf(t.name), k, t.texDimension, t.dimension);
             ok = false;
         }
     }
     for (const ComputeBufferSlot& b : kernel.inBuffers)
         if (b.buffer == nullptr)
         {
-            LogValidationOnce("Compute shader (%s): Property (%s) at kernel index (%i) is not set", shader.GetName(),
-                              NameOf(b.name), k);
+            LogValidationOnce("Compute shader (%s): Property (%s) at kernel index (%i) is not set",
+                              shader.GetName(), NameOf(b.name), k);
             ok = false;
         }
     for (const ComputeOutputSlot& o : kernel.outputs)
@@ -251,16 +296,17 @@ bool ValidateKernel(const ComputeShader& shader, int k, const ComputeRuntimeKern
         {
             if (o.texture == kNoTextureID || (o.texDimension != -1 && o.dimension != o.texDimension))
             {
-                LogValidationOnce("Compute shader (%s): Property (%s) at kernel index (%i) has mismatching output "
-                                  "texture dimension (expected %d, got %d)",
-                                  shader.GetName(), NameOf(o.name), k, o.texDimension, o.dimension);
+                LogValidationOnce(
+                    "Compute shader (%s): Property (%s) at kernel index (%i) has mismatching output "
+                    "texture dimension (expected %d, got %d)",
+                    shader.GetName(), NameOf(o.name), k, o.texDimension, o.dimension);
                 ok = false;
             }
         }
         else if (o.buffer == nullptr && std::strstr(NameOf(o.name), "_counterBuf") == nullptr)
         {
-            LogValidationOnce("Compute shader (%s): Property (%s) at kernel index (%i) is not set", shader.GetName(),
-                              NameOf(o.name), k);
+            LogValidationOnce("Compute shader (%s): Property (%s) at kernel index (%i) is not set",
+                              shader.GetName(), NameOf(o.name), k);
             ok = false;
         }
     }
@@ -321,7 +367,7 @@ bool PrepareDispatch(ComputeShader& shader, int k, const ShaderPropertySheet* sh
     device.PrepareComputeDispatch(kernel.program);
     // Copied: feeding a value from globals does not change the map, but keep the walk independent.
     const std::vector<std::pair<int32_t, std::pair<int32_t, int32_t>>> fed(shader.globalParams.begin(),
-                                                                            shader.globalParams.end());
+                                                                           shader.globalParams.end());
     for (const auto& [name, shape] : fed)
         FeedFromGlobals(shader, name, shape.first, shape.second, sheet);
     const ShaderPropertySheet& source = sheet != nullptr ? *sheet : GetGlobalShaderProperties();
@@ -389,7 +435,8 @@ int32_t ComputeShaderSelectVariant(ComputeShader& shader, int32_t renderer, int3
 {
     if (renderer == kComputeRendererCurrent)
     {
-        renderer = IsGfxDeviceCreated() ? int32_t(GetGfxDevice().GetRenderer()) : int32_t(GfxDeviceRenderer::Null);
+        renderer =
+            IsGfxDeviceCreated() ? int32_t(GetGfxDevice().GetRenderer()) : int32_t(GfxDeviceRenderer::Null);
         if (IsOpenGLRenderer(renderer))
             level = GetGraphicsCaps().gles.level;
     }
@@ -492,7 +539,8 @@ bool ComputeShaderGetKernelThreadGroupSizes(const ComputeShader& shader, int ker
 {
     if (shader.selectedVariant < 0 || kernel < 0 || kernel >= int(shader.kernels.size()))
         return false;
-    const uint32_t* size = shader.variants[size_t(shader.selectedVariant)].kernels[size_t(kernel)].threadGroupSize;
+    const uint32_t* size =
+        shader.variants[size_t(shader.selectedVariant)].kernels[size_t(kernel)].threadGroupSize;
     x = size[0];
     y = size[1];
     z = size[2];
@@ -556,13 +604,16 @@ void ComputeShaderSetValue(ComputeShader& shader, int32_t nameID, size_t byteCou
                 GetGfxDevice().SetComputeUniform(kernel.program, u, byteCount, data);
 }
 
-bool ComputeShaderSetTexture(ComputeShader& shader, int k, int32_t nameID, TextureID texture, int32_t dimension,
-                             bool keepTracking, bool lacksRandomWrite)
+bool ComputeShaderSetTexture(ComputeShader& shader, int k, int32_t nameID, TextureID texture,
+                             int32_t dimension, bool keepTracking, bool lacksRandomWrite)
 {
     if (k < 0 || k >= int(shader.kernels.size()))
         return false;
     if (!keepTracking)
         shader.kernelProperties[size_t(k)].erase(nameID);
+    // A memoryless render texture has no storage a kernel could read or write: nothing is bound.
+    if (const Texture* named = LookUpTextureByID(texture); named != nullptr && named->IsMemoryless())
+        return true;
     ComputeRuntimeKernel& kernel = shader.kernels[size_t(k)];
     for (ComputeTextureSlot& slot : kernel.textures)
         if (slot.name == nameID)
@@ -576,9 +627,10 @@ bool ComputeShaderSetTexture(ComputeShader& shader, int k, int32_t nameID, Textu
             continue;
         if (lacksRandomWrite)
         {
-            ErrorStringMsg("Attempting to bind Texture ID %d as UAV, the texture wasn't created with the UAV usage "
-                           "flag set!",
-                           texture);
+            ErrorStringMsg(
+                "Attempting to bind Texture ID %d as UAV, the texture wasn't created with the UAV usage "
+                "flag set!",
+                texture);
             return false;
         }
         slot.texture = texture;
@@ -588,7 +640,8 @@ bool ComputeShaderSetTexture(ComputeShader& shader, int k, int32_t nameID, Textu
     return true;
 }
 
-bool ComputeShaderSetBuffer(ComputeShader& shader, int k, int32_t nameID, ComputeBuffer* buffer, bool keepTracking)
+bool ComputeShaderSetBuffer(ComputeShader& shader, int k, int32_t nameID, ComputeBuffer* buffer,
+                            bool keepTracking)
 {
     if (k < 0 || k >= int(shader.kernels.size()))
     {
@@ -610,7 +663,8 @@ bool ComputeShaderSetBuffer(ComputeShader& shader, int k, int32_t nameID, Comput
     return true;
 }
 
-bool ComputeShaderDispatch(ComputeShader& shader, int k, int x, int y, int z, const ShaderPropertySheet* sheet)
+bool ComputeShaderDispatch(ComputeShader& shader, int k, int x, int y, int z,
+                           const ShaderPropertySheet* sheet)
 {
     if (!PrepareDispatch(shader, k, sheet))
         return false;

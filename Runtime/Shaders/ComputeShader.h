@@ -40,6 +40,9 @@ inline constexpr int kComputeMaxTextures = 64;
 inline constexpr int kComputeMaxSamplers = 16;
 inline constexpr int kComputeMaxInBuffers = 16;
 inline constexpr int kComputeMaxOutputs = 8;
+// The largest constant buffer a device binds (64 KiB); a stored buffer past it is left empty, so
+// a stored size never decides how much memory the constant values take.
+inline constexpr int32_t kComputeMaxConstantBufferBytes = 65536;
 inline constexpr int32_t kComputeRendererCurrent = 24;
 inline constexpr uint32_t kComputeOutputTextureBit = 0x80000000u;
 
@@ -142,9 +145,11 @@ bool ComputeShaderGetKernelThreadGroupSizes(const ComputeShader& shader, int ker
                                             uint32_t& z);
 void ComputeShaderSetValue(ComputeShader& shader, int32_t nameID, size_t byteCount, const void* data,
                            bool fromGlobals);
-bool ComputeShaderSetTexture(ComputeShader& shader, int kernel, int32_t nameID, TextureID texture, int32_t dimension,
-                             bool keepTracking, bool lacksRandomWrite);
-bool ComputeShaderSetBuffer(ComputeShader& shader, int kernel, int32_t nameID, ComputeBuffer* buffer, bool keepTracking);
-bool ComputeShaderDispatch(ComputeShader& shader, int kernel, int x, int y, int z, const ShaderPropertySheet* sheet);
-bool ComputeShaderDispatchIndirect(ComputeShader& shader, int kernel, ComputeBuffer& arguments, uint32_t offset,
-                                   const ShaderPropertySheet* sheet);
+bool ComputeShaderSetTexture(ComputeShader& shader, int kernel, int32_t nameID, TextureID texture,
+                             int32_t dimension, bool keepTracking, bool lacksRandomWrite);
+bool ComputeShaderSetBuffer(ComputeShader& shader, int kernel, int32_t nameID, ComputeBuffer* buffer,
+                            bool keepTracking);
+bool ComputeShaderDispatch(ComputeShader& shader, int kernel, int x, int y, int z,
+                           const ShaderPropertySheet* sheet);
+bool ComputeShaderDispatchIndirect(ComputeShader& shader, int kernel, ComputeBuffer& arguments,
+                                   uint32_t offset, const ShaderPropertySheet* sheet);

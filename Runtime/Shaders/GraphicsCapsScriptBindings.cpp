@@ -11,15 +11,7 @@ bool IsRenderingUsage(int usage)
     return usage == 3 || usage == 4 || usage == 7 || usage == 8 || (usage >= 9 && usage <= 12);
 }
 
-// Whether some render-texture format renders into the graphics format.
-bool HasRenderTextureFormat(int graphicsFormat)
-{
-    for (int j = 0; j < kRenderTextureFormatCount; ++j)
-        if (RenderTextureFormatLinearGraphicsFormat(j) == graphicsFormat)
-            return true;
-    return false;
-}
-}  // namespace
+} // namespace
 
 int ScriptingGraphicsCaps::GetGraphicsDeviceType()
 {
@@ -76,17 +68,18 @@ bool ScriptingGraphicsCaps::SupportsTextureFormat(int textureFormat)
     return format != 0 && GraphicsCapsIsFormatSupported(GetGraphicsCaps(), format, 0, mode);
 }
 
+// Format 0 (none) and numbers outside the tables are never supported; otherwise the usage's bit,
+// and the rendering usages also need a render-texture format for the format, sampling (0, 1) a
+// texture format. Usages above 12 take the bit alone.
 bool ScriptingGraphicsCaps::IsFormatSupported(int graphicsFormat, int usage)
 {
     if (graphicsFormat <= 0 || graphicsFormat >= kGraphicsFormatCount || usage < 0 || usage >= 32)
         return false;
-    const GraphicsCaps& caps = GetGraphicsCaps();
-    const bool bit = GraphicsCapsIsFormatSupported(caps, graphicsFormat, usage, 0);
-    if (usage > 12)
-        return bit;
+    if (!GraphicsCapsIsFormatSupported(GetGraphicsCaps(), graphicsFormat, usage, 0))
+        return false;
     if (IsRenderingUsage(usage))
-        return bit && GraphicsCapsIsFormatSupported(caps, graphicsFormat, 3, 0) && HasRenderTextureFormat(graphicsFormat);
+        return GraphicsFormatGetRenderTextureFormat(graphicsFormat) != kRenderTextureFormatNone;
     if (usage == 0 || usage == 1)
-        return bit && GraphicsCapsIsFormatSupported(caps, graphicsFormat, 0, 0);
-    return bit;
+        return GraphicsFormatGetTextureFormat(graphicsFormat) != 0;
+    return true;
 }

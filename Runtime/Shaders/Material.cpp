@@ -61,6 +61,19 @@ bool ShouldReportMissing(const Material& material)
     return shader != nullptr && shader->IsSupported();
 }
 
+// The record's index made current for its sheet (and, withShader, for the shader the record was
+// built from). The shader half is filled only when that shader is the material's resolved one.
+void RefreshIndex(const Material& material, SharedMaterialData& data, bool withShader)
+{
+    if (data.index.IsCurrent(data.properties) &&
+        (!withShader || data.index.ShaderIsCurrent(data.shader.GetInstanceID())))
+        return;
+    Shader* shader = ResolvedShader(material);
+    const int32_t shaderID = data.shader.GetInstanceID();
+    const bool own = shader != nullptr && shader->GetInstanceID() == shaderID;
+    data.index.Rebuild(data.properties, own ? shader->GetCompiledForm() : nullptr, shaderID);
+}
+
 void ReleaseConstantBuffer(SharedMaterialData& data)
 {
     ConstantBufferPoolRelease(static_cast<GfxBuffer*>(data.constantBuffer));
@@ -163,45 +176,6 @@ void SyncKeywordString(Material& material)
     material.m_ShaderKeywords = ShaderKeywordNamesToString(names);
 }
 } // namespace
-
-// ---- SheetIndexHints ----
-
-__attribute__((noinline)) int SheetIndexHints::FindAndRebuild(const ShaderPropertySheet& sheet, int32_t nameID,
-                                                             ShaderPropertyKind kind)
-{
-    const int index = sheet.Find(nameID, kind);
-    if (index >= 0)
-        Rebuild(sheet, kind);
-    return index;
-}
-
-void SheetIndexHints::Clear()
-{
-    m_Slots.clear();
-    m_Mask = 0;
-    m_Shift = 32;
-}
-
-void SheetIndexHints::Rebuild(const ShaderPropertySheet& sheet, ShaderPropertyKind kind)
-{
-    const int32_t first = sheet.GetBound(int(kind));
-    const int32_t end = sheet.GetBound(int(kind) + 1);
-    uint32_t bits = 3;
-    while ((size_t(1) << bits) < 2 * size_t(end - first))
-        ++bits;
-    m_Slots.clear();
-    m_Slots.resize(size_t(1) << bits, 0);
-    m_Mask = (uint32_t(1) << bits) - 1;
-    m_Shift = 32 - bits;
-    const int32_t* names = sheet.GetNames().data();
-    for (int32_t index = first; index < end; ++index)
-    {
-        uint32_t slot = SlotOf(names[index]);
-        while (m_Slots[slot] != 0)
-            slot = (slot + 1) & m_Mask;
-        m_Slots[slot] = index + 1;
-    }
-}
 
 // ---- SharedMaterialData ----
 
@@ -644,6 +618,8 @@ void MaterialBuildProperties(Material& material)
     MaterialUpdateShaderState(material, true);
     for (const auto& [name, texture] : shader->GetNonModifiableTextures())
         MaterialSetTextureProperty(material, FastPropertyNameFromString(name.c_str()), texture);
+    if (material.sharedData != nullptr && material.sharedData->IsBuilt())
+        RefreshIndex(material, *material.sharedData, true);
 }
 
 void MaterialInvalidateProperties(Material& material)
@@ -742,12 +718,41 @@ SharedMaterialData& BeginSet(Material& material, bool textures)
 }
 } // namespace
 
+namespace
+{
+// A private, built record whose index knows the material's shader and holds nameID as a plain
+// float: the write the general setter would make, without its searches. False when any of that
+// does not hold.
+bool SetFloatThroughIndex(Material& material, int32_t nameID, float value)
+{
+    SharedMaterialData* data = material.sharedData;
+    if (data == nullptr || !data->IsBuilt() || data->refCount.load(std::memory_order_acquire) != 1)
+        return false;
+    const MaterialPropertyIndex::Entry* entry = data->index.Find(data->properties, nameID);
+    if (entry == nullptr || (entry->flags & MaterialPropertyIndex::kFloatPlain) == 0)
+        return false;
+    const int32_t shaderID = material.m_Shader.GetInstanceID();
+    if (data->shader.GetInstanceID() != shaderID || !data->index.ShaderIsCurrent(shaderID) ||
+        !data->index.HasShaderForm())
+        return false;
+    std::memcpy(data->properties.ValueAtOffset(entry->floatOffset), &value, sizeof(value));
+    material.SetDirty();
+    if ((entry->flags & MaterialPropertyIndex::kStateAffecting) != 0)
+        data->flags |= kSharedMaterialStateDirty;
+    return true;
+}
+} // namespace
+
 void MaterialSetFloatProperty(Material& material, int32_t nameID, float value)
 {
     if (auto found = material.m_SavedProperties.m_Floats.find(nameID); found != material.m_SavedProperties.m_Floats.end())
         found->second = value;
+    if (SetFloatThroughIndex(material, nameID, value))
+        return;
     BeginSet(material, false).properties.SetFloat(nameID, value, kShaderPropertyNoFlags);
     MaterialOnPropertyChanged(material, nameID);
+    if (material.sharedData != nullptr && material.sharedData->IsBuilt())
+        RefreshIndex(material, *material.sharedData, true);
 }
 
 void MaterialSetColor(Material& material, int32_t nameID, const ColorRGBAf& colour)
@@ -878,21 +883,30 @@ float MaterialGetFloatSlow(Material& material, int32_t nameID)
     SharedMaterialData* data = BuiltData(material);
     if (data == nullptr)
         return MissingFloat(material, nameID);
-    const ShaderPropertySheet& sheet = data->properties;
-    const int index = data->floatHints.Find(sheet, nameID, ShaderPropertyKind::Float);
-    return index >= 0 ? sheet.GetFloat(index) : MissingFloat(material, nameID);
+    RefreshIndex(material, *data, false);
+    const MaterialPropertyIndex::Entry* entry = data->index.Find(data->properties, nameID);
+    if (entry == nullptr || (entry->flags & MaterialPropertyIndex::kHasFloat) == 0)
+        return MissingFloat(material, nameID);
+    return data->properties.GetFloat(data->index.IndicesOf(*entry).floatIndex);
 }
 
 ColorRGBAf MaterialGetColor(Material& material, int32_t nameID)
 {
     MaterialEnsureBuilt(material);
-    const ShaderPropertySheet* sheet = material.sharedData != nullptr ? &material.sharedData->properties : nullptr;
-    const int index =
-        sheet != nullptr ? material.sharedData->vectorHints.Find(*sheet, nameID, ShaderPropertyKind::Vector) : -1;
-    if (index >= 0)
+    SharedMaterialData* data = material.sharedData;
+    const MaterialPropertyIndex::Entry* entry = nullptr;
+    if (data != nullptr)
+    {
+        RefreshIndex(material, *data, false);
+        entry = data->index.Find(data->properties, nameID);
+    }
+    if (entry != nullptr && (entry->flags & MaterialPropertyIndex::kHasVector) != 0)
     {
         float v[4];
-        sheet->GetVector(index, v);
+        if ((entry->flags & MaterialPropertyIndex::kVectorPlain) != 0)
+            std::memcpy(v, data->properties.GetValues().data() + entry->vectorOffset, sizeof(v));
+        else
+            data->properties.GetVector(data->index.IndicesOf(*entry).vectorIndex, v);
         return ColorRGBAf(v[0], v[1], v[2], v[3]);
     }
     if (ShouldReportMissing(material))

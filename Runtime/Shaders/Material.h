@@ -25,6 +25,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Shaders/DurezPropertySheet.h"
+#include "Runtime/Shaders/MaterialPropertyIndex.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -41,43 +42,6 @@ enum SharedMaterialFlags : uint8_t
     kSharedMaterialPropertiesBuilt = 1,
     kSharedMaterialInstancingVariants = 2,
     kSharedMaterialStateDirty = 4,
-};
-
-// Where the getters last found a sheet's properties of one kind: name ID to sheet index, open
-// addressing over a power-of-two table at most half full. Every answer is checked against the sheet
-// (the index holds that name within the kind's range), so a sheet that changed since the table was
-// made only costs a scan and a rebuild. Main thread, like the getters.
-class SheetIndexHints
-{
-public:
-    // The sheet's index of nameID among kind's properties, or -1 (ShaderPropertySheet::Find's answer).
-    int Find(const ShaderPropertySheet& sheet, int32_t nameID, ShaderPropertyKind kind)
-    {
-        if (m_Slots.empty())
-            return FindAndRebuild(sheet, nameID, kind);
-        const int32_t* names = sheet.GetNames().data();
-        const int32_t first = sheet.GetBound(int(kind));
-        const int32_t end = sheet.GetBound(int(kind) + 1);
-        for (uint32_t slot = SlotOf(nameID);; slot = (slot + 1) & m_Mask)
-        {
-            const int32_t entry = m_Slots[slot];
-            if (entry == 0)
-                return FindAndRebuild(sheet, nameID, kind);
-            const int32_t index = entry - 1;
-            if (index >= first && index < end && names[index] == nameID)
-                return index;
-        }
-    }
-    void Clear();
-
-private:
-    int FindAndRebuild(const ShaderPropertySheet& sheet, int32_t nameID, ShaderPropertyKind kind);
-    void Rebuild(const ShaderPropertySheet& sheet, ShaderPropertyKind kind);
-    uint32_t SlotOf(int32_t nameID) const { return (uint32_t(nameID) * 2654435769u) >> m_Shift; }
-
-    dynamic_array<int32_t> m_Slots{kMemMaterial}; // index + 1; 0 empty
-    uint32_t m_Mask = 0;
-    uint32_t m_Shift = 32;
 };
 
 // The runtime state of one or more materials.
@@ -108,9 +72,9 @@ struct SharedMaterialData
     dynamic_array<std::pair<int32_t, int32_t>> tags{kMemMaterial};
     int32_t textureIDs[kMaterialTextureSlotCount] = {};
     void* constantBuffer = nullptr; // the pooled per-material buffer (a GfxBuffer, ConstantBufferPool.h)
-    // The getters' look-up hints for floats and vectors (not copied: a copy starts without).
-    SheetIndexHints floatHints;
-    SheetIndexHints vectorHints;
+    // Name ID to the sheet's floats and vectors and whether the shader's render state reads them;
+    // rebuilt when the sheet's layout or the shader changes (not copied: a copy starts stale).
+    MaterialPropertyIndex index;
 
     bool IsBuilt() const { return (flags & kSharedMaterialPropertiesBuilt) != 0; }
     void SetTag(int32_t key, int32_t value);
@@ -213,7 +177,8 @@ void MaterialSetTextureScale(Material& material, int32_t nameID, const Vector2f&
 // The float's value; 0 (with the missing-property message) when the sheet has none. Inline for the
 // common case of a built material and a plain value; the rest goes through MaterialGetFloatSlow.
 inline float MaterialGetFloat(Material& material, int32_t nameID);
-float MaterialGetFloatSlow(Material& material, int32_t nameID);
+// Cold: the callers' loops keep their registers for the common case.
+[[gnu::cold]] float MaterialGetFloatSlow(Material& material, int32_t nameID);
 ColorRGBAf MaterialGetColor(Material& material, int32_t nameID);
 Texture* MaterialGetTexture(Material& material, int32_t nameID);
 // Scale x, y then offset x, y.
@@ -245,14 +210,17 @@ int PropertySheetFindPending(const dynamic_array<PendingSheetEntry>& pending, in
 
 inline float MaterialGetFloat(Material& material, int32_t nameID)
 {
-    SharedMaterialData* data = material.sharedData;
-    if (data == nullptr || !data->IsBuilt())
-        return MaterialGetFloatSlow(material, nameID);
-    const ShaderPropertySheet& sheet = data->properties;
-    const int index = data->floatHints.Find(sheet, nameID, ShaderPropertyKind::Float);
-    if (index < 0 || (sheet.GetDescriptors()[size_t(index)] & kShaderPropertyColorBit) != 0)
-        return MaterialGetFloatSlow(material, nameID);
-    float value;
-    std::memcpy(&value, sheet.ValueAt(index), sizeof(value));
-    return value;
+    const SharedMaterialData* data = material.sharedData;
+    if (data != nullptr && data->IsBuilt())
+    {
+        const ShaderPropertySheet& sheet = data->properties;
+        const MaterialPropertyIndex::Entry* entry = data->index.Find(sheet, nameID);
+        if (entry != nullptr && (entry->flags & MaterialPropertyIndex::kFloatPlain) != 0)
+        {
+            float value;
+            std::memcpy(&value, sheet.GetValues().data() + entry->floatOffset, sizeof(value));
+            return value;
+        }
+    }
+    return MaterialGetFloatSlow(material, nameID);
 }

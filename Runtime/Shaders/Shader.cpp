@@ -75,6 +75,7 @@ Shader::Shader(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, m
 
 Shader::~Shader()
 {
+    ShaderNoteFormChanged();
     if (g_ErrorShaderObject == this)
     {
         g_ErrorShaderObject = nullptr;
@@ -114,6 +115,7 @@ IntShader* Shader::EnsureParsed()
 
 void Shader::PostLoad()
 {
+    ShaderNoteFormChanged();
     m_NeedsParse = false;
     ReleaseRuntimeForm();
     if (m_ParsedForm != nullptr && !m_ParsedForm->m_Name.empty())
@@ -200,6 +202,7 @@ Shader* GetCachedErrorShader()
 
 void ShaderCleanupBuiltins()
 {
+    ShaderNoteFormChanged();
     SetErrorShaderPrograms(nullptr);
     if (Shader* errorShader = GetCachedErrorShader(); errorShader != nullptr && errorShader->m_RuntimeForm == g_DefaultForm)
     {
@@ -323,6 +326,7 @@ void Shader::Transfer(TransferFunction& transfer)
         if constexpr (TransferFunction::IsReading())
         {
             m_ShaderIsBaked = baked;
+            ShaderNoteFormChanged();
             // Read again: the runtime form is built anew at the next awake.
             if (m_UsesDefaultForm)
             {
@@ -361,6 +365,7 @@ void ShaderProcessPendingErrors()
 {
     if (g_DemotionList.empty() && g_RecheckList.empty())
         return;
+    ShaderNoteFormChanged();
     for (int32_t id : g_RecheckList)
     {
         Shader* shader = ResolveShader(id);

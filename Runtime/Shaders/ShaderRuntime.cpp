@@ -323,6 +323,13 @@ SubProgram* CreateFromRecord(const SerializedSubProgram& record, Shader* shader,
 }
 } // namespace
 
+std::atomic<uint32_t> g_ShaderFormGeneration{1};
+
+void ShaderNoteFormChanged()
+{
+    g_ShaderFormGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
+
 int32_t ShaderConstantBufferRegisteredSize(int32_t storedSize)
 {
     return int32_t((int64_t(storedSize) + 15) & ~int64_t(15));
@@ -525,6 +532,7 @@ IntShader* ShaderCreateRuntimeForm(const SerializedShader& parsed, dynamic_array
 {
     if (!shaderIsBaked)
         dependencies.clear();
+    ShaderNoteFormChanged();
     IntShader* compiled = NEW_WITH_LABEL(IntShader, kMemShader)();
     if (!parsed.m_FallbackName.empty() && parsed.m_FallbackName != parsed.m_Name)
         compiled->fallbackName = parsed.m_FallbackName;
@@ -712,6 +720,7 @@ void IntShaderDestroy(IntShader* shader)
 {
     if (shader == nullptr)
         return;
+    ShaderNoteFormChanged();
     for (SubShader* subShader : shader->subShaders)
         DestroySubShader(subShader);
     DeleteWithLabel(shader, kMemShader);

@@ -23,6 +23,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Shaders/PassState.h"
 #include "Runtime/Shaders/SerializedSubProgram.h"
+#include "Runtime/Shaders/ShaderFormGeneration.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderProgram.h"
 #include "Runtime/Shaders/ShaderTags.h"

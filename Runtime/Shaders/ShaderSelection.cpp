@@ -374,6 +374,7 @@ int32_t IntShaderGetRenderQueue(const IntShader& form, int subShaderIndex)
 
 int32_t IntShaderSelectSubShaders(IntShader& form, const Shader* shader)
 {
+    ShaderNoteFormChanged();
     form.hasLightingPasses = false;
     for (SubShader* subShader : form.subShaders)
     {

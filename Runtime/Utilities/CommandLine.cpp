@@ -48,7 +48,7 @@ int FindOption(const char* name)
     return -1;
 }
 
-void ApplyStackTraceLogType()
+void ApplyStackTraceLogTypeOption()
 {
     if (!HasCommandLineArgument("stackTraceLogType"))
         return;
@@ -77,6 +77,11 @@ void ApplyForceFullStacktrace()
 }
 } // namespace
 
+void ApplyCommandLineStackTraceLogType()
+{
+    ApplyStackTraceLogTypeOption();
+}
+
 bool IsCommandLineValue(const char* argument)
 {
     if (argument == nullptr || argument[0] == '\0')
@@ -94,7 +99,7 @@ void StoreCommandLine(int argc, const char* const* argv)
     s_BatchMode = HasCommandLineArgument("batchmode");
     s_RunningTests = HasCommandLineArgument("runTests") || HasCommandLineArgument("runEditorTests");
     s_Automated = HasCommandLineArgument("automated");
-    ApplyStackTraceLogType();
+    ApplyStackTraceLogTypeOption();
     ApplyForceFullStacktrace();
 }
 

@@ -24,6 +24,10 @@
 // vector stores no arguments; null entries never match and are no values.
 void StoreCommandLine(int argc, const char* const* argv);
 
+// Applies "stackTraceLogType" of the stored arguments again (nothing without it), for a caller
+// that has just set the stack-trace defaults from stored settings: the option wins over them.
+void ApplyCommandLineStackTraceLogType();
+
 bool HasCommandLineArgument(const char* name);
 // The values that follow the first occurrence of "-" + name, in order, up to
 // the next non-value.

@@ -13,8 +13,11 @@
 
 #include "Runtime/Utilities/CoreString.h"
 
-// The engine's own version text.
+// The engine's own version text, and the identification texts printed at start-up: the version
+// with its source revision, and the branch the engine was built from.
 inline constexpr const char kEngineVersionText[] = "2018.2.18f1";
+inline constexpr const char kEngineBuildVersionText[] = "2018.2.18f1 (5c1e0a7d93f2)";
+inline constexpr const char kEngineBranchText[] = "2018.2/staging";
 
 enum EngineReleaseType : int32_t
 {
@@ -58,3 +61,12 @@ inline bool EngineVersionLess(const EngineVersion& a, const EngineVersion& b)
 const EngineVersion& GetEngineVersion();
 // kEngineVersionText as an engine string (borrowing the literal).
 core::string GetEngineVersionString();
+// kEngineBuildVersionText and kEngineBranchText (static texts, never null).
+inline const char* GetEngineBuildVersion()
+{
+    return kEngineBuildVersionText;
+}
+inline const char* GetEngineBranch()
+{
+    return kEngineBranchText;
+}

@@ -34,8 +34,9 @@
 // the CPU when it is uploaded.
 //
 // Exit status: 0 the frame was written; 1 the device could not start, the data, material, texture or
-// pass is missing, the file could not be written or a --material frame differs from its texture;
-// 64 bad usage.
+// pass is missing, the file could not be written or a --material frame differs from its texture, or
+// (--frame, --material) a GLSL program did not compile or link or the device logged a GL error
+// during the run (a --frame frame is then not written); 64 bad usage.
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -48,15 +49,16 @@
 #include "PlatformDependent/Linux/QuartzCore/MetalLayer.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalAsyncReadback.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/GraphicsFormatInfo.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Utilities/UnknownOption.h"
 #include "Tools/FrameRun/FrameRunFrame.h"
 #include "Tools/FrameRun/FrameRunMaterial.h"
 #include "Tools/FrameRun/FrameRunShaders.h"
@@ -206,21 +208,42 @@ std::string MaterialRunConflict(const Options& options)
         return "--material draws on OpenGL ES (no --metal)";
     if (options.sizeGiven || !options.scissors.empty() || options.triangle || options.texturedQuad ||
         options.readback || !options.floats.empty())
-        return "--material draws a frame of its texture's size (no --size, --scissor, --triangle, --textured-quad, "
+        return "--material draws a frame of its texture's size (no --size, --scissor, --triangle, "
+               "--textured-quad, "
                "--readback or --set-float)";
     return std::string();
+}
+
+// Every option frame-run knows.
+const char* const kOptionNames[] = {"--help",          "--metal",        "--gles",     "--size",
+                                    "--clear",         "--scissor",      "--triangle", "--readback",
+                                    "--textured-quad", "--list-shaders", "--frame",    "--set-float",
+                                    "--decode-on-cpu", "--material",     "--data",     "--out"};
+
+bool IsKnownOption(const std::string& argument)
+{
+    for (const char* option : kOptionNames)
+    {
+        if (argument == option)
+            return true;
+    }
+    return false;
 }
 
 Options ParseOptions(int argc, char** argv)
 {
     Options options;
-    auto need = [&](int i, int count)
+    // The option at i takes the next `count` arguments (`what` names them); a missing one, or one
+    // that is itself an option ("--material --out x.png"), is bad usage.
+    auto need = [&](int i, int count, const char* what)
     {
-        if (i + count >= argc)
+        for (int k = 1; k <= count; ++k)
         {
-            options.error = std::string(argv[i]) + " needs " +
-                            (count == 1 ? "a value" : (count == 2 ? "two values" : "three values"));
-            return false;
+            if (i + k >= argc || LooksLikeOption(argv[i + k]))
+            {
+                options.error = std::string(argv[i]) + " needs " + what;
+                return false;
+            }
         }
         return true;
     };
@@ -231,14 +254,14 @@ Options ParseOptions(int argc, char** argv)
             options.help = true;
         else if (arg == "--metal")
             options.metal = true;
-        else if (arg == "--gles" && need(i, 1))
+        else if (arg == "--gles" && need(i, 1, "a version (2.0, 3.0 or 3.2)"))
         {
             options.glesAsked = true;
             options.version = argv[++i];
             if (options.version != "2.0" && options.version != "3.0" && options.version != "3.2")
                 options.error = "--gles takes 2.0, 3.0 or 3.2, not '" + options.version + "'";
         }
-        else if (arg == "--size" && need(i, 1))
+        else if (arg == "--size" && need(i, 1, "a size WxH"))
         {
             int w = 0, h = 0;
             char extra = 0;
@@ -249,12 +272,12 @@ Options ParseOptions(int argc, char** argv)
             options.height = h;
             options.sizeGiven = true;
         }
-        else if (arg == "--clear" && need(i, 1))
+        else if (arg == "--clear" && need(i, 1, "a colour R,G,B[,A]"))
         {
             if (!ParseColor(argv[++i], options.clear))
                 options.error = std::string("--clear takes R,G,B[,A] from 0 to 1, not '") + argv[i] + "'";
         }
-        else if (arg == "--scissor" && need(i, 2))
+        else if (arg == "--scissor" && need(i, 2, "a rectangle X,Y,W,H and a colour R,G,B[,A]"))
         {
             std::vector<double> r;
             Region region;
@@ -280,7 +303,7 @@ Options ParseOptions(int argc, char** argv)
             options.listShaders = true;
         else if (arg == "--frame")
             options.frame = true;
-        else if (arg == "--set-float" && need(i, 3))
+        else if (arg == "--set-float" && need(i, 3, "a material, a property and a number"))
         {
             FrameMaterialFloat f;
             f.material = argv[++i];
@@ -293,13 +316,17 @@ Options ParseOptions(int argc, char** argv)
         }
         else if (arg == "--decode-on-cpu")
             options.decodeOnCpu = true;
-        else if (arg == "--material" && need(i, 1))
+        else if (arg == "--material" && need(i, 1, "a name"))
             options.material = argv[++i];
-        else if (arg == "--data" && need(i, 1))
+        else if (arg == "--data" && need(i, 1, "a folder"))
             options.data = argv[++i];
-        else if (arg == "--out" && need(i, 1))
+        else if (arg == "--out" && need(i, 1, "a file"))
             options.out = argv[++i];
-        else if (options.error.empty())
+        else if (IsKnownOption(arg))
+            break; // a known option whose values are missing: need() said so
+        else if (arg.rfind("--", 0) == 0)
+            options.error = UnknownOptionMessage(arg, kOptionNames);
+        else
             options.error = "unknown argument '" + arg + "'";
     }
     if (options.error.empty() && options.listShaders && options.frame)
@@ -625,6 +652,7 @@ bool ReadBackMetal(GfxDeviceMetal& device, const Options& options)
     auto* record = static_cast<AsyncReadbackDataMetal*>(data);
     GfxAsyncReadbackRequest request;
     request.textureID = id;
+    request.dimension = 1; // a 2D texture
     request.width = request.height = request.depth = 1;
     request.format = kTexFormatRGBA32;
     mtl::KitHoldGPU(true); // the copy waits until the status was seen pending
@@ -646,11 +674,11 @@ bool ReadBackMetal(GfxDeviceMetal& device, const Options& options)
 
 // The batch's frame on the Metal device: drawn from the data folder, then the pass's recorded draws
 // printed, each with whether its pipeline state blends.
-bool DrawMetalFrame(GfxDeviceMetal& device, const Options& options)
+bool DrawMetalFrame(GfxDeviceMetal& device, const Options& options, bool& badUsage)
 {
     SetGfxDevice(&device);
     SetRealGfxDevice(&device);
-    if (!DrawFrameOfDataFolder(device, options.data, options.floats))
+    if (!DrawFrameOfDataFolder(device, options.data, options.floats, &badUsage))
         return false;
     bool blends = false;
     int draws = 0;
@@ -695,8 +723,9 @@ int RunMetal(const Options& options)
     SetMetalFrameSink(&sink);
     device->BeginFrame();
     bool drawn = true;
+    bool badUsage = false;
     if (options.frame)
-        drawn = DrawMetalFrame(*device, options);
+        drawn = DrawMetalFrame(*device, options, badUsage);
     else
         device->Clear(7, options.clear, 1.0f, 0);
     if (options.triangle)
@@ -724,7 +753,24 @@ int RunMetal(const Options& options)
     SetGfxDevice(nullptr);
     DeleteWithLabel(device, kMemGfxDevice);
     ShutdownMetalRendering();
+    if (badUsage)
+        return kExitUsage;
     return written && drawn ? 0 : kExitFailed;
+}
+
+// Whether the device logged no GL error and built every GLSL program since `before` (pending GL
+// errors are read first); each kind of problem is one line on standard error.
+bool DeviceRanClean(GfxDeviceGLES& device, const GLProblemCounts& before)
+{
+    CheckGLError(device.Api().GL(), "frame-run: after the frame");
+    const GLProblemCounts now = GetGLProblemCounts();
+    if (now.programFailures != before.programFailures)
+        std::fprintf(stderr, "frame-run: %llu GLSL program(s) did not compile or link (the device's GLSL lines above say why)\n",
+                     static_cast<unsigned long long>(now.programFailures - before.programFailures));
+    if (now.glErrors != before.glErrors)
+        std::fprintf(stderr, "frame-run: the device logged %llu GL error(s) during the frame\n",
+                     static_cast<unsigned long long>(now.glErrors - before.glErrors));
+    return now.programFailures == before.programFailures && now.glErrors == before.glErrors;
 }
 
 // The batch's frame on the OpenGL ES device: drawn from the data folder, presented, probed and written.
@@ -734,18 +780,23 @@ int RunFrame(GfxDeviceGLES* device, const Options& options)
     SetRealGfxDevice(device);
     FrameSink sink(1);
     device->SetFrameSink(&sink);
+    const GLProblemCounts before = GetGLProblemCounts();
     device->BeginFrame();
-    const bool drawn = DrawFrameOfDataFolder(*device, options.data, options.floats);
+    bool badUsage = false;
+    const bool drawn = DrawFrameOfDataFolder(*device, options.data, options.floats, &badUsage);
     device->EndFrame();
     device->PresentFrame();
     if (drawn)
         for (const FrameProbe& probe : kFrameProbes)
             PrintPixel(*device, probe.what, probe.x, probe.y);
-    const bool written = drawn && WriteFrame(options, sink);
+    const bool clean = DeviceRanClean(*device, before);
+    const bool written = drawn && clean && WriteFrame(options, sink);
     StopDataFolderEngine();
     SetRealGfxDevice(nullptr);
     SetGfxDevice(nullptr);
     delete device;
+    if (badUsage)
+        return kExitUsage;
     return written ? 0 : kExitFailed;
 }
 
@@ -761,14 +812,16 @@ int RunMaterial(GfxDeviceGLES* device, const Options& options)
     }
     SetGfxDevice(device);
     SetRealGfxDevice(device);
+    const GLProblemCounts before = GetGLProblemCounts();
     device->BeginFrame();
     const bool drawn = DrawMaterialFrameOfDataFolder(*device, options.data, options.material, options.out);
     device->EndFrame();
+    const bool clean = DeviceRanClean(*device, before);
     StopDataFolderEngine();
     SetRealGfxDevice(nullptr);
     SetGfxDevice(nullptr);
     delete device;
-    return drawn ? 0 : kExitFailed;
+    return drawn && clean ? 0 : kExitFailed;
 }
 
 int Run(const Options& options)
@@ -787,7 +840,8 @@ int Run(const Options& options)
     GfxDeviceGLES* device = new GfxDeviceGLES();
     if (!device->Init(level, options.width, options.height))
     {
-        std::fprintf(stderr, "frame-run: the OpenGL ES %s device could not start (EGL gave no surfaceless context)\n",
+        std::fprintf(stderr,
+                     "frame-run: the OpenGL ES %s device could not start (EGL gave no surfaceless context)\n",
                      options.version.c_str());
         delete device;
         return kExitFailed;

@@ -31,8 +31,8 @@ T* FindNamed(const std::string& path, const char* name)
 // Draws the square [low, high) in pixels as two triangles through a vertex buffer made for it.
 void DrawSquare(GfxDevice& device, float low, float high)
 {
-    const float positions[6][3] = {{low, low, 0},   {low, high, 0},  {high, high, 0},
-                                   {low, low, 0},   {high, high, 0}, {high, low, 0}};
+    const float positions[6][3] = {{low, low, 0}, {low, high, 0},  {high, high, 0},
+                                   {low, low, 0}, {high, high, 0}, {high, low, 0}};
     GfxBufferDesc desc;
     desc.target = kGfxBufferTargetVertex;
     desc.size = uint32_t(sizeof(positions));
@@ -50,6 +50,8 @@ void DrawSquare(GfxDevice& device, float low, float high)
     device.DeleteBuffer(vertices);
 }
 
+// False (printed) for a float that names neither material or a property its material does not have:
+// bad usage, nothing is set.
 bool ApplyFloats(Material* const (&materials)[2], const std::vector<FrameMaterialFloat>& floats)
 {
     for (const FrameMaterialFloat& f : floats)
@@ -60,18 +62,36 @@ bool ApplyFloats(Material* const (&materials)[2], const std::vector<FrameMateria
                 target = materials[i];
         if (target == nullptr)
         {
-            std::fprintf(stderr, "frame-run: --set-float names '%s', not Orange or Glass\n", f.material.c_str());
+            std::fprintf(stderr, "frame-run: --set-float names '%s', not Orange or Glass\n",
+                         f.material.c_str());
             return false;
         }
-        MaterialSetFloatProperty(*target, FastPropertyNameFromString(f.property.c_str()), f.value);
+        const int32_t property = FastPropertyNameFromString(f.property.c_str());
+        if (!MaterialHasProperty(*target, property))
+        {
+            std::fprintf(
+                stderr,
+                "frame-run: --set-float names the property '%s', which the material '%s' does not have\n",
+                f.property.c_str(), f.material.c_str());
+            return false;
+        }
+    }
+    for (const FrameMaterialFloat& f : floats)
+    {
+        for (int i = 0; i < 2; ++i)
+            if (f.material == kMaterialNames[i])
+                MaterialSetFloatProperty(*materials[i], FastPropertyNameFromString(f.property.c_str()),
+                                         f.value);
     }
     return true;
 }
 } // namespace
 
 bool DrawFrameOfDataFolder(GfxDevice& device, const std::string& dataFolder,
-                           const std::vector<FrameMaterialFloat>& floats)
+                           const std::vector<FrameMaterialFloat>& floats, bool* badUsage)
 {
+    if (badUsage != nullptr)
+        *badUsage = false;
     if (!StartDataFolderEngine())
         return false;
     if (LoadDefaultResourceShaders(dataFolder).empty())
@@ -80,7 +100,8 @@ bool DrawFrameOfDataFolder(GfxDevice& device, const std::string& dataFolder,
     Shader* shader = FindNamed<Shader>(resources, kSampleShaderName);
     if (shader == nullptr || !shader->IsSupported())
     {
-        std::fprintf(stderr, "frame-run: '%s' holds no usable shader '%s'\n", resources.c_str(), kSampleShaderName);
+        std::fprintf(stderr, "frame-run: '%s' holds no usable shader '%s'\n", resources.c_str(),
+                     kSampleShaderName);
         return false;
     }
     Material* materials[2] = {};
@@ -95,7 +116,11 @@ bool DrawFrameOfDataFolder(GfxDevice& device, const std::string& dataFolder,
         }
     }
     if (!ApplyFloats(materials, floats))
+    {
+        if (badUsage != nullptr)
+            *badUsage = true;
         return false;
+    }
 
     device.Clear(kClearColorAndDepth, ColorRGBAf(0.1f, 0.2f, 0.4f, 1.0f), 1.0f, 0);
     SetPixelMatrices(device, kFrameRunFrameSide, kFrameRunFrameSide);

@@ -31,8 +31,9 @@ struct FrameProbe
 extern const FrameProbe kFrameProbes[4];
 
 // Starts the engine (FrameRunShaders.h), loads, clears and draws; false (the reason on standard
-// error) when the data folder lacks the shader or a material or the shader cannot be used. The
+// error) when the data folder lacks the shader or a material or the shader cannot be used, and also,
+// with *badUsage set, when a float names neither material or a property its material lacks. The
 // engine and the loaded objects stay up until StopDataFolderEngine, which the caller runs after
 // presenting, whatever the answer.
 bool DrawFrameOfDataFolder(GfxDevice& device, const std::string& dataFolder,
-                           const std::vector<FrameMaterialFloat>& floats);
+                           const std::vector<FrameMaterialFloat>& floats, bool* badUsage = nullptr);

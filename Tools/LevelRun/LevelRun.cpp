@@ -41,6 +41,7 @@
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/PlayerStartUp.h"
 #include "Runtime/Utilities/EngineClock.h"
+#include "Runtime/Utilities/UnknownOption.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
@@ -142,7 +143,7 @@ std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
             options.frames = false;
         else if (argument == "--workers")
         {
-            if (i + 1 >= argc)
+            if (i + 1 >= argc || LooksLikeOption(argv[i + 1]))
                 return "\"--workers\" needs a number";
             const std::string value = argv[++i];
             char* end = nullptr;
@@ -154,7 +155,10 @@ std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
             options.workers = static_cast<int>(workers);
         }
         else if (argument.size() > 1 && argument[0] == '-')
-            return "unknown option '" + argument + "'";
+        {
+            static const char* const kOptionNames[] = {"--help", "--no-frames", "--workers"};
+            return UnknownOptionMessage(argument, kOptionNames);
+        }
         else
             positional.push_back(argument);
     }

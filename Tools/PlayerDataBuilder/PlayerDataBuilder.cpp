@@ -1,8 +1,11 @@
 // player-data-builder [--archive MODE] [--loose] [--type-trees | --no-type-trees] [--text-asset PATH=FILE]...
-//                     DESCRIPTION OUTPUT
+//                     [--no-glsl-check] DESCRIPTION OUTPUT
 //
 // A description with scripts brings up the managed runtime (the sample scripts of Managed/Samples are
 // linked in); --no-type-trees (or the description's "typeTrees": false) leaves the type trees out.
+// Every GLSL ES program of the described shaders is compiled by the GLSL validator first
+// (Tools/ShaderWriter/GlslProgramCheck.h): one that does not compile fails the build, naming the
+// file, the stage and the line; --no-glsl-check stores them unchecked.
 //
 // Writes a player data folder from a JSON description (PlayerDataDescription.h): boot.config, the
 // global managers and their assets file, the first scene level0, sharedassets0.assets,
@@ -52,7 +55,7 @@ const char kTool[] = "player-data-builder";
 const char kUsage[] =
     "usage: player-data-builder [--archive none|stored|lz4|lzma] [--loose] [--type-trees | --no-type-trees]\n"
     "                           [--text-asset PATH=FILE]... [--save-password-file FILE | --save-password-env NAME]\n"
-    "                           DESCRIPTION OUTPUT\n"
+    "                           [--no-glsl-check] DESCRIPTION OUTPUT\n"
     "       player-data-builder --help\n";
 
 const char kHelp[] =
@@ -75,6 +78,9 @@ const char kHelp[] =
     "  --type-trees, --no-type-trees\n"
     "                  whether the serialized files carry type trees (default: the description's\n"
     "                  \"typeTrees\", else yes)\n"
+    "  --no-glsl-check store the shaders' GLSL ES programs without compiling them with glslangValidator\n"
+    "                  first (by default one that does not compile fails the build, naming the file,\n"
+    "                  the stage and the line)\n"
     "  --help          print this text and exit\n"
     "\n"
     "Exit status:\n"
@@ -101,6 +107,7 @@ struct Options
     // Where the save password comes from: a file or an environment variable (at most one).
     std::string savePasswordFile;
     std::string savePasswordVariable;
+    bool checkGlsl = true;
     bool help = false;
     std::string error;
 };
@@ -122,6 +129,8 @@ Options ParseOptions(int argc, char** argv)
             options.typeTrees = TypeTreeChoice::kWith;
         else if (argument == "--no-type-trees")
             options.typeTrees = TypeTreeChoice::kWithout;
+        else if (argument == "--no-glsl-check")
+            options.checkGlsl = false;
         else if (argument == "--archive")
         {
             if (i + 1 >= argc)
@@ -440,6 +449,7 @@ int Run(const Options& options)
         // Texture and shader files are named relative to the description's folder.
         const std::string folder = slash == std::string::npos ? "." : options.description.substr(0, slash);
         description.baseFolder = folder;
+        description.checkGlsl = options.checkGlsl;
         if (!LoadDescribedTextureFiles(description.textures, folder, error))
         {
             Fail(options.description + ": " + error);
@@ -470,6 +480,7 @@ int Run(const Options& options)
             return kExitFailed;
         }
     }
+    AddDescribedSaveReferenceManagers(description);
     PlayerDataBuild build;
     {
         PlayerDataEngine engine(nullptr, DescriptionHasScripts(description)

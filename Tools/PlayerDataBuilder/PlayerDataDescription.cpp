@@ -1,4 +1,5 @@
 #include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
+#include "Tools/PlayerDataBuilder/DescriptionText.h"
 
 #include <cmath>
 #include <cstdint>
@@ -26,27 +27,9 @@ struct Checker
     }
 };
 
-// Text from the description as a message shows it: control bytes, DEL and NUL as \xNN, so every
-// message stays one line whole and no terminal escape reaches the log.
 std::string Printable(std::string_view text)
 {
-    static const char kHex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text)
-    {
-        if (c < 0x20 || c == 0x7F)
-        {
-            out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-        else
-        {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
+    return PrintableDescriptionText(text);
 }
 
 std::string Quoted(const std::string& text)
@@ -413,8 +396,8 @@ bool ReadObject(Checker& check, const JsonValue& value, const std::string& where
                 if (!list[i].HasMember("class"))
                     return check.Fail(element, "has no \"class\" (the component class)");
                 if (!ReadScriptClassAndFields(check, list[i]["class"],
-                                              list[i].HasMember("fields") ? &list[i]["fields"] : nullptr, element,
-                                              component))
+                                              list[i].HasMember("fields") ? &list[i]["fields"] : nullptr,
+                                              element, component))
                     return false;
             }
             else if (!ReadName(check, list[i], Element(at, i), component.className))
@@ -613,7 +596,8 @@ bool ReadInfo(Checker& check, const JsonValue& value, PlayerDataDescription& out
         if (!ReadString(check, it->value, at, text))
             return false;
         if (text.size() > kDescriptionMaxNameLength || HasControlByte(text))
-            return check.Fail(at, "is not an Info text (at most " + std::to_string(kDescriptionMaxNameLength) +
+            return check.Fail(at, "is not an Info text (at most " +
+                                      std::to_string(kDescriptionMaxNameLength) +
                                       " bytes without control characters)");
         out.info.emplace_back(key, std::move(text));
     }
@@ -757,7 +741,8 @@ bool ReadScene(Checker& check, const JsonValue& value, const std::string& where,
     if (!ReadString(check, value["path"], Member(where, "path"), path) ||
         !CheckScenePath(check, path, Member(where, "path")))
         return false;
-    if (value.HasMember("objects") && !ReadHierarchy(check, value["objects"], Member(where, "objects"), hierarchy))
+    if (value.HasMember("objects") &&
+        !ReadHierarchy(check, value["objects"], Member(where, "objects"), hierarchy))
         return false;
     return true;
 }
@@ -883,9 +868,9 @@ bool ReadShaders(Checker& check, const JsonValue& value, const PlayerDataDescrip
             if (!ReadName(check, entry[key], Member(at, key), text))
                 return false;
             if (!IsContainedRelativePath(text, false))
-                return check.Fail(Member(at, key), Quoted(text) +
-                                                       " is not a relative path of plain components (no \"..\", "
-                                                       "\".\", empty component, backslash or leading \"/\")");
+                return check.Fail(Member(at, key),
+                                  Quoted(text) + " is not a relative path of plain components (no \"..\", "
+                                                 "\".\", empty component, backslash or leading \"/\")");
         }
         if (!paths.insert(shader.path).second)
             return check.Fail(Member(at, "path"), Quoted(shader.path) + " names another resource or asset");
@@ -902,7 +887,8 @@ bool ReadPropertyMap(Checker& check, const JsonValue& value, const std::string& 
     if (!ExpectKind(check, value, JsonKind::kObject, wanted, where))
         return false;
     if (value.MemberCount() > kDescriptionMaxMaterialValues)
-        return check.Fail(where, "holds more than " + std::to_string(kDescriptionMaxMaterialValues) + " values");
+        return check.Fail(where,
+                          "holds more than " + std::to_string(kDescriptionMaxMaterialValues) + " values");
     for (auto it = value.MemberBegin(); it != value.MemberEnd(); ++it)
     {
         std::string name;
@@ -973,7 +959,8 @@ bool ReadMaterials(Checker& check, const JsonValue& value, const PlayerDataDescr
     if (!ExpectKind(check, value, JsonKind::kArray, "an array of materials", where))
         return false;
     if (value.Size() > kDescriptionMaxMaterials)
-        return check.Fail(where, "holds more than " + std::to_string(kDescriptionMaxMaterials) + " materials");
+        return check.Fail(where,
+                          "holds more than " + std::to_string(kDescriptionMaxMaterials) + " materials");
     std::set<std::string> paths = UsedAssetPaths(description), shaders;
     for (const DescribedShader& shader : description.shaders)
         shaders.insert(shader.path);
@@ -993,13 +980,15 @@ bool ReadMaterials(Checker& check, const JsonValue& value, const PlayerDataDescr
             !ReadName(check, entry["shader"], Member(at, "shader"), material.shaderPath))
             return false;
         if (!IsContainedRelativePath(material.path, false))
-            return check.Fail(Member(at, "path"), Quoted(material.path) +
-                                                      " is not a relative path of plain components (no \"..\", "
-                                                      "\".\", empty component, backslash or leading \"/\")");
+            return check.Fail(Member(at, "path"),
+                              Quoted(material.path) +
+                                  " is not a relative path of plain components (no \"..\", "
+                                  "\".\", empty component, backslash or leading \"/\")");
         if (!paths.insert(material.path).second)
             return check.Fail(Member(at, "path"), Quoted(material.path) + " names another resource or asset");
         if (shaders.count(material.shaderPath) == 0)
-            return check.Fail(Member(at, "shader"), Quoted(material.shaderPath) + " is not the path of a described shader");
+            return check.Fail(Member(at, "shader"),
+                              Quoted(material.shaderPath) + " is not the path of a described shader");
         material.name = material.path.substr(material.path.rfind('/') + 1);
         if (entry.HasMember("name") && !ReadName(check, entry["name"], Member(at, "name"), material.name))
             return false;
@@ -1009,8 +998,8 @@ bool ReadMaterials(Checker& check, const JsonValue& value, const PlayerDataDescr
         if (entry.HasMember("colors") &&
             !ReadMaterialValues<4>(check, entry["colors"], Member(at, "colors"), material.colors))
             return false;
-        if (entry.HasMember("textures") && !ReadMaterialTextures(check, entry["textures"], Member(at, "textures"),
-                                                                 material.textures))
+        if (entry.HasMember("textures") &&
+            !ReadMaterialTextures(check, entry["textures"], Member(at, "textures"), material.textures))
             return false;
         out.push_back(std::move(material));
     }
@@ -1153,7 +1142,8 @@ void SetMember(DescribedValue& object, const std::string& name, DescribedValue v
 }
 } // namespace
 
-bool SetDescribedSavePassword(PlayerDataDescription& description, const std::string& password, std::string& error)
+bool SetDescribedSavePassword(PlayerDataDescription& description, const std::string& password,
+                              std::string& error)
 {
     if (password.empty())
     {
@@ -1184,7 +1174,8 @@ bool SetDescribedSavePassword(PlayerDataDescription& description, const std::str
     for (DescribedResource& resource : description.resources)
         collect(resource.hierarchy);
     if (error.empty() && targets.empty())
-        error = "no object carries a " + std::string(kDescriptionSaveDefaultsClass) + " to take the save password";
+        error = "no object carries a " + std::string(kDescriptionSaveDefaultsClass) +
+                " to take the save password";
     if (!error.empty())
         return false;
     DescribedValue text;
@@ -1201,6 +1192,47 @@ bool SetDescribedSavePassword(PlayerDataDescription& description, const std::str
         SetMember(*settings, "encryptionPassword", text);
     }
     return true;
+}
+
+size_t AddDescribedSaveReferenceManagers(PlayerDataDescription& description)
+{
+    auto add = [](DescribedHierarchy& hierarchy) -> bool
+    {
+        bool needed = false;
+        DescribedObject* holder = nullptr;
+        for (DescribedObject& object : hierarchy.objects)
+        {
+            for (const DescribedScript& script : object.scripts)
+            {
+                if (script.className == kDescriptionSaveReferenceManagerClass)
+                    return false;
+                for (const char* saving : kDescriptionSaveReferenceClasses)
+                    needed = needed || script.className == saving;
+            }
+            if (object.name == kDescriptionSaveReferenceManagerObject)
+                holder = &object;
+        }
+        if (!needed)
+            return false;
+        if (holder != nullptr && holder->scripts.size() < kDescriptionMaxScriptsPerObject)
+        {
+            holder->scripts.push_back(DescribedScript{kDescriptionSaveReferenceManagerClass, {}});
+            return true;
+        }
+        if (holder != nullptr)
+            return false; // a full object of that name: a second one would make the name ambiguous
+        DescribedObject object;
+        object.name = kDescriptionSaveReferenceManagerObject;
+        object.scripts.push_back(DescribedScript{kDescriptionSaveReferenceManagerClass, {}});
+        hierarchy.where.push_back("the scene's save reference manager (added by the builder)");
+        hierarchy.parentIndex.push_back(-1);
+        hierarchy.objects.push_back(std::move(object));
+        return true;
+    };
+    size_t added = add(description.scene) ? 1 : 0;
+    for (DescribedScene& scene : description.moreScenes)
+        added += add(scene.hierarchy) ? 1 : 0;
+    return added;
 }
 
 bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& out, std::string& error)
@@ -1220,11 +1252,10 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
                                              TextPosition(json, document.GetErrorOffset()) + ": " +
                                              rapidjson::GetParseError_En(document.GetParseError()));
     if (!ExpectKind(check, document, JsonKind::kObject, "an object", "description") ||
-        !CheckKeys(
-            check, document, "",
-            {"dataFolder", "bootConfig", "info", "player", "include", "scene", "scenes", "resources",
-             "assets", "scripting", "typeTrees", "textures", "shaders", "materials", "computeShaders",
-             "sprites", "spriteAtlases", "splash"}))
+        !CheckKeys(check, document, "",
+                   {"dataFolder", "bootConfig", "info", "player", "include", "scene", "scenes", "resources",
+                    "assets", "scripting", "typeTrees", "textures", "shaders", "materials", "computeShaders",
+                    "sprites", "spriteAtlases", "splash"}))
         return false;
     if (document.HasMember("dataFolder"))
     {
@@ -1249,7 +1280,8 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
         if (!ExpectKind(check, includes, JsonKind::kArray, "an array of paths", "include"))
             return false;
         if (includes.Size() > kDescriptionMaxIncludes)
-            return check.Fail("include", "lists more than " + std::to_string(kDescriptionMaxIncludes) + " files");
+            return check.Fail("include",
+                              "lists more than " + std::to_string(kDescriptionMaxIncludes) + " files");
         for (rapidjson::SizeType i = 0; i < includes.Size(); ++i)
         {
             std::string path;
@@ -1291,15 +1323,16 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
     std::vector<std::string> used(listed.begin(), listed.end());
     for (const DescribedComputeShader& shader : out.computeShaders)
         used.push_back(shader.path);
-    if (document.HasMember("textures") && !ReadDescribedTextures(document["textures"], used, out.textures, error))
+    if (document.HasMember("textures") &&
+        !ReadDescribedTextures(document["textures"], used, out.textures, error))
         return false;
     if (document.HasMember("sprites") || document.HasMember("spriteAtlases"))
     {
         for (const DescribedTexture& texture : out.textures)
             used.push_back(texture.path);
         if (!ReadDescribedSprites(document.HasMember("sprites") ? &document["sprites"] : nullptr,
-                                  document.HasMember("spriteAtlases") ? &document["spriteAtlases"] : nullptr, used,
-                                  out.textures, out.sprites, out.spriteAtlases, error))
+                                  document.HasMember("spriteAtlases") ? &document["spriteAtlases"] : nullptr,
+                                  used, out.textures, out.sprites, out.spriteAtlases, error))
             return false;
     }
     if (!CheckMaterialTextures(check, out))

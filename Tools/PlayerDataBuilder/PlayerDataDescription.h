@@ -288,6 +288,9 @@ struct PlayerDataDescription
     std::vector<DescribedComputeShader> computeShaders; // "computeShaders", in listed order
     // The folder the description's relative files are read from (the builder sets it; empty: ".").
     std::string baseFolder;
+    // Whether the shaders' GLSL ES programs are compiled by the GLSL validator before they are stored
+    // (the builder's --no-glsl-check turns it off, for data that must hold a broken program).
+    bool checkGlsl = true;
     std::vector<DescribedTextAsset> textAssets; // from the command line, in given order
     std::vector<DescribedTexture> textures;     // "textures", in listed order
     std::vector<DescribedSprite> sprites;       // "sprites", in listed order
@@ -311,6 +314,18 @@ bool AddDescribedTextAsset(PlayerDataDescription& description, DescribedTextAsse
 // or the password is empty; the description is then unchanged.
 inline constexpr const char* kDescriptionSaveDefaultsClass = "SaveKit3DefaultSettings";
 bool SetDescribedSavePassword(PlayerDataDescription& description, const std::string& password, std::string& error);
+
+// The save kit's scene reference manager: a JSON save names the engine objects of a scene by
+// reference ids that only the scene's SaveKit3ReferenceManager gives, so every scene with a script
+// that saves or loads objects by reference (kDescriptionSaveReferenceClasses) and no manager gets
+// one: on the object named kDescriptionSaveReferenceManagerObject when the scene has one (and room
+// for another script), else on a new root object of that name after the others. Resources are left
+// as they are (a resource is not a scene). The number of managers added.
+inline constexpr const char* kDescriptionSaveReferenceManagerClass = "SaveKit3ReferenceManager";
+inline constexpr const char* kDescriptionSaveReferenceManagerObject = "SaveKit3ReferenceManager";
+inline constexpr const char* kDescriptionSaveReferenceClasses[] = {"SaveKit3AutoSaveMgr", "SaveKit3AutoSave",
+                                                                   "SaveKit3Prefab"};
+size_t AddDescribedSaveReferenceManagers(PlayerDataDescription& description);
 
 // Whether any object of the scene or the resources has a script, or the description lists assets
 // (they are made with their script classes too).

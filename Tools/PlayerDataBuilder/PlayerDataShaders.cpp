@@ -34,13 +34,19 @@ bool LoadDescribed(const PlayerDataDescription& description, const DescribedShad
 bool LoadDescribedShaderAsset(const PlayerDataDescription& description, const DescribedShader& shader,
                               DescribedShaderAsset& out, std::string& error)
 {
-    return LoadDescribed(description, shader, out, error, &ParseShaderDescription);
+    return LoadDescribed(description, shader, out, error,
+                         [&](const std::string& json, const ShaderFileLoader& load, DescribedShaderAsset& asset,
+                             std::string& parseError)
+                         { return ParseShaderDescription(json, load, asset, parseError, description.checkGlsl); });
 }
 
 bool LoadDescribedComputeShaderAsset(const PlayerDataDescription& description, const DescribedComputeShader& shader,
                                      DescribedComputeShaderAsset& out, std::string& error)
 {
-    return LoadDescribed(description, shader, out, error, &ParseComputeShaderDescription);
+    return LoadDescribed(description, shader, out, error,
+                         [&](const std::string& json, const ShaderFileLoader& load, DescribedComputeShaderAsset& asset,
+                             std::string& parseError)
+                         { return ParseComputeShaderDescription(json, load, asset, parseError, description.checkGlsl); });
 }
 
 void RegisterBuiltinBlitShaders(ScriptMapper& mapper)

@@ -26,7 +26,8 @@ class ScriptMapper;
 // Names Graphics.Blit's built-in shaders of the default resources in the script mapper.
 void RegisterBuiltinBlitShaders(ScriptMapper& mapper);
 
-// Reads and checks the shader's description and program files; false with "<where>: <what>".
+// Reads and checks the shader's description and program files, the GLSL ES ones compiled by the GLSL
+// validator unless the description's checkGlsl is off; false with "<where>: <what>".
 bool LoadDescribedShaderAsset(const PlayerDataDescription& description, const DescribedShader& shader,
                               DescribedShaderAsset& out, std::string& error);
 

@@ -1,4 +1,5 @@
 #include "Tools/PlayerDataBuilder/PlayerDataSplash.h"
+#include "Tools/PlayerDataBuilder/DescriptionText.h"
 
 #include <cmath>
 #include <cstring>
@@ -9,6 +10,12 @@
 
 namespace
 {
+// A member name of the description as a message shows it (a name may hold any byte, NUL too).
+std::string KeyShown(const rapidjson::Value& name)
+{
+    return PrintableDescriptionText(std::string_view(name.GetString(), name.GetStringLength()));
+}
+
 std::string At(const char* member)
 {
     return std::string("splash.") + member;
@@ -141,13 +148,14 @@ bool ReadBackground(const rapidjson::Value& value, const char* member,
             continue;
         if (texture.kind != DescribedTextureKind::k2D)
         {
-            error = At(member) + ": the texture '" + texture.path + "' is not a 2D texture";
+            error = At(member) + ": the texture '" + PrintableDescriptionText(texture.path) +
+                    "' is not a 2D texture";
             return false;
         }
         out = texture.path;
         return true;
     }
-    error = At(member) + ": no texture '" + std::string(v.GetString()) + "' is described";
+    error = At(member) + ": no texture '" + KeyShown(v) + "' is described";
     return false;
 }
 
@@ -164,7 +172,7 @@ bool ReadLogo(const rapidjson::Value& v, const std::string& where,
         if (std::strcmp(it->name.GetString(), "sprite") != 0 &&
             std::strcmp(it->name.GetString(), "duration") != 0)
         {
-            error = where + ": has an unknown key \"" + std::string(it->name.GetString()) + "\"";
+            error = where + ": has an unknown key \"" + KeyShown(it->name) + "\"";
             return false;
         }
     }
@@ -179,7 +187,7 @@ bool ReadLogo(const rapidjson::Value& v, const std::string& where,
         described = described || sprite.path == out.sprite;
     if (!described)
     {
-        error = where + ".sprite: no sprite '" + out.sprite + "' is described";
+        error = where + ".sprite: no sprite '" + PrintableDescriptionText(out.sprite) + "' is described";
         return false;
     }
     if (v.HasMember("duration"))
@@ -250,7 +258,7 @@ bool ReadDescribedSplash(const rapidjson::Value& value, const std::vector<Descri
             known = known || std::strcmp(it->name.GetString(), key) == 0;
         if (!known)
         {
-            error = "splash: has an unknown key \"" + std::string(it->name.GetString()) + "\"";
+            error = "splash: has an unknown key \"" + KeyShown(it->name) + "\"";
             return false;
         }
     }

@@ -1,6 +1,7 @@
 // The description's sprites and atlases read and checked (making them is PlayerDataSpriteAssets.cpp),
 // apart so that the description reader links without the engine's graphics.
 #include "Tools/PlayerDataBuilder/PlayerDataSprites.h"
+#include "Tools/PlayerDataBuilder/DescriptionText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,8 +33,9 @@ public:
                              [&](const char* key)
                              { return std::strcmp(key, member->name.GetString()) == 0; }))
                 return Fail("", "has an unknown key \"" +
-                                    std::string(member->name.GetString(),
-                                                std::min<size_t>(member->name.GetStringLength(), 64)) +
+                                    PrintableDescriptionText(std::string_view(
+                                        member->name.GetString(),
+                                        std::min<size_t>(member->name.GetStringLength(), 64))) +
                                     "\"");
         return true;
     }
@@ -179,9 +181,11 @@ bool ReadAtlas(EntryReader& reader, const std::set<std::string>& spritePaths, De
             !entry.Numbers("position", sprite.position, 0.0f, kMaxCoordinate, true))
             return false;
         if (spritePaths.count(sprite.sprite) == 0)
-            return entry.Fail("sprite", "\"" + sprite.sprite + "\" is not a described sprite");
+            return entry.Fail("sprite", "\"" + PrintableDescriptionText(sprite.sprite) +
+                                            "\" is not a described sprite");
         if (!seen.insert(sprite.sprite).second)
-            return entry.Fail("sprite", "\"" + sprite.sprite + "\" is packed twice");
+            return entry.Fail("sprite",
+                              "\"" + PrintableDescriptionText(sprite.sprite) + "\" is packed twice");
         atlas.sprites.push_back(std::move(sprite));
     }
     return true;
@@ -204,13 +208,14 @@ bool ReadDescribedSprites(const rapidjson::Value* sprites, const rapidjson::Valu
             return reader.Fail("path", "must be a relative path of plain components (no \"..\", \".\", empty "
                                        "component, backslash or leading \"/\")");
         return paths.insert(path).second ||
-               reader.Fail("path",
-                           "\"" + path + "\" names a resource, an asset, a texture or a sprite already");
+               reader.Fail("path", "\"" + PrintableDescriptionText(path) +
+                                       "\" names a resource, an asset, a texture or a sprite already");
     };
     auto described = [&](EntryReader& reader, const std::string& texture)
     {
         return texturePaths.count(texture) != 0 ||
-               reader.Fail("texture", "\"" + texture + "\" is not a described texture");
+               reader.Fail("texture",
+                           "\"" + PrintableDescriptionText(texture) + "\" is not a described texture");
     };
     std::set<std::string> spritePaths;
     if (sprites != nullptr)

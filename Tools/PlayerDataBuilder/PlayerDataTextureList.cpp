@@ -1,3 +1,4 @@
+#include "Tools/PlayerDataBuilder/DescriptionText.h"
 #include "Tools/PlayerDataBuilder/PlayerDataTextures.h"
 
 #include <algorithm>
@@ -11,24 +12,9 @@
 // The description's "textures" read and checked (no engine object is made here).
 namespace
 {
-// Text from the description as a message shows it: control bytes and DEL as \xNN.
 std::string Shown(const char* text, size_t length)
 {
-    static const char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (size_t i = 0; i < length; ++i)
-    {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c == 0x7F)
-        {
-            out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-        else
-            out += static_cast<char>(c);
-    }
-    return out;
+    return PrintableDescriptionText(std::string_view(text, length));
 }
 
 std::string At(const std::string& where, const char* member)
@@ -89,6 +75,7 @@ bool ReadKind(const std::string& text, DescribedTextureKind& kind)
         {"Cube", DescribedTextureKind::kCube},
         {"2DArray", DescribedTextureKind::k2DArray},
         {"3D", DescribedTextureKind::k3D},
+        {"CubeArray", DescribedTextureKind::kCubeArray},
     };
     for (const auto& [name, value] : kKinds)
         if (text == name)
@@ -99,10 +86,12 @@ bool ReadKind(const std::string& text, DescribedTextureKind& kind)
     return false;
 }
 
-bool ReadEntry(const rapidjson::Value& entry, const std::string& where, DescribedTexture& texture, std::string& error)
+bool ReadEntry(const rapidjson::Value& entry, const std::string& where, DescribedTexture& texture,
+               std::string& error)
 {
-    static const char* const kKeys[] = {"path",   "name",     "file",   "kind", "format", "width",      "height",
-                                        "slices", "mips",     "readable", "filter", "wrap", "colorSpace", "streamed"};
+    static const char* const kKeys[] = {"path",   "name",   "file",       "kind",    "format",
+                                        "width",  "height", "slices",     "mips",    "readable",
+                                        "filter", "wrap",   "colorSpace", "streamed"};
     if (!entry.IsObject())
     {
         error = where + ": must be an object";
@@ -118,8 +107,10 @@ bool ReadEntry(const rapidjson::Value& entry, const std::string& where, Describe
         }
     std::string kind = "2D";
     texture.where = where;
-    if (!ReadText(entry, "path", where, texture.path, error) || !ReadText(entry, "name", where, texture.name, error) ||
-        !ReadText(entry, "file", where, texture.file, error) || !ReadText(entry, "kind", where, kind, error) ||
+    if (!ReadText(entry, "path", where, texture.path, error) ||
+        !ReadText(entry, "name", where, texture.name, error) ||
+        !ReadText(entry, "file", where, texture.file, error) ||
+        !ReadText(entry, "kind", where, kind, error) ||
         !ReadInt(entry, "format", where, 1, 200, texture.format, error) ||
         !ReadInt(entry, "width", where, 1, texturetool::kMaxSide, texture.rawWidth, error) ||
         !ReadInt(entry, "height", where, 1, texturetool::kMaxSide, texture.rawHeight, error) ||
@@ -138,13 +129,14 @@ bool ReadEntry(const rapidjson::Value& entry, const std::string& where, Describe
     }
     if (!IsContainedRelativePath(texture.path, false) || !IsContainedRelativePath(texture.file, false))
     {
-        error = where + ": \"path\" and \"file\" must be relative paths of plain components (no \"..\", \".\", "
-                        "empty component, backslash or leading \"/\")";
+        error = where +
+                ": \"path\" and \"file\" must be relative paths of plain components (no \"..\", \".\", "
+                "empty component, backslash or leading \"/\")";
         return false;
     }
     if (!ReadKind(kind, texture.kind))
     {
-        error = At(where, "kind") + ": must be \"2D\", \"Cube\", \"2DArray\" or \"3D\"";
+        error = At(where, "kind") + ": must be \"2D\", \"Cube\", \"2DArray\", \"3D\" or \"CubeArray\"";
         return false;
     }
     if (texture.name.empty())
@@ -175,7 +167,8 @@ bool ReadDescribedTextures(const rapidjson::Value& value, const std::vector<std:
             return false;
         if (!paths.insert(texture.path).second)
         {
-            error = texture.where + ".path: \"" + texture.path + "\" names a resource, an asset or a texture already";
+            error = texture.where + ".path: \"" + Shown(texture.path.data(), texture.path.size()) +
+                    "\" names a resource, an asset or a texture already";
             return false;
         }
         out.push_back(std::move(texture));
@@ -183,7 +176,8 @@ bool ReadDescribedTextures(const rapidjson::Value& value, const std::vector<std:
     return true;
 }
 
-bool LoadDescribedTextureFiles(std::vector<DescribedTexture>& textures, const std::string& folder, std::string& error)
+bool LoadDescribedTextureFiles(std::vector<DescribedTexture>& textures, const std::string& folder,
+                               std::string& error)
 {
     for (DescribedTexture& texture : textures)
     {
@@ -191,7 +185,8 @@ bool LoadDescribedTextureFiles(std::vector<DescribedTexture>& textures, const st
         struct stat info;
         if (stat(texture.resolvedFile.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         {
-            error = texture.where + ".file: \"" + texture.file + "\" is not a regular file beside the description";
+            error = texture.where + ".file: \"" + Shown(texture.file.data(), texture.file.size()) +
+                    "\" is not a regular file beside the description";
             return false;
         }
     }

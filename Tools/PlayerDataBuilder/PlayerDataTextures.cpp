@@ -5,6 +5,7 @@
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/CubemapArray.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture2DArray.h"
 #include "Runtime/Graphics/Texture3D.h"
@@ -24,7 +25,8 @@ bool LoadImage(const DescribedTexture& texture, TextureFormat& format, int& widt
     {
         texturetool::RGBAImage image;
         format = texture.format < 0 ? kTexFormatRGBA32 : TextureFormat(texture.format);
-        if (!texturetool::ReadPng(path, image, error) || !texturetool::ConvertImage(image, format, bytes, error))
+        if (!texturetool::ReadPng(path, image, error) ||
+            !texturetool::ConvertImage(image, format, bytes, error))
             return false;
         width = image.width;
         height = image.height;
@@ -49,8 +51,8 @@ bool LoadImage(const DescribedTexture& texture, TextureFormat& format, int& widt
 
 // Copies rows [firstRow, firstRow + rows) of columns [firstColumn, firstColumn + columns) of an
 // uncompressed image into `to`, tightly packed.
-bool CopyRegion(const std::vector<uint8_t>& image, int imageWidth, TextureFormat format, int firstColumn, int firstRow,
-                int columns, int rows, uint8_t* to)
+bool CopyRegion(const std::vector<uint8_t>& image, int imageWidth, TextureFormat format, int firstColumn,
+                int firstRow, int columns, int rows, uint8_t* to)
 {
     const int pixel = GetTextureFormatBytesPerPixel(format);
     if (pixel <= 0 || IsCompressedTextureFormat(format))
@@ -83,9 +85,9 @@ void Stream(Texture& texture, const uint8_t* data, uint64_t size, std::vector<ui
     streamed.insert(streamed.end(), data, data + size);
 }
 
-Object* Make2D(const DescribedTexture& described, const MakeFileObject& make, int64_t pathID, TextureFormat format,
-               int width, int height, const std::vector<uint8_t>& bytes, std::vector<uint8_t>& streamed,
-               std::string& error)
+Object* Make2D(const DescribedTexture& described, const MakeFileObject& make, int64_t pathID,
+               TextureFormat format, int width, int height, const std::vector<uint8_t>& bytes,
+               std::vector<uint8_t>& streamed, std::string& error)
 {
     const bool cube = described.kind == DescribedTextureKind::kCube;
     const int faces = cube ? kCubemapFaceCount : 1;
@@ -132,6 +134,20 @@ Object* Make2D(const DescribedTexture& described, const MakeFileObject& make, in
     return texture;
 }
 
+// The end of every kind whose data is one block (arrays, volumes, cube arrays): the mip chains,
+// readability, the common settings and, when asked, the pixels streamed.
+Object* FinishSliced(const DescribedTexture& described, SlicedTexture& texture,
+                     std::vector<uint8_t>& streamed)
+{
+    if (described.mips)
+        texture.RebuildMipMaps();
+    texture.SetIsReadable(described.readable);
+    ApplyCommon(described, texture);
+    if (described.streamed)
+        Stream(texture, texture.GetData(), texture.GetDataSize(), streamed);
+    return &texture;
+}
+
 Object* MakeSliced(const DescribedTexture& described, const MakeFileObject& make, int64_t pathID,
                    TextureFormat format, int width, int height, const std::vector<uint8_t>& bytes,
                    std::vector<uint8_t>& streamed, std::string& error)
@@ -147,7 +163,7 @@ Object* MakeSliced(const DescribedTexture& described, const MakeFileObject& make
     // The builder has no device: creation is checked against the largest the engine stores.
     GraphicsCaps& caps = GetGraphicsCaps();
     const GraphicsCaps saved = caps;
-    caps.has2DArrayTextures = caps.has3DTextures = true;
+    caps.has2DArrayTextures = caps.has3DTextures = caps.hasCubeArrayTextures = true;
     caps.maxTextureArraySlices = 2048;
     caps.maxTextureSize = texturetool::kMaxSide;
     caps.npot = 2;
@@ -156,7 +172,8 @@ Object* MakeSliced(const DescribedTexture& described, const MakeFileObject& make
     if (volume)
     {
         auto* made3D = static_cast<Texture3D*>(make(Texture3D::GetClassRuntimeType(), pathID));
-        made = made3D != nullptr && made3D->Init(width, sliceHeight, described.slices, format, described.mips);
+        made =
+            made3D != nullptr && made3D->Init(width, sliceHeight, described.slices, format, described.mips);
         texture = made3D;
     }
     else
@@ -168,8 +185,9 @@ Object* MakeSliced(const DescribedTexture& described, const MakeFileObject& make
     caps = saved;
     if (!made)
     {
-        error = "the texture could not be made at " + std::to_string(width) + " x " + std::to_string(sliceHeight) +
-                " x " + std::to_string(described.slices) + " in format " + std::to_string(int(format));
+        error = "the texture could not be made at " + std::to_string(width) + " x " +
+                std::to_string(sliceHeight) + " x " + std::to_string(described.slices) + " in format " +
+                std::to_string(int(format));
         return nullptr;
     }
     const uint64_t slice = ComputeImageSize(width, sliceHeight, format);
@@ -185,13 +203,55 @@ Object* MakeSliced(const DescribedTexture& described, const MakeFileObject& make
         uint8_t* to = texture->GetData() + uint64_t(i) * (volume ? slice : texture->GetImageSize());
         std::memcpy(to, bytes.data() + uint64_t(i) * slice, size_t(slice));
     }
-    if (described.mips)
-        texture->RebuildMipMaps();
-    texture->SetIsReadable(described.readable);
-    ApplyCommon(described, *texture);
-    if (described.streamed)
-        Stream(*texture, texture->GetData(), texture->GetDataSize(), streamed);
-    return texture;
+    return FinishSliced(described, *texture, streamed);
+}
+
+// A cube array's image is its cubemaps stacked top to bottom, each a row of six square faces side by
+// side (width = 6 x side, height = cubemaps x side); the data holds the faces cubemap after cubemap,
+// each face with its mip chain.
+Object* MakeCubeArray(const DescribedTexture& described, const MakeFileObject& make, int64_t pathID,
+                      TextureFormat format, int width, int height, const std::vector<uint8_t>& bytes,
+                      std::vector<uint8_t>& streamed, std::string& error)
+{
+    const int side = width / kCubemapFaceCount;
+    if (width != side * kCubemapFaceCount || int64_t(height) != int64_t(side) * described.slices)
+    {
+        error = "a cube array's image is its " + std::to_string(described.slices) +
+                " cubemaps stacked top to bottom, each six square faces side by side (width = 6 x side, "
+                "height = " +
+                std::to_string(described.slices) + " x side), not " + std::to_string(width) + " x " +
+                std::to_string(height);
+        return nullptr;
+    }
+    if (IsCompressedTextureFormat(format))
+    {
+        error = "a cube array needs an uncompressed format";
+        return nullptr;
+    }
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const GraphicsCaps saved = caps;
+    caps.hasCubeArrayTextures = true;
+    caps.maxTextureArraySlices = 2048 * kCubemapFaceCount;
+    caps.maxTextureSize = texturetool::kMaxSide;
+    auto* texture = static_cast<CubemapArray*>(make(CubemapArray::GetClassRuntimeType(), pathID));
+    const bool made =
+        texture != nullptr && texture->Init(side, side, described.slices, format, described.mips);
+    caps = saved;
+    if (!made)
+    {
+        error = "the texture could not be made at " + std::to_string(side) + " x " + std::to_string(side) +
+                " x " + std::to_string(described.slices) + " cubemaps in format " +
+                std::to_string(int(format));
+        return nullptr;
+    }
+    for (int cube = 0; cube < described.slices; ++cube)
+        for (int face = 0; face < kCubemapFaceCount; ++face)
+        {
+            uint8_t* to =
+                texture->GetData() + uint64_t(cube * kCubemapFaceCount + face) * texture->GetImageSize();
+            CopyRegion(bytes, width, format, face * side, cube * side, side, side, to);
+        }
+    return FinishSliced(described, *texture, streamed);
 }
 } // namespace
 
@@ -211,9 +271,15 @@ bool MakeDescribedTextures(const std::vector<DescribedTexture>& textures, const 
             return false;
         }
         const int64_t pathID = nextPathID++;
-        const bool flat = described.kind == DescribedTextureKind::k2D || described.kind == DescribedTextureKind::kCube;
-        Object* object = flat ? Make2D(described, make, pathID, format, width, height, bytes, streamed, why)
-                              : MakeSliced(described, make, pathID, format, width, height, bytes, streamed, why);
+        const bool flat =
+            described.kind == DescribedTextureKind::k2D || described.kind == DescribedTextureKind::kCube;
+        Object* object = nullptr;
+        if (flat)
+            object = Make2D(described, make, pathID, format, width, height, bytes, streamed, why);
+        else if (described.kind == DescribedTextureKind::kCubeArray)
+            object = MakeCubeArray(described, make, pathID, format, width, height, bytes, streamed, why);
+        else
+            object = MakeSliced(described, make, pathID, format, width, height, bytes, streamed, why);
         if (object == nullptr)
         {
             error = described.where + ": " + why;

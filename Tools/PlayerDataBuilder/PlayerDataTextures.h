@@ -3,7 +3,8 @@
 // the resource manager's table by their path (so Resources.Load finds them). An entry names the
 // file (a PNG, a .pkm or .astc block file, or raw blocks with "format", "width" and "height"), the
 // kind ("2D", "Cube": six square faces side by side, "2DArray" and "3D": "slices" images stacked top
-// to bottom), the stored format (uncompressed formats are converted from the image; block files keep
+// to bottom, "CubeArray": "slices" cubemaps stacked top to bottom, each six faces side by side), the
+// stored format (uncompressed formats are converted from the image; block files keep
 // their own), whether the mip chain is made, whether the texture stays readable, its filter, wrap and
 // colour space, and whether its pixels are streamed into resources.assets.resS beside the file
 // (m_StreamData) instead of travelling inside it.
@@ -26,13 +27,14 @@ enum class DescribedTextureKind
     kCube,
     k2DArray,
     k3D,
+    kCubeArray,
 };
 
 struct DescribedTexture
 {
     std::string path;
     std::string name;
-    std::string file;      // relative to the description's folder
+    std::string file;         // relative to the description's folder
     std::string resolvedFile; // the file joined to the description's folder (LoadDescribedTextureFiles)
     DescribedTextureKind kind = DescribedTextureKind::k2D;
     int format = -1; // -1: the file's own (RGBA32 for a PNG)
@@ -65,6 +67,6 @@ using MakeFileObject = std::function<Object*(const RuntimeTypeRecord* type, int6
 
 // Makes the textures from nextPathID on, listing (path, path ID) pairs; streamed pixels go to
 // `streamed` (each range 16-byte aligned). False with `error` set.
-bool MakeDescribedTextures(const std::vector<DescribedTexture>& textures, const MakeFileObject& make, int64_t nextPathID,
-                           std::vector<std::pair<std::string, int64_t>>& listed, std::vector<uint8_t>& streamed,
-                           std::string& error);
+bool MakeDescribedTextures(const std::vector<DescribedTexture>& textures, const MakeFileObject& make,
+                           int64_t nextPathID, std::vector<std::pair<std::string, int64_t>>& listed,
+                           std::vector<uint8_t>& streamed, std::string& error);

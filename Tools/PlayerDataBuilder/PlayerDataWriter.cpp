@@ -18,6 +18,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EngineClassList.h"
+#include "Runtime/Logging/LogTypes.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
@@ -684,6 +685,11 @@ bool MakeGlobalManagers(const PlayerDataDescription& description, FileObjects& f
         }
         if (PlayerSettings* player = dynamic_cast<PlayerSettings*>(manager))
         {
+            // A shipped game's log: plain messages and warnings are one line each; errors, failed
+            // assertions and exceptions carry their script frames (log types 0-5 in order: error,
+            // assert, warning, log, exception, plain console).
+            player->m_StackTraceTypes = {kStackTraceLogScriptOnly, kStackTraceLogScriptOnly, kStackTraceLogNone,
+                                         kStackTraceLogNone,       kStackTraceLogScriptOnly, kStackTraceLogNone};
             if (!description.companyName.empty())
                 player->companyName.assign(description.companyName.c_str());
             if (!description.productName.empty())

@@ -26,7 +26,9 @@
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/SerializedFileRejection.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Utilities/UnknownOption.h"
 #include "Tools/SerializedFileDump/InputFile.h"
 #include "Tools/SerializedFileDump/ObjectFieldPrinter.h"
 
@@ -82,8 +84,9 @@ Options ParseOptions(int argc, char** argv)
             options.withObjects = true;
         else if (isOption)
         {
+            static const char* const kOptionNames[] = {"--help", "--tree", "--objects"};
             if (options.error.empty())
-                options.error = std::string("unknown option '") + argument + "'";
+                options.error = UnknownOptionMessage(argument, kOptionNames);
         }
         else if (options.path != nullptr)
         {
@@ -135,71 +138,9 @@ private:
     ReaderLog& m_Log;
 };
 
-// One line from a logged message: the reader's own lead-in naming the file is dropped (the dump's
-// line names it already), line breaks become spaces, a final full stop goes.
-std::string ReasonFromMessage(const std::string& message, const char* path)
-{
-    std::string text = message;
-    const std::string leadIn = std::string("The serialized file \"") + path + "\" is invalid: ";
-    if (text.compare(0, leadIn.size(), leadIn) == 0)
-        text.erase(0, leadIn.size());
-    std::string line;
-    for (char c : text)
-    {
-        const bool isBreak = c == '\n' || c == '\r';
-        if (isBreak && !line.empty() && line.back() != ' ')
-            line += ' ';
-        else if (!isBreak)
-            line += c;
-    }
-    while (!line.empty() && (line.back() == ' ' || line.back() == '.'))
-        line.pop_back();
-    return line;
-}
-
-uint32_t BigEndian32(const uint8_t* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
-
 std::string Quoted(const char* path)
 {
     return std::string("'") + path + "'";
-}
-
-// The line for a file the reader turned down.
-std::string RejectionLine(int result, const InputFile& file, const char* path, const ReaderLog& log)
-{
-    uint8_t header[kSerializedFileHeaderSize] = {};
-    const size_t size = file.GetLength();
-    const bool hasHeader = size >= sizeof(header) && file.ReadAt(header, 0, sizeof(header)) == sizeof(header);
-    if (result == kSerializedFileNewerVersion)
-        return Quoted(path) + ": the format version " + std::to_string(BigEndian32(header + 8)) +
-               " is newer than " + std::to_string(kSerializedFileNewestVersion) +
-               ", the newest this reader reads";
-    if (!hasHeader)
-        return Quoted(path) + " is not a serialized file: it holds " + std::to_string(size) +
-               (size == 1 ? " byte" : " bytes") + ", less than the " + std::to_string(sizeof(header)) +
-               "-byte header";
-    if (!log.messages.empty())
-        return Quoted(path) +
-               " is not a valid serialized file: " + ReasonFromMessage(log.messages.front(), path);
-    // A known version with a bad header is a damaged serialized file; anything else is not one at all.
-    const uint32_t version = BigEndian32(header + 8);
-    const bool knownVersion =
-        version >= kSerializedFileOldestVersion && version <= kSerializedFileNewestVersion;
-    const uint32_t fileSize = BigEndian32(header + 4);
-    if (knownVersion && fileSize > size)
-        return Quoted(path) + " is not a valid serialized file: it is cut short (its header gives " +
-               std::to_string(fileSize) + " bytes, the file holds " + std::to_string(size) + ")";
-    char fields[256];
-    std::snprintf(
-        fields, sizeof(fields),
-        "metadata size %u, file size %u, format version %u, data offset %u, byte order %u; the file "
-        "holds %zu bytes",
-        BigEndian32(header), fileSize, version, BigEndian32(header + 12), unsigned(header[16]), size);
-    return Quoted(path) + (knownVersion ? " is not a valid serialized file" : " is not a serialized file") +
-           ": its header does not describe it (" + fields + ")";
 }
 
 // ---- Printing --------------------------------------------------------------------------------------------
@@ -333,14 +274,18 @@ int Dump(const Options& options)
     int status = kExitRead;
     if (result != kSerializedFileOK)
     {
-        std::fprintf(stderr, "%s\n", RejectionLine(result, file, options.path, log).c_str());
+        // The reader's own line (SerializedFileRejection.h), the one the player's loader logs.
+        const core::string line = SerializedFileRejectionLine(SerializedFileGetRejection(*reader),
+                                                              options.path, reader->GetPathName().c_str());
+        std::fprintf(stderr, "%s\n", line.c_str());
         status = kExitRejected;
     }
     else
     {
         for (const std::string& message : log.messages)
-            std::fprintf(stderr, "%s: %s\n", Quoted(options.path).c_str(),
-                         ReasonFromMessage(message, options.path).c_str());
+            std::fprintf(
+                stderr, "%s: %s\n", Quoted(options.path).c_str(),
+                SerializedFileReasonFromMessage(message.c_str(), reader->GetPathName().c_str()).c_str());
         PrintHeader(*reader, options.path);
         PrintTypes(*reader, options.withTrees);
         PrintObjectTable(*reader);

@@ -7,16 +7,18 @@
 
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Tools/ShaderWriter/DescriptionChecks.h"
+#include "Tools/ShaderWriter/GlslProgramCheck.h"
 
 namespace
 {
 using Value = rapidjson::Value;
 constexpr int32_t kMetalRenderer = 16;
+constexpr int32_t kOpenGLES3Renderer = 11;
 
 class Reader
 {
 public:
-    explicit Reader(const ShaderFileLoader& load) : m_Load(load) {}
+    Reader(const ShaderFileLoader& load, bool checkGlsl) : m_Load(load), m_CheckGlsl(checkGlsl) {}
     std::string error;
 
     bool Fail(const std::string& where, const std::string& what) { return DescriptionFail(error, where, what); }
@@ -79,6 +81,9 @@ public:
         std::string text, loadError;
         if (!m_Load(v["file"].GetString(), text, loadError))
             return Fail(where + ".file", loadError);
+        std::string checkError;
+        if (m_CheckGlsl && renderer == kOpenGLES3Renderer && !CheckGlslComputeText(text, checkError))
+            return Fail(where + ".file", std::string(v["file"].GetString()) + ": " + checkError);
         if (v.HasMember("threadGroupSize"))
         {
             const Value& sizes = v["threadGroupSize"];
@@ -145,11 +150,12 @@ public:
 
 private:
     const ShaderFileLoader& m_Load;
+    bool m_CheckGlsl;
 };
 } // namespace
 
 bool ParseComputeShaderDescription(const std::string& json, const ShaderFileLoader& load,
-                                   DescribedComputeShaderAsset& out, std::string& error)
+                                   DescribedComputeShaderAsset& out, std::string& error, bool checkGlsl)
 {
     rapidjson::Document document;
     document.Parse(json.c_str(), json.size());
@@ -158,7 +164,7 @@ bool ParseComputeShaderDescription(const std::string& json, const ShaderFileLoad
         error = std::string("compute shader: ") + rapidjson::GetParseError_En(document.GetParseError());
         return false;
     }
-    Reader reader(load);
+    Reader reader(load, checkGlsl);
     const std::string where = "compute shader";
     if (!reader.Keys(document, where, {"name", "variants"}))
     {

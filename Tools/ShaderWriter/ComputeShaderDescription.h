@@ -17,7 +17,9 @@
 // "offset" and optionally "arraySize" (0), "rowCount" (1) and "colCount" (1). Metal kernel code is
 // the text followed by the 12-byte thread-group tail the Metal device reads; other renderers' code
 // is the text itself. Everything is checked ("<where>: <what>"); files are named relative to the
-// description and read through the loader.
+// description and read through the loader. With checkGlsl an OpenGL ES kernel (renderer 11) is also
+// compiled by the GLSL validator (GlslProgramCheck.h): "<where>.file: <file>: compute stage, line N:
+// <message>".
 
 #include <string>
 #include <vector>
@@ -34,4 +36,4 @@ struct DescribedComputeShaderAsset
 };
 
 bool ParseComputeShaderDescription(const std::string& json, const ShaderFileLoader& load,
-                                   DescribedComputeShaderAsset& out, std::string& error);
+                                   DescribedComputeShaderAsset& out, std::string& error, bool checkGlsl = false);

@@ -226,7 +226,7 @@ const char kBlitTexArraySliceFragmentEs3[] =
     "#endif\n";
 
 bool BuildFrom(const char* json, const std::map<std::string, std::string>& files, DescribedShaderAsset& out,
-               std::string& error)
+               std::string& error, bool checkGlsl = false)
 {
     const ShaderFileLoader load = [&files](const std::string& name, std::string& bytes, std::string& loadError) {
         const auto found = files.find(name);
@@ -238,41 +238,66 @@ bool BuildFrom(const char* json, const std::map<std::string, std::string>& files
         bytes = found->second;
         return true;
     };
-    return ParseShaderDescription(json, load, out, error);
+    return ParseShaderDescription(json, load, out, error, checkGlsl);
+}
+
+// The built-in programs' texts, by the file names their descriptions give.
+std::map<std::string, std::string> BuiltinProgramFiles()
+{
+    return {
+        {"error-es2.glsl", kErrorEs2},
+        {"error-es3.glsl", kErrorEs3},
+        {"error.metal", kErrorMetal},
+        {"clear-es2.glsl", kClearEs2},
+        {"clear-es3.glsl", kClearEs3},
+        {"clear.metal", kClearMetal},
+        {"gui-texture-es2.glsl", kGUITextureEs2},
+        {"gui-texture-es3.glsl", kGUITextureEs3},
+        {"blit-copy-es2.glsl", kBlitCopyEs2},
+        {"blit-copy-es3.glsl", std::string(kBlitVertexEs3) + kBlitCopyFragmentEs3},
+        {"blit-array-slice-es3.glsl", std::string(kBlitVertexEs3) + kBlitTexArraySliceFragmentEs3},
+    };
+}
+
+bool BuildBuiltin(const char* json, DescribedShaderAsset& out, std::string& error, bool checkGlsl = false)
+{
+    return BuildFrom(json, BuiltinProgramFiles(), out, error, checkGlsl);
 }
 } // namespace
 
 bool BuildInternalErrorShader(DescribedShaderAsset& out, std::string& error)
 {
-    return BuildFrom(kErrorShaderJson,
-                     {{"error-es2.glsl", kErrorEs2}, {"error-es3.glsl", kErrorEs3}, {"error.metal", kErrorMetal}}, out,
-                     error);
+    return BuildBuiltin(kErrorShaderJson, out, error);
 }
 
 bool BuildInternalClearShader(DescribedShaderAsset& out, std::string& error)
 {
-    return BuildFrom(kClearShaderJson,
-                     {{"clear-es2.glsl", kClearEs2}, {"clear-es3.glsl", kClearEs3}, {"clear.metal", kClearMetal}}, out,
-                     error);
+    return BuildBuiltin(kClearShaderJson, out, error);
 }
 
 bool BuildInternalGUITextureShader(DescribedShaderAsset& out, std::string& error)
 {
-    return BuildFrom(kGUITextureShaderJson,
-                     {{"gui-texture-es2.glsl", kGUITextureEs2}, {"gui-texture-es3.glsl", kGUITextureEs3}}, out, error);
+    return BuildBuiltin(kGUITextureShaderJson, out, error);
 }
 
 bool BuildInternalBlitCopyShader(DescribedShaderAsset& out, std::string& error)
 {
-    return BuildFrom(kBlitCopyShaderJson,
-                     {{"blit-copy-es2.glsl", kBlitCopyEs2},
-                      {"blit-copy-es3.glsl", std::string(kBlitVertexEs3) + kBlitCopyFragmentEs3}},
-                     out, error);
+    return BuildBuiltin(kBlitCopyShaderJson, out, error);
 }
 
 bool BuildInternalBlitTexArraySliceShader(DescribedShaderAsset& out, std::string& error)
 {
-    return BuildFrom(kBlitTexArraySliceShaderJson,
-                     {{"blit-array-slice-es3.glsl", std::string(kBlitVertexEs3) + kBlitTexArraySliceFragmentEs3}}, out,
-                     error);
+    return BuildBuiltin(kBlitTexArraySliceShaderJson, out, error);
+}
+
+bool CheckBuiltinShaderPrograms(std::string& error)
+{
+    for (const char* json : {kErrorShaderJson, kClearShaderJson, kGUITextureShaderJson, kBlitCopyShaderJson,
+                             kBlitTexArraySliceShaderJson})
+    {
+        DescribedShaderAsset asset;
+        if (!BuildBuiltin(json, asset, error, true))
+            return false;
+    }
+    return true;
 }

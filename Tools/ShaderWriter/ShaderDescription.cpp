@@ -9,6 +9,7 @@
 
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Tools/ShaderWriter/DescriptionChecks.h"
+#include "Tools/ShaderWriter/GlslProgramCheck.h"
 #include "Tools/ShaderWriter/ShaderBlobEntry.h"
 
 namespace
@@ -34,7 +35,10 @@ constexpr uint32_t kMetalHeaderSize = 36;
 class Reader
 {
 public:
-    Reader(const ShaderFileLoader& load, DescribedShaderAsset& out) : m_Load(load), m_Out(out) {}
+    Reader(const ShaderFileLoader& load, bool checkGlsl, DescribedShaderAsset& out)
+        : m_Load(load), m_CheckGlsl(checkGlsl), m_Out(out)
+    {
+    }
 
     bool Fail(const std::string& where, const std::string& what) { return DescriptionFail(m_Error, where, what); }
     const std::string& Error() const { return m_Error; }
@@ -379,6 +383,11 @@ public:
                 return Fail(where + "." + platform.key, loadError);
             any = true;
             const bool metal = platform.platform == kShaderCompPlatformMetal;
+            const GlslProgramLevel level =
+                platform.platform == kShaderCompPlatformGLES20 ? GlslProgramLevel::kES2 : GlslProgramLevel::kES3;
+            std::string checkError;
+            if (m_CheckGlsl && !metal && !CheckGlslProgramText(text, level, checkError))
+                return Fail(where + "." + platform.key, std::string(file.c_str()) + ": " + checkError);
             AddStage(pass, kShaderStageVertex, program, platform, platform.vertexType,
                      metal ? MetalCode(vertexEntry, text) : text);
             AddStage(pass, kShaderStageFragment, program, platform, platform.fragmentType,
@@ -438,6 +447,7 @@ public:
 
 private:
     const ShaderFileLoader& m_Load;
+    bool m_CheckGlsl;
     DescribedShaderAsset& m_Out;
     std::string m_Error;
     uint32_t m_NextBlobIndex = 0;
@@ -446,7 +456,7 @@ private:
 } // namespace
 
 bool ParseShaderDescription(const std::string& json, const ShaderFileLoader& load, DescribedShaderAsset& out,
-                            std::string& error)
+                            std::string& error, bool checkGlsl)
 {
     out = DescribedShaderAsset();
     rapidjson::Document document;
@@ -457,7 +467,7 @@ bool ParseShaderDescription(const std::string& json, const ShaderFileLoader& loa
                 rapidjson::GetParseError_En(document.GetParseError());
         return false;
     }
-    Reader reader(load, out);
+    Reader reader(load, checkGlsl, out);
     if (!reader.Shader(document))
     {
         error = reader.Error();

@@ -31,7 +31,9 @@
 // A pass with "use" names another shader's pass; one with "grab" is a grab pass into that texture.
 //
 // Everything given is checked: unknown keys, wrong kinds, files that cannot be read and counts
-// past the limits below fail with "<where>: <what>".
+// past the limits below fail with "<where>: <what>". With checkGlsl each "gles20" and "gles30" file
+// is also compiled by the GLSL validator (GlslProgramCheck.h): a program that does not compile
+// fails with "<where>.gles20: <file>: <stage> stage, line N: <message>".
 
 #include <cstddef>
 #include <functional>
@@ -54,7 +56,7 @@ struct DescribedShaderAsset
 };
 
 bool ParseShaderDescription(const std::string& json, const ShaderFileLoader& load, DescribedShaderAsset& out,
-                            std::string& error);
+                            std::string& error, bool checkGlsl = false);
 
 // A loader of files beside a description file (names must stay inside its folder).
 ShaderFileLoader ShaderFileLoaderBeside(const std::string& descriptionPath);
@@ -71,3 +73,6 @@ bool BuildInternalGUITextureShader(DescribedShaderAsset& out, std::string& error
 // OpenGL ES 3 only).
 bool BuildInternalBlitCopyShader(DescribedShaderAsset& out, std::string& error);
 bool BuildInternalBlitTexArraySliceShader(DescribedShaderAsset& out, std::string& error);
+// Every built-in shader's GLSL ES programs compiled by the GLSL validator (as checkGlsl does for a
+// description's); false with the first failure.
+bool CheckBuiltinShaderPrograms(std::string& error);

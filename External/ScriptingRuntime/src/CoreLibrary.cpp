@@ -139,17 +139,17 @@ namespace
 [[maybe_unused]] const bool g_CorlibRegistered = []
 {
     ClassRecord* (*const accessors[])() = {
-        ObjectClass, ValueTypeClass, EnumClass,   VoidClass,   BooleanClass, CharClass,  SByteClass,
-        ByteClass,   Int16Class,     UInt16Class, Int32Class,  UInt32Class,  Int64Class, UInt64Class,
-        SingleClass, DoubleClass,    IntPtrClass, UIntPtrClass, StringClass, ArrayClass,  TypeClass};
+        ObjectClass, ValueTypeClass, EnumClass,   VoidClass,    BooleanClass, CharClass,  SByteClass,
+        ByteClass,   Int16Class,     UInt16Class, Int32Class,   UInt32Class,  Int64Class, UInt64Class,
+        SingleClass, DoubleClass,    IntPtrClass, UIntPtrClass, StringClass,  ArrayClass, TypeClass};
     for (auto accessor : accessors)
         accessor();
     // Class-library classes registered in other units: named here so a program linking the kit as an
     // archive keeps their units (and their registrars) with this one.
-    ClassRecord* (*const library[])() = {&IEnumerator::ManagedClass,   &Delegate::ManagedClass,
+    ClassRecord* (*const library[])() = {&IEnumerator::ManagedClass,       &Delegate::ManagedClass,
                                          &MulticastDelegate::ManagedClass, &ManagedClassOf<Decimal>::Get,
-                                         &MemoryStream::ManagedClass,  &FileStream::ManagedClass,
-                                         &StreamReader::ManagedClass,  &StreamWriter::ManagedClass};
+                                         &MemoryStream::ManagedClass,      &FileStream::ManagedClass,
+                                         &StreamReader::ManagedClass,      &StreamWriter::ManagedClass};
     for (auto accessor : library)
         accessor();
     return true;
@@ -191,6 +191,7 @@ SCRIPTING_CLASS(scripting::ArithmeticException, "System", "ArithmeticException",
 SCRIPTING_CLASS(scripting::OverflowException, "System", "OverflowException", kCorlibFileName) {}
 SCRIPTING_CLASS(scripting::OutOfMemoryException, "System", "OutOfMemoryException", kCorlibFileName) {}
 SCRIPTING_CLASS(scripting::NotSupportedException, "System", "NotSupportedException", kCorlibFileName) {}
+SCRIPTING_CLASS(scripting::NotImplementedException, "System", "NotImplementedException", kCorlibFileName) {}
 SCRIPTING_CLASS(scripting::MemberAccessException, "System", "MemberAccessException", kCorlibFileName) {}
 SCRIPTING_CLASS(scripting::MissingMemberException, "System", "MissingMemberException", kCorlibFileName) {}
 SCRIPTING_CLASS(scripting::MissingMethodException, "System", "MissingMethodException", kCorlibFileName) {}

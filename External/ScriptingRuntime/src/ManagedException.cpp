@@ -32,6 +32,7 @@ const DefaultMessage kDefaultMessages[] = {
     {&ArithmeticException::ManagedClass, "Overflow or underflow in the arithmetic operation."},
     {&OutOfMemoryException::ManagedClass, "Insufficient memory to continue the execution of the program."},
     {&NotSupportedException::ManagedClass, "Specified method is not supported."},
+    {&NotImplementedException::ManagedClass, "The method or operation is not implemented."},
     {&MissingMethodException::ManagedClass, "Attempted to access a missing method."},
 };
 

@@ -20,6 +20,7 @@
 
 #include "Game/Console/BuiltInCommands.h"
 #include "Game/Console/DevConsole.h"
+#include "Runtime/DamagedCopies/DamagedCopies.h"
 #include "Tests/Engine/ScriptedEngineTest.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
@@ -127,6 +128,24 @@ public:
     {
         const auto found = texts.find(key);
         return found != texts.end() ? found->second : std::u16string();
+    }
+    std::vector<std::string> KeysStartingWith(const std::string& prefix) override
+    {
+        std::vector<std::string> keys;
+        for (const auto& [key, text] : texts)
+            if (key.rfind(prefix, 0) == 0)
+                keys.push_back(key);
+        return keys;
+    }
+    void Remove(const std::string& key) override { texts.erase(key); }
+    // The damaged copies of `key`'s stored text, oldest first.
+    std::vector<std::string> DamagedCopies(const std::string& key) const
+    {
+        std::vector<std::string> copies;
+        for (const auto& [stored, text] : texts)
+            if (IsDamagedCopyOf(key, stored))
+                copies.push_back(stored);
+        return copies;
     }
     std::map<std::string, std::u16string> texts;
 };

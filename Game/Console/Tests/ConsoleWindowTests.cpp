@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -325,6 +327,34 @@ TEST_F(ConsoleWindowTest, TheFileStorageKeepsOneFilePerKey)
     LogCapture capture;
     EXPECT_EQ(storage.Read("big.json"), u"");
     EXPECT_EQ(capture.Count("is larger than"), 1u);
+}
+
+// Damaged stored history in the window's folder: each start keeps a new damaged copy beside it, the
+// newest three stay, and nothing else in the folder is touched.
+TEST_F(ConsoleWindowTest, TheFileStorageKeepsTheNewestThreeDamagedCopies)
+{
+    Game::FileConsoleStorage storage(m_Folder.Path());
+    ASSERT_TRUE(storage.TryWrite("history.json.damaged-notes", u"not a copy"));
+    for (int i = 0; i < 4; ++i)
+    {
+        const std::u16string damaged = u"{\"entries\":[" + std::u16string(1, char16_t(u'0' + i));
+        ASSERT_TRUE(storage.TryWrite("history.json", damaged));
+        Game::ConsoleWindow* window = NewWindow(m_Folder.Path());
+        ASSERT_TRUE(window->EnsureInitialized());
+        EXPECT_EQ(window->get_Console()->History().Count(), 0);
+    }
+    std::vector<std::string> copies;
+    for (const std::string& key : storage.KeysStartingWith("history.json.damaged-"))
+        if (IsDamagedCopyOf("history.json", key))
+            copies.push_back(key);
+    std::sort(copies.begin(), copies.end());
+    ASSERT_EQ(copies.size(), 3u);
+    for (std::size_t i = 0; i < copies.size(); ++i)
+        EXPECT_EQ(Game::ToUtf8(storage.Read(copies[i])), "{\"entries\":[" + std::to_string(i + 1))
+            << copies[i];
+    EXPECT_EQ(storage.Read("history.json.damaged-notes"), u"not a copy");
+    storage.Remove(copies[0]);
+    EXPECT_FALSE(Exists(m_Folder.Path() + "/" + copies[0]));
 }
 
 TEST_F(ConsoleWindowTest, TheWindowsHistoryOutlivesTheWindow)

@@ -344,10 +344,35 @@ TEST_F(ConsoleTest, ADamagedStoredHistoryStartsEmptyAndIsKeptAside)
         }
         EXPECT_EQ(console->History().Count(), 0) << Game::ToUtf8(text);
         EXPECT_EQ(capture.Count("stored history does not read"), 1u) << Game::ToUtf8(text);
-        EXPECT_EQ(storage.texts[Game::DamagedKey(Game::CommandHistory::kStorageKey)], text);
+        const std::vector<std::string> copies =
+            storage.DamagedCopies(Game::StoredKey(Game::CommandHistory::kStorageKey));
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(storage.texts[copies[0]], text);
+        EXPECT_EQ(capture.Count(("it was kept as '" + copies[0] + "'").c_str()), 1u) << "the error names it";
         console->Execute(u"a", true);
         EXPECT_EQ(console->History().Count(), 1);
     }
+}
+
+// Damaged copies of a stored text follow the one convention: each load of damaged text keeps a new
+// copy (two in one second do not overwrite each other) and only the newest three stay.
+TEST_F(ConsoleTest, OnlyTheNewestThreeDamagedCopiesOfAStoredTextStay)
+{
+    MemoryStorage storage;
+    const std::string key = Game::StoredKey(Game::CommandHistory::kStorageKey);
+    std::vector<std::u16string> written;
+    for (int i = 0; i < 5; ++i)
+    {
+        written.push_back(u"[" + std::u16string(1, char16_t(u'0' + i)));
+        storage.texts[key] = written.back();
+        LogCapture capture;
+        NewConsole(&storage);
+        EXPECT_EQ(capture.Count("stored history does not read"), 1u);
+    }
+    const std::vector<std::string> copies = storage.DamagedCopies(key);
+    ASSERT_EQ(copies.size(), 3u);
+    for (std::size_t i = 0; i < copies.size(); ++i)
+        EXPECT_EQ(storage.texts[copies[i]], written[i + 2]) << copies[i];
 }
 } // namespace
 } // namespace consoletests

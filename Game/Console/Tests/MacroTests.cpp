@@ -182,7 +182,9 @@ TEST_F(MacroTest, DamagedStoredMacrosStartEmptyAndAreKeptAside)
         Game::DevConsole* console = MacroConsole(&storage);
         EXPECT_EQ(console->Macros().MacroCount(), 0) << Game::ToUtf8(text);
         EXPECT_EQ(console->FindCommand(u"m"), nullptr) << Game::ToUtf8(text);
-        EXPECT_EQ(storage.texts["macros.json.bad"], text);
+        const std::vector<std::string> copies = storage.DamagedCopies("macros.json");
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(storage.texts[copies[0]], text);
         EXPECT_EQ(capture.Count("stored macros does not read"), 1u) << Game::ToUtf8(text);
         Record(console, "n", {"a"});
         EXPECT_EQ(console->Macros().MacroCount(), 1) << "the console works on";

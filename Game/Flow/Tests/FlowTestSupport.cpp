@@ -261,6 +261,7 @@ SCRIPTING_CLASS(flowtests::CallCounter, "FlowFixture", "CallCounter", enginetest
     SCRIPTING_METHOD(Call);
     SCRIPTING_METHOD(CallWithRecord);
     SCRIPTING_METHOD(CallWithBoard);
+    SCRIPTING_METHOD(CallWithMove);
 }
 
 namespace flowtests

@@ -25,10 +25,10 @@
 #include "Game/Board/BoardBlock.h"
 #include "Game/Board/Cards.h"
 #include "Game/Board/LevelAssets.h"
+#include "Game/Console/DevConsole.h"
 #include "Game/Core/GameEvent.h"
 #include "Game/Flow/GameRoot.h"
 #include "Game/Flow/LevelLoader.h"
-#include "Game/Console/DevConsole.h"
 #include "Tests/Engine/ScriptedEngineTest.h"
 
 namespace flowtests
@@ -63,6 +63,8 @@ struct CallCounter : scripting::Object
         m_LastBoard = board;
         Call();
     }
+    // A listener of a two-payload event (a card and a number): counts the call.
+    void CallWithMove(Game::CardData*, std::int32_t) { Call(); }
     static std::int32_t s_CallNumber; // plain int: no managed reference
 };
 

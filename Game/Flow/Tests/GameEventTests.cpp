@@ -21,6 +21,7 @@
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/Registration.h"
+#include "Tests/MemoryLabelLeakListener.h"
 
 namespace flowtests
 {
@@ -442,6 +443,18 @@ TEST_F(GameEventTest, TypedSubscriptionsAreRecordedOnceAndDroppedWithTheRest)
     EXPECT_EQ(Log(), (Strings{"7:3"}));
 }
 
+// Runs a closed Subscribe or Unsubscribe form of the set with (event, listener) as managed code
+// calls it; it raises nothing.
+scripting::Object* RunClosedForm(scripting::MethodRecord* method, Game::SubscriptionSet* set,
+                                 scripting::Object* event, scripting::Delegate* listener)
+{
+    void* arguments[] = {event, listener};
+    scripting::Exception* exception = nullptr;
+    scripting::Object* result = scripting::RuntimeInvoke(method, set, arguments, 2, &exception);
+    EXPECT_EQ(exception, nullptr);
+    return result;
+}
+
 // The managed forms: Subscribe<T> and Unsubscribe<T> are generic methods of the set, closed over every
 // payload type the game's events carry (and over nothing else); a closed form, run as a managed
 // method, records its pair once, and UnsubscribeAll drops what it added.
@@ -461,8 +474,10 @@ TEST_F(GameEventTest, TheManagedTypedFormsAreClosedOverTheGamesPayloadTypes)
           Game::MenuButton::ManagedClass(), RazezAraruz::Component::ManagedClass(),
           Game::LevelEntryButton::ManagedClass()})
     {
-        EXPECT_NE(scripting::MethodInflate(subscribe, {payload}), nullptr) << scripting::ClassGetName(payload);
-        EXPECT_NE(scripting::MethodInflate(unsubscribe, {payload}), nullptr) << scripting::ClassGetName(payload);
+        EXPECT_NE(scripting::MethodInflate(subscribe, {payload}), nullptr)
+            << scripting::ClassGetName(payload);
+        EXPECT_NE(scripting::MethodInflate(unsubscribe, {payload}), nullptr)
+            << scripting::ClassGetName(payload);
     }
     EXPECT_EQ(scripting::MethodInflate(subscribe, {set}), nullptr) << "no event carries a set";
 
@@ -471,13 +486,8 @@ TEST_F(GameEventTest, TheManagedTypedFormsAreClosedOverTheGamesPayloadTypes)
     PayloadRecorder* recorder = NewRecorder(5);
     MethodRecord* typedSubscribe = scripting::MethodInflate(subscribe, {ElementClassOf<std::int32_t>()});
     MethodRecord* typedUnsubscribe = scripting::MethodInflate(unsubscribe, {ElementClassOf<std::int32_t>()});
-    auto call = [&](MethodRecord* method) {
-        void* arguments[] = {values, IntEvent::MakeListener(recorder, "OnValue")};
-        scripting::Exception* exception = nullptr;
-        scripting::Object* result = scripting::RuntimeInvoke(method, bindings, arguments, 2, &exception);
-        EXPECT_EQ(exception, nullptr);
-        return result;
-    };
+    auto call = [&](MethodRecord* method)
+    { return RunClosedForm(method, bindings, values, IntEvent::MakeListener(recorder, "OnValue")); };
     call(typedSubscribe);
     call(typedSubscribe);
     EXPECT_EQ(bindings->get_Count(), 1) << "the same pair once";
@@ -489,6 +499,65 @@ TEST_F(GameEventTest, TheManagedTypedFormsAreClosedOverTheGamesPayloadTypes)
     values->Raise(9);
     EXPECT_EQ(Log(), (Strings{"5:8"}));
     EXPECT_EQ(values->get_ListenerCount(), 0);
+}
+
+// The two-payload forms: Subscribe<T1, T2> and Unsubscribe<T1, T2> are generic methods of two type
+// parameters, closed over the pairs the game's events carry; a closed form records its pair once
+// and UnsubscribeAll drops it.
+TEST_F(GameEventTest, TheTwoPayloadFormsAreClosedOverTheGamesPairs)
+{
+    ExemptMemoryLabelFromThisTest(kMemNewDelete); // the event class is described on first use
+    using scripting::ClassRecord;
+    using scripting::MethodRecord;
+    using scripting::collections::ElementClassOf;
+    ClassRecord* set = Game::SubscriptionSet::ManagedClass();
+    // The closed form of `name` over exactly (first, second), or null.
+    auto closed = [&](const char* name, ClassRecord* first, ClassRecord* second) -> MethodRecord*
+    {
+        for (std::size_t i = 0; i < scripting::ClassGetMethodCount(set); ++i)
+        {
+            MethodRecord* method = scripting::ClassGetMethod(set, i);
+            if (scripting::MethodIsInflated(method) &&
+                std::string(scripting::MethodGetName(method)) == name &&
+                scripting::MethodGetGenericArgumentCount(method) == 2 &&
+                scripting::MethodGetGenericArgument(method, 0) == first &&
+                scripting::MethodGetGenericArgument(method, 1) == second)
+                return method;
+        }
+        return nullptr;
+    };
+    ClassRecord* card = Game::CardData::ManagedClass();
+    for (ClassRecord* second : {ElementClassOf<bool>(), ElementClassOf<std::int32_t>()})
+        for (const char* name : {"Subscribe", "Unsubscribe"})
+        {
+            MethodRecord* method = closed(name, card, second);
+            ASSERT_NE(method, nullptr) << name << "<CardData, " << scripting::ClassGetName(second) << ">";
+            MethodRecord* definition = scripting::MethodGetGenericDefinition(method);
+            ASSERT_NE(definition, nullptr);
+            EXPECT_TRUE(scripting::MethodIsGenericDefinition(definition));
+            EXPECT_NE(definition, scripting::ClassGetGenericMethodDefinition(set, name, 2))
+                << "its own definition, not the one-payload form's";
+        }
+    EXPECT_EQ(closed("Subscribe", card, ElementClassOf<float>()), nullptr) << "no event carries that pair";
+
+    using MoveEvent = Game::GameEventOf<Game::CardData*, std::int32_t>;
+    MoveEvent* moves = MoveEvent::New();
+    Game::SubscriptionSet* bindings = Game::SubscriptionSet::New();
+    CallCounter* counter = NewCounter();
+    MethodRecord* subscribe = closed("Subscribe", card, ElementClassOf<std::int32_t>());
+    MethodRecord* unsubscribe = closed("Unsubscribe", card, ElementClassOf<std::int32_t>());
+    ASSERT_TRUE(subscribe != nullptr && unsubscribe != nullptr);
+    auto call = [&](MethodRecord* method)
+    { return RunClosedForm(method, bindings, moves, MoveEvent::MakeListener(counter, "CallWithMove")); };
+    call(subscribe);
+    call(subscribe);
+    EXPECT_EQ(bindings->get_Count(), 1) << "the same pair once";
+    EXPECT_EQ(moves->get_ListenerCount(), 1);
+    EXPECT_TRUE(*static_cast<bool*>(scripting::ObjectUnbox(call(unsubscribe))));
+    EXPECT_FALSE(*static_cast<bool*>(scripting::ObjectUnbox(call(unsubscribe)))) << "one removes it";
+    call(subscribe);
+    bindings->UnsubscribeAll();
+    EXPECT_EQ(moves->get_ListenerCount(), 0) << "dropped with the rest";
 }
 
 TEST_F(GameEventTest, EventBehaviourBeginsAndEndsOnceAndDropsItsSubscriptions)

@@ -9,21 +9,23 @@
 #include <vector>
 
 #include "Game/Board/LevelAssets.h"
+#include "Game/Board/LevelSelectData.h"
 #include "Game/Core/SubscriptionSet.h"
 #include "Game/Flow/AchievementReporter.h"
-#include "Game/Flow/GameSettings.h"
-#include "Game/Board/LevelSelectData.h"
-#include "Game/Flow/SaveSystem.h"
 #include "Game/Flow/GameController.h"
+#include "Game/Flow/GameSettings.h"
 #include "Game/Flow/MenuController.h"
+#include "Game/Flow/SaveSystem.h"
 #include "Game/Flow/ScreenLayout.h"
 #include "Game/Flow/Tests/FlowTestSupport.h"
 #include "Game/Services/HapticFeedback.h"
 #include "Game/Services/Haptics.h"
 #include "Game/Services/Localization.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "PlatformDependent/Linux/UIKit/Feedback/FeedbackGenerator.h"
+#include "PlatformDependent/iPhonePlayer/DeviceProfile.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "ScriptingRuntime/List.h"
@@ -318,6 +320,29 @@ TEST_F(GameServicesTest, ThePhoneProfileIsAPortraitDeviceWithoutInset)
     Game::GameRoot* root = NewGameRoot();
     root->EnsureInitialized();
     EXPECT_FALSE(root->get_IsLandscape());
+}
+
+// A landscape device is told by its generation's name, whatever its model string says.
+TEST_F(GameServicesTest, ALandscapeDeviceIsToldByItsGeneration)
+{
+    struct Case
+    {
+        std::int32_t generation;
+        bool landscape;
+    };
+    const Case cases[] = {{35, true}, {37, false}, {39, false}, {0, false}, {-1, false}, {9999, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Game::GameRoot::IsLandscapeGeneration(c.generation), c.landscape) << c.generation;
+    for (DeviceProfileKind kind :
+         {DeviceProfileKind::kPhone, DeviceProfileKind::kTablet, DeviceProfileKind::kInsetPhone})
+    {
+        SetHostDeviceProfile(kind);
+        EXPECT_EQ(Game::GameRoot::IsLandscapeDevice(), kind == DeviceProfileKind::kTablet)
+            << GetDeviceProfile(kind).settingName;
+        EXPECT_EQ(Game::GameRoot::IsLandscapeDevice(),
+                  Game::GameRoot::IsLandscapeGeneration(RazezAraruz::ios::Device::get_generation()));
+    }
+    ResetHostDeviceProfile();
 }
 
 // ---- settings ----

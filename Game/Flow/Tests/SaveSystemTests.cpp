@@ -16,13 +16,14 @@
 #include "Game/Core/GameEvent.h"
 #include "Game/Flow/SaveSystem.h"
 #include "Game/Flow/Tests/FlowTestSupport.h"
-#include "Tests/MemoryLabelLeakListener.h"
 #include "Game/Save/Json/EngineTypes/SaveKit3Components.h"
 #include "Game/Save/Json/SaveKit3.h"
 #include "Game/Save/Json/SaveKit3File.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
+#include "PlatformDependent/iPhonePlayer/Preferences/PlayerPrefs.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "Tests/LogCapture.h"
+#include "Tests/MemoryLabelLeakListener.h"
 
 #include "MobileServices/MobileServices.h"
 
@@ -83,9 +84,15 @@ protected:
         for (int i = 0; i < rounds; ++i)
             mobileservices::GetServices().Update();
     }
-    static std::string CloudFile() { return Persistent() + "/SavedGames/" + Game::SaveSystem::kSavedGameName + ".save"; }
+    static std::string CloudFile()
+    {
+        return Persistent() + "/SavedGames/" + Game::SaveSystem::kSavedGameName + ".save";
+    }
 
-    static std::string Key(const char* saveId) { return std::string(Game::SaveSystem::kLevelKeyMarker) + saveId; }
+    static std::string Key(const char* saveId)
+    {
+        return std::string(Game::SaveSystem::kLevelKeyMarker) + saveId;
+    }
     static std::string Utf8Of(scripting::String* text) { return Utf8(text); }
 };
 
@@ -155,8 +162,9 @@ TEST_F(SaveSystemTest, TheStoredTextAfterALevelStartAndACompletion)
     save->SetResult(Key("w1-2"), 7);
     save->Dispose();
     // The newest entry first, the entries it kept after it.
-    EXPECT_EQ(ReadFile(SaveFile()), "{\"level_result:w1-2\":{\"__type\":\"System.Int32,mscorlib\",\"value\":7},"
-                                    "\"last_level\":{\"__type\":\"System.String,mscorlib\",\"value\":\"w1-2\"}}");
+    EXPECT_EQ(ReadFile(SaveFile()),
+              "{\"level_result:w1-2\":{\"__type\":\"System.Int32,mscorlib\",\"value\":7},"
+              "\"last_level\":{\"__type\":\"System.String,mscorlib\",\"value\":\"w1-2\"}}");
 }
 
 TEST_F(SaveSystemTest, AValueOfAnotherTypeReadsAsTheDefaultAndIsLoggedOnce)
@@ -212,13 +220,10 @@ TEST_F(SaveSystemTest, ADamagedFileIsSetAsideAndTheGameStartsFresh)
     std::vector<Case> cases = {
         {"empty", ""},
         {"not JSON", "this is not a save file"},
-        {"an unknown type", "{\"k\":{\"__type\":\"Some.Unknown.Type,Nowhere\",\"value\":1}}"},
         {"a number out of range",
          "{\"level_result:a\":{\"__type\":\"System.Int32,mscorlib\",\"value\":99999999999999999999}}"},
-        {"a key twice",
-         "{\"level_result:a\":{\"__type\":\"System.Int32,mscorlib\",\"value\":1},"
-         "\"level_result:a\":{\"__type\":\"System.Int32,mscorlib\",\"value\":2}}"},
-        {"a type the game does not store", "{\"k\":{\"__type\":\"System.Double,mscorlib\",\"value\":1.5}}"},
+        {"a key twice", "{\"level_result:a\":{\"__type\":\"System.Int32,mscorlib\",\"value\":1},"
+                        "\"level_result:a\":{\"__type\":\"System.Int32,mscorlib\",\"value\":2}}"},
         {"a text where an object belongs", "{\"k\":\"v\"}"},
     };
     for (std::size_t cut : {std::size_t(1), valid.size() / 3, valid.size() / 2, valid.size() - 1})
@@ -263,6 +268,83 @@ TEST_F(SaveSystemTest, ADamagedFileIsSetAsideAndTheGameStartsFresh)
         EXPECT_EQ(next->get_ValueCount(), 1);
         next->Dispose();
     }
+}
+
+// Entries of types the game does not store itself beside its own keys: the progress is read, the
+// file stays where it is, a typed read of such an entry answers the default with one line, and the
+// entries are in the file byte for byte after the next save, a merge or a whole-file rewrite.
+TEST_F(SaveSystemTest, EntriesOfOtherTypesKeepTheProgressAndStayInTheFileByteForByte)
+{
+    const std::vector<std::string> foreign = {
+        "\"long\":{\"__type\":\"System.Int64,mscorlib\",\"value\":9007199254740993}",
+        "\"double\":{\"__type\":\"System.Double,mscorlib\",\"value\":1.25}",
+        "\"ints\":{\"__type\":\"System.Int32[],mscorlib\",\"value\":[1,2,3]}",
+        "\"vector\":{\"__type\":\"RazezAraruz.Vector3,RazezAraruz.CoreModule\",\"value\":{\"x\":1,\"y\":2.5,"
+        "\"z\":-3}}",
+        "\"level_result:w1-2\":{\"__type\":\"System.Int64,mscorlib\",\"value\":4}",
+        "\"unknown\":{\"__type\":\"Some.Unknown.Type,Nowhere\",\"value\":{\"a\":[1,{\"b\":null}]}}",
+    };
+    std::string file = "{\"level_result:w1-1\":{\"__type\":\"System.Int32,mscorlib\",\"value\":3},"
+                       "\"last_level\":{\"__type\":\"System.String,mscorlib\",\"value\":\"w1-1\"}";
+    for (const std::string& entry : foreign)
+        file += "," + entry;
+    file += "}";
+    WriteFile(SaveFile(), file);
+    const auto expectEveryEntry = [&](const char* when)
+    {
+        const std::string saved = ReadFile(SaveFile());
+        for (const std::string& entry : foreign)
+            EXPECT_NE(saved.find(entry), std::string::npos) << when << ": " << entry << " in " << saved;
+    };
+
+    Game::SaveSystem* save = nullptr;
+    {
+        LogCapture capture;
+        save = Game::SaveSystem::New();
+        EXPECT_EQ(capture.Count("is damaged"), 0u);
+        EXPECT_EQ(capture.Count("'unknown'"), 1u) << "the unresolved entry is named once";
+        EXPECT_EQ(capture.Count("'long'"), 0u) << "a readable entry is not reported";
+    }
+    EXPECT_TRUE(save->get_IsLoaded());
+    EXPECT_TRUE(SetAsideCopies().empty());
+    EXPECT_EQ(ReadFile(SaveFile()), file) << "loading touches nothing";
+    EXPECT_TRUE(save->IsLevelCompleted(NewLevel("w1-1", "1", "1")));
+    EXPECT_EQ(save->GetInt(Key("w1-1"), -1), 3);
+    EXPECT_EQ(Utf8Of(save->get_LastLevel()), "w1-1");
+    EXPECT_EQ(save->get_ValueCount(), 8);
+    {
+        LogCapture capture;
+        EXPECT_FALSE(save->IsLevelCompleted(NewLevel("w1-2", "1", "1"))) << "a result stored as a long";
+        EXPECT_EQ(save->GetInt("long", -1), -1);
+        EXPECT_EQ(save->GetInt("long", -1), -1);
+        EXPECT_EQ(save->GetFloat("double", 0.5f), 0.5f);
+        EXPECT_EQ(save->GetText("vector", "none"), "none");
+        EXPECT_EQ(save->GetBool("ints", true), true);
+        EXPECT_EQ(save->GetInt("unknown", 7), 7);
+        EXPECT_EQ(capture.Count("where another type is expected"), 6u) << "one line per key";
+        EXPECT_EQ(capture.Count("System.Int64,mscorlib"), 2u);
+    }
+
+    save->SetInt(Key("w2-1"), 1);
+    expectEveryEntry("after a save");
+    // The merge of the next save cannot read the file: the save after it rewrites every value held.
+    WriteFile(SaveFile(), "{ \"cut");
+    save->SetInt(Key("w2-2"), 2);
+    save->SetInt(Key("w2-3"), 3);
+    expectEveryEntry("after a whole-file rewrite");
+    save->Dispose();
+
+    Game::SaveSystem* fresh = Game::SaveSystem::New();
+    EXPECT_TRUE(fresh->get_IsLoaded());
+    EXPECT_EQ(fresh->get_ValueCount(), 11);
+    EXPECT_EQ(fresh->GetInt(Key("w1-1"), -1), 3);
+    EXPECT_EQ(fresh->GetInt(Key("w2-3"), -1), 3);
+    fresh->SetInt(Key("w1-2"), 5);
+    EXPECT_TRUE(fresh->IsLevelCompleted(NewLevel("w1-2", "1", "1"))) << "a new result replaces the long";
+    fresh->Dispose();
+    EXPECT_EQ(ReadFile(SaveFile()).find("\"level_result:w1-2\":{\"__type\":\"System.Int64"),
+              std::string::npos);
+    EXPECT_TRUE(SetAsideCopies().empty());
 }
 
 TEST_F(SaveSystemTest, AFolderInPlaceOfTheFileIsSetAsideToo)
@@ -315,6 +397,26 @@ TEST_F(SaveSystemTest, TheFuzzSeedsAreFilesTheGameLoads)
     EXPECT_GE(seeds, 2u);
 }
 
+// The kit's preference location is the player's typed preferences: a save there is one string
+// entry of the store under the target's name, read back, found and deleted through the kit.
+TEST_F(SaveSystemTest, ThePreferenceLocationIsThePlayersTypedPreferences)
+{
+    SaveKit3Settings prefs("slot.json");
+    prefs.location = SaveKit3Location::kPlayerPrefs;
+    const core::string key(prefs.FullPath().c_str());
+    EXPECT_FALSE(SaveKit3::FileExists(prefs));
+    ASSERT_TRUE(SaveKit3::Save("k", 42, prefs));
+    EXPECT_TRUE(PlayerPrefsHasKey(key));
+    const core::string stored = PlayerPrefsGetString(key, core::string());
+    EXPECT_FALSE(stored.empty()) << "a string entry";
+    EXPECT_EQ(PlayerPrefsGetInt(key, -7), -7) << "of no other type";
+    EXPECT_TRUE(SaveKit3::FileExists(prefs));
+    EXPECT_EQ(SaveKit3::LoadOr("k", 0, prefs), 42);
+    EXPECT_FALSE(fs::exists(Persistent() + "/slot.json")) << "no file is written";
+    EXPECT_TRUE(SaveKit3::DeleteFile(prefs));
+    EXPECT_FALSE(PlayerPrefsHasKey(key));
+}
+
 // ---- the cloud copy ----
 
 TEST_F(SaveSystemTest, TheCloudMergeTakesPerLevelResultsOnly)
@@ -355,7 +457,8 @@ TEST_F(SaveSystemTest, ABadCloudCopyIsIgnoredAndReplacedByTheNextUpload)
     StartKit();
     const std::vector<std::string> copies = {
         "garbage", "{\"level_result:a\":{\"__type\":\"System.String,mscorlib\",\"value\":\"x\"}}",
-        "{\"level_result:a\":{\"__type\":\"System.Int32,mscorlib\",\"value\":3}", std::string("\xff\xfe\x00\x01", 4)};
+        "{\"level_result:a\":{\"__type\":\"System.Int32,mscorlib\",\"value\":3}",
+        std::string("\xff\xfe\x00\x01", 4)};
     for (const std::string& copy : copies)
     {
         SCOPED_TRACE(copy);
@@ -405,7 +508,8 @@ TEST_F(SaveSystemTest, ThreeSetsInOneFrameGiveTwoUploads)
     EXPECT_FALSE(save->get_SyncInProgress());
     // The last upload holds every change.
     std::unique_ptr<SaveKit3File> cloud = SaveKit3File::FromBytes(
-        [&] {
+        [&]
+        {
             const std::string text = ReadFile(CloudFile());
             return std::vector<std::uint8_t>(text.begin(), text.end());
         }());

@@ -249,15 +249,22 @@ DI2Header SaveKit2Reader::ReadHeader()
     return DI2Header(collection, keyType, valueType, std::move(settings));
 }
 
+void SaveKit2Reader::LogMissingTag(const std::string& tag) const
+{
+    SaveKit2LogError("the tag '" + tag + "' is not in '" + m_Settings.path.Loggable() + "'");
+}
+
 bool SaveKit2Reader::CheckHeader(SaveKit2CollectionCode code, const SaveKit2Type* valueHandler,
-                                 const SaveKit2Type* keyHandler, const std::string& tag)
+                                 const SaveKit2Type* keyHandler, const std::string& tag,
+                                 const SaveKit2Type** readWith)
 {
     if (!FindTag(tag))
     {
-        SaveKit2LogError("the tag '" + tag + "' is not in '" + m_Settings.path.Loggable() + "'");
+        LogMissingTag(tag);
         return false;
     }
     DI2Header header = ReadHeader();
+    bool matches = true;
     if (valueHandler == nullptr)
         SaveKit2LogError("the tag '" + tag + "' is read as a type the binary save format does not support");
     if (header.collectionType != code)
@@ -268,15 +275,42 @@ bool SaveKit2Reader::CheckHeader(SaveKit2CollectionCode code, const SaveKit2Type
         else
             SaveKit2LogError("the tag '" + tag + "' holds " + CodeName(header.collectionType) + ", not " +
                              CodeName(code));
+        matches = false;
     }
     if (keyHandler != nullptr && keyHandler->Hash() != header.keyType)
+    {
         SaveKit2LogError("the keys of the tag '" + tag + "' are not of the type " + keyHandler->TypeText());
+        matches = false;
+    }
     if (valueHandler != nullptr && header.valueType != valueHandler->Hash())
-        SaveKit2LogError("the tag '" + tag + "' does not hold values of the type " +
-                         valueHandler->TypeText());
+    {
+        // A single value the object handler stored names its own type inside: the typed read goes
+        // through the object handler and checks what comes out.
+        const SaveKit2Type* object = SaveKit2Type::TypeFor<std::any>();
+        if (readWith != nullptr && matches && object != nullptr && header.valueType == object->Hash())
+            *readWith = object;
+        else
+        {
+            SaveKit2LogError("the tag '" + tag + "' does not hold values of the type " +
+                             valueHandler->TypeText() + "; it is not read");
+            matches = false;
+        }
+    }
+    if (!matches)
+        return false;
     if (header.settings.encrypt)
         m_Settings.encrypt = true;
     return true;
+}
+
+std::any SaveKit2Reader::ReadStoredObject(const std::string& tag)
+{
+    if (!FindTag(tag))
+    {
+        LogMissingTag(tag);
+        return std::any();
+    }
+    return ReadObjectAt(ReadHeader());
 }
 
 std::int32_t SaveKit2Reader::ReadCount(std::size_t bytesEach)

@@ -109,10 +109,13 @@ public:
     bool TagExists(const std::string& tag);
     bool TagExists() { return TagExists(m_Settings.Tag()); }
     DI2Header ReadHeader();
-    // Finds the tag and checks its header, logging each mismatch; false (after logging) when the tag
-    // is missing, and the caller then reads nothing.
+    // Finds the tag and checks its header against the requested collection kind and handlers; false
+    // (after logging) when the tag is missing or the entry was written as another kind or by another
+    // handler, and the caller then reads nothing. With `readWith`, a single value the object handler
+    // stored (a value boxed with its type's hash) is accepted too: `readWith` is then that handler.
     bool CheckHeader(SaveKit2CollectionCode code, const SaveKit2Type* valueHandler,
-                     const SaveKit2Type* keyHandler, const std::string& tag);
+                     const SaveKit2Type* keyHandler, const std::string& tag,
+                     const SaveKit2Type** readWith = nullptr);
     bool CopyEntriesExcept(const std::unordered_set<std::string>& tags, SaveKit2Writer& writer);
     bool CopyEntriesExcept(const std::string& tag, SaveKit2Writer& writer);
     bool RenameTag(const std::string& oldTag, const std::string& newTag, SaveKit2Writer& writer);
@@ -144,6 +147,10 @@ public:
 
 private:
     std::any ReadObjectAt(const DI2Header& header);
+    // `Read<std::any>`: the entry's value through the handler its header names; empty (logged)
+    // when the tag is missing.
+    std::any ReadStoredObject(const std::string& tag);
+    void LogMissingTag(const std::string& tag) const;
     std::vector<std::uint8_t> Decrypt(const std::vector<std::uint8_t>& cipher) const;
     // Copies [from, to) of the stream to the writer in pieces of `piece` bytes.
     void CopyRange(std::int64_t from, std::int64_t to, SaveKit2Writer& writer, std::size_t piece);
@@ -187,12 +194,15 @@ T SaveKit2Reader::Read(const std::string& tag)
             return T{};
         return ReadCollection<T>(valueHandler, keyHandler);
     }
+    else if constexpr (std::is_same_v<T, std::any>)
+        return ReadStoredObject(tag);
     else
     {
         const SaveKit2Type* handler = SaveKit2Type::TypeFor<T>();
-        if (!CheckHeader(SaveKit2CollectionCode::kNone, handler, nullptr, tag))
+        const SaveKit2Type* readWith = handler;
+        if (!CheckHeader(SaveKit2CollectionCode::kNone, handler, nullptr, tag, &readWith))
             return T{};
-        return Read<T>(handler);
+        return Read<T>(readWith);
     }
 }
 

@@ -8,8 +8,10 @@
 // `Write(value, tag)` writes one entry: a single value, or a collection (std::vector, SaveKit2Array,
 // std::list, std::unordered_set, std::queue, std::stack, std::unordered_map) of values of one type.
 // A type without a handler is logged and writes nothing for that entry (the tag still counts as
-// written). With the settings' encrypt on, each payload is written by an inner plain writer and
-// stored as int32 n and n bytes of its XOR or AES cipher text. Main thread only.
+// written). A `std::any` is written by the handler of the value's runtime type, as that value itself
+// would be (an empty one is refused by the object handler). With the settings' encrypt on, each payload is
+// written by an inner plain writer and stored as int32 n and n bytes of its XOR or AES cipher text. Main
+// thread only.
 
 #include "Game/Save/Binary/SaveKit2Errors.h"
 #include "Game/Save/Binary/SaveKit2Settings.h"
@@ -133,6 +135,16 @@ void SaveKit2Writer::Write(const T& value, const std::string& tag)
     else
     {
         const SaveKit2Type* handler = SaveKit2Type::TypeFor<T>();
+        if constexpr (std::is_same_v<T, std::any>)
+        {
+            // An object is stored as its value: by the handler of the type it holds.
+            if (value.has_value())
+            {
+                handler = SaveKit2Type::TypeFor(value.type());
+                if (handler == nullptr)
+                    SaveKit2LogUnsupported(value.type().name());
+            }
+        }
         WriteEntry(tag, SaveKit2CollectionCode::kNone, handler, nullptr,
                    [&](SaveKit2Writer& writer) { writer.WritePlain(value, handler); });
     }

@@ -67,7 +67,7 @@ public:
         if (!SaveKit3ObjectIsAlive(id))
             SaveKit3Raise(SaveKit3ErrorKind::kArgument,
                           "An engine object that no longer exists cannot be saved: " + this->FullName());
-        if (mode != SaveKit3ReferenceMode::kByValue && SaveKit3ReferenceManager::Current() != nullptr)
+        if (mode != SaveKit3ReferenceMode::kByValue && SaveKit3References::Current() != nullptr)
         {
             writer.WriteRef(id);
             if (mode == SaveKit3ReferenceMode::kByRef)
@@ -132,7 +132,7 @@ protected:
 
     Handle Resolve(std::int64_t storedId) const
     {
-        SaveKit3ReferenceManager* manager = SaveKit3ReferenceManager::Current();
+        SaveKit3References* manager = SaveKit3References::Current();
         if (manager == nullptr || storedId == kSaveKit3NoRefId)
             return Handle{};
         SaveKit3ObjectId object = manager->GetObject(storedId);
@@ -142,7 +142,7 @@ protected:
     // The object joins the current manager under the stored id (when it has no id there yet).
     void Register(const Handle& target, std::int64_t storedId) const
     {
-        SaveKit3ReferenceManager* manager = SaveKit3ReferenceManager::Current();
+        SaveKit3References* manager = SaveKit3References::Current();
         SaveKit3ObjectId object = InstanceIdOf(target);
         if (manager == nullptr || storedId == kSaveKit3NoRefId || !SaveKit3ObjectIsAlive(object) ||
             manager->Contains(object))

@@ -27,6 +27,7 @@ const char* SaveKit3ErrorKindName(SaveKit3ErrorKind kind)
         case SaveKit3ErrorKind::kNullReference: return "null reference";
         case SaveKit3ErrorKind::kIO: return "input/output error";
         case SaveKit3ErrorKind::kOverflow: return "overflow";
+        case SaveKit3ErrorKind::kInvalidOperation: return "invalid operation";
     }
     return "error";
 }

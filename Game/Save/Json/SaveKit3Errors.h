@@ -24,6 +24,7 @@ enum class SaveKit3ErrorKind
     kNullReference,    // a required object (a reference manager, a target) is missing
     kIO,               // the file system refused a step
     kOverflow,         // a length beyond what one read can hold
+    kInvalidOperation, // the state forbids the call (two reference managers in one scene)
 };
 
 const char* SaveKit3ErrorKindName(SaveKit3ErrorKind kind);
@@ -31,7 +32,10 @@ const char* SaveKit3ErrorKindName(SaveKit3ErrorKind kind);
 class SaveKit3Exception : public std::exception
 {
 public:
-    SaveKit3Exception(SaveKit3ErrorKind kind, std::string message) : m_Kind(kind), m_Message(std::move(message)) {}
+    SaveKit3Exception(SaveKit3ErrorKind kind, std::string message)
+        : m_Kind(kind), m_Message(std::move(message))
+    {
+    }
     SaveKit3ErrorKind Kind() const { return m_Kind; }
     const std::string& Message() const { return m_Message; }
     const char* what() const noexcept override { return m_Message.c_str(); }

@@ -8,7 +8,8 @@
 namespace
 {
 SaveKit3ObjectLiveness g_Liveness = nullptr;
-SaveKit3ReferenceManager* g_Current = nullptr;
+SaveKit3References* g_Current = nullptr;
+SaveKit3References::Finder g_Finder = nullptr;
 } // namespace
 
 void SetSaveKit3ObjectLiveness(SaveKit3ObjectLiveness liveness)
@@ -23,12 +24,29 @@ bool SaveKit3ObjectIsAlive(SaveKit3ObjectId object)
     return g_Liveness == nullptr || g_Liveness(object);
 }
 
-SaveKit3ReferenceManager* SaveKit3ReferenceManager::Current()
+SaveKit3References* SaveKit3References::Current()
+{
+    if (g_Current == nullptr && g_Finder != nullptr)
+        g_Current = g_Finder();
+    return g_Current;
+}
+
+SaveKit3References* SaveKit3References::CurrentIfSet()
 {
     return g_Current;
 }
 
-bool SaveKit3ReferenceManager::Start(SaveKit3ReferenceManager& manager)
+void SaveKit3References::SetCurrent(SaveKit3References* table)
+{
+    g_Current = table;
+}
+
+void SaveKit3References::SetFinder(Finder finder)
+{
+    g_Finder = finder;
+}
+
+bool SaveKit3References::Start(SaveKit3References& manager)
 {
     if (g_Current != nullptr && g_Current != &manager)
     {
@@ -39,13 +57,13 @@ bool SaveKit3ReferenceManager::Start(SaveKit3ReferenceManager& manager)
     return true;
 }
 
-void SaveKit3ReferenceManager::Stop(SaveKit3ReferenceManager& manager)
+void SaveKit3References::Stop(SaveKit3References& manager)
 {
     if (g_Current == &manager)
         g_Current = nullptr;
 }
 
-std::int64_t SaveKit3ReferenceManager::Add(SaveKit3ObjectId object)
+std::int64_t SaveKit3References::Add(SaveKit3ObjectId object)
 {
     std::int64_t id = GetId(object);
     if (id != kSaveKit3NoRefId)
@@ -59,7 +77,7 @@ std::int64_t SaveKit3ReferenceManager::Add(SaveKit3ObjectId object)
     return id;
 }
 
-void SaveKit3ReferenceManager::Add(SaveKit3ObjectId object, std::int64_t id)
+void SaveKit3References::Add(SaveKit3ObjectId object, std::int64_t id)
 {
     if (id == kSaveKit3NoRefId)
         id = NewRefId();
@@ -74,7 +92,7 @@ void SaveKit3ReferenceManager::Add(SaveKit3ObjectId object, std::int64_t id)
     }
 }
 
-std::int64_t SaveKit3ReferenceManager::GetId(SaveKit3ObjectId object) const
+std::int64_t SaveKit3References::GetId(SaveKit3ObjectId object) const
 {
     if (!SaveKit3ObjectIsAlive(object))
         return kSaveKit3NoRefId;
@@ -83,7 +101,7 @@ std::int64_t SaveKit3ReferenceManager::GetId(SaveKit3ObjectId object) const
     return it != m_IdByObject.end() ? it->second : kSaveKit3NoRefId;
 }
 
-SaveKit3ObjectId SaveKit3ReferenceManager::GetObject(std::int64_t id) const
+SaveKit3ObjectId SaveKit3References::GetObject(std::int64_t id) const
 {
     if (id == kSaveKit3NoRefId)
         return 0;
@@ -91,13 +109,13 @@ SaveKit3ObjectId SaveKit3ReferenceManager::GetObject(std::int64_t id) const
     return it != m_ObjectById.end() && SaveKit3ObjectIsAlive(it->second) ? it->second : 0;
 }
 
-bool SaveKit3ReferenceManager::Remove(SaveKit3ObjectId object)
+bool SaveKit3References::Remove(SaveKit3ObjectId object)
 {
     std::int64_t id = GetId(object);
     return id != kSaveKit3NoRefId && RemoveId(id);
 }
 
-bool SaveKit3ReferenceManager::RemoveId(std::int64_t id)
+bool SaveKit3References::RemoveId(std::int64_t id)
 {
     if (!m_IdMap.Remove(id))
         return false;
@@ -105,7 +123,7 @@ bool SaveKit3ReferenceManager::RemoveId(std::int64_t id)
     return true;
 }
 
-std::size_t SaveKit3ReferenceManager::RemoveDestroyed()
+std::size_t SaveKit3References::RemoveDestroyed()
 {
     std::size_t removed = m_IdMap.RemoveWhereValueIs(0);
     if (removed != 0)
@@ -113,7 +131,7 @@ std::size_t SaveKit3ReferenceManager::RemoveDestroyed()
     return removed;
 }
 
-void SaveKit3ReferenceManager::Reindex()
+void SaveKit3References::Reindex()
 {
     m_ObjectById.clear();
     m_IdByObject.clear();
@@ -124,29 +142,29 @@ void SaveKit3ReferenceManager::Reindex()
     }
 }
 
-void SaveKit3ReferenceManager::AddReferenceSet(SaveKit3LocalReferenceSet& set)
+void SaveKit3References::AddReferenceSet(SaveKit3LocalReferences& set)
 {
     if (std::find(m_ReferenceSets.begin(), m_ReferenceSets.end(), &set) == m_ReferenceSets.end())
         m_ReferenceSets.push_back(&set);
 }
 
-SaveKit3LocalReferenceSet* SaveKit3ReferenceManager::GetReferenceSet(std::int64_t setId) const
+SaveKit3LocalReferences* SaveKit3References::GetReferenceSet(std::int64_t setId) const
 {
-    for (SaveKit3LocalReferenceSet* set : m_ReferenceSets)
+    for (SaveKit3LocalReferences* set : m_ReferenceSets)
         if (set->SetId() == setId)
             return set;
     return nullptr;
 }
 
-std::int64_t SaveKit3ReferenceManager::GetReferenceSetId(const SaveKit3LocalReferenceSet& set) const
+std::int64_t SaveKit3References::GetReferenceSetId(const SaveKit3LocalReferences& set) const
 {
-    for (const SaveKit3LocalReferenceSet* known : m_ReferenceSets)
+    for (const SaveKit3LocalReferences* known : m_ReferenceSets)
         if (known == &set)
             return set.SetId();
     return kSaveKit3NoRefId;
 }
 
-void SaveKit3ReferenceManager::Merge(const SaveKit3ReferenceManager& other)
+void SaveKit3References::Merge(const SaveKit3References& other)
 {
     // Checked whole first, so a conflict leaves this manager as it was.
     for (std::size_t i = 0; i < other.m_IdMap.Count(); ++i)
@@ -171,7 +189,7 @@ void SaveKit3ReferenceManager::Merge(const SaveKit3ReferenceManager& other)
     Reindex();
 }
 
-void SaveKit3ReferenceManager::AddPrefab(SaveKit3ObjectId marker, std::int64_t prefabId)
+void SaveKit3References::AddPrefab(SaveKit3ObjectId marker, std::int64_t prefabId)
 {
     for (const auto& entry : m_Prefabs)
         if (entry.second == marker)
@@ -179,7 +197,7 @@ void SaveKit3ReferenceManager::AddPrefab(SaveKit3ObjectId marker, std::int64_t p
     m_Prefabs.emplace_back(prefabId, marker);
 }
 
-SaveKit3ObjectId SaveKit3ReferenceManager::GetPrefab(std::int64_t prefabId) const
+SaveKit3ObjectId SaveKit3References::GetPrefab(std::int64_t prefabId) const
 {
     for (const auto& [id, marker] : m_Prefabs)
         if (id == prefabId && SaveKit3ObjectIsAlive(marker))
@@ -187,7 +205,7 @@ SaveKit3ObjectId SaveKit3ReferenceManager::GetPrefab(std::int64_t prefabId) cons
     return 0;
 }
 
-std::int64_t SaveKit3ReferenceManager::RefIdFromBytes(const std::uint8_t (&bytes)[8])
+std::int64_t SaveKit3References::RefIdFromBytes(const std::uint8_t (&bytes)[8])
 {
     std::uint64_t bits = 0;
     for (int i = 7; i >= 0; --i)
@@ -198,7 +216,7 @@ std::int64_t SaveKit3ReferenceManager::RefIdFromBytes(const std::uint8_t (&bytes
     return remainder < 0 ? -remainder : remainder;
 }
 
-std::int64_t SaveKit3ReferenceManager::NewRefId()
+std::int64_t SaveKit3References::NewRefId()
 {
     std::uint8_t bytes[8];
     if (!scripting::crypto::RandomBytes(bytes, sizeof(bytes)))
@@ -206,26 +224,26 @@ std::int64_t SaveKit3ReferenceManager::NewRefId()
     return RefIdFromBytes(bytes);
 }
 
-std::int64_t SaveKit3LocalReferenceSet::Get(SaveKit3ObjectId object) const
+std::int64_t SaveKit3LocalReferences::Get(SaveKit3ObjectId object) const
 {
     const std::int64_t* id = SaveKit3ObjectIsAlive(object) ? m_LocalRefs.FindValue(object) : nullptr;
     return id != nullptr ? *id : kSaveKit3NoRefId;
 }
 
-std::int64_t SaveKit3LocalReferenceSet::GetOrAdd(SaveKit3ObjectId object)
+std::int64_t SaveKit3LocalReferences::GetOrAdd(SaveKit3ObjectId object)
 {
     std::int64_t id = Get(object);
     if (id != kSaveKit3NoRefId)
         return id;
-    id = SaveKit3ReferenceManager::NewRefId();
+    id = SaveKit3References::NewRefId();
     m_LocalRefs.Add(object, id);
     return id;
 }
 
-std::vector<std::pair<std::int64_t, std::int64_t>> SaveKit3LocalReferenceSet::GetReferences() const
+std::vector<std::pair<std::int64_t, std::int64_t>> SaveKit3LocalReferences::GetReferences() const
 {
     std::vector<std::pair<std::int64_t, std::int64_t>> mapping;
-    SaveKit3ReferenceManager* manager = SaveKit3ReferenceManager::Current();
+    SaveKit3References* manager = SaveKit3References::Current();
     if (manager == nullptr)
         return mapping;
     for (std::size_t i = 0; i < m_LocalRefs.Count(); ++i)
@@ -234,9 +252,10 @@ std::vector<std::pair<std::int64_t, std::int64_t>> SaveKit3LocalReferenceSet::Ge
     return mapping;
 }
 
-void SaveKit3LocalReferenceSet::ApplyReferences(const std::vector<std::pair<std::int64_t, std::int64_t>>& mapping) const
+void SaveKit3LocalReferences::ApplyReferences(
+    const std::vector<std::pair<std::int64_t, std::int64_t>>& mapping) const
 {
-    SaveKit3ReferenceManager* manager = SaveKit3ReferenceManager::Current();
+    SaveKit3References* manager = SaveKit3References::Current();
     if (manager == nullptr)
         return;
     for (std::size_t i = 0; i < m_LocalRefs.Count(); ++i)
@@ -245,9 +264,9 @@ void SaveKit3LocalReferenceSet::ApplyReferences(const std::vector<std::pair<std:
                 manager->Add(m_LocalRefs.Keys()[i], global);
 }
 
-void SaveKit3LocalReferenceSet::Start() const
+void SaveKit3LocalReferences::Start() const
 {
-    SaveKit3ReferenceManager* manager = SaveKit3ReferenceManager::Current();
+    SaveKit3References* manager = SaveKit3References::Current();
     if (manager == nullptr)
         return;
     for (SaveKit3ObjectId object : m_LocalRefs.Keys())

@@ -5,10 +5,14 @@
 //
 // - SaveKit3TwoWayMap: two parallel lists of keys and values in insertion order, looked up both ways
 //   (linear: the maps are small and built once per scene).
-// - SaveKit3ReferenceManager: the scene's map from ids to objects. The first manager that starts
-//   becomes the current one; a later one merges its pairs into it (an id mapped to another live
-//   object is an error) and is then to be destroyed by its owner.
-// - SaveKit3LocalReferenceSet: a set's own ids for objects, mapped onto the manager's ids.
+// - SaveKit3References: the native table of the scene's reference manager (the manager itself is a
+//   scene behaviour of the engine layer, SaveKit3ReferenceManager, which owns one table and makes
+//   it current). The first table that starts becomes the current one; a later one merges its pairs
+//   into it (an id mapped to another live object is an error) and is then to be destroyed by its
+//   owner. While none is current, Current asks the installed finder (the engine layer searches the
+//   scene for its manager behaviours).
+// - SaveKit3LocalReferences: a set's own ids for objects, mapped onto the manager's ids (the native
+//   part of the engine layer's SaveKit3LocalReferenceSet behaviour).
 //
 // Objects are named by their engine instance id (0 is none); whether one is still alive is asked of
 // the services (SaveKit3ObjectLiveness), so a destroyed object compares equal to none. Id -1 stands
@@ -119,20 +123,28 @@ struct SaveKit3ObjectEqual
     }
 };
 
-class SaveKit3LocalReferenceSet;
+class SaveKit3LocalReferences;
 
-class SaveKit3ReferenceManager
+class SaveKit3References
 {
 public:
-    using IdMap = SaveKit3TwoWayMap<std::int64_t, SaveKit3ObjectId, std::equal_to<std::int64_t>, SaveKit3ObjectEqual>;
+    using IdMap =
+        SaveKit3TwoWayMap<std::int64_t, SaveKit3ObjectId, std::equal_to<std::int64_t>, SaveKit3ObjectEqual>;
 
-    // The manager in use, or null.
-    static SaveKit3ReferenceManager* Current();
+    // The table in use, or null. While none is, the installed finder is asked once per call (it
+    // may raise, e.g. kInvalidOperation when the scene holds two managers).
+    static SaveKit3References* Current();
+    // The table in use without asking the finder.
+    static SaveKit3References* CurrentIfSet();
+    // Makes the table (or none) the current one, without a merge.
+    static void SetCurrent(SaveKit3References* table);
+    using Finder = SaveKit3References* (*)();
+    static void SetFinder(Finder finder);
     // A manager's start: the first becomes current (true); a later one merges its pairs into the
     // current one and returns false, telling its owner to destroy it. Raises kArgument on a conflict.
-    static bool Start(SaveKit3ReferenceManager& manager);
+    static bool Start(SaveKit3References& manager);
     // A manager going away stops being current.
-    static void Stop(SaveKit3ReferenceManager& manager);
+    static void Stop(SaveKit3References& manager);
 
     std::int64_t Add(SaveKit3ObjectId object);
     void Add(SaveKit3ObjectId object, std::int64_t id);
@@ -146,18 +158,18 @@ public:
     // Drops the pairs of destroyed objects; the number dropped.
     std::size_t RemoveDestroyed();
 
-    void AddReferenceSet(SaveKit3LocalReferenceSet& set);
+    void AddReferenceSet(SaveKit3LocalReferences& set);
     // The prefabs whose instances a load can make again: each prefab marker (named by its instance
     // id) under its prefab id. A marker added twice is kept once.
     void AddPrefab(SaveKit3ObjectId marker, std::int64_t prefabId);
     // The first live marker of the prefab id, in the order added; 0 when there is none.
     SaveKit3ObjectId GetPrefab(std::int64_t prefabId) const;
-    SaveKit3LocalReferenceSet* GetReferenceSet(std::int64_t setId) const;
-    std::int64_t GetReferenceSetId(const SaveKit3LocalReferenceSet& set) const;
+    SaveKit3LocalReferences* GetReferenceSet(std::int64_t setId) const;
+    std::int64_t GetReferenceSetId(const SaveKit3LocalReferences& set) const;
 
     // Adds the other manager's pairs; an id this manager maps to another live object raises kArgument
     // (and nothing of the other is added).
-    void Merge(const SaveKit3ReferenceManager& other);
+    void Merge(const SaveKit3References& other);
 
     // A new id in [0, 2^63 - 2] from 8 random bytes: |v mod (2^63 - 1)| of the bytes as a
     // little-endian signed integer v. Never -1.
@@ -171,14 +183,15 @@ private:
     IdMap m_IdMap;
     std::unordered_map<std::int64_t, SaveKit3ObjectId> m_ObjectById;
     std::unordered_map<SaveKit3ObjectId, std::int64_t> m_IdByObject;
-    std::vector<SaveKit3LocalReferenceSet*> m_ReferenceSets;
+    std::vector<SaveKit3LocalReferences*> m_ReferenceSets;
     std::vector<std::pair<std::int64_t, SaveKit3ObjectId>> m_Prefabs;
 };
 
-class SaveKit3LocalReferenceSet
+class SaveKit3LocalReferences
 {
 public:
-    SaveKit3LocalReferenceSet() : m_SetId(SaveKit3ReferenceManager::NewRefId()) {}
+    SaveKit3LocalReferences() : m_SetId(SaveKit3References::NewRefId()) {}
+    explicit SaveKit3LocalReferences(std::int64_t setId) : m_SetId(setId) {}
 
     std::int64_t SetId() const { return m_SetId; }
     std::int64_t Get(SaveKit3ObjectId object) const;

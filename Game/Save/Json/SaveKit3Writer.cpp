@@ -98,7 +98,7 @@ void SaveKit3Writer::WriteTypeName(const SaveKit3Type& type)
 
 void SaveKit3Writer::WriteRef(SaveKit3ObjectId object)
 {
-    SaveKit3ReferenceManager* manager = SaveKit3ReferenceManager::Current();
+    SaveKit3References* manager = SaveKit3References::Current();
     if (manager == nullptr || !SaveKit3ObjectIsAlive(object))
         return;
     std::int64_t id = manager->GetId(object);

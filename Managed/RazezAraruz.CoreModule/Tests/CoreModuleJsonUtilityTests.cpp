@@ -317,9 +317,9 @@ TEST(CoreModuleJsonUtility, MembersWaitingForLaterSubsystemsAreAllDeclaredAsLate
         {"RazezAraruz.PlayerPrefs::", 0, 10},
         {"RazezAraruz.RectOffset::", 12},
         {"RazezAraruz.TextAsset::", 0, 2},
-        {"RazezAraruz.SystemInfo::", 14, 1},
+        {"RazezAraruz.SystemInfo::", 2, 13},
         {"RazezAraruz.QualitySettings::", 1},
-        {"RazezAraruz.DurezLogWriter::", 1},
+        {"RazezAraruz.DurezLogWriter::", 0, 1},
     };
     const std::vector<std::string> now = DeclaredTexts(false);
     const std::vector<std::string> later = DeclaredTexts(true);

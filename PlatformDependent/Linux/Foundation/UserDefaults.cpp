@@ -21,6 +21,7 @@
 
 #include "PlatformDependent/iPhonePlayer/BoundedFile.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/DamagedCopies/DamagedCopies.h"
 #include "Runtime/Utilities/LazyStatic.h"
 
 namespace
@@ -529,8 +530,9 @@ UserDefaultsOpenResult UserDefaults::Open(const std::string& path)
     else if (read != BoundedFileResult::kRead || !Parse(bytes.data(), bytes.size(), values, error))
     {
         values.clear();
-        const std::string aside = path + ".corrupt";
-        if (::rename(path.c_str(), aside.c_str()) == 0)
+        std::string moveError;
+        const std::string aside = SetAsideDamagedFile(path, moveError);
+        if (!aside.empty())
         {
             ErrorStringMsg(
                 "UserDefaults: the preferences file '%s' is damaged (%s); it was moved to '%s' and "
@@ -543,7 +545,7 @@ UserDefaultsOpenResult UserDefaults::Open(const std::string& path)
             ErrorStringMsg(
                 "UserDefaults: the preferences file '%s' is damaged (%s) and cannot be moved aside "
                 "(%s); the preferences start empty and will not be written over it",
-                path.c_str(), error.c_str(), std::strerror(errno));
+                path.c_str(), error.c_str(), moveError.c_str());
             result = UserDefaultsOpenResult::kRefused;
         }
     }

@@ -10,7 +10,8 @@
 // read with every length checked (at most kMaxUserDefaultsFileSize bytes, each value against its
 // type code), and a damaged file (unreadable, cut, not JSON, too large, an unknown type code, a
 // value that does not match its code) is refused with one logged error naming it, moved aside to
-// "<file>.corrupt" so that the next Synchronize cannot overwrite it, and the store starts empty.
+// "<file>.damaged-<UTC>Z" (DamagedCopies.h: the newest three kept) so that the next Synchronize cannot
+// overwrite it, and the store starts empty.
 //
 // Threads: any thread; one mutex guards the table, and Synchronize serialises outside it (a second
 // mutex orders concurrent writers of the file).
@@ -84,7 +85,8 @@ enum class UserDefaultsOpenResult
 {
     kLoaded,   // the file was read
     kNoFile,   // there was none: the store is empty
-    kSetAside, // the file was damaged: logged, moved to "<file>.corrupt", the store is empty
+    kSetAside, // the file was damaged: logged, moved to "<file>.damaged-<UTC>Z" (DamagedCopies.h: the newest
+               // three kept), the store is empty
     kRefused,  // the file was damaged and could not be moved aside: the store is empty and will not
                // write over it (Synchronize fails)
 };

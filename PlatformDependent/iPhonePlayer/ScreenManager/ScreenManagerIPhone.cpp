@@ -48,6 +48,16 @@ void ScreenManagerIPhone::PushCurrentSize() const
         screen->ApplyPendingResolution();
 }
 
+void ScreenManagerIPhone::GetSupportedResolutions(std::vector<ScreenResolution>& out) const
+{
+    out.clear();
+    const HostScreen* screen = GetHostScreenPtr();
+    const int32_t width = screen != nullptr ? screen->GetWidth() : m_CurrentWidth;
+    const int32_t height = screen != nullptr ? screen->GetHeight() : m_CurrentHeight;
+    if (width > 0 && height > 0)
+        out.push_back(ScreenResolution{width, height, kRefreshRate});
+}
+
 void ScreenManagerIPhone::RequestResolution(int32_t width, int32_t height)
 {
     m_RequestedWidth = width;

@@ -45,6 +45,9 @@ public:
     void SetResolutionImmediate(int32_t width, int32_t height, int32_t fullScreen,
                                 int32_t refreshRate) override;
     ScreenResolution GetCurrentResolution() const override;
+    // The host screen's mode (its size at the device's refresh rate); without a host screen, the
+    // current size when there is one; else nothing.
+    void GetSupportedResolutions(std::vector<ScreenResolution>& out) const override;
     int32_t GetWidth() const override { return m_CurrentWidth; }
     int32_t GetHeight() const override { return m_CurrentHeight; }
     // An external display's size is its colour surface's, from the display table; false for an

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalCopies.h"
 #include "Runtime/GfxDevice/metal/MetalSurfaces.h"
+#include "Runtime/GfxDevice/metal/MetalTextures.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -91,6 +92,9 @@ RenderSurfaceBase* DurezCreateMetalColorSurface(const DurezSurfaceDescription& d
     if (surface == nullptr)
         return nullptr;
     surface->resolveTexture = mtl::Texture::FromNative(resolveTexture);
+    // The ID stands for both: copies and reads of a multisampled surface take the resolved one.
+    if (surface->resolveTexture)
+        MetalTextureSetResolved(surface->textureID, surface->resolveTexture);
     surface->pendingDrawable = drawable != 0;
     return surface;
 }

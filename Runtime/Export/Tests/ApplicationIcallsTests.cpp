@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <utility>
@@ -10,6 +12,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCoroutines.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
@@ -26,6 +29,7 @@
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/File/DataFolders.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/ApplicationInfo.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/PlatformIdentity.h"
@@ -250,6 +254,31 @@ TEST_F(ApplicationIcalls, DebugHelpers)
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].type, kLogTypeError);
     EXPECT_EQ(entries[1].type, kLogTypeLog);
+}
+
+// Managed console output reaches the engine's console as a plain print of the text as it is (a
+// format character in it is text, not a directive).
+std::string g_ConsoleText;
+int g_ConsoleSeverity = -1;
+int RecordConsole(int severity, const char* format, va_list args)
+{
+    char text[256];
+    std::vsnprintf(text, sizeof(text), format, args);
+    g_ConsoleText += text;
+    g_ConsoleSeverity = severity;
+    return 0;
+}
+
+TEST_F(ApplicationIcalls, TheLogWriterPrintsTheTextToTheConsole)
+{
+    g_ConsoleText.clear();
+    SetConsoleHook(&RecordConsole);
+    RazezAraruz::DurezLogWriter::WriteStringToDurezLog(scripting::StringNew("50% done\n"));
+    RazezAraruz::DurezLogWriter::WriteStringToDurezLog(nullptr);
+    SetConsoleHook(nullptr);
+    EXPECT_EQ(g_ConsoleText, "50% done\n");
+    EXPECT_EQ(g_ConsoleSeverity, kConsoleSeverityPlain);
+    std::string().swap(g_ConsoleText);
 }
 
 // ---- Application ----

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <string>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVectors.h"
@@ -13,6 +16,8 @@
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/CubemapArray.h"
+#include "Runtime/Graphics/GraphicsFormatInfo.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -50,7 +55,8 @@ protected:
     }
     ManagedTexture2D* NewTexture(int width, int height, int format, bool mips)
     {
-        auto* wrapper = static_cast<ManagedTexture2D*>(scripting::ObjectNew(ManagedTexture2D::ManagedClass()));
+        auto* wrapper =
+            static_cast<ManagedTexture2D*>(scripting::ObjectNew(ManagedTexture2D::ManagedClass()));
         wrapper->ConstructWithFormat(width, height, format, mips);
         ::Texture2D* native = Native(wrapper);
         if (native != nullptr)
@@ -120,10 +126,15 @@ TEST_F(TextureIcalls, PixelsCrossBothWaysAndApplyCanDropReadability)
     EXPECT_FALSE(texture->get_isReadable());
     EXPECT_EQ(Native(texture)->GetSharedData(), nullptr);
     LogCapture capture;
-    EXPECT_EQ(texture->GetPixels32(0), nullptr);
-    EXPECT_EQ(texture->GetPixels32(0), nullptr);
-    EXPECT_EQ(capture.Count("is not readable, the texture memory can not be accessed from scripts"), 1u)
-        << "logged once per text";
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        ScriptingExceptionPtr raised = CatchManaged([&] { texture->GetPixels32(0); });
+        EXPECT_EQ(ExceptionClassName(raised), "RazezAraruz.DurezException");
+        EXPECT_NE(ExceptionMessage(raised).find(
+                      "is not readable, the texture memory can not be accessed from scripts"),
+                  std::string::npos);
+    }
+    EXPECT_TRUE(capture.entries().empty()) << "raised, not logged";
 }
 
 TEST_F(TextureIcalls, ScriptValuesTheDataCannotTakeAreRefused)
@@ -137,13 +148,58 @@ TEST_F(TextureIcalls, ScriptValuesTheDataCannotTakeAreRefused)
     texture->SetPixels32(three, 0);
     EXPECT_EQ(capture.Count("SetPixels32 called with invalid number of pixels in the array"), 1u);
     EXPECT_EQ(texture->GetPixels32(5), nullptr);
-    EXPECT_EQ(capture.Count("Invalid mip level"), 1u);
+    EXPECT_EQ(capture.Count("GetPixels32 failed: invalid miplevel, must be between 0 and 1"), 1u);
+    EXPECT_EQ(texture->GetPixels32(1), nullptr) << "the level equal to the mip count";
+    EXPECT_EQ(capture.Count("GetPixels32 failed: invalid miplevel"), 2u);
     EXPECT_FALSE(texture->Resize(16385, 4));
     EXPECT_EQ(capture.Count("Texture has out of range width / height"), 1u);
     EXPECT_EQ(texture->get_width(), 2);
     ScriptingExceptionPtr raised = CatchManaged([&] { NewTexture(-1, 4, kTexFormatRGBA32, false); });
     EXPECT_EQ(ExceptionClassName(raised), "System.ArgumentException");
 }
+// Reading back: the raw bytes, a block of a level and a whole level; a texture that is no longer
+// readable gives an empty byte array (logged) and raises on GetPixels; sizes past 32 bits, or past
+// the level, give null.
+TEST_F(TextureIcalls, RawBytesAndBlocksReadBackAndUnreadableTexturesRefuse)
+{
+    ManagedTexture2D* texture = NewTexture(8, 2, kTexFormatRGBA32, true);
+    texture->SetPixel(0, 0, RazezAraruz::Color{1.0f, 0.0f, 0.0f, 1.0f});
+    ::Texture2D* native = Native(texture);
+    const SharedTextureData& data = *native->GetSharedData();
+    scripting::Array* raw = texture->GetRawTextureData();
+    ASSERT_NE(raw, nullptr);
+    ASSERT_EQ(scripting::ArrayLength(raw), data.imageData.size());
+    EXPECT_EQ(
+        std::memcmp(scripting::ArrayElementAddress(raw, 0), data.imageData.data(), data.imageData.size()), 0);
+
+    scripting::Array* top = texture->GetPixelsTop();
+    ASSERT_NE(top, nullptr);
+    ASSERT_EQ(scripting::ArrayLength(top), 16u);
+    EXPECT_EQ(static_cast<const RazezAraruz::Color*>(scripting::ArrayElementAddress(top, 0))->r, 1.0f);
+    scripting::Array* level3 = texture->GetPixelsOfLevel(3);
+    ASSERT_NE(level3, nullptr);
+    EXPECT_EQ(scripting::ArrayLength(level3), 1u) << "8 x 2 at level 3 is a block of 1 x 1";
+    ASSERT_NE(texture->GetPixelsBlock(2, 0, 3, 2, 0), nullptr);
+    EXPECT_EQ(scripting::ArrayLength(texture->GetPixelsBlock(2, 0, 3, 2, 0)), 6u);
+    LogCapture capture;
+    EXPECT_EQ(texture->GetPixelsBlock(0, 0, 65536, 65536, 0), nullptr) << "the pixel count overflows";
+    EXPECT_EQ(texture->GetPixelsBlock(0, 0, 9, 1, 0), nullptr);
+    EXPECT_EQ(capture.Count("GetPixels block of 9x1 is larger than mip level 0 (8x2)"), 1u);
+
+    texture->Apply(false, true);
+    scripting::Array* none = texture->GetRawTextureData();
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(scripting::ArrayLength(none), 0u);
+    EXPECT_EQ(
+        capture.Count("Texture needs to be marked as Read/Write to be able to GetRawTextureData in player"),
+        1u);
+    ScriptingExceptionPtr raised = CatchManaged([&] { texture->GetPixelsTop(); });
+    EXPECT_EQ(ExceptionClassName(raised), "RazezAraruz.DurezException");
+    EXPECT_NE(
+        ExceptionMessage(raised).find("is not readable, the texture memory can not be accessed from scripts"),
+        std::string::npos);
+}
+
 // The volume, array and cube kinds made from a graphics format: the engine texture of that kind and
 // colour space, the volume's members, and a creation the engine refuses leaving no object behind.
 TEST_F(TextureIcalls, VolumesArraysAndCubesAreMadeFromAGraphicsFormat)
@@ -155,8 +211,10 @@ TEST_F(TextureIcalls, VolumesArraysAndCubesAreMadeFromAGraphicsFormat)
     const int linear = GetGraphicsFormat(kTexFormatRGBA32, false);
     const int srgb = GetGraphicsFormat(kTexFormatRGBA32, true);
     ASSERT_NE(linear, srgb);
+    caps.formatCaps[linear] = caps.formatCaps[srgb] = 1u; // sampled
 
-    auto* volume = static_cast<RazezAraruz::Texture3D*>(scripting::ObjectNew(RazezAraruz::Texture3D::ManagedClass()));
+    auto* volume =
+        static_cast<RazezAraruz::Texture3D*>(scripting::ObjectNew(RazezAraruz::Texture3D::ManagedClass()));
     volume->Construct(4, 4, 2, linear, 1);
     Object* native = ManagedRefToNativeOrThrow(ScriptingObjectPtr(volume));
     ASSERT_NE(native, nullptr);
@@ -167,7 +225,8 @@ TEST_F(TextureIcalls, VolumesArraysAndCubesAreMadeFromAGraphicsFormat)
     EXPECT_EQ(engineVolume.GetMipmapCount(), 3) << "flag bit 0 asks for the mip chain";
     EXPECT_TRUE(volume->get_isReadable());
     scripting::Exception* exception = nullptr;
-    scripting::Array* colors = scripting::ArrayNew(scripting::ManagedClassOf<RazezAraruz::Color>::Get(), 32, &exception);
+    scripting::Array* colors =
+        scripting::ArrayNew(scripting::ManagedClassOf<RazezAraruz::Color>::Get(), 32, &exception);
     ASSERT_NE(colors, nullptr);
     auto* values = static_cast<RazezAraruz::Color*>(scripting::ArrayElementAddress(colors, 0));
     for (int i = 0; i < 32; ++i)
@@ -182,8 +241,11 @@ TEST_F(TextureIcalls, VolumesArraysAndCubesAreMadeFromAGraphicsFormat)
     EXPECT_FALSE(volume->get_isReadable());
     EXPECT_TRUE(engineVolume.IsReleasedByScript());
     EXPECT_EQ(engineVolume.GetData(), nullptr) << "uploaded, then dropped";
+    ScriptingExceptionPtr unreadable = CatchManaged([&] { volume->SetPixels(colors, 0); });
+    EXPECT_EQ(ExceptionClassName(unreadable), "RazezAraruz.DurezException") << "no longer readable";
 
-    auto* cube = static_cast<RazezAraruz::Cubemap*>(scripting::ObjectNew(RazezAraruz::Cubemap::ManagedClass()));
+    auto* cube =
+        static_cast<RazezAraruz::Cubemap*>(scripting::ObjectNew(RazezAraruz::Cubemap::ManagedClass()));
     cube->Construct(8, srgb, 0);
     Object* nativeCube = ManagedRefToNativeOrThrow(ScriptingObjectPtr(cube));
     ASSERT_NE(nativeCube, nullptr);
@@ -193,16 +255,239 @@ TEST_F(TextureIcalls, VolumesArraysAndCubesAreMadeFromAGraphicsFormat)
 
     dynamic_array<Object*> before(kMemTempAlloc);
     FindAllObjectsOfType(::Texture2DArray::GetClassRuntimeType(), before, ObjectSortMode::kByInstanceID);
-    auto* array =
-        static_cast<RazezAraruz::Texture2DArray*>(scripting::ObjectNew(RazezAraruz::Texture2DArray::ManagedClass()));
-    array->Construct(4, 4, 2, linear, 0);
+    auto* array = static_cast<RazezAraruz::Texture2DArray*>(
+        scripting::ObjectNew(RazezAraruz::Texture2DArray::ManagedClass()));
+    ScriptingExceptionPtr refused = CatchManaged([&] { array->Construct(4, 4, 2, linear, 0); });
+    EXPECT_EQ(ExceptionClassName(refused), "RazezAraruz.DurezException");
     EXPECT_EQ(capture.Count("Texture2DArray is not supported on this platform/GPU"), 1u);
     dynamic_array<Object*> after(kMemTempAlloc);
     FindAllObjectsOfType(::Texture2DArray::GetClassRuntimeType(), after, ObjectSortMode::kByInstanceID);
     EXPECT_EQ(after.size(), before.size()) << "a refused creation leaves no texture behind";
     caps = saved;
 }
+
+// The classic-format constructors and the cube-array kind, on a device that samples every format
+// and has every texture kind.
+class ClassicFormatTextures : public TextureIcalls
+{
+protected:
+    void SetUp() override
+    {
+        TextureIcalls::SetUp();
+        saved = GetGraphicsCaps();
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.has3DTextures = caps.has2DArrayTextures = caps.hasCubeArrayTextures = true;
+        caps.maxTextureArraySlices = 64;
+        caps.maxTextureSize = 1024;
+        caps.npot = 2;
+        for (uint32_t& bits : caps.formatCaps)
+            bits = 0xFFFFFFFFu;
+    }
+    void TearDown() override
+    {
+        GetGraphicsCaps() = saved;
+        TextureIcalls::TearDown();
+    }
+    template <class Managed>
+    Managed* New()
+    {
+        return static_cast<Managed*>(scripting::ObjectNew(Managed::ManagedClass()));
+    }
+    // The engine texture behind a wrapper (destroyed with the test), or null.
+    template <class Native>
+    Native* Made(scripting::Object* wrapper)
+    {
+        Object* object = NativePtrFromManagedObject(ScriptingObjectPtr(wrapper));
+        if (object == nullptr || !object->Is<Native>())
+            return nullptr;
+        DestroyAtTearDown(object->GetInstanceID());
+        return static_cast<Native*>(object);
+    }
+    GraphicsCaps saved;
+};
 } // namespace
+
+TEST_F(ClassicFormatTextures, GraphicsFormatUtilityAnswersFromTheFormatTable)
+{
+    using Utility = RazezAraruz::Experimental::Rendering::GraphicsFormatUtility;
+    const struct
+    {
+        int textureFormat;
+        bool sRGB;
+    } cases[] = {{kTexFormatRGBA32, false},
+                 {kTexFormatRGBA32, true},
+                 {kTexFormatRGB24, true},
+                 {kTexFormatRGBAHalf, true},
+                 {kTexFormatAlpha8, false},
+                 {-3, false},
+                 {9999, true}};
+    for (const auto& c : cases)
+    {
+        const int graphics = Utility::GetGraphicsFormat(c.textureFormat, c.sRGB);
+        EXPECT_EQ(graphics, TextureFormatLinearGraphicsFormat(c.textureFormat) == 0
+                                ? 0
+                                : GetGraphicsFormat(TextureFormat(c.textureFormat), c.sRGB))
+            << c.textureFormat;
+        EXPECT_EQ(Utility::IsSRGBFormat(graphics), graphics != 0 && GraphicsFormatIsSRGB(graphics))
+            << c.textureFormat;
+        EXPECT_EQ(Utility::GetRenderTextureFormat(graphics), GraphicsFormatGetRenderTextureFormat(graphics));
+        EXPECT_FALSE(Utility::IsCrunchFormat(c.textureFormat));
+    }
+    EXPECT_TRUE(Utility::IsSRGBFormat(Utility::GetGraphicsFormat(kTexFormatRGBA32, true)));
+    EXPECT_FALSE(Utility::IsSRGBFormat(Utility::GetGraphicsFormat(kTexFormatRGBA32, false)));
+    EXPECT_EQ(Utility::GetGraphicsFormat(kTexFormatRGBAHalf, true),
+              Utility::GetGraphicsFormat(kTexFormatRGBAHalf, false))
+        << "a format without an sRGB form keeps its linear one";
+}
+
+TEST_F(ClassicFormatTextures, ClassicConstructorsChooseColourSpaceAndMipChain)
+{
+    auto* linearArray = New<RazezAraruz::Texture2DArray>();
+    linearArray->ConstructWithTextureFormat(8, 4, 3, kTexFormatRGBA32, true, true);
+    auto* srgbArray = New<RazezAraruz::Texture2DArray>();
+    srgbArray->ConstructWithTextureFormatSRGB(8, 4, 3, kTexFormatRGBA32, false);
+    auto* volume = New<RazezAraruz::Texture3D>();
+    volume->ConstructWithTextureFormat(4, 4, 4, kTexFormatRGBA32, true);
+    auto* cube = New<RazezAraruz::Cubemap>();
+    cube->ConstructWithTextureFormatOnly(8, kTexFormatRGBA32, true);
+    auto* cubes = New<RazezAraruz::CubemapArray>();
+    cubes->ConstructWithTextureFormatSRGB(4, 2, kTexFormatRGBA32, false);
+
+    const struct
+    {
+        const char* what;
+        Texture* native;
+        int colorSpace, mips, dimension;
+    } cases[] = {
+        {"linear array", Made<::Texture2DArray>(linearArray), 0, 4, kTexDim2DArray},
+        {"array, not linear", Made<::Texture2DArray>(srgbArray), 1, 1, kTexDim2DArray},
+        {"volume: never sRGB", Made<::Texture3D>(volume), 0, 3, kTexDim3D},
+        {"cubemap: never sRGB", Made<::Cubemap>(cube), 0, 4, kTexDimCube},
+        {"cube array, not linear", Made<::CubemapArray>(cubes), 1, 1, kTexDimCubeArray},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_NE(c.native, nullptr) << c.what;
+        EXPECT_EQ(c.native->GetStoredColorSpace(), c.colorSpace) << c.what;
+        EXPECT_EQ(c.native->GetMipmapCount(), c.mips) << c.what;
+        EXPECT_EQ(c.native->GetDimension(), c.dimension) << c.what;
+    }
+    EXPECT_EQ(static_cast<::Texture2DArray*>(cases[0].native)->GetSliceCount(), 3);
+    EXPECT_EQ(cubes->get_cubemapCount(), 2);
+    EXPECT_EQ(cubes->get_dimension(), kTexDimCubeArray);
+}
+
+TEST_F(ClassicFormatTextures, RefusedCreationRaisesAndAnUnsupportedFormatOnlyLogs)
+{
+    LogCapture capture;
+    // Classic formats: a creation the engine refuses raises DurezException.
+    const std::function<void()> refused[] = {
+        [&] {
+            New<RazezAraruz::Texture2DArray>()->ConstructWithTextureFormat(8, 8, 65, kTexFormatRGBA32, false,
+                                                                           true);
+        },
+        [&] { New<RazezAraruz::Texture3D>()->ConstructWithTextureFormat(8, 8, 4, kTexFormatDXT1, false); },
+        [&]
+        { New<RazezAraruz::Cubemap>()->ConstructWithTextureFormat(20000, kTexFormatRGBA32, false, nullptr); },
+        [&] {
+            New<RazezAraruz::CubemapArray>()->ConstructWithTextureFormat(8, 11, kTexFormatRGBA32, false,
+                                                                         true);
+        },
+        [&] {
+            New<RazezAraruz::Texture2DArray>()->Construct(8, 8, 0, GetGraphicsFormat(kTexFormatRGBA32, false),
+                                                          0);
+        },
+    };
+    for (const auto& create : refused)
+    {
+        ScriptingExceptionPtr raised = CatchManaged(create);
+        EXPECT_EQ(ExceptionClassName(raised), "RazezAraruz.DurezException");
+    }
+    EXPECT_EQ(capture.Count("Texture2DArray has out of range depth (got 65 max supported 64)"), 1u);
+    EXPECT_EQ(capture.Count("Texture3D does not support compressed formats"), 1u);
+    EXPECT_EQ(capture.Count("TextureCubeArray has out of range cubemap count (got 11 max supported 10)"), 1u);
+
+    // A graphics format the device cannot sample: logged with the texture, no texture, nothing raised.
+    const int format = GetGraphicsFormat(kTexFormatRGBAFloat, false);
+    GetGraphicsCaps().formatCaps[format] = 0;
+    auto* cube = New<RazezAraruz::Cubemap>();
+    ScriptingExceptionPtr raised = CatchManaged([&] { cube->Construct(8, format, 0); });
+    EXPECT_EQ(raised, nullptr);
+    EXPECT_EQ(NativePtrFromManagedObject(ScriptingObjectPtr(cube)), nullptr);
+    const std::string logged =
+        "was not created: the device cannot sample graphics format " + std::to_string(format);
+    EXPECT_EQ(capture.Count(logged.c_str()), 1u);
+}
+
+TEST_F(ClassicFormatTextures, ApplyOfATextureNoLongerReadableRaises)
+{
+    auto* volume = New<RazezAraruz::Texture3D>();
+    volume->ConstructWithTextureFormat(2, 2, 2, kTexFormatRGBA32, false);
+    auto* cubes = New<RazezAraruz::CubemapArray>();
+    cubes->Construct(4, 1, GetGraphicsFormat(kTexFormatRGBA32, false), 0);
+    ::CubemapArray* native = Made<::CubemapArray>(cubes);
+    ASSERT_NE(native, nullptr);
+    Made<::Texture3D>(volume)->SetName("cloud");
+    ASSERT_NE(native->GetData(), nullptr);
+    EXPECT_EQ(native->GetData()[native->GetDataSize() - 1], 0xFF) << "a new cube array reads back 0xFF";
+    EXPECT_TRUE(cubes->get_isReadable());
+    cubes->Apply(false, true);
+    EXPECT_FALSE(cubes->get_isReadable());
+    EXPECT_TRUE(native->IsReleasedByScript());
+    volume->Apply(false, true);
+    for (const std::function<void()>& apply : {std::function<void()>([&] { volume->ApplyAll(); }),
+                                               std::function<void()>([&] { cubes->ApplyAll(); })})
+    {
+        ScriptingExceptionPtr raised = CatchManaged(apply);
+        EXPECT_EQ(ExceptionClassName(raised), "RazezAraruz.DurezException");
+    }
+    ScriptingExceptionPtr named = CatchManaged([&] { volume->Apply(true, false); });
+    EXPECT_EQ(ExceptionMessage(named).find("Texture 'cloud' is not readable"), 0u) << ExceptionMessage(named);
+    ScriptingExceptionPtr none =
+        CatchManaged([] { RazezAraruz::Texture::CreateNonReadableException(nullptr); });
+    EXPECT_EQ(ExceptionClassName(none), "System.NullReferenceException");
+    // A texture's size and kind are fixed: the base's setters raise.
+    RazezAraruz::Texture* base = volume;
+    for (const std::function<void()>& set : {std::function<void()>([&] { base->set_width(4); }),
+                                             std::function<void()>([&] { base->set_height(4); }),
+                                             std::function<void()>([&] { base->set_dimension(2); })})
+        EXPECT_EQ(ExceptionClassName(CatchManaged(set)), "System.NotImplementedException");
+    EXPECT_EQ(volume->get_width(), 2);
+}
+
+TEST_F(ClassicFormatTextures, FormatSupportNeedsTheUsageBitAndAFormatForTheUsage)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const int rgba = GetGraphicsFormat(kTexFormatRGBA32, false);
+    // A depth format has no texture format; an integer-only format may have no render-texture format.
+    int noTexture = 0;
+    for (int f = 1; f < kGraphicsFormatCount && noTexture == 0; ++f)
+        if (GraphicsFormatGetTextureFormat(f) == 0 &&
+            GraphicsFormatGetRenderTextureFormat(f) != kRenderTextureFormatNone)
+            noTexture = f;
+    int noTarget = 0;
+    for (int f = 1; f < kGraphicsFormatCount && noTarget == 0; ++f)
+        if (GraphicsFormatGetTextureFormat(f) != 0 &&
+            GraphicsFormatGetRenderTextureFormat(f) == kRenderTextureFormatNone)
+            noTarget = f;
+    ASSERT_NE(noTexture, 0);
+    ASSERT_NE(noTarget, 0);
+    caps.formatCaps[rgba] = 1u << 3;
+    const struct
+    {
+        int format, usage;
+        bool supported;
+    } cases[] = {
+        {0, 0, false},         {0, 3, false},         {0, 13, false},        {rgba, 3, true},
+        {rgba, 0, false},      {noTexture, 0, false}, {noTexture, 1, false}, {noTexture, 3, true},
+        {noTarget, 3, false},  {noTarget, 8, false},  {noTarget, 0, true},   {noTarget, 13, true},
+        {noTexture, 13, true}, {noTarget, 2, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RazezAraruz::SystemInfo::IsFormatSupported(c.format, c.usage), c.supported)
+            << "format " << c.format << " usage " << c.usage;
+}
+
 } // namespace enginetests
 
 namespace enginetests
@@ -233,8 +518,8 @@ protected:
     }
     RazezAraruz::RenderTexture* NewRenderTexture()
     {
-        auto* wrapper =
-            static_cast<RazezAraruz::RenderTexture*>(scripting::ObjectNew(RazezAraruz::RenderTexture::ManagedClass()));
+        auto* wrapper = static_cast<RazezAraruz::RenderTexture*>(
+            scripting::ObjectNew(RazezAraruz::RenderTexture::ManagedClass()));
         wrapper->Construct();
         if (::RenderTexture* native = NativeOf(wrapper))
             DestroyAtTearDown(native->GetInstanceID());
@@ -243,7 +528,8 @@ protected:
     static ::RenderTexture* NativeOf(RazezAraruz::RenderTexture* wrapper)
     {
         Object* object = NativePtrFromManagedObject(ScriptingObjectPtr(wrapper));
-        return object != nullptr && object->Is<::RenderTexture>() ? static_cast<::RenderTexture*>(object) : nullptr;
+        return object != nullptr && object->Is<::RenderTexture>() ? static_cast<::RenderTexture*>(object)
+                                                                  : nullptr;
     }
     GraphicsCaps formats;
     RenderTextureCaps caps;
@@ -268,7 +554,8 @@ TEST_F(RenderTextureIcalls, MembersReachTheEngineTextureUntilItIsCreated)
     EXPECT_EQ(d.height, 32);
     EXPECT_EQ(d.colorFormat, 2);
     EXPECT_EQ(d.depthBufferBits, kDepthFormat16);
-    EXPECT_EQ(uint32_t(d.flags), kRTFlagMipMap | kRTFlagRandomWrite | kRTFlagCreatedFromScript | kRTFlagDefault);
+    EXPECT_EQ(uint32_t(d.flags),
+              kRTFlagMipMap | kRTFlagRandomWrite | kRTFlagCreatedFromScript | kRTFlagDefault);
     EXPECT_EQ(texture->get_width(), 64);
 
     ASSERT_TRUE(texture->Create());
@@ -282,7 +569,8 @@ TEST_F(RenderTextureIcalls, MembersReachTheEngineTextureUntilItIsCreated)
     texture->set_descriptor(changed);
     EXPECT_EQ(capture.Count("Setting width of already created render texture is not supported!"), 1u);
     EXPECT_EQ(capture.Count("Setting volume depth of already created render texture is not supported!"), 1u);
-    EXPECT_EQ(capture.Count("Setting render texture desc of already created render texture is not supported!"), 1u);
+    EXPECT_EQ(
+        capture.Count("Setting render texture desc of already created render texture is not supported!"), 1u);
     EXPECT_EQ(texture->get_descriptor().width, 64);
     texture->DiscardContents(true, true);
     texture->Release();
@@ -319,7 +607,8 @@ TEST_F(RenderTextureIcalls, TemporariesComeFromThePoolByDescriptor)
     EXPECT_TRUE(native->IsCreated());
     EXPECT_EQ(native->GetDataWidth(), 32);
     RazezAraruz::RenderTexture::ReleaseTemporary(first);
-    EXPECT_EQ(RazezAraruz::RenderTexture::GetTemporary(d), first) << "the same wrapper for the pooled texture";
+    EXPECT_EQ(RazezAraruz::RenderTexture::GetTemporary(d), first)
+        << "the same wrapper for the pooled texture";
 
     LogCapture capture;
     const struct
@@ -331,7 +620,8 @@ TEST_F(RenderTextureIcalls, TemporariesComeFromThePoolByDescriptor)
         {-1, kDepthFormat24, kTexDim2D, "Invalid RenderTextureFormat!"},
         {0, 3, kTexDim2D, "Invalid DepthBufferFormat!"},
         {0, kDepthFormat24, 9,
-         "Setting unsupported RenderTexture dimension 9 (only 2D, Cube, 3D, 2DArray, CubeArray are supported)"},
+         "Setting unsupported RenderTexture dimension 9 (only 2D, Cube, 3D, 2DArray, CubeArray are "
+         "supported)"},
     };
     for (const auto& c : refused)
     {
@@ -345,7 +635,8 @@ TEST_F(RenderTextureIcalls, TemporariesComeFromThePoolByDescriptor)
     EXPECT_EQ(GetRenderBufferManager().GetPooledTextureCount(), 1u);
     RazezAraruz::RenderTexture::ReleaseTemporary(nullptr);
     RazezAraruz::RenderTexture::ReleaseTemporary(NewRenderTexture());
-    EXPECT_EQ(capture.Count("Attempting to release a non-temporary RenderTexture as a temporary texture."), 1u);
+    EXPECT_EQ(capture.Count("Attempting to release a non-temporary RenderTexture as a temporary texture."),
+              1u);
     RazezAraruz::RenderTexture::ReleaseTemporary(first);
 }
 } // namespace enginetests

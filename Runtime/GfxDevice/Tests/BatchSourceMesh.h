@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/GfxDevice/Formats/VertexLayout.h"
 #include "Runtime/GfxDevice/GeometryJobTypes.h"
-#include "Runtime/Graphics/VertexLayout.h"
 
 struct BatchSourceMesh
 {

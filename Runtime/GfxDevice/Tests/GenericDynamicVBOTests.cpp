@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/GfxDevice/Formats/VertexLayout.h"
 #include "Runtime/GfxDevice/GenericDynamicVBO.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/threaded/Tests/RecordingGfxDevice.h"
-#include "Runtime/Graphics/VertexLayout.h"
 #include "Tests/LogCapture.h"
 
 namespace

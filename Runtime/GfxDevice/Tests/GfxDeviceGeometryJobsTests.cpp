@@ -11,11 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/GfxDevice/BuiltinComputeShader.h"
+#include "Runtime/GfxDevice/Formats/VertexLayout.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Tests/BatchSourceMesh.h"
 #include "Runtime/GfxDevice/Tests/MemoryGfxDevice.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
-#include "Runtime/Graphics/VertexLayout.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Tests/LogCapture.h"

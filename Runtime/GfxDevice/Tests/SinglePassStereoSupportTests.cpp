@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/SinglePassStereoSupport.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 #include "Tests/LogCapture.h"
 
 namespace

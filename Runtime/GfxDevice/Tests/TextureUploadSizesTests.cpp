@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/GfxDevice/Formats/TextureImageSizes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/TextureImageSizes.h"
 
 TEST(TextureUploadSizesTest, ChosenLevelsAndOffsets)
 {

@@ -565,7 +565,7 @@ private:
     class MemoryPool* m_ReadbackPool = nullptr;
     InternalClearPrograms* m_ClearPrograms = nullptr;
     TextureID m_RandomWriteTextures[8] = {};
-    ComputeBuffer* m_RandomWriteBuffers[8] = {};
+    ComputeBufferID m_RandomWriteBuffers[8] = {}; // the compute buffers' ids (0: none)
 };
 
 // A compute kernel of the Metal device: its pipeline and thread-group size.

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <new>
 
+#include "Runtime/GfxDevice/Formats/GraphicsFormatInfo.h"
+#include "Runtime/GfxDevice/Formats/ImageBlit.h"
+#include "Runtime/GfxDevice/Formats/TextureFormat.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalFormats.h"
 #include "Runtime/GfxDevice/metal/MetalTextures.h"
-#include "Runtime/Graphics/GraphicsFormatInfo.h"
-#include "Runtime/Graphics/ImageBlit.h"
-#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/MemoryPool.h"
 
@@ -20,6 +20,7 @@ namespace
 {
 constexpr int32_t kPending = 1;
 constexpr int32_t kDone = 0;
+constexpr int32_t kMaxReadbackTextureKind = 5;
 
 bool Inside(int64_t start, int64_t count, int64_t limit)
 {
@@ -94,8 +95,17 @@ void GfxDeviceMetal::MetalRequestReadback(AsyncReadbackDataMetal& record,
         MetalWaitReadback(&record, true);
     record.request = request;
     AsyncReadbackDataMetal* target = &record;
-    if (request.buffer != nullptr)
+    // Kind 0 is a buffer, 1 to 5 a texture of that dimension minus one; any other kind is refused
+    // without GPU work.
+    if (request.dimension < 0 || request.dimension > kMaxReadbackTextureKind)
     {
+        record.SetStatus(kGfxAsyncReadbackFailed);
+        return;
+    }
+    if (request.dimension == 0)
+    {
+        if (request.buffer == nullptr)
+            return; // no buffer to read: the status stays as it was
         BufferMetal& buffer = *static_cast<BufferMetal*>(static_cast<GfxBuffer*>(request.buffer));
         const uint64_t dataBytes =
             buffer.length > buffer.counterOffset ? buffer.length - buffer.counterOffset : 0;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Runtime/GfxDevice/ActiveColorGamut.h"
+#include "Runtime/GfxDevice/Formats/GraphicsFormatCounts.h"
+#include "Runtime/GfxDevice/Formats/GraphicsFormatInfo.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/ActiveColorGamut.h"
-#include "Runtime/Graphics/GraphicsFormatCounts.h"
-#include "Runtime/Graphics/GraphicsFormatInfo.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace

@@ -3,9 +3,11 @@
 // a pass becomes the next pass's load actions instead).
 
 #include <cstring>
+#include <vector>
 
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
+#include "Runtime/GfxDevice/metal/MetalConstantBuffers.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 const char kMetalInternalClearSource[] =
@@ -62,6 +64,16 @@ void ClearLayout(GpuParameterLayout& layout)
 }
 } // namespace
 
+namespace
+{
+struct SavedConstantBuffer
+{
+    int32_t nameId;
+    int32_t size;
+    std::vector<uint8_t> bytes;
+};
+} // namespace
+
 struct GfxDeviceMetal::InternalClearPrograms
 {
     GpuProgramMetal vertex;
@@ -110,6 +122,20 @@ void GfxDeviceMetal::MetalClearByDraw(uint32_t clearFlags, const ColorRGBAf& col
     const Matrix4x4f world = m_State.world;
     const Matrix4x4f view = m_State.builtins.matrices[kBuiltinMatrixView];
     const Matrix4x4f projection = m_State.projectionAsSet;
+    // Binding the clear programs drops the constant-buffer records; their values are kept to be
+    // written again once the programs are back (the old regions stay intact: writes copy on write).
+    std::vector<SavedConstantBuffer> savedBuffers;
+    for (size_t i = 0; i < m_ConstantBuffers->Records().size(); ++i)
+    {
+        const MetalCBRecord& record = m_ConstantBuffers->Records()[i];
+        const MetalCBBlockState state = m_ConstantBuffers->Block(record.block).state;
+        if (state == MetalCBBlockState::Idle || state == MetalCBBlockState::LayoutNeeded)
+            continue; // laid out but never written: nothing to keep
+        if (const uint8_t* bytes = m_ConstantBuffers->RecordBytes(int(i));
+            bytes != nullptr && record.size > 0)
+            savedBuffers.push_back(
+                {record.nameId, record.size, std::vector<uint8_t>(bytes, bytes + record.size)});
+    }
 
     const GpuProgram* clearPrograms[2] = {&p.vertex, &p.fragment};
     MetalShaderBind binds[2];
@@ -164,4 +190,10 @@ void GfxDeviceMetal::MetalClearByDraw(uint32_t clearFlags, const ColorRGBAf& col
     for (int i = 0; i < kMetalProgramStages; ++i)
         restored[i] = programs[i];
     SetShadersThreadable(restored, saved, kMetalProgramStages);
+    for (const SavedConstantBuffer& buffer : savedBuffers)
+    {
+        const int record = m_ConstantBuffers->Find(buffer.nameId, buffer.size);
+        if (record >= 0)
+            m_ConstantBuffers->Write(record, 0, buffer.bytes.data(), uint32_t(buffer.bytes.size()));
+    }
 }

@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/metal/MetalTextureState.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/GfxDevice/ComputeBufferTypes.h"
 
 namespace
 {
@@ -251,7 +252,7 @@ void GfxDeviceMetal::SetRandomWriteTargetTexture(int index, TextureID texture)
     }
     m_RandomWriteHighest = std::max(m_RandomWriteHighest, index);
     m_RandomWriteTextures[index] = texture;
-    m_RandomWriteBuffers[index] = nullptr;
+    m_RandomWriteBuffers[index] = 0;
 }
 
 void GfxDeviceMetal::SetRandomWriteTargetBuffer(int index, ComputeBuffer* buffer)
@@ -262,7 +263,9 @@ void GfxDeviceMetal::SetRandomWriteTargetBuffer(int index, ComputeBuffer* buffer
         return;
     }
     m_RandomWriteHighest = std::max(m_RandomWriteHighest, index);
-    m_RandomWriteBuffers[index] = buffer;
+    // Kept by id: the draws look the device buffer up when they bind it.
+    m_RandomWriteBuffers[index] =
+        buffer != nullptr && buffer->gpuBuffer != nullptr ? buffer->gpuBuffer->computeId : 0;
     m_RandomWriteTextures[index] = kNoTextureID;
 }
 
@@ -271,7 +274,7 @@ void GfxDeviceMetal::ClearRandomWriteTargets()
     for (int i = 0; i < 8; ++i)
     {
         m_RandomWriteTextures[i] = kNoTextureID;
-        m_RandomWriteBuffers[i] = nullptr;
+        m_RandomWriteBuffers[i] = 0;
     }
     m_RandomWriteHighest = -1;
 }

@@ -261,6 +261,21 @@ void MetalConstantBufferSet::BindRecord(const MetalCBRecord& record, MetalBuffer
             MetalBindBuffer(bindings, commands, stage, record.bindSlot[stage], block.buffer, offset, false);
 }
 
+void MetalConstantBufferSet::BindStageOnCompute(int stage, mtl::ComputeCommandEncoder& encoder) const
+{
+    if (stage < 0 || stage >= kMetalCBStages)
+        return;
+    for (const MetalCBRecord& r : m_Records)
+    {
+        const MetalCBBlock& block = m_Blocks[r.block];
+        if (r.bindSlot[stage] < 0 || !block.buffer || block.state == MetalCBBlockState::Idle ||
+            block.state == MetalCBBlockState::LayoutNeeded)
+            continue;
+        encoder.setBuffer(block.buffer, block.bufferOffset + block.start + r.offset,
+                          uint32_t(r.bindSlot[stage]));
+    }
+}
+
 void MetalConstantBufferSet::BindAllWritten(MetalBufferBindings& bindings, MetalCommandState& commands)
 {
     // A block whose buffers were added but never written is laid out too: its programs read it.

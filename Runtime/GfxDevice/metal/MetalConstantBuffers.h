@@ -112,6 +112,9 @@ public:
     // Binds every record whose block was written or needs a rebind; those blocks become bound.
     void BindAllWritten(MetalBufferBindings& bindings, MetalCommandState& commands);
     void BindDesignated(MetalBufferBindings& bindings, MetalCommandState& commands);
+    // Sets every written record that `stage` (of the six) uses on `encoder` at its slot for that
+    // stage: a vertex program's patch kernel reads the vertex stage's constant buffers this way.
+    void BindStageOnCompute(int stage, mtl::ComputeCommandEncoder& encoder) const;
     void ClearRecords();
     void FrameBegin();
     void CommandBufferCommitted();

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "Runtime/GfxDevice/SinglePassStereoSupport.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
@@ -200,6 +201,21 @@ int GfxDeviceMetal::VertexStreamBase() const
     return base;
 }
 
+namespace
+{
+// The per-draw pair (the instancing constants and the stereo eye index) shares block 4 and is bound
+// together; the stereo matrices of both eyes are the third designated buffer, in block 0.
+MetalCBRole ConstantBufferRole(const ConstantBufferLayout& cb)
+{
+    if (cb.kind == kConstantBufferInstancing)
+        return MetalCBRole::Designated;
+    if (cb.kind == kConstantBufferStereoGlobals)
+        return cb.size == int32_t(sizeof(StereoGlobalsBlock)) ? MetalCBRole::DesignatedInBlock0
+                                                              : MetalCBRole::Designated;
+    return MetalCBRole::Ordinary;
+}
+} // namespace
+
 void GfxDeviceMetal::SetShadersThreadable(const GpuProgram* const* programs, const void* values,
                                           int stageCount)
 {
@@ -218,8 +234,7 @@ void GfxDeviceMetal::SetShadersThreadable(const GpuProgram* const* programs, con
             continue;
         for (const ConstantBufferLayout& cb : m_Layouts[s]->constantBuffers)
         {
-            const MetalCBRole role =
-                cb.kind == kConstantBufferOrdinary ? MetalCBRole::Ordinary : MetalCBRole::Designated;
+            const MetalCBRole role = ConstantBufferRole(cb);
             const int record = m_ConstantBuffers->Add(cb.nameId, cb.size, role, s + 1, cb.bindIndex);
             if (cb.kind == kConstantBufferInstancing)
                 m_InstancingRecord = record;
@@ -537,6 +552,19 @@ void GfxDeviceMetal::BeforeDrawCall()
     if (randomWrite)
         MetalApplyBindings(TextureState(), 2, MetalEncoderKind::Fragment, m_Commands.renderEncoder,
                            mtl::ComputeCommandEncoder(), MetalBindingRanges::New);
+    // Random-write buffers go to the fragment stage at their index; the draw writes them.
+    for (int i = 0; i <= m_RandomWriteHighest && i < 8; ++i)
+    {
+        if (m_RandomWriteBuffers[i] == 0)
+            continue;
+        const auto found = m_ComputeBuffers.find(m_RandomWriteBuffers[i]);
+        if (found == m_ComputeBuffers.end() || found->second == nullptr || !found->second->buffer)
+            continue;
+        BufferMetal& buffer = *found->second;
+        buffer.frame = MetalFrameCounter();
+        MetalBindBuffer(m_Bindings, m_Commands, 2, i, buffer.buffer, buffer.offset, false);
+        buffer.lastGpuWrite = m_Commands.commandBuffer;
+    }
     m_ConstantBuffers->BindAllWritten(m_Bindings, m_Commands);
     MetalFlushBufferBindings(m_Bindings, m_Commands, 1, 2);
 }
@@ -647,6 +675,11 @@ constexpr size_t kTessellationAlignment = 64;
 constexpr uint16_t kHalfOne = 0x3C00;
 } // namespace
 
+namespace
+{
+constexpr int kVertexConstantStage = 1; // the constant-buffer records' stage index of vertex programs
+} // namespace
+
 void GfxDeviceMetal::MetalDrawTessellated(const MetalDrawState& state, BufferMetal* indexBuffer,
                                           const VertexStreamSource* streams, int streamCount,
                                           const DrawBuffersRange* ranges, int rangeCount, int instanceShift)
@@ -701,6 +734,8 @@ void GfxDeviceMetal::MetalDrawTessellated(const MetalDrawState& state, BufferMet
 
         mtl::ComputeCommandEncoder compute = MetalEarlyComputeEncoder(m_Commands);
         compute.setComputePipelineState(kernel);
+        // The kernel runs the vertex program's own code: it reads the vertex stage's constant buffers.
+        m_ConstantBuffers->BindStageOnCompute(kVertexConstantStage, compute);
         compute.setBuffer(hull.buffer, hull.offset, tessSlot);
         compute.setBuffer(constants.buffer, constants.offset, tessSlot + 1);
         compute.setBuffer(factors.buffer, factors.offset, tessSlot + 2);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 
 namespace
 {

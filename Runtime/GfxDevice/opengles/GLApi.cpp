@@ -1,12 +1,16 @@
 #include "Runtime/GfxDevice/opengles/GLApi.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
 {
+constinit std::atomic<uint64_t> g_GLErrorsReported{0};
+constinit std::atomic<uint64_t> g_GLProgramFailures{0};
+
 const char* GLErrorText(GLenum error)
 {
     switch (error)
@@ -34,6 +38,7 @@ bool CheckGLError(const GLEntryPoints& gl, const char* label)
         const GLenum error = gl.glGetError();
         if (error == GL_NO_ERROR)
             return reported == 0;
+        g_GLErrorsReported.fetch_add(1, std::memory_order_relaxed);
         if (label != nullptr)
             ErrorStringMsg("%s: %s", label, GLErrorText(error));
         else
@@ -44,6 +49,19 @@ bool CheckGLError(const GLEntryPoints& gl, const char* label)
             return false;
         }
     }
+}
+
+GLProblemCounts GetGLProblemCounts()
+{
+    GLProblemCounts counts;
+    counts.glErrors = g_GLErrorsReported.load(std::memory_order_relaxed);
+    counts.programFailures = g_GLProgramFailures.load(std::memory_order_relaxed);
+    return counts;
+}
+
+void CountGLProgramFailure()
+{
+    g_GLProgramFailures.fetch_add(1, std::memory_order_relaxed);
 }
 
 void GLApi::Init(GLContextLevel level, GraphicsCaps& caps, GLProcResolver resolver, void* resolverUserData)
@@ -266,6 +284,8 @@ void GLApi::ResetState(GLuint defaultFramebuffer)
     if (m_Caps.hasSamplerObjects)
         for (int unit = 0; unit < units; ++unit)
             BindSampler(unit, 0);
+    if (m_Caps.hasVertexArrayObject)
+        BindVertexArray(m_ContextVertexArray);
     gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
     gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     ResetBufferState();

@@ -38,6 +38,17 @@ struct StencilStateGLES
 inline constexpr int kGLErrorReportLimit = 10;
 bool CheckGLError(const GLEntryPoints& gl, const char* label);
 
+// What the OpenGL ES device has logged since the process started, for a tool whose run must fail
+// when it did: the GL errors CheckGLError reported, and the GLSL programs (compute and blit ones
+// included) that did not compile or link. Each is counted where its log line is written; any thread.
+struct GLProblemCounts
+{
+    uint64_t glErrors = 0;
+    uint64_t programFailures = 0;
+};
+GLProblemCounts GetGLProblemCounts();
+void CountGLProgramFailure();
+
 enum class GLFramebufferTarget : uint8_t
 {
     Draw = 0,
@@ -114,6 +125,14 @@ public:
     void BindDispatchIndirectBuffer(GLuint name);
     // Forgets the attribute shadow (after a vertex array object was bound).
     void InvalidateVertexInput();
+    // Vertex array objects (with hasVertexArrayObject and the entry points; else 0 and nothing):
+    // a new one, bound (GL knows a name only once it was bound); binding one; whether GL knows one.
+    GLuint GenVertexArray();
+    void BindVertexArray(GLuint name);
+    bool IsVertexArray(GLuint name) const;
+    // The current context's default vertex array, which ResetState binds (0: none).
+    void SetContextVertexArray(GLuint name) { m_ContextVertexArray = name; }
+    GLuint ContextVertexArray() const { return m_ContextVertexArray; }
     // glGenBuffers, bind, glBufferData; the new name.
     GLuint CreateBuffer(int targetIndex, size_t size, const void* data, GLenum usageHint);
     // Re-specifies the storage of `name` (orphaning the old one); answers the name.
@@ -149,7 +168,8 @@ public:
 
     // Brings GL and the shadow to the defaults (depth test on with always and no writes, blending,
     // stencil, polygon offset and scissor off, back-face culling, clockwise front faces, texture 0
-    // on every unit, program 0, `defaultFramebuffer` bound for drawing and 0 for reading).
+    // on every unit, program 0, `defaultFramebuffer` bound for drawing and 0 for reading, the
+    // context's vertex array bound).
     void ResetState(GLuint defaultFramebuffer);
     // Whether setters filter against the shadow (off while ResetState runs; tests may turn it off).
     bool CacheEnabled() const { return m_CacheEnabled; }
@@ -187,6 +207,7 @@ private:
     VertexAttribRecord m_VertexAttrib[kMaxVertexAttribs];
     uint32_t m_EnabledAttribMask = 0;
     uint64_t m_VertexInputSerial = 0;
+    GLuint m_ContextVertexArray = 0;
     bool m_ProgramUsesTessellation = false;
     uint32_t m_ClipDistanceMask = 0;
     bool m_DrawStateChanged = false;

@@ -19,6 +19,10 @@ bool HasCompute()
 {
     return (GetGraphicsCaps().shaderCaps & 0x4000) != 0;
 }
+bool VertexArraysAvailable(const GraphicsCapsGLES& caps, const GLEntryPoints& gl)
+{
+    return caps.hasVertexArrayObject && gl.glGenVertexArrays != nullptr && gl.glBindVertexArray != nullptr;
+}
 }  // namespace
 
 void GLApi::ResetBufferState()
@@ -115,6 +119,29 @@ void GLApi::InvalidateVertexInput()
     m_EnabledAttribMask = 0;
     m_BufferBinding[0] = 0;
     ++m_VertexInputSerial;
+}
+
+GLuint GLApi::GenVertexArray()
+{
+    if (!VertexArraysAvailable(m_Caps, m_Entry.gl))
+        return 0;
+    GLuint name = 0;
+    m_Entry.gl.glGenVertexArrays(1, &name);
+    BindVertexArray(name);
+    return name;
+}
+
+void GLApi::BindVertexArray(GLuint name)
+{
+    if (!VertexArraysAvailable(m_Caps, m_Entry.gl))
+        return;
+    m_Entry.gl.glBindVertexArray(name);
+    InvalidateVertexInput();
+}
+
+bool GLApi::IsVertexArray(GLuint name) const
+{
+    return name != 0 && m_Entry.gl.glIsVertexArray != nullptr && m_Entry.gl.glIsVertexArray(name) == GL_TRUE;
 }
 
 void GLApi::BindUniformBuffer(int index, GLuint name)

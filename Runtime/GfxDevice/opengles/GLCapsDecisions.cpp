@@ -3,6 +3,7 @@
 // when the context is not clamped). Those are rows of one table; the few with their own rules
 // follow it in code.
 #include <algorithm>
+#include <iterator>
 
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/Utilities/CommandLine.h"
@@ -17,6 +18,7 @@ constexpr uint32_t Levels(int first, int last)
     return mask;
 }
 constexpr uint32_t kNone = 0;
+constexpr GLenum kGLStereo = 0x0C33; // desktop GL only
 constexpr uint32_t kES2 = Levels(1, 1);
 constexpr uint32_t kNotES2 = Levels(2, 12);
 constexpr uint32_t kES3x = Levels(2, 4);
@@ -29,12 +31,14 @@ enum class Clamp : uint8_t
     SkipsExtensions,  // clamped: the extensions count as absent
 };
 
+constexpr size_t kMaxRuleExtensions = 5;
+
 struct CapRule
 {
     bool GraphicsCapsGLES::*member;
     uint32_t levels;  // levels that always have it
     Clamp clamp;
-    const char* extensions[4];  // any one grants it (null-terminated early)
+    const char* extensions[kMaxRuleExtensions]; // any one grants it (null-terminated early)
 };
 
 constexpr CapRule kRules[] = {
@@ -42,41 +46,73 @@ constexpr CapRule kRules[] = {
     {&GraphicsCapsGLES::hasDebugLabels, kNone, Clamp::Ignored, {"GL_EXT_debug_label"}},
     {&GraphicsCapsGLES::hasDepthNonlinearNV, kNone, Clamp::SkipsExtensions, {"GL_NV_depth_nonlinear"}},
     {&GraphicsCapsGLES::hasCoverageSampleNV, kNone, Clamp::SkipsExtensions, {"GL_NV_coverage_sample"}},
-    {&GraphicsCapsGLES::hasDrawIndirect, Levels(7, 12) | Levels(3, 4), Clamp::SkipsExtensions,
+    {&GraphicsCapsGLES::hasDrawIndirect,
+     Levels(7, 12) | Levels(3, 4),
+     Clamp::SkipsExtensions,
      {"GL_ARB_draw_indirect"}},
-    {&GraphicsCapsGLES::hasDrawBaseVertex, kDesktop, Clamp::SkipsExtensions,
-     {"GL_EXT_draw_elements_base_vertex", "GL_OES_draw_elements_base_vertex", "GL_ARB_draw_elements_base_vertex"}},
-    {&GraphicsCapsGLES::hasMultiSampleAutoResolve, kNone, Clamp::SkipsExtensions,
+    {&GraphicsCapsGLES::hasDrawBaseVertex,
+     kDesktop,
+     Clamp::SkipsExtensions,
+     {"GL_EXT_draw_elements_base_vertex", "GL_OES_draw_elements_base_vertex",
+      "GL_ARB_draw_elements_base_vertex"}},
+    {&GraphicsCapsGLES::hasMultiSampleAutoResolve,
+     kNone,
+     Clamp::SkipsExtensions,
      {"GL_EXT_multisampled_render_to_texture", "GL_IMG_multisampled_render_to_texture"}},
     {&GraphicsCapsGLES::hasSRGBDecode, kNone, Clamp::SkipsExtensions, {"GL_EXT_texture_sRGB_decode"}},
-    {&GraphicsCapsGLES::hasTextureView, Levels(10, 12), Clamp::SkipsExtensions,
+    {&GraphicsCapsGLES::hasTextureView,
+     Levels(10, 12),
+     Clamp::SkipsExtensions,
      {"GL_ARB_texture_view", "GL_OES_texture_view", "GL_EXT_texture_view"}},
     {&GraphicsCapsGLES::hasMipLevelBias, kDesktop, Clamp::Ignored, {}},
     {&GraphicsCapsGLES::hasMipMaxLevel, kNotES2, Clamp::SkipsExtensions, {"GL_APPLE_texture_max_level"}},
     {&GraphicsCapsGLES::hasTextureBaseLevel, kNotES2, Clamp::Ignored, {}},
-    {&GraphicsCapsGLES::hasMirrorOnce, Levels(11, 12), Clamp::SkipsExtensions,
-     {"GL_EXT_texture_mirror_clamp_to_edge", "GL_ARB_texture_mirror_clamp_to_edge", "GL_EXT_texture_mirror_clamp",
-      "GL_ATI_texture_mirror_once"}},
+    {&GraphicsCapsGLES::hasMirrorOnce,
+     Levels(11, 12),
+     Clamp::SkipsExtensions,
+     {"GL_EXT_texture_mirror_clamp_to_edge", "GL_ARB_texture_mirror_clamp_to_edge",
+      "GL_EXT_texture_mirror_clamp", "GL_ATI_texture_mirror_once"}},
     {&GraphicsCapsGLES::isESContext, Levels(1, 4), Clamp::Ignored, {}},
     {&GraphicsCapsGLES::has3DTextures, kNotES2, Clamp::Ignored, {"GL_OES_texture_3D"}},
     {&GraphicsCapsGLES::hasNativeCubeShadowMaps, kNotES2, Clamp::Ignored, {}},
-    {&GraphicsCapsGLES::hasTextureTargetQuery, Levels(12, 12), Clamp::SkipsExtensions,
+    {&GraphicsCapsGLES::hasTextureTargetQuery,
+     Levels(12, 12),
+     Clamp::SkipsExtensions,
      {"GL_EXT_direct_state_access", "GL_ARB_direct_state_access"}},
-    {&GraphicsCapsGLES::hasSamplerObjects, Levels(6, 12) | kES3x, Clamp::SkipsExtensions, {"GL_ARB_sampler_objects"}},
-    {&GraphicsCapsGLES::hasInternalFormatQuery2, Levels(10, 12), Clamp::SkipsExtensions,
+    {&GraphicsCapsGLES::hasSamplerObjects,
+     Levels(6, 12) | kES3x,
+     Clamp::SkipsExtensions,
+     {"GL_ARB_sampler_objects"}},
+    {&GraphicsCapsGLES::hasInternalFormatQuery2,
+     Levels(10, 12),
+     Clamp::SkipsExtensions,
      {"GL_ARB_internalformat_query2"}},
-    {&GraphicsCapsGLES::hasNativeDepthTexture, kNotES2, Clamp::Ignored,
-     {"GL_OES_depth_texture", "GL_GOOGLE_depth_texture", "WEBGL_depth_texture", "GL_WEBGL_depth_texture"}},
-    {&GraphicsCapsGLES::hasPackedDepthStencil, kNotES2, Clamp::Ignored,
+    {&GraphicsCapsGLES::hasNativeDepthTexture,
+     kNotES2,
+     Clamp::Ignored,
+     {"GL_OES_depth_texture", "GL_GOOGLE_depth_texture", "WEBGL_depth_texture", "GL_WEBGL_depth_texture",
+      "GL_ARB_depth_texture"}},
+    {&GraphicsCapsGLES::hasPackedDepthStencil,
+     kNotES2,
+     Clamp::Ignored,
      {"GL_OES_packed_depth_stencil", "GL_EXT_packed_depth_stencil"}},
-    {&GraphicsCapsGLES::hasScaledMultisampleResolve, kNone, Clamp::SkipsExtensions,
+    {&GraphicsCapsGLES::hasScaledMultisampleResolve,
+     kNone,
+     Clamp::SkipsExtensions,
      {"GL_EXT_framebuffer_multisample_blit_scaled"}},
     {&GraphicsCapsGLES::has24BitDepth, kNotES2, Clamp::Ignored, {"GL_OES_depth24"}},
-    {&GraphicsCapsGLES::hasClearDepthf, Levels(8, 12) | Levels(1, 4), Clamp::SkipsExtensions,
+    {&GraphicsCapsGLES::hasClearDepthf,
+     Levels(8, 12) | Levels(1, 4),
+     Clamp::SkipsExtensions,
      {"GL_ARB_DI2_compatibility"}},
     {&GraphicsCapsGLES::has32BitIndexBuffer, kVI3, Clamp::SkipsExtensions, {"GL_OES_element_index_uint"}},
-    {&GraphicsCapsGLES::hasMapBuffer, kDesktop, Clamp::SkipsExtensions, {"GL_OES_mapbuffer", "GL_ARB_vertex_buffer_object"}},
-    {&GraphicsCapsGLES::hasFlushMappedBufferRange, kVI3, Clamp::SkipsExtensions,
+    {&GraphicsCapsGLES::hasMapBuffer,
+     kDesktop,
+     Clamp::SkipsExtensions,
+     {"GL_OES_mapbuffer", "GL_ARB_vertex_buffer_object"}},
+    {&GraphicsCapsGLES::hasFlushMappedBufferRange,
+     kVI3,
+     Clamp::SkipsExtensions,
      {"GL_EXT_map_buffer_range", "GL_ARB_map_buffer_range"}},
     {&GraphicsCapsGLES::hasCopyBuffer, kVI3, Clamp::SkipsExtensions, {"GL_ARB_copy_buffer"}},
     {&GraphicsCapsGLES::hasVertexArrayObject, Levels(3, 12), Clamp::Ignored, {}},
@@ -84,7 +120,9 @@ constexpr CapRule kRules[] = {
     {&GraphicsCapsGLES::hasFenceSync, kNotES2, Clamp::Ignored, {}},
     {&GraphicsCapsGLES::hasUniformBuffers, kVI3, Clamp::SkipsExtensions, {"GL_ARB_uniform_buffer_object"}},
     {&GraphicsCapsGLES::hasBlendMinMax, kNotES2, Clamp::Ignored, {"GL_EXT_blend_minmax"}},
-    {&GraphicsCapsGLES::hasBlendAdvancedCoherent, kNone, Clamp::SkipsExtensions,
+    {&GraphicsCapsGLES::hasBlendAdvancedCoherent,
+     kNone,
+     Clamp::SkipsExtensions,
      {"GL_KHR_blend_equation_advanced_coherent", "GL_NV_blend_equation_advanced_coherent"}},
     {&GraphicsCapsGLES::hasPolygonMode, kDesktop, Clamp::Ignored, {}},
     {&GraphicsCapsGLES::hasProgramPointSize, kDesktop, Clamp::Ignored, {}},
@@ -92,6 +130,11 @@ constexpr CapRule kRules[] = {
     {&GraphicsCapsGLES::hasDepthClamp, kDesktop, Clamp::SkipsExtensions, {"GL_ARB_depth_clamp"}},
     {&GraphicsCapsGLES::hasMultisampleTextures, Levels(3, 4) | Levels(10, 12), Clamp::Ignored, {}},
     {&GraphicsCapsGLES::isGLES2, kES2, Clamp::Ignored, {}},
+    {&GraphicsCapsGLES::isES31OrAboveForShaders, Levels(3, 12), Clamp::Ignored, {}},
+    {&GraphicsCapsGLES::allocateAllMipsWithStorage,
+     kNotES2,
+     Clamp::SkipsExtensions,
+     {"GL_APPLE_texture_max_level"}},
 };
 
 bool HasAny(const GLEntryPointSet& api, const char* const* names, size_t count)
@@ -108,7 +151,7 @@ bool Decide(const GLEntryPointSet& api, const GraphicsCapsGLES& gles, const CapR
         return true;
     if (rule.clamp == Clamp::SkipsExtensions && gles.forceClamped)
         return false;
-    return HasAny(api, rule.extensions, 4);
+    return HasAny(api, rule.extensions, kMaxRuleExtensions);
 }
 
 bool In(int level, uint32_t mask)
@@ -166,6 +209,15 @@ void DecideSpecialRows(const GLEntryPointSet& api, GraphicsCapsGLES& gles)
                                  gles.versionStringMajor > 2;
     else
         gles.hasTextureStorage = false;
+    gles.hasTextureStorageDI2 = l == kGLContextLevelES20 && gles.hasTextureStorage;
+    gles.hasTextureBuffer =
+        In(l, Levels(10, 12)) || (In(l, Levels(3, 4)) && extFree("GL_EXT_texture_buffer"));
+    gles.hasStereoscopic = IsGLDesktopLevel(l) && GetInt(api, kGLStereo) == 1;
+    gles.stencilViaDepthAttachment =
+        l == kGLContextLevelES20 && gles.isAdreno && !ext("GL_OES_depth_texture_cube_map");
+    gles.hasStencilInDepthTexture =
+        gles.hasNativeDepthTexture && !gles.stencilViaDepthAttachment && gles.hasPackedDepthStencil;
+    gles.s3tcNeedsMutableStorage = gles.isVivante;
 
     const core::string& r = gles.rendererString;
     const bool oldRadeon = r.find("Radeon HD 2") != core::string::npos || r.find("Radeon HD 3") != core::string::npos ||
@@ -196,6 +248,17 @@ void DecideSpecialRows(const GLEntryPointSet& api, GraphicsCapsGLES& gles)
         gles.shaderCaps |= 0x8;
     if (gles.supportedRenderTargetCount >= 8)
         gles.shaderCaps |= 0x10;
+    gles.hasDrawBuffersNone =
+        IsGLDesktopLevel(l) && (!ext("GL_ARB_DI2_compatibility") || gles.isIntel || gles.isAMD);
+    gles.hasDI2CompatibilityNotIntel =
+        In(l, Levels(1, 4)) || (In(l, Levels(8, 12)) && !gles.isIntel) ||
+        (In(l, Levels(5, 7)) && extFree("GL_ARB_DI2_compatibility") && !gles.isIntel);
+    gles.hasVI3Compatibility = IsGLDesktopLevel(l) && ext("GL_ARB_VI3_compatibility");
+    gles.hasES31Compatibility = IsGLDesktopLevel(l) && ext("GL_ARB_VI3_1_compatibility");
+    // Half-float attributes are the one format whose support varies.
+    const uint32_t halfFloat = In(l, kVI3) || extFree("GL_OES_vertex_half_float") ? 10u : 0u;
+    const uint32_t masks[kGLVertexFormatCount] = {15, halfFloat, 15, 8, 8, 10, 10, 8, 8, 10, 10, 15, 15};
+    std::copy(std::begin(masks), std::end(masks), gles.vertexFormatDimensionMasks);
     gles.framebufferAttachTarget =
         gles.hasReadDrawFramebuffers && !gles.isVivante ? GL_DRAW_FRAMEBUFFER : GL_FRAMEBUFFER;
     gles.hasSeparateMRTBlend = In(l, Levels(7, 12)) || (In(l, Levels(5, 6)) && ext("GL_ARB_draw_buffers_blend"));
@@ -273,6 +336,10 @@ void DecideFeatureRows(const GLEntryPointSet& api, GraphicsCapsGLES& gles)
     const bool vi3 = In(l, kVI3) && !clamped;
     gles.hasMultiview = vi3 && ext("GL_OVR_multiview");
     gles.hasMultiSampledMultiview = vi3 && ext("GL_OVR_multiview_multisampled_render_to_texture");
+    gles.singlePassStereo = desktop                                       ? 1
+                            : gles.hasMultiview                           ? 3
+                            : gles.hasRenderTargetArrayIndexFromAnyShader ? 2
+                                                                          : 0;
     gles.hasDisjointTimerQuery =
         !(gles.isNVIDIA || gles.isTegra || gles.isAdreno) && extFree("GL_EXT_disjoint_timer_query");
     gles.hasTimerQuery = In(l, Levels(6, 12)) || extFree("GL_ARB_timer_query") || extFree("GL_NV_timer_query") ||

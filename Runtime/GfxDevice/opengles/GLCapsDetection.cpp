@@ -1,9 +1,13 @@
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
+#include "PlatformDependent/iPhonePlayer/CrashReport.h"
+#include "PlatformDependent/iPhonePlayer/Information/PlatformInformation.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/CommandLine.h"
@@ -15,6 +19,10 @@ namespace
 constexpr GLenum kGLMaxTransformFeedbackBuffers = 0x8E70;
 
 const GraphicsCapsGLES* g_CapsGLES = nullptr;
+constexpr int32_t kFirstTier1DeviceGeneration = 18;
+static_assert(kGLVertexFormatCount == kVertexFormatDimensionMaskCount);
+// SetGLExtensionListLogged.
+constinit std::atomic<bool> g_ExtensionListLogged{false};
 
 constexpr const char* kLegacyES2GPUs[] = {
     "Mali-200",      "Mali-300", "Mali-400", "Mali-450",       "Mali-470",    "PowerVR SGX",  "Adreno (TM) 2",
@@ -218,8 +226,12 @@ void FillSharedCaps(const GLEntryPointSet& api, const GraphicsCapsGLES& gles, Gr
     caps.hasDynamicResolution = false;
     // No wide-colour (extended-range) surfaces on this host's OpenGL ES.
     caps.hasWideColorGamut = false;
-    // The per-tier row follows a phone's device generation; this host has none.
-    caps.activeTier = 0;
+    // The per-tier row follows the phone's device generation: from generation 18 on, tier 1.
+    caps.activeTier = GetDeviceGeneration() >= kFirstTier1DeviceGeneration ? 1 : 0;
+    caps.videoMemoryMB = float(GetGraphicsMemoryEstimateMB());
+    caps.hasStereoscopic = gles.hasStereoscopic;
+    std::copy(std::begin(gles.vertexFormatDimensionMasks), std::end(gles.vertexFormatDimensionMasks),
+              caps.vertexFormatDimensionMasks);
     caps.usesOpenGLDepthConvention = true;
     caps.gles.level = gles.level;
     caps.gles.majorVersion = gles.majorVersion;
@@ -267,14 +279,22 @@ void DetectGLCaps(const GLEntryPointSet& api, GraphicsCaps& caps, GraphicsCapsGL
     LogStringMsg("Vendor:   %s\n", gles.vendorString.c_str());
     LogStringMsg("Version:  %s\n", gles.versionString.c_str());
     LogStringMsg("GLES:     %d\n", int(gles.versionStringMajor));
-    const core::string extensions = GetGLExtensionsString(api);
-    if (extensions.empty())
-        LogString("glGetString(GL_EXTENSIONS) - failure");
-    else
-        LogStringMsg("%s", extensions.c_str());
+    if (g_ExtensionListLogged.load(std::memory_order_relaxed))
+    {
+        const core::string extensions = GetGLExtensionsString(api);
+        if (extensions.empty())
+            LogString("glGetString(GL_EXTENSIONS) - failure");
+        else
+            LogStringMsg("%s", extensions.c_str());
+    }
 
     FillProgramTypes(gles, caps);
     FillSharedCaps(api, gles, caps);
+}
+
+void SetGLExtensionListLogged(bool logged)
+{
+    g_ExtensionListLogged.store(logged, std::memory_order_relaxed);
 }
 
 const GraphicsCapsGLES* GetGraphicsCapsGLES()

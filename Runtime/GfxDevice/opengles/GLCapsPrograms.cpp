@@ -23,5 +23,5 @@ void DetectGLProgramCaps(const GLEntryPointSet& api, GraphicsCaps& caps, Graphic
     gles.maxUniformBufferBindings =
         gles.hasUniformBuffers ? ReadLimit(gl, GL_MAX_UNIFORM_BUFFER_BINDINGS, 64) : 0;
     gles.maxUniformBlockSize = gles.hasUniformBuffers ? ReadLimit(gl, GL_MAX_UNIFORM_BLOCK_SIZE, INT32_MAX) : 0;
-    (void)caps;
+    caps.maxConstantBufferSize = uint32_t(gles.maxUniformBlockSize);
 }

@@ -37,6 +37,7 @@ GLContextRegistry::Record* GLContextRegistry::ActivateContext(GLApi& api, uint32
         {
             auto record = std::make_unique<Record>();
             record->handle = handle;
+            record->api = &api;
             record->framebuffer = std::make_unique<FramebufferStateGLES>(api, clear, device);
             found = m_Records.emplace(handle, std::move(record)).first;
             if (m_Main == nullptr)
@@ -51,16 +52,31 @@ GLContextRegistry::Record* GLContextRegistry::ActivateContext(GLApi& api, uint32
     FramebufferStateGLES& framebuffer = *m_Current->framebuffer;
     if (!framebuffer.BackBuffer().IsCreated() && !framebuffer.CreateBackBuffer(width, height))
         return nullptr;
+    api.SetContextVertexArray(GetContextVertexArray(api));
     api.ResetState(framebuffer.DefaultFramebuffer());
     framebuffer.OnContextActivated();
     return m_Current;
+}
+
+GLuint GLContextRegistry::GetContextVertexArray(GLApi& api)
+{
+    if (m_Current == nullptr || !api.Caps().hasVertexArrayObject)
+        return 0;
+    if (!api.IsVertexArray(m_Current->vertexArray))
+        m_Current->vertexArray = api.GenVertexArray();
+    return m_Current->vertexArray;
 }
 
 void GLContextRegistry::ReleaseAllContexts()
 {
     // The context that held these objects is gone: forget the names without deleting them.
     for (auto& entry : m_Records)
+    {
         entry.second->framebuffer->AbandonBackBuffer();
+        entry.second->vertexArray = 0;
+        if (entry.second->api != nullptr)
+            entry.second->api->SetContextVertexArray(0);
+    }
     m_CurrentHandle = 0;
     m_Current = nullptr;
 }
@@ -79,6 +95,13 @@ void GLContextRegistry::DestroyAll()
     for (auto& entry : m_Records)
         if (entry.second.get() != m_Main)
             entry.second->framebuffer->AbandonBackBuffer();
+    if (m_Main != nullptr && m_Main->vertexArray != 0 && m_Main->api != nullptr)
+    {
+        const GLEntryPoints& gl = m_Main->api->GL();
+        if (gl.glDeleteVertexArrays != nullptr)
+            gl.glDeleteVertexArrays(1, &m_Main->vertexArray);
+        m_Main->api->SetContextVertexArray(0);
+    }
     m_Records.clear();
     m_CurrentHandle = m_MainHandle = kGLNoContextId;
     m_Current = m_Main = nullptr;

@@ -1,8 +1,8 @@
 #pragma once
-// The contexts the OpenGL ES device has rendered into, each with its own framebuffer state (a
-// framebuffer object belongs to one context). Contexts are named by the context layer's serial;
-// the handle 1 stands for whatever context is current. The first context registered is the main
-// one. The thread that owns the contexts only.
+// The contexts the OpenGL ES device has rendered into, each with its own framebuffer state and
+// default vertex-array object (framebuffer and vertex-array objects belong to one context). Contexts are
+// named by the context layer's serial; the handle 1 stands for whatever context is current. The first context
+// registered is the main one. The thread that owns the contexts only.
 
 #include <cstdint>
 #include <map>
@@ -23,7 +23,10 @@ public:
     struct Record
     {
         uint32_t handle = 0;
+        GLApi* api = nullptr; // the state cache the record was made with
         std::unique_ptr<FramebufferStateGLES> framebuffer;
+        // Made in the record's context with hasVertexArrayObject (else 0); bound on activation.
+        GLuint vertexArray = 0;
     };
 
     // Makes the record of `handle` current (made the first time, with its back buffer at the
@@ -38,8 +41,12 @@ public:
         return m_Current != nullptr ? m_Current->framebuffer.get() : nullptr;
     }
     size_t Count() const { return m_Records.size(); }
+    // The current record's vertex array, made again (and stored) when GL no longer knows it; 0
+    // without vertex-array objects or a current record.
+    GLuint GetContextVertexArray(GLApi& api);
     uint32_t CurrentHandle() const { return m_CurrentHandle; }
-    // Drops every record's GL objects (their context is gone); the records stay for reuse.
+    // Drops every record's GL objects (their context is gone); the records stay for reuse, and
+    // their next activation makes new ones.
     void ReleaseAllContexts();
     // A surface going away: its framebuffer objects leave every context's cache (deleted now in
     // the current context, in the others when they are next activated).

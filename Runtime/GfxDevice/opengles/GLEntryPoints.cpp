@@ -133,6 +133,7 @@ void LoadAliases(Loader& l)
         l.Fill(E::glBindVertexArray, "glBindVertexArrayOES");
         l.Fill(E::glDeleteVertexArrays, "glDeleteVertexArraysOES");
         l.Fill(E::glGenVertexArrays, "glGenVertexArraysOES");
+        l.Fill(E::glIsVertexArray, "glIsVertexArrayOES");
     }
     if (l.Has("GL_EXT_draw_buffers"))
         l.Fill(E::glDrawBuffers, "glDrawBuffersEXT");

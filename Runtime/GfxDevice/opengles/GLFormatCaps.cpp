@@ -25,6 +25,22 @@ void AddRange(GraphicsCaps& caps, int first, int last, uint32_t bits)
     for (int f = first; f <= last; ++f)
         caps.formatCaps[f] |= bits;
 }
+// 16-bit float render targets on ES: through the float colour-buffer extension (which the 3xx
+// Adreno of ES levels advertises without rendering to half floats), else the half-float one (on
+// ES 2 only with RG and half-float textures).
+bool HalfFloatTargets(const GLEntryPointSet& api, const GraphicsCapsGLES& gles)
+{
+    if (gles.forceClamped)
+        return false;
+    const int l = gles.level;
+    if (HasGLExtension(api, "GL_EXT_color_buffer_float"))
+        return !(IsGLESLevel(l) && gles.isAdreno &&
+                 gles.rendererString.find("Adreno (TM) 3") != core::string::npos);
+    if (!HasGLExtension(api, "GL_EXT_color_buffer_half_float"))
+        return false;
+    return l != kGLContextLevelES20 ||
+           (HasGLExtension(api, "GL_EXT_texture_rg") && HasGLExtension(api, "GL_OES_texture_half_float"));
+}
 }  // namespace
 
 void FillGLFormatCaps(const GLEntryPointSet& api, const GraphicsCapsGLES& gles, GraphicsCaps& caps)
@@ -52,7 +68,7 @@ void FillGLFormatCaps(const GLEntryPointSet& api, const GraphicsCapsGLES& gles, 
     f.rgb10a2 = !es2 || HasGLExtension(api, "GL_EXT_texture_type_2_10_10_10_REV");
     f.rg = gles.hasTextureRG;
     f.float32Target = desktop || ext("GL_EXT_color_buffer_float");
-    f.float16Target = desktop || ext("GL_EXT_color_buffer_float") || ext("GL_EXT_color_buffer_half_float");
+    f.float16Target = desktop || HalfFloatTargets(api, gles);
     f.packedFloatTarget = desktop || l == kGLContextLevelES31AEP || (!es2 && ext("GL_EXT_color_buffer_float"));
     f.bgra8 = desktop || gles.hasSwizzledFormats || HasGLExtension(api, "GL_EXT_texture_format_BGRA8888") ||
               HasGLExtension(api, "GL_APPLE_texture_format_BGRA8888");

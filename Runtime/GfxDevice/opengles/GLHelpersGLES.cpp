@@ -128,6 +128,7 @@ bool CheckShaderCompiled(GLApi& api, GLuint& shader)
     gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
     if (status == GL_TRUE)
         return true;
+    CountGLProgramFailure();
     GLint length = 0;
     gl.glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
     if (length > 0)
@@ -160,6 +161,7 @@ bool CheckProgramLinked(GLApi& api, GLuint& program)
     gl.glGetProgramiv(program, GL_LINK_STATUS, &status);
     if (status == GL_TRUE)
         return true;
+    CountGLProgramFailure();
     GLint length = 0;
     gl.glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
     if (length > 0)

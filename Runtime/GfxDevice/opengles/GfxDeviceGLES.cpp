@@ -19,6 +19,7 @@ namespace
 int g_BackBufferWidth = 0;
 int g_BackBufferHeight = 0;
 FrameSink* g_FrameSink = nullptr;
+GLESContextRecreatedHook g_ContextRecreated = nullptr;
 
 GfxDeviceRenderer RendererForLevel(GLContextLevel level)
 {
@@ -259,9 +260,11 @@ bool GfxDeviceGLES::HandleInvalidState()
         for (GLuint& sampler : m_SamplerCache)
             sampler = 0;
         ReloadGraphicsResources(7);
+        // Activation makes the new context's back buffer and vertex array.
         if (!SetActiveContext(GLContextRegistry::kCurrentContextHandle))
             return false;
-        MakeVertexArray();
+        if (g_ContextRecreated != nullptr)
+            g_ContextRecreated();
     }
     InvalidateState();
     return true;
@@ -323,6 +326,11 @@ void SetGLESBackBufferSize(int width, int height)
 {
     g_BackBufferWidth = width;
     g_BackBufferHeight = height;
+}
+
+void SetGLESContextRecreatedHook(GLESContextRecreatedHook hook)
+{
+    g_ContextRecreated = hook;
 }
 
 void SetGLESFrameSink(FrameSink* sink)

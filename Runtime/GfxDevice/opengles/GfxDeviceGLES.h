@@ -304,8 +304,6 @@ private:
     // Binds the arguments buffer for an indirect draw; false when the id names no buffer.
     bool BindIndirectArguments(ComputeBufferID args);
     void CheckGeometryTopology(int topology);
-    // The device's vertex array object on the current context (ES 3), bound for good.
-    void MakeVertexArray();
     void IssueMemoryBarriers();
     void CreateProgramResources();
     void DestroyProgramResources();
@@ -347,8 +345,6 @@ private:
     };
     VertexInputKey m_LastVertexInput;
     uint64_t m_LastVertexInputSerial = ~0ull;
-    // ES 3 contexts draw through one vertex array object of the device's (indirect draws need one).
-    GLuint m_VertexArray = 0;
     bool m_ReportedCounterOffset = false;
     // Random-write slots and the shared counter buffer (GfxDeviceGLES_RandomWrite.cpp).
     struct RandomWriteSlotGLES
@@ -654,5 +650,9 @@ void SetGLESBackBufferSize(int width, int height);
 // The frame sink devices made from now on present into (null: none).
 void SetGLESFrameSink(FrameSink* sink);
 FrameSink* GetGLESFrameSink();
+// Called once the device recovered from a lost context, in the new context (which is current):
+// the platform rebuilds what it made in the old one (its display surfaces). Null removes it.
+using GLESContextRecreatedHook = void (*)();
+void SetGLESContextRecreatedHook(GLESContextRecreatedHook hook);
 
 inline constexpr char kGLESErrorSource[] = "Runtime/GfxDevice/opengles/GfxDeviceGLES";

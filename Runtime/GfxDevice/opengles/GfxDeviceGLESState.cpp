@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Runtime/GfxDevice/Formats/ImageBlit.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/Graphics/ImageBlit.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Color.h"
 

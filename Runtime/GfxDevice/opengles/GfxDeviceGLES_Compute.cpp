@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/opengles/GLTextureFormats.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Shaders/ComputeShaderKernels.h"
+#include "Runtime/GfxDevice/ComputeShaderKernels.h"
 
 namespace
 {

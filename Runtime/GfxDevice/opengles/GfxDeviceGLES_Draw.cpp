@@ -43,18 +43,6 @@ void GfxDeviceGLES::CreateProgramResources()
     m_ConstantBuffers.SetPool(m_BufferPool);
     m_VertexDeclarations = std::make_unique<VertexDeclarationCacheGLES>(false);
     SetGlesGpuProgramFactory(&CreateGlslGpuProgramGLES);
-    MakeVertexArray();
-}
-
-void GfxDeviceGLES::MakeVertexArray()
-{
-    const GLEntryPoints& gl = m_Api.GL();
-    m_VertexArray = 0;
-    if (m_Api.Level() == kGLContextLevelES20 || gl.glGenVertexArrays == nullptr)
-        return;
-    gl.glGenVertexArrays(1, &m_VertexArray);
-    gl.glBindVertexArray(m_VertexArray);
-    m_Api.InvalidateVertexInput();
 }
 
 void GfxDeviceGLES::DestroyProgramResources()
@@ -70,9 +58,6 @@ void GfxDeviceGLES::DestroyProgramResources()
     for (auto& entry : m_ComputeConstantBuffersById)
         entry.second->Release();
     m_ComputeConstantBuffersById.clear();
-    if (m_VertexArray != 0 && m_Api.GL().glDeleteVertexArrays != nullptr)
-        m_Api.GL().glDeleteVertexArrays(1, &m_VertexArray);
-    m_VertexArray = 0;
     if (m_BufferPool != nullptr && m_BufferPool == DataBufferPoolGLES::GetPool())
         DataBufferPoolGLES::DestroyPool();
     m_BufferPool = nullptr;

@@ -54,6 +54,7 @@ bool CompileSucceeded(const GLEntryPoints& gl, GLuint shader, int stage)
     gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
     if (status == GL_TRUE)
         return true;
+    CountGLProgramFailure();
     ErrorStringMsg("-------- GLSL error in %s program: %s\n\n", kStageLabels[stage], InfoLog(gl, shader, false).c_str());
     return false;
 }
@@ -104,6 +105,7 @@ GLuint BuildGlslComputeProgram(GLApi& api, const std::string& source)
     gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
     if (status != GL_TRUE)
     {
+        CountGLProgramFailure();
         ErrorStringMsg("-------- GLSL error in compute program: %s\n\n", InfoLog(gl, shader, false).c_str());
         gl.glDeleteShader(shader);
         return 0;
@@ -116,6 +118,7 @@ GLuint BuildGlslComputeProgram(GLApi& api, const std::string& source)
     gl.glGetProgramiv(program, GL_LINK_STATUS, &status);
     if (status != GL_TRUE)
     {
+        CountGLProgramFailure();
         ErrorStringMsg("-------- GLSL link error: %s\n\n", InfoLog(gl, program, true).c_str());
         ErrorString("ERROR: Unable to link compute shader!");
         api.DeleteProgram(program);
@@ -311,6 +314,7 @@ GLuint GlslGpuProgramGLES::CompileAndLink(const std::string (&sources)[kGlslStag
         gl.glGetProgramiv(program, GL_LINK_STATUS, &status);
         if (status != GL_TRUE)
         {
+            CountGLProgramFailure();
             ErrorStringMsg("-------- GLSL link error: %s\n\n", InfoLog(gl, program, true).c_str());
             m_Api.DeleteProgram(program);
             program = 0;

@@ -18,7 +18,7 @@
 #include "Runtime/GfxDevice/GpuParameterLayout.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/opengles/GLApi.h"
-#include "Runtime/GfxDevice/opengles/GlslProgramText.h"
+#include "Runtime/GfxDevice/GlslProgramText.h"
 
 class GfxDeviceGLES;
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/opengles/GLEntryPoints.h"
+#include "Runtime/GfxDevice/opengles/GLProgramTables.h"
 #include "Runtime/Utilities/CoreString.h"
 
 struct GraphicsCaps;
@@ -96,6 +97,25 @@ struct GraphicsCapsGLES
     bool hasMultisampleTextures = false;
     bool isGLES2 = false;
     bool hasFramebufferSRGBControl = false;
+    bool hasStereoscopic = false; // desktop contexts with a stereo back buffer
+    bool hasTextureStorageDI2 = false;
+    bool hasTextureBuffer = false;
+    bool hasDrawBuffersNone = false;
+    bool hasDI2CompatibilityNotIntel = false;
+    bool hasVI3Compatibility = false;
+    bool hasES31Compatibility = false;
+    bool isES31OrAboveForShaders = false;
+    // Level-1 Adreno without cube depth textures keeps stencil in a separate attachment, so its
+    // depth textures carry none.
+    bool stencilViaDepthAttachment = false;
+    bool hasStencilInDepthTexture = false;
+    bool s3tcNeedsMutableStorage = false;
+    // The single-pass stereo form the context can draw: 1 on desktop levels, else 3 with multiview,
+    // 2 with a render-target layer chosen by any shader, 0 without.
+    int32_t singlePassStereo = 0;
+    bool allocateAllMipsWithStorage = false;
+    // Per vertex format (in format order): bit d-1 set when d-component attributes are supported.
+    uint32_t vertexFormatDimensionMasks[kGLVertexFormatCount] = {};
     // Whether a disabled colour write is expressed through blending (zero, one) instead of the
     // colour mask (no driver of this host needs it).
     bool colorWriteOffThroughBlend = false;
@@ -148,6 +168,10 @@ uint32_t GetGLLevelBaseShaderCaps(int32_t level);
 // Fills `gles` (and the shared limits of `caps`) from the current context; lowers `level` to the
 // level the context has. Extensions are read through `api` (already loaded for `level`).
 void DetectGLCaps(const GLEntryPointSet& api, GraphicsCaps& caps, GraphicsCapsGLES& gles, GLContextLevel& level);
+// Whether DetectGLCaps logs the context's extension list (about 4 KB on Mesa) after the driver
+// strings: off unless a host asks for it (the player with "-logFile" or "--verbose-graphics"). Set
+// before a device starts; any thread.
+void SetGLExtensionListLogged(bool logged);
 // The capabilities decided from the level and the extension list (run by DetectGLCaps, after the
 // limits and vendors; exposed for tests over scripted extension lists).
 void DecideGLCaps(const GLEntryPointSet& api, GraphicsCapsGLES& gles);

@@ -1,8 +1,8 @@
 #include "Runtime/GfxDevice/opengles/SinglePassStereoGLES.h"
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/VertexDeclarationGLES.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 
 SinglePassStereoGLES::SinglePassStereoGLES(GfxDeviceGLES& device) : m_Device(device)
 {

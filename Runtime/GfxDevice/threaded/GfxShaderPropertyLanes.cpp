@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
 {

@@ -78,6 +78,16 @@ void SharedMeshDataRelease(SharedMeshData* data)
 
 namespace
 {
+// The device lets go of the blocks it was handed through this release.
+[[maybe_unused]] const bool g_DeviceReleaseInstalled = []
+{
+    SetSharedMeshDataReleaseFunc(&SharedMeshDataRelease);
+    return true;
+}();
+} // namespace
+
+namespace
+{
 bool Fail(core::string* problem, const char* format, ...) __attribute__((format(printf, 2, 3)));
 bool Fail(core::string* problem, const char* format, ...)
 {

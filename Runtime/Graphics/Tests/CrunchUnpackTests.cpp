@@ -8,129 +8,15 @@
 #include <cstring>
 #include <vector>
 
-#include "Crunch/CrunchKit.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Graphics/Tests/CrunchTestKit.h"
 #include "Runtime/Graphics/TextureImageSizes.h"
 #include "Tests/LogCapture.h"
 
 namespace
 {
-// The container: version, block format, level count, face count (u32 each), then for each level
-// and face: a u32 length and that many bytes.
-struct Container
-{
-    uint32_t version = 1, blockFormat = kCrunchBlockDXT1;
-    std::vector<std::vector<std::vector<uint8_t>>> levels;  // [level][face]
-};
-
-std::vector<uint8_t> Write(const Container& c)
-{
-    std::vector<uint8_t> out;
-    auto put = [&out](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            out.push_back(uint8_t(v >> (8 * i)));
-    };
-    put(c.version);
-    put(c.blockFormat);
-    put(uint32_t(c.levels.size()));
-    put(uint32_t(c.levels.empty() ? 0 : c.levels[0].size()));
-    for (const auto& level : c.levels)
-        for (const auto& face : level)
-        {
-            put(uint32_t(face.size()));
-            out.insert(out.end(), face.begin(), face.end());
-        }
-    return out;
-}
-
-struct Session
-{
-    const uint8_t* data;
-    uint32_t size;
-};
-
-uint32_t Read32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-int g_FailLevel = -1;
-bool g_FailEnd = false;
-std::vector<uint32_t> g_Pitches;
-
-const CrunchKit kTestKit{
-    [](const void* data, uint32_t size) -> void* {
-        return size >= 16 ? new Session{static_cast<const uint8_t*>(data), size} : nullptr;
-    },
-    [](const void* data, uint32_t size, CrunchTextureInfo* info) {
-        if (size < 16)
-            return false;
-        const auto* p = static_cast<const uint8_t*>(data);
-        info->version = Read32(p);
-        info->blockFormat = Read32(p + 4);
-        info->levels = Read32(p + 8);
-        info->faces = Read32(p + 12);
-        return true;
-    },
-    [](void* context, void** faces, uint32_t, uint32_t rowPitch, uint32_t level) {
-        g_Pitches.push_back(rowPitch);
-        if (int(level) == g_FailLevel)
-            return false;
-        const Session& s = *static_cast<Session*>(context);
-        const uint32_t levels = Read32(s.data + 8), faceCount = Read32(s.data + 12);
-        size_t at = 16;
-        for (uint32_t l = 0; l < levels; ++l)
-            for (uint32_t f = 0; f < faceCount; ++f)
-            {
-                if (at + 4 > s.size)
-                    return false;
-                const uint32_t length = Read32(s.data + at);
-                at += 4;
-                if (at + length > s.size)
-                    return false;
-                if (l == level)
-                    std::memcpy(faces[f], s.data + at, length);
-                at += length;
-            }
-        return level < levels;
-    },
-    [](void* context) {
-        delete static_cast<Session*>(context);
-        return !g_FailEnd;
-    },
-};
-
-// A container of `faces` faces whose level l of face f is filled with the byte 16 f + l.
-Container Make(int width, int height, int levels, int faces, TextureFormat blockFormat, uint32_t kitFormat)
-{
-    Container c;
-    c.blockFormat = kitFormat;
-    for (int l = 0; l < levels; ++l)
-    {
-        c.levels.emplace_back();
-        const uint64_t bytes = ComputeMipLevelSize(width, height, blockFormat, l);
-        for (int f = 0; f < faces; ++f)
-            c.levels.back().emplace_back(size_t(bytes), uint8_t(16 * f + l));
-    }
-    return c;
-}
-
-struct KitScope
-{
-    KitScope()
-    {
-        SetCrunchKit(&kTestKit);
-        g_FailLevel = -1;
-        g_FailEnd = false;
-        g_Pitches.clear();
-    }
-    ~KitScope()
-    {
-        SetCrunchKit(nullptr);
-        std::vector<uint32_t>().swap(g_Pitches);
-    }
-};
-}  // namespace
+using namespace crunchtest;
+} // namespace
 
 TEST(CrunchUnpackTest, UnpacksEveryFaceFromTheFirstLevel)
 {
@@ -148,9 +34,9 @@ TEST(CrunchUnpackTest, UnpacksEveryFaceFromTheFirstLevel)
     const auto* bytes = static_cast<const uint8_t*>(out);
     for (int f = 0; f < 6; ++f)
     {
-        EXPECT_EQ(bytes[size_t(f) * face], 16 * f + 1) << f;         // level 1
-        EXPECT_EQ(bytes[size_t(f) * face + 32], 16 * f + 2) << f;    // level 2 behind it
-        EXPECT_EQ(bytes[size_t(f) * face + 64], 16 * f + 4) << f;    // level 4 last
+        EXPECT_EQ(bytes[size_t(f) * face], 16 * f + 1) << f;      // level 1
+        EXPECT_EQ(bytes[size_t(f) * face + 32], 16 * f + 2) << f; // level 2 behind it
+        EXPECT_EQ(bytes[size_t(f) * face + 64], 16 * f + 4) << f; // level 4 last
     }
     EXPECT_EQ(reinterpret_cast<uintptr_t>(out) % 16, 0u);
     EXPECT_EQ(g_Pitches, std::vector<uint32_t>({2 * 16, 1 * 16, 1 * 16, 1 * 16}));
@@ -173,7 +59,7 @@ TEST(CrunchUnpackTest, OutputFormatsAndRowPitches)
     {
         uint32_t kitFormat;
         TextureFormat crunched, output;
-        uint32_t pitch;  // of a 16-wide level
+        uint32_t pitch; // of a 16-wide level
     };
     const Case cases[] = {
         {kCrunchBlockDXT1, kTexFormatDXT1Crunched, kTexFormatDXT1, 32},
@@ -190,7 +76,7 @@ TEST(CrunchUnpackTest, OutputFormatsAndRowPitches)
         void* out = CrunchUnpack(file.data(), size, format, 1, 16, 16, 1, kMemTexture, 0);
         ASSERT_NE(out, nullptr) << c.kitFormat;
         EXPECT_EQ(format, c.output);
-        EXPECT_EQ(size, ComputeFullMipChainSize(16, 16, c.output));  // room for the whole chain
+        EXPECT_EQ(size, ComputeFullMipChainSize(16, 16, c.output)); // room for the whole chain
         EXPECT_EQ(g_Pitches, std::vector<uint32_t>({c.pitch}));
         FREE_WITH_LABEL(kMemTexture, out);
     }
@@ -207,7 +93,7 @@ TEST(CrunchUnpackTest, EveryFailureLogsAndReturnsNull)
     };
     const Case cases[] = {
         {"has been encoded with an older version of Crunch", 0, kCrunchBlockDXT1, -1, false},
-        {"Failed getting crunch texture info.", 1, kCrunchBlockTwoChannelXY, -1, false},  // unmapped format
+        {"Failed getting crunch texture info.", 1, kCrunchBlockTwoChannelXY, -1, false}, // unmapped format
         {"Failed getting crunch texture info.", 1, 99, -1, false},
         {"Failed unpacking crunch mip level.", 1, kCrunchBlockDXT1, 1, false},
         {"Failed crunch end.", 1, kCrunchBlockDXT1, -1, true},

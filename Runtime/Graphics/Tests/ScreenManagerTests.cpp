@@ -213,6 +213,28 @@ TEST(ScreenManagerBase, TheMainDisplayIsTheScreenAndOthersTheirRecords)
     EXPECT_TRUE(resolutions.empty());
 }
 
+// The values the base only stores: the second flag and the value start at 1, the reserved word at 0;
+// the value's setter keeps what it is given, and a copy carries it.
+TEST(ScreenManagerBase, TheStoredValuesStartAsConstructedAndKeepWhatIsSet)
+{
+    struct BareScreen final : ScreenManager
+    {
+        int32_t GetWidth() const override { return 1; }
+        int32_t GetHeight() const override { return 1; }
+    } bare;
+    EXPECT_TRUE(bare.GetSecondFlag());
+    EXPECT_EQ(bare.GetStoredValue(), 1);
+    EXPECT_EQ(bare.GetReserved(), 0);
+    EXPECT_EQ(bare.GetFullScreenMode(), -1);
+    for (int32_t value : {0, -7, 1 << 30})
+    {
+        bare.SetStoredValue(value);
+        EXPECT_EQ(bare.GetStoredValue(), value);
+    }
+    BareScreen copy = bare;
+    EXPECT_EQ(copy.GetStoredValue(), 1 << 30);
+}
+
 TEST(ScreenManagerBase, TheGlobalInstanceIsTheOneInstalledUntilItGoes)
 {
     EXPECT_EQ(GetScreenManagerPtr(), nullptr);

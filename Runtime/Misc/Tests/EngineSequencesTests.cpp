@@ -101,7 +101,7 @@ int CountConsoleLines(int severity, const char* format, va_list args)
     char text[256];
     vsnprintf(text, sizeof(text), format, args);
     const std::string line(text);
-    if (line.rfind("Initialize engine version: ", 0) == 0)
+    if (line == "Initialize engine version: 2018.2.18f1 (5c1e0a7d93f2)\n")
         ++gVersionLines;
     if (line.rfind("UnloadTime: ", 0) == 0 && line.size() > 4 &&
         line.compare(line.size() - 4, 4, " ms\n") == 0)

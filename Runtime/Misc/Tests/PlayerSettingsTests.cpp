@@ -21,6 +21,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Serialize/TypeTreeReader.h"
+#include "Runtime/Utilities/CommandLine.h"
 #include "Tests/LogCapture.h"
 #include "Tests/Scene/SceneStandIns.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -794,6 +795,34 @@ TEST_F(PlayerSettingsTest, AwakeSetsStackTraceDefaultsAndTheCursorOnlyWithADevic
     EXPECT_EQ(state->hotspotY, 6.0f);
     DestroyGfxDevice();
 
+    for (int32_t i = 0; i < kLogTypeTableSize; ++i)
+        SetDefaultStackTraceLogType(static_cast<LogType>(i), before[i]);
+}
+
+// The command line's "stackTraceLogType" wins over the stored kinds applied at awake; without it
+// the stored kinds stand.
+TEST_F(PlayerSettingsTest, TheStackTraceOptionOfTheCommandLineWinsOverTheStoredKinds)
+{
+    StackTraceLogType before[kLogTypeTableSize];
+    for (int32_t i = 0; i < kLogTypeTableSize; ++i)
+        before[i] = GetStackTraceLogType(static_cast<LogType>(i));
+    settings->m_StackTraceTypes = {1, 1, 0, 0, 1, 0};
+
+    const char* const full[] = {"player", "-stackTraceLogType", "Full"};
+    StoreCommandLine(3, full);
+    settings->AwakeFromLoad(kAwakeAfterLoading);
+    for (int32_t i = 0; i < kLogTypeTableSize; ++i)
+        EXPECT_EQ(GetStackTraceLogType(static_cast<LogType>(i)), kStackTraceLogFull) << i;
+
+    const char* const none[] = {"player"};
+    StoreCommandLine(1, none);
+    settings->AwakeFromLoad(kAwakeAfterLoading);
+    const StackTraceLogType stored[] = {kStackTraceLogScriptOnly, kStackTraceLogScriptOnly, kStackTraceLogNone,
+                                        kStackTraceLogNone, kStackTraceLogScriptOnly, kStackTraceLogNone};
+    for (int32_t i = 0; i < kLogTypeTableSize; ++i)
+        EXPECT_EQ(GetStackTraceLogType(static_cast<LogType>(i)), stored[i]) << i;
+
+    StoreCommandLine(0, nullptr);
     for (int32_t i = 0; i < kLogTypeTableSize; ++i)
         SetDefaultStackTraceLogType(static_cast<LogType>(i), before[i]);
 }

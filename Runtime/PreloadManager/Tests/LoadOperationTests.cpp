@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/Graphics/TextureAsyncUpload.h"
 #include "Runtime/PreloadManager/LoadOperation.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/UnloadUnusedAssetsOperation.h"
@@ -166,7 +167,7 @@ TEST_F(LoadOperationTest, LoadedObjectRuleQueuesAssetsAndPendingUploads)
     PreloadIntegrationQueues queues;
     queues.ResolveClasses();
     QueueLoadedObjectForIntegration(texture, &queues);
-    SetAsyncUploadRecordFunction(nullptr);
+    SetAsyncUploadRecordFunction(&GetTextureAsyncUploadRecord);
     EXPECT_EQ(queues.uploads.GetProduced(), 1u);
     EXPECT_TRUE(queues.objects.IsEmpty());
     // The device has not taken the upload yet: integration waits, whatever the budget.
@@ -175,6 +176,51 @@ TEST_F(LoadOperationTest, LoadedObjectRuleQueuesAssetsAndPendingUploads)
     upload.store(6);
     EXPECT_TRUE(IntegrateQueuedObjects(queues, 1000));
     EXPECT_EQ(queues.uploads.GetConsumed(), 1u);
+}
+
+// The graphics layer's records, installed with the preload manager: a texture with a command in
+// flight waits for its version to change; one without a command, or one whose command has finished,
+// is integrated with the other assets.
+TEST_F(LoadOperationTest, TexturesWaitForTheirOwnUploadCommands)
+{
+    auto* waiting = static_cast<Texture2D*>(ProduceObjectFromType(nullptr, Texture2D::GetClassRuntimeType(),
+                                                                  0, kMemDefault, kCreateObjectDefault));
+    auto* finished = static_cast<Texture2D*>(ProduceObjectFromType(nullptr, Texture2D::GetClassRuntimeType(),
+                                                                   0, kMemDefault, kCreateObjectDefault));
+    auto* plain = static_cast<Texture2D*>(ProduceObjectFromType(nullptr, Texture2D::GetClassRuntimeType(), 0,
+                                                                kMemDefault, kCreateObjectDefault));
+    AsyncUploadCommand inFlight, done;
+    inFlight.version.store(3);
+    done.version.store(8);
+    waiting->SetUploadHandle(&inFlight, 3);
+    finished->SetUploadHandle(&done, 7);
+
+    PreloadIntegrationQueues queues;
+    queues.ResolveClasses();
+    for (Texture2D* texture : {waiting, finished, plain})
+        QueueLoadedObjectForIntegration(texture, &queues);
+    EXPECT_EQ(queues.uploads.GetProduced(), 2u) << "both textures with a command";
+    EXPECT_EQ(queues.objects.GetProduced(), 1u);
+    IntegrationUploadRecord record;
+    ASSERT_TRUE(queues.uploads.Peek(record));
+    EXPECT_EQ(record.uploadRecord, &inFlight.version);
+    EXPECT_EQ(record.valueWhenQueued, 3u);
+    EXPECT_EQ(record.instanceID, waiting->GetInstanceID());
+    EXPECT_FALSE(IntegrateQueuedObjects(queues, 1000)) << "the first upload is still on its way";
+    EXPECT_EQ(queues.uploads.GetConsumed(), 0u);
+    inFlight.version.store(4);
+    EXPECT_TRUE(IntegrateQueuedObjects(queues, 1000));
+    EXPECT_EQ(queues.uploads.GetConsumed(), 2u);
+    const std::atomic<uint64_t>* none = nullptr;
+    uint64_t value = 0;
+    Object* mesh =
+        ProduceObjectFromType(nullptr, Mesh::GetClassRuntimeType(), 0, kMemDefault, kCreateObjectDefault);
+    EXPECT_FALSE(GetTextureAsyncUploadRecord(*mesh, none, value)) << "not a texture";
+    EXPECT_TRUE(GetTextureAsyncUploadRecord(*plain, none, value));
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(value, 0u);
+    waiting->SetUploadHandle(nullptr, 0);
+    finished->SetUploadHandle(nullptr, 0);
 }
 
 // ---- LoadOperation ----

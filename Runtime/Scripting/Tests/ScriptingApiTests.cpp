@@ -16,6 +16,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingThreadIdleScope.h"
 #include "Runtime/Scripting/Tests/ScriptingTestClasses.h"
+#include "Runtime/Utilities/Crc32.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "ScriptingRuntime/Classes.h"
@@ -425,6 +426,42 @@ TEST(ScriptingApi, TheCheckedConversionRefusesUnpairedSurrogates)
         ManagedStringToCoreString(text, scripting::StringNewUtf16(longUnpaired.data(), longUnpaired.size())));
     EXPECT_STREQ(text.c_str(), "");
     EXPECT_EQ(capture.Count("unpaired surrogate"), 2u);
+}
+
+TEST(ScriptingApi, TheCrcOfAManagedStringIsTheCrcOfItsUtf8Bytes)
+{
+    struct Case
+    {
+        const char* name;
+        std::u16string units;
+        uint32_t expected;
+    };
+    // Expected values are the IEEE 802.3 CRC-32 of the UTF-8 text.
+    const Case cases[] = {
+        {"ASCII", u"hello", 0x3610A686u},
+        {"the check text", u"123456789", 0xCBF43926u},
+        {"a two-byte character", u"h\u00E9llo", 0x9E3B8236u},
+        {"a surrogate pair", std::u16string{u'x', char16_t(0xD83D), char16_t(0xDE00)}, 0x2B89364Bu},
+        {"a lone surrogate hashes as U+FFFD", std::u16string{u'a', char16_t(0xD800), u'b'}, 0xD0B99122u},
+        {"empty", u"", 0u},
+    };
+    for (const Case& c : cases)
+    {
+        scripting::String* string = scripting::StringNewUtf16(c.units.data(), c.units.size());
+        ASSERT_NE(string, nullptr) << c.name;
+        EXPECT_EQ(CRC32OfManagedString(string), c.expected) << c.name;
+    }
+    EXPECT_EQ(CRC32OfManagedString(nullptr), 0u);
+
+    // Long texts: ASCII (hashed from the units in pieces) and not (converted first) agree with the
+    // CRC of the same UTF-8 bytes.
+    for (const std::u16string& units : {std::u16string(1000, u'k'), AlternatingUnits(600)})
+    {
+        scripting::String* string = scripting::StringNewUtf16(units.data(), units.size());
+        core::string utf8;
+        ManagedStringToUtf8(utf8, string);
+        EXPECT_EQ(CRC32OfManagedString(string), ComputeCrc32(utf8.c_str(), utf8.size()));
+    }
 }
 
 TEST(ScriptingApi, ManagedStringsAreMadeFromUtf8)

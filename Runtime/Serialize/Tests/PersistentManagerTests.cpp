@@ -270,11 +270,15 @@ TEST_F(PersistentManagerTest, LoadErrorMessagesForMissingTooNewAndInvalidFiles)
     EXPECT_EQ(pm.GetLoadErrorMessage(tooNew.c_str()),
               core::string(("Failed to load '" + tooNew +
                             "' because its serialized file version is higher than what this version of Durez "
-                            "supports.")
+                            "supports. '" +
+                            tooNew + "': the format version 99 is newer than " +
+                            std::to_string(kSerializedFileNewestVersion) + ", the newest this reader reads")
                                .c_str()));
     LogCapture capture;
     EXPECT_EQ(pm.GetLoadErrorMessage(invalid.c_str()),
-              core::string(("Unknown error occurred while loading '" + invalid + "'.").c_str()));
+              core::string(("Unknown error occurred while loading '" + invalid + "'. '" + invalid +
+                            "' is not a serialized file: it holds 19 bytes, less than the 20-byte header")
+                               .c_str()));
     EXPECT_EQ(pm.GetSerializedFileForPath(invalid.c_str()), nullptr);
     EXPECT_EQ(capture.Count("Unknown error occurred while loading"), 1u); // logged once, not per attempt
     EXPECT_EQ(StreamOf(pm.InsertPathName(invalid.c_str(), PathInsertMode::kFindOnly)).loadResult,
@@ -283,6 +287,33 @@ TEST_F(PersistentManagerTest, LoadErrorMessagesForMissingTooNewAndInvalidFiles)
               kSerializedFileNewerVersion);
     EXPECT_EQ(StreamOf(pm.InsertPathName(missing.c_str(), PathInsertMode::kFindOnly)).loadResult,
               kSerializedFileOK);
+}
+
+// A file whose object table reaches past its end: the message names the object and offset the reader
+// found, after the loader's own text; asked for quietly, the open logs nothing and the caller logs it.
+TEST_F(PersistentManagerTest, LoadErrorMessageCarriesTheReadersCauseAndCanBeAskedQuietly)
+{
+    std::vector<uint8_t> bytes = BuildFile({{1, 1}, {2, 1}});
+    bytes.pop_back();
+    const uint32_t size = uint32_t(bytes.size());
+    bytes[4] = uint8_t(size >> 24), bytes[5] = uint8_t(size >> 16), bytes[6] = uint8_t(size >> 8),
+    bytes[7] = uint8_t(size); // the header's file size follows the cut
+    const std::string pastEnd = Write("past-end", bytes);
+
+    PersistentManager& pm = Manager();
+    LogCapture capture;
+    const core::string message = pm.GetLoadErrorMessage(pastEnd.c_str(), false);
+    const std::string text = message.c_str();
+    const std::string lead = "Unknown error occurred while loading '" + pastEnd + "'. '" + pastEnd +
+                             "' is not a valid serialized file: object 2 at ";
+    EXPECT_EQ(text.rfind(lead, 0), 0u) << text;
+    EXPECT_NE(text.find("lies outside"), std::string::npos) << text;
+    EXPECT_EQ(capture.Count("Unknown error occurred while loading"), 0u) << "the quiet open logs no load error";
+    EXPECT_EQ(capture.Count("is invalid"), 0u) << "nor the reader's reason, which the message carries";
+    // A later open of the same result stays quiet too: the failure was reported to the caller.
+    EXPECT_EQ(pm.GetSerializedFileForPath(pastEnd.c_str()), nullptr);
+    EXPECT_EQ(capture.Count("Unknown error occurred while loading"), 0u);
+    EXPECT_EQ(pm.GetLoadErrorMessage(pastEnd.c_str()), message);
 }
 
 TEST_F(PersistentManagerTest, RemapsMatchAnyCaseAndBuiltinOptionFollowsTheName)

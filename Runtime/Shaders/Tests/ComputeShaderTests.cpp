@@ -3,9 +3,11 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Shaders/ComputeShader.h"
@@ -87,7 +89,10 @@ public:
 class ComputeShaderTest : public ShaderTest
 {
 protected:
-    bool RegisterMoreClasses() override { return ComputeShader::RegisterComputeShaderClass("Core"); }
+    bool RegisterMoreClasses() override
+    {
+        return ComputeShader::RegisterComputeShaderClass("Core") && RegisterRenderTextureClass("Core");
+    }
     void SetUp() override
     {
         ShaderTest::SetUp();
@@ -111,7 +116,8 @@ protected:
         r.texDimension = dimension;
         return r;
     }
-    static ComputeShaderParam Param(const char* name, int offset, int colCount, int type = 0, int arraySize = 0)
+    static ComputeShaderParam Param(const char* name, int offset, int colCount, int type = 0,
+                                    int arraySize = 0)
     {
         ComputeShaderParam p;
         p.name = ID(name);
@@ -151,8 +157,8 @@ protected:
     }
     ComputeShader* MakeCompute(ComputeShaderVariant variant)
     {
-        Object* object = ProduceObjectFromType(nullptr, ComputeShader::GetClassRuntimeType(), 0, kMemBaseObject,
-                                               kCreateObjectDefault);
+        Object* object = ProduceObjectFromType(nullptr, ComputeShader::GetClassRuntimeType(), 0,
+                                               kMemBaseObject, kCreateObjectDefault);
         produced.push_back(object);
         auto* shader = static_cast<ComputeShader*>(object);
         shader->SetName("Tests/Compute");
@@ -211,7 +217,8 @@ TEST_F(ComputeShaderTest, AVariantRoundTripsWithThreeThreadGroupSizes)
 // leaves the third as it was.
 TEST_F(ComputeShaderTest, StoredThreadGroupSizesOtherThanThreeValues)
 {
-    auto kernelBytes = [](std::initializer_list<int32_t> sizes) {
+    auto kernelBytes = [](std::initializer_list<int32_t> sizes)
+    {
         StoredBytes b;
         b.String("K");
         for (int i = 0; i < 6; ++i)
@@ -283,7 +290,7 @@ TEST_F(ComputeShaderTest, TheRuntimeMakesProgramsTablesAndBuffers)
 TEST_F(ComputeShaderTest, StoredSizesThatDoNotFitAreDroppedWhenTheRuntimeIsMade)
 {
     ComputeShaderVariant v = SampleVariant();
-    v.constantBuffers[0].params.push_back(Param("_Past", 28, 4));      // 16 bytes from 28 of 32
+    v.constantBuffers[0].params.push_back(Param("_Past", 28, 4));     // 16 bytes from 28 of 32
     v.constantBuffers[0].params.push_back(Param("_Negative", -4, 1)); // before the buffer
     // Counts whose product overflows are refused before they are multiplied.
     v.constantBuffers[0].params.push_back(Param("_Huge", 0, 1114793332, 0, 1 << 30));
@@ -317,6 +324,35 @@ TEST_F(ComputeShaderTest, StoredSizesThatDoNotFitAreDroppedWhenTheRuntimeIsMade)
     EXPECT_TRUE(capture.Contains("parameter '_Huge' does not fit"));
     for (size_t i = 0; i < shader->constantDataSize; ++i)
         EXPECT_EQ(shader->kernelData.GetConstantBufferValues()[i], 0) << i;
+}
+
+// A stored buffer size past what any device binds is left empty with a message, so the constant
+// values never take memory the stored size decides (a 485-byte shader once asked for 1.9 GB).
+TEST_F(ComputeShaderTest, ABufferPastTheLargestSizeIsLeftEmpty)
+{
+    ComputeShaderVariant v = SampleVariant();
+    ComputeShaderCB huge;
+    huge.name = ID("Huge");
+    huge.byteSize = 1970226015;
+    huge.params = {Param("_InHuge", 0, 4)};
+    v.constantBuffers.push_back(huge);
+    ComputeShaderCB largest;
+    largest.name = ID("Largest");
+    largest.byteSize = kComputeMaxConstantBufferBytes;
+    largest.params = {Param("_InLargest", kComputeMaxConstantBufferBytes - 16, 4)};
+    v.constantBuffers.push_back(largest);
+    LogCapture capture;
+    ComputeShader* shader = MakeCompute(std::move(v));
+    EXPECT_TRUE(capture.Contains(
+        "constant buffer 'Huge' has a size (1970226015) past the maximum supported (65536)"));
+    EXPECT_TRUE(capture.Contains("parameter '_InHuge' does not fit"));
+    EXPECT_FALSE(capture.Contains("'Largest' has a size"));
+    ASSERT_EQ(shader->constantBufferCount, 3);
+    EXPECT_EQ(shader->constantSizes[1], 0u);
+    EXPECT_EQ(shader->constantSizes[2], uint32_t(kComputeMaxConstantBufferBytes));
+    EXPECT_EQ(shader->constantDataSize, 32u + uint32_t(kComputeMaxConstantBufferBytes));
+    EXPECT_EQ(shader->globalParams.count(ID("_InHuge")), 0u);
+    EXPECT_EQ(shader->globalParams.count(ID("_InLargest")), 1u);
 }
 
 // A parameter of no components in a buffer of no bytes writes nothing (the value block is empty).
@@ -377,7 +413,9 @@ TEST_F(ComputeShaderTest, DispatchChecksItsResourcesAndThreadGroups)
     LogCapture capture;
     EXPECT_FALSE(ComputeShaderDispatch(*shader, 0, 1, 1, 1, nullptr));
     EXPECT_FALSE(ComputeShaderDispatch(*shader, 0, 1, 1, 1, nullptr));
-    EXPECT_EQ(capture.Count("Compute shader (Tests/Compute): Property (_Source) at kernel index (0) is not set"), 1u);
+    EXPECT_EQ(
+        capture.Count("Compute shader (Tests/Compute): Property (_Source) at kernel index (0) is not set"),
+        1u);
     EXPECT_EQ(capture.Count("Property (_Input) at kernel index (0) is not set"), 1u);
     EXPECT_EQ(capture.Count("Property (_Output) at kernel index (0) is not set"), 1u);
     EXPECT_EQ(capture.Count("_counterBuf"), 0u);
@@ -404,6 +442,94 @@ TEST_F(ComputeShaderTest, DispatchChecksItsResourcesAndThreadGroups)
     EXPECT_TRUE(capture.Contains("Kernel index (3) out of range"));
     EXPECT_FALSE(ComputeShaderDispatch(*shader, 1, 1, 1, 1, nullptr));
     EXPECT_TRUE(capture.Contains("Kernel index (1) out of range"));
+    ComputeBufferDestroy(input);
+    ComputeBufferDestroy(output);
+}
+
+// A memoryless render texture has nothing to bind: the call succeeds and the slots keep what they
+// had; a render texture with storage, or an ID no texture holds, is bound.
+TEST_F(ComputeShaderTest, AMemorylessRenderTextureIsNotBound)
+{
+    ComputeShader* shader = MakeCompute(SampleVariant());
+    GraphicsCaps formats;
+    for (uint32_t& bits : formats.formatCaps)
+        bits = 0xFFFFFFFFu;
+    RenderTextureCaps targetCaps;
+    targetCaps.maxRenderTextureSize = 1024;
+    targetCaps.npotRT = 2;
+    targetCaps.formats = &formats;
+    RenderTexture::SetCapsOverride(&targetCaps);
+    const struct
+    {
+        uint32_t memoryless;
+        int depthFormat;
+        bool bound;
+    } cases[] = {
+        {kRTMemorylessColor, kDepthFormatNone, false},
+        {kRTMemorylessDepth, kDepthFormatNone, true},
+        {0, kDepthFormatNone, true},
+        {kRTMemorylessColor, kDepthFormat24, true},
+    };
+    for (const auto& c : cases)
+    {
+        auto* target = static_cast<RenderTexture*>(ProduceObjectFromType(
+            nullptr, RenderTexture::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+        produced.push_back(target);
+        RenderTextureDescriptor desc = target->GetDescriptor();
+        desc.memoryless = c.memoryless;
+        desc.depthFormat = c.depthFormat;
+        if (c.depthFormat != kDepthFormatNone)
+            desc.colorFormat = kRTFormatDepth;
+        desc.width = desc.height = 4;
+        target->SetDescriptor(desc);
+        ASSERT_TRUE(target->Create()) << "memoryless " << c.memoryless;
+        ComputeShaderSetTexture(*shader, 0, ID("_Source"), 5, 2, false, false);
+        ComputeShaderSetTexture(*shader, 0, ID("_Output"), 6, 2, false, false);
+        EXPECT_TRUE(
+            ComputeShaderSetTexture(*shader, 0, ID("_Source"), target->GetTextureID(), 2, false, false));
+        EXPECT_EQ(ComputeShaderSetTexture(*shader, 0, ID("_Output"), target->GetTextureID(), 2, false, true),
+                  !c.bound)
+            << "a texture without random-write usage is refused as an output unless nothing is bound";
+        const TextureID expected = c.bound ? target->GetTextureID() : TextureID(5);
+        EXPECT_EQ(shader->kernels[0].textures[0].texture, expected) << "memoryless " << c.memoryless;
+        target->Release();
+    }
+    RenderTexture::SetCapsOverride(nullptr);
+    EXPECT_TRUE(ComputeShaderSetTexture(*shader, 0, ID("_Source"), 4321, 2, false, false));
+    EXPECT_EQ(shader->kernels[0].textures[0].texture, TextureID(4321));
+}
+
+// Parameters named after the device's built-in values take them at dispatch: a vector and a matrix.
+TEST_F(ComputeShaderTest, BuiltinNamedParametersTakeTheDevicesBuiltinValues)
+{
+    const char* vectorName = GetBuiltinVectorParamName(kBuiltinVectorProjectionParams);
+    const char* matrixName = GetBuiltinMatrixParamName(kBuiltinMatrixView);
+    ASSERT_TRUE(FastPropertyName{ID(vectorName)}.IsBuiltin()) << vectorName;
+    ASSERT_TRUE(FastPropertyName{ID(matrixName)}.IsBuiltin()) << matrixName;
+    ComputeShaderVariant v = SampleVariant();
+    v.constantBuffers[0].byteSize = 96;
+    ComputeShaderParam vector = Param(vectorName, 16, 4);
+    vector.rowCount = 1;
+    ComputeShaderParam matrix = Param(matrixName, 32, 4);
+    matrix.rowCount = 4;
+    v.constantBuffers[0].params = {Param("_Scale", 0, 1), vector, matrix};
+    ComputeShader* shader = MakeCompute(std::move(v));
+    BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
+    builtins.vectors[kBuiltinVectorProjectionParams] = Vector4f(1.0f, 0.5f, 100.0f, 0.01f);
+    Matrix4x4fSetIdentity(builtins.matrices[kBuiltinMatrixView]);
+    builtins.matrices[kBuiltinMatrixView].Get(0, 3) = 7.0f;
+    ComputeBuffer input, output;
+    ComputeBufferInit(input, 4, 4, kComputeBufferDefault);
+    ComputeBufferInit(output, 4, 4, kComputeBufferDefault);
+    BindAll(*shader, input, output);
+    ASSERT_TRUE(ComputeShaderDispatch(*shader, 0, 1, 1, 1, nullptr));
+    EXPECT_FLOAT_EQ(FloatAt(*shader, 16), 1.0f);
+    EXPECT_FLOAT_EQ(FloatAt(*shader, 24), 100.0f);
+    EXPECT_FLOAT_EQ(FloatAt(*shader, 28), 0.01f);
+    Matrix4x4f stored;
+    std::memcpy(&stored, shader->kernelData.GetConstantBufferValues() + 32, sizeof(stored));
+    EXPECT_FLOAT_EQ(stored.Get(0, 3), 7.0f);
+    EXPECT_FLOAT_EQ(stored.Get(1, 1), 1.0f);
     ComputeBufferDestroy(input);
     ComputeBufferDestroy(output);
 }
@@ -436,8 +562,8 @@ TEST_F(ComputeShaderTest, VariantSelectionByRendererAndLevel)
                                            kCreateObjectDefault);
     produced.push_back(object);
     auto& shader = *static_cast<ComputeShader*>(object);
-    for (auto [renderer, level] : {std::pair{11, 2}, std::pair{11, 3}, std::pair{11, 6}, std::pair{16, 0},
-                                   std::pair{16, 1}})
+    for (auto [renderer, level] :
+         {std::pair{11, 2}, std::pair{11, 3}, std::pair{11, 6}, std::pair{16, 0}, std::pair{16, 1}})
     {
         ComputeShaderVariant v;
         v.targetRenderer = renderer;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -328,6 +329,115 @@ TEST_F(MaterialTest, OnlyStateAffectingPropertiesMarkTheShaderState)
     EXPECT_NE(material->sharedData->variantStateCache, variant);
 }
 
+// Each change the look-up index depends on (the property set, a direct sheet change, the keywords,
+// the shader, the shader's going away) is followed by look-ups and writes that must see it.
+TEST_F(MaterialTest, LookUpsFollowEveryChangeOfTheirIndex)
+{
+    Shader* shader = MakeSampleShader();
+    Material* material = NewMaterial(shader);
+    const int32_t glossiness = ID("_Glossiness"), colour = ID("_Color"), cull = ID("_Cull");
+    SharedMaterialData* data = material->sharedData;
+    ASSERT_TRUE(data->index.IsCurrent(data->properties)); // made by the build
+    EXPECT_FLOAT_EQ(MaterialGetFloat(*material, glossiness), 0.25f);
+
+    // The property set grows through the setters: new names are found, old ones still answer.
+    MaterialSetFloatProperty(*material, ID("_Extra"), 3.0f);
+    MaterialSetVector(*material, ID("_Tint"), std::vector<float>{1, 2, 3, 4}.data());
+    EXPECT_FLOAT_EQ(MaterialGetFloat(*material, ID("_Extra")), 3.0f);
+    EXPECT_FLOAT_EQ(MaterialGetColor(*material, ID("_Tint")).b, 3.0f);
+    EXPECT_FLOAT_EQ(MaterialGetFloat(*material, glossiness), 0.25f);
+    EXPECT_FLOAT_EQ(MaterialGetColor(*material, colour).r, 0.5f);
+
+    // A float added to the sheet directly moves every vector: the next look-ups see the new places.
+    data->properties.SetFloat(ID("_Direct"), 7.0f);
+    EXPECT_FALSE(data->index.IsCurrent(data->properties));
+    EXPECT_FLOAT_EQ(MaterialGetColor(*material, colour).a, 1.0f);
+    EXPECT_FLOAT_EQ(MaterialGetFloat(*material, ID("_Direct")), 7.0f);
+    MaterialSetFloatProperty(*material, glossiness, 0.5f);
+    EXPECT_FLOAT_EQ(MaterialGetFloat(*material, glossiness), 0.5f);
+    EXPECT_FLOAT_EQ(material->m_SavedProperties.m_Floats.at(glossiness), 0.5f);
+
+    // Keywords: the state is marked and recomputed; the values stay.
+    const uint32_t variant = data->variantStateCache;
+    MaterialEnableKeyword(*material, "FOG_EXP");
+    MaterialUpdateShaderState(*material, false);
+    EXPECT_NE(material->sharedData->variantStateCache, variant);
+    EXPECT_FLOAT_EQ(MaterialGetFloat(*material, glossiness), 0.5f);
+
+    // Another shader: its defaults and its state properties ("_Glossiness" drives its depth test,
+    // "_Cull" nothing).
+    Shader* other = MakeShader("Tests/Other");
+    SerializedShader& parsed = *other->GetParsedForm();
+    parsed.m_Name = "Tests/Other";
+    for (const char* name : {"_Glossiness", "_Cull", "_Only"})
+    {
+        SerializedProperty p;
+        p.m_Name = name;
+        p.m_Type = kSerializedPropertyFloat;
+        p.m_DefValue[0] = 9.0f;
+        parsed.m_PropInfo.m_Props.push_back(p);
+    }
+    SerializedPass pass = MakeVertexFragmentPass();
+    FastPropertyNameInit(&pass.m_State.zTest.name, "_Glossiness");
+    parsed.m_SubShaders.emplace_back()->m_Passes.push_back(pass);
+    other->AwakeFromLoad(kAwakeFromCode);
+    ASSERT_TRUE(other->IsSupported());
+    MaterialSetShader(*material, other);
+    EXPECT_FLOAT_EQ(MaterialGetFloat(*material, ID("_Only")), 9.0f);
+    EXPECT_FLOAT_EQ(MaterialGetFloat(*material, glossiness), 0.5f); // the saved value
+    struct Write
+    {
+        int32_t name;
+        bool marksState;
+    };
+    for (const Write& write : {Write{cull, false}, Write{glossiness, true}})
+    {
+        MaterialUpdateShaderState(*material, true);
+        MaterialSetFloatProperty(*material, write.name, 1.5f);
+        EXPECT_EQ((material->sharedData->flags & kSharedMaterialStateDirty) != 0, write.marksState)
+            << FastPropertyNameGetName(FastPropertyName{write.name});
+        EXPECT_FLOAT_EQ(MaterialGetFloat(*material, write.name), 1.5f);
+    }
+
+    // The shader goes: a write still reaches the sheet but marks nothing beyond the buffer.
+    DeleteObjectInternal(other);
+    produced.erase(std::find(produced.begin(), produced.end(), other));
+    MaterialUpdateShaderState(*material, true);
+    material->textureBindingsDirty = false;
+    material->constantBufferDirty = false;
+    MaterialSetFloatProperty(*material, glossiness, 2.5f);
+    EXPECT_FLOAT_EQ(MaterialGetFloat(*material, glossiness), 2.5f);
+    EXPECT_EQ(material->sharedData->flags & kSharedMaterialStateDirty, 0);
+    EXPECT_TRUE(material->constantBufferDirty);
+    EXPECT_FALSE(material->textureBindingsDirty);
+}
+
+// The fast write gives the same observable result as the general one: dirty flags, saved entry,
+// and no change to a record another material still holds.
+TEST_F(MaterialTest, FloatWritesThroughTheIndexKeepTheSetterContract)
+{
+    Shader* shader = MakeSampleShader();
+    Material* a = NewMaterial(shader);
+    const int32_t glossiness = ID("_Glossiness");
+    MaterialSetFloatProperty(*a, glossiness, 0.3f); // the index now knows the shader
+    a->textureBindingsDirty = false;
+    a->constantBufferDirty = false;
+    MaterialSetFloatProperty(*a, glossiness, 0.4f);
+    EXPECT_TRUE(a->textureBindingsDirty);
+    EXPECT_TRUE(a->constantBufferDirty);
+    EXPECT_FLOAT_EQ(a->m_SavedProperties.m_Floats.at(glossiness), 0.4f);
+    EXPECT_EQ(a->sharedData->flags & kSharedMaterialStateDirty, 0);
+
+    Material* b = NewPlainMaterial();
+    b->m_Shader = shader;
+    b->sharedData = a->sharedData;
+    a->sharedData->AddRef();
+    MaterialSetFloatProperty(*b, glossiness, 0.8f);
+    EXPECT_NE(b->sharedData, a->sharedData);
+    EXPECT_FLOAT_EQ(MaterialGetFloat(*a, glossiness), 0.4f);
+    EXPECT_FLOAT_EQ(MaterialGetFloat(*b, glossiness), 0.8f);
+}
+
 TEST_F(MaterialTest, RenderQueueCrcAndCopies)
 {
     Shader* shader = MakeSampleShader();
@@ -483,19 +593,21 @@ TEST_F(BuiltinMaterialTest, ARendererWithoutAMaterialGetsAnInstanceOfTheDefault)
 
 namespace
 {
-// The hints always answer what the sheet's own search answers, across the sheet's changes.
-TEST(SheetIndexHintsTest, AnswersMatchTheSheetAcrossChanges)
+// The index always answers what the sheet's own search answers, across the sheet's changes.
+TEST(MaterialPropertyIndexTest, AnswersMatchTheSheetAcrossChanges)
 {
     ShaderPropertySheet sheet(kMemTempAlloc);
-    SheetIndexHints floats;
-    SheetIndexHints vectors;
+    MaterialPropertyIndex floats;
+    MaterialPropertyIndex vectors;
     auto check = [&](std::initializer_list<int32_t> ids, const char* when)
     {
         for (int32_t id : ids)
         {
-            EXPECT_EQ(floats.Find(sheet, id, ShaderPropertyKind::Float), sheet.Find(id, ShaderPropertyKind::Float))
+            EXPECT_EQ(floats.IndexOf(sheet, id, ShaderPropertyKind::Float),
+                      sheet.Find(id, ShaderPropertyKind::Float))
                 << when << " float " << id;
-            EXPECT_EQ(vectors.Find(sheet, id, ShaderPropertyKind::Vector), sheet.Find(id, ShaderPropertyKind::Vector))
+            EXPECT_EQ(vectors.IndexOf(sheet, id, ShaderPropertyKind::Vector),
+                      sheet.Find(id, ShaderPropertyKind::Vector))
                 << when << " vector " << id;
         }
     };
@@ -505,7 +617,7 @@ TEST(SheetIndexHintsTest, AnswersMatchTheSheetAcrossChanges)
     sheet.SetVector(100, 1, 2, 3, 4);
     sheet.SetVector(10, 1, 2, 3, 4); // the same name as a float
     check({10, 11, 49, 50, 100, 7}, "built");
-    // More floats move every vector up; the vector hints were made before.
+    // More floats move every vector up; the vector index was made before.
     for (int32_t id = 200; id < 240; ++id)
         sheet.SetFloat(id, 0.0f);
     check({10, 100, 200, 239, 49}, "grown");

@@ -39,6 +39,69 @@ TEST(ShaderPropertySheet, FindsEachKindUnderItsNameThroughGrowth)
     EXPECT_EQ(sheet.GetPropertyCount(), 600u);
 }
 
+// A reference search: the first name of the kind in its range, as the scan of a small sheet gives.
+int ScanFor(const ShaderPropertySheet& sheet, int32_t id, ShaderPropertyKind kind)
+{
+    for (int32_t i = sheet.GetBound(int(kind)); i < sheet.GetBound(int(kind) + 1); ++i)
+        if (sheet.GetNames()[size_t(i)] == id)
+            return i;
+    return -1;
+}
+
+// Small and large sheets (the latter with a find table) answer what a scan answers through
+// additions of every kind, repeated names, clears, copies and unflattening.
+TEST(ShaderPropertySheet, FindAgreesWithAScanAtEverySize)
+{
+    auto check = [](const ShaderPropertySheet& sheet, int32_t last, const char* when) {
+        for (int32_t id = -2; id <= last + 2; ++id)
+            for (ShaderPropertyKind kind : {ShaderPropertyKind::Float, ShaderPropertyKind::Vector,
+                                            ShaderPropertyKind::Matrix, ShaderPropertyKind::Texture})
+                ASSERT_EQ(sheet.Find(id, kind), ScanFor(sheet, id, kind)) << when << " id " << id << " kind "
+                                                                          << int(kind);
+    };
+    for (int32_t count : {3, 16, 17, 40, 300})
+    {
+        SCOPED_TRACE(count);
+        ShaderPropertySheet sheet;
+        for (int32_t id = 0; id < count; ++id)
+        {
+            sheet.SetFloat(id, float(id));
+            if (id % 3 == 0)
+                sheet.SetVector(id, 1, 2, 3, 4); // vectors grow while floats move them up
+            if (id % 7 == 0)
+                sheet.SetTextureRaw(id + 1000, 1, 2);
+        }
+        // Repeated names: the first keeps answering.
+        sheet.FindOrAdd(1, ShaderPropertyKind::Float, 1, kShaderPropertyAlwaysAdd);
+        sheet.FindOrAdd(count - 1, ShaderPropertyKind::Float, 1, kShaderPropertyAlwaysAdd);
+        const float matrix[16] = {};
+        sheet.SetMatrix(5, matrix);
+        check(sheet, count + 1000, "grown");
+        EXPECT_EQ(sheet.Find(1, ShaderPropertyKind::Float), 1);
+
+        ShaderPropertySheet copy(sheet, kMemTempAlloc);
+        check(copy, count + 1000, "copied");
+        copy.SetFloat(count + 5, 1.0f);
+        check(copy, count + 1000, "copy grown");
+        check(sheet, count + 1000, "source after the copy grew");
+
+        std::vector<uint32_t> block((sheet.FlattenedSize() + 3) / 4);
+        sheet.Flatten(reinterpret_cast<uint8_t*>(block.data()));
+        ShaderPropertySheet unflattened;
+        ASSERT_TRUE(unflattened.Unflatten(reinterpret_cast<const uint8_t*>(block.data()), sheet.FlattenedSize()));
+        check(unflattened, count + 1000, "unflattened");
+
+        for (bool keepMemory : {true, false})
+        {
+            sheet.Clear(keepMemory);
+            check(sheet, count + 1000, "cleared");
+            for (int32_t id = count; id-- > 0;)
+                sheet.SetVector(id, 0, 0, 0, 0);
+            check(sheet, count + 1000, "refilled");
+        }
+    }
+}
+
 TEST(ShaderPropertySheet, ReplacementKeepsOnePropertyAndItsFirstLength)
 {
     ShaderPropertySheet sheet;

@@ -187,4 +187,14 @@ TEST(EngineVersion, GlobalVersionIsTheEngineText)
     EXPECT_EQ(GetEngineVersionString(), core::string("2018.2.18f1"));
 }
 
+TEST(EngineVersion, IdentificationTextsCarryTheRevisionAndTheBranch)
+{
+    EXPECT_STREQ(GetEngineBuildVersion(), "2018.2.18f1 (5c1e0a7d93f2)");
+    EXPECT_STREQ(GetEngineBranch(), "2018.2/staging");
+    // The build text starts with the version record's own text.
+    EngineVersion parsed;
+    EXPECT_TRUE(ParseEngineVersion(parsed, GetEngineBuildVersion(), sizeof(kEngineVersionText) - 1));
+    EXPECT_EQ(CompareEngineVersions(parsed, GetEngineVersion()), 0);
+}
+
 } // namespace

@@ -232,7 +232,7 @@ TEST(FrameRun, BadUsageExits64WithTheReason)
     const Case cases[] = {
         {{"--clear", "0,0,0"}, "--out FILE is required"},
         {{"--gles", "3.1", "--out", "x.png"}, "--gles takes 2.0, 3.0 or 3.2"},
-        {{"--gles"}, "--gles needs a value"},
+        {{"--gles"}, "--gles needs a version (2.0, 3.0 or 3.2)"},
         {{"--size", "0x64", "--out", "x.png"}, "--size takes WxH"},
         {{"--size", "64x64x", "--out", "x.png"}, "--size takes WxH"},
         {{"--size", "99999x2", "--out", "x.png"}, "--size takes WxH"},
@@ -245,8 +245,15 @@ TEST(FrameRun, BadUsageExits64WithTheReason)
         {{"--scissor", "-1,2,3,4", "1,0,0", "--out", "x.png"}, "--scissor takes X,Y,W,H"},
         {{"--scissor", "1.5,2,3,4", "1,0,0", "--out", "x.png"}, "--scissor takes X,Y,W,H"},
         {{"--scissor", "1,2,3,4", "red", "--out", "x.png"}, "--scissor takes a colour"},
-        {{"--scissor", "1,2,3,4"}, "--scissor needs two values"},
-        {{"--frobnicate"}, "unknown argument '--frobnicate'"},
+        {{"--scissor", "1,2,3,4"}, "--scissor needs a rectangle X,Y,W,H and a colour R,G,B[,A]"},
+        {{"--frobnicate"}, "unknown option '--frobnicate'"},
+        {{"--fram", "--data", "d", "--out", "x.png"}, "unknown option '--fram' (did you mean '--frame'?)"},
+        {{"--data", "d", "--materail", "Checker", "--out", "x.png"},
+         "unknown option '--materail' (did you mean '--material'?)"},
+        {{"stray", "--out", "x.png"}, "unknown argument 'stray'"},
+        {{"--material", "--out", "x.png"}, "--material needs a name"},
+        {{"--data", "--frame", "--out", "x.png"}, "--data needs a folder"},
+        {{"--frame", "--data", "d", "--out"}, "--out needs a file"},
         {{"--metal", "--gles", "3.0", "--out", "x.png"}, "--metal and --gles name two devices"},
         {{"--metal", "--textured-quad", "--out", "x.png"}, "--metal takes no --scissor or --textured-quad"},
         {{"--metal", "--scissor", "1,2,3,4", "1,0,0", "--out", "x.png"},
@@ -260,9 +267,9 @@ TEST(FrameRun, BadUsageExits64WithTheReason)
         {{"--set-float", "Glass", "_DstBlend", "0", "--out", "x.png"}, "--set-float belongs to a --frame run"},
         {{"--data", "d", "--frame", "--set-float", "Glass", "_DstBlend", "zero", "--out", "x.png"},
          "--set-float takes a number, not 'zero'"},
-        {{"--data", "d", "--frame", "--set-float", "Glass", "_DstBlend"}, "--set-float needs three values"},
+        {{"--data", "d", "--frame", "--set-float", "Glass", "_DstBlend"}, "--set-float needs a material, a property and a number"},
         {{"--material", "Checker", "--out", "x.png"}, "--material and --data DIR go together"},
-        {{"--data", "d", "--material"}, "--material needs a value"},
+        {{"--data", "d", "--material"}, "--material needs a name"},
         {{"--data", "d", "--material", "Checker", "--frame", "--out", "x.png"},
          "--material, --frame and --list-shaders are three runs"},
         {{"--metal", "--data", "d", "--material", "Checker", "--out", "x.png"},
@@ -299,7 +306,8 @@ TEST(FrameRun, ListsTheDataFoldersShadersAndTheProgramsMadeAtEachVersion)
 {
     TemporaryDirectory dir("frame-run-shaders");
     const ChildProcessResult built = RunChildProcess(
-        PLAYER_DATA_BUILDER_PATH, {std::string(SHADER_TEST_DATA) + "/shader-scene.json", dir.Path()}, 240);
+        PLAYER_DATA_BUILDER_PATH, {"--no-glsl-check", std::string(SHADER_TEST_DATA) + "/shader-scene.json", dir.Path()},
+        240);
     ASSERT_EQ(built.exitCode, 0) << built.err;
     const struct
     {
@@ -391,9 +399,13 @@ void CopySampleFiles(TemporaryDirectory& dir, std::initializer_list<const char*>
 }
 
 // The sample frame's data folder, built once per test by the data builder from Tools/Shaders.
-std::string BuildFrameData(TemporaryDirectory& dir, const std::string& description)
+// The data builder's options first (--no-glsl-check for data that holds a broken program).
+std::string BuildFrameData(TemporaryDirectory& dir, const std::string& description,
+                           std::vector<std::string> options = {})
 {
-    const ChildProcessResult built = RunChildProcess(PLAYER_DATA_BUILDER_PATH, {description, dir.Path()}, 240);
+    options.push_back(description);
+    options.push_back(dir.Path());
+    const ChildProcessResult built = RunChildProcess(PLAYER_DATA_BUILDER_PATH, options, 240);
     EXPECT_EQ(built.exitCode, 0) << built.err;
     return dir.Path() + "/Data";
 }
@@ -442,10 +454,17 @@ TEST(FrameRun, TheGlassBlendFollowsItsDestinationFactorFloat)
     ExpectProbe(run.out, "Glass alone", {0, 128, 0});
     ExpectProbe(run.out, "Orange alone", {255, 128, 0});
 
+    // A float that names no material, or a property its material lacks, is bad usage; nothing is written.
     const ChildProcessResult unknown = RunFrameRun(
         {"--data", data, "--frame", "--set-float", "Ice", "_DstBlend", "0", "--out", dir.Path() + "/ice.png"});
-    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_EQ(unknown.exitCode, 64);
     EXPECT_TRUE(Has(unknown.err, "--set-float names 'Ice', not Orange or Glass")) << unknown.err;
+    const std::string nope = dir.Path() + "/nope.png";
+    const ChildProcessResult property =
+        RunFrameRun({"--data", data, "--frame", "--set-float", "Glass", "_Nope", "0", "--out", nope});
+    EXPECT_EQ(property.exitCode, 64) << property.out << property.err;
+    EXPECT_TRUE(Has(property.err, "the property '_Nope', which the material 'Glass' does not have")) << property.err;
+    EXPECT_FALSE(std::filesystem::exists(nope));
 }
 
 // On the Metal stand-in the same data records two draws, the second's pipeline state blending, and
@@ -473,7 +492,8 @@ TEST(FrameRun, TheBatchFrameOnMetalRecordsTwoDrawsAndShowsTheClear)
 TEST(FrameRun, AFrameDataFolderWithoutTheShaderOrMaterialsExits1)
 {
     TemporaryDirectory noShader("frame-run-frame");
-    const std::string other = BuildFrameData(noShader, std::string(SHADER_TEST_DATA) + "/shader-scene.json");
+    const std::string other =
+        BuildFrameData(noShader, std::string(SHADER_TEST_DATA) + "/shader-scene.json", {"--no-glsl-check"});
     const ChildProcessResult run = RunFrameRun({"--data", other, "--frame", "--out", noShader.Path() + "/f.png"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(Has(run.err, "holds no usable shader 'Vantorel/Sample Flat'")) << run.err;
@@ -493,6 +513,43 @@ TEST(FrameRun, AFrameDataFolderWithoutTheShaderOrMaterialsExits1)
         RunFrameRun({"--data", noMaterials.Path() + "/nothing", "--frame", "--out", noMaterials.Path() + "/f.png"});
     EXPECT_EQ(absent.exitCode, 1);
     EXPECT_TRUE(Has(absent.err, "holds no shaders")) << absent.err;
+}
+
+// The sample shader's GLSL cut to 10 bytes (stored unchecked): its pass has no stages and cannot
+// link, so the run prints the device's link error and its own line, writes no frame and exits 1 at
+// every version. The same data with the sample's programs whole draws and exits 0.
+TEST(FrameRun, APassThatCannotLinkExits1)
+{
+    TemporaryDirectory dir("frame-run-frame");
+    CopySampleFiles(dir, {"sample-flat.json", "sample-flat.metal"});
+    for (const char* file : {"sample-flat-es2.glsl", "sample-flat-es3.glsl"})
+    {
+        std::ifstream in(std::string(SAMPLE_SHADERS) + "/" + file, std::ios::binary);
+        dir.Write(file, std::string(std::istreambuf_iterator<char>(in), {}).substr(0, 10));
+    }
+    const std::string description = R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A"}]},
+        "shaders": [{"path": "s", "file": "sample-flat.json"}],
+        "materials": [{"path": "m1", "name": "Orange", "shader": "s"}, {"path": "m2", "name": "Glass", "shader": "s"}]})";
+    const std::string data = BuildFrameData(dir, dir.Write("d.json", description), {"--no-glsl-check"});
+    for (const char* version : {"2.0", "3.0"})
+    {
+        const std::string png = dir.Path() + "/f.png";
+        const ChildProcessResult run = RunFrameRun({"--gles", version, "--data", data, "--frame", "--out", png});
+        EXPECT_EQ(run.exitCode, 1) << version << "\n" << run.out << run.err;
+        EXPECT_TRUE(Has(run.out + run.err, "GLSL link error")) << run.out << run.err;
+        EXPECT_TRUE(Has(run.err, "GLSL program(s) did not compile or link")) << run.err;
+        EXPECT_FALSE(Has(run.out, "wrote")) << run.out;
+        EXPECT_FALSE(std::filesystem::exists(png)) << version;
+    }
+
+    TemporaryDirectory whole("frame-run-frame");
+    CopySampleFiles(whole, {"sample-flat.json", "sample-flat.metal", "sample-flat-es2.glsl", "sample-flat-es3.glsl"});
+    const std::string wholeData = BuildFrameData(whole, whole.Write("d.json", description));
+    const ChildProcessResult run =
+        RunFrameRun({"--gles", "3.0", "--data", wholeData, "--frame", "--out", whole.Path() + "/f.png"});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_FALSE(Has(run.err, "did not compile or link")) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(whole.Path() + "/f.png"));
 }
 
 // ---- A material's texture drawn into a render texture --------------------------------------------

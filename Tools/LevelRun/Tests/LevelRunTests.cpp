@@ -22,6 +22,7 @@
 
 #include "Tests/ChildProcess.h"
 #include "Tests/TemporaryDirectory.h"
+#include "Tests/TextLines.h"
 
 namespace
 {
@@ -96,20 +97,11 @@ ChildProcessResult PlayLevel(const std::string& dataFolder, const std::string& l
     return LevelRun(arguments);
 }
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 // The first line where two outputs part, for the failure message.
 std::string FirstDifference(const std::string& actual, const std::string& expected)
 {
-    const std::vector<std::string> a = Lines(actual);
-    const std::vector<std::string> e = Lines(expected);
+    const std::vector<std::string> a = TextLines(actual);
+    const std::vector<std::string> e = TextLines(expected);
     for (std::size_t i = 0; i < std::max(a.size(), e.size()); ++i)
     {
         const std::string got = i < a.size() ? a[i] : "(no line)";
@@ -141,7 +133,7 @@ TEST_P(LevelRunGolden, PlaysAsExpectedAtEveryWorkerCount)
     const std::string level = GetParam();
     const std::string expected = ReadFile(std::string(kPlays) + "/" + level + ".expected");
     ASSERT_FALSE(expected.empty()) << "no expected output for " << level;
-    const std::vector<std::string> lines = Lines(expected);
+    const std::vector<std::string> lines = TextLines(expected);
     EXPECT_EQ(lines.back().rfind("end: solved,", 0), 0u) << "the level ends solved: " << lines.back();
     for (int workers : {1, 2, 4, 8})
     {
@@ -165,7 +157,7 @@ struct ActionStates
 ActionStates ReadActionStates(const std::string& out)
 {
     ActionStates result;
-    for (const std::string& line : Lines(out))
+    for (const std::string& line : TextLines(out))
     {
         const std::size_t at = line.rfind(", state ");
         if (at == std::string::npos)
@@ -184,7 +176,7 @@ ActionStates ReadActionStates(const std::string& out)
 // the full play the same state both times.
 TEST(LevelRunTour, UndoGivesBackTheStateBeforeEachPlay)
 {
-    const std::vector<std::string> tour = Lines(ReadFile(PlayPath("tour")));
+    const std::vector<std::string> tour = TextLines(ReadFile(PlayPath("tour")));
     ASSERT_FALSE(tour.empty());
     std::string script;
     std::vector<std::size_t> playActions; // the index of each tripled play's first action
@@ -458,4 +450,50 @@ TEST(LevelRunData, DataFolderWithoutLevelSceneIsRefused)
     EXPECT_EQ(none.exitCode, kExitNoLevelScene) << none.err;
     EXPECT_EQ(none.out, "");
 }
+} // namespace
+
+namespace
+{
+struct UsageCase
+{
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* error; // after "level-run: "
+};
+
+void PrintTo(const UsageCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class LevelRunUsage : public ::testing::TestWithParam<UsageCase>
+{
+};
+
+// Bad usage is refused before anything starts, with the usage and, for a slip of a known option,
+// the option meant.
+TEST_P(LevelRunUsage, IsRefusedWithTheReasonAndTheUsage)
+{
+    const ChildProcessResult run = LevelRun(GetParam().arguments);
+    EXPECT_EQ(run.exitCode, 64) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(std::string("level-run: ") + GetParam().error + "\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("usage: level-run "), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, LevelRunUsage,
+    ::testing::Values(
+        UsageCase{"SlipOfAKnownOption",
+                  {"--no-frame", "data", "levels/tour", "tour.play"},
+                  "unknown option '--no-frame' (did you mean '--no-frames'?)"},
+        UsageCase{"SwappedLetters",
+                  {"--wokrers", "2", "data", "levels/tour", "tour.play"},
+                  "unknown option '--wokrers' (did you mean '--workers'?)"},
+        UsageCase{"FarFromAnyOption", {"--bogus", "data", "levels/tour", "tour.play"}, "unknown option '--bogus'"},
+        UsageCase{"SingleDashUnknown", {"-x", "data", "levels/tour", "tour.play"}, "unknown option '-x'"},
+        UsageCase{"WorkersWithoutANumber",
+                  {"--workers", "--no-frames", "data", "levels/tour", "tour.play"},
+                  "\"--workers\" needs a number"}),
+    [](const ::testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
 } // namespace

@@ -371,6 +371,9 @@ TEST(PlayerDataBuilderTest, GlobalManagersLoadAsStartUpLoadsThemAndTheResourceTa
     ASSERT_NE(player, nullptr);
     EXPECT_STREQ(player->companyName.c_str(), "Durez Samples");
     EXPECT_STREQ(player->productName.c_str(), "First Scene");
+    // A shipped game's log: one line per message and warning, script frames for the rest.
+    EXPECT_EQ(std::vector<int32_t>(player->m_StackTraceTypes.begin(), player->m_StackTraceTypes.end()),
+              (std::vector<int32_t>{1, 1, 0, 0, 1, 0}));
 
     ResourceManager* resources =
         ReadBackEngine::Loaded<ResourceManager>(managers, kManagerResourceManager + 1);
@@ -1252,7 +1255,8 @@ TEST(PlayerDataBuilderTest, UsageErrorsAndUnreadableDescriptions)
 // the compiled programs of their platforms.
 TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
 {
-    BuiltFolder built({}, std::string(SHADER_TEST_DATA) + "/shader-scene.json");
+    // The broken shader is stored unchecked: its programs fail on the device, not here.
+    BuiltFolder built({"--no-glsl-check"}, std::string(SHADER_TEST_DATA) + "/shader-scene.json");
     ASSERT_FALSE(HasFailure());
     ReadBackEngine engine;
     ASSERT_TRUE(engine.IsReady());
@@ -1421,6 +1425,62 @@ TEST(PlayerDataBuilderTest, MaterialsNameTheirShaderAndKeepTheirValues)
     EXPECT_TRUE(range.first->second.Get()->Is<Material>());
 }
 
+// Every GLSL ES program is compiled by the GLSL validator before anything is written: the sample's
+// ES 1.00 text cut to 10 bytes, or its ES 3.00 text with an error, fails the build naming the file,
+// the stage and the line, and writes nothing; --no-glsl-check stores them as given; the whole
+// programs pass.
+TEST(PlayerDataBuilderTest, AGlslProgramThatDoesNotCompileFailsTheBuild)
+{
+    const auto sample = [](const char* file) {
+        std::ifstream in(std::string(SAMPLE_SHADERS) + "/" + file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string es2 = sample("sample-flat-es2.glsl");
+    const std::string es3 = sample("sample-flat-es3.glsl");
+    std::string es3Broken = es3;
+    const size_t assignment = es3Broken.find("SV_Target0 = _Color;");
+    ASSERT_NE(assignment, std::string::npos);
+    es3Broken.replace(assignment, 20, "SV_Target0 = _Colour;");
+    const struct
+    {
+        const char* what;
+        std::string es2, es3;
+        std::vector<std::string> options;
+        const char* error; // empty: written
+    } cases[] = {
+        {"whole programs", es2, es3, {}, ""},
+        {"ES 1.00 text cut to 10 bytes", es2.substr(0, 10), es3, {},
+         "variants[0].gles20: sample-flat-es2.glsl: no vertex stage (\"#ifdef VERTEX\" region)"},
+        {"ES 3.00 text with an undeclared name", es2, es3Broken, {},
+         "variants[0].gles30: sample-flat-es3.glsl: fragment stage, line 12: '_Colour' : undeclared identifier"},
+        {"cut, stored unchecked", es2.substr(0, 10), es3, {"--no-glsl-check"}, ""},
+    };
+    for (const auto& c : cases)
+    {
+        TemporaryDirectory root{"player-data"};
+        root.Write("sample-flat.json", sample("sample-flat.json"));
+        root.Write("sample-flat.metal", sample("sample-flat.metal"));
+        root.Write("sample-flat-es2.glsl", c.es2);
+        root.Write("sample-flat-es3.glsl", c.es3);
+        const std::string description =
+            root.Write("d.json", R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A"}]},)"
+                                 R"( "shaders": [{"path": "s", "file": "sample-flat.json"}]})");
+        std::vector<std::string> arguments = c.options;
+        arguments.push_back(description);
+        arguments.push_back(root.Path() + "/out");
+        const ChildProcessResult run = RunBuilder(arguments);
+        if (c.error[0] == '\0')
+        {
+            EXPECT_EQ(run.exitCode, 0) << c.what << "\n" << run.err;
+            EXPECT_TRUE(std::filesystem::exists(root.Path() + "/out/Data/resources.assets")) << c.what;
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 1) << c.what;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << c.what << "\n" << run.err;
+        EXPECT_FALSE(std::filesystem::exists(root.Path() + "/out")) << c.what;
+    }
+}
+
 TEST(PlayerDataBuilderTest, BadMaterialsFailNamingTheMaterial)
 {
     TemporaryDirectory root{"player-data"};
@@ -1507,7 +1567,9 @@ TEST(PlayerDataBuilderTest, ComputeShadersKeepTheirVariantsAndKernelCode)
 TEST(PlayerDataBuilderTest, BadComputeShaderDescriptionsFailNamingTheShader)
 {
     TemporaryDirectory root{"player-data"};
-    root.Write("k.comp", "void main() {}");
+    // A whole GLSL ES 3.10 kernel, so each case fails where it means to; and one that does not compile.
+    root.Write("k.comp", "#version 310 es\nlayout(local_size_x = 1) in;\nvoid main() {}\n");
+    root.Write("bad.comp", "#version 310 es\nlayout(local_size_x = 1) in;\nvoid main() { nope(); }\n");
     const struct
     {
         std::string file;
@@ -1523,6 +1585,8 @@ TEST(PlayerDataBuilderTest, BadComputeShaderDescriptionsFailNamingTheShader)
              "inBuffers": [ { "name": "B" } ] } ] } ]})",
          "inBuffers[0]: has no \"bindPoint\""},
         {R"({"name": "A", "colour": 1})", "unknown key \"colour\""},
+        {R"({"name": "A", "variants": [ { "renderer": 11, "kernels": [ { "name": "K", "file": "bad.comp" } ] } ]})",
+         "kernels[0].file: bad.comp: compute stage, line 3: 'nope' : no matching overloaded function found"},
     };
     for (const auto& c : cases)
     {
@@ -1620,5 +1684,30 @@ TEST(PlayerDataBuilderTest, BadScenesListsAreRefusedNamingTheirPlace)
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
         EXPECT_FALSE(std::filesystem::exists(input.Path() + "/out/Data/level0"));
+    }
+}
+
+// A scene that saves its objects by reference is built with the save kit's reference manager on an
+// object of its own; a scene that saves nothing by reference is built without one.
+TEST(PlayerDataBuilderTest, ASceneThatSavesByReferenceIsBuiltWithAReferenceManager)
+{
+    TemporaryDirectory root{"player-data"};
+    const std::string saving =
+        root.Write("saving.json",
+                   R"({"scene": {"path": "Assets/Scenes/S.durez", "objects": [{"name": "Root", "scripts": [
+                             {"class": "SaveKit3AutoSaveMgr"}]}]}})");
+    const std::string plain = root.Write(
+        "plain.json", R"({"scene": {"path": "Assets/Scenes/S.durez", "objects": [{"name": "Root", "scripts": [
+                            {"class": "SaveKit3MarkerA"}]}]}})");
+    for (const auto& [description, expected] : {std::pair{saving, true}, std::pair{plain, false}})
+    {
+        SCOPED_TRACE(description);
+        BuiltFolder built({}, description);
+        ASSERT_FALSE(HasFailure());
+        const std::string level = ReadBytes(built.data + "/level0");
+        EXPECT_EQ(level.find(kDescriptionSaveReferenceManagerObject) != std::string::npos, expected);
+        // The behaviour's script asset names its class.
+        const std::string scripts = ReadBytes(built.data + "/globalgamemanagers.assets");
+        EXPECT_EQ(scripts.find(kDescriptionSaveReferenceManagerClass) != std::string::npos, expected);
     }
 }

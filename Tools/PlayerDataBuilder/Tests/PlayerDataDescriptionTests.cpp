@@ -339,3 +339,80 @@ TEST(PlayerDataDescriptionTest, TheSavePasswordGoesIntoEveryDefaultsObject)
     EXPECT_FALSE(SetDescribedSavePassword(bare, "x", error));
     EXPECT_NE(error.find("describes no settings object"), std::string::npos);
 }
+
+// A scene whose scripts save or load objects by reference gets the save kit's reference manager,
+// once, on an object of its own (or on the object of that name); other scenes and resources keep
+// their objects.
+TEST(PlayerDataDescriptionTest, ScenesThatSaveByReferenceGetOneReferenceManager)
+{
+    const struct
+    {
+        const char* name;
+        const char* objects; // the scene's objects
+        size_t added;
+        size_t objectCount; // afterwards
+        const char* holder; // the object carrying the manager afterwards ("" for none)
+    } kCases[] = {
+        {"an auto-save manager", R"([{"name": "Root", "scripts": [{"class": "SaveKit3AutoSaveMgr"}]}])", 1, 2,
+         "SaveKit3ReferenceManager"},
+        {"a prefab marker under a parent",
+         R"([{"name": "Root"}, {"name": "Tile", "parent": "Root", "scripts": [{"class": "SaveKit3Prefab"}]}])",
+         1, 3, "SaveKit3ReferenceManager"},
+        {"an object of the manager's name",
+         R"([{"name": "SaveKit3ReferenceManager"}, {"name": "A", "scripts": [{"class": "SaveKit3AutoSave"}]}])",
+         1, 2, "SaveKit3ReferenceManager"},
+        {"a manager already", R"([{"name": "Refs", "scripts": [{"class": "SaveKit3ReferenceManager"}]},
+              {"name": "A", "scripts": [{"class": "SaveKit3AutoSave"}]}])",
+         0, 2, "Refs"},
+        {"nothing saved by reference",
+         R"([{"name": "Root", "scripts": [{"class": "SaveKit3DefaultSettings"}]}])", 0, 1, ""},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string text =
+            std::string(R"({"scene": {"path": "Assets/Scenes/S.durez", "objects": )") + c.objects +
+            R"(}, "resources": [{"path": "kit/prefab", "objects": [{"name": "P", "scripts": [
+                                       {"class": "SaveKit3Prefab"}]}]}]})";
+        PlayerDataDescription description;
+        std::string error;
+        ASSERT_TRUE(ParsePlayerDataDescription(text, description, error)) << error;
+        EXPECT_EQ(AddDescribedSaveReferenceManagers(description), c.added);
+        EXPECT_EQ(AddDescribedSaveReferenceManagers(description), 0u) << "a second pass adds none";
+        const DescribedHierarchy& scene = description.scene;
+        ASSERT_EQ(scene.objects.size(), c.objectCount);
+        ASSERT_EQ(scene.parentIndex.size(), c.objectCount);
+        ASSERT_EQ(scene.where.size(), c.objectCount);
+        std::vector<std::string> holders;
+        for (size_t i = 0; i < scene.objects.size(); ++i)
+            for (const DescribedScript& script : scene.objects[i].scripts)
+                if (script.className == kDescriptionSaveReferenceManagerClass)
+                {
+                    holders.push_back(scene.objects[i].name);
+                    EXPECT_TRUE(script.fields.empty());
+                    if (scene.objects[i].name == std::string(kDescriptionSaveReferenceManagerObject))
+                        EXPECT_EQ(scene.parentIndex[i], -1) << "the manager's object is a root";
+                }
+        if (*c.holder == '\0')
+            EXPECT_TRUE(holders.empty());
+        else
+            EXPECT_EQ(holders, std::vector<std::string>{c.holder});
+        // A resource is no scene: its prefab marker brings no manager into it.
+        ASSERT_EQ(description.resources.size(), 1u);
+        EXPECT_EQ(description.resources[0].hierarchy.objects.size(), 1u);
+    }
+
+    // Each further scene is looked at on its own.
+    PlayerDataDescription two;
+    std::string error;
+    ASSERT_TRUE(ParsePlayerDataDescription(
+        R"({"scenes": [{"path": "Assets/Scenes/A.durez", "objects": [{"name": "R"}]},
+                       {"path": "Assets/Scenes/B.durez", "objects": [{"name": "R", "scripts": [{"class": "SaveKit3AutoSaveMgr"}]}]}]})",
+        two, error))
+        << error;
+    EXPECT_EQ(AddDescribedSaveReferenceManagers(two), 1u);
+    std::vector<size_t> counts;
+    for (const DescribedHierarchy* hierarchy : DescribedSceneHierarchies(two))
+        counts.push_back(hierarchy->objects.size());
+    EXPECT_EQ(counts, (std::vector<size_t>{1, 2}));
+}

@@ -94,6 +94,36 @@ TEST(PlayerDataSplash, TheSplashSettingsAreReadAndChecked)
     }
 }
 
+// A refusal is one line whole: a key or a name taken from the description shows its control bytes,
+// DEL and NUL as \xNN (a splash key holding a DEL once went into the message as it was).
+TEST(PlayerDataSplash, RefusalsShowTheDescriptionsControlBytesSpelledOut)
+{
+    struct Case
+    {
+        std::string description;
+        const char* error;
+    };
+    const Case cases[] = {
+        {WithSplash("{\"log\x7fZoom\": 1.5}"), "splash: has an unknown key \"log\\x7fZoom\""},
+        {WithSplash("{\"a\\nb\\u0000c\\u001b\": 1}"), "splash: has an unknown key \"a\\x0ab\\x00c\\x1b\""},
+        {WithSplashImages(R"({"logos": [{"sprite": "sprites/studio", "t\u007fime": 1}]})"),
+         "splash.logos[0]: has an unknown key \"t\\x7fime\""},
+        {WithSplashImages(R"({"backgroundPortrait": "textures/\u0007wide"})"),
+         "splash.backgroundPortrait: no texture 'textures/\\x07wide' is described"},
+        {WithSplashImages(R"({"logos": [{"sprite": "sprites/\u0001studio"}]})"),
+         "splash.logos[0].sprite: no sprite 'sprites/\\x01studio' is described"},
+    };
+    for (const Case& c : cases)
+    {
+        PlayerDataDescription description;
+        std::string message;
+        EXPECT_FALSE(ParsePlayerDataDescription(c.description, description, message)) << c.description;
+        EXPECT_EQ(message, c.error) << c.description;
+        for (unsigned char byte : message)
+            EXPECT_TRUE(byte >= 0x20 && byte != 0x7F) << message;
+    }
+}
+
 TEST(PlayerDataSplash, TheListedLogosAndBackgroundImagesAreReadAndChecked)
 {
     PlayerDataDescription given;

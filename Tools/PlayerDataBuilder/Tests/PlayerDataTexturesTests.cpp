@@ -8,6 +8,7 @@
 
 #include "Runtime/File/StreamingPath.h"
 #include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/CubemapArray.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture2DArray.h"
 #include "Runtime/Graphics/Texture3D.h"
@@ -17,8 +18,8 @@
 #include "Tests/MemoryLabelLeakListener.h"
 #include "Tests/TemporaryDirectory.h"
 #include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
-#include "Tools/PlayerDataBuilder/Tests/PlayerDataReadBack.h"
 #include "Tools/PlayerDataBuilder/PlayerDataWriter.h"
+#include "Tools/PlayerDataBuilder/Tests/PlayerDataReadBack.h"
 #include "Tools/TextureTool/TextureTool.h"
 
 namespace
@@ -35,7 +36,6 @@ texturetool::RGBAImage Gradient(int width, int height)
                                 {uint8_t(x * 16), uint8_t(y * 16), uint8_t(x + y), uint8_t(255)});
     return image;
 }
-
 
 const PlayerDataFile* FindFile(const PlayerDataBuild& build, const char* name)
 {
@@ -58,6 +58,26 @@ protected:
                                  texturesJson + "}";
         return ParsePlayerDataDescription(json, description, error) &&
                LoadDescribedTextureFiles(description.textures, folder.Path(), error);
+    }
+
+    // Builds the description (the engine made), writes resources.assets and its streamed file into
+    // Data/ and loads the file, whose path comes back in `path`.
+    void BuildWriteAndLoad(const PlayerDataDescription& description, std::string& path)
+    {
+        std::string error;
+        PlayerDataBuild build;
+        ASSERT_TRUE(BuildPlayerData(description, PlayerDataArchiveMode::kNone, build, error)) << error;
+        const PlayerDataFile* resources = FindFile(build, kPlayerDataResourcesName);
+        const PlayerDataFile* streamed = FindFile(build, kPlayerDataStreamedResourcesName);
+        ASSERT_NE(resources, nullptr);
+        ASSERT_NE(streamed, nullptr);
+        ASSERT_EQ(mkdir((folder.Path() + "/Data").c_str(), 0700), 0);
+        path = folder.Write("Data/resources.assets",
+                            std::string(resources->bytes.begin(), resources->bytes.end()));
+        folder.Write("Data/resources.assets.resS",
+                     std::string(streamed->bytes.begin(), streamed->bytes.end()));
+        ASSERT_TRUE(SetStreamingDataFolder((folder.Path() + "/Data").c_str()));
+        ASSERT_EQ(LoadFileCompletely(GetPersistentManager(), path.c_str()), 0);
     }
 
     TemporaryDirectory folder{"builder-textures"};
@@ -83,18 +103,8 @@ TEST_F(PlayerDataTexturesTest, EveryKindIsStoredInlineOrStreamedAndReadsBack)
         << error;
     PlayerDataEngine engine(nullptr, PlayerDataScripting::kNone);
     ASSERT_TRUE(engine.IsReady());
-    PlayerDataBuild build;
-    ASSERT_TRUE(BuildPlayerData(description, PlayerDataArchiveMode::kNone, build, error)) << error;
-    const PlayerDataFile* resources = FindFile(build, kPlayerDataResourcesName);
-    const PlayerDataFile* streamed = FindFile(build, kPlayerDataStreamedResourcesName);
-    ASSERT_NE(resources, nullptr);
-    ASSERT_NE(streamed, nullptr);
-    ASSERT_EQ(mkdir((folder.Path() + "/Data").c_str(), 0700), 0);
-    const std::string path =
-        folder.Write("Data/resources.assets", std::string(resources->bytes.begin(), resources->bytes.end()));
-    folder.Write("Data/resources.assets.resS", std::string(streamed->bytes.begin(), streamed->bytes.end()));
-    ASSERT_TRUE(SetStreamingDataFolder((folder.Path() + "/Data").c_str()));
-    ASSERT_EQ(LoadFileCompletely(GetPersistentManager(), path.c_str()), 0);
+    std::string path;
+    ASSERT_NO_FATAL_FAILURE(BuildWriteAndLoad(description, path));
 
     const texturetool::RGBAImage checker = Gradient(8, 8);
     Texture2D* inlineTexture = Loaded<Texture2D>(path, 1);
@@ -132,7 +142,8 @@ TEST_F(PlayerDataTexturesTest, EveryKindIsStoredInlineOrStreamedAndReadsBack)
     EXPECT_EQ(layers->GetSliceCount(), 4);
     EXPECT_EQ(layers->GetDataHeight(), 4);
     ASSERT_NE(layers->GetData(), nullptr);
-    EXPECT_EQ(layers->GetData()[layers->GetImageSize() * 3 + 1], uint8_t(12 * 16)) << "slice 3 starts at row 12";
+    EXPECT_EQ(layers->GetData()[layers->GetImageSize() * 3 + 1], uint8_t(12 * 16))
+        << "slice 3 starts at row 12";
 
     Texture3D* volume = Loaded<Texture3D>(path, 5);
     ASSERT_NE(volume, nullptr);
@@ -158,13 +169,20 @@ TEST_F(PlayerDataTexturesTest, TheTextureToolExtractsWhatTheBuilderStored)
     // Four ETC blocks of 4 x 4 (an 8 x 8 image), each of its own colours.
     std::string etc;
     for (int block = 0; block < 4; ++block)
-        etc += std::string{char(0x10 * block + 0x1f), char(0x80), char(0x3c), char(0x02), char(0x0f), char(0xf0),
-                           char(0x55), char(0xaa)};
+        etc += std::string{char(0x10 * block + 0x1f),
+                           char(0x80),
+                           char(0x3c),
+                           char(0x02),
+                           char(0x0f),
+                           char(0xf0),
+                           char(0x55),
+                           char(0xaa)};
     folder.Write("blocks.raw", etc);
     texturetool::BlockImage blocks;
     texturetool::RGBAImage decoded;
-    ASSERT_TRUE(texturetool::ReadBlockFile(folder.Path() + "/blocks.raw", kTexFormatETC_RGB, 8, 8, blocks, error) &&
-                texturetool::DecodeBlockImage(blocks, decoded, error))
+    ASSERT_TRUE(
+        texturetool::ReadBlockFile(folder.Path() + "/blocks.raw", kTexFormatETC_RGB, 8, 8, blocks, error) &&
+        texturetool::DecodeBlockImage(blocks, decoded, error))
         << error;
     PlayerDataDescription description;
     ASSERT_TRUE(Describe(R"([
@@ -218,12 +236,52 @@ TEST_F(PlayerDataTexturesTest, TheTextureToolExtractsWhatTheBuilderStored)
             EXPECT_EQ(image.pixels, Gradient(4, 4).pixels) << "the first face";
     }
     const ChildProcessResult missing =
-        RunChildProcess(TEXTURE_TOOL_PATH, {"extract", folder.Path() + "/Data/resources.assets", "textures/none",
-                                            folder.Path() + "/none.png"});
+        RunChildProcess(TEXTURE_TOOL_PATH, {"extract", folder.Path() + "/Data/resources.assets",
+                                            "textures/none", folder.Path() + "/none.png"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.err.find("no texture 'none'"), std::string::npos) << missing.err;
     const ChildProcessResult usage = RunChildProcess(TEXTURE_TOOL_PATH, {"extract", "only-one"});
     EXPECT_EQ(usage.exitCode, 64);
+}
+
+// A cube array: two cubemaps of 4 x 4 faces from a 24 x 8 image, streamed, read back with each
+// face at its place and its mip chain made.
+TEST_F(PlayerDataTexturesTest, ACubeArrayIsStoredFaceAfterFaceAndReadsBack)
+{
+    std::string error;
+    ASSERT_TRUE(texturetool::WritePng(folder.Path() + "/cubes.png", Gradient(24, 8), error)) << error;
+    PlayerDataDescription description;
+    ASSERT_TRUE(Describe(R"([
+        {"path": "textures/probes", "file": "cubes.png", "kind": "CubeArray", "slices": 2, "mips": true,
+         "readable": true, "streamed": true, "colorSpace": 1}
+    ])",
+                         description, error))
+        << error;
+    PlayerDataEngine engine(nullptr, PlayerDataScripting::kNone);
+    ASSERT_TRUE(engine.IsReady());
+    std::string path;
+    ASSERT_NO_FATAL_FAILURE(BuildWriteAndLoad(description, path));
+
+    CubemapArray* probes = Loaded<CubemapArray>(path, 1);
+    ASSERT_NE(probes, nullptr);
+    EXPECT_EQ(probes->GetCubemapCount(), 2);
+    EXPECT_EQ(probes->GetSliceCount(), 12);
+    EXPECT_EQ(probes->GetDataWidth(), 4);
+    EXPECT_EQ(probes->GetMipmapCount(), 3);
+    EXPECT_EQ(probes->GetStoredColorSpace(), 1);
+    EXPECT_EQ(probes->GetStreamData().path, core::string(kPlayerDataStreamedResourcesName));
+    ASSERT_NE(probes->GetData(), nullptr);
+    const uint32_t face = probes->GetImageSize();
+    EXPECT_EQ(face, (16u + 4u + 1u) * 4u) << "4 x 4, 2 x 2 and 1 x 1";
+    // Face f of cubemap c starts at column 4f, row 4c of the image.
+    for (int cube = 0; cube < 2; ++cube)
+        for (int f = 0; f < 6; ++f)
+        {
+            const uint8_t* first = probes->GetData() + uint64_t(cube * 6 + f) * face;
+            EXPECT_EQ(first[0], uint8_t(4 * f * 16)) << "cubemap " << cube << " face " << f;
+            EXPECT_EQ(first[1], uint8_t(4 * cube * 16)) << "cubemap " << cube << " face " << f;
+        }
+    DeleteLiveObjects();
 }
 
 TEST_F(PlayerDataTexturesTest, BadEntriesAreRefusedWithTheirPlace)
@@ -239,10 +297,12 @@ TEST_F(PlayerDataTexturesTest, BadEntriesAreRefusedWithTheirPlace)
         {R"([{"path": "t", "file": "../wide.png"}])", "textures[0]: \"path\" and \"file\" must be relative"},
         {R"([{"path": "/t", "file": "wide.png"}])", "textures[0]: \"path\" and \"file\" must be relative"},
         {R"([{"path": "t", "file": "wide.png", "kind": "4D"}])", "textures[0].kind: must be"},
-        {R"([{"path": "t", "file": "wide.png", "wrap": 7}])", "textures[0].wrap: must be a whole number from 0 to 3"},
+        {R"([{"path": "t", "file": "wide.png", "wrap": 7}])",
+         "textures[0].wrap: must be a whole number from 0 to 3"},
         {R"([{"path": "t", "file": "wide.png"}, {"path": "t", "file": "wide.png"}])",
          "textures[1].path: \"t\" names a resource, an asset or a texture already"},
-        {R"([{"path": "t", "file": "missing.png"}])", "textures[0].file: \"missing.png\" is not a regular file"},
+        {R"([{"path": "t", "file": "missing.png"}])",
+         "textures[0].file: \"missing.png\" is not a regular file"},
         {R"([{"path": "t", "file": "wide.png", "colour": 1}])", "textures[0]: has an unknown key \"colour\""},
     };
     for (const Case& c : cases)
@@ -269,7 +329,8 @@ TEST_F(PlayerDataTexturesTest, BadEntriesAreRefusedWithTheirPlace)
         PlayerDataDescription description;
         error.clear();
         const std::string json =
-            std::string(R"({"scene": {"path": "Assets/Scenes/T.durez", "objects": [{"name": "R"}]}, )") + c.json + "}";
+            std::string(R"({"scene": {"path": "Assets/Scenes/T.durez", "objects": [{"name": "R"}]}, )") +
+            c.json + "}";
         EXPECT_FALSE(ParsePlayerDataDescription(json, description, error));
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
@@ -278,8 +339,11 @@ TEST_F(PlayerDataTexturesTest, BadEntriesAreRefusedWithTheirPlace)
     ASSERT_TRUE(engine.IsReady());
     const Case unbuildable[] = {
         {R"([{"path": "t", "file": "wide.png", "kind": "Cube"}])", "six square faces side by side"},
-        {R"([{"path": "t", "file": "wide.png", "kind": "2DArray", "slices": 3}])", "not a whole number of 3 slices"},
+        {R"([{"path": "t", "file": "wide.png", "kind": "2DArray", "slices": 3}])",
+         "not a whole number of 3 slices"},
         {R"([{"path": "t", "file": "wide.png", "format": 10}])", "is not an uncompressed texture format"},
+        {R"([{"path": "t", "file": "wide.png", "kind": "CubeArray", "slices": 3}])",
+         "a cube array's image is its 3 cubemaps stacked top to bottom"},
     };
     for (const Case& c : unbuildable)
     {

@@ -19,6 +19,7 @@
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Tests/ChildProcess.h"
 #include "Tests/TemporaryDirectory.h"
+#include "Tests/TextLines.h"
 #include "Tools/SerializedFileDump/Tests/DumpTestFiles.h"
 
 namespace
@@ -62,15 +63,6 @@ std::string Replace(std::string text, const std::string& from, const std::string
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 // ---- Every kind of input
@@ -237,6 +229,11 @@ const std::vector<InputCase>& InputCases()
          {"--frobnicate", "{}"},
          64,
          "serialized-file-dump: unknown option '--frobnicate'"},
+        {"SlipOfAnOption",
+         [](const TemporaryDirectory& d) { return WriteIn(d, ""); },
+         {"--objcets", "{}"},
+         64,
+         "serialized-file-dump: unknown option '--objcets' (did you mean '--objects'?)"},
         {"TwoFiles",
          [](const TemporaryDirectory& d) { return WriteIn(d, ""); },
          {"{}", "{}"},
@@ -389,7 +386,7 @@ TEST_P(DumpObjects, PrintEveryFieldAsWritten)
     const ChildProcessResult result = RunDump({"--objects", path});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    const std::vector<std::string> lines = Lines(result.out);
+    const std::vector<std::string> lines = TextLines(result.out);
     const auto has = [&](const std::string& line)
     { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
 
@@ -604,7 +601,7 @@ TEST_P(DumpBrokenObject, PrintsWhatWasReadAndTheReasonThenGoesOn)
     const ChildProcessResult result = RunDump({"--objects", path});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, "'" + path + "': object 5 cannot be read: " + c.failure + "\n");
-    const std::vector<std::string> lines = Lines(result.out);
+    const std::vector<std::string> lines = TextLines(result.out);
     const auto at = [&](const std::string& line)
     { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
     const auto failureLine = at(std::string("  cannot be read further: ") + c.failure);

@@ -223,4 +223,33 @@ TEST_F(ShaderDescription, BuiltInShadersBuild)
         EXPECT_TRUE(BuildShaderBlobTable(asset.programs, table));
     }
 }
+
+// With checkGlsl a description whose program does not compile fails naming the platform key, the
+// file, the stage and the line; without it the text is stored as given.
+TEST_F(ShaderDescription, WithTheGlslCheckABrokenProgramFailsNamingTheFile)
+{
+    const std::string json = ReadData("broken.json");
+    const ShaderFileLoader load = ShaderFileLoaderBeside(std::string(SHADER_TEST_DATA) + "/broken.json");
+    DescribedShaderAsset asset;
+    std::string error;
+    EXPECT_TRUE(ParseShaderDescription(json, load, asset, error)) << error;
+    error.clear();
+    EXPECT_FALSE(ParseShaderDescription(json, load, asset, error, true));
+    EXPECT_NE(error.find(".gles20: broken.glsl: vertex stage, line 3: 'undeclaredMatrix' : undeclared identifier"),
+              std::string::npos)
+        << error;
+
+    const std::string good = ReadData("sample.json");
+    error.clear();
+    EXPECT_TRUE(ParseShaderDescription(
+        good, ShaderFileLoaderBeside(std::string(SHADER_TEST_DATA) + "/sample.json"), asset, error, true))
+        << error;
+}
+
+// The programs every data folder carries compile.
+TEST_F(ShaderDescription, TheBuiltInProgramsPassTheGlslCheck)
+{
+    std::string error;
+    EXPECT_TRUE(CheckBuiltinShaderPrograms(error)) << error;
+}
 } // namespace

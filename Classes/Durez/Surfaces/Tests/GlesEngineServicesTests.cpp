@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "Classes/Durez/GlesDisplaySurface.h"
 #include "Classes/Durez/GlesEngineServices.h"
 #include "Classes/DurezAppController.h"
 #include "PlatformDependent/Linux/EAGL/GLContextServices.h"
@@ -159,3 +160,46 @@ TEST_F(GlesEngineServicesTest, TheDevicesClearReachesTheSinkThroughTheSystemBuff
     EXPECT_EQ(sink.FrameCount(), 2u);
 }
 } // namespace
+
+TEST_F(GlesEngineServicesTest, TheDisplaySurfaceIsRebuiltInTheNewContextAfterALoss)
+{
+    DurezDisplaySurfaceGLES* display = MakeDisplaySurfaceGLES(api);
+    ASSERT_NE(display, nullptr);
+    display->layer->sink = &sink;
+    display->screenWidth = display->renderWidth = 32;
+    display->screenHeight = display->renderHeight = 48;
+    RebuildDisplaySurfaceGLES(*display);
+    auto present = [&](const ColorRGBAf& color) -> const FrameImage&
+    {
+        device->BeginFrame();
+        device->Clear(7u, color, 1.0f, 0);
+        device->EndFrame();
+        PresentDisplaySurfaceGLES(*display);
+        static const FrameImage kNone;
+        return sink.Recent() != nullptr ? *sink.Recent() : kNone;
+    };
+    EXPECT_EQ(present(ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f)).PixelAt(5, 5), 0xFF0000FFu);
+    const uint32_t lostSerial = GetMasterGLContext()->Serial();
+
+    SimulateGLContextLoss();
+    {
+        LogCapture log;
+        ASSERT_TRUE(device->HandleInvalidState());
+    }
+    ASSERT_NE(GetMasterGLContext(), nullptr);
+    EXPECT_NE(GetMasterGLContext()->Serial(), lostSerial);
+    EXPECT_EQ(display->context, GetMasterGLContext());
+    EXPECT_NE(display->systemFramebuffer, 0u);
+    EXPECT_NE(display->systemColorRenderbuffer, 0u);
+    ASSERT_NE(device->GetCurrentFramebufferState(), nullptr);
+    EXPECT_TRUE(device->GetCurrentFramebufferState()->BackBuffer().IsAdopted())
+        << "the device renders into the rebuilt surface again";
+
+    const uint64_t before = sink.FrameCount();
+    const FrameImage& frame = present(ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f));
+    EXPECT_EQ(sink.FrameCount(), before + 1);
+    ASSERT_EQ(frame.width, 32);
+    EXPECT_EQ(frame.PixelAt(0, 0), 0x00FF00FFu);
+    EXPECT_EQ(frame.PixelAt(31, 47), 0x00FF00FFu);
+    DeleteDisplaySurfaceGLES(display);
+}

@@ -11,6 +11,7 @@
 #include "Classes/Durez/CVTextureCache.h"
 #include "Classes/Durez/GlesHelper.h"
 #include "Classes/DurezAppController.h"
+#include "Classes/RenderPluginDelegate.h"
 #include "PlatformDependent/Linux/EAGL/EAGLContext.h"
 #include "PlatformDependent/Linux/QuartzCore/FrameSink.h"
 #include "Runtime/GfxDevice/opengles/GLEntryPoints.h"
@@ -137,6 +138,33 @@ TEST_F(GlesSurfaceTest, ScreenSizedRenderingGoesStraightToTheSystemBuffer)
     EXPECT_EQ(frame.PixelAt(0, 0), 0xFF0000FFu);
     EXPECT_EQ(frame.PixelAt(31, 47), 0xFF0000FFu);
     EXPECT_EQ(surface.presents, 1u);
+}
+
+TEST_F(GlesSurfaceTest, TheRenderDelegateHearsOfEveryResolvedFrame)
+{
+    struct CountingDelegate : RenderPluginDelegate
+    {
+        int resolved = 0;
+        void OnFrameResolved() override { ++resolved; }
+    };
+    // A target smaller than the screen: the resolve comes before the blit to the system buffer.
+    Build(16, 24);
+    // No controller yet: the frame is presented all the same.
+    ClearRenderTarget(1.0f, 0.0f, 0.0f);
+    EXPECT_EQ(PresentFrame().PixelAt(0, 0), 0xFF0000FFu);
+
+    DurezAppController controller;
+    CountingDelegate delegate;
+    PresentFrame();
+    EXPECT_EQ(delegate.resolved, 0) << "not attached";
+    controller.SetRenderDelegate(&delegate);
+    for (int frame = 1; frame <= 3; ++frame)
+    {
+        ClearRenderTarget(0.0f, 0.0f, 1.0f);
+        EXPECT_EQ(PresentFrame().PixelAt(31, 47), 0x0000FFFFu);
+        EXPECT_EQ(delegate.resolved, frame);
+    }
+    controller.SetRenderDelegate(nullptr);
 }
 
 TEST_F(GlesSurfaceTest, ASmallerRenderSizeRendersIntoATargetBlittedToTheScreen)

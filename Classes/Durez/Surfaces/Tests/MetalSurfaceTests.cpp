@@ -8,6 +8,8 @@
 #include <mutex>
 
 #include "Classes/Durez/MetalHelper.h"
+#include "Classes/DurezAppController.h"
+#include "Classes/RenderPluginDelegate.h"
 #include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
@@ -203,6 +205,38 @@ TEST_F(MetalSurfaceTest, MultisamplingAtScreenSizeStillBlitsATargetToTheDrawable
     EXPECT_EQ(presented[1], 0xFF) << "green reached the layer";
     EXPECT_EQ(presented[0], 0x00);
     EXPECT_EQ(presented[2], 0x00);
+}
+
+TEST_F(MetalSurfaceTest, TheRenderDelegateHearsOfEveryResolvedFrame)
+{
+    struct CountingDelegate : RenderPluginDelegate
+    {
+        int resolved = 0;
+        void OnFrameResolved() override { ++resolved; }
+    };
+    DurezAppController controller;
+    CountingDelegate delegate;
+    controller.SetRenderDelegate(&delegate);
+    // With a smaller target (blitted at present) and straight into the drawable.
+    for (uint32_t width : {8u, 16u})
+    {
+        if (built)
+        {
+            DestroyEngineBuffersMTL(surface);
+            DestroyDepthBufferMTL(surface);
+            DestroyRenderingSurfaceMTL(surface);
+        }
+        Build(width, 8);
+        delegate.resolved = 0;
+        for (int frame = 1; frame <= 2; ++frame)
+        {
+            RunClearedFrame(0.0, 0.0, 1.0);
+            EXPECT_EQ(delegate.resolved, frame) << width;
+        }
+    }
+    std::lock_guard<std::mutex> lock(presentedMutex);
+    EXPECT_EQ(presentedCount, 4);
+    controller.SetRenderDelegate(nullptr);
 }
 
 TEST_F(MetalSurfaceTest, ASecondaryDisplayCommitsItsOwnPresentAfterTheEngine)

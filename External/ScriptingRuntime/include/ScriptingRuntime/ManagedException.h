@@ -78,6 +78,10 @@ struct NotSupportedException : SystemException
 {
     SCRIPTING_OBJECT(NotSupportedException, SystemException)
 };
+struct NotImplementedException : SystemException
+{
+    SCRIPTING_OBJECT(NotImplementedException, SystemException)
+};
 struct MemberAccessException : SystemException
 {
     SCRIPTING_OBJECT(MemberAccessException, SystemException)

@@ -256,13 +256,27 @@ TEST_F(SaveKit2Test, MessagesLeaveOutTheIdentifiersParameters)
     EXPECT_EQ(log.Count("hunter2"), 0u);
 }
 
-TEST_F(SaveKit2Test, HeaderMismatchesAreLoggedAndTheReadGoesOn)
+// A typed read of an entry another handler wrote, or of another kind, is refused: the reader's
+// error and the default value, never the other handler's bytes taken as the requested type.
+TEST_F(SaveKit2Test, HeaderMismatchesAreLoggedAndTheReadIsRefused)
 {
-    Bytes bytes = WrittenBytes([](SaveKit2Writer& writer) { writer.Write(std::int32_t{9}, "a"); });
+    Bytes bytes = WrittenBytes(
+        [](SaveKit2Writer& writer)
+        {
+            writer.Write(std::int32_t{9}, "a");
+            writer.Write(std::vector<std::int32_t>{1, 2}, "list");
+        });
     SaveKit2Reader reader(bytes, MemorySettings());
     LogCapture log;
-    EXPECT_EQ(reader.Read<std::uint32_t>("a"), 9u);
+    EXPECT_EQ(reader.Read<std::uint32_t>("a"), 0u);
     EXPECT_EQ(log.Count("does not hold values of the type System.UInt32"), 1u);
+    EXPECT_EQ(reader.Read<std::int64_t>("a"), 0);
+    EXPECT_EQ(reader.Read<std::int32_t>("list"), 0);
+    EXPECT_EQ(log.Count("not a single value"), 1u);
+    EXPECT_EQ(reader.Read<std::vector<std::int64_t>>("list"), std::vector<std::int64_t>{});
+    EXPECT_EQ(log.Count("it is not read"), 3u);
+    EXPECT_EQ(reader.Read<std::int32_t>("a"), 9) << "the matching read still answers";
+    EXPECT_EQ(reader.Read<std::vector<std::int32_t>>("list"), (std::vector<std::int32_t>{1, 2}));
 }
 
 TEST_F(SaveKit2Test, OlderHeadersResolveTheirKeyBytes)

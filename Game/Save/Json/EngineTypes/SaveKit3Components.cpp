@@ -258,7 +258,7 @@ void SaveKit3Prefab::ForEachLocalReference(Visit&& visit) const
 std::vector<std::pair<std::int64_t, std::int64_t>> SaveKit3Prefab::GetReferences() const
 {
     std::vector<std::pair<std::int64_t, std::int64_t>> references;
-    if (SaveKit3ReferenceManager* manager = SaveKit3ReferenceManager::Current())
+    if (SaveKit3References* manager = SaveKit3References::Current())
         ForEachLocalReference([&](SaveKit3ObjectId object, std::int64_t localId)
                               { references.emplace_back(localId, manager->Add(object)); });
     return references;
@@ -266,7 +266,7 @@ std::vector<std::pair<std::int64_t, std::int64_t>> SaveKit3Prefab::GetReferences
 
 void SaveKit3Prefab::ApplyReferences(const std::vector<std::pair<std::int64_t, std::int64_t>>& mapping) const
 {
-    SaveKit3ReferenceManager* manager = SaveKit3ReferenceManager::Current();
+    SaveKit3References* manager = SaveKit3References::Current();
     if (manager == nullptr)
         return;
     ForEachLocalReference(

@@ -80,7 +80,7 @@ public:
 private:
     static SaveKit3Prefab* Instantiate(std::int64_t prefabId, const std::map<std::int64_t, std::int64_t>& map)
     {
-        SaveKit3ReferenceManager* manager = SaveKit3ReferenceManager::Current();
+        SaveKit3References* manager = SaveKit3References::Current();
         if (manager == nullptr)
             return nullptr;
         auto* source = static_cast<SaveKit3Prefab*>(scripting::ObjectIsInstance(
@@ -181,7 +181,7 @@ public:
     void WriteObject(GameObject& object, SaveKit3AutoSave* autoSave, SaveKit3Writer& writer) const
     {
         writer.BeginObject();
-        if (SaveKit3ReferenceManager* manager = SaveKit3ReferenceManager::Current())
+        if (SaveKit3References* manager = SaveKit3References::Current())
         {
             if (SaveKit3Prefab* prefab = object.GetComponent<SaveKit3Prefab>())
                 writer.WriteProperty(keys::kPrefabRecord, prefab, SaveKit3Serializer<SaveKit3Prefab*>());
@@ -210,7 +210,7 @@ public:
             target = nullptr;
             return;
         }
-        SaveKit3ReferenceManager* manager = SaveKit3ReferenceManager::Current();
+        SaveKit3References* manager = SaveKit3References::Current();
         if (target == nullptr && manager == nullptr)
             SaveKit3Raise(SaveKit3ErrorKind::kNullReference,
                           "A game object is loaded by its reference id, but the scene has no "
@@ -270,7 +270,7 @@ private:
     static void ReadReference(SaveKit3Reader& reader, GameObject*& target)
     {
         std::int64_t id = reader.ReadInt64();
-        SaveKit3ReferenceManager* manager = SaveKit3ReferenceManager::Current();
+        SaveKit3References* manager = SaveKit3References::Current();
         if (manager == nullptr || id == kSaveKit3NoRefId)
             return;
         if (SaveKit3ObjectId found = manager->GetObject(id); found != 0)

@@ -3,6 +3,7 @@
 // (key, read, assign, member type) and the write and both read forms walk that list.
 
 #include "Game/Save/Json/EngineTypes/SaveKit3EngineTypes.h"
+#include "Game/Save/Json/EngineTypes/SaveKit3ReferenceManager.h"
 #include "Game/Save/Json/EngineTypes/SaveKit3Keys.h"
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
@@ -365,4 +366,5 @@ void SaveKit3RegisterEngineTypes()
     SaveKit3Serializer<SaveKit3Prefab*>();
     SaveKit3Serializer<AudioClip*>();
     SetSaveKit3ObjectLiveness(&SaveKit3EngineObjectIsAlive);
+    SaveKit3InstallReferenceManagerSearch();
 }

@@ -23,8 +23,8 @@ protected:
     {
         SetSaveKit3ObjectLiveness(nullptr);
         g_Destroyed.clear();
-        if (SaveKit3ReferenceManager::Current() != nullptr)
-            SaveKit3ReferenceManager::Stop(*SaveKit3ReferenceManager::Current());
+        if (SaveKit3References::Current() != nullptr)
+            SaveKit3References::Stop(*SaveKit3References::Current());
     }
 };
 
@@ -33,7 +33,7 @@ std::int64_t FromLittleEndian(std::uint64_t bits)
     std::uint8_t bytes[8];
     for (int i = 0; i < 8; ++i)
         bytes[i] = static_cast<std::uint8_t>(bits >> (8 * i));
-    return SaveKit3ReferenceManager::RefIdFromBytes(bytes);
+    return SaveKit3References::RefIdFromBytes(bytes);
 }
 } // namespace
 
@@ -48,7 +48,7 @@ TEST_F(SaveKit3ReferenceTest, NewIdsStayInRange)
     std::set<std::int64_t> seen;
     for (int i = 0; i < 1000; ++i)
     {
-        std::int64_t id = SaveKit3ReferenceManager::NewRefId();
+        std::int64_t id = SaveKit3References::NewRefId();
         EXPECT_GE(id, 0);
         EXPECT_LE(id, 0x7FFFFFFFFFFFFFFE);
         seen.insert(id);
@@ -77,23 +77,23 @@ TEST_F(SaveKit3ReferenceTest, TwoWayMapKeepsOrderAndRefusesDuplicates)
 
 TEST_F(SaveKit3ReferenceTest, ManagersMergeAndRefuseConflicts)
 {
-    SaveKit3ReferenceManager first;
-    EXPECT_TRUE(SaveKit3ReferenceManager::Start(first));
-    EXPECT_EQ(SaveKit3ReferenceManager::Current(), &first);
+    SaveKit3References first;
+    EXPECT_TRUE(SaveKit3References::Start(first));
+    EXPECT_EQ(SaveKit3References::Current(), &first);
     std::int64_t a = first.Add(100);
     EXPECT_EQ(first.Add(100), a);
     EXPECT_EQ(first.GetObject(a), 100);
     EXPECT_EQ(first.GetObject(kSaveKit3NoRefId), 0);
     EXPECT_EQ(first.GetId(999), kSaveKit3NoRefId);
 
-    SaveKit3ReferenceManager second;
+    SaveKit3References second;
     second.Add(100, a);   // same pair: nothing
     second.Add(200, 42);
-    EXPECT_FALSE(SaveKit3ReferenceManager::Start(second)); // merged into the current one
+    EXPECT_FALSE(SaveKit3References::Start(second)); // merged into the current one
     EXPECT_EQ(first.GetObject(42), 200);
-    EXPECT_EQ(SaveKit3ReferenceManager::Current(), &first);
+    EXPECT_EQ(SaveKit3References::Current(), &first);
 
-    SaveKit3ReferenceManager conflicting;
+    SaveKit3References conflicting;
     conflicting.Add(300, 42);
     conflicting.Add(400, 43);
     EXPECT_THROW(first.Merge(conflicting), SaveKit3Exception);
@@ -111,13 +111,13 @@ TEST_F(SaveKit3ReferenceTest, ManagersMergeAndRefuseConflicts)
 
 TEST_F(SaveKit3ReferenceTest, LocalSetsMapOntoTheManager)
 {
-    SaveKit3LocalReferenceSet set;
+    SaveKit3LocalReferences set;
     std::int64_t local = set.GetOrAdd(7);
     EXPECT_EQ(set.GetOrAdd(7), local);
     EXPECT_TRUE(set.GetReferences().empty()); // no manager yet
 
-    SaveKit3ReferenceManager manager;
-    SaveKit3ReferenceManager::Start(manager);
+    SaveKit3References manager;
+    SaveKit3References::Start(manager);
     manager.AddReferenceSet(set);
     manager.AddReferenceSet(set);
     EXPECT_EQ(manager.GetReferenceSet(set.SetId()), &set);

@@ -181,19 +181,19 @@ public:
     void Start()
     {
         Stop();
-        m_Manager = std::make_unique<SaveKit3ReferenceManager>();
-        ASSERT_TRUE(SaveKit3ReferenceManager::Start(*m_Manager));
+        m_Manager = std::make_unique<SaveKit3References>();
+        ASSERT_TRUE(SaveKit3References::Start(*m_Manager));
     }
     void Stop()
     {
         if (m_Manager != nullptr)
-            SaveKit3ReferenceManager::Stop(*m_Manager);
+            SaveKit3References::Stop(*m_Manager);
         m_Manager.reset();
     }
-    SaveKit3ReferenceManager* operator->() const { return m_Manager.get(); }
+    SaveKit3References* operator->() const { return m_Manager.get(); }
     // The id of an object in the manager, as stored text.
     std::string Id(SaveKit3ObjectId object) const { return std::to_string(m_Manager->GetId(object)); }
 
 private:
-    std::unique_ptr<SaveKit3ReferenceManager> m_Manager;
+    std::unique_ptr<SaveKit3References> m_Manager;
 };

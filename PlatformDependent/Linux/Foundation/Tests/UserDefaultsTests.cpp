@@ -1,8 +1,10 @@
 #include "PlatformDependent/Linux/Foundation/UserDefaults.h"
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
@@ -10,7 +12,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
+#include "Runtime/DamagedCopies/DamagedCopies.h"
 #include "Tests/LogCapture.h"
 #include "Tests/TemporaryDirectory.h"
 
@@ -22,6 +26,19 @@ std::string ReadFile(const std::string& path)
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
+}
+
+// The damaged copies of `path` in its folder, oldest first.
+std::vector<std::string> DamagedCopiesOf(const std::string& path)
+{
+    std::vector<std::string> copies;
+    const std::string folder = path.substr(0, path.rfind('/'));
+    const std::string name = path.substr(path.rfind('/') + 1);
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (IsDamagedCopyOf(name, entry.path().filename().string()))
+            copies.push_back(entry.path().string());
+    std::sort(copies.begin(), copies.end());
+    return copies;
 }
 
 bool Exists(const std::string& path)
@@ -203,10 +220,13 @@ TEST(UserDefaults, DamagedFilesAreSetAsideAndTheStoreStartsEmpty)
         EXPECT_EQ(store.Open(path), UserDefaultsOpenResult::kSetAside) << c.name;
         EXPECT_EQ(store.Count(), 0u) << c.name;
         EXPECT_EQ(capture.Count(path.c_str()), 1u) << c.name << ": one error naming the file";
-        EXPECT_EQ(ReadFile(path + ".corrupt"), c.bytes) << c.name;
+        const std::vector<std::string> copies = DamagedCopiesOf(path);
+        ASSERT_EQ(copies.size(), 1u) << c.name;
+        EXPECT_EQ(capture.Count(copies[0].c_str()), 1u) << c.name << ": and its new name";
+        EXPECT_EQ(ReadFile(copies[0]), c.bytes) << c.name;
         store.Set("fresh", UserDefaultsValue::Integer(1));
         ASSERT_TRUE(store.Synchronize()) << c.name;
-        EXPECT_EQ(ReadFile(path + ".corrupt"), c.bytes) << c.name << ": the moved file stays as it was";
+        EXPECT_EQ(ReadFile(copies[0]), c.bytes) << c.name << ": the moved file stays as it was";
         UserDefaults reopened;
         EXPECT_EQ(reopened.Open(path), UserDefaultsOpenResult::kLoaded) << c.name;
         EXPECT_EQ(reopened.Count(), 1u) << c.name;
@@ -225,7 +245,7 @@ TEST(UserDefaults, AFileAboveTheLimitIsRefusedUnread)
     UserDefaults store;
     EXPECT_EQ(store.Open(path), UserDefaultsOpenResult::kSetAside);
     EXPECT_TRUE(capture.Contains("larger than"));
-    EXPECT_TRUE(Exists(path + ".corrupt"));
+    EXPECT_EQ(DamagedCopiesOf(path).size(), 1u);
 }
 
 TEST(UserDefaults, ANamedPipeIsRefusedWithoutBlocking)
@@ -242,10 +262,8 @@ TEST(UserDefaults, ANamedPipeIsRefusedWithoutBlocking)
 TEST(UserDefaults, ADamagedFileThatCannotBeMovedIsNeverWrittenOver)
 {
     TemporaryDirectory folder;
-    const std::string path = folder.Write("preferences.json", "damaged");
-    // A folder where the moved file would go: a file cannot be renamed over it.
-    ASSERT_EQ(::mkdir((path + ".corrupt").c_str(), 0700), 0);
-    folder.Write("preferences.json.corrupt/keep", "x");
+    // A name so long that its damaged copy's name is past what the file system allows.
+    const std::string path = folder.Write(std::string(240, 'p'), "damaged");
     LogCapture capture;
     UserDefaults store;
     EXPECT_EQ(store.Open(path), UserDefaultsOpenResult::kRefused);

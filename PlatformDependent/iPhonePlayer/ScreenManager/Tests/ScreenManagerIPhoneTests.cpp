@@ -58,7 +58,7 @@ TEST(ScreenManagerIPhone, TheReportedOrientationIsCorrectedToTheSizesShape)
         int32_t expected;
     };
     const Case cases[] = {
-        {1024, 768, 1, 3}, {1024, 768, 2, 4}, {768, 1024, 4, 1}, {768, 1024, 3, 2},
+        {1024, 768, 1, 3}, {1024, 768, 2, 4}, {768, 1024, 4, 1},  {768, 1024, 3, 2},
         {768, 1024, 1, 1}, {1024, 768, 4, 4}, {1024, 1024, 3, 3}, {1024, 768, 5, 5},
     };
     for (const Case& c : cases)
@@ -196,7 +196,17 @@ TEST(ScreenManagerIPhone, TheHostScreenFollowsTheCurrentSize)
     EXPECT_EQ(GetHostScreen().GetWidth(), 640);
     screen.SetCurrentScreenSize(0, 960); // no screen can have it: the host keeps its size
     EXPECT_EQ(GetHostScreen().GetWidth(), 640);
+    // The supported resolutions are the host screen's mode, whatever the list held.
+    std::vector<ScreenResolution> resolutions = {{1, 2, 3}};
+    screen.GetSupportedResolutions(resolutions);
+    ASSERT_EQ(resolutions.size(), 1u);
+    EXPECT_EQ(resolutions[0].width, 640);
+    EXPECT_EQ(resolutions[0].height, 960);
+    EXPECT_EQ(resolutions[0].refreshRate, ScreenManagerIPhone::kRefreshRate);
     DestroyHostScreen();
+    ScreenManagerIPhone none;
+    none.GetSupportedResolutions(resolutions);
+    EXPECT_TRUE(resolutions.empty()) << "no host screen and no size yet";
 }
 // The player settings' start-up defaults: the mask from the four flags, then the default orientation
 // as a request (4 asks for auto-rotation; an unknown value requests nothing).
@@ -266,7 +276,8 @@ TEST(ScreenManagerIPhone, TheBindingServicesReadAndWriteTheProcessState)
 }
 // Displays other than the main one answer their colour surface's size from the display table; the
 // main one is the current size; an index without a display, or a display without a colour surface,
-// gives the empty rectangle. The phone lists no resolutions.
+// gives the empty rectangle. Without a host screen the phone lists its current size as its one
+// resolution.
 RenderSurfaceBase g_DisplaySurfaces[2];
 
 void DisplaySurfaces(void* handle, RenderSurfaceBase*& color, RenderSurfaceBase*& depth)
@@ -312,9 +323,12 @@ TEST(ScreenManagerIPhone, EachDisplaysRectangleIsItsOwnSize)
     expect("three listed", {{0, 750, 1334}, {1, 2560, 1440}, {2, 0, 0}, {3, 0, 0}, {-1, 0, 0}});
     DurezUpdateDisplayList(withoutSecond, 2);
     expect("the second gone", {{0, 750, 1334}, {1, 0, 0}, {2, 0, 0}}); // entry 1 is free
-    std::vector<ScreenResolution> resolutions = {{750, 1334, 60}};
+    std::vector<ScreenResolution> resolutions = {{1, 2, 3}, {4, 5, 6}};
     screen.GetSupportedResolutions(resolutions);
-    EXPECT_TRUE(resolutions.empty());
+    ASSERT_EQ(resolutions.size(), 1u);
+    EXPECT_EQ(resolutions[0].width, 750);
+    EXPECT_EQ(resolutions[0].height, 1334);
+    EXPECT_EQ(resolutions[0].refreshRate, ScreenManagerIPhone::kRefreshRate);
     SetDisplaySurfaceQuery(nullptr);
     ResetDisplayTable();
 }

@@ -59,6 +59,7 @@ TEST_F(SurfaceEntryPointsMetal, TexturesAreRegisteredAndHeldWhileTheSurfaceLives
     mtl::Texture frame = NewTexture(80, 64, 32);
     mtl::Texture resolve = NewTexture(80, 64, 32);
     const int framesBefore = frame.retainCount();
+    const int resolvesBefore = resolve.retainCount();
     RenderSurfaceBase* color =
         DurezCreateMetalColorSurface(DurezSurfaceDescription{64, 32, false}, frame.Get(), resolve.Get(), 1);
     ASSERT_NE(color, nullptr);
@@ -73,7 +74,9 @@ TEST_F(SurfaceEntryPointsMetal, TexturesAreRegisteredAndHeldWhileTheSurfaceLives
     const MetalTextureEntry* entry = MetalTextureLookup(color->textureID);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->texture, frame);
+    EXPECT_EQ(entry->resolvedTexture, resolve) << "the second texture is registered under the same ID";
     EXPECT_GT(frame.retainCount(), framesBefore);
+    EXPECT_GT(resolve.retainCount(), resolvesBefore);
 
     mtl::Texture depthTexture = NewTexture(252, 64, 32);
     mtl::Texture stencilTexture = NewTexture(253, 64, 32);
@@ -93,6 +96,16 @@ TEST_F(SurfaceEntryPointsMetal, TexturesAreRegisteredAndHeldWhileTheSurfaceLives
     DurezDestroySurface(depth);
     EXPECT_EQ(MetalTextureLookup(id), nullptr);
     EXPECT_EQ(frame.retainCount(), framesBefore);
+    EXPECT_EQ(resolve.retainCount(), resolvesBefore);
+
+    // Without a second texture the ID has no resolved one.
+    RenderSurfaceBase* single =
+        DurezCreateMetalColorSurface(DurezSurfaceDescription{64, 32, false}, frame.Get(), nullptr, 0);
+    ASSERT_NE(single, nullptr);
+    ASSERT_NE(MetalTextureLookup(single->textureID), nullptr);
+    EXPECT_FALSE(MetalTextureLookup(single->textureID)->resolvedTexture);
+    EXPECT_FALSE(MetalSurface(single)->pendingDrawable);
+    DurezDestroySurface(single);
 }
 
 TEST_F(SurfaceEntryPointsMetal, RequestsWithoutATextureOrAMetalDeviceAreRefused)

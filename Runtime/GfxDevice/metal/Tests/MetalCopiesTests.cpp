@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "PlatformDependent/Linux/QuartzCore/MetalLayer.h"
+#include "Runtime/GfxDevice/Formats/GraphicsFormatInfo.h"
+#include "Runtime/GfxDevice/Formats/TextureFormat.h"
+#include "Runtime/GfxDevice/Formats/TextureImageSizes.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalCopies.h"
 #include "Runtime/GfxDevice/metal/MetalTextures.h"
-#include "Runtime/Graphics/GraphicsFormatInfo.h"
-#include "Runtime/Graphics/TextureFormat.h"
-#include "Runtime/Graphics/TextureImageSizes.h"
 
 #include "Runtime/GfxDevice/metal/Tests/MetalTestSupport.h"
 

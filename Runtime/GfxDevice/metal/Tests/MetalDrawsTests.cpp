@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "Runtime/GfxDevice/metal/MetalDynamicVBO.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalTestSupport.h"
+#include "Runtime/Shaders/ComputeBuffer.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -117,6 +119,16 @@ protected:
         layout.channels[0][3] = 3;
         return device->GetVertexDeclaration(layout);
     }
+    // The vertex layout's float4 (at 16 in buffer 100) as the constant buffers hold it; -1s when the
+    // buffer has no bytes.
+    std::array<float, 4> VertexColor()
+    {
+        std::array<float, 4> read{-1, -1, -1, -1};
+        MetalConstantBufferSet& set = device->ConstantBuffers();
+        if (const uint8_t* bytes = set.RecordBytes(set.Find(100, 64)))
+            std::memcpy(read.data(), bytes + 16, 16);
+        return read;
+    }
     std::vector<mtl::RecordedCommand> Commands()
     {
         return device->CommandState().renderEncoder.recordedCommands();
@@ -198,13 +210,9 @@ TEST_F(MetalDraws, ProgramValuesAndBuiltinSlots)
 {
     const GpuValuesBuffer values = Values(0.25f, 0.5f, 0.75f, 1.0f);
     Bind(&values);
-    MetalConstantBufferSet& set = device->ConstantBuffers();
-    const int record = set.Find(100, 64);
+    const int record = device->ConstantBuffers().Find(100, 64);
     ASSERT_GE(record, 0);
-    const uint8_t* bytes = set.RecordBytes(record);
-    ASSERT_NE(bytes, nullptr);
-    float read[4];
-    std::memcpy(read, bytes + 16, 16);
+    const std::array<float, 4> read = VertexColor();
     EXPECT_EQ(read[0], 0.25f);
     EXPECT_EQ(read[3], 1.0f);
 
@@ -472,6 +480,104 @@ const void* VertexSlotObject(const std::vector<mtl::RecordedCommand>& c, size_t 
 }
 } // namespace
 
+TEST_F(MetalDraws, RandomWriteBuffersAreBoundBeforeEachDrawAndMarkedWritten)
+{
+    GfxBufferDesc desc;
+    desc.size = 32;
+    desc.target = 0x40;
+    desc.stride = 4;
+    BufferMetal* target = static_cast<BufferMetal*>(device->CreateBuffer(desc));
+    target->computeId = 77;
+    device->InitializeBuffer(target, nullptr, 0);
+    buffers.push_back(target);
+    ComputeBuffer compute;
+    compute.bufferID = 77;
+    compute.gpuBuffer = target;
+    device->SetRandomWriteTargetBuffer(2, &compute);
+    ASSERT_TRUE(device->HasActiveRandomWriteTarget());
+    const GpuValuesBuffer values = Values(1, 1, 1, 1);
+    Bind(&values);
+    target->frame = 0;
+    DrawBuffersRange range;
+    range.vertexCount = 3;
+    // The graphics core runs the device's pre-draw step before every draw.
+    device->BeforeDrawCall();
+    Draw(nullptr, range);
+
+    // The fragment stage's slot 2 holds the buffer at the draw; the draw's command buffer wrote it.
+    const std::vector<mtl::RecordedCommand> c = Commands();
+    const void* bound = nullptr;
+    for (const mtl::RecordedCommand& command : c)
+    {
+        if (command.selector.rfind("drawPrimitives", 0) == 0)
+            break;
+        if (command.selector == "setFragmentBuffer:offset:atIndex:" && command.arguments[1] == 2)
+            bound = command.objects[0];
+        else if (command.selector == "setFragmentBuffers:offsets:withRange:" && command.arguments[0] <= 2 &&
+                 2 < command.arguments[0] + command.arguments[1])
+            bound = command.objects[size_t(2 - command.arguments[0])];
+    }
+    EXPECT_EQ(bound, target->buffer.Get());
+    EXPECT_EQ(target->lastGpuWrite, device->CommandState().commandBuffer);
+    EXPECT_EQ(target->frame, MetalFrameCounter());
+
+    // Cleared targets bind nothing more.
+    device->ClearRandomWriteTargets();
+    device->SetRandomWriteTargetBuffer(1, nullptr);
+    EXPECT_TRUE(device->HasActiveRandomWriteTarget());
+    const size_t before = Named(Commands(), "setFragmentBuffer:offset:atIndex:").size();
+    device->BeforeDrawCall();
+    Draw(nullptr, range);
+    EXPECT_EQ(Named(Commands(), "setFragmentBuffer:offset:atIndex:").size(), before);
+    device->ClearRandomWriteTargets();
+    EXPECT_EQ(mtl::KitRefusalCount(), 0);
+}
+
+TEST_F(MetalDraws, ClearInsideAPassKeepsTheProgramsConstantValues)
+{
+    const GpuValuesBuffer values = Values(0.25f, 0.5f, 0.75f, 1.0f);
+    Bind(&values);
+    DrawBuffersRange range;
+    range.vertexCount = 3;
+    Draw(nullptr, range);
+    device->Clear(1, ColorRGBAf(0.1f, 0.2f, 0.4f, 1.0f), 1.0f, 0);
+
+    // The programs' buffer is back with the values it had before the clear.
+    MetalConstantBufferSet& set = device->ConstantBuffers();
+    const int record = set.Find(100, 64);
+    ASSERT_GE(record, 0);
+    const std::array<float, 4> read = VertexColor();
+    EXPECT_EQ(read[0], 0.25f);
+    EXPECT_EQ(read[1], 0.5f);
+    EXPECT_EQ(read[3], 1.0f);
+
+    // The next draw binds that region at the vertex stage's slot 0, not the clear's buffer.
+    Draw(nullptr, range);
+    const std::vector<mtl::RecordedCommand> c = Commands();
+    size_t lastDraw = c.size();
+    for (size_t i = c.size(); i-- > 0;)
+        if (c[i].selector == "drawPrimitives")
+        {
+            lastDraw = i;
+            break;
+        }
+    ASSERT_LT(lastDraw, c.size());
+    int64_t offset = -1;
+    for (size_t i = 0; i < lastDraw; ++i)
+    {
+        if ((c[i].selector == "setVertexBuffer:offset:atIndex:" ||
+             c[i].selector == "setVertexBufferOffset:atIndex:") &&
+            c[i].arguments[1] == 0)
+            offset = c[i].arguments[0];
+        else if (c[i].selector == "setVertexBuffers:offsets:withRange:" && c[i].arguments[0] == 0)
+            offset = c[i].arguments[2];
+    }
+    EXPECT_EQ(VertexSlotObject(c, lastDraw, 0), set.Block(set.Records()[size_t(record)].block).buffer.Get());
+    const MetalCBBlock& block = set.Block(set.Records()[size_t(record)].block);
+    EXPECT_EQ(offset, int64_t(block.bufferOffset + block.start + set.Records()[size_t(record)].offset));
+    EXPECT_EQ(mtl::KitRefusalCount(), 0);
+}
+
 class MetalTessellation : public MetalDraws
 {
 protected:
@@ -564,6 +670,39 @@ TEST_F(MetalTessellation, PatchKernelFillsScratchThenThePatchesAreDrawn)
         if (cmd.selector.rfind("drawPatches:", 0) == 0)
             lastInstances = cmd.arguments[4];
     EXPECT_EQ(lastInstances, 4);
+    EXPECT_EQ(mtl::KitRefusalCount(), 0);
+}
+
+TEST_F(MetalTessellation, ThePatchKernelReadsTheVertexStagesConstantBuffers)
+{
+    DrawBuffersRange range;
+    range.vertexCount = 9;
+    Draw(nullptr, range);
+    const MetalConstantBufferSet& set = device->ConstantBuffers();
+    const int record = set.Find(100, 64);
+    ASSERT_GE(record, 0);
+    const MetalCBRecord& cb = set.Records()[size_t(record)];
+    ASSERT_EQ(cb.bindSlot[1], 0);
+    const MetalCBBlock& block = set.Block(cb.block);
+    // Before the kernel's dispatch, the vertex stage's buffer (slot 0) is set on the compute encoder
+    // at the region holding the program's values.
+    const std::vector<mtl::RecordedCommand> compute = ComputeCommands();
+    bool bound = false;
+    for (const mtl::RecordedCommand& c : compute)
+    {
+        if (c.selector.rfind("dispatchThreadgroups", 0) == 0)
+            break;
+        if (c.selector == "setBuffer:offset:atIndex:" && c.arguments[1] == 0)
+        {
+            EXPECT_EQ(c.objects[0], block.buffer.Get());
+            EXPECT_EQ(c.arguments[0], int64_t(block.bufferOffset + block.start + cb.offset));
+            bound = true;
+        }
+    }
+    EXPECT_TRUE(bound) << "the kernel's constant buffer was set before its dispatch";
+    float read[4];
+    std::memcpy(read, set.RecordBytes(record) + 16, 16);
+    EXPECT_EQ(read[0], 1.0f);
     EXPECT_EQ(mtl::KitRefusalCount(), 0);
 }
 

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "PlatformDependent/Linux/QuartzCore/MetalLayer.h"
+#include "Runtime/GfxDevice/Formats/GraphicsFormatInfo.h"
+#include "Runtime/GfxDevice/Formats/ImageReference.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalAsyncReadback.h"
 #include "Runtime/GfxDevice/metal/MetalSurfaces.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalTestSupport.h"
-#include "Runtime/Graphics/GraphicsFormatInfo.h"
-#include "Runtime/Graphics/ImageReference.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -156,6 +156,7 @@ TEST_F(MetalReadback, AsynchronousReadbackOfTexturesAndBuffers)
                             GetGraphicsFormat(kTexFormatRGBA32, false), 1, 0);
     GfxAsyncReadbackRequest request;
     request.textureID = 300;
+    request.dimension = 1; // a 2D texture
     request.x = 1;
     request.y = 2;
     request.width = 2;
@@ -177,6 +178,7 @@ TEST_F(MetalReadback, AsynchronousReadbackOfTexturesAndBuffers)
     device->UploadTextureCube(301, faces.data(), 16, 2, GetGraphicsFormat(kTexFormatRGBA32, false), 1, 0);
     GfxAsyncReadbackRequest cube = request;
     cube.textureID = 301;
+    cube.dimension = 3;
     cube.x = cube.y = 0;
     cube.depth = 6;
     device->RequestAsyncReadbackData(record, cube);
@@ -201,6 +203,25 @@ TEST_F(MetalReadback, AsynchronousReadbackOfTexturesAndBuffers)
         EXPECT_EQ(MetalWaitReadback(record, true), kGfxAsyncReadbackFailed);
     }
     EXPECT_EQ(capture.Count("not served"), 4u);
+    EXPECT_EQ(device->CommandState().commandBuffersMade, buffers);
+
+    // A kind no device serves (7, or negative) is refused at once without GPU work; a buffer kind
+    // without a buffer leaves the status as it was.
+    for (int32_t kind : {7, 6, -1})
+    {
+        auto* fresh = static_cast<AsyncReadbackDataMetal*>(device->CreateAsyncReadbackData());
+        GfxAsyncReadbackRequest odd = request;
+        odd.dimension = kind;
+        device->RequestAsyncReadbackData(fresh, odd);
+        EXPECT_EQ(fresh->Status(), kGfxAsyncReadbackFailed) << kind;
+        EXPECT_EQ(MetalWaitReadback(fresh, true), kGfxAsyncReadbackFailed) << kind;
+        device->DeleteAsyncReadbackData(fresh);
+    }
+    ASSERT_EQ(MetalWaitReadback(record, true), kGfxAsyncReadbackFailed);
+    GfxAsyncReadbackRequest noBuffer = request;
+    noBuffer.dimension = 0;
+    device->RequestAsyncReadbackData(record, noBuffer);
+    EXPECT_EQ(record->Status(), kGfxAsyncReadbackFailed) << "unchanged";
     EXPECT_EQ(device->CommandState().commandBuffersMade, buffers);
 
     // A compute buffer's data starts after its counter at byte 4.

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalConstantBuffers.h"
 #include "Runtime/GfxDevice/metal/SinglePassStereoMetal.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalTestSupport.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 
 namespace
 {
@@ -177,6 +177,43 @@ TEST_F(MetalStereo, AnInstancedDrawWritesAndBindsBothEyesValues)
     EXPECT_EQ(eye1ViewX, 7.0f);
     std::memcpy(&eye1ViewX, globals + 192 + 48, 4);
     EXPECT_EQ(eye1ViewX, 2.0f);
+    device->SetSinglePassStereo(0);
+    EXPECT_EQ(mtl::KitRefusalCount(), 0);
+}
+
+TEST_F(MetalStereo, TheMatricesAreInBlockZeroAndTheEyeIndexPairsWithTheInstancingConstants)
+{
+    ConstantBufferLayout instancing;
+    instancing.nameId = FastPropertyNameFromString("DurezInstancingConstants");
+    instancing.size = 16;
+    instancing.bindIndex = 3;
+    instancing.kind = kConstantBufferInstancing;
+    vertexLayout.constantBuffers.push_back(instancing);
+    Bind();
+    const MetalConstantBufferSet& set = device->ConstantBuffers();
+    const int globals = set.Find(FastPropertyNameFromString("DurezStereoGlobals"), 1088);
+    const int eye = set.Find(FastPropertyNameFromString("DurezStereoEyeIndex"), 16);
+    const int constants = set.Find(instancing.nameId, 16);
+    ASSERT_GE(globals, 0);
+    ASSERT_GE(eye, 0);
+    ASSERT_GE(constants, 0);
+    EXPECT_EQ(set.Records()[size_t(globals)].block, 0);
+    EXPECT_EQ(set.Records()[size_t(eye)].block, 4);
+    EXPECT_EQ(set.Records()[size_t(constants)].block, 4);
+    // The designated pair, bound together, and the third designated buffer.
+    const int pair[2] = {set.DesignatedRecord(0), set.DesignatedRecord(1)};
+    EXPECT_TRUE((pair[0] == eye && pair[1] == constants) || (pair[0] == constants && pair[1] == eye))
+        << pair[0] << " " << pair[1];
+    EXPECT_EQ(set.DesignatedRecord(2), globals);
+
+    // Eye-by-eye draws still see each eye's index and both eyes' matrices.
+    device->SetStereoMatrix(1, kStereoMatrixTypeView, Translation(2, 0, 0));
+    device->SetSinglePassStereo(1);
+    Draw(1);
+    EXPECT_EQ(EyeIndex(), 1.0f);
+    const uint8_t* bytes = Bytes("DurezStereoGlobals", 1088);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(std::memcmp(bytes, &device->GetStereoSupport().GetBlock(1), 1088), 0);
     device->SetSinglePassStereo(0);
     EXPECT_EQ(mtl::KitRefusalCount(), 0);
 }

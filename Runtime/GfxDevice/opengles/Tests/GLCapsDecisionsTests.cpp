@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GLFormatCaps.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 
 namespace
@@ -38,9 +40,17 @@ const GLubyte* GL_APIENTRY GetStringi(GLenum, GLuint index)
                                                : nullptr;
 }
 
+// Vendor flags as the detection sets them from the renderer and vendor strings.
+struct Vendor
+{
+    bool adreno = false, intel = false, amd = false, vivante = false;
+};
+
+// Decides over a scripted context; with `caps`, also fills its per-format usages while the script
+// is still in place.
 GraphicsCapsGLES Decide(GLContextLevel level, const std::string& extensions, bool clamped = false,
                         const char* renderer = "Scripted GPU", std::map<GLenum, GLint> integers = {},
-                        uint32_t baseShaderCaps = 0)
+                        uint32_t baseShaderCaps = 0, Vendor vendor = {}, GraphicsCaps* caps = nullptr)
 {
     Script script;
     std::istringstream words(extensions);
@@ -59,7 +69,13 @@ GraphicsCapsGLES Decide(GLContextLevel level, const std::string& extensions, boo
     gles.forceClamped = clamped;
     gles.rendererString = renderer;
     gles.shaderCaps = baseShaderCaps;
+    gles.isAdreno = vendor.adreno;
+    gles.isIntel = vendor.intel;
+    gles.isAMD = vendor.amd;
+    gles.isVivante = vendor.vivante;
     DecideGLCaps(api, gles);
+    if (caps != nullptr)
+        FillGLFormatCaps(api, gles, *caps);
     g_Script = nullptr;
     return gles;
 }
@@ -235,4 +251,211 @@ TEST(GLCapsDecisions, ComputeArraysStagesInstancingShadowsAndTimers)
         Decide(kGLContextLevelES31, "", false, "Scripted GPU", {{GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS, 4}}, 0x10CEEB);
     EXPECT_EQ(noImages.maxRandomWrites, 0);
     EXPECT_EQ(noImages.shaderCaps & 0x8000, 0u);
+}
+
+TEST(GLCapsDecisions, StorageStencilDrawBuffersAndCompatibilityRows)
+{
+    constexpr GLenum kStereo = 0x0C33;
+    struct Case
+    {
+        const char* label;
+        GLContextLevel level;
+        const char* extensions;
+        bool clamped;
+        Vendor vendor;
+        GLint stereo;
+        bool hasStereoscopic, storageDI2, drawBuffersNone, di2NotIntel, stencilViaDepth, stencilInDepth,
+            nativeDepth, s3tcMutable, allMips, textureBuffer, vi3Compat;
+    };
+    const Vendor none{};
+    const Vendor adreno{true, false, false, false};
+    const Vendor intel{false, true, false, false};
+    const Vendor amd{false, false, true, false};
+    const Vendor vivante{false, false, false, true};
+    const Case cases[] = {
+        {"ES 2 bare", kGLContextLevelES20, "", false, none, 1, false, false, false, true, false, false, false,
+         false, false, false, false},
+        {"ES 2 storage, max level, depth", kGLContextLevelES20,
+         "GL_EXT_texture_storage GL_APPLE_texture_max_level GL_OES_depth_texture GL_OES_packed_depth_stencil",
+         false, none, 0, false, true, false, true, false, true, true, false, true, false, false},
+        {"ES 2 clamped: storage and max level withdrawn", kGLContextLevelES20,
+         "GL_EXT_texture_storage GL_APPLE_texture_max_level", true, none, 0, false, false, false, true, false,
+         false, false, false, false, false, false},
+        {"ES 2 desktop depth-texture name", kGLContextLevelES20, "GL_ARB_depth_texture", false, none, 0,
+         false, false, false, true, false, false, true, false, false, false, false},
+        {"ES 2 Adreno without cube depth", kGLContextLevelES20,
+         "GL_OES_depth_texture GL_OES_packed_depth_stencil", false, adreno, 0, false, false, false, true,
+         true, false, true, false, false, false, false},
+        {"ES 2 Adreno with cube depth", kGLContextLevelES20,
+         "GL_OES_depth_texture GL_OES_packed_depth_stencil GL_OES_depth_texture_cube_map", false, adreno, 0,
+         false, false, false, true, false, true, true, false, false, false, false},
+        {"ES 3.0 Adreno: no separate stencil", kGLContextLevelES30, "", false, adreno, 0, false, false, false,
+         true, false, true, true, false, true, false, false},
+        {"ES 3.0 Vivante", kGLContextLevelES30, "", false, vivante, 0, false, false, false, true, false, true,
+         true, true, true, false, false},
+        {"ES 3.1 texture buffers", kGLContextLevelES31, "GL_EXT_texture_buffer", false, none, 0, false, false,
+         false, true, false, true, true, false, true, true, false},
+        {"ES 3.1 clamped texture buffers", kGLContextLevelES31, "GL_EXT_texture_buffer", true, none, 0, false,
+         false, false, true, false, true, true, false, true, false, false},
+        {"core 3.2 stereo, no DI2", kGLContextLevelCore32, "", false, none, 1, true, false, true, false,
+         false, true, true, false, true, false, false},
+        {"core 3.2 DI2", kGLContextLevelCore32, "GL_ARB_DI2_compatibility GL_ARB_VI3_compatibility", false,
+         none, 0, false, false, false, true, false, true, true, false, true, false, true},
+        {"core 3.2 DI2 on Intel", kGLContextLevelCore32, "GL_ARB_DI2_compatibility", false, intel, 0, false,
+         false, true, false, false, true, true, false, true, false, false},
+        {"core 3.2 DI2 on AMD", kGLContextLevelCore32, "GL_ARB_DI2_compatibility", false, amd, 0, false,
+         false, true, true, false, true, true, false, true, false, false},
+        {"core 4.1 Intel", kGLContextLevelCore41, "", false, intel, 0, false, false, true, false, false, true,
+         true, false, true, false, false},
+        {"core 4.5 stereo off, texture buffers", kGLContextLevelCore45, "GL_ARB_DI2_compatibility", false,
+         none, 0, false, false, false, true, false, true, true, false, true, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        const GraphicsCapsGLES g =
+            Decide(c.level, c.extensions, c.clamped, "Scripted GPU", {{kStereo, c.stereo}}, 0, c.vendor);
+        EXPECT_EQ(g.hasStereoscopic, c.hasStereoscopic) << c.label;
+        EXPECT_EQ(g.hasTextureStorageDI2, c.storageDI2) << c.label;
+        EXPECT_EQ(g.hasDrawBuffersNone, c.drawBuffersNone) << c.label;
+        EXPECT_EQ(g.hasDI2CompatibilityNotIntel, c.di2NotIntel) << c.label;
+        EXPECT_EQ(g.stencilViaDepthAttachment, c.stencilViaDepth) << c.label;
+        EXPECT_EQ(g.hasStencilInDepthTexture, c.stencilInDepth) << c.label;
+        EXPECT_EQ(g.hasNativeDepthTexture, c.nativeDepth) << c.label;
+        EXPECT_EQ(g.s3tcNeedsMutableStorage, c.s3tcMutable) << c.label;
+        EXPECT_EQ(g.allocateAllMipsWithStorage, c.allMips) << c.label;
+        EXPECT_EQ(g.hasTextureBuffer, c.textureBuffer) << c.label;
+        EXPECT_EQ(g.hasVI3Compatibility, c.vi3Compat) << c.label;
+        EXPECT_EQ(g.isES31OrAboveForShaders, c.level >= kGLContextLevelES31) << c.label;
+    }
+}
+
+TEST(GLCapsDecisions, VertexFormatDimensionsFollowHalfFloatSupport)
+{
+    struct Case
+    {
+        GLContextLevel level;
+        const char* extensions;
+        bool clamped;
+        uint32_t halfFloat;
+    };
+    const Case cases[] = {
+        {kGLContextLevelES20, "", false, 0},
+        {kGLContextLevelES20, "GL_OES_vertex_half_float", false, 10},
+        {kGLContextLevelES20, "GL_OES_vertex_half_float", true, 0},
+        {kGLContextLevelES30, "", false, 10},
+        {kGLContextLevelES30, "", true, 10},
+        {kGLContextLevelCore45, "", false, 10},
+    };
+    for (const Case& c : cases)
+    {
+        const GraphicsCapsGLES g = Decide(c.level, c.extensions, c.clamped);
+        const uint32_t expected[kGLVertexFormatCount] = {15, c.halfFloat, 15, 8,  8,  10, 10,
+                                                         8,  8,           10, 10, 15, 15};
+        for (int i = 0; i < kGLVertexFormatCount; ++i)
+            EXPECT_EQ(g.vertexFormatDimensionMasks[i], expected[i])
+                << "format " << i << " level " << int(c.level) << " " << c.extensions
+                << (c.clamped ? " clamped" : "");
+    }
+}
+
+TEST(GLCapsDecisions, HalfFloatTargetsPerRendererAndExtensions)
+{
+    // Format 48 is four 16-bit float channels, 49 one 32-bit float channel.
+    constexpr int kRGBAHalf = 48;
+    constexpr int kRFloat = 49;
+    struct Case
+    {
+        const char* label;
+        GLContextLevel level;
+        const char* extensions;
+        bool clamped;
+        const char* renderer;
+        bool adreno;
+        bool halfTarget, floatTarget;
+    };
+    const Case cases[] = {
+        // The 3xx Adreno at ES 3.0 advertises float colour buffers but cannot render to half floats.
+        {"Adreno 330 ES 3.0", kGLContextLevelES30, "GL_EXT_color_buffer_float", false, "Adreno (TM) 330",
+         true, false, true},
+        {"Adreno 540 ES 3.0", kGLContextLevelES30, "GL_EXT_color_buffer_float", false, "Adreno (TM) 540",
+         true, true, true},
+        {"Adreno 330 with the half-float extension only", kGLContextLevelES30,
+         "GL_EXT_color_buffer_half_float", false, "Adreno (TM) 330", true, true, false},
+        {"another GPU ES 3.0", kGLContextLevelES30, "GL_EXT_color_buffer_float", false, "Mali-G72", false,
+         true, true},
+        {"clamped", kGLContextLevelES30, "GL_EXT_color_buffer_float", true, "Mali-G72", false, false, false},
+        {"ES 3.0 without either", kGLContextLevelES30, "", false, "Mali-G72", false, false, false},
+        {"ES 2 half-float buffers alone", kGLContextLevelES20,
+         "GL_EXT_color_buffer_half_float GL_OES_texture_half_float", false, "Mali-400", false, false, false},
+        {"ES 2 half-float buffers with RG", kGLContextLevelES20,
+         "GL_EXT_color_buffer_half_float GL_OES_texture_half_float GL_EXT_texture_rg", false, "Mali-400",
+         false, true, false},
+        {"desktop Adreno string", kGLContextLevelCore45, "", false, "Adreno (TM) 330", true, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        GraphicsCaps caps;
+        Vendor vendor;
+        vendor.adreno = c.adreno;
+        Decide(c.level, c.extensions, c.clamped, c.renderer, {}, 0, vendor, &caps);
+        EXPECT_EQ((caps.formatCaps[kRGBAHalf] & kGLFormatRender) != 0, c.halfTarget) << c.label;
+        EXPECT_EQ((caps.formatCaps[kRFloat] & kGLFormatRender) != 0, c.floatTarget) << c.label;
+    }
+}
+
+TEST(GLCapsDecisions, ClampedRGMultisampleWithoutBlitAndAdrenoTimers)
+{
+    // Clamped ES 3.0 has no RG textures although the level has them; 3D textures stay.
+    const GraphicsCapsGLES clamped = Decide(kGLContextLevelES30, "", true);
+    EXPECT_FALSE(clamped.hasTextureRG);
+    EXPECT_TRUE(clamped.has3DTextures);
+    EXPECT_TRUE(Decide(kGLContextLevelES30, "").hasTextureRG);
+
+    const std::map<GLenum, GLint> samples = {{GL_MAX_SAMPLES, 4}};
+    struct Case
+    {
+        const char* extensions;
+        bool multisample;
+    };
+    const Case cases[] = {
+        {"GL_NV_framebuffer_multisample", false},
+        {"GL_NV_framebuffer_multisample GL_NV_framebuffer_blit", true},
+        {"GL_NV_framebuffer_multisample GL_EXT_multisampled_render_to_texture", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Decide(kGLContextLevelES20, c.extensions, false, "Scripted GPU", samples).hasMultiSample,
+                  c.multisample)
+            << c.extensions;
+
+    Vendor adreno;
+    adreno.adreno = true;
+    for (GLContextLevel level : {kGLContextLevelES20, kGLContextLevelES30, kGLContextLevelES31AEP})
+    {
+        EXPECT_FALSE(Decide(level, "GL_EXT_disjoint_timer_query", false, "Adreno (TM) 540", {}, 0, adreno)
+                         .hasDisjointTimerQuery)
+            << int(level);
+        EXPECT_TRUE(Decide(level, "GL_EXT_disjoint_timer_query").hasDisjointTimerQuery) << int(level);
+    }
+}
+
+TEST(GLCapsDecisions, SinglePassStereoForm)
+{
+    struct Case
+    {
+        GLContextLevel level;
+        const char* extensions;
+        bool clamped;
+        int32_t form;
+    };
+    const Case cases[] = {
+        {kGLContextLevelCore45, "", false, 1},
+        {kGLContextLevelES30, "GL_OVR_multiview GL_NV_viewport_array2", false, 3},
+        {kGLContextLevelES30, "GL_OVR_multiview GL_NV_viewport_array2", true, 2}, // clamped: no multiview
+        {kGLContextLevelES31, "GL_AMD_vertex_shader_layer", false, 2},
+        {kGLContextLevelES20, "GL_OVR_multiview", false, 0}, // multiview needs an ES 3 level
+        {kGLContextLevelES30, "", false, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Decide(c.level, c.extensions, c.clamped).singlePassStereo, c.form)
+            << int(c.level) << " " << c.extensions << (c.clamped ? " clamped" : "");
 }

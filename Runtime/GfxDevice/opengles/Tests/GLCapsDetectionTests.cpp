@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "PlatformDependent/Linux/EAGL/EAGLContext.h"
+#include "PlatformDependent/iPhonePlayer/CrashReport.h"
+#include "PlatformDependent/iPhonePlayer/DeviceProfile.h"
+#include "PlatformDependent/iPhonePlayer/Information/PlatformInformation.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
@@ -116,6 +119,91 @@ TEST(GLCapsDetection, LevelsOnlyGoDown)
     EXPECT_EQ(GetGLLevelBaseShaderCaps(13), 0u);
 }
 
+const char* g_Model = nullptr;
+const char* ScriptedModel()
+{
+    return g_Model;
+}
+
+TEST(GLCapsDetection, TierFromTheDeviceGenerationAndVideoMemory)
+{
+    struct Case
+    {
+        const char* model; // null: the host's device profile answers
+        DeviceProfileKind profile;
+        int32_t generation;
+        int tier;
+    };
+    const Case cases[] = {
+        {nullptr, DeviceProfileKind::kPhone, 37, 1},      {nullptr, DeviceProfileKind::kTablet, 35, 1},
+        {"iPhone4,1", DeviceProfileKind::kPhone, 12, 0},  {"iPad2,5", DeviceProfileKind::kPhone, 11, 0},
+        {"Unlisted9,9", DeviceProfileKind::kPhone, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SetHostDeviceProfile(c.profile);
+        g_Model = c.model;
+        SetHardwareModelSource(c.model != nullptr ? &ScriptedModel : nullptr);
+        ASSERT_EQ(GetDeviceGeneration(), c.generation) << (c.model ? c.model : "host");
+        ScriptedDriver driver;
+        auto d = Detect(driver, kGLContextLevelES30);
+        EXPECT_EQ(d->caps.activeTier, c.tier) << (c.model ? c.model : "host");
+    }
+    SetHardwareModelSource(nullptr);
+    ResetHostDeviceProfile();
+
+    // A quarter of the physical memory rounded up to a power of two.
+    ScriptedDriver driver;
+    auto d = Detect(driver, kGLContextLevelES30);
+    const int32_t physical = GetPhysicalMemoryMB();
+    ASSERT_GT(physical, 0);
+    int64_t power = 1;
+    while (power < physical)
+        power *= 2;
+    EXPECT_EQ(d->caps.videoMemoryMB, float(power / 4));
+}
+
+TEST(GLCapsDetection, SharedRecordTakesStereoAndVertexFormats)
+{
+    ScriptedDriver driver;
+    driver.integers = {{GL_MAJOR_VERSION, 4}, {GL_MINOR_VERSION, 5}, {0x0C33, 1}};
+    auto desktop = Detect(driver, kGLContextLevelCore45);
+    EXPECT_TRUE(desktop->caps.hasStereoscopic);
+    EXPECT_EQ(desktop->caps.vertexFormatDimensionMasks[1], 10u);
+    EXPECT_EQ(desktop->caps.vertexFormatDimensionMasks[0], 15u);
+    ScriptedDriver es2;
+    es2.integers = {{0x0C33, 1}};
+    auto level1 = Detect(es2, kGLContextLevelES20);
+    EXPECT_FALSE(level1->caps.hasStereoscopic);
+    EXPECT_EQ(level1->caps.vertexFormatDimensionMasks[1], 0u);
+    EXPECT_EQ(level1->caps.vertexFormatDimensionMasks[3], 8u);
+}
+
+TEST(GLCapsDetection, TheConstantBufferLimitIsTheUniformBlockSize)
+{
+    struct Case
+    {
+        GLContextLevel level;
+        const char* extensions;
+        uint32_t expected;
+    };
+    // ES 3 levels have uniform buffers; ES 2 only with the extension.
+    const Case cases[] = {
+        {kGLContextLevelES30, "", 16384},
+        {kGLContextLevelES20, "", 0},
+        {kGLContextLevelES20, "GL_ARB_uniform_buffer_object", 16384},
+    };
+    for (const Case& c : cases)
+    {
+        ScriptedDriver driver;
+        driver.extensions = c.extensions;
+        driver.integers = {{GL_MAJOR_VERSION, 3}, {GL_MINOR_VERSION, 0}, {GL_MAX_UNIFORM_BLOCK_SIZE, 16384}};
+        auto d = Detect(driver, c.level);
+        EXPECT_EQ(d->caps.maxConstantBufferSize, c.expected) << int(c.level) << " " << c.extensions;
+        EXPECT_EQ(d->gles.maxUniformBlockSize, int32_t(c.expected));
+    }
+}
+
 TEST(GLCapsDetection, VersionStringWords)
 {
     struct Case
@@ -185,6 +273,16 @@ TEST(GLCapsDetection, VendorsAndLegacyGPUs)
     EXPECT_TRUE(Detect(vivante, kGLContextLevelES20)->gles.isVivante);
 }
 
+// Turns the extension list of the start-up log on for a scope (it is off unless a host asks).
+class ExtensionListLogged
+{
+public:
+    ExtensionListLogged() { SetGLExtensionListLogged(true); }
+    ~ExtensionListLogged() { SetGLExtensionListLogged(false); }
+    ExtensionListLogged(const ExtensionListLogged&) = delete;
+    ExtensionListLogged& operator=(const ExtensionListLogged&) = delete;
+};
+
 TEST(GLCapsDetection, LimitsProgramTypesAndTheLog)
 {
     ScriptedDriver driver;
@@ -200,6 +298,15 @@ TEST(GLCapsDetection, LimitsProgramTypesAndTheLog)
                        {GL_MAX_CUBE_MAP_TEXTURE_SIZE, 4096}};
     driver.renderer = "Scripted GPU";
     driver.version = "OpenGL ES 3.2 Scripted";
+    {
+        // Unasked, the driver's lines go out without the extension list.
+        LogCapture quiet;
+        Detect(driver, kGLContextLevelES31AEP);
+        EXPECT_TRUE(quiet.Contains("Renderer: Scripted GPU\n"));
+        EXPECT_FALSE(quiet.Contains("GL_EXT_scripted"));
+        EXPECT_FALSE(quiet.Contains("glGetString(GL_EXTENSIONS) - failure"));
+    }
+    ExtensionListLogged logged;
     LogCapture capture;
     auto d = Detect(driver, kGLContextLevelES31AEP);
     EXPECT_EQ(d->gles.maxVertexAttribs, 15);
@@ -282,6 +389,7 @@ TEST(GLCapsDetection, NullStringsReadAsEmpty)
     GraphicsCaps caps;
     GraphicsCapsGLES gles;
     GLContextLevel level = kGLContextLevelES20;
+    ExtensionListLogged logged;
     LogCapture capture;
     // With the extension strings null as well.
     driver.extensions = "";

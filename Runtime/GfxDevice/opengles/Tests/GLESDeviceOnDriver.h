@@ -13,10 +13,10 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESTestSupport.h"
 #include "Runtime/Math/Color.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
 // Vertices of a float2 position (channel 0) and a float4 colour (channel 3) in one stream.

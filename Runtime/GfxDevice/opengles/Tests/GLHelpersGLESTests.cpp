@@ -1,6 +1,6 @@
 // The GL helpers: the error check's texts and its reporting limit over a scripted error source,
 // then on the driver: clears, the 32-bit index refusal and base vertices over the recording table,
-// shader and program failures logged, and a scaled blit of a multisampled source through an
+// shader and program failures logged (and counted), and a scaled blit of a multisampled source through an
 // intermediate (ES 3 drivers).
 #include <memory>
 #include <string>
@@ -53,7 +53,11 @@ TEST(CheckGLError, ReportsEachErrorWithItsTextAndStopsAfterTheLimit)
         LogCapture capture;
         g_ErrorsLeft = c.errors;
         g_Error = c.error;
+        const GLProblemCounts before = GetGLProblemCounts();
         EXPECT_EQ(CheckGLError(gl, "where"), c.clean) << c.errors;
+        // Each reported error is counted for the tools that fail on them (frame-run).
+        EXPECT_EQ(GetGLProblemCounts().glErrors - before.glErrors, c.reports) << c.errors;
+        EXPECT_EQ(GetGLProblemCounts().programFailures, before.programFailures);
         if (c.reports > 0)
         {
             EXPECT_EQ(capture.Count(c.text), c.reports) << c.text;
@@ -125,8 +129,10 @@ TEST_F(GLHelpersOnDriver, ThirtyTwoBitIndicesAreRefusedWithoutSupportAndBaseVert
 TEST_F(GLHelpersOnDriver, ShaderAndProgramFailuresAreLogged)
 {
     LogCapture capture;
+    const GLProblemCounts before = GetGLProblemCounts();
     GLuint bad = GLCompileShader(Api(), GL_FRAGMENT_SHADER, "this is not GLSL");
     EXPECT_FALSE(CheckShaderCompiled(Api(), bad));
+    EXPECT_EQ(GetGLProblemCounts().programFailures - before.programFailures, 1u);
     EXPECT_EQ(bad, kGLUnknownName);
     EXPECT_GE(capture.entries().size(), 1u);
     // A program without shaders does not link.
@@ -135,6 +141,9 @@ TEST_F(GLHelpersOnDriver, ShaderAndProgramFailuresAreLogged)
     EXPECT_FALSE(CheckProgramLinked(Api(), program));
     EXPECT_EQ(program, kGLUnknownName);
     EXPECT_EQ(capture.Count("-------- GLSL link"), 1u);
+    // Both failures are counted, and no GL error was.
+    EXPECT_EQ(GetGLProblemCounts().programFailures - before.programFailures, 2u);
+    EXPECT_EQ(GetGLProblemCounts().glErrors, before.glErrors);
 }
 
 TEST_F(GLHelpersOnDriver, AScaledMultisampledBlitGoesThroughTheIntermediate)

@@ -373,3 +373,69 @@ TEST_F(GfxDeviceGLESOnDriver, EachContextHasItsOwnRecordAndBackBuffer)
     // The other context's objects go with it; the device keeps only the master's.
     delete other;
 }
+
+TEST_F(GfxDeviceGLESOnDriver, EachContextHasItsOwnVertexArray)
+{
+    // Vertex-array objects from ES 3.1 on; ES 3.0 and 2.0 draw with the context's default arrays.
+    const GLContextLevel level = DriverIsES32() ? kGLContextLevelES31AEP : DriverLevel();
+    DevicePtr device = Make(level);
+    ASSERT_NE(device, nullptr);
+    GLContextRegistry& registry = device->ContextRegistry();
+    const GLEntryPoints& gl = device->Api().GL();
+    auto bound = [&gl] {
+        GLint name = -1;
+        gl.glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &name);
+        return GLuint(name);
+    };
+    if (!device->Api().Caps().hasVertexArrayObject)
+    {
+        EXPECT_EQ(registry.Main()->vertexArray, 0u);
+        EXPECT_EQ(registry.GetContextVertexArray(device->Api()), 0u);
+        return;
+    }
+    const GLuint mainArray = registry.Main()->vertexArray;
+    ASSERT_NE(mainArray, 0u);
+    EXPECT_EQ(registry.GetContextVertexArray(device->Api()), mainArray);
+    EXPECT_EQ(bound(), mainArray);
+
+    // Another context gets a vertex array made in that context, bound on activation.
+    EAGLContext* other = EAGLContext::Create(EAGLRenderingAPI::OpenGLES3);
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(EAGLContext::SetCurrentContext(other));
+    ASSERT_TRUE(device->SetActiveContext(other->Serial()));
+    const GLuint otherArray = registry.Current()->vertexArray;
+    ASSERT_NE(otherArray, 0u);
+    EXPECT_EQ(registry.GetContextVertexArray(device->Api()), otherArray);
+    EXPECT_EQ(bound(), otherArray);
+    EXPECT_EQ(gl.glIsVertexArray(otherArray), GL_TRUE);
+
+    // A vertex array GL no longer knows is made again on the next ask.
+    gl.glDeleteVertexArrays(1, &otherArray);
+    ASSERT_EQ(gl.glIsVertexArray(otherArray), GL_FALSE);
+    const GLuint remade = registry.GetContextVertexArray(device->Api());
+    EXPECT_NE(remade, 0u);
+    EXPECT_EQ(gl.glIsVertexArray(remade), GL_TRUE);
+    EXPECT_EQ(registry.Current()->vertexArray, remade);
+
+    // Back on the main context its own vertex array is bound again, and draws still work.
+    ASSERT_TRUE(MakeMainGLContextCurrent());
+    ASSERT_TRUE(device->SetActiveContext(GLContextRegistry::kCurrentContextHandle));
+    EXPECT_EQ(registry.Main()->vertexArray, mainArray);
+    EXPECT_EQ(bound(), mainArray);
+    ClearBlueWithOrangeSquare(*device);
+    EXPECT_EQ(Pixel(*device, 32, 32), kOrange);
+    delete other;
+
+    // After a context loss the new main context has a vertex array of its own.
+    SimulateGLContextLoss();
+    {
+        LogCapture capture;
+        ASSERT_TRUE(device->HandleInvalidState());
+    }
+    const GLuint rebuilt = registry.Main()->vertexArray;
+    ASSERT_NE(rebuilt, 0u);
+    EXPECT_EQ(device->Api().GL().glIsVertexArray(rebuilt), GL_TRUE);
+    EXPECT_EQ(bound(), rebuilt);
+    ClearBlueWithOrangeSquare(*device);
+    EXPECT_EQ(Pixel(*device, 32, 32), kOrange);
+}

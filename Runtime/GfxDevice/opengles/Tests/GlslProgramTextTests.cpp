@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/GfxDevice/opengles/GlslProgramText.h"
+#include "Runtime/GfxDevice/GlslProgramText.h"
 
 TEST(GlslProgramText, SplitsStagesAndSharesTheRest)
 {

@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/SinglePassStereoGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESDeviceOnDriver.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 
 namespace
 {

@@ -11,6 +11,7 @@
 
 #include "PlatformDependent/Linux/QuartzCore/FrameSink.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderTargets.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -18,7 +19,6 @@
 #include "Runtime/GfxDevice/opengles/Tests/GLESTestSupport.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Math/Color.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 #include "Tests/BytePattern.h"
 #include "Tests/MemoryLabelLeakListener.h"
 

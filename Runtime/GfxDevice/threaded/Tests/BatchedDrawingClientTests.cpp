@@ -10,14 +10,14 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/GfxDevice/InstancedDrawing.h"
-#include "Runtime/GfxDevice/RenderNodeBatching.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/Formats/VertexLayout.h"
+#include "Runtime/GfxDevice/RenderServices/InstancedDrawing.h"
+#include "Runtime/GfxDevice/RenderServices/RenderNodeBatching.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/Tests/RecordingGfxDevice.h"
-#include "Runtime/Graphics/VertexLayout.h"
 #include "Runtime/Jobs/JobQueue.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
 {

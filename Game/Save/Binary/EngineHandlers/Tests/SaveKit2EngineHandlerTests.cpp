@@ -186,6 +186,62 @@ TEST_F(SaveKit2Test, EngineValuesRoundTrip)
     EXPECT_EQ(colour.b, 7);
 }
 
+// A value written through `std::any` is stored by its runtime type's handler, byte for byte as the
+// value written directly; it reads back typed and as `std::any`, and a typed read of another type
+// is refused. An entry the object handler boxed (with the value's hash inside) still reads typed.
+TEST_F(SaveKit2Test, ValuesWrittenAsObjectsAreStoredByTheirOwnHandler)
+{
+    const Vector3 position{1.5f, -2, 3};
+    Bytes boxed = WrittenBytes(
+        [&](SaveKit2Writer& writer)
+        {
+            writer.Write(std::any(std::int64_t{7}), "long");
+            writer.Write(std::any(0.25), "double");
+            writer.Write(std::any(position), "vector");
+        });
+    Bytes direct = WrittenBytes(
+        [&](SaveKit2Writer& writer)
+        {
+            writer.Write(std::int64_t{7}, "long");
+            writer.Write(0.25, "double");
+            writer.Write(position, "vector");
+        });
+    EXPECT_EQ(boxed, direct);
+
+    SaveKit2Reader reader(boxed, MemorySettings());
+    EXPECT_EQ(reader.Read<std::int64_t>("long"), 7);
+    EXPECT_EQ(reader.Read<double>("double"), 0.25);
+    const Vector3 back = reader.Read<Vector3>("vector");
+    EXPECT_EQ(back.x, 1.5f);
+    EXPECT_EQ(back.y, -2);
+    EXPECT_EQ(back.z, 3);
+    EXPECT_EQ(std::any_cast<std::int64_t>(reader.Read<std::any>("long")), 7);
+    EXPECT_EQ(std::any_cast<double>(reader.Read<std::any>("double")), 0.25);
+    EXPECT_EQ(std::any_cast<Vector3>(reader.Read<std::any>("vector")).z, 3);
+    {
+        LogCapture log;
+        EXPECT_EQ(reader.Read<std::int32_t>("long"), 0);
+        EXPECT_EQ(reader.Read<float>("vector"), 0.0f);
+        EXPECT_EQ(log.Count("it is not read"), 2u);
+        EXPECT_FALSE(reader.Read<std::any>("missing").has_value());
+        EXPECT_EQ(log.Count("is not in"), 1u);
+    }
+
+    // The object handler's own record: the value's hash, then its record.
+    const SaveKit2Type* object = SaveKit2Type::TypeFor<std::any>();
+    ASSERT_NE(object, nullptr);
+    Bytes older = WrittenBytes(
+        [&](SaveKit2Writer& writer)
+        {
+            writer.WriteEntry("long", SaveKit2CollectionCode::kNone, object, nullptr,
+                              [&](SaveKit2Writer& inner)
+                              { inner.WritePlain(std::any(std::int64_t{33}), object); });
+        });
+    SaveKit2Reader olderReader(older, MemorySettings());
+    EXPECT_EQ(olderReader.Read<std::int64_t>("long"), 33);
+    EXPECT_EQ(std::any_cast<std::int64_t>(olderReader.Read<std::any>("long")), 33);
+}
+
 TEST_F(SaveKit2Test, AssetAndComponentHandlersKeepTheUnsupportedBehaviour)
 {
     LogCapture log;

@@ -35,6 +35,21 @@ T* Add(RazezAraruz::GameObject* object)
     return static_cast<T*>(object->AddComponent(RazezAraruz::Object::TypeOf(T::ManagedClass())));
 }
 
+// The kit's services over the folder with the built-in defaults, the engine types registered and
+// the (new) tag manager in use.
+inline void UseSaveKit3EngineServices(TestServices& services, const TemporaryDirectory& directory,
+                                      TagManager* tags)
+{
+    ASSERT_FALSE(directory.Path().empty());
+    ASSERT_NE(tags, nullptr);
+    services.root = directory.Path();
+    services.defaults = SaveKit3Settings::BuiltInDefaults();
+    SetSaveKit3Services(&services);
+    SaveKit3RegisterEngineTypes();
+    tags->Reset();
+    SetManagerInContext(kManagerTagManager, tags);
+}
+
 class SaveKit3EngineTest : public enginetests::EngineTest
 {
 protected:
@@ -43,14 +58,7 @@ protected:
         EngineTest::SetUp();
         // Class records and registrations made on first use stay for the process.
         ExemptMemoryLabelFromThisTest(kMemNewDelete);
-        ASSERT_FALSE(m_Directory.Path().empty());
-        m_Services.root = m_Directory.Path();
-        m_Services.defaults = SaveKit3Settings::BuiltInDefaults();
-        SetSaveKit3Services(&m_Services);
-        SaveKit3RegisterEngineTypes();
-        auto* tags = NewManagerObject<TagManager>();
-        tags->Reset();
-        SetManagerInContext(kManagerTagManager, tags);
+        UseSaveKit3EngineServices(m_Services, m_Directory, NewManagerObject<TagManager>());
     }
     void TearDown() override
     {

@@ -1,0 +1,63 @@
+#pragma once
+// RazezAraruz.SendMouseEvents: the engine-driven dispatcher of mouse messages to scene objects. Once
+// per frame the engine calls DoSendMouseEvents; for each of three kinds of hit (0 the interface
+// layer, 1 3D, 2 2D) it compares the object under the mouse with the one of the previous frame and
+// with the one pressed, and sends the down, click, up, drag, enter, over and exit messages
+// (SendEvents). SetMouseMoved (the immediate-mode GUI used the mouse) makes the next frame test no
+// hits, so the exit and up messages fall due.
+//
+// The hit tests ask the cameras (their target display, pixel rectangle, event mask and ray casts):
+// until the cameras' bindings exist no camera is asked and every frame's hits are empty.
+//
+// Threads: the main thread.
+
+#include <cstdint>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/ObjectTypes.h"
+
+namespace RazezAraruz
+{
+struct Camera;
+
+// A hit: the game object under the mouse and the camera that saw it. It counts as true when both are
+// live engine objects.
+struct HitInfo
+{
+    GameObject* target;
+    Camera* camera;
+
+    static bool op_Implicit(HitInfo hit);
+    // The same target and the same camera, by engine-object equality.
+    static bool Compare(HitInfo a, HitInfo b);
+    // The named message to the target, no receiver required; NullReferenceException without one.
+    void SendMessage(scripting::String* name);
+};
+
+struct SendMouseEvents : scripting::Object
+{
+    SCRIPTING_OBJECT(SendMouseEvents, scripting::Object)
+    static constexpr std::int32_t kHitKinds = 3;
+
+    static void DoSendMouseEvents(std::int32_t skipRTCameras);
+    static void SetMouseMoved();
+    // The messages of one kind of hit for this frame (button 0).
+    static void SendEvents(std::int32_t kind, HitInfo hit);
+
+    // What the dispatcher remembers, per kind (tests).
+    static HitInfo GetLastHit(std::int32_t kind);
+    static HitInfo GetMouseDownHit(std::int32_t kind);
+    static bool GetMouseUsed();
+};
+
+inline constexpr const char* kMouseDownMessage = "OnMouseDown";
+inline constexpr const char* kMouseClickMessage = "OnMouseClick";
+inline constexpr const char* kMouseUpMessage = "OnMouseUp";
+inline constexpr const char* kMouseDragMessage = "OnMouseDrag";
+inline constexpr const char* kMouseEnterMessage = "OnMouseEnter";
+inline constexpr const char* kMouseOverMessage = "OnMouseOver";
+inline constexpr const char* kMouseExitMessage = "OnMouseExit";
+} // namespace RazezAraruz
+
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::HitInfo)

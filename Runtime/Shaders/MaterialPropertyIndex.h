@@ -1,0 +1,113 @@
+#pragma once
+// MaterialPropertyIndex: a material record's map from property name ID to where its sheet keeps
+// the float and the vector of that name, so the getters and the float setter answer by ID without
+// scanning the sheet. Flat open addressing on the integer ID (a power-of-two table at most half
+// full, Fibonacci hashing, linear probing), rebuilt whole from the sheet. Differences from a hash
+// map: built once per layout, never grown in place, and a look-up does no hashing beyond a multiply.
+//
+// An index answers only for the sheet layout it was built from: it keeps the sheet's layout version
+// (which changes with every property added, every clear, copy or colour-bit change) and answers
+// nothing once the two differ, so a stale index costs a rebuild, never a wrong answer. What it knows
+// of the shader (which properties its render state reads) holds while the shader's instance ID and
+// the process-wide shader form generation (ShaderFormGeneration) are the ones it was built with.
+//
+// Not copied with its record: a copy starts stale. Main thread, like the material that owns it.
+
+#include <cstdint>
+
+#include "Runtime/Shaders/ShaderFormGeneration.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+namespace ShaderScript
+{
+struct IntShader;
+}
+
+class MaterialPropertyIndex
+{
+public:
+    enum EntryFlags : uint8_t
+    {
+        kFloatPlain = 1,     // the float is stored as given (no colour conversion on read)
+        kVectorPlain = 2,    // the same for the vector
+        kStateAffecting = 4, // the shader's render state reads the property
+    };
+    enum : uint8_t
+    {
+        kHasFloat = 8,
+        kHasVector = 16,
+    };
+    // 16 bytes, so a probe reads one small line; the sheet indices are kept apart (SheetIndices).
+    struct Entry
+    {
+        int32_t name = kEmptyName;
+        uint32_t floatOffset = 0;  // byte offset of the float's value (with kHasFloat)
+        uint32_t vectorOffset = 0; // the same for the vector (with kHasVector)
+        uint8_t flags = 0;
+    };
+    struct SheetIndices
+    {
+        int32_t floatIndex = -1; // the sheet index among the floats, -1 none
+        int32_t vectorIndex = -1;
+    };
+    static constexpr int32_t kEmptyName = INT32_MIN;
+    // No shader known: the shader half of the index never matches.
+    static constexpr int32_t kNoShader = INT32_MIN;
+
+    MaterialPropertyIndex() = default;
+    MaterialPropertyIndex(const MaterialPropertyIndex&) : MaterialPropertyIndex() {}
+    MaterialPropertyIndex& operator=(const MaterialPropertyIndex&) = delete;
+
+    bool IsCurrent(const ShaderPropertySheet& sheet) const { return m_Version == sheet.GetLayoutVersion(); }
+    // The entry of nameID; null when the index is stale for sheet or holds no such name.
+    const Entry* Find(const ShaderPropertySheet& sheet, int32_t nameID) const
+    {
+        if (!IsCurrent(sheet))
+            return nullptr;
+        for (uint32_t slot = SlotOf(nameID);; slot = (slot + 1) & m_Mask)
+        {
+            const Entry& entry = m_Entries[slot];
+            if (entry.name == nameID)
+                return &entry;
+            if (entry.name == kEmptyName)
+                return nullptr;
+        }
+    }
+    // The sheet indices of a found entry.
+    const SheetIndices& IndicesOf(const Entry& entry) const
+    {
+        return m_Indices[size_t(&entry - m_Entries.data())];
+    }
+    // Whether the shader half was built for this shader ID and no shader form changed since.
+    bool ShaderIsCurrent(int32_t shaderInstanceID) const
+    {
+        return m_ShaderID != kNoShader && m_ShaderID == shaderInstanceID &&
+               m_FormGeneration == ShaderFormGeneration();
+    }
+    // Whether that shader resolved with a runtime form when the index was built (its state-affecting
+    // flags are then filled).
+    bool HasShaderForm() const { return m_HasShaderForm; }
+
+    // Rebuilds from the sheet for the shader of shaderInstanceID; its form (null when the shader does
+    // not resolve or has none) gives the state-affecting properties.
+    void Rebuild(const ShaderPropertySheet& sheet, const ShaderScript::IntShader* form,
+                 int32_t shaderInstanceID);
+    // The sheet index of nameID among kind's properties (float or vector; -1 for others or none),
+    // rebuilt first when stale, without shader knowledge: ShaderPropertySheet::Find's answer.
+    int IndexOf(const ShaderPropertySheet& sheet, int32_t nameID, ShaderPropertyKind kind);
+    void Clear();
+
+private:
+    uint32_t SlotOf(int32_t nameID) const { return (uint32_t(nameID) * 2654435769u) >> m_Shift; }
+    Entry& Insert(int32_t nameID);
+
+    dynamic_array<Entry> m_Entries{kMemMaterial};
+    dynamic_array<SheetIndices> m_Indices{kMemMaterial};
+    uint32_t m_Mask = 0;
+    uint32_t m_Shift = 31;
+    uint32_t m_Version = kShaderPropertyNoLayoutVersion;
+    int32_t m_ShaderID = kNoShader;
+    uint32_t m_FormGeneration = 0;
+    bool m_HasShaderForm = false;
+};
