@@ -457,8 +457,8 @@ engine_gl_tests(EAGL_tests)
 # recording table of its tests and benchmarks, capability detection and the device itself.
 engine_area(GfxDeviceGLES
     DIRS Runtime/GfxDevice/opengles
-    DEPS EAGL Graphics QuartzCore PlatformInformation
-    TEST_DEPS ShaderWriter
+    DEPS EAGL GfxDevice QuartzCore PlatformInformation
+    TEST_DEPS ShaderWriter Graphics
     TEST_LIBS PkgConfig::GLESV2)
 engine_gl_tests(opengles_tests)
 

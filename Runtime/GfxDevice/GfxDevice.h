@@ -21,6 +21,7 @@
 // GfxDeviceGetOrCreateLazyMember.
 
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -37,6 +38,8 @@
 
 struct GfxAsyncReadbackData;
 struct GpuSyncRecord;
+struct ComputeShaderKernel;
+struct ComputeShaderCB;
 
 // Which surfaces of a render texture a pool notification names.
 enum GfxPooledSurfaceKind : uint32_t
@@ -557,14 +560,39 @@ public:
         return 0;
     }
     virtual void DestroyComputeProgram(ComputeProgramHandle& /*handle*/) {}
-    virtual void UpdateComputeResources() {}
+    // Fills the kernel's tables (thread-group size, resources, bind points) from its program: the
+    // variant's constant buffers and the loose uniforms are added to. With resourcesResolved the
+    // tables come from stored data and only bind points are refreshed. Runs where the device's
+    // context is (the threaded client waits for it). Nothing on a device without reflection.
+    virtual void ResolveComputeProgramResources(ComputeProgramHandle /*handle*/,
+                                                ComputeShaderKernel& /*kernel*/,
+                                                std::vector<ComputeShaderCB>& /*variantBuffers*/,
+                                                std::vector<GfxComputeLooseUniform>& /*looseUniforms*/,
+                                                bool /*resourcesResolved*/)
+    {
+    }
+    // Binds what the next dispatch uses.
+    virtual void UpdateComputeResources(const GfxComputeResourceLists& /*lists*/) {}
     virtual void CreateComputeConstantBuffers(int /*count*/, const uint32_t* /*sizes*/,
                                               ComputeBufferID* /*out*/)
     {
     }
     virtual void DestroyComputeConstantBuffers(int /*count*/, ComputeBufferID* /*buffers*/) {}
-    virtual void SetComputeUniform() {}
-    virtual void UpdateComputeConstantBuffers() {}
+    // Sets a loose uniform of the program from byteCount / 4 values.
+    virtual void SetComputeUniform(ComputeProgramHandle /*handle*/, const GfxComputeUniform& /*uniform*/,
+                                   size_t /*byteCount*/, const void* /*data*/)
+    {
+    }
+    // A kernel's constant buffers before its dispatch: buffer i (of `buffers`, made by
+    // CreateComputeConstantBuffers) holds sizes[i] bytes at offsets[i] of the dataSize bytes of
+    // data and is bound at bindings[i] (negative: not bound); bit i of dirtyMask (i below 32) says
+    // its bytes changed since its last upload.
+    virtual void UpdateComputeConstantBuffers(int /*count*/, const ComputeBufferID* /*buffers*/,
+                                              uint32_t /*dirtyMask*/, const uint8_t* /*data*/,
+                                              size_t /*dataSize*/, const uint32_t* /*sizes*/,
+                                              const uint32_t* /*offsets*/, const int32_t* /*bindings*/)
+    {
+    }
     virtual void PrepareComputeTextures() {}
     virtual void PrepareComputeDispatch(ComputeProgramHandle /*handle*/) {}
     virtual void DispatchComputeProgram(ComputeProgramHandle /*handle*/, int /*x*/, int /*y*/, int /*z*/) {}

@@ -419,3 +419,71 @@ using GfxPluginEventCallback = void (*)(int eventId);
 using GfxPluginDataCallback = void (*)(int eventId, void* data);
 using GfxAsyncSetupFunc = void (*)(GfxDeviceAsyncCommand* command, void* userData);
 using ComputeProgramHandle = intptr_t;
+
+// What a compute dispatch binds, in order: sampled textures (bound with the default target of
+// `dimension` on `unit`), buffers (read) and random-write targets (a binding below 0 is a texture
+// on image unit binding & 0x7FFFFFFF, else a buffer the dispatch writes). The records are plain
+// values of fixed size: the threaded client copies them into its command stream.
+struct GfxComputeResourceLists
+{
+    struct Texture
+    {
+        TextureID texture = kNoTextureID;
+        int32_t dimension = 2;
+        int32_t unit = 0;
+        int32_t samplerKey = -1;
+    };
+    struct Buffer
+    {
+        ComputeBufferID buffer = 0;
+        int32_t binding = 0;
+        int32_t counterBinding = -1;
+        int32_t counterOffset = -1;
+    };
+    struct RandomWrite
+    {
+        ComputeBufferID buffer = 0;
+        TextureID texture = kNoTextureID;
+        int32_t binding = 0;
+        int32_t counterBinding = -1;
+        int32_t counterOffset = -1;
+    };
+    const Texture* textures = nullptr;
+    uint32_t textureCount = 0;
+    const Buffer* buffers = nullptr;
+    uint32_t bufferCount = 0;
+    const RandomWrite* randomWrites = nullptr;
+    uint32_t randomWriteCount = 0;
+
+    // The lists over three arrays (each of count records).
+    static GfxComputeResourceLists Over(const Texture* t, size_t tCount, const Buffer* b, size_t bCount,
+                                        const RandomWrite* w, size_t wCount)
+    {
+        GfxComputeResourceLists lists;
+        lists.textures = t;
+        lists.textureCount = uint32_t(tCount);
+        lists.buffers = b;
+        lists.bufferCount = uint32_t(bCount);
+        lists.randomWrites = w;
+        lists.randomWriteCount = uint32_t(wCount);
+        return lists;
+    }
+};
+
+// A loose uniform of a compute program (devices without constant buffers): type 0 float, 1 int,
+// other unsigned; arraySize 0 for a plain value; rowCount 1 and colCount 1..4 for scalars and
+// vectors, 2..4 each for matrices.
+struct GfxComputeUniform
+{
+    int32_t type = 0;
+    int32_t location = -1;
+    int32_t arraySize = 0;
+    int32_t rowCount = 1;
+    int32_t colCount = 1;
+};
+
+// A loose uniform found in a compute program, by name identifier.
+struct GfxComputeLooseUniform : GfxComputeUniform
+{
+    int32_t name = -1;
+};

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -25,8 +26,6 @@ namespace
 constexpr uint32_t kComputeShaderCap = 0x4000;
 constexpr int32_t kKindTexture = 3;
 constexpr int32_t kKindBuffer = 4;
-
-ComputeShaderDeviceHooks g_Hooks;
 
 // The texts logged so far, by hash: a fixed table, so names from stored data cannot grow it; once
 // it is full, further new texts are logged every time (never dropped).
@@ -314,6 +313,37 @@ bool ValidateKernel(const ComputeShader& shader, int k, const ComputeRuntimeKern
     return ok;
 }
 
+ComputeBufferID IDOf(const ComputeBuffer* buffer)
+{
+    return buffer != nullptr ? buffer->bufferID : 0;
+}
+
+// The kernel's textures, buffers and outputs in the device's binding lists.
+void BindKernelResources(GfxDevice& device, const ComputeRuntimeKernel& kernel)
+{
+    using Lists = GfxComputeResourceLists;
+    std::vector<Lists::Texture> textures;
+    std::vector<Lists::Buffer> buffers;
+    std::vector<Lists::RandomWrite> writes;
+    textures.reserve(kernel.textures.size());
+    for (const ComputeTextureSlot& t : kernel.textures)
+        textures.push_back(Lists::Texture{t.texture, t.dimension, t.bindPoint, -1});
+    for (const ComputeBufferSlot& b : kernel.inBuffers)
+        if (b.buffer != nullptr)
+            buffers.push_back(Lists::Buffer{IDOf(b.buffer), b.bindPoint, b.counterBinding, b.counterOffset});
+    for (const ComputeOutputSlot& o : kernel.outputs)
+    {
+        const bool texture = (o.bindPoint & kComputeOutputTextureBit) != 0;
+        if (!texture && o.buffer == nullptr)
+            continue;
+        writes.push_back(Lists::RandomWrite{texture ? 0 : IDOf(o.buffer), texture ? o.texture : kNoTextureID,
+                                            int32_t(o.bindPoint), o.counterBinding, o.counterOffset});
+    }
+    const Lists lists = Lists::Over(textures.data(), textures.size(), buffers.data(), buffers.size(), writes.data(),
+                                    writes.size());
+    device.UpdateComputeResources(lists);
+}
+
 // Steps shared by both dispatch forms; false when the dispatch must not happen.
 bool PrepareDispatch(ComputeShader& shader, int k, const ShaderPropertySheet* sheet)
 {
@@ -358,17 +388,11 @@ bool PrepareDispatch(ComputeShader& shader, int k, const ShaderPropertySheet* sh
     }
     if (!ValidateKernel(shader, k, kernel))
         return false;
-    if (g_Hooks.updateConstantBuffers != nullptr)
-        g_Hooks.updateConstantBuffers(device, shader.constantBufferCount, shader.constantBuffers,
-                                      shader.constantDirtyMask, shader.kernelData.GetConstantBufferValues(),
-                                      shader.constantSizes, shader.constantOffsets,
-                                      kernel.constantBufferBindPoints);
-    else
-        device.UpdateComputeConstantBuffers();
-    if (g_Hooks.updateResources != nullptr)
-        g_Hooks.updateResources(device, kernel);
-    else
-        device.UpdateComputeResources();
+    device.UpdateComputeConstantBuffers(shader.constantBufferCount, shader.constantBuffers, shader.constantDirtyMask,
+                                        shader.kernelData.GetConstantBufferValues(), shader.constantDataSize,
+                                        shader.constantSizes, shader.constantOffsets,
+                                        kernel.constantBufferBindPoints);
+    BindKernelResources(device, kernel);
     return true;
 }
 
@@ -379,11 +403,6 @@ void ClearKernelDirtyBits(ComputeShader& shader, const ComputeRuntimeKernel& ker
             shader.constantDirtyMask &= ~(1u << i);
 }
 } // namespace
-
-void SetComputeShaderDeviceHooks(const ComputeShaderDeviceHooks* hooks)
-{
-    g_Hooks = hooks != nullptr ? *hooks : ComputeShaderDeviceHooks();
-}
 
 ComputeShader::ComputeShader(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
 
@@ -467,9 +486,13 @@ void ComputeShaderCreateRuntime(ComputeShader& shader)
         ComputeRuntimeKernel& kernel = shader.kernels[k];
         const std::string label = std::string(shader.GetName()) + "." + NameOf(source.nameID);
         kernel.program = device.CreateComputeProgram(source.code.data(), source.code.size(), label.c_str());
-        if (kernel.program != 0 && g_Hooks.resolveResources != nullptr)
-            g_Hooks.resolveResources(device, kernel.program, source, variant.constantBuffers, kernel.uniforms,
-                                     variant.resourcesResolved);
+        if (kernel.program == 0)
+            continue;
+        std::vector<GfxComputeLooseUniform> loose;
+        device.ResolveComputeProgramResources(kernel.program, source, variant.constantBuffers, loose,
+                                              variant.resourcesResolved);
+        for (const GfxComputeLooseUniform& u : loose)
+            kernel.uniforms.push_back(u);
     }
     CheckConstantBuffers(shader, variant);
     for (size_t k = 0; k < variant.kernels.size(); ++k)
@@ -577,8 +600,8 @@ void ComputeShaderSetValue(ComputeShader& shader, int32_t nameID, size_t byteCou
     }
     for (ComputeRuntimeKernel& kernel : shader.kernels)
         for (const ComputeShaderUniform& u : kernel.uniforms)
-            if (u.name == nameID && g_Hooks.setUniform != nullptr && kernel.program != 0)
-                g_Hooks.setUniform(GetGfxDevice(), kernel.program, u, byteCount, data);
+            if (u.name == nameID && kernel.program != 0)
+                GetGfxDevice().SetComputeUniform(kernel.program, u, byteCount, data);
 }
 
 bool ComputeShaderSetTexture(ComputeShader& shader, int k, int32_t nameID, TextureID texture,

@@ -14,10 +14,10 @@
 // a logged error when the runtime is made; tables past their limits are cut with the "There are
 // more ..." messages.
 //
-// Devices: the generic device operations make, prepare and dispatch programs and make the constant
-// buffers; what a device does beyond them (filling a kernel's tables from its program, uploading
-// the constant buffers, binding a kernel's resources, setting loose uniforms) comes through
-// ComputeShaderDeviceHooks, which the device area installs when it starts.
+// Devices: everything goes through the current device's compute operations (GfxDevice): making,
+// preparing and dispatching programs, filling a kernel's tables from its program, making and
+// uploading the constant buffers, binding a kernel's resources and setting loose uniforms; with
+// the threaded client they are recorded and run on the render thread like every other operation.
 //
 // Threads: the main thread.
 
@@ -47,15 +47,7 @@ inline constexpr int32_t kComputeRendererCurrent = 24;
 inline constexpr uint32_t kComputeOutputTextureBit = 0x80000000u;
 
 // A loose uniform of a kernel's program (devices without constant buffers).
-struct ComputeShaderUniform
-{
-    int32_t name = -1;
-    int32_t type = 0;
-    int32_t location = -1;
-    int32_t arraySize = 0;
-    int32_t rowCount = 1;
-    int32_t colCount = 1;
-};
+using ComputeShaderUniform = GfxComputeLooseUniform;
 
 struct ComputeTextureSlot
 {
@@ -111,26 +103,6 @@ struct ComputeRuntimeKernel
             b = -1;
     }
 };
-
-struct ComputeShaderDeviceHooks
-{
-    // Fills the kernel's tables (thread-group size, resources, bind points) from its program; the
-    // variant's constant buffers and the loose uniforms are added to.
-    void (*resolveResources)(GfxDevice& device, ComputeProgramHandle program, ComputeShaderKernel& kernel,
-                             std::vector<ComputeShaderCB>& variantBuffers,
-                             dynamic_array<ComputeShaderUniform>& uniforms, bool resourcesResolved) = nullptr;
-    // Uploads the dirty buffers (bit i of the mask) from data + offsets[i], binding each at
-    // bindings[i] (negative: not bound).
-    void (*updateConstantBuffers)(GfxDevice& device, int count, const ComputeBufferID* buffers,
-                                  uint32_t dirtyMask, const uint8_t* data, const uint32_t* sizes,
-                                  const uint32_t* offsets, const int32_t* bindings) = nullptr;
-    // Binds the kernel's textures, buffers and outputs for the next dispatch.
-    void (*updateResources)(GfxDevice& device, const ComputeRuntimeKernel& kernel) = nullptr;
-    void (*setUniform)(GfxDevice& device, ComputeProgramHandle program, const ComputeShaderUniform& uniform,
-                       size_t byteCount, const void* data) = nullptr;
-};
-// Null puts the generic behaviour back.
-void SetComputeShaderDeviceHooks(const ComputeShaderDeviceHooks* hooks);
 
 class ComputeShader : public NamedObject
 {

@@ -19,7 +19,7 @@ GfxDeviceGLES* DeviceGLES()
     const GfxDeviceRenderer renderer = device->GetRenderer();
     if (renderer != GfxDeviceRenderer::OpenGLES20 && renderer != GfxDeviceRenderer::OpenGLES3)
         return nullptr;
-    return dynamic_cast<GfxDeviceGLES*>(device);
+    return GfxDeviceGLES::Find(device);
 }
 } // namespace
 

@@ -14,9 +14,13 @@ constexpr int kTexture2D = 2;
 
 GfxDeviceMetal* RealDeviceMetal()
 {
+    // The Metal device when it is the real device (compared by identity: the real device may be
+    // any other kind).
     GfxDevice* device = RealGfxDevicePtr();
-    return device != nullptr && device->GetRenderer() == GfxDeviceRenderer::Metal
-               ? dynamic_cast<GfxDeviceMetal*>(device)
+    GfxDeviceMetal* metal = GetGfxDeviceMetal();
+    return device != nullptr && metal != nullptr && device == metal &&
+                   device->GetRenderer() == GfxDeviceRenderer::Metal
+               ? metal
                : nullptr;
 }
 

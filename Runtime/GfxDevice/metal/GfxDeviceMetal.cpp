@@ -1178,23 +1178,35 @@ struct RegisterMetalDevice
 } g_RegisterMetalDevice;
 } // namespace
 
-GfxDeviceMetal* MakeMetalDevice()
+bool PrepareMetalDeviceCreation()
 {
     if (!IsMetalRenderingInitialized() && !InitMetalRendering(0, 0))
-        return nullptr;
+        return false;
     MetalLookUpClasses();
     mtl::Device device = GetAppMetalDevice();
     if (!device)
-        return nullptr;
+        return false;
     MetalPlatformInfo platform;
     platform.systemVersion = device.profile() ? device.profile()->systemVersion : 0;
     platform.videoMemoryMB = 1024.0f;
     platform.wideColor = MetalActiveGamutIsWide(GetGraphicsCaps(), platform.systemVersion);
     FillMetalCaps(device, platform, GetGraphicsCaps(), GetGraphicsCapsMetal());
-    GfxDeviceMetal* metal = NEW_WITH_LABEL(GfxDeviceMetal, kMemGfxDevice)();
+    return true;
+}
+
+void FinishMetalDeviceCreation(GfxDeviceMetal& metal)
+{
     MetalRegisterPluginInterface();
     MetalInstallGpuProgramFactory();
-    metal->BackBufferColor().pendingDrawable = true;
-    metal->MetalFrameBegin(&metal->BackBufferColor(), &metal->BackBufferDepth());
+    metal.BackBufferColor().pendingDrawable = true;
+    metal.MetalFrameBegin(&metal.BackBufferColor(), &metal.BackBufferDepth());
+}
+
+GfxDeviceMetal* MakeMetalDevice()
+{
+    if (!PrepareMetalDeviceCreation())
+        return nullptr;
+    GfxDeviceMetal* metal = NEW_WITH_LABEL(GfxDeviceMetal, kMemGfxDevice)();
+    FinishMetalDeviceCreation(*metal);
     return metal;
 }

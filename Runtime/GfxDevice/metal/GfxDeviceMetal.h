@@ -462,8 +462,14 @@ public:
     void DestroyComputeProgram(ComputeProgramHandle& handle) override;
     void PrepareComputeDispatch(ComputeProgramHandle handle) override { PrepareComputeProgram(handle); }
     void PrepareComputeProgram(ComputeProgramHandle handle);
-    void UpdateComputeResources() override;
-    void UpdateComputeConstantBuffers() override {}
+    // Sets the current program's pipeline, applies the compute textures and binds the listed
+    // buffers on the compute stage at their bindings (a written buffer remembers the current
+    // command buffer as its last GPU writer).
+    void UpdateComputeResources(const GfxComputeResourceLists& lists) override;
+    // MetalUpdateComputeConstantBuffers with the kernel's bind points as its slots.
+    void UpdateComputeConstantBuffers(int count, const ComputeBufferID* buffers, uint32_t dirtyMask,
+                                      const uint8_t* data, size_t dataSize, const uint32_t* sizes,
+                                      const uint32_t* offsets, const int32_t* bindings) override;
     // The kernel's constant buffers: buffer i is `sizes[i]` bytes at `offsets[i]` of `data` and goes
     // to compute slot `bindSlots[i]` (-1: not bound). With any slot given the constant-buffer set
     // starts over (graphics records and the built-in slots go with it) and every bound buffer is
@@ -573,6 +579,11 @@ struct MetalComputeProgram
 // Creation: the descriptor classes, the application layer's device, the capabilities, then the
 // device. Null (nothing made) when the application layer has no Metal device.
 GfxDeviceMetal* MakeMetalDevice();
+// The two halves of MakeMetalDevice around the device's construction, for a device of a class
+// derived from GfxDeviceMetal: the first readies the application layer's device and the caps (false
+// without a Metal device), the second starts the new device's first frame.
+bool PrepareMetalDeviceCreation();
+void FinishMetalDeviceCreation(GfxDeviceMetal& metal);
 
 // The Metal part of a colour or depth surface; null for null.
 inline RenderSurfaceMetal* MetalSurface(RenderSurfaceBase* surface)

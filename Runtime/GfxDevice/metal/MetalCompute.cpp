@@ -155,7 +155,15 @@ bool GfxDeviceMetal::MetalUpdateComputeConstantBuffers(int count, const uint8_t*
     return true;
 }
 
-void GfxDeviceMetal::UpdateComputeResources()
+void GfxDeviceMetal::UpdateComputeConstantBuffers(int count, const ComputeBufferID* /*buffers*/,
+                                                  uint32_t /*dirtyMask*/, const uint8_t* data,
+                                                  size_t dataSize, const uint32_t* sizes,
+                                                  const uint32_t* offsets, const int32_t* bindings)
+{
+    MetalUpdateComputeConstantBuffers(count, data, dataSize, sizes, offsets, bindings);
+}
+
+void GfxDeviceMetal::UpdateComputeResources(const GfxComputeResourceLists& lists)
 {
     if (m_CurrentCompute == nullptr)
         return;
@@ -167,6 +175,23 @@ void GfxDeviceMetal::UpdateComputeResources()
         m_LastComputePipeline = m_CurrentCompute->pipeline;
     }
     MetalApplyComputeBindings(TextureState(), encoder, 0);
+    auto bind = [&](ComputeBufferID id, int slot, bool written)
+    {
+        const auto found = m_ComputeBuffers.find(id);
+        if (found == m_ComputeBuffers.end() || found->second == nullptr || slot < 0 ||
+            slot >= kMetalBufferSlots)
+            return;
+        BufferMetal& buffer = *found->second;
+        buffer.frame = MetalFrameCounter();
+        MetalBindBuffer(m_Bindings, m_Commands, 0, slot, buffer.buffer, buffer.offset, false);
+        if (written)
+            buffer.lastGpuWrite = m_Commands.commandBuffer;
+    };
+    for (uint32_t i = 0; i < lists.bufferCount && lists.buffers != nullptr; ++i)
+        bind(lists.buffers[i].buffer, lists.buffers[i].binding, false);
+    for (uint32_t i = 0; i < lists.randomWriteCount && lists.randomWrites != nullptr; ++i)
+        if (lists.randomWrites[i].binding >= 0)
+            bind(lists.randomWrites[i].buffer, lists.randomWrites[i].binding, true);
     MetalFlushBufferBindings(m_Bindings, m_Commands, 0, 0);
 }
 

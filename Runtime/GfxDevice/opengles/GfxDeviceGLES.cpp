@@ -1,5 +1,9 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
 #include "PlatformDependent/Linux/EAGL/GLContextServices.h"
 #include "PlatformDependent/Linux/HostScreen.h"
 #include "PlatformDependent/Linux/QuartzCore/FrameSink.h"
@@ -44,6 +48,10 @@ void BackBufferSize(int& width, int& height)
     }
 }
 
+// The live devices of the class, for GfxDeviceGLES::Find.
+std::mutex g_LiveDevicesMutex;
+std::vector<GfxDeviceGLES*> g_LiveDevices;
+
 // Registers the device with the core's creation seam when the program links this area.
 struct RegisterGLESDevice
 {
@@ -54,10 +62,27 @@ struct RegisterGLESDevice
 GfxDeviceGLES::GfxDeviceGLES() : GfxThreadableDevice(kMemGfxDevice)
 {
     m_Sink = g_FrameSink;
+    std::lock_guard<std::mutex> lock(g_LiveDevicesMutex);
+    g_LiveDevices.push_back(this);
+}
+
+GfxDeviceGLES* GfxDeviceGLES::Find(GfxDevice* device)
+{
+    if (device == nullptr)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(g_LiveDevicesMutex);
+    for (GfxDeviceGLES* live : g_LiveDevices)
+        if (static_cast<GfxDevice*>(live) == device)
+            return live;
+    return nullptr;
 }
 
 GfxDeviceGLES::~GfxDeviceGLES()
 {
+    {
+        std::lock_guard<std::mutex> lock(g_LiveDevicesMutex);
+        g_LiveDevices.erase(std::remove(g_LiveDevices.begin(), g_LiveDevices.end(), this), g_LiveDevices.end());
+    }
     GraphicsCapsReleaseStrings(GetGraphicsCaps());
     if (GetMasterGLContext() != nullptr)
         MakeMainGLContextCurrent();

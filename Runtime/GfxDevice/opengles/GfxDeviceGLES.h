@@ -49,6 +49,9 @@ class GfxDeviceGLES : public GfxThreadableDevice
 public:
     GfxDeviceGLES();
     ~GfxDeviceGLES() override;
+    // The OpenGL ES device behind `device` when it is one of the live devices of this class (null
+    // for any other device, a client over one included). Any thread; the device must stay alive.
+    static GfxDeviceGLES* Find(GfxDevice* device);
 
     // Makes the context and everything on it for `level`; false (logged) when there is no usable
     // context or its back buffer cannot be made. The back buffer is `width` x `height`.
@@ -223,10 +226,11 @@ public:
     void CreateComputeConstantBuffers(int count, const uint32_t* sizes, ComputeBufferID* out) override;
     void DestroyComputeConstantBuffers(int count, ComputeBufferID* buffers) override;
     // Uploads the dirty constant buffers (bit i of `dirtyMask`, i below 32) from data + offsets[i]
-    // and binds each at bindings[i]; negative bindings are skipped.
-    using GfxDevice::UpdateComputeConstantBuffers;
+    // and binds each at bindings[i]; negative bindings are skipped, and a buffer whose range passes
+    // the dataSize bytes of data is not uploaded (logged).
     void UpdateComputeConstantBuffers(int count, const ComputeBufferID* ids, uint32_t dirtyMask, const uint8_t* data,
-                                      const uint32_t* sizes, const uint32_t* offsets, const int* bindings);
+                                      size_t dataSize, const uint32_t* sizes, const uint32_t* offsets,
+                                      const int32_t* bindings) override;
     // Binds a registered compute buffer for the next draw or dispatch (`written`: the shader writes
     // it). A binding below 0x40000000 is a storage-buffer binding; above it the buffer is used
     // through a texture-buffer view (made on first use, ES 3.2): with the top bit set sampled on
@@ -271,28 +275,14 @@ public:
     // The GL program of a compute handle (0 for none) and its work-group size (false for none).
     static GLuint ComputeProgramName(ComputeProgramHandle handle);
     static bool GetComputeThreadGroupSize(ComputeProgramHandle handle, uint32_t size[3]);
-    // A loose uniform of a compute program: type 0 float, 1 int, other unsigned; arraySize 0 for a
-    // plain value; rowCount 1 and colCount 1..4 for scalars and vectors, 2..4 each for matrices.
-    struct ComputeUniformGLES
-    {
-        int type = 0;
-        GLint location = -1;
-        int arraySize = 0;
-        int rowCount = 1;
-        int colCount = 1;
-    };
+    using ComputeUniformGLES = GfxComputeUniform;
     // Sets the uniform from byteCount / 4 values: excess values are dropped (warning), too few set
     // nothing (error).
     void SetComputeUniform(ComputeProgramHandle handle, const ComputeUniformGLES& parameter, size_t byteCount,
-                           const void* data);
-    using GfxDevice::SetComputeUniform;
+                           const void* data) override;
     DataBufferGLES* FindComputeConstantBuffer(ComputeBufferID id) const;
 
-    // A loose (non-block) uniform of a compute kernel, by name identifier.
-    struct ComputeLooseUniformGLES : ComputeUniformGLES
-    {
-        int32_t name = -1;
-    };
+    using ComputeLooseUniformGLES = GfxComputeLooseUniform;
     // Fills the kernel's resource tables from the program's reflection: thread-group size, loose
     // uniforms (appended), constant buffers (entered in `variantBuffers` once per name, their
     // members only by the first kernel that lists them; `cbs` always rebuilt), textures with their
@@ -300,43 +290,11 @@ public:
     // only bind points are refreshed, and textures the program no longer uses are removed.
     void ResolveComputeProgramResources(ComputeProgramHandle program, ComputeShaderKernel& kernel,
                                         std::vector<ComputeShaderCB>& variantBuffers,
-                                        std::vector<ComputeLooseUniformGLES>& looseUniforms, bool resourcesResolved);
-    // What a dispatch binds, in order: sampled textures (the GL texture bound with the default
-    // target of `dimension`), buffers (read), random-write targets (a binding below 0 is a texture
-    // on image unit binding & 0x7FFFFFFF, else a buffer written by the dispatch).
-    struct ComputeResourceListsGLES
-    {
-        struct Texture
-        {
-            TextureID texture = kNoTextureID;
-            int dimension = 2;
-            int unit = 0;
-            int samplerKey = -1;
-        };
-        struct Buffer
-        {
-            ComputeBufferID buffer = 0;
-            int binding = 0;
-            int counterBinding = -1;
-            int counterOffset = -1;
-        };
-        struct RandomWrite
-        {
-            ComputeBufferID buffer = 0;
-            TextureID texture = kNoTextureID;
-            int binding = 0;
-            int counterBinding = -1;
-            int counterOffset = -1;
-        };
-        const Texture* textures = nullptr;
-        uint32_t textureCount = 0;
-        const Buffer* buffers = nullptr;
-        uint32_t bufferCount = 0;
-        const RandomWrite* randomWrites = nullptr;
-        uint32_t randomWriteCount = 0;
-    };
-    using GfxDevice::UpdateComputeResources;
-    void UpdateComputeResources(const ComputeResourceListsGLES& lists);
+                                        std::vector<ComputeLooseUniformGLES>& looseUniforms,
+                                        bool resourcesResolved) override;
+    // What a dispatch binds (GfxComputeResourceLists): a texture's samplerKey picks its sampler.
+    using ComputeResourceListsGLES = GfxComputeResourceLists;
+    void UpdateComputeResources(const ComputeResourceListsGLES& lists) override;
 
 private:
     void KeepContentsInFreshStorage(BufferGLES& buffer);

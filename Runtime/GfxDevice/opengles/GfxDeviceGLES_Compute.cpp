@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/opengles/GLTextureFormats.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Shaders/ComputeShaderKernels.h"
+#include "Runtime/GfxDevice/ComputeShaderKernels.h"
 
 namespace
 {
@@ -281,8 +281,8 @@ DataBufferGLES* GfxDeviceGLES::FindComputeConstantBuffer(ComputeBufferID id) con
 }
 
 void GfxDeviceGLES::UpdateComputeConstantBuffers(int count, const ComputeBufferID* ids, uint32_t dirtyMask,
-                                                 const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
-                                                 const int* bindings)
+                                                 const uint8_t* data, size_t dataSize, const uint32_t* sizes,
+                                                 const uint32_t* offsets, const int32_t* bindings)
 {
     if (count <= 0 || ids == nullptr || sizes == nullptr || offsets == nullptr || bindings == nullptr)
         return;
@@ -295,6 +295,13 @@ void GfxDeviceGLES::UpdateComputeConstantBuffers(int count, const ComputeBufferI
             continue;
         if (i < 32 && (dirtyMask & (1u << i)) != 0 && data != nullptr)
         {
+            if (offsets[i] > dataSize || sizes[i] > dataSize - offsets[i])
+            {
+                ErrorStringMsg("Compute constant buffer %d (%u bytes at %u) lies outside its %zu bytes of data; it "
+                               "is not uploaded",
+                               i, sizes[i], offsets[i], dataSize);
+                continue;
+            }
             if (it->second->IsInFlight() || it->second->GetSize() < sizes[i])
             {
                 DataBufferGLES* fresh = m_BufferPool->Acquire(sizes[i], kConstantBufferUsage, false);

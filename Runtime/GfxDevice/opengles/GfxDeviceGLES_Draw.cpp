@@ -9,10 +9,6 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 
-// ComputeShaderHooksGLES.cpp: the hooks serve OpenGL ES devices and hand every other device to its
-// generic operations, so they stay installed.
-void InstallComputeShaderHooksGLES(bool install);
-
 namespace
 {
 uint64_t PrimitiveCount(int topology, uint64_t count)
@@ -47,7 +43,6 @@ void GfxDeviceGLES::CreateProgramResources()
     m_ConstantBuffers.SetPool(m_BufferPool);
     m_VertexDeclarations = std::make_unique<VertexDeclarationCacheGLES>(false);
     SetGlesGpuProgramFactory(&CreateGlslGpuProgramGLES);
-    InstallComputeShaderHooksGLES(true);
 }
 
 void GfxDeviceGLES::DestroyProgramResources()

@@ -14,7 +14,7 @@
 #include "Runtime/GfxDevice/opengles/GLTextureFormats.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Shaders/ComputeBuffer.h"
+#include "Runtime/GfxDevice/ComputeBufferTypes.h"
 
 namespace
 {

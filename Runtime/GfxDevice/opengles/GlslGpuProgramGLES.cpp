@@ -633,7 +633,7 @@ void GlslGpuProgramGLES::PrepareProgramForDraw(int stamp, const GpuParameterLayo
 GpuProgram* CreateGlslGpuProgramGLES(int /*programType*/, const ShaderSource& source, CreateGpuProgramOutput& output)
 {
     GfxDevice* real = RealGfxDevicePtr();
-    GfxDeviceGLES* device = dynamic_cast<GfxDeviceGLES*>(real != nullptr ? real : GetGfxDevicePtr());
+    GfxDeviceGLES* device = GfxDeviceGLES::Find(real != nullptr ? real : GetGfxDevicePtr());
     if (device == nullptr)
         return nullptr;
     const std::string text(reinterpret_cast<const char*>(source.data), source.data != nullptr ? source.size : 0);

@@ -266,12 +266,14 @@ struct GfxByteSlot
     X(10172, CreateComputeProgram, kGfxCmdData | kGfxCmdNotReplayable | kGfxCmdTail,                         \
       F(void*, resultCell) F(int32_t, nameLength) F(int32_t, codeSize))                                      \
     X(10173, DestroyComputeProgram, kGfxCmdPublish | kGfxCmdNotReplayable, F(void*, resultCell))             \
-    X(10174, UpdateComputeResources, kGfxCmdPublish, )                                                       \
+    X(10174, UpdateComputeResources, kGfxCmdPublish | kGfxCmdTail,                                           \
+      F(int32_t, textureCount) F(int32_t, bufferCount) F(int32_t, randomWriteCount))                         \
     X(10175, CreateComputeConstantBuffers, kGfxCmdPublish | kGfxCmdNotReplayable | kGfxCmdTail,              \
       F(int32_t, count))                                                                                     \
     X(10176, DestroyComputeConstantBuffers, kGfxCmdPublish | kGfxCmdNotReplayable | kGfxCmdTail,             \
       F(int32_t, count))                                                                                     \
-    X(10177, UpdateComputeConstantBuffers, kGfxCmdNone, )                                                    \
+    X(10177, UpdateComputeConstantBuffers, kGfxCmdData | kGfxCmdTail,                                        \
+      F(int32_t, count) F(uint32_t, dirtyMask) F(int32_t, dataSize))                                         \
     X(10178, PrepareComputeDispatch, kGfxCmdNone, F(void*, programCell))                                     \
     X(10179, PrepareComputeTextures, kGfxCmdNone, )                                                          \
     X(10180, DispatchComputeProgram, kGfxCmdPublish,                                                         \
@@ -297,6 +299,11 @@ struct GfxByteSlot
           F(int32_t, indexCount))                                                                            \
     X(10193, NextSubPass, kGfxCmdPublish, )                                                                  \
     X(10194, EndRenderPass, kGfxCmdPublish, )                                                                \
+    X(10195, SetComputeUniform, kGfxCmdTail,                                                                 \
+      F(void*, programCell) F(GfxComputeUniform, uniform) F(int32_t, byteCount))                             \
+    X(10196, ResolveComputeProgramResources, kGfxCmdPublish | kGfxCmdSync | kGfxCmdNotReplayable,            \
+      F(void*, programCell) F(void*, kernel) F(void*, variantBuffers) F(void*, looseUniforms)                \
+          F(int32_t, resourcesResolved))                                                                     \
     X(10198, CreateGpuProgram, kGfxCmdPublish | kGfxCmdThreaded | kGfxCmdSync, )                             \
     X(10199, SetTextureName, kGfxCmdNotReplayable | kGfxCmdTail, F(uint32_t, textureId) F(int32_t, length))  \
     X(10200, SetRenderSurfaceName, kGfxCmdNotReplayable | kGfxCmdTail, F(void*, surface) F(int32_t, length)) \
@@ -392,10 +399,26 @@ public:
 
     // The id, then the fixed record as one request; publishes after a P command. False when the
     // stream refused the space (logged by the stream).
+    // Inline: the record's size is a constant here, and the stream's free-space path is inline.
     template <class Record>
     bool Write(const Record& record)
     {
-        return WriteRecord(Record::kCommand, Record::kFlags, &record, RecordSize<Record>());
+        constexpr size_t size = RecordSize<Record>();
+        void* idTarget = m_Stream.GetWriteDataPointer(sizeof(int32_t));
+        if (idTarget == nullptr)
+            return false;
+        const int32_t id = static_cast<int32_t>(Record::kCommand);
+        std::memcpy(idTarget, &id, sizeof(id));
+        if constexpr (size != 0)
+        {
+            void* target = m_Stream.GetWriteDataPointer(size);
+            if (target == nullptr)
+                return false;
+            std::memcpy(target, &record, size);
+        }
+        if constexpr ((Record::kFlags & kGfxCmdPublish) != 0)
+            m_Stream.WriteSubmitData();
+        return true;
     }
     bool WriteRecord(GfxCommand command, uint32_t flags, const void* record, size_t size);
 

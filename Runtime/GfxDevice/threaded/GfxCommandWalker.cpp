@@ -89,6 +89,33 @@ bool TailSize(int32_t id, const uint8_t* record, size_t& size)
             size = size_t(count) * sizeof(void*);
             return true;
         }
+        case GfxCommand::UpdateComputeResources:
+        {
+            const auto r = RecordAt<GfxRecord::UpdateComputeResources>(record);
+            if (r.textureCount < 0 || r.bufferCount < 0 || r.randomWriteCount < 0)
+                return false;
+            size = size_t(r.textureCount) * sizeof(GfxComputeResourceLists::Texture) +
+                   size_t(r.bufferCount) * sizeof(GfxComputeResourceLists::Buffer) +
+                   size_t(r.randomWriteCount) * sizeof(GfxComputeResourceLists::RandomWrite);
+            return true;
+        }
+        case GfxCommand::UpdateComputeConstantBuffers:
+        {
+            const auto r = RecordAt<GfxRecord::UpdateComputeConstantBuffers>(record);
+            if (r.count < 0 || r.dataSize < 0)
+                return false;
+            size = size_t(r.count) * (sizeof(void*) + 2 * sizeof(uint32_t) + sizeof(int32_t)) +
+                   PadTo4(size_t(r.dataSize));
+            return true;
+        }
+        case GfxCommand::SetComputeUniform:
+        {
+            const auto r = RecordAt<GfxRecord::SetComputeUniform>(record);
+            if (r.byteCount < 0)
+                return false;
+            size = PadTo4(size_t(r.byteCount));
+            return true;
+        }
         case GfxCommand::DrawBuffers:
         {
             const auto r = RecordAt<GfxRecord::DrawBuffers>(record);

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <type_traits>
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -106,6 +107,10 @@ RenderPassSetup GfxRealRenderPassSetup(const RenderPassSetup& setup);
 
 // Most constant buffers one CreateComputeConstantBuffers call makes.
 inline constexpr int kMaxComputeConstantBuffers = 16;
+// Most entries of each of a dispatch's resource lists, and most bytes of a loose uniform's values,
+// one command carries.
+inline constexpr uint32_t kGfxMaxComputeListEntries = 1024;
+inline constexpr size_t kGfxMaxComputeUniformBytes = 64 * 1024;
 
 class GfxDeviceClient : public GfxDevice
 {
@@ -380,6 +385,19 @@ public:
                                         uint32_t offset) override;
     void CreateComputeConstantBuffers(int count, const uint32_t* sizes, ComputeBufferID* out) override;
     void DestroyComputeConstantBuffers(int count, ComputeBufferID* buffers) override;
+    // Waits for the render thread (the program's reflection needs the device's context).
+    void ResolveComputeProgramResources(ComputeProgramHandle handle, ComputeShaderKernel& kernel,
+                                        std::vector<ComputeShaderCB>& variantBuffers,
+                                        std::vector<GfxComputeLooseUniform>& looseUniforms,
+                                        bool resourcesResolved) override;
+    // The lists, the uniform's values and the constant buffers' bytes are copied into the stream;
+    // constant buffers go as their cells (unknown identifiers as none).
+    void UpdateComputeResources(const GfxComputeResourceLists& lists) override;
+    void SetComputeUniform(ComputeProgramHandle handle, const GfxComputeUniform& uniform, size_t byteCount,
+                           const void* data) override;
+    void UpdateComputeConstantBuffers(int count, const ComputeBufferID* buffers, uint32_t dirtyMask,
+                                      const uint8_t* data, size_t dataSize, const uint32_t* sizes,
+                                      const uint32_t* offsets, const int32_t* bindings) override;
     // Asynchronous read-back through ThreadedAsyncReadbackData. The commands always go to the ring,
     // also while a display list records (a list may run twice or never).
     GfxAsyncReadbackData* CreateAsyncReadbackData() override;
@@ -482,7 +500,8 @@ private:
     auto CallReal(Call&& call) -> decltype(call(*static_cast<GfxDevice*>(nullptr)));
     template <class Object, class Desc, class Create>
     Object* FindOrCreateState(StateCache<Object>& cache, const Desc& desc, GfxCommand command, Create create);
-    void WriteMatrix(GfxCommand command, const Matrix4x4f& matrix);
+    template <class Record>
+    void WriteMatrix(const Matrix4x4f& matrix);
     template <class Record, class Object>
     void RecordName(Object object, const char* text, void (GfxDevice::*operation)(Object, const char*));
     // Calls a plain operation on the real device with the client's arguments turned into real ones.
@@ -574,6 +593,30 @@ private:
     bool m_SRGBWrite = false;
     bool m_Wireframe = false;
 };
+
+template <class Call>
+inline auto GfxDeviceClient::CallReal(Call&& call) -> decltype(call(*static_cast<GfxDevice*>(nullptr)))
+{
+    // Run now, so it cannot be part of a recording that is replayed later.
+    if (m_RecordDepth > 0)
+        m_NotRecordable = true;
+    const bool exchange = m_Threaded && m_Serialize;
+    if (exchange)
+        AcquireThreadOwnership();
+    if constexpr (std::is_void_v<decltype(call(*m_RealDevice))>)
+    {
+        call(*m_RealDevice);
+        if (exchange)
+            ReleaseThreadOwnership();
+    }
+    else
+    {
+        auto result = call(*m_RealDevice);
+        if (exchange)
+            ReleaseThreadOwnership();
+        return result;
+    }
+}
 
 // Makes the device for the current threading mode: the real device alone in the direct mode, else a
 // client over it ("GfxDevice: creating device client; threaded=%i" logged). Null when the real

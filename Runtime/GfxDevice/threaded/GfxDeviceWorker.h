@@ -95,6 +95,31 @@ private:
     static void* RenderThreadBody(void* userData);
     // False for a command of the table this worker does not execute.
     bool ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& endRun);
+    // ExecuteKnown for an id whose part is not yet known: asks every part in turn.
+    bool ExecuteFirstTime(int32_t id, GfxCommandReader& reader, bool& endRun);
+    using ExecutePart = bool (GfxDeviceWorker::*)(int32_t, GfxCommandReader&, bool&);
+    static const ExecutePart kExecuteParts[];
+    // The parts of ExecuteKnown, one per seam of the stream, each false for a command it does not
+    // execute: state, matrices, texture bindings, frames, immediate mode and statistics
+    // (GfxDeviceWorker.cpp); buffers, render passes, render surfaces and uploads
+    // (GfxDeviceWorkerResources.cpp); plug-ins, draws, read-backs and shaders, bindings, lists
+    // (GfxDeviceWorkerDraws.cpp); compute (GfxDeviceWorkerCompute.cpp).
+    bool ExecuteStateObjects(int32_t id, GfxCommandReader& reader, bool& endRun);
+    bool ExecuteMatrices(int32_t id, GfxCommandReader& reader, bool& endRun);
+    bool ExecuteTextureBindings(int32_t id, GfxCommandReader& reader, bool& endRun);
+    bool ExecuteFrames(int32_t id, GfxCommandReader& reader, bool& endRun);
+    bool ExecuteImmediateAndStats(int32_t id, GfxCommandReader& reader, bool& endRun);
+    bool ExecuteBuffers(int32_t id, GfxCommandReader& reader, bool& endRun);
+    bool ExecutePlugins(int32_t id, GfxCommandReader& reader, bool& endRun);
+    bool ExecuteDraws(int32_t id, GfxCommandReader& reader, bool& endRun);
+    bool ExecuteReadbacksAndShaders(int32_t id, GfxCommandReader& reader, bool& endRun);
+    bool ExecuteBindings(int32_t id, GfxCommandReader& reader, bool& endRun);
+    bool ExecuteRenderPasses(int32_t id, GfxCommandReader& reader, bool& endRun);
+    bool ExecuteRenderSurfaces(int32_t id, GfxCommandReader& reader, bool& endRun);
+    bool ExecuteUploads(int32_t id, GfxCommandReader& reader, bool& endRun);
+    bool ExecuteListsAndIndirect(int32_t id, GfxCommandReader& reader, bool& endRun);
+    bool ExecuteCompute(int32_t id, GfxCommandReader& reader, bool& endRun);
+    bool ExecuteComputeBindings(int32_t id, GfxCommandReader& reader, bool& endRun);
 
     Semaphore m_PresentDone;
     Semaphore m_FenceDone;

@@ -75,8 +75,6 @@
     P(DestroyGpuProgramParameters, (GpuProgramParameters * parameters), (parameters))                        \
     P(ResetStereoTarget, (), ())                                                                             \
     P(SyncAsyncResourceUpload, (int timeSliceMs, UploadFence fence), (timeSliceMs, fence))                   \
-    P(UpdateComputeResources, (), ())                                                                        \
-    P(UpdateComputeConstantBuffers, (), ())                                                                  \
     P(PrepareComputeTextures, (), ())
 
 #define GFX_PLAIN_UNPAREN(...) __VA_ARGS__

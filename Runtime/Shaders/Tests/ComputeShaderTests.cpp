@@ -61,7 +61,11 @@ public:
             out[i] = 900 + i;
         constantBuffersMade += count;
     }
-    void UpdateComputeConstantBuffers() override { ++constantUploads; }
+    void UpdateComputeConstantBuffers(int, const ComputeBufferID*, uint32_t, const uint8_t*, size_t, const uint32_t*,
+                                      const uint32_t*, const int32_t*) override
+    {
+        ++constantUploads;
+    }
     void SetComputeBufferData(ComputeBufferID buffer, const void*, size_t size, size_t offset) override
     {
         writes.push_back({int(buffer), int(size), int(offset)});

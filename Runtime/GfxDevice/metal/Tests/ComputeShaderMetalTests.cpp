@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
@@ -22,11 +23,26 @@ namespace
 // The encoder each dispatch used, seen from the resource-binding step.
 std::vector<mtl::ComputeCommandEncoder> g_Encoders;
 
-void RecordEncoder(GfxDevice& device, const ComputeRuntimeKernel&)
+class EncoderWatchingMetal final : public GfxDeviceMetal
 {
-    auto& metal = static_cast<GfxDeviceMetal&>(device);
-    g_Encoders.push_back(metal.CommandState().computeEncoder);
-    device.UpdateComputeResources();
+public:
+    void UpdateComputeResources(const GfxComputeResourceLists& lists) override
+    {
+        g_Encoders.push_back(CommandState().computeEncoder);
+        GfxDeviceMetal::UpdateComputeResources(lists);
+    }
+};
+
+GfxDeviceMetal* StartWatchingMetalDevice()
+{
+    mtl::KitReset();
+    mtl::KitSetEnabled(true);
+    mtl::KitSetDeviceProfile(mtl::DeviceProfile());
+    if (!PrepareMetalDeviceCreation())
+        return nullptr;
+    GfxDeviceMetal* metal = NEW_WITH_LABEL(EncoderWatchingMetal, kMemGfxDevice)();
+    FinishMetalDeviceCreation(*metal);
+    return metal;
 }
 
 class ComputeShaderOnMetal : public ::testing::Test
@@ -40,12 +56,9 @@ protected:
         ASSERT_TRUE(ComputeShader::RegisterComputeShaderClass("Core"));
         InitializeAllRuntimeTypes();
         ownsRegistry = CreatePropertyNameRegistry();
-        device = StartMetalDevice();
+        device = StartWatchingMetalDevice();
         ASSERT_NE(device, nullptr);
         SetGfxDevice(device);
-        ComputeShaderDeviceHooks hooks;
-        hooks.updateResources = &RecordEncoder;
-        SetComputeShaderDeviceHooks(&hooks);
         g_Encoders.clear();
     }
     void TearDown() override
@@ -53,7 +66,6 @@ protected:
         if (shader != nullptr)
             DeleteObjectInternal(shader);
         ComputeBufferDestroy(data);
-        SetComputeShaderDeviceHooks(nullptr);
         std::vector<mtl::ComputeCommandEncoder>().swap(g_Encoders); // its storage too
         SetGfxDevice(nullptr);
         StopMetalDevice(device);

@@ -70,7 +70,7 @@ protected:
     {
         device->PrepareComputeProgram(program);
         lastEncoder = device->CommandState().computeEncoder;
-        device->UpdateComputeResources();
+        device->UpdateComputeResources(GfxComputeResourceLists());
         dispatch();
     }
 
@@ -205,7 +205,7 @@ TEST_F(MetalCompute, ConstantBuffersAreWrittenAndBoundAtTheirSlots)
         {
             ASSERT_TRUE(device->MetalUpdateComputeConstantBuffers(3, reinterpret_cast<const uint8_t*>(words),
                                                                   sizeof(words), sizes, offsets, slots));
-            device->UpdateComputeResources();
+            device->UpdateComputeResources(GfxComputeResourceLists());
             device->DispatchComputeProgram(program, 1, 1, 1);
         });
     // (slot, buffer, offset) of every binding, in either the single or the range form.

@@ -636,7 +636,8 @@ TEST_F(GlslProgramOnDriver, ComputeDispatchesReadAndWriteStorageBuffers)
     const uint32_t offset = 0;
     const int binding = 0;
     const uint32_t first[4] = {3, 7, 0, 0};
-    device->UpdateComputeConstantBuffers(1, &params, 1u, reinterpret_cast<const uint8_t*>(first), &size, &offset,
+    device->UpdateComputeConstantBuffers(1, &params, 1u, reinterpret_cast<const uint8_t*>(first), sizeof(first), &size,
+                                         &offset,
                                          &binding);
     device->BindRandomWriteBuffer(data->computeId, 1, -1, -1, true, true);
     device->DispatchComputeProgram(program, 4, 1, 1);
@@ -658,7 +659,8 @@ TEST_F(GlslProgramOnDriver, ComputeDispatchesReadAndWriteStorageBuffers)
     // New constants and half the groups: a second dispatch reads the first one's results (the
     // storage barrier is issued before it).
     const uint32_t second[4] = {2, 0, 0, 0};
-    device->UpdateComputeConstantBuffers(1, &params, 1u, reinterpret_cast<const uint8_t*>(second), &size, &offset,
+    device->UpdateComputeConstantBuffers(1, &params, 1u, reinterpret_cast<const uint8_t*>(second), sizeof(second), &size,
+                                         &offset,
                                          &binding);
     device->BindRandomWriteBuffer(data->computeId, 1, -1, -1, true, true);
     {
@@ -673,7 +675,8 @@ TEST_F(GlslProgramOnDriver, ComputeDispatchesReadAndWriteStorageBuffers)
 
     // A clean constant buffer is bound but not uploaded again: the values stay those of the last upload.
     const uint32_t ignored[4] = {100, 100, 0, 0};
-    device->UpdateComputeConstantBuffers(1, &params, 0u, reinterpret_cast<const uint8_t*>(ignored), &size, &offset,
+    device->UpdateComputeConstantBuffers(1, &params, 0u, reinterpret_cast<const uint8_t*>(ignored), sizeof(ignored), &size,
+                                         &offset,
                                          &binding);
     const uint32_t arguments[3] = {1, 1, 1};
     GfxBuffer* args = MakeComputeBuffer(*device, 1u << 6, arguments, sizeof(arguments));

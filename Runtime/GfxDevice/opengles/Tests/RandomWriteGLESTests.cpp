@@ -20,7 +20,7 @@
 #include "Runtime/GfxDevice/opengles/Tests/GLESTestSupport.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/ComputeBuffer.h"
-#include "Runtime/Shaders/ComputeShaderKernels.h"
+#include "Runtime/GfxDevice/ComputeShaderKernels.h"
 #include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
 

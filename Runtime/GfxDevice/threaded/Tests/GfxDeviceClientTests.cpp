@@ -29,6 +29,7 @@
 #include "Runtime/GfxDevice/threaded/Tests/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/ThreadedAsyncReadbackData.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/GfxDevice/ComputeShaderKernels.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 #include "Tests/BytePattern.h"
 #include "Tests/LogCapture.h"
@@ -1612,6 +1613,162 @@ TEST(GfxDeviceClient, ComputeProgramsAndConstantBuffersGoThroughCellsInEveryMode
     EXPECT_EQ(expected[5], "CreateComputeConstantBuffers(16->502 32->503 64->504)");
     EXPECT_EQ(expected[6], "DestroyComputeConstantBuffers(502 503)");
     ExpectTheLogThroughEveryClient(expected, [](GfxDevice& client) { ComputeWorkload(client, true); });
+}
+
+namespace
+{
+// What one dispatch binds: a constant buffer block of two buffers (the second not bound, the third
+// identifier not one of the device's), a loose uniform, a texture, a buffer and two random-write
+// targets.
+struct ComputeBindings
+{
+    uint8_t block[48];
+    uint32_t sizes[3] = {16, 32, 0};
+    uint32_t offsets[3] = {0, 16, 48};
+    int32_t bindings[3] = {0, -1, 4};
+    GfxComputeResourceLists::Texture texture{31, 2, 3, -1};
+    GfxComputeResourceLists::Buffer buffer{7, 1, -1, -1};
+    GfxComputeResourceLists::RandomWrite writes[2] = {{8, 0, 2, 0, 4}, {0, 32, int32_t(0x80000001u), -1, -1}};
+    float uniform[4] = {1.5f, 2.5f, 3.5f, 4.5f};
+
+    explicit ComputeBindings(uint8_t seed)
+    {
+        const std::vector<uint8_t> bytes = BytePattern(sizeof(block), seed);
+        std::memcpy(block, bytes.data(), sizeof(block));
+    }
+    GfxComputeResourceLists Lists() const
+    {
+        GfxComputeResourceLists lists;
+        lists.textures = &texture;
+        lists.textureCount = 1;
+        lists.buffers = &buffer;
+        lists.bufferCount = 1;
+        lists.randomWrites = writes;
+        lists.randomWriteCount = 2;
+        return lists;
+    }
+};
+
+void DispatchWithBindings(GfxDevice& device, ComputeProgramHandle program, const ComputeBufferID* buffers,
+                          const ComputeBindings& b, uint32_t dirtyMask)
+{
+    device.PrepareComputeDispatch(program);
+    GfxComputeUniform uniform;
+    uniform.type = 0;
+    uniform.location = 5;
+    uniform.colCount = 4;
+    device.SetComputeUniform(program, uniform, sizeof(b.uniform), b.uniform);
+    device.UpdateComputeConstantBuffers(3, buffers, dirtyMask, b.block, sizeof(b.block), b.sizes, b.offsets,
+                                        b.bindings);
+    device.UpdateComputeResources(b.Lists());
+    device.DispatchComputeProgram(program, 4, 2, 1);
+}
+
+// A program resolved (its loose uniform answered to the caller), then two dispatches with their
+// constant-buffer bytes, uniform values and resource lists.
+void ComputeBindingsWorkload(GfxDevice& device)
+{
+    const std::vector<uint8_t> code = BytePattern(64, 3);
+    ComputeProgramHandle program = device.CreateComputeProgram(code.data(), code.size(), "bind");
+    const uint32_t sizes[2] = {16, 32};
+    ComputeBufferID buffers[3] = {};
+    device.CreateComputeConstantBuffers(2, sizes, buffers);
+    buffers[2] = 9999;
+    ComputeShaderKernel kernel;
+    std::vector<ComputeShaderCB> variantBuffers;
+    std::vector<GfxComputeLooseUniform> loose;
+    device.ResolveComputeProgramResources(program, kernel, variantBuffers, loose, true);
+    ASSERT_EQ(loose.size(), 1u);
+    EXPECT_EQ(loose[0].name, 77);
+    EXPECT_EQ(loose[0].location, 3);
+    DispatchWithBindings(device, program, buffers, ComputeBindings(1), 3u);
+    DispatchWithBindings(device, program, buffers, ComputeBindings(2), 1u);
+    device.DestroyComputeConstantBuffers(2, buffers);
+    device.DestroyComputeProgram(program);
+    device.FinishRendering();
+}
+} // namespace
+
+TEST(GfxDeviceClient, ComputeBindingsReachTheDeviceWithTheirDataInEveryMode)
+{
+    RecordingGfxDevice direct;
+    ComputeBindingsWorkload(direct);
+    const std::vector<std::string> expected = direct.Log();
+    ASSERT_EQ(expected.size(), 16u);
+    EXPECT_EQ(expected[2], "ResolveComputeProgramResources(1000, 1)");
+    const ComputeBindings first(1);
+    EXPECT_EQ(expected[4], "SetComputeUniform(1000, 0/5/0/1/4, " +
+                               RecordingGfxDevice::Bytes(first.uniform, sizeof(first.uniform)) + ")");
+    EXPECT_EQ(expected[5], "UpdateComputeConstantBuffers(3, 3, 501:16@0->0 502:32@16->-1 9999:0@48->4 " +
+                               RecordingGfxDevice::Bytes(first.block, sizeof(first.block)) + ")");
+    EXPECT_EQ(expected[6],
+              "UpdateComputeResources(t31/2/3/-1 b7/1/-1/-1 w8/0/2/0/4 w0/32/-2147483647/-1/-1 )");
+    // Through a client the unknown identifier reaches the device as none; everything else as above.
+    std::vector<std::string> throughClient = expected;
+    for (std::string& line : throughClient)
+        if (const size_t at = line.find("9999:"); at != std::string::npos)
+            line.replace(at, 4, "0");
+    ExpectTheLogThroughEveryClient(throughClient, [](GfxDevice& client) { ComputeBindingsWorkload(client); });
+}
+
+TEST(GfxDeviceClient, AProgramIsResolvedOnTheThreadThatOwnsTheDevice)
+{
+    ClientRun run(true, 64 << 10);
+    const std::vector<uint8_t> code = BytePattern(16, 5);
+    ComputeProgramHandle program = run.client->CreateComputeProgram(code.data(), code.size(), nullptr);
+    ComputeShaderKernel kernel;
+    std::vector<ComputeShaderCB> variantBuffers;
+    std::vector<GfxComputeLooseUniform> loose;
+    run.client->ResolveComputeProgramResources(program, kernel, variantBuffers, loose, false);
+    ASSERT_EQ(loose.size(), 1u); // answered before the call returned
+    EXPECT_FALSE(pthread_equal(run.device.lastResolveThread.load(), pthread_self()));
+    run.client->DestroyComputeProgram(program);
+    run.client->FinishRendering();
+}
+
+TEST(ThreadedDisplayList, ARecordingThatDispatchesComputeReplaysItsBindingsAtEachCall)
+{
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "without a thread");
+        ClientRun run(threaded, 64 << 10);
+        const std::vector<uint8_t> code = BytePattern(32, 9);
+        ComputeProgramHandle program = run.client->CreateComputeProgram(code.data(), code.size(), "list");
+        const uint32_t sizes[2] = {16, 32};
+        ComputeBufferID buffers[3] = {};
+        run.client->CreateComputeConstantBuffers(2, sizes, buffers);
+        run.client->FinishRendering();
+        const size_t start = run.device.LogSize();
+        ASSERT_TRUE(run.client->BeginRecording());
+        DispatchWithBindings(*run.client, program, buffers, ComputeBindings(4), 3u);
+        ThreadedDisplayList* list = run.client->EndRecording();
+        ASSERT_NE(list, nullptr) << "a dispatch with its bindings is replayable";
+        run.client->FinishRendering();
+        EXPECT_EQ(run.device.LogSize(), start + 1) << "recording runs nothing";
+
+        RecordingGfxDevice direct;
+        ComputeProgramHandle directProgram = direct.CreateComputeProgram(code.data(), code.size(), "list");
+        ComputeBufferID directBuffers[3] = {};
+        direct.CreateComputeConstantBuffers(2, sizes, directBuffers);
+        const size_t directStart = direct.LogSize();
+        DispatchWithBindings(direct, directProgram, directBuffers, ComputeBindings(4), 3u);
+        std::vector<std::string> once = Tail(direct.Log(), directStart);
+        ASSERT_EQ(once.size(), 5u);
+
+        const size_t before = run.device.LogSize();
+        run.client->CallDisplayList(list);
+        run.client->CallDisplayList(list);
+        list->Release();
+        run.client->FinishRendering();
+        std::vector<std::string> twice = once;
+        twice.insert(twice.end(), once.begin(), once.end());
+        twice.push_back("FinishRendering()");
+        EXPECT_EQ(Tail(run.device.Log(), before), twice)
+            << FirstDifference(Tail(run.device.Log(), before), twice);
+        run.client->DestroyComputeConstantBuffers(2, buffers);
+        run.client->DestroyComputeProgram(program);
+        run.client->FinishRendering();
+    }
 }
 
 namespace

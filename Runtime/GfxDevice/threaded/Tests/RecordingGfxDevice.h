@@ -331,6 +331,58 @@ public:
         Add(line + ")");
     }
 
+    // Reflection fills nothing (the kernel's tables are the engine's) and names the call's thread.
+    void ResolveComputeProgramResources(ComputeProgramHandle handle, ComputeShaderKernel&,
+                                        std::vector<ComputeShaderCB>&,
+                                        std::vector<GfxComputeLooseUniform>& loose,
+                                        bool resourcesResolved) override
+    {
+        lastResolveThread = pthread_self();
+        GfxComputeLooseUniform uniform;
+        uniform.name = 77;
+        uniform.location = 3;
+        loose.push_back(uniform);
+        Add(Fmt("ResolveComputeProgramResources(%ld, %d)", long(handle), resourcesResolved ? 1 : 0));
+    }
+    std::atomic<pthread_t> lastResolveThread{};
+    void UpdateComputeResources(const GfxComputeResourceLists& lists) override
+    {
+        std::string line = "UpdateComputeResources(";
+        for (uint32_t i = 0; i < lists.textureCount; ++i)
+        {
+            const GfxComputeResourceLists::Texture& t = lists.textures[i];
+            line += Fmt("t%d/%d/%d/%d ", t.texture, t.dimension, t.unit, t.samplerKey);
+        }
+        for (uint32_t i = 0; i < lists.bufferCount; ++i)
+        {
+            const GfxComputeResourceLists::Buffer& b = lists.buffers[i];
+            line += Fmt("b%d/%d/%d/%d ", b.buffer, b.binding, b.counterBinding, b.counterOffset);
+        }
+        for (uint32_t i = 0; i < lists.randomWriteCount; ++i)
+        {
+            const GfxComputeResourceLists::RandomWrite& w = lists.randomWrites[i];
+            line +=
+                Fmt("w%d/%d/%d/%d/%d ", w.buffer, w.texture, w.binding, w.counterBinding, w.counterOffset);
+        }
+        Add(line + ")");
+    }
+    void SetComputeUniform(ComputeProgramHandle handle, const GfxComputeUniform& u, size_t byteCount,
+                           const void* data) override
+    {
+        Add(Fmt("SetComputeUniform(%ld, %d/%d/%d/%d/%d, ", long(handle), u.type, u.location, u.arraySize,
+                u.rowCount, u.colCount) +
+            Bytes(data, byteCount) + ")");
+    }
+    void UpdateComputeConstantBuffers(int count, const ComputeBufferID* buffers, uint32_t dirtyMask,
+                                      const uint8_t* data, size_t dataSize, const uint32_t* sizes,
+                                      const uint32_t* offsets, const int32_t* bindings) override
+    {
+        std::string line = Fmt("UpdateComputeConstantBuffers(%d, %x, ", count, dirtyMask);
+        for (int i = 0; i < count; ++i)
+            line += Fmt("%d:%u@%u->%d ", buffers[i], sizes[i], offsets[i], bindings[i]);
+        Add(line + Bytes(data, dataSize) + ")");
+    }
+
     // Capability queries answer set values and count how often they were asked.
     int apiLevel = 3;
     int deviceLimit = 96;

@@ -1,4 +1,4 @@
-#include "Runtime/Shaders/ComputeShaderKernels.h"
+#include "Runtime/GfxDevice/ComputeShaderKernels.h"
 
 #include <cstring>
 #include <new>

@@ -1,0 +1,570 @@
+// The client's viewport, scissor, texture and program bindings, constant buffers, buffers and draws.
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <new>
+#include <type_traits>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDeviceRenderTargets.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuSyncPool.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/threaded/GfxShaderPropertyLanes.h"
+#include "Runtime/GfxDevice/threaded/ThreadedAsyncReadbackData.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
+#include "Runtime/GfxDevice/Formats/GraphicsFormatInfo.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/Threads/ThreadedStreamBuffer.h"
+
+// ---- Viewport, scissor, textures, programs ----
+
+void GfxDeviceClient::SetViewport(const RectInt& rect)
+{
+    m_Viewport = rect;
+    if (!Records<GfxRecord::SetViewport>())
+    {
+        m_RealDevice->SetViewport(rect);
+        return;
+    }
+    GfxRecord::SetViewport r{};
+    std::memcpy(r.rect, &rect, sizeof(r.rect));
+    Write(r);
+}
+
+void GfxDeviceClient::SetScissorRect(const RectInt& rect)
+{
+    m_Scissor = rect;
+    m_ScissorState = 1;
+    if (!Records<GfxRecord::SetScissorRect>())
+    {
+        m_RealDevice->SetScissorRect(rect);
+        return;
+    }
+    GfxRecord::SetScissorRect r{};
+    std::memcpy(r.rect, &rect, sizeof(r.rect));
+    Write(r);
+}
+
+void GfxDeviceClient::DisableScissor()
+{
+    m_ScissorState = 0;
+    if (Records<GfxRecord::DisableScissor>())
+        Write(GfxRecord::DisableScissor{});
+    else
+        m_RealDevice->DisableScissor();
+}
+
+void GfxDeviceClient::SetTextures(int stage, int count, const GfxTextureParam* textures)
+{
+    if (!Records<GfxRecord::SetTextures>())
+    {
+        m_RealDevice->SetTextures(stage, count, textures);
+        return;
+    }
+    if (count < 0 || (count > 0 && textures == nullptr))
+    {
+        ErrorStringMsg("SetTextures: %d textures without a list", count);
+        return;
+    }
+    Write(GfxRecord::SetTextures{stage, count});
+    m_Writer->WriteArray(textures, sizeof(GfxTextureParam) * size_t(count));
+}
+
+void GfxDeviceClient::SetTextureParams(TextureID texture, const GfxTextureSamplerParams& params)
+{
+    if (!Records<GfxRecord::SetTextureParams>())
+    {
+        m_RealDevice->SetTextureParams(texture, params);
+        return;
+    }
+    GfxRecord::SetTextureParams r{};
+    r.textureId = uint32_t(texture);
+    r.params = params;
+    Write(r);
+}
+
+void GfxDeviceClient::ApplyShaderPropertiesCopied(const ShaderPropertySheet& properties)
+{
+    if (!Records<GfxRecord::ApplyShaderPropertiesCopied>())
+    {
+        m_RealDevice->ApplyShaderPropertiesCopied(properties);
+        return;
+    }
+    RecordShaderProperties(properties);
+}
+
+void GfxDeviceClient::ApplyShaderPropertiesShared(const ShaderPropertySheet& properties)
+{
+    if (!Records<GfxRecord::ApplyShaderPropertiesShared>())
+    {
+        m_RealDevice->ApplyShaderPropertiesShared(properties);
+        return;
+    }
+    // A display list is called again after the caller's reference may be gone, and its values
+    // are placeholders a call refills: it records the sheet's contents.
+    if (m_RecordDepth > 0)
+    {
+        RecordShaderProperties(properties);
+        return;
+    }
+    // The render thread applies the sheet itself and drops this reference.
+    const_cast<ShaderPropertySheet&>(properties).AddRef();
+    Write(GfxRecord::ApplyShaderPropertiesShared{const_cast<ShaderPropertySheet*>(&properties)});
+}
+
+void GfxDeviceClient::RecordShaderProperties(const ShaderPropertySheet& properties)
+{
+    m_PropertyLanes.resize_uninitialized(0);
+    if (!GfxWriteShaderPropertyLanes(properties, m_PropertyLanes))
+        return;
+    const size_t bytes = m_PropertyLanes.size() * sizeof(uint32_t);
+    Write(GfxRecord::ApplyShaderPropertiesCopied{int32_t(bytes)});
+    if (!m_Writer->WriteArray(m_PropertyLanes.data(), bytes) || m_RecordDepth == 0)
+        return;
+    // Every value the recording carries is a placeholder a call refills. The lanes were written
+    // as one request at the end of the recording's stream.
+    const size_t base = m_RecordQueue->GetUsedSize() - bytes;
+    RecordPropertyPatches(int32_t(base));
+}
+
+void GfxDeviceClient::RecordPropertyPatches(int32_t base)
+{
+    const uint32_t* lanes = m_PropertyLanes.data();
+    const size_t count = m_PropertyLanes.size();
+    // A texture or buffer: one element, always looked up by name at the call.
+    auto addSingle = [](auto& patches, int32_t& total, auto patch, int32_t offset)
+    {
+        patch.bufferOffset = offset;
+        patch.sourcePosition = -1;
+        patches.push_back(patch);
+        ++total;
+    };
+    size_t at = 1;
+    for (uint32_t i = 0; i < lanes[0] && count - at >= 3; ++i)
+    {
+        const int32_t nameId = int32_t(lanes[at]);
+        const ShaderPropertyKind kind = ShaderPropertyKind(lanes[at + 1]);
+        const uint32_t elements = lanes[at + 2];
+        at += 3;
+        const int32_t offset = base + int32_t(at * sizeof(uint32_t));
+        const int perElement = kShaderPropertyLanes[int(kind)];
+        switch (kind)
+        {
+            case ShaderPropertyKind::Float:
+            case ShaderPropertyKind::Vector:
+            case ShaderPropertyKind::Matrix:
+                if (elements != 0)
+                {
+                    const int group = int(kind) - int(ShaderPropertyKind::Float);
+                    ValuePatch patch;
+                    patch.bufferOffset = offset;
+                    patch.nameId = nameId;
+                    patch.sourcePosition = -1;
+                    patch.availableCount = uint16_t(std::min<uint32_t>(elements, 0xFFFF));
+                    patch.arraySize = patch.availableCount;
+                    m_RecordPatches.values[group].push_back(patch);
+                    m_RecordPatches.valueTotals[group] += int32_t(patch.arraySize);
+                }
+                at += size_t(elements) * size_t(perElement);
+                break;
+            case ShaderPropertyKind::Texture:
+            {
+                TexturePatch patch;
+                patch.key = nameId;
+                addSingle(m_RecordPatches.textures, m_RecordPatches.textureCount, patch, offset);
+                at += 2;
+                break;
+            }
+            case ShaderPropertyKind::Buffer:
+            {
+                BufferPatch patch;
+                patch.nameId = nameId;
+                addSingle(m_RecordPatches.buffers, m_RecordPatches.bufferCount, patch, offset);
+                at += 2;
+                break;
+            }
+        }
+    }
+}
+
+namespace
+{
+size_t PaddedValueBytes(size_t size)
+{
+    return (size + 3) & ~size_t(3);
+}
+} // namespace
+
+void GfxDeviceClient::SetShadersMainThread(const GpuProgram* const* programs, const void* values,
+                                           int stageCount)
+{
+    if (RecordShaders(programs, static_cast<const GfxShaderStageBind*>(values), stageCount))
+        return;
+    // At once on the real device while the caller's values are alive. A threadable device binds
+    // through its threadable entry (its main-thread one refuses). Which stages are active is read
+    // in the same exchange, so later queries need none.
+    uint8_t* active = m_StageActive[m_RecordDepth > 0 ? 1 : 0];
+    CallReal(
+        [&](GfxDevice& d)
+        {
+            if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(&d))
+                threadable->SetShadersThreadable(programs, values, stageCount);
+            else
+                d.SetShadersMainThread(programs, values, stageCount);
+            for (int stage = 0; stage < kGfxProgramStageSlots; ++stage)
+                active[stage] = d.IsShaderActive(stage) ? 1 : 0;
+        });
+    if (m_RecordDepth > 0)
+        m_RecordShadersSet = true;
+}
+
+bool GfxDeviceClient::RecordShaders(const GpuProgram* const* programs, const GfxShaderStageBind* binds,
+                                    int stageCount)
+{
+    if (!Records<GfxRecord::SetShadersMainThread>() || stageCount < 0 || stageCount > kGfxProgramStageSlots)
+        return false;
+    GfxRecord::SetShadersMainThread r{};
+    r.stageCount = stageCount;
+    size_t valueBytes = 0;
+    for (int s = 0; s < kGfxProgramStageSlots; ++s)
+    {
+        const bool given = s < stageCount;
+        r.programs[s] = given && programs != nullptr ? const_cast<GpuProgram*>(programs[s]) : nullptr;
+        r.parameters[s] =
+            given && binds != nullptr ? const_cast<GpuParameterLayout*>(binds[s].parameters) : nullptr;
+        const GpuValuesBuffer* buffer = given && binds != nullptr ? binds[s].values : nullptr;
+        if (buffer != nullptr && buffer->size() > size_t(INT32_MAX))
+            return false;
+        r.valueSizes[s] = buffer != nullptr ? int32_t(buffer->size()) : -1;
+        valueBytes += buffer != nullptr ? PaddedValueBytes(buffer->size()) : 0;
+    }
+    // Values the ring cannot take in one piece go to the device at once instead.
+    if (m_RecordDepth == 0 && m_CommandQueue != nullptr &&
+        valueBytes > m_CommandQueue->GetMaxNonChunkedSize())
+        return false;
+    // The values were packed by the caller: a replay could not refresh them.
+    if (m_RecordDepth > 0)
+        m_NotRecordable = true;
+    m_Writer->WriteRecord(GfxCommand::SetShadersMainThread, kGfxCmdNone, &r,
+                          GfxCommandWriter::RecordSize<GfxRecord::SetShadersMainThread>());
+    if (valueBytes != 0)
+    {
+        uint8_t* out = static_cast<uint8_t*>(m_Writer->ReserveArray(valueBytes));
+        for (int s = 0; out != nullptr && s < stageCount; ++s)
+        {
+            if (r.valueSizes[s] <= 0)
+                continue;
+            std::memcpy(out, binds[s].values->data(), size_t(r.valueSizes[s]));
+            std::memset(out + r.valueSizes[s], 0,
+                        PaddedValueBytes(size_t(r.valueSizes[s])) - size_t(r.valueSizes[s]));
+            out += PaddedValueBytes(size_t(r.valueSizes[s]));
+        }
+    }
+    m_Writer->Publish();
+    // The stages each bound program supplies: its own mask, else its slot's stage.
+    uint8_t* active = m_StageActive[m_RecordDepth > 0 ? 1 : 0];
+    std::memset(active, 0, kGfxProgramStageSlots);
+    for (int s = 0; s < stageCount; ++s)
+    {
+        const GpuProgram* program = static_cast<const GpuProgram*>(r.programs[s]);
+        if (program == nullptr)
+            continue;
+        const uint32_t mask = program->stageMask != 0 ? program->stageMask : 1u << (s + 1);
+        for (int stage = 0; stage < kGfxProgramStageSlots; ++stage)
+            if ((mask >> stage) & 1u)
+                active[stage] = 1;
+    }
+    if (m_RecordDepth > 0)
+        m_RecordShadersSet = true;
+    return true;
+}
+
+GpuProgram* GfxDeviceClient::CreateGpuProgram(int programType, const ShaderSource& source,
+                                              CreateGpuProgramOutput& output)
+{
+    if (!(m_Threaded && m_Serialize))
+        return m_RealDevice->CreateGpuProgram(programType, source, output);
+    if (!RenderThreadAnswers("CreateGpuProgram"))
+        return nullptr;
+    // Never part of a recording: the program is made once, now.
+    if (m_RecordDepth > 0)
+        m_NotRecordable = true;
+    GfxCreationRequest request;
+    request.programType = programType;
+    request.source = &source;
+    request.output = &output;
+    m_Worker->AddPendingCreation(request);
+    m_RingWriter->Write(GfxRecord::CreateGpuProgram{});
+    WaitForRenderThread(request.done, "CreateGpuProgram");
+    return request.result;
+}
+
+bool GfxDeviceClient::IsShaderActive(int stage)
+{
+    return stage >= 0 && stage < kGfxProgramStageSlots &&
+           m_StageActive[m_RecordDepth > 0 ? 1 : 0][stage] != 0;
+}
+
+void GfxDeviceClient::SetShaderStageBindings(int stage, int count, const uint32_t (*bindings)[2])
+{
+    if (count < 0 || count > kGfxMaxStageBindings || (count > 0 && bindings == nullptr))
+    {
+        ErrorStringMsg("SetShaderStageBindings: %d bindings cannot be set", count);
+        return;
+    }
+    if (!Records<GfxRecord::SetShaderStageBindings>())
+    {
+        m_RealDevice->SetShaderStageBindings(stage, count, bindings);
+        return;
+    }
+    Write(GfxRecord::SetShaderStageBindings{stage, count});
+    m_Writer->WriteArray(bindings, sizeof(uint32_t) * 2 * size_t(count));
+}
+
+void GfxDeviceClient::AllocateConstantBufferScratch(void** out, int unused, const int* sizes, int count)
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->AllocateConstantBufferScratch(out, unused, sizes, count);
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        out[i] = sizes[i] > 0 ? MALLOC_ALIGNED(kMemTempJobAlloc, size_t(sizes[i]), 16) : nullptr;
+}
+
+void GfxDeviceClient::UpdateConstantBuffersFromJob(JobFence& fence, void** blocks, const CBBinding* ids,
+                                                   const int* sizes, int count)
+{
+    if (count < 0 || count > kGfxMaxConstantBufferBindings ||
+        (count > 0 && (blocks == nullptr || ids == nullptr || sizes == nullptr)))
+    {
+        ErrorStringMsg("UpdateConstantBuffersFromJob: %d blocks cannot be uploaded", count);
+        return;
+    }
+    if (!Records<GfxRecord::UpdateConstantBuffersFromJob>())
+    {
+        m_RealDevice->UpdateConstantBuffersFromJob(fence, blocks, ids, sizes, count);
+        return;
+    }
+    // The blocks and the fence go to the render thread, which frees the blocks.
+    Write(GfxRecord::UpdateConstantBuffersFromJob{fence, count});
+    m_Writer->WriteArray(blocks, sizeof(void*) * size_t(count));
+    m_Writer->WriteArray(ids, sizeof(CBBinding) * size_t(count));
+    m_Writer->WriteArray(sizes, sizeof(int32_t) * size_t(count));
+    m_Writer->Publish();
+    for (int i = 0; i < count; ++i)
+        blocks[i] = nullptr;
+    fence = JobFence();
+}
+
+void GfxDeviceClient::SetConstantBufferBindings(const CBBinding* current, const CBBinding* previous,
+                                                int count, int flags)
+{
+    if (count < 0 || count > kGfxMaxConstantBufferBindings || (count > 0 && current == nullptr))
+    {
+        ErrorStringMsg("SetConstantBufferBindings: %d bindings cannot be set", count);
+        return;
+    }
+    if (!Records<GfxRecord::SetConstantBufferBindings>())
+    {
+        m_RealDevice->SetConstantBufferBindings(current, previous, count, flags);
+        return;
+    }
+    const bool hasPrevious = previous != nullptr && count > 0;
+    Write(GfxRecord::SetConstantBufferBindings{count, flags, hasPrevious ? 1 : 0});
+    m_Writer->WriteArray(current, sizeof(CBBinding) * size_t(count));
+    if (hasPrevious)
+        m_Writer->WriteArray(previous, sizeof(CBBinding) * size_t(count));
+}
+
+void GfxDeviceClient::UpdateConstantBuffer(int name, int size, const void* data, int dataSize)
+{
+    if (!Records<GfxRecord::UpdateConstantBuffer>())
+    {
+        m_RealDevice->UpdateConstantBuffer(name, size, data, dataSize);
+        return;
+    }
+    const int32_t blockSize = (data != nullptr && dataSize > 0) ? dataSize : 0;
+    const GfxRecord::UpdateConstantBuffer r{name, size, blockSize};
+    m_Writer->WriteRecord(GfxCommand::UpdateConstantBuffer, kGfxCmdNone, &r, sizeof(r));
+    if (blockSize != 0)
+        m_Writer->WriteDataBlock(data, size_t(blockSize), false);
+    else
+        m_Writer->Publish();
+}
+
+// ---- Buffers and draws ----
+
+GfxBuffer* GfxDeviceClient::CreateBuffer(const GfxBufferDesc& desc)
+{
+    // Forwarded at once in every mode: the real device's creation is safe from the calling thread.
+    return m_RealDevice->CreateBuffer(desc);
+}
+
+void GfxDeviceClient::InitializeBuffer(GfxBuffer* buffer, const void* data, uint32_t flags)
+{
+    if (!Records<GfxRecord::InitializeBuffer>())
+    {
+        m_RealDevice->InitializeBuffer(buffer, data, flags);
+        return;
+    }
+    GfxRecord::InitializeBuffer r{};
+    r.buffer = buffer;
+    r.hasData.value = data != nullptr ? 1 : 0;
+    r.flags = flags;
+    m_Writer->WriteRecord(GfxCommand::InitializeBuffer, kGfxCmdNone, &r, sizeof(r));
+    if (data != nullptr)
+        m_Writer->WriteDataBlock(data, buffer->desc.size, (flags & 1u) != 0);
+    else
+        m_Writer->Publish();
+}
+
+void GfxDeviceClient::UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags)
+{
+    if (!Records<GfxRecord::UpdateBuffer>())
+    {
+        m_RealDevice->UpdateBuffer(buffer, data, flags);
+        return;
+    }
+    GfxRecord::UpdateBuffer r{buffer, flags, data != nullptr ? 1 : 0};
+    m_Writer->WriteRecord(GfxCommand::UpdateBuffer, kGfxCmdNone, &r, sizeof(r));
+    if (data != nullptr)
+        m_Writer->WriteDataBlock(data, buffer->desc.size, (flags & 1u) != 0);
+    else
+        m_Writer->Publish();
+}
+
+void* GfxDeviceClient::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
+{
+    if (!m_Serialize)
+        return m_RealDevice->BeginBufferWrite(buffer, offset, size);
+    if (buffer == nullptr)
+    {
+        ErrorString("BeginBufferWrite: no buffer");
+        return nullptr;
+    }
+    if (offset == 0 && size == 0)
+        size = buffer->desc.size;
+    if (size > buffer->desc.size)
+    {
+        ErrorStringMsg("BeginBufferWrite: %zu bytes are more than the %u-byte buffer", size,
+                       unsigned(buffer->desc.size));
+        return nullptr;
+    }
+    // A second open write would reuse the first one's memory while its writer may still fill it.
+    if (m_Staging.find(buffer) != m_Staging.end())
+    {
+        ErrorString("BeginBufferWrite: the buffer already has a write open; end it first");
+        return nullptr;
+    }
+    std::vector<uint8_t>& staging = m_Staging[buffer];
+    staging.assign(size, 0);
+    m_StagingOffset[buffer] = offset;
+    return staging.data();
+}
+
+void GfxDeviceClient::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->EndBufferWrite(buffer, bytesWritten);
+        return;
+    }
+    auto found = m_Staging.find(buffer);
+    if (found == m_Staging.end())
+    {
+        ErrorString("EndBufferWrite without BeginBufferWrite");
+        return;
+    }
+    if (bytesWritten > found->second.size())
+        bytesWritten = found->second.size();
+    if (bytesWritten != 0)
+    {
+        GfxRecord::EndBufferWrite r{buffer, int32_t(m_StagingOffset[buffer]), int32_t(bytesWritten)};
+        m_Writer->WriteRecord(GfxCommand::EndBufferWrite, kGfxCmdNone, &r, sizeof(r));
+        m_Writer->WriteDataBlock(found->second.data(), bytesWritten, false);
+    }
+    m_Staging.erase(found);
+    m_StagingOffset.erase(buffer);
+}
+
+void GfxDeviceClient::DeleteBuffer(GfxBuffer* buffer)
+{
+    m_Staging.erase(buffer);
+    m_StagingOffset.erase(buffer);
+    if (Records<GfxRecord::DeleteBuffer>())
+        Write(GfxRecord::DeleteBuffer{buffer});
+    else
+        m_RealDevice->DeleteBuffer(buffer);
+}
+
+void GfxDeviceClient::DrawNullGeometry(int topology, int vertexCount, int instanceCount)
+{
+    if (Records<GfxRecord::DrawNullGeometry>())
+        Write(GfxRecord::DrawNullGeometry{topology, vertexCount, instanceCount});
+    else
+        m_RealDevice->DrawNullGeometry(topology, vertexCount, instanceCount);
+}
+
+void GfxDeviceClient::DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* streams,
+                                          int streamCount, int topology, ComputeBufferID args,
+                                          uint32_t argsOffset, VertexDeclaration* declaration)
+{
+    if (streamCount < 0 || streamCount > kGfxMaxDrawStreams || (streamCount > 0 && streams == nullptr))
+    {
+        ErrorStringMsg("DrawBuffersIndirect: %d streams cannot be drawn", streamCount);
+        return;
+    }
+    if (!Records<GfxRecord::DrawBuffersIndirect>())
+    {
+        m_RealDevice->DrawBuffersIndirect(indexBuffer, streams, streamCount, topology, args, argsOffset,
+                                          declaration);
+        return;
+    }
+    Write(GfxRecord::DrawBuffersIndirect{indexBuffer, streamCount, topology, GfxCommandConvert<void*>(args),
+                                         argsOffset, declaration});
+    m_Writer->WriteArray(streams, sizeof(VertexStreamSource) * size_t(streamCount));
+    m_Writer->Publish();
+}
+
+void GfxDeviceClient::SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size,
+                                           size_t offset)
+{
+    if (!Records<GfxRecord::SetComputeBufferData>())
+    {
+        m_RealDevice->SetComputeBufferData(buffer, data, size, offset);
+        return;
+    }
+    if (size > size_t(INT32_MAX) || offset > size_t(INT32_MAX) || (size > 0 && data == nullptr))
+    {
+        ErrorStringMsg("SetComputeBufferData: %zu bytes at %zu cannot be sent", size, offset);
+        return;
+    }
+    Write(GfxRecord::SetComputeBufferData{GfxCommandConvert<void*>(buffer), int32_t(size), int32_t(offset)});
+    m_Writer->WriteDataBlock(data, size, false);
+}
+
+void GfxDeviceClient::GetComputeBufferData(ComputeBufferID buffer, void* dest, size_t size, size_t offset)
+{
+    if (!Records<GfxRecord::GetComputeBufferData>())
+    {
+        CallReal([&](GfxDevice& d) { d.GetComputeBufferData(buffer, dest, size, offset); });
+        return;
+    }
+    if (size > size_t(INT32_MAX) || offset > size_t(INT32_MAX) || (size > 0 && dest == nullptr))
+    {
+        ErrorStringMsg("GetComputeBufferData: %zu bytes at %zu cannot be read", size, offset);
+        return;
+    }
+    if (!RenderThreadAnswers("GetComputeBufferData"))
+        return;
+    Write(GfxRecord::GetComputeBufferData{GfxCommandConvert<void*>(buffer), int32_t(size), int32_t(offset),
+                                          dest});
+    WaitForHandshake("GetComputeBufferData");
+}

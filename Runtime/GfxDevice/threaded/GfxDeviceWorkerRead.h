@@ -1,0 +1,91 @@
+#pragma once
+// What the worker's command files share: reading a command's fixed record inside an Execute
+// function (GfxDeviceWorker::Execute*, whose reader and endRun it uses), and the conversions from
+// the client's objects to the real device's.
+
+#include <tuple>
+#include <type_traits>
+
+#include "Runtime/GfxDevice/threaded/GfxCommandTable.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxPlainCommands.h"
+
+// Reads the record of command C into r, or ends the run when the stream failed.
+#define GFX_READ(C)                                                                                          \
+    GfxRecord::C r;                                                                                          \
+    if (!reader.Read(r))                                                                                     \
+    {                                                                                                        \
+        endRun = true;                                                                                       \
+        return true;                                                                                         \
+    }
+
+namespace GfxWorkerParts
+{
+template <class Object>
+Object* ClientObject(void* pointer)
+{
+    return static_cast<Object*>(pointer);
+}
+using BlendObject = GfxClientStateObject<GfxBlendState, DeviceBlendState>;
+using DepthObject = GfxClientStateObject<GfxDepthState, DeviceDepthState>;
+using StencilObject = GfxClientStateObject<GfxStencilState, DeviceStencilState>;
+using RasterObject = GfxClientStateObject<GfxRasterState, DeviceRasterState>;
+
+// Client arguments as the real device takes them (render-surface wrappers become real records).
+struct ToReal
+{
+    template <class T>
+    auto operator()(T value) const
+    {
+        if constexpr (std::is_same_v<T, RenderSurfaceBase*>)
+            return GfxRealSurfaceOf(value);
+        else
+            return value;
+    }
+};
+
+// Commands after which consumed space goes back to the writer at once (besides those with data blocks).
+constexpr bool ReleasesAtOnce(GfxCommand command)
+{
+    const int32_t id = int32_t(command);
+    return id == 10071 || (id >= 10064 && id <= 10068);
+}
+
+// The wrapper's real record with the base fields recorded for it (null when it has no record).
+inline RenderSurfaceBase* TakeSurfaceFields(void* wrapper, RenderSurfaceBase fields)
+{
+    RenderSurfaceBase* real = static_cast<GfxClientRenderSurface*>(wrapper)->real;
+    if (real != nullptr)
+        *real = fields;
+    return real;
+}
+
+// The real device's back buffers into the client's back-buffer wrappers.
+inline void StoreBackBuffers(GfxDevice& device, void* color, void* depth)
+{
+    if (color != nullptr)
+        static_cast<GfxClientRenderSurface*>(color)->real = device.GetBackBufferColorSurface();
+    if (depth != nullptr)
+        static_cast<GfxClientRenderSurface*>(depth)->real = device.GetBackBufferDepthSurface();
+}
+// A naming command: the object, then the name (with its zero) of the length the record gives.
+template <class Record, class Object>
+bool ExecuteName(GfxDevice& device, void (GfxDevice::*operation)(Object, const char*),
+                 GfxCommandReader& reader)
+{
+    Record r;
+    if (!reader.Read(r))
+        return false;
+    const auto fields = GfxRecordFields(r);
+    const int32_t length = std::get<1>(fields);
+    const void* text = nullptr;
+    if (length < 0 || !reader.ReadArray((size_t(length) + 3) & ~size_t(3), text))
+        return false;
+    const char* name = static_cast<const char*>(text);
+    // The name ends with its zero, or it is not passed on.
+    if (length == 0 || name[length - 1] != '\0')
+        name = nullptr;
+    (device.*operation)(ToReal{}(GfxCommandConvert<Object>(std::get<0>(fields))), name);
+    return true;
+}
+} // namespace GfxWorkerParts
