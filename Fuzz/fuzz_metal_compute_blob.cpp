@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     if (program != 0)
     {
         device->PrepareComputeProgram(program);
-        device->UpdateComputeResources();
+        device->UpdateComputeResources(GfxComputeResourceLists{});
         device->DispatchComputeProgram(program, 1, 1, 1);
         device->DestroyComputeProgram(program);
         FuzzRequire(program == 0);
