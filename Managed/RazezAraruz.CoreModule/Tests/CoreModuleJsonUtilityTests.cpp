@@ -323,7 +323,8 @@ TEST(CoreModuleJsonUtility, MembersWaitingForLaterSubsystemsAreAllDeclaredAsLate
         {"RazezAraruz.RectOffset::", 12},
         {"RazezAraruz.TextAsset::", 0, 2},
         {"RazezAraruz.SystemInfo::", 2, 13},
-        {"RazezAraruz.QualitySettings::", 1},
+        {"RazezAraruz.QualitySettings::", 0, 1},
+        {"RazezAraruz.Rendering.GraphicsSettings::", 0, 2},
         {"RazezAraruz.DurezLogWriter::", 0, 1},
     };
     const std::vector<std::string> now = DeclaredTexts(false);
