@@ -539,7 +539,7 @@ engine_area(Mono
 engine_area(Export
     DIRS Runtime/Export
     DEPS Mono UI CameraComponent
-    TEST_DEPS ManagedCoreModule ManagedUIModule Writer EngineTestSupport)
+    TEST_DEPS ManagedCoreModule ManagedUIModule ManagedAnimationModule Writer EngineTestSupport)
 
 # The audio module: the audio source and clip over a silent output that tests read (what plays,
 # which clip, at which volume), with their internal calls in ScriptBindings. Its classes join the

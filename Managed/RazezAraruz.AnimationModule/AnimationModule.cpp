@@ -13,6 +13,7 @@ SCRIPTING_LATER_INTERNAL_CALL(g_SetTriggerString, kAnimatorSetTriggerText,
                               void(Animator*, scripting::String*));
 SCRIPTING_LATER_INTERNAL_CALL(g_GetIsInitialized, kAnimatorIsInitializedText, bool(Animator*));
 SCRIPTING_LATER_INTERNAL_CALL(g_Rebind, kAnimatorRebindText, void(Animator*, bool));
+SCRIPTING_INTERNAL_CALL(g_StringToHash, icall::Animator::StringToHash, std::int32_t(scripting::String*));
 } // namespace
 
 void Animator::SetTrigger(scripting::String* name)
@@ -31,6 +32,10 @@ void Animator::Rebind(bool writeDefaultValues)
 {
     g_Rebind(this, writeDefaultValues);
 }
+std::int32_t Animator::StringToHash(scripting::String* name)
+{
+    return g_StringToHash(name);
+}
 } // namespace RazezAraruz
 
 using RazezAraruz::Animator;
@@ -44,4 +49,5 @@ SCRIPTING_CLASS(Animator, "RazezAraruz", "Animator", RazezAraruz::kAnimationModu
     SCRIPTING_METHOD(get_isInitialized);
     SCRIPTING_OVERLOAD(Rebind, void());
     SCRIPTING_OVERLOAD(Rebind, void(bool), scripting::kMethodPrivate);
+    SCRIPTING_METHOD(StringToHash);
 }

@@ -1,10 +1,11 @@
 #pragma once
 // The managed animation module, "RazezAraruz.AnimationModule.dll", in its least form: Animator with
-// the members the game calls (SetTrigger, isInitialized, Rebind) over their internal calls. The
+// the members the game calls (SetTrigger, isInitialized, Rebind, StringToHash) over their internal calls. The
 // members keep no state and validate nothing: each is one call with its arguments unchanged, the
-// parameterless Rebind passing writeDefaultValues = true. The natives arrive with the animator
-// subsystem, so the slots are declared as later ones; until a native is registered under its text,
-// a member raises MissingMethodException naming that text.
+// parameterless Rebind passing writeDefaultValues = true. StringToHash is answered by the bindings
+// (NameHashIcalls: the CRC-32 of the name's UTF-8 bytes, 0 for null). The other natives arrive with
+// the animator subsystem, so their slots are declared as later ones; until a native is registered
+// under its text, a member raises MissingMethodException naming that text.
 //
 // The bridge finds the class as "RazezAraruz.Animator" in this image (the animation module's
 // scripting-class table and proxies name it there).
@@ -16,6 +17,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Runtime/Definitions/NameHashCalls.h"
 
 namespace RazezAraruz
 {
@@ -37,5 +39,7 @@ struct Animator : Behaviour
     // Rebinds the animated properties to the object's hierarchy, writing the default values.
     void Rebind();
     void Rebind(bool writeDefaultValues);
+    // The parameter hash of a name, the key the string members reach the controller with.
+    static std::int32_t StringToHash(scripting::String* name);
 };
 } // namespace RazezAraruz

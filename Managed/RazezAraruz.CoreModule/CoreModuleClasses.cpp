@@ -7,9 +7,12 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModulePlayableHandles.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Runtime/Definitions/PlayableCalls.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
@@ -106,19 +109,7 @@ struct PlayableBehaviour : scripting::Object
     SCRIPTING_OBJECT(PlayableBehaviour, scripting::Object)
 };
 
-// Value types.
-struct PlayableHandle
-{
-    void* m_Handle;
-    std::uint32_t m_Version;
-};
-struct PlayableOutputHandle
-{
-    void* m_Handle;
-    std::uint32_t m_Version;
-};
-// Handles are a 64-bit node address, the 32-bit version and padding, as the native handle records.
-static_assert(sizeof(PlayableHandle) == 16 && sizeof(PlayableOutputHandle) == 16);
+// Value types (the two handles in CoreModulePlayableHandles.h).
 struct Playable
 {
     PlayableHandle m_Handle;
@@ -177,10 +168,34 @@ void IsMixedLightingModeSupportedByRef(std::int32_t, bool& supported)
 }
 
 } // namespace entry
+namespace
+{
+SCRIPTING_INTERNAL_CALL(g_PlayableHandleIsValid, icall::Playables::PlayableHandle::IsValid_Injected,
+                        bool(PlayableHandle*));
+SCRIPTING_INTERNAL_CALL(g_PlayableOutputHandleIsValid,
+                        icall::Playables::PlayableOutputHandle::IsValid_Injected,
+                        bool(PlayableOutputHandle*));
+} // namespace
+
+bool PlayableHandle::IsValid_Injected(PlayableHandle* self)
+{
+    return g_PlayableHandleIsValid(self);
+}
+bool PlayableHandle::IsValid()
+{
+    return IsValid_Injected(this);
+}
+bool PlayableOutputHandle::IsValid_Injected(PlayableOutputHandle* self)
+{
+    return g_PlayableOutputHandleIsValid(self);
+}
+bool PlayableOutputHandle::IsValid()
+{
+    return IsValid_Injected(this);
+}
+
 } // namespace RazezAraruz
 
-SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::PlayableHandle)
-SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::PlayableOutputHandle)
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Playable)
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::CameraPlayable)
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::MaterialEffectPlayable)
@@ -263,12 +278,16 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::PlayableHandle, "RazezAraruz.Playables", "Play
 {
     SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_Version, scripting::kFieldPrivate);
+    SCRIPTING_METHOD(IsValid_Injected, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(IsValid);
 }
 SCRIPTING_VALUE_TYPE(RazezAraruz::PlayableOutputHandle, "RazezAraruz.Playables", "PlayableOutputHandle",
                      kCoreModuleFileName)
 {
     SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_Version, scripting::kFieldPrivate);
+    SCRIPTING_METHOD(IsValid_Injected, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(IsValid);
 }
 #define REGISTER_PLAYABLE(Type, NameSpace)                                                                   \
     SCRIPTING_VALUE_TYPE(RazezAraruz::Type, NameSpace, #Type, kCoreModuleFileName)                           \

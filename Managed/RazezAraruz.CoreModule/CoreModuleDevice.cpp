@@ -1,6 +1,9 @@
 // SystemInfo, QualitySettings, WallClock and the texture-format enumerations.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "Runtime/Definitions/GraphicsSettingsCalls.h"
 #include "Runtime/Definitions/SystemInfoCalls.h"
 
 #include <chrono>
@@ -44,8 +47,12 @@ SCRIPTING_INTERNAL_CALL(g_SupportsTextureFormatNative, icall::SystemInfo::Suppor
                         bool(std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_IsFormatSupported, icall::SystemInfo::IsFormatSupported,
                         bool(std::int32_t, std::int32_t));
-SCRIPTING_LATER_INTERNAL_CALL(g_ActiveColorSpace, "RazezAraruz.QualitySettings::get_activeColorSpace()",
-                              std::int32_t());
+SCRIPTING_INTERNAL_CALL(g_ActiveColorSpace, icall::QualitySettings::get_activeColorSpace, std::int32_t());
+SCRIPTING_INTERNAL_CALL(g_RenderPipelineAsset,
+                        icall::Rendering::GraphicsSettings::get_INTERNAL_renderPipelineAsset,
+                        ScriptableObject*());
+SCRIPTING_INTERNAL_CALL(g_GetShaderMode, icall::Rendering::GraphicsSettings::GetShaderMode,
+                        std::int32_t(std::int32_t));
 
 struct LocalNotificationStatics
 {
@@ -168,6 +175,15 @@ std::int32_t QualitySettings::get_activeColorSpace()
     return g_ActiveColorSpace();
 }
 
+ScriptableObject* Rendering::GraphicsSettings::get_INTERNAL_renderPipelineAsset()
+{
+    return g_RenderPipelineAsset();
+}
+std::int32_t Rendering::GraphicsSettings::GetShaderMode(std::int32_t type)
+{
+    return g_GetShaderMode(type);
+}
+
 scripting::DateTime WallClock::get_currentTime()
 {
     const auto now = std::chrono::system_clock::now();
@@ -265,6 +281,14 @@ SCRIPTING_CLASS(RazezAraruz::SystemInfo, "RazezAraruz", "SystemInfo", kCoreModul
 SCRIPTING_CLASS(RazezAraruz::QualitySettings, "RazezAraruz", "QualitySettings", kCoreModuleFileName)
 {
     SCRIPTING_METHOD(get_activeColorSpace);
+}
+
+SCRIPTING_CLASS(RazezAraruz::Rendering::GraphicsSettings, "RazezAraruz.Rendering", "GraphicsSettings",
+                kCoreModuleFileName)
+{
+    SCRIPTING_METHOD(get_INTERNAL_renderPipelineAsset, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(get_renderPipelineAsset);
+    SCRIPTING_METHOD(GetShaderMode);
 }
 
 SCRIPTING_CLASS(RazezAraruz::WallClock, "RazezAraruz", "WallClock", kCoreModuleFileName)

@@ -41,8 +41,22 @@ struct SystemInfo : scripting::Object
 struct QualitySettings : scripting::Object
 {
     SCRIPTING_OBJECT(QualitySettings, scripting::Object)
+    // The player settings' colour space (ColorSpace: -1 uninitialized, 0 gamma, 1 linear).
     static std::int32_t get_activeColorSpace();
 };
+
+namespace Rendering
+{
+// The project's graphics settings: the render pipeline asset (null when none) and the mode of each
+// built-in shader kind (BuiltinShaderMode: 0 disabled, 1 the engine's own, 2 a custom shader).
+struct GraphicsSettings : scripting::Object
+{
+    SCRIPTING_OBJECT(GraphicsSettings, scripting::Object)
+    static ScriptableObject* get_INTERNAL_renderPipelineAsset();
+    static ScriptableObject* get_renderPipelineAsset() { return get_INTERNAL_renderPipelineAsset(); }
+    static std::int32_t GetShaderMode(std::int32_t type);
+};
+} // namespace Rendering
 
 struct WallClock : scripting::Object
 {

@@ -18,8 +18,8 @@ namespace RazezAraruz
 {
 namespace
 {
-SCRIPTING_LATER_INTERNAL_CALL(g_PropertyNameFromString, kPropertyNameFromStringSignature,
-                              void(scripting::String*, PropertyName*));
+SCRIPTING_INTERNAL_CALL(g_PropertyNameFromString, icall::PropertyNameUtils::PropertyNameFromString_Injected,
+                        void(scripting::String*, PropertyName*));
 } // namespace
 
 PropertyName PropertyNameUtils::PropertyNameFromString(scripting::String* name)

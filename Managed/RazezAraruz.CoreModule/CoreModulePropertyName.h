@@ -1,18 +1,20 @@
 #pragma once
 // RazezAraruz.PropertyNameUtils: a text turned into its PropertyName by the engine, through the
 // internal call "RazezAraruz.PropertyNameUtils::PropertyNameFromString_Injected(System.String,
-// RazezAraruz.PropertyName&)". Until the engine's name table registers it, the call raises
-// MissingMethodException naming that text.
+// RazezAraruz.PropertyName&)", which the bindings answer with the CRC-32 of the text's UTF-8 bytes
+// (NameHashIcalls). In a program without the bindings the call raises MissingMethodException naming
+// that text.
 //
 // Threads: any attached thread.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Runtime/Definitions/NameHashCalls.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
 {
 inline constexpr const char* kPropertyNameFromStringSignature =
-    "RazezAraruz.PropertyNameUtils::PropertyNameFromString_Injected(System.String,RazezAraruz.PropertyName&)";
+    icall::PropertyNameUtils::PropertyNameFromString_Injected;
 
 struct PropertyNameUtils : scripting::Object
 {

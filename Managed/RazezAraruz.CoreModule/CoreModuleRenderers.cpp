@@ -15,6 +15,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
+#include "Runtime/Definitions/SpriteCalls.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/Registration.h"
 
@@ -320,9 +321,8 @@ void LineRenderer::SetPositions(scripting::Array* positions)
 
 namespace
 {
-SCRIPTING_LATER_INTERNAL_CALL(g_SortingLayer_GetLayerValueFromID,
-                              "RazezAraruz.SortingLayer::GetLayerValueFromID(System.Int32)",
-                              std::int32_t(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_SortingLayer_GetLayerValueFromID, icall::SortingLayer::GetLayerValueFromID,
+                        std::int32_t(std::int32_t));
 } // namespace
 
 std::int32_t SortingLayer::GetLayerValueFromID(std::int32_t id)

@@ -161,6 +161,12 @@ SCRIPTING_INTERNAL_CALL(g_RTGetTemporary, icall::RenderTexture::INTERNAL_CALL_Ge
                         RenderTexture*(RenderTextureDescriptor*));
 SCRIPTING_INTERNAL_CALL(g_RTReleaseTemporary, icall::RenderTexture::ReleaseTemporary, void(RenderTexture*));
 SCRIPTING_INTERNAL_CALL(g_RTSetActive, icall::RenderTexture::SetActive, void(RenderTexture*));
+SCRIPTING_INTERNAL_CALL(g_RTGetActive, icall::RenderTexture::GetActive, RenderTexture*());
+SCRIPTING_INTERNAL_CALL(g_RTGetVolumeDepth, icall::RenderTexture::get_volumeDepth,
+                        std::int32_t(RenderTexture*));
+SCRIPTING_INTERNAL_CALL(g_RTGetDimension, icall::RenderTexture::get_dimension, std::int32_t(RenderTexture*));
+SCRIPTING_INTERNAL_CALL(g_RTGetRandomWrite, icall::RenderTexture::get_enableRandomWrite,
+                        bool(RenderTexture*));
 SCRIPTING_INTERNAL_CALL(g_RTColorBuffer, icall::RenderTexture::GetColorBuffer_Injected,
                         void(RenderTexture*, RenderBuffer*));
 SCRIPTING_INTERNAL_CALL(g_RTDepthBuffer, icall::RenderTexture::GetDepthBuffer_Injected,
@@ -370,6 +376,26 @@ void Texture2D::ReadPixels(Rect source, std::int32_t destX, std::int32_t destY, 
 void RenderTexture::set_active(RenderTexture* texture)
 {
     g_RTSetActive(texture);
+}
+RenderTexture* RenderTexture::GetActive()
+{
+    return g_RTGetActive();
+}
+RenderTexture* RenderTexture::get_active()
+{
+    return GetActive();
+}
+std::int32_t RenderTexture::get_volumeDepth()
+{
+    return g_RTGetVolumeDepth(this);
+}
+std::int32_t RenderTexture::get_dimension()
+{
+    return g_RTGetDimension(this);
+}
+bool RenderTexture::get_enableRandomWrite()
+{
+    return g_RTGetRandomWrite(this);
 }
 RenderBuffer RenderTexture::get_colorBuffer()
 {
@@ -647,6 +673,11 @@ SCRIPTING_CLASS(RazezAraruz::RenderTexture, "RazezAraruz", "RenderTexture", Raze
     SCRIPTING_METHOD(GetTemporary);
     SCRIPTING_METHOD(ReleaseTemporary);
     SCRIPTING_METHOD(set_active);
+    SCRIPTING_METHOD(GetActive, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(get_active);
+    SCRIPTING_METHOD(get_volumeDepth);
+    SCRIPTING_METHOD(get_dimension);
+    SCRIPTING_METHOD(get_enableRandomWrite);
     SCRIPTING_METHOD(get_colorBuffer);
     SCRIPTING_METHOD(get_depthBuffer);
 }

@@ -94,6 +94,14 @@ struct RenderTexture : Texture
     static void ReleaseTemporary(RenderTexture* temp);
     // RenderTexture.active = texture: the render target (null: the back buffer), mip 0, all faces.
     static void set_active(RenderTexture* texture);
+    // RenderTexture.active: the texture bound as the active colour target, null for the back buffer.
+    static RenderTexture* GetActive();
+    static RenderTexture* get_active();
+    // The stored volume depth, dimension (the render texture's own, not the base's) and random-write
+    // flag.
+    std::int32_t get_volumeDepth();
+    std::int32_t get_dimension();
+    bool get_enableRandomWrite();
     // The buffers, made on the device first when the texture is not created yet.
     RenderBuffer get_colorBuffer();
     RenderBuffer get_depthBuffer();

@@ -1,8 +1,10 @@
-// RazezAraruz.CanvasGroup: one internal call per member (see UIModule.h).
+// RazezAraruz.CanvasGroup and RazezAraruz.UISystemProfilerApi: one internal call per member (see
+// UIModule.h).
 
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 
 #include "Runtime/Definitions/CanvasGroupCalls.h"
+#include "Runtime/Definitions/UISystemProfilerCalls.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/Registration.h"
 
@@ -19,6 +21,10 @@ SCRIPTING_INTERNAL_CALL(g_SetBlocksRaycasts, icall::CanvasGroup::set_blocksRayca
                         void(CanvasGroup*, bool));
 SCRIPTING_INTERNAL_CALL(g_GetIgnoreParentGroups, icall::CanvasGroup::get_ignoreParentGroups,
                         bool(CanvasGroup*));
+SCRIPTING_INTERNAL_CALL(g_BeginSample, icall::UISystemProfilerApi::BeginSample, void(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_EndSample, icall::UISystemProfilerApi::EndSample, void(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_AddMarker, icall::UISystemProfilerApi::AddMarker,
+                        void(scripting::String*, RazezAraruz::Object*));
 } // namespace
 
 float CanvasGroup::get_alpha()
@@ -49,9 +55,23 @@ bool CanvasGroup::get_ignoreParentGroups()
 {
     return g_GetIgnoreParentGroups(this);
 }
+
+void UISystemProfilerApi::BeginSample(std::int32_t type)
+{
+    g_BeginSample(type);
+}
+void UISystemProfilerApi::EndSample(std::int32_t type)
+{
+    g_EndSample(type);
+}
+void UISystemProfilerApi::AddMarker(scripting::String* name, RazezAraruz::Object* obj)
+{
+    g_AddMarker(name, obj);
+}
 } // namespace RazezAraruz
 
 using RazezAraruz::CanvasGroup;
+using RazezAraruz::UISystemProfilerApi;
 
 SCRIPTING_IMAGE(RazezAraruz::kUIModuleFileName)
 
@@ -64,4 +84,10 @@ SCRIPTING_CLASS(CanvasGroup, "RazezAraruz", "CanvasGroup", RazezAraruz::kUIModul
     SCRIPTING_METHOD(get_blocksRaycasts);
     SCRIPTING_METHOD(set_blocksRaycasts);
     SCRIPTING_METHOD(get_ignoreParentGroups);
+}
+SCRIPTING_CLASS(UISystemProfilerApi, "RazezAraruz", "UISystemProfilerApi", RazezAraruz::kUIModuleFileName)
+{
+    SCRIPTING_METHOD(BeginSample);
+    SCRIPTING_METHOD(EndSample);
+    SCRIPTING_METHOD(AddMarker);
 }

@@ -2,12 +2,15 @@
 // The managed UI module, "RazezAraruz.UIModule.dll": CanvasGroup, the scripting face of the engine's
 // canvas group (Runtime/UI/CanvasGroup). It keeps no state of its own: every property is one internal
 // call (signatures in Runtime/Definitions/CanvasGroupCalls.h); a destroyed group raises
-// NullReferenceException from the native side.
+// NullReferenceException from the native side. UISystemProfilerApi's samples and markers are internal
+// calls too (Runtime/Definitions/UISystemProfilerCalls.h), which the player answers without effect.
 //
 // Linking: like the core module, an OBJECT library whose classes register from static initialisers
 // (link the area's closure, `ManagedUIModule`).
 //
 // Threads: the main thread (script code).
+
+#include <cstdint>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
@@ -29,5 +32,15 @@ struct CanvasGroup : Behaviour
     bool get_blocksRaycasts();
     void set_blocksRaycasts(bool value);
     bool get_ignoreParentGroups();
+};
+
+struct UISystemProfilerApi : scripting::Object
+{
+    SCRIPTING_OBJECT(UISystemProfilerApi, scripting::Object)
+
+    // type: a UISystemProfilerApi.SampleType (0 layout, 1 render).
+    static void BeginSample(std::int32_t type);
+    static void EndSample(std::int32_t type);
+    static void AddMarker(scripting::String* name, RazezAraruz::Object* obj);
 };
 } // namespace RazezAraruz

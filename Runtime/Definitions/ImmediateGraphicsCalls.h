@@ -30,6 +30,7 @@ inline constexpr char GetGPUProjectionMatrix_Injected[] =
 namespace icall::RenderTexture
 {
 inline constexpr char SetActive[] = "RazezAraruz.RenderTexture::SetActive(RazezAraruz.RenderTexture)";
+inline constexpr char GetActive[] = "RazezAraruz.RenderTexture::GetActive()";
 inline constexpr char GetColorBuffer_Injected[] =
     "RazezAraruz.RenderTexture::GetColorBuffer_Injected(RazezAraruz.RenderBuffer&)";
 inline constexpr char GetDepthBuffer_Injected[] =

@@ -39,3 +39,8 @@ namespace icall::U2D::SpriteAtlasManager
 inline constexpr char Register[] =
     "RazezAraruz.U2D.SpriteAtlasManager::Register(RazezAraruz.U2D.SpriteAtlas)";
 } // namespace icall::U2D::SpriteAtlasManager
+
+namespace icall::SortingLayer
+{
+inline constexpr char GetLayerValueFromID[] = "RazezAraruz.SortingLayer::GetLayerValueFromID(System.Int32)";
+} // namespace icall::SortingLayer

@@ -123,6 +123,9 @@ inline constexpr char set_height[] = "RazezAraruz.RenderTexture::set_height(Syst
 inline constexpr char set_dimension[] =
     "RazezAraruz.RenderTexture::set_dimension(RazezAraruz.Rendering.TextureDimension)";
 inline constexpr char set_volumeDepth[] = "RazezAraruz.RenderTexture::set_volumeDepth(System.Int32)";
+inline constexpr char get_volumeDepth[] = "RazezAraruz.RenderTexture::get_volumeDepth()";
+inline constexpr char get_dimension[] = "RazezAraruz.RenderTexture::get_dimension()";
+inline constexpr char get_enableRandomWrite[] = "RazezAraruz.RenderTexture::get_enableRandomWrite()";
 inline constexpr char set_useMipMap[] = "RazezAraruz.RenderTexture::set_useMipMap(System.Boolean)";
 inline constexpr char set_autoGenerateMips[] =
     "RazezAraruz.RenderTexture::set_autoGenerateMips(System.Boolean)";

@@ -20,6 +20,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
 
 namespace
 {
@@ -107,6 +108,12 @@ void RenderTexture_SetActive(ScriptingObjectPtr texture)
 {
     RenderTextureSetActive(ObjectArgumentOfClass<RenderTexture>(texture));
 }
+// The render texture bound as the active colour target, or null for the back buffer.
+ScriptingObjectPtr RenderTexture_GetActive()
+{
+    RenderTexture* active = GetActiveRenderTexture();
+    return active != nullptr ? ManagedObjectForNative(active) : nullptr;
+}
 
 // The surfaces are made when the texture has none yet; a texture that cannot be created answers
 // its ID with no surface, which render-target setting refuses.
@@ -142,5 +149,6 @@ ICALL_LIST(
     ICALL_ENTRY_FOR(icall::GL::GLLoadPixelMatrixScript, GL_GLLoadPixelMatrixScript),
     ICALL_ENTRY_FOR(icall::GL::GetGPUProjectionMatrix_Injected, GL_GetGPUProjectionMatrix_Injected),
     ICALL_ENTRY_FOR(icall::RenderTexture::SetActive, RenderTexture_SetActive),
+    ICALL_ENTRY_FOR(icall::RenderTexture::GetActive, RenderTexture_GetActive),
     ICALL_ENTRY_FOR(icall::RenderTexture::GetColorBuffer_Injected, RenderTexture_GetColorBuffer_Injected),
     ICALL_ENTRY_FOR(icall::RenderTexture::GetDepthBuffer_Injected, RenderTexture_GetDepthBuffer_Injected));

@@ -1,9 +1,12 @@
 // Internal calls of RazezAraruz.PlayerPrefs, one to one over the player's preferences
 // (PlatformDependent/iPhonePlayer/Preferences/PlayerPrefs.h). A null key or value is the empty text.
-// Save and DeleteAll end by writing the store to its file. None raises: the writes answer true, the
+// Save and DeleteAll end by writing the store to its file; DeleteAll tells the preference-deletion
+// listeners (PlayerPrefsIcalls.h) before and after it deletes. None raises: the writes answer true, the
 // reads their default when the key holds no value of their kind.
 //
 // Threads: any attached thread (the store has its own lock).
+
+#include "Runtime/Export/PlayerPrefsIcalls.h"
 
 #include "Runtime/Definitions/PlayerPrefsCalls.h"
 
@@ -12,6 +15,20 @@
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "ScriptingRuntime/ObjectTypes.h"
+
+CallbackArray& GetPlayerPrefsDeleteAllListeners()
+{
+    static CallbackArray listeners;
+    return listeners;
+}
+
+void PlayerPrefsDeleteAllNotified()
+{
+    GetPlayerPrefsDeleteAllListeners().InvokeAllWith<int32_t>(kPlayerPrefsBeforeDeleteAll);
+    PlayerPrefsDeleteAll();
+    GetPlayerPrefsDeleteAllListeners().InvokeAllWith<int32_t>(kPlayerPrefsAfterDeleteAll);
+    PlayerPrefsSynchronize();
+}
 
 namespace
 {
@@ -57,8 +74,7 @@ void PlayerPrefs_DeleteKey(ScriptingStringPtr key)
 }
 void PlayerPrefs_DeleteAll()
 {
-    PlayerPrefsDeleteAll();
-    PlayerPrefsSynchronize();
+    PlayerPrefsDeleteAllNotified();
 }
 void PlayerPrefs_Save()
 {

@@ -1,7 +1,8 @@
 // Internal calls of RazezAraruz.RenderTexture: construction, creation and release, the setters (each
-// refused by the texture once it is created), the descriptor both ways and the temporary pool. The
-// descriptor crosses as the engine's eleven 32-bit fields; receivers are checked first (engine-object
-// form), and an argument that is not a render texture is refused like a missing one.
+// refused by the texture once it is created) and the stored volume depth, dimension and random-write flag,
+// the descriptor both ways and the temporary pool. The descriptor crosses as the engine's eleven 32-bit
+// fields; receivers are checked first (engine-object form), and an argument that is not a render texture is
+// refused like a missing one.
 
 #include "Runtime/Definitions/TextureCalls.h"
 #include "Runtime/Export/BindingConventions.h"
@@ -61,6 +62,18 @@ void RenderTexture_set_dimension(ScriptingObjectPtr self, int32_t dimension)
 {
     Self(self).SetDimension(dimension);
 }
+int32_t RenderTexture_get_volumeDepth(ScriptingObjectPtr self)
+{
+    return Self(self).GetDescriptor().volumeDepth;
+}
+int32_t RenderTexture_get_dimension(ScriptingObjectPtr self)
+{
+    return Self(self).GetDimension();
+}
+bool RenderTexture_get_enableRandomWrite(ScriptingObjectPtr self)
+{
+    return Self(self).IsRandomWrite();
+}
 void RenderTexture_set_volumeDepth(ScriptingObjectPtr self, int32_t depth)
 {
     Self(self).SetVolumeDepth(depth);
@@ -114,8 +127,8 @@ void RenderTexture_ReleaseTemporary(ScriptingObjectPtr temp)
     if (temp == nullptr)
         return;
     Object* native = NativePtrFromManagedObject(temp);
-    RenderTexture* texture = native != nullptr && native->Is<RenderTexture>() ? static_cast<RenderTexture*>(native)
-                                                                               : nullptr;
+    RenderTexture* texture =
+        native != nullptr && native->Is<RenderTexture>() ? static_cast<RenderTexture*>(native) : nullptr;
     // A destroyed object or one of another class is refused with the pool's message.
     if (texture != nullptr)
         GetRenderBufferManager().ReleaseTemporary(texture);
@@ -124,7 +137,8 @@ void RenderTexture_ReleaseTemporary(ScriptingObjectPtr temp)
 }
 } // namespace
 
-ICALL_LIST(RenderTextureIcalls, ICALL_ENTRY_FOR(icall::RenderTexture::Internal_Create, RenderTexture_Internal_Create),
+ICALL_LIST(RenderTextureIcalls,
+           ICALL_ENTRY_FOR(icall::RenderTexture::Internal_Create, RenderTexture_Internal_Create),
            ICALL_ENTRY_FOR(icall::RenderTexture::Create, RenderTexture_Create),
            ICALL_ENTRY_FOR(icall::RenderTexture::IsCreated, RenderTexture_IsCreated),
            ICALL_ENTRY_FOR(icall::RenderTexture::Release, RenderTexture_Release),
@@ -133,6 +147,9 @@ ICALL_LIST(RenderTextureIcalls, ICALL_ENTRY_FOR(icall::RenderTexture::Internal_C
            ICALL_ENTRY_FOR(icall::RenderTexture::set_height, RenderTexture_set_height),
            ICALL_ENTRY_FOR(icall::RenderTexture::set_dimension, RenderTexture_set_dimension),
            ICALL_ENTRY_FOR(icall::RenderTexture::set_volumeDepth, RenderTexture_set_volumeDepth),
+           ICALL_ENTRY_FOR(icall::RenderTexture::get_volumeDepth, RenderTexture_get_volumeDepth),
+           ICALL_ENTRY_FOR(icall::RenderTexture::get_dimension, RenderTexture_get_dimension),
+           ICALL_ENTRY_FOR(icall::RenderTexture::get_enableRandomWrite, RenderTexture_get_enableRandomWrite),
            ICALL_ENTRY_FOR(icall::RenderTexture::set_useMipMap, RenderTexture_set_useMipMap),
            ICALL_ENTRY_FOR(icall::RenderTexture::set_autoGenerateMips, RenderTexture_set_autoGenerateMips),
            ICALL_ENTRY_FOR(icall::RenderTexture::SetSRGBReadWrite, RenderTexture_SetSRGBReadWrite),

@@ -1,5 +1,6 @@
 // Internal calls of RazezAraruz.Sprite (the fourteen geometry, texture and creation calls),
-// RazezAraruz.U2D.SpriteAtlas (CanBindTo) and RazezAraruz.U2D.SpriteAtlasManager (Register), and the
+// RazezAraruz.U2D.SpriteAtlas (CanBindTo), RazezAraruz.U2D.SpriteAtlasManager (Register) and
+// RazezAraruz.SortingLayer (GetLayerValueFromID, the tag manager's sorting-layer value), and the
 // managed callbacks the native sprite atlas manager reaches through SpriteAtlasManagedCallbacks:
 // RequestAtlas and PostRegisteredAtlas of the core module's SpriteAtlasManager, found in the core
 // scripting-class table.
@@ -7,6 +8,7 @@
 // Receivers are checked in the engine-object form: a null wrapper, one without a native object or one
 // bound to an object of another class raises NullReferenceException without a message.
 
+#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Definitions/SpriteCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
@@ -160,6 +162,13 @@ void LogAtlasCallbackException(void* exception, const char* contextText)
     LogManagedException(static_cast<ScriptingExceptionPtr>(exception), 0, contextText);
 }
 
+// The value of the sorting layer with the unique ID (its position from the default layer); 0 for an
+// ID no layer has, or without a tag manager.
+int32_t SortingLayer_GetLayerValueFromID(int32_t id)
+{
+    return TagManagerFindSortingLayerByID(static_cast<uint32_t>(id));
+}
+
 const SpriteAtlasManagedCallbacks kManagedCallbacks{
     &RequestAtlasOfManagedCode, &PostRegisteredAtlasToManagedCode, &LogAtlasCallbackException};
 
@@ -173,6 +182,7 @@ const SpriteAtlasManagedCallbacks kManagedCallbacks{
 } // namespace
 
 ICALL_LIST(SpriteIcalls, ICALL_ENTRY_FOR(icall::Sprite::GetPackingMode, Sprite_GetPackingMode),
+           ICALL_ENTRY_FOR(icall::SortingLayer::GetLayerValueFromID, SortingLayer_GetLayerValueFromID),
            ICALL_ENTRY_FOR(icall::Sprite::GetPacked, Sprite_GetPacked),
            ICALL_ENTRY_FOR(icall::Sprite::get_texture, Sprite_get_texture),
            ICALL_ENTRY_FOR(icall::Sprite::get_pixelsPerUnit, Sprite_get_pixelsPerUnit),

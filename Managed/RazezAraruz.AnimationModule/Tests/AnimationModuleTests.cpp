@@ -226,7 +226,7 @@ TEST(AnimationModule, TheClassIsABehaviourOfTheModuleImage)
     EXPECT_EQ(scripting::ClassGetParent(klass), RazezAraruz::Behaviour::ManagedClass());
     EXPECT_EQ(scripting::ReflectionFindType("RazezAraruz.Animator, RazezAraruz.AnimationModule", nullptr),
               klass);
-    for (const char* method : {"SetTrigger", "get_isInitialized", "Rebind"})
+    for (const char* method : {"SetTrigger", "get_isInitialized", "Rebind", "StringToHash"})
         EXPECT_NE(scripting::ClassGetMethodFromName(klass, method, -1), nullptr) << method;
 }
 
@@ -248,9 +248,15 @@ TEST(AnimationModule, TheTextsAreDeclaredAsLaterCallsAndResolveWithTheirTypes)
     EXPECT_EQ(later, (std::set<std::string>{RazezAraruz::kAnimatorSetTriggerText,
                                             RazezAraruz::kAnimatorIsInitializedText,
                                             RazezAraruz::kAnimatorRebindText}));
+    // The members the bindings answer now are declared with the others, which the bindings check.
+    std::set<std::string> now;
     for (std::size_t i = 0; i < scripting::InternalCallDeclarationCount(); ++i)
-        EXPECT_NE(std::string(scripting::InternalCallDeclarationAt(i).signature).rfind(kPrefix, 0), 0u)
-            << "the bindings would check " << scripting::InternalCallDeclarationAt(i).signature;
+    {
+        const std::string signature = scripting::InternalCallDeclarationAt(i).signature;
+        if (signature.rfind(kPrefix, 0) == 0)
+            EXPECT_TRUE(now.insert(signature).second) << signature << " twice";
+    }
+    EXPECT_EQ(now, (std::set<std::string>{icall::Animator::StringToHash}));
 }
 
 // The bridge's animation table names "RazezAraruz.Animator" in this image, as do its proxies. The

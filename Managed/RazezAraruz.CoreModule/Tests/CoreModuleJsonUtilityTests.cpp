@@ -265,8 +265,8 @@ std::size_t CountWithPrefix(const std::vector<std::string>& texts, const std::st
         texts.begin(), texts.end(), [&](const std::string& text) { return text.rfind(prefix, 0) == 0; }));
 }
 
-// The texts the JSON utility and the property-name utility declare are exactly these, once each in
-// the process's list of declared slots.
+// The texts the JSON utility declares are exactly these, once each in the process's later list; the
+// property-name utility's one call is bound, so it is declared in the list the bindings answer.
 TEST(CoreModuleJsonUtility, TheDeclaredTextsAreTheExpectedOnesOnceEachAndListedAsLater)
 {
     // Class records, array classes, System.Type objects and internal-call registrations made on first
@@ -275,10 +275,8 @@ TEST(CoreModuleJsonUtility, TheDeclaredTextsAreTheExpectedOnesOnceEachAndListedA
     const std::vector<std::string> expected = {
         "RazezAraruz.JsonUtility::FromJsonInternal(System.String,System.Object,System.Type)",
         "RazezAraruz.JsonUtility::ToJsonInternal(System.Object,System.Boolean)",
-        "RazezAraruz.PropertyNameUtils::PropertyNameFromString_Injected(System.String,RazezAraruz."
-        "PropertyName&)",
     };
-    // Their natives come with the later serialization and name-table modules: declared as later.
+    // Their natives come with the later serialization module: declared as later.
     std::vector<std::string> declared;
     for (const std::string& text : DeclaredTexts(true))
         if (text.rfind("RazezAraruz.JsonUtility::", 0) == 0 ||
@@ -286,6 +284,13 @@ TEST(CoreModuleJsonUtility, TheDeclaredTextsAreTheExpectedOnesOnceEachAndListedA
             declared.push_back(text);
     std::sort(declared.begin(), declared.end());
     EXPECT_EQ(declared, expected);
+    std::vector<std::string> bound;
+    for (const std::string& text : DeclaredTexts(false))
+        if (text.rfind("RazezAraruz.PropertyNameUtils::", 0) == 0)
+            bound.push_back(text);
+    EXPECT_EQ(bound,
+              (std::vector<std::string>{"RazezAraruz.PropertyNameUtils::PropertyNameFromString_Injected("
+                                        "System.String,RazezAraruz.PropertyName&)"}));
 }
 
 // The classes whose natives come with later subsystems (rendering, materials and shaders, player
@@ -308,7 +313,7 @@ TEST(CoreModuleJsonUtility, MembersWaitingForLaterSubsystemsAreAllDeclaredAsLate
         {"RazezAraruz.SkinnedMeshRenderer::", 16},
         {"RazezAraruz.SpriteRenderer::", 10},
         {"RazezAraruz.LineRenderer::", 28},
-        {"RazezAraruz.SortingLayer::", 1},
+        {"RazezAraruz.SortingLayer::", 0, 1},
         {"RazezAraruz.Material::", 0, 27},
         {"RazezAraruz.MaterialPropertyBlock::", 0, 9},
         {"RazezAraruz.Shader::", 0, 6},
@@ -318,7 +323,8 @@ TEST(CoreModuleJsonUtility, MembersWaitingForLaterSubsystemsAreAllDeclaredAsLate
         {"RazezAraruz.RectOffset::", 12},
         {"RazezAraruz.TextAsset::", 0, 2},
         {"RazezAraruz.SystemInfo::", 2, 13},
-        {"RazezAraruz.QualitySettings::", 1},
+        {"RazezAraruz.QualitySettings::", 0, 1},
+        {"RazezAraruz.Rendering.GraphicsSettings::", 0, 2},
         {"RazezAraruz.DurezLogWriter::", 0, 1},
     };
     const std::vector<std::string> now = DeclaredTexts(false);

@@ -235,6 +235,19 @@ TEST_F(ImmediateGraphicsScriptBindings, TheNullTargetAfterAnActiveTextureIsTheBa
     EXPECT_EQ(device.setups.back().color[0], device.GetBackBufferColorSurface());
 }
 
+TEST_F(ImmediateGraphicsScriptBindings, ActiveReadsBackTheTextureSetAndNullForTheBackBuffer)
+{
+    EXPECT_EQ(RA::RenderTexture::get_active(), nullptr);
+    RA::RenderTexture* first = NewRenderTexture(8);
+    RA::RenderTexture* second = NewRenderTexture(16);
+    RA::RenderTexture::set_active(first);
+    EXPECT_EQ(RA::RenderTexture::get_active(), first);
+    RA::RenderTexture::set_active(second);
+    EXPECT_EQ(RA::RenderTexture::get_active(), second);
+    RA::RenderTexture::set_active(nullptr);
+    EXPECT_EQ(RA::RenderTexture::get_active(), nullptr);
+}
+
 TEST_F(ImmediateGraphicsScriptBindings, GLClearReachesTheDeviceWithTheAskedParts)
 {
     const struct

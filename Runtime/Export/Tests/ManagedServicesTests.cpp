@@ -13,6 +13,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModulePlayerServices.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
 #include "PlatformDependent/Linux/Foundation/UserDefaults.h"
+#include "Runtime/Export/PlayerPrefsIcalls.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingManager.h"
@@ -175,6 +176,55 @@ TEST_F(ManagedServices, PreferencesReachTheStoreAndItsFile)
     GetStandardUserDefaults().Set("level", UserDefaultsValue::Integer(1));
     ASSERT_TRUE(SetStandardUserDefaultsPath(path));
     EXPECT_FALSE(PlayerPrefs::HasKey(scripting::StringNew("level"))) << "DeleteAll wrote the empty store";
+}
+
+// DeleteAll tells the preference-deletion listeners before (phase 0, the keys still there) and after
+// (phase 1, the keys gone) it deletes; a listener that unregistered hears nothing more.
+struct DeletionHeard
+{
+    int32_t phase;
+    bool keyPresent;
+};
+void RecordDeletionPhase(void* userData, int32_t phase)
+{
+    static_cast<std::vector<DeletionHeard>*>(userData)->push_back(
+        {phase, PlayerPrefs::HasKey(scripting::StringNew("level"))});
+}
+
+TEST_F(ManagedServices, DeleteAllTellsItsListenersBeforeAndAfter)
+{
+    TemporaryDirectory folder;
+    ASSERT_TRUE(SetStandardUserDefaultsPath(folder.Path() + "/preferences.json"));
+    std::vector<DeletionHeard> first;
+    std::vector<DeletionHeard> second;
+    CallbackArray& listeners = GetPlayerPrefsDeleteAllListeners();
+    // The list outlives the test: nothing of it may stay registered, whatever fails.
+    struct Unregister
+    {
+        CallbackArray& listeners;
+        std::vector<DeletionHeard>* lists[2];
+        ~Unregister()
+        {
+            for (std::vector<DeletionHeard>* list : lists)
+                listeners.UnregisterWith(&RecordDeletionPhase, static_cast<void*>(list));
+        }
+    } unregister{listeners, {&first, &second}};
+    ASSERT_TRUE(listeners.RegisterWith(&RecordDeletionPhase, static_cast<void*>(&first)));
+    ASSERT_TRUE(listeners.RegisterWith(&RecordDeletionPhase, static_cast<void*>(&second)));
+    PlayerPrefs::SetInt(scripting::StringNew("level"), 3);
+    PlayerPrefs::DeleteAll();
+    for (const std::vector<DeletionHeard>* heard : {&first, &second})
+    {
+        ASSERT_EQ(heard->size(), 2u);
+        EXPECT_EQ((*heard)[0].phase, kPlayerPrefsBeforeDeleteAll);
+        EXPECT_TRUE((*heard)[0].keyPresent);
+        EXPECT_EQ((*heard)[1].phase, kPlayerPrefsAfterDeleteAll);
+        EXPECT_FALSE((*heard)[1].keyPresent);
+    }
+    listeners.UnregisterWith(&RecordDeletionPhase, static_cast<void*>(&first));
+    PlayerPrefs::DeleteAll();
+    EXPECT_EQ(first.size(), 2u);
+    EXPECT_EQ(second.size(), 4u);
 }
 
 TEST_F(ManagedServices, TheEditorConnectionHasNoTransport)

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
@@ -23,6 +24,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture2DArray.h"
 #include "Runtime/Graphics/Texture3D.h"
+#include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -587,6 +589,74 @@ TEST_F(RenderTextureIcalls, MembersReachTheEngineTextureUntilItIsCreated)
     texture->set_descriptor(changed);
     EXPECT_EQ(native->GetDimension(), kTexDimCube);
     EXPECT_TRUE(texture->Create());
+}
+
+// The getters read what the setters stored.
+TEST_F(RenderTextureIcalls, VolumeDepthDimensionAndRandomWriteReadBackWhatWasStored)
+{
+    struct Case
+    {
+        int dimension;
+        int volumeDepth;
+        bool randomWrite;
+    };
+    const Case cases[] = {
+        {kTexDim2D, 1, false},
+        {kTexDim3D, 8, true},
+        {kTexDim2DArray, 4, false},
+        {kTexDimCube, 1, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.dimension);
+        RazezAraruz::RenderTexture* texture = NewRenderTexture();
+        ASSERT_NE(NativeOf(texture), nullptr);
+        EXPECT_EQ(texture->get_dimension(), kTexDim2D);
+        EXPECT_EQ(texture->get_volumeDepth(), 1);
+        EXPECT_FALSE(texture->get_enableRandomWrite());
+        texture->set_dimension(c.dimension);
+        texture->set_volumeDepth(c.volumeDepth);
+        texture->set_enableRandomWrite(c.randomWrite);
+        EXPECT_EQ(texture->get_dimension(), c.dimension);
+        EXPECT_EQ(texture->get_volumeDepth(), c.volumeDepth);
+        EXPECT_EQ(texture->get_enableRandomWrite(), c.randomWrite);
+    }
+}
+
+// Once created, the refused setters leave what the getters read as it was.
+TEST_F(RenderTextureIcalls, TheGettersKeepTheValuesACreatedTextureRefusesToChange)
+{
+    RazezAraruz::RenderTexture* texture = NewRenderTexture();
+    ASSERT_NE(NativeOf(texture), nullptr);
+    texture->set_width(16);
+    texture->set_height(16);
+    texture->set_dimension(kTexDimCube);
+    texture->set_enableRandomWrite(true);
+    ASSERT_TRUE(texture->Create());
+    LogCapture capture;
+    texture->set_dimension(kTexDim2D);
+    texture->set_volumeDepth(4);
+    texture->set_enableRandomWrite(false);
+    EXPECT_EQ(capture.Count("Setting dimension of already created render texture is not supported!"), 1u);
+    EXPECT_EQ(capture.Count("Setting volume depth of already created render texture is not supported!"), 1u);
+    EXPECT_EQ(capture.Count("Setting random write mode of already created render texture is not supported!"),
+              1u);
+    EXPECT_EQ(texture->get_dimension(), kTexDimCube);
+    EXPECT_EQ(texture->get_volumeDepth(), 1);
+    EXPECT_TRUE(texture->get_enableRandomWrite());
+    texture->Release();
+}
+
+TEST_F(RenderTextureIcalls, TheGettersCheckTheirReceiver)
+{
+    RazezAraruz::RenderTexture* texture = NewRenderTexture();
+    ::RenderTexture* native = NativeOf(texture);
+    ASSERT_NE(native, nullptr);
+    DestroyObjectImmediately(native, true);
+    for (const auto& call : std::vector<std::function<void()>>{[&] { texture->get_volumeDepth(); },
+                                                               [&] { texture->get_dimension(); },
+                                                               [&] { texture->get_enableRandomWrite(); }})
+        EXPECT_EQ(ExceptionClassName(CatchManaged(call)), "System.NullReferenceException");
 }
 
 TEST_F(RenderTextureIcalls, TemporariesComeFromThePoolByDescriptor)

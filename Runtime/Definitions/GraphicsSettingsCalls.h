@@ -1,0 +1,20 @@
+#pragma once
+
+// The signature texts of the internal calls GraphicsSettingsIcalls.cpp answers: the project-wide
+// settings scripts read, RazezAraruz.QualitySettings' colour space and
+// RazezAraruz.Rendering.GraphicsSettings' pipeline asset and built-in shader modes. The member's slot
+// takes the whole text (SCRIPTING_INTERNAL_CALL), the binding's entry the part before the parameter
+// list (ICALL_ENTRY_FOR). Constants only; the managed module and the bindings both include this.
+
+namespace icall::QualitySettings
+{
+inline constexpr char get_activeColorSpace[] = "RazezAraruz.QualitySettings::get_activeColorSpace()";
+} // namespace icall::QualitySettings
+
+namespace icall::Rendering::GraphicsSettings
+{
+inline constexpr char get_INTERNAL_renderPipelineAsset[] =
+    "RazezAraruz.Rendering.GraphicsSettings::get_INTERNAL_renderPipelineAsset()";
+inline constexpr char GetShaderMode[] =
+    "RazezAraruz.Rendering.GraphicsSettings::GetShaderMode(RazezAraruz.Rendering.BuiltinShaderType)";
+} // namespace icall::Rendering::GraphicsSettings

@@ -1,0 +1,40 @@
+// Internal calls that turn a name into its 32-bit identifier: RazezAraruz.PropertyNameUtils (the
+// identifier exposed references use) and RazezAraruz.Animator.StringToHash (the parameter hash).
+// Both are the CRC-32 of the name's UTF-8 bytes (CRC32OfManagedString); a null or empty name gives 0.
+// Neither has a receiver.
+
+#include <cstdint>
+
+#include "Runtime/Definitions/NameHashCalls.h"
+#include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+
+namespace
+{
+int32_t NameIdentifier(ScriptingStringPtr name)
+{
+    return static_cast<int32_t>(CRC32OfManagedString(name));
+}
+
+// The managed PropertyName: one 32-bit identifier.
+struct PropertyNameRecord
+{
+    int32_t id;
+};
+
+void PropertyNameUtils_PropertyNameFromString_Injected(ScriptingStringPtr name, PropertyNameRecord* out)
+{
+    if (out != nullptr)
+        out->id = NameIdentifier(name);
+}
+
+int32_t Animator_StringToHash(ScriptingStringPtr name)
+{
+    return NameIdentifier(name);
+}
+} // namespace
+
+ICALL_LIST(NameHashIcalls,
+           ICALL_ENTRY_FOR(icall::PropertyNameUtils::PropertyNameFromString_Injected,
+                           PropertyNameUtils_PropertyNameFromString_Injected),
+           ICALL_ENTRY_FOR(icall::Animator::StringToHash, Animator_StringToHash));
