@@ -1,6 +1,15 @@
 #include "Runtime/Shaders/DurezPropertySheet.h"
 
+#include <atomic>
+
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+
+uint64_t durez_property_sheet_detail::NextSavedMapVersion()
+{
+    // Unique across the process, so a map made where another one was never repeats its version.
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 void DurezPropertySheet::ApplyToSheet(ShaderPropertySheet& sheet) const
 {

@@ -14,7 +14,9 @@
 // value of a repeated key kept). One thread at a time, like the material.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <utility>
 
@@ -76,11 +78,167 @@ struct DurezLegacyPropertyName
     }
 };
 
+// DurezSavedMap: an ordered map of property ID to saved value that also keeps a structural version:
+// a process-wide unique number, taken afresh when the map is made, copied, moved, assigned, swapped
+// and whenever an entry is added or removed (value changes through an iterator or a reference keep
+// it). Something that keeps a pointer to an entry (MaterialPropertyIndex) may trust it only while
+// the map's address and version are the ones it saw. The map interface callers use is kept; the
+// operations that could change the structure without a new version are not offered.
+namespace durez_property_sheet_detail
+{
+uint64_t NextSavedMapVersion();
+}
+
+template <class Value>
+class DurezSavedMap : private std::map<int32_t, Value>
+{
+    using Base = std::map<int32_t, Value>;
+
+public:
+    using Base::at;
+    using Base::begin;
+    using Base::cbegin;
+    using Base::cend;
+    using Base::contains;
+    using Base::count;
+    using Base::empty;
+    using Base::end;
+    using Base::equal_range;
+    using Base::find;
+    using Base::lower_bound;
+    using Base::rbegin;
+    using Base::rend;
+    using Base::size;
+    using Base::upper_bound;
+    using typename Base::const_iterator;
+    using typename Base::iterator;
+    using typename Base::key_type;
+    using typename Base::mapped_type;
+    using typename Base::size_type;
+    using typename Base::value_type;
+
+    DurezSavedMap() = default;
+    DurezSavedMap(std::initializer_list<value_type> values) : Base(values) {}
+    DurezSavedMap(const DurezSavedMap& other) : Base(other) {}
+    DurezSavedMap(DurezSavedMap&& other) noexcept : Base(std::move(other)) { other.Bump(); }
+    DurezSavedMap& operator=(const DurezSavedMap& other)
+    {
+        Base::operator=(other);
+        Bump();
+        return *this;
+    }
+    DurezSavedMap& operator=(DurezSavedMap&& other) noexcept
+    {
+        Base::operator=(std::move(other));
+        Bump();
+        other.Bump();
+        return *this;
+    }
+    DurezSavedMap& operator=(std::initializer_list<value_type> values)
+    {
+        Base::operator=(values);
+        Bump();
+        return *this;
+    }
+
+    Value& operator[](int32_t key)
+    {
+        const size_type before = size();
+        Value& value = Base::operator[](key);
+        if (size() != before)
+            Bump();
+        return value;
+    }
+    template <class... Args>
+    std::pair<iterator, bool> emplace(Args&&... args)
+    {
+        auto result = Base::emplace(std::forward<Args>(args)...);
+        if (result.second)
+            Bump();
+        return result;
+    }
+    template <class... Args>
+    std::pair<iterator, bool> try_emplace(int32_t key, Args&&... args)
+    {
+        auto result = Base::try_emplace(key, std::forward<Args>(args)...);
+        if (result.second)
+            Bump();
+        return result;
+    }
+    template <class V>
+    std::pair<iterator, bool> insert_or_assign(int32_t key, V&& value)
+    {
+        auto result = Base::insert_or_assign(key, std::forward<V>(value));
+        if (result.second)
+            Bump();
+        return result;
+    }
+    std::pair<iterator, bool> insert(const value_type& value)
+    {
+        auto result = Base::insert(value);
+        if (result.second)
+            Bump();
+        return result;
+    }
+    template <class It>
+    void insert(It first, It last)
+    {
+        Base::insert(first, last);
+        Bump();
+    }
+    size_type erase(int32_t key)
+    {
+        const size_type erased = Base::erase(key);
+        if (erased != 0)
+            Bump();
+        return erased;
+    }
+    iterator erase(const_iterator position)
+    {
+        Bump();
+        return Base::erase(position);
+    }
+    iterator erase(iterator position)
+    {
+        Bump();
+        return Base::erase(position);
+    }
+    iterator erase(const_iterator first, const_iterator last)
+    {
+        Bump();
+        return Base::erase(first, last);
+    }
+    void clear() noexcept
+    {
+        Base::clear();
+        Bump();
+    }
+    void swap(DurezSavedMap& other) noexcept
+    {
+        Base::swap(other);
+        Bump();
+        other.Bump();
+    }
+
+    friend bool operator==(const DurezSavedMap& a, const DurezSavedMap& b)
+    {
+        return static_cast<const Base&>(a) == static_cast<const Base&>(b);
+    }
+    // The entries as a plain ordered map (read only).
+    const Base& Entries() const { return *this; }
+    uint64_t GetVersion() const { return m_Version; }
+
+private:
+    void Bump() { m_Version = durez_property_sheet_detail::NextSavedMapVersion(); }
+
+    uint64_t m_Version = durez_property_sheet_detail::NextSavedMapVersion();
+};
+
 class DurezPropertySheet
 {
 public:
     using TexEnvMap = std::map<int32_t, DurezTexEnv>;
-    using FloatMap = std::map<int32_t, float>;
+    using FloatMap = DurezSavedMap<float>;
     using ColorMap = std::map<int32_t, ColorRGBAf>;
 
     static const char* GetTypeString() { return "DurezPropertySheet"; }
@@ -132,9 +290,9 @@ inline void SetKeyText(DurezLegacyPropertyName& key, const char* text)
 // One map as the stored "map" of ("first" name, "second" value) pairs. Writing sorts by name;
 // remapping visits map order and stores back; reading inserts in stored order keeping the first of
 // a repeated key and, for a checked read, leaves the map alone when the field is not stored.
-template <class Key, class Stored, class Value, class TransferFunction, class ToStored, class FromStored>
-void TransferNamedMap(TransferFunction& transfer, std::map<int32_t, Value>& map, const char* field,
-                      ToStored toStored, FromStored fromStored)
+template <class Key, class Stored, class Map, class TransferFunction, class ToStored, class FromStored>
+void TransferNamedMap(TransferFunction& transfer, Map& map, const char* field, ToStored toStored,
+                      FromStored fromStored)
 {
     using Entry = std::pair<Key, Stored>;
     dynamic_array<Entry> entries(kMemTempAlloc);

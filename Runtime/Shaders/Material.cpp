@@ -735,6 +735,12 @@ bool SetFloatThroughIndex(Material& material, int32_t nameID, float value)
     if (data->shader.GetInstanceID() != shaderID || !data->index.ShaderIsCurrent(shaderID) ||
         !data->index.HasShaderForm())
         return false;
+    // The saved entry, through the index while it is bound to this material's saved map as it is.
+    DurezPropertySheet::FloatMap& saved = material.m_SavedProperties.m_Floats;
+    if (!data->index.SavedIsCurrent(saved))
+        data->index.BindSaved(saved);
+    if (float* savedValue = data->index.SavedFloatOf(*entry))
+        *savedValue = value;
     std::memcpy(data->properties.ValueAtOffset(entry->floatOffset), &value, sizeof(value));
     material.SetDirty();
     if ((entry->flags & MaterialPropertyIndex::kStateAffecting) != 0)
@@ -745,10 +751,11 @@ bool SetFloatThroughIndex(Material& material, int32_t nameID, float value)
 
 void MaterialSetFloatProperty(Material& material, int32_t nameID, float value)
 {
-    if (auto found = material.m_SavedProperties.m_Floats.find(nameID); found != material.m_SavedProperties.m_Floats.end())
-        found->second = value;
+    // The fast path updates the saved entry itself; it declines before changing anything.
     if (SetFloatThroughIndex(material, nameID, value))
         return;
+    if (auto found = material.m_SavedProperties.m_Floats.find(nameID); found != material.m_SavedProperties.m_Floats.end())
+        found->second = value;
     BeginSet(material, false).properties.SetFloat(nameID, value, kShaderPropertyNoFlags);
     MaterialOnPropertyChanged(material, nameID);
     if (material.sharedData != nullptr && material.sharedData->IsBuilt())

@@ -26,6 +26,9 @@ void MaterialPropertyIndex::Rebuild(const ShaderPropertySheet& sheet, const Shad
     m_Entries.resize(size_t(1) << bits, Entry());
     m_Indices.clear();
     m_Indices.resize(size_t(1) << bits, SheetIndices());
+    m_SavedFloats.clear();
+    m_SavedMap = nullptr;
+    m_SavedVersion = 0;
     m_Mask = (uint32_t(1) << bits) - 1;
     m_Shift = 32 - bits;
     const int32_t* names = sheet.GetNames().data();
@@ -87,10 +90,28 @@ int MaterialPropertyIndex::IndexOf(const ShaderPropertySheet& sheet, int32_t nam
     return kind == ShaderPropertyKind::Float ? indices.floatIndex : indices.vectorIndex;
 }
 
+void MaterialPropertyIndex::BindSaved(DurezPropertySheet::FloatMap& saved)
+{
+    m_SavedFloats.clear();
+    m_SavedFloats.resize(m_Entries.size(), nullptr);
+    for (size_t slot = 0; slot < m_Entries.size(); ++slot)
+    {
+        if (m_Entries[slot].name == kEmptyName)
+            continue;
+        if (auto found = saved.find(m_Entries[slot].name); found != saved.end())
+            m_SavedFloats[slot] = &found->second;
+    }
+    m_SavedMap = &saved;
+    m_SavedVersion = saved.GetVersion();
+}
+
 void MaterialPropertyIndex::Clear()
 {
     m_Entries.clear();
     m_Indices.clear();
+    m_SavedFloats.clear();
+    m_SavedMap = nullptr;
+    m_SavedVersion = 0;
     m_Mask = 0;
     m_Shift = 31;
     m_Version = kShaderPropertyNoLayoutVersion;

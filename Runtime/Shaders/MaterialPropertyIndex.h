@@ -11,10 +11,17 @@
 // of the shader (which properties its render state reads) holds while the shader's instance ID and
 // the process-wide shader form generation (ShaderFormGeneration) are the ones it was built with.
 //
+// It can also remember, per property, where the owning material's saved float of that name lives
+// (SavedFloatOf), so the float setter updates the saved entry without searching the saved map. That
+// half holds only for the saved map it was bound to, at that map's structural version (each add,
+// remove, clear, copy or move gives the map a new process-wide unique version): any other map, or
+// the same map changed, makes it stale and the caller binds it again. A rebuild or clear unbinds it.
+//
 // Not copied with its record: a copy starts stale. Main thread, like the material that owns it.
 
 #include <cstdint>
 
+#include "Runtime/Shaders/DurezPropertySheet.h"
 #include "Runtime/Shaders/ShaderFormGeneration.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -89,6 +96,16 @@ public:
     // flags are then filled).
     bool HasShaderForm() const { return m_HasShaderForm; }
 
+    // The saved float of a found entry's name in the map the saved half is bound to (null: that map
+    // holds no such float). Only while SavedIsCurrent for that map.
+    float* SavedFloatOf(const Entry& entry) const { return m_SavedFloats[size_t(&entry - m_Entries.data())]; }
+    bool SavedIsCurrent(const DurezPropertySheet::FloatMap& saved) const
+    {
+        return m_SavedMap == &saved && m_SavedVersion == saved.GetVersion();
+    }
+    // Binds the saved half to saved: finds, for every name of the index, its entry there.
+    void BindSaved(DurezPropertySheet::FloatMap& saved);
+
     // Rebuilds from the sheet for the shader of shaderInstanceID; its form (null when the shader does
     // not resolve or has none) gives the state-affecting properties.
     void Rebuild(const ShaderPropertySheet& sheet, const ShaderScript::IntShader* form,
@@ -104,6 +121,9 @@ private:
 
     dynamic_array<Entry> m_Entries{kMemMaterial};
     dynamic_array<SheetIndices> m_Indices{kMemMaterial};
+    dynamic_array<float*> m_SavedFloats{kMemMaterial}; // per slot, with the saved half
+    const DurezPropertySheet::FloatMap* m_SavedMap = nullptr;
+    uint64_t m_SavedVersion = 0;
     uint32_t m_Mask = 0;
     uint32_t m_Shift = 31;
     uint32_t m_Version = kShaderPropertyNoLayoutVersion;

@@ -438,6 +438,82 @@ TEST_F(MaterialTest, FloatWritesThroughTheIndexKeepTheSetterContract)
     EXPECT_FLOAT_EQ(MaterialGetFloat(*b, glossiness), 0.8f);
 }
 
+// The float setter finds the saved entry through the index; every change made to the saved map
+// behind its back (entries erased and added, the map assigned or read anew, the record moving to
+// another material) must send the next write to the entry the map holds now.
+TEST_F(MaterialTest, FloatWritesFindTheSavedEntryAfterItsMapChanges)
+{
+    Shader* shader = MakeSampleShader();
+    Material* a = NewMaterial(shader);
+    const int32_t glossiness = ID("_Glossiness");
+    const int32_t cull = ID("_Cull");
+    auto& floats = a->m_SavedProperties.m_Floats;
+    MaterialSetFloatProperty(*a, glossiness, 0.3f);
+    MaterialSetFloatProperty(*a, glossiness, 0.4f); // through the index, which is now bound
+    EXPECT_FLOAT_EQ(floats.at(glossiness), 0.4f);
+
+    // Erased: the write goes to the sheet only and creates no saved entry.
+    floats.erase(glossiness);
+    MaterialSetFloatProperty(*a, glossiness, 0.5f);
+    EXPECT_EQ(floats.count(glossiness), 0u);
+    EXPECT_FLOAT_EQ(MaterialGetFloat(*a, glossiness), 0.5f);
+    // Added again (a new entry): the next write reaches it.
+    floats[glossiness] = 1.0f;
+    MaterialSetFloatProperty(*a, glossiness, 0.6f);
+    EXPECT_FLOAT_EQ(floats.at(glossiness), 0.6f);
+    // Another entry erased and added between two writes of a bound name.
+    MaterialSetFloatProperty(*a, cull, 1.0f);
+    floats.erase(cull);
+    floats.emplace(cull, 7.0f);
+    MaterialSetFloatProperty(*a, cull, 0.0f);
+    EXPECT_FLOAT_EQ(floats.at(cull), 0.0f);
+    EXPECT_FLOAT_EQ(MaterialGetFloat(*a, cull), 0.0f);
+
+    // The map assigned from another material's: the write changes a's copy, not the source.
+    Material* other = NewMaterial(shader);
+    MaterialSetFloatProperty(*other, glossiness, 0.9f);
+    a->m_SavedProperties = other->m_SavedProperties;
+    MaterialSetFloatProperty(*a, glossiness, 0.2f);
+    EXPECT_FLOAT_EQ(floats.at(glossiness), 0.2f);
+    EXPECT_FLOAT_EQ(other->m_SavedProperties.m_Floats.at(glossiness), 0.9f);
+    // Copied whole by the script-facing copy.
+    MaterialCopyPropertiesFromMaterial(*a, *other);
+    MaterialSetFloatProperty(*a, glossiness, 0.15f);
+    EXPECT_FLOAT_EQ(floats.at(glossiness), 0.15f);
+    EXPECT_FLOAT_EQ(other->m_SavedProperties.m_Floats.at(glossiness), 0.9f);
+
+    // Read anew from stored bytes (the map is emptied and refilled) with the sheet still built.
+    MaterialSetFloatProperty(*a, glossiness, 0.35f);
+    const std::vector<uint8_t> bytes = WriteObjectBytes(*a, 0);
+    MaterialSetFloatProperty(*a, glossiness, 0.45f);
+    dynamic_array<uint8_t> stored(kMemTempAlloc);
+    stored.assign(bytes.data(), bytes.data() + bytes.size());
+    ASSERT_TRUE(ReadObjectFromMemory(*a, stored, 0));
+    EXPECT_FLOAT_EQ(floats.at(glossiness), 0.35f);
+    MaterialSetFloatProperty(*a, glossiness, 0.55f);
+    EXPECT_FLOAT_EQ(floats.at(glossiness), 0.55f);
+
+    // The record moves to another material: b shares it, a's next change gives a its own copy, and
+    // b's writes through the record's index reach b's saved entry, never a's.
+    Material* b = NewPlainMaterial();
+    b->m_Shader = shader;
+    b->m_SavedProperties.m_Floats[glossiness] = 0.0f;
+    if (b->sharedData != nullptr)
+        b->sharedData->Release();
+    b->sharedData = a->sharedData;
+    a->sharedData->AddRef();
+    SharedMaterialData* moved = a->sharedData;
+    MaterialSetFloatProperty(*a, glossiness, 0.65f);
+    ASSERT_NE(a->sharedData, moved);
+    ASSERT_EQ(b->sharedData, moved);
+    ASSERT_EQ(moved->refCount.load(), 1);
+    MaterialSetFloatProperty(*b, glossiness, 0.75f);
+    EXPECT_FLOAT_EQ(b->m_SavedProperties.m_Floats.at(glossiness), 0.75f);
+    EXPECT_FLOAT_EQ(floats.at(glossiness), 0.65f);
+    EXPECT_FLOAT_EQ(MaterialGetFloat(*b, glossiness), 0.75f);
+    EXPECT_FLOAT_EQ(MaterialGetFloat(*a, glossiness), 0.65f);
+}
+
 TEST_F(MaterialTest, RenderQueueCrcAndCopies)
 {
     Shader* shader = MakeSampleShader();
