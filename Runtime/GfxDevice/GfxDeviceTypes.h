@@ -137,6 +137,15 @@ struct GfxBufferDesc
     uint32_t target = 0; // vertex, index, structured, ... (flags of the buffer layer)
     uint32_t usage = 0;
 };
+// What GfxDevice::Clear clears (its clearFlags bits).
+enum : uint32_t
+{
+    kGfxClearColor = 1u << 0,
+    kGfxClearDepth = 1u << 1,
+    kGfxClearStencil = 1u << 2,
+    kGfxClearColorAndDepth = kGfxClearColor | kGfxClearDepth,
+    kGfxClearAll = kGfxClearColor | kGfxClearDepth | kGfxClearStencil,
+};
 // Buffer targets (GfxBufferDesc::target bits).
 enum : uint32_t
 {

@@ -26,7 +26,6 @@ namespace
 // Hide flags of the objects the engine keeps for itself.
 constexpr uint32_t kHiddenEngineObjectFlags = 61;
 // Clear flags: colour 1, depth 2, stencil 4.
-constexpr uint32_t kClearColorOnly = 1;
 
 // One stored update zone.
 struct StoredUpdateZone
@@ -509,7 +508,7 @@ void CustomRenderTexture::FillSlice(RenderTexture& target, int slice, int sliceC
     Texture* texture = GetInitializationTexture();
     if (texture == nullptr)
     {
-        GetGfxDevice().Clear(kClearColorOnly, m_InitColor, 1.0f, 0);
+        GetGfxDevice().Clear(kGfxClearColor, m_InitColor, 1.0f, 0);
         return;
     }
     Material* copy = GetBlitMaterial(BlitMaterialKind::kCopy);

@@ -102,8 +102,7 @@ void PlayerRenderDisplay(GfxDevice& device, int displayIndex)
     // buffer held before is undefined after a present (a new one holds whatever memory it was given),
     // so a frame that nothing draws over, or draws over with blending, shows the same pixels on
     // every run.
-    constexpr uint32_t kClearColorDepthAndStencil = 1u | 2u | 4u;
-    device.Clear(kClearColorDepthAndStencil, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    device.Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
     if (PlayerLoopDisplayCallback e6 = GetPlayerLoopCallbacks().E6)
         e6(displayIndex);
     GetRenderManager().RenderCameras(displayIndex);

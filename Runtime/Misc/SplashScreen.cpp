@@ -26,8 +26,6 @@ namespace
 {
 // The material's hide flags: kept out of scenes and never saved.
 constexpr uint32_t kSplashMaterialHideFlags = 61;
-// Clear colour, depth and stencil.
-constexpr uint32_t kClearAll = 1u | 2u | 4u;
 // The immediate quad's channels: position, colour, texture coordinates 0.
 constexpr uint32_t kQuadChannels = (1u << 0) | (1u << 3) | (1u << 4);
 // The engine logo's height in the logo area, as a fraction of the screen's shorter side.
@@ -417,7 +415,7 @@ void ClearTarget(GfxDevice& device, const SplashScreenSettings& settings)
     ColorRGBAf color = settings.m_SplashScreenBackgroundColor;
     if (device.UsesLinearColorSpace())
         ToLinear(color);
-    device.Clear(kClearAll, color, 1.0f, 0);
+    device.Clear(kGfxClearAll, color, 1.0f, 0);
 }
 } // namespace
 

@@ -647,7 +647,7 @@ bool ReadBackMetal(GfxDeviceMetal& device, const Options& options)
     setup.colorCount = 1;
     setup.cubemapFace = -1;
     device.SetRenderTargets(setup);
-    device.Clear(1, options.clear, 1.0f, 0);
+    device.Clear(kGfxClearColor, options.clear, 1.0f, 0);
     GfxAsyncReadbackData* data = device.CreateAsyncReadbackData();
     auto* record = static_cast<AsyncReadbackDataMetal*>(data);
     GfxAsyncReadbackRequest request;
@@ -727,7 +727,7 @@ int RunMetal(const Options& options)
     if (options.frame)
         drawn = DrawMetalFrame(*device, options, badUsage);
     else
-        device->Clear(7, options.clear, 1.0f, 0);
+        device->Clear(kGfxClearAll, options.clear, 1.0f, 0);
     if (options.triangle)
         drawn = DrawMetalTriangle(*device);
     if (options.readback)

@@ -20,7 +20,6 @@ constexpr char kSampleShaderName[] = "Vantorel/Sample Flat";
 constexpr const char* kMaterialNames[2] = {"Orange", "Glass"};
 // The quads' pixel ranges [first, last + 1), in x and y alike.
 constexpr float kQuads[2][2] = {{16.0f, 80.0f}, {48.0f, 112.0f}};
-constexpr uint32_t kClearColorAndDepth = 3;
 
 template <class T>
 T* FindNamed(const std::string& path, const char* name)
@@ -122,7 +121,7 @@ bool DrawFrameOfDataFolder(GfxDevice& device, const std::string& dataFolder,
         return false;
     }
 
-    device.Clear(kClearColorAndDepth, ColorRGBAf(0.1f, 0.2f, 0.4f, 1.0f), 1.0f, 0);
+    device.Clear(kGfxClearColorAndDepth, ColorRGBAf(0.1f, 0.2f, 0.4f, 1.0f), 1.0f, 0);
     SetPixelMatrices(device, kFrameRunFrameSide, kFrameRunFrameSide);
     ShaderKeywordSet keywords;
     for (int i = 0; i < 2; ++i)

@@ -15,7 +15,6 @@
 
 namespace
 {
-constexpr uint32_t kClearColorAndDepth = 3;
 constexpr int kMaxSide = 4096;
 
 struct QuadVertex
@@ -115,7 +114,7 @@ bool MaterialFrame::Draw(Material& material, int subShader)
 {
     GfxDevice& device = *m_Device;
     RenderTextureSetActive(m_Target);
-    device.Clear(kClearColorAndDepth, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
+    device.Clear(kGfxClearColorAndDepth, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
     SetPixelMatrices(device, m_Width, m_Height);
     ShaderKeywordSet keywords;
     bool ok = MaterialSetPass(device, material, 0, keywords, subShader);
