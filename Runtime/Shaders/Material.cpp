@@ -749,7 +749,7 @@ bool SetFloatThroughIndex(Material& material, int32_t nameID, float value)
 }
 } // namespace
 
-void MaterialSetFloatProperty(Material& material, int32_t nameID, float value)
+void MaterialSetFloatPropertySlow(Material& material, int32_t nameID, float value)
 {
     // The fast path updates the saved entry itself; it declines before changing anything.
     if (SetFloatThroughIndex(material, nameID, value))

@@ -159,7 +159,11 @@ void MaterialMarkStateChanged(Material& material);
 void MaterialUpdateShaderState(Material& material, bool force);
 
 // ---- Setters ----
-void MaterialSetFloatProperty(Material& material, int32_t nameID, float value);
+// Inline for the common case (a private, built record whose index knows the material's shader and
+// holds nameID as a plain float, its saved half bound to the saved map as it is); the rest, with the
+// same outcome, goes through MaterialSetFloatPropertySlow.
+inline void MaterialSetFloatProperty(Material& material, int32_t nameID, float value);
+[[gnu::cold]] void MaterialSetFloatPropertySlow(Material& material, int32_t nameID, float value);
 void MaterialSetColor(Material& material, int32_t nameID, const ColorRGBAf& colour);
 void MaterialSetColorComponent(Material& material, int32_t nameID, int component, float value);
 void MaterialSetVector(Material& material, int32_t nameID, const float vector[4]);
@@ -223,4 +227,32 @@ inline float MaterialGetFloat(Material& material, int32_t nameID)
         }
     }
     return MaterialGetFloatSlow(material, nameID);
+}
+
+inline void MaterialSetFloatProperty(Material& material, int32_t nameID, float value)
+{
+    SharedMaterialData* data = material.sharedData;
+    if (data != nullptr && data->IsBuilt() && data->refCount.load(std::memory_order_acquire) == 1)
+    {
+        const int32_t shaderID = material.m_Shader.GetInstanceID();
+        const int32_t slot =
+            data->shader.GetInstanceID() == shaderID
+                ? data->index.FindSlotForSet(data->properties, nameID, shaderID,
+                                             material.m_SavedProperties.m_Floats.GetVersion())
+                : -1;
+        if (slot >= 0 && (data->index.EntryAt(slot).flags & MaterialPropertyIndex::kFloatPlain) != 0)
+        {
+            const MaterialPropertyIndex::Entry& entry = data->index.EntryAt(slot);
+            if (float* saved = data->index.SavedFloatAt(slot))
+                *saved = value;
+            // A float store (not a byte copy), so callers' loops need not reload what it cannot
+            // reach; the sheet keeps its floats 4-byte aligned.
+            *reinterpret_cast<float*>(data->properties.ValueAtOffset(entry.floatOffset)) = value;
+            material.SetDirty();
+            if ((entry.flags & MaterialPropertyIndex::kStateAffecting) != 0)
+                data->flags |= kSharedMaterialStateDirty;
+            return;
+        }
+    }
+    MaterialSetFloatPropertySlow(material, nameID, value);
 }

@@ -27,7 +27,6 @@ void MaterialPropertyIndex::Rebuild(const ShaderPropertySheet& sheet, const Shad
     m_Indices.clear();
     m_Indices.resize(size_t(1) << bits, SheetIndices());
     m_SavedFloats.clear();
-    m_SavedMap = nullptr;
     m_SavedVersion = 0;
     m_Mask = (uint32_t(1) << bits) - 1;
     m_Shift = 32 - bits;
@@ -75,6 +74,8 @@ void MaterialPropertyIndex::Rebuild(const ShaderPropertySheet& sheet, const Shad
         }
     }
     m_Version = sheet.GetLayoutVersion();
+    m_SetVersion =
+        form != nullptr && shaderInstanceID != kNoShader ? m_Version : kShaderPropertyNoLayoutVersion;
 }
 
 int MaterialPropertyIndex::IndexOf(const ShaderPropertySheet& sheet, int32_t nameID, ShaderPropertyKind kind)
@@ -101,7 +102,6 @@ void MaterialPropertyIndex::BindSaved(DurezPropertySheet::FloatMap& saved)
         if (auto found = saved.find(m_Entries[slot].name); found != saved.end())
             m_SavedFloats[slot] = &found->second;
     }
-    m_SavedMap = &saved;
     m_SavedVersion = saved.GetVersion();
 }
 
@@ -110,11 +110,11 @@ void MaterialPropertyIndex::Clear()
     m_Entries.clear();
     m_Indices.clear();
     m_SavedFloats.clear();
-    m_SavedMap = nullptr;
     m_SavedVersion = 0;
     m_Mask = 0;
     m_Shift = 31;
     m_Version = kShaderPropertyNoLayoutVersion;
+    m_SetVersion = kShaderPropertyNoLayoutVersion;
     m_ShaderID = kNoShader;
     m_FormGeneration = 0;
     m_HasShaderForm = false;

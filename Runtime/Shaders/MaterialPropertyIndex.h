@@ -86,6 +86,30 @@ public:
     {
         return m_Indices[size_t(&entry - m_Entries.data())];
     }
+    // The entry of nameID for the float setter's inline path, in one pass of compares: none unless
+    // the index is current for sheet, its shader half was built from a resolved shader with a form
+    // whose instance ID is shaderInstanceID and no shader form changed since, and its saved half is
+    // bound to the saved map whose version is savedVersion (versions are unique across maps, so the
+    // version alone names the map and its state).
+    // The answer is the entry's slot (-1 none): EntryAt(slot), and SavedFloatAt(slot) for its saved
+    // float.
+    int32_t FindSlotForSet(const ShaderPropertySheet& sheet, int32_t nameID, int32_t shaderInstanceID,
+                           uint64_t savedVersion) const
+    {
+        if (m_SetVersion != sheet.GetLayoutVersion() || m_ShaderID != shaderInstanceID ||
+            m_SavedVersion != savedVersion || m_FormGeneration != ShaderFormGeneration())
+            return -1;
+        for (uint32_t slot = SlotOf(nameID);; slot = (slot + 1) & m_Mask)
+        {
+            const int32_t name = m_Entries[slot].name;
+            if (name == nameID)
+                return int32_t(slot);
+            if (name == kEmptyName)
+                return -1;
+        }
+    }
+    const Entry& EntryAt(int32_t slot) const { return m_Entries[size_t(slot)]; }
+    float* SavedFloatAt(int32_t slot) const { return m_SavedFloats[size_t(slot)]; }
     // Whether the shader half was built for this shader ID and no shader form changed since.
     bool ShaderIsCurrent(int32_t shaderInstanceID) const
     {
@@ -99,9 +123,10 @@ public:
     // The saved float of a found entry's name in the map the saved half is bound to (null: that map
     // holds no such float). Only while SavedIsCurrent for that map.
     float* SavedFloatOf(const Entry& entry) const { return m_SavedFloats[size_t(&entry - m_Entries.data())]; }
+    // Versions are unique across maps, so the version alone names the map and its state.
     bool SavedIsCurrent(const DurezPropertySheet::FloatMap& saved) const
     {
-        return m_SavedMap == &saved && m_SavedVersion == saved.GetVersion();
+        return m_SavedVersion == saved.GetVersion();
     }
     // Binds the saved half to saved: finds, for every name of the index, its entry there.
     void BindSaved(DurezPropertySheet::FloatMap& saved);
@@ -122,11 +147,13 @@ private:
     dynamic_array<Entry> m_Entries{kMemMaterial};
     dynamic_array<SheetIndices> m_Indices{kMemMaterial};
     dynamic_array<float*> m_SavedFloats{kMemMaterial}; // per slot, with the saved half
-    const DurezPropertySheet::FloatMap* m_SavedMap = nullptr;
     uint64_t m_SavedVersion = 0;
     uint32_t m_Mask = 0;
     uint32_t m_Shift = 31;
     uint32_t m_Version = kShaderPropertyNoLayoutVersion;
+    // m_Version when the shader half knows a resolved shader's form, else no version: FindForSet's
+    // layout compare then also says that the shader half is filled.
+    uint32_t m_SetVersion = kShaderPropertyNoLayoutVersion;
     int32_t m_ShaderID = kNoShader;
     uint32_t m_FormGeneration = 0;
     bool m_HasShaderForm = false;
