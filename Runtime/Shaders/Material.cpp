@@ -230,7 +230,7 @@ Material::~Material()
 {
     if (sharedData != nullptr)
     {
-        sharedData->flags &= uint8_t(~kSharedMaterialPropertiesBuilt);
+        sharedData->ClearBuilt();
         ReleaseConstantBuffer(*sharedData);
         sharedData->Release();
         sharedData = nullptr;
@@ -261,12 +261,12 @@ void Material::Reset()
     EnsureSharedData();
     MaterialUnshareData(*this);
     sharedData->properties.Clear();
-    sharedData->flags &= uint8_t(~kSharedMaterialPropertiesBuilt);
+    sharedData->ClearBuilt();
     m_SavedProperties.m_TexEnvs.clear();
     m_SavedProperties.m_Floats.clear();
     m_SavedProperties.m_Colors.clear();
     Shader* shader = MaterialGetShaderOrError(*this);
-    sharedData->shader = shader;
+    sharedData->SetShader(shader);
     if (shader == nullptr)
         return;
     m_DoubleSidedGI = false;
@@ -281,7 +281,7 @@ void Material::AwakeFromLoad(AwakeFromLoadMode mode)
     MaterialUnshareData(*this);
     sharedData->keywords = ShaderKeywordStringToSet(m_ShaderKeywords.c_str());
     sharedData->properties.Clear();
-    sharedData->flags &= uint8_t(~kSharedMaterialPropertiesBuilt);
+    sharedData->ClearBuilt();
     if (m_EnableInstancingVariants)
         sharedData->flags |= kSharedMaterialInstancingVariants;
     else
@@ -365,7 +365,7 @@ Material* MaterialCreateWithShader(Shader* shader, uint32_t hideFlags)
     if (shader != nullptr)
         material->SetName(shader->GetName());
     material->m_Shader = shader;
-    material->EnsureSharedData().shader = MaterialGetShaderOrError(*material);
+    material->EnsureSharedData().SetShader(MaterialGetShaderOrError(*material));
     MaterialBuildProperties(*material);
     return material;
 }
@@ -383,7 +383,7 @@ Material* MaterialCreateFromMaterial(Material* source, uint32_t hideFlags)
     material->SetHideFlags(hideFlags);
     material->SetName(source->GetName());
     material->m_Shader = source->m_Shader;
-    material->EnsureSharedData().shader = MaterialGetShaderOrError(*material);
+    material->EnsureSharedData().SetShader(MaterialGetShaderOrError(*material));
     material->m_SavedProperties = source->m_SavedProperties;
     MaterialBuildProperties(*material);
     MaterialCopyStateFrom(*material, *source);
@@ -460,8 +460,8 @@ void MaterialSetShader(Material& material, Shader* shader)
     material.m_Shader = shader;
     material.EnsureSharedData();
     MaterialUnshareData(material);
-    material.sharedData->shader = MaterialGetShaderOrError(material);
-    material.sharedData->flags &= uint8_t(~kSharedMaterialPropertiesBuilt);
+    material.sharedData->SetShader(MaterialGetShaderOrError(material));
+    material.sharedData->ClearBuilt();
     MaterialResetToShaderDefaults(material);
 }
 
@@ -553,7 +553,7 @@ void MaterialOnShaderDestroyed(const Shader& shader)
         if (material.sharedData == nullptr || material.sharedData->shader.GetInstanceID() != destroyed)
             continue;
         MaterialUnshareData(material);
-        material.sharedData->shader = GetCachedErrorShader();
+        material.sharedData->SetShader(GetCachedErrorShader());
     }
 }
 
@@ -612,7 +612,7 @@ void MaterialBuildProperties(Material& material)
     data.properties = form->defaultProperties;
     material.m_SavedProperties.UpdateFromSheet(form->defaultProperties);
     material.m_SavedProperties.ApplyToSheet(data.properties);
-    data.shader = shader;
+    data.SetShader(shader);
     data.flags |= kSharedMaterialPropertiesBuilt;
     data.builtByInstanceID = material.GetInstanceID();
     MaterialUpdateShaderState(material, true);
@@ -628,7 +628,7 @@ void MaterialInvalidateProperties(Material& material)
     MaterialUnshareData(material);
     material.SetDirty();
     material.sharedData->properties.Clear();
-    material.sharedData->flags &= uint8_t(~kSharedMaterialPropertiesBuilt);
+    material.sharedData->ClearBuilt();
 }
 
 void MaterialOnPropertyChanged(Material& material, int32_t nameID)
@@ -638,7 +638,8 @@ void MaterialOnPropertyChanged(Material& material, int32_t nameID)
         return;
     MaterialUnshareData(material);
     material.SetDirty();
-    material.sharedData->shader = shader;
+    if (material.sharedData->shader.GetInstanceID() != shader->GetInstanceID())
+        material.sharedData->SetShader(shader);
     const IntShader* form = shader->GetCompiledForm();
     if (form != nullptr && IntShaderIsStateProperty(*form, nameID))
         material.sharedData->flags |= kSharedMaterialStateDirty;

@@ -77,6 +77,18 @@ struct SharedMaterialData
     MaterialPropertyIndex index;
 
     bool IsBuilt() const { return (flags & kSharedMaterialPropertiesBuilt) != 0; }
+    // Clears the built flag; the index's float-setter path is disarmed with it.
+    void ClearBuilt()
+    {
+        flags &= uint8_t(~kSharedMaterialPropertiesBuilt);
+        index.Disarm();
+    }
+    // Every change of shader goes through here, disarming the index's float-setter path.
+    void SetShader(Shader* newShader)
+    {
+        shader = newShader;
+        index.Disarm();
+    }
     void SetTag(int32_t key, int32_t value);
     void RemoveTag(int32_t key);
     // The override's value ID, or -1.
@@ -160,8 +172,9 @@ void MaterialUpdateShaderState(Material& material, bool force);
 
 // ---- Setters ----
 // Inline for the common case (a private, built record whose index knows the material's shader and
-// holds nameID as a plain float, its saved half bound to the saved map as it is); the rest, with the
-// same outcome, goes through MaterialSetFloatPropertySlow.
+// holds nameID as a plain float, its saved half bound to the saved map as it is: see
+// MaterialPropertyIndex::SetFloat); the rest, with the same outcome, goes through
+// MaterialSetFloatPropertySlow.
 inline void MaterialSetFloatProperty(Material& material, int32_t nameID, float value);
 [[gnu::cold]] void MaterialSetFloatPropertySlow(Material& material, int32_t nameID, float value);
 void MaterialSetColor(Material& material, int32_t nameID, const ColorRGBAf& colour);
@@ -232,24 +245,16 @@ inline float MaterialGetFloat(Material& material, int32_t nameID)
 inline void MaterialSetFloatProperty(Material& material, int32_t nameID, float value)
 {
     SharedMaterialData* data = material.sharedData;
-    if (data != nullptr && data->IsBuilt() && data->refCount.load(std::memory_order_acquire) == 1)
+    if (data != nullptr && data->refCount.load(std::memory_order_acquire) == 1)
     {
-        const int32_t shaderID = material.m_Shader.GetInstanceID();
-        const int32_t slot =
-            data->shader.GetInstanceID() == shaderID
-                ? data->index.FindSlotForSet(data->properties, nameID, shaderID,
-                                             material.m_SavedProperties.m_Floats.GetVersion())
-                : -1;
-        if (slot >= 0 && (data->index.EntryAt(slot).flags & MaterialPropertyIndex::kFloatPlain) != 0)
+        // The index is disarmed whenever the record stops being built or changes shader.
+        const uint8_t flags =
+            data->index.SetFloat(data->properties, nameID, material.m_Shader.GetInstanceID(),
+                                 material.m_SavedProperties.m_Floats.GetVersion(), value);
+        if (flags != 0)
         {
-            const MaterialPropertyIndex::Entry& entry = data->index.EntryAt(slot);
-            if (float* saved = data->index.SavedFloatAt(slot))
-                *saved = value;
-            // A float store (not a byte copy), so callers' loops need not reload what it cannot
-            // reach; the sheet keeps its floats 4-byte aligned.
-            *reinterpret_cast<float*>(data->properties.ValueAtOffset(entry.floatOffset)) = value;
             material.SetDirty();
-            if ((entry.flags & MaterialPropertyIndex::kStateAffecting) != 0)
+            if ((flags & MaterialPropertyIndex::kStateAffecting) != 0)
                 data->flags |= kSharedMaterialStateDirty;
             return;
         }

@@ -86,30 +86,47 @@ public:
     {
         return m_Indices[size_t(&entry - m_Entries.data())];
     }
-    // The entry of nameID for the float setter's inline path, in one pass of compares: none unless
-    // the index is current for sheet, its shader half was built from a resolved shader with a form
-    // whose instance ID is shaderInstanceID and no shader form changed since, and its saved half is
-    // bound to the saved map whose version is savedVersion (versions are unique across maps, so the
-    // version alone names the map and its state).
-    // The answer is the entry's slot (-1 none): EntryAt(slot), and SavedFloatAt(slot) for its saved
-    // float.
-    int32_t FindSlotForSet(const ShaderPropertySheet& sheet, int32_t nameID, int32_t shaderInstanceID,
-                           uint64_t savedVersion) const
+    // The float setter's inline path: writes value as nameID's float into sheet and into its saved
+    // float (when the saved map holds one) and answers the entry's flags, or answers 0 and changes
+    // nothing unless all of this holds, checked in one pass of compares: the index is current for
+    // sheet and armed (below), its shader half was built from a resolved shader with a form whose
+    // instance ID is shaderInstanceID and no shader form changed since, its saved half is bound to
+    // the saved map whose version is savedVersion (versions are unique across maps, so the version
+    // alone names the map and its state), and it holds nameID as a plain float.
+    uint8_t SetFloat(ShaderPropertySheet& sheet, int32_t nameID, int32_t shaderInstanceID,
+                     uint64_t savedVersion, float value) const
     {
         if (m_SetVersion != sheet.GetLayoutVersion() || m_ShaderID != shaderInstanceID ||
             m_SavedVersion != savedVersion || m_FormGeneration != ShaderFormGeneration())
-            return -1;
+            return 0;
         for (uint32_t slot = SlotOf(nameID);; slot = (slot + 1) & m_Mask)
         {
-            const int32_t name = m_Entries[slot].name;
-            if (name == nameID)
-                return int32_t(slot);
-            if (name == kEmptyName)
-                return -1;
+            const Entry& entry = m_Entries[slot];
+            if (entry.name == nameID)
+            {
+                if ((entry.flags & kFloatPlain) == 0)
+                    return 0;
+                if (float* saved = m_SavedFloats[slot])
+                    *saved = value;
+                // A float store (not a byte copy), so callers' loops need not reload what it
+                // cannot reach; the sheet keeps its floats 4-byte aligned.
+                *reinterpret_cast<float*>(sheet.ValueAtOffset(entry.floatOffset)) = value;
+                return entry.flags;
+            }
+            if (entry.name == kEmptyName)
+                return 0;
         }
     }
-    const Entry& EntryAt(int32_t slot) const { return m_Entries[size_t(slot)]; }
-    float* SavedFloatAt(int32_t slot) const { return m_SavedFloats[size_t(slot)]; }
+    // Arming: SetFloat answers only while the index is armed. A rebuild arms it when it learns a
+    // resolved shader's form; the owner disarms it whenever the record stops being built or its
+    // shader changes without a rebuild, so SetFloat need not look at either.
+    // Disarming also forgets the shader half, so the owner's next refresh with shader knowledge
+    // rebuilds (and arms) the index.
+    void Disarm()
+    {
+        m_SetVersion = kShaderPropertyNoLayoutVersion;
+        m_ShaderID = kNoShader;
+    }
     // Whether the shader half was built for this shader ID and no shader form changed since.
     bool ShaderIsCurrent(int32_t shaderInstanceID) const
     {
@@ -151,8 +168,8 @@ private:
     uint32_t m_Mask = 0;
     uint32_t m_Shift = 31;
     uint32_t m_Version = kShaderPropertyNoLayoutVersion;
-    // m_Version when the shader half knows a resolved shader's form, else no version: FindForSet's
-    // layout compare then also says that the shader half is filled.
+    // m_Version while armed (the shader half knows a resolved shader's form), else no version:
+    // SetFloat's layout compare then also says that the index is armed.
     uint32_t m_SetVersion = kShaderPropertyNoLayoutVersion;
     int32_t m_ShaderID = kNoShader;
     uint32_t m_FormGeneration = 0;

@@ -514,6 +514,53 @@ TEST_F(MaterialTest, FloatWritesFindTheSavedEntryAfterItsMapChanges)
     EXPECT_FLOAT_EQ(MaterialGetFloat(*a, glossiness), 0.65f);
 }
 
+// A record that stops being built without a change of its sheet (the other holder's teardown) or
+// whose shader changes must send the next float write through the full setter: the sheet is built
+// again from the saved values first, and later writes reach the new sheet and saved entry.
+TEST_F(MaterialTest, FloatWritesRebuildARecordThatStoppedBeingBuilt)
+{
+    Shader* shader = MakeSampleShader();
+    Material* a = NewMaterial(shader);
+    const int32_t glossiness = ID("_Glossiness"), colour = ID("_Color");
+    MaterialSetFloatProperty(*a, glossiness, 0.3f);
+    MaterialSetFloatProperty(*a, glossiness, 0.4f); // through the index
+    const float sheetOnly[4] = {0.9f, 0.8f, 0.7f, 0.6f};
+    MaterialSetVector(*a, colour, sheetOnly); // the sheet only: the saved colour stays
+    MaterialSetFloatProperty(*a, glossiness, 0.45f);
+    EXPECT_FLOAT_EQ(MaterialGetColor(*a, colour).r, 0.9f);
+
+    Material* b = NewPlainMaterial();
+    if (b->sharedData != nullptr)
+        b->sharedData->Release();
+    b->sharedData = a->sharedData;
+    a->sharedData->AddRef();
+    SharedMaterialData* record = a->sharedData;
+    DeleteObjectInternal(b);
+    produced.erase(std::find(produced.begin(), produced.end(), b));
+    ASSERT_EQ(a->sharedData, record);
+    ASSERT_EQ(record->refCount.load(), 1);
+    ASSERT_FALSE(record->IsBuilt());
+
+    MaterialSetFloatProperty(*a, glossiness, 0.5f);
+    EXPECT_TRUE(a->sharedData->IsBuilt());
+    EXPECT_FLOAT_EQ(MaterialGetColor(*a, colour).r, 0.5f); // built again from the saved colour
+    EXPECT_FLOAT_EQ(MaterialGetFloat(*a, glossiness), 0.5f);
+    EXPECT_FLOAT_EQ(a->m_SavedProperties.m_Floats.at(glossiness), 0.5f);
+    MaterialSetFloatProperty(*a, glossiness, 0.55f);
+    EXPECT_FLOAT_EQ(MaterialGetFloat(*a, glossiness), 0.55f);
+    EXPECT_FLOAT_EQ(a->m_SavedProperties.m_Floats.at(glossiness), 0.55f);
+
+    // The same shader set again: the properties are reset to its defaults and saved values, and the
+    // writes after it reach the new sheet.
+    MaterialSetVector(*a, colour, sheetOnly);
+    MaterialSetShader(*a, shader);
+    EXPECT_FLOAT_EQ(MaterialGetColor(*a, colour).r, 0.5f);
+    MaterialSetFloatProperty(*a, glossiness, 0.6f);
+    MaterialSetFloatProperty(*a, glossiness, 0.65f);
+    EXPECT_FLOAT_EQ(MaterialGetFloat(*a, glossiness), 0.65f);
+    EXPECT_FLOAT_EQ(a->m_SavedProperties.m_Floats.at(glossiness), 0.65f);
+}
+
 TEST_F(MaterialTest, RenderQueueCrcAndCopies)
 {
     Shader* shader = MakeSampleShader();
