@@ -94,7 +94,7 @@ int MaterialPropertyIndex::IndexOf(const ShaderPropertySheet& sheet, int32_t nam
 void MaterialPropertyIndex::BindSaved(DurezPropertySheet::FloatMap& saved)
 {
     m_SavedFloats.clear();
-    m_SavedFloats.resize(m_Entries.size(), nullptr);
+    m_SavedFloats.resize(m_Entries.size(), &m_SavedSink);
     for (size_t slot = 0; slot < m_Entries.size(); ++slot)
     {
         if (m_Entries[slot].name == kEmptyName)

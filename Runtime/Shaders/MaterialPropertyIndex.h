@@ -106,8 +106,7 @@ public:
             {
                 if ((entry.flags & kFloatPlain) == 0)
                     return 0;
-                if (float* saved = m_SavedFloats[slot])
-                    *saved = value;
+                *m_SavedFloats[slot] = value; // the sink when the saved map has no such float
                 // A float store (not a byte copy), so callers' loops need not reload what it
                 // cannot reach; the sheet keeps its floats 4-byte aligned.
                 *reinterpret_cast<float*>(sheet.ValueAtOffset(entry.floatOffset)) = value;
@@ -139,7 +138,11 @@ public:
 
     // The saved float of a found entry's name in the map the saved half is bound to (null: that map
     // holds no such float). Only while SavedIsCurrent for that map.
-    float* SavedFloatOf(const Entry& entry) const { return m_SavedFloats[size_t(&entry - m_Entries.data())]; }
+    float* SavedFloatOf(const Entry& entry) const
+    {
+        float* saved = m_SavedFloats[size_t(&entry - m_Entries.data())];
+        return saved != &m_SavedSink ? saved : nullptr;
+    }
     // Versions are unique across maps, so the version alone names the map and its state.
     bool SavedIsCurrent(const DurezPropertySheet::FloatMap& saved) const
     {
@@ -163,7 +166,10 @@ private:
 
     dynamic_array<Entry> m_Entries{kMemMaterial};
     dynamic_array<SheetIndices> m_Indices{kMemMaterial};
-    dynamic_array<float*> m_SavedFloats{kMemMaterial}; // per slot, with the saved half
+    // Per slot, with the saved half: the saved float, or m_SavedSink for a name the map lacks (so
+    // SetFloat stores without a test).
+    dynamic_array<float*> m_SavedFloats{kMemMaterial};
+    mutable float m_SavedSink = 0.0f;
     uint64_t m_SavedVersion = 0;
     uint32_t m_Mask = 0;
     uint32_t m_Shift = 31;
