@@ -4,9 +4,10 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
-#include <set>
 #include <sched.h>
+#include <set>
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
@@ -61,12 +62,47 @@ struct KeywordLess
     }
 };
 
+// Slots of the hash table beside the map: at most half full with every keyword registered.
+constexpr size_t kKeywordHashSlots = 2 * size_t(kShaderKeywordCount);
+
+uint32_t KeywordHash(const char* name)
+{
+    uint32_t hash = 2166136261u; // FNV-1a
+    for (const unsigned char* at = reinterpret_cast<const unsigned char*>(name); *at != 0; ++at)
+        hash = (hash ^ *at) * 16777619u;
+    return hash;
+}
+
 struct KeywordRegistry
 {
+    KeywordRegistry() { std::fill(std::begin(hashSlots), std::end(hashSlots), int16_t(-1)); }
+
+    // The map keeps the names in order (the overflow message lists them so); look-ups go through the
+    // hash table, which finds a name's index with one hash and a compare or two.
     std::map<core::string, int32_t, KeywordLess> indices;
     std::vector<core::string> names; // by index
+    int16_t hashSlots[kKeywordHashSlots]; // an index into names, -1 empty; linear probing
     // Names refused past the limit: each overflow text is logged once.
     std::set<core::string, KeywordLess> refused;
+
+    // The name's index, -1 when it is not registered.
+    int32_t Find(const char* name) const
+    {
+        for (size_t slot = KeywordHash(name) % kKeywordHashSlots; hashSlots[slot] >= 0;
+             slot = (slot + 1) % kKeywordHashSlots)
+        {
+            if (std::strcmp(names[size_t(hashSlots[slot])].c_str(), name) == 0)
+                return hashSlots[slot];
+        }
+        return -1;
+    }
+    void AddToHash(const char* name, int32_t index)
+    {
+        size_t slot = KeywordHash(name) % kKeywordHashSlots;
+        while (hashSlots[slot] >= 0)
+            slot = (slot + 1) % kKeywordHashSlots;
+        hashSlots[slot] = int16_t(index);
+    }
 };
 
 KeywordRegistry* g_Registry = nullptr;
@@ -116,6 +152,7 @@ int32_t Insert(KeywordRegistry& registry, const char* name)
     const int32_t index = static_cast<int32_t>(registry.names.size());
     registry.names.emplace_back(name, kMemShader);
     registry.indices.emplace(core::string(name, kMemShader), index);
+    registry.AddToHash(name, index);
     return index;
 }
 
@@ -203,10 +240,8 @@ int32_t ShaderKeywordGetOrCreate(const char* name)
         ErrorStringMsg("The shader keyword %s cannot be registered: the keyword registry does not exist", name);
         return -1;
     }
-    auto found = g_Registry->indices.find(core::string::borrow(name));
-    if (found != g_Registry->indices.end())
+    if (const int32_t index = g_Registry->Find(name); index >= 0)
     {
-        const int32_t index = found->second;
         UnlockShared();
         return index;
     }
