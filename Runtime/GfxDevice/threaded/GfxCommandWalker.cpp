@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "Runtime/GfxDevice/threaded/GfxCommandConvert.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandTable.h"
-#include "Runtime/GfxDevice/threaded/GfxPlainCommands.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/Hash64Bytes.h"
 
@@ -227,7 +227,8 @@ bool TailSize(int32_t id, const uint8_t* record, size_t& size)
             if (r.vertexStride < 0 || r.vertexCount < 0 || r.indexStride < 0 || r.indexCount < 0)
                 return false;
             const uint64_t vertexBytes = uint64_t(r.vertexStride) * uint64_t(r.vertexCount);
-            const uint64_t indexBytes = r.indexCount != 0 ? uint64_t(r.indexStride) * uint64_t(r.indexCount) : 0;
+            const uint64_t indexBytes =
+                r.indexCount != 0 ? uint64_t(r.indexStride) * uint64_t(r.indexCount) : 0;
             if (vertexBytes > kMaxDynamicChunkBytes || indexBytes > kMaxDynamicChunkBytes)
                 return false;
             size = PadTo4(size_t(vertexBytes)) + PadTo4(size_t(indexBytes));

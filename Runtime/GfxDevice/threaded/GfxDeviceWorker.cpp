@@ -13,10 +13,10 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuSyncPool.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandConvert.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandTable.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorkerRead.h"
-#include "Runtime/GfxDevice/threaded/GfxPlainCommands.h"
 #include "Runtime/GfxDevice/threaded/GfxShaderPropertyLanes.h"
 #include "Runtime/GfxDevice/threaded/ThreadedAsyncReadbackData.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
@@ -51,22 +51,6 @@ void OnReaderWait(void* stream, bool aboutToBlock)
         g_RenderThreadIdleTicks.fetch_add(NowTicks() - t_IdleStart, std::memory_order_relaxed);
 }
 
-Matrix4x4f MatrixFrom(const float (&values)[16])
-{
-    Matrix4x4f matrix;
-    std::memcpy(matrix.m_Data, values, sizeof(values));
-    return matrix;
-}
-
-RectInt RectFrom(const int32_t (&values)[4])
-{
-    return RectInt{values[0], values[1], values[2], values[3]};
-}
-
-Vector4f VectorFrom(const float (&values)[4])
-{
-    return Vector4f(values[0], values[1], values[2], values[3]);
-}
 } // namespace
 
 GfxDeviceWorker::GfxDeviceWorker(ThreadedStreamBuffer* stream) : m_Stream(stream), m_CurrentStream(stream) {}
@@ -211,6 +195,7 @@ bool GfxDeviceWorker::ExecuteCommand(GfxCommandReader& reader, ThreadedStreamBuf
 // table no part executes is reported as an unknown id, since its record cannot be stepped over
 // safely.
 const GfxDeviceWorker::ExecutePart GfxDeviceWorker::kExecuteParts[] = {
+    &GfxDeviceWorker::ExecuteGenerated,
     &GfxDeviceWorker::ExecuteStateObjects,
     &GfxDeviceWorker::ExecuteMatrices,
     &GfxDeviceWorker::ExecuteTextureBindings,
@@ -259,6 +244,69 @@ bool GfxDeviceWorker::ExecuteFirstTime(int32_t id, GfxCommandReader& reader, boo
     return false;
 }
 
+// ---- The generated commands ----
+
+template <class Record, class... Params>
+bool GfxDeviceWorker::Replay(GfxCommandReader& reader, bool& endRun, void (GfxDevice::*operation)(Params...))
+{
+    Record r;
+    if (!reader.Read(r))
+    {
+        endRun = true;
+        return true;
+    }
+    if (!BeforeReplay(r))
+        CallGfxPlainRecord(*m_Device, operation, r, ToReal{});
+    AfterReplay(r);
+    if constexpr (ReleasesAtOnce(Record::kCommand))
+        reader.Release();
+    return true;
+}
+
+bool GfxDeviceWorker::ExecuteGenerated(int32_t id, GfxCommandReader& reader, bool& endRun)
+{
+#define GFX_REPLAY(id, name, flags, fields, how) GFX_CMD_BY_KIND(GFX_REPLAY_, name, how)
+#define GFX_REPLAY_Gen(name, parameters, arguments)                                                          \
+    case GfxCommand::name:                                                                                   \
+        return Replay<GfxRecord::name>(reader, endRun, &GfxDevice::name);
+#define GFX_REPLAY_Mirror(name, parameters, arguments) GFX_REPLAY_Gen(name, parameters, arguments)
+#define GFX_REPLAY_Hook(name, parameters, arguments) GFX_REPLAY_Gen(name, parameters, arguments)
+#define GFX_REPLAY_Hand(name, reason, why)
+    switch (static_cast<GfxCommand>(id))
+    {
+        GFX_COMMAND_TABLE(GFX_REPLAY, GFX_CMD_IGNORE_F, GFX_CMD_IGNORE_A, GFX_CMD_TAG_G, GFX_CMD_TAG_M,
+                          GFX_CMD_TAG_K, GFX_CMD_TAG_H)
+        default:
+            return false;
+    }
+#undef GFX_REPLAY
+#undef GFX_REPLAY_Gen
+#undef GFX_REPLAY_Mirror
+#undef GFX_REPLAY_Hook
+#undef GFX_REPLAY_Hand
+}
+
+// A display list's SetStencilRef keeps the reference alone, under whatever state is current.
+bool GfxDeviceWorker::BeforeReplay(const GfxRecord::SetStencilState& r)
+{
+    if (r.state != GfxStencilReferenceOnlyMarker())
+        return false;
+    m_Device->SetStencilRef(r.stencilRef);
+    return true;
+}
+
+bool GfxDeviceWorker::BeforeReplay(const GfxRecord::BeginFrameStats&)
+{
+    g_RenderThreadIdleTicks.store(0, std::memory_order_relaxed);
+    return false;
+}
+
+// The render thread's look at the GPU sync records: only here can the device be asked.
+void GfxDeviceWorker::AfterReplay(const GfxRecord::EndFrame&)
+{
+    PollGpuSyncRecords();
+}
+
 // Device state words, clears and the state objects.
 bool GfxDeviceWorker::ExecuteStateObjects([[maybe_unused]] int32_t id,
                                           [[maybe_unused]] GfxCommandReader& reader,
@@ -267,39 +315,6 @@ bool GfxDeviceWorker::ExecuteStateObjects([[maybe_unused]] int32_t id,
     [[maybe_unused]] GfxDevice& device = *m_Device;
     switch (static_cast<GfxCommand>(id))
     {
-        case GfxCommand::InvalidateState:
-            device.InvalidateState();
-            return true;
-        case GfxCommand::SetDeviceStateWord:
-        {
-            GFX_READ(SetDeviceStateWord) device.SetDeviceStateWord(r.value);
-            return true;
-        }
-        case GfxCommand::Clear:
-        {
-            GFX_READ(Clear)
-            device.Clear(r.clearFlags, ColorRGBAf(r.color[0], r.color[1], r.color[2], r.color[3]), r.depth,
-                         r.stencil);
-            return true;
-        }
-        case GfxCommand::SetUserBackfaceMode:
-        {
-            GFX_READ(SetUserBackfaceMode) device.SetUserBackfaceMode(r.enable != 0);
-            return true;
-        }
-        case GfxCommand::SetForceCullMode:
-        {
-            GFX_READ(SetForceCullMode) device.SetForceCullMode(r.cullMode);
-            return true;
-        }
-        case GfxCommand::SetInvertProjectionMatrix:
-        {
-            GFX_READ(SetInvertProjectionMatrix) device.SetInvertProjectionMatrix(r.invert != 0);
-            return true;
-        }
-        case GfxCommand::BlendBarrier:
-            device.BlendBarrier();
-            return true;
         case GfxCommand::CreateBlendState:
         {
             GFX_READ(CreateBlendState) BlendObject* o = ClientObject<BlendObject>(r.state);
@@ -324,41 +339,6 @@ bool GfxDeviceWorker::ExecuteStateObjects([[maybe_unused]] int32_t id,
             o->real = device.CreateRasterState(o->desc);
             return true;
         }
-        case GfxCommand::SetBlendState:
-        {
-            GFX_READ(SetBlendState)
-            device.SetBlendState(r.state != nullptr ? ClientObject<BlendObject>(r.state)->real : nullptr);
-            return true;
-        }
-        case GfxCommand::SetDepthState:
-        {
-            GFX_READ(SetDepthState)
-            device.SetDepthState(r.state != nullptr ? ClientObject<DepthObject>(r.state)->real : nullptr);
-            return true;
-        }
-        case GfxCommand::SetStencilState:
-        {
-            GFX_READ(SetStencilState)
-            if (r.state == GfxStencilReferenceOnlyMarker())
-            {
-                device.SetStencilRef(r.stencilRef);
-                return true;
-            }
-            device.SetStencilState(r.state != nullptr ? ClientObject<StencilObject>(r.state)->real : nullptr,
-                                   r.stencilRef);
-            return true;
-        }
-        case GfxCommand::SetRasterState:
-        {
-            GFX_READ(SetRasterState)
-            device.SetRasterState(r.state != nullptr ? ClientObject<RasterObject>(r.state)->real : nullptr);
-            return true;
-        }
-        case GfxCommand::SetSRGBWrite:
-        {
-            GFX_READ(SetSRGBWrite) device.SetSRGBWrite(r.enable != 0);
-            return true;
-        }
         default:
             return false;
     }
@@ -371,76 +351,6 @@ bool GfxDeviceWorker::ExecuteMatrices([[maybe_unused]] int32_t id, [[maybe_unuse
     [[maybe_unused]] GfxDevice& device = *m_Device;
     switch (static_cast<GfxCommand>(id))
     {
-        case GfxCommand::SetWorldMatrix:
-        {
-            GFX_READ(SetWorldMatrix) device.SetWorldMatrix(MatrixFrom(r.matrix));
-            return true;
-        }
-        case GfxCommand::SetViewMatrix:
-        {
-            GFX_READ(SetViewMatrix) device.SetViewMatrix(MatrixFrom(r.matrix));
-            return true;
-        }
-        case GfxCommand::SetProjectionMatrix:
-        {
-            GFX_READ(SetProjectionMatrix) device.SetProjectionMatrix(MatrixFrom(r.matrix));
-            return true;
-        }
-        case GfxCommand::UpdateViewProjectionMatrix:
-            device.UpdateViewProjectionMatrix();
-            return true;
-        case GfxCommand::SetStereoMatrix:
-        {
-            GFX_READ(SetStereoMatrix) device.SetStereoMatrix(r.eye, r.kind, MatrixFrom(r.matrix));
-            return true;
-        }
-        case GfxCommand::UpdateStereoViewProjection:
-        {
-            GFX_READ(UpdateStereoViewProjection) device.UpdateStereoViewProjection(r.eye);
-            return true;
-        }
-        case GfxCommand::SetStereoActiveEye:
-        {
-            GFX_READ(SetStereoActiveEye) device.SetStereoActiveEye(r.eye);
-            return true;
-        }
-        case GfxCommand::SaveStereoMatrices:
-            device.SaveStereoMatrices();
-            return true;
-        case GfxCommand::RestoreStereoMatrices:
-            device.RestoreStereoMatrices();
-            return true;
-        case GfxCommand::SetOddNegativeScale:
-        {
-            GFX_READ(SetOddNegativeScale) device.SetOddNegativeScale(r.flip.value != 0);
-            return true;
-        }
-        case GfxCommand::SetViewport:
-        {
-            GFX_READ(SetViewport) device.SetViewport(RectFrom(r.rect));
-            return true;
-        }
-        case GfxCommand::SetStereoWorldSpaceCameraPos:
-        {
-            GFX_READ(SetStereoWorldSpaceCameraPos)
-            device.SetStereoWorldSpaceCameraPos(r.eye, VectorFrom(r.position));
-            return true;
-        }
-        case GfxCommand::SetStereoScaleOffsets:
-        {
-            GFX_READ(SetStereoScaleOffsets)
-            const Vector4f offsets[2] = {VectorFrom(r.left), VectorFrom(r.right)};
-            device.SetStereoScaleOffsets(offsets);
-            return true;
-        }
-        case GfxCommand::SetScissorRect:
-        {
-            GFX_READ(SetScissorRect) device.SetScissorRect(RectFrom(r.rect));
-            return true;
-        }
-        case GfxCommand::DisableScissor:
-            device.DisableScissor();
-            return true;
         default:
             return false;
     }
@@ -464,11 +374,6 @@ bool GfxDeviceWorker::ExecuteTextureBindings([[maybe_unused]] int32_t id,
                 return true;
             }
             device.SetTextures(r.shaderStage, r.count, static_cast<const GfxTextureParam*>(textures));
-            return true;
-        }
-        case GfxCommand::SetTextureParams:
-        {
-            GFX_READ(SetTextureParams) device.SetTextureParams(TextureID(r.textureId), r.params);
             return true;
         }
         case GfxCommand::UpdateConstantBuffer:
@@ -498,11 +403,6 @@ bool GfxDeviceWorker::ExecuteTextureBindings([[maybe_unused]] int32_t id,
             reader.ReleaseDataBlock();
             return true;
         }
-        case GfxCommand::DeleteTexture:
-        {
-            GFX_READ(DeleteTexture) device.DeleteTexture(TextureID(r.textureId));
-            return true;
-        }
         default:
             return false;
     }
@@ -515,26 +415,6 @@ bool GfxDeviceWorker::ExecuteFrames([[maybe_unused]] int32_t id, [[maybe_unused]
     [[maybe_unused]] GfxDevice& device = *m_Device;
     switch (static_cast<GfxCommand>(id))
     {
-        case GfxCommand::BeginFrame:
-            device.BeginFrame();
-            return true;
-        case GfxCommand::EndFrame:
-            device.EndFrame();
-            // The render thread's look at the GPU sync records: only here can the device be asked.
-            PollGpuSyncRecords();
-            return true;
-        case GfxCommand::BeginGpuSyncRecordUse:
-        {
-            GFX_READ(BeginGpuSyncRecordUse)
-            device.BeginGpuSyncRecordUse(*static_cast<GpuSyncRecord*>(r.record));
-            return true;
-        }
-        case GfxCommand::EndGpuSyncRecordUse:
-        {
-            GFX_READ(EndGpuSyncRecordUse)
-            device.EndGpuSyncRecordUse(*static_cast<GpuSyncRecord*>(r.record));
-            return true;
-        }
         case GfxCommand::ReleaseGpuSyncRecordHandle:
         {
             GFX_READ(ReleaseGpuSyncRecordHandle)
@@ -556,10 +436,6 @@ bool GfxDeviceWorker::ExecuteFrames([[maybe_unused]] int32_t id, [[maybe_unused]
             reader.Release();
             return true;
         }
-        case GfxCommand::Flush:
-            device.Flush();
-            reader.Release();
-            return true;
         case GfxCommand::CreateGpuProgram:
         {
             GfxCreationRequest* pending = nullptr;
@@ -602,40 +478,6 @@ bool GfxDeviceWorker::ExecuteImmediateAndStats([[maybe_unused]] int32_t id,
     [[maybe_unused]] GfxDevice& device = *m_Device;
     switch (static_cast<GfxCommand>(id))
     {
-        case GfxCommand::ImmediateVertex:
-        {
-            GFX_READ(ImmediateVertex) device.ImmediateVertex(r.x, r.y, r.z);
-            return true;
-        }
-        case GfxCommand::ImmediateNormal:
-        {
-            GFX_READ(ImmediateNormal) device.ImmediateNormal(r.x, r.y, r.z);
-            return true;
-        }
-        case GfxCommand::ImmediateColor:
-        {
-            GFX_READ(ImmediateColor) device.ImmediateColor(r.r, r.g, r.b, r.a);
-            return true;
-        }
-        case GfxCommand::ImmediateTexCoordAll:
-        {
-            GFX_READ(ImmediateTexCoordAll) device.ImmediateTexCoordAll(r.x, r.y, r.z);
-            return true;
-        }
-        case GfxCommand::ImmediateTexCoord:
-        {
-            GFX_READ(ImmediateTexCoord) device.ImmediateTexCoord(r.unit, r.x, r.y, r.z);
-            return true;
-        }
-        case GfxCommand::ImmediateBegin:
-        {
-            GFX_READ(ImmediateBegin)
-            device.ImmediateBegin(GfxPrimitiveType(r.primitiveType), uint32_t(r.value));
-            return true;
-        }
-        case GfxCommand::ImmediateEnd:
-            device.ImmediateEnd();
-            return true;
         case GfxCommand::CaptureScreenshot:
         {
             GFX_READ(CaptureScreenshot)
@@ -645,37 +487,11 @@ bool GfxDeviceWorker::ExecuteImmediateAndStats([[maybe_unused]] int32_t id,
             m_Handshake.Signal();
             return true;
         }
-        case GfxCommand::ResetFrameStats:
-            device.ResetFrameStats();
-            return true;
-        case GfxCommand::BeginFrameStats:
-            g_RenderThreadIdleTicks.store(0, std::memory_order_relaxed);
-            device.BeginFrameStats();
-            return true;
-        case GfxCommand::EndFrameStats:
-            device.EndFrameStats();
-            return true;
-        case GfxCommand::SaveDrawStats:
-            device.SaveDrawStats();
-            return true;
-        case GfxCommand::RestoreDrawStats:
-            device.RestoreDrawStats();
-            return true;
         case GfxCommand::SynchronizeStats:
         {
             device.SynchronizeStats();
             Mutex::AutoLock lock(m_StatsLock);
             m_Stats = device.GetFrameStats();
-            return true;
-        }
-        case GfxCommand::SetGlobalDepthBias:
-        {
-            GFX_READ(SetGlobalDepthBias) device.SetGlobalDepthBias(r.bias, r.slopeBias);
-            return true;
-        }
-        case GfxCommand::SetWireframe:
-        {
-            GFX_READ(SetWireframe) device.SetWireframe(r.enable != 0);
             return true;
         }
         case GfxCommand::Quit:

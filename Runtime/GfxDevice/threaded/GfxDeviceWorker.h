@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandTable.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
@@ -99,6 +100,25 @@ private:
     bool ExecuteFirstTime(int32_t id, GfxCommandReader& reader, bool& endRun);
     using ExecutePart = bool (GfxDeviceWorker::*)(int32_t, GfxCommandReader&, bool&);
     static const ExecutePart kExecuteParts[];
+    // The generated commands (rows G, M and K of the command table): each reads its record and calls
+    // the device member of its name with the fields converted back (Replay).
+    bool ExecuteGenerated(int32_t id, GfxCommandReader& reader, bool& endRun);
+    template <class Record, class... Params>
+    bool Replay(GfxCommandReader& reader, bool& endRun, void (GfxDevice::*operation)(Params...));
+    // The worker's own steps around a generated command's call, for the few that have any: before
+    // the call (true when the step made the call itself), and after it.
+    template <class Record>
+    bool BeforeReplay(const Record&)
+    {
+        return false;
+    }
+    bool BeforeReplay(const GfxRecord::SetStencilState& r);
+    bool BeforeReplay(const GfxRecord::BeginFrameStats& r);
+    template <class Record>
+    void AfterReplay(const Record&)
+    {
+    }
+    void AfterReplay(const GfxRecord::EndFrame& r);
     // The parts of ExecuteKnown, one per seam of the stream, each false for a command it does not
     // execute: state, matrices, texture bindings, frames, immediate mode and statistics
     // (GfxDeviceWorker.cpp); buffers, render passes, render surfaces and uploads

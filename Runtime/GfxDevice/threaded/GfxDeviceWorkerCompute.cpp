@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandConvert.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorkerRead.h"
-#include "Runtime/GfxDevice/threaded/GfxPlainCommands.h"
 
 using namespace GfxWorkerParts;
 

@@ -13,16 +13,16 @@
 #include "Runtime/GfxDevice/GfxDeviceRenderTargets.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuSyncPool.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandConvert.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandTable.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorkerRead.h"
-#include "Runtime/GfxDevice/threaded/GfxPlainCommands.h"
 #include "Runtime/GfxDevice/threaded/GfxShaderPropertyLanes.h"
 #include "Runtime/GfxDevice/threaded/ThreadedAsyncReadbackData.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
 using namespace GfxWorkerParts;
@@ -45,11 +45,6 @@ bool GfxDeviceWorker::ExecutePlugins([[maybe_unused]] int32_t id, [[maybe_unused
             m_OwnsDevice.store(false, std::memory_order_release);
             m_Handshake.Signal();
             return true;
-        case GfxCommand::NotifyPluginsOfDeviceEvent:
-        {
-            GFX_READ(NotifyPluginsOfDeviceEvent) device.NotifyPluginsOfDeviceEvent(r.eventType);
-            return true;
-        }
         case GfxCommand::InsertCallbackWithData:
         {
             GFX_READ(InsertCallbackWithData)
@@ -79,52 +74,6 @@ bool GfxDeviceWorker::ExecutePlugins([[maybe_unused]] int32_t id, [[maybe_unused
             device.InsertCallbackWithData(callback, r.eventId, data, r.dataSize);
             return true;
         }
-        case GfxCommand::InsertPluginEvent:
-        {
-            GFX_READ(InsertPluginEvent)
-            GfxPluginEventCallback callback = nullptr;
-            std::memcpy(&callback, &r.callback, sizeof(callback));
-            device.InsertPluginEvent(callback, r.eventId);
-            return true;
-        }
-        case GfxCommand::DrawNullGeometry:
-        {
-            GFX_READ(DrawNullGeometry)
-            device.DrawNullGeometry(r.primitiveType, r.vertexCount, r.instanceCount);
-            return true;
-        }
-        case GfxCommand::SetStereoTarget:
-        {
-            GFX_READ(SetStereoTarget) device.SetStereoTarget(r.eye);
-            return true;
-        }
-        case GfxCommand::SetSinglePassStereo:
-        {
-            GFX_READ(SetSinglePassStereo) device.SetSinglePassStereo(r.mode);
-            return true;
-        }
-        case GfxCommand::AsyncResourceUpload:
-        {
-            GFX_READ(AsyncResourceUpload) device.AsyncResourceUpload(r.timeSliceMs, r.bufferSize);
-            return true;
-        }
-        case GfxCommand::NotifyCommandBufferKind:
-        {
-            GFX_READ(NotifyCommandBufferKind) device.NotifyCommandBufferKind(r.kind);
-            return true;
-        }
-        case GfxCommand::BeginProfileEvent:
-        {
-            GFX_READ(BeginProfileEvent) device.BeginProfileEvent(r.marker, r.value);
-            reader.Release();
-            return true;
-        }
-        case GfxCommand::EndProfileEvent:
-        {
-            GFX_READ(EndProfileEvent) device.EndProfileEvent(r.marker, r.value);
-            reader.Release();
-            return true;
-        }
         default:
             return false;
     }
@@ -137,11 +86,6 @@ bool GfxDeviceWorker::ExecuteDraws([[maybe_unused]] int32_t id, [[maybe_unused]]
     [[maybe_unused]] GfxDevice& device = *m_Device;
     switch (static_cast<GfxCommand>(id))
     {
-        case GfxCommand::EndDynamicVBOFrame:
-        {
-            GFX_READ(EndDynamicVBOFrame) device.EndDynamicVBOFrame(r.frameIndex);
-            return true;
-        }
         case GfxCommand::DynamicVBOChunk:
         {
             GFX_READ(DynamicVBOChunk)
@@ -204,16 +148,6 @@ bool GfxDeviceWorker::ExecuteDraws([[maybe_unused]] int32_t id, [[maybe_unused]]
                 vbo.RenderChunk(handle, uint32_t(r.value), drawRanges, rangeCount);
             return true;
         }
-#define GFX_PLAIN_EXECUTE(name, parameters, arguments)                                                       \
-    case GfxCommand::name:                                                                                   \
-    {                                                                                                        \
-        GFX_READ(name) CallGfxPlainRecord(device, &GfxDevice::name, r, ToReal{});                            \
-        if (ReleasesAtOnce(GfxCommand::name))                                                                \
-            reader.Release();                                                                                \
-        return true;                                                                                         \
-    }
-            GFX_PLAIN_COMMANDS(GFX_PLAIN_EXECUTE)
-#undef GFX_PLAIN_EXECUTE
 #define GFX_NAME_EXECUTE(name, Object)                                                                       \
     case GfxCommand::name:                                                                                   \
         endRun = !ExecuteName<GfxRecord::name, Object>(device, &GfxDevice::name, reader);                    \
@@ -450,14 +384,6 @@ bool GfxDeviceWorker::ExecuteBindings([[maybe_unused]] int32_t id, [[maybe_unuse
                 device.UpdateConstantBuffer(binding.name, binding.size, block, size);
                 FreeWithLabel(block, kMemTempJobAlloc);
             }
-            return true;
-        }
-        case GfxCommand::InsertPluginDataCallback:
-        {
-            GFX_READ(InsertPluginDataCallback)
-            GfxPluginDataCallback callback = nullptr;
-            std::memcpy(&callback, &r.callback, sizeof(callback));
-            device.InsertPluginDataCallback(callback, r.data);
             return true;
         }
         default:

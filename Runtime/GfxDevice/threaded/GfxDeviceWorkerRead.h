@@ -6,9 +6,9 @@
 #include <tuple>
 #include <type_traits>
 
+#include "Runtime/GfxDevice/threaded/GfxCommandConvert.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandTable.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
-#include "Runtime/GfxDevice/threaded/GfxPlainCommands.h"
 
 // Reads the record of command C into r, or ends the run when the stream failed.
 #define GFX_READ(C)                                                                                          \
@@ -31,24 +31,35 @@ using DepthObject = GfxClientStateObject<GfxDepthState, DeviceDepthState>;
 using StencilObject = GfxClientStateObject<GfxStencilState, DeviceStencilState>;
 using RasterObject = GfxClientStateObject<GfxRasterState, DeviceRasterState>;
 
-// Client arguments as the real device takes them (render-surface wrappers become real records).
+// Client arguments as the real device takes them (render-surface wrappers become real records, state
+// objects real states).
 struct ToReal
 {
     template <class T>
     auto operator()(T value) const
     {
-        if constexpr (std::is_same_v<T, RenderSurfaceBase*>)
-            return GfxRealSurfaceOf(value);
-        else
-            return value;
+        return GfxClientToReal(value);
     }
 };
 
 // Commands after which consumed space goes back to the writer at once (besides those with data blocks).
 constexpr bool ReleasesAtOnce(GfxCommand command)
 {
-    const int32_t id = int32_t(command);
-    return id == 10071 || (id >= 10064 && id <= 10068);
+    switch (command)
+    {
+        case GfxCommand::ReleaseColorSurfaceTempMemory:
+        case GfxCommand::ReleaseDepthSurfaceTempMemory:
+        case GfxCommand::AssignColorSurfaceTempMemory:
+        case GfxCommand::AssignDepthSurfaceTempMemory:
+        case GfxCommand::SetRenderSurfaceScale:
+        case GfxCommand::SetDynamicResolutionScale:
+        case GfxCommand::Flush:
+        case GfxCommand::BeginProfileEvent:
+        case GfxCommand::EndProfileEvent:
+            return true;
+        default:
+            return false;
+    }
 }
 
 // The wrapper's real record with the base fields recorded for it (null when it has no record).

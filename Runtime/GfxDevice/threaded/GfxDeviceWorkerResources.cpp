@@ -12,16 +12,16 @@
 #include "Runtime/GfxDevice/GfxDeviceRenderTargets.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuSyncPool.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandConvert.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandTable.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorkerRead.h"
-#include "Runtime/GfxDevice/threaded/GfxPlainCommands.h"
 #include "Runtime/GfxDevice/threaded/GfxShaderPropertyLanes.h"
 #include "Runtime/GfxDevice/threaded/ThreadedAsyncReadbackData.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
 using namespace GfxWorkerParts;
@@ -64,11 +64,6 @@ bool GfxDeviceWorker::ExecuteBuffers([[maybe_unused]] int32_t id, [[maybe_unused
             else
                 device.UpdateBuffer(buffer, data, flags);
             reader.ReleaseDataBlock();
-            return true;
-        }
-        case GfxCommand::DeleteBuffer:
-        {
-            GFX_READ(DeleteBuffer) device.DeleteBuffer(static_cast<GfxBuffer*>(r.buffer));
             return true;
         }
         case GfxCommand::EndBufferWrite:
@@ -224,14 +219,6 @@ bool GfxDeviceWorker::ExecuteRenderSurfaces([[maybe_unused]] int32_t id,
                 device.IncrementRenderSurfaceVersion(real, r.value);
             return true;
         }
-        case GfxCommand::AliasRenderSurfacePlatform:
-        {
-            GFX_READ(AliasRenderSurfacePlatform)
-            device.AliasRenderSurfacePlatform(
-                GfxRealSurfaceOf(static_cast<RenderSurfaceBase*>(r.destination)),
-                GfxRealSurfaceOf(static_cast<RenderSurfaceBase*>(r.source)));
-            return true;
-        }
         case GfxCommand::DiscardContents:
         {
             GFX_READ(DiscardContents)
@@ -246,13 +233,6 @@ bool GfxDeviceWorker::ExecuteRenderSurfaces([[maybe_unused]] int32_t id,
             RenderTargetSetup setup;
             std::memcpy(static_cast<void*>(&setup), &r.setup, sizeof(setup));
             GfxSetRenderTargets(device, GfxRealRenderTargetSetup(device, setup));
-            return true;
-        }
-        case GfxCommand::SetBackBufferColorDepthSurface:
-        {
-            GFX_READ(SetBackBufferColorDepthSurface)
-            device.SetBackBufferColorDepthSurface(GfxRealSurfaceOf(static_cast<RenderSurfaceBase*>(r.color)),
-                                                  GfxRealSurfaceOf(static_cast<RenderSurfaceBase*>(r.depth)));
             return true;
         }
         case GfxCommand::ResetBackBufferSurfaces:
@@ -408,16 +388,6 @@ bool GfxDeviceWorker::ExecuteUploads([[maybe_unused]] int32_t id, [[maybe_unused
             device.GetComputeBufferData(GfxCommandConvert<ComputeBufferID>(r.buffer), r.destination,
                                         size_t(r.size), size_t(r.offset));
             m_Handshake.Signal();
-            return true;
-        }
-        case GfxCommand::UpdateTextureWithCallback:
-        {
-            GFX_READ(UpdateTextureWithCallback)
-            GfxPluginDataCallback callback = nullptr;
-            std::memcpy(&callback, &r.callback, sizeof(callback));
-            TextureUpdateParams params;
-            std::memcpy(static_cast<void*>(&params), &r.update, sizeof(params));
-            device.UpdateTextureWithCallback(callback, &params);
             return true;
         }
         default:

@@ -3,9 +3,9 @@
 // device; ownership, presents, fences, quit, buffer writes and an unknown id on the main stream.
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <tuple>
@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/ComputeShaderKernels.h"
 #include "Runtime/GfxDevice/GenericDynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderTargets.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -29,7 +30,6 @@
 #include "Runtime/GfxDevice/threaded/Tests/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/ThreadedAsyncReadbackData.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
-#include "Runtime/GfxDevice/ComputeShaderKernels.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 #include "Tests/BytePattern.h"
 #include "Tests/LogCapture.h"
@@ -1018,7 +1018,8 @@ TEST(GfxDeviceClient, StageActivityIsAnsweredFromTheLastBinding)
         EXPECT_TRUE(run.client->IsShaderActive(kGfxProgramStageVertex));
         ThreadedDisplayList* binding = nullptr;
         ShaderPropertySheet sheet(kMemTempAlloc);
-        EXPECT_FALSE(run.client->EndRecording(&binding, sheet)); // values packed by the caller: not replayable
+        EXPECT_FALSE(
+            run.client->EndRecording(&binding, sheet)); // values packed by the caller: not replayable
         EXPECT_EQ(binding, nullptr);
         EXPECT_TRUE(run.client->IsShaderActive(kGfxProgramStageVertex));
         run.client->FinishRendering();
@@ -1325,12 +1326,12 @@ void PlainCommandWorkload(GfxDevice& device)
 {
     int seed = 1;
     std::vector<RenderSurfaceBase*> surfaces;
-#define GFX_PLAIN_CALL(name, parameters, arguments)                                                          \
+#define GFX_PLAIN_CALL(name)                                                                                 \
     CallPlainWithValues(                                                                                     \
         device, surfaces, &GfxDevice::name, seed++,                                                          \
         std::make_index_sequence<                                                                            \
             std::tuple_size_v<decltype(GfxRecordFields(std::declval<const GfxRecord::name&>()))>>{});
-    GFX_PLAIN_COMMANDS(GFX_PLAIN_CALL)
+    RECORDING_ARGUMENT_LOGGED(GFX_PLAIN_CALL)
 #undef GFX_PLAIN_CALL
     for (RenderSurfaceBase* surface : surfaces)
         device.DeallocRenderSurface(surface);
@@ -1520,7 +1521,8 @@ TEST(GfxDeviceClient, ShadersSetOnTheMainThreadReachAThreadableDeviceThroughItsT
         LogCapture capture;
         // The same objects named in the same order as in the direct run.
         bindTwice(*run.client);
-        EXPECT_EQ(run.device.Log(), expected) << threaded << ", " << FirstDifference(run.device.Log(), expected);
+        EXPECT_EQ(run.device.Log(), expected)
+            << threaded << ", " << FirstDifference(run.device.Log(), expected);
         EXPECT_EQ(capture.Count("Don't call SetShadersMainThread"), 0u);
         EXPECT_TRUE(run.client->IsShaderActive(kGfxProgramStageVertex));
         EXPECT_TRUE(run.client->IsShaderActive(kGfxProgramStageFragment));
@@ -1872,8 +1874,8 @@ TEST(GfxDeviceClient, PlainCommandsReachTheDeviceWithTheirArgumentsInEveryMode)
     for (const std::string& line : expected)
         if (line.find("RenderSurface(") == std::string::npos)
             commands.push_back(line);
-#define GFX_PLAIN_COUNT(name, parameters, arguments) +1
-    ASSERT_EQ(commands.size(), size_t(0 GFX_PLAIN_COMMANDS(GFX_PLAIN_COUNT)) + 1);
+#define GFX_PLAIN_COUNT(name) +1
+    ASSERT_EQ(commands.size(), size_t(0 RECORDING_ARGUMENT_LOGGED(GFX_PLAIN_COUNT)) + 1);
 #undef GFX_PLAIN_COUNT
     // Two lines worked out by hand: the 11th command (its surface is the fourth made) and the 19th.
     EXPECT_EQ(commands[10], "AssignDepthSurfaceTempMemory(surface3, 1089, 1090, 1091, 1092, 1093)");
@@ -2373,8 +2375,7 @@ TEST(GfxDeviceClient, ShaderPropertySheetsReachTheDeviceAsTheyWereWhenApplied)
     PropertySheets(direct);
     std::vector<std::string> expected = direct.Log();
     ASSERT_EQ(expected.size(), 4u);
-    EXPECT_NE(expected[0].find("14:3:1=300/2 15:4:1=20015998343868)"), std::string::npos)
-        << expected[0];
+    EXPECT_NE(expected[0].find("14:3:1=300/2 15:4:1=20015998343868)"), std::string::npos) << expected[0];
     EXPECT_NE(expected[1], expected[2]);
     EXPECT_EQ(expected[3], "ApplyShaderPropertiesCopied()");
     std::vector<std::string> finished = expected;
