@@ -89,7 +89,7 @@ constexpr bool RecordingLogsArguments(GfxCommand command)
     }
 }
 
-// Every generated command of the table (rows G) as an override: a command Derived logs by its
+// Every generated command of the table (rows G, M and K) as an override: a command Derived logs by its
 // arguments (Derived::LogsArguments) goes to Derived::LogCall, every other one to the null device.
 // Derived's own overrides take precedence.
 template <class Derived>
@@ -105,8 +105,10 @@ public:
         else                                                                                                 \
             GfxDeviceNull::name arguments;                                                                   \
     }
-#define RECORDING_TABLE_LOG_Mirror(name, parameters, arguments)
-#define RECORDING_TABLE_LOG_Hook(name, parameters, arguments)
+#define RECORDING_TABLE_LOG_Mirror(name, parameters, arguments)                                              \
+    RECORDING_TABLE_LOG_Gen(name, parameters, arguments)
+#define RECORDING_TABLE_LOG_Hook(name, parameters, arguments)                                                \
+    RECORDING_TABLE_LOG_Gen(name, parameters, arguments)
 #define RECORDING_TABLE_LOG_Hand(name, reason, why)
     GFX_COMMAND_TABLE(RECORDING_TABLE_LOG, GFX_CMD_IGNORE_F, GFX_CMD_IGNORE_A, GFX_CMD_TAG_G, GFX_CMD_TAG_M,
                       GFX_CMD_TAG_K, GFX_CMD_TAG_H)
