@@ -191,60 +191,7 @@ bool GfxDeviceWorker::ExecuteCommand(GfxCommandReader& reader, ThreadedStreamBuf
     return endRun;
 }
 
-// Each part executes the commands of one seam and answers false for any other; a command of the
-// table no part executes is reported as an unknown id, since its record cannot be stepped over
-// safely.
-const GfxDeviceWorker::ExecutePart GfxDeviceWorker::kExecuteParts[] = {
-    &GfxDeviceWorker::ExecuteGenerated,
-    &GfxDeviceWorker::ExecuteStateObjects,
-    &GfxDeviceWorker::ExecuteMatrices,
-    &GfxDeviceWorker::ExecuteTextureBindings,
-    &GfxDeviceWorker::ExecuteFrames,
-    &GfxDeviceWorker::ExecuteImmediateAndStats,
-    &GfxDeviceWorker::ExecuteBuffers,
-    &GfxDeviceWorker::ExecutePlugins,
-    &GfxDeviceWorker::ExecuteDraws,
-    &GfxDeviceWorker::ExecuteReadbacksAndShaders,
-    &GfxDeviceWorker::ExecuteBindings,
-    &GfxDeviceWorker::ExecuteRenderPasses,
-    &GfxDeviceWorker::ExecuteRenderSurfaces,
-    &GfxDeviceWorker::ExecuteUploads,
-    &GfxDeviceWorker::ExecuteListsAndIndirect,
-    &GfxDeviceWorker::ExecuteCompute,
-    &GfxDeviceWorker::ExecuteComputeBindings,
-};
-
-namespace
-{
-constexpr int32_t kFirstCommandId = 10001;
-constexpr uint32_t kCommandIdCount = 10208 - kFirstCommandId + 1;
-// The part that executed each id, plus one (0: not yet known), so a known id goes straight to it.
-std::atomic<uint8_t> g_PartOf[kCommandIdCount];
-} // namespace
-
-bool GfxDeviceWorker::ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& endRun)
-{
-    const uint32_t index = uint32_t(id - kFirstCommandId);
-    if (index < kCommandIdCount)
-        if (const uint8_t known = g_PartOf[index].load(std::memory_order_relaxed); known != 0)
-            return (this->*kExecuteParts[known - 1])(id, reader, endRun);
-    return ExecuteFirstTime(id, reader, endRun);
-}
-
-bool GfxDeviceWorker::ExecuteFirstTime(int32_t id, GfxCommandReader& reader, bool& endRun)
-{
-    for (size_t i = 0; i < std::size(kExecuteParts); ++i)
-        if ((this->*kExecuteParts[i])(id, reader, endRun))
-        {
-            const uint32_t index = uint32_t(id - kFirstCommandId);
-            if (index < kCommandIdCount)
-                g_PartOf[index].store(uint8_t(i + 1), std::memory_order_relaxed);
-            return true;
-        }
-    return false;
-}
-
-// ---- The generated commands ----
+// ---- The one dispatch: every command of the table the worker executes ----
 
 template <class Record, class... Params>
 bool GfxDeviceWorker::Replay(GfxCommandReader& reader, bool& endRun, void (GfxDevice::*operation)(Params...))
@@ -263,27 +210,57 @@ bool GfxDeviceWorker::Replay(GfxCommandReader& reader, bool& endRun, void (GfxDe
     return true;
 }
 
-bool GfxDeviceWorker::ExecuteGenerated(int32_t id, GfxCommandReader& reader, bool& endRun)
+template <class Record>
+bool GfxDeviceWorker::ExecuteHandWritten(GfxCommandReader& reader, bool& endRun)
 {
-#define GFX_REPLAY(id, name, flags, fields, how) GFX_CMD_BY_KIND(GFX_REPLAY_, name, how)
-#define GFX_REPLAY_Gen(name, parameters, arguments)                                                          \
+    Record r;
+    if (!reader.Read(r))
+        endRun = true;
+    else
+        Execute(r, reader, endRun);
+    return true;
+}
+
+// A generated command is replayed; a hand-written one has its Execute; a command no end issues is
+// not executed (it is reported as an id out of step, since its record cannot be stepped over
+// safely).
+bool GfxDeviceWorker::ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& endRun)
+{
+#define GFX_EXECUTE(id, name, flags, fields, how) GFX_CMD_BY_KIND(GFX_EXECUTE_, name, how)
+#define GFX_EXECUTE_Gen(name, parameters, arguments)                                                         \
     case GfxCommand::name:                                                                                   \
         return Replay<GfxRecord::name>(reader, endRun, &GfxDevice::name);
-#define GFX_REPLAY_Mirror(name, parameters, arguments) GFX_REPLAY_Gen(name, parameters, arguments)
-#define GFX_REPLAY_Hook(name, parameters, arguments) GFX_REPLAY_Gen(name, parameters, arguments)
-#define GFX_REPLAY_Hand(name, reason, why)
+#define GFX_EXECUTE_Mirror(name, parameters, arguments) GFX_EXECUTE_Gen(name, parameters, arguments)
+#define GFX_EXECUTE_Hook(name, parameters, arguments) GFX_EXECUTE_Gen(name, parameters, arguments)
+#define GFX_EXECUTE_Hand(name, reason, why) GFX_CMD_CAT(GFX_EXECUTE_HAND_, reason)(name)
+#define GFX_EXECUTE_HAND(name)                                                                               \
+    case GfxCommand::name:                                                                                   \
+        return ExecuteHandWritten<GfxRecord::name>(reader, endRun);
+#define GFX_EXECUTE_HAND_Tail(name) GFX_EXECUTE_HAND(name)
+#define GFX_EXECUTE_HAND_Sync(name) GFX_EXECUTE_HAND(name)
+#define GFX_EXECUTE_HAND_Publishes(name) GFX_EXECUTE_HAND(name)
+#define GFX_EXECUTE_HAND_Control(name) GFX_EXECUTE_HAND(name)
+#define GFX_EXECUTE_HAND_Validated(name) GFX_EXECUTE_HAND(name)
+#define GFX_EXECUTE_HAND_Unissued(name)
     switch (static_cast<GfxCommand>(id))
     {
-        GFX_COMMAND_TABLE(GFX_REPLAY, GFX_CMD_IGNORE_F, GFX_CMD_IGNORE_A, GFX_CMD_TAG_G, GFX_CMD_TAG_M,
+        GFX_COMMAND_TABLE(GFX_EXECUTE, GFX_CMD_IGNORE_F, GFX_CMD_IGNORE_A, GFX_CMD_TAG_G, GFX_CMD_TAG_M,
                           GFX_CMD_TAG_K, GFX_CMD_TAG_H)
         default:
             return false;
     }
-#undef GFX_REPLAY
-#undef GFX_REPLAY_Gen
-#undef GFX_REPLAY_Mirror
-#undef GFX_REPLAY_Hook
-#undef GFX_REPLAY_Hand
+#undef GFX_EXECUTE
+#undef GFX_EXECUTE_Gen
+#undef GFX_EXECUTE_Mirror
+#undef GFX_EXECUTE_Hook
+#undef GFX_EXECUTE_Hand
+#undef GFX_EXECUTE_HAND
+#undef GFX_EXECUTE_HAND_Tail
+#undef GFX_EXECUTE_HAND_Sync
+#undef GFX_EXECUTE_HAND_Publishes
+#undef GFX_EXECUTE_HAND_Control
+#undef GFX_EXECUTE_HAND_Validated
+#undef GFX_EXECUTE_HAND_Unissued
 }
 
 // A display list's SetStencilRef keeps the reference alone, under whatever state is current.
@@ -308,200 +285,154 @@ void GfxDeviceWorker::AfterReplay(const GfxRecord::EndFrame&)
 }
 
 // Device state words, clears and the state objects.
-bool GfxDeviceWorker::ExecuteStateObjects([[maybe_unused]] int32_t id,
-                                          [[maybe_unused]] GfxCommandReader& reader,
-                                          [[maybe_unused]] bool& endRun)
+void GfxDeviceWorker::Execute(const GfxRecord::CreateBlendState& r, GfxCommandReader&, bool&)
 {
-    [[maybe_unused]] GfxDevice& device = *m_Device;
-    switch (static_cast<GfxCommand>(id))
-    {
-        case GfxCommand::CreateBlendState:
-        {
-            GFX_READ(CreateBlendState) BlendObject* o = ClientObject<BlendObject>(r.state);
-            o->real = device.CreateBlendState(o->desc);
-            return true;
-        }
-        case GfxCommand::CreateDepthState:
-        {
-            GFX_READ(CreateDepthState) DepthObject* o = ClientObject<DepthObject>(r.state);
-            o->real = device.CreateDepthState(o->desc);
-            return true;
-        }
-        case GfxCommand::CreateStencilState:
-        {
-            GFX_READ(CreateStencilState) StencilObject* o = ClientObject<StencilObject>(r.state);
-            o->real = device.CreateStencilState(o->desc);
-            return true;
-        }
-        case GfxCommand::CreateRasterState:
-        {
-            GFX_READ(CreateRasterState) RasterObject* o = ClientObject<RasterObject>(r.state);
-            o->real = device.CreateRasterState(o->desc);
-            return true;
-        }
-        default:
-            return false;
-    }
+    GfxDevice& device = *m_Device;
+    BlendObject* o = ClientObject<BlendObject>(r.state);
+    o->real = device.CreateBlendState(o->desc);
+}
+
+void GfxDeviceWorker::Execute(const GfxRecord::CreateDepthState& r, GfxCommandReader&, bool&)
+{
+    GfxDevice& device = *m_Device;
+    DepthObject* o = ClientObject<DepthObject>(r.state);
+    o->real = device.CreateDepthState(o->desc);
+}
+
+void GfxDeviceWorker::Execute(const GfxRecord::CreateStencilState& r, GfxCommandReader&, bool&)
+{
+    GfxDevice& device = *m_Device;
+    StencilObject* o = ClientObject<StencilObject>(r.state);
+    o->real = device.CreateStencilState(o->desc);
+}
+
+void GfxDeviceWorker::Execute(const GfxRecord::CreateRasterState& r, GfxCommandReader&, bool&)
+{
+    GfxDevice& device = *m_Device;
+    RasterObject* o = ClientObject<RasterObject>(r.state);
+    o->real = device.CreateRasterState(o->desc);
 }
 
 // Matrices, stereo, viewport and scissor.
-bool GfxDeviceWorker::ExecuteMatrices([[maybe_unused]] int32_t id, [[maybe_unused]] GfxCommandReader& reader,
-                                      [[maybe_unused]] bool& endRun)
-{
-    [[maybe_unused]] GfxDevice& device = *m_Device;
-    switch (static_cast<GfxCommand>(id))
-    {
-        default:
-            return false;
-    }
-}
 
 // Texture bindings and parameters, the constant buffer and the first texture upload.
-bool GfxDeviceWorker::ExecuteTextureBindings([[maybe_unused]] int32_t id,
-                                             [[maybe_unused]] GfxCommandReader& reader,
-                                             [[maybe_unused]] bool& endRun)
+void GfxDeviceWorker::Execute(const GfxRecord::SetTextures& r, GfxCommandReader& reader, bool& endRun)
 {
-    [[maybe_unused]] GfxDevice& device = *m_Device;
-    switch (static_cast<GfxCommand>(id))
+    GfxDevice& device = *m_Device;
+    const void* textures = nullptr;
+    if (r.count > 0 && !reader.ReadArray(sizeof(GfxTextureParam) * size_t(r.count), textures))
     {
-        case GfxCommand::SetTextures:
-        {
-            GFX_READ(SetTextures)
-            const void* textures = nullptr;
-            if (r.count > 0 && !reader.ReadArray(sizeof(GfxTextureParam) * size_t(r.count), textures))
-            {
-                endRun = true;
-                return true;
-            }
-            device.SetTextures(r.shaderStage, r.count, static_cast<const GfxTextureParam*>(textures));
-            return true;
-        }
-        case GfxCommand::UpdateConstantBuffer:
-        {
-            GFX_READ(UpdateConstantBuffer)
-            const void* data = nullptr;
-            if (r.dataSize > 0 && !reader.ReadDataBlock(size_t(r.dataSize), false, data))
-            {
-                endRun = true;
-                return true;
-            }
-            device.UpdateConstantBuffer(r.name, r.size, data, r.dataSize > 0 ? r.dataSize : 0);
-            reader.ReleaseDataBlock();
-            return true;
-        }
-        case GfxCommand::UploadTexture2D:
-        {
-            GFX_READ(UploadTexture2D)
-            const void* data = nullptr;
-            if (!reader.ReadDataBlock(size_t(r.dataSize), (r.uploadFlags & 1u) != 0, data))
-            {
-                endRun = true;
-                return true;
-            }
-            device.UploadTexture2D(TextureID(r.textureId), r.dimension, static_cast<const uint8_t*>(data),
-                                   r.dataSize, r.width, r.height, r.format, r.mipCount, r.uploadFlags);
-            reader.ReleaseDataBlock();
-            return true;
-        }
-        default:
-            return false;
+        endRun = true;
+        return;
     }
+    device.SetTextures(r.shaderStage, r.count, static_cast<const GfxTextureParam*>(textures));
+}
+
+void GfxDeviceWorker::Execute(const GfxRecord::UpdateConstantBuffer& r, GfxCommandReader& reader,
+                              bool& endRun)
+{
+    GfxDevice& device = *m_Device;
+    const void* data = nullptr;
+    if (r.dataSize > 0 && !reader.ReadDataBlock(size_t(r.dataSize), false, data))
+    {
+        endRun = true;
+        return;
+    }
+    device.UpdateConstantBuffer(r.name, r.size, data, r.dataSize > 0 ? r.dataSize : 0);
+    reader.ReleaseDataBlock();
+}
+
+void GfxDeviceWorker::Execute(const GfxRecord::UploadTexture2D& r, GfxCommandReader& reader, bool& endRun)
+{
+    GfxDevice& device = *m_Device;
+    const void* data = nullptr;
+    if (!reader.ReadDataBlock(size_t(r.dataSize), (r.uploadFlags & 1u) != 0, data))
+    {
+        endRun = true;
+        return;
+    }
+    device.UploadTexture2D(TextureID(r.textureId), r.dimension, static_cast<const uint8_t*>(data), r.dataSize,
+                           r.width, r.height, r.format, r.mipCount, r.uploadFlags);
+    reader.ReleaseDataBlock();
 }
 
 // Frames, GPU sync records, presents, program creation and fences.
-bool GfxDeviceWorker::ExecuteFrames([[maybe_unused]] int32_t id, [[maybe_unused]] GfxCommandReader& reader,
-                                    [[maybe_unused]] bool& endRun)
+void GfxDeviceWorker::Execute(const GfxRecord::ReleaseGpuSyncRecordHandle& r, GfxCommandReader&, bool&)
 {
-    [[maybe_unused]] GfxDevice& device = *m_Device;
-    switch (static_cast<GfxCommand>(id))
+    GfxDevice& device = *m_Device;
+    GpuSyncRecord released; // the record itself may be in use again by now
+    released.handle.store(r.handle, std::memory_order_relaxed);
+    device.ReleaseGpuSyncRecordHandle(released);
+}
+
+void GfxDeviceWorker::Execute(const GfxRecord::PresentFrame& r, GfxCommandReader& reader, bool&)
+{
+    GfxDevice& device = *m_Device;
+    if (r.param == -1)
+        device.PresentFrame();
+    else
+        device.PresentFrameEx(r.param);
+    if (r.signal.value != 0)
+        m_PresentDone.Signal();
+    m_LastPresentedFrame.store(r.presentCount, std::memory_order_release);
+    reader.Release();
+}
+
+void GfxDeviceWorker::Execute(const GfxRecord::CreateGpuProgram&, GfxCommandReader&, bool&)
+{
+    GfxDevice& device = *m_Device;
+    GfxCreationRequest* pending = nullptr;
     {
-        case GfxCommand::ReleaseGpuSyncRecordHandle:
-        {
-            GFX_READ(ReleaseGpuSyncRecordHandle)
-            GpuSyncRecord released; // the record itself may be in use again by now
-            released.handle.store(r.handle, std::memory_order_relaxed);
-            device.ReleaseGpuSyncRecordHandle(released);
-            return true;
-        }
-        case GfxCommand::PresentFrame:
-        {
-            GFX_READ(PresentFrame)
-            if (r.param == -1)
-                device.PresentFrame();
-            else
-                device.PresentFrameEx(r.param);
-            if (r.signal.value != 0)
-                m_PresentDone.Signal();
-            m_LastPresentedFrame.store(r.presentCount, std::memory_order_release);
-            reader.Release();
-            return true;
-        }
-        case GfxCommand::CreateGpuProgram:
-        {
-            GfxCreationRequest* pending = nullptr;
-            {
-                Mutex::AutoLock lock(m_CreationLock);
-                pending = m_PendingCreations;
-                m_PendingCreations = nullptr;
-            }
-            while (pending != nullptr)
-            {
-                // The request belongs to its waiter from the signal on.
-                GfxCreationRequest* next = pending->next;
-                pending->result =
-                    device.CreateGpuProgram(pending->programType, *pending->source, *pending->output);
-                pending->done.Signal();
-                pending = next;
-            }
-            return true;
-        }
-        case GfxCommand::FinishRendering:
-            device.FinishRendering();
-            reader.Release();
-            m_Handshake.Signal();
-            return true;
-        case GfxCommand::InsertCPUFence:
-            m_CompletedCpuFence.store(NextGfxCpuFence(m_CompletedCpuFence.load(std::memory_order_relaxed)),
-                                      std::memory_order_release);
-            m_FenceDone.Signal();
-            return true;
-        default:
-            return false;
+        Mutex::AutoLock lock(m_CreationLock);
+        pending = m_PendingCreations;
+        m_PendingCreations = nullptr;
     }
+    while (pending != nullptr)
+    {
+        // The request belongs to its waiter from the signal on.
+        GfxCreationRequest* next = pending->next;
+        pending->result = device.CreateGpuProgram(pending->programType, *pending->source, *pending->output);
+        pending->done.Signal();
+        pending = next;
+    }
+}
+
+void GfxDeviceWorker::Execute(const GfxRecord::FinishRendering&, GfxCommandReader& reader, bool&)
+{
+    GfxDevice& device = *m_Device;
+    device.FinishRendering();
+    reader.Release();
+    m_Handshake.Signal();
+}
+
+void GfxDeviceWorker::Execute(const GfxRecord::InsertCPUFence&, GfxCommandReader&, bool&)
+{
+    m_CompletedCpuFence.store(NextGfxCpuFence(m_CompletedCpuFence.load(std::memory_order_relaxed)),
+                              std::memory_order_release);
+    m_FenceDone.Signal();
 }
 
 // Immediate mode, screenshots, statistics and the quit.
-bool GfxDeviceWorker::ExecuteImmediateAndStats([[maybe_unused]] int32_t id,
-                                               [[maybe_unused]] GfxCommandReader& reader,
-                                               [[maybe_unused]] bool& endRun)
+void GfxDeviceWorker::Execute(const GfxRecord::CaptureScreenshot& r, GfxCommandReader&, bool&)
 {
-    [[maybe_unused]] GfxDevice& device = *m_Device;
-    switch (static_cast<GfxCommand>(id))
-    {
-        case GfxCommand::CaptureScreenshot:
-        {
-            GFX_READ(CaptureScreenshot)
-            const bool ok = device.CaptureScreenshot(r.left, r.bottom, r.width, r.height,
-                                                     static_cast<uint8_t*>(r.rgba32));
-            *static_cast<bool*>(r.result) = ok;
-            m_Handshake.Signal();
-            return true;
-        }
-        case GfxCommand::SynchronizeStats:
-        {
-            device.SynchronizeStats();
-            Mutex::AutoLock lock(m_StatsLock);
-            m_Stats = device.GetFrameStats();
-            return true;
-        }
-        case GfxCommand::Quit:
-            reader.Release();
-            m_Handshake.Signal();
-            endRun = true;
-            return true;
-        default:
-            return false;
-    }
+    GfxDevice& device = *m_Device;
+    const bool ok =
+        device.CaptureScreenshot(r.left, r.bottom, r.width, r.height, static_cast<uint8_t*>(r.rgba32));
+    *static_cast<bool*>(r.result) = ok;
+    m_Handshake.Signal();
 }
 
-#undef GFX_READ
+void GfxDeviceWorker::Execute(const GfxRecord::SynchronizeStats&, GfxCommandReader&, bool&)
+{
+    GfxDevice& device = *m_Device;
+    device.SynchronizeStats();
+    Mutex::AutoLock lock(m_StatsLock);
+    m_Stats = device.GetFrameStats();
+}
+
+void GfxDeviceWorker::Execute(const GfxRecord::Quit&, GfxCommandReader& reader, bool& endRun)
+{
+    reader.Release();
+    m_Handshake.Signal();
+    endRun = true;
+}

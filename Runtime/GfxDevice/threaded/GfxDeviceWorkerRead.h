@@ -10,15 +10,6 @@
 #include "Runtime/GfxDevice/threaded/GfxCommandTable.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
-// Reads the record of command C into r, or ends the run when the stream failed.
-#define GFX_READ(C)                                                                                          \
-    GfxRecord::C r;                                                                                          \
-    if (!reader.Read(r))                                                                                     \
-    {                                                                                                        \
-        endRun = true;                                                                                       \
-        return true;                                                                                         \
-    }
-
 namespace GfxWorkerParts
 {
 template <class Object>
@@ -79,14 +70,12 @@ inline void StoreBackBuffers(GfxDevice& device, void* color, void* depth)
     if (depth != nullptr)
         static_cast<GfxClientRenderSurface*>(depth)->real = device.GetBackBufferDepthSurface();
 }
-// A naming command: the object, then the name (with its zero) of the length the record gives.
-template <class Record, class Object>
-bool ExecuteName(GfxDevice& device, void (GfxDevice::*operation)(Object, const char*),
+// A naming command: the object, then the name (with its zero) of the length the record gives. False
+// when the stream failed.
+template <class Object, class Record>
+bool ExecuteName(GfxDevice& device, void (GfxDevice::*operation)(Object, const char*), const Record& r,
                  GfxCommandReader& reader)
 {
-    Record r;
-    if (!reader.Read(r))
-        return false;
     const auto fields = GfxRecordFields(r);
     const int32_t length = std::get<1>(fields);
     const void* text = nullptr;
