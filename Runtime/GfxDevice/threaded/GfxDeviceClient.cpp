@@ -406,10 +406,10 @@ void GfxDeviceClient::Clear(uint32_t clearFlags, const ColorRGBAf& color, float 
 
 void GfxDeviceClient::SetInvertProjectionMatrix(bool invert)
 {
-    if (invert == GetInvertProjectionMatrix())
-        return;
-    GfxDevice::SetInvertProjectionMatrix(invert);
-    RecordOrCall<GfxRecord::SetInvertProjectionMatrix>(&GfxDevice::SetInvertProjectionMatrix, invert);
+    if (invert != GetInvertProjectionMatrix())
+        RecordChange<GfxRecord::SetInvertProjectionMatrix>([&]
+                                                           { GfxDevice::SetInvertProjectionMatrix(invert); },
+                                                           &GfxDevice::SetInvertProjectionMatrix, invert);
 }
 
 int GfxDeviceClient::GetAsyncCommandParallelism(int itemCount)
@@ -441,33 +441,15 @@ Object* GfxDeviceClient::FindOrCreateState(StateCache<Object>& cache, const Desc
     return object;
 }
 
-DeviceBlendState* GfxDeviceClient::CreateBlendState(const GfxBlendState& state)
-{
-    return reinterpret_cast<DeviceBlendState*>(
-        FindOrCreateState(m_BlendStates, state, GfxCommand::CreateBlendState,
-                          [](GfxDevice& d, const GfxBlendState& s) { return d.CreateBlendState(s); }));
-}
-
-DeviceDepthState* GfxDeviceClient::CreateDepthState(const GfxDepthState& state)
-{
-    return reinterpret_cast<DeviceDepthState*>(
-        FindOrCreateState(m_DepthStates, state, GfxCommand::CreateDepthState,
-                          [](GfxDevice& d, const GfxDepthState& s) { return d.CreateDepthState(s); }));
-}
-
-DeviceStencilState* GfxDeviceClient::CreateStencilState(const GfxStencilState& state)
-{
-    return reinterpret_cast<DeviceStencilState*>(
-        FindOrCreateState(m_StencilStates, state, GfxCommand::CreateStencilState,
-                          [](GfxDevice& d, const GfxStencilState& s) { return d.CreateStencilState(s); }));
-}
-
-DeviceRasterState* GfxDeviceClient::CreateRasterState(const GfxRasterState& state)
-{
-    return reinterpret_cast<DeviceRasterState*>(
-        FindOrCreateState(m_RasterStates, state, GfxCommand::CreateRasterState,
-                          [](GfxDevice& d, const GfxRasterState& s) { return d.CreateRasterState(s); }));
-}
+#define GFX_CLIENT_CREATE_STATE(Kind)                                                                        \
+    Device##Kind##State* GfxDeviceClient::Create##Kind##State(const Gfx##Kind##State& state)                 \
+    {                                                                                                        \
+        return reinterpret_cast<Device##Kind##State*>(FindOrCreateState(                                     \
+            m_##Kind##States, state, GfxCommand::Create##Kind##State,                                        \
+            [](GfxDevice& d, const Gfx##Kind##State& s) { return d.Create##Kind##State(s); }));              \
+    }
+GFX_STATE_KINDS(GFX_CLIENT_CREATE_STATE)
+#undef GFX_CLIENT_CREATE_STATE
 
 void GfxDeviceClient::SetStencilState(const DeviceStencilState* state, int stencilRef)
 {
@@ -543,8 +525,7 @@ void GfxDeviceClient::SetWireframe(bool wire)
 
 void GfxDeviceClient::SetStereoActiveEye(int eye)
 {
-    if (eye == GfxDevice::GetStereoActiveEye())
-        return;
-    GfxDevice::SetStereoActiveEye(eye);
-    RecordOrCall<GfxRecord::SetStereoActiveEye>(&GfxDevice::SetStereoActiveEye, eye);
+    if (eye != GfxDevice::GetStereoActiveEye())
+        RecordChange<GfxRecord::SetStereoActiveEye>([&] { GfxDevice::SetStereoActiveEye(eye); },
+                                                    &GfxDevice::SetStereoActiveEye, eye);
 }

@@ -39,6 +39,8 @@ inline constexpr char kGfxCpuFenceTooNewText[] = "CPU fence is invalid or very o
 // not run.
 inline constexpr char kGfxNoRenderThreadText[] = "cannot be answered: the render thread is not running";
 
+// The four kinds of state object: S(Kind) for DeviceKindState made from GfxKindState.
+#define GFX_STATE_KINDS(S) S(Blend) S(Depth) S(Stencil) S(Raster)
 // The client-side stand-in of a state object: the description it was made from, then the real
 // device's object (filled by whichever thread creates it).
 template <class Desc, class Real>
@@ -436,6 +438,15 @@ private:
     // stages it makes active. False when the binding must run on the real device at once.
     bool RecordShaders(const GpuProgram* const* programs, const GfxShaderStageBind* binds, int stageCount);
     friend GfxDevice* CreateGfxDeviceClientForMode(GfxDeviceRenderer renderer, size_t ringSize);
+    // Mirrors a changed value in the base (mirror), then records it or calls the real device.
+    template <class Record, class Mirror, class T>
+    void RecordChange(Mirror mirror, void (GfxDevice::*operation)(T), T value)
+    {
+        mirror();
+        RecordOrCall<Record>(operation, value);
+    }
+    template <class Record, class Emulate>
+    void RecordPassStep(Emulate emulate, void (*validated)(GfxDevice&));
     using ClientBlendState = GfxClientStateObject<GfxBlendState, DeviceBlendState>;
     using ClientDepthState = GfxClientStateObject<GfxDepthState, DeviceDepthState>;
     using ClientStencilState = GfxClientStateObject<GfxStencilState, DeviceStencilState>;

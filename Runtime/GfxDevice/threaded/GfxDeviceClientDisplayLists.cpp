@@ -111,10 +111,9 @@ void GfxDeviceClient::InsertCallbackWithData(GfxPluginDataCallback callback, int
 
 void GfxDeviceClient::SetSinglePassStereo(int mode)
 {
-    if (mode == GetSinglePassStereoMode())
-        return;
-    GfxDevice::SetSinglePassStereo(mode);
-    RecordOrCall<GfxRecord::SetSinglePassStereo>(&GfxDevice::SetSinglePassStereo, mode);
+    if (mode != GetSinglePassStereoMode())
+        RecordChange<GfxRecord::SetSinglePassStereo>([&] { GfxDevice::SetSinglePassStereo(mode); },
+                                                     &GfxDevice::SetSinglePassStereo, mode);
 }
 
 void GfxDeviceClient::RecordEndDynamicVBOFrame(uint32_t frameNumber)

@@ -144,18 +144,16 @@ void GfxDeviceClient::RecordPropertyPatches(int32_t base)
                 at += size_t(elements) * size_t(perElement);
                 break;
             case ShaderPropertyKind::Texture:
-            {
-                TexturePatch patch;
-                patch.key = nameId;
-                addSingle(m_RecordPatches.textures, m_RecordPatches.textureCount, patch, offset);
-                at += 2;
-                break;
-            }
             case ShaderPropertyKind::Buffer:
             {
-                BufferPatch patch;
-                patch.nameId = nameId;
-                addSingle(m_RecordPatches.buffers, m_RecordPatches.bufferCount, patch, offset);
+                TexturePatch texture;
+                texture.key = nameId;
+                BufferPatch buffer;
+                buffer.nameId = nameId;
+                if (kind == ShaderPropertyKind::Texture)
+                    addSingle(m_RecordPatches.textures, m_RecordPatches.textureCount, texture, offset);
+                else
+                    addSingle(m_RecordPatches.buffers, m_RecordPatches.bufferCount, buffer, offset);
                 at += 2;
                 break;
             }

@@ -301,24 +301,27 @@ void GfxDeviceClient::BeginRenderPass(const RenderPassSetup& setup)
     m_Writer->Publish();
 }
 
-void GfxDeviceClient::NextSubPass()
+// A pass step: the base's emulation unless the device runs passes itself, then recorded or given to
+// the real device through its checked entry point.
+template <class Record, class Emulate>
+void GfxDeviceClient::RecordPassStep(Emulate emulate, void (*validated)(GfxDevice&))
 {
     if (!GetGraphicsCaps().hasNativeRenderPass)
-        GfxDevice::NextSubPass();
-    else if (Records<GfxRecord::NextSubPass>())
-        Write(GfxRecord::NextSubPass{});
+        emulate();
+    else if (Records<Record>())
+        Write(Record{});
     else
-        GfxNextSubPass(*m_RealDevice);
+        validated(*m_RealDevice);
+}
+
+void GfxDeviceClient::NextSubPass()
+{
+    RecordPassStep<GfxRecord::NextSubPass>([this] { GfxDevice::NextSubPass(); }, &GfxNextSubPass);
 }
 
 void GfxDeviceClient::EndRenderPass()
 {
-    if (!GetGraphicsCaps().hasNativeRenderPass)
-        GfxDevice::EndRenderPass();
-    else if (Records<GfxRecord::EndRenderPass>())
-        Write(GfxRecord::EndRenderPass{});
-    else
-        GfxEndRenderPass(*m_RealDevice);
+    RecordPassStep<GfxRecord::EndRenderPass>([this] { GfxDevice::EndRenderPass(); }, &GfxEndRenderPass);
 }
 
 void GfxDeviceClient::TakeRealBackBuffers()

@@ -285,93 +285,61 @@ void GfxDeviceWorker::AfterReplay(const GfxRecord::EndFrame&)
 }
 
 // Device state words, clears and the state objects.
-void GfxDeviceWorker::Execute(const GfxRecord::CreateBlendState& r, GfxCommandReader&, bool&)
-{
-    GfxDevice& device = *m_Device;
-    BlendObject* o = ClientObject<BlendObject>(r.state);
-    o->real = device.CreateBlendState(o->desc);
-}
-
-void GfxDeviceWorker::Execute(const GfxRecord::CreateDepthState& r, GfxCommandReader&, bool&)
-{
-    GfxDevice& device = *m_Device;
-    DepthObject* o = ClientObject<DepthObject>(r.state);
-    o->real = device.CreateDepthState(o->desc);
-}
-
-void GfxDeviceWorker::Execute(const GfxRecord::CreateStencilState& r, GfxCommandReader&, bool&)
-{
-    GfxDevice& device = *m_Device;
-    StencilObject* o = ClientObject<StencilObject>(r.state);
-    o->real = device.CreateStencilState(o->desc);
-}
-
-void GfxDeviceWorker::Execute(const GfxRecord::CreateRasterState& r, GfxCommandReader&, bool&)
-{
-    GfxDevice& device = *m_Device;
-    RasterObject* o = ClientObject<RasterObject>(r.state);
-    o->real = device.CreateRasterState(o->desc);
-}
+#define GFX_WORKER_CREATE_STATE(Kind)                                                                        \
+    void GfxDeviceWorker::Execute(const GfxRecord::Create##Kind##State& r, GfxCommandReader&, bool&)         \
+    {                                                                                                        \
+        auto* object = ClientObject<GfxClientStateObject<Gfx##Kind##State, Device##Kind##State>>(r.state);   \
+        object->real = m_Device->Create##Kind##State(object->desc);                                          \
+    }
+GFX_STATE_KINDS(GFX_WORKER_CREATE_STATE)
+#undef GFX_WORKER_CREATE_STATE
 
 // Matrices, stereo, viewport and scissor.
 
 // Texture bindings and parameters, the constant buffer and the first texture upload.
 void GfxDeviceWorker::Execute(const GfxRecord::SetTextures& r, GfxCommandReader& reader, bool& endRun)
 {
-    GfxDevice& device = *m_Device;
     const void* textures = nullptr;
     if (r.count > 0 && !reader.ReadArray(sizeof(GfxTextureParam) * size_t(r.count), textures))
-    {
-        endRun = true;
-        return;
-    }
-    device.SetTextures(r.shaderStage, r.count, static_cast<const GfxTextureParam*>(textures));
+        return StopRun(endRun);
+    m_Device->SetTextures(r.shaderStage, r.count, static_cast<const GfxTextureParam*>(textures));
 }
 
 void GfxDeviceWorker::Execute(const GfxRecord::UpdateConstantBuffer& r, GfxCommandReader& reader,
                               bool& endRun)
 {
-    GfxDevice& device = *m_Device;
     const void* data = nullptr;
     if (r.dataSize > 0 && !reader.ReadDataBlock(size_t(r.dataSize), false, data))
-    {
-        endRun = true;
-        return;
-    }
-    device.UpdateConstantBuffer(r.name, r.size, data, r.dataSize > 0 ? r.dataSize : 0);
+        return StopRun(endRun);
+    m_Device->UpdateConstantBuffer(r.name, r.size, data, r.dataSize > 0 ? r.dataSize : 0);
     reader.ReleaseDataBlock();
 }
 
 void GfxDeviceWorker::Execute(const GfxRecord::UploadTexture2D& r, GfxCommandReader& reader, bool& endRun)
 {
-    GfxDevice& device = *m_Device;
-    const void* data = nullptr;
-    if (!reader.ReadDataBlock(size_t(r.dataSize), (r.uploadFlags & 1u) != 0, data))
-    {
-        endRun = true;
-        return;
-    }
-    device.UploadTexture2D(TextureID(r.textureId), r.dimension, static_cast<const uint8_t*>(data), r.dataSize,
-                           r.width, r.height, r.format, r.mipCount, r.uploadFlags);
-    reader.ReleaseDataBlock();
+    WithDataBlock(reader, endRun, size_t(r.dataSize), (r.uploadFlags & 1u) != 0,
+                  [&](const void* data)
+                  {
+                      m_Device->UploadTexture2D(TextureID(r.textureId), r.dimension,
+                                                static_cast<const uint8_t*>(data), r.dataSize, r.width,
+                                                r.height, r.format, r.mipCount, r.uploadFlags);
+                  });
 }
 
 // Frames, GPU sync records, presents, program creation and fences.
 void GfxDeviceWorker::Execute(const GfxRecord::ReleaseGpuSyncRecordHandle& r, GfxCommandReader&, bool&)
 {
-    GfxDevice& device = *m_Device;
     GpuSyncRecord released; // the record itself may be in use again by now
     released.handle.store(r.handle, std::memory_order_relaxed);
-    device.ReleaseGpuSyncRecordHandle(released);
+    m_Device->ReleaseGpuSyncRecordHandle(released);
 }
 
 void GfxDeviceWorker::Execute(const GfxRecord::PresentFrame& r, GfxCommandReader& reader, bool&)
 {
-    GfxDevice& device = *m_Device;
     if (r.param == -1)
-        device.PresentFrame();
+        m_Device->PresentFrame();
     else
-        device.PresentFrameEx(r.param);
+        m_Device->PresentFrameEx(r.param);
     if (r.signal.value != 0)
         m_PresentDone.Signal();
     m_LastPresentedFrame.store(r.presentCount, std::memory_order_release);
@@ -380,7 +348,6 @@ void GfxDeviceWorker::Execute(const GfxRecord::PresentFrame& r, GfxCommandReader
 
 void GfxDeviceWorker::Execute(const GfxRecord::CreateGpuProgram&, GfxCommandReader&, bool&)
 {
-    GfxDevice& device = *m_Device;
     GfxCreationRequest* pending = nullptr;
     {
         Mutex::AutoLock lock(m_CreationLock);
@@ -391,7 +358,8 @@ void GfxDeviceWorker::Execute(const GfxRecord::CreateGpuProgram&, GfxCommandRead
     {
         // The request belongs to its waiter from the signal on.
         GfxCreationRequest* next = pending->next;
-        pending->result = device.CreateGpuProgram(pending->programType, *pending->source, *pending->output);
+        pending->result =
+            m_Device->CreateGpuProgram(pending->programType, *pending->source, *pending->output);
         pending->done.Signal();
         pending = next;
     }
@@ -399,8 +367,7 @@ void GfxDeviceWorker::Execute(const GfxRecord::CreateGpuProgram&, GfxCommandRead
 
 void GfxDeviceWorker::Execute(const GfxRecord::FinishRendering&, GfxCommandReader& reader, bool&)
 {
-    GfxDevice& device = *m_Device;
-    device.FinishRendering();
+    m_Device->FinishRendering();
     reader.Release();
     m_Handshake.Signal();
 }
@@ -415,19 +382,17 @@ void GfxDeviceWorker::Execute(const GfxRecord::InsertCPUFence&, GfxCommandReader
 // Immediate mode, screenshots, statistics and the quit.
 void GfxDeviceWorker::Execute(const GfxRecord::CaptureScreenshot& r, GfxCommandReader&, bool&)
 {
-    GfxDevice& device = *m_Device;
     const bool ok =
-        device.CaptureScreenshot(r.left, r.bottom, r.width, r.height, static_cast<uint8_t*>(r.rgba32));
+        m_Device->CaptureScreenshot(r.left, r.bottom, r.width, r.height, static_cast<uint8_t*>(r.rgba32));
     *static_cast<bool*>(r.result) = ok;
     m_Handshake.Signal();
 }
 
 void GfxDeviceWorker::Execute(const GfxRecord::SynchronizeStats&, GfxCommandReader&, bool&)
 {
-    GfxDevice& device = *m_Device;
-    device.SynchronizeStats();
+    m_Device->SynchronizeStats();
     Mutex::AutoLock lock(m_StatsLock);
-    m_Stats = device.GetFrameStats();
+    m_Stats = m_Device->GetFrameStats();
 }
 
 void GfxDeviceWorker::Execute(const GfxRecord::Quit&, GfxCommandReader& reader, bool& endRun)

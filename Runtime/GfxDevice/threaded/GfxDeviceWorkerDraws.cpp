@@ -27,11 +27,26 @@
 
 using namespace GfxWorkerParts;
 
+namespace
+{
+// The vertex streams of a draw (at most kGfxMaxDrawStreams), copied out of the stream, which is only
+// 4-byte aligned. False when the count is out of range or the stream failed.
+bool ReadStreams(GfxCommandReader& reader, int32_t count, VertexStreamSource (&streams)[kGfxMaxDrawStreams])
+{
+    const void* bytes = nullptr;
+    if (count < 0 || count > kGfxMaxDrawStreams ||
+        !reader.ReadArray(sizeof(VertexStreamSource) * size_t(count), bytes))
+        return false;
+    if (count > 0)
+        std::memcpy(static_cast<void*>(streams), bytes, sizeof(VertexStreamSource) * size_t(count));
+    return true;
+}
+} // namespace
+
 // Ownership, plug-ins, null geometry, stereo targets, uploads and profiling.
 void GfxDeviceWorker::Execute(const GfxRecord::OwnershipToRenderThread&, GfxCommandReader&, bool&)
 {
-    GfxDevice& device = *m_Device;
-    device.AcquireThreadOwnership();
+    m_Device->AcquireThreadOwnership();
     SetRealGfxDeviceThreadOwnership(pthread_self());
     m_OwnsDevice.store(true, std::memory_order_release);
     m_Handshake.Signal();
@@ -39,8 +54,7 @@ void GfxDeviceWorker::Execute(const GfxRecord::OwnershipToRenderThread&, GfxComm
 
 void GfxDeviceWorker::Execute(const GfxRecord::OwnershipToMainThread&, GfxCommandReader&, bool&)
 {
-    GfxDevice& device = *m_Device;
-    device.ReleaseThreadOwnership();
+    m_Device->ReleaseThreadOwnership();
     m_OwnsDevice.store(false, std::memory_order_release);
     m_Handshake.Signal();
 }
@@ -48,31 +62,24 @@ void GfxDeviceWorker::Execute(const GfxRecord::OwnershipToMainThread&, GfxComman
 void GfxDeviceWorker::Execute(const GfxRecord::InsertCallbackWithData& r, GfxCommandReader& reader,
                               bool& endRun)
 {
-    GfxDevice& device = *m_Device;
     void* data = nullptr;
     if (r.dataSize > 0)
     {
         const void* bytes = nullptr;
         if (!reader.ReadArray((size_t(r.dataSize) + 3) & ~size_t(3), bytes))
-        {
-            endRun = true;
-            return;
-        }
+            return StopRun(endRun);
         data = const_cast<void*>(bytes);
     }
     else
     {
         const void* pointer = nullptr;
         if (!reader.ReadArray(sizeof(void*), pointer))
-        {
-            endRun = true;
-            return;
-        }
+            return StopRun(endRun);
         std::memcpy(&data, pointer, sizeof(data));
     }
     GfxPluginDataCallback callback = nullptr;
     std::memcpy(&callback, &r.callback, sizeof(callback));
-    device.InsertCallbackWithData(callback, r.eventId, data, r.dataSize);
+    m_Device->InsertCallbackWithData(callback, r.eventId, data, r.dataSize);
 }
 
 // Dynamic vertex buffers, the plain and naming commands, and buffer draws.
@@ -92,10 +99,7 @@ void GfxDeviceWorker::Execute(const GfxRecord::DynamicVBOChunk& r, GfxCommandRea
     const size_t vertexBytes = size_t(uint32_t(r.vertexStride)) * vertexCount;
     const void* bytes = nullptr;
     if (!reader.ReadDataBlock(vertexBytes, false, bytes))
-    {
-        endRun = true;
-        return;
-    }
+        return StopRun(endRun);
     if (acquired && handle.vertexData != nullptr && vertexBytes != 0)
         std::memcpy(handle.vertexData, bytes, vertexBytes);
     reader.ReleaseDataBlock();
@@ -103,10 +107,7 @@ void GfxDeviceWorker::Execute(const GfxRecord::DynamicVBOChunk& r, GfxCommandRea
     {
         const size_t indexBytes = size_t(uint32_t(r.indexStride)) * indexCount;
         if (!reader.ReadDataBlock(indexBytes, false, bytes))
-        {
-            endRun = true;
-            return;
-        }
+            return StopRun(endRun);
         if (acquired && handle.indexData != nullptr && indexBytes != 0)
             std::memcpy(handle.indexData, bytes, indexBytes);
         reader.ReleaseDataBlock();
@@ -120,10 +121,7 @@ void GfxDeviceWorker::Execute(const GfxRecord::DynamicVBODraw& r, GfxCommandRead
     GfxDevice& device = *m_Device;
     const void* ranges = nullptr;
     if (r.count > 0 && !reader.ReadArray(sizeof(DynamicVBODrawRange) * size_t(r.count), ranges))
-    {
-        endRun = true;
-        return;
-    }
+        return StopRun(endRun);
     DynamicVBOChunkHandle handle;
     std::memcpy(static_cast<void*>(&handle), &r.chunk, sizeof(handle));
     const auto* drawRanges = static_cast<const DynamicVBODrawRange*>(ranges);
@@ -149,65 +147,47 @@ GFX_NAME_COMMANDS(GFX_NAME_EXECUTE)
 
 void GfxDeviceWorker::Execute(const GfxRecord::DrawBuffers& r, GfxCommandReader& reader, bool& endRun)
 {
-    GfxDevice& device = *m_Device;
-    const void* streamBytes = nullptr;
     const void* rangeBytes = nullptr;
-    if (r.streamCount < 0 || r.streamCount > kGfxMaxDrawStreams || r.rangeCount < 0 ||
-        r.rangeCount > kGfxMaxDrawRanges ||
-        !reader.ReadArray(sizeof(VertexStreamSource) * size_t(r.streamCount), streamBytes))
-    {
-        endRun = true;
-        return;
-    }
-    // Copied out: the stream is only 4-byte aligned.
     VertexStreamSource streams[kGfxMaxDrawStreams];
-    if (r.streamCount > 0)
-        std::memcpy(static_cast<void*>(streams), streamBytes,
-                    sizeof(VertexStreamSource) * size_t(r.streamCount));
-    if (!reader.ReadArray(sizeof(DrawBuffersRange) * size_t(r.rangeCount), rangeBytes))
-    {
-        endRun = true;
-        return;
-    }
+    if (r.rangeCount < 0 || r.rangeCount > kGfxMaxDrawRanges ||
+        !ReadStreams(reader, r.streamCount, streams) ||
+        !reader.ReadArray(sizeof(DrawBuffersRange) * size_t(r.rangeCount), rangeBytes))
+        return StopRun(endRun);
     dynamic_array<DrawBuffersRange> ranges(size_t(r.rangeCount), kMemTempAlloc);
     if (r.rangeCount > 0)
         std::memcpy(static_cast<void*>(ranges.data()), rangeBytes,
                     sizeof(DrawBuffersRange) * size_t(r.rangeCount));
-    device.DrawBuffers(static_cast<GfxBuffer*>(r.indexBuffer), streams, r.streamCount, ranges.data(),
-                       r.rangeCount, static_cast<VertexDeclaration*>(r.vertexDeclaration));
+    m_Device->DrawBuffers(static_cast<GfxBuffer*>(r.indexBuffer), streams, r.streamCount, ranges.data(),
+                          r.rangeCount, static_cast<VertexDeclaration*>(r.vertexDeclaration));
 }
 
 // Asynchronous read-back, shader properties and program bindings.
 void GfxDeviceWorker::Execute(const GfxRecord::CreateAsyncReadbackData& r, GfxCommandReader&, bool&)
 {
-    GfxDevice& device = *m_Device;
-    static_cast<ThreadedAsyncReadbackData*>(r.readback)->realData = device.CreateAsyncReadbackData();
+    static_cast<ThreadedAsyncReadbackData*>(r.readback)->realData = m_Device->CreateAsyncReadbackData();
 }
 
 void GfxDeviceWorker::Execute(const GfxRecord::DeleteAsyncReadbackData& r, GfxCommandReader&, bool&)
 {
-    GfxDevice& device = *m_Device;
     ThreadedAsyncReadbackData* proxy = static_cast<ThreadedAsyncReadbackData*>(r.readback);
     if (proxy->realData != nullptr)
-        device.DeleteAsyncReadbackData(proxy->realData);
+        m_Device->DeleteAsyncReadbackData(proxy->realData);
     DeleteWithLabel(proxy, kMemGfxThread);
 }
 
 void GfxDeviceWorker::Execute(const GfxRecord::RequestAsyncReadbackData& r, GfxCommandReader&, bool&)
 {
-    GfxDevice& device = *m_Device;
     ThreadedAsyncReadbackData* proxy = static_cast<ThreadedAsyncReadbackData*>(r.readback);
     if (proxy->realData != nullptr)
-        device.RequestAsyncReadbackData(proxy->realData, r.request);
+        m_Device->RequestAsyncReadbackData(proxy->realData, r.request);
     proxy->StoreCompleted(r.requestNumber);
 }
 
 void GfxDeviceWorker::Execute(const GfxRecord::UpdateAsyncReadbackData& r, GfxCommandReader&, bool&)
 {
-    GfxDevice& device = *m_Device;
     ThreadedAsyncReadbackData* proxy = static_cast<ThreadedAsyncReadbackData*>(r.readback);
     if (proxy->realData != nullptr)
-        device.UpdateAsyncReadbackData(proxy->realData, r.wait.value != 0);
+        m_Device->UpdateAsyncReadbackData(proxy->realData, r.wait.value != 0);
     proxy->StoreCompleted(r.requestNumber);
     if (r.wait.value != 0)
         m_ReadbackDone.Signal();
@@ -216,19 +196,15 @@ void GfxDeviceWorker::Execute(const GfxRecord::UpdateAsyncReadbackData& r, GfxCo
 void GfxDeviceWorker::Execute(const GfxRecord::ApplyShaderPropertiesCopied& r, GfxCommandReader& reader,
                               bool& endRun)
 {
-    GfxDevice& device = *m_Device;
     const void* bytes = nullptr;
     if (r.size < 0 || (r.size % 4) != 0 || !reader.ReadArray(size_t(r.size), bytes))
-    {
-        endRun = true;
-        return;
-    }
+        return StopRun(endRun);
     dynamic_array<uint32_t> lanes(size_t(r.size) / 4, kMemTempAlloc);
     if (r.size != 0)
         std::memcpy(lanes.data(), bytes, size_t(r.size));
     ShaderPropertySheet sheet;
     if (GfxReadShaderPropertyLanes(lanes.data(), lanes.size(), sheet))
-        device.ApplyShaderPropertiesCopied(sheet);
+        m_Device->ApplyShaderPropertiesCopied(sheet);
 }
 
 void GfxDeviceWorker::Execute(const GfxRecord::SetShadersMainThread& r, GfxCommandReader& reader,
@@ -241,10 +217,7 @@ void GfxDeviceWorker::Execute(const GfxRecord::SetShadersMainThread& r, GfxComma
         total += r.valueSizes[s] > 0 ? (size_t(r.valueSizes[s]) + 3) & ~size_t(3) : 0;
     const void* bytes = nullptr;
     if (!reader.ReadArray(total, bytes))
-    {
-        endRun = true;
-        return;
-    }
+        return StopRun(endRun);
     // The stages' values as views into the stream, read by the device during the call.
     GpuValuesBuffer values[kGfxProgramStageSlots] = {
         GpuValuesBuffer(kMemTempAlloc), GpuValuesBuffer(kMemTempAlloc), GpuValuesBuffer(kMemTempAlloc),
@@ -270,9 +243,8 @@ void GfxDeviceWorker::Execute(const GfxRecord::SetShadersMainThread& r, GfxComma
 
 void GfxDeviceWorker::Execute(const GfxRecord::ApplyShaderPropertiesShared& r, GfxCommandReader&, bool&)
 {
-    GfxDevice& device = *m_Device;
     ShaderPropertySheet* sheet = static_cast<ShaderPropertySheet*>(r.properties);
-    device.ApplyShaderPropertiesShared(*sheet);
+    m_Device->ApplyShaderPropertiesShared(*sheet);
     sheet->Release(); // the client's reference
 }
 
@@ -280,53 +252,41 @@ void GfxDeviceWorker::Execute(const GfxRecord::ApplyShaderPropertiesShared& r, G
 void GfxDeviceWorker::Execute(const GfxRecord::SetShaderStageBindings& r, GfxCommandReader& reader,
                               bool& endRun)
 {
-    GfxDevice& device = *m_Device;
     const void* bytes = nullptr;
     if (r.count < 0 || r.count > kGfxMaxStageBindings ||
         !reader.ReadArray(sizeof(uint32_t) * 2 * size_t(r.count), bytes))
-    {
-        endRun = true;
-        return;
-    }
+        return StopRun(endRun);
     uint32_t bindings[kGfxMaxStageBindings][2];
     if (r.count > 0)
         std::memcpy(bindings, bytes, sizeof(uint32_t) * 2 * size_t(r.count));
-    device.SetShaderStageBindings(r.shaderStage, r.count, r.count > 0 ? bindings : nullptr);
+    m_Device->SetShaderStageBindings(r.shaderStage, r.count, r.count > 0 ? bindings : nullptr);
 }
 
 void GfxDeviceWorker::Execute(const GfxRecord::SetConstantBufferBindings& r, GfxCommandReader& reader,
                               bool& endRun)
 {
-    GfxDevice& device = *m_Device;
     const void* current = nullptr;
     const void* previous = nullptr;
     const size_t bytes = sizeof(CBBinding) * size_t(r.count < 0 ? 0 : r.count);
     if (r.count < 0 || r.count > kGfxMaxConstantBufferBindings || !reader.ReadArray(bytes, current))
-    {
-        endRun = true;
-        return;
-    }
+        return StopRun(endRun);
     dynamic_array<CBBinding> bindings(size_t(r.count) * 2, kMemTempAlloc);
     if (bytes != 0)
         std::memcpy(static_cast<void*>(bindings.data()), current, bytes);
     if (r.hasPrevious != 0)
     {
         if (!reader.ReadArray(bytes, previous))
-        {
-            endRun = true;
-            return;
-        }
+            return StopRun(endRun);
         if (bytes != 0)
             std::memcpy(static_cast<void*>(bindings.data() + r.count), previous, bytes);
     }
-    device.SetConstantBufferBindings(
+    m_Device->SetConstantBufferBindings(
         bindings.data(), r.hasPrevious != 0 ? bindings.data() + r.count : nullptr, r.count, r.flags);
 }
 
 void GfxDeviceWorker::Execute(const GfxRecord::UpdateConstantBuffersFromJob& r, GfxCommandReader& reader,
                               bool& endRun)
 {
-    GfxDevice& device = *m_Device;
     const void* blockBytes = nullptr;
     const void* idBytes = nullptr;
     const void* sizeBytes = nullptr;
@@ -335,10 +295,7 @@ void GfxDeviceWorker::Execute(const GfxRecord::UpdateConstantBuffersFromJob& r, 
         !reader.ReadArray(sizeof(void*) * count, blockBytes) ||
         !reader.ReadArray(sizeof(CBBinding) * count, idBytes) ||
         !reader.ReadArray(sizeof(int32_t) * count, sizeBytes))
-    {
-        endRun = true;
-        return;
-    }
+        return StopRun(endRun);
     JobFence fence;
     std::memcpy(static_cast<void*>(&fence), &r.fence, sizeof(fence));
     SyncFence(fence);
@@ -353,7 +310,7 @@ void GfxDeviceWorker::Execute(const GfxRecord::UpdateConstantBuffersFromJob& r, 
         std::memcpy(&size, static_cast<const uint8_t*>(sizeBytes) + i * sizeof(int32_t), sizeof(size));
         if (block == nullptr)
             continue;
-        device.UpdateConstantBuffer(binding.name, binding.size, block, size);
+        m_Device->UpdateConstantBuffer(binding.name, binding.size, block, size);
         FreeWithLabel(block, kMemTempJobAlloc);
     }
 }
@@ -361,21 +318,12 @@ void GfxDeviceWorker::Execute(const GfxRecord::UpdateConstantBuffersFromJob& r, 
 // Indirect buffer draws, display lists and the end of a stream.
 void GfxDeviceWorker::Execute(const GfxRecord::DrawBuffersIndirect& r, GfxCommandReader& reader, bool& endRun)
 {
-    GfxDevice& device = *m_Device;
-    const void* streamBytes = nullptr;
-    if (r.streamCount < 0 || r.streamCount > kGfxMaxDrawStreams ||
-        !reader.ReadArray(sizeof(VertexStreamSource) * size_t(r.streamCount), streamBytes))
-    {
-        endRun = true;
-        return;
-    }
     VertexStreamSource streams[kGfxMaxDrawStreams];
-    if (r.streamCount > 0)
-        std::memcpy(static_cast<void*>(streams), streamBytes,
-                    sizeof(VertexStreamSource) * size_t(r.streamCount));
-    device.DrawBuffersIndirect(static_cast<GfxBuffer*>(r.indexBuffer), streams, r.streamCount, r.topology,
-                               GfxCommandConvert<ComputeBufferID>(r.arguments), r.argumentsOffset,
-                               static_cast<VertexDeclaration*>(r.vertexDeclaration));
+    if (!ReadStreams(reader, r.streamCount, streams))
+        return StopRun(endRun);
+    m_Device->DrawBuffersIndirect(static_cast<GfxBuffer*>(r.indexBuffer), streams, r.streamCount, r.topology,
+                                  GfxCommandConvert<ComputeBufferID>(r.arguments), r.argumentsOffset,
+                                  static_cast<VertexDeclaration*>(r.vertexDeclaration));
     reader.Release();
 }
 
@@ -384,10 +332,7 @@ void GfxDeviceWorker::Execute(const GfxRecord::CallDisplayList& r, GfxCommandRea
     ThreadedDisplayList* list = static_cast<ThreadedDisplayList*>(r.displayList);
     const void* values = nullptr;
     if (!reader.ReadArray(r.patchBytes, values))
-    {
-        endRun = true;
-        return;
-    }
+        return StopRun(endRun);
     // Values that do not match the list's patches leave it unpatched and unrun.
     if (list->ApplyPatchValues(values, r.patchBytes))
         RunDisplayList(*list);

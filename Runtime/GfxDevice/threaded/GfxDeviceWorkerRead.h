@@ -12,15 +12,28 @@
 
 namespace GfxWorkerParts
 {
+// Ends the run: what follows in the stream cannot be read.
+inline void StopRun(bool& endRun)
+{
+    endRun = true;
+}
+// Reads a data block of len bytes (persistent: the writer's pointer), hands it to use and gives its
+// space back; ends the run when the stream failed.
+template <class Use>
+void WithDataBlock(GfxCommandReader& reader, bool& endRun, size_t len, bool persistent, Use use)
+{
+    const void* data = nullptr;
+    if (!reader.ReadDataBlock(len, persistent, data))
+        return StopRun(endRun);
+    use(data);
+    reader.ReleaseDataBlock();
+}
+
 template <class Object>
 Object* ClientObject(void* pointer)
 {
     return static_cast<Object*>(pointer);
 }
-using BlendObject = GfxClientStateObject<GfxBlendState, DeviceBlendState>;
-using DepthObject = GfxClientStateObject<GfxDepthState, DeviceDepthState>;
-using StencilObject = GfxClientStateObject<GfxStencilState, DeviceStencilState>;
-using RasterObject = GfxClientStateObject<GfxRasterState, DeviceRasterState>;
 
 // Client arguments as the real device takes them (render-surface wrappers become real records, state
 // objects real states).

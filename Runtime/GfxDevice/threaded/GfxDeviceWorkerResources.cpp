@@ -33,10 +33,7 @@ void GfxDeviceWorker::ExecuteBufferContents(GfxBuffer* buffer, uint32_t flags, b
 {
     const void* data = nullptr;
     if (hasData && !reader.ReadDataBlock(buffer->desc.size, (flags & 1u) != 0, data))
-    {
-        endRun = true;
-        return;
-    }
+        return StopRun(endRun);
     (m_Device->*operation)(buffer, data, flags);
     reader.ReleaseDataBlock();
 }
@@ -55,29 +52,25 @@ void GfxDeviceWorker::Execute(const GfxRecord::UpdateBuffer& r, GfxCommandReader
 
 void GfxDeviceWorker::Execute(const GfxRecord::EndBufferWrite& r, GfxCommandReader& reader, bool& endRun)
 {
-    GfxDevice& device = *m_Device;
     GfxBuffer* buffer = static_cast<GfxBuffer*>(r.buffer);
-    const void* data = nullptr;
-    if (!reader.ReadDataBlock(size_t(uint32_t(r.bytesWritten)), false, data))
-    {
-        endRun = true;
-        return;
-    }
-    const uint32_t size = buffer->desc.size;
-    const uint32_t offset = uint32_t(r.offset);
-    const uint32_t length = uint32_t(r.bytesWritten);
-    if (size < offset + length || size < offset || size < length)
-    {
-        ErrorString("Illegal offset/size in BeginBufferWrite()");
-    }
-    else
-    {
-        void* target = device.BeginBufferWrite(buffer, offset, length);
-        if (target != nullptr && length != 0)
-            std::memcpy(target, data, length);
-        device.EndBufferWrite(buffer, length);
-    }
-    reader.ReleaseDataBlock();
+    WithDataBlock(reader, endRun, size_t(uint32_t(r.bytesWritten)), false,
+                  [&](const void* data)
+                  {
+                      const uint32_t size = buffer->desc.size;
+                      const uint32_t offset = uint32_t(r.offset);
+                      const uint32_t length = uint32_t(r.bytesWritten);
+                      if (size < offset + length || size < offset || size < length)
+                      {
+                          ErrorString("Illegal offset/size in BeginBufferWrite()");
+                      }
+                      else
+                      {
+                          void* target = m_Device->BeginBufferWrite(buffer, offset, length);
+                          if (target != nullptr && length != 0)
+                              std::memcpy(target, data, length);
+                          m_Device->EndBufferWrite(buffer, length);
+                      }
+                  });
 }
 
 // Render passes.
@@ -92,10 +85,7 @@ void GfxDeviceWorker::Execute(const GfxRecord::BeginRenderPass& r, GfxCommandRea
         !reader.ReadArray(sizeof(RenderPassAttachment) * size_t(r.attachmentCount), attachments) ||
         !reader.ReadArray(sizeof(GfxSubPassRecord) * size_t(r.subPassCount), subPasses) ||
         !reader.ReadArray(sizeof(int32_t) * size_t(r.indexCount), indices))
-    {
-        endRun = true;
-        return;
-    }
+        return StopRun(endRun);
     RenderPassSetup setup;
     setup.depthAttachmentIndex = r.depthAttachmentIndex;
     setup.attachments.resize(size_t(r.attachmentCount));
@@ -151,45 +141,39 @@ void GfxDeviceWorker::Execute(const GfxRecord::EndRenderPass&, GfxCommandReader&
 // Render surfaces, render targets and displays.
 void GfxDeviceWorker::Execute(const GfxRecord::AllocRenderSurface& r, GfxCommandReader&, bool&)
 {
-    GfxDevice& device = *m_Device;
-    ClientObject<GfxClientRenderSurface>(r.surface)->real = device.AllocRenderSurface(r.color.value != 0);
+    ClientObject<GfxClientRenderSurface>(r.surface)->real = m_Device->AllocRenderSurface(r.color.value != 0);
 }
 
 void GfxDeviceWorker::Execute(const GfxRecord::DeallocRenderSurface& r, GfxCommandReader&, bool&)
 {
-    GfxDevice& device = *m_Device;
     GfxClientRenderSurface* wrapper = ClientObject<GfxClientRenderSurface>(r.surface);
-    device.DeallocRenderSurface(wrapper->real);
+    m_Device->DeallocRenderSurface(wrapper->real);
     DeleteWithLabel(wrapper, kMemGfxThread);
 }
 
 void GfxDeviceWorker::Execute(const GfxRecord::CreateColorRenderSurfacePlatform& r, GfxCommandReader&, bool&)
 {
-    GfxDevice& device = *m_Device;
     if (RenderSurfaceBase* real = TakeSurfaceFields(r.surface, r.fields))
-        device.CreateColorRenderSurfacePlatform(real, r.format);
+        m_Device->CreateColorRenderSurfacePlatform(real, r.format);
 }
 
 void GfxDeviceWorker::Execute(const GfxRecord::CreateDepthRenderSurfacePlatform& r, GfxCommandReader&, bool&)
 {
-    GfxDevice& device = *m_Device;
     if (RenderSurfaceBase* real = TakeSurfaceFields(r.surface, r.fields))
-        device.CreateDepthRenderSurfacePlatform(real, r.depthFormat);
+        m_Device->CreateDepthRenderSurfacePlatform(real, r.depthFormat);
 }
 
 void GfxDeviceWorker::Execute(const GfxRecord::IncrementRenderSurfaceVersion& r, GfxCommandReader&, bool&)
 {
-    GfxDevice& device = *m_Device;
     if (RenderSurfaceBase* real = TakeSurfaceFields(r.surface, r.fields))
-        device.IncrementRenderSurfaceVersion(real, r.value);
+        m_Device->IncrementRenderSurfaceVersion(real, r.value);
 }
 
 void GfxDeviceWorker::Execute(const GfxRecord::DiscardContents& r, GfxCommandReader&, bool&)
 {
-    GfxDevice& device = *m_Device;
     RenderSurfaceBase* real = GfxRealSurfaceOf(static_cast<RenderSurfaceBase*>(r.surface));
     if (real != nullptr)
-        device.DiscardContents(real);
+        m_Device->DiscardContents(real);
 }
 
 void GfxDeviceWorker::Execute(const GfxRecord::SetRenderTargets& r, GfxCommandReader&, bool&)
@@ -219,109 +203,86 @@ void GfxDeviceWorker::Execute(const GfxRecord::SetActiveDisplay& r, GfxCommandRe
 void GfxDeviceWorker::Execute(const GfxRecord::UploadTexture2DLevelData& r, GfxCommandReader& reader,
                               bool& endRun)
 {
-    GfxDevice& device = *m_Device;
     const void* data = nullptr;
     if (r.dataSize < 0 || !reader.ReadDataBlock(size_t(r.dataSize), false, data))
-    {
-        endRun = true;
-        return;
-    }
-    device.UploadTexture2DLevelData(TextureID(r.arguments[0]), r.arguments[1], r.arguments[2], r.arguments[3],
-                                    r.value, r.dataSize > 0 ? data : nullptr);
+        return StopRun(endRun);
+    m_Device->UploadTexture2DLevelData(TextureID(r.arguments[0]), r.arguments[1], r.arguments[2],
+                                       r.arguments[3], r.value, r.dataSize > 0 ? data : nullptr);
     reader.ReleaseDataBlock();
 }
 
 void GfxDeviceWorker::Execute(const GfxRecord::UploadTextureSubData2D& r, GfxCommandReader& reader,
                               bool& endRun)
 {
-    GfxDevice& device = *m_Device;
-    const void* data = nullptr;
-    if (!reader.ReadDataBlock(size_t(r.dataSize), false, data))
-    {
-        endRun = true;
-        return;
-    }
-    device.UploadTextureSubData2D(TextureID(r.textureId), static_cast<const uint8_t*>(data), r.dataSize,
-                                  r.mip, r.x, r.y, r.width, r.height, r.format);
-    reader.ReleaseDataBlock();
+    WithDataBlock(reader, endRun, size_t(r.dataSize), false,
+                  [&](const void* data)
+                  {
+                      m_Device->UploadTextureSubData2D(TextureID(r.textureId),
+                                                       static_cast<const uint8_t*>(data), r.dataSize, r.mip,
+                                                       r.x, r.y, r.width, r.height, r.format);
+                  });
 }
 
 void GfxDeviceWorker::Execute(const GfxRecord::UploadTextureCube& r, GfxCommandReader& reader, bool& endRun)
 {
-    GfxDevice& device = *m_Device;
-    const void* data = nullptr;
-    if (!reader.ReadDataBlock(size_t(r.faceDataSize) * 6, (r.uploadFlags & 1u) != 0, data))
-    {
-        endRun = true;
-        return;
-    }
-    device.UploadTextureCube(TextureID(r.textureId), static_cast<const uint8_t*>(data), r.faceDataSize,
-                             r.size, r.format, r.mipCount, r.uploadFlags);
-    reader.ReleaseDataBlock();
+    WithDataBlock(reader, endRun, size_t(r.faceDataSize) * 6, (r.uploadFlags & 1u) != 0,
+                  [&](const void* data)
+                  {
+                      m_Device->UploadTextureCube(TextureID(r.textureId), static_cast<const uint8_t*>(data),
+                                                  r.faceDataSize, r.size, r.format, r.mipCount,
+                                                  r.uploadFlags);
+                  });
 }
 
 void GfxDeviceWorker::Execute(const GfxRecord::UploadTexture3D& r, GfxCommandReader& reader, bool& endRun)
 {
-    GfxDevice& device = *m_Device;
-    const void* data = nullptr;
-    if (!reader.ReadDataBlock(size_t(r.dataSize), (r.uploadFlags & 1u) != 0, data))
-    {
-        endRun = true;
-        return;
-    }
-    device.UploadTexture3D(TextureID(r.textureId), static_cast<const uint8_t*>(data), r.dataSize, r.width,
-                           r.height, r.depth, r.format, r.mipCount, r.uploadFlags);
-    reader.ReleaseDataBlock();
+    WithDataBlock(reader, endRun, size_t(r.dataSize), (r.uploadFlags & 1u) != 0,
+                  [&](const void* data)
+                  {
+                      m_Device->UploadTexture3D(TextureID(r.textureId), static_cast<const uint8_t*>(data),
+                                                r.dataSize, r.width, r.height, r.depth, r.format, r.mipCount,
+                                                r.uploadFlags);
+                  });
 }
 
 void GfxDeviceWorker::Execute(const GfxRecord::UploadTexture2DArray& r, GfxCommandReader& reader,
                               bool& endRun)
 {
-    GfxDevice& device = *m_Device;
     const void* data = nullptr;
     const size_t slices = r.depth > 0 ? size_t(r.depth) : 0;
     if (!reader.ReadDataBlock(size_t(r.elementSize) * slices, (r.uploadFlags & 1u) != 0, data))
-    {
-        endRun = true;
-        return;
-    }
-    device.UploadTexture2DArray(TextureID(r.textureId), static_cast<const uint8_t*>(data),
-                                size_t(r.elementSize), r.width, r.height, r.depth, r.format, r.mipCount,
-                                r.uploadFlags);
+        return StopRun(endRun);
+    m_Device->UploadTexture2DArray(TextureID(r.textureId), static_cast<const uint8_t*>(data),
+                                   size_t(r.elementSize), r.width, r.height, r.depth, r.format, r.mipCount,
+                                   r.uploadFlags);
     reader.ReleaseDataBlock();
 }
 
 void GfxDeviceWorker::Execute(const GfxRecord::UploadTextureCubeArray& r, GfxCommandReader& reader,
                               bool& endRun)
 {
-    GfxDevice& device = *m_Device;
     const void* data = nullptr;
     const size_t faces = r.count > 0 ? size_t(r.count) * 6 : 0;
     if (!reader.ReadDataBlock(size_t(r.elementSize) * faces, (r.uploadFlags & 1u) != 0, data))
-    {
-        endRun = true;
-        return;
-    }
-    device.UploadTextureCubeArray(TextureID(r.textureId), static_cast<const uint8_t*>(data),
-                                  size_t(r.elementSize), r.size, r.count, r.format, r.mipCount,
-                                  r.uploadFlags);
+        return StopRun(endRun);
+    m_Device->UploadTextureCubeArray(TextureID(r.textureId), static_cast<const uint8_t*>(data),
+                                     size_t(r.elementSize), r.size, r.count, r.format, r.mipCount,
+                                     r.uploadFlags);
     reader.ReleaseDataBlock();
 }
 
 void GfxDeviceWorker::Execute(const GfxRecord::AllocateTexture2DStorage& r, GfxCommandReader&, bool&)
 {
-    GfxDevice& device = *m_Device;
-    const IntPair result = device.AllocateTexture2DStorage(TextureID(r.arguments[0]), r.arguments[1],
-                                                           r.arguments[2], r.arguments[3], r.arguments[4]);
+    const IntPair result = m_Device->AllocateTexture2DStorage(TextureID(r.arguments[0]), r.arguments[1],
+                                                              r.arguments[2], r.arguments[3], r.arguments[4]);
     std::memcpy(r.result, &result, sizeof(result));
     m_Handshake.Signal();
 }
 
 void GfxDeviceWorker::Execute(const GfxRecord::ReadbackImage& r, GfxCommandReader&, bool&)
 {
-    GfxDevice& device = *m_Device;
-    const bool ok = device.ReadbackImage(*static_cast<ImageReference*>(r.image), r.left, r.bottom, r.width,
-                                         r.height, r.destX, r.destY);
+    const bool ok = m_Device->ReadbackImage(*static_cast<ImageReference*>(r.image), r.left, r.bottom, r.width,
+                                            r.height, r.destX, r.destY);
     *static_cast<bool*>(r.result) = ok;
     m_Handshake.Signal();
 }
@@ -329,22 +290,17 @@ void GfxDeviceWorker::Execute(const GfxRecord::ReadbackImage& r, GfxCommandReade
 void GfxDeviceWorker::Execute(const GfxRecord::SetComputeBufferData& r, GfxCommandReader& reader,
                               bool& endRun)
 {
-    GfxDevice& device = *m_Device;
-    const void* data = nullptr;
-    if (!reader.ReadDataBlock(size_t(r.size), false, data))
-    {
-        endRun = true;
-        return;
-    }
-    device.SetComputeBufferData(GfxCommandConvert<ComputeBufferID>(r.buffer), data, size_t(r.size),
-                                size_t(r.offset));
-    reader.ReleaseDataBlock();
+    WithDataBlock(reader, endRun, size_t(r.size), false,
+                  [&](const void* data)
+                  {
+                      m_Device->SetComputeBufferData(GfxCommandConvert<ComputeBufferID>(r.buffer), data,
+                                                     size_t(r.size), size_t(r.offset));
+                  });
 }
 
 void GfxDeviceWorker::Execute(const GfxRecord::GetComputeBufferData& r, GfxCommandReader&, bool&)
 {
-    GfxDevice& device = *m_Device;
-    device.GetComputeBufferData(GfxCommandConvert<ComputeBufferID>(r.buffer), r.destination, size_t(r.size),
-                                size_t(r.offset));
+    m_Device->GetComputeBufferData(GfxCommandConvert<ComputeBufferID>(r.buffer), r.destination,
+                                   size_t(r.size), size_t(r.offset));
     m_Handshake.Signal();
 }
