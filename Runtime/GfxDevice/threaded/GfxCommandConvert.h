@@ -74,6 +74,25 @@ To GfxCommandConvert(const From& value)
         return static_cast<To>(value);
 }
 
+// One argument into its field: a value of fixed size (or the array a pointer argument starts) is
+// copied straight into the array field, with no copy between; anything else is converted first.
+template <class Field, class Record, class Arg>
+void GfxStoreArgument(Record& record, const Arg& arg)
+{
+    using Value = typename GfxFieldValue<typename Field::Type>::Type;
+    unsigned char* target = reinterpret_cast<unsigned char*>(&record) + Field::kOffset;
+    if constexpr (kGfxIsStdArray<Value> && std::is_pointer_v<Arg>)
+        std::memcpy(target, static_cast<const void*>(arg), sizeof(Value));
+    else if constexpr (kGfxIsStdArray<Value> && !kGfxIsStdArray<Arg>)
+    {
+        static_assert(sizeof(Arg) == sizeof(Value) && std::is_trivially_copyable_v<Arg>,
+                      "a value travels as the array of its parts");
+        std::memcpy(target, static_cast<const void*>(&arg), sizeof(Value));
+    }
+    else
+        GfxStoreField<Field>(record, GfxCommandConvert<Value>(arg));
+}
+
 // The record of a generated command made from the operation's arguments.
 template <class Record, size_t... I, class... Args>
 Record MakeGfxPlainRecordAt(std::index_sequence<I...>, const Args&... args)
@@ -82,11 +101,7 @@ Record MakeGfxPlainRecordAt(std::index_sequence<I...>, const Args&... args)
     static_assert(std::tuple_size_v<Fields> == sizeof...(Args),
                   "a generated command's record holds exactly its operation's arguments");
     Record record;
-    (GfxStoreField<std::tuple_element_t<I, Fields>>(
-         record,
-         GfxCommandConvert<typename GfxFieldValue<typename std::tuple_element_t<I, Fields>::Type>::Type>(
-             args)),
-     ...);
+    (GfxStoreArgument<std::tuple_element_t<I, Fields>>(record, args), ...);
     return record;
 }
 template <class Record, class... Args>
