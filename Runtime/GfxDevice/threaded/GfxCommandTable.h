@@ -1,7 +1,9 @@
 #pragma once
 // The command stream between the recording device client and the device worker: one definition per
-// command (id, name, flags, fixed fields in write order) from which the record types, the writer
-// and the reader are all generated, and the encodings of the data blocks that follow some records.
+// command (id, name, flags, fixed fields in write order, and how its two ends are made) from which
+// the record types, the writer and the reader are all generated, as are the client's recorder and
+// the worker's execution of every command whose record holds just its operation's arguments; and
+// the encodings of the data blocks that follow some records.
 //
 // A command is a 32-bit id followed by its record; there is no length field, so both ends must
 // issue the same requests in the same sizes. Every request is a multiple of 4 bytes; a byte value
@@ -55,6 +57,7 @@ struct GfxByteSlot
 // Why a command's two ends are written by hand rather than generated from its row.
 enum class GfxHandWritten
 {
+    Generated, // not hand-written (rows G, M and K); no H row gives it
     Tail,      // arrays, names or data blocks whose sizes the fixed fields give follow the record
     Sync,      // the client waits for the render thread's answer or signal
     Publishes, // the command hands over client objects whose real counterparts the render thread
@@ -73,6 +76,8 @@ constexpr bool GfxHandReasonFits(GfxHandWritten reason, uint32_t flags)
             return (flags & (kGfxCmdTail | kGfxCmdData)) != 0;
         case GfxHandWritten::Sync:
             return (flags & (kGfxCmdSync | kGfxCmdPublish)) != 0;
+        case GfxHandWritten::Generated:
+            return false;
         default:
             return true;
     }
@@ -653,7 +658,8 @@ struct GfxCommandInfo
     const char* name;
     uint32_t flags;
     size_t recordSize;
-    // 'G', 'M' or 'K' for a generated command, 'H' for a hand-written one, with its reason.
+    // 'G', 'M' or 'K' for a generated command (reason Generated), 'H' for a hand-written one with
+    // its reason.
     char how;
     GfxHandWritten reason;
 };

@@ -22,120 +22,12 @@ Record RecordAt(const uint8_t* bytes)
     return record;
 }
 
-// The size of what follows a tailed command's fixed record in a recorded (never wrapping) stream,
-// where every data block is in place or, when persistent, one pointer. Sizes come from the record's
-// own fields only; false for a tail whose size the record does not give (a buffer's contents take
-// the buffer's size, which only the buffer knows).
-bool TailSize(int32_t id, const uint8_t* record, size_t& size)
+// TailSize for bindings, passes, uploads, lists and dynamic geometry.
+bool TailSizeOfBindingsAndGeometry(int32_t id, const uint8_t* record, size_t& size)
 {
     size = 0;
     switch (static_cast<GfxCommand>(id))
     {
-        case GfxCommand::SetTextures:
-        {
-            const auto r = RecordAt<GfxRecord::SetTextures>(record);
-            if (r.count < 0)
-                return false;
-            size = size_t(r.count) * sizeof(GfxTextureParam);
-            return true;
-        }
-        case GfxCommand::UpdateConstantBuffer:
-        {
-            const auto r = RecordAt<GfxRecord::UpdateConstantBuffer>(record);
-            if (r.dataSize < 0)
-                return false;
-            size = PadTo4(size_t(r.dataSize));
-            return true;
-        }
-        case GfxCommand::UploadTexture2D:
-        {
-            const auto r = RecordAt<GfxRecord::UploadTexture2D>(record);
-            if (r.dataSize < 0)
-                return false;
-            size = (r.uploadFlags & 1u) != 0 ? sizeof(void*) : PadTo4(size_t(r.dataSize));
-            return true;
-        }
-        case GfxCommand::EndBufferWrite:
-        {
-            const auto r = RecordAt<GfxRecord::EndBufferWrite>(record);
-            if (r.bytesWritten < 0)
-                return false;
-            size = PadTo4(size_t(r.bytesWritten));
-            return true;
-        }
-        case GfxCommand::InsertCallbackWithData:
-        {
-            const auto r = RecordAt<GfxRecord::InsertCallbackWithData>(record);
-            if (r.dataSize < 0)
-                return false;
-            size = r.dataSize > 0 ? PadTo4(size_t(r.dataSize)) : sizeof(void*);
-            return true;
-        }
-        case GfxCommand::CreateComputeProgram:
-        {
-            const auto r = RecordAt<GfxRecord::CreateComputeProgram>(record);
-            if (r.nameLength < 0 || r.codeSize < 0)
-                return false;
-            size = PadTo4(size_t(r.nameLength)) + PadTo4(size_t(r.codeSize));
-            return true;
-        }
-        case GfxCommand::CreateComputeConstantBuffers:
-        case GfxCommand::DestroyComputeConstantBuffers:
-        {
-            int32_t count = 0;
-            std::memcpy(&count, record, sizeof(count));
-            if (count < 0)
-                return false;
-            size = size_t(count) * sizeof(void*);
-            return true;
-        }
-        case GfxCommand::UpdateComputeResources:
-        {
-            const auto r = RecordAt<GfxRecord::UpdateComputeResources>(record);
-            if (r.textureCount < 0 || r.bufferCount < 0 || r.randomWriteCount < 0)
-                return false;
-            size = size_t(r.textureCount) * sizeof(GfxComputeResourceLists::Texture) +
-                   size_t(r.bufferCount) * sizeof(GfxComputeResourceLists::Buffer) +
-                   size_t(r.randomWriteCount) * sizeof(GfxComputeResourceLists::RandomWrite);
-            return true;
-        }
-        case GfxCommand::UpdateComputeConstantBuffers:
-        {
-            const auto r = RecordAt<GfxRecord::UpdateComputeConstantBuffers>(record);
-            if (r.count < 0 || r.dataSize < 0)
-                return false;
-            size = size_t(r.count) * (sizeof(void*) + 2 * sizeof(uint32_t) + sizeof(int32_t)) +
-                   PadTo4(size_t(r.dataSize));
-            return true;
-        }
-        case GfxCommand::SetComputeUniform:
-        {
-            const auto r = RecordAt<GfxRecord::SetComputeUniform>(record);
-            if (r.byteCount < 0)
-                return false;
-            size = PadTo4(size_t(r.byteCount));
-            return true;
-        }
-        case GfxCommand::DrawBuffers:
-        {
-            const auto r = RecordAt<GfxRecord::DrawBuffers>(record);
-            if (r.streamCount < 0 || r.rangeCount < 0)
-                return false;
-            size = size_t(r.streamCount) * sizeof(VertexStreamSource) +
-                   size_t(r.rangeCount) * sizeof(DrawBuffersRange);
-            return true;
-        }
-#define GFX_NAME_TAIL(name, Object)                                                                          \
-    case GfxCommand::name:                                                                                   \
-    {                                                                                                        \
-        const int32_t length = std::get<1>(GfxRecordFields(RecordAt<GfxRecord::name>(record)));              \
-        if (length < 0)                                                                                      \
-            return false;                                                                                    \
-        size = PadTo4(size_t(length));                                                                       \
-        return true;                                                                                         \
-    }
-            GFX_NAME_COMMANDS(GFX_NAME_TAIL)
-#undef GFX_NAME_TAIL
         case GfxCommand::UpdateConstantBuffersFromJob:
         {
             const auto r = RecordAt<GfxRecord::UpdateConstantBuffersFromJob>(record);
@@ -254,6 +146,125 @@ bool TailSize(int32_t id, const uint8_t* record, size_t& size)
         }
         default:
             return false;
+    }
+}
+
+// The size of what follows a tailed command's fixed record in a recorded (never wrapping) stream,
+// where every data block is in place or, when persistent, one pointer. Sizes come from the record's
+// own fields only; false for a tail whose size the record does not give (a buffer's contents take
+// the buffer's size, which only the buffer knows).
+bool TailSize(int32_t id, const uint8_t* record, size_t& size)
+{
+    size = 0;
+    switch (static_cast<GfxCommand>(id))
+    {
+        case GfxCommand::SetTextures:
+        {
+            const auto r = RecordAt<GfxRecord::SetTextures>(record);
+            if (r.count < 0)
+                return false;
+            size = size_t(r.count) * sizeof(GfxTextureParam);
+            return true;
+        }
+        case GfxCommand::UpdateConstantBuffer:
+        {
+            const auto r = RecordAt<GfxRecord::UpdateConstantBuffer>(record);
+            if (r.dataSize < 0)
+                return false;
+            size = PadTo4(size_t(r.dataSize));
+            return true;
+        }
+        case GfxCommand::UploadTexture2D:
+        {
+            const auto r = RecordAt<GfxRecord::UploadTexture2D>(record);
+            if (r.dataSize < 0)
+                return false;
+            size = (r.uploadFlags & 1u) != 0 ? sizeof(void*) : PadTo4(size_t(r.dataSize));
+            return true;
+        }
+        case GfxCommand::EndBufferWrite:
+        {
+            const auto r = RecordAt<GfxRecord::EndBufferWrite>(record);
+            if (r.bytesWritten < 0)
+                return false;
+            size = PadTo4(size_t(r.bytesWritten));
+            return true;
+        }
+        case GfxCommand::InsertCallbackWithData:
+        {
+            const auto r = RecordAt<GfxRecord::InsertCallbackWithData>(record);
+            if (r.dataSize < 0)
+                return false;
+            size = r.dataSize > 0 ? PadTo4(size_t(r.dataSize)) : sizeof(void*);
+            return true;
+        }
+        case GfxCommand::CreateComputeProgram:
+        {
+            const auto r = RecordAt<GfxRecord::CreateComputeProgram>(record);
+            if (r.nameLength < 0 || r.codeSize < 0)
+                return false;
+            size = PadTo4(size_t(r.nameLength)) + PadTo4(size_t(r.codeSize));
+            return true;
+        }
+        case GfxCommand::CreateComputeConstantBuffers:
+        case GfxCommand::DestroyComputeConstantBuffers:
+        {
+            int32_t count = 0;
+            std::memcpy(&count, record, sizeof(count));
+            if (count < 0)
+                return false;
+            size = size_t(count) * sizeof(void*);
+            return true;
+        }
+        case GfxCommand::UpdateComputeResources:
+        {
+            const auto r = RecordAt<GfxRecord::UpdateComputeResources>(record);
+            if (r.textureCount < 0 || r.bufferCount < 0 || r.randomWriteCount < 0)
+                return false;
+            size = size_t(r.textureCount) * sizeof(GfxComputeResourceLists::Texture) +
+                   size_t(r.bufferCount) * sizeof(GfxComputeResourceLists::Buffer) +
+                   size_t(r.randomWriteCount) * sizeof(GfxComputeResourceLists::RandomWrite);
+            return true;
+        }
+        case GfxCommand::UpdateComputeConstantBuffers:
+        {
+            const auto r = RecordAt<GfxRecord::UpdateComputeConstantBuffers>(record);
+            if (r.count < 0 || r.dataSize < 0)
+                return false;
+            size = size_t(r.count) * (sizeof(void*) + 2 * sizeof(uint32_t) + sizeof(int32_t)) +
+                   PadTo4(size_t(r.dataSize));
+            return true;
+        }
+        case GfxCommand::SetComputeUniform:
+        {
+            const auto r = RecordAt<GfxRecord::SetComputeUniform>(record);
+            if (r.byteCount < 0)
+                return false;
+            size = PadTo4(size_t(r.byteCount));
+            return true;
+        }
+        case GfxCommand::DrawBuffers:
+        {
+            const auto r = RecordAt<GfxRecord::DrawBuffers>(record);
+            if (r.streamCount < 0 || r.rangeCount < 0)
+                return false;
+            size = size_t(r.streamCount) * sizeof(VertexStreamSource) +
+                   size_t(r.rangeCount) * sizeof(DrawBuffersRange);
+            return true;
+        }
+#define GFX_NAME_TAIL(name, Object)                                                                          \
+    case GfxCommand::name:                                                                                   \
+    {                                                                                                        \
+        const int32_t length = std::get<1>(GfxRecordFields(RecordAt<GfxRecord::name>(record)));              \
+        if (length < 0)                                                                                      \
+            return false;                                                                                    \
+        size = PadTo4(size_t(length));                                                                       \
+        return true;                                                                                         \
+    }
+            GFX_NAME_COMMANDS(GFX_NAME_TAIL)
+#undef GFX_NAME_TAIL
+        default:
+            return TailSizeOfBindingsAndGeometry(id, record, size);
     }
 }
 } // namespace

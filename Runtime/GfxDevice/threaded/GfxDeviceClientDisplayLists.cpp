@@ -1,5 +1,6 @@
 // The client's read-back and statistics, plug-ins, stereo targets, uploads and profiling, display
-// lists, device creation, asynchronous read-back, GPU sync records, the plain commands and names.
+// lists, device creation, asynchronous read-back, GPU sync records, names, and the generated
+// commands of the table.
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
 #include <algorithm>

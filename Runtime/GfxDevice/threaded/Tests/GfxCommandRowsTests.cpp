@@ -315,7 +315,10 @@ TEST_P(GfxCommandRow, GeneratedRowsRoundTripTheirArgumentsAndHandWrittenOnesGive
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->how, row.how);
     if (row.how != 'H')
+    {
+        EXPECT_EQ(info->reason, GfxHandWritten::Generated);
         EXPECT_EQ(info->flags & (kGfxCmdTail | kGfxCmdData | kGfxCmdSync), 0u);
+    }
     RowFixture fixture;
     row.check(fixture);
 }

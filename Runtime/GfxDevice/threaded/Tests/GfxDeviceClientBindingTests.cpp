@@ -1,5 +1,6 @@
 // The device client's dynamic vertex buffers, capabilities, synchronous waits without a render
-// thread, program bindings, compute, names and buffer draws, each through every mode.
+// thread, program bindings, compute, names and buffer draws and the plain commands, each through
+// every mode.
 #include "Runtime/GfxDevice/threaded/Tests/GfxDeviceClientTestSupport.h"
 
 using namespace GfxClientTests;

@@ -1,4 +1,4 @@
-// The device client's plain commands, asynchronous read-back, a long stress run, render surfaces and
+// The device client's asynchronous read-back, a long stress run, render surfaces and
 // passes, constant blocks from jobs, shader property sheets, level uploads and the bounded walk of
 // what the client records.
 #include "Runtime/GfxDevice/threaded/Tests/GfxDeviceClientTestSupport.h"
