@@ -93,7 +93,10 @@ constexpr bool GfxHandReasonFits(GfxHandWritten reason, uint32_t flags)
 //   K((parameters), (arguments)): as G, with a small hand-written client step around the generated
 //     recorder (GfxDeviceClient::RecordOrCall); the worker's execution is generated.
 //   H(reason, "why"): both ends written by hand, for the GfxHandWritten reason given.
-// A generated row has neither trailing parts nor a wait (checked below).
+// A generated row has neither trailing parts nor a wait (checked below); the worker may add its
+// own steps around a generated call (GfxDeviceWorker::BeforeReplay and AfterReplay). A consumer
+// passes G, M, K and H as it passes F and A (GFX_CMD_TAG_G to _H with GFX_CMD_BY_KIND, or
+// GFX_CMD_IGNORE_HOW).
 #define GFX_COMMAND_TABLE(X, F, A, G, M, K, H)                                                               \
     X(10001, InvalidateState, kGfxCmdNone, , K((), ()))                                                      \
     X(10002, SetDeviceStateWord, kGfxCmdNone, F(int32_t, value), M((int32_t value), (value)))                \
