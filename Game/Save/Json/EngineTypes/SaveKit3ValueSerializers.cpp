@@ -3,8 +3,8 @@
 // (key, read, assign, member type) and the write and both read forms walk that list.
 
 #include "Game/Save/Json/EngineTypes/SaveKit3EngineTypes.h"
-#include "Game/Save/Json/EngineTypes/SaveKit3ReferenceManager.h"
 #include "Game/Save/Json/EngineTypes/SaveKit3Keys.h"
+#include "Game/Save/Json/EngineTypes/SaveKit3ReferenceManager.h"
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
@@ -365,6 +365,11 @@ void SaveKit3RegisterEngineTypes()
     SaveKit3Serializer<GameObject*>();
     SaveKit3Serializer<SaveKit3Prefab*>();
     SaveKit3Serializer<AudioClip*>();
+    SaveKit3Serializer<std::vector<Shader*>>();
+    SaveKit3Serializer<Texture*>();
+    SaveKit3Serializer<std::vector<Texture2D*>>();
+    SaveKit3Serializer<Sprite*>();
+    SaveKit3Serializer<std::vector<Material*>>();
     SetSaveKit3ObjectLiveness(&SaveKit3EngineObjectIsAlive);
     SaveKit3InstallReferenceManagerSearch();
 }
