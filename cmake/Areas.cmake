@@ -658,12 +658,13 @@ engine_area(GameSaveJson
     LIBS ScriptingRuntime)
 
 # The serializers of the engine's types in JSON saves (Game/Save/Json/EngineTypes): value types,
-# curves, gradients and audio clips over the managed core and audio modules; the save kit's
+# curves, gradients, audio clips, shading and image assets and fonts over the managed core, audio
+# and text-rendering modules; the save kit's
 # components (defaults, auto-save, prefab marker) and its engine services.
 engine_area(GameSaveJsonEngine
     DIRS Game/Save/Json/EngineTypes
-    DEPS GameSaveJson ManagedCoreModule ManagedAudioModule
-    TEST_DEPS Export EngineTestSupport Audio)
+    DEPS GameSaveJson ManagedCoreModule ManagedAudioModule ManagedTextRenderingModule
+    TEST_DEPS Export EngineTestSupport Audio TextRendering)
 
 # The tagged binary save format (Game/Save/Binary): settings and identifiers, the four storages with
 # atomic file commits, the entry layout, the reader and writer, the handler table with the handlers

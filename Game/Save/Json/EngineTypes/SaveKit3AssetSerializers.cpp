@@ -1,7 +1,7 @@
 // The serializers of the engine's shading and image assets: shaders (by name), materials (their
 // shader, queue, keywords, lighting flags and the values of a fixed list of shader properties),
 // textures and 2D textures (size, format, sampling and pixel bytes) and sprites (made from their
-// parts).
+// parts), and fonts (their name and material).
 
 #include "Game/Save/Json/EngineTypes/SaveKit3AssetTypes.h"
 #include "Game/Save/Json/EngineTypes/SaveKit3EngineObjectType.h"
@@ -15,6 +15,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
+#include "Managed/RazezAraruz.TextRenderingModule/TextRenderingModule.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
@@ -637,8 +638,80 @@ private:
         }
     }
 };
+
+// ---- fonts ----
+
+// A font by value: its name, then its material (through the material serializer, so by reference,
+// by value or both as the save's member reference mode says). Read as a new value, the first stored
+// member (whatever its key) names a new font; only the material is applied after it. Read into a
+// font, only its material changes.
+class FontSerializer final : public SaveKit3TypeOf<Font*>
+{
+public:
+    FontSerializer() : SaveKit3TypeOf<Font*>("RazezAraruz.Font", "RazezAraruz.TextRenderingModule")
+    {
+        isValueType = false;
+    }
+
+    void Write(Font* const& value, SaveKit3Writer& writer) const override
+    {
+        if (value == nullptr)
+        {
+            writer.WriteNullValue();
+            return;
+        }
+        if (!Object::IsAlive(value))
+            SaveKit3Raise(SaveKit3ErrorKind::kArgument, "A font that no longer exists cannot be saved.");
+        std::string name;
+        Material* material = nullptr;
+        SaveKit3EngineCall("read", "a font",
+                           [&]
+                           {
+                               name = TextOf(value->get_name());
+                               material = value->get_material();
+                           });
+        writer.BeginObject();
+        writer.WriteProperty(keys::kName, name);
+        writer.WriteProperty(keys::kMaterial, material);
+        writer.EndObject();
+    }
+
+    void ReadInto(SaveKit3Reader& reader, Font*& target) const override
+    {
+        savekit3_detail::NestingScope nesting(reader);
+        if (reader.ReadObjectStart())
+        {
+            target = nullptr;
+            return;
+        }
+        if (target == nullptr)
+        {
+            const std::string name = ReadPositional<std::string>(reader, "font");
+            SaveKit3EngineCall("make", "a font",
+                               [&] { target = Font::New(scripting::StringNew(name.c_str())); });
+            if (!Object::IsAlive(target))
+                SaveKit3Raise(SaveKit3ErrorKind::kFormat, "A stored font cannot be made.");
+        }
+        while (std::optional<std::string> key = reader.ReadPropertyName())
+        {
+            if (*key != keys::kMaterial)
+            {
+                reader.SkipValue();
+                continue;
+            }
+            Material* material = nullptr;
+            reader.ReadTyped(material);
+            SaveKit3EngineCall("change", "a font", [&] { target->set_material(material); });
+        }
+        reader.ReadObjectEnd();
+    }
+};
 } // namespace
 
+std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<Font*>::Make()
+{
+    return std::make_unique<FontSerializer>();
+}
 std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<Shader*>::Make()
 {
     return std::make_unique<ShaderSerializer>();

@@ -45,7 +45,9 @@
 // default shader. A 2D texture stores its size, format, mipmap count, sampling and pixel bytes, and
 // a new one is made from the first four (at most 16384 texels a side and 2^24 in all); a texture of
 // another kind stores only its reference. A sprite stores its texture, rectangle, pivot, pixels per
-// unit and border; a read makes a new sprite from them and never changes an existing one.
+// unit and border; a read makes a new sprite from them and never changes an existing one. A font is
+// stored by value (its name, then its material); a read as a new value makes a font of the stored
+// name, and a read into a font changes only its material.
 //
 // Include this header wherever one of these types is saved or loaded, so the registry uses these
 // serializers. Main thread only.
@@ -73,6 +75,7 @@ struct GradientColorKey;
 struct RectTransform;
 struct AudioClip;
 struct Shader;
+struct Font;
 } // namespace RazezAraruz
 
 #define SAVEKIT3_ENGINE_SERIALIZER(Type)                                                                     \
@@ -112,6 +115,7 @@ SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Texture*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Texture2D*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Sprite*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Material*)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Font*)
 
 #undef SAVEKIT3_ENGINE_SERIALIZER
 

@@ -86,4 +86,5 @@ inline constexpr const char* kTexture = "texture";
 inline constexpr const char* kTextureRect = "textureRect";
 inline constexpr const char* kPixelsPerUnit = "pixelsPerUnit";
 inline constexpr const char* kBorder = "border";
+inline constexpr const char* kMaterial = "material";
 } // namespace savekit3_keys

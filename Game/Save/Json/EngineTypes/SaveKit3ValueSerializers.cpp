@@ -370,6 +370,7 @@ void SaveKit3RegisterEngineTypes()
     SaveKit3Serializer<std::vector<Texture2D*>>();
     SaveKit3Serializer<Sprite*>();
     SaveKit3Serializer<std::vector<Material*>>();
+    SaveKit3Serializer<std::vector<Font*>>();
     SetSaveKit3ObjectLiveness(&SaveKit3EngineObjectIsAlive);
     SaveKit3InstallReferenceManagerSearch();
 }

@@ -11,6 +11,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
+#include "Managed/RazezAraruz.TextRenderingModule/TextRenderingModule.h"
 #include "Runtime/Export/Tests/GraphicsTestState.h"
 #include "Runtime/Export/Tests/ScriptShaderTestSupport.h"
 #include "Runtime/GfxDevice/Formats/TextureFormat.h"
@@ -25,6 +26,9 @@
 namespace
 {
 namespace RA = RazezAraruz;
+
+[[maybe_unused]] const bool g_TextModuleLoaded =
+    enginetests::AddTestAssembly(RA::kTextRenderingModuleFileName);
 
 bool Contains(const std::string& text, const std::string& part)
 {
@@ -390,5 +394,74 @@ TEST_F(SaveKit3AssetTest, ASpriteIsMadeFromItsPartsAndNeverChanged)
     RA::Sprite* none = nullptr;
     EXPECT_EQ(LoadStored(none), SaveKit3ErrorKind::kFormat);
     EXPECT_EQ(Keep(none), nullptr);
+}
+TEST_F(SaveKit3AssetTest, AFontKeepsItsNameAndGetsItsStoredMaterial)
+{
+    NewShader(kSaveKit3DefaultShaderName);
+    RA::Shader* shader = NewShader("Tests/Lit");
+    RA::Material* material = Keep(RA::Material::New(shader));
+    material->set_renderQueue(3100);
+    RA::Font* font = Keep(RA::Font::New(Text("Title")));
+    ASSERT_NE(font, nullptr);
+    font->set_material(material);
+    EXPECT_EQ(font->get_material(), material);
+    ASSERT_TRUE(SaveKit3::Save("it", font, File())) << SaveKit3LastError().message;
+    EXPECT_TRUE(Contains(Stored(), "\"__type\":\"RazezAraruz.Font,RazezAraruz.TextRenderingModule\","
+                                   "\"value\":{\"name\":\"Title\",\"material\":{\"shader\":"))
+        << Stored();
+
+    RA::Font* back = nullptr;
+    SaveKit3Settings file = File();
+    ASSERT_TRUE(SaveKit3::LoadInto("it", back, &file)) << SaveKit3LastError().message;
+    ASSERT_NE(Keep(back), nullptr);
+    EXPECT_NE(back, font);
+    EXPECT_EQ(Utf8(back->get_name()), "Title");
+    RA::Material* read = Keep(back->get_material());
+    ASSERT_NE(read, nullptr);
+    EXPECT_NE(read, material);
+    EXPECT_EQ(read->get_renderQueue(), 3100);
+    EXPECT_EQ(read->get_shader(), shader);
+
+    // Read into an existing font only the material changes; the first member names a new font
+    // whatever its key.
+    RA::Font* existing = Keep(RA::Font::New(Text("Body")));
+    RA::Font* target = existing;
+    ASSERT_TRUE(SaveKit3::LoadInto("it", target, &file)) << SaveKit3LastError().message;
+    EXPECT_EQ(target, existing);
+    EXPECT_EQ(Utf8(existing->get_name()), "Body");
+    ASSERT_NE(Keep(existing->get_material()), nullptr);
+    EXPECT_EQ(existing->get_material()->get_renderQueue(), 3100);
+    Store("{\"it\":{\"__type\":\"RazezAraruz.Font,RazezAraruz.TextRenderingModule\",\"value\":"
+          "{\"label\":\"Caption\",\"name\":\"ignored\",\"material\":null}}}");
+    RA::Font* caption = nullptr;
+    ASSERT_TRUE(SaveKit3::LoadInto("it", caption, &file)) << SaveKit3LastError().message;
+    ASSERT_NE(Keep(caption), nullptr);
+    EXPECT_EQ(Utf8(caption->get_name()), "Caption");
+    EXPECT_EQ(caption->get_material(), nullptr);
+
+    // A first member that is not a text, or none at all, makes no font.
+    for (const char* value : {"{\"name\":5}", "{}"})
+    {
+        Store(std::string(
+                  "{\"it\":{\"__type\":\"RazezAraruz.Font,RazezAraruz.TextRenderingModule\",\"value\":") +
+              value + "}}");
+        RA::Font* none = nullptr;
+        EXPECT_FALSE(SaveKit3::LoadInto("it", none, &file)) << value;
+        EXPECT_EQ(SaveKit3LastError().kind, SaveKit3ErrorKind::kFormat) << value;
+        EXPECT_EQ(Keep(none), nullptr) << value;
+    }
+
+    // Arrays of fonts keep each font.
+    std::vector<RA::Font*> fonts = {font, nullptr};
+    ASSERT_TRUE(SaveKit3::Save("it", fonts, File())) << SaveKit3LastError().message;
+    EXPECT_TRUE(Contains(Stored(), "\"__type\":\"RazezAraruz.Font[],RazezAraruz.TextRenderingModule\""))
+        << Stored();
+    std::vector<RA::Font*> fontsBack;
+    ASSERT_TRUE(SaveKit3::Load("it", fontsBack, file)) << SaveKit3LastError().message;
+    ASSERT_EQ(fontsBack.size(), 2u);
+    ASSERT_NE(Keep(fontsBack[0]), nullptr);
+    EXPECT_EQ(Utf8(fontsBack[0]->get_name()), "Title");
+    Keep(fontsBack[0]->get_material());
+    EXPECT_EQ(fontsBack[1], nullptr);
 }
 } // namespace
