@@ -157,3 +157,22 @@ protected:
         manager->Add(object, storedId);
     }
 };
+
+template <typename T>
+void SaveKit3Writer::WritePrivateFieldByRef(std::string_view name, const T& object)
+{
+    savekit3_detail::VisitMemberByName(
+        name, object,
+        [&](const auto& value)
+        {
+            using Value = std::decay_t<decltype(value)>;
+            const SaveKit3TypeOf<Value>& type = SaveKit3Serializer<Value>();
+            const auto* engine =
+                type.isDurezObjectType ? dynamic_cast<const SaveKit3DurezObjectType<Value>*>(&type) : nullptr;
+            if (engine == nullptr)
+                SaveKit3Raise(SaveKit3ErrorKind::kInvalidCast, "The member " + std::string(name) + " of " +
+                                                                   SaveKit3Members<T>::kFullName +
+                                                                   " is not an engine object.");
+            WritePropertyByRef(name, value == Value{} ? 0 : engine->InstanceIdOf(value));
+        });
+}

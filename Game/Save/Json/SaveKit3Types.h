@@ -222,7 +222,8 @@ class SaveKit3ArrayType final : public SaveKit3TypeOf<Vector>
     using Element = typename Vector::value_type;
 
 public:
-    SaveKit3ArrayType() : SaveKit3TypeOf<Vector>(SaveKit3Serializer<Element>().FullName() + "[]", AssemblyOf())
+    SaveKit3ArrayType()
+        : SaveKit3TypeOf<Vector>(SaveKit3Serializer<Element>().FullName() + "[]", AssemblyOf())
     {
         this->isCollection = true;
         this->isValueType = false;
@@ -237,7 +238,8 @@ public:
     {
         savekit3_detail::NestingScope nesting(reader);
         target.clear();
-        savekit3_detail::ReadItems<Element>(reader, [&](Element&& item) { target.push_back(std::move(item)); });
+        savekit3_detail::ReadItems<Element>(reader,
+                                            [&](Element&& item) { target.push_back(std::move(item)); });
     }
 
 private:
@@ -255,7 +257,8 @@ class SaveKit3HashSetType final : public SaveKit3TypeOf<Set>
 
 public:
     SaveKit3HashSetType()
-        : SaveKit3TypeOf<Set>("System.Collections.Generic.HashSet`1[[" + SaveKit3Serializer<Element>().TypeName() + "]]",
+        : SaveKit3TypeOf<Set>("System.Collections.Generic.HashSet`1[[" +
+                                  SaveKit3Serializer<Element>().TypeName() + "]]",
                               "System.Core")
     {
         this->isCollection = true;
@@ -283,8 +286,9 @@ class SaveKit3DictionaryType final : public SaveKit3TypeOf<Map>
 
 public:
     SaveKit3DictionaryType()
-        : SaveKit3TypeOf<Map>("System.Collections.Generic.Dictionary`2[[" + SaveKit3Serializer<Key>().TypeName() +
-                                  "],[" + SaveKit3Serializer<Value>().TypeName() + "]]",
+        : SaveKit3TypeOf<Map>("System.Collections.Generic.Dictionary`2[[" +
+                                  SaveKit3Serializer<Key>().TypeName() + "],[" +
+                                  SaveKit3Serializer<Value>().TypeName() + "]]",
                               "mscorlib")
     {
         this->isCollection = true;
@@ -349,7 +353,8 @@ class SaveKit3SequenceType final : public SaveKit3TypeOf<Collection>
         else if constexpr (savekit3_detail::IsQueue<Collection>::value)
             return "System.Collections.Generic.Queue`1[[" + element + "]]";
         else
-            return SaveKit3Serializer<Element>().FullName() + "[" + std::to_string(std::tuple_size_v<Collection>) + "]";
+            return SaveKit3Serializer<Element>().FullName() + "[" +
+                   std::to_string(std::tuple_size_v<Collection>) + "]";
     }
 
 public:
@@ -400,9 +405,9 @@ public:
         else
         {
             if (items.size() != target.size())
-                SaveKit3Raise(SaveKit3ErrorKind::kFormat, "The stored collection has " + std::to_string(items.size()) +
-                                                              " items, but " + std::to_string(target.size()) +
-                                                              " are expected.");
+                SaveKit3Raise(SaveKit3ErrorKind::kFormat,
+                              "The stored collection has " + std::to_string(items.size()) + " items, but " +
+                                  std::to_string(target.size()) + " are expected.");
             std::move(items.begin(), items.end(), target.begin());
         }
     }
@@ -414,7 +419,8 @@ class SaveKit3Array2DType final : public SaveKit3TypeOf<Array>
     using Element = typename decltype(Array::items)::value_type;
 
 public:
-    SaveKit3Array2DType() : SaveKit3TypeOf<Array>(SaveKit3Serializer<Element>().FullName() + "[,]", "mscorlib")
+    SaveKit3Array2DType()
+        : SaveKit3TypeOf<Array>(SaveKit3Serializer<Element>().FullName() + "[,]", "mscorlib")
     {
         this->isCollection = true;
         this->isValueType = false;
@@ -423,7 +429,8 @@ public:
     void Write(const Array& value, SaveKit3Writer& writer) const override
     {
         if (value.items.size() != value.rows * value.columns)
-            SaveKit3Raise(SaveKit3ErrorKind::kArgument, "The two-dimensional array's items do not fill its rows.");
+            SaveKit3Raise(SaveKit3ErrorKind::kArgument,
+                          "The two-dimensional array's items do not fill its rows.");
         writer.BeginArray(value.rows);
         for (std::size_t row = 0; row < value.rows; ++row)
         {
@@ -446,12 +453,14 @@ public:
             {
                 savekit3_detail::NestingScope inner(reader);
                 std::size_t before = read.items.size();
-                savekit3_detail::ReadItems<Element>(reader, [&](Element&& item) { read.items.push_back(std::move(item)); });
+                savekit3_detail::ReadItems<Element>(reader, [&](Element&& item)
+                                                    { read.items.push_back(std::move(item)); });
                 std::size_t columns = read.items.size() - before;
                 if (read.rows == 0)
                     read.columns = columns;
                 else if (columns != read.columns)
-                    SaveKit3Raise(SaveKit3ErrorKind::kFormat, "The rows of a stored two-dimensional array differ in length.");
+                    SaveKit3Raise(SaveKit3ErrorKind::kFormat,
+                                  "The rows of a stored two-dimensional array differ in length.");
                 ++read.rows;
             } while (!reader.ReadArrayItemEnd());
         }
@@ -472,8 +481,9 @@ public:
     {
         this->isPrimitive = true;
         if constexpr (sizeof(Underlying) != sizeof(std::int32_t))
-            SaveKit3Raise(SaveKit3ErrorKind::kInvalidCast, "The enumeration " + this->FullName() +
-                                                               " is not based on a 32-bit integer and cannot be saved.");
+            SaveKit3Raise(SaveKit3ErrorKind::kInvalidCast,
+                          "The enumeration " + this->FullName() +
+                              " is not based on a 32-bit integer and cannot be saved.");
     }
 
     void Write(const E& value, SaveKit3Writer& writer) const override
@@ -512,7 +522,8 @@ public:
         while (std::optional<std::string> name = reader.ReadPropertyName())
         {
             bool found = false;
-            std::apply([&](const auto&... member) { ((found = found || ReadMember(target, member, *name, reader)), ...); },
+            std::apply([&](const auto&... member)
+                       { ((found = found || ReadMember(target, member, *name, reader)), ...); },
                        SaveKit3Members<T>::kMembers);
             if (!found)
                 reader.SkipValue();
@@ -560,7 +571,8 @@ std::unique_ptr<SaveKit3Type> SaveKit3MakeType()
         return std::make_unique<SaveKit3EnumType<T>>();
     else if constexpr (HasMembers<T>::value)
         return std::make_unique<SaveKit3ReflectedType<T>>();
-    else if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, std::string> || std::is_same_v<T, scripting::Decimal>)
+    else if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, std::string> ||
+                       std::is_same_v<T, scripting::Decimal>)
     {
         // A fixed type always has a registered serializer; reaching this is a broken registry.
         SaveKit3Raise(SaveKit3ErrorKind::kTypeLoad, "A fixed type of the save kit has no serializer.");
@@ -587,24 +599,39 @@ const SaveKit3TypeOf<T>& SaveKit3TypeRegistry::GetOrCreate()
     return static_cast<const SaveKit3TypeOf<T>&>(*found);
 }
 
-template <typename T>
-void SaveKit3Writer::WriteMemberByName(std::string_view name, const T& object)
+namespace savekit3_detail
 {
-    static_assert(savekit3_detail::HasMembers<T>::value, "WriteMemberByName needs a type that lists its members");
+// Calls `visit(value)` with the member of `object` stored under `name`; kMissingMember naming the
+// member and the type when it has none of that name.
+template <typename T, typename Visit>
+void VisitMemberByName(std::string_view name, const T& object, Visit&& visit)
+{
+    static_assert(HasMembers<T>::value, "a named-member write needs a type that lists its members");
     bool found = false;
     std::apply(
-        [&](const auto&... member) {
-            (([&] {
-                 if (!found && name == member.name)
+        [&](const auto&... member)
+        {
+            ((
+                 [&]
                  {
-                     found = true;
-                     WriteProperty(name, object.*(member.pointer));
-                 }
-             }()),
+                     if (!found && name == member.name)
+                     {
+                         found = true;
+                         visit(object.*(member.pointer));
+                     }
+                 }()),
              ...);
         },
         SaveKit3Members<T>::kMembers);
     if (!found)
-        SaveKit3Raise(SaveKit3ErrorKind::kMissingMember, "The type " + std::string(SaveKit3Members<T>::kFullName) +
+        SaveKit3Raise(SaveKit3ErrorKind::kMissingMember, "The type " +
+                                                             std::string(SaveKit3Members<T>::kFullName) +
                                                              " has no member " + std::string(name) + ".");
+}
+} // namespace savekit3_detail
+
+template <typename T>
+void SaveKit3Writer::WriteMemberByName(std::string_view name, const T& object)
+{
+    savekit3_detail::VisitMemberByName(name, object, [&](const auto& value) { WriteProperty(name, value); });
 }
