@@ -1,30 +1,30 @@
 #include "Game/Flow/LevelLoader.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "Game/Core/SubscriptionSet.h"
 #include "Game/Board/Ball.h"
 #include "Game/Board/BlockTypes.h"
 #include "Game/Board/BoardBlock.h"
 #include "Game/Board/Cards.h"
 #include "Game/Board/LevelAssets.h"
+#include "Game/Board/LevelSelectData.h"
 #include "Game/Board/SurfaceAnimators.h"
 #include "Game/Core/GameEvent.h"
+#include "Game/Core/SubscriptionSet.h"
 #include "Game/Flow/GameRoot.h"
 #include "Game/Flow/LevelCommands.h"
-#include "Game/Board/LevelSelectData.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
-#include "ScriptingRuntime/Dictionary.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/Dictionary.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -647,18 +647,21 @@ scripting::Object* LevelLoader::ReportData()
     data->Set(scripting::StringNew("seconds"), scripting::ValueBox(scripting::SingleClass(), &seconds));
     data->Set(scripting::StringNew("undo_records"), scripting::ValueBox(scripting::Int32Class(), &records));
     data->Set(scripting::StringNew("moves"), scripting::ValueBox(scripting::Int32Class(), &m_MoveCount));
-    data->Set(scripting::StringNew("restarts"), scripting::ValueBox(scripting::Int32Class(), &m_RestartCount));
+    data->Set(scripting::StringNew("restarts"),
+              scripting::ValueBox(scripting::Int32Class(), &m_RestartCount));
     return data;
 }
 
 LevelData* LevelLoader::PreviousLevel()
 {
-    return Alive(m_Worlds) ? m_Worlds->PreviousLevel(m_Board != nullptr ? m_Board->get_Level() : m_Level) : nullptr;
+    return Alive(m_Worlds) ? m_Worlds->PreviousLevel(m_Board != nullptr ? m_Board->get_Level() : m_Level)
+                           : nullptr;
 }
 
 LevelData* LevelLoader::NextLevel()
 {
-    return Alive(m_Worlds) ? m_Worlds->NextLevel(m_Board != nullptr ? m_Board->get_Level() : m_Level) : nullptr;
+    return Alive(m_Worlds) ? m_Worlds->NextLevel(m_Board != nullptr ? m_Board->get_Level() : m_Level)
+                           : nullptr;
 }
 
 LevelData* LevelLoader::NextInMainList()
@@ -858,11 +861,15 @@ SCRIPTING_CLASS(Game::LevelLoader, Game::kGameNamespace, "LevelLoader", Game::kG
     SCRIPTING_METHOD(OnDestroy, callback);
     SCRIPTING_METHOD(OnBallMoveFinished, callback);
     SCRIPTING_METHOD(get_Board);
+    SCRIPTING_METHOD(set_Board);
     SCRIPTING_METHOD(get_Ball);
     SCRIPTING_METHOD(get_Level);
     SCRIPTING_METHOD(get_Hand);
+    SCRIPTING_METHOD(set_Hand);
     SCRIPTING_METHOD(get_UndoStack);
+    SCRIPTING_METHOD(set_UndoStack);
     SCRIPTING_METHOD(get_MoveCount);
+    SCRIPTING_METHOD(set_MoveCount);
     SCRIPTING_METHOD(get_RestartCount);
     SCRIPTING_METHOD(get_NextCardId);
     SCRIPTING_METHOD(set_NextCardId);
@@ -881,6 +888,7 @@ SCRIPTING_CLASS(Game::LevelLoader, Game::kGameNamespace, "LevelLoader", Game::kG
     SCRIPTING_METHOD(CommitMove);
     SCRIPTING_METHOD(ReportData);
     SCRIPTING_METHOD(get_SelectedCard);
+    SCRIPTING_METHOD(set_SelectedCard);
     SCRIPTING_METHOD(get_LevelStartTime);
     SCRIPTING_METHOD(set_LevelStartTime);
     SCRIPTING_METHOD(PlayCard);

@@ -9,20 +9,20 @@
 
 #include "Game/Board/Cards.h"
 #include "Game/Board/LevelAssets.h"
-#include "Game/Flow/LevelCommands.h"
 #include "Game/Board/LevelSelectData.h"
 #include "Game/Flow/GameController.h"
 #include "Game/Flow/GameplayState.h"
+#include "Game/Flow/LevelCommands.h"
 #include "Game/Flow/Tests/FlowTestSupport.h"
-#include "Tests/MemoryLabelLeakListener.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Tests/Engine/WarmUpRun.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Dictionary.h"
 #include "ScriptingRuntime/ManagedString.h"
-#include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
+#include "Tests/Engine/WarmUpRun.h"
+#include "Tests/MemoryLabelLeakListener.h"
 
 namespace flowtests
 {
@@ -49,7 +49,8 @@ struct CardEventRecorder : scripting::Object
 
 } // namespace flowtests
 
-SCRIPTING_CLASS(flowtests::CardEventRecorder, "FlowFixture", "CardEventRecorder", enginetests::kExportTestAssembly)
+SCRIPTING_CLASS(flowtests::CardEventRecorder, "FlowFixture", "CardEventRecorder",
+                enginetests::kExportTestAssembly)
 {
     SCRIPTING_METHOD(OnAdded);
     SCRIPTING_METHOD(OnRemoved);
@@ -80,7 +81,8 @@ protected:
 
     static CardEventRecorder* Listen(Game::LevelLoader* loader)
     {
-        auto* recorder = static_cast<CardEventRecorder*>(scripting::ObjectNew(CardEventRecorder::ManagedClass()));
+        auto* recorder =
+            static_cast<CardEventRecorder*>(scripting::ObjectNew(CardEventRecorder::ManagedClass()));
         Game::SubscriptionSet* set = Game::SubscriptionSet::New();
         set->SubscribeMethod(loader->get_CardAdded(), recorder, "OnAdded");
         set->SubscribeMethod(loader->get_CardRemoved(), recorder, "OnRemoved");
@@ -129,7 +131,8 @@ protected:
         loader->SelectCard(loader->get_Hand()->GetItem(0));
         loader->ClearHand(true);
         loader->CommitMove(Game::UndoData::New(nullptr, nullptr));
-        auto* data = static_cast<scripting::Dictionary<scripting::String*, scripting::Object*>*>(loader->ReportData());
+        auto* data =
+            static_cast<scripting::Dictionary<scripting::String*, scripting::Object*>*>(loader->ReportData());
         scripting::Object* value = nullptr;
         data->TryGetValue(scripting::StringNew("moves"), value);
         loader->Restart();
@@ -190,6 +193,49 @@ TEST_F(LevelLoaderEventsTest, CommitMoveCountsAndUndoReturnsTheCard)
     EXPECT_EQ(CardEventRecorder::Log(), (std::vector<std::string>{"+1", "history"}));
 }
 
+TEST_F(LevelLoaderEventsTest, TheSettersStoreTheStateWithoutAnnouncingIt)
+{
+    Game::LevelLoader* loader = NewLevelScene(false);
+    ASSERT_NE(loader, nullptr);
+    ASSERT_TRUE(loader->Load(NewLevel("Restored", "1;0;0", "1,2")));
+    Listen(loader);
+    CardEventRecorder::Log().clear();
+
+    // A restored hand and selection, taken as given.
+    Game::CardData* kept = Game::CardData::New(7, 2, 1);
+    auto* hand = scripting::List<Game::CardData*>::New();
+    hand->Add(kept);
+    loader->set_Hand(hand);
+    loader->set_SelectedCard(kept);
+    EXPECT_EQ(loader->get_Hand(), hand);
+    EXPECT_EQ(loader->get_SelectedCard(), kept);
+    // A restored history and move count: undo takes the stored record back, the count goes on.
+    auto* history = scripting::List<Game::UndoData*>::New();
+    Game::CardData* played = Game::CardData::New(8, 1, 0);
+    history->Add(Game::UndoData::New(loader->get_Ball()->get_CurrentBlock(), played));
+    loader->set_UndoStack(history);
+    loader->set_MoveCount(5);
+    EXPECT_EQ(loader->get_UndoStack(), history);
+    EXPECT_EQ(loader->get_MoveCount(), 5);
+    EXPECT_TRUE(CardEventRecorder::Log().empty()) << "a setter raises no event";
+
+    loader->Undo();
+    EXPECT_EQ(history->GetCount(), 0);
+    ASSERT_EQ(hand->GetCount(), 2);
+    EXPECT_EQ(hand->GetItem(1), played);
+    loader->CommitMove(Game::UndoData::New(nullptr, nullptr));
+    EXPECT_EQ(loader->get_MoveCount(), 6);
+    EXPECT_EQ(CardEventRecorder::Log(), (std::vector<std::string>{"+8", "history", "history"}));
+
+    // The board can be cleared and given back.
+    Game::Board* board = loader->get_Board();
+    ASSERT_NE(board, nullptr);
+    loader->set_Board(nullptr);
+    EXPECT_EQ(loader->get_Board(), nullptr);
+    loader->set_Board(board);
+    EXPECT_EQ(loader->get_Board(), board);
+}
+
 TEST_F(LevelLoaderEventsTest, TheStartTimeAndCountersFollowLoadsAndRestarts)
 {
     Game::LevelLoader* loader = NewLevelScene(false);
@@ -203,10 +249,12 @@ TEST_F(LevelLoaderEventsTest, TheStartTimeAndCountersFollowLoadsAndRestarts)
     EXPECT_EQ(loader->get_RestartCount(), 1);
     loader->CommitMove(Game::UndoData::New(nullptr, nullptr));
 
-    auto* data = static_cast<scripting::Dictionary<scripting::String*, scripting::Object*>*>(loader->ReportData());
+    auto* data =
+        static_cast<scripting::Dictionary<scripting::String*, scripting::Object*>*>(loader->ReportData());
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->GetCount(), 4);
-    auto intOf = [&](const char* key) {
+    auto intOf = [&](const char* key)
+    {
         scripting::Object* value = nullptr;
         EXPECT_TRUE(data->TryGetValue(scripting::StringNew(key), value)) << key;
         return value != nullptr ? *static_cast<std::int32_t*>(scripting::ObjectUnbox(value)) : -99;
@@ -292,7 +340,8 @@ TEST_F(LevelLoaderEventsTest, TheCommandsFailWithoutARootOrALoader)
     Game::DevConsole* console = Game::DevConsole::New();
     console->RegisterCommand(Game::LoadLevelCommand::New(console));
     console->RegisterCommand(Game::ListLevelsCommand::New(console));
-    auto run = [&](const char* line) {
+    auto run = [&](const char* line)
+    {
         Game::ConsoleOutputCapture capture(console);
         console->Execute(scripting::StringNew(line), false);
         const std::vector<Game::ConsoleLine> results = capture.Results();
