@@ -54,12 +54,14 @@ public:
     template <typename T>
     static bool Save(const std::string& key, const T& value, const SaveKit3Settings& settings)
     {
-        return savekit3_detail::Guard(false, [&] {
-            std::unique_ptr<SaveKit3Writer> writer = OpenWriter(settings);
-            writer->Write(key, value);
-            writer->Save(true);
-            return true;
-        });
+        return savekit3_detail::Guard(false,
+                                      [&]
+                                      {
+                                          std::unique_ptr<SaveKit3Writer> writer = OpenWriter(settings);
+                                          writer->Write(key, value);
+                                          writer->Save(true);
+                                          return true;
+                                      });
     }
     template <typename T>
     static bool Save(const std::string& key, const T& value)
@@ -77,13 +79,15 @@ public:
     template <typename T>
     static bool Load(const std::string& key, T& value, const SaveKit3Settings& settings)
     {
-        return savekit3_detail::Guard(false, [&] {
-            std::unique_ptr<SaveKit3Reader> reader = OpenReader(settings);
-            T read{};
-            reader->ReadInto(key, read);
-            value = std::move(read);
-            return true;
-        });
+        return savekit3_detail::Guard(false,
+                                      [&]
+                                      {
+                                          std::unique_ptr<SaveKit3Reader> reader = OpenReader(settings);
+                                          T read{};
+                                          reader->ReadInto(key, read);
+                                          value = std::move(read);
+                                          return true;
+                                      });
     }
     template <typename T>
     static bool Load(const std::string& key, T& value)
@@ -101,12 +105,15 @@ public:
     template <typename T>
     static T LoadOr(const std::string& key, const T& defaultValue, const SaveKit3Settings& settings)
     {
-        return savekit3_detail::Guard(defaultValue, [&]() -> T {
-            std::unique_ptr<SaveKit3Reader> reader = SaveKit3Reader::Create(settings);
-            if (reader == nullptr)
-                return defaultValue;
-            return reader->Read(key, defaultValue);
-        });
+        return savekit3_detail::Guard(defaultValue,
+                                      [&]() -> T
+                                      {
+                                          std::unique_ptr<SaveKit3Reader> reader =
+                                              SaveKit3Reader::Create(settings);
+                                          if (reader == nullptr)
+                                              return defaultValue;
+                                          return reader->Read(key, defaultValue);
+                                      });
     }
     template <typename T>
     static T LoadOr(const std::string& key, const T& defaultValue)
@@ -118,11 +125,32 @@ public:
     template <typename T>
     static bool LoadInto(const std::string& key, T& target, const SaveKit3Settings* settings = nullptr)
     {
-        return savekit3_detail::Guard(false, [&] {
-            std::unique_ptr<SaveKit3Reader> reader = OpenReader(settings != nullptr ? *settings : SaveKit3Settings());
-            reader->ReadInto(key, target);
-            return true;
-        });
+        return savekit3_detail::Guard(false,
+                                      [&]
+                                      {
+                                          std::unique_ptr<SaveKit3Reader> reader = OpenReader(
+                                              settings != nullptr ? *settings : SaveKit3Settings());
+                                          reader->ReadInto(key, target);
+                                          return true;
+                                      });
+    }
+
+    // The stored collection under `key` read into the existing elements of `target` (the element-wise
+    // read of SaveKit3Types.h: the target keeps its length; a stored collection of another length
+    // fails with kIndexOutOfRange, a stored null with kNullReference). LoadInto instead replaces the
+    // collection's content.
+    template <typename T>
+    static bool LoadElementsInto(const std::string& key, T& target,
+                                 const SaveKit3Settings* settings = nullptr)
+    {
+        return savekit3_detail::Guard(false,
+                                      [&]
+                                      {
+                                          std::unique_ptr<SaveKit3Reader> reader = OpenReader(
+                                              settings != nullptr ? *settings : SaveKit3Settings());
+                                          reader->ReadElementsInto(key, target);
+                                          return true;
+                                      });
     }
 
     // ---- raw targets ----
@@ -131,7 +159,10 @@ public:
     static bool AppendRaw(const std::vector<std::uint8_t>& bytes, const SaveKit3Settings& settings);
     static bool AppendRaw(const std::string& text, const SaveKit3Settings& settings);
     static std::optional<std::vector<std::uint8_t>> LoadRawBytes(const SaveKit3Settings& settings);
-    static std::optional<std::vector<std::uint8_t>> LoadRawBytes() { return LoadRawBytes(SaveKit3Settings()); }
+    static std::optional<std::vector<std::uint8_t>> LoadRawBytes()
+    {
+        return LoadRawBytes(SaveKit3Settings());
+    }
     static std::optional<std::string> LoadRawString(const SaveKit3Settings& settings);
     static std::optional<std::string> LoadRawString() { return LoadRawString(SaveKit3Settings()); }
 
@@ -171,7 +202,8 @@ public:
     {
         return GetTimestamp(SaveKit3Settings(path));
     }
-    static std::optional<scripting::DateTime> GetTimestamp(const std::string& path, const SaveKit3Settings& settings)
+    static std::optional<scripting::DateTime> GetTimestamp(const std::string& path,
+                                                           const SaveKit3Settings& settings)
     {
         return GetTimestamp(SaveKit3Settings(path, &settings));
     }

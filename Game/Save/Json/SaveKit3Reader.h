@@ -100,7 +100,8 @@ public:
     // The next raw entry of the file; false at its end. The view form's `bytes` is a view of the
     // source, valid while the reader lives.
     bool NextRawEntry(std::string& key, VI3Data& entry);
-    bool NextRawEntry(std::string& key, const SaveKit3Type*& type, std::string& storedTypeName, std::string_view& bytes);
+    bool NextRawEntry(std::string& key, const SaveKit3Type*& type, std::string& storedTypeName,
+                      std::string_view& bytes);
     // The keys of the file from the current position, in order.
     std::vector<std::string> PropertyNames();
 
@@ -130,6 +131,17 @@ public:
             RaiseKeyNotFound(key);
         ReadEntryValue(type, &target);
     }
+    // The stored collection under `key` read into the existing elements of `target`, which keeps its
+    // length (the element-wise read of SaveKit3Types.h): kKeyNotFound and kInvalidCast as ReadInto,
+    // kNullReference for a stored null, kIndexOutOfRange for a stored collection of another length.
+    template <typename T>
+    void ReadElementsInto(const std::string& key, T& target)
+    {
+        const SaveKit3Type& type = SaveKit3TypeRegistry::GetOrCreate<T>();
+        if (!SeekKey(key))
+            RaiseKeyNotFound(key);
+        ReadEntryValue(type, &target, true);
+    }
     // A member value read through its serializer.
     template <typename T>
     void ReadTyped(T& target)
@@ -147,7 +159,8 @@ public:
 protected:
     explicit SaveKit3Reader(const SaveKit3Settings& settings) : m_Settings(settings) {}
     [[noreturn]] void RaiseKeyNotFound(const std::string& key) const;
-    void ReadEntryValue(const SaveKit3Type& type, void* target);
+    // The entry's value read over `target`, or into its existing elements when `elementWise`.
+    void ReadEntryValue(const SaveKit3Type& type, void* target, bool elementWise = false);
 
     SaveKit3Settings m_Settings;
     int m_Depth = 0;
