@@ -39,11 +39,11 @@ struct SaveKit3Members<Fixture>
 {
     static constexpr const char* kFullName = "Fuzz.Fixture";
     static constexpr const char* kAssembly = "Fuzz";
-    static constexpr auto kMembers =
-        std::make_tuple(SaveKit3Member<Fixture, std::int32_t>{"level", &Fixture::level},
-                        SaveKit3Member<Fixture, std::string>{"name", &Fixture::name},
-                        SaveKit3Member<Fixture, std::vector<Fixture>>{"children", &Fixture::children},
-                        SaveKit3Member<Fixture, std::map<std::int32_t, double>>{"times", &Fixture::times});
+    static constexpr auto kMembers = std::make_tuple(
+        SaveKit3Member<Fixture, std::int32_t>{"level", &Fixture::level},
+        SaveKit3Member<Fixture, std::string>{"name", &Fixture::name},
+        SaveKit3Member<Fixture, std::vector<Fixture>>{"children", &Fixture::children},
+        SaveKit3Member<Fixture, std::map<std::int32_t, double>>{"times", &Fixture::times});
 };
 
 namespace
@@ -132,8 +132,9 @@ void ReadEveryWay(const std::vector<std::uint8_t>& bytes)
 
 void WriteSeeds(const char* folder)
 {
-    auto save = [&](const char* name, const std::function<void(SaveKit3Writer&)>& body)
-    { savekit3fuzz::WriteSeed(folder, name, body); };
+    auto save = [&](const char* name, const std::function<void(SaveKit3Writer&)>& body) {
+        savekit3fuzz::WriteSeed(folder, name, body);
+    };
     save("empty", [](SaveKit3Writer&) {});
     save("primitives",
          [](SaveKit3Writer& w)

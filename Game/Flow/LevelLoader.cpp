@@ -1,30 +1,30 @@
 #include "Game/Flow/LevelLoader.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "Game/Core/SubscriptionSet.h"
 #include "Game/Board/Ball.h"
 #include "Game/Board/BlockTypes.h"
 #include "Game/Board/BoardBlock.h"
 #include "Game/Board/Cards.h"
 #include "Game/Board/LevelAssets.h"
-#include "Game/Board/LevelSelectData.h"
 #include "Game/Board/SurfaceAnimators.h"
 #include "Game/Core/GameEvent.h"
-#include "Game/Core/SubscriptionSet.h"
 #include "Game/Flow/GameRoot.h"
 #include "Game/Flow/LevelCommands.h"
+#include "Game/Board/LevelSelectData.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
+#include "ScriptingRuntime/Dictionary.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
-#include "ScriptingRuntime/Dictionary.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -647,21 +647,18 @@ scripting::Object* LevelLoader::ReportData()
     data->Set(scripting::StringNew("seconds"), scripting::ValueBox(scripting::SingleClass(), &seconds));
     data->Set(scripting::StringNew("undo_records"), scripting::ValueBox(scripting::Int32Class(), &records));
     data->Set(scripting::StringNew("moves"), scripting::ValueBox(scripting::Int32Class(), &m_MoveCount));
-    data->Set(scripting::StringNew("restarts"),
-              scripting::ValueBox(scripting::Int32Class(), &m_RestartCount));
+    data->Set(scripting::StringNew("restarts"), scripting::ValueBox(scripting::Int32Class(), &m_RestartCount));
     return data;
 }
 
 LevelData* LevelLoader::PreviousLevel()
 {
-    return Alive(m_Worlds) ? m_Worlds->PreviousLevel(m_Board != nullptr ? m_Board->get_Level() : m_Level)
-                           : nullptr;
+    return Alive(m_Worlds) ? m_Worlds->PreviousLevel(m_Board != nullptr ? m_Board->get_Level() : m_Level) : nullptr;
 }
 
 LevelData* LevelLoader::NextLevel()
 {
-    return Alive(m_Worlds) ? m_Worlds->NextLevel(m_Board != nullptr ? m_Board->get_Level() : m_Level)
-                           : nullptr;
+    return Alive(m_Worlds) ? m_Worlds->NextLevel(m_Board != nullptr ? m_Board->get_Level() : m_Level) : nullptr;
 }
 
 LevelData* LevelLoader::NextInMainList()

@@ -83,8 +83,8 @@ struct LevelLoader : EventBehaviour
 
     GameEventOf<Board*>* m_LevelLoaded; // with the board just built
     GameEvent* m_LevelUnloaded;
-    GameEvent* m_HandChanged;         // raised by AddCard and when the hand changes
-    GameEvent* m_MoveFinished;        // raised when a played card's move has run to its end
+    GameEvent* m_HandChanged;  // raised by AddCard and when the hand changes
+    GameEvent* m_MoveFinished; // raised when a played card's move has run to its end
     GameEventOf<UndoData*>* m_Undone; // the record taken back
     GameEventOf<CardData*>* m_CardAdded;
     GameEventOf<CardData*, bool>* m_CardRemoved;

@@ -49,8 +49,7 @@ struct CardEventRecorder : scripting::Object
 
 } // namespace flowtests
 
-SCRIPTING_CLASS(flowtests::CardEventRecorder, "FlowFixture", "CardEventRecorder",
-                enginetests::kExportTestAssembly)
+SCRIPTING_CLASS(flowtests::CardEventRecorder, "FlowFixture", "CardEventRecorder", enginetests::kExportTestAssembly)
 {
     SCRIPTING_METHOD(OnAdded);
     SCRIPTING_METHOD(OnRemoved);
@@ -81,8 +80,7 @@ protected:
 
     static CardEventRecorder* Listen(Game::LevelLoader* loader)
     {
-        auto* recorder =
-            static_cast<CardEventRecorder*>(scripting::ObjectNew(CardEventRecorder::ManagedClass()));
+        auto* recorder = static_cast<CardEventRecorder*>(scripting::ObjectNew(CardEventRecorder::ManagedClass()));
         Game::SubscriptionSet* set = Game::SubscriptionSet::New();
         set->SubscribeMethod(loader->get_CardAdded(), recorder, "OnAdded");
         set->SubscribeMethod(loader->get_CardRemoved(), recorder, "OnRemoved");
@@ -131,8 +129,7 @@ protected:
         loader->SelectCard(loader->get_Hand()->GetItem(0));
         loader->ClearHand(true);
         loader->CommitMove(Game::UndoData::New(nullptr, nullptr));
-        auto* data =
-            static_cast<scripting::Dictionary<scripting::String*, scripting::Object*>*>(loader->ReportData());
+        auto* data = static_cast<scripting::Dictionary<scripting::String*, scripting::Object*>*>(loader->ReportData());
         scripting::Object* value = nullptr;
         data->TryGetValue(scripting::StringNew("moves"), value);
         loader->Restart();
@@ -249,12 +246,10 @@ TEST_F(LevelLoaderEventsTest, TheStartTimeAndCountersFollowLoadsAndRestarts)
     EXPECT_EQ(loader->get_RestartCount(), 1);
     loader->CommitMove(Game::UndoData::New(nullptr, nullptr));
 
-    auto* data =
-        static_cast<scripting::Dictionary<scripting::String*, scripting::Object*>*>(loader->ReportData());
+    auto* data = static_cast<scripting::Dictionary<scripting::String*, scripting::Object*>*>(loader->ReportData());
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->GetCount(), 4);
-    auto intOf = [&](const char* key)
-    {
+    auto intOf = [&](const char* key) {
         scripting::Object* value = nullptr;
         EXPECT_TRUE(data->TryGetValue(scripting::StringNew(key), value)) << key;
         return value != nullptr ? *static_cast<std::int32_t*>(scripting::ObjectUnbox(value)) : -99;
@@ -340,8 +335,7 @@ TEST_F(LevelLoaderEventsTest, TheCommandsFailWithoutARootOrALoader)
     Game::DevConsole* console = Game::DevConsole::New();
     console->RegisterCommand(Game::LoadLevelCommand::New(console));
     console->RegisterCommand(Game::ListLevelsCommand::New(console));
-    auto run = [&](const char* line)
-    {
+    auto run = [&](const char* line) {
         Game::ConsoleOutputCapture capture(console);
         console->Execute(scripting::StringNew(line), false);
         const std::vector<Game::ConsoleLine> results = capture.Results();

@@ -54,14 +54,12 @@ public:
     template <typename T>
     static bool Save(const std::string& key, const T& value, const SaveKit3Settings& settings)
     {
-        return savekit3_detail::Guard(false,
-                                      [&]
-                                      {
-                                          std::unique_ptr<SaveKit3Writer> writer = OpenWriter(settings);
-                                          writer->Write(key, value);
-                                          writer->Save(true);
-                                          return true;
-                                      });
+        return savekit3_detail::Guard(false, [&] {
+            std::unique_ptr<SaveKit3Writer> writer = OpenWriter(settings);
+            writer->Write(key, value);
+            writer->Save(true);
+            return true;
+        });
     }
     template <typename T>
     static bool Save(const std::string& key, const T& value)
@@ -79,15 +77,13 @@ public:
     template <typename T>
     static bool Load(const std::string& key, T& value, const SaveKit3Settings& settings)
     {
-        return savekit3_detail::Guard(false,
-                                      [&]
-                                      {
-                                          std::unique_ptr<SaveKit3Reader> reader = OpenReader(settings);
-                                          T read{};
-                                          reader->ReadInto(key, read);
-                                          value = std::move(read);
-                                          return true;
-                                      });
+        return savekit3_detail::Guard(false, [&] {
+            std::unique_ptr<SaveKit3Reader> reader = OpenReader(settings);
+            T read{};
+            reader->ReadInto(key, read);
+            value = std::move(read);
+            return true;
+        });
     }
     template <typename T>
     static bool Load(const std::string& key, T& value)
@@ -105,15 +101,12 @@ public:
     template <typename T>
     static T LoadOr(const std::string& key, const T& defaultValue, const SaveKit3Settings& settings)
     {
-        return savekit3_detail::Guard(defaultValue,
-                                      [&]() -> T
-                                      {
-                                          std::unique_ptr<SaveKit3Reader> reader =
-                                              SaveKit3Reader::Create(settings);
-                                          if (reader == nullptr)
-                                              return defaultValue;
-                                          return reader->Read(key, defaultValue);
-                                      });
+        return savekit3_detail::Guard(defaultValue, [&]() -> T {
+            std::unique_ptr<SaveKit3Reader> reader = SaveKit3Reader::Create(settings);
+            if (reader == nullptr)
+                return defaultValue;
+            return reader->Read(key, defaultValue);
+        });
     }
     template <typename T>
     static T LoadOr(const std::string& key, const T& defaultValue)
@@ -159,10 +152,7 @@ public:
     static bool AppendRaw(const std::vector<std::uint8_t>& bytes, const SaveKit3Settings& settings);
     static bool AppendRaw(const std::string& text, const SaveKit3Settings& settings);
     static std::optional<std::vector<std::uint8_t>> LoadRawBytes(const SaveKit3Settings& settings);
-    static std::optional<std::vector<std::uint8_t>> LoadRawBytes()
-    {
-        return LoadRawBytes(SaveKit3Settings());
-    }
+    static std::optional<std::vector<std::uint8_t>> LoadRawBytes() { return LoadRawBytes(SaveKit3Settings()); }
     static std::optional<std::string> LoadRawString(const SaveKit3Settings& settings);
     static std::optional<std::string> LoadRawString() { return LoadRawString(SaveKit3Settings()); }
 
@@ -202,8 +192,7 @@ public:
     {
         return GetTimestamp(SaveKit3Settings(path));
     }
-    static std::optional<scripting::DateTime> GetTimestamp(const std::string& path,
-                                                           const SaveKit3Settings& settings)
+    static std::optional<scripting::DateTime> GetTimestamp(const std::string& path, const SaveKit3Settings& settings)
     {
         return GetTimestamp(SaveKit3Settings(path, &settings));
     }

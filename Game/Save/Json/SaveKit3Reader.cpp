@@ -76,8 +76,7 @@ std::unique_ptr<SaveKit3Reader> SaveKit3Reader::Create(const SaveKit3Settings& s
 {
     if (settings.format != SaveKit3Format::kJson)
         return nullptr;
-    std::unique_ptr<SaveKit3Stream> stream =
-        SaveKit3Stream::CreateStream(settings, SaveKit3StreamMode::kRead);
+    std::unique_ptr<SaveKit3Stream> stream = SaveKit3Stream::CreateStream(settings, SaveKit3StreamMode::kRead);
     if (stream == nullptr)
         return nullptr;
     return Create(std::move(stream), settings, true);
@@ -92,8 +91,7 @@ std::unique_ptr<SaveKit3Reader> SaveKit3Reader::Create(const std::vector<std::ui
 }
 
 std::unique_ptr<SaveKit3Reader> SaveKit3Reader::Create(std::unique_ptr<SaveKit3Stream> stream,
-                                                       const SaveKit3Settings& settings,
-                                                       bool readHeaderAndFooter)
+                                                       const SaveKit3Settings& settings, bool readHeaderAndFooter)
 {
     if (settings.format != SaveKit3Format::kJson || stream == nullptr)
         return nullptr;
@@ -107,8 +105,7 @@ void SaveKit3Reader::EnterNested()
     if (++m_Depth > kSaveKit3MaxNesting)
     {
         --m_Depth;
-        RaiseFormat("The stored value is nested deeper than " + std::to_string(kSaveKit3MaxNesting) +
-                    " levels.");
+        RaiseFormat("The stored value is nested deeper than " + std::to_string(kSaveKit3MaxNesting) + " levels.");
     }
 }
 
@@ -204,8 +201,7 @@ T CheckedInteger(SaveKit3Reader& reader, const char* typeName)
     if constexpr (std::is_signed_v<T>)
     {
         std::optional<std::int64_t> value = SaveKit3ParseInt64(text, overflow);
-        if (value.has_value() &&
-            (*value < std::numeric_limits<T>::min() || *value > std::numeric_limits<T>::max()))
+        if (value.has_value() && (*value < std::numeric_limits<T>::min() || *value > std::numeric_limits<T>::max()))
             overflow = true;
         if (!overflow && value.has_value())
             return static_cast<T>(*value);
@@ -219,8 +215,7 @@ T CheckedInteger(SaveKit3Reader& reader, const char* typeName)
             return static_cast<T>(*value);
     }
     if (overflow)
-        SaveKit3Raise(SaveKit3ErrorKind::kOverflow,
-                      "The value '" + text + "' is out of range for " + typeName + ".");
+        SaveKit3Raise(SaveKit3ErrorKind::kOverflow, "The value '" + text + "' is out of range for " + typeName + ".");
     RaiseFormat("The value '" + text + "' is not a valid " + typeName + ".");
 }
 } // namespace
@@ -272,8 +267,7 @@ scripting::Decimal SaveKit3Reader::ReadDecimal()
         case scripting::NumberParseResult::kOk:
             return value;
         case scripting::NumberParseResult::kOverflow:
-            SaveKit3Raise(SaveKit3ErrorKind::kOverflow,
-                          "The value '" + text + "' is out of a decimal's range.");
+            SaveKit3Raise(SaveKit3ErrorKind::kOverflow, "The value '" + text + "' is out of a decimal's range.");
         default:
             RaiseFormat("The value '" + text + "' is not a valid decimal number.");
     }
@@ -316,12 +310,11 @@ std::vector<std::uint8_t> SaveKit3Reader::ReadBytes()
 
 // ---- SaveKit3JsonReader ----
 
-SaveKit3JsonReader::SaveKit3JsonReader(std::unique_ptr<SaveKit3Stream> stream,
-                                       const SaveKit3Settings& settings, bool readHeaderAndFooter)
+SaveKit3JsonReader::SaveKit3JsonReader(std::unique_ptr<SaveKit3Stream> stream, const SaveKit3Settings& settings,
+                                       bool readHeaderAndFooter)
     : SaveKit3Reader(settings), m_Stream(std::move(stream))
 {
-    m_Text =
-        std::string_view(reinterpret_cast<const char*>(m_Stream->Bytes().data()), m_Stream->Bytes().size());
+    m_Text = std::string_view(reinterpret_cast<const char*>(m_Stream->Bytes().data()), m_Stream->Bytes().size());
     if (m_Text.size() >= 3 && m_Text.substr(0, 3) == "\xEF\xBB\xBF")
         m_Text.remove_prefix(3);
     if (!SaveKit3IsValidUtf8(m_Text))
@@ -353,9 +346,8 @@ char32_t SaveKit3JsonReader::Take()
     if (m_Position >= m_Text.size())
         return kEnd;
     std::size_t length = 1;
-    char32_t c = static_cast<std::uint8_t>(m_Text[m_Position]) < 0x80
-                     ? static_cast<std::uint8_t>(m_Text[m_Position])
-                     : Decode(m_Position, &length);
+    char32_t c = static_cast<std::uint8_t>(m_Text[m_Position]) < 0x80 ? static_cast<std::uint8_t>(m_Text[m_Position])
+                                                                      : Decode(m_Position, &length);
     m_Position += length;
     return c;
 }
@@ -510,8 +502,7 @@ const SaveKit3Type* SaveKit3JsonReader::ReadEntryHeader(bool ignoreType, std::st
         hasName = NextPropertyNameView(name, storage);
     }
     if (!hasName || name != kSaveKit3ValuePropertyName)
-        RaiseFormat("Expected the property \"" + std::string(kSaveKit3ValuePropertyName) +
-                    "\" of a saved entry, found " +
+        RaiseFormat("Expected the property \"" + std::string(kSaveKit3ValuePropertyName) + "\" of a saved entry, found " +
                     (hasName ? "\"" + std::string(name) + "\"" : std::string("none")) + ".");
     return type;
 }
@@ -702,26 +693,13 @@ std::optional<std::string> SaveKit3JsonReader::ReadText()
             char32_t e = Take();
             switch (e)
             {
-                case kEnd:
-                    RaiseFormat("The save data ended inside a text.");
-                case u'b':
-                    text += '\b';
-                    break;
-                case u'f':
-                    text += '\f';
-                    break;
-                case u'n':
-                    text += '\n';
-                    break;
-                case u'r':
-                    text += '\r';
-                    break;
-                case u't':
-                    text += '\t';
-                    break;
-                default:
-                    text.append(m_Text.data() + before, m_Position - before);
-                    break;
+                case kEnd: RaiseFormat("The save data ended inside a text.");
+                case u'b': text += '\b'; break;
+                case u'f': text += '\f'; break;
+                case u'n': text += '\n'; break;
+                case u'r': text += '\r'; break;
+                case u't': text += '\t'; break;
+                default: text.append(m_Text.data() + before, m_Position - before); break;
             }
             continue;
         }

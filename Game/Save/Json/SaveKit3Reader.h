@@ -100,8 +100,7 @@ public:
     // The next raw entry of the file; false at its end. The view form's `bytes` is a view of the
     // source, valid while the reader lives.
     bool NextRawEntry(std::string& key, VI3Data& entry);
-    bool NextRawEntry(std::string& key, const SaveKit3Type*& type, std::string& storedTypeName,
-                      std::string_view& bytes);
+    bool NextRawEntry(std::string& key, const SaveKit3Type*& type, std::string& storedTypeName, std::string_view& bytes);
     // The keys of the file from the current position, in order.
     std::vector<std::string> PropertyNames();
 

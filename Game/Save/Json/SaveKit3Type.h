@@ -55,8 +55,7 @@ public:
 
 protected:
     SaveKit3Type(std::type_index cppType, std::string fullName, std::string_view assembly)
-        : m_CppType(cppType), m_TypeName(fullName + "," + std::string(assembly)),
-          m_FullName(std::move(fullName))
+        : m_CppType(cppType), m_TypeName(fullName + "," + std::string(assembly)), m_FullName(std::move(fullName))
     {
     }
 
@@ -109,10 +108,7 @@ public:
     {
         Write(*static_cast<const T*>(value), writer);
     }
-    void ReadAny(SaveKit3Reader& reader, void* target) const final
-    {
-        ReadInto(reader, *static_cast<T*>(target));
-    }
+    void ReadAny(SaveKit3Reader& reader, void* target) const final { ReadInto(reader, *static_cast<T*>(target)); }
 
 protected:
     SaveKit3TypeOf(std::string fullName, std::string_view assembly)

@@ -318,8 +318,7 @@ class SaveKit3ArrayType final : public SaveKit3TypeOf<Vector>
     using Element = typename Vector::value_type;
 
 public:
-    SaveKit3ArrayType()
-        : SaveKit3TypeOf<Vector>(SaveKit3Serializer<Element>().FullName() + "[]", AssemblyOf())
+    SaveKit3ArrayType() : SaveKit3TypeOf<Vector>(SaveKit3Serializer<Element>().FullName() + "[]", AssemblyOf())
     {
         this->isCollection = true;
         this->isValueType = false;
@@ -359,8 +358,7 @@ class SaveKit3HashSetType final : public SaveKit3TypeOf<Set>
 
 public:
     SaveKit3HashSetType()
-        : SaveKit3TypeOf<Set>("System.Collections.Generic.HashSet`1[[" +
-                                  SaveKit3Serializer<Element>().TypeName() + "]]",
+        : SaveKit3TypeOf<Set>("System.Collections.Generic.HashSet`1[[" + SaveKit3Serializer<Element>().TypeName() + "]]",
                               "System.Core")
     {
         this->isCollection = true;
@@ -390,9 +388,8 @@ class SaveKit3DictionaryType final : public SaveKit3TypeOf<Map>
 
 public:
     SaveKit3DictionaryType()
-        : SaveKit3TypeOf<Map>("System.Collections.Generic.Dictionary`2[[" +
-                                  SaveKit3Serializer<Key>().TypeName() + "],[" +
-                                  SaveKit3Serializer<Value>().TypeName() + "]]",
+        : SaveKit3TypeOf<Map>("System.Collections.Generic.Dictionary`2[[" + SaveKit3Serializer<Key>().TypeName() +
+                                  "],[" + SaveKit3Serializer<Value>().TypeName() + "]]",
                               "mscorlib")
     {
         this->isCollection = true;
@@ -484,8 +481,7 @@ class SaveKit3SequenceType final : public SaveKit3TypeOf<Collection>
         else if constexpr (savekit3_detail::IsQueue<Collection>::value)
             return "System.Collections.Generic.Queue`1[[" + element + "]]";
         else
-            return SaveKit3Serializer<Element>().FullName() + "[" +
-                   std::to_string(std::tuple_size_v<Collection>) + "]";
+            return SaveKit3Serializer<Element>().FullName() + "[" + std::to_string(std::tuple_size_v<Collection>) + "]";
     }
 
 public:
@@ -558,9 +554,9 @@ public:
         else
         {
             if (items.size() != target.size())
-                SaveKit3Raise(SaveKit3ErrorKind::kFormat,
-                              "The stored collection has " + std::to_string(items.size()) + " items, but " +
-                                  std::to_string(target.size()) + " are expected.");
+                SaveKit3Raise(SaveKit3ErrorKind::kFormat, "The stored collection has " + std::to_string(items.size()) +
+                                                              " items, but " + std::to_string(target.size()) +
+                                                              " are expected.");
             std::move(items.begin(), items.end(), target.begin());
         }
         return stored;
@@ -776,9 +772,8 @@ public:
     {
         this->isPrimitive = true;
         if constexpr (sizeof(Underlying) != sizeof(std::int32_t))
-            SaveKit3Raise(SaveKit3ErrorKind::kInvalidCast,
-                          "The enumeration " + this->FullName() +
-                              " is not based on a 32-bit integer and cannot be saved.");
+            SaveKit3Raise(SaveKit3ErrorKind::kInvalidCast, "The enumeration " + this->FullName() +
+                                                               " is not based on a 32-bit integer and cannot be saved.");
     }
 
     void Write(const E& value, SaveKit3Writer& writer) const override
@@ -817,8 +812,7 @@ public:
         while (std::optional<std::string> name = reader.ReadPropertyName())
         {
             bool found = false;
-            std::apply([&](const auto&... member)
-                       { ((found = found || ReadMember(target, member, *name, reader)), ...); },
+            std::apply([&](const auto&... member) { ((found = found || ReadMember(target, member, *name, reader)), ...); },
                        SaveKit3Members<T>::kMembers);
             if (!found)
                 reader.SkipValue();
@@ -868,8 +862,7 @@ std::unique_ptr<SaveKit3Type> SaveKit3MakeType()
         return std::make_unique<SaveKit3EnumType<T>>();
     else if constexpr (HasMembers<T>::value)
         return std::make_unique<SaveKit3ReflectedType<T>>();
-    else if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, std::string> ||
-                       std::is_same_v<T, scripting::Decimal>)
+    else if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, std::string> || std::is_same_v<T, scripting::Decimal>)
     {
         // A fixed type always has a registered serializer; reaching this is a broken registry.
         SaveKit3Raise(SaveKit3ErrorKind::kTypeLoad, "A fixed type of the save kit has no serializer.");
@@ -921,8 +914,7 @@ void VisitMemberByName(std::string_view name, const T& object, Visit&& visit)
         },
         SaveKit3Members<T>::kMembers);
     if (!found)
-        SaveKit3Raise(SaveKit3ErrorKind::kMissingMember, "The type " +
-                                                             std::string(SaveKit3Members<T>::kFullName) +
+        SaveKit3Raise(SaveKit3ErrorKind::kMissingMember, "The type " + std::string(SaveKit3Members<T>::kFullName) +
                                                              " has no member " + std::string(name) + ".");
 }
 } // namespace savekit3_detail

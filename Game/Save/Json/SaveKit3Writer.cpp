@@ -36,13 +36,12 @@ std::unique_ptr<SaveKit3Writer> SaveKit3Writer::Create(const std::string& path,
 }
 
 std::unique_ptr<SaveKit3Writer> SaveKit3Writer::Create(std::unique_ptr<SaveKit3Stream> stream,
-                                                       const SaveKit3Settings& settings,
-                                                       bool writeHeaderAndFooter, bool mergeOtherKeys)
+                                                       const SaveKit3Settings& settings, bool writeHeaderAndFooter,
+                                                       bool mergeOtherKeys)
 {
     if (settings.format != SaveKit3Format::kJson || stream == nullptr)
         return nullptr;
-    return std::make_unique<SaveKit3JsonWriter>(std::move(stream), settings, writeHeaderAndFooter,
-                                                mergeOtherKeys);
+    return std::make_unique<SaveKit3JsonWriter>(std::move(stream), settings, writeHeaderAndFooter, mergeOtherKeys);
 }
 
 namespace
@@ -64,8 +63,8 @@ std::size_t SaveKit3OutputReserve(std::size_t lastSavedSize)
 
 SaveKit3Writer::SaveKit3Writer(std::unique_ptr<SaveKit3Stream> stream, const SaveKit3Settings& settings,
                                bool writeHeaderAndFooter, bool mergeOtherKeys)
-    : m_Settings(settings.Clone()), m_WriteHeaderAndFooter(writeHeaderAndFooter),
-      m_MergeOtherKeys(mergeOtherKeys), m_Stream(std::move(stream))
+    : m_Settings(settings.Clone()), m_WriteHeaderAndFooter(writeHeaderAndFooter), m_MergeOtherKeys(mergeOtherKeys),
+      m_Stream(std::move(stream))
 {
     m_Settings.referenceMode = settings.referenceMode;
 }
@@ -147,8 +146,7 @@ void SaveKit3Writer::MergeFrom(SaveKit3Reader& reader)
         if (!MarkReplaced(key))
             continue;
         // The stored type name is kept as it was, also when no registered type has it.
-        WriteRawEntry(key,
-                      type != nullptr ? std::string_view(type->TypeName()) : std::string_view(storedTypeName),
+        WriteRawEntry(key, type != nullptr ? std::string_view(type->TypeName()) : std::string_view(storedTypeName),
                       bytes);
     }
 }
@@ -169,9 +167,8 @@ void SaveKit3Writer::Save(bool mergeOtherKeys)
         SaveKit3CommitTarget(m_Settings);
 }
 
-SaveKit3JsonWriter::SaveKit3JsonWriter(std::unique_ptr<SaveKit3Stream> stream,
-                                       const SaveKit3Settings& settings, bool writeHeaderAndFooter,
-                                       bool mergeOtherKeys)
+SaveKit3JsonWriter::SaveKit3JsonWriter(std::unique_ptr<SaveKit3Stream> stream, const SaveKit3Settings& settings,
+                                       bool writeHeaderAndFooter, bool mergeOtherKeys)
     : SaveKit3Writer(std::move(stream), settings, writeHeaderAndFooter, mergeOtherKeys)
 {
     std::vector<std::uint8_t>& out = m_Stream->Bytes();
@@ -360,8 +357,7 @@ void SaveKit3JsonWriter::PutString(std::string_view utf8)
         SaveKit3Raise(SaveKit3ErrorKind::kArgument, "The save writer is closed.");
     out.push_back('"');
     std::size_t runStart = 0;
-    auto flush = [&](std::size_t end)
-    {
+    auto flush = [&](std::size_t end) {
         out.insert(out.end(), utf8.begin() + static_cast<std::ptrdiff_t>(runStart),
                    utf8.begin() + static_cast<std::ptrdiff_t>(end));
     };
@@ -371,36 +367,18 @@ void SaveKit3JsonWriter::PutString(std::string_view utf8)
         const char* escape = nullptr;
         switch (c)
         {
-            case '\b':
-                escape = "\\b";
-                break;
-            case '\t':
-                escape = "\\t";
-                break;
-            case '\n':
-                escape = "\\n";
-                break;
-            case '\f':
-                escape = "\\f";
-                break;
-            case '\r':
-                escape = "\\r";
-                break;
-            case '"':
-                escape = "\\\"";
-                break;
-            case '\\':
-                escape = "\\\\";
-                break;
-            case '/':
-                escape = "\\/";
-                break;
-            default:
-                break;
+            case '\b': escape = "\\b"; break;
+            case '\t': escape = "\\t"; break;
+            case '\n': escape = "\\n"; break;
+            case '\f': escape = "\\f"; break;
+            case '\r': escape = "\\r"; break;
+            case '"': escape = "\\\""; break;
+            case '\\': escape = "\\\\"; break;
+            case '/': escape = "\\/"; break;
+            default: break;
         }
         // U+201C and U+201D (E2 80 9C, E2 80 9D) are read as quotes, so they are escaped too.
-        bool typographic = c == 0xE2 && i + 2 < utf8.size() &&
-                           static_cast<unsigned char>(utf8[i + 1]) == 0x80 &&
+        bool typographic = c == 0xE2 && i + 2 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) == 0x80 &&
                            (static_cast<unsigned char>(utf8[i + 2]) == 0x9C ||
                             static_cast<unsigned char>(utf8[i + 2]) == 0x9D);
         if (escape == nullptr && !typographic)

@@ -124,10 +124,7 @@ public:
         EndProperty();
     }
     // One value through its serializer; an engine object is written with the member reference mode.
-    void WriteTyped(const SaveKit3Type& type, const void* value)
-    {
-        WriteTyped(type, value, m_Settings.memberReferenceMode);
-    }
+    void WriteTyped(const SaveKit3Type& type, const void* value) { WriteTyped(type, value, m_Settings.memberReferenceMode); }
     void WriteTyped(const SaveKit3Type& type, const void* value, SaveKit3ReferenceMode mode)
     {
         type.WriteAny(value, *this, mode);
@@ -173,8 +170,8 @@ public:
     SaveKit3Stream& Stream() { return *m_Stream; }
 
 protected:
-    SaveKit3Writer(std::unique_ptr<SaveKit3Stream> stream, const SaveKit3Settings& settings,
-                   bool writeHeaderAndFooter, bool mergeOtherKeys);
+    SaveKit3Writer(std::unique_ptr<SaveKit3Stream> stream, const SaveKit3Settings& settings, bool writeHeaderAndFooter,
+                   bool mergeOtherKeys);
 
     SaveKit3Settings m_Settings;
     // Records the key as written or deleted; false when it was already. Raises kIO when the set

@@ -2,6 +2,7 @@
 
 #include "Game/Save/Binary/EngineHandlers/SaveKit2Components.h"
 #include "Game/Save/Binary/EngineHandlers/SaveKit2EngineTypes.h"
+#include "Game/Save/Binary/EngineHandlers/SaveKit2MemberValues.h"
 #include "Game/Save/Binary/SaveKit2.h"
 #include "Game/Save/Binary/SaveKit2Errors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCoroutines.h"
@@ -25,24 +26,6 @@ constexpr const char* kSuffixes[kSaveKit2ObjectSaverItemCount] = {
     "_sphereCollider", "_boxCollider", "_capsuleCollider", "_meshCollider",
 };
 
-std::string Utf8(scripting::String* text)
-{
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
-}
-
-scripting::String* Managed(const std::string& text)
-{
-    return scripting::StringNew(text.c_str());
-}
-
-bool Live(RazezAraruz::Object* object)
-{
-    return RazezAraruz::Object::IsAlive(object);
-}
-
 RazezAraruz::WaitForSeconds* NewWait(float seconds)
 {
     auto* wait = static_cast<RazezAraruz::WaitForSeconds*>(
@@ -59,7 +42,7 @@ scripting::CoroutineBody PeriodicBody(SaveKit2ObjectSaver* self)
     while (!self->quitting)
     {
         co_yield NewWait(self->savePeriod);
-        if (Live(self))
+        if (RazezAraruz::Object::IsAlive(self))
             self->SaveAll();
     }
 }
@@ -77,12 +60,12 @@ void SaveKit2ObjectSaver::Construct()
     savePeriodically = true;
     savePeriod = kSaveKit2ObjectSaverDefaultPeriod;
     loadOnStart = true;
-    cachedName = Managed("");
-    identifier = Managed(kSaveKit2ObjectSaverDefaultIdentifier);
+    cachedName = SaveKit2ManagedText("");
+    identifier = SaveKit2ManagedText(kSaveKit2ObjectSaverDefaultIdentifier);
     location = kSaveKit2ObjectSaverDefaultLocation;
-    encryptionPassword = Managed(SaveKit2Defaults::encryptionPassword);
-    webUsername = Managed(SaveKit2Defaults::webUsername);
-    webPassword = Managed(SaveKit2Defaults::webPassword);
+    encryptionPassword = SaveKit2ManagedText(SaveKit2Defaults::encryptionPassword);
+    webUsername = SaveKit2ManagedText(SaveKit2Defaults::webUsername);
+    webPassword = SaveKit2ManagedText(SaveKit2Defaults::webPassword);
 }
 
 void SaveKit2ObjectSaver::BuildSettings()
@@ -99,7 +82,7 @@ void SaveKit2ObjectSaver::BuildSettings()
 SaveKit2Settings SaveKit2ObjectSaver::Settings() const
 {
     const bool built = m_SettingsBuilt;
-    SaveKit2Settings settings(Utf8(built ? m_SettingsIdentifier : identifier));
+    SaveKit2Settings settings(SaveKit2Utf8(built ? m_SettingsIdentifier : identifier));
     const std::int32_t where = built ? m_SettingsLocation : location;
     if (where == kSaveKit2ObjectSaverDefaultLocation)
         settings.location = SaveKit2Settings::DefaultLocation();
@@ -113,17 +96,17 @@ SaveKit2Settings SaveKit2ObjectSaver::Settings() const
         settings.location = SaveKit2Settings::DefaultLocation();
     }
     settings.encrypt = built ? m_SettingsEncrypt : encrypt;
-    settings.encryptionPassword = Utf8(built ? m_SettingsPassword : encryptionPassword);
-    settings.webUsername = Utf8(built ? m_SettingsWebUsername : webUsername);
-    settings.webPassword = Utf8(built ? m_SettingsWebPassword : webPassword);
+    settings.encryptionPassword = SaveKit2Utf8(built ? m_SettingsPassword : encryptionPassword);
+    settings.webUsername = SaveKit2Utf8(built ? m_SettingsWebUsername : webUsername);
+    settings.webPassword = SaveKit2Utf8(built ? m_SettingsWebPassword : webPassword);
     return settings;
 }
 
 std::string SaveKit2ObjectSaver::KeyOf(SaveKit2ObjectSaverItem item)
 {
-    if (Utf8(cachedName).empty())
+    if (SaveKit2Utf8(cachedName).empty())
         cachedName = get_gameObject()->get_name();
-    return Utf8(identifier) + "?tag=" + Utf8(cachedName) + SaveKit2ObjectSaverSuffix(item);
+    return SaveKit2Utf8(identifier) + "?tag=" + SaveKit2Utf8(cachedName) + SaveKit2ObjectSaverSuffix(item);
 }
 
 bool SaveKit2ObjectSaver::Switch(SaveKit2ObjectSaverItem item) const

@@ -40,11 +40,11 @@ struct SaveKit3Members<Progress>
 {
     static constexpr const char* kFullName = "Game.Progress";
     static constexpr const char* kAssembly = "Game";
-    static constexpr auto kMembers =
-        std::make_tuple(SaveKit3Member<Progress, std::int32_t>{"level", &Progress::level},
-                        SaveKit3Member<Progress, std::string>{"name", &Progress::name},
-                        SaveKit3Member<Progress, std::vector<float>>{"times", &Progress::times},
-                        SaveKit3Member<Progress, Medal>{"medal", &Progress::medal});
+    static constexpr auto kMembers = std::make_tuple(
+        SaveKit3Member<Progress, std::int32_t>{"level", &Progress::level},
+        SaveKit3Member<Progress, std::string>{"name", &Progress::name},
+        SaveKit3Member<Progress, std::vector<float>>{"times", &Progress::times},
+        SaveKit3Member<Progress, Medal>{"medal", &Progress::medal});
 };
 
 template <>
@@ -52,9 +52,8 @@ struct SaveKit3Members<Node>
 {
     static constexpr const char* kFullName = "Game.Node";
     static constexpr const char* kAssembly = "Game";
-    static constexpr auto kMembers =
-        std::make_tuple(SaveKit3Member<Node, std::int32_t>{"id", &Node::id},
-                        SaveKit3Member<Node, std::vector<Node>>{"children", &Node::children});
+    static constexpr auto kMembers = std::make_tuple(SaveKit3Member<Node, std::int32_t>{"id", &Node::id},
+                                                     SaveKit3Member<Node, std::vector<Node>>{"children", &Node::children});
 };
 
 namespace
@@ -140,9 +139,8 @@ TEST_F(SaveKit3TypeTest, ReflectedStructuresWriteTheirMembersInOrder)
     EXPECT_EQ(back.medal, Medal::kGold);
 
     // Unknown members are skipped, missing ones keep the target's values, order does not matter.
-    WriteFile(
-        Persistent("p.json"),
-        Wrap("Game.Progress,Game", "{\"extra\":{\"deep\":[1,{\"x\":\"}\"}]},\"name\":\"Bo\",\"level\":3}"));
+    WriteFile(Persistent("p.json"), Wrap("Game.Progress,Game",
+                                         "{\"extra\":{\"deep\":[1,{\"x\":\"}\"}]},\"name\":\"Bo\",\"level\":3}"));
     Progress into{99, "old", {7.0f}, Medal::kGold};
     SaveKit3Settings settings = Target("p.json");
     ASSERT_TRUE(SaveKit3::LoadInto("v", into, &settings));
@@ -175,8 +173,7 @@ TEST_F(SaveKit3TypeTest, StoredNamesNeverCreateSerializers)
 
 TEST_F(SaveKit3TypeTest, NestingPastTheLimitIsAFormatError)
 {
-    auto chain = [](int depth)
-    {
+    auto chain = [](int depth) {
         std::string text;
         for (int i = 0; i < depth; ++i)
             text += "{\"children\":[";
@@ -238,7 +235,7 @@ TEST_F(SaveKit3TypeTest, TwoDimensionalArrays)
         std::size_t columns;
     };
     const Case cases[] = {
-        {"[]", true, 0, 0},           {"[[],[]]", true, 2, 0},      {"null", true, 0, 0},
+        {"[]", true, 0, 0},      {"[[],[]]", true, 2, 0}, {"null", true, 0, 0},
         {"[[1,2],[3]]", false, 0, 0}, {"[[1],[2,3]]", false, 0, 0}, {"[[1,2],[3,4]", false, 0, 0},
     };
     for (const Case& c : cases)
