@@ -7,6 +7,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSprites.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
@@ -50,6 +51,13 @@ protected:
         for (std::int32_t id : m_Made)
             if (RA::Object* made = RA::Object::FindObjectFromInstanceID(id))
                 RA::Object::DestroyImmediate(made);
+        // What a read made before it failed (a sprite's texture when the sprite is refused).
+        for (scripting::ClassRecord* klass : {RA::Sprite::ManagedClass(), RA::Texture2D::ManagedClass()})
+        {
+            scripting::Array* left = RA::Resources::FindObjectsOfTypeAll(RA::Object::TypeOf(klass));
+            for (std::size_t i = 0; i < scripting::ArrayLength(left); ++i)
+                RA::Object::DestroyImmediate(static_cast<RA::Object*>(scripting::ArrayGetReference(left, i)));
+        }
         SetManagerInContext(kManagerScriptMapper, nullptr);
         SaveKit3EngineTest::TearDown();
         m_Graphics.Restore();
@@ -388,6 +396,21 @@ TEST_F(SaveKit3AssetTest, ASpriteIsMadeFromItsPartsAndNeverChanged)
     ASSERT_EQ(LoadStored(target), SaveKit3ErrorKind::kNone) << SaveKit3LastError().message;
     EXPECT_EQ(target, sprite);
     EXPECT_EQ(sprite->get_pixelsPerUnit(), 32.0f);
+
+    // Parts out of any range are the engine's to refuse or clamp; they never break the read.
+    for (const char* parts : {"\"textureRect\":{\"x\":-100,\"y\":-100,\"width\":1e9,\"height\":1e9}",
+                              "\"textureRect\":{\"x\":2,\"y\":2,\"width\":-4,\"height\":0},\"pixelsPerUnit\":0",
+                              "\"pixelsPerUnit\":-1,\"border\":{\"x\":1e30,\"y\":-1e30,\"z\":0,\"w\":0}"})
+    {
+        StoreValue("RazezAraruz.Sprite",
+                   std::string("{\"texture\":{\"width\":4,\"height\":4,\"format\":4,\"mipmapCount\":1},") +
+                       parts + "}");
+        RA::Sprite* odd = nullptr;
+        const SaveKit3ErrorKind kind = LoadStored(odd);
+        EXPECT_TRUE(kind == SaveKit3ErrorKind::kNone || kind == SaveKit3ErrorKind::kFormat) << parts;
+        if (Keep(odd) != nullptr)
+            Keep(odd->get_texture());
+    }
 
     // Parts that make no sprite (no texture) are refused.
     StoreValue("RazezAraruz.Sprite", "{\"texture\":null,\"pixelsPerUnit\":10}");
