@@ -202,7 +202,7 @@ void GfxDeviceGLES::RunSkinningJob(const SkinningJobGLES& job)
         return;
     // Transform feedback writes into GL storage: make it now if the buffer has none yet.
     destination->dataBuffer->EnsureSize(destination->dataBuffer->GetSize());
-    gl.glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, destination->dataBuffer->GetName());
+    m_Api.BindTransformFeedbackBuffer(0, destination->dataBuffer->GetName());
     SetProgramState(job.program->program, false, 0, 0);
     job.pose->Method()->Bind(job.program->boneBinding);
     VertexStreamGLES streams[kMaxSkinSources];
@@ -236,7 +236,7 @@ void GfxDeviceGLES::ExecuteSkinningJobs()
     gl.glDisable(GL_RASTERIZER_DISCARD);
     if (m_Api.Caps().maxUniformBufferBindings >= 1)
         m_Api.BindUniformBuffer(0, 0);
-    gl.glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 0);
+    m_Api.BindTransformFeedbackBuffer(0, 0);
 }
 
 void GfxDeviceGLES::ForgetSkinningJobsFor(const GfxBuffer* buffer)

@@ -389,13 +389,13 @@ TEST_F(GfxDeviceGLESOnDriver, EachContextHasItsOwnVertexArray)
     };
     if (!device->Api().Caps().hasVertexArrayObject)
     {
-        EXPECT_EQ(registry.Main()->vertexArray, 0u);
-        EXPECT_EQ(registry.GetContextVertexArray(device->Api()), 0u);
+        EXPECT_EQ(registry.Main()->vertexArray.name, 0u);
+        EXPECT_EQ(registry.GetContextVertexArray(device->Api()).name, 0u);
         return;
     }
-    const GLuint mainArray = registry.Main()->vertexArray;
+    const GLuint mainArray = registry.Main()->vertexArray.name;
     ASSERT_NE(mainArray, 0u);
-    EXPECT_EQ(registry.GetContextVertexArray(device->Api()), mainArray);
+    EXPECT_EQ(registry.GetContextVertexArray(device->Api()).name, mainArray);
     EXPECT_EQ(bound(), mainArray);
 
     // Another context gets a vertex array made in that context, bound on activation.
@@ -403,24 +403,25 @@ TEST_F(GfxDeviceGLESOnDriver, EachContextHasItsOwnVertexArray)
     ASSERT_NE(other, nullptr);
     ASSERT_TRUE(EAGLContext::SetCurrentContext(other));
     ASSERT_TRUE(device->SetActiveContext(other->Serial()));
-    const GLuint otherArray = registry.Current()->vertexArray;
+    const GLuint otherArray = registry.Current()->vertexArray.name;
+    EXPECT_EQ(registry.Current()->vertexArray.contextId, other->Serial());
     ASSERT_NE(otherArray, 0u);
-    EXPECT_EQ(registry.GetContextVertexArray(device->Api()), otherArray);
+    EXPECT_EQ(registry.GetContextVertexArray(device->Api()).name, otherArray);
     EXPECT_EQ(bound(), otherArray);
     EXPECT_EQ(gl.glIsVertexArray(otherArray), GL_TRUE);
 
     // A vertex array GL no longer knows is made again on the next ask.
     gl.glDeleteVertexArrays(1, &otherArray);
     ASSERT_EQ(gl.glIsVertexArray(otherArray), GL_FALSE);
-    const GLuint remade = registry.GetContextVertexArray(device->Api());
+    const GLuint remade = registry.GetContextVertexArray(device->Api()).name;
     EXPECT_NE(remade, 0u);
     EXPECT_EQ(gl.glIsVertexArray(remade), GL_TRUE);
-    EXPECT_EQ(registry.Current()->vertexArray, remade);
+    EXPECT_EQ(registry.Current()->vertexArray.name, remade);
 
     // Back on the main context its own vertex array is bound again, and draws still work.
     ASSERT_TRUE(MakeMainGLContextCurrent());
     ASSERT_TRUE(device->SetActiveContext(GLContextRegistry::kCurrentContextHandle));
-    EXPECT_EQ(registry.Main()->vertexArray, mainArray);
+    EXPECT_EQ(registry.Main()->vertexArray.name, mainArray);
     EXPECT_EQ(bound(), mainArray);
     ClearBlueWithOrangeSquare(*device);
     EXPECT_EQ(Pixel(*device, 32, 32), kOrange);
@@ -432,7 +433,7 @@ TEST_F(GfxDeviceGLESOnDriver, EachContextHasItsOwnVertexArray)
         LogCapture capture;
         ASSERT_TRUE(device->HandleInvalidState());
     }
-    const GLuint rebuilt = registry.Main()->vertexArray;
+    const GLuint rebuilt = registry.Main()->vertexArray.name;
     ASSERT_NE(rebuilt, 0u);
     EXPECT_EQ(device->Api().GL().glIsVertexArray(rebuilt), GL_TRUE);
     EXPECT_EQ(bound(), rebuilt);
