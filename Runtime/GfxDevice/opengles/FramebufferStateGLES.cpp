@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/GfxDevice/opengles/GLHelpersGLES.h"
 #include "Runtime/GfxDevice/opengles/SurfaceStorageGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 
@@ -432,10 +433,10 @@ GLuint FramebufferStateGLES::MakeFramebuffer(const RenderTargetSetup& setup)
         if (setup.colorCount == 0)
         {
             const GLenum none = GL_NONE;
-            gl.glDrawBuffers(1, &none);
+            GLSetDrawBuffers(m_Api, 1, &none);
         }
         else
-            gl.glDrawBuffers(setup.colorCount, drawBuffers);
+            GLSetDrawBuffers(m_Api, setup.colorCount, drawBuffers);
     }
     const GLenum status = gl.glCheckFramebufferStatus(target);
     // Both bindings back to what the state cache holds.

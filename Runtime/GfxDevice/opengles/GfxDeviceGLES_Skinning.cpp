@@ -194,7 +194,6 @@ void GfxDeviceGLES::SkinOnGPU(const VertexStreamSource* sources, int sourceCount
 
 void GfxDeviceGLES::RunSkinningJob(const SkinningJobGLES& job)
 {
-    const GLEntryPoints& gl = m_Api.GL();
     BufferGLES* destination = static_cast<BufferGLES*>(job.destination);
     const uint32_t needed = uint32_t(job.vertexCount) * SkinnedVertexSize(job.outputFlags);
     destination->EnsureDataBuffer(destination->dataBuffer, std::max<uint32_t>(needed, 4), std::max(destination->usage, 0));
@@ -213,9 +212,7 @@ void GfxDeviceGLES::RunSkinningJob(const SkinningJobGLES& job)
     }
     BindVertexAttributes(m_Api, SkinningAttributeMask(job.outputFlags, job.bonesPerVertex), job.layout, streams,
                          job.sourceCount, 0, 0, VertexStreamGLES());
-    gl.glBeginTransformFeedback(GL_POINTS);
-    gl.glDrawArrays(GL_POINTS, 0, job.vertexCount);
-    gl.glEndTransformFeedback();
+    GLDrawTransformFeedback(m_Api, kGLTopologyPoints, job.vertexCount);
     job.pose->Method()->AfterDraw();
     destination->dataBuffer->MarkWritten();
     destination->dataBuffer->MarkUsed();
