@@ -382,6 +382,16 @@ GLuint FramebufferStateGLES::FramebufferForColor(RenderSurfaceBase* color)
     return FramebufferFor(setup);
 }
 
+GLint FramebufferStateGLES::AttachmentMipLevel(const RenderTargetSetup& setup) const
+{
+    if (setup.mipLevel != 0 && !m_Api.Caps().hasRenderToMipLevels)
+    {
+        WarningString("Warning: Rendering to mipmap levels other than zero is not supported on this device");
+        return 0;
+    }
+    return std::max(setup.mipLevel, 0);
+}
+
 GLuint FramebufferStateGLES::MakeFramebuffer(const RenderTargetSetup& setup)
 {
     const GLEntryPoints& gl = m_Api.GL();
@@ -393,15 +403,16 @@ GLuint FramebufferStateGLES::MakeFramebuffer(const RenderTargetSetup& setup)
     gl.glBindFramebuffer(target, name);
     auto attach = [&](GLenum attachment, const SurfaceStorageGLES& storage) {
         const GLenum t = storage.textureTarget;
+        const GLint level = storage.textureName != 0 ? AttachmentMipLevel(setup) : 0;
         const bool layered = t == GL_TEXTURE_2D_ARRAY || t == GL_TEXTURE_3D || t == GL_TEXTURE_2D_MULTISAMPLE_ARRAY ||
                              t == GL_TEXTURE_CUBE_MAP_ARRAY;
         if (storage.textureName != 0 && layered)
         {
             // One slice, or every layer at once (slice -1) where the context renders layered.
             if (setup.depthSlice < 0 && m_Api.Level() == kGLContextLevelES31AEP && gl.glFramebufferTexture != nullptr)
-                gl.glFramebufferTexture(target, attachment, storage.textureName, setup.mipLevel);
+                gl.glFramebufferTexture(target, attachment, storage.textureName, level);
             else
-                gl.glFramebufferTextureLayer(target, attachment, storage.textureName, setup.mipLevel,
+                gl.glFramebufferTextureLayer(target, attachment, storage.textureName, level,
                                              std::max(setup.depthSlice, 0));
         }
         else if (storage.textureName != 0)
@@ -409,7 +420,7 @@ GLuint FramebufferStateGLES::MakeFramebuffer(const RenderTargetSetup& setup)
             const GLenum image = t == GL_TEXTURE_CUBE_MAP
                                      ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + std::clamp(setup.cubemapFace, 0, 5))
                                      : t;
-            gl.glFramebufferTexture2D(target, attachment, image, storage.textureName, setup.mipLevel);
+            gl.glFramebufferTexture2D(target, attachment, image, storage.textureName, level);
         }
         else
             gl.glFramebufferRenderbuffer(target, attachment, GL_RENDERBUFFER, storage.renderbuffer);
@@ -503,7 +514,10 @@ void FramebufferStateGLES::ForgetSurface(const RenderSurfaceBase* surface, bool 
         m_ActiveValid = false;
     }
     if (current && contextCurrent)
+    {
+        ErrorString("RenderTexture warning: Destroying active render texture. Switching to main context.");
         ActivateBackBuffer();
+    }
     else if (current)
         m_CurrentValid = false;  // the back buffer is taken when the context is activated
 }

@@ -135,6 +135,9 @@ private:
     static constexpr size_t kMaxCachedFramebuffers = 64;
     bool Matches(const CachedFramebuffer& cached, const RenderTargetSetup& setup) const;
     GLuint MakeFramebuffer(const RenderTargetSetup& setup);
+    // The setup's mip level for a texture attachment: level 0, with a warning, where the context
+    // cannot render into other levels.
+    GLint AttachmentMipLevel(const RenderTargetSetup& setup) const;
 
     CachedFramebuffer m_Framebuffers[kMaxCachedFramebuffers];
     std::vector<GLuint> m_DeferredDeletes;

@@ -1,7 +1,8 @@
 // Render surfaces on the OpenGL ES device, on the driver at ES 3.2, 3.0 and 2.0: a 64 x 64 render
 // texture with depth drawn into and sampled back, a multisampled surface resolved into a texture,
 // RGBA8 targets read into RGB24 images, grabs of the back buffer, sample counts limited to the
-// context's, aliases sharing one storage, and targets without storage refused.
+// context's, aliases sharing one storage, targets without storage refused, mip levels where the
+// context cannot render into them, and the active target destroyed.
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
@@ -704,4 +705,83 @@ TEST_F(SurfacesOnDriver, DiscardedDepthLeavesNoErrorBehindAtAnyVersion)
     EXPECT_EQ(At(pixels, 5, 5)[0], 0);
 }
 
+
+// Rendering into mip level 1 attaches level 1 where the context renders into mip levels, and level 0
+// with a warning, each time a framebuffer is made, where it cannot.
+TEST_F(SurfacesOnDriver, AMipLevelIsAttachedOnlyWhereTheContextRendersIntoIt)
+{
+    const GLEntryPoints& gl = device->Api().GL();
+    GraphicsCapsGLES& caps = device->Api().Caps();
+    const bool saved = caps.hasRenderToMipLevels;
+    const char* const kWarning = "Warning: Rendering to mipmap levels other than zero is not supported on this device";
+    struct Case
+    {
+        bool renderToMips;
+        GLint attachedLevel;
+        size_t warnings;
+    };
+    const Case cases[] = {{true, 1, 0}, {false, 0, 1}};
+    for (const Case& c : cases)
+    {
+        if (c.renderToMips && !saved)
+            continue;  // a level-1 context without the extension
+        SCOPED_TRACE(c.renderToMips);
+        caps.hasRenderToMipLevels = c.renderToMips;
+        const TextureID id = device->CreateTextureID();
+        ids.push_back(id);
+        RenderSurfaceBase* color = device->CreateRenderColorSurface(id, kSize, kSize, 1, 1, 2, 8, 0x2);
+        surfaces.push_back(color);
+        ASSERT_TRUE(SurfaceHasStorage(color));
+        LogCapture capture;
+        RenderTargetSetup setup;
+        setup.color[0] = color;
+        setup.colorCount = 1;
+        setup.mipLevel = 1;
+        setup.colorLoadAction[0] = kLoadActionLoad;
+        device->SetRenderTargets(setup);
+        Clear(1.0f, 0.0f, 0.0f);
+        EXPECT_EQ(capture.Count(kWarning), c.warnings);
+        GLint bound = 0;
+        gl.glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        ASSERT_NE(bound, 0);
+        GLint level = -1;
+        gl.glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                                 GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_LEVEL, &level);
+        EXPECT_EQ(level, c.attachedLevel);
+        // The framebuffer is cached: binding the setup again builds nothing and warns no more.
+        device->SetRenderTargets(BackBufferTarget(*device, kLoadActionLoad));
+        device->SetRenderTargets(setup);
+        Clear(0.0f, 1.0f, 0.0f);
+        EXPECT_EQ(capture.Count(kWarning), c.warnings);
+        device->SetRenderTargets(BackBufferTarget(*device, kLoadActionLoad));
+    }
+    caps.hasRenderToMipLevels = saved;
+    EXPECT_TRUE(CheckGLError(gl, "mip level targets"));
+}
+
+// Destroying the surface being drawn into logs it and falls back to the back buffer; destroying
+// another surface says nothing.
+TEST_F(SurfacesOnDriver, DestroyingTheActiveTargetSwitchesToTheBackBuffer)
+{
+    const char* const kMessage = "RenderTexture warning: Destroying active render texture. Switching to main context.";
+    RenderSurfaceBase* idle = Color(1, true);
+    RenderSurfaceBase* active = Color(1, true);
+    Target(active, nullptr);
+    Clear(1.0f, 0.0f, 0.0f);
+    LogCapture capture;
+    device->DestroyRenderSurface(surfaces.front());
+    surfaces.erase(surfaces.begin());
+    EXPECT_EQ(capture.Count(kMessage), 0u);
+    EXPECT_EQ(device->GetActiveRenderColorSurface(0), active);
+    (void)idle;
+
+    device->DestroyRenderSurface(surfaces.back());
+    surfaces.pop_back();
+    EXPECT_EQ(capture.Count(kMessage), 1u);
+    EXPECT_EQ(device->GetActiveRenderColorSurface(0), device->GetBackBufferColorSurface());
+    // Drawing goes on into the back buffer.
+    Clear(0.0f, 0.0f, 1.0f);
+    EXPECT_EQ(At(Read(), 4, 4)[2], 255);
+    EXPECT_TRUE(CheckGLError(device->Api().GL(), "destroyed target"));
+}
 }  // namespace
