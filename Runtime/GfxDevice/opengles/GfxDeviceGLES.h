@@ -135,6 +135,10 @@ public:
     void BeginFrame() override;
     void EndFrame() override;
     void PresentFrame() override;
+    // Draws into the right (eye non-zero) or left buffer of a stereo back buffer; nothing where the
+    // context has none (no ES context does: GL refuses those buffers there).
+    void SetStereoTarget(int eye) override { SetStereoDrawBuffer(eye); }
+    void SetStereoDrawBuffer(int eye);
     // The frame driver's validity query: false once the context is lost (it then calls
     // HandleInvalidState before rendering).
     bool IsValidState() override { return IsDeviceValid(); }

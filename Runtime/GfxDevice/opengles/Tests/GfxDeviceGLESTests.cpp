@@ -440,3 +440,37 @@ TEST_F(GfxDeviceGLESOnDriver, EachContextHasItsOwnVertexArray)
     ClearBlueWithOrangeSquare(*device);
     EXPECT_EQ(Pixel(*device, 32, 32), kOrange);
 }
+
+// The eye buffers of a stereo back buffer: none on an ES context, so nothing reaches GL there; with a
+// stereo back buffer (desktop contexts) the right buffer for a non-zero eye, the left one for eye 0.
+TEST_F(GfxDeviceGLESOnDriver, StereoDrawBuffersNeedAStereoBackBuffer)
+{
+    DevicePtr device = Make(DriverLevel());
+    ASSERT_NE(device, nullptr);
+    GLApi& api = device->Api();
+    ASSERT_FALSE(api.Caps().hasStereoscopic);
+    {
+        GLCallRecorder recorder(api.Entry().gl, GLCallRecorder::Mode::PassThrough);
+        device->SetStereoDrawBuffer(1);
+        device->SetStereoTarget(0);
+        EXPECT_EQ(recorder.Count(), 0u);
+    }
+    GraphicsCapsGLES& caps = api.Caps();
+    const GraphicsCapsGLES saved = caps;
+    caps.hasStereoscopic = true;
+    const GLContextLevel level = api.Entry().level;
+    {
+        // Recorded only: the ES driver has no stereo buffers.
+        GLCallRecorder recorder(api.Entry().gl, GLCallRecorder::Mode::Record);
+        device->SetStereoDrawBuffer(1);
+        EXPECT_EQ(std::string(recorder.Joined().c_str()), "glDrawBuffers(1, ptr)");
+        recorder.Clear();
+        api.Entry().level = kGLContextLevelCore45;
+        device->SetStereoDrawBuffer(1);
+        device->SetStereoTarget(0);
+        EXPECT_EQ(std::string(recorder.Joined().c_str()), "glDrawBuffer(1027)\nglDrawBuffer(1026)");
+    }
+    api.Entry().level = level;
+    caps = saved;
+    EXPECT_TRUE(CheckGLError(api.GL(), "stereo draw buffers"));
+}
