@@ -52,6 +52,8 @@ void GLDeleteRenderbuffer(GLApi& api, GLuint& renderbuffer);
 
 // Blit mask indices: 0 colour, 1 depth, 2 stencil, 3 colour and depth. Read-buffer index 1 keeps
 // the source's read buffer, 0 none, 2 the back buffer, 3..10 colour attachments 0..7.
+inline constexpr int kGLBlitColor = 0;
+inline constexpr int kGLReadBufferColor0 = 3;
 struct GLBlitRect
 {
     int x, y, width, height;

@@ -2,7 +2,7 @@
 // texture with depth drawn into and sampled back, a multisampled surface resolved into a texture,
 // RGBA8 targets read into RGB24 images, grabs of the back buffer, sample counts limited to the
 // context's, aliases sharing one storage, targets without storage refused, mip levels where the
-// context cannot render into them, and the active target destroyed.
+// context cannot render into them, the active target destroyed, and resolves refused.
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
@@ -783,5 +783,38 @@ TEST_F(SurfacesOnDriver, DestroyingTheActiveTargetSwitchesToTheBackBuffer)
     Clear(0.0f, 0.0f, 1.0f);
     EXPECT_EQ(At(Read(), 4, 4)[2], 255);
     EXPECT_TRUE(CheckGLError(device->Api().GL(), "destroyed target"));
+}
+
+// A resolve between surfaces that are not both colour, or from or into a surface without storage,
+// is refused with a warning and reaches no GL call.
+TEST_F(SurfacesOnDriver, ResolvesOfDepthOrOfSurfacesWithoutStorageAreRefused)
+{
+    RenderSurfaceBase* color = Color(1, true);
+    RenderSurfaceBase* depth = Depth();
+    RenderSurfaceBase* placeholder = device->CreateRenderColorSurface(kNoTextureID, kSize, kSize, 1, 1, 2, 8, 0x40);
+    surfaces.push_back(placeholder);
+    struct Case
+    {
+        RenderSurfaceBase* source;
+        RenderSurfaceBase* destination;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {depth, color, "RenderTexture: Resolving non-color surfaces."},
+        {color, depth, "RenderTexture: Resolving non-color surfaces."},
+        {placeholder, color, "RenderTexture: Resolving NULL buffers."},
+        {color, placeholder, "RenderTexture: Resolving NULL buffers."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.warning);
+        LogCapture capture;
+        GLCallRecorder recorder(device->Api().Entry().gl, GLCallRecorder::Mode::PassThrough, false);
+        device->ResolveColorSurface(c.source, c.destination);
+        EXPECT_EQ(recorder.Count(), 0u);
+        ASSERT_EQ(capture.entries().size(), 1u);
+        EXPECT_EQ(capture.entries()[0].message, c.warning);
+        EXPECT_EQ(capture.entries()[0].type, kLogTypeWarning);
+    }
 }
 }  // namespace
