@@ -271,6 +271,8 @@ void DetectGLCaps(const GLEntryPointSet& api, GraphicsCaps& caps, GraphicsCapsGL
     DetectVendors(gles);
     ReadLimits(api, gles);
     DecideGLCaps(api, gles);
+    gles.hasDebugKHR = false;
+    gles.invalidateStencilSeparately = false;
     DetectGLProgramCaps(api, caps, gles);
     gles.clearOnDontCareLoad = gles.isPowerVR || gles.isMali;
     gles.invalidateOnDontCareLoad = gles.hasInvalidateFramebuffer && !gles.isPowerVR && !gles.isMali;

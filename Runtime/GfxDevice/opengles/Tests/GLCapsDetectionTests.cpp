@@ -401,6 +401,37 @@ TEST(GLCapsDetection, NullStringsReadAsEmpty)
     EXPECT_TRUE(capture.Contains("glGetString(GL_EXTENSIONS) - failure"));
 }
 
+// The work-around members: the detection clears the two it decides and leaves the three it never
+// decides as they were (false in a new record).
+TEST(GLCapsDetection, WorkAroundMembersStayOff)
+{
+    ScriptedDriver driver;
+    driver.integers = {{GL_MAJOR_VERSION, 3}, {GL_MINOR_VERSION, 0}};
+    g_Driver = &driver;
+    GLEntryPointSet api;
+    api.level = kGLContextLevelES30;
+    api.gl.glGetIntegerv = &ScriptedGetIntegerv;
+    api.gl.glGetString = &ScriptedGetString;
+    api.gl.glGetStringi = &ScriptedGetStringi;
+    GraphicsCaps caps;
+    GraphicsCapsGLES fresh;
+    EXPECT_FALSE(fresh.unbindBufferAfterUpload);
+    EXPECT_FALSE(fresh.hasSRGBInternalFormatsDI2);
+    EXPECT_FALSE(fresh.rebindArrayBufferAfterElementBind);
+    GraphicsCapsGLES gles;
+    gles.hasDebugKHR = true;
+    gles.invalidateStencilSeparately = true;
+    gles.unbindBufferAfterUpload = true;
+    GLContextLevel level = kGLContextLevelES30;
+    DetectGLCaps(api, caps, gles, level);
+    g_Driver = nullptr;
+    EXPECT_FALSE(gles.hasDebugKHR);
+    EXPECT_FALSE(gles.invalidateStencilSeparately);
+    EXPECT_TRUE(gles.unbindBufferAfterUpload);  // not the detection's to decide
+    EXPECT_FALSE(gles.hasSRGBInternalFormatsDI2);
+    EXPECT_FALSE(gles.rebindArrayBufferAfterElementBind);
+}
+
 namespace
 {
 struct ContextDeleter
