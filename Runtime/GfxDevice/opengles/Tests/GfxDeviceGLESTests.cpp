@@ -474,3 +474,28 @@ TEST_F(GfxDeviceGLESOnDriver, StereoDrawBuffersNeedAStereoBackBuffer)
     caps = saved;
     EXPECT_TRUE(CheckGLError(api.GL(), "stereo draw buffers"));
 }
+
+// The default formats are set from the context at start-up and follow the colour-space setting,
+// which the player gives the device after it started.
+TEST_F(GfxDeviceGLESOnDriver, DefaultFormatsComeFromTheBackBufferAndTheColourSpace)
+{
+    DevicePtr device = Make(DriverLevel());
+    ASSERT_NE(device, nullptr);
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const int32_t hdr = GraphicsCapsIsFormatSupported(caps, 48, 3, 0) ? 48 : 8;
+    EXPECT_EQ(caps.defaultFormats[0], 8);  // the back buffer is 8 bits a channel
+    EXPECT_EQ(caps.defaultFormats[1], 8);
+    EXPECT_EQ(caps.defaultFormats[2], hdr);
+    const int32_t attenuation = GraphicsCapsIsFormatSupported(caps, 21, 0, 0)   ? 9
+                                : GraphicsCapsIsFormatSupported(caps, 45, 0, 0) ? 15
+                                                                                : 63;
+    EXPECT_EQ(caps.attenuationFormat, attenuation);
+    device->SetUsesLinearColorSpace(true);
+    EXPECT_TRUE(device->UsesLinearColorSpace());
+    EXPECT_EQ(caps.defaultFormats[0], 4);
+    EXPECT_EQ(caps.defaultFormats[1], 8);
+    EXPECT_EQ(caps.defaultFormats[2], hdr == 48 ? 48 : 4);
+    device->SetUsesLinearColorSpace(false);
+    EXPECT_EQ(caps.defaultFormats[0], 8);
+    EXPECT_TRUE(CheckGLError(device->Api().GL(), "default formats"));
+}
