@@ -179,6 +179,52 @@ TEST(GLCapsDetection, SharedRecordTakesStereoAndVertexFormats)
     EXPECT_EQ(level1->caps.vertexFormatDimensionMasks[3], 8u);
 }
 
+// The shared record takes what the rest of the engine reads of the context's shadow, stencil,
+// multiview and stereo abilities.
+TEST(GLCapsDetection, SharedRecordTakesShadowStencilAndStereoAbilities)
+{
+    struct Case
+    {
+        GLContextLevel level;
+        GLint major, minor;
+        const char* extensions;
+        bool nativeShadows;
+        bool arrayIndexAnyShader;
+        bool multisampledMultiview;
+        int32_t stereo;
+    };
+    const Case cases[] = {
+        {kGLContextLevelCore45, 4, 5, "", true, false, false, 1},
+        {kGLContextLevelES30, 3, 0, "GL_OVR_multiview_multisampled_render_to_texture", true, false, true, 0},
+        {kGLContextLevelES30, 3, 0, "GL_NV_viewport_array2", true, true, false, 2},
+        {kGLContextLevelES20, 2, 0, "", false, false, false, 0},
+        {kGLContextLevelES20, 2, 0, "GL_EXT_shadow_samplers", true, false, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        ScriptedDriver driver;
+        driver.extensions = c.extensions;
+        driver.integers = {{GL_MAJOR_VERSION, c.major}, {GL_MINOR_VERSION, c.minor}};
+        auto d = Detect(driver, c.level);
+        const GraphicsCaps& caps = d->caps;
+        SCOPED_TRACE(std::to_string(int(c.level)) + " " + c.extensions);
+        EXPECT_EQ(caps.rendererID, 0u);
+        EXPECT_EQ(caps.vendorID, 0u);
+        EXPECT_EQ(caps.hasNativeShadowMaps, c.nativeShadows);
+        EXPECT_EQ(caps.hasShadows, c.nativeShadows);
+        EXPECT_EQ(caps.hasRenderTargetArrayIndexFromAnyShader, c.arrayIndexAnyShader);
+        EXPECT_EQ(caps.hasMultiSampledMultiview, c.multisampledMultiview);
+        EXPECT_EQ(caps.singlePassStereo, c.stereo);
+        EXPECT_EQ(caps.hasMipLevelBias, IsGLDesktopLevel(c.level));
+        // Every GL context: no render-target readback by texture code, raw shadow depth and
+        // stencil in render targets.
+        EXPECT_FALSE(caps.hasRenderTargetReadback);
+        EXPECT_TRUE(caps.hasRawShadowDepthSampling);
+        EXPECT_TRUE(caps.hasRenderTargetStencil);
+        EXPECT_EQ(caps.hasStencilInDepthTexture, d->gles.hasStencilInDepthTexture);
+    }
+}
+
 TEST(GLCapsDetection, TheConstantBufferLimitIsTheUniformBlockSize)
 {
     struct Case
