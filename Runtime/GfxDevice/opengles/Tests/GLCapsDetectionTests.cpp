@@ -61,14 +61,21 @@ struct Detection
     GLContextLevel level;
 };
 
-std::unique_ptr<Detection> Detect(ScriptedDriver& driver, GLContextLevel requested)
+// Entry points answering from the scripted driver (which g_Driver names while detection runs).
+GLEntryPointSet ScriptedEntryPoints(GLContextLevel level)
 {
-    g_Driver = &driver;
     GLEntryPointSet api;
-    api.level = requested;
+    api.level = level;
     api.gl.glGetIntegerv = &ScriptedGetIntegerv;
     api.gl.glGetString = &ScriptedGetString;
     api.gl.glGetStringi = &ScriptedGetStringi;
+    return api;
+}
+
+std::unique_ptr<Detection> Detect(ScriptedDriver& driver, GLContextLevel requested)
+{
+    g_Driver = &driver;
+    const GLEntryPointSet api = ScriptedEntryPoints(requested);
     auto result = std::make_unique<Detection>();
     result->level = requested;
     DetectGLCaps(api, result->caps, result->gles, result->level);
@@ -454,11 +461,7 @@ TEST(GLCapsDetection, WorkAroundMembersStayOff)
     ScriptedDriver driver;
     driver.integers = {{GL_MAJOR_VERSION, 3}, {GL_MINOR_VERSION, 0}};
     g_Driver = &driver;
-    GLEntryPointSet api;
-    api.level = kGLContextLevelES30;
-    api.gl.glGetIntegerv = &ScriptedGetIntegerv;
-    api.gl.glGetString = &ScriptedGetString;
-    api.gl.glGetStringi = &ScriptedGetStringi;
+    const GLEntryPointSet api = ScriptedEntryPoints(kGLContextLevelES30);
     GraphicsCaps caps;
     GraphicsCapsGLES fresh;
     EXPECT_FALSE(fresh.unbindBufferAfterUpload);
