@@ -382,14 +382,16 @@ GLuint FramebufferStateGLES::FramebufferForColor(RenderSurfaceBase* color)
     return FramebufferFor(setup);
 }
 
-GLint FramebufferStateGLES::AttachmentMipLevel(const RenderTargetSetup& setup) const
+GLint FramebufferStateGLES::AttachmentMipLevel(const RenderTargetSetup& setup, const SurfaceStorageGLES& storage) const
 {
     if (setup.mipLevel != 0 && !m_Api.Caps().hasRenderToMipLevels)
     {
         WarningString("Warning: Rendering to mipmap levels other than zero is not supported on this device");
         return 0;
     }
-    return std::max(setup.mipLevel, 0);
+    // A level past the texture's last would leave the framebuffer incomplete.
+    const GLint last = storage.mipCount > 0 ? storage.mipCount - 1 : setup.mipLevel;
+    return std::clamp(setup.mipLevel, 0, std::max(last, 0));
 }
 
 GLuint FramebufferStateGLES::MakeFramebuffer(const RenderTargetSetup& setup)
@@ -403,7 +405,7 @@ GLuint FramebufferStateGLES::MakeFramebuffer(const RenderTargetSetup& setup)
     gl.glBindFramebuffer(target, name);
     auto attach = [&](GLenum attachment, const SurfaceStorageGLES& storage) {
         const GLenum t = storage.textureTarget;
-        const GLint level = storage.textureName != 0 ? AttachmentMipLevel(setup) : 0;
+        const GLint level = storage.textureName != 0 ? AttachmentMipLevel(setup, storage) : 0;
         const bool layered = t == GL_TEXTURE_2D_ARRAY || t == GL_TEXTURE_3D || t == GL_TEXTURE_2D_MULTISAMPLE_ARRAY ||
                              t == GL_TEXTURE_CUBE_MAP_ARRAY;
         if (storage.textureName != 0 && layered)

@@ -115,6 +115,7 @@ bool GfxDeviceGLES::CreateSurfaceStorage(RenderSurfaceBase* surface, int format,
         record->immutable = (row.flags & kGLTextureFormatStorage) != 0 || multisampleTexture;
         storage.textureName = record->name;
         storage.textureTarget = target;
+        storage.mipCount = levels;
         if (multisampleTexture)
         {
             // Multisample textures have no sampler state.

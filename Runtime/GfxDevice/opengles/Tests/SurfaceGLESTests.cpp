@@ -759,6 +759,42 @@ TEST_F(SurfacesOnDriver, AMipLevelIsAttachedOnlyWhereTheContextRendersIntoIt)
     EXPECT_TRUE(CheckGLError(gl, "mip level targets"));
 }
 
+// A level past a texture's last is attached as its last level: mip 2 of a 2 x 2 texture (two
+// levels) draws into its 1 x 1 level instead of leaving the framebuffer incomplete.
+TEST_F(SurfacesOnDriver, AMipLevelPastTheLastIsTheLast)
+{
+    if (!device->Api().Caps().hasRenderToMipLevels)
+        GTEST_SKIP() << "the context renders into level 0 only";
+    const GLEntryPoints& gl = device->Api().GL();
+    const TextureID id = device->CreateTextureID();
+    ids.push_back(id);
+    RenderSurfaceBase* color = device->CreateRenderColorSurface(id, 2, 2, 1, 1, 2, 8, 0x2);
+    surfaces.push_back(color);
+    ASSERT_TRUE(SurfaceHasStorage(color));
+    EXPECT_EQ(GetSurfaceStorage(color)->mipCount, 2);
+    LogCapture capture;
+    RenderTargetSetup setup;
+    setup.color[0] = color;
+    setup.colorCount = 1;
+    setup.mipLevel = 2;
+    setup.colorLoadAction[0] = kLoadActionLoad;
+    device->SetRenderTargets(setup);
+    Clear(0.0f, 1.0f, 0.0f);
+    EXPECT_EQ(capture.Count("incomplete"), 0u);
+    GLint bound = 0;
+    gl.glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    ASSERT_NE(bound, 0);
+    EXPECT_NE(GLuint(bound), device->GetCurrentFramebufferState()->DefaultFramebuffer());
+    GLint level = -1;
+    gl.glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                             GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_LEVEL, &level);
+    EXPECT_EQ(level, 1);
+    // The clear reached the 1 x 1 level.
+    EXPECT_EQ(At(Read(1, 1), 0, 0, 1)[1], 255);
+    device->SetRenderTargets(BackBufferTarget(*device, kLoadActionLoad));
+    EXPECT_TRUE(CheckGLError(gl, "last mip level"));
+}
+
 // Destroying the surface being drawn into logs it and falls back to the back buffer; destroying
 // another surface says nothing.
 TEST_F(SurfacesOnDriver, DestroyingTheActiveTargetSwitchesToTheBackBuffer)
