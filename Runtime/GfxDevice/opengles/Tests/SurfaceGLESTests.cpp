@@ -135,6 +135,36 @@ protected:
         surfaces.push_back(s);
         return s;
     }
+    // A colour texture surface with a mip chain, a setup drawing into one of its levels, and the
+    // level attached at colour 0 of the bound framebuffer (-1 with the back buffer's bound).
+    RenderSurfaceBase* MipChainColor(int size)
+    {
+        ids.push_back(device->CreateTextureID());
+        RenderSurfaceBase* s = device->CreateRenderColorSurface(ids.back(), size, size, 1, 1, 2, 8, 0x2);
+        surfaces.push_back(s);
+        return s;
+    }
+    static RenderTargetSetup LevelTarget(RenderSurfaceBase* color, int level)
+    {
+        RenderTargetSetup setup;
+        setup.color[0] = color;
+        setup.colorCount = 1;
+        setup.mipLevel = level;
+        setup.colorLoadAction[0] = kLoadActionLoad;
+        return setup;
+    }
+    GLint AttachedLevel()
+    {
+        const GLEntryPoints& gl = device->Api().GL();
+        GLint bound = 0;
+        gl.glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        if (bound == 0 || GLuint(bound) == device->GetCurrentFramebufferState()->DefaultFramebuffer())
+            return -1;
+        GLint level = -1;
+        gl.glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                                 GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_LEVEL, &level);
+        return level;
+    }
     void Target(RenderSurfaceBase* color, RenderSurfaceBase* depth)
     {
         RenderTargetSetup setup;
@@ -727,27 +757,14 @@ TEST_F(SurfacesOnDriver, AMipLevelIsAttachedOnlyWhereTheContextRendersIntoIt)
             continue;  // a level-1 context without the extension
         SCOPED_TRACE(c.renderToMips);
         caps.hasRenderToMipLevels = c.renderToMips;
-        const TextureID id = device->CreateTextureID();
-        ids.push_back(id);
-        RenderSurfaceBase* color = device->CreateRenderColorSurface(id, kSize, kSize, 1, 1, 2, 8, 0x2);
-        surfaces.push_back(color);
+        RenderSurfaceBase* color = MipChainColor(kSize);
         ASSERT_TRUE(SurfaceHasStorage(color));
         LogCapture capture;
-        RenderTargetSetup setup;
-        setup.color[0] = color;
-        setup.colorCount = 1;
-        setup.mipLevel = 1;
-        setup.colorLoadAction[0] = kLoadActionLoad;
+        const RenderTargetSetup setup = LevelTarget(color, 1);
         device->SetRenderTargets(setup);
         Clear(1.0f, 0.0f, 0.0f);
         EXPECT_EQ(capture.Count(kWarning), c.warnings);
-        GLint bound = 0;
-        gl.glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
-        ASSERT_NE(bound, 0);
-        GLint level = -1;
-        gl.glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
-                                                 GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_LEVEL, &level);
-        EXPECT_EQ(level, c.attachedLevel);
+        EXPECT_EQ(AttachedLevel(), c.attachedLevel);
         // The framebuffer is cached: binding the setup again builds nothing and warns no more.
         device->SetRenderTargets(BackBufferTarget(*device, kLoadActionLoad));
         device->SetRenderTargets(setup);
@@ -765,34 +782,18 @@ TEST_F(SurfacesOnDriver, AMipLevelPastTheLastIsTheLast)
 {
     if (!device->Api().Caps().hasRenderToMipLevels)
         GTEST_SKIP() << "the context renders into level 0 only";
-    const GLEntryPoints& gl = device->Api().GL();
-    const TextureID id = device->CreateTextureID();
-    ids.push_back(id);
-    RenderSurfaceBase* color = device->CreateRenderColorSurface(id, 2, 2, 1, 1, 2, 8, 0x2);
-    surfaces.push_back(color);
+    RenderSurfaceBase* color = MipChainColor(2);
     ASSERT_TRUE(SurfaceHasStorage(color));
     EXPECT_EQ(GetSurfaceStorage(color)->mipCount, 2);
     LogCapture capture;
-    RenderTargetSetup setup;
-    setup.color[0] = color;
-    setup.colorCount = 1;
-    setup.mipLevel = 2;
-    setup.colorLoadAction[0] = kLoadActionLoad;
-    device->SetRenderTargets(setup);
+    device->SetRenderTargets(LevelTarget(color, 2));
     Clear(0.0f, 1.0f, 0.0f);
     EXPECT_EQ(capture.Count("incomplete"), 0u);
-    GLint bound = 0;
-    gl.glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
-    ASSERT_NE(bound, 0);
-    EXPECT_NE(GLuint(bound), device->GetCurrentFramebufferState()->DefaultFramebuffer());
-    GLint level = -1;
-    gl.glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
-                                             GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_LEVEL, &level);
-    EXPECT_EQ(level, 1);
+    EXPECT_EQ(AttachedLevel(), 1);
     // The clear reached the 1 x 1 level.
     EXPECT_EQ(At(Read(1, 1), 0, 0, 1)[1], 255);
     device->SetRenderTargets(BackBufferTarget(*device, kLoadActionLoad));
-    EXPECT_TRUE(CheckGLError(gl, "last mip level"));
+    EXPECT_TRUE(CheckGLError(device->Api().GL(), "last mip level"));
 }
 
 // Destroying the surface being drawn into logs it and falls back to the back buffer; destroying
