@@ -1,0 +1,285 @@
+#include "Runtime/Camera/SceneCulling.h"
+
+#include <immintrin.h>
+
+#include <atomic>
+
+#include "Runtime/Geometry/Frustum.h"
+
+namespace
+{
+std::atomic<OcclusionCullListFunc> g_OcclusionCullList{nullptr};
+
+// One group of four planes held in registers: normals, their absolute values and distances.
+struct PlaneGroup
+{
+    __m128 nx, ny, nz, d, ax, ay, az;
+};
+
+struct PlaneGroups
+{
+    PlaneGroup group[3];
+    int count = 0;
+};
+
+PlaneGroups LoadPlaneGroups(const SceneCullingParameters& parameters, int maxGroups)
+{
+    PlanesSoA soa;
+    const int padded = PreparePlanesSoA(parameters.cullingPlanes, parameters.cullingPlaneCount, soa);
+    PlaneGroups groups;
+    groups.count = padded / 4 < maxGroups ? padded / 4 : maxGroups;
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    for (int k = 0; k < groups.count; ++k)
+    {
+        const float* b = soa.blocks[k];
+        PlaneGroup& g = groups.group[k];
+        g.nx = _mm_load_ps(b);
+        g.ny = _mm_load_ps(b + 4);
+        g.nz = _mm_load_ps(b + 8);
+        g.d = _mm_load_ps(b + 12);
+        g.ax = _mm_andnot_ps(sign, g.nx);
+        g.ay = _mm_andnot_ps(sign, g.ny);
+        g.az = _mm_andnot_ps(sign, g.nz);
+    }
+    return groups;
+}
+
+// Lanes whose plane the box lies wholly outside of.
+inline int OutsideLanes(const PlaneGroup& g, __m128 cx, __m128 cy, __m128 cz, __m128 ex, __m128 ey, __m128 ez)
+{
+    const __m128 s = _mm_add_ps(_mm_add_ps(_mm_mul_ps(g.nx, cx), _mm_mul_ps(g.ny, cy)),
+                                _mm_add_ps(_mm_mul_ps(g.nz, cz), g.d));
+    const __m128 r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(g.ax, ex), _mm_mul_ps(g.ay, ey)), _mm_mul_ps(g.az, ez));
+    return _mm_movemask_ps(_mm_cmplt_ps(_mm_add_ps(s, r), _mm_setzero_ps()));
+}
+
+template <int Groups>
+inline bool BoxInsideGroups(const PlaneGroups& groups, const AABB& box)
+{
+    const __m128 low = _mm_loadu_ps(&box.m_Center.x);  // cx cy cz ex
+    const __m128 high = _mm_loadu_ps(&box.m_Center.z); // cz ex ey ez
+    const __m128 cx = _mm_shuffle_ps(low, low, _MM_SHUFFLE(0, 0, 0, 0));
+    const __m128 cy = _mm_shuffle_ps(low, low, _MM_SHUFFLE(1, 1, 1, 1));
+    const __m128 cz = _mm_shuffle_ps(low, low, _MM_SHUFFLE(2, 2, 2, 2));
+    const __m128 ex = _mm_shuffle_ps(low, low, _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128 ey = _mm_shuffle_ps(high, high, _MM_SHUFFLE(2, 2, 2, 2));
+    const __m128 ez = _mm_shuffle_ps(high, high, _MM_SHUFFLE(3, 3, 3, 3));
+    int outside = OutsideLanes(groups.group[0], cx, cy, cz, ex, ey, ez);
+    if constexpr (Groups > 1)
+        outside |= OutsideLanes(groups.group[1], cx, cy, cz, ex, ey, ez);
+    if constexpr (Groups > 2)
+        outside |= OutsideLanes(groups.group[2], cx, cy, cz, ex, ey, ez);
+    return outside == 0;
+}
+
+bool BoxInsideAllGroups(const PlaneGroups& groups, const AABB& box)
+{
+    switch (groups.count)
+    {
+        case 0:
+            return true;
+        case 1:
+            return BoxInsideGroups<1>(groups, box);
+        case 2:
+            return BoxInsideGroups<2>(groups, box);
+        default:
+            return BoxInsideGroups<3>(groups, box);
+    }
+}
+
+inline bool PlanarLayerDistance(const RendererCullRecord& record, const AABB& box,
+                                const SceneCullingParameters& parameters)
+{
+    const Vector3f& n = parameters.cullingPlanes[kLayerDistancePlane].normal;
+    const float d = parameters.layerCullDistances[record.layer & (kSceneCullingLayerCount - 1)];
+    const float s = n.x * box.m_Center.x + n.y * box.m_Center.y + n.z * box.m_Center.z + d;
+    const float r = (n.x < 0 ? -n.x : n.x) * box.m_Extent.x + (n.y < 0 ? -n.y : n.y) * box.m_Extent.y +
+                    (n.z < 0 ? -n.z : n.z) * box.m_Extent.z;
+    return s + r >= 0.0f;
+}
+
+inline bool SphericalLayerDistance(const RendererCullRecord& record, const AABB& box,
+                                   const SceneCullingParameters& parameters)
+{
+    const float d = parameters.layerCullDistances[record.layer & (kSceneCullingLayerCount - 1)];
+    if (d == 0.0f)
+        return true;
+    const float x = box.m_Center.x - parameters.viewPosition.x;
+    const float y = box.m_Center.y - parameters.viewPosition.y;
+    const float z = box.m_Center.z - parameters.viewPosition.z;
+    return x * x + y * y + z * z <= d * d;
+}
+
+template <LayerCullMode Mode>
+inline bool LayerDistance(const RendererCullRecord& record, const AABB& box,
+                          const SceneCullingParameters& parameters)
+{
+    if constexpr (Mode == LayerCullMode::kPlanar)
+        return PlanarLayerDistance(record, box, parameters);
+    else if constexpr (Mode == LayerCullMode::kSpherical)
+        return SphericalLayerDistance(record, box, parameters);
+    else
+        return true;
+}
+
+template <int Groups, LayerCullMode Mode>
+void CullRecordsVariant(VisibleIndexList& output, const SceneCullingParameters& parameters,
+                        const RendererCullRecord* records, const AABB* bounds, size_t first, size_t end)
+{
+    const PlaneGroups groups = LoadPlaneGroups(parameters, Groups);
+    uint32_t* out = output.indices + output.count;
+    for (size_t i = first; i < end; ++i)
+    {
+        const bool visible = IsRecordVisibleBase(records[i], parameters) &&
+                             LayerDistance<Mode>(records[i], bounds[i], parameters) &&
+                             BoxInsideGroups<Groups>(groups, bounds[i]);
+        *out = uint32_t(i);
+        out += visible ? 1 : 0;
+    }
+    output.count = size_t(out - output.indices);
+}
+
+template <int Groups>
+void CullRecordsForGroups(VisibleIndexList& output, const SceneCullingParameters& parameters,
+                          const RendererCullRecord* records, const AABB* bounds, size_t first, size_t end)
+{
+    switch (parameters.layerCullMode)
+    {
+        case LayerCullMode::kNone:
+            return CullRecordsVariant<Groups, LayerCullMode::kNone>(output, parameters, records, bounds,
+                                                                    first, end);
+        case LayerCullMode::kPlanar:
+            return CullRecordsVariant<Groups, LayerCullMode::kPlanar>(output, parameters, records, bounds,
+                                                                      first, end);
+        case LayerCullMode::kSpherical:
+            return CullRecordsVariant<Groups, LayerCullMode::kSpherical>(output, parameters, records, bounds,
+                                                                         first, end);
+    }
+}
+
+// Keeps the list entries for which keep(index) holds, in order.
+template <class Keep>
+void FilterList(VisibleIndexList& list, Keep keep)
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < list.count; ++i)
+    {
+        const uint32_t index = list.indices[i];
+        list.indices[kept] = index;
+        kept += keep(index) ? 1 : 0;
+    }
+    list.count = kept;
+}
+} // namespace
+
+bool IsRecordVisibleBase(const RendererCullRecord& record, const SceneCullingParameters& parameters)
+{
+    if (record.layer >= uint32_t(kSceneCullingLayerCount) ||
+        (parameters.cullingMask & (1u << record.layer)) == 0)
+        return false;
+    if ((record.sceneCullingMask & parameters.sceneCullingMask) == 0 || record.renderer == nullptr ||
+        (record.flags & kRegistryNodeRemovalPending) != 0)
+        return false;
+    const uint32_t lodGroup = record.GetLODGroupIndex();
+    if (lodGroup == 0)
+        return true;
+    if (parameters.lodVisibility == nullptr)
+        return false;
+    const uint8_t* masks = parameters.lodVisibility[record.lodSetIndex].masks;
+    return masks != nullptr && (record.lodMask & masks[lodGroup]) != 0;
+}
+
+bool PassesLayerDistance(const RendererCullRecord& record, const AABB& bounds,
+                         const SceneCullingParameters& parameters)
+{
+    switch (parameters.layerCullMode)
+    {
+        case LayerCullMode::kPlanar:
+            return PlanarLayerDistance(record, bounds, parameters);
+        case LayerCullMode::kSpherical:
+            return SphericalLayerDistance(record, bounds, parameters);
+        default:
+            return true;
+    }
+}
+
+void CullRecords(VisibleIndexList& output, const SceneCullingParameters& parameters,
+                 const RendererCullRecord* records, const AABB* bounds, size_t first, size_t end)
+{
+    const int32_t mode = int32_t(parameters.layerCullMode);
+    if (parameters.cullingPlaneCount <= 0 || mode < 0 || mode > 2 || first >= end)
+        return;
+    if (parameters.cullingPlaneCount <= 4)
+        CullRecordsForGroups<1>(output, parameters, records, bounds, first, end);
+    else if (parameters.cullingPlaneCount <= 8)
+        CullRecordsForGroups<2>(output, parameters, records, bounds, first, end);
+    else
+        CullRecordsForGroups<3>(output, parameters, records, bounds, first, end);
+}
+
+void CullRecordsWithoutShadowOnly(const SceneCullingParameters& parameters, const RendererCullRecord* records,
+                                  const AABB* bounds, VisibleIndexList& list)
+{
+    FilterList(list,
+               [&](uint32_t i)
+               {
+                   return records[i].GetShadowCastingMode() != kShadowCastingShadowsOnly &&
+                          IsRecordVisibleBase(records[i], parameters) &&
+                          PassesLayerDistance(records[i], bounds[i], parameters);
+               });
+}
+
+void CullListByLayerDistance(const SceneCullingParameters& parameters, const RendererCullRecord* records,
+                             const AABB* bounds, VisibleIndexList& list)
+{
+    FilterList(list,
+               [&](uint32_t i)
+               {
+                   return IsRecordVisibleBase(records[i], parameters) &&
+                          PassesLayerDistance(records[i], bounds[i], parameters);
+               });
+}
+
+void CullListByPlanes(const SceneCullingParameters& parameters, const AABB* bounds, VisibleIndexList& list)
+{
+    const PlaneGroups groups = LoadPlaneGroups(parameters, 3);
+    FilterList(list, [&](uint32_t i) { return BoxInsideAllGroups(groups, bounds[i]); });
+}
+
+void FilterListByLayerDistance(VisibleIndexList& list, const RendererCullRecord* records, const AABB* bounds,
+                               const SceneCullingParameters& parameters)
+{
+    FilterList(list, [&](uint32_t i) { return PassesLayerDistance(records[i], bounds[i], parameters); });
+}
+
+void CollectRecordsInRange(const SceneCullingParameters& parameters, const RendererCullRecord* records,
+                           size_t first, size_t end, VisibleIndexList& output)
+{
+    for (size_t i = first; i < end; ++i)
+        if (records[i].GetShadowCastingMode() != kShadowCastingShadowsOnly &&
+            IsRecordVisibleBase(records[i], parameters))
+            output.indices[output.count++] = uint32_t(i);
+}
+
+void PartitionByFlag(const RendererCullRecord* records, VisibleIndexList& list, VisibleIndexList& second)
+{
+    FilterList(list,
+               [&](uint32_t i)
+               {
+                   if (records[i].occlusionTest != 0)
+                       return true;
+                   second.indices[second.count++] = i;
+                   return false;
+               });
+}
+
+void SetOcclusionCullListFunc(OcclusionCullListFunc function)
+{
+    g_OcclusionCullList.store(function, std::memory_order_release);
+}
+
+void CullListByOcclusion(const RendererCullRecord* records, size_t count, VisibleIndexList& list)
+{
+    if (OcclusionCullListFunc function = g_OcclusionCullList.load(std::memory_order_acquire))
+        function(records, count, list);
+}
