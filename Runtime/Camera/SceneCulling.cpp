@@ -178,15 +178,15 @@ bool IsRecordVisibleBase(const RendererCullRecord& record, const SceneCullingPar
         (parameters.cullingMask & (1u << record.layer)) == 0)
         return false;
     if ((record.sceneCullingMask & parameters.sceneCullingMask) == 0 || record.renderer == nullptr ||
-        (record.flags & kRegistryNodeRemovalPending) != 0)
+        (record.flags & kRegistryNodeNoRenderNode) != 0)
         return false;
-    const uint32_t lodGroup = record.GetLODGroupIndex();
+    const uint32_t lodGroup = record.flags & kRegistryNodeLODIndexMask;
     if (lodGroup == 0)
         return true;
     if (parameters.lodVisibility == nullptr)
         return false;
-    const uint8_t* masks = parameters.lodVisibility[record.lodSetIndex].masks;
-    return masks != nullptr && (record.lodMask & masks[lodGroup]) != 0;
+    const uint8_t* masks = parameters.lodVisibility[record.lodGroupIndex].masks;
+    return masks != nullptr && (GetNodeLODMask(record) & masks[lodGroup]) != 0;
 }
 
 bool PassesLayerDistance(const RendererCullRecord& record, const AABB& bounds,
@@ -223,7 +223,7 @@ void CullRecordsWithoutShadowOnly(const SceneCullingParameters& parameters, cons
     FilterList(list,
                [&](uint32_t i)
                {
-                   return records[i].GetShadowCastingMode() != kShadowCastingShadowsOnly &&
+                   return GetNodeShadowCastingMode(records[i]) != kShadowCastingShadowsOnly &&
                           IsRecordVisibleBase(records[i], parameters) &&
                           PassesLayerDistance(records[i], bounds[i], parameters);
                });
@@ -256,7 +256,7 @@ void CollectRecordsInRange(const SceneCullingParameters& parameters, const Rende
                            size_t first, size_t end, VisibleIndexList& output)
 {
     for (size_t i = first; i < end; ++i)
-        if (records[i].GetShadowCastingMode() != kShadowCastingShadowsOnly &&
+        if (GetNodeShadowCastingMode(records[i]) != kShadowCastingShadowsOnly &&
             IsRecordVisibleBase(records[i], parameters))
             output.indices[output.count++] = uint32_t(i);
 }

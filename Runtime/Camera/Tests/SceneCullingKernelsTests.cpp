@@ -178,16 +178,16 @@ TEST(SceneCullingKernels, TheBaseTestComesBeforeGeometry)
     scene.records[0].layer = 31; // bit 31 set in the mask: passes
     scene.records[1].layer = 32; // no bit
     scene.records[2].renderer = nullptr;
-    scene.records[3].flags |= kRegistryNodeRemovalPending;
+    scene.records[3].flags |= kRegistryNodeNoRenderNode;
     scene.records[4].sceneCullingMask = 1;
     uint8_t lodMasks[3] = {0, 0x2, 0x4};
     LODVisibilitySet lodSets[2] = {{nullptr}, {lodMasks}};
     scene.records[5].flags |= 2; // LOD group 2 shows level mask 0x4
-    scene.records[5].lodSetIndex = 1;
-    scene.records[5].lodMask = 0x3;
+    scene.records[5].lodGroupIndex = 1;
+    scene.records[5].lodFadeMode = 0x3;
     scene.records[6].flags |= 1; // LOD group 1 shows 0x2
-    scene.records[6].lodSetIndex = 1;
-    scene.records[6].lodMask = 0x2;
+    scene.records[6].lodGroupIndex = 1;
+    scene.records[6].lodFadeMode = 0x2;
     SceneCullingParameters parameters = OnePlane(Plane(1, 0, 0, 10));
     parameters.lodVisibility = lodSets;
     scene.Cull(parameters);
@@ -215,7 +215,7 @@ TEST(SceneCullingKernels, ListFiltersAndPartition)
     Scene scene;
     for (int i = 0; i < 6; ++i)
         scene.Add(AABB(Vector3f(float(i) * 10, 0, 0), Vector3f(1, 1, 1)), uint32_t(i));
-    scene.records[1].flags |= kShadowCastingShadowsOnly << kRegistryNodeShadowModeShift;
+    scene.records[1].flags |= kShadowCastingShadowsOnly << kRegistryNodeCastShadowsShift;
     scene.records[2].occlusionTest = 0;
     scene.records[4].occlusionTest = 0;
     SceneCullingParameters parameters = OnePlane(Plane(-1, 0, 0, 35)); // x <= 35 (+1)
