@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
+#include "Runtime/Camera/RendererRegistry.h"
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/GameCode/Behaviour.h"
@@ -465,10 +466,14 @@ void StartFrameServiceManagers()
     PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_UpdateTextureStreamingManager) =
         &UpdateTextureStreamingManager;
     PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_SpriteAtlasManagerUpdate) = &SpriteAtlasManagerUpdate;
+    PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_RendererNotifyInvisible) = &RendererRegistryNotifyInvisible;
 }
 
 void StopFrameServiceManagers()
 {
+    if (PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_RendererNotifyInvisible) ==
+        &RendererRegistryNotifyInvisible)
+        PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_RendererNotifyInvisible) = nullptr;
     if (PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_UpdateTextureStreamingManager) ==
         &UpdateTextureStreamingManager)
         PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_UpdateTextureStreamingManager) = nullptr;
