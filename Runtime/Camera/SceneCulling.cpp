@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "Runtime/Geometry/AABBLanes.h"
 #include "Runtime/Geometry/Frustum.h"
 
 namespace
@@ -44,32 +45,27 @@ PlaneGroups LoadPlaneGroups(const SceneCullingParameters& parameters, int maxGro
     return groups;
 }
 
-// Lanes whose plane the box lies wholly outside of.
-inline int OutsideLanes(const PlaneGroup& g, __m128 cx, __m128 cy, __m128 cz, __m128 ex, __m128 ey, __m128 ez)
+// s + r of the four planes of a group: negative in a lane whose plane the box lies wholly outside of.
+inline __m128 PlaneReach(const PlaneGroup& g, const AABBLanes& l)
 {
-    const __m128 s = _mm_add_ps(_mm_add_ps(_mm_mul_ps(g.nx, cx), _mm_mul_ps(g.ny, cy)),
-                                _mm_add_ps(_mm_mul_ps(g.nz, cz), g.d));
-    const __m128 r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(g.ax, ex), _mm_mul_ps(g.ay, ey)), _mm_mul_ps(g.az, ez));
-    return _mm_movemask_ps(_mm_cmplt_ps(_mm_add_ps(s, r), _mm_setzero_ps()));
+    const __m128 s = _mm_add_ps(_mm_add_ps(_mm_mul_ps(g.nx, l.cx), _mm_mul_ps(g.ny, l.cy)),
+                                _mm_add_ps(_mm_mul_ps(g.nz, l.cz), g.d));
+    const __m128 r =
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(g.ax, l.ex), _mm_mul_ps(g.ay, l.ey)), _mm_mul_ps(g.az, l.ez));
+    return _mm_add_ps(s, r);
 }
 
+// The groups' lanes joined by their minimum, then one sign test.
 template <int Groups>
 inline bool BoxInsideGroups(const PlaneGroups& groups, const AABB& box)
 {
-    const __m128 low = _mm_loadu_ps(&box.m_Center.x);  // cx cy cz ex
-    const __m128 high = _mm_loadu_ps(&box.m_Center.z); // cz ex ey ez
-    const __m128 cx = _mm_shuffle_ps(low, low, _MM_SHUFFLE(0, 0, 0, 0));
-    const __m128 cy = _mm_shuffle_ps(low, low, _MM_SHUFFLE(1, 1, 1, 1));
-    const __m128 cz = _mm_shuffle_ps(low, low, _MM_SHUFFLE(2, 2, 2, 2));
-    const __m128 ex = _mm_shuffle_ps(low, low, _MM_SHUFFLE(3, 3, 3, 3));
-    const __m128 ey = _mm_shuffle_ps(high, high, _MM_SHUFFLE(2, 2, 2, 2));
-    const __m128 ez = _mm_shuffle_ps(high, high, _MM_SHUFFLE(3, 3, 3, 3));
-    int outside = OutsideLanes(groups.group[0], cx, cy, cz, ex, ey, ez);
+    const AABBLanes l(box);
+    __m128 reach = PlaneReach(groups.group[0], l);
     if constexpr (Groups > 1)
-        outside |= OutsideLanes(groups.group[1], cx, cy, cz, ex, ey, ez);
+        reach = _mm_min_ps(reach, PlaneReach(groups.group[1], l));
     if constexpr (Groups > 2)
-        outside |= OutsideLanes(groups.group[2], cx, cy, cz, ex, ey, ez);
-    return outside == 0;
+        reach = _mm_min_ps(reach, PlaneReach(groups.group[2], l));
+    return _mm_movemask_ps(_mm_cmplt_ps(reach, _mm_setzero_ps())) == 0;
 }
 
 bool BoxInsideAllGroups(const PlaneGroups& groups, const AABB& box)
@@ -122,19 +118,38 @@ inline bool LayerDistance(const RendererCullRecord& record, const AABB& box,
         return true;
 }
 
+// The base test without branches on the common path (a node in no LOD group); the LOD look-up only
+// for nodes in one.
+inline bool BaseTestFast(const RendererCullRecord& record, const SceneCullingParameters& parameters,
+                         uint64_t layerMask, uint64_t sceneMask)
+{
+    const uint32_t layer = record.layer;
+    const bool layerOn =
+        (layer < uint32_t(kSceneCullingLayerCount)) & (((layerMask >> (layer & 63u)) & 1u) != 0);
+    const bool pass = layerOn & ((record.sceneCullingMask & sceneMask) != 0) & (record.renderer != nullptr) &
+                      ((record.flags & kRegistryNodeNoRenderNode) == 0);
+    if ((record.flags & kRegistryNodeLODIndexMask) == 0)
+        return pass;
+    return pass && IsRecordVisibleBase(record, parameters);
+}
+
 template <int Groups, LayerCullMode Mode>
 void CullRecordsVariant(VisibleIndexList& output, const SceneCullingParameters& parameters,
                         const RendererCullRecord* records, const AABB* bounds, size_t first, size_t end)
 {
     const PlaneGroups groups = LoadPlaneGroups(parameters, Groups);
+    // Held in locals: the index stores below could otherwise alias the parameters' masks.
+    const uint64_t layerMask = parameters.cullingMask;
+    const uint64_t sceneMask = parameters.sceneCullingMask;
     uint32_t* out = output.indices + output.count;
     for (size_t i = first; i < end; ++i)
     {
-        const bool visible = IsRecordVisibleBase(records[i], parameters) &&
-                             LayerDistance<Mode>(records[i], bounds[i], parameters) &&
-                             BoxInsideGroups<Groups>(groups, bounds[i]);
+        // Every test runs (no branch to mispredict); the index is written and kept only when all pass.
+        const unsigned visible = unsigned(BaseTestFast(records[i], parameters, layerMask, sceneMask)) &
+                                 unsigned(LayerDistance<Mode>(records[i], bounds[i], parameters)) &
+                                 unsigned(BoxInsideGroups<Groups>(groups, bounds[i]));
         *out = uint32_t(i);
-        out += visible ? 1 : 0;
+        out += visible;
     }
     output.count = size_t(out - output.indices);
 }
