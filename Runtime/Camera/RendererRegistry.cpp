@@ -354,7 +354,14 @@ RendererRegistry& GetRendererRegistry()
     return *s_Registry;
 }
 
+void ReleaseRendererRegistry()
+{
+    s_Registry.Release();
+}
+
 void RendererRegistryNotifyInvisible()
 {
-    GetRendererRegistry().NotifyBecameInvisible();
+    // No registry yet means no renderer to notify; the frame step does not make one.
+    if (RendererRegistry* registry = s_Registry.GetIfCreated())
+        registry->NotifyBecameInvisible();
 }

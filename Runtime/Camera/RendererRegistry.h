@@ -163,5 +163,8 @@ private:
 
 // The engine's registry (a runtime static created on first use).
 RendererRegistry& GetRendererRegistry();
-// The end-of-frame step of the player loop ("EarlyUpdate/RendererNotifyInvisible").
+// Destroys it (the runtime statics' release does too); the next use makes a new one.
+void ReleaseRendererRegistry();
+// The end-of-frame step of the player loop ("EarlyUpdate/RendererNotifyInvisible"); nothing before
+// the registry exists.
 void RendererRegistryNotifyInvisible();

@@ -352,3 +352,24 @@ TEST_F(RendererRegistryTest, DeferringIsCountedWithTheIntermediateCount)
     EXPECT_EQ(registry.GetIntermediateDeferCount(), 0);
 }
 } // namespace
+
+namespace
+{
+// The engine's registry is made on first use; the player loop's step does not make it.
+TEST(RendererRegistryStatic, TheFrameStepNeedsNoRegistry)
+{
+    RendererRegistryNotifyInvisible();
+    RendererRegistry& registry = GetRendererRegistry();
+    EXPECT_EQ(&registry, &GetRendererRegistry());
+    TestRenderer renderer(RendererType::kSpriteRenderer);
+    registry.AddRendererToScene(renderer);
+    const uint32_t seen[] = {0};
+    registry.NotifyBecameVisible(nullptr, 0, seen, 1);
+    RendererRegistryNotifyInvisible();
+    EXPECT_EQ(registry.GetStates()[0], kRendererVisibleLastFrame);
+    EXPECT_EQ(registry.RemoveRenderer(0), &renderer);
+    EXPECT_EQ(registry.GetNodeCount(), 0u);
+    ReleaseRendererRegistry();
+    EXPECT_EQ(GlobalCallbacksGet()[kGlobalCallbackRenderersVisible].Count(), 0u);
+}
+} // namespace
