@@ -76,6 +76,19 @@ public:
     uint32_t firstBinding = 0;
 };
 
+// Values of every source for the sheets to fill: scalar f1, vectors v2, vb (the device's built-in
+// vector 74) and vd, the array of three arr and matrix m, in that order after the sort.
+void AddValuesOfEverySource(GpuParameterLayout& layout)
+{
+    AddValueParameter(layout, "f1", 0, 0, 0, 1, -1, -1, nullptr);
+    AddValueParameter(layout, "v2", 1, 0, 0, 4, -1, -1, nullptr);
+    AddValueParameter(layout, "vb", 2, 0, 0, 4, -1, -1, nullptr);
+    layout.values.back().nameId = int32_t(kFastPropertyNameBuiltinVector | 74u);
+    AddValueParameter(layout, "vd", 3, 0, 0, 4, -1, -1, nullptr);
+    AddValueParameter(layout, "arr", 4, 3, 0, 4, -1, -1, nullptr);
+    AddMatrixParameterDefault(layout, "m", 5, 0, 0, 4, 4, -1, -1, nullptr);
+}
+
 // What the writer gives through the look-ups by name alone: the layout without its key keeps no
 // places.
 std::vector<uint32_t> WordsByName(const GpuParameterLayout& layout, const ParameterLookup& lookup)
@@ -189,13 +202,7 @@ TEST_F(LayoutTest, GoldenBytesFromBothSheetsBuiltinsDefaultsTexturesAndBuffers)
     builtins.vectors[74] = Vector4f(9, 8, 7, 6);
 
     GpuParameterLayout layout;
-    AddValueParameter(layout, "f1", 0, 0, 0, 1, -1, -1, nullptr);
-    AddValueParameter(layout, "v2", 1, 0, 0, 4, -1, -1, nullptr);
-    AddValueParameter(layout, "vb", 2, 0, 0, 4, -1, -1, nullptr);
-    layout.values.back().nameId = int32_t(kFastPropertyNameBuiltinVector | 74u);
-    AddValueParameter(layout, "vd", 3, 0, 0, 4, -1, -1, nullptr);
-    AddValueParameter(layout, "arr", 4, 3, 0, 4, -1, -1, nullptr);
-    AddMatrixParameterDefault(layout, "m", 5, 0, 0, 4, 4, -1, -1, nullptr);
+    AddValuesOfEverySource(layout);
     AddTextureParameter(layout, "tex1", 0, -1, false, 2, nullptr);
     AddTextureParameter(layout, "tex2", 1, 2, true, 1, nullptr);
     AddTextureParameter(layout, "texd", 2, -1, false, 1, nullptr);
@@ -372,12 +379,7 @@ TEST_F(LayoutTest, KeptPlacesWriteTheBytesAndPatchesOfTheLookUps)
     builtins.textures[1].textureID = 44;
 
     GpuParameterLayout layout;
-    AddValueParameter(layout, "pf", 0, 0, 0, 1, -1, -1, nullptr);
-    AddValueParameter(layout, "pvb", 1, 0, 0, 4, -1, -1, nullptr);
-    layout.values.back().nameId = int32_t(kFastPropertyNameBuiltinVector | 74u);
-    AddValueParameter(layout, "pvd", 2, 0, 0, 4, -1, -1, nullptr);
-    AddValueParameter(layout, "parr", 3, 3, 0, 4, -1, -1, nullptr);
-    AddMatrixParameterDefault(layout, "pm", 4, 0, 0, 4, 4, -1, -1, nullptr);
+    AddValuesOfEverySource(layout);
     layout.constantBuffers.resize(2);
     layout.constantBuffers[0].kind = kConstantBufferInstancing;
     AddValueParameter(layout, "pcb", 0, 0, 0, 4, 1, -1, nullptr);
@@ -391,9 +393,10 @@ TEST_F(LayoutTest, KeptPlacesWriteTheBytesAndPatchesOfTheLookUps)
 
     ShaderPropertySheet first, second;
     const float arr[2][4] = {{1, 1, 1, 1}, {2, 2, 2, 2}};
-    first.SetVectors(Id("parr"), arr, 2);
+    first.SetVectors(Id("arr"), arr, 2);
     first.SetTexture(Id("pt1"), 21, 2);
-    second.SetFloat(Id("pf"), 1.5f);
+    second.SetFloat(Id("f1"), 1.5f);
+    second.SetVector(Id("v2"), 1, 2, 3, 4);
     second.SetVector(Id("pcb"), 3, 3, 3, 3);
     second.SetTexture(Id("pt2"), 22, 2);
     second.SetBuffer(Id("pbuf"), 5);
@@ -424,20 +427,21 @@ TEST_F(LayoutTest, KeptPlacesWriteTheBytesAndPatchesOfTheLookUps)
         return Words(expected);
     };
     std::vector<uint32_t> words = compare("both sheets, built-ins and defaults");
-    // pvb at word 3 (after pf's header and value and its own header), the built-in texture's ID.
-    ASSERT_GT(words.size(), 3u);
-    EXPECT_EQ(words[3], F(9));
+    // vb at word 8 (after f1 and v2 with their headers, and its own header), the built-in texture's ID.
+    constexpr size_t kBuiltinVectorWord = 8;
+    ASSERT_GT(words.size(), kBuiltinVectorWord);
+    EXPECT_EQ(words[kBuiltinVectorWord], F(9));
     EXPECT_NE(std::find(words.begin(), words.end(), 44u), words.end());
 
     builtins.vectors[74] = Vector4f(1, 2, 3, 4);
     builtins.textures[1].textureID = 45;
     words = compare("the built-ins changed");
-    EXPECT_EQ(words[3], F(1));
+    EXPECT_EQ(words[kBuiltinVectorWord], F(1));
     EXPECT_NE(std::find(words.begin(), words.end(), 45u), words.end());
 
     DestroyGfxDevice();
     words = compare("no device: the built-ins are defaults");
-    EXPECT_EQ(words[3], 0u);
+    EXPECT_EQ(words[kBuiltinVectorWord], 0u);
 }
 
 TEST_F(LayoutTest, ALayoutKeepsNoPlacesUntilFinishedAgain)
