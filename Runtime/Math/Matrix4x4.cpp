@@ -440,25 +440,26 @@ void TransposeXYZ(__m128 r0, __m128 r1, __m128 r2, __m128 r3, __m128 (&out)[3])
 }
 
 // Column k of four matrices from its four elements, one matrix a lane.
-void StoreColumn(uint8_t* const out[4], int k, __m128 r0, __m128 r1, __m128 r2, __m128 r3)
+void StoreColumn(uint8_t* out, size_t stride, int k, __m128 r0, __m128 r1, __m128 r2, __m128 r3)
 {
     _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-    _mm_storeu_ps(reinterpret_cast<float*>(out[0] + 16 * k), r0);
-    _mm_storeu_ps(reinterpret_cast<float*>(out[1] + 16 * k), r1);
-    _mm_storeu_ps(reinterpret_cast<float*>(out[2] + 16 * k), r2);
-    _mm_storeu_ps(reinterpret_cast<float*>(out[3] + 16 * k), r3);
+    out += 16 * k;
+    _mm_storeu_ps(reinterpret_cast<float*>(out), r0);
+    _mm_storeu_ps(reinterpret_cast<float*>(out + stride), r1);
+    _mm_storeu_ps(reinterpret_cast<float*>(out + 2 * stride), r2);
+    _mm_storeu_ps(reinterpret_cast<float*>(out + 3 * stride), r3);
 }
 
 // Four matrices' affine inverses, lane j for matrix j: the operations of Matrix4x4InvertAffine on
 // one element of each, in its order, so every lane is rounded as the single inverse is. The columns
 // are stored as they are made; a matrix without an inverse is zeroed at the end.
-void InvertAffine4(const Matrix4x4f* const in[4], uint8_t* const out[4], float threshold)
+void InvertAffine4(const Matrix4x4f* in, uint8_t* out, size_t stride, float threshold)
 {
     // c[k][r]: element r of column k (k 3: the translation), one matrix a lane.
     __m128 c[4][3];
     for (int k = 0; k < 4; ++k)
-        TransposeXYZ(_mm_loadu_ps(in[0]->m_Data + 4 * k), _mm_loadu_ps(in[1]->m_Data + 4 * k),
-                     _mm_loadu_ps(in[2]->m_Data + 4 * k), _mm_loadu_ps(in[3]->m_Data + 4 * k), c[k]);
+        TransposeXYZ(_mm_loadu_ps(in[0].m_Data + 4 * k), _mm_loadu_ps(in[1].m_Data + 4 * k),
+                     _mm_loadu_ps(in[2].m_Data + 4 * k), _mm_loadu_ps(in[3].m_Data + 4 * k), c[k]);
     const __m128 zero = _mm_setzero_ps();
     const __m128(&c0)[3] = c[0];
     const __m128(&c1)[3] = c[1];
@@ -494,7 +495,7 @@ void InvertAffine4(const Matrix4x4f* const in[4], uint8_t* const out[4], float t
         t[0] = k == 0 ? _mm_mul_ps(e0, c[3][0]) : _mm_add_ps(t[0], _mm_mul_ps(e0, c[3][k]));
         t[1] = k == 0 ? _mm_mul_ps(e1, c[3][0]) : _mm_add_ps(t[1], _mm_mul_ps(e1, c[3][k]));
         t[2] = k == 0 ? _mm_mul_ps(e2, c[3][0]) : _mm_add_ps(t[2], _mm_mul_ps(e2, c[3][k]));
-        StoreColumn(out, k, e0, e1, e2, zero);
+        StoreColumn(out, stride, k, e0, e1, e2, zero);
     }
     // The single inverse's lane 3 of t is 0·x + 0·y + 0·z: finite only when the translation is.
     const __m128 t3 =
@@ -505,40 +506,31 @@ void InvertAffine4(const Matrix4x4f* const in[4], uint8_t* const out[4], float t
     const __m128 finite = _mm_or_ps(_mm_or_ps(_mm_sub_ps(t[0], t[0]), _mm_sub_ps(t[1], t[1])),
                                     _mm_or_ps(_mm_sub_ps(t[2], t[2]), _mm_sub_ps(t3, t3)));
     valid = _mm_and_ps(valid, _mm_cmpeq_ps(finite, zero));
-    StoreColumn(out, 3, t[0], t[1], t[2], _mm_set1_ps(1.0f));
+    StoreColumn(out, stride, 3, t[0], t[1], t[2], _mm_set1_ps(1.0f));
     const int lanes = _mm_movemask_ps(valid);
     if (lanes != 0xF)
         for (int j = 0; j < 4; ++j)
             if ((lanes & (1 << j)) == 0)
-                std::memset(out[j], 0, 64);
+                std::memset(out + size_t(j) * stride, 0, 64);
 }
 } // namespace
 
 void Matrix4x4InvertAffineMany(const Matrix4x4f* in, size_t count, void* out, size_t outStride)
 {
     const float threshold = AffineSingularThreshold();
-    uint8_t* const base = static_cast<uint8_t*>(out);
+    uint8_t* target = static_cast<uint8_t*>(out);
     size_t i = 0;
-    for (; i + 4 <= count; i += 4)
-    {
-        const Matrix4x4f* const four[4] = {&in[i], &in[i + 1], &in[i + 2], &in[i + 3]};
-        uint8_t* const targets[4] = {base + i * outStride, base + (i + 1) * outStride,
-                                     base + (i + 2) * outStride, base + (i + 3) * outStride};
-        InvertAffine4(four, targets, threshold);
-    }
+    for (; i + 4 <= count; i += 4, target += 4 * outStride)
+        InvertAffine4(in + i, target, outStride, threshold);
     if (i == count)
         return;
-    // The last one to three: the first of them fills the unused lanes, whose results go to scratch.
-    Matrix4x4f scratch[4];
-    const Matrix4x4f* four[4];
-    uint8_t* targets[4];
+    // The last one to three, with copies of the first of them in the unused lanes, through scratch.
+    Matrix4x4f four[4], inverses[4];
     for (size_t k = 0; k < 4; ++k)
-    {
-        const bool used = i + k < count;
-        four[k] = used ? &in[i + k] : &in[i];
-        targets[k] = used ? base + (i + k) * outStride : reinterpret_cast<uint8_t*>(scratch[k].m_Data);
-    }
-    InvertAffine4(four, targets, threshold);
+        four[k] = in[i + k < count ? i + k : i];
+    InvertAffine4(four, reinterpret_cast<uint8_t*>(inverses), sizeof(Matrix4x4f), threshold);
+    for (size_t k = 0; i + k < count; ++k, target += outStride)
+        std::memcpy(target, inverses[k].m_Data, 64);
 }
 
 float Matrix4x4fDeterminant(const Matrix4x4f& m)
