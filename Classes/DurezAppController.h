@@ -141,6 +141,9 @@ public:
     void ExecuteForEveryViewController(const std::function<void(UIViewController*)>& block) const;
     void NotifyHideHomeButtonChange();
     void NotifyDeferSystemGesturesChange();
+    // The requests the engine queued since the last frame (keyboard show, home-indicator and
+    // deferred-gesture changes), each performed once; repaint calls it before the frame.
+    void ApplyPendingAppRequests();
     void UpdateAppOrientation(int32_t orientation);
     void InterfaceWillChangeOrientationTo(int32_t orientation);
     void InterfaceDidChangeOrientationFrom(int32_t orientation);

@@ -14,6 +14,8 @@
 #include "Classes/UI/DurezViewControllerBase.h"
 #include "Classes/UI/Keyboard.h"
 #include "PlatformDependent/Linux/Foundation/NSNotificationCenter.h"
+#include "PlatformDependent/Linux/HostAppRequests.h"
+#include "PlatformDependent/Linux/HostKeyboard.h"
 #include "PlatformDependent/Linux/QuartzCore/CADisplayLink.h"
 #include "PlatformDependent/Linux/UIKit/UIApplication.h"
 #include "PlatformDependent/Linux/UIKit/UIDevice.h"
@@ -110,6 +112,45 @@ TEST_F(AppLayerTest, LocalNotificationsOfTheLaunchAndTheRunAreKept)
     EXPECT_EQ(posted[0]["alertBody"], "while running");
     EXPECT_EQ(posted[0]["applicationIconBadgeNumber"], "3");
     ClearReceivedLocalNotifications();
+}
+
+// Requests the engine queues between frames are performed by the next repaint, each once however
+// often it was made.
+TEST_F(AppLayerTest, PendingAppRequestsArePerformedOnceAtTheNextFrame)
+{
+    TestController controller;
+    uint32_t homeBefore = 0, edgesBefore = 0, homeAfter = 0, edgesAfter = 0, homeLater = 0;
+    bool showLeft = true;
+    auto base = [&] { return dynamic_cast<DurezViewControllerBase*>(controller.GetRootViewController()); };
+    controller.afterFrame = [&](TestController&, size_t frame)
+    {
+        if (frame == 2)
+        {
+            ASSERT_NE(base(), nullptr);
+            homeBefore = base()->HomeIndicatorUpdates();
+            edgesBefore = base()->DeferredEdgesUpdates();
+            QueueHideHomeButtonChange();
+            QueueHideHomeButtonChange();
+            QueueDeferSystemGesturesChange();
+            QueueKeyboardShow();
+        }
+        if (frame == 3)
+        {
+            homeAfter = base()->HomeIndicatorUpdates();
+            edgesAfter = base()->DeferredEdgesUpdates();
+            showLeft = TakeKeyboardShowQueued();
+        }
+        if (frame == 4)
+        {
+            homeLater = base()->HomeIndicatorUpdates();
+            TerminateNow();
+        }
+    };
+    EXPECT_EQ(Run(controller), 0);
+    EXPECT_EQ(homeAfter, homeBefore + 1);
+    EXPECT_EQ(edgesAfter, edgesBefore + 1);
+    EXPECT_EQ(homeLater, homeAfter) << "performed once";
+    EXPECT_FALSE(showLeft) << "the keyboard show was taken by the frame";
 }
 
 TEST_F(AppLayerTest, StartIsScheduledOnceAcrossAQuickResignAndReturn)
