@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Classes/DeviceSettings.h"
 #include "Classes/Durez/DisplayManager.h"
 #include "Classes/Durez/WWWConnection.h"
 #include "Classes/DurezInfo.h"
@@ -13,6 +14,7 @@
 #include "PlatformDependent/Linux/EAGL/EAGLContext.h"
 #include "PlatformDependent/Linux/Foundation/NSNotificationCenter.h"
 #include "PlatformDependent/Linux/Foundation/NSRunLoop.h"
+#include "PlatformDependent/Linux/HostDevice.h"
 #include "PlatformDependent/Linux/HostScreen.h"
 #include "PlatformDependent/Linux/QuartzCore/CADisplayLink.h"
 #include "PlatformDependent/Linux/UIKit/UIDevice.h"
@@ -113,6 +115,8 @@ bool DurezAppController::DidFinishLaunching(UIApplication& application)
     SetWebRequestHttpTransport(&GetWWWConnectionTransport());
     EngineInitNoGraphics(nullptr);
     MakeMainScreenIfNeeded();
+    // The engine's screen DPI is the layer's, from its table by device generation.
+    GetHostDevice().SetScreenDpi(GetScreenDPI());
     SelectRenderingAPI();
     DurezRenderingView::InitializeForAPI(g_State.renderingAPI);
     const UIScreen* screen = UIScreen::MainScreen();

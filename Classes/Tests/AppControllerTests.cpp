@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Classes/DeviceSettings.h"
 #include "Classes/Durez/DisplayManager.h"
 #include "Classes/Tests/AppLayerTestSupport.h"
 #include "Classes/UI/DurezView.h"
@@ -15,6 +16,7 @@
 #include "Classes/UI/Keyboard.h"
 #include "PlatformDependent/Linux/Foundation/NSNotificationCenter.h"
 #include "PlatformDependent/Linux/HostAppRequests.h"
+#include "PlatformDependent/Linux/HostDevice.h"
 #include "PlatformDependent/Linux/HostKeyboard.h"
 #include "PlatformDependent/Linux/QuartzCore/CADisplayLink.h"
 #include "PlatformDependent/Linux/UIKit/UIApplication.h"
@@ -102,6 +104,10 @@ TEST_F(AppLayerTest, LocalNotificationsOfTheLaunchAndTheRunAreKept)
     EXPECT_EQ(Run(controller), 0);
     NSNotificationCenter::DefaultCenter().RemoveObserver(token);
     EXPECT_TRUE(generatingAtLaunch);
+    // The launch also gave the engine the layer's screen DPI.
+    EXPECT_EQ(GetHostDevice().GetScreenDpi(), GetScreenDPI());
+    EXPECT_EQ(GetScreenDPI(), ScreenDPIForGeneration(DurezDeviceGeneration()));
+    EXPECT_EQ(GetHostDevice().GetScreenDpi(), 326.0f) << "the phone profile's generation";
     ASSERT_EQ(GetReceivedLocalNotificationCount(), 2u);
     LocalNotificationRecord out;
     ASSERT_TRUE(GetReceivedLocalNotification(0, out));
