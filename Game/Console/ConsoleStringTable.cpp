@@ -6,8 +6,8 @@
 #include "Game/Console/CommandSignature.h"
 #include "Game/TextData/TextTable.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
-#include "Runtime/Scripting/ScriptingExceptions.h"
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -122,11 +122,14 @@ std::u16string ToText(long long value)
 std::u16string ConsoleStringTable::EnumValueText(scripting::Object* value)
 {
     if (value == nullptr)
-        ThrowArgumentNullException("value");
+        scripting::RaiseArgumentNull("value");
     scripting::ClassRecord* klass = value->m_Class;
     if (!scripting::ClassIsEnum(klass))
-        ThrowSystemExceptionByName("NotSupportedException", "the value of type %s is no enumeration member",
-                                   scripting::ClassGetName(klass));
+    {
+        const std::string message =
+            std::string("the value of type ") + scripting::ClassGetName(klass) + " is no enumeration member";
+        scripting::RaiseByName(scripting::CorlibImage(), "System", "NotSupportedException", message.c_str());
+    }
     return FromUtf8(scripting::ClassGetName(klass)) + u"." + EnumMemberText(klass, EnumBoxedValue(value));
 }
 } // namespace Game
