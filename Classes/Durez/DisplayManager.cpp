@@ -14,6 +14,7 @@
 #include "PlatformDependent/Linux/UIKit/UIWindow.h"
 #include "PlatformDependent/iPhonePlayer/Displays/DisplayTable.h"
 #include "PlatformDependent/iPhonePlayer/EntryPoints/DurezEntryPoints.h"
+#include "PlatformDependent/iPhonePlayer/SurfacesGLES/SurfaceEntryPointsGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -32,6 +33,7 @@ std::unique_ptr<DisplayManager>& ManagerStorage()
 // path that shuts the engine down.
 void ReleaseDisplaysRendering()
 {
+    DurezReleaseGLESBlitHelper();
     DisplayManager* manager = ManagerStorage().get();
     if (DisplayConnection* main = manager != nullptr ? manager->GetMainDisplay() : nullptr)
         main->ReleaseRendering();
