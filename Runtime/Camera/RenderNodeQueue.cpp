@@ -160,10 +160,12 @@ void DestroyPreparation(RenderNodePreparation* preparation)
     DeleteWithLabel(preparation, kMemTempJobAlloc);
 }
 
-// The render manager keeps no projector set on this floor yet; no projector nodes are appended.
+// The projectors asked for: the render manager keeps no projector set on this floor yet, so there
+// are none and no projector nodes are appended.
 int32_t ProjectorCount(RenderNodePrepareFlags flags)
 {
-    return HasFlag(flags, RenderNodePrepareFlags::kAppendProjectors) ? 0 : 0;
+    const int32_t projectorsInSet = 0;
+    return HasFlag(flags, RenderNodePrepareFlags::kAppendProjectors) ? projectorsInSet : 0;
 }
 } // namespace
 
