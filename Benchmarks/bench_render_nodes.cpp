@@ -88,8 +88,8 @@ struct Scene
         output.lists[0].indices = visible.data();
         output.lists[0].size = visible.size();
         output.lists[0].capacity = visible.size();
-        RegisterRendererTypeCallbacks(RendererType::kMeshRenderer, &BenchJobCallback, &BenchJobCallback, nullptr,
-                                      nullptr);
+        RegisterRendererTypeCallbacks(RendererType::kMeshRenderer, &BenchJobCallback, &BenchJobCallback,
+                                      nullptr, nullptr);
     }
     ~Scene()
     {
@@ -115,7 +115,8 @@ struct PlainFill
             RenderNode& node = nodes[i];
             static_cast<RendererTransformInfo&>(node) = r.m_TransformInfo;
             static_cast<RendererDrawData&>(node) = r.m_RendererData;
-            node.rendererFlags = r.m_Flags & ~(kRendererFlagsReflectionProbeUsageMask | kRendererFlagsLightProbeUsageMask);
+            node.rendererFlags =
+                r.m_Flags & ~(kRendererFlagsReflectionProbeUsageMask | kRendererFlagsLightProbeUsageMask);
             node.renderingLayerMask = r.m_RenderingLayerMask;
             node.lodFade = 0.0f;
             node.layer = r.GetLayer();

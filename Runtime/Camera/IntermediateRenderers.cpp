@@ -40,15 +40,6 @@ RegistryNode MakeSceneNode(const IntermediateRenderer& renderer, int32_t userWor
     node.flags = RendererCastShadowsFromFlags(renderer.m_Flags) << kRegistryNodeCastShadowsShift;
     return node;
 }
-
-// Capacity doubles, starting at 1.
-template <class T>
-bool AppendDoubling(dynamic_array<T>& array, const T& value)
-{
-    if (array.size() == array.capacity() && !array.reserve(array.empty() ? 1 : array.size() * 2))
-        return false;
-    return array.push_back(value);
-}
 } // namespace
 
 IntermediateRenderer::~IntermediateRenderer()
@@ -115,9 +106,10 @@ void DestroyIntermediateRenderer(IntermediateRenderer* renderer)
 
 bool IntermediateRendererList::Append(const RegistryNode& node, const AABB& bounds)
 {
-    if (!AppendDoubling(m_Nodes, node))
+    // The arrays' capacity doubles, starting at 1.
+    if (!m_Nodes.push_back(node))
         return false;
-    if (!AppendDoubling(m_Bounds, bounds))
+    if (!m_Bounds.push_back(bounds))
     {
         m_Nodes.pop_back();
         return false;

@@ -35,24 +35,23 @@ struct RendererTypeCallbacks
 
 RendererTypeCallbacks g_TypeCallbacks[kRendererTypeTableSize];
 
-uint32_t RendererKindAt(const RenderNodeCursor& cursor)
+// The kind of the renderer at a position of the cursor's list (0 for no renderer).
+uint32_t RendererKindAt(const RenderNodeCursor& cursor, int32_t position)
 {
-    const BaseRenderer* renderer = RenderNodeCursorRenderer(cursor);
+    const int32_t index = cursor.indices[position];
+    if (index < 0 || static_cast<size_t>(index) >= cursor.scene.nodeCount)
+        return 0u;
+    const BaseRenderer* renderer = cursor.scene.nodes[index].renderer;
     return renderer != nullptr ? static_cast<uint32_t>(renderer->GetRendererType()) : 0u;
 }
 
 // The end of the run of renderers of the kind at the cursor's position.
 int32_t RunEnd(const RenderNodeCursor& cursor)
 {
-    const uint32_t kind = RendererKindAt(cursor);
-    RenderNodeCursor probe = cursor;
+    const uint32_t kind = RendererKindAt(cursor, cursor.position);
     int32_t end = cursor.position + 1;
-    for (; end < cursor.end; ++end)
-    {
-        probe.position = end;
-        if (RendererKindAt(probe) != kind)
-            break;
-    }
+    while (end < cursor.end && RendererKindAt(cursor, end) == kind)
+        ++end;
     return end;
 }
 
@@ -78,7 +77,7 @@ void RunCallbacks(RenderNodeCursor& cursor, const RenderNodeCallback (&callbacks
 {
     while (cursor.position < cursor.end)
     {
-        const uint32_t kind = RendererKindAt(cursor);
+        const uint32_t kind = RendererKindAt(cursor, cursor.position);
         const int32_t before = cursor.position;
         (kind < static_cast<uint32_t>(kRendererTypeTableSize) ? callbacks[kind] : fallback)(cursor);
         if (cursor.position <= before)
@@ -205,8 +204,7 @@ void* RenderNodeQueueAllocateData(PagedBuffer& pages, size_t bytes)
 
 void RenderNodeQueueAddFence(RenderNodeQueue& queue, const JobFence& fence)
 {
-    if (queue.m_Fences.capacity() == queue.m_Fences.size())
-        queue.m_Fences.reserve(queue.m_Fences.empty() ? 1 : queue.m_Fences.size() * 2);
+    // The list's capacity doubles, starting at 1.
     queue.m_Fences.push_back(fence);
 }
 
@@ -269,8 +267,6 @@ bool RegisterRendererTypeCallbacks(RendererType type, RenderNodeCallback mainThr
 
 void DeferRenderNode(RenderNodeCursor& cursor)
 {
-    if (cursor.deferred.capacity() == cursor.deferred.size())
-        cursor.deferred.reserve(cursor.deferred.empty() ? 16 : cursor.deferred.size() * 2);
     cursor.deferred.push_back(RenderNodeDeferredEntry{cursor.list, cursor.position});
 }
 

@@ -128,6 +128,10 @@ struct RenderNodeDeferredEntry
 // advancing it.
 struct RenderNodeCursor
 {
+    RenderNodeCursor() = default;
+    RenderNodeCursor(const RenderNodeCursor&) = delete;
+    RenderNodeCursor& operator=(const RenderNodeCursor&) = delete;
+
     RenderNode* nodes = nullptr;
     int32_t writeIndex = 0;
     int32_t list = 0;
