@@ -52,7 +52,9 @@ void RenderNodeInitFromRenderer(const BaseRenderer& renderer, float lodFade, Ren
 bool RenderNodeSetMaterials(SharedMaterialData* const* materials, int32_t count, PagedBuffer& pages,
                             RenderNode& node);
 // The node's material count and per-material data: for each material of the renderer, its record
-// (brought up to date, referenced) and custom render queue; a material that is not loaded gets the
+// (brought up to date through MaterialAcquireForRendering, referenced) and custom render queue. A
+// kind that calls this from a job relies on its materials being prepared already (preparing one
+// is a main-thread change); a material that is not loaded gets the
 // built-in fallback record and queue -1. True, or false when no page could be had (no per-material
 // data; the node is then to be dropped).
 bool RenderNodeSetMaterialData(const BaseRenderer& renderer, PagedBuffer& pages, RenderNode& node);

@@ -413,3 +413,40 @@ TEST_F(RenderNodeQueueTest, CustomDataIsRoundedToFourBytes)
     EXPECT_EQ(b - a, 8);
     EXPECT_EQ(pages.m_UsedSize, 12u);
 }
+
+TEST_F(RenderNodeQueueTest, PreparingAFilledQueueReleasesItsNodesFirst)
+{
+    SharedMaterialData* record = NewCountingMaterialData(&destroyed);
+    AddMeshRenderers(4);
+    for (const auto& renderer : renderers)
+        renderer->m_FallbackMaterialData = record;
+    RenderNodeQueue queue(kMemRenderer);
+    PrepareRenderNodesNow(scene.Output(), RenderNodePrepareFlags::kNone, queue);
+    EXPECT_EQ(record->refCount.load(), 5);
+    PrepareRenderNodesNow(scene.Output(), RenderNodePrepareFlags::kNone, queue);
+    EXPECT_EQ(record->refCount.load(), 5) << "the first nodes' references were released, not overwritten";
+    RenderNodeQueueClear(queue, false);
+    EXPECT_EQ(record->refCount.load(), 1);
+    record->Release();
+}
+
+TEST_F(RenderNodeQueueTest, BadIndicesKindsPastTheTableAndStalledCallbacksAreStepped)
+{
+    // A job callback that consumes nothing must not stall the walk.
+    static std::atomic<int> s_Calls;
+    s_Calls = 0;
+    ASSERT_TRUE(RegisterRendererTypeCallbacks(
+        RendererType::kSpriteRenderer, [](RenderNodeCursor&) {}, [](RenderNodeCursor&) { ++s_Calls; },
+        nullptr, nullptr));
+    scene.lists.resize(1);
+    scene.lists[0] = {scene.Add(&NewRenderer(RendererType::kMeshRenderer, 1)),
+                      99,
+                      -5,
+                      scene.Add(&NewRenderer(static_cast<RendererType>(40), 2)),
+                      scene.Add(&NewRenderer(RendererType::kSpriteRenderer, 3)),
+                      scene.Add(&NewRenderer(RendererType::kSpriteRenderer, 4))};
+    RenderNodeQueue queue(kMemRenderer);
+    PrepareRenderNodesNow(scene.Output(), RenderNodePrepareFlags::kNone, queue);
+    EXPECT_EQ(Tags(queue), (std::vector<int32_t>{1, 2})) << "indices outside the scene give no node";
+    EXPECT_EQ(s_Calls.load(), 2);
+}
