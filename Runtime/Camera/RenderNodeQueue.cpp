@@ -355,21 +355,24 @@ RenderNodePreparation* PrepareRenderNodes(RenderNodeQueue& queue, const RenderNo
         cursor.context = preparation;
     }
 
-    if (GetJobQueue() == nullptr)
+    if (GetJobQueue() != nullptr)
+    {
+        JobBatchDispatcher dispatcher;
+        JobBatchDispatcherInit(dispatcher, JobBatchFlags::kNoDefaultDependency, kJobBatchNeverAutoSubmit);
+        JobBatchDispatcherScheduleJob(dispatcher, preparation->fence, &RenderNodeJob, preparation,
+                                      static_cast<unsigned>(preparation->jobCount), &CombineRenderNodes,
+                                      dependency);
+        JobBatchDispatcherKick(dispatcher);
+        JobBatchDispatcherTeardown(dispatcher);
+    }
+    // Without a job queue, or when the jobs could not be scheduled, they run here and now.
+    if (preparation->fence.group == nullptr)
     {
         SyncFence(dependency);
         for (int j = 0; j < preparation->jobCount; ++j)
             RenderNodeJob(preparation, static_cast<unsigned>(j));
         CombineRenderNodes(preparation);
-        return preparation;
     }
-    JobBatchDispatcher dispatcher;
-    JobBatchDispatcherInit(dispatcher, JobBatchFlags::kNoDefaultDependency, kJobBatchNeverAutoSubmit);
-    JobBatchDispatcherScheduleJob(dispatcher, preparation->fence, &RenderNodeJob, preparation,
-                                  static_cast<unsigned>(preparation->jobCount), &CombineRenderNodes,
-                                  dependency);
-    JobBatchDispatcherKick(dispatcher);
-    JobBatchDispatcherTeardown(dispatcher);
     return preparation;
 }
 
