@@ -554,6 +554,7 @@ bool InitializeEngineGraphics()
     if (GetFrameTimingManager() == nullptr)
         CreateFrameTimingManager();
     CreateIntermediateRendererPools(kIntermediateRendererBlockSize);
+    CreateMeshIntermediateRendererPool();
     // The global shader values and the colour space the property sheets convert colours for.
     GlobalShaderStateCreate();
     SetShaderColorSpaceQuery(&PlayerSettingsGetColorSpace);
@@ -613,6 +614,7 @@ bool CleanupEngineGraphics()
     UndoStep(EngineStep::BuiltinResources, [] { GetBuiltinResourceManager().UnloadAllBuiltinResources(); });
     DestroyFrameTimingManager();
     DestroyIntermediateRendererPools();
+    DestroyMeshIntermediateRendererPool();
     SetShaderColorSpaceQuery(nullptr);
     GlobalShaderStateDestroy();
     gGraphicsInitialized = false;
