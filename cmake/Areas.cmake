@@ -211,11 +211,6 @@ engine_area(TapticPlugin
     DIRS Classes/Plugins
     DEPS UIKitFeedback)
 
-# The touch table: platform touch events in, the frame's snapshot of touches out (fixed storage).
-engine_area(PlatformTouch
-    DIRS PlatformDependent/iPhonePlayer/TouchInput
-    DEPS HostInterfaces)
-
 # Every test program links this area; nothing else may. Its test main installs the headless host
 # in the programs that link it.
 if(ENGINE_BUILD_TESTS)
@@ -411,6 +406,12 @@ engine_area(QuartzCore
 engine_area(UIKit
     DIRS PlatformDependent/Linux/UIKit
     DEPS QuartzCore Preferences Platform Foundation)
+
+# The touch table: platform touch events in, the frame's snapshot of touches out (fixed storage), and the
+# motion input with the device's orientation notifications.
+engine_area(PlatformTouch
+    DIRS PlatformDependent/iPhonePlayer/TouchInput
+    DEPS HostInterfaces UIKit)
 
 # The interface's screens over a window system's displays through SDL's video subsystem (tests use
 # SDL's dummy video driver, which needs no window system).
