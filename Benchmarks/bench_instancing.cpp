@@ -3,13 +3,21 @@
 // the object-to-world / world-to-object matrix pair (144 bytes, float32): PackInstancesApi (Engine),
 // which copies the colours and matrices from the call's block and computes each inverse, against
 // copying the same bytes from a block packed beforehand (Memcpy). The bytes are checked equal first.
+// Pack250/GlmInverse: the fair baseline for the engine's float32 pack: the same instances written by
+// hand from the colours and object-to-world matrices, each inverse computed with glm's affine
+// inverse, as the engine must compute them from a block that holds only the object-to-world
+// matrices (its results are checked close to the engine's first).
 // Pack250Half: the same values as float16 (the matrices as two own-value properties, 72 bytes per
 // instance), against the same copy of its bytes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_inverse.hpp>
 #include <vector>
 
 #include "Runtime/GfxDevice/RenderServices/InstancePacking.h"
@@ -45,6 +53,8 @@ struct PackFixture
     std::vector<uint8_t> engineBlock;
     std::vector<uint8_t> copyBlock;
     std::vector<uint8_t> prepacked;
+    std::vector<glm::vec4> colorValues;
+    std::vector<glm::mat4> worldValues;
 
     explicit PackFixture(bool half)
     {
@@ -65,6 +75,10 @@ struct PackFixture
             for (int c = 0; c < 4; ++c)
                 colors[i * 4 + size_t(c)] = float(i) / 250.0f + float(c) * 0.1f;
         }
+        colorValues.resize(kInstances);
+        worldValues.resize(kInstances);
+        std::memcpy(static_cast<void*>(colorValues.data()), colors.data(), sizeof(glm::vec4) * kInstances);
+        std::memcpy(static_cast<void*>(worldValues.data()), world.data(), sizeof(glm::mat4) * kInstances);
         sheet.SetVectors(FastPropertyNameFromString("_Color"),
                          reinterpret_cast<const float(*)[4]>(colors.data()), int(kInstances));
         sheet.SetMatrices(FastPropertyNameFromString("durez_ObjectToWorldArray"),
@@ -154,8 +168,46 @@ void BM_Pack_Memcpy(benchmark::State& state, bool half)
 }
 } // namespace
 
+void PackGlm(const PackFixture& f, uint8_t* out)
+{
+    for (uint32_t i = 0; i < kInstances; ++i, out += f.stride)
+    {
+        const glm::mat4& world = f.worldValues[i];
+        const glm::mat4 inverse = glm::affineInverse(world);
+        std::memcpy(out, &f.colorValues[i], 16);
+        std::memcpy(out + 16, &world, 64);
+        std::memcpy(out + 80, &inverse, 64);
+    }
+}
+
+void BM_Pack_GlmInverse(benchmark::State& state)
+{
+    PackFixture& f = Fixture(false);
+    PackGlm(f, f.copyBlock.data());
+    for (size_t i = 0; i < f.prepacked.size() / 4; ++i)
+    {
+        float glmValue, reference;
+        std::memcpy(&glmValue, f.copyBlock.data() + i * 4, 4);
+        std::memcpy(&reference, f.prepacked.data() + i * 4, 4);
+        if (std::fabs(glmValue - reference) > 1e-5f * std::max(1.0f, std::fabs(reference)))
+        {
+            std::fprintf(stderr, "bench_instancing: glm's pack differs from the reference at float %zu\n", i);
+            std::exit(1);
+        }
+    }
+    for (auto _ : state)
+    {
+        PackGlm(f, f.copyBlock.data());
+        benchmark::DoNotOptimize(f.copyBlock.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kInstances);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.prepacked.size()));
+}
+
 BENCHMARK_CAPTURE(BM_Pack_Engine, f32, false)->Name("BM_Pack250/Engine");
 BENCHMARK_CAPTURE(BM_Pack_Memcpy, f32, false)->Name("BM_Pack250/Memcpy");
+BENCHMARK(BM_Pack_GlmInverse)->Name("BM_Pack250/GlmInverse");
 BENCHMARK_CAPTURE(BM_Pack_Engine, f16, true)->Name("BM_Pack250Half/Engine");
 BENCHMARK_CAPTURE(BM_Pack_Memcpy, f16, true)->Name("BM_Pack250Half/Memcpy");
 

@@ -7,8 +7,11 @@
 #include "Classes/DurezEngine.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/UI/DurezView.h"
+#include "Classes/UI/Keyboard.h"
 #include "PlatformDependent/Linux/EAGL/EAGLContext.h"
 #include "PlatformDependent/Linux/Foundation/NSRunLoop.h"
+#include "PlatformDependent/Linux/HostAppRequests.h"
+#include "PlatformDependent/Linux/HostKeyboard.h"
 #include "PlatformDependent/Linux/HostLoop.h"
 #include "PlatformDependent/Linux/QuartzCore/CADisplayLink.h"
 #include "PlatformDependent/Linux/QuartzCore/MetalLayer.h"
@@ -188,8 +191,19 @@ void DurezAppController::Repaint()
         m_Window->LayoutIfNeeded();
     if (m_DurezView != nullptr)
         m_DurezView->RecreateRenderingSurfaceIfNeeded();
+    ApplyPendingAppRequests();
     if (!PlayerIsPaused())
         RunFrame();
+}
+
+void DurezAppController::ApplyPendingAppRequests()
+{
+    if (TakeKeyboardShowQueued())
+        KeyboardShow();
+    if (TakeHideHomeButtonChangeQueued())
+        NotifyHideHomeButtonChange();
+    if (TakeDeferSystemGesturesChangeQueued())
+        NotifyDeferSystemGesturesChange();
 }
 
 void DurezAppController::ProcessTouchEvents()

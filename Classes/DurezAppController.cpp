@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Classes/DeviceSettings.h"
 #include "Classes/Durez/DisplayManager.h"
 #include "Classes/Durez/WWWConnection.h"
 #include "Classes/DurezInfo.h"
@@ -13,13 +14,16 @@
 #include "PlatformDependent/Linux/EAGL/EAGLContext.h"
 #include "PlatformDependent/Linux/Foundation/NSNotificationCenter.h"
 #include "PlatformDependent/Linux/Foundation/NSRunLoop.h"
+#include "PlatformDependent/Linux/HostDevice.h"
 #include "PlatformDependent/Linux/HostScreen.h"
 #include "PlatformDependent/Linux/QuartzCore/CADisplayLink.h"
+#include "PlatformDependent/Linux/UIKit/UIDevice.h"
 #include "PlatformDependent/Linux/UIKit/UIScreen.h"
 #include "PlatformDependent/Linux/UIKit/UIViewController.h"
 #include "PlatformDependent/Linux/UIKit/UIWindow.h"
 #include "PlatformDependent/iPhonePlayer/DeviceProfile.h"
 #include "PlatformDependent/iPhonePlayer/EntryPoints/DurezEntryPoints.h"
+#include "PlatformDependent/iPhonePlayer/PlatformServices/PlatformServices.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/Player.h"
@@ -99,13 +103,20 @@ bool DurezAppController::WillFinishLaunching(UIApplication&)
     return true;
 }
 
-bool DurezAppController::DidFinishLaunching(UIApplication&)
+bool DurezAppController::DidFinishLaunching(UIApplication& application)
 {
     PrintConsole("-> applicationDidFinishLaunching()\n");
+    if (const UILocalNotification* launch = application.GetLaunchLocalNotification())
+        DurezRememberLocalNotification(*launch);
+    UIDevice& device = UIDevice::Current();
+    if (!device.IsGeneratingDeviceOrientationNotifications())
+        device.BeginGeneratingDeviceOrientationNotifications();
     // Web requests to "http(s):" go over the web connection (which reaches only allowed hosts).
     SetWebRequestHttpTransport(&GetWWWConnectionTransport());
     EngineInitNoGraphics(nullptr);
     MakeMainScreenIfNeeded();
+    // The engine's screen DPI is the layer's, from its table by device generation.
+    GetHostDevice().SetScreenDpi(GetScreenDPI());
     SelectRenderingAPI();
     DurezRenderingView::InitializeForAPI(g_State.renderingAPI);
     const UIScreen* screen = UIScreen::MainScreen();
@@ -122,6 +133,23 @@ bool DurezAppController::DidFinishLaunching(UIApplication&)
     if (KeyboardDelegate::Existing() == nullptr)
         KeyboardDelegate::Initialize();
     return true;
+}
+
+void DurezAppController::DidReceiveLocalNotification(UIApplication&, const UILocalNotification& notification)
+{
+    NSDictionary userInfo;
+    userInfo["alertBody"] = notification.alertBody;
+    userInfo["alertAction"] = notification.alertAction;
+    userInfo["soundName"] = notification.soundName;
+    userInfo["userInfo"] = notification.userInfo;
+    userInfo["fireDate"] = std::to_string(notification.fireDateTicks);
+    userInfo["applicationIconBadgeNumber"] = std::to_string(notification.applicationIconBadgeNumber);
+    userInfo["repeatInterval"] = std::to_string(notification.repeatInterval);
+    userInfo["repeatCalendar"] = notification.repeatCalendar;
+    userInfo["hasAction"] = notification.hasAction ? "1" : "0";
+    NSNotificationCenter::DefaultCenter().PostNotificationName(kDurezDidReceiveLocalNotification, this,
+                                                               userInfo);
+    DurezRememberLocalNotification(notification);
 }
 
 void DurezAppController::DidBecomeActive(UIApplication& application)
@@ -249,7 +277,8 @@ uint32_t DurezAppController::SupportedInterfaceOrientationsForWindow(const UIWin
 {
     if (window == nullptr || window->GetRootViewController() == nullptr)
         return kUIInterfaceOrientationMaskAll;
-    return window->GetRootViewController()->SupportedInterfaceOrientations() | g_State.statusBarOrientationMask;
+    return window->GetRootViewController()->SupportedInterfaceOrientations() |
+           g_State.statusBarOrientationMask;
 }
 
 void DurezAppController::WillChangeStatusBarOrientation(int32_t orientation)

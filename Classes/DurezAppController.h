@@ -35,6 +35,10 @@ class UIViewController;
 class UIWindow;
 
 // The rendering API codes of the layer.
+// Posted (by the controller, with the notification's fields as user info) for a local notification
+// that arrives while the application runs.
+inline constexpr char kDurezDidReceiveLocalNotification[] = "kDurezDidReceiveLocalNotification";
+
 inline constexpr int32_t apiNone = 0;
 inline constexpr int32_t apiOpenGLES2 = 2;
 inline constexpr int32_t apiOpenGLES3 = 3;
@@ -72,6 +76,10 @@ public:
     void DidEnterBackground(UIApplication& application) override;
     void WillEnterForeground(UIApplication& application) override;
     void DidReceiveMemoryWarning(UIApplication& application) override;
+    // Posts kDurezDidReceiveLocalNotification with the notification's fields as user info, then
+    // keeps it for the managed side.
+    void DidReceiveLocalNotification(UIApplication& application,
+                                     const UILocalNotification& notification) override;
     void WillTerminate(UIApplication& application) override;
     // Posts "kDurezOnOpenURL" with the arguments that are given; true.
     bool OpenURL(const char* url, const char* sourceApplication, const char* annotation);
@@ -133,6 +141,9 @@ public:
     void ExecuteForEveryViewController(const std::function<void(UIViewController*)>& block) const;
     void NotifyHideHomeButtonChange();
     void NotifyDeferSystemGesturesChange();
+    // The requests the engine queued since the last frame (keyboard show, home-indicator and
+    // deferred-gesture changes), each performed once; repaint calls it before the frame.
+    void ApplyPendingAppRequests();
     void UpdateAppOrientation(int32_t orientation);
     void InterfaceWillChangeOrientationTo(int32_t orientation);
     void InterfaceDidChangeOrientationFrom(int32_t orientation);

@@ -10,9 +10,11 @@
 
 #include "Classes/DeviceSettings.h"
 #include "Classes/DurezAppController.h"
+#include "Classes/iPhone_Sensors.h"
 #include "PlatformDependent/Linux/Foundation/NSLog.h"
 #include "PlatformDependent/Linux/UIKit/UIScreen.h"
 #include "PlatformDependent/iPhonePlayer/EntryPoints/DurezEntryPoints.h"
+#include "PlatformDependent/iPhonePlayer/Information/PlatformInformation.h"
 #include "PlatformDependent/iPhonePlayer/PlatformUtilities/PlatformUtilities.h"
 
 bool gyroscopeEnabled = false;
@@ -34,9 +36,7 @@ std::vector<core::string> FallbackFontsForEngine()
     return std::vector<core::string>(names, names + kFallbackFontCount);
 }
 
-void RegisterNativeModules()
-{
-}
+void RegisterNativeModules() {}
 
 void LogUncaughtException()
 {
@@ -98,6 +98,10 @@ void InitAppLayer()
 {
     g_PreviousTerminate = std::set_terminate(&LogUncaughtException);
     SetPlatformUtilitySources(&GetPreferredLanguage, &FallbackFontsForEngine);
+    ApplicationLayerDeviceAnswers device;
+    device.vendorIdentifier = &GetVendorIdentifier;
+    device.gyroscopeAvailable = &GyroscopeAvailable;
+    SetApplicationLayerDeviceAnswers(device);
     if (!IsDebuggerAttachedToConsole())
         DurezSetConsoleLogHandler(&LogToSystemConsole);
 }

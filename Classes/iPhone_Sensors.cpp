@@ -3,8 +3,6 @@
 #include <memory>
 
 #include "Classes/DurezAppController.h"
-#include "Classes/UI/Keyboard.h"
-#include "PlatformDependent/Linux/HostKeyboard.h"
 #include "PlatformDependent/Linux/CoreMotion/CMMotionManager.h"
 #include "PlatformDependent/iPhonePlayer/EntryPoints/DurezEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput/MotionInput.h"
@@ -180,10 +178,9 @@ void SampleGyroscope()
                             orientation);
             gravity = Remapped(motion.gravity.x, motion.gravity.y, motion.gravity.z, orientation);
             const CMQuaternion& q = motion.attitude;
-            attitude = motion.hasAttitude
-                           ? SensorQuaternion{static_cast<float>(q.x), static_cast<float>(q.y),
-                                              static_cast<float>(q.z), static_cast<float>(q.w)}
-                           : SensorQuaternion{0.0f, 0.0f, 0.0f, 0.0f};
+            attitude = motion.hasAttitude ? SensorQuaternion{static_cast<float>(q.x), static_cast<float>(q.y),
+                                                             static_cast<float>(q.z), static_cast<float>(q.w)}
+                                          : SensorQuaternion{0.0f, 0.0f, 0.0f, 0.0f};
             attitude = OrientationRemapQuaternion(attitude, orientation);
         }
     }
@@ -216,9 +213,6 @@ void StartDeviceInput()
 
 void PollDeviceInput()
 {
-    // A keyboard the engine asked for since the last frame comes up now.
-    if (TakeKeyboardShowQueued())
-        KeyboardShow();
     SampleAccelerometer();
     SampleGyroscope();
     UpdateJoysticks();

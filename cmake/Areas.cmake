@@ -211,11 +211,6 @@ engine_area(TapticPlugin
     DIRS Classes/Plugins
     DEPS UIKitFeedback)
 
-# The touch table: platform touch events in, the frame's snapshot of touches out (fixed storage).
-engine_area(PlatformTouch
-    DIRS PlatformDependent/iPhonePlayer/TouchInput
-    DEPS HostInterfaces)
-
 # Every test program links this area; nothing else may. Its test main installs the headless host
 # in the programs that link it.
 if(ENGINE_BUILD_TESTS)
@@ -411,6 +406,12 @@ engine_area(QuartzCore
 engine_area(UIKit
     DIRS PlatformDependent/Linux/UIKit
     DEPS QuartzCore Preferences Platform Foundation)
+
+# The touch table: platform touch events in, the frame's snapshot of touches out (fixed storage), and the
+# motion input with the device's orientation notifications.
+engine_area(PlatformTouch
+    DIRS PlatformDependent/iPhonePlayer/TouchInput
+    DEPS HostInterfaces UIKit)
 
 # The interface's screens over a window system's displays through SDL's video subsystem (tests use
 # SDL's dummy video driver, which needs no window system).
@@ -658,12 +659,13 @@ engine_area(GameSaveJson
     LIBS ScriptingRuntime)
 
 # The serializers of the engine's types in JSON saves (Game/Save/Json/EngineTypes): value types,
-# curves, gradients and audio clips over the managed core and audio modules; the save kit's
+# curves, gradients, audio clips, shading and image assets and fonts over the managed core, audio
+# and text-rendering modules; the save kit's
 # components (defaults, auto-save, prefab marker) and its engine services.
 engine_area(GameSaveJsonEngine
     DIRS Game/Save/Json/EngineTypes
-    DEPS GameSaveJson ManagedCoreModule ManagedAudioModule
-    TEST_DEPS Export EngineTestSupport Audio)
+    DEPS GameSaveJson ManagedCoreModule ManagedAudioModule ManagedTextRenderingModule
+    TEST_DEPS Export EngineTestSupport Audio TextRendering)
 
 # The tagged binary save format (Game/Save/Binary): settings and identifiers, the four storages with
 # atomic file commits, the entry layout, the reader and writer, the handler table with the handlers

@@ -6,15 +6,21 @@
 #include "Classes/Durez/GlesDisplaySurface.h"
 #include "Classes/Durez/GlesHelper.h"
 #include "Classes/DurezAppController.h"
+#include "Classes/UI/DurezView.h"
 #include "PlatformDependent/Linux/Foundation/NSNotificationCenter.h"
+#include "PlatformDependent/Linux/HostScreen.h"
 #include "PlatformDependent/Linux/UIKit/UIScreen.h"
 #include "PlatformDependent/Linux/UIKit/UIView.h"
+#include "PlatformDependent/Linux/UIKit/UIWindow.h"
 #include "PlatformDependent/iPhonePlayer/Displays/DisplayTable.h"
 #include "PlatformDependent/iPhonePlayer/EntryPoints/DurezEntryPoints.h"
+#include "PlatformDependent/iPhonePlayer/SurfacesGLES/SurfaceEntryPointsGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
 {
+bool QueryDisplaySize(void* display, bool rendering, int32_t& width, int32_t& height);
+
 // Made after the notification center, so that at exit (which may come in the middle of a run) the
 // manager goes first, while the center it removes its observers from is still there.
 std::unique_ptr<DisplayManager>& ManagerStorage()
@@ -27,6 +33,7 @@ std::unique_ptr<DisplayManager>& ManagerStorage()
 // path that shuts the engine down.
 void ReleaseDisplaysRendering()
 {
+    DurezReleaseGLESBlitHelper();
     DisplayManager* manager = ManagerStorage().get();
     if (DisplayConnection* main = manager != nullptr ? manager->GetMainDisplay() : nullptr)
         main->ReleaseRendering();
@@ -81,8 +88,8 @@ void DisplayConnection::InitRendering()
     // The main display's surface is the OpenGL ES one while an OpenGL ES device renders frames.
     m_SurfaceGLES = m_View != nullptr ? MakeDisplaySurfaceGLES(api) : nullptr;
     if (m_SurfaceGLES != nullptr)
-        m_Surface = {m_SurfaceGLES,
-                     [](DurezDisplaySurfaceBase* s) { DeleteDisplaySurfaceGLES(static_cast<DurezDisplaySurfaceGLES*>(s)); }};
+        m_Surface = {m_SurfaceGLES, [](DurezDisplaySurfaceBase* s)
+                     { DeleteDisplaySurfaceGLES(static_cast<DurezDisplaySurfaceGLES*>(s)); }};
     else
         m_Surface = {new DurezDisplaySurfaceBase(), [](DurezDisplaySurfaceBase* s) { delete s; }};
     m_Surface->api = api;
@@ -168,8 +175,34 @@ void DisplayConnection::Present()
     params.useTextureCache = m_Surface->useTextureCache;
     RecreateSurface(params);
     m_NeedRecreateSurface = false;
-    m_RequestedRenderingSize = CGSize{static_cast<CGFloat>(m_Surface->renderWidth),
-                                      static_cast<CGFloat>(m_Surface->renderHeight)};
+    m_RequestedRenderingSize =
+        CGSize{static_cast<CGFloat>(m_Surface->renderWidth), static_cast<CGFloat>(m_Surface->renderHeight)};
+}
+
+void DisplayConnection::CreateView(bool useForRendering, bool showRightAway)
+{
+    if (m_View != nullptr)
+        return;
+    const CGRect bounds = m_Screen != nullptr ? m_Screen->GetBounds() : CGRect{};
+    m_OwnedWindow = std::make_unique<UIWindow>(bounds);
+    m_OwnedView = std::make_unique<DurezRenderingView>(bounds);
+    m_OwnedView->SetContentScaleFactor(ScreenContentScale(m_Screen));
+    m_OwnedWindow->AddSubview(m_OwnedView.get());
+    m_Window = m_OwnedWindow.get();
+    if (useForRendering)
+        m_View = m_OwnedView.get();
+    ShouldShowWindow(showRightAway);
+}
+
+void DisplayConnection::ShouldShowWindow(bool show)
+{
+    if (m_Window == nullptr)
+        return;
+    if (!show)
+        m_Window->SetHidden(true);
+    m_Window->SetScreen(show ? m_Screen : nullptr);
+    if (show)
+        m_Window->SetHidden(false);
 }
 
 void DisplayConnection::RequestRenderingResolution(int32_t width, int32_t height)
@@ -181,16 +214,14 @@ void DisplayConnection::RequestRenderingResolution(int32_t width, int32_t height
 DisplayManager::DisplayManager()
 {
     NSNotificationCenter& center = NSNotificationCenter::DefaultCenter();
-    m_ConnectObserver = center.AddObserver(kUIScreenDidConnectNotification, nullptr,
-                                           [this](const NSNotification& notification) {
-                                               ScreenDidConnect(const_cast<UIScreen*>(
-                                                   static_cast<const UIScreen*>(notification.object)));
-                                           });
-    m_DisconnectObserver = center.AddObserver(kUIScreenDidDisconnectNotification, nullptr,
-                                              [this](const NSNotification& notification) {
-                                                  ScreenDidDisconnect(const_cast<UIScreen*>(
-                                                      static_cast<const UIScreen*>(notification.object)));
-                                              });
+    m_ConnectObserver = center.AddObserver(
+        kUIScreenDidConnectNotification, nullptr,
+        [this](const NSNotification& notification)
+        { ScreenDidConnect(const_cast<UIScreen*>(static_cast<const UIScreen*>(notification.object))); });
+    m_DisconnectObserver = center.AddObserver(
+        kUIScreenDidDisconnectNotification, nullptr,
+        [this](const NSNotification& notification)
+        { ScreenDidDisconnect(const_cast<UIScreen*>(static_cast<const UIScreen*>(notification.object))); });
     const std::vector<UIScreen*> screens = UIScreen::Screens();
     for (UIScreen* screen : screens)
         m_Connections.emplace(screen, std::make_unique<DisplayConnection>(screen));
@@ -212,6 +243,8 @@ void DisplayManager::Initialize()
         return;
     }
     ManagerStorage().reset(new DisplayManager());
+    // The engine's Display objects answer the connections' sizes from here on.
+    SetHostDisplaySizeQuery(&QueryDisplaySize);
 }
 
 DisplayManager* DisplayManager::Instance()
@@ -221,7 +254,17 @@ DisplayManager* DisplayManager::Instance()
 
 void DisplayManager::Destroy()
 {
+    if (GetHostDisplaySizeQuery() == &QueryDisplaySize)
+        SetHostDisplaySizeQuery(nullptr);
     ManagerStorage().reset();
+}
+
+DisplayConnection* DisplayManager::FindConnection(const void* handle) const
+{
+    for (const auto& entry : m_Connections)
+        if (entry.second.get() == handle)
+            return entry.second.get();
+    return nullptr;
 }
 
 DisplayConnection* DisplayManager::GetDisplay(const UIScreen* screen) const
@@ -267,4 +310,118 @@ void DisplayManager::Present()
 {
     for (const auto& [screen, connection] : m_Connections)
         connection->Present();
+}
+
+// ---- Entry points for the platform runtime ----
+
+void EnsureDisplayReady(DisplayConnection& connection)
+{
+    if (connection.GetView() == nullptr)
+        connection.CreateView(true);
+    const DurezDisplaySurfaceBase* surface = connection.GetSurface();
+    if (surface == nullptr || !surface->systemBuilt)
+    {
+        RenderingSurfaceParams params = CurrentRenderingSurfaceParams();
+        params.renderWidth = -1;
+        params.renderHeight = -1;
+        params.wideColor = false;
+        params.useTextureCache = false;
+        connection.RecreateSurface(params);
+    }
+    if (EAGLContext* context = MainScreenContextGLES())
+        SetCurrentContextGLES(context);
+    DisplayManagerStartFrameRendering();
+}
+
+unsigned DisplayManagerDisplayCount()
+{
+    const DisplayManager* manager = DisplayManager::Instance();
+    return manager != nullptr ? static_cast<unsigned>(manager->GetDisplayCount()) : 0u;
+}
+
+namespace
+{
+DisplayConnection* ReadyConnection(const UIScreen* screen)
+{
+    DisplayManager* manager = DisplayManager::Instance();
+    DisplayConnection* connection =
+        manager != nullptr && screen != nullptr ? manager->GetDisplay(screen) : nullptr;
+    if (connection != nullptr)
+        EnsureDisplayReady(*connection);
+    return connection;
+}
+
+// The display list's handles are connections; one the manager no longer has is not answered.
+bool QueryDisplaySize(void* display, bool rendering, int32_t& width, int32_t& height)
+{
+    DisplayManager* manager = DisplayManager::Instance();
+    if (manager == nullptr || display == nullptr)
+        return false;
+    const DisplayConnection* connection = manager->FindConnection(display);
+    const UIScreen* screen = connection != nullptr ? connection->GetScreen() : nullptr;
+    if (screen == nullptr)
+        return false;
+    if (rendering)
+        DisplayRenderingSize(screen, width, height);
+    else
+        DisplaySystemSize(screen, width, height);
+    return true;
+}
+} // namespace
+
+void DisplaySystemSize(const UIScreen* screen, int32_t& width, int32_t& height)
+{
+    if (DisplayConnection* connection = ReadyConnection(screen);
+        connection != nullptr && connection->GetSurface())
+    {
+        width = static_cast<int32_t>(connection->GetSurface()->screenWidth);
+        height = static_cast<int32_t>(connection->GetSurface()->screenHeight);
+    }
+}
+
+void DisplayRenderingSize(const UIScreen* screen, int32_t& width, int32_t& height)
+{
+    if (DisplayConnection* connection = ReadyConnection(screen);
+        connection != nullptr && connection->GetSurface())
+    {
+        width = static_cast<int32_t>(connection->GetSurface()->renderWidth);
+        height = static_cast<int32_t>(connection->GetSurface()->renderHeight);
+    }
+}
+
+int MainDisplayIndex()
+{
+    return 0;
+}
+
+EAGLContext* MainScreenContextGLES()
+{
+    const DisplayManager* manager = DisplayManager::Instance();
+    const DisplayConnection* main = manager != nullptr ? manager->GetMainDisplay() : nullptr;
+    const DurezDisplaySurfaceGLES* surface = main != nullptr ? main->GetSurfaceGLES() : nullptr;
+    return surface != nullptr ? surface->context : nullptr;
+}
+
+EAGLContext* MainScreenRenderingContextGLES()
+{
+    return MainScreenContextGLES();
+}
+
+void DisplayManagerStartFrameRendering()
+{
+    if (DisplayManager* manager = DisplayManager::Instance())
+        manager->StartFrameRendering();
+}
+
+void DestroyAllDisplayEngineBuffers()
+{
+    DisplayManager* manager = DisplayManager::Instance();
+    if (manager == nullptr)
+        return;
+    manager->ForEachDisplay(
+        [](DisplayConnection& connection)
+        {
+            if (DurezDisplaySurfaceGLES* gles = connection.GetSurfaceGLES())
+                DestroyEngineBuffersGLES(*gles);
+        });
 }

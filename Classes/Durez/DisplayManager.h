@@ -25,6 +25,7 @@ class UIScreen;
 class UIView;
 struct DurezDisplaySurfaceGLES;
 class UIWindow;
+class EAGLContext;
 
 struct RenderingSurfaceParams
 {
@@ -88,6 +89,12 @@ public:
     void ReleaseRendering();
     // The OpenGL ES surface, or null for the headless one.
     DurezDisplaySurfaceGLES* GetSurfaceGLES() const { return m_SurfaceGLES; }
+    // A window on the connection's screen with a rendering view filling it (at the screen's content
+    // scale), shown at once unless showRightAway is false; the connection owns both. Nothing when it
+    // has a view already. useForRendering makes the view the one the surface is built for.
+    void CreateView(bool useForRendering, bool showRightAway = true);
+    // Hides the window (show false) or shows it on the connection's screen.
+    void ShouldShowWindow(bool show);
     // Asks for a render size that applies after the next present.
     void RequestRenderingResolution(int32_t width, int32_t height);
     CGSize GetRequestedRenderingSize() const { return m_RequestedRenderingSize; }
@@ -101,19 +108,25 @@ private:
     CGSize m_ScreenSize;
     CGSize m_RequestedRenderingSize{-1, -1};
     bool m_NeedRecreateSurface = false;
+    // The window and view CreateView made (the main display's are the application's).
+    std::unique_ptr<UIWindow> m_OwnedWindow;
+    std::unique_ptr<UIView> m_OwnedView;
 };
 
 class DisplayManager
 {
 public:
     // Makes the manager with the main screen's connection (an error, and the manager kept, when one
-    // exists already).
+    // exists already), and answers the engine's display sizes (the display list's handles are the
+    // connections) until Destroy.
     static void Initialize();
     static DisplayManager* Instance();
     static void Destroy();
 
     DisplayConnection* GetMainDisplay() const { return m_Main; }
     DisplayConnection* GetDisplay(const UIScreen* screen) const;
+    // The connection a display-list handle names; null when the manager has none such.
+    DisplayConnection* FindConnection(const void* handle) const;
     int GetDisplayCount() const { return static_cast<int>(m_Connections.size()); }
 
     // A screen of the host connected or went away (a window's displays; the headless host has one).
@@ -121,6 +134,14 @@ public:
     void ScreenDidConnect(UIScreen* screen);
     void ScreenDidDisconnect(UIScreen* screen);
 
+    // Calls f with every connection that has a surface, the map's order.
+    template <class F>
+    void ForEachDisplay(F&& f) const
+    {
+        for (const auto& entry : m_Connections)
+            if (entry.second->GetSurface() != nullptr)
+                f(*entry.second);
+    }
     // The engine's display list: the main screen first, then the others, at most 8.
     void UpdateDisplayListCacheInDurez();
     void Present();
@@ -142,3 +163,22 @@ private:
 
 // The screen's content scale: its native scale, or 1 when that is 0 or not a number.
 CGFloat ScreenContentScale(const UIScreen* screen);
+
+// ---- Entry points for the platform runtime ----
+
+// The connection ready for the engine: a view (CreateView, shown) when it has none, and a surface
+// built with the engine's settings when it has none yet; then the main display's frame-start step.
+void EnsureDisplayReady(DisplayConnection& connection);
+unsigned DisplayManagerDisplayCount();
+// The screen's system (surface screen) size and its rendering size in pixels, the connection made
+// ready first. Nothing for a null screen or one without a connection.
+void DisplaySystemSize(const UIScreen* screen, int32_t& width, int32_t& height);
+void DisplayRenderingSize(const UIScreen* screen, int32_t& width, int32_t& height);
+// The main display's index: always 0.
+int MainDisplayIndex();
+// The main display's OpenGL ES context (both the same); null without one.
+EAGLContext* MainScreenContextGLES();
+EAGLContext* MainScreenRenderingContextGLES();
+void DisplayManagerStartFrameRendering();
+// The engine's buffer wrappers of every display with a surface, destroyed.
+void DestroyAllDisplayEngineBuffers();

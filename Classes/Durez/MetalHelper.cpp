@@ -65,7 +65,8 @@ void BlitToSystemDefault(RenderBufferMTL* source, RenderBufferMTL* target, Rende
 {
     if (source == nullptr || target == nullptr)
         return;
-    mtl::Texture destination = target->surface != nullptr ? MetalSurfaceDrawableTexture(target->surface) : target->texture;
+    mtl::Texture destination =
+        target->surface != nullptr ? MetalSurfaceDrawableTexture(target->surface) : target->texture;
     const mtl::Texture from = ResolvedTexture(*source);
     if (!destination || !from)
         return;
@@ -75,7 +76,8 @@ void BlitToSystemDefault(RenderBufferMTL* source, RenderBufferMTL* target, Rende
     from.getBytes(in.data(), size_t(sw) * 4, 0, mtl::Region{{0, 0, 0}, {sw, sh, 1}}, 0, 0);
     for (uint32_t y = 0; y < dh; ++y)
         for (uint32_t x = 0; x < dw; ++x)
-            std::copy_n(in.data() + (size_t(y * sh / dh) * sw + x * sw / dw) * 4, 4, out.data() + (size_t(y) * dw + x) * 4);
+            std::copy_n(in.data() + (size_t(y * sh / dh) * sw + x * sw / dw) * 4, 4,
+                        out.data() + (size_t(y) * dw + x) * 4);
     destination.replaceRegion(mtl::Region{{0, 0, 0}, {dw, dh, 1}}, 0, out.data(), size_t(dw) * 4);
 }
 
@@ -84,8 +86,12 @@ mtl::CommandBuffer NoCommandBuffer()
     return mtl::CommandBuffer();
 }
 
-const SurfaceServicesMTL kDefaults{CreateWrapperDefault, CreateDepthWrapperDefault, CreateDummyDefault, DestroyDefault,
-                                   BlitToSystemDefault,  NoCommandBuffer,
+const SurfaceServicesMTL kDefaults{CreateWrapperDefault,
+                                   CreateDepthWrapperDefault,
+                                   CreateDummyDefault,
+                                   DestroyDefault,
+                                   BlitToSystemDefault,
+                                   NoCommandBuffer,
                                    NotifyRenderDelegateFrameResolved};
 SurfaceServicesMTL g_Services = kDefaults;
 
@@ -102,7 +108,8 @@ std::mutex& LayerLock()
 
 RenderBufferDescMTL TargetDesc(const DurezDisplaySurfaceMTL& s)
 {
-    return {s.renderWidth, s.renderHeight, 1, static_cast<uint32_t>(s.msaaSampleCount > 1 ? s.msaaSampleCount : 1), 1};
+    return {s.renderWidth, s.renderHeight, 1,
+            static_cast<uint32_t>(s.msaaSampleCount > 1 ? s.msaaSampleCount : 1), 1};
 }
 
 RenderBufferDescMTL SystemDesc(const DurezDisplaySurfaceMTL& s)
@@ -172,10 +179,11 @@ void CreateSystemRenderingSurfaceMTL(DurezDisplaySurfaceMTL& surface)
     surface.layerSettings.framebufferOnly = surface.metalFramebufferOnly != 0;
     surface.colorFormat = MetalSurfaceColorFormat(surface.wideColor, surface.srgb);
     surface.layer.setDevice(surface.device);
+    surface.layer.setFramebufferOnly(surface.layerSettings.framebufferOnly);
     surface.layer.setPixelFormat(surface.colorFormat);
     surface.layer.setDrawableSize(surface.screenWidth, surface.screenHeight);
-    mtl::TextureDescriptor descriptor =
-        mtl::TextureDescriptor::texture2DDescriptor(surface.colorFormat, surface.screenWidth, surface.screenHeight, false);
+    mtl::TextureDescriptor descriptor = mtl::TextureDescriptor::texture2DDescriptor(
+        surface.colorFormat, surface.screenWidth, surface.screenHeight, false);
     descriptor.setUsage(kSurfaceTextureUsage);
     std::lock_guard<std::mutex> lock(LayerLock());
     int32_t expected = surface.proxyMarker.load();
@@ -207,9 +215,10 @@ void CreateRenderingSurfaceMTL(DurezDisplaySurfaceMTL& surface)
             surface.textureCache = CreateCVTextureCache();
         if (surface.textureCache != nullptr)
         {
-            surface.textureCacheTexture = CreateCVTextureWithPixelBuffer(surface.textureCache, surface.renderWidth,
-                                                                         surface.renderHeight, &surface.pixelBuffer);
-            surface.targetColorTexture = mtl::Texture::FromNative(GetMetalTextureFromCVTextureCache(surface.textureCacheTexture));
+            surface.textureCacheTexture = CreateCVTextureWithPixelBuffer(
+                surface.textureCache, surface.renderWidth, surface.renderHeight, &surface.pixelBuffer);
+            surface.targetColorTexture =
+                mtl::Texture::FromNative(GetMetalTextureFromCVTextureCache(surface.textureCacheTexture));
         }
         else
             surface.targetColorTexture = surface.device.newTexture(descriptor);
@@ -243,9 +252,10 @@ void DestroyRenderingSurfaceMTL(DurezDisplaySurfaceMTL& surface)
 void CreateDepthBufferMTL(DurezDisplaySurfaceMTL& surface)
 {
     DestroyDepthBufferMTL(surface);
-    const auto make = [&surface](mtl::PixelFormat format) {
-        mtl::TextureDescriptor descriptor =
-            mtl::TextureDescriptor::texture2DDescriptor(format, surface.renderWidth, surface.renderHeight, false);
+    const auto make = [&surface](mtl::PixelFormat format)
+    {
+        mtl::TextureDescriptor descriptor = mtl::TextureDescriptor::texture2DDescriptor(
+            format, surface.renderWidth, surface.renderHeight, false);
         descriptor.setUsage(kSurfaceTextureUsage);
         if (surface.msaaSampleCount > 1)
         {
@@ -274,8 +284,8 @@ void CreateEngineBuffersMTL(DurezDisplaySurfaceMTL& surface)
         surface.engineColorBuffer = S().createWrapper(surface.EngineColor(), surface.targetAAColorTexture,
                                                       surface.targetColorTexture, target, nullptr);
     else if (surface.targetColorTexture)
-        surface.engineColorBuffer =
-            S().createWrapper(surface.EngineColor(), surface.targetColorTexture, mtl::Texture(), target, nullptr);
+        surface.engineColorBuffer = S().createWrapper(surface.EngineColor(), surface.targetColorTexture,
+                                                      mtl::Texture(), target, nullptr);
     else
         surface.engineColorBuffer =
             S().createWrapper(surface.EngineColor(), surface.frameTexture, mtl::Texture(), target, &surface);
@@ -313,9 +323,10 @@ void StartFrameRenderingMTL(DurezDisplaySurfaceMTL& surface)
         const RenderBufferDescMTL target = TargetDesc(surface);
         surface.engineColorBuffer =
             surface.targetAAColorTexture
-                ? S().createWrapper(surface.EngineColor(), surface.targetAAColorTexture, surface.frameTexture, target,
-                                    &surface)
-                : S().createWrapper(surface.EngineColor(), surface.frameTexture, mtl::Texture(), target, &surface);
+                ? S().createWrapper(surface.EngineColor(), surface.targetAAColorTexture, surface.frameTexture,
+                                    target, &surface)
+                : S().createWrapper(surface.EngineColor(), surface.frameTexture, mtl::Texture(), target,
+                                    &surface);
     }
 }
 

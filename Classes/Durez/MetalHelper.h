@@ -26,7 +26,7 @@ inline constexpr mtl::PixelFormat kPixelFormatBGR10_XR = 554;
 inline constexpr mtl::PixelFormat kPixelFormatBGR10_XR_sRGB = 555;
 inline constexpr uint32_t kSurfaceTextureUsage = mtl::TextureUsageShaderRead | mtl::TextureUsageRenderTarget;
 
-// The layer settings the kit's layer does not keep itself.
+// The layer settings as the surface asked for them (the kit's layer keeps framebufferOnly too).
 struct MetalLayerSettings
 {
     bool presentsWithTransaction = true;

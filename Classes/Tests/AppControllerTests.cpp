@@ -6,17 +6,24 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
+#include "Classes/DeviceSettings.h"
 #include "Classes/Durez/DisplayManager.h"
 #include "Classes/Tests/AppLayerTestSupport.h"
 #include "Classes/UI/DurezView.h"
-#include "Classes/UI/Keyboard.h"
 #include "Classes/UI/DurezViewControllerBase.h"
-#include "PlatformDependent/iPhonePlayer/Displays/RenderingSurfaces.h"
+#include "Classes/UI/Keyboard.h"
 #include "PlatformDependent/Linux/Foundation/NSNotificationCenter.h"
+#include "PlatformDependent/Linux/HostAppRequests.h"
+#include "PlatformDependent/Linux/HostDevice.h"
+#include "PlatformDependent/Linux/HostKeyboard.h"
 #include "PlatformDependent/Linux/QuartzCore/CADisplayLink.h"
 #include "PlatformDependent/Linux/UIKit/UIApplication.h"
+#include "PlatformDependent/Linux/UIKit/UIDevice.h"
 #include "PlatformDependent/Linux/UIKit/UIWindow.h"
+#include "PlatformDependent/iPhonePlayer/Displays/RenderingSurfaces.h"
+#include "PlatformDependent/iPhonePlayer/PlatformServices/PlatformServices.h"
 #include "PlatformDependent/iPhonePlayer/ProcessorCount.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManager/ScreenManagerIPhone.h"
 #include "Runtime/Misc/Player.h"
@@ -56,12 +63,100 @@ TEST_F(AppLayerTest, LaunchStartsTheEngineThenTheFirstActivationStartsGraphicsOn
     EXPECT_EQ(controller.starts, 1);
     // Launch, then (a turn later) graphics, the first scene, the first shown frame and the display
     // link's frames, the focus; at the end the shut-down.
-    EXPECT_EQ(CallsFrom(0), "startEngineWithoutGraphics startGraphics requestFirstScene processInput runFrame "
-                            "processInput runFrame focus(1) processInput runFrame processInput runFrame shutdown");
+    EXPECT_EQ(CallsFrom(0),
+              "startEngineWithoutGraphics startGraphics requestFirstScene processInput runFrame "
+              "processInput runFrame focus(1) processInput runFrame processInput runFrame shutdown");
     EXPECT_TRUE(IsAppReady());
     EXPECT_TRUE(IsRenderingInited());
     EXPECT_EQ(controller.GetDisplayLink(), nullptr); // destroyed at termination
     EXPECT_NE(dynamic_cast<DurezPortraitOnlyViewController*>(controller.GetRootViewController()), nullptr);
+}
+
+// The launch's local notification and one arriving while running both reach the managed side's
+// list, the second also as a posted notification; the launch starts the orientation notifications.
+TEST_F(AppLayerTest, LocalNotificationsOfTheLaunchAndTheRunAreKept)
+{
+    ClearReceivedLocalNotifications();
+    while (UIDevice::Current().IsGeneratingDeviceOrientationNotifications())
+        UIDevice::Current().EndGeneratingDeviceOrientationNotifications();
+    UILocalNotification launch;
+    launch.alertBody = "launched from";
+    launchNotification = launch;
+    UILocalNotification arriving;
+    arriving.alertBody = "while running";
+    arriving.applicationIconBadgeNumber = 3;
+    std::vector<NSDictionary> posted;
+    const uint64_t token = NSNotificationCenter::DefaultCenter().AddObserver(
+        kDurezDidReceiveLocalNotification, nullptr,
+        [&](const NSNotification& n) { posted.push_back(n.userInfo); });
+    bool generatingAtLaunch = false;
+    TestController controller;
+    controller.afterFrame = [&](TestController&, size_t frame)
+    {
+        if (frame == 2)
+        {
+            generatingAtLaunch = UIDevice::Current().IsGeneratingDeviceOrientationNotifications();
+            UIApplication::Shared()->ReceiveLocalNotification(arriving);
+        }
+        if (frame == 3)
+            TerminateNow();
+    };
+    EXPECT_EQ(Run(controller), 0);
+    NSNotificationCenter::DefaultCenter().RemoveObserver(token);
+    EXPECT_TRUE(generatingAtLaunch);
+    // The launch also gave the engine the layer's screen DPI.
+    EXPECT_EQ(GetHostDevice().GetScreenDpi(), GetScreenDPI());
+    EXPECT_EQ(GetScreenDPI(), ScreenDPIForGeneration(DurezDeviceGeneration()));
+    EXPECT_EQ(GetHostDevice().GetScreenDpi(), 326.0f) << "the phone profile's generation";
+    ASSERT_EQ(GetReceivedLocalNotificationCount(), 2u);
+    LocalNotificationRecord out;
+    ASSERT_TRUE(GetReceivedLocalNotification(0, out));
+    EXPECT_EQ(out, launch);
+    ASSERT_TRUE(GetReceivedLocalNotification(1, out));
+    EXPECT_EQ(out, arriving);
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0]["alertBody"], "while running");
+    EXPECT_EQ(posted[0]["applicationIconBadgeNumber"], "3");
+    ClearReceivedLocalNotifications();
+}
+
+// Requests the engine queues between frames are performed by the next repaint, each once however
+// often it was made.
+TEST_F(AppLayerTest, PendingAppRequestsArePerformedOnceAtTheNextFrame)
+{
+    TestController controller;
+    uint32_t homeBefore = 0, edgesBefore = 0, homeAfter = 0, edgesAfter = 0, homeLater = 0;
+    bool showLeft = true;
+    auto base = [&] { return dynamic_cast<DurezViewControllerBase*>(controller.GetRootViewController()); };
+    controller.afterFrame = [&](TestController&, size_t frame)
+    {
+        if (frame == 2)
+        {
+            ASSERT_NE(base(), nullptr);
+            homeBefore = base()->HomeIndicatorUpdates();
+            edgesBefore = base()->DeferredEdgesUpdates();
+            QueueHideHomeButtonChange();
+            QueueHideHomeButtonChange();
+            QueueDeferSystemGesturesChange();
+            QueueKeyboardShow();
+        }
+        if (frame == 3)
+        {
+            homeAfter = base()->HomeIndicatorUpdates();
+            edgesAfter = base()->DeferredEdgesUpdates();
+            showLeft = TakeKeyboardShowQueued();
+        }
+        if (frame == 4)
+        {
+            homeLater = base()->HomeIndicatorUpdates();
+            TerminateNow();
+        }
+    };
+    EXPECT_EQ(Run(controller), 0);
+    EXPECT_EQ(homeAfter, homeBefore + 1);
+    EXPECT_EQ(edgesAfter, edgesBefore + 1);
+    EXPECT_EQ(homeLater, homeAfter) << "performed once";
+    EXPECT_FALSE(showLeft) << "the keyboard show was taken by the frame";
 }
 
 TEST_F(AppLayerTest, StartIsScheduledOnceAcrossAQuickResignAndReturn)
@@ -104,8 +199,9 @@ TEST_F(AppLayerTest, AResignDrawsALastFrameAndPausesAndTheReturnResumes)
             TerminateNow();
     };
     EXPECT_EQ(Run(controller), 0);
-    EXPECT_EQ(CallsFrom(mark), "focus(0) announcePause processInput runFrame pause(1) announceResume pause(0) "
-                               "focus(1) processInput runFrame shutdown");
+    EXPECT_EQ(CallsFrom(mark),
+              "focus(0) announcePause processInput runFrame pause(1) announceResume pause(0) "
+              "focus(1) processInput runFrame shutdown");
 }
 
 TEST_F(AppLayerTest, AResignWhileTheGameHadPausedStaysPausedAndResumesNothing)
@@ -165,18 +261,16 @@ TEST_F(AppLayerTest, InactiveTicksDrawNothing)
     uint64_t ticksAtEnd = 0;
     uint64_t presentsAtResign = 0;
     uint64_t presentsAtEnd = 0;
-    timers.push_back(std::make_unique<TimerSource>(100000000,
-                                                   [&]
-                                                   {
-                                                       presentsAtResign = controller.GetMainDisplay()->GetSurface()->presents;
-                                                   }));
-    timers.push_back(std::make_unique<TimerSource>(1000000000,
-                                                   [&]
-                                                   {
-                                                       ticksAtEnd = controller.GetDisplayLink()->GetTickCount();
-                                                       presentsAtEnd = controller.GetMainDisplay()->GetSurface()->presents;
-                                                       TerminateNow();
-                                                   }));
+    timers.push_back(std::make_unique<TimerSource>(
+        100000000, [&] { presentsAtResign = controller.GetMainDisplay()->GetSurface()->presents; }));
+    timers.push_back(
+        std::make_unique<TimerSource>(1000000000,
+                                      [&]
+                                      {
+                                          ticksAtEnd = controller.GetDisplayLink()->GetTickCount();
+                                          presentsAtEnd = controller.GetMainDisplay()->GetSurface()->presents;
+                                          TerminateNow();
+                                      }));
     EXPECT_EQ(Run(controller), 0);
     // The three frames and the last one drawn at the resignation.
     EXPECT_EQ(Fake().frames, 4);
@@ -225,8 +319,10 @@ TEST_P(FrameLoopTarget, TheLinksFramesFallOnTheTargetsGrid)
 INSTANTIATE_TEST_SUITE_P(Targets, FrameLoopTarget,
                          ::testing::Values(TargetCase{30, 30, false}, TargetCase{60, 60, true},
                                            TargetCase{120, 60, true}, TargetCase{-1, 30, false}),
-                         [](const ::testing::TestParamInfo<TargetCase>& info)
-                         { return info.param.target > 0 ? "Target" + std::to_string(info.param.target) : std::string("NoTarget"); });
+                         [](const ::testing::TestParamInfo<TargetCase>& info) {
+                             return info.param.target > 0 ? "Target" + std::to_string(info.param.target)
+                                                          : std::string("NoTarget");
+                         });
 
 // A script's change of the target frame rate re-times the running link.
 TEST_F(AppLayerTest, AFrameRateChangeRetimesTheLink)
@@ -271,7 +367,8 @@ TEST_F(AppLayerTest, PausedTicksApplyTheOrientationRequestAndTheSurface)
     TerminateAt(0.5);
     EXPECT_EQ(Run(controller), 0);
     EXPECT_EQ(Fake().frames, framesAtPause);
-    EXPECT_NE(dynamic_cast<DurezLandscapeLeftOnlyViewController*>(controller.GetRootViewController()), nullptr);
+    EXPECT_NE(dynamic_cast<DurezLandscapeLeftOnlyViewController*>(controller.GetRootViewController()),
+              nullptr);
     EXPECT_EQ(controller.GetInterfaceOrientation(), 4);
     EXPECT_EQ(controller.GetDurezView()->GetContentOrientation(), 4);
     EXPECT_FALSE(GetScreenManagerIPhone().HasOrientationRequest());
@@ -325,7 +422,7 @@ TEST_F(AppLayerTest, LaunchMakesTheKeyboardAndATurnKeepsItsInputShown)
 TEST_F(AppLayerTest, AHostWindowThatTurnsTurnsTheInterface)
 {
     GetScreenManagerIPhone().SetOrientationEnabled(15u, true); // all four
-    GetScreenManagerIPhone().RequestOrientation(5);           // autorotate
+    GetScreenManagerIPhone().RequestOrientation(5);            // autorotate
     TestController controller;
     struct Step
     {
@@ -333,7 +430,8 @@ TEST_F(AppLayerTest, AHostWindowThatTurnsTurnsTheInterface)
         bool turned;
         int32_t orientation;
     };
-    const Step steps[] = {{1334, 750, true, 3}, {1200, 700, false, 3}, {750, 1334, true, 1}, {0, 10, false, 1}};
+    const Step steps[] = {
+        {1334, 750, true, 3}, {1200, 700, false, 3}, {750, 1334, true, 1}, {0, 10, false, 1}};
     std::vector<std::pair<bool, int32_t>> seen;
     std::vector<int32_t> content;
     controller.afterFrame = [&](TestController& c, size_t frame)

@@ -1,5 +1,5 @@
-#include "Classes/UI/Keyboard.h"
 #include "Classes/Tests/AppLayerTestSupport.h"
+#include "Classes/UI/Keyboard.h"
 
 #include "Classes/UI/SplashScreen.h"
 #include "PlatformDependent/Linux/UIKit/UIScreen.h"
@@ -120,6 +120,7 @@ int AppLayerTest::Run(TestController& controller)
     options.virtualClock = &clock;
     options.installSignals = false;
     options.stopProcessOnSuspend = false;
+    options.launchLocalNotification = launchNotification;
     // The timers join the run loop once the run has set its clock.
     NSRunLoop::Main().PerformAsync(
         [this]
@@ -135,7 +136,8 @@ void AppLayerTest::TerminateAt(double seconds)
     timers.push_back(std::make_unique<TimerSource>(static_cast<int64_t>(seconds * 1e9),
                                                    []
                                                    {
-                                                       if (UIApplication* application = UIApplication::Shared())
+                                                       if (UIApplication* application =
+                                                               UIApplication::Shared())
                                                            application->Terminate(0);
                                                    }));
 }

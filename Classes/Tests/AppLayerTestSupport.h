@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,10 @@ public:
 class TimerSource : public NSRunLoopSource
 {
 public:
-    TimerSource(int64_t deadlineNs, std::function<void()> action) : m_Deadline(deadlineNs), m_Action(std::move(action)) {}
+    TimerSource(int64_t deadlineNs, std::function<void()> action)
+        : m_Deadline(deadlineNs), m_Action(std::move(action))
+    {
+    }
     int64_t NextFireNs() const override { return m_Deadline; }
     void Fire(int64_t) override
     {
@@ -76,6 +80,8 @@ protected:
     void TerminateAt(double seconds);
 
     VirtualClock clock;
+    // The local notification the next Run launches from.
+    std::optional<UILocalNotification> launchNotification;
     AppLayerSettings settings;
     LogCapture capture;
     std::vector<std::unique_ptr<TimerSource>> timers;

@@ -3,14 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sys/stat.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "Classes/Durez/DisplayManager.h"
 #include "Classes/DurezInfo.h"
 #include "Classes/Tests/AppLayerTestSupport.h"
 #include "Classes/UI/SplashScreen.h"
+#include "PlatformDependent/Linux/HostScreen.h"
 #include "PlatformDependent/Linux/UIKit/UIScreen.h"
 #include "PlatformDependent/Linux/UIKit/UIView.h"
 #include "PlatformDependent/Linux/UIKit/UIWindow.h"
@@ -51,14 +52,55 @@ TEST_P(LaunchImages, FollowTheScreensSizeScaleAndOrientation)
 INSTANTIATE_TEST_SUITE_P(
     Rules, LaunchImages,
     ::testing::Values(
-        NamesCase{"Phone568", 0, 320, 568, 2, 1, false, {"LaunchImage-700-568h@2x", "LaunchImage~568h", "LaunchImage@2x", "LaunchImage"}},
-        NamesCase{"Phone667", 0, 375, 667, 2, 1, false, {"LaunchImage-800-667h@2x", "LaunchImage~667h", "LaunchImage@2x", "LaunchImage"}},
-        NamesCase{"Phone667Scale1", 0, 375, 667, 1, 1, false, {"LaunchImage-800-667h", "LaunchImage-800-667h@2x", "LaunchImage~667h", "LaunchImage"}},
-        NamesCase{"Phone736Landscape", 0, 736, 414, 3, 3, false,
+        NamesCase{"Phone568",
+                  0,
+                  320,
+                  568,
+                  2,
+                  1,
+                  false,
+                  {"LaunchImage-700-568h@2x", "LaunchImage~568h", "LaunchImage@2x", "LaunchImage"}},
+        NamesCase{"Phone667",
+                  0,
+                  375,
+                  667,
+                  2,
+                  1,
+                  false,
+                  {"LaunchImage-800-667h@2x", "LaunchImage~667h", "LaunchImage@2x", "LaunchImage"}},
+        NamesCase{"Phone667Scale1",
+                  0,
+                  375,
+                  667,
+                  1,
+                  1,
+                  false,
+                  {"LaunchImage-800-667h", "LaunchImage-800-667h@2x", "LaunchImage~667h", "LaunchImage"}},
+        NamesCase{"Phone736Landscape",
+                  0,
+                  736,
+                  414,
+                  3,
+                  3,
+                  false,
                   {"LaunchImage-800-Landscape-736h@3x", "LaunchImage~736h", "LaunchImage@2x", "LaunchImage"}},
-        NamesCase{"Inset812", 0, 375, 812, 2, 1, false,
-                  {"LaunchImage-1100-Portrait-2436h", "LaunchImage-1100-Portrait-2436h@3x", "LaunchImage@2x", "LaunchImage"}},
-        NamesCase{"TabletLandscapeOnly", 1, 1024, 1366, 2, 1, true, {"LaunchImage-700-Landscape@2x~ipad", "LaunchImage"}},
+        NamesCase{"Inset812",
+                  0,
+                  375,
+                  812,
+                  2,
+                  1,
+                  false,
+                  {"LaunchImage-1100-Portrait-2436h", "LaunchImage-1100-Portrait-2436h@3x", "LaunchImage@2x",
+                   "LaunchImage"}},
+        NamesCase{"TabletLandscapeOnly",
+                  1,
+                  1024,
+                  1366,
+                  2,
+                  1,
+                  true,
+                  {"LaunchImage-700-Landscape@2x~ipad", "LaunchImage"}},
         NamesCase{"OtherSize", 0, 400, 700, 1, 1, false, {"LaunchImage"}}),
     [](const ::testing::TestParamInfo<NamesCase>& info) { return std::string(info.param.name); });
 
@@ -81,7 +123,8 @@ TEST(FindLaunchImage, TakesTheFirstNameThatIsARegularPngFile)
     folder.Write("LaunchImage@2x.png", "png");
     folder.Write("LaunchImage.png", "png");
     folder.Write("LaunchImage~667h", "no suffix");
-    ASSERT_EQ(mkdir((folder.Path() + "/LaunchImage-800-667h@2x.png").c_str(), 0700), 0); // a folder, not a file
+    ASSERT_EQ(mkdir((folder.Path() + "/LaunchImage-800-667h@2x.png").c_str(), 0700),
+              0); // a folder, not a file
     const Names names = {"LaunchImage-800-667h@2x", "LaunchImage~667h", "LaunchImage@2x", "LaunchImage"};
     EXPECT_EQ(FindLaunchImage(folder.Path(), names), "LaunchImage@2x");
     EXPECT_EQ(FindLaunchImage(folder.Path(), {"LaunchImage~568h"}), "");
@@ -135,12 +178,14 @@ TEST_P(AppInfoFile, GivesTheKeysOrTheDefaultsWithOneWarning)
 INSTANTIATE_TEST_SUITE_P(
     Files, AppInfoFile,
     ::testing::Values(InfoCase{"Missing", nullptr, true, -1, 1},
-                      InfoCase{"Keys", R"({"UIStatusBarHidden": false, "Durez_LoadingActivityIndicatorStyle": 2,
+                      InfoCase{"Keys",
+                               R"({"UIStatusBarHidden": false, "Durez_LoadingActivityIndicatorStyle": 2,
                                          "UISupportedInterfaceOrientations": ["UIInterfaceOrientationPortrait"]})",
                                false, 2, 0},
                       InfoCase{"NotJson", "{\"UIStatusBarHidden\": fal", true, -1, 1},
                       InfoCase{"NotAnObject", "[1, 2]", true, -1, 1},
-                      InfoCase{"WrongType", R"({"UIStatusBarHidden": "no", "Durez_LoadingActivityIndicatorStyle": 2})",
+                      InfoCase{"WrongType",
+                               R"({"UIStatusBarHidden": "no", "Durez_LoadingActivityIndicatorStyle": 2})",
                                true, -1, 1}),
     [](const ::testing::TestParamInfo<InfoCase>& info) { return std::string(info.param.name); });
 
@@ -238,6 +283,61 @@ TEST_F(DisplayManagerTest, AScreenThatConnectsJoinsTheListAndOneThatGoesLeavesIt
     EXPECT_FALSE(UIScreen::DisconnectScreen(UIScreen::MainScreen()));
     EXPECT_FALSE(UIScreen::DisconnectScreen(second));
     EXPECT_EQ(manager.GetDisplayCount(), 1);
+}
+// A secondary screen's connection gets its window, view and surface the first time the engine asks
+// for one of its sizes; the engine's display query answers the connections' sizes while the manager
+// lives, and nothing for a handle the manager does not have.
+TEST_F(DisplayManagerTest, ASecondaryDisplayIsMadeReadyWhenTheEngineAsksItsSize)
+{
+    DisplayManager& manager = *DisplayManager::Instance();
+    UIScreen* second = UIScreen::ConnectScreen(1920, 1080, 1, 60);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(DisplayManagerDisplayCount(), 2u);
+    EXPECT_EQ(MainDisplayIndex(), 0);
+    DisplayConnection* connection = manager.GetDisplay(second);
+    ASSERT_NE(connection, nullptr);
+    EXPECT_EQ(connection->GetView(), nullptr);
+    EXPECT_EQ(connection->GetSurface(), nullptr);
+
+    HostDisplaySizeQuery query = GetHostDisplaySizeQuery();
+    ASSERT_NE(query, nullptr);
+    int32_t width = -1, height = -1;
+    ASSERT_TRUE(query(connection, false, width, height));
+    EXPECT_EQ(width, 1920);
+    EXPECT_EQ(height, 1080);
+    ASSERT_NE(connection->GetView(), nullptr);
+    ASSERT_NE(connection->GetWindow(), nullptr);
+    EXPECT_FALSE(connection->GetWindow()->IsHidden());
+    EXPECT_EQ(connection->GetWindow()->GetScreen(), second);
+    ASSERT_NE(connection->GetSurface(), nullptr);
+    const uint32_t rebuilds = connection->GetSurface()->systemRebuilds;
+    connection->RequestRenderingResolution(960, 540);
+    manager.Present();
+    ASSERT_TRUE(query(connection, true, width, height));
+    EXPECT_EQ(width, 960);
+    EXPECT_EQ(height, 540);
+    EXPECT_EQ(connection->GetSurface()->systemRebuilds, rebuilds) << "ready once, not rebuilt per question";
+
+    width = height = -1;
+    DisplaySystemSize(nullptr, width, height);
+    EXPECT_EQ(width, -1) << "a null screen answers nothing";
+    int dummy = 0;
+    EXPECT_FALSE(query(&dummy, false, width, height)) << "not a connection";
+    EXPECT_TRUE(UIScreen::DisconnectScreen(second));
+    EXPECT_FALSE(query(connection, false, width, height)) << "gone with its screen";
+    connection = nullptr;
+
+    DestroyAllDisplayEngineBuffers(); // the headless surfaces hold none: nothing to do, nothing breaks
+    EXPECT_EQ(MainScreenContextGLES(), nullptr) << "the headless main surface has no context";
+    EXPECT_EQ(MainScreenRenderingContextGLES(), MainScreenContextGLES());
+}
+
+TEST_F(AppLayerTest, TheDisplayQueryLivesWithTheManager)
+{
+    DisplayManager::Initialize();
+    EXPECT_NE(GetHostDisplaySizeQuery(), nullptr);
+    DisplayManager::Destroy();
+    EXPECT_EQ(GetHostDisplaySizeQuery(), nullptr);
 }
 } // namespace
 } // namespace applayertests

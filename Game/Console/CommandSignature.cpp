@@ -8,6 +8,7 @@
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Runtime.h"
+#include "ScriptingRuntime/RuntimeLayout.h"
 
 namespace Game
 {
@@ -221,17 +222,42 @@ std::u16string ValueText(scripting::Object* value)
         return FromUtf8(buffer);
     }
     if (scripting::ClassIsEnum(klass))
-    {
-        const std::int32_t raw = Unboxed<std::int32_t>(value);
-        for (std::size_t i = 0; i < scripting::ClassGetFieldCount(klass); ++i)
-        {
-            scripting::FieldRecord* field = scripting::ClassGetField(klass, i);
-            if ((scripting::FieldGetFlags(field) & scripting::kFieldLiteral) != 0 &&
-                field->m_LiteralValue == raw)
-                return FromUtf8(scripting::FieldGetName(field));
-        }
-        return number(raw);
-    }
+        return EnumMemberText(klass, EnumBoxedValue(value));
     return FromUtf8(scripting::ClassGetName(klass));
+}
+
+std::int32_t EnumBoxedValue(scripting::Object* box)
+{
+    const std::size_t instance = scripting::ClassInstanceSize(box->m_Class);
+    const std::size_t width =
+        instance > scripting::kBoxedDataOffset ? instance - scripting::kBoxedDataOffset : 0;
+    const void* bytes = scripting::ObjectUnbox(box);
+    switch (width)
+    {
+        case 1:
+            return Unboxed<std::int8_t>(box);
+        case 2:
+            return Unboxed<std::int16_t>(box);
+        case 0:
+            return 0;
+        default:
+        {
+            std::int32_t value = 0;
+            std::memcpy(&value, bytes, sizeof(value));
+            return value;
+        }
+    }
+}
+
+std::u16string EnumMemberText(scripting::ClassRecord* enumClass, std::int32_t value)
+{
+    for (std::size_t i = 0; i < scripting::ClassGetFieldCount(enumClass); ++i)
+    {
+        scripting::FieldRecord* field = scripting::ClassGetField(enumClass, i);
+        if ((scripting::FieldGetFlags(field) & scripting::kFieldLiteral) != 0 &&
+            field->m_LiteralValue == value)
+            return FromUtf8(scripting::FieldGetName(field));
+    }
+    return FromUtf8(std::to_string(value));
 }
 } // namespace Game

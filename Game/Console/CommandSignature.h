@@ -105,4 +105,9 @@ private:
 // A value's text: strings as they are, numbers in full, booleans True/False, enumeration members by
 // name; "null" for null.
 std::u16string ValueText(scripting::Object* value);
+// The value of a boxed enumeration member, read in the width the box holds (at most 32 bits; a
+// narrower one is widened with its sign).
+std::int32_t EnumBoxedValue(scripting::Object* box);
+// The name of the enumeration member of that value, or the number when no member has it.
+std::u16string EnumMemberText(scripting::ClassRecord* enumClass, std::int32_t value);
 } // namespace Game

@@ -3,9 +3,13 @@
 #include <memory>
 #include <vector>
 
+#include "Game/Console/CommandSignature.h"
 #include "Game/TextData/TextTable.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Runtime.h"
 
 namespace Game
 {
@@ -114,5 +118,18 @@ std::u16string FormatComposite(std::u16string_view format, std::initializer_list
 std::u16string ToText(long long value)
 {
     return FromUtf8(std::to_string(value));
+}
+std::u16string ConsoleStringTable::EnumValueText(scripting::Object* value)
+{
+    if (value == nullptr)
+        scripting::RaiseArgumentNull("value");
+    scripting::ClassRecord* klass = value->m_Class;
+    if (!scripting::ClassIsEnum(klass))
+    {
+        const std::string message =
+            std::string("the value of type ") + scripting::ClassGetName(klass) + " is no enumeration member";
+        scripting::RaiseByName(scripting::CorlibImage(), "System", "NotSupportedException", message.c_str());
+    }
+    return FromUtf8(scripting::ClassGetName(klass)) + u"." + EnumMemberText(klass, EnumBoxedValue(value));
 }
 } // namespace Game

@@ -17,6 +17,11 @@
 #include "Game/Console/ConsoleText.h"
 #include "Game/TextData/TextTokenizer.h"
 
+namespace scripting
+{
+struct Object;
+}
+
 namespace Game
 {
 class ConsoleStringTable
@@ -36,6 +41,9 @@ public:
     // The stored text, or the key in lower case.
     std::u16string Get(ConsoleText id) const;
     std::u16string Format(ConsoleText id, std::initializer_list<std::u16string_view> values) const;
+    // "<enumeration type>.<member>" for a boxed enumeration value (the member's number when no member
+    // has it). A value of another type raises NotSupportedException, null ArgumentNullException.
+    static std::u16string EnumValueText(scripting::Object* value);
     // The loaded texts by key.
     const std::unordered_map<std::u16string, std::u16string>& Texts() const { return m_Texts; }
 

@@ -858,11 +858,15 @@ SCRIPTING_CLASS(Game::LevelLoader, Game::kGameNamespace, "LevelLoader", Game::kG
     SCRIPTING_METHOD(OnDestroy, callback);
     SCRIPTING_METHOD(OnBallMoveFinished, callback);
     SCRIPTING_METHOD(get_Board);
+    SCRIPTING_METHOD(set_Board);
     SCRIPTING_METHOD(get_Ball);
     SCRIPTING_METHOD(get_Level);
     SCRIPTING_METHOD(get_Hand);
+    SCRIPTING_METHOD(set_Hand);
     SCRIPTING_METHOD(get_UndoStack);
+    SCRIPTING_METHOD(set_UndoStack);
     SCRIPTING_METHOD(get_MoveCount);
+    SCRIPTING_METHOD(set_MoveCount);
     SCRIPTING_METHOD(get_RestartCount);
     SCRIPTING_METHOD(get_NextCardId);
     SCRIPTING_METHOD(set_NextCardId);
@@ -881,6 +885,7 @@ SCRIPTING_CLASS(Game::LevelLoader, Game::kGameNamespace, "LevelLoader", Game::kG
     SCRIPTING_METHOD(CommitMove);
     SCRIPTING_METHOD(ReportData);
     SCRIPTING_METHOD(get_SelectedCard);
+    SCRIPTING_METHOD(set_SelectedCard);
     SCRIPTING_METHOD(get_LevelStartTime);
     SCRIPTING_METHOD(set_LevelStartTime);
     SCRIPTING_METHOD(PlayCard);

@@ -1,9 +1,13 @@
 #pragma once
-// The level loader in its least form: it parses a level's layout and hand texts completely (any
-// error raises before a block exists, naming the level and the cell or entry), builds the board from
-// the block list's prefabs under its own transform with a border all around, places the ball, deals
-// the hand, and keeps the undo stack; the gameplay card play (PlayCard) and Stop when leaving
-// gameplay.
+// The level loader: it parses a level's layout and hand texts completely (any error raises before a
+// block exists, naming the level and the cell or entry), builds the board from the block list's
+// prefabs under its own transform with a border all around, places the ball, deals the hand, keeps
+// the selection, the undo stack and the move and restart counts with an event for every change,
+// answers the analytics report and the navigation over the worlds, registers the level console
+// commands, and runs the gameplay card play (PlayCard) and Stop when leaving gameplay.
+//
+// The board, selected card, hand, undo stack, start time and move count can also be set from
+// outside (a restored session, the tests); a setter only stores the value and raises no event.
 //
 // Layout text: lines at '\n' (each trimmed of spaces, tabs and '\r'; empty lines dropped), cells at
 // ';', parts at ','. The width is the first line's cell count. The border type is the index of
@@ -109,11 +113,15 @@ struct LevelLoader : EventBehaviour
     void Awake();
 
     Board* get_Board() { return m_Board; }
+    void set_Board(Board* board) { m_Board = board; }
     Ball* get_Ball() { return m_Ball; }
     LevelData* get_Level() { return m_Level; }
     scripting::List<CardData*>* get_Hand() { return m_Hand; }
+    void set_Hand(scripting::List<CardData*>* hand) { m_Hand = hand; }
     scripting::List<UndoData*>* get_UndoStack() { return m_UndoStack; }
+    void set_UndoStack(scripting::List<UndoData*>* stack) { m_UndoStack = stack; }
     std::int32_t get_MoveCount() { return m_MoveCount; }
+    void set_MoveCount(std::int32_t count) { m_MoveCount = count; }
     std::int32_t get_RestartCount() { return m_RestartCount; }
     std::int32_t get_NextCardId() { return m_NextCardId; }
     void set_NextCardId(std::int32_t id) { m_NextCardId = id; }
@@ -129,6 +137,7 @@ struct LevelLoader : EventBehaviour
     GameEventOf<CardData*>* get_SelectedCardChanged() { return m_SelectedCardChanged; }
     GameEvent* get_HistoryChanged() { return m_HistoryChanged; }
     CardData* get_SelectedCard() { return m_SelectedCard; }
+    void set_SelectedCard(CardData* card) { m_SelectedCard = card; }
     float get_LevelStartTime() { return m_LevelStartTime; }
     void set_LevelStartTime(float time) { m_LevelStartTime = time; }
     LevelSelectData* get_Worlds() { return m_Worlds; }

@@ -2,8 +2,11 @@
 
 #include "Managed/RazezAraruz.TextRenderingModule/TextRenderingModule.h"
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
+#include "Runtime/Definitions/FontCalls.h"
 #include "Runtime/Definitions/GUITextCalls.h"
 #include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz
@@ -20,7 +23,31 @@ SCRIPTING_INTERNAL_CALL(g_GetFontSize, icall::GUIText::get_fontSize, std::int32_
 SCRIPTING_INTERNAL_CALL(g_SetFontSize, icall::GUIText::set_fontSize, void(GUIText*, std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_GetColor, icall::GUIText::get_color_Injected, void(GUIText*, Color*));
 SCRIPTING_INTERNAL_CALL(g_SetColor, icall::GUIText::set_color_Injected, void(GUIText*, Color*));
+SCRIPTING_INTERNAL_CALL(g_CreateFont, icall::Font::Internal_CreateFont, void(Font*, scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_GetFontMaterial, icall::Font::get_material, Material*(Font*));
+SCRIPTING_INTERNAL_CALL(g_SetFontMaterial, icall::Font::set_material, void(Font*, Material*));
 } // namespace
+
+void Font::Construct(scripting::String* name)
+{
+    g_CreateFont(this, name);
+}
+Font* Font::New(scripting::String* name)
+{
+    auto* font = static_cast<Font*>(scripting::ObjectNew(Font::ManagedClass()));
+    if (font == nullptr)
+        scripting::Raise(scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
+    font->Construct(name);
+    return font;
+}
+Material* Font::get_material()
+{
+    return g_GetFontMaterial(this);
+}
+void Font::set_material(Material* value)
+{
+    g_SetFontMaterial(this, value);
+}
 
 scripting::String* GUIText::get_text()
 {
@@ -87,7 +114,12 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::TextAlignment, "RazezAraruz", "TextAlignment",
     builder.Value("Right", 2);
 }
 
-SCRIPTING_CLASS(RazezAraruz::Font, "RazezAraruz", "Font", RazezAraruz::kTextRenderingModuleFileName) {}
+SCRIPTING_CLASS(RazezAraruz::Font, "RazezAraruz", "Font", RazezAraruz::kTextRenderingModuleFileName)
+{
+    builder.Constructor<&RazezAraruz::Font::Construct>();
+    SCRIPTING_METHOD(get_material);
+    SCRIPTING_METHOD(set_material);
+}
 
 SCRIPTING_CLASS(GUIText, "RazezAraruz", "GUIText", RazezAraruz::kTextRenderingModuleFileName)
 {

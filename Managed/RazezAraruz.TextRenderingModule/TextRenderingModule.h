@@ -2,7 +2,8 @@
 // The managed text-rendering module, "RazezAraruz.TextRenderingModule.dll": GUIText, the scripting face
 // of the engine's legacy screen text (Modules/TextRendering), whose members are internal calls
 // (Runtime/Definitions/GUITextCalls.h), with its TextAnchor and TextAlignment; and Font, the face of
-// the engine's font asset (its members come with the text renderer).
+// the engine's font asset: its creation by name and its material (the glyph members come with the
+// text renderer).
 //
 // Linking: an OBJECT library whose classes register from static initialisers.
 //
@@ -44,9 +45,17 @@ SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::TextAlignment)
 
 namespace RazezAraruz
 {
+// A font's members are internal calls (Runtime/Definitions/FontCalls.h).
 struct Font : Object
 {
     SCRIPTING_OBJECT(Font, Object)
+    // new Font(name): a new engine font of that name bound to this wrapper.
+    void Construct(scripting::String* name);
+    static Font* New(scripting::String* name);
+
+    // The material the font's text is drawn with; null when none is set.
+    Material* get_material();
+    void set_material(Material* value);
 };
 
 struct GUIText : Behaviour

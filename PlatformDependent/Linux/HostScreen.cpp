@@ -90,3 +90,18 @@ HostScreen& GetHostScreen()
 {
     return GetHostScreens().CurrentOrStandIn();
 }
+
+namespace
+{
+HostDisplaySizeQuery g_DisplaySizeQuery = nullptr;
+}
+
+void SetHostDisplaySizeQuery(HostDisplaySizeQuery query)
+{
+    g_DisplaySizeQuery = query;
+}
+
+HostDisplaySizeQuery GetHostDisplaySizeQuery()
+{
+    return g_DisplaySizeQuery;
+}

@@ -104,3 +104,10 @@ void SetDefaultHostScreenSize(int width, int height);
 void DestroyHostScreen();
 HostScreen* GetHostScreenPtr();
 HostScreen& GetHostScreen();
+
+// The sizes of one display of the engine's display list (its handle is the application layer's):
+// the system surface's and the rendering size in pixels. The layer installs the query when it
+// starts; without one, or when it answers false, a display answers the host screen's size.
+using HostDisplaySizeQuery = bool (*)(void* display, bool rendering, int32_t& width, int32_t& height);
+void SetHostDisplaySizeQuery(HostDisplaySizeQuery query);
+HostDisplaySizeQuery GetHostDisplaySizeQuery();

@@ -247,19 +247,34 @@ void Screen_get_safeArea_Injected(RectRecord* out)
     *out = value;
 }
 
-// This host has one display, the screen manager's; its system surface and its rendering size are
-// the screen's. The display pointer is only tested, never read.
-void Display_GetSystemExtImpl(void* nativeDisplay, int32_t* width, int32_t* height)
+// A display's sizes are the application layer's (its display query); without one, or when it does
+// not know the display, the host screen's. A null display answers nothing.
+void DisplaySizes(void* nativeDisplay, bool rendering, int32_t* width, int32_t* height)
 {
     if (nativeDisplay == nullptr)
         return;
+    if (HostDisplaySizeQuery query = GetHostDisplaySizeQuery())
+    {
+        int32_t w = 0;
+        int32_t h = 0;
+        if (query(nativeDisplay, rendering, w, h))
+        {
+            *width = w;
+            *height = h;
+            return;
+        }
+    }
     const HostScreen& screen = GetHostScreen();
     *width = screen.GetWidth();
     *height = screen.GetHeight();
 }
+void Display_GetSystemExtImpl(void* nativeDisplay, int32_t* width, int32_t* height)
+{
+    DisplaySizes(nativeDisplay, false, width, height);
+}
 void Display_GetRenderingExtImpl(void* nativeDisplay, int32_t* width, int32_t* height)
 {
-    Display_GetSystemExtImpl(nativeDisplay, width, height);
+    DisplaySizes(nativeDisplay, true, width, height);
 }
 // No mouse on this platform.
 int32_t Display_RelativeMouseAtImpl(int32_t, int32_t, int32_t* rx, int32_t* ry)

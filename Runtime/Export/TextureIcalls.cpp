@@ -5,6 +5,7 @@
 // checked first (engine-object form); the pixel calls refuse what the texture's data cannot take
 // (Texture2DPixels.h), so nothing a script passes reaches past the pixels.
 
+#include <algorithm>
 #include <cstring>
 
 #include "Runtime/Definitions/ImmediateGraphicsCalls.h"
@@ -164,13 +165,18 @@ bool Texture2D_IsReadable(ScriptingObjectPtr self)
 {
     return Texture2DSelf(self).IsReadable();
 }
-// A copy of the CPU-side pixel bytes (an empty array without them; a texture that is not readable
-// also logs why).
+// A copy of the CPU-side pixel bytes: the images of the whole mip chain, without the spare bytes the
+// storage keeps after them, so the copy is exactly what LoadRawTextureData takes back (an empty
+// array without them; a texture that is not readable also logs why).
 ScriptingArrayPtr Texture2D_GetRawTextureData(ScriptingObjectPtr self)
 {
     const ::Texture2D& texture = Texture2DSelf(self);
     const SharedTextureData* data = texture.GetSharedData();
-    const size_t size = data != nullptr ? data->imageData.size() : 0;
+    const size_t size =
+        data != nullptr
+            ? size_t(std::min<uint64_t>(data->imageData.size(),
+                                        data->completeImageSize * uint64_t(std::max(0, data->imageCount))))
+            : 0;
     if (size == 0 && !texture.IsReadable())
         ErrorStringObject(
             texture.GetInstanceID(),

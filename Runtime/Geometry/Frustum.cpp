@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Geometry/AABBLanes.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -159,15 +160,8 @@ int PrepareOptimizedPlanes(const Plane* planes, int count, PlanesSoA& out)
 
 bool IntersectAABBPlanesSoA(const AABB& box, const PlanesSoA& planes, int paddedCount)
 {
-    // (cx, cy, cz, ex) and (cz, ex, ey, ez) from the box's six packed floats, then lane broadcasts.
-    const __m128 low = _mm_loadu_ps(&box.m_Center.x);
-    const __m128 high = _mm_loadu_ps(&box.m_Center.z);
-    const __m128 cx = _mm_shuffle_ps(low, low, _MM_SHUFFLE(0, 0, 0, 0));
-    const __m128 cy = _mm_shuffle_ps(low, low, _MM_SHUFFLE(1, 1, 1, 1));
-    const __m128 cz = _mm_shuffle_ps(low, low, _MM_SHUFFLE(2, 2, 2, 2));
-    const __m128 ex = _mm_shuffle_ps(low, low, _MM_SHUFFLE(3, 3, 3, 3));
-    const __m128 ey = _mm_shuffle_ps(high, high, _MM_SHUFFLE(2, 2, 2, 2));
-    const __m128 ez = _mm_shuffle_ps(high, high, _MM_SHUFFLE(3, 3, 3, 3));
+    const AABBLanes lanes(box);
+    const __m128 cx = lanes.cx, cy = lanes.cy, cz = lanes.cz, ex = lanes.ex, ey = lanes.ey, ez = lanes.ez;
     const int blocks = std::min(paddedCount, kPlanesSoAMaxPlanes) / 4;
     auto outsideMask = [&](const float* b)
     {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/TextureDimensions.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 namespace
@@ -309,6 +310,16 @@ void BuiltinShaderParamValues::Reset()
         vectors[kBuiltinVectorLightPosition0 + i].x = 1.0f;
     for (BuiltinTextureRecord& t : textures)
         t = BuiltinTextureRecord();
+}
+
+void SetBuiltinTextureSlot(BuiltinTextureRecord& slot, int32_t textureID, int32_t dimension,
+                           int32_t callerValue, int32_t flag, int32_t nameId)
+{
+    slot.textureID = textureID;
+    slot.dimension = dimension;
+    CheckTextureSlotDimension(textureID, dimension, slot.expectedDimension, nameId);
+    slot.callerValue = callerValue;
+    slot.flag = flag == 1 ? 1 : 0;
 }
 
 void BuildBuiltinParamNameMaps()

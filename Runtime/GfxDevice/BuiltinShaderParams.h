@@ -31,18 +31,38 @@ enum BuiltinVectorIndex : int
 {
     kBuiltinVectorLightPosition0 = 8,
     kBuiltinVectorProjectionParams = 38,
+    kBuiltinVectorOcclusionMaskSelector = 46,
     kBuiltinVectorStereoEyeIndex = 113,
 };
+// Texture slots the render loops assign.
+enum BuiltinTextureIndex : int
+{
+    kBuiltinTextureLightmap = 10,
+    kBuiltinTextureLightmapInd = 11,
+    kBuiltinTextureShadowMask = 12,
+    kBuiltinTextureDynamicLightmap = 13,
+    kBuiltinTextureDynamicDirectionality = 14,
+};
 
+// One built-in texture slot. Its first five fields are those of a property sheet's texture record
+// (ShaderPropertySheet.h): the texture, its dimension, the dimension the slot accepts (1 any), a
+// value and a flag of the assigning caller. Assign through SetBuiltinTextureSlot, which checks the
+// dimension.
 struct BuiltinTextureRecord
 {
     int32_t textureID = 0;
-    int32_t second = 0;
-    int32_t dimension = 1;
-    int32_t third = 0;
-    int32_t fourth = 0;
+    int32_t dimension = 0;
+    int32_t expectedDimension = 1;
+    int32_t callerValue = 0;
+    int32_t flag = 0;
     int32_t samplerIndex = -1;
 };
+
+// Stores the texture and its dimension; a texture given (id or dimension not 0) whose dimension
+// the slot does not accept logs "Error assigning ... Dimensions must match" naming nameId's
+// property, and is stored all the same. Then the caller's value and flag (stored as flag == 1).
+void SetBuiltinTextureSlot(BuiltinTextureRecord& slot, int32_t textureID, int32_t dimension,
+                           int32_t callerValue, int32_t flag, int32_t nameId);
 
 struct BuiltinShaderParamValues
 {

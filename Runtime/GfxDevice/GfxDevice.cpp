@@ -144,12 +144,6 @@ void GfxDevice::SetWorldMatrixAndType(const Matrix4x4f& matrix, uint32_t transfo
     SetOddNegativeScale(((transformType >> 2) & 1) != 0);
 }
 
-void GfxDevice::SetWorldMatrix(const Matrix4x4f& matrix)
-{
-    m_State.world = matrix;
-    m_State.worldViewDirty = true;
-}
-
 void GfxDevice::SetViewMatrix(const Matrix4x4f& matrix)
 {
     m_State.worldViewDirty = true;
@@ -236,18 +230,6 @@ void GfxDevice::SaveStereoMatrices()
 void GfxDevice::RestoreStereoMatrices()
 {
     m_StereoSupport.RestoreBlock1();
-}
-
-const Matrix4x4f& GfxDevice::GetWorldViewMatrix()
-{
-    if (m_State.worldViewDirty)
-    {
-        // The three matrices are distinct members, so the kernel needs no aliasing copy.
-        Matrix4x4fMultiplyInline(m_State.builtins.matrices[kBuiltinMatrixView].m_Data, m_State.world.m_Data,
-                                 m_State.worldView.m_Data);
-        m_State.worldViewDirty = false;
-    }
-    return m_State.worldView;
 }
 
 void GfxDevice::CalculateDeviceProjectionMatrix(Matrix4x4f& m, bool keepOpenGLConvention, bool invertY)

@@ -33,6 +33,7 @@
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Matrix4x4Kernel.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Threads/CurrentThread.h"
 
@@ -153,7 +154,8 @@ public:
     }
     // Draws a chunk whose vertices are in the given declaration's layout (immediate-mode vertices,
     // for one). A buffer that takes no declaration draws as RenderChunk without one.
-    virtual void RenderChunkWithDeclaration(const DynamicVBOChunkHandle& handle, VertexDeclaration* /*declaration*/,
+    virtual void RenderChunkWithDeclaration(const DynamicVBOChunkHandle& handle,
+                                            VertexDeclaration* /*declaration*/,
                                             const DynamicVBODrawRange* ranges, uint32_t rangeCount)
     {
         RenderChunk(handle, 0, ranges, rangeCount);
@@ -208,7 +210,13 @@ public:
 
     // Matrices and stereo.
     virtual void SetWorldMatrixAndType(const Matrix4x4f& matrix, uint32_t transformType);
-    virtual void SetWorldMatrix(const Matrix4x4f& matrix);
+    // Inline, as GetWorldViewMatrix: a caller that knows the device's type sets the world matrix and
+    // reads the product without a call or a reload of either matrix.
+    virtual void SetWorldMatrix(const Matrix4x4f& matrix)
+    {
+        m_State.world = matrix;
+        m_State.worldViewDirty = true;
+    }
     virtual void SetViewMatrix(const Matrix4x4f& matrix);
     virtual void SetProjectionMatrix(const Matrix4x4f& matrix);
     virtual void UpdateViewProjectionMatrix();
@@ -221,7 +229,18 @@ public:
     virtual void SetStereoActiveEye(int eye);
     virtual void SaveStereoMatrices();
     virtual void RestoreStereoMatrices();
-    virtual const Matrix4x4f& GetWorldViewMatrix();
+    // The view matrix times the world matrix, made again only after either changed.
+    virtual const Matrix4x4f& GetWorldViewMatrix()
+    {
+        if (m_State.worldViewDirty)
+        {
+            // The three matrices are distinct members, so the kernel needs no aliasing copy.
+            Matrix4x4fMultiplyInline(m_State.builtins.matrices[kBuiltinMatrixView].m_Data,
+                                     m_State.world.m_Data, m_State.worldView.m_Data);
+            m_State.worldViewDirty = false;
+        }
+        return m_State.worldView;
+    }
     virtual const Matrix4x4f& GetWorldMatrix() { return m_State.world; }
     virtual const Matrix4x4f& GetViewMatrix() { return m_State.builtins.matrices[kBuiltinMatrixView]; }
     virtual const Matrix4x4f& GetProjectionMatrix() { return m_State.projectionAsSet; }

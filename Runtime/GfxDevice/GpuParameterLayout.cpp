@@ -1,6 +1,8 @@
 #include "Runtime/GfxDevice/GpuParameterLayout.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <cstring>
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -140,6 +142,8 @@ public:
         std::memcpy(out, &word, 4);
         std::memcpy(out + 4, data, N);
     }
+    // size bytes at the cursor, for the caller to fill; the cursor moves past them.
+    uint8_t* Span(size_t size) { return Take(size); }
     void PutWord(size_t at, uint32_t word) { std::memcpy(m_Buffer.data() + at, &word, 4); }
     void Finish() { m_Buffer.resize_uninitialized(m_Position); }
 
@@ -234,10 +238,11 @@ void LookUp(const ParameterLookup& lookup, int32_t nameId, FoundValue& found)
 }
 
 // One group's values (the list is sorted by group): the element size is a constant, so the common
-// single value is one fixed-size move together with its header.
-template <Group group>
+// single value is one fixed-size move together with its header. find(i, p, found) answers where value
+// i is (the look-ups by name, or the places resolved for the sheets' layouts).
+template <Group group, class Find>
 void WriteGroupRange(const dynamic_array<ValueParameter>& values, size_t begin, size_t end,
-                     const ParameterLookup& lookup, ValuesWriter& buffer)
+                     const ParameterLookup& lookup, ValuesWriter& buffer, Find find)
 {
     constexpr size_t kElementBytes = size_t(kGroupLanes[group]) * 4;
     for (size_t i = begin; i < end; ++i)
@@ -245,7 +250,7 @@ void WriteGroupRange(const dynamic_array<ValueParameter>& values, size_t begin, 
         const ValueParameter& p = values[i];
         const uint32_t n = p.arraySize <= 0 ? 1u : uint32_t(std::min(p.arraySize, 0xFFFF));
         FoundValue found;
-        LookUp<group>(lookup, p.nameId, found);
+        find(i, p, found);
         const uint32_t header = (n << 16) | uint32_t(i & 0xFFFF);
         const size_t first = buffer.Position() + 4;
         const uint32_t copied =
@@ -281,18 +286,248 @@ Group GroupOf(size_t position, int32_t scalars, int32_t vectors)
     return int64_t(position) < int64_t(scalars) + vectors ? kGroupVector : kGroupMatrix;
 }
 
-// The values in their groups: [0, scalars) scalars, then vectors, then matrices (counts outside the
-// list are clamped to it, as GroupOf answers for each position).
-void WriteValueGroup(const dynamic_array<ValueParameter>& values, int32_t scalars, int32_t vectors,
-                     const ParameterLookup& lookup, ValuesWriter& buffer)
+// The ends of a value list's scalars and vectors: [0, scalars) scalars, then vectors, then matrices
+// (counts outside the list are clamped to it, as GroupOf answers for each position).
+void GroupEnds(size_t size, int32_t scalars, int32_t vectors, size_t& scalarEnd, size_t& vectorEnd)
 {
-    const int64_t size = int64_t(values.size());
-    const int64_t scalarEnd = std::clamp<int64_t>(scalars, 0, size);
-    const int64_t vectorEnd = std::clamp<int64_t>(int64_t(scalars) + vectors, scalarEnd, size);
-    WriteGroupRange<kGroupScalar>(values, 0, size_t(scalarEnd), lookup, buffer);
-    WriteGroupRange<kGroupVector>(values, size_t(scalarEnd), size_t(vectorEnd), lookup, buffer);
-    WriteGroupRange<kGroupMatrix>(values, size_t(vectorEnd), size_t(size), lookup, buffer);
+    const int64_t total = int64_t(size);
+    const int64_t scalarsEnd = std::clamp<int64_t>(scalars, 0, total);
+    scalarEnd = size_t(scalarsEnd);
+    vectorEnd = size_t(std::clamp<int64_t>(int64_t(scalars) + vectors, scalarsEnd, total));
+}
+
+// The values in their groups; finder.template Find<group>() makes the group's find (see
+// WriteGroupRange).
+template <class Finder>
+void WriteValueGroup(const dynamic_array<ValueParameter>& values, int32_t scalars, int32_t vectors,
+                     const ParameterLookup& lookup, ValuesWriter& buffer, Finder& finder)
+{
+    size_t scalarEnd = 0, vectorEnd = 0;
+    GroupEnds(values.size(), scalars, vectors, scalarEnd, vectorEnd);
+    WriteGroupRange<kGroupScalar>(values, 0, scalarEnd, lookup, buffer, finder.template Find<kGroupScalar>());
+    WriteGroupRange<kGroupVector>(values, scalarEnd, vectorEnd, lookup, buffer,
+                                  finder.template Find<kGroupVector>());
+    WriteGroupRange<kGroupMatrix>(values, vectorEnd, values.size(), lookup, buffer,
+                                  finder.template Find<kGroupMatrix>());
+    finder.Next(values.size());
     buffer.Word(kGroupEnd);
+}
+
+// Calls list(values, scalars, vectors) for each value list of the layout in the order the buffer
+// holds them, and other() for a constant buffer of another kind (its group is the end word alone).
+template <class List, class Other>
+void ForEachValueList(const GpuParameterLayout& layout, List list, Other other)
+{
+    list(layout.values, layout.scalarCount, layout.vectorCount);
+    for (const ConstantBufferLayout& cb : layout.constantBuffers)
+    {
+        if (cb.kind != kConstantBufferOrdinary)
+            other();
+        else
+            list(cb.values, cb.scalarCount, cb.vectorCount);
+    }
+}
+
+// Finds every value by its name.
+struct NameFinder
+{
+    const ParameterLookup& lookup;
+    template <Group group>
+    auto Find()
+    {
+        return [this](size_t, const ValueParameter& p, FoundValue& found)
+        { LookUp<group>(lookup, p.nameId, found); };
+    }
+    void Next(size_t) {}
+};
+
+template <class Finder>
+void WriteValueGroups(const GpuParameterLayout& layout, const ParameterLookup& lookup, ValuesWriter& buffer,
+                      Finder& finder)
+{
+    ForEachValueList(
+        layout,
+        [&](const dynamic_array<ValueParameter>& values, int32_t scalars, int32_t vectors)
+        { WriteValueGroup(values, scalars, vectors, lookup, buffer, finder); },
+        [&] { buffer.Word(kGroupEnd); });
+}
+
+// ---- Places resolved once per layout and pair of sheet layouts ----
+// A draw whose layout and sheet layouts are those of an earlier draw on the same thread finds its
+// values where that draw found them: the look-ups by name are made once and their places kept in a
+// per-thread table of direct-mapped slots keyed by the layout's key and the two sheets' layout
+// stamps (a sheet whose layout changed has a new stamp, so nothing resolved against its old layout
+// is used again). Names found in neither sheet that are built-in names are looked up among the
+// built-ins again on every draw (the device may have come or gone). A layout with more values or
+// textures than a slot holds, or without a key, is written through the look-ups alone.
+constexpr uint32_t kResolvedSlotBits = 5;
+constexpr uint32_t kResolvedMaxValues = 64;
+constexpr uint32_t kResolvedMaxTextures = 24;
+constexpr uint32_t kResolvedSourceShift = 30;
+constexpr uint32_t kResolvedCountShift = 20;
+enum ResolvedSource : uint32_t
+{
+    kResolvedFirstSheet = 0,
+    kResolvedSecondSheet = 1,
+    kResolvedNeither = 2, // in neither sheet: a built-in name's value is looked up again
+};
+static_assert(kParameterSourceFirstSheet == int(kResolvedFirstSheet) &&
+              kParameterSourceSecondSheet == int(kResolvedSecondSheet));
+
+struct ResolvedEntry
+{
+    uint64_t layoutKey;
+    uint64_t firstStamp;
+    uint64_t secondStamp;
+    uint32_t valueCount;
+    uint32_t textureCount;
+    // The bytes of the value groups; plain: every value a single element (array size 0 or 1) found
+    // in a sheet that holds at least one, or found nowhere under a name that is not a built-in one
+    // (its value zeros).
+    uint32_t valueBytes;
+    bool plain;
+    // Per value (the layout's own, then each ordinary constant buffer's, in order): the byte offset
+    // of its elements in its sheet's values, their count << kResolvedCountShift and the source
+    // << kResolvedSourceShift.
+    uint32_t values[kResolvedMaxValues];
+    // Per texture: the byte offset of its record in its sheet and the source as above; its position
+    // (index) in that sheet.
+    uint32_t textures[kResolvedMaxTextures];
+    int32_t texturePositions[kResolvedMaxTextures];
+};
+constinit thread_local ResolvedEntry t_ResolvedEntries[1u << kResolvedSlotBits] = {};
+
+uint64_t SheetStamp(const ShaderPropertySheet* sheet)
+{
+    return sheet != nullptr ? sheet->GetLayoutStamp() : 0;
+}
+
+bool IsBuiltinName(int32_t nameId)
+{
+    return uint32_t(nameId) >= kBuiltinFirst && nameId != -1;
+}
+
+uint32_t ResolvedWord(uint32_t source, uint32_t offset, uint32_t count)
+{
+    return source << kResolvedSourceShift | count << kResolvedCountShift | offset;
+}
+
+uint32_t ResolvedValue(const FoundValue& found)
+{
+    if (found.source == kSourceFirstSheet || found.source == kSourceSecondSheet)
+        return ResolvedWord(uint32_t(found.source), uint32_t(found.position) * 4u,
+                            uint32_t(found.available) & kShaderPropertyArraySizeMask);
+    return ResolvedWord(kResolvedNeither, 0, 0);
+}
+
+// Records each value's place as the look-ups find it, and whether all are plain.
+struct ResolvingFinder
+{
+    const ParameterLookup& lookup;
+    uint32_t* out;
+    bool plain = true;
+    template <Group group>
+    auto Find()
+    {
+        return [this](size_t i, const ValueParameter& p, FoundValue& found)
+        {
+            LookUp<group>(lookup, p.nameId, found);
+            out[i] = ResolvedValue(found);
+            const bool inSheet = out[i] >> kResolvedSourceShift != kResolvedNeither;
+            // An entry of no elements (an unflattened sheet may hold one) writes zeros.
+            if (p.arraySize > 1 || (inSheet && found.available < 1) || (!inSheet && IsBuiltinName(p.nameId)))
+                plain = false;
+        };
+    }
+    void Next(size_t count) { out += count; }
+};
+
+// Finds each value at its resolved place in the sheets' current values.
+struct ResolvedFinder
+{
+    const uint32_t* resolved;
+    const uint8_t* bases[2];
+    template <Group group>
+    auto Find()
+    {
+        return [this](size_t i, const ValueParameter& p, FoundValue& found)
+        {
+            const uint32_t word = resolved[i];
+            const uint32_t source = word >> kResolvedSourceShift;
+            if (source <= kResolvedSecondSheet)
+            {
+                const uint32_t offset = word & kShaderPropertyOffsetMask;
+                found.lanes = reinterpret_cast<const uint32_t*>(bases[source] + offset);
+                found.available = int((word >> kResolvedCountShift) & kShaderPropertyArraySizeMask);
+                found.position = int(offset / 4);
+                found.source = int(source);
+            }
+            else if (IsBuiltinName(p.nameId))
+                found = LookUpBuiltin(p.nameId, group);
+        };
+    }
+    void Next(size_t count) { resolved += count; }
+};
+
+// The values a layout writes through its value groups.
+size_t ValueCount(const GpuParameterLayout& layout)
+{
+    size_t count = 0;
+    ForEachValueList(
+        layout,
+        [&](const dynamic_array<ValueParameter>& values, int32_t, int32_t) { count += values.size(); },
+        [] {});
+    return count;
+}
+
+// One group of plain values (single elements, each in a sheet or nowhere) from their resolved places.
+template <Group group>
+uint8_t* WritePlainRange(size_t begin, size_t end, const uint32_t* resolved, const uint8_t* first,
+                         const uint8_t* second, uint8_t* out)
+{
+    constexpr size_t kElementBytes = size_t(kGroupLanes[group]) * 4;
+    for (size_t i = begin; i < end; ++i)
+    {
+        const uint32_t header = (1u << 16) | uint32_t(i & 0xFFFF);
+        const uint32_t word = resolved[i];
+        std::memcpy(out, &header, 4);
+        const uint32_t source = word >> kResolvedSourceShift;
+        if (source <= kResolvedSecondSheet)
+            std::memcpy(out + 4,
+                        (source == kResolvedFirstSheet ? first : second) + (word & kShaderPropertyOffsetMask),
+                        kElementBytes);
+        else
+            std::memset(out + 4, 0, kElementBytes);
+        out += 4 + kElementBytes;
+    }
+    return out;
+}
+
+// The value groups of a layout whose values are all plain, into the entry's valueBytes at out: the
+// bytes WriteValueGroups writes for them.
+void WritePlainValues(const GpuParameterLayout& layout, const ResolvedEntry& entry, const uint8_t* first,
+                      const uint8_t* second, uint8_t* out)
+{
+    const uint32_t* resolved = entry.values;
+    const uint32_t end = kGroupEnd;
+    ForEachValueList(
+        layout,
+        [&](const dynamic_array<ValueParameter>& values, int32_t scalars, int32_t vectors)
+        {
+            size_t scalarEnd = 0, vectorEnd = 0;
+            GroupEnds(values.size(), scalars, vectors, scalarEnd, vectorEnd);
+            out = WritePlainRange<kGroupScalar>(0, scalarEnd, resolved, first, second, out);
+            out = WritePlainRange<kGroupVector>(scalarEnd, vectorEnd, resolved, first, second, out);
+            out = WritePlainRange<kGroupMatrix>(vectorEnd, values.size(), resolved, first, second, out);
+            resolved += values.size();
+            std::memcpy(out, &end, 4);
+            out += 4;
+        },
+        [&]
+        {
+            std::memcpy(out, &end, 4);
+            out += 4;
+        });
 }
 
 void WriteValueGroupFromSheet(const dynamic_array<ValueParameter>& values, int32_t scalars, int32_t vectors,
@@ -354,6 +589,7 @@ void DestroyGpuParameterLayout(GpuParameterLayout& layout)
 void AddValueParameter(GpuParameterLayout& layout, const char* name, int index, int arraySize, int type,
                        int columnCount, int constantBufferIndex, int structIndex, UsedNameSet* usedNames)
 {
+    layout.resolveKey = 0;
     const int32_t id = NameId(name);
     if (structIndex == -1)
     {
@@ -376,6 +612,7 @@ void AddMatrixParameter(GpuParameterLayout& layout, const char* name, int index,
                         int rowCount, int columnCount, int constantBufferIndex, int structIndex,
                         uint32_t flags, UsedNameSet* usedNames)
 {
+    layout.resolveKey = 0;
     const int32_t id = NameId(name);
     if (structIndex != -1)
     {
@@ -421,6 +658,7 @@ void AddMatrixParameterDefault(GpuParameterLayout& layout, const char* name, int
 void AddTextureParameter(GpuParameterLayout& layout, const char* name, int index, int samplerIndex,
                          bool multisampled, int dimension, UsedNameSet* usedNames)
 {
+    layout.resolveKey = 0;
     const int32_t id = NameId(name);
     layout.textures.push_back(
         TextureParameter{id, index, samplerIndex, uint8_t(multisampled ? 1 : 0), dimension});
@@ -430,6 +668,7 @@ void AddTextureParameter(GpuParameterLayout& layout, const char* name, int index
 void AddRandomWriteParameter(GpuParameterLayout& layout, const char* name, int index, int third,
                              UsedNameSet* usedNames)
 {
+    layout.resolveKey = 0;
     const int32_t id = NameId(name);
     layout.randomWriteTextures.push_back(RandomWriteParameter{id, index, third});
     RecordUsedName(usedNames, id);
@@ -438,6 +677,7 @@ void AddRandomWriteParameter(GpuParameterLayout& layout, const char* name, int i
 void AddBufferParameter(GpuParameterLayout& layout, const char* name, int index, UsedNameSet* usedNames,
                         int extra1, int extra2)
 {
+    layout.resolveKey = 0;
     const int32_t id = NameId(name);
     layout.buffers.push_back(BufferParameter{id, index, extra1, extra2});
     RecordUsedName(usedNames, id);
@@ -457,29 +697,149 @@ void FinishParameterLayout(GpuParameterLayout& layout)
     size += 8 * int64_t(layout.stageBindings.size()) + 4;
     size += 4;
     layout.valuesSize = int32_t(std::min<int64_t>(size, INT32_MAX));
+    static std::atomic<uint64_t> s_NextResolveKey{1};
+    layout.resolveKey = s_NextResolveKey.fetch_add(1, std::memory_order_relaxed);
 }
+
+namespace
+{
+// The texture p's place in the lookup's sheets (the first that holds it): its source, the byte offset
+// of its record and its index there; false when neither holds it.
+bool FindSheetTexture(const TextureParameter& p, const ParameterLookup& lookup, uint32_t& source,
+                      uint32_t& recordOffset, int& position)
+{
+    const ShaderPropertySheet* sheets[2] = {lookup.firstSheet, lookup.secondSheet};
+    for (uint32_t s = 0; s < 2; ++s)
+    {
+        const int index = sheets[s] != nullptr ? sheets[s]->Find(p.nameId, ShaderPropertyKind::Texture) : -1;
+        if (index >= 0)
+        {
+            source = s;
+            recordOffset = sheets[s]->GetDescriptors()[size_t(index)] & kShaderPropertyOffsetMask;
+            position = index;
+            return true;
+        }
+    }
+    return false;
+}
+
+TextureID SheetTextureID(const ShaderPropertySheet& sheet, uint32_t recordOffset)
+{
+    TextureID texture;
+    std::memcpy(&texture,
+                sheet.GetValues().data() + recordOffset + offsetof(ShaderPropertyTexture, textureID),
+                sizeof(texture));
+    return texture;
+}
+
+// A texture found in neither sheet: the device's built-in slot for a built-in texture name.
+bool FindBuiltinTexture(const TextureParameter& p, TextureID& texture, int& position)
+{
+    const uint32_t bits = uint32_t(p.nameId) & ~kFastPropertyNameIndexMask;
+    const int builtin = int(uint32_t(p.nameId) & kFastPropertyNameIndexMask);
+    if (p.nameId == -1 || bits != kFastPropertyNameBuiltinTexture || builtin >= kBuiltinTextureCount ||
+        !IsGfxDeviceCreated())
+        return false;
+    texture = GetGfxDevice().GetBuiltinParamValues().textures[builtin].textureID;
+    position = builtin;
+    return true;
+}
+
+// Appends texture p's record as found (source kSourceDefault: texture 0 and the default noted).
+void PutTexture(const TextureParameter& p, const ParameterLookup& lookup, int source, int position,
+                TextureID texture, ValuesWriter& buffer, bool* outUsedDefaultTexture)
+{
+    if (source == kSourceDefault && outUsedDefaultTexture != nullptr)
+        *outUsedDefaultTexture = true;
+    if (lookup.patchRecorder != nullptr)
+        RecordTexturePatch(lookup, p, source, position, buffer.Position());
+    const GfxTextureParam record = MakeTextureRecord(p, texture);
+    buffer.Bytes(&record, sizeof(record));
+}
+
+// The slot for the layout and the lookup's sheet layouts, its stamps set; hit says whether it holds
+// their places already. Null when the layout is not kept (no key, or larger than a slot).
+ResolvedEntry* ResolvedSlot(const GpuParameterLayout& layout, const ParameterLookup& lookup, bool& hit)
+{
+    hit = false;
+    if (layout.resolveKey == 0)
+        return nullptr;
+    const size_t valueCount = ValueCount(layout);
+    if (valueCount > kResolvedMaxValues || layout.textures.size() > kResolvedMaxTextures)
+        return nullptr;
+    const uint64_t firstStamp = SheetStamp(lookup.firstSheet);
+    const uint64_t secondStamp = SheetStamp(lookup.secondSheet);
+    const uint64_t hash = (layout.resolveKey * 0x9E3779B97F4A7C15ull) ^ (firstStamp * 0xC2B2AE3D27D4EB4Full) ^
+                          (secondStamp * 0x165667B19E3779F9ull);
+    ResolvedEntry& entry = t_ResolvedEntries[hash >> (64 - kResolvedSlotBits)];
+    hit = entry.layoutKey == layout.resolveKey && entry.firstStamp == firstStamp &&
+          entry.secondStamp == secondStamp && entry.valueCount == valueCount &&
+          entry.textureCount == layout.textures.size();
+    if (!hit)
+    {
+        // Holds nothing until the places are all resolved.
+        entry.layoutKey = 0;
+        entry.firstStamp = firstStamp;
+        entry.secondStamp = secondStamp;
+        entry.valueCount = uint32_t(valueCount);
+        entry.textureCount = uint32_t(layout.textures.size());
+    }
+    return &entry;
+}
+
+void ResolveTextures(const GpuParameterLayout& layout, const ParameterLookup& lookup, ResolvedEntry& entry)
+{
+    for (size_t t = 0; t < layout.textures.size(); ++t)
+    {
+        uint32_t source = kResolvedNeither, offset = 0;
+        int position = 0;
+        FindSheetTexture(layout.textures[t], lookup, source, offset, position);
+        entry.textures[t] = ResolvedWord(source, offset, 0);
+        entry.texturePositions[t] = position;
+    }
+}
+} // namespace
 
 void WriteParameterValues(const GpuParameterLayout& layout, const ParameterLookup& lookup,
                           GpuValuesBuffer& target, bool* outUsedDefaultTexture)
 {
     ValuesWriter buffer(target, size_t(std::max(layout.valuesSize, 0)));
-    WriteValueGroup(layout.values, layout.scalarCount, layout.vectorCount, lookup, buffer);
-    for (const ConstantBufferLayout& cb : layout.constantBuffers)
+    bool hit = false;
+    ResolvedEntry* entry = ResolvedSlot(layout, lookup, hit);
+    const ShaderPropertySheet* sheets[2] = {lookup.firstSheet, lookup.secondSheet};
+    if (entry == nullptr)
     {
-        if (cb.kind != kConstantBufferOrdinary)
-            buffer.Word(kGroupEnd);
+        NameFinder finder{lookup};
+        WriteValueGroups(layout, lookup, buffer, finder);
+    }
+    else if (hit)
+    {
+        const uint8_t* first = sheets[0] != nullptr ? sheets[0]->GetValues().data() : nullptr;
+        const uint8_t* second = sheets[1] != nullptr ? sheets[1]->GetValues().data() : nullptr;
+        if (entry->plain && lookup.patchRecorder == nullptr)
+            WritePlainValues(layout, *entry, first, second, buffer.Span(entry->valueBytes));
         else
-            WriteValueGroup(cb.values, cb.scalarCount, cb.vectorCount, lookup, buffer);
+        {
+            ResolvedFinder finder{entry->values, {first, second}};
+            WriteValueGroups(layout, lookup, buffer, finder);
+        }
+    }
+    else
+    {
+        const size_t start = buffer.Position();
+        ResolvingFinder finder{lookup, entry->values};
+        WriteValueGroups(layout, lookup, buffer, finder);
+        ResolveTextures(layout, lookup, *entry);
+        entry->valueBytes = uint32_t(buffer.Position() - start);
+        entry->plain = finder.plain;
+        entry->layoutKey = layout.resolveKey;
     }
 
     const size_t countAt = buffer.Position();
     buffer.Word(0);
-    uint32_t records = 0;
-    for (const TextureParameter& p : layout.textures)
+    for (size_t t = 0; t < layout.textures.size(); ++t)
     {
-        int source = kSourceDefault;
-        int position = 0;
-        TextureID texture = kNoTextureID;
+        const TextureParameter& p = layout.textures[t];
         if (lookup.resolveTexture != nullptr)
         {
             ResolvedTextureParameter resolved;
@@ -489,39 +849,33 @@ void WriteParameterValues(const GpuParameterLayout& layout, const ParameterLooku
                 *outUsedDefaultTexture = true;
             RecordTexturePatch(lookup, p, resolved.source, resolved.position, buffer.Position());
             buffer.Bytes(&resolved.record, sizeof(resolved.record));
-            ++records;
             continue;
         }
-        const ShaderPropertySheet* sheets[2] = {lookup.firstSheet, lookup.secondSheet};
-        for (int s = 0; s < 2 && source == kSourceDefault; ++s)
+        uint32_t source = kResolvedNeither, offset = 0;
+        int position = 0;
+        if (entry != nullptr)
         {
-            const ShaderPropertyTexture* found =
-                sheets[s] != nullptr ? sheets[s]->GetTexture(p.nameId) : nullptr;
-            if (found != nullptr)
-            {
-                texture = found->textureID;
-                position = sheets[s]->Find(p.nameId, ShaderPropertyKind::Texture);
-                source = s;
-            }
+            source = entry->textures[t] >> kResolvedSourceShift;
+            offset = entry->textures[t] & kShaderPropertyOffsetMask;
+            position = entry->texturePositions[t];
         }
-        const uint32_t bits = uint32_t(p.nameId) & ~kFastPropertyNameIndexMask;
-        const int builtin = int(uint32_t(p.nameId) & kFastPropertyNameIndexMask);
-        if (source == kSourceDefault && p.nameId != -1 && bits == kFastPropertyNameBuiltinTexture &&
-            builtin < kBuiltinTextureCount && IsGfxDeviceCreated())
+        else
+            FindSheetTexture(p, lookup, source, offset, position);
+        TextureID texture = kNoTextureID;
+        int found = kSourceDefault;
+        if (source != kResolvedNeither)
         {
-            texture = GetGfxDevice().GetBuiltinParamValues().textures[builtin].textureID;
-            position = builtin;
-            source = kSourceBuiltin;
+            texture = SheetTextureID(*sheets[source], offset);
+            found = int(source);
         }
-        if (source == kSourceDefault && outUsedDefaultTexture != nullptr)
-            *outUsedDefaultTexture = true;
-        RecordTexturePatch(lookup, p, source, position, buffer.Position());
-        const GfxTextureParam record = MakeTextureRecord(p, texture);
-        buffer.Bytes(&record, sizeof(record));
-        ++records;
+        else if (FindBuiltinTexture(p, texture, position))
+            found = kSourceBuiltin;
+        else
+            position = 0;
+        PutTexture(p, lookup, found, position, texture, buffer, outUsedDefaultTexture);
     }
-    if (records != 0)
-        buffer.PutWord(countAt, records);
+    if (!layout.textures.empty())
+        buffer.PutWord(countAt, uint32_t(layout.textures.size()));
 
     for (size_t i = 0; i < layout.buffers.size(); ++i)
     {
@@ -647,8 +1001,8 @@ namespace
 // The constant that stands for a missing value: zeros enough for a matrix.
 const uint32_t kZeroValue[16] = {};
 
-void LookUpPublic(PropertyLookupResult& result, const ShaderPropertySheet* local, const ShaderPropertySheet* global,
-                  int32_t nameId, Group group)
+void LookUpPublic(PropertyLookupResult& result, const ShaderPropertySheet* local,
+                  const ShaderPropertySheet* global, int32_t nameId, Group group)
 {
     result = PropertyLookupResult();
     result.value = kZeroValue;

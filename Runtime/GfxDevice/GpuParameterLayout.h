@@ -140,6 +140,10 @@ struct GpuParameterLayout
     dynamic_array<uint8_t> deviceData{kMemShader};
     dynamic_array<int32_t> counterBufferBindings{kMemShader};
     BuiltinMatrixSlot builtinMatrices[6];
+    // Set by FinishParameterLayout to a number no other finished layout of the process had, and
+    // back to 0 by every Add: the writers key the places they resolved for the layout by it (0: not
+    // finished, nothing kept). A layout changed past the Add operations must be finished again.
+    uint64_t resolveKey = 0;
 };
 
 // A sorted set of name IDs the adds record into (ids of dynamic names and -1 only).
@@ -276,6 +280,10 @@ struct GfxShaderStageBind
     const GpuValuesBuffer* values = nullptr;
 };
 
+// The places of a finished layout's values and textures found in the lookup's two sheets are kept
+// per thread for that pair of sheet layouts (ShaderPropertySheet::GetLayoutStamp): a later draw with
+// the same layout and unchanged sheet layouts copies the current values from the same places
+// without looking the names up again; the bytes written are the same either way.
 void WriteParameterValues(const GpuParameterLayout& layout, const ParameterLookup& lookup,
                           GpuValuesBuffer& buffer, bool* outUsedDefaultTexture);
 void WriteParameterValuesFromSheet(const GpuParameterLayout& layout, const ShaderPropertySheet& sheet,

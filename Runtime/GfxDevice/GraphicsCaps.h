@@ -30,15 +30,17 @@ struct GraphicsCaps
 {
     bool hasDevice = false;
     GfxDeviceRenderer renderer = GfxDeviceRenderer::Null;
-    int maxTextureSize = 0;
+    int maxTextureSize = 256;
     int maxRenderTargets = 0;
-    // The per-tier configuration row that applies.
-    int activeTier = 0;
+    // The per-tier configuration row that applies (0, 1 or 2).
+    int activeTier = 2;
     // Depth runs from far (0) to near (1) in the device's clip space.
     bool usesReverseZ = false;
     // The device keeps the OpenGL clip-space depth convention (-w..w).
     bool usesOpenGLDepthConvention = false;
     bool hasMemorylessSurfaces = false;
+    // Memoryless depth is possible (texture code adjusts its surface flags when it is not).
+    bool hasMemorylessDepthFlag = false;
     bool hasTimerQuery = false;
     // Program types the device can build, in the order it prefers them.
     int32_t supportedProgramTypes[kMaxSupportedProgramTypes] = {};
@@ -58,6 +60,9 @@ struct GraphicsCaps
     core::string versionString;
     core::string deviceVersionString;
     core::string driverVersionString;
+    // Numeric renderer and vendor identifiers (0: the back ends of this host have none).
+    uint32_t rendererID = 0;
+    uint32_t vendorID = 0;
     uint32_t shaderCaps = 1;
     float videoMemoryMB = 16.0f;
     bool uvStartsAtBottom = false;
@@ -75,10 +80,12 @@ struct GraphicsCaps
     int maxTextureArraySlices = 1;
     int maxRandomWrites = 0;
     bool hasAnisoFilter = false;
+    bool hasMipLevelBias = true;  // a per-texture mip bias can be set
     bool hasMipMaxLevel = false;
     bool hasStereoscopic = false;  // the context has a stereo back buffer
     bool hasMultiSample = false;
     bool hasMultiSampleAutoResolve = false;
+    bool hasMultiSampledMultiview = false;  // multiview rendering into multisampled textures
     bool hasSeparateMRTBlend = false;
     bool hasBlendMinMax = true;
     bool hasBlendAdvanced = false;
@@ -110,13 +117,34 @@ struct GraphicsCaps
     // Textures can be re-uploaded with fewer top mips (mip streaming).
     bool hasMipStreaming = false;
     bool hasDynamicResolution = false;
+    // Graphics jobs possible, and recorded by the device itself from several threads.
+    bool hasGraphicsJobs = false;
+    bool hasNativeGraphicsJobs = false;
+    // The single-pass stereo mode the device supports (0 none).
+    int32_t singlePassStereo = 0;
     bool hasNativeCubeShadowMaps = false;
     int npot = 0;
     // Compressed textures must have power-of-two sides while npot is at most 1 (restricted).
     bool compressedTexturesNeedPowerOfTwo = false;
     int npotRT = 0;
+    // With restricted non-power-of-two support (npot 1) the format decides.
+    bool hasNPOTFormatRestriction = false;
     bool hasSRGBReadWrite = false;
     bool supports3DRenderTextures = false;
+    // The Metal device has feature set 7.
+    bool hasFamily3v2Features = false;
+    // Shadows and render-target reads: render targets read back by texture code, point-light
+    // shadows, shadows at all, hardware depth comparison for shadow maps and shadow maps sampled as
+    // plain depth; any shader stage choosing the target layer; depth textures and render targets
+    // with stencil.
+    bool hasRenderTargetReadback = true;
+    bool hasCubeShadows = true;
+    bool hasShadows = true;
+    bool hasNativeShadowMaps = true;
+    bool hasRawShadowDepthSampling = false;
+    bool hasRenderTargetArrayIndexFromAnyShader = false;
+    bool hasStencilInDepthTexture = false;
+    bool hasRenderTargetStencil = false;
     bool hasNativeDepthTexture = false;
     bool hasNativeCopyTexture = false;
     int copyTextureSupport = 0;

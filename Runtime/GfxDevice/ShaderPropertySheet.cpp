@@ -140,6 +140,17 @@ void ShaderPropertySheet::AddToFindTable(int index, int kind)
     }
 }
 
+uint64_t ShaderPropertySheet::AssignLayoutStamp() const
+{
+    static std::atomic<uint64_t> s_NextStamp{1};
+    const uint64_t fresh = s_NextStamp.fetch_add(1, std::memory_order_relaxed);
+    uint64_t expected = 0;
+    // Another reader may have drawn one first: all of them answer the one that was stored.
+    if (m_LayoutStamp.compare_exchange_strong(expected, fresh, std::memory_order_relaxed))
+        return fresh;
+    return expected;
+}
+
 ShaderPropertySheet* ShaderPropertySheet::Create(MemLabelId label)
 {
     void* memory = MALLOC_ALIGNED(label, sizeof(ShaderPropertySheet), alignof(ShaderPropertySheet));

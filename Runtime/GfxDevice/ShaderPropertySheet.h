@@ -266,6 +266,15 @@ public:
     // descriptor's bits change: an index of name to place made at one version holds while the
     // version stays. Never kShaderPropertyNoLayoutVersion.
     uint32_t GetLayoutVersion() const { return m_LayoutVersion; }
+    // A number no other layout of any sheet of the process had (never 0): it changes whenever the
+    // layout version does, so what was resolved against one sheet's layout can be keyed by it
+    // alone. Drawn from a process counter on the first call after a change; readers on several
+    // threads agree on it.
+    uint64_t GetLayoutStamp() const
+    {
+        const uint64_t stamp = m_LayoutStamp.load(std::memory_order_relaxed);
+        return stamp != 0 ? stamp : AssignLayoutStamp();
+    }
 
 private:
     enum class TextureMode
@@ -304,6 +313,9 @@ private:
     uint32_t m_LayoutHash = 0;
     uint8_t m_Flag = 1;
     uint32_t m_LayoutVersion = 1;
+    // 0 until GetLayoutStamp draws one; set back to 0 by every layout change.
+    mutable std::atomic<uint64_t> m_LayoutStamp{0};
+    uint64_t AssignLayoutStamp() const;
     // Find table: each slot 0 (empty) or (position within the kind + 1) << 3 | kind; empty while
     // the sheet is small (m_FindShift 32).
     dynamic_array<uint32_t> m_FindTable;
@@ -324,6 +336,7 @@ private:
     {
         if (++m_LayoutVersion == kShaderPropertyNoLayoutVersion)
             m_LayoutVersion = 1;
+        m_LayoutStamp.store(0, std::memory_order_relaxed);
     }
     void SetDescriptorBits(int index, uint32_t bits)
     {

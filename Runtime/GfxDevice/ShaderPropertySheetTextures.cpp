@@ -18,12 +18,6 @@ constexpr float kIdentityScaleOffset[4] = {1, 1, 0, 0};
 constexpr float kSnapEpsilon = 0.000001f;
 constexpr const char* kCompanionSuffix[3] = {"_ST", "_TexelSize", "_HDR"};
 
-const char* DimensionName(int32_t dimension)
-{
-    static const char* const kNames[] = {"NONE", "any", "2D", "3D", "cubemap", "texarray", "cubearray"};
-    return dimension >= 0 && dimension < 7 ? kNames[dimension] : "unknown";
-}
-
 int32_t& CompanionSlot(ShaderPropertyTexture& record, int which)
 {
     return which == 0 ? record.scaleOffsetIndex : which == 1 ? record.texelSizeIndex : record.hdrIndex;
@@ -130,11 +124,7 @@ void ShaderPropertySheet::StoreTextureSlot(int recordOffset, int32_t nameId, int
     ShaderPropertyTexture* record = RecordAt(recordOffset);
     record->textureID = textureId;
     record->dimension = dimension;
-    if ((textureId != 0 || dimension != 0) && record->propertyDimension != 1 &&
-        dimension != record->propertyDimension)
-        ErrorStringMsg("Error assigning %s texture to %s texture property '%s': Dimensions must match",
-                       DimensionName(dimension), DimensionName(record->propertyDimension),
-                       FastPropertyNameGetName(FastPropertyName{nameId}));
+    CheckTextureSlotDimension(textureId, dimension, record->propertyDimension, nameId);
     record->extraBinding = extra;
     record->bindingFlag = flag;
 }
@@ -288,4 +278,15 @@ void ShaderPropertySheet::CopyTextureProperty(int32_t nameId, const ShaderProper
         if (companion >= 0 && index < source.m_Bounds[2])
             CopyVectorProperty(source, index);
     }
+}
+
+bool CheckTextureSlotDimension(int32_t textureID, int32_t dimension, int32_t acceptedDimension,
+                               int32_t nameId)
+{
+    if ((textureID == 0 && dimension == 0) || acceptedDimension == 1 || dimension == acceptedDimension)
+        return true;
+    ErrorStringMsg("Error assigning %s texture to %s texture property '%s': Dimensions must match",
+                   TextureDimensionName(dimension), TextureDimensionName(acceptedDimension),
+                   FastPropertyNameGetName(FastPropertyName{nameId}));
+    return false;
 }

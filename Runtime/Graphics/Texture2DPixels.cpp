@@ -4,7 +4,9 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/CrunchUnpack.h"
 #include "Runtime/Graphics/GraphicsFormatInfo.h"
 #include "Runtime/Graphics/ImageBlit.h"
 #include "Runtime/Graphics/ImagePixelAccess.h"
@@ -16,7 +18,8 @@
 
 namespace
 {
-void LogTextureErrorOnce(const Texture2D& texture, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void LogTextureErrorOnce(const Texture2D& texture, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
 void LogTextureErrorOnce(const Texture2D& texture, const char* format, ...)
 {
     core::string message;
@@ -37,8 +40,8 @@ bool CheckImage(const Texture2D& texture, int image, const char* operation)
     const SharedTextureData* data = texture.GetSharedData();
     if (image >= 0 && image < data->imageCount)
         return true;
-    ErrorStringObject(texture.GetInstanceID(), "%s called on an undefined image (valid values are 0 - %d", operation,
-                      data->imageCount - 1);
+    ErrorStringObject(texture.GetInstanceID(), "%s called on an undefined image (valid values are 0 - %d",
+                      operation, data->imageCount - 1);
     return false;
 }
 
@@ -76,8 +79,8 @@ bool CheckPixelAccess(const Texture2D& texture)
     }
     if (data->width == 0 || data->height == 0)
     {
-        LogTextureErrorOnce(texture, "Texture '%s' is degenerate (dimensions %dx%d)", texture.GetName(), data->width,
-                            data->height);
+        LogTextureErrorOnce(texture, "Texture '%s' is degenerate (dimensions %dx%d)", texture.GetName(),
+                            data->width, data->height);
         return false;
     }
     return true;
@@ -106,8 +109,9 @@ bool Texture2DSetPixel(Texture2D& texture, int image, int x, int y, const ColorR
     if (!Texture2DGetWriteImageReference(texture, ref, image, 0))
     {
         if (IsCompressedTextureFormat(texture.GetTextureFormat()))
-            ErrorStringObject(texture.GetInstanceID(), "Unsupported texture format - needs to be ARGB32, RGBA32, "
-                                                       "RGB24, Alpha8 or one of float formats");
+            ErrorStringObject(texture.GetInstanceID(),
+                              "Unsupported texture format - needs to be ARGB32, RGBA32, "
+                              "RGB24, Alpha8 or one of float formats");
         else
             ErrorStringObject(texture.GetInstanceID(), "Unable to retrieve image reference");
         return false;
@@ -116,8 +120,8 @@ bool Texture2DSetPixel(Texture2D& texture, int image, int x, int y, const ColorR
     return SetImagePixel(ref, x, y, WrapOf(settings.m_WrapU), WrapOf(settings.m_WrapV), color);
 }
 
-bool Texture2DSetPixels(Texture2D& texture, int x, int y, int blockWidth, int blockHeight, const ColorRGBAf* colors,
-                        int64_t colorCount, int mip, int image)
+bool Texture2DSetPixels(Texture2D& texture, int x, int y, int blockWidth, int blockHeight,
+                        const ColorRGBAf* colors, int64_t colorCount, int mip, int image)
 {
     if (blockWidth == 0 || blockHeight == 0)
         return true;
@@ -128,8 +132,8 @@ bool Texture2DSetPixels(Texture2D& texture, int x, int y, int blockWidth, int bl
     uint8_t* data = LevelData(texture, image, mip, width, height);
     if (data == nullptr)
         return false;
-    const bool written =
-        SetImagePixels(data, width, height, texture.GetTextureFormat(), x, y, blockWidth, blockHeight, colors, colorCount);
+    const bool written = SetImagePixels(data, width, height, texture.GetTextureFormat(), x, y, blockWidth,
+                                        blockHeight, colors, colorCount);
     if (written)
         texture.CountUpdate();
     return written;
@@ -167,8 +171,8 @@ namespace
 {
 // A block of one level read through one of the image layer's block readers (float or 32-bit).
 template <class Pixel, class ReadBlock>
-bool GetLevelBlock(const Texture2D& texture, int x, int y, int blockWidth, int blockHeight, int mip, Pixel* out,
-                   int image, ReadBlock readBlock)
+bool GetLevelBlock(const Texture2D& texture, int x, int y, int blockWidth, int blockHeight, int mip,
+                   Pixel* out, int image, ReadBlock readBlock)
 {
     if (blockWidth == 0 || blockHeight == 0)
         return true;
@@ -187,8 +191,8 @@ bool Texture2DGetPixels(const Texture2D& texture, int x, int y, int blockWidth, 
     return GetLevelBlock(texture, x, y, blockWidth, blockHeight, mip, out, image, GetImagePixels);
 }
 
-bool Texture2DGetPixels32Block(const Texture2D& texture, int x, int y, int blockWidth, int blockHeight, int mip,
-                               ColorRGBA32* out, int image)
+bool Texture2DGetPixels32Block(const Texture2D& texture, int x, int y, int blockWidth, int blockHeight,
+                               int mip, ColorRGBA32* out, int image)
 {
     return GetLevelBlock(texture, x, y, blockWidth, blockHeight, mip, out, image, GetImagePixels32);
 }
@@ -207,6 +211,55 @@ bool Texture2DLevelPixelSize(const Texture2D& texture, int mip, int& width, int&
     return mip >= 0 && mip < texture.GetMipmapCount();
 }
 
+bool DecrunchTextureData(SharedTextureData& destination, const SharedTextureData& crunched)
+{
+    destination.format = crunched.format;
+    destination.width = crunched.width;
+    destination.height = crunched.height;
+    destination.mipCount = crunched.mipCount;
+    destination.imageCount = crunched.imageCount;
+    uint64_t size = crunched.imageData.size();
+    TextureFormat format = TextureFormat(crunched.format);
+    void* bytes = size == 0 || crunched.imageCount < 1
+                      ? nullptr
+                      : CrunchUnpack(crunched.imageData.data(), size, format, crunched.mipCount,
+                                     crunched.width, crunched.height, crunched.imageCount, kMemTempAlloc, 0);
+    if (bytes == nullptr)
+    {
+        ErrorString("Decrunching failed.");
+        return false;
+    }
+    const uint8_t* begin = static_cast<const uint8_t*>(bytes);
+    destination.imageData.assign(begin, begin + size);
+    FREE_WITH_LABEL(kMemTempAlloc, bytes);
+    destination.format = int32_t(format);
+    destination.completeImageSize = size / uint64_t(destination.imageCount);
+    return true;
+}
+
+namespace
+{
+// A crunched level's pixels: the data transcoded into a temporary record, the level decoded from it.
+bool CrunchedLevelPixels32(const Texture2D& texture, const SharedTextureData& data, int mip, int width,
+                           int height, ColorRGBA32* out)
+{
+    SharedTextureData plain;
+    if (!DecrunchTextureData(plain, data))
+        return false;
+    const TextureFormat format = TextureFormat(plain.format);
+    const uint64_t offset = ComputeMipChainSize(texture.GetDataWidth(), texture.GetDataHeight(), format, mip);
+    const uint64_t bytes = ComputeMipLevelSize(texture.GetDataWidth(), texture.GetDataHeight(), format, mip);
+    if (!IsBlockDecodableFormat(format) || offset > plain.imageData.size() ||
+        bytes > plain.imageData.size() - offset)
+    {
+        ErrorStringObject(texture.GetInstanceID(), "GetPixels32: pixels of format %d cannot be decoded",
+                          int(format));
+        return false;
+    }
+    return GetImagePixels32(plain.imageData.data() + offset, width, height, format, 0, 0, width, height, out);
+}
+} // namespace
+
 bool Texture2DGetPixels32(const Texture2D& texture, int mip, ColorRGBA32* out, int64_t capacity)
 {
     const SharedTextureData* data = texture.GetSharedData();
@@ -214,8 +267,9 @@ bool Texture2DGetPixels32(const Texture2D& texture, int mip, ColorRGBA32* out, i
         return false;
     if (data->width == 0 || data->height == 0)
     {
-        ErrorStringObject(texture.GetInstanceID(), "GetPixels32 called on a degenerate image (dimensions %dx%d)",
-                          data->width, data->height);
+        ErrorStringObject(texture.GetInstanceID(),
+                          "GetPixels32 called on a degenerate image (dimensions %dx%d)", data->width,
+                          data->height);
         return false;
     }
     if (!CheckMip(texture, mip))
@@ -230,6 +284,8 @@ bool Texture2DGetPixels32(const Texture2D& texture, int mip, ColorRGBA32* out, i
                           int(std::min<int64_t>(capacity, INT32_MAX)), width, height);
         return false;
     }
+    if (IsCrunchedTextureFormat(format) || (texture.GetCreationFlags() & kTexCreateCrunched) != 0)
+        return CrunchedLevelPixels32(texture, *data, mip, width, height, out);
     int levelWidth = 0, levelHeight = 0;
     const uint8_t* level = LevelData(texture, 0, mip, levelWidth, levelHeight);
     if (level == nullptr)
@@ -237,15 +293,16 @@ bool Texture2DGetPixels32(const Texture2D& texture, int mip, ColorRGBA32* out, i
     const ImageReference dst = ImageReferenceInit(width, height, width * 4, kTexFormatRGBA32, out);
     if (IsValidImageFormat(format))
     {
-        const ImageReference src = ImageReferenceInit(levelWidth, levelHeight,
-                                                      GetTextureFormatRowBytes(levelWidth, format), format,
-                                                      const_cast<uint8_t*>(level));
+        const ImageReference src =
+            ImageReferenceInit(levelWidth, levelHeight, GetTextureFormatRowBytes(levelWidth, format), format,
+                               const_cast<uint8_t*>(level));
         BlitImage(src, dst, kImageBlitNoScale);
         return true;
     }
     if (!IsBlockDecodableFormat(format))
     {
-        ErrorStringObject(texture.GetInstanceID(), "GetPixels32: pixels of format %d cannot be decoded", int(format));
+        ErrorStringObject(texture.GetInstanceID(), "GetPixels32: pixels of format %d cannot be decoded",
+                          int(format));
         return false;
     }
     // The level is stored in whole blocks of at least the minimum size: decode that size.
@@ -258,10 +315,11 @@ bool Texture2DSetPixels32(Texture2D& texture, const ColorRGBA32* colors, int64_t
     if (format != kTexFormatAlpha8 && format != kTexFormatRGB24 && format != kTexFormatRGBA32 &&
         format != kTexFormatARGB32 && format != kTexFormatBGR24)
     {
-        ErrorStringObject(texture.GetInstanceID(),
-                          "SetPixels32 can only be called on a RGBA32 or BGRA32 texture but is being called on "
-                          "TextureFormat(%d)",
-                          int(format));
+        ErrorStringObject(
+            texture.GetInstanceID(),
+            "SetPixels32 can only be called on a RGBA32 or BGRA32 texture but is being called on "
+            "TextureFormat(%d)",
+            int(format));
         return false;
     }
     if (!CheckMip(texture, mip))
@@ -275,17 +333,18 @@ bool Texture2DSetPixels32(Texture2D& texture, const ColorRGBA32* colors, int64_t
     }
     if (colors == nullptr || colorCount != int64_t(ref.width) * int64_t(ref.height))
     {
-        ErrorStringObject(texture.GetInstanceID(), "SetPixels32 called with invalid number of pixels in the array");
+        ErrorStringObject(texture.GetInstanceID(),
+                          "SetPixels32 called with invalid number of pixels in the array");
         return false;
     }
-    const ImageReference src =
-        ImageReferenceInit(ref.width, ref.height, ref.width * 4, kTexFormatRGBA32, const_cast<ColorRGBA32*>(colors));
+    const ImageReference src = ImageReferenceInit(ref.width, ref.height, ref.width * 4, kTexFormatRGBA32,
+                                                  const_cast<ColorRGBA32*>(colors));
     BlitImage(src, ref, kImageBlitNoScale);
     return true;
 }
 
-bool Texture2DReadPixels(Texture2D& texture, int image, int x, int y, int width, int height, int destX, int destY,
-                         bool flipVertically, bool recalculateMipMaps)
+bool Texture2DReadPixels(Texture2D& texture, int image, int x, int y, int width, int height, int destX,
+                         int destY, bool flipVertically, bool recalculateMipMaps)
 {
     const int id = texture.GetInstanceID();
     if (destX < 0 || destY < 0 || destX >= texture.GetDataWidth() || destY >= texture.GetDataHeight())
@@ -300,8 +359,9 @@ bool Texture2DReadPixels(Texture2D& texture, int image, int x, int y, int width,
     }
     GfxDevice& device = GetGfxDevice();
     if (!device.IsInsideFrame() && device.IsCurrentTargetBackBuffer())
-        ErrorStringObject(id, "ReadPixels was called to read pixels from system frame buffer, while not inside "
-                              "drawing frame.");
+        ErrorStringObject(id,
+                          "ReadPixels was called to read pixels from system frame buffer, while not inside "
+                          "drawing frame.");
     const SharedTextureData* data = texture.GetSharedData();
     if (data == nullptr)
     {
@@ -316,8 +376,9 @@ bool Texture2DReadPixels(Texture2D& texture, int image, int x, int y, int width,
     }
     if (!IsReadPixelsFormat(texture.GetTextureFormat(), int(device.GetRenderer())))
     {
-        ErrorStringObject(id, "Unsupported texture format for ReadPixels - needs to be RGBA32, ARGB32, RGB24, "
-                              "RGBAFloat or RGBAHalf");
+        ErrorStringObject(id,
+                          "Unsupported texture format for ReadPixels - needs to be RGBA32, ARGB32, RGB24, "
+                          "RGBAFloat or RGBAHalf");
         return false;
     }
     ImageReference ref;
@@ -382,8 +443,9 @@ bool Texture2DLoadRawData(Texture2D& texture, const uint8_t* bytes, uint64_t siz
     if (data == nullptr || bytes == nullptr || size != data->completeImageSize * uint64_t(data->imageCount) ||
         size > data->imageData.size())
     {
-        ErrorStringObject(texture.GetInstanceID(), "LoadRawTextureData: not enough data provided (will result in "
-                                                   "overread).");
+        ErrorStringObject(texture.GetInstanceID(),
+                          "LoadRawTextureData: not enough data provided (will result in "
+                          "overread).");
         return false;
     }
     texture.MakeUnique();

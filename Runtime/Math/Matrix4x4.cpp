@@ -406,6 +406,133 @@ bool Matrix4x4InvertAffine(const Matrix4x4f& m, Matrix4x4f& out)
     return true;
 }
 
+namespace
+{
+// The smallest float whose double is at least kAffineSingularDeterminantSquared: for a float f,
+// double(f) >= that bound exactly when f >= this one.
+float AffineSingularThreshold()
+{
+    float threshold = float(kAffineSingularDeterminantSquared);
+    if (double(threshold) < kAffineSingularDeterminantSquared)
+        threshold = std::nextafter(threshold, 1.0f);
+    return threshold;
+}
+
+// One pair of Matrix4x4InvertAffine's triple products split by sign, lane by lane: the sum of those
+// at or above zero and the sum of the others (each +0 where its term is on the other side).
+void SplitBySign(__m128 plus, __m128 minus, __m128& positive, __m128& negative)
+{
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 signPlus = _mm_cmpge_ps(plus, zero), signMinus = _mm_cmpge_ps(minus, zero);
+    positive = _mm_add_ps(_mm_and_ps(signPlus, plus), _mm_and_ps(signMinus, minus));
+    negative = _mm_add_ps(_mm_andnot_ps(signPlus, plus), _mm_andnot_ps(signMinus, minus));
+}
+
+// Columns 0 to 2 of four 4×4 blocks of 16-byte rows (row j from matrix j), transposed: lane j of
+// out[r] is element r of matrix j's row.
+void TransposeXYZ(__m128 r0, __m128 r1, __m128 r2, __m128 r3, __m128 (&out)[3])
+{
+    const __m128 low01 = _mm_unpacklo_ps(r0, r1), low23 = _mm_unpacklo_ps(r2, r3);
+    const __m128 high01 = _mm_unpackhi_ps(r0, r1), high23 = _mm_unpackhi_ps(r2, r3);
+    out[0] = _mm_movelh_ps(low01, low23);
+    out[1] = _mm_movehl_ps(low23, low01);
+    out[2] = _mm_movelh_ps(high01, high23);
+}
+
+// Column k of four matrices from its four elements, one matrix a lane.
+void StoreColumn(uint8_t* out, size_t stride, int k, __m128 r0, __m128 r1, __m128 r2, __m128 r3)
+{
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    out += 16 * k;
+    _mm_storeu_ps(reinterpret_cast<float*>(out), r0);
+    _mm_storeu_ps(reinterpret_cast<float*>(out + stride), r1);
+    _mm_storeu_ps(reinterpret_cast<float*>(out + 2 * stride), r2);
+    _mm_storeu_ps(reinterpret_cast<float*>(out + 3 * stride), r3);
+}
+
+// Four matrices' affine inverses, lane j for matrix j: the operations of Matrix4x4InvertAffine on
+// one element of each, in its order, so every lane is rounded as the single inverse is. The columns
+// are stored as they are made; a matrix without an inverse is zeroed at the end.
+void InvertAffine4(const Matrix4x4f* in, uint8_t* out, size_t stride, float threshold)
+{
+    // c[k][r]: element r of column k (k 3: the translation), one matrix a lane.
+    __m128 c[4][3];
+    for (int k = 0; k < 4; ++k)
+        TransposeXYZ(_mm_loadu_ps(in[0].m_Data + 4 * k), _mm_loadu_ps(in[1].m_Data + 4 * k),
+                     _mm_loadu_ps(in[2].m_Data + 4 * k), _mm_loadu_ps(in[3].m_Data + 4 * k), c[k]);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128(&c0)[3] = c[0];
+    const __m128(&c1)[3] = c[1];
+    const __m128(&c2)[3] = c[2];
+    // The triple products of the single inverse's lanes 0, 1 and 2 (its lane 3 adds +0 to each sum).
+    __m128 positive[3], negative[3];
+    SplitBySign(_mm_mul_ps(_mm_mul_ps(c0[0], c1[1]), c2[2]),
+                _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(zero, c0[2]), c1[1]), c2[0]), positive[0], negative[0]);
+    SplitBySign(_mm_mul_ps(_mm_mul_ps(c0[1], c1[2]), c2[0]),
+                _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(zero, c0[1]), c1[0]), c2[2]), positive[1], negative[1]);
+    SplitBySign(_mm_mul_ps(_mm_mul_ps(c0[2], c1[0]), c2[1]),
+                _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(zero, c0[0]), c1[2]), c2[1]), positive[2], negative[2]);
+    const __m128 positiveSum =
+        _mm_add_ps(_mm_add_ps(positive[0], positive[1]), _mm_add_ps(positive[2], zero));
+    const __m128 negativeSum =
+        _mm_add_ps(_mm_add_ps(negative[0], negative[1]), _mm_add_ps(negative[2], zero));
+    const __m128 det = _mm_add_ps(positiveSum, negativeSum);
+    __m128 valid = _mm_cmpge_ps(_mm_mul_ps(det, det), _mm_set1_ps(threshold));
+    const __m128 id = _mm_div_ps(_mm_set1_ps(1.0f), det);
+
+    // a × b, element e, times id: a.yzx·b.zxy − a.zxy·b.yzx.
+    const auto cross = [&](const __m128(&a)[3], const __m128(&b)[3], int e)
+    {
+        const int e1 = (e + 1) % 3, e2 = (e + 2) % 3;
+        return _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(a[e1], b[e2]), _mm_mul_ps(a[e2], b[e1])), id);
+    };
+    // Column k of the 3×3 inverse: element k of its rows c1 × c2, c2 × c0 and c0 × c1. t sums the
+    // columns times the translation's elements, column by column: −t is the inverse's translation.
+    __m128 t[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        const __m128 e0 = cross(c1, c2, k), e1 = cross(c2, c0, k), e2 = cross(c0, c1, k);
+        t[0] = k == 0 ? _mm_mul_ps(e0, c[3][0]) : _mm_add_ps(t[0], _mm_mul_ps(e0, c[3][k]));
+        t[1] = k == 0 ? _mm_mul_ps(e1, c[3][0]) : _mm_add_ps(t[1], _mm_mul_ps(e1, c[3][k]));
+        t[2] = k == 0 ? _mm_mul_ps(e2, c[3][0]) : _mm_add_ps(t[2], _mm_mul_ps(e2, c[3][k]));
+        StoreColumn(out, stride, k, e0, e1, e2, zero);
+    }
+    // The single inverse's lane 3 of t is 0·x + 0·y + 0·z: finite only when the translation is.
+    const __m128 t3 =
+        _mm_sub_ps(zero, _mm_add_ps(_mm_add_ps(_mm_mul_ps(zero, c[3][0]), _mm_mul_ps(zero, c[3][1])),
+                                    _mm_mul_ps(zero, c[3][2])));
+    for (__m128& e : t)
+        e = _mm_sub_ps(zero, e);
+    const __m128 finite = _mm_or_ps(_mm_or_ps(_mm_sub_ps(t[0], t[0]), _mm_sub_ps(t[1], t[1])),
+                                    _mm_or_ps(_mm_sub_ps(t[2], t[2]), _mm_sub_ps(t3, t3)));
+    valid = _mm_and_ps(valid, _mm_cmpeq_ps(finite, zero));
+    StoreColumn(out, stride, 3, t[0], t[1], t[2], _mm_set1_ps(1.0f));
+    const int lanes = _mm_movemask_ps(valid);
+    if (lanes != 0xF)
+        for (int j = 0; j < 4; ++j)
+            if ((lanes & (1 << j)) == 0)
+                std::memset(out + size_t(j) * stride, 0, 64);
+}
+} // namespace
+
+void Matrix4x4InvertAffineMany(const Matrix4x4f* in, size_t count, void* out, size_t outStride)
+{
+    const float threshold = AffineSingularThreshold();
+    uint8_t* target = static_cast<uint8_t*>(out);
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4, target += 4 * outStride)
+        InvertAffine4(in + i, target, outStride, threshold);
+    if (i == count)
+        return;
+    // The last one to three, with copies of the first of them in the unused lanes, through scratch.
+    Matrix4x4f four[4], inverses[4];
+    for (size_t k = 0; k < 4; ++k)
+        four[k] = in[i + k < count ? i + k : i];
+    InvertAffine4(four, reinterpret_cast<uint8_t*>(inverses), sizeof(Matrix4x4f), threshold);
+    for (size_t k = 0; i + k < count; ++k, target += outStride)
+        std::memcpy(target, inverses[k].m_Data, 64);
+}
+
 float Matrix4x4fDeterminant(const Matrix4x4f& m)
 {
     // The 24 permutations of the column indices with their signs (Leibniz expansion).

@@ -139,6 +139,10 @@ bool Matrix4x4Invert(const Matrix4x4f& m, Matrix4x4f& out);
 // Inverse of an affine matrix (bottom row taken as (0, 0, 0, 1)). det² of the upper 3×3 below
 // 1e-25, or a non-finite input or result, gives the zero matrix and false.
 bool Matrix4x4InvertAffine(const Matrix4x4f& m, Matrix4x4f& out);
+// The affine inverses of in[0 .. count): the inverse of in[i] goes to the 64 bytes at
+// out + i × outStride (no alignment needed), each bit for bit what Matrix4x4InvertAffine gives for
+// it (the zero matrix where it answers false). Four matrices a step; out must not overlap in.
+void Matrix4x4InvertAffineMany(const Matrix4x4f* in, size_t count, void* out, size_t outStride);
 // Full 4×4 determinant, summed in double precision.
 float Matrix4x4fDeterminant(const Matrix4x4f& m);
 // 0 (no scale), 1 (uniform) or 2 (non-uniform) from the column lengths of the upper 3×3.

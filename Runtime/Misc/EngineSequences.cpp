@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
+#include "Runtime/Camera/RendererRegistry.h"
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/GameCode/Behaviour.h"
@@ -465,10 +466,14 @@ void StartFrameServiceManagers()
     PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_UpdateTextureStreamingManager) =
         &UpdateTextureStreamingManager;
     PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_SpriteAtlasManagerUpdate) = &SpriteAtlasManagerUpdate;
+    PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_RendererNotifyInvisible) = &RendererRegistryNotifyInvisible;
 }
 
 void StopFrameServiceManagers()
 {
+    if (PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_RendererNotifyInvisible) ==
+        &RendererRegistryNotifyInvisible)
+        PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_RendererNotifyInvisible) = nullptr;
     if (PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_UpdateTextureStreamingManager) ==
         &UpdateTextureStreamingManager)
         PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_UpdateTextureStreamingManager) = nullptr;
@@ -549,6 +554,7 @@ bool InitializeEngineGraphics()
     if (GetFrameTimingManager() == nullptr)
         CreateFrameTimingManager();
     CreateIntermediateRendererPools(kIntermediateRendererBlockSize);
+    CreateMeshIntermediateRendererPool();
     // The global shader values and the colour space the property sheets convert colours for.
     GlobalShaderStateCreate();
     SetShaderColorSpaceQuery(&PlayerSettingsGetColorSpace);
@@ -608,6 +614,7 @@ bool CleanupEngineGraphics()
     UndoStep(EngineStep::BuiltinResources, [] { GetBuiltinResourceManager().UnloadAllBuiltinResources(); });
     DestroyFrameTimingManager();
     DestroyIntermediateRendererPools();
+    DestroyMeshIntermediateRendererPool();
     SetShaderColorSpaceQuery(nullptr);
     GlobalShaderStateDestroy();
     gGraphicsInitialized = false;

@@ -163,7 +163,9 @@ void ExecuteMainThreadJobs()
 // Last frame's script-queued renderers go: the global list and every camera's.
 void ClearIntermediateRenderers()
 {
-    GetIntermediateRenderers().Clear();
+    IntermediateRendererList& renderers = GetIntermediateRenderers();
+    ClearIntermediateRenderers(renderers, 0);
+    renderers.SetCulled(false);
     if (CameraIntermediateRendererMap* map = GetCameraIntermediateRendererMap())
         CameraIntermediateRendererMapClearAll(*map);
 }

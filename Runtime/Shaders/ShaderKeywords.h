@@ -23,6 +23,11 @@ inline constexpr int32_t kShaderKeywordCount = 256;
 inline constexpr int32_t kBuiltinShaderKeywordCount = 33;
 
 // Built-in indices that code refers to.
+inline constexpr int32_t kShaderKeywordLightmapOn = 11;
+inline constexpr int32_t kShaderKeywordDirLightmapCombined = 12;
+inline constexpr int32_t kShaderKeywordDynamicLightmapOn = 13;
+inline constexpr int32_t kShaderKeywordLightmapShadowMixing = 14;
+inline constexpr int32_t kShaderKeywordShadowsShadowmask = 15;
 inline constexpr int32_t kShaderKeywordInstancingOn = 25;
 inline constexpr int32_t kShaderKeywordProceduralInstancingOn = 26;
 
@@ -41,6 +46,13 @@ inline void ShaderKeywordSetDisable(ShaderKeywordSet& set, int32_t index)
 {
     if (index >= 0 && index < kShaderKeywordCount)
         set.words[index >> 5] &= ~(1u << (index & 31));
+}
+inline void ShaderKeywordSetSet(ShaderKeywordSet& set, int32_t index, bool enabled)
+{
+    if (enabled)
+        ShaderKeywordSetEnable(set, index);
+    else
+        ShaderKeywordSetDisable(set, index);
 }
 inline bool ShaderKeywordSetEqual(const ShaderKeywordSet& a, const ShaderKeywordSet& b)
 {

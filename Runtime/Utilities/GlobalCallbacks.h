@@ -68,7 +68,24 @@ enum GlobalCallbackIndex : size_t
     kGlobalCallbackPlayerCleanup = 36,        // () first step of PlayerCleanup's clean-up
     kGlobalCallbackLowMemory = 37,            // () PlayerLowMemory
     kGlobalCallbackFirstUnnamed = 38,
+    // Of the renderers: per renderer kind (46 + kind, kinds 0 to 12) the callbacks that prepare
+    // renderers of that kind for culling and rendering, (const RendererCullingCallbackData&); event
+    // owners test the array's count first and skip the work when nothing is registered.
+    kGlobalCallbackRendererKindFirst = 46,
+    kGlobalCallbackRendererKindLast = 58,
+    // (const uint32_t* staticIndices, size_t staticCount, const uint32_t* dynamicIndices,
+    //  size_t dynamicCount): the renderer nodes a camera's culling found visible.
+    kGlobalCallbackRenderersVisible = 59,
 };
+
+inline constexpr size_t kGlobalCallbackRendererKindCount =
+    kGlobalCallbackRendererKindLast - kGlobalCallbackRendererKindFirst + 1;
+// The array of a renderer kind; kinds past the last share no array: kGlobalCallbackCount (invalid).
+inline constexpr size_t GlobalCallbackIndexForRendererKind(size_t kind)
+{
+    return kind < kGlobalCallbackRendererKindCount ? kGlobalCallbackRendererKindFirst + kind
+                                                   : kGlobalCallbackCount;
+}
 
 struct GlobalCallbacks
 {

@@ -725,6 +725,11 @@ void BlitCommandEncoder::copyFromTexture(const Texture& source, uint32_t sourceS
         return;
     const TextureObject& s = *source.Get();
     const TextureObject& d = *destination.Get();
+    if (s.framebufferOnly || d.framebufferOnly)
+    {
+        Refuse("copyFromTexture: a framebuffer-only texture can only be rendered to");
+        return;
+    }
     if (GetFormatInfo(s.format).bytesPerBlock != GetFormatInfo(d.format).bytesPerBlock ||
         IsCompressedFormat(s.format) || IsCompressedFormat(d.format) ||
         s.storage->samples != d.storage->samples || s.storage->samples != 1)

@@ -52,6 +52,7 @@ public:
     uint32_t arrayLength = 1;
     StorageMode storageMode = StorageMode::Shared;
     uint32_t usage = TextureUsageShaderRead;
+    bool framebufferOnly = false;
 
     uint32_t Width() const { return storage->LevelWidth(baseLevel); }
     uint32_t Height() const { return storage->LevelHeight(baseLevel); }
@@ -280,6 +281,7 @@ public:
     Device device;
     PixelFormat format = PixelFormatBGRA8Unorm;
     uint32_t width = 64, height = 64;
+    bool framebufferOnly = false;
     Texture textures[CAMetalLayer::kDrawableCount];
     bool busy[CAMetalLayer::kDrawableCount] = {};
     std::function<void(const Texture&)> present;

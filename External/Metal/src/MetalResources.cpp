@@ -142,6 +142,10 @@ uint32_t Texture::usage() const
 {
     return m ? m->usage : 0;
 }
+bool Texture::isFramebufferOnly() const
+{
+    return m && m->framebufferOnly;
+}
 Texture Texture::parentTexture() const
 {
     return m ? Texture(m->parent) : Texture();
@@ -178,7 +182,7 @@ void Texture::getBytes(void* out, size_t bytesPerRow, size_t bytesPerImage, cons
     if (!m)
         return;
     if (!out || m->storageMode == StorageMode::Private || m->storageMode == StorageMode::Memoryless ||
-        m->storage->samples > 1)
+        m->storage->samples > 1 || m->framebufferOnly)
     {
         Refuse("getBytes: no destination, or a texture the CPU cannot read");
         return;
@@ -935,6 +939,22 @@ void CAMetalLayer::setPixelFormat(PixelFormat format)
     m->format = format;
 }
 
+void CAMetalLayer::setFramebufferOnly(bool framebufferOnly)
+{
+    if (!m)
+        return;
+    std::lock_guard<std::mutex> lock(m->mutex);
+    m->framebufferOnly = framebufferOnly;
+}
+
+bool CAMetalLayer::framebufferOnly() const
+{
+    if (!m)
+        return false;
+    std::lock_guard<std::mutex> lock(m->mutex);
+    return m->framebufferOnly;
+}
+
 PixelFormat CAMetalLayer::pixelFormat() const
 {
     if (!m)
@@ -973,7 +993,7 @@ Drawable CAMetalLayer::nextDrawable()
             continue;
         Texture& texture = m->textures[i];
         if (!texture || texture.width() != m->width || texture.height() != m->height ||
-            texture.pixelFormat() != m->format)
+            texture.pixelFormat() != m->format || texture.isFramebufferOnly() != m->framebufferOnly)
         {
             TextureDescriptor d =
                 TextureDescriptor::texture2DDescriptor(m->format, m->width, m->height, false);
@@ -982,6 +1002,7 @@ Drawable CAMetalLayer::nextDrawable()
             if (!texture)
                 return Drawable();
             texture.setLabel("CAMetalLayer drawable");
+            texture.Get()->framebufferOnly = m->framebufferOnly;
         }
         m->busy[i] = true;
         DrawableObject* drawable = new DrawableObject();

@@ -11,6 +11,10 @@
 #include <vector>
 
 #include "Game/Console/ConsoleStringTable.h"
+#include "Game/Console/DevConsole.h"
+#include "Game/Console/Tests/ConsoleTestSupport.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/Runtime.h"
 
 namespace
 {
@@ -114,3 +118,34 @@ TEST(ConsoleStringTable, TheCheckedInTableHasEveryText)
               "Records, stops, deletes or lists macros: macro action [name].");
 }
 } // namespace
+
+namespace consoletests
+{
+namespace
+{
+using Game::ConsoleStringTable;
+using Game::ToUtf8;
+// An enumeration value's text names its type and member (the number for a value no member has);
+// a value of another type and a null value are refused with their managed errors.
+TEST_F(ConsoleTest, EnumValueTextNamesTheTypeAndTheMember)
+{
+    scripting::ClassRecord* status = scripting::ManagedClassOf<Game::CommandStatus>::Get();
+    const struct
+    {
+        std::int32_t value;
+        const char* text;
+    } cases[] = {{4, "CommandStatus.Error"}, {0, "CommandStatus.Input"}, {2, "CommandStatus.2"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ToUtf8(ConsoleStringTable::EnumValueText(scripting::ValueBox(status, &c.value))), c.text);
+    const std::int32_t number = 4;
+    EXPECT_EQ(
+        enginetests::ExceptionClassName(enginetests::CatchManaged(
+            [&]
+            { ConsoleStringTable::EnumValueText(scripting::ValueBox(scripting::Int32Class(), &number)); })),
+        "System.NotSupportedException");
+    EXPECT_EQ(enginetests::ExceptionClassName(
+                  enginetests::CatchManaged([&] { ConsoleStringTable::EnumValueText(nullptr); })),
+              "System.ArgumentNullException");
+}
+} // namespace
+} // namespace consoletests

@@ -9,20 +9,20 @@
 
 #include "Game/Board/Cards.h"
 #include "Game/Board/LevelAssets.h"
-#include "Game/Flow/LevelCommands.h"
 #include "Game/Board/LevelSelectData.h"
 #include "Game/Flow/GameController.h"
 #include "Game/Flow/GameplayState.h"
+#include "Game/Flow/LevelCommands.h"
 #include "Game/Flow/Tests/FlowTestSupport.h"
-#include "Tests/MemoryLabelLeakListener.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Tests/Engine/WarmUpRun.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Dictionary.h"
 #include "ScriptingRuntime/ManagedString.h"
-#include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
+#include "Tests/Engine/WarmUpRun.h"
+#include "Tests/MemoryLabelLeakListener.h"
 
 namespace flowtests
 {
@@ -188,6 +188,49 @@ TEST_F(LevelLoaderEventsTest, CommitMoveCountsAndUndoReturnsTheCard)
     ASSERT_EQ(loader->get_Hand()->GetCount(), 1);
     EXPECT_EQ(loader->get_Hand()->GetItem(0), second) << "the last card goes back to the end of the hand";
     EXPECT_EQ(CardEventRecorder::Log(), (std::vector<std::string>{"+1", "history"}));
+}
+
+TEST_F(LevelLoaderEventsTest, TheSettersStoreTheStateWithoutAnnouncingIt)
+{
+    Game::LevelLoader* loader = NewLevelScene(false);
+    ASSERT_NE(loader, nullptr);
+    ASSERT_TRUE(loader->Load(NewLevel("Restored", "1;0;0", "1,2")));
+    Listen(loader);
+    CardEventRecorder::Log().clear();
+
+    // A restored hand and selection, taken as given.
+    Game::CardData* kept = Game::CardData::New(7, 2, 1);
+    auto* hand = scripting::List<Game::CardData*>::New();
+    hand->Add(kept);
+    loader->set_Hand(hand);
+    loader->set_SelectedCard(kept);
+    EXPECT_EQ(loader->get_Hand(), hand);
+    EXPECT_EQ(loader->get_SelectedCard(), kept);
+    // A restored history and move count: undo takes the stored record back, the count goes on.
+    auto* history = scripting::List<Game::UndoData*>::New();
+    Game::CardData* played = Game::CardData::New(8, 1, 0);
+    history->Add(Game::UndoData::New(loader->get_Ball()->get_CurrentBlock(), played));
+    loader->set_UndoStack(history);
+    loader->set_MoveCount(5);
+    EXPECT_EQ(loader->get_UndoStack(), history);
+    EXPECT_EQ(loader->get_MoveCount(), 5);
+    EXPECT_TRUE(CardEventRecorder::Log().empty()) << "a setter raises no event";
+
+    loader->Undo();
+    EXPECT_EQ(history->GetCount(), 0);
+    ASSERT_EQ(hand->GetCount(), 2);
+    EXPECT_EQ(hand->GetItem(1), played);
+    loader->CommitMove(Game::UndoData::New(nullptr, nullptr));
+    EXPECT_EQ(loader->get_MoveCount(), 6);
+    EXPECT_EQ(CardEventRecorder::Log(), (std::vector<std::string>{"+8", "history", "history"}));
+
+    // The board can be cleared and given back.
+    Game::Board* board = loader->get_Board();
+    ASSERT_NE(board, nullptr);
+    loader->set_Board(nullptr);
+    EXPECT_EQ(loader->get_Board(), nullptr);
+    loader->set_Board(board);
+    EXPECT_EQ(loader->get_Board(), board);
 }
 
 TEST_F(LevelLoaderEventsTest, TheStartTimeAndCountersFollowLoadsAndRestarts)

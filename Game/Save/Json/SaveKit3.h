@@ -118,11 +118,32 @@ public:
     template <typename T>
     static bool LoadInto(const std::string& key, T& target, const SaveKit3Settings* settings = nullptr)
     {
-        return savekit3_detail::Guard(false, [&] {
-            std::unique_ptr<SaveKit3Reader> reader = OpenReader(settings != nullptr ? *settings : SaveKit3Settings());
-            reader->ReadInto(key, target);
-            return true;
-        });
+        return savekit3_detail::Guard(false,
+                                      [&]
+                                      {
+                                          std::unique_ptr<SaveKit3Reader> reader = OpenReader(
+                                              settings != nullptr ? *settings : SaveKit3Settings());
+                                          reader->ReadInto(key, target);
+                                          return true;
+                                      });
+    }
+
+    // The stored collection under `key` read into the existing elements of `target` (the element-wise
+    // read of SaveKit3Types.h: the target keeps its length; a stored collection of another length
+    // fails with kIndexOutOfRange, a stored null with kNullReference). LoadInto instead replaces the
+    // collection's content.
+    template <typename T>
+    static bool LoadElementsInto(const std::string& key, T& target,
+                                 const SaveKit3Settings* settings = nullptr)
+    {
+        return savekit3_detail::Guard(false,
+                                      [&]
+                                      {
+                                          std::unique_ptr<SaveKit3Reader> reader = OpenReader(
+                                              settings != nullptr ? *settings : SaveKit3Settings());
+                                          reader->ReadElementsInto(key, target);
+                                          return true;
+                                      });
     }
 
     // ---- raw targets ----

@@ -30,8 +30,11 @@ public:
     virtual SaveKit3ObjectId InstanceIdOf(const Handle& value) const = 0;
     // The object of a live instance id, or the empty handle.
     virtual Handle ObjectOfInstanceId(SaveKit3ObjectId id) const = 0;
-    // A new object of the handled type.
+    // A new object of the handled type, made when the first content member is met (its key taken).
     virtual Handle CreateNew(SaveKit3Reader& reader) const = 0;
+    // True when CreateNew reads the value of that first member itself (and any members it takes
+    // positionally after it): ReadMember is then not asked for it.
+    virtual bool CreateNewReadsFirstMember() const { return false; }
     virtual void WriteDurezObject(const Handle& value, SaveKit3Writer& writer) const = 0;
     // Applies the value of stored member `key` to `target`; false for a key the type does not store
     // (the caller skips its value).
@@ -110,14 +113,18 @@ public:
                     target = found;
                 continue;
             }
+            bool consumed = false;
             if (target == Handle{})
+            {
                 target = CreateNew(reader);
+                consumed = CreateNewReadsFirstMember();
+            }
             if (!registered && storedId != kSaveKit3NoRefId)
             {
                 Register(target, storedId);
                 registered = true;
             }
-            if (!ReadMember(reader, *key, target))
+            if (!consumed && !ReadMember(reader, *key, target))
                 reader.SkipValue();
         }
     }
@@ -150,3 +157,22 @@ protected:
         manager->Add(object, storedId);
     }
 };
+
+template <typename T>
+void SaveKit3Writer::WritePrivateFieldByRef(std::string_view name, const T& object)
+{
+    savekit3_detail::VisitMemberByName(
+        name, object,
+        [&](const auto& value)
+        {
+            using Value = std::decay_t<decltype(value)>;
+            const SaveKit3TypeOf<Value>& type = SaveKit3Serializer<Value>();
+            const auto* engine =
+                type.isDurezObjectType ? dynamic_cast<const SaveKit3DurezObjectType<Value>*>(&type) : nullptr;
+            if (engine == nullptr)
+                SaveKit3Raise(SaveKit3ErrorKind::kInvalidCast, "The member " + std::string(name) + " of " +
+                                                                   SaveKit3Members<T>::kFullName +
+                                                                   " is not an engine object.");
+            WritePropertyByRef(name, value == Value{} ? 0 : engine->InstanceIdOf(value));
+        });
+}

@@ -28,6 +28,7 @@ const char* SaveKit3ErrorKindName(SaveKit3ErrorKind kind)
         case SaveKit3ErrorKind::kIO: return "input/output error";
         case SaveKit3ErrorKind::kOverflow: return "overflow";
         case SaveKit3ErrorKind::kInvalidOperation: return "invalid operation";
+        case SaveKit3ErrorKind::kIndexOutOfRange: return "index out of range";
     }
     return "error";
 }

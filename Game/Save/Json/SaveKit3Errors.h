@@ -25,6 +25,7 @@ enum class SaveKit3ErrorKind
     kIO,               // the file system refused a step
     kOverflow,         // a length beyond what one read can hold
     kInvalidOperation, // the state forbids the call (two reference managers in one scene)
+    kIndexOutOfRange,  // a stored collection longer or shorter than the one it is read into
 };
 
 const char* SaveKit3ErrorKindName(SaveKit3ErrorKind kind);

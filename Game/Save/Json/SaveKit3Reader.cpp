@@ -115,13 +115,16 @@ void SaveKit3Reader::RaiseKeyNotFound(const std::string& key) const
                   "The key '" + key + "' was not found in the save target '" + m_Settings.path + "'.");
 }
 
-void SaveKit3Reader::ReadEntryValue(const SaveKit3Type& type, void* target)
+void SaveKit3Reader::ReadEntryValue(const SaveKit3Type& type, void* target, bool elementWise)
 {
     const SaveKit3Type* stored = ReadEntryHeader(false);
     if (stored != nullptr && stored != &type)
         SaveKit3Raise(SaveKit3ErrorKind::kInvalidCast, "The value is stored as " + stored->TypeName() +
                                                            " and cannot be read as " + type.TypeName() + ".");
-    type.ReadAny(*this, target);
+    if (elementWise)
+        type.ReadElementsAny(*this, target);
+    else
+        type.ReadAny(*this, target);
     ReadEntryEnd();
 }
 

@@ -130,6 +130,17 @@ public:
             RaiseKeyNotFound(key);
         ReadEntryValue(type, &target);
     }
+    // The stored collection under `key` read into the existing elements of `target`, which keeps its
+    // length (the element-wise read of SaveKit3Types.h): kKeyNotFound and kInvalidCast as ReadInto,
+    // kNullReference for a stored null, kIndexOutOfRange for a stored collection of another length.
+    template <typename T>
+    void ReadElementsInto(const std::string& key, T& target)
+    {
+        const SaveKit3Type& type = SaveKit3TypeRegistry::GetOrCreate<T>();
+        if (!SeekKey(key))
+            RaiseKeyNotFound(key);
+        ReadEntryValue(type, &target, true);
+    }
     // A member value read through its serializer.
     template <typename T>
     void ReadTyped(T& target)
@@ -147,7 +158,8 @@ public:
 protected:
     explicit SaveKit3Reader(const SaveKit3Settings& settings) : m_Settings(settings) {}
     [[noreturn]] void RaiseKeyNotFound(const std::string& key) const;
-    void ReadEntryValue(const SaveKit3Type& type, void* target);
+    // The entry's value read over `target`, or into its existing elements when `elementWise`.
+    void ReadEntryValue(const SaveKit3Type& type, void* target, bool elementWise = false);
 
     SaveKit3Settings m_Settings;
     int m_Depth = 0;

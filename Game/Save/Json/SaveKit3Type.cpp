@@ -35,6 +35,14 @@ RegistryState& State()
 }
 } // namespace
 
+void RaiseNotElementWise(const std::string& name)
+{
+    SaveKit3Raise(SaveKit3ErrorKind::kNotSupported,
+                  "A stored " + name +
+                      " cannot be read into existing elements: it is not an array, list, queue, "
+                      "stack or dictionary.");
+}
+
 void SaveKit3TypeRegistry::Initialise()
 {
     RegistryState& state = State();

@@ -47,6 +47,11 @@ public:
     {
         WriteAny(value, writer);
     }
+    // A new value of CppType() read from the stored value; null for a stored null collection.
+    virtual std::shared_ptr<void> ReadNewAny(SaveKit3Reader& reader) const = 0;
+    // Reads a stored collection into the existing elements of `target`, which keeps its length
+    // (SaveKit3Types.h); kNotSupported for a type that is not such a collection.
+    virtual void ReadElementsAny(SaveKit3Reader& reader, void* target) const = 0;
 
 protected:
     SaveKit3Type(std::type_index cppType, std::string fullName, std::string_view assembly)
@@ -60,6 +65,9 @@ private:
     std::string m_FullName;
 };
 
+// Raises kNotSupported: the type `name` cannot be read into existing elements.
+[[noreturn]] void RaiseNotElementWise(const std::string& name);
+
 template <typename T>
 class SaveKit3TypeOf : public SaveKit3Type
 {
@@ -72,6 +80,27 @@ public:
         T value{};
         ReadInto(reader, value);
         return value;
+    }
+    // A new value read into `target` (freshly made); false when the stored value is a null that the
+    // type has no value for (a collection).
+    virtual bool ReadNew(SaveKit3Reader& reader, T& target) const
+    {
+        ReadInto(reader, target);
+        return true;
+    }
+    // The stored items read into the existing elements of `target` (collections only).
+    virtual void ReadElementsInto(SaveKit3Reader&, T&) const { RaiseNotElementWise(FullName()); }
+
+    std::shared_ptr<void> ReadNewAny(SaveKit3Reader& reader) const final
+    {
+        auto value = std::make_shared<T>();
+        if (!ReadNew(reader, *value))
+            return nullptr;
+        return value;
+    }
+    void ReadElementsAny(SaveKit3Reader& reader, void* target) const final
+    {
+        ReadElementsInto(reader, *static_cast<T*>(target));
     }
 
     using SaveKit3Type::WriteAny;

@@ -7,14 +7,24 @@
 // - enumerations, stored as their integer value, named through `SaveKit3EnumInfo<E>`;
 // - std::vector<T> as an array (`[a,b]`), std::set<T> as a hash set, std::queue<T> front first,
 //   std::stack<T> top first (and read back with the same top), std::array<T, N> (a stored count
-//   other than N is a format error), SaveKit3Array2D<T> as one inner array per row (rows of unequal
-//   length are a format error), std::map<K, V> and std::unordered_map<K, V> as dictionaries
-//   (`{key:value}`, a text key written as a string, a number key as bare digits);
+//   other than N is a format error), SaveKit3Array2D<T> as one inner array per row and
+//   SaveKit3Array3D<T> as arrays nested three deep (levels of unequal length are a format error),
+//   std::map<K, V> and std::unordered_map<K, V> as dictionaries (`{key:value}`, a text key written
+//   as a string, a number key as bare digits);
 // - structures that list their members through `SaveKit3Members<T>` (reflected types): written as
 //   an object of `"name":value` members in the listed order; a read sets the members it finds,
 //   skips stored members the type does not have and leaves the others as they were.
 // Element and member serializers are looked up at each use, so a type may contain itself through a
 // collection. Reads of collections and structures count their nesting (SaveKit3Reader::EnterNested).
+//
+// A read (ReadInto, Read, ReadNew) replaces a collection's content with the stored items; ReadNew
+// answers false for a stored null. The element-wise read (ReadElementsInto,
+// SaveKit3Reader::ReadElementsInto) instead reads the stored items into the existing elements of a
+// vector, std::array, queue, stack (top first) or multi-dimensional array, which keeps its length and
+// shape: a stored null raises kNullReference, a stored collection longer or shorter than the target
+// kIndexOutOfRange (the elements before the difference stay read). Into a dictionary it reads each
+// stored value into the existing value of its key; a key the dictionary lacks raises kKeyNotFound
+// naming it. A hash set has no element-wise read (its elements cannot change in place).
 
 #include "Game/Save/Json/SaveKit3Errors.h"
 #include "Game/Save/Json/SaveKit3Reader.h"
@@ -48,6 +58,23 @@ struct SaveKit3Array2D
     T& At(std::size_t row, std::size_t column) { return items[row * columns + column]; }
     const T& At(std::size_t row, std::size_t column) const { return items[row * columns + column]; }
     bool operator==(const SaveKit3Array2D&) const = default;
+};
+
+// A box-shaped three-dimensional array, the last index fastest.
+template <typename T>
+struct SaveKit3Array3D
+{
+    std::size_t size0 = 0;
+    std::size_t size1 = 0;
+    std::size_t size2 = 0;
+    std::vector<T> items;
+
+    T& At(std::size_t i, std::size_t j, std::size_t k) { return items[(i * size1 + j) * size2 + k]; }
+    const T& At(std::size_t i, std::size_t j, std::size_t k) const
+    {
+        return items[(i * size1 + j) * size2 + k];
+    }
+    bool operator==(const SaveKit3Array3D&) const = default;
 };
 
 // A member of a reflected structure: its stored name and its pointer.
@@ -153,6 +180,14 @@ struct IsArray2D<SaveKit3Array2D<T>> : std::true_type
 {
 };
 template <typename T>
+struct IsArray3D : std::false_type
+{
+};
+template <typename T>
+struct IsArray3D<SaveKit3Array3D<T>> : std::true_type
+{
+};
+template <typename T>
 inline constexpr bool kAlwaysFalse = false;
 
 // The container under a stack or queue adaptor.
@@ -163,6 +198,7 @@ struct AdaptorAccess : Adaptor
     {
         return adaptor.*(&AdaptorAccess::c);
     }
+    static typename Adaptor::container_type& Of(Adaptor& adaptor) { return adaptor.*(&AdaptorAccess::c); }
 };
 
 // Writes [item, item, ...] from a range.
@@ -201,6 +237,66 @@ bool ReadItems(SaveKit3Reader& reader, Add&& add)
     return true;
 }
 
+[[noreturn]] inline void RaiseStoredNullCollection()
+{
+    SaveKit3Raise(SaveKit3ErrorKind::kNullReference,
+                  "A stored null collection cannot be read into an existing collection.");
+}
+
+[[noreturn]] inline void RaiseStoredLonger(std::size_t count)
+{
+    SaveKit3Raise(SaveKit3ErrorKind::kIndexOutOfRange, "The stored collection is longer than the " +
+                                                           std::to_string(count) +
+                                                           " elements of the collection it is read into.");
+}
+
+// Reads a stored array's items into the `count` existing elements from `first`, in order; the
+// stored array must hold exactly `count` items.
+template <typename Element, typename Iterator>
+void ReadItemsInto(SaveKit3Reader& reader, std::size_t count, Iterator first)
+{
+    const SaveKit3TypeOf<Element>& element = SaveKit3TypeRegistry::GetOrCreate<Element>();
+    if (reader.ReadArrayStart())
+        RaiseStoredNullCollection();
+    std::size_t read = 0;
+    if (reader.ReadArrayItemStart())
+    {
+        do
+        {
+            if (read == count)
+                RaiseStoredLonger(count);
+            if constexpr (std::is_same_v<decltype(*first), Element&>)
+                element.ReadInto(reader, *first);
+            else
+            {
+                // A proxy element (std::vector<bool>): read over a copy, then stored.
+                Element value = *first;
+                element.ReadInto(reader, value);
+                *first = std::move(value);
+            }
+            ++first;
+            ++read;
+        } while (!reader.ReadArrayItemEnd());
+    }
+    if (read != count)
+        SaveKit3Raise(SaveKit3ErrorKind::kIndexOutOfRange,
+                      "The stored collection of " + std::to_string(read) + " items is shorter than the " +
+                          std::to_string(count) + " elements of the collection it is read into.");
+    reader.ReadArrayEnd();
+}
+
+// The text of a dictionary key for a message.
+template <typename Key>
+std::string KeyText(const Key& key)
+{
+    if constexpr (std::is_same_v<Key, std::string>)
+        return "\"" + key + "\"";
+    else if constexpr (std::is_arithmetic_v<Key>)
+        return std::to_string(key);
+    else
+        return "(a key of its type)";
+}
+
 // Keeps the reader's nesting count balanced on every exit.
 struct NestingScope
 {
@@ -233,11 +329,18 @@ public:
         savekit3_detail::WriteItems<Element>(writer, value.size(), value.begin(), value.end());
     }
 
-    void ReadInto(SaveKit3Reader& reader, Vector& target) const override
+    void ReadInto(SaveKit3Reader& reader, Vector& target) const override { ReadNew(reader, target); }
+    bool ReadNew(SaveKit3Reader& reader, Vector& target) const override
     {
         savekit3_detail::NestingScope nesting(reader);
         target.clear();
-        savekit3_detail::ReadItems<Element>(reader, [&](Element&& item) { target.push_back(std::move(item)); });
+        return savekit3_detail::ReadItems<Element>(reader, [&](Element&& item)
+                                                   { target.push_back(std::move(item)); });
+    }
+    void ReadElementsInto(SaveKit3Reader& reader, Vector& target) const override
+    {
+        savekit3_detail::NestingScope nesting(reader);
+        savekit3_detail::ReadItemsInto<Element>(reader, target.size(), target.begin());
     }
 
 private:
@@ -267,11 +370,13 @@ public:
         savekit3_detail::WriteItems<Element>(writer, value.size(), value.begin(), value.end());
     }
 
-    void ReadInto(SaveKit3Reader& reader, Set& target) const override
+    void ReadInto(SaveKit3Reader& reader, Set& target) const override { ReadNew(reader, target); }
+    bool ReadNew(SaveKit3Reader& reader, Set& target) const override
     {
         savekit3_detail::NestingScope nesting(reader);
         target.clear();
-        savekit3_detail::ReadItems<Element>(reader, [&](Element&& item) { target.insert(std::move(item)); });
+        return savekit3_detail::ReadItems<Element>(reader,
+                                                   [&](Element&& item) { target.insert(std::move(item)); });
     }
 };
 
@@ -311,14 +416,40 @@ public:
         writer.EndMap();
     }
 
-    void ReadInto(SaveKit3Reader& reader, Map& target) const override
+    void ReadInto(SaveKit3Reader& reader, Map& target) const override { ReadNew(reader, target); }
+    void ReadElementsInto(SaveKit3Reader& reader, Map& target) const override
+    {
+        savekit3_detail::NestingScope nesting(reader);
+        const SaveKit3TypeOf<Key>& key = SaveKit3Serializer<Key>();
+        const SaveKit3TypeOf<Value>& mapped = SaveKit3Serializer<Value>();
+        if (reader.ReadMapStart())
+            savekit3_detail::RaiseStoredNullCollection();
+        if (reader.ReadMapKeyStart())
+        {
+            do
+            {
+                Key k{};
+                key.ReadInto(reader, k);
+                auto existing = target.find(k);
+                if (existing == target.end())
+                    SaveKit3Raise(SaveKit3ErrorKind::kKeyNotFound,
+                                  "The stored key " + savekit3_detail::KeyText(k) +
+                                      " is not in the dictionary it is read into.");
+                reader.ReadMapKeyEnd();
+                reader.ReadMapValueStart();
+                mapped.ReadInto(reader, existing->second);
+            } while (!reader.ReadMapValueEnd());
+        }
+        reader.ReadMapEnd();
+    }
+    bool ReadNew(SaveKit3Reader& reader, Map& target) const override
     {
         savekit3_detail::NestingScope nesting(reader);
         const SaveKit3TypeOf<Key>& key = SaveKit3Serializer<Key>();
         const SaveKit3TypeOf<Value>& mapped = SaveKit3Serializer<Value>();
         target.clear();
         if (reader.ReadMapStart())
-            return;
+            return false;
         if (reader.ReadMapKeyStart())
         {
             do
@@ -333,6 +464,7 @@ public:
             } while (!reader.ReadMapValueEnd());
         }
         reader.ReadMapEnd();
+        return true;
     }
 };
 
@@ -376,12 +508,34 @@ public:
             WriteItems<Element>(writer, value.size(), value.begin(), value.end());
     }
 
-    void ReadInto(SaveKit3Reader& reader, Collection& target) const override
+    void ReadInto(SaveKit3Reader& reader, Collection& target) const override { ReadNew(reader, target); }
+    void ReadElementsInto(SaveKit3Reader& reader, Collection& target) const override
+    {
+        using namespace savekit3_detail;
+        NestingScope nesting(reader);
+        if constexpr (IsStack<Collection>::value)
+        {
+            // Top first, as written.
+            auto& items = AdaptorAccess<Collection>::Of(target);
+            ReadItemsInto<Element>(reader, items.size(), items.rbegin());
+        }
+        else if constexpr (IsQueue<Collection>::value)
+        {
+            auto& items = AdaptorAccess<Collection>::Of(target);
+            ReadItemsInto<Element>(reader, items.size(), items.begin());
+        }
+        else
+            ReadItemsInto<Element>(reader, target.size(), target.begin());
+    }
+    // Stacks and queues are made again from the stored items; a fixed-size array takes exactly its
+    // count.
+    bool ReadNew(SaveKit3Reader& reader, Collection& target) const override
     {
         using namespace savekit3_detail;
         NestingScope nesting(reader);
         std::vector<Element> items;
-        ReadItems<Element>(reader, [&](Element&& item) { items.push_back(std::move(item)); });
+        const bool stored =
+            ReadItems<Element>(reader, [&](Element&& item) { items.push_back(std::move(item)); });
         if constexpr (IsStack<Collection>::value)
         {
             // Stored top first: pushed from the bottom up, the top stays on top.
@@ -405,16 +559,50 @@ public:
                                                               " are expected.");
             std::move(items.begin(), items.end(), target.begin());
         }
+        return stored;
     }
 };
 
-template <typename Array>
-class SaveKit3Array2DType final : public SaveKit3TypeOf<Array>
+namespace savekit3_detail
+{
+template <typename T>
+std::array<std::size_t, 2> ShapeOf(const SaveKit3Array2D<T>& array)
+{
+    return {array.rows, array.columns};
+}
+template <typename T>
+void SetShape(SaveKit3Array2D<T>& array, const std::array<std::size_t, 2>& shape)
+{
+    array.rows = shape[0];
+    array.columns = shape[1];
+}
+template <typename T>
+std::array<std::size_t, 3> ShapeOf(const SaveKit3Array3D<T>& array)
+{
+    return {array.size0, array.size1, array.size2};
+}
+template <typename T>
+void SetShape(SaveKit3Array3D<T>& array, const std::array<std::size_t, 3>& shape)
+{
+    array.size0 = shape[0];
+    array.size1 = shape[1];
+    array.size2 = shape[2];
+}
+} // namespace savekit3_detail
+
+// Two- and three-dimensional arrays: one stored array per index of the first dimension, nested down
+// to arrays of the items. A read takes the lengths from the stored levels, which must agree (kFormat
+// otherwise); a stored null reads as the empty array.
+template <typename Array, std::size_t Rank>
+class SaveKit3NestedArrayType final : public SaveKit3TypeOf<Array>
 {
     using Element = typename decltype(Array::items)::value_type;
+    using Shape = std::array<std::size_t, Rank>;
 
 public:
-    SaveKit3Array2DType() : SaveKit3TypeOf<Array>(SaveKit3Serializer<Element>().FullName() + "[,]", "mscorlib")
+    SaveKit3NestedArrayType()
+        : SaveKit3TypeOf<Array>(SaveKit3Serializer<Element>().FullName() + (Rank == 2 ? "[,]" : "[,,]"),
+                                "mscorlib")
     {
         this->isCollection = true;
         this->isValueType = false;
@@ -422,43 +610,155 @@ public:
 
     void Write(const Array& value, SaveKit3Writer& writer) const override
     {
-        if (value.items.size() != value.rows * value.columns)
-            SaveKit3Raise(SaveKit3ErrorKind::kArgument, "The two-dimensional array's items do not fill its rows.");
-        writer.BeginArray(value.rows);
-        for (std::size_t row = 0; row < value.rows; ++row)
+        const Shape shape = savekit3_detail::ShapeOf(value);
+        if (value.items.size() != Count(shape))
+            SaveKit3Raise(SaveKit3ErrorKind::kArgument,
+                          "The multi-dimensional array's items do not fill its shape.");
+        WriteLevel(value, shape, 0, 0, writer);
+    }
+
+    void ReadInto(SaveKit3Reader& reader, Array& target) const override { ReadNew(reader, target); }
+    bool ReadNew(SaveKit3Reader& reader, Array& target) const override
+    {
+        savekit3_detail::NestingScope nesting(reader);
+        Array read;
+        Shape shape{};
+        std::array<bool, Rank> known{};
+        const bool stored = ReadLevel(reader, 0, shape, known, read.items);
+        // A level never reached (no rows, or no middle items) is empty.
+        for (std::size_t level = 0; level < Rank; ++level)
+            if (!known[level])
+                shape[level] = 0;
+        if (Count(shape) != read.items.size())
+            read.items.clear();
+        savekit3_detail::SetShape(read, shape);
+        target = std::move(read);
+        return stored;
+    }
+    void ReadElementsInto(SaveKit3Reader& reader, Array& target) const override
+    {
+        savekit3_detail::NestingScope nesting(reader);
+        const Shape shape = savekit3_detail::ShapeOf(target);
+        if (target.items.size() != Count(shape))
+            SaveKit3Raise(SaveKit3ErrorKind::kArgument,
+                          "The multi-dimensional array's items do not fill its shape.");
+        ReadLevelInto(reader, shape, 0, target.items.begin());
+    }
+
+private:
+    static std::size_t Count(const Shape& shape)
+    {
+        std::size_t count = 1;
+        for (std::size_t length : shape)
+            count *= length;
+        return count;
+    }
+    // The items under one index of `level`.
+    static std::size_t Stride(const Shape& shape, std::size_t level)
+    {
+        std::size_t stride = 1;
+        for (std::size_t below = level + 1; below < Rank; ++below)
+            stride *= shape[below];
+        return stride;
+    }
+
+    static void WriteLevel(const Array& value, const Shape& shape, std::size_t level, std::size_t offset,
+                           SaveKit3Writer& writer)
+    {
+        auto first = value.items.begin() + static_cast<std::ptrdiff_t>(offset);
+        if (level + 1 == Rank)
         {
-            writer.BeginArrayItem(row);
-            auto first = value.items.begin() + static_cast<std::ptrdiff_t>(row * value.columns);
-            savekit3_detail::WriteItems<Element>(writer, value.columns, first,
-                                                 first + static_cast<std::ptrdiff_t>(value.columns));
-            writer.EndArrayItem(row);
+            savekit3_detail::WriteItems<Element>(writer, shape[level], first,
+                                                 first + static_cast<std::ptrdiff_t>(shape[level]));
+            return;
+        }
+        const std::size_t stride = Stride(shape, level);
+        writer.BeginArray(shape[level]);
+        for (std::size_t i = 0; i < shape[level]; ++i)
+        {
+            writer.BeginArrayItem(i);
+            WriteLevel(value, shape, level + 1, offset + i * stride, writer);
+            writer.EndArrayItem(i);
         }
         writer.EndArray();
     }
 
-    void ReadInto(SaveKit3Reader& reader, Array& target) const override
+    // One stored level appended to `items`; its length must agree with the others of its level.
+    // False for a stored null.
+    static bool ReadLevel(SaveKit3Reader& reader, std::size_t level, Shape& shape,
+                          std::array<bool, Rank>& known, std::vector<Element>& items)
     {
-        savekit3_detail::NestingScope nesting(reader);
-        Array read;
-        if (!reader.ReadArrayStart() && reader.ReadArrayItemStart())
+        std::size_t count = 0;
+        bool stored = true;
+        if (level + 1 == Rank)
+        {
+            const std::size_t before = items.size();
+            stored = savekit3_detail::ReadItems<Element>(reader, [&](Element&& item)
+                                                         { items.push_back(std::move(item)); });
+            count = items.size() - before;
+        }
+        else
+        {
+            stored = !reader.ReadArrayStart();
+            if (stored && reader.ReadArrayItemStart())
+            {
+                do
+                {
+                    savekit3_detail::NestingScope inner(reader);
+                    ReadLevel(reader, level + 1, shape, known, items);
+                    ++count;
+                } while (!reader.ReadArrayItemEnd());
+            }
+            if (stored)
+                reader.ReadArrayEnd();
+        }
+        if (!known[level])
+        {
+            known[level] = true;
+            shape[level] = count;
+        }
+        else if (count != shape[level])
+            SaveKit3Raise(SaveKit3ErrorKind::kFormat,
+                          "The levels of a stored multi-dimensional array differ in length.");
+        return stored;
+    }
+
+    template <typename Iterator>
+    static void ReadLevelInto(SaveKit3Reader& reader, const Shape& shape, std::size_t level, Iterator first)
+    {
+        if (level + 1 == Rank)
+        {
+            savekit3_detail::ReadItemsInto<Element>(reader, shape[level], first);
+            return;
+        }
+        if (reader.ReadArrayStart())
+            savekit3_detail::RaiseStoredNullCollection();
+        const std::size_t stride = Stride(shape, level);
+        std::size_t read = 0;
+        if (reader.ReadArrayItemStart())
         {
             do
             {
+                if (read == shape[level])
+                    savekit3_detail::RaiseStoredLonger(shape[level]);
                 savekit3_detail::NestingScope inner(reader);
-                std::size_t before = read.items.size();
-                savekit3_detail::ReadItems<Element>(reader, [&](Element&& item) { read.items.push_back(std::move(item)); });
-                std::size_t columns = read.items.size() - before;
-                if (read.rows == 0)
-                    read.columns = columns;
-                else if (columns != read.columns)
-                    SaveKit3Raise(SaveKit3ErrorKind::kFormat, "The rows of a stored two-dimensional array differ in length.");
-                ++read.rows;
+                ReadLevelInto(reader, shape, level + 1, first + static_cast<std::ptrdiff_t>(read * stride));
+                ++read;
             } while (!reader.ReadArrayItemEnd());
         }
+        if (read != shape[level])
+            SaveKit3Raise(SaveKit3ErrorKind::kIndexOutOfRange,
+                          "The stored array has " + std::to_string(read) +
+                              " entries where the array it is read into has " + std::to_string(shape[level]) +
+                              ".");
         reader.ReadArrayEnd();
-        target = std::move(read);
     }
 };
+
+template <typename Array>
+using SaveKit3Array2DType = SaveKit3NestedArrayType<Array, 2>;
+template <typename Array>
+using SaveKit3Array3DType = SaveKit3NestedArrayType<Array, 3>;
 
 // An enumeration is stored as a 32-bit integer. One of another width cannot be stored so and
 // raises kInvalidCast at its first save or load (nothing is written or read for it).
@@ -556,6 +856,8 @@ std::unique_ptr<SaveKit3Type> SaveKit3MakeType()
         return std::make_unique<SaveKit3SequenceType<T>>();
     else if constexpr (IsArray2D<T>::value)
         return std::make_unique<SaveKit3Array2DType<T>>();
+    else if constexpr (IsArray3D<T>::value)
+        return std::make_unique<SaveKit3Array3DType<T>>();
     else if constexpr (std::is_enum_v<T>)
         return std::make_unique<SaveKit3EnumType<T>>();
     else if constexpr (HasMembers<T>::value)
@@ -587,24 +889,38 @@ const SaveKit3TypeOf<T>& SaveKit3TypeRegistry::GetOrCreate()
     return static_cast<const SaveKit3TypeOf<T>&>(*found);
 }
 
-template <typename T>
-void SaveKit3Writer::WriteMemberByName(std::string_view name, const T& object)
+namespace savekit3_detail
 {
-    static_assert(savekit3_detail::HasMembers<T>::value, "WriteMemberByName needs a type that lists its members");
+// Calls `visit(value)` with the member of `object` stored under `name`; kMissingMember naming the
+// member and the type when it has none of that name.
+template <typename T, typename Visit>
+void VisitMemberByName(std::string_view name, const T& object, Visit&& visit)
+{
+    static_assert(HasMembers<T>::value, "a named-member write needs a type that lists its members");
     bool found = false;
     std::apply(
-        [&](const auto&... member) {
-            (([&] {
-                 if (!found && name == member.name)
+        [&](const auto&... member)
+        {
+            ((
+                 [&]
                  {
-                     found = true;
-                     WriteProperty(name, object.*(member.pointer));
-                 }
-             }()),
+                     if (!found && name == member.name)
+                     {
+                         found = true;
+                         visit(object.*(member.pointer));
+                     }
+                 }()),
              ...);
         },
         SaveKit3Members<T>::kMembers);
     if (!found)
         SaveKit3Raise(SaveKit3ErrorKind::kMissingMember, "The type " + std::string(SaveKit3Members<T>::kFullName) +
                                                              " has no member " + std::string(name) + ".");
+}
+} // namespace savekit3_detail
+
+template <typename T>
+void SaveKit3Writer::WriteMemberByName(std::string_view name, const T& object)
+{
+    savekit3_detail::VisitMemberByName(name, object, [&](const auto& value) { WriteProperty(name, value); });
 }

@@ -12,15 +12,27 @@
 #include <algorithm>
 #include <charconv>
 
-std::unique_ptr<SaveKit3Writer> SaveKit3Writer::Create(const SaveKit3Settings& settings, bool writeHeaderAndFooter,
-                                                       bool mergeOtherKeys)
+std::unique_ptr<SaveKit3Writer> SaveKit3Writer::Create(const SaveKit3Settings& settings,
+                                                       bool writeHeaderAndFooter, bool mergeOtherKeys,
+                                                       bool append)
 {
     if (settings.format != SaveKit3Format::kJson)
         return nullptr;
-    std::unique_ptr<SaveKit3Stream> stream = SaveKit3Stream::CreateStream(settings, SaveKit3StreamMode::kWrite);
+    std::unique_ptr<SaveKit3Stream> stream = SaveKit3Stream::CreateStream(
+        settings, append ? SaveKit3StreamMode::kAppend : SaveKit3StreamMode::kWrite);
     if (stream == nullptr)
         return nullptr;
-    return Create(std::move(stream), settings, writeHeaderAndFooter, mergeOtherKeys);
+    std::unique_ptr<SaveKit3Writer> writer =
+        Create(std::move(stream), settings, writeHeaderAndFooter, mergeOtherKeys);
+    if (writer != nullptr)
+        writer->m_Append = append;
+    return writer;
+}
+
+std::unique_ptr<SaveKit3Writer> SaveKit3Writer::Create(const std::string& path,
+                                                       const SaveKit3Settings& settings)
+{
+    return Create(SaveKit3Settings(path, &settings));
 }
 
 std::unique_ptr<SaveKit3Writer> SaveKit3Writer::Create(std::unique_ptr<SaveKit3Stream> stream,
@@ -141,7 +153,7 @@ void SaveKit3Writer::MergeFrom(SaveKit3Reader& reader)
 
 void SaveKit3Writer::Save(bool mergeOtherKeys)
 {
-    if (mergeOtherKeys)
+    if (mergeOtherKeys && !m_Append)
     {
         if (std::unique_ptr<SaveKit3Reader> reader = SaveKit3Reader::Create(m_Settings))
             MergeFrom(*reader);
@@ -150,7 +162,9 @@ void SaveKit3Writer::Save(bool mergeOtherKeys)
     Dispose();
     LastSavedSize() = m_Stream->Bytes().size();
     m_Stream->Dispose();
-    SaveKit3CommitTarget(m_Settings);
+    // Appended bytes went straight to the target; there is no copy to put in its place.
+    if (!m_Append)
+        SaveKit3CommitTarget(m_Settings);
 }
 
 SaveKit3JsonWriter::SaveKit3JsonWriter(std::unique_ptr<SaveKit3Stream> stream, const SaveKit3Settings& settings,

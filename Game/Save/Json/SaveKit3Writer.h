@@ -33,10 +33,15 @@ class SaveKit3Reader;
 class SaveKit3Writer
 {
 public:
-    // A writer over the settings' target opened for writing (Create over the stream); none when the
-    // settings' format is not JSON or no stream can be opened.
-    static std::unique_ptr<SaveKit3Writer> Create(const SaveKit3Settings& settings, bool writeHeaderAndFooter = true,
-                                                  bool mergeOtherKeys = true);
+    // A writer over the settings' target opened for writing, or for appending when `append` (Create
+    // over the stream); none when the settings' format is not JSON or no stream can be opened. An
+    // appending writer adds its text after the stored bytes when it saves: it merges nothing (the
+    // stored entries stay where they are) and the target is never replaced.
+    static std::unique_ptr<SaveKit3Writer> Create(const SaveKit3Settings& settings,
+                                                  bool writeHeaderAndFooter = true,
+                                                  bool mergeOtherKeys = true, bool append = false);
+    // As Create(settings) over settings for `path` made from the given ones.
+    static std::unique_ptr<SaveKit3Writer> Create(const std::string& path, const SaveKit3Settings& settings);
     static std::unique_ptr<SaveKit3Writer> Create(std::unique_ptr<SaveKit3Stream> stream,
                                                   const SaveKit3Settings& settings, bool writeHeaderAndFooter,
                                                   bool mergeOtherKeys);
@@ -137,6 +142,16 @@ public:
     // kMissingMember naming the member and the type when it has none of that name.
     template <typename T>
     void WriteMemberByName(std::string_view name, const T& object);
+    // The same look-up, the member's value written by reference (WritePropertyByRef): kInvalidCast
+    // naming the member when its type is not an engine object's (SaveKit3DurezObjectType.h, where
+    // these are defined). Members are fields, so the two forms are one look-up.
+    template <typename T>
+    void WritePrivateFieldByRef(std::string_view name, const T& object);
+    template <typename T>
+    void WritePrivatePropertyByRef(std::string_view name, const T& object)
+    {
+        WritePrivateFieldByRef(name, object);
+    }
 
     // The type annotation property.
     void WriteTypeName(const SaveKit3Type& type);
@@ -166,6 +181,7 @@ protected:
     HashTable<std::string, void> m_ReplacedKeys;
     bool m_WriteHeaderAndFooter;
     bool m_MergeOtherKeys;
+    bool m_Append = false;
     std::unique_ptr<SaveKit3Stream> m_Stream;
 };
 

@@ -1,5 +1,6 @@
 #include "PlatformDependent/Linux/Foundation/NSLog.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <syslog.h>
@@ -11,7 +12,23 @@ void OpenSystemLog()
     static std::once_flag opened;
     std::call_once(opened, [] { openlog("vantorel", LOG_PID, LOG_USER); });
 }
+
+struct ObserverSlot
+{
+    NSLogObserver observer;
+    void* user;
+};
+std::mutex g_ObserverMutex;
+ObserverSlot g_Observer{nullptr, nullptr};
+std::atomic<bool> g_HasObserver{false};
 } // namespace
+
+void NSLogSetObserver(NSLogObserver observer, void* user)
+{
+    std::lock_guard<std::mutex> lock(g_ObserverMutex);
+    g_Observer = {observer, user};
+    g_HasObserver.store(observer != nullptr, std::memory_order_release);
+}
 
 void NSLog(const char* format, ...)
 {
@@ -32,4 +49,10 @@ void NSLogv(const char* format, va_list args)
     while (end > 0 && line[end - 1] == '\n')
         line[--end] = '\0';
     syslog(LOG_NOTICE, "%s", line);
+    if (g_HasObserver.load(std::memory_order_acquire))
+    {
+        std::lock_guard<std::mutex> lock(g_ObserverMutex);
+        if (g_Observer.observer != nullptr)
+            g_Observer.observer(line, g_Observer.user);
+    }
 }

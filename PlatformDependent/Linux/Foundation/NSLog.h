@@ -8,3 +8,8 @@
 
 void NSLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void NSLogv(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
+
+// Tests watch the system log through one observer, called with every formatted line (after the
+// trailing newlines are dropped) on the logging thread; null removes it.
+using NSLogObserver = void (*)(const char* line, void* user);
+void NSLogSetObserver(NSLogObserver observer, void* user);

@@ -18,19 +18,26 @@
 // Threads: main thread only, except PostHostLifeCycleEvent (any thread, signal handlers).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "PlatformDependent/Linux/Backends/Headless/LifeCycleSignals.h"
+#include "PlatformDependent/Linux/UIKit/UILocalNotification.h"
 
 class NSRunLoop;
 class VirtualClock;
 
 // Notification names posted with the shared application as object.
-inline constexpr char kUIApplicationDidFinishLaunchingNotification[] = "UIApplicationDidFinishLaunchingNotification";
-inline constexpr char kUIApplicationDidBecomeActiveNotification[] = "UIApplicationDidBecomeActiveNotification";
-inline constexpr char kUIApplicationWillResignActiveNotification[] = "UIApplicationWillResignActiveNotification";
-inline constexpr char kUIApplicationDidEnterBackgroundNotification[] = "UIApplicationDidEnterBackgroundNotification";
-inline constexpr char kUIApplicationWillEnterForegroundNotification[] = "UIApplicationWillEnterForegroundNotification";
+inline constexpr char kUIApplicationDidFinishLaunchingNotification[] =
+    "UIApplicationDidFinishLaunchingNotification";
+inline constexpr char kUIApplicationDidBecomeActiveNotification[] =
+    "UIApplicationDidBecomeActiveNotification";
+inline constexpr char kUIApplicationWillResignActiveNotification[] =
+    "UIApplicationWillResignActiveNotification";
+inline constexpr char kUIApplicationDidEnterBackgroundNotification[] =
+    "UIApplicationDidEnterBackgroundNotification";
+inline constexpr char kUIApplicationWillEnterForegroundNotification[] =
+    "UIApplicationWillEnterForegroundNotification";
 inline constexpr char kUIApplicationWillTerminateNotification[] = "UIApplicationWillTerminateNotification";
 inline constexpr char kUIApplicationDidReceiveMemoryWarningNotification[] =
     "UIApplicationDidReceiveMemoryWarningNotification";
@@ -56,6 +63,10 @@ public:
     virtual void WillEnterForeground(UIApplication& /*application*/) {}
     virtual void DidReceiveMemoryWarning(UIApplication& /*application*/) {}
     virtual void WillTerminate(UIApplication& /*application*/) {}
+    virtual void DidReceiveLocalNotification(UIApplication& /*application*/,
+                                             const UILocalNotification& /*notification*/)
+    {
+    }
 };
 
 struct UIApplicationOptions
@@ -66,6 +77,8 @@ struct UIApplicationOptions
     bool installSignals = true;
     // A Suspend event stops the process until it is continued; tests leave it off and post Continue.
     bool stopProcessOnSuspend = true;
+    // The local notification the application is launched from, if any.
+    std::optional<UILocalNotification> launchLocalNotification;
 };
 
 class UIApplication
@@ -88,11 +101,23 @@ public:
     void SetStatusBarOrientation(int32_t orientation);
     bool IsIgnoringInteractionEvents() const { return false; }
 
+    // The local notification of the launch options; null when the launch had none.
+    const UILocalNotification* GetLaunchLocalNotification() const
+    {
+        return m_Options.launchLocalNotification ? &*m_Options.launchLocalNotification : nullptr;
+    }
+    // A local notification arriving while the application runs: handed to the delegate.
+    void ReceiveLocalNotification(const UILocalNotification& notification)
+    {
+        m_Delegate->DidReceiveLocalNotification(*this, notification);
+    }
+
     // The events of one turn (UIApplicationMain calls it; tests driving a delegate may too).
     void HandleLifeCycleEvents(HostLifeCycleEvent events);
 
 private:
-    friend int UIApplicationMain(int, const char* const*, UIApplicationDelegate&, const UIApplicationOptions&);
+    friend int UIApplicationMain(int, const char* const*, UIApplicationDelegate&,
+                                 const UIApplicationOptions&);
     UIApplication(UIApplicationDelegate& delegate, NSRunLoop& runLoop, const UIApplicationOptions& options);
 
     void Post(const char* name);

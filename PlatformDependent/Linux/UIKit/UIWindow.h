@@ -6,6 +6,7 @@
 
 #include "PlatformDependent/Linux/UIKit/UIView.h"
 
+class UIScreen;
 class UIViewController;
 
 class UIWindow : public UIView
@@ -25,8 +26,12 @@ public:
     // The application's key window, null when there is none.
     static UIWindow* KeyWindow();
     void LayoutSubviews() override;
+    // The screen the window shows on (null: none).
+    UIScreen* GetScreen() const { return m_Screen; }
+    void SetScreen(UIScreen* screen) { m_Screen = screen; }
 
 private:
+    UIScreen* m_Screen = nullptr;
     UIViewController* m_RootViewController = nullptr;
     bool m_Key = false;
 };

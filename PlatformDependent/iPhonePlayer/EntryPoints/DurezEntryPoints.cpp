@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "PlatformDependent/Linux/Backends/Headless/BackupExclusion.h"
+#include "PlatformDependent/Linux/Foundation/NSLog.h"
 #include "PlatformDependent/Linux/HostScreen.h"
 #include "PlatformDependent/iPhonePlayer/DeviceProfile.h"
 #include "PlatformDependent/iPhonePlayer/Displays/DisplayTable.h"
@@ -26,9 +27,10 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PlayerStartUp.h"
 #include "Runtime/Misc/SplashScreen.h"
-#include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Utilities/EngineClock.h"
+#include "Runtime/Utilities/EngineVersion.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 namespace
@@ -212,6 +214,10 @@ void DurezSetStartOptions(const PlayerStartOptions& options)
 
 void DurezStartRuntime(int argc, const char* const* argv)
 {
+    // The build's identity goes to the system log, not the engine's: it is there before any log
+    // handler exists and survives a start-up that fails.
+    NSLog("Built from '%s' branch, Version '%s', Build type '%s', Scripting Backend '%s'", kEngineBranchText,
+          kEngineBuildVersionText, "Release", "ra2diz");
     EntryPointState& state = State();
     PlayerStartOptions options = state.optionsGiven ? state.options : DurezDefaultStartOptions();
     options.argc = argc;
@@ -230,7 +236,8 @@ void DurezStartEngineWithoutGraphics(const char* bundlePath)
     EntryPointState& state = State();
     if (state.startUp.NextStep() > PlayerStartStep::kEngine || !state.startUp.IsRunning())
     {
-        ErrorString("DurezStartEngineWithoutGraphics: the runtime is not started, or the engine is up already");
+        ErrorString(
+            "DurezStartEngineWithoutGraphics: the runtime is not started, or the engine is up already");
         return;
     }
     MountAssetCatalog(bundlePath);
@@ -259,7 +266,8 @@ void DurezStartGraphics()
     EntryPointState& state = State();
     if (state.startUp.NextStep() != PlayerStartStep::kHostGraphics)
     {
-        ErrorString("DurezStartGraphics: the engine is not started without graphics, or graphics are up already");
+        ErrorString(
+            "DurezStartGraphics: the engine is not started without graphics, or graphics are up already");
         return;
     }
     if (state.startUp.Continue(PlayerStartStep::kHostGraphics) != PlayerStartStep::kStarted)
@@ -284,7 +292,8 @@ void DurezRequestFirstScene()
     EntryPointState& state = State();
     if (state.startUp.NextStep() != PlayerStartStep::kFirstScene)
     {
-        ErrorString("DurezRequestFirstScene: graphics are not started, or the first scene was requested already");
+        ErrorString(
+            "DurezRequestFirstScene: graphics are not started, or the first scene was requested already");
         return;
     }
     PublishDisplayList(false);

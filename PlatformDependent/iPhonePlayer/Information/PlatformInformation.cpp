@@ -33,6 +33,7 @@ struct InformationCache
     std::string version;
     int32_t versionNumber = 0;
     int32_t physicalMemoryMB = 0;
+    ApplicationLayerDeviceAnswers layer;
 };
 
 // A runtime static: the engine's release walk frees it (and with it the bundle path).
@@ -300,20 +301,76 @@ double GetUptimeSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
+std::string GetExecutablePath()
+{
+    char executable[PATH_MAX + 1] = {};
+    const ssize_t length = ::readlink("/proc/self/exe", executable, PATH_MAX);
+    return length > 0 ? std::string(executable, static_cast<size_t>(length)) : std::string();
+}
+
 std::vector<std::string> GetLoadedImageNames()
 {
     std::vector<std::string> names;
     ::dl_iterate_phdr(&ImageCallback, &names);
-    char executable[PATH_MAX + 1] = {};
-    const ssize_t length = ::readlink("/proc/self/exe", executable, PATH_MAX);
-    if (length > 0)
+    const std::string self = GetExecutablePath();
+    if (self.empty())
+        return names;
+    std::vector<std::string> others;
+    for (std::string& name : names)
+        if (name != self)
+            others.push_back(std::move(name));
+    return others;
+}
+
+bool IsARKitLoaded()
+{
+    for (const std::string& name : GetLoadedImageNames())
+        if (name.find("ARKit") != std::string::npos)
+            return true;
+    return false;
+}
+
+std::string GetProcessorArchitectureName()
+{
+    struct utsname names
     {
-        const std::string self(executable, static_cast<size_t>(length));
-        std::vector<std::string> others;
-        for (std::string& name : names)
-            if (name != self)
-                others.push_back(std::move(name));
-        return others;
+    };
+    if (::uname(&names) != 0 || names.machine[0] == '\0')
+        return "UNKNOWN";
+    return names.machine;
+}
+
+int32_t GetProcessorFrequency()
+{
+    return 0;
+}
+
+void SetApplicationLayerDeviceAnswers(const ApplicationLayerDeviceAnswers& answers)
+{
+    InformationCache& cache = Cache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    cache.layer = answers;
+}
+
+std::string GetDeviceUniqueIdentifier()
+{
+    ApplicationLayerDeviceAnswers layer;
+    {
+        InformationCache& cache = Cache();
+        std::lock_guard<std::mutex> lock(cache.mutex);
+        layer = cache.layer;
     }
-    return names;
+    const char* identifier = layer.vendorIdentifier != nullptr ? layer.vendorIdentifier() : nullptr;
+    return identifier != nullptr ? std::string(identifier) : std::string();
+}
+
+bool IsGyroscopeAvailable()
+{
+    ApplicationLayerDeviceAnswers layer;
+    {
+        InformationCache& cache = Cache();
+        std::lock_guard<std::mutex> lock(cache.mutex);
+        layer = cache.layer;
+    }
+    return layer.gyroscopeAvailable != nullptr && layer.gyroscopeAvailable();
 }

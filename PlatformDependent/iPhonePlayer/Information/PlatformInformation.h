@@ -79,3 +79,23 @@ double GetUptimeSeconds();
 
 // Every object the dynamic loader reports except the executable itself, in loader order.
 std::vector<std::string> GetLoadedImageNames();
+// The running executable's path ("" when the loader cannot say).
+std::string GetExecutablePath();
+// True when a loaded object's name contains "ARKit".
+bool IsARKitLoaded();
+// The name of the local machine architecture (uname's machine), or "UNKNOWN" when none is reported.
+std::string GetProcessorArchitectureName();
+// Unknown on this platform: always 0.
+int32_t GetProcessorFrequency();
+
+// The device answers the application layer gives (and caches): the vendor identifier's UUID text
+// and whether its motion manager has a gyroscope. The layer installs them when it starts; until then
+// (and for a null entry) the identifier is empty and there is no gyroscope.
+struct ApplicationLayerDeviceAnswers
+{
+    const char* (*vendorIdentifier)() = nullptr;
+    bool (*gyroscopeAvailable)() = nullptr;
+};
+void SetApplicationLayerDeviceAnswers(const ApplicationLayerDeviceAnswers& answers);
+std::string GetDeviceUniqueIdentifier();
+bool IsGyroscopeAvailable();

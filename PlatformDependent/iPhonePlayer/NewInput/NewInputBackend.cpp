@@ -7,6 +7,7 @@
 #include "PlatformDependent/Linux/GameController/GCController.h"
 #include "PlatformDependent/iPhonePlayer/NewInput/NewInputGameControllers.h"
 #include "PlatformDependent/iPhonePlayer/NewInput/NewInputMotionDevices.h"
+#include "PlatformDependent/iPhonePlayer/TouchInput/MotionInput.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput/TouchTable.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -151,6 +152,7 @@ void ShutdownInput()
     // The table and the acceleration events cleared.
     if (table.IsEnabled())
         table.ResetTouches();
+    StopOrientationNotifications();
 }
 
 void UpdateNewInputSystem()

@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 
+#include "PlatformDependent/Linux/UIKit/UILocalNotification.h"
 #include "Runtime/Utilities/CoreString.h"
 
 // ---- Clipboard ----
@@ -47,20 +48,7 @@ void SetSystemCopyBuffer(const char* text);
 // ---- Local notifications ----
 
 // A copy of a local notification as the application layer hands it over.
-struct LocalNotificationRecord
-{
-    std::string alertBody;
-    std::string alertAction;
-    std::string soundName;
-    std::string userInfo; // the user-info dictionary as JSON text
-    int64_t fireDateTicks = 0;
-    int32_t applicationIconBadgeNumber = 0;
-    int32_t repeatInterval = 0;
-    std::string repeatCalendar; // the calendar identifier; "" for none
-    bool hasAction = true;
-
-    bool operator==(const LocalNotificationRecord&) const = default;
-};
+using LocalNotificationRecord = UILocalNotification;
 
 inline constexpr size_t kMaxReceivedLocalNotifications = 0x3FFFFFFF;
 

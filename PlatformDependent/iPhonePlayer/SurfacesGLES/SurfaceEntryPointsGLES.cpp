@@ -2,6 +2,8 @@
 
 #include "PlatformDependent/iPhonePlayer/Displays/RenderingSurfaces.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/GLEntryPoints.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/SurfaceStorageGLES.h"
@@ -47,8 +49,9 @@ void DurezForgetGLTexture(uint32_t texture)
         device->Api().UnbindTextureEverywhere(texture);
 }
 
-RenderSurfaceBase* DurezCreateGLESSurface(RenderSurfaceBase* surface, const DurezSurfaceDescription& description,
-                                          bool isColor, uint32_t texture, uint32_t renderbuffer, int32_t samples,
+RenderSurfaceBase* DurezCreateGLESSurface(RenderSurfaceBase* surface,
+                                          const DurezSurfaceDescription& description, bool isColor,
+                                          uint32_t texture, uint32_t renderbuffer, int32_t samples,
                                           uint32_t internalFormat)
 {
     GfxDeviceGLES* device = DeviceGLES();
@@ -59,7 +62,8 @@ RenderSurfaceBase* DurezCreateGLESSurface(RenderSurfaceBase* surface, const Dure
     }
     if ((texture == 0) == (renderbuffer == 0) || description.width < 0 || description.height < 0)
     {
-        ErrorString("DurezCreateGLESSurface: a surface wraps one texture or one renderbuffer of a non-negative size");
+        ErrorString(
+            "DurezCreateGLESSurface: a surface wraps one texture or one renderbuffer of a non-negative size");
         return nullptr;
     }
     NativeSurfaceDescGLES desc;
@@ -71,7 +75,8 @@ RenderSurfaceBase* DurezCreateGLESSurface(RenderSurfaceBase* surface, const Dure
     desc.texture2D = texture;
     desc.internalFormat = internalFormat;
     if (texture != 0)
-        desc.texture = surface != nullptr && surface->textureID != kNoTextureID ? surface->textureID : AllocateTextureID();
+        desc.texture = surface != nullptr && surface->textureID != kNoTextureID ? surface->textureID
+                                                                                : AllocateTextureID();
     if (surface != nullptr && surface->textureID != kNoTextureID && texture == 0)
         device->DeleteTexture(surface->textureID);
     if (surface != nullptr)
@@ -154,13 +159,50 @@ bool DurezGLESBindBlitTexture(TextureID blitTexture, const RenderSurfaceBase* so
     return true;
 }
 
+namespace
+{
+struct BlitHelper
+{
+    BlitProgramGLES record;
+    GfxDeviceGLES* device = nullptr; // the device the record's objects were made on
+    bool toSRGB = false;
+};
+BlitHelper g_BlitHelper;
+} // namespace
+
+BlitProgramGLES* DurezGetGLESBlitHelper()
+{
+    GfxDeviceGLES* device = DeviceGLES();
+    if (device == nullptr)
+        return nullptr;
+    const bool toSRGB = device->UsesLinearColorSpace() && GetGraphicsCaps().hasSRGBReadWrite;
+    if (g_BlitHelper.record.program != 0 && (g_BlitHelper.device != device || g_BlitHelper.toSRGB != toSRGB))
+        DurezReleaseGLESBlitHelper();
+    g_BlitHelper.device = device;
+    g_BlitHelper.toSRGB = toSRGB;
+    if (!CreateBlitProgram(g_BlitHelper.record, *device, false, toSRGB))
+        return nullptr;
+    return &g_BlitHelper.record;
+}
+
+void DurezReleaseGLESBlitHelper()
+{
+    // Objects of a device that is gone went with its context; only the record is zeroed then.
+    if (g_BlitHelper.record.program != 0 && g_BlitHelper.device != nullptr &&
+        g_BlitHelper.device == DeviceGLES())
+        DestroyBlitProgram(g_BlitHelper.record, *g_BlitHelper.device);
+    g_BlitHelper = BlitHelper();
+}
+
 bool DurezGLESDrawBlitTexture(TextureID blitTexture)
 {
     GfxDeviceGLES* device = DeviceGLES();
     if (device == nullptr)
         return false;
-    static const float kWhole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-    device->BlitTexture(blitTexture, kWhole);
+    BlitProgramGLES* helper = DurezGetGLESBlitHelper();
+    if (helper == nullptr)
+        return false;
+    Blit(*helper, *device, blitTexture);
     return true;
 }
 
@@ -170,8 +212,8 @@ bool DurezGLESAdoptBackBuffer(uint32_t framebuffer, int32_t width, int32_t heigh
     FramebufferStateGLES* state = device != nullptr ? device->GetCurrentFramebufferState() : nullptr;
     if (state == nullptr)
         return false;
-    const bool adopted =
-        framebuffer != 0 ? state->AdoptBackBuffer(framebuffer, width, height) : state->CreateBackBuffer(width, height);
+    const bool adopted = framebuffer != 0 ? state->AdoptBackBuffer(framebuffer, width, height)
+                                          : state->CreateBackBuffer(width, height);
     device->SetBackBufferColorDepthSurface(state->BackColor(), state->BackDepth());
     return adopted;
 }

@@ -19,6 +19,7 @@ void DurezForgetGLTexture(uint32_t texture);
 
 // ---- The application layer's buffers as the device's surfaces ----
 
+struct BlitProgramGLES;
 struct DurezSurfaceDescription;
 struct RenderSurfaceBase;
 
@@ -26,8 +27,9 @@ struct RenderSurfaceBase;
 // (`texture` != 0, entered under a new texture ID so the device can sample it) or its renderbuffer,
 // of `internalFormat` (GL_RGBA8 for 0). With `surface` the record is updated in place. Null
 // (logged) without an OpenGL ES device, with neither or both objects, or for a negative size.
-RenderSurfaceBase* DurezCreateGLESSurface(RenderSurfaceBase* surface, const DurezSurfaceDescription& description,
-                                          bool isColor, uint32_t texture, uint32_t renderbuffer, int32_t samples,
+RenderSurfaceBase* DurezCreateGLESSurface(RenderSurfaceBase* surface,
+                                          const DurezSurfaceDescription& description, bool isColor,
+                                          uint32_t texture, uint32_t renderbuffer, int32_t samples,
                                           uint32_t internalFormat);
 // Records in the current context's framebuffer cache that the pair is drawn through the layer's
 // framebuffer `framebuffer` (never deleted by the device). Refused (logged) for name 0 or no colour.
@@ -51,6 +53,14 @@ bool DurezGLESFinish();
 // at scale 1 x 1; false without an OpenGL ES device.
 bool DurezGLESBindBlitTexture(TextureID blitTexture, const RenderSurfaceBase* source);
 bool DurezGLESDrawBlitTexture(TextureID blitTexture);
+// The presentation blit's own program record (the GLES blit helper): made for the current colour
+// space, converting linear colour to sRGB when the device renders in linear colour space and the
+// capabilities have sRGB, and made again when that choice changes. Null without an OpenGL ES device
+// or when the program cannot be made (logged by the program's build).
+BlitProgramGLES* DurezGetGLESBlitHelper();
+// Deletes the helper's program, vertex buffer and index buffer and zeroes the record (with the
+// device's context current); nothing when it holds none. Before the device goes away.
+void DurezReleaseGLESBlitHelper();
 // A display surface's framebuffer as the current context's back buffer: the device renders every
 // frame into it and leaves presenting it to the surface. Framebuffer 0 gives the context a back
 // buffer of its own at that size again. False without an OpenGL ES device or when refused (logged;

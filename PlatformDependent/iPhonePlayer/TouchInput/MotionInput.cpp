@@ -1,5 +1,6 @@
 #include "PlatformDependent/iPhonePlayer/TouchInput/MotionInput.h"
 
+#include "PlatformDependent/Linux/UIKit/UIDevice.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput/TouchTable.h"
 
 void MotionInput::ClearLocked()
@@ -92,4 +93,11 @@ void ReportGyroAttitude(int gyro, float x, float y, float z, float w)
 {
     if (gyro == 0)
         GetMotionInput().SetAttitude(x, y, z, w);
+}
+
+void StopOrientationNotifications()
+{
+    UIDevice& device = UIDevice::Current();
+    if (device.IsGeneratingDeviceOrientationNotifications())
+        device.EndGeneratingDeviceOrientationNotifications();
 }

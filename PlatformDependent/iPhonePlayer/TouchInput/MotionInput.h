@@ -74,6 +74,9 @@ MotionInput& GetMotionInput();
 // What the application layer's sensor glue reports each frame into the process's motion input. The
 // gyroscope index is always 0 on this device; another index is ignored.
 void ReportAcceleration(float x, float y, float z, double timestamp);
+// Ends the current device's orientation notifications when it is generating them (the input
+// shutdown's last step).
+void StopOrientationNotifications();
 void ReportGyroRawRotationRate(int gyro, float x, float y, float z);
 void ReportGyroRotationRate(int gyro, float x, float y, float z);
 void ReportGyroUserAcceleration(int gyro, float x, float y, float z);

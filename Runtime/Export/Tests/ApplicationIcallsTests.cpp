@@ -371,7 +371,7 @@ TEST_F(ApplicationIcalls, ScreenAnswers)
 
 TEST_F(ApplicationIcalls, DisplaySizesAndTheAbsentMouse)
 {
-    int display = 0; // any non-null native display is this host's one display
+    int display = 0; // without the layer's query any non-null native display is the host screen
     int32_t width = -1;
     int32_t height = -1;
     RazezAraruz::Display::GetSystemExtImpl(nullptr, width, height);
@@ -384,6 +384,28 @@ TEST_F(ApplicationIcalls, DisplaySizesAndTheAbsentMouse)
     RazezAraruz::Display::GetRenderingExtImpl(&display, width, height);
     EXPECT_EQ(width, 640);
     EXPECT_EQ(height, 480);
+
+    // With the application layer's query, its sizes for the displays it knows; the screen's for others.
+    static int known = 0;
+    SetHostDisplaySizeQuery(
+        [](void* d, bool rendering, int32_t& w, int32_t& h)
+        {
+            if (d != &known)
+                return false;
+            w = rendering ? 960 : 1920;
+            h = rendering ? 540 : 1080;
+            return true;
+        });
+    RazezAraruz::Display::GetSystemExtImpl(&known, width, height);
+    EXPECT_EQ(width, 1920);
+    EXPECT_EQ(height, 1080);
+    RazezAraruz::Display::GetRenderingExtImpl(&known, width, height);
+    EXPECT_EQ(width, 960);
+    EXPECT_EQ(height, 540);
+    RazezAraruz::Display::GetRenderingExtImpl(&display, width, height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    SetHostDisplaySizeQuery(nullptr);
 
     for (const auto& point : {std::pair<int32_t, int32_t>{0, 0}, {320, 240}, {-5, 100000}})
     {

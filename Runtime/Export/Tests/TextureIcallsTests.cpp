@@ -170,9 +170,12 @@ TEST_F(TextureIcalls, RawBytesAndBlocksReadBackAndUnreadableTexturesRefuse)
     const SharedTextureData& data = *native->GetSharedData();
     scripting::Array* raw = texture->GetRawTextureData();
     ASSERT_NE(raw, nullptr);
-    ASSERT_EQ(scripting::ArrayLength(raw), data.imageData.size());
-    EXPECT_EQ(
-        std::memcmp(scripting::ArrayElementAddress(raw, 0), data.imageData.data(), data.imageData.size()), 0);
+    // The images of the mip chain, without the storage's spare bytes: what LoadRawTextureData takes.
+    const size_t imageBytes = size_t(data.completeImageSize) * size_t(data.imageCount);
+    ASSERT_LT(imageBytes, data.imageData.size());
+    ASSERT_EQ(scripting::ArrayLength(raw), imageBytes);
+    EXPECT_EQ(std::memcmp(scripting::ArrayElementAddress(raw, 0), data.imageData.data(), imageBytes), 0);
+    EXPECT_TRUE(texture->LoadRawTextureData(raw));
 
     scripting::Array* top = texture->GetPixelsTop();
     ASSERT_NE(top, nullptr);

@@ -206,27 +206,16 @@ void FillMatrices(const Target& t, uint32_t start, uint32_t instanceCount, const
     const Matrix4x4f* matrices = reinterpret_cast<const Matrix4x4f*>(lanes);
     // Instances the block serves, then zero matrices; every copy has a fixed size.
     const uint32_t served = start < uint32_t(count) ? std::min(instanceCount, uint32_t(count) - start) : 0;
-    uint8_t* destination = t.base;
-    Matrix4x4f inverse;
-    for (uint32_t k = 0; k < served; ++k, destination += t.stride)
+    if (part != MatrixPart::Inverse)
     {
-        const Matrix4x4f& world = matrices[start + k];
-        switch (part)
-        {
-            case MatrixPart::World:
-                std::memcpy(destination, world.m_Data, 64);
-                break;
-            case MatrixPart::Inverse:
-                Matrix4x4InvertAffine(world, inverse);
-                std::memcpy(destination, inverse.m_Data, 64);
-                break;
-            case MatrixPart::Both:
-                std::memcpy(destination, world.m_Data, 64);
-                Matrix4x4InvertAffine(world, inverse);
-                std::memcpy(destination + 64, inverse.m_Data, 64);
-                break;
-        }
+        uint8_t* destination = t.base;
+        for (uint32_t k = 0; k < served; ++k, destination += t.stride)
+            std::memcpy(destination, matrices[start + k].m_Data, 64);
     }
+    if (part != MatrixPart::World && served > 0)
+        Matrix4x4InvertAffineMany(matrices + start, served, t.base + (part == MatrixPart::Both ? 64 : 0),
+                                  t.stride);
+    uint8_t* destination = t.base + size_t(served) * t.stride;
     const size_t bytes = part == MatrixPart::Both ? 128 : 64;
     for (uint32_t k = served; k < instanceCount; ++k, destination += t.stride)
         std::memset(destination, 0, bytes);

@@ -136,7 +136,7 @@ TEST_F(GfxDeviceStateTest, ConstructorDefaultsAndInvalidate)
     EXPECT_EQ(builtins.dirty, 0);
     for (int i = 0; i < kBuiltinVectorCount; ++i)
         EXPECT_EQ(builtins.vectors[i].x, i >= 8 && i < 16 ? 1.0f : 0.0f) << i;
-    EXPECT_EQ(builtins.textures[0].dimension, 1);
+    EXPECT_EQ(builtins.textures[0].expectedDimension, 1);
     EXPECT_EQ(builtins.textures[22].samplerIndex, -1);
     EXPECT_EQ(device.GetForcedCullMode(), -1);
     EXPECT_TRUE(device.IsStateDirty());

@@ -1,9 +1,15 @@
 // Parameter layouts and the values buffer: the stable sort and counts, built-in matrices, golden
 // bytes of a layout with values from both sheets, a built-in, a default, a short array, textures,
-// buffers and stage bindings with the patch records, the from-sheet variant, and the block readers.
+// buffers and stage bindings with the patch records, the places kept per layout and sheet layouts
+// (against the look-ups by name, through changes of the sheets), the from-sheet variant, and the
+// block readers.
 #include "Runtime/GfxDevice/GpuParameterLayout.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -69,6 +75,58 @@ public:
     int bindingCount = 0;
     uint32_t firstBinding = 0;
 };
+
+// Values of every source for the sheets to fill: scalar f1, vectors v2, vb (the device's built-in
+// vector 74) and vd, the array of three arr and matrix m, in that order after the sort.
+void AddValuesOfEverySource(GpuParameterLayout& layout)
+{
+    AddValueParameter(layout, "f1", 0, 0, 0, 1, -1, -1, nullptr);
+    AddValueParameter(layout, "v2", 1, 0, 0, 4, -1, -1, nullptr);
+    AddValueParameter(layout, "vb", 2, 0, 0, 4, -1, -1, nullptr);
+    layout.values.back().nameId = int32_t(kFastPropertyNameBuiltinVector | 74u);
+    AddValueParameter(layout, "vd", 3, 0, 0, 4, -1, -1, nullptr);
+    AddValueParameter(layout, "arr", 4, 3, 0, 4, -1, -1, nullptr);
+    AddMatrixParameterDefault(layout, "m", 5, 0, 0, 4, 4, -1, -1, nullptr);
+}
+
+// What the writer gives through the look-ups by name alone: the layout without its key keeps no
+// places.
+std::vector<uint32_t> WordsByName(const GpuParameterLayout& layout, const ParameterLookup& lookup)
+{
+    GpuParameterLayout unkept = layout;
+    unkept.resolveKey = 0;
+    GpuValuesBuffer buffer(kMemShader);
+    WriteParameterValues(unkept, lookup, buffer, nullptr);
+    return Words(buffer);
+}
+
+std::vector<uint32_t> WrittenWords(const GpuParameterLayout& layout, const ParameterLookup& lookup,
+                                   bool* usedDefault = nullptr)
+{
+    GpuValuesBuffer buffer(kMemShader);
+    WriteParameterValues(layout, lookup, buffer, usedDefault);
+    return Words(buffer);
+}
+
+// Every field of every patch record, in order.
+std::vector<int32_t> PatchFields(const ParameterPatchRecorder& r)
+{
+    std::vector<int32_t> out;
+    for (int g = 0; g < 3; ++g)
+    {
+        out.push_back(r.valueTotals[g]);
+        for (const ValuePatch& p : r.values[g])
+            out.insert(out.end(),
+                       {p.bufferOffset, p.nameId, p.sourcePosition, p.availableCount, p.arraySize});
+    }
+    out.push_back(r.textureCount);
+    for (const TexturePatch& p : r.textures)
+        out.insert(out.end(), {p.bufferOffset, p.key, p.sourcePosition, p.index, p.samplerIndex});
+    out.push_back(r.bufferCount);
+    for (const BufferPatch& p : r.buffers)
+        out.insert(out.end(), {p.bufferOffset, p.nameId, p.sourcePosition});
+    return out;
+}
 } // namespace
 
 TEST_F(LayoutTest, FinishSortsStablyAndCounts)
@@ -144,13 +202,7 @@ TEST_F(LayoutTest, GoldenBytesFromBothSheetsBuiltinsDefaultsTexturesAndBuffers)
     builtins.vectors[74] = Vector4f(9, 8, 7, 6);
 
     GpuParameterLayout layout;
-    AddValueParameter(layout, "f1", 0, 0, 0, 1, -1, -1, nullptr);
-    AddValueParameter(layout, "v2", 1, 0, 0, 4, -1, -1, nullptr);
-    AddValueParameter(layout, "vb", 2, 0, 0, 4, -1, -1, nullptr);
-    layout.values.back().nameId = int32_t(kFastPropertyNameBuiltinVector | 74u);
-    AddValueParameter(layout, "vd", 3, 0, 0, 4, -1, -1, nullptr);
-    AddValueParameter(layout, "arr", 4, 3, 0, 4, -1, -1, nullptr);
-    AddMatrixParameterDefault(layout, "m", 5, 0, 0, 4, 4, -1, -1, nullptr);
+    AddValuesOfEverySource(layout);
     AddTextureParameter(layout, "tex1", 0, -1, false, 2, nullptr);
     AddTextureParameter(layout, "tex2", 1, 2, true, 1, nullptr);
     AddTextureParameter(layout, "texd", 2, -1, false, 1, nullptr);
@@ -240,6 +292,206 @@ TEST_F(LayoutTest, GoldenBytesFromBothSheetsBuiltinsDefaultsTexturesAndBuffers)
     EXPECT_EQ(ApplyStageBindingBlock(written, 264, probe, 1), 276u);
     EXPECT_EQ(probe.bindingCount, 1);
     EXPECT_EQ(probe.firstBinding, 6u);
+}
+
+TEST_F(LayoutTest, KeptPlacesFollowValueAndLayoutChangesOfTheSheets)
+{
+    GpuParameterLayout layout;
+    AddValueParameter(layout, "kf", 0, 0, 0, 1, -1, -1, nullptr);
+    AddValueParameter(layout, "kv", 1, 0, 0, 4, -1, -1, nullptr);
+    AddMatrixParameterDefault(layout, "km", 2, 0, 0, 4, 4, -1, -1, nullptr);
+    AddTextureParameter(layout, "kt", 0, -1, false, 1, nullptr);
+    FinishParameterLayout(layout);
+    ASSERT_NE(layout.resolveKey, 0u);
+
+    // One storage, so the sheet made anew in it has the address of the one before.
+    std::optional<ShaderPropertySheet> first(std::in_place);
+    ShaderPropertySheet second;
+    float matrix[1][16] = {};
+    matrix[0][0] = 7;
+    first->SetFloat(Id("kf"), 1.0f);
+    second.SetVector(Id("kv"), 1, 2, 3, 4);
+    second.SetMatrices(Id("km"), matrix, 1);
+    second.SetTexture(Id("kt"), 31, 2);
+
+    // The words of kf, kv's x, km's first element and the texture's ID.
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        float f, vx, m0;
+        uint32_t texture;
+    };
+    const Step steps[] = {
+        {"the first draw", [] {}, 1, 1, 7, 31},
+        {"values changed in place",
+         [&]
+         {
+             first->SetFloat(Id("kf"), 2.0f);
+             second.SetVector(Id("kv"), 5, 5, 5, 5);
+             second.SetTexture(Id("kt"), 32, 2);
+         },
+         2, 5, 7, 32},
+        {"an addition to the first sheet hides the second's", [&] { first->SetVector(Id("kv"), 9, 9, 9, 9); },
+         2, 9, 7, 32},
+        {"the first sheet refilled in another order",
+         [&]
+         {
+             first->Clear(true);
+             matrix[0][0] = 11;
+             first->SetMatrices(Id("km"), matrix, 1);
+             first->SetFloat(Id("kf"), 3.0f);
+         },
+         3, 5, 11, 32},
+        {"a new first sheet at the same address",
+         [&]
+         {
+             first.reset();
+             first.emplace();
+             first->SetVector(Id("kv"), 4, 4, 4, 4);
+             first->SetFloat(Id("kf"), 6.0f);
+         },
+         6, 4, 7, 32},
+        {"the second sheet emptied", [&] { second.Clear(); }, 6, 4, 0, 0},
+    };
+    for (const Step& step : steps)
+    {
+        step.change();
+        const ParameterLookup lookup{&*first, &second, nullptr, 0};
+        const std::vector<uint32_t> byName = WordsByName(layout, lookup);
+        ASSERT_EQ(byName.size(), 32u) << step.what;
+        EXPECT_EQ(byName[1], F(step.f)) << step.what;
+        EXPECT_EQ(byName[3], F(step.vx)) << step.what;
+        EXPECT_EQ(byName[8], F(step.m0)) << step.what;
+        EXPECT_EQ(byName[29], step.texture) << step.what;
+        // The draw after the change and the one after it (from the places kept) write the same.
+        EXPECT_EQ(WrittenWords(layout, lookup), byName) << step.what;
+        EXPECT_EQ(WrittenWords(layout, lookup), byName) << step.what << ", again";
+    }
+}
+
+TEST_F(LayoutTest, KeptPlacesWriteTheBytesAndPatchesOfTheLookUps)
+{
+    ASSERT_TRUE(InitializeGfxDevice());
+    BuiltinShaderParamValues& builtins = GetGfxDevice().GetBuiltinParamValues();
+    builtins.vectors[74] = Vector4f(9, 8, 7, 6);
+    const int32_t builtinTexture = int32_t(kFastPropertyNameBuiltinTexture | 1u);
+    builtins.textures[1].textureID = 44;
+
+    GpuParameterLayout layout;
+    AddValuesOfEverySource(layout);
+    layout.constantBuffers.resize(2);
+    layout.constantBuffers[0].kind = kConstantBufferInstancing;
+    AddValueParameter(layout, "pcb", 0, 0, 0, 4, 1, -1, nullptr);
+    AddTextureParameter(layout, "pt1", 0, -1, false, 1, nullptr);
+    AddTextureParameter(layout, "pt2", 1, 3, true, 1, nullptr);
+    AddTextureParameter(layout, "ptb", 2, -1, false, 1, nullptr);
+    layout.textures.back().nameId = builtinTexture;
+    AddTextureParameter(layout, "ptd", 3, -1, false, 1, nullptr);
+    AddBufferParameter(layout, "pbuf", 0, nullptr);
+    FinishParameterLayout(layout);
+
+    ShaderPropertySheet first, second;
+    const float arr[2][4] = {{1, 1, 1, 1}, {2, 2, 2, 2}};
+    first.SetVectors(Id("arr"), arr, 2);
+    first.SetTexture(Id("pt1"), 21, 2);
+    second.SetFloat(Id("f1"), 1.5f);
+    second.SetVector(Id("v2"), 1, 2, 3, 4);
+    second.SetVector(Id("pcb"), 3, 3, 3, 3);
+    second.SetTexture(Id("pt2"), 22, 2);
+    second.SetBuffer(Id("pbuf"), 5);
+
+    const auto compare = [&](const char* what)
+    {
+        ParameterPatchRecorder expectedPatches;
+        GpuParameterLayout unkept = layout;
+        unkept.resolveKey = 0;
+        GpuValuesBuffer expected(kMemShader);
+        bool expectedDefault = false;
+        WriteParameterValues(unkept, ParameterLookup{&first, &second, &expectedPatches, 100}, expected,
+                             &expectedDefault);
+        for (int draw = 0; draw < 2; ++draw)
+        {
+            ParameterPatchRecorder patches;
+            bool usedDefault = false;
+            EXPECT_EQ(WrittenWords(layout, ParameterLookup{&first, &second, &patches, 100}, &usedDefault),
+                      Words(expected))
+                << what << ", draw " << draw;
+            EXPECT_EQ(PatchFields(patches), PatchFields(expectedPatches)) << what << ", draw " << draw;
+            EXPECT_EQ(usedDefault, expectedDefault) << what << ", draw " << draw;
+            // Without a recorder as well.
+            EXPECT_EQ(WrittenWords(layout, ParameterLookup{&first, &second, nullptr, 0}),
+                      WordsByName(layout, ParameterLookup{&first, &second, nullptr, 0}))
+                << what << ", draw " << draw;
+        }
+        return Words(expected);
+    };
+    std::vector<uint32_t> words = compare("both sheets, built-ins and defaults");
+    // vb at word 8 (after f1 and v2 with their headers, and its own header), the built-in texture's ID.
+    constexpr size_t kBuiltinVectorWord = 8;
+    ASSERT_GT(words.size(), kBuiltinVectorWord);
+    EXPECT_EQ(words[kBuiltinVectorWord], F(9));
+    EXPECT_NE(std::find(words.begin(), words.end(), 44u), words.end());
+
+    builtins.vectors[74] = Vector4f(1, 2, 3, 4);
+    builtins.textures[1].textureID = 45;
+    words = compare("the built-ins changed");
+    EXPECT_EQ(words[kBuiltinVectorWord], F(1));
+    EXPECT_NE(std::find(words.begin(), words.end(), 45u), words.end());
+
+    DestroyGfxDevice();
+    words = compare("no device: the built-ins are defaults");
+    EXPECT_EQ(words[kBuiltinVectorWord], 0u);
+}
+
+TEST_F(LayoutTest, ALayoutKeepsNoPlacesUntilFinishedAgain)
+{
+    GpuParameterLayout layout;
+    AddValueParameter(layout, "rf", 0, 0, 0, 1, -1, -1, nullptr);
+    FinishParameterLayout(layout);
+    const uint64_t key = layout.resolveKey;
+    ShaderPropertySheet sheet;
+    sheet.SetFloat(Id("rf"), 1.0f);
+    sheet.SetFloat(Id("rg"), 2.0f);
+    const ParameterLookup lookup{&sheet, nullptr, nullptr, 0};
+    EXPECT_EQ(WrittenWords(layout, lookup), WordsByName(layout, lookup));
+
+    AddValueParameter(layout, "rg", 1, 0, 0, 1, -1, -1, nullptr);
+    EXPECT_EQ(layout.resolveKey, 0u) << "an addition drops the key";
+    FinishParameterLayout(layout);
+    EXPECT_NE(layout.resolveKey, 0u);
+    EXPECT_NE(layout.resolveKey, key);
+    const std::vector<uint32_t> words = WrittenWords(layout, lookup);
+    const std::vector<uint32_t> expected = {0x00010000, F(1), 0x00010001, F(2), 0xFFFF, 0, 0xFFFFFFFF, 0};
+    EXPECT_EQ(words, expected);
+
+    // More values than the writer keeps places for: written through the look-ups, the same bytes.
+    GpuParameterLayout large;
+    char name[16];
+    for (int i = 0; i < 80; ++i)
+    {
+        std::snprintf(name, sizeof(name), "rl%d", i);
+        AddValueParameter(large, name, i, 0, 0, 1, -1, -1, nullptr);
+        if (i % 3 == 0)
+            sheet.SetFloat(Id(name), float(i));
+    }
+    FinishParameterLayout(large);
+    EXPECT_EQ(WrittenWords(large, lookup), WordsByName(large, lookup));
+    EXPECT_EQ(WrittenWords(large, lookup)[1 + 2 * 3], F(3));
+
+    // An unflattened sheet whose entry holds no element: zeros, from the kept places too.
+    ShaderPropertySheet source;
+    source.SetFloat(Id("rf"), 5.0f);
+    std::vector<uint32_t> block((source.FlattenedSize() + 3) / 4);
+    source.Flatten(reinterpret_cast<uint8_t*>(block.data()));
+    block[6 + 1] &= ~(kShaderPropertyArraySizeMask << kShaderPropertyArraySizeShift); // rf's descriptor
+    ShaderPropertySheet empty;
+    ASSERT_TRUE(empty.Unflatten(reinterpret_cast<const uint8_t*>(block.data()), source.FlattenedSize()));
+    const ParameterLookup emptyLookup{&empty, nullptr, nullptr, 0};
+    const std::vector<uint32_t> zeros = {0x00010000, 0, 0x00010001, 0, 0xFFFF, 0, 0xFFFFFFFF, 0};
+    EXPECT_EQ(WordsByName(layout, emptyLookup), zeros);
+    EXPECT_EQ(WrittenWords(layout, emptyLookup), zeros);
+    EXPECT_EQ(WrittenWords(layout, emptyLookup), zeros);
 }
 
 TEST_F(LayoutTest, FromSheetWritesOnlyWhatTheSheetHolds)

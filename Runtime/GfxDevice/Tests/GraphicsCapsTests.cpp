@@ -38,6 +38,52 @@ struct SavedCaps
 };
 }  // namespace
 
+// A record no device has filled: the values of a device that has said nothing.
+TEST(GraphicsCaps, TheDefaultsOfARecordNoDeviceFilled)
+{
+    const GraphicsCaps caps;
+    EXPECT_EQ(caps.rendererID, 0u);
+    EXPECT_EQ(caps.vendorID, 0u);
+    EXPECT_EQ(caps.shaderCaps, 1u);
+    EXPECT_EQ(caps.activeTier, 2);
+    EXPECT_EQ(caps.maxTextureSize, 256);
+    EXPECT_EQ(caps.maxCubeMapSize, 64);
+    EXPECT_EQ(caps.maxRenderTextureSize, 128);
+    struct Flag
+    {
+        const char* name;
+        bool value;
+        bool expected;
+    };
+    const Flag flags[] = {
+        {"hasMipLevelBias", caps.hasMipLevelBias, true},
+        {"hasMultiSampledMultiview", caps.hasMultiSampledMultiview, false},
+        {"hasMemorylessDepthFlag", caps.hasMemorylessDepthFlag, false},
+        {"hasNPOTFormatRestriction", caps.hasNPOTFormatRestriction, false},
+        {"hasFamily3v2Features", caps.hasFamily3v2Features, false},
+        {"hasRenderTargetReadback", caps.hasRenderTargetReadback, true},
+        {"hasCubeShadows", caps.hasCubeShadows, true},
+        {"hasShadows", caps.hasShadows, true},
+        {"hasNativeShadowMaps", caps.hasNativeShadowMaps, true},
+        {"hasRawShadowDepthSampling", caps.hasRawShadowDepthSampling, false},
+        {"hasRenderTargetArrayIndexFromAnyShader", caps.hasRenderTargetArrayIndexFromAnyShader, false},
+        {"hasStencilInDepthTexture", caps.hasStencilInDepthTexture, false},
+        {"hasRenderTargetStencil", caps.hasRenderTargetStencil, false},
+        {"hasGraphicsJobs", caps.hasGraphicsJobs, false},
+        {"hasNativeGraphicsJobs", caps.hasNativeGraphicsJobs, false},
+        {"hasBlendMinMax", caps.hasBlendMinMax, true},
+        {"has32BitIndexBuffer", caps.has32BitIndexBuffer, true},
+        {"hasMirrorOnce", caps.hasMirrorOnce, true},
+    };
+    for (const Flag& f : flags)
+        EXPECT_EQ(f.value, f.expected) << f.name;
+    EXPECT_EQ(caps.singlePassStereo, 0);
+    EXPECT_EQ(caps.attenuationFormat, -1);
+    const int32_t formats[6] = {4, 8, 48, 92, 90, 141};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(caps.defaultFormats[i], formats[i]) << i;
+}
+
 TEST(GraphicsCaps, TheRequirementCheck)
 {
     const GfxDeviceRenderer es2 = GfxDeviceRenderer::OpenGLES20;

@@ -97,6 +97,8 @@ struct RenderSurfaceMetal : RenderSurfaceBase
 {
     mtl::Texture texture;
     uint32_t metalFlags = 0;
+    // The flag byte of the description the surface was set up from.
+    uint8_t descFlag = 0;
     // Colour: the single-sample resolve texture. Depth: the separate stencil texture.
     mtl::Texture resolveTexture;
     // Colour back buffer: the drawable's texture is still to be taken.

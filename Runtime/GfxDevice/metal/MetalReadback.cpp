@@ -17,6 +17,11 @@
 namespace
 {
 const char kOutOfBounds[] = "Reading pixels out of bounds of the current active render texture";
+const char kRestrictedRead[] = "Metal: Cannot read pixels from restricted buffer. Uncheck 'Metal Restricted "
+                               "backbuffer Use' in PlayerSettings.";
+const char kRestrictedGrab[] =
+    "Metal: Cannot grab pixels into RenderTexture from restricted buffer. Uncheck 'Metal "
+    "Restricted backbuffer Use' in PlayerSettings.";
 
 bool Inside(int x, int y, int width, int height, int limitWidth, int limitHeight)
 {
@@ -59,8 +64,12 @@ bool GfxDeviceMetal::MetalReadSurfacePixels(ImageReference& out, RenderSurfaceBa
     const mtl::Region region =
         mtl::Region::Make2D(uint32_t(x), uint32_t(y), uint32_t(width), uint32_t(height));
     const bool cubeFace = surface->dimension == 4 && m_Targets.cubemapFace >= 0;
-    source.getBytes(pixels, rowBytes, cubeFace ? rowBytes * size_t(height) : 0, region, 0,
-                    cubeFace ? uint32_t(std::min(m_Targets.cubemapFace, 5)) : 0u);
+    // A framebuffer-only target cannot be read: the pixels stay zero.
+    if (source.isFramebufferOnly())
+        ErrorString(kRestrictedRead);
+    else
+        source.getBytes(pixels, rowBytes, cubeFace ? rowBytes * size_t(height) : 0, region, 0,
+                        cubeFace ? uint32_t(std::min(m_Targets.cubemapFace, 5)) : 0u);
     out = ImageReferenceInit(width, height, int(rowBytes), format, pixels);
     if (out.data == nullptr)
     {
@@ -143,6 +152,11 @@ void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfa
     }
     const mtl::Texture from = source->resolveTexture ? source->resolveTexture : source->texture;
     mtl::Texture to = destinationSurface->texture;
+    if (from && from.isFramebufferOnly())
+    {
+        ErrorString(kRestrictedGrab);
+        return;
+    }
     if (!from || !to || !Inside(x, y, width, height, int(from.width()), int(from.height())) ||
         uint32_t(width) > to.width() || uint32_t(height) > to.height())
     {

@@ -157,6 +157,7 @@ RenderSurfaceMetal* MetalSetupBackBufferSurface(GfxDeviceMetal& device, RenderSu
     }
     surface->width = description.width;
     surface->height = description.height;
+    surface->descFlag = description.flag;
     if (backBuffer)
     {
         surface->isBackBuffer = 1;
@@ -174,6 +175,41 @@ RenderSurfaceMetal* MetalSetupBackBufferSurface(GfxDeviceMetal& device, RenderSu
     surface->textureID = id;
     surface->samples = MetalSupportedSampleCount(description.samples);
     return surface;
+}
+
+void MetalSetSurfaceMetalFlags(RenderSurfaceMetal& surface, uint32_t value)
+{
+    surface.metalFlags = value;
+}
+
+void MetalResetMultisampleFlags(const RenderTargetSetup& next, const RenderTargetSetup& previous, bool force)
+{
+    auto reset = [force](RenderSurfaceBase* surface, RenderSurfaceBase* before)
+    {
+        RenderSurfaceMetal* metal = MetalSurface(surface);
+        if (metal != nullptr && metal->samples > 1 && (force || surface != before))
+            metal->metalFlags = 0;
+    };
+    const int count = std::clamp(next.colorCount, 0, kMaxSupportedRenderTargets);
+    for (int i = 0; i < count; ++i)
+        reset(next.color[i], i < previous.colorCount ? previous.color[i] : nullptr);
+    reset(next.depth, previous.depth);
+}
+
+TextureID MetalRegisterBackBufferTexture(GfxDeviceMetal& device, RenderSurfaceMetal* surface,
+                                         const mtl::Texture& texture)
+{
+    TextureID id = surface != nullptr ? surface->textureID : kNoTextureID;
+    if (!texture)
+        return id;
+    if (id == kNoTextureID)
+    {
+        id = device.CreateTextureID();
+        if (surface != nullptr)
+            surface->textureID = id;
+    }
+    MetalTextureRegister(id, texture);
+    return id;
 }
 
 void MetalTakeDrawable(RenderSurfaceMetal& surface)

@@ -29,6 +29,16 @@ struct MetalSurfaceDescription
 RenderSurfaceMetal* MetalSetupBackBufferSurface(GfxDeviceMetal& device, RenderSurfaceMetal* surface,
                                                 TextureID id, const MetalSurfaceDescription& description,
                                                 uint32_t flags, int dimension, bool backBuffer);
+void MetalSetSurfaceMetalFlags(RenderSurfaceMetal& surface, uint32_t value);
+// For the colour surfaces (up to the setup's count) and the depth surface of `next`: a multisampled
+// surface that was not in the same slot of `previous` (every multisampled one when force is set)
+// gets its Metal flags cleared.
+void MetalResetMultisampleFlags(const RenderTargetSetup& next, const RenderTargetSetup& previous, bool force);
+// Enters a back buffer's texture in the device's texture table: under the surface's ID, or under a new
+// ID (kept by the surface, when one is given) when it has none. Returns the ID; no texture registers
+// nothing and returns the surface's ID (0 for none).
+TextureID MetalRegisterBackBufferTexture(GfxDeviceMetal& device, RenderSurfaceMetal* surface,
+                                         const mtl::Texture& texture);
 // The drawable's texture into a colour back buffer that is waiting for it.
 void MetalTakeDrawable(RenderSurfaceMetal& surface);
 // Pixel formats of bound surfaces (0 for none, a back buffer or no texture).

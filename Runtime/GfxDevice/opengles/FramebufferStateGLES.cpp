@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/GfxDevice/opengles/GLHelpersGLES.h"
 #include "Runtime/GfxDevice/opengles/SurfaceStorageGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 
@@ -381,6 +382,18 @@ GLuint FramebufferStateGLES::FramebufferForColor(RenderSurfaceBase* color)
     return FramebufferFor(setup);
 }
 
+GLint FramebufferStateGLES::AttachmentMipLevel(const RenderTargetSetup& setup, const SurfaceStorageGLES& storage) const
+{
+    if (setup.mipLevel != 0 && !m_Api.Caps().hasRenderToMipLevels)
+    {
+        WarningString("Warning: Rendering to mipmap levels other than zero is not supported on this device");
+        return 0;
+    }
+    // A level past the texture's last would leave the framebuffer incomplete.
+    const GLint last = storage.mipCount > 0 ? storage.mipCount - 1 : setup.mipLevel;
+    return std::clamp(setup.mipLevel, 0, std::max(last, 0));
+}
+
 GLuint FramebufferStateGLES::MakeFramebuffer(const RenderTargetSetup& setup)
 {
     const GLEntryPoints& gl = m_Api.GL();
@@ -392,15 +405,16 @@ GLuint FramebufferStateGLES::MakeFramebuffer(const RenderTargetSetup& setup)
     gl.glBindFramebuffer(target, name);
     auto attach = [&](GLenum attachment, const SurfaceStorageGLES& storage) {
         const GLenum t = storage.textureTarget;
+        const GLint level = storage.textureName != 0 ? AttachmentMipLevel(setup, storage) : 0;
         const bool layered = t == GL_TEXTURE_2D_ARRAY || t == GL_TEXTURE_3D || t == GL_TEXTURE_2D_MULTISAMPLE_ARRAY ||
                              t == GL_TEXTURE_CUBE_MAP_ARRAY;
         if (storage.textureName != 0 && layered)
         {
             // One slice, or every layer at once (slice -1) where the context renders layered.
             if (setup.depthSlice < 0 && m_Api.Level() == kGLContextLevelES31AEP && gl.glFramebufferTexture != nullptr)
-                gl.glFramebufferTexture(target, attachment, storage.textureName, setup.mipLevel);
+                gl.glFramebufferTexture(target, attachment, storage.textureName, level);
             else
-                gl.glFramebufferTextureLayer(target, attachment, storage.textureName, setup.mipLevel,
+                gl.glFramebufferTextureLayer(target, attachment, storage.textureName, level,
                                              std::max(setup.depthSlice, 0));
         }
         else if (storage.textureName != 0)
@@ -408,7 +422,7 @@ GLuint FramebufferStateGLES::MakeFramebuffer(const RenderTargetSetup& setup)
             const GLenum image = t == GL_TEXTURE_CUBE_MAP
                                      ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + std::clamp(setup.cubemapFace, 0, 5))
                                      : t;
-            gl.glFramebufferTexture2D(target, attachment, image, storage.textureName, setup.mipLevel);
+            gl.glFramebufferTexture2D(target, attachment, image, storage.textureName, level);
         }
         else
             gl.glFramebufferRenderbuffer(target, attachment, GL_RENDERBUFFER, storage.renderbuffer);
@@ -432,10 +446,10 @@ GLuint FramebufferStateGLES::MakeFramebuffer(const RenderTargetSetup& setup)
         if (setup.colorCount == 0)
         {
             const GLenum none = GL_NONE;
-            gl.glDrawBuffers(1, &none);
+            GLSetDrawBuffers(m_Api, 1, &none);
         }
         else
-            gl.glDrawBuffers(setup.colorCount, drawBuffers);
+            GLSetDrawBuffers(m_Api, setup.colorCount, drawBuffers);
     }
     const GLenum status = gl.glCheckFramebufferStatus(target);
     // Both bindings back to what the state cache holds.
@@ -502,7 +516,10 @@ void FramebufferStateGLES::ForgetSurface(const RenderSurfaceBase* surface, bool 
         m_ActiveValid = false;
     }
     if (current && contextCurrent)
+    {
+        ErrorString("RenderTexture warning: Destroying active render texture. Switching to main context.");
         ActivateBackBuffer();
+    }
     else if (current)
         m_CurrentValid = false;  // the back buffer is taken when the context is activated
 }

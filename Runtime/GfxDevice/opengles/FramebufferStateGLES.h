@@ -22,6 +22,7 @@
 #include "Runtime/GfxDevice/opengles/GLBackBuffer.h"
 
 struct ColorRGBAf;
+struct SurfaceStorageGLES;
 
 enum GLClearFlags : uint32_t
 {
@@ -135,6 +136,9 @@ private:
     static constexpr size_t kMaxCachedFramebuffers = 64;
     bool Matches(const CachedFramebuffer& cached, const RenderTargetSetup& setup) const;
     GLuint MakeFramebuffer(const RenderTargetSetup& setup);
+    // The setup's mip level for a texture attachment: level 0, with a warning, where the context
+    // cannot render into other levels; at most the texture's last level.
+    GLint AttachmentMipLevel(const RenderTargetSetup& setup, const SurfaceStorageGLES& storage) const;
 
     CachedFramebuffer m_Framebuffers[kMaxCachedFramebuffers];
     std::vector<GLuint> m_DeferredDeletes;

@@ -107,6 +107,18 @@ void GLApi::SetCullMode(int mode)
         Disable(kGLCapCullFace);
 }
 
+void GLApi::SetWireframe(bool on)
+{
+    // ES contexts have no polygon modes (the line offset capability with them).
+    if (!m_Caps.hasPolygonMode || m_Entry.gl.glPolygonMode == nullptr)
+        return;
+    if (m_CacheEnabled && on == m_Wireframe)
+        return;
+    m_Wireframe = on;
+    SetEnabled(kGLCapPolygonOffsetLine, on);
+    m_Entry.gl.glPolygonMode(GL_FRONT_AND_BACK, on ? kGLPolygonModeLine : kGLPolygonModeFill);
+}
+
 void GLApi::SetFrontFace(GLenum face)
 {
     if (m_CacheEnabled && face == m_FrontFace)
@@ -154,6 +166,12 @@ void GLApi::BindTexture(GLuint name, GLenum target)
     m_BoundTexture[m_ActiveUnit] = name;
     m_BoundTarget[m_ActiveUnit] = target;
     m_Entry.gl.glBindTexture(target, name);
+}
+
+void GLApi::ActivateAndBindTexture(int unit, GLuint name, GLenum target)
+{
+    ActivateTextureUnit(unit);
+    BindTexture(name, target);
 }
 
 void GLApi::BindSampler(int unit, GLuint sampler)
@@ -273,6 +291,7 @@ void GLApi::ResetState(GLuint defaultFramebuffer)
     m_StencilRef = -1;
     SetCullMode(2);
     SetFrontFace(GL_CW);
+    SetWireframe(false);
 
     const int units = std::clamp(m_Caps.maxTexUnits, 1, int(kMaxTextureUnits));
     for (int unit = 0; unit < kMaxTextureUnits; ++unit)
@@ -284,6 +303,7 @@ void GLApi::ResetState(GLuint defaultFramebuffer)
     if (m_Caps.hasSamplerObjects)
         for (int unit = 0; unit < units; ++unit)
             BindSampler(unit, 0);
+    m_VertexArrayBinding = GLVertexArrayHandle{kGLUnknownName, kGLNoContextId};
     if (m_Caps.hasVertexArrayObject)
         BindVertexArray(m_ContextVertexArray);
     gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -292,10 +312,7 @@ void GLApi::ResetState(GLuint defaultFramebuffer)
     UseProgram(0);
     m_ActiveUnit = -1;
     for (int unit = units - 1; unit >= 0; --unit)
-    {
-        ActivateTextureUnit(unit);
-        BindTexture(0, GL_TEXTURE_2D);
-    }
+        ActivateAndBindTexture(unit, 0, GL_TEXTURE_2D);
     if (m_Entry.level != kGLContextLevelES20)
         gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -18,6 +18,11 @@
 
 inline constexpr uint32_t kGLNoContextId = 0xDEADDEAD;
 inline constexpr GLuint kGLUnknownName = 0xFFFFFFFF;
+// Desktop GL's polygon modes and stereo back buffers (absent from the ES headers).
+inline constexpr GLenum kGLPolygonModeLine = 0x1B01;  // GL_LINE
+inline constexpr GLenum kGLPolygonModeFill = 0x1B02;  // GL_FILL
+inline constexpr GLenum kGLBackLeft = 0x0402;         // GL_BACK_LEFT
+inline constexpr GLenum kGLBackRight = 0x0403;        // GL_BACK_RIGHT
 
 // A stencil state as GL takes it (engine description first, then its GL form).
 struct StencilStateGLES
@@ -48,6 +53,14 @@ struct GLProblemCounts
 };
 GLProblemCounts GetGLProblemCounts();
 void CountGLProgramFailure();
+
+// A vertex array object's name and the context that made it (vertex arrays are not shared).
+struct GLVertexArrayHandle
+{
+    GLuint name = 0;
+    uint32_t contextId = kGLNoContextId;
+    bool operator==(const GLVertexArrayHandle&) const = default;
+};
 
 enum class GLFramebufferTarget : uint8_t
 {
@@ -82,12 +95,18 @@ public:
     // 0 no culling, 1 front faces, 2 back faces.
     void SetCullMode(int mode);
     int CullMode() const { return m_CullMode; }
+    // Lines instead of filled polygons, with the line polygon offset; only where the context has
+    // polygon modes (desktop levels), else nothing.
+    void SetWireframe(bool on);
+    bool Wireframe() const { return m_Wireframe; }
     void SetFrontFace(GLenum face);
     GLenum FrontFace() const { return m_FrontFace; }
     // Skips when the record and reference are the ones applied last.
     void SetStencilState(const StencilStateGLES* state, int ref);
     void ActivateTextureUnit(int unit);
     void BindTexture(GLuint name, GLenum target);
+    // ActivateTextureUnit, then BindTexture on that unit.
+    void ActivateAndBindTexture(int unit, GLuint name, GLenum target);
     void BindSampler(int unit, GLuint sampler);
     // The active unit (-1 before the first) and the texture the shadow has bound on a unit.
     int ActiveTextureUnit() const { return m_ActiveUnit; }
@@ -113,26 +132,37 @@ public:
     // no buffer.
     static constexpr int kBufferTargetCount = 6;
     static constexpr int kMaxUniformBufferBindings = 64;
+    static constexpr int kMaxTransformFeedbackBufferBindings = 4;
+    static constexpr int kMaxStorageBufferBindings = 24;
+    static constexpr int kMaxAtomicCounterBufferBindings = 8;
     static constexpr int kMaxVertexAttribs = 32;
     // Binds `name` for data calls at `targetIndex` (after the fixed-target rule); answers the GL target.
     GLenum BindBuffer(GLuint name, int targetIndex);
     void UnbindBuffer(int targetIndex);
     // Binds the element array buffer (cached); sets the draw-state change flag.
     void BindElementArrayBuffer(GLuint name);
+    // The indexed targets (glBindBufferBase), each cached per index; an index outside the shadow
+    // is ignored.
     void BindUniformBuffer(int index, GLuint name);
+    void BindTransformFeedbackBuffer(int index, GLuint name);
+    void BindStorageBuffer(int index, GLuint name);
+    void BindAtomicCounterBuffer(int index, GLuint name);
     // GL_DRAW_INDIRECT_BUFFER itself (indirect arguments never go to the fixed target).
     void BindDrawIndirectBuffer(GLuint name);
     void BindDispatchIndirectBuffer(GLuint name);
     // Forgets the attribute shadow (after a vertex array object was bound).
     void InvalidateVertexInput();
-    // Vertex array objects (with hasVertexArrayObject and the entry points; else 0 and nothing):
-    // a new one, bound (GL knows a name only once it was bound); binding one; whether GL knows one.
-    GLuint GenVertexArray();
-    void BindVertexArray(GLuint name);
-    bool IsVertexArray(GLuint name) const;
-    // The current context's default vertex array, which ResetState binds (0: none).
-    void SetContextVertexArray(GLuint name) { m_ContextVertexArray = name; }
-    GLuint ContextVertexArray() const { return m_ContextVertexArray; }
+    // Vertex array objects (with hasVertexArrayObject and the entry points; else none and nothing):
+    // a new one, bound (GL knows a name only once it was bound); binding one (skipped when it is the
+    // bound one, or both are name 0); whether GL knows one. A vertex array belongs to the context
+    // that made it: one of another context is bound and asked about as 0xFFFFFFFF, which GL refuses.
+    GLVertexArrayHandle GenVertexArray();
+    void BindVertexArray(GLVertexArrayHandle handle);
+    bool IsVertexArray(GLVertexArrayHandle handle) const;
+    GLVertexArrayHandle BoundVertexArray() const { return m_VertexArrayBinding; }
+    // The current context's default vertex array, which ResetState binds (name 0: none).
+    void SetContextVertexArray(GLVertexArrayHandle handle) { m_ContextVertexArray = handle; }
+    GLVertexArrayHandle ContextVertexArray() const { return m_ContextVertexArray; }
     // glGenBuffers, bind, glBufferData; the new name.
     GLuint CreateBuffer(int targetIndex, size_t size, const void* data, GLenum usageHint);
     // Re-specifies the storage of `name` (orphaning the old one); answers the name.
@@ -148,6 +178,9 @@ public:
     void DeleteBuffer(GLuint& name);
     GLuint BoundBuffer(int targetIndex) const { return m_BufferBinding[targetIndex]; }
     GLuint BoundUniformBuffer(int index) const { return m_UniformBufferBinding[index]; }
+    GLuint BoundTransformFeedbackBuffer(int index) const { return m_TransformFeedbackBinding[index]; }
+    GLuint BoundStorageBuffer(int index) const { return m_StorageBufferBinding[index]; }
+    GLuint BoundAtomicCounterBuffer(int index) const { return m_AtomicCounterBinding[index]; }
     // Points attribute `index` at `buffer` (vertex format 0..12 of the engine, `components`, stride,
     // byte offset); a stride of 0 sets a constant value instead (the array stays disabled).
     void SetVertexAttrib(int index, GLuint buffer, int format, int components, int stride, size_t offset);
@@ -181,6 +214,7 @@ private:
     bool m_CacheEnabled = false;
     uint32_t m_EnabledCaps = 0;
     int m_CullMode = -1;
+    bool m_Wireframe = false;
     GLenum m_FrontFace = 0;
     const StencilStateGLES* m_Stencil = nullptr;
     int m_StencilRef = -1;
@@ -204,10 +238,16 @@ private:
     GLuint m_BufferBinding[kBufferTargetCount] = {kGLUnknownName, kGLUnknownName, kGLUnknownName,
                                                   kGLUnknownName, kGLUnknownName, kGLUnknownName};
     GLuint m_UniformBufferBinding[kMaxUniformBufferBindings] = {};
+    GLuint m_TransformFeedbackBinding[kMaxTransformFeedbackBufferBindings] = {};
+    GLuint m_StorageBufferBinding[kMaxStorageBufferBindings] = {};
+    GLuint m_AtomicCounterBinding[kMaxAtomicCounterBufferBindings] = {};
+    // glBindBufferBase through the shadow `bindings` of `count` entries.
+    void BindIndexedBuffer(GLenum target, GLuint* bindings, int count, int index, GLuint name);
     VertexAttribRecord m_VertexAttrib[kMaxVertexAttribs];
     uint32_t m_EnabledAttribMask = 0;
     uint64_t m_VertexInputSerial = 0;
-    GLuint m_ContextVertexArray = 0;
+    GLVertexArrayHandle m_ContextVertexArray;
+    GLVertexArrayHandle m_VertexArrayBinding{kGLUnknownName, kGLNoContextId};
     bool m_ProgramUsesTessellation = false;
     uint32_t m_ClipDistanceMask = 0;
     bool m_DrawStateChanged = false;

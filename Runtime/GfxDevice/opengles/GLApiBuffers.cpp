@@ -46,6 +46,24 @@ void GLApi::ResetBufferState()
             gl.glBindBufferBase(GL_UNIFORM_BUFFER, i, 0);
             m_UniformBufferBinding[i] = 0;
         }
+    // The other indexed targets: unknown until bound, and bound to 0 where the context has them.
+    auto resetIndexed = [&](GLenum target, GLuint* bindings, int count, int limit, bool available) {
+        for (int i = 0; i < count; ++i)
+            bindings[i] = kGLUnknownName;
+        if (!available || gl.glBindBufferBase == nullptr)
+            return;
+        for (int i = 0; i < std::clamp(limit, 0, count); ++i)
+        {
+            gl.glBindBufferBase(target, i, 0);
+            bindings[i] = 0;
+        }
+    };
+    resetIndexed(GL_TRANSFORM_FEEDBACK_BUFFER, m_TransformFeedbackBinding, kMaxTransformFeedbackBufferBindings,
+                 m_Caps.maxTransformFeedbackBufferBindings, (GetGraphicsCaps().meshFlags & 1u) != 0);
+    resetIndexed(GL_SHADER_STORAGE_BUFFER, m_StorageBufferBinding, kMaxStorageBufferBindings,
+                 m_Caps.maxShaderStorageBufferBindings, HasCompute());
+    resetIndexed(GL_ATOMIC_COUNTER_BUFFER, m_AtomicCounterBinding, kMaxAtomicCounterBufferBindings,
+                 m_Caps.maxAtomicCounterBufferBindings, HasCompute());
     if (HasCompute() && gl.glBindBuffer != nullptr)
         gl.glBindBuffer(GL_DISPATCH_INDIRECT_BUFFER, 0);
     m_ProgramUsesTessellation = false;
@@ -121,37 +139,63 @@ void GLApi::InvalidateVertexInput()
     ++m_VertexInputSerial;
 }
 
-GLuint GLApi::GenVertexArray()
+GLVertexArrayHandle GLApi::GenVertexArray()
 {
     if (!VertexArraysAvailable(m_Caps, m_Entry.gl))
-        return 0;
-    GLuint name = 0;
-    m_Entry.gl.glGenVertexArrays(1, &name);
-    BindVertexArray(name);
-    return name;
+        return GLVertexArrayHandle();
+    GLVertexArrayHandle handle{0, m_ContextId};
+    m_Entry.gl.glGenVertexArrays(1, &handle.name);
+    BindVertexArray(handle);
+    return handle;
 }
 
-void GLApi::BindVertexArray(GLuint name)
+void GLApi::BindVertexArray(GLVertexArrayHandle handle)
 {
     if (!VertexArraysAvailable(m_Caps, m_Entry.gl))
         return;
-    m_Entry.gl.glBindVertexArray(name);
+    if (m_CacheEnabled && ((handle.name == 0 && m_VertexArrayBinding.name == 0) || handle == m_VertexArrayBinding))
+        return;
+    m_VertexArrayBinding = handle;
+    m_Entry.gl.glBindVertexArray(handle.name != 0 && handle.contextId != m_ContextId ? kGLUnknownName : handle.name);
     InvalidateVertexInput();
 }
 
-bool GLApi::IsVertexArray(GLuint name) const
+bool GLApi::IsVertexArray(GLVertexArrayHandle handle) const
 {
-    return name != 0 && m_Entry.gl.glIsVertexArray != nullptr && m_Entry.gl.glIsVertexArray(name) == GL_TRUE;
+    if (handle.name == 0 || m_Entry.gl.glIsVertexArray == nullptr)
+        return false;
+    return m_Entry.gl.glIsVertexArray(handle.contextId != m_ContextId ? kGLUnknownName : handle.name) == GL_TRUE;
+}
+
+void GLApi::BindIndexedBuffer(GLenum target, GLuint* bindings, int count, int index, GLuint name)
+{
+    if (index < 0 || index >= count || m_Entry.gl.glBindBufferBase == nullptr)
+        return;
+    if (m_CacheEnabled && bindings[index] == name)
+        return;
+    bindings[index] = name;
+    m_Entry.gl.glBindBufferBase(target, GLuint(index), name);
 }
 
 void GLApi::BindUniformBuffer(int index, GLuint name)
 {
-    if (index < 0 || index >= kMaxUniformBufferBindings || m_Entry.gl.glBindBufferBase == nullptr)
-        return;
-    if (m_CacheEnabled && m_UniformBufferBinding[index] == name)
-        return;
-    m_UniformBufferBinding[index] = name;
-    m_Entry.gl.glBindBufferBase(GL_UNIFORM_BUFFER, index, name);
+    BindIndexedBuffer(GL_UNIFORM_BUFFER, m_UniformBufferBinding, kMaxUniformBufferBindings, index, name);
+}
+
+void GLApi::BindTransformFeedbackBuffer(int index, GLuint name)
+{
+    BindIndexedBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, m_TransformFeedbackBinding, kMaxTransformFeedbackBufferBindings,
+                      index, name);
+}
+
+void GLApi::BindStorageBuffer(int index, GLuint name)
+{
+    BindIndexedBuffer(GL_SHADER_STORAGE_BUFFER, m_StorageBufferBinding, kMaxStorageBufferBindings, index, name);
+}
+
+void GLApi::BindAtomicCounterBuffer(int index, GLuint name)
+{
+    BindIndexedBuffer(GL_ATOMIC_COUNTER_BUFFER, m_AtomicCounterBinding, kMaxAtomicCounterBufferBindings, index, name);
 }
 
 GLuint GLApi::CreateBuffer(int targetIndex, size_t size, const void* data, GLenum usageHint)
@@ -262,12 +306,18 @@ void GLApi::DeleteBuffer(GLuint& name)
         unbind(4, GL_DISPATCH_INDIRECT_BUFFER);
     if (m_Caps.hasDrawIndirect)
         unbind(5, GL_DRAW_INDIRECT_BUFFER);
-    for (int i = 0; i < kMaxUniformBufferBindings; ++i)
-        if (m_UniformBufferBinding[i] == name)
-        {
-            m_UniformBufferBinding[i] = 0;
-            gl.glBindBufferBase(GL_UNIFORM_BUFFER, i, 0);
-        }
+    auto unbindIndexed = [&](GLenum target, GLuint* bindings, int count) {
+        for (int i = 0; i < count; ++i)
+            if (bindings[i] == name)
+            {
+                bindings[i] = 0;
+                gl.glBindBufferBase(target, i, 0);
+            }
+    };
+    unbindIndexed(GL_UNIFORM_BUFFER, m_UniformBufferBinding, kMaxUniformBufferBindings);
+    unbindIndexed(GL_TRANSFORM_FEEDBACK_BUFFER, m_TransformFeedbackBinding, kMaxTransformFeedbackBufferBindings);
+    unbindIndexed(GL_SHADER_STORAGE_BUFFER, m_StorageBufferBinding, kMaxStorageBufferBindings);
+    unbindIndexed(GL_ATOMIC_COUNTER_BUFFER, m_AtomicCounterBinding, kMaxAtomicCounterBufferBindings);
     for (VertexAttribRecord& record : m_VertexAttrib)
         if (record.buffer == name)
             record = VertexAttribRecord();

@@ -174,6 +174,8 @@ void FillSharedCaps(const GLEntryPointSet& api, const GraphicsCapsGLES& gles, Gr
     caps.versionString = gles.versionString;
     caps.deviceVersionString = gles.deviceVersionString;
     caps.driverVersionString = gles.driverVersionString;
+    caps.rendererID = uint32_t(gles.rendererID);
+    caps.vendorID = uint32_t(gles.vendorID);
     caps.shaderCaps = gles.shaderCaps;
     caps.hasInstancing = (gles.shaderCaps & 0x800) != 0;
     caps.uvStartsAtBottom = gles.uvStartsAtBottom;
@@ -190,6 +192,8 @@ void FillSharedCaps(const GLEntryPointSet& api, const GraphicsCapsGLES& gles, Gr
     caps.hasAnisoFilter = caps.maxAnisoLevel >= 2;
     caps.hasMultiSample = gles.hasMultiSample;
     caps.hasMultiSampleAutoResolve = gles.hasMultiSampleAutoResolve;
+    caps.hasMultiSampledMultiview = gles.hasMultiSampledMultiview;
+    caps.hasMipLevelBias = gles.hasMipLevelBias;
     caps.hasSeparateMRTBlend = gles.hasSeparateMRTBlend;
     caps.hasBlendMinMax = gles.hasBlendMinMax;
     caps.hasBlendAdvanced = gles.hasBlendAdvanced;
@@ -204,6 +208,13 @@ void FillSharedCaps(const GLEntryPointSet& api, const GraphicsCapsGLES& gles, Gr
     caps.hasSRGBReadWrite = gles.hasSRGBReadWrite;
     caps.supports3DRenderTextures = gles.has3DTextures && (gles.shaderCaps & 0x400) != 0;
     caps.hasNativeDepthTexture = gles.hasNativeDepthTexture;
+    caps.hasStencilInDepthTexture = gles.hasStencilInDepthTexture;
+    caps.hasRenderTargetStencil = gles.hasRenderTargetStencil;
+    caps.hasRenderTargetReadback = gles.hasRenderTargetReadback;
+    caps.hasRawShadowDepthSampling = gles.hasRawShadowDepthSampling;
+    caps.hasNativeShadowMaps = caps.hasShadows = gles.hasNativeShadowMaps;
+    caps.hasRenderTargetArrayIndexFromAnyShader = gles.hasRenderTargetArrayIndexFromAnyShader;
+    caps.singlePassStereo = gles.singlePassStereo;
     caps.hasNativeCopyTexture = true;
     caps.copyTextureSupport = gles.copyTextureSupport;
     // Elapsed-time queries need their entry points as well as the decision.
@@ -271,6 +282,8 @@ void DetectGLCaps(const GLEntryPointSet& api, GraphicsCaps& caps, GraphicsCapsGL
     DetectVendors(gles);
     ReadLimits(api, gles);
     DecideGLCaps(api, gles);
+    gles.hasDebugKHR = false;
+    gles.invalidateStencilSeparately = false;
     DetectGLProgramCaps(api, caps, gles);
     gles.clearOnDontCareLoad = gles.isPowerVR || gles.isMali;
     gles.invalidateOnDontCareLoad = gles.hasInvalidateFramebuffer && !gles.isPowerVR && !gles.isMali;

@@ -58,10 +58,10 @@ GLContextRegistry::Record* GLContextRegistry::ActivateContext(GLApi& api, uint32
     return m_Current;
 }
 
-GLuint GLContextRegistry::GetContextVertexArray(GLApi& api)
+GLVertexArrayHandle GLContextRegistry::GetContextVertexArray(GLApi& api)
 {
     if (m_Current == nullptr || !api.Caps().hasVertexArrayObject)
-        return 0;
+        return GLVertexArrayHandle();
     if (!api.IsVertexArray(m_Current->vertexArray))
         m_Current->vertexArray = api.GenVertexArray();
     return m_Current->vertexArray;
@@ -73,9 +73,9 @@ void GLContextRegistry::ReleaseAllContexts()
     for (auto& entry : m_Records)
     {
         entry.second->framebuffer->AbandonBackBuffer();
-        entry.second->vertexArray = 0;
+        entry.second->vertexArray = GLVertexArrayHandle();
         if (entry.second->api != nullptr)
-            entry.second->api->SetContextVertexArray(0);
+            entry.second->api->SetContextVertexArray(GLVertexArrayHandle());
     }
     m_CurrentHandle = 0;
     m_Current = nullptr;
@@ -95,12 +95,12 @@ void GLContextRegistry::DestroyAll()
     for (auto& entry : m_Records)
         if (entry.second.get() != m_Main)
             entry.second->framebuffer->AbandonBackBuffer();
-    if (m_Main != nullptr && m_Main->vertexArray != 0 && m_Main->api != nullptr)
+    if (m_Main != nullptr && m_Main->vertexArray.name != 0 && m_Main->api != nullptr)
     {
         const GLEntryPoints& gl = m_Main->api->GL();
         if (gl.glDeleteVertexArrays != nullptr)
-            gl.glDeleteVertexArrays(1, &m_Main->vertexArray);
-        m_Main->api->SetContextVertexArray(0);
+            gl.glDeleteVertexArrays(1, &m_Main->vertexArray.name);
+        m_Main->api->SetContextVertexArray(GLVertexArrayHandle());
     }
     m_Records.clear();
     m_CurrentHandle = m_MainHandle = kGLNoContextId;

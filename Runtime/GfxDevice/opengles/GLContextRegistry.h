@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "Runtime/GfxDevice/opengles/FramebufferStateGLES.h"
+#include "Runtime/GfxDevice/opengles/GLApi.h"
 
 class GLApi;
 
@@ -25,8 +26,8 @@ public:
         uint32_t handle = 0;
         GLApi* api = nullptr; // the state cache the record was made with
         std::unique_ptr<FramebufferStateGLES> framebuffer;
-        // Made in the record's context with hasVertexArrayObject (else 0); bound on activation.
-        GLuint vertexArray = 0;
+        // Made in the record's context with hasVertexArrayObject (else name 0); bound on activation.
+        GLVertexArrayHandle vertexArray;
     };
 
     // Makes the record of `handle` current (made the first time, with its back buffer at the
@@ -41,9 +42,9 @@ public:
         return m_Current != nullptr ? m_Current->framebuffer.get() : nullptr;
     }
     size_t Count() const { return m_Records.size(); }
-    // The current record's vertex array, made again (and stored) when GL no longer knows it; 0
-    // without vertex-array objects or a current record.
-    GLuint GetContextVertexArray(GLApi& api);
+    // The current record's vertex array, made again (and stored) when GL no longer knows it; name
+    // 0 without vertex-array objects or a current record.
+    GLVertexArrayHandle GetContextVertexArray(GLApi& api);
     uint32_t CurrentHandle() const { return m_CurrentHandle; }
     // Drops every record's GL objects (their context is gone); the records stay for reuse, and
     // their next activation makes new ones.

@@ -43,6 +43,19 @@ bool HalfFloatTargets(const GLEntryPointSet& api, const GraphicsCapsGLES& gles)
 }
 }  // namespace
 
+void FillGLDefaultFormats(GraphicsCaps& caps, int32_t level, bool linearColorSpace,
+                          const GLDefaultFramebufferInfo& framebuffer)
+{
+    const bool rgb565 =
+        IsGLESLevel(level) && framebuffer.redBits == 5 && framebuffer.greenBits == 6 && framebuffer.blueBits == 5;
+    caps.defaultFormats[0] = rgb565 ? 71 : linearColorSpace ? 4 : 8;
+    caps.defaultFormats[1] = rgb565 ? 71 : 8;
+    caps.defaultFormats[2] = GraphicsCapsIsFormatSupported(caps, 48, 3, 0) ? 48 : caps.defaultFormats[0];
+    caps.attenuationFormat = GraphicsCapsIsFormatSupported(caps, 21, 0, 0)   ? 9
+                             : GraphicsCapsIsFormatSupported(caps, 45, 0, 0) ? 15
+                                                                             : 63;
+}
+
 void FillGLFormatCaps(const GLEntryPointSet& api, const GraphicsCapsGLES& gles, GraphicsCaps& caps)
 {
     const int l = gles.level;

@@ -5,6 +5,7 @@
 // the capabilities are detected, on the thread that owns the context.
 
 #include "Runtime/GfxDevice/opengles/GLEntryPoints.h"
+#include "Runtime/GfxDevice/opengles/GLHelpersGLES.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 
 struct GraphicsCaps;
@@ -16,3 +17,11 @@ inline constexpr uint32_t kGLFormatBlend = 0x10;
 inline constexpr uint32_t kGLFormatMultisample = 0x1E00;
 
 void FillGLFormatCaps(const GLEntryPointSet& api, const GraphicsCapsGLES& gles, GraphicsCaps& caps);
+
+// The default formats and the attenuation texture's format, from the filled format capabilities:
+// colour entry 0 sRGB (4) with a linear colour space, else 8; entry 1 8; on an ES level whose
+// default framebuffer has 5-6-5 colour, both 71; entry 2 (HDR) 48 where it renders, else entry 0.
+// The attenuation texture: R16 (9) where graphics format 21 samples, else RHalf (15) where 45
+// does, else R8 (63).
+void FillGLDefaultFormats(GraphicsCaps& caps, int32_t level, bool linearColorSpace,
+                          const GLDefaultFramebufferInfo& framebuffer);

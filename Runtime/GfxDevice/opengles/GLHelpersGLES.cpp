@@ -89,6 +89,15 @@ void GLDrawElements(GLApi& api, int topology, size_t offset, int count, int base
         gl.glDrawElements(mode, count, type, indices);
 }
 
+void GLDrawTransformFeedback(GLApi& api, int topology, int count)
+{
+    const GLEntryPoints& gl = api.GL();
+    const GLenum mode = TranslateTopology(topology);
+    gl.glBeginTransformFeedback(mode);
+    gl.glDrawArrays(api.ProgramUsesTessellation() ? GLenum(GL_PATCHES) : mode, 0, count);
+    gl.glEndTransformFeedback();
+}
+
 void GLClear(GLApi& api, GLbitfield mask, const float color[4], bool alphaOnly, float depth, int stencil)
 {
     if (mask == 0)
@@ -152,6 +161,19 @@ GLuint GLCreateProgram(GLApi& api, GLuint vs, GLuint tcs, GLuint tes, GLuint gs,
         if (shader != 0 && shader != kGLUnknownName)
             gl.glAttachShader(program, shader);
     return program;
+}
+
+GLuint GLCreateEmptyProgram(GLApi& api)
+{
+    return api.GL().glCreateProgram();
+}
+
+void GLDetachShaders(GLApi& api, GLuint program, GLuint vs, GLuint tcs, GLuint tes, GLuint gs, GLuint fs)
+{
+    const GLEntryPoints& gl = api.GL();
+    for (GLuint shader : {vs, tcs, tes, gs, fs})
+        if (shader != 0 && shader != kGLUnknownName)
+            gl.glDetachShader(program, shader);
 }
 
 bool CheckProgramLinked(GLApi& api, GLuint& program)
@@ -264,6 +286,66 @@ void GLBlitFramebuffer(GLApi& api, GLuint source, int readBufferIndex, GLuint de
     if (readBufferIndex != 1 && read != kGLUnknownName && read != 0)
         gl.glReadBuffer(GLenum(readBuffer));
     api.BindFramebuffer(GLFramebufferTarget::Draw, draw == kGLUnknownName ? 0 : draw);
+}
+
+void GLBlitFramebufferSameSize(GLApi& api, GLuint source, int readBufferIndex, GLuint destination, int width,
+                               int height, int maskIndex)
+{
+    if (!api.Caps().hasBlitFramebuffer)
+        return;
+    const GLBlitRect rect{0, 0, width, height};
+    GLBlitFramebuffer(api, source, readBufferIndex, destination, 0, rect, rect, maskIndex);
+}
+
+GLFramebufferAttachmentInfo GLQueryFramebufferAttachment(GLApi& api, GLuint framebuffer, GLenum attachment)
+{
+    GLFramebufferAttachmentInfo info;
+    const GLEntryPoints& gl = api.GL();
+    if (gl.glGetFramebufferAttachmentParameteriv == nullptr)
+        return info;
+    const GLuint draw = api.GetFramebufferBinding(GLFramebufferTarget::Draw);
+    api.BindFramebuffer(GLFramebufferTarget::Draw, framebuffer);
+    gl.glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
+                                             &info.objectType);
+    if (info.objectType != GL_NONE)
+        gl.glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
+                                                 &info.objectName);
+    api.BindFramebuffer(GLFramebufferTarget::Draw, draw == kGLUnknownName ? 0 : draw);
+    return info;
+}
+
+GLDefaultFramebufferInfo GLQueryDefaultFramebuffer(GLApi& api)
+{
+    GLDefaultFramebufferInfo info;
+    const GLEntryPoints& gl = api.GL();
+    gl.glGetIntegerv(GL_RED_BITS, &info.redBits);
+    gl.glGetIntegerv(GL_GREEN_BITS, &info.greenBits);
+    gl.glGetIntegerv(GL_BLUE_BITS, &info.blueBits);
+    gl.glGetIntegerv(GL_ALPHA_BITS, &info.alphaBits);
+    gl.glGetIntegerv(GL_DEPTH_BITS, &info.depthBits);
+    gl.glGetIntegerv(GL_STENCIL_BITS, &info.stencilBits);
+    if (api.Caps().hasMultiSample)
+    {
+        gl.glGetIntegerv(GL_SAMPLE_BUFFERS, &info.sampleBuffers);
+        gl.glGetIntegerv(GL_SAMPLES, &info.samples);
+    }
+    if (api.Caps().hasCoverageSampleNV)
+    {
+        gl.glGetIntegerv(GL_COVERAGE_SAMPLES_NV, &info.coverageSamples);
+        gl.glGetIntegerv(GL_COVERAGE_BUFFERS_NV, &info.coverageBuffers);
+    }
+    return info;
+}
+
+void GLSetDrawBuffers(GLApi& api, int count, const GLenum* list)
+{
+    const GLEntryPoints& gl = api.GL();
+    if (count <= 0 || list == nullptr)
+        return;
+    if (count > 1 || IsGLESLevel(api.Level()) || gl.glDrawBuffer == nullptr)
+        gl.glDrawBuffers(count, list);
+    else
+        gl.glDrawBuffer(list[0]);
 }
 
 const char* GLGetString(GLApi& api, int which)

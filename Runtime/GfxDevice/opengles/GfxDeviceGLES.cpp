@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GenericDynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GLHelpersGLES.h"
 #include "Runtime/GfxDevice/opengles/SinglePassStereoGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 
@@ -233,6 +234,14 @@ void GfxDeviceGLES::PresentFrame()
     const GLBackBuffer& back = fb->BackBuffer();
     if (back.ReadFrameTopFirst(frame))
         m_Sink->Present(frame.data(), back.Width(), back.Height(), size_t(back.Width()) * 4);
+}
+
+void GfxDeviceGLES::SetStereoDrawBuffer(int eye)
+{
+    if (!m_Api.Caps().hasStereoscopic)
+        return;
+    const GLenum buffer = eye != 0 ? kGLBackRight : kGLBackLeft;
+    GLSetDrawBuffers(m_Api, 1, &buffer);
 }
 
 bool GfxDeviceGLES::IsDeviceValid() const

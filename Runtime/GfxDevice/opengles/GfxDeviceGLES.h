@@ -28,6 +28,7 @@
 #include "Runtime/GfxDevice/GpuSyncHandleTable.h"
 #include "Runtime/GfxDevice/opengles/GLApi.h"
 #include "Runtime/GfxDevice/opengles/GLContextRegistry.h"
+#include "Runtime/GfxDevice/opengles/GLHelpersGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderStateGLES.h"
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
@@ -135,6 +136,11 @@ public:
     void BeginFrame() override;
     void EndFrame() override;
     void PresentFrame() override;
+    void SetUsesLinearColorSpace(bool linear) override;
+    // Draws into the right (eye non-zero) or left buffer of a stereo back buffer; nothing where the
+    // context has none (no ES context does: GL refuses those buffers there).
+    void SetStereoTarget(int eye) override { SetStereoDrawBuffer(eye); }
+    void SetStereoDrawBuffer(int eye);
     // The frame driver's validity query: false once the context is lost (it then calls
     // HandleInvalidState before rendering).
     bool IsValidState() override { return IsDeviceValid(); }
@@ -552,6 +558,7 @@ private:
     // After the context is made: the texture layer for its capabilities. At device end (context
     // current): every texture, record and blit program the device made.
     void InitTextures();
+    GLDefaultFramebufferInfo m_DefaultFramebuffer;
     void ReleaseTextures();
     void ForgetTextureRecord(TextureID texture, TextureRecordGLES* record);
     bool CreateSurfaceStorage(RenderSurfaceBase* surface, int format, bool depth);

@@ -205,7 +205,7 @@ void GfxDeviceGLES::BindRandomWriteBuffer(ComputeBufferID id, int binding, int c
             return;
         }
         else
-            m_Api.GL().glBindBufferBase(GL_SHADER_STORAGE_BUFFER, GLuint(binding), buffer->dataBuffer->GetName());
+            m_Api.BindStorageBuffer(binding, buffer->dataBuffer->GetName());
     }
     if (recordUse)
         buffer->dataBuffer->MarkUsed();
@@ -275,7 +275,7 @@ void GfxDeviceGLES::BindCounter(BufferGLES& buffer, int counterBinding, int coun
     m_CounterOwners[slot] = &buffer;
     m_CounterBuffer->MarkUsed();
     m_CounterBuffer->MarkWritten();
-    m_Api.GL().glBindBufferBase(GL_ATOMIC_COUNTER_BUFFER, GLuint(counterBinding), m_CounterBuffer->GetName());
+    m_Api.BindAtomicCounterBuffer(counterBinding, m_CounterBuffer->GetName());
 }
 
 void GfxDeviceGLES::SetComputeBufferCounterValue(ComputeBufferID id, uint32_t value)

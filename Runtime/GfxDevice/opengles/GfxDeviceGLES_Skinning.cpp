@@ -194,7 +194,6 @@ void GfxDeviceGLES::SkinOnGPU(const VertexStreamSource* sources, int sourceCount
 
 void GfxDeviceGLES::RunSkinningJob(const SkinningJobGLES& job)
 {
-    const GLEntryPoints& gl = m_Api.GL();
     BufferGLES* destination = static_cast<BufferGLES*>(job.destination);
     const uint32_t needed = uint32_t(job.vertexCount) * SkinnedVertexSize(job.outputFlags);
     destination->EnsureDataBuffer(destination->dataBuffer, std::max<uint32_t>(needed, 4), std::max(destination->usage, 0));
@@ -202,7 +201,7 @@ void GfxDeviceGLES::RunSkinningJob(const SkinningJobGLES& job)
         return;
     // Transform feedback writes into GL storage: make it now if the buffer has none yet.
     destination->dataBuffer->EnsureSize(destination->dataBuffer->GetSize());
-    gl.glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, destination->dataBuffer->GetName());
+    m_Api.BindTransformFeedbackBuffer(0, destination->dataBuffer->GetName());
     SetProgramState(job.program->program, false, 0, 0);
     job.pose->Method()->Bind(job.program->boneBinding);
     VertexStreamGLES streams[kMaxSkinSources];
@@ -213,9 +212,7 @@ void GfxDeviceGLES::RunSkinningJob(const SkinningJobGLES& job)
     }
     BindVertexAttributes(m_Api, SkinningAttributeMask(job.outputFlags, job.bonesPerVertex), job.layout, streams,
                          job.sourceCount, 0, 0, VertexStreamGLES());
-    gl.glBeginTransformFeedback(GL_POINTS);
-    gl.glDrawArrays(GL_POINTS, 0, job.vertexCount);
-    gl.glEndTransformFeedback();
+    GLDrawTransformFeedback(m_Api, kGLTopologyPoints, job.vertexCount);
     job.pose->Method()->AfterDraw();
     destination->dataBuffer->MarkWritten();
     destination->dataBuffer->MarkUsed();
@@ -236,7 +233,7 @@ void GfxDeviceGLES::ExecuteSkinningJobs()
     gl.glDisable(GL_RASTERIZER_DISCARD);
     if (m_Api.Caps().maxUniformBufferBindings >= 1)
         m_Api.BindUniformBuffer(0, 0);
-    gl.glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 0);
+    m_Api.BindTransformFeedbackBuffer(0, 0);
 }
 
 void GfxDeviceGLES::ForgetSkinningJobsFor(const GfxBuffer* buffer)

@@ -115,6 +115,7 @@ bool GfxDeviceGLES::CreateSurfaceStorage(RenderSurfaceBase* surface, int format,
         record->immutable = (row.flags & kGLTextureFormatStorage) != 0 || multisampleTexture;
         storage.textureName = record->name;
         storage.textureTarget = target;
+        storage.mipCount = levels;
         if (multisampleTexture)
         {
             // Multisample textures have no sampler state.
@@ -232,24 +233,33 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurface
     FramebufferStateGLES* fb = Framebuffer();
     if (fb == nullptr || source == nullptr || destination == nullptr || source == destination)
         return;
+    if (!source->isColor || !destination->isColor)
+    {
+        WarningString("RenderTexture: Resolving non-color surfaces.");
+        return;
+    }
+    // A surface without storage (a placeholder, or one whose storage could not be made) has
+    // nothing to resolve from or into; the back buffer's surfaces have no storage record.
+    auto missing = [](const RenderSurfaceBase* s) { return !s->isBackBuffer && !SurfaceHasStorage(s); };
+    if (missing(source) || missing(destination))
+    {
+        WarningString("RenderTexture: Resolving NULL buffers.");
+        return;
+    }
     fb->Flush(false);
     const GLuint from = fb->FramebufferForColor(source);
     const GLuint to = fb->FramebufferForColor(destination);
     const SurfaceStorageGLES* target = GetSurfaceStorage(destination);
     if (from == 0 || to == 0)
     {
-        ErrorString("OPENGL: a colour surface without storage cannot be resolved");
+        WarningString("RenderTexture: Resolving NULL buffers.");
         return;
     }
     const int width = std::min(source->width, destination->width);
     const int height = std::min(source->height, destination->height);
     const GLEntryPoints& gl = m_Api.GL();
     if (m_Api.Caps().hasBlitFramebuffer)
-    {
-        gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
-        gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
-        gl.glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    }
+        GLBlitFramebufferSameSize(m_Api, from, kGLReadBufferColor0, to, width, height, kGLBlitColor);
     else if (target != nullptr && target->textureName != 0 && source->samples <= 1)
     {
         // Without framebuffer blits (ES 2, where nothing is multisampled): a texture copy.

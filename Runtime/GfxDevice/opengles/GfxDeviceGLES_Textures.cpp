@@ -50,7 +50,18 @@ void DecodeToRGBA8(int format, const uint8_t* source, int w, int h, int d, uint8
 void GfxDeviceGLES::InitTextures()
 {
     FillGLFormatCaps(m_Api.Entry(), m_Api.Caps(), GetGraphicsCaps());
+    // The back buffer is bound: it is this context's default framebuffer.
+    m_DefaultFramebuffer = GLQueryDefaultFramebuffer(m_Api);
+    FillGLDefaultFormats(GetGraphicsCaps(), m_Api.Level(), UsesLinearColorSpace(), m_DefaultFramebuffer);
     m_TextureObjects.Init(m_Api, GetGraphicsCaps());
+}
+
+void GfxDeviceGLES::SetUsesLinearColorSpace(bool linear)
+{
+    GfxThreadableDevice::SetUsesLinearColorSpace(linear);
+    // The colour-space setting arrives after the device starts: the defaults follow it.
+    if (m_Initialized)
+        FillGLDefaultFormats(GetGraphicsCaps(), m_Api.Level(), linear, m_DefaultFramebuffer);
 }
 
 void GfxDeviceGLES::ReleaseTextures()

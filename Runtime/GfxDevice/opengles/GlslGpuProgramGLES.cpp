@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GLHelpersGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 
@@ -110,7 +111,7 @@ GLuint BuildGlslComputeProgram(GLApi& api, const std::string& source)
         gl.glDeleteShader(shader);
         return 0;
     }
-    GLuint program = gl.glCreateProgram();
+    GLuint program = GLCreateEmptyProgram(api);
     gl.glAttachShader(program, shader);
     gl.glLinkProgram(program);
     // The shader stays attached (and alive) until the program goes.
@@ -291,12 +292,8 @@ GLuint GlslGpuProgramGLES::CompileAndLink(const std::string (&sources)[kGlslStag
     GLuint program = 0;
     if (compiled)
     {
-        program = gl.glCreateProgram();
-        constexpr int kAttachOrder[] = {kGlslStageVertex, kGlslStageHull, kGlslStageDomain, kGlslStageGeometry,
-                                        kGlslStageFragment};
-        for (int s : kAttachOrder)
-            if (shaders[s] != 0)
-                gl.glAttachShader(program, shaders[s]);
+        program = GLCreateProgram(m_Api, shaders[kGlslStageVertex], shaders[kGlslStageHull], shaders[kGlslStageDomain],
+                                  shaders[kGlslStageGeometry], shaders[kGlslStageFragment]);
         GlslAttributeBinding bindings[kGlslAttributeNameCount];
         int count = 0;
         bool tooMany = false;
@@ -307,9 +304,8 @@ GLuint GlslGpuProgramGLES::CompileAndLink(const std::string (&sources)[kGlslStag
             ErrorStringMsg("Shader uses too many vertex attributes for this platform (max is %i)",
                            int(gles.maxVertexAttribs));
         gl.glLinkProgram(program);
-        for (int s : kAttachOrder)
-            if (shaders[s] != 0)
-                gl.glDetachShader(program, shaders[s]);
+        GLDetachShaders(m_Api, program, shaders[kGlslStageVertex], shaders[kGlslStageHull], shaders[kGlslStageDomain],
+                        shaders[kGlslStageGeometry], shaders[kGlslStageFragment]);
         GLint status = 0;
         gl.glGetProgramiv(program, GL_LINK_STATUS, &status);
         if (status != GL_TRUE)

@@ -189,6 +189,16 @@ void ReflectGlslProgram(GLApi& api, uint32_t shaderCaps, GLuint program, GpuPara
         {
             core::string structName, memberName, error;
             int element = 0;
+            // Struct members are kept as struct parameters only where the device instances (as
+            // the instancing layer's support flag says at device start).
+            const bool structsAllowed = (shaderCaps & 0x800) != 0;
+            if (!structsAllowed && type != GL_UNSIGNED_INT_ATOMIC_COUNTER &&
+                (block >= 0 || (GetGLSamplerTypeDimension(type) < 0 && !IsGLImageType(type, nullptr))) &&
+                ParseStructParameterName(name.c_str(), structName, memberName, element, error))
+            {
+                WarningStringMsg("GLSL: ignoring struct parameter '%s'.", name.c_str());
+                continue;
+            }
             if (block >= 0 && type != GL_UNSIGNED_INT_ATOMIC_COUNTER &&
                 ParseStructParameterName(name.c_str(), structName, memberName, element, error))
             {

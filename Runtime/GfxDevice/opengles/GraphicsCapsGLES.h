@@ -97,6 +97,15 @@ struct GraphicsCapsGLES
     bool hasMultisampleTextures = false;
     bool isGLES2 = false;
     bool hasFramebufferSRGBControl = false;
+    // Driver work-arounds no driver of this host needs. The detection writes the first two false
+    // (the debug-output extension in use; stencil invalidated apart from depth) and never writes the
+    // others: unbinding a buffer after each upload, sRGB internal formats on level 1, and binding the
+    // array buffer again after an element-array bind.
+    bool hasDebugKHR = false;
+    bool invalidateStencilSeparately = false;
+    bool unbindBufferAfterUpload = false;
+    bool hasSRGBInternalFormatsDI2 = false;
+    bool rebindArrayBufferAfterElementBind = false;
     bool hasStereoscopic = false; // desktop contexts with a stereo back buffer
     bool hasTextureStorageDI2 = false;
     bool hasTextureBuffer = false;

@@ -23,6 +23,7 @@ struct SurfaceStorageGLES
     GLuint renderbuffer;
     GLuint stencilRenderbuffer;
     int32_t format;
+    int32_t mipCount;  // of the texture (0: not known, as for native textures)
     bool native;  // wrapped from outside: its GL objects are not the device's to delete
 };
 

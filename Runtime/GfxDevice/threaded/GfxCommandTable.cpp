@@ -6,9 +6,18 @@
 namespace
 {
 constexpr GfxCommandInfo kCommandTable[] = {
-#define GFX_CMD_INFO(id, name, flags, fields) {id, #name, (flags), GfxRecord::name##Size},
-    GFX_COMMAND_TABLE(GFX_CMD_INFO, GFX_CMD_IGNORE_F, GFX_CMD_IGNORE_A)
+#define GFX_CMD_INFO(id, name, flags, fields, how) {id, #name, (flags), GfxRecord::name##Size, how},
+#define GFX_CMD_INFO_G(a, b) 'G', GfxHandWritten::Generated
+#define GFX_CMD_INFO_M(a, b) 'M', GfxHandWritten::Generated
+#define GFX_CMD_INFO_K(a, b) 'K', GfxHandWritten::Generated
+#define GFX_CMD_INFO_H(reason, why) 'H', GfxHandWritten::reason
+    GFX_COMMAND_TABLE(GFX_CMD_INFO, GFX_CMD_IGNORE_F, GFX_CMD_IGNORE_A, GFX_CMD_INFO_G, GFX_CMD_INFO_M,
+                      GFX_CMD_INFO_K, GFX_CMD_INFO_H)
 #undef GFX_CMD_INFO
+#undef GFX_CMD_INFO_G
+#undef GFX_CMD_INFO_M
+#undef GFX_CMD_INFO_K
+#undef GFX_CMD_INFO_H
 };
 constexpr size_t kCommandCount = sizeof(kCommandTable) / sizeof(kCommandTable[0]);
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "Runtime/GfxDevice/threaded/GfxCommandConvert.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandTable.h"
-#include "Runtime/GfxDevice/threaded/GfxPlainCommands.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/Hash64Bytes.h"
 
@@ -20,6 +20,133 @@ Record RecordAt(const uint8_t* bytes)
     Record record;
     std::memcpy(static_cast<void*>(&record), bytes, sizeof(record));
     return record;
+}
+
+// TailSize for bindings, passes, uploads, lists and dynamic geometry.
+bool TailSizeOfBindingsAndGeometry(int32_t id, const uint8_t* record, size_t& size)
+{
+    size = 0;
+    switch (static_cast<GfxCommand>(id))
+    {
+        case GfxCommand::UpdateConstantBuffersFromJob:
+        {
+            const auto r = RecordAt<GfxRecord::UpdateConstantBuffersFromJob>(record);
+            if (r.count < 0)
+                return false;
+            size = size_t(r.count) * (sizeof(void*) + sizeof(CBBinding) + sizeof(int32_t));
+            return true;
+        }
+        case GfxCommand::BeginRenderPass:
+        {
+            const auto r = RecordAt<GfxRecord::BeginRenderPass>(record);
+            if (r.attachmentCount < 0 || r.subPassCount < 0 || r.indexCount < 0)
+                return false;
+            size = size_t(r.attachmentCount) * sizeof(RenderPassAttachment) +
+                   size_t(r.subPassCount) * sizeof(GfxSubPassRecord) + size_t(r.indexCount) * sizeof(int32_t);
+            return true;
+        }
+        case GfxCommand::ApplyShaderPropertiesCopied:
+        {
+            const auto r = RecordAt<GfxRecord::ApplyShaderPropertiesCopied>(record);
+            if (r.size < 0)
+                return false;
+            size = PadTo4(size_t(r.size));
+            return true;
+        }
+        case GfxCommand::SetShaderStageBindings:
+        {
+            const auto r = RecordAt<GfxRecord::SetShaderStageBindings>(record);
+            if (r.count < 0)
+                return false;
+            size = size_t(r.count) * sizeof(uint32_t) * 2;
+            return true;
+        }
+        case GfxCommand::SetConstantBufferBindings:
+        {
+            const auto r = RecordAt<GfxRecord::SetConstantBufferBindings>(record);
+            if (r.count < 0)
+                return false;
+            size = size_t(r.count) * sizeof(CBBinding) * (r.hasPrevious != 0 ? 2 : 1);
+            return true;
+        }
+        case GfxCommand::DrawBuffersIndirect:
+        {
+            const auto r = RecordAt<GfxRecord::DrawBuffersIndirect>(record);
+            if (r.streamCount < 0)
+                return false;
+            size = size_t(r.streamCount) * sizeof(VertexStreamSource);
+            return true;
+        }
+        case GfxCommand::UploadTextureSubData2D:
+        {
+            const auto r = RecordAt<GfxRecord::UploadTextureSubData2D>(record);
+            if (r.dataSize < 0)
+                return false;
+            size = PadTo4(size_t(r.dataSize));
+            return true;
+        }
+        case GfxCommand::UploadTexture3D:
+        {
+            const auto r = RecordAt<GfxRecord::UploadTexture3D>(record);
+            if (r.dataSize < 0)
+                return false;
+            size = (r.uploadFlags & 1u) != 0 ? sizeof(void*) : PadTo4(size_t(r.dataSize));
+            return true;
+        }
+        case GfxCommand::UploadTextureCube:
+        {
+            const auto r = RecordAt<GfxRecord::UploadTextureCube>(record);
+            if (r.faceDataSize < 0)
+                return false;
+            size = (r.uploadFlags & 1u) != 0 ? sizeof(void*) : PadTo4(size_t(r.faceDataSize) * 6);
+            return true;
+        }
+        case GfxCommand::SetComputeBufferData:
+        {
+            const auto r = RecordAt<GfxRecord::SetComputeBufferData>(record);
+            if (r.size < 0)
+                return false;
+            size = PadTo4(size_t(r.size));
+            return true;
+        }
+        case GfxCommand::CallDisplayList:
+            size = PadTo4(size_t(RecordAt<GfxRecord::CallDisplayList>(record).patchBytes));
+            return true;
+        case GfxCommand::DynamicVBOChunk:
+        {
+            // The vertices, then the indices when there are any, each a block in place.
+            const auto r = RecordAt<GfxRecord::DynamicVBOChunk>(record);
+            if (r.vertexStride < 0 || r.vertexCount < 0 || r.indexStride < 0 || r.indexCount < 0)
+                return false;
+            const uint64_t vertexBytes = uint64_t(r.vertexStride) * uint64_t(r.vertexCount);
+            const uint64_t indexBytes =
+                r.indexCount != 0 ? uint64_t(r.indexStride) * uint64_t(r.indexCount) : 0;
+            if (vertexBytes > kMaxDynamicChunkBytes || indexBytes > kMaxDynamicChunkBytes)
+                return false;
+            size = PadTo4(size_t(vertexBytes)) + PadTo4(size_t(indexBytes));
+            return true;
+        }
+        case GfxCommand::SetShadersMainThread:
+        {
+            // The given stages' values, one padded block after another.
+            const auto r = RecordAt<GfxRecord::SetShadersMainThread>(record);
+            if (r.stageCount < 0 || r.stageCount > 6)
+                return false;
+            for (int s = 0; s < r.stageCount; ++s)
+                size += r.valueSizes[s] > 0 ? PadTo4(size_t(r.valueSizes[s])) : 0;
+            return true;
+        }
+        case GfxCommand::DynamicVBODraw:
+        {
+            const auto r = RecordAt<GfxRecord::DynamicVBODraw>(record);
+            if (r.count < 0)
+                return false;
+            size = size_t(r.count) * sizeof(DynamicVBODrawRange);
+            return true;
+        }
+        default:
+            return false;
+    }
 }
 
 // The size of what follows a tailed command's fixed record in a recorded (never wrapping) stream,
@@ -136,123 +263,8 @@ bool TailSize(int32_t id, const uint8_t* record, size_t& size)
     }
             GFX_NAME_COMMANDS(GFX_NAME_TAIL)
 #undef GFX_NAME_TAIL
-        case GfxCommand::UpdateConstantBuffersFromJob:
-        {
-            const auto r = RecordAt<GfxRecord::UpdateConstantBuffersFromJob>(record);
-            if (r.count < 0)
-                return false;
-            size = size_t(r.count) * (sizeof(void*) + sizeof(CBBinding) + sizeof(int32_t));
-            return true;
-        }
-        case GfxCommand::BeginRenderPass:
-        {
-            const auto r = RecordAt<GfxRecord::BeginRenderPass>(record);
-            if (r.attachmentCount < 0 || r.subPassCount < 0 || r.indexCount < 0)
-                return false;
-            size = size_t(r.attachmentCount) * sizeof(RenderPassAttachment) +
-                   size_t(r.subPassCount) * sizeof(GfxSubPassRecord) + size_t(r.indexCount) * sizeof(int32_t);
-            return true;
-        }
-        case GfxCommand::ApplyShaderPropertiesCopied:
-        {
-            const auto r = RecordAt<GfxRecord::ApplyShaderPropertiesCopied>(record);
-            if (r.size < 0)
-                return false;
-            size = PadTo4(size_t(r.size));
-            return true;
-        }
-        case GfxCommand::SetShaderStageBindings:
-        {
-            const auto r = RecordAt<GfxRecord::SetShaderStageBindings>(record);
-            if (r.count < 0)
-                return false;
-            size = size_t(r.count) * sizeof(uint32_t) * 2;
-            return true;
-        }
-        case GfxCommand::SetConstantBufferBindings:
-        {
-            const auto r = RecordAt<GfxRecord::SetConstantBufferBindings>(record);
-            if (r.count < 0)
-                return false;
-            size = size_t(r.count) * sizeof(CBBinding) * (r.hasPrevious != 0 ? 2 : 1);
-            return true;
-        }
-        case GfxCommand::DrawBuffersIndirect:
-        {
-            const auto r = RecordAt<GfxRecord::DrawBuffersIndirect>(record);
-            if (r.streamCount < 0)
-                return false;
-            size = size_t(r.streamCount) * sizeof(VertexStreamSource);
-            return true;
-        }
-        case GfxCommand::UploadTextureSubData2D:
-        {
-            const auto r = RecordAt<GfxRecord::UploadTextureSubData2D>(record);
-            if (r.dataSize < 0)
-                return false;
-            size = PadTo4(size_t(r.dataSize));
-            return true;
-        }
-        case GfxCommand::UploadTexture3D:
-        {
-            const auto r = RecordAt<GfxRecord::UploadTexture3D>(record);
-            if (r.dataSize < 0)
-                return false;
-            size = (r.uploadFlags & 1u) != 0 ? sizeof(void*) : PadTo4(size_t(r.dataSize));
-            return true;
-        }
-        case GfxCommand::UploadTextureCube:
-        {
-            const auto r = RecordAt<GfxRecord::UploadTextureCube>(record);
-            if (r.faceDataSize < 0)
-                return false;
-            size = (r.uploadFlags & 1u) != 0 ? sizeof(void*) : PadTo4(size_t(r.faceDataSize) * 6);
-            return true;
-        }
-        case GfxCommand::SetComputeBufferData:
-        {
-            const auto r = RecordAt<GfxRecord::SetComputeBufferData>(record);
-            if (r.size < 0)
-                return false;
-            size = PadTo4(size_t(r.size));
-            return true;
-        }
-        case GfxCommand::CallDisplayList:
-            size = PadTo4(size_t(RecordAt<GfxRecord::CallDisplayList>(record).patchBytes));
-            return true;
-        case GfxCommand::DynamicVBOChunk:
-        {
-            // The vertices, then the indices when there are any, each a block in place.
-            const auto r = RecordAt<GfxRecord::DynamicVBOChunk>(record);
-            if (r.vertexStride < 0 || r.vertexCount < 0 || r.indexStride < 0 || r.indexCount < 0)
-                return false;
-            const uint64_t vertexBytes = uint64_t(r.vertexStride) * uint64_t(r.vertexCount);
-            const uint64_t indexBytes = r.indexCount != 0 ? uint64_t(r.indexStride) * uint64_t(r.indexCount) : 0;
-            if (vertexBytes > kMaxDynamicChunkBytes || indexBytes > kMaxDynamicChunkBytes)
-                return false;
-            size = PadTo4(size_t(vertexBytes)) + PadTo4(size_t(indexBytes));
-            return true;
-        }
-        case GfxCommand::SetShadersMainThread:
-        {
-            // The given stages' values, one padded block after another.
-            const auto r = RecordAt<GfxRecord::SetShadersMainThread>(record);
-            if (r.stageCount < 0 || r.stageCount > 6)
-                return false;
-            for (int s = 0; s < r.stageCount; ++s)
-                size += r.valueSizes[s] > 0 ? PadTo4(size_t(r.valueSizes[s])) : 0;
-            return true;
-        }
-        case GfxCommand::DynamicVBODraw:
-        {
-            const auto r = RecordAt<GfxRecord::DynamicVBODraw>(record);
-            if (r.count < 0)
-                return false;
-            size = size_t(r.count) * sizeof(DynamicVBODrawRange);
-            return true;
-        }
         default:
-            return false;
+            return TailSizeOfBindingsAndGeometry(id, record, size);
     }
 }
 } // namespace

@@ -41,10 +41,6 @@ std::array<uint8_t, sizeof(Desc)> KeyOf(const Desc& desc)
     return key;
 }
 
-void CopyMatrix(float (&out)[16], const Matrix4x4f& matrix)
-{
-    std::memcpy(out, matrix.m_Data, sizeof(out));
-}
 } // namespace
 
 uint64_t GfxDeviceClient::GetMainThreadStallTicks()
@@ -249,20 +245,14 @@ void GfxDeviceClient::BeginFrame()
 {
     m_State.insideFrame = true;
     m_State.stateDirty = true;
-    if (m_Serialize)
+    if (m_Serialize && m_PresentPending)
     {
-        if (m_PresentPending)
-        {
-            WaitForRenderThread(m_Worker->PresentDone(), "BeginFrame");
-            m_PresentPending = false;
-        }
-        Write(GfxRecord::BeginFrame{});
+        WaitForRenderThread(m_Worker->PresentDone(), "BeginFrame");
+        m_PresentPending = false;
     }
-    else
-    {
+    if (!m_Serialize)
         m_DeviceHashSeed = m_RealDevice->GetDeviceHashSeed();
-        m_RealDevice->BeginFrame();
-    }
+    RecordOrCall<GfxRecord::BeginFrame>(&GfxDevice::BeginFrame);
 }
 
 void GfxDeviceClient::EndFrame()
@@ -271,10 +261,7 @@ void GfxDeviceClient::EndFrame()
         return;
     m_State.insideFrame = false;
     m_State.stateDirty = true;
-    if (m_Serialize)
-        Write(GfxRecord::EndFrame{});
-    else
-        m_RealDevice->EndFrame();
+    RecordOrCall<GfxRecord::EndFrame>(&GfxDevice::EndFrame);
 }
 
 void GfxDeviceClient::PresentFrameEx(int value)
@@ -300,14 +287,6 @@ void GfxDeviceClient::PresentFrameEx(int value)
 bool GfxDeviceClient::IsPresentEnabled()
 {
     return m_Threaded ? true : m_RealDevice->IsPresentEnabled();
-}
-
-void GfxDeviceClient::Flush()
-{
-    if (Records<GfxRecord::Flush>())
-        Write(GfxRecord::Flush{});
-    else
-        m_RealDevice->Flush();
 }
 
 void GfxDeviceClient::FinishRendering()
@@ -409,21 +388,7 @@ VertexStreamSource GfxDeviceClient::GetDefaultVertexBuffer(int kind, uint32_t)
 void GfxDeviceClient::InvalidateState()
 {
     GfxDevice::InvalidateState();
-    const bool recorded = Records<GfxRecord::InvalidateState>();
-    NoteStencilState(nullptr, recorded);
-    if (recorded)
-        Write(GfxRecord::InvalidateState{});
-    else
-        m_RealDevice->InvalidateState();
-}
-
-void GfxDeviceClient::SetDeviceStateWord(int32_t value)
-{
-    GfxDevice::SetDeviceStateWord(value);
-    if (Records<GfxRecord::SetDeviceStateWord>())
-        Write(GfxRecord::SetDeviceStateWord{value});
-    else
-        m_RealDevice->SetDeviceStateWord(value);
+    NoteStencilState(nullptr, RecordOrCall<GfxRecord::InvalidateState>(&GfxDevice::InvalidateState));
 }
 
 void GfxDeviceClient::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil)
@@ -436,39 +401,15 @@ void GfxDeviceClient::Clear(uint32_t clearFlags, const ColorRGBAf& color, float 
         if ((clearFlags & 6u) != 0)
             MarkContent(m_BoundDepth, 1);
     }
-    if (!Records<GfxRecord::Clear>())
-    {
-        m_RealDevice->Clear(clearFlags, color, depth, stencil);
-        return;
-    }
-    GfxRecord::Clear r{};
-    r.clearFlags = clearFlags;
-    r.color[0] = color.r;
-    r.color[1] = color.g;
-    r.color[2] = color.b;
-    r.color[3] = color.a;
-    r.depth = depth;
-    r.stencil = stencil;
-    Write(r);
+    RecordOrCall<GfxRecord::Clear>(&GfxDevice::Clear, clearFlags, color, depth, stencil);
 }
 
 void GfxDeviceClient::SetInvertProjectionMatrix(bool invert)
 {
-    if (invert == GetInvertProjectionMatrix())
-        return;
-    GfxDevice::SetInvertProjectionMatrix(invert);
-    if (Records<GfxRecord::SetInvertProjectionMatrix>())
-        Write(GfxRecord::SetInvertProjectionMatrix{invert ? 1 : 0});
-    else
-        m_RealDevice->SetInvertProjectionMatrix(invert);
-}
-
-void GfxDeviceClient::BlendBarrier()
-{
-    if (Records<GfxRecord::BlendBarrier>())
-        Write(GfxRecord::BlendBarrier{});
-    else
-        m_RealDevice->BlendBarrier();
+    if (invert != GetInvertProjectionMatrix())
+        RecordChange<GfxRecord::SetInvertProjectionMatrix>([&]
+                                                           { GfxDevice::SetInvertProjectionMatrix(invert); },
+                                                           &GfxDevice::SetInvertProjectionMatrix, invert);
 }
 
 int GfxDeviceClient::GetAsyncCommandParallelism(int itemCount)
@@ -500,71 +441,22 @@ Object* GfxDeviceClient::FindOrCreateState(StateCache<Object>& cache, const Desc
     return object;
 }
 
-DeviceBlendState* GfxDeviceClient::CreateBlendState(const GfxBlendState& state)
-{
-    return reinterpret_cast<DeviceBlendState*>(
-        FindOrCreateState(m_BlendStates, state, GfxCommand::CreateBlendState,
-                          [](GfxDevice& d, const GfxBlendState& s) { return d.CreateBlendState(s); }));
-}
-
-DeviceDepthState* GfxDeviceClient::CreateDepthState(const GfxDepthState& state)
-{
-    return reinterpret_cast<DeviceDepthState*>(
-        FindOrCreateState(m_DepthStates, state, GfxCommand::CreateDepthState,
-                          [](GfxDevice& d, const GfxDepthState& s) { return d.CreateDepthState(s); }));
-}
-
-DeviceStencilState* GfxDeviceClient::CreateStencilState(const GfxStencilState& state)
-{
-    return reinterpret_cast<DeviceStencilState*>(
-        FindOrCreateState(m_StencilStates, state, GfxCommand::CreateStencilState,
-                          [](GfxDevice& d, const GfxStencilState& s) { return d.CreateStencilState(s); }));
-}
-
-DeviceRasterState* GfxDeviceClient::CreateRasterState(const GfxRasterState& state)
-{
-    return reinterpret_cast<DeviceRasterState*>(
-        FindOrCreateState(m_RasterStates, state, GfxCommand::CreateRasterState,
-                          [](GfxDevice& d, const GfxRasterState& s) { return d.CreateRasterState(s); }));
-}
-
-void GfxDeviceClient::SetBlendState(const DeviceBlendState* state)
-{
-    const ClientBlendState* object = reinterpret_cast<const ClientBlendState*>(state);
-    if (Records<GfxRecord::SetBlendState>())
-        Write(GfxRecord::SetBlendState{const_cast<ClientBlendState*>(object)});
-    else
-        m_RealDevice->SetBlendState(object != nullptr ? object->real : nullptr);
-}
-
-void GfxDeviceClient::SetRasterState(const DeviceRasterState* state)
-{
-    const ClientRasterState* object = reinterpret_cast<const ClientRasterState*>(state);
-    if (Records<GfxRecord::SetRasterState>())
-        Write(GfxRecord::SetRasterState{const_cast<ClientRasterState*>(object)});
-    else
-        m_RealDevice->SetRasterState(object != nullptr ? object->real : nullptr);
-}
-
-void GfxDeviceClient::SetDepthState(const DeviceDepthState* state)
-{
-    const ClientDepthState* object = reinterpret_cast<const ClientDepthState*>(state);
-    if (Records<GfxRecord::SetDepthState>())
-        Write(GfxRecord::SetDepthState{const_cast<ClientDepthState*>(object)});
-    else
-        m_RealDevice->SetDepthState(object != nullptr ? object->real : nullptr);
-}
+#define GFX_CLIENT_CREATE_STATE(Kind)                                                                        \
+    Device##Kind##State* GfxDeviceClient::Create##Kind##State(const Gfx##Kind##State& state)                 \
+    {                                                                                                        \
+        return reinterpret_cast<Device##Kind##State*>(FindOrCreateState(                                     \
+            m_##Kind##States, state, GfxCommand::Create##Kind##State,                                        \
+            [](GfxDevice& d, const Gfx##Kind##State& s) { return d.Create##Kind##State(s); }));              \
+    }
+GFX_STATE_KINDS(GFX_CLIENT_CREATE_STATE)
+#undef GFX_CLIENT_CREATE_STATE
 
 void GfxDeviceClient::SetStencilState(const DeviceStencilState* state, int stencilRef)
 {
-    const ClientStencilState* object = reinterpret_cast<const ClientStencilState*>(state);
-    const bool recorded = Records<GfxRecord::SetStencilState>();
-    if (object != nullptr) // the devices ignore a null state
-        NoteStencilState(object, recorded);
-    if (recorded)
-        Write(GfxRecord::SetStencilState{const_cast<ClientStencilState*>(object), stencilRef});
-    else
-        m_RealDevice->SetStencilState(object != nullptr ? object->real : nullptr, stencilRef);
+    const bool recorded =
+        RecordOrCall<GfxRecord::SetStencilState>(&GfxDevice::SetStencilState, state, stencilRef);
+    if (state != nullptr) // the devices ignore a null state
+        NoteStencilState(reinterpret_cast<const ClientStencilState*>(state), recorded);
 }
 
 void GfxDeviceClient::NoteStencilState(const ClientStencilState* state, bool recorded)
@@ -608,174 +500,32 @@ void GfxDeviceClient::SetStencilRef(int stencilRef)
 void GfxDeviceClient::SetSRGBWrite(bool enable)
 {
     m_SRGBWrite = enable;
-    if (Records<GfxRecord::SetSRGBWrite>())
-        Write(GfxRecord::SetSRGBWrite{enable ? 1 : 0});
-    else
-        m_RealDevice->SetSRGBWrite(enable);
+    RecordOrCall<GfxRecord::SetSRGBWrite>(&GfxDevice::SetSRGBWrite, enable);
 }
 
 void GfxDeviceClient::SetUserBackfaceMode(bool enable)
 {
     m_State.userBackface = enable;
-    if (Records<GfxRecord::SetUserBackfaceMode>())
-        Write(GfxRecord::SetUserBackfaceMode{enable ? 1 : 0});
-    else
-        m_RealDevice->SetUserBackfaceMode(enable);
+    RecordOrCall<GfxRecord::SetUserBackfaceMode>(&GfxDevice::SetUserBackfaceMode, enable);
 }
 
 void GfxDeviceClient::SetForceCullMode(int mode)
 {
     m_State.forcedCullMode = mode;
-    if (Records<GfxRecord::SetForceCullMode>())
-        Write(GfxRecord::SetForceCullMode{mode});
-    else
-        m_RealDevice->SetForceCullMode(mode);
+    RecordOrCall<GfxRecord::SetForceCullMode>(&GfxDevice::SetForceCullMode, mode);
 }
 
 void GfxDeviceClient::SetWireframe(bool wire)
 {
     m_Wireframe = wire;
-    if (Records<GfxRecord::SetWireframe>())
-        Write(GfxRecord::SetWireframe{wire ? 1 : 0});
-    else
-        m_RealDevice->SetWireframe(wire);
+    RecordOrCall<GfxRecord::SetWireframe>(&GfxDevice::SetWireframe, wire);
 }
 
 // ---- Matrices and stereo ----
 
-template <class Record>
-void GfxDeviceClient::WriteMatrix(const Matrix4x4f& matrix)
-{
-    Record record;
-    CopyMatrix(record.matrix, matrix);
-    m_Writer->Write(record);
-}
-
-void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
-{
-    GfxDevice::SetWorldMatrix(matrix);
-    if (Records<GfxRecord::SetWorldMatrix>())
-        WriteMatrix<GfxRecord::SetWorldMatrix>(matrix);
-    else
-        m_RealDevice->SetWorldMatrix(matrix);
-}
-
-void GfxDeviceClient::SetViewMatrix(const Matrix4x4f& matrix)
-{
-    GfxDevice::SetViewMatrix(matrix);
-    if (Records<GfxRecord::SetViewMatrix>())
-        WriteMatrix<GfxRecord::SetViewMatrix>(matrix);
-    else
-        m_RealDevice->SetViewMatrix(matrix);
-}
-
-void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& matrix)
-{
-    GfxDevice::SetProjectionMatrix(matrix);
-    if (Records<GfxRecord::SetProjectionMatrix>())
-        WriteMatrix<GfxRecord::SetProjectionMatrix>(matrix);
-    else
-        m_RealDevice->SetProjectionMatrix(matrix);
-}
-
-void GfxDeviceClient::UpdateViewProjectionMatrix()
-{
-    GfxDevice::UpdateViewProjectionMatrix();
-    if (Records<GfxRecord::UpdateViewProjectionMatrix>())
-        Write(GfxRecord::UpdateViewProjectionMatrix{});
-    else
-        m_RealDevice->UpdateViewProjectionMatrix();
-}
-
-void GfxDeviceClient::UpdateStereoViewProjection(int eye)
-{
-    GfxDevice::UpdateStereoViewProjection(eye);
-    if (Records<GfxRecord::UpdateStereoViewProjection>())
-        Write(GfxRecord::UpdateStereoViewProjection{eye});
-    else
-        m_RealDevice->UpdateStereoViewProjection(eye);
-}
-
-void GfxDeviceClient::SetStereoMatrix(int eye, int kind, const Matrix4x4f& matrix)
-{
-    GfxDevice::SetStereoMatrix(eye, kind, matrix);
-    if (!Records<GfxRecord::SetStereoMatrix>())
-    {
-        m_RealDevice->SetStereoMatrix(eye, kind, matrix);
-        return;
-    }
-    GfxRecord::SetStereoMatrix r{};
-    r.eye = eye;
-    r.kind = kind;
-    CopyMatrix(r.matrix, matrix);
-    Write(r);
-}
-
-void GfxDeviceClient::SetStereoWorldSpaceCameraPos(int eye, const Vector4f& position)
-{
-    GfxDevice::SetStereoWorldSpaceCameraPos(eye, position);
-    if (!Records<GfxRecord::SetStereoWorldSpaceCameraPos>())
-    {
-        m_RealDevice->SetStereoWorldSpaceCameraPos(eye, position);
-        return;
-    }
-    GfxRecord::SetStereoWorldSpaceCameraPos r{};
-    r.eye = eye;
-    std::memcpy(r.position, &position, sizeof(r.position));
-    Write(r);
-}
-
-void GfxDeviceClient::SetStereoScaleOffsets(const Vector4f offsets[2])
-{
-    GfxDevice::SetStereoScaleOffsets(offsets);
-    if (!Records<GfxRecord::SetStereoScaleOffsets>())
-    {
-        m_RealDevice->SetStereoScaleOffsets(offsets);
-        return;
-    }
-    GfxRecord::SetStereoScaleOffsets r{};
-    std::memcpy(r.left, &offsets[0], sizeof(r.left));
-    std::memcpy(r.right, &offsets[1], sizeof(r.right));
-    Write(r);
-}
-
 void GfxDeviceClient::SetStereoActiveEye(int eye)
 {
-    if (eye == GfxDevice::GetStereoActiveEye())
-        return;
-    GfxDevice::SetStereoActiveEye(eye);
-    if (Records<GfxRecord::SetStereoActiveEye>())
-        Write(GfxRecord::SetStereoActiveEye{eye});
-    else
-        m_RealDevice->SetStereoActiveEye(eye);
-}
-
-void GfxDeviceClient::SaveStereoMatrices()
-{
-    GfxDevice::SaveStereoMatrices();
-    if (Records<GfxRecord::SaveStereoMatrices>())
-        Write(GfxRecord::SaveStereoMatrices{});
-    else
-        m_RealDevice->SaveStereoMatrices();
-}
-
-void GfxDeviceClient::RestoreStereoMatrices()
-{
-    GfxDevice::RestoreStereoMatrices();
-    if (Records<GfxRecord::RestoreStereoMatrices>())
-        Write(GfxRecord::RestoreStereoMatrices{});
-    else
-        m_RealDevice->RestoreStereoMatrices();
-}
-
-void GfxDeviceClient::SetOddNegativeScale(bool odd)
-{
-    if (!Records<GfxRecord::SetOddNegativeScale>())
-    {
-        m_RealDevice->SetOddNegativeScale(odd);
-        return;
-    }
-    GfxRecord::SetOddNegativeScale r{};
-    r.flip.value = odd ? 1 : 0;
-    Write(r);
+    if (eye != GfxDevice::GetStereoActiveEye())
+        RecordChange<GfxRecord::SetStereoActiveEye>([&] { GfxDevice::SetStereoActiveEye(eye); },
+                                                    &GfxDevice::SetStereoActiveEye, eye);
 }

@@ -26,9 +26,9 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuParameterLayout.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandConvert.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandTable.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
-#include "Runtime/GfxDevice/threaded/GfxPlainCommands.h"
 
 class ThreadedStreamBuffer;
 class ThreadedDisplayList;
@@ -39,6 +39,8 @@ inline constexpr char kGfxCpuFenceTooNewText[] = "CPU fence is invalid or very o
 // not run.
 inline constexpr char kGfxNoRenderThreadText[] = "cannot be answered: the render thread is not running";
 
+// The four kinds of state object: S(Kind) for DeviceKindState made from GfxKindState.
+#define GFX_STATE_KINDS(S) S(Blend) S(Depth) S(Stencil) S(Raster)
 // The client-side stand-in of a state object: the description it was made from, then the real
 // device's object (filled by whichever thread creates it).
 template <class Desc, class Real>
@@ -75,11 +77,38 @@ inline RenderSurfaceBase* GfxRealSurfaceOf(RenderSurfaceBase* surface)
 {
     return surface != nullptr ? static_cast<GfxClientRenderSurface*>(surface)->real : nullptr;
 }
-// What a client argument is on the real device: a render surface is its wrapper's real record, every
-// other value itself.
+// What a client argument is on the real device: a render surface is its wrapper's real record, a
+// state object its real state, every other value itself.
 inline RenderSurfaceBase* GfxClientToReal(RenderSurfaceBase* surface)
 {
     return GfxRealSurfaceOf(surface);
+}
+inline const RenderSurfaceBase* GfxClientToReal(const RenderSurfaceBase* surface)
+{
+    return GfxRealSurfaceOf(const_cast<RenderSurfaceBase*>(surface));
+}
+// A client state object's real state (null for null).
+template <class Desc, class Real>
+Real* GfxRealStateOf(const Real* state)
+{
+    return state != nullptr ? reinterpret_cast<const GfxClientStateObject<Desc, Real>*>(state)->real
+                            : nullptr;
+}
+inline DeviceBlendState* GfxClientToReal(const DeviceBlendState* state)
+{
+    return GfxRealStateOf<GfxBlendState>(state);
+}
+inline DeviceDepthState* GfxClientToReal(const DeviceDepthState* state)
+{
+    return GfxRealStateOf<GfxDepthState>(state);
+}
+inline DeviceStencilState* GfxClientToReal(const DeviceStencilState* state)
+{
+    return GfxRealStateOf<GfxStencilState>(state);
+}
+inline DeviceRasterState* GfxClientToReal(const DeviceRasterState* state)
+{
+    return GfxRealStateOf<GfxRasterState>(state);
 }
 template <class T>
 T&& GfxClientToReal(T&& value)
@@ -165,7 +194,6 @@ public:
     void PresentFrame() override { PresentFrameEx(-1); }
     void PresentFrameEx(int value) override;
     bool IsPresentEnabled() override;
-    void Flush() override;
     void FinishRendering() override;
     uint32_t InsertCPUFence() override;
     uint32_t GetNextCPUFence() override;
@@ -181,8 +209,6 @@ public:
     // the device, so a record is not finished there (the render thread's poll at each frame end
     // decides); a release from the client's thread hands the handle to the render thread, from any
     // other thread it goes to the real device, which keeps what it may not free there.
-    void BeginGpuSyncRecordUse(GpuSyncRecord& record) override;
-    void EndGpuSyncRecordUse(GpuSyncRecord& record) override;
     bool IsGpuSyncRecordComplete(const GpuSyncRecord& record) override;
     void ReleaseGpuSyncRecordHandle(GpuSyncRecord& record) override;
 
@@ -190,10 +216,8 @@ public:
     void InvalidateState() override;
     void BeginPluginRendering() override {}
     void EndPluginRendering() override {}
-    void SetDeviceStateWord(int32_t value) override;
     void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil) override;
     void SetInvertProjectionMatrix(bool invert) override;
-    void BlendBarrier() override;
     int GetAsyncCommandParallelism(int itemCount) override;
     // Answered from the capability mirror taken at connection (the device hash seed is refreshed at
     // each frame begin while the main thread holds the device), never by reaching into a device
@@ -209,9 +233,6 @@ public:
     DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
     DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
     DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
-    void SetBlendState(const DeviceBlendState* state) override;
-    void SetRasterState(const DeviceRasterState* state) override;
-    void SetDepthState(const DeviceDepthState* state) override;
     void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
     void SetStencilRef(int stencilRef) override;
     void SetSRGBWrite(bool enable) override;
@@ -222,18 +243,7 @@ public:
     bool GetWireframe() override { return m_Wireframe; }
 
     // ---- Matrices and stereo ----
-    void SetWorldMatrix(const Matrix4x4f& matrix) override;
-    void SetViewMatrix(const Matrix4x4f& matrix) override;
-    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
-    void UpdateViewProjectionMatrix() override;
-    void UpdateStereoViewProjection(int eye) override;
-    void SetStereoMatrix(int eye, int kind, const Matrix4x4f& matrix) override;
-    void SetStereoWorldSpaceCameraPos(int eye, const Vector4f& position) override;
-    void SetStereoScaleOffsets(const Vector4f offsets[2]) override;
     void SetStereoActiveEye(int eye) override;
-    void SaveStereoMatrices() override;
-    void RestoreStereoMatrices() override;
-    void SetOddNegativeScale(bool odd) override;
 
     // ---- Viewport, scissor, textures, programs ----
     void SetViewport(const RectInt& rect) override;
@@ -243,7 +253,6 @@ public:
     bool IsScissorEnabled() override { return m_ScissorState == 1; }
     RectInt GetScissorRect() override { return m_Scissor; }
     void SetTextures(int stage, int count, const GfxTextureParam* textures) override;
-    void SetTextureParams(TextureID texture, const GfxTextureSamplerParams& params) override;
     void ApplyShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
     void ApplyShaderPropertiesShared(const ShaderPropertySheet& properties) override;
     void SetShadersMainThread(const GpuProgram* const* programs, const void* values, int stageCount) override;
@@ -269,7 +278,6 @@ public:
     void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
     void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
     void DeleteBuffer(GfxBuffer* buffer) override;
-    void DrawNullGeometry(int topology, int vertexCount, int instanceCount) override;
     void DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
                              int topology, ComputeBufferID args, uint32_t argsOffset,
                              VertexDeclaration* declaration) override;
@@ -335,15 +343,8 @@ public:
     void UploadTexture2DLevelData(TextureID texture, int width, int height, int format, int level,
                                   const void* data) override;
     void UpdateTextureWithCallback(GfxPluginDataCallback callback, TextureUpdateParams* params) override;
-    void DeleteTexture(TextureID texture) override;
 
     // ---- Immediate mode ----
-    void ImmediateVertex(float x, float y, float z) override;
-    void ImmediateNormal(float x, float y, float z) override;
-    void ImmediateColor(float r, float g, float b, float a) override;
-    void ImmediateTexCoordAll(float x, float y, float z) override;
-    void ImmediateTexCoord(int unit, float x, float y, float z) override;
-    void ImmediateBegin(GfxPrimitiveType type, uint32_t channelMask) override;
     void ImmediateEnd() override;
 
     // ---- Read-back, statistics ----
@@ -353,26 +354,13 @@ public:
     // Marks the bound targets drawn into (while statistics are collected); the real device's draws
     // prepare themselves.
     void BeforeDrawCall() override;
-    void ResetFrameStats() override;
     void BeginFrameStats() override;
-    void EndFrameStats() override;
-    void SaveDrawStats() override;
-    void RestoreDrawStats() override;
     void SynchronizeStats() override;
-    void SetGlobalDepthBias(float bias, float slopeBias) override;
 
     // ---- Plug-ins, stereo targets, uploads, profiling ----
-    void NotifyPluginsOfDeviceEvent(int event) override;
-    void InsertPluginEvent(GfxPluginEventCallback callback, int eventId) override;
-    void InsertPluginDataCallback(GfxPluginDataCallback callback, void* data) override;
     void InsertCallbackWithData(GfxPluginDataCallback callback, int eventId, void* data,
                                 int dataSize) override;
-    void SetStereoTarget(int eye) override;
     void SetSinglePassStereo(int mode) override;
-    void AsyncResourceUpload(int timeSliceMs, int bufferSizeMB) override;
-    void NotifyCommandBufferKind(int kind) override;
-    void BeginProfileEvent(const void* marker, int value) override;
-    void EndProfileEvent(const void* marker, int value) override;
     DynamicVBO* CreateDynamicVBO() override;
     // Compute programs are cells (ComputeProgramHandle holds the cell's address); constant buffers
     // are the client's own identifiers of cells, since an identifier cannot hold an address.
@@ -413,10 +401,20 @@ public:
     // streams and kGfxMaxDrawRanges ranges).
     void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
                      const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration) override;
-    // The plain commands (GfxPlainCommands.h): recorded, or called on the real device at once.
-#define GFX_PLAIN_DECLARE(name, parameters, arguments) void name parameters override;
-    GFX_PLAIN_COMMANDS(GFX_PLAIN_DECLARE)
-#undef GFX_PLAIN_DECLARE
+    // The generated commands (rows G and M of the command table): recorded, or called on the real
+    // device at once.
+#define GFX_CLIENT_DECLARE(id, name, flags, fields, how) GFX_CMD_BY_KIND(GFX_CLIENT_DECLARE_, name, how)
+#define GFX_CLIENT_DECLARE_Gen(name, parameters, arguments) void name parameters override;
+#define GFX_CLIENT_DECLARE_Mirror(name, parameters, arguments) void name parameters override;
+#define GFX_CLIENT_DECLARE_Hook(name, parameters, arguments)
+#define GFX_CLIENT_DECLARE_Hand(name, reason, why)
+    GFX_COMMAND_TABLE(GFX_CLIENT_DECLARE, GFX_CMD_IGNORE_F, GFX_CMD_IGNORE_A, GFX_CMD_TAG_G, GFX_CMD_TAG_M,
+                      GFX_CMD_TAG_K, GFX_CMD_TAG_H)
+#undef GFX_CLIENT_DECLARE
+#undef GFX_CLIENT_DECLARE_Gen
+#undef GFX_CLIENT_DECLARE_Mirror
+#undef GFX_CLIENT_DECLARE_Hook
+#undef GFX_CLIENT_DECLARE_Hand
     // The client's dynamic buffer's frame end (recorded while threaded) and its chunk commands.
     void RecordEndDynamicVBOFrame(uint32_t frameNumber);
     void RecordDynamicVBOChunk(uint32_t vertexStride, uint32_t indexStride, uint32_t vertexCount,
@@ -440,6 +438,15 @@ private:
     // stages it makes active. False when the binding must run on the real device at once.
     bool RecordShaders(const GpuProgram* const* programs, const GfxShaderStageBind* binds, int stageCount);
     friend GfxDevice* CreateGfxDeviceClientForMode(GfxDeviceRenderer renderer, size_t ringSize);
+    // Mirrors a changed value in the base (mirror), then records it or calls the real device.
+    template <class Record, class Mirror, class T>
+    void RecordChange(Mirror mirror, void (GfxDevice::*operation)(T), T value)
+    {
+        mirror();
+        RecordOrCall<Record>(operation, value);
+    }
+    template <class Record, class Emulate>
+    void RecordPassStep(Emulate emulate, void (*validated)(GfxDevice&));
     using ClientBlendState = GfxClientStateObject<GfxBlendState, DeviceBlendState>;
     using ClientDepthState = GfxClientStateObject<GfxDepthState, DeviceDepthState>;
     using ClientStencilState = GfxClientStateObject<GfxStencilState, DeviceStencilState>;
@@ -500,15 +507,21 @@ private:
     auto CallReal(Call&& call) -> decltype(call(*static_cast<GfxDevice*>(nullptr)));
     template <class Object, class Desc, class Create>
     Object* FindOrCreateState(StateCache<Object>& cache, const Desc& desc, GfxCommand command, Create create);
-    template <class Record>
-    void WriteMatrix(const Matrix4x4f& matrix);
     template <class Record, class Object>
     void RecordName(Object object, const char* text, void (GfxDevice::*operation)(Object, const char*));
-    // Calls a plain operation on the real device with the client's arguments turned into real ones.
-    template <class... Params, class... Args>
-    void CallRealPlain(void (GfxDevice::*operation)(Params...), Args&&... args)
+    // The recorder of a generated command: records the arguments (true) or calls the operation on
+    // the real device with the client's arguments turned into real ones (false). Inline, so the
+    // record is made in place and written as one request.
+    template <class Record, class... Params, class... Args>
+    bool RecordOrCall(void (GfxDevice::*operation)(Params...), Args&&... args)
     {
+        if (Records<Record>())
+        {
+            m_Writer->Write(MakeGfxPlainRecord<Record>(args...));
+            return true;
+        }
         (m_RealDevice->*operation)(GfxClientToReal(static_cast<Args&&>(args))...);
+        return false;
     }
     // The real device's back buffers into the back-buffer wrappers (the thread that owns the device).
     void TakeRealBackBuffers();

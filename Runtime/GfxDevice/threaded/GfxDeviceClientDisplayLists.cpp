@@ -1,5 +1,6 @@
 // The client's read-back and statistics, plug-ins, stereo targets, uploads and profiling, display
-// lists, device creation, asynchronous read-back, GPU sync records, the plain commands and names.
+// lists, device creation, asynchronous read-back, GPU sync records, names, and the generated
+// commands of the table.
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
 #include <algorithm>
@@ -9,18 +10,18 @@
 #include <type_traits>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/Formats/GraphicsFormatInfo.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderTargets.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuSyncPool.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/threaded/GfxShaderPropertyLanes.h"
 #include "Runtime/GfxDevice/threaded/ThreadedAsyncReadbackData.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
-#include "Runtime/GfxDevice/Formats/GraphicsFormatInfo.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
 // ---- Read-back, statistics ----
@@ -61,50 +62,11 @@ void GfxDeviceClient::BeforeDrawCall()
     MarkContent(m_BoundDepth, 2);
 }
 
-void GfxDeviceClient::ResetFrameStats()
-{
-    GfxDevice::ResetFrameStats();
-    if (Records<GfxRecord::ResetFrameStats>())
-        Write(GfxRecord::ResetFrameStats{});
-    else
-        m_RealDevice->ResetFrameStats();
-}
-
 void GfxDeviceClient::BeginFrameStats()
 {
     GfxDevice::BeginFrameStats();
     ResetMainThreadStallTicks();
-    if (Records<GfxRecord::BeginFrameStats>())
-        Write(GfxRecord::BeginFrameStats{});
-    else
-        m_RealDevice->BeginFrameStats();
-}
-
-void GfxDeviceClient::EndFrameStats()
-{
-    GfxDevice::EndFrameStats();
-    if (Records<GfxRecord::EndFrameStats>())
-        Write(GfxRecord::EndFrameStats{});
-    else
-        m_RealDevice->EndFrameStats();
-}
-
-void GfxDeviceClient::SaveDrawStats()
-{
-    GfxDevice::SaveDrawStats();
-    if (Records<GfxRecord::SaveDrawStats>())
-        Write(GfxRecord::SaveDrawStats{});
-    else
-        m_RealDevice->SaveDrawStats();
-}
-
-void GfxDeviceClient::RestoreDrawStats()
-{
-    GfxDevice::RestoreDrawStats();
-    if (Records<GfxRecord::RestoreDrawStats>())
-        Write(GfxRecord::RestoreDrawStats{});
-    else
-        m_RealDevice->RestoreDrawStats();
+    RecordOrCall<GfxRecord::BeginFrameStats>(&GfxDevice::BeginFrameStats);
 }
 
 void GfxDeviceClient::SynchronizeStats()
@@ -121,50 +83,7 @@ void GfxDeviceClient::SynchronizeStats()
     }
 }
 
-void GfxDeviceClient::SetGlobalDepthBias(float bias, float slopeBias)
-{
-    GfxDevice::SetGlobalDepthBias(bias, slopeBias);
-    if (Records<GfxRecord::SetGlobalDepthBias>())
-        Write(GfxRecord::SetGlobalDepthBias{bias, slopeBias});
-    else
-        m_RealDevice->SetGlobalDepthBias(bias, slopeBias);
-}
-
 // ---- Plug-ins, stereo targets, uploads, profiling ----
-
-void GfxDeviceClient::NotifyPluginsOfDeviceEvent(int event)
-{
-    if (Records<GfxRecord::NotifyPluginsOfDeviceEvent>())
-        Write(GfxRecord::NotifyPluginsOfDeviceEvent{event});
-    else
-        m_RealDevice->NotifyPluginsOfDeviceEvent(event);
-}
-
-void GfxDeviceClient::InsertPluginEvent(GfxPluginEventCallback callback, int eventId)
-{
-    if (!Records<GfxRecord::InsertPluginEvent>())
-    {
-        m_RealDevice->InsertPluginEvent(callback, eventId);
-        return;
-    }
-    GfxRecord::InsertPluginEvent r{};
-    std::memcpy(&r.callback, &callback, sizeof(r.callback));
-    r.eventId = eventId;
-    Write(r);
-}
-
-void GfxDeviceClient::InsertPluginDataCallback(GfxPluginDataCallback callback, void* data)
-{
-    if (!Records<GfxRecord::InsertPluginDataCallback>())
-    {
-        m_RealDevice->InsertPluginDataCallback(callback, data);
-        return;
-    }
-    GfxRecord::InsertPluginDataCallback r{};
-    std::memcpy(&r.callback, &callback, sizeof(r.callback));
-    r.data = data;
-    Write(r);
-}
 
 void GfxDeviceClient::InsertCallbackWithData(GfxPluginDataCallback callback, int eventId, void* data,
                                              int dataSize)
@@ -191,63 +110,16 @@ void GfxDeviceClient::InsertCallbackWithData(GfxPluginDataCallback callback, int
     m_Writer->Publish();
 }
 
-void GfxDeviceClient::SetStereoTarget(int eye)
-{
-    if (Records<GfxRecord::SetStereoTarget>())
-        Write(GfxRecord::SetStereoTarget{eye});
-    else
-        m_RealDevice->SetStereoTarget(eye);
-}
-
 void GfxDeviceClient::SetSinglePassStereo(int mode)
 {
-    if (mode == GetSinglePassStereoMode())
-        return;
-    GfxDevice::SetSinglePassStereo(mode);
-    if (Records<GfxRecord::SetSinglePassStereo>())
-        Write(GfxRecord::SetSinglePassStereo{mode});
-    else
-        m_RealDevice->SetSinglePassStereo(mode);
-}
-
-void GfxDeviceClient::AsyncResourceUpload(int timeSliceMs, int bufferSizeMB)
-{
-    if (Records<GfxRecord::AsyncResourceUpload>())
-        Write(GfxRecord::AsyncResourceUpload{timeSliceMs, bufferSizeMB});
-    else
-        m_RealDevice->AsyncResourceUpload(timeSliceMs, bufferSizeMB);
-}
-
-void GfxDeviceClient::NotifyCommandBufferKind(int kind)
-{
-    if (Records<GfxRecord::NotifyCommandBufferKind>())
-        Write(GfxRecord::NotifyCommandBufferKind{kind});
-    else
-        m_RealDevice->NotifyCommandBufferKind(kind);
-}
-
-void GfxDeviceClient::BeginProfileEvent(const void* marker, int value)
-{
-    if (Records<GfxRecord::BeginProfileEvent>())
-        Write(GfxRecord::BeginProfileEvent{const_cast<void*>(marker), value});
-    else
-        m_RealDevice->BeginProfileEvent(marker, value);
-}
-
-void GfxDeviceClient::EndProfileEvent(const void* marker, int value)
-{
-    if (Records<GfxRecord::EndProfileEvent>())
-        Write(GfxRecord::EndProfileEvent{const_cast<void*>(marker), value});
-    else
-        m_RealDevice->EndProfileEvent(marker, value);
+    if (mode != GetSinglePassStereoMode())
+        RecordChange<GfxRecord::SetSinglePassStereo>([&] { GfxDevice::SetSinglePassStereo(mode); },
+                                                     &GfxDevice::SetSinglePassStereo, mode);
 }
 
 void GfxDeviceClient::RecordEndDynamicVBOFrame(uint32_t frameNumber)
 {
-    if (Records<GfxRecord::EndDynamicVBOFrame>())
-        Write(GfxRecord::EndDynamicVBOFrame{frameNumber});
-    else
-        m_RealDevice->EndDynamicVBOFrame(frameNumber);
+    RecordOrCall<GfxRecord::EndDynamicVBOFrame>(&GfxDevice::EndDynamicVBOFrame, frameNumber);
 }
 
 void GfxDeviceClient::RecordDynamicVBOChunk(uint32_t vertexStride, uint32_t indexStride, uint32_t vertexCount,
@@ -538,22 +410,6 @@ void GfxDeviceClient::UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool w
 
 // ---- GPU sync records ----
 
-void GfxDeviceClient::BeginGpuSyncRecordUse(GpuSyncRecord& record)
-{
-    if (Records<GfxRecord::BeginGpuSyncRecordUse>())
-        Write(GfxRecord::BeginGpuSyncRecordUse{&record});
-    else
-        m_RealDevice->BeginGpuSyncRecordUse(record);
-}
-
-void GfxDeviceClient::EndGpuSyncRecordUse(GpuSyncRecord& record)
-{
-    if (Records<GfxRecord::EndGpuSyncRecordUse>())
-        Write(GfxRecord::EndGpuSyncRecordUse{&record});
-    else
-        m_RealDevice->EndGpuSyncRecordUse(record);
-}
-
 bool GfxDeviceClient::IsGpuSyncRecordComplete(const GpuSyncRecord& record)
 {
     if (!m_Threaded || IsRealGfxDeviceThread())
@@ -572,18 +428,29 @@ void GfxDeviceClient::ReleaseGpuSyncRecordHandle(GpuSyncRecord& record)
         m_RealDevice->ReleaseGpuSyncRecordHandle(record);
 }
 
-// ---- Plain commands, generated from the command table ----
+// ---- The generated commands of the command table (rows G and M) ----
 
-#define GFX_PLAIN_DEFINE(name, parameters, arguments)                                                        \
+#define GFX_CLIENT_DEFINE(id, name, flags, fields, how) GFX_CMD_BY_KIND(GFX_CLIENT_DEFINE_, name, how)
+#define GFX_CLIENT_DEFINE_Gen(name, parameters, arguments)                                                   \
     void GfxDeviceClient::name parameters                                                                    \
     {                                                                                                        \
-        if (Records<GfxRecord::name>())                                                                      \
-            Write(MakeGfxPlainRecord<GfxRecord::name>(GFX_PLAIN_UNPAREN arguments));                         \
-        else                                                                                                 \
-            CallRealPlain(&GfxDevice::name GFX_PLAIN_LEADING_COMMA arguments);                               \
+        RecordOrCall<GfxRecord::name>(&GfxDevice::name GFX_CMD_LEADING_COMMA arguments);                     \
     }
-GFX_PLAIN_COMMANDS(GFX_PLAIN_DEFINE)
-#undef GFX_PLAIN_DEFINE
+#define GFX_CLIENT_DEFINE_Mirror(name, parameters, arguments)                                                \
+    void GfxDeviceClient::name parameters                                                                    \
+    {                                                                                                        \
+        GfxDevice::name arguments;                                                                           \
+        RecordOrCall<GfxRecord::name>(&GfxDevice::name GFX_CMD_LEADING_COMMA arguments);                     \
+    }
+#define GFX_CLIENT_DEFINE_Hook(name, parameters, arguments)
+#define GFX_CLIENT_DEFINE_Hand(name, reason, why)
+GFX_COMMAND_TABLE(GFX_CLIENT_DEFINE, GFX_CMD_IGNORE_F, GFX_CMD_IGNORE_A, GFX_CMD_TAG_G, GFX_CMD_TAG_M,
+                  GFX_CMD_TAG_K, GFX_CMD_TAG_H)
+#undef GFX_CLIENT_DEFINE
+#undef GFX_CLIENT_DEFINE_Gen
+#undef GFX_CLIENT_DEFINE_Mirror
+#undef GFX_CLIENT_DEFINE_Hook
+#undef GFX_CLIENT_DEFINE_Hand
 
 // ---- Names and buffer draws ----
 

@@ -8,18 +8,18 @@
 #include <type_traits>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/Formats/GraphicsFormatInfo.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderTargets.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuSyncPool.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/threaded/GfxShaderPropertyLanes.h"
 #include "Runtime/GfxDevice/threaded/ThreadedAsyncReadbackData.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
-#include "Runtime/GfxDevice/Formats/GraphicsFormatInfo.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
 // ---- Viewport, scissor, textures, programs ----
@@ -27,37 +27,20 @@
 void GfxDeviceClient::SetViewport(const RectInt& rect)
 {
     m_Viewport = rect;
-    if (!Records<GfxRecord::SetViewport>())
-    {
-        m_RealDevice->SetViewport(rect);
-        return;
-    }
-    GfxRecord::SetViewport r{};
-    std::memcpy(r.rect, &rect, sizeof(r.rect));
-    Write(r);
+    RecordOrCall<GfxRecord::SetViewport>(&GfxDevice::SetViewport, rect);
 }
 
 void GfxDeviceClient::SetScissorRect(const RectInt& rect)
 {
     m_Scissor = rect;
     m_ScissorState = 1;
-    if (!Records<GfxRecord::SetScissorRect>())
-    {
-        m_RealDevice->SetScissorRect(rect);
-        return;
-    }
-    GfxRecord::SetScissorRect r{};
-    std::memcpy(r.rect, &rect, sizeof(r.rect));
-    Write(r);
+    RecordOrCall<GfxRecord::SetScissorRect>(&GfxDevice::SetScissorRect, rect);
 }
 
 void GfxDeviceClient::DisableScissor()
 {
     m_ScissorState = 0;
-    if (Records<GfxRecord::DisableScissor>())
-        Write(GfxRecord::DisableScissor{});
-    else
-        m_RealDevice->DisableScissor();
+    RecordOrCall<GfxRecord::DisableScissor>(&GfxDevice::DisableScissor);
 }
 
 void GfxDeviceClient::SetTextures(int stage, int count, const GfxTextureParam* textures)
@@ -74,19 +57,6 @@ void GfxDeviceClient::SetTextures(int stage, int count, const GfxTextureParam* t
     }
     Write(GfxRecord::SetTextures{stage, count});
     m_Writer->WriteArray(textures, sizeof(GfxTextureParam) * size_t(count));
-}
-
-void GfxDeviceClient::SetTextureParams(TextureID texture, const GfxTextureSamplerParams& params)
-{
-    if (!Records<GfxRecord::SetTextureParams>())
-    {
-        m_RealDevice->SetTextureParams(texture, params);
-        return;
-    }
-    GfxRecord::SetTextureParams r{};
-    r.textureId = uint32_t(texture);
-    r.params = params;
-    Write(r);
 }
 
 void GfxDeviceClient::ApplyShaderPropertiesCopied(const ShaderPropertySheet& properties)
@@ -174,18 +144,16 @@ void GfxDeviceClient::RecordPropertyPatches(int32_t base)
                 at += size_t(elements) * size_t(perElement);
                 break;
             case ShaderPropertyKind::Texture:
-            {
-                TexturePatch patch;
-                patch.key = nameId;
-                addSingle(m_RecordPatches.textures, m_RecordPatches.textureCount, patch, offset);
-                at += 2;
-                break;
-            }
             case ShaderPropertyKind::Buffer:
             {
-                BufferPatch patch;
-                patch.nameId = nameId;
-                addSingle(m_RecordPatches.buffers, m_RecordPatches.bufferCount, patch, offset);
+                TexturePatch texture;
+                texture.key = nameId;
+                BufferPatch buffer;
+                buffer.nameId = nameId;
+                if (kind == ShaderPropertyKind::Texture)
+                    addSingle(m_RecordPatches.textures, m_RecordPatches.textureCount, texture, offset);
+                else
+                    addSingle(m_RecordPatches.buffers, m_RecordPatches.bufferCount, buffer, offset);
                 at += 2;
                 break;
             }
@@ -498,18 +466,7 @@ void GfxDeviceClient::DeleteBuffer(GfxBuffer* buffer)
 {
     m_Staging.erase(buffer);
     m_StagingOffset.erase(buffer);
-    if (Records<GfxRecord::DeleteBuffer>())
-        Write(GfxRecord::DeleteBuffer{buffer});
-    else
-        m_RealDevice->DeleteBuffer(buffer);
-}
-
-void GfxDeviceClient::DrawNullGeometry(int topology, int vertexCount, int instanceCount)
-{
-    if (Records<GfxRecord::DrawNullGeometry>())
-        Write(GfxRecord::DrawNullGeometry{topology, vertexCount, instanceCount});
-    else
-        m_RealDevice->DrawNullGeometry(topology, vertexCount, instanceCount);
+    RecordOrCall<GfxRecord::DeleteBuffer>(&GfxDevice::DeleteBuffer, buffer);
 }
 
 void GfxDeviceClient::DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* streams,

@@ -9,18 +9,18 @@
 #include <type_traits>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/Formats/GraphicsFormatInfo.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderTargets.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuSyncPool.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/threaded/GfxShaderPropertyLanes.h"
 #include "Runtime/GfxDevice/threaded/ThreadedAsyncReadbackData.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
-#include "Runtime/GfxDevice/Formats/GraphicsFormatInfo.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
 // ---- Render surfaces: wrappers with the real device's records behind them ----
@@ -110,10 +110,8 @@ void GfxDeviceClient::AliasRenderSurfacePlatform(RenderSurfaceBase* destination,
     const GfxClientRenderSurface* from = static_cast<const GfxClientRenderSurface*>(source);
     static_cast<RenderSurfaceBase&>(*to) = static_cast<const RenderSurfaceBase&>(*from);
     to->contentState = from->contentState;
-    if (Records<GfxRecord::AliasRenderSurfacePlatform>())
-        Write(GfxRecord::AliasRenderSurfacePlatform{to, const_cast<GfxClientRenderSurface*>(from)});
-    else
-        m_RealDevice->AliasRenderSurfacePlatform(to->real, from->real);
+    RecordOrCall<GfxRecord::AliasRenderSurfacePlatform>(&GfxDevice::AliasRenderSurfacePlatform, destination,
+                                                        source);
 }
 
 void GfxDeviceClient::IncrementRenderSurfaceVersion(RenderSurfaceBase* surface, int previousID)
@@ -303,24 +301,27 @@ void GfxDeviceClient::BeginRenderPass(const RenderPassSetup& setup)
     m_Writer->Publish();
 }
 
-void GfxDeviceClient::NextSubPass()
+// A pass step: the base's emulation unless the device runs passes itself, then recorded or given to
+// the real device through its checked entry point.
+template <class Record, class Emulate>
+void GfxDeviceClient::RecordPassStep(Emulate emulate, void (*validated)(GfxDevice&))
 {
     if (!GetGraphicsCaps().hasNativeRenderPass)
-        GfxDevice::NextSubPass();
-    else if (Records<GfxRecord::NextSubPass>())
-        Write(GfxRecord::NextSubPass{});
+        emulate();
+    else if (Records<Record>())
+        Write(Record{});
     else
-        GfxNextSubPass(*m_RealDevice);
+        validated(*m_RealDevice);
+}
+
+void GfxDeviceClient::NextSubPass()
+{
+    RecordPassStep<GfxRecord::NextSubPass>([this] { GfxDevice::NextSubPass(); }, &GfxNextSubPass);
 }
 
 void GfxDeviceClient::EndRenderPass()
 {
-    if (!GetGraphicsCaps().hasNativeRenderPass)
-        GfxDevice::EndRenderPass();
-    else if (Records<GfxRecord::EndRenderPass>())
-        Write(GfxRecord::EndRenderPass{});
-    else
-        GfxEndRenderPass(*m_RealDevice);
+    RecordPassStep<GfxRecord::EndRenderPass>([this] { GfxDevice::EndRenderPass(); }, &GfxEndRenderPass);
 }
 
 void GfxDeviceClient::TakeRealBackBuffers()
@@ -339,13 +340,9 @@ void GfxDeviceClient::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, R
         static_cast<RenderSurfaceBase&>(m_BackBufferDepthWrapper) = *depth;
     m_BackBufferColorWrapper.isBackBuffer = 1;
     m_BackBufferDepthWrapper.isBackBuffer = 1;
-    if (Records<GfxRecord::SetBackBufferColorDepthSurface>())
-    {
-        Write(GfxRecord::SetBackBufferColorDepthSurface{color, depth});
-        return;
-    }
-    m_RealDevice->SetBackBufferColorDepthSurface(GfxRealSurfaceOf(color), GfxRealSurfaceOf(depth));
-    TakeRealBackBuffers();
+    if (!RecordOrCall<GfxRecord::SetBackBufferColorDepthSurface>(&GfxDevice::SetBackBufferColorDepthSurface,
+                                                                 color, depth))
+        TakeRealBackBuffers();
 }
 
 void GfxDeviceClient::ResetBackBufferSurfaces()
@@ -523,84 +520,17 @@ void GfxDeviceClient::UploadTexture2DLevelData(TextureID texture, int width, int
 
 void GfxDeviceClient::UpdateTextureWithCallback(GfxPluginDataCallback callback, TextureUpdateParams* params)
 {
-    if (params == nullptr)
-        return;
-    if (!Records<GfxRecord::UpdateTextureWithCallback>())
-    {
-        m_RealDevice->UpdateTextureWithCallback(callback, params);
-        return;
-    }
     // The request travels by value: the caller's record may be gone when the render thread runs it.
-    GfxRecord::UpdateTextureWithCallback r{};
-    std::memcpy(&r.callback, &callback, sizeof(r.callback));
-    r.update = *params;
-    Write(r);
-}
-
-void GfxDeviceClient::DeleteTexture(TextureID texture)
-{
-    if (Records<GfxRecord::DeleteTexture>())
-        Write(GfxRecord::DeleteTexture{uint32_t(texture)});
-    else
-        m_RealDevice->DeleteTexture(texture);
+    if (params != nullptr)
+        RecordOrCall<GfxRecord::UpdateTextureWithCallback>(&GfxDevice::UpdateTextureWithCallback, callback,
+                                                           params);
 }
 
 // ---- Immediate mode ----
 // Forwarded only: the real device draws the geometry, so the client keeps no immediate state of its own.
 
-void GfxDeviceClient::ImmediateVertex(float x, float y, float z)
-{
-    if (Records<GfxRecord::ImmediateVertex>())
-        Write(GfxRecord::ImmediateVertex{x, y, z});
-    else
-        m_RealDevice->ImmediateVertex(x, y, z);
-}
-
-void GfxDeviceClient::ImmediateNormal(float x, float y, float z)
-{
-    if (Records<GfxRecord::ImmediateNormal>())
-        Write(GfxRecord::ImmediateNormal{x, y, z});
-    else
-        m_RealDevice->ImmediateNormal(x, y, z);
-}
-
-void GfxDeviceClient::ImmediateColor(float r, float g, float b, float a)
-{
-    if (Records<GfxRecord::ImmediateColor>())
-        Write(GfxRecord::ImmediateColor{r, g, b, a});
-    else
-        m_RealDevice->ImmediateColor(r, g, b, a);
-}
-
-void GfxDeviceClient::ImmediateTexCoordAll(float x, float y, float z)
-{
-    if (Records<GfxRecord::ImmediateTexCoordAll>())
-        Write(GfxRecord::ImmediateTexCoordAll{x, y, z});
-    else
-        m_RealDevice->ImmediateTexCoordAll(x, y, z);
-}
-
-void GfxDeviceClient::ImmediateTexCoord(int unit, float x, float y, float z)
-{
-    if (Records<GfxRecord::ImmediateTexCoord>())
-        Write(GfxRecord::ImmediateTexCoord{unit, x, y, z});
-    else
-        m_RealDevice->ImmediateTexCoord(unit, x, y, z);
-}
-
-void GfxDeviceClient::ImmediateBegin(GfxPrimitiveType type, uint32_t channelMask)
-{
-    if (Records<GfxRecord::ImmediateBegin>())
-        Write(GfxRecord::ImmediateBegin{int32_t(type), int32_t(channelMask)});
-    else
-        m_RealDevice->ImmediateBegin(type, channelMask);
-}
-
 void GfxDeviceClient::ImmediateEnd()
 {
     BeforeDrawCall();
-    if (Records<GfxRecord::ImmediateEnd>())
-        Write(GfxRecord::ImmediateEnd{});
-    else
-        m_RealDevice->ImmediateEnd();
+    RecordOrCall<GfxRecord::ImmediateEnd>(&GfxDevice::ImmediateEnd);
 }

@@ -13,10 +13,10 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuSyncPool.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandConvert.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandTable.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorkerRead.h"
-#include "Runtime/GfxDevice/threaded/GfxPlainCommands.h"
 #include "Runtime/GfxDevice/threaded/GfxShaderPropertyLanes.h"
 #include "Runtime/GfxDevice/threaded/ThreadedAsyncReadbackData.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
@@ -51,22 +51,6 @@ void OnReaderWait(void* stream, bool aboutToBlock)
         g_RenderThreadIdleTicks.fetch_add(NowTicks() - t_IdleStart, std::memory_order_relaxed);
 }
 
-Matrix4x4f MatrixFrom(const float (&values)[16])
-{
-    Matrix4x4f matrix;
-    std::memcpy(matrix.m_Data, values, sizeof(values));
-    return matrix;
-}
-
-RectInt RectFrom(const int32_t (&values)[4])
-{
-    return RectInt{values[0], values[1], values[2], values[3]};
-}
-
-Vector4f VectorFrom(const float (&values)[4])
-{
-    return Vector4f(values[0], values[1], values[2], values[3]);
-}
 } // namespace
 
 GfxDeviceWorker::GfxDeviceWorker(ThreadedStreamBuffer* stream) : m_Stream(stream), m_CurrentStream(stream) {}
@@ -207,485 +191,213 @@ bool GfxDeviceWorker::ExecuteCommand(GfxCommandReader& reader, ThreadedStreamBuf
     return endRun;
 }
 
-// Each part executes the commands of one seam and answers false for any other; a command of the
-// table no part executes is reported as an unknown id, since its record cannot be stepped over
-// safely.
-const GfxDeviceWorker::ExecutePart GfxDeviceWorker::kExecuteParts[] = {
-    &GfxDeviceWorker::ExecuteStateObjects,
-    &GfxDeviceWorker::ExecuteMatrices,
-    &GfxDeviceWorker::ExecuteTextureBindings,
-    &GfxDeviceWorker::ExecuteFrames,
-    &GfxDeviceWorker::ExecuteImmediateAndStats,
-    &GfxDeviceWorker::ExecuteBuffers,
-    &GfxDeviceWorker::ExecutePlugins,
-    &GfxDeviceWorker::ExecuteDraws,
-    &GfxDeviceWorker::ExecuteReadbacksAndShaders,
-    &GfxDeviceWorker::ExecuteBindings,
-    &GfxDeviceWorker::ExecuteRenderPasses,
-    &GfxDeviceWorker::ExecuteRenderSurfaces,
-    &GfxDeviceWorker::ExecuteUploads,
-    &GfxDeviceWorker::ExecuteListsAndIndirect,
-    &GfxDeviceWorker::ExecuteCompute,
-    &GfxDeviceWorker::ExecuteComputeBindings,
-};
+// ---- The one dispatch: every command of the table the worker executes ----
 
-namespace
+template <class Record, class... Params>
+bool GfxDeviceWorker::Replay(GfxCommandReader& reader, bool& endRun, void (GfxDevice::*operation)(Params...))
 {
-constexpr int32_t kFirstCommandId = 10001;
-constexpr uint32_t kCommandIdCount = 10208 - kFirstCommandId + 1;
-// The part that executed each id, plus one (0: not yet known), so a known id goes straight to it.
-std::atomic<uint8_t> g_PartOf[kCommandIdCount];
-} // namespace
-
-bool GfxDeviceWorker::ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& endRun)
-{
-    const uint32_t index = uint32_t(id - kFirstCommandId);
-    if (index < kCommandIdCount)
-        if (const uint8_t known = g_PartOf[index].load(std::memory_order_relaxed); known != 0)
-            return (this->*kExecuteParts[known - 1])(id, reader, endRun);
-    return ExecuteFirstTime(id, reader, endRun);
+    Record r;
+    if (!reader.Read(r))
+    {
+        endRun = true;
+        return true;
+    }
+    if (!BeforeReplay(r))
+        CallGfxPlainRecord(*m_Device, operation, r, ToReal{});
+    AfterReplay(r);
+    if constexpr (ReleasesAtOnce(Record::kCommand))
+        reader.Release();
+    return true;
 }
 
-bool GfxDeviceWorker::ExecuteFirstTime(int32_t id, GfxCommandReader& reader, bool& endRun)
+template <class Record>
+bool GfxDeviceWorker::ExecuteHandWritten(GfxCommandReader& reader, bool& endRun)
 {
-    for (size_t i = 0; i < std::size(kExecuteParts); ++i)
-        if ((this->*kExecuteParts[i])(id, reader, endRun))
-        {
-            const uint32_t index = uint32_t(id - kFirstCommandId);
-            if (index < kCommandIdCount)
-                g_PartOf[index].store(uint8_t(i + 1), std::memory_order_relaxed);
-            return true;
-        }
+    Record r;
+    if (!reader.Read(r))
+        endRun = true;
+    else
+        Execute(r, reader, endRun);
+    return true;
+}
+
+// A generated command is replayed; a hand-written one has its Execute; a command no end issues is
+// not executed (it is reported as an id out of step, since its record cannot be stepped over
+// safely).
+bool GfxDeviceWorker::ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& endRun)
+{
+#define GFX_EXECUTE(id, name, flags, fields, how) GFX_CMD_BY_KIND(GFX_EXECUTE_, name, how)
+#define GFX_EXECUTE_Gen(name, parameters, arguments)                                                         \
+    case GfxCommand::name:                                                                                   \
+        return Replay<GfxRecord::name>(reader, endRun, &GfxDevice::name);
+#define GFX_EXECUTE_Mirror(name, parameters, arguments) GFX_EXECUTE_Gen(name, parameters, arguments)
+#define GFX_EXECUTE_Hook(name, parameters, arguments) GFX_EXECUTE_Gen(name, parameters, arguments)
+#define GFX_EXECUTE_Hand(name, reason, why) GFX_CMD_CAT(GFX_EXECUTE_HAND_, reason)(name)
+#define GFX_EXECUTE_HAND(name)                                                                               \
+    case GfxCommand::name:                                                                                   \
+        return ExecuteHandWritten<GfxRecord::name>(reader, endRun);
+#define GFX_EXECUTE_HAND_Tail(name) GFX_EXECUTE_HAND(name)
+#define GFX_EXECUTE_HAND_Sync(name) GFX_EXECUTE_HAND(name)
+#define GFX_EXECUTE_HAND_Publishes(name) GFX_EXECUTE_HAND(name)
+#define GFX_EXECUTE_HAND_Control(name) GFX_EXECUTE_HAND(name)
+#define GFX_EXECUTE_HAND_Validated(name) GFX_EXECUTE_HAND(name)
+#define GFX_EXECUTE_HAND_Unissued(name)
+    switch (static_cast<GfxCommand>(id))
+    {
+        GFX_COMMAND_TABLE(GFX_EXECUTE, GFX_CMD_IGNORE_F, GFX_CMD_IGNORE_A, GFX_CMD_TAG_G, GFX_CMD_TAG_M,
+                          GFX_CMD_TAG_K, GFX_CMD_TAG_H)
+        default:
+            return false;
+    }
+#undef GFX_EXECUTE
+#undef GFX_EXECUTE_Gen
+#undef GFX_EXECUTE_Mirror
+#undef GFX_EXECUTE_Hook
+#undef GFX_EXECUTE_Hand
+#undef GFX_EXECUTE_HAND
+#undef GFX_EXECUTE_HAND_Tail
+#undef GFX_EXECUTE_HAND_Sync
+#undef GFX_EXECUTE_HAND_Publishes
+#undef GFX_EXECUTE_HAND_Control
+#undef GFX_EXECUTE_HAND_Validated
+#undef GFX_EXECUTE_HAND_Unissued
+}
+
+// A display list's SetStencilRef keeps the reference alone, under whatever state is current.
+bool GfxDeviceWorker::BeforeReplay(const GfxRecord::SetStencilState& r)
+{
+    if (r.state != GfxStencilReferenceOnlyMarker())
+        return false;
+    m_Device->SetStencilRef(r.stencilRef);
+    return true;
+}
+
+bool GfxDeviceWorker::BeforeReplay(const GfxRecord::BeginFrameStats&)
+{
+    g_RenderThreadIdleTicks.store(0, std::memory_order_relaxed);
     return false;
 }
 
-// Device state words, clears and the state objects.
-bool GfxDeviceWorker::ExecuteStateObjects([[maybe_unused]] int32_t id,
-                                          [[maybe_unused]] GfxCommandReader& reader,
-                                          [[maybe_unused]] bool& endRun)
+// The render thread's look at the GPU sync records: only here can the device be asked.
+void GfxDeviceWorker::AfterReplay(const GfxRecord::EndFrame&)
 {
-    [[maybe_unused]] GfxDevice& device = *m_Device;
-    switch (static_cast<GfxCommand>(id))
-    {
-        case GfxCommand::InvalidateState:
-            device.InvalidateState();
-            return true;
-        case GfxCommand::SetDeviceStateWord:
-        {
-            GFX_READ(SetDeviceStateWord) device.SetDeviceStateWord(r.value);
-            return true;
-        }
-        case GfxCommand::Clear:
-        {
-            GFX_READ(Clear)
-            device.Clear(r.clearFlags, ColorRGBAf(r.color[0], r.color[1], r.color[2], r.color[3]), r.depth,
-                         r.stencil);
-            return true;
-        }
-        case GfxCommand::SetUserBackfaceMode:
-        {
-            GFX_READ(SetUserBackfaceMode) device.SetUserBackfaceMode(r.enable != 0);
-            return true;
-        }
-        case GfxCommand::SetForceCullMode:
-        {
-            GFX_READ(SetForceCullMode) device.SetForceCullMode(r.cullMode);
-            return true;
-        }
-        case GfxCommand::SetInvertProjectionMatrix:
-        {
-            GFX_READ(SetInvertProjectionMatrix) device.SetInvertProjectionMatrix(r.invert != 0);
-            return true;
-        }
-        case GfxCommand::BlendBarrier:
-            device.BlendBarrier();
-            return true;
-        case GfxCommand::CreateBlendState:
-        {
-            GFX_READ(CreateBlendState) BlendObject* o = ClientObject<BlendObject>(r.state);
-            o->real = device.CreateBlendState(o->desc);
-            return true;
-        }
-        case GfxCommand::CreateDepthState:
-        {
-            GFX_READ(CreateDepthState) DepthObject* o = ClientObject<DepthObject>(r.state);
-            o->real = device.CreateDepthState(o->desc);
-            return true;
-        }
-        case GfxCommand::CreateStencilState:
-        {
-            GFX_READ(CreateStencilState) StencilObject* o = ClientObject<StencilObject>(r.state);
-            o->real = device.CreateStencilState(o->desc);
-            return true;
-        }
-        case GfxCommand::CreateRasterState:
-        {
-            GFX_READ(CreateRasterState) RasterObject* o = ClientObject<RasterObject>(r.state);
-            o->real = device.CreateRasterState(o->desc);
-            return true;
-        }
-        case GfxCommand::SetBlendState:
-        {
-            GFX_READ(SetBlendState)
-            device.SetBlendState(r.state != nullptr ? ClientObject<BlendObject>(r.state)->real : nullptr);
-            return true;
-        }
-        case GfxCommand::SetDepthState:
-        {
-            GFX_READ(SetDepthState)
-            device.SetDepthState(r.state != nullptr ? ClientObject<DepthObject>(r.state)->real : nullptr);
-            return true;
-        }
-        case GfxCommand::SetStencilState:
-        {
-            GFX_READ(SetStencilState)
-            if (r.state == GfxStencilReferenceOnlyMarker())
-            {
-                device.SetStencilRef(r.stencilRef);
-                return true;
-            }
-            device.SetStencilState(r.state != nullptr ? ClientObject<StencilObject>(r.state)->real : nullptr,
-                                   r.stencilRef);
-            return true;
-        }
-        case GfxCommand::SetRasterState:
-        {
-            GFX_READ(SetRasterState)
-            device.SetRasterState(r.state != nullptr ? ClientObject<RasterObject>(r.state)->real : nullptr);
-            return true;
-        }
-        case GfxCommand::SetSRGBWrite:
-        {
-            GFX_READ(SetSRGBWrite) device.SetSRGBWrite(r.enable != 0);
-            return true;
-        }
-        default:
-            return false;
-    }
+    PollGpuSyncRecords();
 }
+
+// Device state words, clears and the state objects.
+#define GFX_WORKER_CREATE_STATE(Kind)                                                                        \
+    void GfxDeviceWorker::Execute(const GfxRecord::Create##Kind##State& r, GfxCommandReader&, bool&)         \
+    {                                                                                                        \
+        auto* object = ClientObject<GfxClientStateObject<Gfx##Kind##State, Device##Kind##State>>(r.state);   \
+        object->real = m_Device->Create##Kind##State(object->desc);                                          \
+    }
+GFX_STATE_KINDS(GFX_WORKER_CREATE_STATE)
+#undef GFX_WORKER_CREATE_STATE
 
 // Matrices, stereo, viewport and scissor.
-bool GfxDeviceWorker::ExecuteMatrices([[maybe_unused]] int32_t id, [[maybe_unused]] GfxCommandReader& reader,
-                                      [[maybe_unused]] bool& endRun)
-{
-    [[maybe_unused]] GfxDevice& device = *m_Device;
-    switch (static_cast<GfxCommand>(id))
-    {
-        case GfxCommand::SetWorldMatrix:
-        {
-            GFX_READ(SetWorldMatrix) device.SetWorldMatrix(MatrixFrom(r.matrix));
-            return true;
-        }
-        case GfxCommand::SetViewMatrix:
-        {
-            GFX_READ(SetViewMatrix) device.SetViewMatrix(MatrixFrom(r.matrix));
-            return true;
-        }
-        case GfxCommand::SetProjectionMatrix:
-        {
-            GFX_READ(SetProjectionMatrix) device.SetProjectionMatrix(MatrixFrom(r.matrix));
-            return true;
-        }
-        case GfxCommand::UpdateViewProjectionMatrix:
-            device.UpdateViewProjectionMatrix();
-            return true;
-        case GfxCommand::SetStereoMatrix:
-        {
-            GFX_READ(SetStereoMatrix) device.SetStereoMatrix(r.eye, r.kind, MatrixFrom(r.matrix));
-            return true;
-        }
-        case GfxCommand::UpdateStereoViewProjection:
-        {
-            GFX_READ(UpdateStereoViewProjection) device.UpdateStereoViewProjection(r.eye);
-            return true;
-        }
-        case GfxCommand::SetStereoActiveEye:
-        {
-            GFX_READ(SetStereoActiveEye) device.SetStereoActiveEye(r.eye);
-            return true;
-        }
-        case GfxCommand::SaveStereoMatrices:
-            device.SaveStereoMatrices();
-            return true;
-        case GfxCommand::RestoreStereoMatrices:
-            device.RestoreStereoMatrices();
-            return true;
-        case GfxCommand::SetOddNegativeScale:
-        {
-            GFX_READ(SetOddNegativeScale) device.SetOddNegativeScale(r.flip.value != 0);
-            return true;
-        }
-        case GfxCommand::SetViewport:
-        {
-            GFX_READ(SetViewport) device.SetViewport(RectFrom(r.rect));
-            return true;
-        }
-        case GfxCommand::SetStereoWorldSpaceCameraPos:
-        {
-            GFX_READ(SetStereoWorldSpaceCameraPos)
-            device.SetStereoWorldSpaceCameraPos(r.eye, VectorFrom(r.position));
-            return true;
-        }
-        case GfxCommand::SetStereoScaleOffsets:
-        {
-            GFX_READ(SetStereoScaleOffsets)
-            const Vector4f offsets[2] = {VectorFrom(r.left), VectorFrom(r.right)};
-            device.SetStereoScaleOffsets(offsets);
-            return true;
-        }
-        case GfxCommand::SetScissorRect:
-        {
-            GFX_READ(SetScissorRect) device.SetScissorRect(RectFrom(r.rect));
-            return true;
-        }
-        case GfxCommand::DisableScissor:
-            device.DisableScissor();
-            return true;
-        default:
-            return false;
-    }
-}
 
 // Texture bindings and parameters, the constant buffer and the first texture upload.
-bool GfxDeviceWorker::ExecuteTextureBindings([[maybe_unused]] int32_t id,
-                                             [[maybe_unused]] GfxCommandReader& reader,
-                                             [[maybe_unused]] bool& endRun)
+void GfxDeviceWorker::Execute(const GfxRecord::SetTextures& r, GfxCommandReader& reader, bool& endRun)
 {
-    [[maybe_unused]] GfxDevice& device = *m_Device;
-    switch (static_cast<GfxCommand>(id))
-    {
-        case GfxCommand::SetTextures:
-        {
-            GFX_READ(SetTextures)
-            const void* textures = nullptr;
-            if (r.count > 0 && !reader.ReadArray(sizeof(GfxTextureParam) * size_t(r.count), textures))
-            {
-                endRun = true;
-                return true;
-            }
-            device.SetTextures(r.shaderStage, r.count, static_cast<const GfxTextureParam*>(textures));
-            return true;
-        }
-        case GfxCommand::SetTextureParams:
-        {
-            GFX_READ(SetTextureParams) device.SetTextureParams(TextureID(r.textureId), r.params);
-            return true;
-        }
-        case GfxCommand::UpdateConstantBuffer:
-        {
-            GFX_READ(UpdateConstantBuffer)
-            const void* data = nullptr;
-            if (r.dataSize > 0 && !reader.ReadDataBlock(size_t(r.dataSize), false, data))
-            {
-                endRun = true;
-                return true;
-            }
-            device.UpdateConstantBuffer(r.name, r.size, data, r.dataSize > 0 ? r.dataSize : 0);
-            reader.ReleaseDataBlock();
-            return true;
-        }
-        case GfxCommand::UploadTexture2D:
-        {
-            GFX_READ(UploadTexture2D)
-            const void* data = nullptr;
-            if (!reader.ReadDataBlock(size_t(r.dataSize), (r.uploadFlags & 1u) != 0, data))
-            {
-                endRun = true;
-                return true;
-            }
-            device.UploadTexture2D(TextureID(r.textureId), r.dimension, static_cast<const uint8_t*>(data),
-                                   r.dataSize, r.width, r.height, r.format, r.mipCount, r.uploadFlags);
-            reader.ReleaseDataBlock();
-            return true;
-        }
-        case GfxCommand::DeleteTexture:
-        {
-            GFX_READ(DeleteTexture) device.DeleteTexture(TextureID(r.textureId));
-            return true;
-        }
-        default:
-            return false;
-    }
+    const void* textures = nullptr;
+    if (r.count > 0 && !reader.ReadArray(sizeof(GfxTextureParam) * size_t(r.count), textures))
+        return StopRun(endRun);
+    m_Device->SetTextures(r.shaderStage, r.count, static_cast<const GfxTextureParam*>(textures));
+}
+
+void GfxDeviceWorker::Execute(const GfxRecord::UpdateConstantBuffer& r, GfxCommandReader& reader,
+                              bool& endRun)
+{
+    const void* data = nullptr;
+    if (r.dataSize > 0 && !reader.ReadDataBlock(size_t(r.dataSize), false, data))
+        return StopRun(endRun);
+    m_Device->UpdateConstantBuffer(r.name, r.size, data, r.dataSize > 0 ? r.dataSize : 0);
+    reader.ReleaseDataBlock();
+}
+
+void GfxDeviceWorker::Execute(const GfxRecord::UploadTexture2D& r, GfxCommandReader& reader, bool& endRun)
+{
+    WithDataBlock(reader, endRun, size_t(r.dataSize), (r.uploadFlags & 1u) != 0,
+                  [&](const void* data)
+                  {
+                      m_Device->UploadTexture2D(TextureID(r.textureId), r.dimension,
+                                                static_cast<const uint8_t*>(data), r.dataSize, r.width,
+                                                r.height, r.format, r.mipCount, r.uploadFlags);
+                  });
 }
 
 // Frames, GPU sync records, presents, program creation and fences.
-bool GfxDeviceWorker::ExecuteFrames([[maybe_unused]] int32_t id, [[maybe_unused]] GfxCommandReader& reader,
-                                    [[maybe_unused]] bool& endRun)
+void GfxDeviceWorker::Execute(const GfxRecord::ReleaseGpuSyncRecordHandle& r, GfxCommandReader&, bool&)
 {
-    [[maybe_unused]] GfxDevice& device = *m_Device;
-    switch (static_cast<GfxCommand>(id))
+    GpuSyncRecord released; // the record itself may be in use again by now
+    released.handle.store(r.handle, std::memory_order_relaxed);
+    m_Device->ReleaseGpuSyncRecordHandle(released);
+}
+
+void GfxDeviceWorker::Execute(const GfxRecord::PresentFrame& r, GfxCommandReader& reader, bool&)
+{
+    if (r.param == -1)
+        m_Device->PresentFrame();
+    else
+        m_Device->PresentFrameEx(r.param);
+    if (r.signal.value != 0)
+        m_PresentDone.Signal();
+    m_LastPresentedFrame.store(r.presentCount, std::memory_order_release);
+    reader.Release();
+}
+
+void GfxDeviceWorker::Execute(const GfxRecord::CreateGpuProgram&, GfxCommandReader&, bool&)
+{
+    GfxCreationRequest* pending = nullptr;
     {
-        case GfxCommand::BeginFrame:
-            device.BeginFrame();
-            return true;
-        case GfxCommand::EndFrame:
-            device.EndFrame();
-            // The render thread's look at the GPU sync records: only here can the device be asked.
-            PollGpuSyncRecords();
-            return true;
-        case GfxCommand::BeginGpuSyncRecordUse:
-        {
-            GFX_READ(BeginGpuSyncRecordUse)
-            device.BeginGpuSyncRecordUse(*static_cast<GpuSyncRecord*>(r.record));
-            return true;
-        }
-        case GfxCommand::EndGpuSyncRecordUse:
-        {
-            GFX_READ(EndGpuSyncRecordUse)
-            device.EndGpuSyncRecordUse(*static_cast<GpuSyncRecord*>(r.record));
-            return true;
-        }
-        case GfxCommand::ReleaseGpuSyncRecordHandle:
-        {
-            GFX_READ(ReleaseGpuSyncRecordHandle)
-            GpuSyncRecord released; // the record itself may be in use again by now
-            released.handle.store(r.handle, std::memory_order_relaxed);
-            device.ReleaseGpuSyncRecordHandle(released);
-            return true;
-        }
-        case GfxCommand::PresentFrame:
-        {
-            GFX_READ(PresentFrame)
-            if (r.param == -1)
-                device.PresentFrame();
-            else
-                device.PresentFrameEx(r.param);
-            if (r.signal.value != 0)
-                m_PresentDone.Signal();
-            m_LastPresentedFrame.store(r.presentCount, std::memory_order_release);
-            reader.Release();
-            return true;
-        }
-        case GfxCommand::Flush:
-            device.Flush();
-            reader.Release();
-            return true;
-        case GfxCommand::CreateGpuProgram:
-        {
-            GfxCreationRequest* pending = nullptr;
-            {
-                Mutex::AutoLock lock(m_CreationLock);
-                pending = m_PendingCreations;
-                m_PendingCreations = nullptr;
-            }
-            while (pending != nullptr)
-            {
-                // The request belongs to its waiter from the signal on.
-                GfxCreationRequest* next = pending->next;
-                pending->result =
-                    device.CreateGpuProgram(pending->programType, *pending->source, *pending->output);
-                pending->done.Signal();
-                pending = next;
-            }
-            return true;
-        }
-        case GfxCommand::FinishRendering:
-            device.FinishRendering();
-            reader.Release();
-            m_Handshake.Signal();
-            return true;
-        case GfxCommand::InsertCPUFence:
-            m_CompletedCpuFence.store(NextGfxCpuFence(m_CompletedCpuFence.load(std::memory_order_relaxed)),
-                                      std::memory_order_release);
-            m_FenceDone.Signal();
-            return true;
-        default:
-            return false;
+        Mutex::AutoLock lock(m_CreationLock);
+        pending = m_PendingCreations;
+        m_PendingCreations = nullptr;
     }
+    while (pending != nullptr)
+    {
+        // The request belongs to its waiter from the signal on.
+        GfxCreationRequest* next = pending->next;
+        pending->result =
+            m_Device->CreateGpuProgram(pending->programType, *pending->source, *pending->output);
+        pending->done.Signal();
+        pending = next;
+    }
+}
+
+void GfxDeviceWorker::Execute(const GfxRecord::FinishRendering&, GfxCommandReader& reader, bool&)
+{
+    m_Device->FinishRendering();
+    reader.Release();
+    m_Handshake.Signal();
+}
+
+void GfxDeviceWorker::Execute(const GfxRecord::InsertCPUFence&, GfxCommandReader&, bool&)
+{
+    m_CompletedCpuFence.store(NextGfxCpuFence(m_CompletedCpuFence.load(std::memory_order_relaxed)),
+                              std::memory_order_release);
+    m_FenceDone.Signal();
 }
 
 // Immediate mode, screenshots, statistics and the quit.
-bool GfxDeviceWorker::ExecuteImmediateAndStats([[maybe_unused]] int32_t id,
-                                               [[maybe_unused]] GfxCommandReader& reader,
-                                               [[maybe_unused]] bool& endRun)
+void GfxDeviceWorker::Execute(const GfxRecord::CaptureScreenshot& r, GfxCommandReader&, bool&)
 {
-    [[maybe_unused]] GfxDevice& device = *m_Device;
-    switch (static_cast<GfxCommand>(id))
-    {
-        case GfxCommand::ImmediateVertex:
-        {
-            GFX_READ(ImmediateVertex) device.ImmediateVertex(r.x, r.y, r.z);
-            return true;
-        }
-        case GfxCommand::ImmediateNormal:
-        {
-            GFX_READ(ImmediateNormal) device.ImmediateNormal(r.x, r.y, r.z);
-            return true;
-        }
-        case GfxCommand::ImmediateColor:
-        {
-            GFX_READ(ImmediateColor) device.ImmediateColor(r.r, r.g, r.b, r.a);
-            return true;
-        }
-        case GfxCommand::ImmediateTexCoordAll:
-        {
-            GFX_READ(ImmediateTexCoordAll) device.ImmediateTexCoordAll(r.x, r.y, r.z);
-            return true;
-        }
-        case GfxCommand::ImmediateTexCoord:
-        {
-            GFX_READ(ImmediateTexCoord) device.ImmediateTexCoord(r.unit, r.x, r.y, r.z);
-            return true;
-        }
-        case GfxCommand::ImmediateBegin:
-        {
-            GFX_READ(ImmediateBegin)
-            device.ImmediateBegin(GfxPrimitiveType(r.primitiveType), uint32_t(r.value));
-            return true;
-        }
-        case GfxCommand::ImmediateEnd:
-            device.ImmediateEnd();
-            return true;
-        case GfxCommand::CaptureScreenshot:
-        {
-            GFX_READ(CaptureScreenshot)
-            const bool ok = device.CaptureScreenshot(r.left, r.bottom, r.width, r.height,
-                                                     static_cast<uint8_t*>(r.rgba32));
-            *static_cast<bool*>(r.result) = ok;
-            m_Handshake.Signal();
-            return true;
-        }
-        case GfxCommand::ResetFrameStats:
-            device.ResetFrameStats();
-            return true;
-        case GfxCommand::BeginFrameStats:
-            g_RenderThreadIdleTicks.store(0, std::memory_order_relaxed);
-            device.BeginFrameStats();
-            return true;
-        case GfxCommand::EndFrameStats:
-            device.EndFrameStats();
-            return true;
-        case GfxCommand::SaveDrawStats:
-            device.SaveDrawStats();
-            return true;
-        case GfxCommand::RestoreDrawStats:
-            device.RestoreDrawStats();
-            return true;
-        case GfxCommand::SynchronizeStats:
-        {
-            device.SynchronizeStats();
-            Mutex::AutoLock lock(m_StatsLock);
-            m_Stats = device.GetFrameStats();
-            return true;
-        }
-        case GfxCommand::SetGlobalDepthBias:
-        {
-            GFX_READ(SetGlobalDepthBias) device.SetGlobalDepthBias(r.bias, r.slopeBias);
-            return true;
-        }
-        case GfxCommand::SetWireframe:
-        {
-            GFX_READ(SetWireframe) device.SetWireframe(r.enable != 0);
-            return true;
-        }
-        case GfxCommand::Quit:
-            reader.Release();
-            m_Handshake.Signal();
-            endRun = true;
-            return true;
-        default:
-            return false;
-    }
+    const bool ok =
+        m_Device->CaptureScreenshot(r.left, r.bottom, r.width, r.height, static_cast<uint8_t*>(r.rgba32));
+    *static_cast<bool*>(r.result) = ok;
+    m_Handshake.Signal();
 }
 
-#undef GFX_READ
+void GfxDeviceWorker::Execute(const GfxRecord::SynchronizeStats&, GfxCommandReader&, bool&)
+{
+    m_Device->SynchronizeStats();
+    Mutex::AutoLock lock(m_StatsLock);
+    m_Stats = m_Device->GetFrameStats();
+}
+
+void GfxDeviceWorker::Execute(const GfxRecord::Quit&, GfxCommandReader& reader, bool& endRun)
+{
+    reader.Release();
+    m_Handshake.Signal();
+    endRun = true;
+}

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandTable.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
@@ -93,33 +94,64 @@ public:
 
 private:
     static void* RenderThreadBody(void* userData);
-    // False for a command of the table this worker does not execute.
+    // Reads and executes a command of the table; false for one this worker does not execute.
     bool ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& endRun);
-    // ExecuteKnown for an id whose part is not yet known: asks every part in turn.
-    bool ExecuteFirstTime(int32_t id, GfxCommandReader& reader, bool& endRun);
-    using ExecutePart = bool (GfxDeviceWorker::*)(int32_t, GfxCommandReader&, bool&);
-    static const ExecutePart kExecuteParts[];
-    // The parts of ExecuteKnown, one per seam of the stream, each false for a command it does not
-    // execute: state, matrices, texture bindings, frames, immediate mode and statistics
-    // (GfxDeviceWorker.cpp); buffers, render passes, render surfaces and uploads
-    // (GfxDeviceWorkerResources.cpp); plug-ins, draws, read-backs and shaders, bindings, lists
-    // (GfxDeviceWorkerDraws.cpp); compute (GfxDeviceWorkerCompute.cpp).
-    bool ExecuteStateObjects(int32_t id, GfxCommandReader& reader, bool& endRun);
-    bool ExecuteMatrices(int32_t id, GfxCommandReader& reader, bool& endRun);
-    bool ExecuteTextureBindings(int32_t id, GfxCommandReader& reader, bool& endRun);
-    bool ExecuteFrames(int32_t id, GfxCommandReader& reader, bool& endRun);
-    bool ExecuteImmediateAndStats(int32_t id, GfxCommandReader& reader, bool& endRun);
-    bool ExecuteBuffers(int32_t id, GfxCommandReader& reader, bool& endRun);
-    bool ExecutePlugins(int32_t id, GfxCommandReader& reader, bool& endRun);
-    bool ExecuteDraws(int32_t id, GfxCommandReader& reader, bool& endRun);
-    bool ExecuteReadbacksAndShaders(int32_t id, GfxCommandReader& reader, bool& endRun);
-    bool ExecuteBindings(int32_t id, GfxCommandReader& reader, bool& endRun);
-    bool ExecuteRenderPasses(int32_t id, GfxCommandReader& reader, bool& endRun);
-    bool ExecuteRenderSurfaces(int32_t id, GfxCommandReader& reader, bool& endRun);
-    bool ExecuteUploads(int32_t id, GfxCommandReader& reader, bool& endRun);
-    bool ExecuteListsAndIndirect(int32_t id, GfxCommandReader& reader, bool& endRun);
-    bool ExecuteCompute(int32_t id, GfxCommandReader& reader, bool& endRun);
-    bool ExecuteComputeBindings(int32_t id, GfxCommandReader& reader, bool& endRun);
+    // A generated command (rows G, M and K of the table): reads its record and calls the device member
+    // of its name with the fields converted back.
+    template <class Record, class... Params>
+    bool Replay(GfxCommandReader& reader, bool& endRun, void (GfxDevice::*operation)(Params...));
+    // The worker's own steps around a generated command's call, for the few that have any: before
+    // the call (true when the step made the call itself), and after it.
+    template <class Record>
+    bool BeforeReplay(const Record&)
+    {
+        return false;
+    }
+    bool BeforeReplay(const GfxRecord::SetStencilState& r);
+    bool BeforeReplay(const GfxRecord::BeginFrameStats& r);
+    template <class Record>
+    void AfterReplay(const Record&)
+    {
+    }
+    void AfterReplay(const GfxRecord::EndFrame& r);
+    // A hand-written command (rows H, but those no end issues): reads its record, then its Execute
+    // reads what follows and carries out its duties (endRun set when the stream failed). Written in
+    // GfxDeviceWorker.cpp (state, frames, immediate mode, statistics), GfxDeviceWorkerResources.cpp
+    // (buffers, render passes, render surfaces, uploads), GfxDeviceWorkerDraws.cpp (plug-ins, draws,
+    // read-backs, shaders, bindings, lists) and GfxDeviceWorkerCompute.cpp (compute).
+    template <class Record>
+    bool ExecuteHandWritten(GfxCommandReader& reader, bool& endRun);
+#define GFX_WORKER_DECLARE(id, name, flags, fields, how) GFX_CMD_BY_KIND(GFX_WORKER_DECLARE_, name, how)
+#define GFX_WORKER_DECLARE_Gen(name, parameters, arguments)
+#define GFX_WORKER_DECLARE_Mirror(name, parameters, arguments)
+#define GFX_WORKER_DECLARE_Hook(name, parameters, arguments)
+#define GFX_WORKER_DECLARE_Hand(name, reason, why) GFX_CMD_CAT(GFX_WORKER_DECLARE_HAND_, reason)(name)
+#define GFX_WORKER_DECLARE_HAND(name)                                                                        \
+    void Execute(const GfxRecord::name& r, GfxCommandReader& reader, bool& endRun);
+#define GFX_WORKER_DECLARE_HAND_Tail(name) GFX_WORKER_DECLARE_HAND(name)
+#define GFX_WORKER_DECLARE_HAND_Sync(name) GFX_WORKER_DECLARE_HAND(name)
+#define GFX_WORKER_DECLARE_HAND_Publishes(name) GFX_WORKER_DECLARE_HAND(name)
+#define GFX_WORKER_DECLARE_HAND_Control(name) GFX_WORKER_DECLARE_HAND(name)
+#define GFX_WORKER_DECLARE_HAND_Validated(name) GFX_WORKER_DECLARE_HAND(name)
+#define GFX_WORKER_DECLARE_HAND_Unissued(name)
+    GFX_COMMAND_TABLE(GFX_WORKER_DECLARE, GFX_CMD_IGNORE_F, GFX_CMD_IGNORE_A, GFX_CMD_TAG_G, GFX_CMD_TAG_M,
+                      GFX_CMD_TAG_K, GFX_CMD_TAG_H)
+#undef GFX_WORKER_DECLARE
+#undef GFX_WORKER_DECLARE_Gen
+#undef GFX_WORKER_DECLARE_Mirror
+#undef GFX_WORKER_DECLARE_Hook
+#undef GFX_WORKER_DECLARE_Hand
+#undef GFX_WORKER_DECLARE_HAND
+#undef GFX_WORKER_DECLARE_HAND_Tail
+#undef GFX_WORKER_DECLARE_HAND_Sync
+#undef GFX_WORKER_DECLARE_HAND_Publishes
+#undef GFX_WORKER_DECLARE_HAND_Control
+#undef GFX_WORKER_DECLARE_HAND_Validated
+#undef GFX_WORKER_DECLARE_HAND_Unissued
+    // InitializeBuffer and UpdateBuffer: the contents that follow, then the operation.
+    void ExecuteBufferContents(GfxBuffer* buffer, uint32_t flags, bool hasData,
+                               void (GfxDevice::*operation)(GfxBuffer*, const void*, uint32_t),
+                               GfxCommandReader& reader, bool& endRun);
 
     Semaphore m_PresentDone;
     Semaphore m_FenceDone;

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandConvert.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorkerRead.h"
-#include "Runtime/GfxDevice/threaded/GfxPlainCommands.h"
 
 using namespace GfxWorkerParts;
 
@@ -35,6 +35,38 @@ bool ReadRecords(GfxCommandReader& reader, int32_t count, std::vector<T>& out)
     return true;
 }
 
+// The constant buffers' cells that follow a creation or destruction (create: made from the cells'
+// sizes, the real identifiers stored into them; else destroyed, the cells freed). False when the
+// count is out of range or the stream failed.
+bool RunConstantBuffers(GfxDevice& device, int32_t count, bool create, GfxCommandReader& reader)
+{
+    const void* array = nullptr;
+    if (count < 0 || count > kMaxComputeConstantBuffers ||
+        !reader.ReadArray(sizeof(GfxComputeCell*) * size_t(count), array))
+        return false;
+    GfxComputeCell* cells[kMaxComputeConstantBuffers];
+    if (count > 0)
+        std::memcpy(cells, array, sizeof(GfxComputeCell*) * size_t(count));
+    ComputeBufferID real[kMaxComputeConstantBuffers] = {};
+    if (create)
+    {
+        uint32_t sizes[kMaxComputeConstantBuffers];
+        for (int32_t i = 0; i < count; ++i)
+            sizes[i] = cells[i]->size;
+        device.CreateComputeConstantBuffers(count, sizes, real);
+        for (int32_t i = 0; i < count; ++i)
+            cells[i]->real.store(real[i], std::memory_order_release);
+        return true;
+    }
+    for (int32_t i = 0; i < count; ++i)
+    {
+        real[i] = ComputeBufferID(cells[i]->real.load(std::memory_order_acquire));
+        DeleteWithLabel(cells[i], kMemGfxThread);
+    }
+    device.DestroyComputeConstantBuffers(count, real);
+    return true;
+}
+
 template <class T>
 bool ReadFixed(GfxCommandReader& reader, int32_t count, T* out)
 {
@@ -48,185 +80,110 @@ bool ReadFixed(GfxCommandReader& reader, int32_t count, T* out)
 } // namespace
 
 // Programs, constant buffers and dispatches.
-bool GfxDeviceWorker::ExecuteCompute(int32_t id, GfxCommandReader& reader, bool& endRun)
+void GfxDeviceWorker::Execute(const GfxRecord::CreateComputeProgram& r, GfxCommandReader& reader,
+                              bool& endRun)
 {
-    GfxDevice& device = *m_Device;
-    switch (static_cast<GfxCommand>(id))
-    {
-        case GfxCommand::CreateComputeProgram:
-        {
-            GFX_READ(CreateComputeProgram)
-            const void* name = nullptr;
-            const void* code = nullptr;
-            if (r.nameLength < 0 || r.codeSize < 0 ||
-                !reader.ReadArray((size_t(r.nameLength) + 3) & ~size_t(3), name) ||
-                !reader.ReadDataBlock(size_t(r.codeSize), false, code))
-            {
-                endRun = true;
-                return true;
-            }
-            const ComputeProgramHandle real =
-                device.CreateComputeProgram(static_cast<const uint8_t*>(code), size_t(r.codeSize),
-                                            r.nameLength > 0 ? static_cast<const char*>(name) : nullptr);
-            reader.ReleaseDataBlock();
-            static_cast<GfxComputeCell*>(r.resultCell)->real.store(real, std::memory_order_release);
-            return true;
-        }
-        case GfxCommand::DestroyComputeProgram:
-        {
-            GFX_READ(DestroyComputeProgram)
-            GfxComputeCell* cell = static_cast<GfxComputeCell*>(r.resultCell);
-            ComputeProgramHandle real = cell->real.load(std::memory_order_acquire);
-            DeleteWithLabel(cell, kMemGfxThread);
-            if (real != 0)
-                device.DestroyComputeProgram(real);
-            return true;
-        }
-        case GfxCommand::PrepareComputeDispatch:
-        {
-            GFX_READ(PrepareComputeDispatch)
-            device.PrepareComputeDispatch(static_cast<GfxComputeCell*>(r.programCell)->real.load());
-            return true;
-        }
-        case GfxCommand::DispatchComputeProgram:
-        {
-            GFX_READ(DispatchComputeProgram)
-            device.DispatchComputeProgram(static_cast<GfxComputeCell*>(r.programCell)->real.load(), r.x, r.y,
-                                          r.z);
-            return true;
-        }
-        case GfxCommand::DispatchComputeProgramIndirect:
-        {
-            GFX_READ(DispatchComputeProgramIndirect)
-            device.DispatchComputeProgramIndirect(static_cast<GfxComputeCell*>(r.programCell)->real.load(),
-                                                  GfxCommandConvert<ComputeBufferID>(r.argumentsBuffer),
-                                                  r.offset);
-            return true;
-        }
-        case GfxCommand::CreateComputeConstantBuffers:
-        case GfxCommand::DestroyComputeConstantBuffers:
-        {
-            const bool create = static_cast<GfxCommand>(id) == GfxCommand::CreateComputeConstantBuffers;
-            int32_t count = 0;
-            if (create)
-            {
-                GFX_READ(CreateComputeConstantBuffers) count = r.count;
-            }
-            else
-            {
-                GFX_READ(DestroyComputeConstantBuffers) count = r.count;
-            }
-            const void* array = nullptr;
-            if (count < 0 || count > kMaxComputeConstantBuffers ||
-                !reader.ReadArray(sizeof(GfxComputeCell*) * size_t(count), array))
-            {
-                endRun = true;
-                return true;
-            }
-            GfxComputeCell* cells[kMaxComputeConstantBuffers];
-            std::memcpy(cells, array, sizeof(GfxComputeCell*) * size_t(count));
-            ComputeBufferID real[kMaxComputeConstantBuffers] = {};
-            if (create)
-            {
-                uint32_t sizes[kMaxComputeConstantBuffers];
-                for (int32_t i = 0; i < count; ++i)
-                    sizes[i] = cells[i]->size;
-                device.CreateComputeConstantBuffers(count, sizes, real);
-                for (int32_t i = 0; i < count; ++i)
-                    cells[i]->real.store(real[i], std::memory_order_release);
-                return true;
-            }
-            for (int32_t i = 0; i < count; ++i)
-            {
-                real[i] = ComputeBufferID(cells[i]->real.load(std::memory_order_acquire));
-                DeleteWithLabel(cells[i], kMemGfxThread);
-            }
-            device.DestroyComputeConstantBuffers(count, real);
-            return true;
-        }
-        default:
-            return false;
-    }
+    const void* name = nullptr;
+    const void* code = nullptr;
+    if (r.nameLength < 0 || r.codeSize < 0 ||
+        !reader.ReadArray((size_t(r.nameLength) + 3) & ~size_t(3), name) ||
+        !reader.ReadDataBlock(size_t(r.codeSize), false, code))
+        return StopRun(endRun);
+    const ComputeProgramHandle real =
+        m_Device->CreateComputeProgram(static_cast<const uint8_t*>(code), size_t(r.codeSize),
+                                       r.nameLength > 0 ? static_cast<const char*>(name) : nullptr);
+    reader.ReleaseDataBlock();
+    static_cast<GfxComputeCell*>(r.resultCell)->real.store(real, std::memory_order_release);
+}
+
+void GfxDeviceWorker::Execute(const GfxRecord::DestroyComputeProgram& r, GfxCommandReader&, bool&)
+{
+    GfxComputeCell* cell = static_cast<GfxComputeCell*>(r.resultCell);
+    ComputeProgramHandle real = cell->real.load(std::memory_order_acquire);
+    DeleteWithLabel(cell, kMemGfxThread);
+    if (real != 0)
+        m_Device->DestroyComputeProgram(real);
+}
+
+void GfxDeviceWorker::Execute(const GfxRecord::PrepareComputeDispatch& r, GfxCommandReader&, bool&)
+{
+    m_Device->PrepareComputeDispatch(static_cast<GfxComputeCell*>(r.programCell)->real.load());
+}
+
+void GfxDeviceWorker::Execute(const GfxRecord::DispatchComputeProgram& r, GfxCommandReader&, bool&)
+{
+    m_Device->DispatchComputeProgram(static_cast<GfxComputeCell*>(r.programCell)->real.load(), r.x, r.y, r.z);
+}
+
+void GfxDeviceWorker::Execute(const GfxRecord::DispatchComputeProgramIndirect& r, GfxCommandReader&, bool&)
+{
+    m_Device->DispatchComputeProgramIndirect(static_cast<GfxComputeCell*>(r.programCell)->real.load(),
+                                             GfxCommandConvert<ComputeBufferID>(r.argumentsBuffer), r.offset);
+}
+
+void GfxDeviceWorker::Execute(const GfxRecord::CreateComputeConstantBuffers& r, GfxCommandReader& reader,
+                              bool& endRun)
+{
+    endRun = !RunConstantBuffers(*m_Device, r.count, true, reader);
+}
+
+void GfxDeviceWorker::Execute(const GfxRecord::DestroyComputeConstantBuffers& r, GfxCommandReader& reader,
+                              bool& endRun)
+{
+    endRun = !RunConstantBuffers(*m_Device, r.count, false, reader);
 }
 
 // What a dispatch uses: the program's reflection, its resource lists, loose uniforms and constant
 // buffers.
-bool GfxDeviceWorker::ExecuteComputeBindings(int32_t id, GfxCommandReader& reader, bool& endRun)
+void GfxDeviceWorker::Execute(const GfxRecord::ResolveComputeProgramResources& r, GfxCommandReader&, bool&)
 {
-    GfxDevice& device = *m_Device;
-    switch (static_cast<GfxCommand>(id))
-    {
-        case GfxCommand::ResolveComputeProgramResources:
-        {
-            GFX_READ(ResolveComputeProgramResources)
-            device.ResolveComputeProgramResources(
-                RealProgram(r.programCell), *static_cast<ComputeShaderKernel*>(r.kernel),
-                *static_cast<std::vector<ComputeShaderCB>*>(r.variantBuffers),
-                *static_cast<std::vector<GfxComputeLooseUniform>*>(r.looseUniforms),
-                r.resourcesResolved != 0);
-            m_Handshake.Signal();
-            return true;
-        }
-        case GfxCommand::UpdateComputeResources:
-        {
-            GFX_READ(UpdateComputeResources)
-            std::vector<GfxComputeResourceLists::Texture> textures;
-            std::vector<GfxComputeResourceLists::Buffer> buffers;
-            std::vector<GfxComputeResourceLists::RandomWrite> writes;
-            if (!ReadRecords(reader, r.textureCount, textures) ||
-                !ReadRecords(reader, r.bufferCount, buffers) ||
-                !ReadRecords(reader, r.randomWriteCount, writes))
-            {
-                endRun = true;
-                return true;
-            }
-            const GfxComputeResourceLists lists =
-                GfxComputeResourceLists::Over(textures.data(), textures.size(), buffers.data(),
-                                              buffers.size(), writes.data(), writes.size());
-            device.UpdateComputeResources(lists);
-            return true;
-        }
-        case GfxCommand::SetComputeUniform:
-        {
-            GFX_READ(SetComputeUniform)
-            const void* values = nullptr;
-            if (r.byteCount < 0 || size_t(r.byteCount) > kGfxMaxComputeUniformBytes ||
-                !reader.ReadArray((size_t(r.byteCount) + 3) & ~size_t(3), values))
-            {
-                endRun = true;
-                return true;
-            }
-            device.SetComputeUniform(RealProgram(r.programCell), r.uniform, size_t(r.byteCount), values);
-            return true;
-        }
-        case GfxCommand::UpdateComputeConstantBuffers:
-        {
-            GFX_READ(UpdateComputeConstantBuffers)
-            GfxComputeCell* cells[kMaxComputeConstantBuffers] = {};
-            uint32_t sizes[kMaxComputeConstantBuffers] = {};
-            uint32_t offsets[kMaxComputeConstantBuffers] = {};
-            int32_t bindings[kMaxComputeConstantBuffers] = {};
-            const void* data = nullptr;
-            if (r.count < 0 || r.count > kMaxComputeConstantBuffers || r.dataSize < 0 ||
-                !ReadFixed(reader, r.count, cells) || !ReadFixed(reader, r.count, sizes) ||
-                !ReadFixed(reader, r.count, offsets) || !ReadFixed(reader, r.count, bindings) ||
-                (r.dataSize > 0 && !reader.ReadDataBlock(size_t(r.dataSize), false, data)))
-            {
-                endRun = true;
-                return true;
-            }
-            ComputeBufferID real[kMaxComputeConstantBuffers] = {};
-            for (int32_t i = 0; i < r.count; ++i)
-                real[i] =
-                    cells[i] != nullptr ? ComputeBufferID(cells[i]->real.load(std::memory_order_acquire)) : 0;
-            device.UpdateComputeConstantBuffers(r.count, real, r.dirtyMask, static_cast<const uint8_t*>(data),
-                                                size_t(r.dataSize), sizes, offsets, bindings);
-            reader.ReleaseDataBlock();
-            return true;
-        }
-        default:
-            break;
-    }
-    return false;
+    m_Device->ResolveComputeProgramResources(
+        RealProgram(r.programCell), *static_cast<ComputeShaderKernel*>(r.kernel),
+        *static_cast<std::vector<ComputeShaderCB>*>(r.variantBuffers),
+        *static_cast<std::vector<GfxComputeLooseUniform>*>(r.looseUniforms), r.resourcesResolved != 0);
+    m_Handshake.Signal();
 }
-#undef GFX_READ
+
+void GfxDeviceWorker::Execute(const GfxRecord::UpdateComputeResources& r, GfxCommandReader& reader,
+                              bool& endRun)
+{
+    std::vector<GfxComputeResourceLists::Texture> textures;
+    std::vector<GfxComputeResourceLists::Buffer> buffers;
+    std::vector<GfxComputeResourceLists::RandomWrite> writes;
+    if (!ReadRecords(reader, r.textureCount, textures) || !ReadRecords(reader, r.bufferCount, buffers) ||
+        !ReadRecords(reader, r.randomWriteCount, writes))
+        return StopRun(endRun);
+    const GfxComputeResourceLists lists = GfxComputeResourceLists::Over(
+        textures.data(), textures.size(), buffers.data(), buffers.size(), writes.data(), writes.size());
+    m_Device->UpdateComputeResources(lists);
+}
+
+void GfxDeviceWorker::Execute(const GfxRecord::SetComputeUniform& r, GfxCommandReader& reader, bool& endRun)
+{
+    const void* values = nullptr;
+    if (r.byteCount < 0 || size_t(r.byteCount) > kGfxMaxComputeUniformBytes ||
+        !reader.ReadArray((size_t(r.byteCount) + 3) & ~size_t(3), values))
+        return StopRun(endRun);
+    m_Device->SetComputeUniform(RealProgram(r.programCell), r.uniform, size_t(r.byteCount), values);
+}
+
+void GfxDeviceWorker::Execute(const GfxRecord::UpdateComputeConstantBuffers& r, GfxCommandReader& reader,
+                              bool& endRun)
+{
+    GfxComputeCell* cells[kMaxComputeConstantBuffers] = {};
+    uint32_t sizes[kMaxComputeConstantBuffers] = {};
+    uint32_t offsets[kMaxComputeConstantBuffers] = {};
+    int32_t bindings[kMaxComputeConstantBuffers] = {};
+    const void* data = nullptr;
+    if (r.count < 0 || r.count > kMaxComputeConstantBuffers || r.dataSize < 0 ||
+        !ReadFixed(reader, r.count, cells) || !ReadFixed(reader, r.count, sizes) ||
+        !ReadFixed(reader, r.count, offsets) || !ReadFixed(reader, r.count, bindings) ||
+        (r.dataSize > 0 && !reader.ReadDataBlock(size_t(r.dataSize), false, data)))
+        return StopRun(endRun);
+    ComputeBufferID real[kMaxComputeConstantBuffers] = {};
+    for (int32_t i = 0; i < r.count; ++i)
+        real[i] = cells[i] != nullptr ? ComputeBufferID(cells[i]->real.load(std::memory_order_acquire)) : 0;
+    m_Device->UpdateComputeConstantBuffers(r.count, real, r.dirtyMask, static_cast<const uint8_t*>(data),
+                                           size_t(r.dataSize), sizes, offsets, bindings);
+    reader.ReleaseDataBlock();
+}

@@ -13,509 +13,334 @@
 #include "Runtime/GfxDevice/GfxDeviceRenderTargets.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuSyncPool.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandConvert.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandTable.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorkerRead.h"
-#include "Runtime/GfxDevice/threaded/GfxPlainCommands.h"
 #include "Runtime/GfxDevice/threaded/GfxShaderPropertyLanes.h"
 #include "Runtime/GfxDevice/threaded/ThreadedAsyncReadbackData.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
 using namespace GfxWorkerParts;
 
-// Ownership, plug-ins, null geometry, stereo targets, uploads and profiling.
-bool GfxDeviceWorker::ExecutePlugins([[maybe_unused]] int32_t id, [[maybe_unused]] GfxCommandReader& reader,
-                                     [[maybe_unused]] bool& endRun)
+namespace
 {
-    [[maybe_unused]] GfxDevice& device = *m_Device;
-    switch (static_cast<GfxCommand>(id))
+// The vertex streams of a draw (at most kGfxMaxDrawStreams), copied out of the stream, which is only
+// 4-byte aligned. False when the count is out of range or the stream failed.
+bool ReadStreams(GfxCommandReader& reader, int32_t count, VertexStreamSource (&streams)[kGfxMaxDrawStreams])
+{
+    const void* bytes = nullptr;
+    if (count < 0 || count > kGfxMaxDrawStreams ||
+        !reader.ReadArray(sizeof(VertexStreamSource) * size_t(count), bytes))
+        return false;
+    if (count > 0)
+        std::memcpy(static_cast<void*>(streams), bytes, sizeof(VertexStreamSource) * size_t(count));
+    return true;
+}
+} // namespace
+
+// Ownership, plug-ins, null geometry, stereo targets, uploads and profiling.
+void GfxDeviceWorker::Execute(const GfxRecord::OwnershipToRenderThread&, GfxCommandReader&, bool&)
+{
+    m_Device->AcquireThreadOwnership();
+    SetRealGfxDeviceThreadOwnership(pthread_self());
+    m_OwnsDevice.store(true, std::memory_order_release);
+    m_Handshake.Signal();
+}
+
+void GfxDeviceWorker::Execute(const GfxRecord::OwnershipToMainThread&, GfxCommandReader&, bool&)
+{
+    m_Device->ReleaseThreadOwnership();
+    m_OwnsDevice.store(false, std::memory_order_release);
+    m_Handshake.Signal();
+}
+
+void GfxDeviceWorker::Execute(const GfxRecord::InsertCallbackWithData& r, GfxCommandReader& reader,
+                              bool& endRun)
+{
+    void* data = nullptr;
+    if (r.dataSize > 0)
     {
-        case GfxCommand::OwnershipToRenderThread:
-            device.AcquireThreadOwnership();
-            SetRealGfxDeviceThreadOwnership(pthread_self());
-            m_OwnsDevice.store(true, std::memory_order_release);
-            m_Handshake.Signal();
-            return true;
-        case GfxCommand::OwnershipToMainThread:
-            device.ReleaseThreadOwnership();
-            m_OwnsDevice.store(false, std::memory_order_release);
-            m_Handshake.Signal();
-            return true;
-        case GfxCommand::NotifyPluginsOfDeviceEvent:
-        {
-            GFX_READ(NotifyPluginsOfDeviceEvent) device.NotifyPluginsOfDeviceEvent(r.eventType);
-            return true;
-        }
-        case GfxCommand::InsertCallbackWithData:
-        {
-            GFX_READ(InsertCallbackWithData)
-            void* data = nullptr;
-            if (r.dataSize > 0)
-            {
-                const void* bytes = nullptr;
-                if (!reader.ReadArray((size_t(r.dataSize) + 3) & ~size_t(3), bytes))
-                {
-                    endRun = true;
-                    return true;
-                }
-                data = const_cast<void*>(bytes);
-            }
-            else
-            {
-                const void* pointer = nullptr;
-                if (!reader.ReadArray(sizeof(void*), pointer))
-                {
-                    endRun = true;
-                    return true;
-                }
-                std::memcpy(&data, pointer, sizeof(data));
-            }
-            GfxPluginDataCallback callback = nullptr;
-            std::memcpy(&callback, &r.callback, sizeof(callback));
-            device.InsertCallbackWithData(callback, r.eventId, data, r.dataSize);
-            return true;
-        }
-        case GfxCommand::InsertPluginEvent:
-        {
-            GFX_READ(InsertPluginEvent)
-            GfxPluginEventCallback callback = nullptr;
-            std::memcpy(&callback, &r.callback, sizeof(callback));
-            device.InsertPluginEvent(callback, r.eventId);
-            return true;
-        }
-        case GfxCommand::DrawNullGeometry:
-        {
-            GFX_READ(DrawNullGeometry)
-            device.DrawNullGeometry(r.primitiveType, r.vertexCount, r.instanceCount);
-            return true;
-        }
-        case GfxCommand::SetStereoTarget:
-        {
-            GFX_READ(SetStereoTarget) device.SetStereoTarget(r.eye);
-            return true;
-        }
-        case GfxCommand::SetSinglePassStereo:
-        {
-            GFX_READ(SetSinglePassStereo) device.SetSinglePassStereo(r.mode);
-            return true;
-        }
-        case GfxCommand::AsyncResourceUpload:
-        {
-            GFX_READ(AsyncResourceUpload) device.AsyncResourceUpload(r.timeSliceMs, r.bufferSize);
-            return true;
-        }
-        case GfxCommand::NotifyCommandBufferKind:
-        {
-            GFX_READ(NotifyCommandBufferKind) device.NotifyCommandBufferKind(r.kind);
-            return true;
-        }
-        case GfxCommand::BeginProfileEvent:
-        {
-            GFX_READ(BeginProfileEvent) device.BeginProfileEvent(r.marker, r.value);
-            reader.Release();
-            return true;
-        }
-        case GfxCommand::EndProfileEvent:
-        {
-            GFX_READ(EndProfileEvent) device.EndProfileEvent(r.marker, r.value);
-            reader.Release();
-            return true;
-        }
-        default:
-            return false;
+        const void* bytes = nullptr;
+        if (!reader.ReadArray((size_t(r.dataSize) + 3) & ~size_t(3), bytes))
+            return StopRun(endRun);
+        data = const_cast<void*>(bytes);
     }
+    else
+    {
+        const void* pointer = nullptr;
+        if (!reader.ReadArray(sizeof(void*), pointer))
+            return StopRun(endRun);
+        std::memcpy(&data, pointer, sizeof(data));
+    }
+    GfxPluginDataCallback callback = nullptr;
+    std::memcpy(&callback, &r.callback, sizeof(callback));
+    m_Device->InsertCallbackWithData(callback, r.eventId, data, r.dataSize);
 }
 
 // Dynamic vertex buffers, the plain and naming commands, and buffer draws.
-bool GfxDeviceWorker::ExecuteDraws([[maybe_unused]] int32_t id, [[maybe_unused]] GfxCommandReader& reader,
-                                   [[maybe_unused]] bool& endRun)
+void GfxDeviceWorker::Execute(const GfxRecord::DynamicVBOChunk& r, GfxCommandReader& reader, bool& endRun)
 {
-    [[maybe_unused]] GfxDevice& device = *m_Device;
-    switch (static_cast<GfxCommand>(id))
+    GfxDevice& device = *m_Device;
+    const bool valid = device.IsValidState();
+    DynamicVBOChunkHandle handle; // the record field is only 4-byte aligned
+    std::memcpy(static_cast<void*>(&handle), &r.chunk, sizeof(handle));
+    const uint32_t vertexCount = uint32_t(r.vertexCount);
+    const uint32_t indexCount = uint32_t(r.indexCount);
+    DynamicVBO* real = valid ? &GfxDeviceGetOrCreateLazyMember(device) : nullptr;
+    const bool acquired =
+        real != nullptr && real->AcquireChunk(uint32_t(r.vertexStride), vertexCount, uint32_t(r.indexStride),
+                                              indexCount, r.value, &handle);
+    // The bytes are read in every case, so the stream stays in step.
+    const size_t vertexBytes = size_t(uint32_t(r.vertexStride)) * vertexCount;
+    const void* bytes = nullptr;
+    if (!reader.ReadDataBlock(vertexBytes, false, bytes))
+        return StopRun(endRun);
+    if (acquired && handle.vertexData != nullptr && vertexBytes != 0)
+        std::memcpy(handle.vertexData, bytes, vertexBytes);
+    reader.ReleaseDataBlock();
+    if (indexCount != 0)
     {
-        case GfxCommand::EndDynamicVBOFrame:
-        {
-            GFX_READ(EndDynamicVBOFrame) device.EndDynamicVBOFrame(r.frameIndex);
-            return true;
-        }
-        case GfxCommand::DynamicVBOChunk:
-        {
-            GFX_READ(DynamicVBOChunk)
-            const bool valid = device.IsValidState();
-            DynamicVBOChunkHandle handle; // the record field is only 4-byte aligned
-            std::memcpy(static_cast<void*>(&handle), &r.chunk, sizeof(handle));
-            const uint32_t vertexCount = uint32_t(r.vertexCount);
-            const uint32_t indexCount = uint32_t(r.indexCount);
-            DynamicVBO* real = valid ? &GfxDeviceGetOrCreateLazyMember(device) : nullptr;
-            const bool acquired =
-                real != nullptr && real->AcquireChunk(uint32_t(r.vertexStride), vertexCount,
-                                                      uint32_t(r.indexStride), indexCount, r.value, &handle);
-            // The bytes are read in every case, so the stream stays in step.
-            const size_t vertexBytes = size_t(uint32_t(r.vertexStride)) * vertexCount;
-            const void* bytes = nullptr;
-            if (!reader.ReadDataBlock(vertexBytes, false, bytes))
-            {
-                endRun = true;
-                return true;
-            }
-            if (acquired && handle.vertexData != nullptr && vertexBytes != 0)
-                std::memcpy(handle.vertexData, bytes, vertexBytes);
-            reader.ReleaseDataBlock();
-            if (indexCount != 0)
-            {
-                const size_t indexBytes = size_t(uint32_t(r.indexStride)) * indexCount;
-                if (!reader.ReadDataBlock(indexBytes, false, bytes))
-                {
-                    endRun = true;
-                    return true;
-                }
-                if (acquired && handle.indexData != nullptr && indexBytes != 0)
-                    std::memcpy(handle.indexData, bytes, indexBytes);
-                reader.ReleaseDataBlock();
-            }
-            if (acquired)
-                real->SubmitChunk(handle, vertexCount, indexCount);
-            return true;
-        }
-        case GfxCommand::DynamicVBODraw:
-        {
-            GFX_READ(DynamicVBODraw)
-            const void* ranges = nullptr;
-            if (r.count > 0 && !reader.ReadArray(sizeof(DynamicVBODrawRange) * size_t(r.count), ranges))
-            {
-                endRun = true;
-                return true;
-            }
-            DynamicVBOChunkHandle handle;
-            std::memcpy(static_cast<void*>(&handle), &r.chunk, sizeof(handle));
-            const auto* drawRanges = static_cast<const DynamicVBODrawRange*>(ranges);
-            const uint32_t rangeCount = r.count > 0 ? uint32_t(r.count) : 0;
-            if (!device.IsValidState())
-                return true;
-            DynamicVBO& vbo = GfxDeviceGetOrCreateLazyMember(device);
-            if (r.vertexDeclaration != nullptr)
-                vbo.RenderChunkWithDeclaration(handle, static_cast<VertexDeclaration*>(r.vertexDeclaration),
-                                               drawRanges, rangeCount);
-            else
-                vbo.RenderChunk(handle, uint32_t(r.value), drawRanges, rangeCount);
-            return true;
-        }
-#define GFX_PLAIN_EXECUTE(name, parameters, arguments)                                                       \
-    case GfxCommand::name:                                                                                   \
-    {                                                                                                        \
-        GFX_READ(name) CallGfxPlainRecord(device, &GfxDevice::name, r, ToReal{});                            \
-        if (ReleasesAtOnce(GfxCommand::name))                                                                \
-            reader.Release();                                                                                \
-        return true;                                                                                         \
+        const size_t indexBytes = size_t(uint32_t(r.indexStride)) * indexCount;
+        if (!reader.ReadDataBlock(indexBytes, false, bytes))
+            return StopRun(endRun);
+        if (acquired && handle.indexData != nullptr && indexBytes != 0)
+            std::memcpy(handle.indexData, bytes, indexBytes);
+        reader.ReleaseDataBlock();
     }
-            GFX_PLAIN_COMMANDS(GFX_PLAIN_EXECUTE)
-#undef GFX_PLAIN_EXECUTE
+    if (acquired)
+        real->SubmitChunk(handle, vertexCount, indexCount);
+}
+
+void GfxDeviceWorker::Execute(const GfxRecord::DynamicVBODraw& r, GfxCommandReader& reader, bool& endRun)
+{
+    GfxDevice& device = *m_Device;
+    const void* ranges = nullptr;
+    if (r.count > 0 && !reader.ReadArray(sizeof(DynamicVBODrawRange) * size_t(r.count), ranges))
+        return StopRun(endRun);
+    DynamicVBOChunkHandle handle;
+    std::memcpy(static_cast<void*>(&handle), &r.chunk, sizeof(handle));
+    const auto* drawRanges = static_cast<const DynamicVBODrawRange*>(ranges);
+    const uint32_t rangeCount = r.count > 0 ? uint32_t(r.count) : 0;
+    if (!device.IsValidState())
+        return;
+    DynamicVBO& vbo = GfxDeviceGetOrCreateLazyMember(device);
+    if (r.vertexDeclaration != nullptr)
+        vbo.RenderChunkWithDeclaration(handle, static_cast<VertexDeclaration*>(r.vertexDeclaration),
+                                       drawRanges, rangeCount);
+    else
+        vbo.RenderChunk(handle, uint32_t(r.value), drawRanges, rangeCount);
+}
+
+// The naming commands: the object, then the name.
 #define GFX_NAME_EXECUTE(name, Object)                                                                       \
-    case GfxCommand::name:                                                                                   \
-        endRun = !ExecuteName<GfxRecord::name, Object>(device, &GfxDevice::name, reader);                    \
-        return true;
-            GFX_NAME_COMMANDS(GFX_NAME_EXECUTE)
-#undef GFX_NAME_EXECUTE
-        case GfxCommand::DrawBuffers:
-        {
-            GFX_READ(DrawBuffers)
-            const void* streamBytes = nullptr;
-            const void* rangeBytes = nullptr;
-            if (r.streamCount < 0 || r.streamCount > kGfxMaxDrawStreams || r.rangeCount < 0 ||
-                r.rangeCount > kGfxMaxDrawRanges ||
-                !reader.ReadArray(sizeof(VertexStreamSource) * size_t(r.streamCount), streamBytes))
-            {
-                endRun = true;
-                return true;
-            }
-            // Copied out: the stream is only 4-byte aligned.
-            VertexStreamSource streams[kGfxMaxDrawStreams];
-            if (r.streamCount > 0)
-                std::memcpy(static_cast<void*>(streams), streamBytes,
-                            sizeof(VertexStreamSource) * size_t(r.streamCount));
-            if (!reader.ReadArray(sizeof(DrawBuffersRange) * size_t(r.rangeCount), rangeBytes))
-            {
-                endRun = true;
-                return true;
-            }
-            dynamic_array<DrawBuffersRange> ranges(size_t(r.rangeCount), kMemTempAlloc);
-            if (r.rangeCount > 0)
-                std::memcpy(static_cast<void*>(ranges.data()), rangeBytes,
-                            sizeof(DrawBuffersRange) * size_t(r.rangeCount));
-            device.DrawBuffers(static_cast<GfxBuffer*>(r.indexBuffer), streams, r.streamCount, ranges.data(),
-                               r.rangeCount, static_cast<VertexDeclaration*>(r.vertexDeclaration));
-            return true;
-        }
-        default:
-            return false;
+    void GfxDeviceWorker::Execute(const GfxRecord::name& r, GfxCommandReader& reader, bool& endRun)          \
+    {                                                                                                        \
+        endRun = !ExecuteName<Object>(*m_Device, &GfxDevice::name, r, reader);                               \
     }
+GFX_NAME_COMMANDS(GFX_NAME_EXECUTE)
+#undef GFX_NAME_EXECUTE
+
+void GfxDeviceWorker::Execute(const GfxRecord::DrawBuffers& r, GfxCommandReader& reader, bool& endRun)
+{
+    const void* rangeBytes = nullptr;
+    VertexStreamSource streams[kGfxMaxDrawStreams];
+    if (r.rangeCount < 0 || r.rangeCount > kGfxMaxDrawRanges ||
+        !ReadStreams(reader, r.streamCount, streams) ||
+        !reader.ReadArray(sizeof(DrawBuffersRange) * size_t(r.rangeCount), rangeBytes))
+        return StopRun(endRun);
+    dynamic_array<DrawBuffersRange> ranges(size_t(r.rangeCount), kMemTempAlloc);
+    if (r.rangeCount > 0)
+        std::memcpy(static_cast<void*>(ranges.data()), rangeBytes,
+                    sizeof(DrawBuffersRange) * size_t(r.rangeCount));
+    m_Device->DrawBuffers(static_cast<GfxBuffer*>(r.indexBuffer), streams, r.streamCount, ranges.data(),
+                          r.rangeCount, static_cast<VertexDeclaration*>(r.vertexDeclaration));
 }
 
 // Asynchronous read-back, shader properties and program bindings.
-bool GfxDeviceWorker::ExecuteReadbacksAndShaders([[maybe_unused]] int32_t id,
-                                                 [[maybe_unused]] GfxCommandReader& reader,
-                                                 [[maybe_unused]] bool& endRun)
+void GfxDeviceWorker::Execute(const GfxRecord::CreateAsyncReadbackData& r, GfxCommandReader&, bool&)
 {
-    [[maybe_unused]] GfxDevice& device = *m_Device;
-    switch (static_cast<GfxCommand>(id))
+    static_cast<ThreadedAsyncReadbackData*>(r.readback)->realData = m_Device->CreateAsyncReadbackData();
+}
+
+void GfxDeviceWorker::Execute(const GfxRecord::DeleteAsyncReadbackData& r, GfxCommandReader&, bool&)
+{
+    ThreadedAsyncReadbackData* proxy = static_cast<ThreadedAsyncReadbackData*>(r.readback);
+    if (proxy->realData != nullptr)
+        m_Device->DeleteAsyncReadbackData(proxy->realData);
+    DeleteWithLabel(proxy, kMemGfxThread);
+}
+
+void GfxDeviceWorker::Execute(const GfxRecord::RequestAsyncReadbackData& r, GfxCommandReader&, bool&)
+{
+    ThreadedAsyncReadbackData* proxy = static_cast<ThreadedAsyncReadbackData*>(r.readback);
+    if (proxy->realData != nullptr)
+        m_Device->RequestAsyncReadbackData(proxy->realData, r.request);
+    proxy->StoreCompleted(r.requestNumber);
+}
+
+void GfxDeviceWorker::Execute(const GfxRecord::UpdateAsyncReadbackData& r, GfxCommandReader&, bool&)
+{
+    ThreadedAsyncReadbackData* proxy = static_cast<ThreadedAsyncReadbackData*>(r.readback);
+    if (proxy->realData != nullptr)
+        m_Device->UpdateAsyncReadbackData(proxy->realData, r.wait.value != 0);
+    proxy->StoreCompleted(r.requestNumber);
+    if (r.wait.value != 0)
+        m_ReadbackDone.Signal();
+}
+
+void GfxDeviceWorker::Execute(const GfxRecord::ApplyShaderPropertiesCopied& r, GfxCommandReader& reader,
+                              bool& endRun)
+{
+    const void* bytes = nullptr;
+    if (r.size < 0 || (r.size % 4) != 0 || !reader.ReadArray(size_t(r.size), bytes))
+        return StopRun(endRun);
+    dynamic_array<uint32_t> lanes(size_t(r.size) / 4, kMemTempAlloc);
+    if (r.size != 0)
+        std::memcpy(lanes.data(), bytes, size_t(r.size));
+    ShaderPropertySheet sheet;
+    if (GfxReadShaderPropertyLanes(lanes.data(), lanes.size(), sheet))
+        m_Device->ApplyShaderPropertiesCopied(sheet);
+}
+
+void GfxDeviceWorker::Execute(const GfxRecord::SetShadersMainThread& r, GfxCommandReader& reader,
+                              bool& endRun)
+{
+    GfxDevice& device = *m_Device;
+    const int count = std::clamp(r.stageCount, 0, int(kGfxProgramStageSlots));
+    size_t total = 0;
+    for (int s = 0; s < count; ++s)
+        total += r.valueSizes[s] > 0 ? (size_t(r.valueSizes[s]) + 3) & ~size_t(3) : 0;
+    const void* bytes = nullptr;
+    if (!reader.ReadArray(total, bytes))
+        return StopRun(endRun);
+    // The stages' values as views into the stream, read by the device during the call.
+    GpuValuesBuffer values[kGfxProgramStageSlots] = {
+        GpuValuesBuffer(kMemTempAlloc), GpuValuesBuffer(kMemTempAlloc), GpuValuesBuffer(kMemTempAlloc),
+        GpuValuesBuffer(kMemTempAlloc), GpuValuesBuffer(kMemTempAlloc), GpuValuesBuffer(kMemTempAlloc)};
+    GfxShaderStageBind binds[kGfxProgramStageSlots];
+    const GpuProgram* programs[kGfxProgramStageSlots] = {};
+    uint8_t* at = static_cast<uint8_t*>(const_cast<void*>(bytes));
+    for (int s = 0; s < count; ++s)
     {
-        case GfxCommand::CreateAsyncReadbackData:
-        {
-            GFX_READ(CreateAsyncReadbackData)
-            static_cast<ThreadedAsyncReadbackData*>(r.readback)->realData = device.CreateAsyncReadbackData();
-            return true;
-        }
-        case GfxCommand::DeleteAsyncReadbackData:
-        {
-            GFX_READ(DeleteAsyncReadbackData)
-            ThreadedAsyncReadbackData* proxy = static_cast<ThreadedAsyncReadbackData*>(r.readback);
-            if (proxy->realData != nullptr)
-                device.DeleteAsyncReadbackData(proxy->realData);
-            DeleteWithLabel(proxy, kMemGfxThread);
-            return true;
-        }
-        case GfxCommand::RequestAsyncReadbackData:
-        {
-            GFX_READ(RequestAsyncReadbackData)
-            ThreadedAsyncReadbackData* proxy = static_cast<ThreadedAsyncReadbackData*>(r.readback);
-            if (proxy->realData != nullptr)
-                device.RequestAsyncReadbackData(proxy->realData, r.request);
-            proxy->StoreCompleted(r.requestNumber);
-            return true;
-        }
-        case GfxCommand::UpdateAsyncReadbackData:
-        {
-            GFX_READ(UpdateAsyncReadbackData)
-            ThreadedAsyncReadbackData* proxy = static_cast<ThreadedAsyncReadbackData*>(r.readback);
-            if (proxy->realData != nullptr)
-                device.UpdateAsyncReadbackData(proxy->realData, r.wait.value != 0);
-            proxy->StoreCompleted(r.requestNumber);
-            if (r.wait.value != 0)
-                m_ReadbackDone.Signal();
-            return true;
-        }
-        case GfxCommand::ApplyShaderPropertiesCopied:
-        {
-            GFX_READ(ApplyShaderPropertiesCopied)
-            const void* bytes = nullptr;
-            if (r.size < 0 || (r.size % 4) != 0 || !reader.ReadArray(size_t(r.size), bytes))
-            {
-                endRun = true;
-                return true;
-            }
-            dynamic_array<uint32_t> lanes(size_t(r.size) / 4, kMemTempAlloc);
-            if (r.size != 0)
-                std::memcpy(lanes.data(), bytes, size_t(r.size));
-            ShaderPropertySheet sheet;
-            if (GfxReadShaderPropertyLanes(lanes.data(), lanes.size(), sheet))
-                device.ApplyShaderPropertiesCopied(sheet);
-            return true;
-        }
-        case GfxCommand::SetShadersMainThread:
-        {
-            GFX_READ(SetShadersMainThread)
-            const int count = std::clamp(r.stageCount, 0, int(kGfxProgramStageSlots));
-            size_t total = 0;
-            for (int s = 0; s < count; ++s)
-                total += r.valueSizes[s] > 0 ? (size_t(r.valueSizes[s]) + 3) & ~size_t(3) : 0;
-            const void* bytes = nullptr;
-            if (!reader.ReadArray(total, bytes))
-            {
-                endRun = true;
-                return true;
-            }
-            // The stages' values as views into the stream, read by the device during the call.
-            GpuValuesBuffer values[kGfxProgramStageSlots] = {
-                GpuValuesBuffer(kMemTempAlloc), GpuValuesBuffer(kMemTempAlloc),
-                GpuValuesBuffer(kMemTempAlloc), GpuValuesBuffer(kMemTempAlloc),
-                GpuValuesBuffer(kMemTempAlloc), GpuValuesBuffer(kMemTempAlloc)};
-            GfxShaderStageBind binds[kGfxProgramStageSlots];
-            const GpuProgram* programs[kGfxProgramStageSlots] = {};
-            uint8_t* at = static_cast<uint8_t*>(const_cast<void*>(bytes));
-            for (int s = 0; s < count; ++s)
-            {
-                programs[s] = static_cast<const GpuProgram*>(r.programs[s]);
-                binds[s].parameters = static_cast<const GpuParameterLayout*>(r.parameters[s]);
-                if (r.valueSizes[s] < 0)
-                    continue;
-                values[s].assign_external(at, at + r.valueSizes[s]);
-                binds[s].values = &values[s];
-                at += (size_t(r.valueSizes[s]) + 3) & ~size_t(3);
-            }
-            if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(&device))
-                threadable->SetShadersThreadable(programs, binds, count);
-            else
-                device.SetShadersMainThread(programs, binds, count);
-            return true;
-        }
-        case GfxCommand::ApplyShaderPropertiesShared:
-        {
-            GFX_READ(ApplyShaderPropertiesShared)
-            ShaderPropertySheet* sheet = static_cast<ShaderPropertySheet*>(r.properties);
-            device.ApplyShaderPropertiesShared(*sheet);
-            sheet->Release(); // the client's reference
-            return true;
-        }
-        default:
-            return false;
+        programs[s] = static_cast<const GpuProgram*>(r.programs[s]);
+        binds[s].parameters = static_cast<const GpuParameterLayout*>(r.parameters[s]);
+        if (r.valueSizes[s] < 0)
+            continue;
+        values[s].assign_external(at, at + r.valueSizes[s]);
+        binds[s].values = &values[s];
+        at += (size_t(r.valueSizes[s]) + 3) & ~size_t(3);
     }
+    if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(&device))
+        threadable->SetShadersThreadable(programs, binds, count);
+    else
+        device.SetShadersMainThread(programs, binds, count);
+}
+
+void GfxDeviceWorker::Execute(const GfxRecord::ApplyShaderPropertiesShared& r, GfxCommandReader&, bool&)
+{
+    ShaderPropertySheet* sheet = static_cast<ShaderPropertySheet*>(r.properties);
+    m_Device->ApplyShaderPropertiesShared(*sheet);
+    sheet->Release(); // the client's reference
 }
 
 // Stage and constant-buffer bindings and plug-in callbacks.
-bool GfxDeviceWorker::ExecuteBindings([[maybe_unused]] int32_t id, [[maybe_unused]] GfxCommandReader& reader,
-                                      [[maybe_unused]] bool& endRun)
+void GfxDeviceWorker::Execute(const GfxRecord::SetShaderStageBindings& r, GfxCommandReader& reader,
+                              bool& endRun)
 {
-    [[maybe_unused]] GfxDevice& device = *m_Device;
-    switch (static_cast<GfxCommand>(id))
+    const void* bytes = nullptr;
+    if (r.count < 0 || r.count > kGfxMaxStageBindings ||
+        !reader.ReadArray(sizeof(uint32_t) * 2 * size_t(r.count), bytes))
+        return StopRun(endRun);
+    uint32_t bindings[kGfxMaxStageBindings][2];
+    if (r.count > 0)
+        std::memcpy(bindings, bytes, sizeof(uint32_t) * 2 * size_t(r.count));
+    m_Device->SetShaderStageBindings(r.shaderStage, r.count, r.count > 0 ? bindings : nullptr);
+}
+
+void GfxDeviceWorker::Execute(const GfxRecord::SetConstantBufferBindings& r, GfxCommandReader& reader,
+                              bool& endRun)
+{
+    const void* current = nullptr;
+    const void* previous = nullptr;
+    const size_t bytes = sizeof(CBBinding) * size_t(r.count < 0 ? 0 : r.count);
+    if (r.count < 0 || r.count > kGfxMaxConstantBufferBindings || !reader.ReadArray(bytes, current))
+        return StopRun(endRun);
+    dynamic_array<CBBinding> bindings(size_t(r.count) * 2, kMemTempAlloc);
+    if (bytes != 0)
+        std::memcpy(static_cast<void*>(bindings.data()), current, bytes);
+    if (r.hasPrevious != 0)
     {
-        case GfxCommand::SetShaderStageBindings:
-        {
-            GFX_READ(SetShaderStageBindings)
-            const void* bytes = nullptr;
-            if (r.count < 0 || r.count > kGfxMaxStageBindings ||
-                !reader.ReadArray(sizeof(uint32_t) * 2 * size_t(r.count), bytes))
-            {
-                endRun = true;
-                return true;
-            }
-            uint32_t bindings[kGfxMaxStageBindings][2];
-            if (r.count > 0)
-                std::memcpy(bindings, bytes, sizeof(uint32_t) * 2 * size_t(r.count));
-            device.SetShaderStageBindings(r.shaderStage, r.count, r.count > 0 ? bindings : nullptr);
-            return true;
-        }
-        case GfxCommand::SetConstantBufferBindings:
-        {
-            GFX_READ(SetConstantBufferBindings)
-            const void* current = nullptr;
-            const void* previous = nullptr;
-            const size_t bytes = sizeof(CBBinding) * size_t(r.count < 0 ? 0 : r.count);
-            if (r.count < 0 || r.count > kGfxMaxConstantBufferBindings || !reader.ReadArray(bytes, current))
-            {
-                endRun = true;
-                return true;
-            }
-            dynamic_array<CBBinding> bindings(size_t(r.count) * 2, kMemTempAlloc);
-            if (bytes != 0)
-                std::memcpy(static_cast<void*>(bindings.data()), current, bytes);
-            if (r.hasPrevious != 0)
-            {
-                if (!reader.ReadArray(bytes, previous))
-                {
-                    endRun = true;
-                    return true;
-                }
-                if (bytes != 0)
-                    std::memcpy(static_cast<void*>(bindings.data() + r.count), previous, bytes);
-            }
-            device.SetConstantBufferBindings(
-                bindings.data(), r.hasPrevious != 0 ? bindings.data() + r.count : nullptr, r.count, r.flags);
-            return true;
-        }
-        case GfxCommand::UpdateConstantBuffersFromJob:
-        {
-            GFX_READ(UpdateConstantBuffersFromJob)
-            const void* blockBytes = nullptr;
-            const void* idBytes = nullptr;
-            const void* sizeBytes = nullptr;
-            const size_t count = r.count > 0 ? size_t(r.count) : 0;
-            if (r.count < 0 || r.count > kGfxMaxConstantBufferBindings ||
-                !reader.ReadArray(sizeof(void*) * count, blockBytes) ||
-                !reader.ReadArray(sizeof(CBBinding) * count, idBytes) ||
-                !reader.ReadArray(sizeof(int32_t) * count, sizeBytes))
-            {
-                endRun = true;
-                return true;
-            }
-            JobFence fence;
-            std::memcpy(static_cast<void*>(&fence), &r.fence, sizeof(fence));
-            SyncFence(fence);
-            for (size_t i = 0; i < count; ++i)
-            {
-                void* block = nullptr;
-                CBBinding binding;
-                int32_t size = 0;
-                std::memcpy(&block, static_cast<const uint8_t*>(blockBytes) + i * sizeof(void*),
-                            sizeof(block));
-                std::memcpy(static_cast<void*>(&binding),
-                            static_cast<const uint8_t*>(idBytes) + i * sizeof(CBBinding), sizeof(binding));
-                std::memcpy(&size, static_cast<const uint8_t*>(sizeBytes) + i * sizeof(int32_t),
-                            sizeof(size));
-                if (block == nullptr)
-                    continue;
-                device.UpdateConstantBuffer(binding.name, binding.size, block, size);
-                FreeWithLabel(block, kMemTempJobAlloc);
-            }
-            return true;
-        }
-        case GfxCommand::InsertPluginDataCallback:
-        {
-            GFX_READ(InsertPluginDataCallback)
-            GfxPluginDataCallback callback = nullptr;
-            std::memcpy(&callback, &r.callback, sizeof(callback));
-            device.InsertPluginDataCallback(callback, r.data);
-            return true;
-        }
-        default:
-            return false;
+        if (!reader.ReadArray(bytes, previous))
+            return StopRun(endRun);
+        if (bytes != 0)
+            std::memcpy(static_cast<void*>(bindings.data() + r.count), previous, bytes);
+    }
+    m_Device->SetConstantBufferBindings(
+        bindings.data(), r.hasPrevious != 0 ? bindings.data() + r.count : nullptr, r.count, r.flags);
+}
+
+void GfxDeviceWorker::Execute(const GfxRecord::UpdateConstantBuffersFromJob& r, GfxCommandReader& reader,
+                              bool& endRun)
+{
+    const void* blockBytes = nullptr;
+    const void* idBytes = nullptr;
+    const void* sizeBytes = nullptr;
+    const size_t count = r.count > 0 ? size_t(r.count) : 0;
+    if (r.count < 0 || r.count > kGfxMaxConstantBufferBindings ||
+        !reader.ReadArray(sizeof(void*) * count, blockBytes) ||
+        !reader.ReadArray(sizeof(CBBinding) * count, idBytes) ||
+        !reader.ReadArray(sizeof(int32_t) * count, sizeBytes))
+        return StopRun(endRun);
+    JobFence fence;
+    std::memcpy(static_cast<void*>(&fence), &r.fence, sizeof(fence));
+    SyncFence(fence);
+    for (size_t i = 0; i < count; ++i)
+    {
+        void* block = nullptr;
+        CBBinding binding;
+        int32_t size = 0;
+        std::memcpy(&block, static_cast<const uint8_t*>(blockBytes) + i * sizeof(void*), sizeof(block));
+        std::memcpy(static_cast<void*>(&binding),
+                    static_cast<const uint8_t*>(idBytes) + i * sizeof(CBBinding), sizeof(binding));
+        std::memcpy(&size, static_cast<const uint8_t*>(sizeBytes) + i * sizeof(int32_t), sizeof(size));
+        if (block == nullptr)
+            continue;
+        m_Device->UpdateConstantBuffer(binding.name, binding.size, block, size);
+        FreeWithLabel(block, kMemTempJobAlloc);
     }
 }
 
 // Indirect buffer draws, display lists and the end of a stream.
-bool GfxDeviceWorker::ExecuteListsAndIndirect([[maybe_unused]] int32_t id,
-                                              [[maybe_unused]] GfxCommandReader& reader,
-                                              [[maybe_unused]] bool& endRun)
+void GfxDeviceWorker::Execute(const GfxRecord::DrawBuffersIndirect& r, GfxCommandReader& reader, bool& endRun)
 {
-    [[maybe_unused]] GfxDevice& device = *m_Device;
-    switch (static_cast<GfxCommand>(id))
-    {
-        case GfxCommand::DrawBuffersIndirect:
-        {
-            GFX_READ(DrawBuffersIndirect)
-            const void* streamBytes = nullptr;
-            if (r.streamCount < 0 || r.streamCount > kGfxMaxDrawStreams ||
-                !reader.ReadArray(sizeof(VertexStreamSource) * size_t(r.streamCount), streamBytes))
-            {
-                endRun = true;
-                return true;
-            }
-            VertexStreamSource streams[kGfxMaxDrawStreams];
-            if (r.streamCount > 0)
-                std::memcpy(static_cast<void*>(streams), streamBytes,
-                            sizeof(VertexStreamSource) * size_t(r.streamCount));
-            device.DrawBuffersIndirect(static_cast<GfxBuffer*>(r.indexBuffer), streams, r.streamCount,
-                                       r.topology, GfxCommandConvert<ComputeBufferID>(r.arguments),
-                                       r.argumentsOffset,
-                                       static_cast<VertexDeclaration*>(r.vertexDeclaration));
-            reader.Release();
-            return true;
-        }
-        case GfxCommand::CallDisplayList:
-        {
-            GFX_READ(CallDisplayList)
-            ThreadedDisplayList* list = static_cast<ThreadedDisplayList*>(r.displayList);
-            const void* values = nullptr;
-            if (!reader.ReadArray(r.patchBytes, values))
-            {
-                endRun = true;
-                return true;
-            }
-            // Values that do not match the list's patches leave it unpatched and unrun.
-            if (list->ApplyPatchValues(values, r.patchBytes))
-                RunDisplayList(*list);
-            list->Release();
-            return true;
-        }
-        case GfxCommand::EndOfStream:
-            reader.Release();
-            endRun = true;
-            return true;
-        default:
-            return false;
-    }
+    VertexStreamSource streams[kGfxMaxDrawStreams];
+    if (!ReadStreams(reader, r.streamCount, streams))
+        return StopRun(endRun);
+    m_Device->DrawBuffersIndirect(static_cast<GfxBuffer*>(r.indexBuffer), streams, r.streamCount, r.topology,
+                                  GfxCommandConvert<ComputeBufferID>(r.arguments), r.argumentsOffset,
+                                  static_cast<VertexDeclaration*>(r.vertexDeclaration));
+    reader.Release();
 }
-#undef GFX_READ
+
+void GfxDeviceWorker::Execute(const GfxRecord::CallDisplayList& r, GfxCommandReader& reader, bool& endRun)
+{
+    ThreadedDisplayList* list = static_cast<ThreadedDisplayList*>(r.displayList);
+    const void* values = nullptr;
+    if (!reader.ReadArray(r.patchBytes, values))
+        return StopRun(endRun);
+    // Values that do not match the list's patches leave it unpatched and unrun.
+    if (list->ApplyPatchValues(values, r.patchBytes))
+        RunDisplayList(*list);
+    list->Release();
+}
+
+void GfxDeviceWorker::Execute(const GfxRecord::EndOfStream&, GfxCommandReader& reader, bool& endRun)
+{
+    reader.Release();
+    endRun = true;
+}

@@ -6,49 +6,64 @@
 #include <tuple>
 #include <type_traits>
 
+#include "Runtime/GfxDevice/threaded/GfxCommandConvert.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandTable.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
-#include "Runtime/GfxDevice/threaded/GfxPlainCommands.h"
-
-// Reads the record of command C into r, or ends the run when the stream failed.
-#define GFX_READ(C)                                                                                          \
-    GfxRecord::C r;                                                                                          \
-    if (!reader.Read(r))                                                                                     \
-    {                                                                                                        \
-        endRun = true;                                                                                       \
-        return true;                                                                                         \
-    }
 
 namespace GfxWorkerParts
 {
+// Ends the run: what follows in the stream cannot be read.
+inline void StopRun(bool& endRun)
+{
+    endRun = true;
+}
+// Reads a data block of len bytes (persistent: the writer's pointer), hands it to use and gives its
+// space back; ends the run when the stream failed.
+template <class Use>
+void WithDataBlock(GfxCommandReader& reader, bool& endRun, size_t len, bool persistent, Use use)
+{
+    const void* data = nullptr;
+    if (!reader.ReadDataBlock(len, persistent, data))
+        return StopRun(endRun);
+    use(data);
+    reader.ReleaseDataBlock();
+}
+
 template <class Object>
 Object* ClientObject(void* pointer)
 {
     return static_cast<Object*>(pointer);
 }
-using BlendObject = GfxClientStateObject<GfxBlendState, DeviceBlendState>;
-using DepthObject = GfxClientStateObject<GfxDepthState, DeviceDepthState>;
-using StencilObject = GfxClientStateObject<GfxStencilState, DeviceStencilState>;
-using RasterObject = GfxClientStateObject<GfxRasterState, DeviceRasterState>;
 
-// Client arguments as the real device takes them (render-surface wrappers become real records).
+// Client arguments as the real device takes them (render-surface wrappers become real records, state
+// objects real states).
 struct ToReal
 {
     template <class T>
     auto operator()(T value) const
     {
-        if constexpr (std::is_same_v<T, RenderSurfaceBase*>)
-            return GfxRealSurfaceOf(value);
-        else
-            return value;
+        return GfxClientToReal(value);
     }
 };
 
 // Commands after which consumed space goes back to the writer at once (besides those with data blocks).
 constexpr bool ReleasesAtOnce(GfxCommand command)
 {
-    const int32_t id = int32_t(command);
-    return id == 10071 || (id >= 10064 && id <= 10068);
+    switch (command)
+    {
+        case GfxCommand::ReleaseColorSurfaceTempMemory:
+        case GfxCommand::ReleaseDepthSurfaceTempMemory:
+        case GfxCommand::AssignColorSurfaceTempMemory:
+        case GfxCommand::AssignDepthSurfaceTempMemory:
+        case GfxCommand::SetRenderSurfaceScale:
+        case GfxCommand::SetDynamicResolutionScale:
+        case GfxCommand::Flush:
+        case GfxCommand::BeginProfileEvent:
+        case GfxCommand::EndProfileEvent:
+            return true;
+        default:
+            return false;
+    }
 }
 
 // The wrapper's real record with the base fields recorded for it (null when it has no record).
@@ -68,14 +83,12 @@ inline void StoreBackBuffers(GfxDevice& device, void* color, void* depth)
     if (depth != nullptr)
         static_cast<GfxClientRenderSurface*>(depth)->real = device.GetBackBufferDepthSurface();
 }
-// A naming command: the object, then the name (with its zero) of the length the record gives.
-template <class Record, class Object>
-bool ExecuteName(GfxDevice& device, void (GfxDevice::*operation)(Object, const char*),
+// A naming command: the object, then the name (with its zero) of the length the record gives. False
+// when the stream failed.
+template <class Object, class Record>
+bool ExecuteName(GfxDevice& device, void (GfxDevice::*operation)(Object, const char*), const Record& r,
                  GfxCommandReader& reader)
 {
-    Record r;
-    if (!reader.Read(r))
-        return false;
     const auto fields = GfxRecordFields(r);
     const int32_t length = std::get<1>(fields);
     const void* text = nullptr;

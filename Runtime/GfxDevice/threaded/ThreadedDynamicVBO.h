@@ -31,8 +31,8 @@ public:
 private:
     DynamicVBO& Real();
     // Records the draw of the chunk: by channel mask, or with the declaration when one is given.
-    void RecordDraw(const DynamicVBOChunkHandle& handle, uint32_t drawArgument, VertexDeclaration* declaration,
-                    const DynamicVBODrawRange* ranges, uint32_t rangeCount);
+    void RecordDraw(const DynamicVBOChunkHandle& handle, uint32_t drawArgument,
+                    VertexDeclaration* declaration, const DynamicVBODrawRange* ranges, uint32_t rangeCount);
 
     GfxDeviceClient& m_Client;
     std::vector<uint8_t> m_VertexStaging;

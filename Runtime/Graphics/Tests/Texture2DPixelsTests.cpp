@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "Runtime/Graphics/GraphicsFormatInfo.h"
-#include "Runtime/Graphics/TextureImageSizes.h"
+#include "Runtime/Graphics/ImagePixelAccess.h"
+#include "Runtime/Graphics/Tests/CrunchTestKit.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
+#include "Runtime/Graphics/TextureImageSizes.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -39,8 +41,10 @@ TEST_F(Texture2DPixelsTest, AccessErrorsNameTheTexture)
     EXPECT_FALSE(Texture2DGetPixels(*a, 0, 0, 2, 2, 0, colors, 0));
     EXPECT_FALSE(Texture2DGetPixels(*b, 0, 0, 2, 2, 0, colors, 0));
     EXPECT_FALSE(Texture2DGetPixels(*empty, 0, 0, 2, 2, 0, colors, 0));
-    // Once per text where the log-once set exists (the engine's tests check that); here each names its texture.
-    EXPECT_GE(capture.Count("Texture 'locked-a' is not readable, the texture memory can not be accessed"), 1u);
+    // Once per text where the log-once set exists (the engine's tests check that); here each names its
+    // texture.
+    EXPECT_GE(capture.Count("Texture 'locked-a' is not readable, the texture memory can not be accessed"),
+              1u);
     EXPECT_GE(capture.Count("Texture 'locked-b' is not readable"), 1u);
     EXPECT_GE(capture.Count("Texture 'empty' has no data"), 1u);
     const ColorRGBAf white = Texture2DGetPixelBilinear(*empty, 0, 0.5f, 0.5f);
@@ -80,13 +84,14 @@ TEST_P(Texture2DPixelIndices, OutsideTheDataAreRefused)
     EXPECT_TRUE(std::equal(before.begin(), before.end(), texture->GetSharedData()->imageData.begin()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Texture2DPixelIndices,
-    ::testing::Values(IndexCase{"ImageOne", 1, 0, "called on an undefined image (valid values are 0 - 0"},
-                      IndexCase{"NegativeImage", -1, 0, "called on an undefined image (valid values are 0 - 0"},
-                      IndexCase{"MipPastTheChain", 0, 4, "Invalid mip level"},
-                      IndexCase{"NegativeMip", 0, -1, "Invalid mip level"}),
-    [](const ::testing::TestParamInfo<IndexCase>& info) { return info.param.label; });
+INSTANTIATE_TEST_SUITE_P(Cases, Texture2DPixelIndices,
+                         ::testing::Values(IndexCase{"ImageOne", 1, 0,
+                                                     "called on an undefined image (valid values are 0 - 0"},
+                                           IndexCase{"NegativeImage", -1, 0,
+                                                     "called on an undefined image (valid values are 0 - 0"},
+                                           IndexCase{"MipPastTheChain", 0, 4, "Invalid mip level"},
+                                           IndexCase{"NegativeMip", 0, -1, "Invalid mip level"}),
+                         [](const ::testing::TestParamInfo<IndexCase>& info) { return info.param.label; });
 
 TEST_F(Texture2DPixelsTest, ABlockPastTheLevelOrAShortColourArrayWritesNothing)
 {
@@ -112,9 +117,10 @@ TEST_F(Texture2DPixelsTest, SetPixels32TakesTheFormatsItAcceptsAndExactCounts)
         colors[i] = ColorRGBA32{uint8_t(10 * i), uint8_t(20 + i), 30, 40};
     LogCapture capture;
     EXPECT_FALSE(Texture2DSetPixels32(*bgra, colors.data(), 4, 0));
-    EXPECT_EQ(capture.Count("SetPixels32 can only be called on a RGBA32 or BGRA32 texture but is being called on "
-                            "TextureFormat(14)"),
-              1u);
+    EXPECT_EQ(
+        capture.Count("SetPixels32 can only be called on a RGBA32 or BGRA32 texture but is being called on "
+                      "TextureFormat(14)"),
+        1u);
     Texture2D* rgb = MakeFilled(2, 2, kTexFormatRGB24, false);
     EXPECT_FALSE(Texture2DSetPixels32(*rgb, colors.data(), 3, 0));
     EXPECT_EQ(capture.Count("SetPixels32 called with invalid number of pixels in the array"), 1u);
@@ -128,7 +134,54 @@ TEST_F(Texture2DPixelsTest, SetPixels32TakesTheFormatsItAcceptsAndExactCounts)
         EXPECT_EQ(back[i].a, 255) << "RGB24 has no alpha";
     }
     EXPECT_FALSE(Texture2DGetPixels32(*rgb, 0, back.data(), 3));
-    EXPECT_EQ(capture.Count("GetPixels32 failed: insufficent pixel buffer size (3), must be at least 2 x 2"), 1u);
+    EXPECT_EQ(capture.Count("GetPixels32 failed: insufficent pixel buffer size (3), must be at least 2 x 2"),
+              1u);
+}
+
+// Crunched pixels are transcoded into a temporary record first, then decoded like the block format
+// (here ETC, which this platform decodes);
+// data that does not transcode fails with the decrunch message and writes nothing.
+TEST_F(Texture2DPixelsTest, GetPixels32OfCrunchedDataDecodesTheTranscodedLevel)
+{
+    crunchtest::KitScope scope;
+    crunchtest::Container container;
+    container.blockFormat = kCrunchBlockETC1;
+    // Four 4 x 4 blocks of an 8 x 8 level, each of other bytes.
+    std::vector<uint8_t> level;
+    for (int block = 0; block < 4; ++block)
+        for (int i = 0; i < 8; ++i)
+            level.push_back(uint8_t(0x11 * (block + 1) + 0x25 * i));
+    container.levels = {{level}};
+    const std::vector<uint8_t> file = crunchtest::Write(container);
+
+    Texture2D* texture = Make("crunched");
+    ASSERT_TRUE(texture->InitTexture(8, 8, kTexFormatETC_RGBCrunched, 0, 1, 1));
+    SharedTextureData* data = texture->GetSharedData();
+    ASSERT_NE(data, nullptr);
+    data->imageData.assign(file.data(), file.data() + file.size());
+    data->completeImageSize = file.size();
+
+    std::vector<ColorRGBA32> pixels(64);
+    ASSERT_TRUE(Texture2DGetPixels32(*texture, 0, pixels.data(), 64));
+    std::vector<ColorRGBA32> expected(64);
+    ASSERT_TRUE(GetImagePixels32(level.data(), 8, 8, kTexFormatETC_RGB, 0, 0, 8, 8, expected.data()));
+    EXPECT_EQ(std::memcmp(pixels.data(), expected.data(), 64 * sizeof(ColorRGBA32)), 0);
+    EXPECT_NE(std::memcmp(&pixels[0], &pixels[4], sizeof(ColorRGBA32)), 0) << "the blocks differ";
+
+    SharedTextureData plain;
+    ASSERT_TRUE(DecrunchTextureData(plain, *data));
+    EXPECT_EQ(TextureFormat(plain.format), kTexFormatETC_RGB);
+    EXPECT_EQ(plain.completeImageSize, uint64_t(plain.imageData.size())) << "one image";
+    EXPECT_GE(plain.completeImageSize, 32u);
+    EXPECT_EQ(plain.width, 8);
+
+    crunchtest::g_FailLevel = 0;
+    LogCapture capture;
+    std::vector<ColorRGBA32> untouched(64, ColorRGBA32{1, 2, 3, 4});
+    EXPECT_FALSE(Texture2DGetPixels32(*texture, 0, untouched.data(), 64));
+    EXPECT_EQ(capture.Count("Decrunching failed."), 1u);
+    EXPECT_EQ(untouched[0].r, 1);
+    crunchtest::g_FailLevel = -1;
 }
 
 TEST_F(Texture2DPixelsTest, GetPixels32OfEtcMipsDecodesWholeBlocks)
@@ -154,7 +207,8 @@ TEST_F(Texture2DPixelsTest, GetPixels32OfEtcMipsDecodesWholeBlocks)
         std::vector<ColorRGBA32> block(size_t(level * level));
         ASSERT_TRUE(Texture2DGetPixels32Block(*texture, 0, 0, level, level, c.mip, block.data(), 0));
         for (int y = 0; y < level; ++y)
-            EXPECT_EQ(std::memcmp(&block[size_t(y * level)], &pixels[size_t(y * c.side)], size_t(level) * 4), 0)
+            EXPECT_EQ(std::memcmp(&block[size_t(y * level)], &pixels[size_t(y * c.side)], size_t(level) * 4),
+                      0)
                 << c.mip << " row " << y;
         EXPECT_EQ(pixels.back().a, 255);
     }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -378,6 +380,80 @@ TEST(Matrix4x4, InvertAffine)
         ASSERT_TRUE(Matrix4x4InvertAffine(copy, copy)) << "in place";
         ExpectMatrixNear(NaiveProduct(m, copy), Identity(), 1e-5f);
     }
+}
+
+// The batch inverse against the single one, bit for bit, over cases that reach every branch of the
+// single one: ordinary matrices, signed zeros, determinants on both sides of the singular bound,
+// non-finite elements in the 3×3 and the translation, and an infinite determinant; every count up to
+// eleven (the tails of one to three), written at an odd stride and offset.
+TEST(Matrix4x4, InvertAffineManyMatchesTheSingleInverseBitForBit)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    std::mt19937 random(41);
+    std::uniform_real_distribution<float> any(-4.0f, 4.0f);
+    std::vector<Matrix4x4f> cases;
+    for (int i = 0; i < 24; ++i)
+    {
+        Matrix4x4f m = Identity();
+        for (int k = 0; k < 16; ++k)
+            if (k % 4 != 3)
+                m.m_Data[k] = any(random);
+        cases.push_back(m);
+    }
+    for (float scale : {1e-9f, 1e-4f, 0.0f, -0.0f, 1e13f})
+    {
+        Matrix4x4f m;
+        Matrix4x4fSetScale(m, Vector3f(scale, scale, scale));
+        m.m_Data[12] = 2.0f;
+        cases.push_back(m);
+    }
+    // det = a, so det² steps across the singular bound 1e-25 float by float.
+    float a = 3.1622776e-13f;
+    for (int i = 0; i < 24; ++i)
+        a = std::nextafter(a, 0.0f);
+    for (int i = 0; i < 48; ++i, a = std::nextafter(a, 1.0f))
+    {
+        Matrix4x4f m = Identity();
+        m.m_Data[0] = i % 2 == 0 ? a : -a;
+        m.m_Data[13] = 1.0f;
+        cases.push_back(m);
+    }
+    for (int element : {0, 5, 9, 12, 14})
+        for (float bad : {kNaN, inf, -inf})
+        {
+            Matrix4x4f m = cases[size_t(element)];
+            m.m_Data[element] = bad;
+            cases.push_back(m);
+        }
+    Matrix4x4f signedZeros = Identity();
+    signedZeros.m_Data[1] = -0.0f;
+    signedZeros.m_Data[4] = -0.0f;
+    signedZeros.m_Data[13] = -0.0f;
+    cases.push_back(signedZeros);
+    cases.push_back(Zero());
+
+    constexpr size_t kStride = 68;
+    for (size_t count = 0; count <= 11; ++count)
+        for (size_t first = 0; first + count <= cases.size(); first += 7)
+        {
+            std::vector<uint8_t> out(4 + count * kStride, 0xCD);
+            Matrix4x4InvertAffineMany(&cases[first], count, out.data() + 4, kStride);
+            for (size_t i = 0; i < count; ++i)
+            {
+                Matrix4x4f expected;
+                Matrix4x4InvertAffine(cases[first + i], expected);
+                uint32_t actualBits[16], expectedBits[16];
+                std::memcpy(actualBits, out.data() + 4 + i * kStride, 64);
+                std::memcpy(expectedBits, expected.m_Data, 64);
+                for (int k = 0; k < 16; ++k)
+                    ASSERT_EQ(actualBits[k], expectedBits[k])
+                        << "case " << first + i << " of a batch of " << count << ", element " << k;
+            }
+            // Nothing outside the matrices is written.
+            EXPECT_EQ(out[0], 0xCD);
+            for (size_t i = 0; i < count; ++i)
+                EXPECT_EQ(out[4 + i * kStride + 64], 0xCD) << i;
+        }
 }
 
 TEST(Matrix4x4, Determinant)

@@ -1,5 +1,6 @@
 // The property sheet: kinds found in their own ranges, replacement and array caps, colour-space
-// conversion, offsets, hashes, flattening, the 1 MiB limit, copies and the global state.
+// conversion, offsets, hashes, flattening, the 1 MiB limit, copies, layout stamps and the global
+// state.
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 #include <cmath>
@@ -394,6 +395,41 @@ TEST_F(SheetTest, CopiesAssignmentAndTheReferenceCount)
     EXPECT_FALSE(dynamicSheet.HasDynamicData());
     dynamicSheet.GetDynamicData().push_back(1);
     EXPECT_TRUE(dynamicSheet.HasDynamicData());
+}
+
+TEST_F(SheetTest, LayoutStampsChangeWithTheLayoutAndAreNeverShared)
+{
+    ShaderPropertySheet a, b;
+    const uint64_t emptyA = a.GetLayoutStamp();
+    EXPECT_NE(emptyA, 0u);
+    EXPECT_EQ(a.GetLayoutStamp(), emptyA) << "asked again without a change";
+    EXPECT_NE(b.GetLayoutStamp(), emptyA) << "two sheets of the same layout";
+
+    a.SetFloat(1, 2.0f);
+    const uint64_t added = a.GetLayoutStamp();
+    EXPECT_NE(added, emptyA);
+    a.SetFloat(1, 3.0f); // a value, not the layout
+    EXPECT_EQ(a.GetLayoutStamp(), added);
+    const uint32_t version = a.GetLayoutVersion();
+
+    // Every kind of layout change draws a new stamp, each one unseen before.
+    std::vector<uint64_t> seen = {emptyA, b.GetLayoutStamp(), added};
+    const auto expectNew = [&](const char* what)
+    {
+        const uint64_t stamp = a.GetLayoutStamp();
+        for (uint64_t earlier : seen)
+            EXPECT_NE(stamp, earlier) << what;
+        seen.push_back(stamp);
+    };
+    a.SetVector(2, 1, 1, 1, 1);
+    expectNew("an addition");
+    a.Clear(true);
+    expectNew("a clear");
+    a = b;
+    expectNew("a copy into it");
+    ShaderPropertySheet copy(a);
+    EXPECT_NE(copy.GetLayoutStamp(), a.GetLayoutStamp()) << "a copy is another sheet";
+    EXPECT_NE(a.GetLayoutVersion(), version);
 }
 
 TEST_F(SheetTest, GlobalStateHoldsTheGlobalSheet)

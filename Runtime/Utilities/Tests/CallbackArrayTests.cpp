@@ -332,3 +332,38 @@ TEST(GlobalCallbacks, ArraysStartEmptyAndOnlyTheLogLoadingThreadAndScriptCacheAr
     UnregisterLogEntryCallback(&IgnoreEntry);
     EXPECT_EQ(record[kGlobalCallbackLogEntry].Count(), 0u);
 }
+
+namespace
+{
+int g_KindCalls[kGlobalCallbackRendererKindCount] = {};
+void CountKindCall(void* userData, int kind)
+{
+    g_KindCalls[size_t(kind)] += *static_cast<int*>(userData);
+}
+} // namespace
+
+// One array per renderer kind at 46 + kind; an owner skips an empty one, and the same entry
+// registered twice runs twice.
+TEST(GlobalCallbacks, EachRendererKindHasItsOwnArray)
+{
+    EXPECT_EQ(kGlobalCallbackRendererKindCount, 13u);
+    EXPECT_EQ(GlobalCallbackIndexForRendererKind(0), 46u);
+    EXPECT_EQ(GlobalCallbackIndexForRendererKind(12), 58u);
+    EXPECT_EQ(GlobalCallbackIndexForRendererKind(13), kGlobalCallbackCount);
+    GlobalCallbacks& record = GlobalCallbacksGet();
+    int weight = 1;
+    CallbackArray& meshes = record[GlobalCallbackIndexForRendererKind(1)];
+    ASSERT_TRUE(meshes.RegisterWith(&CountKindCall, &weight));
+    ASSERT_TRUE(meshes.RegisterWith(&CountKindCall, &weight));
+    for (int kind = 0; kind < int(kGlobalCallbackRendererKindCount); ++kind)
+    {
+        CallbackArray& array = record[GlobalCallbackIndexForRendererKind(size_t(kind))];
+        if (array.Count() != 0)
+            array.InvokeAllWith(kind);
+    }
+    for (int kind = 0; kind < int(kGlobalCallbackRendererKindCount); ++kind)
+        EXPECT_EQ(g_KindCalls[kind], kind == 1 ? 2 : 0) << kind;
+    meshes.UnregisterWith(&CountKindCall, &weight);
+    meshes.UnregisterWith(&CountKindCall, &weight);
+    EXPECT_EQ(meshes.Count(), 0u);
+}

@@ -54,13 +54,15 @@ protected:
         surface.layer = mtl::CAMetalLayer::Make();
         surface.commandQueue = surface.device.newCommandQueue();
         surface.drawableCommandQueue = surface.device.newCommandQueue();
-        surface.layer.setPresentHandler([this](const mtl::Texture& texture) {
-            uint8_t bgra[4] = {};
-            texture.getBytes(bgra, size_t(texture.width()) * 4, 0, mtl::Region::Make2D(0, 0, 1, 1), 0, 0);
-            std::lock_guard<std::mutex> lock(presentedMutex);
-            presented = {bgra[0], bgra[1], bgra[2], bgra[3]};
-            ++presentedCount;
-        });
+        surface.layer.setPresentHandler(
+            [this](const mtl::Texture& texture)
+            {
+                uint8_t bgra[4] = {};
+                texture.getBytes(bgra, size_t(texture.width()) * 4, 0, mtl::Region::Make2D(0, 0, 1, 1), 0, 0);
+                std::lock_guard<std::mutex> lock(presentedMutex);
+                presented = {bgra[0], bgra[1], bgra[2], bgra[3]};
+                ++presentedCount;
+            });
     }
 
     void Build(uint32_t renderWidth, uint32_t renderHeight, int32_t msaa = 0)
@@ -82,11 +84,13 @@ protected:
     {
         RenderBufferMTL* color = surface.EngineColor();
         mtl::RenderPassAttachmentDescriptor attachment = mtl::RenderPassAttachmentDescriptor::Make();
-        attachment.setTexture(color->surface != nullptr && !color->resolveTexture ? MetalSurfaceDrawableTexture(&surface)
-                                                                                   : color->texture);
+        attachment.setTexture(color->surface != nullptr && !color->resolveTexture
+                                  ? MetalSurfaceDrawableTexture(&surface)
+                                  : color->texture);
         attachment.setResolveTexture(color->resolveTexture);
         attachment.setLoadAction(mtl::LoadAction::Clear);
-        attachment.setStoreAction(color->resolveTexture ? mtl::StoreAction::MultisampleResolve : mtl::StoreAction::Store);
+        attachment.setStoreAction(color->resolveTexture ? mtl::StoreAction::MultisampleResolve
+                                                        : mtl::StoreAction::Store);
         attachment.setClearColor({r, g, b, 1.0});
         mtl::RenderPassDescriptor pass = mtl::RenderPassDescriptor::Make();
         pass.setColorAttachment(0, attachment);
@@ -156,6 +160,7 @@ TEST_F(MetalSurfaceTest, TheLayerAndProxiesAreSetUpForTheScreen)
     EXPECT_FALSE(surface.layerSettings.presentsWithTransaction);
     EXPECT_TRUE(surface.layerSettings.drawsAsynchronously);
     EXPECT_TRUE(surface.layerSettings.framebufferOnly);
+    EXPECT_TRUE(surface.layer.framebufferOnly()) << "the layer's drawables are restricted";
     for (int i = 0; i < 3; ++i)
     {
         ASSERT_TRUE(surface.proxyTextures[i]);

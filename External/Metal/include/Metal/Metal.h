@@ -153,6 +153,9 @@ public:
     uint32_t sampleCount() const;
     StorageMode storageMode() const;
     uint32_t usage() const;
+    // True for a drawable of a layer that is framebuffer-only: it can only be rendered to (the CPU
+    // cannot read it and blits cannot copy from it).
+    bool isFramebufferOnly() const;
     // The texture this one is a view of (nil for a texture with its own storage).
     Texture parentTexture() const;
     // Slices: array length, 6 per cube, 1 otherwise (multiplied for cube arrays).
@@ -788,6 +791,10 @@ public:
     Size drawableSize() const;
     Drawable nextDrawable();
     int drawablesInUse() const;
+    // Whether the drawables are framebuffer-only (false for a new layer on this host, so that what is
+    // presented can be read back); a change applies to the drawables made after it.
+    void setFramebufferOnly(bool framebufferOnly);
+    bool framebufferOnly() const;
     // Called on the GPU thread with each presented drawable's texture.
     void setPresentHandler(std::function<void(const Texture&)> handler);
 };

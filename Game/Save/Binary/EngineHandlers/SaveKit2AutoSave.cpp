@@ -26,15 +26,12 @@ namespace
 {
 std::string Utf8(scripting::String* text)
 {
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
+    return SaveKit2Utf8(text);
 }
 
 scripting::String* Managed(const std::string& text)
 {
-    return scripting::StringNew(text.c_str());
+    return SaveKit2ManagedText(text);
 }
 
 bool Live(Object* object)

@@ -118,6 +118,19 @@ const Bridge* BridgeFor(const SaveKit2Type& handler)
 }
 } // namespace
 
+std::string SaveKit2Utf8(scripting::String* text)
+{
+    std::string out;
+    if (text != nullptr)
+        scripting::StringToUtf8(text, out);
+    return out;
+}
+
+scripting::String* SaveKit2ManagedText(const std::string& text)
+{
+    return scripting::StringNew(text.c_str());
+}
+
 scripting::Object* SaveKit2GetMemberValue(scripting::Object* parent, const std::string& name, bool isProperty)
 {
     if (parent == nullptr)

@@ -17,6 +17,10 @@
 #include "ScriptingRuntime/ObjectTypes.h"
 
 class SaveKit2Type;
+
+// The UTF-8 text of a managed string (empty for null), and a new managed string of UTF-8 text.
+std::string SaveKit2Utf8(scripting::String* text);
+scripting::String* SaveKit2ManagedText(const std::string& text);
 class SaveKit2Writer;
 class SaveKit2Reader;
 

@@ -4,6 +4,7 @@
 // object; a stored null makes the pointer null. The key arrays travel through native vectors of the
 // key values (plain records), so no managed reference is held outside the collector's sight.
 
+#include "Game/Save/Json/EngineTypes/SaveKit3EngineObjectType.h"
 #include "Game/Save/Json/EngineTypes/SaveKit3EngineTypes.h"
 #include "Game/Save/Json/EngineTypes/SaveKit3Keys.h"
 
@@ -261,19 +262,10 @@ public:
     }
 
 private:
-    // Runs engine calls on a clip; a managed exception becomes the format error naming the step.
     template <typename Call>
     static void Engine(const char* step, Call&& call)
     {
-        try
-        {
-            call();
-        }
-        catch (const scripting::ExceptionCarrier&)
-        {
-            SaveKit3Raise(SaveKit3ErrorKind::kFormat,
-                          std::string("The engine refused to ") + step + " an audio clip.");
-        }
+        SaveKit3EngineCall(step, "an audio clip", std::forward<Call>(call));
     }
 
     static std::vector<float> DataOf(AudioClip& clip, std::int32_t frames, std::int32_t channels)

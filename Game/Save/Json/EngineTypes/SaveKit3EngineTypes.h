@@ -38,6 +38,17 @@
 // reference manager (it is named by its id), otherwise the read fails naming the missing manager. Nesting
 // deeper than the reader's limit is a format error.
 //
+// Shaders are stored by name and maximum level of detail and read back as the loaded shader of that
+// name (the default shader when none has it). Materials, textures and sprites are engine objects: a
+// material stores its shader, render queue, keywords and lighting flags, then each property of the
+// list in SaveKit3AssetTypes.h that its shader has; a read as a new object makes a material of the
+// default shader. A 2D texture stores its size, format, mipmap count, sampling and pixel bytes, and
+// a new one is made from the first four (at most 16384 texels a side and 2^24 in all); a texture of
+// another kind stores only its reference. A sprite stores its texture, rectangle, pivot, pixels per
+// unit and border; a read makes a new sprite from them and never changes an existing one. A font is
+// stored by value (its name, then its material); a read as a new value makes a font of the stored
+// name, and a read into a font changes only its material.
+//
 // Include this header wherever one of these types is saved or loaded, so the registry uses these
 // serializers. Main thread only.
 
@@ -63,6 +74,8 @@ struct GradientAlphaKey;
 struct GradientColorKey;
 struct RectTransform;
 struct AudioClip;
+struct Shader;
+struct Font;
 } // namespace RazezAraruz
 
 #define SAVEKIT3_ENGINE_SERIALIZER(Type)                                                                     \
@@ -97,6 +110,12 @@ SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::RectTransform*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::GameObject*)
 SAVEKIT3_ENGINE_SERIALIZER(SaveKit3Prefab*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::AudioClip*)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Shader*)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Texture*)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Texture2D*)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Sprite*)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Material*)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Font*)
 
 #undef SAVEKIT3_ENGINE_SERIALIZER
 

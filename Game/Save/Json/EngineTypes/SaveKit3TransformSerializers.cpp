@@ -1,10 +1,10 @@
 // The serializers of Transform and RectTransform: engine objects stored with their reference and
 // their local pose, read into transforms of the scene.
 
+#include "Game/Save/Json/EngineTypes/SaveKit3EngineObjectType.h"
 #include "Game/Save/Json/EngineTypes/SaveKit3EngineTypes.h"
 #include "Game/Save/Json/EngineTypes/SaveKit3Keys.h"
 
-#include "Game/Save/Json/SaveKit3DurezObjectType.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
@@ -31,26 +31,11 @@ Vector3 ReadVector3(SaveKit3Reader& reader)
 
 // The shared part of both transform kinds: identity by instance id, checked against the class.
 template <typename Handle>
-class TransformSerializerBase : public SaveKit3DurezObjectType<Handle*>
+class TransformSerializerBase : public SaveKit3EngineObjectType<Handle>
 {
 public:
-    using SaveKit3DurezObjectType<Handle*>::SaveKit3DurezObjectType;
+    using SaveKit3EngineObjectType<Handle>::SaveKit3EngineObjectType;
 
-    SaveKit3ObjectId InstanceIdOf(Handle* const& value) const override
-    {
-        return Object::IsAlive(value) ? value->GetInstanceID() : 0;
-    }
-    Handle* ObjectOfInstanceId(SaveKit3ObjectId id) const override
-    {
-        Object* found = Object::FindObjectFromInstanceID(id);
-        if (found == nullptr)
-            return nullptr;
-        if (scripting::ObjectIsInstance(found, Handle::ManagedClass()) == nullptr)
-            SaveKit3Raise(SaveKit3ErrorKind::kFormat,
-                          "A stored reference names an object of another kind than " + this->FullName() +
-                              " (instance " + std::to_string(id) + ").");
-        return static_cast<Handle*>(found);
-    }
     Handle* CreateNew(SaveKit3Reader&) const override
     {
         SaveKit3Raise(SaveKit3ErrorKind::kFormat,

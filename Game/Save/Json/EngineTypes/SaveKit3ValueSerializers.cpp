@@ -365,6 +365,12 @@ void SaveKit3RegisterEngineTypes()
     SaveKit3Serializer<GameObject*>();
     SaveKit3Serializer<SaveKit3Prefab*>();
     SaveKit3Serializer<AudioClip*>();
+    SaveKit3Serializer<std::vector<Shader*>>();
+    SaveKit3Serializer<Texture*>();
+    SaveKit3Serializer<std::vector<Texture2D*>>();
+    SaveKit3Serializer<Sprite*>();
+    SaveKit3Serializer<std::vector<Material*>>();
+    SaveKit3Serializer<std::vector<Font*>>();
     SetSaveKit3ObjectLiveness(&SaveKit3EngineObjectIsAlive);
     SaveKit3InstallReferenceManagerSearch();
 }

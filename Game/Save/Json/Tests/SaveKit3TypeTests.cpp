@@ -251,3 +251,202 @@ TEST_F(SaveKit3TypeTest, TwoDimensionalArrays)
         }
     }
 }
+
+namespace
+{
+TEST_F(SaveKit3TypeTest, ThreeDimensionalArrays)
+{
+    SaveKit3Array3D<int> box{2, 2, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}};
+    EXPECT_EQ(ValueText(box), "[[[1,2,3],[4,5,6]],[[7,8,9],[10,11,12]]]");
+    EXPECT_EQ(SaveKit3Serializer<SaveKit3Array3D<int>>().TypeName(), "System.Int32[,,],mscorlib");
+    SaveKit3Array3D<int> back = RoundTrip(box);
+    EXPECT_EQ(back, box);
+    EXPECT_EQ(back.At(1, 0, 2), 9);
+
+    struct Case
+    {
+        const char* stored;
+        bool loads;
+        std::size_t size0, size1, size2;
+    };
+    const Case cases[] = {
+        {"[]", true, 0, 0, 0},
+        {"null", true, 0, 0, 0},
+        {"[[],[]]", true, 2, 0, 0},
+        {"[[[]],[[]]]", true, 2, 1, 0},
+        {"[[[1],[2]],[[3]]]", false, 0, 0, 0},
+        {"[[[1,2]],[[3]]]", false, 0, 0, 0},
+        {"[[[1]],[[2]]", false, 0, 0, 0},
+        {"[[1]]", false, 0, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        WriteFile(Persistent("box.json"), Wrap("x", c.stored));
+        SaveKit3Array3D<int> read{9, 9, 9, {}};
+        EXPECT_EQ(SaveKit3::Load("v", read, Target("box.json")), c.loads) << c.stored;
+        if (!c.loads)
+            continue;
+        EXPECT_EQ(read.size0, c.size0) << c.stored;
+        EXPECT_EQ(read.size1, c.size1) << c.stored;
+        EXPECT_EQ(read.size2, c.size2) << c.stored;
+        EXPECT_TRUE(read.items.empty()) << c.stored;
+    }
+    // Items that do not fill the shape are refused before anything is written.
+    SaveKit3Array3D<int> ragged{2, 2, 2, {1, 2, 3}};
+    EXPECT_FALSE(SaveKit3::Save("v", ragged, Target("box.json")));
+    EXPECT_EQ(SaveKit3LastError().kind, SaveKit3ErrorKind::kArgument);
+}
+
+TEST_F(SaveKit3TypeTest, ElementWiseReadsKeepTheTargetsLength)
+{
+    SaveKit3Settings file = Target("e.json");
+    ASSERT_TRUE(SaveKit3::Save("v", std::vector<int>{1, 2, 3}, file));
+    struct Case
+    {
+        std::size_t length;
+        SaveKit3ErrorKind kind;
+    };
+    for (const Case& c :
+         {Case{3, SaveKit3ErrorKind::kNone}, Case{2, SaveKit3ErrorKind::kIndexOutOfRange},
+          Case{4, SaveKit3ErrorKind::kIndexOutOfRange}, Case{0, SaveKit3ErrorKind::kIndexOutOfRange}})
+    {
+        std::vector<int> target(c.length, 9);
+        const bool loaded = SaveKit3::LoadElementsInto("v", target, &file);
+        EXPECT_EQ(loaded ? SaveKit3ErrorKind::kNone : SaveKit3LastError().kind, c.kind) << c.length;
+        EXPECT_EQ(target.size(), c.length) << "the target keeps its length";
+        if (c.length == 3)
+            EXPECT_EQ(target, (std::vector<int>{1, 2, 3}));
+        if (c.length == 2)
+            EXPECT_TRUE(std::string(SaveKit3LastError().message).find("longer") != std::string::npos)
+                << SaveKit3LastError().message;
+        if (c.length == 4)
+            EXPECT_TRUE(std::string(SaveKit3LastError().message).find("shorter") != std::string::npos)
+                << SaveKit3LastError().message;
+    }
+
+    // Structures keep the members the stored items do not have.
+    WriteFile(Persistent("p.json"), Wrap("x", "[{\"level\":4},{\"name\":\"Cy\"}]"));
+    std::vector<Progress> progress{{1, "Ana", {}, Medal::kGold}, {2, "Bo", {}, Medal::kNone}};
+    SaveKit3Settings people = Target("p.json");
+    ASSERT_TRUE(SaveKit3::LoadElementsInto("v", progress, &people)) << SaveKit3LastError().message;
+    EXPECT_EQ(progress[0].level, 4);
+    EXPECT_EQ(progress[0].name, "Ana");
+    EXPECT_EQ(progress[0].medal, Medal::kGold);
+    EXPECT_EQ(progress[1].level, 2);
+    EXPECT_EQ(progress[1].name, "Cy");
+
+    // A stored null cannot be read into a collection.
+    WriteFile(Persistent("n.json"), Wrap("x", "null"));
+    std::vector<int> kept{5};
+    SaveKit3Settings nulls = Target("n.json");
+    EXPECT_FALSE(SaveKit3::LoadElementsInto("v", kept, &nulls));
+    EXPECT_EQ(SaveKit3LastError().kind, SaveKit3ErrorKind::kNullReference);
+    EXPECT_EQ(kept, (std::vector<int>{5}));
+    std::map<std::string, int> none{{"a", 1}};
+    EXPECT_FALSE(SaveKit3::LoadElementsInto("v", none, &nulls));
+    EXPECT_EQ(SaveKit3LastError().kind, SaveKit3ErrorKind::kNullReference);
+    // A hash set has no elements to read into.
+    std::set<int> set{1};
+    EXPECT_FALSE(SaveKit3::LoadElementsInto("v", set, &nulls));
+    EXPECT_EQ(SaveKit3LastError().kind, SaveKit3ErrorKind::kNotSupported);
+}
+
+TEST_F(SaveKit3TypeTest, ElementWiseReadsOfStacksQueuesGridsAndDictionaries)
+{
+    // A stack stored top first is read into the target from its top down: the same top again.
+    std::stack<int> stack;
+    for (int i = 1; i <= 3; ++i)
+        stack.push(i);
+    SaveKit3Settings file = Target("s.json");
+    ASSERT_TRUE(SaveKit3::Save("v", stack, file));
+    std::stack<int> into;
+    for (int i = 0; i < 3; ++i)
+        into.push(0);
+    ASSERT_TRUE(SaveKit3::LoadElementsInto("v", into, &file)) << SaveKit3LastError().message;
+    EXPECT_EQ(into, stack);
+    std::stack<int> small;
+    small.push(0);
+    EXPECT_FALSE(SaveKit3::LoadElementsInto("v", small, &file));
+    EXPECT_EQ(SaveKit3LastError().kind, SaveKit3ErrorKind::kIndexOutOfRange);
+
+    std::queue<std::string> queue;
+    queue.push("front");
+    queue.push("back");
+    ASSERT_TRUE(SaveKit3::Save("v", queue, file));
+    std::queue<std::string> queueInto;
+    queueInto.push("");
+    queueInto.push("");
+    ASSERT_TRUE(SaveKit3::LoadElementsInto("v", queueInto, &file)) << SaveKit3LastError().message;
+    EXPECT_EQ(queueInto.front(), "front");
+    EXPECT_EQ(queueInto.back(), "back");
+
+    std::array<int, 2> fixed{};
+    ASSERT_TRUE(SaveKit3::Save("v", std::array<int, 2>{7, 8}, file));
+    ASSERT_TRUE(SaveKit3::LoadElementsInto("v", fixed, &file));
+    EXPECT_EQ(fixed, (std::array<int, 2>{7, 8}));
+
+    // A grid must have the target's rows and columns.
+    ASSERT_TRUE(SaveKit3::Save("v", SaveKit3Array2D<int>{2, 2, {1, 2, 3, 4}}, file));
+    SaveKit3Array2D<int> grid{2, 2, {0, 0, 0, 0}};
+    ASSERT_TRUE(SaveKit3::LoadElementsInto("v", grid, &file)) << SaveKit3LastError().message;
+    EXPECT_EQ(grid.At(1, 0), 3);
+    for (SaveKit3Array2D<int> other : {SaveKit3Array2D<int>{1, 2, {0, 0}}, SaveKit3Array2D<int>{2, 1, {0, 0}},
+                                       SaveKit3Array2D<int>{3, 2, {0, 0, 0, 0, 0, 0}}})
+    {
+        EXPECT_FALSE(SaveKit3::LoadElementsInto("v", other, &file)) << other.rows << "x" << other.columns;
+        EXPECT_EQ(SaveKit3LastError().kind, SaveKit3ErrorKind::kIndexOutOfRange);
+    }
+    ASSERT_TRUE(SaveKit3::Save("v", SaveKit3Array3D<int>{1, 2, 1, {5, 6}}, file));
+    SaveKit3Array3D<int> box{1, 2, 1, {0, 0}};
+    ASSERT_TRUE(SaveKit3::LoadElementsInto("v", box, &file)) << SaveKit3LastError().message;
+    EXPECT_EQ(box.At(0, 1, 0), 6);
+
+    // A dictionary's stored values go into the values of its keys; a key it lacks is named.
+    ASSERT_TRUE(SaveKit3::Save("v", std::map<std::string, int>{{"a", 1}, {"b", 2}}, file));
+    std::map<std::string, int> map{{"a", 0}, {"b", 0}, {"c", 9}};
+    ASSERT_TRUE(SaveKit3::LoadElementsInto("v", map, &file)) << SaveKit3LastError().message;
+    EXPECT_EQ(map, (std::map<std::string, int>{{"a", 1}, {"b", 2}, {"c", 9}}));
+    std::map<std::string, int> partial{{"a", 0}};
+    EXPECT_FALSE(SaveKit3::LoadElementsInto("v", partial, &file));
+    EXPECT_EQ(SaveKit3LastError().kind, SaveKit3ErrorKind::kKeyNotFound);
+    EXPECT_NE(std::string(SaveKit3LastError().message).find("\"b\""), std::string::npos)
+        << SaveKit3LastError().message;
+}
+
+TEST_F(SaveKit3TypeTest, TypeErasedReadsMakeNewValuesOrFillExistingOnes)
+{
+    const SaveKit3Type& type = SaveKit3Serializer<std::vector<int>>();
+    auto over = [&](const std::string& value)
+    {
+        SaveKit3Settings settings(false);
+        settings.location = SaveKit3Location::kMemory;
+        std::unique_ptr<SaveKit3Reader> reader = SaveKit3Reader::Create(AsBytes(Wrap("x", value)), settings);
+        EXPECT_TRUE(reader->SeekKey("v"));
+        reader->ReadEntryHeader(true);
+        return reader;
+    };
+    std::shared_ptr<void> read = type.ReadNewAny(*over("[4,5]"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(*static_cast<std::vector<int>*>(read.get()), (std::vector<int>{4, 5}));
+    EXPECT_EQ(type.ReadNewAny(*over("null")), nullptr) << "a stored null collection reads as none";
+    std::shared_ptr<void> map = SaveKit3Serializer<std::map<int, int>>().ReadNewAny(*over("null"));
+    EXPECT_EQ(map, nullptr);
+    std::shared_ptr<void> number = SaveKit3Serializer<int>().ReadNewAny(*over("12"));
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(*static_cast<int*>(number.get()), 12);
+
+    std::vector<int> existing{0, 0};
+    type.ReadElementsAny(*over("[6,7]"), &existing);
+    EXPECT_EQ(existing, (std::vector<int>{6, 7}));
+    int plain = 0;
+    try
+    {
+        SaveKit3Serializer<int>().ReadElementsAny(*over("3"), &plain);
+        ADD_FAILURE() << "a number was read element-wise";
+    }
+    catch (const SaveKit3Exception& error)
+    {
+        EXPECT_EQ(error.Kind(), SaveKit3ErrorKind::kNotSupported);
+    }
+}
+} // namespace

@@ -40,6 +40,12 @@ struct Scored
     std::int32_t points = 0;
 };
 
+struct Holder
+{
+    Piece* piece = nullptr;
+    std::int32_t points = 0;
+};
+
 class PieceSerializer final : public SaveKit3DurezObjectType<Piece*>
 {
 public:
@@ -84,6 +90,16 @@ struct SaveKit3Members<Scored>
     static constexpr const char* kAssembly = "Game";
     static constexpr auto kMembers =
         std::make_tuple(SaveKit3Member<Scored, std::int32_t>{"points", &Scored::points});
+};
+
+template <>
+struct SaveKit3Members<Holder>
+{
+    static constexpr const char* kFullName = "Game.Holder";
+    static constexpr const char* kAssembly = "Game";
+    static constexpr auto kMembers =
+        std::make_tuple(SaveKit3Member<Holder, Piece*>{"piece", &Holder::piece},
+                        SaveKit3Member<Holder, std::int32_t>{"points", &Holder::points});
 };
 
 namespace
@@ -300,5 +316,75 @@ TEST_F(SaveKit3WriterTest, OverwriteOffKeepsOnlyTheNewKeys)
     }
     EXPECT_EQ(ReadFile(Persistent("keys.json")),
               "{\"c\":{\"__type\":\"System.Int32,mscorlib\",\"value\":3}}");
+}
+TEST_F(SaveKit3WriterTest, NamedMemberWritesByReferenceNameTheEngineObject)
+{
+    Holder holder{&m_Red, 3};
+    EXPECT_EQ(SaveKit3Serializer<Holder>().TypeName(), "Game.Holder,Game");
+    using Write = void (SaveKit3Writer::*)(std::string_view, const Holder&);
+    for (Write write : {static_cast<Write>(&SaveKit3Writer::WritePrivateFieldByRef<Holder>),
+                        static_cast<Write>(&SaveKit3Writer::WritePrivatePropertyByRef<Holder>)})
+    {
+        auto text = [&] { return Text([&](SaveKit3Writer& w) { (w.*write)("piece", holder); }); };
+        // Without a manager nothing can name the piece; with one, its reference alone.
+        EXPECT_EQ(text(), "{\"piece\":{}}");
+        m_Manager.Start();
+        EXPECT_EQ(text(), "{\"piece\":{\"_ref\":" + Id(m_Red) + "}}");
+        m_Red.alive = false;
+        EXPECT_EQ(text(), "{\"piece\":null}") << "a destroyed object counts as none";
+        m_Red.alive = true;
+        holder.piece = nullptr;
+        EXPECT_EQ(text(), "{\"piece\":null}");
+        holder.piece = &m_Red;
+        m_Manager.Stop();
+
+        struct Case
+        {
+            const char* member;
+            SaveKit3ErrorKind kind;
+        };
+        for (const Case& row : {Case{"points", SaveKit3ErrorKind::kInvalidCast},
+                                Case{"bonus", SaveKit3ErrorKind::kMissingMember}})
+        {
+            try
+            {
+                Text([&](SaveKit3Writer& w) { (w.*write)(row.member, holder); });
+                ADD_FAILURE() << row.member << " was written by reference";
+            }
+            catch (const SaveKit3Exception& error)
+            {
+                EXPECT_EQ(error.Kind(), row.kind) << row.member;
+                EXPECT_NE(error.Message().find(row.member), std::string::npos) << error.Message();
+                EXPECT_NE(error.Message().find("Game.Holder"), std::string::npos) << error.Message();
+            }
+        }
+    }
+}
+
+TEST_F(SaveKit3WriterTest, AnAppendingWriterAddsItsTextAfterTheStoredBytes)
+{
+    SaveKit3Settings target = Target("log.json");
+    WriteFile(Persistent("log.json"), "{\"old\":1}");
+    std::unique_ptr<SaveKit3Writer> writer = SaveKit3Writer::Create(target, false, true, true);
+    ASSERT_NE(writer, nullptr);
+    writer->Write("entry", std::int32_t(5));
+    writer->Save();
+    // Nothing merged, nothing replaced: the stored bytes, then the new entry.
+    EXPECT_EQ(ReadFile(Persistent("log.json")),
+              "{\"old\":1}\"entry\":{\"__type\":\"System.Int32,mscorlib\",\"value\":5}");
+    EXPECT_FALSE(Exists(Persistent("log.json") + kSaveKit3TemporarySuffix));
+
+    // A writer for a path takes the given settings for that path and replaces the target.
+    SaveKit3Settings base = Target("unused.json");
+    base.memberReferenceMode = SaveKit3ReferenceMode::kByValue;
+    std::unique_ptr<SaveKit3Writer> byPath = SaveKit3Writer::Create("other.json", base);
+    ASSERT_NE(byPath, nullptr);
+    EXPECT_EQ(byPath->Settings().path, "other.json");
+    EXPECT_EQ(byPath->Settings().memberReferenceMode, SaveKit3ReferenceMode::kByValue);
+    byPath->Write("k", std::int32_t(1));
+    byPath->Save();
+    EXPECT_EQ(ReadFile(Persistent("other.json")),
+              "{\"k\":{\"__type\":\"System.Int32,mscorlib\",\"value\":1}}");
+    EXPECT_FALSE(Exists(Persistent("unused.json")));
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "PlatformDependent/Linux/Foundation/NSLog.h"
 #include "PlatformDependent/iPhonePlayer/EntryPoints/DurezEntryPoints.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/PlayerStartUp.h"
@@ -67,7 +68,8 @@ TEST(DurezEntryPoints, TheConsoleHandlerSeesEveryLineAndDecidesOnTheRest)
     }
     DurezSetConsoleLogHandler(nullptr);
     PrintConsole("after\n");
-    EXPECT_EQ(g_ConsoleLines, (std::vector<std::string>{"line 0 of the console\n", "line 1 of the console\n"}));
+    EXPECT_EQ(g_ConsoleLines,
+              (std::vector<std::string>{"line 0 of the console\n", "line 1 of the console\n"}));
     std::vector<std::string>().swap(g_ConsoleLines);
 }
 
@@ -89,7 +91,17 @@ TEST(DurezEntryPoints, AFailedStepShutsDownAndExitsWithOne)
     DurezSetFatalExit(&RecordFatalExit);
     const char* program[] = {"entry-points"};
     LogCapture capture;
+    std::vector<std::string> systemLog;
+    NSLogSetObserver([](const char* line, void* user)
+                     { static_cast<std::vector<std::string>*>(user)->push_back(line); },
+                     &systemLog);
     DurezStartRuntime(1, program);
+    NSLogSetObserver(nullptr, nullptr);
+    // The build's identity reaches the system log first, even when the start-up then fails.
+    ASSERT_FALSE(systemLog.empty());
+    EXPECT_EQ(systemLog.front(), "Built from '2018.2/staging' branch, Version '2018.2.18f1 (5c1e0a7d93f2)', "
+                                 "Build type 'Release', Scripting Backend 'ra2diz'");
+    EXPECT_EQ(capture.Count("Built from"), 0u); // not the engine's log
     EXPECT_EQ(g_FatalStatus, 1);
     EXPECT_EQ(capture.Count("Player start-up failed at step 'host'"), 1u);
     EXPECT_EQ(capture.Count("DurezShutdown: shut down"), 1u);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/utsname.h>
 #include <thread>
 
 #include "PlatformDependent/iPhonePlayer/DeviceProfile.h"
@@ -197,6 +198,37 @@ TEST(PlatformInformation, TheDeviceAnswersFollowTheProfileAndTheHost)
     for (const std::string& name : GetLoadedImageNames())
         libc = libc || name.find("libc.so") != std::string::npos;
     EXPECT_TRUE(libc) << "the loaded objects include the C library";
+    const std::string executable = GetExecutablePath();
+    ASSERT_FALSE(executable.empty());
+    for (const std::string& name : GetLoadedImageNames())
+        EXPECT_NE(name, executable) << "the executable is not among the loaded images";
+    EXPECT_FALSE(IsARKitLoaded());
+    struct utsname host
+    {
+    };
+    ASSERT_EQ(::uname(&host), 0);
+    EXPECT_EQ(GetProcessorArchitectureName(), host.machine);
+    EXPECT_EQ(GetProcessorFrequency(), 0);
+}
+
+// The vendor identifier and the gyroscope are the application layer's answers: none until it
+// installs them, then whatever it says, and none again for null entries.
+TEST(PlatformInformation, TheApplicationLayerAnswersTheIdentifierAndTheGyroscope)
+{
+    SetApplicationLayerDeviceAnswers({});
+    EXPECT_EQ(GetDeviceUniqueIdentifier(), "");
+    EXPECT_FALSE(IsGyroscopeAvailable());
+    ApplicationLayerDeviceAnswers answers;
+    answers.vendorIdentifier = [] { return "6F9619FF-8B86-D011-B42D-00C04FC964FF"; };
+    answers.gyroscopeAvailable = [] { return true; };
+    SetApplicationLayerDeviceAnswers(answers);
+    EXPECT_EQ(GetDeviceUniqueIdentifier(), "6F9619FF-8B86-D011-B42D-00C04FC964FF");
+    EXPECT_TRUE(IsGyroscopeAvailable());
+    answers.vendorIdentifier = [] { return static_cast<const char*>(nullptr); };
+    SetApplicationLayerDeviceAnswers(answers);
+    EXPECT_EQ(GetDeviceUniqueIdentifier(), "");
+    SetApplicationLayerDeviceAnswers({});
+    EXPECT_FALSE(IsGyroscopeAvailable());
 }
 
 // The cached answers are filled under their lock; two threads asking at once both see the answer

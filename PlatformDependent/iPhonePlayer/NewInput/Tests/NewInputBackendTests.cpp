@@ -17,6 +17,7 @@
 #include "PlatformDependent/Linux/CoreMotion/CMMotionManager.h"
 #include "PlatformDependent/Linux/GameController/GCController.h"
 #include "PlatformDependent/Linux/GameController/GCControllerEvents.h"
+#include "PlatformDependent/Linux/UIKit/UIDevice.h"
 #include "PlatformDependent/iPhonePlayer/NewInput/NewInputBackend.h"
 #include "PlatformDependent/iPhonePlayer/NewInput/NewInputGameControllers.h"
 #include "PlatformDependent/iPhonePlayer/NewInput/NewInputMotionDevices.h"
@@ -190,9 +191,12 @@ TEST_F(NewInputTest, StartRegistersTheTouchscreenAndThePen)
               R"({"interface":"iOS","type":"Pen","product":"","manufacturer":"","serial":"","version":""})");
     EXPECT_TRUE(GetTouchTable().IsEnabled());
 
+    UIDevice::Current().BeginGeneratingDeviceOrientationNotifications();
     ShutdownInput();
     EXPECT_EQ(GetNewInputBackend(), nullptr);
     EXPECT_FALSE(InputModuleIsRunning());
+    EXPECT_FALSE(UIDevice::Current().IsGeneratingDeviceOrientationNotifications())
+        << "the shutdown ends them";
     Take(); // the motion devices' removals
     Hand(Touch(1, TouchPhase::kBegan));
     EXPECT_TRUE(Take().empty()) << "no backend, no events";

@@ -6,17 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <utility>
-#include <vector>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "PlatformDependent/iPhonePlayer/Displays/RenderingSurfaces.h"
 #include "PlatformDependent/iPhonePlayer/Displays/Tests/BlitTextureTestSupport.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/GLEntryPoints.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureObjectsGLES.h"
@@ -213,6 +215,7 @@ protected:
     }
     void TearDown() override
     {
+        DurezReleaseGLESBlitHelper();
         StopBlitTextureObjects(m_Screen);
         auto& gl = m_Device->Api().GL();
         for (const auto& [surface, texture] : m_Sources)
@@ -337,6 +340,43 @@ TEST_F(BlitToBackbufferGLES, TheSourceIsDrawnOverTheDisplayThroughTheBlitTexture
     EXPECT_EQ(capture.Count("GL error"), 0u);
 }
 
+// The presentation blit draws with the blit helper, made for the colour space: in linear colour
+// space (with sRGB capabilities) it writes sRGB, and it is made again when the space changes;
+// released, the record is zeroed and the next blit makes it anew.
+TEST_F(BlitToBackbufferGLES, TheBlitHelperFollowsTheColourSpace)
+{
+    const Quadrants grey{{64, 64, 64}, {64, 64, 64}, {64, 64, 64}, {64, 64, 64}};
+    RenderSurfaceBase* source = MakeSource(8, 8, grey);
+    ASSERT_NE(source, nullptr);
+    m_Device->SetUsesLinearColorSpace(false);
+    ClearDisplay(0.0f, 0.0f, 0.0f);
+    DurezBlitToBackbuffer(source, m_DisplaySurface, nullptr);
+    EXPECT_TRUE(PixelIs(DisplayPixel(ReadDisplay(), 5, 5), grey.topLeft)) << "gamma space: drawn as it is";
+    const BlitProgramGLES* helper = DurezGetGLESBlitHelper();
+    ASSERT_NE(helper, nullptr);
+    EXPECT_NE(helper->program, 0u);
+
+    if (GetGraphicsCaps().hasSRGBReadWrite)
+    {
+        m_Device->SetUsesLinearColorSpace(true);
+        ClearDisplay(0.0f, 0.0f, 0.0f);
+        DurezBlitToBackbuffer(source, m_DisplaySurface, nullptr);
+        // 64 / 255 linear is 137 / 255 in sRGB.
+        const uint8_t encoded[3] = {137, 137, 137};
+        EXPECT_TRUE(PixelIs(DisplayPixel(ReadDisplay(), 5, 5), encoded)) << "linear space: encoded to sRGB";
+        m_Device->SetUsesLinearColorSpace(false);
+    }
+
+    DurezReleaseGLESBlitHelper();
+    EXPECT_EQ(helper->program, 0u);
+    EXPECT_EQ(helper->vertexBuffer, 0u);
+    EXPECT_EQ(helper->indexBuffer, 0u);
+    ClearDisplay(0.0f, 0.0f, 0.0f);
+    DurezBlitToBackbuffer(source, m_DisplaySurface, nullptr);
+    EXPECT_TRUE(PixelIs(DisplayPixel(ReadDisplay(), 5, 5), grey.topLeft)) << "made again on the next blit";
+    EXPECT_NE(helper->program, 0u);
+}
+
 TEST_F(BlitToBackbufferGLES, ASecondSourceOfAnotherSizeRebindsTheSameRecord)
 {
     LogCapture capture;
@@ -449,7 +489,8 @@ TEST_F(SurfaceEntryPointsGLES, BadSurfaceRequestsAndContextMarkersAreRefusedOrIg
     const DurezSurfaceDescription description{4, 4, false};
     EXPECT_EQ(DurezCreateGLESSurface(nullptr, description, true, 0, 0, 1, 0), nullptr);
     EXPECT_EQ(DurezCreateGLESSurface(nullptr, description, true, 5, 6, 1, 0), nullptr);
-    EXPECT_EQ(DurezCreateGLESSurface(nullptr, DurezSurfaceDescription{-1, 4, false}, true, 0, 6, 1, 0), nullptr);
+    EXPECT_EQ(DurezCreateGLESSurface(nullptr, DurezSurfaceDescription{-1, 4, false}, true, 0, 6, 1, 0),
+              nullptr);
     EXPECT_EQ(capture.Count("DurezCreateGLESSurface:"), 3u);
 
     const uint32_t handle = m_Device->ContextRegistry().CurrentHandle();

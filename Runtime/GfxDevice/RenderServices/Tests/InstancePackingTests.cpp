@@ -181,7 +181,9 @@ TEST_F(PackingTest, MatricesFromTheBlockWithInversesAndZeroPastTheEnd)
         Matrix4x4fSetIdentity(world[size_t(i)]);
         world[size_t(i)].Get(0, 0) = 2.0f;
         world[size_t(i)].Get(0, 3) = float(i);
+        world[size_t(i)].Get(1, 0) = 0.125f * float(i);
     }
+    world[7].Get(1, 1) = 0.0f; // singular: its inverse is zeros
     sheet.SetMatrices(Id("durez_ObjectToWorldArray"), reinterpret_cast<const float(*)[16]>(world.data()), 10);
     InitDrawAPIArgs(args, &sheet, nullptr, nullptr, nullptr, 0);
     const std::vector<InstancedProperty> pair = {
@@ -200,6 +202,19 @@ TEST_F(PackingTest, MatricesFromTheBlockWithInversesAndZeroPastTheEnd)
         for (int i : {10, 11})
             for (int c = 0; c < 32; ++c)
                 ASSERT_EQ(FloatAt(size_t(i) * 128 + size_t(c) * 4), 0.0f) << i << " " << c;
+        // Every inverse is the single affine inverse's, bit for bit, from any first instance.
+        for (uint32_t start : {0u, 3u})
+        {
+            block.assign(block.size(), kPoison);
+            Pack(pair, start, 12 - start, groups);
+            for (uint32_t k = 0; start + k < 10; ++k)
+            {
+                Matrix4x4f inverse;
+                Matrix4x4InvertAffine(world[start + k], inverse);
+                EXPECT_EQ(std::memcmp(block.data() + k * 128 + 64, inverse.m_Data, 64), 0)
+                    << "instance " << start + k << ", groups " << groups;
+            }
+        }
     }
     // In float16 a matrix takes own values (here the block's array, element by element).
     block.assign(block.size(), kPoison);

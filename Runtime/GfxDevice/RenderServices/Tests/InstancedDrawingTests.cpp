@@ -93,7 +93,8 @@ protected:
         for (uint32_t i = 0; i < count; ++i)
         {
             nodes[i].batchingKey = key(i);
-            nodes[i].renderer = &nodes[i];
+            // A distinct token per node; the run setup only passes it on.
+            nodes[i].renderer = reinterpret_cast<BaseRenderer*>(&nodes[i]);
             const int32_t words[4] = {int32_t(i), 0, 0, 0};
             std::memcpy(units[i].data(), words, 16);
         }

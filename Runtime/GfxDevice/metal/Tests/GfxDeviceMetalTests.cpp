@@ -12,12 +12,14 @@
 #include "PlatformDependent/Linux/QuartzCore/MetalLayer.h"
 #include "Runtime/GfxDevice/ActiveColorGamut.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxResourceTable.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalCaps.h"
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
 #include "Runtime/GfxDevice/metal/MetalPluginInterface.h"
 #include "Runtime/GfxDevice/metal/MetalSurfaces.h"
+#include "Runtime/GfxDevice/metal/MetalTextures.h"
 #include "Runtime/Utilities/BootConfig.h"
 #include "Tests/LogCapture.h"
 
@@ -453,6 +455,62 @@ TEST_F(MetalDevice, MultisampledColourSurfaceGetsALabelledResolveTexture)
     EXPECT_EQ(MetalCreateResolveTexture(*color, d).label(), "Shadow resolved");
     RenderSurfaceBase* base = color;
     device->DestroyRenderSurface(base);
+}
+
+// Back-buffer records keep the description's flag; a back buffer's texture enters the table under
+// the surface's ID or a new one; multisampled surfaces new in their slot lose their Metal flags.
+TEST_F(MetalDevice, BackBufferRecordsTexturesAndMultisampleFlags)
+{
+    Make();
+    MetalSurfaceDescription description;
+    description.width = 8;
+    description.height = 4;
+    description.flag = 3;
+    RenderSurfaceMetal* back =
+        MetalSetupBackBufferSurface(*device, nullptr, kNoTextureID, description, 0, 2, true);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->descFlag, 3);
+    EXPECT_EQ(back->width, 8);
+    EXPECT_EQ(MetalRegisterBackBufferTexture(*device, back, mtl::Texture()), kNoTextureID) << "no texture";
+    mtl::Texture texture =
+        GetAppMetalDevice().newTexture(mtl::TextureDescriptor::texture2DDescriptor(80, 8, 4, false));
+    const size_t entries = MetalTextureEntryCount();
+    const TextureID id = MetalRegisterBackBufferTexture(*device, back, texture);
+    EXPECT_NE(id, kNoTextureID);
+    EXPECT_EQ(back->textureID, id);
+    EXPECT_EQ(MetalTextureEntryCount(), entries + 1) << "entered in the table";
+    EXPECT_EQ(MetalRegisterBackBufferTexture(*device, back, texture), id) << "the surface keeps its ID";
+    EXPECT_EQ(MetalTextureEntryCount(), entries + 1);
+    RenderSurfaceBase* backBase = back;
+
+    RenderSurfaceMetal* msaa = Surface(true, 8, 8, 4, 2, 0, 7);
+    RenderSurfaceMetal* single = Surface(true, 8, 8, 1, 2, 0, 7);
+    RenderTargetSetup previous;
+    previous.colorCount = 1;
+    previous.color[0] = msaa;
+    RenderTargetSetup next = previous;
+    next.colorCount = 2;
+    next.color[1] = single;
+    MetalSetSurfaceMetalFlags(*msaa, 4);
+    MetalSetSurfaceMetalFlags(*single, 4);
+    MetalResetMultisampleFlags(next, previous, false);
+    EXPECT_EQ(msaa->metalFlags, 4u) << "in the same slot as before";
+    EXPECT_EQ(single->metalFlags, 4u) << "single-sampled surfaces keep theirs";
+    MetalResetMultisampleFlags(next, previous, true);
+    EXPECT_EQ(msaa->metalFlags, 0u) << "forced";
+    MetalSetSurfaceMetalFlags(*msaa, 4);
+    RenderTargetSetup none;
+    MetalResetMultisampleFlags(previous, none, false);
+    EXPECT_EQ(msaa->metalFlags, 0u) << "new in its slot";
+    RenderSurfaceBase* msaaBase = msaa;
+    RenderSurfaceBase* singleBase = single;
+    device->DestroyRenderSurface(msaaBase);
+    device->DestroyRenderSurface(singleBase);
+    // A back-buffer record is not destroyed as a target: its texture and record go by hand.
+    MetalTextureDelete(id);
+    device->DestroyRenderSurfacePlatform(backBase);
+    device->DeallocRenderSurface(backBase);
+    ResetTextureIDPool(); // the generator's storage stays otherwise
 }
 
 TEST_F(MetalDevice, MemorylessSurfaceResolvesIntoPrivateStorage)

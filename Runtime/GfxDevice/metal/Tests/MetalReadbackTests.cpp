@@ -142,6 +142,48 @@ TEST_F(MetalReadback, GrabsUseTheResolveTextureAndConvert)
     EXPECT_EQ(px[2], 26);
     EXPECT_EQ(mtl::KitRefusalCount(), 0);
 }
+// A framebuffer-only (restricted) back buffer is never read or grabbed: the read logs and leaves the
+// pixels zero, the grab logs and copies nothing, and the kit is never asked to do either.
+TEST_F(MetalReadback, ARestrictedBackBufferIsNeitherReadNorGrabbed)
+{
+    mtl::CAMetalLayer layer = GetMetalLayer();
+    ASSERT_TRUE(layer);
+    layer.setFramebufferOnly(true);
+    device->PresentFrame(); // the next frame's drawable is a restricted one
+    RenderSurfaceBase* back = device->GetBackBufferColorSurface();
+    Use(back);
+    device->Clear(1, ColorRGBAf(0.1f, 0.2f, 0.4f, 1.0f), 1.0f, 0);
+    ASSERT_TRUE(MetalSurface(back)->texture.isFramebufferOnly());
+    const int refusals = mtl::KitRefusalCount();
+    LogCapture capture;
+    std::vector<uint8_t> shot(16 * 4, 0xAB);
+    EXPECT_TRUE(device->CaptureScreenshot(0, 0, 4, 4, shot.data()));
+    EXPECT_EQ(capture.Count(
+                  "Metal: Cannot read pixels from restricted buffer. Uncheck 'Metal Restricted backbuffer "
+                  "Use' in PlayerSettings."),
+              1u);
+    EXPECT_EQ(shot[0], 0);
+    EXPECT_EQ(shot[2], 0);
+
+    RenderSurfaceMetal* into = Target(4, 4, 7);
+    Use(back);
+    device->MetalEnsurePass();
+    device->GrabIntoRenderTexture(into, nullptr, 0, 0, 4, 4);
+    EXPECT_EQ(
+        capture.Count("Metal: Cannot grab pixels into RenderTexture from restricted buffer. Uncheck 'Metal "
+                      "Restricted backbuffer Use' in PlayerSettings."),
+        1u);
+    EXPECT_EQ(mtl::KitRefusalCount(), refusals) << "the device asked the kit for nothing it refuses";
+
+    layer.setFramebufferOnly(false);
+    device->PresentFrame();
+    Use(back);
+    device->Clear(1, ColorRGBAf(0.1f, 0.2f, 0.4f, 1.0f), 1.0f, 0);
+    EXPECT_FALSE(MetalSurface(back)->texture.isFramebufferOnly());
+    EXPECT_TRUE(device->CaptureScreenshot(0, 0, 4, 4, shot.data()));
+    EXPECT_NEAR(shot[0], 26, 1) << "an unrestricted back buffer reads";
+}
+
 TEST_F(MetalReadback, AsynchronousReadbackOfTexturesAndBuffers)
 {
     auto* record = static_cast<AsyncReadbackDataMetal*>(device->CreateAsyncReadbackData());

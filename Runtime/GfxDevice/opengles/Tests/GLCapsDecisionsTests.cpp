@@ -459,3 +459,60 @@ TEST(GLCapsDecisions, SinglePassStereoForm)
         EXPECT_EQ(Decide(c.level, c.extensions, c.clamped).singlePassStereo, c.form)
             << int(c.level) << " " << c.extensions << (c.clamped ? " clamped" : "");
 }
+
+TEST(GLCapsDecisions, DefaultFormatsFollowTheColourSpaceTheBackBufferAndHDRSupport)
+{
+    struct Case
+    {
+        GLContextLevel level;
+        bool linear;
+        GLint red, green, blue;
+        bool hdrRenders;
+        int32_t formats[3];
+    };
+    const Case cases[] = {
+        {kGLContextLevelES30, false, 8, 8, 8, true, {8, 8, 48}},
+        {kGLContextLevelES30, true, 8, 8, 8, true, {4, 8, 48}},
+        {kGLContextLevelES30, false, 8, 8, 8, false, {8, 8, 8}},  // HDR falls back to entry 0
+        {kGLContextLevelES30, true, 8, 8, 8, false, {4, 8, 4}},
+        {kGLContextLevelES20, true, 5, 6, 5, false, {71, 71, 71}},  // a 5-6-5 back buffer
+        {kGLContextLevelES31AEP, false, 5, 6, 5, true, {71, 71, 48}},
+        {kGLContextLevelCore45, true, 5, 6, 5, true, {4, 8, 48}},  // the rule is the ES levels'
+        {kGLContextLevelES30, false, 5, 5, 5, true, {8, 8, 48}},
+    };
+    for (const Case& c : cases)
+    {
+        GraphicsCaps caps;
+        caps.formatCaps[48] = c.hdrRenders ? kFormatUsageRender : 0;
+        GLDefaultFramebufferInfo framebuffer;
+        framebuffer.redBits = c.red;
+        framebuffer.greenBits = c.green;
+        framebuffer.blueBits = c.blue;
+        FillGLDefaultFormats(caps, c.level, c.linear, framebuffer);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(caps.defaultFormats[i], c.formats[i])
+                << "entry " << i << " level " << int(c.level) << (c.linear ? " linear" : " gamma") << " " << c.red
+                << c.green << c.blue;
+        // The further defaults keep their values.
+        EXPECT_EQ(caps.defaultFormats[3], 92);
+        EXPECT_EQ(caps.defaultFormats[5], 141);
+    }
+}
+
+TEST(GLCapsDecisions, TheAttenuationTextureTakesTheWidestSampledSingleChannelFormat)
+{
+    struct Case
+    {
+        bool r16, rHalf;
+        int32_t format;
+    };
+    const Case cases[] = {{true, true, 9}, {true, false, 9}, {false, true, 15}, {false, false, 63}};
+    for (const Case& c : cases)
+    {
+        GraphicsCaps caps;
+        caps.formatCaps[21] = c.r16 ? kFormatUsageSample : 0;
+        caps.formatCaps[45] = c.rHalf ? kFormatUsageSample : 0;
+        FillGLDefaultFormats(caps, kGLContextLevelES30, false, GLDefaultFramebufferInfo());
+        EXPECT_EQ(caps.attenuationFormat, c.format) << c.r16 << c.rHalf;
+    }
+}

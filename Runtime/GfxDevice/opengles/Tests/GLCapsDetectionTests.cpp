@@ -61,14 +61,21 @@ struct Detection
     GLContextLevel level;
 };
 
-std::unique_ptr<Detection> Detect(ScriptedDriver& driver, GLContextLevel requested)
+// Entry points answering from the scripted driver (which g_Driver names while detection runs).
+GLEntryPointSet ScriptedEntryPoints(GLContextLevel level)
 {
-    g_Driver = &driver;
     GLEntryPointSet api;
-    api.level = requested;
+    api.level = level;
     api.gl.glGetIntegerv = &ScriptedGetIntegerv;
     api.gl.glGetString = &ScriptedGetString;
     api.gl.glGetStringi = &ScriptedGetStringi;
+    return api;
+}
+
+std::unique_ptr<Detection> Detect(ScriptedDriver& driver, GLContextLevel requested)
+{
+    g_Driver = &driver;
+    const GLEntryPointSet api = ScriptedEntryPoints(requested);
     auto result = std::make_unique<Detection>();
     result->level = requested;
     DetectGLCaps(api, result->caps, result->gles, result->level);
@@ -177,6 +184,52 @@ TEST(GLCapsDetection, SharedRecordTakesStereoAndVertexFormats)
     EXPECT_FALSE(level1->caps.hasStereoscopic);
     EXPECT_EQ(level1->caps.vertexFormatDimensionMasks[1], 0u);
     EXPECT_EQ(level1->caps.vertexFormatDimensionMasks[3], 8u);
+}
+
+// The shared record takes what the rest of the engine reads of the context's shadow, stencil,
+// multiview and stereo abilities.
+TEST(GLCapsDetection, SharedRecordTakesShadowStencilAndStereoAbilities)
+{
+    struct Case
+    {
+        GLContextLevel level;
+        GLint major, minor;
+        const char* extensions;
+        bool nativeShadows;
+        bool arrayIndexAnyShader;
+        bool multisampledMultiview;
+        int32_t stereo;
+    };
+    const Case cases[] = {
+        {kGLContextLevelCore45, 4, 5, "", true, false, false, 1},
+        {kGLContextLevelES30, 3, 0, "GL_OVR_multiview_multisampled_render_to_texture", true, false, true, 0},
+        {kGLContextLevelES30, 3, 0, "GL_NV_viewport_array2", true, true, false, 2},
+        {kGLContextLevelES20, 2, 0, "", false, false, false, 0},
+        {kGLContextLevelES20, 2, 0, "GL_EXT_shadow_samplers", true, false, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        ScriptedDriver driver;
+        driver.extensions = c.extensions;
+        driver.integers = {{GL_MAJOR_VERSION, c.major}, {GL_MINOR_VERSION, c.minor}};
+        auto d = Detect(driver, c.level);
+        const GraphicsCaps& caps = d->caps;
+        SCOPED_TRACE(std::to_string(int(c.level)) + " " + c.extensions);
+        EXPECT_EQ(caps.rendererID, 0u);
+        EXPECT_EQ(caps.vendorID, 0u);
+        EXPECT_EQ(caps.hasNativeShadowMaps, c.nativeShadows);
+        EXPECT_EQ(caps.hasShadows, c.nativeShadows);
+        EXPECT_EQ(caps.hasRenderTargetArrayIndexFromAnyShader, c.arrayIndexAnyShader);
+        EXPECT_EQ(caps.hasMultiSampledMultiview, c.multisampledMultiview);
+        EXPECT_EQ(caps.singlePassStereo, c.stereo);
+        EXPECT_EQ(caps.hasMipLevelBias, IsGLDesktopLevel(c.level));
+        // Every GL context: no render-target readback by texture code, raw shadow depth and
+        // stencil in render targets.
+        EXPECT_FALSE(caps.hasRenderTargetReadback);
+        EXPECT_TRUE(caps.hasRawShadowDepthSampling);
+        EXPECT_TRUE(caps.hasRenderTargetStencil);
+        EXPECT_EQ(caps.hasStencilInDepthTexture, d->gles.hasStencilInDepthTexture);
+    }
 }
 
 TEST(GLCapsDetection, TheConstantBufferLimitIsTheUniformBlockSize)
@@ -399,6 +452,33 @@ TEST(GLCapsDetection, NullStringsReadAsEmpty)
     EXPECT_TRUE(gles.rendererString.empty());
     EXPECT_STREQ(gles.deviceVersionString.c_str(), "OpenGL ");
     EXPECT_TRUE(capture.Contains("glGetString(GL_EXTENSIONS) - failure"));
+}
+
+// The work-around members: the detection clears the two it decides and leaves the three it never
+// decides as they were (false in a new record).
+TEST(GLCapsDetection, WorkAroundMembersStayOff)
+{
+    ScriptedDriver driver;
+    driver.integers = {{GL_MAJOR_VERSION, 3}, {GL_MINOR_VERSION, 0}};
+    g_Driver = &driver;
+    const GLEntryPointSet api = ScriptedEntryPoints(kGLContextLevelES30);
+    GraphicsCaps caps;
+    GraphicsCapsGLES fresh;
+    EXPECT_FALSE(fresh.unbindBufferAfterUpload);
+    EXPECT_FALSE(fresh.hasSRGBInternalFormatsDI2);
+    EXPECT_FALSE(fresh.rebindArrayBufferAfterElementBind);
+    GraphicsCapsGLES gles;
+    gles.hasDebugKHR = true;
+    gles.invalidateStencilSeparately = true;
+    gles.unbindBufferAfterUpload = true;
+    GLContextLevel level = kGLContextLevelES30;
+    DetectGLCaps(api, caps, gles, level);
+    g_Driver = nullptr;
+    EXPECT_FALSE(gles.hasDebugKHR);
+    EXPECT_FALSE(gles.invalidateStencilSeparately);
+    EXPECT_TRUE(gles.unbindBufferAfterUpload);  // not the detection's to decide
+    EXPECT_FALSE(gles.hasSRGBInternalFormatsDI2);
+    EXPECT_FALSE(gles.rebindArrayBufferAfterElementBind);
 }
 
 namespace

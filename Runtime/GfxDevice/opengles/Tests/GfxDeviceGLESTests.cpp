@@ -389,13 +389,13 @@ TEST_F(GfxDeviceGLESOnDriver, EachContextHasItsOwnVertexArray)
     };
     if (!device->Api().Caps().hasVertexArrayObject)
     {
-        EXPECT_EQ(registry.Main()->vertexArray, 0u);
-        EXPECT_EQ(registry.GetContextVertexArray(device->Api()), 0u);
+        EXPECT_EQ(registry.Main()->vertexArray.name, 0u);
+        EXPECT_EQ(registry.GetContextVertexArray(device->Api()).name, 0u);
         return;
     }
-    const GLuint mainArray = registry.Main()->vertexArray;
+    const GLuint mainArray = registry.Main()->vertexArray.name;
     ASSERT_NE(mainArray, 0u);
-    EXPECT_EQ(registry.GetContextVertexArray(device->Api()), mainArray);
+    EXPECT_EQ(registry.GetContextVertexArray(device->Api()).name, mainArray);
     EXPECT_EQ(bound(), mainArray);
 
     // Another context gets a vertex array made in that context, bound on activation.
@@ -403,24 +403,25 @@ TEST_F(GfxDeviceGLESOnDriver, EachContextHasItsOwnVertexArray)
     ASSERT_NE(other, nullptr);
     ASSERT_TRUE(EAGLContext::SetCurrentContext(other));
     ASSERT_TRUE(device->SetActiveContext(other->Serial()));
-    const GLuint otherArray = registry.Current()->vertexArray;
+    const GLuint otherArray = registry.Current()->vertexArray.name;
+    EXPECT_EQ(registry.Current()->vertexArray.contextId, other->Serial());
     ASSERT_NE(otherArray, 0u);
-    EXPECT_EQ(registry.GetContextVertexArray(device->Api()), otherArray);
+    EXPECT_EQ(registry.GetContextVertexArray(device->Api()).name, otherArray);
     EXPECT_EQ(bound(), otherArray);
     EXPECT_EQ(gl.glIsVertexArray(otherArray), GL_TRUE);
 
     // A vertex array GL no longer knows is made again on the next ask.
     gl.glDeleteVertexArrays(1, &otherArray);
     ASSERT_EQ(gl.glIsVertexArray(otherArray), GL_FALSE);
-    const GLuint remade = registry.GetContextVertexArray(device->Api());
+    const GLuint remade = registry.GetContextVertexArray(device->Api()).name;
     EXPECT_NE(remade, 0u);
     EXPECT_EQ(gl.glIsVertexArray(remade), GL_TRUE);
-    EXPECT_EQ(registry.Current()->vertexArray, remade);
+    EXPECT_EQ(registry.Current()->vertexArray.name, remade);
 
     // Back on the main context its own vertex array is bound again, and draws still work.
     ASSERT_TRUE(MakeMainGLContextCurrent());
     ASSERT_TRUE(device->SetActiveContext(GLContextRegistry::kCurrentContextHandle));
-    EXPECT_EQ(registry.Main()->vertexArray, mainArray);
+    EXPECT_EQ(registry.Main()->vertexArray.name, mainArray);
     EXPECT_EQ(bound(), mainArray);
     ClearBlueWithOrangeSquare(*device);
     EXPECT_EQ(Pixel(*device, 32, 32), kOrange);
@@ -432,10 +433,69 @@ TEST_F(GfxDeviceGLESOnDriver, EachContextHasItsOwnVertexArray)
         LogCapture capture;
         ASSERT_TRUE(device->HandleInvalidState());
     }
-    const GLuint rebuilt = registry.Main()->vertexArray;
+    const GLuint rebuilt = registry.Main()->vertexArray.name;
     ASSERT_NE(rebuilt, 0u);
     EXPECT_EQ(device->Api().GL().glIsVertexArray(rebuilt), GL_TRUE);
     EXPECT_EQ(bound(), rebuilt);
     ClearBlueWithOrangeSquare(*device);
     EXPECT_EQ(Pixel(*device, 32, 32), kOrange);
+}
+
+// The eye buffers of a stereo back buffer: none on an ES context, so nothing reaches GL there; with a
+// stereo back buffer (desktop contexts) the right buffer for a non-zero eye, the left one for eye 0.
+TEST_F(GfxDeviceGLESOnDriver, StereoDrawBuffersNeedAStereoBackBuffer)
+{
+    DevicePtr device = Make(DriverLevel());
+    ASSERT_NE(device, nullptr);
+    GLApi& api = device->Api();
+    ASSERT_FALSE(api.Caps().hasStereoscopic);
+    {
+        GLCallRecorder recorder(api.Entry().gl, GLCallRecorder::Mode::PassThrough);
+        device->SetStereoDrawBuffer(1);
+        device->SetStereoTarget(0);
+        EXPECT_EQ(recorder.Count(), 0u);
+    }
+    GraphicsCapsGLES& caps = api.Caps();
+    const GraphicsCapsGLES saved = caps;
+    caps.hasStereoscopic = true;
+    const GLContextLevel level = api.Entry().level;
+    {
+        // Recorded only: the ES driver has no stereo buffers.
+        GLCallRecorder recorder(api.Entry().gl, GLCallRecorder::Mode::Record);
+        device->SetStereoDrawBuffer(1);
+        EXPECT_EQ(std::string(recorder.Joined().c_str()), "glDrawBuffers(1, ptr)");
+        recorder.Clear();
+        api.Entry().level = kGLContextLevelCore45;
+        device->SetStereoDrawBuffer(1);
+        device->SetStereoTarget(0);
+        EXPECT_EQ(std::string(recorder.Joined().c_str()), "glDrawBuffer(1027)\nglDrawBuffer(1026)");
+    }
+    api.Entry().level = level;
+    caps = saved;
+    EXPECT_TRUE(CheckGLError(api.GL(), "stereo draw buffers"));
+}
+
+// The default formats are set from the context at start-up and follow the colour-space setting,
+// which the player gives the device after it started.
+TEST_F(GfxDeviceGLESOnDriver, DefaultFormatsComeFromTheBackBufferAndTheColourSpace)
+{
+    DevicePtr device = Make(DriverLevel());
+    ASSERT_NE(device, nullptr);
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const int32_t hdr = GraphicsCapsIsFormatSupported(caps, 48, 3, 0) ? 48 : 8;
+    EXPECT_EQ(caps.defaultFormats[0], 8);  // the back buffer is 8 bits a channel
+    EXPECT_EQ(caps.defaultFormats[1], 8);
+    EXPECT_EQ(caps.defaultFormats[2], hdr);
+    const int32_t attenuation = GraphicsCapsIsFormatSupported(caps, 21, 0, 0)   ? 9
+                                : GraphicsCapsIsFormatSupported(caps, 45, 0, 0) ? 15
+                                                                                : 63;
+    EXPECT_EQ(caps.attenuationFormat, attenuation);
+    device->SetUsesLinearColorSpace(true);
+    EXPECT_TRUE(device->UsesLinearColorSpace());
+    EXPECT_EQ(caps.defaultFormats[0], 4);
+    EXPECT_EQ(caps.defaultFormats[1], 8);
+    EXPECT_EQ(caps.defaultFormats[2], hdr == 48 ? 48 : 4);
+    device->SetUsesLinearColorSpace(false);
+    EXPECT_EQ(caps.defaultFormats[0], 8);
+    EXPECT_TRUE(CheckGLError(device->Api().GL(), "default formats"));
 }

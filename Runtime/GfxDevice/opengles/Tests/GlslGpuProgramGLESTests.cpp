@@ -961,3 +961,55 @@ TEST_F(GlslProgramOnDriver, AlphaBlendsWithItsOwnFactorsAndOperation)
         device->EndFrame();
     }
 }
+
+// Members of a struct array in a uniform block become one struct parameter (its stride from the
+// second element, its count raised by the later elements) where the device instances; elsewhere
+// each member is ignored with a warning.
+TEST_F(GlslProgramOnDriver, StructMembersNeedADeviceThatAllowsStructParameters)
+{
+    if (!device->Api().Caps().hasUniformBuffers)
+        GTEST_SKIP() << "no uniform buffers at this level";
+    const char text[] =
+        "#version 300 es\n"
+        "#ifdef VERTEX\n"
+        "in vec4 in_POSITION0;\n"
+        "struct Light { vec4 a; vec4 b; };\n"
+        "layout(std140) uniform Lights { Light S[2]; };\n"
+        "void main() { gl_Position = in_POSITION0 + S[0].a + S[0].b + S[1].a + S[1].b; }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "out lowp vec4 color;\n"
+        "void main() { color = vec4(1.0); }\n"
+        "#endif\n";
+    uint32_t& shaderCaps = GetGraphicsCaps().shaderCaps;
+    const uint32_t saved = shaderCaps;
+    for (bool allowed : {true, false})
+    {
+        SCOPED_TRACE(allowed);
+        shaderCaps = allowed ? (saved | 0x800u) : (saved & ~0x800u);
+        LogCapture capture;
+        GlslGpuProgramGLES& p = Build(text);
+        ASSERT_TRUE(p.IsSupported());
+        const GpuParameterLayout& layout = output->parameters;
+        ASSERT_EQ(layout.constantBuffers.size(), 1u);
+        const ConstantBufferLayout& cb = layout.constantBuffers[0];
+        if (allowed)
+        {
+            EXPECT_EQ(capture.Count("GLSL: ignoring struct parameter"), 0u);
+            ASSERT_EQ(cb.structs.size(), 1u);
+            EXPECT_EQ(cb.structs[0].nameId, FastPropertyNameFromString("S"));
+            EXPECT_EQ(cb.structs[0].stride, 32);
+            EXPECT_EQ(cb.structs[0].arraySize, 2);
+        }
+        else
+        {
+            EXPECT_EQ(capture.Count("GLSL: ignoring struct parameter 'S[0].a'."), 1u);
+            EXPECT_EQ(capture.Count("GLSL: ignoring struct parameter 'S[1].b'."), 1u);
+            EXPECT_EQ(capture.Count("GLSL: ignoring struct parameter"), 4u);
+            EXPECT_EQ(cb.structs.size(), 0u);
+            EXPECT_EQ(cb.values.size(), 0u);
+        }
+        program.reset();
+    }
+    shaderCaps = saved;
+}

@@ -1,7 +1,8 @@
 // Render surfaces on the OpenGL ES device, on the driver at ES 3.2, 3.0 and 2.0: a 64 x 64 render
 // texture with depth drawn into and sampled back, a multisampled surface resolved into a texture,
 // RGBA8 targets read into RGB24 images, grabs of the back buffer, sample counts limited to the
-// context's, aliases sharing one storage, and targets without storage refused.
+// context's, aliases sharing one storage, targets without storage refused, mip levels where the
+// context cannot render into them, the active target destroyed, and resolves refused.
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
@@ -133,6 +134,36 @@ protected:
         RenderSurfaceBase* s = device->CreateRenderDepthSurface(kNoTextureID, kSize, kSize, 1, 2, 92, 0);
         surfaces.push_back(s);
         return s;
+    }
+    // A colour texture surface with a mip chain, a setup drawing into one of its levels, and the
+    // level attached at colour 0 of the bound framebuffer (-1 with the back buffer's bound).
+    RenderSurfaceBase* MipChainColor(int size)
+    {
+        ids.push_back(device->CreateTextureID());
+        RenderSurfaceBase* s = device->CreateRenderColorSurface(ids.back(), size, size, 1, 1, 2, 8, 0x2);
+        surfaces.push_back(s);
+        return s;
+    }
+    static RenderTargetSetup LevelTarget(RenderSurfaceBase* color, int level)
+    {
+        RenderTargetSetup setup;
+        setup.color[0] = color;
+        setup.colorCount = 1;
+        setup.mipLevel = level;
+        setup.colorLoadAction[0] = kLoadActionLoad;
+        return setup;
+    }
+    GLint AttachedLevel()
+    {
+        const GLEntryPoints& gl = device->Api().GL();
+        GLint bound = 0;
+        gl.glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        if (bound == 0 || GLuint(bound) == device->GetCurrentFramebufferState()->DefaultFramebuffer())
+            return -1;
+        GLint level = -1;
+        gl.glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                                 GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_LEVEL, &level);
+        return level;
     }
     void Target(RenderSurfaceBase* color, RenderSurfaceBase* depth)
     {
@@ -704,4 +735,123 @@ TEST_F(SurfacesOnDriver, DiscardedDepthLeavesNoErrorBehindAtAnyVersion)
     EXPECT_EQ(At(pixels, 5, 5)[0], 0);
 }
 
+
+// Rendering into mip level 1 attaches level 1 where the context renders into mip levels, and level 0
+// with a warning, each time a framebuffer is made, where it cannot.
+TEST_F(SurfacesOnDriver, AMipLevelIsAttachedOnlyWhereTheContextRendersIntoIt)
+{
+    const GLEntryPoints& gl = device->Api().GL();
+    GraphicsCapsGLES& caps = device->Api().Caps();
+    const bool saved = caps.hasRenderToMipLevels;
+    const char* const kWarning = "Warning: Rendering to mipmap levels other than zero is not supported on this device";
+    struct Case
+    {
+        bool renderToMips;
+        GLint attachedLevel;
+        size_t warnings;
+    };
+    const Case cases[] = {{true, 1, 0}, {false, 0, 1}};
+    for (const Case& c : cases)
+    {
+        if (c.renderToMips && !saved)
+            continue;  // a level-1 context without the extension
+        SCOPED_TRACE(c.renderToMips);
+        caps.hasRenderToMipLevels = c.renderToMips;
+        RenderSurfaceBase* color = MipChainColor(kSize);
+        ASSERT_TRUE(SurfaceHasStorage(color));
+        LogCapture capture;
+        const RenderTargetSetup setup = LevelTarget(color, 1);
+        device->SetRenderTargets(setup);
+        Clear(1.0f, 0.0f, 0.0f);
+        EXPECT_EQ(capture.Count(kWarning), c.warnings);
+        EXPECT_EQ(AttachedLevel(), c.attachedLevel);
+        // The framebuffer is cached: binding the setup again builds nothing and warns no more.
+        device->SetRenderTargets(BackBufferTarget(*device, kLoadActionLoad));
+        device->SetRenderTargets(setup);
+        Clear(0.0f, 1.0f, 0.0f);
+        EXPECT_EQ(capture.Count(kWarning), c.warnings);
+        device->SetRenderTargets(BackBufferTarget(*device, kLoadActionLoad));
+    }
+    caps.hasRenderToMipLevels = saved;
+    EXPECT_TRUE(CheckGLError(gl, "mip level targets"));
+}
+
+// A level past a texture's last is attached as its last level: mip 2 of a 2 x 2 texture (two
+// levels) draws into its 1 x 1 level instead of leaving the framebuffer incomplete.
+TEST_F(SurfacesOnDriver, AMipLevelPastTheLastIsTheLast)
+{
+    if (!device->Api().Caps().hasRenderToMipLevels)
+        GTEST_SKIP() << "the context renders into level 0 only";
+    RenderSurfaceBase* color = MipChainColor(2);
+    ASSERT_TRUE(SurfaceHasStorage(color));
+    EXPECT_EQ(GetSurfaceStorage(color)->mipCount, 2);
+    LogCapture capture;
+    device->SetRenderTargets(LevelTarget(color, 2));
+    Clear(0.0f, 1.0f, 0.0f);
+    EXPECT_EQ(capture.Count("incomplete"), 0u);
+    EXPECT_EQ(AttachedLevel(), 1);
+    // The clear reached the 1 x 1 level.
+    EXPECT_EQ(At(Read(1, 1), 0, 0, 1)[1], 255);
+    device->SetRenderTargets(BackBufferTarget(*device, kLoadActionLoad));
+    EXPECT_TRUE(CheckGLError(device->Api().GL(), "last mip level"));
+}
+
+// Destroying the surface being drawn into logs it and falls back to the back buffer; destroying
+// another surface says nothing.
+TEST_F(SurfacesOnDriver, DestroyingTheActiveTargetSwitchesToTheBackBuffer)
+{
+    const char* const kMessage = "RenderTexture warning: Destroying active render texture. Switching to main context.";
+    RenderSurfaceBase* idle = Color(1, true);
+    RenderSurfaceBase* active = Color(1, true);
+    Target(active, nullptr);
+    Clear(1.0f, 0.0f, 0.0f);
+    LogCapture capture;
+    device->DestroyRenderSurface(surfaces.front());
+    surfaces.erase(surfaces.begin());
+    EXPECT_EQ(capture.Count(kMessage), 0u);
+    EXPECT_EQ(device->GetActiveRenderColorSurface(0), active);
+    (void)idle;
+
+    device->DestroyRenderSurface(surfaces.back());
+    surfaces.pop_back();
+    EXPECT_EQ(capture.Count(kMessage), 1u);
+    EXPECT_EQ(device->GetActiveRenderColorSurface(0), device->GetBackBufferColorSurface());
+    // Drawing goes on into the back buffer.
+    Clear(0.0f, 0.0f, 1.0f);
+    EXPECT_EQ(At(Read(), 4, 4)[2], 255);
+    EXPECT_TRUE(CheckGLError(device->Api().GL(), "destroyed target"));
+}
+
+// A resolve between surfaces that are not both colour, or from or into a surface without storage,
+// is refused with a warning and reaches no GL call.
+TEST_F(SurfacesOnDriver, ResolvesOfDepthOrOfSurfacesWithoutStorageAreRefused)
+{
+    RenderSurfaceBase* color = Color(1, true);
+    RenderSurfaceBase* depth = Depth();
+    RenderSurfaceBase* placeholder = device->CreateRenderColorSurface(kNoTextureID, kSize, kSize, 1, 1, 2, 8, 0x40);
+    surfaces.push_back(placeholder);
+    struct Case
+    {
+        RenderSurfaceBase* source;
+        RenderSurfaceBase* destination;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {depth, color, "RenderTexture: Resolving non-color surfaces."},
+        {color, depth, "RenderTexture: Resolving non-color surfaces."},
+        {placeholder, color, "RenderTexture: Resolving NULL buffers."},
+        {color, placeholder, "RenderTexture: Resolving NULL buffers."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.warning);
+        LogCapture capture;
+        GLCallRecorder recorder(device->Api().Entry().gl, GLCallRecorder::Mode::PassThrough, false);
+        device->ResolveColorSurface(c.source, c.destination);
+        EXPECT_EQ(recorder.Count(), 0u);
+        ASSERT_EQ(capture.entries().size(), 1u);
+        EXPECT_EQ(capture.entries()[0].message, c.warning);
+        EXPECT_EQ(capture.entries()[0].type, kLogTypeWarning);
+    }
+}
 }  // namespace

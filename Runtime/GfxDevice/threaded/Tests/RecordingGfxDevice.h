@@ -28,12 +28,107 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuSyncPool.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
-#include "Runtime/GfxDevice/threaded/GfxPlainCommands.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandConvert.h"
 #include "Runtime/Utilities/Hash64Bytes.h"
 
-class RecordingGfxDevice : public GfxDeviceNull
+// The generated commands of the table that the recording device logs by their arguments alone
+// ("Name(argument, ...)"), in the order of the plain-command workload the client tests run.
+#define RECORDING_ARGUMENT_LOGGED(P)                                                                         \
+    P(CountBatchedDraw)                                                                                      \
+    P(ReleaseSharedMeshData)                                                                                 \
+    P(ReleaseSharedTextureData)                                                                              \
+    P(ReleaseThreadSharedObject)                                                                             \
+    P(InitGPUSkinPoseBuffer)                                                                                 \
+    P(DeleteGPUSkinPoseBuffer)                                                                               \
+    P(UpdateSkinPoseBuffer)                                                                                  \
+    P(ReleaseColorSurfaceTempMemory)                                                                         \
+    P(ReleaseDepthSurfaceTempMemory)                                                                         \
+    P(AssignColorSurfaceTempMemory)                                                                          \
+    P(AssignDepthSurfaceTempMemory)                                                                          \
+    P(SetRenderSurfaceScale)                                                                                 \
+    P(SetDynamicResolutionScale)                                                                             \
+    P(ResolveDepthIntoTexture)                                                                               \
+    P(PrepareRenderSurfaceForUse)                                                                            \
+    P(GenerateMips)                                                                                          \
+    P(CopyTexture)                                                                                           \
+    P(SetComputeBufferCounterValue)                                                                          \
+    P(CopyComputeBufferCount)                                                                                \
+    P(SetRandomWriteTargetTexture)                                                                           \
+    P(SetRandomWriteTargetBuffer)                                                                            \
+    P(ClearRandomWriteTargets)                                                                               \
+    P(DrawNullGeometryIndirect)                                                                              \
+    P(DrawIndexedNullGeometry)                                                                               \
+    P(DrawIndexedNullGeometryIndirect)                                                                       \
+    P(DestroyGpuProgram)                                                                                     \
+    P(IssueVRDeviceEvent)                                                                                    \
+    P(DrawBufferBatch)                                                                                       \
+    P(UpdateSkinBonesBuffer)                                                                                 \
+    P(SkinMeshOnGPU)                                                                                         \
+    P(ResolveColorSurface)                                                                                   \
+    P(DestroyRenderSurfacePlatform)                                                                          \
+    P(GrabIntoRenderTexture)                                                                                 \
+    P(RegisterNativeTexture)                                                                                 \
+    P(UnregisterNativeTexture)                                                                               \
+    P(CopyTextureElement)                                                                                    \
+    P(CopyTextureRegion)                                                                                     \
+    P(DestroyGpuProgramParameters)                                                                           \
+    P(ResetStereoTarget)                                                                                     \
+    P(SyncAsyncResourceUpload)                                                                               \
+    P(PrepareComputeTextures)
+
+constexpr bool RecordingLogsArguments(GfxCommand command)
+{
+    switch (command)
+    {
+#define RECORDING_ARGUMENT_CASE(name) case GfxCommand::name:
+        RECORDING_ARGUMENT_LOGGED(RECORDING_ARGUMENT_CASE)
+#undef RECORDING_ARGUMENT_CASE
+        return true;
+        default:
+            return false;
+    }
+}
+
+// Every generated command of the table (rows G, M and K) as an override: a command Derived logs by its
+// arguments (Derived::LogsArguments) goes to Derived::LogCall, every other one to the null device.
+// Derived's own overrides take precedence.
+template <class Derived>
+class RecordingTableDevice : public GfxDeviceNull
 {
 public:
+#define RECORDING_TABLE_LOG(id, name, flags, fields, how) GFX_CMD_BY_KIND(RECORDING_TABLE_LOG_, name, how)
+#define RECORDING_TABLE_LOG_Gen(name, parameters, arguments)                                                 \
+    void name parameters override                                                                            \
+    {                                                                                                        \
+        if constexpr (Derived::LogsArguments(GfxCommand::name))                                              \
+            static_cast<Derived*>(this)->LogCall(#name GFX_CMD_LEADING_COMMA arguments);                     \
+        else                                                                                                 \
+            GfxDeviceNull::name arguments;                                                                   \
+    }
+#define RECORDING_TABLE_LOG_Mirror(name, parameters, arguments)                                              \
+    RECORDING_TABLE_LOG_Gen(name, parameters, arguments)
+#define RECORDING_TABLE_LOG_Hook(name, parameters, arguments)                                                \
+    RECORDING_TABLE_LOG_Gen(name, parameters, arguments)
+#define RECORDING_TABLE_LOG_Hand(name, reason, why)
+    GFX_COMMAND_TABLE(RECORDING_TABLE_LOG, GFX_CMD_IGNORE_F, GFX_CMD_IGNORE_A, GFX_CMD_TAG_G, GFX_CMD_TAG_M,
+                      GFX_CMD_TAG_K, GFX_CMD_TAG_H)
+#undef RECORDING_TABLE_LOG
+#undef RECORDING_TABLE_LOG_Gen
+#undef RECORDING_TABLE_LOG_Mirror
+#undef RECORDING_TABLE_LOG_Hook
+#undef RECORDING_TABLE_LOG_Hand
+};
+
+class RecordingGfxDevice : public RecordingTableDevice<RecordingGfxDevice>
+{
+public:
+    static constexpr bool LogsArguments(GfxCommand command) { return RecordingLogsArguments(command); }
+    // One line: the name, then the arguments as Argument shows them.
+    template <class... Args>
+    void LogCall(const char* name, const Args&... args)
+    {
+        Add(std::string(name) + "(" + Arguments(args...) + ")");
+    }
     std::vector<std::string> Log() const
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
@@ -259,15 +354,6 @@ public:
         }
         Add("EndBufferWrite(" + Name(b) + Fmt(", %zu, ", offset) + bytes + ")");
     }
-    // The plain commands, each logged with its arguments (GfxPlainCommands.h).
-#define GFX_PLAIN_LOG(name, parameters, arguments)                                                           \
-    void name parameters override                                                                            \
-    {                                                                                                        \
-        Add(std::string(#name) + "(" + Arguments(GFX_PLAIN_UNPAREN arguments) + ")");                        \
-    }
-    GFX_PLAIN_COMMANDS(GFX_PLAIN_LOG)
-#undef GFX_PLAIN_LOG
-
     // Names, with the object they name.
 #define GFX_NAME_LOG(name, Object)                                                                           \
     void name(Object object, const char* text) override                                                      \
@@ -445,8 +531,8 @@ public:
         for (int i = 0; i < rangeCount; ++i)
         {
             const DrawBuffersRange& r = ranges[i];
-            line += Fmt("%s{%d %u %u %u %u %u}", i != 0 ? " " : "", r.topology, r.firstIndexByte, r.indexCount,
-                        r.baseVertex, r.firstVertex, r.vertexCount);
+            line += Fmt("%s{%d %u %u %u %u %u}", i != 0 ? " " : "", r.topology, r.firstIndexByte,
+                        r.indexCount, r.baseVertex, r.firstVertex, r.vertexCount);
             if (r.instanceCount != 1)
                 line += Fmt(" x%u", r.instanceCount);
         }
@@ -870,7 +956,8 @@ public:
         void RenderChunkWithDeclaration(const DynamicVBOChunkHandle&, VertexDeclaration* declaration,
                                         const DynamicVBODrawRange* ranges, uint32_t count) override
         {
-            m_Device.Add("RenderChunkWithDeclaration(" + m_Device.Argument(declaration) + Fmt(", %u, ", count) +
+            m_Device.Add("RenderChunkWithDeclaration(" + m_Device.Argument(declaration) +
+                         Fmt(", %u, ", count) +
                          Bytes(ranges, ranges != nullptr ? sizeof(DynamicVBODrawRange) * count : 0) + ")");
         }
 

@@ -1,0 +1,39 @@
+#pragma once
+// RegistryNode: the renderer registry's record of one renderer taking part in culling (a scene
+// node). Culling walks arrays of them; the visible lists handed to the render node queue index
+// them. Plain data; written on the main thread, read by culling and node-building jobs while the
+// registry defers changes.
+
+#include <cstdint>
+
+class BaseRenderer;
+
+struct RegistryNode
+{
+    // The culling range test needs a bit shared with the camera's scene mask.
+    uint64_t sceneCullingMask = 0x8000000000000000ull;
+    BaseRenderer* renderer = nullptr;
+    uint32_t layer = 0;
+    // The occlusion object index, -1 when none.
+    int32_t occlusionIndex = -1;
+    uint16_t lodGroupIndex = 0;
+    // Whether occlusion tests apply (the renderer's dynamic-occludee bit).
+    uint16_t occlusionTest = 1;
+    // Low byte: the LOD fade mode.
+    uint32_t lodFadeMode = 0;
+    // Bits 0-27 the LOD index (0: no LOD), bit 28 wants "OnWillRenderObject", bit 29 no node is to be
+    // added (removal pending), bits 30-31 the renderer's cast-shadows mode.
+    uint32_t flags = 0;
+};
+
+inline constexpr uint32_t kRegistryNodeLODIndexMask = 0x0FFFFFFFu;
+inline constexpr uint32_t kRegistryNodeWantsWillRenderObject = 1u << 28;
+inline constexpr uint32_t kRegistryNodeNoRenderNode = 1u << 29;
+inline constexpr uint32_t kRegistryNodeCastShadowsShift = 30;
+
+// The scene culling mask's two 32-bit halves as intermediate renderers give them.
+inline uint64_t MakeRegistrySceneCullingMask(int32_t low, int32_t high)
+{
+    return static_cast<uint64_t>(static_cast<uint32_t>(low)) |
+           (static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32);
+}

@@ -1,0 +1,102 @@
+#pragma once
+// Scene culling as jobs: the five node lists of a culling input are each split into batches that
+// cull on worker threads into their own slice of the list's output, then a combine job closes the
+// gaps between the slices, so the visible indices come out ascending whatever the worker count. The
+// occlusion query of the static scene runs as a job group of one or six parts.
+//
+// Batches: a list of n nodes takes min(ceil(n / 256), workers, 16) batches (ConfigureCullListBatches),
+// one without workers and one for list 0 when occlusion culling is on (its visibility is the
+// occlusion query's alone).
+//
+// The occlusion module (query states, partial queries, the merge) is the host's; this host has
+// none, so occlusion culling stays off unless a test installs SetSceneOcclusionInterface.
+//
+// Threads: scheduling on the main thread; the batches and combines on workers (or on the calling
+// thread without a job system). The caller keeps the input, parameters and outputs alive and
+// unchanged until the out fence completes.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Camera/SceneCullingTypes.h"
+#include "Runtime/Jobs/JobBatchRanges.h"
+#include "Runtime/Jobs/JobTypes.h"
+
+inline constexpr int kCullingNodeListCount = 5;
+inline constexpr size_t kCullListMinimumBatchSize = 256;
+inline constexpr int kOcclusionQueryMaxParts = 6;
+// Side lists of nodes kept out of occlusion tests stay on the stack below this many entries.
+inline constexpr size_t kCullListSideStackEntries = 500;
+
+struct CullingNodeList
+{
+    const RegistryNode* nodes = nullptr;
+    const AABB* bounds = nullptr;
+    size_t count = 0;
+};
+
+// Called by each batch with its list index and its visible indices, which it may filter in place.
+using CustomCullCallback = void (*)(void* userData, int listIndex, VisibleIndexList& visible);
+
+struct SceneCullingInput
+{
+    CullingNodeList lists[kCullingNodeListCount];
+    bool useOcclusion = false;
+    void* occlusionQueryContext = nullptr;
+    CustomCullCallback customCull = nullptr;
+    void* customCullUserData = nullptr;
+};
+
+// One output per list; indices must have room for the list's count.
+struct SceneCullingOutput
+{
+    VisibleIndexList visible[kCullingNodeListCount];
+};
+
+// The occlusion module. The query state from acquireQueryState belongs to its context.
+struct SceneOcclusionInterface
+{
+    void* (*acquireQueryState)(void* context) = nullptr;
+    void* (*cloneQueryState)(void* state) = nullptr;
+    void (*releaseQueryState)(void* state) = nullptr;
+    // Keeps the listed nodes that are not occluded (in place, order kept).
+    void (*cullList)(void* state, const RegistryNode* nodes, const AABB* bounds,
+                     VisibleIndexList& list) = nullptr;
+    // The visible static nodes from the query's results.
+    void (*buildStaticVisibleList)(void* state, const CullingNodeList& list, VisibleIndexList& out) = nullptr;
+    // Part part of partCount of the static scene's query; non-zero reports a failure.
+    int32_t (*queryPart)(void* state, int part, int partCount) = nullptr;
+    // Merges the parts' results into the visibility output.
+    void (*mergeParts)(void* visibility, void* const* states, int count) = nullptr;
+};
+// The table must outlive its installation; null removes it.
+void SetSceneOcclusionInterface(const SceneOcclusionInterface* occlusion);
+
+// The batches of a list (at least one record's room per batch, kJobMaxBatchCount at most); the
+// count of records written, 0 for an empty list.
+int ConfigureCullListBatches(JobBatchRange* ranges, int listIndex, size_t count, bool occlusionOn);
+
+// Culls every non-empty list into its output; out fence completes when all outputs are final.
+void ScheduleCullListJobs(JobFence& outFence, JobFence dependency, const SceneCullingInput& input,
+                          const SceneCullingParameters& parameters, SceneCullingOutput& output);
+
+// Appends the source indices to the destination (room given) and sorts it ascending.
+void MergeSortedIndices(VisibleIndexList& destination, const VisibleIndexList& source);
+
+struct OcclusionQueryParameters
+{
+    void* queryState = nullptr;
+    bool singlePart = false;
+};
+struct OcclusionVisibilityOutput
+{
+    void* visibility = nullptr;
+    bool usable = true;
+};
+// One part with fewer than three workers or a single-part request, else six; a failing part marks
+// the output unusable and nothing is merged.
+void ScheduleOcclusionQueryJobs(JobFence& outFence, const OcclusionQueryParameters& parameters,
+                                OcclusionVisibilityOutput& output);
+int OcclusionQueryPartCount(const OcclusionQueryParameters& parameters);
+
+int CountNonEmptyNodeLists(const CullingNodeList (&lists)[kCullingNodeListCount]);

@@ -1,0 +1,106 @@
+#include "Runtime/Camera/ShadowCasterDataPool.h"
+
+#include <cstring>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Threads/AtomicStack.h"
+
+namespace
+{
+void CopyName(char (&out)[kStaticLazyNameCapacity], const char* name)
+{
+    std::memset(out, 0, sizeof(out));
+    if (name != nullptr)
+        std::strncpy(out, name, kStaticLazyNameCapacity - 1);
+}
+
+void CreateCallback(void* userData)
+{
+    CreateShadowCasterDataPool(*static_cast<ShadowCasterDataPoolStatic*>(userData));
+}
+
+void DestroyCallback(void* userData)
+{
+    DestroyShadowCasterDataPool(*static_cast<ShadowCasterDataPoolStatic*>(userData));
+}
+
+ShadowCasterDataPoolStatic g_ShadowCasterDataPool;
+
+struct ShadowCasterDataPoolRegistrar
+{
+    ShadowCasterDataPoolRegistrar()
+    {
+        RegisterRuntimeStatic(&g_ShadowCasterDataPool.registration, CreateCallback, DestroyCallback, 0,
+                              &g_ShadowCasterDataPool);
+        InitShadowCasterDataPoolStatic(g_ShadowCasterDataPool, nullptr, nullptr, true);
+    }
+} g_ShadowCasterDataPoolRegistrar;
+} // namespace
+
+ScriptableShadowCasterData::ScriptableShadowCasterData(MemLabelId label) : m_Label(label)
+{
+    m_PoolNode = static_cast<AtomicNode*>(MALLOC_ALIGNED(label, sizeof(AtomicNode), 16));
+    std::memset(m_PoolNode, 0, sizeof(AtomicNode));
+    m_PoolNode->SetData(0, this);
+}
+
+ScriptableShadowCasterData::~ScriptableShadowCasterData()
+{
+    SyncFence(m_Fence);
+    FREE_WITH_LABEL(m_Label, m_PoolNode);
+}
+
+void InitShadowCasterDataPoolStatic(ShadowCasterDataPoolStatic& pool, const char* areaName,
+                                    const char* objectName, bool defer)
+{
+    CopyName(pool.areaName, areaName);
+    CopyName(pool.objectName, objectName);
+    if (!defer)
+        CreateShadowCasterDataPool(pool);
+}
+
+void CreateShadowCasterDataPool(ShadowCasterDataPoolStatic& pool)
+{
+    if (pool.header.load(std::memory_order_acquire) != nullptr)
+        return;
+    void* memory = MALLOC_ALIGNED(pool.label, sizeof(ShadowCasterDataPoolHeader), pool.alignment);
+    ShadowCasterDataPoolHeader* header =
+        new (memory) ShadowCasterDataPoolHeader{pool.label, AtomicStackCreate()};
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    pool.header.store(header, std::memory_order_seq_cst);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+
+void DestroyShadowCasterDataPool(ShadowCasterDataPoolStatic& pool)
+{
+    ShadowCasterDataPoolHeader* header = pool.header.load(std::memory_order_acquire);
+    if (header == nullptr)
+        return;
+    while (!AtomicStackIsEmpty(header->stack))
+    {
+        AtomicNode* node = AtomicStackPop(header->stack);
+        if (node == nullptr)
+            continue; // lost a race with a pusher: the stack is read again
+        auto* data = static_cast<ScriptableShadowCasterData*>(node->Data(0));
+        DeleteWithLabel(data, header->label);
+    }
+    AtomicStackDestroy(header->stack);
+    header->~ShadowCasterDataPoolHeader();
+    FREE_WITH_LABEL(pool.label, header);
+    pool.header.store(nullptr, std::memory_order_seq_cst);
+}
+
+bool ShadowCasterDataPoolPush(ShadowCasterDataPoolStatic& pool, ScriptableShadowCasterData* data)
+{
+    ShadowCasterDataPoolHeader* header = pool.header.load(std::memory_order_acquire);
+    if (header == nullptr || data == nullptr)
+        return false;
+    AtomicStackPush(header->stack, data->GetPoolNode());
+    return true;
+}
+
+ShadowCasterDataPoolStatic& GetShadowCasterDataPoolStatic()
+{
+    return g_ShadowCasterDataPool;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The pool of scriptable shadow-caster data: records shared between the main thread and the jobs
+// that cull and sort a light's casters, recycled through a lock-free stack instead of being freed.
+// The pool lives in a runtime static (GetShadowCasterDataPoolStatic) that engine start-up creates
+// and shutdown destroys; destroying it destroys every object still in the pool. Nothing in this
+// engine makes such records yet, so the pool stays empty.
+//
+// Threads: objects are returned to the pool from any thread; creation and destruction of the pool
+// happen in the runtime-static walks on the main thread.
+
+#include <atomic>
+#include <cstddef>
+
+#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
+
+struct AtomicNode;
+struct AtomicStack;
+
+// The pooled record's base: its memory label and the node that carries it in the pool.
+class ScriptableShadowCasterData
+{
+public:
+    explicit ScriptableShadowCasterData(MemLabelId label);
+    // Completes the fence and frees the pool node under the label.
+    virtual ~ScriptableShadowCasterData();
+    ScriptableShadowCasterData(const ScriptableShadowCasterData&) = delete;
+    ScriptableShadowCasterData& operator=(const ScriptableShadowCasterData&) = delete;
+
+    MemLabelId GetMemoryLabel() const { return m_Label; }
+    AtomicNode* GetPoolNode() const { return m_PoolNode; }
+
+    JobFence m_Fence;
+
+private:
+    MemLabelId m_Label;
+    AtomicNode* m_PoolNode = nullptr;
+};
+
+struct ShadowCasterDataPoolHeader
+{
+    MemLabelId label;
+    AtomicStack* stack = nullptr;
+};
+
+struct ShadowCasterDataPoolStatic
+{
+    std::atomic<ShadowCasterDataPoolHeader*> header{nullptr};
+    MemLabelId label{kMemThreadId};
+    size_t alignment = 16;
+    char areaName[kStaticLazyNameCapacity] = {};
+    char objectName[kStaticLazyNameCapacity] = {};
+    RuntimeStaticRecord registration;
+};
+
+// Copies the names (null reads as ""; at most 31 characters kept) and creates the pool unless
+// defer is set.
+void InitShadowCasterDataPoolStatic(ShadowCasterDataPoolStatic& pool, const char* areaName,
+                                    const char* objectName, bool defer);
+// Makes the header with its stack under the static's label; nothing when it exists.
+void CreateShadowCasterDataPool(ShadowCasterDataPoolStatic& pool);
+// Destroys and frees every pooled object, the stack and the header; the pointer becomes null.
+void DestroyShadowCasterDataPool(ShadowCasterDataPoolStatic& pool);
+// Puts an object into the pool (false without a pool; the object is the caller's then).
+bool ShadowCasterDataPoolPush(ShadowCasterDataPoolStatic& pool, ScriptableShadowCasterData* data);
+
+// "ShadowCasterDataPoolStatic": registered with the runtime statics, created with them.
+ShadowCasterDataPoolStatic& GetShadowCasterDataPoolStatic();

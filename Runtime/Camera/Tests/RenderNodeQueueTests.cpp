@@ -1,0 +1,452 @@
+// Preparing render nodes from visible lists: the split into jobs at several worker counts, the
+// per-kind callbacks and the defaults, deferral to the main thread, compaction of short jobs,
+// dropped nodes, clearing, fences. Every result is read after FinishRenderNodes has completed the
+// jobs, so nothing depends on the order in which the workers run.
+#include "Runtime/Camera/RenderNodeQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "Runtime/Camera/Tests/RenderNodeTestSupport.h"
+#include "Runtime/Jobs/JobQueue.h"
+#include "Tests/LogCapture.h"
+
+namespace
+{
+// The job-side node callback registered for mesh renderers in these tests: writes one node per
+// renderer of the run with the renderer's tag (none when the renderer refuses), and notes the
+// cursor (one per job) and the thread it ran on.
+std::mutex g_SeenLock;
+std::set<const RenderNodeCursor*> g_SeenCursors;
+std::set<std::thread::id> g_MainCallbackThreads;
+
+void WriteRun(RenderNodeCursor& cursor)
+{
+    const RendererType kind = RenderNodeCursorRenderer(cursor)->GetRendererType();
+    while (cursor.position < cursor.end)
+    {
+        BaseRenderer* renderer = RenderNodeCursorRenderer(cursor);
+        if (renderer == nullptr || renderer->GetRendererType() != kind)
+            break;
+        RenderNodeSetup setup;
+        setup.nodeIndex = cursor.writeIndex;
+        setup.pages = &cursor.pages;
+        const int32_t written = renderer->AddAsRenderNode(RenderNodeCursorQueue(cursor), setup);
+        if (written >= 0)
+            cursor.writeIndex = written + 1;
+        ++cursor.position;
+    }
+}
+
+void MeshJobCallback(RenderNodeCursor& cursor)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_SeenLock);
+        g_SeenCursors.insert(&cursor);
+    }
+    WriteRun(cursor);
+}
+
+void MeshMainCallback(RenderNodeCursor& cursor)
+{
+    g_MainCallbackThreads.insert(std::this_thread::get_id());
+    WriteRun(cursor);
+}
+
+class RenderNodeQueueTest : public ::testing::Test
+{
+protected:
+    // The notes are emptied at the end of each test, so that no test ends holding their memory.
+    void TearDown() override
+    {
+        g_SeenCursors.clear();
+        g_MainCallbackThreads.clear();
+        for (int kind = 0; kind < kRendererTypeTableSize; ++kind)
+            RegisterRendererTypeCallbacks(static_cast<RendererType>(kind), nullptr, nullptr, nullptr,
+                                          nullptr);
+        SetRenderNodeFallbackMaterialData(nullptr);
+        if (jobs)
+        {
+            JobSystemStop();
+            JobSystemDestroy();
+        }
+    }
+    void StartJobs(int workers)
+    {
+        JobSystemCreateWithWorkers(workers);
+        jobs = true;
+    }
+    static void RegisterMeshCallbacks()
+    {
+        ASSERT_TRUE(RegisterRendererTypeCallbacks(RendererType::kMeshRenderer, &MeshMainCallback,
+                                                  &MeshJobCallback, nullptr, nullptr));
+    }
+    TestRenderer& NewRenderer(RendererType type, int32_t tag)
+    {
+        renderers.push_back(std::make_unique<TestRenderer>(type));
+        renderers.back()->tag = tag;
+        return *renderers.back();
+    }
+    // count mesh renderers tagged 0.. in list 0.
+    void AddMeshRenderers(int count)
+    {
+        scene.lists.resize(std::max<size_t>(scene.lists.size(), 1));
+        for (int i = 0; i < count; ++i)
+            scene.lists[0].push_back(scene.Add(&NewRenderer(RendererType::kMeshRenderer, i)));
+    }
+    std::vector<int32_t> Tags(const RenderNodeQueue& queue) const
+    {
+        std::vector<int32_t> tags;
+        for (size_t i = 0; i < queue.GetNodeCount(); ++i)
+            tags.push_back(queue.GetNode(i).rendererInstanceID);
+        return tags;
+    }
+
+    bool jobs = false;
+    std::vector<std::unique_ptr<TestRenderer>> renderers;
+    TestScene scene;
+    std::atomic<int> destroyed{0};
+};
+} // namespace
+
+TEST_F(RenderNodeQueueTest, EmptyListsGiveNullAndFalseAndKeepTheNodes)
+{
+    RenderNodeQueue queue(kMemRenderer);
+    AddMeshRenderers(3);
+    PrepareRenderNodesNow(scene.Output(), RenderNodePrepareFlags::kNone, queue);
+    ASSERT_EQ(queue.GetNodeCount(), 3u);
+
+    TestScene empty;
+    empty.lists.resize(5);
+    EXPECT_EQ(PrepareRenderNodes(queue, empty.Output(), RenderNodePrepareFlags::kNone, JobFence()), nullptr);
+    EXPECT_FALSE(FinishRenderNodes(nullptr));
+    EXPECT_FALSE(PrepareRenderNodesNow(empty.Output(), RenderNodePrepareFlags::kNone, queue));
+    EXPECT_EQ(queue.GetNodeCount(), 3u) << "the node array keeps its size";
+}
+
+TEST_F(RenderNodeQueueTest, FinishAnswersWhetherTheNodeCountChanged)
+{
+    RenderNodeQueue queue(kMemRenderer);
+    AddMeshRenderers(4);
+    EXPECT_TRUE(PrepareRenderNodesNow(scene.Output(), RenderNodePrepareFlags::kNone, queue));
+    EXPECT_EQ(queue.GetPreparedCount(), 4);
+    RenderNodeQueueClear(queue, true);
+    EXPECT_FALSE(PrepareRenderNodesNow(scene.Output(), RenderNodePrepareFlags::kNone, queue));
+    renderers[0]->refuseNode = true;
+    EXPECT_TRUE(PrepareRenderNodesNow(scene.Output(), RenderNodePrepareFlags::kNone, queue));
+    EXPECT_EQ(queue.GetNodeCount(), 3u);
+}
+
+TEST_F(RenderNodeQueueTest, KindsWithoutCallbacksAreAddedOnTheMainThreadAfterTheJobNodes)
+{
+    StartJobs(2);
+    RegisterMeshCallbacks();
+    // List 0: mesh, sprite, sprite, mesh; list 2: particle system, mesh.
+    scene.lists.resize(3);
+    scene.lists[0] = {scene.Add(&NewRenderer(RendererType::kMeshRenderer, 1)),
+                      scene.Add(&NewRenderer(RendererType::kSpriteRenderer, 2)),
+                      scene.Add(&NewRenderer(RendererType::kSpriteRenderer, 3)),
+                      scene.Add(&NewRenderer(RendererType::kMeshRenderer, 4))};
+    scene.lists[2] = {scene.Add(&NewRenderer(RendererType::kParticleSystemRenderer, 5)),
+                      scene.Add(&NewRenderer(RendererType::kMeshRenderer, 6))};
+    RenderNodeQueue queue(kMemRenderer);
+    PrepareRenderNodesNow(scene.Output(), RenderNodePrepareFlags::kNone, queue);
+    EXPECT_EQ(Tags(queue), (std::vector<int32_t>{1, 4, 6, 2, 3, 5}));
+    EXPECT_EQ(queue.GetPreparedCount(), 6);
+    EXPECT_EQ(queue.GetProjectorCount(), 0);
+    for (const auto& renderer : renderers)
+        EXPECT_EQ(renderer->addCalls.load(), 1) << renderer->tag;
+    EXPECT_TRUE(g_MainCallbackThreads.empty()) << "the mesh kind's nodes were all made in jobs";
+}
+
+TEST_F(RenderNodeQueueTest, DeferredRenderersOfAKindWithCallbacksUseItsMainThreadCallback)
+{
+    // A job callback that defers everything hands the renderers to the main-thread callback.
+    const RenderNodeCallback deferAll = [](RenderNodeCursor& cursor)
+    {
+        DeferRenderNode(cursor);
+        ++cursor.position;
+    };
+    ASSERT_TRUE(RegisterRendererTypeCallbacks(RendererType::kMeshRenderer, &MeshMainCallback, deferAll,
+                                              nullptr, nullptr));
+    AddMeshRenderers(3);
+    RenderNodeQueue queue(kMemRenderer);
+    PrepareRenderNodesNow(scene.Output(), RenderNodePrepareFlags::kNone, queue);
+    EXPECT_EQ(Tags(queue), (std::vector<int32_t>{0, 1, 2}));
+    EXPECT_EQ(g_MainCallbackThreads, std::set<std::thread::id>{std::this_thread::get_id()});
+}
+
+TEST_F(RenderNodeQueueTest, ASceneNodeMarkedNoRenderNodeGetsNoNode)
+{
+    scene.lists.resize(1);
+    scene.lists[0] = {scene.Add(&NewRenderer(RendererType::kSpriteRenderer, 1)),
+                      scene.Add(&NewRenderer(RendererType::kSpriteRenderer, 2), kRegistryNodeNoRenderNode),
+                      scene.Add(&NewRenderer(RendererType::kSpriteRenderer, 3))};
+    RenderNodeQueue queue(kMemRenderer);
+    PrepareRenderNodesNow(scene.Output(), RenderNodePrepareFlags::kNone, queue);
+    EXPECT_EQ(Tags(queue), (std::vector<int32_t>{1, 3}));
+    EXPECT_EQ(renderers[1]->addCalls.load(), 0);
+}
+
+TEST_F(RenderNodeQueueTest, AShortFirstJobIsFilledFromTheEndOfTheThird)
+{
+    StartJobs(4);
+    RegisterMeshCallbacks();
+    AddMeshRenderers(300);
+    ASSERT_EQ(RenderNodeJobCount(300), 3);
+    // The first job (renderers 0-99) writes 90 nodes.
+    for (int i = 10; i < 20; ++i)
+        renderers[size_t(i)]->refuseNode = true;
+    RenderNodeQueue queue(kMemRenderer);
+    PrepareRenderNodesNow(scene.Output(), RenderNodePrepareFlags::kNone, queue);
+    ASSERT_EQ(queue.GetNodeCount(), 290u);
+    EXPECT_EQ(g_SeenCursors.size(), 3u);
+    const std::vector<int32_t> tags = Tags(queue);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(tags[size_t(i)], i);
+    for (int i = 10; i < 90; ++i)
+        EXPECT_EQ(tags[size_t(i)], i + 10);
+    // The gap 90-99 takes the third job's last nodes, last first.
+    for (int i = 90; i < 100; ++i)
+        EXPECT_EQ(tags[size_t(i)], 299 - (i - 90)) << i;
+    for (int i = 100; i < 290; ++i)
+        EXPECT_EQ(tags[size_t(i)], i) << i;
+}
+
+class RenderNodeQueueWorkersTest : public RenderNodeQueueTest, public ::testing::WithParamInterface<int>
+{
+};
+
+// 300 renderers: one job with one worker, two of 150 with two, three of 100 with four; the nodes are
+// the same whatever the split.
+TEST_P(RenderNodeQueueWorkersTest, ThreeHundredRenderersSplitByWorkerCount)
+{
+    const int workers = GetParam();
+    StartJobs(workers);
+    RegisterMeshCallbacks();
+    AddMeshRenderers(300);
+    const int expectedJobs = workers == 1 ? 1 : workers == 2 ? 2 : 3;
+    EXPECT_EQ(RenderNodeJobCount(300), expectedJobs);
+    RenderNodeQueue queue(kMemRenderer);
+    PrepareRenderNodesNow(scene.Output(), RenderNodePrepareFlags::kNone, queue);
+    EXPECT_EQ(g_SeenCursors.size(), size_t(expectedJobs));
+    std::vector<int32_t> expected(300);
+    for (int i = 0; i < 300; ++i)
+        expected[size_t(i)] = i;
+    EXPECT_EQ(Tags(queue), expected);
+    for (size_t i = 0; i < queue.GetNodeCount(); ++i)
+        ASSERT_EQ(queue.GetNode(i).renderer, renderers[i].get());
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, RenderNodeQueueWorkersTest, ::testing::Values(1, 2, 4));
+
+TEST_F(RenderNodeQueueTest, ClearKeepsCapacityAndReleasesEveryReferenceOnce)
+{
+    StartJobs(4);
+    RegisterMeshCallbacks();
+    SharedMaterialData* record = NewCountingMaterialData(&destroyed);
+    SetRenderNodeFallbackMaterialData(record);
+    AddMeshRenderers(300);
+    // Sprites (deferred to the main thread) too, and gaps that compaction closes.
+    scene.lists.resize(2);
+    for (int i = 0; i < 20; ++i)
+        scene.lists[1].push_back(scene.Add(&NewRenderer(RendererType::kSpriteRenderer, 1000 + i)));
+    for (size_t i = 0; i < renderers.size(); ++i)
+    {
+        renderers[i]->m_FallbackMaterialData = record;
+        renderers[i]->materials = {11, 12}; // not loaded: the fallback record each
+        renderers[i]->refuseNode = i % 7 == 3;
+    }
+    int cleanups = 0;
+    static int* s_Cleanups;
+    s_Cleanups = &cleanups;
+    RenderNodeQueue queue(kMemRenderer);
+    PrepareRenderNodesNow(scene.Output(), RenderNodePrepareFlags::kNone, queue);
+    const size_t nodes = queue.GetNodeCount();
+    size_t expected = 0;
+    for (const auto& renderer : renderers)
+        expected += renderer->refuseNode ? 0 : 1;
+    ASSERT_EQ(nodes, expected);
+    EXPECT_EQ(record->refCount.load(), int32_t(1 + 3 * nodes)) << "one entry and two material data per node";
+    for (size_t i = 0; i < nodes; ++i)
+        queue.GetNode(i).cleanup = [](RenderNode*, int32_t) { ++*s_Cleanups; };
+    const size_t capacity = queue.m_Nodes.capacity();
+
+    RenderNodeQueueClear(queue, true);
+    EXPECT_EQ(queue.GetNodeCount(), 0u);
+    EXPECT_EQ(queue.m_Nodes.capacity(), capacity);
+    EXPECT_EQ(PageAllocatorGetPageCount(queue.m_PageAllocator), 0u);
+    EXPECT_EQ(cleanups, int(nodes));
+    EXPECT_EQ(record->refCount.load(), 1);
+    EXPECT_EQ(destroyed.load(), 0);
+
+    RenderNodeQueueClear(queue, false);
+    EXPECT_EQ(queue.m_Nodes.capacity(), 0u);
+    SetRenderNodeFallbackMaterialData(nullptr);
+    record->Release();
+    EXPECT_EQ(destroyed.load(), 1);
+}
+
+TEST_F(RenderNodeQueueTest, WithoutPagesNodesAreDroppedAndTheMessageLoggedOnce)
+{
+    SharedMaterialData* record = NewCountingMaterialData(&destroyed);
+    SetRenderNodeFallbackMaterialData(record);
+    AddMeshRenderers(5);
+    for (const auto& renderer : renderers)
+    {
+        renderer->m_FallbackMaterialData = record;
+        renderer->materials = {1, 2};
+    }
+    renderers[0]->materials.clear(); // needs no page: kept
+    RenderNodeQueue queue(kMemRenderer);
+    for (size_t i = 0; i < kPageAllocatorMaxPages; ++i)
+        ASSERT_NE(PageAllocatorAllocatePage(queue.m_PageAllocator, 64), nullptr);
+    LogCapture capture;
+    PrepareRenderNodesNow(scene.Output(), RenderNodePrepareFlags::kNone, queue);
+    EXPECT_EQ(Tags(queue), (std::vector<int32_t>{0}));
+    EXPECT_EQ(capture.Count("RenderNodeQueue Page Allocator out of memory. Maximum allowed memory: 256.0 MB"),
+              1u);
+    EXPECT_EQ(record->refCount.load(), 2) << "only the kept node's entry holds a reference";
+    RenderNodeQueueClear(queue, true);
+    EXPECT_EQ(record->refCount.load(), 1);
+    SetRenderNodeFallbackMaterialData(nullptr);
+    record->Release();
+}
+
+TEST_F(RenderNodeQueueTest, KindStatesAreMadeAndDestroyedOncePerPreparation)
+{
+    static int s_Made, s_Destroyed;
+    static int s_Token;
+    s_Made = s_Destroyed = 0;
+    ASSERT_TRUE(RegisterRendererTypeCallbacks(
+        RendererType::kMeshRenderer, &MeshMainCallback,
+        [](RenderNodeCursor& cursor)
+        {
+            EXPECT_EQ(RenderNodeCursorJobState(cursor, RendererType::kMeshRenderer), &s_Token);
+            WriteRun(cursor);
+        },
+        []
+        {
+            ++s_Made;
+            return static_cast<void*>(&s_Token);
+        },
+        [](void* state)
+        {
+            EXPECT_EQ(state, &s_Token);
+            ++s_Destroyed;
+        }));
+    AddMeshRenderers(2);
+    RenderNodeQueue queue(kMemRenderer);
+    PrepareRenderNodesNow(scene.Output(), RenderNodePrepareFlags::kNone, queue);
+    EXPECT_EQ(s_Made, 1);
+    EXPECT_EQ(s_Destroyed, 1);
+    EXPECT_EQ(queue.GetNodeCount(), 2u);
+}
+
+TEST_F(RenderNodeQueueTest, AKindRegistersBothNodeCallbacksOrNone)
+{
+    LogCapture capture;
+    EXPECT_FALSE(RegisterRendererTypeCallbacks(RendererType::kMeshRenderer, &MeshMainCallback, nullptr,
+                                               nullptr, nullptr));
+    EXPECT_FALSE(RegisterRendererTypeCallbacks(static_cast<RendererType>(16), &MeshMainCallback,
+                                               &MeshJobCallback, nullptr, nullptr));
+    EXPECT_EQ(capture.Count("needs both node callbacks or none"), 2u);
+    // The refused registration left the defaults: the renderer is added on the main thread.
+    AddMeshRenderers(1);
+    RenderNodeQueue queue(kMemRenderer);
+    PrepareRenderNodesNow(scene.Output(), RenderNodePrepareFlags::kNone, queue);
+    EXPECT_EQ(queue.GetNodeCount(), 1u);
+    EXPECT_TRUE(g_MainCallbackThreads.empty());
+}
+
+TEST_F(RenderNodeQueueTest, LODFadeComesFromTheLODDataForFadingNodes)
+{
+    AddMeshRenderers(3);
+    scene.nodes[1].flags = 2; // LOD index 2
+    scene.nodes[1].lodFadeMode = 1;
+    scene.nodes[1].lodGroupIndex = 7;
+    scene.nodes[2].flags = 2; // no fade mode: no fade
+    RenderNodeCullingOutput output = scene.Output();
+    output.lodData.computeLODFade = [](const void*, uint16_t group, uint32_t index)
+    { return float(group) + float(index) / 10.0f; };
+    RenderNodeQueue queue(kMemRenderer);
+    PrepareRenderNodesNow(output, RenderNodePrepareFlags::kNone, queue);
+    ASSERT_EQ(queue.GetNodeCount(), 3u);
+    EXPECT_EQ(queue.GetNode(0).lodFade, 0.0f);
+    EXPECT_FLOAT_EQ(queue.GetNode(1).lodFade, 7.2f);
+    EXPECT_EQ(queue.GetNode(2).lodFade, 0.0f);
+}
+
+TEST_F(RenderNodeQueueTest, FencesAreCompletedAndForgotten)
+{
+    StartJobs(1);
+    std::atomic<int> ran{0};
+    RenderNodeQueue queue(kMemRenderer);
+    for (int i = 0; i < 3; ++i)
+    {
+        JobFence fence;
+        ScheduleJobWithFence(
+            fence, [](void* data) { static_cast<std::atomic<int>*>(data)->fetch_add(1); }, &ran);
+        RenderNodeQueueAddFence(queue, fence);
+    }
+    RenderNodeQueueAddFence(queue, JobFence());
+    EXPECT_EQ(queue.m_Fences.size(), 4u);
+    EXPECT_EQ(queue.m_Fences.capacity(), 4u);
+    RenderNodeQueueSyncFences(queue);
+    EXPECT_EQ(ran.load(), 3);
+    EXPECT_TRUE(queue.m_Fences.empty());
+    EXPECT_EQ(queue.m_Fences.capacity(), 4u);
+}
+
+TEST_F(RenderNodeQueueTest, CustomDataIsRoundedToFourBytes)
+{
+    RenderNodeQueue queue(kMemRenderer);
+    PagedBuffer pages;
+    pages.m_Allocator = &queue.m_PageAllocator;
+    uint8_t* a = static_cast<uint8_t*>(RenderNodeQueueAllocateData(pages, 5));
+    uint8_t* b = static_cast<uint8_t*>(RenderNodeQueueAllocateData(pages, 1));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(b - a, 8);
+    EXPECT_EQ(pages.m_UsedSize, 12u);
+}
+
+TEST_F(RenderNodeQueueTest, PreparingAFilledQueueReleasesItsNodesFirst)
+{
+    SharedMaterialData* record = NewCountingMaterialData(&destroyed);
+    AddMeshRenderers(4);
+    for (const auto& renderer : renderers)
+        renderer->m_FallbackMaterialData = record;
+    RenderNodeQueue queue(kMemRenderer);
+    PrepareRenderNodesNow(scene.Output(), RenderNodePrepareFlags::kNone, queue);
+    EXPECT_EQ(record->refCount.load(), 5);
+    PrepareRenderNodesNow(scene.Output(), RenderNodePrepareFlags::kNone, queue);
+    EXPECT_EQ(record->refCount.load(), 5) << "the first nodes' references were released, not overwritten";
+    RenderNodeQueueClear(queue, false);
+    EXPECT_EQ(record->refCount.load(), 1);
+    record->Release();
+}
+
+TEST_F(RenderNodeQueueTest, BadIndicesKindsPastTheTableAndStalledCallbacksAreStepped)
+{
+    // A job callback that consumes nothing must not stall the walk.
+    static std::atomic<int> s_Calls;
+    s_Calls = 0;
+    ASSERT_TRUE(RegisterRendererTypeCallbacks(
+        RendererType::kSpriteRenderer, [](RenderNodeCursor&) {}, [](RenderNodeCursor&) { ++s_Calls; },
+        nullptr, nullptr));
+    scene.lists.resize(1);
+    scene.lists[0] = {scene.Add(&NewRenderer(RendererType::kMeshRenderer, 1)),
+                      99,
+                      -5,
+                      scene.Add(&NewRenderer(static_cast<RendererType>(40), 2)),
+                      scene.Add(&NewRenderer(RendererType::kSpriteRenderer, 3)),
+                      scene.Add(&NewRenderer(RendererType::kSpriteRenderer, 4))};
+    RenderNodeQueue queue(kMemRenderer);
+    PrepareRenderNodesNow(scene.Output(), RenderNodePrepareFlags::kNone, queue);
+    EXPECT_EQ(Tags(queue), (std::vector<int32_t>{1, 2})) << "indices outside the scene give no node";
+    EXPECT_EQ(s_Calls.load(), 2);
+}

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/ShadowCasterDataPool.h"
+
+namespace
+{
+int g_Destroyed = 0;
+
+class CountedShadowCasterData : public ScriptableShadowCasterData
+{
+public:
+    explicit CountedShadowCasterData(MemLabelId label) : ScriptableShadowCasterData(label) {}
+    ~CountedShadowCasterData() override { ++g_Destroyed; }
+};
+
+TEST(RenderLoopShadowCasterDataPool, InitCopiesTheNamesAndCreatesUnlessDeferred)
+{
+    ShadowCasterDataPoolStatic pool;
+    const std::string longName(40, 'a');
+    InitShadowCasterDataPoolStatic(pool, "Area", longName.c_str(), true);
+    EXPECT_STREQ(pool.areaName, "Area");
+    EXPECT_EQ(std::strlen(pool.objectName), 31u);
+    EXPECT_EQ(pool.header.load(), nullptr);
+
+    InitShadowCasterDataPoolStatic(pool, nullptr, nullptr, false);
+    EXPECT_STREQ(pool.areaName, "");
+    EXPECT_STREQ(pool.objectName, "");
+    ShadowCasterDataPoolHeader* header = pool.header.load();
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->label.identifier, kMemThreadId);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(header) % 16, 0u);
+    CreateShadowCasterDataPool(pool); // exists: nothing
+    EXPECT_EQ(pool.header.load(), header);
+
+    // Destroying the empty pool frees the header; a second destruction does nothing.
+    DestroyShadowCasterDataPool(pool);
+    EXPECT_EQ(pool.header.load(), nullptr);
+    DestroyShadowCasterDataPool(pool);
+    EXPECT_EQ(pool.header.load(), nullptr);
+}
+
+TEST(RenderLoopShadowCasterDataPool, DestroyingThePoolDestroysItsObjects)
+{
+    ShadowCasterDataPoolStatic pool;
+    EXPECT_FALSE(ShadowCasterDataPoolPush(pool, nullptr));
+    CreateShadowCasterDataPool(pool);
+    g_Destroyed = 0;
+    for (int i = 0; i < 3; ++i)
+    {
+        CountedShadowCasterData* data = NEW_WITH_LABEL(CountedShadowCasterData, kMemThread)(kMemThread);
+        EXPECT_TRUE(ShadowCasterDataPoolPush(pool, data));
+    }
+    DestroyShadowCasterDataPool(pool);
+    EXPECT_EQ(g_Destroyed, 3);
+    EXPECT_EQ(pool.header.load(), nullptr);
+}
+
+TEST(RenderLoopShadowCasterDataPool, TheEngineStaticIsRegisteredDeferredWithEmptyNames)
+{
+    ShadowCasterDataPoolStatic& pool = GetShadowCasterDataPoolStatic();
+    EXPECT_STREQ(pool.areaName, "");
+    EXPECT_STREQ(pool.objectName, "");
+    EXPECT_EQ(pool.label.identifier, kMemThreadId);
+    EXPECT_EQ(pool.alignment, 16u);
+    EXPECT_NE(pool.registration.create, nullptr);
+    EXPECT_NE(pool.registration.destroy, nullptr);
+    // The walks create and destroy it.
+    pool.registration.create(pool.registration.userData);
+    EXPECT_NE(pool.header.load(), nullptr);
+    pool.registration.destroy(pool.registration.userData);
+    EXPECT_EQ(pool.header.load(), nullptr);
+}
+} // namespace

@@ -1,0 +1,14 @@
+#pragma once
+
+// The signature texts of the internal calls FontIcalls.cpp (Modules/TextRendering) answers, one per
+// engine-backed managed member of RazezAraruz.Font: the member's slot takes the whole text
+// (SCRIPTING_INTERNAL_CALL), the binding's entry the part before the parameter list
+// (ICALL_ENTRY_FOR). Constants only; the managed module and the bindings both include this.
+
+namespace icall::Font
+{
+inline constexpr char Internal_CreateFont[] =
+    "RazezAraruz.Font::Internal_CreateFont(RazezAraruz.Font,System.String)";
+inline constexpr char get_material[] = "RazezAraruz.Font::get_material()";
+inline constexpr char set_material[] = "RazezAraruz.Font::set_material(RazezAraruz.Material)";
+} // namespace icall::Font
