@@ -4,6 +4,7 @@
 // them. Plain data; written on the main thread, read by culling and node-building jobs while the
 // registry defers changes.
 
+#include <atomic>
 #include <cstdint>
 
 class BaseRenderer;
@@ -36,4 +37,18 @@ inline uint64_t MakeRegistrySceneCullingMask(int32_t low, int32_t high)
 {
     return static_cast<uint64_t>(static_cast<uint32_t>(low)) |
            (static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32);
+}
+
+// The pending-removal mark (bit 29). The registry sets it on the main thread while changes are
+// deferred, when node-building or culling jobs may be reading the same word: both sides go through
+// these two.
+inline bool RegistryNodeIsPendingRemoval(const RegistryNode& node)
+{
+    // atomic_ref needs a modifiable object; the load does not modify it.
+    return (std::atomic_ref<uint32_t>(const_cast<uint32_t&>(node.flags)).load(std::memory_order_relaxed) &
+            kRegistryNodeNoRenderNode) != 0;
+}
+inline void RegistryNodeMarkPendingRemoval(RegistryNode& node)
+{
+    std::atomic_ref<uint32_t>(node.flags).fetch_or(kRegistryNodeNoRenderNode, std::memory_order_relaxed);
 }

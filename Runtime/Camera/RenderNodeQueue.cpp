@@ -275,7 +275,7 @@ void DefaultDeferRenderNodes(RenderNodeCursor& cursor)
     const int32_t end = RunEnd(cursor);
     for (; cursor.position < end; ++cursor.position)
         if (RenderNodeCursorRenderer(cursor) != nullptr &&
-            (RenderNodeCursorSceneNode(cursor).flags & kRegistryNodeNoRenderNode) == 0)
+            !RegistryNodeIsPendingRemoval(RenderNodeCursorSceneNode(cursor)))
             DeferRenderNode(cursor);
 }
 

@@ -127,7 +127,7 @@ BaseRenderer* RendererRegistry::RemoveRenderer(int32_t handle)
         for (PendingAddition& pending : m_PendingAdditions)
             if (pending.renderer == renderer)
                 pending.renderer = nullptr;
-    m_Nodes[size_t(handle)].flags |= kRegistryNodeNoRenderNode;
+    RegistryNodeMarkPendingRemoval(m_Nodes[size_t(handle)]);
     if (!IsPendingRemoval(handle))
         m_PendingRemovals.push_back(handle);
     return renderer;

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
 
+#include "Runtime/Camera/RendererRegistry.h"
 #include "Runtime/Camera/Tests/RenderNodeTestSupport.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Tests/LogCapture.h"
@@ -449,4 +451,134 @@ TEST_F(RenderNodeQueueTest, BadIndicesKindsPastTheTableAndStalledCallbacksAreSte
     PrepareRenderNodesNow(scene.Output(), RenderNodePrepareFlags::kNone, queue);
     EXPECT_EQ(Tags(queue), (std::vector<int32_t>{1, 2})) << "indices outside the scene give no node";
     EXPECT_EQ(s_Calls.load(), 2);
+}
+
+// Eight workers prepare the nodes of 20,000 registry renderers while the main thread removes and adds
+// renderers with the registry deferring changes. Renderers removed during the preparation may or may
+// not have a node (depending on when a job read them), every other visible renderer has exactly one,
+// renderers added meanwhile have none; after the deferred changes are applied every node's renderer
+// knows its handle.
+namespace
+{
+// The job callback of a kind that builds its nodes in jobs: renderers marked for removal get none.
+void StressJobCallback(RenderNodeCursor& cursor)
+{
+    const RendererType kind = RenderNodeCursorRenderer(cursor)->GetRendererType();
+    while (cursor.position < cursor.end)
+    {
+        BaseRenderer* renderer = RenderNodeCursorRenderer(cursor);
+        if (renderer == nullptr || renderer->GetRendererType() != kind)
+            break;
+        if (!RegistryNodeIsPendingRemoval(RenderNodeCursorSceneNode(cursor)))
+        {
+            RenderNodeSetup setup;
+            setup.nodeIndex = cursor.writeIndex;
+            setup.pages = &cursor.pages;
+            const int32_t written = renderer->AddAsRenderNode(RenderNodeCursorQueue(cursor), setup);
+            if (written >= 0)
+                cursor.writeIndex = written + 1;
+        }
+        ++cursor.position;
+    }
+}
+
+class RenderNodeQueueStress : public ::testing::Test
+{
+protected:
+    void SetUp() override { JobSystemCreateWithWorkers(8); }
+    void TearDown() override
+    {
+        RegisterRendererTypeCallbacks(RendererType::kMeshRenderer, nullptr, nullptr, nullptr, nullptr);
+        ReleaseRendererRegistry();
+        JobSystemStop();
+        JobSystemDestroy();
+    }
+    TestRenderer* NewRenderer()
+    {
+        const RendererType kind =
+            renderers.size() % 2 == 0 ? RendererType::kMeshRenderer : RendererType::kSpriteRenderer;
+        renderers.push_back(std::make_unique<TestRenderer>(kind));
+        renderers.back()->tag = int32_t(renderers.size() - 1);
+        return renderers.back().get();
+    }
+    std::vector<std::unique_ptr<TestRenderer>> renderers;
+};
+} // namespace
+
+TEST_F(RenderNodeQueueStress, EightWorkersPrepareWhileTheMainThreadDefers)
+{
+    ASSERT_TRUE(RegisterRendererTypeCallbacks(RendererType::kMeshRenderer, &WriteRun, &StressJobCallback,
+                                              nullptr, nullptr));
+    RendererRegistry& registry = GetRendererRegistry();
+    for (int i = 0; i < 20000; ++i)
+        registry.AddRendererToScene(*NewRenderer());
+    RenderNodeQueue queue(kMemRenderer);
+    std::vector<TestRenderer*> removedBefore;
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        const size_t nodeCount = registry.GetNodeCount();
+        std::vector<int32_t> indices(nodeCount);
+        for (size_t i = 0; i < nodeCount; ++i)
+            indices[i] = int32_t(i);
+        RenderNodeCullingOutput visible;
+        visible.scenes[1] = RenderNodeSceneInfo{registry.GetBounds(), registry.GetNodes(), nodeCount};
+        visible.lists[1] = RenderNodeVisibleList{indices.data(), nodeCount, nodeCount};
+
+        registry.DeferRegistryChanges(true);
+        RenderNodePreparation* preparation =
+            PrepareRenderNodes(queue, visible, RenderNodePrepareFlags::kNone, JobFence());
+        ASSERT_NE(preparation, nullptr);
+        // Meanwhile, on the main thread: every ninth renderer leaves, fresh ones and last round's
+        // leavers (re-)enter; all of it recorded for later.
+        std::vector<char> removed(renderers.size() + 100, 0);
+        size_t removedCount = 0;
+        for (size_t i = size_t(round); i < nodeCount; i += 9)
+        {
+            BaseRenderer* renderer = registry.RemoveRenderer(int32_t(i));
+            ASSERT_NE(renderer, nullptr);
+            removed[size_t(static_cast<TestRenderer*>(renderer)->tag)] = 1;
+            ++removedCount;
+        }
+        std::vector<TestRenderer*> added;
+        for (int i = 0; i < 50; ++i)
+            added.push_back(NewRenderer());
+        added.insert(added.end(), removedBefore.begin(), removedBefore.end());
+        for (TestRenderer* renderer : added)
+            registry.AddRendererToScene(*renderer);
+        FinishRenderNodes(preparation);
+
+        std::vector<int> nodesPerRenderer(renderers.size(), 0);
+        for (size_t n = 0; n < queue.GetNodeCount(); ++n)
+            ++nodesPerRenderer[size_t(queue.GetNode(n).rendererInstanceID)];
+        size_t removedWithNode = 0;
+        for (size_t i = 0; i < nodeCount; ++i)
+        {
+            const int32_t tag = static_cast<const TestRenderer*>(registry.GetNodes()[i].renderer)->tag;
+            if (removed[size_t(tag)])
+            {
+                ASSERT_LE(nodesPerRenderer[size_t(tag)], 1);
+                removedWithNode += size_t(nodesPerRenderer[size_t(tag)]);
+            }
+            else
+                ASSERT_EQ(nodesPerRenderer[size_t(tag)], 1) << "renderer " << tag;
+        }
+        for (TestRenderer* renderer : added)
+            ASSERT_EQ(nodesPerRenderer[size_t(renderer->tag)], 0);
+        EXPECT_EQ(queue.GetNodeCount(), nodeCount - removedCount + removedWithNode);
+
+        registry.DeferRegistryChanges(false);
+        registry.ApplyDeferredChanges();
+        EXPECT_EQ(registry.GetNodeCount(), nodeCount - removedCount + added.size());
+        for (size_t i = 0; i < registry.GetNodeCount(); ++i)
+            ASSERT_EQ(registry.GetNodes()[i].renderer->GetSceneHandle(), int32_t(i));
+        removedBefore.clear();
+        for (size_t tag = 0; tag < renderers.size(); ++tag)
+            if (removed[tag])
+            {
+                EXPECT_EQ(renderers[tag]->GetSceneHandle(), -1);
+                removedBefore.push_back(renderers[tag].get());
+            }
+        RenderNodeQueueClear(queue, true);
+    }
 }
