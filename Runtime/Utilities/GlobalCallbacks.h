@@ -35,7 +35,7 @@ enum GlobalCallbackIndex : size_t
     kGlobalCallbackPauseChanged = 12,
     kGlobalCallbackConfigurationChanged = 13,
     kGlobalCallbackLightProbesChanged = 14,
-    kGlobalCallbackExtraLights = 15,
+    kGlobalCallbackExtraLights = 15, // (const CullingParameters*, CullResults*) during a cull's light stage
     kGlobalCallbackSplashState = 16,
     kGlobalCallbackLoadingThreadTick = 17,   // () on "DurezPreload", before each operation; thread-safe
     kGlobalCallbackLoadingState = 18,        // (bool loading)
@@ -69,8 +69,9 @@ enum GlobalCallbackIndex : size_t
     kGlobalCallbackLowMemory = 37,            // () PlayerLowMemory
     kGlobalCallbackFirstUnnamed = 38,
     // Of the renderers: per renderer kind (46 + kind, kinds 0 to 12) the callbacks that prepare
-    // renderers of that kind for culling and rendering, (const RendererCullingCallbackData&); event
-    // owners test the array's count first and skip the work when nothing is registered.
+    // renderers of that kind for culling and rendering, (BaseRenderer* const* renderers, size_t count,
+    // const CameraCullingData* data) once per cull with the kind's visible renderers; event owners
+    // test the array's count first and skip the work when nothing is registered.
     kGlobalCallbackRendererKindFirst = 46,
     kGlobalCallbackRendererKindLast = 58,
     // (const uint32_t* staticIndices, size_t staticCount, const uint32_t* dynamicIndices,

@@ -1,0 +1,403 @@
+#include "Runtime/Camera/CullResults.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/IntermediateRenderers.h"
+#include "Runtime/Camera/RendererRegistry.h"
+#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+
+namespace
+{
+std::atomic<const CullResultsHooks*> g_Hooks{nullptr};
+
+const CullResultsHooks* Hooks()
+{
+    return g_Hooks.load(std::memory_order_acquire);
+}
+
+constexpr int kListCount = kCullingNodeListCount;
+
+// The callback gathering of one cull. Made on the main thread with the slot layout (the range jobs
+// scheduled per list, from the lists' capacities), filled by the setup job with the actual ranges
+// (from the lists' sizes, never more), freed by the combine.
+struct CallbackGatherJob
+{
+    CullResults* results = nullptr;
+    bool kindHasCallbacks[kRendererTypeUsedCount] = {};
+    int slotBase[kListCount + 1] = {};
+    JobBatchRange ranges[kListCount][kJobMaxBatchCount] = {};
+    int rangeCount[kListCount] = {};
+    // Per list the indices the ranges kept, each range from its own start.
+    uint32_t* kept[kListCount] = {};
+    uint32_t keptCount[kListCount][kJobMaxBatchCount] = {};
+};
+
+int GatherSlotCount(size_t capacity)
+{
+    return capacity == 0 ? 0 : ComputeJobBatchCount(capacity, kCullCallbackGatherMinRange);
+}
+
+void GatherSetup(void* data)
+{
+    CallbackGatherJob& job = *static_cast<CallbackGatherJob*>(data);
+    for (int l = 0; l < kListCount; ++l)
+    {
+        const size_t size = job.results->m_SceneOutput.visible[l].count;
+        job.rangeCount[l] = ConfigureCallbackGatherRanges(job.ranges[l], size);
+        // The slots scheduled for the list's capacity are never fewer than its ranges.
+        job.rangeCount[l] = std::min(job.rangeCount[l], job.slotBase[l + 1] - job.slotBase[l]);
+        if (size != 0)
+            job.kept[l] =
+                static_cast<uint32_t*>(MALLOC_ALIGNED(kMemTempJobAlloc, size * sizeof(uint32_t), 16));
+    }
+}
+
+void GatherRange(void* data, unsigned slot)
+{
+    CallbackGatherJob& job = *static_cast<CallbackGatherJob*>(data);
+    int l = 0;
+    while (l + 1 < kListCount && int(slot) >= job.slotBase[l + 1])
+        ++l;
+    const int r = int(slot) - job.slotBase[l];
+    if (r >= job.rangeCount[l] || job.kept[l] == nullptr)
+        return;
+    const JobBatchRange& range = job.ranges[l][r];
+    const VisibleIndexList& visible = job.results->m_SceneOutput.visible[l];
+    const CullingNodeList& list = job.results->m_SceneInput.lists[l];
+    uint32_t* out = job.kept[l] + range.start;
+    uint32_t kept = 0;
+    for (uint32_t i = range.start; i < range.start + range.count; ++i)
+    {
+        const uint32_t index = visible.indices[i];
+        if (index >= list.count || list.nodes[index].renderer == nullptr)
+            continue;
+        const RegistryNode& node = list.nodes[index];
+        const uint32_t kind = uint32_t(node.renderer->GetRendererType());
+        if ((node.flags & kRegistryNodeWantsWillRenderObject) != 0 ||
+            (kind < uint32_t(kRendererTypeUsedCount) && job.kindHasCallbacks[kind]))
+            out[kept++] = index;
+    }
+    job.keptCount[l][r] = kept;
+}
+
+void GatherCombine(void* data)
+{
+    CallbackGatherJob* job = static_cast<CallbackGatherJob*>(data);
+    CullResults& results = *job->results;
+    for (int l = 0; l < kListCount; ++l)
+    {
+        const RegistryNode* nodes = results.m_SceneInput.lists[l].nodes;
+        for (int r = 0; r < job->rangeCount[l]; ++r)
+        {
+            const uint32_t* kept = job->kept[l] + job->ranges[l][r].start;
+            for (uint32_t i = 0; i < job->keptCount[l][r]; ++i)
+            {
+                const RegistryNode& node = nodes[kept[i]];
+                const uint32_t kind = uint32_t(node.renderer->GetRendererType());
+                if ((node.flags & kRegistryNodeWantsWillRenderObject) != 0)
+                    results.m_WillRenderObject.push_back(node.renderer);
+                if (kind < uint32_t(kRendererTypeUsedCount) && job->kindHasCallbacks[kind])
+                    results.m_CallbackRenderers[kind].push_back(node.renderer);
+            }
+        }
+        if (job->kept[l] != nullptr)
+            FREE_WITH_LABEL(kMemTempJobAlloc, job->kept[l]);
+    }
+    DeleteWithLabel(job, kMemTempJobAlloc);
+}
+
+// Schedules the gathering after the scene fence (or runs it here without a job queue).
+void ScheduleCallbackGathering(CullResults& results)
+{
+    results.m_WillRenderObject.clear();
+    for (dynamic_array<BaseRenderer*>& list : results.m_CallbackRenderers)
+        list.clear();
+    CallbackGatherJob* job = NEW_WITH_LABEL(CallbackGatherJob, kMemTempJobAlloc)();
+    job->results = &results;
+    // The callback arrays belong to the main thread, so they are read here rather than in a job.
+    for (int kind = 0; kind < kRendererTypeUsedCount; ++kind)
+        job->kindHasCallbacks[kind] =
+            GlobalCallbacksGet()[GlobalCallbackIndexForRendererKind(size_t(kind))].Count() != 0;
+    for (int l = 0; l < kListCount; ++l)
+        job->slotBase[l + 1] = job->slotBase[l] + GatherSlotCount(results.m_SceneOutput.visible[l].capacity);
+    const unsigned slots = unsigned(job->slotBase[kListCount]);
+    if (GetJobQueue() == nullptr || slots == 0)
+    {
+        SyncFence(results.m_SceneFence);
+        GatherSetup(job);
+        for (unsigned s = 0; s < slots; ++s)
+            GatherRange(job, s);
+        GatherCombine(job);
+        return;
+    }
+    JobFence setup;
+    ScheduleJobWithFenceAndDependency(setup, &GatherSetup, job, results.m_SceneFence);
+    ScheduleJobForEachWithDependency(results.m_GatherFence, &GatherRange, job, slots, &GatherCombine, setup);
+}
+
+// No light manager yet: there are no lights to cull. The extra-light callbacks still run when any is
+// registered, with every culled-light count at zero.
+void CullLights(const CullingParameters& parameters, CullResults& results)
+{
+    results.m_CulledLights = CulledLights();
+    results.m_VisibleLightIndices.clear();
+    CallbackArray& extraLights = GlobalCallbacksGet()[kGlobalCallbackExtraLights];
+    if (extraLights.Count() == 0)
+        return;
+    extraLights.InvokeAllWith<const CullingParameters*, CullResults*>(&parameters, &results);
+}
+
+// No reflection-probe manager yet: no probe is kept, and no probe job is scheduled.
+void CullReflectionProbes(CullResults& results)
+{
+    results.m_VisibleProbeIndices.clear();
+}
+
+void FreeVisibleList(VisibleIndexList& list)
+{
+    if (list.indices != nullptr)
+        FREE_WITH_LABEL(kMemTempJobAlloc, list.indices);
+    list = VisibleIndexList();
+}
+
+// The registry's record of the five lists: each list's scene and its visible indices.
+void RecordSceneInformation(CullResults& results)
+{
+    for (int l = 0; l < kListCount; ++l)
+    {
+        const CullingNodeList& list = results.m_SceneInput.lists[l];
+        const VisibleIndexList& visible = results.m_SceneOutput.visible[l];
+        results.m_Visible.scenes[l] = RenderNodeSceneInfo{list.bounds, list.nodes, list.count};
+        // Signed and unsigned views of the same indices (all below 2^31: they index node arrays).
+        results.m_Visible.lists[l] = RenderNodeVisibleList{reinterpret_cast<const int32_t*>(visible.indices),
+                                                           visible.count, visible.capacity};
+    }
+}
+
+void SetIntermediateDeferral(bool defer)
+{
+    IntermediateRendererList& list = GetIntermediateRenderers();
+    if (defer)
+        list.RaiseDeferCount();
+    else
+        list.LowerDeferCount();
+}
+} // namespace
+
+void SetCullResultsHooks(const CullResultsHooks* hooks)
+{
+    g_Hooks.store(hooks, std::memory_order_release);
+}
+
+void SetCullingPlanes(CullingParameters& parameters, const Vector3f& position, bool isOcclusionCulling,
+                      const Plane* planes, int planeCount)
+{
+    SceneCullingParameters& scene = parameters.scene;
+    if (planeCount < 0 || planeCount > kMaxSceneCullingPlanes)
+    {
+        ErrorStringMsg("SetCullingPlanes: %d planes given, at most %d are kept", planeCount,
+                       kMaxSceneCullingPlanes);
+        planeCount = std::clamp(planeCount, 0, kMaxSceneCullingPlanes);
+    }
+    scene.viewPosition = position;
+    parameters.lodParameters.cameraPosition = position;
+    std::copy(planes, planes + planeCount, scene.cullingPlanes);
+    scene.cullingPlaneCount = planeCount;
+    parameters.isOcclusionCulling = isOcclusionCulling;
+    scene.layerCullMode = LayerCullMode::kNone;
+    scene.sceneCullingMask = 0x8000000000000000ull;
+}
+
+void FillCameraCullingData(CameraCullingData& data, const CullingCamera& camera, const Matrix4x4f& matrix)
+{
+    data.cameraType = camera.m_CameraType;
+    data.matrix = matrix;
+    data.worldToCamera = camera.worldToCamera;
+    data.localToWorld = camera.localToWorld;
+    data.velocity = camera.m_Velocity;
+    data.lodValue = camera.lodValue;
+    data.farClipPlane = camera.m_FarClipPlane;
+    data.flag = camera.flag ? 1 : 0;
+}
+
+CullResults::CullResults()
+{
+    for (dynamic_array<BaseRenderer*>& list : m_CallbackRenderers)
+        list = dynamic_array<BaseRenderer*>(kMemTempJobAlloc);
+}
+
+CullResults::~CullResults()
+{
+    CullResultsSyncFences(*this);
+    if (m_SharedScene != nullptr)
+        m_SharedScene->Release();
+    m_SharedScene = nullptr;
+    for (VisibleIndexList& list : m_SceneOutput.visible)
+        FreeVisibleList(list);
+}
+
+void CullResultsSyncFences(CullResults& results)
+{
+    for (JobFence* fence :
+         {&results.m_SceneFence, &results.m_InputFence, &results.m_ShadowFence, &results.m_LightFence,
+          &results.m_GatherFence, &results.m_ProbeCullFence, &results.m_ProbeBuildFence})
+        SyncFence(*fence);
+}
+
+bool AllocateVisibleLists(CullResults& results, const size_t (&sizes)[kCullingNodeListCount])
+{
+    CullResultsSyncFences(results);
+    for (int l = 0; l < kListCount; ++l)
+    {
+        VisibleIndexList& list = results.m_SceneOutput.visible[l];
+        FreeVisibleList(list);
+        if (sizes[l] == 0)
+            continue;
+        list.indices =
+            static_cast<uint32_t*>(MALLOC_ALIGNED(kMemTempJobAlloc, sizes[l] * sizeof(uint32_t), 16));
+        if (list.indices == nullptr)
+        {
+            ErrorStringMsg("AllocateVisibleLists: no memory for %zu visible renderers", sizes[l]);
+            return false;
+        }
+        list.capacity = sizes[l];
+    }
+    results.m_Visible = RenderNodeCullingOutput();
+    return true;
+}
+
+void PrepareCullingInput(CullResults& results, const RendererRegistry& registry,
+                         const IntermediateRendererList* sceneIntermediate,
+                         const IntermediateRendererList* cameraIntermediate)
+{
+    SceneCullingInput& input = results.m_SceneInput;
+    input = SceneCullingInput();
+    const size_t staticCount = registry.GetStaticNodeCount();
+    input.lists[int(CullingList::kStatic)] =
+        CullingNodeList{registry.GetNodes(), registry.GetBounds(), staticCount};
+    input.lists[int(CullingList::kDynamic)] = CullingNodeList{
+        registry.GetDynamicNodes(), registry.GetDynamicBounds(), registry.GetDynamicNodeCount()};
+    const IntermediateRendererList* intermediate[] = {sceneIntermediate, cameraIntermediate};
+    for (int i = 0; i < 2; ++i)
+        if (intermediate[i] != nullptr)
+            input.lists[int(CullingList::kSceneIntermediate) + i] =
+                CullingNodeList{intermediate[i]->GetSceneNodes().data(),
+                                intermediate[i]->GetBoundsArray().data(), intermediate[i]->size()};
+    size_t sizes[kCullingNodeListCount];
+    for (int l = 0; l < kListCount; ++l)
+        sizes[l] = input.lists[l].count;
+    AllocateVisibleLists(results, sizes);
+}
+
+int ConfigureCallbackGatherRanges(JobBatchRange* ranges, size_t count)
+{
+    return count == 0 ? 0 : ConfigureJobBatches(ranges, count, kCullCallbackGatherMinRange);
+}
+
+void CullScene(const CullingParameters& parameters, CullResults& results)
+{
+    // 1, 2. Visibility of the five lists, then the gathering over them.
+    ScheduleCullListJobs(results.m_SceneFence, results.m_InputFence, results.m_SceneInput, parameters.scene,
+                         results.m_SceneOutput);
+    ScheduleCallbackGathering(results);
+    // 3. Extra-light callbacks may read what the gathering found.
+    if (parameters.cullLights)
+    {
+        if (GlobalCallbacksGet()[kGlobalCallbackExtraLights].Count() != 0)
+            SyncFence(results.m_GatherFence);
+        CullLights(parameters, results);
+    }
+    // 4.
+    if (parameters.cullReflectionProbes)
+        CullReflectionProbes(results);
+    // 5.
+    SyncFence(results.m_SceneFence);
+    RecordSceneInformation(results);
+    // 6.
+    SyncFence(results.m_GatherFence);
+    SendWillRenderObject(results.m_WillRenderObject);
+    // 7.
+    const CullResultsHooks* hooks = Hooks();
+    if (hooks != nullptr && hooks->updateRenderers != nullptr)
+        hooks->updateRenderers(GetRendererRegistry());
+}
+
+void SendWillRenderObject(const dynamic_array<BaseRenderer*>& renderers)
+{
+    const CullResultsHooks* hooks = Hooks();
+    RendererRegistry& registry = GetRendererRegistry();
+    registry.DeferRegistryChanges(true);
+    SetIntermediateDeferral(true);
+    if (hooks != nullptr && hooks->sendWillRenderObject != nullptr)
+        for (BaseRenderer* renderer : renderers)
+            hooks->sendWillRenderObject(*renderer);
+    SetIntermediateDeferral(false);
+    registry.DeferRegistryChanges(false);
+}
+
+void InvokeCullingCallbacks(const dynamic_array<BaseRenderer*> (&lists)[kRendererTypeUsedCount],
+                            const CameraCullingData& data)
+{
+    for (int kind = 0; kind < kRendererTypeUsedCount; ++kind)
+    {
+        const dynamic_array<BaseRenderer*>& list = lists[kind];
+        if (list.empty())
+            continue;
+        GlobalCallbacksGet()[GlobalCallbackIndexForRendererKind(size_t(kind))]
+            .InvokeAllWith<BaseRenderer* const*, size_t, const CameraCullingData*>(list.data(), list.size(),
+                                                                                   &data);
+    }
+}
+
+SharedRendererScene::SharedRendererScene(MemLabelId label)
+    : m_Label(label), m_NodeQueue(label), m_SecondNodeQueue(label)
+{
+}
+
+SharedRendererScene::~SharedRendererScene()
+{
+    RenderNodeQueueSyncFences(m_NodeQueue);
+    SyncFence(m_PerObjectLightFence);
+    SyncFence(m_PerObjectProbeFence);
+    SharedLightmapSettingsDataRelease(m_LightmapSettings);
+}
+
+void SharedRendererScene::Release()
+{
+    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        DeleteWithLabel(this, m_Label);
+}
+
+SharedRendererScene* GetSharedRendererScene(CullResults& results)
+{
+    if (results.m_SharedScene != nullptr)
+        return results.m_SharedScene;
+    SharedRendererScene* scene = NEW_WITH_LABEL(SharedRendererScene, kMemTempJobAlloc)(kMemTempJobAlloc);
+    results.m_SharedScene = scene;
+    PrepareRenderNodesNow(results,
+                          RenderNodePrepareFlags::kAppendProjectors | RenderNodePrepareFlags::kFillProbeData,
+                          scene->m_NodeQueue);
+    SyncFence(results.m_SceneFence);
+    // The culled lights (none yet: no light manager), so no per-object light lists either.
+    scene->m_CulledLights = results.m_CulledLights;
+    SyncFence(results.m_ProbeBuildFence);
+    // The visible reflection probes (none yet: no reflection-probe manager).
+    scene->m_VisibleProbeCount = int32_t(results.m_VisibleProbeIndices.size());
+    // No lightmap settings manager is registered on this floor yet, so there is no current shared
+    // lightmap record to hold.
+    scene->m_LightmapSettings = nullptr;
+    scene->m_HasLightmaps = false;
+    return scene;
+}
+
+bool PrepareRenderNodesNow(const CullResults& results, RenderNodePrepareFlags flags, RenderNodeQueue& queue)
+{
+    return PrepareRenderNodesNow(results.m_Visible, flags, queue);
+}

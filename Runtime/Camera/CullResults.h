@@ -1,0 +1,219 @@
+#pragma once
+// CullResults: what one camera cull fills and one camera render reads. It holds the five visible
+// lists over the scene's renderer nodes (the record node preparation takes, RenderNodeCullingOutput),
+// the visible renderers that want "OnWillRenderObject", per renderer kind the visible renderers
+// whose kind has culling callbacks, the culled lights and visible reflection probes, and the fences
+// of the jobs still filling it.
+//
+// CullScene runs the cull in a fixed order: the scene culling jobs, the callback gathering jobs, the
+// light stage, the probe stage, then (after both job sets completed) the "OnWillRenderObject"
+// messages and the renderer update step. The lights and probes stages find nothing yet: there is no
+// light manager and no reflection-probe manager on this floor, so no light or probe is ever culled.
+//
+// The five lists, in this fixed order: 0 the static renderers known to the occlusion data, 1 the
+// dynamic renderers, 2 the scene's intermediate renderers, 3 the camera's own intermediate
+// renderers, 4 unused (kept empty for a custom source).
+//
+// Memory: every per-cull array comes from TempJobAlloc; the visible and probe index arrays from
+// DynamicArray. The results own the shared scene made from them (GetSharedRendererScene).
+//
+// Threads: the results are made, culled, read and destroyed on the main thread. Jobs write them only
+// until their fence completes, and every reader completes the fence first; destruction completes
+// every fence. Culling callbacks and "OnWillRenderObject" run on the main thread.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RendererTypes.h"
+#include "Runtime/Camera/SceneCullingJobs.h"
+#include "Runtime/Camera/SceneCullingTypes.h"
+#include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+class BaseRenderer;
+class IntermediateRendererList;
+class RendererRegistry;
+struct SharedLightmapSettingsData;
+
+// Callback gathering splits each visible list into ranges of at least this many renderers.
+inline constexpr size_t kCullCallbackGatherMinRange = 500;
+// List positions of the culling input.
+enum class CullingList : int
+{
+    kStatic = 0,
+    kDynamic = 1,
+    kSceneIntermediate = 2,
+    kCameraIntermediate = 3,
+    kCustom = 4,
+};
+
+// The camera's values for level-of-detail selection.
+struct LODParameters
+{
+    bool isOrthographic = false;
+    Vector3f cameraPosition;
+    float fieldOfView = 60.0f;
+    float orthoSize = 5.0f;
+    int32_t cameraPixelHeight = 0;
+};
+
+// What a camera (or any other culling viewer) hands to the cull: the scene culling parameters
+// (planes, layer mask, scene mask, per-layer cull distances and mode, view position), its LOD
+// parameters and culling matrix, and which stages it asks for.
+struct CullingParameters
+{
+    SceneCullingParameters scene;
+    LODParameters lodParameters;
+    Matrix4x4f cullingMatrix{};
+    // Whether culling involves occlusion data.
+    bool isOcclusionCulling = false;
+    bool cullLights = true;
+    bool cullReflectionProbes = true;
+};
+
+// The culling planes of a viewer: position and count planes (at most kMaxSceneCullingPlanes),
+// the occlusion flag; no per-layer cull distances and the default scene mask (bit 63 only).
+void SetCullingPlanes(CullingParameters& parameters, const Vector3f& position, bool isOcclusionCulling,
+                      const Plane* planes, int planeCount);
+
+// The camera values the culling callbacks are given.
+struct CullingCamera
+{
+    int32_t m_CameraType = 1;
+    Matrix4x4f worldToCamera{};
+    Matrix4x4f localToWorld{};
+    Vector3f m_Velocity;
+    // The camera's value for LOD selection.
+    float lodValue = 0.0f;
+    float m_FarClipPlane = 1000.0f;
+    bool flag = false;
+};
+
+// The record handed to the per-kind culling callbacks.
+struct CameraCullingData
+{
+    int32_t cameraType = 0;
+    Matrix4x4f matrix{};
+    Matrix4x4f worldToCamera{};
+    Matrix4x4f localToWorld{};
+    Vector3f velocity;
+    float lodValue = 0.0f;
+    float farClipPlane = 0.0f;
+    uint8_t flag = 0;
+};
+void FillCameraCullingData(CameraCullingData& data, const CullingCamera& camera, const Matrix4x4f& matrix);
+
+// The per-kind culling callbacks of the global callbacks (one array per kind) take
+// (BaseRenderer* const* renderers, size_t count, const CameraCullingData* data).
+using RendererCullingCallback = void (*)(BaseRenderer* const* renderers, size_t count,
+                                         const CameraCullingData* data);
+
+// Culled lights: the light manager brings the records; until then only the counts, always zero.
+struct CulledLights
+{
+    int32_t directionalCount = 0;
+    int32_t localCount = 0;
+};
+
+struct SharedRendererScene;
+
+struct CullResults
+{
+    CullResults();
+    // Completes every fence first (CullResultsSyncFences), then releases the shared scene.
+    ~CullResults();
+    CullResults(const CullResults&) = delete;
+    CullResults& operator=(const CullResults&) = delete;
+
+    JobFence m_SceneFence;
+    JobFence m_InputFence;
+    JobFence m_LightFence;
+    JobFence m_ShadowFence;
+    // The input the scene culling jobs read and their view of the visible index arrays; after the
+    // scene fence the lists' sizes and scenes are in m_Visible, the record node preparation reads.
+    SceneCullingInput m_SceneInput;
+    SceneCullingOutput m_SceneOutput;
+    RenderNodeCullingOutput m_Visible;
+    JobFence m_GatherFence;
+    dynamic_array<BaseRenderer*> m_WillRenderObject{kMemTempJobAlloc};
+    dynamic_array<BaseRenderer*> m_CallbackRenderers[kRendererTypeUsedCount];
+    CulledLights m_CulledLights;
+    JobFence m_ProbeCullFence;
+    JobFence m_ProbeBuildFence;
+    bool m_IsComplete = false;
+    dynamic_array<int32_t> m_VisibleLightIndices{kMemDynamicArray};
+    dynamic_array<int32_t> m_VisibleProbeIndices{kMemDynamicArray};
+    SharedRendererScene* m_SharedScene = nullptr;
+};
+
+// Completes the scene, input, shadow, light, gathering and both probe fences.
+void CullResultsSyncFences(CullResults& results);
+
+// The culling input from the registry's static and dynamic nodes and the intermediate renderer
+// lists (either may be null), and room in the visible lists for every node of each.
+void PrepareCullingInput(CullResults& results, const RendererRegistry& registry,
+                         const IntermediateRendererList* sceneIntermediate,
+                         const IntermediateRendererList* cameraIntermediate);
+// Room for sizes[i] visible indices in list i (TempJobAlloc, 16-byte aligned), replacing what the
+// list had. False, with an error, when the memory cannot be had.
+bool AllocateVisibleLists(CullResults& results, const size_t (&sizes)[kCullingNodeListCount]);
+
+// The cull, in its fixed order (header). The parameters stay alive and unchanged until it returns.
+void CullScene(const CullingParameters& parameters, CullResults& results);
+
+// The batches callback gathering splits a list of count renderers into; the count of records.
+int ConfigureCallbackGatherRanges(JobBatchRange* ranges, size_t count);
+
+// What the cull asks of renderers beyond BaseRenderer, installed by the renderer layer: the message
+// "OnWillRenderObject" to a renderer's game object, and the renderer update step (bring the
+// registry's matrices and bounds up to date with the transform changes).
+struct CullResultsHooks
+{
+    void (*sendWillRenderObject)(BaseRenderer& renderer) = nullptr;
+    void (*updateRenderers)(RendererRegistry& registry) = nullptr;
+};
+// The table must outlive its installation; null removes it.
+void SetCullResultsHooks(const CullResultsHooks* hooks);
+
+// Sends "OnWillRenderObject" to each renderer in order while the registry defers changes (which also
+// refuses new intermediate renderers).
+void SendWillRenderObject(const dynamic_array<BaseRenderer*>& renderers);
+// Runs each kind's culling callbacks (registration order) with its non-empty list.
+void InvokeCullingCallbacks(const dynamic_array<BaseRenderer*> (&lists)[kRendererTypeUsedCount],
+                            const CameraCullingData& data);
+
+// A render's thread-shared snapshot of the results: the node queues and copies of the culled lights
+// and probes. Reference-counted (starts at 1); the release that reaches 0 destroys it.
+struct SharedRendererScene
+{
+    explicit SharedRendererScene(MemLabelId label);
+    // Completes the first queue's fences and the per-object culling fences, drops the lightmap
+    // settings reference.
+    ~SharedRendererScene();
+    SharedRendererScene(const SharedRendererScene&) = delete;
+    SharedRendererScene& operator=(const SharedRendererScene&) = delete;
+
+    void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
+    void Release();
+
+    MemLabelId m_Label;
+    std::atomic<int32_t> m_RefCount{1};
+    RenderNodeQueue m_NodeQueue;
+    RenderNodeQueue m_SecondNodeQueue;
+    CulledLights m_CulledLights;
+    int32_t m_VisibleProbeCount = 0;
+    JobFence m_PerObjectLightFence;
+    JobFence m_PerObjectProbeFence;
+    SharedLightmapSettingsData* m_LightmapSettings = nullptr;
+    bool m_HasLightmaps = false;
+};
+
+// The results' shared scene, made on first request with its first queue filled from the visible
+// lists (projector nodes and probe data).
+SharedRendererScene* GetSharedRendererScene(CullResults& results);
+// Node preparation from the results' visible lists.
+bool PrepareRenderNodesNow(const CullResults& results, RenderNodePrepareFlags flags, RenderNodeQueue& queue);

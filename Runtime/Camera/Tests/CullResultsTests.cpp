@@ -1,0 +1,456 @@
+// The scene cull and its results: the fixed order of the stages, callback gathering in ranges of
+// 500, "OnWillRenderObject" once per visible renderer that wants it, the culling planes, the
+// intermediate renderers among the results, the empty light and probe stages, and the same results
+// at several worker counts. Results are read only after CullScene has completed every fence.
+#include "Runtime/Camera/CullResults.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/IntermediateRenderers.h"
+#include "Runtime/Camera/RendererRegistry.h"
+#include "Runtime/Camera/Tests/RenderNodeTestSupport.h"
+#include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Tests/LogCapture.h"
+
+namespace
+{
+class JobSystemScope
+{
+public:
+    explicit JobSystemScope(int workers) { JobSystemCreateWithWorkers(workers); }
+    ~JobSystemScope()
+    {
+        JobSystemStop();
+        JobSystemDestroy();
+    }
+};
+
+// What the hooks and callbacks saw, in order. Culling batches run on workers, hence the lock.
+struct Recording
+{
+    std::mutex mutex;
+    std::vector<std::string> stages;
+    std::vector<BaseRenderer*> willRender;
+    bool deferringDuringWillRender = true;
+    bool intermediateRefusedDuringWillRender = true;
+    size_t willRenderSeenByLights = 0;
+    size_t visibleRecordedBeforeLights = 0;
+    void Add(const std::string& stage)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (stages.empty() || stages.back() != stage)
+            stages.push_back(stage);
+    }
+};
+Recording* g_Recording = nullptr;
+
+void RecordCull(void*, int, VisibleIndexList&)
+{
+    g_Recording->Add("cull");
+}
+
+void RecordLights(const CullingParameters*, CullResults* results)
+{
+    g_Recording->Add("lights");
+    g_Recording->willRenderSeenByLights = results->m_WillRenderObject.size();
+    g_Recording->visibleRecordedBeforeLights = results->m_Visible.lists[1].size;
+}
+
+void RecordWillRender(BaseRenderer& renderer)
+{
+    g_Recording->Add("will-render");
+    g_Recording->willRender.push_back(&renderer);
+    g_Recording->deferringDuringWillRender &= GetRendererRegistry().IsDeferringChanges();
+    IntermediateRenderer* late = NEW_WITH_LABEL(IntermediateRenderer, kMemRenderer)(kMemRenderer);
+    if (AddIntermediateRenderer(GetIntermediateRenderers(), late, 0, 0))
+        g_Recording->intermediateRefusedDuringWillRender = false;
+    else
+        DestroyIntermediateRenderer(late);
+}
+
+void RecordUpdate(RendererRegistry&)
+{
+    g_Recording->Add("update");
+}
+
+const CullResultsHooks kHooks{&RecordWillRender, &RecordUpdate};
+
+// Per kind, the lists the kind's culling callback was called with.
+std::vector<std::vector<BaseRenderer*>> g_CallbackCalls;
+void RecordCallbackCall(BaseRenderer* const* renderers, size_t count, const CameraCullingData*)
+{
+    g_CallbackCalls.emplace_back(renderers, renderers + count);
+}
+
+CallbackArray& KindCallbacks(RendererType kind)
+{
+    return GlobalCallbacksGet()[GlobalCallbackIndexForRendererKind(size_t(kind))];
+}
+
+// Renderers along x at 0, 1, 2, ... in the engine's registry; the parameters keep x <= limit.
+class CullResultsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_Recording = &recording;
+        SetCullResultsHooks(&kHooks);
+    }
+    void TearDown() override
+    {
+        SetCullResultsHooks(nullptr);
+        for (RendererType kind : registeredKinds)
+            KindCallbacks(kind).UnregisterWith(&RecordCallbackCall);
+        GetIntermediateRenderers().Clear();
+        GetIntermediateRenderers().FreeStorage();
+        ReleaseRendererRegistry();
+        g_Recording = nullptr;
+        std::vector<std::vector<BaseRenderer*>>().swap(g_CallbackCalls);
+    }
+
+    TestRenderer* AddRenderer(RendererType kind, float x, bool wantsWillRender = false)
+    {
+        renderers.push_back(std::make_unique<TestRenderer>(kind));
+        TestRenderer* renderer = renderers.back().get();
+        renderer->tag = int32_t(renderers.size());
+        RendererRegistry& registry = GetRendererRegistry();
+        registry.AddRendererToScene(*renderer);
+        const int32_t handle = renderer->GetSceneHandle();
+        registry.SetBounds(handle, AABB(Vector3f(x, 0, 0), Vector3f(0.25f, 0.25f, 0.25f)));
+        if (wantsWillRender)
+            registry.GetNode(size_t(handle)).flags |= kRegistryNodeWantsWillRenderObject;
+        return renderer;
+    }
+    void RegisterKindCallback(RendererType kind)
+    {
+        ASSERT_TRUE(KindCallbacks(kind).RegisterWith(&RecordCallbackCall));
+        registeredKinds.push_back(kind);
+    }
+    static CullingParameters Parameters(float limit)
+    {
+        CullingParameters parameters;
+        const Plane plane(-1, 0, 0, limit);
+        SetCullingPlanes(parameters, Vector3f(0, 0, -10), false, &plane, 1);
+        return parameters;
+    }
+    void Cull(CullResults& results, const CullingParameters& parameters,
+              const IntermediateRendererList* cameraList = nullptr)
+    {
+        PrepareCullingInput(results, GetRendererRegistry(), &GetIntermediateRenderers(), cameraList);
+        CullScene(parameters, results);
+    }
+
+    Recording recording;
+    std::vector<std::unique_ptr<TestRenderer>> renderers;
+    std::vector<RendererType> registeredKinds;
+};
+
+std::vector<BaseRenderer*> AsVector(const dynamic_array<BaseRenderer*>& list)
+{
+    return std::vector<BaseRenderer*>(list.begin(), list.end());
+}
+
+std::vector<int32_t> VisibleIndices(const CullResults& results, int list)
+{
+    const RenderNodeVisibleList& visible = results.m_Visible.lists[list];
+    return std::vector<int32_t>(visible.indices, visible.indices + visible.size);
+}
+} // namespace
+
+TEST_F(CullResultsTest, StagesRunInTheirFixedOrder)
+{
+    for (int i = 0; i < 20; ++i)
+        AddRenderer(RendererType::kMeshRenderer, float(i), i % 2 == 0);
+    CallbackArray& extraLights = GlobalCallbacksGet()[kGlobalCallbackExtraLights];
+    ASSERT_TRUE(extraLights.RegisterWith(&RecordLights));
+    CullResults results;
+    PrepareCullingInput(results, GetRendererRegistry(), &GetIntermediateRenderers(), nullptr);
+    results.m_SceneInput.customCull = &RecordCull;
+    CullScene(Parameters(9.5f), results);
+    extraLights.UnregisterWith(&RecordLights);
+
+    EXPECT_EQ(recording.stages, (std::vector<std::string>{"cull", "lights", "will-render", "update"}));
+    // The extra-light callbacks see the completed gathering, but not yet the recorded lists.
+    EXPECT_EQ(recording.willRenderSeenByLights, 5u);
+    EXPECT_EQ(recording.visibleRecordedBeforeLights, 0u);
+    EXPECT_EQ(results.m_Visible.lists[1].size, 10u);
+}
+
+TEST_F(CullResultsTest, WillRenderObjectIsSentOncePerVisibleRendererThatWantsIt)
+{
+    std::vector<BaseRenderer*> expected;
+    for (int i = 0; i < 12; ++i)
+    {
+        TestRenderer* renderer = AddRenderer(RendererType::kSpriteRenderer, float(i), i % 3 != 0);
+        if (i % 3 != 0 && i < 8)
+            expected.push_back(renderer);
+    }
+    CullResults results;
+    Cull(results, Parameters(7.5f));
+    EXPECT_EQ(recording.willRender, expected);
+    EXPECT_EQ(AsVector(results.m_WillRenderObject), expected);
+    EXPECT_TRUE(recording.deferringDuringWillRender);
+    EXPECT_TRUE(recording.intermediateRefusedDuringWillRender);
+    EXPECT_FALSE(GetRendererRegistry().IsDeferringChanges());
+    EXPECT_EQ(GetIntermediateRenderers().GetDeferCount(), 0);
+    // A kind without callbacks: its renderers are in no per-kind list.
+    for (const dynamic_array<BaseRenderer*>& list : results.m_CallbackRenderers)
+        EXPECT_TRUE(list.empty());
+}
+
+TEST_F(CullResultsTest, RenderersWithNeitherWishNorCallbacksAreInNoList)
+{
+    RegisterKindCallback(RendererType::kLineRenderer);
+    TestRenderer* mesh = AddRenderer(RendererType::kMeshRenderer, 0.0f);
+    TestRenderer* line = AddRenderer(RendererType::kLineRenderer, 1.0f);
+    TestRenderer* wants = AddRenderer(RendererType::kMeshRenderer, 2.0f, true);
+    CullResults results;
+    Cull(results, Parameters(100.0f));
+    EXPECT_EQ(results.m_Visible.lists[1].size, 3u);
+    EXPECT_EQ(AsVector(results.m_WillRenderObject), (std::vector<BaseRenderer*>{wants}));
+    EXPECT_EQ(AsVector(results.m_CallbackRenderers[size_t(RendererType::kLineRenderer)]),
+              (std::vector<BaseRenderer*>{line}));
+    EXPECT_TRUE(results.m_CallbackRenderers[size_t(RendererType::kMeshRenderer)].empty());
+    (void)mesh;
+}
+
+TEST(CullResultsRanges, CallbacksAreGatheredInRangesOfAtLeastFiveHundred)
+{
+    JobBatchRange ranges[kJobMaxBatchCount];
+    EXPECT_EQ(ConfigureCallbackGatherRanges(ranges, 1001), 1); // no job system: one range
+    EXPECT_EQ(ConfigureCallbackGatherRanges(ranges, 0), 0);
+    for (int workers : {1, 2, 4})
+    {
+        SCOPED_TRACE(workers);
+        JobSystemScope jobs(workers);
+        ASSERT_EQ(ConfigureCallbackGatherRanges(ranges, 1001), 3);
+        EXPECT_EQ(ranges[0].start, 0u);
+        EXPECT_EQ(ranges[1].start, ranges[0].count);
+        EXPECT_EQ(ranges[2].start + ranges[2].count, 1001u);
+        EXPECT_EQ(ConfigureCallbackGatherRanges(ranges, 500), 1);
+        EXPECT_EQ(ConfigureCallbackGatherRanges(ranges, 1000), 2);
+    }
+}
+
+// 1,001 renderers of a kind with callbacks: three gathering ranges whose renderers come out in list
+// order, and the kind's callbacks run once with all of them.
+TEST_F(CullResultsTest, AThousandAndOneCallbackRenderersCombineInListOrder)
+{
+    RegisterKindCallback(RendererType::kTrailRenderer);
+    std::vector<BaseRenderer*> expected;
+    for (int i = 0; i < 1001; ++i)
+        expected.push_back(AddRenderer(RendererType::kTrailRenderer, float(i)));
+    for (int workers : {1, 2, 4})
+    {
+        SCOPED_TRACE(workers);
+        JobSystemScope jobs(workers);
+        CullResults results;
+        Cull(results, Parameters(5000.0f));
+        const dynamic_array<BaseRenderer*>& trails =
+            results.m_CallbackRenderers[size_t(RendererType::kTrailRenderer)];
+        EXPECT_EQ(AsVector(trails), expected);
+        g_CallbackCalls.clear();
+        CameraCullingData data;
+        InvokeCullingCallbacks(results.m_CallbackRenderers, data);
+        ASSERT_EQ(g_CallbackCalls.size(), 1u);
+        EXPECT_EQ(g_CallbackCalls[0], expected);
+    }
+}
+
+TEST(CullResultsPlanes, SetCullingPlanesCopiesPlanesAndResetsLayerDistances)
+{
+    CullingParameters parameters;
+    parameters.scene.layerCullMode = LayerCullMode::kPlanar;
+    parameters.scene.sceneCullingMask = 5;
+    Plane planes[6];
+    for (int i = 0; i < 6; ++i)
+        planes[i] = Plane(float(i), 1, 0, float(-i));
+    SetCullingPlanes(parameters, Vector3f(1, 2, 3), true, planes, 6);
+    EXPECT_EQ(parameters.scene.cullingPlaneCount, 6);
+    for (int i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ(parameters.scene.cullingPlanes[i].normal.x, float(i));
+        EXPECT_EQ(parameters.scene.cullingPlanes[i].distance, float(-i));
+    }
+    EXPECT_EQ(parameters.scene.viewPosition.z, 3.0f);
+    EXPECT_TRUE(parameters.isOcclusionCulling);
+    EXPECT_EQ(parameters.scene.layerCullMode, LayerCullMode::kNone);
+    EXPECT_EQ(parameters.scene.sceneCullingMask, 0x8000000000000000ull);
+
+    LogCapture capture;
+    Plane many[kMaxSceneCullingPlanes + 2];
+    SetCullingPlanes(parameters, Vector3f(), false, many, kMaxSceneCullingPlanes + 2);
+    EXPECT_EQ(parameters.scene.cullingPlaneCount, kMaxSceneCullingPlanes);
+    EXPECT_EQ(capture.Count("SetCullingPlanes"), 1u);
+    EXPECT_FALSE(parameters.isOcclusionCulling);
+}
+
+TEST(CullResultsCameraData, FillCopiesTheCameraAndTheGivenMatrix)
+{
+    CullingCamera camera;
+    camera.m_CameraType = 2;
+    camera.worldToCamera.m_Data[12] = 4.0f;
+    camera.localToWorld.m_Data[13] = 5.0f;
+    camera.m_Velocity = Vector3f(1, 2, 3);
+    camera.lodValue = 0.5f;
+    camera.m_FarClipPlane = 250.0f;
+    camera.flag = true;
+    Matrix4x4f matrix{};
+    matrix.m_Data[0] = 7.0f;
+    CameraCullingData data;
+    FillCameraCullingData(data, camera, matrix);
+    EXPECT_EQ(data.cameraType, 2);
+    EXPECT_EQ(data.matrix.m_Data[0], 7.0f);
+    EXPECT_EQ(data.worldToCamera.m_Data[12], 4.0f);
+    EXPECT_EQ(data.localToWorld.m_Data[13], 5.0f);
+    EXPECT_EQ(data.velocity.y, 2.0f);
+    EXPECT_EQ(data.lodValue, 0.5f);
+    EXPECT_EQ(data.farClipPlane, 250.0f);
+    EXPECT_EQ(data.flag, 1);
+}
+
+// The scene's and the camera's intermediate renderers are culled as lists 2 and 3, join the kind's
+// callback list after the registry's renderers and get their nodes in the shared scene.
+TEST_F(CullResultsTest, IntermediateRenderersJoinTheResults)
+{
+    RegisterKindCallback(RendererType::kIntermediateRenderer);
+    TestRenderer* mesh = AddRenderer(RendererType::kMeshRenderer, 0.0f);
+    IntermediateRendererList cameraList;
+    std::vector<IntermediateRenderer*> intermediates;
+    for (int i = 0; i < 3; ++i)
+    {
+        IntermediateRenderer* renderer = NEW_WITH_LABEL(IntermediateRenderer, kMemRenderer)(kMemRenderer);
+        IntermediateRendererInitialize(
+            *renderer, Matrix4x4f{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, float(i * 10), 0, 0, 1}},
+            AABB(Vector3f(), Vector3f(0.5f, 0.5f, 0.5f)), PPtr<Material>(), 0, 0, false);
+        // Scene mask bit 63 (the high word's top bit), as the default camera mask asks.
+        ASSERT_TRUE(AddIntermediateRenderer(i == 2 ? cameraList : GetIntermediateRenderers(), renderer, 0,
+                                            int32_t(0x80000000u)));
+        intermediates.push_back(renderer);
+    }
+    CullResults results;
+    Cull(results, Parameters(15.0f), &cameraList);
+    EXPECT_EQ(VisibleIndices(results, 1), (std::vector<int32_t>{0}));
+    EXPECT_EQ(VisibleIndices(results, 2), (std::vector<int32_t>{0, 1}));
+    EXPECT_TRUE(VisibleIndices(results, 3).empty()); // at x = 20, outside
+    EXPECT_EQ(AsVector(results.m_CallbackRenderers[size_t(RendererType::kIntermediateRenderer)]),
+              (std::vector<BaseRenderer*>{intermediates[0], intermediates[1]}));
+
+    SharedRendererScene* scene = GetSharedRendererScene(results);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(GetSharedRendererScene(results), scene);
+    EXPECT_EQ(scene->m_NodeQueue.GetNodeCount(), 3u);
+    EXPECT_EQ(mesh->addCalls.load(), 1);
+    cameraList.Clear();
+    cameraList.FreeStorage();
+}
+
+TEST_F(CullResultsTest, LightAndProbeStagesFindNothing)
+{
+    for (int i = 0; i < 4; ++i)
+        AddRenderer(RendererType::kMeshRenderer, float(i));
+    CullingParameters parameters = Parameters(10.0f);
+    for (bool ask : {true, false})
+    {
+        SCOPED_TRACE(ask);
+        parameters.cullLights = ask;
+        parameters.cullReflectionProbes = ask;
+        CullResults results;
+        Cull(results, parameters);
+        EXPECT_EQ(results.m_CulledLights.directionalCount, 0);
+        EXPECT_EQ(results.m_CulledLights.localCount, 0);
+        EXPECT_TRUE(results.m_VisibleLightIndices.empty());
+        EXPECT_TRUE(results.m_VisibleProbeIndices.empty());
+        EXPECT_EQ(results.m_LightFence.group, nullptr);
+        EXPECT_EQ(results.m_ProbeCullFence.group, nullptr);
+        EXPECT_EQ(results.m_ProbeBuildFence.group, nullptr);
+        EXPECT_EQ(results.m_Visible.lists[1].size, 4u);
+        SharedRendererScene* scene = GetSharedRendererScene(results);
+        EXPECT_EQ(scene->m_CulledLights.directionalCount + scene->m_CulledLights.localCount, 0);
+        EXPECT_EQ(scene->m_VisibleProbeCount, 0);
+    }
+    // Without extra-light callbacks the light stage runs none.
+    EXPECT_EQ(recording.stages, (std::vector<std::string>{"update"}));
+}
+
+TEST_F(CullResultsTest, ASharedSceneOutlivesItsResultsWhileReferenced)
+{
+    for (int i = 0; i < 5; ++i)
+        AddRenderer(RendererType::kMeshRenderer, float(i));
+    SharedRendererScene* scene = nullptr;
+    {
+        CullResults results;
+        Cull(results, Parameters(2.5f));
+        scene = GetSharedRendererScene(results);
+        scene->AddRef();
+    }
+    EXPECT_EQ(scene->m_RefCount.load(), 1);
+    EXPECT_EQ(scene->m_NodeQueue.GetNodeCount(), 3u);
+    scene->Release();
+}
+
+TEST_F(CullResultsTest, DestroyingResultsCompletesTheirJobsFirst)
+{
+    JobSystemScope jobs(2);
+    for (int i = 0; i < 3000; ++i)
+        AddRenderer(RendererType::kMeshRenderer, float(i));
+    const CullingParameters parameters = Parameters(1e6f);
+    auto results = std::make_unique<CullResults>();
+    PrepareCullingInput(*results, GetRendererRegistry(), nullptr, nullptr);
+    ScheduleCullListJobs(results->m_SceneFence, results->m_InputFence, results->m_SceneInput,
+                         parameters.scene, results->m_SceneOutput);
+    results.reset(); // must wait for the jobs before the visible lists go
+    SUCCEED();
+}
+
+// The same scene culled without workers and with 1, 2 and 4: the same lists, gathering and nodes.
+TEST_F(CullResultsTest, WorkerCountsGiveTheSameResults)
+{
+    RegisterKindCallback(RendererType::kSpriteRenderer);
+    const RendererType kinds[] = {RendererType::kMeshRenderer, RendererType::kSpriteRenderer,
+                                  RendererType::kLineRenderer};
+    for (int i = 0; i < 3000; ++i)
+        AddRenderer(kinds[i % 3], float(i % 1700), i % 7 == 0);
+    struct Outcome
+    {
+        std::vector<int32_t> visible;
+        std::vector<BaseRenderer*> willRender, sprites;
+        std::vector<int32_t> nodeTags;
+        bool operator==(const Outcome&) const = default;
+    };
+    auto run = [&]()
+    {
+        recording.willRender.clear();
+        CullResults results;
+        Cull(results, Parameters(1200.0f));
+        Outcome outcome{VisibleIndices(results, 1),
+                        AsVector(results.m_WillRenderObject),
+                        AsVector(results.m_CallbackRenderers[size_t(RendererType::kSpriteRenderer)]),
+                        {}};
+        const RenderNodeQueue& queue = GetSharedRendererScene(results)->m_NodeQueue;
+        for (size_t n = 0; n < queue.GetNodeCount(); ++n)
+            outcome.nodeTags.push_back(queue.GetNode(n).rendererInstanceID);
+        std::sort(outcome.nodeTags.begin(), outcome.nodeTags.end());
+        EXPECT_EQ(recording.willRender, outcome.willRender);
+        return outcome;
+    };
+    const Outcome reference = run();
+    size_t visibleCount = 0;
+    for (int i = 0; i < 3000; ++i)
+        visibleCount += (i % 1700) <= 1200 ? 1 : 0;
+    EXPECT_EQ(reference.visible.size(), visibleCount);
+    EXPECT_EQ(reference.nodeTags.size(), visibleCount);
+    for (int workers : {1, 2, 4})
+    {
+        SCOPED_TRACE(workers);
+        JobSystemScope jobs(workers);
+        EXPECT_TRUE(run() == reference);
+    }
+}
