@@ -21,17 +21,6 @@
 
 namespace
 {
-class JobSystemScope
-{
-public:
-    explicit JobSystemScope(int workers) { JobSystemCreateWithWorkers(workers); }
-    ~JobSystemScope()
-    {
-        JobSystemStop();
-        JobSystemDestroy();
-    }
-};
-
 // What the hooks and callbacks saw, in order. Culling batches run on workers, hence the lock.
 struct Recording
 {

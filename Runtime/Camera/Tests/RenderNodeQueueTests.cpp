@@ -20,8 +20,8 @@
 namespace
 {
 // The job-side node callback registered for mesh renderers in these tests: writes one node per
-// renderer of the run with the renderer's tag (none when the renderer refuses), and notes the
-// cursor (one per job) and the thread it ran on.
+// renderer of the run with the renderer's tag (none when the renderer refuses or is marked for
+// removal), and notes the cursor (one per job) and the thread it ran on.
 std::mutex g_SeenLock;
 std::set<const RenderNodeCursor*> g_SeenCursors;
 std::set<std::thread::id> g_MainCallbackThreads;
@@ -34,12 +34,16 @@ void WriteRun(RenderNodeCursor& cursor)
         BaseRenderer* renderer = RenderNodeCursorRenderer(cursor);
         if (renderer == nullptr || renderer->GetRendererType() != kind)
             break;
-        RenderNodeSetup setup;
-        setup.nodeIndex = cursor.writeIndex;
-        setup.pages = &cursor.pages;
-        const int32_t written = renderer->AddAsRenderNode(RenderNodeCursorQueue(cursor), setup);
-        if (written >= 0)
-            cursor.writeIndex = written + 1;
+        // Renderers marked for removal get no node, as with the default callbacks.
+        if (!RegistryNodeIsPendingRemoval(RenderNodeCursorSceneNode(cursor)))
+        {
+            RenderNodeSetup setup;
+            setup.nodeIndex = cursor.writeIndex;
+            setup.pages = &cursor.pages;
+            const int32_t written = renderer->AddAsRenderNode(RenderNodeCursorQueue(cursor), setup);
+            if (written >= 0)
+                cursor.writeIndex = written + 1;
+        }
         ++cursor.position;
     }
 }
@@ -460,28 +464,6 @@ TEST_F(RenderNodeQueueTest, BadIndicesKindsPastTheTableAndStalledCallbacksAreSte
 // knows its handle.
 namespace
 {
-// The job callback of a kind that builds its nodes in jobs: renderers marked for removal get none.
-void StressJobCallback(RenderNodeCursor& cursor)
-{
-    const RendererType kind = RenderNodeCursorRenderer(cursor)->GetRendererType();
-    while (cursor.position < cursor.end)
-    {
-        BaseRenderer* renderer = RenderNodeCursorRenderer(cursor);
-        if (renderer == nullptr || renderer->GetRendererType() != kind)
-            break;
-        if (!RegistryNodeIsPendingRemoval(RenderNodeCursorSceneNode(cursor)))
-        {
-            RenderNodeSetup setup;
-            setup.nodeIndex = cursor.writeIndex;
-            setup.pages = &cursor.pages;
-            const int32_t written = renderer->AddAsRenderNode(RenderNodeCursorQueue(cursor), setup);
-            if (written >= 0)
-                cursor.writeIndex = written + 1;
-        }
-        ++cursor.position;
-    }
-}
-
 class RenderNodeQueueStress : public ::testing::Test
 {
 protected:
@@ -507,8 +489,8 @@ protected:
 
 TEST_F(RenderNodeQueueStress, EightWorkersPrepareWhileTheMainThreadDefers)
 {
-    ASSERT_TRUE(RegisterRendererTypeCallbacks(RendererType::kMeshRenderer, &WriteRun, &StressJobCallback,
-                                              nullptr, nullptr));
+    ASSERT_TRUE(
+        RegisterRendererTypeCallbacks(RendererType::kMeshRenderer, &WriteRun, &WriteRun, nullptr, nullptr));
     RendererRegistry& registry = GetRendererRegistry();
     for (int i = 0; i < 20000; ++i)
         registry.AddRendererToScene(*NewRenderer());

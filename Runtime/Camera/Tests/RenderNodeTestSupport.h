@@ -1,7 +1,7 @@
 #pragma once
 // Test support for renderers, render nodes and the queue: a renderer whose layer and materials a
 // test sets and whose node carries its tag; a material record that counts its destructions; a scene
-// of registry nodes with visible lists over it.
+// of registry nodes with visible lists over it; the job system with a given worker count for a scope.
 
 #include <atomic>
 #include <vector>
@@ -10,6 +10,7 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderNodes.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Shaders/Material.h"
 
 // A shared material record that counts how many of its kind were destroyed.
@@ -95,4 +96,18 @@ struct TestScene
         }
         return output;
     }
+};
+
+// The job system with the given number of workers while the scope lives.
+class JobSystemScope
+{
+public:
+    explicit JobSystemScope(int workers) { JobSystemCreateWithWorkers(workers); }
+    ~JobSystemScope()
+    {
+        JobSystemStop();
+        JobSystemDestroy();
+    }
+    JobSystemScope(const JobSystemScope&) = delete;
+    JobSystemScope& operator=(const JobSystemScope&) = delete;
 };

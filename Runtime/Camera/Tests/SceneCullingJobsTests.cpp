@@ -8,6 +8,7 @@
 
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Camera/SceneCullingJobs.h"
+#include "Runtime/Camera/Tests/RenderNodeTestSupport.h"
 #include "Runtime/Geometry/Frustum.h"
 #include "Runtime/Jobs/JobQueue.h"
 
@@ -64,17 +65,6 @@ struct BatchLog
                 out.push_back(b.second);
         std::sort(out.begin(), out.end());
         return out;
-    }
-};
-
-class JobSystemScope
-{
-public:
-    explicit JobSystemScope(int workers) { JobSystemCreateWithWorkers(workers); }
-    ~JobSystemScope()
-    {
-        JobSystemStop();
-        JobSystemDestroy();
     }
 };
 
