@@ -443,3 +443,43 @@ TEST_F(CullResultsTest, WorkerCountsGiveTheSameResults)
         EXPECT_TRUE(run() == reference);
     }
 }
+
+namespace
+{
+std::vector<std::string> g_Calls;
+void PlainKindCallback(BaseRenderer* const*, size_t count, const CameraCullingData* data)
+{
+    g_Calls.push_back("plain " + std::to_string(count) + " " + std::to_string(data->cameraType));
+}
+void UserKindCallback(void* user, BaseRenderer* const* renderers, size_t count, const CameraCullingData*)
+{
+    g_Calls.push_back(std::string(static_cast<const char*>(user)) + " " + std::to_string(count) +
+                      (renderers[0] != nullptr ? " first" : ""));
+}
+} // namespace
+
+// Kinds with a non-empty list run their callbacks in registration order, entries with user data
+// getting it first; kinds with an empty list run none.
+TEST(CullResultsCallbacks, EachKindWithRenderersRunsItsCallbacksInOrder)
+{
+    TestRenderer mesh(RendererType::kMeshRenderer);
+    static char user[] = "user";
+    CallbackArray& meshes = GlobalCallbacksGet()[GlobalCallbackIndexForRendererKind(1)];
+    CallbackArray& sprites = GlobalCallbacksGet()[GlobalCallbackIndexForRendererKind(3)];
+    ASSERT_TRUE(meshes.RegisterWith(&UserKindCallback, user));
+    ASSERT_TRUE(meshes.RegisterWith(&PlainKindCallback));
+    ASSERT_TRUE(sprites.RegisterWith(&PlainKindCallback));
+    {
+        CullResults results;
+        results.m_CallbackRenderers[1].push_back(&mesh);
+        results.m_CallbackRenderers[1].push_back(&mesh);
+        CameraCullingData data;
+        data.cameraType = 4;
+        InvokeCullingCallbacks(results.m_CallbackRenderers, data);
+    }
+    meshes.UnregisterWith(&UserKindCallback, user);
+    meshes.UnregisterWith(&PlainKindCallback);
+    sprites.UnregisterWith(&PlainKindCallback);
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"user 2 first", "plain 2 4"}));
+    std::vector<std::string>().swap(g_Calls);
+}
