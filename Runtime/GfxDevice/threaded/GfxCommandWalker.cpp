@@ -136,6 +136,32 @@ bool TailSizeOfBindingsAndGeometry(int32_t id, const uint8_t* record, size_t& si
                 size += r.valueSizes[s] > 0 ? PadTo4(size_t(r.valueSizes[s])) : 0;
             return true;
         }
+        case GfxCommand::ScheduleGeometryJobs:
+        {
+            const auto r = RecordAt<GfxRecord::ScheduleGeometryJobs>(record);
+            if (r.count < 0 || uint32_t(r.count) > kGfxMaxGeometryJobs)
+                return false;
+            size = PadTo4(size_t(r.count) * sizeof(GeometryJobInstruction));
+            return true;
+        }
+        case GfxCommand::ScheduleComputeBufferJobs:
+        {
+            const auto r = RecordAt<GfxRecord::ScheduleComputeBufferJobs>(record);
+            if (r.count < 0 || uint32_t(r.count) > kGfxMaxGeometryJobs)
+                return false;
+            size = PadTo4(size_t(r.count) * sizeof(ComputeBufferJobInstruction));
+            return true;
+        }
+        case GfxCommand::AppendToDynamicBatch:
+        {
+            // The mesh's vertices, then its indices, each padded.
+            const auto r = RecordAt<GfxRecord::AppendToDynamicBatch>(record);
+            const uint64_t vertexBytes = uint64_t(r.vertexStride) * r.vertexCount;
+            if (vertexBytes > kMaxDynamicChunkBytes || r.indexCount > kMaxDynamicChunkBytes / 2)
+                return false;
+            size = PadTo4(size_t(vertexBytes)) + PadTo4(size_t(r.indexCount) * sizeof(uint16_t));
+            return true;
+        }
         case GfxCommand::DynamicVBODraw:
         {
             const auto r = RecordAt<GfxRecord::DynamicVBODraw>(record);

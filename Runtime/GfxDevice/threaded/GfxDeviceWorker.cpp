@@ -241,6 +241,7 @@ bool GfxDeviceWorker::ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& e
 #define GFX_EXECUTE_HAND_Publishes(name) GFX_EXECUTE_HAND(name)
 #define GFX_EXECUTE_HAND_Control(name) GFX_EXECUTE_HAND(name)
 #define GFX_EXECUTE_HAND_Validated(name) GFX_EXECUTE_HAND(name)
+#define GFX_EXECUTE_HAND_BaseDevice(name) GFX_EXECUTE_HAND(name)
 #define GFX_EXECUTE_HAND_Unissued(name)
     switch (static_cast<GfxCommand>(id))
     {
@@ -260,6 +261,7 @@ bool GfxDeviceWorker::ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& e
 #undef GFX_EXECUTE_HAND_Publishes
 #undef GFX_EXECUTE_HAND_Control
 #undef GFX_EXECUTE_HAND_Validated
+#undef GFX_EXECUTE_HAND_BaseDevice
 #undef GFX_EXECUTE_HAND_Unissued
 }
 
