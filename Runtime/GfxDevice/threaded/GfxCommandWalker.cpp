@@ -22,6 +22,16 @@ Record RecordAt(const uint8_t* bytes)
     return record;
 }
 
+// The instructions of a geometry-job scheduling.
+template <class Instruction>
+bool GeometryJobsSize(int32_t count, size_t& size)
+{
+    if (count < 0 || uint32_t(count) > kGfxMaxGeometryJobs)
+        return false;
+    size = PadTo4(size_t(count) * sizeof(Instruction));
+    return true;
+}
+
 // TailSize for bindings, passes, uploads, lists and dynamic geometry.
 bool TailSizeOfBindingsAndGeometry(int32_t id, const uint8_t* record, size_t& size)
 {
@@ -137,21 +147,11 @@ bool TailSizeOfBindingsAndGeometry(int32_t id, const uint8_t* record, size_t& si
             return true;
         }
         case GfxCommand::ScheduleGeometryJobs:
-        {
-            const auto r = RecordAt<GfxRecord::ScheduleGeometryJobs>(record);
-            if (r.count < 0 || uint32_t(r.count) > kGfxMaxGeometryJobs)
-                return false;
-            size = PadTo4(size_t(r.count) * sizeof(GeometryJobInstruction));
-            return true;
-        }
+            return GeometryJobsSize<GeometryJobInstruction>(
+                RecordAt<GfxRecord::ScheduleGeometryJobs>(record).count, size);
         case GfxCommand::ScheduleComputeBufferJobs:
-        {
-            const auto r = RecordAt<GfxRecord::ScheduleComputeBufferJobs>(record);
-            if (r.count < 0 || uint32_t(r.count) > kGfxMaxGeometryJobs)
-                return false;
-            size = PadTo4(size_t(r.count) * sizeof(ComputeBufferJobInstruction));
-            return true;
-        }
+            return GeometryJobsSize<ComputeBufferJobInstruction>(
+                RecordAt<GfxRecord::ScheduleComputeBufferJobs>(record).count, size);
         case GfxCommand::AppendToDynamicBatch:
         {
             // The mesh's vertices, then its indices, each padded.

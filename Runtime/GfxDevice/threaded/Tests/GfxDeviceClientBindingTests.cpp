@@ -221,16 +221,6 @@ TEST(ThreadedDynamicVBO, AMeshOutsideItsBatchIsRefusedByTheClient)
 
 namespace
 {
-// Writes its user value into what it was given, byte by byte.
-void FillGeometryJob(GeometryJobData* job)
-{
-    const uint8_t value = uint8_t(reinterpret_cast<uintptr_t>(job->userData));
-    if (job->vertexData != nullptr)
-        std::memset(job->vertexData, value, job->vertexBytes);
-    if (job->indexData != nullptr)
-        std::memset(job->indexData, value + 1, job->indexBytes);
-}
-
 // Buffer jobs under the device's own fences: one ended (twice: the second does nothing), one left
 // to the frame's end, then compute-buffer jobs uploaded at the next frame's end.
 void GeometryJobFrames(GfxDevice& device)
