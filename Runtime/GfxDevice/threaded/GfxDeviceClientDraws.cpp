@@ -217,7 +217,13 @@ bool GfxDeviceClient::RecordShaders(const GpuProgram* const* programs, const Gfx
         const GpuParameterLayout* layout = given && binds != nullptr ? binds[s].parameters : nullptr;
         r.parameters[s] = const_cast<GpuParameterLayout*>(layout);
         stageValues[s] = given && binds != nullptr ? binds[s].values : nullptr;
-        if (patched && stageValues[s] != nullptr && layout != nullptr)
+        // A texture a call's sheet binds cannot be refilled (a placeholder binds no texture): such a
+        // binding keeps the caller's values and the recording runs once.
+        const bool bindsTextures =
+            layout != nullptr && (!layout->textures.empty() || !layout->randomWriteTextures.empty());
+        if (patched && stageValues[s] != nullptr && bindsTextures)
+            m_NotRecordable = true;
+        else if (patched && stageValues[s] != nullptr && layout != nullptr)
         {
             GpuValuesBuffer& written = m_RecordStageValues[size_t(s)];
             written.resize_uninitialized(0);

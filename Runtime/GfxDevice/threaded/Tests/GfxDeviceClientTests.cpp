@@ -858,6 +858,18 @@ TEST(ThreadedDisplayList, AListBindingAProgramTakesEachCallsValues)
         EXPECT_EQ(run.device.Log(), expected) << FirstDifference(run.device.Log(), expected);
         list->Release();
     }
+    // A program that binds textures keeps the caller's values: the recording runs once.
+    AddTextureParameter(layout, "albedo", 0, 0, false, 2, nullptr);
+    FinishParameterLayout(layout);
+    ClientRun run(true, 64 << 10);
+    ASSERT_TRUE(run.client->BeginRecording());
+    bindWith(sheets[1],
+             [&](const GfxShaderStageBind& stage) { run.client->SetShadersMainThread(programs, &stage, 1); });
+    ThreadedDisplayList* list = nullptr;
+    EXPECT_FALSE(run.client->EndRecording(&list, sheets[0]));
+    EXPECT_EQ(list, nullptr);
+    run.client->FinishRendering();
+    EXPECT_EQ(run.device.LogSize(), 2u); // the binding ran once, then the finish
 }
 
 TEST(ThreadedDisplayList, AnUnknownIdEndsTheListsRunWithAnError)
