@@ -161,6 +161,12 @@ private:
     bool m_NeedsOcclusionRebuild = false;
 };
 
+// What brings the renderers' matrices and bounds up to date before a camera culls: installed by the
+// renderer layer (null removes it); RendererRegistryPrepareForCull runs it (nothing without one). A
+// camera's culling calls it on the main thread before it reads the node arrays.
+void SetRendererRegistryCullPreparation(void (*prepare)());
+void RendererRegistryPrepareForCull();
+
 // The engine's registry (a runtime static created on first use).
 RendererRegistry& GetRendererRegistry();
 // Destroys it (the runtime statics' release does too); the next use makes a new one.
