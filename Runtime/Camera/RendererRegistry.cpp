@@ -120,6 +120,8 @@ void RendererRegistry::AddRendererToScene(BaseRenderer& renderer)
         (node.flags & ~(kRegistryNodeWantsWillRenderObject | (3u << kRegistryNodeCastShadowsShift))) |
         (wantsWillRender ? kRegistryNodeWantsWillRenderObject : 0u) |
         (RendererCastShadowsFromFlags(renderer.m_Flags) << kRegistryNodeCastShadowsShift);
+    if (hooks != nullptr && hooks->enteredScene != nullptr)
+        hooks->enteredScene(renderer);
 }
 
 BaseRenderer* RendererRegistry::RemoveRenderer(int32_t handle)

@@ -51,6 +51,9 @@ struct RendererRegistryHooks
     int32_t (*motionVectorFrame)(const BaseRenderer& renderer) = nullptr;
     // Whether the renderer wants "OnWillRenderObject" (node flag 28).
     bool (*wantsWillRenderObject)(const BaseRenderer& renderer) = nullptr;
+    // The renderer's node was just added (at once, or when deferred changes were applied) and its
+    // handle stored: the renderer layer completes the node and starts the renderer's updates.
+    void (*enteredScene)(BaseRenderer& renderer) = nullptr;
 };
 // The table must outlive its installation; null removes it.
 void SetRendererRegistryHooks(const RendererRegistryHooks* hooks);

@@ -77,12 +77,20 @@ const RendererServices kRendererServices = {
     },
 };
 
+// The registry may hold base renderers that are no components (intermediate renderers, say).
 int32_t MotionVectorFrame(const BaseRenderer& renderer)
 {
-    return static_cast<const Renderer&>(renderer).GetPreviousMatrixFrame();
+    const auto* component = dynamic_cast<const Renderer*>(&renderer);
+    return component != nullptr ? component->GetPreviousMatrixFrame() : -1;
 }
 
-const RendererRegistryHooks kRegistryHooks = {nullptr, nullptr, &MotionVectorFrame, nullptr};
+void EnteredScene(BaseRenderer& renderer)
+{
+    if (auto* component = dynamic_cast<Renderer*>(&renderer))
+        component->CompleteSceneEntry();
+}
+
+const RendererRegistryHooks kRegistryHooks = {nullptr, nullptr, &MotionVectorFrame, nullptr, &EnteredScene};
 
 RendererUpdateTable* g_OwnedTable = nullptr;
 
@@ -283,6 +291,12 @@ bool Renderer::ShouldBeInScene()
 void Renderer::UpdateSceneMembership()
 {
     const bool should = ShouldBeInScene();
+    if (!should && !IsInScene())
+    {
+        // An entry still queued in the registry is cancelled.
+        GetRendererRegistry().ForgetPendingRenderer(this);
+        return;
+    }
     if (should == IsInScene())
         return;
     if (should)
@@ -293,11 +307,16 @@ void Renderer::UpdateSceneMembership()
 
 void Renderer::EnterScene()
 {
-    RendererRegistry& registry = GetRendererRegistry();
-    registry.AddRendererToScene(*this);
+    // While the registry defers changes the entry is queued; the registry completes it through the
+    // entered-scene hook when it applies the queue.
+    GetRendererRegistry().AddRendererToScene(*this);
+}
+
+void Renderer::CompleteSceneEntry()
+{
     if (!IsInScene())
-        return; // queued while the registry defers changes
-    RegistryNode& node = registry.GetNode(size_t(GetSceneHandle()));
+        return;
+    RegistryNode& node = GetRendererRegistry().GetNode(size_t(GetSceneHandle()));
     node.lodGroupIndex = 0;
     node.lodFadeMode = 0;
     node.flags &= ~kRegistryNodeLODIndexMask;

@@ -84,6 +84,9 @@ public:
     const dynamic_array<PPtr<Material>>& GetMaterials() const { return m_Materials; }
 
     bool IsInScene() const { return GetSceneHandle() != -1; }
+    // The rest of the entry once the registry added the node (its entered-scene hook): LOD fields,
+    // scene mask, the previous-matrix stamp and the kind's transform interest.
+    void CompleteSceneEntry();
     // The transform the renderer draws with (its game object's; 0 while detached).
     Transform* GetTransformToDrawWith() const;
     // The frame of the last transform update (-1 before one since entering the scene).

@@ -11,6 +11,7 @@
 #include "Runtime/Graphics/Renderers/RendererUpdateTable.h"
 #include "Runtime/Graphics/Renderers/Tests/RendererTestKind.h"
 #include "Runtime/Misc/DestroyObject.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/TransferOptions.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -131,7 +132,7 @@ TEST_F(RendererTest, MaterialCountIsBoundedByTheBytesLeft)
     {
         dynamic_array<uint8_t> patched(bytes);
         std::memcpy(patched.data() + kMaterialCountOffset, &count, sizeof(count));
-        ReadObjectFromMemory(*renderer, patched, kTransferCopyState);
+        EXPECT_FALSE(ReadObjectFromMemory(*renderer, patched, kTransferCopyState)) << count;
         EXPECT_LE(size_t(renderer->GetMaterialCount()), bytes.size()) << count;
     }
 }
@@ -176,6 +177,54 @@ TEST_F(RendererTest, MembershipFollowsEnabledActiveAndDestruction)
     EXPECT_EQ(registry.GetNodeCount(), nodes - 1);
     for (size_t i = 0; i < registry.GetNodeCount(); ++i)
         EXPECT_NE(registry.GetNodes()[i].renderer, nullptr);
+}
+
+TEST_F(RendererTest, EntryQueuedWhileTheRegistryDefersIsCompletedOrCancelled)
+{
+    RendererRegistry& registry = GetRendererRegistry();
+    registry.DeferRegistryChanges(true);
+    TestBoxRenderer* kept = AddBoxRenderer("Kept");
+    TestBoxRenderer* cancelled = AddBoxRenderer("Cancelled");
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(cancelled, nullptr);
+    EXPECT_FALSE(kept->IsInScene());
+    TransformSetPosition(TransformGetTransformAccess(TransformOf(kept->GetGameObject())), Vector3f(5, 0, 0));
+    cancelled->SetEnabled(false);
+    const size_t nodes = registry.GetNodeCount();
+    registry.DeferRegistryChanges(false);
+    registry.ApplyDeferredChanges();
+    ASSERT_TRUE(kept->IsInScene());
+    EXPECT_FALSE(cancelled->IsInScene());
+    EXPECT_EQ(registry.GetNodeCount(), nodes + 1);
+    // The applied entry got its kind's interest, so the next update places its bounds.
+    RendererRegistryPrepareForCull();
+    EXPECT_EQ(registry.GetBounds()[kept->GetSceneHandle()].m_Center, Vector3f(5, 0, 0));
+}
+
+TEST_F(RendererTest, PlayerLoopSlotUpdatesAndKeepsThePreviousMatrixOfStillRenderers)
+{
+    PlayerLoopCallback& slot = PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_UpdateAllRenderers);
+    ASSERT_NE(slot, nullptr);
+    TestBoxRenderer* renderer = AddBoxRenderer("Slot");
+    ASSERT_NE(renderer, nullptr);
+    RendererUpdateTable& table = *GetRendererUpdateTable();
+    const TransformAccess access = TransformGetTransformAccess(TransformOf(renderer->GetGameObject()));
+
+    // Frame 1: moved; the previous matrix keeps the old placement.
+    TransformSetPosition(access, Vector3f(3, 0, 0));
+    table.SetCurrentFrame(1);
+    table.UpdateAll();
+    EXPECT_EQ(renderer->m_TransformInfo.worldMatrix.Get(0, 3), 3.0f);
+    EXPECT_EQ(renderer->m_TransformInfo.previousWorldMatrix.Get(0, 3), 0.0f);
+    EXPECT_EQ(renderer->GetPreviousMatrixFrame(), 1);
+    // Frame 2: still; the previous matrix catches up.
+    table.SetCurrentFrame(2);
+    table.UpdateAll();
+    EXPECT_EQ(renderer->m_TransformInfo.previousWorldMatrix.Get(0, 3), 3.0f);
+    // The player loop's slot runs the same update.
+    TransformSetPosition(access, Vector3f(4, 0, 0));
+    slot();
+    EXPECT_EQ(GetRendererRegistry().GetBounds()[renderer->GetSceneHandle()].m_Center, Vector3f(4, 0, 0));
 }
 
 TEST_F(RendererTest, LayerOutsideTheMasksCountsAsZero)
