@@ -525,7 +525,7 @@ engine_area(CameraComponent
 engine_area(RendererComponents
     DIRS Runtime/Graphics/Renderers
     DEPS Engine Graphics
-    TEST_DEPS Export EngineTestSupport)
+    TEST_DEPS Export EngineTestSupport Writer)
 
 # Script behaviours and their scripts: MonoBehaviour, MonoScript and the script cache, coroutines,
 # script calls and engine messages, component queries by managed type, the scripting helpers and
@@ -889,6 +889,12 @@ endif()
 # Development tools built with the engine (the serialized-file dump).
 if(EXISTS ${CMAKE_SOURCE_DIR}/Tools/CMakeLists.txt)
     add_subdirectory(${CMAKE_SOURCE_DIR}/Tools ${CMAKE_BINARY_DIR}/Tools)
+endif()
+
+# The renderer tests compare the serialized-file fuzz target's renderer seed with the writer's output.
+if(TARGET Renderers_tests)
+    target_compile_definitions(Renderers_tests PRIVATE
+        SERIALIZED_FILE_SEEDS="${CMAKE_SOURCE_DIR}/Fuzz/corpus/fuzz_serializedfile")
 endif()
 
 # The Metal program tests compare the blob fuzz targets' seeds with the blob writer's output.
