@@ -16,6 +16,16 @@ RendererUpdateTable* g_Table = nullptr;
 constexpr TransformChangeMask kRendererChangeTypes = static_cast<TransformChangeMask>(15u);
 constexpr TransformChangeMask kRendererOwnChangeType = static_cast<TransformChangeMask>(8u);
 
+// The slot of the transform the renderer draws with; false without one.
+bool RendererTransformAccess(const Renderer& renderer, TransformAccess& access)
+{
+    Transform* transform = renderer.GetTransformToDrawWith();
+    if (transform == nullptr)
+        return false;
+    access = TransformGetTransformAccess(*transform);
+    return TransformHierarchyIsValidSlot(access.hierarchy, access.index);
+}
+
 int TypeIndex(RendererType type)
 {
     const uint32_t index = static_cast<uint32_t>(type);
@@ -166,11 +176,8 @@ void RendererUpdateTable::UpdateRendererNow(Renderer& renderer)
     if (index < 0 || !m_Entries[index].registered)
         return;
     const Entry& entry = m_Entries[index];
-    Transform* transform = renderer.GetTransformToDrawWith();
-    if (transform == nullptr)
-        return;
-    const TransformAccess access = TransformGetTransformAccess(*transform);
-    if (!TransformHierarchyIsValidSlot(access.hierarchy, access.index))
+    TransformAccess access;
+    if (!RendererTransformAccess(renderer, access))
         return;
     uint64_t& pending = access.hierarchy->changedMasks[access.index];
     if (Dispatch().GetSystemInterested(access.hierarchy, access.index, entry.systemID) &&
@@ -186,13 +193,8 @@ void RendererUpdateTable::UpdateRendererNow(Renderer& renderer)
 
 void RendererUpdateTable::MarkTransformChanged(Renderer& renderer)
 {
-    if (!renderer.IsInScene())
-        return;
-    Transform* transform = renderer.GetTransformToDrawWith();
-    if (transform == nullptr)
-        return;
-    const TransformAccess access = TransformGetTransformAccess(*transform);
-    if (!TransformHierarchyIsValidSlot(access.hierarchy, access.index))
+    TransformAccess access;
+    if (!renderer.IsInScene() || !RendererTransformAccess(renderer, access))
         return;
     const uint64_t bits = m_RendererSystemsMask & access.hierarchy->interestMasks[access.index];
     if (bits == 0)
@@ -203,25 +205,21 @@ void RendererUpdateTable::MarkTransformChanged(Renderer& renderer)
 
 void RendererUpdateTable::SetTypeInterest(Renderer& renderer)
 {
-    const int index = TypeIndex(renderer.GetRendererType());
-    Transform* transform = renderer.GetTransformToDrawWith();
-    if (index < 0 || !m_Entries[index].registered || transform == nullptr)
-        return;
-    const TransformAccess access = TransformGetTransformAccess(*transform);
-    if (!TransformHierarchyIsValidSlot(access.hierarchy, access.index))
-        return;
-    Dispatch().SetSystemInterested(access.hierarchy, access.index, m_Entries[index].systemID, true);
-    MarkTransformChanged(renderer);
+    if (StoreTypeInterest(renderer, true))
+        MarkTransformChanged(renderer);
 }
 
 void RendererUpdateTable::ClearTypeInterest(Renderer& renderer)
 {
+    StoreTypeInterest(renderer, false);
+}
+
+bool RendererUpdateTable::StoreTypeInterest(Renderer& renderer, bool interested)
+{
     const int index = TypeIndex(renderer.GetRendererType());
-    Transform* transform = renderer.GetTransformToDrawWith();
-    if (index < 0 || !m_Entries[index].registered || transform == nullptr)
-        return;
-    const TransformAccess access = TransformGetTransformAccess(*transform);
-    if (!TransformHierarchyIsValidSlot(access.hierarchy, access.index))
-        return;
-    Dispatch().SetSystemInterested(access.hierarchy, access.index, m_Entries[index].systemID, false);
+    TransformAccess access;
+    if (index < 0 || !m_Entries[index].registered || !RendererTransformAccess(renderer, access))
+        return false;
+    Dispatch().SetSystemInterested(access.hierarchy, access.index, m_Entries[index].systemID, interested);
+    return true;
 }

@@ -88,6 +88,8 @@ private:
     };
     TransformChangeDispatch& Dispatch() const;
     void RunType(RendererType type);
+    // The kind's interest bit on the renderer's transform; false when the kind or transform is missing.
+    bool StoreTypeInterest(Renderer& renderer, bool interested);
     void RecomputeSystemsMask();
 
     TransformChangeDispatch* m_Dispatch;
