@@ -59,7 +59,8 @@ public:
     void UnregisterType(RendererType type);
     bool IsRegistered(RendererType type) const;
     int32_t GetSystemID(RendererType type) const;
-    // Every dispatcher system interested in world changes (the renderers' systems among them).
+    // The dispatcher systems registered for the renderers' own change type (bit 3, which only marking
+    // sets): the renderer kinds' systems.
     uint64_t GetRendererSystemsMask() const { return m_RendererSystemsMask; }
 
     void SetCurrentFrame(int32_t frame) { m_CurrentFrame = frame; }
