@@ -743,7 +743,17 @@ public:
 
     // The next command id, false when the stream has no more (a fixed or read-only stream at its
     // end) or failed.
-    bool ReadCommandId(int32_t& id);
+    // Inline: it runs once per command on the render thread.
+    bool ReadCommandId(int32_t& id)
+    {
+        if (m_Stopped)
+            return false;
+        const void* source = m_Stream.GetReadDataPointer(sizeof(int32_t));
+        if (source == nullptr)
+            return false;
+        std::memcpy(&id, source, sizeof(id));
+        return true;
+    }
     // The fixed record of the id just read; null when the id is outside the table, after which the
     // reader is stopped ("Gfx command not handled: %d (Last command: %d)" is logged) and reads
     // nothing more. size receives the record's size.

@@ -172,12 +172,7 @@ bool GfxDeviceWorker::ExecuteCommand(GfxCommandReader& reader, ThreadedStreamBuf
     int32_t id = 0;
     if (!reader.ReadCommandId(id))
         return true; // a recorded stream at its end, or a stream that failed
-    if (FindGfxCommandInfo(id) == nullptr)
-    {
-        ReportUnhandledCommand(id, stream);
-        m_LastCommand = id;
-        return true;
-    }
+    // The dispatch answers false for an id outside the table as for one the worker never executes.
     bool endRun = false;
     if (!ExecuteKnown(id, reader, endRun))
     {
@@ -193,8 +188,10 @@ bool GfxDeviceWorker::ExecuteCommand(GfxCommandReader& reader, ThreadedStreamBuf
 
 // ---- The one dispatch: every command of the table the worker executes ----
 
+// Inlined into the dispatch: the operation is then a known member, called as a plain virtual call.
 template <class Record, class... Params>
-bool GfxDeviceWorker::Replay(GfxCommandReader& reader, bool& endRun, void (GfxDevice::*operation)(Params...))
+[[gnu::always_inline]] inline bool GfxDeviceWorker::Replay(GfxCommandReader& reader, bool& endRun,
+                                                           void (GfxDevice::*operation)(Params...))
 {
     Record r;
     if (!reader.Read(r))
