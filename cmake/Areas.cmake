@@ -78,6 +78,8 @@
 #   SceneTestSupport  the scene stand-ins and the preload fixture of the Engine area's test programs
 #   UI           the native canvas group
 #   CameraComponent  the camera component (a behaviour, beside the graphics floor's Runtime/Camera)
+#   RendererComponents  the renderer component base and the renderer transform-update table
+#                (Runtime/Graphics/Renderers, beside the graphics floor)
 #   Mono         script behaviours, scripts, coroutines, script calls and messages, and the
 #                serialization of managed fields
 #   Export       the internal-call bindings
@@ -516,6 +518,15 @@ engine_area(CameraComponent
     DIRS Runtime/Camera/Component
     DEPS Engine Graphics)
 
+# The renderer component base and the renderer transform-update table: the component joins the
+# engine class list through its registration hook and fills the player loop's renderer-update slot,
+# so it stands on the engine; the registry, nodes, queue and culling below see renderers only as
+# BaseRenderer.
+engine_area(RendererComponents
+    DIRS Runtime/Graphics/Renderers
+    DEPS Engine Graphics
+    TEST_DEPS Export EngineTestSupport Writer)
+
 # Script behaviours and their scripts: MonoBehaviour, MonoScript and the script cache, coroutines,
 # script calls and engine messages, component queries by managed type, the scripting helpers and
 # the execution order; in Runtime/Mono/Serialization the serialized fields of managed classes, their
@@ -878,6 +889,12 @@ endif()
 # Development tools built with the engine (the serialized-file dump).
 if(EXISTS ${CMAKE_SOURCE_DIR}/Tools/CMakeLists.txt)
     add_subdirectory(${CMAKE_SOURCE_DIR}/Tools ${CMAKE_BINARY_DIR}/Tools)
+endif()
+
+# The renderer tests compare the serialized-file fuzz target's renderer seed with the writer's output.
+if(TARGET Renderers_tests)
+    target_compile_definitions(Renderers_tests PRIVATE
+        SERIALIZED_FILE_SEEDS="${CMAKE_SOURCE_DIR}/Fuzz/corpus/fuzz_serializedfile")
 endif()
 
 # The Metal program tests compare the blob fuzz targets' seeds with the blob writer's output.

@@ -12,6 +12,7 @@ namespace
 {
 std::atomic<const RendererRegistryHooks*> g_Hooks{nullptr};
 std::atomic<const RendererOcclusionInterface*> g_Occlusion{nullptr};
+void (*g_CullPreparation)() = nullptr;
 
 RuntimeStatic<RendererRegistry> s_Registry(kMemRenderer, "Rendering", "RendererRegistry");
 
@@ -36,6 +37,17 @@ CallbackArray& VisibilityArray()
 void SetRendererRegistryHooks(const RendererRegistryHooks* hooks)
 {
     g_Hooks.store(hooks, std::memory_order_release);
+}
+
+void SetRendererRegistryCullPreparation(void (*prepare)())
+{
+    g_CullPreparation = prepare;
+}
+
+void RendererRegistryPrepareForCull()
+{
+    if (g_CullPreparation != nullptr)
+        g_CullPreparation();
 }
 
 void SetRendererOcclusionInterface(const RendererOcclusionInterface* occlusion)
@@ -108,6 +120,8 @@ void RendererRegistry::AddRendererToScene(BaseRenderer& renderer)
         (node.flags & ~(kRegistryNodeWantsWillRenderObject | (3u << kRegistryNodeCastShadowsShift))) |
         (wantsWillRender ? kRegistryNodeWantsWillRenderObject : 0u) |
         (RendererCastShadowsFromFlags(renderer.m_Flags) << kRegistryNodeCastShadowsShift);
+    if (hooks != nullptr && hooks->enteredScene != nullptr)
+        hooks->enteredScene(renderer);
 }
 
 BaseRenderer* RendererRegistry::RemoveRenderer(int32_t handle)

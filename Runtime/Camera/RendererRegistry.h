@@ -51,6 +51,9 @@ struct RendererRegistryHooks
     int32_t (*motionVectorFrame)(const BaseRenderer& renderer) = nullptr;
     // Whether the renderer wants "OnWillRenderObject" (node flag 28).
     bool (*wantsWillRenderObject)(const BaseRenderer& renderer) = nullptr;
+    // The renderer's node was just added (at once, or when deferred changes were applied) and its
+    // handle stored: the renderer layer completes the node and starts the renderer's updates.
+    void (*enteredScene)(BaseRenderer& renderer) = nullptr;
 };
 // The table must outlive its installation; null removes it.
 void SetRendererRegistryHooks(const RendererRegistryHooks* hooks);
@@ -160,6 +163,12 @@ private:
     int32_t m_PreventCount = 0;
     bool m_NeedsOcclusionRebuild = false;
 };
+
+// What brings the renderers' matrices and bounds up to date before a camera culls: installed by the
+// renderer layer (null removes it); RendererRegistryPrepareForCull runs it (nothing without one). A
+// camera's culling calls it on the main thread before it reads the node arrays.
+void SetRendererRegistryCullPreparation(void (*prepare)());
+void RendererRegistryPrepareForCull();
 
 // The engine's registry (a runtime static created on first use).
 RendererRegistry& GetRendererRegistry();

@@ -49,17 +49,10 @@ struct PendingDynamicVBOJob
     bool lastChunkValid = false;
 };
 
-struct DynamicBatchState
+struct DynamicBatchState : DynamicBatchTally
 {
-    double startTime = 0.0;
     uint32_t channelMask = 0;
     uint32_t vertexStride = 0;
-    uint32_t sourceVertexCount = 0;
-    uint32_t expectedIndexCount = 0;
-    uint32_t indexCount = 0;
-    uint32_t vertexCount = 0;
-    uint32_t meshCount = 0;
-    GfxPrimitiveType topology = GfxPrimitiveType::Triangles;
     DynamicVBOChunkHandle chunk;
     uint8_t* vertexWrite = nullptr;
     uint16_t* indexWrite = nullptr;
@@ -495,6 +488,77 @@ void GfxDevice::DrawDynamicVBOGeometryJobChunk(uint32_t channelMask, const Dynam
 
 // ---- Dynamic batching ----
 
+bool DynamicBatchTally::Begin(uint32_t vertexStride, uint32_t vertices, uint32_t indices,
+                              GfxPrimitiveType batchTopology)
+{
+    *this = DynamicBatchTally();
+    startTime = ReadMonotonicSeconds();
+    sourceVertexCount = vertices;
+    topology = batchTopology;
+    expectedIndexCount = topology == GfxPrimitiveType::Quads ? indices / 4 * 6 : indices;
+    if (vertexStride == 0 || vertices == 0 || uint64_t(vertexStride) * vertices > kMaxDynamicChunkBytes ||
+        vertices > 65536)
+    {
+        ErrorStringMsg("BeginDynamicBatching: %u vertices of %u bytes cannot be batched", vertices,
+                       vertexStride);
+        return false;
+    }
+    return true;
+}
+
+namespace
+{
+// Indices one mesh adds to a batch (joins and the odd-strip repeat included).
+uint64_t BatchIndicesFor(GfxPrimitiveType topology, uint32_t indexCount, bool joined)
+{
+    if (topology == GfxPrimitiveType::Quads)
+        return uint64_t(indexCount) / 4 * 6;
+    if (topology == GfxPrimitiveType::TriangleStrip)
+        return uint64_t(indexCount) + (indexCount & 1) + (joined ? 2 : 0);
+    return indexCount;
+}
+} // namespace
+
+bool DynamicBatchTally::Accepts(const DynamicBatchSource& source, uint32_t firstVertex, uint32_t vertices,
+                                const uint16_t* indices, uint32_t meshIndexCount,
+                                uint32_t& addedIndices) const
+{
+    const bool isStrip = topology == GfxPrimitiveType::TriangleStrip;
+    const uint64_t added = BatchIndicesFor(topology, meshIndexCount, isStrip && vertexCount != 0);
+    if (uint64_t(vertexCount) + vertices > sourceVertexCount || indexCount + added > expectedIndexCount)
+    {
+        ErrorStringMsg("AppendToDynamicBatch: %u vertices and %u indices do not fit the batch", vertices,
+                       meshIndexCount);
+        return false;
+    }
+    if (uint64_t(firstVertex) + vertices > source.vertexCount || source.vertexData == nullptr ||
+        (meshIndexCount != 0 && indices == nullptr))
+    {
+        ErrorString("AppendToDynamicBatch: the mesh range is outside its vertex data");
+        return false;
+    }
+    for (uint32_t i = 0; i < meshIndexCount; ++i)
+        if (indices[i] < firstVertex || indices[i] - firstVertex >= vertices)
+        {
+            ErrorStringMsg("AppendToDynamicBatch: index %u is outside the mesh's vertices", indices[i]);
+            return false;
+        }
+    addedIndices = uint32_t(added);
+    return true;
+}
+
+void DynamicBatchTally::Count(GfxDeviceStats& stats) const
+{
+    stats.batches += 1;
+    stats.dynamicBatchedDrawCalls += meshCount;
+    // Quads were written as triangles.
+    const GfxPrimitiveType drawn =
+        topology == GfxPrimitiveType::Quads ? GfxPrimitiveType::Triangles : topology;
+    stats.dynamicBatchedTriangles += PrimitiveCountForIndices(drawn, indexCount);
+    stats.dynamicBatchedVertices += vertexCount;
+    stats.dynamicBatchingTime += ReadMonotonicSeconds() - startTime;
+}
+
 bool GfxDevice::BeginDynamicBatching(uint32_t channelMask, uint32_t vertexStride,
                                      VertexDeclaration* declaration, uint32_t vertexCount,
                                      uint32_t indexCount, GfxPrimitiveType topology)
@@ -507,20 +571,11 @@ bool GfxDevice::BeginDynamicBatching(uint32_t channelMask, uint32_t vertexStride
         batch.granted = false;
     }
     batch = DynamicBatchState();
-    batch.startTime = ReadMonotonicSeconds();
     batch.channelMask = channelMask;
     batch.vertexStride = vertexStride;
-    batch.sourceVertexCount = vertexCount;
-    batch.topology = topology;
     batch.declaration = declaration;
-    batch.expectedIndexCount = topology == GfxPrimitiveType::Quads ? indexCount / 4 * 6 : indexCount;
-    if (vertexStride == 0 || vertexCount == 0 ||
-        uint64_t(vertexStride) * vertexCount > kMaxDynamicChunkBytes || vertexCount > 65536)
-    {
-        ErrorStringMsg("BeginDynamicBatching: %u vertices of %u bytes cannot be batched", vertexCount,
-                       vertexStride);
+    if (!batch.Begin(vertexStride, vertexCount, indexCount, topology))
         return false;
-    }
     const GfxPrimitiveType chunkMode =
         topology == GfxPrimitiveType::Quads ? GfxPrimitiveType::Triangles : topology;
     batch.chunk = DynamicVBO::NewChunkHandle(0);
@@ -539,48 +594,15 @@ bool GfxDevice::BeginDynamicBatching(uint32_t channelMask, uint32_t vertexStride
     return batch.granted;
 }
 
-namespace
-{
-// Indices one mesh adds to a batch (joins and the odd-strip repeat included).
-uint64_t BatchIndicesFor(GfxPrimitiveType topology, uint32_t indexCount, bool joined)
-{
-    if (topology == GfxPrimitiveType::Quads)
-        return uint64_t(indexCount) / 4 * 6;
-    if (topology == GfxPrimitiveType::TriangleStrip)
-        return uint64_t(indexCount) + (indexCount & 1) + (joined ? 2 : 0);
-    return indexCount;
-}
-} // namespace
-
 void GfxDevice::AppendToDynamicBatch(const DynamicBatchSource& source, uint32_t channelMask,
                                      uint32_t firstVertex, uint32_t vertexCount, const uint16_t* indices,
                                      uint32_t indexCount, const Matrix4x4f& matrix)
 {
     DynamicBatchState& batch = GeometryJobState().batch;
-    if (!batch.granted)
+    uint32_t addedIndices = 0;
+    if (!batch.granted || !batch.Accepts(source, firstVertex, vertexCount, indices, indexCount, addedIndices))
         return;
     const bool isStrip = batch.topology == GfxPrimitiveType::TriangleStrip;
-    const uint64_t addedIndices =
-        BatchIndicesFor(batch.topology, indexCount, isStrip && batch.vertexCount != 0);
-    if (uint64_t(batch.vertexCount) + vertexCount > batch.sourceVertexCount ||
-        batch.indexCount + addedIndices > batch.expectedIndexCount)
-    {
-        ErrorStringMsg("AppendToDynamicBatch: %u vertices and %u indices do not fit the batch", vertexCount,
-                       indexCount);
-        return;
-    }
-    if (uint64_t(firstVertex) + vertexCount > source.vertexCount || source.vertexData == nullptr ||
-        (indexCount != 0 && indices == nullptr))
-    {
-        ErrorString("AppendToDynamicBatch: the mesh range is outside its vertex data");
-        return;
-    }
-    for (uint32_t i = 0; i < indexCount; ++i)
-        if (indices[i] < firstVertex || indices[i] - firstVertex >= vertexCount)
-        {
-            ErrorStringMsg("AppendToDynamicBatch: index %u is outside the mesh's vertices", indices[i]);
-            return;
-        }
     const uint16_t* batchIndices = indices;
     uint32_t batchIndexCount = indexCount;
     uint16_t* converted = nullptr;
@@ -600,10 +622,8 @@ void GfxDevice::AppendToDynamicBatch(const DynamicBatchSource& source, uint32_t 
     const uint32_t vertices = AppendVertices(batch.vertexWrite, batch.channelMask & channelMask, source,
                                              firstVertex, vertexCount, matrix);
     batch.indexWrite += written;
-    batch.indexCount += written;
     batch.vertexWrite += size_t(vertices) * batch.vertexStride;
-    batch.vertexCount += vertices;
-    ++batch.meshCount;
+    batch.Add(vertices, written);
 }
 
 void GfxDevice::EndDynamicBatching(uint32_t transformType)
@@ -620,14 +640,7 @@ void GfxDevice::EndDynamicBatching(uint32_t transformType)
         vbo.RenderChunk(batch.chunk, batch.channelMask, nullptr, 0);
     batch.granted = false;
     batch.chunk = DynamicVBOChunkHandle();
-    m_Stats.batches += 1;
-    m_Stats.dynamicBatchedDrawCalls += batch.meshCount;
-    // Quads were written as triangles.
-    const GfxPrimitiveType drawn =
-        batch.topology == GfxPrimitiveType::Quads ? GfxPrimitiveType::Triangles : batch.topology;
-    m_Stats.dynamicBatchedTriangles += PrimitiveCountForIndices(drawn, batch.indexCount);
-    m_Stats.dynamicBatchedVertices += batch.vertexCount;
-    m_Stats.dynamicBatchingTime += ReadMonotonicSeconds() - batch.startTime;
+    batch.Count(m_Stats);
 }
 
 uint64_t PrimitiveCountForIndices(GfxPrimitiveType topology, uint32_t n)

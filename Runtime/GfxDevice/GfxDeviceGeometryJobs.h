@@ -12,7 +12,38 @@
 #include "Runtime/GfxDevice/GeometryJobTypes.h"
 
 class GfxDevice;
+struct GfxDeviceStats;
 struct Matrix4x4f;
+
+// The counts of one dynamic batch and its checks, kept by the device that fills the batch and by a
+// device client that hands the batch on (so both count the same statistics and refuse the same
+// meshes).
+struct DynamicBatchTally
+{
+    double startTime = 0.0;
+    uint32_t sourceVertexCount = 0;
+    uint32_t expectedIndexCount = 0;
+    uint32_t indexCount = 0;
+    uint32_t vertexCount = 0;
+    uint32_t meshCount = 0;
+    GfxPrimitiveType topology = GfxPrimitiveType::Triangles;
+
+    // Starts a batch (counts cleared); false (logged) when vertexCount vertices of vertexStride
+    // bytes cannot be batched.
+    bool Begin(uint32_t vertexStride, uint32_t vertexCount, uint32_t indexCount, GfxPrimitiveType topology);
+    // Whether a mesh's range fits the batch and its source (logged when not); addedIndices receives
+    // the indices it adds (joins and the odd-strip repeat included).
+    bool Accepts(const DynamicBatchSource& source, uint32_t firstVertex, uint32_t vertexCount,
+                 const uint16_t* indices, uint32_t indexCount, uint32_t& addedIndices) const;
+    void Add(uint32_t vertices, uint32_t indices)
+    {
+        vertexCount += vertices;
+        indexCount += indices;
+        ++meshCount;
+    }
+    // The ended batch into the frame statistics.
+    void Count(GfxDeviceStats& stats) const;
+};
 
 // Copies vertexCount vertices of source from firstVertex on into dst, in the default stream-0 layout
 // of channelMask (BuildDefaultVertexChannelsInfo), positions transformed by matrix and normals and

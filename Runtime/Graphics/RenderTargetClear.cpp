@@ -121,7 +121,9 @@ void ClearWithQuad(GfxDevice& device, uint32_t clearFlags, const ColorRGBAf& col
             device.SetStereoMatrix(eye, kStereoMatrixTypeProjection, ortho);
             device.SetStereoMatrix(eye, kStereoMatrixTypeView, identity);
         }
-    PassApply(device, *subShader.passes[clearFlags & 7u], 0, shader, ShaderKeywordSet(),
+    const uint32_t key =
+        StateKeyForProperties(form->stateProperties, &form->defaultProperties, &GetGlobalShaderProperties());
+    PassApply(device, *subShader.passes[clearFlags & 7u], key, shader, ShaderKeywordSet(),
               form->defaultProperties, nullptr);
     const bool wireframe = device.GetWireframe();
     device.SetWireframe(false);

@@ -9,6 +9,7 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Shaders/ConstantBufferPool.h"
 #include "Runtime/Shaders/MaterialServices.h"
+#include "Runtime/Shaders/PassState.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
 #include "Runtime/Shaders/ShaderTags.h"
@@ -685,20 +686,9 @@ void MaterialUpdateShaderState(Material& material, bool force)
     // The variant state: the active sub-shader under the effective keywords.
     uint32_t crc = UpdateCrc32(kCrc32InitialValue, &form->activeSubShader, 4);
     data->variantStateCache = FinishCrc32(UpdateCrc32(crc, keywords.words, sizeof(keywords.words)));
-    // The values the render state reads, in ascending property order.
-    crc = kCrc32InitialValue;
-    for (int32_t id : form->stateProperties)
-    {
-        float vector[4] = {0, 0, 0, 0};
-        int index = data->properties.Find(id, ShaderPropertyKind::Float);
-        if (index >= 0)
-            vector[0] = data->properties.GetFloat(index);
-        else if ((index = data->properties.Find(id, ShaderPropertyKind::Vector)) >= 0)
-            data->properties.GetVector(index, vector);
-        crc = UpdateCrc32(crc, &id, 4);
-        crc = UpdateCrc32(crc, vector, sizeof(vector));
-    }
-    data->stateValuesHash = FinishCrc32(crc);
+    // The key of the values the render state reads, in ascending property order.
+    data->stateValuesHash =
+        StateKeyForProperties(form->stateProperties, &data->properties, &GetGlobalShaderProperties());
 }
 
 // ---- Setters ----

@@ -24,9 +24,7 @@ bool QualityAllowsPass(const ShaderScript::Pass& pass)
 
 int MaterialActiveSubShaderIndex(const Material& material)
 {
-    const Shader* shader = MaterialGetShaderOrError(material);
-    const ShaderScript::IntShader* form = shader != nullptr ? shader->GetCompiledForm() : nullptr;
-    return form != nullptr ? form->activeSubShader : 0;
+    return ShaderGetActiveSubShaderIndex(MaterialGetShaderOrError(material));
 }
 
 bool MaterialSetPassChecked(Material& material, int pass)
@@ -69,4 +67,10 @@ const ImmediateModePassState& GetImmediateModePassState()
 void ResetImmediateModePassState()
 {
     g_ImmediateState = ImmediateModePassState();
+}
+
+void ImmediateModeForgetShader(int32_t shaderInstanceID)
+{
+    if (shaderInstanceID != 0 && g_ImmediateState.shaderInstanceID == shaderInstanceID)
+        g_ImmediateState.passState = -1;
 }

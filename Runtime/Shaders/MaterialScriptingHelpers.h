@@ -35,3 +35,6 @@ struct ImmediateModePassState
 };
 const ImmediateModePassState& GetImmediateModePassState();
 void ResetImmediateModePassState();
+// A shader whose runtime form goes: when the record names it, its pass state becomes -1 (the
+// shader stays named) so immediate drawing no longer uses a pass of the freed form.
+void ImmediateModeForgetShader(int32_t shaderInstanceID);

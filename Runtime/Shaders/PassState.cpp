@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <xxhash.h>
+
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuParameterLayout.h"
@@ -411,6 +413,23 @@ bool PassStateBlendIsSupported(const PassState& state)
 bool PassBlendIsSupported(const ShaderScript::Pass& pass)
 {
     return !pass.programs.unusable && PassStateBlendIsSupported(pass.state);
+}
+
+uint32_t StateKeyForProperties(const dynamic_array<int32_t>& properties, const ShaderPropertySheet* local,
+                               const ShaderPropertySheet* global)
+{
+    if (properties.empty())
+        return 0;
+    dynamic_array<uint32_t> words(kMemTempAlloc);
+    words.reserve(properties.size());
+    for (int32_t id : properties)
+    {
+        const float value = PassStateEvaluate(PassStateValue{0.0f, id}, local, global);
+        uint32_t word;
+        std::memcpy(&word, &value, sizeof(word));
+        words.push_back(word);
+    }
+    return XXH32(words.data(), words.size() * sizeof(uint32_t), kPassStateKeySeed);
 }
 
 bool PassAddStatesForKey(GfxDevice& device, PassState& state, uint32_t key, const ShaderPropertySheet* local,

@@ -10,12 +10,13 @@
 // the default texture of the sampler's dimension as the last resort.
 //
 // The device's state objects are remembered per pass in `stateCache`, one entry per state key (the
-// material's hash of the values its state properties hold), so materials of one shader with the same
-// values share one entry, and a pass without property-bound state one entry for all. An entry also
-// names the device it was made on (by its serial, so a new device at a destroyed one's address is
-// told apart); another device makes it anew. A key without an entry makes its states from the
-// current sheets (kept while the cache has room). A pass whose state reads a property its shader
-// does not declare (a global one, dependsOnGlobals) makes its states at every application.
+// hash of the values the shader's state properties hold, StateKeyForProperties), so materials of one
+// shader with the same values share one entry, and a pass without property-bound state one entry
+// for all. An entry also names the device it was made on (by its serial, so a new device at a
+// destroyed one's address is told apart); another device makes it anew. A key without an entry
+// makes its states from the current sheets (kept while the cache has room). A pass whose state
+// reads a property its shader does not declare (a global one, dependsOnGlobals) makes its states at
+// every application.
 //
 // Threads: the thread that records rendering commands (the main thread on this host); the state
 // cache and the values scratch are not locked.
@@ -164,6 +165,14 @@ struct PassBlendOps
 bool BlendOpsAreSupported(bool separateTargets, const PassBlendOps* targets, int targetCount);
 // The same for a pass: an unusable pass (its program search failed) is unsupported.
 bool PassBlendIsSupported(const ShaderScript::Pass& pass);
+
+// The state key of the values a shader's render states read (the compiled shader's stateProperties):
+// 0 for an empty list, otherwise the 32-bit xxHash (seed kPassStateKeySeed) over the first 32-bit
+// word of each property's current value in list order, looked up as PassStateEvaluate does (local
+// sheet, then global; 0 when neither holds it).
+inline constexpr uint32_t kPassStateKeySeed = 0x8F37154Bu;
+uint32_t StateKeyForProperties(const dynamic_array<int32_t>& properties, const ShaderPropertySheet* local,
+                               const ShaderPropertySheet* global);
 
 // Makes the device states of the current values and keeps them under key, unless an entry of that
 // key for this device exists or the cache is full. True when an entry was added.

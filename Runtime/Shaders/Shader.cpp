@@ -5,11 +5,12 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Shaders/MaterialScriptingHelpers.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/SerializedTransferHelpers.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
-#include "Runtime/Logging/LogSystem.h"
 
 IMPLEMENT_OBJECT_CLASS(Shader, kShaderClassID, "", kObjectClassSealed)
 IMPLEMENT_OBJECT_TRANSFER(Shader)
@@ -22,6 +23,10 @@ SerializedShader* NewParsedForm()
 }
 
 IntShader* g_DefaultForm = nullptr;
+// The error shader went while failed shaders stood on its form: the form is the unit's now.
+bool g_DefaultFormOrphaned = false;
+// Orphaned default forms a later error shader replaced; shaders demoted before may still use them.
+dynamic_array<IntShader*> g_RetiredDefaultForms{kMemShader};
 int32_t g_ErrorShaderID = 0;
 const Shader* g_ErrorShaderObject = nullptr; // identity only, for the destructor
 dynamic_array<int32_t> g_DemotionList{kMemShader};
@@ -76,16 +81,53 @@ Shader::Shader(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, m
 Shader::~Shader()
 {
     ShaderNoteFormChanged();
+    LetGoOfOwnSharedForm();
     if (g_ErrorShaderObject == this)
     {
         g_ErrorShaderObject = nullptr;
-        // The default form is this shader's own and goes with it.
-        if (g_DefaultForm == m_RuntimeForm)
-            g_DefaultForm = nullptr;
         g_ErrorShaderID = 0;
     }
     ReleaseRuntimeForm();
     SetParsedForm(nullptr);
+}
+
+void Shader::MainThreadCleanup()
+{
+    ShaderNoteFormChanged();
+    ImmediateModeForgetShader(GetInstanceID());
+    LetGoOfOwnSharedForm();
+    ReleaseRuntimeForm();
+    SetParsedForm(nullptr);
+    Super::MainThreadCleanup();
+}
+
+void Shader::AwakeFromLoadThreaded()
+{
+    Super::AwakeFromLoadThreaded();
+    LetGoOfDefaultForm();
+}
+
+void Shader::LetGoOfDefaultForm()
+{
+    if (!m_UsesDefaultForm)
+        return;
+    m_RuntimeForm = nullptr;
+    m_UsesDefaultForm = false;
+    m_ShadowCasterPass = nullptr;
+    m_ShadowCasterPassIndex = 0;
+    m_NeedsParse = true;
+}
+
+// The error shader's own form is the shared default form: the shaders demoted to it keep it, so it
+// stays (the unit's now) until ShaderCleanupBuiltins or a new error shader.
+void Shader::LetGoOfOwnSharedForm()
+{
+    if (m_UsesDefaultForm || m_RuntimeForm == nullptr || m_RuntimeForm != g_DefaultForm)
+        return;
+    g_DefaultFormOrphaned = true;
+    m_RuntimeForm = nullptr;
+    m_ShadowCasterPass = nullptr;
+    m_ShadowCasterPassIndex = 0;
 }
 
 void Shader::ReleaseRuntimeForm()
@@ -117,6 +159,9 @@ void Shader::PostLoad()
 {
     ShaderNoteFormChanged();
     m_NeedsParse = false;
+    if (m_RuntimeForm != nullptr && !m_UsesDefaultForm)
+        ImmediateModeForgetShader(GetInstanceID());
+    LetGoOfOwnSharedForm();
     ReleaseRuntimeForm();
     if (m_ParsedForm != nullptr && !m_ParsedForm->m_Name.empty())
         m_KeptName = m_ParsedForm->m_Name;
@@ -187,8 +232,13 @@ void SetErrorShader(Shader* errorShader)
     }
     g_ErrorShaderID = errorShader->GetInstanceID();
     g_ErrorShaderObject = errorShader;
-    if (IntShader* form = errorShader->EnsureParsed())
+    if (IntShader* form = errorShader->EnsureParsed(); form != nullptr && form != g_DefaultForm)
+    {
+        if (g_DefaultFormOrphaned && g_DefaultForm != nullptr)
+            g_RetiredDefaultForms.push_back(g_DefaultForm);
+        g_DefaultFormOrphaned = false;
         g_DefaultForm = form;
+    }
     SetErrorShaderPrograms(&ErrorShaderPrograms);
 }
 
@@ -211,6 +261,12 @@ void ShaderCleanupBuiltins()
         errorShader->m_ShadowCasterPassIndex = 0;
         IntShaderDestroy(g_DefaultForm);
     }
+    else if (g_DefaultFormOrphaned && g_DefaultForm != nullptr)
+        IntShaderDestroy(g_DefaultForm);
+    for (IntShader* retired : g_RetiredDefaultForms)
+        IntShaderDestroy(retired);
+    g_RetiredDefaultForms.clear();
+    g_DefaultFormOrphaned = false;
     g_ErrorShaderID = 0;
     g_ErrorShaderObject = nullptr;
     g_DefaultForm = nullptr;
@@ -232,6 +288,12 @@ ShaderScript::Pass* ShaderFindShadowCasterPass(const IntShader* form, int32_t& p
             }
         }
     return nullptr;
+}
+
+int32_t ShaderGetActiveSubShaderIndex(const Shader* shader)
+{
+    const IntShader* form = shader != nullptr ? shader->GetCompiledForm() : nullptr;
+    return form != nullptr ? form->activeSubShader : 0;
 }
 
 int32_t ShaderFindSubShaderWithTag(const Shader* shader, int32_t tag, int32_t value)
@@ -327,14 +389,9 @@ void Shader::Transfer(TransferFunction& transfer)
         {
             m_ShaderIsBaked = baked;
             ShaderNoteFormChanged();
-            // Read again: the runtime form is built anew at the next awake.
-            if (m_UsesDefaultForm)
-            {
-                m_RuntimeForm = nullptr;
-                m_UsesDefaultForm = false;
-                m_ShadowCasterPass = nullptr;
-                m_ShadowCasterPassIndex = 0;
-            }
+            // Read again: the runtime form is built anew at the next awake (also where the read did
+            // not come through the loader's after-read awake).
+            LetGoOfDefaultForm();
             m_NeedsParse = true;
         }
     }
@@ -397,6 +454,8 @@ void ShaderProcessPendingErrors()
         Shader* shader = ResolveShader(id);
         if (shader == nullptr || shader->m_UsesDefaultForm)
             continue;
+        ImmediateModeForgetShader(id);
+        shader->LetGoOfOwnSharedForm();
         shader->ReleaseRuntimeForm();
         shader->m_RuntimeForm = g_DefaultForm;
         shader->m_UsesDefaultForm = g_DefaultForm != nullptr;

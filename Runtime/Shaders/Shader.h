@@ -47,6 +47,14 @@ public:
     void SetName(const char* name) override;
     const core::string& GetNameString() const;
 
+    // Before the object goes: the immediate-mode pass record forgets this shader, the runtime form
+    // is destroyed (the shared default form is never freed here: failed shaders keep drawing with it
+    // after the error shader goes) and the parsed form freed; materials learn of it through the form
+    // generation and fall back to the error shader.
+    void MainThreadCleanup() override;
+    // Right after a read: a shader standing on the shared default form lets go of it and is parsed
+    // again at its next awake.
+    void AwakeFromLoadThreaded() override;
     // Builds the runtime form when it is missing or the shader was read again (ShaderPostLoad), then
     // selects the sub-shaders.
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
@@ -57,6 +65,8 @@ public:
     void PostLoad();
     // The runtime form, or null before the first awake.
     ShaderScript::IntShader* GetCompiledForm() const { return m_RuntimeForm; }
+    // The same runtime form, for callers outside the shader units.
+    ShaderScript::IntShader* GetCompiledFormCopy() const { return GetCompiledForm(); }
     // False while the shader stands on the error shader's form.
     bool IsSupported() const;
     // The first shadow-caster pass over all sub-shaders, and its index; null and 0 when none.
@@ -88,6 +98,8 @@ private:
     void TransferBlobTable(TransferFunction& transfer);
     void SelectSubShaders();
     void ReleaseRuntimeForm();
+    void LetGoOfDefaultForm();
+    void LetGoOfOwnSharedForm();
 
     friend void ShaderCleanupBuiltins();
     friend void ShaderProcessPendingErrors();
@@ -111,8 +123,8 @@ private:
 ShaderScript::IntShader* GetShaderDefaultForm();
 void SetErrorShader(Shader* errorShader);
 Shader* GetCachedErrorShader();
-// At shutdown: destroys the shared default form (the error shader lets go of it) and forgets the
-// error shader.
+// At shutdown: destroys the shared default form (the error shader lets go of it, or it outlived the
+// error shader) and the default forms an error shader replaced, and forgets the error shader.
 void ShaderCleanupBuiltins();
 
 // The pending lists of shaders whose GPU programs failed: a demoted shader drops its runtime form for
@@ -125,6 +137,9 @@ void ShaderProcessPendingErrors();
 
 // The first pass, over all sub-shaders and their passes in order, of the shadow-caster light mode.
 ShaderScript::Pass* ShaderFindShadowCasterPass(const ShaderScript::IntShader* form, int32_t& passIndex);
+// The sub-shader the runtime form chose (per tier, within the maximum LOD); 0 without a shader or
+// a runtime form.
+int32_t ShaderGetActiveSubShaderIndex(const Shader* shader);
 // The first sub-shader whose tags hold tag with value; -1 when none.
 int32_t ShaderFindSubShaderWithTag(const Shader* shader, int32_t tag, int32_t value);
 

@@ -87,7 +87,10 @@ void WarmUpDrawPass(GfxDevice& device, Shader& shader, ShaderScript::Pass& pass,
     ShaderScript::IntShader* form = shader.GetCompiledForm();
     if (form == nullptr)
         return;
-    const int32_t channels = PassApply(device, pass, 0, &shader, keywords, form->defaultProperties, nullptr);
+    const uint32_t key =
+        StateKeyForProperties(form->stateProperties, &form->defaultProperties, &GetGlobalShaderProperties());
+    const int32_t channels =
+        PassApply(device, pass, key, &shader, keywords, form->defaultProperties, nullptr);
     if (channels == -1)
         return;
     // Instanced variants are drawn once as well: their programs are made by the same application.

@@ -194,7 +194,7 @@ struct FakeOcclusion
     static inline std::atomic<int> s_Releases{0};
     static inline std::atomic<int> s_Merges{0};
     static inline int s_FailingPart = -1;
-    static inline int s_Parts = 0;
+    static inline std::atomic<int> s_Parts{0}; // every part writes it
     static void* Acquire(void*) { return &s_Dummy; }
     static void* Clone(void*)
     {
@@ -286,7 +286,7 @@ TEST(SceneCullingJobs, OcclusionQueryPartsAndAFailingPart)
         JobFence fence;
         ScheduleOcclusionQueryJobs(fence, parameters, output);
         SyncFence(fence);
-        EXPECT_EQ(FakeOcclusion::s_Parts, c.parts);
+        EXPECT_EQ(FakeOcclusion::s_Parts.load(), c.parts);
         EXPECT_EQ(output.usable, c.usable);
         EXPECT_EQ(FakeOcclusion::s_Merges.load(), c.usable ? 1 : 0);
         EXPECT_EQ(FakeOcclusion::s_Clones.load(), c.parts - 1);

@@ -254,6 +254,23 @@ TEST_F(MaterialScriptBindings, SetPassChecksTheIndexAndTheQualityLevel)
     EXPECT_EQ(GetImmediateDrawPassRecord().pass, shader->GetCompiledForm()->subShaders[0]->passes[0]);
 }
 
+TEST_F(MaterialScriptBindings, DestroyingTheShaderClearsTheImmediateModePass)
+{
+    Shader* other = MakeShader("Tests/Other");
+    Shader* shader = MakeShader("Tests/Immediate");
+    RA::Material* material = NewMaterial(shader);
+    ASSERT_TRUE(material->SetPass(0));
+    const int32_t passState = GetImmediateModePassState().passState;
+    ASSERT_NE(passState, -1);
+    // Another shader going leaves the record alone.
+    DestroyObjectImmediately(other);
+    EXPECT_EQ(GetImmediateModePassState().passState, passState);
+    const int32_t id = shader->GetInstanceID();
+    DestroyObjectImmediately(shader);
+    EXPECT_EQ(GetImmediateModePassState().shaderInstanceID, id);
+    EXPECT_EQ(GetImmediateModePassState().passState, -1);
+}
+
 TEST_F(MaterialScriptBindings, CopyingPropertiesFromNothingChangesNothing)
 {
     Shader* shader = MakeShader("Tests/Copy");

@@ -1,6 +1,6 @@
 #pragma once
 // A source mesh for dynamic batching tests: vertex v at (v, 2v, -v) with colour (v, 10, 20, 255),
-// position (3 floats) and colour (4 bytes), 16 bytes each.
+// position (3 floats) and colour (4 bytes), 16 bytes each; and a geometry job for the job tests.
 
 #include <cstdint>
 #include <cstring>
@@ -37,3 +37,14 @@ struct BatchSourceMesh
 };
 // The channels of the mesh: position and colour.
 inline constexpr uint32_t kBatchPositionColor = (1u << 0) | (1u << 3);
+
+// A geometry job that fills what it was given with its user value, byte by byte (the indices with
+// that value plus one).
+inline void FillGeometryJob(GeometryJobData* job)
+{
+    const uint8_t value = uint8_t(reinterpret_cast<uintptr_t>(job->userData));
+    if (job->vertexData != nullptr)
+        std::memset(job->vertexData, value, job->vertexBytes);
+    if (job->indexData != nullptr)
+        std::memset(job->indexData, value + 1, job->indexBytes);
+}

@@ -22,16 +22,6 @@
 
 namespace
 {
-// Fills what it was given with its user value, byte by byte.
-void FillJob(GeometryJobData* job)
-{
-    const uint8_t value = uint8_t(reinterpret_cast<uintptr_t>(job->userData));
-    if (job->vertexData != nullptr)
-        std::memset(job->vertexData, value, job->vertexBytes);
-    if (job->indexData != nullptr)
-        std::memset(job->indexData, value + 1, job->indexBytes);
-}
-
 GfxBuffer* MakeBuffer(GfxDevice& device, uint32_t size)
 {
     GfxBufferDesc desc;
@@ -75,7 +65,7 @@ TEST(GeometryJobs, BufferJobsWriteMappedRangesAndEndOnce)
     jobs[1].fence = device.CreateGeometryJobFence();
     jobs[1].vertexBuffer = vb, jobs[1].vertexOffset = 32, jobs[1].vertexBytes = 8;
     jobs[1].job = &records[1];
-    device.ScheduleGeometryJobs(FillJob, jobs, 2);
+    device.ScheduleGeometryJobs(FillGeometryJob, jobs, 2);
     EXPECT_EQ(records[0].vertexBytes, 16u);
     EXPECT_EQ(records[1].indexData, nullptr);
     EXPECT_EQ(records[1].indexBytes, 0u);
@@ -119,7 +109,7 @@ TEST(GeometryJobs, UnmappableRangesGiveTheJobNothingToWrite)
         job.fence = device.CreateGeometryJobFence();
         job.vertexBuffer = vb, job.vertexOffset = c.offset, job.vertexBytes = c.bytes;
         job.job = &record;
-        device.ScheduleGeometryJobs(FillJob, &job, 1);
+        device.ScheduleGeometryJobs(FillGeometryJob, &job, 1);
         EXPECT_EQ(record.vertexData, nullptr);
         EXPECT_EQ(record.vertexBytes, 0u);
         device.log.clear();
@@ -140,18 +130,18 @@ TEST(GeometryJobs, FencesNotPendingOrUsedTwiceAreRefused)
     {
         LogCapture capture;
         job.fence = 0x01000005; // never handed out
-        device.ScheduleGeometryJobs(FillJob, &job, 1);
+        device.ScheduleGeometryJobs(FillGeometryJob, &job, 1);
         EXPECT_TRUE(capture.Contains("is not pending"));
         EXPECT_EQ(record.function, nullptr);
     }
     job.fence = device.CreateGeometryJobFence();
-    device.ScheduleGeometryJobs(FillJob, &job, 1);
+    device.ScheduleGeometryJobs(FillGeometryJob, &job, 1);
     {
         LogCapture capture;
         GeometryJobData second;
         GeometryJobInstruction again = job;
         again.job = &second;
-        device.ScheduleGeometryJobs(FillJob, &again, 1);
+        device.ScheduleGeometryJobs(FillGeometryJob, &again, 1);
         EXPECT_TRUE(capture.Contains("already has a job"));
         EXPECT_EQ(second.vertexData, nullptr);
     }
@@ -176,7 +166,8 @@ TEST(GeometryJobs, ComputeBufferJobsUploadTheirScratchWhenEnded)
     static int postedCount;
     postedCount = 0;
     device.ScheduleComputeBufferJobs(
-        FillJob, [](const JobFence&, GeometryJobData* job) { posted[postedCount++ % 3] = job; }, jobs, 2);
+        FillGeometryJob, [](const JobFence&, GeometryJobData* job) { posted[postedCount++ % 3] = job; }, jobs,
+        2);
     ASSERT_EQ(postedCount, 2);
     EXPECT_EQ(posted[0], &records[0]);
     EXPECT_EQ(posted[1], &records[1]);
@@ -203,7 +194,7 @@ TEST(GeometryJobs, FrameEndEndsEveryJobAndResetsTheFences)
         jobs[i].job = &records[i];
     }
     const GeometryJobFence unused = device.CreateGeometryJobFence();
-    device.ScheduleGeometryJobs(FillJob, jobs.data(), 5);
+    device.ScheduleGeometryJobs(FillGeometryJob, jobs.data(), 5);
     device.EndGeometryJob(jobs[2].fence);
     device.log.clear();
     device.EndGeometryJobFrame();

@@ -364,6 +364,10 @@ public:
     void DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
                              int topology, ComputeBufferID args, uint32_t argsOffset,
                              VertexDeclaration* declaration) override;
+    // A batch of whole draws (GfxBatchItem): each item with its own backface mode, textures and
+    // per-item constant data, drawn over the one bound program pair.
+    void DrawBufferBatch(const GfxBatchDesc& batch) override { DrawBuffersBatched(batch); }
+    void DrawBuffersBatched(const GfxBatchDesc& batch);
     void DrawNullGeometry(int topology, int vertexCount, int instanceCount) override;
     void DrawIndexedNullGeometry(int topology, GfxBuffer* indexBuffer, int indexCount, int instanceCount,
                                  int startIndex) override;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "Runtime/GfxDevice/GfxBatchItem.h"
 #include "Runtime/GfxDevice/SinglePassStereoSupport.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
@@ -667,6 +668,57 @@ void GfxDeviceMetal::DrawBuffersStereo(GfxBuffer* indexBuffer, const VertexStrea
         return;
     }
     MetalDrawRanges(state, index, streams, streamCount, ranges, rangeCount, instanceShift);
+}
+
+// ---- Batched draws ----
+
+void GfxDeviceMetal::DrawBuffersBatched(const GfxBatchDesc& batch)
+{
+    const GfxBatchItem* items = static_cast<const GfxBatchItem*>(batch.draws);
+    if (items == nullptr || batch.drawCount == 0)
+        return;
+    // The projection's flip decides the culling again, and the frame's per-draw state is set once.
+    m_RasterDirty = true;
+    BeforeDrawCall();
+    const uint8_t* itemData = static_cast<const uint8_t*>(batch.instanceData);
+    const bool carriesData = itemData != nullptr && batch.instanceDataSize != 0;
+    for (uint32_t i = 0; i < batch.drawCount; ++i)
+    {
+        const GfxBatchItem& item = items[i];
+        if (item.ranges == nullptr || item.rangeCount <= 0 || item.declaration == nullptr ||
+            item.streamCount < 0 || (item.streamCount > 0 && item.streams == nullptr))
+            continue;
+        if (item.mirrored != GetUserBackfaceMode())
+            SetUserBackfaceMode(item.mirrored);
+        const GfxTextureParam* textures = item.textures;
+        for (int stage = 0; textures != nullptr && stage < kGfxProgramStageSlots; ++stage)
+        {
+            if (item.textureCounts[stage] == 0)
+                continue;
+            SetTextures(stage, item.textureCounts[stage], textures);
+            textures += item.textureCounts[stage];
+        }
+        const MetalDrawState state =
+            MetalApplyDrawState(item.declaration, item.streams, item.streamCount, false);
+        if (!state.ok)
+            continue;
+        // The item's data into the bound programs' constant buffer it names (each item's write
+        // takes its own block, so every draw keeps its values).
+        if (carriesData && item.dataBufferName != 0)
+            for (const GpuParameterLayout* layout : m_Layouts)
+                for (size_t b = 0; layout != nullptr && b < layout->constantBuffers.size(); ++b)
+                {
+                    const ConstantBufferLayout& cb = layout->constantBuffers[b];
+                    const int record =
+                        cb.nameId == item.dataBufferName ? m_ConstantBuffers->Find(cb.nameId, cb.size) : -1;
+                    if (record >= 0)
+                        m_ConstantBuffers->Write(
+                            record, 0, itemData + size_t(i) * batch.instanceDataSize,
+                            std::min(batch.instanceDataSize, uint32_t(std::max(cb.size, 0))));
+                }
+        MetalDrawRanges(state, static_cast<BufferMetal*>(item.indexBuffer), item.streams, item.streamCount,
+                        item.ranges, item.rangeCount, 0);
+    }
 }
 
 namespace

@@ -225,3 +225,5 @@ struct GfxSubPassRecord
 inline constexpr int kGfxMaxStageBindings = 256;
 inline constexpr int kGfxMaxConstantBufferBindings = 256;
 inline constexpr int kGfxMaxDrawRanges = 65536;
+// Most jobs one geometry-job or compute-buffer-job scheduling carries (a fence's 24-bit index range).
+inline constexpr uint32_t kGfxMaxGeometryJobs = 1u << 24;

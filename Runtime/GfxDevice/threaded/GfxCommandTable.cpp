@@ -147,17 +147,6 @@ GfxCommandReader::~GfxCommandReader()
     FREE_WITH_LABEL(kMemGfxThread, m_Scratch);
 }
 
-bool GfxCommandReader::ReadCommandId(int32_t& id)
-{
-    if (m_Stopped)
-        return false;
-    const void* source = m_Stream.GetReadDataPointer(sizeof(int32_t));
-    if (source == nullptr)
-        return false;
-    std::memcpy(&id, source, sizeof(id));
-    return true;
-}
-
 const void* GfxCommandReader::ReadRecord(int32_t id, size_t& size)
 {
     size = 0;

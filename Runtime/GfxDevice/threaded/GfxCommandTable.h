@@ -57,14 +57,16 @@ struct GfxByteSlot
 // Why a command's two ends are written by hand rather than generated from its row.
 enum class GfxHandWritten
 {
-    Generated, // not hand-written (rows G, M and K); no H row gives it
-    Tail,      // arrays, names or data blocks whose sizes the fixed fields give follow the record
-    Sync,      // the client waits for the render thread's answer or signal
-    Publishes, // the command hands over client objects whose real counterparts the render thread
-               // makes, fills or frees (or fills client objects with the real device's)
-    Unissued,  // no end issues it: the worker reports it as a stream out of step
-    Control,   // it drives the worker's run itself
-    Validated, // the real device takes it through a checked entry point, not a member
+    Generated,  // not hand-written (rows G, M and K); no H row gives it
+    Tail,       // arrays, names or data blocks whose sizes the fixed fields give follow the record
+    Sync,       // the client waits for the render thread's answer or signal
+    Publishes,  // the command hands over client objects whose real counterparts the render thread
+                // makes, fills or frees (or fills client objects with the real device's)
+    Unissued,   // no end issues it: the worker reports it as a stream out of step
+    Control,    // it drives the worker's run itself
+    Validated,  // the real device takes it through a checked entry point, not a member
+    BaseDevice, // the real device runs the device base's own implementation (geometry jobs and
+                // dynamic batching), while the client keeps the counts callers read back
 };
 // A hand-written row's reason matches its flags: trailing parts for Tail, a wait or a publication
 // point for Sync.
@@ -166,25 +168,27 @@ constexpr bool GfxHandReasonFits(GfxHandWritten reason, uint32_t flags)
     X(10041, UpdateConstantBuffersFromJob, kGfxCmdPublish | kGfxCmdNotReplayable | kGfxCmdTail,              \
       F(JobFence, fence) F(int32_t, count), H(Tail, "the blocks, bindings and sizes follow the record"))     \
     X(10043, EndGeometryJobFrame, kGfxCmdPublish | kGfxCmdThreaded, ,                                        \
-      H(Unissued, "no end issues it: the worker reports it as a stream out of step"))                        \
+      H(BaseDevice, "the render thread ends the real device's jobs of the client's fences"))                 \
     X(10045, EndGeometryJob, kGfxCmdThreaded, F(int32_t, fenceHandle),                                       \
-      H(Unissued, "no end issues it: the worker reports it as a stream out of step"))                        \
+      H(BaseDevice, "the render thread ends the real fence it made for the client's fence"))                 \
     X(10046, ScheduleGeometryJobs, kGfxCmdPublish | kGfxCmdThreaded | kGfxCmdTail,                           \
-      F(int32_t, jobFunction) F(int32_t, count),                                                             \
-      H(Unissued, "no end issues it: the worker reports it as a stream out of step"))                        \
+      F(void*, jobFunction) F(int32_t, count), H(Tail, "the job instructions follow the record"))            \
     X(10047, ScheduleComputeBufferJobs, kGfxCmdPublish | kGfxCmdThreaded | kGfxCmdTail,                      \
-      F(int32_t, jobFunction) F(int32_t, postScheduleFunction) F(int32_t, count),                            \
-      H(Unissued, "no end issues it: the worker reports it as a stream out of step"))                        \
+      F(void*, jobFunction) F(void*, postScheduleFunction) F(int32_t, count),                                \
+      H(Tail, "the job instructions follow the record"))                                                     \
     X(10048, ScheduleDynamicVBOGeometryJob, kGfxCmdPublish | kGfxCmdThreaded,                                \
       A(int32_t, arguments, 6) A(uint8_t, fence, 20),                                                        \
       H(Unissued, "no end issues it: the worker reports it as a stream out of step"))                        \
-    X(10050, BeginDynamicBatching, kGfxCmdThreaded, A(int32_t, arguments, 7),                                \
-      H(Unissued, "no end issues it: the worker reports it as a stream out of step"))                        \
-    X(10051, AppendToDynamicBatch, kGfxCmdPublish | kGfxCmdThreaded,                                         \
-      A(float, matrix, 16) A(int32_t, arguments, 9),                                                         \
-      H(Unissued, "no end issues it: the worker reports it as a stream out of step"))                        \
+    X(10050, BeginDynamicBatching, kGfxCmdThreaded,                                                          \
+      F(uint32_t, channelMask) F(uint32_t, vertexStride) F(void*, declaration) F(uint32_t, vertexCount)      \
+          F(uint32_t, indexCount) F(int32_t, topology),                                                      \
+      H(BaseDevice, "the real device fills the batch the client counts"))                                    \
+    X(10051, AppendToDynamicBatch, kGfxCmdPublish | kGfxCmdThreaded | kGfxCmdTail,                           \
+      A(float, matrix, 16) F(uint32_t, channelMask) F(uint32_t, vertexCount) F(uint32_t, vertexStride)       \
+          F(uint32_t, indexCount) F(VertexChannelsInfo, channels),                                           \
+      H(Tail, "the mesh's vertices and indices follow the record"))                                          \
     X(10052, EndDynamicBatching, kGfxCmdPublish | kGfxCmdThreaded, F(uint32_t, transformType),               \
-      H(Unissued, "no end issues it: the worker reports it as a stream out of step"))                        \
+      H(BaseDevice, "the real device draws the batch the client counts"))                                    \
     X(10053, CountBatchedDraw, kGfxCmdThreaded, , G((), ()))                                                 \
     X(10054, ReleaseSharedMeshData, kGfxCmdThreaded, F(void*, object), G((SharedMeshData * data), (data)))   \
     X(10055, ReleaseSharedTextureData, kGfxCmdThreaded, F(void*, object),                                    \
@@ -739,7 +743,17 @@ public:
 
     // The next command id, false when the stream has no more (a fixed or read-only stream at its
     // end) or failed.
-    bool ReadCommandId(int32_t& id);
+    // Inline: it runs once per command on the render thread.
+    bool ReadCommandId(int32_t& id)
+    {
+        if (m_Stopped)
+            return false;
+        const void* source = m_Stream.GetReadDataPointer(sizeof(int32_t));
+        if (source == nullptr)
+            return false;
+        std::memcpy(&id, source, sizeof(id));
+        return true;
+    }
     // The fixed record of the id just read; null when the id is outside the table, after which the
     // reader is stopped ("Gfx command not handled: %d (Last command: %d)" is logged) and reads
     // nothing more. size receives the record's size.

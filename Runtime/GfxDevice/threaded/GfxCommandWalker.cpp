@@ -22,6 +22,16 @@ Record RecordAt(const uint8_t* bytes)
     return record;
 }
 
+// The instructions of a geometry-job scheduling.
+template <class Instruction>
+bool GeometryJobsSize(int32_t count, size_t& size)
+{
+    if (count < 0 || uint32_t(count) > kGfxMaxGeometryJobs)
+        return false;
+    size = PadTo4(size_t(count) * sizeof(Instruction));
+    return true;
+}
+
 // TailSize for bindings, passes, uploads, lists and dynamic geometry.
 bool TailSizeOfBindingsAndGeometry(int32_t id, const uint8_t* record, size_t& size)
 {
@@ -134,6 +144,22 @@ bool TailSizeOfBindingsAndGeometry(int32_t id, const uint8_t* record, size_t& si
                 return false;
             for (int s = 0; s < r.stageCount; ++s)
                 size += r.valueSizes[s] > 0 ? PadTo4(size_t(r.valueSizes[s])) : 0;
+            return true;
+        }
+        case GfxCommand::ScheduleGeometryJobs:
+            return GeometryJobsSize<GeometryJobInstruction>(
+                RecordAt<GfxRecord::ScheduleGeometryJobs>(record).count, size);
+        case GfxCommand::ScheduleComputeBufferJobs:
+            return GeometryJobsSize<ComputeBufferJobInstruction>(
+                RecordAt<GfxRecord::ScheduleComputeBufferJobs>(record).count, size);
+        case GfxCommand::AppendToDynamicBatch:
+        {
+            // The mesh's vertices, then its indices, each padded.
+            const auto r = RecordAt<GfxRecord::AppendToDynamicBatch>(record);
+            const uint64_t vertexBytes = uint64_t(r.vertexStride) * r.vertexCount;
+            if (vertexBytes > kMaxDynamicChunkBytes || r.indexCount > kMaxDynamicChunkBytes / 2)
+                return false;
+            size = PadTo4(size_t(vertexBytes)) + PadTo4(size_t(r.indexCount) * sizeof(uint16_t));
             return true;
         }
         case GfxCommand::DynamicVBODraw:

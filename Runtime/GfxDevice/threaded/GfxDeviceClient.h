@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceGeometryJobs.h"
 #include "Runtime/GfxDevice/GpuParameterLayout.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandConvert.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandTable.h"
@@ -415,6 +416,26 @@ public:
 #undef GFX_CLIENT_DECLARE_Mirror
 #undef GFX_CLIENT_DECLARE_Hook
 #undef GFX_CLIENT_DECLARE_Hand
+    // Geometry jobs: the client hands out fences from its own table (the base CreateGeometryJobFence
+    // on the client); the real device's base implementation maps, schedules and ends the jobs (on the
+    // render thread while threaded) under real fences the worker makes for the client's. An ended
+    // or unknown fence is ignored.
+    void ScheduleGeometryJobs(GeometryJobFunc jobFunction, const GeometryJobInstruction* jobs,
+                              uint32_t count) override;
+    void ScheduleComputeBufferJobs(GeometryJobFunc jobFunction, GeometryJobPostScheduleFunc postSchedule,
+                                   const ComputeBufferJobInstruction* jobs, uint32_t count) override;
+    void EndGeometryJob(GeometryJobFence fence) override;
+    void EndGeometryJobFrame() override;
+    // Dynamic batches are filled and drawn by the real device's base implementation (on the render
+    // thread while threaded); the client checks each mesh, copies it into the stream and counts the
+    // batch's statistics as the device does. Begin answers whether the batch was accepted (while
+    // threaded the real device's chunk is not waited for: a refused chunk makes the batch draw nothing).
+    bool BeginDynamicBatching(uint32_t channelMask, uint32_t vertexStride, VertexDeclaration* declaration,
+                              uint32_t vertexCount, uint32_t indexCount, GfxPrimitiveType topology) override;
+    void AppendToDynamicBatch(const DynamicBatchSource& source, uint32_t channelMask, uint32_t firstVertex,
+                              uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
+                              const Matrix4x4f& matrix) override;
+    void EndDynamicBatching(uint32_t transformType) override;
     // The client's dynamic buffer's frame end (recorded while threaded) and its chunk commands.
     void RecordEndDynamicVBOFrame(uint32_t frameNumber);
     void RecordDynamicVBOChunk(uint32_t vertexStride, uint32_t indexStride, uint32_t vertexCount,
@@ -585,6 +606,16 @@ private:
     dynamic_array<uint8_t> m_PatchValues{kMemGfxDevice};
     std::map<GfxBuffer*, std::vector<uint8_t>> m_Staging;
     std::map<GfxBuffer*, size_t> m_StagingOffset;
+
+    // A recorded binding's values per stage, as the client's parameter writer wrote them.
+    std::array<GpuValuesBuffer, kGfxProgramStageSlots> m_RecordStageValues{
+        GpuValuesBuffer(kMemGfxDevice), GpuValuesBuffer(kMemGfxDevice), GpuValuesBuffer(kMemGfxDevice),
+        GpuValuesBuffer(kMemGfxDevice), GpuValuesBuffer(kMemGfxDevice), GpuValuesBuffer(kMemGfxDevice)};
+    // The open dynamic batch's counts (m_BatchOpen while one was accepted), and a mesh's rebased
+    // indices on their way into the stream.
+    DynamicBatchTally m_BatchTally;
+    bool m_BatchOpen = false;
+    dynamic_array<uint16_t> m_BatchIndices{kMemGfxDevice};
 
     // The capability mirror (a client without a device reports the null renderer).
     GfxDeviceRenderer m_CapsRenderer = GfxDeviceRenderer::Null;

@@ -21,6 +21,7 @@
 #include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
+#include "Runtime/Utilities/HandleTable.h"
 
 // ---- Viewport, scissor, textures, programs ----
 
@@ -199,14 +200,40 @@ bool GfxDeviceClient::RecordShaders(const GpuProgram* const* programs, const Gfx
         return false;
     GfxRecord::SetShadersMainThread r{};
     r.stageCount = stageCount;
+    // A recording's values are written by the client's own parameter writer from no sheet: every
+    // value becomes a placeholder (a patch at its place in the recording) that each call of the list
+    // refills from the call's sheet and the built-in values, so the recording stays replayable. The
+    // values follow the record as one request at the end of the recording's stream.
+    const bool patched = m_RecordDepth > 0;
+    const size_t valuesStart = patched ? m_RecordQueue->GetUsedSize() + sizeof(int32_t) +
+                                             GfxCommandWriter::RecordSize<GfxRecord::SetShadersMainThread>()
+                                       : 0;
+    const GpuValuesBuffer* stageValues[kGfxProgramStageSlots] = {};
     size_t valueBytes = 0;
     for (int s = 0; s < kGfxProgramStageSlots; ++s)
     {
         const bool given = s < stageCount;
         r.programs[s] = given && programs != nullptr ? const_cast<GpuProgram*>(programs[s]) : nullptr;
-        r.parameters[s] =
-            given && binds != nullptr ? const_cast<GpuParameterLayout*>(binds[s].parameters) : nullptr;
-        const GpuValuesBuffer* buffer = given && binds != nullptr ? binds[s].values : nullptr;
+        const GpuParameterLayout* layout = given && binds != nullptr ? binds[s].parameters : nullptr;
+        r.parameters[s] = const_cast<GpuParameterLayout*>(layout);
+        stageValues[s] = given && binds != nullptr ? binds[s].values : nullptr;
+        // A texture a call's sheet binds cannot be refilled (a placeholder binds no texture): such a
+        // binding keeps the caller's values and the recording runs once.
+        const bool bindsTextures =
+            layout != nullptr && (!layout->textures.empty() || !layout->randomWriteTextures.empty());
+        if (patched && stageValues[s] != nullptr && bindsTextures)
+            m_NotRecordable = true;
+        else if (patched && stageValues[s] != nullptr && layout != nullptr)
+        {
+            GpuValuesBuffer& written = m_RecordStageValues[size_t(s)];
+            written.resize_uninitialized(0);
+            ParameterLookup lookup;
+            lookup.patchRecorder = &m_RecordPatches;
+            lookup.patchBase = int32_t(valuesStart + valueBytes);
+            WriteParameterValues(*layout, lookup, written, nullptr);
+            stageValues[s] = &written;
+        }
+        const GpuValuesBuffer* buffer = stageValues[s];
         if (buffer != nullptr && buffer->size() > size_t(INT32_MAX))
             return false;
         r.valueSizes[s] = buffer != nullptr ? int32_t(buffer->size()) : -1;
@@ -216,11 +243,11 @@ bool GfxDeviceClient::RecordShaders(const GpuProgram* const* programs, const Gfx
     if (m_RecordDepth == 0 && m_CommandQueue != nullptr &&
         valueBytes > m_CommandQueue->GetMaxNonChunkedSize())
         return false;
-    // The values were packed by the caller: a replay could not refresh them.
-    if (m_RecordDepth > 0)
-        m_NotRecordable = true;
     m_Writer->WriteRecord(GfxCommand::SetShadersMainThread, kGfxCmdNone, &r,
                           GfxCommandWriter::RecordSize<GfxRecord::SetShadersMainThread>());
+    // The placeholders must lie where the patches say.
+    if (patched && m_RecordQueue->GetUsedSize() != valuesStart)
+        m_NotRecordable = true;
     if (valueBytes != 0)
     {
         uint8_t* out = static_cast<uint8_t*>(m_Writer->ReserveArray(valueBytes));
@@ -228,11 +255,13 @@ bool GfxDeviceClient::RecordShaders(const GpuProgram* const* programs, const Gfx
         {
             if (r.valueSizes[s] <= 0)
                 continue;
-            std::memcpy(out, binds[s].values->data(), size_t(r.valueSizes[s]));
+            std::memcpy(out, stageValues[s]->data(), size_t(r.valueSizes[s]));
             std::memset(out + r.valueSizes[s], 0,
                         PaddedValueBytes(size_t(r.valueSizes[s])) - size_t(r.valueSizes[s]));
             out += PaddedValueBytes(size_t(r.valueSizes[s]));
         }
+        if (out == nullptr && patched)
+            m_NotRecordable = true;
     }
     m_Writer->Publish();
     // The stages each bound program supplies: its own mask, else its slot's stage.
@@ -524,4 +553,152 @@ void GfxDeviceClient::GetComputeBufferData(ComputeBufferID buffer, void* dest, s
     Write(GfxRecord::GetComputeBufferData{GfxCommandConvert<void*>(buffer), int32_t(size), int32_t(offset),
                                           dest});
     WaitForHandshake("GetComputeBufferData");
+}
+
+// ---- Dynamic batching ----
+
+bool GfxDeviceClient::BeginDynamicBatching(uint32_t channelMask, uint32_t vertexStride,
+                                           VertexDeclaration* declaration, uint32_t vertexCount,
+                                           uint32_t indexCount, GfxPrimitiveType topology)
+{
+    m_BatchOpen = m_BatchTally.Begin(vertexStride, vertexCount, indexCount, topology);
+    if (!m_BatchOpen)
+        return false;
+    if (!Records<GfxRecord::BeginDynamicBatching>())
+    {
+        m_BatchOpen = m_RealDevice->GfxDevice::BeginDynamicBatching(channelMask, vertexStride, declaration,
+                                                                    vertexCount, indexCount, topology);
+        return m_BatchOpen;
+    }
+    GfxRecord::BeginDynamicBatching r{};
+    r.channelMask = channelMask;
+    r.vertexStride = vertexStride;
+    r.declaration = declaration;
+    r.vertexCount = vertexCount;
+    r.indexCount = indexCount;
+    r.topology = int32_t(topology);
+    Write(r);
+    return true;
+}
+
+void GfxDeviceClient::AppendToDynamicBatch(const DynamicBatchSource& source, uint32_t channelMask,
+                                           uint32_t firstVertex, uint32_t vertexCount,
+                                           const uint16_t* indices, uint32_t indexCount,
+                                           const Matrix4x4f& matrix)
+{
+    uint32_t addedIndices = 0;
+    if (!m_BatchOpen ||
+        !m_BatchTally.Accepts(source, firstVertex, vertexCount, indices, indexCount, addedIndices))
+        return;
+    m_BatchTally.Add(vertexCount, addedIndices);
+    if (!Records<GfxRecord::AppendToDynamicBatch>())
+    {
+        m_RealDevice->GfxDevice::AppendToDynamicBatch(source, channelMask, firstVertex, vertexCount, indices,
+                                                      indexCount, matrix);
+        return;
+    }
+    // The mesh's range travels as its own small mesh: its vertices from the first one on, and its
+    // indices rebased onto them (all checked to lie inside the range).
+    GfxRecord::AppendToDynamicBatch r{};
+    std::memcpy(r.matrix, matrix.m_Data, sizeof(r.matrix));
+    r.channelMask = channelMask;
+    r.vertexCount = vertexCount;
+    r.vertexStride = source.vertexStride;
+    r.indexCount = indexCount;
+    r.channels = source.channels;
+    if (!m_BatchIndices.resize_uninitialized(indexCount))
+        return;
+    for (uint32_t i = 0; i < indexCount; ++i)
+        m_BatchIndices[i] = uint16_t(indices[i] - firstVertex);
+    m_Writer->WriteRecord(GfxCommand::AppendToDynamicBatch, kGfxCmdNone, &r, sizeof(r));
+    if (indexCount != 0)
+        m_Writer->WriteDataBlock(m_BatchIndices.data(), size_t(indexCount) * sizeof(uint16_t), false);
+    m_Writer->WriteDataBlock(source.vertexData + size_t(firstVertex) * source.vertexStride,
+                             size_t(vertexCount) * source.vertexStride, false);
+    m_Writer->Publish();
+}
+
+void GfxDeviceClient::EndDynamicBatching(uint32_t transformType)
+{
+    if (!m_BatchOpen)
+        return;
+    m_BatchOpen = false;
+    // The device draws the batch in world space.
+    Matrix4x4f identity;
+    Matrix4x4fSetIdentity(identity);
+    GfxDevice::SetWorldMatrix(identity);
+    m_BatchTally.Count(m_Stats);
+    if (!Records<GfxRecord::EndDynamicBatching>())
+        return m_RealDevice->GfxDevice::EndDynamicBatching(transformType);
+    Write(GfxRecord::EndDynamicBatching{transformType});
+}
+
+// ---- Geometry jobs ----
+
+namespace
+{
+template <class Record, class Instruction>
+void WriteGeometryJobs(GfxCommandWriter& writer, const Record& record, const Instruction* jobs,
+                       uint32_t count)
+{
+    writer.WriteRecord(Record::kCommand, kGfxCmdNone, &record, sizeof(record));
+    writer.WriteDataBlock(jobs, size_t(count) * sizeof(Instruction), false);
+    writer.Publish();
+}
+} // namespace
+
+void GfxDeviceClient::ScheduleGeometryJobs(GeometryJobFunc jobFunction, const GeometryJobInstruction* jobs,
+                                           uint32_t count)
+{
+    if (count == 0 || jobs == nullptr || jobFunction == nullptr || count > kGfxMaxGeometryJobs)
+    {
+        if (count != 0)
+            ErrorString("ScheduleGeometryJobs: no job function or no jobs");
+        return;
+    }
+    if (!Records<GfxRecord::ScheduleGeometryJobs>())
+        return m_Worker->ScheduleGeometryJobs(jobFunction, jobs, count);
+    GfxRecord::ScheduleGeometryJobs r{};
+    r.jobFunction = GfxCommandConvert<void*>(jobFunction);
+    r.count = int32_t(count);
+    WriteGeometryJobs(*m_Writer, r, jobs, count);
+}
+
+void GfxDeviceClient::ScheduleComputeBufferJobs(GeometryJobFunc jobFunction,
+                                                GeometryJobPostScheduleFunc postSchedule,
+                                                const ComputeBufferJobInstruction* jobs, uint32_t count)
+{
+    if (count == 0 || jobs == nullptr || jobFunction == nullptr || count > kGfxMaxGeometryJobs)
+    {
+        if (count != 0)
+            ErrorString("ScheduleComputeBufferJobs: no job function or no jobs");
+        return;
+    }
+    if (!Records<GfxRecord::ScheduleComputeBufferJobs>())
+        return m_Worker->ScheduleComputeBufferJobs(jobFunction, postSchedule, jobs, count);
+    GfxRecord::ScheduleComputeBufferJobs r{};
+    r.jobFunction = GfxCommandConvert<void*>(jobFunction);
+    r.postScheduleFunction = GfxCommandConvert<void*>(postSchedule);
+    r.count = int32_t(count);
+    WriteGeometryJobs(*m_Writer, r, jobs, count);
+}
+
+void GfxDeviceClient::EndGeometryJob(GeometryJobFence fence)
+{
+    if (!IsGeometryJobFencePending(*this, fence))
+        return;
+    GfxDevice::EndGeometryJob(fence); // back into the client's table
+    const uint32_t index = HandleTableGetIndex(fence);
+    if (!Records<GfxRecord::EndGeometryJob>())
+        return m_Worker->EndGeometryJob(index);
+    Write(GfxRecord::EndGeometryJob{int32_t(index)});
+}
+
+void GfxDeviceClient::EndGeometryJobFrame()
+{
+    // The client's table is emptied and its own dynamic-VBO job finished.
+    GfxDevice::EndGeometryJobFrame();
+    if (!Records<GfxRecord::EndGeometryJobFrame>())
+        return m_Worker->EndGeometryJobFrame();
+    Write(GfxRecord::EndGeometryJobFrame{});
 }

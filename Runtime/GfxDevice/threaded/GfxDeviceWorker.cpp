@@ -172,12 +172,7 @@ bool GfxDeviceWorker::ExecuteCommand(GfxCommandReader& reader, ThreadedStreamBuf
     int32_t id = 0;
     if (!reader.ReadCommandId(id))
         return true; // a recorded stream at its end, or a stream that failed
-    if (FindGfxCommandInfo(id) == nullptr)
-    {
-        ReportUnhandledCommand(id, stream);
-        m_LastCommand = id;
-        return true;
-    }
+    // The dispatch answers false for an id outside the table as for one the worker never executes.
     bool endRun = false;
     if (!ExecuteKnown(id, reader, endRun))
     {
@@ -193,8 +188,10 @@ bool GfxDeviceWorker::ExecuteCommand(GfxCommandReader& reader, ThreadedStreamBuf
 
 // ---- The one dispatch: every command of the table the worker executes ----
 
+// Inlined into the dispatch: the operation is then a known member, called as a plain virtual call.
 template <class Record, class... Params>
-bool GfxDeviceWorker::Replay(GfxCommandReader& reader, bool& endRun, void (GfxDevice::*operation)(Params...))
+[[gnu::always_inline]] inline bool GfxDeviceWorker::Replay(GfxCommandReader& reader, bool& endRun,
+                                                           void (GfxDevice::*operation)(Params...))
 {
     Record r;
     if (!reader.Read(r))
@@ -241,6 +238,7 @@ bool GfxDeviceWorker::ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& e
 #define GFX_EXECUTE_HAND_Publishes(name) GFX_EXECUTE_HAND(name)
 #define GFX_EXECUTE_HAND_Control(name) GFX_EXECUTE_HAND(name)
 #define GFX_EXECUTE_HAND_Validated(name) GFX_EXECUTE_HAND(name)
+#define GFX_EXECUTE_HAND_BaseDevice(name) GFX_EXECUTE_HAND(name)
 #define GFX_EXECUTE_HAND_Unissued(name)
     switch (static_cast<GfxCommand>(id))
     {
@@ -260,6 +258,7 @@ bool GfxDeviceWorker::ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& e
 #undef GFX_EXECUTE_HAND_Publishes
 #undef GFX_EXECUTE_HAND_Control
 #undef GFX_EXECUTE_HAND_Validated
+#undef GFX_EXECUTE_HAND_BaseDevice
 #undef GFX_EXECUTE_HAND_Unissued
 }
 

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <unordered_map>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandTable.h"
@@ -83,6 +84,16 @@ public:
     // The render thread's copy of the real device's statistics, taken under the lock.
     GfxDeviceStats CopyStats();
 
+    // Geometry jobs of the client's fences on the real device's base implementation, each under a
+    // real fence made for it (the thread that owns the device: the render thread, or the client's
+    // without one). fenceIndex is the client fence's 24-bit index.
+    void ScheduleGeometryJobs(GeometryJobFunc jobFunction, const GeometryJobInstruction* jobs,
+                              uint32_t count);
+    void ScheduleComputeBufferJobs(GeometryJobFunc jobFunction, GeometryJobPostScheduleFunc postSchedule,
+                                   const ComputeBufferJobInstruction* jobs, uint32_t count);
+    void EndGeometryJob(uint32_t fenceIndex);
+    void EndGeometryJobFrame();
+
     // Starts the render thread over the main stream. False (logged) when it cannot start.
     friend bool StartRenderThread(GfxDeviceWorker& worker);
     // Joins the render thread after the quit command has ended its run.
@@ -133,6 +144,7 @@ private:
 #define GFX_WORKER_DECLARE_HAND_Publishes(name) GFX_WORKER_DECLARE_HAND(name)
 #define GFX_WORKER_DECLARE_HAND_Control(name) GFX_WORKER_DECLARE_HAND(name)
 #define GFX_WORKER_DECLARE_HAND_Validated(name) GFX_WORKER_DECLARE_HAND(name)
+#define GFX_WORKER_DECLARE_HAND_BaseDevice(name) GFX_WORKER_DECLARE_HAND(name)
 #define GFX_WORKER_DECLARE_HAND_Unissued(name)
     GFX_COMMAND_TABLE(GFX_WORKER_DECLARE, GFX_CMD_IGNORE_F, GFX_CMD_IGNORE_A, GFX_CMD_TAG_G, GFX_CMD_TAG_M,
                       GFX_CMD_TAG_K, GFX_CMD_TAG_H)
@@ -147,12 +159,17 @@ private:
 #undef GFX_WORKER_DECLARE_HAND_Publishes
 #undef GFX_WORKER_DECLARE_HAND_Control
 #undef GFX_WORKER_DECLARE_HAND_Validated
+#undef GFX_WORKER_DECLARE_HAND_BaseDevice
 #undef GFX_WORKER_DECLARE_HAND_Unissued
     // InitializeBuffer and UpdateBuffer: the contents that follow, then the operation.
     void ExecuteBufferContents(GfxBuffer* buffer, uint32_t flags, bool hasData,
                                void (GfxDevice::*operation)(GfxBuffer*, const void*, uint32_t),
                                GfxCommandReader& reader, bool& endRun);
 
+    // The real fence made for each client fence (by its 24-bit index) until its job is ended.
+    std::unordered_map<uint32_t, GeometryJobFence> m_GeometryFences;
+    // A dynamic batch's mesh indices, kept while its vertices are read.
+    dynamic_array<uint16_t> m_BatchIndices{kMemGfxThread};
     Semaphore m_PresentDone;
     Semaphore m_FenceDone;
     Semaphore m_Handshake;

@@ -24,6 +24,7 @@
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
+#include "Runtime/Utilities/HandleTable.h"
 
 using namespace GfxWorkerParts;
 
@@ -343,4 +344,169 @@ void GfxDeviceWorker::Execute(const GfxRecord::EndOfStream&, GfxCommandReader& r
 {
     reader.Release();
     endRun = true;
+}
+
+// Dynamic batches: the device base's own implementation on the real device.
+void GfxDeviceWorker::Execute(const GfxRecord::BeginDynamicBatching& r, GfxCommandReader&, bool&)
+{
+    m_Device->GfxDevice::BeginDynamicBatching(r.channelMask, r.vertexStride,
+                                              static_cast<VertexDeclaration*>(r.declaration), r.vertexCount,
+                                              r.indexCount, GfxPrimitiveType(r.topology));
+}
+
+void GfxDeviceWorker::Execute(const GfxRecord::AppendToDynamicBatch& r, GfxCommandReader& reader,
+                              bool& endRun)
+{
+    // Counts beyond what a batch can hold mean the stream is out of step.
+    if (uint64_t(r.vertexCount) * r.vertexStride > kMaxDynamicChunkBytes ||
+        r.indexCount > kMaxDynamicChunkBytes / sizeof(uint16_t) ||
+        !m_BatchIndices.resize_uninitialized(r.indexCount))
+    {
+        ErrorStringMsg("AppendToDynamicBatch: %u vertices of %u bytes and %u indices cannot be read",
+                       r.vertexCount, r.vertexStride, r.indexCount);
+        return StopRun(endRun);
+    }
+    const void* bytes = nullptr;
+    if (r.indexCount != 0)
+    {
+        if (!reader.ReadDataBlock(size_t(r.indexCount) * sizeof(uint16_t), false, bytes))
+            return StopRun(endRun);
+        std::memcpy(m_BatchIndices.data(), bytes, size_t(r.indexCount) * sizeof(uint16_t));
+        reader.ReleaseDataBlock();
+    }
+    if (!reader.ReadDataBlock(size_t(r.vertexCount) * r.vertexStride, false, bytes))
+        return StopRun(endRun);
+    DynamicBatchSource source;
+    source.vertexData = static_cast<const uint8_t*>(bytes);
+    source.vertexStride = r.vertexStride;
+    source.vertexCount = r.vertexCount;
+    source.channels = r.channels;
+    Matrix4x4f matrix;
+    std::memcpy(matrix.m_Data, r.matrix, sizeof(r.matrix));
+    m_Device->GfxDevice::AppendToDynamicBatch(source, r.channelMask, 0, r.vertexCount, m_BatchIndices.data(),
+                                              r.indexCount, matrix);
+    reader.ReleaseDataBlock();
+    reader.Release();
+}
+
+void GfxDeviceWorker::Execute(const GfxRecord::EndDynamicBatching& r, GfxCommandReader&, bool&)
+{
+    m_Device->GfxDevice::EndDynamicBatching(r.transformType);
+}
+
+// Geometry jobs: the device base's own implementation on the real device, under real fences.
+namespace
+{
+// The instructions with each client fence replaced by a real fence made for it (remembered by the
+// client fence's index). A fence the real device cannot make stays the client's, which the real
+// device then refuses (logged).
+template <class Instruction>
+dynamic_array<Instruction> WithRealFences(GfxDevice& device,
+                                          std::unordered_map<uint32_t, GeometryJobFence>& fences,
+                                          const Instruction* jobs, uint32_t count)
+{
+    dynamic_array<Instruction> real(kMemTempAlloc);
+    if (!real.assign(jobs, jobs + count))
+        return real;
+    for (Instruction& instruction : real)
+    {
+        const GeometryJobFence fence = device.CreateGeometryJobFence();
+        if (fence == kNoGeometryJobFence)
+            continue;
+        const uint32_t index = HandleTableGetIndex(instruction.fence);
+        const auto previous = fences.find(index);
+        if (previous != fences.end())
+            device.GfxDevice::EndGeometryJob(previous->second);
+        fences[index] = fence;
+        instruction.fence = fence;
+    }
+    return real;
+}
+} // namespace
+
+void GfxDeviceWorker::ScheduleGeometryJobs(GeometryJobFunc jobFunction, const GeometryJobInstruction* jobs,
+                                           uint32_t count)
+{
+    const dynamic_array<GeometryJobInstruction> real =
+        WithRealFences(*m_Device, m_GeometryFences, jobs, count);
+    m_Device->GfxDevice::ScheduleGeometryJobs(jobFunction, real.data(), uint32_t(real.size()));
+}
+
+void GfxDeviceWorker::ScheduleComputeBufferJobs(GeometryJobFunc jobFunction,
+                                                GeometryJobPostScheduleFunc postSchedule,
+                                                const ComputeBufferJobInstruction* jobs, uint32_t count)
+{
+    const dynamic_array<ComputeBufferJobInstruction> real =
+        WithRealFences(*m_Device, m_GeometryFences, jobs, count);
+    m_Device->GfxDevice::ScheduleComputeBufferJobs(jobFunction, postSchedule, real.data(),
+                                                   uint32_t(real.size()));
+}
+
+void GfxDeviceWorker::EndGeometryJob(uint32_t fenceIndex)
+{
+    const auto found = m_GeometryFences.find(fenceIndex);
+    if (found == m_GeometryFences.end())
+        return;
+    const GeometryJobFence fence = found->second;
+    m_GeometryFences.erase(found);
+    m_Device->GfxDevice::EndGeometryJob(fence);
+}
+
+void GfxDeviceWorker::EndGeometryJobFrame()
+{
+    m_Device->GfxDevice::EndGeometryJobFrame();
+    m_GeometryFences.clear();
+}
+
+namespace
+{
+// A scheduling's instructions: the data block of count of them.
+template <class Instruction>
+bool ReadGeometryJobs(GfxCommandReader& reader, int32_t count, dynamic_array<Instruction>& out)
+{
+    if (count <= 0 || uint32_t(count) > kGfxMaxGeometryJobs)
+    {
+        ErrorStringMsg("Geometry jobs: %d jobs cannot be read", count);
+        return false;
+    }
+    const void* bytes = nullptr;
+    if (!reader.ReadDataBlock(size_t(count) * sizeof(Instruction), false, bytes))
+        return false;
+    const bool copied = out.resize_uninitialized(size_t(count));
+    if (copied)
+        std::memcpy(static_cast<void*>(out.data()), bytes, size_t(count) * sizeof(Instruction));
+    reader.ReleaseDataBlock();
+    return copied;
+}
+} // namespace
+
+void GfxDeviceWorker::Execute(const GfxRecord::ScheduleGeometryJobs& r, GfxCommandReader& reader,
+                              bool& endRun)
+{
+    dynamic_array<GeometryJobInstruction> jobs(kMemTempAlloc);
+    if (!ReadGeometryJobs(reader, r.count, jobs))
+        return StopRun(endRun);
+    ScheduleGeometryJobs(GfxCommandConvert<GeometryJobFunc>(r.jobFunction), jobs.data(), uint32_t(r.count));
+}
+
+void GfxDeviceWorker::Execute(const GfxRecord::ScheduleComputeBufferJobs& r, GfxCommandReader& reader,
+                              bool& endRun)
+{
+    dynamic_array<ComputeBufferJobInstruction> jobs(kMemTempAlloc);
+    if (!ReadGeometryJobs(reader, r.count, jobs))
+        return StopRun(endRun);
+    ScheduleComputeBufferJobs(GfxCommandConvert<GeometryJobFunc>(r.jobFunction),
+                              GfxCommandConvert<GeometryJobPostScheduleFunc>(r.postScheduleFunction),
+                              jobs.data(), uint32_t(r.count));
+    reader.Release();
+}
+
+void GfxDeviceWorker::Execute(const GfxRecord::EndGeometryJob& r, GfxCommandReader&, bool&)
+{
+    EndGeometryJob(uint32_t(r.fenceHandle));
+}
+
+void GfxDeviceWorker::Execute(const GfxRecord::EndGeometryJobFrame&, GfxCommandReader&, bool&)
+{
+    EndGeometryJobFrame();
 }

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialServices.h"
+#include "Runtime/Shaders/PassState.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
 #include "Runtime/Shaders/ShaderTags.h"
@@ -321,6 +322,19 @@ TEST_F(MaterialTest, OnlyStateAffectingPropertiesMarkTheShaderState)
     MaterialUpdateShaderState(*material, false);
     EXPECT_EQ(material->sharedData->flags & kSharedMaterialStateDirty, 0);
     EXPECT_NE(material->sharedData->stateValuesHash, before);
+    // The key is the one of the shader's state properties over the material's values.
+    ASSERT_FALSE(shader->GetCompiledForm()->stateProperties.empty());
+    EXPECT_EQ(material->sharedData->stateValuesHash,
+              StateKeyForProperties(shader->GetCompiledForm()->stateProperties,
+                                    &material->sharedData->properties, &GetGlobalShaderProperties()));
+    // Another material of the same values shares the key; a value the state does not read leaves it.
+    Material* twin = NewMaterial(shader);
+    MaterialSetFloatProperty(*twin, ID("_Cull"), 0.0f);
+    MaterialUpdateShaderState(*twin, false);
+    EXPECT_EQ(twin->sharedData->stateValuesHash, material->sharedData->stateValuesHash);
+    MaterialSetFloatProperty(*material, ID("_Glossiness"), 0.25f);
+    MaterialUpdateShaderState(*material, true);
+    EXPECT_EQ(twin->sharedData->stateValuesHash, material->sharedData->stateValuesHash);
     // Keyword changes mark it too, and change the variant state.
     const uint32_t variant = material->sharedData->variantStateCache;
     MaterialEnableKeyword(*material, "FOG_LINEAR");

@@ -5,6 +5,8 @@
 #include <deque>
 #include <vector>
 
+#include <xxhash.h>
+
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
@@ -365,6 +367,72 @@ TEST_F(PassStateTest, BuiltinTimeValuesWithoutADeltaUseTheSmallestStep)
     EXPECT_FLOAT_EQ(vector("_Time").y, 4.0f);
     EXPECT_FLOAT_EQ(vector("_LastTime").y, 3.9f);
     EXPECT_FLOAT_EQ(vector("durez_DeltaTime").y, 10.0f);
+}
+
+// The expected key, hashed here from the words the case names.
+uint32_t KeyOfWords(std::initializer_list<float> values)
+{
+    std::vector<uint32_t> words;
+    for (float value : values)
+    {
+        uint32_t word;
+        std::memcpy(&word, &value, 4);
+        words.push_back(word);
+    }
+    return XXH32(words.data(), words.size() * 4, 0x8F37154Bu);
+}
+
+TEST_F(PassStateTest, StateKeysHashTheFirstWordOfEachValueLocalThenGlobal)
+{
+    ShaderPropertySheet local, global;
+    local.SetFloat(ID("_SrcBlend"), 5.0f);
+    const float colour[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    local.SetVector(ID("_Tint"), colour);
+    local.SetFloat(ID("_Shared"), 2.0f);
+    global.SetFloat(ID("_Shared"), 9.0f);
+    global.SetFloat(ID("_GlobalOnly"), 3.0f);
+    struct Case
+    {
+        const char* what;
+        std::vector<const char*> names;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {"a float", {"_SrcBlend"}, KeyOfWords({5.0f})},
+        {"a vector's first component", {"_Tint"}, KeyOfWords({0.25f})},
+        {"the local sheet first", {"_Shared"}, KeyOfWords({2.0f})},
+        {"then the global sheet", {"_GlobalOnly"}, KeyOfWords({3.0f})},
+        {"held by neither", {"_Missing"}, KeyOfWords({0.0f})},
+        {"in list order", {"_SrcBlend", "_GlobalOnly", "_Tint"}, KeyOfWords({5.0f, 3.0f, 0.25f})},
+        {"the other order", {"_Tint", "_GlobalOnly", "_SrcBlend"}, KeyOfWords({0.25f, 3.0f, 5.0f})},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        dynamic_array<int32_t> ids(kMemTempAlloc);
+        for (const char* name : c.names)
+            ids.push_back(ID(name));
+        EXPECT_EQ(StateKeyForProperties(ids, &local, &global), c.expected);
+    }
+    EXPECT_NE(KeyOfWords({5.0f, 3.0f, 0.25f}), KeyOfWords({0.25f, 3.0f, 5.0f}));
+
+    // An empty list keys 0 whatever the sheets hold; no sheets read as zero values.
+    dynamic_array<int32_t> none(kMemTempAlloc);
+    EXPECT_EQ(StateKeyForProperties(none, &local, &global), 0u);
+    dynamic_array<int32_t> one(kMemTempAlloc);
+    one.push_back(ID("_SrcBlend"));
+    EXPECT_EQ(StateKeyForProperties(one, nullptr, nullptr), KeyOfWords({0.0f}));
+
+    // Only the word the state reads counts: a vector's other components leave the key alone.
+    const uint32_t before = StateKeyForProperties(one, &local, &global);
+    dynamic_array<int32_t> tint(kMemTempAlloc);
+    tint.push_back(ID("_Tint"));
+    const uint32_t tinted = StateKeyForProperties(tint, &local, &global);
+    const float changedTail[4] = {0.25f, 0.0f, 0.0f, 0.0f};
+    local.SetVector(ID("_Tint"), changedTail);
+    EXPECT_EQ(StateKeyForProperties(tint, &local, &global), tinted);
+    local.SetFloat(ID("_SrcBlend"), 1.0f);
+    EXPECT_NE(StateKeyForProperties(one, &local, &global), before);
 }
 
 TEST_F(PassStateTest, APassWithoutPropertyBoundStateKeepsOneEntryForAllMaterials)

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Shaders/ShaderFormGeneration.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/Tests/ShaderTestSupport.h"
@@ -203,11 +204,90 @@ TEST_F(ShaderRuntime, ShadersWithoutSubShadersTakeTheErrorShadersForm)
     empty->AwakeFromLoad(kAwakeFromCode);
     EXPECT_FALSE(empty->IsSupported());
 
-    // Destroying the error shader clears the cache; the failed shaders never free its form.
+    // Destroying the error shader clears the cache; the failed shaders never free its form, and the
+    // form outlives the error shader (freed by ShaderCleanupBuiltins), so they keep drawing with it.
+    const IntShader* errorForm = error->GetCompiledForm();
     DeleteObjectInternal(error);
     produced.erase(std::find(produced.begin(), produced.end(), error));
     EXPECT_EQ(GetCachedErrorShader(), nullptr);
-    EXPECT_EQ(GetShaderDefaultForm(), nullptr);
+    EXPECT_EQ(GetShaderDefaultForm(), errorForm);
+    ASSERT_EQ(failed->GetCompiledForm(), errorForm);
+    ASSERT_EQ(failed->GetCompiledForm()->subShaders.size(), 1u);
+    EXPECT_STREQ(failed->GetCompiledForm()->subShaders[0]->passes[0]->name.c_str(), "E");
+    EXPECT_FALSE(failed->IsSupported());
+
+    // A new error shader's form becomes the default; the orphaned one stays for the shaders on it.
+    Shader* second = MakeParsed("Hidden/InternalErrorShader", {SubShaderOf({MakePass("E2")})});
+    SetErrorShader(second);
+    EXPECT_EQ(GetShaderDefaultForm(), second->GetCompiledForm());
+    EXPECT_EQ(failed->GetCompiledForm(), errorForm);
+    Shader* later = MakeParsed("Tests/Later", {});
+    later->AwakeFromLoad(kAwakeFromCode);
+    EXPECT_EQ(later->GetCompiledForm(), second->GetCompiledForm());
+}
+
+TEST_F(ShaderRuntime, CleanupFreesTheOwnFormAndKeepsTheSharedDefault)
+{
+    Shader* error = MakeParsed("Hidden/InternalErrorShader", {SubShaderOf({MakePass("E")})});
+    SetErrorShader(error);
+    Shader* shader = MakeParsed("Tests/Own", {SubShaderOf({MakePass("A")})});
+    shader->AwakeFromLoad(kAwakeFromCode);
+    ASSERT_TRUE(shader->IsSupported());
+    Shader* failed = MakeParsed("Tests/Failed", {});
+    failed->AwakeFromLoad(kAwakeFromCode);
+    ASSERT_EQ(failed->GetCompiledForm(), error->GetCompiledForm());
+
+    const uint32_t generation = ShaderFormGeneration();
+    shader->MainThreadCleanup();
+    EXPECT_EQ(shader->GetCompiledForm(), nullptr);
+    EXPECT_EQ(shader->GetParsedForm(), nullptr);
+    EXPECT_NE(ShaderFormGeneration(), generation); // materials learn the shader's form went
+    // A shader on the shared default form leaves it alone.
+    failed->MainThreadCleanup();
+    EXPECT_EQ(failed->GetCompiledForm(), nullptr);
+    EXPECT_EQ(GetShaderDefaultForm(), error->GetCompiledForm());
+    ASSERT_EQ(GetShaderDefaultForm()->subShaders.size(), 1u);
+}
+
+TEST_F(ShaderRuntime, AwakeAfterReadLetsGoOfTheDefaultFormOnly)
+{
+    Shader* error = MakeParsed("Hidden/InternalErrorShader", {SubShaderOf({MakePass("E")})});
+    SetErrorShader(error);
+    Shader* failed = MakeParsed("Tests/Failed", {});
+    failed->AwakeFromLoad(kAwakeFromCode);
+    ASSERT_EQ(failed->GetCompiledForm(), GetShaderDefaultForm());
+    failed->AwakeFromLoadThreaded();
+    EXPECT_EQ(failed->GetCompiledForm(), nullptr);
+    int32_t index = 7;
+    EXPECT_EQ(failed->GetShadowCasterPass(index), nullptr);
+    EXPECT_EQ(index, 0);
+    // Parsed again at the next awake, now from a usable parsed form.
+    SerializedShader* parsed = NEW_WITH_LABEL(SerializedShader, kMemShader)();
+    parsed->m_Name = "Tests/Failed";
+    parsed->m_SubShaders.push_back(SubShaderOf({MakePass("Now", "SHADOWCASTER")}));
+    failed->SetParsedForm(parsed);
+    failed->AwakeFromLoad(kAwakeFromCode);
+    ASSERT_TRUE(failed->IsSupported());
+    EXPECT_NE(failed->GetShadowCasterPass(index), nullptr);
+
+    // A shader with its own form keeps it.
+    IntShader* own = failed->GetCompiledForm();
+    failed->AwakeFromLoadThreaded();
+    EXPECT_EQ(failed->GetCompiledForm(), own);
+    EXPECT_EQ(failed->GetCompiledFormCopy(), own);
+}
+
+TEST_F(ShaderRuntime, ActiveSubShaderIndexFollowsTheMaximumLOD)
+{
+    Shader* shader =
+        MakeParsed("Tests/Lod", {SubShaderOf({MakePass("High")}, 400), SubShaderOf({MakePass("Low")}, 100)});
+    shader->AwakeFromLoad(kAwakeFromCode);
+    ASSERT_TRUE(shader->IsSupported());
+    EXPECT_EQ(ShaderGetActiveSubShaderIndex(shader), 0);
+    shader->SetMaximumLOD(200);
+    EXPECT_EQ(ShaderGetActiveSubShaderIndex(shader), 1);
+    EXPECT_EQ(ShaderGetActiveSubShaderIndex(shader), shader->GetCompiledForm()->activeSubShader);
+    EXPECT_EQ(ShaderGetActiveSubShaderIndex(nullptr), 0);
 }
 
 TEST_F(ShaderRuntime, FallbackSubShadersFollowTheShadersOwn)

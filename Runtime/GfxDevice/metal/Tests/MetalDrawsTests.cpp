@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "PlatformDependent/Linux/QuartzCore/MetalLayer.h"
+#include "Runtime/GfxDevice/GfxBatchItem.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
@@ -275,6 +276,82 @@ TEST_F(MetalDraws, DrawsIssueTheirArgumentsAndCount)
     Draw(nullptr, two);
     EXPECT_EQ(Named(Commands(), "drawPrimitives").back().arguments[3], 6);
     device->SetSinglePassStereo(0);
+    EXPECT_EQ(mtl::KitRefusalCount(), 0);
+}
+
+// A batch of whole draws: each item its own draw with its ranges, its mirroring and its own values
+// in the constant buffer it names (a new block for each, so the first draw keeps its values); an
+// item without geometry is skipped.
+TEST_F(MetalDraws, BatchedDrawsGiveEachItemItsDrawAndItsValues)
+{
+    const GpuValuesBuffer values = Values(1, 1, 1, 1);
+    Bind(&values);
+    BufferMetal* index16 = Buffer(64, kGfxBufferTargetIndex, 2);
+    BufferMetal* stream = Buffer(1024, kGfxBufferTargetVertex, 12);
+    const VertexStreamSource source{stream, 12};
+    DrawBuffersRange quads;
+    quads.topology = 2;
+    quads.indexCount = 8;
+    quads.vertexCount = 8;
+    DrawBuffersRange strips[2];
+    strips[0].topology = 1;
+    strips[0].vertexCount = 6;
+    strips[1] = strips[0];
+    strips[1].baseVertex = 4;
+    strips[1].instanceCount = 2;
+    GfxBatchItem items[3];
+    items[0].indexBuffer = index16;
+    items[0].streams = &source;
+    items[0].streamCount = 1;
+    items[0].ranges = &quads;
+    items[0].rangeCount = 1;
+    items[0].declaration = Declaration();
+    items[0].dataBufferName = 100;
+    items[1] = items[0];
+    items[1].declaration = nullptr; // skipped
+    items[2] = items[0];
+    items[2].indexBuffer = nullptr;
+    items[2].ranges = strips;
+    items[2].rangeCount = 2;
+    items[2].mirrored = true;
+    // Per item 64 bytes: the float4 at 16 is the item's colour.
+    std::array<std::array<float, 16>, 3> data{};
+    for (size_t i = 0; i < 3; ++i)
+        for (int c = 0; c < 4; ++c)
+            data[i][4 + size_t(c)] = float(i * 10 + size_t(c));
+    GfxBatchDesc batch;
+    batch.draws = items;
+    batch.drawCount = 3;
+    batch.instanceData = data.data();
+    batch.instanceDataSize = 64;
+    device->ResetFrameStats();
+    device->DrawBufferBatch(batch);
+    const std::vector<mtl::RecordedCommand> c = Commands();
+    ASSERT_EQ(Named(c, "drawIndexedPrimitives").size(), 1u);
+    const std::vector<mtl::RecordedCommand> plain = Named(c, "drawPrimitives");
+    ASSERT_EQ(plain.size(), 2u);
+    EXPECT_EQ(plain[1].arguments, (std::vector<int64_t>{4, 0, 6, 2}));
+    EXPECT_EQ(device->GetFrameStats().drawCalls, 2u);
+    EXPECT_EQ(device->GetFrameStats().triangles, 4u + 4u + 8u);
+    EXPECT_TRUE(device->GetUserBackfaceMode());
+    EXPECT_EQ(VertexColor(), (std::array<float, 4>{20, 21, 22, 23}));
+    // Between the first item's draw and the last item's, the vertex stage got the new block.
+    size_t firstDraw = c.size(), lastDraw = c.size();
+    for (size_t i = 0; i < c.size(); ++i)
+    {
+        if (c[i].selector == "drawIndexedPrimitives" && firstDraw == c.size())
+            firstDraw = i;
+        if (c[i].selector == "drawPrimitives" && lastDraw == c.size())
+            lastDraw = i;
+    }
+    ASSERT_LT(firstDraw, lastDraw);
+    bool rebound = false;
+    for (size_t i = firstDraw; i < lastDraw; ++i)
+        rebound = rebound || c[i].selector.rfind("setVertexBuffer", 0) == 0;
+    EXPECT_TRUE(rebound);
+    // Nothing to draw: nothing drawn.
+    device->DrawBufferBatch(GfxBatchDesc());
+    EXPECT_EQ(Named(Commands(), "drawPrimitives").size(), 2u);
     EXPECT_EQ(mtl::KitRefusalCount(), 0);
 }
 

@@ -3,6 +3,12 @@
 // every mode.
 #include "Runtime/GfxDevice/threaded/Tests/GfxDeviceClientTestSupport.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "Runtime/GfxDevice/GfxDeviceGeometryJobs.h"
+#include "Runtime/Jobs/JobQueue.h"
+
 using namespace GfxClientTests;
 
 namespace
@@ -176,6 +182,124 @@ TEST(ThreadedDynamicVBO, DynamicBatchesThroughTheClientDrawWhatTheDeviceDrawsIts
         EXPECT_EQ(stats.dynamicBatchedDrawCalls, expectedStats.dynamicBatchedDrawCalls);
         EXPECT_EQ(stats.dynamicBatchedTriangles, expectedStats.dynamicBatchedTriangles);
         EXPECT_EQ(stats.dynamicBatchedVertices, expectedStats.dynamicBatchedVertices);
+    }
+}
+
+TEST(ThreadedDynamicVBO, DynamicBatchesAreFilledByTheRealDeviceItself)
+{
+    // The chunk requests included: the real device asks for what it may write, as it does directly.
+    RecordingGfxDevice direct;
+    DynamicBatches(direct);
+    ExpectTheLogThroughEveryClient(direct.Log(), [](GfxDevice& device) { DynamicBatches(device); });
+}
+
+TEST(ThreadedDynamicVBO, AMeshOutsideItsBatchIsRefusedByTheClient)
+{
+    const BatchSourceMesh mesh(4);
+    for (const bool threaded : {false, true})
+    {
+        ClientRun run(threaded, 4 << 10);
+        GfxDevice& device = *run.client;
+        device.ResetFrameStats();
+        VertexChannelsInfo layout;
+        const uint32_t stride = BuildDefaultVertexChannelsInfo(kBatchPositionColor, layout);
+        ASSERT_TRUE(device.BeginDynamicBatching(kBatchPositionColor, stride, nullptr, 4, 3,
+                                                GfxPrimitiveType::Triangles));
+        Matrix4x4f identity;
+        Matrix4x4fSetIdentity(identity);
+        const uint16_t outside[3] = {0, 1, 7};
+        const uint16_t inside[3] = {1, 2, 3};
+        device.AppendToDynamicBatch(mesh.source, kBatchPositionColor, 0, 4, outside, 3, identity);
+        device.AppendToDynamicBatch(mesh.source, kBatchPositionColor, 1, 3, inside, 3, identity);
+        device.EndDynamicBatching(0);
+        device.FinishRendering();
+        EXPECT_EQ(device.GetFrameStats().dynamicBatchedDrawCalls, 1u) << "threaded=" << threaded;
+        EXPECT_EQ(device.GetFrameStats().dynamicBatchedVertices, 3u);
+        EXPECT_EQ(device.GetFrameStats().dynamicBatchedTriangles, 1u);
+    }
+}
+
+namespace
+{
+// Buffer jobs under the device's own fences: one ended (twice: the second does nothing), one left
+// to the frame's end, then compute-buffer jobs uploaded at the next frame's end.
+void GeometryJobFrames(GfxDevice& device)
+{
+    GfxBufferDesc desc;
+    desc.size = 64;
+    GfxBuffer* vb = device.CreateBuffer(desc);
+    GfxBuffer* other = device.CreateBuffer(desc);
+    desc.size = 16;
+    GfxBuffer* ib = device.CreateBuffer(desc);
+    GeometryJobData records[4];
+    for (uintptr_t i = 0; i < 4; ++i)
+        records[i].userData = reinterpret_cast<void*>(0x10 * (i + 1));
+    GeometryJobInstruction jobs[2];
+    jobs[0].fence = device.CreateGeometryJobFence();
+    jobs[0].vertexBuffer = vb, jobs[0].vertexOffset = 8, jobs[0].vertexBytes = 16;
+    jobs[0].indexBuffer = ib, jobs[0].indexBytes = 6;
+    jobs[0].job = &records[0];
+    jobs[1].fence = device.CreateGeometryJobFence();
+    jobs[1].vertexBuffer = other, jobs[1].vertexOffset = 32, jobs[1].vertexBytes = 8;
+    jobs[1].job = &records[1];
+    device.ScheduleGeometryJobs(FillGeometryJob, jobs, 2);
+    device.EndGeometryJob(jobs[0].fence);
+    device.EndGeometryJob(jobs[0].fence);
+    device.EndGeometryJob(kNoGeometryJobFence);
+    device.EndGeometryJobFrame();
+    ComputeBufferJobInstruction compute[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        compute[i].fence = device.CreateGeometryJobFence();
+        compute[i].buffer = ComputeBufferID(7 + i);
+        compute[i].scratchBytes = uint32_t(8 + 4 * i);
+        compute[i].job = &records[2 + i];
+    }
+    device.ScheduleComputeBufferJobs(FillGeometryJob, nullptr, compute, 2);
+    device.EndGeometryJob(compute[1].fence);
+    device.EndGeometryJobFrame();
+    device.DeleteBuffer(vb);
+    device.DeleteBuffer(other);
+    device.DeleteBuffer(ib);
+    device.FinishRendering();
+}
+} // namespace
+
+TEST(ThreadedGeometryJobs, JobsThroughTheClientMapWriteAndEndAsOnTheDeviceItself)
+{
+    JobSystemCreateWithWorkers(2);
+    RecordingGfxDevice direct;
+    GeometryJobFrames(direct);
+    const std::vector<std::string> expected = direct.Log();
+    // The bytes the jobs wrote, unmapped where the device itself unmaps them.
+    const auto logs = [&](const std::string& prefix)
+    {
+        return std::any_of(expected.begin(), expected.end(),
+                           [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    };
+    ASSERT_GE(expected.size(), 3u);
+    EXPECT_EQ(expected[0].rfind("EndBufferWrite(buffer0, 8, [16 bytes", 0), 0u) << expected[0];
+    EXPECT_EQ(expected[1].rfind("EndBufferWrite(buffer2, 0, [6 bytes", 0), 0u) << expected[1];
+    EXPECT_EQ(expected[2].rfind("EndBufferWrite(buffer1, 32, [8 bytes", 0), 0u) << expected[2];
+    EXPECT_TRUE(logs("SetComputeBufferData(7, [8 bytes"));
+    EXPECT_TRUE(logs("SetComputeBufferData(8, [12 bytes"));
+    ExpectTheLogThroughEveryClient(expected, GeometryJobFrames);
+    JobSystemDestroy();
+}
+
+TEST(ThreadedGeometryJobs, AFenceTheClientDidNotHandOutEndsNothing)
+{
+    for (const bool threaded : {false, true})
+    {
+        ClientRun run(threaded, 4 << 10);
+        const GeometryJobFence fence = run.client->CreateGeometryJobFence();
+        ASSERT_NE(fence, kNoGeometryJobFence);
+        run.client->EndGeometryJob(fence + (1u << 24)); // another generation of the same index
+        EXPECT_TRUE(IsGeometryJobFencePending(*run.client, fence));
+        run.client->EndGeometryJob(fence);
+        EXPECT_FALSE(IsGeometryJobFencePending(*run.client, fence));
+        run.client->FinishRendering();
+        EXPECT_EQ(run.device.Log(), (std::vector<std::string>{"FinishRendering()"}));
     }
 }
 

@@ -788,13 +788,88 @@ TEST(GfxDeviceClient, StageActivityIsAnsweredFromTheLastBinding)
         EXPECT_TRUE(run.client->IsShaderActive(kGfxProgramStageVertex));
         ThreadedDisplayList* binding = nullptr;
         ShaderPropertySheet sheet(kMemTempAlloc);
-        EXPECT_FALSE(
-            run.client->EndRecording(&binding, sheet)); // values packed by the caller: not replayable
-        EXPECT_EQ(binding, nullptr);
+        EXPECT_TRUE(run.client->EndRecording(&binding, sheet)); // the client writes the values itself
+        ASSERT_NE(binding, nullptr);
+        EXPECT_TRUE(run.client->IsShaderActive(kGfxProgramStageVertex));
+        run.client->SetShadersMainThread(none, values, 2);
+        run.client->CallDisplayList(binding);
         EXPECT_TRUE(run.client->IsShaderActive(kGfxProgramStageVertex));
         run.client->FinishRendering();
+        binding->Release();
         plain->Release();
     }
+}
+
+// A recording that binds a program is replayable: the client's own parameter writer fills the
+// program's values, each a placeholder that every call refills from its sheet, so a list recorded
+// once and called with changed values gives the device what direct bindings with those values give.
+TEST(ThreadedDisplayList, AListBindingAProgramTakesEachCallsValues)
+{
+    GpuProgram program;
+    GpuParameterLayout layout;
+    AddValueParameter(layout, "scale", 0, 0, 0, 1, -1, -1, nullptr);
+    layout.values.back().nameId = kPatchFloats;
+    AddValueParameter(layout, "tint", 1, 0, 0, 4, -1, -1, nullptr);
+    layout.values.back().nameId = kPatchVector;
+    FinishParameterLayout(layout);
+    const GpuProgram* programs[1] = {&program};
+    std::vector<ShaderPropertySheet> sheets;
+    for (int i = 0; i < 3; ++i)
+    {
+        sheets.emplace_back(kMemTempAlloc);
+        const float scale = 1.5f + float(i);
+        sheets.back().SetFloats(kPatchFloats, &scale, 1);
+        sheets.back().SetVector(kPatchVector, float(i), 2.0f * float(i), 0.25f, 1.0f);
+    }
+    // Direct: each sheet's values written by the parameter writer, bound through the threadable entry.
+    auto bindWith = [&](const ShaderPropertySheet& sheet, auto bind)
+    {
+        GpuValuesBuffer values(kMemTempAlloc);
+        ParameterLookup lookup;
+        lookup.firstSheet = &sheet;
+        WriteParameterValues(layout, lookup, values, nullptr);
+        GfxShaderStageBind stage;
+        stage.parameters = &layout;
+        stage.values = &values;
+        bind(stage);
+    };
+    RecordingGfxDevice direct;
+    for (const ShaderPropertySheet& sheet : sheets)
+        bindWith(sheet,
+                 [&](const GfxShaderStageBind& stage) { direct.SetShadersThreadable(programs, &stage, 1); });
+    direct.FinishRendering();
+    const std::vector<std::string> expected = direct.Log();
+    ASSERT_EQ(expected.size(), 4u);
+    EXPECT_NE(expected[0], expected[1]);
+    for (const bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "without a thread");
+        ClientRun run(threaded, 64 << 10);
+        ASSERT_TRUE(run.client->BeginRecording());
+        // The caller's own values (here those of the last sheet) are not what the list keeps.
+        bindWith(sheets[2], [&](const GfxShaderStageBind& stage)
+                 { run.client->SetShadersMainThread(programs, &stage, 1); });
+        ThreadedDisplayList* list = nullptr;
+        ASSERT_TRUE(run.client->EndRecording(&list, sheets[0]));
+        ASSERT_NE(list, nullptr);
+        run.client->CallDisplayList(list, &sheets[1]);
+        run.client->CallDisplayList(list, &sheets[2]);
+        run.client->FinishRendering();
+        EXPECT_EQ(run.device.Log(), expected) << FirstDifference(run.device.Log(), expected);
+        list->Release();
+    }
+    // A program that binds textures keeps the caller's values: the recording runs once.
+    AddTextureParameter(layout, "albedo", 0, 0, false, 2, nullptr);
+    FinishParameterLayout(layout);
+    ClientRun run(true, 64 << 10);
+    ASSERT_TRUE(run.client->BeginRecording());
+    bindWith(sheets[1],
+             [&](const GfxShaderStageBind& stage) { run.client->SetShadersMainThread(programs, &stage, 1); });
+    ThreadedDisplayList* list = nullptr;
+    EXPECT_FALSE(run.client->EndRecording(&list, sheets[0]));
+    EXPECT_EQ(list, nullptr);
+    run.client->FinishRendering();
+    EXPECT_EQ(run.device.LogSize(), 2u); // the binding ran once, then the finish
 }
 
 TEST(ThreadedDisplayList, AnUnknownIdEndsTheListsRunWithAnError)

@@ -1,0 +1,444 @@
+#include "Runtime/Graphics/Renderers/Renderer.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RenderNodes.h"
+#include "Runtime/Camera/RendererRegistry.h"
+#include "Runtime/Graphics/MeshRendererServices.h"
+#include "Runtime/Graphics/Renderers/RendererUpdateTable.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/EngineClassList.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Transform/Transform.h"
+
+IMPLEMENT_OBJECT_CLASS(Renderer, kRendererClassID, "", kObjectClassAbstract)
+
+namespace
+{
+// Meta flags of the stored fields, as the stored form has them.
+constexpr uint32_t kMetaHide = 0x1u;
+constexpr uint32_t kMetaToggle = 0x100u;
+constexpr uint32_t kMetaHideStatic = 0x800001u;
+
+// Widths of the six stored mode bytes.
+constexpr uint32_t kCastShadowsBits = 0x3u;
+constexpr uint32_t kMotionVectorsBits = 0x3u;
+constexpr uint32_t kLightProbeUsageBits = 0x7u;
+constexpr uint32_t kReflectionProbeUsageBits = 0x3u;
+constexpr uint32_t kReflectionProbeUsageShift = 13;
+
+// The static-batch pair as it is stored.
+struct StaticBatchInfo
+{
+    uint16_t firstSubMesh = 0;
+    uint16_t subMeshCount = 0;
+    static const char* GetTypeString() { return "StaticBatchInfo"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(firstSubMesh, "firstSubMesh");
+        transfer.Transfer(subMeshCount, "subMeshCount");
+    }
+};
+
+uint32_t FlagField(uint32_t flags, uint32_t shift, uint32_t width)
+{
+    return (flags >> shift) & width;
+}
+
+void SetFlagField(uint32_t& flags, uint32_t shift, uint32_t width, uint32_t value)
+{
+    flags = (flags & ~(width << shift)) | ((value & width) << shift);
+}
+
+// The scene runtime's view of the material list.
+const RendererServices kRendererServices = {
+    Renderer::GetClassRuntimeType(),
+    [](const Object& renderer) { return size_t(static_cast<const Renderer&>(renderer).GetMaterialCount()); },
+    [](const Object& renderer, size_t index)
+    {
+        const auto& r = static_cast<const Renderer&>(renderer);
+        return index < size_t(r.GetMaterialCount()) ? r.GetMaterial(int32_t(index)).GetInstanceID() : 0;
+    },
+    [](Object& renderer, int32_t materialInstanceID, size_t index)
+    {
+        auto& r = static_cast<Renderer&>(renderer);
+        if (index >= size_t(r.GetMaterialCount()))
+            r.SetMaterialCount(int32_t(index + 1));
+        r.SetMaterialAt(PPtr<Material>::FromInstanceID(materialInstanceID), int32_t(index));
+    },
+    [](const Object& renderer, int32_t (&references)[kRendererFurtherReferenceCount])
+    {
+        const auto& r = static_cast<const Renderer&>(renderer);
+        references[0] = r.m_StaticBatchRoot.GetInstanceID();
+        references[1] = r.m_ProbeAnchor.GetInstanceID();
+    },
+};
+
+// The registry may hold base renderers that are no components (intermediate renderers, say).
+int32_t MotionVectorFrame(const BaseRenderer& renderer)
+{
+    const auto* component = dynamic_cast<const Renderer*>(&renderer);
+    return component != nullptr ? component->GetPreviousMatrixFrame() : -1;
+}
+
+void EnteredScene(BaseRenderer& renderer)
+{
+    if (auto* component = dynamic_cast<Renderer*>(&renderer))
+        component->CompleteSceneEntry();
+}
+
+const RendererRegistryHooks kRegistryHooks = {nullptr, nullptr, &MotionVectorFrame, nullptr, &EnteredScene};
+
+RendererUpdateTable* g_OwnedTable = nullptr;
+
+void UpdateAllRenderers()
+{
+    RendererUpdateTable* table = GetRendererUpdateTable();
+    if (table == nullptr)
+        return;
+    if (const TimeManager* time = GetTimeManagerPtr())
+        table->SetCurrentFrame(int32_t(time->GetFrameCount()));
+    table->UpdateAll();
+}
+
+void UpdateRenderersBeforeCull()
+{
+    if (RendererUpdateTable* table = GetRendererUpdateTable())
+        table->UpdateAll();
+}
+
+void InitializeRendererClass()
+{
+    SetRendererServices(&kRendererServices);
+    SetRendererRegistryHooks(&kRegistryHooks);
+    if (GetRendererUpdateTable() == nullptr)
+    {
+        g_OwnedTable = new RendererUpdateTable();
+        SetRendererUpdateTable(g_OwnedTable);
+    }
+    SetRendererRegistryCullPreparation(&UpdateRenderersBeforeCull);
+    PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_UpdateAllRenderers) = &UpdateAllRenderers;
+}
+
+void CleanupRendererClass()
+{
+    if (PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_UpdateAllRenderers) == &UpdateAllRenderers)
+        PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_UpdateAllRenderers) = nullptr;
+    SetRendererRegistryCullPreparation(nullptr);
+    if (GetRendererUpdateTable() == g_OwnedTable)
+        SetRendererUpdateTable(nullptr);
+    delete g_OwnedTable;
+    g_OwnedTable = nullptr;
+    SetRendererRegistryHooks(nullptr);
+    if (GetRendererServices() == &kRendererServices)
+        SetRendererServices(nullptr);
+}
+bool RegisterRendererEngineClass()
+{
+    return Renderer::RegisterRendererClass("Core");
+}
+} // namespace
+
+REGISTER_ENGINE_CLASS("Renderer", kEngineClassOrderBehaviours + 20, &RegisterRendererEngineClass);
+
+bool Renderer::RegisterRendererClass(const char* moduleName)
+{
+    ObjectClassRegistrationExtras extras;
+    extras.initialize = &InitializeRendererClass;
+    extras.cleanup = &CleanupRendererClass;
+    return RegisterClass(moduleName, extras);
+}
+
+Renderer::Renderer(MemLabelId label, ObjectCreationMode mode, RendererType type)
+    : Component(label, mode), BaseRenderer(type), m_Materials(label)
+{
+    m_Flags = (m_Flags & ~kRendererConstructorClearedBits) | kRendererConstructorDefaultBits;
+}
+
+Renderer::~Renderer() = default;
+
+template <class TransferFunction>
+void Renderer::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    bool enabled = m_Enabled != 0;
+    transfer.Transfer(enabled, "m_Enabled", kMetaHide);
+    uint8_t castShadows = uint8_t(FlagField(m_Flags, kRendererFlagsCastShadowsShift, kCastShadowsBits));
+    uint8_t receiveShadows = uint8_t(FlagField(m_Flags, 8, 1));
+    uint8_t dynamicOccludee = uint8_t(FlagField(m_Flags, 18, 1));
+    uint8_t motionVectors = uint8_t(FlagField(m_Flags, kRendererFlagsMotionVectorsShift, kMotionVectorsBits));
+    uint8_t lightProbeUsage =
+        uint8_t(FlagField(m_Flags, kRendererFlagsLightProbeUsageShift, kLightProbeUsageBits));
+    uint8_t reflectionProbeUsage =
+        uint8_t(FlagField(m_Flags, kReflectionProbeUsageShift, kReflectionProbeUsageBits));
+    transfer.Transfer(castShadows, "m_CastShadows");
+    transfer.Transfer(receiveShadows, "m_ReceiveShadows", kMetaToggle);
+    transfer.Transfer(dynamicOccludee, "m_DynamicOccludee", kMetaToggle);
+    transfer.Transfer(motionVectors, "m_MotionVectors");
+    transfer.Transfer(lightProbeUsage, "m_LightProbeUsage");
+    transfer.Transfer(reflectionProbeUsage, "m_ReflectionProbeUsage");
+    transfer.Align();
+    if constexpr (TransferFunction::IsReading())
+    {
+        // Out-of-range bytes lose their high bits.
+        m_Enabled = enabled ? 1 : 0;
+        SetFlagField(m_Flags, kRendererFlagsCastShadowsShift, kCastShadowsBits, castShadows);
+        SetFlagField(m_Flags, 8, 1, receiveShadows);
+        SetFlagField(m_Flags, 18, 1, dynamicOccludee);
+        SetFlagField(m_Flags, kRendererFlagsMotionVectorsShift, kMotionVectorsBits, motionVectors);
+        SetFlagField(m_Flags, kRendererFlagsLightProbeUsageShift, kLightProbeUsageBits, lightProbeUsage);
+        SetFlagField(m_Flags, kReflectionProbeUsageShift, kReflectionProbeUsageBits, reflectionProbeUsage);
+    }
+    transfer.Transfer(m_RenderingLayerMask, "m_RenderingLayerMask");
+    transfer.Transfer(m_RendererData.lightmapIndex, "m_LightmapIndex", kMetaHideStatic);
+    transfer.Transfer(m_RendererData.lightmapIndexDynamic, "m_LightmapIndexDynamic", kMetaHideStatic);
+    transfer.Transfer(m_RendererData.lightmapST, "m_LightmapTilingOffset", kMetaHideStatic);
+    transfer.Transfer(m_RendererData.lightmapSTDynamic, "m_LightmapTilingOffsetDynamic", kMetaHideStatic);
+    // The transfer checks the stored count against the bytes left before it sizes the list.
+    transfer.Transfer(m_Materials, "m_Materials");
+    transfer.Align();
+    StaticBatchInfo staticBatch{m_RendererData.staticBatchFirstSubMesh,
+                                m_RendererData.staticBatchSubMeshCount};
+    transfer.Transfer(staticBatch, "m_StaticBatchInfo", kMetaHide);
+    if constexpr (TransferFunction::IsReading())
+    {
+        m_RendererData.staticBatchFirstSubMesh = staticBatch.firstSubMesh;
+        m_RendererData.staticBatchSubMeshCount = staticBatch.subMeshCount;
+    }
+    transfer.Transfer(m_StaticBatchRoot, "m_StaticBatchRoot", kMetaHide);
+    transfer.Transfer(m_ProbeAnchor, "m_ProbeAnchor");
+    transfer.Transfer(m_LightProbeVolumeOverride, "m_LightProbeVolumeOverride");
+    transfer.Align();
+    transfer.Transfer(m_SortingLayerID, "m_SortingLayerID", kMetaHideStatic);
+    transfer.Transfer(m_SortingLayer, "m_SortingLayer", kMetaHide);
+    transfer.Transfer(m_SortingOrder, "m_SortingOrder", kMetaHide);
+    transfer.Align();
+}
+
+IMPLEMENT_OBJECT_TRANSFER(Renderer)
+
+void Renderer::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    UpdateSceneMembership();
+    UpdateSortingKey();
+    if (IsInScene())
+    {
+        RendererRegistry& registry = GetRendererRegistry();
+        RegistryNode& node = registry.GetNode(size_t(GetSceneHandle()));
+        node.flags = (node.flags & ~(3u << kRegistryNodeCastShadowsShift)) |
+                     (GetCastShadows() << kRegistryNodeCastShadowsShift);
+        node.occlusionTest = (m_Flags & kRendererFlagsDynamicOccludee) != 0 ? 1 : 0;
+    }
+}
+
+void Renderer::MainThreadCleanup()
+{
+    // Destruction without a deactivation first (an object deleted directly) still leaves the scene,
+    // so no registry node keeps a pointer to freed memory.
+    if (IsInScene())
+        LeaveScene();
+    else
+        GetRendererRegistry().ForgetPendingRenderer(this);
+    Super::MainThreadCleanup();
+}
+
+void Renderer::CheckConsistency()
+{
+    Super::CheckConsistency();
+    const size_t count = m_Materials.size();
+    if (m_RendererData.staticBatchSubMeshCount > count)
+        m_RendererData.staticBatchSubMeshCount = uint16_t(count);
+}
+
+void Renderer::Reset()
+{
+    Super::Reset();
+    SetMaterialCount(1);
+}
+
+void Renderer::Deactivate(DeactivationMode mode)
+{
+    Super::Deactivate(mode);
+    if (IsInScene())
+        LeaveScene();
+    else
+        GetRendererRegistry().ForgetPendingRenderer(this);
+}
+
+void Renderer::SetEnabled(bool value)
+{
+    m_Enabled = value ? 1 : 0;
+    UpdateSceneMembership();
+}
+
+void Renderer::SetVisibilitySwitch(bool value)
+{
+    m_Visible = value ? 1 : 0;
+    UpdateSceneMembership();
+}
+
+bool Renderer::ShouldBeInScene()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    return m_Enabled != 0 && m_Visible != 0 && gameObject != nullptr &&
+           GameObjectIsActiveInHierarchy(*gameObject);
+}
+
+void Renderer::UpdateSceneMembership()
+{
+    const bool should = ShouldBeInScene();
+    if (!should && !IsInScene())
+    {
+        // An entry still queued in the registry is cancelled.
+        GetRendererRegistry().ForgetPendingRenderer(this);
+        return;
+    }
+    if (should == IsInScene())
+        return;
+    if (should)
+        EnterScene();
+    else
+        LeaveScene();
+}
+
+void Renderer::EnterScene()
+{
+    // While the registry defers changes the entry is queued; the registry completes it through the
+    // entered-scene hook when it applies the queue.
+    GetRendererRegistry().AddRendererToScene(*this);
+}
+
+void Renderer::CompleteSceneEntry()
+{
+    if (!IsInScene())
+        return;
+    RegistryNode& node = GetRendererRegistry().GetNode(size_t(GetSceneHandle()));
+    node.lodGroupIndex = 0;
+    node.lodFadeMode = 0;
+    node.flags &= ~kRegistryNodeLODIndexMask;
+    GameObject* gameObject = GetGameObjectPtr();
+    node.sceneCullingMask = gameObject != nullptr ? gameObject->GetSceneMask() : kGameObjectDefaultSceneMask;
+    m_PreviousMatrixFrame = -1;
+    if (RendererUpdateTable* table = GetRendererUpdateTable())
+        table->SetTypeInterest(*this);
+}
+
+void Renderer::LeaveScene()
+{
+    if (RendererUpdateTable* table = GetRendererUpdateTable())
+        table->ClearTypeInterest(*this);
+    const int32_t handle = GetSceneHandle();
+    SetSceneHandle(-1);
+    if (handle >= 0)
+        GetRendererRegistry().RemoveRenderer(handle);
+}
+
+int32_t Renderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeSetup& setup)
+{
+    RenderNode& node = queue.GetNode(static_cast<size_t>(setup.nodeIndex));
+    RenderNodeInitFromRenderer(*this, setup.lodFade, node);
+    node.rendererInstanceID = GetInstanceID();
+    if (setup.lightProbeContext != nullptr)
+        RenderNodeSetProbeData(0, &m_LightProbeHint, 0xFFFF, setup.lightProbeContext, node);
+    else
+        RenderNodeClearProbeUsage(node);
+    const bool complete = RenderNodeSetMaterialData(*this, *setup.pages, node);
+    node.customData = nullptr;
+    node.draw = nullptr;
+    node.drawMotionVectors = nullptr;
+    node.drawBatched = nullptr;
+    node.cleanup = nullptr;
+    if (!complete)
+    {
+        RenderNodeReleaseReferences(node);
+        return -1;
+    }
+    return setup.nodeIndex;
+}
+
+uint32_t Renderer::GetLayer() const
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return 0;
+    // Layers past the culling masks' 32 bits count as layer 0.
+    const uint32_t layer = gameObject->GetLayer();
+    return layer < kGameObjectLayerCount ? layer : 0u;
+}
+
+PPtr<Material> Renderer::GetMaterial(int32_t index) const
+{
+    return index >= 0 && size_t(index) < m_Materials.size() ? m_Materials[size_t(index)] : PPtr<Material>();
+}
+
+Transform* Renderer::GetTransformToDrawWith() const
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr ? static_cast<Transform*>(GameObjectGetTransform(*gameObject)) : nullptr;
+}
+
+void Renderer::UpdateTransformInfo()
+{
+    Transform* transform = GetTransformToDrawWith();
+    if (transform == nullptr)
+        return;
+    const TransformAccess access = TransformGetTransformAccess(*transform);
+    TransformGetLocalToWorldMatrix(access, m_TransformInfo.worldMatrix);
+    m_TransformInfo.transformType = uint32_t(TransformGetTransformType(access));
+    m_TransformInfo.localAABB = GetLocalBounds();
+    TransformAABB(m_TransformInfo.localAABB, m_TransformInfo.worldMatrix, m_TransformInfo.worldAABB);
+    if (IsInScene())
+        GetRendererRegistry().SetBounds(GetSceneHandle(), m_TransformInfo.worldAABB);
+}
+
+void Renderer::SetMaterialCount(int32_t count)
+{
+    if (count < 0)
+        count = 0;
+    if (size_t(count) == m_Materials.size())
+        return;
+    m_Materials.resize(size_t(count));
+    if (m_RendererData.staticBatchSubMeshCount > uint16_t(count))
+        m_RendererData.staticBatchSubMeshCount = uint16_t(count);
+    if (RendererUpdateTable* table = GetRendererUpdateTable())
+        table->MarkTransformChanged(*this);
+}
+
+void Renderer::SetMaterialAt(PPtr<Material> material, int32_t index)
+{
+    if (index >= 0 && size_t(index) < m_Materials.size())
+        m_Materials[size_t(index)] = material;
+}
+
+void Renderer::SetCastShadows(uint32_t mode)
+{
+    SetFlagField(m_Flags, kRendererFlagsCastShadowsShift, kCastShadowsBits, mode);
+    if (IsInScene())
+    {
+        RegistryNode& node = GetRendererRegistry().GetNode(size_t(GetSceneHandle()));
+        node.flags = (node.flags & ~(3u << kRegistryNodeCastShadowsShift)) |
+                     ((mode & kCastShadowsBits) << kRegistryNodeCastShadowsShift);
+    }
+}
+
+void Renderer::SetLightProbeUsage(uint32_t usage)
+{
+    SetFlagField(m_Flags, kRendererFlagsLightProbeUsageShift, kLightProbeUsageBits, usage);
+}
+
+void Renderer::SetSortingOrder(int16_t order)
+{
+    if (order == m_SortingOrder)
+        return;
+    m_SortingOrder = order;
+    UpdateSortingKey();
+}
+
+void Renderer::UpdateSortingKey()
+{
+    m_RendererData.sortingKey = MakeRendererSortingKey(m_SortingLayer, m_SortingOrder);
+}

@@ -1,0 +1,127 @@
+#pragma once
+// Renderer: the component base of every drawable component kind. It joins the Component part (the
+// game object) with the BaseRenderer part (the data block culling and the render loops read) and
+// keeps what every drawable shares: the enabled switch, the shadow, motion-vector and probe modes,
+// the material list, the baked lightmap index and scale-offset, the static-batch information, the
+// sorting layer and order, the probe anchor and the light-probe volume override.
+//
+// Scene membership: a renderer is in the renderer registry exactly while it is enabled, its
+// visibility switch is on and its game object is active in the hierarchy (UpdateSceneMembership,
+// run by the awake hook, set-enabled and set-visibility-switch). Entering gives the registry node
+// its layer, shadow mode, occlusion flag and the transform-change interest of the renderer's kind,
+// so the renderer update table (RendererUpdateTable.h) computes its matrices and bounds before they
+// are read. Deactivation leaves (or cancels a pending entry); destruction leaves as well.
+//
+// Stored form: after the component's fields, the fields listed in Renderer.cpp in their order; the
+// six mode bytes are masked to their widths when read (cast shadows and motion vectors 2 bits,
+// receive shadows and dynamic occludee 1, light probe usage 3, reflection probe usage 2), and the
+// material list's count is checked against the bytes left by the transfer.
+//
+// The class is abstract; its kinds (and the test kind of the tests) derive from it and pass their
+// renderer type. The class registration installs the scene runtime's RendererServices table.
+//
+// Threads: main thread, like every component; node-building jobs call AddAsRenderNode (it only
+// reads the renderer and writes the probe hint).
+
+#include <cstdint>
+
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+class GameObject;
+class Material;
+class Transform;
+
+inline constexpr int32_t kRendererClassID = 25;
+// The defaults the renderer constructor adds to the base renderer's (motion vectors 1, reflection
+// probe usage 1, light probe usage 1): a new renderer of type t holds t | 0x4A540.
+inline constexpr uint32_t kRendererConstructorClearedBits = 0x3EC00u; // bits 10-11 and 13-17
+inline constexpr uint32_t kRendererConstructorDefaultBits = 0xA400u;
+
+class Renderer : public Component, public BaseRenderer
+{
+    DECLARE_OBJECT_CLASS(Renderer, Component)
+    DECLARE_OBJECT_TRANSFER(Renderer)
+public:
+    Renderer(MemLabelId label, ObjectCreationMode mode, RendererType type);
+    ~Renderer() override;
+
+    // The class record, the services table, the update table and the player-loop slot.
+    static bool RegisterRendererClass(const char* moduleName = "Core");
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void MainThreadCleanup() override;
+    // The component's check, then the static-batch count bounded by the material count.
+    void CheckConsistency() override;
+    void Reset() override;
+    void Deactivate(DeactivationMode mode) override;
+    bool CanBeEnabled() const override { return true; }
+    bool GetEnabled() const override { return m_Enabled != 0; }
+    void SetEnabled(bool value) override;
+    void SetVisibilitySwitch(bool value);
+    bool GetVisibilitySwitch() const { return m_Visible != 0; }
+
+    // The base renderer's node fill: the node's own words, materials, probe data (when the frame
+    // fills it) and per-material data, then the kind block zeroed. -1 (references released) when no
+    // page could be had.
+    int32_t AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeSetup& setup) override;
+    // The game object's layer (0 while detached).
+    uint32_t GetLayer() const override;
+    int32_t GetMaterialCount() const override { return int32_t(m_Materials.size()); }
+    PPtr<Material> GetMaterial(int32_t index) const override;
+
+    // The local bounds the kind draws within; the update computes the world bounds from them.
+    virtual AABB GetLocalBounds() const = 0;
+    // Recomputes the matrices, transform type and world bounds from the transform to draw with and
+    // writes the world bounds into the registry node. The default update of every kind.
+    virtual void UpdateTransformInfo();
+
+    // The material list: new slots are 0; the static-batch count is bounded by the new count.
+    void SetMaterialCount(int32_t count);
+    void SetMaterialAt(PPtr<Material> material, int32_t index);
+    const dynamic_array<PPtr<Material>>& GetMaterials() const { return m_Materials; }
+
+    bool IsInScene() const { return GetSceneHandle() != -1; }
+    // The rest of the entry once the registry added the node (its entered-scene hook): LOD fields,
+    // scene mask, the previous-matrix stamp and the kind's transform interest.
+    void CompleteSceneEntry();
+    // The transform the renderer draws with (its game object's; 0 while detached).
+    Transform* GetTransformToDrawWith() const;
+    // The frame of the last transform update (-1 before one since entering the scene).
+    int32_t GetPreviousMatrixFrame() const { return m_PreviousMatrixFrame; }
+    void SetPreviousMatrixFrame(int32_t frame) { m_PreviousMatrixFrame = frame; }
+
+    // Flag-word fields (each masked to its width).
+    void SetCastShadows(uint32_t mode);
+    uint32_t GetCastShadows() const { return RendererCastShadowsFromFlags(m_Flags); }
+    void SetLightProbeUsage(uint32_t usage);
+    uint32_t GetLightProbeUsage() const { return uint32_t(LightProbeUsageFromFlags(m_Flags)); }
+
+    // Sorting: the sorting key is (layer value + 32768) << 16 + (order + 32768).
+    void SetSortingOrder(int16_t order);
+    int16_t GetSortingOrder() const { return m_SortingOrder; }
+    int16_t GetSortingLayer() const { return m_SortingLayer; }
+    int32_t GetSortingLayerID() const { return m_SortingLayerID; }
+    void UpdateSortingKey();
+
+    PPtr<Transform> m_StaticBatchRoot;
+    PPtr<Transform> m_ProbeAnchor;
+    PPtr<GameObject> m_LightProbeVolumeOverride;
+
+private:
+    void UpdateSceneMembership();
+    void EnterScene();
+    void LeaveScene();
+    bool ShouldBeInScene();
+
+    dynamic_array<PPtr<Material>> m_Materials;
+    int32_t m_LightProbeHint = -1;
+    int32_t m_PreviousMatrixFrame = -1;
+    int32_t m_SortingLayerID = 0;
+    int16_t m_SortingOrder = 0;
+    int16_t m_SortingLayer = 0;
+    uint8_t m_Enabled = 1;
+    uint8_t m_Visible = 1;
+};

@@ -1,0 +1,107 @@
+#pragma once
+// RendererUpdateTable: how renderers keep the data that depends on their transform (world matrix,
+// previous world matrix, world bounds) current without recomputing it whenever a transform moves.
+// Each renderer kind registers one change-interest system with the transform change dispatch, named
+// after its kind ("MeshRenderer" ... "IntermediateRenderer"), and an update callback. A renderer
+// entering the scene sets its kind's interest on its transform and marks it changed; setters of the
+// transform mark it from then on.
+//
+// Once per frame (the player loop's "PostLateUpdate/UpdateAllRenderers") and before each camera
+// culls (RendererRegistryPrepareForCull), UpdateAll hands every changed transform of every kind to
+// that kind's update callback, then renderers that moved in the previous update and not since copy
+// their world matrix into their previous one (the motion-vector pass relies on it).
+// UpdateRendererNow brings a single renderer up to date before one of its getters reads it.
+//
+// Threads: main thread. The updates run on the calling thread.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Camera/RendererTypes.h"
+
+class Renderer;
+class TransformChangeDispatch;
+struct TransformAccess;
+
+// What an update callback is given besides the transforms: the frame to stamp and the kind's system
+// bit.
+struct RendererUpdateJobData
+{
+    int32_t currentFrame = -1;
+    uint64_t systemMask = 0;
+};
+
+// Recomputes the data of the renderers of the kind behind the given transforms (changeBits: per
+// transform, the kind's pending bits that were cleared).
+using RendererTransformUpdateFunc = void (*)(const RendererUpdateJobData& data, RendererType type,
+                                             const TransformAccess* transforms, const uint64_t* changeBits,
+                                             size_t count);
+
+// The default update: each renderer of the kind on the transform's game object recomputes its
+// transform data (Renderer::UpdateTransformInfo) and is stamped with the frame.
+void RendererDefaultTransformUpdate(const RendererUpdateJobData& data, RendererType type,
+                                    const TransformAccess* transforms, const uint64_t* changeBits,
+                                    size_t count);
+
+class RendererUpdateTable
+{
+public:
+    // Uses dispatch, or the engine's when null.
+    explicit RendererUpdateTable(TransformChangeDispatch* dispatch = nullptr);
+    // Unregisters every registered system.
+    ~RendererUpdateTable();
+    RendererUpdateTable(const RendererUpdateTable&) = delete;
+    RendererUpdateTable& operator=(const RendererUpdateTable&) = delete;
+
+    // Registers the kind's system for world position, rotation and scale changes. False (logged)
+    // for a kind outside the table, a null update, a kind already registered or a full dispatch.
+    bool RegisterType(RendererType type, RendererTransformUpdateFunc update, uint64_t extraMask = 0);
+    void UnregisterType(RendererType type);
+    bool IsRegistered(RendererType type) const;
+    int32_t GetSystemID(RendererType type) const;
+    // The dispatcher systems registered for the renderers' own change type (bit 3, which only marking
+    // sets): the renderer kinds' systems.
+    uint64_t GetRendererSystemsMask() const { return m_RendererSystemsMask; }
+
+    void SetCurrentFrame(int32_t frame) { m_CurrentFrame = frame; }
+    int32_t GetCurrentFrame() const { return m_CurrentFrame; }
+
+    void UpdateAll();
+    void UpdateType(RendererType type);
+    // Nothing when the renderer's kind is not registered, or when its transform carries the kind's
+    // interest and has nothing pending for it.
+    void UpdateRendererNow(Renderer& renderer);
+
+    // When the renderer is in the scene: the renderer systems' pending bits on its transform (those
+    // the transform is interested in), and the transform queued.
+    void MarkTransformChanged(Renderer& renderer);
+    // The kind's interest on the renderer's transform (setting also marks it changed).
+    void SetTypeInterest(Renderer& renderer);
+    void ClearTypeInterest(Renderer& renderer);
+
+private:
+    struct Entry
+    {
+        bool registered = false;
+        int32_t systemID = -1;
+        uint64_t interestMask = 0;
+        RendererTransformUpdateFunc update = nullptr;
+    };
+    TransformChangeDispatch& Dispatch() const;
+    void RunType(RendererType type);
+    // The kind's interest bit on the renderer's transform; false when the kind or transform is missing.
+    bool StoreTypeInterest(Renderer& renderer, bool interested);
+    void RecomputeSystemsMask();
+
+    TransformChangeDispatch* m_Dispatch;
+    Entry m_Entries[kRendererTypeUsedCount];
+    uint64_t m_RendererSystemsMask = 0;
+    int32_t m_PreviousMatrixFrame = 0;
+    int32_t m_CurrentFrame = 0;
+    uint32_t m_TypesDone = 0;
+};
+
+// The engine's table: created by the renderer class's registration, destroyed by its clean-up; null
+// outside. Tests may install their own (null restores none).
+RendererUpdateTable* GetRendererUpdateTable();
+void SetRendererUpdateTable(RendererUpdateTable* table);

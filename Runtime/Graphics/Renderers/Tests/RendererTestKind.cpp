@@ -1,0 +1,65 @@
+#include "Runtime/Graphics/Renderers/Tests/RendererTestKind.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Renderers/RendererUpdateTable.h"
+#include "Runtime/Misc/EngineClassList.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Transform/Transform.h"
+
+IMPLEMENT_OBJECT_CLASS(TestBoxRenderer, 9401, "", kObjectClassNone)
+
+namespace
+{
+bool RegisterTestBoxRendererEngineClass()
+{
+    return TestBoxRenderer::RegisterClass("Core");
+}
+} // namespace
+
+REGISTER_ENGINE_CLASS("TestBoxRenderer", kEngineClassOrderBehaviours + 21,
+                      &RegisterTestBoxRendererEngineClass);
+
+TestBoxRenderer::TestBoxRenderer(MemLabelId label, ObjectCreationMode mode)
+    : Renderer(label, mode, RendererType::kMeshRenderer)
+{
+}
+
+void RendererTestBase::SetUp()
+{
+    EngineTest::SetUp();
+    RendererUpdateTable* table = GetRendererUpdateTable();
+    ASSERT_NE(table, nullptr);
+    if (!table->IsRegistered(RendererType::kMeshRenderer))
+    {
+        ASSERT_TRUE(table->RegisterType(RendererType::kMeshRenderer, &RendererDefaultTransformUpdate));
+        registeredKind = true;
+    }
+}
+
+void RendererTestBase::TearDown()
+{
+    if (registeredKind)
+        if (RendererUpdateTable* table = GetRendererUpdateTable())
+            table->UnregisterType(RendererType::kMeshRenderer);
+    EngineTest::TearDown();
+}
+
+Transform& RendererTestBase::TransformOf(GameObject& gameObject)
+{
+    return *static_cast<Transform*>(GameObjectGetTransform(gameObject));
+}
+
+TestBoxRenderer* RendererTestBase::AddBoxRenderer(const char* name, GameObject* parent)
+{
+    GameObject* gameObject = NewGameObject(name);
+    if (gameObject == nullptr)
+        return nullptr;
+    if (parent != nullptr)
+        TransformSetParent(TransformOf(*gameObject), &TransformOf(*parent),
+                           TransformSetParentMode::kWorldPositionStays);
+    core::string error;
+    auto* renderer = static_cast<TestBoxRenderer*>(
+        AddComponent(*gameObject, TestBoxRenderer::GetClassRuntimeType(), nullptr, &error));
+    EXPECT_NE(renderer, nullptr) << error.c_str();
+    return renderer;
+}

@@ -1,0 +1,288 @@
+// The renderer component: its stored form, the masking of what it reads, scene membership and the
+// transform update that keeps its bounds current.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/RendererRegistry.h"
+#include "Runtime/Graphics/Renderers/RendererUpdateTable.h"
+#include "Runtime/Graphics/Renderers/Tests/RendererTestKind.h"
+#include "Runtime/Misc/DestroyObject.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Serialize/MemoryCacheStreams.h"
+#include "Runtime/Serialize/TransferOptions.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+// Copying state leaves the component's game object reference out, so the renderer's fields start
+// the stream: "m_Enabled", the six mode bytes, padding to 8, the layer mask, the two lightmap
+// indices and the two scale-offsets, then the material count.
+constexpr size_t kModeBytesOffset = 1;
+constexpr size_t kMaterialCountOffset = 48;
+
+class RendererTest : public RendererTestBase
+{
+};
+
+TEST_F(RendererTest, StoredFormListsEveryFieldAndRoundTripsByteForByte)
+{
+    TestBoxRenderer* source = AddBoxRenderer("Source");
+    ASSERT_NE(source, nullptr);
+    source->SetMaterialCount(3);
+    source->SetMaterialAt(PPtr<Material>::FromInstanceID(0), 1);
+    source->SetCastShadows(2);
+    source->SetLightProbeUsage(3);
+    source->m_RenderingLayerMask = 0x00F0F0F0u;
+    source->m_RendererData.lightmapIndex = 7;
+    source->m_RendererData.lightmapST = Vector4f(0.5f, 0.25f, 0.125f, 2.0f);
+    source->m_RendererData.staticBatchFirstSubMesh = 1;
+    source->m_RendererData.staticBatchSubMeshCount = 2;
+    source->SetSortingOrder(-12);
+
+    TypeTree tree;
+    BuildObjectTypeTree(*source, tree, kTransferCopyState);
+    std::vector<std::string> fields;
+    TypeTreeIterator root(&tree, 0);
+    for (TypeTreeIterator it = root.FirstChild(); !it.IsNull(); it = it.Next())
+        fields.push_back(std::string(it.Name()) + " " + it.Type());
+    EXPECT_EQ(fields, (std::vector<std::string>{"m_Enabled bool",
+                                                "m_CastShadows UInt8",
+                                                "m_ReceiveShadows UInt8",
+                                                "m_DynamicOccludee UInt8",
+                                                "m_MotionVectors UInt8",
+                                                "m_LightProbeUsage UInt8",
+                                                "m_ReflectionProbeUsage UInt8",
+                                                "m_RenderingLayerMask unsigned int",
+                                                "m_LightmapIndex UInt16",
+                                                "m_LightmapIndexDynamic UInt16",
+                                                "m_LightmapTilingOffset Vector4f",
+                                                "m_LightmapTilingOffsetDynamic Vector4f",
+                                                "m_Materials vector",
+                                                "m_StaticBatchInfo StaticBatchInfo",
+                                                "m_StaticBatchRoot PPtr<Transform>",
+                                                "m_ProbeAnchor PPtr<Transform>",
+                                                "m_LightProbeVolumeOverride PPtr<GameObject>",
+                                                "m_SortingLayerID int",
+                                                "m_SortingLayer SInt16",
+                                                "m_SortingOrder SInt16"}));
+
+    dynamic_array<uint8_t> first(kMemTempAlloc);
+    ASSERT_TRUE(WriteObjectToMemory(*source, first, kTransferCopyState));
+    EXPECT_EQ(first[kMaterialCountOffset], 3u);
+    TestBoxRenderer* copy = AddBoxRenderer("Copy");
+    ASSERT_NE(copy, nullptr);
+    ASSERT_TRUE(ReadObjectFromMemory(*copy, first, kTransferCopyState));
+    EXPECT_EQ(copy->GetMaterialCount(), 3);
+    EXPECT_EQ(copy->GetCastShadows(), 2u);
+    EXPECT_EQ(copy->GetLightProbeUsage(), 3u);
+    EXPECT_EQ(copy->m_RenderingLayerMask, 0x00F0F0F0u);
+    EXPECT_EQ(copy->m_RendererData.lightmapIndex, 7u);
+    EXPECT_EQ(copy->m_RendererData.lightmapST.w, 2.0f);
+    EXPECT_EQ(copy->m_RendererData.staticBatchSubMeshCount, 2u);
+    EXPECT_EQ(copy->GetSortingOrder(), -12);
+    dynamic_array<uint8_t> second(kMemTempAlloc);
+    ASSERT_TRUE(WriteObjectToMemory(*copy, second, kTransferCopyState));
+    ASSERT_EQ(second.size(), first.size());
+    EXPECT_EQ(std::memcmp(second.data(), first.data(), first.size()), 0);
+}
+
+TEST_F(RendererTest, StoredModeBytesAreMaskedToTheirWidths)
+{
+    TestBoxRenderer* renderer = AddBoxRenderer("Masked");
+    ASSERT_NE(renderer, nullptr);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ASSERT_TRUE(WriteObjectToMemory(*renderer, bytes, kTransferCopyState));
+    struct Case
+    {
+        size_t field; // 0 cast shadows ... 5 reflection probe usage
+        uint8_t stored;
+        uint32_t flagsShift, flagsWidth, expected;
+    };
+    const Case cases[] = {
+        {0, 5, 6, 3, 1},  {0, 0xFF, 6, 3, 3}, {1, 0xFE, 8, 1, 0},  {2, 3, 18, 1, 1},
+        {3, 6, 10, 3, 2}, {4, 9, 15, 7, 1},   {4, 0xF8, 15, 7, 0}, {5, 7, 13, 3, 3},
+    };
+    for (const Case& c : cases)
+    {
+        dynamic_array<uint8_t> patched(bytes);
+        patched[kModeBytesOffset + c.field] = c.stored;
+        ASSERT_TRUE(ReadObjectFromMemory(*renderer, patched, kTransferCopyState));
+        EXPECT_EQ((renderer->m_Flags >> c.flagsShift) & c.flagsWidth, c.expected)
+            << "field " << c.field << " byte " << int(c.stored);
+        // The type bits are never touched by what is read.
+        EXPECT_EQ(renderer->GetRendererType(), RendererType::kMeshRenderer);
+    }
+}
+
+TEST_F(RendererTest, MaterialCountIsBoundedByTheBytesLeft)
+{
+    TestBoxRenderer* renderer = AddBoxRenderer("Materials");
+    ASSERT_NE(renderer, nullptr);
+    renderer->SetMaterialCount(2);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ASSERT_TRUE(WriteObjectToMemory(*renderer, bytes, kTransferCopyState));
+    ASSERT_EQ(bytes[kMaterialCountOffset], 2u);
+    for (uint32_t count : {0x7FFFFFFFu, 0xFFFFFFFFu, 1000u})
+    {
+        dynamic_array<uint8_t> patched(bytes);
+        std::memcpy(patched.data() + kMaterialCountOffset, &count, sizeof(count));
+        EXPECT_FALSE(ReadObjectFromMemory(*renderer, patched, kTransferCopyState)) << count;
+        EXPECT_LE(size_t(renderer->GetMaterialCount()), bytes.size()) << count;
+    }
+}
+
+TEST_F(RendererTest, NewRendererHoldsTheDefaultFlags)
+{
+    TestBoxRenderer* renderer = AddBoxRenderer("Defaults");
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->m_Flags & kRendererFlagsConstructedMask,
+              uint32_t(RendererType::kMeshRenderer) | 0x4A540u);
+    EXPECT_EQ(renderer->GetMaterialCount(), 1); // the reset's one empty slot
+    EXPECT_EQ(renderer->m_RendererData.sortingKey, 0x80008000u);
+}
+
+TEST_F(RendererTest, MembershipFollowsEnabledActiveAndDestruction)
+{
+    TestBoxRenderer* renderer = AddBoxRenderer("Member");
+    ASSERT_NE(renderer, nullptr);
+    RendererRegistry& registry = GetRendererRegistry();
+    ASSERT_TRUE(renderer->IsInScene());
+    EXPECT_EQ(registry.GetNodes()[renderer->GetSceneHandle()].renderer, static_cast<BaseRenderer*>(renderer));
+    const size_t nodes = registry.GetNodeCount();
+
+    renderer->SetEnabled(false);
+    EXPECT_FALSE(renderer->IsInScene());
+    EXPECT_EQ(registry.GetNodeCount(), nodes - 1);
+    renderer->SetEnabled(true);
+    EXPECT_TRUE(renderer->IsInScene());
+    renderer->SetVisibilitySwitch(false);
+    EXPECT_FALSE(renderer->IsInScene());
+    renderer->SetVisibilitySwitch(true);
+    EXPECT_TRUE(renderer->IsInScene());
+
+    GameObject& gameObject = renderer->GetGameObject();
+    GameObjectSetActive(gameObject, false);
+    EXPECT_FALSE(renderer->IsInScene());
+    GameObjectSetActive(gameObject, true);
+    EXPECT_TRUE(renderer->IsInScene());
+    EXPECT_EQ(registry.GetNodeCount(), nodes);
+
+    DestroyObjectImmediately(&gameObject);
+    EXPECT_EQ(registry.GetNodeCount(), nodes - 1);
+    for (size_t i = 0; i < registry.GetNodeCount(); ++i)
+        EXPECT_NE(registry.GetNodes()[i].renderer, nullptr);
+}
+
+TEST_F(RendererTest, EntryQueuedWhileTheRegistryDefersIsCompletedOrCancelled)
+{
+    RendererRegistry& registry = GetRendererRegistry();
+    registry.DeferRegistryChanges(true);
+    TestBoxRenderer* kept = AddBoxRenderer("Kept");
+    TestBoxRenderer* cancelled = AddBoxRenderer("Cancelled");
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(cancelled, nullptr);
+    EXPECT_FALSE(kept->IsInScene());
+    TransformSetPosition(TransformGetTransformAccess(TransformOf(kept->GetGameObject())), Vector3f(5, 0, 0));
+    cancelled->SetEnabled(false);
+    const size_t nodes = registry.GetNodeCount();
+    registry.DeferRegistryChanges(false);
+    registry.ApplyDeferredChanges();
+    ASSERT_TRUE(kept->IsInScene());
+    EXPECT_FALSE(cancelled->IsInScene());
+    EXPECT_EQ(registry.GetNodeCount(), nodes + 1);
+    // The applied entry got its kind's interest, so the next update places its bounds.
+    RendererRegistryPrepareForCull();
+    EXPECT_EQ(registry.GetBounds()[kept->GetSceneHandle()].m_Center, Vector3f(5, 0, 0));
+}
+
+TEST_F(RendererTest, PlayerLoopSlotUpdatesAndKeepsThePreviousMatrixOfStillRenderers)
+{
+    PlayerLoopCallback& slot = PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_UpdateAllRenderers);
+    ASSERT_NE(slot, nullptr);
+    TestBoxRenderer* renderer = AddBoxRenderer("Slot");
+    ASSERT_NE(renderer, nullptr);
+    RendererUpdateTable& table = *GetRendererUpdateTable();
+    const TransformAccess access = TransformGetTransformAccess(TransformOf(renderer->GetGameObject()));
+
+    // Frame 1: moved; the previous matrix keeps the old placement.
+    TransformSetPosition(access, Vector3f(3, 0, 0));
+    table.SetCurrentFrame(1);
+    table.UpdateAll();
+    EXPECT_EQ(renderer->m_TransformInfo.worldMatrix.Get(0, 3), 3.0f);
+    EXPECT_EQ(renderer->m_TransformInfo.previousWorldMatrix.Get(0, 3), 0.0f);
+    EXPECT_EQ(renderer->GetPreviousMatrixFrame(), 1);
+    // Frame 2: still; the previous matrix catches up.
+    table.SetCurrentFrame(2);
+    table.UpdateAll();
+    EXPECT_EQ(renderer->m_TransformInfo.previousWorldMatrix.Get(0, 3), 3.0f);
+    // The player loop's slot runs the same update.
+    TransformSetPosition(access, Vector3f(4, 0, 0));
+    slot();
+    EXPECT_EQ(GetRendererRegistry().GetBounds()[renderer->GetSceneHandle()].m_Center, Vector3f(4, 0, 0));
+}
+
+TEST_F(RendererTest, LayerOutsideTheMasksCountsAsZero)
+{
+    TestBoxRenderer* renderer = AddBoxRenderer("Layered");
+    ASSERT_NE(renderer, nullptr);
+    GameObject& gameObject = renderer->GetGameObject();
+    ASSERT_TRUE(GameObjectSetLayer(gameObject, 13));
+    EXPECT_EQ(renderer->GetLayer(), 13u);
+    // A stored game object may carry any layer value.
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ASSERT_TRUE(WriteObjectToMemory(gameObject, bytes, kTransferCopyState));
+    bool patched = false;
+    for (size_t i = 0; i + 4 <= bytes.size() && !patched; i += 4)
+    {
+        uint32_t value;
+        std::memcpy(&value, bytes.data() + i, sizeof(value));
+        if (value == 13u)
+        {
+            const uint32_t stored = 40u;
+            std::memcpy(bytes.data() + i, &stored, sizeof(stored));
+            patched = true;
+        }
+    }
+    ASSERT_TRUE(patched);
+    ASSERT_TRUE(ReadObjectFromMemory(gameObject, bytes, kTransferCopyState));
+    ASSERT_EQ(gameObject.GetLayer(), 40u);
+    EXPECT_EQ(renderer->GetLayer(), 0u);
+    renderer->SetEnabled(false);
+    renderer->SetEnabled(true);
+    ASSERT_TRUE(renderer->IsInScene());
+    EXPECT_EQ(GetRendererRegistry().GetNodes()[renderer->GetSceneHandle()].layer, 0u);
+}
+
+TEST_F(RendererTest, TransformChangeUpdatesBoundsBeforeCulling)
+{
+    GameObject* parent = NewGameObject("Parent");
+    ASSERT_NE(parent, nullptr);
+    TestBoxRenderer* renderer = AddBoxRenderer("Moving", parent);
+    ASSERT_NE(renderer, nullptr);
+    RendererRegistry& registry = GetRendererRegistry();
+    RendererRegistryPrepareForCull();
+    const int32_t handle = renderer->GetSceneHandle();
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(registry.GetBounds()[handle].m_Center, Vector3f(0, 0, 0));
+
+    // Moving the parent moves the renderer; nothing changes until the update runs.
+    TransformSetPosition(TransformGetTransformAccess(TransformOf(*parent)), Vector3f(10, 0, 0));
+    EXPECT_EQ(registry.GetBounds()[handle].m_Center, Vector3f(0, 0, 0));
+    RendererRegistryPrepareForCull();
+    EXPECT_EQ(registry.GetBounds()[handle].m_Center, Vector3f(10, 0, 0));
+    EXPECT_EQ(registry.GetBounds()[handle].m_Extent, Vector3f(0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(renderer->m_TransformInfo.worldMatrix.Get(0, 3), 10.0f);
+
+    // Scaling the child scales the bounds; a single renderer can be brought up to date alone.
+    TransformSetLocalScale(TransformGetTransformAccess(TransformOf(renderer->GetGameObject())),
+                           Vector3f(2, 2, 2));
+    GetRendererUpdateTable()->UpdateRendererNow(*renderer);
+    EXPECT_EQ(registry.GetBounds()[handle].m_Extent, Vector3f(1, 1, 1));
+}
+} // namespace
