@@ -277,6 +277,8 @@ void PrepareCullingInput(CullResults& results, const RendererRegistry& registry,
                          const IntermediateRendererList* sceneIntermediate,
                          const IntermediateRendererList* cameraIntermediate)
 {
+    // Renderers that moved since the last update get their matrices and bounds before the nodes are read.
+    RendererRegistryPrepareForCull();
     SceneCullingInput& input = results.m_SceneInput;
     input = SceneCullingInput();
     const size_t staticCount = registry.GetStaticNodeCount();

@@ -153,8 +153,9 @@ struct CullResults
 // Completes the scene, input, shadow, light, gathering and both probe fences.
 void CullResultsSyncFences(CullResults& results);
 
-// The culling input from the registry's static and dynamic nodes and the intermediate renderer
-// lists (either may be null), and room in the visible lists for every node of each.
+// The culling input from the registry's static and dynamic nodes (the renderers brought up to date
+// first: RendererRegistryPrepareForCull) and the intermediate renderer lists (either may be null),
+// and room in the visible lists for every node of each.
 void PrepareCullingInput(CullResults& results, const RendererRegistry& registry,
                          const IntermediateRendererList* sceneIntermediate,
                          const IntermediateRendererList* cameraIntermediate);

@@ -159,8 +159,13 @@ TEST_F(CullResultsTest, StagesRunInTheirFixedOrder)
         AddRenderer(RendererType::kMeshRenderer, float(i), i % 2 == 0);
     CallbackArray& extraLights = GlobalCallbacksGet()[kGlobalCallbackExtraLights];
     ASSERT_TRUE(extraLights.RegisterWith(&RecordLights));
+    static int s_Preparations = 0;
+    s_Preparations = 0;
+    SetRendererRegistryCullPreparation([] { ++s_Preparations; });
     CullResults results;
     PrepareCullingInput(results, GetRendererRegistry(), &GetIntermediateRenderers(), nullptr);
+    SetRendererRegistryCullPreparation(nullptr);
+    EXPECT_EQ(s_Preparations, 1) << "the renderers are brought up to date before their nodes are read";
     results.m_SceneInput.customCull = &RecordCull;
     CullScene(Parameters(9.5f), results);
     extraLights.UnregisterWith(&RecordLights);
