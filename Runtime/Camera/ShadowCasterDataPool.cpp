@@ -38,17 +38,21 @@ struct ShadowCasterDataPoolRegistrar
 } g_ShadowCasterDataPoolRegistrar;
 } // namespace
 
-ScriptableShadowCasterData::ScriptableShadowCasterData(MemLabelId label) : m_Label(label)
+ShadowCasterDataPoolBase::ShadowCasterDataPoolBase(MemLabelId label) : m_Label(label)
 {
     m_PoolNode = static_cast<AtomicNode*>(MALLOC_ALIGNED(label, sizeof(AtomicNode), 16));
     std::memset(m_PoolNode, 0, sizeof(AtomicNode));
     m_PoolNode->SetData(0, this);
 }
 
+ShadowCasterDataPoolBase::~ShadowCasterDataPoolBase()
+{
+    FREE_WITH_LABEL(m_Label, m_PoolNode);
+}
+
 ScriptableShadowCasterData::~ScriptableShadowCasterData()
 {
     SyncFence(m_Fence);
-    FREE_WITH_LABEL(m_Label, m_PoolNode);
 }
 
 void InitShadowCasterDataPoolStatic(ShadowCasterDataPoolStatic& pool, const char* areaName,
@@ -82,7 +86,8 @@ void DestroyShadowCasterDataPool(ShadowCasterDataPoolStatic& pool)
         AtomicNode* node = AtomicStackPop(header->stack);
         if (node == nullptr)
             continue; // lost a race with a pusher: the stack is read again
-        auto* data = static_cast<ScriptableShadowCasterData*>(node->Data(0));
+        // The node names the record's pool part (its first and only base, so the record's address).
+        auto* data = static_cast<ShadowCasterDataPoolBase*>(node->Data(0));
         DeleteWithLabel(data, header->label);
     }
     AtomicStackDestroy(header->stack);

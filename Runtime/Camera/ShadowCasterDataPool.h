@@ -12,30 +12,45 @@
 #include <cstddef>
 
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 
 struct AtomicNode;
 struct AtomicStack;
 
-// The pooled record's base: its memory label and the node that carries it in the pool.
-class ScriptableShadowCasterData
+// The pool's part of a pooled record: its memory label and the node that carries it in the pool
+// (freed with the label when the record goes, after the record's own members).
+class ShadowCasterDataPoolBase
 {
 public:
-    explicit ScriptableShadowCasterData(MemLabelId label);
-    // Completes the fence and frees the pool node under the label.
-    virtual ~ScriptableShadowCasterData();
-    ScriptableShadowCasterData(const ScriptableShadowCasterData&) = delete;
-    ScriptableShadowCasterData& operator=(const ScriptableShadowCasterData&) = delete;
+    explicit ShadowCasterDataPoolBase(MemLabelId label);
+    virtual ~ShadowCasterDataPoolBase();
+    ShadowCasterDataPoolBase(const ShadowCasterDataPoolBase&) = delete;
+    ShadowCasterDataPoolBase& operator=(const ShadowCasterDataPoolBase&) = delete;
 
     MemLabelId GetMemoryLabel() const { return m_Label; }
     AtomicNode* GetPoolNode() const { return m_PoolNode; }
 
-    JobFence m_Fence;
-
 private:
     MemLabelId m_Label;
     AtomicNode* m_PoolNode = nullptr;
+};
+
+// A light's casters for the scriptable render loop: the fence of the jobs that cull and sort them
+// and the queue of their render nodes. Going away it completes the fence, then the node queue goes,
+// then the pool's part.
+class ScriptableShadowCasterData : public ShadowCasterDataPoolBase
+{
+public:
+    explicit ScriptableShadowCasterData(MemLabelId label)
+        : ShadowCasterDataPoolBase(label), m_CasterNodes(label)
+    {
+    }
+    ~ScriptableShadowCasterData() override;
+
+    JobFence m_Fence;
+    RenderNodeQueue m_CasterNodes;
 };
 
 struct ShadowCasterDataPoolHeader

@@ -5,6 +5,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/ShadowCasterDataPool.h"
+#include "Runtime/Threads/AtomicStack.h"
 
 namespace
 {
@@ -52,6 +53,8 @@ TEST(RenderLoopShadowCasterDataPool, DestroyingThePoolDestroysItsObjects)
     for (int i = 0; i < 3; ++i)
     {
         CountedShadowCasterData* data = NEW_WITH_LABEL(CountedShadowCasterData, kMemThread)(kMemThread);
+        EXPECT_EQ(data->GetPoolNode()->Data(0), static_cast<ShadowCasterDataPoolBase*>(data));
+        EXPECT_EQ(data->m_CasterNodes.GetNodeCount(), 0u) << "the casters' node queue starts empty";
         EXPECT_TRUE(ShadowCasterDataPoolPush(pool, data));
     }
     DestroyShadowCasterDataPool(pool);
