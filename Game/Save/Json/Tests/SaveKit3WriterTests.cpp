@@ -329,7 +329,9 @@ TEST_F(SaveKit3WriterTest, NamedMemberWritesByReferenceNameTheEngineObject)
         // Without a manager nothing can name the piece; with one, its reference alone.
         EXPECT_EQ(text(), "{\"piece\":{}}");
         m_Manager.Start();
-        EXPECT_EQ(text(), "{\"piece\":{\"_ref\":" + Id(m_Red) + "}}");
+        // Written first: the write gives the piece its reference id.
+        const std::string written = text();
+        EXPECT_EQ(written, "{\"piece\":{\"_ref\":" + Id(m_Red) + "}}");
         m_Red.alive = false;
         EXPECT_EQ(text(), "{\"piece\":null}") << "a destroyed object counts as none";
         m_Red.alive = true;
