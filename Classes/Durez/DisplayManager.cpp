@@ -369,24 +369,31 @@ bool QueryDisplaySize(void* display, bool rendering, int32_t& width, int32_t& he
 }
 } // namespace
 
+namespace
+{
+// One pair of the ready surface's sizes; nothing written without a connection or surface.
+void ReadySurfaceSize(const UIScreen* screen, uint32_t DurezDisplaySurfaceBase::*widthField,
+                      uint32_t DurezDisplaySurfaceBase::*heightField, int32_t& width, int32_t& height)
+{
+    DisplayConnection* connection = ReadyConnection(screen);
+    const DurezDisplaySurfaceBase* surface = connection != nullptr ? connection->GetSurface() : nullptr;
+    if (surface == nullptr)
+        return;
+    width = static_cast<int32_t>(surface->*widthField);
+    height = static_cast<int32_t>(surface->*heightField);
+}
+} // namespace
+
 void DisplaySystemSize(const UIScreen* screen, int32_t& width, int32_t& height)
 {
-    if (DisplayConnection* connection = ReadyConnection(screen);
-        connection != nullptr && connection->GetSurface())
-    {
-        width = static_cast<int32_t>(connection->GetSurface()->screenWidth);
-        height = static_cast<int32_t>(connection->GetSurface()->screenHeight);
-    }
+    ReadySurfaceSize(screen, &DurezDisplaySurfaceBase::screenWidth, &DurezDisplaySurfaceBase::screenHeight,
+                     width, height);
 }
 
 void DisplayRenderingSize(const UIScreen* screen, int32_t& width, int32_t& height)
 {
-    if (DisplayConnection* connection = ReadyConnection(screen);
-        connection != nullptr && connection->GetSurface())
-    {
-        width = static_cast<int32_t>(connection->GetSurface()->renderWidth);
-        height = static_cast<int32_t>(connection->GetSurface()->renderHeight);
-    }
+    ReadySurfaceSize(screen, &DurezDisplaySurfaceBase::renderWidth, &DurezDisplaySurfaceBase::renderHeight,
+                     width, height);
 }
 
 int MainDisplayIndex()

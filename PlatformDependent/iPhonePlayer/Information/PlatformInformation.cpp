@@ -352,25 +352,26 @@ void SetApplicationLayerDeviceAnswers(const ApplicationLayerDeviceAnswers& answe
     cache.layer = answers;
 }
 
+namespace
+{
+// The installed answers, copied under the lock (they are called without it).
+ApplicationLayerDeviceAnswers LayerAnswers()
+{
+    InformationCache& cache = Cache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    return cache.layer;
+}
+} // namespace
+
 std::string GetDeviceUniqueIdentifier()
 {
-    ApplicationLayerDeviceAnswers layer;
-    {
-        InformationCache& cache = Cache();
-        std::lock_guard<std::mutex> lock(cache.mutex);
-        layer = cache.layer;
-    }
+    const ApplicationLayerDeviceAnswers layer = LayerAnswers();
     const char* identifier = layer.vendorIdentifier != nullptr ? layer.vendorIdentifier() : nullptr;
     return identifier != nullptr ? std::string(identifier) : std::string();
 }
 
 bool IsGyroscopeAvailable()
 {
-    ApplicationLayerDeviceAnswers layer;
-    {
-        InformationCache& cache = Cache();
-        std::lock_guard<std::mutex> lock(cache.mutex);
-        layer = cache.layer;
-    }
+    const ApplicationLayerDeviceAnswers layer = LayerAnswers();
     return layer.gyroscopeAvailable != nullptr && layer.gyroscopeAvailable();
 }
