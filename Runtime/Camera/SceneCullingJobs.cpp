@@ -83,6 +83,8 @@ void CullListBatch(void* data, unsigned batchIndex)
         else
             occlusion->cullList(job.queryState, job.list->nodes, job.list->bounds, out);
     }
+    // The final filter; the custom cull sees only what the view may draw.
+    RemoveShadowOnlyRecords(job.list->nodes, out);
     if (job.input->customCull != nullptr)
         job.input->customCull(job.input->customCullUserData, job.listIndex, out);
     job.batchVisible[batchIndex] = uint32_t(out.count);

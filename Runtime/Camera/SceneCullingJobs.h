@@ -4,6 +4,9 @@
 // gaps between the slices, so the visible indices come out ascending whatever the worker count. The
 // occlusion query of the static scene runs as a job group of one or six parts.
 //
+// Each batch ends with the final filter (RemoveShadowOnlyRecords: nodes that only cast shadows are
+// never in a view's visible lists), then the input's custom cull callback.
+//
 // Batches: a list of n nodes takes min(ceil(n / 256), workers, 16) batches (ConfigureCullListBatches),
 // one without workers and one for list 0 when occlusion culling is on (its visibility is the
 // occlusion query's alone).
