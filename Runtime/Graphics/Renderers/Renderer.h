@@ -12,6 +12,15 @@
 // so the renderer update table (RendererUpdateTable.h) computes its matrices and bounds before they
 // are read. Deactivation leaves (or cancels a pending entry); destruction leaves as well.
 //
+// Visibility: the registry reports a renderer that became visible to some camera this frame and one
+// that was visible last frame and no longer is (BecameVisible, BecameInvisible: flag bit 12, the
+// object's event listeners and the messages "OnBecameVisible" and "OnBecameInvisible"). A renderer
+// that leaves the scene while visible becomes invisible after it left.
+//
+// Culling: the class registration installs the cull results' hooks ("OnWillRenderObject" sent to the
+// game object, the renderer update before the cull's end) and keeps node flag 28 equal to whether
+// the game object's components handle "OnWillRenderObject".
+//
 // Stored form: after the component's fields, the fields listed in Renderer.cpp in their order; the
 // six mode bytes are masked to their widths when read (cast shadows and motion vectors 2 bits,
 // receive shadows and dynamic occludee 1, light probe usage 3, reflection probe usage 2), and the
@@ -33,6 +42,11 @@
 class GameObject;
 class Material;
 class Transform;
+struct MessageIdentifier;
+
+extern MessageIdentifier kBecameVisibleMessage;    // "OnBecameVisible"
+extern MessageIdentifier kBecameInvisibleMessage;  // "OnBecameInvisible"
+extern MessageIdentifier kWillRenderObjectMessage; // "OnWillRenderObject", in the component message mask
 
 inline constexpr int32_t kRendererClassID = 25;
 // The defaults the renderer constructor adds to the base renderer's (motion vectors 1, reflection
@@ -59,6 +73,8 @@ public:
     void Deactivate(DeactivationMode mode) override;
     bool CanBeEnabled() const override { return true; }
     bool GetEnabled() const override { return m_Enabled != 0; }
+    // Node flag 28 follows the game object's new message mask while in the scene.
+    void OnMessageMaskChanged(uint32_t newMask) override;
     void SetEnabled(bool value) override;
     void SetVisibilitySwitch(bool value);
     bool GetVisibilitySwitch() const { return m_Visible != 0; }
@@ -82,6 +98,12 @@ public:
     void SetMaterialCount(int32_t count);
     void SetMaterialAt(PPtr<Material> material, int32_t index);
     const dynamic_array<PPtr<Material>>& GetMaterials() const { return m_Materials; }
+
+    // Sets flag bit 12, tells the object's event listeners (event 0), then sends "OnBecameVisible".
+    virtual void BecameVisible();
+    // Clears flag bit 12, sends "OnBecameInvisible", then tells the event listeners (event 1).
+    virtual void BecameInvisible();
+    bool IsVisible() const { return (m_Flags & kRendererFlagsVisible) != 0; }
 
     bool IsInScene() const { return GetSceneHandle() != -1; }
     // The rest of the entry once the registry added the node (its entered-scene hook): LOD fields,

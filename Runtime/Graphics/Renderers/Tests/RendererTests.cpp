@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ObjectEvents.h"
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RendererRegistry.h"
 #include "Runtime/Graphics/Renderers/RendererUpdateTable.h"
 #include "Runtime/Graphics/Renderers/Tests/RendererTestKind.h"
 #include "Runtime/Misc/DestroyObject.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/TransferOptions.h"
@@ -284,5 +287,181 @@ TEST_F(RendererTest, TransformChangeUpdatesBoundsBeforeCulling)
                            Vector3f(2, 2, 2));
     GetRendererUpdateTable()->UpdateRendererNow(*renderer);
     EXPECT_EQ(registry.GetBounds()[handle].m_Extent, Vector3f(1, 1, 1));
+}
+
+// A renderer whose game object carries a message listener, and an event listener on the renderer
+// that logs the event codes into the same log.
+class RendererVisibilityTest : public RendererTestBase
+{
+protected:
+    void SetUp() override
+    {
+        RendererTestBase::SetUp();
+        Log().clear();
+    }
+    void TearDown() override
+    {
+        for (Renderer* renderer : listened)
+            CallbackListClear(renderer->GetEventList());
+        std::vector<std::string>().swap(Log());
+        RendererTestBase::TearDown();
+    }
+    static std::vector<std::string>& Log() { return RendererMessageListener::Log(); }
+    static void OnEvent(void*, Object*, ObjectEventKind kind)
+    {
+        Log().push_back("event " + std::to_string(int(kind)));
+    }
+    TestBoxRenderer* AddListenedRenderer(const char* name, bool withMessageListener = true)
+    {
+        TestBoxRenderer* renderer = AddBoxRenderer(name);
+        if (renderer == nullptr)
+            return nullptr;
+        if (withMessageListener)
+            EXPECT_NE(AddListener(renderer->GetGameObject()), nullptr);
+        EXPECT_TRUE(CallbackListAdd(renderer->GetEventList(), &OnEvent, nullptr));
+        listened.push_back(renderer);
+        return renderer;
+    }
+    static Component* AddListener(GameObject& gameObject)
+    {
+        core::string error;
+        return AddComponent(gameObject, RendererMessageListener::GetClassRuntimeType(), nullptr, &error);
+    }
+    // The registry's report that the renderer was seen by a camera this frame.
+    static void Seen(const Renderer& renderer)
+    {
+        const uint32_t handle = uint32_t(renderer.GetSceneHandle());
+        GetRendererRegistry().NotifyBecameVisible(nullptr, 0, &handle, 1);
+    }
+    using Strings = std::vector<std::string>;
+    std::vector<Renderer*> listened;
+};
+
+// Became visible: bit 12, listeners with code 0, then the message; became invisible: bit 12
+// cleared, the message, then the listeners with code 1. The registry drives both, once each.
+TEST_F(RendererVisibilityTest, VisibilityMessagesAndEventsComeInTheirOrder)
+{
+    TestBoxRenderer* renderer = AddListenedRenderer("Seen");
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_TRUE(renderer->IsInScene());
+    EXPECT_FALSE(renderer->IsVisible());
+    Seen(*renderer);
+    Seen(*renderer); // a second camera the same frame
+    EXPECT_EQ(Log(), (Strings{"event 0", "OnBecameVisible"}));
+    EXPECT_NE(renderer->m_Flags & kRendererFlagsVisible, 0u);
+    EXPECT_EQ(renderer->GetRendererType(), RendererType::kMeshRenderer); // the flag leaves the type alone
+    RendererRegistryNotifyInvisible();                                   // seen this frame: stays visible
+    EXPECT_EQ(Log().size(), 2u);
+    RendererRegistryNotifyInvisible(); // not seen in the frame that ended
+    EXPECT_EQ(Log(), (Strings{"event 0", "OnBecameVisible", "OnBecameInvisible", "event 1"}));
+    EXPECT_FALSE(renderer->IsVisible());
+    RendererRegistryNotifyInvisible();
+    EXPECT_EQ(Log().size(), 4u);
+}
+
+// Leaving the scene while visible runs became invisible after the node is gone, once; a renderer
+// that was never visible hears nothing when it leaves.
+TEST_F(RendererVisibilityTest, LeavingTheSceneWhileVisibleBecomesInvisibleOnce)
+{
+    const struct
+    {
+        const char* how;
+        bool seen;
+    } kCases[] = {{"disabled", true}, {"deactivated", true}, {"hidden", true}, {"disabled", false}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.how << (c.seen ? " after being seen" : " unseen"));
+        Log().clear();
+        TestBoxRenderer* renderer = AddListenedRenderer(c.how);
+        ASSERT_NE(renderer, nullptr);
+        if (c.seen)
+            Seen(*renderer);
+        Log().clear();
+        static Renderer* s_Leaving = nullptr;
+        static bool s_NodeGoneFirst = false;
+        s_Leaving = renderer;
+        s_NodeGoneFirst = false;
+        auto leave = [&]()
+        {
+            if (std::string(c.how) == "disabled")
+                renderer->SetEnabled(false);
+            else if (std::string(c.how) == "deactivated")
+                GameObjectSetActive(renderer->GetGameObject(), false);
+            else
+                renderer->SetVisibilitySwitch(false);
+        };
+        ASSERT_TRUE(CallbackListAdd(
+            renderer->GetEventList(),
+            [](void*, Object*, ObjectEventKind)
+            {
+                const RendererRegistry& registry = GetRendererRegistry();
+                bool found = false;
+                for (size_t i = 0; i < registry.GetNodeCount(); ++i)
+                    found |= registry.GetNodes()[i].renderer == static_cast<BaseRenderer*>(s_Leaving);
+                s_NodeGoneFirst = !found && s_Leaving->GetSceneHandle() == -1;
+            },
+            nullptr));
+        leave();
+        EXPECT_FALSE(renderer->IsInScene());
+        const Strings expected = c.seen ? Strings{"OnBecameInvisible", "event 1"} : Strings{};
+        EXPECT_EQ(Log(), expected);
+        EXPECT_EQ(s_NodeGoneFirst, c.seen);
+        EXPECT_FALSE(renderer->IsVisible());
+        RendererRegistryNotifyInvisible();
+        RendererRegistryNotifyInvisible();
+        EXPECT_EQ(Log().size(), c.seen ? 2u : 0u) << "the registry forgot the renderer";
+    }
+}
+
+// Node flag 28 follows whether the game object handles "OnWillRenderObject", at entry and when a
+// handler comes or goes; the cull sends the message to the visible renderers that want it, and its
+// last step brings moved renderers up to date.
+TEST_F(RendererVisibilityTest, TheCullSendsWillRenderObjectAndUpdatesRenderers)
+{
+    TestBoxRenderer* wants = AddListenedRenderer("Wants");
+    TestBoxRenderer* plain = AddListenedRenderer("Plain", false);
+    ASSERT_NE(wants, nullptr);
+    ASSERT_NE(plain, nullptr);
+    RendererRegistry& registry = GetRendererRegistry();
+    auto flag28 = [&](const Renderer& r) {
+        return (registry.GetNode(size_t(r.GetSceneHandle())).flags & kRegistryNodeWantsWillRenderObject) != 0;
+    };
+    EXPECT_TRUE(flag28(*wants));
+    EXPECT_FALSE(flag28(*plain));
+    Component* late = AddListener(plain->GetGameObject());
+    ASSERT_NE(late, nullptr);
+    EXPECT_TRUE(flag28(*plain));
+    DestroyObjectImmediately(late);
+    EXPECT_FALSE(flag28(*plain));
+    // Re-entering the scene keeps the flag from the game object.
+    wants->SetEnabled(false);
+    wants->SetEnabled(true);
+    EXPECT_TRUE(flag28(*wants));
+
+    CullingParameters parameters;
+    const Plane planes[] = {Plane(-1, 0, 0, 50)}; // x <= 50
+    SetCullingPlanes(parameters, Vector3f(), false, planes, 1);
+    parameters.scene.sceneCullingMask = ~0ull;
+    Log().clear();
+    {
+        CullResults results;
+        PrepareCullingInput(results, registry, nullptr, nullptr);
+        // Moved after the input was read: the cull's last step updates the bounds.
+        TransformSetPosition(TransformGetTransformAccess(TransformOf(plain->GetGameObject())),
+                             Vector3f(7, 0, 0));
+        CullScene(parameters, results);
+        EXPECT_EQ(Log(), (Strings{"OnWillRenderObject"}));
+        EXPECT_EQ(registry.GetBounds()[plain->GetSceneHandle()].m_Center, Vector3f(7, 0, 0));
+    }
+    // Outside the planes: no message.
+    Log().clear();
+    TransformSetPosition(TransformGetTransformAccess(TransformOf(wants->GetGameObject())),
+                         Vector3f(99, 0, 0));
+    {
+        CullResults results;
+        PrepareCullingInput(results, registry, nullptr, nullptr);
+        CullScene(parameters, results);
+        EXPECT_TRUE(Log().empty());
+    }
 }
 } // namespace
