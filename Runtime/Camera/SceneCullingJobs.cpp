@@ -175,6 +175,11 @@ void SetSceneOcclusionInterface(const SceneOcclusionInterface* occlusion)
     g_SceneOcclusion.store(occlusion, std::memory_order_release);
 }
 
+const SceneOcclusionInterface* GetSceneOcclusionInterface()
+{
+    return Occlusion();
+}
+
 int ConfigureCullListBatches(JobBatchRange* ranges, int listIndex, size_t count, bool occlusionOn)
 {
     if (count == 0)
@@ -202,6 +207,8 @@ void ScheduleCullListJobs(JobFence& outFence, JobFence dependency, const SceneCu
     for (int l = 0; l < kCullingNodeListCount; ++l)
     {
         const CullingNodeList& list = input.lists[l];
+        if (l == 0 && input.staticVisibleGiven)
+            continue;
         output.visible[l].count = 0;
         if (list.count == 0)
             continue;

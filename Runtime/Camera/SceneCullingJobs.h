@@ -48,6 +48,9 @@ struct SceneCullingInput
     void* occlusionQueryContext = nullptr;
     CustomCullCallback customCull = nullptr;
     void* customCullUserData = nullptr;
+    // List 0's visible indices were given by an occlusion query before the cull: its output is kept
+    // as it is and no job culls the list.
+    bool staticVisibleGiven = false;
 };
 
 // One output per list; indices must have room for the list's count.
@@ -71,7 +74,14 @@ struct SceneOcclusionInterface
     int32_t (*queryPart)(void* state, int part, int partCount) = nullptr;
     // Merges the parts' results into the visibility output.
     void (*mergeParts)(void* visibility, void* const* states, int count) = nullptr;
+    // A finished occlusion query: how many static nodes it found visible, writing them (at most the
+    // list's capacity, ascending), and its release.
+    size_t (*queryVisibleCount)(void* query) = nullptr;
+    void (*fillQueryVisibleList)(void* query, VisibleIndexList& out) = nullptr;
+    void (*releaseQuery)(void* query) = nullptr;
 };
+// The installed table, or null.
+const SceneOcclusionInterface* GetSceneOcclusionInterface();
 // The table must outlive its installation; null removes it.
 void SetSceneOcclusionInterface(const SceneOcclusionInterface* occlusion);
 
