@@ -8,6 +8,7 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/RendererRegistry.h"
+#include "Runtime/Camera/ShadowCasterCullContext.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -267,6 +268,7 @@ CullResults::~CullResults()
         m_SharedScene->Release();
     m_SharedScene = nullptr;
     ReleaseOcclusionQuery(*this);
+    FreeShadowCullContext(*this);
     for (VisibleIndexList& list : m_SceneOutput.visible)
         FreeVisibleList(list);
 }

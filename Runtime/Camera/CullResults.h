@@ -121,6 +121,7 @@ struct CulledLights
 };
 
 struct SharedRendererScene;
+struct ShadowCullContext;
 
 struct CullResults
 {
@@ -151,6 +152,8 @@ struct CullResults
     dynamic_array<int32_t> m_VisibleLightIndices{kMemDynamicArray};
     dynamic_array<int32_t> m_VisibleProbeIndices{kMemDynamicArray};
     SharedRendererScene* m_SharedScene = nullptr;
+    // The camera's shadow-culling context (BuildShadowCullContext), freed with the results.
+    ShadowCullContext* m_ShadowCullContext = nullptr;
 };
 
 // Completes the scene, input, shadow, light, gathering and both probe fences.
