@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectEvents.h"
+#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderNodes.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Graphics/MeshRendererServices.h"
 #include "Runtime/Graphics/Renderers/RendererUpdateTable.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -527,6 +529,48 @@ void Renderer::SetSortingOrder(int16_t order)
         return;
     m_SortingOrder = order;
     UpdateSortingKey();
+}
+
+void Renderer::SetLightmapIndex(int32_t value, int32_t which)
+{
+    if (which != 0 && which != 1)
+        return;
+    uint16_t stored = kRendererNoLightmap;
+    if (value >= 0 && value <= 0xFFFF)
+        stored = uint16_t(value);
+    else if (value != -1)
+        ErrorStringObject(GetInstanceID(), "Lightmap index must be less than %d", 0xFFFF);
+    (which == 0 ? m_RendererData.lightmapIndex : m_RendererData.lightmapIndexDynamic) = stored;
+}
+
+void Renderer::SetSortingLayerID(int32_t uniqueID)
+{
+    if (!TagManagerIsValidSortingLayerID(uint32_t(uniqueID)))
+    {
+        ErrorStringObject(GetInstanceID(),
+                          "Invalid layer id. Please use the unique id of the layer (which is not "
+                          "the same as its index in the list).");
+        return;
+    }
+    m_SortingLayer = int16_t(TagManagerFindSortingLayerByID(uint32_t(uniqueID)));
+    UpdateSortingKey();
+}
+
+int32_t Renderer::GetSortingLayerID() const
+{
+    return int32_t(TagManagerGetSortingLayerUniqueID(m_SortingLayer));
+}
+
+core::string Renderer::GetSortingLayerName() const
+{
+    core::string name;
+    TagManagerGetSortingLayerName(name, m_SortingLayer);
+    return name;
+}
+
+void Renderer::SetSortingLayerName(const core::string& name)
+{
+    SetSortingLayerID(int32_t(TagManagerSortingLayerNameToUniqueID(name)));
 }
 
 void Renderer::UpdateSortingKey()

@@ -37,6 +37,7 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 class GameObject;
@@ -121,11 +122,27 @@ public:
     void SetLightProbeUsage(uint32_t usage);
     uint32_t GetLightProbeUsage() const { return uint32_t(LightProbeUsageFromFlags(m_Flags)); }
 
+    // Lightmap index: which 0 the baked index, 1 the real-time one (others are ignored). -1 stores
+    // none (0xFFFF), 0 to 65535 are kept as they are (65535 reads back as none); any other value
+    // stores none with the error "Lightmap index must be less than 65535".
+    void SetLightmapIndex(int32_t value, int32_t which);
+
     // Sorting: the sorting key is (layer value + 32768) << 16 + (order + 32768).
     void SetSortingOrder(int16_t order);
     int16_t GetSortingOrder() const { return m_SortingOrder; }
+    // The sorting layer's value: its position in the tag manager's list minus the default layer's.
     int16_t GetSortingLayer() const { return m_SortingLayer; }
-    int32_t GetSortingLayerID() const { return m_SortingLayerID; }
+    // A valid unique id (0, or one of the tag manager's sorting layers) sets the layer value and the
+    // key; another id logs an error and changes nothing. The stored id is left as it was read.
+    void SetSortingLayerID(int32_t uniqueID);
+    // The unique id of the layer whose value the renderer has (0 outside the list).
+    int32_t GetSortingLayerID() const;
+    // The stored unique id, as the stored form holds it.
+    int32_t GetStoredSortingLayerID() const { return m_SortingLayerID; }
+    // The name of the renderer's layer ("<unknown layer>" outside the list).
+    core::string GetSortingLayerName() const;
+    // The layer of that name (an empty or unknown name: the default layer), set by id.
+    void SetSortingLayerName(const core::string& name);
     void UpdateSortingKey();
 
     PPtr<Transform> m_StaticBatchRoot;

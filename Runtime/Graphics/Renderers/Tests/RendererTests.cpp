@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectEvents.h"
+#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RendererRegistry.h"
 #include "Runtime/Graphics/Renderers/RendererUpdateTable.h"
@@ -20,6 +22,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tests/LogCapture.h"
 
 namespace
 {
@@ -463,5 +466,131 @@ TEST_F(RendererVisibilityTest, TheCullSendsWillRenderObjectAndUpdatesRenderers)
         CullScene(parameters, results);
         EXPECT_TRUE(Log().empty());
     }
+}
+
+// -1 and 0 to 65535 are stored (65535 and -1 read back as none); anything else stores none with an
+// error; a kind other than 0 (baked) and 1 (real-time) changes nothing.
+TEST_F(RendererTest, LightmapIndexOutOfRangeStoresNoneWithAnError)
+{
+    TestBoxRenderer* renderer = AddBoxRenderer("Lightmapped");
+    ASSERT_NE(renderer, nullptr);
+    const struct
+    {
+        int32_t value, which, readBack;
+        size_t errors;
+    } kCases[] = {
+        {7, 0, 7, 0}, {65535, 0, -1, 0}, {-1, 0, -1, 0}, {70000, 0, -1, 1},
+        {3, 1, 3, 0}, {-5, 1, -1, 1},    {0, 1, 0, 0},   {65536, 1, -1, 1},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.value << " kind " << c.which);
+        renderer->SetLightmapIndex(42, 0);
+        renderer->SetLightmapIndex(42, 1);
+        LogCapture capture;
+        renderer->SetLightmapIndex(c.value, c.which);
+        EXPECT_EQ(renderer->GetLightmapIndex(c.which), c.readBack);
+        EXPECT_EQ(capture.Count("Lightmap index must be less than 65535"), c.errors);
+        EXPECT_EQ(renderer->GetLightmapIndex(1 - c.which), 42) << "the other index stays";
+    }
+    renderer->SetLightmapIndex(42, 0);
+    renderer->SetLightmapIndex(42, 1);
+    renderer->SetLightmapIndex(5, 2);
+    EXPECT_EQ(renderer->GetLightmapIndex(0), 42);
+    EXPECT_EQ(renderer->GetLightmapIndex(1), 42);
+}
+
+// Sorting layers by unique id and by name through the tag manager's list (Back 7, Default 0,
+// Front 9): the value counts from the default layer and feeds the sorting key; an unknown id is
+// refused; an unknown or empty name means the default layer; the stored id is never rewritten.
+TEST_F(RendererTest, SortingLayersByIdAndByName)
+{
+    TestBoxRenderer* renderer = AddBoxRenderer("Sorted");
+    ASSERT_NE(renderer, nullptr);
+    renderer->SetSortingOrder(3);
+
+    // Without a tag manager only the default layer exists.
+    Object* previous = GetManagerFromContext(kManagerTagManager);
+    SetManagerInContext(kManagerTagManager, nullptr);
+    {
+        LogCapture capture;
+        renderer->SetSortingLayerID(9);
+        EXPECT_EQ(capture.Count("Invalid layer id"), 1u);
+        renderer->SetSortingLayerID(0);
+        EXPECT_EQ(capture.Count("Invalid layer id"), 1u);
+        EXPECT_EQ(renderer->GetSortingLayerName(), core::string("<unknown layer>"));
+    }
+
+    auto* manager = static_cast<TagManager*>(ProduceObjectFromType(Object::GetClassRuntimeType(),
+                                                                   TagManager::GetClassRuntimeType(), 0,
+                                                                   kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(manager, nullptr);
+    dynamic_array<uint8_t> stored(kMemTempAlloc);
+    auto putInt = [&](int32_t v)
+    {
+        const auto* p = reinterpret_cast<const uint8_t*>(&v);
+        for (int i = 0; i < 4; ++i)
+            stored.push_back(p[i]);
+    };
+    auto putString = [&](const std::string& text)
+    {
+        putInt(int32_t(text.size()));
+        for (char ch : text)
+            stored.push_back(uint8_t(ch));
+        while (stored.size() % 4 != 0)
+            stored.push_back(0);
+    };
+    putInt(0); // no user tags
+    const char* const builtinLayers[] = {"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI"};
+    putInt(32);
+    for (int i = 0; i < 32; ++i)
+        putString(i < 6 ? builtinLayers[i] : "");
+    const std::pair<const char*, int32_t> layers[] = {{"Back", 7}, {"Default", 0}, {"Front", 9}};
+    putInt(3);
+    for (const auto& [name, id] : layers)
+    {
+        putString(name);
+        putInt(id);
+    }
+    ASSERT_TRUE(ReadObjectFromMemory(*manager, stored, 0));
+    ASSERT_EQ(manager->GetSortingLayerCount(), 3u);
+    SetManagerInContext(kManagerTagManager, manager);
+
+    const struct
+    {
+        bool byName;
+        const char* name;
+        int32_t id;
+        int16_t value;
+        const char* readName;
+        int32_t readId;
+        size_t errors;
+    } kCases[] = {
+        {false, nullptr, 9, 1, "Front", 9, 0},     {false, nullptr, 7, -1, "Back", 7, 0},
+        {false, nullptr, 12345, -1, "Back", 7, 1}, // refused: the layer stays
+        {false, nullptr, 0, 0, "Default", 0, 0},   {true, "Front", 0, 1, "Front", 9, 0},
+        {true, "Nowhere", 0, 0, "Default", 0, 0},  {true, "Back", 0, -1, "Back", 7, 0},
+        {true, "", 0, 0, "Default", 0, 0},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.byName ? c.name : std::to_string(c.id).c_str());
+        LogCapture capture;
+        if (c.byName)
+            renderer->SetSortingLayerName(core::string(c.name));
+        else
+            renderer->SetSortingLayerID(c.id);
+        EXPECT_EQ(renderer->GetSortingLayer(), c.value);
+        EXPECT_EQ(renderer->m_RendererData.sortingKey, MakeRendererSortingKey(c.value, 3));
+        EXPECT_EQ(renderer->GetSortingLayerName(), core::string(c.readName));
+        EXPECT_EQ(renderer->GetSortingLayerID(), c.readId);
+        EXPECT_EQ(renderer->GetStoredSortingLayerID(), 0);
+        EXPECT_EQ(
+            capture.Count("Invalid layer id. Please use the unique id of the layer (which is not the same "
+                          "as its index in the list)."),
+            c.errors);
+    }
+    SetManagerInContext(kManagerTagManager, previous);
+    DeleteObjectInternal(manager);
 }
 } // namespace
