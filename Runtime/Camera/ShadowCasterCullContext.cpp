@@ -14,15 +14,16 @@ namespace
 // field of view widens (a fixed share for orthographic cameras).
 void SetStableFitSphere(ShadowCullContext& context)
 {
-    const float share =
-        context.orthographic ? 0.4f : 0.4f * std::clamp(1.0f - context.fieldOfView / 180.0f, 0.0f, 1.0f);
+    const float share = context.camera.orthographic
+                            ? 0.4f
+                            : 0.4f * std::clamp(1.0f - context.camera.fieldOfView / 180.0f, 0.0f, 1.0f);
     // The camera looks down its negative z axis.
-    const Vector3f forward(-context.cameraToWorld.Get(0, 2), -context.cameraToWorld.Get(1, 2),
-                           -context.cameraToWorld.Get(2, 2));
+    const Matrix4x4f& cameraToWorld = context.camera.cameraToWorld;
+    const Vector3f forward(-cameraToWorld.Get(0, 2), -cameraToWorld.Get(1, 2), -cameraToWorld.Get(2, 2));
     const float ahead = context.shadowRange * share;
-    context.cullSphereCenter =
-        Vector3f(context.position.x + forward.x * ahead, context.position.y + forward.y * ahead,
-                 context.position.z + forward.z * ahead);
+    const Vector3f& position = context.camera.position;
+    context.cullSphereCenter = Vector3f(position.x + forward.x * ahead, position.y + forward.y * ahead,
+                                        position.z + forward.z * ahead);
     context.cullSphereRadius = context.shadowRange * (1.0f - share);
     context.cullSphereRadiusSquared = context.cullSphereRadius * context.cullSphereRadius;
     context.useCullSphere = true;
@@ -38,37 +39,14 @@ void SetCloseFit(ShadowCullContext& context)
 
 void CopyCamera(const ShadowCullCameraValues& camera, ShadowCullContext& context)
 {
-    context.cameraToWorld = camera.cameraToWorld;
-    context.cullingWorldToClip = camera.cullingWorldToClip;
-    context.worldToClip = camera.worldToClip;
-    if (camera.stereo)
-        std::copy(std::begin(camera.stereoWorldToClip), std::end(camera.stereoWorldToClip),
-                  context.stereoWorldToClip);
-    context.standardProjection = camera.standardProjection;
-    context.worldToCamera = camera.worldToCamera;
-    context.cullingMask = camera.cullingMask;
-    context.position = camera.position;
-    context.up = camera.up;
-    context.right = camera.right;
-    context.pixelWidth = camera.pixelWidth;
-    context.pixelHeight = camera.pixelHeight;
-    context.stereo = camera.stereo;
-    context.orthographic = camera.orthographic;
-    context.farOffset = camera.farPlaneBase;
+    context.camera = camera;
+    if (!camera.stereo)
+        std::fill(std::begin(context.camera.stereoWorldToClip), std::end(context.camera.stereoWorldToClip),
+                  Matrix4x4f{});
     std::copy(std::begin(camera.shadowCullingPlanes), std::end(camera.shadowCullingPlanes),
               context.frustumPlanesA);
     context.frustumPlanesA[kShadowCullFarPlane].distance = camera.farPlaneBase + camera.cameraFar;
-    std::copy(std::begin(camera.cullingPlanes), std::end(camera.cullingPlanes), context.frustumPlanesB);
     context.fadeCenter = camera.position;
-    context.projectionNear = camera.projectionNear;
-    context.projectionFar = camera.projectionFar;
-    context.cameraNear = camera.cameraNear;
-    context.cameraFar = camera.cameraFar;
-    context.fieldOfView = camera.fieldOfView;
-    context.aspect = camera.aspect;
-    std::copy(std::begin(camera.layerCullDistances), std::end(camera.layerCullDistances),
-              context.layerCullDistances);
-    context.layerCullSpherical = camera.layerCullSpherical;
 }
 } // namespace
 

@@ -67,27 +67,12 @@ struct ShadowCullCameraValues
 
 struct ShadowCullContext
 {
-    Matrix4x4f cameraToWorld{};
+    // The camera's values as given; the stereo matrices only for stereo culling (zero otherwise).
+    ShadowCullCameraValues camera;
     Matrix4x4f cullingClipToWorld{};
-    Matrix4x4f cullingWorldToClip{};
-    Matrix4x4f worldToClip{};
-    // Copied only for stereo culling; zero otherwise.
-    Matrix4x4f stereoWorldToClip[2] = {};
-    Matrix4x4f standardProjection{};
-    Matrix4x4f worldToCamera{};
-    int32_t cullingMask = -1;
-    Vector3f position;
-    Vector3f up;
-    Vector3f right;
-    float pixelWidth = 0.0f;
-    float pixelHeight = 0.0f;
-    bool stereo = false;
-    bool orthographic = false;
-    float farOffset = 0.0f;
-    // A: the shadow culling planes, the far one at farOffset + the camera's far clip plane.
-    // B: the culling planes of the culling world-to-clip matrix.
+    // The shadow culling planes with the far one ending at the far clip plane (its distance
+    // camera.farPlaneBase + camera.cameraFar); camera.cullingPlanes are the second set.
     Plane frustumPlanesA[kShadowCullFrustumPlaneCount];
-    Plane frustumPlanesB[kShadowCullFrustumPlaneCount];
     // The centre the shadows fade around without a cull sphere: the camera position.
     Vector3f fadeCenter;
     Vector3f cullSphereCenter;
@@ -95,16 +80,8 @@ struct ShadowCullContext
     float cullSphereRadiusSquared = kShadowCullCloseFitRadius * kShadowCullCloseFitRadius;
     bool useCullSphere = false;
     float shadowRange = 0.0f;
-    float projectionNear = 0.0f;
-    float projectionFar = 0.0f;
-    float cameraNear = 0.0f;
-    float cameraFar = 0.0f;
-    float fieldOfView = 0.0f;
-    float aspect = 0.0f;
-    // shadowRange / projectionFar (0 without a far plane).
+    // shadowRange / camera.projectionFar (0 without a far plane).
     float shadowRangeOverProjectionFar = 0.0f;
-    float layerCullDistances[kSceneCullingLayerCount] = {};
-    bool layerCullSpherical = false;
     ReplacementShader replacement;
     // The camera's full culling record; not owned, never read here.
     const CameraCullingData* cullingParameters = nullptr;

@@ -110,25 +110,25 @@ TEST(ShadowCullContext, PlanesMatricesAndValuesComeFromTheCamera)
         // The far plane of set A ends at the far clip plane from its base value.
         EXPECT_EQ(context.frustumPlanesA[i].distance,
                   i == kShadowCullFarPlane ? -7.0f + 150.0f : float(10 + i));
-        EXPECT_EQ(context.frustumPlanesB[i].normal.y, float(i));
-        EXPECT_EQ(context.frustumPlanesB[i].distance, float(20 + i));
+        EXPECT_EQ(context.camera.cullingPlanes[i].normal.y, float(i));
+        EXPECT_EQ(context.camera.cullingPlanes[i].distance, float(20 + i));
     }
-    EXPECT_EQ(context.farOffset, -7.0f);
+    EXPECT_EQ(context.camera.farPlaneBase, -7.0f);
     EXPECT_FLOAT_EQ(context.shadowRangeOverProjectionFar, 50.0f / 200.0f);
     // Culling clip-to-world is the inverse of the culling world-to-clip.
     Matrix4x4f product, identity;
-    Matrix4x4fMultiply(context.cullingWorldToClip, context.cullingClipToWorld, product);
+    Matrix4x4fMultiply(context.camera.cullingWorldToClip, context.cullingClipToWorld, product);
     Matrix4x4fSetIdentity(identity);
     EXPECT_TRUE(Matrix4x4fCompareApproximately(product, identity, 1e-4f));
     // Stereo matrices only for stereo culling.
-    EXPECT_EQ(context.stereoWorldToClip[1].m_Data[5], 0.0f);
-    EXPECT_EQ(context.layerCullDistances[31], 44.0f);
-    EXPECT_TRUE(context.layerCullSpherical);
+    EXPECT_EQ(context.camera.stereoWorldToClip[1].m_Data[5], 0.0f);
+    EXPECT_EQ(context.camera.layerCullDistances[31], 44.0f);
+    EXPECT_TRUE(context.camera.layerCullSpherical);
     ShadowCullCameraValues stereo = camera;
     stereo.stereo = true;
     stereo.projectionFar = 0.0f; // no far plane: no ratio, no division
     ASSERT_TRUE(BuildShadowCullContext(nullptr, stereo, {}, results, 50.0f, false));
-    EXPECT_EQ(results.m_ShadowCullContext->stereoWorldToClip[1].m_Data[5], 9.0f);
+    EXPECT_EQ(results.m_ShadowCullContext->camera.stereoWorldToClip[1].m_Data[5], 9.0f);
     EXPECT_EQ(results.m_ShadowCullContext->shadowRangeOverProjectionFar, 0.0f);
 }
 
