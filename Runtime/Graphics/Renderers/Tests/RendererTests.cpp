@@ -2,6 +2,7 @@
 // transform update that keeps its bounds current.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -414,6 +415,28 @@ TEST_F(RendererVisibilityTest, LeavingTheSceneWhileVisibleBecomesInvisibleOnce)
         RendererRegistryNotifyInvisible();
         EXPECT_EQ(Log().size(), c.seen ? 2u : 0u) << "the registry forgot the renderer";
     }
+}
+
+// Destroying the game object of a visible renderer takes it out of the registry; the frame's end
+// then finds nothing left to tell.
+TEST_F(RendererVisibilityTest, DestroyingAVisibleRendererLeavesNoNodeBehind)
+{
+    TestBoxRenderer* renderer = AddListenedRenderer("Doomed");
+    ASSERT_NE(renderer, nullptr);
+    Seen(*renderer);
+    ASSERT_TRUE(renderer->IsVisible());
+    listened.clear(); // its event list goes with it
+    const BaseRenderer* gone = renderer;
+    Log().clear();
+    DestroyObjectImmediately(&renderer->GetGameObject());
+    const RendererRegistry& registry = GetRendererRegistry();
+    for (size_t i = 0; i < registry.GetNodeCount(); ++i)
+        EXPECT_NE(registry.GetNodes()[i].renderer, gone);
+    EXPECT_LE(std::count(Log().begin(), Log().end(), "OnBecameInvisible"), 1);
+    const size_t heard = Log().size();
+    RendererRegistryNotifyInvisible();
+    RendererRegistryNotifyInvisible();
+    EXPECT_EQ(Log().size(), heard);
 }
 
 // Node flag 28 follows whether the game object handles "OnWillRenderObject", at entry and when a
