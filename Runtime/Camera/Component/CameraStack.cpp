@@ -487,15 +487,17 @@ void CameraCopyTargetToIntermediate(Camera& camera)
     else if (RenderBufferManager* pool = GetRenderBufferManagerPtr();
              pool != nullptr && region.width > 0 && region.height > 0)
     {
+        // The grab keeps the region's place in the receiving texture, so the temporary has the
+        // destination's size (one of the region's size would clip away any region off the origin).
         RenderTextureDescriptor desc;
-        desc.width = region.width;
-        desc.height = region.height;
+        desc.width = destination->GetDataWidth();
+        desc.height = destination->GetDataHeight();
         desc.depthFormat = kDepthFormatNone;
         desc.colorFormat = destination->GetDescriptor().colorFormat;
         desc.antiAliasing = sourceSamples;
         if (RenderTexture* temporary = pool->GetTemporary(desc); temporary != nullptr && temporary->Create())
         {
-            GrabInto(source, *temporary, RectInt{region.x, region.y, region.width, region.height});
+            GrabInto(source, *temporary, region);
             temporary->SetFlipTexelSign(false);
             GraphicsBlit(temporary, destination);
             pool->ReleaseTemporary(temporary);

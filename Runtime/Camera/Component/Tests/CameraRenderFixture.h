@@ -1,9 +1,9 @@
 #pragma once
-// The camera tests' render fixture: the engine fixture with a null device whose render-texture
-// capabilities allow every format, the temporary pool, quality settings (anti-aliasing 4 on every
-// level) and graphics settings (tier 3: HDR allowed, forward), multi-sampling, both deferred paths
-// and the half-float format renderable. Cameras and render textures made through it are destroyed
-// before the device goes.
+// The camera tests' render fixture: the engine fixture with a null device (recording grabs) whose
+// render-texture capabilities allow every format, the temporary pool, quality settings (anti-aliasing 4 on
+// every level) and graphics settings (tier 3: HDR allowed, forward), multi-sampling, both deferred paths and
+// the half-float format renderable. Cameras and render textures made through it are destroyed before the
+// device goes.
 
 #include <gtest/gtest.h>
 
@@ -24,6 +24,26 @@
 
 namespace cameratests
 {
+// What a grab into a render texture copied: the receiving surface, the rectangle, the texture that
+// was active (null: the back buffer).
+struct GrabRecord
+{
+    RenderSurfaceBase* color;
+    int x, y, width, height;
+    RenderTexture* active;
+};
+
+class CameraTestDevice : public GfxDeviceNull
+{
+public:
+    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase*, int x, int y, int width,
+                               int height) override
+    {
+        grabs.push_back({color, x, y, width, height, GetActiveRenderTexture()});
+    }
+    std::vector<GrabRecord> grabs;
+};
+
 constexpr int kHalfFloatGraphicsFormat = 48;
 constexpr int kBackBufferWidth = 64;
 constexpr int kBackBufferHeight = 48;
@@ -123,7 +143,7 @@ protected:
     GraphicsCaps savedCaps;
     GraphicsCaps formats;
     RenderTextureCaps rtCaps;
-    GfxDeviceNull device;
+    CameraTestDevice device;
     GfxDevice* previousDevice = nullptr;
     QualitySettings* quality = nullptr;
     GraphicsSettings* graphics = nullptr;

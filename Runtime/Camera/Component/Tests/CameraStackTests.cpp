@@ -336,4 +336,67 @@ TEST_F(CameraStackTest, SingleCameraScopeMakesAStateAndPutsTheOldOnesBack)
     EXPECT_EQ(pool.GetPooledTextureCount(), 1u);
     pool.ReleaseTemporary(used);
 }
+TEST_F(CameraStackTest, CopyingTheTargetIntoTheIntermediateGrabsThePixelRectangle)
+{
+    struct Case
+    {
+        const char* label;
+        bool bottomOrigin;
+        int intermediateSamples;
+        CameraClearFlags clear;
+        int grabY; // where the grab starts in the target
+        bool direct;
+    };
+    const Case cases[] = {
+        {"top origin, same samples", false, 1, CameraClearFlags::kDepth, 12, true},
+        {"bottom origin", true, 1, CameraClearFlags::kDepth, 0, true},
+        {"different samples go through a temporary", false, 4, CameraClearFlags::kDepth, 12, false},
+        {"clear nothing also clears depth", false, 1, CameraClearFlags::kNothing, 12, true},
+    };
+    for (const Case& c : cases)
+    {
+        Camera* camera = NewCamera("Copy");
+        ASSERT_NE(camera, nullptr);
+        RenderTexture* target = NewTexture(32, 16, kRTFormatARGB32, 1);
+        RenderTexture* intermediate = NewTexture(32, 16, kRTFormatARGB32, c.intermediateSamples);
+        RenderTexture* active = NewTexture(8, 8, kRTFormatARGB32, 1);
+        ASSERT_TRUE(target && intermediate && active && intermediate->Create() && active->Create());
+        CameraSetTargetTexture(*camera, target);
+        camera->SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 0.5f, 0.25f));
+        camera->SetClearFlags(c.clear);
+        camera->SetCurrentTargetTexture(intermediate);
+        GetGraphicsCaps().uvStartsAtBottom = c.bottomOrigin;
+        RenderTextureSetActive(active);
+        device.grabs.clear();
+        const uint64_t clears = device.GetCounters().clears;
+        LogCapture quiet;
+
+        CameraCopyTargetToIntermediate(*camera);
+        ASSERT_EQ(device.grabs.size(), 1u) << c.label;
+        const cameratests::GrabRecord& grab = device.grabs[0];
+        EXPECT_EQ(grab.active, target) << c.label;
+        EXPECT_EQ(grab.x, 0) << c.label;
+        EXPECT_EQ(grab.y, c.grabY) << c.label;
+        EXPECT_EQ(grab.width, 16) << c.label;
+        EXPECT_EQ(grab.height, 4) << c.label;
+        EXPECT_EQ(grab.color == intermediate->GetColorSurface() ||
+                      grab.color == intermediate->GetResolvedColorSurface(),
+                  c.direct)
+            << c.label;
+        EXPECT_EQ(device.GetCounters().clears - clears, c.clear == CameraClearFlags::kNothing ? 1u : 0u)
+            << c.label;
+        EXPECT_EQ(GetActiveRenderTexture(), active) << c.label << ": the active texture comes back";
+        GetGraphicsCaps().uvStartsAtBottom = false;
+
+        // Nothing to copy into, or the target itself: nothing happens.
+        device.grabs.clear();
+        camera->SetCurrentTargetTexture(nullptr);
+        CameraCopyTargetToIntermediate(*camera);
+        camera->SetCurrentTargetTexture(target);
+        CameraCopyTargetToIntermediate(*camera);
+        EXPECT_TRUE(device.grabs.empty()) << c.label;
+    }
+    EXPECT_EQ(GetRenderBufferManager().GetPooledTextureCount(), 1u)
+        << "one temporary, made once and given back";
+}
 } // namespace
