@@ -275,14 +275,34 @@ void SerializedPassPostRead(SerializedPass& pass)
         int32_t keyword; // kUnresolved until a variant names it as a keyword
     };
     constexpr int32_t kUnresolved = -2;
+    // Indices as the writer numbers them (0 to the count, each once) are placed where they point;
+    // any others are sorted.
+    const size_t count = pass.m_NameIndices.size();
     dynamic_array<IndexedName> names(kMemTempAlloc);
-    names.reserve(pass.m_NameIndices.size());
+    names.resize(count, IndexedName{-1, nullptr, kUnresolved});
+    bool dense = names.size() == count;
     for (const auto& entry : pass.m_NameIndices)
-        names.push_back(IndexedName{entry.second, &entry.first, kUnresolved});
-    std::stable_sort(names.begin(), names.end(),
-                     [](const IndexedName& a, const IndexedName& b) { return a.index < b.index; });
-    auto find = [&names](int32_t index) -> IndexedName*
     {
+        if (!dense)
+            break;
+        const int32_t index = entry.second;
+        dense = index >= 0 && size_t(index) < count && names[size_t(index)].name == nullptr;
+        if (dense)
+            names[size_t(index)] = IndexedName{index, &entry.first, kUnresolved};
+    }
+    if (!dense)
+    {
+        names.clear();
+        names.reserve(count);
+        for (const auto& entry : pass.m_NameIndices)
+            names.push_back(IndexedName{entry.second, &entry.first, kUnresolved});
+        std::stable_sort(names.begin(), names.end(),
+                         [](const IndexedName& a, const IndexedName& b) { return a.index < b.index; });
+    }
+    auto find = [&names, dense](int32_t index) -> IndexedName*
+    {
+        if (dense)
+            return index >= 0 && size_t(index) < names.size() ? &names[size_t(index)] : nullptr;
         IndexedName* at =
             std::lower_bound(names.begin(), names.end(), index,
                              [](const IndexedName& entry, int32_t i) { return entry.index < i; });

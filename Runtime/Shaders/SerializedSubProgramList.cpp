@@ -228,113 +228,85 @@ public:
 
     bool SubProgram(size_t position, size_t& end, size_t& keywordPosition)
     {
-        m_Position = position;
-        m_Ok = true;
-        Skip(4); // m_BlobIndex
-        Skip(size_t(Count<ShaderBindChannel>()) * 2);
-        Align();
-        Skip(4); // m_SourceMap
-        keywordPosition = m_Position;
-        Skip(size_t(Count<uint16_t>()) * sizeof(uint16_t));
-        Align();
-        Skip(2); // tier, program type
-        Align();
-        Aligned16<VectorParameter>();
-        Align();
-        Aligned16<MatrixParameter>();
-        Align();
-        Aligned16<TextureParameter>();
-        Align();
-        Skip(size_t(Count<BufferBinding>()) * 8);
-        Align();
-        const uint32_t buffers = Count<ConstantBuffer>();
-        for (uint32_t i = 0; m_Ok && i < buffers; ++i)
+        size_t p = position;
+        uint32_t n = 0;
+        // m_BlobIndex, the channel pairs, the pad, m_SourceMap.
+        if (!Skip(p, 4) || !Count<ShaderBindChannel>(p, n) || !Skip(p, size_t(n) * 2) || !Align(p) ||
+            !Skip(p, 4))
+            return false;
+        keywordPosition = p;
+        // The keyword indices, the pad, the tier and type bytes, the pad.
+        if (!Count<uint16_t>(p, n) || !Skip(p, size_t(n) * 2) || !Align(p) || !Skip(p, 2) || !Align(p))
+            return false;
+        if (!Aligned16<VectorParameter>(p) || !Aligned16<MatrixParameter>(p) ||
+            !Aligned16<TextureParameter>(p) || !Count<BufferBinding>(p, n) || !Skip(p, size_t(n) * 8))
+            return false;
+        uint32_t buffers = 0;
+        if (!Count<ConstantBuffer>(p, buffers))
+            return false;
+        for (uint32_t i = 0; i < buffers; ++i)
         {
-            Skip(4);
-            Aligned16<MatrixParameter>();
-            Align();
-            Aligned16<VectorParameter>();
-            Align();
-            const uint32_t structs = Count<StructParameter>();
-            for (uint32_t s = 0; m_Ok && s < structs; ++s)
+            uint32_t structs = 0;
+            if (!Skip(p, 4) || !Aligned16<MatrixParameter>(p) || !Aligned16<VectorParameter>(p) ||
+                !Count<StructParameter>(p, structs))
+                return false;
+            for (uint32_t s = 0; s < structs; ++s)
             {
-                if (m_Position % 4 != 0)
-                    m_Ok = false;
-                Skip(16);
-                Aligned16<VectorParameter>();
-                Align();
-                Aligned16<MatrixParameter>();
-                Align();
+                if (p % 4 != 0 || !Skip(p, 16) || !Aligned16<VectorParameter>(p) ||
+                    !Aligned16<MatrixParameter>(p))
+                    return false;
             }
-            Align();
-            Skip(4);
+            if (!Align(p) || !Skip(p, 4))
+                return false;
         }
-        Align();
-        Skip(size_t(Count<BufferBinding>()) * 8);
-        Align();
-        Skip(size_t(Count<UAVParameter>()) * 12);
-        Align();
-        Skip(size_t(Count<SamplerParameter>()) * 8);
-        Align();
-        Skip(4); // m_ShaderRequirements
-        end = m_Position;
-        return m_Ok;
+        // The pad, the constant buffer bindings, random-write parameters, samplers, requirements.
+        if (!Align(p) || !Count<BufferBinding>(p, n) || !Skip(p, size_t(n) * 8) ||
+            !Count<UAVParameter>(p, n) || !Skip(p, size_t(n) * 12) || !Count<SamplerParameter>(p, n) ||
+            !Skip(p, size_t(n) * 8) || !Skip(p, 4))
+            return false;
+        end = p;
+        return true;
     }
 
 private:
-    void Skip(size_t bytes)
+    bool Skip(size_t& p, size_t bytes) const
     {
-        if (!m_Ok || bytes > m_End - m_Position)
-        {
-            m_Ok = false;
-            return;
-        }
-        m_Position += bytes;
+        if (bytes > m_End - p)
+            return false;
+        p += bytes;
+        return true;
     }
-    void Align() { Skip((4 - m_Position % 4) % 4); }
+    bool Align(size_t& p) const { return Skip(p, (4 - p % 4) % 4); }
+    // A count; the arrays of fixed-size elements follow counts at aligned positions and end aligned,
+    // so only the channel and keyword arrays need the pad after them.
     template <class Element>
-    uint32_t Count()
+    bool Count(size_t& p, uint32_t& count) const
     {
-        if (!m_Ok || m_End - m_Position < sizeof(int32_t))
-        {
-            m_Ok = false;
-            return 0;
-        }
+        if (m_End - p < sizeof(int32_t))
+            return false;
         int32_t stored = 0;
-        std::memcpy(&stored, m_Data + (m_Position - m_Start), sizeof(stored));
-        m_Position += sizeof(stored);
-        const size_t left = m_RangeEnd > m_Position ? m_RangeEnd - m_Position : 0;
+        std::memcpy(&stored, m_Data + (p - m_Start), sizeof(stored));
+        p += sizeof(stored);
+        const size_t left = m_RangeEnd > p ? m_RangeEnd - p : 0;
         if (stored < 0 || uint64_t(stored) * SerializeMinStoredBytes<Element>() > left)
-        {
-            m_Ok = false;
-            return 0;
-        }
-        return uint32_t(stored);
+            return false;
+        count = uint32_t(stored);
+        return true;
     }
     // An array of records of three ints and two bytes, each padded to 16 bytes from an aligned start.
     template <class Element>
-    void Aligned16()
+    bool Aligned16(size_t& p) const
     {
-        const uint32_t count = Count<Element>();
-        if (count != 0 && m_Position % 4 != 0)
-            m_Ok = false;
-        Skip(size_t(count) * 16);
+        uint32_t count = 0;
+        return Count<Element>(p, count) && (count == 0 || p % 4 == 0) && Skip(p, size_t(count) * 16);
     }
 
     const uint8_t* m_Data;
     size_t m_Start;
     size_t m_End;
     size_t m_RangeEnd;
-    size_t m_Position = 0;
-    bool m_Ok = true;
 };
 
-uint32_t ReadUInt32(const uint8_t* bytes)
-{
-    uint32_t value = 0;
-    std::memcpy(&value, bytes, sizeof(value));
-    return value;
-}
 } // namespace
 
 SerializedSubProgramList::SerializedSubProgramList(const SerializedSubProgramList& other)
@@ -369,11 +341,6 @@ SerializedSubProgramList& SerializedSubProgramList::operator=(SerializedSubProgr
         other.clear();
     }
     return *this;
-}
-
-bool SerializedSubProgramList::IsBuilt(size_t index) const
-{
-    return std::atomic_ref<uint8_t>(m_Slots[index].built).load(std::memory_order_acquire) != 0;
 }
 
 const SerializedSubProgram& SerializedSubProgramList::Build(size_t index) const
@@ -450,12 +417,62 @@ void SerializedSubProgramList::DropKept()
     m_Names.reset();
 }
 
-void SerializedSubProgramList::GetKeptKeywordIndices(size_t index, const uint8_t*& data,
-                                                     uint32_t& count) const
+namespace
 {
-    const uint8_t* at = m_Bytes.data() + m_Slots[index].keywordOffset;
-    count = ReadUInt32(at);
-    data = at + sizeof(uint32_t);
+void CopyHeader(const SerializedSubProgram& record, SerializedSubProgram& out)
+{
+    out.m_BlobIndex = record.m_BlobIndex;
+    out.m_Channels = record.m_Channels;
+    out.m_KeywordSet = record.m_KeywordSet;
+    out.m_ShaderHardwareTier = record.m_ShaderHardwareTier;
+    out.m_GpuProgramType = record.m_GpuProgramType;
+    out.m_ShaderRequirements = record.m_ShaderRequirements;
+}
+} // namespace
+
+void SerializedSubProgramList::GetHeader(size_t index, SerializedSubProgram& out) const
+{
+    if (!IsKept(index))
+    {
+        CopyHeader(m_Records[index], out);
+        return;
+    }
+    // The copy's layout (the stored one, or the plain reads' view of damaged data): the blob index,
+    // the channel pairs as signed bytes, the pad, the source map, the keyword indices, the pad, the
+    // tier and type bytes; the requirements end the record. A copy that does not hold them (its
+    // growth failed) is built instead.
+    const Slot& slot = m_Slots[index];
+    const size_t begin = slot.offset;
+    const size_t end = index + 1 < m_Slots.size() ? m_Slots[index + 1].offset : m_Bytes.size();
+    const uint8_t* bytes = m_Bytes.data();
+    auto word = [bytes](size_t at)
+    {
+        int32_t value = 0;
+        std::memcpy(&value, bytes + at, sizeof(value));
+        return value;
+    };
+    const bool headerFits = end <= m_Bytes.size() && begin + 8 <= end && slot.keywordOffset >= begin + 12 &&
+                            slot.keywordOffset + 4 <= end;
+    const uint32_t channels = headerFits ? uint32_t(word(begin + 4)) : 0;
+    const uint32_t keywords = headerFits ? uint32_t(word(slot.keywordOffset)) : 0;
+    const size_t tier = headerFits ? (slot.keywordOffset + 4 + size_t(keywords) * 2 + 3) & ~size_t(3) : 0;
+    if (!headerFits || begin + 8 + size_t(channels) * 2 + 4 > slot.keywordOffset || tier + 2 > end ||
+        end < begin + 4 || !out.m_Channels.m_Channels.resize_uninitialized(channels))
+    {
+        CopyHeader((*this)[index], out);
+        return;
+    }
+    out.m_BlobIndex = uint32_t(word(begin));
+    for (uint32_t i = 0; i < channels; ++i)
+    {
+        out.m_Channels.m_Channels[i].source = int8_t(bytes[begin + 8 + 2 * i]);
+        out.m_Channels.m_Channels[i].target = int8_t(bytes[begin + 8 + 2 * i + 1]);
+    }
+    out.m_Channels.m_SourceMap = word(slot.keywordOffset - 4);
+    out.m_ShaderHardwareTier = int8_t(bytes[tier]);
+    out.m_GpuProgramType = int8_t(bytes[tier + 1]);
+    out.m_ShaderRequirements = word(end - 4);
+    out.m_KeywordSet = slot.keywords;
 }
 
 void SerializedSubProgramList::ReadKept(StreamedBinaryRead& transfer)
@@ -478,7 +495,7 @@ void SerializedSubProgramList::ReadKept(StreamedBinaryRead& transfer)
     // The records are copied a window at a time and walked in memory; the reader then goes back to
     // the end of the last whole record. A record that does not fit a window of every byte left (or
     // whose counts do not fit) is read with the plain reads, which give their messages.
-    size_t guess = std::max<size_t>(1024, count * 192);
+    size_t guess = std::max<size_t>(1024, count * 128);
     RecordCopier copier(transfer, m_Bytes);
     size_t i = 0;
     while (i < count)

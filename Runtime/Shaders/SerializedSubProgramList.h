@@ -20,8 +20,10 @@
 // threads may ask for records of one list at once (each record is built once). Everything else,
 // iteration and Records() included, needs the list to itself, as plain records do.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "Runtime/Shaders/SerializedSubProgram.h"
@@ -129,6 +131,11 @@ public:
     void reserve(size_t count) { Records().reserve(count); }
     void clear();
 
+    // The fields of record index that come before its parameter tables and decide how its runtime
+    // form is made (blob index, channels, keyword set, tier, program type, requirements), copied into
+    // out without building a kept record; out's parameter tables are left as they are.
+    void GetHeader(size_t index, SerializedSubProgram& out) const;
+
     // The streamed read of the stored array ("m_SubPrograms") into an empty list: the records stay
     // bytes until asked for.
     void ReadKept(StreamedBinaryRead& transfer);
@@ -137,7 +144,12 @@ public:
     // True while record index is kept as bytes.
     bool IsKept(size_t index) const { return m_Kept && !IsBuilt(index); }
     // The kept record's stored keyword indices: count little-endian UInt16 values at data.
-    void GetKeptKeywordIndices(size_t index, const uint8_t*& data, uint32_t& count) const;
+    void GetKeptKeywordIndices(size_t index, const uint8_t*& data, uint32_t& count) const
+    {
+        const uint8_t* at = m_Bytes.data() + m_Slots[index].keywordOffset;
+        std::memcpy(&count, at, sizeof(count));
+        data = at + sizeof(uint32_t);
+    }
     // The keyword set the kept record gets when it is built.
     void SetKeptKeywordSet(size_t index, const ShaderKeywordSet& set) { m_Slots[index].keywords = set; }
     // The name table the kept records take their parameter names from when they are built.
@@ -155,7 +167,10 @@ private:
         uint8_t built = 0; // set (release) once m_Records[index] holds the record
     };
 
-    bool IsBuilt(size_t index) const;
+    bool IsBuilt(size_t index) const
+    {
+        return std::atomic_ref<uint8_t>(m_Slots[index].built).load(std::memory_order_acquire) != 0;
+    }
     const SerializedSubProgram& Build(size_t index) const;
     void BuildLocked(size_t index) const;
     void DropKept();

@@ -134,6 +134,36 @@ void ExpectSameRecord(const SerializedSubProgram& a, const SerializedSubProgram&
     EXPECT_EQ(a.m_ProgramData.size(), b.m_ProgramData.size()) << where;
 }
 
+// The fields GetHeader copies, taken from a kept record before it is built, against the record.
+void ExpectHeaderOfRecord(const SerializedSubProgramList& list, size_t index, const std::string& where)
+{
+    SerializedSubProgram header;
+    header.BindChannel(1, 1); // left from an earlier variant: replaced
+    const bool kept = list.IsKept(index);
+    list.GetHeader(index, header);
+    EXPECT_EQ(list.IsKept(index), kept) << where;
+    const SerializedSubProgram& record = list[index];
+    EXPECT_EQ(header.m_BlobIndex, record.m_BlobIndex) << where;
+    ExpectSameArray(header.m_Channels.m_Channels, record.m_Channels.m_Channels, where + " channels",
+                    [](const ShaderBindChannel& x, const ShaderBindChannel& y, const std::string& w)
+                    {
+                        EXPECT_EQ(x.source, y.source) << w;
+                        EXPECT_EQ(x.target, y.target) << w;
+                    });
+    EXPECT_EQ(header.m_Channels.m_SourceMap, record.m_Channels.m_SourceMap) << where;
+    EXPECT_EQ(header.m_ShaderHardwareTier, record.m_ShaderHardwareTier) << where;
+    EXPECT_EQ(header.m_GpuProgramType, record.m_GpuProgramType) << where;
+    EXPECT_EQ(header.m_ShaderRequirements, record.m_ShaderRequirements) << where;
+    EXPECT_EQ(0, std::memcmp(header.m_KeywordSet.words, record.m_KeywordSet.words,
+                             sizeof(header.m_KeywordSet.words)))
+        << where;
+    // Taken again from the built record: the same.
+    SerializedSubProgram again;
+    list.GetHeader(index, again);
+    EXPECT_EQ(again.m_ShaderRequirements, header.m_ShaderRequirements) << where;
+    EXPECT_EQ(again.m_Channels.m_Channels.size(), header.m_Channels.m_Channels.size()) << where;
+}
+
 // A variant with every kind of record the stored form has (variant picks the values), named so
 // that a pass's name table numbers them.
 SerializedSubProgram MakeVariant(int variant)
@@ -192,6 +222,8 @@ TEST_F(SerializedSubProgramListTest, RecordsBuiltWhenAskedEqualThePlainRead)
     ASSERT_EQ(list.size(), size_t(kVariants));
     for (int i = 0; i < kVariants; ++i)
         EXPECT_TRUE(list.IsKept(size_t(i))) << i;
+    // The header of a kept record is read without building it.
+    ExpectHeaderOfRecord(list, 1, "header 1");
     // Asked out of order: each record is built alone.
     const int order[] = {3, 0, 4, 1, 2};
     for (int i : order)
@@ -282,6 +314,8 @@ TEST_F(SerializedSubProgramListTest, APassReadKeptMatchesThePlainReadAndWritesTh
     {
         const SerializedSubProgramList& list = kept.value.m_Programs[stage].m_SubPrograms;
         for (size_t i = 0; i < list.size(); ++i)
+            ExpectHeaderOfRecord(list, i, "stage " + std::to_string(stage) + " header " + std::to_string(i));
+        for (size_t i = 0; i < list.size(); ++i)
             ExpectSameRecord(list[i], plain.value.m_Programs[stage].m_SubPrograms[i],
                              "stage " + std::to_string(stage) + " record " + std::to_string(i));
     }
@@ -362,6 +396,9 @@ TEST_F(SerializedSubProgramListTest, DamagedRecordsAreRefusedAtReadAsThePlainRea
         // Built later, quietly, with the values the plain read gave.
         LogCapture later;
         ASSERT_EQ(kept.value.m_SubPrograms.size(), plain.value.size()) << d.what;
+        for (size_t i = 0; i < plain.value.size(); ++i)
+            ExpectHeaderOfRecord(kept.value.m_SubPrograms, i,
+                                 std::string(d.what) + " header " + std::to_string(i));
         for (size_t i = 0; i < plain.value.size(); ++i)
             ExpectSameRecord(kept.value.m_SubPrograms[i], plain.value[i],
                              std::string(d.what) + " " + std::to_string(i));
