@@ -35,23 +35,18 @@ void ExpectSameNamed(const Param& a, const Param& b, const std::string& where)
     EXPECT_EQ(a.m_NameIndex, b.m_NameIndex) << where;
 }
 
-void ExpectSameVector(const VectorParameter& a, const VectorParameter& b, const std::string& where)
+// Vector and matrix parameters: three ints, the type and a last byte field (dimension, row count).
+template <class Param, int32_t Param::*Last>
+void ExpectSameShaped(const Param& a, const Param& b, const std::string& where)
 {
     ExpectSameNamed(a, b, where);
     EXPECT_EQ(a.m_Index, b.m_Index) << where;
     EXPECT_EQ(a.m_ArraySize, b.m_ArraySize) << where;
     EXPECT_EQ(a.m_Type, b.m_Type) << where;
-    EXPECT_EQ(a.m_Dim, b.m_Dim) << where;
+    EXPECT_EQ(a.*Last, b.*Last) << where;
 }
-
-void ExpectSameMatrix(const MatrixParameter& a, const MatrixParameter& b, const std::string& where)
-{
-    ExpectSameNamed(a, b, where);
-    EXPECT_EQ(a.m_Index, b.m_Index) << where;
-    EXPECT_EQ(a.m_ArraySize, b.m_ArraySize) << where;
-    EXPECT_EQ(a.m_Type, b.m_Type) << where;
-    EXPECT_EQ(a.m_RowCount, b.m_RowCount) << where;
-}
+constexpr auto ExpectSameVector = &ExpectSameShaped<VectorParameter, &VectorParameter::m_Dim>;
+constexpr auto ExpectSameMatrix = &ExpectSameShaped<MatrixParameter, &MatrixParameter::m_RowCount>;
 
 template <class Array, class Compare>
 void ExpectSameArray(const Array& a, const Array& b, const std::string& where, Compare&& compare)
