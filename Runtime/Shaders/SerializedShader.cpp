@@ -12,9 +12,9 @@
 
 namespace
 {
-constexpr const char* kRTBlendNames[kShaderRenderTargetCount] = {
-    "rtBlend0", "rtBlend1", "rtBlend2", "rtBlend3", "rtBlend4", "rtBlend5", "rtBlend6", "rtBlend7"};
-constexpr const char* kProgramNames[kShaderStageCount] = {nullptr,        "progVertex", "progFragment",
+constexpr const char* kRTBlendNames[kShaderRenderTargetCount] = {"rtBlend0", "rtBlend1", "rtBlend2", "rtBlend3",
+                                                                 "rtBlend4", "rtBlend5", "rtBlend6", "rtBlend7"};
+constexpr const char* kProgramNames[kShaderStageCount] = {nullptr,       "progVertex", "progFragment",
                                                           "progGeometry", "progHull",   "progDomain"};
 } // namespace
 
@@ -205,7 +205,7 @@ void SerializedShader::Transfer(TransferFunction& transfer)
     transfer.Align();
 }
 
-#define INSTANTIATE_SERIALIZED_SHADER_RECORD(Record)                                                         \
+#define INSTANTIATE_SERIALIZED_SHADER_RECORD(Record)                                                        \
     template void Record::Transfer(StreamedBinaryWrite&);                                                    \
     template void Record::Transfer(StreamedBinaryRead&);                                                     \
     template void Record::Transfer(ReferenceRemapTransfer&);                                                 \
@@ -249,19 +249,18 @@ void ForEachPresentVariant(SerializedPass& pass, Function&& function)
 void SerializedPassPreWrite(SerializedPass& pass)
 {
     pass.m_NameIndices.clear();
-    ForEachPresentVariant(pass,
-                          [&pass](SerializedSubProgram& program)
-                          {
-                              ForEachSerializedParameter(program, [&pass](core::string& name, int32_t& index)
-                                                         { index = NameIndexOf(pass.m_NameIndices, name); });
-                              program.m_KeywordIndices.clear();
-                              for (int32_t keyword = 0; keyword < kShaderKeywordCount; ++keyword)
-                              {
-                                  if (ShaderKeywordSetIsEnabled(program.m_KeywordSet, keyword))
-                                      program.m_KeywordIndices.push_back(static_cast<uint16_t>(
-                                          NameIndexOf(pass.m_NameIndices, ShaderKeywordGetName(keyword))));
-                              }
-                          });
+    ForEachPresentVariant(pass, [&pass](SerializedSubProgram& program) {
+        ForEachSerializedParameter(program, [&pass](core::string& name, int32_t& index) {
+            index = NameIndexOf(pass.m_NameIndices, name);
+        });
+        program.m_KeywordIndices.clear();
+        for (int32_t keyword = 0; keyword < kShaderKeywordCount; ++keyword)
+        {
+            if (ShaderKeywordSetIsEnabled(program.m_KeywordSet, keyword))
+                program.m_KeywordIndices.push_back(
+                    static_cast<uint16_t>(NameIndexOf(pass.m_NameIndices, ShaderKeywordGetName(keyword))));
+        }
+    });
 }
 
 void SerializedPassPostRead(SerializedPass& pass)
