@@ -214,6 +214,9 @@ void CameraStackStateInit(CameraStackState& state)
 {
     for (RenderTexture*& slot : state.builtins)
         slot = nullptr;
+    // A state used again gives back what its last stack held.
+    if (!state.intermediateHolder.IsEmpty())
+        state.intermediateHolder.Release();
     state.targetType = CameraStackTargetType::kIntermediate;
     state.currentCamera = state.firstCamera = state.lastCamera = nullptr;
     state.leftEyeEndCamera = state.rightEyeEndCamera = nullptr;
