@@ -399,4 +399,28 @@ TEST_F(CameraStackTest, CopyingTheTargetIntoTheIntermediateGrabsThePixelRectangl
     EXPECT_EQ(GetRenderBufferManager().GetPooledTextureCount(), 1u)
         << "one temporary, made once and given back";
 }
+TEST_F(CameraStackTest, AStateUsedAgainGivesBackItsIntermediate)
+{
+    Camera* camera = NewCamera("Reused");
+    ASSERT_NE(camera, nullptr);
+    camera->SetAllowHDR(true);
+    dynamic_array<CameraStack> stacks;
+    BuildCameraStacks(IDs({camera}), stacks);
+    ASSERT_EQ(stacks.size(), 1u);
+    CameraStackState state;
+    CameraStackStateInit(state);
+    CameraStackStateBegin(state, stacks[0], true);
+    state.currentCamera = camera;
+    ASSERT_EQ(state.targetType, CameraStackTargetType::kIntermediate);
+    RenderTexture* intermediate = CameraStackStateGetCurrentTarget(state);
+    ASSERT_NE(intermediate, nullptr);
+    EXPECT_EQ(CameraStackStateGetCurrentTarget(state), intermediate) << "allocated once per stack";
+    const RenderTextureDescriptor desc = CameraStackStateIntermediateDescriptor(state);
+
+    CameraStackStateInit(state);
+    EXPECT_TRUE(state.intermediateHolder.IsEmpty());
+    RenderBufferManager& pool = GetRenderBufferManager();
+    EXPECT_EQ(pool.GetTemporary(desc), intermediate) << "back in the pool";
+    pool.ReleaseTemporary(intermediate);
+}
 } // namespace
