@@ -588,7 +588,8 @@ void Camera::OnRenderTextureDestroyed(RenderTexture* texture)
     dynamic_array<Camera*> cameras(LiveCameras());
     for (Camera* camera : cameras)
     {
-        if (camera->GetTargetTexture() != texture)
+        // By ID: the texture is on its way out and may no longer resolve.
+        if (camera->m_TargetTexture.GetInstanceID() != texture->GetInstanceID())
             continue;
         CameraSetTargetTexture(*camera, nullptr);
         if (camera->IsActiveAndEnabled())

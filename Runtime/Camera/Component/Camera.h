@@ -127,6 +127,7 @@ public:
     bool GetForceIntoRT() const { return m_ForceIntoRT; }
     void SetForceIntoRT(bool value) { m_ForceIntoRT = value; }
     bool GetTargetIsHDR() const { return m_TargetIsHDR; }
+    void SetTargetIsHDR(bool value) { m_TargetIsHDR = value; }
     bool GetUseOcclusionCulling() const { return m_OcclusionCulling; }
     void SetUseOcclusionCulling(bool value) { m_OcclusionCulling = value; }
     bool GetLayerCullSpherical() const { return m_LayerCullSpherical; }
