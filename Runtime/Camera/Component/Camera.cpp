@@ -157,6 +157,11 @@ void Camera::RegisterCameraAnimationBindings()
     RegisterGenericPropertyBinding(GetClassRuntimeType(), kCameraAnimationBindingKind, s_AnimationBinding);
 }
 
+GenericPropertyBinding* Camera::GetAnimationBindingForTests()
+{
+    return s_AnimationBinding;
+}
+
 void Camera::UnregisterCameraAnimationBindings()
 {
     DestroyGenericPropertyBinding(s_AnimationBinding);

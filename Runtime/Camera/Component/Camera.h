@@ -67,6 +67,8 @@ public:
     ~Camera() override;
 
     static bool RegisterCameraClass(const char* moduleName = "Core");
+    // The animatable properties "field of view" and "m_FocalLength" (null before class start-up).
+    static class GenericPropertyBinding* GetAnimationBindingForTests();
     static void InitializeClass();
     static void CleanupClass();
 

@@ -4,13 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "Runtime/Animation/GenericPropertyBinding.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/MemoryCacheStreams.h"
+#include "Runtime/Serialize/RenamedFieldRegistry.h"
+#include "Runtime/Serialize/TransferOptions.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
@@ -389,5 +396,156 @@ TEST_F(CameraTest, SavedMatricesComeBackAndMarkTheProjectionDirty)
     EXPECT_EQ(camera->GetProjectionMode(), CameraProjectionMode::kImplicit);
     EXPECT_FLOAT_EQ(CameraGetProjectionMatrix(*camera)[5], before);
     EXPECT_EQ(CameraGetWorldToCameraMatrix(*camera)[13], 0.0f);
+}
+} // namespace
+
+namespace
+{
+TEST_F(CameraTest, StoredFormHasItsFieldsInOrderAndRoundTrips)
+{
+    Camera* source = NewCamera("Source");
+    ASSERT_NE(source, nullptr);
+    TypeTree tree;
+    BuildObjectTypeTree(*source, tree, kTransferCopyState);
+    TypeTreeIterator root(&tree, 0);
+    EXPECT_EQ(root.GetNode().m_Version, 2);
+    std::vector<std::string> fields;
+    for (TypeTreeIterator it = root.FirstChild(); !it.IsNull(); it = it.Next())
+    {
+        char flags[16];
+        std::snprintf(flags, sizeof(flags), "%x", it.GetNode().m_MetaFlag & ~0xC000u);
+        std::string line = std::string(it.Name()) + " " + it.Type() + " " + flags;
+        if (std::string(it.Name()) == "m_CullingMask")
+        {
+            const TypeTreeIterator bits = it.FirstChild();
+            std::snprintf(flags, sizeof(flags), "%x", bits.GetNode().m_MetaFlag);
+            line += std::string(" (") + bits.Name() + " " + bits.Type() + " " + flags + ")";
+        }
+        fields.push_back(line);
+    }
+    EXPECT_EQ(fields, (std::vector<std::string>{
+                          "m_Enabled UInt8 101",
+                          "m_ClearFlags unsigned int 0",
+                          "m_BackGroundColor ColorRGBA 0",
+                          "m_projectionMatrixMode int 0",
+                          "m_SensorSize Vector2f 200000",
+                          "m_LensShift Vector2f 200000",
+                          "m_FocalLength float 800000",
+                          "m_NormalizedViewPortRect Rectf 0",
+                          "near clip plane float 0",
+                          "far clip plane float 0",
+                          "field of view float 800000",
+                          "orthographic bool 0",
+                          "orthographic size float 0",
+                          "m_Depth float 0",
+                          "m_CullingMask BitField 0 (m_Bits unsigned int 400001)",
+                          "m_RenderingPath int 800000",
+                          "m_TargetTexture PPtr<RenderTexture> 0",
+                          "m_TargetDisplay int 800000",
+                          "m_TargetEye int 0",
+                          "m_HDR bool 0",
+                          "m_AllowMSAA bool 0",
+                          "m_AllowDynamicResolution bool 800000",
+                          "m_ForceIntoRT bool 0",
+                          "m_OcclusionCulling bool 0",
+                          "m_StereoConvergence float 0",
+                          "m_StereoSeparation float 0",
+                      }));
+    const RenamedFieldNameSet* former =
+        FindRenamedFieldSet(GetRenamedFieldRegistry(), "Camera", "orthographic");
+    ASSERT_NE(former, nullptr);
+    EXPECT_EQ(former->count("is ortho graphic"), 1u);
+
+    source->SetClearFlags(CameraClearFlags::kDepth);
+    source->SetBackgroundColor(ColorRGBAf(0.1f, 0.2f, 0.3f, 0.4f));
+    source->SetUsePhysicalProperties(true);
+    source->SetSensorSize(Vector2f(30.0f, 20.0f));
+    source->SetLensShift(Vector2f(0.1f, -0.2f));
+    source->SetFocalLength(35.0f);
+    CameraSetRect(*source, Rectf(0.1f, 0.2f, 0.5f, 0.6f));
+    source->SetNear(0.5f);
+    source->SetFar(300.0f);
+    source->SetOrthographicSize(7.0f);
+    source->SetDepth(-2.0f);
+    source->SetCullingMask(0x00F0F00Fu);
+    source->SetRenderingPath(3);
+    source->SetTargetEye(1);
+    source->SetAllowHDR(false);
+    source->SetAllowMSAA(false);
+    source->SetAllowDynamicResolution(true);
+    source->SetForceIntoRT(true);
+    source->SetUseOcclusionCulling(false);
+    source->SetStereoConvergence(4.0f);
+    source->SetStereoSeparation(0.05f);
+
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ASSERT_TRUE(WriteObjectToMemory(*source, bytes, kTransferCopyState));
+    Camera* copy = NewCamera("Copy");
+    ASSERT_NE(copy, nullptr);
+    ASSERT_TRUE(ReadObjectFromMemory(*copy, bytes, kTransferCopyState));
+    EXPECT_EQ(copy->GetClearFlags(), CameraClearFlags::kDepth);
+    EXPECT_EQ(copy->GetBackgroundColor().b, 0.3f);
+    EXPECT_EQ(copy->GetProjectionMode(), CameraProjectionMode::kPhysical);
+    EXPECT_EQ(copy->GetSensorSize().x, 30.0f);
+    EXPECT_EQ(copy->GetLensShift().y, -0.2f);
+    EXPECT_EQ(copy->GetFocalLength(), 35.0f);
+    EXPECT_EQ(copy->GetNormalizedViewportRect(), Rectf(0.1f, 0.2f, 0.5f, 0.6f));
+    EXPECT_EQ(copy->GetNear(), 0.5f);
+    EXPECT_EQ(copy->GetFar(), 300.0f);
+    EXPECT_EQ(copy->GetFov(), source->GetFov());
+    EXPECT_EQ(copy->GetOrthographicSize(), 7.0f);
+    EXPECT_EQ(copy->GetDepth(), -2.0f);
+    EXPECT_EQ(copy->GetCullingMask(), 0x00F0F00Fu);
+    EXPECT_EQ(copy->GetRenderingPath(), 3);
+    EXPECT_EQ(copy->GetTargetEye(), 1);
+    EXPECT_FALSE(copy->GetAllowHDR());
+    EXPECT_FALSE(copy->GetAllowMSAA());
+    EXPECT_TRUE(copy->GetAllowDynamicResolution());
+    EXPECT_TRUE(copy->GetForceIntoRT());
+    EXPECT_FALSE(copy->GetUseOcclusionCulling());
+    EXPECT_EQ(copy->GetStereoConvergence(), 4.0f);
+    EXPECT_EQ(copy->GetStereoSeparation(), 0.05f);
+
+    // Every prefix of the bytes is read without harm, and the check makes the result sound.
+    for (size_t cut = 0; cut < bytes.size(); cut += 3)
+    {
+        dynamic_array<uint8_t> part(kMemTempAlloc);
+        part.assign(bytes.begin(), bytes.begin() + cut);
+        ReadObjectFromMemory(*copy, part, kTransferCopyState);
+        copy->CheckConsistency();
+        EXPECT_GE(copy->GetFov(), kCameraMinFieldOfView);
+        EXPECT_LE(copy->GetFov(), kCameraMaxFieldOfView);
+        EXPECT_GT(copy->GetFar(), copy->GetNear());
+    }
+}
+
+TEST_F(CameraTest, AnimatedFieldOfViewFollowsThePhysicalLens)
+{
+    Camera* camera = NewCamera("Cam");
+    ASSERT_NE(camera, nullptr);
+    GenericPropertyBinding* binding = Camera::GetAnimationBindingForTests();
+    ASSERT_NE(binding, nullptr);
+    GenericBinding fov, focal;
+    ASSERT_TRUE(binding->ResolveAttribute(*camera, "field of view", false, fov));
+    ASSERT_TRUE(binding->ResolveAttribute(*camera, "m_FocalLength", false, focal));
+    BoundCurve fovCurve, focalCurve;
+    fovCurve.targetObject = camera;
+    focalCurve.targetObject = camera;
+    ASSERT_NE(binding->BindAttribute(*camera, fov, fovCurve), nullptr);
+    ASSERT_NE(binding->BindAttribute(*camera, focal, focalCurve), nullptr);
+
+    binding->SetValue(fovCurve, 40.0f);
+    EXPECT_EQ(camera->GetFov(), 40.0f);
+    EXPECT_EQ(binding->GetValue(fovCurve), 40.0f);
+    binding->SetValue(focalCurve, 30.0f);
+    EXPECT_EQ(camera->GetFocalLength(), 30.0f);
+    EXPECT_EQ(camera->GetFov(), 40.0f); // not physical: the focal length alone
+
+    camera->SetUsePhysicalProperties(true);
+    binding->SetValue(focalCurve, 12.0f);
+    EXPECT_NEAR(binding->GetValue(fovCurve), 90.0f, 1e-3f); // 2 atan(12 / 12)
+    EXPECT_NEAR(camera->GetFov(), 90.0f, 1e-3f);
+    binding->SetValue(fovCurve, 10.0f); // ignored in physical mode
+    EXPECT_NEAR(camera->GetFov(), 90.0f, 1e-3f);
 }
 } // namespace
