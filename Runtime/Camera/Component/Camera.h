@@ -223,6 +223,18 @@ public:
     float GetFov() const;
     // Clamped to 1e-5..179; in physical mode the focal length follows.
     void SetFov(float degrees);
+    // Store the values as data gives them (CheckConsistency makes them sound); the data builder.
+    void SetProjectionModeForData(CameraProjectionMode mode)
+    {
+        m_projectionMatrixMode = mode;
+        MarkProjectionDirty();
+    }
+    void SetOrthographicForData(bool value)
+    {
+        m_Orthographic = value;
+        MarkProjectionDirty();
+    }
+    void SetTargetDisplayForData(int32_t display) { m_TargetDisplay = display; }
     // Stores the value as data gives it (CheckConsistency makes it sound); serialized data and tests.
     void SetFovForData(float degrees)
     {
