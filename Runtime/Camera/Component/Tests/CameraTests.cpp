@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -98,6 +99,13 @@ TEST_F(CameraTest, ConsistencyCheckRepairsClipPlanesFieldOfViewAndPath)
         {false, 0.3f, 1000.0f, 200.0f, 7, 0.3f, 1000.0f, 179.0f, 3},
         {false, 0.3f, 1000.0f, 0.0f, -5, 0.3f, 1000.0f, 1e-5f, -1},
         {false, 0.3f, 1000.0f, NAN, 2, 0.3f, 1000.0f, 1e-5f, 2},
+        // Non-finite planes take the defaults (an orthographic camera as well).
+        {true, NAN, INFINITY, 60.0f, 0, 0.3f, 1000.0f, 60.0f, 0},
+        {false, -INFINITY, NAN, 60.0f, 0, 0.3f, 1000.0f, 60.0f, 0},
+        {true, 2000.0f, INFINITY, 60.0f, 0, 2000.0f, 2000.01f, 60.0f, 0},
+        // Where 0.01 is below the float spacing, far still ends up beyond near, and finite.
+        {true, 1e30f, 0.0f, 60.0f, 0, 1e30f, std::nextafter(1e30f, INFINITY), 60.0f, 0},
+        {true, FLT_MAX, 0.0f, 60.0f, 0, std::nextafter(FLT_MAX, 0.0f), FLT_MAX, 60.0f, 0},
     };
     for (const Case& c : cases)
     {
@@ -110,6 +118,8 @@ TEST_F(CameraTest, ConsistencyCheckRepairsClipPlanesFieldOfViewAndPath)
         camera->SetFovForData(c.fovIn);
         camera->CheckConsistency();
         EXPECT_FLOAT_EQ(camera->GetNear(), c.nearOut) << c.nearIn << " " << c.orthographic;
+        EXPECT_GT(camera->GetFar(), camera->GetNear()) << c.nearIn;
+        EXPECT_TRUE(std::isfinite(camera->GetFar())) << c.nearIn;
         EXPECT_FLOAT_EQ(camera->GetFar(), c.farOut) << c.farIn;
         EXPECT_FLOAT_EQ(camera->GetFov(), c.fovOut) << c.fovIn;
         EXPECT_EQ(camera->GetRenderingPath(), c.pathOut) << c.pathIn;
