@@ -275,6 +275,11 @@ public:
     void SetCurrentStereoViewProjectionMatrix(CameraEye eye, const Matrix4x4f& matrix);
     // Current becomes previous (the render manager at the end of each frame).
     void CopyCurrentToPreviousViewProjection();
+    // The camera-side part of joining the render manager: the aspect recomputed when implicit, the
+    // velocity started from the transform's position, and the previous and current view-projection
+    // (mono and per eye) set to the device form of the projection times the view; explicit
+    // non-jittered projections are dropped.
+    void ResetMotionVectorState();
 
     // --- callbacks and events -------------------------------------------------------------------
     // Adds the entry unless an equal one exists.

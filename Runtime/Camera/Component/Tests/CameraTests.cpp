@@ -559,3 +559,42 @@ TEST_F(CameraTest, AnimatedFieldOfViewFollowsThePhysicalLens)
     EXPECT_NEAR(camera->GetFov(), 90.0f, 1e-3f);
 }
 } // namespace
+
+namespace
+{
+TEST_F(CameraTest, JoiningTheRenderManagerStartsTheMotionVectorState)
+{
+    Camera* camera = NewCamera("Cam");
+    ASSERT_NE(camera, nullptr);
+    auto* transform = static_cast<Transform*>(GameObjectGetTransform(camera->GetGameObject()));
+    transform->SetPosition(Vector3f(2.0f, 0.0f, -4.0f));
+    camera->SetNonJitteredProjectionMatrix(kCameraIdentityMatrix);
+    camera->SetCurrentViewProjectionMatrix(kCameraIdentityMatrix);
+    camera->ResetMotionVectorState();
+
+    // No device: the projection stays in its own form.
+    Matrix4x4f expected;
+    Matrix4x4fMultiply(CameraGetProjectionMatrix(*camera), CameraGetWorldToCameraMatrix(*camera), expected);
+    EXPECT_TRUE(Matrix4x4fCompareApproximately(camera->GetCurrentViewProjectionMatrix(), expected, 1e-6f));
+    EXPECT_TRUE(Matrix4x4fCompareApproximately(camera->GetPreviousViewProjectionMatrix(), expected, 1e-6f));
+    EXPECT_FALSE(Matrix4x4fCompareApproximately(expected, kCameraIdentityMatrix, 1e-3f));
+    // The explicit non-jittered projection is dropped: the projection answers again.
+    EXPECT_TRUE(Matrix4x4fCompareApproximately(camera->GetNonJitteredProjectionMatrix(),
+                                               CameraGetProjectionMatrix(*camera), 0.0f));
+    EXPECT_EQ(camera->GetVelocity().x, 0.0f);
+
+    // The view follows the transform: camera position is the transform's, looking down -Z.
+    const Vector3f position = camera->GetPosition();
+    EXPECT_NEAR(position.x, 2.0f, 1e-5f);
+    EXPECT_NEAR(position.z, -4.0f, 1e-5f);
+    const Vector3f ahead = CameraGetWorldToCameraMatrix(*camera).MultiplyPoint3(Vector3f(2.0f, 0.0f, 0.0f));
+    EXPECT_NEAR(ahead.z, -4.0f, 1e-5f);
+
+    // Current becomes previous at the end of a frame.
+    Matrix4x4f next = kCameraIdentityMatrix;
+    next[12] = 9.0f;
+    camera->SetCurrentViewProjectionMatrix(next);
+    camera->CopyCurrentToPreviousViewProjection();
+    EXPECT_EQ(camera->GetPreviousViewProjectionMatrix()[12], 9.0f);
+}
+} // namespace
