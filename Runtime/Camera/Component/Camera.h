@@ -11,8 +11,9 @@
 // matrices dirty.
 //
 // The main camera is the first enabled camera on an active game object tagged as the main camera
-// (FindMainCamera, Runtime/Misc/GameObjectUtility.h). The list of every camera that exists
-// (AllCameras) and the render manager's lists belong to the render manager.
+// (FindMainCamera, Runtime/Misc/GameObjectUtility.h). The render manager keeps the ordered lists of
+// registered cameras; the camera keeps the list of every live camera for the render-texture notices
+// (a destroyed texture or a released surface is forgotten by every camera that targets it).
 //
 // Stored form (version 2), after the behaviour's fields: "m_ClearFlags", "m_BackGroundColor",
 // "m_projectionMatrixMode", "m_SensorSize", "m_LensShift", "m_FocalLength",
