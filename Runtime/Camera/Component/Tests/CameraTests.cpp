@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/RenamedFieldRegistry.h"
@@ -517,6 +518,7 @@ TEST_F(CameraTest, StoredFormHasItsFieldsInOrderAndRoundTrips)
     EXPECT_EQ(copy->GetStereoSeparation(), 0.05f);
 
     // Every prefix of the bytes is read without harm, and the check makes the result sound.
+    LogCapture quiet; // each cut is refused with a log line
     for (size_t cut = 0; cut < bytes.size(); cut += 3)
     {
         dynamic_array<uint8_t> part(kMemTempAlloc);
@@ -596,5 +598,97 @@ TEST_F(CameraTest, JoiningTheRenderManagerStartsTheMotionVectorState)
     camera->SetCurrentViewProjectionMatrix(next);
     camera->CopyCurrentToPreviousViewProjection();
     EXPECT_EQ(camera->GetPreviousViewProjectionMatrix()[12], 9.0f);
+}
+} // namespace
+
+namespace
+{
+TEST_F(CameraTest, ShaderNearAndFarComeFromACustomProjection)
+{
+    Camera* camera = NewCamera("Cam");
+    ASSERT_NE(camera, nullptr);
+    struct Case
+    {
+        const char* name;
+        bool orthographic, oblique;
+        float nearDistance, farDistance;
+    };
+    const Case cases[] = {
+        {"perspective", false, false, 0.5f, 80.0f},
+        {"orthographic", true, false, -3.0f, 12.0f},
+        {"oblique keeps the fields", false, true, 0.3f, 1000.0f},
+    };
+    for (const Case& c : cases)
+    {
+        Matrix4x4f m;
+        if (c.orthographic)
+            Matrix4x4SetOrtho(m, -1, 1, -1, 1, c.nearDistance, c.farDistance);
+        else
+            Matrix4x4SetPerspective(m, 50.0f, 1.5f, c.oblique ? 2.0f : c.nearDistance,
+                                    c.oblique ? 9.0f : c.farDistance);
+        if (c.oblique)
+            m[2] = 0.25f;
+        CameraSetProjectionMatrix(*camera, m);
+        EXPECT_NEAR(camera->GetProjectionNear(), c.nearDistance, 1e-3f) << c.name;
+        EXPECT_NEAR(camera->GetProjectionFar(), c.farDistance, 1e-2f) << c.name;
+    }
+    // An implicit projection answers the fields directly.
+    camera->ResetProjectionMatrix();
+    camera->SetNear(2.0f);
+    EXPECT_EQ(camera->GetProjectionNear(), 2.0f);
+}
+
+TEST_F(CameraTest, FrustumSizesAndLensOffset)
+{
+    Camera* camera = NewCamera("Cam");
+    ASSERT_NE(camera, nullptr);
+    camera->SetAspect(2.0f);
+    camera->SetFov(90.0f);
+    Vector2f size = camera->GetFrustumSize(10.0f);
+    EXPECT_NEAR(size.y, 20.0f, 1e-4f);
+    EXPECT_NEAR(size.x, 40.0f, 1e-4f);
+    EXPECT_NEAR(camera->GetFarPlaneWorldSpaceWidth(), 2000.0f * 2.0f, 0.5f);
+    EXPECT_EQ(camera->GetPhysicalLensOffset(), Vector3f(0, 0, 1));
+
+    // A custom projection measures its far corners: the same frustum gives the same width.
+    Matrix4x4f custom;
+    Matrix4x4SetPerspective(custom, 90.0f, 2.0f, 0.3f, 1000.0f);
+    CameraSetProjectionMatrix(*camera, custom);
+    EXPECT_NEAR(camera->GetFarPlaneWorldSpaceWidth(), 4000.0f, 1.0f);
+    camera->ResetProjectionMatrix();
+
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(3.0f);
+    size = camera->GetFrustumSize(500.0f);
+    EXPECT_EQ(size.y, 6.0f);
+    EXPECT_EQ(size.x, 12.0f);
+
+    // Physical: the gate-fitted field of view and lens shift give the offset.
+    camera->SetUsePhysicalProperties(true);
+    camera->SetAspect(1.5f);
+    camera->SetLensShift(Vector2f(0.5f, 0.25f));
+    const float t = 2.0f * std::tan(camera->GetPhysicalFieldOfView() * 3.14159265f / 360.0f);
+    const Vector3f offset = camera->GetPhysicalLensOffset();
+    EXPECT_NEAR(offset.x, t * 0.5f * 1.5f, 1e-5f);
+    EXPECT_NEAR(offset.y, t * 0.25f * 1.5f * 24.0f / 36.0f, 1e-5f);
+    EXPECT_EQ(offset.z, 1.0f);
+}
+
+TEST_F(CameraTest, RenderRectangleOfAnIntermediateTextureIsTheWholeTexture)
+{
+    Camera* camera = NewCamera("Cam");
+    ASSERT_NE(camera, nullptr);
+    RenderSurfaceBase surface;
+    TargetSurface(*camera, surface, 400, 200);
+    CameraSetRect(*camera, Rectf(0.5f, 0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(camera->GetRenderRectangle(), Rectf(200.0f, 100.0f, 200.0f, 100.0f));
+
+    auto* intermediate = static_cast<RenderTexture*>(NewObjectOfType(RenderTexture::GetClassRuntimeType()));
+    ASSERT_NE(intermediate, nullptr);
+    intermediate->SetWidth(64);
+    intermediate->SetHeight(32);
+    camera->SetCurrentTargetTexture(intermediate);
+    EXPECT_EQ(camera->GetRenderRectangle(), Rectf(0.0f, 0.0f, 64.0f, 32.0f));
+    camera->SetCurrentTargetTexture(nullptr);
 }
 } // namespace
