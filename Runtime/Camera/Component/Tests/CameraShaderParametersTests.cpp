@@ -317,6 +317,20 @@ TEST_F(CameraRenderSetupTest, MatrixScopesPutTheDeviceMatricesBack)
     EXPECT_TRUE(Matrix4x4fCompareApproximately(device.GetViewMatrix(), view, 0.0f));
 }
 
+TEST_F(CameraRenderSetupTest, SinglePassStereoIsOffInsideTheSuspendScope)
+{
+    for (int mode : {0, 2})
+    {
+        device.SetSinglePassStereo(mode);
+        {
+            SinglePassStereoSuspendScope scope(device);
+            EXPECT_EQ(device.GetSinglePassStereoMode(), 0) << mode;
+        }
+        EXPECT_EQ(device.GetSinglePassStereoMode(), mode);
+    }
+    device.SetSinglePassStereo(0);
+}
+
 TEST_F(CameraRenderSetupTest, ViewportHelpersRoundAndTruncate)
 {
     struct Case

@@ -20,6 +20,7 @@
 #include "Runtime/Serialize/TransferOptions.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Serialize/TypeTreeReader.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
@@ -690,5 +691,42 @@ TEST_F(CameraTest, RenderRectangleOfAnIntermediateTextureIsTheWholeTexture)
     camera->SetCurrentTargetTexture(intermediate);
     EXPECT_EQ(camera->GetRenderRectangle(), Rectf(0.0f, 0.0f, 64.0f, 32.0f));
     camera->SetCurrentTargetTexture(nullptr);
+}
+} // namespace
+
+namespace
+{
+// Data stored under the old name "is ortho graphic" is read into "orthographic" by the type-checked
+// read.
+TEST_F(CameraTest, TheOldOrthographicNameIsReadIntoTheFlag)
+{
+    Camera* source = NewCamera("Old");
+    ASSERT_NE(source, nullptr);
+    source->SetOrthographic(true);
+    source->SetOrthographicSize(9.0f);
+    TypeTree tree;
+    BuildObjectTypeTree(*source, tree, 0);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ASSERT_TRUE(WriteObjectToMemory(*source, bytes, 0));
+    bool renamed = false;
+    for (TypeTreeIterator it = TypeTreeIterator(&tree, 0).FirstChild(); !it.IsNull(); it = it.Next())
+    {
+        if (std::string(it.Name()) == "orthographic")
+        {
+            tree.m_Nodes[it.GetIndex()].m_NameStrOffset = TypeTreeStoreString(tree, "is ortho graphic");
+            renamed = true;
+        }
+    }
+    ASSERT_TRUE(renamed);
+
+    Camera* copy = NewCamera("New");
+    ASSERT_NE(copy, nullptr);
+    ASSERT_FALSE(copy->GetOrthographic());
+    MemoryCacheReader backend(bytes);
+    TypeTreeReader reader;
+    reader.Init(TypeTreeRoot(tree), &backend, 0, int64_t(bytes.size()), 0, kMemTempAlloc);
+    TypeTreeReaderTransferObject(reader, *copy);
+    EXPECT_TRUE(copy->GetOrthographic());
+    EXPECT_EQ(copy->GetOrthographicSize(), 9.0f);
 }
 } // namespace
