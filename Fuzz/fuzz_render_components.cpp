@@ -7,11 +7,16 @@
 // promises are checked: a field of view within 1e-5..179 and a far plane beyond the near one, both
 // finite. Any crash, sanitizer report, hang, unbounded allocation or broken promise is a finding.
 //
-// RENDER_COMPONENTS_SEED_DIR=DIR writes the seed corpus (cameras of each projection mode and
-// renderers, written by the components' own writers, in both read modes) into DIR and exits.
+// RENDER_COMPONENTS_SEED_DIR=DIR writes the seed corpus into DIR and exits: cameras of each
+// projection mode and renderers written by the components' own writers, and, with
+// RENDER_COMPONENTS_SEED_DATA naming a data folder the data builder wrote, every camera of its level0
+// (Fuzz/make-render-components-seeds.sh), each in both read modes.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "Fuzz/FuzzEntry.h"
@@ -23,6 +28,9 @@
 #include "Runtime/Graphics/Renderers/Renderer.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
+#include "Runtime/Serialize/ResourceImage.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/TypeTree.h"
 
 namespace
 {
@@ -79,6 +87,49 @@ std::vector<uint8_t> Stored(Object& object)
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
+bool ReadBytes(FILE* file, size_t start, size_t size, std::vector<uint8_t>& out)
+{
+    out.resize(size);
+    return std::fseek(file, static_cast<long>(start), SEEK_SET) == 0 &&
+           std::fread(out.data(), 1, size, file) == size;
+}
+
+// Every object of the builder's level0 stored with the camera's current tree, as seeds from `index`.
+void WriteBuilderSeeds(const char* folder, const char* dataFolder, int index)
+{
+    const std::string path = std::string(dataFolder) + "/level0";
+    SerializedFileReader* reader = CreateSerializedFileReader(kMemSerialization);
+    ResourceImageGroup images;
+    if (SerializedFileInitializeRead(*reader, path.c_str(), images, 4096, 0) != kSerializedFileOK)
+    {
+        std::fprintf(stderr, "fuzz_render_components: '%s' could not be read\n", path.c_str());
+        std::exit(1);
+    }
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        std::exit(1);
+    int written = 0;
+    for (const ObjectTableEntry& entry : reader->GetObjects())
+    {
+        const StoredTypeEntry& type = reader->GetStoredTypes()[entry.typeIndex];
+        if (type.tree == nullptr || !CompareTypeTrees(TypeTreeRoot(*type.tree), TypeTreeRoot(*g_CameraTree)))
+            continue;
+        std::vector<uint8_t> bytes;
+        if (!ReadBytes(file, entry.start, entry.byteSize, bytes))
+            std::exit(1);
+        FuzzWriteSeed(folder, index++, 0, bytes.data(), bytes.size());
+        FuzzWriteSeed(folder, index++, 1, bytes.data(), bytes.size());
+        ++written;
+    }
+    std::fclose(file);
+    SerializedFileRelease(reader);
+    if (written == 0)
+    {
+        std::fprintf(stderr, "fuzz_render_components: no camera in '%s'\n", path.c_str());
+        std::exit(1);
+    }
+}
+
 void WriteSeeds(const char* folder)
 {
     int index = 0;
@@ -123,6 +174,8 @@ void WriteSeeds(const char* folder)
         write(*renderer, 0x80);
         DeleteObjectInternal(renderer);
     }
+    if (const char* dataFolder = std::getenv("RENDER_COMPONENTS_SEED_DATA"))
+        WriteBuilderSeeds(folder, dataFolder, index);
 }
 
 void SetUp()
