@@ -14,6 +14,7 @@
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/RenamedFieldRegistry.h"
@@ -728,5 +729,32 @@ TEST_F(CameraTest, TheOldOrthographicNameIsReadIntoTheFlag)
     TypeTreeReaderTransferObject(reader, *copy);
     EXPECT_TRUE(copy->GetOrthographic());
     EXPECT_EQ(copy->GetOrthographicSize(), 9.0f);
+}
+} // namespace
+
+namespace
+{
+// The host's virtual screen.
+class PhoneScreen final : public ScreenManager
+{
+public:
+    int32_t GetWidth() const override { return 750; }
+    int32_t GetHeight() const override { return 1334; }
+};
+
+TEST_F(CameraTest, WithoutATargetTheCameraDrawsOnTheScreen)
+{
+    PhoneScreen screen;
+    ScreenManager* previous = GetScreenManagerPtr();
+    SetScreenManager(&screen);
+    Camera* camera = NewCamera("Cam");
+    ASSERT_NE(camera, nullptr);
+    CameraSetRect(*camera, Rectf(0.0f, 0.5f, 1.0f, 0.5f));
+    const Rectf pixels = CameraGetPixelRect(*camera, false, false);
+    EXPECT_EQ(pixels, Rectf(0.0f, 667.0f, 750.0f, 667.0f));
+    EXPECT_FLOAT_EQ(CameraGetAspect(*camera), 750.0f / 667.0f);
+    EXPECT_EQ(camera->GetPixelWidth(), 750);
+    EXPECT_EQ(camera->GetPixelHeight(), 667);
+    SetScreenManager(previous);
 }
 } // namespace
