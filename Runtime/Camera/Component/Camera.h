@@ -433,6 +433,8 @@ public:
     const ImageFilterSet& GetImageFilters() const { return m_ImageFilters; }
     RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
     RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
+    // The view follows the transform (no explicit world-to-camera matrix set).
+    bool IsWorldToCameraMatrixImplicit() const { return m_ImplicitWorldToCameraMatrix; }
 
 private:
     ImageFilterSet m_ImageFilters;
