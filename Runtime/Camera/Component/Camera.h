@@ -196,6 +196,7 @@ public:
     const Matrix4x4f& GetWorldToCameraMatrix() const;
     void SetWorldToCameraMatrix(const Matrix4x4f& matrix);
     void ResetWorldToCameraMatrix();
+    bool GetWorldToCameraMatrixIsImplicit() const { return m_ImplicitWorldToCameraMatrix; }
     Matrix4x4f GetCameraToWorldMatrix() const;
     Vector3f GetPosition() const;
     Quaternionf GetCameraRotation() const;
@@ -285,9 +286,9 @@ public:
     bool IsActiveAndEnabled() const;
 
 protected:
-    // The render manager's camera lists come with the render path; no per-frame callback yet.
-    void RegisterWithManagers() override {}
-    void UnregisterFromManagers() override {}
+    // Joins and leaves the render manager's camera lists.
+    void RegisterWithManagers() override;
+    void UnregisterFromManagers() override;
 
 private:
     friend bool CameraCopyFrom(Camera& camera, const Camera* other);

@@ -1,0 +1,673 @@
+#include "Runtime/Camera/Component/CameraRender.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Camera/Component/Camera.h"
+#include "Runtime/Camera/Component/CameraRenderLoop.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/IntermediateRenderers.h"
+#include "Runtime/Camera/LightmapShaderState.h"
+#include "Runtime/Camera/RendererRegistry.h"
+#include "Runtime/Geometry/Plane.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceRenderTargets.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingTypeMaps.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+MessageIdentifier kPreCullMessage("OnPreCull", kMessageSendToScripts);
+MessageIdentifier kPreRenderMessage("OnPreRender", kMessageSendToScripts);
+MessageIdentifier kPostRenderMessage("OnPostRender", kMessageSendToScripts);
+
+// The hide-flags bit a camera carries while its "OnPreRender" scripts run.
+constexpr uint32_t kHideFlagsInPreRender = 64u;
+
+CameraGlobalCallback g_BeforeRenderCallback = nullptr;
+
+GameObject* CameraGameObject(const Camera& camera)
+{
+    return camera.GetGameObjectPtr();
+}
+
+const char* CameraName(const Camera& camera)
+{
+    GameObject* gameObject = CameraGameObject(camera);
+    return gameObject != nullptr ? gameObject->GetName() : "";
+}
+
+void SendCameraMessage(Camera& camera, const MessageIdentifier& message)
+{
+    if (GameObject* gameObject = CameraGameObject(camera))
+    {
+        MessageData data;
+        GameObjectSendMessage(*gameObject, message, data);
+    }
+}
+
+// Invokes a managed static Camera event with the camera, when the scripting layer runs.
+void FireManagedCameraEvent(Camera& camera, ScriptingMethodPtr CoreScriptingClasses::*method)
+{
+    if (GetScriptingManager() == nullptr)
+        return;
+    ScriptingMethodPtr target = GetCoreScriptingClasses().*method;
+    if (target == nullptr)
+        return;
+    ScriptingInvocation invocation;
+    ScriptingInvocationInit(invocation, target);
+    ScriptingArgumentsAddManagedObject(invocation.arguments, ManagedObjectForNative(&camera));
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingInvocationInvoke(invocation, &exception);
+}
+
+bool CameraIsUsable(const Camera& camera)
+{
+    GameObject* gameObject = CameraGameObject(camera);
+    return gameObject != nullptr && camera.IsActiveAndEnabled();
+}
+
+bool OcclusionWanted(const Camera& camera)
+{
+    return camera.GetUseOcclusionCulling();
+}
+
+bool HasIfInactive(uint32_t flags, uint32_t bit)
+{
+    return (flags & bit) != 0;
+}
+
+// Sets a flag for a scope and clears it on every exit path.
+class CameraFlagScope
+{
+public:
+    CameraFlagScope(Camera& camera, void (Camera::*setter)(bool)) : m_Camera(camera), m_Setter(setter)
+    {
+        (m_Camera.*m_Setter)(true);
+    }
+    ~CameraFlagScope() { (m_Camera.*m_Setter)(false); }
+    CameraFlagScope(const CameraFlagScope&) = delete;
+    CameraFlagScope& operator=(const CameraFlagScope&) = delete;
+
+private:
+    Camera& m_Camera;
+    void (Camera::*m_Setter)(bool);
+};
+
+const TierGraphicsSettings& ActiveTierSettings()
+{
+    GraphicsSettings& settings = GetGraphicsSettings();
+    switch (GetGraphicsCaps().activeTier)
+    {
+        case 0:
+            return settings.m_TierSettings_Tier1;
+        case 1:
+            return settings.m_TierSettings_Tier2;
+        default:
+            return settings.m_TierSettings_Tier3;
+    }
+}
+
+bool DevicePrefersFullClear()
+{
+    return false;
+}
+
+// The device side of a render as this file needs it: the camera's targets (the back buffer when it
+// has none), its render rectangle as viewport, its view and projection.
+void BindCameraTargets(Camera& camera, GfxDevice& device)
+{
+    RenderTargetSetup setup;
+    const int count = std::clamp(camera.GetTargetColorBufferCount(), 1, kCameraMaxColorBuffers);
+    for (int i = 0; i < count; ++i)
+        setup.color[i] = camera.GetTargetColorBuffer(i);
+    setup.colorCount = count;
+    setup.depth = camera.GetTargetDepthBuffer();
+    if (setup.color[0] == nullptr)
+    {
+        setup.color[0] = device.GetBackBufferColorSurface();
+        setup.colorCount = 1;
+        setup.depth = device.GetBackBufferDepthSurface();
+    }
+    if (setup.color[0] != nullptr)
+        GfxSetRenderTargets(device, setup);
+}
+
+void SetupCameraOnDevice(Camera& camera, const CameraRenderMatrices& matrices, bool setViewport)
+{
+    GfxDevice& device = GetGfxDevice();
+    BindCameraTargets(camera, device);
+    if (setViewport)
+        device.SetViewport(RoundViewportRect(camera.GetRenderRectangle()));
+    device.SetViewMatrix(matrices.view);
+    device.SetProjectionMatrix(matrices.projection);
+}
+
+void SetupCameraViewportOnDevice(Camera& camera)
+{
+    GfxDevice& device = GetGfxDevice();
+    BindCameraTargets(camera, device);
+    device.SetViewport(RoundViewportRect(camera.GetRenderRectangle()));
+}
+
+CameraRenderMatrices CameraMatricesForRender(const Camera& camera)
+{
+    CameraRenderMatrices matrices;
+    matrices.view = camera.GetWorldToCameraMatrix();
+    matrices.projection = camera.GetProjectionMatrix();
+    matrices.position = camera.GetPosition();
+    return matrices;
+}
+
+// The six normalised planes of a clip matrix (left, right, bottom, top, near, far), facing inward.
+void CullingPlanesFromMatrix(const Matrix4x4f& m, Plane planes[6])
+{
+    for (int i = 0; i < 6; ++i)
+    {
+        const int row = i / 2;
+        const float sign = (i % 2) == 0 ? 1.0f : -1.0f;
+        Vector3f normal(m.Get(3, 0) + sign * m.Get(row, 0), m.Get(3, 1) + sign * m.Get(row, 1),
+                        m.Get(3, 2) + sign * m.Get(row, 2));
+        float distance = m.Get(3, 3) + sign * m.Get(row, 3);
+        const float length = Magnitude(normal);
+        if (length > 0.0f)
+        {
+            normal = normal / length;
+            distance /= length;
+        }
+        planes[i] = Plane(normal, distance);
+    }
+}
+} // namespace
+
+int32_t CameraGetActualRenderingPath(const Camera& camera)
+{
+    int32_t path = camera.GetRenderingPath();
+    if (path == -1)
+        path = GetGraphicsSettingsPtr() != nullptr ? ActiveTierSettings().renderingPath : 1;
+    if (path != 2 && path != 3)
+        return path;
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const bool supported = path == 2 ? caps.hasPrePassRenderLoop : caps.hasDeferredRenderLoop;
+    const Matrix4x4f& projection = camera.GetProjectionMatrix();
+    const bool oblique = projection.m_Data[2] != 0.0f || projection.m_Data[6] != 0.0f;
+    if (!supported || camera.GetOrthographic() || oblique)
+        return 1;
+    return path;
+}
+
+void CameraPrepareCullingParameters(const Camera& camera, int32_t renderingPath, uint32_t cullFlags,
+                                    CameraCullingParameters& parameters)
+{
+    CullingParameters& culling = parameters.culling;
+    culling.cullingMatrix = camera.GetCullingMatrix();
+    const Vector3f position = camera.GetPosition();
+    Plane planes[6];
+    CullingPlanesFromMatrix(culling.cullingMatrix, planes);
+    const float nearDistance = camera.GetNear();
+    const float farDistance = camera.GetFar();
+    if (camera.GetWorldToCameraMatrixIsImplicit())
+    {
+        const Matrix4x4f cameraToWorld = camera.GetCameraToWorldMatrix();
+        Vector3f forward(cameraToWorld.m_Data[8], cameraToWorld.m_Data[9], cameraToWorld.m_Data[10]);
+        const float length = Magnitude(forward);
+        forward = length > 1e-5f ? forward / length : Vector3f(0.0f, 0.0f, 1.0f);
+        const float along = Dot(forward, position);
+        planes[4] = Plane(-forward, along - nearDistance);
+        planes[5] = Plane(forward, -along + farDistance);
+        parameters.farPlaneBase = -along;
+    }
+    else
+        parameters.farPlaneBase = planes[5].distance - farDistance;
+    SetCullingPlanes(culling, position, (cullFlags & kCameraCullOcclusion) != 0, planes, 6);
+
+    LODParameters& lod = culling.lodParameters;
+    lod.isOrthographic = camera.GetOrthographic();
+    lod.cameraPosition = position;
+    lod.fieldOfView = camera.GetFov();
+    lod.orthoSize = camera.GetOrthographicSize();
+    lod.cameraPixelHeight = static_cast<int32_t>(camera.GetCameraTargetRect(false, false).height);
+
+    SceneCullingParameters& scene = culling.scene;
+    scene.cullingMask = camera.GetCullingMask();
+    const float* distances = camera.GetLayerCullDistances();
+    if (camera.GetLayerCullSpherical())
+    {
+        std::copy(distances, distances + kCameraLayerCount, scene.layerCullDistances);
+        scene.layerCullMode = LayerCullMode::kSpherical;
+    }
+    else
+    {
+        for (int layer = 0; layer < kCameraLayerCount; ++layer)
+        {
+            const float distance = distances[layer] != 0.0f ? distances[layer] : farDistance;
+            scene.layerCullDistances[layer] = distance + parameters.farPlaneBase;
+        }
+        scene.layerCullMode = LayerCullMode::kPlanar;
+    }
+    if (const void* custom = camera.GetCustomCullingData())
+        scene.sceneCullingMask = *static_cast<const uint64_t*>(custom);
+    parameters.cullShadowCasters = (cullFlags & kCameraCullShadowCasters) != 0;
+    parameters.sceneFlag = (cullFlags & kCameraCullSceneFlag) != 0;
+    parameters.stereoCombined = (cullFlags & kCameraCullStereoCombined) != 0;
+    parameters.renderingPath = renderingPath;
+    parameters.batchSize = 256;
+    parameters.qualityAllowsSceneFeature = false;
+}
+
+namespace
+{
+// The pre-cull step: "OnPreCull" and Camera.FireOnPreCull; false when the camera may not be culled.
+bool RunPreCull(Camera& camera, uint32_t cullFlags)
+{
+    RenderManager& manager = GetRenderManager();
+    const int32_t current = manager.GetCurrentCameraID();
+    SendCameraMessage(camera, kPreCullMessage);
+    FireManagedCameraEvent(camera, &CoreScriptingClasses::camera_FireOnPreCull);
+    if (manager.GetCurrentCameraID() != current)
+        manager.SetCurrentCamera(ObjectFromInstanceID(current));
+    return HasIfInactive(cullFlags, kCameraCullIfInactive) || CameraIsUsable(camera);
+}
+
+bool CameraCullCore(Camera& camera, const CullingRequest& request, const core::string& replacementTag,
+                    CameraCullResults& results)
+{
+    if (camera.IsCulling())
+    {
+        ErrorStringMsg("Recursive culling with the same camera is not possible for camera with name '%s'.",
+                       CameraName(camera));
+        return false;
+    }
+    if (!camera.IsValidToRender() || !RunPreCull(camera, request.cullFlags))
+        return false;
+    CameraFlagScope culling(camera, &Camera::SetIsCulling);
+    const int32_t path = CameraGetActualRenderingPath(camera);
+    CameraPrepareCullingParameters(camera, path, request.cullFlags, results.m_CameraParameters);
+    PrepareCullingInput(results, GetRendererRegistry(), &GetIntermediateRenderers(), nullptr);
+    CullScene(results.m_CameraParameters.culling, results);
+    results.m_ReplacementShader = request.replacementShader;
+    results.m_ReplacementTag = replacementTag;
+    if (request.replacementShader == nullptr)
+    {
+        results.m_ReplacementShader = camera.GetReplacementShader();
+        results.m_ReplacementTag = camera.GetReplacementTag();
+    }
+    results.m_RenderingPath = path;
+    // No shadow-casting light exists on this host: the shadow-caster cull has nothing to cull.
+    results.m_IsComplete = true;
+    return true;
+}
+} // namespace
+
+bool CameraCull(Camera& camera, Shader* replacementShader, const core::string& replacementTag,
+                CameraCullResults& results)
+{
+    CullingRequest request;
+    request.camera = &camera;
+    request.replacementShader = replacementShader;
+    request.cullFlags = kCameraCullIfInactive | kCameraCullShadowCasters | kCameraCullSceneFlag;
+    if (OcclusionWanted(camera))
+        request.cullFlags |= kCameraCullOcclusion;
+    return CameraCullCore(camera, request, replacementTag, results);
+}
+
+bool CameraCull(Camera& camera, CameraCullResults& results, uint32_t extraFlags)
+{
+    CullingRequest request;
+    request.camera = &camera;
+    request.cullFlags = extraFlags | kCameraCullShadowCasters | kCameraCullSceneFlag;
+    if (OcclusionWanted(camera))
+        request.cullFlags |= kCameraCullOcclusion;
+    return CameraCullCore(camera, request, core::string(), results);
+}
+
+// ---- clears and stages -------------------------------------------------------------------------------
+
+CameraClearValues CameraComputeClearValues(const Camera& camera, bool linearColorSpace,
+                                           bool hasSkyboxMaterial, bool prefersFullClear, uint32_t flags)
+{
+    CameraClearValues values;
+    const CameraClearFlags clearFlags = camera.GetClearFlags();
+    if (hasSkyboxMaterial && clearFlags == CameraClearFlags::kSkybox)
+        values.color = ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
+    else
+    {
+        values.color = camera.GetBackgroundColor();
+        if (linearColorSpace)
+        {
+            values.color.r = ShaderGammaToLinear(values.color.r);
+            values.color.g = ShaderGammaToLinear(values.color.g);
+            values.color.b = ShaderGammaToLinear(values.color.b);
+        }
+    }
+    switch (clearFlags)
+    {
+        case CameraClearFlags::kSkybox:
+            values.gfxFlags =
+                hasSkyboxMaterial && !prefersFullClear ? (kGfxClearDepth | kGfxClearStencil) : kGfxClearAll;
+            break;
+        case CameraClearFlags::kSolidColor:
+            values.gfxFlags = kGfxClearAll;
+            break;
+        case CameraClearFlags::kDepth:
+            values.gfxFlags = kGfxClearDepth | kGfxClearStencil;
+            break;
+        default:
+            values.gfxFlags = 0;
+            break;
+    }
+    if ((flags & kCameraClearNoDepth) != 0)
+        values.gfxFlags &= ~static_cast<uint32_t>(kGfxClearDepth | kGfxClearStencil);
+    return values;
+}
+
+void ClearCamera(Camera& camera, uint32_t flags)
+{
+    GfxDevice& device = GetGfxDevice();
+    // No skybox component or render-settings skybox exists on this host.
+    const bool hasSkybox = false;
+    const CameraClearValues values = CameraComputeClearValues(camera, device.UsesLinearColorSpace(),
+                                                              hasSkybox, DevicePrefersFullClear(), flags);
+    if (values.gfxFlags == 0)
+        return;
+    const RectInt rect = RoundViewportRect(camera.GetRenderRectangle());
+    const bool hadScissor = device.IsScissorEnabled();
+    const RectInt savedScissor = device.GetScissorRect();
+    device.SetScissorRect(rect);
+    device.Clear(values.gfxFlags, values.color, 1.0f, 0);
+    if (hadScissor)
+        device.SetScissorRect(savedScissor);
+    else
+        device.DisableScissor();
+}
+
+void CameraRenderSkybox(Camera& camera)
+{
+    // Without a skybox material the stage draws nothing (and runs no event lists).
+    (void)camera;
+}
+
+namespace
+{
+void RunHaloAndFlareStage(Camera& camera, RenderManagerPostRenderCallback postRender)
+{
+    // No flare layer component exists: the lens-flare manager has nothing to draw for this view.
+    (void)camera;
+    if (postRender != nullptr)
+        postRender(12);
+    GetRenderManager().InvokeRenderObjectCallbacks();
+}
+
+void RunGUILayerStage(Camera& camera)
+{
+    // No GUI layer component exists on this host.
+    (void)camera;
+}
+
+void RunPostRenderStep(Camera& camera, uint32_t flags)
+{
+    if ((flags & kCameraRenderReplacement) == 0)
+    {
+        SendCameraMessage(camera, kPostRenderMessage);
+        FireManagedCameraEvent(camera, &CoreScriptingClasses::camera_FireOnPostRender);
+    }
+    GetGfxDevice().FinishRendering();
+}
+
+// Step 5: "OnPreRender" with the renderer scene in callback mode and hide-flags bit 6 set.
+void RunPreRenderCallbacks(Camera& camera)
+{
+    RendererRegistry& registry = GetRendererRegistry();
+    registry.DeferRegistryChanges(true);
+    const uint32_t savedHideFlags = camera.GetHideFlags();
+    camera.SetHideFlags(savedHideFlags | kHideFlagsInPreRender);
+    RenderTexture* target = camera.GetCurrentTargetTexture();
+    SendCameraMessage(camera, kPreRenderMessage);
+    if (camera.GetCurrentTargetTexture() != target)
+        SetupCameraViewportOnDevice(camera);
+    FireManagedCameraEvent(camera, &CoreScriptingClasses::camera_FireOnPreRender);
+    camera.SetHideFlags(savedHideFlags & 0x3Fu);
+    registry.DeferRegistryChanges(false);
+}
+} // namespace
+
+void CameraPreRenderSceneUpdate()
+{
+    RendererRegistry& registry = GetRendererRegistry();
+    if (!registry.IsDeferringChanges())
+        registry.ApplyDeferredChanges();
+}
+
+void SetCameraBeforeRenderCallback(CameraGlobalCallback callback)
+{
+    g_BeforeRenderCallback = callback;
+}
+
+void CameraRender(Camera& camera, CameraCullResults& results, ShaderPassContext& context,
+                  const CameraRenderMatrices* matrices, uint32_t flags, CameraPerformRenderFunction& perform,
+                  RenderManagerPostRenderCallback postRender)
+{
+    if (!camera.IsValidToRender() || !results.m_IsComplete)
+        return;
+    if (camera.IsRendering())
+    {
+        WarningStringMsg(
+            "Attempting to render from camera '%s' that is currently being used to render. Create a "
+            "copy of the camera (Camera.CopyFrom) if you wish to do this.",
+            CameraName(camera));
+        return;
+    }
+    GfxDevice& device = GetGfxDevice();
+    if (!device.IsInsideFrame())
+        device.BeginFrame();
+    RenderManager& manager = GetRenderManager();
+    {
+        CameraFlagScope rendering(camera, &Camera::SetIsRendering);
+        const int32_t previousCurrent = manager.GetCurrentCameraID();
+        manager.SetCurrentCamera(&camera);
+        if (g_BeforeRenderCallback != nullptr)
+            g_BeforeRenderCallback(camera);
+        if ((flags & kCameraRenderReplacement) == 0)
+            RunPreRenderCallbacks(camera);
+        if (!camera.IsValidToRender())
+        {
+            WarningStringMsg(
+                "After executing OnPreRender callback, Camera '%s' is no longer valid to use for "
+                "rendering.",
+                CameraName(camera));
+            manager.SetCurrentCamera(ObjectFromInstanceID(previousCurrent));
+            return;
+        }
+        CameraPreRenderSceneUpdate();
+        camera.SetCurrentTargetTexture(camera.GetTargetTexture());
+        const CameraRenderMatrices ownMatrices =
+            matrices != nullptr ? *matrices : CameraMatricesForRender(camera);
+        // The stack state of a one-camera stack gives the camera's own target.
+        camera.SetCurrentTargetTexture(camera.GetTargetTexture());
+        (void)context;
+        SetupCameraOnDevice(camera, ownMatrices, (flags & kCameraRenderSetupViewport) != 0);
+        const bool usable = HasIfInactive(flags, kCameraRenderIfInactive) || camera.IsActiveAndEnabled();
+        if (camera.IsValidToRender())
+        {
+            perform.Perform(camera, results.m_RenderingPath, results);
+            RunPostRenderStep(camera, flags);
+        }
+        if (usable)
+        {
+            if (results.m_ReplacementShader == nullptr)
+                RunHaloAndFlareStage(camera, postRender);
+            SetupCameraViewportOnDevice(camera);
+        }
+        if (!camera.IsRenderingStereo())
+            camera.SetCurrentTargetTexture(camera.GetTargetTexture());
+    }
+    if (HasIfInactive(flags, kCameraRenderIfInactive) || camera.IsActiveAndEnabled())
+    {
+        if ((flags & kCameraRenderReplacement) == 0)
+            RunGUILayerStage(camera);
+    }
+    camera.ReleaseTemporaryRenderResources();
+}
+
+void CameraRenderWithDefaultFunction(Camera& camera, CameraCullResults& results, ShaderPassContext& context,
+                                     uint32_t flags, RenderManagerPostRenderCallback postRender)
+{
+    CameraRender(camera, results, context, nullptr, flags, CameraDefaultPerformRenderFunction(), postRender);
+}
+
+// ---- standalone render -------------------------------------------------------------------------------
+
+namespace
+{
+struct RenderStateSnapshot
+{
+    RectInt viewport;
+    RectInt scissor;
+    bool scissorEnabled = false;
+    RenderTargetSetup target;
+    bool hasTarget = false;
+    bool invertProjection = false;
+    int32_t currentCamera = 0;
+    CameraStackState* stackState = nullptr;
+    Matrix4x4f world;
+    Matrix4x4f view;
+    Matrix4x4f projection;
+};
+
+RenderStateSnapshot TakeRenderStateSnapshot(GfxDevice& device)
+{
+    RenderStateSnapshot snapshot;
+    snapshot.viewport = device.GetViewport();
+    snapshot.scissor = device.GetScissorRect();
+    snapshot.scissorEnabled = device.IsScissorEnabled();
+    snapshot.invertProjection = device.GetInvertProjectionMatrix();
+    RenderManager& manager = GetRenderManager();
+    snapshot.currentCamera = manager.GetCurrentCameraID();
+    snapshot.stackState = manager.GetCurrentStackState();
+    snapshot.world = device.GetWorldMatrix();
+    snapshot.view = device.GetViewMatrix();
+    snapshot.projection = device.GetProjectionMatrix();
+    return snapshot;
+}
+
+void RestoreRenderStateSnapshot(GfxDevice& device, const RenderStateSnapshot& snapshot)
+{
+    RenderManager& manager = GetRenderManager();
+    Object* current = ObjectFromInstanceID(snapshot.currentCamera);
+    manager.SetCurrentCamera(current, snapshot.stackState);
+    if (current != nullptr && current->IsDerivedFrom(Camera::GetClassRuntimeType()))
+        BindCameraTargets(static_cast<Camera&>(*current), device);
+    device.SetInvertProjectionMatrix(snapshot.invertProjection);
+    device.SetViewport(snapshot.viewport);
+    if (snapshot.scissorEnabled)
+        device.SetScissorRect(snapshot.scissor);
+    else
+        device.DisableScissor();
+    device.SetProjectionMatrix(snapshot.projection);
+    device.SetViewMatrix(snapshot.view);
+    device.SetWorldMatrix(snapshot.world);
+}
+} // namespace
+
+void CameraStandaloneRender(Camera& camera, uint32_t flags, Shader* replacementShader,
+                            const core::string& replacementTag, CameraPerformRenderFunction* perform)
+{
+    if (camera.IsStandaloneRendering())
+        return;
+    CameraFlagScope standalone(camera, &Camera::SetIsStandaloneRendering);
+    CameraPreRenderSceneUpdate();
+    GfxDevice& device = GetGfxDevice();
+    const bool keepState = (flags & kCameraRenderStandalone) == 0;
+    RenderStateSnapshot snapshot;
+    if (keepState)
+        snapshot = TakeRenderStateSnapshot(device);
+    RenderManager& manager = GetRenderManager();
+    CameraStackState* savedStack = manager.GetCurrentStackState();
+    manager.SetCurrentStackState(nullptr);
+    // The aspect follows the pixel rectangle by itself while it is implicit.
+    bool begunFrame = false;
+    if (!device.IsInsideFrame())
+    {
+        device.BeginFrame();
+        begunFrame = true;
+        if (!device.IsValidState())
+        {
+            device.EndFrame();
+            manager.SetCurrentStackState(savedStack);
+            return;
+        }
+    }
+    camera.UpdateVelocity();
+    {
+        CameraCullResults results;
+        CameraCull(camera, replacementShader, replacementTag, results);
+        const uint32_t renderFlags =
+            flags | (replacementShader != nullptr ? (kCameraRenderIfInactive | kCameraRenderReplacement)
+                                                  : kCameraRenderIfInactive);
+        ShaderPassContext context;
+        CameraRender(camera, results, context, nullptr, renderFlags,
+                     perform != nullptr ? *perform : CameraDefaultPerformRenderFunction(), nullptr);
+    }
+    if (keepState)
+        RestoreRenderStateSnapshot(device, snapshot);
+    if (begunFrame)
+        device.EndFrame();
+    manager.SetCurrentStackState(keepState ? snapshot.stackState : savedStack);
+}
+
+// ---- the render manager's camera operations ---------------------------------------------------------
+
+namespace
+{
+Camera& AsCamera(Object& object)
+{
+    return static_cast<Camera&>(object);
+}
+
+void RenderCameraFromWalk(Object& object, RenderManagerWalk walk, RenderManagerPostRenderCallback callback)
+{
+    (void)walk;
+    Camera& camera = AsCamera(object);
+    CameraCullResults results;
+    if (camera.IsActiveAndEnabled())
+        CameraCull(camera, results, 0);
+    if (camera.IsActiveAndEnabled())
+    {
+        camera.UpdateVelocity();
+        ShaderPassContext context;
+        CameraRenderWithDefaultFunction(camera, results, context, kCameraRenderSetupViewport, callback);
+    }
+}
+
+const RenderManagerCameraHooks kCameraHooks = {
+    [](Object& camera) { return AsCamera(camera).GetDepth(); },
+    [](Object& camera) { return AsCamera(camera).GetTargetTexture() != nullptr; },
+    [](Object& camera) { return AsCamera(camera).IsActiveAndEnabled(); },
+    [](Object& camera) { return static_cast<int>(AsCamera(camera).GetTargetDisplay()); },
+    &RenderCameraFromWalk,
+    [](Object& camera)
+    { return (AsCamera(camera).GetDepthTextureMode() & kCameraDepthTextureModeMotionVectors) != 0; },
+    [](Object& camera) { AsCamera(camera).CopyCurrentToPreviousViewProjection(); },
+    [](Object& camera) { AsCamera(camera).ReleaseTemporaryRenderResources(); },
+};
+} // namespace
+
+void InstallCameraRenderManagerHooks(bool install)
+{
+    SetRenderManagerCameraHooks(install ? &kCameraHooks : nullptr);
+}
+
+namespace
+{
+// Installed while the program runs: the camera class is linked into every program that has cameras.
+const bool g_HooksInstalled = (InstallCameraRenderManagerHooks(true), true);
+} // namespace
