@@ -292,6 +292,8 @@ void FinishFrameRendering()
 {
     if (RenderingOn() && !BatchFlag())
         PlayerRenderFrame(false);
+    // The frame's view-projections become the previous ones for the next frame's motion vectors.
+    GetRenderManager().UpdateMotionVectorFrame();
 }
 
 void BatchModeUpdate()
