@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
@@ -164,7 +165,12 @@ CameraRenderMatrices CameraMatricesForRender(const Camera& camera)
     CameraRenderMatrices matrices;
     matrices.view = camera.GetWorldToCameraMatrix();
     matrices.projection = camera.GetProjectionMatrix();
-    matrices.position = camera.GetPosition();
+    Matrix4x4f cameraToWorld;
+    if (camera.GetWorldToCameraMatrixIsImplicit())
+        Matrix4x4InvertAffine(matrices.view, cameraToWorld);
+    else
+        Matrix4x4Invert(matrices.view, cameraToWorld);
+    matrices.position = cameraToWorld.GetPosition();
     return matrices;
 }
 
@@ -210,14 +216,20 @@ void CameraPrepareCullingParameters(const Camera& camera, int32_t renderingPath,
 {
     CullingParameters& culling = parameters.culling;
     culling.cullingMatrix = camera.GetCullingMatrix();
-    const Vector3f position = camera.GetPosition();
+    // One inverse of the view serves the position and the near and far planes; an implicit view is
+    // a rigid transform.
+    Matrix4x4f cameraToWorld;
+    if (camera.GetWorldToCameraMatrixIsImplicit())
+        Matrix4x4InvertAffine(camera.GetWorldToCameraMatrix(), cameraToWorld);
+    else
+        cameraToWorld = camera.GetCameraToWorldMatrix();
+    const Vector3f position = cameraToWorld.GetPosition();
     Plane planes[6];
     CullingPlanesFromMatrix(culling.cullingMatrix, planes);
     const float nearDistance = camera.GetNear();
     const float farDistance = camera.GetFar();
     if (camera.GetWorldToCameraMatrixIsImplicit())
     {
-        const Matrix4x4f cameraToWorld = camera.GetCameraToWorldMatrix();
         Vector3f forward(cameraToWorld.m_Data[8], cameraToWorld.m_Data[9], cameraToWorld.m_Data[10]);
         const float length = Magnitude(forward);
         forward = length > 1e-5f ? forward / length : Vector3f(0.0f, 0.0f, 1.0f);
@@ -292,8 +304,16 @@ bool CameraCullCore(Camera& camera, const CullingRequest& request, const core::s
     CameraFlagScope culling(camera, &Camera::SetIsCulling);
     const int32_t path = CameraGetActualRenderingPath(camera);
     CameraPrepareCullingParameters(camera, path, request.cullFlags, results.m_CameraParameters);
-    PrepareCullingInput(results, GetRendererRegistry(), &GetIntermediateRenderers(), nullptr);
-    CullScene(results.m_CameraParameters.culling, results);
+    // A scene without renderers (once they are brought up to date) has nothing to cull: the results
+    // keep their empty visible lists.
+    RendererRegistry& registry = GetRendererRegistry();
+    IntermediateRendererList& intermediate = GetIntermediateRenderers();
+    RendererRegistryPrepareForCull();
+    if (registry.GetNodeCount() != 0 || !intermediate.empty())
+    {
+        PrepareCullingInput(results, registry, &intermediate, nullptr);
+        CullScene(results.m_CameraParameters.culling, results);
+    }
     results.m_ReplacementShader = request.replacementShader;
     results.m_ReplacementTag = replacementTag;
     if (request.replacementShader == nullptr)
@@ -380,14 +400,10 @@ void ClearCamera(Camera& camera, uint32_t flags)
     if (values.gfxFlags == 0)
         return;
     const RectInt rect = RoundViewportRect(camera.GetRenderRectangle());
-    const bool hadScissor = device.IsScissorEnabled();
-    const RectInt savedScissor = device.GetScissorRect();
+    // The scissor bounds the clear to the rectangle and is removed after it.
     device.SetScissorRect(rect);
     device.Clear(values.gfxFlags, values.color, 1.0f, 0);
-    if (hadScissor)
-        device.SetScissorRect(savedScissor);
-    else
-        device.DisableScissor();
+    device.DisableScissor();
 }
 
 void CameraRenderSkybox(Camera& camera)
@@ -533,8 +549,7 @@ struct RenderStateSnapshot
     RectInt viewport;
     RectInt scissor;
     bool scissorEnabled = false;
-    RenderTargetSetup target;
-    bool hasTarget = false;
+    RenderTexture* activeTexture = nullptr;
     bool invertProjection = false;
     int32_t currentCamera = 0;
     CameraStackState* stackState = nullptr;
@@ -550,6 +565,7 @@ RenderStateSnapshot TakeRenderStateSnapshot(GfxDevice& device)
     snapshot.scissor = device.GetScissorRect();
     snapshot.scissorEnabled = device.IsScissorEnabled();
     snapshot.invertProjection = device.GetInvertProjectionMatrix();
+    snapshot.activeTexture = GetActiveRenderTexture();
     RenderManager& manager = GetRenderManager();
     snapshot.currentCamera = manager.GetCurrentCameraID();
     snapshot.stackState = manager.GetCurrentStackState();
@@ -564,8 +580,8 @@ void RestoreRenderStateSnapshot(GfxDevice& device, const RenderStateSnapshot& sn
     RenderManager& manager = GetRenderManager();
     Object* current = ObjectFromInstanceID(snapshot.currentCamera);
     manager.SetCurrentCamera(current, snapshot.stackState);
-    if (current != nullptr && current->IsDerivedFrom(Camera::GetClassRuntimeType()))
-        BindCameraTargets(static_cast<Camera&>(*current), device);
+    // The caller's target, then its viewport, scissor and matrices over whatever the render left.
+    RenderTextureSetActive(snapshot.activeTexture);
     device.SetInvertProjectionMatrix(snapshot.invertProjection);
     device.SetViewport(snapshot.viewport);
     if (snapshot.scissorEnabled)

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/Component/CameraRender.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderServices/RenderNodeBatching.h"
 #include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
@@ -37,6 +38,19 @@ int32_t QueueOf(const RenderNode& node, int32_t index, const SharedMaterialData*
     if (const Material* material = MaterialOf(data))
         return MaterialGetRenderQueue(*material);
     return 2000;
+}
+
+// Nothing visible and no projector: the shared scene (and its node memory) is not worth making.
+bool HasNodesToDraw(const CullResults& results)
+{
+    if (!GetRenderManager().GetProjectors().empty())
+        return true;
+    for (const RenderNodeVisibleList& list : results.m_Visible.lists)
+    {
+        if (list.size != 0)
+            return true;
+    }
+    return false;
 }
 
 void ApplyPassZero(GfxDevice& device, SharedMaterialData* data)
@@ -102,6 +116,8 @@ size_t RenderLoopRunLength(const RenderNode* nodes, const dynamic_array<RenderLo
 void RunLeastRenderLoop(Camera& camera, CameraCullResults& results)
 {
     ClearCamera(camera, 0);
+    if (!HasNodesToDraw(results))
+        return;
     SharedRendererScene* scene = GetSharedRendererScene(results);
     if (scene == nullptr)
         return;

@@ -18,6 +18,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Transform/Transform.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
 
@@ -291,6 +292,37 @@ TEST_F(CameraRenderTest, ADisabledCameraRendersAloneButNotInTheWalk)
     CameraStandaloneRender(*a, kCameraRenderSetupViewport, nullptr, core::string(), nullptr);
     EXPECT_EQ(order, (Names{"Off"}));
     EXPECT_EQ(device.clears.size(), 1u);
+}
+
+TEST_F(CameraRenderTest, AStandaloneRenderKeepsTheCallersDeviceStateUnlessAskedNotTo)
+{
+    Camera* a = NewCamera("Cam", 0.0f);
+    ASSERT_NE(a, nullptr);
+    auto* transform = static_cast<Transform*>(GameObjectGetTransform(a->GetGameObject()));
+    transform->SetPosition(Vector3f(0.0f, 0.0f, -5.0f));
+    Matrix4x4f view;
+    Matrix4x4fSetScale(view, Vector3f(2.0f, 2.0f, 2.0f));
+    const RectInt callerViewport{3, 4, 50, 60};
+    const RectInt callerScissor{1, 1, 10, 10};
+    struct Case
+    {
+        uint32_t flags;
+        bool kept;
+    };
+    for (const Case c : {Case{kCameraRenderSetupViewport, true},
+                         Case{kCameraRenderSetupViewport | kCameraRenderStandalone, false}})
+    {
+        device.SetViewport(callerViewport);
+        device.SetScissorRect(callerScissor);
+        device.SetViewMatrix(view);
+        GetRenderManager().SetCurrentCamera(nullptr);
+        CameraStandaloneRender(*a, c.flags, nullptr, core::string(), nullptr);
+        EXPECT_EQ(device.GetViewport() == callerViewport, c.kept) << c.flags;
+        EXPECT_EQ(device.IsScissorEnabled(), c.kept) << c.flags;
+        EXPECT_EQ(device.GetViewMatrix().m_Data[0] == 2.0f, c.kept) << c.flags;
+        EXPECT_EQ(GetRenderManager().GetCurrentCamera() == nullptr, c.kept) << c.flags;
+    }
+    EXPECT_EQ(device.clears.size(), 2u);
 }
 
 TEST_F(CameraRenderTest, ReplacementRendersSkipTheRenderObjectStage)
