@@ -136,29 +136,13 @@ TEST(PlayerCameraFrames, OffscreenCamerasRenderFirstAndTheViewportsShowInDepthOr
     CameraFramesProbe probe;
     g_Probe = &probe;
     SetCameraBeforeRenderCallback(&RecordRender);
-    ExemptMemoryLabelFromThisTest(kMemNewDelete);
-    setenv("LP_NUM_THREADS", "2", 0);
-    setenv("LP_NATIVE_VECTOR_WIDTH", "128", 0);
-    FrameSink& sink = GetPlayerFrameSink();
-    sink.SetPresentedListener(&ProbeFrames, &probe);
-    std::vector<std::string> arguments = {
-        "vantorel", "--data-dir",   PlayerTestDataFolder(built), "--input-script",
-        script,     "--frame-ring", std::to_string(kFrameRing)};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    ::testing::internal::CaptureStdout();
-    const int status = VantorelMain(int(arguments.size()), argv.data());
-    std::fflush(stdout);
-    const std::string out = ::testing::internal::GetCapturedStdout();
-    sink.SetPresentedListener(nullptr, nullptr);
-    sink.SetRingCapacity(0);
+    const PlayerRun run = RunPlayerWithListener(
+        {"--data-dir", PlayerTestDataFolder(built), "--input-script", script}, &ProbeFrames, &probe);
     SetCameraBeforeRenderCallback(nullptr);
     g_Probe = nullptr;
 
-    ASSERT_EQ(status, 0) << out;
-    ASSERT_NE(out.find("rendering API OpenGL ES"), std::string::npos) << out;
+    ASSERT_EQ(run.status, 0) << run.out;
+    ASSERT_NE(run.out.find("rendering API OpenGL ES"), std::string::npos) << run.out;
     ASSERT_TRUE(probe.created);
     EXPECT_EQ(probe.order,
               (std::vector<std::string>{"Offscreen", "Background", "Lower Left", "Upper Right"}));
