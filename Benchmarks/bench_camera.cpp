@@ -5,7 +5,8 @@
 // and planes computed with glm 0.9.9 from the same inputs (Glm).
 // CameraWalk64: both per-frame walks of the render manager over 64 enabled cameras of an empty scene
 // on the null device (each culled and rendered: clear, viewport, view and projection; Engine),
-// against a plain loop over the same cameras doing the same clears and matrix setups (PlainLoop).
+// against a plain loop over the same cameras doing the same clears and matrix setups (view,
+// projection, world-to-clip and its planes, viewport; PlainLoop).
 
 #include <benchmark/benchmark.h>
 
@@ -143,6 +144,20 @@ void BM_CameraSetup_Glm(benchmark::State& state)
     }
 }
 
+// The six normalised planes of a clip matrix, written out plainly.
+void PlainPlanes(const Matrix4x4f& m, Plane planes[6])
+{
+    for (int i = 0; i < 6; ++i)
+    {
+        const int row = i / 2;
+        const float sign = (i % 2) == 0 ? 1.0f : -1.0f;
+        Vector3f normal(m.Get(3, 0) + sign * m.Get(row, 0), m.Get(3, 1) + sign * m.Get(row, 1),
+                        m.Get(3, 2) + sign * m.Get(row, 2));
+        const float length = Magnitude(normal);
+        planes[i] = Plane(normal / length, (m.Get(3, 3) + sign * m.Get(row, 3)) / length);
+    }
+}
+
 void BM_CameraWalk64_Engine(benchmark::State& state)
 {
     RenderManager& manager = GetRenderManager();
@@ -158,14 +173,22 @@ void BM_CameraWalk64_PlainLoop(benchmark::State& state)
 {
     GfxDevice& device = Cameras().device;
     const std::vector<Camera*>& cameras = Cameras().walk;
+    Plane planes[6];
     for (auto _ : state)
     {
         for (Camera* camera : cameras)
         {
+            // The matrices a render sets up: view, projection, world-to-clip and its six planes.
+            const Matrix4x4f view = camera->GetWorldToCameraMatrix();
+            const Matrix4x4f& projection = camera->GetProjectionMatrix();
+            Matrix4x4f clip;
+            Matrix4x4fMultiply(projection, view, clip);
+            PlainPlanes(clip, planes);
+            benchmark::DoNotOptimize(planes[5].distance);
             const RectInt rect = RoundViewportRect(camera->GetRenderRectangle());
             device.SetViewport(rect);
-            device.SetViewMatrix(camera->GetWorldToCameraMatrix());
-            device.SetProjectionMatrix(camera->GetProjectionMatrix());
+            device.SetViewMatrix(view);
+            device.SetProjectionMatrix(projection);
             device.SetScissorRect(rect);
             device.Clear(kGfxClearAll, camera->GetBackgroundColor(), 1.0f, 0);
             device.DisableScissor();
