@@ -436,7 +436,8 @@ void RunPostRenderStep(Camera& camera, uint32_t flags)
         SendCameraMessage(camera, kPostRenderMessage);
         FireManagedCameraEvent(camera, &CoreScriptingClasses::camera_FireOnPostRender);
     }
-    GetGfxDevice().FinishRendering();
+    // The camera's commands go to the device; waiting for them would stall every camera.
+    GetGfxDevice().Flush();
 }
 
 // Step 5: "OnPreRender" with the renderer scene in callback mode and hide-flags bit 6 set.
@@ -511,13 +512,12 @@ void CameraRender(Camera& camera, CameraCullResults& results, ShaderPassContext&
         camera.SetCurrentTargetTexture(camera.GetTargetTexture());
         (void)context;
         SetupCameraOnDevice(camera, ownMatrices, (flags & kCameraRenderSetupViewport) != 0);
-        const bool usable = HasIfInactive(flags, kCameraRenderIfInactive) || camera.IsActiveAndEnabled();
         if (camera.IsValidToRender())
         {
             perform.Perform(camera, results.m_RenderingPath, results);
             RunPostRenderStep(camera, flags);
         }
-        if (usable)
+        if (HasIfInactive(flags, kCameraRenderIfInactive) || camera.IsActiveAndEnabled())
         {
             if (results.m_ReplacementShader == nullptr)
                 RunHaloAndFlareStage(camera, postRender);
