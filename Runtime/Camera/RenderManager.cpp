@@ -86,6 +86,8 @@ void RenderManager::AddCamera(Object& camera)
     std::list<int32_t>& list =
         g_CameraHooks->hasTargetTexture(camera) ? m_OffscreenCameras : m_OnScreenCameras;
     InsertByDepth(list, camera, g_CameraHooks->getDepth(camera));
+    if (g_CameraHooks->joined != nullptr)
+        g_CameraHooks->joined(camera);
 }
 
 void RenderManager::RemoveCamera(Object& camera)

@@ -67,6 +67,8 @@ struct RenderManagerCameraHooks
     void (*copyViewProjectionToPrevious)(Object& camera) = nullptr;
     // Empties the camera's per-camera render cache.
     void (*trimRenderCache)(Object& camera) = nullptr;
+    // The camera's own part of joining a list (its motion-vector state starts over).
+    void (*joined)(Object& camera) = nullptr;
 };
 // The table must outlive its installation; null removes it.
 void SetRenderManagerCameraHooks(const RenderManagerCameraHooks* hooks);

@@ -13,7 +13,6 @@
 #include "Runtime/Camera/RendererRegistry.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceRenderTargets.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Graphics/QualitySettings.h"
@@ -123,76 +122,6 @@ bool DevicePrefersFullClear()
     return false;
 }
 
-// The device side of a render as this file needs it: the camera's targets (the back buffer when it
-// has none), its render rectangle as viewport, its view and projection.
-void BindCameraTargets(Camera& camera, GfxDevice& device)
-{
-    RenderTargetSetup setup;
-    const int count = std::clamp(camera.GetTargetColorBufferCount(), 1, kCameraMaxColorBuffers);
-    for (int i = 0; i < count; ++i)
-        setup.color[i] = camera.GetTargetColorBuffer(i);
-    setup.colorCount = count;
-    setup.depth = camera.GetTargetDepthBuffer();
-    if (setup.color[0] == nullptr)
-    {
-        setup.color[0] = device.GetBackBufferColorSurface();
-        setup.colorCount = 1;
-        setup.depth = device.GetBackBufferDepthSurface();
-    }
-    if (setup.color[0] != nullptr)
-        GfxSetRenderTargets(device, setup);
-}
-
-void SetupCameraOnDevice(Camera& camera, const CameraRenderMatrices& matrices, bool setViewport)
-{
-    GfxDevice& device = GetGfxDevice();
-    BindCameraTargets(camera, device);
-    if (setViewport)
-        device.SetViewport(RoundViewportRect(camera.GetRenderRectangle()));
-    device.SetViewMatrix(matrices.view);
-    device.SetProjectionMatrix(matrices.projection);
-}
-
-void SetupCameraViewportOnDevice(Camera& camera)
-{
-    GfxDevice& device = GetGfxDevice();
-    BindCameraTargets(camera, device);
-    device.SetViewport(RoundViewportRect(camera.GetRenderRectangle()));
-}
-
-CameraRenderMatrices CameraMatricesForRender(const Camera& camera)
-{
-    CameraRenderMatrices matrices;
-    matrices.view = camera.GetWorldToCameraMatrix();
-    matrices.projection = camera.GetProjectionMatrix();
-    Matrix4x4f cameraToWorld;
-    if (camera.GetWorldToCameraMatrixIsImplicit())
-        Matrix4x4InvertAffine(matrices.view, cameraToWorld);
-    else
-        Matrix4x4Invert(matrices.view, cameraToWorld);
-    matrices.position = cameraToWorld.GetPosition();
-    return matrices;
-}
-
-// The six normalised planes of a clip matrix (left, right, bottom, top, near, far), facing inward.
-void CullingPlanesFromMatrix(const Matrix4x4f& m, Plane planes[6])
-{
-    for (int i = 0; i < 6; ++i)
-    {
-        const int row = i / 2;
-        const float sign = (i % 2) == 0 ? 1.0f : -1.0f;
-        Vector3f normal(m.Get(3, 0) + sign * m.Get(row, 0), m.Get(3, 1) + sign * m.Get(row, 1),
-                        m.Get(3, 2) + sign * m.Get(row, 2));
-        float distance = m.Get(3, 3) + sign * m.Get(row, 3);
-        const float length = Magnitude(normal);
-        if (length > 0.0f)
-        {
-            normal = normal / length;
-            distance /= length;
-        }
-        planes[i] = Plane(normal, distance);
-    }
-}
 } // namespace
 
 int32_t CameraGetActualRenderingPath(const Camera& camera)
@@ -225,7 +154,7 @@ void CameraPrepareCullingParameters(const Camera& camera, int32_t renderingPath,
         cameraToWorld = camera.GetCameraToWorldMatrix();
     const Vector3f position = cameraToWorld.GetPosition();
     Plane planes[6];
-    CullingPlanesFromMatrix(culling.cullingMatrix, planes);
+    ExtractProjectionPlanes(culling.cullingMatrix, planes);
     const float nearDistance = camera.GetNear();
     const float farDistance = camera.GetFar();
     if (camera.GetWorldToCameraMatrixIsImplicit())
@@ -450,7 +379,7 @@ void RunPreRenderCallbacks(Camera& camera)
     RenderTexture* target = camera.GetCurrentTargetTexture();
     SendCameraMessage(camera, kPreRenderMessage);
     if (camera.GetCurrentTargetTexture() != target)
-        SetupCameraViewportOnDevice(camera);
+        CameraSetupViewport(camera);
     FireManagedCameraEvent(camera, &CoreScriptingClasses::camera_FireOnPreRender);
     camera.SetHideFlags(savedHideFlags & 0x3Fu);
     registry.DeferRegistryChanges(false);
@@ -507,11 +436,12 @@ void CameraRender(Camera& camera, CameraCullResults& results, ShaderPassContext&
         CameraPreRenderSceneUpdate();
         camera.SetCurrentTargetTexture(camera.GetTargetTexture());
         const CameraRenderMatrices ownMatrices =
-            matrices != nullptr ? *matrices : CameraMatricesForRender(camera);
+            matrices != nullptr ? *matrices : GetCameraRenderMatrices(camera);
         // The stack state of a one-camera stack gives the camera's own target.
         camera.SetCurrentTargetTexture(camera.GetTargetTexture());
-        (void)context;
-        SetupCameraOnDevice(camera, ownMatrices, (flags & kCameraRenderSetupViewport) != 0);
+        CameraSetupRender(camera, context, ownMatrices,
+                          (flags & kCameraRenderSetupViewport) != 0 ? kCameraRenderFlagSetupViewport
+                                                                    : kCameraRenderFlagNone);
         if (camera.IsValidToRender())
         {
             perform.Perform(camera, results.m_RenderingPath, results);
@@ -521,7 +451,7 @@ void CameraRender(Camera& camera, CameraCullResults& results, ShaderPassContext&
         {
             if (results.m_ReplacementShader == nullptr)
                 RunHaloAndFlareStage(camera, postRender);
-            SetupCameraViewportOnDevice(camera);
+            CameraSetupViewport(camera);
         }
         if (!camera.IsRenderingStereo())
             camera.SetCurrentTargetTexture(camera.GetTargetTexture());
@@ -580,6 +510,13 @@ void RestoreRenderStateSnapshot(GfxDevice& device, const RenderStateSnapshot& sn
     RenderManager& manager = GetRenderManager();
     Object* current = ObjectFromInstanceID(snapshot.currentCamera);
     manager.SetCurrentCamera(current, snapshot.stackState);
+    // The caller's camera gets its built-in shader values back.
+    if (current != nullptr && current->Is<Camera>())
+    {
+        Camera& camera = static_cast<Camera&>(*current);
+        ShaderPassContext context;
+        CameraSetCameraShaderProps(camera, context, GetCameraRenderMatrices(camera));
+    }
     // The caller's target, then its viewport, scissor and matrices over whatever the render left.
     RenderTextureSetActive(snapshot.activeTexture);
     device.SetInvertProjectionMatrix(snapshot.invertProjection);
@@ -591,6 +528,7 @@ void RestoreRenderStateSnapshot(GfxDevice& device, const RenderStateSnapshot& sn
     device.SetProjectionMatrix(snapshot.projection);
     device.SetViewMatrix(snapshot.view);
     device.SetWorldMatrix(snapshot.world);
+    SetCameraClipPlaneShaderProps(device);
 }
 } // namespace
 
@@ -674,6 +612,7 @@ const RenderManagerCameraHooks kCameraHooks = {
     { return (AsCamera(camera).GetDepthTextureMode() & kCameraDepthTextureModeMotionVectors) != 0; },
     [](Object& camera) { AsCamera(camera).CopyCurrentToPreviousViewProjection(); },
     [](Object& camera) { AsCamera(camera).ReleaseTemporaryRenderResources(); },
+    [](Object& camera) { AsCamera(camera).ResetMotionVectorState(); },
 };
 } // namespace
 

@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Shader.h"
@@ -77,6 +78,8 @@ protected:
         g_RenderOrder = nullptr;
         g_BeforeRender = nullptr;
         SetRenderObjectCallbackInvoker(nullptr);
+        // The renders' built-in values live in the global shader properties.
+        ClearGlobalShaderProperties();
         EngineTest::TearDown();
         GetRenderManager().Reset();
         SetGfxDevice(nullptr);
