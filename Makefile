@@ -117,7 +117,7 @@ scene-frame: deps release-config
 	MESA_GLES_VERSION_OVERRIDE=$(SCENE_GLES) LP_NUM_THREADS=2 LP_NATIVE_VECTOR_WIDTH=128 \
 	    $(REL_DIR)/Player/vantorel --data-dir $(SCENE_DIR)/Data --virtual-clock --frames 4 \
 	    --workers $(WORKERS) --write-frames $(SCENE_DIR)-frames
-	$(REL_DIR)/Tools/frame-run --compare "$$(ls $(SCENE_DIR)-frames/*.png | sort | tail -1)" \
+	$(REL_DIR)/Tools/frame-run --compare "$$(ls $(SCENE_DIR)-frames/*.png | sort -V | tail -1)" \
 	    Tools/Scenes/$(SCENE)-golden.png --tolerance $(TOLERANCE) $(if $(OUTLIERS),--outliers $(OUTLIERS))
 
 # The test build is clang's: with the same sanitizers it compiles the tree in half the processor
