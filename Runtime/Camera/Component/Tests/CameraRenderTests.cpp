@@ -183,6 +183,32 @@ TEST_F(CameraRenderTest, CameraDisabledDuringItsOwnRenderStaysUntilTheWalkEnds)
     EXPECT_FALSE(a->IsRendering());
 }
 
+TEST_F(CameraRenderTest, ChangesDuringAWalkApplyWhenItEndsRemovalsFirst)
+{
+    Camera* a = NewCamera("A", 0.0f);
+    Camera* b = NewCamera("B", 0.0f);
+    Camera* c = NewCamera("C", 0.0f);
+    ASSERT_TRUE(a != nullptr && b != nullptr && c != nullptr);
+    RenderManager& manager = GetRenderManager();
+    Names inside;
+    beforeRender = [&](Camera& camera)
+    {
+        if (&camera != a)
+            return;
+        // Off and on again inside the walk: the lists do not change until it ends.
+        a->SetEnabled(false);
+        a->SetEnabled(true);
+        c->SetEnabled(false);
+        inside = ListNames(manager.GetOnScreenCameras());
+    };
+    // C stays listed until the walk ends, but a disabled camera is not rendered.
+    EXPECT_EQ(manager.RenderCameras(0), 2u);
+    EXPECT_EQ(order, (Names{"A", "B"}));
+    EXPECT_EQ(inside, (Names{"A", "B", "C"}));
+    // A was added again behind its equals; C is gone.
+    EXPECT_EQ(ListNames(manager.GetOnScreenCameras()), (Names{"B", "A"}));
+}
+
 TEST_F(CameraRenderTest, CameraWithATargetTextureMovesOffScreenAndRendersFirst)
 {
     Camera* a = NewCamera("A", -5.0f);
