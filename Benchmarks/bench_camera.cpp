@@ -23,6 +23,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/ShaderTimeValues.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
@@ -58,6 +59,8 @@ struct BenchCameras
         if (!InitializeEngineClassList())
             return false;
         SetGfxDevice(&device);
+        // The player's time source stands behind the shader time values; a fixed one here.
+        SetShaderTimeSource([] { return ShaderTimeInputs{1.0, 1.0f / 60.0f, 1.0f / 60.0f, 1.0}; });
         single = NewCamera("single", 100.0f);
         if (single == nullptr)
             return false;
