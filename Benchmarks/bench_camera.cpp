@@ -1,8 +1,9 @@
 // Camera benchmarks.
 // CameraSetup: the per-render matrix work of one camera whose projection changed: the projection,
-// the view from its transform, world-to-clip and the six culling planes with the culling values
-// (Engine: the camera's projection and CameraPrepareCullingParameters), against the same matrices
-// and planes computed with glm 0.9.9 from the same inputs (Glm).
+// the view from its transform, both set up on the null device with the camera's built-in values,
+// world-to-clip and the six culling planes with the culling values (Engine: GetCameraRenderMatrices,
+// CameraSetupRender and CameraPrepareCullingParameters), against the same matrices, built-in
+// values and planes computed with glm 0.9.9 from the same inputs into a plain store (Glm).
 // CameraWalk64: both per-frame walks of the render manager over 64 enabled cameras of an empty scene
 // on the null device (each culled and rendered: clear, viewport, view and projection; Engine),
 // against a plain loop over the same cameras doing the same clears and matrix setups (view,
@@ -20,6 +21,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/Component/CameraRender.h"
+#include "Runtime/Camera/LightmapShaderState.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
@@ -90,14 +92,16 @@ void BM_CameraSetup_Engine(benchmark::State& state)
     Camera& camera = *Cameras().single;
     float fov = 60.0f;
     CameraCullingParameters parameters;
+    ShaderPassContext context;
     for (auto _ : state)
     {
         fov = fov == 60.0f ? 61.0f : 60.0f;
         camera.SetFov(fov);
-        const Matrix4x4f& projection = camera.GetProjectionMatrix();
-        // The view, world-to-clip (the culling matrix) and the planes.
+        // Projection and view, set up on the device with the camera's built-in values.
+        const CameraRenderMatrices matrices = GetCameraRenderMatrices(camera);
+        CameraSetupRender(camera, context, matrices, kCameraRenderFlagNone);
+        // World-to-clip (the culling matrix) and the culling planes.
         CameraPrepareCullingParameters(camera, 1, kCameraCullShadowCasters, parameters);
-        benchmark::DoNotOptimize(projection.m_Data[0]);
         benchmark::DoNotOptimize(parameters.culling.cullingMatrix.m_Data[5]);
         benchmark::DoNotOptimize(parameters.culling.scene.cullingPlanes[5].distance);
     }
@@ -114,34 +118,65 @@ void GlmPlanes(const glm::mat4& m, glm::vec4 planes[6])
     }
 }
 
+// What the built-in values come to, kept where the shaders would read them.
+struct GlmBuiltins
+{
+    glm::mat4 matrices[8];
+    glm::vec4 vectors[12];
+};
+
 void BM_CameraSetup_Glm(benchmark::State& state)
 {
     Camera& camera = *Cameras().single;
     const Vector3f p = camera.GetPosition();
     const glm::vec3 position(p.x, p.y, p.z);
     const float aspect = camera.GetAspect();
+    const float width = 750.0f;
+    const float height = 1334.0f;
+    const float nearDistance = 0.3f;
+    const float farDistance = 1000.0f;
     float fov = 60.0f;
     glm::vec4 planes[6];
     float layerDistances[32];
+    GlmBuiltins builtins;
     for (auto _ : state)
     {
         fov = fov == 60.0f ? 61.0f : 60.0f;
         benchmark::DoNotOptimize(fov);
-        const glm::mat4 projection = glm::perspective(glm::radians(fov), aspect, 0.3f, 1000.0f);
+        const glm::mat4 projection = glm::perspective(glm::radians(fov), aspect, nearDistance, farDistance);
         // The view of a camera at `position` looking down +z, as a right-handed view (z flipped).
-        const glm::mat4 view = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f)) *
-                               glm::inverse(glm::translate(glm::mat4(1.0f), position));
+        const glm::mat4 flipZ = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f));
+        const glm::mat4 view = flipZ * glm::inverse(glm::translate(glm::mat4(1.0f), position));
+        const glm::mat4 cameraToWorldView = glm::inverse(view);
+        // The built-ins: position, world-to-camera and back, reflection, projection and its inverse,
+        // the clip planes of the device's view-projection, depth, screen and orthographic values.
+        const glm::mat4 worldToCamera = flipZ * view;
+        builtins.vectors[0] = glm::vec4(glm::vec3(cameraToWorldView[3]), 0.0f);
+        builtins.matrices[0] = worldToCamera;
+        builtins.matrices[1] = glm::inverse(worldToCamera);
+        builtins.matrices[2] = worldToCamera * glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, -1.0f, 1.0f));
+        builtins.matrices[3] = projection;
+        builtins.matrices[4] = glm::inverse(projection);
+        builtins.matrices[5] = projection;
+        builtins.matrices[6] = view;
         const glm::mat4 clip = projection * view;
         GlmPlanes(clip, planes);
-        const glm::vec3 forward = glm::normalize(glm::vec3(glm::inverse(view)[2]));
+        for (int i = 0; i < 6; ++i)
+            builtins.vectors[1 + i] = planes[i];
+        const float r = farDistance / nearDistance;
+        builtins.vectors[7] = glm::vec4(1.0f, nearDistance, farDistance, 1.0f / farDistance);
+        builtins.vectors[8] = glm::vec4(width, height, 1.0f + 1.0f / width, 1.0f + 1.0f / height);
+        builtins.vectors[9] = glm::vec4(1.0f - r, r, (1.0f - r) / farDistance, r / farDistance);
+        builtins.vectors[10] = glm::vec4(5.0f * aspect, 5.0f, 0.0f, projection[3][3] == 1.0f ? 1.0f : 0.0f);
+        // The culling matrix and planes.
+        GlmPlanes(clip, planes);
+        const glm::vec3 forward = glm::normalize(glm::vec3(cameraToWorldView[2]));
         const float along = glm::dot(forward, position);
-        planes[4] = glm::vec4(-forward, along - 0.3f);
-        planes[5] = glm::vec4(forward, -along + 1000.0f);
+        planes[4] = glm::vec4(-forward, along - nearDistance);
+        planes[5] = glm::vec4(forward, -along + farDistance);
         for (float& distance : layerDistances)
-            distance = 1000.0f - along;
-        benchmark::DoNotOptimize(projection[0][0]);
-        benchmark::DoNotOptimize(view[3][0]);
-        benchmark::DoNotOptimize(clip[1][1]);
+            distance = farDistance - along;
+        benchmark::DoNotOptimize(builtins);
         benchmark::DoNotOptimize(planes[5].w);
         benchmark::DoNotOptimize(layerDistances[31]);
     }
