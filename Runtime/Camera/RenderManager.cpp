@@ -146,28 +146,19 @@ void RenderManager::SetCurrentCamera(Object* camera)
     m_CurrentCamera = camera != nullptr ? camera->GetInstanceID() : 0;
 }
 
-// Every camera renders as a stack of its own: the stack state stays the one the caller set.
 uint32_t RenderManager::RenderList(std::list<int32_t>& list, RenderManagerWalk walk, int displayIndex,
                                    RenderManagerPostRenderCallback callback)
 {
     if (g_CameraHooks == nullptr)
         return 0;
+    // A copy of the list: changes made while the walk runs are queued until it ends anyway.
+    dynamic_array<int32_t> cameras(kMemTempAlloc);
+    for (int32_t id : list)
+        cameras.push_back(id);
     uint32_t rendered = 0;
     {
         RenderingScope scope(m_Rendering);
-        // Changes are queued while the walk runs, so the list does not change under the iteration.
-        for (int32_t id : list)
-        {
-            Object* camera = ObjectFromInstanceID(id);
-            if (camera == nullptr || !g_CameraHooks->isActiveAndEnabled(*camera))
-                continue;
-            if (walk == RenderManagerWalk::kOnScreen &&
-                g_CameraHooks->getTargetDisplay(*camera) != displayIndex)
-                continue;
-            SetCurrentCamera(camera);
-            g_CameraHooks->renderFromWalk(*camera, walk, callback);
-            ++rendered;
-        }
+        rendered = g_CameraHooks->renderWalk(cameras.data(), cameras.size(), walk, displayIndex, callback);
     }
     m_Counters.camerasRendered += rendered;
     ApplyPendingCameraChanges();

@@ -58,8 +58,10 @@ struct RenderManagerCameraHooks
     bool (*hasTargetTexture)(Object& camera) = nullptr;
     bool (*isActiveAndEnabled)(Object& camera) = nullptr;
     int (*getTargetDisplay)(Object& camera) = nullptr;
-    // Culls and renders one camera of a walk (the manager has already made it current).
-    void (*renderFromWalk)(Object& camera, RenderManagerWalk walk,
+    // Renders a walk's cameras (instance IDs in list order) that are active and enabled and, on
+    // screen, on `displayIndex`: grouped into stacks, each made current, culled and rendered.
+    // Answers how many rendered.
+    uint32_t (*renderWalk)(const int32_t* cameras, size_t count, RenderManagerWalk walk, int displayIndex,
                            RenderManagerPostRenderCallback callback) = nullptr;
     // Whether the camera's depth texture mode asks for motion vectors.
     bool (*wantsMotionVectors)(Object& camera) = nullptr;

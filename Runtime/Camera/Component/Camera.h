@@ -201,7 +201,6 @@ public:
     const Matrix4x4f& GetWorldToCameraMatrix() const;
     void SetWorldToCameraMatrix(const Matrix4x4f& matrix);
     void ResetWorldToCameraMatrix();
-    bool GetWorldToCameraMatrixIsImplicit() const { return m_ImplicitWorldToCameraMatrix; }
     Matrix4x4f GetCameraToWorldMatrix() const;
     Vector3f GetPosition() const;
     Quaternionf GetCameraRotation() const;

@@ -6,7 +6,10 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Camera/Component/Camera.h"
+#include "Runtime/Camera/Component/CameraCulling.h"
+#include "Runtime/Camera/Component/CameraImageFilters.h"
 #include "Runtime/Camera/Component/CameraRenderLoop.h"
+#include "Runtime/Camera/Component/CameraStack.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/LightmapShaderState.h"
@@ -103,20 +106,6 @@ private:
     void (Camera::*m_Setter)(bool);
 };
 
-const TierGraphicsSettings& ActiveTierSettings()
-{
-    GraphicsSettings& settings = GetGraphicsSettings();
-    switch (GetGraphicsCaps().activeTier)
-    {
-        case 0:
-            return settings.m_TierSettings_Tier1;
-        case 1:
-            return settings.m_TierSettings_Tier2;
-        default:
-            return settings.m_TierSettings_Tier3;
-    }
-}
-
 bool DevicePrefersFullClear()
 {
     return false;
@@ -124,79 +113,11 @@ bool DevicePrefersFullClear()
 
 } // namespace
 
-int32_t CameraGetActualRenderingPath(const Camera& camera)
-{
-    int32_t path = camera.GetRenderingPath();
-    if (path == -1)
-        path = GetGraphicsSettingsPtr() != nullptr ? ActiveTierSettings().renderingPath : 1;
-    if (path != 2 && path != 3)
-        return path;
-    const GraphicsCaps& caps = GetGraphicsCaps();
-    const bool supported = path == 2 ? caps.hasPrePassRenderLoop : caps.hasDeferredRenderLoop;
-    const Matrix4x4f& projection = camera.GetProjectionMatrix();
-    const bool oblique = projection.m_Data[2] != 0.0f || projection.m_Data[6] != 0.0f;
-    if (!supported || camera.GetOrthographic() || oblique)
-        return 1;
-    return path;
-}
-
 void CameraPrepareCullingParameters(const Camera& camera, int32_t renderingPath, uint32_t cullFlags,
                                     CameraCullingParameters& parameters)
 {
-    CullingParameters& culling = parameters.culling;
-    culling.cullingMatrix = camera.GetCullingMatrix();
-    // One inverse of the view serves the position and the near and far planes; an implicit view is
-    // a rigid transform.
-    Matrix4x4f cameraToWorld;
-    if (camera.GetWorldToCameraMatrixIsImplicit())
-        Matrix4x4InvertAffine(camera.GetWorldToCameraMatrix(), cameraToWorld);
-    else
-        cameraToWorld = camera.GetCameraToWorldMatrix();
-    const Vector3f position = cameraToWorld.GetPosition();
-    Plane planes[6];
-    ExtractProjectionPlanes(culling.cullingMatrix, planes);
-    const float nearDistance = camera.GetNear();
-    const float farDistance = camera.GetFar();
-    if (camera.GetWorldToCameraMatrixIsImplicit())
-    {
-        Vector3f forward(cameraToWorld.m_Data[8], cameraToWorld.m_Data[9], cameraToWorld.m_Data[10]);
-        const float length = Magnitude(forward);
-        forward = length > 1e-5f ? forward / length : Vector3f(0.0f, 0.0f, 1.0f);
-        const float along = Dot(forward, position);
-        planes[4] = Plane(-forward, along - nearDistance);
-        planes[5] = Plane(forward, -along + farDistance);
-        parameters.farPlaneBase = -along;
-    }
-    else
-        parameters.farPlaneBase = planes[5].distance - farDistance;
-    SetCullingPlanes(culling, position, (cullFlags & kCameraCullOcclusion) != 0, planes, 6);
-
-    LODParameters& lod = culling.lodParameters;
-    lod.isOrthographic = camera.GetOrthographic();
-    lod.cameraPosition = position;
-    lod.fieldOfView = camera.GetFov();
-    lod.orthoSize = camera.GetOrthographicSize();
-    lod.cameraPixelHeight = static_cast<int32_t>(camera.GetCameraTargetRect(false, false).height);
-
-    SceneCullingParameters& scene = culling.scene;
-    scene.cullingMask = camera.GetCullingMask();
-    const float* distances = camera.GetLayerCullDistances();
-    if (camera.GetLayerCullSpherical())
-    {
-        std::copy(distances, distances + kCameraLayerCount, scene.layerCullDistances);
-        scene.layerCullMode = LayerCullMode::kSpherical;
-    }
-    else
-    {
-        for (int layer = 0; layer < kCameraLayerCount; ++layer)
-        {
-            const float distance = distances[layer] != 0.0f ? distances[layer] : farDistance;
-            scene.layerCullDistances[layer] = distance + parameters.farPlaneBase;
-        }
-        scene.layerCullMode = LayerCullMode::kPlanar;
-    }
-    if (const void* custom = camera.GetCustomCullingData())
-        scene.sceneCullingMask = *static_cast<const uint64_t*>(custom);
+    parameters.farPlaneBase = PrepareCameraCullingParameters(camera, parameters.culling);
+    parameters.culling.isOcclusionCulling = (cullFlags & kCameraCullOcclusion) != 0;
     parameters.cullShadowCasters = (cullFlags & kCameraCullShadowCasters) != 0;
     parameters.sceneFlag = (cullFlags & kCameraCullSceneFlag) != 0;
     parameters.stereoCombined = (cullFlags & kCameraCullStereoCombined) != 0;
@@ -437,13 +358,20 @@ void CameraRender(Camera& camera, CameraCullResults& results, ShaderPassContext&
         camera.SetCurrentTargetTexture(camera.GetTargetTexture());
         const CameraRenderMatrices ownMatrices =
             matrices != nullptr ? *matrices : GetCameraRenderMatrices(camera);
-        // The stack state of a one-camera stack gives the camera's own target.
-        camera.SetCurrentTargetTexture(camera.GetTargetTexture());
+        CameraStackState* stack = manager.GetCurrentStackState();
+        camera.SetCurrentTargetTexture(stack != nullptr ? CameraStackStateGetCurrentTarget(*stack)
+                                                        : camera.GetTargetTexture());
         CameraSetupRender(camera, context, ownMatrices,
                           (flags & kCameraRenderSetupViewport) != 0 ? kCameraRenderFlagSetupViewport
                                                                     : kCameraRenderFlagNone);
         if (camera.IsValidToRender())
         {
+            // A first camera that keeps what is there starts from the final target's contents.
+            const CameraClearFlags clear = camera.GetClearFlags();
+            if (stack != nullptr && stack->targetType != CameraStackTargetType::kDirectTarget &&
+                stack->targetType != CameraStackTargetType::kBackBuffer && stack->firstCamera == &camera &&
+                (clear == CameraClearFlags::kDepth || clear == CameraClearFlags::kNothing))
+                CameraCopyTargetToIntermediate(camera);
             perform.Perform(camera, results.m_RenderingPath, results);
             RunPostRenderStep(camera, flags);
         }
@@ -452,6 +380,9 @@ void CameraRender(Camera& camera, CameraCullResults& results, ShaderPassContext&
             if (results.m_ReplacementShader == nullptr)
                 RunHaloAndFlareStage(camera, postRender);
             CameraSetupViewport(camera);
+            // The final image filters resolve where the camera drew into where its output goes.
+            camera.SetCurrentTargetTexture(RenderImageFiltersFinal(camera));
+            CameraSetupRender(camera, context, ownMatrices, kCameraRenderFlagSetupViewport);
         }
         if (!camera.IsRenderingStereo())
             camera.SetCurrentTargetTexture(camera.GetTargetTexture());
@@ -544,9 +475,6 @@ void CameraStandaloneRender(Camera& camera, uint32_t flags, Shader* replacementS
     RenderStateSnapshot snapshot;
     if (keepState)
         snapshot = TakeRenderStateSnapshot(device);
-    RenderManager& manager = GetRenderManager();
-    CameraStackState* savedStack = manager.GetCurrentStackState();
-    manager.SetCurrentStackState(nullptr);
     // The aspect follows the pixel rectangle by itself while it is implicit.
     bool begunFrame = false;
     if (!device.IsInsideFrame())
@@ -556,12 +484,12 @@ void CameraStandaloneRender(Camera& camera, uint32_t flags, Shader* replacementS
         if (!device.IsValidState())
         {
             device.EndFrame();
-            manager.SetCurrentStackState(savedStack);
             return;
         }
     }
     camera.UpdateVelocity();
     {
+        CameraSingleStackScope stack(camera);
         CameraCullResults results;
         CameraCull(camera, replacementShader, replacementTag, results);
         const uint32_t renderFlags =
@@ -575,7 +503,6 @@ void CameraStandaloneRender(Camera& camera, uint32_t flags, Shader* replacementS
         RestoreRenderStateSnapshot(device, snapshot);
     if (begunFrame)
         device.EndFrame();
-    manager.SetCurrentStackState(keepState ? snapshot.stackState : savedStack);
 }
 
 // ---- the render manager's camera operations ---------------------------------------------------------
@@ -587,10 +514,8 @@ Camera& AsCamera(Object& object)
     return static_cast<Camera&>(object);
 }
 
-void RenderCameraFromWalk(Object& object, RenderManagerWalk walk, RenderManagerPostRenderCallback callback)
+void RenderCameraFromWalk(Camera& camera, RenderManagerPostRenderCallback callback)
 {
-    (void)walk;
-    Camera& camera = AsCamera(object);
     CameraCullResults results;
     if (camera.IsActiveAndEnabled())
         CameraCull(camera, results, 0);
@@ -602,23 +527,75 @@ void RenderCameraFromWalk(Object& object, RenderManagerWalk walk, RenderManagerP
     }
 }
 
+// One walk: the list's cameras grouped into stacks of neighbours that share a target; each stack
+// renders its cameras in order with its state current.
+uint32_t RenderCamerasFromWalk(const int32_t* ids, size_t count, RenderManagerWalk walk, int displayIndex,
+                               RenderManagerPostRenderCallback callback)
+{
+    dynamic_array<int32_t> cameras(kMemTempAlloc);
+    cameras.assign(ids, ids + count);
+    dynamic_array<CameraStack> stacks(kMemTempAlloc);
+    BuildCameraStacks(cameras, stacks);
+    RenderManager& manager = GetRenderManager();
+    uint32_t rendered = 0;
+    for (size_t i = 0; i < stacks.size(); ++i)
+    {
+        CameraStackState state;
+        CameraStackStateInit(state);
+        manager.SetCurrentStackState(&state);
+        CameraStackStateBegin(state, stacks[i], i == 0);
+        for (int32_t id : stacks[i].cameras)
+        {
+            Object* object = ObjectFromInstanceID(id);
+            if (object == nullptr || !object->Is<Camera>())
+                continue;
+            Camera& camera = AsCamera(*object);
+            if (!camera.IsActiveAndEnabled())
+                continue;
+            if (walk == RenderManagerWalk::kOnScreen && camera.GetTargetDisplay() != displayIndex)
+                continue;
+            manager.SetCurrentCamera(&camera);
+            CameraStackStateSetCurrentCamera(state, &camera);
+            RenderCameraFromWalk(camera, callback);
+            ++rendered;
+        }
+        CameraStackStateEndForVR(state);
+        CameraStackStateReleaseBuiltins(state);
+        manager.SetCurrentStackState(nullptr);
+    }
+    return rendered;
+}
+
 const RenderManagerCameraHooks kCameraHooks = {
     [](Object& camera) { return AsCamera(camera).GetDepth(); },
     [](Object& camera) { return AsCamera(camera).GetTargetTexture() != nullptr; },
     [](Object& camera) { return AsCamera(camera).IsActiveAndEnabled(); },
     [](Object& camera) { return static_cast<int>(AsCamera(camera).GetTargetDisplay()); },
-    &RenderCameraFromWalk,
+    &RenderCamerasFromWalk,
     [](Object& camera)
     { return (AsCamera(camera).GetDepthTextureMode() & kCameraDepthTextureModeMotionVectors) != 0; },
     [](Object& camera) { AsCamera(camera).CopyCurrentToPreviousViewProjection(); },
     [](Object& camera) { AsCamera(camera).ReleaseTemporaryRenderResources(); },
     [](Object& camera) { AsCamera(camera).ResetMotionVectorState(); },
 };
+
+// The stack code's current camera and stack state are the render manager's.
+const CameraStackRenderManagerHooks kStackHooks = {
+    []
+    {
+        Object* current = GetRenderManager().GetCurrentCamera();
+        return current != nullptr && current->Is<Camera>() ? &AsCamera(*current) : nullptr;
+    },
+    [](Camera* camera) { GetRenderManager().SetCurrentCamera(camera); },
+    [] { return GetRenderManager().GetCurrentStackState(); },
+    [](CameraStackState* state) { GetRenderManager().SetCurrentStackState(state); },
+};
 } // namespace
 
 void InstallCameraRenderManagerHooks(bool install)
 {
     SetRenderManagerCameraHooks(install ? &kCameraHooks : nullptr);
+    SetCameraStackRenderManagerHooks(install ? &kStackHooks : nullptr);
 }
 
 namespace

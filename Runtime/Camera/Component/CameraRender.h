@@ -11,7 +11,8 @@
 //
 // This host has no scriptable render pipeline, no VR device and no global-illumination kit: their
 // branches are never taken. There is no skybox material, flare layer or GUI layer component yet, so
-// those stages find nothing to draw. Every camera renders as a camera stack of its own.
+// those stages find nothing to draw. A walk groups its cameras into camera stacks; a standalone
+// render is a stack of its own.
 //
 // Main thread only.
 
@@ -95,11 +96,7 @@ public:
 // The default render: the least render loop over the results' shared scene (CameraRenderLoop.h).
 CameraPerformRenderFunction& CameraDefaultPerformRenderFunction();
 
-// The rendering path a render takes: -1 takes the active tier's; deferred paths fall back to forward
-// when the device lacks them, the camera is orthographic, or its projection has an oblique near plane.
-int32_t CameraGetActualRenderingPath(const Camera& camera);
-
-// Fills the culling parameters from the camera (matrix, planes, LOD values, layer distances, flags).
+// The culling parameters of the camera (PrepareCameraCullingParameters) with the flags of a cull.
 void CameraPrepareCullingParameters(const Camera& camera, int32_t renderingPath, uint32_t cullFlags,
                                     CameraCullingParameters& parameters);
 

@@ -11,6 +11,7 @@
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/Component/CameraRender.h"
 #include "Runtime/Camera/Component/CameraRenderLoop.h"
+#include "Runtime/Camera/Component/CameraStack.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -128,8 +129,18 @@ TEST_F(CameraRenderTest, RenderManagerOrdersByDepthAndKeepsEqualDepthsInAddOrder
     ASSERT_TRUE(a != nullptr && b != nullptr && c != nullptr);
     RenderManager& manager = GetRenderManager();
     EXPECT_EQ(ListNames(manager.GetOnScreenCameras()), (Names{"B", "A", "C"}));
+    // Each camera renders inside its camera stack, with the stack's state current.
+    int withStack = 0;
+    beforeRender = [&](Camera& camera)
+    {
+        const CameraStackState* state = manager.GetCurrentStackState();
+        withStack += state != nullptr && CameraStackStateGetCurrentCamera(*state) == &camera ? 1 : 0;
+    };
     EXPECT_EQ(manager.RenderCameras(0), 3u);
     EXPECT_EQ(order, (Names{"B", "A", "C"}));
+    EXPECT_EQ(withStack, 3);
+    EXPECT_EQ(manager.GetCurrentStackState(), nullptr);
+    beforeRender = nullptr;
 
     // Re-adding at an equal depth moves the camera behind its equals.
     a->SetDepth(0.0f);
@@ -349,7 +360,9 @@ TEST_F(CameraRenderTest, AStandaloneRenderKeepsTheCallersDeviceStateUnlessAskedN
         EXPECT_EQ(device.GetViewport() == callerViewport, c.kept) << c.flags;
         EXPECT_EQ(device.IsScissorEnabled(), c.kept) << c.flags;
         EXPECT_EQ(device.GetViewMatrix().m_Data[0] == 2.0f, c.kept) << c.flags;
-        EXPECT_EQ(GetRenderManager().GetCurrentCamera() == nullptr, c.kept) << c.flags;
+        // The one-camera stack of the render gives the caller's current camera back either way.
+        EXPECT_EQ(GetRenderManager().GetCurrentCamera(), nullptr) << c.flags;
+        EXPECT_EQ(GetRenderManager().GetCurrentStackState(), nullptr) << c.flags;
     }
     EXPECT_EQ(device.clears.size(), 2u);
 }
