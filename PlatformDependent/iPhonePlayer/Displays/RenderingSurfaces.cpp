@@ -6,6 +6,7 @@
 #include "PlatformDependent/iPhonePlayer/ScreenManager/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/SurfacesGLES/SurfaceEntryPointsGLES.h"
 #include "PlatformDependent/iPhonePlayer/SurfacesMetal/SurfaceEntryPointsMetal.h"
+#include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ActiveColorGamut.h"
 #include "Runtime/Graphics/LowerResBlitTexture.h"
@@ -97,10 +98,14 @@ DurezRenderingAPI APIOfRenderer(int32_t renderer)
 {
     switch (renderer)
     {
-        case 16: return DurezRenderingAPI::kMetal;
-        case 11: return DurezRenderingAPI::kOpenGLES3;
-        case 8: return DurezRenderingAPI::kOpenGLES2;
-        default: return DurezRenderingAPI::kNone;
+        case 16:
+            return DurezRenderingAPI::kMetal;
+        case 11:
+            return DurezRenderingAPI::kOpenGLES3;
+        case 8:
+            return DurezRenderingAPI::kOpenGLES2;
+        default:
+            return DurezRenderingAPI::kNone;
     }
 }
 } // namespace
@@ -114,7 +119,8 @@ int32_t DurezGetRenderingAPIs(int32_t capacity, int32_t* out)
     {
         const size_t considered = std::min(build->m_GraphicsAPIs.size(), static_cast<size_t>(capacity));
         for (size_t i = 0; i < considered; ++i)
-            if (DurezRenderingAPI api = APIOfRenderer(build->m_GraphicsAPIs[i]); api != DurezRenderingAPI::kNone)
+            if (DurezRenderingAPI api = APIOfRenderer(build->m_GraphicsAPIs[i]);
+                api != DurezRenderingAPI::kNone)
                 out[written++] = static_cast<int32_t>(api);
     }
     if (written == 0)
@@ -132,7 +138,8 @@ DurezRenderingAPI DurezGetSelectedRenderingAPI()
     if (g_SelectedAPISource != nullptr)
         return g_SelectedAPISource();
     GfxDevice* device = GetGfxDevicePtr();
-    return device != nullptr ? APIOfRenderer(static_cast<int32_t>(device->GetRenderer())) : DurezRenderingAPI::kNone;
+    return device != nullptr ? APIOfRenderer(static_cast<int32_t>(device->GetRenderer()))
+                             : DurezRenderingAPI::kNone;
 }
 
 void DurezFinishRendering()
@@ -350,8 +357,10 @@ void DurezDisplayDisconnected(RenderSurfaceBase* color, RenderSurfaceBase* depth
     {
         DurezGLESFinish();
         if (TargetNames(*device, color, depth))
-            SetSingleTarget(*device, device->GetBackBufferColorSurface(), device->GetBackBufferDepthSurface());
+            SetSingleTarget(*device, device->GetBackBufferColorSurface(),
+                            device->GetBackBufferDepthSurface());
     }
+    CamerasForgetDisconnectedSurfaces(color, depth);
     if (g_DisconnectedListener != nullptr)
         g_DisconnectedListener(color, depth);
 }

@@ -575,6 +575,27 @@ void CameraSetTargetTexture(Camera& camera, RenderTexture* texture)
     camera.SetUseOwnDepthBuffer(false);
 }
 
+int CamerasForgetDisconnectedSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    int retargeted = 0;
+    // Retargeting changes no camera list, but a copy keeps the walk independent of what it calls.
+    dynamic_array<Camera*> cameras(LiveCameras());
+    for (Camera* camera : cameras)
+    {
+        const RenderTexture* texture = camera->GetTargetTexture();
+        if (texture == nullptr)
+            continue;
+        const bool colorGone = color != nullptr && texture->GetColorSurface() == color;
+        const bool depthGone = depth != nullptr && texture->GetDepthSurface() == depth;
+        if (colorGone || depthGone)
+        {
+            CameraSetTargetTexture(*camera, nullptr);
+            ++retargeted;
+        }
+    }
+    return retargeted;
+}
+
 void CameraSetTargetBuffers(Camera& camera, RenderTexture* texture, int count,
                             RenderSurfaceBase* const* colorSurfaces, RenderSurfaceBase* depthSurface,
                             RenderTexture* const* colorTextures)

@@ -447,6 +447,10 @@ private:
 bool CameraCopyFrom(Camera& camera, const Camera* other);
 // The texture's surfaces (created when needed), or the back buffer's for null.
 void CameraSetTargetTexture(Camera& camera, RenderTexture* texture);
+// A display that goes away takes its surfaces with it: every camera whose target texture owns one
+// of the two (its colour surface is `color` or its depth surface is `depth`; null matches nothing)
+// goes back to the back buffer. Answers how many cameras were retargeted.
+int CamerasForgetDisconnectedSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 // Explicit colour (count 1..8) and depth surfaces with the render textures that own them.
 void CameraSetTargetBuffers(Camera& camera, RenderTexture* texture, int count,
                             RenderSurfaceBase* const* colorSurfaces, RenderSurfaceBase* depthSurface,

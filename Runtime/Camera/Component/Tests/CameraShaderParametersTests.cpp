@@ -254,6 +254,45 @@ TEST_F(CameraRenderSetupTest, DestroyingATargetTextureResetsEveryCameraOnIt)
     DestroyObjectImmediately(kept);
 }
 
+// A display that goes away retargets the cameras drawing into a texture that owns one of its
+// surfaces (by colour or by depth) and leaves the others alone.
+TEST_F(CameraRenderSetupTest, ADisconnectedDisplaysSurfacesSendItsCamerasToTheBackBuffer)
+{
+    Camera* byColor = NewCamera("ByColor");
+    Camera* byDepth = NewCamera("ByDepth");
+    Camera* other = NewCamera("Other");
+    Camera* onScreen = NewCamera("OnScreen");
+    ASSERT_TRUE(byColor && byDepth && other && onScreen);
+    auto* display = static_cast<RenderTexture*>(NewObjectOfType(RenderTexture::GetClassRuntimeType()));
+    auto* kept = static_cast<RenderTexture*>(NewObjectOfType(RenderTexture::GetClassRuntimeType()));
+    ASSERT_TRUE(display != nullptr && kept != nullptr);
+    display->SetDepthFormat(kDepthFormat24);
+    CameraSetTargetTexture(*byColor, display);
+    CameraSetTargetTexture(*byDepth, display);
+    CameraSetTargetTexture(*other, kept);
+    ASSERT_NE(display->GetColorSurface(), nullptr);
+    ASSERT_NE(display->GetDepthSurface(), nullptr);
+
+    EXPECT_EQ(CamerasForgetDisconnectedSurfaces(nullptr, nullptr), 0);
+    EXPECT_EQ(CamerasForgetDisconnectedSurfaces(nullptr, display->GetColorSurface()), 0)
+        << "a colour surface given as the depth surface matches nothing";
+    EXPECT_EQ(byColor->GetTargetTexture(), display);
+
+    EXPECT_EQ(CamerasForgetDisconnectedSurfaces(nullptr, display->GetDepthSurface()), 2);
+    EXPECT_EQ(byColor->GetTargetTexture(), nullptr);
+    EXPECT_EQ(byDepth->GetTargetTexture(), nullptr);
+    EXPECT_EQ(byColor->GetTargetColorBuffer(0), device.GetBackBufferColorSurface());
+    EXPECT_EQ(other->GetTargetTexture(), kept);
+    EXPECT_EQ(onScreen->GetTargetTexture(), nullptr);
+
+    CameraSetTargetTexture(*byColor, display);
+    EXPECT_EQ(CamerasForgetDisconnectedSurfaces(display->GetColorSurface(), nullptr), 1);
+    EXPECT_EQ(byColor->GetTargetTexture(), nullptr);
+    EXPECT_EQ(other->GetTargetTexture(), kept);
+    DestroyObjectImmediately(display);
+    DestroyObjectImmediately(kept);
+}
+
 TEST_F(CameraRenderSetupTest, ReleasedSurfacesAreNoLongerExplicitTargets)
 {
     Camera* camera = NewCamera("Buffers");
