@@ -516,7 +516,8 @@ endif()
 # so it stands on the engine as well as the graphics floor whose folder it shares.
 engine_area(CameraComponent
     DIRS Runtime/Camera/Component
-    DEPS Engine Graphics)
+    DEPS Engine Graphics
+    TEST_DEPS Export EngineTestSupport Writer)
 
 # The renderer component base and the renderer transform-update table: the component joins the
 # engine class list through its registration hook and fills the player loop's renderer-update slot,

@@ -47,6 +47,7 @@
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Streaming/TextureStreamingManager.h"
@@ -751,6 +752,10 @@ void CleanupAfterSceneLoad()
     // The device starts the new scene without trusting the state it has cached.
     if (IsGfxDeviceCreated())
         GetGfxDevice().InvalidateState();
+    // The replaced scenes' managed objects go now rather than at some later frame's allocation. A
+    // thread the runtime does not know (no managed code has run on it) has nothing to collect.
+    if (ScriptingThreadIsAttached())
+        ManagedGarbageCollect();
     if (Object* physics = GetManagerPtrFromContext(kManagerPhysicsManager))
         physics->AwakeFromLoad(kAwakeFromCode);
     if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())

@@ -32,10 +32,12 @@
 #include "Runtime/Misc/ModuleCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Serialize/LoadingAndIntegration.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
+#include "ScriptingRuntime/Runtime.h"
 #include "Tests/LogCapture.h"
 #include "Tests/Scene/SceneStandIns.h"
 
@@ -612,5 +614,17 @@ TEST_F(EngineSequencesTest, CleanupAfterSceneLoadInvalidatesTheDevicesCachedStat
     CleanupAfterSceneLoad();
     EXPECT_EQ(device.invalidations, before + 2);
     SetGfxDevice(nullptr);
+}
+
+// The after-load clean-up asks the managed runtime for a full collection.
+TEST_F(EngineSequencesTest, CleanupAfterSceneLoadCollectsManagedGarbage)
+{
+    if (!scripting::CollectionEnabled() || !scripting::CollectionStopsOtherThreads())
+        GTEST_SKIP() << "this build collects only on request with one thread attached";
+    if (!ScriptingThreadIsAttached())
+        ASSERT_NE(ScriptingThreadAttach(ScriptingGetDomain()), nullptr);
+    const size_t before = scripting::CollectionCount();
+    CleanupAfterSceneLoad();
+    EXPECT_EQ(scripting::CollectionCount(), before + 1);
 }
 } // namespace

@@ -1,0 +1,139 @@
+#pragma once
+// The small records, modes and constants the camera and its callers share: projection mode, clear
+// flags, camera kinds, eyes, render events and callbacks, the saved matrix state and the matrices a
+// render is set up with. Plain values; any thread may copy them.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+class Camera;
+class RenderingCommandBuffer;
+
+inline constexpr int kCameraMaxColorBuffers = 8;
+inline constexpr int kCameraLayerCount = 32;
+inline constexpr int kCameraRenderEventCount = 25;
+
+inline constexpr Matrix4x4f kCameraIdentityMatrix{
+    {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f}};
+
+// Limits of the field of view in degrees.
+inline constexpr float kCameraMinFieldOfView = 1e-5f;
+inline constexpr float kCameraMaxFieldOfView = 179.0f;
+// Smallest perspective near distance and the least gap between near and far.
+inline constexpr float kCameraMinNearClip = 0.01f;
+inline constexpr float kCameraMinClipGap = 0.01f;
+
+// Where the projection comes from (stored as an int).
+enum class CameraProjectionMode : int32_t
+{
+    kCustom = 0,   // an explicit matrix
+    kImplicit = 1, // from the field of view or the orthographic size
+    kPhysical = 2, // from the sensor and the focal length
+};
+
+enum class CameraClearFlags : uint32_t
+{
+    kSkybox = 1,
+    kSolidColor = 2,
+    kDepth = 3,
+    kNothing = 4,
+};
+
+enum class CameraType : int32_t
+{
+    kGame = 1,
+    kSceneView = 2,
+    kPreview = 4,
+    kVR = 8,
+};
+
+enum class CameraEye : int32_t
+{
+    kLeft = 0,
+    kRight = 1,
+};
+
+// Bits of the depth texture mode.
+inline constexpr uint32_t kCameraDepthTextureModeDepth = 1;
+inline constexpr uint32_t kCameraDepthTextureModeDepthNormals = 2;
+inline constexpr uint32_t kCameraDepthTextureModeMotionVectors = 4;
+
+// The points in a camera's render where other components' callbacks run.
+enum class CameraRenderEvent : int32_t
+{
+    kBeforeCulling = 0,
+    kBeforeRendering = 1,
+    kAfterRendering = 2,
+    kImageEffects = 3,
+};
+
+using CameraRenderCallbackFunction = void (*)(Camera& camera, void* object);
+
+struct CameraRenderCallback
+{
+    CameraRenderCallbackFunction function = nullptr;
+    void* object = nullptr;
+    CameraRenderEvent event = CameraRenderEvent::kBeforeCulling;
+
+    friend bool operator==(const CameraRenderCallback&, const CameraRenderCallback&) = default;
+};
+
+// The command buffers a camera runs at each of its render events; the render loops fill and read
+// them.
+struct CameraRenderEventLists
+{
+    dynamic_array<RenderingCommandBuffer*> lists[kCameraRenderEventCount];
+
+    void Clear()
+    {
+        for (auto& list : lists)
+            list.clear();
+    }
+};
+
+// The render-loop context and image-effect lists a camera keeps between its renders; the render
+// loops own what it points to.
+struct CameraRenderLoopData
+{
+    void* renderLoop = nullptr;
+    void* imageEffects = nullptr;
+};
+
+// What CameraSaveMatrices keeps.
+struct CameraMatrixState
+{
+    Matrix4x4f worldToCamera = kCameraIdentityMatrix;
+    Matrix4x4f projection = kCameraIdentityMatrix;
+    Matrix4x4f skyboxProjection = kCameraIdentityMatrix;
+    bool implicitWorldToCamera = true;
+    CameraProjectionMode projectionMode = CameraProjectionMode::kImplicit;
+    bool implicitSkyboxProjection = true;
+};
+
+// The matrices one render of a camera is set up with.
+struct CameraRenderMatrices
+{
+    Matrix4x4f view = kCameraIdentityMatrix;
+    Matrix4x4f projection = kCameraIdentityMatrix;
+    Vector3f position{0.0f, 0.0f, 0.0f};
+    float stereoSeparation = 0.0f;
+};
+
+// Flags of a render setup.
+enum CameraRenderFlags : uint32_t
+{
+    kCameraRenderFlagNone = 0,
+    kCameraRenderFlagSetupViewport = 4,
+};
+
+// A field of view within kCameraMinFieldOfView..kCameraMaxFieldOfView; NaN gives the minimum.
+inline float CameraClampFieldOfView(float degrees)
+{
+    if (!(degrees >= kCameraMinFieldOfView))
+        return kCameraMinFieldOfView;
+    return degrees < kCameraMaxFieldOfView ? degrees : kCameraMaxFieldOfView;
+}

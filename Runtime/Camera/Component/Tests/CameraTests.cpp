@@ -1,0 +1,393 @@
+// The camera component: its defaults, the consistency check on what data gives it, the depth
+// texture mode, copying, targets and their release, the projection modes and the viewport.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Component/Camera.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
+#include "Tests/LogCapture.h"
+
+namespace
+{
+class CameraTest : public enginetests::EngineTest
+{
+protected:
+    Camera* NewCamera(const char* name)
+    {
+        GameObject* gameObject = NewGameObject(name);
+        if (gameObject == nullptr)
+            return nullptr;
+        core::string error;
+        auto* camera =
+            static_cast<Camera*>(AddComponent(*gameObject, Camera::GetClassRuntimeType(), nullptr, &error));
+        EXPECT_NE(camera, nullptr) << error.c_str();
+        return camera;
+    }
+
+    // A colour surface of the given size that is not a back buffer: the camera's target size.
+    void TargetSurface(Camera& camera, RenderSurfaceBase& surface, int width, int height)
+    {
+        surface.width = width;
+        surface.height = height;
+        surface.isColor = 1;
+        RenderSurfaceBase* colors[1] = {&surface};
+        RenderTexture* textures[1] = {nullptr};
+        CameraSetTargetBuffers(camera, nullptr, 1, colors, nullptr, textures);
+    }
+};
+
+TEST_F(CameraTest, NewCameraHasTheResetValues)
+{
+    Camera* camera = NewCamera("Main");
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->GetFov(), 60.0f);
+    EXPECT_EQ(camera->GetNear(), 0.3f);
+    EXPECT_EQ(camera->GetFar(), 1000.0f);
+    EXPECT_EQ(camera->GetOrthographicSize(), 5.0f);
+    EXPECT_FALSE(camera->GetOrthographic());
+    EXPECT_EQ(camera->GetNormalizedViewportRect(), Rectf(0.0f, 0.0f, 1.0f, 1.0f));
+    EXPECT_EQ(camera->GetClearFlags(), CameraClearFlags::kSkybox);
+    EXPECT_EQ(camera->GetCullingMask(), 0xFFFFFFFFu);
+    EXPECT_EQ(camera->GetRenderingPath(), -1);
+    EXPECT_EQ(camera->GetTargetEye(), 3);
+    EXPECT_TRUE(camera->GetAllowHDR());
+    EXPECT_TRUE(camera->GetAllowMSAA());
+    EXPECT_TRUE(camera->GetTransparencySortFromSettings());
+    EXPECT_EQ(camera->GetProjectionMode(), CameraProjectionMode::kImplicit);
+    EXPECT_EQ(camera->GetSensorSize().x, 36.0f);
+    EXPECT_EQ(camera->GetSensorSize().y, 24.0f);
+    EXPECT_EQ(camera->GetFocalLength(), 50.0f);
+    EXPECT_EQ(camera->GetBackgroundColor().g, 77.0f / 255.0f);
+}
+
+TEST_F(CameraTest, ConsistencyCheckRepairsClipPlanesFieldOfViewAndPath)
+{
+    Camera* camera = NewCamera("Cam");
+    ASSERT_NE(camera, nullptr);
+    struct Case
+    {
+        bool orthographic;
+        float nearIn, farIn, fovIn;
+        int pathIn;
+        float nearOut, farOut, fovOut;
+        int pathOut;
+    };
+    const Case cases[] = {
+        // A perspective near of 0 becomes 0.01; an orthographic camera keeps it.
+        {false, 0.0f, 100.0f, 60.0f, 1, 0.01f, 100.0f, 60.0f, 1},
+        {true, 0.0f, 100.0f, 60.0f, 1, 0.0f, 100.0f, 60.0f, 1},
+        // A far plane equal to near moves just past it.
+        {false, 5.0f, 5.0f, 60.0f, 3, 5.0f, 5.01f, 60.0f, 3},
+        {true, -2.0f, -3.0f, 60.0f, 0, -2.0f, -1.99f, 60.0f, 0},
+        // Fields of view beyond the limits, and rendering paths beyond -1..3.
+        {false, 0.3f, 1000.0f, 200.0f, 7, 0.3f, 1000.0f, 179.0f, 3},
+        {false, 0.3f, 1000.0f, 0.0f, -5, 0.3f, 1000.0f, 1e-5f, -1},
+        {false, 0.3f, 1000.0f, NAN, 2, 0.3f, 1000.0f, 1e-5f, 2},
+    };
+    for (const Case& c : cases)
+    {
+        camera->SetOrthographic(c.orthographic);
+        camera->SetNear(c.nearIn);
+        camera->SetFar(c.farIn);
+        camera->SetFov(60.0f);
+        camera->SetRenderingPath(c.pathIn);
+        // The setter clamps by itself; the stored value from data reaches the check unclamped.
+        camera->SetFovForData(c.fovIn);
+        camera->CheckConsistency();
+        EXPECT_FLOAT_EQ(camera->GetNear(), c.nearOut) << c.nearIn << " " << c.orthographic;
+        EXPECT_FLOAT_EQ(camera->GetFar(), c.farOut) << c.farIn;
+        EXPECT_FLOAT_EQ(camera->GetFov(), c.fovOut) << c.fovIn;
+        EXPECT_EQ(camera->GetRenderingPath(), c.pathOut) << c.pathIn;
+    }
+}
+
+TEST_F(CameraTest, FieldOfViewSetterClamps)
+{
+    Camera* camera = NewCamera("Cam");
+    ASSERT_NE(camera, nullptr);
+    const float cases[][2] = {{200.0f, 179.0f}, {0.0f, 1e-5f}, {-3.0f, 1e-5f}, {45.0f, 45.0f}};
+    for (const auto& c : cases)
+    {
+        camera->SetFov(c[0]);
+        EXPECT_EQ(camera->GetFov(), c[1]) << c[0];
+    }
+}
+
+TEST_F(CameraTest, MotionVectorsWithoutDepthAddDepthWithOneWarning)
+{
+    Camera* camera = NewCamera("Eye");
+    ASSERT_NE(camera, nullptr);
+    const char* warning = "Motion vectors require depth texture for camera with name 'Eye'.";
+    {
+        LogCapture capture;
+        camera->SetDepthTextureMode(kCameraDepthTextureModeMotionVectors);
+        EXPECT_EQ(camera->GetDepthTextureMode(), 5u);
+        EXPECT_EQ(capture.Count(warning), 1u);
+    }
+    {
+        LogCapture capture;
+        camera->SetDepthTextureMode(kCameraDepthTextureModeMotionVectors | kCameraDepthTextureModeDepth);
+        camera->SetDepthTextureMode(kCameraDepthTextureModeDepthNormals);
+        EXPECT_EQ(camera->GetDepthTextureMode(), 2u);
+        EXPECT_EQ(capture.Count("Motion vectors"), 0u);
+    }
+}
+
+TEST_F(CameraTest, SettingOrthographicToItsValueDoesNotDirtyTheProjection)
+{
+    Camera* camera = NewCamera("Cam");
+    ASSERT_NE(camera, nullptr);
+    Matrix4x4f custom = kCameraIdentityMatrix;
+    custom[0] = 3.0f;
+    CameraSetProjectionMatrix(*camera, custom);
+    camera->SetOrthographic(false); // unchanged: the custom projection stays
+    EXPECT_EQ(camera->GetProjectionMode(), CameraProjectionMode::kCustom);
+    EXPECT_EQ(CameraGetProjectionMatrix(*camera)[0], 3.0f);
+    camera->SetOrthographic(true);
+    EXPECT_EQ(camera->GetProjectionMode(), CameraProjectionMode::kImplicit);
+    EXPECT_NE(CameraGetProjectionMatrix(*camera)[0], 3.0f);
+}
+
+TEST_F(CameraTest, CopyFromCopiesTheStateButNotEnabledOrCallbacks)
+{
+    Camera* source = NewCamera("Source");
+    Camera* copy = NewCamera("Copy");
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(copy, nullptr);
+    source->SetCullingMask(0x30u);
+    source->SetClearFlags(CameraClearFlags::kSolidColor);
+    source->SetFov(33.0f);
+    Matrix4x4f view = kCameraIdentityMatrix;
+    view[12] = 4.0f;
+    CameraSetWorldToCameraMatrix(*source, view);
+    RenderSurfaceBase surface;
+    TargetSurface(*source, surface, 64, 32);
+    GameObjectSetLayer(source->GetGameObject(), 9);
+    static_cast<Transform*>(GameObjectGetTransform(source->GetGameObject()))->SetPosition(Vector3f(1, 2, 3));
+    copy->SetEnabled(false);
+    int calls = 0;
+    copy->AddRenderCallback([](Camera&, void* object) { ++*static_cast<int*>(object); }, &calls,
+                            CameraRenderEvent::kBeforeRendering);
+
+    ASSERT_TRUE(CameraCopyFrom(*copy, source));
+    EXPECT_EQ(copy->GetCullingMask(), 0x30u);
+    EXPECT_EQ(copy->GetClearFlags(), CameraClearFlags::kSolidColor);
+    EXPECT_EQ(copy->GetFov(), 33.0f);
+    EXPECT_EQ(CameraGetWorldToCameraMatrix(*copy)[12], 4.0f);
+    EXPECT_EQ(copy->GetTargetColorBuffer(0), &surface);
+    EXPECT_FALSE(copy->GetEnabled());
+    EXPECT_EQ(copy->GetGameObject().GetLayer(), 9u);
+    const Vector3f position =
+        static_cast<Transform*>(GameObjectGetTransform(copy->GetGameObject()))->GetPosition();
+    EXPECT_FLOAT_EQ(position.y, 2.0f);
+    EXPECT_EQ(copy->GetRenderCallbackCount(), 1u);
+    copy->InvokeRenderCallbacks(CameraRenderEvent::kBeforeRendering);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(CameraTest, CopyFromNullLogsAndChangesNothing)
+{
+    Camera* camera = NewCamera("Cam");
+    ASSERT_NE(camera, nullptr);
+    camera->SetFov(20.0f);
+    LogCapture capture;
+    EXPECT_FALSE(CameraCopyFrom(*camera, nullptr));
+    EXPECT_EQ(capture.Count("Camera to copy from must not be null"), 1u);
+    EXPECT_EQ(camera->GetFov(), 20.0f);
+}
+
+TEST_F(CameraTest, PixelRectFollowsTheViewportAndIsClippedToTheTarget)
+{
+    Camera* camera = NewCamera("Cam");
+    ASSERT_NE(camera, nullptr);
+    RenderSurfaceBase surface;
+    struct Case
+    {
+        int width, height;
+        Rectf viewport, pixels;
+        float aspect;
+    };
+    const Case cases[] = {
+        {1920, 1080, {0.5f, 0.0f, 0.5f, 1.0f}, {960.0f, 0.0f, 960.0f, 1080.0f}, 960.0f / 1080.0f},
+        {100, 100, {0.9f, 0.0f, 0.5f, 1.0f}, {90.0f, 0.0f, 10.0f, 100.0f}, 0.1f},
+        {100, 100, {-0.5f, -0.5f, 1.0f, 1.0f}, {0.0f, 0.0f, 50.0f, 50.0f}, 1.0f},
+        {100, 50, {2.0f, 0.0f, 1.0f, 1.0f}, {200.0f, 0.0f, 0.0f, 50.0f}, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        TargetSurface(*camera, surface, c.width, c.height);
+        CameraSetRect(*camera, c.viewport);
+        const Rectf pixels = CameraGetPixelRect(*camera, false, false);
+        EXPECT_FLOAT_EQ(pixels.x, c.pixels.x) << c.viewport.x;
+        EXPECT_FLOAT_EQ(pixels.y, c.pixels.y);
+        EXPECT_FLOAT_EQ(pixels.width, c.pixels.width) << c.viewport.x;
+        EXPECT_FLOAT_EQ(pixels.height, c.pixels.height);
+        EXPECT_FLOAT_EQ(CameraGetAspect(*camera), c.aspect) << c.viewport.x;
+    }
+    EXPECT_EQ(camera->GetPixelWidth(), 0);
+    EXPECT_EQ(camera->GetPixelHeight(), 50);
+}
+
+TEST_F(CameraTest, PixelRectSetterOnAZeroTargetGivesAZeroViewport)
+{
+    Camera* camera = NewCamera("Cam");
+    ASSERT_NE(camera, nullptr);
+    RenderSurfaceBase surface;
+    TargetSurface(*camera, surface, 200, 0);
+    camera->SetPixelRect(Rectf(10.0f, 10.0f, 50.0f, 50.0f));
+    EXPECT_EQ(camera->GetNormalizedViewportRect(), Rectf(0.0f, 0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(CameraGetAspect(*camera), 1.0f); // a zero height gives aspect 1
+    EXPECT_FALSE(camera->IsValidToRender());
+
+    TargetSurface(*camera, surface, 200, 100);
+    camera->SetPixelRect(Rectf(50.0f, 25.0f, 100.0f, 50.0f));
+    EXPECT_EQ(camera->GetNormalizedViewportRect(), Rectf(0.25f, 0.25f, 0.5f, 0.5f));
+}
+
+TEST_F(CameraTest, PhysicalCameraTakesItsFieldOfViewFromTheLens)
+{
+    Camera* camera = NewCamera("Cam");
+    ASSERT_NE(camera, nullptr);
+    RenderSurfaceBase surface;
+    TargetSurface(*camera, surface, 1500, 1000);
+    camera->SetUsePhysicalProperties(true);
+    ASSERT_TRUE(camera->GetUsePhysicalProperties());
+    EXPECT_FLOAT_EQ(camera->GetAspect(), 1.5f);
+    const float expected = 2.0f * std::atan(12.0f / 50.0f) * 57.2957795f;
+    EXPECT_NEAR(camera->GetFov(), expected, 1e-3f);
+    EXPECT_NEAR(camera->GetFov(), 26.99f, 0.01f);
+    // The projection's vertical angle: sensor width over aspect, the same here.
+    const Matrix4x4f& projection = CameraGetProjectionMatrix(*camera);
+    const float vertical = 2.0f * std::atan(1.0f / projection[5]) * 57.2957795f;
+    EXPECT_NEAR(vertical, expected, 1e-3f);
+    EXPECT_NEAR(camera->GetPhysicalFieldOfView(), expected, 1e-3f);
+
+    // The lens shift moves the projection's centre.
+    camera->SetLensShift(Vector2f(0.25f, 0.1f));
+    const Matrix4x4f& shifted = CameraGetProjectionMatrix(*camera);
+    EXPECT_FLOAT_EQ(shifted[8], 0.5f);
+    EXPECT_FLOAT_EQ(shifted[9], 2.0f * 0.1f * 1.5f * 24.0f / 36.0f);
+
+    // A focal length of 0.0001 is clamped so the field of view stays below 179 degrees.
+    camera->SetFocalLength(0.0001f);
+    EXPECT_NEAR(camera->GetFocalLength(), 12.0f / 114.58831f, 1e-6f);
+    EXPECT_NEAR(camera->GetFov(), 179.0f, 0.01f);
+
+    // Setting the field of view moves the focal length back.
+    camera->SetFov(90.0f);
+    EXPECT_NEAR(camera->GetFocalLength(), 12.0f, 1e-4f);
+    camera->SetUsePhysicalProperties(false);
+    EXPECT_EQ(camera->GetProjectionMode(), CameraProjectionMode::kImplicit);
+}
+
+TEST_F(CameraTest, ObliqueProjectionLeavesTheSkyboxProjectionImplicit)
+{
+    Camera* camera = NewCamera("Cam");
+    ASSERT_NE(camera, nullptr);
+    Matrix4x4f plain;
+    Matrix4x4SetPerspective(plain, 50.0f, 2.0f, 0.5f, 80.0f);
+    CameraSetProjectionMatrix(*camera, plain);
+    // Not oblique: the skybox takes it, with its own near and the camera's far plane.
+    Matrix4x4f sky = camera->GetSkyboxProjectionMatrix(2.0f);
+    EXPECT_FLOAT_EQ(sky[0], plain[0]);
+    EXPECT_FLOAT_EQ(sky[10], -(2.0f + 1000.0f) / (1000.0f - 2.0f));
+    EXPECT_FLOAT_EQ(sky[14], -2.0f * 2.0f * 1000.0f / (1000.0f - 2.0f));
+
+    camera->ResetProjectionMatrix();
+    Matrix4x4f oblique = plain;
+    oblique[2] = 0.3f;
+    CameraSetProjectionMatrix(*camera, oblique);
+    EXPECT_EQ(CameraGetProjectionMatrix(*camera)[2], 0.3f);
+    sky = camera->GetSkyboxProjectionMatrix(0.3f);
+    EXPECT_EQ(sky[2], 0.0f);
+    Matrix4x4f implicit;
+    Matrix4x4SetPerspective(implicit, 60.0f, camera->GetAspect(), 0.3f, 1000.0f);
+    EXPECT_FLOAT_EQ(sky[0], implicit[0]);
+    EXPECT_FLOAT_EQ(sky[5], implicit[5]);
+}
+
+TEST_F(CameraTest, ValidToRenderNeedsASoundViewportAndProjection)
+{
+    Camera* camera = NewCamera("Cam");
+    ASSERT_NE(camera, nullptr);
+    struct Case
+    {
+        bool orthographic;
+        float nearDistance, farDistance;
+        Rectf viewport;
+        bool valid;
+    };
+    const Case cases[] = {
+        {false, 0.3f, 1000.0f, {0, 0, 1, 1}, true},  {false, 0.0f, 1000.0f, {0, 0, 1, 1}, false},
+        {true, 0.0f, 1000.0f, {0, 0, 1, 1}, true},   {true, 5.0f, 5.0f, {0, 0, 1, 1}, false},
+        {false, 0.3f, 1000.0f, {1, 0, 1, 1}, false}, {false, 0.3f, 1000.0f, {-1, 0, 1, 1}, false},
+        {false, 0.3f, 1000.0f, {0, 0, 0, 1}, false}, {false, 0.3f, 1000.0f, {0.5f, 0.5f, 1, 1}, true},
+    };
+    for (const Case& c : cases)
+    {
+        camera->SetOrthographic(c.orthographic);
+        camera->SetNear(c.nearDistance);
+        camera->SetFar(c.farDistance);
+        CameraSetRect(*camera, c.viewport);
+        EXPECT_EQ(camera->IsValidToRender(), c.valid)
+            << c.orthographic << " " << c.nearDistance << " " << c.viewport.x << " " << c.viewport.width;
+    }
+}
+
+TEST_F(CameraTest, RenderCallbacksAreKeptOnceAndRunInOrderForTheirEvent)
+{
+    Camera* camera = NewCamera("Cam");
+    ASSERT_NE(camera, nullptr);
+    std::vector<int> order;
+    struct Tag
+    {
+        std::vector<int>* order;
+        int value;
+    };
+    Tag a{&order, 1}, b{&order, 2};
+    auto record = [](Camera&, void* object)
+    {
+        auto* tag = static_cast<Tag*>(object);
+        tag->order->push_back(tag->value);
+    };
+    camera->AddRenderCallback(record, &a, CameraRenderEvent::kBeforeCulling);
+    camera->AddRenderCallback(record, &b, CameraRenderEvent::kBeforeCulling);
+    camera->AddRenderCallback(record, &a, CameraRenderEvent::kBeforeCulling); // duplicate
+    camera->AddRenderCallback(record, &a, CameraRenderEvent::kAfterRendering);
+    EXPECT_EQ(camera->GetRenderCallbackCount(), 3u);
+    camera->InvokeRenderCallbacks(CameraRenderEvent::kBeforeCulling);
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    camera->RemoveRenderCallback(record, &a, CameraRenderEvent::kBeforeCulling);
+    order.clear();
+    camera->InvokeRenderCallbacks(CameraRenderEvent::kBeforeCulling);
+    camera->InvokeRenderCallbacks(CameraRenderEvent::kAfterRendering);
+    EXPECT_EQ(order, (std::vector<int>{2, 1}));
+}
+
+TEST_F(CameraTest, SavedMatricesComeBackAndMarkTheProjectionDirty)
+{
+    Camera* camera = NewCamera("Cam");
+    ASSERT_NE(camera, nullptr);
+    const float before = CameraGetProjectionMatrix(*camera)[5];
+    const CameraMatrixState saved = CameraSaveMatrices(*camera);
+    Matrix4x4f custom = kCameraIdentityMatrix;
+    custom[5] = 7.0f;
+    CameraSetProjectionMatrix(*camera, custom);
+    Matrix4x4f view = kCameraIdentityMatrix;
+    view[13] = 2.0f;
+    CameraSetWorldToCameraMatrix(*camera, view);
+    EXPECT_EQ(CameraGetProjectionMatrix(*camera)[5], 7.0f);
+    CameraRestoreMatrices(*camera, saved);
+    EXPECT_EQ(camera->GetProjectionMode(), CameraProjectionMode::kImplicit);
+    EXPECT_FLOAT_EQ(CameraGetProjectionMatrix(*camera)[5], before);
+    EXPECT_EQ(CameraGetWorldToCameraMatrix(*camera)[13], 0.0f);
+}
+} // namespace
