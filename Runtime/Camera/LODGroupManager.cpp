@@ -33,9 +33,16 @@ void DestroyStatic(void*)
     DestroyLODGroupManager();
 }
 
+// After the statics of order 0 (the transform-change dispatch its systems live in), so that it is
+// made after them and destroyed before them.
+constexpr int32_t kManagerStaticOrder = 1;
+
 struct ManagerStaticRegistration
 {
-    ManagerStaticRegistration() { RegisterRuntimeStatic(&record, &CreateStatic, &DestroyStatic, 0, nullptr); }
+    ManagerStaticRegistration()
+    {
+        RegisterRuntimeStatic(&record, &CreateStatic, &DestroyStatic, kManagerStaticOrder, nullptr);
+    }
     RuntimeStaticRecord record;
 } g_ManagerRegistration;
 
@@ -200,6 +207,8 @@ int32_t AddLODGroup(LODGroupManager& manager, LODGroupData& group)
     for (LODCameraRecord* camera : manager.m_Cameras)
         SizeCameraRecord(*camera, manager.m_Groups.size());
     group.lodGroupIndex = int32_t(manager.m_Groups.size() - 1);
+    if (g_TransformHooks != nullptr && g_TransformHooks->watchGroup != nullptr)
+        g_TransformHooks->watchGroup(manager, group);
     return group.lodGroupIndex;
 }
 
@@ -333,6 +342,27 @@ void ComputeLODsForCamera(LODGroupManager& manager, const LODParameters& paramet
                 : sizeFactor * Magnitude(parameters.cameraPosition - group.worldReferencePoint);
         SelectLOD(group, metric, startLOD, startBit, animationStep, record.masks[i], record.fades[i]);
     }
+}
+
+void ComputeCameraLODs(const LODCameraKey& key, const LODParameters& parameters, float step,
+                       LODCameraResults& results)
+{
+    UpdateLODGroupTransforms();
+    PrepareLODManagers(key, results.managers, false);
+    const size_t count = results.managers.size();
+    results.arrays.resize_uninitialized(0);
+    results.arrays.resize(count);
+    results.sets.resize_uninitialized(0);
+    results.sets.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        if (LODGroupManager* manager = results.managers[i])
+        {
+            results.arrays[i] = ComputeLODs(*manager, key.cameraInstanceID, parameters, step);
+            results.sets[i].masks = results.arrays[i].masks;
+        }
+    for (LODGroupManager* manager : results.managers)
+        if (manager != nullptr)
+            PruneCameraRecords(*manager);
 }
 
 void PruneCameraRecords(LODGroupManager& manager)

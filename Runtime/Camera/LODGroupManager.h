@@ -28,6 +28,8 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
+#include "Runtime/Camera/SceneCullingTypes.h"
+
 class BaseRenderer;
 class GameObject;
 struct LODParameters;
@@ -158,6 +160,8 @@ struct LODGroupTransformHooks
     void (*unregisterSystems)(LODGroupManager& manager) = nullptr;
     // Brings the world reference points and sizes of moved groups up to date.
     void (*updateTransforms)(LODGroupManager& manager) = nullptr;
+    // Makes the group's transform report its changes to the manager's systems (AddLODGroup).
+    void (*watchGroup)(LODGroupManager& manager, LODGroupData& group) = nullptr;
 };
 // The table must outlive every manager; null removes it.
 void SetLODGroupTransformHooks(const LODGroupTransformHooks* hooks);
@@ -179,7 +183,8 @@ void SetLODGroupParameters(float lodBias, int32_t maximumLODLevel);
 void UpdateLODGroupTransforms();
 
 // Appends a group record for the group (its fields zero until UpdateGroupData), grows every camera
-// record by one entry (mask 0, fade 0) and stores the index in the group; answers it.
+// record by one entry (mask 0, fade 0), stores the index in the group and lets the transform floor
+// watch the group's transform; answers the index.
 int32_t AddLODGroup(LODGroupManager& manager, LODGroupData& group);
 // Refreshes record `index` from the group: world reference point and size, LOD count, thresholds,
 // cull threshold and fade parameters. An index outside 1..count-1 is refused with a logged error.
@@ -202,6 +207,22 @@ LODCameraArrays ComputeLODs(LODGroupManager& manager, int32_t cameraInstanceID,
 // Recomputes every group of the record for the camera (masks[0] and fades[0] stay 0).
 void ComputeLODsForCamera(LODGroupManager& manager, const LODParameters& parameters, float step,
                           LODCameraRecord& record);
+// One camera's LOD choice over every manager of its cull, in the form the scene culling reads: per
+// manager of the list (null entries stay empty), the camera record's arrays, and the masks as the
+// culling's LOD set of that manager index.
+struct LODCameraResults
+{
+    dynamic_array<LODGroupManager*> managers{kMemTempAlloc};
+    dynamic_array<LODCameraArrays> arrays{kMemTempAlloc};
+    dynamic_array<LODVisibilitySet> sets{kMemTempAlloc};
+};
+// The culling pass's LOD step for one camera: the default manager's moved groups
+// (UpdateLODGroupTransforms), the manager list (PrepareLODManagers), each manager's arrays
+// (ComputeLODs), then each manager's expired records pruned. The arrays stay valid until the next
+// pass changes the managers' records.
+void ComputeCameraLODs(const LODCameraKey& key, const LODParameters& parameters, float step,
+                       LODCameraResults& results);
+
 // Removes the camera records whose last computation is older than the cross-fade animation duration.
 void PruneCameraRecords(LODGroupManager& manager);
 // Removes that camera's record (nothing when it has none).

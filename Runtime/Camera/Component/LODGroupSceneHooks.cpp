@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/ProjectorNodes.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 
@@ -33,15 +35,6 @@ void UnregisterSystems(LODGroupManager& manager)
     dispatch.UnregisterSystem(&manager.m_ScaleSystem);
 }
 
-bool ProjectorWorldToLocal(const Projector& projector, Matrix4x4f& worldToLocal)
-{
-    Transform* transform = TransformOf(projector.m_GameObject);
-    if (transform == nullptr)
-        return false;
-    TransformGetWorldToLocalMatrix(transform->GetAccess(), worldToLocal);
-    return true;
-}
-
 // Calls visit(index, group) for every group of the manager whose game object's transform is at
 // the access.
 template <class Visit>
@@ -58,9 +51,21 @@ void ForGroupsAt(LODGroupManager& manager, const TransformAccess& access, Visit 
     }
 }
 
+void WatchGroup(LODGroupManager& manager, LODGroupData& group)
+{
+    Transform* transform = TransformOf(group.gameObject);
+    if (transform == nullptr)
+        return;
+    const TransformAccess access = transform->GetAccess();
+    TransformChangeDispatch& dispatch = GetTransformChangeDispatch();
+    for (int32_t system : {manager.m_PositionRotationSystem, manager.m_ScaleSystem})
+        if (system != kTransformChangeSystemNone)
+            dispatch.SetSystemInterested(access.hierarchy, access.index, system, true);
+}
+
 const LODGroupTransformHooks kLODHooks = {&RegisterSystems, &UnregisterSystems,
-                                          &UpdateLODGroupManagerTransforms};
-const ProjectorNodeHooks kProjectorHooks = {&ProjectorWorldToLocal, nullptr};
+                                          &UpdateLODGroupManagerTransforms, &WatchGroup};
+const ProjectorNodeHooks kProjectorHooks = {&GetProjectorWorldToLocal, nullptr};
 
 struct HookInstaller
 {
@@ -71,6 +76,15 @@ struct HookInstaller
     }
 } s_HookInstaller;
 } // namespace
+
+bool GetProjectorWorldToLocal(const Projector& projector, Matrix4x4f& worldToLocal)
+{
+    Transform* transform = TransformOf(projector.m_GameObject);
+    if (transform == nullptr)
+        return false;
+    TransformGetWorldToLocalMatrix(transform->GetAccess(), worldToLocal);
+    return true;
+}
 
 float LODGroupMaxScale(const TransformAccess& access)
 {
@@ -106,4 +120,36 @@ void UpdateLODGroupManagerTransforms(LODGroupManager& manager)
                                             group.size * LODGroupMaxScale(access));
                         });
     }
+}
+
+void FillCameraKey(const Camera& camera, LODCameraKey& key)
+{
+    key.cullingMask = camera.GetCullingMask();
+    key.cameraInstanceID = camera.GetInstanceID();
+    key.flag = 0;
+}
+
+void RemoveCameraLODRecords(const Camera& camera)
+{
+    LODCameraKey key;
+    FillCameraKey(camera, key);
+    dynamic_array<LODGroupManager*> managers(kMemTempAlloc);
+    PrepareLODManagers(key, managers, false);
+    for (LODGroupManager* manager : managers)
+        if (manager != nullptr)
+            RemoveCameraRecord(*manager, key.cameraInstanceID);
+}
+
+float GetLODAnimationStep()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? time->GetDeltaTime() : 0.0f;
+}
+
+void FillProjectorCameraValues(const Camera& camera, ProjectorCameraValues& values)
+{
+    values.cullingMask = camera.GetCullingMask();
+    values.hasCullingScene = false;
+    values.sceneCullingMask = 0;
+    values.replacementShaderResolves = camera.GetReplacementShader() != nullptr;
 }

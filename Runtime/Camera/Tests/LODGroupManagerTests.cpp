@@ -517,3 +517,48 @@ TEST_F(LODGroupManagerTest, AGroupAddedLaterGrowsTheCameraRecords)
     NextFrame();
     EXPECT_EQ(Compute(manager, 3, Orthographic(0.5f), index).mask, 0x1);
 }
+
+// A camera's LOD step over the managers of its cull: the default manager and a module's, each
+// manager's arrays as the culling's LOD set at the manager's index, and expired records of other
+// cameras pruned on the way.
+TEST_F(LODGroupManagerTest, ACamerasLODStepCoversEveryManagerOfItsCull)
+{
+    LODGroupManager* standard = CreateLODGroupManager();
+    ASSERT_NE(standard, nullptr);
+    LODGroupManager module;
+    LODGroupData group;
+    FillGroup(group, {0.5f, 0.25f});
+    const int32_t index = AddGroup(module, group);
+    static LODGroupManager* s_Module;
+    s_Module = &module;
+    SetLODManagerProvider(
+        [](const LODCameraKey&, LODGroupManager** managers, size_t count)
+        {
+            if (count > size_t(s_Module->m_Identifier))
+                managers[s_Module->m_Identifier] = s_Module;
+        });
+
+    // Another camera's record, left to expire.
+    ComputeLODs(*standard, 99, Orthographic(1.0f), 0.0f);
+    m_Clock.Advance(0.75);
+
+    LODCameraKey key;
+    key.cameraInstanceID = 5;
+    LODCameraResults results;
+    ComputeCameraLODs(key, Orthographic(1.5f), 0.0f, results); // metric 3: LOD 1
+    ASSERT_EQ(results.managers.size(), 2u);
+    EXPECT_EQ(results.managers[0], standard);
+    EXPECT_EQ(results.managers[1], &module);
+    ASSERT_EQ(results.arrays.size(), 2u);
+    ASSERT_EQ(results.sets.size(), 2u);
+    EXPECT_EQ(results.arrays[0].count, 1u);
+    ASSERT_EQ(results.arrays[1].count, 2u);
+    EXPECT_EQ(results.sets[1].masks, results.arrays[1].masks);
+    EXPECT_EQ(results.sets[1].masks[index], 0x2);
+    ASSERT_EQ(standard->m_Cameras.size(), 1u) << "camera 99's record expired";
+    EXPECT_EQ(standard->m_Cameras[0]->cameraInstanceID, 5);
+    ASSERT_EQ(module.m_Cameras.size(), 1u);
+
+    SetLODManagerProvider(nullptr);
+    DestroyLODGroupManager();
+}
