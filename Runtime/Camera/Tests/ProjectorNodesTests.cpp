@@ -99,14 +99,7 @@ protected:
         g_Draws.clear();
         pages.m_Allocator = &queue.m_PageAllocator;
 
-        Shader* shader = MakeShader("Tests/Projected");
-        SerializedShader& parsed = *shader->GetParsedForm();
-        parsed.m_Name = "Tests/Projected";
-        SerializedSubShader subShader;
-        subShader.m_Passes.push_back(MakeVertexFragmentPass());
-        parsed.m_SubShaders.push_back(subShader);
-        shader->AwakeFromLoad(kAwakeFromCode);
-        material = MaterialCreateWithShader(shader, kMaterialInternalHideFlags);
+        material = MaterialCreateWithShader(MakeOnePassShader("Tests/Projected"), kMaterialInternalHideFlags);
         ASSERT_NE(material, nullptr);
         produced.push_back(material);
 
@@ -134,6 +127,18 @@ protected:
         DestroyShaderTagRegistry();
     }
 
+    // A shader of one sub-shader with one usable pass.
+    Shader* MakeOnePassShader(const char* name)
+    {
+        Shader* shader = MakeShader(name);
+        SerializedShader& parsed = *shader->GetParsedForm();
+        parsed.m_Name = name;
+        SerializedSubShader subShader;
+        subShader.m_Passes.push_back(MakeVertexFragmentPass());
+        parsed.m_SubShaders.push_back(subShader);
+        shader->AwakeFromLoad(kAwakeFromCode);
+        return shader;
+    }
     // Renderer nodes at these centres (half-size 0.25) and layers, then room for `extra` nodes.
     void MakeNodes(const std::vector<Vector3f>& centres, const std::vector<uint32_t>& layers, size_t extra)
     {
@@ -358,13 +363,7 @@ TEST_F(ProjectorNodesTest, EachReceiverIsDrawnWithItsMatricesAndTheReferencesCom
     MakeNodes({Vector3f(0, 0, 5), Vector3f(20, 0, 5), Vector3f(1, -1, 8)}, {}, 1);
 
     // The third node: two sub-meshes, three materials, the second ignoring projectors.
-    Shader* ignoring = MakeShader("Tests/IgnoresProjectors");
-    SerializedShader& parsed = *ignoring->GetParsedForm();
-    parsed.m_Name = "Tests/IgnoresProjectors";
-    SerializedSubShader subShader;
-    subShader.m_Passes.push_back(MakeVertexFragmentPass());
-    parsed.m_SubShaders.push_back(subShader);
-    ignoring->AwakeFromLoad(kAwakeFromCode);
+    Shader* ignoring = MakeOnePassShader("Tests/IgnoresProjectors");
     ASSERT_NE(ignoring->GetCompiledForm(), nullptr);
     ignoring->GetCompiledForm()->ignoreProjector = true;
     SharedMaterialData ignoringData;
