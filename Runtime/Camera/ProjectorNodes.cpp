@@ -192,7 +192,7 @@ bool AddProjectorNode(RenderNodeQueue& queue, PagedBuffer& pages, int32_t nodeIn
     ComputeProjectorMatrices(projector, worldToLocal, data);
     Plane planes[kFrustumPlaneCount];
     PlanesFromClipMatrix(data.viewProjection, planes);
-    const int32_t candidates = std::min(count, nodeIndex);
+    const int32_t candidates = nodes != nullptr ? std::max(std::min(count, nodeIndex), 0) : 0;
     int32_t receivers = 0;
     for (int32_t i = 0; i < candidates; ++i)
         if ((projector.m_IgnoreLayers & (1u << (nodes[i].layer & 31u))) == 0 &&
@@ -243,6 +243,13 @@ int32_t AddProjectorNodes(RenderNodeQueue& queue, PagedBuffer& pages, Projector*
                           size_t count)
 {
     const int32_t prepared = queue.m_PreparedCount;
+    if (prepared < 0 || size_t(prepared) > queue.m_Nodes.size())
+    {
+        ErrorStringMsg("AddProjectorNodes: the queue's %d prepared nodes are not in its %zu nodes", prepared,
+                       queue.m_Nodes.size());
+        queue.m_ProjectorCount = 0;
+        return 0;
+    }
     if (!queue.m_Nodes.resize_uninitialized(size_t(prepared) + count))
         count = 0;
     int32_t added = 0;

@@ -25,6 +25,7 @@
 #include "Runtime/Shaders/ShaderRuntime.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/Tests/ShaderTestSupport.h"
+#include "Tests/LogCapture.h"
 
 namespace
 {
@@ -259,6 +260,27 @@ TEST_F(ProjectorNodesTest, NoNodeWithoutAMaterialAPlacementACameraPassOrAReceive
         }
         ClearQueue();
     }
+}
+
+// A queue whose prepared count is not within its nodes gets no projector node, and says why.
+TEST_F(ProjectorNodesTest, AQueueWithoutItsPreparedNodesGetsNoProjectorNode)
+{
+    MakeNodes({Vector3f(0, 0, 5)}, {}, 0);
+    Projector* set[] = {&projector};
+    for (int32_t prepared : {2, -1})
+    {
+        queue.m_PreparedCount = prepared;
+        LogCapture capture;
+        EXPECT_EQ(AddProjectorNodes(queue, pages, set, 1), 0);
+        EXPECT_EQ(capture.Count("prepared nodes are not in its 1 nodes"), 1u);
+        EXPECT_EQ(queue.GetNodeCount(), 1u);
+        EXPECT_EQ(queue.GetProjectorCount(), 0);
+    }
+    queue.m_PreparedCount = 1;
+    LogCapture capture;
+    EXPECT_FALSE(AddProjectorNode(queue, pages, 1, projector, queue.GetNodes(), 1)) << "no slot 1";
+    EXPECT_EQ(capture.Count("is outside the queue's 1 nodes"), 1u);
+    EXPECT_FALSE(AddProjectorNode(queue, pages, 0, projector, nullptr, 1)) << "no nodes to receive";
 }
 
 // Receivers are the earlier nodes in node order whose bounds meet the frustum, outside the ignored
