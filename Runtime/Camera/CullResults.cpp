@@ -8,6 +8,7 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/RendererRegistry.h"
+#include "Runtime/Camera/ShadowCasterCullContext.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -167,9 +168,26 @@ void FreeVisibleList(VisibleIndexList& list)
     list = VisibleIndexList();
 }
 
+// A list 0 the occlusion query gave names static nodes by its own count: indices past the list's
+// nodes are dropped (with one error) before anything reads the nodes they name.
+void DropQueryIndicesPastTheNodes(CullResults& results)
+{
+    VisibleIndexList& visible = results.m_SceneOutput.visible[int(CullingList::kStatic)];
+    const size_t nodeCount = results.m_SceneInput.lists[int(CullingList::kStatic)].count;
+    uint32_t* end = std::remove_if(visible.indices, visible.indices + visible.count,
+                                   [nodeCount](uint32_t index) { return index >= nodeCount; });
+    const size_t kept = size_t(end - visible.indices);
+    if (kept != visible.count)
+        ErrorStringMsg("CullScene: the occlusion query named %zu renderers past the %zu static ones",
+                       visible.count - kept, nodeCount);
+    visible.count = kept;
+}
+
 // The registry's record of the five lists: each list's scene and its visible indices.
 void RecordSceneInformation(CullResults& results)
 {
+    if (results.m_SceneInput.staticVisibleGiven)
+        DropQueryIndicesPastTheNodes(results);
     for (int l = 0; l < kListCount; ++l)
     {
         const CullingNodeList& list = results.m_SceneInput.lists[l];
@@ -179,6 +197,16 @@ void RecordSceneInformation(CullResults& results)
         results.m_Visible.lists[l] = RenderNodeVisibleList{reinterpret_cast<const int32_t*>(visible.indices),
                                                            visible.count, visible.capacity};
     }
+}
+
+void ReleaseOcclusionQuery(CullResults& results)
+{
+    if (results.m_OcclusionQuery == nullptr)
+        return;
+    const SceneOcclusionInterface* occlusion = GetSceneOcclusionInterface();
+    if (occlusion != nullptr && occlusion->releaseQuery != nullptr)
+        occlusion->releaseQuery(results.m_OcclusionQuery);
+    results.m_OcclusionQuery = nullptr;
 }
 
 void SetIntermediateDeferral(bool defer)
@@ -215,7 +243,7 @@ void SetCullingPlanes(CullingParameters& parameters, const Vector3f& position, b
     scene.sceneCullingMask = 0x8000000000000000ull;
 }
 
-void FillCameraCullingData(CameraCullingData& data, const CullingCamera& camera, const Matrix4x4f& matrix)
+void FillCameraCullingData(CullingCallbackData& data, const CullingCamera& camera, const Matrix4x4f& matrix)
 {
     data.cameraType = camera.m_CameraType;
     data.matrix = matrix;
@@ -239,6 +267,8 @@ CullResults::~CullResults()
     if (m_SharedScene != nullptr)
         m_SharedScene->Release();
     m_SharedScene = nullptr;
+    ReleaseOcclusionQuery(*this);
+    FreeShadowCullContext(*this);
     for (VisibleIndexList& list : m_SceneOutput.visible)
         FreeVisibleList(list);
 }
@@ -251,11 +281,49 @@ void CullResultsSyncFences(CullResults& results)
         SyncFence(*fence);
 }
 
+bool PrepareVisibleLists(CullResults& results, void* occlusionQuery)
+{
+    CullResultsSyncFences(results);
+    ReleaseOcclusionQuery(results);
+    VisibleIndexList& list = results.m_SceneOutput.visible[int(CullingList::kStatic)];
+    FreeVisibleList(list);
+    if (occlusionQuery == nullptr)
+        return true;
+    const SceneOcclusionInterface* occlusion = GetSceneOcclusionInterface();
+    if (occlusion == nullptr || occlusion->queryVisibleCount == nullptr ||
+        occlusion->fillQueryVisibleList == nullptr)
+    {
+        ErrorString("PrepareVisibleLists: an occlusion query was given but no occlusion module reads it");
+        return false;
+    }
+    results.m_OcclusionQuery = occlusionQuery;
+    const size_t count = occlusion->queryVisibleCount(occlusionQuery);
+    if (count == 0)
+        return true;
+    list.indices = static_cast<uint32_t*>(MALLOC_ALIGNED(kMemTempJobAlloc, count * sizeof(uint32_t), 16));
+    if (list.indices == nullptr)
+    {
+        ErrorStringMsg("PrepareVisibleLists: no memory for %zu visible renderers", count);
+        return false;
+    }
+    list.capacity = count;
+    occlusion->fillQueryVisibleList(occlusionQuery, list);
+    if (list.count > list.capacity)
+    {
+        ErrorStringMsg("PrepareVisibleLists: the occlusion query wrote %zu of %zu visible renderers",
+                       list.count, list.capacity);
+        list.count = list.capacity;
+    }
+    return true;
+}
+
 bool AllocateVisibleLists(CullResults& results, const size_t (&sizes)[kCullingNodeListCount])
 {
     CullResultsSyncFences(results);
     for (int l = 0; l < kListCount; ++l)
     {
+        if (l == int(CullingList::kStatic) && results.m_OcclusionQuery != nullptr)
+            continue; // filled by the occlusion query
         VisibleIndexList& list = results.m_SceneOutput.visible[l];
         FreeVisibleList(list);
         if (sizes[l] == 0)
@@ -281,6 +349,7 @@ void PrepareCullingInput(CullResults& results, const RendererRegistry& registry,
     RendererRegistryPrepareForCull();
     SceneCullingInput& input = results.m_SceneInput;
     input = SceneCullingInput();
+    input.staticVisibleGiven = results.m_OcclusionQuery != nullptr;
     const size_t staticCount = registry.GetStaticNodeCount();
     input.lists[int(CullingList::kStatic)] =
         CullingNodeList{registry.GetNodes(), registry.GetBounds(), staticCount};
@@ -345,7 +414,7 @@ void SendWillRenderObject(const dynamic_array<BaseRenderer*>& renderers)
 }
 
 void InvokeCullingCallbacks(const dynamic_array<BaseRenderer*> (&lists)[kRendererTypeUsedCount],
-                            const CameraCullingData& data)
+                            const CullingCallbackData& data)
 {
     for (int kind = 0; kind < kRendererTypeUsedCount; ++kind)
     {
@@ -353,8 +422,8 @@ void InvokeCullingCallbacks(const dynamic_array<BaseRenderer*> (&lists)[kRendere
         if (list.empty())
             continue;
         GlobalCallbacksGet()[GlobalCallbackIndexForRendererKind(size_t(kind))]
-            .InvokeAllWith<BaseRenderer* const*, size_t, const CameraCullingData*>(list.data(), list.size(),
-                                                                                   &data);
+            .InvokeAllWith<BaseRenderer* const*, size_t, const CullingCallbackData*>(list.data(), list.size(),
+                                                                                     &data);
     }
 }
 

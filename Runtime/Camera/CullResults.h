@@ -93,8 +93,9 @@ struct CullingCamera
     bool flag = false;
 };
 
-// The record handed to the per-kind culling callbacks.
-struct CameraCullingData
+// The small camera record handed to the per-kind culling callbacks (the camera's full culling
+// record, with its shadow-culling values, is the camera side's own).
+struct CullingCallbackData
 {
     int32_t cameraType = 0;
     Matrix4x4f matrix{};
@@ -105,12 +106,12 @@ struct CameraCullingData
     float farClipPlane = 0.0f;
     uint8_t flag = 0;
 };
-void FillCameraCullingData(CameraCullingData& data, const CullingCamera& camera, const Matrix4x4f& matrix);
+void FillCameraCullingData(CullingCallbackData& data, const CullingCamera& camera, const Matrix4x4f& matrix);
 
 // The per-kind culling callbacks of the global callbacks (one array per kind) take
-// (BaseRenderer* const* renderers, size_t count, const CameraCullingData* data).
+// (BaseRenderer* const* renderers, size_t count, const CullingCallbackData* data).
 using RendererCullingCallback = void (*)(BaseRenderer* const* renderers, size_t count,
-                                         const CameraCullingData* data);
+                                         const CullingCallbackData* data);
 
 // Culled lights: the light manager brings the records; until then only the counts, always zero.
 struct CulledLights
@@ -120,6 +121,7 @@ struct CulledLights
 };
 
 struct SharedRendererScene;
+struct ShadowCullContext;
 
 struct CullResults
 {
@@ -138,6 +140,8 @@ struct CullResults
     SceneCullingInput m_SceneInput;
     SceneCullingOutput m_SceneOutput;
     RenderNodeCullingOutput m_Visible;
+    // The occlusion query that gave list 0 (PrepareVisibleLists), released with the results.
+    void* m_OcclusionQuery = nullptr;
     JobFence m_GatherFence;
     dynamic_array<BaseRenderer*> m_WillRenderObject{kMemTempJobAlloc};
     dynamic_array<BaseRenderer*> m_CallbackRenderers[kRendererTypeUsedCount];
@@ -148,6 +152,8 @@ struct CullResults
     dynamic_array<int32_t> m_VisibleLightIndices{kMemDynamicArray};
     dynamic_array<int32_t> m_VisibleProbeIndices{kMemDynamicArray};
     SharedRendererScene* m_SharedScene = nullptr;
+    // The camera's shadow-culling context (BuildShadowCullContext), freed with the results.
+    ShadowCullContext* m_ShadowCullContext = nullptr;
 };
 
 // Completes the scene, input, shadow, light, gathering and both probe fences.
@@ -159,8 +165,14 @@ void CullResultsSyncFences(CullResults& results);
 void PrepareCullingInput(CullResults& results, const RendererRegistry& registry,
                          const IntermediateRendererList* sceneIntermediate,
                          const IntermediateRendererList* cameraIntermediate);
+// Before the cull's lists are allocated: forgets (releases) an earlier occlusion query; with one,
+// list 0 gets room for the query's visible count and the query's visible static nodes, and the
+// results keep the query. Without, list 0 is left to the scene culling jobs. False, with an error,
+// when the query cannot be read (no occlusion interface) or its list cannot be had.
+bool PrepareVisibleLists(CullResults& results, void* occlusionQuery);
 // Room for sizes[i] visible indices in list i (TempJobAlloc, 16-byte aligned), replacing what the
-// list had. False, with an error, when the memory cannot be had.
+// list had; list 0 is kept when an occlusion query filled it. False, with an error, when the memory
+// cannot be had.
 bool AllocateVisibleLists(CullResults& results, const size_t (&sizes)[kCullingNodeListCount]);
 
 // The cull, in its fixed order (header). The parameters stay alive and unchanged until it returns.
@@ -185,7 +197,7 @@ void SetCullResultsHooks(const CullResultsHooks* hooks);
 void SendWillRenderObject(const dynamic_array<BaseRenderer*>& renderers);
 // Runs each kind's culling callbacks (registration order) with its non-empty list.
 void InvokeCullingCallbacks(const dynamic_array<BaseRenderer*> (&lists)[kRendererTypeUsedCount],
-                            const CameraCullingData& data);
+                            const CullingCallbackData& data);
 
 // A render's thread-shared snapshot of the results: the node queues and copies of the culled lights
 // and probes. Reference-counted (starts at 1); the release that reaches 0 destroys it.

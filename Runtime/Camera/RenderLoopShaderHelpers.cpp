@@ -7,6 +7,7 @@
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
@@ -146,4 +147,15 @@ void SetupLightShadowMask(ShadowmaskMode mode, const ShadowMaskLight& light,
                                  info.mixedLightingMode == kMixedLightingModeShadowmask &&
                                  lightmapIndex != kLightmapIndexNone;
     SetShadowMaskTexture(useLightmapMask, lightmaps, lightmapIndex, keywords, true);
+}
+
+void SetupObjectMatrix(const Matrix4x4f* worldMatrix, uint32_t transformType)
+{
+    if (worldMatrix == nullptr)
+    {
+        ErrorString("SetupObjectMatrix: no world matrix given");
+        return;
+    }
+    if (IsGfxDeviceCreated())
+        GetGfxDevice().SetWorldMatrixAndType(*worldMatrix, transformType);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Small operations of the render loops while they draw render nodes: the sub-shader of a replacement
-// shader chosen by tag, the quality gate of passes, and a light's occlusion-mask selector and
-// shadow-mask texture for renderers with baked lighting.
+// shader chosen by tag, the quality gate of passes, a light's occlusion-mask selector and
+// shadow-mask texture for renderers with baked lighting, and a node's world matrix handed to the
+// device.
 //
 // Threads: the thread that records rendering commands; the device writes go to the current device.
 
@@ -11,6 +12,7 @@
 #include "Runtime/Shaders/ShaderTags.h"
 
 class Shader;
+struct Matrix4x4f;
 
 // Index of the sub-shader to draw with, -1 when the node is not drawn: without a replacement the
 // material shader's active sub-shader; a replacement with no tag key its first sub-shader; else
@@ -73,3 +75,7 @@ void SetShadowMaskTexture(bool useLightmapMask, const LightmapTextureSet& lightm
 void SetupLightShadowMask(ShadowmaskMode mode, const ShadowMaskLight& light,
                           const LightmapTextureSet& lightmaps, uint16_t lightmapIndex,
                           ShaderKeywordSet& keywords);
+
+// Hands a node's world matrix and transform type to the current device's world-matrix set-up. A null
+// matrix is refused with an error; without a device nothing happens.
+void SetupObjectMatrix(const Matrix4x4f* worldMatrix, uint32_t transformType);

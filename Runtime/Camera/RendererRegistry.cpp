@@ -318,7 +318,9 @@ void RendererRegistry::NotifyBecameVisible(const uint32_t* staticIndices, size_t
         if (m_States[i] == kRendererVisibleThisFrame)
         {
             m_States[i] |= kRendererBecameVisibleSent;
-            if (m_Nodes[i].renderer != nullptr && hooks != nullptr && hooks->becameVisible != nullptr)
+            // A node whose removal waits keeps its pointer for the jobs only: the renderer may be gone.
+            if (m_Nodes[i].renderer != nullptr && !RegistryNodeIsPendingRemoval(m_Nodes[i]) &&
+                hooks != nullptr && hooks->becameVisible != nullptr)
                 hooks->becameVisible(*m_Nodes[i].renderer);
         }
     DeferRegistryChanges(false);
@@ -329,7 +331,8 @@ void RendererRegistry::NotifyBecameInvisible()
     const RendererRegistryHooks* hooks = Hooks();
     DeferRegistryChanges(true);
     for (size_t i = 0; i < m_Nodes.size(); ++i)
-        if (m_States[i] == kRendererVisibleLastFrame && m_Nodes[i].renderer != nullptr && hooks != nullptr &&
+        if (m_States[i] == kRendererVisibleLastFrame && m_Nodes[i].renderer != nullptr &&
+            !RegistryNodeIsPendingRemoval(m_Nodes[i]) && hooks != nullptr &&
             hooks->becameInvisible != nullptr)
             hooks->becameInvisible(*m_Nodes[i].renderer);
     for (uint8_t& state : m_States)

@@ -39,8 +39,12 @@ inline constexpr uint32_t kRendererFlagsReceiveShadows = 1u << 8;
 inline constexpr uint32_t kRendererFlagsSkinnedNode = 1u << 9;
 inline constexpr uint32_t kRendererFlagsMotionVectorsShift = 10;
 inline constexpr uint32_t kRendererFlagsMotionVectorsMask = 3u << kRendererFlagsMotionVectorsShift;
-// Set by intermediate renderers.
-inline constexpr uint32_t kRendererFlagsIntermediate = 1u << 12;
+// Bit 12 has two owners that never share a word: a Renderer component's "visible to some camera"
+// flag (set by became-visible, cleared by became-invisible) and the mark every intermediate renderer
+// carries. An intermediate renderer is never a Renderer component, so the meanings never meet.
+// Nothing reads the bit to tell intermediate renderers apart: the renderer type (bits 0-5) does.
+inline constexpr uint32_t kRendererFlagsVisible = 1u << 12;
+inline constexpr uint32_t kRendererFlagsIntermediate = kRendererFlagsVisible;
 inline constexpr uint32_t kRendererFlagsReflectionProbeUsageShift = 13;
 inline constexpr uint32_t kRendererFlagsReflectionProbeUsageMask = 3u
                                                                    << kRendererFlagsReflectionProbeUsageShift;

@@ -276,6 +276,12 @@ void CollectRecordsInRange(const SceneCullingParameters& parameters, const Rende
             output.indices[output.count++] = uint32_t(i);
 }
 
+void RemoveShadowOnlyRecords(const RendererCullRecord* records, VisibleIndexList& list)
+{
+    FilterList(list,
+               [&](uint32_t i) { return GetNodeShadowCastingMode(records[i]) != kShadowCastingShadowsOnly; });
+}
+
 void PartitionByFlag(const RendererCullRecord* records, VisibleIndexList& list, VisibleIndexList& second)
 {
     FilterList(list,

@@ -40,6 +40,9 @@ void FilterListByLayerDistance(VisibleIndexList& list, const RendererCullRecord*
 // Every i in [first, end) passing the base test that does not only cast shadows; no geometry test.
 void CollectRecordsInRange(const SceneCullingParameters& parameters, const RendererCullRecord* records,
                            size_t first, size_t end, VisibleIndexList& output);
+// The last filter of a viewer's visible list: drops the nodes that only cast shadows. Such renderers
+// are never drawn into the view itself; the shadow-caster culling finds them per light on its own.
+void RemoveShadowOnlyRecords(const RendererCullRecord* records, VisibleIndexList& list);
 // Keeps the indices whose occlusion-test flag is set; appends the others to second.
 void PartitionByFlag(const RendererCullRecord* records, VisibleIndexList& list, VisibleIndexList& second);
 

@@ -83,6 +83,8 @@ void CullListBatch(void* data, unsigned batchIndex)
         else
             occlusion->cullList(job.queryState, job.list->nodes, job.list->bounds, out);
     }
+    // The final filter; the custom cull sees only what the view may draw.
+    RemoveShadowOnlyRecords(job.list->nodes, out);
     if (job.input->customCull != nullptr)
         job.input->customCull(job.input->customCullUserData, job.listIndex, out);
     job.batchVisible[batchIndex] = uint32_t(out.count);
@@ -173,6 +175,11 @@ void SetSceneOcclusionInterface(const SceneOcclusionInterface* occlusion)
     g_SceneOcclusion.store(occlusion, std::memory_order_release);
 }
 
+const SceneOcclusionInterface* GetSceneOcclusionInterface()
+{
+    return Occlusion();
+}
+
 int ConfigureCullListBatches(JobBatchRange* ranges, int listIndex, size_t count, bool occlusionOn)
 {
     if (count == 0)
@@ -200,6 +207,8 @@ void ScheduleCullListJobs(JobFence& outFence, JobFence dependency, const SceneCu
     for (int l = 0; l < kCullingNodeListCount; ++l)
     {
         const CullingNodeList& list = input.lists[l];
+        if (l == 0 && input.staticVisibleGiven)
+            continue;
         output.visible[l].count = 0;
         if (list.count == 0)
             continue;

@@ -4,6 +4,9 @@
 // gaps between the slices, so the visible indices come out ascending whatever the worker count. The
 // occlusion query of the static scene runs as a job group of one or six parts.
 //
+// Each batch ends with the final filter (RemoveShadowOnlyRecords: nodes that only cast shadows are
+// never in a view's visible lists), then the input's custom cull callback.
+//
 // Batches: a list of n nodes takes min(ceil(n / 256), workers, 16) batches (ConfigureCullListBatches),
 // one without workers and one for list 0 when occlusion culling is on (its visibility is the
 // occlusion query's alone).
@@ -45,6 +48,9 @@ struct SceneCullingInput
     void* occlusionQueryContext = nullptr;
     CustomCullCallback customCull = nullptr;
     void* customCullUserData = nullptr;
+    // List 0's visible indices were given by an occlusion query before the cull: its output is kept
+    // as it is and no job culls the list.
+    bool staticVisibleGiven = false;
 };
 
 // One output per list; indices must have room for the list's count.
@@ -68,7 +74,14 @@ struct SceneOcclusionInterface
     int32_t (*queryPart)(void* state, int part, int partCount) = nullptr;
     // Merges the parts' results into the visibility output.
     void (*mergeParts)(void* visibility, void* const* states, int count) = nullptr;
+    // A finished occlusion query: how many static nodes it found visible, writing them (at most the
+    // list's capacity, ascending), and its release.
+    size_t (*queryVisibleCount)(void* query) = nullptr;
+    void (*fillQueryVisibleList)(void* query, VisibleIndexList& out) = nullptr;
+    void (*releaseQuery)(void* query) = nullptr;
 };
+// The installed table, or null.
+const SceneOcclusionInterface* GetSceneOcclusionInterface();
 // The table must outlive its installation; null removes it.
 void SetSceneOcclusionInterface(const SceneOcclusionInterface* occlusion);
 

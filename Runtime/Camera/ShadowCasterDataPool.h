@@ -10,10 +10,12 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 
 struct AtomicNode;
@@ -37,20 +39,33 @@ private:
     AtomicNode* m_PoolNode = nullptr;
 };
 
-// A light's casters for the scriptable render loop: the fence of the jobs that cull and sort them
-// and the queue of their render nodes. Going away it completes the fence, then the node queue goes,
-// then the pool's part.
+// One run of sorted casters: the casters drawn into one shadow split (a cascade or a cube face).
+struct ShadowCasterSplitRange
+{
+    uint32_t first = 0;
+    uint32_t count = 0;
+};
+
+// A light's casters for the scriptable render loop: the fence of the jobs that cull and sort them,
+// the queue of their render nodes and the render loop's three lists over it: the visible caster
+// nodes (indices into the queue), their sort keys in draw order, and per shadow split its run of the
+// sorted casters. Everything is under the record's label. Going away it completes the fence, then the
+// three lists go, then the node queue, then the pool's part (members go in reverse order).
 class ScriptableShadowCasterData : public ShadowCasterDataPoolBase
 {
 public:
     explicit ScriptableShadowCasterData(MemLabelId label)
-        : ShadowCasterDataPoolBase(label), m_CasterNodes(label)
+        : ShadowCasterDataPoolBase(label), m_CasterNodes(label), m_CasterIndices(label), m_SortKeys(label),
+          m_SplitRanges(label)
     {
     }
     ~ScriptableShadowCasterData() override;
 
     JobFence m_Fence;
     RenderNodeQueue m_CasterNodes;
+    dynamic_array<uint32_t> m_CasterIndices;
+    dynamic_array<uint64_t> m_SortKeys;
+    dynamic_array<ShadowCasterSplitRange> m_SplitRanges;
 };
 
 struct ShadowCasterDataPoolHeader

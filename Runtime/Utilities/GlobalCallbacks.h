@@ -70,7 +70,7 @@ enum GlobalCallbackIndex : size_t
     kGlobalCallbackFirstUnnamed = 38,
     // Of the renderers: per renderer kind (46 + kind, kinds 0 to 12) the callbacks that prepare
     // renderers of that kind for culling and rendering, (BaseRenderer* const* renderers, size_t count,
-    // const CameraCullingData* data) once per cull with the kind's visible renderers; event owners
+    // const CullingCallbackData* data) once per cull with the kind's visible renderers; event owners
     // test the array's count first and skip the work when nothing is registered.
     kGlobalCallbackRendererKindFirst = 46,
     kGlobalCallbackRendererKindLast = 58,

@@ -73,7 +73,7 @@ const CullResultsHooks kHooks{&RecordWillRender, &RecordUpdate};
 
 // Per kind, the lists the kind's culling callback was called with.
 std::vector<std::vector<BaseRenderer*>> g_CallbackCalls;
-void RecordCallbackCall(BaseRenderer* const* renderers, size_t count, const CameraCullingData*)
+void RecordCallbackCall(BaseRenderer* const* renderers, size_t count, const CullingCallbackData*)
 {
     g_CallbackCalls.emplace_back(renderers, renderers + count);
 }
@@ -251,7 +251,7 @@ TEST_F(CullResultsTest, AThousandAndOneCallbackRenderersCombineInListOrder)
             results.m_CallbackRenderers[size_t(RendererType::kTrailRenderer)];
         EXPECT_EQ(AsVector(trails), expected);
         g_CallbackCalls.clear();
-        CameraCullingData data;
+        CullingCallbackData data;
         InvokeCullingCallbacks(results.m_CallbackRenderers, data);
         ASSERT_EQ(g_CallbackCalls.size(), 1u);
         EXPECT_EQ(g_CallbackCalls[0], expected);
@@ -298,7 +298,7 @@ TEST(CullResultsCameraData, FillCopiesTheCameraAndTheGivenMatrix)
     camera.flag = true;
     Matrix4x4f matrix{};
     matrix.m_Data[0] = 7.0f;
-    CameraCullingData data;
+    CullingCallbackData data;
     FillCameraCullingData(data, camera, matrix);
     EXPECT_EQ(data.cameraType, 2);
     EXPECT_EQ(data.matrix.m_Data[0], 7.0f);
@@ -452,11 +452,11 @@ TEST_F(CullResultsTest, WorkerCountsGiveTheSameResults)
 namespace
 {
 std::vector<std::string> g_Calls;
-void PlainKindCallback(BaseRenderer* const*, size_t count, const CameraCullingData* data)
+void PlainKindCallback(BaseRenderer* const*, size_t count, const CullingCallbackData* data)
 {
     g_Calls.push_back("plain " + std::to_string(count) + " " + std::to_string(data->cameraType));
 }
-void UserKindCallback(void* user, BaseRenderer* const* renderers, size_t count, const CameraCullingData*)
+void UserKindCallback(void* user, BaseRenderer* const* renderers, size_t count, const CullingCallbackData*)
 {
     g_Calls.push_back(std::string(static_cast<const char*>(user)) + " " + std::to_string(count) +
                       (renderers[0] != nullptr ? " first" : ""));
@@ -478,7 +478,7 @@ TEST(CullResultsCallbacks, EachKindWithRenderersRunsItsCallbacksInOrder)
         CullResults results;
         results.m_CallbackRenderers[1].push_back(&mesh);
         results.m_CallbackRenderers[1].push_back(&mesh);
-        CameraCullingData data;
+        CullingCallbackData data;
         data.cameraType = 4;
         InvokeCullingCallbacks(results.m_CallbackRenderers, data);
     }
@@ -487,4 +487,126 @@ TEST(CullResultsCallbacks, EachKindWithRenderersRunsItsCallbacksInOrder)
     sprites.UnregisterWith(&PlainKindCallback);
     EXPECT_EQ(g_Calls, (std::vector<std::string>{"user 2 first", "plain 2 4"}));
     std::vector<std::string>().swap(g_Calls);
+}
+
+namespace
+{
+// An occlusion module whose finished query found the given static nodes visible.
+struct FakeQueryModule
+{
+    static inline std::vector<uint32_t> s_Visible;
+    static inline size_t s_ClaimedExtra = 0; // a faulty module claims more than it was given room for
+    static inline std::vector<void*> s_Released;
+    static size_t Count(void*) { return s_Visible.size(); }
+    static void Fill(void*, VisibleIndexList& out)
+    {
+        for (uint32_t index : s_Visible)
+            out.indices[out.count++] = index;
+        out.count += s_ClaimedExtra;
+    }
+    static void Release(void* query) { s_Released.push_back(query); }
+    static SceneOcclusionInterface Interface()
+    {
+        SceneOcclusionInterface table;
+        table.queryVisibleCount = &Count;
+        table.fillQueryVisibleList = &Fill;
+        table.releaseQuery = &Release;
+        return table;
+    }
+};
+} // namespace
+
+// A query given before the cull fills list 0 (room for its count), which the allocation and the
+// scene culling jobs then leave alone, and indices past the static nodes are dropped; no query leaves
+// list 0 to the jobs. The results release the query when a new one replaces it and when they go.
+TEST_F(CullResultsTest, PrepareVisibleListsTakesListZeroFromTheOcclusionQuery)
+{
+    static const SceneOcclusionInterface kModule = FakeQueryModule::Interface();
+    SetSceneOcclusionInterface(&kModule);
+    for (int i = 0; i < 8; ++i)
+        AddRenderer(RendererType::kMeshRenderer, float(i));
+    // Eight static nodes of the scene the query ran on (the registry of this host has none).
+    std::vector<std::unique_ptr<TestRenderer>> statics;
+    std::vector<RegistryNode> staticNodes(8);
+    std::vector<AABB> staticBounds(8, AABB(Vector3f(1000, 0, 0), Vector3f(1, 1, 1))); // all outside
+    for (RegistryNode& node : staticNodes)
+    {
+        statics.push_back(std::make_unique<TestRenderer>(RendererType::kMeshRenderer));
+        node.renderer = statics.back().get();
+    }
+    int queryA = 0, queryB = 0;
+    FakeQueryModule::s_ClaimedExtra = 0;
+    const struct
+    {
+        void* query;
+        std::vector<uint32_t> visible;
+        std::vector<int32_t> list0;
+        size_t capacity;
+        size_t errors;
+    } kCases[] = {
+        {&queryA, {1, 4, 6}, {1, 4, 6}, 3, 0},
+        {&queryA, {2, 8, 30, 7}, {2, 7}, 4, 1}, // 8 and 30 name no static node
+        {&queryB, {}, {}, 0, 0},
+        {nullptr, {9}, {}, 0, 0}, // no query: list 0 is the jobs' (the registry has no static part)
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.visible.size() << " from the query");
+        FakeQueryModule::s_Visible = c.visible;
+        FakeQueryModule::s_Released.clear();
+        LogCapture capture;
+        {
+            CullResults results;
+            ASSERT_TRUE(PrepareVisibleLists(results, c.query));
+            EXPECT_EQ(results.m_OcclusionQuery, c.query);
+            EXPECT_EQ(results.m_SceneOutput.visible[0].capacity, c.capacity);
+            PrepareCullingInput(results, GetRendererRegistry(), &GetIntermediateRenderers(), nullptr);
+            EXPECT_EQ(results.m_SceneOutput.visible[0].capacity, c.capacity) << "kept by the allocation";
+            if (c.query != nullptr)
+                results.m_SceneInput.lists[0] = CullingNodeList{staticNodes.data(), staticBounds.data(), 8};
+            CullScene(Parameters(5.5f), results);
+            EXPECT_EQ(VisibleIndices(results, 0), c.list0);
+            EXPECT_EQ(VisibleIndices(results, 1), (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+            EXPECT_TRUE(FakeQueryModule::s_Released.empty());
+        }
+        EXPECT_EQ(capture.Count("past the"), c.errors);
+        EXPECT_EQ(FakeQueryModule::s_Released,
+                  c.query != nullptr ? std::vector<void*>{c.query} : std::vector<void*>{});
+    }
+
+    // A new query (or none) releases the one before.
+    FakeQueryModule::s_Visible = {2};
+    FakeQueryModule::s_Released.clear();
+    {
+        CullResults results;
+        ASSERT_TRUE(PrepareVisibleLists(results, &queryA));
+        ASSERT_TRUE(PrepareVisibleLists(results, &queryB));
+        EXPECT_EQ(FakeQueryModule::s_Released, std::vector<void*>{&queryA});
+        ASSERT_TRUE(PrepareVisibleLists(results, nullptr));
+        EXPECT_EQ(FakeQueryModule::s_Released, (std::vector<void*>{&queryA, &queryB}));
+        EXPECT_EQ(results.m_OcclusionQuery, nullptr);
+        EXPECT_EQ(results.m_SceneOutput.visible[0].indices, nullptr);
+    }
+    EXPECT_EQ(FakeQueryModule::s_Released.size(), 2u);
+
+    // A module that claims more than the room it was given is cut back, with an error.
+    {
+        LogCapture capture;
+        FakeQueryModule::s_ClaimedExtra = 5;
+        CullResults results;
+        ASSERT_TRUE(PrepareVisibleLists(results, &queryA));
+        EXPECT_EQ(results.m_SceneOutput.visible[0].count, 1u);
+        EXPECT_EQ(capture.Count("PrepareVisibleLists"), 1u);
+        FakeQueryModule::s_ClaimedExtra = 0;
+    }
+    SetSceneOcclusionInterface(nullptr);
+
+    // A query without a module to read it is refused.
+    LogCapture capture;
+    CullResults results;
+    EXPECT_FALSE(PrepareVisibleLists(results, &queryA));
+    EXPECT_EQ(results.m_OcclusionQuery, nullptr);
+    EXPECT_EQ(capture.Count("no occlusion module"), 1u);
+    std::vector<uint32_t>().swap(FakeQueryModule::s_Visible);
+    std::vector<void*>().swap(FakeQueryModule::s_Released);
 }

@@ -11,6 +11,7 @@
 #include "Runtime/Shaders/ShaderRuntime.h"
 #include "Runtime/Shaders/ShaderSelection.h"
 #include "Runtime/Shaders/Tests/ShaderTestSupport.h"
+#include "Tests/LogCapture.h"
 
 namespace
 {
@@ -209,5 +210,48 @@ TEST_F(RenderLoopShaderHelpersTest, ShadowMaskTextureComesFromTheLightmapOrTheDe
     ShaderKeywordSetEnable(set, kShaderKeywordShadowsShadowmask);
     SetShadowMaskTexture(false, lightmaps, 0, set, false);
     EXPECT_TRUE(ShaderKeywordSetIsEnabled(set, kShaderKeywordShadowsShadowmask));
+}
+
+// Records what the world-matrix set-up is handed, then does what the device does.
+class WorldMatrixRecordingDevice : public GfxDeviceNull
+{
+public:
+    void SetWorldMatrixAndType(const Matrix4x4f& matrix, uint32_t transformType) override
+    {
+        ++calls;
+        lastMatrix = &matrix;
+        lastType = transformType;
+        GfxDeviceNull::SetWorldMatrixAndType(matrix, transformType);
+    }
+    int calls = 0;
+    const Matrix4x4f* lastMatrix = nullptr;
+    uint32_t lastType = 0;
+};
+
+TEST(RenderLoopObjectMatrix, ForwardsTheMatrixAndTheTransformTypeToTheDevice)
+{
+    WorldMatrixRecordingDevice device;
+    SetGfxDevice(&device);
+    for (uint32_t type : {0u, 4u, 5u, 0xFFFFFFFFu})
+    {
+        SCOPED_TRACE(type);
+        Matrix4x4f matrix;
+        Matrix4x4fSetIdentity(matrix);
+        matrix.m_Data[12] = float(type % 7) + 1.0f;
+        const int before = device.calls;
+        SetupObjectMatrix(&matrix, type);
+        EXPECT_EQ(device.calls, before + 1);
+        EXPECT_EQ(device.lastMatrix, &matrix);
+        EXPECT_EQ(device.lastType, type);
+        EXPECT_EQ(device.GetWorldMatrix().m_Data[12], matrix.m_Data[12]);
+    }
+    LogCapture capture;
+    SetupObjectMatrix(nullptr, 0);
+    EXPECT_EQ(device.calls, 4);
+    EXPECT_EQ(capture.Count("no world matrix"), 1u);
+    SetGfxDevice(nullptr);
+    Matrix4x4f matrix;
+    SetupObjectMatrix(&matrix, 0); // no device: nothing to hand it to
+    EXPECT_EQ(device.calls, 4);
 }
 } // namespace

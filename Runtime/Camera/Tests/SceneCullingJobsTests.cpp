@@ -259,6 +259,71 @@ TEST(SceneCullingJobs, WithOcclusionListZeroComesFromTheQuery)
     EXPECT_EQ(log.SizesOf(1), (std::vector<size_t>{12}));
 }
 
+// Counts the indices of shadow-only nodes a custom cull callback is handed.
+struct ShadowOnlySeen
+{
+    const RegistryNode* nodes = nullptr;
+    std::atomic<size_t> seen{0};
+    std::atomic<size_t> batches{0};
+    static void Check(void* userData, int, VisibleIndexList& visible)
+    {
+        ShadowOnlySeen& self = *static_cast<ShadowOnlySeen*>(userData);
+        ++self.batches;
+        for (size_t i = 0; i < visible.count; ++i)
+            if (GetNodeShadowCastingMode(self.nodes[visible.indices[i]]) == kShadowCastingShadowsOnly)
+                ++self.seen;
+    }
+};
+
+// The final filter of every batch drops the nodes that only cast shadows, whatever the worker count
+// and whether the list goes through occlusion; casting modes 0 to 2 stay; the custom cull callback
+// runs after it.
+TEST(SceneCullingJobs, TheFinalFilterDropsShadowOnlyNodes)
+{
+    SetSceneOcclusionInterface(&FakeOcclusion::kInterface);
+    const struct
+    {
+        int workers;
+        bool occlusion;
+    } kCases[] = {{0, false}, {1, false}, {2, false}, {4, false}, {2, true}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.workers << " workers, occlusion " << c.occlusion);
+        std::unique_ptr<JobSystemScope> jobs(c.workers > 0 ? new JobSystemScope(c.workers) : nullptr);
+        NodeSet set(600);
+        for (size_t i = 0; i < set.nodes.size(); ++i)
+            set.nodes[i].flags |= uint32_t(i / 2 % 4) << kRegistryNodeCastShadowsShift; // 0, 0, 1, 1, ...
+        const SceneCullingParameters parameters = HalfSpace(1000.0f);
+        ShadowOnlySeen seen;
+        seen.nodes = set.nodes.data();
+        SceneCullingInput input;
+        input.useOcclusion = c.occlusion;
+        input.lists[2] = set.List();
+        input.customCull = &ShadowOnlySeen::Check;
+        input.customCullUserData = &seen;
+        SceneCullingOutput output;
+        output.visible[2] = set.Output();
+        JobFence fence;
+        ScheduleCullListJobs(fence, JobFence(), input, parameters, output);
+        SyncFence(fence);
+        // With occlusion the fake module alone decides (odd nodes go), without it the plane.
+        std::vector<uint32_t> expected;
+        const std::vector<uint32_t> planeVisible = Expected(set, parameters);
+        for (uint32_t i = 0; i < set.nodes.size(); ++i)
+            if (i / 2 % 4 != 3 &&
+                (c.occlusion ? i % 2 == 0
+                             : std::find(planeVisible.begin(), planeVisible.end(), i) != planeVisible.end()))
+                expected.push_back(i);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(std::vector<uint32_t>(output.visible[2].indices,
+                                        output.visible[2].indices + output.visible[2].count),
+                  expected);
+        EXPECT_GT(seen.batches.load(), 0u);
+        EXPECT_EQ(seen.seen.load(), 0u);
+    }
+    SetSceneOcclusionInterface(nullptr);
+}
+
 TEST(SceneCullingJobs, OcclusionQueryPartsAndAFailingPart)
 {
     SetSceneOcclusionInterface(&FakeOcclusion::kInterface);

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/ShadowCasterDataPool.h"
+#include "Runtime/Camera/Tests/RenderNodeTestSupport.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Threads/AtomicStack.h"
 
 namespace
@@ -76,5 +79,38 @@ TEST(RenderLoopShadowCasterDataPool, TheEngineStaticIsRegisteredDeferredWithEmpt
     EXPECT_NE(pool.header.load(), nullptr);
     pool.registration.destroy(pool.registration.userData);
     EXPECT_EQ(pool.header.load(), nullptr);
+}
+// The record's render-loop lists live under its label and go with it; going away it first completes
+// the fence of the jobs still writing them.
+TEST(RenderLoopShadowCasterDataPool, TheRecordsListsGoWithItAfterItsFence)
+{
+    JobSystemScope jobs(2);
+    ShadowCasterDataPoolStatic pool;
+    CreateShadowCasterDataPool(pool);
+    g_Destroyed = 0;
+    CountedShadowCasterData* data = NEW_WITH_LABEL(CountedShadowCasterData, kMemThread)(kMemThread);
+    EXPECT_EQ(data->m_CasterIndices.get_memory_label().identifier, kMemThreadId);
+    EXPECT_EQ(data->m_SortKeys.get_memory_label().identifier, kMemThreadId);
+    EXPECT_EQ(data->m_SplitRanges.get_memory_label().identifier, kMemThreadId);
+    EXPECT_TRUE(data->m_CasterIndices.empty() && data->m_SortKeys.empty() && data->m_SplitRanges.empty());
+    for (uint32_t i = 0; i < 100; ++i)
+        data->m_CasterIndices.push_back(i);
+    static std::atomic<int> s_JobRan{0};
+    s_JobRan = 0;
+    ScheduleJobWithFence(
+        data->m_Fence,
+        [](void* user)
+        {
+            auto* record = static_cast<CountedShadowCasterData*>(user);
+            for (uint32_t i = 0; i < 100; ++i)
+                record->m_SortKeys.push_back(uint64_t(i) << 32);
+            record->m_SplitRanges.push_back(ShadowCasterSplitRange{0, 100});
+            s_JobRan = 1;
+        },
+        data);
+    EXPECT_TRUE(ShadowCasterDataPoolPush(pool, data));
+    DestroyShadowCasterDataPool(pool); // completes the fence before the lists go (ASan sees the rest)
+    EXPECT_EQ(s_JobRan.load(), 1);
+    EXPECT_EQ(g_Destroyed, 1);
 }
 } // namespace

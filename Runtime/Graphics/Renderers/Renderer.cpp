@@ -1,12 +1,17 @@
 #include "Runtime/Graphics/Renderers/Renderer.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/ObjectEvents.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderNodes.h"
 #include "Runtime/Camera/RendererRegistry.h"
 #include "Runtime/Graphics/MeshRendererServices.h"
 #include "Runtime/Graphics/Renderers/RendererUpdateTable.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -14,6 +19,11 @@
 #include "Runtime/Transform/Transform.h"
 
 IMPLEMENT_OBJECT_CLASS(Renderer, kRendererClassID, "", kObjectClassAbstract)
+
+MessageIdentifier kBecameVisibleMessage("OnBecameVisible", kMessageSendToScripts);
+MessageIdentifier kBecameInvisibleMessage("OnBecameInvisible", kMessageSendToScripts);
+MessageIdentifier kWillRenderObjectMessage("OnWillRenderObject",
+                                           kMessageSendToScripts | kMessageUseLowestIDs);
 
 namespace
 {
@@ -90,7 +100,52 @@ void EnteredScene(BaseRenderer& renderer)
         component->CompleteSceneEntry();
 }
 
-const RendererRegistryHooks kRegistryHooks = {nullptr, nullptr, &MotionVectorFrame, nullptr, &EnteredScene};
+void RendererBecameVisible(BaseRenderer& renderer)
+{
+    if (auto* component = dynamic_cast<Renderer*>(&renderer))
+        component->BecameVisible();
+}
+
+void RendererBecameInvisible(BaseRenderer& renderer)
+{
+    // Only a renderer still marked visible: one that already left the scene heard it then.
+    if (auto* component = dynamic_cast<Renderer*>(&renderer); component != nullptr && component->IsVisible())
+        component->BecameInvisible();
+}
+
+bool MaskHasWillRenderObject(uint32_t mask)
+{
+    const int32_t id = kWillRenderObjectMessage.messageID;
+    return id >= 0 && id < kMessageMaskBitCount && (mask & (1u << uint32_t(id))) != 0;
+}
+
+bool WantsWillRenderObject(const BaseRenderer& renderer)
+{
+    const auto* component = dynamic_cast<const Renderer*>(&renderer);
+    const GameObject* gameObject = component != nullptr ? component->GetGameObjectPtr() : nullptr;
+    return gameObject != nullptr && MaskHasWillRenderObject(gameObject->GetMessageMask());
+}
+
+const RendererRegistryHooks kRegistryHooks = {&RendererBecameVisible, &RendererBecameInvisible,
+                                              &MotionVectorFrame, &WantsWillRenderObject, &EnteredScene};
+
+void SendWillRenderObjectMessage(BaseRenderer& renderer)
+{
+    auto* component = dynamic_cast<Renderer*>(&renderer);
+    GameObject* gameObject = component != nullptr ? component->GetGameObjectPtr() : nullptr;
+    if (gameObject == nullptr)
+        return;
+    MessageData none;
+    GameObjectSendMessage(*gameObject, kWillRenderObjectMessage, none);
+}
+
+void UpdateRenderersForCull(RendererRegistry&)
+{
+    if (RendererUpdateTable* table = GetRendererUpdateTable())
+        table->UpdateAll();
+}
+
+const CullResultsHooks kCullResultsHooks = {&SendWillRenderObjectMessage, &UpdateRenderersForCull};
 
 RendererUpdateTable* g_OwnedTable = nullptr;
 
@@ -106,14 +161,14 @@ void UpdateAllRenderers()
 
 void UpdateRenderersBeforeCull()
 {
-    if (RendererUpdateTable* table = GetRendererUpdateTable())
-        table->UpdateAll();
+    UpdateRenderersForCull(GetRendererRegistry());
 }
 
 void InitializeRendererClass()
 {
     SetRendererServices(&kRendererServices);
     SetRendererRegistryHooks(&kRegistryHooks);
+    SetCullResultsHooks(&kCullResultsHooks);
     if (GetRendererUpdateTable() == nullptr)
     {
         g_OwnedTable = new RendererUpdateTable();
@@ -132,6 +187,7 @@ void CleanupRendererClass()
         SetRendererUpdateTable(nullptr);
     delete g_OwnedTable;
     g_OwnedTable = nullptr;
+    SetCullResultsHooks(nullptr);
     SetRendererRegistryHooks(nullptr);
     if (GetRendererServices() == &kRendererServices)
         SetRendererServices(nullptr);
@@ -333,8 +389,45 @@ void Renderer::LeaveScene()
         table->ClearTypeInterest(*this);
     const int32_t handle = GetSceneHandle();
     SetSceneHandle(-1);
-    if (handle >= 0)
-        GetRendererRegistry().RemoveRenderer(handle);
+    if (handle < 0)
+        return;
+    GetRendererRegistry().RemoveRenderer(handle);
+    if (IsVisible())
+        BecameInvisible();
+}
+
+void Renderer::BecameVisible()
+{
+    m_Flags |= kRendererFlagsVisible;
+    InvokeObjectEvent(this, kObjectEventBecameVisible);
+    if (GameObject* gameObject = GetGameObjectPtr())
+    {
+        MessageData none;
+        GameObjectSendMessage(*gameObject, kBecameVisibleMessage, none);
+    }
+}
+
+void Renderer::BecameInvisible()
+{
+    m_Flags &= ~kRendererFlagsVisible;
+    if (GameObject* gameObject = GetGameObjectPtr())
+    {
+        MessageData none;
+        GameObjectSendMessage(*gameObject, kBecameInvisibleMessage, none);
+    }
+    InvokeObjectEvent(this, kObjectEventBecameInvisible);
+}
+
+void Renderer::OnMessageMaskChanged(uint32_t newMask)
+{
+    Super::OnMessageMaskChanged(newMask);
+    if (!IsInScene())
+        return;
+    RegistryNode& node = GetRendererRegistry().GetNode(size_t(GetSceneHandle()));
+    if (MaskHasWillRenderObject(newMask))
+        node.flags |= kRegistryNodeWantsWillRenderObject;
+    else
+        node.flags &= ~kRegistryNodeWantsWillRenderObject;
 }
 
 int32_t Renderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeSetup& setup)
@@ -436,6 +529,48 @@ void Renderer::SetSortingOrder(int16_t order)
         return;
     m_SortingOrder = order;
     UpdateSortingKey();
+}
+
+void Renderer::SetLightmapIndex(int32_t value, int32_t which)
+{
+    if (which != 0 && which != 1)
+        return;
+    uint16_t stored = kRendererNoLightmap;
+    if (value >= 0 && value <= 0xFFFF)
+        stored = uint16_t(value);
+    else if (value != -1)
+        ErrorStringObject(GetInstanceID(), "Lightmap index must be less than %d", 0xFFFF);
+    (which == 0 ? m_RendererData.lightmapIndex : m_RendererData.lightmapIndexDynamic) = stored;
+}
+
+void Renderer::SetSortingLayerID(int32_t uniqueID)
+{
+    if (!TagManagerIsValidSortingLayerID(uint32_t(uniqueID)))
+    {
+        ErrorStringObject(GetInstanceID(),
+                          "Invalid layer id. Please use the unique id of the layer (which is not "
+                          "the same as its index in the list).");
+        return;
+    }
+    m_SortingLayer = int16_t(TagManagerFindSortingLayerByID(uint32_t(uniqueID)));
+    UpdateSortingKey();
+}
+
+int32_t Renderer::GetSortingLayerID() const
+{
+    return int32_t(TagManagerGetSortingLayerUniqueID(m_SortingLayer));
+}
+
+core::string Renderer::GetSortingLayerName() const
+{
+    core::string name;
+    TagManagerGetSortingLayerName(name, m_SortingLayer);
+    return name;
+}
+
+void Renderer::SetSortingLayerName(const core::string& name)
+{
+    SetSortingLayerID(int32_t(TagManagerSortingLayerNameToUniqueID(name)));
 }
 
 void Renderer::UpdateSortingKey()

@@ -12,6 +12,15 @@
 // so the renderer update table (RendererUpdateTable.h) computes its matrices and bounds before they
 // are read. Deactivation leaves (or cancels a pending entry); destruction leaves as well.
 //
+// Visibility: the registry reports a renderer that became visible to some camera this frame and one
+// that was visible last frame and no longer is (BecameVisible, BecameInvisible: flag bit 12, the
+// object's event listeners and the messages "OnBecameVisible" and "OnBecameInvisible"). A renderer
+// that leaves the scene while visible becomes invisible after it left.
+//
+// Culling: the class registration installs the cull results' hooks ("OnWillRenderObject" sent to the
+// game object, the renderer update before the cull's end) and keeps node flag 28 equal to whether
+// the game object's components handle "OnWillRenderObject".
+//
 // Stored form: after the component's fields, the fields listed in Renderer.cpp in their order; the
 // six mode bytes are masked to their widths when read (cast shadows and motion vectors 2 bits,
 // receive shadows and dynamic occludee 1, light probe usage 3, reflection probe usage 2), and the
@@ -28,11 +37,17 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 class GameObject;
 class Material;
 class Transform;
+struct MessageIdentifier;
+
+extern MessageIdentifier kBecameVisibleMessage;    // "OnBecameVisible"
+extern MessageIdentifier kBecameInvisibleMessage;  // "OnBecameInvisible"
+extern MessageIdentifier kWillRenderObjectMessage; // "OnWillRenderObject", in the component message mask
 
 inline constexpr int32_t kRendererClassID = 25;
 // The defaults the renderer constructor adds to the base renderer's (motion vectors 1, reflection
@@ -59,6 +74,8 @@ public:
     void Deactivate(DeactivationMode mode) override;
     bool CanBeEnabled() const override { return true; }
     bool GetEnabled() const override { return m_Enabled != 0; }
+    // Node flag 28 follows the game object's new message mask while in the scene.
+    void OnMessageMaskChanged(uint32_t newMask) override;
     void SetEnabled(bool value) override;
     void SetVisibilitySwitch(bool value);
     bool GetVisibilitySwitch() const { return m_Visible != 0; }
@@ -83,6 +100,12 @@ public:
     void SetMaterialAt(PPtr<Material> material, int32_t index);
     const dynamic_array<PPtr<Material>>& GetMaterials() const { return m_Materials; }
 
+    // Sets flag bit 12, tells the object's event listeners (event 0), then sends "OnBecameVisible".
+    virtual void BecameVisible();
+    // Clears flag bit 12, sends "OnBecameInvisible", then tells the event listeners (event 1).
+    virtual void BecameInvisible();
+    bool IsVisible() const { return (m_Flags & kRendererFlagsVisible) != 0; }
+
     bool IsInScene() const { return GetSceneHandle() != -1; }
     // The rest of the entry once the registry added the node (its entered-scene hook): LOD fields,
     // scene mask, the previous-matrix stamp and the kind's transform interest.
@@ -99,11 +122,27 @@ public:
     void SetLightProbeUsage(uint32_t usage);
     uint32_t GetLightProbeUsage() const { return uint32_t(LightProbeUsageFromFlags(m_Flags)); }
 
+    // Lightmap index: which 0 the baked index, 1 the real-time one (others are ignored). -1 stores
+    // none (0xFFFF), 0 to 65535 are kept as they are (65535 reads back as none); any other value
+    // stores none with the error "Lightmap index must be less than 65535".
+    void SetLightmapIndex(int32_t value, int32_t which);
+
     // Sorting: the sorting key is (layer value + 32768) << 16 + (order + 32768).
     void SetSortingOrder(int16_t order);
     int16_t GetSortingOrder() const { return m_SortingOrder; }
+    // The sorting layer's value: its position in the tag manager's list minus the default layer's.
     int16_t GetSortingLayer() const { return m_SortingLayer; }
-    int32_t GetSortingLayerID() const { return m_SortingLayerID; }
+    // A valid unique id (0, or one of the tag manager's sorting layers) sets the layer value and the
+    // key; another id logs an error and changes nothing. The stored id is left as it was read.
+    void SetSortingLayerID(int32_t uniqueID);
+    // The unique id of the layer whose value the renderer has (0 outside the list).
+    int32_t GetSortingLayerID() const;
+    // The stored unique id, as the stored form holds it.
+    int32_t GetStoredSortingLayerID() const { return m_SortingLayerID; }
+    // The name of the renderer's layer ("<unknown layer>" outside the list).
+    core::string GetSortingLayerName() const;
+    // The layer of that name (an empty or unknown name: the default layer), set by id.
+    void SetSortingLayerName(const core::string& name);
     void UpdateSortingKey();
 
     PPtr<Transform> m_StaticBatchRoot;

@@ -1,12 +1,14 @@
 #include "Runtime/Graphics/Renderers/Tests/RendererTestKind.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Graphics/Renderers/RendererUpdateTable.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
 
 IMPLEMENT_OBJECT_CLASS(TestBoxRenderer, 9401, "", kObjectClassNone)
+IMPLEMENT_OBJECT_CLASS(RendererMessageListener, 9404, "", kObjectClassNone)
 
 namespace
 {
@@ -14,7 +16,43 @@ bool RegisterTestBoxRendererEngineClass()
 {
     return TestBoxRenderer::RegisterClass("Core");
 }
+
+void LogMessage(Object*, int32_t messageID, MessageData&)
+{
+    const MessageIdentifier* message = GetMessageIdentifierByID(messageID);
+    RendererMessageListener::Log().push_back(message != nullptr ? message->messageName : "?");
+}
+
+void InitializeListenerClass()
+{
+    for (const MessageIdentifier* message :
+         {&kBecameVisibleMessage, &kBecameInvisibleMessage, &kWillRenderObjectMessage})
+        RegisterMessageCallback(GetMessageHandler(), RendererMessageListener::GetClassRuntimeType(), *message,
+                                &LogMessage, nullptr);
+}
+
+bool RegisterListenerEngineClass()
+{
+    ObjectClassRegistrationExtras extras;
+    extras.initialize = &InitializeListenerClass;
+    return RendererMessageListener::RegisterClass("Core", extras);
+}
 } // namespace
+
+REGISTER_ENGINE_CLASS("RendererMessageListener", kEngineClassOrderBehaviours + 22,
+                      &RegisterListenerEngineClass);
+
+uint32_t RendererMessageListener::GetMessageMask()
+{
+    const int32_t id = kWillRenderObjectMessage.messageID;
+    return id >= 0 && id < kMessageMaskBitCount ? 1u << uint32_t(id) : 0u;
+}
+
+std::vector<std::string>& RendererMessageListener::Log()
+{
+    static std::vector<std::string> log;
+    return log;
+}
 
 REGISTER_ENGINE_CLASS("TestBoxRenderer", kEngineClassOrderBehaviours + 21,
                       &RegisterTestBoxRendererEngineClass);

@@ -2,21 +2,28 @@
 // transform update that keeps its bounds current.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectEvents.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RendererRegistry.h"
 #include "Runtime/Graphics/Renderers/RendererUpdateTable.h"
 #include "Runtime/Graphics/Renderers/Tests/RendererTestKind.h"
 #include "Runtime/Misc/DestroyObject.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/TransferOptions.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tests/LogCapture.h"
 
 namespace
 {
@@ -284,5 +291,329 @@ TEST_F(RendererTest, TransformChangeUpdatesBoundsBeforeCulling)
                            Vector3f(2, 2, 2));
     GetRendererUpdateTable()->UpdateRendererNow(*renderer);
     EXPECT_EQ(registry.GetBounds()[handle].m_Extent, Vector3f(1, 1, 1));
+}
+
+// A renderer whose game object carries a message listener, and an event listener on the renderer
+// that logs the event codes into the same log.
+class RendererVisibilityTest : public RendererTestBase
+{
+protected:
+    void SetUp() override
+    {
+        RendererTestBase::SetUp();
+        Log().clear();
+    }
+    void TearDown() override
+    {
+        for (Renderer* renderer : listened)
+            CallbackListClear(renderer->GetEventList());
+        std::vector<std::string>().swap(Log());
+        RendererTestBase::TearDown();
+    }
+    static std::vector<std::string>& Log() { return RendererMessageListener::Log(); }
+    static void OnEvent(void*, Object*, ObjectEventKind kind)
+    {
+        Log().push_back("event " + std::to_string(int(kind)));
+    }
+    TestBoxRenderer* AddListenedRenderer(const char* name, bool withMessageListener = true)
+    {
+        TestBoxRenderer* renderer = AddBoxRenderer(name);
+        if (renderer == nullptr)
+            return nullptr;
+        if (withMessageListener)
+            EXPECT_NE(AddListener(renderer->GetGameObject()), nullptr);
+        EXPECT_TRUE(CallbackListAdd(renderer->GetEventList(), &OnEvent, nullptr));
+        listened.push_back(renderer);
+        return renderer;
+    }
+    static Component* AddListener(GameObject& gameObject)
+    {
+        core::string error;
+        return AddComponent(gameObject, RendererMessageListener::GetClassRuntimeType(), nullptr, &error);
+    }
+    // The registry's report that the renderer was seen by a camera this frame.
+    static void Seen(const Renderer& renderer)
+    {
+        const uint32_t handle = uint32_t(renderer.GetSceneHandle());
+        GetRendererRegistry().NotifyBecameVisible(nullptr, 0, &handle, 1);
+    }
+    using Strings = std::vector<std::string>;
+    std::vector<Renderer*> listened;
+};
+
+// Became visible: bit 12, listeners with code 0, then the message; became invisible: bit 12
+// cleared, the message, then the listeners with code 1. The registry drives both, once each.
+TEST_F(RendererVisibilityTest, VisibilityMessagesAndEventsComeInTheirOrder)
+{
+    TestBoxRenderer* renderer = AddListenedRenderer("Seen");
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_TRUE(renderer->IsInScene());
+    EXPECT_FALSE(renderer->IsVisible());
+    Seen(*renderer);
+    Seen(*renderer); // a second camera the same frame
+    EXPECT_EQ(Log(), (Strings{"event 0", "OnBecameVisible"}));
+    EXPECT_NE(renderer->m_Flags & kRendererFlagsVisible, 0u);
+    EXPECT_EQ(renderer->GetRendererType(), RendererType::kMeshRenderer); // the flag leaves the type alone
+    RendererRegistryNotifyInvisible();                                   // seen this frame: stays visible
+    EXPECT_EQ(Log().size(), 2u);
+    RendererRegistryNotifyInvisible(); // not seen in the frame that ended
+    EXPECT_EQ(Log(), (Strings{"event 0", "OnBecameVisible", "OnBecameInvisible", "event 1"}));
+    EXPECT_FALSE(renderer->IsVisible());
+    RendererRegistryNotifyInvisible();
+    EXPECT_EQ(Log().size(), 4u);
+}
+
+// Leaving the scene while visible runs became invisible after the node is gone, once; a renderer
+// that was never visible hears nothing when it leaves.
+TEST_F(RendererVisibilityTest, LeavingTheSceneWhileVisibleBecomesInvisibleOnce)
+{
+    const struct
+    {
+        const char* how;
+        bool seen;
+    } kCases[] = {{"disabled", true}, {"deactivated", true}, {"hidden", true}, {"disabled", false}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.how << (c.seen ? " after being seen" : " unseen"));
+        Log().clear();
+        TestBoxRenderer* renderer = AddListenedRenderer(c.how);
+        ASSERT_NE(renderer, nullptr);
+        if (c.seen)
+            Seen(*renderer);
+        Log().clear();
+        static Renderer* s_Leaving = nullptr;
+        static bool s_NodeGoneFirst = false;
+        s_Leaving = renderer;
+        s_NodeGoneFirst = false;
+        auto leave = [&]()
+        {
+            if (std::string(c.how) == "disabled")
+                renderer->SetEnabled(false);
+            else if (std::string(c.how) == "deactivated")
+                GameObjectSetActive(renderer->GetGameObject(), false);
+            else
+                renderer->SetVisibilitySwitch(false);
+        };
+        ASSERT_TRUE(CallbackListAdd(
+            renderer->GetEventList(),
+            [](void*, Object*, ObjectEventKind)
+            {
+                const RendererRegistry& registry = GetRendererRegistry();
+                bool found = false;
+                for (size_t i = 0; i < registry.GetNodeCount(); ++i)
+                    found |= registry.GetNodes()[i].renderer == static_cast<BaseRenderer*>(s_Leaving);
+                s_NodeGoneFirst = !found && s_Leaving->GetSceneHandle() == -1;
+            },
+            nullptr));
+        leave();
+        EXPECT_FALSE(renderer->IsInScene());
+        const Strings expected = c.seen ? Strings{"OnBecameInvisible", "event 1"} : Strings{};
+        EXPECT_EQ(Log(), expected);
+        EXPECT_EQ(s_NodeGoneFirst, c.seen);
+        EXPECT_FALSE(renderer->IsVisible());
+        RendererRegistryNotifyInvisible();
+        RendererRegistryNotifyInvisible();
+        EXPECT_EQ(Log().size(), c.seen ? 2u : 0u) << "the registry forgot the renderer";
+    }
+}
+
+// Destroying the game object of a visible renderer takes it out of the registry; the frame's end
+// then finds nothing left to tell.
+TEST_F(RendererVisibilityTest, DestroyingAVisibleRendererLeavesNoNodeBehind)
+{
+    TestBoxRenderer* renderer = AddListenedRenderer("Doomed");
+    ASSERT_NE(renderer, nullptr);
+    Seen(*renderer);
+    ASSERT_TRUE(renderer->IsVisible());
+    listened.clear(); // its event list goes with it
+    const BaseRenderer* gone = renderer;
+    Log().clear();
+    DestroyObjectImmediately(&renderer->GetGameObject());
+    const RendererRegistry& registry = GetRendererRegistry();
+    for (size_t i = 0; i < registry.GetNodeCount(); ++i)
+        EXPECT_NE(registry.GetNodes()[i].renderer, gone);
+    EXPECT_LE(std::count(Log().begin(), Log().end(), "OnBecameInvisible"), 1);
+    const size_t heard = Log().size();
+    RendererRegistryNotifyInvisible();
+    RendererRegistryNotifyInvisible();
+    EXPECT_EQ(Log().size(), heard);
+}
+
+// Node flag 28 follows whether the game object handles "OnWillRenderObject", at entry and when a
+// handler comes or goes; the cull sends the message to the visible renderers that want it, and its
+// last step brings moved renderers up to date.
+TEST_F(RendererVisibilityTest, TheCullSendsWillRenderObjectAndUpdatesRenderers)
+{
+    TestBoxRenderer* wants = AddListenedRenderer("Wants");
+    TestBoxRenderer* plain = AddListenedRenderer("Plain", false);
+    ASSERT_NE(wants, nullptr);
+    ASSERT_NE(plain, nullptr);
+    RendererRegistry& registry = GetRendererRegistry();
+    auto flag28 = [&](const Renderer& r) {
+        return (registry.GetNode(size_t(r.GetSceneHandle())).flags & kRegistryNodeWantsWillRenderObject) != 0;
+    };
+    EXPECT_TRUE(flag28(*wants));
+    EXPECT_FALSE(flag28(*plain));
+    Component* late = AddListener(plain->GetGameObject());
+    ASSERT_NE(late, nullptr);
+    EXPECT_TRUE(flag28(*plain));
+    DestroyObjectImmediately(late);
+    EXPECT_FALSE(flag28(*plain));
+    // Re-entering the scene keeps the flag from the game object.
+    wants->SetEnabled(false);
+    wants->SetEnabled(true);
+    EXPECT_TRUE(flag28(*wants));
+
+    CullingParameters parameters;
+    const Plane planes[] = {Plane(-1, 0, 0, 50)}; // x <= 50
+    SetCullingPlanes(parameters, Vector3f(), false, planes, 1);
+    parameters.scene.sceneCullingMask = ~0ull;
+    Log().clear();
+    {
+        CullResults results;
+        PrepareCullingInput(results, registry, nullptr, nullptr);
+        // Moved after the input was read: the cull's last step updates the bounds.
+        TransformSetPosition(TransformGetTransformAccess(TransformOf(plain->GetGameObject())),
+                             Vector3f(7, 0, 0));
+        CullScene(parameters, results);
+        EXPECT_EQ(Log(), (Strings{"OnWillRenderObject"}));
+        EXPECT_EQ(registry.GetBounds()[plain->GetSceneHandle()].m_Center, Vector3f(7, 0, 0));
+    }
+    // Outside the planes: no message.
+    Log().clear();
+    TransformSetPosition(TransformGetTransformAccess(TransformOf(wants->GetGameObject())),
+                         Vector3f(99, 0, 0));
+    {
+        CullResults results;
+        PrepareCullingInput(results, registry, nullptr, nullptr);
+        CullScene(parameters, results);
+        EXPECT_TRUE(Log().empty());
+    }
+}
+
+// -1 and 0 to 65535 are stored (65535 and -1 read back as none); anything else stores none with an
+// error; a kind other than 0 (baked) and 1 (real-time) changes nothing.
+TEST_F(RendererTest, LightmapIndexOutOfRangeStoresNoneWithAnError)
+{
+    TestBoxRenderer* renderer = AddBoxRenderer("Lightmapped");
+    ASSERT_NE(renderer, nullptr);
+    const struct
+    {
+        int32_t value, which, readBack;
+        size_t errors;
+    } kCases[] = {
+        {7, 0, 7, 0}, {65535, 0, -1, 0}, {-1, 0, -1, 0}, {70000, 0, -1, 1},
+        {3, 1, 3, 0}, {-5, 1, -1, 1},    {0, 1, 0, 0},   {65536, 1, -1, 1},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.value << " kind " << c.which);
+        renderer->SetLightmapIndex(42, 0);
+        renderer->SetLightmapIndex(42, 1);
+        LogCapture capture;
+        renderer->SetLightmapIndex(c.value, c.which);
+        EXPECT_EQ(renderer->GetLightmapIndex(c.which), c.readBack);
+        EXPECT_EQ(capture.Count("Lightmap index must be less than 65535"), c.errors);
+        EXPECT_EQ(renderer->GetLightmapIndex(1 - c.which), 42) << "the other index stays";
+    }
+    renderer->SetLightmapIndex(42, 0);
+    renderer->SetLightmapIndex(42, 1);
+    renderer->SetLightmapIndex(5, 2);
+    EXPECT_EQ(renderer->GetLightmapIndex(0), 42);
+    EXPECT_EQ(renderer->GetLightmapIndex(1), 42);
+}
+
+// Sorting layers by unique id and by name through the tag manager's list (Back 7, Default 0,
+// Front 9): the value counts from the default layer and feeds the sorting key; an unknown id is
+// refused; an unknown or empty name means the default layer; the stored id is never rewritten.
+TEST_F(RendererTest, SortingLayersByIdAndByName)
+{
+    TestBoxRenderer* renderer = AddBoxRenderer("Sorted");
+    ASSERT_NE(renderer, nullptr);
+    renderer->SetSortingOrder(3);
+
+    // Without a tag manager only the default layer exists.
+    Object* previous = GetManagerFromContext(kManagerTagManager);
+    SetManagerInContext(kManagerTagManager, nullptr);
+    {
+        LogCapture capture;
+        renderer->SetSortingLayerID(9);
+        EXPECT_EQ(capture.Count("Invalid layer id"), 1u);
+        renderer->SetSortingLayerID(0);
+        EXPECT_EQ(capture.Count("Invalid layer id"), 1u);
+        EXPECT_EQ(renderer->GetSortingLayerName(), core::string("<unknown layer>"));
+    }
+
+    auto* manager = static_cast<TagManager*>(ProduceObjectFromType(Object::GetClassRuntimeType(),
+                                                                   TagManager::GetClassRuntimeType(), 0,
+                                                                   kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(manager, nullptr);
+    dynamic_array<uint8_t> stored(kMemTempAlloc);
+    auto putInt = [&](int32_t v)
+    {
+        const auto* p = reinterpret_cast<const uint8_t*>(&v);
+        for (int i = 0; i < 4; ++i)
+            stored.push_back(p[i]);
+    };
+    auto putString = [&](const std::string& text)
+    {
+        putInt(int32_t(text.size()));
+        for (char ch : text)
+            stored.push_back(uint8_t(ch));
+        while (stored.size() % 4 != 0)
+            stored.push_back(0);
+    };
+    putInt(0); // no user tags
+    const char* const builtinLayers[] = {"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI"};
+    putInt(32);
+    for (int i = 0; i < 32; ++i)
+        putString(i < 6 ? builtinLayers[i] : "");
+    const std::pair<const char*, int32_t> layers[] = {{"Back", 7}, {"Default", 0}, {"Front", 9}};
+    putInt(3);
+    for (const auto& [name, id] : layers)
+    {
+        putString(name);
+        putInt(id);
+    }
+    ASSERT_TRUE(ReadObjectFromMemory(*manager, stored, 0));
+    ASSERT_EQ(manager->GetSortingLayerCount(), 3u);
+    SetManagerInContext(kManagerTagManager, manager);
+
+    const struct
+    {
+        bool byName;
+        const char* name;
+        int32_t id;
+        int16_t value;
+        const char* readName;
+        int32_t readId;
+        size_t errors;
+    } kCases[] = {
+        {false, nullptr, 9, 1, "Front", 9, 0},     {false, nullptr, 7, -1, "Back", 7, 0},
+        {false, nullptr, 12345, -1, "Back", 7, 1}, // refused: the layer stays
+        {false, nullptr, 0, 0, "Default", 0, 0},   {true, "Front", 0, 1, "Front", 9, 0},
+        {true, "Nowhere", 0, 0, "Default", 0, 0},  {true, "Back", 0, -1, "Back", 7, 0},
+        {true, "", 0, 0, "Default", 0, 0},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.byName ? c.name : std::to_string(c.id).c_str());
+        LogCapture capture;
+        if (c.byName)
+            renderer->SetSortingLayerName(core::string(c.name));
+        else
+            renderer->SetSortingLayerID(c.id);
+        EXPECT_EQ(renderer->GetSortingLayer(), c.value);
+        EXPECT_EQ(renderer->m_RendererData.sortingKey, MakeRendererSortingKey(c.value, 3));
+        EXPECT_EQ(renderer->GetSortingLayerName(), core::string(c.readName));
+        EXPECT_EQ(renderer->GetSortingLayerID(), c.readId);
+        EXPECT_EQ(renderer->GetStoredSortingLayerID(), 0);
+        EXPECT_EQ(
+            capture.Count("Invalid layer id. Please use the unique id of the layer (which is not the same "
+                          "as its index in the list)."),
+            c.errors);
+    }
+    SetManagerInContext(kManagerTagManager, previous);
+    DeleteObjectInternal(manager);
 }
 } // namespace
