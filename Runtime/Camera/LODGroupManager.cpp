@@ -365,6 +365,14 @@ void ComputeCameraLODs(const LODCameraKey& key, const LODParameters& parameters,
             PruneCameraRecords(*manager);
 }
 
+float ComputeNodeLODFade(const LODCameraResults& results, uint32_t set, uint32_t group, uint8_t rendererMask)
+{
+    if (set >= results.arrays.size() || group >= results.arrays[set].count)
+        return 0.0f;
+    const LODCameraArrays& arrays = results.arrays[set];
+    return ComputeLODFade(rendererMask, arrays.masks[group], arrays.fades[group]);
+}
+
 void PruneCameraRecords(LODGroupManager& manager)
 {
     const double now = GetSecondsSinceFirstCall();

@@ -223,6 +223,11 @@ struct LODCameraResults
 void ComputeCameraLODs(const LODCameraKey& key, const LODParameters& parameters, float step,
                        LODCameraResults& results);
 
+// The fade of a scene node for the camera: set the node's LOD set (manager index), group its group
+// in that manager, rendererMask the LODs its renderer belongs to. 0 for a set or group the results
+// do not hold.
+float ComputeNodeLODFade(const LODCameraResults& results, uint32_t set, uint32_t group, uint8_t rendererMask);
+
 // Removes the camera records whose last computation is older than the cross-fade animation duration.
 void PruneCameraRecords(LODGroupManager& manager);
 // Removes that camera's record (nothing when it has none).

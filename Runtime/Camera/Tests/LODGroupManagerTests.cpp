@@ -559,6 +559,16 @@ TEST_F(LODGroupManagerTest, ACamerasLODStepCoversEveryManagerOfItsCull)
     EXPECT_EQ(standard->m_Cameras[0]->cameraInstanceID, 5);
     ASSERT_EQ(module.m_Cameras.size(), 1u);
 
+    // A node's fade from the results: LOD 1 alone, no fade; sets and groups outside give 0.
+    EXPECT_EQ(ComputeNodeLODFade(results, 1, uint32_t(index), 0x2), 0.0f);
+    module.m_Groups[size_t(index)].fadeParameters[1] = kLODFadeInterpolated;
+    NextFrame();
+    ComputeCameraLODs(key, Orthographic(1.5f), 0.0f, results); // 3 across LOD 1's range 2..4
+    EXPECT_NEAR(ComputeNodeLODFade(results, 1, uint32_t(index), 0x2), -0.5f, 1e-6f);
+    EXPECT_EQ(ComputeNodeLODFade(results, 2, uint32_t(index), 0x2), 0.0f);
+    EXPECT_EQ(ComputeNodeLODFade(results, 1, 7, 0x2), 0.0f);
+    EXPECT_EQ(ComputeNodeLODFade(results, 0, 1, 0x2), 0.0f);
+
     SetLODManagerProvider(nullptr);
     DestroyLODGroupManager();
 }
