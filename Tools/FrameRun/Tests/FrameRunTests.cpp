@@ -708,12 +708,13 @@ std::vector<uint8_t> PatternFrame(int w, int h)
 std::vector<uint8_t> Changed(std::vector<uint8_t> rgba, int count, int channel, int by)
 {
     for (int i = 0; i < count; ++i)
-        rgba[size_t(i) * 7 * 4 + size_t(channel)] = uint8_t(int(rgba[size_t(i) * 7 * 4 + size_t(channel)]) + by);
+        rgba[size_t(i) * 7 * 4 + size_t(channel)] =
+            uint8_t(int(rgba[size_t(i) * 7 * 4 + size_t(channel)]) + by);
     return rgba;
 }
 
-std::string WritePattern(const TemporaryDirectory& dir, const char* name, const std::vector<uint8_t>& rgba, int w,
-                         int h)
+std::string WritePattern(const TemporaryDirectory& dir, const char* name, const std::vector<uint8_t>& rgba,
+                         int w, int h)
 {
     const std::string path = dir.Path() + "/" + name;
     EXPECT_TRUE(WriteFramePNG(path.c_str(), rgba.data(), w, h, size_t(w) * 4)) << path;
@@ -751,7 +752,8 @@ TEST(FrameRun, CompareMeasuresTheLargestDifferenceAndAppliesEachRule)
         {{"--compare", a, tenPixels, "--tolerance", "4"}, 1, {"frame-run: max difference 10 over 50 x 50\n"}},
         {{"--compare", a, tenPixels, "--tolerance", "4", "--outliers", "0.005"},
          0,
-         {"frame-run: max difference 10 over 50 x 50\n", "frame-run: 10 pixels above 4, at most 12 allowed\n"}},
+         {"frame-run: max difference 10 over 50 x 50\n",
+          "frame-run: 10 pixels above 4, at most 12 allowed\n"}},
         {{"--compare", a, thirteen, "--tolerance", "4", "--outliers", "0.005"},
          1,
          {"frame-run: 13 pixels above 4, at most 12 allowed\n"}},
@@ -760,11 +762,15 @@ TEST(FrameRun, CompareMeasuresTheLargestDifferenceAndAppliesEachRule)
          {"frame-run: 0 pixels above 10, at most 0 allowed\n"}},
         {{"--compare", a, far48, "--tolerance", "4", "--outliers", "0.005"},
          0,
-         {"frame-run: max difference 48 over 50 x 50\n", "frame-run: 1 pixels above 4, at most 12 allowed\n"}},
+         {"frame-run: max difference 48 over 50 x 50\n",
+          "frame-run: 1 pixels above 4, at most 12 allowed\n"}},
         {{"--compare", a, far49, "--tolerance", "4", "--outliers", "0.005"},
          1,
-         {"frame-run: max difference 49 over 50 x 50\n", "frame-run: 1 pixels above 4, at most 12 allowed\n"}},
-        {{"--compare", a, far49, "--tolerance", "60", "--outliers", "1"}, 1, {"frame-run: max difference 49"}},
+         {"frame-run: max difference 49 over 50 x 50\n",
+          "frame-run: 1 pixels above 4, at most 12 allowed\n"}},
+        {{"--compare", a, far49, "--tolerance", "60", "--outliers", "1"},
+         1,
+         {"frame-run: max difference 49"}},
         {{"--compare", a, far49, "--tolerance", "49"}, 0, {"frame-run: max difference 49 over 50 x 50\n"}},
     };
     for (const Case& c : cases)
@@ -818,10 +824,14 @@ TEST(FrameRun, CompareBadUsageExits64WithTheReason)
         std::string reason;
     };
     const Case cases[] = {
-        {{"--compare", a, a, "--tolerance", "256"}, "--tolerance takes a whole number from 0 to 255, not '256'"},
-        {{"--compare", a, a, "--tolerance", "-1"}, "--tolerance takes a whole number from 0 to 255, not '-1'"},
-        {{"--compare", a, a, "--tolerance", "2.5"}, "--tolerance takes a whole number from 0 to 255, not '2.5'"},
-        {{"--compare", a, a, "--tolerance", "two"}, "--tolerance takes a whole number from 0 to 255, not 'two'"},
+        {{"--compare", a, a, "--tolerance", "256"},
+         "--tolerance takes a whole number from 0 to 255, not '256'"},
+        {{"--compare", a, a, "--tolerance", "-1"},
+         "--tolerance takes a whole number from 0 to 255, not '-1'"},
+        {{"--compare", a, a, "--tolerance", "2.5"},
+         "--tolerance takes a whole number from 0 to 255, not '2.5'"},
+        {{"--compare", a, a, "--tolerance", "two"},
+         "--tolerance takes a whole number from 0 to 255, not 'two'"},
         {{"--compare", a, a, "--tolerance"}, "--tolerance needs a whole number from 0 to 255"},
         {{"--compare", a, a, "--outliers", "1.5"}, "--outliers takes a fraction from 0 to 1, not '1.5'"},
         {{"--compare", a, a, "--outliers", "-0.1"}, "--outliers takes a fraction from 0 to 1, not '-0.1'"},
@@ -831,8 +841,10 @@ TEST(FrameRun, CompareBadUsageExits64WithTheReason)
         {{"--compare", a, "--tolerance", "3"}, "--compare needs two PNG files A and B"},
         {{"--compare", a, a, "--compare", a, a}, "--compare is given once"},
         {{"--compare", a, a, a}, "unknown argument '" + a + "'"},
-        {{"--compare", a, a, "--out", "x.png"}, "--compare takes only --tolerance N and --outliers F, not '--out'"},
-        {{"--compare", a, a, "--tolerence", "3"}, "unknown option '--tolerence' (did you mean '--tolerance'?)"},
+        {{"--compare", a, a, "--out", "x.png"},
+         "--compare takes only --tolerance N and --outliers F, not '--out'"},
+        {{"--compare", a, a, "--tolerence", "3"},
+         "unknown option '--tolerence' (did you mean '--tolerance'?)"},
     };
     for (const Case& c : cases)
     {
