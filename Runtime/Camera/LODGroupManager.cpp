@@ -263,8 +263,12 @@ void UpdateGroupData(LODGroupManager& manager, int32_t index, LODGroupData& grou
                     i > interpolatedCount ? kLODFadeAnimatedBoth : kLODFadeAnimatedCoarser;
             else if (group.fadeMode != LODFadeMode::kNone && lod.fadeTransitionWidth > 1e-5f && height > 0.0f)
             {
+                // Heights that grow from one LOD to the next can put the start at or below 0: no
+                // transition then.
                 const float startHeight = height + lod.fadeTransitionWidth * (previousHeight - height);
-                const float width = std::max(record.thresholds[i] - worldSize / startHeight, 0.0f);
+                const float width = startHeight > 0.0f
+                                        ? std::max(record.thresholds[i] - worldSize / startHeight, 0.0f)
+                                        : 0.0f;
                 record.fadeParameters[i] = AsBits(width);
             }
         }

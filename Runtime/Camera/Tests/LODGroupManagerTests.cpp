@@ -460,6 +460,12 @@ TEST_F(LODGroupManagerTest, GroupDataFromTheGroupsLODsAndRenderers)
     const int32_t tinyIndex = AddGroup(manager, tiny, 1e-7f);
     EXPECT_EQ(manager.m_Groups[size_t(tinyIndex)].fadeParameters[0], kLODFadeNone);
 
+    // Heights that grow put a wide transition's start below 0: no transition.
+    LODGroupData growing;
+    FillGroup(growing, {0.2f, 0.9f}, LODFadeMode::kCrossFade, false, {0.0f, 2.0f});
+    const int32_t growingIndex = AddGroup(manager, growing);
+    EXPECT_EQ(manager.m_Groups[size_t(growingIndex)].fadeParameters[1], 0u);
+
     // Interpolated with a billboard as the last LOD's only renderer: the last two LODs are not
     // interpolated.
     TestRenderer billboard(RendererType::kBillboardRenderer);
