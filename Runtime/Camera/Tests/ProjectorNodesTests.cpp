@@ -314,7 +314,9 @@ TEST_F(ProjectorNodesTest, ReceiversInIgnoredLayersAreNotRedrawn)
         const bool first = !c.receivers.empty();
         ASSERT_EQ(added, first ? 2 : 1) << c.ignoreLayers;
         if (first)
+        {
             EXPECT_EQ(ReceiversOf(6), c.receivers) << c.ignoreLayers;
+        }
         EXPECT_EQ(ReceiversOf(first ? 7 : 6), (std::vector<int32_t>{0, 2, 3, 4, 5})) << c.ignoreLayers;
 
         // Drawing reaches exactly the receivers.
