@@ -80,6 +80,14 @@ void Use(Shader& shader)
     for (const SerializedSubShader& subShader : parsed->m_SubShaders)
         for (const SerializedPass& pass : subShader.m_Passes)
             for (const SerializedProgram& program : pass.m_Programs)
+            {
+                // The first fields of records still kept as bytes, then every record built.
+                SerializedSubProgram header;
+                for (size_t i = 0; i < program.m_SubPrograms.size(); ++i)
+                {
+                    program.m_SubPrograms.GetHeader(i, header);
+                    sum = sum + header.m_BlobIndex + uint32_t(header.m_Channels.m_Channels.size());
+                }
                 for (const SerializedSubProgram& variant : program.m_SubPrograms)
                 {
                     const uint8_t* data = nullptr;
@@ -88,6 +96,7 @@ void Use(Shader& shader)
                         for (uint32_t i = 0; i < length; ++i)
                             sum = sum + data[i];
                 }
+            }
     WriteObjectBytes(shader, 0);
     shader.AwakeFromLoad(kAwakeFromCode);
 }

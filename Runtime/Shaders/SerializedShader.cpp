@@ -1,6 +1,9 @@
 #include "Runtime/Shaders/SerializedShader.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -105,7 +108,17 @@ void SerializedShaderState::Transfer(TransferFunction& transfer)
 template <class TransferFunction>
 void SerializedProgram::Transfer(TransferFunction& transfer)
 {
-    transfer.Transfer(m_SubPrograms, "m_SubPrograms");
+    // The streamed read into an empty list keeps the records as bytes; every other transfer (and a
+    // read over records already held, whose unstored fields it keeps) goes over the built records.
+    if constexpr (std::is_same_v<TransferFunction, StreamedBinaryRead>)
+    {
+        if (m_SubPrograms.empty())
+            m_SubPrograms.ReadKept(transfer);
+        else
+            transfer.Transfer(m_SubPrograms.Records(), "m_SubPrograms");
+    }
+    else
+        transfer.Transfer(m_SubPrograms.Records(), "m_SubPrograms");
     transfer.Align();
 }
 
@@ -212,48 +225,13 @@ INSTANTIATE_SERIALIZED_SHADER_RECORD(SerializedProgram)
 
 namespace
 {
-int32_t NameIndexOf(std::map<core::string, int32_t>& indices, const core::string& name)
+int32_t NameIndexOf(SerializedNameIndexMap& indices, const core::string& name)
 {
     const auto inserted = indices.emplace(name, static_cast<int32_t>(indices.size()));
     return inserted.first->second;
 }
 
-// Visits every parameter record of a variant in the stored order of the name table: the function
-// gets the record's name and its index.
 using namespace SerializedShaderTypes;
-
-template <class Function>
-void ForEachParameter(SerializedSubProgram& program, Function&& function)
-{
-    for (VectorParameter& p : program.m_VectorParams)
-        function(p.m_Name, p.m_NameIndex);
-    for (MatrixParameter& p : program.m_MatrixParams)
-        function(p.m_Name, p.m_NameIndex);
-    for (TextureParameter& p : program.m_TextureParams)
-        function(p.m_Name, p.m_NameIndex);
-    for (BufferBinding& p : program.m_BufferParams)
-        function(p.m_Name, p.m_NameIndex);
-    for (ConstantBuffer& buffer : program.m_ConstantBuffers)
-    {
-        function(buffer.m_Name, buffer.m_NameIndex);
-        for (VectorParameter& p : buffer.m_VectorParams)
-            function(p.m_Name, p.m_NameIndex);
-        for (MatrixParameter& p : buffer.m_MatrixParams)
-            function(p.m_Name, p.m_NameIndex);
-        for (StructParameter& s : buffer.m_StructParams)
-        {
-            function(s.m_Name, s.m_NameIndex);
-            for (VectorParameter& p : s.m_VectorMembers)
-                function(p.m_Name, p.m_NameIndex);
-            for (MatrixParameter& p : s.m_MatrixMembers)
-                function(p.m_Name, p.m_NameIndex);
-        }
-    }
-    for (UAVParameter& p : program.m_UAVParams)
-        function(p.m_Name, p.m_NameIndex);
-    for (BufferBinding& p : program.m_ConstantBufferBindings)
-        function(p.m_Name, p.m_NameIndex);
-}
 
 template <class Function>
 void ForEachPresentVariant(SerializedPass& pass, Function&& function)
@@ -272,7 +250,7 @@ void SerializedPassPreWrite(SerializedPass& pass)
 {
     pass.m_NameIndices.clear();
     ForEachPresentVariant(pass, [&pass](SerializedSubProgram& program) {
-        ForEachParameter(program, [&pass](core::string& name, int32_t& index) {
+        ForEachSerializedParameter(program, [&pass](core::string& name, int32_t& index) {
             index = NameIndexOf(pass.m_NameIndices, name);
         });
         program.m_KeywordIndices.clear();
@@ -296,33 +274,115 @@ void SerializedPassPostRead(SerializedPass& pass)
         int32_t keyword; // kUnresolved until a variant names it as a keyword
     };
     constexpr int32_t kUnresolved = -2;
+    // Indices as the writer numbers them (0 to the count, each once) are placed where they point;
+    // any others are sorted.
+    const size_t count = pass.m_NameIndices.size();
     dynamic_array<IndexedName> names(kMemTempAlloc);
-    names.reserve(pass.m_NameIndices.size());
+    names.resize(count, IndexedName{-1, nullptr, kUnresolved});
+    bool dense = names.size() == count;
     for (const auto& entry : pass.m_NameIndices)
-        names.push_back(IndexedName{entry.second, &entry.first, kUnresolved});
-    std::stable_sort(names.begin(), names.end(),
-                     [](const IndexedName& a, const IndexedName& b) { return a.index < b.index; });
-    auto find = [&names](int32_t index) -> IndexedName* {
-        IndexedName* at = std::lower_bound(names.begin(), names.end(), index,
-                                           [](const IndexedName& entry, int32_t i) { return entry.index < i; });
+    {
+        if (!dense)
+            break;
+        const int32_t index = entry.second;
+        dense = index >= 0 && size_t(index) < count && names[size_t(index)].name == nullptr;
+        if (dense)
+            names[size_t(index)] = IndexedName{index, &entry.first, kUnresolved};
+    }
+    if (!dense)
+    {
+        names.clear();
+        names.reserve(count);
+        for (const auto& entry : pass.m_NameIndices)
+            names.push_back(IndexedName{entry.second, &entry.first, kUnresolved});
+        std::stable_sort(names.begin(), names.end(),
+                         [](const IndexedName& a, const IndexedName& b) { return a.index < b.index; });
+    }
+    auto find = [&names, dense](int32_t index) -> IndexedName*
+    {
+        if (dense)
+            return index >= 0 && size_t(index) < names.size() ? &names[size_t(index)] : nullptr;
+        IndexedName* at =
+            std::lower_bound(names.begin(), names.end(), index,
+                             [](const IndexedName& entry, int32_t i) { return entry.index < i; });
         return at != names.end() && at->index == index ? at : nullptr;
     };
-    ForEachPresentVariant(pass, [&find](SerializedSubProgram& program) {
-        ForEachParameter(program, [&find](core::string& name, int32_t& index) {
-            if (index == -1)
-                return;
-            if (const IndexedName* found = find(index))
-                name = *found->name;
-        });
-        program.m_KeywordSet = ShaderKeywordSet();
-        for (uint16_t index : program.m_KeywordIndices)
+    auto keywordOf = [&find](uint16_t index) -> int32_t
+    {
+        IndexedName* found = find(index);
+        if (found == nullptr)
+            return -1;
+        if (found->keyword == kUnresolved)
+            found->keyword = ShaderKeywordGetOrCreate(found->name->c_str());
+        return found->keyword;
+    };
+    // Records still kept as bytes take their names from a copy of the table when they are built;
+    // their keyword sets are made here, in the same order as those of built records.
+    std::shared_ptr<SerializedPassNameTable> table;
+    for (int32_t stage = 0; stage < kShaderStageCount; ++stage)
+    {
+        if (!pass.HasProgram(stage))
+            continue;
+        SerializedSubProgramList& programs = pass.m_Programs[stage].m_SubPrograms;
+        // Names resolved once already: the records are built so that the names they took stay
+        // where this table has none.
+        if (programs.HasKeptNames())
+            programs.BuildAll();
+        bool anyKept = false;
+        for (size_t i = 0; i < programs.size(); ++i)
         {
-            IndexedName* found = find(index);
-            if (found == nullptr)
+            if (programs.IsKept(i))
+            {
+                anyKept = true;
+                const uint8_t* indices = nullptr;
+                uint32_t count = 0;
+                programs.GetKeptKeywordIndices(i, indices, count);
+                ShaderKeywordSet set;
+                for (uint32_t k = 0; k < count; ++k)
+                {
+                    uint16_t index = 0;
+                    std::memcpy(&index, indices + k * sizeof(uint16_t), sizeof(index));
+                    const int32_t keyword = keywordOf(index);
+                    if (keyword >= 0)
+                        ShaderKeywordSetEnable(set, keyword);
+                }
+                programs.SetKeptKeywordSet(i, set);
                 continue;
-            if (found->keyword == kUnresolved)
-                found->keyword = ShaderKeywordGetOrCreate(found->name->c_str());
-            ShaderKeywordSetEnable(program.m_KeywordSet, found->keyword);
+            }
+            SerializedSubProgram& program = programs[i];
+            ForEachSerializedParameter(program,
+                                       [&find](core::string& name, int32_t& index)
+                                       {
+                                           if (index == -1)
+                                               return;
+                                           if (const IndexedName* found = find(index))
+                                               name = *found->name;
+                                       });
+            program.m_KeywordSet = ShaderKeywordSet();
+            for (uint16_t index : program.m_KeywordIndices)
+            {
+                const int32_t keyword = keywordOf(index);
+                if (keyword >= 0)
+                    ShaderKeywordSetEnable(program.m_KeywordSet, keyword);
+            }
         }
-    });
+        if (!anyKept)
+            continue;
+        if (table == nullptr)
+        {
+            table = std::make_shared<SerializedPassNameTable>();
+            table->entries.reserve(names.size());
+            for (const IndexedName& entry : names)
+            {
+                if (!table->entries.empty() && table->entries.back().index == entry.index)
+                    continue;
+                SerializedPassNameTable::Entry* added = table->entries.emplace_back();
+                if (added == nullptr)
+                    break;
+                added->index = entry.index;
+                added->name = *entry.name;
+            }
+        }
+        programs.SetKeptNames(table);
+    }
 }

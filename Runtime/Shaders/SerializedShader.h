@@ -24,8 +24,10 @@
 #include <map>
 
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/SerializedNameIndexMap.h"
 #include "Runtime/Shaders/SerializedProgramTransfer.h"
 #include "Runtime/Shaders/SerializedSubProgram.h"
+#include "Runtime/Shaders/SerializedSubProgramList.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
@@ -122,10 +124,10 @@ struct SerializedShaderState
     void Transfer(TransferFunction& transfer);
 };
 
-// One stage's variants.
+// One stage's variants (a streamed read keeps them as bytes until asked for, SerializedSubProgramList).
 struct SerializedProgram
 {
-    dynamic_array<SerializedSubProgram> m_SubPrograms{kMemShader};
+    SerializedSubProgramList m_SubPrograms{kMemShader};
 
     static const char* GetTypeString() { return "SerializedProgram"; }
     template <class TransferFunction>
@@ -134,7 +136,7 @@ struct SerializedProgram
 
 struct SerializedPass
 {
-    std::map<core::string, int32_t> m_NameIndices;
+    SerializedNameIndexMap m_NameIndices;
     int32_t m_Type = 0;
     SerializedShaderState m_State;
     uint32_t m_ProgramMask = 0;
@@ -186,7 +188,7 @@ enum SerializedPropertyType : int32_t
 
 // SerializedProperty::m_Flags bits the default values read.
 inline constexpr uint32_t kSerializedPropertyFlagUnconverted = 0x10; // a colour given as it is drawn
-inline constexpr uint32_t kSerializedPropertyFlagGamma = 0x20;    // a value given in gamma space
+inline constexpr uint32_t kSerializedPropertyFlagGamma = 0x20;       // a value given in gamma space
 
 struct SerializedProperty
 {

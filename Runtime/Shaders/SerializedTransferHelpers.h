@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/SerializedNameIndexMap.h"
 #include "Runtime/Utilities/CommonStringBuffer.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -29,6 +30,18 @@ void TransferMapAsPairs(TransferFunction& transfer, std::map<Key, Value, Less>& 
         for (auto& entry : entries)
             map.emplace(std::move(entry.first), std::move(entry.second));
     }
+}
+
+// The same stored form for a name table kept as a sorted array.
+template <class TransferFunction>
+void TransferMapAsPairs(TransferFunction& transfer, SerializedNameIndexMap& map, const char* name)
+{
+    dynamic_array<SerializedNameIndexMap::value_type> entries(kMemShader);
+    if constexpr (!TransferFunction::IsReading())
+        entries = map.Entries();
+    transfer.TransferWithTypeString(entries, name, CommonString::kMap);
+    if constexpr (TransferFunction::IsReading() || TransferFunction::IsRemapPPtrTransfer())
+        map.AssignStored(entries);
 }
 
 template <class TransferFunction>

@@ -372,7 +372,12 @@ Shader* ShaderFindByNameForDependency(const core::string& name, dynamic_array<PP
     return shader;
 }
 
-SubProgram* SubProgramCreate(const SerializedSubProgram& source, Shader* shader)
+namespace
+{
+// A variant from the fields before its parameter tables (source); full gives the whole record, asked
+// for only when the variant is made from it rather than from its blob entry.
+template <class FullRecord>
+SubProgram* CreateVariant(const SerializedSubProgram& source, Shader* shader, FullRecord&& full)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
     if (source.m_ShaderHardwareTier < kEveryTier && source.m_ShaderHardwareTier != caps.activeTier)
@@ -393,7 +398,7 @@ SubProgram* SubProgramCreate(const SerializedSubProgram& source, Shader* shader)
             if (device != nullptr && device->GetRenderer() != GfxDeviceRenderer::Null)
                 ErrorStringObject(InstanceIDOf(shader), "Failed to find expected binary shader data in '%s'.",
                                   NameOf(shader));
-            return CreateFromRecord(source, shader);
+            return CreateFromRecord(full(), shader);
         }
         const uint32_t blobType = GpuProgramTypeOfBlob(data, data + length);
         if (blobType != 0 && IsGpuProgramTypeSkipped(int(blobType)))
@@ -409,18 +414,29 @@ SubProgram* SubProgramCreate(const SerializedSubProgram& source, Shader* shader)
         ErrorStringObject(InstanceIDOf(shader), "Failed to load GpuProgram from binary shader data in '%s'.",
                           NameOf(shader));
     }
-    return CreateFromRecord(source, shader);
+    return CreateFromRecord(full(), shader);
+}
+} // namespace
+
+SubProgram* SubProgramCreate(const SerializedSubProgram& source, Shader* shader)
+{
+    return CreateVariant(source, shader, [&source]() -> const SerializedSubProgram& { return source; });
 }
 
-Program* ProgramCreate(const dynamic_array<SerializedSubProgram>& subPrograms, int32_t stage, Shader* shader)
+Program* ProgramCreate(const SerializedSubProgramList& subPrograms, int32_t stage, Shader* shader)
 {
     Program* program = Program::Create(kMemShader, subPrograms.size(), stage);
     if (program == nullptr)
         return nullptr;
     bool first = true;
-    for (const SerializedSubProgram& source : subPrograms)
+    // A variant made from its blob entry needs only its record's first fields: a record still kept
+    // as bytes is built only when the variant is made from it.
+    SerializedSubProgram header;
+    for (size_t i = 0; i < subPrograms.size(); ++i)
     {
-        SubProgram* variant = SubProgramCreate(source, shader);
+        subPrograms.GetHeader(i, header);
+        SubProgram* variant = CreateVariant(header, shader, [&subPrograms, i]() -> const SerializedSubProgram&
+                                            { return subPrograms[i]; });
         if (variant == nullptr)
             continue;
         if (first)

@@ -34,6 +34,7 @@ class Shader;
 struct SerializedShader;
 struct SerializedSubShader;
 struct SerializedPass;
+class SerializedSubProgramList;
 struct SerializedShaderState;
 
 namespace ShaderScript
@@ -123,8 +124,7 @@ ShaderScript::SubShader* SubShaderCreate(const SerializedSubShader& source, dyna
                                          bool shaderIsBaked, Shader* shader);
 ShaderScript::Pass* PassCreate(const SerializedPass& source, Shader* shader);
 ShaderScript::Pass* GrabPassCreate(const SerializedPass& source);
-ShaderScript::Program* ProgramCreate(const dynamic_array<SerializedSubProgram>& subPrograms, int32_t stage,
-                                     Shader* shader);
+ShaderScript::Program* ProgramCreate(const SerializedSubProgramList& subPrograms, int32_t stage, Shader* shader);
 // A variant the device can run, or null.
 ShaderScript::SubProgram* SubProgramCreate(const SerializedSubProgram& source, Shader* shader);
 
