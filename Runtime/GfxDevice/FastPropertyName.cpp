@@ -250,6 +250,12 @@ void InitName(FastPropertyName* out, const char* name, bool mayQueue)
         }
         UnlockExclusive();
     }
+    // "" is the registry's first name, ID 0; the render state asks for it for every unnamed value.
+    if (name[0] == '\0')
+    {
+        out->index = 0;
+        return;
+    }
     if (std::strcmp(name, kFastPropertyNameNoninit) == 0)
     {
         out->index = kFastPropertyNameUninitialized;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Modules/Audio/Public/AudioSource.h"
+#include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/UI/CanvasGroup.h"
 
@@ -77,6 +78,7 @@ enum class StoredKind
     kInteger,
     kCurve,
     kReference, // a reference the builder cannot make yet: null only
+    kNumbers,   // a fixed count of floats, given as an array of numbers
 };
 
 // A stored field: its stored name, kind and range (numbers), and where its value lives.
@@ -89,7 +91,14 @@ struct StoredField
     bool (*setBoolean)(Component&, bool);
     bool (*setNumber)(Component&, double);
     AnimationCurve* (*curve)(Component&);
+    // kNumbers: the count, the names of the members in order (for messages) and the setter.
+    int count = 0;
+    const char* members = nullptr;
+    bool (*setNumbers)(Component&, const double*) = nullptr;
 };
+
+// The most a stored float holds.
+constexpr double kFloatLimit = FLT_MAX;
 
 constexpr double kNoLimit = 3.4e38;
 
@@ -111,6 +120,10 @@ AudioSourceStoredValues& Stored(Component& component)
 #define CURVE_FIELD(name, member) \
     {name, StoredKind::kCurve, 0, 0, nullptr, nullptr, [](Component& c) { return &Stored(c).member; }}
 #define REFERENCE_FIELD(name) {name, StoredKind::kReference, 0, 0, nullptr, nullptr, nullptr}
+#define NUMBERS_FIELD(name, count, members, low, high, body) \
+    {name, StoredKind::kNumbers, low, high, nullptr, nullptr, nullptr, count, members, \
+     [](Component& c, const double* v) { body; return true; }}
+#define FLOAT_FIELD(name, body) NUMBER_FIELD(name, StoredKind::kFloat, -kFloatLimit, kFloatLimit, body)
 
 const StoredField kBehaviourFields[] = {
     BOOLEAN_FIELD("m_Enabled", As<Behaviour>(c).SetEnabled(v)),
@@ -148,6 +161,41 @@ const StoredField kAudioSourceFields[] = {
     CURVE_FIELD("reverbZoneMixCustomCurve", reverbZoneMixCustomCurve),
 };
 
+const StoredField kCameraFields[] = {
+    NUMBER_FIELD("m_ClearFlags", StoredKind::kInteger, 1, 4, As<Camera>(c).SetClearFlags(CameraClearFlags(int(v)))),
+    NUMBERS_FIELD("m_BackGroundColor", 4, "[r, g, b, a]", -kFloatLimit, kFloatLimit,
+                  As<Camera>(c).SetBackgroundColor(ColorRGBAf(float(v[0]), float(v[1]), float(v[2]), float(v[3])))),
+    NUMBER_FIELD("m_projectionMatrixMode", StoredKind::kInteger, 0, 2,
+                 As<Camera>(c).SetProjectionModeForData(CameraProjectionMode(int(v)))),
+    NUMBERS_FIELD("m_SensorSize", 2, "[x, y]", 0.1, kFloatLimit,
+                  As<Camera>(c).SetSensorSize(Vector2f(float(v[0]), float(v[1])))),
+    NUMBERS_FIELD("m_LensShift", 2, "[x, y]", -kFloatLimit, kFloatLimit,
+                  As<Camera>(c).SetLensShift(Vector2f(float(v[0]), float(v[1])))),
+    NUMBER_FIELD("m_FocalLength", StoredKind::kFloat, 0.0, kFloatLimit, As<Camera>(c).SetFocalLength(float(v))),
+    NUMBERS_FIELD("m_NormalizedViewPortRect", 4, "[x, y, width, height]", -kFloatLimit, kFloatLimit,
+                  CameraSetRect(As<Camera>(c), Rectf(float(v[0]), float(v[1]), float(v[2]), float(v[3])))),
+    FLOAT_FIELD("near clip plane", As<Camera>(c).SetNear(float(v))),
+    FLOAT_FIELD("far clip plane", As<Camera>(c).SetFar(float(v))),
+    NUMBER_FIELD("field of view", StoredKind::kFloat, 1e-5, 179.0, As<Camera>(c).SetFovForData(float(v))),
+    BOOLEAN_FIELD("orthographic", As<Camera>(c).SetOrthographicForData(v)),
+    FLOAT_FIELD("orthographic size", As<Camera>(c).SetOrthographicSize(float(v))),
+    FLOAT_FIELD("m_Depth", As<Camera>(c).SetDepth(float(v))),
+    NUMBER_FIELD("m_CullingMask", StoredKind::kInteger, 0, 4294967295.0, As<Camera>(c).SetCullingMask(uint32_t(v))),
+    NUMBER_FIELD("m_RenderingPath", StoredKind::kInteger, -1, 3, As<Camera>(c).SetRenderingPath(int32_t(v))),
+    REFERENCE_FIELD("m_TargetTexture"),
+    NUMBER_FIELD("m_TargetDisplay", StoredKind::kInteger, 0, 7, As<Camera>(c).SetTargetDisplayForData(int32_t(v))),
+    NUMBER_FIELD("m_TargetEye", StoredKind::kInteger, 0, 3, As<Camera>(c).SetTargetEye(int32_t(v))),
+    BOOLEAN_FIELD("m_HDR", As<Camera>(c).SetAllowHDR(v)),
+    BOOLEAN_FIELD("m_AllowMSAA", As<Camera>(c).SetAllowMSAA(v)),
+    BOOLEAN_FIELD("m_AllowDynamicResolution", As<Camera>(c).SetAllowDynamicResolution(v)),
+    BOOLEAN_FIELD("m_ForceIntoRT", As<Camera>(c).SetForceIntoRT(v)),
+    BOOLEAN_FIELD("m_OcclusionCulling", As<Camera>(c).SetUseOcclusionCulling(v)),
+    FLOAT_FIELD("m_StereoConvergence", As<Camera>(c).SetStereoConvergence(float(v))),
+    FLOAT_FIELD("m_StereoSeparation", As<Camera>(c).SetStereoSeparation(float(v))),
+};
+
+#undef NUMBERS_FIELD
+#undef FLOAT_FIELD
 #undef BOOLEAN_FIELD
 #undef NUMBER_FIELD
 #undef CURVE_FIELD
@@ -166,6 +214,8 @@ FieldTable OwnFields(const Component& component)
         return {std::begin(kCanvasGroupFields), std::end(kCanvasGroupFields)};
     if (component.Is<AudioSource>())
         return {std::begin(kAudioSourceFields), std::end(kAudioSourceFields)};
+    if (component.Is<Camera>())
+        return {std::begin(kCameraFields), std::end(kCameraFields)};
     return {nullptr, nullptr};
 }
 
@@ -199,6 +249,8 @@ std::string Range(const StoredField& field)
             text.pop_back();
         return text;
     };
+    if (field.low <= -kFloatLimit && field.high >= kFloatLimit)
+        return "within the range of a float";
     if (field.high >= kNoLimit)
         return "at least " + number(field.low);
     return number(field.low) + " to " + number(field.high);
@@ -250,6 +302,33 @@ bool SetField(Component& component, const StoredField& field, const DescribedVal
         target.m_PostInfinity = curve.m_PostInfinity;
         target.InvalidateCaches();
         return true;
+    }
+    case StoredKind::kNumbers:
+    {
+        double numbers[4] = {};
+        const bool shaped = value.kind == DescribedValue::Kind::kArray &&
+                            value.elements.size() == static_cast<size_t>(field.count) && field.count <= 4;
+        for (int i = 0; shaped && i < field.count; ++i)
+        {
+            const DescribedValue& element = value.elements[i];
+            if (element.kind != DescribedValue::Kind::kNumber ||
+                !(element.number >= field.low && element.number <= field.high))
+            {
+                problem = std::string("takes ") + field.members + " as numbers from " + Range(field);
+                return false;
+            }
+            numbers[i] = element.number;
+        }
+        if (!shaped)
+        {
+            problem = std::string("takes an array of ") + std::to_string(field.count) + " numbers " + field.members +
+                      ", not " +
+                      (value.kind == DescribedValue::Kind::kArray
+                           ? "an array of " + std::to_string(value.elements.size())
+                           : std::string(KindName(value)));
+            return false;
+        }
+        return field.setNumbers(component, numbers);
     }
     case StoredKind::kReference:
         if (value.kind != DescribedValue::Kind::kNull)
@@ -353,6 +432,16 @@ bool SetComponentValues(Component& component, const std::vector<DescribedScriptF
         {
             error = where + ".fields.MaxDistance: the field \"MaxDistance\" of AudioSource takes a number above "
                             "MinDistance";
+            return false;
+        }
+    }
+    if (component.Is<Camera>())
+    {
+        const Camera& camera = As<Camera>(component);
+        if (!(camera.GetFar() > camera.GetNear()))
+        {
+            error = where + ".fields.far clip plane: the field \"far clip plane\" of Camera takes a number above "
+                            "\"near clip plane\"";
             return false;
         }
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "Runtime/Animation/GenericPropertyBinding.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -157,6 +158,11 @@ void Camera::RegisterCameraAnimationBindings()
     RegisterGenericPropertyBinding(GetClassRuntimeType(), kCameraAnimationBindingKind, s_AnimationBinding);
 }
 
+GenericPropertyBinding* Camera::GetAnimationBindingForTests()
+{
+    return s_AnimationBinding;
+}
+
 void Camera::UnregisterCameraAnimationBindings()
 {
     DestroyGenericPropertyBinding(s_AnimationBinding);
@@ -294,11 +300,23 @@ void Camera::CheckConsistency()
         m_RenderingPath = -1;
     if (m_RenderingPath > 3)
         m_RenderingPath = 3;
-    // Written so that NaN takes the limit as well.
+    // Non-finite planes from data take their reset values, so the ordering below always holds.
+    if (!std::isfinite(m_NearClip))
+        m_NearClip = 0.3f;
+    if (!std::isfinite(m_FarClip))
+        m_FarClip = 1000.0f;
     if (!m_Orthographic && !(m_NearClip >= kCameraMinNearClip))
         m_NearClip = kCameraMinNearClip;
     if (!(m_FarClip >= m_NearClip + kCameraMinClipGap))
         m_FarClip = m_NearClip + kCameraMinClipGap;
+    // Far from zero the gap is below the float spacing: the next float up keeps far beyond near.
+    if (!(m_FarClip > m_NearClip))
+        m_FarClip = std::nextafter(m_NearClip, std::numeric_limits<float>::infinity());
+    if (!std::isfinite(m_FarClip))
+    {
+        m_FarClip = std::numeric_limits<float>::max();
+        m_NearClip = std::nextafter(m_FarClip, 0.0f);
+    }
     if (m_Orthographic)
     {
         m_projectionMatrixMode = CameraProjectionMode::kImplicit;
@@ -588,7 +606,8 @@ void Camera::OnRenderTextureDestroyed(RenderTexture* texture)
     dynamic_array<Camera*> cameras(LiveCameras());
     for (Camera* camera : cameras)
     {
-        if (camera->GetTargetTexture() != texture)
+        // By ID: the texture is on its way out and may no longer resolve.
+        if (camera->m_TargetTexture.GetInstanceID() != texture->GetInstanceID())
             continue;
         CameraSetTargetTexture(*camera, nullptr);
         if (camera->IsActiveAndEnabled())

@@ -11,8 +11,9 @@
 // matrices dirty.
 //
 // The main camera is the first enabled camera on an active game object tagged as the main camera
-// (FindMainCamera, Runtime/Misc/GameObjectUtility.h). The list of every camera that exists
-// (AllCameras) and the render manager's lists belong to the render manager.
+// (FindMainCamera, Runtime/Misc/GameObjectUtility.h). The render manager keeps the ordered lists of
+// registered cameras; the camera keeps the list of every live camera for the render-texture notices
+// (a destroyed texture or a released surface is forgotten by every camera that targets it).
 //
 // Stored form (version 2), after the behaviour's fields: "m_ClearFlags", "m_BackGroundColor",
 // "m_projectionMatrixMode", "m_SensorSize", "m_LensShift", "m_FocalLength",
@@ -67,6 +68,8 @@ public:
     ~Camera() override;
 
     static bool RegisterCameraClass(const char* moduleName = "Core");
+    // The animatable properties "field of view" and "m_FocalLength" (null before class start-up).
+    static class GenericPropertyBinding* GetAnimationBindingForTests();
     static void InitializeClass();
     static void CleanupClass();
 
@@ -127,6 +130,7 @@ public:
     bool GetForceIntoRT() const { return m_ForceIntoRT; }
     void SetForceIntoRT(bool value) { m_ForceIntoRT = value; }
     bool GetTargetIsHDR() const { return m_TargetIsHDR; }
+    void SetTargetIsHDR(bool value) { m_TargetIsHDR = value; }
     bool GetUseOcclusionCulling() const { return m_OcclusionCulling; }
     void SetUseOcclusionCulling(bool value) { m_OcclusionCulling = value; }
     bool GetLayerCullSpherical() const { return m_LayerCullSpherical; }
@@ -220,6 +224,18 @@ public:
     float GetFov() const;
     // Clamped to 1e-5..179; in physical mode the focal length follows.
     void SetFov(float degrees);
+    // Store the values as data gives them (CheckConsistency makes them sound); the data builder.
+    void SetProjectionModeForData(CameraProjectionMode mode)
+    {
+        m_projectionMatrixMode = mode;
+        MarkProjectionDirty();
+    }
+    void SetOrthographicForData(bool value)
+    {
+        m_Orthographic = value;
+        MarkProjectionDirty();
+    }
+    void SetTargetDisplayForData(int32_t display) { m_TargetDisplay = display; }
     // Stores the value as data gives it (CheckConsistency makes it sound); serialized data and tests.
     void SetFovForData(float degrees)
     {
@@ -260,6 +276,11 @@ public:
     void SetCurrentStereoViewProjectionMatrix(CameraEye eye, const Matrix4x4f& matrix);
     // Current becomes previous (the render manager at the end of each frame).
     void CopyCurrentToPreviousViewProjection();
+    // The camera-side part of joining the render manager: the aspect recomputed when implicit, the
+    // velocity started from the transform's position, and the previous and current view-projection
+    // (mono and per eye) set to the device form of the projection times the view; explicit
+    // non-jittered projections are dropped.
+    void ResetMotionVectorState();
 
     // --- callbacks and events -------------------------------------------------------------------
     // Adds the entry unless an equal one exists.

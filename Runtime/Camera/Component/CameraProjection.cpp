@@ -529,6 +529,27 @@ void Camera::CopyCurrentToPreviousViewProjection()
     m_PreviousStereoViewProjectionMatrices[1] = m_CurrentStereoViewProjectionMatrices[1];
 }
 
+void Camera::ResetMotionVectorState()
+{
+    if (m_ImplicitAspect)
+        ResetAspect();
+    Transform* transform = GetTransformPtr();
+    m_LastPosition = transform != nullptr ? transform->GetPosition() : Vector3f(0.0f, 0.0f, 0.0f);
+    m_Velocity = Vector3f(0.0f, 0.0f, 0.0f);
+    Matrix4x4f projection = GetProjectionMatrix();
+    if (GfxDevice* device = GetGfxDevicePtr())
+        device->CalculateDeviceProjectionMatrix(projection, GetGraphicsCaps().usesOpenGLDepthConvention,
+                                                device->GetInvertProjectionMatrix());
+    Matrix4x4f viewProjection;
+    Matrix4x4fMultiply(projection, GetWorldToCameraMatrix(), viewProjection);
+    m_PreviousViewProjectionMatrix = m_CurrentViewProjectionMatrix = viewProjection;
+    for (int eye = 0; eye < 2; ++eye)
+        m_PreviousStereoViewProjectionMatrices[eye] = m_CurrentStereoViewProjectionMatrices[eye] =
+            viewProjection;
+    m_HasCustomNonJitteredProjection = false;
+    m_HasCustomStereoNonJitteredProjection[0] = m_HasCustomStereoNonJitteredProjection[1] = false;
+}
+
 // --- operations by name --------------------------------------------------------------------------------
 
 RectInt RoundViewportRect(const Rectf& rect)

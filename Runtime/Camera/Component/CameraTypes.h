@@ -8,6 +8,7 @@
 
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 class Camera;
@@ -137,3 +138,39 @@ inline float CameraClampFieldOfView(float degrees)
         return kCameraMinFieldOfView;
     return degrees < kCameraMaxFieldOfView ? degrees : kCameraMaxFieldOfView;
 }
+
+// The device's built-in vectors and matrices a camera writes (indices into BuiltinShaderParamValues,
+// named in BuiltinShaderParams.cpp's tables).
+enum CameraBuiltinVector : int
+{
+    kCameraBuiltinWorldSpaceCameraPos = 36,
+    kCameraBuiltinProjectionParams = 38,
+    kCameraBuiltinScreenParams = 39,
+    kCameraBuiltinZBufferParams = 40,
+    kCameraBuiltinOrthoParams = 41,
+    kCameraBuiltinWorldClipPlanes0 = 89,
+    kCameraBuiltinHalfStereoSeparation = 119,
+};
+enum CameraBuiltinMatrix : int
+{
+    kCameraBuiltinWorldToCamera = 4,
+    kCameraBuiltinCameraToWorld = 5,
+    kCameraBuiltinCameraProjection = 16,
+    kCameraBuiltinCameraInvProjection = 17,
+};
+
+// The depth values shaders see: near and far, 1/far (1 for a far of 0) and the depth-buffer
+// linearisation vector (with r = far/near, r = far for a near of 0): (1 - r, r, (1 - r)/far, r/far),
+// or with a reversed depth buffer (r - 1, 1, (r - 1)/far, 1/far).
+struct CameraDepthParams
+{
+    float nearDistance = 0.0f;
+    float farDistance = 0.0f;
+    float inverseFar = 1.0f;
+    Vector4f zBufferParams{0.0f, 0.0f, 0.0f, 0.0f};
+};
+CameraDepthParams ComputeCameraDepthParams(float nearDistance, float farDistance, bool reversedDepth);
+// (w, h, 1 + 1/w, 1 + 1/h) of the pixel rectangle.
+Vector4f ComputeCameraScreenParams(float width, float height);
+// (size x aspect, size, 0, 1 for an orthographic projection else 0).
+Vector4f ComputeCameraOrthoParams(float orthographicSize, float aspect, const Matrix4x4f& projection);

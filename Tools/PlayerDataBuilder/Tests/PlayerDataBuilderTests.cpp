@@ -795,6 +795,76 @@ TEST(PlayerDataBuilderTest, NativeComponentsStoreTheDescribedValuesAndDefaultsFo
     EXPECT_NE(plainText.find("m_Curve (vector): 2 elements", rolloff), std::string::npos) << plainText;
 }
 
+// A camera stores every field of its stored form by its stored name; one without values keeps the
+// defaults (perspective, field of view 60, clip planes 0.3 and 1000, the full viewport).
+TEST(PlayerDataBuilderTest, CameraStoresItsDescribedFieldsAndDefaults)
+{
+    TemporaryDirectory input{"player-data-input"};
+    const std::string description =
+        input.Write("camera.json", R"({"scene": {"path": "Assets/View.durez", "objects": [
+        {"name": "Main", "tag": "MainCamera",
+         "components": [{"class": "Camera", "fields": {"m_ClearFlags": 2, "m_BackGroundColor": [0.25, 0.5, 0.75, 1],
+                                                       "m_projectionMatrixMode": 2, "m_SensorSize": [30, 20],
+                                                       "m_LensShift": [0.5, -0.25], "m_FocalLength": 35,
+                                                       "m_NormalizedViewPortRect": [0.5, 0, 0.5, 1],
+                                                       "near clip plane": 0.5, "far clip plane": 250,
+                                                       "field of view": 45, "orthographic": true,
+                                                       "orthographic size": 3, "m_Depth": -1,
+                                                       "m_CullingMask": 4294967041, "m_RenderingPath": 1,
+                                                       "m_TargetTexture": null, "m_TargetDisplay": 2,
+                                                       "m_TargetEye": 1, "m_HDR": false, "m_AllowMSAA": false,
+                                                       "m_AllowDynamicResolution": true, "m_ForceIntoRT": true,
+                                                       "m_OcclusionCulling": false, "m_StereoConvergence": 4,
+                                                       "m_StereoSeparation": 0.05}}]},
+        {"name": "Plain", "components": ["Camera"]}]}})");
+    BuiltFolder built({}, description);
+    ASSERT_FALSE(HasFailure());
+    const std::string level = DumpObjects(built.data + "/level0");
+    const size_t first = level.find("(Camera, class 20, ");
+    ASSERT_NE(first, std::string::npos) << level;
+    const size_t second = level.find("(Camera, class 20, ", first + 1);
+    ASSERT_NE(second, std::string::npos) << level;
+    const std::string given = level.substr(first, second - first);
+    const std::string plain = level.substr(second);
+    for (const char* line : {"  m_ClearFlags (unsigned int): 2\n",
+                             "  m_BackGroundColor (ColorRGBA)\n",
+                             "    g (float): 0.5\n",
+                             "  m_projectionMatrixMode (int): 2\n",
+                             "  m_SensorSize (Vector2f)\n",
+                             "    x (float): 30\n",
+                             "    y (float): -0.25\n",
+                             "  m_FocalLength (float): 35\n",
+                             "  m_NormalizedViewPortRect (Rectf)\n",
+                             "    width (float): 0.5\n",
+                             "  near clip plane (float): 0.5\n",
+                             "  far clip plane (float): 250\n",
+                             "  field of view (float): 45\n",
+                             "  orthographic (bool): true\n",
+                             "  orthographic size (float): 3\n",
+                             "  m_Depth (float): -1\n",
+                             "  m_CullingMask (BitField)\n",
+                             "    m_Bits (unsigned int): 4294967041\n",
+                             "  m_RenderingPath (int): 1\n",
+                             "  m_TargetTexture (PPtr<RenderTexture>): file 0, path ID 0\n",
+                             "  m_TargetDisplay (int): 2\n",
+                             "  m_TargetEye (int): 1\n",
+                             "  m_HDR (bool): false\n",
+                             "  m_AllowMSAA (bool): false\n",
+                             "  m_AllowDynamicResolution (bool): true\n",
+                             "  m_ForceIntoRT (bool): true\n",
+                             "  m_OcclusionCulling (bool): false\n",
+                             "  m_StereoConvergence (float): 4\n",
+                             "  m_StereoSeparation (float): 0.05\n"})
+        EXPECT_NE(given.find(line), std::string::npos) << line << given;
+    for (const char* line :
+         {"  m_ClearFlags (unsigned int): 1\n", "  m_projectionMatrixMode (int): 1\n",
+          "  near clip plane (float): 0.3\n", "  far clip plane (float): 1000\n",
+          "  field of view (float): 60\n", "  orthographic (bool): false\n", "    height (float): 1\n",
+          "    m_Bits (unsigned int): 4294967295\n", "  m_RenderingPath (int): -1\n",
+          "  m_TargetEye (int): 3\n", "  m_HDR (bool): true\n"})
+        EXPECT_NE(plain.find(line), std::string::npos) << line << plain;
+}
+
 // Scripts of the interface framework and the text module carry their stored fields: a scaler's reference
 // resolution, an image's colour, a button's interactable flag and its click event's stored listener
 // (target, method, mode, argument, call state), and a text's string; the text module's
@@ -1118,6 +1188,27 @@ std::vector<BadCase> BadCases()
          Scene(R"({"name": "A", "components": [{"class": "CanvasGroup", "fields": {"m_Interactable": 1}}]})"),
          "scene.objects[0].components[0].fields.m_Interactable: the field \"m_Interactable\" of CanvasGroup "
          "takes a boolean, not a whole number"},
+        {"CameraNumbersOfTheWrongShape",
+         Scene(R"({"name": "A", "components": [{"class": "Camera", "fields": {"m_SensorSize": [36]}}]})"),
+         "fields.m_SensorSize: the field \"m_SensorSize\" of Camera takes an array of 2 numbers [x, y], not "
+         "an "
+         "array of 1"},
+        {"CameraNumbersOutOfRange",
+         Scene(R"({"name": "A", "components": [{"class": "Camera", "fields": {"m_SensorSize": [36, 0]}}]})"),
+         "fields.m_SensorSize: the field \"m_SensorSize\" of Camera takes [x, y] as numbers from at least "
+         "0.1"},
+        {"CameraColourNotAnArray",
+         Scene(R"({"name": "A", "components": [{"class": "Camera", "fields": {"m_BackGroundColor": 1}}]})"),
+         "fields.m_BackGroundColor: the field \"m_BackGroundColor\" of Camera takes an array of 4 numbers "
+         "[r, g, b, a], not a whole number"},
+        {"CameraFieldOfViewOutOfRange",
+         Scene(R"({"name": "A", "components": [{"class": "Camera", "fields": {"field of view": 200}}]})"),
+         "fields.field of view: the field \"field of view\" of Camera takes a number from 0.00001 to 179"},
+        {"CameraFarNotBeyondNear",
+         Scene(R"({"name": "A", "components": [{"class": "Camera", "fields": {"near clip plane": 5,
+                                                                              "far clip plane": 5}}]})"),
+         "fields.far clip plane: the field \"far clip plane\" of Camera takes a number above \"near clip "
+         "plane\""},
         {"ComponentFieldOutOfRange",
          Scene(R"({"name": "A", "components": [{"class": "CanvasGroup", "fields": {"m_Alpha": 1.5}}]})"),
          "fields.m_Alpha: the field \"m_Alpha\" of CanvasGroup takes a number from 0 to 1"},

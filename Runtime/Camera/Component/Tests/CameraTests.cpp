@@ -3,14 +3,25 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "Runtime/Animation/GenericPropertyBinding.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/MemoryCacheStreams.h"
+#include "Runtime/Serialize/RenamedFieldRegistry.h"
+#include "Runtime/Serialize/TransferOptions.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Serialize/TypeTreeReader.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
@@ -91,6 +102,13 @@ TEST_F(CameraTest, ConsistencyCheckRepairsClipPlanesFieldOfViewAndPath)
         {false, 0.3f, 1000.0f, 200.0f, 7, 0.3f, 1000.0f, 179.0f, 3},
         {false, 0.3f, 1000.0f, 0.0f, -5, 0.3f, 1000.0f, 1e-5f, -1},
         {false, 0.3f, 1000.0f, NAN, 2, 0.3f, 1000.0f, 1e-5f, 2},
+        // Non-finite planes take the defaults (an orthographic camera as well).
+        {true, NAN, INFINITY, 60.0f, 0, 0.3f, 1000.0f, 60.0f, 0},
+        {false, -INFINITY, NAN, 60.0f, 0, 0.3f, 1000.0f, 60.0f, 0},
+        {true, 2000.0f, INFINITY, 60.0f, 0, 2000.0f, 2000.01f, 60.0f, 0},
+        // Where 0.01 is below the float spacing, far still ends up beyond near, and finite.
+        {true, 1e30f, 0.0f, 60.0f, 0, 1e30f, std::nextafter(1e30f, INFINITY), 60.0f, 0},
+        {true, FLT_MAX, 0.0f, 60.0f, 0, std::nextafter(FLT_MAX, 0.0f), FLT_MAX, 60.0f, 0},
     };
     for (const Case& c : cases)
     {
@@ -103,6 +121,8 @@ TEST_F(CameraTest, ConsistencyCheckRepairsClipPlanesFieldOfViewAndPath)
         camera->SetFovForData(c.fovIn);
         camera->CheckConsistency();
         EXPECT_FLOAT_EQ(camera->GetNear(), c.nearOut) << c.nearIn << " " << c.orthographic;
+        EXPECT_GT(camera->GetFar(), camera->GetNear()) << c.nearIn;
+        EXPECT_TRUE(std::isfinite(camera->GetFar())) << c.nearIn;
         EXPECT_FLOAT_EQ(camera->GetFar(), c.farOut) << c.farIn;
         EXPECT_FLOAT_EQ(camera->GetFov(), c.fovOut) << c.fovIn;
         EXPECT_EQ(camera->GetRenderingPath(), c.pathOut) << c.pathIn;
@@ -389,5 +409,352 @@ TEST_F(CameraTest, SavedMatricesComeBackAndMarkTheProjectionDirty)
     EXPECT_EQ(camera->GetProjectionMode(), CameraProjectionMode::kImplicit);
     EXPECT_FLOAT_EQ(CameraGetProjectionMatrix(*camera)[5], before);
     EXPECT_EQ(CameraGetWorldToCameraMatrix(*camera)[13], 0.0f);
+}
+} // namespace
+
+namespace
+{
+TEST_F(CameraTest, StoredFormHasItsFieldsInOrderAndRoundTrips)
+{
+    Camera* source = NewCamera("Source");
+    ASSERT_NE(source, nullptr);
+    TypeTree tree;
+    BuildObjectTypeTree(*source, tree, kTransferCopyState);
+    TypeTreeIterator root(&tree, 0);
+    EXPECT_EQ(root.GetNode().m_Version, 2);
+    std::vector<std::string> fields;
+    for (TypeTreeIterator it = root.FirstChild(); !it.IsNull(); it = it.Next())
+    {
+        char flags[16];
+        std::snprintf(flags, sizeof(flags), "%x", it.GetNode().m_MetaFlag & ~0xC000u);
+        std::string line = std::string(it.Name()) + " " + it.Type() + " " + flags;
+        if (std::string(it.Name()) == "m_CullingMask")
+        {
+            const TypeTreeIterator bits = it.FirstChild();
+            std::snprintf(flags, sizeof(flags), "%x", bits.GetNode().m_MetaFlag);
+            line += std::string(" (") + bits.Name() + " " + bits.Type() + " " + flags + ")";
+        }
+        fields.push_back(line);
+    }
+    EXPECT_EQ(fields, (std::vector<std::string>{
+                          "m_Enabled UInt8 101",
+                          "m_ClearFlags unsigned int 0",
+                          "m_BackGroundColor ColorRGBA 0",
+                          "m_projectionMatrixMode int 0",
+                          "m_SensorSize Vector2f 200000",
+                          "m_LensShift Vector2f 200000",
+                          "m_FocalLength float 800000",
+                          "m_NormalizedViewPortRect Rectf 0",
+                          "near clip plane float 0",
+                          "far clip plane float 0",
+                          "field of view float 800000",
+                          "orthographic bool 0",
+                          "orthographic size float 0",
+                          "m_Depth float 0",
+                          "m_CullingMask BitField 0 (m_Bits unsigned int 400001)",
+                          "m_RenderingPath int 800000",
+                          "m_TargetTexture PPtr<RenderTexture> 0",
+                          "m_TargetDisplay int 800000",
+                          "m_TargetEye int 0",
+                          "m_HDR bool 0",
+                          "m_AllowMSAA bool 0",
+                          "m_AllowDynamicResolution bool 800000",
+                          "m_ForceIntoRT bool 0",
+                          "m_OcclusionCulling bool 0",
+                          "m_StereoConvergence float 0",
+                          "m_StereoSeparation float 0",
+                      }));
+    const RenamedFieldNameSet* former =
+        FindRenamedFieldSet(GetRenamedFieldRegistry(), "Camera", "orthographic");
+    ASSERT_NE(former, nullptr);
+    EXPECT_EQ(former->count("is ortho graphic"), 1u);
+
+    source->SetClearFlags(CameraClearFlags::kDepth);
+    source->SetBackgroundColor(ColorRGBAf(0.1f, 0.2f, 0.3f, 0.4f));
+    source->SetUsePhysicalProperties(true);
+    source->SetSensorSize(Vector2f(30.0f, 20.0f));
+    source->SetLensShift(Vector2f(0.1f, -0.2f));
+    source->SetFocalLength(35.0f);
+    CameraSetRect(*source, Rectf(0.1f, 0.2f, 0.5f, 0.6f));
+    source->SetNear(0.5f);
+    source->SetFar(300.0f);
+    source->SetOrthographicSize(7.0f);
+    source->SetDepth(-2.0f);
+    source->SetCullingMask(0x00F0F00Fu);
+    source->SetRenderingPath(3);
+    source->SetTargetEye(1);
+    source->SetAllowHDR(false);
+    source->SetAllowMSAA(false);
+    source->SetAllowDynamicResolution(true);
+    source->SetForceIntoRT(true);
+    source->SetUseOcclusionCulling(false);
+    source->SetStereoConvergence(4.0f);
+    source->SetStereoSeparation(0.05f);
+
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ASSERT_TRUE(WriteObjectToMemory(*source, bytes, kTransferCopyState));
+    Camera* copy = NewCamera("Copy");
+    ASSERT_NE(copy, nullptr);
+    ASSERT_TRUE(ReadObjectFromMemory(*copy, bytes, kTransferCopyState));
+    EXPECT_EQ(copy->GetClearFlags(), CameraClearFlags::kDepth);
+    EXPECT_EQ(copy->GetBackgroundColor().b, 0.3f);
+    EXPECT_EQ(copy->GetProjectionMode(), CameraProjectionMode::kPhysical);
+    EXPECT_EQ(copy->GetSensorSize().x, 30.0f);
+    EXPECT_EQ(copy->GetLensShift().y, -0.2f);
+    EXPECT_EQ(copy->GetFocalLength(), 35.0f);
+    EXPECT_EQ(copy->GetNormalizedViewportRect(), Rectf(0.1f, 0.2f, 0.5f, 0.6f));
+    EXPECT_EQ(copy->GetNear(), 0.5f);
+    EXPECT_EQ(copy->GetFar(), 300.0f);
+    EXPECT_EQ(copy->GetFov(), source->GetFov());
+    EXPECT_EQ(copy->GetOrthographicSize(), 7.0f);
+    EXPECT_EQ(copy->GetDepth(), -2.0f);
+    EXPECT_EQ(copy->GetCullingMask(), 0x00F0F00Fu);
+    EXPECT_EQ(copy->GetRenderingPath(), 3);
+    EXPECT_EQ(copy->GetTargetEye(), 1);
+    EXPECT_FALSE(copy->GetAllowHDR());
+    EXPECT_FALSE(copy->GetAllowMSAA());
+    EXPECT_TRUE(copy->GetAllowDynamicResolution());
+    EXPECT_TRUE(copy->GetForceIntoRT());
+    EXPECT_FALSE(copy->GetUseOcclusionCulling());
+    EXPECT_EQ(copy->GetStereoConvergence(), 4.0f);
+    EXPECT_EQ(copy->GetStereoSeparation(), 0.05f);
+
+    // Every prefix of the bytes is read without harm, and the check makes the result sound.
+    LogCapture quiet; // each cut is refused with a log line
+    for (size_t cut = 0; cut < bytes.size(); cut += 3)
+    {
+        dynamic_array<uint8_t> part(kMemTempAlloc);
+        part.assign(bytes.begin(), bytes.begin() + cut);
+        ReadObjectFromMemory(*copy, part, kTransferCopyState);
+        copy->CheckConsistency();
+        EXPECT_GE(copy->GetFov(), kCameraMinFieldOfView);
+        EXPECT_LE(copy->GetFov(), kCameraMaxFieldOfView);
+        EXPECT_GT(copy->GetFar(), copy->GetNear());
+    }
+}
+
+TEST_F(CameraTest, AnimatedFieldOfViewFollowsThePhysicalLens)
+{
+    Camera* camera = NewCamera("Cam");
+    ASSERT_NE(camera, nullptr);
+    GenericPropertyBinding* binding = Camera::GetAnimationBindingForTests();
+    ASSERT_NE(binding, nullptr);
+    GenericBinding fov, focal;
+    ASSERT_TRUE(binding->ResolveAttribute(*camera, "field of view", false, fov));
+    ASSERT_TRUE(binding->ResolveAttribute(*camera, "m_FocalLength", false, focal));
+    BoundCurve fovCurve, focalCurve;
+    fovCurve.targetObject = camera;
+    focalCurve.targetObject = camera;
+    ASSERT_NE(binding->BindAttribute(*camera, fov, fovCurve), nullptr);
+    ASSERT_NE(binding->BindAttribute(*camera, focal, focalCurve), nullptr);
+
+    binding->SetValue(fovCurve, 40.0f);
+    EXPECT_EQ(camera->GetFov(), 40.0f);
+    EXPECT_EQ(binding->GetValue(fovCurve), 40.0f);
+    binding->SetValue(focalCurve, 30.0f);
+    EXPECT_EQ(camera->GetFocalLength(), 30.0f);
+    EXPECT_EQ(camera->GetFov(), 40.0f); // not physical: the focal length alone
+
+    camera->SetUsePhysicalProperties(true);
+    binding->SetValue(focalCurve, 12.0f);
+    EXPECT_NEAR(binding->GetValue(fovCurve), 90.0f, 1e-3f); // 2 atan(12 / 12)
+    EXPECT_NEAR(camera->GetFov(), 90.0f, 1e-3f);
+    binding->SetValue(fovCurve, 10.0f); // ignored in physical mode
+    EXPECT_NEAR(camera->GetFov(), 90.0f, 1e-3f);
+}
+} // namespace
+
+namespace
+{
+TEST_F(CameraTest, JoiningTheRenderManagerStartsTheMotionVectorState)
+{
+    Camera* camera = NewCamera("Cam");
+    ASSERT_NE(camera, nullptr);
+    auto* transform = static_cast<Transform*>(GameObjectGetTransform(camera->GetGameObject()));
+    transform->SetPosition(Vector3f(2.0f, 0.0f, -4.0f));
+    camera->SetNonJitteredProjectionMatrix(kCameraIdentityMatrix);
+    camera->SetCurrentViewProjectionMatrix(kCameraIdentityMatrix);
+    camera->ResetMotionVectorState();
+
+    // No device: the projection stays in its own form.
+    Matrix4x4f expected;
+    Matrix4x4fMultiply(CameraGetProjectionMatrix(*camera), CameraGetWorldToCameraMatrix(*camera), expected);
+    EXPECT_TRUE(Matrix4x4fCompareApproximately(camera->GetCurrentViewProjectionMatrix(), expected, 1e-6f));
+    EXPECT_TRUE(Matrix4x4fCompareApproximately(camera->GetPreviousViewProjectionMatrix(), expected, 1e-6f));
+    EXPECT_FALSE(Matrix4x4fCompareApproximately(expected, kCameraIdentityMatrix, 1e-3f));
+    // The explicit non-jittered projection is dropped: the projection answers again.
+    EXPECT_TRUE(Matrix4x4fCompareApproximately(camera->GetNonJitteredProjectionMatrix(),
+                                               CameraGetProjectionMatrix(*camera), 0.0f));
+    EXPECT_EQ(camera->GetVelocity().x, 0.0f);
+
+    // The view follows the transform: camera position is the transform's, looking down -Z.
+    const Vector3f position = camera->GetPosition();
+    EXPECT_NEAR(position.x, 2.0f, 1e-5f);
+    EXPECT_NEAR(position.z, -4.0f, 1e-5f);
+    const Vector3f ahead = CameraGetWorldToCameraMatrix(*camera).MultiplyPoint3(Vector3f(2.0f, 0.0f, 0.0f));
+    EXPECT_NEAR(ahead.z, -4.0f, 1e-5f);
+
+    // Current becomes previous at the end of a frame.
+    Matrix4x4f next = kCameraIdentityMatrix;
+    next[12] = 9.0f;
+    camera->SetCurrentViewProjectionMatrix(next);
+    camera->CopyCurrentToPreviousViewProjection();
+    EXPECT_EQ(camera->GetPreviousViewProjectionMatrix()[12], 9.0f);
+}
+} // namespace
+
+namespace
+{
+TEST_F(CameraTest, ShaderNearAndFarComeFromACustomProjection)
+{
+    Camera* camera = NewCamera("Cam");
+    ASSERT_NE(camera, nullptr);
+    struct Case
+    {
+        const char* name;
+        bool orthographic, oblique;
+        float nearDistance, farDistance;
+    };
+    const Case cases[] = {
+        {"perspective", false, false, 0.5f, 80.0f},
+        {"orthographic", true, false, -3.0f, 12.0f},
+        {"oblique keeps the fields", false, true, 0.3f, 1000.0f},
+    };
+    for (const Case& c : cases)
+    {
+        Matrix4x4f m;
+        if (c.orthographic)
+            Matrix4x4SetOrtho(m, -1, 1, -1, 1, c.nearDistance, c.farDistance);
+        else
+            Matrix4x4SetPerspective(m, 50.0f, 1.5f, c.oblique ? 2.0f : c.nearDistance,
+                                    c.oblique ? 9.0f : c.farDistance);
+        if (c.oblique)
+            m[2] = 0.25f;
+        CameraSetProjectionMatrix(*camera, m);
+        EXPECT_NEAR(camera->GetProjectionNear(), c.nearDistance, 1e-3f) << c.name;
+        EXPECT_NEAR(camera->GetProjectionFar(), c.farDistance, 1e-2f) << c.name;
+    }
+    // An implicit projection answers the fields directly.
+    camera->ResetProjectionMatrix();
+    camera->SetNear(2.0f);
+    EXPECT_EQ(camera->GetProjectionNear(), 2.0f);
+}
+
+TEST_F(CameraTest, FrustumSizesAndLensOffset)
+{
+    Camera* camera = NewCamera("Cam");
+    ASSERT_NE(camera, nullptr);
+    camera->SetAspect(2.0f);
+    camera->SetFov(90.0f);
+    Vector2f size = camera->GetFrustumSize(10.0f);
+    EXPECT_NEAR(size.y, 20.0f, 1e-4f);
+    EXPECT_NEAR(size.x, 40.0f, 1e-4f);
+    EXPECT_NEAR(camera->GetFarPlaneWorldSpaceWidth(), 2000.0f * 2.0f, 0.5f);
+    EXPECT_EQ(camera->GetPhysicalLensOffset(), Vector3f(0, 0, 1));
+
+    // A custom projection measures its far corners: the same frustum gives the same width.
+    Matrix4x4f custom;
+    Matrix4x4SetPerspective(custom, 90.0f, 2.0f, 0.3f, 1000.0f);
+    CameraSetProjectionMatrix(*camera, custom);
+    EXPECT_NEAR(camera->GetFarPlaneWorldSpaceWidth(), 4000.0f, 1.0f);
+    camera->ResetProjectionMatrix();
+
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(3.0f);
+    size = camera->GetFrustumSize(500.0f);
+    EXPECT_EQ(size.y, 6.0f);
+    EXPECT_EQ(size.x, 12.0f);
+
+    // Physical: the gate-fitted field of view and lens shift give the offset.
+    camera->SetUsePhysicalProperties(true);
+    camera->SetAspect(1.5f);
+    camera->SetLensShift(Vector2f(0.5f, 0.25f));
+    const float t = 2.0f * std::tan(camera->GetPhysicalFieldOfView() * 3.14159265f / 360.0f);
+    const Vector3f offset = camera->GetPhysicalLensOffset();
+    EXPECT_NEAR(offset.x, t * 0.5f * 1.5f, 1e-5f);
+    EXPECT_NEAR(offset.y, t * 0.25f * 1.5f * 24.0f / 36.0f, 1e-5f);
+    EXPECT_EQ(offset.z, 1.0f);
+}
+
+TEST_F(CameraTest, RenderRectangleOfAnIntermediateTextureIsTheWholeTexture)
+{
+    Camera* camera = NewCamera("Cam");
+    ASSERT_NE(camera, nullptr);
+    RenderSurfaceBase surface;
+    TargetSurface(*camera, surface, 400, 200);
+    CameraSetRect(*camera, Rectf(0.5f, 0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(camera->GetRenderRectangle(), Rectf(200.0f, 100.0f, 200.0f, 100.0f));
+
+    auto* intermediate = static_cast<RenderTexture*>(NewObjectOfType(RenderTexture::GetClassRuntimeType()));
+    ASSERT_NE(intermediate, nullptr);
+    intermediate->SetWidth(64);
+    intermediate->SetHeight(32);
+    camera->SetCurrentTargetTexture(intermediate);
+    EXPECT_EQ(camera->GetRenderRectangle(), Rectf(0.0f, 0.0f, 64.0f, 32.0f));
+    camera->SetCurrentTargetTexture(nullptr);
+}
+} // namespace
+
+namespace
+{
+// Data stored under the old name "is ortho graphic" is read into "orthographic" by the type-checked
+// read.
+TEST_F(CameraTest, TheOldOrthographicNameIsReadIntoTheFlag)
+{
+    Camera* source = NewCamera("Old");
+    ASSERT_NE(source, nullptr);
+    source->SetOrthographic(true);
+    source->SetOrthographicSize(9.0f);
+    TypeTree tree;
+    BuildObjectTypeTree(*source, tree, 0);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ASSERT_TRUE(WriteObjectToMemory(*source, bytes, 0));
+    bool renamed = false;
+    for (TypeTreeIterator it = TypeTreeIterator(&tree, 0).FirstChild(); !it.IsNull(); it = it.Next())
+    {
+        if (std::string(it.Name()) == "orthographic")
+        {
+            tree.m_Nodes[it.GetIndex()].m_NameStrOffset = TypeTreeStoreString(tree, "is ortho graphic");
+            renamed = true;
+        }
+    }
+    ASSERT_TRUE(renamed);
+
+    Camera* copy = NewCamera("New");
+    ASSERT_NE(copy, nullptr);
+    ASSERT_FALSE(copy->GetOrthographic());
+    MemoryCacheReader backend(bytes);
+    TypeTreeReader reader;
+    reader.Init(TypeTreeRoot(tree), &backend, 0, int64_t(bytes.size()), 0, kMemTempAlloc);
+    TypeTreeReaderTransferObject(reader, *copy);
+    EXPECT_TRUE(copy->GetOrthographic());
+    EXPECT_EQ(copy->GetOrthographicSize(), 9.0f);
+}
+} // namespace
+
+namespace
+{
+// The host's virtual screen.
+class PhoneScreen final : public ScreenManager
+{
+public:
+    int32_t GetWidth() const override { return 750; }
+    int32_t GetHeight() const override { return 1334; }
+};
+
+TEST_F(CameraTest, WithoutATargetTheCameraDrawsOnTheScreen)
+{
+    PhoneScreen screen;
+    ScreenManager* previous = GetScreenManagerPtr();
+    SetScreenManager(&screen);
+    Camera* camera = NewCamera("Cam");
+    ASSERT_NE(camera, nullptr);
+    CameraSetRect(*camera, Rectf(0.0f, 0.5f, 1.0f, 0.5f));
+    const Rectf pixels = CameraGetPixelRect(*camera, false, false);
+    EXPECT_EQ(pixels, Rectf(0.0f, 667.0f, 750.0f, 667.0f));
+    EXPECT_FLOAT_EQ(CameraGetAspect(*camera), 750.0f / 667.0f);
+    EXPECT_EQ(camera->GetPixelWidth(), 750);
+    EXPECT_EQ(camera->GetPixelHeight(), 667);
+    SetScreenManager(previous);
 }
 } // namespace

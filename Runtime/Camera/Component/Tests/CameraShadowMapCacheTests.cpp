@@ -1,0 +1,65 @@
+// The per-camera shadow map cache: find and insert by light key, and a clear that gives every cached
+// shadow map back exactly once, in key order.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Runtime/Camera/Component/CameraShadowMapCache.h"
+
+namespace
+{
+std::vector<RenderTexture*> g_Released;
+
+void Record(RenderTexture* texture)
+{
+    g_Released.push_back(texture);
+}
+
+RenderTexture* Fake(uintptr_t value)
+{
+    return reinterpret_cast<RenderTexture*>(value * 16);
+}
+
+TEST(CameraShadowMapCache, FindsInsertsOnceAndClearsInKeyOrder)
+{
+    CameraShadowMapCache* cache = CameraShadowMapCache::Create();
+    ASSERT_NE(cache, nullptr);
+    EXPECT_TRUE(cache->Empty());
+    EXPECT_EQ(cache->Find(7), nullptr);
+
+    const uint32_t keys[] = {30, 7, 0xFFFFFFFFu, 12};
+    for (uint32_t key : keys)
+    {
+        CameraShadowMapCacheEntry entry;
+        entry.shadowMap = Fake(key % 1000 + 1);
+        entry.value = int32_t(key % 100);
+        entry.worldToShadow[2][5] = float(key % 50);
+        EXPECT_TRUE(cache->Insert(key, entry));
+    }
+    // A key already present keeps its entry.
+    CameraShadowMapCacheEntry other;
+    other.value = -1;
+    EXPECT_FALSE(cache->Insert(7, other));
+    EXPECT_EQ(cache->Size(), 4u);
+    ASSERT_NE(cache->Find(7), nullptr);
+    EXPECT_EQ(cache->Find(7)->value, 7);
+    EXPECT_EQ(cache->Find(30)->worldToShadow[2][5], 30.0f);
+    EXPECT_EQ(cache->Find(8), nullptr);
+
+    // An entry without a shadow map releases nothing.
+    CameraShadowMapCacheEntry empty;
+    EXPECT_TRUE(cache->Insert(20, empty));
+
+    g_Released.clear();
+    cache->Clear(&Record);
+    EXPECT_TRUE(cache->Empty());
+    EXPECT_EQ(g_Released,
+              (std::vector<RenderTexture*>{Fake(8), Fake(13), Fake(31), Fake(0xFFFFFFFFu % 1000 + 1)}));
+    g_Released.clear();
+    cache->Clear(&Record);
+    EXPECT_TRUE(g_Released.empty());
+    CameraShadowMapCache::Destroy(cache);
+    std::vector<RenderTexture*>().swap(g_Released); // no block outlives the test
+}
+} // namespace
