@@ -109,46 +109,44 @@ bool IsSliced(int dimension)
     return dimension == kTexDim2DArray || dimension == kTexDim3D || dimension == kTexDimCubeArray;
 }
 
-bool DrawPass(GfxDevice& device, Material& material, int pass, const BlitQuadVertex (&quad)[4])
+bool DrawPass(GfxDevice& device, Material& material, int pass, const BlitQuadVertex (&quad)[4],
+              bool withColor)
 {
     ShaderKeywordSet keywords;
     if (!MaterialSetPass(device, material, pass, keywords, MaterialActiveSubShaderIndex(material)))
         return false;
-    // Position and texture coordinate 0; the quad as two triangles.
-    device.ImmediateBegin(GfxPrimitiveType::Triangles, (1u << 0) | (1u << 4));
+    // Position, texture coordinate 0 and, for the immediate quad, colour; as two triangles.
+    device.ImmediateBegin(GfxPrimitiveType::Triangles, (1u << 0) | (1u << 4) | (withColor ? 1u << 3 : 0u));
     for (int corner : {0, 1, 2, 2, 3, 0})
     {
+        if (withColor)
+            device.ImmediateColor(1.0f, 1.0f, 1.0f, 1.0f);
         device.ImmediateTexCoordAll(quad[corner].u, quad[corner].v, 0.0f);
         device.ImmediateVertex(quad[corner].x, quad[corner].y, quad[corner].z);
     }
     device.ImmediateEnd();
     return true;
 }
-} // namespace
 
-bool BlitTextureWithMaterial(Texture& source, RenderTexture* target, int face, int slice, Material& material,
-                             int pass)
+// A pass outside the material's passes is logged and draws nothing.
+bool IsValidPass(Material& material, int pass)
 {
-    if (!IsGfxDeviceCreated())
-        return false;
-    const int dimension = target != nullptr ? target->GetDimension() : kTexDim2D;
-    RenderTextureSetActive(target, 0, dimension == kTexDimCube ? face : -1, IsSliced(dimension) ? slice : 0);
-    int width = 0, height = 0;
-    if (GetActiveRenderTexture() != target || !TargetSize(target, width, height))
-        return false;
-    // Property IDs are looked up at each call: one kept across calls would outlive a destroyed and
-    // re-created name registry and name some other property in the new one.
-    const int32_t mainTex = FastPropertyNameFromString("_MainTex");
-    MaterialSetTextureProperty(material, mainTex, &source);
-    MaterialSetTextureScaleAndOffset(material, mainTex, Vector2f(1, 1), Vector2f(0, 0));
-    float texelWidth = 0.0f, texelHeight = 0.0f;
-    source.GetTexelSize(texelWidth, texelHeight);
-    return DrawFullTargetQuad(material, pass, width, height, texelHeight < 0.0f);
+    if (pass == kBlitAllPasses)
+        return true;
+    const int passes = MaterialGetPassCount(material);
+    if (pass >= 0 && pass < passes)
+        return true;
+    ErrorStringMsg("Invalid pass number (%d) for Graphics.Blit (Material \"%s\" with %d passes)", pass,
+                   material.GetName(), passes);
+    return false;
 }
 
-bool DrawFullTargetQuad(Material& material, int pass, int width, int height, bool flipped)
+// The quad over the whole active target (width x height), the device's matrices and viewport saved
+// and restored.
+bool DrawQuad(Material& material, int pass, int width, int height, const float (&sourceRect)[4], bool flipped,
+              bool withColor)
 {
-    if (!IsGfxDeviceCreated())
+    if (!IsGfxDeviceCreated() || !IsValidPass(material, pass))
         return false;
     GfxDevice& device = GetGfxDevice();
     const Matrix4x4f world = device.GetWorldMatrix();
@@ -163,23 +161,92 @@ bool DrawFullTargetQuad(Material& material, int pass, int width, int height, boo
     device.SetWorldMatrix(identity);
     device.SetProjectionMatrix(ortho);
     device.SetViewMatrix(identity);
-    const float wholeSource[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     BlitQuadVertex quad[4];
-    FillBlitQuad(wholeSource, flipped, quad);
+    FillBlitQuad(sourceRect, flipped, quad);
     bool drawn = false;
     if (pass == kBlitAllPasses)
     {
         const int passes = MaterialGetPassCount(material);
         for (int i = 0; i < passes; ++i)
-            drawn = DrawPass(device, material, i, quad) || drawn;
+            drawn = DrawPass(device, material, i, quad, withColor) || drawn;
     }
     else
-        drawn = DrawPass(device, material, pass, quad);
+        drawn = DrawPass(device, material, pass, quad, withColor);
     device.SetWorldMatrix(world);
     device.SetProjectionMatrix(projection);
     device.SetViewMatrix(view);
     device.SetViewport(viewport);
     return drawn;
+}
+
+// Makes the target active (a cube face, or a slice of an array or volume); false when it did not
+// become active or has no size.
+bool ActivateTarget(RenderTexture* target, int face, int slice, int& width, int& height)
+{
+    const int dimension = target != nullptr ? target->GetDimension() : kTexDim2D;
+    RenderTextureSetActive(target, 0, dimension == kTexDimCube ? face : -1, IsSliced(dimension) ? slice : 0);
+    return GetActiveRenderTexture() == target && TargetSize(target, width, height);
+}
+} // namespace
+
+bool BlitTextureWithMaterial(Texture& source, RenderTexture* target, int face, int slice, Material& material,
+                             int pass)
+{
+    if (!IsGfxDeviceCreated())
+        return false;
+    int width = 0, height = 0;
+    if (!ActivateTarget(target, face, slice, width, height))
+        return false;
+    // Property IDs are looked up at each call: one kept across calls would outlive a destroyed and
+    // re-created name registry and name some other property in the new one.
+    const int32_t mainTex = FastPropertyNameFromString("_MainTex");
+    MaterialSetTextureProperty(material, mainTex, &source);
+    MaterialSetTextureScaleAndOffset(material, mainTex, Vector2f(1, 1), Vector2f(0, 0));
+    float texelWidth = 0.0f, texelHeight = 0.0f;
+    source.GetTexelSize(texelWidth, texelHeight);
+    return DrawFullTargetQuad(material, pass, width, height, texelHeight < 0.0f);
+}
+
+bool DrawFullTargetQuad(Material& material, int pass, int width, int height, bool flipped)
+{
+    const float wholeSource[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    return DrawQuad(material, pass, width, height, wholeSource, flipped, false);
+}
+
+bool BlitQuad(Texture* source, const float (&texCoords)[4], RenderTexture* destination, int slice,
+              Material& material)
+{
+    if (!IsGfxDeviceCreated())
+        return false;
+    int width = 0, height = 0;
+    if (!ActivateTarget(destination, -1, slice, width, height))
+        return false;
+    const int32_t mainTex = FastPropertyNameFromString("_MainTex");
+    const bool bindSource = source != nullptr && MaterialHasProperty(material, mainTex);
+    bool flipped = false;
+    if (bindSource)
+    {
+        MaterialSetTextureProperty(material, mainTex, source);
+        MaterialSetTextureScaleAndOffset(material, mainTex, Vector2f(1, 1), Vector2f(0, 0));
+        float texelWidth = 0.0f, texelHeight = 0.0f;
+        source->GetTexelSize(texelWidth, texelHeight);
+        flipped = texelHeight < 0.0f;
+    }
+    const bool drawn = DrawQuad(material, kBlitAllPasses, width, height, texCoords, flipped, true);
+    if (bindSource)
+        MaterialSetTextureProperty(material, mainTex, nullptr);
+    return drawn;
+}
+
+bool BlitQuadBuiltin(BlitMaterialKind kind, Texture* source, const float (&texCoords)[4],
+                     RenderTexture* destination, int slice)
+{
+    Material* material = GetBlitMaterial(kind);
+    if (material == nullptr)
+        return false;
+    if (kind == BlitMaterialKind::kTexArraySlice)
+        MaterialSetFloatProperty(*material, FastPropertyNameFromString("_ArraySliceIndex"), float(slice));
+    return BlitQuad(source, texCoords, destination, slice, *material);
 }
 
 namespace

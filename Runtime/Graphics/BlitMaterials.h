@@ -53,6 +53,23 @@ bool BlitTextureWithMaterial(Texture& source, RenderTexture* target, int face, i
 // flipped), the device's matrices and viewport saved and restored. False without a device or when no
 // pass could be set up.
 bool DrawFullTargetQuad(Material& material, int pass, int width, int height, bool flipped = false);
+// A pass other than kBlitAllPasses outside the material's passes logs "Invalid pass number (%d) for
+// Graphics.Blit (Material \"%s\" with %d passes)" and draws nothing (false), in both draws above.
+
+// The immediate quad: the destination (null: the back buffer; `slice` of an array or volume) made
+// active and left active; the source, when given and the material has "_MainTex", bound with scale
+// (1, 1) and offset (0, 0) for the draw and unbound after it; then every pass of the material draws
+// one quad over the whole target at depth 0.1 in colour (1, 1, 1, 1), its texture coordinates
+// spanning `texCoords` (x, y, width, height), top and bottom swapped for a source whose texel height
+// is negative. Matrices and viewport are saved and restored. False without a device, when the
+// destination cannot be made active or no pass could be set up.
+bool BlitQuad(Texture* source, const float (&texCoords)[4], RenderTexture* destination, int slice,
+              Material& material);
+// The same with the built-in material of `kind` (false, logged, when its shader is missing); the
+// array-slice kind reads `slice` from "_ArraySliceIndex". The depth kinds write the destination's
+// depth through their shaders.
+bool BlitQuadBuiltin(BlitMaterialKind kind, Texture* source, const float (&texCoords)[4],
+                     RenderTexture* destination, int slice);
 
 // Graphics.Blit(source, destination): source into destination (null: the back buffer), scale (1, 1),
 // offset (0, 0), through the built-in material of the source's kind, the destination left active.

@@ -5,9 +5,11 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/CloneObjectServices.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -19,6 +21,7 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/MonoScriptCalls.h"
 #include "Runtime/Mono/Serialization/TransferManagedObject.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
@@ -113,6 +116,8 @@ MonoBehaviourList& RenderObjectList()
     static MonoBehaviourList list;
     return list;
 }
+// Takes the behaviour out of the camera image filters beside it (defined with the image-filter step).
+void MonoBehaviourRemoveImageEffect(MonoBehaviour& behaviour);
 } // namespace
 
 // ---- Lists ----
@@ -406,7 +411,7 @@ void MonoBehaviour::RegisterWithManagers()
 void MonoBehaviour::UnregisterFromManagers()
 {
     MonoBehaviourRemoveFromManagers(*this);
-    // Without a camera module there is no image filter to remove.
+    MonoBehaviourRemoveImageEffect(*this);
     ScriptingObjectPtr instance = GetInstance();
     if (instance == nullptr)
         return;
@@ -517,10 +522,54 @@ void MonoBehaviourCallAwake(MonoBehaviour& behaviour)
         behaviour.SetEnabled(false);
 }
 
+namespace
+{
+// The camera's image-filter callback: the behaviour's OnRenderImage(source, destination).
+void RenderImageFilterCallback(Component* component, RenderTexture* source, RenderTexture* destination)
+{
+    MonoBehaviourRenderImageFilter(static_cast<MonoBehaviour&>(*component), source, destination);
+}
+
+bool MethodHasCoreAttribute(ScriptingMethodPtr method, ScriptingClassPtr attribute)
+{
+    return attribute != nullptr && ScriptingMethodHasAttribute(method, attribute);
+}
+
+// The camera's filter set beside a behaviour with an OnRenderImage method; null otherwise.
+ImageFilterSet* ImageFilterSetBeside(MonoBehaviour& behaviour, ScriptingMethodPtr& method)
+{
+    method =
+        behaviour.GetInstance() != nullptr ? behaviour.GetMethod(ScriptMethodSlot::kRenderImage) : nullptr;
+    GameObject* gameObject = behaviour.GetGameObjectPtr();
+    if (method == nullptr || gameObject == nullptr)
+        return nullptr;
+    return FindImageFilterSet(*gameObject);
+}
+
+void MonoBehaviourRemoveImageEffect(MonoBehaviour& behaviour)
+{
+    ScriptingMethodPtr method = nullptr;
+    if (ImageFilterSet* set = ImageFilterSetBeside(behaviour, method))
+        RemoveImageFilter(*set, ImageFilter{&behaviour, &RenderImageFilterCallback});
+}
+} // namespace
+
 void MonoBehaviourAddImageEffect(MonoBehaviour& behaviour)
 {
-    // Image filters belong to the camera module, absent in this build: nothing is added.
-    (void)behaviour;
+    ScriptingMethodPtr method = nullptr;
+    ImageFilterSet* set = ImageFilterSetBeside(behaviour, method);
+    if (set == nullptr)
+        return;
+    const CoreScriptingClasses& classes = GetCoreScriptingClasses();
+    ImageFilter filter{&behaviour, &RenderImageFilterCallback};
+    filter.transformsToLDR = MethodHasCoreAttribute(method, classes.imageEffectTransformsToLDR);
+    if (MethodHasCoreAttribute(method, classes.imageEffectOpaque))
+        filter.mode = ImageFilterMode::kAfterOpaque;
+    else if (MethodHasCoreAttribute(method, classes.imageEffectAfterScale))
+        filter.mode = ImageFilterMode::kAfterScale;
+    else
+        filter.mode = ImageFilterMode::kDefault;
+    AddImageFilter(*set, filter);
 }
 
 ScriptingObjectPtr MonoBehaviourRenderImageFilter(MonoBehaviour& behaviour, Object* source,

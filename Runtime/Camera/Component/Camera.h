@@ -35,6 +35,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Component/CameraShadowMapCache.h"
 #include "Runtime/Camera/Component/CameraTypes.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Color.h"
@@ -424,6 +425,19 @@ private:
     Shader* m_ODSShader = nullptr;
     float m_PhysicalFieldOfView = 60.0f;
     Vector2f m_PhysicalLensShift{0.0f, 0.0f};
+
+    // --- image filters and the textures of a render, for stacks and filters ---------------------
+public:
+    // The camera's image filters (script behaviours with OnRenderImage on its game object).
+    ImageFilterSet& GetImageFilters() { return m_ImageFilters; }
+    const ImageFilterSet& GetImageFilters() const { return m_ImageFilters; }
+    RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
+    RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
+    // The view follows the transform (no explicit world-to-camera matrix set).
+    bool IsWorldToCameraMatrixImplicit() const { return m_ImplicitWorldToCameraMatrix; }
+
+private:
+    ImageFilterSet m_ImageFilters;
 };
 
 // --- operations by name ----------------------------------------------------------------------------

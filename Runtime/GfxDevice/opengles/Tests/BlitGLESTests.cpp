@@ -2,8 +2,8 @@
 // into the back buffer through the built-in copy material, every slice of a 2D array drawn into the
 // same slice of an array render texture through the array-slice material, and the current target
 // copied into a render texture when there is no source. A render texture without a depth buffer (as
-// the blits' temporaries are) is its own target, never the back buffer. The built-in blit shaders every data folder
-// carries are stored, read back and registered with the script mapper under their names.
+// the blits' temporaries are) is its own target, never the back buffer. The built-in blit shaders every data
+// folder carries are stored, read back and registered with the script mapper under their names.
 //
 // Tolerance: every 8-bit channel read back lies within 2 of the texel or colour it should show
 // (point sampling at pixel centres never falls on a texel edge in these sizes).
@@ -31,6 +31,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/MaterialRendering.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -313,5 +314,67 @@ TEST_F(BlitOnGLES, WithoutASourceTheCurrentTargetIsCopiedIntoTheDestination)
     EXPECT_FALSE(GraphicsBlit(nullptr, nullptr));
     EXPECT_FALSE(GraphicsBlit(target, target));
     EXPECT_EQ(capture.Count("GL error"), 0u);
+}
+} // namespace
+
+namespace
+{
+TEST_F(BlitOnGLES, TheImmediateQuadDrawsTheGivenSourceRectangleOverTheTarget)
+{
+    LogCapture capture;
+    Texture2D* source = MakeSource();
+    RenderTexture* target = Make<RenderTexture>();
+    RenderTextureDescriptor desc;
+    desc.width = desc.height = kBackBufferSize;
+    desc.depthFormat = kDepthFormatNone;
+    desc.flags = 0;
+    target->SetDescriptor(desc);
+    ASSERT_TRUE(target->Create());
+    RenderTextureSetActive(target);
+    device->Clear(kGLClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
+
+    // The right half of the bottom half: texels 4..7 by 0..3, each over 4 x 4 pixels.
+    const float bottomRight[4] = {0.5f, 0.0f, 0.5f, 0.5f};
+    ASSERT_TRUE(BlitQuadBuiltin(BlitMaterialKind::kCopy, source, bottomRight, target, 0));
+    EXPECT_EQ(GetActiveRenderTexture(), target);
+    const std::vector<uint8_t> frame = Read(kBackBufferSize);
+    for (int y = 0; y < kBackBufferSize; ++y)
+        for (int x = 0; x < kBackBufferSize; ++x)
+            EXPECT_TRUE(Near(&frame[size_t(y * kBackBufferSize + x) * 4], SourceTexel(4 + x / 4, y / 4)))
+                << "pixel " << x << ", " << y;
+    // The source is unbound after the draw.
+    Material* material = GetBlitMaterial(BlitMaterialKind::kCopy);
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(MaterialGetTexture(*material, FastPropertyNameFromString("_MainTex")), nullptr);
+    EXPECT_EQ(capture.Count("GL error"), 0u);
+    EXPECT_EQ(capture.Count("Unable to blit"), 0u);
+}
+
+TEST_F(BlitOnGLES, APassOutsideTheMaterialIsNamedAndNothingIsDrawn)
+{
+    LogCapture capture;
+    Texture2D* source = MakeSource();
+    Material* material = GetBlitMaterial(BlitMaterialKind::kCopy);
+    ASSERT_NE(material, nullptr);
+    ASSERT_EQ(MaterialGetPassCount(*material), 1);
+    RenderTextureSetActive(nullptr);
+    device->Clear(kGLClearAll, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
+    struct Case
+    {
+        int pass;
+        bool drawn;
+    };
+    for (const Case& c : {Case{5, false}, Case{-2, false}, Case{1, false}, Case{0, true}})
+    {
+        capture.Clear();
+        device->Clear(kGLClearAll, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
+        EXPECT_EQ(BlitTextureWithMaterial(*source, nullptr, -1, 0, *material, c.pass), c.drawn) << c.pass;
+        const std::string message = "Invalid pass number (" + std::to_string(c.pass) +
+                                    ") for Graphics.Blit (Material \"" + material->GetName() +
+                                    "\" with 1 passes)";
+        EXPECT_EQ(capture.Count(message.c_str()), c.drawn ? 0u : 1u) << c.pass;
+        const std::vector<uint8_t> frame = Read(kBackBufferSize);
+        EXPECT_TRUE(Near(&frame[0], c.drawn ? SourceTexel(0, 0) : Rgba{0, 255, 0, 255})) << c.pass;
+    }
 }
 } // namespace

@@ -1,0 +1,188 @@
+// Image filters: the order a camera's set keeps (mode, then the component's place in its game
+// object; an added filter replaces its old entry), and how a chain hands the image along: the copy
+// step in front of an after-scale filter, the temporaries between filters and their dynamic range,
+// and the camera's two filter steps over its stack state. Filters record what they are handed; the
+// device is the fixture's null device, so copies draw nothing.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/Camera/Component/CameraImageFilters.h"
+#include "Runtime/Camera/Component/Tests/CameraRenderFixture.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tests/LogCapture.h"
+
+namespace
+{
+struct FilterCall
+{
+    int filter;
+    Component* component;
+    RenderTexture* source;
+    RenderTexture* destination;
+    int destinationFormat;
+};
+std::vector<FilterCall> g_Calls;
+
+template <int N>
+void RecordCall(Component* component, RenderTexture* source, RenderTexture* destination)
+{
+    g_Calls.push_back({N, component, source, destination,
+                       destination != nullptr ? destination->GetDescriptor().colorFormat : -1});
+}
+
+class CameraImageFiltersTest : public cameratests::CameraRenderFixture
+{
+protected:
+    void SetUp() override
+    {
+        CameraRenderFixture::SetUp();
+        g_Calls.clear();
+    }
+    void TearDown() override
+    {
+        std::vector<FilterCall>().swap(g_Calls);
+        CameraRenderFixture::TearDown();
+    }
+
+    static std::vector<std::pair<Component*, ImageFilterMode>> Entries(const dynamic_array<ImageFilter>& list)
+    {
+        std::vector<std::pair<Component*, ImageFilterMode>> entries;
+        for (const ImageFilter& filter : list)
+            entries.emplace_back(filter.component, filter.mode);
+        return entries;
+    }
+};
+
+TEST_F(CameraImageFiltersTest, FiltersKeepModeThenComponentOrderAndReplaceTheirEntry)
+{
+    Camera* camera = NewCamera("Effects");
+    ASSERT_NE(camera, nullptr);
+    Component* transform = camera->GetGameObjectPtr()->GetComponentList()[0].component;
+    ASSERT_NE(transform, camera) << "the transform comes before the camera";
+    ImageFilterSet& set = camera->GetImageFilters();
+
+    // Added late, the earlier component's filter still runs first.
+    AddImageFilter(set, ImageFilter{camera, &RecordCall<1>, false, ImageFilterMode::kDefault});
+    AddImageFilter(set, ImageFilter{transform, &RecordCall<1>, false, ImageFilterMode::kDefault});
+    EXPECT_EQ(Entries(set.final),
+              (std::vector<std::pair<Component*, ImageFilterMode>>{{transform, ImageFilterMode::kDefault},
+                                                                   {camera, ImageFilterMode::kDefault}}));
+    // An after-scale filter goes behind every default one, whatever its component.
+    AddImageFilter(set, ImageFilter{transform, &RecordCall<2>, false, ImageFilterMode::kAfterScale});
+    // The transform's first filter added again with a new mode: its old entry goes.
+    AddImageFilter(set, ImageFilter{transform, &RecordCall<1>, false, ImageFilterMode::kAfterOpaque});
+    EXPECT_EQ(Entries(set.afterOpaque), (std::vector<std::pair<Component*, ImageFilterMode>>{
+                                            {transform, ImageFilterMode::kAfterOpaque}}));
+    EXPECT_EQ(Entries(set.final),
+              (std::vector<std::pair<Component*, ImageFilterMode>>{
+                  {camera, ImageFilterMode::kDefault}, {transform, ImageFilterMode::kAfterScale}}));
+
+    // The final chain runs in that order; removal keeps the others' order.
+    RenderImageFilters(nullptr, nullptr, nullptr, set.final);
+    ASSERT_EQ(g_Calls.size(), 2u);
+    EXPECT_EQ(g_Calls[0].component, camera);
+    EXPECT_EQ(g_Calls[1].component, transform);
+    RemoveImageFilter(set, ImageFilter{camera, &RecordCall<1>});
+    EXPECT_EQ(Entries(set.final), (std::vector<std::pair<Component*, ImageFilterMode>>{
+                                      {transform, ImageFilterMode::kAfterScale}}));
+    EXPECT_EQ(set.afterOpaque.size(), 1u);
+    RemoveImageFilter(set, ImageFilter{transform, &RecordCall<1>});
+    RemoveImageFilter(set, ImageFilter{transform, &RecordCall<2>});
+    EXPECT_TRUE(set.IsEmpty());
+}
+
+TEST_F(CameraImageFiltersTest, AnAfterScaleFilterGetsACopyUnlessItWorksInPlaceAlone)
+{
+    Camera* camera = NewCamera("Scale");
+    ASSERT_NE(camera, nullptr);
+    RenderTexture* image = NewTexture(32, 16, kRTFormatARGB32, 1);
+    RenderTexture* other = NewTexture(32, 16, kRTFormatARGB32, 1);
+    ASSERT_TRUE(image && other && image->Create() && other->Create());
+    dynamic_array<ImageFilter> list;
+    list.push_back(ImageFilter{camera, &RecordCall<1>, false, ImageFilterMode::kAfterScale});
+    LogCapture quiet;
+
+    struct Case
+    {
+        const char* label;
+        RenderTexture* destination;
+        bool copied;
+    };
+    for (const Case& c : {Case{"in place, alone", image, false}, Case{"into another texture", other, true}})
+    {
+        g_Calls.clear();
+        RenderImageFilters(nullptr, image, c.destination, list);
+        ASSERT_EQ(g_Calls.size(), 1u) << c.label;
+        EXPECT_EQ(g_Calls[0].source == image, !c.copied) << c.label;
+        EXPECT_NE(g_Calls[0].source, nullptr) << c.label;
+        // In place the filter writes a temporary like the image, copied back afterwards.
+        EXPECT_NE(g_Calls[0].destination, image) << c.label;
+        EXPECT_EQ(c.destination == other, g_Calls[0].destination == other) << c.label;
+    }
+    // The copy is screen-sized; it and the filter's output went back to the pool: running the
+    // chain again makes no new texture.
+    RenderTexture* copy = g_Calls[0].source;
+    EXPECT_EQ(copy->GetDataWidth(), cameratests::kBackBufferWidth);
+    EXPECT_EQ(copy->GetDataHeight(), cameratests::kBackBufferHeight);
+    RenderBufferManager& pool = GetRenderBufferManager();
+    const size_t pooled = pool.GetPooledTextureCount();
+    RenderImageFilters(nullptr, image, other, list);
+    EXPECT_EQ(pool.GetPooledTextureCount(), pooled);
+    EXPECT_EQ(g_Calls.back().source, copy);
+}
+
+TEST_F(CameraImageFiltersTest, TheTemporaryAfterAFilterThatTransformsToLDRIsLDR)
+{
+    Camera* camera = NewCamera("Chain");
+    ASSERT_NE(camera, nullptr);
+    RenderTexture* source = NewTexture(32, 32, 2, 1);
+    RenderTexture* destination = NewTexture(32, 32, kRTFormatARGB32, 1);
+    ASSERT_TRUE(source && destination && source->Create() && destination->Create());
+    dynamic_array<ImageFilter> list;
+    list.push_back(ImageFilter{camera, &RecordCall<1>, false, ImageFilterMode::kDefault});
+    list.push_back(ImageFilter{camera, &RecordCall<2>, true, ImageFilterMode::kDefault});
+    list.push_back(ImageFilter{camera, &RecordCall<3>, false, ImageFilterMode::kDefault});
+    RenderImageFilters(nullptr, source, destination, list);
+    ASSERT_EQ(g_Calls.size(), 3u);
+    EXPECT_EQ(g_Calls[0].source, source);
+    EXPECT_EQ(g_Calls[0].destinationFormat, 2) << "still HDR after the first filter";
+    EXPECT_EQ(g_Calls[1].source, g_Calls[0].destination);
+    EXPECT_EQ(g_Calls[1].destinationFormat, kRTFormatDefault)
+        << "LDR after the filter that transforms to LDR";
+    EXPECT_EQ(g_Calls[2].source, g_Calls[1].destination);
+    EXPECT_EQ(g_Calls[2].destination, destination) << "the last filter writes the destination itself";
+    for (const FilterCall& call : {g_Calls[0], g_Calls[1]})
+        EXPECT_EQ(call.destination->GetName(), std::string("ImageEffects Temp"));
+}
+
+TEST_F(CameraImageFiltersTest, TheCameraStepsRunFromItsIntermediateIntoTheScreen)
+{
+    Camera* camera = NewCamera("Steps");
+    ASSERT_NE(camera, nullptr);
+    AddImageFilter(camera->GetImageFilters(),
+                   ImageFilter{camera, &RecordCall<1>, false, ImageFilterMode::kAfterOpaque});
+    AddImageFilter(camera->GetImageFilters(),
+                   ImageFilter{camera, &RecordCall<2>, false, ImageFilterMode::kDefault});
+    CameraSingleStackScope scope(*camera);
+    ASSERT_EQ(scope.GetState().targetType, CameraStackTargetType::kIntermediate)
+        << "filters need an intermediate";
+    RenderTexture* intermediate = camera->GetCurrentTargetTexture();
+    ASSERT_NE(intermediate, nullptr);
+
+    EXPECT_EQ(RenderImageFiltersAfterOpaque(*camera), intermediate);
+    ASSERT_EQ(g_Calls.size(), 1u);
+    EXPECT_EQ(g_Calls[0].filter, 1);
+    EXPECT_EQ(g_Calls[0].source, intermediate) << "after opaque, in place on the current target";
+    EXPECT_NE(g_Calls[0].destination, intermediate) << "through a temporary copied back";
+
+    EXPECT_EQ(RenderImageFiltersFinal(*camera), nullptr);
+    ASSERT_EQ(g_Calls.size(), 2u);
+    EXPECT_EQ(g_Calls[1].filter, 2);
+    EXPECT_EQ(g_Calls[1].source, intermediate);
+    EXPECT_EQ(g_Calls[1].destination, nullptr) << "the last camera resolves into the back buffer";
+}
+} // namespace
