@@ -10,6 +10,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/Camera.h"
+#include "Runtime/Camera/Component/Tests/CameraRenderFixture.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/Projector.h"
@@ -18,27 +19,16 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Utilities/EngineClock.h"
-#include "Tests/Engine/EngineTestEnvironment.h"
 
 namespace
 {
-class LODGroupSceneHooksTest : public enginetests::EngineTest
+// The camera tests' fixture, for its cameras.
+class LODGroupSceneHooksTest : public cameratests::CameraRenderFixture
 {
 protected:
     static Transform& TransformOf(GameObject& gameObject)
     {
         return *static_cast<Transform*>(GameObjectGetTransform(gameObject));
-    }
-    Camera* NewCamera(const char* name)
-    {
-        GameObject* gameObject = NewGameObject(name);
-        if (gameObject == nullptr)
-            return nullptr;
-        core::string error;
-        auto* camera =
-            static_cast<Camera*>(AddComponent(*gameObject, Camera::GetClassRuntimeType(), nullptr, &error));
-        EXPECT_NE(camera, nullptr) << error.c_str();
-        return camera;
     }
 };
 
