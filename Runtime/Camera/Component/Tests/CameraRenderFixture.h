@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/Component/CameraStack.h"
+#include "Runtime/Camera/Component/Tests/CameraTestObjects.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -112,13 +113,7 @@ protected:
 
     Camera* NewCamera(const char* name)
     {
-        GameObject* gameObject = NewGameObject(name);
-        if (gameObject == nullptr)
-            return nullptr;
-        core::string error;
-        auto* camera =
-            static_cast<Camera*>(AddComponent(*gameObject, Camera::GetClassRuntimeType(), nullptr, &error));
-        EXPECT_NE(camera, nullptr) << error.c_str();
+        Camera* camera = AddTestCamera(NewGameObject(name));
         if (camera != nullptr)
         {
             camera->SetAllowHDR(false);

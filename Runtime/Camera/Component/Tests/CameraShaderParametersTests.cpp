@@ -9,6 +9,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/Camera.h"
+#include "Runtime/Camera/Component/Tests/CameraTestObjects.h"
 #include "Runtime/Camera/LightmapShaderState.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -146,15 +147,7 @@ protected:
         GetGraphicsCaps() = GraphicsCaps();
         EngineTest::TearDown();
     }
-    Camera* NewCamera(const char* name)
-    {
-        GameObject* gameObject = NewGameObject(name);
-        if (gameObject == nullptr)
-            return nullptr;
-        core::string error;
-        return static_cast<Camera*>(
-            AddComponent(*gameObject, Camera::GetClassRuntimeType(), nullptr, &error));
-    }
+    Camera* NewCamera(const char* name) { return cameratests::AddTestCamera(NewGameObject(name)); }
     const Vector4f& Vector(int index) { return device.GetBuiltinParamValues().vectors[index]; }
     const Matrix4x4f& Matrix(int index) { return device.GetBuiltinParamValues().matrices[index]; }
 

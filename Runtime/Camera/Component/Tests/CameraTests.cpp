@@ -12,6 +12,7 @@
 #include "Runtime/Animation/GenericPropertyBinding.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/Camera.h"
+#include "Runtime/Camera/Component/Tests/CameraTestObjects.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -31,17 +32,7 @@ namespace
 class CameraTest : public enginetests::EngineTest
 {
 protected:
-    Camera* NewCamera(const char* name)
-    {
-        GameObject* gameObject = NewGameObject(name);
-        if (gameObject == nullptr)
-            return nullptr;
-        core::string error;
-        auto* camera =
-            static_cast<Camera*>(AddComponent(*gameObject, Camera::GetClassRuntimeType(), nullptr, &error));
-        EXPECT_NE(camera, nullptr) << error.c_str();
-        return camera;
-    }
+    Camera* NewCamera(const char* name) { return cameratests::AddTestCamera(NewGameObject(name)); }
 
     // A colour surface of the given size that is not a back buffer: the camera's target size.
     void TargetSurface(Camera& camera, RenderSurfaceBase& surface, int width, int height)
