@@ -97,6 +97,29 @@ frame-texture: deps release-config
 	LP_NUM_THREADS=2 LP_NATIVE_VECTOR_WIDTH=128 $(REL_DIR)/Tools/frame-run --gles $(GLES) \
 	    --data $(REL_DIR)/FrameData/Data --material Checker --out $(REL_DIR)/checker.png
 
+# A scene's frame against its golden: the data builder writes Tools/Scenes/$(SCENE).json into
+# $(REL_DIR)/Scenes/$(SCENE), the player renders four frames of it on a virtual clock (not in batch
+# mode, on OpenGL ES at $(SCENE_GLES) through MESA_GLES_VERSION_OVERRIDE) and writes them into
+# $(REL_DIR)/Scenes/$(SCENE)-frames, and frame-run compares the last one with
+# Tools/Scenes/$(SCENE)-golden.png under the flat frames' rule (--tolerance 2) unless TOLERANCE or
+# OUTLIERS says otherwise.
+SCENE      ?= cameras
+SCENE_GLES := $(if $(filter command line environment,$(origin GLES)),$(GLES),3.0)
+TOLERANCE  ?= 2
+OUTLIERS   ?=
+SCENE_DIR  := $(REL_DIR)/Scenes/$(SCENE)
+.PHONY: scene-frame
+scene-frame: deps release-config
+	cmake --build $(REL_DIR) --target player-data-builder vantorel frame-run -j $(JOBS)
+	rm -rf $(SCENE_DIR) $(SCENE_DIR)-frames
+	mkdir -p $(SCENE_DIR)-frames
+	$(REL_DIR)/Tools/player-data-builder Tools/Scenes/$(SCENE).json $(SCENE_DIR)
+	MESA_GLES_VERSION_OVERRIDE=$(SCENE_GLES) LP_NUM_THREADS=2 LP_NATIVE_VECTOR_WIDTH=128 \
+	    $(REL_DIR)/Player/vantorel --data-dir $(SCENE_DIR)/Data --virtual-clock --frames 4 \
+	    --workers $(WORKERS) --write-frames $(SCENE_DIR)-frames
+	$(REL_DIR)/Tools/frame-run --compare "$$(ls $(SCENE_DIR)-frames/*.png | sort -V | tail -1)" \
+	    Tools/Scenes/$(SCENE)-golden.png --tolerance $(TOLERANCE) $(if $(OUTLIERS),--outliers $(OUTLIERS))
+
 # The test build is clang's: with the same sanitizers it compiles the tree in half the processor
 # time g++ takes (README, The build). A tree configured with another compiler is made anew.
 TEST_CC   := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++

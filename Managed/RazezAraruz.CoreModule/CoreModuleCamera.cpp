@@ -12,6 +12,9 @@ namespace RazezAraruz
 namespace
 {
 SCRIPTING_INTERNAL_CALL(g_GetMain, icall::Camera::get_main, Camera*());
+SCRIPTING_INTERNAL_CALL(g_GetAllCamerasCount, icall::Camera::GetAllCamerasCount, std::int32_t());
+SCRIPTING_INTERNAL_CALL(g_GetAllCamerasImpl, icall::Camera::GetAllCamerasImpl,
+                        std::int32_t(scripting::Array*));
 SCRIPTING_INTERNAL_CALL(g_GetBackgroundColor, icall::Camera::get_backgroundColor_Injected,
                         void(Camera*, Color*));
 SCRIPTING_INTERNAL_CALL(g_SetBackgroundColor, icall::Camera::set_backgroundColor_Injected,
@@ -21,6 +24,14 @@ SCRIPTING_INTERNAL_CALL(g_SetBackgroundColor, icall::Camera::set_backgroundColor
 Camera* Camera::get_main()
 {
     return g_GetMain();
+}
+std::int32_t Camera::get_allCamerasCount()
+{
+    return g_GetAllCamerasCount();
+}
+std::int32_t Camera::GetAllCameras(scripting::Array* cameras)
+{
+    return cameras != nullptr ? g_GetAllCamerasImpl(cameras) : 0;
 }
 Color Camera::get_backgroundColor()
 {
@@ -37,6 +48,8 @@ void Camera::set_backgroundColor(Color value)
 SCRIPTING_CLASS(RazezAraruz::Camera, "RazezAraruz", "Camera", RazezAraruz::kCoreModuleFileName)
 {
     SCRIPTING_METHOD(get_main);
+    SCRIPTING_METHOD(get_allCamerasCount);
+    SCRIPTING_METHOD(GetAllCameras);
     SCRIPTING_METHOD(get_backgroundColor);
     SCRIPTING_METHOD(set_backgroundColor);
     SCRIPTING_METHOD(FireOnPreCull, scripting::kMethodPrivate);

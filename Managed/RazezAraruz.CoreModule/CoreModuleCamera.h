@@ -7,6 +7,8 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include <cstdint>
+
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -17,6 +19,11 @@ struct Camera : Behaviour
 
     // The first enabled camera on an active game object tagged "MainCamera", or null.
     static Camera* get_main();
+    // The number of cameras the render manager holds (enabled, on active game objects).
+    static std::int32_t get_allCamerasCount();
+    // Fills `cameras` with the render manager's cameras (on-screen ones first, each list in render
+    // order) up to its length; the number written. A null array writes nothing.
+    static std::int32_t GetAllCameras(scripting::Array* cameras);
     Color get_backgroundColor();
     void set_backgroundColor(Color value);
 

@@ -16,6 +16,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PlatformDependent/Linux/QuartzCore/FrameSink.h"
@@ -49,10 +50,10 @@ inline void KeepWantedFrame(const FrameSink& sink, void* user)
         (*wish.kept)[latest->index] = *latest;
 }
 
-// Runs the player with `arguments` (the program name is added) and "--frame-ring", keeping the
-// frames numbered in `wanted`.
-inline PlayerRun RunPlayerKeepingFrames(const std::vector<std::string>& arguments,
-                                        const std::set<uint64_t>& wanted)
+// Runs the player with `arguments` (the program name is added) and "--frame-ring", with `listener`
+// hearing of every presented frame (`user` handed back); the run's status, output and frame count.
+inline PlayerRun RunPlayerWithListener(const std::vector<std::string>& arguments,
+                                       FramePresentedListener listener, void* user)
 {
     // The application layer builds process-wide state once (the managed runtime, its classes, the
     // layer's registries) and keeps it until the process ends, which it does with this test.
@@ -60,9 +61,8 @@ inline PlayerRun RunPlayerKeepingFrames(const std::vector<std::string>& argument
     setenv("LP_NUM_THREADS", "2", 0);
     setenv("LP_NATIVE_VECTOR_WIDTH", "128", 0);
     PlayerRun run;
-    FrameWish wish{wanted, &run.frames};
     FrameSink& sink = GetPlayerFrameSink();
-    sink.SetPresentedListener(&KeepWantedFrame, &wish);
+    sink.SetPresentedListener(listener, user);
     std::vector<std::string> all = {"vantorel"};
     all.insert(all.end(), arguments.begin(), arguments.end());
     all.push_back("--frame-ring");
@@ -79,6 +79,17 @@ inline PlayerRun RunPlayerKeepingFrames(const std::vector<std::string>& argument
     sink.SetPresentedListener(nullptr, nullptr);
     // The ring's frames are released before the test's memory check.
     sink.SetRingCapacity(0);
+    return run;
+}
+
+// RunPlayerWithListener keeping the frames numbered in `wanted`.
+inline PlayerRun RunPlayerKeepingFrames(const std::vector<std::string>& arguments,
+                                        const std::set<uint64_t>& wanted)
+{
+    std::map<uint64_t, FrameImage> frames;
+    FrameWish wish{wanted, &frames};
+    PlayerRun run = RunPlayerWithListener(arguments, &KeepWantedFrame, &wish);
+    run.frames = std::move(frames);
     return run;
 }
 

@@ -1,12 +1,34 @@
 #pragma once
-// RenderManager: the list of cameras the player renders each frame, and the steps around it. Cameras
-// do not exist on this host yet, so the list is empty: preparing a frame or a display, rendering the
-// cameras of a display and the batch-mode update find nothing to do, and the camera statistics hook
-// reports that no camera asks for statistics. The steps still count, so callers can be checked.
+// RenderManager: the engine-wide registry of enabled cameras and the two per-frame camera walks.
 //
-// The process's one render manager lives in static storage (no heap). Main thread only.
+// It keeps two lists ordered by camera depth: cameras that draw to the screen and cameras that draw
+// into render textures. Insertion goes before the first camera of strictly greater depth, so cameras
+// of equal depth keep the order they were added in and a re-added camera moves behind its equals.
+// Cameras are held by instance ID and resolved on use; an entry that no longer resolves is skipped.
+// While a walk runs (`IsRendering`), additions and removals are queued and applied when it ends,
+// removals first.
+//
+// The manager sits below the camera component, so what it needs of a camera (depth, target, whether
+// it is active and enabled, how one camera of a walk renders) comes through RenderManagerCameraHooks,
+// which the camera component installs when it starts. Without hooks the lists stay empty: every add
+// is refused with an error.
+//
+// The projector set starts empty and stays so unless something inserts a projector; the render-node
+// preparation reads it. The render-object behaviours are instance IDs of script behaviours whose
+// per-camera callback the script layer runs through the installed invoker.
+//
+// The process's one render manager lives in static storage. Main thread only.
 
+#include <cstddef>
 #include <cstdint>
+#include <list>
+#include <set>
+
+#include "Runtime/Utilities/DynamicArray.h"
+
+class Object;
+class Projector;
+struct CameraStackState;
 
 // What a frame's rendering did, counted since the start or the last ResetCounters.
 struct RenderManagerCounters
@@ -16,7 +38,47 @@ struct RenderManagerCounters
     uint64_t cameraPasses = 0;
     uint64_t camerasRendered = 0;
     uint64_t batchModeUpdates = 0;
+    uint64_t offscreenPasses = 0;
 };
+
+// Called with the render stage (12: after the halo and lens-flare stage) of each camera a walk renders.
+using RenderManagerPostRenderCallback = void (*)(int stage);
+
+// Which walk a camera is rendered from.
+enum class RenderManagerWalk : int32_t
+{
+    kOffscreen = 0,
+    kOnScreen = 1,
+};
+
+// The camera operations the manager uses; every function is given a resolved camera object.
+struct RenderManagerCameraHooks
+{
+    float (*getDepth)(Object& camera) = nullptr;
+    bool (*hasTargetTexture)(Object& camera) = nullptr;
+    bool (*isActiveAndEnabled)(Object& camera) = nullptr;
+    int (*getTargetDisplay)(Object& camera) = nullptr;
+    // Renders a walk's cameras (instance IDs in list order) that are active and enabled and, on
+    // screen, on `displayIndex`: grouped into stacks, each made current, culled and rendered.
+    // Answers how many rendered.
+    uint32_t (*renderWalk)(const int32_t* cameras, size_t count, RenderManagerWalk walk, int displayIndex,
+                           RenderManagerPostRenderCallback callback) = nullptr;
+    // Whether the camera's depth texture mode asks for motion vectors.
+    bool (*wantsMotionVectors)(Object& camera) = nullptr;
+    // The current view-projection matrix becomes the previous one.
+    void (*copyViewProjectionToPrevious)(Object& camera) = nullptr;
+    // Empties the camera's per-camera render cache.
+    void (*trimRenderCache)(Object& camera) = nullptr;
+    // The camera's own part of joining a list (its motion-vector state starts over).
+    void (*joined)(Object& camera) = nullptr;
+};
+// The table must outlive its installation; null removes it.
+void SetRenderManagerCameraHooks(const RenderManagerCameraHooks* hooks);
+const RenderManagerCameraHooks* GetRenderManagerCameraHooks();
+
+// Runs a render-object behaviour's per-camera callback (installed by the script layer).
+using RenderObjectCallbackInvoker = void (*)(int32_t behaviourInstanceID);
+void SetRenderObjectCallbackInvoker(RenderObjectCallbackInvoker invoker);
 
 class RenderManager
 {
@@ -25,19 +87,82 @@ public:
     void PrepareFrame() { ++m_Counters.framesPrepared; }
     // Called for each active display before its cameras render.
     void PrepareDisplay(int displayIndex);
-    // Renders the cameras of a display in depth order; answers how many rendered.
-    uint32_t RenderCameras(int displayIndex);
+    // Renders every camera of the off-screen list; answers how many rendered.
+    uint32_t RenderOffscreenCameras();
+    // Renders the on-screen cameras of a display in depth order; answers how many rendered.
+    uint32_t RenderCameras(int displayIndex, RenderManagerPostRenderCallback callback = nullptr);
     // The update that replaces rendering in batch mode (cameras keep their state current).
     void UpdateBatchMode() { ++m_Counters.batchModeUpdates; }
 
-    uint32_t GetCameraCount() const { return 0; }
+    void AddCamera(Object& camera);
+    void RemoveCamera(Object& camera);
+    void ApplyPendingCameraChanges();
+    bool IsRendering() const { return m_Rendering; }
+
+    // Camera.current: resolved on read, null when none is set or it no longer exists.
+    Object* GetCurrentCamera() const;
+    int32_t GetCurrentCameraID() const { return m_CurrentCamera; }
+    void SetCurrentCamera(Object* camera, CameraStackState* stackState);
+    void SetCurrentCamera(Object* camera);
+    CameraStackState* GetCurrentStackState() const { return m_CurrentStackState; }
+    void SetCurrentStackState(CameraStackState* state) { m_CurrentStackState = state; }
+
+    // The lists as instance IDs in render order.
+    const std::list<int32_t>& GetOnScreenCameras() const { return m_OnScreenCameras; }
+    const std::list<int32_t>& GetOffscreenCameras() const { return m_OffscreenCameras; }
+    // Camera.GetAllCamerasCount: both lists' entries.
+    uint32_t GetCameraCount() const
+    {
+        return static_cast<uint32_t>(m_OnScreenCameras.size() + m_OffscreenCameras.size());
+    }
+    // Camera.GetAllCameras: the on-screen list then the off-screen list, resolved cameras only, at
+    // most `capacity`; answers the number written.
+    size_t GetAllCameras(Object** out, size_t capacity) const;
     // The camera statistics hook: true when an enabled camera carries the statistics flag.
     bool HasCameraRequestingStatistics() const { return false; }
 
+    // The end-of-frame motion-vector step: when a registered active and enabled camera asks for
+    // motion vectors, the motion-vector frame advances and every registered camera keeps its current
+    // view-projection as the previous one.
+    void UpdateMotionVectorFrame();
+    uint64_t GetMotionVectorFrame() const { return m_MotionVectorFrame; }
+    // The cache trimming step: when enabled, every registered camera's render cache is emptied.
+    void TrimCameraRenderCaches(bool enabled);
+
+    // The projector set, ordered by address.
+    const std::set<Projector*>& GetProjectors() const { return m_Projectors; }
+    void AddProjector(Projector* projector);
+    void RemoveProjector(Projector* projector);
+
+    void AddRenderObjectBehaviour(int32_t behaviourInstanceID);
+    void RemoveRenderObjectBehaviour(int32_t behaviourInstanceID);
+    size_t GetRenderObjectBehaviourCount() const { return m_RenderObjectBehaviours.size(); }
+    // Moves the list out, then runs each behaviour's callback from it, so callbacks may register or
+    // unregister behaviours (for the next render).
+    void InvokeRenderObjectCallbacks();
+
     const RenderManagerCounters& GetCounters() const { return m_Counters; }
     void ResetCounters() { m_Counters = RenderManagerCounters(); }
+    // Empties every list and forgets the current camera (module shutdown, tests).
+    void Reset();
 
 private:
+    uint32_t RenderList(std::list<int32_t>& list, RenderManagerWalk walk, int displayIndex,
+                        RenderManagerPostRenderCallback callback);
+    void InsertByDepth(std::list<int32_t>& list, Object& camera, float depth);
+    template <class Function>
+    void ForEachRegisteredCamera(Function function) const;
+
+    int32_t m_CurrentCamera = 0;
+    CameraStackState* m_CurrentStackState = nullptr;
+    std::list<int32_t> m_OnScreenCameras;
+    std::list<int32_t> m_OffscreenCameras;
+    dynamic_array<int32_t> m_PendingAdditions;
+    dynamic_array<int32_t> m_PendingRemovals;
+    bool m_Rendering = false;
+    std::set<Projector*> m_Projectors;
+    dynamic_array<int32_t> m_RenderObjectBehaviours;
+    uint64_t m_MotionVectorFrame = 0;
     RenderManagerCounters m_Counters;
 };
 

@@ -12,4 +12,6 @@ inline constexpr char get_backgroundColor_Injected[] =
     "RazezAraruz.Camera::get_backgroundColor_Injected(RazezAraruz.Color&)";
 inline constexpr char set_backgroundColor_Injected[] =
     "RazezAraruz.Camera::set_backgroundColor_Injected(RazezAraruz.Color&)";
+inline constexpr char GetAllCamerasCount[] = "RazezAraruz.Camera::GetAllCamerasCount()";
+inline constexpr char GetAllCamerasImpl[] = "RazezAraruz.Camera::GetAllCamerasImpl(RazezAraruz.Camera[])";
 } // namespace icall::Camera

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/ShaderTimeValues.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Input/InputEventQueue.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -291,6 +292,8 @@ void FinishFrameRendering()
 {
     if (RenderingOn() && !BatchFlag())
         PlayerRenderFrame(false);
+    // The frame's view-projections become the previous ones for the next frame's motion vectors.
+    GetRenderManager().UpdateMotionVectorFrame();
 }
 
 void BatchModeUpdate()
@@ -430,6 +433,10 @@ void PlayerRenderFrame(bool presentNow)
     if (!device->IsInsideFrame())
         device->BeginFrame();
     RefreshFrameTimeValues(*device);
+
+    // Cameras that draw into render textures first, then the displays from the back buffer.
+    renderManager.RenderOffscreenCameras();
+    RenderTextureSetActive(nullptr);
 
     HostScreen* screen = GetHostScreenPtr();
     const int displayCount = screen != nullptr ? screen->GetDisplayCount() : 1;

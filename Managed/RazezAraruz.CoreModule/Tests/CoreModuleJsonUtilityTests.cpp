@@ -337,7 +337,7 @@ TEST(CoreModuleJsonUtility, MembersWaitingForLaterSubsystemsAreAllDeclaredAsLate
     }
     const Case bound[] = {
         {"RazezAraruz.RectTransform::", 12},
-        {"RazezAraruz.Camera::", 3},
+        {"RazezAraruz.Camera::", 5},
     };
     for (const Case& c : bound)
     {

@@ -7,7 +7,9 @@
 
 #include "Runtime/Animation/GenericPropertyBinding.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Component/CameraRender.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -386,6 +388,21 @@ const char* Camera::GetGameObjectNameForLog() const
 {
     GameObject* gameObject = GetGameObjectPtr();
     return gameObject != nullptr ? gameObject->GetName() : "";
+}
+
+const dynamic_array<Camera*>& AllCameras()
+{
+    return LiveCameras();
+}
+
+void Camera::RegisterWithManagers()
+{
+    GetRenderManager().AddCamera(*this);
+}
+
+void Camera::UnregisterFromManagers()
+{
+    GetRenderManager().RemoveCamera(*this);
 }
 
 // --- plain settings ----------------------------------------------------------------------------------

@@ -307,9 +307,9 @@ public:
     bool IsActiveAndEnabled() const;
 
 protected:
-    // The render manager's camera lists come with the render path; no per-frame callback yet.
-    void RegisterWithManagers() override {}
-    void UnregisterFromManagers() override {}
+    // Joins and leaves the render manager's camera lists.
+    void RegisterWithManagers() override;
+    void UnregisterFromManagers() override;
 
 private:
     friend bool CameraCopyFrom(Camera& camera, const Camera* other);

@@ -114,14 +114,21 @@ void FillBasis(const Camera& camera, CameraCullingData& data)
 }
 } // namespace
 
-float RebuildCameraNearFarPlanes(const Camera& camera, Plane planes[6], float farDistance)
+namespace
+{
+float RebuildNearFarPlanesAt(const Camera& camera, const Vector3f& p, Plane planes[6], float farDistance)
 {
     const Vector3f f = NormalizeSafe(CameraToWorldZ(camera), Vector3f::zAxis());
-    const Vector3f p = camera.GetPosition();
     const float fp = Dot(f, p);
     planes[4] = Plane(-f, fp - camera.GetNear());
     planes[5] = Plane(f, -fp + farDistance);
     return -fp;
+}
+} // namespace
+
+float RebuildCameraNearFarPlanes(const Camera& camera, Plane planes[6], float farDistance)
+{
+    return RebuildNearFarPlanesAt(camera, camera.GetPosition(), planes, farDistance);
 }
 
 float PrepareCameraCullingParameters(const Camera& camera, CullingParameters& parameters)
@@ -130,10 +137,11 @@ float PrepareCameraCullingParameters(const Camera& camera, CullingParameters& pa
     Plane planes[kCameraCullingDataPlaneCount];
     ExtractProjectionPlanes(parameters.cullingMatrix, planes);
     const float farClip = camera.GetFar();
+    const Vector3f position = camera.GetPosition();
     const float base = camera.IsWorldToCameraMatrixImplicit()
-                           ? RebuildCameraNearFarPlanes(camera, planes, farClip)
+                           ? RebuildNearFarPlanesAt(camera, position, planes, farClip)
                            : planes[5].distance - farClip;
-    SetCullingPlanes(parameters, camera.GetPosition(), false, planes, kCameraCullingDataPlaneCount);
+    SetCullingPlanes(parameters, position, false, planes, kCameraCullingDataPlaneCount);
     SceneCullingParameters& scene = parameters.scene;
     scene.cullingMask = camera.GetCullingMask();
     const float* distances = camera.GetLayerCullDistances();
@@ -152,7 +160,7 @@ float PrepareCameraCullingParameters(const Camera& camera, CullingParameters& pa
         scene.sceneCullingMask = custom->sceneCullingMask;
     LODParameters& lod = parameters.lodParameters;
     lod.isOrthographic = camera.GetOrthographic();
-    lod.cameraPosition = camera.GetPosition();
+    lod.cameraPosition = position;
     lod.fieldOfView = camera.GetFov();
     lod.orthoSize = camera.GetOrthographicSize();
     lod.cameraPixelHeight = int32_t(camera.GetCameraTargetRect(false, false).height);

@@ -225,12 +225,22 @@ void Camera::ResetWorldToCameraMatrix()
 Matrix4x4f Camera::GetCameraToWorldMatrix() const
 {
     Matrix4x4f inverse;
-    Matrix4x4Invert(GetWorldToCameraMatrix(), inverse);
+    // A view taken from the transform is affine (a rotation, a translation and the z flip).
+    if (m_ImplicitWorldToCameraMatrix)
+        Matrix4x4InvertAffine(GetWorldToCameraMatrix(), inverse);
+    else
+        Matrix4x4Invert(GetWorldToCameraMatrix(), inverse);
     return inverse;
 }
 
 Vector3f Camera::GetPosition() const
 {
+    // A view taken from the transform inverts back to the transform's own position: no inverse needed.
+    if (m_ImplicitWorldToCameraMatrix)
+    {
+        if (Transform* transform = GetTransformPtr())
+            return transform->GetPosition();
+    }
     return GetCameraToWorldMatrix().GetPosition();
 }
 

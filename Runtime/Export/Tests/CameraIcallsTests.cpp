@@ -11,6 +11,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/MemoryLabelLeakListener.h"
@@ -83,6 +84,35 @@ TEST_F(CameraIcalls, MainIsTheFirstEnabledCameraTaggedAsMain)
     GameObjectSetTag(second->GetGameObject(), 0);
     EXPECT_EQ(ManagedCamera::get_main(), nullptr);
     (void)untagged;
+}
+
+TEST_F(CameraIcalls, AllCamerasAreTheEnabledOnesInRenderOrderUpToTheArraysLength)
+{
+    EXPECT_EQ(ManagedCamera::get_allCamerasCount(), 0);
+    ::Camera* later = NewCamera("later", 0);
+    later->SetDepth(1.0f);
+    ::Camera* sooner = NewCamera("sooner", 0);
+    ::Camera* disabled = NewCamera("disabled", 0);
+    disabled->SetEnabled(false);
+    EXPECT_EQ(ManagedCamera::get_allCamerasCount(), 2);
+
+    struct Case
+    {
+        std::intptr_t length;
+        std::int32_t written;
+    };
+    for (const Case c : {Case{3, 2}, Case{2, 2}, Case{1, 1}, Case{0, 0}})
+    {
+        scripting::Array* array = scripting::ArrayNew(ManagedCamera::ManagedClass(), c.length, nullptr);
+        ASSERT_NE(array, nullptr);
+        EXPECT_EQ(ManagedCamera::GetAllCameras(array), c.written) << c.length;
+        const ::Camera* expected[] = {sooner, later, nullptr};
+        for (std::intptr_t i = 0; i < c.length; ++i)
+            EXPECT_EQ(scripting::ArrayGetReference(array, size_t(i)),
+                      expected[i] != nullptr ? Wrap(const_cast<::Camera*>(expected[i])) : nullptr)
+                << c.length << " " << i;
+    }
+    EXPECT_EQ(ManagedCamera::GetAllCameras(nullptr), 0);
 }
 
 TEST_F(CameraIcalls, AnUnboundReceiverRaisesNullReference)

@@ -1,0 +1,250 @@
+// Camera benchmarks.
+// CameraSetup: the per-render matrix work of one camera whose projection changed: the projection,
+// the view from its transform, both set up on the null device with the camera's built-in values,
+// world-to-clip and the six culling planes with the culling values (Engine: GetCameraRenderMatrices,
+// CameraSetupRender and CameraPrepareCullingParameters), against the same matrices, built-in
+// values and planes computed with glm 0.9.9 from the same inputs into a plain store (Glm).
+// CameraWalk64: both per-frame walks of the render manager over 64 enabled cameras of an empty scene
+// on the null device (each culled and rendered: clear, viewport, view and projection; Engine),
+// against a plain loop over the same cameras doing the same clears and matrix setups (view,
+// projection, world-to-clip and its planes, viewport; PlainLoop).
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "Benchmarks/BenchmarkMain.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Component/Camera.h"
+#include "Runtime/Camera/Component/CameraRender.h"
+#include "Runtime/Camera/LightmapShaderState.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Geometry/Plane.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/ShaderTimeValues.h"
+#include "Runtime/Misc/EngineClassList.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
+
+namespace
+{
+constexpr int kWalkCameras = 64;
+
+Camera* NewCamera(const char* name, float depth)
+{
+    GameObject* gameObject =
+        CreateGameObjectWithComponentsFlags(name, true, 0, "Transform", "Camera", nullptr);
+    if (gameObject == nullptr)
+        return nullptr;
+    auto* camera = static_cast<Camera*>(GameObjectQueryComponent(*gameObject, Camera::GetClassRuntimeType()));
+    if (camera == nullptr)
+        return nullptr;
+    camera->SetDepth(depth);
+    camera->SetClearFlags(CameraClearFlags::kSolidColor);
+    return camera;
+}
+
+struct BenchCameras
+{
+    GfxDeviceNull device;
+    Camera* single = nullptr;
+    std::vector<Camera*> walk;
+
+    bool Start()
+    {
+        InitializeRuntimeStatics();
+        if (!InitializeEngineClassList())
+            return false;
+        SetGfxDevice(&device);
+        // The player's time source stands behind the shader time values; a fixed one here.
+        SetShaderTimeSource([] { return ShaderTimeInputs{1.0, 1.0f / 60.0f, 1.0f / 60.0f, 1.0}; });
+        single = NewCamera("single", 100.0f);
+        if (single == nullptr)
+            return false;
+        auto* transform = static_cast<Transform*>(GameObjectGetTransform(single->GetGameObject()));
+        transform->SetPosition(Vector3f(1.0f, 2.0f, -10.0f));
+        single->SetEnabled(false); // not part of the walk
+        for (int i = 0; i < kWalkCameras; ++i)
+        {
+            Camera* camera = NewCamera("walk", float(i % 8));
+            if (camera == nullptr)
+                return false;
+            camera->SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 0.5f + 0.5f * float(i % 2), 1.0f));
+            walk.push_back(camera);
+        }
+        return GetRenderManager().GetCameraCount() == kWalkCameras;
+    }
+};
+
+BenchCameras& Cameras()
+{
+    static BenchCameras cameras;
+    return cameras;
+}
+
+void BM_CameraSetup_Engine(benchmark::State& state)
+{
+    Camera& camera = *Cameras().single;
+    float fov = 60.0f;
+    CameraCullingParameters parameters;
+    ShaderPassContext context;
+    for (auto _ : state)
+    {
+        fov = fov == 60.0f ? 61.0f : 60.0f;
+        camera.SetFov(fov);
+        // Projection and view, set up on the device with the camera's built-in values.
+        const CameraRenderMatrices matrices = GetCameraRenderMatrices(camera);
+        CameraSetupRender(camera, context, matrices, kCameraRenderFlagNone);
+        // World-to-clip (the culling matrix) and the culling planes.
+        CameraPrepareCullingParameters(camera, 1, kCameraCullShadowCasters, parameters);
+        benchmark::DoNotOptimize(parameters.culling.cullingMatrix.m_Data[5]);
+        benchmark::DoNotOptimize(parameters.culling.scene.cullingPlanes[5].distance);
+    }
+}
+
+void GlmPlanes(const glm::mat4& m, glm::vec4 planes[6])
+{
+    const glm::mat4 t = glm::transpose(m);
+    for (int i = 0; i < 6; ++i)
+    {
+        glm::vec4 plane = t[3] + ((i % 2) == 0 ? 1.0f : -1.0f) * t[i / 2];
+        plane /= glm::length(glm::vec3(plane));
+        planes[i] = plane;
+    }
+}
+
+// What the built-in values come to, kept where the shaders would read them.
+struct GlmBuiltins
+{
+    glm::mat4 matrices[8];
+    glm::vec4 vectors[12];
+};
+
+void BM_CameraSetup_Glm(benchmark::State& state)
+{
+    Camera& camera = *Cameras().single;
+    const Vector3f p = camera.GetPosition();
+    const glm::vec3 position(p.x, p.y, p.z);
+    const float aspect = camera.GetAspect();
+    const float width = 750.0f;
+    const float height = 1334.0f;
+    const float nearDistance = 0.3f;
+    const float farDistance = 1000.0f;
+    float fov = 60.0f;
+    glm::vec4 planes[6];
+    float layerDistances[32];
+    GlmBuiltins builtins;
+    for (auto _ : state)
+    {
+        fov = fov == 60.0f ? 61.0f : 60.0f;
+        benchmark::DoNotOptimize(fov);
+        const glm::mat4 projection = glm::perspective(glm::radians(fov), aspect, nearDistance, farDistance);
+        // The view of a camera at `position` looking down +z, as a right-handed view (z flipped).
+        const glm::mat4 flipZ = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f));
+        const glm::mat4 view = flipZ * glm::inverse(glm::translate(glm::mat4(1.0f), position));
+        const glm::mat4 cameraToWorldView = glm::inverse(view);
+        // The built-ins: position, world-to-camera and back, reflection, projection and its inverse,
+        // the clip planes of the device's view-projection, depth, screen and orthographic values.
+        const glm::mat4 worldToCamera = flipZ * view;
+        builtins.vectors[0] = glm::vec4(glm::vec3(cameraToWorldView[3]), 0.0f);
+        builtins.matrices[0] = worldToCamera;
+        builtins.matrices[1] = glm::inverse(worldToCamera);
+        builtins.matrices[2] = worldToCamera * glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, -1.0f, 1.0f));
+        builtins.matrices[3] = projection;
+        builtins.matrices[4] = glm::inverse(projection);
+        builtins.matrices[5] = projection;
+        builtins.matrices[6] = view;
+        const glm::mat4 clip = projection * view;
+        GlmPlanes(clip, planes);
+        for (int i = 0; i < 6; ++i)
+            builtins.vectors[1 + i] = planes[i];
+        const float r = farDistance / nearDistance;
+        builtins.vectors[7] = glm::vec4(1.0f, nearDistance, farDistance, 1.0f / farDistance);
+        builtins.vectors[8] = glm::vec4(width, height, 1.0f + 1.0f / width, 1.0f + 1.0f / height);
+        builtins.vectors[9] = glm::vec4(1.0f - r, r, (1.0f - r) / farDistance, r / farDistance);
+        builtins.vectors[10] = glm::vec4(5.0f * aspect, 5.0f, 0.0f, projection[3][3] == 1.0f ? 1.0f : 0.0f);
+        // The culling matrix and planes.
+        GlmPlanes(clip, planes);
+        const glm::vec3 forward = glm::normalize(glm::vec3(cameraToWorldView[2]));
+        const float along = glm::dot(forward, position);
+        planes[4] = glm::vec4(-forward, along - nearDistance);
+        planes[5] = glm::vec4(forward, -along + farDistance);
+        for (float& distance : layerDistances)
+            distance = farDistance - along;
+        benchmark::DoNotOptimize(builtins);
+        benchmark::DoNotOptimize(planes[5].w);
+        benchmark::DoNotOptimize(layerDistances[31]);
+    }
+}
+
+// The six normalised planes of a clip matrix, written out plainly.
+void PlainPlanes(const Matrix4x4f& m, Plane planes[6])
+{
+    for (int i = 0; i < 6; ++i)
+    {
+        const int row = i / 2;
+        const float sign = (i % 2) == 0 ? 1.0f : -1.0f;
+        Vector3f normal(m.Get(3, 0) + sign * m.Get(row, 0), m.Get(3, 1) + sign * m.Get(row, 1),
+                        m.Get(3, 2) + sign * m.Get(row, 2));
+        const float length = Magnitude(normal);
+        planes[i] = Plane(normal / length, (m.Get(3, 3) + sign * m.Get(row, 3)) / length);
+    }
+}
+
+void BM_CameraWalk64_Engine(benchmark::State& state)
+{
+    RenderManager& manager = GetRenderManager();
+    for (auto _ : state)
+    {
+        manager.RenderOffscreenCameras();
+        benchmark::DoNotOptimize(manager.RenderCameras(0));
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kWalkCameras);
+}
+
+void BM_CameraWalk64_PlainLoop(benchmark::State& state)
+{
+    GfxDevice& device = Cameras().device;
+    const std::vector<Camera*>& cameras = Cameras().walk;
+    Plane planes[6];
+    for (auto _ : state)
+    {
+        for (Camera* camera : cameras)
+        {
+            // The matrices a render sets up: view, projection, world-to-clip and its six planes.
+            const Matrix4x4f view = camera->GetWorldToCameraMatrix();
+            const Matrix4x4f& projection = camera->GetProjectionMatrix();
+            Matrix4x4f clip;
+            Matrix4x4fMultiply(projection, view, clip);
+            PlainPlanes(clip, planes);
+            benchmark::DoNotOptimize(planes[5].distance);
+            const RectInt rect = RoundViewportRect(camera->GetRenderRectangle());
+            device.SetViewport(rect);
+            device.SetViewMatrix(view);
+            device.SetProjectionMatrix(projection);
+            device.SetScissorRect(rect);
+            device.Clear(kGfxClearAll, camera->GetBackgroundColor(), 1.0f, 0);
+            device.DisableScissor();
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kWalkCameras);
+}
+} // namespace
+
+BENCHMARK(BM_CameraSetup_Engine)->Name("BM_CameraSetup/Engine");
+BENCHMARK(BM_CameraSetup_Glm)->Name("BM_CameraSetup/Glm");
+BENCHMARK(BM_CameraWalk64_Engine)->Name("BM_CameraWalk64/Engine");
+BENCHMARK(BM_CameraWalk64_PlainLoop)->Name("BM_CameraWalk64/PlainLoop");
+
+int main(int argc, char** argv)
+{
+    if (!Cameras().Start())
+        return 2;
+    return RunSelectedBenchmarks(argc, argv);
+}

@@ -1,0 +1,605 @@
+#include "Runtime/Camera/Component/CameraRender.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Camera/Component/Camera.h"
+#include "Runtime/Camera/Component/CameraCulling.h"
+#include "Runtime/Camera/Component/CameraImageFilters.h"
+#include "Runtime/Camera/Component/CameraRenderLoop.h"
+#include "Runtime/Camera/Component/CameraStack.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/IntermediateRenderers.h"
+#include "Runtime/Camera/LightmapShaderState.h"
+#include "Runtime/Camera/RendererRegistry.h"
+#include "Runtime/Geometry/Plane.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingTypeMaps.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+MessageIdentifier kPreCullMessage("OnPreCull", kMessageSendToScripts);
+MessageIdentifier kPreRenderMessage("OnPreRender", kMessageSendToScripts);
+MessageIdentifier kPostRenderMessage("OnPostRender", kMessageSendToScripts);
+
+// The hide-flags bit a camera carries while its "OnPreRender" scripts run.
+constexpr uint32_t kHideFlagsInPreRender = 64u;
+
+CameraGlobalCallback g_BeforeRenderCallback = nullptr;
+
+GameObject* CameraGameObject(const Camera& camera)
+{
+    return camera.GetGameObjectPtr();
+}
+
+const char* CameraName(const Camera& camera)
+{
+    GameObject* gameObject = CameraGameObject(camera);
+    return gameObject != nullptr ? gameObject->GetName() : "";
+}
+
+void SendCameraMessage(Camera& camera, const MessageIdentifier& message)
+{
+    if (GameObject* gameObject = CameraGameObject(camera))
+    {
+        MessageData data;
+        GameObjectSendMessage(*gameObject, message, data);
+    }
+}
+
+// Invokes a managed static Camera event with the camera, when the scripting layer runs.
+void FireManagedCameraEvent(Camera& camera, ScriptingMethodPtr CoreScriptingClasses::*method)
+{
+    if (GetScriptingManager() == nullptr)
+        return;
+    ScriptingMethodPtr target = GetCoreScriptingClasses().*method;
+    if (target == nullptr)
+        return;
+    ScriptingInvocation invocation;
+    ScriptingInvocationInit(invocation, target);
+    ScriptingArgumentsAddManagedObject(invocation.arguments, ManagedObjectForNative(&camera));
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingInvocationInvoke(invocation, &exception);
+}
+
+bool CameraIsUsable(const Camera& camera)
+{
+    GameObject* gameObject = CameraGameObject(camera);
+    return gameObject != nullptr && camera.IsActiveAndEnabled();
+}
+
+bool OcclusionWanted(const Camera& camera)
+{
+    return camera.GetUseOcclusionCulling();
+}
+
+bool HasIfInactive(uint32_t flags, uint32_t bit)
+{
+    return (flags & bit) != 0;
+}
+
+// Sets a flag for a scope and clears it on every exit path.
+class CameraFlagScope
+{
+public:
+    CameraFlagScope(Camera& camera, void (Camera::*setter)(bool)) : m_Camera(camera), m_Setter(setter)
+    {
+        (m_Camera.*m_Setter)(true);
+    }
+    ~CameraFlagScope() { (m_Camera.*m_Setter)(false); }
+    CameraFlagScope(const CameraFlagScope&) = delete;
+    CameraFlagScope& operator=(const CameraFlagScope&) = delete;
+
+private:
+    Camera& m_Camera;
+    void (Camera::*m_Setter)(bool);
+};
+
+bool DevicePrefersFullClear()
+{
+    return false;
+}
+
+} // namespace
+
+void CameraPrepareCullingParameters(const Camera& camera, int32_t renderingPath, uint32_t cullFlags,
+                                    CameraCullingParameters& parameters)
+{
+    parameters.farPlaneBase = PrepareCameraCullingParameters(camera, parameters.culling);
+    parameters.culling.isOcclusionCulling = (cullFlags & kCameraCullOcclusion) != 0;
+    parameters.cullShadowCasters = (cullFlags & kCameraCullShadowCasters) != 0;
+    parameters.sceneFlag = (cullFlags & kCameraCullSceneFlag) != 0;
+    parameters.stereoCombined = (cullFlags & kCameraCullStereoCombined) != 0;
+    parameters.renderingPath = renderingPath;
+    parameters.batchSize = 256;
+    parameters.qualityAllowsSceneFeature = false;
+}
+
+namespace
+{
+// The pre-cull step: "OnPreCull" and Camera.FireOnPreCull; false when the camera may not be culled.
+bool RunPreCull(Camera& camera, uint32_t cullFlags)
+{
+    RenderManager& manager = GetRenderManager();
+    const int32_t current = manager.GetCurrentCameraID();
+    SendCameraMessage(camera, kPreCullMessage);
+    FireManagedCameraEvent(camera, &CoreScriptingClasses::camera_FireOnPreCull);
+    if (manager.GetCurrentCameraID() != current)
+        manager.SetCurrentCamera(ObjectFromInstanceID(current));
+    return HasIfInactive(cullFlags, kCameraCullIfInactive) || CameraIsUsable(camera);
+}
+
+bool CameraCullCore(Camera& camera, const CullingRequest& request, const core::string& replacementTag,
+                    CameraCullResults& results)
+{
+    if (camera.IsCulling())
+    {
+        ErrorStringMsg("Recursive culling with the same camera is not possible for camera with name '%s'.",
+                       CameraName(camera));
+        return false;
+    }
+    if (!camera.IsValidToRender() || !RunPreCull(camera, request.cullFlags))
+        return false;
+    CameraFlagScope culling(camera, &Camera::SetIsCulling);
+    const int32_t path = CameraGetActualRenderingPath(camera);
+    CameraPrepareCullingParameters(camera, path, request.cullFlags, results.m_CameraParameters);
+    // A scene without renderers (once they are brought up to date) has nothing to cull: the results
+    // keep their empty visible lists.
+    RendererRegistry& registry = GetRendererRegistry();
+    IntermediateRendererList& intermediate = GetIntermediateRenderers();
+    RendererRegistryPrepareForCull();
+    if (registry.GetNodeCount() != 0 || !intermediate.empty())
+    {
+        PrepareCullingInput(results, registry, &intermediate, nullptr);
+        CullScene(results.m_CameraParameters.culling, results);
+    }
+    results.m_ReplacementShader = request.replacementShader;
+    results.m_ReplacementTag = replacementTag;
+    if (request.replacementShader == nullptr)
+    {
+        results.m_ReplacementShader = camera.GetReplacementShader();
+        results.m_ReplacementTag = camera.GetReplacementTag();
+    }
+    results.m_RenderingPath = path;
+    // No shadow-casting light exists on this host: the shadow-caster cull has nothing to cull.
+    results.m_IsComplete = true;
+    return true;
+}
+} // namespace
+
+bool CameraCull(Camera& camera, Shader* replacementShader, const core::string& replacementTag,
+                CameraCullResults& results)
+{
+    CullingRequest request;
+    request.camera = &camera;
+    request.replacementShader = replacementShader;
+    request.cullFlags = kCameraCullIfInactive | kCameraCullShadowCasters | kCameraCullSceneFlag;
+    if (OcclusionWanted(camera))
+        request.cullFlags |= kCameraCullOcclusion;
+    return CameraCullCore(camera, request, replacementTag, results);
+}
+
+bool CameraCull(Camera& camera, CameraCullResults& results, uint32_t extraFlags)
+{
+    CullingRequest request;
+    request.camera = &camera;
+    request.cullFlags = extraFlags | kCameraCullShadowCasters | kCameraCullSceneFlag;
+    if (OcclusionWanted(camera))
+        request.cullFlags |= kCameraCullOcclusion;
+    return CameraCullCore(camera, request, core::string(), results);
+}
+
+// ---- clears and stages -------------------------------------------------------------------------------
+
+CameraClearValues CameraComputeClearValues(const Camera& camera, bool linearColorSpace,
+                                           bool hasSkyboxMaterial, bool prefersFullClear, uint32_t flags)
+{
+    CameraClearValues values;
+    const CameraClearFlags clearFlags = camera.GetClearFlags();
+    if (hasSkyboxMaterial && clearFlags == CameraClearFlags::kSkybox)
+        values.color = ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
+    else
+    {
+        values.color = camera.GetBackgroundColor();
+        if (linearColorSpace)
+        {
+            values.color.r = ShaderGammaToLinear(values.color.r);
+            values.color.g = ShaderGammaToLinear(values.color.g);
+            values.color.b = ShaderGammaToLinear(values.color.b);
+        }
+    }
+    switch (clearFlags)
+    {
+        case CameraClearFlags::kSkybox:
+            values.gfxFlags =
+                hasSkyboxMaterial && !prefersFullClear ? (kGfxClearDepth | kGfxClearStencil) : kGfxClearAll;
+            break;
+        case CameraClearFlags::kSolidColor:
+            values.gfxFlags = kGfxClearAll;
+            break;
+        case CameraClearFlags::kDepth:
+            values.gfxFlags = kGfxClearDepth | kGfxClearStencil;
+            break;
+        default:
+            values.gfxFlags = 0;
+            break;
+    }
+    if ((flags & kCameraClearNoDepth) != 0)
+        values.gfxFlags &= ~static_cast<uint32_t>(kGfxClearDepth | kGfxClearStencil);
+    return values;
+}
+
+void ClearCamera(Camera& camera, uint32_t flags)
+{
+    GfxDevice& device = GetGfxDevice();
+    // No skybox component or render-settings skybox exists on this host.
+    const bool hasSkybox = false;
+    const CameraClearValues values = CameraComputeClearValues(camera, device.UsesLinearColorSpace(),
+                                                              hasSkybox, DevicePrefersFullClear(), flags);
+    if (values.gfxFlags == 0)
+        return;
+    const RectInt rect = RoundViewportRect(camera.GetRenderRectangle());
+    // The scissor bounds the clear to the rectangle and is removed after it.
+    device.SetScissorRect(rect);
+    device.Clear(values.gfxFlags, values.color, 1.0f, 0);
+    device.DisableScissor();
+}
+
+void CameraRenderSkybox(Camera& camera)
+{
+    // Without a skybox material the stage draws nothing (and runs no event lists).
+    (void)camera;
+}
+
+namespace
+{
+void RunHaloAndFlareStage(Camera& camera, RenderManagerPostRenderCallback postRender)
+{
+    // No flare layer component exists: the lens-flare manager has nothing to draw for this view.
+    (void)camera;
+    if (postRender != nullptr)
+        postRender(12);
+    GetRenderManager().InvokeRenderObjectCallbacks();
+}
+
+void RunGUILayerStage(Camera& camera)
+{
+    // No GUI layer component exists on this host.
+    (void)camera;
+}
+
+void RunPostRenderStep(Camera& camera, uint32_t flags)
+{
+    if ((flags & kCameraRenderReplacement) == 0)
+    {
+        SendCameraMessage(camera, kPostRenderMessage);
+        FireManagedCameraEvent(camera, &CoreScriptingClasses::camera_FireOnPostRender);
+    }
+    // The camera's commands go to the device; waiting for them would stall every camera.
+    GetGfxDevice().Flush();
+}
+
+// Step 5: "OnPreRender" with the renderer scene in callback mode and hide-flags bit 6 set.
+void RunPreRenderCallbacks(Camera& camera)
+{
+    RendererRegistry& registry = GetRendererRegistry();
+    registry.DeferRegistryChanges(true);
+    const uint32_t savedHideFlags = camera.GetHideFlags();
+    camera.SetHideFlags(savedHideFlags | kHideFlagsInPreRender);
+    RenderTexture* target = camera.GetCurrentTargetTexture();
+    SendCameraMessage(camera, kPreRenderMessage);
+    if (camera.GetCurrentTargetTexture() != target)
+        CameraSetupViewport(camera);
+    FireManagedCameraEvent(camera, &CoreScriptingClasses::camera_FireOnPreRender);
+    camera.SetHideFlags(savedHideFlags & 0x3Fu);
+    registry.DeferRegistryChanges(false);
+}
+} // namespace
+
+void CameraPreRenderSceneUpdate()
+{
+    RendererRegistry& registry = GetRendererRegistry();
+    if (!registry.IsDeferringChanges())
+        registry.ApplyDeferredChanges();
+}
+
+void SetCameraBeforeRenderCallback(CameraGlobalCallback callback)
+{
+    g_BeforeRenderCallback = callback;
+}
+
+void CameraRender(Camera& camera, CameraCullResults& results, ShaderPassContext& context,
+                  const CameraRenderMatrices* matrices, uint32_t flags, CameraPerformRenderFunction& perform,
+                  RenderManagerPostRenderCallback postRender)
+{
+    if (!camera.IsValidToRender() || !results.m_IsComplete)
+        return;
+    if (camera.IsRendering())
+    {
+        WarningStringMsg(
+            "Attempting to render from camera '%s' that is currently being used to render. Create a "
+            "copy of the camera (Camera.CopyFrom) if you wish to do this.",
+            CameraName(camera));
+        return;
+    }
+    GfxDevice& device = GetGfxDevice();
+    if (!device.IsInsideFrame())
+        device.BeginFrame();
+    RenderManager& manager = GetRenderManager();
+    {
+        CameraFlagScope rendering(camera, &Camera::SetIsRendering);
+        const int32_t previousCurrent = manager.GetCurrentCameraID();
+        manager.SetCurrentCamera(&camera);
+        if (g_BeforeRenderCallback != nullptr)
+            g_BeforeRenderCallback(camera);
+        if ((flags & kCameraRenderReplacement) == 0)
+            RunPreRenderCallbacks(camera);
+        if (!camera.IsValidToRender())
+        {
+            WarningStringMsg(
+                "After executing OnPreRender callback, Camera '%s' is no longer valid to use for "
+                "rendering.",
+                CameraName(camera));
+            manager.SetCurrentCamera(ObjectFromInstanceID(previousCurrent));
+            return;
+        }
+        CameraPreRenderSceneUpdate();
+        camera.SetCurrentTargetTexture(camera.GetTargetTexture());
+        const CameraRenderMatrices ownMatrices =
+            matrices != nullptr ? *matrices : GetCameraRenderMatrices(camera);
+        CameraStackState* stack = manager.GetCurrentStackState();
+        camera.SetCurrentTargetTexture(stack != nullptr ? CameraStackStateGetCurrentTarget(*stack)
+                                                        : camera.GetTargetTexture());
+        CameraSetupRender(camera, context, ownMatrices,
+                          (flags & kCameraRenderSetupViewport) != 0 ? kCameraRenderFlagSetupViewport
+                                                                    : kCameraRenderFlagNone);
+        if (camera.IsValidToRender())
+        {
+            // A first camera that keeps what is there starts from the final target's contents.
+            const CameraClearFlags clear = camera.GetClearFlags();
+            if (stack != nullptr && stack->targetType != CameraStackTargetType::kDirectTarget &&
+                stack->targetType != CameraStackTargetType::kBackBuffer && stack->firstCamera == &camera &&
+                (clear == CameraClearFlags::kDepth || clear == CameraClearFlags::kNothing))
+                CameraCopyTargetToIntermediate(camera);
+            perform.Perform(camera, results.m_RenderingPath, results);
+            RunPostRenderStep(camera, flags);
+        }
+        if (HasIfInactive(flags, kCameraRenderIfInactive) || camera.IsActiveAndEnabled())
+        {
+            if (results.m_ReplacementShader == nullptr)
+                RunHaloAndFlareStage(camera, postRender);
+            CameraSetupViewport(camera);
+            // The final image filters resolve where the camera drew into where its output goes.
+            camera.SetCurrentTargetTexture(RenderImageFiltersFinal(camera));
+            CameraSetupRender(camera, context, ownMatrices, kCameraRenderFlagSetupViewport);
+        }
+        if (!camera.IsRenderingStereo())
+            camera.SetCurrentTargetTexture(camera.GetTargetTexture());
+    }
+    if (HasIfInactive(flags, kCameraRenderIfInactive) || camera.IsActiveAndEnabled())
+    {
+        if ((flags & kCameraRenderReplacement) == 0)
+            RunGUILayerStage(camera);
+    }
+    camera.ReleaseTemporaryRenderResources();
+}
+
+void CameraRenderWithDefaultFunction(Camera& camera, CameraCullResults& results, ShaderPassContext& context,
+                                     uint32_t flags, RenderManagerPostRenderCallback postRender)
+{
+    CameraRender(camera, results, context, nullptr, flags, CameraDefaultPerformRenderFunction(), postRender);
+}
+
+// ---- standalone render -------------------------------------------------------------------------------
+
+namespace
+{
+struct RenderStateSnapshot
+{
+    RectInt viewport;
+    RectInt scissor;
+    bool scissorEnabled = false;
+    RenderTexture* activeTexture = nullptr;
+    bool invertProjection = false;
+    int32_t currentCamera = 0;
+    CameraStackState* stackState = nullptr;
+    Matrix4x4f world;
+    Matrix4x4f view;
+    Matrix4x4f projection;
+};
+
+RenderStateSnapshot TakeRenderStateSnapshot(GfxDevice& device)
+{
+    RenderStateSnapshot snapshot;
+    snapshot.viewport = device.GetViewport();
+    snapshot.scissor = device.GetScissorRect();
+    snapshot.scissorEnabled = device.IsScissorEnabled();
+    snapshot.invertProjection = device.GetInvertProjectionMatrix();
+    snapshot.activeTexture = GetActiveRenderTexture();
+    RenderManager& manager = GetRenderManager();
+    snapshot.currentCamera = manager.GetCurrentCameraID();
+    snapshot.stackState = manager.GetCurrentStackState();
+    snapshot.world = device.GetWorldMatrix();
+    snapshot.view = device.GetViewMatrix();
+    snapshot.projection = device.GetProjectionMatrix();
+    return snapshot;
+}
+
+void RestoreRenderStateSnapshot(GfxDevice& device, const RenderStateSnapshot& snapshot)
+{
+    RenderManager& manager = GetRenderManager();
+    Object* current = ObjectFromInstanceID(snapshot.currentCamera);
+    manager.SetCurrentCamera(current, snapshot.stackState);
+    // The caller's camera gets its built-in shader values back.
+    if (current != nullptr && current->Is<Camera>())
+    {
+        Camera& camera = static_cast<Camera&>(*current);
+        ShaderPassContext context;
+        CameraSetCameraShaderProps(camera, context, GetCameraRenderMatrices(camera));
+    }
+    // The caller's target, then its viewport, scissor and matrices over whatever the render left.
+    RenderTextureSetActive(snapshot.activeTexture);
+    device.SetInvertProjectionMatrix(snapshot.invertProjection);
+    device.SetViewport(snapshot.viewport);
+    if (snapshot.scissorEnabled)
+        device.SetScissorRect(snapshot.scissor);
+    else
+        device.DisableScissor();
+    device.SetProjectionMatrix(snapshot.projection);
+    device.SetViewMatrix(snapshot.view);
+    device.SetWorldMatrix(snapshot.world);
+    SetCameraClipPlaneShaderProps(device);
+}
+} // namespace
+
+void CameraStandaloneRender(Camera& camera, uint32_t flags, Shader* replacementShader,
+                            const core::string& replacementTag, CameraPerformRenderFunction* perform)
+{
+    if (camera.IsStandaloneRendering())
+        return;
+    CameraFlagScope standalone(camera, &Camera::SetIsStandaloneRendering);
+    CameraPreRenderSceneUpdate();
+    GfxDevice& device = GetGfxDevice();
+    const bool keepState = (flags & kCameraRenderStandalone) == 0;
+    RenderStateSnapshot snapshot;
+    if (keepState)
+        snapshot = TakeRenderStateSnapshot(device);
+    // The aspect follows the pixel rectangle by itself while it is implicit.
+    bool begunFrame = false;
+    if (!device.IsInsideFrame())
+    {
+        device.BeginFrame();
+        begunFrame = true;
+        if (!device.IsValidState())
+        {
+            device.EndFrame();
+            return;
+        }
+    }
+    camera.UpdateVelocity();
+    {
+        CameraSingleStackScope stack(camera);
+        CameraCullResults results;
+        CameraCull(camera, replacementShader, replacementTag, results);
+        const uint32_t renderFlags =
+            flags | (replacementShader != nullptr ? (kCameraRenderIfInactive | kCameraRenderReplacement)
+                                                  : kCameraRenderIfInactive);
+        ShaderPassContext context;
+        CameraRender(camera, results, context, nullptr, renderFlags,
+                     perform != nullptr ? *perform : CameraDefaultPerformRenderFunction(), nullptr);
+    }
+    if (keepState)
+        RestoreRenderStateSnapshot(device, snapshot);
+    if (begunFrame)
+        device.EndFrame();
+}
+
+// ---- the render manager's camera operations ---------------------------------------------------------
+
+namespace
+{
+Camera& AsCamera(Object& object)
+{
+    return static_cast<Camera&>(object);
+}
+
+void RenderCameraFromWalk(Camera& camera, RenderManagerPostRenderCallback callback)
+{
+    CameraCullResults results;
+    if (camera.IsActiveAndEnabled())
+        CameraCull(camera, results, 0);
+    if (camera.IsActiveAndEnabled())
+    {
+        camera.UpdateVelocity();
+        ShaderPassContext context;
+        CameraRenderWithDefaultFunction(camera, results, context, kCameraRenderSetupViewport, callback);
+    }
+}
+
+// One walk: the list's cameras grouped into stacks of neighbours that share a target; each stack
+// renders its cameras in order with its state current.
+uint32_t RenderCamerasFromWalk(const int32_t* ids, size_t count, RenderManagerWalk walk, int displayIndex,
+                               RenderManagerPostRenderCallback callback)
+{
+    dynamic_array<int32_t> cameras(kMemTempAlloc);
+    cameras.assign(ids, ids + count);
+    dynamic_array<CameraStack> stacks(kMemTempAlloc);
+    BuildCameraStacks(cameras, stacks);
+    RenderManager& manager = GetRenderManager();
+    uint32_t rendered = 0;
+    for (size_t i = 0; i < stacks.size(); ++i)
+    {
+        CameraStackState state;
+        CameraStackStateInit(state);
+        manager.SetCurrentStackState(&state);
+        CameraStackStateBegin(state, stacks[i], i == 0);
+        for (int32_t id : stacks[i].cameras)
+        {
+            Object* object = ObjectFromInstanceID(id);
+            if (object == nullptr || !object->Is<Camera>())
+                continue;
+            Camera& camera = AsCamera(*object);
+            if (!camera.IsActiveAndEnabled())
+                continue;
+            if (walk == RenderManagerWalk::kOnScreen && camera.GetTargetDisplay() != displayIndex)
+                continue;
+            manager.SetCurrentCamera(&camera);
+            CameraStackStateSetCurrentCamera(state, &camera);
+            RenderCameraFromWalk(camera, callback);
+            ++rendered;
+        }
+        CameraStackStateEndForVR(state);
+        CameraStackStateReleaseBuiltins(state);
+        manager.SetCurrentStackState(nullptr);
+    }
+    return rendered;
+}
+
+const RenderManagerCameraHooks kCameraHooks = {
+    [](Object& camera) { return AsCamera(camera).GetDepth(); },
+    [](Object& camera) { return AsCamera(camera).GetTargetTexture() != nullptr; },
+    [](Object& camera) { return AsCamera(camera).IsActiveAndEnabled(); },
+    [](Object& camera) { return static_cast<int>(AsCamera(camera).GetTargetDisplay()); },
+    &RenderCamerasFromWalk,
+    [](Object& camera)
+    { return (AsCamera(camera).GetDepthTextureMode() & kCameraDepthTextureModeMotionVectors) != 0; },
+    [](Object& camera) { AsCamera(camera).CopyCurrentToPreviousViewProjection(); },
+    [](Object& camera) { AsCamera(camera).ReleaseTemporaryRenderResources(); },
+    [](Object& camera) { AsCamera(camera).ResetMotionVectorState(); },
+};
+
+// The stack code's current camera and stack state are the render manager's.
+const CameraStackRenderManagerHooks kStackHooks = {
+    []
+    {
+        Object* current = GetRenderManager().GetCurrentCamera();
+        return current != nullptr && current->Is<Camera>() ? &AsCamera(*current) : nullptr;
+    },
+    [](Camera* camera) { GetRenderManager().SetCurrentCamera(camera); },
+    [] { return GetRenderManager().GetCurrentStackState(); },
+    [](CameraStackState* state) { GetRenderManager().SetCurrentStackState(state); },
+};
+} // namespace
+
+void InstallCameraRenderManagerHooks(bool install)
+{
+    SetRenderManagerCameraHooks(install ? &kCameraHooks : nullptr);
+    SetCameraStackRenderManagerHooks(install ? &kStackHooks : nullptr);
+}
+
+namespace
+{
+// Installed while the program runs: the camera class is linked into every program that has cameras.
+const bool g_HooksInstalled = (InstallCameraRenderManagerHooks(true), true);
+} // namespace

@@ -1,0 +1,143 @@
+#pragma once
+// The camera's render entry: culling a camera, rendering it (from the render manager's walks or on
+// its own), clearing its target, and the stages around the render loop (skybox, halos and flares,
+// the GUI layer). It also installs the camera operations the render manager calls.
+//
+// Guards: a camera culls once at a time (m_IsCulling), renders once at a time (m_IsRendering) and runs
+// one standalone render at a time (m_IsStandaloneRendering); every exit path clears the flag it set.
+// Scripts are called in this order: "OnPreCull" (and Camera.FireOnPreCull) before the cull,
+// "OnPreRender" (and Camera.FireOnPreRender) before the render, "OnPostRender" (and
+// Camera.FireOnPostRender) after the render loop; replacement renders call none of the render ones.
+//
+// This host has no scriptable render pipeline, no VR device and no global-illumination kit: their
+// branches are never taken. There is no skybox material, flare layer or GUI layer component yet, so
+// those stages find nothing to draw. A walk groups its cameras into camera stacks; a standalone
+// render is a stack of its own.
+//
+// Main thread only.
+
+#include <cstdint>
+
+#include "Runtime/Camera/Component/CameraTypes.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Utilities/CoreString.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+class Camera;
+class Shader;
+struct ShaderPassContext;
+
+// Every camera that exists, in creation order.
+const dynamic_array<Camera*>& AllCameras();
+
+// Cull flags.
+enum CameraCullFlags : uint32_t
+{
+    kCameraCullIfInactive = 1,
+    kCameraCullOcclusion = 2,
+    kCameraCullShadowCasters = 4,
+    kCameraCullSceneFlag = 8,
+    kCameraCullStereoCombined = 16,
+};
+
+// Render flags of a camera render (only the low 16 bits reach clears).
+enum CameraRenderEntryFlags : uint32_t
+{
+    kCameraRenderIfInactive = 1,
+    kCameraRenderSetupViewport = 4,
+    kCameraRenderStandalone = 0x10,
+    kCameraRenderReplacement = 0x40,
+};
+
+// Flags of ClearCamera beyond the render flags.
+inline constexpr uint32_t kCameraClearNoDepth = 0x10000u;
+
+// What one cull is asked for.
+struct CullingRequest
+{
+    Camera* camera = nullptr;
+    Shader* replacementShader = nullptr;
+    int32_t replacementTagID = 0;
+    uint32_t cullFlags = 0;
+};
+
+// The camera values a cull carries beyond the scene culling parameters.
+struct CameraCullingParameters
+{
+    CullingParameters culling;
+    int32_t renderingPath = 1;
+    float farPlaneBase = 0.0f;
+    bool cullShadowCasters = false;
+    bool sceneFlag = false;
+    bool stereoCombined = false;
+    int32_t batchSize = 256;
+    bool qualityAllowsSceneFeature = false;
+};
+
+// The cull results of a camera with what its cull stored for the render: the culling parameters
+// (alive for the whole cull), the replacement shader and tag, and the rendering path.
+struct CameraCullResults : CullResults
+{
+    CameraCullingParameters m_CameraParameters;
+    Shader* m_ReplacementShader = nullptr;
+    core::string m_ReplacementTag;
+    int32_t m_RenderingPath = 1;
+};
+
+// One render of a camera after its cull: perform(camera, rendering path, results).
+class CameraPerformRenderFunction
+{
+public:
+    virtual ~CameraPerformRenderFunction() = default;
+    virtual void Perform(Camera& camera, int32_t renderingPath, CameraCullResults& results) = 0;
+};
+// The default render: the least render loop over the results' shared scene (CameraRenderLoop.h).
+CameraPerformRenderFunction& CameraDefaultPerformRenderFunction();
+
+// The culling parameters of the camera (PrepareCameraCullingParameters) with the flags of a cull.
+void CameraPrepareCullingParameters(const Camera& camera, int32_t renderingPath, uint32_t cullFlags,
+                                    CameraCullingParameters& parameters);
+
+// Culls with flags 1|4|8 (plus 2 with occlusion culling) and the given replacement.
+bool CameraCull(Camera& camera, Shader* replacementShader, const core::string& replacementTag,
+                CameraCullResults& results);
+// Culls with flags extra|4|8 (plus 2 with occlusion culling) and the camera's own replacement.
+bool CameraCull(Camera& camera, CameraCullResults& results, uint32_t extraFlags);
+
+// The built-in render of a culled camera. `matrices` may be null (the camera's own are built).
+void CameraRender(Camera& camera, CameraCullResults& results, ShaderPassContext& context,
+                  const CameraRenderMatrices* matrices, uint32_t flags, CameraPerformRenderFunction& perform,
+                  RenderManagerPostRenderCallback postRender);
+void CameraRenderWithDefaultFunction(Camera& camera, CameraCullResults& results, ShaderPassContext& context,
+                                     uint32_t flags, RenderManagerPostRenderCallback postRender);
+// A render of one camera outside the frame walk (Camera.Render): pre-render scene update, cull and
+// render with flags | 1 (| 0x41 with a replacement shader), with the caller's render state kept
+// unless flags has 0x10. A null perform function takes the default one.
+void CameraStandaloneRender(Camera& camera, uint32_t flags, Shader* replacementShader,
+                            const core::string& replacementTag, CameraPerformRenderFunction* perform);
+
+// The clear a camera asks for: the device's clear flags (kGfxClear...) and colour.
+struct CameraClearValues
+{
+    uint32_t gfxFlags = 0;
+    ColorRGBAf color{0.0f, 0.0f, 0.0f, 0.0f};
+};
+CameraClearValues CameraComputeClearValues(const Camera& camera, bool linearColorSpace,
+                                           bool hasSkyboxMaterial, bool prefersFullClear, uint32_t flags);
+// Clears the camera's render rectangle (scissored) on the current device.
+void ClearCamera(Camera& camera, uint32_t flags);
+// The skybox stage (clear flags 1 with a skybox material).
+void CameraRenderSkybox(Camera& camera);
+
+// Applies the renderer scene's pending changes before a camera renders.
+void CameraPreRenderSceneUpdate();
+
+// The global callbacks run with each camera before its render.
+using CameraGlobalCallback = void (*)(Camera& camera);
+void SetCameraBeforeRenderCallback(CameraGlobalCallback callback);
+
+// Installs (or removes) the camera operations of the render manager; the camera class does it when
+// it initialises.
+void InstallCameraRenderManagerHooks(bool install);

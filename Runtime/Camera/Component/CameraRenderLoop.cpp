@@ -1,0 +1,167 @@
+#include "Runtime/Camera/Component/CameraRenderLoop.h"
+
+#include <algorithm>
+
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/Component/Camera.h"
+#include "Runtime/Camera/Component/CameraRender.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/RenderServices/RenderNodeBatching.h"
+#include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/MaterialRendering.h"
+
+namespace
+{
+SharedMaterialData* NodeMaterial(const RenderNode& node, int32_t index)
+{
+    if (node.materialEntry.IsArray())
+        return node.materialEntry.entries[index].material;
+    return index == 0 ? node.materialEntry.material : nullptr;
+}
+
+Material* MaterialOf(const SharedMaterialData* data)
+{
+    if (data == nullptr)
+        return nullptr;
+    PPtr<Material> material;
+    material.SetInstanceID(data->builtByInstanceID);
+    return material;
+}
+
+int32_t QueueOf(const RenderNode& node, int32_t index, const SharedMaterialData* data)
+{
+    if (node.materialData != nullptr && node.materialData[index].renderQueue != -1)
+        return node.materialData[index].renderQueue;
+    if (const Material* material = MaterialOf(data))
+        return MaterialGetRenderQueue(*material);
+    return 2000;
+}
+
+// Nothing visible and no projector: the shared scene (and its node memory) is not worth making.
+bool HasNodesToDraw(const CullResults& results)
+{
+    if (!GetRenderManager().GetProjectors().empty())
+        return true;
+    for (const RenderNodeVisibleList& list : results.m_Visible.lists)
+    {
+        if (list.size != 0)
+            return true;
+    }
+    return false;
+}
+
+void ApplyPassZero(GfxDevice& device, SharedMaterialData* data)
+{
+    if (Material* material = MaterialOf(data))
+    {
+        ShaderKeywordSet keywords;
+        MaterialSetPass(device, *material, 0, keywords, 0);
+    }
+}
+} // namespace
+
+void CollectRenderLoopItems(const RenderNode* nodes, size_t count, const Vector3f& cameraPosition,
+                            dynamic_array<RenderLoopItem>& items)
+{
+    items.clear();
+    for (size_t n = 0; n < count; ++n)
+    {
+        const RenderNode& node = nodes[n];
+        const Vector3f offset = node.worldAABB.m_Center - cameraPosition;
+        for (int32_t m = 0; m < node.materialCount; ++m)
+        {
+            RenderLoopItem item;
+            item.node = static_cast<int32_t>(n);
+            item.subMesh = m;
+            item.material = NodeMaterial(node, m);
+            item.queue = QueueOf(node, m, item.material);
+            item.sortingKey = node.sortingKey;
+            item.distance = Dot(offset, offset);
+            items.push_back(item);
+        }
+    }
+}
+
+void SortRenderLoopItems(dynamic_array<RenderLoopItem>& items)
+{
+    std::stable_sort(items.begin(), items.end(),
+                     [](const RenderLoopItem& a, const RenderLoopItem& b)
+                     {
+                         if (a.queue != b.queue)
+                             return a.queue < b.queue;
+                         if (a.queue <= kRenderLoopLastOpaqueQueue)
+                             return a.distance < b.distance;
+                         if (a.sortingKey != b.sortingKey)
+                             return a.sortingKey < b.sortingKey;
+                         return a.distance > b.distance;
+                     });
+}
+
+size_t RenderLoopRunLength(const RenderNode* nodes, const dynamic_array<RenderLoopItem>& items, size_t first)
+{
+    const RenderLoopItem& head = items[first];
+    const RenderNodeBatchedDrawCallback batched = nodes[head.node].drawBatched;
+    if (batched == nullptr)
+        return 1;
+    size_t end = first + 1;
+    while (end < items.size() && items[end].material == head.material && items[end].queue == head.queue &&
+           nodes[items[end].node].drawBatched == batched)
+        ++end;
+    return end - first;
+}
+
+void RunLeastRenderLoop(Camera& camera, CameraCullResults& results)
+{
+    ClearCamera(camera, 0);
+    if (!HasNodesToDraw(results))
+        return;
+    SharedRendererScene* scene = GetSharedRendererScene(results);
+    if (scene == nullptr)
+        return;
+    RenderNodeQueue& queue = scene->m_NodeQueue;
+    RenderNodeQueueSyncFences(queue);
+    const RenderNode* nodes = queue.GetNodes();
+    dynamic_array<RenderLoopItem> items(kMemTempAlloc);
+    CollectRenderLoopItems(nodes, queue.GetNodeCount(), camera.GetPosition(), items);
+    SortRenderLoopItems(items);
+    GfxDevice& device = GetGfxDevice();
+    dynamic_array<RenderNodeRunItem> run(kMemTempAlloc);
+    for (size_t first = 0; first < items.size();)
+    {
+        const size_t length = RenderLoopRunLength(nodes, items, first);
+        const RenderNode& head = nodes[items[first].node];
+        ApplyPassZero(device, items[first].material);
+        if (head.drawBatched != nullptr)
+        {
+            run.clear();
+            for (size_t i = first; i < first + length; ++i)
+                run.push_back(RenderNodeRunItem{items[i].node, items[i].subMesh});
+            RenderNodeRunOptions options;
+            head.drawBatched(device, nodes, run.data(), run.size(), 0xFFFFFFFFu, options);
+        }
+        else if (head.draw != nullptr)
+            head.draw(device, head, items[first].subMesh, 0);
+        first += length;
+    }
+}
+
+namespace
+{
+class DefaultPerformRenderFunction final : public CameraPerformRenderFunction
+{
+public:
+    void Perform(Camera& camera, int32_t, CameraCullResults& results) override
+    {
+        RunLeastRenderLoop(camera, results);
+    }
+};
+} // namespace
+
+CameraPerformRenderFunction& CameraDefaultPerformRenderFunction()
+{
+    static DefaultPerformRenderFunction function;
+    return function;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The least forward render loop a camera's default render runs: it clears the camera's target, takes
+// the nodes of the cull results' shared scene and draws every (node, material) pair with pass 0 of
+// its material. Queues up to 2500 (opaque and alpha-tested) draw front to back; later queues back to
+// front by sorting key, then by distance. Consecutive pairs of one material whose nodes share one
+// batched-draw callback go to that callback as one run; every other pair goes to its node's own draw
+// callback. The node's property sheet travels with the node to its draw.
+//
+// Main thread only.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Utilities/DynamicArray.h"
+
+struct RenderNode;
+struct SharedMaterialData;
+struct Vector3f;
+class Camera;
+struct CameraCullResults;
+
+// Queues at or below this draw front to back.
+inline constexpr int32_t kRenderLoopLastOpaqueQueue = 2500;
+
+// One (node, material) pair of the loop, in draw order after SortRenderLoopItems.
+struct RenderLoopItem
+{
+    int32_t node = 0;
+    int32_t subMesh = 0;
+    int32_t queue = 2000;
+    uint32_t sortingKey = 0;
+    float distance = 0.0f;
+    SharedMaterialData* material = nullptr;
+};
+
+// The loop's pairs over `nodes`, each with its queue, sorting key, material and squared distance
+// from `cameraPosition`.
+void CollectRenderLoopItems(const RenderNode* nodes, size_t count, const Vector3f& cameraPosition,
+                            dynamic_array<RenderLoopItem>& items);
+// Queue ascending; within queues up to 2500 nearest first, above it by sorting key then farthest
+// first. Stable for equal keys.
+void SortRenderLoopItems(dynamic_array<RenderLoopItem>& items);
+// The length of the run starting at `first`: the pairs of one material whose nodes share one
+// non-null batched-draw callback (1 for a pair without one).
+size_t RenderLoopRunLength(const RenderNode* nodes, const dynamic_array<RenderLoopItem>& items, size_t first);
+
+// The whole loop for one camera render.
+void RunLeastRenderLoop(Camera& camera, CameraCullResults& results);

@@ -1,0 +1,549 @@
+// The render manager's camera lists and walks over real cameras, the camera render entry (guards,
+// callbacks, clears, the rendering path) and the least render loop's order and runs.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Component/Camera.h"
+#include "Runtime/Camera/Component/CameraRender.h"
+#include "Runtime/Camera/Component/CameraRenderLoop.h"
+#include "Runtime/Camera/Component/CameraStack.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
+#include "Tests/LogCapture.h"
+
+namespace
+{
+// Records each clear with the scissor rectangle it was made under.
+class ClearRecordingDevice : public GfxDeviceNull
+{
+public:
+    struct ClearRecord
+    {
+        uint32_t flags;
+        ColorRGBAf color;
+        RectInt scissor;
+    };
+    void Clear(uint32_t flags, const ColorRGBAf& color, float depth, int stencil) override
+    {
+        GfxDeviceNull::Clear(flags, color, depth, stencil);
+        clears.push_back(ClearRecord{flags, color, GetScissorRect()});
+    }
+    std::vector<ClearRecord> clears;
+};
+
+std::vector<std::string>* g_RenderOrder = nullptr;
+std::function<void(Camera&)>* g_BeforeRender = nullptr;
+
+void RecordBeforeRender(Camera& camera)
+{
+    if (g_RenderOrder != nullptr)
+        g_RenderOrder->push_back(camera.GetGameObjectPtr()->GetName());
+    if (g_BeforeRender != nullptr && *g_BeforeRender)
+        (*g_BeforeRender)(camera);
+}
+
+int g_RenderObjectCalls = 0;
+void CountRenderObject(int32_t)
+{
+    ++g_RenderObjectCalls;
+}
+
+class CameraRenderTest : public enginetests::EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        GetRenderManager().Reset();
+        SetGfxDevice(&device);
+        g_RenderOrder = &order;
+        g_BeforeRender = &beforeRender;
+        SetCameraBeforeRenderCallback(&RecordBeforeRender);
+    }
+    void TearDown() override
+    {
+        SetCameraBeforeRenderCallback(nullptr);
+        g_RenderOrder = nullptr;
+        g_BeforeRender = nullptr;
+        SetRenderObjectCallbackInvoker(nullptr);
+        // The renders' built-in values live in the global shader properties.
+        ClearGlobalShaderProperties();
+        EngineTest::TearDown();
+        GetRenderManager().Reset();
+        SetGfxDevice(nullptr);
+    }
+
+    Camera* NewCamera(const char* name, float depth)
+    {
+        GameObject* gameObject = NewGameObject(name);
+        if (gameObject == nullptr)
+            return nullptr;
+        core::string error;
+        auto* camera =
+            static_cast<Camera*>(AddComponent(*gameObject, Camera::GetClassRuntimeType(), nullptr, &error));
+        EXPECT_NE(camera, nullptr) << error.c_str();
+        if (camera != nullptr)
+        {
+            camera->SetDepth(depth);
+            camera->SetClearFlags(CameraClearFlags::kSolidColor);
+        }
+        return camera;
+    }
+
+    std::vector<std::string> ListNames(const std::list<int32_t>& list)
+    {
+        std::vector<std::string> names;
+        for (int32_t id : list)
+        {
+            auto* camera = static_cast<Camera*>(ObjectFromInstanceID(id));
+            names.push_back(camera != nullptr ? camera->GetGameObjectPtr()->GetName() : "?");
+        }
+        return names;
+    }
+
+    ClearRecordingDevice device;
+    std::vector<std::string> order;
+    std::function<void(Camera&)> beforeRender;
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(CameraRenderTest, RenderManagerOrdersByDepthAndKeepsEqualDepthsInAddOrder)
+{
+    Camera* a = NewCamera("A", 0.0f);
+    Camera* b = NewCamera("B", -1.0f);
+    Camera* c = NewCamera("C", 0.0f);
+    ASSERT_TRUE(a != nullptr && b != nullptr && c != nullptr);
+    RenderManager& manager = GetRenderManager();
+    EXPECT_EQ(ListNames(manager.GetOnScreenCameras()), (Names{"B", "A", "C"}));
+    // Each camera renders inside its camera stack, with the stack's state current.
+    int withStack = 0;
+    beforeRender = [&](Camera& camera)
+    {
+        const CameraStackState* state = manager.GetCurrentStackState();
+        withStack += state != nullptr && CameraStackStateGetCurrentCamera(*state) == &camera ? 1 : 0;
+    };
+    EXPECT_EQ(manager.RenderCameras(0), 3u);
+    EXPECT_EQ(order, (Names{"B", "A", "C"}));
+    EXPECT_EQ(withStack, 3);
+    EXPECT_EQ(manager.GetCurrentStackState(), nullptr);
+    beforeRender = nullptr;
+
+    // Re-adding at an equal depth moves the camera behind its equals.
+    a->SetDepth(0.0f);
+    EXPECT_EQ(ListNames(manager.GetOnScreenCameras()), (Names{"B", "C", "A"}));
+    b->SetDepth(0.0f);
+    EXPECT_EQ(ListNames(manager.GetOnScreenCameras()), (Names{"C", "A", "B"}));
+    c->SetDepth(5.0f);
+    EXPECT_EQ(ListNames(manager.GetOnScreenCameras()), (Names{"A", "B", "C"}));
+}
+
+TEST_F(CameraRenderTest, RenderManagerCountsOnlyAddedCamerasOnScreenFirst)
+{
+    Camera* a = NewCamera("A", 2.0f);
+    Camera* b = NewCamera("B", 1.0f);
+    Camera* off = NewCamera("Off", 0.0f);
+    ASSERT_TRUE(a != nullptr && b != nullptr && off != nullptr);
+    RenderManager& manager = GetRenderManager();
+    EXPECT_EQ(manager.GetCameraCount(), 3u);
+    a->SetEnabled(false);
+    EXPECT_EQ(manager.GetCameraCount(), 2u);
+    GameObjectSetActive(*b->GetGameObjectPtr(), false);
+    EXPECT_EQ(manager.GetCameraCount(), 1u);
+    a->SetEnabled(true);
+    Object* all[4] = {};
+    ASSERT_EQ(manager.GetAllCameras(all, 4), 2u);
+    EXPECT_EQ(all[0], off);
+    EXPECT_EQ(all[1], a);
+    EXPECT_EQ(manager.GetAllCameras(all, 1), 1u);
+}
+
+TEST_F(CameraRenderTest, CameraDisabledDuringItsOwnRenderStaysUntilTheWalkEnds)
+{
+    Camera* a = NewCamera("A", 0.0f);
+    Camera* b = NewCamera("B", 1.0f);
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    RenderManager& manager = GetRenderManager();
+    uint32_t countInside = 0;
+    beforeRender = [&](Camera& camera)
+    {
+        if (&camera == a)
+        {
+            a->SetEnabled(false);
+            countInside = manager.GetCameraCount();
+        }
+    };
+    EXPECT_EQ(manager.RenderCameras(0), 2u);
+    EXPECT_EQ(countInside, 2u);
+    EXPECT_EQ(order, (Names{"A", "B"}));
+    EXPECT_EQ(ListNames(manager.GetOnScreenCameras()), (Names{"B"}));
+    EXPECT_FALSE(manager.IsRendering());
+    EXPECT_FALSE(a->IsRendering());
+}
+
+TEST_F(CameraRenderTest, ChangesDuringAWalkApplyWhenItEndsRemovalsFirst)
+{
+    Camera* a = NewCamera("A", 0.0f);
+    Camera* b = NewCamera("B", 0.0f);
+    Camera* c = NewCamera("C", 0.0f);
+    ASSERT_TRUE(a != nullptr && b != nullptr && c != nullptr);
+    RenderManager& manager = GetRenderManager();
+    Names inside;
+    beforeRender = [&](Camera& camera)
+    {
+        if (&camera != a)
+            return;
+        // Off and on again inside the walk: the lists do not change until it ends.
+        a->SetEnabled(false);
+        a->SetEnabled(true);
+        c->SetEnabled(false);
+        inside = ListNames(manager.GetOnScreenCameras());
+    };
+    // C stays listed until the walk ends, but a disabled camera is not rendered.
+    EXPECT_EQ(manager.RenderCameras(0), 2u);
+    EXPECT_EQ(order, (Names{"A", "B"}));
+    EXPECT_EQ(inside, (Names{"A", "B", "C"}));
+    // A was added again behind its equals; C is gone.
+    EXPECT_EQ(ListNames(manager.GetOnScreenCameras()), (Names{"B", "A"}));
+}
+
+TEST_F(CameraRenderTest, CameraWithATargetTextureMovesOffScreenAndRendersFirst)
+{
+    Camera* a = NewCamera("A", -5.0f);
+    Camera* b = NewCamera("B", 0.0f);
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    auto* texture = static_cast<RenderTexture*>(NewObjectOfType(RenderTexture::GetClassRuntimeType()));
+    ASSERT_NE(texture, nullptr);
+    texture->SetWidth(32);
+    texture->SetHeight(16);
+    CameraSetTargetTexture(*b, texture);
+    RenderManager& manager = GetRenderManager();
+    EXPECT_EQ(ListNames(manager.GetOnScreenCameras()), (Names{"A"}));
+    EXPECT_EQ(ListNames(manager.GetOffscreenCameras()), (Names{"B"}));
+    EXPECT_EQ(manager.RenderOffscreenCameras(), 1u);
+    EXPECT_EQ(manager.RenderCameras(0), 1u);
+    EXPECT_EQ(order, (Names{"B", "A"}));
+    CameraSetTargetTexture(*b, nullptr);
+    EXPECT_EQ(ListNames(manager.GetOnScreenCameras()), (Names{"A", "B"}));
+    EXPECT_TRUE(manager.GetOffscreenCameras().empty());
+}
+
+TEST_F(CameraRenderTest, RemovingTheCurrentCameraMakesTheFirstOnScreenCameraCurrent)
+{
+    Camera* a = NewCamera("A", 3.0f);
+    Camera* b = NewCamera("B", 1.0f);
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    RenderManager& manager = GetRenderManager();
+    manager.SetCurrentCamera(a);
+    b->SetEnabled(false); // not current: the current camera stays
+    EXPECT_EQ(manager.GetCurrentCamera(), a);
+    b->SetEnabled(true);
+    a->SetEnabled(false);
+    EXPECT_EQ(manager.GetCurrentCamera(), b);
+    b->SetEnabled(false);
+    EXPECT_EQ(manager.GetCurrentCamera(), nullptr);
+}
+
+TEST_F(CameraRenderTest, RecursiveCullIsRefusedAndLeavesTheResultsIncomplete)
+{
+    Camera* a = NewCamera("Looker", 0.0f);
+    ASSERT_NE(a, nullptr);
+    LogCapture capture;
+    a->SetIsCulling(true);
+    CameraCullResults results;
+    EXPECT_FALSE(CameraCull(*a, results, 0));
+    EXPECT_FALSE(results.m_IsComplete);
+    EXPECT_EQ(capture.Count("Recursive culling with the same camera is not possible for camera with name "
+                            "'Looker'."),
+              1u);
+    a->SetIsCulling(false);
+    EXPECT_TRUE(CameraCull(*a, results, 0));
+    EXPECT_TRUE(results.m_IsComplete);
+    EXPECT_FALSE(a->IsCulling());
+}
+
+TEST_F(CameraRenderTest, RenderingACameraFromItsOwnRenderWarnsAndTheOuterRenderContinues)
+{
+    Camera* a = NewCamera("Self", 0.0f);
+    ASSERT_NE(a, nullptr);
+    LogCapture capture;
+    beforeRender = [&](Camera& camera)
+    {
+        beforeRender = nullptr;
+        CameraStandaloneRender(camera, kCameraRenderSetupViewport, nullptr, core::string(), nullptr);
+    };
+    EXPECT_EQ(GetRenderManager().RenderCameras(0), 1u);
+    EXPECT_EQ(capture.Count("Attempting to render from camera 'Self' that is currently being used to render. "
+                            "Create a copy of the camera (Camera.CopyFrom) if you wish to do this."),
+              1u);
+    // The outer render still cleared its camera.
+    EXPECT_EQ(device.clears.size(), 1u);
+    EXPECT_FALSE(a->IsRendering());
+    EXPECT_FALSE(a->IsStandaloneRendering());
+}
+
+TEST_F(CameraRenderTest, ViewportZeroedBeforeTheRenderAbandonsItUntilRestored)
+{
+    Camera* a = NewCamera("Shrunk", 0.0f);
+    ASSERT_NE(a, nullptr);
+    LogCapture capture;
+    beforeRender = [&](Camera& camera) { camera.SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 0.0f, 0.0f)); };
+    GetRenderManager().RenderCameras(0);
+    EXPECT_EQ(
+        capture.Count("After executing OnPreRender callback, Camera 'Shrunk' is no longer valid to use for "
+                      "rendering."),
+        1u);
+    EXPECT_TRUE(device.clears.empty());
+    EXPECT_FALSE(a->IsRendering());
+
+    beforeRender = nullptr;
+    // A zero-size viewport never renders: the walk does not even begin its render.
+    order.clear();
+    GetRenderManager().RenderCameras(0);
+    EXPECT_TRUE(order.empty());
+    EXPECT_TRUE(device.clears.empty());
+
+    a->SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 1.0f, 1.0f));
+    GetRenderManager().RenderCameras(0);
+    EXPECT_EQ(order, (Names{"Shrunk"}));
+    EXPECT_EQ(device.clears.size(), 1u);
+}
+
+TEST_F(CameraRenderTest, ADisabledCameraRendersAloneButNotInTheWalk)
+{
+    Camera* a = NewCamera("Off", 0.0f);
+    ASSERT_NE(a, nullptr);
+    a->SetEnabled(false);
+    EXPECT_EQ(GetRenderManager().RenderCameras(0), 0u);
+    EXPECT_TRUE(device.clears.empty());
+    CameraStandaloneRender(*a, kCameraRenderSetupViewport, nullptr, core::string(), nullptr);
+    EXPECT_EQ(order, (Names{"Off"}));
+    EXPECT_EQ(device.clears.size(), 1u);
+}
+
+TEST_F(CameraRenderTest, AStandaloneRenderKeepsTheCallersDeviceStateUnlessAskedNotTo)
+{
+    Camera* a = NewCamera("Cam", 0.0f);
+    ASSERT_NE(a, nullptr);
+    auto* transform = static_cast<Transform*>(GameObjectGetTransform(a->GetGameObject()));
+    transform->SetPosition(Vector3f(0.0f, 0.0f, -5.0f));
+    Matrix4x4f view;
+    Matrix4x4fSetScale(view, Vector3f(2.0f, 2.0f, 2.0f));
+    const RectInt callerViewport{3, 4, 50, 60};
+    const RectInt callerScissor{1, 1, 10, 10};
+    struct Case
+    {
+        uint32_t flags;
+        bool kept;
+    };
+    for (const Case c : {Case{kCameraRenderSetupViewport, true},
+                         Case{kCameraRenderSetupViewport | kCameraRenderStandalone, false}})
+    {
+        device.SetViewport(callerViewport);
+        device.SetScissorRect(callerScissor);
+        device.SetViewMatrix(view);
+        GetRenderManager().SetCurrentCamera(nullptr);
+        CameraStandaloneRender(*a, c.flags, nullptr, core::string(), nullptr);
+        EXPECT_EQ(device.GetViewport() == callerViewport, c.kept) << c.flags;
+        EXPECT_EQ(device.IsScissorEnabled(), c.kept) << c.flags;
+        EXPECT_EQ(device.GetViewMatrix().m_Data[0] == 2.0f, c.kept) << c.flags;
+        // The one-camera stack of the render gives the caller's current camera back either way.
+        EXPECT_EQ(GetRenderManager().GetCurrentCamera(), nullptr) << c.flags;
+        EXPECT_EQ(GetRenderManager().GetCurrentStackState(), nullptr) << c.flags;
+    }
+    EXPECT_EQ(device.clears.size(), 2u);
+}
+
+TEST_F(CameraRenderTest, ReplacementRendersSkipTheRenderObjectStage)
+{
+    Camera* a = NewCamera("Cam", 0.0f);
+    ASSERT_NE(a, nullptr);
+    auto* shader = NewObjectOfType(Shader::GetClassRuntimeType());
+    ASSERT_NE(shader, nullptr);
+    SetRenderObjectCallbackInvoker(&CountRenderObject);
+    g_RenderObjectCalls = 0;
+    GetRenderManager().AddRenderObjectBehaviour(77);
+    CameraStandaloneRender(*a, kCameraRenderSetupViewport, static_cast<Shader*>(shader),
+                           core::string("RenderType"), nullptr);
+    EXPECT_EQ(g_RenderObjectCalls, 0);
+    EXPECT_EQ(GetRenderManager().GetRenderObjectBehaviourCount(), 1u);
+    CameraStandaloneRender(*a, kCameraRenderSetupViewport, nullptr, core::string(), nullptr);
+    EXPECT_EQ(g_RenderObjectCalls, 1);
+    // The list was moved out for the callbacks.
+    EXPECT_EQ(GetRenderManager().GetRenderObjectBehaviourCount(), 0u);
+}
+
+TEST_F(CameraRenderTest, ClearValuesFollowTheClearFlagsAndColourSpace)
+{
+    Camera* a = NewCamera("Cam", 0.0f);
+    ASSERT_NE(a, nullptr);
+    a->SetBackgroundColor(ColorRGBAf(0.5f, 0.5f, 0.5f, 0.25f));
+    const uint32_t kAll = kGfxClearAll;
+    const uint32_t kDepthStencil = kGfxClearDepth | kGfxClearStencil;
+    struct Case
+    {
+        CameraClearFlags flags;
+        bool skybox;
+        bool prefersFull;
+        uint32_t extra;
+        uint32_t expectedFlags;
+        bool blackColor;
+    };
+    const Case cases[] = {
+        {CameraClearFlags::kSkybox, false, false, 0, kAll, false},
+        {CameraClearFlags::kSkybox, true, false, 0, kDepthStencil, true},
+        {CameraClearFlags::kSkybox, true, true, 0, kAll, true},
+        {CameraClearFlags::kSolidColor, true, false, 0, kAll, false},
+        {CameraClearFlags::kDepth, true, false, 0, kDepthStencil, false},
+        {CameraClearFlags::kNothing, false, false, 0, 0u, false},
+        {CameraClearFlags::kSolidColor, false, false, kCameraClearNoDepth, kGfxClearColor, false},
+    };
+    for (const Case& c : cases)
+    {
+        a->SetClearFlags(c.flags);
+        const CameraClearValues values =
+            CameraComputeClearValues(*a, false, c.skybox, c.prefersFull, c.extra);
+        EXPECT_EQ(values.gfxFlags, c.expectedFlags) << static_cast<int>(c.flags) << " " << c.skybox;
+        EXPECT_EQ(values.color.r, c.blackColor ? 0.0f : 0.5f);
+    }
+    a->SetClearFlags(CameraClearFlags::kSolidColor);
+    const CameraClearValues linear = CameraComputeClearValues(*a, true, false, false, 0);
+    EXPECT_NEAR(linear.color.r, 0.214f, 0.001f);
+    EXPECT_NEAR(linear.color.g, 0.214f, 0.001f);
+    EXPECT_NEAR(linear.color.b, 0.214f, 0.001f);
+    EXPECT_EQ(linear.color.a, 0.25f);
+
+    // The device sees the linear colour when the project renders in linear space.
+    device.SetUsesLinearColorSpace(true);
+    ClearCamera(*a, 0);
+    ASSERT_EQ(device.clears.size(), 1u);
+    EXPECT_NEAR(device.clears[0].color.r, 0.214f, 0.001f);
+    EXPECT_EQ(device.clears[0].flags, kAll);
+}
+
+TEST_F(CameraRenderTest, DeferredPathsFallBackToForward)
+{
+    Camera* a = NewCamera("Cam", 0.0f);
+    ASSERT_NE(a, nullptr);
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const bool savedDeferred = caps.hasDeferredRenderLoop;
+    const bool savedPrePass = caps.hasPrePassRenderLoop;
+    caps.hasDeferredRenderLoop = true;
+    caps.hasPrePassRenderLoop = false;
+    struct Case
+    {
+        int32_t path;
+        bool orthographic;
+        int32_t expected;
+    };
+    const Case cases[] = {{3, false, 3}, {3, true, 1}, {2, false, 1}, {0, true, 0}, {1, false, 1}};
+    for (const Case& c : cases)
+    {
+        a->SetRenderingPath(c.path);
+        a->SetOrthographic(c.orthographic);
+        EXPECT_EQ(CameraGetActualRenderingPath(*a), c.expected) << c.path << " " << c.orthographic;
+    }
+    // An oblique near plane falls back as well.
+    a->SetOrthographic(false);
+    a->SetRenderingPath(3);
+    Matrix4x4f oblique = a->GetProjectionMatrix();
+    oblique.m_Data[2] = 0.25f;
+    a->SetProjectionMatrix(oblique);
+    EXPECT_EQ(CameraGetActualRenderingPath(*a), 1);
+    caps.hasDeferredRenderLoop = savedDeferred;
+    caps.hasPrePassRenderLoop = savedPrePass;
+}
+
+// ---- the least render loop ----------------------------------------------------------------------------
+
+int g_BatchedCalls = 0;
+size_t g_BatchedItems = 0;
+void DrawBatched(GfxDevice&, const RenderNode*, const RenderNodeRunItem*, size_t count, uint32_t,
+                 const RenderNodeRunOptions&)
+{
+    ++g_BatchedCalls;
+    g_BatchedItems += count;
+}
+
+TEST(CameraRenderLoop, OpaqueQueuesDrawNearFirstAndLaterQueuesBySortingKeyThenFarFirst)
+{
+    dynamic_array<RenderLoopItem> items(kMemTempAlloc);
+    struct Entry
+    {
+        int32_t node, queue;
+        uint32_t key;
+        float distance;
+    };
+    const Entry entries[] = {{0, 3000, 5, 1.0f}, {1, 2000, 0, 9.0f}, {2, 3000, 5, 4.0f}, {3, 2000, 0, 1.0f},
+                             {4, 2500, 0, 2.0f}, {5, 3000, 1, 0.5f}, {6, 2501, 9, 3.0f}};
+    for (const Entry& e : entries)
+    {
+        RenderLoopItem item;
+        item.node = e.node;
+        item.queue = e.queue;
+        item.sortingKey = e.key;
+        item.distance = e.distance;
+        items.push_back(item);
+    }
+    SortRenderLoopItems(items);
+    std::vector<int32_t> nodes;
+    for (const RenderLoopItem& item : items)
+        nodes.push_back(item.node);
+    EXPECT_EQ(nodes, (std::vector<int32_t>{3, 1, 4, 6, 5, 2, 0}));
+}
+
+TEST(CameraRenderLoop, RunsShareOneMaterialAndOneBatchedCallback)
+{
+    RenderNode nodes[4];
+    SharedMaterialData* first = reinterpret_cast<SharedMaterialData*>(0x10);
+    SharedMaterialData* second = reinterpret_cast<SharedMaterialData*>(0x20);
+    nodes[0].drawBatched = &DrawBatched;
+    nodes[1].drawBatched = &DrawBatched;
+    nodes[2].drawBatched = &DrawBatched;
+    nodes[3].drawBatched = nullptr;
+    dynamic_array<RenderLoopItem> items(kMemTempAlloc);
+    SharedMaterialData* materials[] = {first, first, second, second};
+    for (int32_t n = 0; n < 4; ++n)
+    {
+        RenderLoopItem item;
+        item.node = n;
+        item.material = materials[n];
+        items.push_back(item);
+    }
+    EXPECT_EQ(RenderLoopRunLength(nodes, items, 0), 2u);
+    EXPECT_EQ(RenderLoopRunLength(nodes, items, 1), 1u);
+    // Same material, but the next node has no batched callback.
+    EXPECT_EQ(RenderLoopRunLength(nodes, items, 2), 1u);
+    EXPECT_EQ(RenderLoopRunLength(nodes, items, 3), 1u);
+}
+
+TEST(CameraRenderLoop, CollectedItemsCarryEveryMaterialWithItsQueueAndDistance)
+{
+    RenderNode nodes[2];
+    nodes[0].materialCount = 1;
+    nodes[0].worldAABB = AABB(Vector3f(0.0f, 0.0f, 3.0f), Vector3f(1.0f, 1.0f, 1.0f));
+    nodes[1].materialCount = 0;
+    RenderNodeMaterialData data[1];
+    data[0].renderQueue = 2450;
+    nodes[0].materialData = data;
+    dynamic_array<RenderLoopItem> items(kMemTempAlloc);
+    CollectRenderLoopItems(nodes, 2, Vector3f(0.0f, 0.0f, 1.0f), items);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].node, 0);
+    EXPECT_EQ(items[0].queue, 2450);
+    EXPECT_FLOAT_EQ(items[0].distance, 4.0f);
+}
+} // namespace
