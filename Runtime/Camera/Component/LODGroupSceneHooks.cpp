@@ -8,6 +8,7 @@
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/ProjectorNodes.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
@@ -65,7 +66,17 @@ void WatchGroup(LODGroupManager& manager, LODGroupData& group)
 
 const LODGroupTransformHooks kLODHooks = {&RegisterSystems, &UnregisterSystems,
                                           &UpdateLODGroupManagerTransforms, &WatchGroup};
-const ProjectorNodeHooks kProjectorHooks = {&GetProjectorWorldToLocal, nullptr};
+// The render manager's current camera (Camera.current), when it is a camera.
+bool CurrentCameraValues(ProjectorCameraValues& values)
+{
+    Object* current = GetRenderManager().GetCurrentCamera();
+    if (current == nullptr || !current->Is<Camera>())
+        return false;
+    FillProjectorCameraValues(*static_cast<Camera*>(current), values);
+    return true;
+}
+
+const ProjectorNodeHooks kProjectorHooks = {&GetProjectorWorldToLocal, &CurrentCameraValues};
 
 struct HookInstaller
 {

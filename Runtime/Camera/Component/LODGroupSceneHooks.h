@@ -2,8 +2,9 @@
 // What the LOD group manager and the projector nodes ask of the scene, answered here where
 // transforms (and cameras) are seen: the two transform-change systems of every LOD group manager
 // ("kSystemLODGroupPositionRotation" for position and rotation, "kSystemLODGroupScale" for scale),
-// the update that brings moved groups' world reference points and sizes up to date, and a
-// projector's world-to-local matrix from its game object's transform. The hooks are installed when
+// the update that brings moved groups' world reference points and sizes up to date, a projector's
+// world-to-local matrix from its game object's transform, and the values of the render manager's
+// current camera that a projector node is checked against. The hooks are installed when
 // the program starts (a static initialiser of this unit), before the engine makes its managers.
 //
 // A group's transform reports to its manager's systems from the moment the group is added (the

@@ -15,7 +15,11 @@
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/ProjectorNodes.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Utilities/EngineClock.h"
@@ -158,6 +162,51 @@ TEST_F(LODGroupSceneHooksTest, TheCameraGivesItsKeyAndItsRecordsGoWithIt)
     EXPECT_EQ(values.cullingMask, 0x30u);
     EXPECT_FALSE(values.hasCullingScene);
     EXPECT_FALSE(values.replacementShaderResolves);
+}
+
+// A projector node is checked against the render manager's current camera, when one is current.
+TEST_F(LODGroupSceneHooksTest, AProjectorNodeIsCheckedAgainstTheCurrentCamera)
+{
+    GameObject* gameObject = NewGameObject("Projector");
+    ASSERT_NE(gameObject, nullptr);
+    ASSERT_TRUE(GameObjectSetLayer(*gameObject, 6));
+    TransformOf(*gameObject).SetPosition(Vector3f(0.0f, 0.0f, -5.0f));
+    Projector projector;
+    projector.m_GameObject = gameObject;
+    // A material of its own (no shader: no passes), destroyed before the test ends.
+    Material* material = MaterialCreateWithShader(nullptr, kMaterialInternalHideFlags);
+    ASSERT_NE(material, nullptr);
+    projector.m_Material = PPtr<Material>(material);
+    Camera* camera = NewCamera("Camera");
+    ASSERT_NE(camera, nullptr);
+
+    RenderNodeQueue queue(kMemRenderer);
+    PagedBuffer pages;
+    pages.m_Allocator = &queue.m_PageAllocator;
+    struct Case
+    {
+        bool current;
+        uint32_t cullingMask;
+        bool added;
+    };
+    const Case cases[] = {
+        {false, 0u, true}, {true, 0xFFFFFFFFu, true}, {true, ~(1u << 6), false}, {true, 1u << 6, true}};
+    for (const Case& c : cases)
+    {
+        camera->SetCullingMask(c.cullingMask);
+        GetRenderManager().SetCurrentCamera(c.current ? camera : nullptr);
+        queue.m_Nodes.resize(2);
+        queue.m_Nodes[0].worldAABB = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f));
+        queue.m_PreparedCount = 1;
+        Projector* set[] = {&projector};
+        EXPECT_EQ(AddProjectorNodes(queue, pages, set, 1), c.added ? 1 : 0)
+            << c.current << " " << c.cullingMask;
+        RenderNodeQueueClear(queue, true);
+        pages = PagedBuffer();
+        pages.m_Allocator = &queue.m_PageAllocator;
+    }
+    GetRenderManager().SetCurrentCamera(nullptr);
+    DestroyObjectImmediately(material, true);
 }
 
 TEST_F(LODGroupSceneHooksTest, AProjectorIsPlacedByItsGameObjectsTransform)
