@@ -19,6 +19,10 @@
 //     frame-run [--metal | --gles 2.0|3.0|3.2] --data DIR --frame [--set-float MATERIAL NAME VALUE]...
 //               --out FILE
 //     frame-run [--gles 2.0|3.0|3.2] --data DIR --material NAME [--decode-on-cpu] --out FILE
+//     frame-run --compare A.png B.png [--tolerance N] [--outliers F]
+//
+// --compare starts no device: it compares two PNG frames and says whether they match under the
+// tolerance and outlier rule (FrameCompare.h, which gives its exit statuses).
 //
 // With --list-shaders the OpenGL ES device loads the shaders of the data folder DIR and lists each
 // one's platform, sub-shaders, passes, variants and GPU programs made (FrameRunShaders.h); no frame
@@ -59,6 +63,7 @@
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Utilities/UnknownOption.h"
+#include "Tools/FrameRun/FrameCompare.h"
 #include "Tools/FrameRun/FrameRunFrame.h"
 #include "Tools/FrameRun/FrameRunMaterial.h"
 #include "Tools/FrameRun/FrameRunShaders.h"
@@ -75,7 +80,8 @@ constexpr char kUsage[] =
     "       frame-run [--gles 2.0|3.0|3.2] --data DIR --list-shaders\n"
     "       frame-run [--metal | --gles 2.0|3.0|3.2] --data DIR --frame [--set-float MATERIAL NAME VALUE]... "
     "--out FILE\n"
-    "       frame-run [--gles 2.0|3.0|3.2] --data DIR --material NAME [--decode-on-cpu] --out FILE\n";
+    "       frame-run [--gles 2.0|3.0|3.2] --data DIR --material NAME [--decode-on-cpu] --out FILE\n"
+    "       frame-run --compare A.png B.png [--tolerance N] [--outliers F]\n";
 
 // The triangle of --triangle: one colour, clockwise (the front faces), over the middle of the frame.
 constexpr char kTriangleText[] = "#ifdef VERTEX\n"
@@ -765,7 +771,9 @@ bool DeviceRanClean(GfxDeviceGLES& device, const GLProblemCounts& before)
     CheckGLError(device.Api().GL(), "frame-run: after the frame");
     const GLProblemCounts now = GetGLProblemCounts();
     if (now.programFailures != before.programFailures)
-        std::fprintf(stderr, "frame-run: %llu GLSL program(s) did not compile or link (the device's GLSL lines above say why)\n",
+        std::fprintf(stderr,
+                     "frame-run: %llu GLSL program(s) did not compile or link (the device's GLSL lines above "
+                     "say why)\n",
                      static_cast<unsigned long long>(now.programFailures - before.programFailures));
     if (now.glErrors != before.glErrors)
         std::fprintf(stderr, "frame-run: the device logged %llu GL error(s) during the frame\n",
@@ -899,6 +907,14 @@ int Run(const Options& options)
 
 int main(int argc, char** argv)
 {
+    if (IsFrameCompareRun(argc, argv))
+    {
+        MemoryManagerAttachThread(0x100000);
+        const int status = RunFrameCompare(argc, argv, kUsage);
+        std::fflush(stdout);
+        MemoryManagerDetachThread();
+        return status;
+    }
     const Options options = ParseOptions(argc, argv);
     if (options.help)
     {

@@ -685,3 +685,173 @@ TEST(FrameRun, AMaterialFrameWithSomethingMissingExits1NamingIt)
         EXPECT_FALSE(std::filesystem::exists(png));
     }
 }
+
+namespace
+{
+// A w x h frame of a smooth pattern (every channel differs across the frame, alpha too).
+std::vector<uint8_t> PatternFrame(int w, int h)
+{
+    std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            uint8_t* p = rgba.data() + (size_t(y) * size_t(w) + size_t(x)) * 4;
+            p[0] = uint8_t(40 + x * 3);
+            p[1] = uint8_t(60 + y * 3);
+            p[2] = uint8_t(100 + (x + y) % 50);
+            p[3] = uint8_t(200 + x % 20);
+        }
+    return rgba;
+}
+
+// Channel `channel` of the first `count` pixels (in row order, every 7th pixel) raised by `by`.
+std::vector<uint8_t> Changed(std::vector<uint8_t> rgba, int count, int channel, int by)
+{
+    for (int i = 0; i < count; ++i)
+        rgba[size_t(i) * 7 * 4 + size_t(channel)] =
+            uint8_t(int(rgba[size_t(i) * 7 * 4 + size_t(channel)]) + by);
+    return rgba;
+}
+
+std::string WritePattern(const TemporaryDirectory& dir, const char* name, const std::vector<uint8_t>& rgba,
+                         int w, int h)
+{
+    const std::string path = dir.Path() + "/" + name;
+    EXPECT_TRUE(WriteFramePNG(path.c_str(), rgba.data(), w, h, size_t(w) * 4)) << path;
+    return path;
+}
+} // namespace
+
+// The compare mode over frames that differ in known ways: the line printed and the exit status of
+// each rule.
+TEST(FrameRun, CompareMeasuresTheLargestDifferenceAndAppliesEachRule)
+{
+    constexpr int kW = 50, kH = 50; // 2500 pixels: 0.4% is 10, the fraction 0.005 allows 12
+    TemporaryDirectory dir("frame-run-compare");
+    const std::vector<uint8_t> base = PatternFrame(kW, kH);
+    const std::string a = WritePattern(dir, "a.png", base, kW, kH);
+    const std::string same = WritePattern(dir, "same.png", base, kW, kH);
+    const std::string oneChannel = WritePattern(dir, "one.png", Changed(base, 1, 2, 3), kW, kH);
+    const std::string alpha = WritePattern(dir, "alpha.png", Changed(base, 1, 3, -5), kW, kH);
+    const std::string tenPixels = WritePattern(dir, "ten.png", Changed(base, 10, 0, 10), kW, kH);
+    const std::string thirteen = WritePattern(dir, "thirteen.png", Changed(base, 13, 1, 10), kW, kH);
+    const std::string far49 = WritePattern(dir, "far49.png", Changed(base, 1, 0, 49), kW, kH);
+    const std::string far48 = WritePattern(dir, "far48.png", Changed(base, 1, 0, 48), kW, kH);
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {{"--compare", a, same}, 0, {"frame-run: max difference 0 over 50 x 50\n"}},
+        {{"--compare", a, oneChannel}, 1, {"frame-run: max difference 3 over 50 x 50\n"}},
+        {{"--compare", a, oneChannel, "--tolerance", "3"}, 0, {"frame-run: max difference 3 over 50 x 50\n"}},
+        {{"--tolerance", "2", "--compare", oneChannel, a}, 1, {"frame-run: max difference 3 over 50 x 50\n"}},
+        {{"--compare", a, alpha, "--tolerance", "4"}, 1, {"frame-run: max difference 5 over 50 x 50\n"}},
+        {{"--compare", a, tenPixels, "--tolerance", "4"}, 1, {"frame-run: max difference 10 over 50 x 50\n"}},
+        {{"--compare", a, tenPixels, "--tolerance", "4", "--outliers", "0.005"},
+         0,
+         {"frame-run: max difference 10 over 50 x 50\n",
+          "frame-run: 10 pixels above 4, at most 12 allowed\n"}},
+        {{"--compare", a, thirteen, "--tolerance", "4", "--outliers", "0.005"},
+         1,
+         {"frame-run: 13 pixels above 4, at most 12 allowed\n"}},
+        {{"--compare", a, tenPixels, "--tolerance", "10", "--outliers", "0"},
+         0,
+         {"frame-run: 0 pixels above 10, at most 0 allowed\n"}},
+        {{"--compare", a, far48, "--tolerance", "4", "--outliers", "0.005"},
+         0,
+         {"frame-run: max difference 48 over 50 x 50\n",
+          "frame-run: 1 pixels above 4, at most 12 allowed\n"}},
+        {{"--compare", a, far49, "--tolerance", "4", "--outliers", "0.005"},
+         1,
+         {"frame-run: max difference 49 over 50 x 50\n",
+          "frame-run: 1 pixels above 4, at most 12 allowed\n"}},
+        {{"--compare", a, far49, "--tolerance", "60", "--outliers", "1"},
+         1,
+         {"frame-run: max difference 49"}},
+        {{"--compare", a, far49, "--tolerance", "49"}, 0, {"frame-run: max difference 49 over 50 x 50\n"}},
+    };
+    for (const Case& c : cases)
+    {
+        const ChildProcessResult run = RunFrameRun(c.arguments);
+        ASSERT_TRUE(run.started) << run.error;
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments[2] << " " << run.out << run.err;
+        for (const std::string& line : c.lines)
+            EXPECT_TRUE(Has(run.out, line)) << c.arguments[2] << ": " << line << " in " << run.out;
+        EXPECT_FALSE(Has(run.out, "OpenGL ES device")) << "the compare mode starts no device";
+    }
+}
+
+TEST(FrameRun, CompareOfFilesThatCannotBeComparedExits1NamingTheCause)
+{
+    TemporaryDirectory dir("frame-run-compare");
+    const std::string a = WritePattern(dir, "a.png", PatternFrame(8, 8), 8, 8);
+    const std::string wide = WritePattern(dir, "wide.png", PatternFrame(9, 8), 9, 8);
+    const std::string text = dir.Path() + "/text.png";
+    std::ofstream(text) << "not a picture\n";
+    const std::string missing = dir.Path() + "/missing.png";
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        std::string cause;
+    };
+    const Case cases[] = {
+        {{"--compare", a, missing}, "'" + missing + "' cannot be opened"},
+        {{"--compare", missing, a}, "'" + missing + "' cannot be opened"},
+        {{"--compare", a, text}, "'" + text + "' is not a readable PNG file"},
+        {{"--compare", a, dir.Path()}, "'" + dir.Path() + "' is not a readable PNG file"},
+        {{"--compare", a, wide}, "the frames have two sizes: '" + a + "' is 8 x 8, '" + wide + "' is 9 x 8"},
+    };
+    for (const Case& c : cases)
+    {
+        const ChildProcessResult run = RunFrameRun(c.arguments);
+        ASSERT_TRUE(run.started) << run.error;
+        EXPECT_EQ(run.exitCode, 1) << c.cause << run.out << run.err;
+        EXPECT_TRUE(Has(run.err, c.cause)) << run.err;
+        EXPECT_FALSE(Has(run.out, "max difference")) << run.out;
+    }
+}
+
+TEST(FrameRun, CompareBadUsageExits64WithTheReason)
+{
+    TemporaryDirectory dir("frame-run-compare");
+    const std::string a = WritePattern(dir, "a.png", PatternFrame(4, 4), 4, 4);
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {{"--compare", a, a, "--tolerance", "256"},
+         "--tolerance takes a whole number from 0 to 255, not '256'"},
+        {{"--compare", a, a, "--tolerance", "-1"},
+         "--tolerance takes a whole number from 0 to 255, not '-1'"},
+        {{"--compare", a, a, "--tolerance", "2.5"},
+         "--tolerance takes a whole number from 0 to 255, not '2.5'"},
+        {{"--compare", a, a, "--tolerance", "two"},
+         "--tolerance takes a whole number from 0 to 255, not 'two'"},
+        {{"--compare", a, a, "--tolerance"}, "--tolerance needs a whole number from 0 to 255"},
+        {{"--compare", a, a, "--outliers", "1.5"}, "--outliers takes a fraction from 0 to 1, not '1.5'"},
+        {{"--compare", a, a, "--outliers", "-0.1"}, "--outliers takes a fraction from 0 to 1, not '-0.1'"},
+        {{"--compare", a, a, "--outliers", "nan"}, "--outliers takes a fraction from 0 to 1, not 'nan'"},
+        {{"--compare", a, a, "--outliers"}, "--outliers needs a fraction from 0 to 1"},
+        {{"--compare", a}, "--compare needs two PNG files A and B"},
+        {{"--compare", a, "--tolerance", "3"}, "--compare needs two PNG files A and B"},
+        {{"--compare", a, a, "--compare", a, a}, "--compare is given once"},
+        {{"--compare", a, a, a}, "unknown argument '" + a + "'"},
+        {{"--compare", a, a, "--out", "x.png"},
+         "--compare takes only --tolerance N and --outliers F, not '--out'"},
+        {{"--compare", a, a, "--tolerence", "3"},
+         "unknown option '--tolerence' (did you mean '--tolerance'?)"},
+    };
+    for (const Case& c : cases)
+    {
+        const ChildProcessResult run = RunFrameRun(c.arguments);
+        ASSERT_TRUE(run.started) << run.error;
+        EXPECT_EQ(run.exitCode, 64) << c.reason << run.err;
+        EXPECT_TRUE(Has(run.err, c.reason)) << run.err;
+        EXPECT_TRUE(Has(run.err, "usage: frame-run")) << run.err;
+    }
+}
