@@ -1,9 +1,13 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 
 #include <algorithm>
+#include <set>
+#include <vector>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/ProjectorNodes.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Jobs/JobBatchDispatcher.h"
 #include "Runtime/Jobs/JobBatchRanges.h"
 #include "Runtime/Jobs/JobQueue.h"
@@ -159,12 +163,12 @@ void DestroyPreparation(RenderNodePreparation* preparation)
     DeleteWithLabel(preparation, kMemTempJobAlloc);
 }
 
-// The projectors asked for: the render manager keeps no projector set on this floor yet, so there
-// are none and no projector nodes are appended.
+// The projectors asked for: the render manager's set, when the preparation appends projectors.
 int32_t ProjectorCount(RenderNodePrepareFlags flags)
 {
-    const int32_t projectorsInSet = 0;
-    return HasFlag(flags, RenderNodePrepareFlags::kAppendProjectors) ? projectorsInSet : 0;
+    if (!HasFlag(flags, RenderNodePrepareFlags::kAppendProjectors))
+        return 0;
+    return static_cast<int32_t>(std::min<size_t>(GetRenderManager().GetProjectors().size(), INT32_MAX / 2));
 }
 } // namespace
 
@@ -400,7 +404,14 @@ bool FinishRenderNodes(RenderNodePreparation* preparation)
     }
     queue.m_PreparedCount = count;
     queue.m_ProjectorCount = 0;
-    queue.m_Nodes.resize_uninitialized(static_cast<size_t>(queue.m_PreparedCount + queue.m_ProjectorCount));
+    queue.m_Nodes.resize_uninitialized(static_cast<size_t>(queue.m_PreparedCount));
+    if (ProjectorCount(preparation->flags) > 0)
+    {
+        // Each projector of the set may add its receivers' node after the prepared ones.
+        const std::set<Projector*>& set = GetRenderManager().GetProjectors();
+        const std::vector<Projector*> projectors(set.begin(), set.end());
+        AddProjectorNodes(queue, preparation->cursors[0].pages, projectors.data(), projectors.size());
+    }
     const bool changed = static_cast<int32_t>(queue.m_Nodes.size()) != preparation->preparedCountAtStart;
     DestroyPreparation(preparation);
     return changed;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,9 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/LightmapShaderState.h"
 #include "Runtime/Camera/Projector.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/Tests/RenderNodeTestSupport.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
@@ -474,4 +477,42 @@ TEST_F(ProjectorNodesTest, EachReceiverIsDrawnWithItsMatricesAndTheReferencesCom
     g_Draws.clear();
     DrawProjectorReceivers(queue, 1, device, context);
     EXPECT_TRUE(g_Draws.empty());
+}
+
+// Preparing a queue that appends projectors lets each projector of the render manager's set add its
+// node after the renderers' nodes; without the flag, or with an empty set, none is added.
+TEST_F(ProjectorNodesTest, TheRenderManagersProjectorsJoinAPreparedQueue)
+{
+    std::vector<std::unique_ptr<TestRenderer>> renderers;
+    TestScene scene;
+    scene.lists.resize(1);
+    const Vector3f centres[] = {Vector3f(0, 0, 5), Vector3f(20, 0, 5), Vector3f(1, 1, 2)};
+    for (int i = 0; i < 3; ++i)
+    {
+        renderers.push_back(std::make_unique<TestRenderer>(RendererType::kMeshRenderer));
+        TestRenderer& renderer = *renderers.back();
+        renderer.tag = i;
+        renderer.m_TransformInfo.worldAABB = AABB(centres[i], Vector3f(0.25f, 0.25f, 0.25f));
+        scene.lists[0].push_back(scene.Add(&renderer));
+    }
+    RenderNodeQueue prepared(kMemRenderer);
+    PrepareRenderNodesNow(scene.Output(), RenderNodePrepareFlags::kAppendProjectors, prepared);
+    EXPECT_EQ(prepared.GetProjectorCount(), 0) << "an empty set adds nothing";
+    ASSERT_EQ(prepared.GetNodeCount(), 3u);
+
+    GetRenderManager().AddProjector(&projector);
+    PrepareRenderNodesNow(scene.Output(), RenderNodePrepareFlags::kNone, prepared);
+    EXPECT_EQ(prepared.GetProjectorCount(), 0) << "the queue did not ask for projectors";
+    EXPECT_EQ(prepared.GetNodeCount(), 3u);
+
+    PrepareRenderNodesNow(scene.Output(), RenderNodePrepareFlags::kAppendProjectors, prepared);
+    EXPECT_EQ(prepared.GetProjectorCount(), 1);
+    ASSERT_EQ(prepared.GetNodeCount(), 4u);
+    const auto* data = static_cast<const ProjectorNodeData*>(prepared.GetNode(3).customData);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::vector<int32_t>(data->receivers, data->receivers + data->receiverCount),
+              (std::vector<int32_t>{0, 2}))
+        << "the renderer outside the projector's box receives nothing";
+    GetRenderManager().RemoveProjector(&projector);
+    RenderNodeQueueClear(prepared, true);
 }
