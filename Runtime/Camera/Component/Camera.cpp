@@ -8,6 +8,7 @@
 #include "Runtime/Animation/GenericPropertyBinding.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/CameraRender.h"
+#include "Runtime/Camera/Component/LODGroupSceneHooks.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -357,6 +358,8 @@ void Camera::MainThreadCleanup()
 {
     m_RenderEvents.Clear();
     ReleaseTemporaryRenderResources();
+    // Every LOD group manager forgets what it chose for this camera.
+    RemoveCameraLODRecords(*this);
     RemoveFromLiveCameras();
     Super::MainThreadCleanup();
 }

@@ -10,8 +10,10 @@
 #include "Runtime/Camera/Component/CameraImageFilters.h"
 #include "Runtime/Camera/Component/CameraRenderLoop.h"
 #include "Runtime/Camera/Component/CameraStack.h"
+#include "Runtime/Camera/Component/LODGroupSceneHooks.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
+#include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/LightmapShaderState.h"
 #include "Runtime/Camera/RendererRegistry.h"
 #include "Runtime/Geometry/Plane.h"
@@ -161,8 +163,16 @@ bool CameraCullCore(Camera& camera, const CullingRequest& request, const core::s
     RendererRegistryPrepareForCull();
     if (registry.GetNodeCount() != 0 || !intermediate.empty())
     {
+        // The LOD groups choose their levels for this camera; the scene cull reads the choice.
+        LODCameraKey key;
+        FillCameraKey(camera, key);
+        LODCameraResults lods;
+        CullingParameters& culling = results.m_CameraParameters.culling;
+        ComputeCameraLODs(key, culling.lodParameters, GetLODAnimationStep(), lods);
+        culling.scene.lodVisibility = lods.sets.data();
         PrepareCullingInput(results, registry, &intermediate, nullptr);
-        CullScene(results.m_CameraParameters.culling, results);
+        CullScene(culling, results);
+        culling.scene.lodVisibility = nullptr; // the sets go with this scope
     }
     results.m_ReplacementShader = request.replacementShader;
     results.m_ReplacementTag = replacementTag;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,12 +13,16 @@
 #include "Runtime/Camera/Component/CameraRender.h"
 #include "Runtime/Camera/Component/CameraRenderLoop.h"
 #include "Runtime/Camera/Component/CameraStack.h"
+#include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RendererRegistry.h"
+#include "Runtime/Camera/Tests/RenderNodeTestSupport.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/Transform.h"
@@ -547,3 +552,32 @@ TEST(CameraRenderLoop, CollectedItemsCarryEveryMaterialWithItsQueueAndDistance)
     EXPECT_FLOAT_EQ(items[0].distance, 4.0f);
 }
 } // namespace
+
+// A cull over a scene with renderers runs the LOD step for the camera: the LOD group manager then
+// holds a record for it, which goes when the camera does.
+TEST_F(CameraRenderTest, CullingAScenesRenderersKeepsALODRecordForTheCamera)
+{
+    LODGroupManager* lods = GetLODGroupManager();
+    ASSERT_NE(lods, nullptr);
+    auto hasRecord = [&](int32_t id)
+    {
+        return std::any_of(lods->m_Cameras.begin(), lods->m_Cameras.end(),
+                           [&](const LODCameraRecord* record) { return record->cameraInstanceID == id; });
+    };
+    Camera* camera = NewCamera("Looker", 0.0f);
+    ASSERT_NE(camera, nullptr);
+    const int32_t id = camera->GetInstanceID();
+    CameraCullResults empty;
+    ASSERT_TRUE(CameraCull(*camera, empty, 0));
+    EXPECT_FALSE(hasRecord(id)) << "a scene without renderers culls nothing";
+
+    TestRenderer renderer(RendererType::kMeshRenderer);
+    RendererRegistry& registry = GetRendererRegistry();
+    ASSERT_GE(registry.AddRenderer(&renderer), 0);
+    CameraCullResults results;
+    ASSERT_TRUE(CameraCull(*camera, results, 0));
+    EXPECT_TRUE(hasRecord(id));
+    registry.RemoveRenderer(renderer.GetSceneHandle());
+    DestroyObjectImmediately(camera->GetGameObjectPtr());
+    EXPECT_FALSE(hasRecord(id));
+}
