@@ -240,13 +240,16 @@ void RenderManager::TrimCameraRenderCaches(bool enabled)
 
 void RenderManager::AddProjector(Projector* projector)
 {
-    if (projector != nullptr)
-        m_Projectors.insert(projector);
+    if (projector != nullptr &&
+        std::find(m_Projectors.begin(), m_Projectors.end(), projector) == m_Projectors.end())
+        m_Projectors.push_back(projector);
 }
 
 void RenderManager::RemoveProjector(Projector* projector)
 {
-    m_Projectors.erase(projector);
+    m_Projectors.erase(std::remove(m_Projectors.begin(), m_Projectors.end(), projector), m_Projectors.end());
+    if (m_Projectors.empty())
+        std::vector<Projector*>().swap(m_Projectors); // the set is nearly always empty: hold no memory
 }
 
 void RenderManager::AddRenderObjectBehaviour(int32_t behaviourInstanceID)

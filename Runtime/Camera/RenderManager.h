@@ -22,7 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
-#include <set>
+#include <vector>
 
 #include "Runtime/Utilities/DynamicArray.h"
 
@@ -129,8 +129,9 @@ public:
     // The cache trimming step: when enabled, every registered camera's render cache is emptied.
     void TrimCameraRenderCaches(bool enabled);
 
-    // The projector set, ordered by address.
-    const std::set<Projector*>& GetProjectors() const { return m_Projectors; }
+    // The projector set, in the order the projectors joined it (so their render nodes come in an order
+    // that does not depend on where they live in memory); a projector is in it at most once.
+    const std::vector<Projector*>& GetProjectors() const { return m_Projectors; }
     void AddProjector(Projector* projector);
     void RemoveProjector(Projector* projector);
 
@@ -160,7 +161,7 @@ private:
     dynamic_array<int32_t> m_PendingAdditions;
     dynamic_array<int32_t> m_PendingRemovals;
     bool m_Rendering = false;
-    std::set<Projector*> m_Projectors;
+    std::vector<Projector*> m_Projectors;
     dynamic_array<int32_t> m_RenderObjectBehaviours;
     uint64_t m_MotionVectorFrame = 0;
     RenderManagerCounters m_Counters;

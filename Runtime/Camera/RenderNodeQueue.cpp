@@ -1,7 +1,6 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 
 #include <algorithm>
-#include <set>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -408,8 +407,7 @@ bool FinishRenderNodes(RenderNodePreparation* preparation)
     if (ProjectorCount(preparation->flags) > 0)
     {
         // Each projector of the set may add its receivers' node after the prepared ones.
-        const std::set<Projector*>& set = GetRenderManager().GetProjectors();
-        const std::vector<Projector*> projectors(set.begin(), set.end());
+        const std::vector<Projector*>& projectors = GetRenderManager().GetProjectors();
         AddProjectorNodes(queue, preparation->cursors[0].pages, projectors.data(), projectors.size());
     }
     const bool changed = static_cast<int32_t>(queue.m_Nodes.size()) != preparation->preparedCountAtStart;
