@@ -183,7 +183,8 @@ Camera::Camera(MemLabelId label, ObjectCreationMode mode)
 {
     m_RenderLoopData = NEW_WITH_LABEL(CameraRenderLoopData, label)();
     m_ShadowMapCache = CameraShadowMapCache::Create();
-    LiveCameras().push_back(this);
+    if (mode != kCreateObjectFromNonMainThread)
+        AddToLiveCameras();
 }
 
 Camera::~Camera()
@@ -193,8 +194,19 @@ Camera::~Camera()
     CameraShadowMapCache::Destroy(m_ShadowMapCache);
 }
 
+void Camera::AddToLiveCameras()
+{
+    if (m_InLiveCameras)
+        return;
+    LiveCameras().push_back(this);
+    m_InLiveCameras = true;
+}
+
 void Camera::RemoveFromLiveCameras()
 {
+    if (!m_InLiveCameras)
+        return;
+    m_InLiveCameras = false;
     dynamic_array<Camera*>& cameras = LiveCameras();
     for (size_t i = 0; i < cameras.size(); ++i)
     {
@@ -343,6 +355,7 @@ void Camera::CheckConsistency()
 void Camera::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    AddToLiveCameras();
     const bool justCreated = (static_cast<uint32_t>(mode) & 1u) != 0;
     if (!justCreated && IsAddedToManager())
     {

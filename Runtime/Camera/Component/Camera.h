@@ -327,6 +327,10 @@ private:
     void FocalLengthToFov();
     void GateFit();
     void CopyCopiableState(const Camera& other);
+    // The list of every live camera is the main thread's: a camera made on a loading thread joins it
+    // when it is awoken; one that leaves it in its main-thread clean-up is not touched again by its
+    // destructor (which may run on the deletion thread).
+    void AddToLiveCameras();
     void RemoveFromLiveCameras();
     const char* GetGameObjectNameForLog() const;
     Transform* GetTransformPtr() const;
@@ -438,6 +442,7 @@ public:
 
 private:
     ImageFilterSet m_ImageFilters;
+    bool m_InLiveCameras = false;
 };
 
 // --- operations by name ----------------------------------------------------------------------------
