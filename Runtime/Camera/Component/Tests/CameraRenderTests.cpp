@@ -13,6 +13,7 @@
 #include "Runtime/Camera/Component/CameraRender.h"
 #include "Runtime/Camera/Component/CameraRenderLoop.h"
 #include "Runtime/Camera/Component/CameraStack.h"
+#include "Runtime/Camera/Component/Tests/CameraTestObjects.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererRegistry.h"
@@ -93,13 +94,7 @@ protected:
 
     Camera* NewCamera(const char* name, float depth)
     {
-        GameObject* gameObject = NewGameObject(name);
-        if (gameObject == nullptr)
-            return nullptr;
-        core::string error;
-        auto* camera =
-            static_cast<Camera*>(AddComponent(*gameObject, Camera::GetClassRuntimeType(), nullptr, &error));
-        EXPECT_NE(camera, nullptr) << error.c_str();
+        Camera* camera = cameratests::AddTestCamera(NewGameObject(name));
         if (camera != nullptr)
         {
             camera->SetDepth(depth);
