@@ -594,9 +594,8 @@ void CameraSetTargetTexture(Camera& camera, RenderTexture* texture)
 int CamerasForgetDisconnectedSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
     int retargeted = 0;
-    // Retargeting changes no camera list, but a copy keeps the walk independent of what it calls.
-    dynamic_array<Camera*> cameras(LiveCameras());
-    for (Camera* camera : cameras)
+    // Retargeting changes no camera list.
+    for (Camera* camera : LiveCameras())
     {
         const RenderTexture* texture = camera->GetTargetTexture();
         if (texture == nullptr)

@@ -46,7 +46,7 @@ enum CameraCullFlags : uint32_t
 enum CameraRenderEntryFlags : uint32_t
 {
     kCameraRenderIfInactive = 1,
-    kCameraRenderSetupViewport = 4,
+    kCameraRenderSetupViewport = kCameraRenderFlagSetupViewport, // the same bit the render setup reads
     kCameraRenderStandalone = 0x10,
     kCameraRenderReplacement = 0x40,
 };
