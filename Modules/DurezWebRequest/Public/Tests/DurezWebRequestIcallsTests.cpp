@@ -36,34 +36,42 @@ using RazezAraruz::Networking::UploadHandler;
 using RazezAraruz::Networking::UploadHandlerRaw;
 using Request = DurezWebRequest*;
 
+// The engine's calls reached by their signature texts, as the managed module reaches them (slots of
+// this test's own, not declarations of the module's members).
 namespace calls = icall::DurezWebRequest;
-SCRIPTING_INTERNAL_CALL(g_SetUrl, calls::SetUrl, std::int32_t(Request, scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_GetUrl, calls::GetUrl, scripting::String*(Request));
-SCRIPTING_INTERNAL_CALL(g_SetMethod, calls::SetMethod, std::int32_t(Request, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SetCustomMethod, calls::SetCustomMethod, std::int32_t(Request, scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_SetChunked, calls::SetChunked, std::int32_t(Request, bool));
-SCRIPTING_INTERNAL_CALL(g_SetHeader, calls::InternalSetRequestHeader,
-                        std::int32_t(Request, scripting::String*, scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_SetUploadHandler, calls::SetUploadHandler, std::int32_t(Request, UploadHandler*));
-SCRIPTING_INTERNAL_CALL(g_SetDownloadHandler, calls::SetDownloadHandler,
-                        std::int32_t(Request, DownloadHandler*));
-SCRIPTING_INTERNAL_CALL(g_IsExecuting, calls::IsExecuting, bool(Request));
-SCRIPTING_INTERNAL_CALL(g_GetError, calls::GetError, std::int32_t(Request));
-SCRIPTING_INTERNAL_CALL(g_Begin, calls::BeginWebRequest, scripting::Object*(Request));
-SCRIPTING_INTERNAL_CALL(g_Release, calls::Release, void(Request));
-SCRIPTING_INTERNAL_CALL(g_Abort, calls::Abort, void(Request));
-SCRIPTING_INTERNAL_CALL(g_ResponseCode, calls::get_responseCode, std::int64_t(Request));
-SCRIPTING_INTERNAL_CALL(g_UploadProgress, calls::GetUploadProgress, float(Request));
-SCRIPTING_INTERNAL_CALL(g_IsModifiable, calls::get_isModifiable, bool(Request));
-SCRIPTING_INTERNAL_CALL(g_IsDone, calls::get_isDone, bool(Request));
-SCRIPTING_INTERNAL_CALL(g_DownloadedBytes, calls::get_downloadedBytes, std::uint64_t(Request));
-SCRIPTING_INTERNAL_CALL(g_DownloadRelease, icall::DownloadHandler::Release, void(DownloadHandler*));
-SCRIPTING_INTERNAL_CALL(g_ContentType, icall::DownloadHandler::GetContentType,
-                        scripting::String*(DownloadHandler*));
-SCRIPTING_INTERNAL_CALL(g_Bytes, icall::DownloadHandler::InternalGetByteArray,
-                        scripting::Array*(DownloadHandler*));
-SCRIPTING_INTERNAL_CALL(g_UploadRelease, icall::UploadHandler::Release, void(UploadHandler*));
-SCRIPTING_INTERNAL_CALL(g_CertificateRelease, icall::CertificateHandler::Release, void(CertificateHandler*));
+constinit scripting::InternalCall<std::int32_t(Request, scripting::String*)> g_SetUrl{calls::SetUrl};
+constinit scripting::InternalCall<scripting::String*(Request)> g_GetUrl{calls::GetUrl};
+constinit scripting::InternalCall<std::int32_t(Request, std::int32_t)> g_SetMethod{calls::SetMethod};
+constinit scripting::InternalCall<std::int32_t(Request, scripting::String*)> g_SetCustomMethod{
+    calls::SetCustomMethod};
+constinit scripting::InternalCall<std::int32_t(Request, bool)> g_SetChunked{calls::SetChunked};
+constinit scripting::InternalCall<std::int32_t(Request, scripting::String*, scripting::String*)> g_SetHeader{
+    calls::InternalSetRequestHeader};
+constinit scripting::InternalCall<std::int32_t(Request, UploadHandler*)> g_SetUploadHandler{
+    calls::SetUploadHandler};
+constinit scripting::InternalCall<std::int32_t(Request, DownloadHandler*)> g_SetDownloadHandler{
+    calls::SetDownloadHandler};
+constinit scripting::InternalCall<bool(Request)> g_IsExecuting{calls::IsExecuting};
+constinit scripting::InternalCall<std::int32_t(Request)> g_GetError{calls::GetError};
+constinit scripting::InternalCall<scripting::Object*(Request)> g_Begin{calls::BeginWebRequest};
+constinit scripting::InternalCall<void(Request)> g_Release{calls::Release};
+constinit scripting::InternalCall<void(Request)> g_Abort{calls::Abort};
+constinit scripting::InternalCall<std::int64_t(Request)> g_ResponseCode{calls::get_responseCode};
+constinit scripting::InternalCall<float(Request)> g_UploadProgress{calls::GetUploadProgress};
+constinit scripting::InternalCall<float(Request)> g_DownloadProgress{calls::GetDownloadProgress};
+constinit scripting::InternalCall<bool(Request)> g_IsNetworkError{calls::get_isNetworkError};
+constinit scripting::InternalCall<bool(Request)> g_IsHttpError{calls::get_isHttpError};
+constinit scripting::InternalCall<bool(Request)> g_IsModifiable{calls::get_isModifiable};
+constinit scripting::InternalCall<bool(Request)> g_IsDone{calls::get_isDone};
+constinit scripting::InternalCall<std::uint64_t(Request)> g_DownloadedBytes{calls::get_downloadedBytes};
+constinit scripting::InternalCall<void(DownloadHandler*)> g_DownloadRelease{icall::DownloadHandler::Release};
+constinit scripting::InternalCall<scripting::String*(DownloadHandler*)> g_ContentType{
+    icall::DownloadHandler::GetContentType};
+constinit scripting::InternalCall<scripting::Array*(DownloadHandler*)> g_Bytes{
+    icall::DownloadHandler::InternalGetByteArray};
+constinit scripting::InternalCall<void(UploadHandler*)> g_UploadRelease{icall::UploadHandler::Release};
+constinit scripting::InternalCall<void(CertificateHandler*)> g_CertificateRelease{
+    icall::CertificateHandler::Release};
 
 constexpr std::int32_t kCannotModify = 31;
 
@@ -303,6 +311,9 @@ TEST_F(DurezWebRequestIcallsTest, EveryInstanceMemberChecksItsOwner)
         {"get_responseCode", [&] { g_ResponseCode(request); }},
         {"get_downloadedBytes", [&] { g_DownloadedBytes(request); }},
         {"GetUploadProgress", [&] { g_UploadProgress(request); }},
+        {"GetDownloadProgress", [&] { g_DownloadProgress(request); }},
+        {"get_isNetworkError", [&] { g_IsNetworkError(request); }},
+        {"get_isHttpError", [&] { g_IsHttpError(request); }},
         {"BeginWebRequest (null)", [&] { g_Begin(nullptr); }},
         {"DownloadHandler.Release", [&] { g_DownloadRelease(download); }},
         {"DownloadHandler.GetContentType", [&] { g_ContentType(download); }},
