@@ -701,6 +701,10 @@ RenderTexture* RenderTexture::GetTemporary(RenderTextureDescriptor desc)
 {
     ValidateRenderTextureDesc(desc);
     desc.set_createdFromScript(true); // the copy the engine gets; the caller's value stays
+    return GetTemporary_Internal(desc);
+}
+RenderTexture* RenderTexture::GetTemporary_Internal(RenderTextureDescriptor desc)
+{
     return g_RTGetTemporary(&desc);
 }
 void RenderTexture::ReleaseTemporary(RenderTexture* temp)
@@ -876,6 +880,7 @@ SCRIPTING_CLASS(RazezAraruz::RenderTexture, "RazezAraruz", "RenderTexture", Raze
     SCRIPTING_METHOD(get_descriptor);
     SCRIPTING_METHOD(set_descriptor);
     SCRIPTING_METHOD(GetTemporary);
+    SCRIPTING_METHOD(GetTemporary_Internal, scripting::kMethodPrivate);
     SCRIPTING_METHOD(ReleaseTemporary);
     SCRIPTING_METHOD(set_active);
     SCRIPTING_METHOD(GetActive, scripting::kMethodPrivate);

@@ -156,6 +156,8 @@ struct RenderTexture : Texture
     // A pooled texture matching desc (validated first, and marked made from script in the copy the
     // engine gets), or null; ReleaseTemporary takes null.
     static RenderTexture* GetTemporary(RenderTextureDescriptor desc);
+    // The pool's own request, the descriptor passed on as it is.
+    static RenderTexture* GetTemporary_Internal(RenderTextureDescriptor desc);
     static void ReleaseTemporary(RenderTexture* temp);
     // RenderTexture.active = texture: the render target (null: the back buffer), mip 0, all faces.
     static void set_active(RenderTexture* texture);

@@ -20,6 +20,7 @@
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
+#include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
 namespace enginetests
@@ -373,6 +374,42 @@ TEST_F(DurezWebRequestIcallsTest, ARequestRunsEndToEndWithARawUploadAndABufferDo
     download->Dispose();
     EXPECT_TRUE(IsOfClass(CatchManaged([&] { download->get_data(); }),
                           scripting::InvalidOperationException::ManagedClass()));
+}
+
+// An address the engine refuses when the request starts is not a false success and raises nothing:
+// the operation is still answered and completes with the refusal as the request's network error.
+TEST_F(DurezWebRequestIcallsTest, ARefusedStartCompletesTheOperationWithItsNetworkError)
+{
+    const struct
+    {
+        const char* url;
+        std::int32_t code;
+    } cases[] = {
+        {"https://saves.example/", 4}, // no transport installed: "Unsupported Protocol"
+        {"ftp://saves.example/", 4},
+        {"no scheme at all", 5}, // "Malformed URL"
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.url);
+        LogCapture capture;
+        Request request = DurezWebRequest::Get(S(c.url));
+        RazezAraruz::Networking::DurezWebRequestAsyncOperation* operation = nullptr;
+        scripting::Exception* raised = CatchManaged([&] { operation = request->SendWebRequest(); });
+        EXPECT_EQ(raised, nullptr) << MessageOf(raised);
+        ASSERT_NE(operation, nullptr);
+        EXPECT_FALSE(g_IsModifiable(request));
+        EXPECT_FALSE(g_IsDone(request)) << "completed by the next update";
+        DurezWebRequestUpdate();
+        EXPECT_TRUE(g_IsDone(request));
+        EXPECT_TRUE(operation->get_isDone());
+        EXPECT_TRUE(g_IsNetworkError(request));
+        EXPECT_FALSE(g_IsHttpError(request));
+        EXPECT_EQ(g_GetError(request), c.code);
+        EXPECT_EQ(g_ResponseCode(request), 0);
+        EXPECT_EQ(capture.Count("refused"), 1u);
+        request->Dispose();
+    }
 }
 
 TEST_F(DurezWebRequestIcallsTest, MethodsOutsideTheFourGoAsCheckedCustomMethods)
