@@ -113,10 +113,15 @@ constexpr const char* kArrayCreationRefused =
 constexpr const char* kRawDataEmpty = "No texture data provided to LoadRawTextureData";
 constexpr const char* kRawDataSizeRefused =
     "LoadRawTextureData: not enough data provided (will result in overread).";
-constexpr const char* kUnsupportedFormatFormat =
+// Formatted with the texture's name and the graphics format, by the usage asked for.
+constexpr const char* kUnsampledFormatFormat =
     "Texture '{0}' was not created: the device cannot sample graphics format {1}.";
+constexpr const char* kUnrenderedFormatFormat =
+    "Render texture '{0}' was not created: the device cannot render to graphics format {1}.";
 // The usage a created texture needs of its format: sampling.
 constexpr std::int32_t kFormatUsageSample = 0;
+// The usage a render texture needs of its graphics format: rendering to it.
+constexpr std::int32_t kFormatUsageRender = 3;
 
 // The creation flags of a classic-format constructor.
 std::int32_t ClassicCreationFlags(std::int32_t textureFormat, bool mipChain)
@@ -179,8 +184,6 @@ SCRIPTING_INTERNAL_CALL(g_RTDepthBuffer, icall::RenderTexture::GetDepthBuffer_In
                         void(RenderTexture*, RenderBuffer*));
 constexpr std::int32_t kRenderTextureFormatDefault = 7;
 constexpr std::int32_t kTextureDimension2D = 2;
-// The usage a render texture needs of its graphics format: rendering to it.
-constexpr std::int32_t kFormatUsageRender = 3;
 constexpr std::int32_t kColorSpaceLinear = 1;
 // The depth bits each depth-format index of a descriptor stands for.
 constexpr std::int32_t kDepthFormatBits[] = {0, 16, 24};
@@ -308,9 +311,9 @@ bool Texture::ValidateFormat(std::int32_t graphicsFormat, std::int32_t usage)
         return true;
     // Asked before the engine texture exists: a wrapper without one is named by the empty text.
     scripting::String* name = Object::IsAlive(this) ? get_name() : scripting::StringNew("");
-    scripting::String* message =
-        scripting::StringFormat(scripting::StringNew(kUnsupportedFormatFormat),
-                                {name, scripting::ValueBox(scripting::Int32Class(), &graphicsFormat)});
+    scripting::String* message = scripting::StringFormat(
+        scripting::StringNew(usage == kFormatUsageRender ? kUnrenderedFormatFormat : kUnsampledFormatFormat),
+        {name, scripting::ValueBox(scripting::Int32Class(), &graphicsFormat)});
     Debug::LogErrorWithContext(message, this);
     return false;
 }

@@ -1135,6 +1135,53 @@ TEST_F(RenderTextureIcalls, EveryConstructorDescribesTheTextureItNames)
     SetManagerInContext(kManagerPlayerSettings, nullptr);
 }
 
+// From a graphics format: the render-texture format and sRGB-ness it stands for, once the device
+// says it can render to it; a format it cannot render to is logged and leaves no texture.
+TEST_F(RenderTextureIcalls, AGraphicsFormatNamesTheFormatAndColourSpaceItCanRenderTo)
+{
+    const GraphicsCaps saved = GetGraphicsCaps();
+    const int srgb = GetGraphicsFormat(kTexFormatRGBA32, true);
+    const int linear = GetGraphicsFormat(kTexFormatRGBA32, false);
+    const int half = GetGraphicsFormat(kTexFormatRGBAHalf, false);
+    ASSERT_NE(srgb, linear);
+    GraphicsCaps& device = GetGraphicsCaps();
+    for (uint32_t& bits : device.formatCaps)
+        bits = 0;
+    device.formatCaps[srgb] = device.formatCaps[linear] = 1u << 3;
+    device.formatCaps[half] = 1u << 0; // sampled only
+    const struct
+    {
+        int format;
+        bool made, sRGB;
+    } cases[] = {{srgb, true, true}, {linear, true, false}, {half, false, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.format);
+        LogCapture capture;
+        auto* texture =
+            static_cast<ManagedRenderTexture*>(scripting::ObjectNew(ManagedRenderTexture::ManagedClass()));
+        EXPECT_EQ(CatchManaged([&] { texture->ConstructWithGraphicsFormat(40, 20, 16, c.format); }), nullptr);
+        ::RenderTexture* native = NativeOf(texture);
+        if (!c.made)
+        {
+            EXPECT_EQ(native, nullptr);
+            const std::string logged =
+                "was not created: the device cannot render to graphics format " + std::to_string(c.format);
+            EXPECT_EQ(capture.Count(logged.c_str()), 1u);
+            continue;
+        }
+        ASSERT_NE(native, nullptr);
+        DestroyAtTearDown(native->GetInstanceID());
+        EXPECT_TRUE(capture.entries().empty());
+        EXPECT_EQ(texture->get_width(), 40);
+        EXPECT_EQ(texture->get_height(), 20);
+        EXPECT_EQ(texture->get_format(), GraphicsFormatGetRenderTextureFormat(c.format));
+        EXPECT_EQ(texture->get_descriptor().depthBufferBits, kDepthFormat16);
+        EXPECT_EQ((native->GetDescriptor().flags & kRTFlagSRGB) != 0, c.sRGB);
+    }
+    GetGraphicsCaps() = saved;
+}
+
 TEST_F(RenderTextureIcalls, TheParameterlessDiscardDropsColourAndDepth)
 {
     struct DiscardRecordingDevice final : GfxDeviceNull
