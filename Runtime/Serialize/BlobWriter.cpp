@@ -73,6 +73,50 @@ bool BlobWriter::EndBlock()
     return true;
 }
 
+bool BlobWriter::AlignCursor(size_t alignment)
+{
+    if (m_Blocks.empty())
+    {
+        ErrorString("Blob cursor aligned while no block is open");
+        return false;
+    }
+    if (!IsPowerOfTwo(alignment) || alignment > kOutputLimit)
+    {
+        ErrorStringMsg("Blob cursor alignment %zu is not a power of two", alignment);
+        return false;
+    }
+    BlobBlock& block = m_Blocks.back();
+    const size_t position = RoundUp(size_t(block.start) + block.cursor, alignment);
+    if (position - block.start > block.size)
+    {
+        ErrorStringMsg("Blob cursor aligned to %zu passes the end of its %u-byte block", alignment,
+                       block.size);
+        return false;
+    }
+    block.cursor = static_cast<uint32_t>(position - block.start);
+    return true;
+}
+
+bool BlobWriter::Write(const void* data, size_t size, size_t alignment)
+{
+    const uint32_t before = m_Blocks.empty() ? 0 : m_Blocks.back().cursor;
+    if (!AlignCursor(alignment))
+        return false;
+    BlobBlock& block = m_Blocks.back();
+    const size_t position = size_t(block.start) + block.cursor;
+    if (size > size_t(block.size) - block.cursor || position + size > m_Output.size())
+    {
+        ErrorStringMsg("Blob field of %zu bytes at %zu passes the end of its %u-byte block", size, position,
+                       block.size);
+        block.cursor = before;
+        return false;
+    }
+    if (size != 0)
+        std::memcpy(m_Output.data() + position, data, size);
+    block.cursor += static_cast<uint32_t>(size);
+    return true;
+}
+
 void BlobWriter::StoreOffset(uint32_t slot, int64_t offset)
 {
     if (m_WideOffsets)

@@ -158,4 +158,37 @@ TEST(BlobWriterTest, MisuseIsRefusedWithAnError)
     EXPECT_EQ(output.size(), 4u);
     EXPECT_EQ(capture.entries().size(), 7u); // one error per refused call
 }
+TEST(BlobWriterTest, FieldsAdvanceTheCursorThatOffsetSlotsUse)
+{
+    dynamic_array<uint8_t> output;
+    output.resize(2);
+    BlobWriter writer(output, 0, kNarrowPlatform);
+    ASSERT_TRUE(writer.BeginBlock(24, nullptr, 4)); // bytes 4 to 28
+    const uint8_t flag = 1;
+    ASSERT_TRUE(writer.Write(&flag, 1, 1));
+    const uint32_t word = 0xA1B2C3D4;
+    ASSERT_TRUE(writer.Write(&word, 4, 4)); // aligned to absolute position 8
+    EXPECT_EQ(writer.GetOpenBlock()->cursor, 8u);
+    ASSERT_TRUE(writer.AlignCursor(16)); // absolute 16
+    EXPECT_EQ(writer.GetOpenBlock()->cursor, 12u);
+    ASSERT_TRUE(writer.WriteOffset(true, nullptr, 4)); // slot at 16, target at the end (28)
+    EXPECT_EQ(output[4], 1);
+    EXPECT_EQ(uint32_t(Offset32(output, 8)), word);
+    EXPECT_EQ(Offset32(output, 16), 12);
+    EXPECT_EQ(writer.GetOpenBlock()->cursor, 16u);
+
+    // Past the block's end nothing is written or moved.
+    LogCapture capture;
+    const uint8_t bytes[16] = {};
+    EXPECT_FALSE(writer.Write(bytes, 12, 4));
+    EXPECT_EQ(writer.GetOpenBlock()->cursor, 16u);
+    EXPECT_FALSE(writer.AlignCursor(64));
+    EXPECT_EQ(writer.GetOpenBlock()->cursor, 16u);
+    ASSERT_TRUE(writer.Write(bytes, 8, 4));
+    EXPECT_EQ(writer.GetOpenBlock()->cursor, 24u);
+    ASSERT_TRUE(writer.EndBlock());
+    EXPECT_FALSE(writer.Write(bytes, 1, 1));
+    EXPECT_EQ(capture.entries().size(), 3u);
+    EXPECT_EQ(output.size(), 28u);
+}
 } // namespace
