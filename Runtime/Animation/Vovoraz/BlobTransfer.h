@@ -183,6 +183,12 @@ public:
         if (!m_Failed)
             Check(m_Writer.Write(lane, 16, 16));
     }
+    // Copies a run of plain values as they lie in memory.
+    void WriteBulk(const void* data, size_t size, size_t alignment)
+    {
+        if (!m_Failed)
+            Check(m_Writer.Write(data, size, alignment));
+    }
     // Writes an offset slot pointing where the next block of the alignment will start (0 without a
     // target); record receives what ShareIdentical needs. False once the packing has failed.
     bool TransferOffsetSlot(bool hasTarget, size_t alignment, BlobOffsetRecord& record)
@@ -422,7 +428,9 @@ void ReadStreamedOffsetArray(TF& transfer, const char* name, OffsetArrayRef<T>& 
         RefuseRestOfRead(transfer);
         return;
     }
-    if constexpr (SerializeTraits<T>::kIsBasicType && SerializeTraits<T>::kAllowBulkCopy)
+    // Flags go one by one: a stored byte other than 0 and 1 must still read as a valid bool.
+    if constexpr (SerializeTraits<T>::kIsBasicType && SerializeTraits<T>::kAllowBulkCopy &&
+                  !std::is_same_v<T, bool>)
     {
         if (count != 0)
             reader.ReadBulk(array.begin(), count * sizeof(T));
@@ -491,8 +499,13 @@ void TransferOffsetArray(TF& transfer, const char* name, uint32_t& count, Offset
                 ErrorStringMsg("Animation data: \"%s\" is too large to pack", name);
             return;
         }
-        for (uint32_t i = 0; i < stored; ++i)
-            transfer.Transfer(elements[i], CommonString::kData);
+        if constexpr (SerializeTraits<T>::kIsBasicType && !std::is_same_v<T, bool>)
+            transfer.WriteBulk(elements, sizeof(T) * stored, alignof(T)); // plain words: one copy
+        else
+        {
+            for (uint32_t i = 0; i < stored; ++i)
+                transfer.Transfer(elements[i], CommonString::kData);
+        }
         transfer.EndBlock();
         transfer.ShareIdentical(record, kAlignment);
     }

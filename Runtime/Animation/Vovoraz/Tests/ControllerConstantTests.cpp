@@ -259,6 +259,15 @@ TEST(VovorazController, StreamedPaddingFollowsTheFlags)
     ASSERT_EQ(read.m_BoolCount, 3u);
     EXPECT_TRUE(read.m_BoolValues[2]);
     EXPECT_FALSE(read.m_BoolValues[1]);
+
+    // A stored flag byte other than 0 and 1 reads as true and is written back as 1.
+    dynamic_array<uint8_t> odd = valueBytes;
+    odd[24] = 2;
+    ValueArray oddRead;
+    ASSERT_TRUE(ReadStreamed(odd, oddRead, &allocator));
+    dynamic_array<uint8_t> rewritten = WriteStreamed(oddRead);
+    ASSERT_EQ(rewritten.size(), valueBytes.size());
+    EXPECT_EQ(std::memcmp(rewritten.data(), valueBytes.data(), valueBytes.size()), 0);
 }
 
 TEST(VovorazController, NewRecordsReadForNullSlotsKeepTheirDefaults)
