@@ -50,8 +50,10 @@ bool BlobWriter::BeginBlock(size_t size, const void* data, size_t alignment)
         ErrorStringMsg("Blob block of %zu bytes at %zu passes the largest blob size", size, start);
         return false;
     }
-    if (!m_Output.resize(start + size))
+    const size_t before = m_Output.size();
+    if (!m_Output.resize_uninitialized(start + size))
         return false;
+    std::memset(m_Output.data() + before, 0, start + size - before); // the padding and the block
     BlobBlock block;
     block.start = static_cast<uint32_t>(start);
     block.data = data;

@@ -75,6 +75,23 @@ constexpr size_t StoredElementBytes()
         return SerializeMinStoredBytes<T>();
 }
 
+// Whether a packed T is its bytes in memory: plain values other than flags, and records that declare
+// kPackedAsInMemory (all 32-bit words, no padding, no offset slots). Arrays of them pack in one copy.
+template <class T>
+constexpr bool PackedAsInMemory()
+{
+    if constexpr (SerializeTraits<T>::kIsBasicType)
+        return !std::is_same_v<T, bool>;
+    else if constexpr (requires { T::kPackedAsInMemory; })
+    {
+        static_assert(!T::kPackedAsInMemory || sizeof(T) == T::kStoredBytes,
+                      "a record packed as its bytes has neither padding nor offset slots");
+        return T::kPackedAsInMemory;
+    }
+    else
+        return false;
+}
+
 // The element meta flags of a type tree's array of T.
 template <class T>
 constexpr uint32_t ElementMetaFlags()
@@ -238,6 +255,17 @@ bool PackBlob(T& root, dynamic_array<uint8_t>& output, int32_t targetPlatform, b
     BlobWriteTransfer transfer(writer);
     transfer.Transfer(root, "Base");
     return !transfer.IsFailed();
+}
+
+// The most a read reserves for one constant in a single block.
+inline constexpr size_t kConstantReserveLimit = size_t(64) << 20;
+
+// What a read reserves for a constant stored as storedSize packed bytes: twice that (a slot in memory is
+// twice a stored one), at most kConstantReserveLimit.
+inline size_t ConstantReserveSize(uint32_t storedSize)
+{
+    const uint64_t twice = uint64_t(storedSize) * 2;
+    return twice > kConstantReserveLimit ? kConstantReserveLimit : static_cast<size_t>(twice);
 }
 
 namespace detail
@@ -499,8 +527,8 @@ void TransferOffsetArray(TF& transfer, const char* name, uint32_t& count, Offset
                 ErrorStringMsg("Animation data: \"%s\" is too large to pack", name);
             return;
         }
-        if constexpr (SerializeTraits<T>::kIsBasicType && !std::is_same_v<T, bool>)
-            transfer.WriteBulk(elements, sizeof(T) * stored, alignof(T)); // plain words: one copy
+        if constexpr (PackedAsInMemory<T>())
+            transfer.WriteBulk(elements, sizeof(T) * stored, kAlignment); // plain words: one copy
         else
         {
             for (uint32_t i = 0; i < stored; ++i)
@@ -554,7 +582,9 @@ void TransferStaticVector(TF& transfer, const char* name, T (&data)[N], size_t* 
                           uint32_t metaFlags = kNoTransferMetaFlags)
 {
     size_t count = N;
-    if constexpr (kIsBlobKind<TF>)
+    if constexpr (kIsBlobWrite<TF> && PackedAsInMemory<T>())
+        transfer.WriteBulk(data, sizeof(T) * N, BlobAlignment<T>());
+    else if constexpr (kIsBlobKind<TF>)
     {
         for (size_t i = 0; i < N; ++i)
             transfer.Transfer(data[i], CommonString::kData);

@@ -207,15 +207,10 @@ const char* FindClipMuscleConstantFault(const ClipMuscleConstant& constant);
 // Logs one error naming the owning object when the constant is unsound; true when it is sound.
 bool CheckClipMuscleConstant(const ClipMuscleConstant& constant, const char* objectName);
 
-// The most a read reserves for one constant in a single block.
-inline constexpr size_t kMuscleClipReserveLimit = size_t(64) << 20;
-
-// What a read reserves for a constant of storedSize packed bytes: twice that (a slot in memory is twice a
-// stored one), at most kMuscleClipReserveLimit.
+// What a read reserves for a clip constant of storedSize packed bytes.
 inline size_t MuscleClipReserveSize(uint32_t storedSize)
 {
-    const uint64_t twice = uint64_t(storedSize) * 2;
-    return twice > kMuscleClipReserveLimit ? kMuscleClipReserveLimit : static_cast<size_t>(twice);
+    return ConstantReserveSize(storedSize);
 }
 
 // The clip's field pair "m_MuscleClipSize" (the constant's packed size, or 0) and "m_MuscleClip" in every

@@ -43,6 +43,7 @@ struct HumanPoseMask
     uint32_t word2 = 0;
 
     static constexpr size_t kStoredBytes = 12;
+    static constexpr bool kPackedAsInMemory = true;
     static const char* GetTypeString() { return "HumanPoseMask"; }
 
     bool Test(uint32_t bit) const
@@ -66,6 +67,7 @@ struct SkeletonMaskElement
     float m_Weight = 0.0f;
 
     static constexpr size_t kStoredBytes = 8;
+    static constexpr bool kPackedAsInMemory = true;
     static const char* GetTypeString() { return "SkeletonMaskElement"; }
 
     template <class TransferFunction>
@@ -135,6 +137,7 @@ struct ConditionConstant
     float m_ExitTime = 0.0f;
 
     static constexpr size_t kStoredBytes = 16;
+    static constexpr bool kPackedAsInMemory = true;
     static const char* GetTypeString() { return "ConditionConstant"; }
 
     template <class TransferFunction>
@@ -570,5 +573,47 @@ const char* FindControllerConstantFault(const ControllerConstant& constant, uint
 
 // Logs one error naming the owning object when the constant is unsound; true when it is sound.
 bool CheckControllerConstant(const ControllerConstant& constant, uint32_t clipCount, const char* objectName);
+
+// The controller's field pair "m_ControllerSize" (the constant's packed size, carried from the file) and
+// "m_Controller" in every transfer kind. Reads and writes of a controller without a constant first give it
+// an empty one from allocator (reads after reserving the block it should fill); everything inside is
+// allocated from allocator, which the transfer carries as its user data for the constant. A constant that
+// cannot be had is logged and leaves constant null; a read then stops.
+template <class TransferFunction>
+void TransferControllerConstantPair(TransferFunction& transfer, uint32_t& size, ControllerConstant*& constant,
+                                    memory::ChainedAllocator& allocator)
+{
+    transfer.Transfer(size, "m_ControllerSize");
+    if constexpr (TransferFunction::IsBuildingTypeTree())
+    {
+        ControllerConstant defaults;
+        transfer.Transfer(defaults, "m_Controller");
+        return;
+    }
+    else
+    {
+        if constexpr (TransferFunction::IsReading() || TransferFunction::IsWriting())
+        {
+            if (constant == nullptr)
+            {
+                if constexpr (TransferFunction::IsReading())
+                    memory::ChainedAllocatorReserve(allocator, ConstantReserveSize(size));
+                constant = CreateControllerConstant(allocator);
+                if (constant == nullptr)
+                {
+                    ErrorStringMsg("Animator controller: no memory for its constant");
+                    detail::RefuseRestOfRead(transfer);
+                    return;
+                }
+            }
+        }
+        if (constant == nullptr)
+            return;
+        void* const previous = transfer.GetUserData();
+        transfer.SetUserData(&allocator);
+        transfer.Transfer(*constant, "m_Controller");
+        transfer.SetUserData(previous);
+    }
+}
 
 } // namespace vovoraz

@@ -21,6 +21,7 @@ struct ValueConstant
     uint32_t m_Index = 0;                // its place in the value array of its type
 
     static constexpr size_t kStoredBytes = 12;
+    static constexpr bool kPackedAsInMemory = true;
     static const char* GetTypeString() { return "ValueConstant"; }
 
     template <class TransferFunction>
@@ -52,6 +53,7 @@ struct ValueDelta
     float m_Stop = 0.0f;
 
     static constexpr size_t kStoredBytes = 8;
+    static constexpr bool kPackedAsInMemory = true;
     static const char* GetTypeString() { return "ValueDelta"; }
 
     template <class TransferFunction>

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Runtime/Animation/Vovoraz/Tests/VovorazTestTransfers.h"
+#include "Runtime/Serialize/ReferenceRemapTransfer.h"
 #include "Tests/LogCapture.h"
 
 using namespace vovoraz;
@@ -497,4 +498,17 @@ TEST(VovorazClipConstant, ChecksRefuseWhatTheEvaluationCannotTrust)
             EXPECT_EQ(log.Count("\"Walk\""), 1u);
         }
     }
+}
+
+TEST(VovorazClipConstant, ReferenceRemapLeavesTheConstantAsItIs)
+{
+    // The constants hold no object references: remapping a clip's pair visits nothing and changes nothing.
+    ClipPair pair;
+    pair.constant = MakeConstant(pair.allocator);
+    dynamic_array<uint8_t> before = WriteStreamed(pair);
+    ReferenceRemapTransfer remap(0, true, nullptr);
+    pair.Transfer(remap);
+    dynamic_array<uint8_t> after = WriteStreamed(pair);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(std::memcmp(after.data(), before.data(), before.size()), 0);
 }

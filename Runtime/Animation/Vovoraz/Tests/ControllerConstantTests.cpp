@@ -581,3 +581,58 @@ TEST(VovorazController, ChecksRefuseWhatTheEvaluationCannotTrust)
         }
     }
 }
+
+namespace
+{
+// A controller's pair of fields as the controller transfers them.
+struct ControllerPair
+{
+    explicit ControllerPair(size_t blockSize = memory::ChainedAllocator::kDefaultBlockSize)
+        : allocator(kMemDefault, blockSize)
+    {
+    }
+    memory::ChainedAllocator allocator;
+    uint32_t size = 0;
+    ControllerConstant* constant = nullptr;
+
+    static const char* GetTypeString() { return "ControllerPair"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferControllerConstantPair(transfer, size, constant, allocator);
+    }
+};
+} // namespace
+
+TEST(VovorazController, ReadFillsOneReservedBlock)
+{
+    ControllerPair written;
+    written.constant = MakeController(written.allocator);
+    dynamic_array<uint8_t> packed;
+    ASSERT_TRUE(PackBlob(*written.constant, packed, -2, false));
+    written.size = uint32_t(packed.size());
+    dynamic_array<uint8_t> bytes = WriteStreamed(written);
+    TypeTree tree;
+    BuildTypeTreeOf(written, "Base", tree, 0);
+    EXPECT_STREQ(TypeTreeIterator(&tree, 0).FindChild("m_Controller").Type(), "ControllerConstant");
+    for (bool checked : {false, true})
+    {
+        SCOPED_TRACE(checked);
+        ControllerPair read(64);
+        ASSERT_TRUE(checked ? ReadChecked(tree, bytes, read, nullptr) : ReadStreamed(bytes, read, nullptr));
+        ASSERT_NE(read.constant, nullptr);
+        ExpectSameController(*written.constant, *read.constant);
+        const memory::ChainedAllocator::Block* block = read.allocator.GetHead();
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(block->size, 2 * size_t(written.size));
+        EXPECT_EQ(block->next, nullptr) << "every record in the reserved block";
+    }
+
+    // A controller that never had a constant writes size 0 and an empty constant.
+    ControllerPair empty;
+    dynamic_array<uint8_t> emptyBytes = WriteStreamed(empty);
+    ASSERT_EQ(emptyBytes.size(), 4u + 36u);
+    EXPECT_EQ(Int32At(emptyBytes, 0), 0);
+    EXPECT_EQ(Int32At(emptyBytes, 4), 0) << "no layers";
+    EXPECT_EQ(Int32At(emptyBytes, 8), 0) << "no state machines";
+}
