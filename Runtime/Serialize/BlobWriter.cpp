@@ -64,6 +64,44 @@ bool BlobWriter::BeginBlock(size_t size, const void* data, size_t alignment)
     return true;
 }
 
+bool BlobWriter::BeginFilledBlock(const void* data, size_t size, size_t alignment)
+{
+    if (data == nullptr && size != 0)
+    {
+        ErrorString("Blob block filled from no data");
+        return false;
+    }
+    if (!IsPowerOfTwo(alignment) || alignment > kOutputLimit)
+    {
+        ErrorStringMsg("Blob block alignment %zu is not a power of two", alignment);
+        return false;
+    }
+    const size_t start = RoundUp(m_Output.size(), alignment);
+    if (start > kOutputLimit || size > kOutputLimit - start)
+    {
+        ErrorStringMsg("Blob block of %zu bytes at %zu passes the largest blob size", size, start);
+        return false;
+    }
+    const size_t before = m_Output.size();
+    BlobBlock block;
+    block.start = static_cast<uint32_t>(start);
+    block.cursor = static_cast<uint32_t>(size);
+    block.data = data;
+    block.size = static_cast<uint32_t>(size);
+    if (!m_Blocks.push_back(block))
+        return false;
+    if (!m_Output.resize_uninitialized(start + size))
+    {
+        m_Blocks.pop_back();
+        return false;
+    }
+    std::memset(m_Output.data() + before, 0, start - before);
+    if (size != 0)
+        std::memcpy(m_Output.data() + start, data, size);
+    m_OffsetPending = false;
+    return true;
+}
+
 bool BlobWriter::EndBlock()
 {
     if (m_Blocks.empty())

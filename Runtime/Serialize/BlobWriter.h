@@ -43,6 +43,9 @@ public:
     // are zero. False (logged, nothing changed) for a bad alignment or an output that would pass
     // kBlobMaxSize.
     bool BeginBlock(size_t size, const void* data, size_t alignment);
+    // Opens a block as BeginBlock does but holding a copy of its size bytes (data, not null unless size is
+    // 0), with the cursor at its end: for blocks whose packed bytes are the data as it lies in memory.
+    bool BeginFilledBlock(const void* data, size_t size, size_t alignment);
     // Closes the open block. False (logged) when none is open.
     bool EndBlock();
     // Writes the relative offset from the open block's next slot to where the next block of the given

@@ -218,6 +218,11 @@ public:
     {
         return !m_Failed && Check(m_Writer.BeginBlock(size, data, alignment));
     }
+    bool BeginFilledBlock(const void* data, size_t size, size_t alignment)
+    {
+        return !m_Failed && Check(m_Writer.BeginFilledBlock(data, size, alignment));
+    }
+    void Fail() { m_Failed = true; }
     void EndBlock()
     {
         if (!m_Failed)
@@ -519,18 +524,24 @@ void TransferOffsetArray(TF& transfer, const char* name, uint32_t& count, Offset
         BlobOffsetRecord record;
         if (!transfer.TransferOffsetSlot(stored != 0, kAlignment, record) || stored == 0)
             return;
-        const size_t elementSize = MeasureBlob(elements[0], transfer.HasWideOffsets());
-        if (static_cast<uint64_t>(elementSize) * stored > kBlobMaxSize ||
-            !transfer.BeginBlock(elementSize * stored, elements, kAlignment))
+        const size_t elementSize =
+            PackedAsInMemory<T>() ? sizeof(T) : MeasureBlob(elements[0], transfer.HasWideOffsets());
+        if (static_cast<uint64_t>(elementSize) * stored > kBlobMaxSize)
         {
-            if (static_cast<uint64_t>(elementSize) * stored > kBlobMaxSize)
-                ErrorStringMsg("Animation data: \"%s\" is too large to pack", name);
+            ErrorStringMsg("Animation data: \"%s\" is too large to pack", name);
+            transfer.Fail();
             return;
         }
         if constexpr (PackedAsInMemory<T>())
-            transfer.WriteBulk(elements, sizeof(T) * stored, kAlignment); // plain words: one copy
+        {
+            // Plain words: the block is one copy of the elements.
+            if (!transfer.BeginFilledBlock(elements, elementSize * stored, kAlignment))
+                return;
+        }
         else
         {
+            if (!transfer.BeginBlock(elementSize * stored, elements, kAlignment))
+                return;
             for (uint32_t i = 0; i < stored; ++i)
                 transfer.Transfer(elements[i], CommonString::kData);
         }

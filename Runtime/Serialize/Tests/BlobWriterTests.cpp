@@ -191,4 +191,33 @@ TEST(BlobWriterTest, FieldsAdvanceTheCursorThatOffsetSlotsUse)
     EXPECT_EQ(capture.entries().size(), 3u);
     EXPECT_EQ(output.size(), 28u);
 }
+
+TEST(BlobWriterTest, FilledBlockHoldsItsBytesAfterZeroPadding)
+{
+    dynamic_array<uint8_t> output;
+    output.resize(3);
+    output[0] = output[1] = output[2] = 0xEE;
+    BlobWriter writer(output, 0, kNarrowPlatform);
+    const uint32_t words[3] = {1, 2, 3};
+    ASSERT_TRUE(writer.BeginFilledBlock(words, sizeof(words), 8)); // at 8, after five bytes of padding
+    ASSERT_EQ(output.size(), 8u + sizeof(words));
+    EXPECT_EQ(output[2], 0xEE) << "bytes before the output's end are kept";
+    for (size_t i = 3; i < 8; ++i)
+        EXPECT_EQ(output[i], 0) << i;
+    EXPECT_EQ(std::memcmp(output.data() + 8, words, sizeof(words)), 0);
+    EXPECT_EQ(writer.GetOpenBlock()->cursor, uint32_t(sizeof(words))) << "nothing is left to write";
+    const uint8_t one = 1;
+    LogCapture capture;
+    EXPECT_FALSE(writer.Write(&one, 1, 1));
+    ASSERT_TRUE(writer.EndBlock());
+
+    // No data for a non-empty block and a bad alignment are refused without a change.
+    EXPECT_FALSE(writer.BeginFilledBlock(nullptr, 4, 4));
+    EXPECT_FALSE(writer.BeginFilledBlock(words, 4, 3));
+    EXPECT_EQ(output.size(), 8u + sizeof(words));
+    EXPECT_EQ(writer.GetOpenBlock(), nullptr);
+    EXPECT_EQ(capture.entries().size(), 3u);
+    ASSERT_TRUE(writer.BeginFilledBlock(nullptr, 0, 4));
+    ASSERT_TRUE(writer.EndBlock());
+}
 } // namespace
