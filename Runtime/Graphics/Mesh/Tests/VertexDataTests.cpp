@@ -11,6 +11,7 @@
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
+#include "Runtime/Serialize/TransferFunctions.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -892,5 +893,105 @@ TEST(VertexDataTest, ChannelTablesCompareAsWords)
     a[13].offset = 1; // the last channel decides first
     EXPECT_TRUE(VertexChannelsLess(b, a));
     EXPECT_FALSE(VertexChannelsLess(a, b));
+}
+// Version-1 vertex data: six channels in the order position, normal, colour, coordinates 0 and 1,
+// tangent, stored either as records or as a mask of those six slots.
+struct LegacyVertexData
+{
+    uint32_t vertexCount = 0;
+    uint32_t slotMask = 0;
+    bool withRecords = false;
+    dynamic_array<StoredChannelInfo> records{kMemTempAlloc};
+    dynamic_array<uint8_t> bytes{kMemTempAlloc};
+
+    static const char* GetTypeString() { return "VertexData"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(slotMask, "m_CurrentChannels");
+        transfer.Transfer(vertexCount, "m_VertexCount");
+        if (withRecords)
+        {
+            transfer.Transfer(records, "m_Channels");
+            transfer.Align();
+        }
+        uint32_t size = uint32_t(bytes.size());
+        transfer.TransferTypeless(&size, "m_DataSize");
+        transfer.TransferTypelessData(size, bytes.data());
+    }
+};
+
+TEST(VertexDataTest, VersionOneTablesAreRenumbered)
+{
+    // Two vertices in the old slot order: position 0, normal 12, colour 24, coordinate 0 at 28 and the
+    // tangent last at 36; stride 52.
+    constexpr uint32_t kOldStride = 52;
+    dynamic_array<uint8_t> oldBytes(kMemTempAlloc);
+    oldBytes.resize(2 * kOldStride);
+    for (uint32_t v = 0; v < 2; ++v)
+    {
+        uint8_t* at = oldBytes.data() + v * kOldStride;
+        for (uint32_t c = 0; c < 6; ++c)
+            Encode(at, VertexFormat::kFloat, c, v * 100.0 + c); // position and normal
+        for (uint32_t c = 0; c < 4; ++c)
+            at[24 + c] = uint8_t(v * 16 + c);
+        for (uint32_t c = 0; c < 2; ++c)
+            Encode(at + 28, VertexFormat::kFloat, c, v * 100.0 + 10 + c);
+        for (uint32_t c = 0; c < 4; ++c)
+            Encode(at + 36, VertexFormat::kFloat, c, v * 100.0 + 20 + c);
+    }
+    struct Case
+    {
+        const char* what;
+        bool withRecords;
+    };
+    const Case cases[] = {{"a slot mask", false}, {"six records, colour of dimension 1", true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        LegacyVertexData stored;
+        stored.vertexCount = 2;
+        stored.slotMask = 0x2F; // slots 0, 1, 2, 3 and 5
+        stored.withRecords = c.withRecords;
+        stored.bytes = oldBytes;
+        if (c.withRecords)
+        {
+            stored.slotMask = 0;
+            const StoredChannelInfo records[6] = {{0, 0, 0, 3},  {0, 12, 0, 3}, {0, 24, 2, 1},
+                                                  {0, 28, 0, 2}, {0, 0, 0, 0},  {0, 36, 0, 4}};
+            stored.records.assign(records, records + 6);
+        }
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        ASSERT_TRUE(WriteValueToMemory(stored, bytes));
+        TypeTree tree;
+        BuildTypeTreeOf(stored, "Base", tree, 0);
+        MemoryCacheReader backend(bytes);
+        TypeTreeReader reader;
+        reader.Init(TypeTreeRoot(tree), &backend, 0, static_cast<int64_t>(bytes.size()), 0, kMemTempAlloc);
+        VertexData read;
+        reader.Transfer(read, "Base");
+
+        ASSERT_TRUE(read.IsConsistent());
+        EXPECT_EQ(read.GetChannelMask(), kPosition | kNormal | kTangent | kColor | kUV0);
+        // Laid out again: the tangent follows the normal.
+        EXPECT_EQ(read.GetChannel(VertexChannel::kTangent).offset, 24u);
+        EXPECT_EQ(read.GetChannel(VertexChannel::kColor).offset, 40u);
+        EXPECT_EQ(read.GetChannel(VertexChannel::kColor).Dimension(), 4u);
+        EXPECT_EQ(read.GetChannel(VertexChannel::kTexCoord0).offset, 44u);
+        EXPECT_EQ(read.GetStreamStride(0), kOldStride);
+        for (uint32_t v = 0; v < 2; ++v)
+        {
+            SCOPED_TRACE(v);
+            EXPECT_EQ(Decode(At(read, VertexChannel::kPosition, v), VertexFormat::kFloat, 2), v * 100.0 + 2);
+            EXPECT_EQ(Decode(At(read, VertexChannel::kNormal, v), VertexFormat::kFloat, 0), v * 100.0 + 3);
+            EXPECT_EQ(Decode(At(read, VertexChannel::kTangent, v), VertexFormat::kFloat, 3), v * 100.0 + 23);
+            EXPECT_EQ(Decode(At(read, VertexChannel::kTexCoord0, v), VertexFormat::kFloat, 1),
+                      v * 100.0 + 11);
+            EXPECT_EQ(Bytes(At(read, VertexChannel::kColor, v), 4),
+                      (std::vector<uint8_t>{uint8_t(v * 16), uint8_t(v * 16 + 1), uint8_t(v * 16 + 2),
+                                            uint8_t(v * 16 + 3)}));
+        }
+    }
 }
 } // namespace
