@@ -691,6 +691,50 @@ void ConvertOne(const uint8_t* source, VertexFormat sourceFormat, uint32_t sourc
     }
 }
 
+// The commonest conversion (positions and normals to half precision) without the per-component
+// format dispatch of ConvertOne; the same values. Kept and written component counts are template
+// arguments so the common shapes compile to straight-line code.
+template <uint32_t Kept, uint32_t Written>
+void ConvertFloatsToHalvesOf(const uint8_t* source, uint32_t sourceStride, uint8_t* destination,
+                             uint32_t destinationStride, const uint16_t (&padding)[4], uint32_t vertexCount)
+{
+    for (uint32_t v = 0; v < vertexCount; ++v)
+    {
+        uint16_t halves[Written];
+        for (uint32_t c = 0; c < Kept; ++c)
+            halves[c] = FloatToHalfInline(LoadFloat(source + c * 4));
+        for (uint32_t c = Kept; c < Written; ++c)
+            halves[c] = padding[c];
+        std::memcpy(destination, halves, sizeof(halves));
+        source += sourceStride;
+        destination += destinationStride;
+    }
+}
+
+void ConvertFloatsToHalves(const uint8_t* source, uint32_t sourceStride, uint32_t sourceDimension,
+                           uint8_t* destination, uint32_t destinationStride, uint32_t destinationDimension,
+                           bool isPosition, uint32_t vertexCount)
+{
+    const uint32_t kept = std::min(sourceDimension, destinationDimension);
+    uint16_t padding[4] = {0, 0, 0, 0};
+    if (isPosition)
+        padding[3] = FloatToHalf(1.0f);
+    using Converter = void (*)(const uint8_t*, uint32_t, uint8_t*, uint32_t, const uint16_t(&)[4], uint32_t);
+    // [written - 1][kept - 1]; kept never exceeds written.
+    static constexpr Converter kConverters[4][4] = {
+        {ConvertFloatsToHalvesOf<1, 1>, nullptr, nullptr, nullptr},
+        {ConvertFloatsToHalvesOf<1, 2>, ConvertFloatsToHalvesOf<2, 2>, nullptr, nullptr},
+        {ConvertFloatsToHalvesOf<1, 3>, ConvertFloatsToHalvesOf<2, 3>, ConvertFloatsToHalvesOf<3, 3>,
+         nullptr},
+        {ConvertFloatsToHalvesOf<1, 4>, ConvertFloatsToHalvesOf<2, 4>, ConvertFloatsToHalvesOf<3, 4>,
+         ConvertFloatsToHalvesOf<4, 4>},
+    };
+    if (kept < 1 || destinationDimension > 4)
+        return;
+    kConverters[destinationDimension - 1][kept - 1](source, sourceStride, destination, destinationStride,
+                                                    padding, vertexCount);
+}
+
 // Rounding can leave UNorm8 weights up to one step per weight off 255: walk them back to 255.
 void FixBlendWeightSum(uint8_t* weights, uint32_t dimension)
 {
@@ -780,6 +824,11 @@ void ConvertVertexChannels(uint32_t vertexCount, uint32_t channelMask,
             ErrorStringMsg("Unsupported conversion of vertex data (format %d to %d, dimensions %d to %d)",
                            int(from.format), int(to.format), int(from.Dimension()), int(to.Dimension()));
             continue;
+        }
+        else if (from.format == VertexFormat::kFloat && to.format == VertexFormat::kFloat16)
+        {
+            ConvertFloatsToHalves(source, fromStream.stride, from.Dimension(), destination, toStream.stride,
+                                  to.Dimension(), n == size_t(VertexChannel::kPosition), vertexCount);
         }
         else
         {
