@@ -491,4 +491,52 @@ TEST(CompressedMeshTest, AnEmptyMeshCompressesToEmptyVectors)
     EXPECT_EQ(capture.Count("have no float positions"), 1u);
     EXPECT_EQ(compressed.m_Normals.m_NumItems, 0u);
 }
+TEST(CompressedMeshTest, DamagedStoredBytesDecodeOrFailCleanly)
+{
+    SampleMesh sample;
+    CompressedMesh compressed;
+    ASSERT_TRUE(compressed.Compress(sample.mesh, sample.skin.data(), sample.skin.size(),
+                                    kMeshCompressionSettings[2]));
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ASSERT_TRUE(WriteValueToMemory(compressed, bytes));
+    // Deterministic damage: each pass sets one to three bytes to values a corrupt file might hold.
+    uint32_t state = 12345;
+    auto next = [&state]
+    {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    const uint8_t values[] = {0x00, 0xFF, 0x7F, 0x80, 0x21, 0x01, 0x10, 0x3F};
+    size_t decoded = 0, refused = 0;
+    for (int pass = 0; pass < 3000; ++pass)
+    {
+        dynamic_array<uint8_t> damaged(kMemTempAlloc);
+        damaged.assign(bytes.begin(), bytes.end());
+        const uint32_t changes = 1 + next() % 3;
+        for (uint32_t c = 0; c < changes; ++c)
+            damaged[next() % damaged.size()] = values[next() % 8];
+        LogCapture capture;
+        CompressedMesh stored;
+        if (!ReadValueFromMemory(stored, damaged))
+            continue;
+        SharedMeshData restored(kMemTempAlloc);
+        CompressedMeshSkin skin;
+        if (stored.Decompress(restored, skin))
+        {
+            ++decoded;
+            ASSERT_TRUE(restored.vertexData.IsConsistent()) << pass;
+            ASSERT_EQ(restored.vertexData.GetVertexCount(), stored.GetVertexCount()) << pass;
+            ASSERT_TRUE(skin.weights.empty() || skin.weights.size() == size_t(stored.GetVertexCount()) * 4)
+                << pass;
+        }
+        else
+        {
+            ++refused;
+            ASSERT_TRUE(capture.Contains("Corrupt compressed mesh")) << pass;
+            ASSERT_EQ(restored.vertexData.GetVertexCount(), 0u) << pass;
+        }
+    }
+    EXPECT_GT(decoded, 0u);
+    EXPECT_GT(refused, 0u);
+}
 } // namespace

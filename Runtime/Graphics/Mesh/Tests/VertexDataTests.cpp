@@ -994,4 +994,56 @@ TEST(VertexDataTest, VersionOneTablesAreRenumbered)
         }
     }
 }
+TEST(VertexDataTest, DamagedStoredBytesReadAsConsistentOrNotAtAll)
+{
+    VertexData data;
+    ASSERT_TRUE(data.Resize(5, kPosition | kNormal | kColor | kUV0 | kWeights | kIndices, 0, kStreamsSingle,
+                            Formats().Set(VertexChannel::kNormal, VertexFormat::kSNorm8, 4).table));
+    for (uint32_t i = 0; i < data.GetDataSize(); ++i)
+        data.GetData()[i] = uint8_t(i * 13);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ASSERT_TRUE(WriteValueToMemory(data, bytes));
+    uint32_t state = 777;
+    auto next = [&state]
+    {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    const uint8_t values[] = {0x00, 0xFF, 0x7F, 0x80, 0x05, 0x01, 0x10, 0x0C};
+    size_t consistent = 0, refused = 0;
+    for (int pass = 0; pass < 3000; ++pass)
+    {
+        dynamic_array<uint8_t> damaged(kMemTempAlloc);
+        damaged.assign(bytes.begin(), bytes.end());
+        const uint32_t changes = 1 + next() % 3;
+        // The table and the counts: the first 68 bytes.
+        for (uint32_t c = 0; c < changes; ++c)
+            damaged[next() % 68] = values[next() % 8];
+        LogCapture capture;
+        VertexData read;
+        if (!ReadValueFromMemory(read, damaged))
+            continue;
+        if (!read.IsConsistent())
+        {
+            ++refused;
+            uint32_t stride = 0;
+            for (size_t c = 0; c < kVertexChannelCount; ++c)
+                ASSERT_EQ(read.GetChannelPointer(VertexChannel(c), stride), nullptr) << pass;
+            continue;
+        }
+        ++consistent;
+        // Everything a consistent layout allows stays inside the block (the sanitizer checks).
+        read.SwapEndianness();
+        FillDefaultVertexValues(0, read.GetVertexCount(), kAllVertexChannelsMask, read);
+        VertexData copy;
+        ASSERT_TRUE(
+            copy.CopyWithLayout(0, read, read.GetChannelMask(), kStreamsSplit, kDefaultChannelFormats))
+            << pass;
+        VertexData resized(read);
+        ASSERT_TRUE(resized.Resize(read.GetVertexCount() + 1, kPosition, 0)) << pass;
+        ASSERT_TRUE(resized.IsConsistent()) << pass;
+    }
+    EXPECT_GT(consistent, 0u);
+    EXPECT_GT(refused, 0u);
+}
 } // namespace
