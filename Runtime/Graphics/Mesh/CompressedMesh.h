@@ -40,9 +40,10 @@ inline constexpr MeshCompressionSettings kMeshCompressionSettings[4] = {
 };
 
 // A compressed mesh holds at most these many vertices and 16-bit index values: every vector of bit
-// size 0 fits any count, so stored counts alone must not size the allocations. Compress refuses
-// larger meshes, so whatever it writes reads back.
-inline constexpr uint32_t kMaxCompressedMeshVertices = 1u << 22;
+// size 0 fits any count, so stored counts alone must not size the allocations (a full vertex is up
+// to 216 bytes decoded, so the vertex bound keeps a crafted mesh near 256 MB; the data builder's
+// meshes stay within it). Compress refuses larger meshes, so whatever it writes reads back.
+inline constexpr uint32_t kMaxCompressedMeshVertices = 1u << 20;
 inline constexpr uint32_t kMaxCompressedMeshIndexValues = 1u << 24;
 
 // Four-bone skin weights of a mesh, read through strides so any 4-float + 4-int record serves

@@ -490,6 +490,17 @@ TEST(CompressedMeshTest, AnEmptyMeshCompressesToEmptyVectors)
         compressed.Compress(mesh, static_cast<const Skin4*>(nullptr), 0, kMeshCompressionSettings[2]));
     EXPECT_EQ(capture.Count("have no float positions"), 1u);
     EXPECT_EQ(compressed.m_Normals.m_NumItems, 0u);
+
+    // One vertex past what a compressed mesh holds would not read back either.
+    ASSERT_TRUE(mesh.vertexData.Resize(kMaxCompressedMeshVertices + 1, Bit(VertexChannel::kPosition),
+                                       Bit(VertexChannel::kNormal)));
+    EXPECT_FALSE(
+        compressed.Compress(mesh, static_cast<const Skin4*>(nullptr), 0, kMeshCompressionSettings[2]));
+    EXPECT_EQ(capture.Count("more than a compressed mesh holds"), 1u);
+    ASSERT_TRUE(mesh.vertexData.Resize(kMaxCompressedMeshVertices, 0, 0));
+    EXPECT_TRUE(
+        compressed.Compress(mesh, static_cast<const Skin4*>(nullptr), 0, kMeshCompressionSettings[2]));
+    EXPECT_EQ(compressed.GetVertexCount(), kMaxCompressedMeshVertices);
 }
 TEST(CompressedMeshTest, DamagedStoredBytesDecodeOrFailCleanly)
 {
