@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
+#include "Runtime/Serialize/TransferFunctions.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -549,5 +551,30 @@ TEST(CompressedMeshTest, DamagedStoredBytesDecodeOrFailCleanly)
     }
     EXPECT_GT(decoded, 0u);
     EXPECT_GT(refused, 0u);
+}
+std::string Children(const TypeTreeIterator& node)
+{
+    std::string names;
+    for (TypeTreeIterator it = node.FirstChild(); !it.IsNull(); it = it.Next())
+        names += std::string(it.Name()) + ":" + it.Type() + " ";
+    return names;
+}
+
+TEST(CompressedMeshTest, TypeTreeLayout)
+{
+    CompressedMesh compressed;
+    TypeTree tree;
+    BuildTypeTreeOf(compressed, "Base", tree, 0);
+    TypeTreeIterator root(&tree, 0);
+    EXPECT_STREQ(root.Type(), "CompressedMesh");
+    EXPECT_EQ(Children(root),
+              "m_Vertices:PackedBitVector m_UV:PackedBitVector m_Normals:PackedBitVector "
+              "m_Tangents:PackedBitVector m_Weights:PackedBitVector m_NormalSigns:PackedBitVector "
+              "m_TangentSigns:PackedBitVector m_FloatColors:PackedBitVector "
+              "m_BoneIndices:PackedBitVector m_Triangles:PackedBitVector m_UVInfo:unsigned int ");
+    EXPECT_EQ(Children(root.FindChild("m_Vertices")),
+              "m_NumItems:unsigned int m_Range:float m_Start:float m_Data:vector m_BitSize:UInt8 ");
+    EXPECT_EQ(Children(root.FindChild("m_Weights")),
+              "m_NumItems:unsigned int m_Data:vector m_BitSize:UInt8 ");
 }
 } // namespace

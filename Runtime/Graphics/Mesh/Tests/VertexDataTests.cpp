@@ -1046,4 +1046,29 @@ TEST(VertexDataTest, DamagedStoredBytesReadAsConsistentOrNotAtAll)
     EXPECT_GT(consistent, 0u);
     EXPECT_GT(refused, 0u);
 }
+std::string ChildList(const TypeTreeIterator& node)
+{
+    std::string names;
+    for (TypeTreeIterator it = node.FirstChild(); !it.IsNull(); it = it.Next())
+        names += std::string(it.Name()) + ":" + it.Type() + ":" +
+                 std::to_string(it.GetNode().m_MetaFlag & 0x1u) + " ";
+    return names;
+}
+
+TEST(VertexDataTest, TypeTreeLayout)
+{
+    VertexData data;
+    TypeTree tree;
+    BuildTypeTreeOf(data, "Base", tree, 0);
+    TypeTreeIterator root(&tree, 0);
+    EXPECT_STREQ(root.Type(), "VertexData");
+    EXPECT_EQ(root.GetNode().m_Version, 2);
+    // The three fields are hidden (flag 1); the channel record's bytes set none of their own and take
+    // their parent's.
+    EXPECT_EQ(ChildList(root), "m_VertexCount:unsigned int:1 m_Channels:vector:1 m_DataSize:TypelessData:1 ");
+    TypeTreeIterator element = root.FindChild("m_Channels").FindChild("Array").FindChild("data");
+    ASSERT_FALSE(element.IsNull());
+    EXPECT_STREQ(element.Type(), "ChannelInfo");
+    EXPECT_EQ(ChildList(element), "stream:UInt8:1 offset:UInt8:1 format:UInt8:1 dimension:UInt8:1 ");
+}
 } // namespace
