@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Math/Half.h"
@@ -202,41 +203,96 @@ TEST(VertexDataLayoutTest, LayoutEdgeCases)
         EXPECT_NE(read.GetData(), nullptr) << "still a block of the 16 spare bytes";
         EXPECT_TRUE(read.IsConsistent());
     }
+    struct Case
     {
-        SCOPED_TRACE("position and colour in one stream");
-        VertexData data;
-        ASSERT_TRUE(data.Resize(2, kPosition | kColor, 0, kStreamsSingle, kDefaultChannelFormats));
-        EXPECT_EQ(data.GetChannel(VertexChannel::kPosition).offset, 0u);
-        EXPECT_EQ(data.GetChannel(VertexChannel::kColor).offset, 12u);
-        EXPECT_EQ(data.GetChannel(VertexChannel::kColor).format, VertexFormat::kColor);
-        EXPECT_EQ(data.GetStreamStride(0), 16u);
-        EXPECT_EQ(data.GetVertexSize(), 16u);
-        EXPECT_EQ(data.GetDataSize(), 32u);
-    }
+        const char* what;
+        uint32_t vertexCount;
+        uint32_t mask;
+        VertexStreamsLayout streams;
+        Formats formats;
+        std::vector<std::pair<VertexChannel, ChannelInfo>> channels; // stream, offset, format, dimension
+        uint32_t strides[2];
+        uint32_t offsets[2];
+        uint32_t dataSize;
+        bool standard;
+    };
+    const Case cases[] = {
+        {"position and colour in one stream",
+         2,
+         kPosition | kColor,
+         kStreamsSingle,
+         Formats(),
+         {{VertexChannel::kPosition, {0, 0, VertexFormat::kFloat, 3}},
+          {VertexChannel::kColor, {0, 12, VertexFormat::kColor, 4}}},
+         {16, 0},
+         {0, 0},
+         32,
+         true},
+        {"two streams of strides 12 and 8",
+         3,
+         kPosition | kUV0,
+         kStreamsSplit,
+         Formats(),
+         {{VertexChannel::kPosition, {0, 0, VertexFormat::kFloat, 3}},
+          {VertexChannel::kTexCoord0, {1, 0, VertexFormat::kFloat, 2}}},
+         {12, 8},
+         {0, 48},
+         72,
+         false},
+        {"unpadded strides",
+         3,
+         kPosition | kUV0,
+         kStreamsSingle,
+         Formats().Set(VertexChannel::kTexCoord0, VertexFormat::kFloat16, 3),
+         {{VertexChannel::kPosition, {0, 0, VertexFormat::kFloat, 3}},
+          {VertexChannel::kTexCoord0, {0, 12, VertexFormat::kFloat16, 3}}},
+         {18, 0},
+         {0, 0},
+         54,
+         false},
+        {"a second stream after an unaligned first",
+         1,
+         kPosition | kNormal | kColor,
+         kStreamsSplit,
+         Formats().Set(VertexChannel::kNormal, VertexFormat::kSNorm8, 4),
+         {{VertexChannel::kPosition, {0, 0, VertexFormat::kFloat, 3}},
+          {VertexChannel::kNormal, {0, 12, VertexFormat::kSNorm8, 4}},
+          {VertexChannel::kColor, {1, 0, VertexFormat::kColor, 4}}},
+         {16, 4},
+         {0, 16},
+         20,
+         false},
+    };
+    for (const Case& c : cases)
     {
-        SCOPED_TRACE("two streams of strides 12 and 8");
+        SCOPED_TRACE(c.what);
         VertexData data;
-        ASSERT_TRUE(data.Resize(3, kPosition | kUV0, 0, kStreamsSplit, kDefaultChannelFormats));
-        EXPECT_EQ(data.GetStreamStride(0), 12u);
-        EXPECT_EQ(data.GetStreamStride(1), 8u);
-        EXPECT_EQ(data.GetStreamOffset(0), 0u);
-        EXPECT_EQ(data.GetStreamOffset(1), 48u);
-        EXPECT_EQ(data.GetDataSize(), 72u);
-        EXPECT_EQ(data.GetStream(0).channelMask, kPosition);
-        EXPECT_EQ(data.GetStream(1).channelMask, kUV0);
-        EXPECT_EQ(data.GetChannel(VertexChannel::kTexCoord0).stream, 1u);
-        EXPECT_EQ(data.GetChannel(VertexChannel::kTexCoord0).offset, 0u);
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(data.GetData()) % kVertexDataAlignment, 0u);
-        EXPECT_FALSE(data.IsStandardLayout());
-    }
-    {
-        SCOPED_TRACE("unpadded strides");
-        VertexData data;
-        ASSERT_TRUE(data.Resize(3, kPosition | kUV0, 0, kStreamsSingle,
-                                Formats().Set(VertexChannel::kTexCoord0, VertexFormat::kFloat16, 3).table));
-        EXPECT_EQ(data.GetStreamStride(0), 18u);
-        EXPECT_EQ(data.GetDataSize(), 54u);
+        ASSERT_TRUE(data.Resize(c.vertexCount, c.mask, 0, c.streams, c.formats.table));
+        EXPECT_EQ(data.GetChannelMask(), c.mask);
+        for (const auto& [channel, expected] : c.channels)
+        {
+            const ChannelInfo& info = data.GetChannel(channel);
+            EXPECT_EQ(info.stream, expected.stream) << int(channel);
+            EXPECT_EQ(info.offset, expected.offset) << int(channel);
+            EXPECT_EQ(info.format, expected.format) << int(channel);
+            EXPECT_EQ(info.Dimension(), expected.Dimension()) << int(channel);
+        }
+        uint32_t streamMasks[2] = {};
+        for (const auto& [channel, expected] : c.channels)
+            streamMasks[expected.stream] |= Bit(channel);
+        uint32_t vertexSize = 0;
+        for (int s = 0; s < 2; ++s)
+        {
+            EXPECT_EQ(data.GetStream(s).channelMask, streamMasks[s]) << s;
+            EXPECT_EQ(data.GetStreamStride(s), c.strides[s]) << s;
+            EXPECT_EQ(data.GetStreamOffset(s), c.offsets[s]) << s;
+            vertexSize += c.strides[s];
+        }
+        EXPECT_EQ(data.GetVertexSize(), vertexSize);
+        EXPECT_EQ(data.GetDataSize(), c.dataSize);
+        EXPECT_EQ(data.IsStandardLayout(), c.standard);
         EXPECT_TRUE(data.IsConsistent());
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(data.GetData()) % kVertexDataAlignment, 0u);
     }
 }
 
