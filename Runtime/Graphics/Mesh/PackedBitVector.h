@@ -15,8 +15,6 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/MemoryLabels.h"
-#include "Runtime/Math/AnimationCurve.h"
-#include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 inline constexpr uint32_t kPackedBitVectorMaxBitSize = 32;
@@ -100,45 +98,6 @@ bool UnpackInts(const PackedBitVectorInt& vector, uint16_t* destination);
 // stored components square to more than 1 gets 0 as its largest component.
 bool PackQuats(PackedBitVectorQuat& vector, const float* source, uint32_t count);
 bool UnpackQuats(const PackedBitVectorQuat& vector, float* destination);
-
-// A rotation curve of an animation clip: the path of the animated transform and its quaternion keys.
-struct QuaternionCurve
-{
-    core::string path;
-    AnimationCurveQuaternion curve;
-};
-
-// A rotation curve in packed form: key times in hundredths of a second as deltas from the previous
-// key (from min(0, first time)), the key values as packed quaternions and the slopes as 6-bit floats
-// (the in-slopes, followed by the out-slopes when some in-slope has a NaN component).
-struct CompressedAnimationCurve
-{
-    core::string m_Path;
-    PackedBitVectorInt m_Times;
-    PackedBitVectorQuat m_Values;
-    PackedBitVectorFloat m_Slopes;
-    int32_t m_PreInfinity = 0;
-    int32_t m_PostInfinity = 0;
-
-    // False (logged, this emptied) when memory runs out.
-    bool Compress(const QuaternionCurve& source);
-    // Decoded times are not shifted back by the first key's negative time. Every key comes back with
-    // weighted mode 0 and weights of 1/3. False (logged, the curve unchanged) when the vectors do not
-    // fit their bytes or disagree on the key count.
-    bool Decompress(QuaternionCurve& destination) const;
-
-    static const char* GetTypeString() { return "CompressedAnimationCurve"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(m_Path, "m_Path");
-        transfer.Transfer(m_Times, "m_Times");
-        transfer.Transfer(m_Values, "m_Values");
-        transfer.Transfer(m_Slopes, "m_Slopes");
-        transfer.Transfer(m_PreInfinity, "m_PreInfinity");
-        transfer.Transfer(m_PostInfinity, "m_PostInfinity");
-    }
-};
 
 template <class TransferFunction>
 void PackedBitVectorFloat::Transfer(TransferFunction& transfer)
