@@ -36,14 +36,15 @@ float AtLeast(float value, float lower)
     return value < lower ? lower : value;
 }
 
-Texture* ResolveTexture(int32_t instanceID)
+} // namespace
+
+Texture* ResolveLightCookie(int32_t instanceID)
 {
     if (instanceID == 0)
         return nullptr;
     Object* object = ObjectFromInstanceID(instanceID);
     return object != nullptr && object->Is<Texture>() ? static_cast<Texture*>(object) : nullptr;
 }
-} // namespace
 
 // ---- the falloff table ----
 
@@ -162,7 +163,7 @@ void SharedLightData::CheckConsistency()
 {
     // 1. Cookies: a point light keeps only a cube cookie, the others drop one; a spot cookie must be
     // square.
-    if (Texture* cookie = ResolveTexture(m_Cookie))
+    if (Texture* cookie = ResolveLightCookie(m_Cookie))
     {
         const bool cube = cookie->GetDimension() == kTexDimCube;
         if ((m_Type == static_cast<int32_t>(LightType::kPoint)) != cube)
@@ -207,7 +208,7 @@ void SharedLightData::SetCookie(Texture* texture)
 
 void SharedLightData::RefreshCookie()
 {
-    if (Texture* cookie = ResolveTexture(m_Cookie))
+    if (Texture* cookie = ResolveLightCookie(m_Cookie))
         GetTextureBindingInfo(m_CookieBinding, cookie, false);
     else
         m_CookieBinding.textureID = kNoTextureID;

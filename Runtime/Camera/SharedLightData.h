@@ -152,6 +152,8 @@ public:
     const Vector4f* GetExtraBlock() const { return m_ExtraBlock; }
     // The falloff samples of the table this record refers to (null without one).
     const dynamic_array<float>* GetFalloffSamples() const;
+    // Takes the GI system's current falloff table (nothing without the system).
+    void AttachFalloffTable();
     DurezInputLightFalloffTable* GetFalloffTable() const { return m_FalloffTable; }
 
     int32_t m_LightInstanceID = 0;
@@ -188,7 +190,6 @@ public:
 private:
     void UpdateFinalColor();
     void UpdateGpuLight();
-    void AttachFalloffTable();
 
     Vector4f* m_ExtraBlock = nullptr;
     DurezInputLightFalloffTable* m_FalloffTable = nullptr;
@@ -208,6 +209,9 @@ SharedLightData* NewSharedLightData(MemLabelId label);
 // The record a writer may change: `record` itself when nobody else holds it, else a private copy
 // made under `label`, the writer's reference to the old record given back.
 SharedLightData* SharedLightDataMakeUnique(SharedLightData* record, MemLabelId label);
+
+// The texture a cookie instance ID names, or null (no object, or not a texture).
+Texture* ResolveLightCookie(int32_t instanceID);
 
 LightBakeOutput GetLightBakeOutput(const SharedLightData& light);
 LightBakeKind GetLightBakeKind(const SharedLightData& light);

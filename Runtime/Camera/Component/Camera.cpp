@@ -33,7 +33,6 @@ namespace
 // Meta flags of the stored fields, carried as given because type trees compare them by value.
 constexpr uint32_t kFlowStyleMetaFlags = 0x200000;
 constexpr uint32_t kDisplayedMetaFlags = 0x800000;
-constexpr uint32_t kCullingMaskBitsMetaFlags = 0x400001;
 
 // The animation module's binding kind of cameras.
 constexpr int32_t kCameraAnimationBindingKind = 37;
@@ -47,19 +46,6 @@ constexpr char kReleasingTargetTextureError[] =
 constexpr char kReleasingTargetBuffersWarning[] =
     "Releasing a render texture which is being used as a camera target (via Camera.SetTargetBuffers) for "
     "camera with name '%s'.";
-
-// The culling mask is stored as a "BitField" holding "m_Bits".
-struct StoredBitField
-{
-    uint32_t& bits;
-
-    static const char* GetTypeString() { return "BitField"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(bits, "m_Bits", kCullingMaskBitsMetaFlags);
-    }
-};
 
 bool RegisterCameraEngineClass()
 {

@@ -14,6 +14,20 @@
 class Camera;
 class RenderingCommandBuffer;
 
+// A layer mask's stored form: a "BitField" holding "m_Bits".
+inline constexpr uint32_t kCullingMaskBitsMetaFlags = 0x400001;
+struct StoredBitField
+{
+    uint32_t& bits;
+
+    static const char* GetTypeString() { return "BitField"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(bits, "m_Bits", kCullingMaskBitsMetaFlags);
+    }
+};
+
 inline constexpr int kCameraMaxColorBuffers = 8;
 inline constexpr int kCameraLayerCount = 32;
 inline constexpr int kCameraRenderEventCount = 25;

@@ -1,0 +1,273 @@
+#include "Runtime/Camera/Component/Light.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Animation/GenericPropertyBinding.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Component/LightManager.h"
+#include "Runtime/Interfaces/AnimationBinding.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/MemoryCacheStreams.h"
+#include "Runtime/Serialize/TransferOptions.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Serialize/TypeTreeReader.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
+
+namespace
+{
+using Names = std::vector<std::string>;
+
+// Records what the manager tells its listeners, as "+name", "-name" and "~name".
+class RecordingListener final : public LightListener
+{
+public:
+    void OnLightAdded(Light& light) override { events.push_back("+" + Name(light)); }
+    void OnLightRemoved(Light& light) override { events.push_back("-" + Name(light)); }
+    void OnLightChanged(Light& light) override { events.push_back("~" + Name(light)); }
+    static std::string Name(Light& light) { return light.GetGameObjectPtr()->GetName(); }
+    Names events;
+};
+
+class LightTest : public enginetests::EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        ASSERT_NE(GetLightManagerPtr(), nullptr) << "the light class starts its manager";
+        GetLightManagerPtr()->AddListener(&listener);
+    }
+    void TearDown() override
+    {
+        if (LightManager* manager = GetLightManagerPtr())
+            manager->RemoveListener(&listener);
+        SetLightHaloServices(nullptr);
+        EngineTest::TearDown();
+    }
+    Light* NewLight(const char* name)
+    {
+        GameObject* gameObject = NewGameObject(name);
+        if (gameObject == nullptr)
+            return nullptr;
+        core::string error;
+        auto* light = static_cast<Light*>(AddComponent(*gameObject, Light::GetClassRuntimeType(), nullptr, &error));
+        EXPECT_NE(light, nullptr) << error.c_str();
+        return light;
+    }
+    static Names Listed()
+    {
+        Names names;
+        GetLightManagerPtr()->ForEachLight([&](Light& light) { names.push_back(RecordingListener::Name(light)); });
+        return names;
+    }
+    RecordingListener listener;
+};
+
+TEST_F(LightTest, ANewLightIsListedWithTheResetValuesAndItsStoredFieldsInOrder)
+{
+    Light* light = NewLight("Lamp");
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(light->GetType(), LightType::kPoint);
+    EXPECT_EQ(light->GetRange(), 10.0f);
+    EXPECT_EQ(light->GetFlareHandle(), -1);
+    EXPECT_EQ(light->GetLightData().m_LightInstanceID, light->GetInstanceID());
+    EXPECT_EQ(Listed(), (Names{"Lamp"}));
+    TypeTree tree;
+    BuildObjectTypeTree(*light, tree, kTransferCopyState);
+    TypeTreeIterator root(&tree, 0);
+    EXPECT_EQ(root.GetNode().m_Version, kLightTransferVersion);
+    Names fields;
+    for (TypeTreeIterator it = root.FirstChild(); !it.IsNull(); it = it.Next())
+        fields.push_back(std::string(it.Name()) + " " + it.Type());
+    EXPECT_EQ(fields, (Names{"m_Enabled UInt8", "m_Type int", "m_Color ColorRGBA", "m_Intensity float",
+                             "m_Range float", "m_SpotAngle float", "m_CookieSize float",
+                             "m_Shadows ShadowSettings", "m_Cookie PPtr<Texture>", "m_DrawHalo bool",
+                             "m_BakingOutput LightBakingOutput", "m_Flare PPtr<Flare>", "m_RenderMode int",
+                             "m_CullingMask BitField", "m_Lightmapping int", "m_LightShadowCasterMode int",
+                             "m_AreaSize Vector2f", "m_BounceIntensity float", "m_ColorTemperature float",
+                             "m_UseColorTemperature bool"}));
+}
+
+// Setters clamp, switch area lights to baked, and tell the listeners even when the value is the same;
+// a record a reader holds stays as it was.
+TEST_F(LightTest, SettersWriteAPrivateCopyAndNotify)
+{
+    Light* light = NewLight("Lamp");
+    ASSERT_NE(light, nullptr);
+    listener.events.clear();
+    light->SetIntensity(-1.0f);
+    light->SetRange(-5.0f);
+    EXPECT_EQ(light->GetIntensity(), 0.0f);
+    EXPECT_EQ(light->GetRange(), 0.0f);
+    light->SetColor(light->GetColor());
+    EXPECT_EQ(listener.events, (Names{"~Lamp", "~Lamp", "~Lamp"}));
+
+    SharedLightData* culled = light->GetSharedLightData();
+    culled->Retain();
+    light->SetType(LightType::kArea);
+    EXPECT_NE(light->GetSharedLightData(), culled);
+    EXPECT_EQ(culled->m_Type, int32_t(LightType::kPoint)) << "the reader's copy";
+    EXPECT_EQ(light->GetLightData().m_Lightmapping, kLightmappingBaked);
+    EXPECT_NEAR(light->GetRange(), 0.0f, 1e-4f) << "an area light's range is its area range (intensity 0)";
+    culled->Release();
+
+    light->SetSpotAngle(200.0f);
+    EXPECT_EQ(light->GetSpotAngle(), 179.0f);
+    light->SetCullingMask(0x0F);
+    EXPECT_EQ(light->GetCullingMask(), 0x0Fu);
+}
+
+TEST_F(LightTest, TheManagerListsEnabledLightsInOrderAndKeepsTheirTransformsCurrent)
+{
+    Light* a = NewLight("A");
+    Light* b = NewLight("B");
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    EXPECT_EQ(Listed(), (Names{"A", "B"}));
+    a->SetEnabled(false);
+    EXPECT_EQ(Listed(), (Names{"B"}));
+    a->SetEnabled(true);
+    EXPECT_EQ(Listed(), (Names{"B", "A"}));
+    GetLightManagerPtr()->AddLight(*b); // a listed light moves to the end
+    EXPECT_EQ(Listed(), (Names{"A", "B"}));
+    EXPECT_EQ(GetLightManagerPtr()->GetLightCount(), 2u);
+
+    auto* transform = static_cast<Transform*>(GameObjectGetTransform(*b->GetGameObjectPtr()));
+    ASSERT_NE(transform, nullptr);
+    transform->SetPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    transform->SetPosition(Vector3f(4.0f, 5.0f, 6.0f));
+    EXPECT_EQ(b->GetLightData().m_LocalToWorld.GetPosition().x, 0.0f) << "copied at the next update";
+    SharedLightData* before = b->GetSharedLightData();
+    before->Retain();
+    GetLightManagerPtr()->UpdateAllChangedLights();
+    EXPECT_EQ(b->GetLightData().m_LocalToWorld.GetPosition().x, 4.0f);
+    EXPECT_EQ(b->GetLightData().m_GpuLight.positionOrDirection.z, 6.0f);
+    EXPECT_EQ(before->m_LocalToWorld.GetPosition().x, 0.0f) << "the held record is not written";
+    before->Release();
+    const SharedLightData* after = b->GetSharedLightData();
+    GetLightManagerPtr()->UpdateAllChangedLights();
+    EXPECT_EQ(b->GetSharedLightData(), after) << "nothing moved: nothing copied";
+
+    // A light that is not listed is not followed by the change system.
+    a->SetEnabled(false);
+    auto* aTransform = static_cast<Transform*>(GameObjectGetTransform(*a->GetGameObjectPtr()));
+    aTransform->SetPosition(Vector3f(9.0f, 0.0f, 0.0f));
+    GetLightManagerPtr()->UpdateAllChangedLights();
+    EXPECT_EQ(a->GetLightData().m_LocalToWorld.GetPosition().x, 0.0f);
+    a->SetEnabled(true); // joining copies the transform
+    EXPECT_EQ(a->GetLightData().m_LocalToWorld.GetPosition().x, 9.0f);
+}
+
+// Older stored versions are converted on the type-checked read.
+TEST_F(LightTest, OlderStoredVersionsAreConverted)
+{
+    Light* source = NewLight("Old");
+    ASSERT_NE(source, nullptr);
+    source->SetIntensity(0.75f);
+    source->SetSpotAngle(40.0f);
+    source->SetCookieSize(3.0f);
+    SharedLightData& stored = source->GetWritableLightData();
+    stored.m_UseColorTemperature = true;
+    stored.m_ColorTemperature = 4000.0f;
+    stored.m_BakingOutput.isBaked = true;
+    stored.m_BakingOutput.lightmapBakeType = kLightmappingBaked;
+    TypeTree tree;
+    BuildObjectTypeTree(*source, tree, 0);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ASSERT_TRUE(WriteObjectToMemory(*source, bytes, 0));
+    struct Case
+    {
+        int version;
+        float cookieSize, intensity, temperature;
+        bool useTemperature, baked;
+    } cases[] = {
+        {8, 3.0f, 0.75f, 4000.0f, true, true},
+        {7, 3.0f, 0.75f, 6570.0f, false, true},
+        {6, 3.0f, 0.75f, 6570.0f, false, false}, // no m_ActuallyLightmapped stored: not baked
+        {5, 3.0f, 1.5f, 6570.0f, false, false},  // gamma project: doubled only
+        {2, 80.0f, 1.5f, 6570.0f, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        tree.m_Nodes[0].m_Version = c.version;
+        Light* copy = NewLight("New");
+        ASSERT_NE(copy, nullptr);
+        MemoryCacheReader backend(bytes);
+        TypeTreeReader reader;
+        reader.Init(TypeTreeRoot(tree), &backend, 0, int64_t(bytes.size()), 0, kMemTempAlloc);
+        TypeTreeReaderTransferObject(reader, *copy);
+        const SharedLightData& d = copy->GetLightData();
+        EXPECT_FLOAT_EQ(d.m_CookieSize, c.cookieSize) << c.version;
+        EXPECT_FLOAT_EQ(d.m_Intensity, c.intensity) << c.version;
+        EXPECT_FLOAT_EQ(d.m_ColorTemperature, c.temperature) << c.version;
+        EXPECT_EQ(d.m_UseColorTemperature, c.useTemperature) << c.version;
+        EXPECT_EQ(d.m_BakingOutput.isBaked, c.baked) << c.version;
+        EXPECT_EQ(d.m_SpotAngle, 40.0f) << c.version;
+    }
+    EXPECT_FLOAT_EQ(LightLinearToGamma(1.5f), std::pow(1.5f, 1.0f / 2.2f)) << "the linear project's curve";
+    EXPECT_FLOAT_EQ(LightLinearToGamma(0.002f), 0.002f * 12.92f);
+    EXPECT_FLOAT_EQ(LightLinearToGamma(-1.0f), 0.0f);
+}
+
+TEST_F(LightTest, AnimatedPropertiesGoThroughTheSetters)
+{
+    Light* light = NewLight("Lamp");
+    ASSERT_NE(light, nullptr);
+    GenericPropertyBinding* binding = Light::GetAnimationBindingForTests();
+    ASSERT_NE(binding, nullptr);
+    struct Case
+    {
+        const char* name;
+        float written, read;
+    } cases[] = {
+        {"m_Range", -3.0f, 0.0f},     {"m_Intensity", 2.5f, 2.5f}, {"m_Color.g", 0.25f, 0.25f},
+        {"m_SpotAngle", 0.5f, 1.0f},  {"m_DrawHalo", 0.5f, 1.0f},  {"m_DrawHalo", 0.0005f, 0.0f},
+        {"m_CookieSize", 4.0f, 4.0f}, {"m_ColorTemperature", 5.0f, 1.0f},
+        {"m_Shadows.m_NearPlane", 0.3f, 0.3f},
+    };
+    for (const Case& c : cases)
+    {
+        GenericBinding attribute;
+        ASSERT_TRUE(binding->ResolveAttribute(*light, c.name, false, attribute)) << c.name;
+        BoundCurve curve;
+        curve.targetObject = light;
+        ASSERT_NE(binding->BindAttribute(*light, attribute, curve), nullptr) << c.name;
+        binding->SetValue(curve, c.written);
+        EXPECT_FLOAT_EQ(binding->GetValue(curve), c.read) << c.name;
+    }
+    EXPECT_EQ(light->GetColor().g, 0.25f);
+}
+
+// The halo layer is asked for a halo while the light draws one and is lit, and told to let it go.
+TEST_F(LightTest, AHaloFollowsTheFlagAndTheLightsState)
+{
+    static std::vector<std::string> s_Calls;
+    s_Calls.clear();
+    LightHaloServices services;
+    services.addHalo = [] {
+        s_Calls.push_back("add");
+        return 7;
+    };
+    services.updateHalo = [](int32_t handle, Transform&, ColorRGBA32 color, float size, uint32_t layers, Light&) {
+        s_Calls.push_back("update " + std::to_string(handle) + " " + std::to_string(int(color.r)) + " " +
+                          std::to_string(size) + " " + std::to_string(layers));
+    };
+    services.deleteHalo = [](int32_t handle) { s_Calls.push_back("delete " + std::to_string(handle)); };
+    services.haloStrength = [] { return 0.5f; };
+    SetLightHaloServices(&services);
+    Light* light = NewLight("Lamp");
+    ASSERT_NE(light, nullptr);
+    EXPECT_TRUE(s_Calls.empty()) << "no halo drawn";
+    light->SetDrawHalo(true);
+    EXPECT_EQ(light->GetHaloHandle(), 7);
+    light->SetEnabled(false);
+    EXPECT_EQ(light->GetHaloHandle(), 0);
+    // Full white at strength 0.5 in a gamma project: 128 each; size 0.5 x range 10.
+    EXPECT_EQ(s_Calls, (std::vector<std::string>{"add", "update 7 128 5.000000 1", "delete 7"}));
+    std::vector<std::string>().swap(s_Calls); // the test leaves nothing allocated
+}
+} // namespace
