@@ -7,6 +7,7 @@
 
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Runtime/Camera/Component/Camera.h"
+#include "Runtime/Camera/Component/Light.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/UI/CanvasGroup.h"
 
@@ -194,6 +195,45 @@ const StoredField kCameraFields[] = {
     FLOAT_FIELD("m_StereoSeparation", As<Camera>(c).SetStereoSeparation(float(v))),
 };
 
+SharedLightData& LightData(Component& component)
+{
+    return As<Light>(component).GetWritableLightData();
+}
+
+const StoredField kLightFields[] = {
+    NUMBER_FIELD("m_Type", StoredKind::kInteger, 0, 3, As<Light>(c).SetType(LightType(int(v)))),
+    NUMBERS_FIELD("m_Color", 4, "[r, g, b, a]", -kFloatLimit, kFloatLimit,
+                  As<Light>(c).SetColor(ColorRGBAf(float(v[0]), float(v[1]), float(v[2]), float(v[3])))),
+    NUMBER_FIELD("m_Intensity", StoredKind::kFloat, 0.0, kFloatLimit, As<Light>(c).SetIntensity(float(v))),
+    NUMBER_FIELD("m_Range", StoredKind::kFloat, 0.0, kFloatLimit, As<Light>(c).SetRange(float(v))),
+    NUMBER_FIELD("m_SpotAngle", StoredKind::kFloat, 1.0, 179.0, As<Light>(c).SetSpotAngle(float(v))),
+    NUMBER_FIELD("m_CookieSize", StoredKind::kFloat, 0.0, kFloatLimit, As<Light>(c).SetCookieSize(float(v))),
+    NUMBERS_FIELD("m_Shadows", 7, "[type, resolution, customResolution, strength, bias, normalBias, nearPlane]",
+                  -kFloatLimit, kFloatLimit,
+                  LightData(c).m_Shadows = (ShadowSettings{int32_t(v[0]), int32_t(v[1]), int32_t(v[2]), float(v[3]),
+                                                           float(v[4]), float(v[5]), float(v[6])})),
+    REFERENCE_FIELD("m_Cookie"),
+    BOOLEAN_FIELD("m_DrawHalo", As<Light>(c).SetDrawHalo(v)),
+    NUMBERS_FIELD("m_BakingOutput", 5,
+                  "[probeOcclusionLightIndex, occlusionMaskChannel, lightmapBakeType, mixedLightingMode, isBaked]",
+                  -2147483648.0, 2147483647.0,
+                  LightData(c).m_BakingOutput = (LightBakingOutput{int32_t(v[0]), int32_t(v[1]), int32_t(v[2]),
+                                                                   int32_t(v[3]), v[4] != 0.0})),
+    REFERENCE_FIELD("m_Flare"),
+    NUMBER_FIELD("m_RenderMode", StoredKind::kInteger, 0, 2, LightData(c).m_RenderMode = int32_t(v)),
+    NUMBER_FIELD("m_CullingMask", StoredKind::kInteger, 0, 4294967295.0, As<Light>(c).SetCullingMask(uint32_t(v))),
+    NUMBER_FIELD("m_Lightmapping", StoredKind::kInteger, 1, 4, LightData(c).m_Lightmapping = int32_t(v)),
+    NUMBER_FIELD("m_LightShadowCasterMode", StoredKind::kInteger, 0, 2,
+                 LightData(c).m_LightShadowCasterMode = int32_t(v)),
+    NUMBERS_FIELD("m_AreaSize", 2, "[x, y]", 0.0, kFloatLimit,
+                  LightData(c).m_AreaSize = Vector2f(float(v[0]), float(v[1]))),
+    NUMBER_FIELD("m_BounceIntensity", StoredKind::kFloat, 0.0, kFloatLimit,
+                 LightData(c).m_BounceIntensity = float(v)),
+    NUMBER_FIELD("m_ColorTemperature", StoredKind::kFloat, 0.0, kFloatLimit,
+                 As<Light>(c).SetColorTemperature(float(v))),
+    BOOLEAN_FIELD("m_UseColorTemperature", LightData(c).m_UseColorTemperature = v),
+};
+
 #undef NUMBERS_FIELD
 #undef FLOAT_FIELD
 #undef BOOLEAN_FIELD
@@ -216,6 +256,8 @@ FieldTable OwnFields(const Component& component)
         return {std::begin(kAudioSourceFields), std::end(kAudioSourceFields)};
     if (component.Is<Camera>())
         return {std::begin(kCameraFields), std::end(kCameraFields)};
+    if (component.Is<Light>())
+        return {std::begin(kLightFields), std::end(kLightFields)};
     return {nullptr, nullptr};
 }
 
@@ -305,9 +347,10 @@ bool SetField(Component& component, const StoredField& field, const DescribedVal
     }
     case StoredKind::kNumbers:
     {
-        double numbers[4] = {};
+        constexpr int kMaxNumbers = 8;
+        double numbers[kMaxNumbers] = {};
         const bool shaped = value.kind == DescribedValue::Kind::kArray &&
-                            value.elements.size() == static_cast<size_t>(field.count) && field.count <= 4;
+                            value.elements.size() == static_cast<size_t>(field.count) && field.count <= kMaxNumbers;
         for (int i = 0; shaped && i < field.count; ++i)
         {
             const DescribedValue& element = value.elements[i];

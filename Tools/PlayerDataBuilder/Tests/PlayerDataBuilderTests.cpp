@@ -865,6 +865,47 @@ TEST(PlayerDataBuilderTest, CameraStoresItsDescribedFieldsAndDefaults)
         EXPECT_NE(plain.find(line), std::string::npos) << line << plain;
 }
 
+// A light stores its described fields by their stored names; one without values keeps the defaults.
+TEST(PlayerDataBuilderTest, LightStoresItsDescribedFieldsAndDefaults)
+{
+    TemporaryDirectory input{"player-data-input"};
+    const std::string description =
+        input.Write("light.json", R"({"scene": {"path": "Assets/Lit.durez", "objects": [
+        {"name": "Spot", "components": [{"class": "Light", "fields": {"m_Type": 0, "m_Color": [1, 0.5, 0.25, 1],
+                                                       "m_Intensity": 2, "m_Range": 12, "m_SpotAngle": 45,
+                                                       "m_CookieSize": 3, "m_DrawHalo": true,
+                                                       "m_Shadows": [1, 2, -1, 0.5, 0.1, 0.3, 0.25],
+                                                       "m_BakingOutput": [-1, -1, 2, 1, 1],
+                                                       "m_RenderMode": 1, "m_CullingMask": 255,
+                                                       "m_Lightmapping": 2, "m_AreaSize": [2, 3],
+                                                       "m_BounceIntensity": 0.5, "m_ColorTemperature": 5000,
+                                                       "m_UseColorTemperature": true, "m_Cookie": null}}]},
+        {"name": "Plain", "components": ["Light"]}]}})");
+    BuiltFolder built({}, description);
+    ASSERT_FALSE(HasFailure());
+    const std::string level = DumpObjects(built.data + "/level0");
+    const size_t first = level.find("(Light, class 108, ");
+    ASSERT_NE(first, std::string::npos) << level;
+    const size_t second = level.find("(Light, class 108, ", first + 1);
+    ASSERT_NE(second, std::string::npos) << level;
+    const std::string given = level.substr(first, second - first);
+    const std::string plain = level.substr(second);
+    for (const char* line : {"  m_Type (int): 0\n", "    g (float): 0.5\n", "  m_Intensity (float): 2\n",
+                             "  m_Range (float): 12\n", "  m_SpotAngle (float): 45\n", "  m_CookieSize (float): 3\n",
+                             "    m_Resolution (int): 2\n", "    m_NearPlane (float): 0.25\n",
+                             "  m_DrawHalo (bool): true\n", "      lightmapBakeType (int): 2\n",
+                             "    isBaked (bool): true\n", "  m_RenderMode (int): 1\n",
+                             "    m_Bits (unsigned int): 255\n", "  m_Lightmapping (int): 2\n",
+                             "    y (float): 3\n", "  m_BounceIntensity (float): 0.5\n",
+                             "  m_ColorTemperature (float): 5000\n", "  m_UseColorTemperature (bool): true\n",
+                             "  m_Flare (PPtr<Flare>): file 0, path ID 0\n"})
+        EXPECT_NE(given.find(line), std::string::npos) << line << given;
+    for (const char* line : {"  m_Type (int): 2\n", "  m_Range (float): 10\n", "  m_SpotAngle (float): 30\n",
+                             "  m_Lightmapping (int): 4\n", "    m_Bits (unsigned int): 4294967295\n",
+                             "  m_ColorTemperature (float): 6570\n"})
+        EXPECT_NE(plain.find(line), std::string::npos) << line << plain;
+}
+
 // Scripts of the interface framework and the text module carry their stored fields: a scaler's reference
 // resolution, an image's colour, a button's interactable flag and its click event's stored listener
 // (target, method, mode, argument, call state), and a text's string; the text module's
