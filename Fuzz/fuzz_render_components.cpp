@@ -23,6 +23,7 @@
 #include "Fuzz/FuzzObjectRead.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Camera/Component/Camera.h"
+#include "Runtime/Camera/Component/Light.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Graphics/Renderers/Renderer.h"
@@ -63,6 +64,7 @@ namespace
 {
 TypeTree* g_CameraTree = nullptr;
 TypeTree* g_RendererTree = nullptr;
+TypeTree* g_LightTree = nullptr;
 
 Camera* NewCamera()
 {
@@ -71,6 +73,15 @@ Camera* NewCamera()
     if (camera != nullptr)
         camera->Reset();
     return camera;
+}
+
+Light* NewLight()
+{
+    auto* light = static_cast<Light*>(ProduceObjectFromType(nullptr, Light::GetClassRuntimeType(), 0,
+                                                            kMemBaseObject, kCreateObjectDefault));
+    if (light != nullptr)
+        light->Reset();
+    return light;
 }
 
 FuzzBoxRenderer* NewRenderer()
@@ -174,6 +185,16 @@ void WriteSeeds(const char* folder)
         write(*renderer, 0x80);
         DeleteObjectInternal(renderer);
     }
+    for (LightType type : {LightType::kSpot, LightType::kDirectional, LightType::kPoint, LightType::kArea})
+    {
+        Light* light = NewLight();
+        light->SetType(type);
+        light->SetSpotAngle(45.0f);
+        light->SetIntensity(1.5f);
+        light->SetShadows(2);
+        write(*light, 0x40);
+        DeleteObjectInternal(light);
+    }
     if (const char* dataFolder = std::getenv("RENDER_COMPONENTS_SEED_DATA"))
         WriteBuilderSeeds(folder, dataFolder, index);
 }
@@ -184,6 +205,7 @@ void SetUp()
         std::abort();
     g_CameraTree = FuzzTypeTreeOf(NewCamera());
     g_RendererTree = FuzzTypeTreeOf(NewRenderer());
+    g_LightTree = FuzzTypeTreeOf(NewLight());
     FuzzWriteSeedsIfAsked("RENDER_COMPONENTS_SEED_DIR", WriteSeeds);
 }
 
@@ -214,6 +236,19 @@ void UseCamera(Camera& camera)
     (void)sink;
 }
 
+void UseLight(Light& light)
+{
+    light.CheckConsistency();
+    const SharedLightData& d = light.GetLightData();
+    FuzzRequire(d.m_Type >= 0 && d.m_Type <= 3);
+    FuzzRequire(!(d.m_SpotAngle < 1.0f) && !(d.m_SpotAngle > 179.0f));
+    FuzzRequire(!(d.m_Shadows.m_Strength < 0.0f) && !(d.m_Shadows.m_Strength > 1.0f));
+    light.RecomputeColor();
+    volatile float sink = light.GetRange() + d.m_GpuLight.range + d.m_FinalColor.r;
+    sink = sink + (LightHasNonZeroExtent(d) ? 1.0f : 0.0f) + float(GetLightBakeKind(d));
+    (void)sink;
+}
+
 void UseRenderer(FuzzBoxRenderer& renderer)
 {
     renderer.CheckConsistency();
@@ -234,7 +269,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    if ((data[0] & 0x80) == 0)
+    if ((data[0] & 0xC0) == 0x40)
+        FuzzReadUseDelete(data, size, *g_LightTree, NewLight, UseLight);
+    else if ((data[0] & 0x80) == 0)
         FuzzReadUseDelete(data, size, *g_CameraTree, NewCamera, UseCamera);
     else
         FuzzReadUseDelete(data, size, *g_RendererTree, NewRenderer, UseRenderer);

@@ -59,8 +59,9 @@ struct StoredLightmapBakeMode
     }
 };
 
-// The old bake mask of a version-1 baking output: the first matching bit wins.
-void ConvertBakeMask(LightBakingOutput& output, int32_t mask)
+} // namespace
+
+void LightBakingOutputFromBakeMask(LightBakingOutput& output, int32_t mask)
 {
     output = LightBakingOutput();
     if ((mask & 1) != 0)
@@ -86,6 +87,9 @@ void ConvertBakeMask(LightBakingOutput& output, int32_t mask)
     output.isBaked = (mask & 0xF) != 0;
 }
 
+namespace
+{
+
 struct StoredLightBakingOutput
 {
     LightBakingOutput& output;
@@ -107,7 +111,7 @@ struct StoredLightBakingOutput
             {
                 int32_t mask = 0;
                 transfer.Transfer(mask, "lightmapBakeMask");
-                ConvertBakeMask(output, mask);
+                LightBakingOutputFromBakeMask(output, mask);
             }
         }
     }

@@ -139,6 +139,11 @@ private:
     int32_t m_FlareHandle = -1;
 };
 
+// The baking output of a version-1 stored light from its old bake mask (the first matching bit wins:
+// bit 0 mixed without indirect when bit 17 is set too, else realtime; bit 1 baked; bit 2 mixed
+// subtractive; bit 3 mixed shadow mask); baked whenever one of bits 0 to 3 is set.
+void LightBakingOutputFromBakeMask(LightBakingOutput& output, int32_t mask);
+
 // sRGB encoding of a linear value as the light's stored-data conversions and its halo use it: 0 up to
 // 0, x × 12.92 up to 0.0031308, 1.055 × x^(1/2.4) − 0.055 below 1, exactly 1 at 1, x^(1/2.2) above.
 float LightLinearToGamma(float value);

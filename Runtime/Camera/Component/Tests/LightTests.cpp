@@ -213,6 +213,29 @@ TEST_F(LightTest, OlderStoredVersionsAreConverted)
     EXPECT_FLOAT_EQ(LightLinearToGamma(-1.0f), 0.0f);
 }
 
+TEST(LightBakeMask, TheOldMaskGivesTheFirstMatchingBakeType)
+{
+    struct Case
+    {
+        int32_t mask, type, mixed;
+        bool baked;
+    } cases[] = {
+        {0, 4, 2, false},          {1, 4, 2, true},       {1 | (1 << 17), 1, 0, true},
+        {2, 2, 2, true},           {4, 1, 1, true},       {8, 1, 2, true},
+        {2 | 4, 2, 2, true},       {1 << 17, 4, 2, false}, {16, 4, 2, false},
+    };
+    for (const Case& c : cases)
+    {
+        LightBakingOutput output;
+        output.probeOcclusionLightIndex = 5;
+        LightBakingOutputFromBakeMask(output, c.mask);
+        EXPECT_EQ(output.lightmapBakeType, c.type) << c.mask;
+        EXPECT_EQ(output.mixedLightingMode, c.mixed) << c.mask;
+        EXPECT_EQ(output.isBaked, c.baked) << c.mask;
+        EXPECT_EQ(output.probeOcclusionLightIndex, -1) << "reset first";
+    }
+}
+
 TEST_F(LightTest, AnimatedPropertiesGoThroughTheSetters)
 {
     Light* light = NewLight("Lamp");
