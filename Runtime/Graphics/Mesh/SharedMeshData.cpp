@@ -153,24 +153,24 @@ bool SharedMeshDataIsValid(const SharedMeshData& data, core::string* problem)
     return true;
 }
 
-SharedMeshGpuBuffers* SharedMeshGpuBuffersConstruct(MemLabelId label)
+SharedMeshRenderingData* SharedMeshRenderingDataConstruct(MemLabelId label)
 {
-    return NEW_WITH_LABEL(SharedMeshGpuBuffers, label)(label);
+    return NEW_WITH_LABEL(SharedMeshRenderingData, label)(label);
 }
 
-void SharedMeshGpuBuffersRetain(SharedMeshGpuBuffers* buffers)
+void SharedMeshRenderingDataRetain(SharedMeshRenderingData* buffers)
 {
     if (buffers != nullptr)
         buffers->refCount.fetch_add(1, std::memory_order_relaxed);
 }
 
-void SharedMeshGpuBuffersRelease(SharedMeshGpuBuffers* buffers)
+void SharedMeshRenderingDataRelease(SharedMeshRenderingData* buffers)
 {
     if (buffers != nullptr && buffers->refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
         DeleteWithLabel(buffers, buffers->label);
 }
 
-void SharedMeshGpuBuffersReleaseDeviceBuffers(SharedMeshGpuBuffers& buffers, GfxDevice* device)
+void SharedMeshRenderingDataReleaseDeviceBuffers(SharedMeshRenderingData& buffers, GfxDevice* device)
 {
     GfxBuffer** all[kMaxVertexStreams + 1] = {&buffers.indexBuffer};
     for (int s = 0; s < kMaxVertexStreams; ++s)

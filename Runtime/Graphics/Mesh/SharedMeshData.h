@@ -1,7 +1,7 @@
 #pragma once
 // SharedMeshData: the reference-counted CPU record of a mesh (vertex data, index buffer as bytes with
 // its index format, submeshes, bind poses) that meshes, sprites and renderers share without copying;
-// SharedMeshGpuBuffers: the reference-counted record of the device buffers built from one. Both start
+// SharedMeshRenderingData: the reference-counted record of the device buffers built from one. Both start
 // with a count of 1 for their creator. A holder that keeps one takes a reference (Retain) and gives it
 // back (Release); the release that reaches zero destroys the record. Writers copy a shared record
 // before changing it (copy on write, see the owners).
@@ -110,9 +110,9 @@ void SharedMeshDataRelease(SharedMeshData* data);
 // On failure, problem (when given) says which.
 bool SharedMeshDataIsValid(const SharedMeshData& data, core::string* problem);
 
-struct SharedMeshGpuBuffers
+struct SharedMeshRenderingData
 {
-    explicit SharedMeshGpuBuffers(MemLabelId inLabel) : label(inLabel) {}
+    explicit SharedMeshRenderingData(MemLabelId inLabel) : label(inLabel) {}
 
     std::atomic<int32_t> refCount{1};
     MemLabelId label;
@@ -122,10 +122,10 @@ struct SharedMeshGpuBuffers
     VertexDeclaration* vertexDeclaration = nullptr;
 };
 
-SharedMeshGpuBuffers* SharedMeshGpuBuffersConstruct(MemLabelId label);
-void SharedMeshGpuBuffersRetain(SharedMeshGpuBuffers* buffers);
+SharedMeshRenderingData* SharedMeshRenderingDataConstruct(MemLabelId label);
+void SharedMeshRenderingDataRetain(SharedMeshRenderingData* buffers);
 // The last release frees the record; it does not touch the device buffers (ReleaseDeviceBuffers
 // does, on the thread that owns the device).
-void SharedMeshGpuBuffersRelease(SharedMeshGpuBuffers* buffers);
+void SharedMeshRenderingDataRelease(SharedMeshRenderingData* buffers);
 // Deletes the index buffer and the four vertex buffers on the device and forgets them.
-void SharedMeshGpuBuffersReleaseDeviceBuffers(SharedMeshGpuBuffers& buffers, GfxDevice* device);
+void SharedMeshRenderingDataReleaseDeviceBuffers(SharedMeshRenderingData& buffers, GfxDevice* device);
