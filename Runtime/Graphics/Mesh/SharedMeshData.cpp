@@ -120,6 +120,9 @@ bool SharedMeshDataIsValid(const SharedMeshData& data, core::string* problem)
     for (size_t s = 0; s < data.subMeshes.size(); ++s)
     {
         const SubMesh& subMesh = data.subMeshes[s];
+        if (int32_t(subMesh.topology) < 0 || int32_t(subMesh.topology) > int32_t(MeshTopology::kPoints))
+            return Fail(problem, "submesh %u has the unknown topology %d", unsigned(s),
+                        int(subMesh.topology));
         const uint64_t end = uint64_t(subMesh.firstByte) + uint64_t(subMesh.indexCount) * indexSize;
         if (subMesh.firstByte % indexSize != 0 || end > indexBytes)
             return Fail(problem, "submesh %u reads indices past the index buffer (bytes %u to %llu of %llu)",
@@ -178,7 +181,11 @@ void SharedMeshRenderingDataReleaseDeviceBuffers(SharedMeshRenderingData& buffer
     for (GfxBuffer** buffer : all)
     {
         if (*buffer != nullptr && device != nullptr)
+        {
+            if ((*buffer)->computeId != 0)
+                device->FreeComputeBufferID((*buffer)->computeId);
             device->DeleteBuffer(*buffer);
+        }
         *buffer = nullptr;
     }
     for (uint32_t& stride : buffers.vertexStrides)

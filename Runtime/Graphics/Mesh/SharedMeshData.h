@@ -26,6 +26,7 @@ struct VertexDeclaration;
 enum class MeshTopology : int32_t
 {
     kTriangles = 0,
+    kTriangleStrip = 1,
     kQuads = 2,
     kLines = 3,
     kLineStrip = 4,
@@ -44,7 +45,11 @@ inline uint32_t IndexFormatSize(IndexFormat format)
 }
 
 // One draw range of a mesh. firstByte is a byte offset into the index buffer; baseVertex is added to
-// every index of the range.
+// every index of the range. A strip or quad range is drawn as the triangle list the upload writes
+// after the mesh's own indices in the device's index buffer (convertedFirstByte, convertedIndexCount).
+//
+// Stored form ("SubMesh", version 2, 40 bytes): the fields below up to "localAABB". Version 1 has no
+// "topology" but "isTriStrip" (unsigned int) at the end: non-zero reads as a strip, else triangles.
 struct SubMesh
 {
     uint32_t firstByte = 0;
@@ -54,11 +59,14 @@ struct SubMesh
     uint32_t firstVertex = 0;
     uint32_t vertexCount = 0;
     AABB localAABB;
+    uint32_t convertedFirstByte = 0;
+    uint32_t convertedIndexCount = 0;
 
     static const char* GetTypeString() { return "SubMesh"; }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
+        transfer.SetVersion(2);
         transfer.Transfer(firstByte, "firstByte");
         transfer.Transfer(indexCount, "indexCount");
         int32_t storedTopology = int32_t(topology);
@@ -68,6 +76,15 @@ struct SubMesh
         transfer.Transfer(firstVertex, "firstVertex");
         transfer.Transfer(vertexCount, "vertexCount");
         transfer.Transfer(localAABB, "localAABB");
+        if constexpr (TransferFunction::IsTypeCheckedRead())
+        {
+            if (transfer.IsOldVersion(1))
+            {
+                uint32_t isTriStrip = 0;
+                transfer.Transfer(isTriStrip, "isTriStrip");
+                topology = isTriStrip != 0 ? MeshTopology::kTriangleStrip : MeshTopology::kTriangles;
+            }
+        }
     }
 };
 
@@ -105,8 +122,9 @@ void SharedMeshDataRetain(SharedMeshData* data);
 void SharedMeshDataRelease(SharedMeshData* data);
 
 // Whether the mesh's parts agree: the vertex data is consistent, the index buffer holds whole indices
-// of its format, every submesh's index range lies inside the index buffer (at a whole index), its
-// vertex range inside the vertices, and every index it draws (plus its base vertex) names a vertex.
+// of its format, every submesh has a known topology, its index range lies inside the index buffer (at
+// a whole index), its vertex range inside the vertices, and every index it draws (plus its base
+// vertex) names a vertex.
 // On failure, problem (when given) says which.
 bool SharedMeshDataIsValid(const SharedMeshData& data, core::string* problem);
 
@@ -127,5 +145,6 @@ void SharedMeshRenderingDataRetain(SharedMeshRenderingData* buffers);
 // The last release frees the record; it does not touch the device buffers (ReleaseDeviceBuffers
 // does, on the thread that owns the device).
 void SharedMeshRenderingDataRelease(SharedMeshRenderingData* buffers);
-// Deletes the index buffer and the four vertex buffers on the device and forgets them.
+// Deletes the index buffer and the four vertex buffers on the device (giving back their compute IDs)
+// and forgets them.
 void SharedMeshRenderingDataReleaseDeviceBuffers(SharedMeshRenderingData& buffers, GfxDevice* device);
