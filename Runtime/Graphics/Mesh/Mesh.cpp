@@ -114,24 +114,6 @@ void UploadBuffer(GfxDevice& device, GfxBuffer*& slot, GfxBufferDesc desc, bool 
     device.SetBufferName(slot, name);
 }
 
-VertexDeclaration* DeclarationFor(GfxDevice& device, const VertexData& vertices)
-{
-    if (!vertices.IsConsistent() || vertices.GetChannelMask() == 0)
-        return nullptr;
-    VertexChannelsInfo channels;
-    for (size_t i = 0; i < kVertexChannelCount; ++i)
-    {
-        const ChannelInfo& info = vertices.GetLayout().channels[i];
-        if (!vertices.HasChannel(VertexChannel(i)))
-            continue;
-        channels.channels[i][0] = info.stream;
-        channels.channels[i][1] = info.offset;
-        channels.channels[i][2] = uint8_t(info.format);
-        channels.channels[i][3] = info.dimension;
-    }
-    return device.GetVertexDeclaration(channels);
-}
-
 bool BoundsAreAbnormal(const AABB& bounds)
 {
     const Vector3f& c = bounds.m_Center;
@@ -234,7 +216,7 @@ void Mesh::MainThreadCleanup()
         MeshUnshareRenderingData(*this);
         SharedMeshRenderingDataReleaseDeviceBuffers(*m_RenderingData,
                                                     IsGfxDeviceCreated() ? &GetGfxDevice() : nullptr);
-        m_RenderingData->vertexDeclaration = nullptr;
+        m_RenderingData->vertexFormat = nullptr;
     }
     m_DirtyFlags |= kMeshVertexDirty | kMeshIndexDirty;
     SharedMeshRenderingDataRelease(m_RenderingData);
@@ -291,6 +273,7 @@ void MeshUnshareRenderingData(Mesh& mesh)
         copy->vertexBuffers[s] = old->vertexBuffers[s];
         copy->vertexStrides[s] = old->vertexStrides[s];
     }
+    copy->vertexFormat = old->vertexFormat;
     copy->vertexDeclaration = old->vertexDeclaration;
     SharedMeshRenderingDataRelease(old);
     mesh.m_RenderingData = copy;
@@ -577,7 +560,8 @@ void MeshCreateMesh(Mesh& mesh)
                          vertices.GetData() + vertices.GetStreamOffset(stream), name);
             gpu.vertexStrides[stream] = gpu.vertexBuffers[stream] != nullptr ? stride : 0u;
         }
-        gpu.vertexDeclaration = usable ? DeclarationFor(device, vertices) : nullptr;
+        MeshVertexFormatManager* formats = usable ? GetMeshVertexFormatManager() : nullptr;
+        gpu.vertexFormat = formats != nullptr ? formats->GetVertexFormat(GetVertexChannelsInfo(vertices)) : nullptr;
     }
     if ((mesh.m_DirtyFlags & kMeshIndexDirty) != 0)
     {
@@ -630,56 +614,23 @@ void MeshMarkDynamic(Mesh& mesh)
 }
 
 bool MeshGetMeshBuffers(Mesh& mesh, MeshBuffers& buffers, uint32_t channelMask, Mesh* additionalStreams,
-                        uint32_t flags)
+                        MeshBuffersMode mode)
 {
-    (void)channelMask;
-    (void)flags;
     if ((mesh.m_IsReadable || mesh.m_KeepVertices) &&
         (mesh.m_DirtyFlags & (kMeshVertexDirty | kMeshIndexDirty)) != 0)
         MeshCreateMesh(mesh);
-    buffers = MeshBuffers();
-    const SharedMeshRenderingData& gpu = *mesh.m_RenderingData;
-    buffers.indexBuffer = gpu.indexBuffer;
-    buffers.vertexDeclaration = gpu.vertexDeclaration;
-    for (int s = 0; s < kMaxVertexStreams; ++s)
-        buffers.streams[buffers.streamCount++] =
-            VertexStreamSource{gpu.vertexBuffers[s], gpu.vertexStrides[s]};
-    if (additionalStreams != nullptr && additionalStreams != &mesh &&
-        additionalStreams->m_RenderingData != nullptr)
-    {
-        const SharedMeshRenderingData& extra = *additionalStreams->m_RenderingData;
-        for (int s = 0; s < kMaxVertexStreams; ++s)
-        {
-            if (extra.vertexBuffers[s] != nullptr)
-                buffers.streams[buffers.streamCount++] =
-                    VertexStreamSource{extra.vertexBuffers[s], extra.vertexStrides[s]};
-        }
-    }
-    return true;
+    const bool additional = additionalStreams != nullptr && additionalStreams != &mesh;
+    return FillMeshBuffers(buffers, *mesh.m_SharedData, additional ? additionalStreams->m_SharedData : nullptr,
+                           *mesh.m_RenderingData, additional ? additionalStreams->m_RenderingData : nullptr,
+                           channelMask, nullptr, mode);
 }
 
 MeshDrawRange MeshGetSubMeshDrawRange(const Mesh& mesh, uint32_t subMeshIndex, int stripMode)
 {
-    MeshDrawRange range;
     const SubMeshList& subMeshes = mesh.GetSharedData().subMeshes;
     if (subMeshIndex >= subMeshes.size())
-        return range;
-    const SubMesh& subMesh = subMeshes[subMeshIndex];
-    range.topology = subMesh.topology;
-    range.firstByte = subMesh.firstByte;
-    range.indexCount = subMesh.indexCount;
-    range.baseVertex = subMesh.baseVertex;
-    range.firstVertex = subMesh.firstVertex;
-    range.vertexCount = subMesh.vertexCount;
-    const bool convertStrip = stripMode == 1 && subMesh.topology == MeshTopology::kTriangleStrip;
-    const bool convertQuads = stripMode != 1 && subMesh.topology == MeshTopology::kQuads;
-    if (convertStrip || convertQuads)
-    {
-        range.topology = MeshTopology::kTriangles;
-        range.firstByte = subMesh.convertedFirstByte;
-        range.indexCount = subMesh.convertedIndexCount;
-    }
-    return range;
+        return MeshDrawRange();
+    return GetSubMeshDrawRange(subMeshes[subMeshIndex], stripMode == 1);
 }
 
 // ---- Queries ----

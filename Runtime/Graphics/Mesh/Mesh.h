@@ -27,6 +27,7 @@
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/Mesh/MeshBlendShape.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -87,27 +88,6 @@ struct MeshCollisionData
     void* convexMesh = nullptr;
     void* triangleMesh = nullptr;
     bool stale = false;
-};
-
-// What a draw needs of a mesh: the index buffer, the vertex streams (the mesh's own, then those of
-// an additional-streams mesh) and the vertex declaration of the mesh's layout.
-struct MeshBuffers
-{
-    GfxBuffer* indexBuffer = nullptr;
-    VertexStreamSource streams[kMaxVertexStreams * 2] = {};
-    int streamCount = 0;
-    VertexDeclaration* vertexDeclaration = nullptr;
-};
-
-// One sub-mesh as the device draws it.
-struct MeshDrawRange
-{
-    MeshTopology topology = MeshTopology::kTriangles;
-    uint32_t firstByte = 0;
-    uint32_t indexCount = 0;
-    uint32_t baseVertex = 0;
-    uint32_t firstVertex = 0;
-    uint32_t vertexCount = 0;
 };
 
 class Mesh : public NamedObject
@@ -192,9 +172,10 @@ void MeshClearSkinCaches(Mesh& mesh);
 
 // ---- Device side ----
 // Uploads when the mesh is readable (or keeps its vertices) and dirty, then fills buffers from the
-// mesh's records and those of additionalStreams (null for none). True.
+// mesh's records and those of additionalStreams (null for none) through FillMeshBuffers, whose answer
+// it gives: false when the mesh has nothing uploaded to draw.
 bool MeshGetMeshBuffers(Mesh& mesh, MeshBuffers& buffers, uint32_t channelMask, Mesh* additionalStreams,
-                        uint32_t flags);
+                        MeshBuffersMode mode);
 // The upload: bounds check, strip and quad conversion, vertex and index buffers.
 void MeshCreateMesh(Mesh& mesh);
 void MeshUploadMeshData(Mesh& mesh, bool markNoLongerReadable);

@@ -22,6 +22,7 @@
 class GfxDevice;
 struct GfxBuffer;
 struct VertexDeclaration;
+class MeshVertexFormat;
 
 enum class MeshTopology : int32_t
 {
@@ -137,6 +138,8 @@ struct SharedMeshRenderingData
     GfxBuffer* indexBuffer = nullptr;
     GfxBuffer* vertexBuffers[kMaxVertexStreams] = {};
     uint32_t vertexStrides[kMaxVertexStreams] = {};
+    // The mesh's format (MeshVertexFormat.h); sprites draw with their own declaration instead.
+    MeshVertexFormat* vertexFormat = nullptr;
     VertexDeclaration* vertexDeclaration = nullptr;
 };
 

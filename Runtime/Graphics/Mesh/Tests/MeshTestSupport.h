@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/BaseClasses/Component.h"
@@ -77,6 +78,16 @@ public:
             }
         ADD_FAILURE() << "compute ID " << id << " freed twice or never made";
     }
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override
+    {
+        declarations.push_back(channels);
+        return GfxDeviceNull::GetVertexDeclaration(channels);
+    }
+    VertexStreamSource GetDefaultVertexBuffer(int kind, uint32_t vertexCount) override
+    {
+        defaultStreamRequests.push_back({kind, vertexCount});
+        return VertexStreamSource{defaultStream, 16};
+    }
     void ReleaseSharedMeshData(SharedMeshData* data) override
     {
         ++sharedDataReleases;
@@ -108,6 +119,11 @@ public:
     std::vector<std::string> log;
     std::vector<ComputeBufferID> liveComputeIDs;
     int sharedDataReleases = 0;
+    // Every declaration asked for, and every default stream (kind, vertex count); the default stream
+    // is a stand-in handle, never a buffer of this device.
+    std::vector<VertexChannelsInfo> declarations;
+    std::vector<std::pair<int, uint32_t>> defaultStreamRequests;
+    GfxBuffer* defaultStream = reinterpret_cast<GfxBuffer*>(&defaultStreamRequests);
 
 private:
     void Write(GfxBuffer* buffer, const void* data, const char* what)
