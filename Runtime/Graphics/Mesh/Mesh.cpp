@@ -561,7 +561,8 @@ void MeshCreateMesh(Mesh& mesh)
             gpu.vertexStrides[stream] = gpu.vertexBuffers[stream] != nullptr ? stride : 0u;
         }
         MeshVertexFormatManager* formats = usable ? GetMeshVertexFormatManager() : nullptr;
-        gpu.vertexFormat = formats != nullptr ? formats->GetVertexFormat(GetVertexChannelsInfo(vertices)) : nullptr;
+        gpu.vertexFormat =
+            formats != nullptr ? formats->GetVertexFormat(GetVertexChannelsInfo(vertices)) : nullptr;
     }
     if ((mesh.m_DirtyFlags & kMeshIndexDirty) != 0)
     {
@@ -620,9 +621,10 @@ bool MeshGetMeshBuffers(Mesh& mesh, MeshBuffers& buffers, uint32_t channelMask, 
         (mesh.m_DirtyFlags & (kMeshVertexDirty | kMeshIndexDirty)) != 0)
         MeshCreateMesh(mesh);
     const bool additional = additionalStreams != nullptr && additionalStreams != &mesh;
-    return FillMeshBuffers(buffers, *mesh.m_SharedData, additional ? additionalStreams->m_SharedData : nullptr,
-                           *mesh.m_RenderingData, additional ? additionalStreams->m_RenderingData : nullptr,
-                           channelMask, nullptr, mode);
+    return FillMeshBuffers(buffers, *mesh.m_SharedData,
+                           additional ? additionalStreams->m_SharedData : nullptr, *mesh.m_RenderingData,
+                           additional ? additionalStreams->m_RenderingData : nullptr, channelMask, nullptr,
+                           mode);
 }
 
 MeshDrawRange MeshGetSubMeshDrawRange(const Mesh& mesh, uint32_t subMeshIndex, int stripMode)

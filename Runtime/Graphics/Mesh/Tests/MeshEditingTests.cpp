@@ -53,9 +53,10 @@ TEST_F(MeshEditingTest, FewerVerticesThanTheTrianglesUseAreRefused)
     {
         LogCapture capture;
         MeshSetVertices(*mesh, ten.data(), 10);
-        EXPECT_EQ(capture.Count("Mesh.vertices is too small. The supplied vertex array has less vertices than are "
-                                "referenced by the triangles array."),
-                  1u);
+        EXPECT_EQ(
+            capture.Count("Mesh.vertices is too small. The supplied vertex array has less vertices than are "
+                          "referenced by the triangles array."),
+            1u);
         EXPECT_EQ(capture.entries()[0].instanceId, mesh->GetInstanceID());
     }
     EXPECT_EQ(mesh->GetVertexCount(), 20u);
@@ -129,7 +130,8 @@ TEST_F(MeshEditingTest, ChannelSettersCheckTheCountAndRemoveOnEmpty)
         {"colors", kColor,
          [&](Mesh& m, uint32_t n, bool null)
          { MeshSetColors32(m, null ? nullptr : reinterpret_cast<const ColorRGBA32*>(values.data()), n); }},
-        {"uv", kUV0, [&](Mesh& m, uint32_t n, bool null) { MeshSetUv(m, 0, null ? nullptr : values.data(), 2, n); }},
+        {"uv", kUV0,
+         [&](Mesh& m, uint32_t n, bool null) { MeshSetUv(m, 0, null ? nullptr : values.data(), 2, n); }},
         {"uv8", VertexChannelBit(VertexChannel::kTexCoord7),
          [&](Mesh& m, uint32_t n, bool null) { MeshSetUv(m, 7, null ? nullptr : values.data(), 2, n); }},
     };
@@ -140,9 +142,10 @@ TEST_F(MeshEditingTest, ChannelSettersCheckTheCountAndRemoveOnEmpty)
         {
             LogCapture capture;
             c.set(*mesh, 5, false);
-            const std::string message = std::string("Mesh.") + c.name +
-                                        " is out of bounds. The supplied array needs to be the same size as the "
-                                        "Mesh.vertices array.";
+            const std::string message =
+                std::string("Mesh.") + c.name +
+                " is out of bounds. The supplied array needs to be the same size as the "
+                "Mesh.vertices array.";
             EXPECT_EQ(capture.Count(message.c_str()), 1u) << c.name;
         }
         EXPECT_EQ(mesh->GetVertexData().GetChannelMask(), kPosition) << c.name;
@@ -191,7 +194,8 @@ TEST_F(MeshEditingTest, SetTrianglesChecksItsInputInOrder)
         const char* message; // null: succeeds
     };
     const Case cases[] = {
-        {"null indices", true, 3, 0, MeshTopology::kTriangles, 0, "failed setting triangles. triangles is NULL"},
+        {"null indices", true, 3, 0, MeshTopology::kTriangles, 0,
+         "failed setting triangles. triangles is NULL"},
         {"sub-mesh out of range", false, 3, 1, MeshTopology::kTriangles, 0,
          "Failed setting triangles. Submesh index is out of bounds."},
         {"four triangle indices", false, 4, 0, MeshTopology::kTriangles, 0,
@@ -211,8 +215,8 @@ TEST_F(MeshEditingTest, SetTrianglesChecksItsInputInOrder)
         Mesh* mesh = MakeTriangleMesh(5, {0, 1, 2});
         MeshTestUser* user = MakeUser(*mesh);
         LogCapture capture;
-        const bool done = MeshSetTriangles(*mesh, c.nullData ? nullptr : indices, c.count, c.subMesh, c.topology, 0,
-                                           c.baseVertex);
+        const bool done = MeshSetTriangles(*mesh, c.nullData ? nullptr : indices, c.count, c.subMesh,
+                                           c.topology, 0, c.baseVertex);
         EXPECT_EQ(done, c.message == nullptr) << c.what;
         if (c.message != nullptr)
         {
@@ -310,9 +314,24 @@ TEST_F(MeshEditingTest, TrianglesOfEveryTopology)
         {MeshTopology::kTriangles, {0, 1, 2, 2, 1, 3}, 1, {1, 2, 3, 3, 2, 4}, 2, nullptr},
         {MeshTopology::kTriangleStrip, {0, 1, 2, 2, 3, 4}, 0, {0, 1, 2, 3, 2, 4}, 4, nullptr},
         {MeshTopology::kQuads, {0, 1, 2, 3, 1, 2, 3, 4}, 2, {2, 3, 4, 2, 4, 5, 3, 4, 5, 3, 5, 6}, 4, nullptr},
-        {MeshTopology::kLines, {0, 1, 1, 2}, 0, {}, 2, "Failed getting triangles. Submesh topology is lines or points."},
-        {MeshTopology::kLineStrip, {0, 1, 2}, 0, {}, 2, "Failed getting triangles. Submesh topology is lines or points."},
-        {MeshTopology::kPoints, {0, 1, 2}, 0, {}, 3, "Failed getting triangles. Submesh topology is lines or points."},
+        {MeshTopology::kLines,
+         {0, 1, 1, 2},
+         0,
+         {},
+         2,
+         "Failed getting triangles. Submesh topology is lines or points."},
+        {MeshTopology::kLineStrip,
+         {0, 1, 2},
+         0,
+         {},
+         2,
+         "Failed getting triangles. Submesh topology is lines or points."},
+        {MeshTopology::kPoints,
+         {0, 1, 2},
+         0,
+         {},
+         3,
+         "Failed getting triangles. Submesh topology is lines or points."},
     };
     for (const Case& c : cases)
     {

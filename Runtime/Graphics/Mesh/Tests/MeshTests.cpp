@@ -374,13 +374,15 @@ TEST_F(MeshTest, GettingBuffersUploadsReadableDirtyMeshesOnly)
         mesh->m_IsReadable = c.readable;
         mesh->m_KeepVertices = c.keepVertices;
         MeshBuffers buffers;
-        EXPECT_EQ(MeshGetMeshBuffers(*mesh, buffers, kPosition | kColor, extra, MeshBuffersMode::kFull), c.uploads);
+        EXPECT_EQ(MeshGetMeshBuffers(*mesh, buffers, kPosition | kColor, extra, MeshBuffersMode::kFull),
+                  c.uploads);
         EXPECT_EQ(buffers.indexBuffer != nullptr, c.uploads);
         EXPECT_EQ(buffers.streams[0].buffer != nullptr, c.uploads);
         EXPECT_EQ(buffers.streams[0].stride, c.uploads ? 12u : 0u);
         // The colours come from the additional mesh's stream, which follows the mesh's own.
         EXPECT_EQ(buffers.streamCount, c.uploads ? 2 : 0);
-        EXPECT_EQ(buffers.streams[1].buffer, c.uploads ? extra->GetRenderingData().vertexBuffers[0] : nullptr);
+        EXPECT_EQ(buffers.streams[1].buffer,
+                  c.uploads ? extra->GetRenderingData().vertexBuffers[0] : nullptr);
         EXPECT_EQ(buffers.vertexDeclaration != nullptr, c.uploads);
         EXPECT_EQ((mesh->m_DirtyFlags & (kMeshVertexDirty | kMeshIndexDirty)) == 0, c.uploads);
     }

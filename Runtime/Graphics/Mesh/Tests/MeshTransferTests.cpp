@@ -96,8 +96,8 @@ protected:
 
     StoredMesh* MakeStored()
     {
-        auto* stored = static_cast<StoredMesh*>(ProduceObjectFromType(nullptr, StoredMesh::GetClassRuntimeType(),
-                                                                      0, kMemBaseObject, kCreateObjectDefault));
+        auto* stored = static_cast<StoredMesh*>(ProduceObjectFromType(
+            nullptr, StoredMesh::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
         stored->SetName("stored");
         produced.push_back(stored);
         return stored;
@@ -145,7 +145,8 @@ protected:
     {
         const SharedMeshData& x = a.GetSharedData();
         const SharedMeshData& y = b.GetSharedData();
-        EXPECT_TRUE(std::equal(x.indexBuffer.begin(), x.indexBuffer.end(), y.indexBuffer.begin(), y.indexBuffer.end()));
+        EXPECT_TRUE(std::equal(x.indexBuffer.begin(), x.indexBuffer.end(), y.indexBuffer.begin(),
+                               y.indexBuffer.end()));
         EXPECT_EQ(x.indexFormat, y.indexFormat);
         ASSERT_EQ(x.vertexData.GetDataSize(), y.vertexData.GetDataSize());
         EXPECT_EQ(0, std::memcmp(x.vertexData.GetData(), y.vertexData.GetData(), x.vertexData.GetDataSize()));
@@ -183,8 +184,8 @@ protected:
         }
         EXPECT_TRUE(std::equal(a.m_Shapes.fullWeights.begin(), a.m_Shapes.fullWeights.end(),
                                b.m_Shapes.fullWeights.begin(), b.m_Shapes.fullWeights.end()));
-        EXPECT_TRUE(std::equal(a.m_BoneNameHashes.begin(), a.m_BoneNameHashes.end(), b.m_BoneNameHashes.begin(),
-                               b.m_BoneNameHashes.end()));
+        EXPECT_TRUE(std::equal(a.m_BoneNameHashes.begin(), a.m_BoneNameHashes.end(),
+                               b.m_BoneNameHashes.begin(), b.m_BoneNameHashes.end()));
         EXPECT_EQ(a.m_RootBoneNameHash, b.m_RootBoneNameHash);
         EXPECT_EQ(a.m_KeepIndices, b.m_KeepIndices);
         EXPECT_EQ(a.m_KeepVertices, b.m_KeepVertices);
@@ -238,7 +239,8 @@ TEST_F(MeshTransferTest, AnUncompressedMeshRoundTripsThroughBothReads)
         EXPECT_TRUE(capture.entries().empty()) << capture.entries()[0].message;
         EXPECT_STREQ(read->GetName(), "mesh");
         ExpectSameMesh(*source, *read);
-        EXPECT_EQ(read->m_DirtyFlags & (kMeshVertexDirty | kMeshIndexDirty), kMeshVertexDirty | kMeshIndexDirty);
+        EXPECT_EQ(read->m_DirtyFlags & (kMeshVertexDirty | kMeshIndexDirty),
+                  kMeshVertexDirty | kMeshIndexDirty);
     }
 }
 
@@ -322,8 +324,9 @@ TEST_F(MeshTransferTest, AVersionOneSubMeshReadsItsStripFlag)
         uint32_t isTriStrip;
         MeshTopology topology;
     };
-    for (const Case& c : {Case{true, 1, MeshTopology::kTriangleStrip}, Case{true, 0, MeshTopology::kTriangles},
-                          Case{true, 7, MeshTopology::kTriangleStrip}, Case{false, 0, MeshTopology::kTriangles}})
+    for (const Case& c :
+         {Case{true, 1, MeshTopology::kTriangleStrip}, Case{true, 0, MeshTopology::kTriangles},
+          Case{true, 7, MeshTopology::kTriangleStrip}, Case{false, 0, MeshTopology::kTriangles}})
     {
         Mesh* source = MakeTriangleMesh(4, {0, 1, 2, 3}, MeshTopology::kTriangleStrip);
         StoredMesh* stored = MakeStored();
@@ -359,11 +362,8 @@ TEST_F(MeshTransferTest, OldSkinRecordsBecomeBoneWeightsWhenTheirCountMatches)
         size_t errors;
     };
     const Case cases[] = {
-        {"matching", 3, 0, true, 0},
-        {"fewer", 2, 0, false, 1},
-        {"more", 5, 0, false, 1},
-        {"none", 0, 0, false, 0},
-        {"compressed", 3, 1, false, 0},
+        {"matching", 3, 0, true, 0}, {"fewer", 2, 0, false, 1},      {"more", 5, 0, false, 1},
+        {"none", 0, 0, false, 0},    {"compressed", 3, 1, false, 0},
     };
     for (const Case& c : cases)
     {
@@ -545,14 +545,14 @@ TEST_F(MeshTransferTest, ACorruptStoredMeshIsEmptiedWithOneError)
          "submesh 0 reads indices past the index buffer"},
         {"a sub-mesh at an odd byte", [](MeshOldForm& f) { f.subMeshes[0].firstByte = 1; },
          "submesh 0 reads indices past the index buffer"},
-        {"an index past the vertices", [](MeshOldForm& f) { f.indexBuffer[4] = 9; }, "submesh 0 uses vertex 9 of 3"},
+        {"an index past the vertices", [](MeshOldForm& f) { f.indexBuffer[4] = 9; },
+         "submesh 0 uses vertex 9 of 3"},
         {"a base vertex past the vertices", [](MeshOldForm& f) { f.subMeshes[0].baseVertex = 1; },
          "submesh 0 uses vertex 3 of 3"},
         {"an unknown topology", [](MeshOldForm& f) { f.subMeshes[0].topology = MeshTopology(9); },
          "submesh 0 has the unknown topology 9"},
         {"an unknown index format", [](MeshOldForm& f) { f.indexFormat = 3; }, "the index format is unknown"},
-        {"a channel offset past its stride",
-         [](MeshOldForm& f) { f.vertexData.channels[0].offset = 200; },
+        {"a channel offset past its stride", [](MeshOldForm& f) { f.vertexData.channels[0].offset = 200; },
          "the vertex layout does not describe the vertex data"},
         {"data shorter than its streams", [](MeshOldForm& f) { f.vertexData.data.resize(20); },
          "the vertex layout does not describe the vertex data"},
