@@ -408,67 +408,80 @@ void MeshAddListener(Mesh& mesh, MeshListenerNode& node)
 
 // ---- Device side ----
 
-uint32_t MeshAppendStripAsTriangles(const uint8_t* indices, uint32_t count, uint32_t indexSize,
-                                    dynamic_array<uint8_t>& out)
+namespace
+{
+template <class Index>
+Index LoadIndex(const uint8_t* at)
+{
+    Index value;
+    std::memcpy(&value, at, sizeof(Index));
+    return value;
+}
+
+// The output grows once to the most it can take and shrinks to what was written; the indices may sit
+// at any byte offset, so they are read and written by copy.
+template <class Index>
+uint32_t AppendStrip(const uint8_t* indices, uint32_t count, dynamic_array<uint8_t>& out)
 {
     if (count < 3)
         return 0;
-    auto read = [&](uint32_t at)
-    {
-        uint32_t value = 0;
-        if (indexSize == 2)
-        {
-            uint16_t small;
-            std::memcpy(&small, indices + size_t(at) * 2u, 2);
-            value = small;
-        }
-        else
-        {
-            std::memcpy(&value, indices + size_t(at) * 4u, 4);
-        }
-        return value;
-    };
-    uint32_t appended = 0;
+    const size_t start = out.size();
+    if (!out.resize_uninitialized(start + size_t(count - 2) * 3u * sizeof(Index)))
+        return 0;
+    uint8_t* write = out.data() + start;
+    Index a = LoadIndex<Index>(indices);
+    Index b = LoadIndex<Index>(indices + sizeof(Index));
     for (uint32_t j = 0; j + 2 < count; ++j)
     {
-        const uint32_t a = read(j), b = read(j + 1), c = read(j + 2);
-        if (a == b || b == c || a == c)
-            continue;
-        const uint32_t triangle[3] = {(j & 1u) == 0 ? a : b, (j & 1u) == 0 ? b : a, c};
-        for (uint32_t value : triangle)
+        const Index c = LoadIndex<Index>(indices + size_t(j + 2) * sizeof(Index));
+        if (a != b && b != c && a != c)
         {
-            const size_t at = out.size();
-            out.resize_uninitialized(at + indexSize);
-            if (indexSize == 2)
-            {
-                const uint16_t small = uint16_t(value);
-                std::memcpy(out.data() + at, &small, 2);
-            }
-            else
-            {
-                std::memcpy(out.data() + at, &value, 4);
-            }
+            const Index triangle[3] = {(j & 1u) == 0 ? a : b, (j & 1u) == 0 ? b : a, c};
+            std::memcpy(write, triangle, sizeof(triangle));
+            write += sizeof(triangle);
         }
-        appended += 3;
+        a = b;
+        b = c;
     }
-    return appended;
+    const size_t written = size_t(write - (out.data() + start));
+    out.resize_uninitialized(start + written);
+    return uint32_t(written / sizeof(Index));
+}
+
+template <class Index>
+uint32_t AppendQuads(const uint8_t* indices, uint32_t count, dynamic_array<uint8_t>& out)
+{
+    const uint32_t quads = count / 4;
+    if (quads == 0)
+        return 0;
+    const size_t start = out.size();
+    if (!out.resize_uninitialized(start + size_t(quads) * 6u * sizeof(Index)))
+        return 0;
+    uint8_t* write = out.data() + start;
+    for (uint32_t q = 0; q < quads; ++q)
+    {
+        Index corners[4];
+        std::memcpy(corners, indices + size_t(q) * sizeof(corners), sizeof(corners));
+        const Index triangles[6] = {corners[0], corners[1], corners[2], corners[0], corners[2], corners[3]};
+        std::memcpy(write, triangles, sizeof(triangles));
+        write += sizeof(triangles);
+    }
+    return quads * 6;
+}
+} // namespace
+
+uint32_t MeshAppendStripAsTriangles(const uint8_t* indices, uint32_t count, uint32_t indexSize,
+                                    dynamic_array<uint8_t>& out)
+{
+    return indexSize == 2 ? AppendStrip<uint16_t>(indices, count, out)
+                          : AppendStrip<uint32_t>(indices, count, out);
 }
 
 uint32_t MeshAppendQuadsAsTriangles(const uint8_t* indices, uint32_t count, uint32_t indexSize,
                                     dynamic_array<uint8_t>& out)
 {
-    const uint32_t quads = count / 4;
-    static constexpr uint32_t kCorners[6] = {0, 1, 2, 0, 2, 3};
-    for (uint32_t q = 0; q < quads; ++q)
-    {
-        for (uint32_t corner : kCorners)
-        {
-            const size_t at = out.size();
-            out.resize_uninitialized(at + indexSize);
-            std::memcpy(out.data() + at, indices + (size_t(q) * 4u + corner) * indexSize, indexSize);
-        }
-    }
-    return quads * 6;
+    return indexSize == 2 ? AppendQuads<uint16_t>(indices, count, out)
+                          : AppendQuads<uint32_t>(indices, count, out);
 }
 
 void MeshCreateMesh(Mesh& mesh)
