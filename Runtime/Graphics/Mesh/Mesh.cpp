@@ -418,6 +418,12 @@ Index LoadIndex(const uint8_t* at)
     return value;
 }
 
+template <class Index>
+void StoreIndex(uint8_t* at, Index value)
+{
+    std::memcpy(at, &value, sizeof(Index));
+}
+
 // The output grows once to the most it can take and shrinks to what was written; the indices may sit
 // at any byte offset, so they are read and written by copy.
 template <class Index>
@@ -436,9 +442,13 @@ uint32_t AppendStrip(const uint8_t* indices, uint32_t count, dynamic_array<uint8
         const Index c = LoadIndex<Index>(indices + size_t(j + 2) * sizeof(Index));
         if (a != b && b != c && a != c)
         {
-            const Index triangle[3] = {(j & 1u) == 0 ? a : b, (j & 1u) == 0 ? b : a, c};
-            std::memcpy(write, triangle, sizeof(triangle));
-            write += sizeof(triangle);
+            // One store per index: a triangle built on the stack and copied whole stalls the copy's
+            // wide load on the three narrow stores before it.
+            const bool odd = (j & 1u) != 0;
+            StoreIndex(write, odd ? b : a);
+            StoreIndex(write + sizeof(Index), odd ? a : b);
+            StoreIndex(write + 2 * sizeof(Index), c);
+            write += 3 * sizeof(Index);
         }
         a = b;
         b = c;
@@ -460,11 +470,16 @@ uint32_t AppendQuads(const uint8_t* indices, uint32_t count, dynamic_array<uint8
     uint8_t* write = out.data() + start;
     for (uint32_t q = 0; q < quads; ++q)
     {
-        Index corners[4];
-        std::memcpy(corners, indices + size_t(q) * sizeof(corners), sizeof(corners));
-        const Index triangles[6] = {corners[0], corners[1], corners[2], corners[0], corners[2], corners[3]};
-        std::memcpy(write, triangles, sizeof(triangles));
-        write += sizeof(triangles);
+        const uint8_t* quad = indices + size_t(q) * 4u * sizeof(Index);
+        const Index a = LoadIndex<Index>(quad), b = LoadIndex<Index>(quad + sizeof(Index)),
+                    c = LoadIndex<Index>(quad + 2 * sizeof(Index)),
+                    d = LoadIndex<Index>(quad + 3 * sizeof(Index));
+        const Index triangles[6] = {a, b, c, a, c, d};
+        for (Index value : triangles)
+        {
+            StoreIndex(write, value);
+            write += sizeof(Index);
+        }
     }
     return quads * 6;
 }
