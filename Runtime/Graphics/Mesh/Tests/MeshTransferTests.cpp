@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshEditing.h"
@@ -628,3 +629,71 @@ TEST_F(MeshTransferTest, ACorruptStoredMeshIsEmptiedWithOneError)
     }
 }
 } // namespace
+
+namespace
+{
+// What a renderer and the editors do with a loaded mesh: each reads through the index buffer, the
+// vertex streams or the shapes, so a mesh that slipped past the read's checks reads out of bounds.
+void UseLoadedMesh(Mesh& mesh)
+{
+    MeshCreateMesh(mesh);
+    dynamic_array<int32_t> indices(kMemTempAlloc);
+    for (uint32_t s = 0; s <= MeshGetSubMeshCount(mesh); ++s)
+    {
+        MeshGetTriangles(mesh, indices, s, true);
+        MeshGetIndices(mesh, indices, s, true);
+        MeshGetSubMeshDrawRange(mesh, s, 1);
+    }
+    MeshRecalculateBounds(mesh);
+    MeshRecalculateNormals(mesh);
+    MeshRecalculateTangents(mesh);
+    MeshCreateMesh(mesh);
+}
+} // namespace
+
+// Every prefix and every single flipped byte of a stored mesh, through both reads: each read ends
+// with a mesh whose parts agree (as written, or emptied), and using it stays inside its buffers.
+TEST_F(MeshTransferTest, TruncatedAndFlippedBytesLeaveAMeshWhosePartsAgree)
+{
+    for (bool wide : {false, true})
+    {
+        Mesh* source = MakeFullMesh();
+        if (wide)
+        {
+            MeshSetIndexFormat(*source, IndexFormat::kUInt32);
+            const uint32_t indices[] = {3, 2, 1};
+            ASSERT_TRUE(MeshSetTriangles(*source, indices, 3, 0, MeshTopology::kTriangles, 0, 0));
+        }
+        dynamic_array<uint8_t> written(kMemTempAlloc);
+        ASSERT_TRUE(WriteObjectToMemory(*source, written, 0));
+        TypeTree tree;
+        BuildObjectTypeTree(*source, tree, 0);
+        std::vector<std::vector<uint8_t>> variants;
+        for (size_t length = 0; length < written.size(); ++length)
+            variants.emplace_back(written.begin(), written.begin() + length);
+        for (size_t at = 0; at < written.size(); ++at)
+        {
+            variants.emplace_back(written.begin(), written.end());
+            variants.back()[at] ^= 0xFF;
+        }
+        for (const std::vector<uint8_t>& variant : variants)
+        {
+            dynamic_array<uint8_t> bytes(kMemTempAlloc);
+            bytes.assign(variant.data(), variant.data() + variant.size());
+            for (bool checked : {false, true})
+            {
+                auto* read = static_cast<Mesh*>(ProduceObjectFromType(nullptr, Mesh::GetClassRuntimeType(), 0,
+                                                                      kMemBaseObject, kCreateObjectDefault));
+                LogCapture capture;
+                if (checked)
+                    ReadChecked(tree, *read, bytes);
+                else
+                    ReadObjectFromMemory(*read, bytes, 0);
+                core::string problem;
+                EXPECT_TRUE(MeshIsValid(*read, &problem)) << problem.c_str() << " after " << bytes.size();
+                UseLoadedMesh(*read);
+                DeleteObjectInternal(read);
+            }
+        }
+    }
+}
