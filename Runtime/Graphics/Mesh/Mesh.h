@@ -46,6 +46,8 @@ enum : uint8_t
 };
 
 inline constexpr uint32_t kMeshAllChannels = (1u << kVertexChannelCount) - 1u;
+// The colour channel's format: unsigned normalised bytes, stored format code 2.
+inline constexpr VertexFormat kMeshColorFormat = VertexFormat(2);
 
 // The messages a mesh sends to its users (the mesh is the carried object).
 extern MessageIdentifier kDidModifyMesh;       // "OnDidModifyMesh": any content change

@@ -321,8 +321,7 @@ void MeshSetTangents(Mesh& mesh, const Vector4f* data, uint32_t count)
 
 void MeshSetColors32(Mesh& mesh, const ColorRGBA32* data, uint32_t count)
 {
-    SetChannel(mesh, VertexChannel::kColor, "colors", data, count, VertexFormat::kUNorm8, 4,
-               sizeof(ColorRGBA32));
+    SetChannel(mesh, VertexChannel::kColor, "colors", data, count, kMeshColorFormat, 4, sizeof(ColorRGBA32));
 }
 
 void MeshSetUv(Mesh& mesh, int uvSet, const float* data, int dimension, uint32_t count)
@@ -909,8 +908,7 @@ bool MeshExtractColors32(const Mesh& mesh, ColorRGBA32* out)
 {
     const VertexData& vertices = mesh.GetVertexData();
     uint32_t stride = 0;
-    if (const uint8_t* at =
-            vertices.GetChannelPointer(VertexChannel::kColor, VertexFormat::kUNorm8, 4, stride))
+    if (const uint8_t* at = vertices.GetChannelPointer(VertexChannel::kColor, kMeshColorFormat, 4, stride))
     {
         for (uint32_t v = 0; v < vertices.GetVertexCount(); ++v)
             std::memcpy(&out[v], at + size_t(v) * stride, 4);

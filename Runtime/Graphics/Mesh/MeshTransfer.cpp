@@ -66,8 +66,12 @@ void ApplyStoredSkin(Mesh& mesh, const dynamic_array<MeshBoneWeights4>& skin)
     uint32_t weightStride = 0, indexStride = 0;
     uint8_t* weights =
         vertices.GetChannelPointer(VertexChannel::kBlendWeight, VertexFormat::kFloat, 4, weightStride);
+    // Bone indices are 32-bit integers, signed or not by the layout's default format.
+    const VertexFormat boneFormat = vertices.GetChannel(VertexChannel::kBlendIndices).format;
     uint8_t* bones =
-        vertices.GetChannelPointer(VertexChannel::kBlendIndices, VertexFormat::kSInt32, 4, indexStride);
+        boneFormat == VertexFormat::kSInt32 || boneFormat == VertexFormat::kUInt32
+            ? vertices.GetChannelPointer(VertexChannel::kBlendIndices, boneFormat, 4, indexStride)
+            : nullptr;
     for (size_t v = 0; weights != nullptr && bones != nullptr && v < skin.size(); ++v)
     {
         std::memcpy(weights + v * weightStride, skin[v].weight, sizeof(skin[v].weight));
@@ -115,7 +119,7 @@ void ApplyOldVertexArrays(Mesh& mesh, const MeshOldVertexArrays& arrays)
     CopyIntoChannel(vertices, VertexChannel::kPosition, VertexFormat::kFloat, 3, arrays.vertices);
     CopyIntoChannel(vertices, VertexChannel::kNormal, VertexFormat::kFloat, 3, arrays.normals);
     CopyIntoChannel(vertices, VertexChannel::kTangent, VertexFormat::kFloat, 4, arrays.tangents);
-    CopyIntoChannel(vertices, VertexChannel::kColor, VertexFormat::kUNorm8, 4, arrays.colors);
+    CopyIntoChannel(vertices, VertexChannel::kColor, kMeshColorFormat, 4, arrays.colors);
     CopyIntoChannel(vertices, VertexChannel::kTexCoord0, VertexFormat::kFloat, 2, arrays.uv);
     CopyIntoChannel(vertices, VertexChannel::kTexCoord1, VertexFormat::kFloat, 2, arrays.uv1);
     mesh.m_DirtyFlags |= kMeshVertexDirty;
