@@ -901,7 +901,7 @@ void MeshCopyTransformed(Mesh& mesh, const Mesh& source, const Matrix4x4f& matri
 bool MeshExtractVertices(const Mesh& mesh, Vector3f* out)
 {
     return mesh.GetVertexCount() == 0 ||
-           ReadChannelFloats(mesh.GetVertexData(), VertexChannel::kPosition, 3, &out[0].x);
+           (out != nullptr && ReadChannelFloats(mesh.GetVertexData(), VertexChannel::kPosition, 3, &out->x));
 }
 
 bool MeshExtractColors32(const Mesh& mesh, ColorRGBA32* out)
@@ -926,7 +926,8 @@ bool MeshExtractColors32(const Mesh& mesh, ColorRGBA32* out)
 
 bool MeshExtractColors(const Mesh& mesh, ColorRGBAf* out)
 {
-    return ReadChannelFloats(mesh.GetVertexData(), VertexChannel::kColor, 4, &out[0].r);
+    // No vertices come with no output array (a null one): there is nothing to read into.
+    return out != nullptr && ReadChannelFloats(mesh.GetVertexData(), VertexChannel::kColor, 4, &out->r);
 }
 
 bool MeshExtractUv(const Mesh& mesh, int uvSet, int dimension, float* out)

@@ -528,3 +528,25 @@ TEST_F(MeshEditingTest, SetIndicesWithMinusOneLeavesOneSubMesh)
     EXPECT_EQ(mesh->GetSharedData().subMeshes[0].localAABB.GetMax(), Vector3f(3, 6, -1));
 }
 } // namespace
+
+namespace
+{
+// A mesh without vertices hands its readers no array to fill (callers size it by the vertex
+// count): every read answers without touching it.
+TEST_F(MeshEditingTest, ChannelReadsOfAMeshWithoutVerticesTouchNothing)
+{
+    Mesh* empty = MakeMesh();
+    Mesh* emptied = MakeTriangleMesh(3, {0, 1, 2});
+    const ColorRGBA32 colors[3] = {};
+    MeshSetColors32(*emptied, colors, 3);
+    MeshClear(*emptied, true);
+    for (Mesh* mesh : {empty, emptied})
+    {
+        ASSERT_EQ(mesh->GetVertexCount(), 0u);
+        EXPECT_TRUE(MeshExtractVertices(*mesh, nullptr));
+        EXPECT_FALSE(MeshExtractColors32(*mesh, nullptr));
+        EXPECT_FALSE(MeshExtractColors(*mesh, nullptr));
+        EXPECT_FALSE(MeshExtractUv(*mesh, 0, 2, nullptr));
+    }
+}
+} // namespace
