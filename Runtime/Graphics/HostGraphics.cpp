@@ -2,11 +2,14 @@
 
 #include "PlatformDependent/Linux/HostScreen.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 
 bool CreateHostGraphics(HostGraphics& made)
 {
     made.device = !IsGfxDeviceCreated() && InitializeGfxDevice();
+    if (made.device)
+        InitMeshStaticVertexLayouts();
     made.screen = GetHostScreenPtr() == nullptr && CreateHostScreen();
     made.renderBuffers = GetRenderBufferManagerPtr() == nullptr && InitRenderBufferManager();
     return IsGfxDeviceCreated() && GetHostScreenPtr() != nullptr && GetRenderBufferManagerPtr() != nullptr;
@@ -19,6 +22,9 @@ void DestroyHostGraphics(HostGraphics& made)
     if (made.screen)
         DestroyHostScreen();
     if (made.device)
+    {
+        ClearMeshStaticVertexLayouts();
         DestroyGfxDevice();
+    }
     made = HostGraphics();
 }

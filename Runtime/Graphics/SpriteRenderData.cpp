@@ -94,7 +94,7 @@ SpriteMeshWriter::SpriteMeshWriter(SharedMeshData& mesh)
 }
 
 SpriteRenderData::SpriteRenderData()
-    : m_Mesh(SharedMeshDataConstruct(kMemSprites)), m_Gpu(SharedMeshGpuBuffersConstruct(kMemSprites))
+    : m_Mesh(SharedMeshDataConstruct(kMemSprites)), m_Gpu(SharedMeshRenderingDataConstruct(kMemSprites))
 {
 }
 
@@ -108,8 +108,8 @@ void SpriteRenderData::Release(GfxDevice* device)
     if (m_Gpu != nullptr)
     {
         if (m_Gpu->refCount.load(std::memory_order_acquire) == 1)
-            SharedMeshGpuBuffersReleaseDeviceBuffers(*m_Gpu, device);
-        SharedMeshGpuBuffersRelease(m_Gpu);
+            SharedMeshRenderingDataReleaseDeviceBuffers(*m_Gpu, device);
+        SharedMeshRenderingDataRelease(m_Gpu);
         m_Gpu = nullptr;
     }
     SharedMeshDataRelease(m_Mesh);
@@ -142,9 +142,9 @@ void SpriteRenderData::ReplaceSharedMeshByCopy()
     m_Mesh = copy;
 }
 
-SharedMeshGpuBuffers* SpriteRenderData::AcquireGpuBuffers() const
+SharedMeshRenderingData* SpriteRenderData::AcquireGpuBuffers() const
 {
-    SharedMeshGpuBuffersRetain(m_Gpu);
+    SharedMeshRenderingDataRetain(m_Gpu);
     return m_Gpu;
 }
 
@@ -152,14 +152,14 @@ void SpriteRenderData::MakeGpuBuffersUnique()
 {
     if (m_Gpu != nullptr && m_Gpu->refCount.load(std::memory_order_acquire) == 1)
         return;
-    SharedMeshGpuBuffersRelease(m_Gpu);
-    m_Gpu = SharedMeshGpuBuffersConstruct(kMemSprites);
+    SharedMeshRenderingDataRelease(m_Gpu);
+    m_Gpu = SharedMeshRenderingDataConstruct(kMemSprites);
 }
 
 void SpriteRenderData::InvalidateGpuBuffers()
 {
     MakeGpuBuffersUnique();
-    SharedMeshGpuBuffersReleaseDeviceBuffers(*m_Gpu, nullptr);
+    SharedMeshRenderingDataReleaseDeviceBuffers(*m_Gpu, nullptr);
     SetDirty();
 }
 
@@ -293,8 +293,8 @@ void SpriteRenderData::UploadIfDirty(GfxDevice& device)
     if (!m_GpuDirty)
         return;
     MakeGpuBuffersUnique();
-    SharedMeshGpuBuffers& gpu = *m_Gpu;
-    SharedMeshGpuBuffersReleaseDeviceBuffers(gpu, &device);
+    SharedMeshRenderingData& gpu = *m_Gpu;
+    SharedMeshRenderingDataReleaseDeviceBuffers(gpu, &device);
     const VertexData& vertices = m_Mesh->vertexData;
     const bool usable = vertices.IsConsistent();
     for (int stream = 0; stream < kMaxVertexStreams; ++stream)

@@ -2,7 +2,7 @@
 // SpriteRenderData: the drawable half of a sprite. Which texture (and alpha texture) it samples,
 // where its pixels lie in that texture, how positions map to texture pixels, the packing settings an
 // atlas gave it, and its mesh. The mesh lives in a reference-counted SharedMeshData and the device
-// buffers built from it in a SharedMeshGpuBuffers record, so that sprites, atlases and renderers share
+// buffers built from it in a SharedMeshRenderingData record, so that sprites, atlases and renderers share
 // them; both are copied before any change while someone else holds them (copy on write).
 //
 // Two dirty flags drive the work: building a mesh sets both, generating texture coordinates clears
@@ -112,8 +112,8 @@ public:
         if (m_Mesh == nullptr || m_Mesh->refCount.load(std::memory_order_acquire) != 1)
             ReplaceSharedMeshByCopy();
     }
-    const SharedMeshGpuBuffers* GetGpuBuffers() const { return m_Gpu; }
-    SharedMeshGpuBuffers* AcquireGpuBuffers() const;
+    const SharedMeshRenderingData* GetGpuBuffers() const { return m_Gpu; }
+    SharedMeshRenderingData* AcquireGpuBuffers() const;
     void MakeGpuBuffersUnique();
     // Makes the GPU record unique, releases its device buffers and sets both dirty flags.
     void InvalidateGpuBuffers();
@@ -174,7 +174,7 @@ private:
     void TransferLegacySkin(TransferFunction& transfer);
 
     SharedMeshData* m_Mesh = nullptr;
-    SharedMeshGpuBuffers* m_Gpu = nullptr;
+    SharedMeshRenderingData* m_Gpu = nullptr;
     bool m_UVDirty = true;
     bool m_GpuDirty = true;
 };

@@ -16,6 +16,7 @@
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Graphics/CustomRenderTexture.h"
 #include "Runtime/Graphics/LowerResBlitTexture.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Sprite.h"
@@ -65,6 +66,7 @@ const EngineClassEntry kEngineClasses[] = {
     {"TextAsset", [] { return TextAsset::RegisterTextAssetClass(kCoreModule); }},
     {"CGProgram", [] { return CGProgram::RegisterCGProgramClass(kCoreModule); }},
     {"MonoManager", [] { return MonoManager::RegisterMonoManagerClass(kCoreModule); }},
+    {"Mesh", [] { return RegisterMeshClass(kCoreModule); }},
     {"Sprite", [] { return Sprite::RegisterClass(kCoreModule); }},
     {"SpriteAtlas", [] { return SpriteAtlas::RegisterClass(kCoreModule); }},
     {"Texture, Texture2D", [] { return RegisterTextureClasses(kCoreModule); }},

@@ -48,7 +48,6 @@ IMPLEMENT_OBJECT_CLASS(BoxCollider2D, 61, "", kObjectClassNone)
 IMPLEMENT_OBJECT_CLASS(MonoScript, 115, "", kObjectClassNone)
 IMPLEMENT_OBJECT_CLASS(MonoBehaviour, 114, "", kObjectClassNone)
 IMPLEMENT_OBJECT_CLASS(AssetBundle, 142, "", kObjectClassNone)
-IMPLEMENT_OBJECT_CLASS(Mesh, 43, "", kObjectClassNone)
 IMPLEMENT_OBJECT_CLASS(Font, 128, "", kObjectClassNone)
 
 namespace

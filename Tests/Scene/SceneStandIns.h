@@ -19,12 +19,13 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
-#include "Runtime/Transform/Transform.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Transform/Transform.h"
 
 // Registers every stand-in class below. False when one of them could not be registered. Also
 // installs the stand-ins' mesh filter, renderer and material service tables (MeshRendererServices.h,
@@ -158,9 +159,9 @@ public:
 };
 
 // ---- Assets the built-in resource table and the primitives name ----
-SCENE_STAND_IN_CLASS(Mesh, NamedObject)
 SCENE_STAND_IN_CLASS(Font, NamedObject)
-// The compute shader is the real one (Runtime/Shaders/ComputeShader.h).
+// The compute shader and the mesh are the real ones (Runtime/Shaders/ComputeShader.h,
+// Runtime/Graphics/Mesh/Mesh.h).
 
 SCENE_STAND_IN_CLASS(AssetBundle, NamedObject)
 

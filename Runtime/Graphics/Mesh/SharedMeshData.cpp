@@ -120,6 +120,9 @@ bool SharedMeshDataIsValid(const SharedMeshData& data, core::string* problem)
     for (size_t s = 0; s < data.subMeshes.size(); ++s)
     {
         const SubMesh& subMesh = data.subMeshes[s];
+        if (int32_t(subMesh.topology) < 0 || int32_t(subMesh.topology) > int32_t(MeshTopology::kPoints))
+            return Fail(problem, "submesh %u has the unknown topology %d", unsigned(s),
+                        int(subMesh.topology));
         const uint64_t end = uint64_t(subMesh.firstByte) + uint64_t(subMesh.indexCount) * indexSize;
         if (subMesh.firstByte % indexSize != 0 || end > indexBytes)
             return Fail(problem, "submesh %u reads indices past the index buffer (bytes %u to %llu of %llu)",
@@ -153,24 +156,24 @@ bool SharedMeshDataIsValid(const SharedMeshData& data, core::string* problem)
     return true;
 }
 
-SharedMeshGpuBuffers* SharedMeshGpuBuffersConstruct(MemLabelId label)
+SharedMeshRenderingData* SharedMeshRenderingDataConstruct(MemLabelId label)
 {
-    return NEW_WITH_LABEL(SharedMeshGpuBuffers, label)(label);
+    return NEW_WITH_LABEL(SharedMeshRenderingData, label)(label);
 }
 
-void SharedMeshGpuBuffersRetain(SharedMeshGpuBuffers* buffers)
+void SharedMeshRenderingDataRetain(SharedMeshRenderingData* buffers)
 {
     if (buffers != nullptr)
         buffers->refCount.fetch_add(1, std::memory_order_relaxed);
 }
 
-void SharedMeshGpuBuffersRelease(SharedMeshGpuBuffers* buffers)
+void SharedMeshRenderingDataRelease(SharedMeshRenderingData* buffers)
 {
     if (buffers != nullptr && buffers->refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
         DeleteWithLabel(buffers, buffers->label);
 }
 
-void SharedMeshGpuBuffersReleaseDeviceBuffers(SharedMeshGpuBuffers& buffers, GfxDevice* device)
+void SharedMeshRenderingDataReleaseDeviceBuffers(SharedMeshRenderingData& buffers, GfxDevice* device)
 {
     GfxBuffer** all[kMaxVertexStreams + 1] = {&buffers.indexBuffer};
     for (int s = 0; s < kMaxVertexStreams; ++s)
@@ -178,7 +181,11 @@ void SharedMeshGpuBuffersReleaseDeviceBuffers(SharedMeshGpuBuffers& buffers, Gfx
     for (GfxBuffer** buffer : all)
     {
         if (*buffer != nullptr && device != nullptr)
+        {
+            if ((*buffer)->computeId != 0)
+                device->FreeComputeBufferID((*buffer)->computeId);
             device->DeleteBuffer(*buffer);
+        }
         *buffer = nullptr;
     }
     for (uint32_t& stride : buffers.vertexStrides)

@@ -1,7 +1,7 @@
 #pragma once
 // SharedMeshData: the reference-counted CPU record of a mesh (vertex data, index buffer as bytes with
 // its index format, submeshes, bind poses) that meshes, sprites and renderers share without copying;
-// SharedMeshGpuBuffers: the reference-counted record of the device buffers built from one. Both start
+// SharedMeshRenderingData: the reference-counted record of the device buffers built from one. Both start
 // with a count of 1 for their creator. A holder that keeps one takes a reference (Retain) and gives it
 // back (Release); the release that reaches zero destroys the record. Writers copy a shared record
 // before changing it (copy on write, see the owners).
@@ -22,10 +22,12 @@
 class GfxDevice;
 struct GfxBuffer;
 struct VertexDeclaration;
+class MeshVertexFormat;
 
 enum class MeshTopology : int32_t
 {
     kTriangles = 0,
+    kTriangleStrip = 1,
     kQuads = 2,
     kLines = 3,
     kLineStrip = 4,
@@ -44,7 +46,11 @@ inline uint32_t IndexFormatSize(IndexFormat format)
 }
 
 // One draw range of a mesh. firstByte is a byte offset into the index buffer; baseVertex is added to
-// every index of the range.
+// every index of the range. A strip or quad range is drawn as the triangle list the upload writes
+// after the mesh's own indices in the device's index buffer (convertedFirstByte, convertedIndexCount).
+//
+// Stored form ("SubMesh", version 2, 40 bytes): the fields below up to "localAABB". Version 1 has no
+// "topology" but "isTriStrip" (unsigned int) at the end: non-zero reads as a strip, else triangles.
 struct SubMesh
 {
     uint32_t firstByte = 0;
@@ -54,11 +60,14 @@ struct SubMesh
     uint32_t firstVertex = 0;
     uint32_t vertexCount = 0;
     AABB localAABB;
+    uint32_t convertedFirstByte = 0;
+    uint32_t convertedIndexCount = 0;
 
     static const char* GetTypeString() { return "SubMesh"; }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
+        transfer.SetVersion(2);
         transfer.Transfer(firstByte, "firstByte");
         transfer.Transfer(indexCount, "indexCount");
         int32_t storedTopology = int32_t(topology);
@@ -68,6 +77,15 @@ struct SubMesh
         transfer.Transfer(firstVertex, "firstVertex");
         transfer.Transfer(vertexCount, "vertexCount");
         transfer.Transfer(localAABB, "localAABB");
+        if constexpr (TransferFunction::IsTypeCheckedRead())
+        {
+            if (transfer.IsOldVersion(1))
+            {
+                uint32_t isTriStrip = 0;
+                transfer.Transfer(isTriStrip, "isTriStrip");
+                topology = isTriStrip != 0 ? MeshTopology::kTriangleStrip : MeshTopology::kTriangles;
+            }
+        }
     }
 };
 
@@ -105,27 +123,31 @@ void SharedMeshDataRetain(SharedMeshData* data);
 void SharedMeshDataRelease(SharedMeshData* data);
 
 // Whether the mesh's parts agree: the vertex data is consistent, the index buffer holds whole indices
-// of its format, every submesh's index range lies inside the index buffer (at a whole index), its
-// vertex range inside the vertices, and every index it draws (plus its base vertex) names a vertex.
+// of its format, every submesh has a known topology, its index range lies inside the index buffer (at
+// a whole index), its vertex range inside the vertices, and every index it draws (plus its base
+// vertex) names a vertex.
 // On failure, problem (when given) says which.
 bool SharedMeshDataIsValid(const SharedMeshData& data, core::string* problem);
 
-struct SharedMeshGpuBuffers
+struct SharedMeshRenderingData
 {
-    explicit SharedMeshGpuBuffers(MemLabelId inLabel) : label(inLabel) {}
+    explicit SharedMeshRenderingData(MemLabelId inLabel) : label(inLabel) {}
 
     std::atomic<int32_t> refCount{1};
     MemLabelId label;
     GfxBuffer* indexBuffer = nullptr;
     GfxBuffer* vertexBuffers[kMaxVertexStreams] = {};
     uint32_t vertexStrides[kMaxVertexStreams] = {};
+    // The mesh's format (MeshVertexFormat.h); sprites draw with their own declaration instead.
+    MeshVertexFormat* vertexFormat = nullptr;
     VertexDeclaration* vertexDeclaration = nullptr;
 };
 
-SharedMeshGpuBuffers* SharedMeshGpuBuffersConstruct(MemLabelId label);
-void SharedMeshGpuBuffersRetain(SharedMeshGpuBuffers* buffers);
+SharedMeshRenderingData* SharedMeshRenderingDataConstruct(MemLabelId label);
+void SharedMeshRenderingDataRetain(SharedMeshRenderingData* buffers);
 // The last release frees the record; it does not touch the device buffers (ReleaseDeviceBuffers
 // does, on the thread that owns the device).
-void SharedMeshGpuBuffersRelease(SharedMeshGpuBuffers* buffers);
-// Deletes the index buffer and the four vertex buffers on the device and forgets them.
-void SharedMeshGpuBuffersReleaseDeviceBuffers(SharedMeshGpuBuffers& buffers, GfxDevice* device);
+void SharedMeshRenderingDataRelease(SharedMeshRenderingData* buffers);
+// Deletes the index buffer and the four vertex buffers on the device (giving back their compute IDs)
+// and forgets them.
+void SharedMeshRenderingDataReleaseDeviceBuffers(SharedMeshRenderingData& buffers, GfxDevice* device);

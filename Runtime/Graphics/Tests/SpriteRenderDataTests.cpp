@@ -402,7 +402,7 @@ TEST_F(SpriteRenderDataTest, UploadMakesNamedBuffersAndReleasesAnIndexBufferThat
     data.BuildFullRectQuad(SpriteRect{0, 0, 10, 10}, Vector2f(0, 0), 100.0f);
     data.UploadIfDirty(buffers);
     EXPECT_FALSE(data.IsGpuDirty());
-    const SharedMeshGpuBuffers* gpu = data.GetGpuBuffers();
+    const SharedMeshRenderingData* gpu = data.GetGpuBuffers();
     ASSERT_NE(gpu->indexBuffer, nullptr);
     ASSERT_NE(gpu->vertexBuffers[0], nullptr);
     EXPECT_EQ(gpu->vertexBuffers[1], nullptr);
