@@ -60,6 +60,7 @@ float ReadComponent(const uint8_t* at, VertexFormat format)
             std::memcpy(&value, at, 2);
             return HalfToFloat(value);
         }
+        case VertexFormat::kColor:
         case VertexFormat::kUNorm8:
             return float(at[0]) / 255.0f;
         case VertexFormat::kSNorm8:
