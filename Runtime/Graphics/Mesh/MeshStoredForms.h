@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Graphics/Mesh/CompressedMesh.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/Mesh/MeshBlendShape.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
@@ -158,6 +159,7 @@ struct MeshOldForm
     dynamic_array<MeshBoneWeights4> skin{kMemTempAlloc};
     MeshStoredVertexData vertexData;
     MeshOldVertexArrays arrays;
+    CompressedMesh compressedMesh;
     AABB localAABB;
     int32_t meshUsageFlags = 0;
     dynamic_array<uint8_t> bakedConvex{kMemTempAlloc};
@@ -196,6 +198,8 @@ struct MeshOldForm
             arrays.Transfer(transfer);
         else
             transfer.Transfer(vertexData, "m_VertexData");
+        transfer.Align();
+        transfer.Transfer(compressedMesh, "m_CompressedMesh");
         transfer.Align();
         transfer.Transfer(localAABB, "m_LocalAABB");
         transfer.Transfer(meshUsageFlags, "m_MeshUsageFlags");

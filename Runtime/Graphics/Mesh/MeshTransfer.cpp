@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Runtime/Graphics/Mesh/CompressedMesh.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshEditing.h"
 #include "Runtime/Graphics/Mesh/MeshStoredForms.h"
@@ -34,27 +35,24 @@ constexpr uint32_t kMeshFieldFlag = 1;
 constexpr uint32_t kSkinChannels =
     VertexChannelBit(VertexChannel::kBlendWeight) | VertexChannelBit(VertexChannel::kBlendIndices);
 
-// Reverses every component of every channel in place (a consistent block only).
-void SwapVertexBytes(VertexData& vertices)
+// The mesh's bone weights as the blend channels hold them (empty without both channels).
+void ExtractSkin(const VertexData& vertices, dynamic_array<MeshBoneWeights4>& skin)
 {
-    if (!vertices.IsConsistent())
+    skin.clear();
+    uint32_t weightStride = 0, indexStride = 0;
+    const uint8_t* weights =
+        vertices.GetChannelPointer(VertexChannel::kBlendWeight, VertexFormat::kFloat, 4, weightStride);
+    const VertexFormat boneFormat = vertices.GetChannel(VertexChannel::kBlendIndices).format;
+    const uint8_t* bones =
+        boneFormat == VertexFormat::kSInt32 || boneFormat == VertexFormat::kUInt32
+            ? vertices.GetChannelPointer(VertexChannel::kBlendIndices, boneFormat, 4, indexStride)
+            : nullptr;
+    if (weights == nullptr || bones == nullptr || !skin.resize(vertices.GetVertexCount()))
         return;
-    for (size_t i = 0; i < kVertexChannelCount; ++i)
+    for (size_t v = 0; v < skin.size(); ++v)
     {
-        uint32_t stride = 0;
-        uint8_t* at = vertices.GetChannelPointer(VertexChannel(i), stride);
-        if (at == nullptr)
-            continue;
-        const ChannelInfo& info = vertices.GetChannel(VertexChannel(i));
-        const uint32_t size = VertexFormatSize(info.format);
-        if (size < 2)
-            continue;
-        for (uint32_t v = 0; v < vertices.GetVertexCount(); ++v)
-            for (uint32_t c = 0; c < info.Dimension(); ++c)
-            {
-                uint8_t* component = at + size_t(v) * stride + size_t(c) * size;
-                std::reverse(component, component + size);
-            }
+        std::memcpy(skin[v].weight, weights + v * weightStride, sizeof(skin[v].weight));
+        std::memcpy(skin[v].boneIndex, bones + v * indexStride, sizeof(skin[v].boneIndex));
     }
 }
 
@@ -159,7 +157,13 @@ void Mesh::TransferStored(TransferFunction& transfer)
     transfer.Transfer(indexFormat, "m_IndexFormat", kMeshFieldFlag);
     if constexpr (kReading)
         data.indexFormat = IndexFormat(indexFormat);
-    transfer.Transfer(data.indexBuffer, "m_IndexBuffer", kMeshFieldFlag);
+    // A compressed mesh stores its geometry in "m_CompressedMesh": the index buffer and the vertex
+    // block go out empty and whatever a file holds there is read and dropped (a copy of state keeps
+    // the plain form).
+    const bool compressed = !TransferFunction::IsBuildingTypeTree() && m_MeshCompression != 0 &&
+                            !transfer.HasOption(kTransferCopyState);
+    dynamic_array<uint8_t> droppedIndices(kMemTempAlloc);
+    transfer.Transfer(compressed ? droppedIndices : data.indexBuffer, "m_IndexBuffer", kMeshFieldFlag);
     transfer.Align();
 
     dynamic_array<MeshBoneWeights4> skin(kMemTempAlloc);
@@ -180,8 +184,24 @@ void Mesh::TransferStored(TransferFunction& transfer)
             arrays.Transfer(transfer);
         }
     }
+    VertexData droppedVertices(kMemTempAlloc);
     if (!oldArrays)
-        transfer.Transfer(data.vertexData, "m_VertexData", kMeshFieldFlag);
+        transfer.Transfer(compressed ? droppedVertices : data.vertexData, "m_VertexData", kMeshFieldFlag);
+    transfer.Align();
+    CompressedMesh compressedMesh;
+    if constexpr (TransferFunction::IsWriting())
+    {
+        if (compressed)
+        {
+            dynamic_array<MeshBoneWeights4> weights(kMemTempAlloc);
+            ExtractSkin(data.vertexData, weights);
+            const int level = std::min<int>(m_MeshCompression, 3);
+            if (!compressedMesh.Compress(data, weights.data(), weights.size(), kMeshCompressionSettings[level]))
+                ErrorStringObject(GetInstanceID(), "Mesh '%s' could not be compressed; it is stored without geometry",
+                                  GetName());
+        }
+    }
+    transfer.Transfer(compressedMesh, "m_CompressedMesh", kMeshFieldFlag);
     transfer.Align();
     transfer.Transfer(m_LocalAABB, "m_LocalAABB", kMeshFieldFlag);
     transfer.Transfer(m_MeshUsageFlags, "m_MeshUsageFlags", kMeshFieldFlag);
@@ -201,12 +221,24 @@ void Mesh::TransferStored(TransferFunction& transfer)
             if (transfer.ConvertEndianess())
             {
                 if (!oldArrays)
-                    SwapVertexBytes(m_SharedData->vertexData);
+                    m_SharedData->vertexData.SwapEndianness();
                 MeshByteSwapIndices(*this);
             }
         }
         if (oldArrays)
             ApplyOldVertexArrays(*this, arrays);
+        if (compressed)
+        {
+            // A corrupt compressed mesh is reported by the decompression and leaves no vertices.
+            data.vertexData.Clear();
+            data.indexBuffer.clear();
+            dynamic_array<MeshBoneWeights4> weights(kMemTempAlloc);
+            if (!compressedMesh.Decompress(data, weights))
+            {
+                data.vertexData.Clear();
+                data.indexBuffer.clear();
+            }
+        }
         if (oldSkin && !skin.empty())
         {
             if (skin.size() != GetVertexCount())

@@ -272,6 +272,7 @@ TEST_F(MeshTransferTest, TheTypeTreeNamesTheFieldsWithTheirFlagsAndVersions)
         {"m_IndexFormat", "int", 1},
         {"m_IndexBuffer", "vector", 1},
         {"m_VertexData", "VertexData", 1},
+        {"m_CompressedMesh", "CompressedMesh", 1},
         {"m_LocalAABB", "AABB", 1},
         {"m_MeshUsageFlags", "int", 1},
         {"m_BakedConvexCollisionMesh", "vector", 1},
@@ -373,6 +374,10 @@ TEST_F(MeshTransferTest, OldSkinRecordsBecomeBoneWeightsWhenTheirCountMatches)
         AssignForm(stored->form, *source);
         stored->form.version = 8;
         stored->form.meshCompression = c.compression;
+        if (c.compression != 0)
+            ASSERT_TRUE(stored->form.compressedMesh.Compress(source->GetSharedData(),
+                                                             static_cast<const MeshBoneWeights4*>(nullptr), 0,
+                                                             kMeshCompressionSettings[c.compression]));
         for (size_t i = 0; i < c.records; ++i)
         {
             MeshBoneWeights4 weights;
@@ -471,18 +476,44 @@ TEST_F(MeshTransferTest, AFileOfTheOtherByteOrderReadsTheSame)
     }
 }
 
-TEST_F(MeshTransferTest, CompressionIsStoredAndTheGeometryKept)
+// A compressed mesh stores its geometry in "m_CompressedMesh": the plain index buffer and vertex block
+// go out empty, and the read restores the vertices from the packed form (within its precision) and the
+// indices exactly. Level 0, and a copy of state at any level, keep the plain form.
+TEST_F(MeshTransferTest, CompressedMeshesStoreTheirGeometryPacked)
 {
     for (uint8_t level : {uint8_t(0), uint8_t(1), uint8_t(3)})
     {
-        Mesh* source = MakeFullMesh();
-        source->m_MeshCompression = level;
-        dynamic_array<uint8_t> bytes(kMemTempAlloc);
-        ASSERT_TRUE(WriteObjectToMemory(*source, bytes, 0));
-        Mesh* read = MakeMesh("read");
-        ASSERT_TRUE(ReadObjectFromMemory(*read, bytes, 0));
-        EXPECT_EQ(read->m_MeshCompression, level);
-        ExpectSameMesh(*source, *read);
+        for (uint32_t options : {0u, uint32_t(kTransferCopyState)})
+        {
+            Mesh* source = MakeFullMesh();
+            source->m_MeshCompression = level;
+            dynamic_array<uint8_t> bytes(kMemTempAlloc);
+            ASSERT_TRUE(WriteObjectToMemory(*source, bytes, options));
+            Mesh* read = MakeMesh("read");
+            LogCapture capture;
+            ASSERT_TRUE(ReadObjectFromMemory(*read, bytes, options));
+            EXPECT_TRUE(capture.entries().empty()) << int(level);
+            EXPECT_EQ(read->m_MeshCompression, level);
+            if (level == 0 || options != 0)
+            {
+                ExpectSameMesh(*source, *read);
+                continue;
+            }
+            StoredMesh* stored = MakeStored();
+            stored->form.version = 9;
+            ASSERT_TRUE(ReadObjectFromMemory(*stored, bytes, 0));
+            EXPECT_TRUE(stored->form.indexBuffer.empty()) << int(level);
+            EXPECT_EQ(stored->form.vertexData.vertexCount, 0u) << int(level);
+            EXPECT_EQ(stored->form.compressedMesh.GetVertexCount(), 4u) << int(level);
+            EXPECT_TRUE(stored->form.bakedConvex.empty() && stored->form.bakedTriangle.empty());
+            ASSERT_EQ(read->GetVertexCount(), source->GetVertexCount()) << int(level);
+            EXPECT_EQ(MeshGetTotalIndexCount(*read), MeshGetTotalIndexCount(*source)) << int(level);
+            Vector3f was[4], now[4];
+            ASSERT_TRUE(MeshExtractVertices(*source, was));
+            ASSERT_TRUE(MeshExtractVertices(*read, now));
+            for (int v = 0; v < 4; ++v)
+                EXPECT_NEAR(Magnitude(was[v] - now[v]), 0.0f, 0.01f) << int(level) << " vertex " << v;
+        }
     }
 }
 
