@@ -80,6 +80,8 @@
 #   CameraComponent  the camera component (a behaviour, beside the graphics floor's Runtime/Camera)
 #   RendererComponents  the renderer component base and the renderer transform-update table
 #                (Runtime/Graphics/Renderers, beside the graphics floor)
+#   Animation    clips and controllers as engine objects, their stored forms and the constant
+#                blobs, allocators and curve records beneath them (Runtime/Animation/Assets, Vovoraz)
 #   Mono         script behaviours, scripts, coroutines, script calls and messages, and the
 #                serialization of managed fields
 #   Export       the internal-call bindings
@@ -527,6 +529,16 @@ engine_area(RendererComponents
     DIRS Runtime/Graphics/Renderers
     DEPS Engine Graphics
     TEST_DEPS Export EngineTestSupport Writer)
+
+# The animation assets as engine objects: clips and controllers with their stored forms and user
+# lists (Runtime/Animation/Assets), and the evaluation data beneath them: allocators, constant blobs,
+# pose, curve, clip and controller constants, the muscle curve names (Runtime/Animation/Vovoraz).
+engine_area(Animation
+    DIRS
+        Runtime/Animation/Assets
+        Runtime/Animation/Vovoraz
+    DEPS Engine
+    TEST_DEPS EngineTestSupport Writer)
 
 # Script behaviours and their scripts: MonoBehaviour, MonoScript and the script cache, coroutines,
 # script calls and engine messages, component queries by managed type, the scripting helpers and
