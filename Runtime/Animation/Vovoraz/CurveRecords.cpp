@@ -2,19 +2,6 @@
 
 #include <cstring>
 
-#include "Runtime/BaseClasses/TypeRegistry.h"
-#include "Runtime/Serialize/SerializedFile.h"
-
-int32_t CurveTypeClassID(const RuntimeTypeRecord* type)
-{
-    return type != nullptr ? type->persistentTypeID : -1;
-}
-
-const RuntimeTypeRecord* CurveTypeFromClassID(int32_t classID)
-{
-    return LookupRuntimeTypeByClassID(classID);
-}
-
 namespace
 {
 bool SameText(const core::string& a, const char* b)

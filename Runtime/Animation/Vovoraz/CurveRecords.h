@@ -5,9 +5,8 @@
 // clip's root and, for property curves, the attribute and the component type. The compressed
 // rotation record lives in CompressedAnimationCurve.h.
 //
-// A component type is stored as "Type*": the persistent class ID, -1 for none. Reading looks it up
-// in the type registry; an ID no registered class has gets the registry's placeholder record, which
-// keeps the ID so writing the curve back stores it unchanged.
+// A component type is stored as "Type*" (TransferTypeReference): the persistent class ID, -1 for
+// none; an ID no registered class has reads as the registry's placeholder record for it.
 //
 // Ownership: a clip owns its lists; each list's storage is 16-byte aligned under the animation label.
 // Threads: a record is transferred and edited by the thread that transfers or edits its clip.
@@ -15,28 +14,11 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Interfaces/AnimationBinding.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArray.h"
-
-struct RuntimeTypeRecord;
-
-// The persistent class ID of a type, -1 for none.
-int32_t CurveTypeClassID(const RuntimeTypeRecord* type);
-// Null for -1; the registered type of the ID, else the registry's placeholder for it.
-const RuntimeTypeRecord* CurveTypeFromClassID(int32_t classID);
-
-// A "Type*" field: the class ID in the stream, the type record in memory. A field the stored tree
-// lacks keeps its type (the ID read back is the one it started from).
-template <class TransferFunction>
-void TransferTypeReference(TransferFunction& transfer, const RuntimeTypeRecord*& type, const char* name)
-{
-    int32_t classID = CurveTypeClassID(type);
-    transfer.TransferWithTypeString(classID, name, "Type*");
-    if constexpr (TransferFunction::IsReading())
-        type = CurveTypeFromClassID(classID);
-}
 
 struct QuaternionCurve
 {

@@ -169,7 +169,7 @@ TEST_F(CurveRecordsTypes, ClassIDsReadAsTypesPlaceholdersOrNothing)
         const RuntimeTypeRecord* written;
         int32_t storedID;
     };
-    const RuntimeTypeRecord* placeholder = CurveTypeFromClassID(unknownID);
+    const RuntimeTypeRecord* placeholder = TypeReferenceFromClassID(unknownID);
     ASSERT_NE(placeholder, nullptr);
     const Case cases[] = {
         {nullptr, -1},
@@ -189,11 +189,11 @@ TEST_F(CurveRecordsTypes, ClassIDsReadAsTypesPlaceholdersOrNothing)
         FloatCurve read;
         read.classID = gameObject;
         ReadBack(bytes, read);
-        EXPECT_EQ(CurveTypeClassID(read.classID), c.storedID);
+        EXPECT_EQ(TypeReferenceClassID(read.classID), c.storedID);
         EXPECT_EQ(Streamed(read), bytes) << "written back unchanged";
     }
-    EXPECT_EQ(CurveTypeFromClassID(gameObject->persistentTypeID), gameObject);
-    EXPECT_EQ(CurveTypeFromClassID(-1), nullptr);
+    EXPECT_EQ(TypeReferenceFromClassID(gameObject->persistentTypeID), gameObject);
+    EXPECT_EQ(TypeReferenceFromClassID(-1), nullptr);
 }
 
 TEST_F(CurveRecordsTypes, PPtrCurveStreamsKeysThenAlignsThenNames)
