@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Runtime/Utilities/Crc32.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
 
 namespace
 {
@@ -88,5 +89,19 @@ TEST(MuscleCurveNameTablesTest, TablesAnswerOutsideTheirRanges)
     EXPECT_STREQ(HumanBoneName(25), "");
     EXPECT_STREQ(HumanMuscleName(54), "Right Hand In-Out");
     EXPECT_STREQ(HandFingerName(5), "");
+}
+} // namespace
+
+namespace
+{
+TEST(MuscleCurveNamesLifecycle, TheAreaStartBuildsTheNamesAndShutdownFreesThem)
+{
+    ASSERT_EQ(MuscleCurveNames.size(), 0u);
+    InitializeRuntimeStatics();
+    ASSERT_EQ(MuscleCurveNames.size(), static_cast<size_t>(kMuscleCurveCount));
+    EXPECT_STREQ(MuscleCurveNames[199].c_str(), "RightHandTDOF.z");
+    ReleaseRuntimeStatics();
+    EXPECT_EQ(MuscleCurveNames.size(), 0u);
+    EXPECT_EQ(FindMuscleCurveIndex(ComputeCrc32("RootQ.w", 7)), 13);
 }
 } // namespace
