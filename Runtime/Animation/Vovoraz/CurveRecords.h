@@ -22,6 +22,7 @@
 
 struct QuaternionCurve
 {
+    QuaternionCurve() {} // user-provided: a default element `T t{}` constructs the curve (explicit constructor)
     core::string path{kMemAnimation};
     AnimationCurveQuaternion curve;
 
@@ -36,6 +37,7 @@ struct QuaternionCurve
 
 struct Vector3Curve
 {
+    Vector3Curve() {} // user-provided: a default element `T t{}` constructs the curve (explicit constructor)
     core::string path{kMemAnimation};
     AnimationCurveVector3 curve;
 
@@ -50,6 +52,7 @@ struct Vector3Curve
 
 struct FloatCurve
 {
+    FloatCurve() {} // user-provided: a default element `T t{}` constructs the curve (explicit constructor)
     core::string path{kMemAnimation};
     core::string attribute{kMemAnimation};
     const RuntimeTypeRecord* classID = nullptr;
@@ -86,6 +89,7 @@ using PPtrKeyframes = dynamic_array<PPtrKeyframe, 16>;
 
 struct PPtrCurve
 {
+    PPtrCurve() {} // user-provided: a default element `T t{}` constructs the curve (explicit constructor)
     core::string path{kMemAnimation};
     core::string attribute{kMemAnimation};
     const RuntimeTypeRecord* classID = nullptr;
