@@ -563,7 +563,7 @@ engine_area(Mono
 # runtime starts.
 engine_area(Export
     DIRS Runtime/Export
-    DEPS Mono UI CameraComponent
+    DEPS Mono UI CameraComponent Animation
     TEST_DEPS ManagedCoreModule ManagedUIModule ManagedAnimationModule Writer EngineTestSupport)
 
 # The audio module: the audio source and clip over a silent output that tests read (what plays,
