@@ -609,6 +609,20 @@ TEST_F(AnimationClipTest, TypeTreeListsTheFieldsInStoredOrderAtVersionSix)
                                "m_EulerCurves m_PositionCurves m_ScaleCurves m_FloatCurves m_PPtrCurves "
                                "m_SampleRate m_WrapMode m_Bounds m_MuscleClipSize m_MuscleClip "
                                "m_ClipBindingConstant m_Events ");
+    struct Meta
+    {
+        const char* field;
+        uint32_t flags;
+    };
+    for (const Meta& m : {Meta{"m_Legacy", 0u}, Meta{"m_Compressed", 0x10u}, Meta{"m_UseHighQualityCurve", 0x10u},
+                          Meta{"m_RotationCurves", 1u}, Meta{"m_PPtrCurves", 1u}, Meta{"m_SampleRate", 0u},
+                          Meta{"m_Events", 1u}, Meta{"m_ClipBindingConstant", 0u}})
+    {
+        const TypeTreeIterator field = root.FindChild(m.field);
+        ASSERT_FALSE(field.IsNull()) << m.field;
+        EXPECT_EQ(field.GetNode().m_MetaFlag & 0x3FFFu, m.flags) << m.field;
+    }
+    EXPECT_NE(root.FindChild("m_UseHighQualityCurve").GetNode().m_MetaFlag & kMetaAlignAfter, 0u);
 }
 
 // Older stored forms, written from records of their own and read through the checked read.
