@@ -910,6 +910,12 @@ if(TARGET Renderers_tests)
         SERIALIZED_FILE_SEEDS="${CMAKE_SOURCE_DIR}/Fuzz/corpus/fuzz_serializedfile")
 endif()
 
+# The clip tests compare the serialized-file fuzz target's clip seed with the writer's output.
+if(TARGET Assets_tests)
+    target_compile_definitions(Assets_tests PRIVATE
+        SERIALIZED_FILE_SEEDS="${CMAKE_SOURCE_DIR}/Fuzz/corpus/fuzz_serializedfile")
+endif()
+
 # The Metal program tests compare the blob fuzz targets' seeds with the blob writer's output.
 if(TARGET metal_tests)
     target_compile_definitions(metal_tests PRIVATE

@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -24,9 +26,12 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Serialize/TypeTreeReader.h"
+#include "Runtime/Serialize/ResourceImage.h"
+#include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
@@ -779,4 +784,69 @@ TEST_F(AnimationClipTest, AStoredConstantWithoutItsReaderIsRefusedWithAnError)
     EXPECT_TRUE(log.Contains("cannot be read"));
     EXPECT_EQ(clip->GetMuscleClipPointer(), nullptr);
 }
+
+#ifdef SERIALIZED_FILE_SEEDS
+// The serialized-file fuzz target's clip seed: a file of the writer holding two clips (curves of
+// every kind, events, a legacy flag). The test builds the file, compares it with the committed seed
+// (leaving a fresh seed in its temporary folder when the format has moved) and reads each clip back
+// through the reader.
+TEST_F(AnimationClipTest, TheSerializedFileFuzzSeedIsTheWritersClipFile)
+{
+    const char* const kSeed = "clips-v17t";
+    AnimationClip* bounce = NewClip("Bounce");
+    AnimationClip* old = NewClip("Old");
+    ASSERT_TRUE(bounce != nullptr && old != nullptr);
+    ASSERT_TRUE(bounce->AddPositionCurve(VectorKeys({0.0f, 0.5f, 1.0f}), "Ball"));
+    ASSERT_TRUE(bounce->AddFloatCurve(FloatKeys({0.0f, 1.0f}), "Ball", GetAnimatorClassType(), "RootT.y",
+                                      MonoScriptReference()));
+    AnimationEvent* land = AddCurveRecord(bounce->GetEvents());
+    land->time = 0.5f;
+    land->functionName = "OnLand";
+    AnimationCurveQuaternion turn;
+    turn.m_Curve.push_back(CurveKeyQuaternionInit(0.0f, Quaternionf(0, 0, 0, 1)));
+    ASSERT_TRUE(old->AddRotationCurve(turn, "Door"));
+    ASSERT_TRUE(old->AddEulerCurve(VectorKeys({0.0f, 2.0f}), "Door"));
+    old->SetLegacy(true);
+    old->SetWrapMode(1);
+
+    SerializedFileWriterSettings settings;
+    settings.formatVersion = 17;
+    settings.typeTrees = true;
+    settings.transferOptions = kTransferFileReferences;
+    SerializedFileWriter writer(settings);
+    AnimationClip* clips[] = {bounce, old};
+    for (size_t i = 0; i < 2; ++i)
+        writer.AddObject(int64_t(i + 1), writer.AddTypeForObject(*clips[i]), *clips[i]);
+    const std::vector<uint8_t> fresh = writer.Build();
+
+    const std::string path = std::string(SERIALIZED_FILE_SEEDS) + "/" + kSeed;
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> committed{std::istreambuf_iterator<char>(in), {}};
+    if (committed != fresh)
+    {
+        const std::string written = std::string(testing::TempDir()) + kSeed;
+        std::ofstream(written, std::ios::binary)
+            .write(reinterpret_cast<const char*>(fresh.data()), std::streamsize(fresh.size()));
+        FAIL() << "the seed differs from the writer's output, which is in " << written;
+    }
+
+    SerializedFileReader* reader = CreateSerializedFileReader(kMemSerialization);
+    ASSERT_EQ(SerializedFileInitializeRead(*reader, path.c_str(), ResourceImageGroup(), kSerializedFileCacheSize, 0),
+              kSerializedFileOK);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        AnimationClip* read = NewClip("unread");
+        ASSERT_NE(read, nullptr);
+        bool checked = false;
+        SerializedFileReadObject(*reader, int64_t(i + 1), ReadProduceMode::kProduceUnread, false, nullptr, &checked,
+                                 *read);
+        EXPECT_STREQ(read->GetName(), clips[i]->GetName());
+        EXPECT_EQ(read->IsLegacy(), i == 1);
+        EXPECT_EQ(read->GetPositionCurves().size(), i == 0 ? 1u : 0u);
+        EXPECT_EQ(read->GetRotationCurves().size(), i == 1 ? 1u : 0u);
+        EXPECT_EQ(read->GetEvents().size(), i == 0 ? 1u : 0u);
+    }
+    SerializedFileRelease(reader);
+}
+#endif
 } // namespace
