@@ -39,16 +39,17 @@ AnimationCurveTpl<T> CurveOf(const std::vector<DescribedKey>& keys)
     return curve;
 }
 
-bool FillClip(const DescribedAnimationClip& described, AnimationClip& clip, const FindDescribedObject& findObject,
-              std::string& error)
+bool FillClip(const DescribedAnimationClip& described, AnimationClip& clip,
+              const FindDescribedObject& findObject, std::string& error)
 {
     clip.SetName(described.name.c_str());
     clip.SetSampleRate(described.sampleRate);
     clip.SetWrapMode(described.wrapMode);
     clip.SetLegacy(described.legacy);
     clip.SetCompressed(described.compressed);
-    clip.SetBounds(AABB(Vector3f(described.boundsCenter[0], described.boundsCenter[1], described.boundsCenter[2]),
-                        Vector3f(described.boundsExtent[0], described.boundsExtent[1], described.boundsExtent[2])));
+    clip.SetBounds(
+        AABB(Vector3f(described.boundsCenter[0], described.boundsCenter[1], described.boundsCenter[2]),
+             Vector3f(described.boundsExtent[0], described.boundsExtent[1], described.boundsExtent[2])));
     bool added = true;
     for (const DescribedCurve& curve : described.rotationCurves)
         added = added && clip.AddRotationCurve(CurveOf<Quaternionf>(curve.keys), curve.path.c_str());

@@ -17,7 +17,8 @@ constexpr float kMaxSampleRate = 10000.0f;
 // One number of a key; `what` names it in the error.
 bool KeyNumber(EntryReader& reader, const char* member, const rapidjson::Value& value, float& out)
 {
-    if (!value.IsNumber() || !std::isfinite(value.GetDouble()) || std::fabs(value.GetDouble()) > kMaxMagnitude)
+    if (!value.IsNumber() || !std::isfinite(value.GetDouble()) ||
+        std::fabs(value.GetDouble()) > kMaxMagnitude)
         return reader.Fail(member, "holds a key part that is not a finite number up to 1e9");
     out = float(value.GetDouble());
     return true;
@@ -30,7 +31,8 @@ bool KeyValue(EntryReader& reader, const char* member, const rapidjson::Value& v
     if (width == 1)
         return KeyNumber(reader, member, value, out[0]);
     if (!value.IsArray() || value.Size() != width)
-        return reader.Fail(member, "holds a key value that is not an array of " + std::to_string(width) + " numbers");
+        return reader.Fail(member,
+                           "holds a key value that is not an array of " + std::to_string(width) + " numbers");
     for (rapidjson::SizeType i = 0; i < width; ++i)
         if (!KeyNumber(reader, member, value[i], out[i]))
             return false;
@@ -44,7 +46,8 @@ bool ReadKeys(EntryReader& reader, size_t width, std::vector<DescribedKey>& out)
         return reader.Fail("keys", "is missing");
     const rapidjson::Value& keys = entry["keys"];
     if (!keys.IsArray() || keys.Size() > kDescriptionMaxCurveKeys)
-        return reader.Fail("keys", "must be an array of at most " + std::to_string(kDescriptionMaxCurveKeys) + " keys");
+        return reader.Fail("keys", "must be an array of at most " + std::to_string(kDescriptionMaxCurveKeys) +
+                                       " keys");
     float previous = -std::numeric_limits<float>::infinity();
     for (rapidjson::SizeType i = 0; i < keys.Size(); ++i)
     {
@@ -99,7 +102,8 @@ bool ReadList(EntryReader& clip, const char* member, size_t most, std::vector<T>
         return clip.Fail(member, "must be an array of at most " + std::to_string(most) + " entries");
     for (rapidjson::SizeType i = 0; i < list.Size(); ++i)
     {
-        EntryReader reader(list[i], clip.Where() + "." + member + "[" + std::to_string(i) + "]", clip.ErrorSink());
+        EntryReader reader(list[i], clip.Where() + "." + member + "[" + std::to_string(i) + "]",
+                           clip.ErrorSink());
         T value;
         if (!readOne(reader, value))
             return false;
@@ -124,7 +128,10 @@ bool CurvePath(EntryReader& reader, std::string& out)
 auto TransformCurveReader(size_t width)
 {
     return [width](EntryReader& reader, DescribedCurve& curve)
-    { return reader.Keys({"path", "keys"}) && CurvePath(reader, curve.path) && ReadKeys(reader, width, curve.keys); };
+    {
+        return reader.Keys({"path", "keys"}) && CurvePath(reader, curve.path) &&
+               ReadKeys(reader, width, curve.keys);
+    };
 }
 
 bool ReadFloatCurve(EntryReader& reader, DescribedCurve& curve)
@@ -140,8 +147,10 @@ bool ReadObjectCurve(EntryReader& reader, const std::set<std::string>& targets, 
         !reader.Text("attribute", curve.attribute, true) || !ClassID(reader, curve.classID))
         return false;
     const rapidjson::Value& entry = reader.Entry();
-    if (!entry.HasMember("keys") || !entry["keys"].IsArray() || entry["keys"].Size() > kDescriptionMaxCurveKeys)
-        return reader.Fail("keys", "must be an array of at most " + std::to_string(kDescriptionMaxCurveKeys) + " keys");
+    if (!entry.HasMember("keys") || !entry["keys"].IsArray() ||
+        entry["keys"].Size() > kDescriptionMaxCurveKeys)
+        return reader.Fail("keys", "must be an array of at most " + std::to_string(kDescriptionMaxCurveKeys) +
+                                       " keys");
     float previous = -std::numeric_limits<float>::infinity();
     for (const rapidjson::Value& key : entry["keys"].GetArray())
     {
@@ -207,13 +216,18 @@ bool ReadClip(EntryReader& reader, const std::set<std::string>& targets, Describ
     clip.wrapMode = int32_t(wrapMode);
     if (clip.name.empty())
         clip.name = clip.path.substr(clip.path.rfind('/') + 1);
-    if (!ReadList(reader, "rotationCurves", kDescriptionMaxClipCurves, clip.rotationCurves, TransformCurveReader(4)) ||
-        !ReadList(reader, "eulerCurves", kDescriptionMaxClipCurves, clip.eulerCurves, TransformCurveReader(3)) ||
-        !ReadList(reader, "positionCurves", kDescriptionMaxClipCurves, clip.positionCurves, TransformCurveReader(3)) ||
-        !ReadList(reader, "scaleCurves", kDescriptionMaxClipCurves, clip.scaleCurves, TransformCurveReader(3)) ||
+    if (!ReadList(reader, "rotationCurves", kDescriptionMaxClipCurves, clip.rotationCurves,
+                  TransformCurveReader(4)) ||
+        !ReadList(reader, "eulerCurves", kDescriptionMaxClipCurves, clip.eulerCurves,
+                  TransformCurveReader(3)) ||
+        !ReadList(reader, "positionCurves", kDescriptionMaxClipCurves, clip.positionCurves,
+                  TransformCurveReader(3)) ||
+        !ReadList(reader, "scaleCurves", kDescriptionMaxClipCurves, clip.scaleCurves,
+                  TransformCurveReader(3)) ||
         !ReadList(reader, "floatCurves", kDescriptionMaxClipCurves, clip.floatCurves, ReadFloatCurve) ||
         !ReadList(reader, "pptrCurves", kDescriptionMaxClipCurves, clip.pptrCurves,
-                  [&](EntryReader& each, DescribedObjectCurve& curve) { return ReadObjectCurve(each, targets, curve); }) ||
+                  [&](EntryReader& each, DescribedObjectCurve& curve)
+                  { return ReadObjectCurve(each, targets, curve); }) ||
         !ReadList(reader, "events", kDescriptionMaxClipEvents, clip.events, ReadEvent))
         return false;
     for (size_t i = 1; i < clip.events.size(); ++i)
@@ -229,8 +243,8 @@ bool ReadDescribedAnimationClips(const rapidjson::Value& clips, const std::vecto
 {
     if (!clips.IsArray() || clips.Size() > kDescriptionMaxAnimationClips)
     {
-        error = "animationClips: must be an array of at most " + std::to_string(kDescriptionMaxAnimationClips) +
-                " clips";
+        error = "animationClips: must be an array of at most " +
+                std::to_string(kDescriptionMaxAnimationClips) + " clips";
         return false;
     }
     std::set<std::string> paths(usedPaths.begin(), usedPaths.end());
@@ -246,8 +260,9 @@ bool ReadDescribedAnimationClips(const rapidjson::Value& clips, const std::vecto
             return reader.Fail("path", "must be a relative path of plain components (no \"..\", \".\", empty "
                                        "component, backslash or leading \"/\")");
         if (!paths.insert(clip.path).second)
-            return reader.Fail("path", "\"" + PrintableDescriptionText(clip.path) +
-                                           "\" names a resource, an asset, a texture, a sprite or a clip already");
+            return reader.Fail("path",
+                               "\"" + PrintableDescriptionText(clip.path) +
+                                   "\" names a resource, an asset, a texture, a sprite or a clip already");
         out.push_back(std::move(clip));
     }
     return true;

@@ -1347,7 +1347,8 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
         taken.insert(taken.end(), targets.begin(), targets.end());
         for (const DescribedSpriteAtlas& atlas : out.spriteAtlases)
             taken.push_back(atlas.path);
-        if (!ReadDescribedAnimationClips(document["animationClips"], taken, targets, out.animationClips, error))
+        if (!ReadDescribedAnimationClips(document["animationClips"], taken, targets, out.animationClips,
+                                         error))
             return false;
     }
     if (!CheckMaterialTextures(check, out))

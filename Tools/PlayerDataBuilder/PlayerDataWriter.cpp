@@ -1186,7 +1186,8 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
                                     static_cast<int64_t>(description.spriteAtlases.size());
     built = built && MakeDescribedAnimationClips(
                          description.animationClips,
-                         [&](const RuntimeTypeRecord* type, int64_t pathID) { return resourcesFile.Make(type, pathID); },
+                         [&](const RuntimeTypeRecord* type, int64_t pathID)
+                         { return resourcesFile.Make(type, pathID); },
                          [&](const std::string& path) -> Object*
                          {
                              if (Object* texture = FindListedTexture(prefabs, path))

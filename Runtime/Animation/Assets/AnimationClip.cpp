@@ -43,16 +43,18 @@ void TransferAbsentMuscleClip(TransferFunction& transfer, AnimationClip& clip)
     if constexpr (TransferFunction::IsReading())
     {
         if (size != 0)
-            ErrorStringObject(clip.GetInstanceID(),
-                              "Animation clip '%s' stores a compiled constant of %u bytes that cannot be read; "
-                              "the clip is left without one",
-                              clip.GetName(), size);
+            ErrorStringObject(
+                clip.GetInstanceID(),
+                "Animation clip '%s' stores a compiled constant of %u bytes that cannot be read; "
+                "the clip is left without one",
+                clip.GetName(), size);
     }
 }
 
 bool RegisterAnimationAssetClasses()
 {
-    return Motion::RegisterMotionClass("Animation") && AnimationClip::RegisterAnimationClipClass("Animation") &&
+    return Motion::RegisterMotionClass("Animation") &&
+           AnimationClip::RegisterAnimationClipClass("Animation") &&
            RuntimeAnimatorController::RegisterRuntimeAnimatorControllerClass("Animation");
 }
 } // namespace
@@ -265,8 +267,8 @@ AnimationClipRange AnimationClip::GetRange()
     const bool useConstant = !m_Legacy && HasSummary(summary);
     if (useConstant)
         constantRange = {summary.startTime, summary.stopTime};
-    m_CachedRange =
-        ComputeAnimationClipRange(CurveLists(), m_Events, m_SampleRate, useConstant ? &constantRange : nullptr);
+    m_CachedRange = ComputeAnimationClipRange(CurveLists(), m_Events, m_SampleRate,
+                                              useConstant ? &constantRange : nullptr);
     return m_CachedRange;
 }
 
@@ -341,8 +343,9 @@ bool AnimationClip::AddEulerCurve(const AnimationCurveVector3& curve, const char
     return AppendTransformCurve(m_EulerCurves, curve, path);
 }
 
-bool AnimationClip::AddFloatCurve(const AnimationCurve& curve, const char* path, const RuntimeTypeRecord* type,
-                                  const char* attribute, const MonoScriptReference& script)
+bool AnimationClip::AddFloatCurve(const AnimationCurve& curve, const char* path,
+                                  const RuntimeTypeRecord* type, const char* attribute,
+                                  const MonoScriptReference& script)
 {
     FloatCurve* record = AddCurveRecord(m_FloatCurves);
     if (record == nullptr)
@@ -390,7 +393,8 @@ void AnimationClip::FireAnimationEvents(const AnimationEventRange& range, Object
     if (sender == nullptr)
         return;
     const FireTarget fire{sender, target, &range.context};
-    FireAnimationEventsInRange(m_Events, GetClipDuration(), IsLooping(), range, &SendFiredEvent, (void*)&fire);
+    FireAnimationEventsInRange(m_Events, GetClipDuration(), IsLooping(), range, &SendFiredEvent,
+                               (void*)&fire);
 }
 
 // ---- Stored form ----

@@ -96,7 +96,10 @@ public:
     void UnlinkAll();
 
     AnimationStateLink* First() { return empty() ? nullptr : m_Root.next; }
-    AnimationStateLink* Next(AnimationStateLink* link) { return link->next == &m_Root ? nullptr : link->next; }
+    AnimationStateLink* Next(AnimationStateLink* link)
+    {
+        return link->next == &m_Root ? nullptr : link->next;
+    }
 
 private:
     AnimationStateLink m_Root;

@@ -47,7 +47,9 @@ void RuntimeAnimatorController::RelinkClipUsers()
     AnimationClipReferences clips = CopyAnimationClips();
     for (const PPtr<AnimationClip>& reference : clips)
     {
-        Object* target = reference.GetInstanceID() != kInstanceIDNone ? ObjectFromInstanceID(reference.GetInstanceID()) : nullptr;
+        Object* target = reference.GetInstanceID() != kInstanceIDNone
+                             ? ObjectFromInstanceID(reference.GetInstanceID())
+                             : nullptr;
         if (target != nullptr && target->Is<Motion>())
             static_cast<Motion*>(target)->AddUser(m_UsedMotions);
     }

@@ -22,7 +22,9 @@
 
 struct QuaternionCurve
 {
-    QuaternionCurve() {} // user-provided: a default element `T t{}` constructs the curve (explicit constructor)
+    // User-provided, so that a default element `T t{}` constructs the curve (whose default
+    // constructor is explicit); the same holds for the records below.
+    QuaternionCurve() {}
     core::string path{kMemAnimation};
     AnimationCurveQuaternion curve;
 
@@ -37,7 +39,7 @@ struct QuaternionCurve
 
 struct Vector3Curve
 {
-    Vector3Curve() {} // user-provided: a default element `T t{}` constructs the curve (explicit constructor)
+    Vector3Curve() {}
     core::string path{kMemAnimation};
     AnimationCurveVector3 curve;
 
@@ -52,7 +54,7 @@ struct Vector3Curve
 
 struct FloatCurve
 {
-    FloatCurve() {} // user-provided: a default element `T t{}` constructs the curve (explicit constructor)
+    FloatCurve() {}
     core::string path{kMemAnimation};
     core::string attribute{kMemAnimation};
     const RuntimeTypeRecord* classID = nullptr;
@@ -89,7 +91,7 @@ using PPtrKeyframes = dynamic_array<PPtrKeyframe, 16>;
 
 struct PPtrCurve
 {
-    PPtrCurve() {} // user-provided: a default element `T t{}` constructs the curve (explicit constructor)
+    PPtrCurve() {}
     core::string path{kMemAnimation};
     core::string attribute{kMemAnimation};
     const RuntimeTypeRecord* classID = nullptr;

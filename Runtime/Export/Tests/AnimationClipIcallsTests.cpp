@@ -37,7 +37,8 @@ TEST_F(AnimationClipIcalls, TheGettersAnswerFromTheClipAndCheckTheReceiver)
     using FloatGetter = float (*)(ScriptingObjectPtr);
     using BoolGetter = bool (*)(ScriptingObjectPtr);
     const auto length = reinterpret_cast<FloatGetter>(IcallFunction("RazezAraruz.AnimationClip::get_length"));
-    const auto frameRate = reinterpret_cast<FloatGetter>(IcallFunction("RazezAraruz.AnimationClip::get_frameRate"));
+    const auto frameRate =
+        reinterpret_cast<FloatGetter>(IcallFunction("RazezAraruz.AnimationClip::get_frameRate"));
     const auto legacy = reinterpret_cast<BoolGetter>(IcallFunction("RazezAraruz.AnimationClip::get_legacy"));
     const auto empty = reinterpret_cast<BoolGetter>(IcallFunction("RazezAraruz.AnimationClip::get_empty"));
     ASSERT_TRUE(length != nullptr && frameRate != nullptr && legacy != nullptr && empty != nullptr);
@@ -58,7 +59,8 @@ TEST_F(AnimationClipIcalls, TheGettersAnswerFromTheClipAndCheckTheReceiver)
     EXPECT_TRUE(legacy(self));
     EXPECT_TRUE(empty(self)) << "a clip without a constant is empty";
 
-    for (ScriptingObjectPtr other : {ScriptingObjectPtr(nullptr), ManagedObjectForNative(NewGameObject("Other"))})
+    for (ScriptingObjectPtr other :
+         {ScriptingObjectPtr(nullptr), ManagedObjectForNative(NewGameObject("Other"))})
     {
         EXPECT_EQ(enginetests::ExceptionClassName(enginetests::CatchManaged([&] { length(other); })),
                   "System.NullReferenceException");

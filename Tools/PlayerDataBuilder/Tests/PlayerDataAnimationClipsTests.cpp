@@ -128,7 +128,8 @@ TEST_F(PlayerDataAnimationClipsTest, TheSampleClipsAreStoredAndReadBackFieldByFi
 {
     PlayerDataDescription description;
     std::string error;
-    ASSERT_TRUE(ParsePlayerDataDescription(ReadText(kAnimationFolder + "/animation.json"), description, error))
+    ASSERT_TRUE(
+        ParsePlayerDataDescription(ReadText(kAnimationFolder + "/animation.json"), description, error))
         << error;
     ASSERT_TRUE(LoadDescribedTextureFiles(description.textures, kAnimationFolder, error)) << error;
     ASSERT_EQ(description.animationClips.size(), 6u);
@@ -184,7 +185,8 @@ TEST_F(PlayerDataAnimationClipsTest, TheSampleClipsAreStoredAndReadBackFieldByFi
             for (size_t k = 0; k < curve.curve.size(); ++k)
             {
                 EXPECT_EQ(curve.curve[k].time, described.pptrCurves[c].keys[k].time);
-                const Texture2D* expected = described.pptrCurves[c].keys[k].target == "textures/swap-a" ? swapA : swapB;
+                const Texture2D* expected =
+                    described.pptrCurves[c].keys[k].target == "textures/swap-a" ? swapA : swapB;
                 EXPECT_EQ(curve.curve[k].value.GetInstanceID(), expected->GetInstanceID());
             }
         }
@@ -204,9 +206,10 @@ TEST_F(PlayerDataAnimationClipsTest, TheSampleClipsAreStoredAndReadBackFieldByFi
         {
             dynamic_array<uint8_t> written;
             ASSERT_TRUE(WriteObjectToMemory(*clip, written, 0));
-            const auto found = std::search(resources->bytes.begin(), resources->bytes.end(), written.begin(),
-                                           written.end());
-            EXPECT_NE(found, resources->bytes.end()) << described.name << " is not written back byte for byte";
+            const auto found =
+                std::search(resources->bytes.begin(), resources->bytes.end(), written.begin(), written.end());
+            EXPECT_NE(found, resources->bytes.end())
+                << described.name << " is not written back byte for byte";
         }
     }
     DeleteLiveObjects();

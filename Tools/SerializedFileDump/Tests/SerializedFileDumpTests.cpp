@@ -496,9 +496,9 @@ TEST(DumpEngineTrees, FieldsOfAnEngineWrittenValue)
     const std::string expected =
         "Object 9 (EngineShaped, class 3000, " + std::to_string(bytes.size()) + " bytes at ";
     EXPECT_NE(result.out.find(expected), std::string::npos) << result.out;
-    for (const char* line :
-         {"  m_Count (int): -7\n", "  m_Name (string): \"made by the engine\"\n", "  m_On (bool): true\n",
-          "  m_Weights (vector): 2 elements: 0.25, -1.5\n", "  m_Port (UInt16): 8080\n", "  m_Class (Type*): 212\n"})
+    for (const char* line : {"  m_Count (int): -7\n", "  m_Name (string): \"made by the engine\"\n",
+                             "  m_On (bool): true\n", "  m_Weights (vector): 2 elements: 0.25, -1.5\n",
+                             "  m_Port (UInt16): 8080\n", "  m_Class (Type*): 212\n"})
         EXPECT_NE(result.out.find(line), std::string::npos) << line << "in:\n" << result.out;
 }
 

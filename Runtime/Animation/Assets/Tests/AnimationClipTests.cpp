@@ -23,11 +23,11 @@
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
+#include "Runtime/Serialize/ResourceImage.h"
+#include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Serialize/TypeTreeReader.h"
-#include "Runtime/Serialize/ResourceImage.h"
-#include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
@@ -93,7 +93,8 @@ void MarkerPair(TransferFunction& transfer, AnimationClip& clip)
     uint32_t marker = kConstantMarker;
     transfer.Transfer(marker, "m_MuscleClip");
 }
-const AnimationClipConstantHooks kFakeHooks = [] {
+const AnimationClipConstantHooks kFakeHooks = []
+{
     AnimationClipConstantHooks hooks;
     hooks.write = &MarkerPair<StreamedBinaryWrite>;
     hooks.read = &MarkerPair<StreamedBinaryRead>;
@@ -179,8 +180,8 @@ protected:
     template <class T>
     T* New()
     {
-        return static_cast<T*>(ProduceObjectFromType(nullptr, T::GetClassRuntimeType(), 0, kMemAnimation,
-                                                     kCreateObjectDefault));
+        return static_cast<T*>(
+            ProduceObjectFromType(nullptr, T::GetClassRuntimeType(), 0, kMemAnimation, kCreateObjectDefault));
     }
     AnimationClip* NewClip(const char* name = "Clip")
     {
@@ -619,9 +620,10 @@ TEST_F(AnimationClipTest, TypeTreeListsTheFieldsInStoredOrderAtVersionSix)
         const char* field;
         uint32_t flags;
     };
-    for (const Meta& m : {Meta{"m_Legacy", 0u}, Meta{"m_Compressed", 0x10u}, Meta{"m_UseHighQualityCurve", 0x10u},
-                          Meta{"m_RotationCurves", 1u}, Meta{"m_PPtrCurves", 1u}, Meta{"m_SampleRate", 0u},
-                          Meta{"m_Events", 1u}, Meta{"m_ClipBindingConstant", 0u}})
+    for (const Meta& m :
+         {Meta{"m_Legacy", 0u}, Meta{"m_Compressed", 0x10u}, Meta{"m_UseHighQualityCurve", 0x10u},
+          Meta{"m_RotationCurves", 1u}, Meta{"m_PPtrCurves", 1u}, Meta{"m_SampleRate", 0u},
+          Meta{"m_Events", 1u}, Meta{"m_ClipBindingConstant", 0u}})
     {
         const TypeTreeIterator field = root.FindChild(m.field);
         ASSERT_FALSE(field.IsNull()) << m.field;
@@ -722,7 +724,8 @@ TEST_F(AnimationClipTest, RemappingVisitsReferencesInStoredOrder)
 {
     AnimationClip* clip = NewClip();
     ASSERT_NE(clip, nullptr);
-    auto id = [](int32_t value) {
+    auto id = [](int32_t value)
+    {
         PPtr<Object> reference;
         reference.SetInstanceID(value);
         return reference;
@@ -831,15 +834,16 @@ TEST_F(AnimationClipTest, TheSerializedFileFuzzSeedIsTheWritersClipFile)
     }
 
     SerializedFileReader* reader = CreateSerializedFileReader(kMemSerialization);
-    ASSERT_EQ(SerializedFileInitializeRead(*reader, path.c_str(), ResourceImageGroup(), kSerializedFileCacheSize, 0),
+    ASSERT_EQ(SerializedFileInitializeRead(*reader, path.c_str(), ResourceImageGroup(),
+                                           kSerializedFileCacheSize, 0),
               kSerializedFileOK);
     for (size_t i = 0; i < 2; ++i)
     {
         AnimationClip* read = NewClip("unread");
         ASSERT_NE(read, nullptr);
         bool checked = false;
-        SerializedFileReadObject(*reader, int64_t(i + 1), ReadProduceMode::kProduceUnread, false, nullptr, &checked,
-                                 *read);
+        SerializedFileReadObject(*reader, int64_t(i + 1), ReadProduceMode::kProduceUnread, false, nullptr,
+                                 &checked, *read);
         EXPECT_STREQ(read->GetName(), clips[i]->GetName());
         EXPECT_EQ(read->IsLegacy(), i == 1);
         EXPECT_EQ(read->GetPositionCurves().size(), i == 0 ? 1u : 0u);
