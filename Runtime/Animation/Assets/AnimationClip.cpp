@@ -272,7 +272,7 @@ AnimationClipRange AnimationClip::GetRange()
     return m_CachedRange;
 }
 
-void AnimationClip::SetMuscleClip(ClipMuscleConstant* constant, uint32_t size)
+void AnimationClip::SetMuscleClip(vovoraz::ClipMuscleConstant* constant, uint32_t size)
 {
     m_MuscleClip = constant;
     m_MuscleClipSize = size;

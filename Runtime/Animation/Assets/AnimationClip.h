@@ -28,10 +28,10 @@
 #include "Runtime/Animation/Vovoraz/CurveRecords.h"
 #include "Runtime/Geometry/AABB.h"
 
-struct ClipMuscleConstant;
 struct ClipConstantSummary;
 namespace vovoraz
 {
+struct ClipMuscleConstant;
 namespace memory
 {
 class ChainedAllocator;
@@ -145,11 +145,11 @@ public:
 
     bool HasMuscleClip() const { return m_MuscleClip != nullptr && m_MuscleClipSize != 0; }
     // The constant when it has a packed size, else null.
-    ClipMuscleConstant* GetMuscleClip() const { return HasMuscleClip() ? m_MuscleClip : nullptr; }
+    vovoraz::ClipMuscleConstant* GetMuscleClip() const { return HasMuscleClip() ? m_MuscleClip : nullptr; }
     // The constant's seam: the constant's unit stores a constant it made in this clip's allocator.
-    ClipMuscleConstant* GetMuscleClipPointer() const { return m_MuscleClip; }
+    vovoraz::ClipMuscleConstant* GetMuscleClipPointer() const { return m_MuscleClip; }
     uint32_t GetMuscleClipSize() const { return m_MuscleClipSize; }
-    void SetMuscleClip(ClipMuscleConstant* constant, uint32_t size);
+    void SetMuscleClip(vovoraz::ClipMuscleConstant* constant, uint32_t size);
     // Drops the constant (its allocator released) and the bindings.
     void ClearMuscleClip();
     // ClearMuscleClip when asked, then tells users and legacy states and forgets the cached range.
@@ -237,7 +237,7 @@ private:
     bool m_HasRootTransformCurves = false;
     bool m_HasMotionFloatCurves = false;
     bool m_GenerateMotionCurves = false;
-    ClipMuscleConstant* m_MuscleClip = nullptr;
+    vovoraz::ClipMuscleConstant* m_MuscleClip = nullptr;
     uint32_t m_MuscleClipSize = 0;
     AnimationClipBindingConstant m_ClipBindingConstant;
     AnimationClipRange m_CachedRange;

@@ -22,7 +22,10 @@ class StreamedBinaryWrite;
 class StreamedBinaryRead;
 class TypeTreeBuilder;
 class TypeTreeReader;
+namespace vovoraz
+{
 struct ClipMuscleConstant;
+}
 
 // The values of a constant the clip answers with.
 struct ClipConstantSummary
@@ -47,7 +50,7 @@ struct AnimationClipConstantHooks
     // Frees the clip's constant with every block of its allocator.
     void (*release)(AnimationClip& clip) = nullptr;
     // The constant's values.
-    ClipConstantSummary (*summarize)(const ClipMuscleConstant& constant) = nullptr;
+    ClipConstantSummary (*summarize)(const vovoraz::ClipMuscleConstant& constant) = nullptr;
 };
 
 // Installs the table (null puts back the empty one).

@@ -71,11 +71,11 @@ struct FakeConstant
             entry = -1;
         summary.indexArray = indexArray;
     }
-    ClipMuscleConstant* AsConstant() { return reinterpret_cast<ClipMuscleConstant*>(this); }
+    vovoraz::ClipMuscleConstant* AsConstant() { return reinterpret_cast<vovoraz::ClipMuscleConstant*>(this); }
 };
 
 int g_Releases = 0;
-ClipConstantSummary Summarize(const ClipMuscleConstant& constant)
+ClipConstantSummary Summarize(const vovoraz::ClipMuscleConstant& constant)
 {
     return reinterpret_cast<const FakeConstant&>(constant).summary;
 }
