@@ -15,6 +15,7 @@
 #include "Runtime/Serialize/LoadingAndIntegration.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/TransferOptions.h"
 #include "Tests/MemoryLabelLeakListener.h"
 #include "Tests/TemporaryDirectory.h"
 #include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
@@ -201,16 +202,18 @@ TEST_F(PlayerDataAnimationClipsTest, TheSampleClipsAreStoredAndReadBackFieldByFi
             EXPECT_EQ(event.intParameter, described.events[e].intParameter);
         }
 
-        // Written again, a clip without object references gives the bytes the file stores for it.
-        if (described.pptrCurves.empty())
-        {
-            dynamic_array<uint8_t> written;
-            ASSERT_TRUE(WriteObjectToMemory(*clip, written, 0));
-            const auto found =
-                std::search(resources->bytes.begin(), resources->bytes.end(), written.begin(), written.end());
-            EXPECT_NE(found, resources->bytes.end())
-                << described.name << " is not written back byte for byte";
-        }
+        // Written again as the builder writes it (references relative to resources.assets), each clip
+        // gives the bytes the file stores for it.
+        PersistentManager& manager = GetPersistentManager();
+        manager.SetActiveWriteFileIndex(manager.InsertPathName(path.c_str(), PathInsertMode::kFindOnly));
+        dynamic_array<uint8_t> written;
+        const bool wrote = WriteObjectToMemory(*clip, written, kTransferFileReferences);
+        manager.SetActiveWriteFileIndex(-1);
+        ASSERT_TRUE(wrote);
+        ASSERT_GT(written.size(), 64u) << described.name;
+        const auto found =
+            std::search(resources->bytes.begin(), resources->bytes.end(), written.begin(), written.end());
+        EXPECT_NE(found, resources->bytes.end()) << described.name << " is not written back byte for byte";
     }
     DeleteLiveObjects();
 }
