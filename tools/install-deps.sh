@@ -48,6 +48,8 @@ PACKAGES=(
     libgif-dev
     # the colour quantiser the recorder's quantiser is measured against (benchmarks only)
     libimagequant-dev
+    # the mesh routines the vertex conversion and strip conversion are measured against (benchmarks only)
+    libmeshoptimizer-dev
     # the host's web connection (HTTP and HTTPS through the system's CA list)
     libcurl4-openssl-dev libssl-dev ca-certificates
     # the system font look-up (fontconfig) and the fonts its tests find

@@ -13,6 +13,7 @@
 #include "PlatformDependent/Linux/UIKit/UIView.h"
 #include "PlatformDependent/Linux/UIKit/UIWindow.h"
 #include "PlatformDependent/iPhonePlayer/Displays/DisplayTable.h"
+#include "PlatformDependent/iPhonePlayer/Displays/RenderingSurfaces.h"
 #include "PlatformDependent/iPhonePlayer/EntryPoints/DurezEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/SurfacesGLES/SurfaceEntryPointsGLES.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -51,7 +52,11 @@ CGFloat ScreenContentScale(const UIScreen* screen)
     if (screen == nullptr)
         return 1;
     const CGFloat scale = screen->GetNativeScale();
-    return std::isnan(scale) || scale == 0 ? 1 : scale;
+    if (std::isnan(scale) || scale == 0)
+        return 1;
+    // The player's fixed-DPI resolution setting may ask for a scale below the native one.
+    const float requested = DurezGetContentScale(static_cast<float>(scale));
+    return requested > 0 ? static_cast<CGFloat>(requested) : scale;
 }
 
 DisplayConnection::DisplayConnection(UIScreen* screen) : m_Screen(screen)
@@ -151,6 +156,8 @@ bool DisplayConnection::RecreateSurface(const RenderingSurfaceParams& params)
         ++s.engineBufferRebuilds;
     if (m_SurfaceGLES != nullptr && (systemRebuilt || targetRebuilt || depthChanged || renderChanged))
         RebuildDisplaySurfaceGLES(*m_SurfaceGLES);
+    // The engine asks for this display's surfaces and sizes again.
+    DurezInvalidateDisplay(this);
     return systemRebuilt || targetRebuilt || screenChanged || renderChanged || depthChanged;
 }
 
@@ -226,7 +233,11 @@ DisplayManager::DisplayManager()
     for (UIScreen* screen : screens)
         m_Connections.emplace(screen, std::make_unique<DisplayConnection>(screen));
     if (!screens.empty())
+    {
         m_Main = m_Connections[screens.front()].get();
+        // The platform's fixed-DPI scale is taken against the main screen's native scale.
+        DurezSetScreenNativeScale(static_cast<float>(screens.front()->GetNativeScale()));
+    }
 }
 
 DisplayManager::~DisplayManager()

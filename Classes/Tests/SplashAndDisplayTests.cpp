@@ -15,7 +15,12 @@
 #include "PlatformDependent/Linux/UIKit/UIScreen.h"
 #include "PlatformDependent/Linux/UIKit/UIView.h"
 #include "PlatformDependent/Linux/UIKit/UIWindow.h"
+#include "PlatformDependent/Linux/HostDevice.h"
 #include "PlatformDependent/iPhonePlayer/Displays/DisplayTable.h"
+#include "PlatformDependent/iPhonePlayer/Displays/RenderingSurfaces.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/TemporaryDirectory.h"
 
 namespace applayertests
@@ -330,6 +335,76 @@ TEST_F(DisplayManagerTest, ASecondaryDisplayIsMadeReadyWhenTheEngineAsksItsSize)
     DestroyAllDisplayEngineBuffers(); // the headless surfaces hold none: nothing to do, nothing breaks
     EXPECT_EQ(MainScreenContextGLES(), nullptr) << "the headless main surface has no context";
     EXPECT_EQ(MainScreenRenderingContextGLES(), MainScreenContextGLES());
+}
+
+// Rebuilding a surface marks the display's entry in the engine's table stale, so the engine asks for
+// its surfaces again at its next look; a look without a rebuild between asks nothing.
+int g_SurfaceQueries = 0;
+void CountSurfaceQuery(void*, RenderSurfaceBase*&, RenderSurfaceBase*&)
+{
+    ++g_SurfaceQueries;
+}
+
+TEST_F(DisplayManagerTest, ARebuiltSurfaceIsAskedForAgain)
+{
+    DisplayManager& manager = *DisplayManager::Instance();
+    DisplayConnection& main = *manager.GetMainDisplay();
+    g_SurfaceQueries = 0;
+    SetDisplaySurfaceQuery(&CountSurfaceQuery);
+    manager.UpdateDisplayListCacheInDurez();
+    ASSERT_NE(DurezGetDisplay(0), nullptr);
+    ASSERT_NE(DurezGetDisplay(0), nullptr);
+    EXPECT_EQ(g_SurfaceQueries, 1);
+    main.RecreateSurface(RenderingSurfaceParams());
+    ASSERT_NE(DurezGetDisplay(0), nullptr);
+    EXPECT_EQ(g_SurfaceQueries, 2);
+    main.RequestRenderingResolution(640, 360);
+    manager.Present(); // the requested size rebuilds after the present
+    ASSERT_NE(DurezGetDisplay(0), nullptr);
+    EXPECT_EQ(g_SurfaceQueries, 3);
+    SetDisplaySurfaceQuery(nullptr);
+}
+
+// A screen's content scale is its native scale unless the player's fixed-DPI setting asks for less
+// (the stand-in screens cannot report a scale of 0; no screen is taken at 1).
+class ScreenContentScaleTest : public enginetests::EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        enginetests::EngineTest::SetUp();
+        ASSERT_TRUE(UIScreen::MakeMainScreen(750, 1334, 2, 60));
+    }
+    void TearDown() override
+    {
+        UIScreen::DestroyMainScreen();
+        SetManagerInContext(kManagerPlayerSettings, nullptr);
+        GetHostDevice().SetScreenDpi(m_SavedDpi);
+        DurezSetScreenNativeScale(1.0f);
+        enginetests::EngineTest::TearDown();
+    }
+    float m_SavedDpi = GetHostDevice().GetScreenDpi();
+};
+
+TEST_F(ScreenContentScaleTest, TheFixedDpiSettingLowersTheNativeScale)
+{
+    UIScreen* second = UIScreen::ConnectScreen(1920, 1080, 3, 60);
+    ASSERT_NE(second, nullptr);
+    EXPECT_FLOAT_EQ(ScreenContentScale(second), 3.0f) << "no player settings";
+    EXPECT_FLOAT_EQ(ScreenContentScale(nullptr), 1.0f);
+    EXPECT_FLOAT_EQ(ScreenContentScale(UIScreen::MainScreen()), 2.0f);
+    auto* player = NewManagerObject<PlayerSettings>();
+    SetManagerInContext(kManagerPlayerSettings, player);
+    player->resolutionScalingMode = 1;
+    player->targetPixelDensity = 300;
+    GetHostDevice().SetScreenDpi(400.0f);
+    EXPECT_FLOAT_EQ(ScreenContentScale(second), 300.0f / 400.0f * 3.0f) << "the screen's own scale";
+    GetHostDevice().SetScreenDpi(300.0f);
+    EXPECT_FLOAT_EQ(ScreenContentScale(second), 3.0f) << "not above the target: native";
+    player->resolutionScalingMode = 0;
+    GetHostDevice().SetScreenDpi(400.0f);
+    EXPECT_FLOAT_EQ(ScreenContentScale(second), 3.0f) << "another mode: native";
+    EXPECT_TRUE(UIScreen::DisconnectScreen(second));
 }
 
 TEST_F(AppLayerTest, TheDisplayQueryLivesWithTheManager)

@@ -7,6 +7,7 @@
 #include "Classes/UI/OrientationSupport.h"
 #include "PlatformDependent/Linux/UIKit/UIScreen.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManager/ScreenManagerIPhone.h"
+#include "PlatformDependent/iPhonePlayer/TouchInput/TouchEntryPoints.h"
 #include "Runtime/Misc/Player.h"
 
 namespace
@@ -74,6 +75,26 @@ void DurezView::ReportSafeArea()
 void DurezView::SafeAreaInsetsDidChange()
 {
     ReportSafeArea();
+}
+
+void DurezView::TouchesBegan(const UITouchSet& touches, const UIEvent* event)
+{
+    ::TouchesBegan(touches, event);
+}
+
+void DurezView::TouchesMoved(const UITouchSet& touches, const UIEvent* event)
+{
+    ::TouchesMoved(touches, event);
+}
+
+void DurezView::TouchesEnded(const UITouchSet& touches, const UIEvent* event)
+{
+    ::TouchesEnded(touches, event);
+}
+
+void DurezView::TouchesCancelled(const UITouchSet& touches, const UIEvent* event)
+{
+    ::TouchesCancelled(touches, event);
 }
 
 void DurezView::LayoutSubviews()

@@ -40,6 +40,12 @@ public:
     void RecreateRenderingSurfaceIfNeeded();
     void RecreateRenderingSurface();
 
+    // The system's touches go to the engine unchanged.
+    void TouchesBegan(const UITouchSet& touches, const UIEvent* event) override;
+    void TouchesMoved(const UITouchSet& touches, const UIEvent* event) override;
+    void TouchesEnded(const UITouchSet& touches, const UIEvent* event) override;
+    void TouchesCancelled(const UITouchSet& touches, const UIEvent* event) override;
+
     void WillRotateToOrientation(int32_t to, int32_t from);
     void DidRotate();
 

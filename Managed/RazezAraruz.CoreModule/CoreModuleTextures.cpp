@@ -5,6 +5,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDurezException.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Definitions/ImmediateGraphicsCalls.h"
 #include "Runtime/Definitions/TextureCalls.h"
 #include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
@@ -44,8 +46,6 @@ SCRIPTING_INTERNAL_CALL(g_SetMasterLimit, icall::Texture::set_masterTextureLimit
 SCRIPTING_INTERNAL_CALL(g_GetAniso, icall::Texture::get_anisotropicFiltering, std::int32_t());
 SCRIPTING_INTERNAL_CALL(g_SetAniso, icall::Texture::set_anisotropicFiltering, void(std::int32_t));
 
-SCRIPTING_INTERNAL_CALL(g_Create, icall::Texture2D::Internal_Create,
-                        void(Texture2D*, std::int32_t, std::int32_t, std::int32_t, bool));
 SCRIPTING_INTERNAL_CALL(g_GetFormat, icall::Texture2D::get_format, std::int32_t(Texture2D*));
 SCRIPTING_INTERNAL_CALL(g_GetMipmapCount, icall::Texture2D::get_mipmapCount, std::int32_t(Texture2D*));
 SCRIPTING_INTERNAL_CALL(g_GetIsReadable, icall::Texture2D::IsReadable, bool(Texture2D*));
@@ -110,10 +110,18 @@ constexpr const char* kTextureCreationRefused =
     "Failed to create the texture: the engine refused its size or format.";
 constexpr const char* kArrayCreationRefused =
     "Failed to create the texture array: the engine refused its size, slice count or format.";
-constexpr const char* kUnsupportedFormatFormat =
+constexpr const char* kRawDataEmpty = "No texture data provided to LoadRawTextureData";
+constexpr const char* kRawDataSizeRefused =
+    "LoadRawTextureData: not enough data provided (will result in overread).";
+// Formatted with the texture's name and the graphics format, by the usage asked for.
+constexpr const char* kUnsampledFormatFormat =
     "Texture '{0}' was not created: the device cannot sample graphics format {1}.";
+constexpr const char* kUnrenderedFormatFormat =
+    "Render texture '{0}' was not created: the device cannot render to graphics format {1}.";
 // The usage a created texture needs of its format: sampling.
 constexpr std::int32_t kFormatUsageSample = 0;
+// The usage a render texture needs of its graphics format: rendering to it.
+constexpr std::int32_t kFormatUsageRender = 3;
 
 // The creation flags of a classic-format constructor.
 std::int32_t ClassicCreationFlags(std::int32_t textureFormat, bool mipChain)
@@ -139,6 +147,9 @@ SCRIPTING_INTERNAL_CALL(g_RTCreate, icall::RenderTexture::Create, bool(RenderTex
 SCRIPTING_INTERNAL_CALL(g_RTIsCreated, icall::RenderTexture::IsCreated, bool(RenderTexture*));
 SCRIPTING_INTERNAL_CALL(g_RTRelease, icall::RenderTexture::Release, void(RenderTexture*));
 SCRIPTING_INTERNAL_CALL(g_RTDiscard, icall::RenderTexture::DiscardContents, void(RenderTexture*, bool, bool));
+SCRIPTING_INTERNAL_CALL(g_RTGetWidth, icall::RenderTexture::get_width, std::int32_t(RenderTexture*));
+SCRIPTING_INTERNAL_CALL(g_RTGetHeight, icall::RenderTexture::get_height, std::int32_t(RenderTexture*));
+SCRIPTING_INTERNAL_CALL(g_RTGetFormat, icall::RenderTexture::get_format, std::int32_t(RenderTexture*));
 SCRIPTING_INTERNAL_CALL(g_RTSetWidth, icall::RenderTexture::set_width, void(RenderTexture*, std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_RTSetHeight, icall::RenderTexture::set_height, void(RenderTexture*, std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_RTSetDimension, icall::RenderTexture::set_dimension,
@@ -171,7 +182,49 @@ SCRIPTING_INTERNAL_CALL(g_RTColorBuffer, icall::RenderTexture::GetColorBuffer_In
                         void(RenderTexture*, RenderBuffer*));
 SCRIPTING_INTERNAL_CALL(g_RTDepthBuffer, icall::RenderTexture::GetDepthBuffer_Injected,
                         void(RenderTexture*, RenderBuffer*));
+constexpr std::int32_t kRenderTextureFormatDefault = 7;
+constexpr std::int32_t kTextureDimension2D = 2;
+constexpr std::int32_t kColorSpaceLinear = 1;
+// The depth bits each depth-format index of a descriptor stands for.
+constexpr std::int32_t kDepthFormatBits[] = {0, 16, 24};
+
+[[noreturn]] void RaiseDescriptorArgument(const char* message, const char* parameter)
+{
+    scripting::Raise(scripting::ExceptionNewArgument(message, parameter));
+}
 } // namespace
+
+void RenderTextureDescriptor::Construct(std::int32_t w, std::int32_t h)
+{
+    ConstructWithFormat(w, h, static_cast<RenderTextureFormat>(kRenderTextureFormatDefault), 0);
+}
+void RenderTextureDescriptor::ConstructWithFormat(std::int32_t w, std::int32_t h, RenderTextureFormat format,
+                                                  std::int32_t depthBits)
+{
+    *this = RenderTextureDescriptor{};
+    width = w;
+    height = h;
+    msaaSamples = 1;
+    volumeDepth = 1;
+    colorFormat = static_cast<std::int32_t>(format);
+    set_depthBufferBits(depthBits);
+    dimension = kTextureDimension2D;
+    shadowSamplingMode = 2;
+    vrUsage = 0;
+    flags = kAutoGenerateMips | kConstructed;
+    memoryless = 0;
+}
+std::int32_t RenderTextureDescriptor::get_depthBufferBits()
+{
+    if (depthBufferBits < 0 || depthBufferBits >= std::int32_t(std::size(kDepthFormatBits)))
+        scripting::Raise(
+            scripting::ExceptionNew(scripting::IndexOutOfRangeException::ManagedClass(), nullptr));
+    return kDepthFormatBits[depthBufferBits];
+}
+void RenderTextureDescriptor::set_depthBufferBits(std::int32_t bits)
+{
+    depthBufferBits = bits <= 0 ? 0 : bits <= 16 ? 1 : 2;
+}
 
 std::int32_t Texture::GetDataWidth()
 {
@@ -258,9 +311,9 @@ bool Texture::ValidateFormat(std::int32_t graphicsFormat, std::int32_t usage)
         return true;
     // Asked before the engine texture exists: a wrapper without one is named by the empty text.
     scripting::String* name = Object::IsAlive(this) ? get_name() : scripting::StringNew("");
-    scripting::String* message =
-        scripting::StringFormat(scripting::StringNew(kUnsupportedFormatFormat),
-                                {name, scripting::ValueBox(scripting::Int32Class(), &graphicsFormat)});
+    scripting::String* message = scripting::StringFormat(
+        scripting::StringNew(usage == kFormatUsageRender ? kUnrenderedFormatFormat : kUnsampledFormatFormat),
+        {name, scripting::ValueBox(scripting::Int32Class(), &graphicsFormat)});
     Debug::LogErrorWithContext(message, this);
     return false;
 }
@@ -281,12 +334,26 @@ scripting::Exception* Texture::CreateNonReadableException(Texture* texture)
 
 void Texture2D::Construct(std::int32_t width, std::int32_t height)
 {
-    g_Create(this, width, height, kRGBA32, true);
+    ConstructFull(width, height, kRGBA32, true, false, nullptr);
 }
 void Texture2D::ConstructWithFormat(std::int32_t width, std::int32_t height, std::int32_t format,
                                     bool mipChain)
 {
-    g_Create(this, width, height, format, mipChain);
+    ConstructFull(width, height, format, mipChain, false, nullptr);
+}
+void Texture2D::ConstructWithFormatLinear(std::int32_t width, std::int32_t height, std::int32_t format,
+                                          bool mipChain, bool linear)
+{
+    ConstructFull(width, height, format, mipChain, linear, nullptr);
+}
+void Texture2D::ConstructFull(std::int32_t width, std::int32_t height, std::int32_t format, bool mipChain,
+                              bool linear, void* nativeTex)
+{
+    const std::int32_t graphicsFormat =
+        Experimental::Rendering::GraphicsFormatUtility::GetGraphicsFormat(format, !linear);
+    RaiseIfRefused(
+        g_CreateImpl(this, width, height, graphicsFormat, ClassicCreationFlags(format, mipChain), nativeTex),
+        kTextureCreationRefused);
 }
 Texture2D* Texture2D::get_whiteTexture()
 {
@@ -325,6 +392,7 @@ bool Texture2D::get_isReadable()
 }
 void Texture2D::SetPixel(std::int32_t x, std::int32_t y, Color color)
 {
+    RaiseIfNotReadable(this, get_isReadable());
     g_SetPixel(this, 0, x, y, &color);
 }
 Color Texture2D::GetPixel(std::int32_t x, std::int32_t y)
@@ -335,6 +403,7 @@ Color Texture2D::GetPixel(std::int32_t x, std::int32_t y)
 }
 Color Texture2D::GetPixelBilinear(float u, float v)
 {
+    RaiseIfNotReadable(this, get_isReadable());
     Color color{};
     g_GetPixelBilinear(this, 0, u, v, &color);
     return color;
@@ -349,10 +418,12 @@ void Texture2D::SetPixels32(scripting::Array* colors, std::int32_t mip)
 }
 void Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable)
 {
+    RaiseIfNotReadable(this, get_isReadable());
     g_Apply(this, updateMipmaps, makeNoLongerReadable);
 }
 bool Texture2D::Resize(std::int32_t width, std::int32_t height)
 {
+    RaiseIfNotReadable(this, get_isReadable());
     return g_Resize(this, width, height);
 }
 void Texture2D::ConstructWithGraphicsFormat(std::int32_t width, std::int32_t height,
@@ -363,15 +434,33 @@ void Texture2D::ConstructWithGraphicsFormat(std::int32_t width, std::int32_t hei
 void Texture2D::SetPixels(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
                           scripting::Array* colors, std::int32_t mip)
 {
+    RaiseIfNotReadable(this, get_isReadable());
     g_SetPixelsBlock(this, x, y, width, height, colors, mip, 0);
+}
+void Texture2D::SetPixelsAll(scripting::Array* colors)
+{
+    SetPixels(0, 0, get_width(), get_height(), colors, 0);
 }
 bool Texture2D::LoadRawTextureData(scripting::Array* data)
 {
-    return g_LoadRaw(this, data);
+    RaiseIfNotReadable(this, get_isReadable());
+    if (data == nullptr || scripting::ArrayLength(data) == 0)
+    {
+        Debug::LogErrorWithContext(scripting::StringNew(kRawDataEmpty), this);
+        return false;
+    }
+    if (!g_LoadRaw(this, data))
+        RaiseDurezException(kRawDataSizeRefused);
+    return true;
 }
 void Texture2D::ReadPixels(Rect source, std::int32_t destX, std::int32_t destY, bool recalculateMipMaps)
 {
+    RaiseIfNotReadable(this, get_isReadable());
     g_ReadPixels(this, &source, destX, destY, recalculateMipMaps);
+}
+void Texture2D::ReadPixelsRecalculatingMips(Rect source, std::int32_t destX, std::int32_t destY)
+{
+    ReadPixels(source, destX, destY, true);
 }
 void RenderTexture::set_active(RenderTexture* texture)
 {
@@ -465,6 +554,86 @@ void RenderTexture::Construct()
 {
     g_RTCreateObject(this);
 }
+void RenderTexture::ValidateRenderTextureDesc(RenderTextureDescriptor desc)
+{
+    if (desc.width <= 0)
+        RaiseDescriptorArgument("RenderTextureDescriptor.width must be greater than zero.", "desc.width");
+    if (desc.height <= 0)
+        RaiseDescriptorArgument("RenderTextureDescriptor.height must be greater than zero.", "desc.height");
+    if (desc.volumeDepth <= 0)
+        RaiseDescriptorArgument("RenderTextureDescriptor.volumeDepth must be greater than zero.",
+                                "desc.volumeDepth");
+    // 1, 2, 4 or 8: at most 8 and its bit in 0x116.
+    const std::int32_t samples = desc.msaaSamples;
+    if (samples < 0 || samples > 8 || ((1 << samples) & 0x116) == 0)
+        RaiseDescriptorArgument("RenderTextureDescriptor.msaaSamples must be 1, 2, 4 or 8.",
+                                "desc.msaaSamples");
+    // An index outside the table stands for no valid depth either.
+    if (desc.depthBufferBits < 0 || desc.depthBufferBits >= std::int32_t(std::size(kDepthFormatBits)))
+        RaiseDescriptorArgument("RenderTextureDescriptor.depthBufferBits must be 0, 16 or 24.",
+                                "desc.depthBufferBits");
+}
+void RenderTexture::ConstructWithDescriptor(RenderTextureDescriptor desc)
+{
+    ValidateRenderTextureDesc(desc);
+    g_RTCreateObject(this);
+    SetRenderTextureDescriptor(desc);
+}
+void RenderTexture::ConstructCopy(RenderTexture* textureToCopy)
+{
+    if (!Object::IsAlive(textureToCopy))
+        scripting::RaiseArgumentNull("textureToCopy");
+    ValidateRenderTextureDesc(textureToCopy->get_descriptor());
+    g_RTCreateObject(this);
+    SetRenderTextureDescriptor(textureToCopy->get_descriptor());
+}
+void RenderTexture::ConstructWithGraphicsFormat(std::int32_t width, std::int32_t height, std::int32_t depth,
+                                                std::int32_t graphicsFormat)
+{
+    if (!ValidateFormat(graphicsFormat, kFormatUsageRender))
+        return;
+    g_RTCreateObject(this);
+    set_width(width);
+    set_height(height);
+    set_depth(depth);
+    set_format(Experimental::Rendering::GraphicsFormatUtility::GetRenderTextureFormat(graphicsFormat));
+    SetSRGBReadWrite(Experimental::Rendering::GraphicsFormatUtility::IsSRGBFormat(graphicsFormat));
+}
+void RenderTexture::ConstructWithFormatAndReadWrite(std::int32_t width, std::int32_t height,
+                                                    std::int32_t depth, RenderTextureFormat format,
+                                                    RenderTextureReadWrite readWrite)
+{
+    g_RTCreateObject(this);
+    set_width(width);
+    set_height(height);
+    set_depth(depth);
+    set_format(static_cast<std::int32_t>(format));
+    const bool sRGB = readWrite == RenderTextureReadWrite::Default
+                          ? QualitySettings::get_activeColorSpace() == kColorSpaceLinear
+                          : readWrite == RenderTextureReadWrite::sRGB;
+    SetSRGBReadWrite(sRGB);
+}
+void RenderTexture::ConstructWithFormat(std::int32_t width, std::int32_t height, std::int32_t depth,
+                                        RenderTextureFormat format)
+{
+    ConstructWithFormatAndReadWrite(width, height, depth, format, RenderTextureReadWrite::Default);
+}
+void RenderTexture::ConstructWithDepth(std::int32_t width, std::int32_t height, std::int32_t depth)
+{
+    ConstructWithFormat(width, height, depth, static_cast<RenderTextureFormat>(kRenderTextureFormatDefault));
+}
+std::int32_t RenderTexture::get_width()
+{
+    return g_RTGetWidth(this);
+}
+std::int32_t RenderTexture::get_height()
+{
+    return g_RTGetHeight(this);
+}
+std::int32_t RenderTexture::get_format()
+{
+    return g_RTGetFormat(this);
+}
 bool RenderTexture::Create()
 {
     return g_RTCreate(this);
@@ -527,11 +696,17 @@ RenderTextureDescriptor RenderTexture::get_descriptor()
     g_RTGetDescriptor(this, &desc);
     return desc;
 }
-void RenderTexture::set_descriptor(RenderTextureDescriptor desc)
+void RenderTexture::SetRenderTextureDescriptor(RenderTextureDescriptor desc)
 {
     g_RTSetDescriptor(this, &desc);
 }
 RenderTexture* RenderTexture::GetTemporary(RenderTextureDescriptor desc)
+{
+    ValidateRenderTextureDesc(desc);
+    desc.set_createdFromScript(true); // the copy the engine gets; the caller's value stays
+    return GetTemporary_Internal(desc);
+}
+RenderTexture* RenderTexture::GetTemporary_Internal(RenderTextureDescriptor desc)
 {
     return g_RTGetTemporary(&desc);
 }
@@ -638,12 +813,37 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::RenderTextureDescriptor, "RazezAraruz", "Rende
     SCRIPTING_FIELD(msaaSamples);
     SCRIPTING_FIELD(volumeDepth);
     SCRIPTING_FIELD(colorFormat);
-    SCRIPTING_FIELD(depthBufferBits);
+    // The depth index and the flag word are private: scripts reach them through the depthBufferBits
+    // and flag properties.
+    builder.Field<&RazezAraruz::RenderTextureDescriptor::depthBufferBits>("_depthBufferBits",
+                                                                          scripting::kFieldPrivate);
     SCRIPTING_FIELD(dimension);
     SCRIPTING_FIELD(shadowSamplingMode);
     SCRIPTING_FIELD(vrUsage);
-    SCRIPTING_FIELD(flags);
+    builder.Field<&RazezAraruz::RenderTextureDescriptor::flags>("_flags", scripting::kFieldPrivate);
     SCRIPTING_FIELD(memoryless);
+    builder.Constructor<&RazezAraruz::RenderTextureDescriptor::Construct>();
+    builder.Constructor<&RazezAraruz::RenderTextureDescriptor::ConstructWithFormat>();
+    SCRIPTING_METHOD(get_depthBufferBits);
+    SCRIPTING_METHOD(set_depthBufferBits);
+    SCRIPTING_METHOD(get_useMipMap);
+    SCRIPTING_METHOD(set_useMipMap);
+    SCRIPTING_METHOD(get_autoGenerateMips);
+    SCRIPTING_METHOD(set_autoGenerateMips);
+    SCRIPTING_METHOD(get_sRGB);
+    SCRIPTING_METHOD(set_sRGB);
+    SCRIPTING_METHOD(get_enableRandomWrite);
+    SCRIPTING_METHOD(set_enableRandomWrite);
+    SCRIPTING_METHOD(get_createdFromScript);
+    SCRIPTING_METHOD(set_createdFromScript);
+    SCRIPTING_METHOD(SetOrClearFlags, scripting::kMethodPrivate);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::RenderTextureReadWrite, "RazezAraruz", "RenderTextureReadWrite",
+                     RazezAraruz::kCoreModuleFileName)
+{
+    builder.Value("Default", 0);
+    builder.Value("Linear", 1);
+    builder.Value("sRGB", 2);
 }
 SCRIPTING_VALUE_TYPE(RazezAraruz::RenderBuffer, "RazezAraruz", "RenderBuffer",
                      RazezAraruz::kCoreModuleFileName)
@@ -654,6 +854,18 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::RenderBuffer, "RazezAraruz", "RenderBuffer",
 SCRIPTING_CLASS(RazezAraruz::RenderTexture, "RazezAraruz", "RenderTexture", RazezAraruz::kCoreModuleFileName)
 {
     builder.Constructor<&RazezAraruz::RenderTexture::Construct>();
+    builder.Constructor<&RazezAraruz::RenderTexture::ConstructWithDescriptor>();
+    builder.Constructor<&RazezAraruz::RenderTexture::ConstructCopy>();
+    builder.Constructor<&RazezAraruz::RenderTexture::ConstructWithGraphicsFormat>();
+    builder.Constructor<&RazezAraruz::RenderTexture::ConstructWithFormatAndReadWrite>();
+    builder.Constructor<&RazezAraruz::RenderTexture::ConstructWithFormat>();
+    builder.Constructor<&RazezAraruz::RenderTexture::ConstructWithDepth>();
+    SCRIPTING_METHOD(ValidateRenderTextureDesc, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(get_width, scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(get_height, scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(get_format);
+    builder.Method<&RazezAraruz::RenderTexture::DiscardContentsAll>("DiscardContents");
+    SCRIPTING_METHOD(SetRenderTextureDescriptor, scripting::kMethodPrivate);
     SCRIPTING_METHOD(Create);
     SCRIPTING_METHOD(IsCreated);
     SCRIPTING_METHOD(Release);
@@ -671,6 +883,7 @@ SCRIPTING_CLASS(RazezAraruz::RenderTexture, "RazezAraruz", "RenderTexture", Raze
     SCRIPTING_METHOD(get_descriptor);
     SCRIPTING_METHOD(set_descriptor);
     SCRIPTING_METHOD(GetTemporary);
+    SCRIPTING_METHOD(GetTemporary_Internal, scripting::kMethodPrivate);
     SCRIPTING_METHOD(ReleaseTemporary);
     SCRIPTING_METHOD(set_active);
     SCRIPTING_METHOD(GetActive, scripting::kMethodPrivate);
@@ -685,6 +898,8 @@ SCRIPTING_CLASS(RazezAraruz::Texture2D, "RazezAraruz", "Texture2D", RazezAraruz:
 {
     builder.Constructor<&RazezAraruz::Texture2D::Construct>();
     builder.Constructor<&RazezAraruz::Texture2D::ConstructWithFormat>();
+    builder.Constructor<&RazezAraruz::Texture2D::ConstructWithFormatLinear>();
+    builder.Constructor<&RazezAraruz::Texture2D::ConstructFull>(scripting::kMethodPrivate);
     builder.Constructor<&RazezAraruz::Texture2D::ConstructWithGraphicsFormat>();
     SCRIPTING_METHOD(get_format);
     SCRIPTING_METHOD(get_mipmapCount);
@@ -700,9 +915,13 @@ SCRIPTING_CLASS(RazezAraruz::Texture2D, "RazezAraruz", "Texture2D", RazezAraruz:
     SCRIPTING_METHOD(GetPixels32);
     SCRIPTING_METHOD(SetPixels32);
     SCRIPTING_METHOD(SetPixels);
+    builder.Method<&RazezAraruz::Texture2D::SetPixelsAll>("SetPixels");
     SCRIPTING_METHOD(LoadRawTextureData);
     SCRIPTING_METHOD(ReadPixels);
+    builder.Method<&RazezAraruz::Texture2D::ReadPixelsRecalculatingMips>("ReadPixels");
     SCRIPTING_METHOD(Apply);
+    builder.Method<&RazezAraruz::Texture2D::ApplyKeepingReadable>("Apply");
+    builder.Method<&RazezAraruz::Texture2D::ApplyAll>("Apply");
     SCRIPTING_METHOD(Resize);
     SCRIPTING_METHOD(get_whiteTexture);
     SCRIPTING_METHOD(get_blackTexture);

@@ -16,6 +16,16 @@ namespace RazezAraruz
 {
 struct Rect;
 struct Vector2;
+enum class RenderTextureFormat : std::int32_t;
+enum class TextureFormat : std::int32_t;
+
+// The colour space the classic render-texture constructors choose: Default follows the project's.
+enum class RenderTextureReadWrite : std::int32_t
+{
+    Default = 0,
+    Linear = 1,
+    sRGB = 2,
+};
 
 struct Texture : Object
 {
@@ -53,11 +63,40 @@ struct Texture : Object
 };
 
 // The render-target description scripts exchange with the engine: eleven 32-bit fields in the
-// engine's order (depthBufferBits holds the depth-format index: 0 none, 1 16-bit, 2 24-bit).
+// engine's order (depthBufferBits holds the depth-format index: 0 none, 1 16-bit, 2 24-bit; flags the
+// creation flags).
 struct RenderTextureDescriptor
 {
     std::int32_t width, height, msaaSamples, volumeDepth, colorFormat, depthBufferBits, dimension,
         shadowSamplingMode, vrUsage, flags, memoryless;
+
+    static constexpr std::int32_t kUseMipMap = 0x1;
+    static constexpr std::int32_t kAutoGenerateMips = 0x2;
+    static constexpr std::int32_t kSRGB = 0x4;
+    static constexpr std::int32_t kEnableRandomWrite = 0x10;
+    static constexpr std::int32_t kCreatedFromScript = 0x20;
+    static constexpr std::int32_t kConstructed = 0x80; // set by the constructors; nothing reads it
+
+    // (width, height): the Default colour format (7) and no depth.
+    void Construct(std::int32_t w, std::int32_t h);
+    // Samples 1, volume depth 1, dimension 2D, shadow sampling 2, flags autoGenerateMips and 0x80.
+    void ConstructWithFormat(std::int32_t w, std::int32_t h, RenderTextureFormat colorFormat,
+                             std::int32_t depthBits);
+    // The depth bits of the stored index (0, 16 or 24); IndexOutOfRangeException for an index
+    // outside the table. Set: 0 or less none, up to 16 16-bit, above 24-bit.
+    std::int32_t get_depthBufferBits();
+    void set_depthBufferBits(std::int32_t bits);
+    bool get_useMipMap() { return (flags & kUseMipMap) != 0; }
+    void set_useMipMap(bool value) { SetOrClearFlags(kUseMipMap, value); }
+    bool get_autoGenerateMips() { return (flags & kAutoGenerateMips) != 0; }
+    void set_autoGenerateMips(bool value) { SetOrClearFlags(kAutoGenerateMips, value); }
+    bool get_sRGB() { return (flags & kSRGB) != 0; }
+    void set_sRGB(bool value) { SetOrClearFlags(kSRGB, value); }
+    bool get_enableRandomWrite() { return (flags & kEnableRandomWrite) != 0; }
+    void set_enableRandomWrite(bool value) { SetOrClearFlags(kEnableRandomWrite, value); }
+    bool get_createdFromScript() { return (flags & kCreatedFromScript) != 0; }
+    void set_createdFromScript(bool value) { SetOrClearFlags(kCreatedFromScript, value); }
+    void SetOrClearFlags(std::int32_t flag, bool value) { flags = value ? (flags | flag) : (flags & ~flag); }
 };
 
 // A colour or depth buffer of a render texture (or of the screen, instance ID 0) as scripts hold
@@ -73,10 +112,34 @@ struct RenderTexture : Texture
     SCRIPTING_OBJECT(RenderTexture, Texture)
     // new RenderTexture(): the engine's default description, not yet created on the device.
     void Construct();
+    // The descriptor's size, format and options (validated first; ArgumentException before any native
+    // call).
+    void ConstructWithDescriptor(RenderTextureDescriptor desc);
+    // The description of another render texture; ArgumentNullException for a null or destroyed one.
+    void ConstructCopy(RenderTexture* textureToCopy);
+    // A graphics format the device cannot render to is logged and leaves the wrapper without a
+    // texture; otherwise its render-texture format and its sRGB-ness.
+    void ConstructWithGraphicsFormat(std::int32_t width, std::int32_t height, std::int32_t depth,
+                                     std::int32_t graphicsFormat);
+    // readWrite Default follows the project's colour space (sRGB reads and writes when it is linear).
+    void ConstructWithFormatAndReadWrite(std::int32_t width, std::int32_t height, std::int32_t depth,
+                                         RenderTextureFormat format, RenderTextureReadWrite readWrite);
+    void ConstructWithFormat(std::int32_t width, std::int32_t height, std::int32_t depth,
+                             RenderTextureFormat format);
+    // The Default format (7) and colour space.
+    void ConstructWithDepth(std::int32_t width, std::int32_t height, std::int32_t depth);
+    // ArgumentException (its own message and parameter) for the first failing rule: width, height and
+    // volume depth above 0, samples 1, 2, 4 or 8, depth bits 0, 16 or 24.
+    static void ValidateRenderTextureDesc(RenderTextureDescriptor desc);
     bool Create();
     bool IsCreated();
     void Release();
     void DiscardContents(bool color, bool depth);
+    // Both colour and depth.
+    void DiscardContentsAll() { DiscardContents(true, true); }
+    std::int32_t get_width();
+    std::int32_t get_height();
+    std::int32_t get_format();
     void set_width(std::int32_t width);
     void set_height(std::int32_t height);
     void set_dimension(std::int32_t dimension);
@@ -88,9 +151,13 @@ struct RenderTexture : Texture
     void set_format(std::int32_t format);
     void set_depth(std::int32_t bits);
     RenderTextureDescriptor get_descriptor();
-    void set_descriptor(RenderTextureDescriptor desc);
-    // A pooled texture matching desc, or null; ReleaseTemporary takes null.
+    void set_descriptor(RenderTextureDescriptor desc) { SetRenderTextureDescriptor(desc); }
+    void SetRenderTextureDescriptor(RenderTextureDescriptor desc);
+    // A pooled texture matching desc (validated first, and marked made from script in the copy the
+    // engine gets), or null; ReleaseTemporary takes null.
     static RenderTexture* GetTemporary(RenderTextureDescriptor desc);
+    // The pool's own request, the descriptor passed on as it is.
+    static RenderTexture* GetTemporary_Internal(RenderTextureDescriptor desc);
     static void ReleaseTemporary(RenderTexture* temp);
     // RenderTexture.active = texture: the render target (null: the back buffer), mip 0, all faces.
     static void set_active(RenderTexture* texture);
@@ -110,9 +177,16 @@ struct RenderTexture : Texture
 struct Texture2D : Texture
 {
     SCRIPTING_OBJECT(Texture2D, Texture)
-    // new Texture2D(width, height): RGBA32 with mips; (width, height, format, mipChain).
+    // new Texture2D(width, height): RGBA32 with mips; (width, height, format, mipChain); and with
+    // `linear`. Each is the full constructor without a native texture, sRGB unless linear.
     void Construct(std::int32_t width, std::int32_t height);
     void ConstructWithFormat(std::int32_t width, std::int32_t height, std::int32_t format, bool mipChain);
+    void ConstructWithFormatLinear(std::int32_t width, std::int32_t height, std::int32_t format,
+                                   bool mipChain, bool linear);
+    // The full constructor: the graphics format of the classic one, flags MipChain (and the crunch
+    // bit for a crunched format), over `nativeTex` when given; DurezException when the engine refuses.
+    void ConstructFull(std::int32_t width, std::int32_t height, std::int32_t format, bool mipChain,
+                       bool linear, void* nativeTex);
     // (width, height, GraphicsFormat, TextureCreationFlags): a creation the engine refuses leaves the
     // wrapper without a texture.
     void ConstructWithGraphicsFormat(std::int32_t width, std::int32_t height, std::int32_t graphicsFormat,
@@ -129,6 +203,8 @@ struct Texture2D : Texture
     scripting::Array* GetPixelsOfLevel(std::int32_t mip);
     scripting::Array* GetPixelsTop() { return GetPixelsOfLevel(0); }
     scripting::Array* GetPixels32Top() { return GetPixels32(0); }
+    // The pixel writes, Apply, Resize and ReadPixels first raise the non-readable exception on a
+    // texture that is not readable.
     void SetPixel(std::int32_t x, std::int32_t y, Color color);
     Color GetPixel(std::int32_t x, std::int32_t y);
     Color GetPixelBilinear(float u, float v);
@@ -137,11 +213,17 @@ struct Texture2D : Texture
     // A width x height block at (x, y) of the mip level (Color[]).
     void SetPixels(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
                    scripting::Array* colors, std::int32_t mip);
-    // The whole mip chain's bytes (byte[]); false when the size does not match.
+    // The whole top level.
+    void SetPixelsAll(scripting::Array* colors);
+    // The whole mip chain's bytes (byte[]). Null or empty data logs an error and answers false; data
+    // of the wrong size raises DurezException.
     bool LoadRawTextureData(scripting::Array* data);
     // A rectangle of the active render target into the texture at (destX, destY).
     void ReadPixels(Rect source, std::int32_t destX, std::int32_t destY, bool recalculateMipMaps);
+    void ReadPixelsRecalculatingMips(Rect source, std::int32_t destX, std::int32_t destY);
     void Apply(bool updateMipmaps, bool makeNoLongerReadable);
+    void ApplyKeepingReadable(bool updateMipmaps) { Apply(updateMipmaps, false); }
+    void ApplyAll() { Apply(true, false); }
     bool Resize(std::int32_t width, std::int32_t height);
     // The engine's built-in white and black textures (null before the graphics start-up).
     static Texture2D* get_whiteTexture();
@@ -250,4 +332,5 @@ struct LowerResBlitTexture : Texture
 } // namespace RazezAraruz
 
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::RenderTextureDescriptor)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::RenderTextureReadWrite)
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::RenderBuffer)

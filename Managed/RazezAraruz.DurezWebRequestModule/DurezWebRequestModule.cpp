@@ -1,10 +1,13 @@
-// DurezWebRequest, DownloadHandler and DurezWebRequestAsyncOperation (see DurezWebRequestModule.h).
+// DurezWebRequest, its handlers and DurezWebRequestAsyncOperation (see DurezWebRequestModule.h).
 
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestModule.h"
+
+#include <string>
 
 #include "Runtime/Definitions/DurezWebRequestCalls.h"
 #include "ScriptingRuntime/Encoding.h"
 #include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
@@ -13,66 +16,115 @@ namespace RazezAraruz::Networking
 {
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_Create, icall::DurezWebRequest::Create,
-                        void*(scripting::String*, scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_Release, icall::DurezWebRequest::Release, void(void*));
-SCRIPTING_INTERNAL_CALL(g_SetUploadData, icall::DurezWebRequest::SetUploadData,
-                        void(DurezWebRequest*, scripting::Array*, scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_SetRequestHeader, icall::DurezWebRequest::SetRequestHeader,
-                        void(DurezWebRequest*, scripting::String*, scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_BeginWebRequest, icall::DurezWebRequest::BeginWebRequest,
-                        void*(DurezWebRequest*, DurezWebRequestAsyncOperation*));
-SCRIPTING_INTERNAL_CALL(g_Abort, icall::DurezWebRequest::Abort, void(DurezWebRequest*));
-SCRIPTING_INTERNAL_CALL(g_GetUrl, icall::DurezWebRequest::get_url, scripting::String*(DurezWebRequest*));
-SCRIPTING_INTERNAL_CALL(g_GetMethod, icall::DurezWebRequest::get_method,
-                        scripting::String*(DurezWebRequest*));
-SCRIPTING_INTERNAL_CALL(g_GetError, icall::DurezWebRequest::get_error, scripting::String*(DurezWebRequest*));
-SCRIPTING_INTERNAL_CALL(g_GetIsNetworkError, icall::DurezWebRequest::get_isNetworkError,
-                        bool(DurezWebRequest*));
-SCRIPTING_INTERNAL_CALL(g_GetIsHttpError, icall::DurezWebRequest::get_isHttpError, bool(DurezWebRequest*));
-SCRIPTING_INTERNAL_CALL(g_GetResponseCode, icall::DurezWebRequest::get_responseCode,
-                        std::int64_t(DurezWebRequest*));
-SCRIPTING_INTERNAL_CALL(g_GetDownloadedBytes, icall::DurezWebRequest::get_downloadedBytes,
-                        std::uint64_t(DurezWebRequest*));
-SCRIPTING_INTERNAL_CALL(g_GetIsDone, icall::DurezWebRequest::get_isDone, bool(DurezWebRequest*));
-SCRIPTING_INTERNAL_CALL(g_GetDownloadProgress, icall::DurezWebRequest::get_downloadProgress,
-                        float(DurezWebRequest*));
-SCRIPTING_INTERNAL_CALL(g_GetUploadProgress, icall::DurezWebRequest::get_uploadProgress,
-                        float(DurezWebRequest*));
-SCRIPTING_INTERNAL_CALL(g_GetResponseHeader, icall::DurezWebRequest::GetResponseHeader,
+namespace calls = icall::DurezWebRequest;
+SCRIPTING_INTERNAL_CALL(g_GetWebErrorString, calls::GetWebErrorString, scripting::String*(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_Create, calls::Create, void*());
+SCRIPTING_INTERNAL_CALL(g_Release, calls::Release, void(DurezWebRequest*));
+SCRIPTING_INTERNAL_CALL(g_BeginWebRequest, calls::BeginWebRequest,
+                        DurezWebRequestAsyncOperation*(DurezWebRequest*));
+SCRIPTING_INTERNAL_CALL(g_Abort, calls::Abort, void(DurezWebRequest*));
+SCRIPTING_INTERNAL_CALL(g_SetMethod, calls::SetMethod, std::int32_t(DurezWebRequest*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_SetCustomMethod, calls::SetCustomMethod,
+                        std::int32_t(DurezWebRequest*, scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_GetError, calls::GetError, std::int32_t(DurezWebRequest*));
+SCRIPTING_INTERNAL_CALL(g_GetUrl, calls::GetUrl, scripting::String*(DurezWebRequest*));
+SCRIPTING_INTERNAL_CALL(g_SetUrl, calls::SetUrl, std::int32_t(DurezWebRequest*, scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_GetResponseCode, calls::get_responseCode, std::int64_t(DurezWebRequest*));
+SCRIPTING_INTERNAL_CALL(g_GetUploadProgress, calls::GetUploadProgress, float(DurezWebRequest*));
+SCRIPTING_INTERNAL_CALL(g_GetDownloadProgress, calls::GetDownloadProgress, float(DurezWebRequest*));
+SCRIPTING_INTERNAL_CALL(g_IsExecuting, calls::IsExecuting, bool(DurezWebRequest*));
+SCRIPTING_INTERNAL_CALL(g_GetIsModifiable, calls::get_isModifiable, bool(DurezWebRequest*));
+SCRIPTING_INTERNAL_CALL(g_GetIsDone, calls::get_isDone, bool(DurezWebRequest*));
+SCRIPTING_INTERNAL_CALL(g_GetIsNetworkError, calls::get_isNetworkError, bool(DurezWebRequest*));
+SCRIPTING_INTERNAL_CALL(g_GetIsHttpError, calls::get_isHttpError, bool(DurezWebRequest*));
+SCRIPTING_INTERNAL_CALL(g_GetDownloadedBytes, calls::get_downloadedBytes, std::uint64_t(DurezWebRequest*));
+SCRIPTING_INTERNAL_CALL(g_SetChunked, calls::SetChunked, std::int32_t(DurezWebRequest*, bool));
+SCRIPTING_INTERNAL_CALL(g_SetRequestHeader, calls::InternalSetRequestHeader,
+                        std::int32_t(DurezWebRequest*, scripting::String*, scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_SetUploadHandler, calls::SetUploadHandler,
+                        std::int32_t(DurezWebRequest*, UploadHandler*));
+SCRIPTING_INTERNAL_CALL(g_SetDownloadHandler, calls::SetDownloadHandler,
+                        std::int32_t(DurezWebRequest*, DownloadHandler*));
+SCRIPTING_INTERNAL_CALL(g_GetMethod, calls::get_method, scripting::String*(DurezWebRequest*));
+SCRIPTING_INTERNAL_CALL(g_GetErrorText, calls::get_error, scripting::String*(DurezWebRequest*));
+SCRIPTING_INTERNAL_CALL(g_GetResponseHeader, calls::GetResponseHeader,
                         scripting::String*(DurezWebRequest*, scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_HandlerCreate, icall::DownloadHandler::Create, void*(DurezWebRequest*));
-SCRIPTING_INTERNAL_CALL(g_HandlerRelease, icall::DownloadHandler::Release, void(void*));
-SCRIPTING_INTERNAL_CALL(g_HandlerGetData, icall::DownloadHandler::InternalGetData,
+
+SCRIPTING_INTERNAL_CALL(g_DownloadRelease, icall::DownloadHandler::Release, void(DownloadHandler*));
+SCRIPTING_INTERNAL_CALL(g_DownloadContentType, icall::DownloadHandler::GetContentType,
+                        scripting::String*(DownloadHandler*));
+SCRIPTING_INTERNAL_CALL(g_DownloadBytes, icall::DownloadHandler::InternalGetByteArray,
                         scripting::Array*(DownloadHandler*));
+SCRIPTING_INTERNAL_CALL(g_BufferCreate, icall::DownloadHandlerBuffer::Create, void*(DownloadHandlerBuffer*));
+SCRIPTING_INTERNAL_CALL(g_UploadRelease, icall::UploadHandler::Release, void(UploadHandler*));
+SCRIPTING_INTERNAL_CALL(g_RawCreate, icall::UploadHandlerRaw::Create,
+                        void*(UploadHandlerRaw*, scripting::Array*));
+SCRIPTING_INTERNAL_CALL(g_CertificateRelease, icall::CertificateHandler::Release, void(CertificateHandler*));
+
+[[noreturn]] void RaiseInvalidOperation(scripting::String* message)
+{
+    scripting::Exception* exception =
+        scripting::ExceptionNew(scripting::InvalidOperationException::ManagedClass(), nullptr);
+    exception->m_Message = message;
+    scripting::Raise(exception);
+}
+
+[[noreturn]] void RaiseInvalidOperation(const char* message)
+{
+    RaiseInvalidOperation(scripting::StringNew(message));
+}
 
 // A disposed request answers like a null one.
 void CheckNotDisposed(DurezWebRequest* request)
 {
     if (request->m_Ptr == nullptr)
-        scripting::Raise(scripting::ExceptionNew(scripting::InvalidOperationException::ManagedClass(),
-                                                 "The web request was disposed."));
+        RaiseInvalidOperation("The web request was disposed.");
+}
+
+// The one pattern of every setter: refused once the request is no longer modifiable (with the
+// setter's own message), then the engine's answer, a non-zero code raising with its text.
+template <class Set>
+void GuardedSet(DurezWebRequest* request, const char* notModifiable, Set set)
+{
+    CheckNotDisposed(request);
+    if (!request->get_isModifiable())
+        RaiseInvalidOperation(notModifiable);
+    const std::int32_t code = set();
+    if (code != 0)
+        RaiseInvalidOperation(DurezWebRequest::GetWebErrorString(code));
+}
+
+std::string UpperAscii(scripting::String* text)
+{
+    std::string out;
+    scripting::StringToUtf8(text, out);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return out;
+}
+
+// The handler's Release call once, then no native handler.
+template <class Handler>
+void ReleaseHandler(Handler* handler)
+{
+    if (handler->m_Ptr == nullptr)
+        return;
+    handler->Release();
+    handler->m_Ptr = nullptr;
 }
 } // namespace
 
 // ---- DownloadHandler ----
 
-DownloadHandler* DownloadHandler::NewFor(DurezWebRequest* request)
-{
-    auto* handler =
-        static_cast<DownloadHandler*>(scripting::ObjectNew(DownloadHandlerBuffer::ManagedClass()));
-    handler->m_Ptr = g_HandlerCreate(request);
-    return handler;
-}
-
 scripting::Array* DownloadHandler::get_data()
 {
-    return InternalGetData();
+    return InternalGetByteArray(this);
 }
 
-scripting::Array* DownloadHandler::InternalGetData()
+scripting::Array* DownloadHandler::InternalGetByteArray(DownloadHandler* handler)
 {
-    return g_HandlerGetData(this);
+    return g_DownloadBytes(handler);
 }
 
 scripting::String* DownloadHandler::get_text()
@@ -80,39 +132,121 @@ scripting::String* DownloadHandler::get_text()
     return scripting::Utf8GetString(get_data());
 }
 
+scripting::String* DownloadHandler::GetContentType()
+{
+    return g_DownloadContentType(this);
+}
+
+void DownloadHandler::Release()
+{
+    g_DownloadRelease(this);
+}
+
 void DownloadHandler::Dispose()
 {
-    Finalize();
+    ReleaseHandler(this);
 }
 
 void DownloadHandler::Finalize()
 {
-    void* request = m_Ptr;
-    m_Ptr = nullptr;
-    if (request != nullptr)
-        g_HandlerRelease(request);
+    Dispose();
+}
+
+DownloadHandlerBuffer* DownloadHandlerBuffer::New()
+{
+    auto* handler = static_cast<DownloadHandlerBuffer*>(scripting::ObjectNew(ManagedClass()));
+    handler->Construct();
+    return handler;
+}
+
+void DownloadHandlerBuffer::Construct()
+{
+    m_Ptr = Create(this);
+}
+
+void* DownloadHandlerBuffer::Create(DownloadHandlerBuffer* wrapper)
+{
+    return g_BufferCreate(wrapper);
+}
+
+// ---- UploadHandler ----
+
+void UploadHandler::Release()
+{
+    g_UploadRelease(this);
+}
+
+void UploadHandler::Dispose()
+{
+    ReleaseHandler(this);
+}
+
+void UploadHandler::Finalize()
+{
+    Dispose();
+}
+
+UploadHandlerRaw* UploadHandlerRaw::New(scripting::Array* data)
+{
+    auto* handler = static_cast<UploadHandlerRaw*>(scripting::ObjectNew(ManagedClass()));
+    handler->Construct(data);
+    return handler;
+}
+
+void UploadHandlerRaw::Construct(scripting::Array* data)
+{
+    if (data != nullptr && scripting::ArrayLength(data) == 0)
+        scripting::Raise(scripting::ExceptionNewArgument(
+            "An upload handler cannot be made over an empty array: pass null for no body.", "data"));
+    m_Ptr = Create(this, data);
+}
+
+void* UploadHandlerRaw::Create(UploadHandlerRaw* wrapper, scripting::Array* data)
+{
+    return g_RawCreate(wrapper, data);
+}
+
+// ---- CertificateHandler ----
+
+void CertificateHandler::Release()
+{
+    g_CertificateRelease(this);
+}
+
+void CertificateHandler::Dispose()
+{
+    ReleaseHandler(this);
+}
+
+void CertificateHandler::Finalize()
+{
+    Dispose();
 }
 
 // ---- DurezWebRequest ----
 
-DurezWebRequest* DurezWebRequest::New(scripting::String* url, const char* method)
+DurezWebRequest* DurezWebRequest::New(scripting::String* url, scripting::String* method)
 {
     if (url == nullptr)
         scripting::RaiseArgumentNull("url");
     auto* request = static_cast<DurezWebRequest*>(scripting::ObjectNew(ManagedClass()));
-    request->m_Ptr = g_Create(url, scripting::StringNew(method));
-    request->m_DownloadHandler = DownloadHandler::NewFor(request);
+    request->m_Ptr = g_Create();
+    request->set_url(url);
+    request->set_method(method);
     return request;
 }
 
 DurezWebRequest* DurezWebRequest::Get(scripting::String* url)
 {
-    return New(url, "GET");
+    DurezWebRequest* request = New(url, scripting::StringNew("GET"));
+    request->set_downloadHandler(DownloadHandlerBuffer::New());
+    return request;
 }
 
 DurezWebRequest* DurezWebRequest::Post(scripting::String* url, WWWForm* form)
 {
-    DurezWebRequest* request = New(url, "POST");
+    DurezWebRequest* request = New(url, scripting::StringNew("POST"));
+    request->set_downloadHandler(DownloadHandlerBuffer::New());
     if (form != nullptr)
         request->SetUploadData(form->get_data(), form->GetContentType());
     return request;
@@ -120,18 +254,23 @@ DurezWebRequest* DurezWebRequest::Post(scripting::String* url, WWWForm* form)
 
 void DurezWebRequest::SetUploadData(scripting::Array* data, scripting::String* contentType)
 {
-    CheckNotDisposed(this);
-    g_SetUploadData(this, data, contentType);
+    // An empty body counts as none.
+    if (data != nullptr && scripting::ArrayLength(data) == 0)
+        data = nullptr;
+    set_uploadHandler(UploadHandlerRaw::New(data));
+    if (contentType != nullptr && scripting::StringLength(contentType) != 0)
+        SetRequestHeader(scripting::StringNew("Content-Type"), contentType);
 }
 
 DurezWebRequestAsyncOperation* DurezWebRequest::SendWebRequest()
 {
     CheckNotDisposed(this);
-    auto* operation = static_cast<DurezWebRequestAsyncOperation*>(
-        scripting::ObjectNew(DurezWebRequestAsyncOperation::ManagedClass()));
-    operation->m_WebRequest = this;
-    g_BeginWebRequest(this, operation);
-    m_AsyncOperation = operation;
+    DurezWebRequestAsyncOperation* operation = g_BeginWebRequest(this);
+    if (operation != nullptr)
+    {
+        operation->m_WebRequest = this;
+        m_AsyncOperation = operation;
+    }
     return operation;
 }
 
@@ -143,10 +282,12 @@ void DurezWebRequest::Abort()
 
 void DurezWebRequest::Dispose()
 {
-    Abort();
-    Finalize();
     if (m_DownloadHandler != nullptr)
         m_DownloadHandler->Dispose();
+    if (m_UploadHandler != nullptr)
+        m_UploadHandler->Dispose();
+    Abort();
+    Finalize();
     if (DurezWebRequestAsyncOperation* operation = m_AsyncOperation)
     {
         m_AsyncOperation = nullptr;
@@ -156,16 +297,77 @@ void DurezWebRequest::Dispose()
 
 void DurezWebRequest::Finalize()
 {
-    void* request = m_Ptr;
+    if (m_Ptr == nullptr)
+        return;
+    g_Release(this);
     m_Ptr = nullptr;
-    if (request != nullptr)
-        g_Release(request);
+}
+
+void DurezWebRequest::set_url(scripting::String* url)
+{
+    GuardedSet(this, "The address of a web request cannot change once it was sent.",
+               [&] { return g_SetUrl(this, url); });
+}
+
+void DurezWebRequest::set_method(scripting::String* method)
+{
+    if (method == nullptr || scripting::StringLength(method) == 0)
+        scripting::Raise(
+            scripting::ExceptionNewArgument("The method of a web request cannot be null or empty.", "value"));
+    static constexpr const char* kMethods[] = {"GET", "POST", "PUT", "HEAD"};
+    const std::string upper = UpperAscii(method);
+    for (std::int32_t value = 0; value < 4; ++value)
+        if (upper == kMethods[value])
+        {
+            GuardedSet(this, "The method of a web request cannot change once it was sent.",
+                       [&] { return g_SetMethod(this, value); });
+            return;
+        }
+    GuardedSet(this, "The method of a web request cannot change once it was sent.",
+               [&] { return g_SetCustomMethod(this, scripting::StringNew(upper.c_str())); });
+}
+
+void DurezWebRequest::set_chunkedTransfer(bool chunked)
+{
+    GuardedSet(this, "The transfer of a web request cannot change once it was sent.",
+               [&] { return g_SetChunked(this, chunked); });
 }
 
 void DurezWebRequest::SetRequestHeader(scripting::String* name, scripting::String* value)
 {
+    if (name == nullptr || scripting::StringLength(name) == 0)
+        scripting::Raise(
+            scripting::ExceptionNewArgument("A request header's name cannot be null or empty.", "name"));
+    if (value == nullptr)
+        scripting::Raise(
+            scripting::ExceptionNewArgument("A request header's value cannot be null.", "value"));
+    GuardedSet(this, "The headers of a web request cannot change once it was sent.",
+               [&] { return g_SetRequestHeader(this, name, value); });
+}
+
+void DurezWebRequest::set_downloadHandler(DownloadHandler* handler)
+{
+    GuardedSet(this, "The download handler of a web request cannot change once it was sent.",
+               [&] { return g_SetDownloadHandler(this, handler); });
+    m_DownloadHandler = handler;
+}
+
+void DurezWebRequest::set_uploadHandler(UploadHandler* handler)
+{
+    GuardedSet(this, "The upload handler of a web request cannot change once it was sent.",
+               [&] { return g_SetUploadHandler(this, handler); });
+    m_UploadHandler = handler;
+}
+
+scripting::String* DurezWebRequest::GetWebErrorString(std::int32_t code)
+{
+    return g_GetWebErrorString(code);
+}
+
+std::int32_t DurezWebRequest::GetError()
+{
     CheckNotDisposed(this);
-    g_SetRequestHeader(this, name, value);
+    return g_GetError(this);
 }
 
 scripting::String* DurezWebRequest::GetResponseHeader(scripting::String* name)
@@ -187,7 +389,12 @@ scripting::String* DurezWebRequest::get_method()
 scripting::String* DurezWebRequest::get_error()
 {
     CheckNotDisposed(this);
-    return g_GetError(this);
+    return g_GetErrorText(this);
+}
+bool DurezWebRequest::get_isModifiable()
+{
+    CheckNotDisposed(this);
+    return g_GetIsModifiable(this);
 }
 bool DurezWebRequest::get_isNetworkError()
 {
@@ -217,19 +424,26 @@ bool DurezWebRequest::get_isDone()
 float DurezWebRequest::get_downloadProgress()
 {
     CheckNotDisposed(this);
+    if (!g_IsExecuting(this) && !g_GetIsDone(this))
+        return -1.0f;
     return g_GetDownloadProgress(this);
 }
 float DurezWebRequest::get_uploadProgress()
 {
     CheckNotDisposed(this);
+    if (!g_IsExecuting(this) && !g_GetIsDone(this))
+        return -1.0f;
     return g_GetUploadProgress(this);
 }
 } // namespace RazezAraruz::Networking
 
+using RazezAraruz::Networking::CertificateHandler;
 using RazezAraruz::Networking::DownloadHandler;
 using RazezAraruz::Networking::DownloadHandlerBuffer;
 using RazezAraruz::Networking::DurezWebRequest;
 using RazezAraruz::Networking::DurezWebRequestAsyncOperation;
+using RazezAraruz::Networking::UploadHandler;
+using RazezAraruz::Networking::UploadHandlerRaw;
 
 SCRIPTING_IMAGE(RazezAraruz::kDurezWebRequestModuleFileName)
 
@@ -239,15 +453,45 @@ SCRIPTING_CLASS(DownloadHandler, "RazezAraruz.Networking", "DownloadHandler",
     SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
     SCRIPTING_METHOD(get_data);
     SCRIPTING_METHOD(get_text);
+    SCRIPTING_METHOD(GetContentType, scripting::kMethodPrivate);
     SCRIPTING_METHOD(Dispose);
     SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(InternalGetData, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(InternalGetByteArray, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(Release, scripting::kMethodPrivate);
 }
 
 SCRIPTING_CLASS(DownloadHandlerBuffer, "RazezAraruz.Networking", "DownloadHandlerBuffer",
                 RazezAraruz::kDurezWebRequestModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
+    builder.Constructor<&DownloadHandlerBuffer::Construct>();
+    SCRIPTING_METHOD(Create, scripting::kMethodPrivate);
+}
+
+SCRIPTING_CLASS(UploadHandler, "RazezAraruz.Networking", "UploadHandler",
+                RazezAraruz::kDurezWebRequestModuleFileName)
+{
+    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
+    SCRIPTING_METHOD(Dispose);
+    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(Release, scripting::kMethodPrivate);
+}
+
+SCRIPTING_CLASS(UploadHandlerRaw, "RazezAraruz.Networking", "UploadHandlerRaw",
+                RazezAraruz::kDurezWebRequestModuleFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
+    builder.Constructor<&UploadHandlerRaw::Construct>();
+    SCRIPTING_METHOD(Create, scripting::kMethodPrivate);
+}
+
+SCRIPTING_CLASS(CertificateHandler, "RazezAraruz.Networking", "CertificateHandler",
+                RazezAraruz::kDurezWebRequestModuleFileName)
+{
+    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
+    SCRIPTING_METHOD(Dispose);
+    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(Release, scripting::kMethodPrivate);
 }
 
 SCRIPTING_CLASS(DurezWebRequestAsyncOperation, "RazezAraruz.Networking", "DurezWebRequestAsyncOperation",
@@ -264,25 +508,36 @@ SCRIPTING_CLASS(DurezWebRequest, "RazezAraruz.Networking", "DurezWebRequest",
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
     SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_DownloadHandler, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_UploadHandler, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_AsyncOperation, scripting::kFieldPrivate);
+    SCRIPTING_METHOD(New);
     SCRIPTING_METHOD(Get);
     SCRIPTING_METHOD(Post);
     SCRIPTING_METHOD(SendWebRequest);
     SCRIPTING_METHOD(Abort);
     SCRIPTING_METHOD(Dispose);
     SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(set_url);
+    SCRIPTING_METHOD(set_method);
+    SCRIPTING_METHOD(set_chunkedTransfer);
     SCRIPTING_METHOD(SetRequestHeader);
+    SCRIPTING_METHOD(set_downloadHandler);
+    SCRIPTING_METHOD(set_uploadHandler);
+    SCRIPTING_METHOD(get_downloadHandler);
+    SCRIPTING_METHOD(get_uploadHandler);
     SCRIPTING_METHOD(GetResponseHeader);
     SCRIPTING_METHOD(get_url);
     SCRIPTING_METHOD(get_method);
     SCRIPTING_METHOD(get_error);
+    SCRIPTING_METHOD(get_isModifiable);
     SCRIPTING_METHOD(get_isNetworkError);
     SCRIPTING_METHOD(get_isHttpError);
     SCRIPTING_METHOD(get_responseCode);
     SCRIPTING_METHOD(get_downloadedBytes);
-    SCRIPTING_METHOD(get_downloadHandler);
     SCRIPTING_METHOD(get_isDone);
     SCRIPTING_METHOD(get_downloadProgress);
     SCRIPTING_METHOD(get_uploadProgress);
+    SCRIPTING_METHOD(GetWebErrorString, scripting::kMethodPrivate);
     SCRIPTING_METHOD(SetUploadData, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(GetError, scripting::kMethodPrivate);
 }

@@ -30,25 +30,70 @@ namespace Networking
 {
 struct DurezWebRequest;
 
-// The response body of a request, kept in memory.
+// The handlers a request moves its bodies through. Each is an owner of its native handler (m_Ptr,
+// null once released): Dispose and the finaliser give the handler's reference back, and disposing
+// twice does nothing.
+
+// Receives the response body.
 struct DownloadHandler : scripting::Object
 {
     SCRIPTING_OBJECT(DownloadHandler, scripting::Object)
-    void* m_Ptr; // the native request (a reference of the handler's own)
+    void* m_Ptr; // the native handler (a reference of the wrapper's own)
 
-    static DownloadHandler* NewFor(DurezWebRequest* request);
-    // The bytes received (byte[]); empty before any arrived.
+    // The bytes received (byte[]); empty before any arrived. InvalidOperationException once the
+    // handler was disposed.
     scripting::Array* get_data();
     // The bytes received decoded as UTF-8 (ill-formed sequences become U+FFFD).
     scripting::String* get_text();
+    // The response's Content-Type ("" until it arrived).
+    scripting::String* GetContentType();
     void Dispose();
     void Finalize();
-    scripting::Array* InternalGetData();
+    // A copy of the handler's bytes; InvalidOperationException for a handler already released.
+    static scripting::Array* InternalGetByteArray(DownloadHandler* handler);
+    void Release();
 };
 
+// Keeps the response body in memory.
 struct DownloadHandlerBuffer : DownloadHandler
 {
     SCRIPTING_OBJECT(DownloadHandlerBuffer, DownloadHandler)
+    static DownloadHandlerBuffer* New();
+    void Construct();
+    static void* Create(DownloadHandlerBuffer* wrapper);
+};
+
+// Supplies the request body.
+struct UploadHandler : scripting::Object
+{
+    SCRIPTING_OBJECT(UploadHandler, scripting::Object)
+    void* m_Ptr; // the native handler (a reference of the wrapper's own)
+
+    void Dispose();
+    void Finalize();
+    void Release();
+};
+
+// Uploads a copy of the bytes it was made with.
+struct UploadHandlerRaw : UploadHandler
+{
+    SCRIPTING_OBJECT(UploadHandlerRaw, UploadHandler)
+    // Null data gives a handler with no body; an empty array raises ArgumentException.
+    static UploadHandlerRaw* New(scripting::Array* data);
+    void Construct(scripting::Array* data);
+    static void* Create(UploadHandlerRaw* wrapper, scripting::Array* data);
+};
+
+// Judges a server certificate the system does not trust; nothing in this player makes a native one,
+// so a wrapper's m_Ptr stays null unless the engine gives it one.
+struct CertificateHandler : scripting::Object
+{
+    SCRIPTING_OBJECT(CertificateHandler, scripting::Object)
+    void* m_Ptr;
+
+    void Dispose();
+    void Finalize();
+    void Release();
 };
 
 // What a coroutine yields until its request is done (the engine's operation in m_Ptr).
@@ -59,13 +104,26 @@ struct DurezWebRequestAsyncOperation : AsyncOperation
     DurezWebRequest* get_webRequest() { return m_WebRequest; }
 };
 
+// The method values the engine takes; any other method goes as a custom method text.
+enum class DurezWebRequestMethod : std::int32_t
+{
+    Get = 0,
+    Post = 1,
+    Put = 2,
+    Head = 3,
+};
+
 struct DurezWebRequest : scripting::Object
 {
     SCRIPTING_OBJECT(DurezWebRequest, scripting::Object)
     void* m_Ptr; // the native request (the wrapper's reference); null once disposed
     DownloadHandler* m_DownloadHandler;
+    UploadHandler* m_UploadHandler;
     DurezWebRequestAsyncOperation* m_AsyncOperation; // null until sent
 
+    // A request of the address and method (any case; not one of GET, POST, PUT and HEAD goes as a
+    // custom method), without handlers; not sent.
+    static DurezWebRequest* New(scripting::String* url, scripting::String* method);
     // A GET of the address with a buffer download handler; not sent.
     static DurezWebRequest* Get(scripting::String* url);
     // A POST of the form's fields (its data and content type) to the address, the response kept in a
@@ -75,28 +133,43 @@ struct DurezWebRequest : scripting::Object
     // Sends the request; raises InvalidOperationException for one sent before.
     DurezWebRequestAsyncOperation* SendWebRequest();
     void Abort();
+    // Disposes the handlers, aborts the request and gives its reference back.
     void Dispose();
     void Finalize();
+
+    // The setters raise InvalidOperationException once the request was sent, and with the engine's
+    // text for a value it refuses.
+    void set_url(scripting::String* url);
+    void set_method(scripting::String* method);
+    void set_chunkedTransfer(bool chunked);
+    // ArgumentException for a null or empty name or a null value.
     void SetRequestHeader(scripting::String* name, scripting::String* value);
+    void set_downloadHandler(DownloadHandler* handler);
+    void set_uploadHandler(UploadHandler* handler);
+    DownloadHandler* get_downloadHandler() { return m_DownloadHandler; }
+    UploadHandler* get_uploadHandler() { return m_UploadHandler; }
+
     // Null when the response has no such header.
     scripting::String* GetResponseHeader(scripting::String* name);
-
     scripting::String* get_url();
     scripting::String* get_method();
     // Null when the request did not fail; else the error's text (an HTTP error's status line).
     scripting::String* get_error();
+    bool get_isModifiable();
     bool get_isNetworkError();
     bool get_isHttpError();
     std::int64_t get_responseCode();
     std::uint64_t get_downloadedBytes();
-    DownloadHandler* get_downloadHandler() { return m_DownloadHandler; }
     bool get_isDone();
+    // -1 until sent; the engine's fraction after.
     float get_downloadProgress();
     float get_uploadProgress();
 
+    // The engine's text of a web error code; null for 0 and codes without one.
+    static scripting::String* GetWebErrorString(std::int32_t code);
     // The engine's steps, private to managed callers.
-    static DurezWebRequest* New(scripting::String* url, const char* method);
     void SetUploadData(scripting::Array* data, scripting::String* contentType);
+    std::int32_t GetError();
 };
 } // namespace Networking
 

@@ -308,7 +308,18 @@ const GameObjectTransformServices* GetGameObjectTransformServices()
 
 const RuntimeTypeRecord* GetTransformRuntimeType()
 {
-    return FindRuntimeTypeByID(kTransformClassID);
+    // Asked for by every transform look-up: the answer is kept until the registry changes. Classes
+    // register before other threads look objects up, so threads racing to refill it after a change
+    // store the same answer.
+    static std::atomic<uint64_t> s_Generation{~uint64_t(0)};
+    static std::atomic<const RuntimeTypeRecord*> s_Record{nullptr};
+    const uint64_t generation = GetTypeRegistryGeneration();
+    if (s_Generation.load(std::memory_order_acquire) == generation)
+        return s_Record.load(std::memory_order_acquire);
+    const RuntimeTypeRecord* record = FindRuntimeTypeByID(kTransformClassID);
+    s_Record.store(record, std::memory_order_release);
+    s_Generation.store(generation, std::memory_order_release);
+    return record;
 }
 
 // ---- Component list ----

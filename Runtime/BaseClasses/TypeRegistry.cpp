@@ -39,6 +39,12 @@ struct TypeRegistry
 constinit RuntimeTypeArray gTypeArray{};
 constinit RegisteredRuntimeTypeAttribute* gAttributeTypes = nullptr;
 std::atomic<TypeRegistry*> gRegistry{nullptr};
+std::atomic<uint64_t> gRegistryGeneration{0};
+
+void AdvanceRegistryGeneration()
+{
+    gRegistryGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
 // Numbering runs so far in the process; never reset, so no two runs share a number (main thread).
 constinit uint32_t gNumberingCount = 0;
 
@@ -321,6 +327,7 @@ bool CreateTypeRegistry()
     registry->typeArray = &gTypeArray;
     gTypeArray.count = 0;
     gRegistry.store(registry, std::memory_order_release);
+    AdvanceRegistryGeneration();
     return true;
 }
 
@@ -329,6 +336,7 @@ void DestroyTypeRegistry()
     TypeRegistry* registry = gRegistry.exchange(nullptr, std::memory_order_acq_rel);
     if (registry == nullptr)
         return;
+    AdvanceRegistryGeneration();
     for (auto& entry : registry->placeholders)
         DeleteWithLabel(entry.second, kMemBaseObject);
     registry->placeholders.clear();
@@ -376,6 +384,7 @@ bool RegisterRuntimeType(const RuntimeTypeRegistration& registration)
     if (!storage->isStripped)
         ++registry->indexedTypeCount;
     registry->idTable[storage->persistentTypeID] = storage;
+    AdvanceRegistryGeneration();
     StoreCallbacks(*registry, registration);
     if (!storage->isStripped && storage->className != nullptr)
         registry->nameTable[storage->className] = storage;
@@ -474,6 +483,11 @@ const RuntimeTypeRecord* FindRuntimeTypeByID(int32_t persistentTypeID)
         return nullptr;
     auto it = registry->idTable.find(persistentTypeID);
     return it != registry->idTable.end() ? it->second : nullptr;
+}
+
+uint64_t GetTypeRegistryGeneration()
+{
+    return gRegistryGeneration.load(std::memory_order_acquire);
 }
 
 const RuntimeTypeRecord* FindRuntimeTypeByName(const char* name, FindTypeNameMode mode)

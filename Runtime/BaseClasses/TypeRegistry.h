@@ -165,6 +165,9 @@ void CallRuntimeTypeCleanups();         // descending class ID
 // ---- Lookups (any thread once start-up registration is over) ----
 
 const RuntimeTypeRecord* FindRuntimeTypeByID(int32_t persistentTypeID);
+// Changes whenever what FindRuntimeTypeByID answers may change (the registry made or destroyed, a
+// class registered), so a caller may keep an answer for as long as the generation stays the same.
+uint64_t GetTypeRegistryGeneration();
 const RuntimeTypeRecord* FindRuntimeTypeByName(const char* name, FindTypeNameMode mode = kFindTypeNameExact);
 // The placeholder record for a class ID (never consults the registered classes). Never null
 // while the registry exists; null (logged) when it does not. Any thread.

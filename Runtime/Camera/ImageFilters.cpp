@@ -14,6 +14,7 @@
 namespace
 {
 ImageFilterSetFinder g_Finder = nullptr;
+ImageFilterBehaviourRegistrar g_BehaviourRegistrar = nullptr;
 
 bool SameFilter(const ImageFilter& a, const ImageFilter& b)
 {
@@ -77,6 +78,22 @@ void SetImageFilterSetFinder(ImageFilterSetFinder finder)
 ImageFilterSet* FindImageFilterSet(GameObject& gameObject)
 {
     return g_Finder != nullptr ? g_Finder(gameObject) : nullptr;
+}
+
+void SetImageFilterBehaviourRegistrar(ImageFilterBehaviourRegistrar registrar)
+{
+    g_BehaviourRegistrar = registrar;
+}
+
+ImageFilterBehaviourRegistrar GetImageFilterBehaviourRegistrar()
+{
+    return g_BehaviourRegistrar;
+}
+
+void RegisterImageFilterBehaviours(GameObject& gameObject)
+{
+    if (g_BehaviourRegistrar != nullptr)
+        g_BehaviourRegistrar(gameObject);
 }
 
 namespace

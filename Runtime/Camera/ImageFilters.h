@@ -59,6 +59,14 @@ using ImageFilterSetFinder = ImageFilterSet* (*)(GameObject& gameObject);
 void SetImageFilterSetFinder(ImageFilterSetFinder finder);
 ImageFilterSet* FindImageFilterSet(GameObject& gameObject);
 
+// Adds the filters of the game object's script behaviours that are active, enabled and added to their
+// manager to the camera set beside them again (a camera woken after being added or cloned asks for
+// it). The script layer installs it; null removes it, and then nothing happens.
+using ImageFilterBehaviourRegistrar = void (*)(GameObject& gameObject);
+void SetImageFilterBehaviourRegistrar(ImageFilterBehaviourRegistrar registrar);
+ImageFilterBehaviourRegistrar GetImageFilterBehaviourRegistrar();
+void RegisterImageFilterBehaviours(GameObject& gameObject);
+
 // Runs `filters` from source into destination (null: the back buffer). An empty list copies the
 // source into the destination when they differ. `copyMaterial` draws the copies (null: the default
 // copy).

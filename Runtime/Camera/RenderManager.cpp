@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Graphics/PerCameraRenderCache.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -233,9 +234,8 @@ void RenderManager::UpdateMotionVectorFrame()
 
 void RenderManager::TrimCameraRenderCaches(bool enabled)
 {
-    if (!enabled || g_CameraHooks == nullptr)
-        return;
-    ForEachRegisteredCamera([](Object& camera) { g_CameraHooks->trimRenderCache(camera); });
+    if (enabled)
+        GetPerCameraRenderCache().TrimAll(0);
 }
 
 void RenderManager::AddProjector(Projector* projector)

@@ -67,8 +67,6 @@ struct RenderManagerCameraHooks
     bool (*wantsMotionVectors)(Object& camera) = nullptr;
     // The current view-projection matrix becomes the previous one.
     void (*copyViewProjectionToPrevious)(Object& camera) = nullptr;
-    // Empties the camera's per-camera render cache.
-    void (*trimRenderCache)(Object& camera) = nullptr;
     // The camera's own part of joining a list (its motion-vector state starts over).
     void (*joined)(Object& camera) = nullptr;
 };
@@ -126,7 +124,7 @@ public:
     // view-projection as the previous one.
     void UpdateMotionVectorFrame();
     uint64_t GetMotionVectorFrame() const { return m_MotionVectorFrame; }
-    // The cache trimming step: when enabled, every registered camera's render cache is emptied.
+    // The cache trimming step: when enabled, every per-camera render cache is emptied.
     void TrimCameraRenderCaches(bool enabled);
 
     // The projector set, in the order the projectors joined it (so their render nodes come in an order

@@ -30,9 +30,6 @@ inline constexpr char set_anisotropicFiltering[] =
 
 namespace icall::Texture2D
 {
-inline constexpr char Internal_Create[] =
-    "RazezAraruz.Texture2D::Internal_Create(RazezAraruz.Texture2D,System.Int32,System.Int32,"
-    "RazezAraruz.TextureFormat,System.Boolean)";
 inline constexpr char get_format[] = "RazezAraruz.Texture2D::get_format()";
 inline constexpr char get_mipmapCount[] = "RazezAraruz.Texture2D::get_mipmapCount()";
 inline constexpr char IsReadable[] = "RazezAraruz.Texture2D::IsReadable()";
@@ -118,6 +115,9 @@ inline constexpr char IsCreated[] = "RazezAraruz.RenderTexture::IsCreated()";
 inline constexpr char Release[] = "RazezAraruz.RenderTexture::Release()";
 inline constexpr char DiscardContents[] =
     "RazezAraruz.RenderTexture::DiscardContents(System.Boolean,System.Boolean)";
+inline constexpr char get_width[] = "RazezAraruz.RenderTexture::get_width()";
+inline constexpr char get_height[] = "RazezAraruz.RenderTexture::get_height()";
+inline constexpr char get_format[] = "RazezAraruz.RenderTexture::get_format()";
 inline constexpr char set_width[] = "RazezAraruz.RenderTexture::set_width(System.Int32)";
 inline constexpr char set_height[] = "RazezAraruz.RenderTexture::set_height(System.Int32)";
 inline constexpr char set_dimension[] =

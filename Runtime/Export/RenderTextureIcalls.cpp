@@ -1,7 +1,7 @@
 // Internal calls of RazezAraruz.RenderTexture: construction, creation and release, the setters (each
-// refused by the texture once it is created) and the stored volume depth, dimension and random-write flag,
-// the descriptor both ways and the temporary pool. The descriptor crosses as the engine's eleven 32-bit
-// fields; receivers are checked first (engine-object form), and an argument that is not a render texture is
+// refused by the texture once it is created) and the stored size, format, volume depth, dimension and
+// random-write flag, the descriptor both ways and the temporary pool. The descriptor crosses as the
+// engine's eleven 32-bit fields; receivers are checked first (engine-object form), and an argument that is not a render texture is
 // refused like a missing one.
 
 #include "Runtime/Definitions/TextureCalls.h"
@@ -49,6 +49,18 @@ void RenderTexture_Release(ScriptingObjectPtr self)
 void RenderTexture_DiscardContents(ScriptingObjectPtr self, bool color, bool depth)
 {
     Self(self).DiscardContents(color, depth);
+}
+int32_t RenderTexture_get_width(ScriptingObjectPtr self)
+{
+    return Self(self).GetDataWidth();
+}
+int32_t RenderTexture_get_height(ScriptingObjectPtr self)
+{
+    return Self(self).GetDataHeight();
+}
+int32_t RenderTexture_get_format(ScriptingObjectPtr self)
+{
+    return Self(self).GetDescriptor().colorFormat;
 }
 void RenderTexture_set_width(ScriptingObjectPtr self, int32_t width)
 {
@@ -143,6 +155,9 @@ ICALL_LIST(RenderTextureIcalls,
            ICALL_ENTRY_FOR(icall::RenderTexture::IsCreated, RenderTexture_IsCreated),
            ICALL_ENTRY_FOR(icall::RenderTexture::Release, RenderTexture_Release),
            ICALL_ENTRY_FOR(icall::RenderTexture::DiscardContents, RenderTexture_DiscardContents),
+           ICALL_ENTRY_FOR(icall::RenderTexture::get_width, RenderTexture_get_width),
+           ICALL_ENTRY_FOR(icall::RenderTexture::get_height, RenderTexture_get_height),
+           ICALL_ENTRY_FOR(icall::RenderTexture::get_format, RenderTexture_get_format),
            ICALL_ENTRY_FOR(icall::RenderTexture::set_width, RenderTexture_set_width),
            ICALL_ENTRY_FOR(icall::RenderTexture::set_height, RenderTexture_set_height),
            ICALL_ENTRY_FOR(icall::RenderTexture::set_dimension, RenderTexture_set_dimension),

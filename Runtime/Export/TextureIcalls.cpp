@@ -127,23 +127,6 @@ void Texture_set_anisotropicFiltering(int32_t mode)
     SetAnisotropicFilteringMode(AnisotropicFiltering(mode));
 }
 
-void Texture2D_Internal_Create(ScriptingObjectPtr wrapper, int32_t width, int32_t height, int32_t format,
-                               bool mipChain)
-{
-    Object* object = ProduceObjectFromType(nullptr, Texture2D::GetClassRuntimeType(), 0, kMemBaseObject,
-                                           kCreateObjectDefault);
-    if (object == nullptr)
-        return;
-    Texture2D* texture = static_cast<Texture2D*>(object);
-    if (!texture->InitTexture(width, height, TextureFormat(format), mipChain ? kTexCreateMipChain : 0, 1, -1))
-    {
-        DestroyObjectImmediately(texture);
-        ThrowManagedException(
-            NewArgumentException("%s", "Failed to create texture because of invalid parameters."));
-    }
-    if (wrapper != nullptr)
-        BindManagedWrapper(wrapper, texture);
-}
 // The built-in textures' managed wrappers, null before the graphics start-up made them.
 ScriptingObjectPtr Texture2D_get_whiteTexture()
 {
@@ -471,7 +454,6 @@ ICALL_LIST(TextureIcalls, ICALL_ENTRY_FOR(icall::Texture::GetDataWidth, Texture_
            ICALL_ENTRY_FOR(icall::Texture::set_masterTextureLimit, Texture_set_masterTextureLimit),
            ICALL_ENTRY_FOR(icall::Texture::get_anisotropicFiltering, Texture_get_anisotropicFiltering),
            ICALL_ENTRY_FOR(icall::Texture::set_anisotropicFiltering, Texture_set_anisotropicFiltering),
-           ICALL_ENTRY_FOR(icall::Texture2D::Internal_Create, Texture2D_Internal_Create),
            ICALL_ENTRY_FOR(icall::Texture2D::get_format, Texture2D_get_format),
            ICALL_ENTRY_FOR(icall::Texture2D::get_whiteTexture, Texture2D_get_whiteTexture),
            ICALL_ENTRY_FOR(icall::Texture2D::get_blackTexture, Texture2D_get_blackTexture),

@@ -779,6 +779,7 @@ void ReadChannel(const uint8_t* p, VertexFormat format, uint32_t dimension, floa
                 out[c] = HalfToFloat(h);
                 break;
             }
+            case VertexFormat::kColor:
             case VertexFormat::kUNorm8:
                 out[c] = p[c] / 255.0f;
                 break;
@@ -867,7 +868,7 @@ uint32_t TransformMeshVerticesDefault(uint8_t* dst, uint32_t channelMask, const 
                     break;
                 }
                 case VertexChannel::kColor:
-                    if (present && srcFormat == VertexFormat::kUNorm8 && srcDim == 4)
+                    if (present && srcFormat == VertexFormat::kColor && srcDim == 4)
                         std::memcpy(o, in + srcChannel[1], 4);
                     else
                         for (int c = 0; c < 4; ++c)

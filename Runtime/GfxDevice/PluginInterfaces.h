@@ -140,6 +140,9 @@ enum class PluginQueryMode : int
 // Every non-null queryFn is called. NoneAnswersTrue: true when none answered true; AnyAnswersTrue: true
 // when one did; CallAll and other modes: false. An empty list answers false and calls nothing.
 bool QueryPlugins(int query, PluginQueryMode mode);
+// The query a camera's render rectangle asks: true makes an intermediate texture drawn whole in a
+// stereo render.
+inline constexpr int kPluginQueryWholeIntermediateTexture = 8;
 // Bit below 32 set in some mask entry's secondary or primary mask; false for other bits.
 bool AnyPluginHasSecondaryBit(uint8_t bit);
 bool AnyPluginHasPrimaryBit(uint8_t bit);

@@ -58,18 +58,6 @@ void PlainVertexDeclarationCache::DestroyVertexDeclaration(VertexDeclaration* de
 
 uint32_t BuildDefaultVertexChannelsInfo(uint32_t channelMask, VertexChannelsInfo& out)
 {
-    struct DefaultFormat
-    {
-        VertexFormat format;
-        uint8_t dimension;
-    };
-    static constexpr DefaultFormat kDefaults[kVertexChannelCount] = {
-        {VertexFormat::kFloat, 3},  {VertexFormat::kFloat, 3},  {VertexFormat::kFloat, 4},
-        {VertexFormat::kUNorm8, 4}, {VertexFormat::kFloat, 2},  {VertexFormat::kFloat, 2},
-        {VertexFormat::kFloat, 2},  {VertexFormat::kFloat, 2},  {VertexFormat::kFloat, 2},
-        {VertexFormat::kFloat, 2},  {VertexFormat::kFloat, 2},  {VertexFormat::kFloat, 2},
-        {VertexFormat::kFloat, 4},  {VertexFormat::kUInt32, 4},
-    };
     out = VertexChannelsInfo();
     uint32_t offset = 0;
     for (size_t i = 0; i < kVertexChannelCount; ++i)
@@ -79,9 +67,9 @@ uint32_t BuildDefaultVertexChannelsInfo(uint32_t channelMask, VertexChannelsInfo
         uint8_t* channel = out.channels[i];
         channel[0] = 0;
         channel[1] = uint8_t(offset);
-        channel[2] = uint8_t(kDefaults[i].format);
-        channel[3] = kDefaults[i].dimension;
-        offset += VertexFormatSize(kDefaults[i].format) * kDefaults[i].dimension;
+        channel[2] = uint8_t(kDefaultChannelFormats[i].format);
+        channel[3] = kDefaultChannelFormats[i].dimension;
+        offset += VertexFormatSize(kDefaultChannelFormats[i].format) * kDefaultChannelFormats[i].dimension;
     }
     return offset;
 }

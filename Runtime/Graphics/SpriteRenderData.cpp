@@ -404,7 +404,7 @@ void SpriteRenderData::TransferLegacySkin(TransferFunction& transfer)
             uint32_t weightStride = 0, indexStride = 0;
             uint8_t* weights = vertices.GetChannelPointer(VertexChannel::kBlendWeight, VertexFormat::kFloat,
                                                           4, weightStride);
-            uint8_t* bones = vertices.GetChannelPointer(VertexChannel::kBlendIndices, VertexFormat::kSInt32,
+            uint8_t* bones = vertices.GetChannelPointer(VertexChannel::kBlendIndices, VertexFormat::kUInt32,
                                                         4, indexStride);
             for (size_t v = 0; weights != nullptr && bones != nullptr && v < skin.size(); ++v)
             {

@@ -45,3 +45,17 @@ const HalfFloatTableEntry* GetHalfFloatTable();
 
 uint16_t FloatToHalf(float value);
 float HalfToFloat(uint16_t half);
+
+// FloatToHalf, bit for bit, with the values that become normal halves computed inline (the float's
+// bits rebased by 112 exponents and rounded at the 13th mantissa bit, which is what the table's rows
+// for those exponents amount to) and the others handed to FloatToHalf: for loops over many values.
+inline uint16_t FloatToHalfInline(float value)
+{
+    const uint32_t bits = __builtin_bit_cast(uint32_t, value);
+    const uint32_t magnitude = bits & 0x7FFFFFFFu;
+    // Exponent fields 113 to 142 (float exponents -14 to 15).
+    if (magnitude - (113u << 23) < (30u << 23)) [[likely]]
+        return static_cast<uint16_t>(((bits >> 16) & 0x8000u) |
+                                     ((((magnitude - (112u << 23)) >> 12) + 1u) >> 1));
+    return FloatToHalf(value);
+}

@@ -17,52 +17,9 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/Utilities/SharedObject.h"
 
 class Object;
-
-// The release step of a shared object: OnRelease, destructor, free under the object's label.
-template <class T>
-struct SharedObjectDeleteReleaseOp
-{
-    static void Release(T* object);
-};
-
-// An object counted by references; ThreadSafe picks an atomic count with acquire/release order.
-template <class T, bool ThreadSafe, class ReleaseOp>
-class SharedObject
-{
-public:
-    explicit SharedObject(MemLabelId label) : m_MemLabel(label) {}
-    SharedObject(const SharedObject&) = delete;
-    SharedObject& operator=(const SharedObject&) = delete;
-
-    void Retain() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
-    // Drops one reference; the last one releases the object through ReleaseOp.
-    void Release()
-    {
-        if (m_RefCount.fetch_sub(1, ThreadSafe ? std::memory_order_acq_rel : std::memory_order_relaxed) == 1)
-            ReleaseOp::Release(static_cast<T*>(this));
-    }
-    int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }
-    MemLabelId GetMemoryLabel() const { return m_MemLabel; }
-
-protected:
-    ~SharedObject() = default;
-
-private:
-    MemLabelId m_MemLabel;
-    std::atomic<int32_t> m_RefCount{1};
-};
-
-template <class T, class ReleaseOp>
-class ThreadSharedObject : public SharedObject<T, true, ReleaseOp>
-{
-public:
-    explicit ThreadSharedObject(MemLabelId label) : SharedObject<T, true, ReleaseOp>(label) {}
-
-protected:
-    ~ThreadSharedObject() = default;
-};
 
 enum class AsyncOperationState : int32_t
 {
@@ -137,14 +94,6 @@ private:
     uint64_t m_LoadingTime = 0;
 };
 
-template <class T>
-void SharedObjectDeleteReleaseOp<T>::Release(T* object)
-{
-    const MemLabelId label = object->GetMemoryLabel();
-    object->OnRelease();
-    object->~T();
-    FreeWithLabel(static_cast<void*>(object), label);
-}
 
 // Elapsed milliseconds between two tick readings (ticks converted to nanoseconds).
 double TicksToMilliseconds(uint64_t ticks);

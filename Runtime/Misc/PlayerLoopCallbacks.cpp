@@ -294,6 +294,8 @@ void FinishFrameRendering()
         PlayerRenderFrame(false);
     // The frame's view-projections become the previous ones for the next frame's motion vectors.
     GetRenderManager().UpdateMotionVectorFrame();
+    // What the cameras' renders kept for this frame is given back.
+    GetRenderManager().TrimCameraRenderCaches(RenderingOn());
 }
 
 void BatchModeUpdate()

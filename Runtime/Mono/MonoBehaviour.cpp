@@ -118,6 +118,20 @@ MonoBehaviourList& RenderObjectList()
 }
 // Takes the behaviour out of the camera image filters beside it (defined with the image-filter step).
 void MonoBehaviourRemoveImageEffect(MonoBehaviour& behaviour);
+
+// The camera's request to register again the filters of the behaviours on its game object.
+void RegisterImageEffectsOnGameObject(GameObject& gameObject)
+{
+    for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        Component* component = GameObjectGetComponentAt(gameObject, i);
+        if (component == nullptr || !component->Is<MonoBehaviour>())
+            continue;
+        auto& behaviour = static_cast<MonoBehaviour&>(*component);
+        if (behaviour.IsAddedToManager() && behaviour.GetEnabled() && IsActiveGameObject(behaviour))
+            MonoBehaviourAddImageEffect(behaviour);
+    }
+}
 } // namespace
 
 // ---- Lists ----
@@ -203,10 +217,12 @@ void MonoBehaviour::InitializeClass()
     InstallCloneObjectScriptServices(&kCloneScriptServices);
     InstallProducedScriptSetup(&SetUpProduced);
     InstallAddComponentServices();
+    SetImageFilterBehaviourRegistrar(&RegisterImageEffectsOnGameObject);
 }
 
 void MonoBehaviour::CleanupClass()
 {
+    SetImageFilterBehaviourRegistrar(nullptr);
     RemoveAddComponentServices();
     InstallProducedScriptSetup(nullptr);
     InstallCloneObjectScriptServices(nullptr);

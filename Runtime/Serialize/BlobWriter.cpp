@@ -50,14 +50,54 @@ bool BlobWriter::BeginBlock(size_t size, const void* data, size_t alignment)
         ErrorStringMsg("Blob block of %zu bytes at %zu passes the largest blob size", size, start);
         return false;
     }
-    if (!m_Output.resize(start + size))
+    const size_t before = m_Output.size();
+    if (!m_Output.resize_uninitialized(start + size))
         return false;
+    std::memset(m_Output.data() + before, 0, start + size - before); // the padding and the block
     BlobBlock block;
     block.start = static_cast<uint32_t>(start);
     block.data = data;
     block.size = static_cast<uint32_t>(size);
     if (!m_Blocks.push_back(block))
         return false;
+    m_OffsetPending = false;
+    return true;
+}
+
+bool BlobWriter::BeginFilledBlock(const void* data, size_t size, size_t alignment)
+{
+    if (data == nullptr && size != 0)
+    {
+        ErrorString("Blob block filled from no data");
+        return false;
+    }
+    if (!IsPowerOfTwo(alignment) || alignment > kOutputLimit)
+    {
+        ErrorStringMsg("Blob block alignment %zu is not a power of two", alignment);
+        return false;
+    }
+    const size_t start = RoundUp(m_Output.size(), alignment);
+    if (start > kOutputLimit || size > kOutputLimit - start)
+    {
+        ErrorStringMsg("Blob block of %zu bytes at %zu passes the largest blob size", size, start);
+        return false;
+    }
+    const size_t before = m_Output.size();
+    BlobBlock block;
+    block.start = static_cast<uint32_t>(start);
+    block.cursor = static_cast<uint32_t>(size);
+    block.data = data;
+    block.size = static_cast<uint32_t>(size);
+    if (!m_Blocks.push_back(block))
+        return false;
+    if (!m_Output.resize_uninitialized(start + size))
+    {
+        m_Blocks.pop_back();
+        return false;
+    }
+    std::memset(m_Output.data() + before, 0, start - before);
+    if (size != 0)
+        std::memcpy(m_Output.data() + start, data, size);
     m_OffsetPending = false;
     return true;
 }
@@ -70,6 +110,50 @@ bool BlobWriter::EndBlock()
         return false;
     }
     m_Blocks.pop_back();
+    return true;
+}
+
+bool BlobWriter::AlignCursor(size_t alignment)
+{
+    if (m_Blocks.empty())
+    {
+        ErrorString("Blob cursor aligned while no block is open");
+        return false;
+    }
+    if (!IsPowerOfTwo(alignment) || alignment > kOutputLimit)
+    {
+        ErrorStringMsg("Blob cursor alignment %zu is not a power of two", alignment);
+        return false;
+    }
+    BlobBlock& block = m_Blocks.back();
+    const size_t position = RoundUp(size_t(block.start) + block.cursor, alignment);
+    if (position - block.start > block.size)
+    {
+        ErrorStringMsg("Blob cursor aligned to %zu passes the end of its %u-byte block", alignment,
+                       block.size);
+        return false;
+    }
+    block.cursor = static_cast<uint32_t>(position - block.start);
+    return true;
+}
+
+bool BlobWriter::Write(const void* data, size_t size, size_t alignment)
+{
+    const uint32_t before = m_Blocks.empty() ? 0 : m_Blocks.back().cursor;
+    if (!AlignCursor(alignment))
+        return false;
+    BlobBlock& block = m_Blocks.back();
+    const size_t position = size_t(block.start) + block.cursor;
+    if (size > size_t(block.size) - block.cursor || position + size > m_Output.size())
+    {
+        ErrorStringMsg("Blob field of %zu bytes at %zu passes the end of its %u-byte block", size, position,
+                       block.size);
+        block.cursor = before;
+        return false;
+    }
+    if (size != 0)
+        std::memcpy(m_Output.data() + position, data, size);
+    block.cursor += static_cast<uint32_t>(size);
     return true;
 }
 

@@ -22,7 +22,7 @@ inline constexpr size_t kBlobMaxSize = UINT32_MAX;
 struct BlobBlock
 {
     uint32_t start = 0;
-    uint32_t cursor = 0; // bytes of the block used so far by offset slots
+    uint32_t cursor = 0; // bytes of the block written so far (fields and offset slots)
     const void* data = nullptr;
     uint32_t size = 0;
 };
@@ -43,12 +43,21 @@ public:
     // are zero. False (logged, nothing changed) for a bad alignment or an output that would pass
     // kBlobMaxSize.
     bool BeginBlock(size_t size, const void* data, size_t alignment);
+    // Opens a block as BeginBlock does but holding a copy of its size bytes (data, not null unless size is
+    // 0), with the cursor at its end: for blocks whose packed bytes are the data as it lies in memory.
+    bool BeginFilledBlock(const void* data, size_t size, size_t alignment);
     // Closes the open block. False (logged) when none is open.
     bool EndBlock();
     // Writes the relative offset from the open block's next slot to where the next block of the given
     // alignment will begin (0 without a target). False (logged, nothing written) when no block is open or
     // the slot would pass the block's end.
     bool WriteOffset(bool hasTarget, BlobOffsetRecord* outRecord, size_t alignment);
+    // Moves the open block's cursor up so that its absolute position is a multiple of alignment (a power
+    // of two). False (logged, nothing changed) when no block is open or that passes the block's end.
+    bool AlignCursor(size_t alignment);
+    // Copies size bytes at the open block's cursor, first aligned as AlignCursor does, and advances the
+    // cursor past them. False (logged, nothing written) when no block is open or they pass its end.
+    bool Write(const void* data, size_t size, size_t alignment);
     // Folds the target block of the record, written last, into an earlier identical run of bytes found at a
     // multiple of step. Does nothing unless sharing is on.
     void ShareIdentical(const BlobOffsetRecord& record, size_t step);

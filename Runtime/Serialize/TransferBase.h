@@ -46,6 +46,9 @@
 //       the bytes, padding to 4 (a count of 0 stores no padding). On reading, resize the
 //       destination to the count in between; a count larger than the bytes left is refused
 //       (logged, count 0), so it is safe to allocate. A null destination skips the bytes.
+//   SetUserData(pointer), GetUserData()
+//       One pointer the caller hands to the routines it runs (for example the allocator that records
+//       read from the data are taken from). Null unless set; the transfer never follows it.
 //   PushMetaFlag(flags) / PopMetaFlag()
 //       Reference remapping tracks the flags of every enclosing field; its Transfer() brackets each
 //       field by itself, so routines call these only around hand-written visits. A no-op elsewhere.
@@ -95,6 +98,10 @@ public:
     void PushMetaFlag(uint32_t) {}
     void PopMetaFlag() {}
 
+    void SetUserData(void* userData) { m_UserData = userData; }
+    void* GetUserData() const { return m_UserData; }
+
 protected:
     uint32_t m_Flags;
+    void* m_UserData = nullptr;
 };

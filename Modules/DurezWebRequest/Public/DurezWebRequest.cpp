@@ -9,6 +9,8 @@
 #include "Modules/DurezWebRequest/Public/DurezWebRequestAsyncOperation.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
 #include "Modules/DurezWebRequest/Public/WebRequestFileTransport.h"
+#include "Modules/DurezWebRequest/Public/WebRequestHandlers.h"
+#include "Modules/DurezWebRequest/Public/WebRequestHeaders.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
 
@@ -21,16 +23,32 @@ uint64_t NowTicks()
                                      .count());
 }
 
-bool EqualsNoCase(const std::string& a, const std::string& b)
+// A method text goes into the request line as it is: it must be a token.
+bool IsMethodToken(const std::string& method)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y)
-                                              {
-                                                  auto lower = [](char c)
-                                                  { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-                                                  return lower(x) == lower(y);
-                                              });
+    if (method.empty())
+        return false;
+    for (const char c : method)
+    {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u <= 32 || u >= 127 || std::strchr("()<>@,;:\\\"/[]?={}", c) != nullptr)
+            return false;
+    }
+    return true;
 }
+
+// Holds `handler` in `slot` with a reference of its own, giving up the one it replaces.
+template <class Handler>
+void AttachHandler(Handler*& slot, Handler* handler)
+{
+    if (handler != nullptr)
+        handler->Retain();
+    if (slot != nullptr)
+        slot->Release();
+    slot = handler;
+}
+
+const std::vector<uint8_t> kNoUploadData;
 
 // The scheme before the first ':' in lower case; "" when there is none.
 std::string SchemeOf(const std::string& url)
@@ -119,6 +137,60 @@ const char* WebRequestErrorText(WebRequestError error)
     return "Unknown Error";
 }
 
+WebErrorCode WebErrorCodeOf(WebRequestError error)
+{
+    switch (error)
+    {
+        case WebRequestError::kNone:
+        case WebRequestError::kHttpError:
+            return WebErrorCode::kOk;
+        case WebRequestError::kUnknown:
+            return WebErrorCode::kUnknown;
+        case WebRequestError::kMalformedUrl:
+            return WebErrorCode::kMalformedUrl;
+        case WebRequestError::kUnsupportedProtocol:
+            return WebErrorCode::kUnsupportedProtocol;
+        case WebRequestError::kCannotResolveHost:
+            return WebErrorCode::kCannotResolveHost;
+        case WebRequestError::kCannotConnect:
+            return WebErrorCode::kCannotConnectToHost;
+        case WebRequestError::kTimeout:
+            return WebErrorCode::kTimeout;
+        case WebRequestError::kAborted:
+            return WebErrorCode::kAborted;
+        case WebRequestError::kSslFailure:
+            return WebErrorCode::kSslCannotConnect;
+        case WebRequestError::kReadFailure:
+            return WebErrorCode::kFailedToReceiveData;
+        case WebRequestError::kWriteFailure:
+            return WebErrorCode::kFailedToSendData;
+        case WebRequestError::kFileNotFound:
+        case WebRequestError::kFileRefused:
+            return WebErrorCode::kReadError;
+        case WebRequestError::kResponseTooLarge:
+            return WebErrorCode::kWriteError;
+        case WebRequestError::kAlreadySent:
+            return WebErrorCode::kAlreadySent;
+        case WebRequestError::kAuthenticationCancelled:
+            return WebErrorCode::kLoginFailed;
+    }
+    return WebErrorCode::kUnknown;
+}
+
+const char* GetWebErrorString(int32_t code)
+{
+    switch (code)
+    {
+#define WEB_ERROR_CODE_TEXT(name, value, text)                                                               \
+    case value:                                                                                              \
+        return text;
+        WEB_ERROR_CODES(WEB_ERROR_CODE_TEXT)
+#undef WEB_ERROR_CODE_TEXT
+        default:
+            return nullptr;
+    }
+}
+
 const char* HttpStatusReason(int64_t status)
 {
     struct Reason
@@ -174,7 +246,11 @@ DurezWebRequest::DurezWebRequest(const std::string& url, WebRequestMethod method
 {
 }
 
-DurezWebRequest::~DurezWebRequest() = default;
+DurezWebRequest::~DurezWebRequest()
+{
+    AttachHandler<UploadHandler>(m_UploadHandler, nullptr);
+    AttachHandler<DownloadHandler>(m_DownloadHandler, nullptr);
+}
 
 void DurezWebRequest::Release()
 {
@@ -182,40 +258,124 @@ void DurezWebRequest::Release()
         DeleteWithLabel(this, kMemWebRequest);
 }
 
+WebErrorCode DurezWebRequest::SetMethod(WebRequestMethod method)
+{
+    if (!IsModifiable())
+        return WebErrorCode::kCannotModifyRequest;
+    if (method != WebRequestMethod::kGet && method != WebRequestMethod::kPost &&
+        method != WebRequestMethod::kPut && method != WebRequestMethod::kHead)
+        return WebErrorCode::kInvalidMethod;
+    m_CustomMethod.clear();
+    m_Method = method;
+    return WebErrorCode::kOk;
+}
+
+WebErrorCode DurezWebRequest::SetCustomMethod(const std::string& method)
+{
+    if (!IsModifiable())
+        return WebErrorCode::kCannotModifyRequest;
+    if (!IsMethodToken(method))
+        return WebErrorCode::kInvalidMethod;
+    m_CustomMethod = method;
+    m_Method = WebRequestMethod::kCustom;
+    return WebErrorCode::kOk;
+}
+
+const char* DurezWebRequest::GetMethodText() const
+{
+    switch (m_Method)
+    {
+        case WebRequestMethod::kGet:
+            return "GET";
+        case WebRequestMethod::kPost:
+            return "POST";
+        case WebRequestMethod::kPut:
+            return "PUT";
+        case WebRequestMethod::kHead:
+            return "HEAD";
+        case WebRequestMethod::kCustom:
+            return m_CustomMethod.c_str();
+    }
+    return "GET";
+}
+
+WebErrorCode DurezWebRequest::SetUrl(const std::string& url)
+{
+    if (!IsModifiable())
+        return WebErrorCode::kCannotModifyRequest;
+    m_Url = url;
+    return WebErrorCode::kOk;
+}
+
+WebErrorCode DurezWebRequest::SetChunkedTransfer(bool chunked)
+{
+    if (!IsModifiable())
+        return WebErrorCode::kCannotModifyRequest;
+    m_Chunked = chunked;
+    return WebErrorCode::kOk;
+}
+
+WebErrorCode DurezWebRequest::SetHeader(const std::string& name, const std::string& value, bool replace)
+{
+    if (!IsModifiable())
+        return WebErrorCode::kCannotModifyRequest;
+    const WebErrorCode check = CheckRequestHeader(name, value);
+    if (check != WebErrorCode::kOk)
+        return check;
+    const std::string wire = ForWireHeaderValue(value);
+    for (auto& header : m_RequestHeaders)
+        if (HeaderNamesEqual(header.first, name))
+        {
+            header.second = replace ? wire : header.second + ", " + wire;
+            return WebErrorCode::kOk;
+        }
+    m_RequestHeaders.emplace_back(name, wire);
+    return WebErrorCode::kOk;
+}
+
+WebErrorCode DurezWebRequest::SetUploadHandler(UploadHandler* handler)
+{
+    if (!IsModifiable())
+        return WebErrorCode::kCannotModifyRequest;
+    if (handler != m_UploadHandler)
+        AttachHandler(m_UploadHandler, handler);
+    return WebErrorCode::kOk;
+}
+
+WebErrorCode DurezWebRequest::SetDownloadHandler(DownloadHandler* handler)
+{
+    if (!IsModifiable())
+        return WebErrorCode::kCannotModifyRequest;
+    if (handler != m_DownloadHandler)
+        AttachHandler(m_DownloadHandler, handler);
+    return WebErrorCode::kOk;
+}
+
+const std::vector<uint8_t>& DurezWebRequest::GetUploadData() const
+{
+    return m_UploadHandler != nullptr ? m_UploadHandler->GetData() : kNoUploadData;
+}
+
 void DurezWebRequest::SetUploadData(std::vector<uint8_t> bytes, const std::string& contentType)
 {
-    if (GetState() != WebRequestState::kNew)
+    UploadHandlerRaw* handler = UploadHandlerRawCreate(bytes.data(), bytes.size());
+    const WebErrorCode result = SetUploadHandler(handler);
+    handler->Release();
+    if (result != WebErrorCode::kOk)
     {
-        ErrorString("Web request: the upload data cannot change once the request was sent.");
+        ErrorStringMsg("Web request: the upload data was not set: %s", GetWebErrorString(result));
         return;
     }
-    m_UploadData = std::move(bytes);
     if (!contentType.empty())
         SetRequestHeader("Content-Type", contentType);
 }
 
 void DurezWebRequest::SetRequestHeader(const std::string& name, const std::string& value)
 {
-    if (GetState() != WebRequestState::kNew)
-    {
-        ErrorString("Web request: the headers cannot change once the request was sent.");
-        return;
-    }
-    // A header name or value with a line break would start another header.
-    if (name.empty() || name.find_first_of("\r\n:") != std::string::npos ||
-        value.find_first_of("\r\n") != std::string::npos)
-    {
-        ErrorStringMsg("Web request: refusing the header '%s' (empty, or with a line break or colon).",
-                       name.c_str());
-        return;
-    }
-    for (auto& header : m_RequestHeaders)
-        if (EqualsNoCase(header.first, name))
-        {
-            header.second = value;
-            return;
-        }
-    m_RequestHeaders.emplace_back(name, value);
+    const WebErrorCode result = SetHeader(name, value, true);
+    if (result != WebErrorCode::kOk)
+        ErrorStringMsg("Web request: refusing the header '%.100s': %s", name.c_str(),
+                       GetWebErrorString(result));
 }
 
 bool DurezWebRequest::Send()
@@ -297,11 +457,17 @@ int64_t DurezWebRequest::GetResponseCode() const
 uint64_t DurezWebRequest::GetDownloadedBytes() const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    return m_Download.size();
+    return m_DownloadedBytes;
 }
 
 std::vector<uint8_t> DurezWebRequest::GetDownloadData() const
 {
+    if (m_DownloadHandler != nullptr)
+    {
+        std::vector<uint8_t> bytes;
+        m_DownloadHandler->GetBytes(bytes);
+        return bytes;
+    }
     std::lock_guard<std::mutex> lock(m_Mutex);
     return m_Download;
 }
@@ -310,7 +476,7 @@ bool DurezWebRequest::GetResponseHeader(const std::string& name, std::string& va
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     for (const auto& header : m_ResponseHeaders)
-        if (EqualsNoCase(header.first, name))
+        if (HeaderNamesEqual(header.first, name))
         {
             value = header.second;
             return true;
@@ -328,7 +494,7 @@ float DurezWebRequest::GetDownloadProgress() const
     std::lock_guard<std::mutex> lock(m_Mutex);
     if (m_ExpectedLength == 0)
         return 0.0f;
-    return std::min(1.0f, static_cast<float>(double(m_Download.size()) / double(m_ExpectedLength)));
+    return std::min(1.0f, static_cast<float>(double(m_DownloadedBytes) / double(m_ExpectedLength)));
 }
 
 float DurezWebRequest::GetUploadProgress() const
@@ -336,24 +502,27 @@ float DurezWebRequest::GetUploadProgress() const
     const WebRequestState state = GetState();
     if (state == WebRequestState::kNew)
         return -1.0f;
-    if (state != WebRequestState::kRunning || m_UploadData.empty())
+    const std::vector<uint8_t>& upload = GetUploadData();
+    if (state != WebRequestState::kRunning || upload.empty())
         return 1.0f;
     std::lock_guard<std::mutex> lock(m_Mutex);
-    return std::min(1.0f, static_cast<float>(double(m_UploadSent) / double(m_UploadData.size())));
+    return std::min(1.0f, static_cast<float>(double(m_UploadSent) / double(upload.size())));
 }
 
 const uint8_t* DurezWebRequest::NextUploadChunk(size_t& size)
 {
+    const std::vector<uint8_t>& upload = GetUploadData();
     std::lock_guard<std::mutex> lock(m_Mutex);
-    const size_t left = m_UploadData.size() - std::min(m_UploadOffset, m_UploadData.size());
+    const size_t left = upload.size() - std::min(m_UploadOffset, upload.size());
     size = std::min(size, left);
-    return size == 0 ? nullptr : m_UploadData.data() + m_UploadOffset;
+    return size == 0 ? nullptr : upload.data() + m_UploadOffset;
 }
 
 void DurezWebRequest::UploadConsumed(size_t count)
 {
+    const size_t total = GetUploadData().size();
     std::lock_guard<std::mutex> lock(m_Mutex);
-    m_UploadOffset = std::min(m_UploadData.size(), m_UploadOffset + std::min(count, m_UploadData.size()));
+    m_UploadOffset = std::min(total, m_UploadOffset + std::min(count, total));
 }
 
 bool DurezWebRequest::TimedOutLocked() const
@@ -378,9 +547,11 @@ void DurezWebRequest::ReportResponse(uint64_t expectedLength)
     if (GetState() != WebRequestState::kRunning)
         return;
     m_ExpectedLength = expectedLength;
+    if (m_DownloadHandler != nullptr)
+        m_DownloadHandler->OnContentLength(expectedLength);
     // Reserve for a length announced up front, within the cap: the announcement is the peer's word.
-    if (expectedLength > 0 && expectedLength <= kMaxWebResponseBytes &&
-        expectedLength <= (uint64_t(16) << 20))
+    else if (expectedLength > 0 && expectedLength <= kMaxWebResponseBytes &&
+             expectedLength <= (uint64_t(16) << 20))
         m_Download.reserve(static_cast<size_t>(expectedLength));
 }
 
@@ -401,6 +572,8 @@ void DurezWebRequest::ReportHeader(const char* name, const char* value)
     if (GetState() != WebRequestState::kRunning)
         return;
     m_ResponseHeaders.emplace_back(name, value);
+    if (m_DownloadHandler != nullptr && HeaderNamesEqual(name, "Content-Type"))
+        m_DownloadHandler->SetContentType(value);
 }
 
 void DurezWebRequest::ReportData(const uint8_t* bytes, size_t length, uint64_t expectedLength)
@@ -417,12 +590,22 @@ void DurezWebRequest::ReportData(const uint8_t* bytes, size_t length, uint64_t e
         m_ExpectedLength = expectedLength;
     if (length == 0 || bytes == nullptr)
         return;
-    if (length > kMaxWebResponseBytes - m_Download.size())
+    if (m_DownloadHandler != nullptr)
+    {
+        if (!m_DownloadHandler->ReceiveData(bytes, length))
+        {
+            FinishLocked(WebRequestError::kResponseTooLarge);
+            return;
+        }
+    }
+    else if (length > kMaxWebResponseBytes - m_Download.size())
     {
         FinishLocked(WebRequestError::kResponseTooLarge);
         return;
     }
-    m_Download.insert(m_Download.end(), bytes, bytes + length);
+    else
+        m_Download.insert(m_Download.end(), bytes, bytes + length);
+    m_DownloadedBytes += length;
 }
 
 void DurezWebRequest::ReportError(WebRequestError error)

@@ -4,10 +4,14 @@
 // and its text). The managed DurezWebRequest, its download handler and its asynchronous operation
 // each hold a reference; the request manager holds one while the request runs.
 //
-// Life: made, configured (upload data, headers), sent once (Send picks the transport by the scheme and
-// begins it), reported into by the transport, and completed by the manager on the main thread
-// (DurezWebRequestManager.h), after which IsDone is true and the response is final. Abort ends a
+// Life: made, configured (address, method, headers, upload and download handlers), sent once (Send picks the
+// transport by the scheme and begins it), reported into by the transport, and completed by the manager on the
+// main thread (DurezWebRequestManager.h), after which IsDone is true and the response is final. Abort ends a
 // running request with the "Request aborted" error.
+//
+// Configuration is refused once the request was sent: each setter answers kCannotModifyRequest then,
+// and otherwise the web error code of its own checks (WebErrorCodes.h), kOk when the change was
+// made. Without a download handler the request keeps the response body itself.
 //
 // Bounds: a response body past kMaxWebResponseBytes ends the request with an error instead of
 // growing without limit; an address past kMaxWebRequestUrlBytes is refused when sent.
@@ -18,24 +22,31 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Modules/DurezWebRequest/Public/WebErrorCodes.h"
 #include "Modules/DurezWebRequest/Public/WebRequestTransport.h"
 
+class DownloadHandler;
 class DurezWebRequestAsyncOperation;
+class UploadHandler;
 
 inline constexpr size_t kMaxWebResponseBytes = size_t(256) << 20;
 inline constexpr size_t kMaxWebRequestUrlBytes = 64 * 1024;
 
-enum class WebRequestMethod : uint8_t
+// The values scripts pass; kCustom stands for the custom method text.
+enum class WebRequestMethod : int32_t
 {
-    kGet,
-    kPost,
+    kGet = 0,
+    kPost = 1,
+    kPut = 2,
+    kHead = 3,
+    kCustom = 4,
 };
 
 enum class WebRequestState : uint8_t
@@ -71,6 +82,9 @@ enum class WebRequestError : int32_t
 // The error kind's text ("Request aborted"); null for kNone and kHttpError (whose text is the status
 // line, see GetErrorText).
 const char* WebRequestErrorText(WebRequestError error);
+// The web error code scripts see for an error kind: kOk for kNone and kHttpError (whose outcome is
+// the status).
+WebErrorCode WebErrorCodeOf(WebRequestError error);
 // The reason phrase of an HTTP status ("Not Found"); "" for one without a standard phrase.
 const char* HttpStatusReason(int64_t status);
 
@@ -83,19 +97,37 @@ public:
     void Release();
 
     // ---- configuration (before Send; main thread) ----
+    // kInvalidMethod for kCustom (SetCustomMethod names one) or a value outside the list.
+    WebErrorCode SetMethod(WebRequestMethod method);
+    // The method becomes kCustom with this text; kInvalidMethod unless it is a non-empty token (it
+    // goes into the request line as it is).
+    WebErrorCode SetCustomMethod(const std::string& method);
+    // The text is checked when the request is sent.
+    WebErrorCode SetUrl(const std::string& url);
+    // The header rules of WebRequestHeaders.h; an existing header of the name (compared without
+    // case) gets the new value, or with `replace` false the new value after the old one and ", ".
+    WebErrorCode SetHeader(const std::string& name, const std::string& value, bool replace);
+    // The handler gets a reference of the request's; the one it replaces loses it. Null detaches.
+    WebErrorCode SetUploadHandler(UploadHandler* handler);
+    WebErrorCode SetDownloadHandler(DownloadHandler* handler);
+    UploadHandler* GetUploadHandler() const { return m_UploadHandler; }
+    DownloadHandler* GetDownloadHandler() const { return m_DownloadHandler; }
+    // The body as a raw upload handler over a copy of the bytes, and the Content-Type header unless
+    // contentType is empty; refusals are logged.
     void SetUploadData(std::vector<uint8_t> bytes, const std::string& contentType);
+    // SetHeader replacing; a refusal is logged with its text.
     void SetRequestHeader(const std::string& name, const std::string& value);
     void SetTimeoutSeconds(double seconds) { m_TimeoutSeconds = seconds; }
     double GetTimeoutSeconds() const { return m_TimeoutSeconds; }
     // A chunked body is produced for the transport as it goes (TransportNextUploadChunk), sent
     // without a length; otherwise the body goes whole with its Content-Length.
-    void SetChunkedTransfer(bool chunked) { m_Chunked = chunked; }
+    WebErrorCode SetChunkedTransfer(bool chunked);
     bool IsChunkedTransfer() const { return m_Chunked; }
     // A certificate handler decides about a server certificate the system does not trust (its chain
     // reaches no known root): it gets the leaf's DER bytes and answers true to accept it. It is
     // called on the transport's thread. Without one, such certificates are refused.
-    using CertificateHandler = std::function<bool(const uint8_t* der, size_t length)>;
-    void SetCertificateHandler(CertificateHandler handler) { m_CertificateHandler = std::move(handler); }
+    using CertificateCallback = std::function<bool(const uint8_t* der, size_t length)>;
+    void SetCertificateHandler(CertificateCallback handler) { m_CertificateHandler = std::move(handler); }
     bool HasCertificateHandler() const { return static_cast<bool>(m_CertificateHandler); }
 
     // Begins the exchange; false (logged, the request then done with its error) when it was sent
@@ -110,8 +142,9 @@ public:
     // ---- what the transport reads ----
     const std::string& GetUrl() const { return m_Url; }
     WebRequestMethod GetMethod() const { return m_Method; }
-    const char* GetMethodText() const { return m_Method == WebRequestMethod::kPost ? "POST" : "GET"; }
-    const std::vector<uint8_t>& GetUploadData() const { return m_UploadData; }
+    const char* GetMethodText() const;
+    // The upload handler's body; empty without one.
+    const std::vector<uint8_t>& GetUploadData() const;
     const std::vector<std::pair<std::string, std::string>>& GetRequestHeaders() const
     {
         return m_RequestHeaders;
@@ -120,7 +153,15 @@ public:
     // ---- the outcome (any thread) ----
     WebRequestState GetState() const { return m_State.load(std::memory_order_acquire); }
     bool IsDone() const { return GetState() == WebRequestState::kDone; }
+    bool IsModifiable() const { return GetState() == WebRequestState::kNew; }
+    // Sent and not completed yet.
+    bool IsExecuting() const
+    {
+        const WebRequestState state = GetState();
+        return state == WebRequestState::kRunning || state == WebRequestState::kFinished;
+    }
     WebRequestError GetError() const;
+    WebErrorCode GetWebErrorCode() const { return WebErrorCodeOf(GetError()); }
     // The error's text: the kind's text, or for an HTTP error "HTTP/1.1 <status> <reason>"; "" without.
     std::string GetErrorText() const;
     // True when the exchange failed in transport (an error other than an HTTP status).
@@ -128,6 +169,8 @@ public:
     bool IsHttpError() const { return GetError() == WebRequestError::kHttpError; }
     int64_t GetResponseCode() const;
     uint64_t GetDownloadedBytes() const;
+    // The download handler's bytes (empty for a handler that keeps none), or without a handler the
+    // body the request kept.
     std::vector<uint8_t> GetDownloadData() const;
     // The value of the response header (names compared without case), or false.
     bool GetResponseHeader(const std::string& name, std::string& value) const;
@@ -169,11 +212,13 @@ private:
     std::atomic<int32_t> m_RefCount{1};
     std::string m_Url;
     WebRequestMethod m_Method;
-    std::vector<uint8_t> m_UploadData;
+    std::string m_CustomMethod; // the method's text for kCustom
     std::vector<std::pair<std::string, std::string>> m_RequestHeaders;
     double m_TimeoutSeconds = 0.0; // 0: no timeout
     bool m_Chunked = false;
-    CertificateHandler m_CertificateHandler;
+    CertificateCallback m_CertificateHandler;
+    UploadHandler* m_UploadHandler = nullptr;     // a reference of the request's, or null
+    DownloadHandler* m_DownloadHandler = nullptr; // a reference of the request's, or null
     WebRequestTransport* m_Transport = nullptr;
     DurezWebRequestAsyncOperation* m_Operation = nullptr; // a reference of its own, or null
 
@@ -183,7 +228,8 @@ private:
     WebRequestError m_Error = WebRequestError::kNone;
     int64_t m_ResponseCode = 0;
     std::vector<std::pair<std::string, std::string>> m_ResponseHeaders;
-    std::vector<uint8_t> m_Download;
+    std::vector<uint8_t> m_Download; // the body, without a download handler
+    uint64_t m_DownloadedBytes = 0;
     uint64_t m_ExpectedLength = 0;
     size_t m_UploadOffset = 0;
     uint64_t m_UploadSent = 0;

@@ -1,8 +1,11 @@
 #include "PlatformDependent/Linux/UIKit/UIApplication.h"
 
+#include <algorithm>
+
 #include "PlatformDependent/Linux/Foundation/NSNotificationCenter.h"
 #include "PlatformDependent/Linux/Foundation/NSRunLoop.h"
 #include "PlatformDependent/Linux/UIKit/UIScreen.h"
+#include "PlatformDependent/Linux/UIKit/UIView.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -144,4 +147,34 @@ int UIApplicationMain(int argc, const char* const* argv, UIApplicationDelegate& 
     if (options.installSignals)
         UninstallHostLifeCycleSignals();
     return application.m_ExitStatus;
+}
+
+void UIApplication::SendTouchEvent(const UIEvent& event)
+{
+    constexpr UITouchPhase kDelivered[] = {UITouchPhase::kBegan, UITouchPhase::kMoved, UITouchPhase::kEnded,
+                                           UITouchPhase::kCancelled};
+    const UITouchSet& all = event.AllTouches();
+    for (UITouchPhase phase : kDelivered)
+    {
+        // The views in the order their first touch of this phase comes in the event.
+        std::vector<UIView*> views;
+        for (UITouch* touch : all)
+            if (touch != nullptr && touch->GetPhase() == phase && touch->GetView() != nullptr &&
+                std::find(views.begin(), views.end(), touch->GetView()) == views.end())
+                views.push_back(touch->GetView());
+        for (UIView* view : views)
+        {
+            UITouchSet touches;
+            for (UITouch* touch : all)
+                if (touch != nullptr && touch->GetPhase() == phase && touch->GetView() == view)
+                    touches.push_back(touch);
+            switch (phase)
+            {
+                case UITouchPhase::kBegan: view->TouchesBegan(touches, &event); break;
+                case UITouchPhase::kMoved: view->TouchesMoved(touches, &event); break;
+                case UITouchPhase::kEnded: view->TouchesEnded(touches, &event); break;
+                default: view->TouchesCancelled(touches, &event); break;
+            }
+        }
+    }
 }

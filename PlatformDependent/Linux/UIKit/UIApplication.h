@@ -23,6 +23,7 @@
 
 #include "PlatformDependent/Linux/Backends/Headless/LifeCycleSignals.h"
 #include "PlatformDependent/Linux/UIKit/UILocalNotification.h"
+#include "PlatformDependent/Linux/UIKit/UITouch.h"
 
 class NSRunLoop;
 class VirtualClock;
@@ -100,6 +101,12 @@ public:
     // Also turns the main screen's interface space.
     void SetStatusBarOrientation(int32_t orientation);
     bool IsIgnoringInteractionEvents() const { return false; }
+
+    // What sending an event does with its touches (it needs no running application): the touches
+    // that began, moved, ended or were cancelled go to their views, one call per phase and view in
+    // that phase order, each view's touches in the event's order; stationary touches and touches
+    // without a view go nowhere.
+    static void SendTouchEvent(const UIEvent& event);
 
     // The local notification of the launch options; null when the launch had none.
     const UILocalNotification* GetLaunchLocalNotification() const

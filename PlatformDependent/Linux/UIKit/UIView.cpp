@@ -105,3 +105,27 @@ bool UIView::AreAnimationsEnabled()
 {
     return g_AnimationsEnabled;
 }
+
+void UIView::TouchesBegan(const UITouchSet& touches, const UIEvent* event)
+{
+    if (m_Superview != nullptr)
+        m_Superview->TouchesBegan(touches, event);
+}
+
+void UIView::TouchesMoved(const UITouchSet& touches, const UIEvent* event)
+{
+    if (m_Superview != nullptr)
+        m_Superview->TouchesMoved(touches, event);
+}
+
+void UIView::TouchesEnded(const UITouchSet& touches, const UIEvent* event)
+{
+    if (m_Superview != nullptr)
+        m_Superview->TouchesEnded(touches, event);
+}
+
+void UIView::TouchesCancelled(const UITouchSet& touches, const UIEvent* event)
+{
+    if (m_Superview != nullptr)
+        m_Superview->TouchesCancelled(touches, event);
+}

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "PlatformDependent/Linux/UIKit/UIGeometry.h"
+#include "PlatformDependent/Linux/UIKit/UITouch.h"
 
 class UIWindow;
 
@@ -52,6 +53,13 @@ public:
     // The window at the root of the view's tree (null when it is in none).
     UIWindow* GetWindow();
     virtual UIWindow* AsWindow() { return nullptr; }
+
+    // The touches of an event that began, moved, ended or were cancelled in this view. A view that
+    // does not take them passes them to its superview (the next responder); the root drops them.
+    virtual void TouchesBegan(const UITouchSet& touches, const UIEvent* event);
+    virtual void TouchesMoved(const UITouchSet& touches, const UIEvent* event);
+    virtual void TouchesEnded(const UITouchSet& touches, const UIEvent* event);
+    virtual void TouchesCancelled(const UITouchSet& touches, const UIEvent* event);
 
     void SetNeedsLayout() { m_NeedsLayout = true; }
     bool NeedsLayout() const { return m_NeedsLayout; }

@@ -159,6 +159,11 @@ void DurezGetTargetResolution(int32_t* width, int32_t* height)
 
 float DurezGetContentScale()
 {
+    return DurezGetContentScale(g_NativeScale);
+}
+
+float DurezGetContentScale(float nativeScale)
+{
     const PlayerSettings* settings = GetPlayerSettingsPtr();
     if (settings == nullptr || settings->resolutionScalingMode != kFixedDpiScalingMode ||
         settings->targetPixelDensity < 1)
@@ -171,7 +176,7 @@ float DurezGetContentScale()
     const float target = static_cast<float>(settings->targetPixelDensity) * factor;
     if (!(dpi > target))
         return kNoContentScale;
-    return target / dpi * g_NativeScale;
+    return target / dpi * nativeScale;
 }
 
 void DurezSetScreenNativeScale(float scale)

@@ -40,8 +40,10 @@ void DurezGetTargetResolution(int32_t* width, int32_t* height);
 // The scale for the fixed-DPI resolution mode: with mode 1 and a target density of at least 1, when
 // the screen's DPI exceeds density x the quality level's fixed-DPI factor, (target / DPI) x the
 // screen's native scale; otherwise -1 (none). The native scale is the application layer's to report
-// (DurezSetScreenNativeScale; 1 until it does).
+// (DurezSetScreenNativeScale; 1 until it does). The second form is the same for a screen of the given
+// native scale (a secondary screen's).
 float DurezGetContentScale();
+float DurezGetContentScale(float nativeScale);
 void DurezSetScreenNativeScale(float scale);
 // The current quality level's anti-aliasing, else `fallback`; clamped to 0..4.
 int32_t DurezGetAntiAliasing(int32_t fallback);

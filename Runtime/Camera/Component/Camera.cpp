@@ -12,6 +12,7 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/PerCameraRenderCache.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Input/TimeManager.h"
@@ -362,6 +363,10 @@ void Camera::AwakeFromLoad(AwakeFromLoadMode mode)
         UnregisterFromManagers();
         RegisterWithManagers();
     }
+    // Added or cloned: behaviours that joined before this camera existed register their filters now.
+    if ((static_cast<uint32_t>(mode) & kAwakeAfterAddOrClone) != 0)
+        if (GameObject* gameObject = GetGameObjectPtr())
+            RegisterImageFilterBehaviours(*gameObject);
     MarkProjectionDirty();
     if (m_ImplicitAspect)
         ResetAspect();
@@ -374,6 +379,8 @@ void Camera::MainThreadCleanup()
     // Every LOD group manager forgets what it chose for this camera.
     RemoveCameraLODRecords(*this);
     RemoveFromLiveCameras();
+    if (GetInstanceID() != kInstanceIDNone)
+        GetPerCameraRenderCache().Drop(GetInstanceID());
     Super::MainThreadCleanup();
 }
 
@@ -418,6 +425,7 @@ void Camera::RegisterWithManagers()
 
 void Camera::UnregisterFromManagers()
 {
+    GetPerCameraRenderCache().Trim(GetInstanceID(), 0);
     GetRenderManager().RemoveCamera(*this);
 }
 

@@ -178,6 +178,8 @@ public:
     bool IsStandaloneRendering() const { return m_IsStandaloneRendering; }
     bool IsCulling() const { return m_IsCulling; }
     void SetIsRendering(bool value) { m_IsRendering = value; }
+    // Set by a stereo render for its duration (no VR device here: never set by this player's renders).
+    void SetIsRenderingStereo(bool value) { m_IsRenderingStereo = value; }
     void SetIsStandaloneRendering(bool value) { m_IsStandaloneRendering = value; }
     void SetIsCulling(bool value) { m_IsCulling = value; }
     // No VR device on this host: a camera never renders in stereo.

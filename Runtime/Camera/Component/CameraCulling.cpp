@@ -27,18 +27,24 @@ Vector3f NormalizedOrZero(const Vector3f& v)
     return length > kMinDirectionLength ? v / length : Vector3f::zero();
 }
 
-Vector3f CameraToWorldZ(const Camera& camera)
-{
-    const Matrix4x4f cameraToWorld = camera.GetCameraToWorldMatrix();
-    return cameraToWorld.GetAxisZ();
-}
-
 Quaternionf CameraWorldRotation(const Camera& camera)
 {
     GameObject* gameObject = camera.GetGameObjectPtr();
     Transform* transform =
         gameObject != nullptr ? static_cast<Transform*>(GameObjectGetTransform(*gameObject)) : nullptr;
     return transform != nullptr ? transform->GetRotation() : Quaternionf::identity();
+}
+
+Vector3f CameraToWorldZ(const Camera& camera)
+{
+    // A view taken from the transform is its rotation and position with z flipped: the inverse's z
+    // axis is the rotated -z, without inverting the view.
+    if (camera.IsWorldToCameraMatrixImplicit())
+        if (GameObject* gameObject = camera.GetGameObjectPtr())
+            if (auto* transform = static_cast<Transform*>(GameObjectGetTransform(*gameObject)))
+                return -RotateVector(transform->GetRotation(), Vector3f::zAxis());
+    const Matrix4x4f cameraToWorld = camera.GetCameraToWorldMatrix();
+    return cameraToWorld.GetAxisZ();
 }
 
 Vector3f TransformClipPoint(const Matrix4x4f& clipToWorld, float x, float y, float z)

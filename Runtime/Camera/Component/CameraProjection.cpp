@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/DynamicResolutionScaleManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Math/Quaternion.h"
@@ -431,8 +432,10 @@ Rectf Camera::GetRenderRectangle() const
     RenderTexture* current = m_CurrentTargetTexture;
     if (current != nullptr && current != GetTargetTexture() && current != m_TargetColorRenderTextures[0])
     {
-        // An intermediate texture outside a stereo render is drawn whole.
-        if (!m_IsRenderingStereo || current->GetVRUsage() == 0)
+        // An intermediate texture outside a stereo render is drawn whole, and so is one a
+        // rendering-extension plug-in asks to draw whole (its query 8).
+        if (!m_IsRenderingStereo || current->GetVRUsage() == 0 ||
+            QueryPlugins(kPluginQueryWholeIntermediateTexture, PluginQueryMode::AnyAnswersTrue))
             return Rectf(0.0f, 0.0f, static_cast<float>(current->GetScaledWidth(1.0f)),
                          static_cast<float>(current->GetScaledHeight(1.0f)));
     }

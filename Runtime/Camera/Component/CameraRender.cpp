@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/Graphics/PerCameraRenderCache.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -508,6 +509,7 @@ void CameraStandaloneRender(Camera& camera, uint32_t flags, Shader* replacementS
         ShaderPassContext context;
         CameraRender(camera, results, context, nullptr, renderFlags,
                      perform != nullptr ? *perform : CameraDefaultPerformRenderFunction(), nullptr);
+        GetPerCameraRenderCache().Trim(camera.GetInstanceID(), 0);
     }
     if (keepState)
         RestoreRenderStateSnapshot(device, snapshot);
@@ -535,6 +537,7 @@ void RenderCameraFromWalk(Camera& camera, RenderManagerPostRenderCallback callba
         ShaderPassContext context;
         CameraRenderWithDefaultFunction(camera, results, context, kCameraRenderSetupViewport, callback);
     }
+    GetPerCameraRenderCache().Trim(camera.GetInstanceID(), 0);
 }
 
 // One walk: the list's cameras grouped into stacks of neighbours that share a target; each stack
@@ -585,7 +588,6 @@ const RenderManagerCameraHooks kCameraHooks = {
     [](Object& camera)
     { return (AsCamera(camera).GetDepthTextureMode() & kCameraDepthTextureModeMotionVectors) != 0; },
     [](Object& camera) { AsCamera(camera).CopyCurrentToPreviousViewProjection(); },
-    [](Object& camera) { AsCamera(camera).ReleaseTemporaryRenderResources(); },
     [](Object& camera) { AsCamera(camera).ResetMotionVectorState(); },
 };
 

@@ -171,6 +171,7 @@ void BuildCameraStacks(const dynamic_array<int32_t>& cameras, dynamic_array<Came
 {
     stacks.clear();
     dynamic_array<Camera*> collected(kMemTempAlloc);
+    collected.reserve(cameras.size());
     for (int32_t id : cameras)
         if (Camera* camera = ResolveCamera(id); camera != nullptr && camera->IsActiveAndEnabled())
             collected.push_back(camera);

@@ -469,8 +469,10 @@ TEST_F(ImmediateGraphicsTextures, BlockPixelsAndRawDataReachTheTexture)
     LogCapture capture;
     scripting::Array* tooShort =
         scripting::ArrayNew(scripting::ManagedClassOf<uint8_t>::Get(), 10, &exception);
-    EXPECT_FALSE(texture->LoadRawTextureData(tooShort));
+    ScriptingExceptionPtr refused = CatchManaged([&] { texture->LoadRawTextureData(tooShort); });
+    EXPECT_EQ(ExceptionClassName(refused), "RazezAraruz.DurezException");
     EXPECT_TRUE(capture.Contains("LoadRawTextureData: not enough data provided"));
+    EXPECT_FLOAT_EQ(texture->GetPixel(3, 3).g, 1.0f) << "the refused bytes changed nothing";
 }
 
 TEST_F(ImmediateGraphicsTextures, ReadPixelsFollowsTheDevicesVerticalFlip)
@@ -497,6 +499,42 @@ TEST_F(ImmediateGraphicsTextures, ReadPixelsFollowsTheDevicesVerticalFlip)
         EXPECT_FLOAT_EQ(texture->GetPixel(2, 1).r, c.row1);
     }
     device.SetInvertProjectionMatrix(false);
+}
+
+// The three-argument ReadPixels rebuilds the mip chain from what it read; with recalculateMipMaps
+// false the lower levels keep what they held.
+TEST_F(ImmediateGraphicsTextures, TheShortReadPixelsRecalculatesTheMipChain)
+{
+    RA::RenderTexture* target = NewRenderTexture(8);
+    RA::RenderTexture::set_active(target);
+    RA::Rect source{};
+    source.m_YMin = 1.0f;
+    source.m_Width = 4.0f;
+    source.m_Height = 4.0f;
+    const struct
+    {
+        bool shortForm;
+        float smallest; // red of the 1 x 1 level
+    } cases[] = {{true, 25.0f / 255.0f}, {false, -1.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.shortForm);
+        RA::Texture2D* texture = NewTexture(4, 4, GetGraphicsFormat(kTexFormatRGBA32, false), 1);
+        ASSERT_EQ(texture->get_mipmapCount(), 3);
+        auto smallestRed = [&] {
+            return static_cast<const RA::Color*>(
+                       scripting::ArrayElementAddress(texture->GetPixelsOfLevel(2), 0))
+                ->r;
+        };
+        const float before = smallestRed();
+        if (c.shortForm)
+            texture->ReadPixelsRecalculatingMips(source, 0, 0);
+        else
+            texture->ReadPixels(source, 0, 0, false);
+        // Rows 1 to 4 of the target read 10, 20, 30 and 40: their box-filtered mean is 25.
+        EXPECT_FLOAT_EQ(texture->GetPixel(0, 3).r, 40.0f / 255.0f);
+        EXPECT_NEAR(smallestRed(), c.smallest < 0 ? before : c.smallest, 1.5f / 255.0f);
+    }
 }
 
 TEST_F(ImmediateGraphicsTextures, AReadRectangleOutsideWholeNumbersIsRefused)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -13,6 +14,8 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVectors.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Definitions/TextureCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -25,9 +28,13 @@
 #include "Runtime/Graphics/Texture2DArray.h"
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Misc/DestroyObject.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
@@ -157,7 +164,7 @@ TEST_F(TextureIcalls, ScriptValuesTheDataCannotTakeAreRefused)
     EXPECT_EQ(capture.Count("Texture has out of range width / height"), 1u);
     EXPECT_EQ(texture->get_width(), 2);
     ScriptingExceptionPtr raised = CatchManaged([&] { NewTexture(-1, 4, kTexFormatRGBA32, false); });
-    EXPECT_EQ(ExceptionClassName(raised), "System.ArgumentException");
+    EXPECT_EQ(ExceptionClassName(raised), "RazezAraruz.DurezException");
 }
 // Reading back: the raw bytes, a block of a level and a whole level; a texture that is no longer
 // readable gives an empty byte array (logged) and raises on GetPixels; sizes past 32 bits, or past
@@ -203,6 +210,193 @@ TEST_F(TextureIcalls, RawBytesAndBlocksReadBackAndUnreadableTexturesRefuse)
     EXPECT_NE(
         ExceptionMessage(raised).find("is not readable, the texture memory can not be accessed from scripts"),
         std::string::npos);
+}
+
+// The classic constructors all come to the full one: the graphics format of the classic format in
+// the colour space `linear` asks for, the mip chain as asked, and a refused size raising
+// DurezException with no engine texture left behind.
+TEST_F(TextureIcalls, ClassicTexture2DConstructorsChooseColourSpaceAndMipChain)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(ManagedTexture2D*)> construct;
+        int format, mips, colorSpace;
+    } cases[] = {
+        {"(w, h): RGBA32, mips, sRGB", [](ManagedTexture2D* t) { t->Construct(4, 4); }, kTexFormatRGBA32, 3,
+         1},
+        {"(w, h, format, no mips)",
+         [](ManagedTexture2D* t) { t->ConstructWithFormat(4, 4, kTexFormatRGB24, false); }, kTexFormatRGB24,
+         1, 1},
+        {"(w, h, format, no mips, linear)",
+         [](ManagedTexture2D* t) { t->ConstructWithFormatLinear(4, 4, kTexFormatRGBA32, false, true); },
+         kTexFormatRGBA32, 1, 0},
+        {"(w, h, format, mips, not linear)",
+         [](ManagedTexture2D* t) { t->ConstructWithFormatLinear(8, 2, kTexFormatRGBA32, true, false); },
+         kTexFormatRGBA32, 4, 1},
+        {"full, linear, no native texture",
+         [](ManagedTexture2D* t) { t->ConstructFull(16, 16, kTexFormatRGBA32, true, true, nullptr); },
+         kTexFormatRGBA32, 5, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto* texture =
+            static_cast<ManagedTexture2D*>(scripting::ObjectNew(ManagedTexture2D::ManagedClass()));
+        c.construct(texture);
+        ::Texture2D* native = Native(texture);
+        ASSERT_NE(native, nullptr);
+        DestroyAtTearDown(native->GetInstanceID());
+        EXPECT_EQ(texture->get_format(), c.format);
+        EXPECT_EQ(texture->get_mipmapCount(), c.mips);
+        EXPECT_EQ(native->GetStoredColorSpace(), c.colorSpace);
+        EXPECT_TRUE(texture->get_isReadable());
+    }
+
+    dynamic_array<Object*> before(kMemTempAlloc);
+    FindAllObjectsOfType(::Texture2D::GetClassRuntimeType(), before, ObjectSortMode::kByInstanceID);
+    LogCapture capture;
+    for (const std::function<void(ManagedTexture2D*)>& refused :
+         {std::function<void(ManagedTexture2D*)>([](ManagedTexture2D* t) { t->Construct(-1, 4); }),
+          std::function<void(ManagedTexture2D*)>(
+              [](ManagedTexture2D* t) { t->ConstructWithFormatLinear(100000, 4, 4, true, true); })})
+    {
+        auto* texture =
+            static_cast<ManagedTexture2D*>(scripting::ObjectNew(ManagedTexture2D::ManagedClass()));
+        EXPECT_EQ(ExceptionClassName(CatchManaged([&] { refused(texture); })), "RazezAraruz.DurezException");
+        EXPECT_EQ(NativePtrFromManagedObject(ScriptingObjectPtr(texture)), nullptr);
+    }
+    dynamic_array<Object*> after(kMemTempAlloc);
+    FindAllObjectsOfType(::Texture2D::GetClassRuntimeType(), after, ObjectSortMode::kByInstanceID);
+    EXPECT_EQ(after.size(), before.size());
+}
+
+// The pixel writes, Apply, Resize, ReadPixels and LoadRawTextureData test readability in managed code
+// first: the texture's own message (its name in it) rather than the engine's. The reads reach the
+// engine, which answers with its own.
+TEST_F(TextureIcalls, TheReadabilityRuleRaisesBeforeTheEngineIsReached)
+{
+    ManagedTexture2D* texture = NewTexture(4, 4, kTexFormatRGBA32, true);
+    Native(texture)->SetName("brick");
+    scripting::Exception* exception = nullptr;
+    scripting::Array* colors =
+        scripting::ArrayNew(scripting::ManagedClassOf<RazezAraruz::Color>::Get(), 16, &exception);
+    scripting::Array* bytes = texture->GetRawTextureData();
+    ASSERT_NE(bytes, nullptr);
+    texture->Apply(false, true);
+    ASSERT_FALSE(texture->get_isReadable());
+    const RazezAraruz::Rect source{};
+    const std::pair<const char*, std::function<void()>> guarded[] = {
+        {"SetPixel", [&] { texture->SetPixel(0, 0, RazezAraruz::Color{}); }},
+        {"GetPixelBilinear", [&] { texture->GetPixelBilinear(0.5f, 0.5f); }},
+        {"SetPixels (block)", [&] { texture->SetPixels(0, 0, 4, 4, colors, 0); }},
+        {"SetPixels (all)", [&] { texture->SetPixelsAll(colors); }},
+        {"Apply (2)", [&] { texture->Apply(true, false); }},
+        {"Apply (1)", [&] { texture->ApplyKeepingReadable(true); }},
+        {"Apply (0)", [&] { texture->ApplyAll(); }},
+        {"Resize", [&] { texture->Resize(8, 8); }},
+        {"ReadPixels (4)", [&] { texture->ReadPixels(source, 0, 0, false); }},
+        {"ReadPixels (3)", [&] { texture->ReadPixelsRecalculatingMips(source, 0, 0); }},
+        {"LoadRawTextureData", [&] { texture->LoadRawTextureData(bytes); }},
+        {"LoadRawTextureData (null)", [&] { texture->LoadRawTextureData(nullptr); }},
+    };
+    LogCapture capture;
+    for (const auto& [name, call] : guarded)
+    {
+        ScriptingExceptionPtr raised = CatchManaged(call);
+        EXPECT_EQ(ExceptionClassName(raised), "RazezAraruz.DurezException") << name;
+        EXPECT_EQ(ExceptionMessage(raised).find("Texture 'brick' is not readable:"), 0u)
+            << name << ": " << ExceptionMessage(raised);
+    }
+    EXPECT_TRUE(capture.entries().empty()) << "raised before the engine logged anything";
+    EXPECT_EQ(texture->get_width(), 4) << "Resize did nothing";
+
+    ScriptingExceptionPtr read = CatchManaged([&] { texture->GetPixelsTop(); });
+    EXPECT_EQ(ExceptionClassName(read), "RazezAraruz.DurezException");
+    EXPECT_EQ(ExceptionMessage(read).find("Texture 'brick' is not readable:"), std::string::npos)
+        << "GetPixels has no managed check: " << ExceptionMessage(read);
+}
+
+TEST_F(TextureIcalls, RawDataMustBeGivenAndFitTheTexture)
+{
+    ManagedTexture2D* texture = NewTexture(2, 2, kTexFormatRGBA32, false);
+    scripting::Exception* exception = nullptr;
+    scripting::ClassRecord* byteClass = scripting::ManagedClassOf<uint8_t>::Get();
+    const struct
+    {
+        const char* what;
+        scripting::Array* data;
+        const char* raised; // null: nothing raised
+        bool loaded;
+        const char* logged; // null: nothing logged
+    } cases[] = {
+        {"null", nullptr, nullptr, false, "No texture data provided to LoadRawTextureData"},
+        {"empty", scripting::ArrayNew(byteClass, 0, &exception), nullptr, false,
+         "No texture data provided to LoadRawTextureData"},
+        {"too short", scripting::ArrayNew(byteClass, 15, &exception), "RazezAraruz.DurezException", false,
+         "not enough data provided"},
+        {"the texture's size", scripting::ArrayNew(byteClass, 16, &exception), nullptr, true, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        LogCapture capture;
+        bool loaded = !c.loaded;
+        ScriptingExceptionPtr raised = CatchManaged([&] { loaded = texture->LoadRawTextureData(c.data); });
+        if (c.raised == nullptr)
+        {
+            EXPECT_EQ(raised, nullptr) << ExceptionMessage(raised);
+            EXPECT_EQ(loaded, c.loaded);
+        }
+        else
+        {
+            EXPECT_EQ(ExceptionClassName(raised), c.raised);
+            EXPECT_NE(ExceptionMessage(raised).find("LoadRawTextureData"), std::string::npos);
+        }
+        if (c.logged == nullptr)
+            EXPECT_TRUE(capture.entries().empty());
+        else
+            EXPECT_TRUE(capture.Contains(c.logged));
+    }
+}
+
+// Apply() is Apply(true, false): the mip chain is rebuilt from the top level and the texture stays
+// readable; Apply(false) keeps the lower level as it was.
+TEST_F(TextureIcalls, ApplyOverloadsRebuildTheMipChainUnlessAskedNot)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(ManagedTexture2D*)> apply;
+        bool rebuilt;
+    } cases[] = {
+        {"Apply()", [](ManagedTexture2D* t) { t->ApplyAll(); }, true},
+        {"Apply(true)", [](ManagedTexture2D* t) { t->ApplyKeepingReadable(true); }, true},
+        {"Apply(false)", [](ManagedTexture2D* t) { t->ApplyKeepingReadable(false); }, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ManagedTexture2D* texture = NewTexture(2, 2, kTexFormatRGBA32, true);
+        ASSERT_EQ(texture->get_mipmapCount(), 2);
+        scripting::Exception* exception = nullptr;
+        scripting::Array* grey =
+            scripting::ArrayNew(scripting::ManagedClassOf<RazezAraruz::Color>::Get(), 4, &exception);
+        auto* values = static_cast<RazezAraruz::Color*>(scripting::ArrayElementAddress(grey, 0));
+        for (int i = 0; i < 4; ++i)
+            values[i] = RazezAraruz::Color{0.4f, 0.4f, 0.4f, 1.0f};
+        texture->SetPixels(0, 0, 2, 2, grey, 0);
+        const float before = static_cast<const RazezAraruz::Color*>(
+                                 scripting::ArrayElementAddress(texture->GetPixelsOfLevel(1), 0))
+                                 ->r;
+        ASSERT_GT(std::abs(before - 0.4f), 0.1f) << "the lower level does not start as the top was written";
+        c.apply(texture);
+        EXPECT_TRUE(texture->get_isReadable());
+        const float after = static_cast<const RazezAraruz::Color*>(
+                                scripting::ArrayElementAddress(texture->GetPixelsOfLevel(1), 0))
+                                ->r;
+        EXPECT_NEAR(after, c.rebuilt ? 0.4f : before, 1.0f / 255.0f);
+    }
 }
 
 // The volume, array and cube kinds made from a graphics format: the engine texture of that kind and
@@ -662,6 +856,11 @@ TEST_F(RenderTextureIcalls, TheGettersCheckTheirReceiver)
         EXPECT_EQ(ExceptionClassName(CatchManaged(call)), "System.NullReferenceException");
 }
 
+// The pool's own call, past the managed validation: the engine's refusals of what scripts could
+// still pass it.
+constinit scripting::InternalCall<RazezAraruz::RenderTexture*(RazezAraruz::RenderTextureDescriptor*)>
+    g_GetTemporaryInternal{icall::RenderTexture::INTERNAL_CALL_GetTemporary_Internal};
+
 TEST_F(RenderTextureIcalls, TemporariesComeFromThePoolByDescriptor)
 {
     RazezAraruz::RenderTextureDescriptor d{};
@@ -702,7 +901,7 @@ TEST_F(RenderTextureIcalls, TemporariesComeFromThePoolByDescriptor)
         bad.colorFormat = c.colorFormat;
         bad.depthBufferBits = c.depth;
         bad.dimension = c.dimension;
-        EXPECT_EQ(RazezAraruz::RenderTexture::GetTemporary(bad), nullptr) << c.message;
+        EXPECT_EQ(g_GetTemporaryInternal(&bad), nullptr) << c.message;
         EXPECT_TRUE(capture.Contains(c.message)) << c.message;
     }
     EXPECT_EQ(GetRenderBufferManager().GetPooledTextureCount(), 1u);
@@ -711,5 +910,300 @@ TEST_F(RenderTextureIcalls, TemporariesComeFromThePoolByDescriptor)
     EXPECT_EQ(capture.Count("Attempting to release a non-temporary RenderTexture as a temporary texture."),
               1u);
     RazezAraruz::RenderTexture::ReleaseTemporary(first);
+}
+
+namespace
+{
+using ManagedDescriptor = RazezAraruz::RenderTextureDescriptor;
+using ManagedRenderTexture = RazezAraruz::RenderTexture;
+using RazezAraruz::RenderTextureFormat;
+using RazezAraruz::RenderTextureReadWrite;
+
+ManagedDescriptor MadeDescriptor(int32_t width, int32_t height, int32_t format, int32_t depthBits)
+{
+    ManagedDescriptor d{};
+    d.ConstructWithFormat(width, height, static_cast<RenderTextureFormat>(format), depthBits);
+    return d;
+}
+
+std::string ParamNameOf(scripting::Exception* exception)
+{
+    std::string text;
+    scripting::StringToUtf8(scripting::ExceptionGetParamName(exception), text);
+    return text;
+}
+} // namespace
+
+TEST_F(RenderTextureIcalls, DescriptorConstructorsStoreTheDefaultsAndTheDepthIndex)
+{
+    const struct
+    {
+        int32_t bits, index, readBack;
+    } depths[] = {{24, 2, 24}, {17, 2, 24}, {32, 2, 24}, {16, 1, 16}, {1, 1, 16}, {0, 0, 0}, {-1, 0, 0}};
+    for (const auto& c : depths)
+    {
+        ManagedDescriptor d = MadeDescriptor(64, 32, 2, c.bits);
+        EXPECT_EQ(d.depthBufferBits, c.index) << c.bits;
+        EXPECT_EQ(d.get_depthBufferBits(), c.readBack) << c.bits;
+        EXPECT_EQ(d.width, 64);
+        EXPECT_EQ(d.height, 32);
+        EXPECT_EQ(d.msaaSamples, 1);
+        EXPECT_EQ(d.volumeDepth, 1);
+        EXPECT_EQ(d.colorFormat, 2);
+        EXPECT_EQ(d.dimension, kTexDim2D);
+        EXPECT_EQ(d.shadowSamplingMode, 2);
+        EXPECT_EQ(d.vrUsage, 0);
+        EXPECT_EQ(d.flags, 0x82);
+        EXPECT_EQ(d.memoryless, 0);
+    }
+    ManagedDescriptor two{};
+    two.Construct(8, 4);
+    EXPECT_EQ(two.colorFormat, 7) << "Default";
+    EXPECT_EQ(two.get_depthBufferBits(), 0);
+    EXPECT_EQ(two.flags, 0x82);
+
+    // Each flag property sets and clears its own bit only.
+    const struct
+    {
+        void (ManagedDescriptor::*set)(bool);
+        bool (ManagedDescriptor::*get)();
+        int32_t bit;
+    } flags[] = {
+        {&ManagedDescriptor::set_useMipMap, &ManagedDescriptor::get_useMipMap, 0x1},
+        {&ManagedDescriptor::set_autoGenerateMips, &ManagedDescriptor::get_autoGenerateMips, 0x2},
+        {&ManagedDescriptor::set_sRGB, &ManagedDescriptor::get_sRGB, 0x4},
+        {&ManagedDescriptor::set_enableRandomWrite, &ManagedDescriptor::get_enableRandomWrite, 0x10},
+        {&ManagedDescriptor::set_createdFromScript, &ManagedDescriptor::get_createdFromScript, 0x20},
+    };
+    for (const auto& f : flags)
+    {
+        ManagedDescriptor d = MadeDescriptor(4, 4, 0, 0);
+        d.flags = 0x80;
+        (d.*f.set)(true);
+        EXPECT_EQ(d.flags, 0x80 | f.bit) << f.bit;
+        EXPECT_TRUE((d.*f.get)());
+        (d.*f.set)(false);
+        EXPECT_EQ(d.flags, 0x80) << f.bit;
+        EXPECT_FALSE((d.*f.get)());
+    }
+    ManagedDescriptor outside = MadeDescriptor(4, 4, 0, 0);
+    outside.depthBufferBits = 3;
+    EXPECT_EQ(ExceptionClassName(CatchManaged([&] { outside.get_depthBufferBits(); })),
+              "System.IndexOutOfRangeException");
+}
+
+TEST_F(RenderTextureIcalls, DescriptorsAreValidatedInOrderBeforeAnyNativeCall)
+{
+    const struct
+    {
+        std::function<void(ManagedDescriptor&)> change;
+        const char* paramName; // null: valid
+    } cases[] = {
+        {[](ManagedDescriptor& d) { d.width = 0; }, "desc.width"},
+        {[](ManagedDescriptor& d) { d.width = 0, d.msaaSamples = 3; }, "desc.width"},
+        {[](ManagedDescriptor& d) { d.height = -4; }, "desc.height"},
+        {[](ManagedDescriptor& d) { d.height = 0, d.volumeDepth = 0; }, "desc.height"},
+        {[](ManagedDescriptor& d) { d.volumeDepth = 0; }, "desc.volumeDepth"},
+        {[](ManagedDescriptor& d) { d.msaaSamples = 3; }, "desc.msaaSamples"},
+        {[](ManagedDescriptor& d) { d.msaaSamples = 16; }, "desc.msaaSamples"},
+        {[](ManagedDescriptor& d) { d.msaaSamples = 0; }, "desc.msaaSamples"},
+        {[](ManagedDescriptor& d) { d.msaaSamples = -1; }, "desc.msaaSamples"},
+        {[](ManagedDescriptor& d) { d.msaaSamples = 3, d.depthBufferBits = 5; }, "desc.msaaSamples"},
+        {[](ManagedDescriptor& d) { d.depthBufferBits = 3; }, "desc.depthBufferBits"},
+        {[](ManagedDescriptor& d) { d.depthBufferBits = -1; }, "desc.depthBufferBits"},
+        {[](ManagedDescriptor& d) { d.msaaSamples = 8; }, nullptr},
+        {[](ManagedDescriptor& d) { d.msaaSamples = 2; }, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        ManagedDescriptor d = MadeDescriptor(16, 16, 0, 24);
+        c.change(d);
+        const std::string expected = c.paramName != nullptr ? c.paramName : "(valid)";
+        SCOPED_TRACE(expected);
+        scripting::Exception* validated =
+            CatchManaged([&] { ManagedRenderTexture::ValidateRenderTextureDesc(d); });
+        if (c.paramName == nullptr)
+        {
+            EXPECT_EQ(validated, nullptr);
+            continue;
+        }
+        EXPECT_EQ(ExceptionClassName(validated), "System.ArgumentException");
+        EXPECT_EQ(ParamNameOf(validated), c.paramName);
+        // The pool and the constructor refuse it the same way, before the engine sees it.
+        const size_t pooled = GetRenderBufferManager().GetPooledTextureCount();
+        scripting::Exception* pooledRefusal = CatchManaged([&] { ManagedRenderTexture::GetTemporary(d); });
+        EXPECT_EQ(ParamNameOf(pooledRefusal), c.paramName);
+        EXPECT_EQ(GetRenderBufferManager().GetPooledTextureCount(), pooled);
+        auto* wrapper =
+            static_cast<ManagedRenderTexture*>(scripting::ObjectNew(ManagedRenderTexture::ManagedClass()));
+        scripting::Exception* constructed = CatchManaged([&] { wrapper->ConstructWithDescriptor(d); });
+        EXPECT_EQ(ParamNameOf(constructed), c.paramName);
+        EXPECT_EQ(NativeOf(wrapper), nullptr) << "no engine texture was made";
+    }
+}
+
+TEST_F(RenderTextureIcalls, TemporariesAreMarkedMadeFromScriptInTheEnginesCopyOnly)
+{
+    ManagedDescriptor d = MadeDescriptor(32, 32, 0, 16);
+    d.flags = int32_t(kRTFlagDefault);
+    ManagedRenderTexture* temporary = ManagedRenderTexture::GetTemporary(d);
+    ASSERT_NE(temporary, nullptr);
+    EXPECT_EQ(d.flags, int32_t(kRTFlagDefault)) << "the caller's value is unchanged";
+    ManagedRenderTexture::ReleaseTemporary(temporary);
+    // The pool keys its textures by the descriptor it was given: the managed request's key carries
+    // the made-from-script bit, so only a request with that bit finds the released texture again.
+    ManagedDescriptor withoutMark = d;
+    ManagedRenderTexture* other = g_GetTemporaryInternal(&withoutMark);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, temporary);
+    ManagedDescriptor marked = d;
+    marked.flags |= int32_t(kRTFlagCreatedFromScript);
+    EXPECT_EQ(g_GetTemporaryInternal(&marked), temporary);
+    ManagedRenderTexture::ReleaseTemporary(other);
+    ManagedRenderTexture::ReleaseTemporary(temporary);
+}
+
+TEST_F(RenderTextureIcalls, EveryConstructorDescribesTheTextureItNames)
+{
+    // From a descriptor, and a copy of that texture's description.
+    ManagedDescriptor d = MadeDescriptor(48, 24, 2, 16);
+    d.set_enableRandomWrite(true);
+    auto* described =
+        static_cast<ManagedRenderTexture*>(scripting::ObjectNew(ManagedRenderTexture::ManagedClass()));
+    described->ConstructWithDescriptor(d);
+    ASSERT_NE(NativeOf(described), nullptr);
+    DestroyAtTearDown(NativeOf(described)->GetInstanceID());
+    EXPECT_EQ(described->get_width(), 48);
+    EXPECT_EQ(described->get_height(), 24);
+    EXPECT_EQ(described->get_format(), 2);
+    EXPECT_TRUE(described->get_enableRandomWrite());
+    auto* copy =
+        static_cast<ManagedRenderTexture*>(scripting::ObjectNew(ManagedRenderTexture::ManagedClass()));
+    copy->ConstructCopy(described);
+    ASSERT_NE(NativeOf(copy), nullptr);
+    DestroyAtTearDown(NativeOf(copy)->GetInstanceID());
+    const ManagedDescriptor copied = copy->get_descriptor();
+    const ManagedDescriptor source = described->get_descriptor();
+    EXPECT_EQ(std::memcmp(&copied, &source, sizeof(copied)), 0);
+
+    auto* orphan =
+        static_cast<ManagedRenderTexture*>(scripting::ObjectNew(ManagedRenderTexture::ManagedClass()));
+    scripting::Exception* none = CatchManaged([&] { orphan->ConstructCopy(nullptr); });
+    EXPECT_EQ(ExceptionClassName(none), "System.ArgumentNullException");
+    EXPECT_EQ(ParamNameOf(none), "textureToCopy");
+    ManagedRenderTexture* gone = NewRenderTexture();
+    DestroyObjectImmediately(NativeOf(gone), true);
+    EXPECT_EQ(ParamNameOf(CatchManaged([&] { orphan->ConstructCopy(gone); })), "textureToCopy");
+    EXPECT_EQ(NativeOf(orphan), nullptr);
+
+    // The classic forms: the three-argument one is the Default format, and Default read-write follows
+    // the project's colour space.
+    auto* player = NewManagerObject<PlayerSettings>();
+    ASSERT_NE(player, nullptr);
+    SetManagerInContext(kManagerPlayerSettings, player);
+    const struct
+    {
+        int32_t colorSpace;
+        int32_t format; // -1: the three-argument constructor
+        RenderTextureReadWrite readWrite;
+        bool sRGB;
+    } classic[] = {
+        {1, -1, RenderTextureReadWrite::Default, true}, {0, -1, RenderTextureReadWrite::Default, false},
+        {1, 0, RenderTextureReadWrite::Default, true},  {0, 0, RenderTextureReadWrite::sRGB, true},
+        {1, 0, RenderTextureReadWrite::Linear, false},  {0, 2, RenderTextureReadWrite::Linear, false},
+    };
+    for (const auto& c : classic)
+    {
+        SCOPED_TRACE(testing::Message() << c.colorSpace << " " << c.format << " " << int(c.readWrite));
+        player->m_ActiveColorSpace = c.colorSpace;
+        auto* texture =
+            static_cast<ManagedRenderTexture*>(scripting::ObjectNew(ManagedRenderTexture::ManagedClass()));
+        if (c.format < 0)
+            texture->ConstructWithDepth(40, 20, 24);
+        else
+            texture->ConstructWithFormatAndReadWrite(40, 20, 24, static_cast<RenderTextureFormat>(c.format),
+                                                     c.readWrite);
+        ::RenderTexture* native = NativeOf(texture);
+        ASSERT_NE(native, nullptr);
+        DestroyAtTearDown(native->GetInstanceID());
+        EXPECT_EQ(texture->get_width(), 40);
+        EXPECT_EQ(texture->get_height(), 20);
+        EXPECT_EQ(texture->get_format(), c.format < 0 ? 7 : c.format);
+        EXPECT_EQ(texture->get_descriptor().depthBufferBits, kDepthFormat24);
+        EXPECT_EQ((native->GetDescriptor().flags & kRTFlagSRGB) != 0, c.sRGB);
+    }
+    SetManagerInContext(kManagerPlayerSettings, nullptr);
+}
+
+// From a graphics format: the render-texture format and sRGB-ness it stands for, once the device
+// says it can render to it; a format it cannot render to is logged and leaves no texture.
+TEST_F(RenderTextureIcalls, AGraphicsFormatNamesTheFormatAndColourSpaceItCanRenderTo)
+{
+    const GraphicsCaps saved = GetGraphicsCaps();
+    const int srgb = GetGraphicsFormat(kTexFormatRGBA32, true);
+    const int linear = GetGraphicsFormat(kTexFormatRGBA32, false);
+    const int half = GetGraphicsFormat(kTexFormatRGBAHalf, false);
+    ASSERT_NE(srgb, linear);
+    GraphicsCaps& device = GetGraphicsCaps();
+    for (uint32_t& bits : device.formatCaps)
+        bits = 0;
+    device.formatCaps[srgb] = device.formatCaps[linear] = 1u << 3;
+    device.formatCaps[half] = 1u << 0; // sampled only
+    const struct
+    {
+        int format;
+        bool made, sRGB;
+    } cases[] = {{srgb, true, true}, {linear, true, false}, {half, false, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.format);
+        LogCapture capture;
+        auto* texture =
+            static_cast<ManagedRenderTexture*>(scripting::ObjectNew(ManagedRenderTexture::ManagedClass()));
+        EXPECT_EQ(CatchManaged([&] { texture->ConstructWithGraphicsFormat(40, 20, 16, c.format); }), nullptr);
+        ::RenderTexture* native = NativeOf(texture);
+        if (!c.made)
+        {
+            EXPECT_EQ(native, nullptr);
+            const std::string logged =
+                "was not created: the device cannot render to graphics format " + std::to_string(c.format);
+            EXPECT_EQ(capture.Count(logged.c_str()), 1u);
+            continue;
+        }
+        ASSERT_NE(native, nullptr);
+        DestroyAtTearDown(native->GetInstanceID());
+        EXPECT_TRUE(capture.entries().empty());
+        EXPECT_EQ(texture->get_width(), 40);
+        EXPECT_EQ(texture->get_height(), 20);
+        EXPECT_EQ(texture->get_format(), GraphicsFormatGetRenderTextureFormat(c.format));
+        EXPECT_EQ(texture->get_descriptor().depthBufferBits, kDepthFormat16);
+        EXPECT_EQ((native->GetDescriptor().flags & kRTFlagSRGB) != 0, c.sRGB);
+    }
+    GetGraphicsCaps() = saved;
+}
+
+TEST_F(RenderTextureIcalls, TheParameterlessDiscardDropsColourAndDepth)
+{
+    struct DiscardRecordingDevice final : GfxDeviceNull
+    {
+        void DiscardContents(RenderSurfaceBase*& surface) override { discarded.push_back(surface); }
+        std::vector<RenderSurfaceBase*> discarded;
+    } recording;
+    SetGfxDevice(&recording);
+    ManagedRenderTexture* texture = NewRenderTexture();
+    texture->set_depth(24);
+    ASSERT_TRUE(texture->Create());
+    ::RenderTexture* native = NativeOf(texture);
+    ASSERT_NE(native, nullptr);
+    ASSERT_NE(native->GetColorSurface(), nullptr);
+    ASSERT_NE(native->GetDepthSurface(), nullptr);
+    texture->DiscardContentsAll();
+    EXPECT_EQ(recording.discarded,
+              (std::vector<RenderSurfaceBase*>{native->GetColorSurface(), native->GetDepthSurface()}));
+    recording.discarded.clear();
+    texture->DiscardContents(false, true);
+    EXPECT_EQ(recording.discarded, std::vector<RenderSurfaceBase*>{native->GetDepthSurface()});
+    texture->Release();
+    SetGfxDevice(&device);
 }
 } // namespace enginetests

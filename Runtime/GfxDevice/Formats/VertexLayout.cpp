@@ -1,26 +1,46 @@
 #include "Runtime/GfxDevice/Formats/VertexLayout.h"
 
+#include <cstring>
+
+const ChannelFormat kDefaultChannelFormats[kVertexChannelCount] = {
+    {VertexFormat::kFloat, 3}, {VertexFormat::kFloat, 3},  {VertexFormat::kFloat, 4},
+    {VertexFormat::kColor, 4}, {VertexFormat::kFloat, 2},  {VertexFormat::kFloat, 2},
+    {VertexFormat::kFloat, 2}, {VertexFormat::kFloat, 2},  {VertexFormat::kFloat, 2},
+    {VertexFormat::kFloat, 2}, {VertexFormat::kFloat, 2},  {VertexFormat::kFloat, 2},
+    {VertexFormat::kFloat, 4}, {VertexFormat::kUInt32, 4},
+};
+
 uint32_t VertexFormatSize(VertexFormat format)
 {
-    switch (format)
+    return size_t(format) < kVertexFormatCount ? kVertexFormatSize[size_t(format)] : 0u;
+}
+
+namespace
+{
+uint32_t ChannelWord(const ChannelInfo& channel)
+{
+    uint32_t word;
+    std::memcpy(&word, &channel, sizeof(word));
+    return word;
+}
+} // namespace
+
+bool VertexChannelsEqual(const ChannelInfo (&a)[kVertexChannelCount],
+                         const ChannelInfo (&b)[kVertexChannelCount])
+{
+    return std::memcmp(a, b, sizeof(a)) == 0;
+}
+
+bool VertexChannelsLess(const ChannelInfo (&a)[kVertexChannelCount],
+                        const ChannelInfo (&b)[kVertexChannelCount])
+{
+    for (size_t i = kVertexChannelCount; i-- > 0;)
     {
-        case VertexFormat::kFloat:
-        case VertexFormat::kUInt32:
-        case VertexFormat::kSInt32:
-            return 4;
-        case VertexFormat::kFloat16:
-        case VertexFormat::kUNorm16:
-        case VertexFormat::kSNorm16:
-        case VertexFormat::kUInt16:
-        case VertexFormat::kSInt16:
-            return 2;
-        case VertexFormat::kUNorm8:
-        case VertexFormat::kSNorm8:
-        case VertexFormat::kUInt8:
-        case VertexFormat::kSInt8:
-            return 1;
+        const uint32_t x = ChannelWord(a[i]), y = ChannelWord(b[i]);
+        if (x != y)
+            return x < y;
     }
-    return 0;
+    return false;
 }
 
 bool IsPackedDefaultVertexLayout(const VertexLayoutInfo& layout)

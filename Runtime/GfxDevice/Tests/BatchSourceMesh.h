@@ -27,7 +27,7 @@ struct BatchSourceMesh
         uint8_t* position = source.channels.channels[0];
         position[0] = 0, position[1] = 0, position[2] = uint8_t(VertexFormat::kFloat), position[3] = 3;
         uint8_t* colour = source.channels.channels[3];
-        colour[0] = 0, colour[1] = 12, colour[2] = uint8_t(VertexFormat::kUNorm8), colour[3] = 4;
+        colour[0] = 0, colour[1] = 12, colour[2] = uint8_t(VertexFormat::kColor), colour[3] = 4;
     }
     // The source points into the bytes.
     BatchSourceMesh(const BatchSourceMesh&) = delete;

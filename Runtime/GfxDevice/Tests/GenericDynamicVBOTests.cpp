@@ -282,7 +282,7 @@ TEST(GenericDynamicVBO, DefaultLayoutsPackTheMasksChannelsInOrder)
     }
     VertexChannelsInfo info;
     BuildDefaultVertexChannelsInfo(25, info);
-    const uint8_t colour[4] = {0, 12, uint8_t(VertexFormat::kUNorm8), 4};
+    const uint8_t colour[4] = {0, 12, uint8_t(VertexFormat::kColor), 4};
     const uint8_t uv[4] = {0, 16, uint8_t(VertexFormat::kFloat), 2};
     EXPECT_EQ(std::memcmp(info.channels[3], colour, 4), 0);
     EXPECT_EQ(std::memcmp(info.channels[4], uv, 4), 0);

@@ -104,4 +104,25 @@ TEST(Half, TableRows)
         EXPECT_EQ(table[r.exponent + 127].shift, r.shift) << r.exponent;
     }
 }
+TEST(Half, TheInlineFormMatchesTheTable)
+{
+    // Every sign and exponent field with mantissas at the rounding edges and a spread between them.
+    const uint32_t mantissas[] = {0,       1,        0xFFF,    0x1000,   0x1001,   0x1FFF,   0x2000,
+                                  0x3000,  0x5000,   0x7FF000, 0x7FE000, 0x7FEFFF, 0x7FFFFF, 0x400000,
+                                  0x12345, 0x654321, 0x0FFFFF, 0x100000, 0x2AAAAA, 0x555555, 0x7FFFFE};
+    size_t mismatches = 0;
+    for (uint32_t sign = 0; sign < 2; ++sign)
+        for (uint32_t field = 0; field < 256; ++field)
+            for (uint32_t m : mantissas)
+                for (uint32_t low = 0; low < 64; ++low)
+                {
+                    const uint32_t bits = (sign << 31) | (field << 23) | ((m ^ (low * 0x10101u)) & 0x7FFFFFu);
+                    float value;
+                    std::memcpy(&value, &bits, 4);
+                    if (FloatToHalfInline(value) != FloatToHalf(value) && mismatches++ < 5)
+                        ADD_FAILURE() << std::hex << bits << ": " << FloatToHalfInline(value) << " against "
+                                      << FloatToHalf(value);
+                }
+    EXPECT_EQ(mismatches, 0u);
+}
 } // namespace

@@ -134,3 +134,34 @@ TEST_F(MonoBehaviourImageFilterTest, WithoutTheMethodOrWithoutACameraNothingJoin
     EXPECT_TRUE(set.IsEmpty()) << "no finder installed";
 }
 } // namespace
+
+namespace
+{
+// A camera that comes to a game object after its effects (added or cloned) asks the script layer to
+// register them again: only the effects that are enabled and added join, each once.
+TEST_F(MonoBehaviourImageFilterTest, RegisteringAGameObjectsEffectsAgainAddsTheEnabledOnesOnce)
+{
+    GameObject* go = NewGameObject("Later camera");
+    ASSERT_NE(go, nullptr);
+    MonoBehaviour* first = AddScript(*go, Class("Effect"));
+    MonoBehaviour* second = AddScript(*go, Class("Effect"));
+    ASSERT_TRUE(first && second);
+    second->SetEnabled(false);
+    ASSERT_NE(AddScript(*go, Class("Plain")), nullptr);
+    EXPECT_TRUE(set.IsEmpty()) << "no camera set yet";
+
+    g_Marked = go;
+    RegisterImageFilterBehaviours(*go);
+    ASSERT_EQ(set.final.size(), 1u);
+    EXPECT_EQ(set.final[0].component, first);
+    RegisterImageFilterBehaviours(*go);
+    EXPECT_EQ(set.final.size(), 1u) << "already there: replaced, not added twice";
+
+    second->SetEnabled(true);
+    EXPECT_EQ(set.final.size(), 2u);
+    GameObjectSetActive(*go, false);
+    set = ImageFilterSet();
+    RegisterImageFilterBehaviours(*go);
+    EXPECT_TRUE(set.IsEmpty()) << "an inactive game object's behaviours are not added";
+}
+} // namespace

@@ -158,4 +158,66 @@ TEST(BlobWriterTest, MisuseIsRefusedWithAnError)
     EXPECT_EQ(output.size(), 4u);
     EXPECT_EQ(capture.entries().size(), 7u); // one error per refused call
 }
+TEST(BlobWriterTest, FieldsAdvanceTheCursorThatOffsetSlotsUse)
+{
+    dynamic_array<uint8_t> output;
+    output.resize(2);
+    BlobWriter writer(output, 0, kNarrowPlatform);
+    ASSERT_TRUE(writer.BeginBlock(24, nullptr, 4)); // bytes 4 to 28
+    const uint8_t flag = 1;
+    ASSERT_TRUE(writer.Write(&flag, 1, 1));
+    const uint32_t word = 0xA1B2C3D4;
+    ASSERT_TRUE(writer.Write(&word, 4, 4)); // aligned to absolute position 8
+    EXPECT_EQ(writer.GetOpenBlock()->cursor, 8u);
+    ASSERT_TRUE(writer.AlignCursor(16)); // absolute 16
+    EXPECT_EQ(writer.GetOpenBlock()->cursor, 12u);
+    ASSERT_TRUE(writer.WriteOffset(true, nullptr, 4)); // slot at 16, target at the end (28)
+    EXPECT_EQ(output[4], 1);
+    EXPECT_EQ(uint32_t(Offset32(output, 8)), word);
+    EXPECT_EQ(Offset32(output, 16), 12);
+    EXPECT_EQ(writer.GetOpenBlock()->cursor, 16u);
+
+    // Past the block's end nothing is written or moved.
+    LogCapture capture;
+    const uint8_t bytes[16] = {};
+    EXPECT_FALSE(writer.Write(bytes, 12, 4));
+    EXPECT_EQ(writer.GetOpenBlock()->cursor, 16u);
+    EXPECT_FALSE(writer.AlignCursor(64));
+    EXPECT_EQ(writer.GetOpenBlock()->cursor, 16u);
+    ASSERT_TRUE(writer.Write(bytes, 8, 4));
+    EXPECT_EQ(writer.GetOpenBlock()->cursor, 24u);
+    ASSERT_TRUE(writer.EndBlock());
+    EXPECT_FALSE(writer.Write(bytes, 1, 1));
+    EXPECT_EQ(capture.entries().size(), 3u);
+    EXPECT_EQ(output.size(), 28u);
+}
+
+TEST(BlobWriterTest, FilledBlockHoldsItsBytesAfterZeroPadding)
+{
+    dynamic_array<uint8_t> output;
+    output.resize(3);
+    output[0] = output[1] = output[2] = 0xEE;
+    BlobWriter writer(output, 0, kNarrowPlatform);
+    const uint32_t words[3] = {1, 2, 3};
+    ASSERT_TRUE(writer.BeginFilledBlock(words, sizeof(words), 8)); // at 8, after five bytes of padding
+    ASSERT_EQ(output.size(), 8u + sizeof(words));
+    EXPECT_EQ(output[2], 0xEE) << "bytes before the output's end are kept";
+    for (size_t i = 3; i < 8; ++i)
+        EXPECT_EQ(output[i], 0) << i;
+    EXPECT_EQ(std::memcmp(output.data() + 8, words, sizeof(words)), 0);
+    EXPECT_EQ(writer.GetOpenBlock()->cursor, uint32_t(sizeof(words))) << "nothing is left to write";
+    const uint8_t one = 1;
+    LogCapture capture;
+    EXPECT_FALSE(writer.Write(&one, 1, 1));
+    ASSERT_TRUE(writer.EndBlock());
+
+    // No data for a non-empty block and a bad alignment are refused without a change.
+    EXPECT_FALSE(writer.BeginFilledBlock(nullptr, 4, 4));
+    EXPECT_FALSE(writer.BeginFilledBlock(words, 4, 3));
+    EXPECT_EQ(output.size(), 8u + sizeof(words));
+    EXPECT_EQ(writer.GetOpenBlock(), nullptr);
+    EXPECT_EQ(capture.entries().size(), 3u);
+    ASSERT_TRUE(writer.BeginFilledBlock(nullptr, 0, 4));
+    ASSERT_TRUE(writer.EndBlock());
+}
 } // namespace

@@ -1,13 +1,19 @@
-// Internal calls of RazezAraruz.Networking.DurezWebRequest and DownloadHandler. Both managed classes
-// keep their native request in their first field (owner form): a wrapper without one raises
-// ArgumentNullException. Each wrapper holds one reference, given back by Release (its Dispose or
-// finaliser).
+// Internal calls of RazezAraruz.Networking.DurezWebRequest and of its handlers (DownloadHandler,
+// DownloadHandlerBuffer, UploadHandler, UploadHandlerRaw, CertificateHandler). Every class is an
+// owner class: the managed object keeps its native object in its first field and holds one
+// reference to it, given back by its Release call; an instance member of a wrapper without one
+// raises ArgumentNullException for "_durez_self".
+//
+// The setters answer a web error code (WebErrorCodes.h) and raise nothing themselves; the managed
+// side turns a non-zero code into its exception.
 
 #include <string>
 #include <vector>
 
 #include "Modules/DurezWebRequest/Public/DurezWebRequest.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequestAsyncOperation.h"
+#include "Modules/DurezWebRequest/Public/WebRequestHandlers.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Definitions/DurezWebRequestCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
@@ -23,71 +29,68 @@ DurezWebRequest& Self(ScriptingObjectPtr self)
     return *OwnerReceiverOrThrow<DurezWebRequest>(self);
 }
 
+DownloadHandler& DownloadSelf(ScriptingObjectPtr self)
+{
+    return *OwnerReceiverOrThrow<DownloadHandler>(self);
+}
+
+// A null text converts to the empty one.
 std::string TextOf(ScriptingStringPtr text)
 {
     MarshalledString marshalled(text);
     return std::string(marshalled.CStr(), marshalled.Size());
 }
 
-void* DurezWebRequest_Create(ScriptingStringPtr url, ScriptingStringPtr method)
+int32_t CodeOf(WebErrorCode code)
 {
-    if (url == nullptr)
-        ThrowArgumentNullException("url");
-    const std::string methodText = TextOf(method);
-    WebRequestMethod kind = WebRequestMethod::kGet;
-    if (methodText == "POST")
-        kind = WebRequestMethod::kPost;
-    else if (methodText != "GET" && !methodText.empty())
-        ThrowArgumentException("The web request method '%s' is not supported (GET or POST).",
-                               methodText.c_str());
-    return DurezWebRequest::Create(TextOf(url), kind);
+    return static_cast<int32_t>(code);
 }
 
-void DurezWebRequest_Release(void* request)
+ScriptingStringPtr NewStringOrNull(const char* text)
 {
-    if (request != nullptr)
-        static_cast<DurezWebRequest*>(request)->Release();
+    return text != nullptr ? NewManagedString(text) : nullptr;
 }
 
-void DurezWebRequest_SetUploadData(ScriptingObjectPtr self, ScriptingArrayPtr data,
-                                   ScriptingStringPtr contentType)
+// ---- DurezWebRequest ----
+
+ScriptingStringPtr DurezWebRequest_GetWebErrorString(int32_t code)
 {
-    DurezWebRequest& request = Self(self);
-    std::vector<uint8_t> bytes;
-    if (data != nullptr)
-    {
-        size_t length = 0;
-        const unsigned char* raw = scripting::detail::ByteArrayData(data, "data", length);
-        bytes.assign(raw, raw + length);
-    }
-    request.SetUploadData(std::move(bytes), TextOf(contentType));
+    return NewStringOrNull(GetWebErrorString(code));
 }
 
-void DurezWebRequest_SetRequestHeader(ScriptingObjectPtr self, ScriptingStringPtr name,
-                                      ScriptingStringPtr value)
+void* DurezWebRequest_Create()
 {
-    if (name == nullptr)
-        ThrowArgumentNullException("name");
-    Self(self).SetRequestHeader(TextOf(name), TextOf(value));
+    return DurezWebRequest::Create("", WebRequestMethod::kGet);
 }
 
-// The operation wrapper gets the operation (its one reference) and keeps the operation's event; the
-// request is sent. A request sent before raises InvalidOperationException.
-void* DurezWebRequest_BeginWebRequest(ScriptingObjectPtr self, ScriptingObjectPtr wrapper)
+void DurezWebRequest_Release(ScriptingObjectPtr self)
+{
+    Self(self).Release();
+}
+
+// Starts the request: a new asynchronous operation (the managed wrapper made without a constructor
+// holds its one reference) is recorded in the request, which is sent. A request that cannot be used
+// (its address refused, no transport) still answers the operation: it completes with its network
+// error in the next web-request update.
+ScriptingObjectPtr DurezWebRequest_BeginWebRequest(ScriptingObjectPtr self)
 {
     DurezWebRequest& request = Self(self);
     if (request.GetState() != WebRequestState::kNew)
-        ThrowManagedException(
-            NewInvalidOperationException("%s", "The web request was sent before; a request is sent once."));
+        ThrowManagedException(NewInvalidOperationException(
+            "%s", "DurezWebRequest has already been sent; cannot begin sending the request again"));
     auto* operation = NEW_WITH_LABEL(DurezWebRequestAsyncOperation, kMemWebRequest)(request);
+    ScriptingObjectPtr wrapper = ObjectNewApiStub(FindManagedClass(
+        "RazezAraruz.DurezWebRequestModule.dll", "RazezAraruz.Networking", "DurezWebRequestAsyncOperation"));
     if (wrapper != nullptr)
     {
         SetOwnedPtrOfManagedObject(wrapper, static_cast<AsyncOperation*>(operation));
         operation->SetManagedWrapper(wrapper);
     }
     request.SetOperation(operation);
+    if (wrapper == nullptr)
+        operation->Release(); // the request's reference keeps it until it completes
     request.Send();
-    return static_cast<AsyncOperation*>(operation);
+    return wrapper;
 }
 
 void DurezWebRequest_Abort(ScriptingObjectPtr self)
@@ -95,9 +98,113 @@ void DurezWebRequest_Abort(ScriptingObjectPtr self)
     Self(self).Abort();
 }
 
-ScriptingStringPtr DurezWebRequest_get_url(ScriptingObjectPtr self)
+int32_t DurezWebRequest_SetMethod(ScriptingObjectPtr self, int32_t method)
 {
-    return NewManagedString(Self(self).GetUrl().c_str());
+    return CodeOf(Self(self).SetMethod(static_cast<WebRequestMethod>(method)));
+}
+
+int32_t DurezWebRequest_SetCustomMethod(ScriptingObjectPtr self, ScriptingStringPtr method)
+{
+    DurezWebRequest& request = Self(self);
+    const std::string text = TextOf(method);
+    return CodeOf(request.SetCustomMethod(text));
+}
+
+int32_t DurezWebRequest_GetError(ScriptingObjectPtr self)
+{
+    return CodeOf(Self(self).GetWebErrorCode());
+}
+
+ScriptingStringPtr DurezWebRequest_GetUrl(ScriptingObjectPtr self)
+{
+    const std::string& url = Self(self).GetUrl();
+    return NewManagedStringWithLength(url.data(), url.size());
+}
+
+int32_t DurezWebRequest_SetUrl(ScriptingObjectPtr self, ScriptingStringPtr url)
+{
+    DurezWebRequest& request = Self(self);
+    const std::string text = TextOf(url);
+    return CodeOf(request.SetUrl(text));
+}
+
+int64_t DurezWebRequest_get_responseCode(ScriptingObjectPtr self)
+{
+    return Self(self).GetResponseCode();
+}
+
+float DurezWebRequest_GetUploadProgress(ScriptingObjectPtr self)
+{
+    return Self(self).GetUploadProgress();
+}
+
+float DurezWebRequest_GetDownloadProgress(ScriptingObjectPtr self)
+{
+    return Self(self).GetDownloadProgress();
+}
+
+bool DurezWebRequest_IsExecuting(ScriptingObjectPtr self)
+{
+    return Self(self).IsExecuting();
+}
+
+bool DurezWebRequest_get_isModifiable(ScriptingObjectPtr self)
+{
+    return Self(self).IsModifiable();
+}
+
+bool DurezWebRequest_get_isDone(ScriptingObjectPtr self)
+{
+    return Self(self).IsDone();
+}
+
+bool DurezWebRequest_get_isNetworkError(ScriptingObjectPtr self)
+{
+    DurezWebRequest& request = Self(self);
+    return request.IsDone() && request.IsNetworkError();
+}
+
+bool DurezWebRequest_get_isHttpError(ScriptingObjectPtr self)
+{
+    DurezWebRequest& request = Self(self);
+    return request.IsDone() && request.IsHttpError();
+}
+
+// The count as the 32-bit value scripts were given, zero-extended.
+uint64_t DurezWebRequest_get_downloadedBytes(ScriptingObjectPtr self)
+{
+    return static_cast<uint32_t>(Self(self).GetDownloadedBytes());
+}
+
+int32_t DurezWebRequest_SetChunked(ScriptingObjectPtr self, bool chunked)
+{
+    return CodeOf(Self(self).SetChunkedTransfer(chunked));
+}
+
+int32_t DurezWebRequest_InternalSetRequestHeader(ScriptingObjectPtr self, ScriptingStringPtr name,
+                                                 ScriptingStringPtr value)
+{
+    DurezWebRequest& request = Self(self);
+    const std::string nameText = TextOf(name);
+    const std::string valueText = TextOf(value);
+    if (!request.IsModifiable())
+        return CodeOf(WebErrorCode::kCannotModifyRequest);
+    return CodeOf(request.SetHeader(nameText, valueText, true));
+}
+
+// The handler wrappers are owner objects: their first field is the native handler (null for a null
+// wrapper or a released one, which detaches).
+int32_t DurezWebRequest_SetUploadHandler(ScriptingObjectPtr self, ScriptingObjectPtr handler)
+{
+    DurezWebRequest& request = Self(self);
+    return CodeOf(request.SetUploadHandler(static_cast<UploadHandler*>(OwnedPtrOfManagedObject(handler))));
+}
+
+int32_t DurezWebRequest_SetDownloadHandler(ScriptingObjectPtr self, ScriptingObjectPtr handler)
+{
+    DurezWebRequest& request = Self(self);
+    return CodeOf(
+        request.SetDownloadHandler(static_cast<DownloadHandler*>(OwnedPtrOfManagedObject(handler))));
 }
 
 ScriptingStringPtr DurezWebRequest_get_method(ScriptingObjectPtr self)
@@ -112,92 +219,100 @@ ScriptingStringPtr DurezWebRequest_get_error(ScriptingObjectPtr self)
     return text.empty() ? nullptr : NewManagedStringWithLength(text.data(), text.size());
 }
 
-bool DurezWebRequest_get_isNetworkError(ScriptingObjectPtr self)
-{
-    return Self(self).IsNetworkError();
-}
-
-bool DurezWebRequest_get_isHttpError(ScriptingObjectPtr self)
-{
-    return Self(self).IsHttpError();
-}
-
-int64_t DurezWebRequest_get_responseCode(ScriptingObjectPtr self)
-{
-    return Self(self).GetResponseCode();
-}
-
-uint64_t DurezWebRequest_get_downloadedBytes(ScriptingObjectPtr self)
-{
-    return Self(self).GetDownloadedBytes();
-}
-
-bool DurezWebRequest_get_isDone(ScriptingObjectPtr self)
-{
-    return Self(self).IsDone();
-}
-
-float DurezWebRequest_get_downloadProgress(ScriptingObjectPtr self)
-{
-    return Self(self).GetDownloadProgress();
-}
-
-float DurezWebRequest_get_uploadProgress(ScriptingObjectPtr self)
-{
-    return Self(self).GetUploadProgress();
-}
-
 ScriptingStringPtr DurezWebRequest_GetResponseHeader(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
+    DurezWebRequest& request = Self(self);
     if (name == nullptr)
         ThrowArgumentNullException("name");
     std::string value;
-    if (!Self(self).GetResponseHeader(TextOf(name), value))
+    if (!request.GetResponseHeader(TextOf(name), value))
         return nullptr;
     return NewManagedStringWithLength(value.data(), value.size());
 }
 
-// ---- DownloadHandler ----
+// ---- handlers ----
 
-void* DownloadHandler_Create(ScriptingObjectPtr request)
+void DownloadHandler_Release(ScriptingObjectPtr self)
 {
-    DurezWebRequest* native = static_cast<DurezWebRequest*>(OwnedPtrOfManagedObject(request));
+    DownloadHandlerRelease(&DownloadSelf(self));
+}
+
+ScriptingStringPtr DownloadHandler_GetContentType(ScriptingObjectPtr self)
+{
+    const std::string type = DownloadSelf(self).GetContentType();
+    return NewManagedStringWithLength(type.data(), type.size());
+}
+
+ScriptingArrayPtr DownloadHandler_InternalGetByteArray(ScriptingObjectPtr handler)
+{
+    auto* native = static_cast<DownloadHandler*>(OwnedPtrOfManagedObject(handler));
     if (native == nullptr)
-        ThrowArgumentNullException("request");
-    native->Retain();
-    return native;
-}
-
-void DownloadHandler_Release(void* request)
-{
-    DurezWebRequest_Release(request);
-}
-
-ScriptingArrayPtr DownloadHandler_InternalGetData(ScriptingObjectPtr self)
-{
-    const std::vector<uint8_t> bytes = Self(self).GetDownloadData();
+        ThrowManagedException(
+            NewInvalidOperationException("%s", "DownloadHandler has already been destroyed"));
+    std::vector<uint8_t> bytes;
+    native->GetBytes(bytes);
     return scripting::detail::NewByteArray(bytes.data(), bytes.size());
+}
+
+void* DownloadHandlerBuffer_Create(ScriptingObjectPtr wrapper)
+{
+    (void)wrapper; // the wrapper stores the address it is given
+    return static_cast<DownloadHandler*>(DownloadHandlerBufferCreate());
+}
+
+void UploadHandler_Release(ScriptingObjectPtr self)
+{
+    UploadHandlerRelease(OwnerReceiverOrThrow<UploadHandler>(self));
+}
+
+void* UploadHandlerRaw_Create(ScriptingObjectPtr wrapper, ScriptingArrayPtr data)
+{
+    (void)wrapper; // the wrapper stores the address it is given
+    size_t length = 0;
+    const unsigned char* bytes =
+        data != nullptr ? scripting::detail::ByteArrayData(data, "data", length) : nullptr;
+    return static_cast<UploadHandler*>(UploadHandlerRawCreate(bytes, length));
+}
+
+void CertificateHandler_Release(ScriptingObjectPtr self)
+{
+    CertificateHandlerRelease(OwnerReceiverOrThrow<CertificateHandler>(self));
 }
 } // namespace
 
-ICALL_LIST(DurezWebRequestIcalls, ICALL_ENTRY_FOR(icall::DurezWebRequest::Create, DurezWebRequest_Create),
+ICALL_LIST(DurezWebRequestIcalls,
+           ICALL_ENTRY_FOR(icall::DurezWebRequest::GetWebErrorString, DurezWebRequest_GetWebErrorString),
+           ICALL_ENTRY_FOR(icall::DurezWebRequest::Create, DurezWebRequest_Create),
            ICALL_ENTRY_FOR(icall::DurezWebRequest::Release, DurezWebRequest_Release),
-           ICALL_ENTRY_FOR(icall::DurezWebRequest::SetUploadData, DurezWebRequest_SetUploadData),
-           ICALL_ENTRY_FOR(icall::DurezWebRequest::SetRequestHeader, DurezWebRequest_SetRequestHeader),
            ICALL_ENTRY_FOR(icall::DurezWebRequest::BeginWebRequest, DurezWebRequest_BeginWebRequest),
            ICALL_ENTRY_FOR(icall::DurezWebRequest::Abort, DurezWebRequest_Abort),
-           ICALL_ENTRY_FOR(icall::DurezWebRequest::get_url, DurezWebRequest_get_url),
-           ICALL_ENTRY_FOR(icall::DurezWebRequest::get_method, DurezWebRequest_get_method),
-           ICALL_ENTRY_FOR(icall::DurezWebRequest::get_error, DurezWebRequest_get_error),
+           ICALL_ENTRY_FOR(icall::DurezWebRequest::SetMethod, DurezWebRequest_SetMethod),
+           ICALL_ENTRY_FOR(icall::DurezWebRequest::SetCustomMethod, DurezWebRequest_SetCustomMethod),
+           ICALL_ENTRY_FOR(icall::DurezWebRequest::GetError, DurezWebRequest_GetError),
+           ICALL_ENTRY_FOR(icall::DurezWebRequest::GetUrl, DurezWebRequest_GetUrl),
+           ICALL_ENTRY_FOR(icall::DurezWebRequest::SetUrl, DurezWebRequest_SetUrl),
+           ICALL_ENTRY_FOR(icall::DurezWebRequest::get_responseCode, DurezWebRequest_get_responseCode),
+           ICALL_ENTRY_FOR(icall::DurezWebRequest::GetUploadProgress, DurezWebRequest_GetUploadProgress),
+           ICALL_ENTRY_FOR(icall::DurezWebRequest::GetDownloadProgress, DurezWebRequest_GetDownloadProgress),
+           ICALL_ENTRY_FOR(icall::DurezWebRequest::IsExecuting, DurezWebRequest_IsExecuting),
+           ICALL_ENTRY_FOR(icall::DurezWebRequest::get_isModifiable, DurezWebRequest_get_isModifiable),
+           ICALL_ENTRY_FOR(icall::DurezWebRequest::get_isDone, DurezWebRequest_get_isDone),
            ICALL_ENTRY_FOR(icall::DurezWebRequest::get_isNetworkError, DurezWebRequest_get_isNetworkError),
            ICALL_ENTRY_FOR(icall::DurezWebRequest::get_isHttpError, DurezWebRequest_get_isHttpError),
-           ICALL_ENTRY_FOR(icall::DurezWebRequest::get_responseCode, DurezWebRequest_get_responseCode),
            ICALL_ENTRY_FOR(icall::DurezWebRequest::get_downloadedBytes, DurezWebRequest_get_downloadedBytes),
-           ICALL_ENTRY_FOR(icall::DurezWebRequest::get_isDone, DurezWebRequest_get_isDone),
-           ICALL_ENTRY_FOR(icall::DurezWebRequest::get_downloadProgress,
-                           DurezWebRequest_get_downloadProgress),
-           ICALL_ENTRY_FOR(icall::DurezWebRequest::get_uploadProgress, DurezWebRequest_get_uploadProgress),
+           ICALL_ENTRY_FOR(icall::DurezWebRequest::SetChunked, DurezWebRequest_SetChunked),
+           ICALL_ENTRY_FOR(icall::DurezWebRequest::InternalSetRequestHeader,
+                           DurezWebRequest_InternalSetRequestHeader),
+           ICALL_ENTRY_FOR(icall::DurezWebRequest::SetUploadHandler, DurezWebRequest_SetUploadHandler),
+           ICALL_ENTRY_FOR(icall::DurezWebRequest::SetDownloadHandler, DurezWebRequest_SetDownloadHandler),
+           ICALL_ENTRY_FOR(icall::DurezWebRequest::get_method, DurezWebRequest_get_method),
+           ICALL_ENTRY_FOR(icall::DurezWebRequest::get_error, DurezWebRequest_get_error),
            ICALL_ENTRY_FOR(icall::DurezWebRequest::GetResponseHeader, DurezWebRequest_GetResponseHeader),
-           ICALL_ENTRY_FOR(icall::DownloadHandler::Create, DownloadHandler_Create),
            ICALL_ENTRY_FOR(icall::DownloadHandler::Release, DownloadHandler_Release),
-           ICALL_ENTRY_FOR(icall::DownloadHandler::InternalGetData, DownloadHandler_InternalGetData));
+           ICALL_ENTRY_FOR(icall::DownloadHandler::GetContentType, DownloadHandler_GetContentType),
+           ICALL_ENTRY_FOR(icall::DownloadHandler::InternalGetByteArray,
+                           DownloadHandler_InternalGetByteArray),
+           ICALL_ENTRY_FOR(icall::DownloadHandlerBuffer::Create, DownloadHandlerBuffer_Create),
+           ICALL_ENTRY_FOR(icall::UploadHandler::Release, UploadHandler_Release),
+           ICALL_ENTRY_FOR(icall::UploadHandlerRaw::Create, UploadHandlerRaw_Create),
+           ICALL_ENTRY_FOR(icall::CertificateHandler::Release, CertificateHandler_Release));

@@ -22,6 +22,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/Graphics/PerCameraRenderCache.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -575,4 +576,42 @@ TEST_F(CameraRenderTest, CullingAScenesRenderersKeepsALODRecordForTheCamera)
     registry.RemoveRenderer(renderer.GetSceneHandle());
     DestroyObjectImmediately(camera->GetGameObjectPtr());
     EXPECT_FALSE(hasRecord(id));
+}
+
+// What a camera's render kept in its per-camera render cache is given back after the render, when
+// the camera leaves the render manager and by the frame's trimming step; the entry goes with it.
+int g_CacheReleases = 0;
+void CountCacheRelease(void*)
+{
+    ++g_CacheReleases;
+}
+
+TEST_F(CameraRenderTest, ThePerCameraRenderCacheIsTrimmedAfterRendersAndLeavingAndDroppedWithTheCamera)
+{
+    g_CacheReleases = 0;
+    Camera* camera = NewCamera("Cached", 0.0f);
+    ASSERT_NE(camera, nullptr);
+    const int32_t id = camera->GetInstanceID();
+    PerCameraRenderCache& cache = GetPerCameraRenderCache();
+    auto keep = [&] { cache.GetOrCreate(id).Add(PerCameraRenderCacheItem{camera, &CountCacheRelease}); };
+    keep();
+    beforeRender = [&](Camera&) { keep(); };
+    EXPECT_EQ(GetRenderManager().RenderCameras(0), 1u);
+    EXPECT_EQ(g_CacheReleases, 2) << "the item from before and the one the render kept";
+    beforeRender = nullptr;
+
+    keep();
+    GetRenderManager().TrimCameraRenderCaches(false);
+    EXPECT_EQ(g_CacheReleases, 2);
+    GetRenderManager().TrimCameraRenderCaches(true);
+    EXPECT_EQ(g_CacheReleases, 3);
+
+    keep();
+    camera->SetEnabled(false);
+    EXPECT_EQ(g_CacheReleases, 4);
+    ASSERT_NE(cache.Find(id), nullptr);
+    keep();
+    DestroyObjectImmediately(camera->GetGameObjectPtr());
+    EXPECT_EQ(g_CacheReleases, 5);
+    EXPECT_EQ(cache.Find(id), nullptr);
 }

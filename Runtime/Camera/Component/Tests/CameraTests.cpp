@@ -14,6 +14,7 @@
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/Component/Tests/CameraTestObjects.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -68,6 +69,31 @@ TEST_F(CameraTest, NewCameraHasTheResetValues)
     EXPECT_EQ(camera->GetSensorSize().y, 24.0f);
     EXPECT_EQ(camera->GetFocalLength(), 50.0f);
     EXPECT_EQ(camera->GetBackgroundColor().g, 77.0f / 255.0f);
+}
+
+// A camera added to a game object (or cloned) asks for the image filters of the behaviours already
+// there; one woken after loading does not.
+std::vector<GameObject*>* g_RegisteredFilters = nullptr;
+void RecordFilterRegistration(GameObject& gameObject)
+{
+    g_RegisteredFilters->push_back(&gameObject);
+}
+
+TEST_F(CameraTest, ACameraAddedToAGameObjectRegistersItsBehavioursFilters)
+{
+    std::vector<GameObject*> registered;
+    g_RegisteredFilters = &registered;
+    const ImageFilterBehaviourRegistrar installed = GetImageFilterBehaviourRegistrar();
+    SetImageFilterBehaviourRegistrar(&RecordFilterRegistration);
+    Camera* camera = NewCamera("Added");
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(registered, (std::vector<GameObject*>{camera->GetGameObjectPtr()}));
+    camera->AwakeFromLoad(kAwakeAfterLoading);
+    EXPECT_EQ(registered.size(), 1u);
+    camera->AwakeFromLoad(kAwakeAfterAddOrClone);
+    EXPECT_EQ(registered.size(), 2u);
+    SetImageFilterBehaviourRegistrar(installed);
+    g_RegisteredFilters = nullptr;
 }
 
 TEST_F(CameraTest, ConsistencyCheckRepairsClipPlanesFieldOfViewAndPath)
@@ -682,6 +708,20 @@ TEST_F(CameraTest, RenderRectangleOfAnIntermediateTextureIsTheWholeTexture)
     intermediate->SetHeight(32);
     camera->SetCurrentTargetTexture(intermediate);
     EXPECT_EQ(camera->GetRenderRectangle(), Rectf(0.0f, 0.0f, 64.0f, 32.0f));
+
+    // In a stereo render an eye texture (VR usage set) keeps the pixel rectangle, unless a
+    // rendering-extension plug-in answers its query 8.
+    camera->SetIsRenderingStereo(true);
+    EXPECT_EQ(camera->GetRenderRectangle(), Rectf(0.0f, 0.0f, 64.0f, 32.0f)) << "usage 0: whole";
+    intermediate->SetVRUsage(1);
+    EXPECT_EQ(camera->GetRenderRectangle(), Rectf(200.0f, 100.0f, 200.0f, 100.0f));
+    RenderingExtEventEntry plugin;
+    plugin.queryFn = [](int query) { return query == kPluginQueryWholeIntermediateTexture; };
+    AddRenderingExtEventEntry(plugin);
+    EXPECT_EQ(camera->GetRenderRectangle(), Rectf(0.0f, 0.0f, 64.0f, 32.0f));
+    ClearRenderingExtPlugins();
+    EXPECT_EQ(camera->GetRenderRectangle(), Rectf(200.0f, 100.0f, 200.0f, 100.0f));
+    camera->SetIsRenderingStereo(false);
     camera->SetCurrentTargetTexture(nullptr);
 }
 } // namespace

@@ -114,16 +114,16 @@ TEST(VertexDataTest, TypedAccessRefusesOtherFormatsAndAddingRedefinesTheChannel)
     EXPECT_EQ(stride, 0u);
     EXPECT_EQ(data.GetChannelPointer(VertexChannel::kTexCoord0, VertexFormat::kFloat16, 2, stride), nullptr);
 
-    // A stored layout with half-float positions: typed float access is refused, and adding the
-    // channel again gives it the default float format (the old half values are not reinterpreted).
+    // A stored layout with integer positions of the same size: typed float access is refused, and
+    // adding the channel again gives it the default float format (the old values are not reinterpreted).
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     ASSERT_TRUE(WriteValueToMemory(data, bytes));
     // m_VertexCount, then the channel count and the first channel's (stream, offset, format, dimension).
     ASSERT_GE(bytes.size(), 12u);
-    bytes[10] = uint8_t(VertexFormat::kFloat16);
+    bytes[10] = uint8_t(VertexFormat::kUInt32);
     VertexData stored;
     ASSERT_TRUE(ReadValueFromMemory(stored, bytes));
-    EXPECT_TRUE(stored.IsConsistent()); // the coordinates still end each vertex at byte 20
+    EXPECT_TRUE(stored.IsConsistent()); // 12 bytes, as the floats were
     EXPECT_EQ(stored.GetChannelPointer(VertexChannel::kPosition, VertexFormat::kFloat, 3, stride), nullptr);
     ASSERT_TRUE(stored.Resize(2, kPosition, 0));
     EXPECT_TRUE(stored.IsConsistent());

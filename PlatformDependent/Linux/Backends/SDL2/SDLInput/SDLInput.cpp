@@ -8,6 +8,7 @@
 #include "Classes/UI/Keyboard.h"
 #include "PlatformDependent/Linux/Backends/SDL2/SDLScreens.h"
 #include "PlatformDependent/Linux/GameController/GCController.h"
+#include "PlatformDependent/Linux/UIKit/UIApplication.h"
 #include "PlatformDependent/Linux/UIKit/Feedback/FeedbackGenerator.h"
 #include "PlatformDependent/Linux/UIKit/UIView.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput/TouchTable.h"
@@ -167,24 +168,27 @@ bool SDLInput::HandleEvent(const SDL_Event& event)
 
 void SDLInput::HandTouch(int slot, int phase, float x, float y)
 {
-    PlatformTouch touch;
-    touch.identity = &m_Identities[slot];
-    touch.view = m_View;
-    touch.phase = static_cast<TouchPhase>(phase);
-    touch.previousX = m_X[slot];
-    touch.previousY = m_Y[slot];
-    touch.locationX = x;
-    touch.locationY = y;
-    touch.timestamp = static_cast<double>(SDL_GetTicks64()) / 1000.0;
+    UITouch& touch = m_Touches[slot];
+    if (static_cast<TouchPhase>(phase) == TouchPhase::kBegan)
+        touch = UITouch(); // a new gesture starts where it is
+    touch.SetView(m_View);
+    touch.SetPhase(static_cast<UITouchPhase>(phase));
+    touch.MoveTo(CGPoint{x, y}, static_cast<double>(SDL_GetTicks64()) / 1000.0);
     m_X[slot] = x;
     m_Y[slot] = y;
-    // The event's set of all touches: every finger still down and this one.
-    const void* all[kMaxFingers + 1];
-    size_t count = 0;
+    // The event's set of all touches: every finger still down, unchanged by this event, and this one.
+    UITouchSet all;
     for (int i = 0; i <= kMaxFingers; ++i)
-        if (m_Down[i] || i == slot)
-            all[count++] = &m_Identities[i];
-    GetTouchTable().HandOverTouches(&touch, 1, all, count);
+    {
+        if (i == slot)
+            all.push_back(&touch);
+        else if (m_Down[i])
+        {
+            m_Touches[i].SetPhase(UITouchPhase::kStationary);
+            all.push_back(&m_Touches[i]);
+        }
+    }
+    UIApplication::SendTouchEvent(UIEvent(std::move(all), touch.GetTimestamp()));
 }
 
 bool SDLInput::HandleFinger(const SDL_TouchFingerEvent& finger)

@@ -22,6 +22,8 @@
 
 #include <cstddef>
 
+#include "PlatformDependent/Linux/UIKit/UITouch.h"
+
 class UIView;
 namespace uikit
 {
@@ -73,5 +75,6 @@ private:
     bool m_Down[kMaxFingers + 1] = {};
     float m_X[kMaxFingers + 1] = {}, m_Y[kMaxFingers + 1] = {};
     // The identities the table tells the fingers apart by.
-    char m_Identities[kMaxFingers + 1] = {};
+    // One touch object per finger (and the mouse), sent to the view through the application.
+    UITouch m_Touches[kMaxFingers + 1];
 };

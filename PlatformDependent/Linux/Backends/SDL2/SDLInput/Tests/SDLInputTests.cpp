@@ -10,6 +10,7 @@
 #include "PlatformDependent/Linux/UIKit/Feedback/FeedbackGenerator.h"
 #include "PlatformDependent/Linux/UIKit/UIScreen.h"
 #include "PlatformDependent/Linux/UIKit/UIView.h"
+#include "PlatformDependent/iPhonePlayer/TouchInput/TouchEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput/TouchTable.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -21,6 +22,20 @@
 
 namespace
 {
+// The touches the plain view does not take climb to its superview, which hands them to the engine.
+class EngineTouchWindow : public UIView
+{
+public:
+    using UIView::UIView;
+    void TouchesBegan(const UITouchSet& touches, const UIEvent* event) override { ::TouchesBegan(touches, event); }
+    void TouchesMoved(const UITouchSet& touches, const UIEvent* event) override { ::TouchesMoved(touches, event); }
+    void TouchesEnded(const UITouchSet& touches, const UIEvent* event) override { ::TouchesEnded(touches, event); }
+    void TouchesCancelled(const UITouchSet& touches, const UIEvent* event) override
+    {
+        ::TouchesCancelled(touches, event);
+    }
+};
+
 // SDL's dummy video driver: no display, events pushed by the test.
 class SDLInputTest : public ::testing::Test
 {
@@ -79,7 +94,7 @@ protected:
     }
 
     InputManager* input = nullptr;
-    UIView window{CGRectMake(0, 0, 200, 400)};
+    EngineTouchWindow window{CGRectMake(0, 0, 200, 400)};
     UIView view{CGRectMake(0, 0, 200, 400)};
     SDLInput sdl;
 };
