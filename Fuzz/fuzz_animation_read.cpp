@@ -2,8 +2,9 @@
 // type-checked read (else the streamed read), bit 1 reads the bytes as a file of the other byte order,
 // and bits 2-3 the stored tree the checked read follows (0 the current form, 1 a version-4 clip, 2 a
 // version-5 clip). A clip that was read is awoken, asked for its range, length, human-motion answer
-// and emptiness, fires its events over a few playback steps, and is written, read back into a fresh
-// clip and written again: both writes must give the same bytes. Any crash or sanitizer report is a
+// and emptiness, fires its events over a few playback steps, and is written (its rotations compressed
+// when it is a compressed clip), then written without the packed rotations, read back into a fresh
+// clip and written again: those two writes must give the same bytes. Any crash or sanitizer report is a
 // finding; refusals are normal.
 //
 // ANIMATION_READ_SEED_DIR=DIR writes the seed corpus (clips written by the clip's own writer, in both
@@ -195,13 +196,17 @@ void Use(AnimationClip& clip)
         clip.FireAnimationEvents(range, nullptr);
     }
 
-    const std::vector<uint8_t> first = WriteObjectBytes(clip, 0);
+    // A compressed clip packs its rotations anew on every write, and packing what was unpacked need
+    // not give the same codes: the round trip leaves the packed rotations out.
+    WriteObjectBytes(clip, 0);
+    const uint32_t options = kTransferLeaveOutCompressedRotations;
+    const std::vector<uint8_t> first = WriteObjectBytes(clip, options);
     AnimationClip* copy = NewClip();
     FuzzRequire(copy != nullptr);
     dynamic_array<uint8_t> stored(kMemTempAlloc);
     stored.assign(first.data(), first.data() + first.size());
-    FuzzRequire(ReadObjectFromMemory(*copy, stored, 0));
-    FuzzRequire(WriteObjectBytes(*copy, 0) == first);
+    FuzzRequire(ReadObjectFromMemory(*copy, stored, options));
+    FuzzRequire(WriteObjectBytes(*copy, options) == first);
     DeleteObjectInternal(copy);
 }
 } // namespace

@@ -5,10 +5,10 @@
 #include <limits>
 #include <type_traits>
 
-#include "Runtime/Animation/Assets/AnimationClipConstantHooks.h"
 #include "Runtime/Animation/Assets/AnimationClipConversions.h"
 #include "Runtime/Animation/Assets/AnimationClipMessages.h"
 #include "Runtime/Animation/Assets/RuntimeAnimatorController.h"
+#include "Runtime/Animation/Vovoraz/ClipMuscleConstant.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Serialize/RenamedFieldRegistry.h"
@@ -23,32 +23,11 @@ constexpr uint32_t kClipFlagMeta = 0x10;
 constexpr uint32_t kClipListMeta = 1;
 // Index table entries from here on are generic animator values past the fourteen root values.
 constexpr int kFirstHumanIndex = 14;
-constexpr int kIndexArraySize = 200;
 
 ClipChangedHook s_ClipChangedHook = nullptr;
-const AnimationClipConstantHooks kNoConstantHooks{};
-const AnimationClipConstantHooks* s_ConstantHooks = &kNoConstantHooks;
-
 bool SameRange(const AnimationClipRange& a, const AnimationClipRange& b)
 {
     return a.start == b.start && a.stop == b.stop;
-}
-
-// The field pair while no constant unit is installed: a size of 0 and no record.
-template <class TransferFunction>
-void TransferAbsentMuscleClip(TransferFunction& transfer, AnimationClip& clip)
-{
-    uint32_t size = 0;
-    transfer.Transfer(size, "m_MuscleClipSize");
-    if constexpr (TransferFunction::IsReading())
-    {
-        if (size != 0)
-            ErrorStringObject(
-                clip.GetInstanceID(),
-                "Animation clip '%s' stores a compiled constant of %u bytes that cannot be read; "
-                "the clip is left without one",
-                clip.GetName(), size);
-    }
 }
 
 bool RegisterAnimationAssetClasses()
@@ -71,16 +50,6 @@ void SetClipChangedHook(ClipChangedHook hook)
 ClipChangedHook GetClipChangedHook()
 {
     return s_ClipChangedHook;
-}
-
-void SetAnimationClipConstantHooks(const AnimationClipConstantHooks* hooks)
-{
-    s_ConstantHooks = hooks != nullptr ? hooks : &kNoConstantHooks;
-}
-
-const AnimationClipConstantHooks& GetAnimationClipConstantHooks()
-{
-    return *s_ConstantHooks;
 }
 
 // ---- Legacy state list ----
@@ -128,7 +97,7 @@ void AnimationStateList::UnlinkAll()
 IMPLEMENT_OBJECT_CLASS(AnimationClip, kAnimationClipClassID, "", kObjectClassNone)
 
 AnimationClip::AnimationClip(MemLabelId label, ObjectCreationMode mode)
-    : Motion(label, mode), m_CachedRange(kRangeNotComputed)
+    : Motion(label, mode), m_ClipAllocator(label), m_CachedRange(kRangeNotComputed)
 {
 }
 
@@ -181,31 +150,22 @@ void AnimationClip::RunClipChangedHook()
         s_ClipChangedHook(this, m_AnimationStates);
 }
 
-bool AnimationClip::HasSummary(ClipConstantSummary& summary) const
-{
-    const AnimationClipConstantHooks& hooks = GetAnimationClipConstantHooks();
-    if (m_MuscleClip == nullptr || hooks.summarize == nullptr)
-        return false;
-    summary = hooks.summarize(*m_MuscleClip);
-    return true;
-}
-
 float AnimationClip::GetClipDuration() const
 {
-    ClipConstantSummary summary;
-    return HasSummary(summary) ? summary.stopTime - summary.startTime : 0.0f;
+    return m_MuscleClip != nullptr ? m_MuscleClip->m_StopTime - m_MuscleClip->m_StartTime : 0.0f;
 }
 
 float AnimationClip::GetAverageAngularSpeed() const
 {
-    ClipConstantSummary summary;
-    return HasSummary(summary) ? summary.averageAngularSpeed : 0.0f;
+    return m_MuscleClip != nullptr ? m_MuscleClip->m_AverageAngularSpeed : 0.0f;
 }
 
 Vector3f AnimationClip::GetAverageSpeed() const
 {
-    ClipConstantSummary summary;
-    return HasSummary(summary) ? summary.averageSpeed : Vector3f(0.0f, 0.0f, 0.0f);
+    if (m_MuscleClip == nullptr)
+        return Vector3f(0.0f, 0.0f, 0.0f);
+    const vovoraz::float3& speed = m_MuscleClip->m_AverageSpeed;
+    return Vector3f(speed.x, speed.y, speed.z);
 }
 
 float AnimationClip::GetApparentSpeed() const
@@ -216,23 +176,17 @@ float AnimationClip::GetApparentSpeed() const
 
 bool AnimationClip::IsHumanMotion() const
 {
-    ClipConstantSummary summary;
-    if (HasSummary(summary))
-    {
-        if (summary.indexArray == nullptr)
-            return false;
-        for (int i = kFirstHumanIndex; i < kIndexArraySize; ++i)
-            if (summary.indexArray[i] != -1)
-                return true;
-        return false;
-    }
-    return FloatCurvesBindHumanValues(m_FloatCurves);
+    if (m_MuscleClip == nullptr)
+        return FloatCurvesBindHumanValues(m_FloatCurves);
+    for (size_t i = kFirstHumanIndex; i < vovoraz::ClipMuscleConstant::kIndexCount; ++i)
+        if (m_MuscleClip->m_IndexArray[i] != -1)
+            return true;
+    return false;
 }
 
 bool AnimationClip::IsLooping() const
 {
-    ClipConstantSummary summary;
-    return HasSummary(summary) && summary.loopTime;
+    return m_MuscleClip != nullptr && m_MuscleClip->m_LoopTime;
 }
 
 void AnimationClip::GetAnimationClips(AnimationClipReferences& clips)
@@ -242,8 +196,7 @@ void AnimationClip::GetAnimationClips(AnimationClipReferences& clips)
 
 bool AnimationClip::IsEmpty() const
 {
-    ClipConstantSummary summary;
-    return !HasSummary(summary) || summary.valueCount == 0;
+    return m_MuscleClip == nullptr || m_MuscleClip->m_ValueArrayCount == 0;
 }
 
 AnimationClipCurveLists AnimationClip::CurveLists() const
@@ -262,11 +215,10 @@ AnimationClipRange AnimationClip::GetRange()
 {
     if (!SameRange(m_CachedRange, kRangeNotComputed))
         return m_CachedRange;
-    ClipConstantSummary summary;
     AnimationClipRange constantRange{};
-    const bool useConstant = !m_Legacy && HasSummary(summary);
+    const bool useConstant = !m_Legacy && m_MuscleClip != nullptr;
     if (useConstant)
-        constantRange = {summary.startTime, summary.stopTime};
+        constantRange = {m_MuscleClip->m_StartTime, m_MuscleClip->m_StopTime};
     m_CachedRange = ComputeAnimationClipRange(CurveLists(), m_Events, m_SampleRate,
                                               useConstant ? &constantRange : nullptr);
     return m_CachedRange;
@@ -280,11 +232,9 @@ void AnimationClip::SetMuscleClip(vovoraz::ClipMuscleConstant* constant, uint32_
 
 void AnimationClip::ClearMuscleClip()
 {
-    const AnimationClipConstantHooks& hooks = GetAnimationClipConstantHooks();
-    if (hooks.release != nullptr)
-        hooks.release(*this);
     m_MuscleClip = nullptr;
     m_MuscleClipSize = 0;
+    m_ClipAllocator.Release();
     m_ClipBindingConstant.Clear();
 }
 
@@ -397,48 +347,97 @@ void AnimationClip::FireAnimationEvents(const AnimationEventRange& range, Object
                                (void*)&fire);
 }
 
+// ---- Compressed rotation curves ----
+
+namespace
+{
+// Compressed clips cannot hold keys before 0.
+constexpr float kNegativeKeyTimeLimit = -0.00001f;
+} // namespace
+
+bool AnimationClip::CompressRotationCurves(CompressedRotationCurves& out) const
+{
+    if (!out.resize(m_RotationCurves.size()))
+        return false;
+    bool warned = false;
+    bool compressed = true;
+    for (size_t i = 0; i < m_RotationCurves.size(); ++i)
+    {
+        const QuaternionCurve& record = m_RotationCurves[i];
+        if (!warned && !record.curve.m_Curve.empty() && record.curve.m_Curve[0].time < kNegativeKeyTimeLimit)
+        {
+            LogStringWithMode(
+                kLogModeLog, __LINE__, GetInstanceID(),
+                "Animation Clip %s contains negative time keys. This may cause your animation to "
+                "look wrong, as negative time keys are not supported in compressed animation clips!",
+                GetName());
+            warned = true;
+        }
+        compressed = out[i].Compress(record) && compressed;
+    }
+    return compressed;
+}
+
+bool AnimationClip::DecompressRotationCurves(const CompressedRotationCurves& compressed)
+{
+    if (!m_RotationCurves.resize(compressed.size()))
+        return false;
+    bool restored = true;
+    for (size_t i = 0; i < compressed.size(); ++i)
+        restored = compressed[i].Decompress(m_RotationCurves[i]) && restored;
+    return restored;
+}
+
 // ---- Stored form ----
 
 template <class TransferFunction>
 void AnimationClip::TransferMuscleClip(TransferFunction& transfer)
 {
-    const AnimationClipConstantHooks& hooks = GetAnimationClipConstantHooks();
-    if constexpr (std::is_same_v<TransferFunction, StreamedBinaryWrite>)
+    vovoraz::TransferMuscleClipPair(transfer, m_MuscleClipSize, m_MuscleClip, m_ClipAllocator);
+    // The evaluation trusts the constant's indices and sizes: one read from a file that it could not
+    // trust is dropped (logged once, naming the clip).
+    if constexpr (TransferFunction::IsReading())
     {
-        if (hooks.write != nullptr)
-            return hooks.write(transfer, *this);
+        if (m_MuscleClip != nullptr && !vovoraz::CheckClipMuscleConstant(*m_MuscleClip, GetName()))
+        {
+            m_MuscleClip = nullptr;
+            m_MuscleClipSize = 0;
+            m_ClipAllocator.Release();
+        }
     }
-    else if constexpr (std::is_same_v<TransferFunction, StreamedBinaryRead>)
-    {
-        if (hooks.read != nullptr)
-            return hooks.read(transfer, *this);
-    }
-    else if constexpr (std::is_same_v<TransferFunction, TypeTreeBuilder>)
-    {
-        if (hooks.buildTypeTree != nullptr)
-            return hooks.buildTypeTree(transfer, *this);
-    }
-    else if constexpr (std::is_same_v<TransferFunction, TypeTreeReader>)
-    {
-        if (hooks.checkedRead != nullptr)
-            return hooks.checkedRead(transfer, *this);
-    }
-    TransferAbsentMuscleClip(transfer, *this);
 }
 
 template <class TransferFunction>
 void AnimationClip::TransferRotationCurves(TransferFunction& transfer)
 {
-    // Rotation curves are uncompressed in memory; a compressed clip stores an empty list in their place.
+    // Rotation curves are uncompressed in memory. A compressed clip stores an empty list in their
+    // place and the compressed list after it, unless the transfer leaves the compressed list out.
+    CompressedRotationCurves compressed(kMemTempAlloc);
     if (!m_Compressed)
     {
         transfer.Transfer(m_RotationCurves, "m_RotationCurves", kClipListMeta);
+        transfer.Align();
+        transfer.Transfer(compressed, "m_CompressedRotationCurves", kClipListMeta);
         transfer.Align();
         return;
     }
     QuaternionCurves stored(kMemTempAlloc);
     transfer.Transfer(stored, "m_RotationCurves", kClipListMeta);
     transfer.Align();
+    if (transfer.HasOption(kTransferLeaveOutCompressedRotations))
+        return;
+    if constexpr (TransferFunction::IsWriting())
+        CompressRotationCurves(compressed);
+    transfer.Transfer(compressed, "m_CompressedRotationCurves", kClipListMeta);
+    transfer.Align();
+    if constexpr (TransferFunction::IsReading())
+    {
+        bool found = true;
+        if constexpr (TransferFunction::IsTypeCheckedRead())
+            found = transfer.LastFieldClosed();
+        if (found)
+            DecompressRotationCurves(compressed);
+    }
 }
 
 template <class TransferFunction>

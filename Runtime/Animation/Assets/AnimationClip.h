@@ -2,9 +2,10 @@
 // AnimationClip: one animation as an engine object (persistent class 74). It keeps keyframed curves
 // addressed by transform path and property (rotation, Euler, position, scale, float and
 // object-reference curves), events in ascending time, a sample rate, a wrap mode and bounds, and the
-// compiled constant the animator evaluates (m_MuscleClip, reached through
-// AnimationClipConstantHooks.h). Legacy clips are played by the legacy animation component through
-// its animation states, which link themselves into m_AnimationStates; other clips by the animator.
+// compiled constant the animator evaluates (m_MuscleClip, a vovoraz::ClipMuscleConstant that lives in
+// the clip's own chained allocator and goes with it). Legacy clips are played by the legacy animation
+// component through its animation states, which link themselves into m_AnimationStates; other clips by the
+// animator.
 //
 // Changes reach the users of the clip ("OnDidModifyMotion", "OnDidDeleteMotion" through the motion's
 // user list) and the legacy states (the process-wide clip-changed hook the legacy animation class
@@ -25,24 +26,24 @@
 #include "Runtime/Animation/Assets/AnimationClipTiming.h"
 #include "Runtime/Animation/Assets/AnimationEvent.h"
 #include "Runtime/Animation/Assets/Motion.h"
+#include "Runtime/Animation/Vovoraz/Allocator.h"
 #include "Runtime/Animation/Vovoraz/CurveRecords.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Graphics/Mesh/CompressedAnimationCurve.h"
 
-struct ClipConstantSummary;
 namespace vovoraz
 {
 struct ClipMuscleConstant;
-namespace memory
-{
-class ChainedAllocator;
 }
-} // namespace vovoraz
 
 inline constexpr int32_t kAnimationClipClassID = 74;
 inline constexpr int16_t kAnimationClipVersion = 6;
 // A compressed clip leaves its compressed rotation curves out of the stored form (which transfers set
 // it is the writer's choice).
 inline constexpr uint32_t kTransferLeaveOutCompressedRotations = 0x02000000u;
+
+// The compressed form of a clip's rotation curves, as the stored form holds it.
+using CompressedRotationCurves = dynamic_array<CompressedAnimationCurve>;
 
 // The settings the clip's constant is built with (not stored with the clip).
 struct AnimationClipSettings
@@ -146,8 +147,8 @@ public:
     bool HasMuscleClip() const { return m_MuscleClip != nullptr && m_MuscleClipSize != 0; }
     // The constant when it has a packed size, else null.
     vovoraz::ClipMuscleConstant* GetMuscleClip() const { return HasMuscleClip() ? m_MuscleClip : nullptr; }
-    // The constant's seam: the constant's unit stores a constant it made in this clip's allocator.
     vovoraz::ClipMuscleConstant* GetMuscleClipPointer() const { return m_MuscleClip; }
+    // Stores a constant made in this clip's allocator, with its packed size.
     uint32_t GetMuscleClipSize() const { return m_MuscleClipSize; }
     void SetMuscleClip(vovoraz::ClipMuscleConstant* constant, uint32_t size);
     // Drops the constant (its allocator released) and the bindings.
@@ -165,6 +166,13 @@ public:
     bool AddFloatCurve(const AnimationCurve& curve, const char* path, const RuntimeTypeRecord* type,
                        const char* attribute, const MonoScriptReference& script);
     bool AddPPtrCurve(const PPtrCurve& curve);
+
+    // One compressed record per rotation curve (the first curve with a key before 0 logs a note,
+    // once); false when a curve could not be compressed (logged).
+    bool CompressRotationCurves(CompressedRotationCurves& out) const;
+    // The rotation curves become the decompressed records; false when one could not be restored
+    // (logged, that curve left empty).
+    bool DecompressRotationCurves(const CompressedRotationCurves& compressed);
 
     // Fires the events a playback step passes, through the animator's event sender, at the target.
     void FireAnimationEvents(const AnimationEventRange& range, Object* target);
@@ -192,9 +200,8 @@ public:
     void SetUseHighQualityCurve(bool value) { m_UseHighQualityCurve = value; }
     const AABB& GetBounds() const { return m_Bounds; }
     void SetBounds(const AABB& bounds) { m_Bounds = bounds; }
-    // The constant's allocator, made and released by the constant's unit (null until then).
-    vovoraz::memory::ChainedAllocator* GetClipAllocator() const { return m_ClipAllocator; }
-    void SetClipAllocator(vovoraz::memory::ChainedAllocator* allocator) { m_ClipAllocator = allocator; }
+    // The allocator the constant and everything inside it come from.
+    vovoraz::memory::ChainedAllocator& GetClipAllocator() { return m_ClipAllocator; }
 
     // Set by the constant building (root transform curves, animator motion curves, motion curves to
     // generate from the root curves).
@@ -216,10 +223,8 @@ private:
     void ConvertOlderVersions(TransferFunction& transfer);
     void RunClipChangedHook();
     AnimationClipCurveLists CurveLists() const;
-    bool HasSummary(ClipConstantSummary& summary) const;
 
-    // Owned through the constant's hooks, which release it with the constant.
-    vovoraz::memory::ChainedAllocator* m_ClipAllocator = nullptr;
+    vovoraz::memory::ChainedAllocator m_ClipAllocator;
     AnimationStateList m_AnimationStates;
     float m_SampleRate = 60.0f;
     bool m_Compressed = false;

@@ -167,6 +167,21 @@ TEST_F(PlayerDataAnimationClipsTest, TheSampleClipsAreStoredAndReadBackFieldByFi
         EXPECT_EQ(clip->GetBounds().m_Extent.x, described.boundsExtent[0]) << described.name;
         if (!described.compressed)
             ExpectTransformCurves(described.rotationCurves, clip->GetRotationCurves(), 4, described.name);
+        else
+        {
+            // Stored packed: times to a hundredth, values to the packing's precision.
+            ASSERT_EQ(clip->GetRotationCurves().size(), described.rotationCurves.size()) << described.name;
+            for (size_t c = 0; c < described.rotationCurves.size(); ++c)
+            {
+                const auto& keys = clip->GetRotationCurves()[c].curve.m_Curve;
+                ASSERT_EQ(keys.size(), described.rotationCurves[c].keys.size()) << described.name;
+                for (size_t k = 0; k < keys.size(); ++k)
+                {
+                    EXPECT_NEAR(keys[k].time, described.rotationCurves[c].keys[k].time, 0.01f);
+                    EXPECT_NEAR(keys[k].value.z, described.rotationCurves[c].keys[k].value[2], 0.01f);
+                }
+            }
+        }
         ExpectTransformCurves(described.eulerCurves, clip->GetEulerCurves(), 3, described.name);
         ExpectTransformCurves(described.positionCurves, clip->GetPositionCurves(), 3, described.name);
         ExpectTransformCurves(described.scaleCurves, clip->GetScaleCurves(), 3, described.name);
@@ -203,7 +218,10 @@ TEST_F(PlayerDataAnimationClipsTest, TheSampleClipsAreStoredAndReadBackFieldByFi
         }
 
         // Written again as the builder writes it (references relative to resources.assets), each clip
-        // gives the bytes the file stores for it.
+        // gives the bytes the file stores for it; a compressed clip packs its unpacked rotations anew,
+        // which need not give the same codes.
+        if (described.compressed)
+            continue;
         PersistentManager& manager = GetPersistentManager();
         manager.SetActiveWriteFileIndex(manager.InsertPathName(path.c_str(), PathInsertMode::kFindOnly));
         dynamic_array<uint8_t> written;

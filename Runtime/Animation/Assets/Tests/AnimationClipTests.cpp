@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Animation/Assets/AnimationClipConstantHooks.h"
 #include "Runtime/Animation/Assets/AnimationClipMessages.h"
 #include "Runtime/Animation/Assets/RuntimeAnimatorController.h"
+#include "Runtime/Animation/Vovoraz/ClipMuscleConstant.h"
 #include "Runtime/Animation/Vovoraz/MuscleCurveNames.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Misc/DestroyObject.h"
@@ -59,51 +59,6 @@ void OnMotionDeleted(Object* receiver, int32_t, MessageData&)
 {
     ++static_cast<ProbeController*>(receiver)->deleted;
 }
-
-// A stand-in constant: the clip only ever hands its pointer to the hooks.
-struct FakeConstant
-{
-    ClipConstantSummary summary;
-    int32_t indexArray[200];
-    FakeConstant()
-    {
-        for (int32_t& entry : indexArray)
-            entry = -1;
-        summary.indexArray = indexArray;
-    }
-    vovoraz::ClipMuscleConstant* AsConstant() { return reinterpret_cast<vovoraz::ClipMuscleConstant*>(this); }
-};
-
-int g_Releases = 0;
-ClipConstantSummary Summarize(const vovoraz::ClipMuscleConstant& constant)
-{
-    return reinterpret_cast<const FakeConstant&>(constant).summary;
-}
-void Release(AnimationClip&)
-{
-    ++g_Releases;
-}
-// The field pair as a stand-in: the size, then one marker word for the constant.
-constexpr uint32_t kConstantMarker = 0xC0DE0015u;
-template <class TransferFunction>
-void MarkerPair(TransferFunction& transfer, AnimationClip& clip)
-{
-    uint32_t size = clip.GetMuscleClipSize();
-    transfer.Transfer(size, "m_MuscleClipSize");
-    uint32_t marker = kConstantMarker;
-    transfer.Transfer(marker, "m_MuscleClip");
-}
-const AnimationClipConstantHooks kFakeHooks = []
-{
-    AnimationClipConstantHooks hooks;
-    hooks.write = &MarkerPair<StreamedBinaryWrite>;
-    hooks.read = &MarkerPair<StreamedBinaryRead>;
-    hooks.buildTypeTree = &MarkerPair<TypeTreeBuilder>;
-    hooks.checkedRead = &MarkerPair<TypeTreeReader>;
-    hooks.release = &Release;
-    hooks.summarize = &Summarize;
-    return hooks;
-}();
 
 struct HookCall
 {
@@ -154,7 +109,6 @@ protected:
                                             kDidDeleteMotionMessage, &OnMotionDeleted, nullptr));
         ResolveMessageHandlers(messages);
         InitMuscleCurveNames();
-        g_Releases = 0;
         g_HookCalls.clear();
         g_Fired.clear();
     }
@@ -167,7 +121,6 @@ protected:
         for (Object* object : live)
             DestroyObjectImmediately(object);
         live.clear();
-        SetAnimationClipConstantHooks(nullptr);
         ReleaseMuscleCurveNames();
         CallRuntimeTypeCleanups();
         CleanupMessageHandler(GetMessageHandler());
@@ -190,14 +143,18 @@ protected:
             clip->SetName(name);
         return clip;
     }
-    // A constant with the given range and loop flag, installed with the stand-in hooks.
-    void GiveConstant(AnimationClip& clip, FakeConstant& constant, float start, float stop, bool loop)
+    // A default constant in the clip's allocator with the given range and loop flag.
+    static vovoraz::ClipMuscleConstant* GiveConstant(AnimationClip& clip, float start, float stop, bool loop)
     {
-        SetAnimationClipConstantHooks(&kFakeHooks);
-        constant.summary.startTime = start;
-        constant.summary.stopTime = stop;
-        constant.summary.loopTime = loop;
-        clip.SetMuscleClip(constant.AsConstant(), 64);
+        vovoraz::ClipMuscleConstant* constant = vovoraz::CreateClipMuscleConstant(clip.GetClipAllocator());
+        EXPECT_NE(constant, nullptr);
+        if (constant == nullptr)
+            return nullptr;
+        constant->m_StartTime = start;
+        constant->m_StopTime = stop;
+        constant->m_LoopTime = loop;
+        clip.SetMuscleClip(constant, 64);
+        return constant;
     }
 };
 
@@ -268,8 +225,7 @@ TEST_F(AnimationClipTest, RangeIsCachedUntilTheClipIsModified)
     EXPECT_EQ(clip->GetLength(), 3.0f);
 
     // A constant widens the range, except for a legacy clip.
-    FakeConstant constant;
-    GiveConstant(*clip, constant, 0.0f, 5.0f, false);
+    ASSERT_NE(GiveConstant(*clip, 0.0f, 5.0f, false), nullptr);
     clip->NotifyClipModified(false);
     EXPECT_EQ(clip->GetLength(), 5.0f);
     clip->SetLegacy(true);
@@ -287,23 +243,25 @@ TEST_F(AnimationClipTest, ConstantQueriesAndTheirNeutralValues)
     EXPECT_FALSE(clip->HasMuscleClip());
     EXPECT_EQ(clip->GetApparentSpeed(), 0.0f);
 
-    FakeConstant constant;
-    GiveConstant(*clip, constant, 0.5f, 2.0f, true);
-    constant.summary.averageSpeed = Vector3f(3.0f, 0.0f, 4.0f);
-    constant.summary.averageAngularSpeed = 2.0f;
+    vovoraz::ClipMuscleConstant* constant = GiveConstant(*clip, 0.5f, 2.0f, true);
+    ASSERT_NE(constant, nullptr);
+    constant->m_AverageSpeed.x = 3.0f;
+    constant->m_AverageSpeed.z = 4.0f;
+    constant->m_AverageAngularSpeed = 2.0f;
     EXPECT_EQ(clip->GetClipDuration(), 1.5f);
     EXPECT_TRUE(clip->IsLooping());
     EXPECT_TRUE(clip->IsEmpty()) << "a constant without values is empty";
-    constant.summary.valueCount = 3;
+    constant->m_ValueArrayCount = 3;
     EXPECT_FALSE(clip->IsEmpty());
     // |(3, 0, 4)| * (1 + (0.5 * 2)^2)
     EXPECT_FLOAT_EQ(clip->GetApparentSpeed(), 10.0f);
-    EXPECT_EQ(clip->GetMuscleClip(), constant.AsConstant());
+    EXPECT_EQ(clip->GetMuscleClip(), constant);
 
-    clip->SetMuscleClip(constant.AsConstant(), 0);
+    clip->SetMuscleClip(constant, 0);
     EXPECT_EQ(clip->GetMuscleClip(), nullptr) << "a constant without a packed size is not handed out";
+    ASSERT_NE(clip->GetClipAllocator().GetHead(), nullptr);
     clip->ClearMuscleClip();
-    EXPECT_EQ(g_Releases, 1);
+    EXPECT_EQ(clip->GetClipAllocator().GetHead(), nullptr) << "the allocator's blocks go with the constant";
     EXPECT_EQ(clip->GetMuscleClipPointer(), nullptr);
     EXPECT_EQ(clip->GetClipDuration(), 0.0f);
 }
@@ -320,8 +278,7 @@ TEST_F(AnimationClipTest, FiringGoesThroughTheSenderWithTheStepsContext)
         event->time = time;
         event->functionName = name;
     }
-    FakeConstant constant;
-    GiveConstant(*clip, constant, 0.0f, 1.0f, true);
+    ASSERT_NE(GiveConstant(*clip, 0.0f, 1.0f, true), nullptr);
 
     int stateInfo = 0;
     AnimationEventRange step;
@@ -377,11 +334,11 @@ TEST_F(AnimationClipTest, HumanMotionFromCurvesOrFromTheConstantsIndexTable)
     EXPECT_TRUE(clip->IsHumanMotion());
 
     // With a constant only its index table counts.
-    FakeConstant constant;
-    GiveConstant(*clip, constant, 0.0f, 1.0f, false);
-    constant.indexArray[13] = 0;
+    vovoraz::ClipMuscleConstant* constant = GiveConstant(*clip, 0.0f, 1.0f, false);
+    ASSERT_NE(constant, nullptr);
+    constant->m_IndexArray[13] = 0;
     EXPECT_FALSE(clip->IsHumanMotion()) << "entry 13 is a root value";
-    constant.indexArray[199] = 4;
+    constant->m_IndexArray[199] = 4;
     EXPECT_TRUE(clip->IsHumanMotion());
 }
 
@@ -499,6 +456,14 @@ struct ExpectedStream
     }
 };
 
+template <class T>
+std::vector<uint8_t> Streamed(T& value)
+{
+    dynamic_array<uint8_t> bytes;
+    EXPECT_TRUE(WriteValueToMemory(value, bytes));
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
 std::vector<uint8_t> StreamOf(Object& object, uint32_t options = 0)
 {
     dynamic_array<uint8_t> bytes;
@@ -516,7 +481,6 @@ std::string ChildList(const TypeTreeIterator& node)
 
 TEST_F(AnimationClipTest, AnEmptyClipStreamsItsCountsAroundTheConstant)
 {
-    SetAnimationClipConstantHooks(&kFakeHooks);
     AnimationClip* clip = NewClip("E");
     ASSERT_NE(clip, nullptr);
     ExpectedStream want;
@@ -525,14 +489,17 @@ TEST_F(AnimationClipTest, AnEmptyClipStreamsItsCountsAroundTheConstant)
     want.Byte(0); // m_Compressed
     want.Byte(1); // m_UseHighQualityCurve
     want.Align();
-    for (int i = 0; i < 6; ++i)
-        want.Int(0); // rotation, Euler, position, scale, float and object-reference curves
+    for (int i = 0; i < 7; ++i)
+        want.Int(0); // rotation, compressed rotation, Euler, position, scale, float and object curves
     want.Float(60.0f);
     want.Int(0);
     for (int i = 0; i < 6; ++i)
         want.Float(0.0f);
-    want.Int(0); // the constant's size
-    want.Word(kConstantMarker);
+    want.Int(0); // the constant's size, then a default constant (a written clip always carries one)
+    vovoraz::ClipMuscleConstant defaults;
+    const std::vector<uint8_t> constant = Streamed(defaults);
+    ASSERT_FALSE(constant.empty());
+    want.bytes.insert(want.bytes.end(), constant.begin(), constant.end());
     want.Int(0); // generic bindings
     want.Int(0); // object-reference mapping
     want.Int(0); // events
@@ -603,7 +570,6 @@ TEST_F(AnimationClipTest, StoredFormRoundTripsEveryList)
 
 TEST_F(AnimationClipTest, TypeTreeListsTheFieldsInStoredOrderAtVersionSix)
 {
-    SetAnimationClipConstantHooks(&kFakeHooks);
     AnimationClip* clip = NewClip();
     ASSERT_NE(clip, nullptr);
     TypeTree tree;
@@ -611,10 +577,12 @@ TEST_F(AnimationClipTest, TypeTreeListsTheFieldsInStoredOrderAtVersionSix)
     const TypeTreeIterator root(&tree, 0);
     EXPECT_STREQ(root.Type(), "AnimationClip");
     EXPECT_EQ(root.GetNode().m_Version, kAnimationClipVersion);
-    EXPECT_EQ(ChildList(root), "m_Name m_Legacy m_Compressed m_UseHighQualityCurve m_RotationCurves "
-                               "m_EulerCurves m_PositionCurves m_ScaleCurves m_FloatCurves m_PPtrCurves "
-                               "m_SampleRate m_WrapMode m_Bounds m_MuscleClipSize m_MuscleClip "
-                               "m_ClipBindingConstant m_Events ");
+    EXPECT_EQ(
+        ChildList(root),
+        "m_Name m_Legacy m_Compressed m_UseHighQualityCurve m_RotationCurves "
+        "m_CompressedRotationCurves m_EulerCurves m_PositionCurves m_ScaleCurves m_FloatCurves m_PPtrCurves "
+        "m_SampleRate m_WrapMode m_Bounds m_MuscleClipSize m_MuscleClip "
+        "m_ClipBindingConstant m_Events ");
     struct Meta
     {
         const char* field;
@@ -763,29 +731,156 @@ TEST_F(AnimationClipTest, RemappingVisitsReferencesInStoredOrder)
     EXPECT_EQ(ids, (std::vector<int32_t>{10, 20, 22, 24, 30, 40, 50}));
 }
 
-TEST_F(AnimationClipTest, AStoredConstantWithoutItsReaderIsRefusedWithAnError)
+TEST_F(AnimationClipTest, AConstantTheEvaluationCouldNotTrustIsDroppedAfterTheRead)
 {
-    AnimationClip* clip = NewClip("E");
+    AnimationClip* source = NewClip("Crafted");
+    ASSERT_NE(source, nullptr);
+    vovoraz::ClipMuscleConstant* constant = GiveConstant(*source, 0.0f, 1.0f, false);
+    ASSERT_NE(constant, nullptr);
+    AddCurveRecord(source->GetEvents())->functionName = "OnKept";
+    const std::vector<uint8_t> sound = StreamOf(*source);
+    constant->m_IndexArray[20] = 7; // a value the constant does not produce
+    const std::vector<uint8_t> crafted = StreamOf(*source);
+
+    struct Case
+    {
+        const std::vector<uint8_t>* bytes;
+        bool keepsConstant;
+    };
+    for (const Case& c : {Case{&sound, true}, Case{&crafted, false}})
+    {
+        AnimationClip* read = NewClip("read");
+        ASSERT_NE(read, nullptr);
+        dynamic_array<uint8_t> stored;
+        stored.assign(c.bytes->data(), c.bytes->data() + c.bytes->size());
+        LogCapture log;
+        EXPECT_TRUE(ReadObjectFromMemory(*read, stored, 0));
+        EXPECT_EQ(read->GetMuscleClipPointer() != nullptr, c.keepsConstant);
+        EXPECT_EQ(log.Count("Crafted"), c.keepsConstant ? 0u : 1u) << "one error naming the clip";
+        ASSERT_EQ(read->GetEvents().size(), 1u) << "the fields after the constant are still read";
+        EXPECT_STREQ(read->GetEvents()[0].functionName.c_str(), "OnKept");
+        if (!c.keepsConstant)
+            EXPECT_EQ(read->GetClipAllocator().GetHead(), nullptr);
+    }
+}
+
+AnimationCurveQuaternion TurnKeys(std::initializer_list<float> times)
+{
+    AnimationCurveQuaternion curve;
+    for (float t : times)
+        curve.m_Curve.push_back(CurveKeyQuaternionInit(t, Quaternionf(0, 0, 0, 1)));
+    return curve;
+}
+
+std::string FieldsOf(Object& object, uint32_t options)
+{
+    TypeTree tree;
+    BuildObjectTypeTree(object, tree, options);
+    return ChildList(TypeTreeIterator(&tree, 0));
+}
+
+TEST_F(AnimationClipTest, CompressedRotationsAreStoredPackedUnlessTheTransferLeavesThemOut)
+{
+    AnimationClip* clip = NewClip("Spin");
     ASSERT_NE(clip, nullptr);
-    ExpectedStream stream;
-    stream.String("E");
-    stream.Byte(0);
-    stream.Byte(0);
-    stream.Byte(1);
-    stream.Align();
-    for (int i = 0; i < 6; ++i)
-        stream.Int(0);
-    stream.Float(60.0f);
-    stream.Int(0);
-    for (int i = 0; i < 6; ++i)
-        stream.Float(0.0f);
-    stream.Int(1024);
-    dynamic_array<uint8_t> bytes;
-    bytes.assign(stream.bytes.data(), stream.bytes.data() + stream.bytes.size());
+    ASSERT_TRUE(clip->AddRotationCurve(TurnKeys({0.0f, 0.5f, 1.0f}), "Wheel"));
+    const std::vector<uint8_t> plain = StreamOf(*clip);
+    clip->SetCompressed(true);
+    struct Case
+    {
+        uint32_t options;
+        bool hasCompressedList;
+        size_t rotationsRead;
+    };
+    for (const Case& c : {Case{0, true, 1}, Case{kTransferLeaveOutCompressedRotations, false, 0}})
+    {
+        SCOPED_TRACE(c.options);
+        EXPECT_EQ(FieldsOf(*clip, c.options).find("m_CompressedRotationCurves") != std::string::npos,
+                  c.hasCompressedList);
+        const std::vector<uint8_t> bytes = StreamOf(*clip, c.options);
+        // After the name (4 + 4) and the flags (4): an empty rotation list, then the compressed one.
+        dynamic_array<uint8_t> stored;
+        stored.assign(bytes.data(), bytes.data() + bytes.size());
+        int32_t rotations = -1, compressed = -1;
+        std::memcpy(&rotations, bytes.data() + 12, 4);
+        std::memcpy(&compressed, bytes.data() + 16, 4);
+        EXPECT_EQ(rotations, 0);
+        EXPECT_EQ(compressed, c.hasCompressedList ? 1 : 0) << "the next count is the Euler list's";
+        AnimationClip* read = NewClip("read");
+        ASSERT_NE(read, nullptr);
+        ASSERT_TRUE(ReadObjectFromMemory(*read, stored, c.options));
+        EXPECT_TRUE(read->IsCompressed());
+        ASSERT_EQ(read->GetRotationCurves().size(), c.rotationsRead);
+        if (c.rotationsRead != 0)
+        {
+            const QuaternionCurve& curve = read->GetRotationCurves()[0];
+            EXPECT_STREQ(curve.path.c_str(), "Wheel");
+            ASSERT_EQ(curve.curve.m_Curve.size(), 3u);
+            EXPECT_NEAR(curve.curve.m_Curve[1].time, 0.5f, 0.01f);
+            EXPECT_NEAR(curve.curve.m_Curve[2].value.w, 1.0f, 0.01f);
+            // Written again, the clip compresses its curves anew.
+            const std::vector<uint8_t> again = StreamOf(*read, c.options);
+            EXPECT_EQ(again.size(), bytes.size());
+        }
+    }
+    // An uncompressed clip stores its curves and an empty compressed list.
+    int32_t compressedCount = -1;
+    // The list count, the three keys of 22 words, the three infinity and order words, "Wheel".
+    ASSERT_GT(plain.size(), 16u + 4 + 22 * 4 * 3 + 12 + 12 + 4);
+    std::memcpy(&compressedCount, plain.data() + 16 + 4 + 22 * 4 * 3 + 12 + 12, 4);
+    EXPECT_EQ(compressedCount, 0);
+}
+
+TEST_F(AnimationClipTest, TheCheckedReadDecompressesOnlyAStoredCompressedList)
+{
+    AnimationClip* stored = NewClip("Spin");
+    ASSERT_NE(stored, nullptr);
+    stored->SetCompressed(true);
+    ASSERT_TRUE(stored->AddRotationCurve(TurnKeys({0.0f, 1.0f}), "Wheel"));
+    for (uint32_t options : {0u, uint32_t(kTransferLeaveOutCompressedRotations)})
+    {
+        SCOPED_TRACE(options);
+        dynamic_array<uint8_t> bytes;
+        ASSERT_TRUE(WriteObjectToMemory(*stored, bytes, options));
+        TypeTree tree;
+        BuildObjectTypeTree(*stored, tree, options);
+        AnimationClip* read = NewClip("read");
+        ASSERT_NE(read, nullptr);
+        ASSERT_TRUE(read->AddRotationCurve(TurnKeys({0.0f, 0.25f, 0.5f}), "Kept"));
+        MemoryCacheReader backend(bytes);
+        TypeTreeReader reader;
+        reader.Init(TypeTreeRoot(tree), &backend, 0, static_cast<int64_t>(bytes.size()), options,
+                    kMemTempAlloc);
+        TypeTreeReaderTransferObject(reader, *read);
+        EXPECT_FALSE(reader.IsFailed());
+        ASSERT_EQ(read->GetRotationCurves().size(), 1u);
+        EXPECT_STREQ(read->GetRotationCurves()[0].path.c_str(), options == 0 ? "Wheel" : "Kept");
+    }
+}
+
+TEST_F(AnimationClipTest, CompressingCurvesWithNegativeKeysLogsOneNotePerCompression)
+{
+    AnimationClip* clip = NewClip("Early");
+    ASSERT_NE(clip, nullptr);
+    clip->SetCompressed(true);
+    ASSERT_TRUE(clip->AddRotationCurve(TurnKeys({}), "Empty"));
+    ASSERT_TRUE(clip->AddRotationCurve(TurnKeys({-0.00001f, 1.0f}), "AtTheLimit"));
+    {
+        LogCapture log;
+        CompressedRotationCurves out(kMemTempAlloc);
+        EXPECT_TRUE(clip->CompressRotationCurves(out));
+        EXPECT_EQ(out.size(), 2u);
+        EXPECT_EQ(log.Count("negative time keys"), 0u) << "-0.00001 is not below the limit";
+    }
+    ASSERT_TRUE(clip->AddRotationCurve(TurnKeys({-0.5f, 1.0f}), "Early"));
+    ASSERT_TRUE(clip->AddRotationCurve(TurnKeys({-1.0f, 1.0f}), "Earlier"));
     LogCapture log;
-    ReadObjectFromMemory(*clip, bytes, 0);
-    EXPECT_TRUE(log.Contains("cannot be read"));
-    EXPECT_EQ(clip->GetMuscleClipPointer(), nullptr);
+    const std::vector<uint8_t> bytes = StreamOf(*clip);
+    EXPECT_FALSE(bytes.empty()) << "the write goes on";
+    EXPECT_EQ(log.Count("Animation Clip Early contains negative time keys"), 1u);
+    ASSERT_EQ(log.entries().size(), 1u);
+    EXPECT_EQ(log.entries()[0].instanceId, clip->GetInstanceID());
+    EXPECT_EQ(log.entries()[0].mode & kLogModeLog, uint32_t(kLogModeLog));
 }
 
 #ifdef SERIALIZED_FILE_SEEDS
