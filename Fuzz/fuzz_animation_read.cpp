@@ -7,8 +7,9 @@
 // clip and written again: those two writes must give the same bytes. Any crash or sanitizer report is a
 // finding; refusals are normal.
 //
-// ANIMATION_READ_SEED_DIR=DIR writes the seed corpus (clips written by the clip's own writer, in both
-// read modes, and older stored forms with their trees) into DIR and exits.
+// ANIMATION_READ_SEED_DIR=DIR writes the seed corpus (clips written by the clip's own writer, a
+// compressed one among them, in both read modes, and older stored forms with their trees) into DIR
+// and exits.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -82,7 +83,8 @@ AnimationClip* SeedClip(int variant)
     AnimationClip* clip = NewClip();
     if (clip == nullptr)
         std::exit(1);
-    clip->SetName(variant == 0 ? "Bounce" : "Walk");
+    clip->SetName(variant == 0 ? "Bounce" : variant == 1 ? "Walk" : "Spin");
+    clip->SetCompressed(variant == 2);
     AnimationCurveVector3 position;
     position.m_Curve.push_back(CurveKeyVector3Init(0.0f, Vector3f(0, 0, 0)));
     position.m_Curve.push_back(CurveKeyVector3Init(0.5f, Vector3f(0, 1, 0)));
@@ -92,7 +94,7 @@ AnimationClip* SeedClip(int variant)
     alpha.m_Curve.push_back(CurveKeyInit(1.0f, 0.0f));
     clip->AddFloatCurve(alpha, "Ball", variant == 0 ? nullptr : GetAnimatorClassType(),
                         variant == 0 ? "m_Alpha" : "RootT.y", MonoScriptReference());
-    if (variant == 1)
+    if (variant != 0)
     {
         AnimationCurveQuaternion turn;
         turn.m_Curve.push_back(CurveKeyQuaternionInit(0.0f, Quaternionf(0, 0, 0, 1)));
@@ -136,7 +138,7 @@ std::vector<uint8_t> OlderClipBytes(int16_t version)
 void WriteSeeds(const char* folder)
 {
     int index = 0;
-    for (int variant = 0; variant < 2; ++variant)
+    for (int variant = 0; variant < 3; ++variant)
     {
         AnimationClip* clip = SeedClip(variant);
         const std::vector<uint8_t> bytes = WriteObjectBytes(*clip, 0);
