@@ -563,7 +563,7 @@ engine_area(Mono
 # runtime starts.
 engine_area(Export
     DIRS Runtime/Export
-    DEPS Mono UI CameraComponent
+    DEPS Mono UI CameraComponent Animation
     TEST_DEPS ManagedCoreModule ManagedUIModule ManagedAnimationModule Writer EngineTestSupport)
 
 # The audio module: the audio source and clip over a silent output that tests read (what plays,
@@ -907,6 +907,12 @@ endif()
 # The renderer tests compare the serialized-file fuzz target's renderer seed with the writer's output.
 if(TARGET Renderers_tests)
     target_compile_definitions(Renderers_tests PRIVATE
+        SERIALIZED_FILE_SEEDS="${CMAKE_SOURCE_DIR}/Fuzz/corpus/fuzz_serializedfile")
+endif()
+
+# The clip tests compare the serialized-file fuzz target's clip seed with the writer's output.
+if(TARGET Assets_tests)
+    target_compile_definitions(Assets_tests PRIVATE
         SERIALIZED_FILE_SEEDS="${CMAKE_SOURCE_DIR}/Fuzz/corpus/fuzz_serializedfile")
 endif()
 

@@ -9,7 +9,8 @@ set(PLAYER_DATA_DESCRIPTION_SOURCES
     ${_builder_dir}/PlayerDataDescription.cpp
     ${_builder_dir}/PlayerDataTextureList.cpp
     ${_builder_dir}/PlayerDataSprites.cpp
-    ${_builder_dir}/PlayerDataSplash.cpp)
+    ${_builder_dir}/PlayerDataSplash.cpp
+    ${_builder_dir}/PlayerDataAnimationClips.cpp)
 set(PLAYER_DATA_BUILDER_SOURCES
     ${PLAYER_DATA_DESCRIPTION_SOURCES}
     ${_builder_dir}/PlayerDataScripts.cpp
@@ -18,5 +19,6 @@ set(PLAYER_DATA_BUILDER_SOURCES
     ${_builder_dir}/PlayerDataShaders.cpp
     ${_builder_dir}/PlayerDataTextures.cpp
     ${_builder_dir}/PlayerDataSpriteAssets.cpp
-    ${_builder_dir}/PlayerDataSplashAssets.cpp)
+    ${_builder_dir}/PlayerDataSplashAssets.cpp
+    ${_builder_dir}/PlayerDataAnimationClipAssets.cpp)
 unset(_builder_dir)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Utilities/CoreString.h"
 
 class Component;
@@ -24,14 +25,60 @@ inline constexpr AnimationValueType kAnimationFloatType{"float"};
 inline constexpr AnimationValueType kAnimationBoolType{"bool"};
 inline constexpr AnimationValueType kAnimationIntType{"int"};
 
+// The persistent class ID of a type, -1 for none.
+int32_t TypeReferenceClassID(const RuntimeTypeRecord* type);
+// Null for -1; the registered type of the ID, else the registry's placeholder record for it (which
+// keeps the ID, so a reference read and written back stores it unchanged).
+const RuntimeTypeRecord* TypeReferenceFromClassID(int32_t classID);
+
+// A "Type*" field: the class ID in the stream, the type record in memory. A field the stored tree
+// lacks keeps its type (the ID read back is the one it started from).
+template <class TransferFunction>
+void TransferTypeReference(TransferFunction& transfer, const RuntimeTypeRecord*& type, const char* name)
+{
+    int32_t classID = TypeReferenceClassID(type);
+    transfer.TransferWithTypeString(classID, name, "Type*");
+    if constexpr (TransferFunction::IsReading())
+        type = TypeReferenceFromClassID(classID);
+}
+
 // A curve's binding as the animation system stores it: the attribute is the binding's own key
 // (a name hash for generic bindings).
+//
+// Stored form (version 2): "path", "attribute" ("unsigned int"), "script" ("PPtr<Object>"),
+// "typeID" ("int"), "customType", "isPPtrCurve" ("UInt8"), then alignment. Version 1 stored the
+// bound class as "classID" ("Type*") in place of "typeID". isDiscreteCurve is not stored.
 struct GenericBinding
 {
     uint32_t path = 0;
     uint32_t attribute = 0;
+    PPtr<Object> script;         // the script of a script property, null for engine properties
+    int32_t typeID = -1;         // persistent class ID of the bound component's type, -1 for none
+    uint8_t customType = 0;      // code of a special binding kind
     uint8_t isPPtrCurve = 0;     // an object-reference curve
     uint8_t isDiscreteCurve = 0; // animated in whole steps
+
+    static const char* GetTypeString() { return "GenericBinding"; }
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(path, "path");
+        transfer.Transfer(attribute, "attribute");
+        transfer.Transfer(script, "script");
+        if (transfer.IsVersionSmallerOrEqual(1))
+        {
+            const RuntimeTypeRecord* type = TypeReferenceFromClassID(typeID);
+            TransferTypeReference(transfer, type, "classID");
+            typeID = TypeReferenceClassID(type);
+        }
+        else
+            transfer.Transfer(typeID, "typeID");
+        transfer.Transfer(customType, "customType");
+        transfer.Transfer(isPPtrCurve, "isPPtrCurve");
+        transfer.Align();
+    }
 };
 
 // A bound property: the index the binding answered and the component it acts on.

@@ -1255,7 +1255,7 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
         !CheckKeys(check, document, "",
                    {"dataFolder", "bootConfig", "info", "player", "include", "scene", "scenes", "resources",
                     "assets", "scripting", "typeTrees", "textures", "shaders", "materials", "computeShaders",
-                    "sprites", "spriteAtlases", "splash"}))
+                    "sprites", "spriteAtlases", "splash", "animationClips"}))
         return false;
     if (document.HasMember("dataFolder"))
     {
@@ -1333,6 +1333,22 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
         if (!ReadDescribedSprites(document.HasMember("sprites") ? &document["sprites"] : nullptr,
                                   document.HasMember("spriteAtlases") ? &document["spriteAtlases"] : nullptr,
                                   used, out.textures, out.sprites, out.spriteAtlases, error))
+            return false;
+    }
+    if (document.HasMember("animationClips"))
+    {
+        // Object curves name textures and sprites; clips share the table with everything above.
+        std::vector<std::string> targets;
+        for (const DescribedTexture& texture : out.textures)
+            targets.push_back(texture.path);
+        for (const DescribedSprite& sprite : out.sprites)
+            targets.push_back(sprite.path);
+        std::vector<std::string> taken = used;
+        taken.insert(taken.end(), targets.begin(), targets.end());
+        for (const DescribedSpriteAtlas& atlas : out.spriteAtlases)
+            taken.push_back(atlas.path);
+        if (!ReadDescribedAnimationClips(document["animationClips"], taken, targets, out.animationClips,
+                                         error))
             return false;
     }
     if (!CheckMaterialTextures(check, out))

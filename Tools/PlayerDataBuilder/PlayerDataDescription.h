@@ -46,6 +46,7 @@
 #include <utility>
 #include <vector>
 
+#include "Tools/PlayerDataBuilder/PlayerDataAnimationClips.h"
 #include "Tools/PlayerDataBuilder/PlayerDataSplash.h"
 #include "Tools/PlayerDataBuilder/PlayerDataSprites.h"
 #include "Tools/PlayerDataBuilder/PlayerDataTextures.h"
@@ -295,6 +296,7 @@ struct PlayerDataDescription
     std::vector<DescribedTexture> textures;     // "textures", in listed order
     std::vector<DescribedSprite> sprites;       // "sprites", in listed order
     std::vector<DescribedSpriteAtlas> spriteAtlases; // "spriteAtlases", in listed order
+    std::vector<DescribedAnimationClip> animationClips; // "animationClips", in listed order
     std::vector<DescribedAssembly> assemblies = DefaultDescribedAssemblies(); // "scripting.assemblies"
     bool assembliesListed = false; // "scripting.assemblies" was given
     std::vector<DescribedRunOnLoad> runOnLoad; // "scripting.runOnLoad", in listed order

@@ -1181,6 +1181,21 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
                          [&](const RuntimeTypeRecord* type, int64_t pathID) { return resourcesFile.Make(type, pathID); },
                          [&](const std::string& path) { return FindListedTexture(prefabs, path); }, firstSpritePathID,
                          prefabs, textAssets, error);
+    // The clips after the sprites and atlases; their object curves name textures and sprites.
+    const int64_t firstClipPathID = firstSpritePathID + static_cast<int64_t>(description.sprites.size()) +
+                                    static_cast<int64_t>(description.spriteAtlases.size());
+    built = built && MakeDescribedAnimationClips(
+                         description.animationClips,
+                         [&](const RuntimeTypeRecord* type, int64_t pathID)
+                         { return resourcesFile.Make(type, pathID); },
+                         [&](const std::string& path) -> Object*
+                         {
+                             if (Object* texture = FindListedTexture(prefabs, path))
+                                 return texture;
+                             const auto found = textAssets.find(path);
+                             return found != textAssets.end() ? found->second : nullptr;
+                         },
+                         firstClipPathID, prefabs, error);
     // The splash's logos and background images, once the sprites and textures they name exist.
     if (PlayerSettings* player = managers.FindFirst<PlayerSettings>(); built && player != nullptr)
         built = ApplyDescribedSplashImages(

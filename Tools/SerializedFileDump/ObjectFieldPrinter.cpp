@@ -114,7 +114,8 @@ std::string FormatLeaf(const char* type, const uint8_t* bytes, size_t size, bool
     }
     if (size == 4)
     {
-        if (Is(type, "int") || Is(type, "SInt32"))
+        // A "Type*" field stores the persistent class ID of a type.
+        if (Is(type, "int") || Is(type, "SInt32") || Is(type, "Type*"))
             return Shortest(Load<int32_t>(bytes, swap));
         if (Is(type, "unsigned int") || Is(type, "UInt32"))
             return Shortest(Load<uint32_t>(bytes, swap));

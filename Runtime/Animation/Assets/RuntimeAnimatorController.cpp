@@ -1,5 +1,7 @@
 #include "Runtime/Animation/Assets/RuntimeAnimatorController.h"
 
+#include "Runtime/BaseClasses/MessageHandler.h"
+
 namespace
 {
 AnimationSetBindings* BuildNoAnimationSet(const dynamic_array<PPtr<AnimationClip>>&,
@@ -20,4 +22,46 @@ AnimationSetBindings* BuildAnimationSet(const dynamic_array<PPtr<AnimationClip>>
                                         vovoraz::memory::RuntimeBaseAllocator& allocator)
 {
     return s_AnimationSetBuilder(clips, allocator);
+}
+
+MessageIdentifier kDidModifyAnimatorControllerMessage("OnDidModifyAnimatorController", kMessageNoOptions);
+
+IMPLEMENT_OBJECT_CLASS(RuntimeAnimatorController, kRuntimeAnimatorControllerClassID, "", kObjectClassAbstract)
+
+RuntimeAnimatorController::RuntimeAnimatorController(MemLabelId label, ObjectCreationMode mode)
+    : NamedObject(label, mode), m_Users(this, label), m_UsedMotions(this, label)
+{
+}
+
+void RuntimeAnimatorController::MainThreadCleanup()
+{
+    SendMessageToUsers(kDidModifyAnimatorControllerMessage);
+    UserListClear(m_UsedMotions);
+    UserListClear(m_Users);
+    Super::MainThreadCleanup();
+}
+
+void RuntimeAnimatorController::RelinkClipUsers()
+{
+    UserListClear(m_UsedMotions);
+    AnimationClipReferences clips = CopyAnimationClips();
+    for (const PPtr<AnimationClip>& reference : clips)
+    {
+        Object* target = reference.GetInstanceID() != kInstanceIDNone
+                             ? ObjectFromInstanceID(reference.GetInstanceID())
+                             : nullptr;
+        if (target != nullptr && target->Is<Motion>())
+            static_cast<Motion*>(target)->AddUser(m_UsedMotions);
+    }
+}
+
+void RuntimeAnimatorController::SendMessageToUsers(const MessageIdentifier& message)
+{
+    MessageData data;
+    UserListSendMessage(m_Users, message, data);
+}
+
+bool RuntimeAnimatorController::RegisterRuntimeAnimatorControllerClass(const char* moduleName)
+{
+    return RegisterClass(moduleName);
 }

@@ -2,12 +2,26 @@
 // The controller base shared by the animator controller and the override controllers of the animator
 // subsystem, and the seam through which the animator subsystem builds a controller's animation set
 // bindings (the merged value layout of all of its clips).
+//
+// RuntimeAnimatorController keeps two user lists: m_Users, whose peers are the objects that play the
+// controller (animators, override controllers), and m_UsedMotions, whose peers are the user lists of
+// the motions the controller plays, so that a motion's change message reaches the controller.
+// RelinkClipUsers rebuilds the second from CopyAnimationClips.
+//
+// Stored form: the named object's ("m_Name") in every transfer kind.
+// Threads: main thread, or the loading thread while the controller is being read.
 
+#include <cstdint>
+
+#include "Runtime/Animation/Assets/Motion.h"
+#include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Misc/UserList.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 class AnimationClip;
 struct AnimationSetBindings;
+struct MessageIdentifier;
 
 namespace vovoraz
 {
@@ -26,3 +40,37 @@ using AnimationSetBuilder = AnimationSetBindings* (*)(const dynamic_array<PPtr<A
 void SetAnimationSetBuilder(AnimationSetBuilder builder);
 AnimationSetBindings* BuildAnimationSet(const dynamic_array<PPtr<AnimationClip>>& clips,
                                         vovoraz::memory::RuntimeBaseAllocator& allocator);
+
+inline constexpr int32_t kRuntimeAnimatorControllerClassID = 93;
+
+// "OnDidModifyAnimatorController": a controller tells its users it changed or is going away.
+extern MessageIdentifier kDidModifyAnimatorControllerMessage;
+
+class RuntimeAnimatorController : public NamedObject
+{
+    DECLARE_OBJECT_CLASS(RuntimeAnimatorController, NamedObject)
+public:
+    RuntimeAnimatorController(MemLabelId label, ObjectCreationMode mode);
+
+    // Sends "OnDidModifyAnimatorController" to the users, then unlinks both lists.
+    void MainThreadCleanup() override;
+
+    // The clips the controller plays, as a new array under the controller's label.
+    virtual AnimationClipReferences CopyAnimationClips() const = 0;
+
+    // Unlinks the used motions, then links the user list of every clip of CopyAnimationClips that
+    // resolves to a live clip (references that do not resolve are skipped).
+    void RelinkClipUsers();
+
+    // Sends the message (no value) to the owner of every linked user list.
+    void SendMessageToUsers(const MessageIdentifier& message);
+
+    UserList& GetUsers() { return m_Users; }
+    UserList& GetUsedMotions() { return m_UsedMotions; }
+
+    static bool RegisterRuntimeAnimatorControllerClass(const char* moduleName);
+
+private:
+    UserList m_Users;
+    UserList m_UsedMotions;
+};

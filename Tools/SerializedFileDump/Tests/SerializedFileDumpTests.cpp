@@ -455,6 +455,7 @@ struct EngineShaped
     bool m_On = true;
     dynamic_array<float> m_Weights;
     uint16_t m_Port = 8080;
+    int32_t m_Class = 212; // a type reference, stored by class ID
 
     static const char* GetTypeString() { return "EngineShaped"; }
     template <class TransferFunction>
@@ -466,6 +467,8 @@ struct EngineShaped
         transfer.Align();
         transfer.Transfer(m_Weights, "m_Weights");
         transfer.Transfer(m_Port, "m_Port");
+        transfer.Align();
+        transfer.TransferWithTypeString(m_Class, "m_Class", "Type*");
     }
 };
 
@@ -493,9 +496,9 @@ TEST(DumpEngineTrees, FieldsOfAnEngineWrittenValue)
     const std::string expected =
         "Object 9 (EngineShaped, class 3000, " + std::to_string(bytes.size()) + " bytes at ";
     EXPECT_NE(result.out.find(expected), std::string::npos) << result.out;
-    for (const char* line :
-         {"  m_Count (int): -7\n", "  m_Name (string): \"made by the engine\"\n", "  m_On (bool): true\n",
-          "  m_Weights (vector): 2 elements: 0.25, -1.5\n", "  m_Port (UInt16): 8080\n"})
+    for (const char* line : {"  m_Count (int): -7\n", "  m_Name (string): \"made by the engine\"\n",
+                             "  m_On (bool): true\n", "  m_Weights (vector): 2 elements: 0.25, -1.5\n",
+                             "  m_Port (UInt16): 8080\n", "  m_Class (Type*): 212\n"})
         EXPECT_NE(result.out.find(line), std::string::npos) << line << "in:\n" << result.out;
 }
 

@@ -1,0 +1,4 @@
+#include "Runtime/Animation/Assets/AnimationClipMessages.h"
+
+MessageIdentifier kDidModifyMotionMessage("OnDidModifyMotion", kMessageNoOptions);
+MessageIdentifier kDidDeleteMotionMessage("OnDidDeleteMotion", kMessageNoOptions);

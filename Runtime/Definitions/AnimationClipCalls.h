@@ -1,0 +1,13 @@
+#pragma once
+
+// The signature texts of the internal calls the animation clip answers, one per engine-backed
+// member of RazezAraruz.AnimationClip (the member's slot takes the whole text, the binding's entry
+// the part before the parameter list). Constants only.
+
+namespace icall::AnimationClip
+{
+inline constexpr char get_length[] = "RazezAraruz.AnimationClip::get_length()";
+inline constexpr char get_frameRate[] = "RazezAraruz.AnimationClip::get_frameRate()";
+inline constexpr char get_legacy[] = "RazezAraruz.AnimationClip::get_legacy()";
+inline constexpr char get_empty[] = "RazezAraruz.AnimationClip::get_empty()";
+} // namespace icall::AnimationClip

@@ -1,0 +1,71 @@
+// The animation clip natives: registered under their managed names, answering from the clip, and
+// refusing a null receiver or one bound to another class.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "Runtime/Animation/Assets/AnimationClip.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
+
+namespace
+{
+using enginetests::EngineTest;
+
+// The registered function of the managed member, null when none is registered.
+void* IcallFunction(const char* name)
+{
+    for (size_t i = 0; i < GetIcallListCount(); ++i)
+    {
+        const IcallList list = GetIcallList(i);
+        for (size_t e = 0; e < list.count; ++e)
+            if (std::strcmp(list.entries[e].name, name) == 0)
+                return const_cast<void*>(list.entries[e].function);
+    }
+    return nullptr;
+}
+
+class AnimationClipIcalls : public EngineTest
+{
+};
+
+TEST_F(AnimationClipIcalls, TheGettersAnswerFromTheClipAndCheckTheReceiver)
+{
+    using FloatGetter = float (*)(ScriptingObjectPtr);
+    using BoolGetter = bool (*)(ScriptingObjectPtr);
+    const auto length = reinterpret_cast<FloatGetter>(IcallFunction("RazezAraruz.AnimationClip::get_length"));
+    const auto frameRate =
+        reinterpret_cast<FloatGetter>(IcallFunction("RazezAraruz.AnimationClip::get_frameRate"));
+    const auto legacy = reinterpret_cast<BoolGetter>(IcallFunction("RazezAraruz.AnimationClip::get_legacy"));
+    const auto empty = reinterpret_cast<BoolGetter>(IcallFunction("RazezAraruz.AnimationClip::get_empty"));
+    ASSERT_TRUE(length != nullptr && frameRate != nullptr && legacy != nullptr && empty != nullptr);
+
+    auto* clip = static_cast<AnimationClip*>(NewObjectOfType(AnimationClip::GetClassRuntimeType()));
+    ASSERT_NE(clip, nullptr);
+    DestroyAtTearDown(clip->GetInstanceID());
+    clip->SetSampleRate(24.0f);
+    clip->SetLegacy(true);
+    AnimationCurveVector3 curve;
+    curve.m_Curve.push_back(CurveKeyVector3Init(0.5f, Vector3f(0, 0, 0)));
+    curve.m_Curve.push_back(CurveKeyVector3Init(2.0f, Vector3f(1, 0, 0)));
+    ASSERT_TRUE(clip->AddPositionCurve(curve, "Arm"));
+    ScriptingObjectPtr self = ManagedObjectForNative(clip);
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(length(self), 2.0f) << "the length is the range's end, not its span";
+    EXPECT_EQ(frameRate(self), 24.0f);
+    EXPECT_TRUE(legacy(self));
+    EXPECT_TRUE(empty(self)) << "a clip without a constant is empty";
+
+    for (ScriptingObjectPtr other :
+         {ScriptingObjectPtr(nullptr), ManagedObjectForNative(NewGameObject("Other"))})
+    {
+        EXPECT_EQ(enginetests::ExceptionClassName(enginetests::CatchManaged([&] { length(other); })),
+                  "System.NullReferenceException");
+        EXPECT_EQ(enginetests::ExceptionClassName(enginetests::CatchManaged([&] { empty(other); })),
+                  "System.NullReferenceException");
+    }
+}
+} // namespace

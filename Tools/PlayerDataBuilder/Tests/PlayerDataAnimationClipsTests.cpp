@@ -1,0 +1,238 @@
+// The description's animation clips: what the description refuses, and Tools/Animation/animation.json
+// built in-process and read back through the engine's loader from resources.assets, every field
+// compared with the description and every clip written back to the bytes the file holds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "Runtime/Animation/Assets/AnimationClip.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Serialize/LoadingAndIntegration.h"
+#include "Runtime/Serialize/MemoryCacheStreams.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/TransferOptions.h"
+#include "Tests/MemoryLabelLeakListener.h"
+#include "Tests/TemporaryDirectory.h"
+#include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
+#include "Tools/PlayerDataBuilder/PlayerDataWriter.h"
+#include "Tools/PlayerDataBuilder/Tests/PlayerDataReadBack.h"
+
+namespace
+{
+const std::string kAnimationFolder = ANIMATION_SAMPLES;
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The description of one clip around `clip` (a JSON object), with one texture to refer to.
+std::string OneClip(const std::string& clip)
+{
+    return R"({"scene": {"path": "Assets/Scenes/S.durez", "objects": [{"name": "Root"}]},
+               "textures": [{"path": "textures/swap-a", "file": "swap-a.png"}],
+               "animationClips": [)" +
+           clip + "]}";
+}
+
+TEST(PlayerDataAnimationClips, TheDescriptionRefusesBadClips)
+{
+    struct Case
+    {
+        const char* clip;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"name": "NoPath"})", "animationClips[0].path: is missing"},
+        {R"({"path": "a", "speed": 1})", "unknown key \"speed\""},
+        {R"({"path": "a", "sampleRate": 0})", "animationClips[0].sampleRate"},
+        {R"({"path": "../a"})", "animationClips[0].path: must be a relative path"},
+        {R"({"path": "textures/swap-a"})", "names a resource, an asset, a texture"},
+        {R"({"path": "a", "positionCurves": [{"path": "x", "keys": [[0, 1, 0, 0]]}]})",
+         "positionCurves[0].keys: holds a key value that is not an array of 3 numbers"},
+        {R"({"path": "a", "rotationCurves": [{"keys": [[1, [0,0,0,1], [0,0,0,0], [0,0,0,0]],
+                                                        [0, [0,0,0,1], [0,0,0,0], [0,0,0,0]]]}]})",
+         "rotationCurves[0].keys: are not in ascending time"},
+        {R"({"path": "a", "floatCurves": [{"attribute": "m_A", "keys": [[0, 1, 0]]}]})",
+         "floatCurves[0].keys: holds a key that is not"},
+        {R"({"path": "a", "floatCurves": [{"attribute": "m_A", "keys": [[0, 1, 0, 0, 7, 0, 0]]}]})",
+         "weighted mode that is not 0 to 3"},
+        {R"({"path": "a", "floatCurves": [{"keys": []}]})", "floatCurves[0].attribute: is missing"},
+        {R"({"path": "a", "floatCurves": [{"attribute": "m_A", "classID": -2, "keys": []}]})",
+         "floatCurves[0].classID"},
+        {R"({"path": "a", "pptrCurves": [{"attribute": "m_Sprite", "keys": [[0, "textures/none"]]}]})",
+         "\"textures/none\" is not a described texture or sprite"},
+        {R"({"path": "a", "events": [{"time": 1, "functionName": "B"}, {"time": 0, "functionName": "A"}]})",
+         "animationClips[0].events: are not in ascending time"},
+        {R"({"path": "a", "events": [{"time": 1}]})", "events[0].functionName: is missing"},
+        {R"({"path": "a", "floatCurves": [{"attribute": "m_A", "keys": [[0, 1e40, 0, 0]]}]})",
+         "not a finite number"},
+    };
+    for (const Case& c : cases)
+    {
+        PlayerDataDescription description;
+        std::string error;
+        EXPECT_FALSE(ParsePlayerDataDescription(OneClip(c.clip), description, error)) << c.clip;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.clip << "\n" << error;
+    }
+}
+
+class PlayerDataAnimationClipsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ExemptMemoryLabelFromThisTest(kMemNewDelete); }
+    TemporaryDirectory folder{"builder-clips"};
+};
+
+template <class Key>
+void ExpectKeys(const std::vector<DescribedKey>& described, const dynamic_array<Key>& keys, int width,
+                const std::string& where)
+{
+    ASSERT_EQ(keys.size(), described.size()) << where;
+    for (size_t i = 0; i < keys.size(); ++i)
+    {
+        const float* value = reinterpret_cast<const float*>(&keys[i].value);
+        const float* in = reinterpret_cast<const float*>(&keys[i].inSlope);
+        const float* inWeight = reinterpret_cast<const float*>(&keys[i].inWeight);
+        EXPECT_EQ(keys[i].time, described[i].time) << where;
+        EXPECT_EQ(keys[i].weightedMode, described[i].weightedMode) << where;
+        for (int c = 0; c < width; ++c)
+        {
+            EXPECT_EQ(value[c], described[i].value[c]) << where << " key " << i;
+            EXPECT_EQ(in[c], described[i].inSlope[c]) << where << " key " << i;
+            EXPECT_EQ(inWeight[c], described[i].hasWeights ? described[i].inWeight[c] : 1.0f / 3.0f) << where;
+        }
+    }
+}
+
+template <class Records>
+void ExpectTransformCurves(const std::vector<DescribedCurve>& described, const Records& records, int width,
+                           const std::string& where)
+{
+    ASSERT_EQ(records.size(), described.size()) << where;
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        EXPECT_EQ(std::string(records[i].path.c_str()), described[i].path) << where;
+        ExpectKeys(described[i].keys, records[i].curve.m_Curve, width, where);
+    }
+}
+
+TEST_F(PlayerDataAnimationClipsTest, TheSampleClipsAreStoredAndReadBackFieldByField)
+{
+    PlayerDataDescription description;
+    std::string error;
+    ASSERT_TRUE(
+        ParsePlayerDataDescription(ReadText(kAnimationFolder + "/animation.json"), description, error))
+        << error;
+    ASSERT_TRUE(LoadDescribedTextureFiles(description.textures, kAnimationFolder, error)) << error;
+    ASSERT_EQ(description.animationClips.size(), 6u);
+    PlayerDataEngine engine(nullptr, PlayerDataScripting::kNone);
+    ASSERT_TRUE(engine.IsReady());
+    PlayerDataBuild build;
+    ASSERT_TRUE(BuildPlayerData(description, PlayerDataArchiveMode::kNone, build, error)) << error;
+    const PlayerDataFile* resources = nullptr;
+    for (const PlayerDataFile& file : build.files)
+        if (file.name == kPlayerDataResourcesName)
+            resources = &file;
+    ASSERT_NE(resources, nullptr);
+    ASSERT_EQ(mkdir((folder.Path() + "/Data").c_str(), 0700), 0);
+    const std::string path =
+        folder.Write("Data/resources.assets", std::string(resources->bytes.begin(), resources->bytes.end()));
+    ASSERT_EQ(LoadFileCompletely(GetPersistentManager(), path.c_str()), 0);
+
+    // The two textures at path IDs 1 and 2, then the clips in listed order.
+    Texture2D* swapA = Loaded<Texture2D>(path, 1);
+    Texture2D* swapB = Loaded<Texture2D>(path, 2);
+    ASSERT_TRUE(swapA != nullptr && swapB != nullptr);
+    for (size_t i = 0; i < description.animationClips.size(); ++i)
+    {
+        const DescribedAnimationClip& described = description.animationClips[i];
+        AnimationClip* clip = Loaded<AnimationClip>(path, int64_t(3 + i));
+        ASSERT_NE(clip, nullptr) << described.where;
+        EXPECT_EQ(clip->GetRuntimeType()->persistentTypeID, kAnimationClipClassID);
+        EXPECT_EQ(std::string(clip->GetName()), described.name);
+        EXPECT_EQ(clip->GetSampleRate(), described.sampleRate) << described.name;
+        EXPECT_EQ(clip->GetWrapMode(), described.wrapMode) << described.name;
+        EXPECT_EQ(clip->IsLegacy(), described.legacy) << described.name;
+        EXPECT_EQ(clip->IsCompressed(), described.compressed) << described.name;
+        EXPECT_EQ(clip->GetBounds().m_Center.y, described.boundsCenter[1]) << described.name;
+        EXPECT_EQ(clip->GetBounds().m_Extent.x, described.boundsExtent[0]) << described.name;
+        if (!described.compressed)
+            ExpectTransformCurves(described.rotationCurves, clip->GetRotationCurves(), 4, described.name);
+        else
+        {
+            // Stored packed: times to a hundredth, values to the packing's precision.
+            ASSERT_EQ(clip->GetRotationCurves().size(), described.rotationCurves.size()) << described.name;
+            for (size_t c = 0; c < described.rotationCurves.size(); ++c)
+            {
+                const auto& keys = clip->GetRotationCurves()[c].curve.m_Curve;
+                ASSERT_EQ(keys.size(), described.rotationCurves[c].keys.size()) << described.name;
+                for (size_t k = 0; k < keys.size(); ++k)
+                {
+                    EXPECT_NEAR(keys[k].time, described.rotationCurves[c].keys[k].time, 0.01f);
+                    EXPECT_NEAR(keys[k].value.z, described.rotationCurves[c].keys[k].value[2], 0.01f);
+                }
+            }
+        }
+        ExpectTransformCurves(described.eulerCurves, clip->GetEulerCurves(), 3, described.name);
+        ExpectTransformCurves(described.positionCurves, clip->GetPositionCurves(), 3, described.name);
+        ExpectTransformCurves(described.scaleCurves, clip->GetScaleCurves(), 3, described.name);
+        ASSERT_EQ(clip->GetFloatCurves().size(), described.floatCurves.size()) << described.name;
+        for (size_t c = 0; c < described.floatCurves.size(); ++c)
+        {
+            const FloatCurve& curve = clip->GetFloatCurves()[c];
+            EXPECT_EQ(std::string(curve.attribute.c_str()), described.floatCurves[c].attribute);
+            EXPECT_EQ(TypeReferenceClassID(curve.classID), described.floatCurves[c].classID);
+            ExpectKeys(described.floatCurves[c].keys, curve.curve.m_Curve, 1, described.name);
+        }
+        ASSERT_EQ(clip->GetPPtrCurves().size(), described.pptrCurves.size()) << described.name;
+        for (size_t c = 0; c < described.pptrCurves.size(); ++c)
+        {
+            const PPtrCurve& curve = clip->GetPPtrCurves()[c];
+            ASSERT_EQ(curve.curve.size(), described.pptrCurves[c].keys.size());
+            for (size_t k = 0; k < curve.curve.size(); ++k)
+            {
+                EXPECT_EQ(curve.curve[k].time, described.pptrCurves[c].keys[k].time);
+                const Texture2D* expected =
+                    described.pptrCurves[c].keys[k].target == "textures/swap-a" ? swapA : swapB;
+                EXPECT_EQ(curve.curve[k].value.GetInstanceID(), expected->GetInstanceID());
+            }
+        }
+        ASSERT_EQ(clip->GetEvents().size(), described.events.size()) << described.name;
+        for (size_t e = 0; e < described.events.size(); ++e)
+        {
+            const AnimationEvent& event = clip->GetEvents()[e];
+            EXPECT_EQ(event.time, described.events[e].time);
+            EXPECT_EQ(std::string(event.functionName.c_str()), described.events[e].functionName);
+            EXPECT_EQ(std::string(event.data.c_str()), described.events[e].data);
+            EXPECT_EQ(event.floatParameter, described.events[e].floatParameter);
+            EXPECT_EQ(event.intParameter, described.events[e].intParameter);
+        }
+
+        // Written again as the builder writes it (references relative to resources.assets), each clip
+        // gives the bytes the file stores for it; a compressed clip packs its unpacked rotations anew,
+        // which need not give the same codes.
+        if (described.compressed)
+            continue;
+        PersistentManager& manager = GetPersistentManager();
+        manager.SetActiveWriteFileIndex(manager.InsertPathName(path.c_str(), PathInsertMode::kFindOnly));
+        dynamic_array<uint8_t> written;
+        const bool wrote = WriteObjectToMemory(*clip, written, kTransferFileReferences);
+        manager.SetActiveWriteFileIndex(-1);
+        ASSERT_TRUE(wrote);
+        ASSERT_GT(written.size(), 64u) << described.name;
+        const auto found =
+            std::search(resources->bytes.begin(), resources->bytes.end(), written.begin(), written.end());
+        EXPECT_NE(found, resources->bytes.end()) << described.name << " is not written back byte for byte";
+    }
+    DeleteLiveObjects();
+}
+} // namespace
