@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Camera/CulledLights.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererTypes.h"
 #include "Runtime/Camera/SceneCullingJobs.h"
@@ -73,6 +74,8 @@ struct CullingParameters
     bool isOcclusionCulling = false;
     bool cullLights = true;
     bool cullReflectionProbes = true;
+    // The camera's values light culling reads beside the planes, matrix and masks above.
+    LightCullingInput lights;
 };
 
 // The culling planes of a viewer: position and count planes (at most kMaxSceneCullingPlanes),
@@ -112,13 +115,6 @@ void FillCameraCullingData(CullingCallbackData& data, const CullingCamera& camer
 // (BaseRenderer* const* renderers, size_t count, const CullingCallbackData* data).
 using RendererCullingCallback = void (*)(BaseRenderer* const* renderers, size_t count,
                                          const CullingCallbackData* data);
-
-// Culled lights: the light manager brings the records; until then only the counts, always zero.
-struct CulledLights
-{
-    int32_t directionalCount = 0;
-    int32_t localCount = 0;
-};
 
 struct SharedRendererScene;
 struct ShadowCullContext;

@@ -164,6 +164,17 @@ float PrepareCameraCullingParameters(const Camera& camera, CullingParameters& pa
     }
     if (const auto* custom = static_cast<const CameraCustomCullingData*>(camera.GetCustomCullingData()))
         scene.sceneCullingMask = custom->sceneCullingMask;
+    // What light culling reads of the camera: depths along its forward axis, the shadow range.
+    LightCullingInput& lights = parameters.lights;
+    lights.nearDistance = camera.GetNear();
+    lights.farDistance = farClip;
+    lights.lightDepthLimit = farClip;
+    lights.shadowDistance = ShadowCullingDistance(camera);
+    lights.shadowsEnabled = lights.shadowDistance > lights.nearDistance;
+    lights.viewAxis = NormalizeSafe(CameraToWorldZ(camera), Vector3f::zAxis());
+    lights.viewAxisOffset = -Dot(position, lights.viewAxis);
+    lights.shadowCullSphere = Vector4f(position.x, position.y, position.z, lights.shadowDistance);
+    lights.stereo = false;
     LODParameters& lod = parameters.lodParameters;
     lod.isOrthographic = camera.GetOrthographic();
     lod.cameraPosition = position;

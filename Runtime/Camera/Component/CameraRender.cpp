@@ -122,6 +122,7 @@ void CameraPrepareCullingParameters(const Camera& camera, int32_t renderingPath,
     parameters.farPlaneBase = PrepareCameraCullingParameters(camera, parameters.culling);
     parameters.culling.isOcclusionCulling = (cullFlags & kCameraCullOcclusion) != 0;
     parameters.cullShadowCasters = (cullFlags & kCameraCullShadowCasters) != 0;
+    parameters.culling.lights.cullShadowCasters = parameters.cullShadowCasters;
     parameters.sceneFlag = (cullFlags & kCameraCullSceneFlag) != 0;
     parameters.stereoCombined = (cullFlags & kCameraCullStereoCombined) != 0;
     parameters.renderingPath = renderingPath;

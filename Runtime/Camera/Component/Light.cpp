@@ -6,6 +6,7 @@
 #include "Runtime/Animation/GenericPropertyBinding.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/CameraTypes.h"
+#include "Runtime/Camera/CulledLights.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Interfaces/AnimationBinding.h"
@@ -245,6 +246,7 @@ void Light::InitializeClass()
     RegisterRenamedField(Light::kClassName, "m_IndirectIntensity", "m_BounceIntensity");
     RegisterRenamedField(Light::kClassName, "m_Color", "m_ColorFilter");
     LightManager::Create();
+    SetLightGatherFunction(&GatherCameraLights);
     RegisterAnimationBindings();
 }
 
@@ -252,6 +254,7 @@ void Light::CleanupClass()
 {
     DestroyGenericPropertyBinding(s_AnimationBinding);
     s_AnimationBinding = nullptr;
+    SetLightGatherFunction(nullptr);
     LightManager::Destroy();
 }
 

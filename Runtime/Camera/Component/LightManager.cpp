@@ -5,6 +5,8 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/Light.h"
+#include "Runtime/Camera/CulledLights.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 
@@ -165,4 +167,52 @@ size_t LightManager::GetLightCount() const
     for (const LightListNode* node = m_Head.next; node != &m_Head; node = node->next)
         ++count;
     return count;
+}
+
+void GatherCameraLights(const LightCullingInput& input, GatheredLights& gathered)
+{
+    LightManager* manager = GetLightManagerPtr();
+    if (manager == nullptr)
+        return;
+    manager->ForEachLight([&](Light& light) {
+        GameObject* gameObject = light.GetGameObjectPtr();
+        if (gameObject == nullptr || (GameObjectGetSceneCullingMask(*gameObject) & input.sceneCullingMask) == 0)
+            return;
+        manager->EnsureTransformCurrent(light);
+        SharedLightData* record = light.GetSharedLightData();
+        if (record == nullptr || !IsLightValidToRender(*record, input.layerMask))
+            return;
+        switch (static_cast<LightType>(record->m_Type))
+        {
+            case LightType::kDirectional: gathered.AddDirectional(record); break;
+            case LightType::kSpot:
+            case LightType::kPoint:
+            {
+                const Vector3f centre = record->m_LocalToWorld.GetPosition();
+                const float radius = record->m_Range *
+                                     (record->m_Type == int32_t(LightType::kSpot) ? record->m_SpotInverseCosine : 1.0f);
+                gathered.AddLocal(record, Vector4f(centre.x, centre.y, centre.z, radius));
+                break;
+            }
+            default: ErrorStringObject(light.GetInstanceID(), "%s", "Unsupported light type"); break;
+        }
+    });
+}
+
+Light* FindMainDirectionalLight(bool validOnly)
+{
+    LightManager* manager = GetLightManagerPtr();
+    if (manager == nullptr)
+        return nullptr;
+    dynamic_array<Light*> lights(kMemTempAlloc);
+    dynamic_array<SharedLightData*> records(kMemTempAlloc);
+    manager->ForEachLight([&](Light& light) {
+        const SharedLightData& data = light.GetLightData();
+        if (data.m_Type != int32_t(LightType::kDirectional) || (validOnly && !IsLightValidToRender(data, ~0u)))
+            return;
+        lights.push_back(&light);
+        records.push_back(light.GetSharedLightData());
+    });
+    const int32_t main = FindMainLight(records.data(), records.size());
+    return main >= 0 ? lights[size_t(main)] : nullptr;
 }

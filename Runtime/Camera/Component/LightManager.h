@@ -93,3 +93,14 @@ private:
 };
 
 LightManager* GetLightManagerPtr();
+
+struct LightCullingInput;
+struct GatheredLights;
+// The listed lights that can affect a camera, in list order: those whose game object's scene mask
+// meets the camera's, brought up to date with their transforms and valid to render for the camera's
+// layers; directional lights apart, spot and point lights with their bounding spheres (a spot's
+// radius stretched by its secant). Another type is skipped with an error naming the light.
+void GatherCameraLights(const LightCullingInput& input, GatheredLights& gathered);
+// The main directional light for the render settings: by the main-light score over the listed
+// directional lights (with validOnly, only those valid to render on every layer); null for none.
+Light* FindMainDirectionalLight(bool validOnly);

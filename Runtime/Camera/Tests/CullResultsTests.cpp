@@ -359,7 +359,7 @@ TEST_F(CullResultsTest, LightAndProbeStagesFindNothing)
         CullResults results;
         Cull(results, parameters);
         EXPECT_EQ(results.m_CulledLights.directionalCount, 0);
-        EXPECT_EQ(results.m_CulledLights.localCount, 0);
+        EXPECT_TRUE(results.m_CulledLights.lights.empty());
         EXPECT_TRUE(results.m_VisibleLightIndices.empty());
         EXPECT_TRUE(results.m_VisibleProbeIndices.empty());
         EXPECT_EQ(results.m_LightFence.group, nullptr);
@@ -367,7 +367,7 @@ TEST_F(CullResultsTest, LightAndProbeStagesFindNothing)
         EXPECT_EQ(results.m_ProbeBuildFence.group, nullptr);
         EXPECT_EQ(results.m_Visible.lists[1].size, 4u);
         SharedRendererScene* scene = GetSharedRendererScene(results);
-        EXPECT_EQ(scene->m_CulledLights.directionalCount + scene->m_CulledLights.localCount, 0);
+        EXPECT_TRUE(scene->m_CulledLights.lights.empty());
         EXPECT_EQ(scene->m_VisibleProbeCount, 0);
     }
     // Without extra-light callbacks the light stage runs none.

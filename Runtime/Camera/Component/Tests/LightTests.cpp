@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "Runtime/Animation/GenericPropertyBinding.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/LightManager.h"
+#include "Runtime/Camera/CulledLights.h"
 #include "Runtime/Interfaces/AnimationBinding.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
@@ -160,6 +162,35 @@ TEST_F(LightTest, TheManagerListsEnabledLightsInOrderAndKeepsTheirTransformsCurr
     EXPECT_EQ(a->GetLightData().m_LocalToWorld.GetPosition().x, 0.0f);
     a->SetEnabled(true); // joining copies the transform
     EXPECT_EQ(a->GetLightData().m_LocalToWorld.GetPosition().x, 9.0f);
+}
+
+// The camera's lights: the listed ones valid for its layers, directional apart, spot spheres stretched
+// by their secant; the main directional light by its score.
+TEST_F(LightTest, TheCameraGathersItsLightsFromTheManager)
+{
+    Light* sun = NewLight("Sun");
+    Light* spot = NewLight("Spot");
+    Light* hidden = NewLight("Hidden");
+    Light* dim = NewLight("Dim");
+    ASSERT_TRUE(sun && spot && hidden && dim);
+    sun->SetType(LightType::kDirectional);
+    spot->SetType(LightType::kSpot);
+    spot->SetSpotAngle(60.0f);
+    hidden->SetCullingMask(0x4);
+    dim->SetType(LightType::kDirectional);
+    dim->SetIntensity(0.5f);
+    LightCullingInput input;
+    input.layerMask = 0x1;
+    GatheredLights gathered;
+    GatherCameraLights(input, gathered);
+    ASSERT_EQ(gathered.directional.size(), 2u);
+    EXPECT_EQ(gathered.directional[0], sun->GetSharedLightData());
+    ASSERT_EQ(gathered.local.size(), 1u) << "the hidden light is on another layer";
+    EXPECT_EQ(gathered.local[0], spot->GetSharedLightData());
+    EXPECT_NEAR(gathered.spheres[0].w, 10.0f / std::cos(30.0f * 3.14159265f / 180.0f), 1e-4f);
+    EXPECT_EQ(FindMainDirectionalLight(true), sun);
+    dim->SetShadows(1);
+    EXPECT_EQ(FindMainDirectionalLight(true), dim) << "a shadowed light weighs 16 times";
 }
 
 // Older stored versions are converted on the type-checked read.

@@ -1,0 +1,232 @@
+#include "Runtime/Camera/CulledLights.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Runtime/Math/Matrix4x4.h"
+
+namespace
+{
+// Records made for a test, released with it.
+class Lights
+{
+public:
+    ~Lights()
+    {
+        for (SharedLightData* light : m_Made)
+            light->Release();
+    }
+    SharedLightData* Make(LightType type, float intensity = 1.0f, Vector3f position = Vector3f(0, 0, 0))
+    {
+        SharedLightData* light = NewSharedLightData(kMemRenderer);
+        light->ResetToDefaults();
+        light->m_Type = int32_t(type);
+        light->m_Intensity = intensity;
+        Matrix4x4f m = kLightIdentityMatrix;
+        m.m_Data[12] = position.x, m.m_Data[13] = position.y, m.m_Data[14] = position.z;
+        light->SetTransformMatrices(m, kLightIdentityMatrix);
+        light->RefreshDerivedValues();
+        m_Made.push_back(light);
+        return light;
+    }
+
+private:
+    std::vector<SharedLightData*> m_Made;
+};
+
+// A box of planes around the origin: |x|, |y| <= 10 and 0 <= z <= 100, looking down +z.
+LightCullingInput BoxInput()
+{
+    LightCullingInput input;
+    input.planes[0] = Plane(1, 0, 0, 10);
+    input.planes[1] = Plane(-1, 0, 0, 10);
+    input.planes[2] = Plane(0, 1, 0, 10);
+    input.planes[3] = Plane(0, -1, 0, 10);
+    input.planes[4] = Plane(0, 0, 1, 0);
+    input.planes[5] = Plane(0, 0, -1, 100);
+    input.planeCount = 6;
+    Matrix4x4f ortho = kLightIdentityMatrix;
+    ortho.m_Data[0] = 0.1f, ortho.m_Data[5] = 0.1f, ortho.m_Data[10] = 0.02f, ortho.m_Data[14] = -1.0f;
+    input.viewProjection[0] = ortho;
+    input.nearDistance = 0.0f;
+    input.farDistance = 100.0f;
+    input.lightDepthLimit = 100.0f;
+    input.shadowDistance = 50.0f;
+    input.shadowsEnabled = true;
+    return input;
+}
+
+template <class T>
+std::vector<T> Vec(const dynamic_array<T>& a)
+{
+    return std::vector<T>(a.begin(), a.end());
+}
+
+Vector4f Sphere(const SharedLightData& light)
+{
+    const Vector3f p = light.m_LocalToWorld.GetPosition();
+    return Vector4f(p.x, p.y, p.z, light.m_Range * (light.m_Type == 0 ? light.m_SpotInverseCosine : 1.0f));
+}
+
+TEST(CulledLights, NoLightsGiveEmptyResultsAndNoJob)
+{
+    GatheredLights gathered;
+    CulledLights result;
+    BuildDirectionalLightRecords(gathered, result);
+    JobFence fence;
+    LocalLightCullOutput output;
+    ScheduleLocalLightCulling(fence, gathered, BoxInput(), output);
+    EXPECT_EQ(fence.group, nullptr);
+    BuildLocalLightRecords(gathered, BoxInput(), output, result);
+    EXPECT_FALSE(result.hasMainLight);
+    EXPECT_TRUE(result.lights.empty());
+    EXPECT_EQ(result.directionalCount + result.visibleSpotCount + result.visiblePointCount +
+                  result.offScreenSpotCount + result.offScreenPointCount,
+              0);
+}
+
+TEST(CulledLights, TheMainLightIsTheBrightestWithShadowsCountingSixteenTimes)
+{
+    Lights lights;
+    SharedLightData* a = lights.Make(LightType::kDirectional, 1.0f);
+    SharedLightData* b = lights.Make(LightType::kDirectional, 1.0f);
+    SharedLightData* bright = lights.Make(LightType::kDirectional, 15.0f);
+    SharedLightData* unimportant = lights.Make(LightType::kDirectional, 100.0f);
+    unimportant->m_RenderMode = 2;
+    SharedLightData* pair[] = {a, b};
+    EXPECT_EQ(FindMainLight(pair, 2), 0) << "the first on a tie";
+    a->m_Shadows.m_Type = 1;
+    SharedLightData* three[] = {bright, a, unimportant};
+    EXPECT_EQ(FindMainLight(three, 3), 1) << "shadows beat up to 16 times the brightness";
+    bright->m_Intensity = 17.0f;
+    EXPECT_EQ(FindMainLight(three, 3), 0);
+
+    GatheredLights gathered;
+    gathered.AddDirectional(unimportant);
+    gathered.AddDirectional(b);
+    gathered.AddDirectional(a);
+    CulledLights result;
+    BuildDirectionalLightRecords(gathered, result);
+    ASSERT_EQ(result.directionalCount, 3);
+    EXPECT_TRUE(result.hasMainLight);
+    EXPECT_EQ(result.lights[0].lightData, a) << "the main light first";
+    EXPECT_EQ(result.lights[1].lightData, unimportant) << "render mode 2 still gets a record";
+    EXPECT_EQ(result.lights[2].lightData, b);
+    EXPECT_TRUE(result.anyDirectionalHasShadows);
+    EXPECT_EQ(a->GetRefCount(), 3) << "the test's, the gathering's and the record's";
+}
+
+// A sphere inside is visible; 1.5 radii outside a plane it fades with weight 0.5; 2 radii outside
+// it is culled. Records come visible spots, visible points, then the fading spots and points.
+TEST(CulledLights, LocalLightsAreVisibleFadingOrCulledAndRecordedInOrder)
+{
+    Lights lights;
+    SharedLightData* point = lights.Make(LightType::kPoint, 1.0f, Vector3f(0, 0, 20));
+    point->m_Range = 2.0f;
+    SharedLightData* fading = lights.Make(LightType::kPoint, 1.0f, Vector3f(13, 0, 20));
+    fading->m_Range = 2.0f;
+    SharedLightData* culled = lights.Make(LightType::kPoint, 1.0f, Vector3f(14, 0, 20));
+    culled->m_Range = 2.0f;
+    SharedLightData* spot = lights.Make(LightType::kSpot, 1.0f, Vector3f(0, 0, 10));
+    spot->m_Range = 5.0f;
+    SharedLightData* farSpot = lights.Make(LightType::kSpot, 1.0f, Vector3f(0, 0, 103));
+    farSpot->m_Range = 5.0f;
+    for (SharedLightData* light : {point, fading, culled, spot, farSpot})
+        light->RefreshDerivedValues();
+    GatheredLights gathered;
+    for (SharedLightData* light : {point, fading, culled, spot, farSpot})
+        gathered.AddLocal(light, Sphere(*light));
+    const LightCullingInput input = BoxInput();
+    LocalLightCullOutput output;
+    CullLocalLights(gathered, input, output);
+    EXPECT_EQ(Vec(output.visible), (std::vector<uint32_t>{0, 3, 4}));
+    ASSERT_EQ(output.fading.size(), 1u);
+    EXPECT_EQ(output.fading[0], 1u);
+    EXPECT_FLOAT_EQ(output.fadeWeights[0], 0.5f);
+    EXPECT_EQ(output.eyeMasks[0], 1u);
+
+    CulledLights result;
+    BuildDirectionalLightRecords(gathered, result);
+    BuildLocalLightRecords(gathered, input, output, result);
+    // The far spot is in the frustum's reach but has no rectangle: it is kept with the fading lights.
+    ASSERT_EQ(result.lights.size(), 4u);
+    EXPECT_EQ(result.lights[0].lightData, spot);
+    EXPECT_TRUE(result.lights[0].visible);
+    EXPECT_EQ(result.lights[1].lightData, point);
+    EXPECT_TRUE(result.lights[1].visible);
+    EXPECT_TRUE(result.lights[1].needsShadows) << "visible within the shadow distance";
+    EXPECT_EQ(result.lights[2].lightData, farSpot);
+    EXPECT_FALSE(result.lights[2].visible);
+    EXPECT_FLOAT_EQ(result.lights[2].fadeWeight, 1.0f);
+    EXPECT_FALSE(result.lights[2].needsShadows);
+    EXPECT_EQ(result.lights[3].lightData, fading);
+    EXPECT_TRUE(result.lights[3].offScreen);
+    EXPECT_FLOAT_EQ(result.lights[3].fadeWeight, 0.5f);
+    EXPECT_EQ(result.visibleSpotCount, 1);
+    EXPECT_EQ(result.visiblePointCount, 1);
+    EXPECT_EQ(result.offScreenSpotCount, 1);
+    EXPECT_EQ(result.offScreenPointCount, 1);
+    // The point light 2 units across in a 20-unit-wide orthographic view: a tenth of the width.
+    const Rectf& rect = result.lights[1].screenRects[0];
+    EXPECT_NEAR(rect.width, 0.2f, 1e-5f);
+    EXPECT_NEAR(rect.x, 0.4f, 1e-5f);
+    EXPECT_EQ(result.lights[1].boundsExtents.x, 2.0f);
+
+    // A spot on the screen but beyond the light depth limit is recorded with the visible spots, not
+    // visible and without rectangles.
+    LightCullingInput limited = input;
+    limited.lightDepthLimit = 5.0f;
+    CulledLights beyond;
+    BuildLocalLightRecords(gathered, limited, output, beyond);
+    EXPECT_EQ(beyond.lights[0].lightData, spot);
+    EXPECT_FALSE(beyond.lights[0].visible);
+    EXPECT_EQ(beyond.lights[0].screenRects[0].width, 0.0f);
+    EXPECT_EQ(beyond.visibleSpotCount, 1);
+}
+
+TEST(CulledLights, ValidityNeedsAnUnbakedBrightLightOnTheLayers)
+{
+    Lights lights;
+    SharedLightData* light = lights.Make(LightType::kPoint);
+    EXPECT_TRUE(IsLightValidToRender(*light, ~0u));
+    light->m_CullingMask = 0x2;
+    EXPECT_FALSE(IsLightValidToRender(*light, 0x1));
+    light->m_CullingMask = ~0u;
+    light->m_Intensity = 0.0009f;
+    EXPECT_FALSE(IsLightValidToRender(*light, ~0u));
+    light->m_Intensity = 1.0f;
+    light->m_Type = int32_t(LightType::kArea);
+    EXPECT_FALSE(IsLightValidToRender(*light, ~0u)) << "an area light is baked";
+    light->m_Type = int32_t(LightType::kPoint);
+    light->m_Range = 0.0f;
+    EXPECT_FALSE(IsLightValidToRender(*light, ~0u)) << "no extent";
+}
+
+// The job split gives the same lists as one pass.
+TEST(CulledLights, TheJobsGiveTheListsOfOnePass)
+{
+    Lights lights;
+    GatheredLights gathered;
+    for (int i = 0; i < 70; ++i)
+    {
+        SharedLightData* light = lights.Make(i % 3 == 0 ? LightType::kSpot : LightType::kPoint, 1.0f,
+                                             Vector3f(float(i % 30) - 15.0f, 0.0f, float(i)));
+        light->m_Range = 2.0f + float(i % 4);
+        light->RefreshDerivedValues();
+        gathered.AddLocal(light, Sphere(*light));
+    }
+    const LightCullingInput input = BoxInput();
+    LocalLightCullOutput inline_, jobs;
+    CullLocalLights(gathered, input, inline_);
+    JobFence fence;
+    ScheduleLocalLightCulling(fence, gathered, input, jobs);
+    SyncFence(fence);
+    EXPECT_EQ(Vec(inline_.visible), Vec(jobs.visible));
+    EXPECT_EQ(Vec(inline_.fading), Vec(jobs.fading));
+    EXPECT_EQ(Vec(inline_.fadeWeights), Vec(jobs.fadeWeights));
+    EXPECT_EQ(Vec(inline_.eyeMasks), Vec(jobs.eyeMasks));
+    EXPECT_FALSE(inline_.visible.empty());
+    EXPECT_FALSE(inline_.fading.empty());
+}
+} // namespace
