@@ -134,8 +134,10 @@ void Shader::LetGoOfOwnSharedForm()
 
 void Shader::ReleaseVariantSource()
 {
-    if (m_VariantSource != nullptr)
-        m_VariantSource->Release();
+    if (m_VariantSource == nullptr)
+        return;
+    m_VariantSource->FinishLoad();
+    m_VariantSource->Release();
     m_VariantSource = nullptr;
 }
 

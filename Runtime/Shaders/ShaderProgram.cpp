@@ -93,6 +93,17 @@ size_t SubProgramBlobSource::PendingCount() const
     return m_Pending;
 }
 
+void SubProgramBlobSource::FinishLoad()
+{
+    bool freeBytes;
+    {
+        ShaderExclusiveLock lock(m_Lock);
+        freeBytes = --m_Users == 0 && m_Pending == 0;
+    }
+    if (freeBytes)
+        m_Blob.Clear();
+}
+
 SubProgram::SubProgram()
 {
     std::fill(std::begin(vertexAttributeSlots), std::end(vertexAttributeSlots), -1);

@@ -67,6 +67,9 @@ public:
     int32_t ShaderInstanceID() const { return m_ShaderInstanceID; }
     // Variants made from the blob and not built yet.
     size_t PendingCount() const;
+    // The load that made the source is done with the blob: it is freed now unless a variant is
+    // pending (it is kept from construction until then).
+    void FinishLoad();
 
 private:
     friend bool SubProgramEnsureBuilt(SubProgram& subProgram);
@@ -75,7 +78,7 @@ private:
     std::atomic<int32_t> m_RefCount{1};
     mutable ShaderSpinLock m_Lock; // guards m_Pending and m_Users
     size_t m_Pending = 0;
-    size_t m_Users = 0; // builds reading the blob now
+    size_t m_Users = 1; // the load and the builds reading the blob now
     ShaderPlatformBlob m_Blob;
     core::string m_ShaderName;
     int32_t m_ShaderInstanceID = 0;
@@ -111,6 +114,8 @@ public:
 
     GpuProgram* GetGpuProgram() const { return gpuProgram.load(std::memory_order_acquire); }
     bool IsPending() const { return m_Pending.load(std::memory_order_acquire); }
+    // The source a variant made pending holds until it goes (null for one built at load).
+    const SubProgramBlobSource* BlobSource() const { return m_Source; }
     // Leaves the code and parameters in entry (offset and length in the source's blob) until
     // SubProgramEnsureBuilt; the variant holds a reference to source meanwhile.
     void KeepPending(SubProgramBlobSource& source, uint32_t entryOffset, uint32_t entryLength);
