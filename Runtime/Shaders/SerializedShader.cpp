@@ -25,7 +25,20 @@ void ReadPropertyName(StreamedBinaryRead& transfer, FastPropertyName& name)
     CachedReader& reader = transfer.GetCachedReader();
     const size_t start = reader.GetPosition();
     size_t length = 0;
-    if (!transfer.ReadCheckedArrayCount(SerializeMinStoredBytes<char>(), length))
+    // The length word is read in place while the bytes left hold it; a length they cannot hold goes
+    // back to the word and takes the checked count read, which refuses it with its message.
+    bool counted = false;
+    if (reader.GetBytesLeft() >= sizeof(int32_t))
+    {
+        int32_t stored = 0;
+        reader.Read(stored);
+        counted = stored >= 0 && uint64_t(stored) <= reader.GetBytesLeft();
+        if (counted)
+            length = size_t(stored);
+        else
+            reader.Seek(start);
+    }
+    if (!counted && !transfer.ReadCheckedArrayCount(SerializeMinStoredBytes<char>(), length))
     {
         transfer.Align();
         name.index = FastPropertyNameFromString(name.IsValid() ? FastPropertyNameGetName(name) : "");

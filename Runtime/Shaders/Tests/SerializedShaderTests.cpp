@@ -234,6 +234,14 @@ TEST_F(SerializedShaderLayout, StateNumberNamesReadAtEveryLength)
     EXPECT_EQ(damaged.after, 0);
     EXPECT_TRUE(capture.Contains("Serialized array count 1000 does not fit"));
 
+    // Data ending inside the length word reads the word as zeros: an empty name.
+    FloatValueThenWord shortWord;
+    shortWord.value.name.index = FastPropertyNameFromString("_Before");
+    ReadRecord(shortWord, StoredBytes().Float(1.0f).Bytes({5, 0}).bytes);
+    EXPECT_EQ(shortWord.value.val, 1.0f);
+    EXPECT_EQ(shortWord.value.name.index, FastPropertyNameFromString(""));
+    EXPECT_EQ(shortWord.after, 0);
+
     // Data ending inside the name is refused the same way; a value that held no name gets "".
     FloatValueThenWord cut;
     std::vector<uint8_t> bytes = StoredBytes().Float(1.0f).String("_Truncated").bytes;
