@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -79,8 +80,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint32_t offset = 0;
     SerializedSubProgram* program = SubProgramFromBlob(data, data + size, &offset);
     (void)GpuProgramTypeOfBlob(data, data + size);
+    // The load's scan refuses exactly what the reader refuses and agrees on what both read.
+    SubProgramBlobSummary summary;
+    const bool scanned = ScanSubProgramBlob(data, data + size, summary);
+    if (scanned != (program != nullptr))
+        std::abort();
     if (program == nullptr)
         return 0;
+    const bool tables = !program->m_TextureParams.empty() || !program->m_BufferParams.empty() ||
+                        !program->m_UAVParams.empty() || !program->m_ConstantBuffers.empty();
+    if (summary.gpuProgramType != program->m_GpuProgramType || summary.codeOffset != offset ||
+        summary.codeLength != program->m_ProgramData.size() || summary.holdsResourceTables != tables ||
+        std::memcmp(summary.keywords.words, program->m_KeywordSet.words, sizeof(summary.keywords.words)) != 0)
+        std::abort();
     volatile size_t sum = Touch(program->m_VectorParams) + Touch(program->m_MatrixParams) +
                           Touch(program->m_TextureParams) + Touch(program->m_ConstantBuffers) +
                           Touch(program->m_Channels.m_Channels) + program->m_ProgramData.size();

@@ -16,13 +16,62 @@ constexpr const char* kRTBlendNames[kShaderRenderTargetCount] = {"rtBlend0", "rt
                                                                  "rtBlend4", "rtBlend5", "rtBlend6", "rtBlend7"};
 constexpr const char* kProgramNames[kShaderStageCount] = {nullptr,       "progVertex", "progFragment",
                                                           "progGeometry", "progHull",   "progDomain"};
+// TransferPropertyName for the streamed read without a temporary string: the render state stores
+// dozens of names per pass, mostly empty. A name shorter than the buffer is read into it with the
+// string read's count check, copy and pad; a longer one goes back to its count and takes the string
+// read. A refused count leaves the text as it was (the name held before), as the string read does.
+void ReadPropertyName(StreamedBinaryRead& transfer, FastPropertyName& name)
+{
+    CachedReader& reader = transfer.GetCachedReader();
+    const size_t start = reader.GetPosition();
+    size_t length = 0;
+    // The length word is read in place while the bytes left hold it; a length they cannot hold goes
+    // back to the word and takes the checked count read, which refuses it with its message.
+    bool counted = false;
+    if (reader.GetBytesLeft() >= sizeof(int32_t))
+    {
+        int32_t stored = 0;
+        reader.Read(stored);
+        counted = stored >= 0 && uint64_t(stored) <= reader.GetBytesLeft();
+        if (counted)
+            length = size_t(stored);
+        else
+            reader.Seek(start);
+    }
+    if (!counted && !transfer.ReadCheckedArrayCount(SerializeMinStoredBytes<char>(), length))
+    {
+        transfer.Align();
+        name.index = FastPropertyNameFromString(name.IsValid() ? FastPropertyNameGetName(name) : "");
+        return;
+    }
+    char text[128];
+    if (length >= sizeof(text))
+    {
+        reader.Seek(start);
+        TransferPropertyName(transfer, name, "name");
+        return;
+    }
+    transfer.ReadDirect(text, length);
+    text[length] = '\0';
+    transfer.Align();
+    name.index = FastPropertyNameFromString(text);
+}
+
+template <class TransferFunction>
+void TransferStateName(TransferFunction& transfer, FastPropertyName& name)
+{
+    if constexpr (std::is_same_v<TransferFunction, StreamedBinaryRead>)
+        ReadPropertyName(transfer, name);
+    else
+        TransferPropertyName(transfer, name, "name");
+}
 } // namespace
 
 template <class TransferFunction>
 void SerializedShaderFloatValue::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(val, "val");
-    TransferPropertyName(transfer, name, "name");
+    TransferStateName(transfer, name);
 }
 
 template <class TransferFunction>
@@ -32,7 +81,7 @@ void SerializedShaderVectorValue::Transfer(TransferFunction& transfer)
     transfer.Transfer(y, "y");
     transfer.Transfer(z, "z");
     transfer.Transfer(w, "w");
-    TransferPropertyName(transfer, name, "name");
+    TransferStateName(transfer, name);
 }
 
 template <class TransferFunction>

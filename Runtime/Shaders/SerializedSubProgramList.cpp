@@ -269,18 +269,19 @@ public:
     }
 
 private:
-    bool Skip(size_t& p, size_t bytes) const
+    // The walk is a few compares per field: its steps are inlined into it.
+    [[gnu::always_inline]] bool Skip(size_t& p, size_t bytes) const
     {
         if (bytes > m_End - p)
             return false;
         p += bytes;
         return true;
     }
-    bool Align(size_t& p) const { return Skip(p, (4 - p % 4) % 4); }
+    [[gnu::always_inline]] bool Align(size_t& p) const { return Skip(p, (4 - p % 4) % 4); }
     // A count; the arrays of fixed-size elements follow counts at aligned positions and end aligned,
     // so only the channel and keyword arrays need the pad after them.
     template <class Element>
-    bool Count(size_t& p, uint32_t& count) const
+    [[gnu::always_inline]] bool Count(size_t& p, uint32_t& count) const
     {
         if (m_End - p < sizeof(int32_t))
             return false;
@@ -295,7 +296,7 @@ private:
     }
     // An array of records of three ints and two bytes, each padded to 16 bytes from an aligned start.
     template <class Element>
-    bool Aligned16(size_t& p) const
+    [[gnu::always_inline]] bool Aligned16(size_t& p) const
     {
         uint32_t count = 0;
         return Count<Element>(p, count) && (count == 0 || p % 4 == 0) && Skip(p, size_t(count) * 16);

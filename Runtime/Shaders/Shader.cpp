@@ -74,7 +74,8 @@ GfxDeviceRenderer CurrentRenderer()
 }
 } // namespace
 
-Shader::Shader(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode), m_ParsedForm(NewParsedForm())
+Shader::Shader(MemLabelId label, ObjectCreationMode mode)
+    : NamedObject(label, mode), m_ParsedForm(NewParsedForm())
 {
 }
 
@@ -88,6 +89,7 @@ Shader::~Shader()
         g_ErrorShaderID = 0;
     }
     ReleaseRuntimeForm();
+    ReleaseVariantSource();
     SetParsedForm(nullptr);
 }
 
@@ -130,6 +132,15 @@ void Shader::LetGoOfOwnSharedForm()
     m_ShadowCasterPassIndex = 0;
 }
 
+void Shader::ReleaseVariantSource()
+{
+    if (m_VariantSource == nullptr)
+        return;
+    m_VariantSource->FinishLoad();
+    m_VariantSource->Release();
+    m_VariantSource = nullptr;
+}
+
 void Shader::ReleaseRuntimeForm()
 {
     if (m_RuntimeForm != nullptr && !m_UsesDefaultForm)
@@ -167,7 +178,18 @@ void Shader::PostLoad()
         m_KeptName = m_ParsedForm->m_Name;
     IntShader* built = nullptr;
     if (m_ParsedForm != nullptr)
+    {
+        // The variants left pending keep the blob; it goes with the source when none is.
+        ReleaseVariantSource();
+        if (!m_PlatformBlob.IsEmpty())
+        {
+            m_VariantSource =
+                NEW_WITH_LABEL(ShaderScript::SubProgramBlobSource, kMemShader)(GetName(), GetInstanceID());
+            m_VariantSource->Blob().Bytes().swap(m_PlatformBlob.Bytes());
+        }
         built = ShaderCreateRuntimeForm(*m_ParsedForm, m_Dependencies, m_ShaderIsBaked, this);
+        ReleaseVariantSource();
+    }
     SetParsedForm(nullptr);
     m_PlatformBlob.Clear();
     if (built != nullptr && !built->subShaders.empty())
@@ -178,7 +200,8 @@ void Shader::PostLoad()
     }
     if (built != nullptr)
     {
-        PrintConsole("ERROR: Shader %s - Has No SubShaders - Setting to default shader.\n", m_KeptName.c_str());
+        PrintConsole("ERROR: Shader %s - Has No SubShaders - Setting to default shader.\n",
+                     m_KeptName.c_str());
         ErrorStringObject(GetInstanceID(), "No valid subshaders in '%s'.shader", GetNameString().c_str());
         IntShaderDestroy(built);
     }
@@ -254,7 +277,8 @@ void ShaderCleanupBuiltins()
 {
     ShaderNoteFormChanged();
     SetErrorShaderPrograms(nullptr);
-    if (Shader* errorShader = GetCachedErrorShader(); errorShader != nullptr && errorShader->m_RuntimeForm == g_DefaultForm)
+    if (Shader* errorShader = GetCachedErrorShader();
+        errorShader != nullptr && errorShader->m_RuntimeForm == g_DefaultForm)
     {
         errorShader->m_RuntimeForm = nullptr;
         errorShader->m_ShadowCasterPass = nullptr;
@@ -366,10 +390,11 @@ void Shader::Transfer(TransferFunction& transfer)
         {
             if (m_ParsedForm == nullptr)
             {
-                ErrorStringObject(GetInstanceID(),
-                                  "Trying to clone shader (%s) at runtime.\nAs we unload shader source data after "
-                                  "loading it, we cannot create a copy, so error shader will be used instead.",
-                                  GetName());
+                ErrorStringObject(
+                    GetInstanceID(),
+                    "Trying to clone shader (%s) at runtime.\nAs we unload shader source data after "
+                    "loading it, we cannot create a copy, so error shader will be used instead.",
+                    GetName());
                 m_ParsedForm = NewParsedForm();
             }
         }
@@ -405,7 +430,14 @@ bool ShaderGetSubProgramBlob(const Shader* shader, uint32_t index, const uint8_t
         *length = 0;
         return false;
     }
-    return ShaderGetSubProgramBlob(shader->GetPlatformBlob(), index, data, length, shader->GetName());
+    const ShaderScript::SubProgramBlobSource* source = shader->GetVariantBlobSource();
+    return ShaderGetSubProgramBlob(source != nullptr ? source->Blob() : shader->GetPlatformBlob(), index,
+                                   data, length, shader->GetName());
+}
+
+ShaderScript::SubProgramBlobSource* ShaderGetVariantBlobSource(const Shader* shader)
+{
+    return shader != nullptr ? shader->GetVariantBlobSource() : nullptr;
 }
 
 void ShaderQueueForDemotion(const Shader* shader)
@@ -442,7 +474,8 @@ void ShaderProcessPendingErrors()
             subShaders.erase(subShaders.begin() + ptrdiff_t(i));
         }
         if (shader->m_ShadowCasterPass != nullptr)
-            shader->m_ShadowCasterPass = ShaderFindShadowCasterPass(shader->m_RuntimeForm, shader->m_ShadowCasterPassIndex);
+            shader->m_ShadowCasterPass =
+                ShaderFindShadowCasterPass(shader->m_RuntimeForm, shader->m_ShadowCasterPassIndex);
         if (subShaders.empty())
             g_DemotionList.push_back(id);
         else

@@ -10,7 +10,8 @@
 // its parsed form go logs the clone error and writes an empty one. Remapping visits the two
 // reference fields only.
 //
-// Ownership: the shader owns its parsed form and platform blob until its runtime form is built.
+// Ownership: the shader owns its parsed form and platform blob until its runtime form is built; the
+// blob then goes with the variants left to build from it (ShaderProgram.h), or is freed.
 // Threads: the reads run where the persistent manager loads objects; everything else on the main
 // thread.
 
@@ -28,6 +29,7 @@ namespace ShaderScript
 {
 struct IntShader;
 struct Pass;
+class SubProgramBlobSource;
 } // namespace ShaderScript
 
 inline constexpr int32_t kShaderClassID = 48;
@@ -86,6 +88,9 @@ public:
 
     const ShaderPlatformBlob& GetPlatformBlob() const { return m_PlatformBlob; }
     ShaderPlatformBlob& GetPlatformBlob() { return m_PlatformBlob; }
+    // While PostLoad builds the runtime form: the platform blob, moved where the variants left
+    // pending keep it (null otherwise).
+    ShaderScript::SubProgramBlobSource* GetVariantBlobSource() const { return m_VariantSource; }
 
     dynamic_array<PPtr<Shader>>& GetDependencies() { return m_Dependencies; }
     const dynamic_array<PPtr<Shader>>& GetDependencies() const { return m_Dependencies; }
@@ -98,6 +103,7 @@ private:
     void TransferBlobTable(TransferFunction& transfer);
     void SelectSubShaders();
     void ReleaseRuntimeForm();
+    void ReleaseVariantSource();
     void LetGoOfDefaultForm();
     void LetGoOfOwnSharedForm();
 
@@ -112,6 +118,7 @@ private:
 
     core::string m_KeptName{kMemShader};
     ShaderPlatformBlob m_PlatformBlob;
+    ShaderScript::SubProgramBlobSource* m_VariantSource = nullptr;
     dynamic_array<PPtr<Shader>> m_Dependencies{kMemShader};
     bool m_ShaderIsBaked = false;
     SerializedShader* m_ParsedForm = nullptr;
@@ -147,3 +154,5 @@ int32_t ShaderFindSubShaderWithTag(const Shader* shader, int32_t tag, int32_t va
 // platform blob, for an index not below the entry count, and for a damaged entry table (logged
 // once per shader).
 bool ShaderGetSubProgramBlob(const Shader* shader, uint32_t index, const uint8_t** data, uint32_t* length);
+// The shader's variant blob source while its runtime form is being built; null without a shader.
+ShaderScript::SubProgramBlobSource* ShaderGetVariantBlobSource(const Shader* shader);

@@ -107,17 +107,16 @@ void ShaderKeepPlatformBlob(const ShaderBlobTable& table, GfxDeviceRenderer rend
     target.Clear();
     if (table.platforms.empty())
         return;
-    IDecompressor* decompressor = CreateDecompressor(kCompressionLz4HC, kMemShader);
-    if (decompressor == nullptr)
-        return;
+    // The chunks are LZ4 blocks; a decompressor holds no data, so one on the stack serves the load
+    // without an allocation.
+    const Lz4Decompressor decompressor;
     const uint32_t index = ShaderFindPlatformIndex(table.platforms, renderer);
     if (index < table.decompressedLengths.size() && index < table.offsets.size() &&
         index < table.compressedLengths.size())
     {
-        ShaderDecompressPlatformBlob(*decompressor, table.compressedBlob, target, table.decompressedLengths[index],
+        ShaderDecompressPlatformBlob(decompressor, table.compressedBlob, target, table.decompressedLengths[index],
                                      table.compressedLengths[index], table.offsets[index], shaderName);
     }
-    DestroyDecompressor(decompressor, kMemShader);
 }
 
 bool ShaderGetSubProgramBlob(const ShaderPlatformBlob& blob, uint32_t index, const uint8_t** data,

@@ -76,13 +76,74 @@ uint64_t ShaderVariantGeneration()
 
 namespace ShaderScript
 {
+SubProgramBlobSource::SubProgramBlobSource(const char* shaderName, int32_t shaderInstanceID)
+    : m_ShaderName(shaderName != nullptr ? shaderName : "", kMemShader), m_ShaderInstanceID(shaderInstanceID)
+{
+}
+
+void SubProgramBlobSource::Release()
+{
+    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        DeleteWithLabel(this, kMemShader);
+}
+
+size_t SubProgramBlobSource::PendingCount() const
+{
+    ShaderSharedLock lock(m_Lock);
+    return m_Pending;
+}
+
+void SubProgramBlobSource::FinishLoad()
+{
+    bool freeBytes;
+    {
+        ShaderExclusiveLock lock(m_Lock);
+        freeBytes = --m_Users == 0 && m_Pending == 0;
+    }
+    if (freeBytes)
+        m_Blob.Clear();
+}
+
 SubProgram::SubProgram()
 {
     std::fill(std::begin(vertexAttributeSlots), std::end(vertexAttributeSlots), -1);
 }
 
+void SubProgram::KeepPending(SubProgramBlobSource& source, uint32_t entryOffset, uint32_t entryLength)
+{
+    ForgetSource();
+    source.AddRef();
+    {
+        ShaderExclusiveLock lock(source.m_Lock);
+        ++source.m_Pending;
+    }
+    m_Source = &source;
+    m_EntryOffset = entryOffset;
+    m_EntryLength = entryLength;
+    m_Pending.store(true, std::memory_order_release);
+}
+
+// Gives the source back; a variant still pending counts off its blob's readers first (the last one
+// frees the blob's bytes).
+void SubProgram::ForgetSource()
+{
+    if (m_Source == nullptr)
+        return;
+    bool freeBytes = false;
+    if (m_Pending.exchange(false, std::memory_order_acq_rel))
+    {
+        ShaderExclusiveLock lock(m_Source->m_Lock);
+        freeBytes = --m_Source->m_Pending == 0 && m_Source->m_Users == 0;
+    }
+    if (freeBytes)
+        m_Source->m_Blob.Clear();
+    m_Source->Release();
+    m_Source = nullptr;
+}
+
 SubProgram::~SubProgram()
 {
+    ForgetSource();
     if (GpuProgram* program = gpuProgram.exchange(nullptr))
     {
         if (IsGfxDeviceCreated())
@@ -91,7 +152,7 @@ SubProgram::~SubProgram()
 }
 
 SubProgram* SubProgram::FromSerialized(const SerializedSubProgram& source, const char* programName,
-                                      dynamic_array<uint8_t>* handedCode)
+                                       dynamic_array<uint8_t>* handedCode)
 {
     SubProgram* sub = NEW_WITH_LABEL(SubProgram, kMemShader)();
     sub->keywords = source.m_KeywordSet;
@@ -124,6 +185,7 @@ bool SubProgramEnsureGpuProgram(SubProgram& sub)
         return true;
     if (!IsGfxDeviceCreated())
         return false;
+    SubProgramEnsureBuilt(sub);
     GfxDevice& device = GetGfxDevice();
     ShaderSource source;
     source.data = sub.code.data();
@@ -500,8 +562,10 @@ uint32_t ProgramsHashForKeywords(const ShaderPassPrograms& pass, const ShaderKey
         if (program == nullptr)
             continue;
         ShaderScript::SubProgram* sub = program->FindBestSubProgram(keywords);
-        if (sub != nullptr)
-            WriteParameterValuesFromSheet(sub->parameters, sheet, buffer);
+        if (sub == nullptr)
+            continue;
+        SubProgramEnsureBuilt(*sub);
+        WriteParameterValuesFromSheet(sub->parameters, sheet, buffer);
     }
     return XXH32(buffer.data(), buffer.size(), kShaderKeywordSetHashSeed);
 }

@@ -19,9 +19,10 @@
 
 #include <sparsehash/dense_hash_map>
 
-#include "Runtime/Shaders/ShaderBatching.h"
 #include "Runtime/GfxDevice/GpuParameterLayout.h"
 #include "Runtime/GfxDevice/PluginInterfaces.h"
+#include "Runtime/Shaders/ShaderBatching.h"
+#include "Runtime/Shaders/ShaderPlatformBlob.h"
 #include "Runtime/Shaders/ShaderSpinLock.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -40,7 +41,53 @@ uint32_t HashKeywordSet(const ShaderKeywordSet& set);
 
 namespace ShaderScript
 {
-// One compiled variant of one stage.
+class SubProgram;
+
+// The platform blob a loaded shader's variants are built from when first used, with the shader's
+// name (their GPU programs carry it). The loader makes one per load and holds it while it builds
+// the runtime form; each variant left unbuilt holds it too (reference counted). The blob's bytes are
+// freed once no variant is left unbuilt; the source itself goes with its last holder.
+//
+// Threads: variants may be built on several threads at once; the spin word guards the counts and
+// the publishing of a built variant, never the parsing.
+class SubProgramBlobSource
+{
+public:
+    SubProgramBlobSource(const char* shaderName, int32_t shaderInstanceID);
+    ~SubProgramBlobSource() = default; // through Release
+    SubProgramBlobSource(const SubProgramBlobSource&) = delete;
+    SubProgramBlobSource& operator=(const SubProgramBlobSource&) = delete;
+
+    void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
+    void Release();
+
+    ShaderPlatformBlob& Blob() { return m_Blob; }
+    const ShaderPlatformBlob& Blob() const { return m_Blob; }
+    const core::string& ShaderName() const { return m_ShaderName; }
+    int32_t ShaderInstanceID() const { return m_ShaderInstanceID; }
+    // Variants made from the blob and not built yet.
+    size_t PendingCount() const;
+    // The load that made the source is done with the blob: it is freed now unless a variant is
+    // pending (it is kept from construction until then).
+    void FinishLoad();
+
+private:
+    friend bool SubProgramEnsureBuilt(SubProgram& subProgram);
+    friend class SubProgram;
+
+    std::atomic<int32_t> m_RefCount{1};
+    mutable ShaderSpinLock m_Lock; // guards m_Pending and m_Users
+    size_t m_Pending = 0;
+    size_t m_Users = 1; // the load and the builds reading the blob now
+    ShaderPlatformBlob m_Blob;
+    core::string m_ShaderName;
+    int32_t m_ShaderInstanceID = 0;
+};
+
+// One compiled variant of one stage. A variant made at load from its blob entry may keep its code
+// and parameter tables in the entry until first used (IsPending): SubProgramEnsureBuilt fills code,
+// name and parameters then, exactly as a variant built at load has them; its keywords, program type,
+// vertex inputs and batching data are there from the start.
 class SubProgram
 {
 public:
@@ -66,9 +113,28 @@ public:
     SubProgramBatching batching; // filled by the shader's constant-layout analysis
 
     GpuProgram* GetGpuProgram() const { return gpuProgram.load(std::memory_order_acquire); }
+    bool IsPending() const { return m_Pending.load(std::memory_order_acquire); }
+    // The source a variant made pending holds until it goes (null for one built at load).
+    const SubProgramBlobSource* BlobSource() const { return m_Source; }
+    // Leaves the code and parameters in entry (offset and length in the source's blob) until
+    // SubProgramEnsureBuilt; the variant holds a reference to source meanwhile.
+    void KeepPending(SubProgramBlobSource& source, uint32_t entryOffset, uint32_t entryLength);
+
+private:
+    friend bool SubProgramEnsureBuilt(SubProgram& subProgram);
+    void ForgetSource();
+
+    SubProgramBlobSource* m_Source = nullptr;
+    uint32_t m_EntryOffset = 0;
+    uint32_t m_EntryLength = 0;
+    std::atomic<bool> m_Pending{false};
 };
 
-// Creates the GPU program when missing; true when one exists afterwards.
+// Builds a pending variant's code, name and parameters from its blob entry. Threads asking at once
+// may each parse the entry; the first to finish publishes and the others' copies are dropped. True
+// when the variant is built (false only for an entry that no longer reads, which leaves it empty).
+bool SubProgramEnsureBuilt(SubProgram& subProgram);
+// Creates the GPU program when missing (building the variant first); true when one exists afterwards.
 bool SubProgramEnsureGpuProgram(SubProgram& subProgram);
 
 enum class MatchStatus : int32_t

@@ -17,6 +17,8 @@
 #include "Runtime/Shaders/SubProgramBlob.h"
 #include "Runtime/Utilities/StringUtility.h"
 
+using ShaderScript::SubProgramBlobSource;
+
 namespace
 {
 using namespace ShaderScript;
@@ -88,14 +90,13 @@ void DestroySubShader(SubShader* subShader)
 // refused (their bit would shift past the mask and index past the slots). Metal programs number their
 // inputs from kShaderMetalFirstVertexAttribute; lower targets come from old data and renumber the
 // bindings.
-bool ApplyChannels(const SerializedSubProgram& source, const ParserBindChannels& channels, SubProgram& program,
+bool ApplyChannels(int32_t type, const ParserBindChannels& channels, SubProgram& program,
                    const Shader* shader)
 {
     int32_t mask = 0;
     for (int i = 0; i < kSubProgramVertexAttributeSlots; ++i)
         program.vertexAttributeSlots[i] = -1;
     // Only the Metal device makes programs of these types; elsewhere they are never drawn.
-    const int32_t type = source.m_GpuProgramType;
     const GfxDevice* device = GetGfxDevicePtr();
     const bool metal =
         type >= 23 && type <= 25 && device != nullptr && device->GetRenderer() == GfxDeviceRenderer::Metal;
@@ -107,9 +108,10 @@ bool ApplyChannels(const SerializedSubProgram& source, const ParserBindChannels&
         {
             if (channel.target >= 0 && channel.target < minimum)
             {
-                WarningStringMsg("Encountered vertex attr %d (expecting minimum to be %d). Assuming old AssetBundle "
-                                 "and renumbering shader input bindings.",
-                                 channel.target, kShaderMetalFirstVertexAttribute);
+                WarningStringMsg(
+                    "Encountered vertex attr %d (expecting minimum to be %d). Assuming old AssetBundle "
+                    "and renumbering shader input bindings.",
+                    channel.target, kShaderMetalFirstVertexAttribute);
                 minimum = channel.target;
             }
         }
@@ -129,7 +131,8 @@ bool ApplyChannels(const SerializedSubProgram& source, const ParserBindChannels&
         if (channel.target >= 0 && slot >= 0 && slot < 16)
             program.vertexAttributeSlots[channel.source] = int32_t(slot);
     }
-    program.vertexInputChannels = (channels.m_SourceMap & ((1 << kSubProgramVertexAttributeSlots) - 1)) | mask;
+    program.vertexInputChannels =
+        (channels.m_SourceMap & ((1 << kSubProgramVertexAttributeSlots) - 1)) | mask;
     return true;
 }
 
@@ -180,10 +183,11 @@ int32_t ConstantBufferKindOf(const SerializedSubProgram::ConstantBuffer& buffer,
             continue;
         if (buffer.m_Size == stereo.size)
             return kConstantBufferStereoGlobals;
-        ErrorStringObject(InstanceIDOf(shader),
-                          "Expected size of %s constant buffer is %i, but found %i in shader '%s'. Stereo rendering "
-                          "may not work.",
-                          stereo.family, stereo.size, buffer.m_Size, NameOf(shader));
+        ErrorStringObject(
+            InstanceIDOf(shader),
+            "Expected size of %s constant buffer is %i, but found %i in shader '%s'. Stereo rendering "
+            "may not work.",
+            stereo.family, stereo.size, buffer.m_Size, NameOf(shader));
         return kConstantBufferOrdinary;
     }
     return kConstantBufferOrdinary;
@@ -197,20 +201,20 @@ int32_t ConstantBufferBindPoint(const SerializedSubProgram& record, const core::
     return -1;
 }
 
-void AddVectors(GpuParameterLayout& layout, const dynamic_array<SerializedSubProgram::VectorParameter>& vectors,
-                int buffer, int member)
+void AddVectors(GpuParameterLayout& layout,
+                const dynamic_array<SerializedSubProgram::VectorParameter>& vectors, int buffer, int member)
 {
     for (const auto& p : vectors)
-        AddValueParameter(layout, p.m_Name.c_str(), p.m_Index, p.m_ArraySize, p.m_Type, p.m_Dim, buffer, member,
-                          nullptr);
+        AddValueParameter(layout, p.m_Name.c_str(), p.m_Index, p.m_ArraySize, p.m_Type, p.m_Dim, buffer,
+                          member, nullptr);
 }
 
-void AddMatrices(GpuParameterLayout& layout, const dynamic_array<SerializedSubProgram::MatrixParameter>& matrices,
-                 int buffer, int member)
+void AddMatrices(GpuParameterLayout& layout,
+                 const dynamic_array<SerializedSubProgram::MatrixParameter>& matrices, int buffer, int member)
 {
     for (const auto& p : matrices)
-        AddMatrixParameter(layout, p.m_Name.c_str(), p.m_Index, p.m_ArraySize, p.m_Type, p.m_RowCount, 4, buffer,
-                           member, 0, nullptr);
+        AddMatrixParameter(layout, p.m_Name.c_str(), p.m_Index, p.m_ArraySize, p.m_Type, p.m_RowCount, 4,
+                           buffer, member, 0, nullptr);
 }
 
 // The constant buffers with their members, each registered with the device under its size rounded
@@ -223,8 +227,9 @@ bool AddConstantBuffers(const SerializedSubProgram& record, GpuParameterLayout& 
     {
         if (buffer.m_Size < 0 || buffer.m_Size > kMaxShaderConstantBufferBytes)
         {
-            ErrorStringObject(InstanceIDOf(shader), "Shader '%s': constant buffer '%s' has an invalid size %d",
-                              NameOf(shader), buffer.m_Name.c_str(), buffer.m_Size);
+            ErrorStringObject(InstanceIDOf(shader),
+                              "Shader '%s': constant buffer '%s' has an invalid size %d", NameOf(shader),
+                              buffer.m_Name.c_str(), buffer.m_Size);
             return false;
         }
         ConstantBufferLayout& added = *layout.constantBuffers.emplace_back();
@@ -273,10 +278,11 @@ bool AddParameters(const SerializedSubProgram& record, GpuParameterLayout& layou
                             nullptr);
     if (int(layout.textures.size()) > caps.maxTexUnits)
     {
-        LogLimitOnce(shader,
-                     "Shader '%s' uses %d texture parameters, more than the %d supported by the current graphics "
-                     "device.",
-                     int(layout.textures.size()), caps.maxTexUnits);
+        LogLimitOnce(
+            shader,
+            "Shader '%s' uses %d texture parameters, more than the %d supported by the current graphics "
+            "device.",
+            int(layout.textures.size()), caps.maxTexUnits);
         return false;
     }
     for (const auto& p : record.m_BufferParams)
@@ -306,14 +312,16 @@ bool AddParameters(const SerializedSubProgram& record, GpuParameterLayout& layou
 // handedCode: the record's code, taken over instead of copied (a record read for this variant only);
 // channels: the bindings to use, the record's own when null.
 SubProgram* CreateFromRecord(const SerializedSubProgram& record, Shader* shader,
-                             dynamic_array<uint8_t>* handedCode = nullptr, const ParserBindChannels* channels = nullptr)
+                             dynamic_array<uint8_t>* handedCode = nullptr,
+                             const ParserBindChannels* channels = nullptr)
 {
     if (IsGpuProgramTypeSkipped(record.m_GpuProgramType))
         return nullptr;
     SubProgram* program = SubProgram::FromSerialized(record, NameOf(shader), handedCode);
     if (program == nullptr)
         return nullptr;
-    if (!ApplyChannels(record, channels != nullptr ? *channels : record.m_Channels, *program, shader) ||
+    if (!ApplyChannels(record.m_GpuProgramType, channels != nullptr ? *channels : record.m_Channels, *program,
+                       shader) ||
         !AddParameters(record, program->parameters, shader))
     {
         DeleteWithLabel(program, kMemShader);
@@ -374,10 +382,35 @@ Shader* ShaderFindByNameForDependency(const core::string& name, dynamic_array<PP
 
 namespace
 {
+bool g_BuildVariantsAtLoad = false;
+
+// A variant whose code and parameter tables stay in its blob entry (data, length) until first used:
+// what a load needs of it comes from the entry's summary and the stored variant's channel bindings.
+SubProgram* CreatePendingVariant(const SubProgramBlobSummary& summary, const ParserBindChannels& channels,
+                                 SubProgramBlobSource& source, const uint8_t* data, uint32_t length,
+                                 Shader* shader)
+{
+    if (IsGpuProgramTypeSkipped(summary.gpuProgramType))
+        return nullptr;
+    SubProgram* program = NEW_WITH_LABEL(SubProgram, kMemShader)();
+    program->keywords = summary.keywords;
+    program->gpuProgramType = summary.gpuProgramType;
+    if (!ApplyChannels(summary.gpuProgramType, channels, *program, shader))
+    {
+        DeleteWithLabel(program, kMemShader);
+        return nullptr;
+    }
+    program->KeepPending(source, uint32_t(data - source.Blob().Bytes().data()), length);
+    return program;
+}
+
 // A variant from the fields before its parameter tables (source); full gives the whole record, asked
-// for only when the variant is made from it rather than from its blob entry.
+// for only when the variant is made from it rather than from its blob entry. With a blob source,
+// an entry without the tables a load examines (textures, buffers, random-write resources, constant
+// buffers) is checked and left in the blob until the variant is first used.
 template <class FullRecord>
-SubProgram* CreateVariant(const SerializedSubProgram& source, Shader* shader, FullRecord&& full)
+SubProgram* CreateVariant(const SerializedSubProgram& source, Shader* shader,
+                          SubProgramBlobSource* blobSource, FullRecord&& full)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
     if (source.m_ShaderHardwareTier < kEveryTier && source.m_ShaderHardwareTier != caps.activeTier)
@@ -403,11 +436,16 @@ SubProgram* CreateVariant(const SerializedSubProgram& source, Shader* shader, Fu
         const uint32_t blobType = GpuProgramTypeOfBlob(data, data + length);
         if (blobType != 0 && IsGpuProgramTypeSkipped(int(blobType)))
             return nullptr;
+        SubProgramBlobSummary summary;
+        const bool deferred = blobSource != nullptr && !g_BuildVariantsAtLoad;
+        if (deferred && ScanSubProgramBlob(data, data + length, summary) && !summary.holdsResourceTables)
+            return CreatePendingVariant(summary, source.m_Channels, *blobSource, data, length, shader);
         SerializedSubProgram* record = SubProgramFromBlob(data, data + length, nullptr);
         if (record != nullptr)
         {
             // The stored variant's channel bindings go with the entry's code.
-            SubProgram* program = CreateFromRecord(*record, shader, &record->m_ProgramData, &source.m_Channels);
+            SubProgram* program =
+                CreateFromRecord(*record, shader, &record->m_ProgramData, &source.m_Channels);
             DestroySerializedSubProgram(record);
             return program;
         }
@@ -418,9 +456,59 @@ SubProgram* CreateVariant(const SerializedSubProgram& source, Shader* shader, Fu
 }
 } // namespace
 
+bool ShaderScript::SubProgramEnsureBuilt(SubProgram& sub)
+{
+    if (!sub.IsPending())
+        return true;
+    SubProgramBlobSource& source = *sub.m_Source;
+    {
+        ShaderExclusiveLock lock(source.m_Lock);
+        if (!sub.m_Pending.load(std::memory_order_relaxed))
+            return true;
+        ++source.m_Users;
+    }
+    // The blob stays while this build counts among its users.
+    const uint8_t* entry = source.m_Blob.Bytes().data() + sub.m_EntryOffset;
+    SerializedSubProgram* record =
+        SubProgramFromBlob(entry, entry + sub.m_EntryLength, nullptr, SubProgramBlobKeywords::kSkip);
+    GpuParameterLayout parameters;
+    dynamic_array<uint8_t> code{kMemShader};
+    core::string name(source.ShaderName(), kMemShader);
+    const bool built = record != nullptr && AddParameters(*record, parameters, nullptr);
+    if (built)
+        code.swap(record->m_ProgramData);
+    if (record != nullptr)
+        DestroySerializedSubProgram(record);
+    bool published = false;
+    bool freeBytes = false;
+    {
+        ShaderExclusiveLock lock(source.m_Lock);
+        --source.m_Users;
+        if (sub.m_Pending.load(std::memory_order_relaxed))
+        {
+            sub.code.swap(code);
+            std::swap(sub.parameters, parameters);
+            sub.name.swap(name);
+            sub.m_Pending.store(false, std::memory_order_release);
+            --source.m_Pending;
+            published = true;
+        }
+        freeBytes = source.m_Pending == 0 && source.m_Users == 0;
+    }
+    if (freeBytes)
+        source.m_Blob.Clear();
+    return built || !published;
+}
+
+void ShaderSetBuildVariantsAtLoad(bool atLoad)
+{
+    g_BuildVariantsAtLoad = atLoad;
+}
+
 SubProgram* SubProgramCreate(const SerializedSubProgram& source, Shader* shader)
 {
-    return CreateVariant(source, shader, [&source]() -> const SerializedSubProgram& { return source; });
+    return CreateVariant(source, shader, nullptr,
+                         [&source]() -> const SerializedSubProgram& { return source; });
 }
 
 Program* ProgramCreate(const SerializedSubProgramList& subPrograms, int32_t stage, Shader* shader)
@@ -429,14 +517,16 @@ Program* ProgramCreate(const SerializedSubProgramList& subPrograms, int32_t stag
     if (program == nullptr)
         return nullptr;
     bool first = true;
+    SubProgramBlobSource* blobSource = ShaderGetVariantBlobSource(shader);
     // A variant made from its blob entry needs only its record's first fields: a record still kept
     // as bytes is built only when the variant is made from it.
     SerializedSubProgram header;
     for (size_t i = 0; i < subPrograms.size(); ++i)
     {
         subPrograms.GetHeader(i, header);
-        SubProgram* variant = CreateVariant(header, shader, [&subPrograms, i]() -> const SerializedSubProgram&
-                                            { return subPrograms[i]; });
+        SubProgram* variant =
+            CreateVariant(header, shader, blobSource,
+                          [&subPrograms, i]() -> const SerializedSubProgram& { return subPrograms[i]; });
         if (variant == nullptr)
             continue;
         if (first)
@@ -489,7 +579,8 @@ Pass* PassCreate(const SerializedPass& source, Shader* shader)
     for (int32_t stage = 0; stage < kShaderStageCount; ++stage)
     {
         if (source.HasProgram(stage))
-            pass->programs.programs[stage] = ProgramCreate(source.m_Programs[stage].m_SubPrograms, stage, shader);
+            pass->programs.programs[stage] =
+                ProgramCreate(source.m_Programs[stage].m_SubPrograms, stage, shader);
     }
     return pass;
 }
@@ -512,8 +603,10 @@ SubShader* SubShaderCreate(const SerializedSubShader& source, dynamic_array<PPtr
             bool added = false;
             if (slash != core::string::npos && slash != 0 && slash <= size_t(kMaxShaderNameLength))
             {
-                Shader* other = ShaderFindByNameForDependency(use.substr(0, slash), dependencies, shaderIsBaked);
-                const IntShader* compiled = other != nullptr && other != shader ? other->EnsureParsed() : nullptr;
+                Shader* other =
+                    ShaderFindByNameForDependency(use.substr(0, slash), dependencies, shaderIsBaked);
+                const IntShader* compiled =
+                    other != nullptr && other != shader ? other->EnsureParsed() : nullptr;
                 const size_t before = subShader->passes.size();
                 if (compiled != nullptr && !compiled->subShaders.empty())
                     SubShaderFindPassesByName(*compiled->subShaders[0], use.substr(slash + 1).c_str(),
@@ -574,7 +667,8 @@ IntShader* ShaderCreateRuntimeForm(const SerializedShader& parsed, dynamic_array
         if (!parsed.m_DisableNoSubshadersMessage)
         {
             PrintConsole("%s", "ERROR: Shader ");
-            PrintConsole("%s", "Shader is not supported on this GPU (none of subshaders/fallbacks are suitable)\n");
+            PrintConsole("%s",
+                         "Shader is not supported on this GPU (none of subshaders/fallbacks are suitable)\n");
         }
         IntShaderDestroy(compiled);
         return nullptr;
@@ -627,8 +721,9 @@ ShaderTagID IntShaderGetTag(const IntShader& shader, ShaderTagID nameID, bool on
     if (onlyActive)
     {
         const int32_t active = shader.activeSubShader;
-        return active >= 0 && size_t(active) < shader.subShaders.size() ? valueIn(shader.subShaders[size_t(active)])
-                                                                         : kShaderTagNone;
+        return active >= 0 && size_t(active) < shader.subShaders.size()
+                   ? valueIn(shader.subShaders[size_t(active)])
+                   : kShaderTagNone;
     }
     for (const SubShader* subShader : shader.subShaders)
         if (const ShaderTagID value = valueIn(subShader); value != kShaderTagNone)
@@ -661,29 +756,32 @@ void ShaderBuildDefaultProperties(const SerializedShader& parsed, ShaderProperty
         const bool colour = (property.m_Flags & kSerializedPropertyFlagUnconverted) == 0 || gamma;
         switch (property.m_Type)
         {
-        case kSerializedPropertyColor:
-            sheet.SetVector(id, property.m_DefValue, colour ? kShaderPropertyGammaColor : kShaderPropertyNoFlags);
-            break;
-        case kSerializedPropertyVector:
-            sheet.SetVector(id, property.m_DefValue, gamma ? kShaderPropertyGammaColor : kShaderPropertyNoFlags);
-            break;
-        case kSerializedPropertyFloat:
-        case kSerializedPropertyRange:
-            sheet.SetFloat(id, property.m_DefValue[0], gamma ? kShaderPropertyGammaColor : kShaderPropertyNoFlags);
-            break;
-        case kSerializedPropertyTexture:
-        {
-            if (sheet.GetTexture(id) != nullptr)
+            case kSerializedPropertyColor:
+                sheet.SetVector(id, property.m_DefValue,
+                                colour ? kShaderPropertyGammaColor : kShaderPropertyNoFlags);
                 break;
-            const ShaderDefaultTextureInfo info{property.m_DefTexture.m_TexDim,
-                                                property.m_DefTexture.m_DefaultName.c_str()};
-            sheet.AddTexture(TexturePropertyName{id, -1, -1, -1}, &info);
-            break;
-        }
-        default:
-            WarningStringMsg("Shader '%s': property '%s' has an unknown type %d and is left out",
-                             parsed.m_Name.c_str(), property.m_Name.c_str(), int(property.m_Type));
-            break;
+            case kSerializedPropertyVector:
+                sheet.SetVector(id, property.m_DefValue,
+                                gamma ? kShaderPropertyGammaColor : kShaderPropertyNoFlags);
+                break;
+            case kSerializedPropertyFloat:
+            case kSerializedPropertyRange:
+                sheet.SetFloat(id, property.m_DefValue[0],
+                               gamma ? kShaderPropertyGammaColor : kShaderPropertyNoFlags);
+                break;
+            case kSerializedPropertyTexture:
+            {
+                if (sheet.GetTexture(id) != nullptr)
+                    break;
+                const ShaderDefaultTextureInfo info{property.m_DefTexture.m_TexDim,
+                                                    property.m_DefTexture.m_DefaultName.c_str()};
+                sheet.AddTexture(TexturePropertyName{id, -1, -1, -1}, &info);
+                break;
+            }
+            default:
+                WarningStringMsg("Shader '%s': property '%s' has an unknown type %d and is left out",
+                                 parsed.m_Name.c_str(), property.m_Name.c_str(), int(property.m_Type));
+                break;
         }
     }
 }
@@ -712,15 +810,15 @@ void AddStateProperty(const SerializedStencilOp& op, dynamic_array<int32_t>& ids
 void ShaderCollectStateProperties(const SerializedShaderState& state, dynamic_array<int32_t>& ids)
 {
     for (const SerializedShaderRTBlendState& blend : state.rtBlend)
-        for (const SerializedShaderFloatValue* value : {&blend.srcBlend, &blend.destBlend, &blend.srcBlendAlpha,
-                                                       &blend.destBlendAlpha, &blend.blendOp, &blend.blendOpAlpha,
-                                                       &blend.colMask})
+        for (const SerializedShaderFloatValue* value :
+             {&blend.srcBlend, &blend.destBlend, &blend.srcBlendAlpha, &blend.destBlendAlpha, &blend.blendOp,
+              &blend.blendOpAlpha, &blend.colMask})
             AddStateProperty(*value, ids);
     for (const SerializedShaderFloatValue* value :
          {&state.zClip, &state.zTest, &state.zWrite, &state.culling, &state.offsetFactor, &state.offsetUnits,
-          &state.alphaToMask, &state.stencilReadMask, &state.stencilWriteMask, &state.stencilRef, &state.fogStart,
-          &state.fogEnd, &state.fogDensity, &state.fogColor.x, &state.fogColor.y, &state.fogColor.z,
-          &state.fogColor.w})
+          &state.alphaToMask, &state.stencilReadMask, &state.stencilWriteMask, &state.stencilRef,
+          &state.fogStart, &state.fogEnd, &state.fogDensity, &state.fogColor.x, &state.fogColor.y,
+          &state.fogColor.z, &state.fogColor.w})
         AddStateProperty(*value, ids);
     AddStateProperty(state.fogColor.name, ids);
     for (const SerializedStencilOp* op : {&state.stencilOp, &state.stencilOpFront, &state.stencilOpBack})

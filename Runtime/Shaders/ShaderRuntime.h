@@ -24,8 +24,8 @@
 #include "Runtime/Shaders/PassState.h"
 #include "Runtime/Shaders/SerializedSubProgram.h"
 #include "Runtime/Shaders/ShaderFormGeneration.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderProgram.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -120,13 +120,18 @@ int32_t ShaderConstantBufferRegisteredSize(int32_t storedSize);
 // shader asks for silence). dependencies is the shader's list (emptied first unless baked).
 IntShader* ShaderCreateRuntimeForm(const SerializedShader& parsed, dynamic_array<PPtr<Shader>>& dependencies,
                                    bool shaderIsBaked, Shader* shader);
-ShaderScript::SubShader* SubShaderCreate(const SerializedSubShader& source, dynamic_array<PPtr<Shader>>& dependencies,
-                                         bool shaderIsBaked, Shader* shader);
+ShaderScript::SubShader* SubShaderCreate(const SerializedSubShader& source,
+                                         dynamic_array<PPtr<Shader>>& dependencies, bool shaderIsBaked,
+                                         Shader* shader);
 ShaderScript::Pass* PassCreate(const SerializedPass& source, Shader* shader);
 ShaderScript::Pass* GrabPassCreate(const SerializedPass& source);
-ShaderScript::Program* ProgramCreate(const SerializedSubProgramList& subPrograms, int32_t stage, Shader* shader);
-// A variant the device can run, or null.
+ShaderScript::Program* ProgramCreate(const SerializedSubProgramList& subPrograms, int32_t stage,
+                                     Shader* shader);
+// A variant the device can run, or null; always built from the record (never left pending).
 ShaderScript::SubProgram* SubProgramCreate(const SerializedSubProgram& source, Shader* shader);
+// True: a load builds every variant from its blob entry at once instead of leaving the ones it need
+// not examine pending (for comparing the two). Main thread, between loads.
+void ShaderSetBuildVariantsAtLoad(bool atLoad);
 
 // The shader named (or its legacy name's shader): among the dependencies when baked, else through
 // the shader name map (appended to the dependencies). Null when none.

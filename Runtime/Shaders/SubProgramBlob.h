@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/Utilities/CoreString.h"
 
 struct SerializedSubProgram;
@@ -23,10 +24,33 @@ inline constexpr uint32_t kSubProgramBlobStructsVersion = 201703280u;
 inline constexpr uint32_t kSubProgramBlobMultisampledVersion = 201708220u;
 inline constexpr uint32_t kSubProgramBlobSamplerIndexVersion = 201802150u;
 
+// Whether a read looks the entry's keywords up (registering new ones) into m_KeywordSet, or leaves
+// the set empty (a variant whose keywords were taken at load).
+enum class SubProgramBlobKeywords
+{
+    kLookUp,
+    kSkip,
+};
+
 // A new record (free with DestroySerializedSubProgram) or null; outCodeOffset (when given) gets the
 // offset of the first code byte from the entry's start once the code length has been checked.
-SerializedSubProgram* SubProgramFromBlob(const uint8_t* start, const uint8_t* end, uint32_t* outCodeOffset);
+SerializedSubProgram* SubProgramFromBlob(const uint8_t* start, const uint8_t* end, uint32_t* outCodeOffset,
+                                         SubProgramBlobKeywords keywords = SubProgramBlobKeywords::kLookUp);
 void DestroySerializedSubProgram(SerializedSubProgram* program);
+
+// What a load needs of an entry before its variant is built: the checks of SubProgramFromBlob
+// without a record (false exactly where it gives null), the entry's program type and keywords (the
+// keywords registered as the reader registers them) and whether it holds textures, buffers,
+// random-write resources or constant buffers past the globals (the tables a load examines).
+struct SubProgramBlobSummary
+{
+    int32_t gpuProgramType = 0;
+    ShaderKeywordSet keywords;
+    uint32_t codeOffset = 0;
+    uint32_t codeLength = 0;
+    bool holdsResourceTables = false;
+};
+bool ScanSubProgramBlob(const uint8_t* start, const uint8_t* end, SubProgramBlobSummary& out);
 // The entry's GPU program type, or 0 when it has fewer than 8 bytes or is older than the first version.
 uint32_t GpuProgramTypeOfBlob(const uint8_t* start, const uint8_t* end);
 // One string at cursor (advanced to the next 4-byte boundary); false when it does not fit.

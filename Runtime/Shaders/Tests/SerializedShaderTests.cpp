@@ -179,6 +179,77 @@ TEST_F(SerializedShaderLayout, StoredBytesSignExtend)
     EXPECT_EQ(read.value.m_BlobIndex, 0xFFFFFFFFu);
 }
 
+// A state number with the word after it, to see where the read of its name stopped.
+struct FloatValueThenWord
+{
+    SerializedShaderFloatValue value;
+    int32_t after = 0;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(value, "value");
+        transfer.Transfer(after, "after");
+    }
+};
+
+TEST_F(SerializedShaderLayout, StateNumberNamesReadAtEveryLength)
+{
+    const std::string longest(127, 'a'), past(128, 'b'), far(300, 'c');
+    const struct
+    {
+        const char* label;
+        std::string stored;
+        std::string expected; // the name the value gets
+    } cases[] = {
+        {"empty", "", ""},
+        {"short", "_Cutoff", "_Cutoff"},
+        {"a whole word, no pad", "_ZWrite1", "_ZWrite1"},
+        {"longest in the buffer", longest, longest},
+        {"one past the buffer", past, past},
+        {"long", far, far},
+        {"a zero byte ends the name", std::string("_Ab\0cd", 6), "_Ab"},
+    };
+    for (const auto& c : cases)
+    {
+        FloatValueThenWord read;
+        read.value.name.index = FastPropertyNameFromString("_Before");
+        ReadRecord(read, StoredBytes().Float(2.5f).String(c.stored).Int(77).bytes);
+        EXPECT_EQ(read.value.val, 2.5f) << c.label;
+        EXPECT_EQ(read.value.name.index, FastPropertyNameFromString(c.expected.c_str())) << c.label;
+        EXPECT_EQ(read.after, 77) << c.label;
+
+        // The written form reads back to the same name.
+        FloatValueThenWord back;
+        ReadRecord(back, WriteRecord(read));
+        EXPECT_EQ(back.value.name.index, read.value.name.index) << c.label;
+        EXPECT_EQ(back.after, 77) << c.label;
+    }
+
+    // A length the bytes left cannot hold is refused: the name stays, the rest reads as zeros.
+    LogCapture capture;
+    FloatValueThenWord damaged;
+    damaged.value.name.index = FastPropertyNameFromString("_Before");
+    ReadRecord(damaged, StoredBytes().Float(1.0f).Int(1000).Int(77).bytes);
+    EXPECT_EQ(damaged.value.name.index, FastPropertyNameFromString("_Before"));
+    EXPECT_EQ(damaged.after, 0);
+    EXPECT_TRUE(capture.Contains("Serialized array count 1000 does not fit"));
+
+    // Data ending inside the length word reads the word as zeros: an empty name.
+    FloatValueThenWord shortWord;
+    shortWord.value.name.index = FastPropertyNameFromString("_Before");
+    ReadRecord(shortWord, StoredBytes().Float(1.0f).Bytes({5, 0}).bytes);
+    EXPECT_EQ(shortWord.value.val, 1.0f);
+    EXPECT_EQ(shortWord.value.name.index, FastPropertyNameFromString(""));
+    EXPECT_EQ(shortWord.after, 0);
+
+    // Data ending inside the name is refused the same way; a value that held no name gets "".
+    FloatValueThenWord cut;
+    std::vector<uint8_t> bytes = StoredBytes().Float(1.0f).String("_Truncated").bytes;
+    bytes.resize(bytes.size() - 8);
+    ReadRecord(cut, bytes);
+    EXPECT_EQ(cut.value.name.index, FastPropertyNameFromString(""));
+}
+
 // A pass with two stages' variants naming parameters and keywords.
 SerializedPass MakePass()
 {
