@@ -18,6 +18,7 @@
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Math/Gradient.h"
+#include "Runtime/Serialize/ReferenceRemapTransfer.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Tests/ShaderTestSupport.h"
@@ -656,6 +657,64 @@ TEST_F(RenderSettingsTest, StoredFormRoundTripsAndNamesTheProbe)
                               sizeof(SphericalHarmonicsL2)),
                   0);
     }
+}
+
+class RemapRecorder : public GenerateIDFunctor
+{
+public:
+    std::vector<int32_t> visited;
+    int32_t GenerateInstanceID(int32_t oldInstanceID, uint32_t) override
+    {
+        visited.push_back(oldInstanceID);
+        return oldInstanceID;
+    }
+};
+
+TEST_F(RenderSettingsTest, TheRemapPassVisitsTheReferencesInStoredOrder)
+{
+    Material* skybox = Make<Material>();
+    Texture2D* halo = Make<Texture2D>();
+    Cubemap* custom = Make<Cubemap>();
+    Cubemap* generated = Make<Cubemap>();
+    Light* sun = Make<Light>();
+    settings->m_SkyboxMaterial = PPtr<Material>(skybox);
+    settings->m_HaloTexture = PPtr<Texture2D>(halo);
+    settings->m_CustomReflection = PPtr<Cubemap>(custom);
+    settings->m_GeneratedSkyboxReflection = PPtr<Cubemap>(generated);
+    settings->m_Sun = PPtr<LightClassKey>::FromInstanceID(sun->GetInstanceID());
+    RemapRecorder recorder;
+    ReferenceRemapTransfer remap(0, true, &recorder);
+    settings->VirtualTransfer(remap);
+    const std::vector<int32_t> expected = {skybox->GetInstanceID(),       halo->GetInstanceID(),
+                                           gSoftTexture->GetInstanceID(), custom->GetInstanceID(),
+                                           generated->GetInstanceID(),    sun->GetInstanceID()};
+    EXPECT_EQ(recorder.visited, expected);
+}
+
+// The streamed form's layout: the bool and its padding, the colour, the mode; at the end the
+// radiance flag and its padding.
+TEST_F(RenderSettingsTest, StreamedLayoutPadsAfterTheBools)
+{
+    settings->m_Fog = true;
+    settings->m_FogColor = ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f);
+    settings->m_FogMode = 2;
+    settings->m_UseRadianceAmbientProbe = true;
+    dynamic_array<uint8_t> data;
+    ASSERT_TRUE(WriteObjectToMemory(*settings, data, 0));
+    // Six colours of 16 bytes, 13 four-byte numbers, six references of 12
+    // bytes (file ID and a 64-bit path ID), the probe's 108 bytes and two padded bools.
+    ASSERT_EQ(data.size(), 336u);
+    EXPECT_EQ(data[0], 1);
+    EXPECT_EQ(data[1] | data[2] | data[3], 0);
+    float color[4];
+    std::memcpy(color, data.data() + 4, sizeof(color));
+    EXPECT_EQ(color[0], 0.25f);
+    EXPECT_EQ(color[3], 1.0f);
+    int32_t mode = 0;
+    std::memcpy(&mode, data.data() + 20, 4);
+    EXPECT_EQ(mode, 2);
+    EXPECT_EQ(data[data.size() - 4], 1);
+    EXPECT_EQ(data[data.size() - 3] | data[data.size() - 2] | data[data.size() - 1], 0);
 }
 
 TEST_F(RenderSettingsTest, OlderStoredVersionsAreUpgraded)
