@@ -528,10 +528,16 @@ Shader* BuiltinClearShader()
     return shader != nullptr && shader->Is<Shader>() ? static_cast<Shader*>(shader) : nullptr;
 }
 
-// The built-in 2D texture of the render settings' defaults (the spot cookie).
+// The built-in 2D texture of the render settings' defaults (the spot cookie). Data whose resource
+// file leaves it out has no default cookie; every scene's reset and every apply asks again, so the
+// absence is not logged each time.
 Texture2D* BuiltinRenderSettingsTexture(const char* name)
 {
-    return GetBuiltinResource<Texture2D>(core::string(name));
+    BuiltinResourceManager& resources = GetBuiltinResourceManager();
+    const int32_t id = resources.GetBuiltinResourceInstanceID(Texture2D::GetClassRuntimeType(), name);
+    if (id == 0 || !IsObjectAvailable(id))
+        return nullptr;
+    return resources.GetBuiltinResource<Texture2D>(core::string(name));
 }
 
 // The render pipeline's answer through the managed SupportedRenderingFeatures; an answer that cannot
