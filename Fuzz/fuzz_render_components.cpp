@@ -1,11 +1,16 @@
 // Feeds arbitrary bytes to the stored forms of the render components: the first byte picks the
-// component (bit 7: the camera when clear, the least renderer when set) and the reader (bits 0 and 1,
-// FuzzObjectRead.h: the streamed read, or the type-checked read in either byte order); the rest is the
-// stored object, read into a fresh component. What was read is then made sound by the consistency
-// check and used: a camera gives its projection, view, clip, culling and skybox matrices, pixel rect,
-// frustum sizes and shader near and far; a renderer answers its materials and bounds. The camera's
-// promises are checked: a field of view within 1e-5..179 and a far plane beyond the near one, both
-// finite. Any crash, sanitizer report, hang, unbounded allocation or broken promise is a finding.
+// component (bit 7 set: the least renderer; else bit 6 set: the render settings; else the camera)
+// and the reader (bits 0 and 1, FuzzObjectRead.h: the streamed read, or the type-checked read in
+// either byte order); for the render settings bits 2 to 5 pick the stored version the type-checked
+// read takes (1 to 9, with the older versions' own fields). The rest is the stored object, read into
+// a fresh one. What was read is then made sound by the consistency check and used: a camera gives
+// its projection, view, clip, culling and skybox matrices, pixel rect, frustum sizes and shader near
+// and far; a renderer answers its materials and bounds; the render settings rebuild their ambient
+// probe, set up fog and ambient and derive the indirect specular colour. The promises are checked:
+// a camera's field of view within 1e-5..179 and a far plane beyond the near one, both finite; the
+// render settings' fog density and halo strength within 0..1, a power-of-two reflection resolution
+// in 16..2048 and 1 to 5 bounces. Any crash, sanitizer report, hang, unbounded allocation or broken
+// promise is a finding.
 //
 // RENDER_COMPONENTS_SEED_DIR=DIR writes the seed corpus into DIR and exits: cameras of each
 // projection mode and renderers written by the components' own writers, and, with
@@ -24,14 +29,19 @@
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/Component/Light.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Plane.h"
+#include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Renderers/Renderer.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Math/Gradient.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/ResourceImage.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Shaders/Material.h"
 
 namespace
 {
@@ -52,19 +62,114 @@ IMPLEMENT_OBJECT_CLASS(FuzzBoxRenderer, 9402, "", kObjectClassNone)
 
 namespace
 {
-bool RegisterFuzzBoxRenderer()
+// The render settings' stored form at an older version: the current fields, with "m_AmbientLight"
+// up to version 1 and "m_MixedShadowColor" for the shadow colour up to version 7. Its trees and
+// seeds are read as render settings.
+class FuzzOldRenderSettings : public LevelGameManager
 {
-    return FuzzBoxRenderer::RegisterClass("Core");
+    DECLARE_OBJECT_CLASS(FuzzOldRenderSettings, LevelGameManager)
+    DECLARE_OBJECT_TRANSFER(FuzzOldRenderSettings)
+public:
+    FuzzOldRenderSettings(MemLabelId label, ObjectCreationMode mode) : LevelGameManager(label, mode) {}
+
+    int16_t version = 9;
+    bool fog = true;
+    int32_t ints[5] = {1, 3, 1, 128, 2}; // fog mode, ambient mode, reflection mode, resolution, bounces
+    float floats[8] = {0.5f, 1, 90, 0.75f, 0.5f, 1, 3, 0.5f};
+    StoredColorRGBAf colors[6] = {{0.5f, 0.5f, 0.5f, 1},    {0.2f, 0.3f, 0.4f, 1}, {0.1f, 0.1f, 0.1f, 1},
+                                  {0.05f, 0.05f, 0.05f, 1}, {0.4f, 0.5f, 0.6f, 1}, {0, 0, 0, 1}};
+    StoredSphericalHarmonicsL2 probe;
+    PPtr<Material> material;
+    PPtr<Texture2D> texture;
+    PPtr<Cubemap> cubemap;
+    PPtr<LightClassKey> sun;
+    bool radiance = true;
+};
+} // namespace
+
+IMPLEMENT_OBJECT_CLASS(FuzzOldRenderSettings, 9403, "", kObjectClassNone)
+IMPLEMENT_OBJECT_TRANSFER(FuzzOldRenderSettings)
+
+template <class TransferFunction>
+void FuzzOldRenderSettings::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(version);
+    transfer.Transfer(fog, "m_Fog");
+    transfer.Align();
+    transfer.Transfer(colors[0], "m_FogColor");
+    transfer.Transfer(ints[0], "m_FogMode");
+    transfer.Transfer(floats[0], "m_FogDensity");
+    transfer.Transfer(floats[1], "m_LinearFogStart");
+    transfer.Transfer(floats[2], "m_LinearFogEnd");
+    if (version <= 1)
+        transfer.Transfer(colors[1], "m_AmbientLight");
+    transfer.Transfer(colors[1], "m_AmbientSkyColor");
+    transfer.Transfer(colors[2], "m_AmbientEquatorColor");
+    transfer.Transfer(colors[3], "m_AmbientGroundColor");
+    transfer.Transfer(floats[3], "m_AmbientIntensity");
+    transfer.Transfer(ints[1], "m_AmbientMode");
+    transfer.Align();
+    transfer.Transfer(colors[4], version <= 7 ? "m_MixedShadowColor" : "m_SubtractiveShadowColor");
+    transfer.Transfer(material, "m_SkyboxMaterial");
+    transfer.Transfer(floats[4], "m_HaloStrength");
+    transfer.Transfer(floats[5], "m_FlareStrength");
+    transfer.Transfer(floats[6], "m_FlareFadeSpeed");
+    transfer.Transfer(texture, "m_HaloTexture");
+    transfer.Transfer(texture, "m_SpotCookie");
+    transfer.Transfer(ints[2], "m_DefaultReflectionMode");
+    transfer.Transfer(ints[3], "m_DefaultReflectionResolution");
+    transfer.Transfer(ints[4], "m_ReflectionBounces");
+    transfer.Transfer(floats[7], "m_ReflectionIntensity");
+    transfer.Transfer(cubemap, "m_CustomReflection");
+    transfer.Transfer(probe, "m_AmbientProbe");
+    transfer.Transfer(cubemap, "m_GeneratedSkyboxReflection");
+    transfer.Transfer(sun, "m_Sun");
+    transfer.Transfer(colors[5], "m_IndirectSpecularColor");
+    if (version >= 9)
+        transfer.Transfer(radiance, "m_UseRadianceAmbientProbe");
+    transfer.Align();
+}
+
+namespace
+{
+bool RegisterFuzzClasses()
+{
+    return FuzzBoxRenderer::RegisterClass("Core") && FuzzOldRenderSettings::RegisterClass("Core");
 }
 } // namespace
 
-REGISTER_ENGINE_CLASS("FuzzBoxRenderer", kEngineClassOrderBehaviours + 22, &RegisterFuzzBoxRenderer);
+REGISTER_ENGINE_CLASS("FuzzBoxRenderer", kEngineClassOrderBehaviours + 22, &RegisterFuzzClasses);
 
 namespace
 {
 TypeTree* g_CameraTree = nullptr;
 TypeTree* g_RendererTree = nullptr;
 TypeTree* g_LightTree = nullptr;
+constexpr int kRenderSettingsVersionCount = 9;
+// The render settings' tree at stored versions 1 to 9.
+TypeTree* g_RenderSettingsTrees[kRenderSettingsVersionCount] = {};
+
+FuzzOldRenderSettings* NewOldRenderSettings(int16_t version)
+{
+    auto* old = static_cast<FuzzOldRenderSettings*>(ProduceObjectFromType(
+        nullptr, FuzzOldRenderSettings::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+    if (old == nullptr)
+        std::abort();
+    old->version = version;
+    for (size_t i = 0; i < kSHChannelCount * kSHCoefficientCount; ++i)
+        old->probe.sh[i / kSHCoefficientCount][i % kSHCoefficientCount] = 0.01f * float(i);
+    return old;
+}
+
+RenderSettings* NewRenderSettings()
+{
+    auto* settings = static_cast<RenderSettings*>(ProduceObjectFromType(
+        nullptr, RenderSettings::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+    if (settings != nullptr)
+        settings->Reset();
+    return settings;
+}
 
 Camera* NewCamera()
 {
@@ -192,8 +297,19 @@ void WriteSeeds(const char* folder)
         light->SetSpotAngle(45.0f);
         light->SetIntensity(1.5f);
         light->SetShadows(2);
-        write(*light, 0x40);
+        write(*light, 0x20);
         DeleteObjectInternal(light);
+    }
+    // Render settings of every stored version (the type-checked read of its version's tree) and the
+    // current form in the streamed read.
+    for (int16_t version = 1; version <= kRenderSettingsVersionCount; ++version)
+    {
+        FuzzOldRenderSettings* old = NewOldRenderSettings(version);
+        const std::vector<uint8_t> bytes = Stored(*old);
+        FuzzWriteSeed(folder, index++, uint8_t(0x40 | ((version - 1) << 2) | 1), bytes.data(), bytes.size());
+        if (version == kRenderSettingsVersionCount)
+            FuzzWriteSeed(folder, index++, 0x40, bytes.data(), bytes.size());
+        DeleteObjectInternal(old);
     }
     if (const char* dataFolder = std::getenv("RENDER_COMPONENTS_SEED_DATA"))
         WriteBuilderSeeds(folder, dataFolder, index);
@@ -206,6 +322,12 @@ void SetUp()
     g_CameraTree = FuzzTypeTreeOf(NewCamera());
     g_RendererTree = FuzzTypeTreeOf(NewRenderer());
     g_LightTree = FuzzTypeTreeOf(NewLight());
+    for (int16_t version = 1; version <= kRenderSettingsVersionCount; ++version)
+    {
+        TypeTree* tree = FuzzTypeTreeOf(NewOldRenderSettings(version));
+        TypeTreeSetTypeName(*tree, TypeTreeRoot(*tree), "RenderSettings");
+        g_RenderSettingsTrees[version - 1] = tree;
+    }
     FuzzWriteSeedsIfAsked("RENDER_COMPONENTS_SEED_DIR", WriteSeeds);
 }
 
@@ -249,6 +371,31 @@ void UseLight(Light& light)
     (void)sink;
 }
 
+bool IsPowerOfTwo(int32_t value)
+{
+    return value > 0 && (value & (value - 1)) == 0;
+}
+
+void UseRenderSettings(RenderSettings& settings)
+{
+    settings.CheckConsistency();
+    FuzzRequire(settings.GetFogDensity() >= 0.0f && settings.GetFogDensity() <= 1.0f);
+    FuzzRequire(settings.GetHaloStrength() >= 0.0f && settings.GetHaloStrength() <= 1.0f);
+    const int32_t resolution = settings.GetDefaultReflectionResolution();
+    FuzzRequire(IsPowerOfTwo(resolution) && resolution >= kMinReflectionResolution &&
+                resolution <= kMaxReflectionResolution);
+    FuzzRequire(settings.GetReflectionBounces() >= 1 && settings.GetReflectionBounces() <= 5);
+    settings.RebuildAmbientProbe();
+    settings.ApplyFogParams();
+    settings.ApplyAmbientParams();
+    settings.UpdateIndirectSpecularColor();
+    volatile float sink = settings.GetFinalAmbientProbe().sh[0][0];
+    sink = sink + ExpSquaredFogFactor(settings.GetFogDensity(), settings.GetFogEndDistance());
+    sink = sink + (settings.GetSunLight() != nullptr ? 1.0f : 0.0f);
+    sink = sink + (settings.GetDefaultReflection() != nullptr ? 1.0f : 0.0f);
+    (void)sink;
+}
+
 void UseRenderer(FuzzBoxRenderer& renderer)
 {
     renderer.CheckConsistency();
@@ -269,11 +416,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    if ((data[0] & 0xC0) == 0x40)
-        FuzzReadUseDelete(data, size, *g_LightTree, NewLight, UseLight);
-    else if ((data[0] & 0x80) == 0)
-        FuzzReadUseDelete(data, size, *g_CameraTree, NewCamera, UseCamera);
-    else
+    if ((data[0] & 0x80) != 0)
         FuzzReadUseDelete(data, size, *g_RendererTree, NewRenderer, UseRenderer);
+    else if ((data[0] & 0x40) != 0)
+    {
+        const TypeTree& tree = *g_RenderSettingsTrees[((data[0] >> 2) & 0xF) % kRenderSettingsVersionCount];
+        FuzzReadUseDelete(data, size, tree, NewRenderSettings, UseRenderSettings);
+    }
+    else if ((data[0] & 0x20) != 0)
+        FuzzReadUseDelete(data, size, *g_LightTree, NewLight, UseLight);
+    else
+        FuzzReadUseDelete(data, size, *g_CameraTree, NewCamera, UseCamera);
     return 0;
 }

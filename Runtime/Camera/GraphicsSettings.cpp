@@ -1,8 +1,13 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 
+#include <algorithm>
+
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderRuntime.h"
 #include "Runtime/Shaders/ShaderVariantCollection.h"
 
 IMPLEMENT_OBJECT_CLASS(GraphicsSettings, kGraphicsSettingsClassID, "", kObjectClassSealed)
@@ -11,6 +16,24 @@ IMPLEMENT_OBJECT_TRANSFER(GraphicsSettings)
 namespace
 {
 GraphicsSettingsLightRefreshFunction gLightRefresh = nullptr;
+GraphicsSettingsManagerHooks gManagerHooks;
+bool gClassInitialized = false;
+
+void CreateManagers()
+{
+    if (gManagerHooks.createHaloManager != nullptr)
+        gManagerHooks.createHaloManager();
+    if (gManagerHooks.createFlareManager != nullptr)
+        gManagerHooks.createFlareManager();
+}
+
+void DestroyManagers()
+{
+    if (gManagerHooks.destroyFlareManager != nullptr)
+        gManagerHooks.destroyFlareManager();
+    if (gManagerHooks.destroyHaloManager != nullptr)
+        gManagerHooks.destroyHaloManager();
+}
 
 void RefreshLights(bool linearIntensity)
 {
@@ -77,7 +100,65 @@ GraphicsSettings::GraphicsSettings(MemLabelId label, ObjectCreationMode mode)
 
 bool GraphicsSettings::RegisterGraphicsSettingsClass(const char* moduleName)
 {
-    return RegisterClass(moduleName);
+    ObjectClassRegistrationExtras extras;
+    extras.initialize = &GraphicsSettings::InitializeClass;
+    extras.cleanup = &GraphicsSettings::CleanupClass;
+    return RegisterClass(moduleName, extras);
+}
+
+void GraphicsSettings::InitializeClass()
+{
+    // The render manager lives in static storage; the halo and flare managers come after it.
+    if (gClassInitialized)
+        return;
+    gClassInitialized = true;
+    CreateManagers();
+}
+
+void GraphicsSettings::CleanupClass()
+{
+    if (!gClassInitialized)
+        return;
+    gClassInitialized = false;
+    DestroyManagers();
+}
+
+void SetGraphicsSettingsManagerHooks(const GraphicsSettingsManagerHooks* hooks)
+{
+    if (gClassInitialized)
+        DestroyManagers();
+    gManagerHooks = hooks != nullptr ? *hooks : GraphicsSettingsManagerHooks();
+    if (gClassInitialized)
+        CreateManagers();
+}
+
+void EnsureBuiltinShaderMaterial(const BuiltinShaderSettings& setting, PPtr<Material>& slot,
+                                 int32_t minimumPasses)
+{
+    Shader* shader = PPtr<Shader>::FromInstanceID(setting.m_Shader.GetInstanceID()).Get();
+    if (shader == nullptr)
+        return;
+    const ShaderScript::IntShader* form = shader->GetCompiledForm();
+    const int32_t active = ShaderGetActiveSubShaderIndex(shader);
+    const bool enoughPasses =
+        form != nullptr && !form->subShaders.empty() && active >= 0 &&
+        size_t(active) < form->subShaders.size() && form->subShaders[size_t(active)] != nullptr &&
+        form->subShaders[size_t(active)]->passes.size() >= size_t(std::max(minimumPasses, 0));
+    if (!enoughPasses)
+    {
+        ErrorStringObject(shader->GetInstanceID(),
+                          "This custom render path shader needs to have at least %i passes.",
+                          int(minimumPasses));
+        return;
+    }
+    Material* material = slot.Get();
+    if (material == nullptr)
+    {
+        slot = PPtr<Material>(MaterialCreateWithShader(shader, kMaterialInternalHideFlags));
+        return;
+    }
+    if (material->m_Shader.GetInstanceID() != shader->GetInstanceID())
+        MaterialSetShader(*material, shader);
 }
 
 void GraphicsSettings::Reset()

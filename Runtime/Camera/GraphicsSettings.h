@@ -16,10 +16,11 @@
 // or lower loads with both flags off.
 //
 // WarmUpPreloadedShaders warms the preloaded variant collections at graphics initialisation.
-// Still to come with their subsystems, here in this class: the hidden materials of built-in shader settings (flares,
-// halos, render loops), the default sprite material of an active render pipeline, and the halo and
-// flare managers that the class's initialisation creates after the render manager (which lives in
-// static storage, RenderManager.h).
+// EnsureBuiltinShaderMaterial keeps the hidden material of a built-in shader setting (flares, halos,
+// the render loops). The class's initialisation creates the halo manager and then the flare manager
+// after the render manager (which lives in static storage, RenderManager.h), through the hooks their
+// subsystems install (SetGraphicsSettingsManagerHooks); its cleanup destroys them in reverse. Still
+// to come with its subsystem: the default sprite material of an active render pipeline.
 //
 // Ownership: the manager owns its arrays; references are instance IDs. Main thread only.
 
@@ -120,6 +121,28 @@ using GraphicsSettingsLightRefreshFunction = void (*)(bool lightsUseLinearIntens
 void SetGraphicsSettingsLightRefresh(GraphicsSettingsLightRefreshFunction refresh);
 GraphicsSettingsLightRefreshFunction GetGraphicsSettingsLightRefresh();
 
+// The managers the class creates at its initialisation and destroys at its cleanup, supplied by
+// their subsystems (a null entry: nothing to do). Installed while the class is initialised, the
+// create functions run at once; replaced while initialised, the old destroy functions run first.
+// Main thread.
+struct GraphicsSettingsManagerHooks
+{
+    void (*createHaloManager)() = nullptr;
+    void (*destroyHaloManager)() = nullptr;
+    void (*createFlareManager)() = nullptr;
+    void (*destroyFlareManager)() = nullptr;
+};
+void SetGraphicsSettingsManagerHooks(const GraphicsSettingsManagerHooks* hooks);
+
+class Material;
+
+// Keeps `slot` holding a hidden material (hide flags 61) of the setting's shader: none when the
+// shader does not resolve; a shader without sub-shaders, or whose active sub-shader has fewer than
+// minimumPasses passes, logs "This custom render path shader needs to have at least <n> passes."
+// with the shader as context and leaves the slot alone;
+// otherwise an empty slot gets a new material and a material of another shader is switched to it.
+void EnsureBuiltinShaderMaterial(const BuiltinShaderSettings& setting, PPtr<Material>& slot, int32_t minimumPasses);
+
 class GraphicsSettings : public GlobalGameManager
 {
     DECLARE_OBJECT_CLASS(GraphicsSettings, GlobalGameManager)
@@ -128,7 +151,10 @@ public:
     GraphicsSettings(MemLabelId label, ObjectCreationMode mode);
     ~GraphicsSettings() override = default;
 
+    // The factory with the class initialise and cleanup (the managers of SetGraphicsSettingsManagerHooks).
     static bool RegisterGraphicsSettingsClass(const char* moduleName = "Core");
+    static void InitializeClass();
+    static void CleanupClass();
 
     // All eight modes 1 (shaders kept), no preloaded collections, tiers zeroed, sort mode 0 with
     // axis (0, 0, 1), both light flags off.

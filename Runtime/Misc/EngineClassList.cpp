@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Graphics/CustomRenderTexture.h"
@@ -86,6 +87,7 @@ const EngineClassEntry kEngineClasses[] = {
     {"PlayerSettings", [] { return PlayerSettings::RegisterPlayerSettingsClass(kCoreModule); }},
     {"GraphicsSettings", [] { return GraphicsSettings::RegisterGraphicsSettingsClass(kCoreModule); }},
     {"QualitySettings", [] { return QualitySettings::RegisterQualitySettingsClass(kCoreModule); }},
+    {"RenderSettings", [] { return RenderSettings::RegisterRenderSettingsClass(kCoreModule); }},
     {"Shader", [] { return Shader::RegisterShaderClass(kCoreModule); }},
     {"ScriptMapper", [] { return ScriptMapper::RegisterScriptMapperClass(kCoreModule); }},
     {"Material", [] { return Material::RegisterMaterialClass(kCoreModule); }},

@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/RendererRegistry.h"
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/FileSystem.h"
@@ -31,6 +32,7 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTargetClear.h"
 #include "Runtime/Graphics/SpriteAtlasManager.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/BackgroundWorker.h"
 #include "Runtime/Jobs/JobQueue.h"
@@ -526,6 +528,18 @@ Shader* BuiltinClearShader()
     return shader != nullptr && shader->Is<Shader>() ? static_cast<Shader*>(shader) : nullptr;
 }
 
+// The built-in 2D texture of the render settings' defaults (the spot cookie). Data whose resource
+// file leaves it out has no default cookie; every scene's reset and every apply asks again, so the
+// absence is not logged each time.
+Texture2D* BuiltinRenderSettingsTexture(const char* name)
+{
+    BuiltinResourceManager& resources = GetBuiltinResourceManager();
+    const int32_t id = resources.GetBuiltinResourceInstanceID(Texture2D::GetClassRuntimeType(), name);
+    if (id == 0 || !IsObjectAvailable(id))
+        return nullptr;
+    return resources.GetBuiltinResource<Texture2D>(core::string(name));
+}
+
 // The render pipeline's answer through the managed SupportedRenderingFeatures; an answer that cannot
 // be had (no managed class, a managed exception) leaves the bake type supported.
 bool ManagedLightmapBakeTypeSupported(int32_t bakeType)
@@ -575,6 +589,7 @@ bool InitializeEngineGraphics()
                  }))
         return false;
     SetClearShaderQuery(&BuiltinClearShader);
+    SetRenderSettingsBuiltinTextureLookup(&BuiltinRenderSettingsTexture);
     SetLightmapBakeTypeSupportQuery(&ManagedLightmapBakeTypeSupported);
     if (!RunStep(EngineStep::GraphicsCallbacks,
                  [](bool&)
@@ -610,6 +625,7 @@ bool CleanupEngineGraphics()
                  DestroyBuiltinTextures();
              });
     SetLightmapBakeTypeSupportQuery(nullptr);
+    SetRenderSettingsBuiltinTextureLookup(nullptr);
     SetClearShaderQuery(nullptr);
     UndoStep(EngineStep::InternalErrorShader, [] { ReleaseInternalErrorShader(); });
     UndoStep(EngineStep::BuiltinResources, [] { GetBuiltinResourceManager().UnloadAllBuiltinResources(); });

@@ -385,6 +385,11 @@ RuntimeSceneManager::~RuntimeSceneManager()
     for (DurezScene* scene : m_LoadingScenes)
         scene->Release();
     m_LoadingScenes.clear();
+    // The level managers a scene was given (made for it when its data had none) are its own: they go
+    // with it rather than outlive the manager. Already destroyed ones (the engine's clean-up) are gone
+    // from the table and skipped.
+    for (DurezScene* scene : m_Scenes)
+        DestroyLevelManagers(*scene);
     for (DurezScene* scene : m_Scenes)
         scene->Release();
     m_Scenes.clear();

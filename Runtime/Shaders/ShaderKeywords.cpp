@@ -192,6 +192,12 @@ struct KeywordRegistryStatic
 KeywordRegistryStatic g_KeywordRegistryStatic;
 } // namespace
 
+ShaderKeywordSet& GetGlobalShaderKeywords()
+{
+    static ShaderKeywordSet keywords;
+    return keywords;
+}
+
 bool RegisterBuiltinShaderKeywords()
 {
     LockExclusive();

@@ -28,6 +28,9 @@ inline constexpr int32_t kShaderKeywordDirLightmapCombined = 12;
 inline constexpr int32_t kShaderKeywordDynamicLightmapOn = 13;
 inline constexpr int32_t kShaderKeywordLightmapShadowMixing = 14;
 inline constexpr int32_t kShaderKeywordShadowsShadowmask = 15;
+inline constexpr int32_t kShaderKeywordFogLinear = 17;
+inline constexpr int32_t kShaderKeywordFogExp = 18;
+inline constexpr int32_t kShaderKeywordFogExp2 = 19;
 inline constexpr int32_t kShaderKeywordInstancingOn = 25;
 inline constexpr int32_t kShaderKeywordProceduralInstancingOn = 26;
 
@@ -65,6 +68,9 @@ inline bool ShaderKeywordSetIsEmpty(const ShaderKeywordSet& set)
 {
     return ShaderKeywordSetEqual(set, ShaderKeywordSet());
 }
+
+// The global keywords every pass is set up with (the fog keywords ...). Main thread.
+ShaderKeywordSet& GetGlobalShaderKeywords();
 
 // ---- Registry ----
 

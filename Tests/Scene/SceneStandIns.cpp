@@ -123,13 +123,14 @@ bool RegisterSceneStandInClasses()
 }
 
 IMPLEMENT_OBJECT_CLASS(OcclusionCullingSettings, 29, "", kObjectClassNone)
-IMPLEMENT_OBJECT_CLASS(RenderSettings, 104, "", kObjectClassNone)
 IMPLEMENT_OBJECT_CLASS(NavMeshSettings, 196, "", kObjectClassNone)
 
 bool RegisterLevelManagerStandInClasses(uint32_t mask)
 {
     using Registration = bool (*)(const char*, const ObjectClassRegistrationExtras&);
-    const Registration registrations[] = {&OcclusionCullingSettings::RegisterClass, &RenderSettings::RegisterClass,
+    const Registration registrations[] = {&OcclusionCullingSettings::RegisterClass,
+                                          [](const char* module, const ObjectClassRegistrationExtras&)
+                                          { return RenderSettings::RegisterRenderSettingsClass(module); },
                                           &LightmapSettings::RegisterClass, &NavMeshSettings::RegisterClass};
     bool registered = true;
     for (size_t i = 0; i < 4; ++i)

@@ -18,6 +18,7 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Sprite.h"
@@ -166,9 +167,8 @@ SCENE_STAND_IN_CLASS(Font, NamedObject)
 SCENE_STAND_IN_CLASS(AssetBundle, NamedObject)
 
 // ---- The four per-scene level managers (registered on their own: most tests want none; the
-// lightmap settings are the engine's own class) ----
+// render and lightmap settings are the engine's own classes) ----
 SCENE_STAND_IN_CLASS(OcclusionCullingSettings, LevelGameManager)
-SCENE_STAND_IN_CLASS(RenderSettings, LevelGameManager)
 SCENE_STAND_IN_CLASS(NavMeshSettings, LevelGameManager)
 // Registers the level-manager stand-ins whose bit (1 << index, in game-manager slot order 23 to 26)
 // is set in mask. False when one of them could not be registered.

@@ -8,6 +8,7 @@
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/Component/Light.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/UI/CanvasGroup.h"
 
@@ -89,14 +90,17 @@ struct StoredField
     StoredKind kind;
     double low;
     double high;
-    bool (*setBoolean)(Component&, bool);
-    bool (*setNumber)(Component&, double);
-    AnimationCurve* (*curve)(Component&);
+    bool (*setBoolean)(Object&, bool);
+    bool (*setNumber)(Object&, double);
+    AnimationCurve* (*curve)(Object&);
     // kNumbers: the count, the names of the members in order (for messages) and the setter.
     int count = 0;
     const char* members = nullptr;
-    bool (*setNumbers)(Component&, const double*) = nullptr;
+    bool (*setNumbers)(Object&, const double*) = nullptr;
 };
+
+// The most numbers a kNumbers field takes (a probe's 27 coefficients).
+constexpr int kMaxStoredNumbers = 27;
 
 // The most a stored float holds.
 constexpr double kFloatLimit = FLT_MAX;
@@ -104,26 +108,26 @@ constexpr double kFloatLimit = FLT_MAX;
 constexpr double kNoLimit = 3.4e38;
 
 template <class T>
-T& As(Component& component)
+T& As(Object& component)
 {
     return static_cast<T&>(component);
 }
 
-AudioSourceStoredValues& Stored(Component& component)
+AudioSourceStoredValues& Stored(Object& component)
 {
     return As<AudioSource>(component).GetStoredValues();
 }
 
 #define BOOLEAN_FIELD(name, body) \
-    {name, StoredKind::kBoolean, 0, 0, [](Component& c, bool v) { body; return true; }, nullptr, nullptr}
+    {name, StoredKind::kBoolean, 0, 0, [](Object& c, bool v) { body; return true; }, nullptr, nullptr}
 #define NUMBER_FIELD(name, kind, low, high, body) \
-    {name, kind, low, high, nullptr, [](Component& c, double v) { body; return true; }, nullptr}
+    {name, kind, low, high, nullptr, [](Object& c, double v) { body; return true; }, nullptr}
 #define CURVE_FIELD(name, member) \
-    {name, StoredKind::kCurve, 0, 0, nullptr, nullptr, [](Component& c) { return &Stored(c).member; }}
+    {name, StoredKind::kCurve, 0, 0, nullptr, nullptr, [](Object& c) { return &Stored(c).member; }}
 #define REFERENCE_FIELD(name) {name, StoredKind::kReference, 0, 0, nullptr, nullptr, nullptr}
 #define NUMBERS_FIELD(name, count, members, low, high, body) \
     {name, StoredKind::kNumbers, low, high, nullptr, nullptr, nullptr, count, members, \
-     [](Component& c, const double* v) { body; return true; }}
+     [](Object& c, const double* v) { body; return true; }}
 #define FLOAT_FIELD(name, body) NUMBER_FIELD(name, StoredKind::kFloat, -kFloatLimit, kFloatLimit, body)
 
 const StoredField kBehaviourFields[] = {
@@ -195,7 +199,7 @@ const StoredField kCameraFields[] = {
     FLOAT_FIELD("m_StereoSeparation", As<Camera>(c).SetStereoSeparation(float(v))),
 };
 
-SharedLightData& LightData(Component& component)
+SharedLightData& LightData(Object& component)
 {
     return As<Light>(component).GetWritableLightData();
 }
@@ -234,6 +238,55 @@ const StoredField kLightFields[] = {
     BOOLEAN_FIELD("m_UseColorTemperature", LightData(c).m_UseColorTemperature = v),
 };
 
+RenderSettings& Render(Object& object)
+{
+    return As<RenderSettings>(object);
+}
+
+ColorRGBAf ColorOf(const double* v)
+{
+    return ColorRGBAf(float(v[0]), float(v[1]), float(v[2]), float(v[3]));
+}
+
+#define COLOR_FIELD(name, member) \
+    NUMBERS_FIELD(name, 4, "r, g, b, a", -kFloatLimit, kFloatLimit, Render(c).member = ColorOf(v))
+
+const StoredField kRenderSettingsFields[] = {
+    BOOLEAN_FIELD("m_Fog", Render(c).m_Fog = v),
+    COLOR_FIELD("m_FogColor", m_FogColor),
+    NUMBER_FIELD("m_FogMode", StoredKind::kInteger, 0, 3, Render(c).m_FogMode = int32_t(v)),
+    NUMBER_FIELD("m_FogDensity", StoredKind::kFloat, 0.0, 1.0, Render(c).m_FogDensity = float(v)),
+    FLOAT_FIELD("m_LinearFogStart", Render(c).m_LinearFogStart = float(v)),
+    FLOAT_FIELD("m_LinearFogEnd", Render(c).m_LinearFogEnd = float(v)),
+    COLOR_FIELD("m_AmbientSkyColor", m_AmbientSkyColor),
+    COLOR_FIELD("m_AmbientEquatorColor", m_AmbientEquatorColor),
+    COLOR_FIELD("m_AmbientGroundColor", m_AmbientGroundColor),
+    NUMBER_FIELD("m_AmbientIntensity", StoredKind::kFloat, 0.0, kNoLimit, Render(c).m_AmbientIntensity = float(v)),
+    NUMBER_FIELD("m_AmbientMode", StoredKind::kInteger, 0, 4, Render(c).m_AmbientMode = int32_t(v)),
+    COLOR_FIELD("m_SubtractiveShadowColor", m_SubtractiveShadowColor),
+    REFERENCE_FIELD("m_SkyboxMaterial"),
+    NUMBER_FIELD("m_HaloStrength", StoredKind::kFloat, 0.0, 1.0, Render(c).m_HaloStrength = float(v)),
+    NUMBER_FIELD("m_FlareStrength", StoredKind::kFloat, 0.0, kNoLimit, Render(c).m_FlareStrength = float(v)),
+    NUMBER_FIELD("m_FlareFadeSpeed", StoredKind::kFloat, 0.0, kNoLimit, Render(c).m_FlareFadeSpeed = float(v)),
+    REFERENCE_FIELD("m_HaloTexture"),
+    REFERENCE_FIELD("m_SpotCookie"),
+    NUMBER_FIELD("m_DefaultReflectionMode", StoredKind::kInteger, 0, 1, Render(c).m_DefaultReflectionMode = int32_t(v)),
+    NUMBER_FIELD("m_DefaultReflectionResolution", StoredKind::kInteger, kMinReflectionResolution,
+                 kMaxReflectionResolution, Render(c).m_DefaultReflectionResolution = int32_t(v)),
+    NUMBER_FIELD("m_ReflectionBounces", StoredKind::kInteger, 1, 5, Render(c).m_ReflectionBounces = int32_t(v)),
+    NUMBER_FIELD("m_ReflectionIntensity", StoredKind::kFloat, 0.0, kNoLimit,
+                 Render(c).m_ReflectionIntensity = float(v)),
+    REFERENCE_FIELD("m_CustomReflection"),
+    NUMBERS_FIELD("m_AmbientProbe", 27, "sh[ 0] to sh[26] (red's nine, then green's, then blue's)", -kFloatLimit,
+                  kFloatLimit,
+                  for (size_t i = 0; i < 27; ++i) Render(c).m_AmbientProbe.sh[i / 9][i % 9] = float(v[i])),
+    REFERENCE_FIELD("m_GeneratedSkyboxReflection"),
+    REFERENCE_FIELD("m_Sun"),
+    COLOR_FIELD("m_IndirectSpecularColor", m_IndirectSpecularColor),
+    BOOLEAN_FIELD("m_UseRadianceAmbientProbe", Render(c).m_UseRadianceAmbientProbe = v),
+};
+
+#undef COLOR_FIELD
 #undef NUMBERS_FIELD
 #undef FLOAT_FIELD
 #undef BOOLEAN_FIELD
@@ -248,7 +301,7 @@ struct FieldTable
 };
 
 // The class's own stored fields (none for a class without a table).
-FieldTable OwnFields(const Component& component)
+FieldTable OwnFields(const Object& component)
 {
     if (component.Is<UI::CanvasGroup>())
         return {std::begin(kCanvasGroupFields), std::end(kCanvasGroupFields)};
@@ -258,6 +311,8 @@ FieldTable OwnFields(const Component& component)
         return {std::begin(kCameraFields), std::end(kCameraFields)};
     if (component.Is<Light>())
         return {std::begin(kLightFields), std::end(kLightFields)};
+    if (component.Is<RenderSettings>())
+        return {std::begin(kRenderSettingsFields), std::end(kRenderSettingsFields)};
     return {nullptr, nullptr};
 }
 
@@ -269,7 +324,7 @@ const StoredField* FindIn(FieldTable table, const std::string& name)
     return nullptr;
 }
 
-std::string FieldNames(const Component& component)
+std::string FieldNames(const Object& component)
 {
     std::string names;
     auto add = [&](FieldTable table) {
@@ -299,7 +354,7 @@ std::string Range(const StoredField& field)
 }
 
 // Checks the value against the field and sets it; the problem ("takes ...") when it does not suit.
-bool SetField(Component& component, const StoredField& field, const DescribedValue& value, std::string& problem)
+bool SetField(Object& component, const StoredField& field, const DescribedValue& value, std::string& problem)
 {
     switch (field.kind)
     {
@@ -347,10 +402,10 @@ bool SetField(Component& component, const StoredField& field, const DescribedVal
     }
     case StoredKind::kNumbers:
     {
-        constexpr int kMaxNumbers = 8;
-        double numbers[kMaxNumbers] = {};
+        double numbers[kMaxStoredNumbers] = {};
         const bool shaped = value.kind == DescribedValue::Kind::kArray &&
-                            value.elements.size() == static_cast<size_t>(field.count) && field.count <= kMaxNumbers;
+                            value.elements.size() == static_cast<size_t>(field.count) &&
+                            field.count <= kMaxStoredNumbers;
         for (int i = 0; shaped && i < field.count; ++i)
         {
             const DescribedValue& element = value.elements[i];
@@ -444,13 +499,15 @@ bool ReadDescribedCurve(const DescribedValue& value, AnimationCurve& curve, std:
     return true;
 }
 
-bool SetComponentValues(Component& component, const std::vector<DescribedScriptField>& values,
-                        const std::string& where, std::string& error)
+namespace
+{
+bool SetObjectValues(Object& component, const std::vector<DescribedScriptField>& values, const std::string& fieldsWhere,
+                     std::string& error)
 {
     const FieldTable own = OwnFields(component);
     for (const DescribedScriptField& given : values)
     {
-        const std::string fieldWhere = where + ".fields." + given.name;
+        const std::string fieldWhere = fieldsWhere + "." + given.name;
         const StoredField* field = FindIn(own, given.name);
         if (field == nullptr && component.Is<Behaviour>())
             field = FindIn({std::begin(kBehaviourFields), std::end(kBehaviourFields)}, given.name);
@@ -473,7 +530,7 @@ bool SetComponentValues(Component& component, const std::vector<DescribedScriptF
         const AudioSourceStoredValues& stored = As<AudioSource>(component).GetStoredValues();
         if (!(stored.maxDistance > stored.minDistance))
         {
-            error = where + ".fields.MaxDistance: the field \"MaxDistance\" of AudioSource takes a number above "
+            error = fieldsWhere + ".MaxDistance: the field \"MaxDistance\" of AudioSource takes a number above "
                             "MinDistance";
             return false;
         }
@@ -483,10 +540,41 @@ bool SetComponentValues(Component& component, const std::vector<DescribedScriptF
         const Camera& camera = As<Camera>(component);
         if (!(camera.GetFar() > camera.GetNear()))
         {
-            error = where + ".fields.far clip plane: the field \"far clip plane\" of Camera takes a number above "
+            error = fieldsWhere + ".far clip plane: the field \"far clip plane\" of Camera takes a number above "
                             "\"near clip plane\"";
             return false;
         }
     }
+    if (component.Is<RenderSettings>())
+    {
+        const RenderSettings& settings = As<RenderSettings>(component);
+        if (settings.m_LinearFogEnd < settings.m_LinearFogStart)
+        {
+            error = fieldsWhere + ".m_LinearFogEnd: the field \"m_LinearFogEnd\" of RenderSettings takes a number "
+                            "from \"m_LinearFogStart\" on";
+            return false;
+        }
+        const int32_t resolution = settings.m_DefaultReflectionResolution;
+        if ((resolution & (resolution - 1)) != 0)
+        {
+            error = fieldsWhere + ".m_DefaultReflectionResolution: the field \"m_DefaultReflectionResolution\" of "
+                            "RenderSettings takes a power of two";
+            return false;
+        }
+    }
     return true;
+}
+} // namespace
+
+bool SetComponentValues(Component& component, const std::vector<DescribedScriptField>& values,
+                        const std::string& where, std::string& error)
+{
+    return SetObjectValues(component, values, where + ".fields", error);
+}
+
+bool SetRenderSettingsValues(RenderSettings& settings, const std::vector<DescribedScriptField>& values,
+                             const std::string& where, std::string& error)
+{
+    // The values themselves are the described object: their names follow `where` directly.
+    return SetObjectValues(settings, values, where, error);
 }

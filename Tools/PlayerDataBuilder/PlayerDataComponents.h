@@ -19,6 +19,7 @@
 #include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
 
 class Component;
+class RenderSettings;
 
 // "null", "a boolean", "a whole number", "a number", "a string", "an array", "an object".
 const char* DescribedKindName(const DescribedValue& value);
@@ -30,3 +31,11 @@ bool ReadDescribedCurve(const DescribedValue& value, AnimationCurve& curve, std:
 // ("scene.objects[2].components[0]"); errors read "<where>.fields.<name>: <what>".
 bool SetComponentValues(Component& component, const std::vector<DescribedScriptField>& values,
                         const std::string& where, std::string& error);
+
+// Sets a scene's described render settings ("renderSettings": {stored name: value, ...}) on the
+// scene's RenderSettings (reset before). Every stored field is taken by its stored name; colours
+// as [r, g, b, a], the ambient probe as its 27 numbers, references only as null. The linear fog's
+// end may not lie before its start and the reflection resolution is a power of two in 16..2048.
+// `where` is the values' place ("scene.renderSettings"); errors read "<where>.<name>: <what>".
+bool SetRenderSettingsValues(RenderSettings& settings, const std::vector<DescribedScriptField>& values,
+                             const std::string& where, std::string& error);

@@ -256,6 +256,8 @@ bool ReadFieldValue(Checker& check, const JsonValue& value, const std::string& w
 
 bool ReadScriptClassAndFields(Checker& check, const JsonValue& className, const JsonValue* fieldsValue,
                               const std::string& where, DescribedScript& out);
+bool ReadFieldValues(Checker& check, const JsonValue& fields, const std::string& at,
+                     std::vector<DescribedScriptField>& out);
 
 bool ReadScript(Checker& check, const JsonValue& value, const std::string& where, DescribedScript& out)
 {
@@ -276,8 +278,13 @@ bool ReadScriptClassAndFields(Checker& check, const JsonValue& className, const 
         return false;
     if (fieldsValue == nullptr)
         return true;
-    const JsonValue& fields = *fieldsValue;
-    const std::string at = Member(where, "fields");
+    return ReadFieldValues(check, *fieldsValue, Member(where, "fields"), out.fields);
+}
+
+// An object of stored field names and their values.
+bool ReadFieldValues(Checker& check, const JsonValue& fields, const std::string& at,
+                     std::vector<DescribedScriptField>& out)
+{
     if (!ExpectKind(check, fields, JsonKind::kObject, "an object of field names and values", at))
         return false;
     if (fields.MemberCount() > kDescriptionMaxFieldsPerScript)
@@ -295,7 +302,7 @@ bool ReadScriptClassAndFields(Checker& check, const JsonValue& className, const 
             return check.Fail(fieldWhere, "given twice");
         if (!ReadFieldValue(check, it->value, fieldWhere, 0, field.value))
             return false;
-        out.fields.push_back(std::move(field));
+        out.push_back(std::move(field));
     }
     return true;
 }
@@ -734,7 +741,7 @@ bool ReadScene(Checker& check, const JsonValue& value, const std::string& where,
                DescribedHierarchy& hierarchy)
 {
     if (!ExpectKind(check, value, JsonKind::kObject, "an object", where) ||
-        !CheckKeys(check, value, where, {"path", "objects"}))
+        !CheckKeys(check, value, where, {"path", "objects", "renderSettings"}))
         return false;
     if (!value.HasMember("path"))
         return check.Fail(where, "has no \"path\"");
@@ -744,6 +751,14 @@ bool ReadScene(Checker& check, const JsonValue& value, const std::string& where,
     if (value.HasMember("objects") &&
         !ReadHierarchy(check, value["objects"], Member(where, "objects"), hierarchy))
         return false;
+    if (value.HasMember("renderSettings"))
+    {
+        hierarchy.hasRenderSettings = true;
+        hierarchy.renderSettingsWhere = Member(where, "renderSettings");
+        if (!ReadFieldValues(check, value["renderSettings"], hierarchy.renderSettingsWhere,
+                             hierarchy.renderSettings))
+            return false;
+    }
     return true;
 }
 

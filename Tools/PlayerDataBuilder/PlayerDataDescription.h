@@ -169,6 +169,11 @@ struct DescribedHierarchy
     std::vector<int32_t> parentIndex;
     // Where each object was listed in the description ("scene.objects[3]"), for the builder's errors.
     std::vector<std::string> where;
+    // A scene's "renderSettings": the stored fields of its RenderSettings by their stored names
+    // (PlayerDataComponents.h); without it the scene has no render settings. Resources have none.
+    bool hasRenderSettings = false;
+    std::vector<DescribedScriptField> renderSettings;
+    std::string renderSettingsWhere;
 };
 
 struct DescribedResource

@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/File/ArchiveStorageFormat.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -757,7 +758,18 @@ bool MakeScene(const DescribedHierarchy& scene, const TagTable& tags, const Scri
 {
     int64_t nextPathID = 1;
     names.emplace_back();
-    return MakeHierarchy(file, scene, tags, scripts, nextPathID, names.back(), pending, error);
+    if (!MakeHierarchy(file, scene, tags, scripts, nextPathID, names.back(), pending, error))
+        return false;
+    if (!scene.hasRenderSettings)
+        return true;
+    // The scene's render settings, after its objects (the scene load takes the first one).
+    auto* settings = static_cast<RenderSettings*>(file.Make(RenderSettings::GetClassRuntimeType(), nextPathID++));
+    if (settings == nullptr)
+    {
+        error = scene.renderSettingsWhere + ": the RenderSettings could not be made";
+        return false;
+    }
+    return SetRenderSettingsValues(*settings, scene.renderSettings, scene.renderSettingsWhere, error);
 }
 
 bool MakeResources(const PlayerDataDescription& description, const TagTable& tags,

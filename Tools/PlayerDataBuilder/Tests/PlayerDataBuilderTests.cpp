@@ -906,6 +906,49 @@ TEST(PlayerDataBuilderTest, LightStoresItsDescribedFieldsAndDefaults)
         EXPECT_NE(plain.find(line), std::string::npos) << line << plain;
 }
 
+// A scene's render settings store every field by its stored name, after the scene's objects; a scene
+// without them has none.
+TEST(PlayerDataBuilderTest, RenderSettingsStoreTheirDescribedFields)
+{
+    TemporaryDirectory input{"player-data-input"};
+    std::string probe;
+    for (int i = 0; i < 27; ++i)
+        probe += (i == 0 ? "" : ", ") + std::to_string(i) + ".5";
+    const std::string description = input.Write("render.json", R"({"scenes": [
+        {"path": "Assets/Lit.durez", "objects": [{"name": "A"}], "renderSettings": {
+            "m_Fog": true, "m_FogColor": [0.25, 0.5, 0.75, 1], "m_FogMode": 1, "m_FogDensity": 0.5,
+            "m_LinearFogStart": 2, "m_LinearFogEnd": 40, "m_AmbientSkyColor": [0.1, 0.2, 0.3, 1],
+            "m_AmbientEquatorColor": [0.4, 0.5, 0.6, 1], "m_AmbientGroundColor": [0.7, 0.8, 0.9, 1],
+            "m_AmbientIntensity": 1.5, "m_AmbientMode": 3, "m_SubtractiveShadowColor": [0, 0.25, 0, 1],
+            "m_SkyboxMaterial": null, "m_HaloStrength": 0.75, "m_FlareStrength": 2, "m_FlareFadeSpeed": 4,
+            "m_HaloTexture": null, "m_SpotCookie": null, "m_DefaultReflectionMode": 1,
+            "m_DefaultReflectionResolution": 256, "m_ReflectionBounces": 3, "m_ReflectionIntensity": 0.5,
+            "m_CustomReflection": null, "m_AmbientProbe": [)" + probe + R"(],
+            "m_GeneratedSkyboxReflection": null, "m_Sun": null, "m_IndirectSpecularColor": [0.5, 0.5, 0.5, 0.5],
+            "m_UseRadianceAmbientProbe": true}},
+        {"path": "Assets/Plain.durez", "objects": [{"name": "B"}]}]})");
+    BuiltFolder built({}, description);
+    ASSERT_FALSE(HasFailure());
+    const std::string level = DumpObjects(built.data + "/level0");
+    const size_t at = level.find("(RenderSettings, class 104, ");
+    ASSERT_NE(at, std::string::npos) << level;
+    const std::string text = level.substr(at);
+    for (const char* line : {"  m_Fog (bool): true\n", "  m_FogColor (ColorRGBA)\n", "    b (float): 0.75\n",
+                             "  m_FogMode (int): 1\n", "  m_FogDensity (float): 0.5\n",
+                             "  m_LinearFogStart (float): 2\n", "  m_LinearFogEnd (float): 40\n",
+                             "  m_AmbientEquatorColor (ColorRGBA)\n", "    g (float): 0.5\n",
+                             "  m_AmbientIntensity (float): 1.5\n", "  m_AmbientMode (int): 3\n",
+                             "  m_HaloStrength (float): 0.75\n", "  m_FlareStrength (float): 2\n",
+                             "  m_FlareFadeSpeed (float): 4\n", "  m_DefaultReflectionMode (int): 1\n",
+                             "  m_DefaultReflectionResolution (int): 256\n", "  m_ReflectionBounces (int): 3\n",
+                             "  m_ReflectionIntensity (float): 0.5\n", "  m_AmbientProbe (SphericalHarmonicsL2)\n",
+                             "    sh[ 0] (float): 0.5\n", "    sh[26] (float): 26.5\n",
+                             "  m_Sun (PPtr<Light>): file 0, path ID 0\n", "  m_UseRadianceAmbientProbe (bool): true\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << text;
+    // The fields not given keep the defaults in the other scene: none is written there.
+    EXPECT_EQ(DumpObjects(built.data + "/level1").find("RenderSettings"), std::string::npos);
+}
+
 // Scripts of the interface framework and the text module carry their stored fields: a scaler's reference
 // resolution, an image's colour, a button's interactable flag and its click event's stored listener
 // (target, method, mode, argument, call state), and a text's string; the text module's
@@ -1250,6 +1293,32 @@ std::vector<BadCase> BadCases()
                                                                               "far clip plane": 5}}]})"),
          "fields.far clip plane: the field \"far clip plane\" of Camera takes a number above \"near clip "
          "plane\""},
+        {"RenderSettingsFieldNotStored",
+         R"({"scene": {"path": "Assets/S.durez", "renderSettings": {"m_Ambient": [1, 1, 1, 1]}}})",
+         "scene.renderSettings.m_Ambient: RenderSettings stores no field \"m_Ambient\" the builder sets (it "
+         "takes: m_Fog, m_FogColor, "},
+        {"RenderSettingsHaloStrengthOutOfRange",
+         R"({"scene": {"path": "Assets/S.durez", "renderSettings": {"m_HaloStrength": 1.5}}})",
+         "scene.renderSettings.m_HaloStrength: the field \"m_HaloStrength\" of RenderSettings takes a number "
+         "from 0 to 1"},
+        {"RenderSettingsProbeOfTheWrongShape",
+         R"({"scene": {"path": "Assets/S.durez", "renderSettings": {"m_AmbientProbe": [1, 2, 3]}}})",
+         "scene.renderSettings.m_AmbientProbe: the field \"m_AmbientProbe\" of RenderSettings takes an array of "
+         "27 numbers"},
+        {"RenderSettingsResolutionNotAPowerOfTwo",
+         R"({"scene": {"path": "Assets/S.durez", "renderSettings": {"m_DefaultReflectionResolution": 96}}})",
+         "scene.renderSettings.m_DefaultReflectionResolution: the field \"m_DefaultReflectionResolution\" of "
+         "RenderSettings takes a power of two"},
+        {"RenderSettingsFogEndBeforeStart",
+         R"({"scene": {"path": "Assets/S.durez", "renderSettings": {"m_LinearFogStart": 10,
+                                                                    "m_LinearFogEnd": 5}}})",
+         "scene.renderSettings.m_LinearFogEnd: the field \"m_LinearFogEnd\" of RenderSettings takes a number "
+         "from \"m_LinearFogStart\" on"},
+        {"RenderSettingsReferenceNotNull",
+         R"({"scene": {"path": "Assets/S.durez", "renderSettings": {"m_Sun": 3}}})",
+         "scene.renderSettings.m_Sun: the field \"m_Sun\" of RenderSettings takes only null"},
+        {"RenderSettingsNotAnObject", R"({"scene": {"path": "Assets/S.durez", "renderSettings": [1]}})",
+         "scene.renderSettings: "},
         {"ComponentFieldOutOfRange",
          Scene(R"({"name": "A", "components": [{"class": "CanvasGroup", "fields": {"m_Alpha": 1.5}}]})"),
          "fields.m_Alpha: the field \"m_Alpha\" of CanvasGroup takes a number from 0 to 1"},
