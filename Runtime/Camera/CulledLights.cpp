@@ -41,7 +41,8 @@ void SpotPoints(const SharedLightData& light, Vector3f points[5])
     const float range = light.m_Range;
     const float half = light.m_SpotCotangent != 0.0f ? range / light.m_SpotCotangent : range;
     points[0] = m.GetPosition();
-    const Vector3f corners[4] = {{-half, -half, range}, {half, -half, range}, {half, half, range}, {-half, half, range}};
+    const Vector3f corners[4] = {
+        {-half, -half, range}, {half, -half, range}, {half, half, range}, {-half, half, range}};
     for (int i = 0; i < 4; ++i)
         points[1 + i] = m.MultiplyPoint3(corners[i]);
 }
@@ -112,7 +113,8 @@ void CullLocalRange(LocalCullJob& job, unsigned batch)
         {
             job.visible[batch].push_back(i);
             for (int eye = 0; eye < eyes; ++eye)
-                if (ComputeLightScreenRect(*gathered.local[i], input.viewProjection[eye], output.screenRects[i * 2 + eye]))
+                if (ComputeLightScreenRect(*gathered.local[i], input.viewProjection[eye],
+                                           output.screenRects[i * 2 + eye]))
                     output.eyeMasks[i] |= 1u << eye;
         }
         else if (d < 2.0f * r)
@@ -176,7 +178,8 @@ CulledLight MakeLocalRecord(SharedLightData& light, const LightCullingInput& inp
     record.boundingSphere = sphere;
     const Vector3f position = light.m_LocalToWorld.GetPosition();
     const bool area = light.m_Type == int32_t(LightType::kArea);
-    record.positionAndRange = Vector4f(position.x, position.y, position.z, area ? light.m_AreaRange : light.m_Range);
+    record.positionAndRange =
+        Vector4f(position.x, position.y, position.z, area ? light.m_AreaRange : light.m_Range);
     record.luminance = LightLuminance(light);
     record.bakingOutput = light.m_BakingOutput;
     record.bakeKind = GetLightBakeKind(light);
@@ -381,8 +384,10 @@ bool ComputeLightScreenRect(const SharedLightData& light, const Matrix4x4f& view
         const Vector3f c = light.m_LocalToWorld.GetPosition();
         const float r = light.m_Range;
         for (int i = 0; i < 8; ++i)
-            corners[i] = Vector3f(c.x + ((i & 1) ? r : -r), c.y + ((i & 2) ? r : -r), c.z + ((i & 4) ? r : -r));
-        const int quads[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+            corners[i] =
+                Vector3f(c.x + ((i & 1) ? r : -r), c.y + ((i & 2) ? r : -r), c.z + ((i & 4) ? r : -r));
+        const int quads[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                 {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
         for (int f = 0; f < 6; ++f)
         {
             for (int k = 0; k < 4; ++k)
@@ -423,7 +428,8 @@ void BuildDirectionalLightRecords(const GatheredLights& gathered, CulledLights& 
 {
     result = CulledLights();
     const int32_t main = FindMainLight(gathered.directional.data(), gathered.directional.size());
-    auto add = [&](SharedLightData& light) {
+    auto add = [&](SharedLightData& light)
+    {
         CulledLight& record = *result.lights.emplace_back();
         record.lightData = &light;
         light.Retain();
@@ -446,7 +452,8 @@ void BuildDirectionalLightRecords(const GatheredLights& gathered, CulledLights& 
         if (HasShadows(light))
             result.anyDirectionalHasShadows = true;
     };
-    auto shadowMask = [](const SharedLightData& light) {
+    auto shadowMask = [](const SharedLightData& light)
+    {
         const LightBakeOutput output = GetLightBakeOutput(light);
         return output.lightmapBakeType == kLightmappingMixed && output.mixedLightingMode == 2;
     };
@@ -462,8 +469,8 @@ void BuildDirectionalLightRecords(const GatheredLights& gathered, CulledLights& 
     result.directionalCount = int32_t(result.lights.size());
 }
 
-void ScheduleLocalLightCulling(JobFence& fence, const GatheredLights& gathered, const LightCullingInput& input,
-                               LocalLightCullOutput& output)
+void ScheduleLocalLightCulling(JobFence& fence, const GatheredLights& gathered,
+                               const LightCullingInput& input, LocalLightCullOutput& output)
 {
     if (gathered.local.empty())
         return;
@@ -476,7 +483,8 @@ void ScheduleLocalLightCulling(JobFence& fence, const GatheredLights& gathered, 
     ScheduleJobForEach(fence, &CullLocalBatch, job, unsigned(job->batchCount), &CombineLocalBatches);
 }
 
-void CullLocalLights(const GatheredLights& gathered, const LightCullingInput& input, LocalLightCullOutput& output)
+void CullLocalLights(const GatheredLights& gathered, const LightCullingInput& input,
+                     LocalLightCullOutput& output)
 {
     LocalCullJob* job = PrepareLocalCull(gathered, input, output);
     if (gathered.local.empty())
@@ -491,7 +499,8 @@ void CullLocalLights(const GatheredLights& gathered, const LightCullingInput& in
 
 void BuildLocalLightRecords(const GatheredLights& gathered, const LightCullingInput& input,
                             const LocalLightCullOutput& output, CulledLights& result,
-                            const dynamic_array<CulledLight>* extraSpots, const dynamic_array<CulledLight>* extraPoints)
+                            const dynamic_array<CulledLight>* extraSpots,
+                            const dynamic_array<CulledLight>* extraPoints)
 {
     // Lights in the frustum without a rectangle go to the fading list with weight 1.
     dynamic_array<uint32_t> fading(output.fading);
@@ -503,7 +512,8 @@ void BuildLocalLightRecords(const GatheredLights& gathered, const LightCullingIn
             weights.push_back(1.0f);
         }
     auto isType = [&](uint32_t i, LightType type) { return gathered.local[i]->m_Type == int32_t(type); };
-    auto visibleOfType = [&](LightType type, const dynamic_array<CulledLight>* extra) {
+    auto visibleOfType = [&](LightType type, const dynamic_array<CulledLight>* extra)
+    {
         int32_t count = 0;
         for (uint32_t i : output.visible)
         {
@@ -523,15 +533,16 @@ void BuildLocalLightRecords(const GatheredLights& gathered, const LightCullingIn
     };
     result.visibleSpotCount = visibleOfType(LightType::kSpot, extraSpots);
     result.visiblePointCount = visibleOfType(LightType::kPoint, extraPoints);
-    auto fadingOfType = [&](LightType type) {
+    auto fadingOfType = [&](LightType type)
+    {
         int32_t count = 0;
         for (size_t k = 0; k < fading.size(); ++k)
         {
             const uint32_t i = fading[k];
             if (!isType(i, type))
                 continue;
-            result.lights.push_back(
-                MakeLocalRecord(*gathered.local[i], input, gathered.spheres[i], nullptr, false, false, weights[k]));
+            result.lights.push_back(MakeLocalRecord(*gathered.local[i], input, gathered.spheres[i], nullptr,
+                                                    false, false, weights[k]));
             ++count;
         }
         return count;

@@ -137,10 +137,11 @@ void BuildDirectionalLightRecords(const GatheredLights& gathered, CulledLights& 
 // Tests the local lights in batches of at least kLightCullingMinBatch on the job queue; the fence
 // completes once the batches' lists are joined in batch order. Nothing is scheduled without local
 // lights. The gathered arrays and the input must outlive the fence.
-void ScheduleLocalLightCulling(JobFence& fence, const GatheredLights& gathered, const LightCullingInput& input,
-                               LocalLightCullOutput& output);
+void ScheduleLocalLightCulling(JobFence& fence, const GatheredLights& gathered,
+                               const LightCullingInput& input, LocalLightCullOutput& output);
 // The same on the calling thread.
-void CullLocalLights(const GatheredLights& gathered, const LightCullingInput& input, LocalLightCullOutput& output);
+void CullLocalLights(const GatheredLights& gathered, const LightCullingInput& input,
+                     LocalLightCullOutput& output);
 // The local records after the directional ones, in their order, with the counts. extraSpots and
 // extraPoints are records the extra-light callbacks made for each type (appended after the visible
 // lights of that type).

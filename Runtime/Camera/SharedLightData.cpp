@@ -94,18 +94,18 @@ SharedLightData::SharedLightData(MemLabelId label)
 
 SharedLightData::SharedLightData(MemLabelId label, const SharedLightData& source)
     : ThreadSharedObject<SharedLightData, SharedObjectDeleteReleaseOp<SharedLightData>>(label),
-      m_LightInstanceID(source.m_LightInstanceID), m_Color(source.m_Color), m_CullingMask(source.m_CullingMask),
-      m_Type(source.m_Type), m_Intensity(source.m_Intensity), m_Range(source.m_Range),
-      m_AreaSize(source.m_AreaSize), m_SpotAngle(source.m_SpotAngle), m_CookieSize(source.m_CookieSize),
-      m_SpotCotangent(source.m_SpotCotangent), m_SpotInverseCosine(source.m_SpotInverseCosine),
-      m_RenderMode(source.m_RenderMode), m_BakingOutput(source.m_BakingOutput),
-      m_Lightmapping(source.m_Lightmapping), m_LightShadowCasterMode(source.m_LightShadowCasterMode),
-      m_HasCookie(source.m_HasCookie), m_DrawHalo(source.m_DrawHalo), m_Cookie(source.m_Cookie),
-      m_CookieBinding(source.m_CookieBinding), m_ColorTemperature(source.m_ColorTemperature),
-      m_UseColorTemperature(source.m_UseColorTemperature), m_Shadows(source.m_Shadows),
-      m_GpuLight(source.m_GpuLight), m_FinalColor(source.m_FinalColor), m_AreaRange(source.m_AreaRange),
-      m_LocalToWorld(source.m_LocalToWorld), m_WorldToLocal(source.m_WorldToLocal),
-      m_BounceIntensity(source.m_BounceIntensity)
+      m_LightInstanceID(source.m_LightInstanceID), m_Color(source.m_Color),
+      m_CullingMask(source.m_CullingMask), m_Type(source.m_Type), m_Intensity(source.m_Intensity),
+      m_Range(source.m_Range), m_AreaSize(source.m_AreaSize), m_SpotAngle(source.m_SpotAngle),
+      m_CookieSize(source.m_CookieSize), m_SpotCotangent(source.m_SpotCotangent),
+      m_SpotInverseCosine(source.m_SpotInverseCosine), m_RenderMode(source.m_RenderMode),
+      m_BakingOutput(source.m_BakingOutput), m_Lightmapping(source.m_Lightmapping),
+      m_LightShadowCasterMode(source.m_LightShadowCasterMode), m_HasCookie(source.m_HasCookie),
+      m_DrawHalo(source.m_DrawHalo), m_Cookie(source.m_Cookie), m_CookieBinding(source.m_CookieBinding),
+      m_ColorTemperature(source.m_ColorTemperature), m_UseColorTemperature(source.m_UseColorTemperature),
+      m_Shadows(source.m_Shadows), m_GpuLight(source.m_GpuLight), m_FinalColor(source.m_FinalColor),
+      m_AreaRange(source.m_AreaRange), m_LocalToWorld(source.m_LocalToWorld),
+      m_WorldToLocal(source.m_WorldToLocal), m_BounceIntensity(source.m_BounceIntensity)
 {
     for (int i = 0; i < kLightEventCount; ++i)
     {
@@ -227,9 +227,9 @@ void SharedLightData::UpdateFinalColor()
     const float intensity = m_Intensity;
     if (!linearIntensity)
     {
-        m_FinalColor = ColorRGBAf{DecodeGammaToLinear(m_Color.r * intensity),
-                                  DecodeGammaToLinear(m_Color.g * intensity),
-                                  DecodeGammaToLinear(m_Color.b * intensity), m_Color.a * intensity};
+        m_FinalColor =
+            ColorRGBAf{DecodeGammaToLinear(m_Color.r * intensity), DecodeGammaToLinear(m_Color.g * intensity),
+                       DecodeGammaToLinear(m_Color.b * intensity), m_Color.a * intensity};
         return;
     }
     ColorRGBAf temperature{1.0f, 1.0f, 1.0f, 1.0f};
@@ -351,7 +351,8 @@ SharedLightData* SharedLightDataMakeUnique(SharedLightData* record, MemLabelId l
 LightBakeOutput GetLightBakeOutput(const SharedLightData& light)
 {
     LightBakeOutput out;
-    out.lightmapBakeType = light.m_BakingOutput.isBaked ? light.m_BakingOutput.lightmapBakeType : kLightmappingRealtime;
+    out.lightmapBakeType =
+        light.m_BakingOutput.isBaked ? light.m_BakingOutput.lightmapBakeType : kLightmappingRealtime;
     out.mixedLightingMode = light.m_BakingOutput.mixedLightingMode;
     if (light.m_Type == static_cast<int32_t>(LightType::kArea))
         out.lightmapBakeType = kLightmappingBaked;
@@ -372,9 +373,12 @@ bool LightHasNonZeroExtent(const SharedLightData& light)
 {
     switch (static_cast<LightType>(light.m_Type))
     {
-        case LightType::kPoint: return light.m_Range >= 1e-8f;
-        case LightType::kSpot: return light.m_Range >= 0.001f && light.m_SpotAngle >= 0.001f;
-        default: return true;
+        case LightType::kPoint:
+            return light.m_Range >= 1e-8f;
+        case LightType::kSpot:
+            return light.m_Range >= 0.001f && light.m_SpotAngle >= 0.001f;
+        default:
+            return true;
     }
 }
 

@@ -100,7 +100,8 @@ inline constexpr Matrix4x4f kLightIdentityMatrix{
     {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f}};
 inline constexpr int kLightExtraBlockVectors = 8;
 
-class SharedLightData : public ThreadSharedObject<SharedLightData, SharedObjectDeleteReleaseOp<SharedLightData>>
+class SharedLightData
+    : public ThreadSharedObject<SharedLightData, SharedObjectDeleteReleaseOp<SharedLightData>>
 {
 public:
     // The light's distance falloff samples, owned by the realtime global-illumination system and

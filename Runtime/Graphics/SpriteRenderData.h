@@ -22,6 +22,7 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Graphics/Mesh/BoneWeights.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
@@ -260,26 +261,8 @@ struct SpriteVertex
     }
 };
 
-// A skin record of the version-2 form: four weights, then four bone indices (32 bytes).
-struct SpriteSkinRecord
-{
-    float weight[4] = {};
-    int32_t boneIndex[4] = {};
-
-    static const char* GetTypeString() { return "BoneWeights4"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        static constexpr const char* kWeights[4] = {"weight[0]", "weight[1]", "weight[2]", "weight[3]"};
-        static constexpr const char* kIndices[4] = {"boneIndex[0]", "boneIndex[1]", "boneIndex[2]",
-                                                    "boneIndex[3]"};
-        for (int i = 0; i < 4; ++i)
-            transfer.Transfer(weight[i], kWeights[i]);
-        for (int i = 0; i < 4; ++i)
-            transfer.Transfer(boneIndex[i], kIndices[i]);
-    }
-};
-static_assert(sizeof(SpriteSkinRecord) == 32, "a skin record is 32 bytes");
+// A skin record of the version-2 form.
+using SpriteSkinRecord = BoneWeights4;
 
 // The render data as versions 1 and 2 stored it, for what must write such data (tests, fuzz seeds).
 struct SpriteRenderDataOldForm

@@ -105,7 +105,10 @@ using UITouchSet = std::vector<UITouch*>;
 class UIEvent
 {
 public:
-    UIEvent(UITouchSet allTouches, double timestamp) : m_AllTouches(std::move(allTouches)), m_Timestamp(timestamp) {}
+    UIEvent(UITouchSet allTouches, double timestamp)
+        : m_AllTouches(std::move(allTouches)), m_Timestamp(timestamp)
+    {
+    }
     const UITouchSet& AllTouches() const { return m_AllTouches; }
     double GetTimestamp() const { return m_Timestamp; }
 

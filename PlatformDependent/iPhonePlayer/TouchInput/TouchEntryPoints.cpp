@@ -10,9 +10,12 @@ int32_t TableTouchType(UITouchType type)
 {
     switch (type)
     {
-        case UITouchType::kIndirect: return kTouchTypeIndirect;
-        case UITouchType::kPencil: return kTouchTypeStylus;
-        default: return kTouchTypeDirect;
+        case UITouchType::kIndirect:
+            return kTouchTypeIndirect;
+        case UITouchType::kPencil:
+            return kTouchTypeStylus;
+        default:
+            return kTouchTypeDirect;
     }
 }
 

@@ -621,6 +621,49 @@ void TransferStaticVector(TF& transfer, const char* name, T (&data)[N], size_t* 
         *storedCount = count;
 }
 
+// An object's field pair: the constant's packed size (sizeName) and the constant itself (constantName),
+// in every transfer kind. Reads and writes of an object without a constant first give it one from
+// allocator through create (reads after reserving the block it should fill); everything inside is
+// allocated from allocator, which the transfer carries as its user data for the constant. A constant
+// that cannot be had is logged with noMemory and leaves constant null; a read then stops.
+template <class Constant, class TransferFunction>
+void TransferConstantPair(TransferFunction& transfer, uint32_t& size, Constant*& constant,
+                          memory::ChainedAllocator& allocator, const char* sizeName, const char* constantName,
+                          Constant* (*create)(memory::RuntimeBaseAllocator&), const char* noMemory)
+{
+    transfer.Transfer(size, sizeName);
+    if constexpr (TransferFunction::IsBuildingTypeTree())
+    {
+        Constant defaults;
+        transfer.Transfer(defaults, constantName);
+        return;
+    }
+    else
+    {
+        if constexpr (TransferFunction::IsReading() || TransferFunction::IsWriting())
+        {
+            if (constant == nullptr)
+            {
+                if constexpr (TransferFunction::IsReading())
+                    memory::ChainedAllocatorReserve(allocator, ConstantReserveSize(size));
+                constant = create(allocator);
+                if (constant == nullptr)
+                {
+                    ErrorStringMsg("%s", noMemory);
+                    detail::RefuseRestOfRead(transfer);
+                    return;
+                }
+            }
+        }
+        if (constant == nullptr)
+            return;
+        void* const previous = transfer.GetUserData();
+        transfer.SetUserData(&allocator);
+        transfer.Transfer(*constant, constantName);
+        transfer.SetUserData(previous);
+    }
+}
+
 } // namespace vovoraz
 
 template <class T>

@@ -222,37 +222,8 @@ template <class TransferFunction>
 void TransferMuscleClipPair(TransferFunction& transfer, uint32_t& size, ClipMuscleConstant*& constant,
                             memory::ChainedAllocator& allocator)
 {
-    transfer.Transfer(size, "m_MuscleClipSize");
-    if constexpr (TransferFunction::IsBuildingTypeTree())
-    {
-        ClipMuscleConstant defaults;
-        transfer.Transfer(defaults, "m_MuscleClip");
-        return;
-    }
-    else
-    {
-        if constexpr (TransferFunction::IsReading() || TransferFunction::IsWriting())
-        {
-            if (constant == nullptr)
-            {
-                if constexpr (TransferFunction::IsReading())
-                    memory::ChainedAllocatorReserve(allocator, MuscleClipReserveSize(size));
-                constant = CreateClipMuscleConstant(allocator);
-                if (constant == nullptr)
-                {
-                    ErrorStringMsg("Animation clip: no memory for its constant");
-                    detail::RefuseRestOfRead(transfer);
-                    return;
-                }
-            }
-        }
-        if (constant == nullptr)
-            return;
-        void* const previous = transfer.GetUserData();
-        transfer.SetUserData(&allocator);
-        transfer.Transfer(*constant, "m_MuscleClip");
-        transfer.SetUserData(previous);
-    }
+    TransferConstantPair(transfer, size, constant, allocator, "m_MuscleClipSize", "m_MuscleClip",
+                         &CreateClipMuscleConstant, "Animation clip: no memory for its constant");
 }
 
 } // namespace vovoraz

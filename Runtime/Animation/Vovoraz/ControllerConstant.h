@@ -583,37 +583,8 @@ template <class TransferFunction>
 void TransferControllerConstantPair(TransferFunction& transfer, uint32_t& size, ControllerConstant*& constant,
                                     memory::ChainedAllocator& allocator)
 {
-    transfer.Transfer(size, "m_ControllerSize");
-    if constexpr (TransferFunction::IsBuildingTypeTree())
-    {
-        ControllerConstant defaults;
-        transfer.Transfer(defaults, "m_Controller");
-        return;
-    }
-    else
-    {
-        if constexpr (TransferFunction::IsReading() || TransferFunction::IsWriting())
-        {
-            if (constant == nullptr)
-            {
-                if constexpr (TransferFunction::IsReading())
-                    memory::ChainedAllocatorReserve(allocator, ConstantReserveSize(size));
-                constant = CreateControllerConstant(allocator);
-                if (constant == nullptr)
-                {
-                    ErrorStringMsg("Animator controller: no memory for its constant");
-                    detail::RefuseRestOfRead(transfer);
-                    return;
-                }
-            }
-        }
-        if (constant == nullptr)
-            return;
-        void* const previous = transfer.GetUserData();
-        transfer.SetUserData(&allocator);
-        transfer.Transfer(*constant, "m_Controller");
-        transfer.SetUserData(previous);
-    }
+    TransferConstantPair(transfer, size, constant, allocator, "m_ControllerSize", "m_Controller",
+                         &CreateControllerConstant, "Animator controller: no memory for its constant");
 }
 
 } // namespace vovoraz

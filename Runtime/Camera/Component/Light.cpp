@@ -164,15 +164,20 @@ void RegisterAnimationBindings()
         return;
     s_AnimationBinding = CreateGenericPropertyBinding();
     GenericPropertyBinding& b = *s_AnimationBinding;
-    GenericPropertyBindingRegister(b, "m_Color.r", &kAnimationFloatType, &GetColorChannel<0>, &SetColorChannel<0>, false);
-    GenericPropertyBindingRegister(b, "m_Color.g", &kAnimationFloatType, &GetColorChannel<1>, &SetColorChannel<1>, false);
-    GenericPropertyBindingRegister(b, "m_Color.b", &kAnimationFloatType, &GetColorChannel<2>, &SetColorChannel<2>, false);
-    GenericPropertyBindingRegister(b, "m_Color.a", &kAnimationFloatType, &GetColorChannel<3>, &SetColorChannel<3>, false);
+    GenericPropertyBindingRegister(b, "m_Color.r", &kAnimationFloatType, &GetColorChannel<0>,
+                                   &SetColorChannel<0>, false);
+    GenericPropertyBindingRegister(b, "m_Color.g", &kAnimationFloatType, &GetColorChannel<1>,
+                                   &SetColorChannel<1>, false);
+    GenericPropertyBindingRegister(b, "m_Color.b", &kAnimationFloatType, &GetColorChannel<2>,
+                                   &SetColorChannel<2>, false);
+    GenericPropertyBindingRegister(b, "m_Color.a", &kAnimationFloatType, &GetColorChannel<3>,
+                                   &SetColorChannel<3>, false);
     GenericPropertyBindingRegister(
         b, "m_CookieSize", &kAnimationFloatType, [](Component& c) { return AsLight(c).GetCookieSize(); },
         [](Component& c, float v) { AsLight(c).SetCookieSize(v); }, false);
     GenericPropertyBindingRegister(
-        b, "m_DrawHalo", &kAnimationBoolType, [](Component& c) { return AsLight(c).GetDrawHalo() ? 1.0f : 0.0f; },
+        b, "m_DrawHalo", &kAnimationBoolType,
+        [](Component& c) { return AsLight(c).GetDrawHalo() ? 1.0f : 0.0f; },
         [](Component& c, float v) { AsLight(c).SetDrawHalo(std::fabs(v) > 0.001f); }, true);
     GenericPropertyBindingRegister(
         b, "m_Intensity", &kAnimationFloatType, [](Component& c) { return AsLight(c).GetIntensity(); },
@@ -203,8 +208,10 @@ void RegisterAnimationBindings()
     GenericPropertyBindingRegister(
         b, "m_ColorTemperature", &kAnimationBoolType,
         [](Component& c) { return AsLight(c).GetLightData().m_ColorTemperature != 0.0f ? 1.0f : 0.0f; },
-        [](Component& c, float v) { AsLight(c).SetColorTemperature(std::fabs(v) > 0.001f ? 1.0f : 0.0f); }, true);
-    RegisterGenericPropertyBinding(Light::GetClassRuntimeType(), kLightAnimationBindingKind, s_AnimationBinding);
+        [](Component& c, float v) { AsLight(c).SetColorTemperature(std::fabs(v) > 0.001f ? 1.0f : 0.0f); },
+        true);
+    RegisterGenericPropertyBinding(Light::GetClassRuntimeType(), kLightAnimationBindingKind,
+                                   s_AnimationBinding);
 }
 } // namespace
 
@@ -442,7 +449,8 @@ void Light::Reset()
 void Light::CopyTransformIntoRecord()
 {
     GameObject* gameObject = GetGameObjectPtr();
-    auto* transform = gameObject != nullptr ? static_cast<Transform*>(GameObjectGetTransform(*gameObject)) : nullptr;
+    auto* transform =
+        gameObject != nullptr ? static_cast<Transform*>(GameObjectGetTransform(*gameObject)) : nullptr;
     if (transform == nullptr)
         return;
     MakeUnique();
@@ -635,7 +643,8 @@ void Light::UpdateHalo()
 {
     const LightHaloServices& halo = g_HaloServices;
     GameObject* gameObject = GetGameObjectPtr();
-    auto* transform = gameObject != nullptr ? static_cast<Transform*>(GameObjectGetTransform(*gameObject)) : nullptr;
+    auto* transform =
+        gameObject != nullptr ? static_cast<Transform*>(GameObjectGetTransform(*gameObject)) : nullptr;
     if (m_LightData->m_DrawHalo && transform != nullptr && IsLit() && halo.addHalo != nullptr &&
         halo.updateHalo != nullptr)
     {
@@ -655,11 +664,13 @@ void Light::UpdateHalo()
             c.b = LightLinearToGamma(c.b);
             scale = LightLinearToGamma(strength);
         }
-        const ColorRGBA32 color(ToByte(c.r * scale), ToByte(c.g * scale), ToByte(c.b * scale), ToByte(c.a * scale));
+        const ColorRGBA32 color(ToByte(c.r * scale), ToByte(c.g * scale), ToByte(c.b * scale),
+                                ToByte(c.a * scale));
         const float extent = GetType() == LightType::kArea
                                  ? std::max(m_LightData->m_AreaSize.x, m_LightData->m_AreaSize.y)
                                  : m_LightData->m_Range;
-        halo.updateHalo(m_HaloHandle, *transform, color, strength * extent, 1u << gameObject->GetLayer(), *this);
+        halo.updateHalo(m_HaloHandle, *transform, color, strength * extent, 1u << gameObject->GetLayer(),
+                        *this);
         return;
     }
     if (m_HaloHandle != 0)
@@ -675,7 +686,8 @@ void Light::UpdateFlare()
     const LightFlareServices& flares = g_FlareServices;
     Flare* flare = m_Flare;
     GameObject* gameObject = GetGameObjectPtr();
-    auto* transform = gameObject != nullptr ? static_cast<Transform*>(GameObjectGetTransform(*gameObject)) : nullptr;
+    auto* transform =
+        gameObject != nullptr ? static_cast<Transform*>(GameObjectGetTransform(*gameObject)) : nullptr;
     if (flare != nullptr && transform != nullptr && IsLit() && flares.addFlare != nullptr &&
         flares.updateFlare != nullptr)
     {

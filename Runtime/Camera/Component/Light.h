@@ -35,8 +35,8 @@ inline constexpr int32_t kLightTransferVersion = 8;
 struct LightHaloServices
 {
     int32_t (*addHalo)() = nullptr;
-    void (*updateHalo)(int32_t handle, Transform& transform, ColorRGBA32 color, float size, uint32_t layerMask,
-                       Light& light) = nullptr;
+    void (*updateHalo)(int32_t handle, Transform& transform, ColorRGBA32 color, float size,
+                       uint32_t layerMask, Light& light) = nullptr;
     void (*deleteHalo)(int32_t handle) = nullptr;
     // The render settings' halo strength.
     float (*haloStrength)() = nullptr;
@@ -45,8 +45,8 @@ struct LightHaloServices
 struct LightFlareServices
 {
     int32_t (*addFlare)() = nullptr;
-    void (*updateFlare)(int32_t handle, Flare& flare, Transform& transform, bool directional, ColorRGBAf color,
-                        uint32_t layerMask, Light& light) = nullptr;
+    void (*updateFlare)(int32_t handle, Flare& flare, Transform& transform, bool directional,
+                        ColorRGBAf color, uint32_t layerMask, Light& light) = nullptr;
     void (*deleteFlare)(int32_t handle) = nullptr;
 };
 // Null takes the services away.

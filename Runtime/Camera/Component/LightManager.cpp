@@ -28,7 +28,8 @@ void SetTransformInterest(const Light& light, int32_t system, bool interested)
     {
         const TransformAccess access = transform->GetAccess();
         if (access.hierarchy != nullptr)
-            GetTransformChangeDispatch().SetSystemInterested(access.hierarchy, access.index, system, interested);
+            GetTransformChangeDispatch().SetSystemInterested(access.hierarchy, access.index, system,
+                                                             interested);
     }
 }
 
@@ -65,8 +66,9 @@ void LightManager::Create()
         return;
     g_LightManager = NEW_WITH_LABEL(LightManager, kMemRenderer)();
     g_LightManager->m_TransformSystem = GetTransformChangeDispatch().RegisterSystem(
-        "LightManager::kSystemTRS",
-        TransformChangeMask::kWorldPosition | TransformChangeMask::kWorldRotation | TransformChangeMask::kWorldScale);
+        "LightManager::kSystemTRS", TransformChangeMask::kWorldPosition |
+                                        TransformChangeMask::kWorldRotation |
+                                        TransformChangeMask::kWorldScale);
 }
 
 void LightManager::Destroy()
@@ -108,7 +110,8 @@ void LightManager::NotifyLightChanged(Light& light)
 
 void LightManager::AddListener(LightListener* listener)
 {
-    if (listener != nullptr && std::find(m_Listeners.begin(), m_Listeners.end(), listener) == m_Listeners.end())
+    if (listener != nullptr &&
+        std::find(m_Listeners.begin(), m_Listeners.end(), listener) == m_Listeners.end())
         m_Listeners.push_back(listener);
 }
 
@@ -142,23 +145,27 @@ void LightManager::UpdateAllChangedLights()
     GetTransformChangeDispatch().GetAndClearChangedTransforms(m_TransformSystem, changed);
     for (const TransformAccess& access : changed)
     {
-        Transform* transform = access.hierarchy != nullptr ? access.hierarchy->transforms[access.index] : nullptr;
+        Transform* transform =
+            access.hierarchy != nullptr ? access.hierarchy->transforms[access.index] : nullptr;
         GameObject* gameObject = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
         if (gameObject == nullptr)
             continue;
-        if (auto* light = static_cast<Light*>(GameObjectQueryComponent(*gameObject, Light::GetClassRuntimeType())))
+        if (auto* light =
+                static_cast<Light*>(GameObjectQueryComponent(*gameObject, Light::GetClassRuntimeType())))
             light->CopyTransformIntoRecord();
     }
 }
 
 void LightManager::RefreshHalosAndFlares(LightEffectRefresh what)
 {
-    ForEachLight([what](Light& light) {
-        if (what != LightEffectRefresh::kFlare)
-            light.UpdateHalo();
-        if (what != LightEffectRefresh::kHalo)
-            light.UpdateFlare();
-    });
+    ForEachLight(
+        [what](Light& light)
+        {
+            if (what != LightEffectRefresh::kFlare)
+                light.UpdateHalo();
+            if (what != LightEffectRefresh::kHalo)
+                light.UpdateFlare();
+        });
 }
 
 size_t LightManager::GetLightCount() const
@@ -174,29 +181,37 @@ void GatherCameraLights(const LightCullingInput& input, GatheredLights& gathered
     LightManager* manager = GetLightManagerPtr();
     if (manager == nullptr)
         return;
-    manager->ForEachLight([&](Light& light) {
-        GameObject* gameObject = light.GetGameObjectPtr();
-        if (gameObject == nullptr || (GameObjectGetSceneCullingMask(*gameObject) & input.sceneCullingMask) == 0)
-            return;
-        manager->EnsureTransformCurrent(light);
-        SharedLightData* record = light.GetSharedLightData();
-        if (record == nullptr || !IsLightValidToRender(*record, input.layerMask))
-            return;
-        switch (static_cast<LightType>(record->m_Type))
+    manager->ForEachLight(
+        [&](Light& light)
         {
-            case LightType::kDirectional: gathered.AddDirectional(record); break;
-            case LightType::kSpot:
-            case LightType::kPoint:
+            GameObject* gameObject = light.GetGameObjectPtr();
+            if (gameObject == nullptr ||
+                (GameObjectGetSceneCullingMask(*gameObject) & input.sceneCullingMask) == 0)
+                return;
+            manager->EnsureTransformCurrent(light);
+            SharedLightData* record = light.GetSharedLightData();
+            if (record == nullptr || !IsLightValidToRender(*record, input.layerMask))
+                return;
+            switch (static_cast<LightType>(record->m_Type))
             {
-                const Vector3f centre = record->m_LocalToWorld.GetPosition();
-                const float radius = record->m_Range *
-                                     (record->m_Type == int32_t(LightType::kSpot) ? record->m_SpotInverseCosine : 1.0f);
-                gathered.AddLocal(record, Vector4f(centre.x, centre.y, centre.z, radius));
-                break;
+                case LightType::kDirectional:
+                    gathered.AddDirectional(record);
+                    break;
+                case LightType::kSpot:
+                case LightType::kPoint:
+                {
+                    const Vector3f centre = record->m_LocalToWorld.GetPosition();
+                    const float radius =
+                        record->m_Range *
+                        (record->m_Type == int32_t(LightType::kSpot) ? record->m_SpotInverseCosine : 1.0f);
+                    gathered.AddLocal(record, Vector4f(centre.x, centre.y, centre.z, radius));
+                    break;
+                }
+                default:
+                    ErrorStringObject(light.GetInstanceID(), "%s", "Unsupported light type");
+                    break;
             }
-            default: ErrorStringObject(light.GetInstanceID(), "%s", "Unsupported light type"); break;
-        }
-    });
+        });
 }
 
 Light* FindMainDirectionalLight(bool validOnly)
@@ -206,13 +221,16 @@ Light* FindMainDirectionalLight(bool validOnly)
         return nullptr;
     dynamic_array<Light*> lights(kMemTempAlloc);
     dynamic_array<SharedLightData*> records(kMemTempAlloc);
-    manager->ForEachLight([&](Light& light) {
-        const SharedLightData& data = light.GetLightData();
-        if (data.m_Type != int32_t(LightType::kDirectional) || (validOnly && !IsLightValidToRender(data, ~0u)))
-            return;
-        lights.push_back(&light);
-        records.push_back(light.GetSharedLightData());
-    });
+    manager->ForEachLight(
+        [&](Light& light)
+        {
+            const SharedLightData& data = light.GetLightData();
+            if (data.m_Type != int32_t(LightType::kDirectional) ||
+                (validOnly && !IsLightValidToRender(data, ~0u)))
+                return;
+            lights.push_back(&light);
+            records.push_back(light.GetSharedLightData());
+        });
     const int32_t main = FindMainLight(records.data(), records.size());
     return main >= 0 ? lights[size_t(main)] : nullptr;
 }

@@ -86,7 +86,6 @@ public:
     LightManager& operator=(const LightManager&) = delete;
 
 private:
-
     LightListNode m_Head;
     dynamic_array<LightListener*> m_Listeners;
     int32_t m_TransformSystem = -1;

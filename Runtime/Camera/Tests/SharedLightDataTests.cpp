@@ -8,8 +8,8 @@
 #include "Runtime/Camera/LightAttenuation.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Graphics/Cubemap.h"
-#include "Runtime/Graphics/TextureDecodeValues.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
+#include "Runtime/Graphics/TextureDecodeValues.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -68,9 +68,11 @@ TEST(SharedLightData, TheConsistencyCheckClampsEveryValue)
          [](const SharedLightData& l) { return l.m_SpotAngle == 1.0f; }},
         {"spot angle 200", [](SharedLightData& l) { l.m_SpotAngle = 200.0f; },
          [](const SharedLightData& l) { return l.m_SpotAngle == 179.0f; }},
-        {"near plane on range 5", [](SharedLightData& l) { l.m_Range = 5.0f, l.m_Shadows.m_NearPlane = 0.001f; },
+        {"near plane on range 5",
+         [](SharedLightData& l) { l.m_Range = 5.0f, l.m_Shadows.m_NearPlane = 0.001f; },
          [](const SharedLightData& l) { return std::fabs(l.m_Shadows.m_NearPlane - 0.05f) < 1e-7f; }},
-        {"near plane on range 50", [](SharedLightData& l) { l.m_Range = 50.0f, l.m_Shadows.m_NearPlane = 0.001f; },
+        {"near plane on range 50",
+         [](SharedLightData& l) { l.m_Range = 50.0f, l.m_Shadows.m_NearPlane = 0.001f; },
          [](const SharedLightData& l) { return l.m_Shadows.m_NearPlane == 0.1f; }},
         {"near plane 20", [](SharedLightData& l) { l.m_Shadows.m_NearPlane = 20.0f; },
          [](const SharedLightData& l) { return l.m_Shadows.m_NearPlane == 10.0f; }},
@@ -90,9 +92,16 @@ TEST(SharedLightData, TheConsistencyCheckClampsEveryValue)
          [](const SharedLightData& l) { return l.m_Lightmapping == 2; }},
         {"type 7", [](SharedLightData& l) { l.m_Type = 7; },
          [](const SharedLightData& l) { return l.m_Type == 3 && l.m_Lightmapping == 2; }},
-        {"type -2", [](SharedLightData& l) { l.m_Type = -2; }, [](const SharedLightData& l) { return l.m_Type == 0; }},
-        {"negative sizes", [](SharedLightData& l) { l.m_Range = -1, l.m_Intensity = -2, l.m_AreaSize = Vector2f(-1, -1), l.m_CookieSize = -3, l.m_BounceIntensity = -4; },
-         [](const SharedLightData& l) {
+        {"type -2", [](SharedLightData& l) { l.m_Type = -2; },
+         [](const SharedLightData& l) { return l.m_Type == 0; }},
+        {"negative sizes",
+         [](SharedLightData& l)
+         {
+             l.m_Range = -1, l.m_Intensity = -2, l.m_AreaSize = Vector2f(-1, -1), l.m_CookieSize = -3,
+             l.m_BounceIntensity = -4;
+         },
+         [](const SharedLightData& l)
+         {
              return l.m_Range == 0 && l.m_Intensity == 0 && l.m_AreaSize.x == 0 && l.m_AreaSize.y == 0 &&
                     l.m_CookieSize == 0 && l.m_BounceIntensity == 0;
          }},
@@ -134,7 +143,7 @@ TEST(SharedLightData, BakeOutputsKindsAndExtents)
         float range, angle;
         bool extent;
     } extents[] = {
-        {LightType::kPoint, 1e-8f, 30, true},    {LightType::kPoint, 1e-9f, 30, false},
+        {LightType::kPoint, 1e-8f, 30, true},     {LightType::kPoint, 1e-9f, 30, false},
         {LightType::kSpot, 0.001f, 0.001f, true}, {LightType::kSpot, 0.001f, 0.0009f, false},
         {LightType::kSpot, 0.0009f, 30, false},   {LightType::kDirectional, 0, 0, true},
         {LightType::kArea, 0, 0, true},
@@ -298,9 +307,9 @@ TEST_F(SharedLightCookieTest, CookiesThatDoNotSuitTheLightAreDropped)
         bool kept;
         size_t errors;
     } cases[] = {
-        {LightType::kSpot, square, true, 0},       {LightType::kSpot, wide, false, 1},
-        {LightType::kSpot, cube, false, 0},        {LightType::kDirectional, cube, false, 0},
-        {LightType::kDirectional, wide, true, 0},  {LightType::kPoint, square, false, 0},
+        {LightType::kSpot, square, true, 0},      {LightType::kSpot, wide, false, 1},
+        {LightType::kSpot, cube, false, 0},       {LightType::kDirectional, cube, false, 0},
+        {LightType::kDirectional, wide, true, 0}, {LightType::kPoint, square, false, 0},
         {LightType::kPoint, cube, true, 0},
     };
     for (const Case& c : cases)
@@ -313,7 +322,8 @@ TEST_F(SharedLightCookieTest, CookiesThatDoNotSuitTheLightAreDropped)
         LogCapture capture;
         light.CheckConsistency();
         EXPECT_EQ(light.m_Cookie != 0, c.kept) << int(c.type) << " " << c.cookie->GetName();
-        EXPECT_EQ(capture.Count("Spotlight cookies must be square (width and height must be equal)"), c.errors);
+        EXPECT_EQ(capture.Count("Spotlight cookies must be square (width and height must be equal)"),
+                  c.errors);
     }
     Held held;
     held.light->SetCookie(square);

@@ -7,8 +7,9 @@
 
 #include <cstdint>
 
-#include "Runtime/Graphics/Mesh/CompressedMesh.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Graphics/Mesh/BoneWeights.h"
+#include "Runtime/Graphics/Mesh/CompressedMesh.h"
 #include "Runtime/Graphics/Mesh/MeshBlendShape.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
@@ -18,26 +19,8 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
-// Four weights, then four bone indices (32 bytes).
-struct MeshBoneWeights4
-{
-    float weight[4] = {};
-    int32_t boneIndex[4] = {};
-
-    static const char* GetTypeString() { return "BoneWeights4"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        static constexpr const char* kWeights[4] = {"weight[0]", "weight[1]", "weight[2]", "weight[3]"};
-        static constexpr const char* kIndices[4] = {"boneIndex[0]", "boneIndex[1]", "boneIndex[2]",
-                                                    "boneIndex[3]"};
-        for (int i = 0; i < 4; ++i)
-            transfer.Transfer(weight[i], kWeights[i]);
-        for (int i = 0; i < 4; ++i)
-            transfer.Transfer(boneIndex[i], kIndices[i]);
-    }
-};
-static_assert(sizeof(MeshBoneWeights4) == 32, "a four-bone skin record is 32 bytes");
+// The mesh's stored skin record.
+using MeshBoneWeights4 = BoneWeights4;
 
 // A colour of the old vertex arrays: four bytes r, g, b, a as one little-endian word.
 struct MeshStoredColor32

@@ -57,14 +57,16 @@ protected:
         if (gameObject == nullptr)
             return nullptr;
         core::string error;
-        auto* light = static_cast<Light*>(AddComponent(*gameObject, Light::GetClassRuntimeType(), nullptr, &error));
+        auto* light =
+            static_cast<Light*>(AddComponent(*gameObject, Light::GetClassRuntimeType(), nullptr, &error));
         EXPECT_NE(light, nullptr) << error.c_str();
         return light;
     }
     static Names Listed()
     {
         Names names;
-        GetLightManagerPtr()->ForEachLight([&](Light& light) { names.push_back(RecordingListener::Name(light)); });
+        GetLightManagerPtr()->ForEachLight([&](Light& light)
+                                           { names.push_back(RecordingListener::Name(light)); });
         return names;
     }
     RecordingListener listener;
@@ -86,12 +88,25 @@ TEST_F(LightTest, ANewLightIsListedWithTheResetValuesAndItsStoredFieldsInOrder)
     Names fields;
     for (TypeTreeIterator it = root.FirstChild(); !it.IsNull(); it = it.Next())
         fields.push_back(std::string(it.Name()) + " " + it.Type());
-    EXPECT_EQ(fields, (Names{"m_Enabled UInt8", "m_Type int", "m_Color ColorRGBA", "m_Intensity float",
-                             "m_Range float", "m_SpotAngle float", "m_CookieSize float",
-                             "m_Shadows ShadowSettings", "m_Cookie PPtr<Texture>", "m_DrawHalo bool",
-                             "m_BakingOutput LightBakingOutput", "m_Flare PPtr<Flare>", "m_RenderMode int",
-                             "m_CullingMask BitField", "m_Lightmapping int", "m_LightShadowCasterMode int",
-                             "m_AreaSize Vector2f", "m_BounceIntensity float", "m_ColorTemperature float",
+    EXPECT_EQ(fields, (Names{"m_Enabled UInt8",
+                             "m_Type int",
+                             "m_Color ColorRGBA",
+                             "m_Intensity float",
+                             "m_Range float",
+                             "m_SpotAngle float",
+                             "m_CookieSize float",
+                             "m_Shadows ShadowSettings",
+                             "m_Cookie PPtr<Texture>",
+                             "m_DrawHalo bool",
+                             "m_BakingOutput LightBakingOutput",
+                             "m_Flare PPtr<Flare>",
+                             "m_RenderMode int",
+                             "m_CullingMask BitField",
+                             "m_Lightmapping int",
+                             "m_LightShadowCasterMode int",
+                             "m_AreaSize Vector2f",
+                             "m_BounceIntensity float",
+                             "m_ColorTemperature float",
                              "m_UseColorTemperature bool"}));
 }
 
@@ -216,8 +231,7 @@ TEST_F(LightTest, OlderStoredVersionsAreConverted)
         float cookieSize, intensity, temperature;
         bool useTemperature, baked;
     } cases[] = {
-        {8, 3.0f, 0.75f, 4000.0f, true, true},
-        {7, 3.0f, 0.75f, 6570.0f, false, true},
+        {8, 3.0f, 0.75f, 4000.0f, true, true},   {7, 3.0f, 0.75f, 6570.0f, false, true},
         {6, 3.0f, 0.75f, 6570.0f, false, false}, // no m_ActuallyLightmapped stored: not baked
         {5, 3.0f, 1.5f, 6570.0f, false, false},  // gamma project: doubled only
         {2, 80.0f, 1.5f, 6570.0f, false, false},
@@ -251,9 +265,9 @@ TEST(LightBakeMask, TheOldMaskGivesTheFirstMatchingBakeType)
         int32_t mask, type, mixed;
         bool baked;
     } cases[] = {
-        {0, 4, 2, false},          {1, 4, 2, true},       {1 | (1 << 17), 1, 0, true},
-        {2, 2, 2, true},           {4, 1, 1, true},       {8, 1, 2, true},
-        {2 | 4, 2, 2, true},       {1 << 17, 4, 2, false}, {16, 4, 2, false},
+        {0, 4, 2, false},    {1, 4, 2, true},        {1 | (1 << 17), 1, 0, true},
+        {2, 2, 2, true},     {4, 1, 1, true},        {8, 1, 2, true},
+        {2 | 4, 2, 2, true}, {1 << 17, 4, 2, false}, {16, 4, 2, false},
     };
     for (const Case& c : cases)
     {
@@ -278,9 +292,14 @@ TEST_F(LightTest, AnimatedPropertiesGoThroughTheSetters)
         const char* name;
         float written, read;
     } cases[] = {
-        {"m_Range", -3.0f, 0.0f},     {"m_Intensity", 2.5f, 2.5f}, {"m_Color.g", 0.25f, 0.25f},
-        {"m_SpotAngle", 0.5f, 1.0f},  {"m_DrawHalo", 0.5f, 1.0f},  {"m_DrawHalo", 0.0005f, 0.0f},
-        {"m_CookieSize", 4.0f, 4.0f}, {"m_ColorTemperature", 5.0f, 1.0f},
+        {"m_Range", -3.0f, 0.0f},
+        {"m_Intensity", 2.5f, 2.5f},
+        {"m_Color.g", 0.25f, 0.25f},
+        {"m_SpotAngle", 0.5f, 1.0f},
+        {"m_DrawHalo", 0.5f, 1.0f},
+        {"m_DrawHalo", 0.0005f, 0.0f},
+        {"m_CookieSize", 4.0f, 4.0f},
+        {"m_ColorTemperature", 5.0f, 1.0f},
         {"m_Shadows.m_NearPlane", 0.3f, 0.3f},
     };
     for (const Case& c : cases)
@@ -302,11 +321,14 @@ TEST_F(LightTest, AHaloFollowsTheFlagAndTheLightsState)
     static std::vector<std::string> s_Calls;
     s_Calls.clear();
     LightHaloServices services;
-    services.addHalo = [] {
+    services.addHalo = []
+    {
         s_Calls.push_back("add");
         return 7;
     };
-    services.updateHalo = [](int32_t handle, Transform&, ColorRGBA32 color, float size, uint32_t layers, Light&) {
+    services.updateHalo =
+        [](int32_t handle, Transform&, ColorRGBA32 color, float size, uint32_t layers, Light&)
+    {
         s_Calls.push_back("update " + std::to_string(handle) + " " + std::to_string(int(color.r)) + " " +
                           std::to_string(size) + " " + std::to_string(layers));
     };
