@@ -1,0 +1,255 @@
+// Internal calls of RazezAraruz.Light: each property of the light component through its setters,
+// which make the light's record its own and tell the light manager's listeners; a few write the record
+// directly and then report the change. Instance members check their receiver first.
+
+#include <algorithm>
+
+#include "Runtime/Camera/Component/Flare.h"
+#include "Runtime/Camera/Component/Light.h"
+#include "Runtime/Definitions/LightCalls.h"
+#include "Runtime/Export/BindingConventions.h"
+#include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "ScriptingRuntime/ObjectTypes.h"
+
+namespace
+{
+Light& Self(ScriptingObjectPtr receiver)
+{
+    return EngineObjectReceiverOfClassOrThrow<Light>(receiver);
+}
+
+// Shadow strength is kept within 0..1, with a warning when it was not.
+void SetShadowStrength(Light& self, float value)
+{
+    const float clamped = std::clamp(value, 0.0f, 1.0f);
+    if (clamped != value)
+        WarningStringMsg("Shadow strength %f was clamped to 0..1 range.", value);
+    self.GetWritableLightData().m_Shadows.m_Strength = clamped;
+    self.LightChanged();
+}
+
+int32_t Light_get_type(ScriptingObjectPtr receiver)
+{
+    Light& self = Self(receiver);
+    return int32_t(self.GetType());
+}
+void Light_set_type(ScriptingObjectPtr receiver, int32_t value)
+{
+    Light& self = Self(receiver);
+    self.SetType(LightType(std::clamp(value, 0, 3)));
+}
+float Light_get_spotAngle(ScriptingObjectPtr receiver)
+{
+    Light& self = Self(receiver);
+    return self.GetSpotAngle();
+}
+void Light_set_spotAngle(ScriptingObjectPtr receiver, float value)
+{
+    Light& self = Self(receiver);
+    self.SetSpotAngle(value);
+}
+float Light_get_intensity(ScriptingObjectPtr receiver)
+{
+    Light& self = Self(receiver);
+    return self.GetIntensity();
+}
+void Light_set_intensity(ScriptingObjectPtr receiver, float value)
+{
+    Light& self = Self(receiver);
+    self.SetIntensity(value);
+}
+float Light_get_bounceIntensity(ScriptingObjectPtr receiver)
+{
+    Light& self = Self(receiver);
+    return self.GetLightData().m_BounceIntensity;
+}
+void Light_set_bounceIntensity(ScriptingObjectPtr receiver, float value)
+{
+    Light& self = Self(receiver);
+    self.GetWritableLightData().m_BounceIntensity = value;
+    self.LightChanged();
+}
+float Light_get_range(ScriptingObjectPtr receiver)
+{
+    Light& self = Self(receiver);
+    return self.GetRange();
+}
+void Light_set_range(ScriptingObjectPtr receiver, float value)
+{
+    Light& self = Self(receiver);
+    self.SetRange(value);
+}
+int32_t Light_get_cullingMask(ScriptingObjectPtr receiver)
+{
+    Light& self = Self(receiver);
+    return int32_t(self.GetCullingMask());
+}
+void Light_set_cullingMask(ScriptingObjectPtr receiver, int32_t value)
+{
+    Light& self = Self(receiver);
+    self.SetCullingMask(uint32_t(value));
+}
+int32_t Light_get_renderMode(ScriptingObjectPtr receiver)
+{
+    Light& self = Self(receiver);
+    return self.GetLightData().m_RenderMode;
+}
+void Light_set_renderMode(ScriptingObjectPtr receiver, int32_t value)
+{
+    Light& self = Self(receiver);
+    self.GetWritableLightData().m_RenderMode = value;
+    self.LightChanged();
+}
+float Light_get_cookieSize(ScriptingObjectPtr receiver)
+{
+    Light& self = Self(receiver);
+    return self.GetCookieSize();
+}
+void Light_set_cookieSize(ScriptingObjectPtr receiver, float value)
+{
+    Light& self = Self(receiver);
+    self.SetCookieSize(value);
+}
+int32_t Light_get_shadows(ScriptingObjectPtr receiver)
+{
+    Light& self = Self(receiver);
+    return self.GetShadows();
+}
+void Light_set_shadows(ScriptingObjectPtr receiver, int32_t value)
+{
+    Light& self = Self(receiver);
+    self.SetShadows(value);
+}
+float Light_get_shadowStrength(ScriptingObjectPtr receiver)
+{
+    Light& self = Self(receiver);
+    return self.GetLightData().m_Shadows.m_Strength;
+}
+void Light_set_shadowStrength(ScriptingObjectPtr receiver, float value)
+{
+    Light& self = Self(receiver);
+    SetShadowStrength(self, value);
+}
+int32_t Light_get_shadowResolution(ScriptingObjectPtr receiver)
+{
+    Light& self = Self(receiver);
+    return self.GetLightData().m_Shadows.m_Resolution;
+}
+void Light_set_shadowResolution(ScriptingObjectPtr receiver, int32_t value)
+{
+    Light& self = Self(receiver);
+    self.GetWritableLightData().m_Shadows.m_Resolution = value;
+    self.LightChanged();
+}
+int32_t Light_get_shadowCustomResolution(ScriptingObjectPtr receiver)
+{
+    Light& self = Self(receiver);
+    return self.GetLightData().m_Shadows.m_CustomResolution;
+}
+void Light_set_shadowCustomResolution(ScriptingObjectPtr receiver, int32_t value)
+{
+    Light& self = Self(receiver);
+    self.GetWritableLightData().m_Shadows.m_CustomResolution = value;
+    self.LightChanged();
+}
+float Light_get_shadowBias(ScriptingObjectPtr receiver)
+{
+    Light& self = Self(receiver);
+    return self.GetLightData().m_Shadows.m_Bias;
+}
+void Light_set_shadowBias(ScriptingObjectPtr receiver, float value)
+{
+    Light& self = Self(receiver);
+    self.GetWritableLightData().m_Shadows.m_Bias = value;
+    self.LightChanged();
+}
+float Light_get_shadowNormalBias(ScriptingObjectPtr receiver)
+{
+    Light& self = Self(receiver);
+    return self.GetLightData().m_Shadows.m_NormalBias;
+}
+void Light_set_shadowNormalBias(ScriptingObjectPtr receiver, float value)
+{
+    Light& self = Self(receiver);
+    self.GetWritableLightData().m_Shadows.m_NormalBias = value;
+    self.LightChanged();
+}
+float Light_get_shadowNearPlane(ScriptingObjectPtr receiver)
+{
+    Light& self = Self(receiver);
+    return self.GetLightData().m_Shadows.m_NearPlane;
+}
+void Light_set_shadowNearPlane(ScriptingObjectPtr receiver, float value)
+{
+    Light& self = Self(receiver);
+    self.GetWritableLightData().m_Shadows.m_NearPlane = value;
+    self.LightChanged();
+}
+ScriptingObjectPtr Light_get_cookie(ScriptingObjectPtr receiver)
+{
+    return ManagedObjectForNative(Self(receiver).GetCookie());
+}
+void Light_set_cookie(ScriptingObjectPtr receiver, ScriptingObjectPtr cookie)
+{
+    Light& self = Self(receiver);
+    self.SetCookie(ObjectArgumentOfClass<Texture>(cookie));
+}
+ScriptingObjectPtr Light_get_flare(ScriptingObjectPtr receiver)
+{
+    return ManagedObjectForNative(Self(receiver).GetFlare());
+}
+void Light_set_flare(ScriptingObjectPtr receiver, ScriptingObjectPtr flare)
+{
+    Light& self = Self(receiver);
+    self.SetFlare(ObjectArgumentOfClass<Flare>(flare));
+}
+void Light_get_color_Injected(ScriptingObjectPtr receiver, ColorRGBAf* out)
+{
+    *out = Self(receiver).GetColor();
+}
+void Light_set_color_Injected(ScriptingObjectPtr receiver, ColorRGBAf* value)
+{
+    Self(receiver).SetColor(*value);
+}
+} // namespace
+
+ICALL_LIST(LightIcalls, ICALL_ENTRY_FOR(icall::Light::get_type, Light_get_type),
+           ICALL_ENTRY_FOR(icall::Light::set_type, Light_set_type),
+           ICALL_ENTRY_FOR(icall::Light::get_spotAngle, Light_get_spotAngle),
+           ICALL_ENTRY_FOR(icall::Light::set_spotAngle, Light_set_spotAngle),
+           ICALL_ENTRY_FOR(icall::Light::get_intensity, Light_get_intensity),
+           ICALL_ENTRY_FOR(icall::Light::set_intensity, Light_set_intensity),
+           ICALL_ENTRY_FOR(icall::Light::get_bounceIntensity, Light_get_bounceIntensity),
+           ICALL_ENTRY_FOR(icall::Light::set_bounceIntensity, Light_set_bounceIntensity),
+           ICALL_ENTRY_FOR(icall::Light::get_range, Light_get_range),
+           ICALL_ENTRY_FOR(icall::Light::set_range, Light_set_range),
+           ICALL_ENTRY_FOR(icall::Light::get_cullingMask, Light_get_cullingMask),
+           ICALL_ENTRY_FOR(icall::Light::set_cullingMask, Light_set_cullingMask),
+           ICALL_ENTRY_FOR(icall::Light::get_renderMode, Light_get_renderMode),
+           ICALL_ENTRY_FOR(icall::Light::set_renderMode, Light_set_renderMode),
+           ICALL_ENTRY_FOR(icall::Light::get_cookieSize, Light_get_cookieSize),
+           ICALL_ENTRY_FOR(icall::Light::set_cookieSize, Light_set_cookieSize),
+           ICALL_ENTRY_FOR(icall::Light::get_shadows, Light_get_shadows),
+           ICALL_ENTRY_FOR(icall::Light::set_shadows, Light_set_shadows),
+           ICALL_ENTRY_FOR(icall::Light::get_shadowStrength, Light_get_shadowStrength),
+           ICALL_ENTRY_FOR(icall::Light::set_shadowStrength, Light_set_shadowStrength),
+           ICALL_ENTRY_FOR(icall::Light::get_shadowResolution, Light_get_shadowResolution),
+           ICALL_ENTRY_FOR(icall::Light::set_shadowResolution, Light_set_shadowResolution),
+           ICALL_ENTRY_FOR(icall::Light::get_shadowCustomResolution, Light_get_shadowCustomResolution),
+           ICALL_ENTRY_FOR(icall::Light::set_shadowCustomResolution, Light_set_shadowCustomResolution),
+           ICALL_ENTRY_FOR(icall::Light::get_shadowBias, Light_get_shadowBias),
+           ICALL_ENTRY_FOR(icall::Light::set_shadowBias, Light_set_shadowBias),
+           ICALL_ENTRY_FOR(icall::Light::get_shadowNormalBias, Light_get_shadowNormalBias),
+           ICALL_ENTRY_FOR(icall::Light::set_shadowNormalBias, Light_set_shadowNormalBias),
+           ICALL_ENTRY_FOR(icall::Light::get_shadowNearPlane, Light_get_shadowNearPlane),
+           ICALL_ENTRY_FOR(icall::Light::set_shadowNearPlane, Light_set_shadowNearPlane),
+           ICALL_ENTRY_FOR(icall::Light::get_cookie, Light_get_cookie),
+           ICALL_ENTRY_FOR(icall::Light::set_cookie, Light_set_cookie),
+           ICALL_ENTRY_FOR(icall::Light::get_flare, Light_get_flare),
+           ICALL_ENTRY_FOR(icall::Light::set_flare, Light_set_flare),
+           ICALL_ENTRY_FOR(icall::Light::get_color_Injected, Light_get_color_Injected),
+           ICALL_ENTRY_FOR(icall::Light::set_color_Injected, Light_set_color_Injected));
