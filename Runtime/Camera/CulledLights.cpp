@@ -171,8 +171,7 @@ CulledLight MakeLocalRecord(SharedLightData& light, const LightCullingInput& inp
                             const Rectf* rects, bool visible, bool stereo, float fadeWeight)
 {
     CulledLight record;
-    record.lightData = &light;
-    light.Retain();
+    record.lightData = RetainedPtr<SharedLightData>(&light);
     record.screenRects[0] = rects != nullptr ? rects[0] : Rectf();
     record.screenRects[1] = rects != nullptr && stereo ? rects[1] : Rectf();
     record.boundingSphere = sphere;
@@ -247,54 +246,7 @@ CulledLight MakeLocalRecord(SharedLightData& light, const LightCullingInput& inp
 }
 } // namespace
 
-// ---- records ----
-
-CulledLight::CulledLight(const CulledLight& other)
-{
-    *this = other;
-}
-
-CulledLight& CulledLight::operator=(const CulledLight& other)
-{
-    if (this == &other)
-        return *this;
-    if (other.lightData != nullptr)
-        other.lightData->Retain();
-    if (lightData != nullptr)
-        lightData->Release();
-    SharedLightData* held = other.lightData;
-    // Every other field by value.
-    bakingOutput = other.bakingOutput;
-    shadowIndex = other.shadowIndex;
-    needsShadows = other.needsShadows;
-    visible = other.visible;
-    bakeKind = other.bakeKind;
-    cullingMask = other.cullingMask;
-    intersectsNear = other.intersectsNear;
-    intersectsFar = other.intersectsFar;
-    boundsCenter = other.boundsCenter;
-    boundsExtents = other.boundsExtents;
-    screenRects[0] = other.screenRects[0];
-    screenRects[1] = other.screenRects[1];
-    stereo = other.stereo;
-    hasCookie = other.hasCookie;
-    cookieTexture = other.cookieTexture;
-    renderMode = other.renderMode;
-    type = other.type;
-    boundingSphere = other.boundingSphere;
-    positionAndRange = other.positionAndRange;
-    luminance = other.luminance;
-    offScreen = other.offScreen;
-    fadeWeight = other.fadeWeight;
-    lightData = held;
-    return *this;
-}
-
-CulledLight::~CulledLight()
-{
-    if (lightData != nullptr)
-        lightData->Release();
-}
+// ---- gathered lights ----
 
 void GatheredLights::Clear()
 {
@@ -431,8 +383,7 @@ void BuildDirectionalLightRecords(const GatheredLights& gathered, CulledLights& 
     auto add = [&](SharedLightData& light)
     {
         CulledLight& record = *result.lights.emplace_back();
-        record.lightData = &light;
-        light.Retain();
+        record.lightData = RetainedPtr<SharedLightData>(&light);
         record.bakingOutput = light.m_BakingOutput;
         record.bakeKind = GetLightBakeKind(light);
         record.cullingMask = light.m_CullingMask;

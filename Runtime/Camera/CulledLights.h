@@ -28,12 +28,7 @@ inline constexpr size_t kLightCullingMinBatch = 16;
 
 struct CulledLight
 {
-    CulledLight() = default;
-    CulledLight(const CulledLight& other);
-    CulledLight& operator=(const CulledLight& other);
-    ~CulledLight();
-
-    SharedLightData* lightData = nullptr; // retained
+    RetainedPtr<SharedLightData> lightData;
     LightBakingOutput bakingOutput;
     int32_t shadowIndex = -1;
     bool needsShadows = false;

@@ -64,3 +64,40 @@ void SharedObjectDeleteReleaseOp<T>::Release(T* object)
     object->~T();
     FreeWithLabel(static_cast<void*>(object), label);
 }
+
+// A counted reference to a shared object: copies retain, destruction and reassignment release. Null is
+// allowed. Compares and converts as the plain pointer.
+template <class T>
+class RetainedPtr
+{
+public:
+    RetainedPtr() = default;
+    // Takes a reference of its own to object.
+    explicit RetainedPtr(T* object) : m_Object(object)
+    {
+        if (m_Object != nullptr)
+            m_Object->Retain();
+    }
+    RetainedPtr(const RetainedPtr& other) : RetainedPtr(other.m_Object) {}
+    RetainedPtr(RetainedPtr&& other) noexcept : m_Object(other.m_Object) { other.m_Object = nullptr; }
+    RetainedPtr& operator=(RetainedPtr other) noexcept
+    {
+        T* held = m_Object;
+        m_Object = other.m_Object;
+        other.m_Object = held;
+        return *this;
+    }
+    ~RetainedPtr()
+    {
+        if (m_Object != nullptr)
+            m_Object->Release();
+    }
+
+    T* get() const { return m_Object; }
+    T* operator->() const { return m_Object; }
+    T& operator*() const { return *m_Object; }
+    operator T*() const { return m_Object; }
+
+private:
+    T* m_Object = nullptr;
+};

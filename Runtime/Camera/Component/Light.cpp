@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Component/CameraTypes.h"
 #include "Runtime/Camera/CulledLights.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Interfaces/AnimationBinding.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -217,19 +218,6 @@ void RegisterAnimationBindings()
 
 REGISTER_ENGINE_CLASS("Light", kEngineClassOrderBehaviours, &RegisterLightEngineClass);
 
-float LightLinearToGamma(float value)
-{
-    if (value <= 0.0f)
-        return 0.0f;
-    if (value <= 0.0031308f)
-        return value * 12.92f;
-    if (value < 1.0f)
-        return 1.055f * std::pow(value, 1.0f / 2.4f) - 0.055f;
-    if (value == 1.0f)
-        return 1.0f;
-    return std::pow(value, 1.0f / 2.2f);
-}
-
 void SetLightHaloServices(const LightHaloServices* services)
 {
     g_HaloServices = services != nullptr ? *services : LightHaloServices();
@@ -408,7 +396,7 @@ void Light::Transfer(TransferFunction& transfer)
         {
             d.m_Intensity *= 2.0f;
             if (LinearColorSpace())
-                d.m_Intensity = LightLinearToGamma(d.m_Intensity);
+                d.m_Intensity = ShaderLinearToGamma(d.m_Intensity);
         }
         if (transfer.IsVersionSmallerOrEqual(7))
         {
@@ -446,11 +434,15 @@ void Light::Reset()
     m_LightData->ResetToDefaults();
 }
 
-void Light::CopyTransformIntoRecord()
+Transform* Light::GetTransformPtr() const
 {
     GameObject* gameObject = GetGameObjectPtr();
-    auto* transform =
-        gameObject != nullptr ? static_cast<Transform*>(GameObjectGetTransform(*gameObject)) : nullptr;
+    return gameObject != nullptr ? static_cast<Transform*>(GameObjectGetTransform(*gameObject)) : nullptr;
+}
+
+void Light::CopyTransformIntoRecord()
+{
+    Transform* transform = GetTransformPtr();
     if (transform == nullptr)
         return;
     MakeUnique();
@@ -643,8 +635,7 @@ void Light::UpdateHalo()
 {
     const LightHaloServices& halo = g_HaloServices;
     GameObject* gameObject = GetGameObjectPtr();
-    auto* transform =
-        gameObject != nullptr ? static_cast<Transform*>(GameObjectGetTransform(*gameObject)) : nullptr;
+    Transform* transform = GetTransformPtr();
     if (m_LightData->m_DrawHalo && transform != nullptr && IsLit() && halo.addHalo != nullptr &&
         halo.updateHalo != nullptr)
     {
@@ -659,10 +650,10 @@ void Light::UpdateHalo()
         float scale = strength;
         if (LinearColorSpace())
         {
-            c.r = LightLinearToGamma(c.r);
-            c.g = LightLinearToGamma(c.g);
-            c.b = LightLinearToGamma(c.b);
-            scale = LightLinearToGamma(strength);
+            c.r = ShaderLinearToGamma(c.r);
+            c.g = ShaderLinearToGamma(c.g);
+            c.b = ShaderLinearToGamma(c.b);
+            scale = ShaderLinearToGamma(strength);
         }
         const ColorRGBA32 color(ToByte(c.r * scale), ToByte(c.g * scale), ToByte(c.b * scale),
                                 ToByte(c.a * scale));
@@ -686,8 +677,7 @@ void Light::UpdateFlare()
     const LightFlareServices& flares = g_FlareServices;
     Flare* flare = m_Flare;
     GameObject* gameObject = GetGameObjectPtr();
-    auto* transform =
-        gameObject != nullptr ? static_cast<Transform*>(GameObjectGetTransform(*gameObject)) : nullptr;
+    Transform* transform = GetTransformPtr();
     if (flare != nullptr && transform != nullptr && IsLit() && flares.addFlare != nullptr &&
         flares.updateFlare != nullptr)
     {
@@ -702,9 +692,9 @@ void Light::UpdateFlare()
         ColorRGBAf c = m_LightData->m_GpuLight.color;
         if (LinearColorSpace())
         {
-            c.r = LightLinearToGamma(c.r);
-            c.g = LightLinearToGamma(c.g);
-            c.b = LightLinearToGamma(c.b);
+            c.r = ShaderLinearToGamma(c.r);
+            c.g = ShaderLinearToGamma(c.g);
+            c.b = ShaderLinearToGamma(c.b);
         }
         flares.updateFlare(m_FlareHandle, *flare, *transform, GetType() == LightType::kDirectional, c,
                            1u << gameObject->GetLayer(), *this);

@@ -117,6 +117,8 @@ public:
 
     // --- the manager, the transform, halo and flare ------------------------------------------------
     LightListNode& GetManagerNode() { return m_ManagerNode; }
+    // The transform of the light's game object (null without one).
+    Transform* GetTransformPtr() const;
     // The transform's matrices copied into a record of the light's own, the derived values refreshed.
     void CopyTransformIntoRecord();
     void UpdateHalo();
@@ -143,7 +145,3 @@ private:
 // bit 0 mixed without indirect when bit 17 is set too, else realtime; bit 1 baked; bit 2 mixed
 // subtractive; bit 3 mixed shadow mask); baked whenever one of bits 0 to 3 is set.
 void LightBakingOutputFromBakeMask(LightBakingOutput& output, int32_t mask);
-
-// sRGB encoding of a linear value as the light's stored-data conversions and its halo use it: 0 up to
-// 0, x × 12.92 up to 0.0031308, 1.055 × x^(1/2.4) − 0.055 below 1, exactly 1 at 1, x^(1/2.2) above.
-float LightLinearToGamma(float value);

@@ -14,17 +14,11 @@ namespace
 {
 LightManager* g_LightManager = nullptr;
 
-Transform* LightTransform(const Light& light)
-{
-    GameObject* gameObject = light.GetGameObjectPtr();
-    return gameObject != nullptr ? static_cast<Transform*>(GameObjectGetTransform(*gameObject)) : nullptr;
-}
-
 void SetTransformInterest(const Light& light, int32_t system, bool interested)
 {
     if (system < 0)
         return;
-    if (Transform* transform = LightTransform(light))
+    if (Transform* transform = light.GetTransformPtr())
     {
         const TransformAccess access = transform->GetAccess();
         if (access.hierarchy != nullptr)
@@ -126,7 +120,7 @@ void LightManager::EnsureTransformCurrent(Light& light)
 {
     if (light.GetManagerNode().IsLinked() && m_TransformSystem >= 0)
     {
-        Transform* transform = LightTransform(light);
+        Transform* transform = light.GetTransformPtr();
         if (transform == nullptr)
             return;
         const TransformAccess access = transform->GetAccess();

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/LightManager.h"
 #include "Runtime/Camera/CulledLights.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Interfaces/AnimationBinding.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
@@ -253,9 +254,9 @@ TEST_F(LightTest, OlderStoredVersionsAreConverted)
         EXPECT_EQ(d.m_BakingOutput.isBaked, c.baked) << c.version;
         EXPECT_EQ(d.m_SpotAngle, 40.0f) << c.version;
     }
-    EXPECT_FLOAT_EQ(LightLinearToGamma(1.5f), std::pow(1.5f, 1.0f / 2.2f)) << "the linear project's curve";
-    EXPECT_FLOAT_EQ(LightLinearToGamma(0.002f), 0.002f * 12.92f);
-    EXPECT_FLOAT_EQ(LightLinearToGamma(-1.0f), 0.0f);
+    EXPECT_FLOAT_EQ(ShaderLinearToGamma(1.5f), std::pow(1.5f, 1.0f / 2.2f)) << "the linear project's curve";
+    EXPECT_FLOAT_EQ(ShaderLinearToGamma(0.002f), 0.002f * 12.92f);
+    EXPECT_FLOAT_EQ(ShaderLinearToGamma(-1.0f), 0.0f);
 }
 
 TEST(LightBakeMask, TheOldMaskGivesTheFirstMatchingBakeType)
