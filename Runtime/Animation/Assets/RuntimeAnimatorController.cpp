@@ -33,6 +33,35 @@ RuntimeAnimatorController::RuntimeAnimatorController(MemLabelId label, ObjectCre
 {
 }
 
+vovoraz::ControllerConstant* RuntimeAnimatorController::GetControllerConstant(bool) const
+{
+    return nullptr;
+}
+
+const AnimationClipReferences& RuntimeAnimatorController::GetAnimationClipList() const
+{
+    static const AnimationClipReferences kNone(kMemAnimation);
+    return kNone;
+}
+
+const char* RuntimeAnimatorController::StringFromID(uint32_t) const
+{
+    return "";
+}
+
+const StateMachineBehaviourReferences& RuntimeAnimatorController::GetStateMachineBehaviours() const
+{
+    static const StateMachineBehaviourReferences kNone(kMemAnimation);
+    return kNone;
+}
+
+const StateMachineBehaviourVectorDescription&
+RuntimeAnimatorController::GetStateMachineBehaviourVectorDescription() const
+{
+    static const StateMachineBehaviourVectorDescription kNone;
+    return kNone;
+}
+
 void RuntimeAnimatorController::MainThreadCleanup()
 {
     SendMessageToUsers(kDidModifyAnimatorControllerMessage);

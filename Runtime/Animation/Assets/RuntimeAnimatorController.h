@@ -13,23 +13,30 @@
 
 #include <cstdint>
 
+#include "Runtime/Animation/Assets/AnimatorControllerRecords.h"
 #include "Runtime/Animation/Assets/Motion.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/PPtrByName.h"
 #include "Runtime/Misc/UserList.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 class AnimationClip;
 struct AnimationSetBindings;
+struct AnimationClipOverrides;
 struct MessageIdentifier;
 
 namespace vovoraz
 {
+struct ControllerConstant;
 namespace memory
 {
 class RuntimeBaseAllocator;
 }
 } // namespace vovoraz
+
+// State-machine behaviours are script objects, whose class lives in the scripting module above this one.
+using StateMachineBehaviourReferences = dynamic_array<PPtrByName<"MonoBehaviour">>;
 
 // Builds the animation set bindings of the clips inside the allocator; null when nothing is built.
 using AnimationSetBuilder = AnimationSetBindings* (*)(const dynamic_array<PPtr<AnimationClip>>& clips,
@@ -55,6 +62,18 @@ public:
     // Sends "OnDidModifyAnimatorController" to the users, then unlinks both lists.
     void MainThreadCleanup() override;
 
+    // The lookups the animator plays a controller through. The base answers as a controller without
+    // data: no constant, no bindings, no clips, behaviours or strings, no clip overrides.
+    virtual vovoraz::ControllerConstant* GetControllerConstant(bool forEvaluation = false) const;
+    virtual AnimationSetBindings* GetAnimationSetBindings() const { return nullptr; }
+    virtual const AnimationClipReferences& GetAnimationClipList() const;
+    // The text of a name hash used in the constant; the empty string for an unknown hash.
+    virtual const char* StringFromID(uint32_t hash) const;
+    virtual const StateMachineBehaviourReferences& GetStateMachineBehaviours() const;
+    virtual const StateMachineBehaviourVectorDescription& GetStateMachineBehaviourVectorDescription() const;
+    virtual bool GetMultiThreadedStateMachine() const { return true; }
+    // The override controllers' clip table; null for a plain controller.
+    virtual const AnimationClipOverrides* GetClipOverrides() const { return nullptr; }
     // The clips the controller plays, as a new array under the controller's label.
     virtual AnimationClipReferences CopyAnimationClips() const = 0;
 
