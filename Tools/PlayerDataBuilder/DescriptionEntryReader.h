@@ -120,3 +120,26 @@ private:
     std::string m_Where;
     std::string& m_Error;
 };
+
+// A list member of the entry, each element read by `readOne` with its own reader
+// ("<where>.<member>[i]").
+template <class T, class ReadOne>
+bool ReadList(EntryReader& entry, const char* member, size_t most, std::vector<T>& out, ReadOne readOne)
+{
+    const rapidjson::Value& value = entry.Entry();
+    if (!value.HasMember(member))
+        return true;
+    const rapidjson::Value& list = value[member];
+    if (!list.IsArray() || list.Size() > most)
+        return entry.Fail(member, "must be an array of at most " + std::to_string(most) + " entries");
+    for (rapidjson::SizeType i = 0; i < list.Size(); ++i)
+    {
+        EntryReader reader(list[i], entry.Where() + "." + member + "[" + std::to_string(i) + "]",
+                           entry.ErrorSink());
+        T element;
+        if (!readOne(reader, element))
+            return false;
+        out.push_back(std::move(element));
+    }
+    return true;
+}

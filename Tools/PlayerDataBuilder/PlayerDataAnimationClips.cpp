@@ -90,28 +90,6 @@ bool ClassID(EntryReader& reader, int32_t& out)
     return true;
 }
 
-// A list member of the clip, each element read by `readOne`.
-template <class T, class ReadOne>
-bool ReadList(EntryReader& clip, const char* member, size_t most, std::vector<T>& out, ReadOne readOne)
-{
-    const rapidjson::Value& entry = clip.Entry();
-    if (!entry.HasMember(member))
-        return true;
-    const rapidjson::Value& list = entry[member];
-    if (!list.IsArray() || list.Size() > most)
-        return clip.Fail(member, "must be an array of at most " + std::to_string(most) + " entries");
-    for (rapidjson::SizeType i = 0; i < list.Size(); ++i)
-    {
-        EntryReader reader(list[i], clip.Where() + "." + member + "[" + std::to_string(i) + "]",
-                           clip.ErrorSink());
-        T value;
-        if (!readOne(reader, value))
-            return false;
-        out.push_back(std::move(value));
-    }
-    return true;
-}
-
 // Paths inside a clip may be empty (the animated root itself).
 bool CurvePath(EntryReader& reader, std::string& out)
 {

@@ -1208,6 +1208,22 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
                              return found != textAssets.end() ? found->second : nullptr;
                          },
                          firstClipPathID, prefabs, error);
+    // The controllers after the clips they play.
+    built = built && MakeDescribedAnimatorControllers(
+                         description.animatorControllers,
+                         [&](const RuntimeTypeRecord* type, int64_t pathID)
+                         { return resourcesFile.Make(type, pathID); },
+                         [&](const std::string& path) -> Object*
+                         {
+                             for (const auto& [listedPath, pathID] : prefabs)
+                                 if (listedPath == path)
+                                     return FindObjectInInstanceIDMap(
+                                         GetPersistentManager().GetInstanceIDFromPathAndPathID(
+                                             kPlayerDataResourcesName, pathID));
+                             return nullptr;
+                         },
+                         firstClipPathID + static_cast<int64_t>(description.animationClips.size()), prefabs,
+                         error);
     // The splash's logos and background images, once the sprites and textures they name exist.
     if (PlayerSettings* player = managers.FindFirst<PlayerSettings>(); built && player != nullptr)
         built = ApplyDescribedSplashImages(

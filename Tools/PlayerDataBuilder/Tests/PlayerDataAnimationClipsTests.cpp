@@ -1,6 +1,7 @@
-// The description's animation clips: what the description refuses, and Tools/Animation/animation.json
-// built in-process and read back through the engine's loader from resources.assets, every field
-// compared with the description and every clip written back to the bytes the file holds.
+// The description's animation clips and controllers: what the description refuses, and
+// Tools/Animation/animation.json built in-process and read back through the engine's loader from
+// resources.assets, every field compared with the description and every clip and controller written
+// back to the bytes the file holds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "Runtime/Animation/Assets/AnimationClip.h"
+#include "Runtime/Animation/Assets/AnimatorController.h"
+#include "Runtime/Animation/Vovoraz/ControllerConstant.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/LoadingAndIntegration.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
@@ -233,6 +236,135 @@ TEST_F(PlayerDataAnimationClipsTest, TheSampleClipsAreStoredAndReadBackFieldByFi
             std::search(resources->bytes.begin(), resources->bytes.end(), written.begin(), written.end());
         EXPECT_NE(found, resources->bytes.end()) << described.name << " is not written back byte for byte";
     }
+
+    // The controller after the clips: its clips by reference, its constant's layers, states, transitions
+    // and parameters, and its names in the table of strings.
+    ASSERT_EQ(description.animatorControllers.size(), 1u);
+    const DescribedAnimatorController& described = description.animatorControllers[0];
+    const int64_t controllerPathID = int64_t(3 + description.animationClips.size());
+    AnimatorController* controller = Loaded<AnimatorController>(path, controllerPathID);
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->GetRuntimeType()->persistentTypeID, kAnimatorControllerClassID);
+    EXPECT_EQ(std::string(controller->GetName()), "Panel");
+    ASSERT_EQ(controller->GetAnimationClipList().size(), described.clips.size());
+    for (size_t c = 0; c < described.clips.size(); ++c)
+    {
+        size_t listed = 0;
+        while (description.animationClips[listed].path != described.clips[c])
+            ++listed;
+        const AnimationClip* clip = Loaded<AnimationClip>(path, int64_t(3 + listed));
+        ASSERT_NE(clip, nullptr);
+        EXPECT_EQ(controller->GetAnimationClipList()[c].GetInstanceID(), clip->GetInstanceID());
+    }
+    const vovoraz::ControllerConstant* constant = controller->GetControllerConstant();
+    ASSERT_NE(constant, nullptr);
+    EXPECT_GT(controller->GetControllerSize(), 0u);
+    ASSERT_EQ(constant->m_LayerCount, described.layers.size());
+    ASSERT_EQ(constant->m_StateMachineCount, described.layers.size());
+    const DescribedControllerLayer& layer = described.layers[0];
+    EXPECT_EQ(constant->m_LayerArray[0]->m_DefaultWeight, layer.defaultWeight);
+    EXPECT_STREQ(controller->StringFromID(constant->m_LayerArray[0]->m_Binding), "Base Layer");
+    const vovoraz::StateMachineConstant& machine = *constant->m_StateMachineArray[0];
+    EXPECT_EQ(machine.m_DefaultState, layer.defaultState);
+    ASSERT_EQ(machine.m_StateConstantCount, layer.states.size());
+    for (size_t s = 0; s < layer.states.size(); ++s)
+    {
+        const DescribedControllerState& state = layer.states[s];
+        const vovoraz::StateConstant& record = *machine.m_StateConstantArray[s];
+        EXPECT_STREQ(controller->StringFromID(record.m_NameID), state.name.c_str());
+        EXPECT_EQ(std::string(controller->StringFromID(record.m_FullPathID)), layer.name + "." + state.name);
+        EXPECT_EQ(record.m_Speed, state.speed);
+        EXPECT_EQ(record.m_Loop, state.loop);
+        ASSERT_EQ(record.m_BlendTreeConstantCount, 1u);
+        EXPECT_EQ(record.m_BlendTreeConstantArray[0]->m_NodeArray[0]->m_ClipID, uint32_t(state.clip));
+        ASSERT_EQ(record.m_TransitionConstantCount, state.transitions.size());
+        for (size_t t = 0; t < state.transitions.size(); ++t)
+        {
+            const DescribedTransition& transition = state.transitions[t];
+            const vovoraz::TransitionConstant& stored = *record.m_TransitionConstantArray[t];
+            EXPECT_EQ(stored.m_DestinationState, transition.to);
+            EXPECT_EQ(stored.m_TransitionDuration, transition.duration);
+            EXPECT_EQ(stored.m_ExitTime, transition.exitTime);
+            EXPECT_EQ(stored.m_HasExitTime, transition.hasExitTime);
+            EXPECT_EQ(stored.m_HasFixedDuration, transition.fixedDuration);
+            ASSERT_EQ(stored.m_ConditionConstantCount, transition.conditions.size());
+            for (size_t k = 0; k < transition.conditions.size(); ++k)
+            {
+                const vovoraz::ConditionConstant& condition = *stored.m_ConditionConstantArray[k];
+                EXPECT_EQ(condition.m_ConditionMode, transition.conditions[k].mode);
+                EXPECT_STREQ(controller->StringFromID(condition.m_EventID), transition.conditions[k].parameter.c_str());
+            }
+        }
+    }
+    ASSERT_EQ(constant->m_Values->m_Count, described.parameters.size());
+    for (size_t p = 0; p < described.parameters.size(); ++p)
+    {
+        const vovoraz::ValueConstant& value = constant->m_Values->m_ValueArray[p];
+        EXPECT_STREQ(controller->StringFromID(value.m_ID), described.parameters[p].name.c_str());
+        EXPECT_EQ(value.m_Type, described.parameters[p].type);
+    }
+    ASSERT_EQ(constant->m_DefaultValues->m_FloatCount, 1u);
+    EXPECT_EQ(constant->m_DefaultValues->m_FloatValues[0], 1.5f);
+    ASSERT_EQ(constant->m_DefaultValues->m_BoolCount, 1u);
+    EXPECT_FALSE(constant->m_DefaultValues->m_BoolValues[0]);
+    EXPECT_TRUE(controller->GetMultiThreadedStateMachine());
+    {
+        PersistentManager& manager = GetPersistentManager();
+        manager.SetActiveWriteFileIndex(manager.InsertPathName(path.c_str(), PathInsertMode::kFindOnly));
+        dynamic_array<uint8_t> written;
+        const bool wrote = WriteObjectToMemory(*controller, written, kTransferFileReferences);
+        manager.SetActiveWriteFileIndex(-1);
+        ASSERT_TRUE(wrote);
+        ASSERT_GT(written.size(), 64u);
+        EXPECT_NE(std::search(resources->bytes.begin(), resources->bytes.end(), written.begin(), written.end()),
+                  resources->bytes.end())
+            << "the controller is not written back byte for byte";
+    }
     DeleteLiveObjects();
+}
+
+TEST(PlayerDataAnimationClips, TheDescriptionRefusesBadControllers)
+{
+    const std::string clip = R"({"path": "animations/a"})";
+    struct Case
+    {
+        const char* controller;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"name": "NoPath"})", "animatorControllers[0].path: is missing"},
+        {R"({"path": "animations/a"})", "names a resource, an asset, a texture, a sprite, a clip"},
+        {R"({"path": "c", "clips": ["animations/none"]})", "\"animations/none\" is not a described animation clip"},
+        {R"({"path": "c", "parameters": [{"name": "P", "type": 2}]})", "parameters[0].type: must be 1 (float)"},
+        {R"({"path": "c", "parameters": [{"name": "P", "type": 4, "default": 2}]})", "must be true, false, 0 or 1"},
+        {R"({"path": "c", "parameters": [{"name": "P"}, {"name": "P"}]})", "name \"P\" twice"},
+        {R"({"path": "c", "layers": [{"name": "L", "states": []}]})", "layers[0].states: must list at least one"},
+        {R"({"path": "c", "layers": [{"name": "L", "defaultState": 1, "states": [{"name": "S"}]}]})",
+         "layers[0].defaultState: is not one of the layer's states"},
+        {R"({"path": "c", "layers": [{"name": "L", "states": [{"name": "S", "clip": 0}]}]})",
+         "layers[0].states[0].clip: is not an index into the controller's clips"},
+        {R"({"path": "c", "layers": [{"name": "L", "states": [{"name": "S", "transitions": [{"to": 3}]}]}]})",
+         "layers[0].states[0].transitions[0].to: is not a state of the layer"},
+        {R"({"path": "c", "layers": [{"name": "L", "states": [{"name": "S",
+             "transitions": [{"to": 0, "conditions": [{"mode": 1, "parameter": "Missing"}]}]}]}]})",
+         "\"Missing\", which is not a described parameter"},
+        {R"({"path": "c", "layers": [{"name": "L", "states": [{"name": "S",
+             "transitions": [{"to": 0, "conditions": [{"mode": 8, "parameter": "P"}]}]}]}]})",
+         "conditions[0].mode: must hold numbers from 1"},
+        {R"({"path": "c", "layers": [{"name": "L", "states": [{"name": "S"}, {"name": "S"}]}]})",
+         "has the name of an earlier state of the layer"},
+        {R"({"path": "c", "layers": [{"name": "L", "states": [{"name": "S", "speed": 1e40}]}]})",
+         "states[0].speed: must hold numbers"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string text = R"({"scene": {"path": "Assets/Scenes/S.durez", "objects": [{"name": "Root"}]},
+                                      "animationClips": [)" +
+                                 clip + R"(], "animatorControllers": [)" + c.controller + "]}";
+        PlayerDataDescription description;
+        std::string error;
+        EXPECT_FALSE(ParsePlayerDataDescription(text, description, error)) << c.controller;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.controller << "\n" << error;
+    }
 }
 } // namespace
