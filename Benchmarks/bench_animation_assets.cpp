@@ -1,6 +1,8 @@
 // The animation assets' memory: the chained allocator's 10,000 small records released at once
-// against malloc and free of each (Chained10k), and packing a clip constant of 200 curves with 30 keys
-// each into one blob against copying the packed bytes (PackConstant).
+// against malloc and free of each (Chained10k), packing a clip constant of 200 curves with 30 keys
+// each into one blob against copying the packed bytes (PackConstant), and the streamed read of a clip
+// of 200 float curves with 30 keys each and that constant against copying its stored bytes
+// (ClipRead200).
 
 #include <benchmark/benchmark.h>
 
@@ -9,11 +11,17 @@
 #include <limits>
 #include <new>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "Runtime/Animation/Assets/AnimationClip.h"
+#include "Runtime/Animation/Assets/RuntimeAnimatorController.h"
 #include "Runtime/Animation/Vovoraz/Allocator.h"
 #include "Runtime/Animation/Vovoraz/BlobTransfer.h"
 #include "Runtime/Animation/Vovoraz/ClipMuscleConstant.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Serialize/MemoryCacheStreams.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
 
 namespace
 {
@@ -152,10 +160,106 @@ void BM_PackConstant_Memcpy(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * int64_t(packed.size()));
 }
+// The object tables with the clip classes, for the read benchmarks; made once for the program.
+bool EnsureClipClasses()
+{
+    static const bool ready = []
+    {
+        InitializeRuntimeStatics();
+        if (!CreateObjectTablesAndTypeRegistry() || !EditorExtension::RegisterClass("Core") ||
+            !NamedObject::RegisterClass("Core") || !Motion::RegisterMotionClass("Animation") ||
+            !AnimationClip::RegisterAnimationClipClass("Animation") ||
+            !RuntimeAnimatorController::RegisterRuntimeAnimatorControllerClass("Animation"))
+            return false;
+        InitializeAllRuntimeTypes();
+        InitializeMessageHandler(GetMessageHandler(), Object::GetClassRuntimeType());
+        CallRuntimeTypeInitializers();
+        ResolveMessageHandlers(GetMessageHandler());
+        return true;
+    }();
+    return ready;
+}
+
+AnimationClip* NewClip()
+{
+    return static_cast<AnimationClip*>(ProduceObjectFromType(nullptr, AnimationClip::GetClassRuntimeType(), 0,
+                                                             kMemAnimation, kCreateObjectDefault));
+}
+
+// The stored bytes of a clip with 200 float curves of 30 keys and the 200-curve constant.
+const dynamic_array<uint8_t>& StoredClip()
+{
+    static const dynamic_array<uint8_t> bytes = []
+    {
+        dynamic_array<uint8_t> stored;
+        AnimationClip* clip = NewClip();
+        if (clip == nullptr)
+            return stored;
+        clip->SetName("Read200");
+        for (uint32_t c = 0; c < kCurveCount; ++c)
+        {
+            AnimationCurve curve;
+            for (uint32_t k = 0; k < kKeyCount; ++k)
+                curve.m_Curve.push_back(CurveKeyInit(float(k) / 30.0f, float(c + k) * 0.1f));
+            const std::string attribute = "m_Value" + std::to_string(c);
+            clip->AddFloatCurve(curve, "Body", nullptr, attribute.c_str(), MonoScriptReference());
+        }
+        vovoraz::ClipMuscleConstant* constant = MakeConstant(clip->GetClipAllocator());
+        clip->SetMuscleClip(constant, 256 * 1024);
+        WriteObjectToMemory(*clip, stored, 0);
+        return stored;
+    }();
+    return bytes;
+}
+
+void BM_ClipRead200_Engine(benchmark::State& state)
+{
+    if (!EnsureClipClasses())
+    {
+        state.SkipWithError("the clip classes did not register");
+        return;
+    }
+    const dynamic_array<uint8_t>& bytes = StoredClip();
+    AnimationClip* clip = NewClip();
+    if (bytes.empty() || clip == nullptr)
+    {
+        state.SkipWithError("no stored clip");
+        return;
+    }
+    for (auto _ : state)
+    {
+        // A fresh load: the constant goes with its blocks, then the read reserves one block again.
+        clip->ClearMuscleClip();
+        if (!ReadObjectFromMemory(*clip, bytes, 0))
+            state.SkipWithError("the clip did not read");
+        benchmark::DoNotOptimize(clip->GetMuscleClipPointer());
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(bytes.size()));
+}
+
+void BM_ClipRead200_Memcpy(benchmark::State& state)
+{
+    if (!EnsureClipClasses())
+    {
+        state.SkipWithError("the clip classes did not register");
+        return;
+    }
+    const dynamic_array<uint8_t>& bytes = StoredClip();
+    std::vector<uint8_t> copy(bytes.size());
+    for (auto _ : state)
+    {
+        std::memcpy(copy.data(), bytes.data(), bytes.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(bytes.size()));
+}
 } // namespace
 
 BENCHMARK(BM_Chained10k_Engine)->Name("BM_Chained10k/Engine");
 BENCHMARK(BM_Chained10k_Malloc)->Name("BM_Chained10k/Malloc");
 BENCHMARK(BM_PackConstant_Engine)->Name("BM_PackConstant/Engine");
 BENCHMARK(BM_PackConstant_Memcpy)->Name("BM_PackConstant/Memcpy");
+BENCHMARK(BM_ClipRead200_Engine)->Name("BM_ClipRead200/Engine");
+BENCHMARK(BM_ClipRead200_Memcpy)->Name("BM_ClipRead200/Memcpy");
 BENCHMARK_MAIN();

@@ -94,8 +94,13 @@ public:
     // it only when it names an object of this class; otherwise the reference becomes null.
     void AssignCheckedForRead(int32_t instanceID, ReadProduceMode produceMode)
     {
-        Object* object =
-            instanceID != kInstanceIDNone ? InstanceIDToObjectForRead(instanceID, produceMode) : nullptr;
+        // A null reference needs no look-up of the target or its class.
+        if (instanceID == kInstanceIDNone)
+        {
+            m_InstanceID = kInstanceIDNone;
+            return;
+        }
+        Object* object = InstanceIDToObjectForRead(instanceID, produceMode);
         m_InstanceID =
             CheckObjectClass(object, T::GetClassRuntimeType()) != nullptr ? instanceID : kInstanceIDNone;
     }

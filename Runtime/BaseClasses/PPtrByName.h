@@ -60,8 +60,13 @@ public:
     // The read side of every transfer, as PPtr's (see above for a class that is not registered).
     void AssignCheckedForRead(int32_t instanceID, ReadProduceMode produceMode)
     {
+        if (instanceID == kInstanceIDNone)
+        {
+            m_InstanceID = instanceID;
+            return;
+        }
         const RuntimeTypeRecord* type = GetClassType();
-        if (type == nullptr || instanceID == kInstanceIDNone)
+        if (type == nullptr)
         {
             m_InstanceID = instanceID;
             return;

@@ -89,6 +89,28 @@ struct KeyframeTpl
     }
 };
 
+// A key whose fields lie back to back in memory, as the stream stores them (float and three-float
+// keys; a padded key is transferred field by field), is copied whole by the streamed kinds: every bit
+// pattern of its floats and its weighted mode reads as it would field by field.
+template <class T>
+struct SerializeTraits<KeyframeTpl<T>>
+{
+    static constexpr size_t kStoredBytes = 2 * sizeof(float) + 5 * sizeof(T);
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kAllowBulkCopy = sizeof(KeyframeTpl<T>) == kStoredBytes &&
+                                           sizeof(T) == sizeof(float) * size_t(kCurveComponentCount<T>);
+    static constexpr bool kMightContainPPtr = false;
+    static constexpr size_t kMinStoredBytes = kStoredBytes;
+
+    static const char* GetTypeString() { return KeyframeTpl<T>::GetTypeString(); }
+
+    template <class TransferFunction>
+    static void Transfer(KeyframeTpl<T>& data, TransferFunction& transfer)
+    {
+        data.Transfer(transfer);
+    }
+};
+
 using Keyframe = KeyframeTpl<float>;
 using KeyframeVector3 = KeyframeTpl<Vector3f>;
 using KeyframeQuaternion = KeyframeTpl<Quaternionf>;

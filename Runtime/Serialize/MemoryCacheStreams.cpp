@@ -105,11 +105,11 @@ void MemoryCacheReader::LockBlock(size_t block, const uint8_t** outStart, const 
 {
     *outStart = *outEnd = nullptr;
     const size_t length = m_Data.size();
-    if (block < length / kMemoryCacheBlockSize + 1 && block * kMemoryCacheBlockSize < length)
+    if (block < length / kMemoryCacheReadBlockSize + 1 && block * kMemoryCacheReadBlockSize < length)
     {
-        const size_t begin = block * kMemoryCacheBlockSize;
+        const size_t begin = block * kMemoryCacheReadBlockSize;
         *outStart = m_Data.data() + begin;
-        *outEnd = *outStart + std::min(length - begin, kMemoryCacheBlockSize);
+        *outEnd = *outStart + std::min(length - begin, kMemoryCacheReadBlockSize);
     }
     ++m_LockCount;
 }

@@ -17,6 +17,9 @@
 class Object;
 
 inline constexpr size_t kMemoryCacheBlockSize = 256;
+// The reader's window: the whole array is in memory, so a wide block only saves the cursor's trips
+// between blocks.
+inline constexpr size_t kMemoryCacheReadBlockSize = 64 * 1024;
 inline constexpr char kMemoryStreamPath[] = "MemoryStream";
 // Below this size the writer's array grows by doubling, from it on in kMemoryCacheLargeGrowStep steps.
 inline constexpr size_t kMemoryCacheLargeSize = size_t(1) << 30;
@@ -57,7 +60,7 @@ public:
     // A block at or past the end is empty (start == end == null).
     void LockBlock(size_t block, const uint8_t** outStart, const uint8_t** outEnd) override;
     void UnlockBlock(size_t block) override;
-    size_t GetBlockSize() const override { return kMemoryCacheBlockSize; }
+    size_t GetBlockSize() const override { return kMemoryCacheReadBlockSize; }
     core::string GetPath() const override { return core::string(kMemoryStreamPath); }
     size_t GetLength() const override { return m_Data.size(); }
     const void* GetAddressOfMemory() const override { return m_Data.data(); }

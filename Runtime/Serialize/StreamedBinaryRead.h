@@ -69,7 +69,13 @@ public:
         size_t count = 0;
         if (!ReadArrayCount(kMinElementSize, count))
             return;
-        data.resize(count);
+        // Elements copied whole need no values first: the copy (zeros where the data runs out) gives
+        // every byte.
+        if constexpr (SerializeTraits<Element>::kAllowBulkCopy &&
+                      requires { data.resize_uninitialized(count); })
+            data.resize_uninitialized(count);
+        else
+            data.resize(count);
         if (data.size() != count)
         {
             RefuseRestOfObject(); // could not allocate (logged by the container)

@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Vovoraz/ClipMuscleConstant.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -93,11 +94,14 @@ const char* FindKeyStreamFault(const StreamedClip& stream)
         at += kStreamedFrameHeaderWords;
         if (keys > (size - at) / kStreamedKeyWords)
             return "the keys of a key-stream frame pass the end of the stream";
-        for (uint64_t key = 0; key < keys; ++key, at += kStreamedKeyWords)
-        {
-            if (words[at] >= stream.curveCount)
-                return "a key-stream key names a curve the stream does not have";
-        }
+        // The largest curve index of the frame, taken without a branch per key.
+        uint32_t largest = 0;
+        const uint32_t* key = words + at;
+        for (uint64_t k = 0; k < keys; ++k, key += kStreamedKeyWords)
+            largest = std::max(largest, *key);
+        if (keys != 0 && largest >= stream.curveCount)
+            return "a key-stream key names a curve the stream does not have";
+        at += keys * kStreamedKeyWords;
         if (std::isinf(time) && time > 0.0f)
             return at == size ? nullptr : "the key stream goes on after its final frame";
         if (std::isnan(time))

@@ -181,12 +181,13 @@ TEST_F(MemoryStreamTest, ReadingPastTheArrayIsReported)
 TEST_F(MemoryStreamTest, ReaderBlocksEndAtTheData)
 {
     dynamic_array<uint8_t> data;
-    data.resize(300, 7);
+    data.resize(kMemoryCacheReadBlockSize + 44, 7);
     MemoryCacheReader backend(data);
+    EXPECT_EQ(backend.GetBlockSize(), kMemoryCacheReadBlockSize);
     const uint8_t* start = nullptr;
     const uint8_t* end = nullptr;
     backend.LockBlock(1, &start, &end);
-    EXPECT_EQ(start, data.data() + 256);
+    EXPECT_EQ(start, data.data() + kMemoryCacheReadBlockSize);
     EXPECT_EQ(end - start, 44);
     backend.LockBlock(2, &start, &end);
     EXPECT_EQ(start, nullptr);
@@ -199,7 +200,7 @@ TEST_F(MemoryStreamTest, ReaderBlocksEndAtTheData)
     uint8_t out[8];
     std::memset(out, 0xFF, sizeof(out));
     LogCapture capture;
-    backend.ReadUncached(out, 296, sizeof(out));
+    backend.ReadUncached(out, data.size() - 4, sizeof(out));
     EXPECT_EQ(capture.entries().size(), 1u);
     const uint8_t expected[8] = {7, 7, 7, 7, 0, 0, 0, 0};
     EXPECT_EQ(std::memcmp(out, expected, 8), 0);
