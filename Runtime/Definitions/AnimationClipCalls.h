@@ -1,8 +1,8 @@
 #pragma once
 
 // The signature texts of the internal calls the animation clip answers, one per engine-backed
-// member of RazezAraruz.AnimationClip (the member's slot takes the whole text, the binding's entry
-// the part before the parameter list). Constants only.
+// member of RazezAraruz.AnimationClip and of its base RazezAraruz.Motion (the member's slot takes the
+// whole text, the binding's entry the part before the parameter list). Constants only.
 
 namespace icall::AnimationClip
 {
@@ -11,3 +11,8 @@ inline constexpr char get_frameRate[] = "RazezAraruz.AnimationClip::get_frameRat
 inline constexpr char get_legacy[] = "RazezAraruz.AnimationClip::get_legacy()";
 inline constexpr char get_empty[] = "RazezAraruz.AnimationClip::get_empty()";
 } // namespace icall::AnimationClip
+
+namespace icall::Motion
+{
+inline constexpr char get_isLooping[] = "RazezAraruz.Motion::get_isLooping()";
+} // namespace icall::Motion

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Runtime/Animation/Assets/AnimationClip.h"
+#include "Runtime/Animation/Vovoraz/ClipMuscleConstant.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
@@ -67,5 +68,26 @@ TEST_F(AnimationClipIcalls, TheGettersAnswerFromTheClipAndCheckTheReceiver)
         EXPECT_EQ(enginetests::ExceptionClassName(enginetests::CatchManaged([&] { empty(other); })),
                   "System.NullReferenceException");
     }
+}
+TEST_F(AnimationClipIcalls, AMotionLoopsAsItsConstantSays)
+{
+    using BoolGetter = bool (*)(ScriptingObjectPtr);
+    const auto isLooping = reinterpret_cast<BoolGetter>(IcallFunction("RazezAraruz.Motion::get_isLooping"));
+    ASSERT_NE(isLooping, nullptr);
+    auto* clip = static_cast<AnimationClip*>(NewObjectOfType(AnimationClip::GetClassRuntimeType()));
+    ASSERT_NE(clip, nullptr);
+    DestroyAtTearDown(clip->GetInstanceID());
+    ScriptingObjectPtr self = ManagedObjectForNative(clip);
+    ASSERT_NE(self, nullptr);
+    EXPECT_FALSE(isLooping(self)) << "no constant: not looping";
+    vovoraz::ClipMuscleConstant* constant = vovoraz::CreateClipMuscleConstant(clip->GetClipAllocator());
+    ASSERT_NE(constant, nullptr);
+    constant->m_LoopTime = true;
+    clip->SetMuscleClip(constant, 64);
+    EXPECT_TRUE(isLooping(self));
+    for (ScriptingObjectPtr other :
+         {ScriptingObjectPtr(nullptr), ManagedObjectForNative(NewGameObject("Other"))})
+        EXPECT_EQ(enginetests::ExceptionClassName(enginetests::CatchManaged([&] { isLooping(other); })),
+                  "System.NullReferenceException");
 }
 } // namespace

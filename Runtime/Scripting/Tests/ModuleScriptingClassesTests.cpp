@@ -375,3 +375,27 @@ TEST_F(ModuleScriptingClassesTest, XRInvokersPassTheirArgumentsAndResults)
     EXPECT_EQ(capture.Count("InvokePlaneRemovedEvent was not invoked"), 1u);
 }
 } // namespace
+
+namespace
+{
+// The animation module's table: 33 rows over the module's three namespaces, built on first use with its
+// build and release registered with the domain once, however often it is asked for.
+TEST_F(ModuleScriptingClassesTest, TheAnimationTableIsBuiltOnceWithItsThirtyThreeRows)
+{
+    ScriptingClassTableModule& module = GetAnimationScriptingClassesModule();
+    EXPECT_EQ(module.rowCount, 33u);
+    EXPECT_STREQ(module.assemblyFileName, "RazezAraruz.AnimationModule.dll");
+    const uint32_t builds = module.buildCount.load();
+    {
+        LogCapture quiet;
+        const AnimationScriptingClasses* first = &GetAnimationScriptingClasses();
+        EXPECT_EQ(first, &GetAnimationScriptingClasses()) << "the same table every time";
+    }
+    EXPECT_EQ(module.buildCount.load(), builds + 1);
+    EXPECT_TRUE(IsScriptingClassTableRegistered(&BuildAnimationScriptingClasses));
+    LogCapture capture;
+    GetAnimationScriptingClasses();
+    EXPECT_EQ(module.buildCount.load(), builds + 1) << "built once";
+    EXPECT_TRUE(capture.entries().empty());
+}
+} // namespace
