@@ -31,7 +31,8 @@ std::vector<Vector3f> MovingPositions()
     Vector3f p(4.0f, 4.0f, 5.0f);
     for (int i = 0; i < kPositionCount; ++i)
     {
-        p = Vector3f(std::clamp(p.x + step(random), 0.01f, 7.99f), std::clamp(p.y + step(random), 0.01f, 7.99f),
+        p = Vector3f(std::clamp(p.x + step(random), 0.01f, 7.99f),
+                     std::clamp(p.y + step(random), 0.01f, 7.99f),
                      std::clamp(p.z + step(random), 0.01f, 9.99f));
         positions.push_back(p);
     }

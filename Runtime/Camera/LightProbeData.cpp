@@ -1,6 +1,7 @@
 #include "Runtime/Camera/LightProbeData.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -18,37 +19,47 @@ bool ProbeIndexValid(int32_t index, size_t probeCount)
     return index >= 0 && size_t(index) < probeCount;
 }
 
+constexpr size_t kProblemLength = 160;
+
+__attribute__((format(printf, 2, 3))) bool Describe(char* problem, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(problem, kProblemLength, format, args);
+    va_end(args);
+    return true;
+}
+
 // The first bad index or count of the set, described in `problem` for the one error; false when the set
 // is sound.
-template <size_t N>
-bool FindProblem(const LightProbeSetData& data, char (&problem)[N])
+bool FindProblem(const LightProbeSetData& data, char (&problem)[kProblemLength])
 {
-#define PROBLEM(...) return std::snprintf(problem, N, __VA_ARGS__), true
     if (data.probeCount > 0 && (data.positions == nullptr || data.coefficients == nullptr))
-        PROBLEM("probe positions or coefficients are missing");
+        return Describe(problem, "probe positions or coefficients are missing");
     if (data.tetrahedronCount > 0 && data.tetrahedra == nullptr)
-        PROBLEM("the cells are missing");
+        return Describe(problem, "the cells are missing");
     if (data.tetrahedronCount > size_t(INT32_MAX) || data.probeCount > size_t(INT32_MAX))
-        PROBLEM("too many probes or cells");
+        return Describe(problem, "too many probes or cells");
     if (data.hullRayCount != 0 && (data.hullRayCount != data.probeCount || data.hullRays == nullptr))
-        PROBLEM("%zu hull rays for %zu probes", data.hullRayCount, data.probeCount);
+        return Describe(problem, "%zu hull rays for %zu probes", data.hullRayCount, data.probeCount);
     for (size_t i = 0; i < data.tetrahedronCount; ++i)
     {
         const LightProbeTetrahedron& cell = data.tetrahedra[i];
         for (int v = 0; v < 4; ++v)
         {
             const int32_t probe = cell.indices[v];
-            const bool outer = v == 3 && (probe == kLightProbeOuterCubic || probe == kLightProbeOuterQuadratic);
+            const bool outer =
+                v == 3 && (probe == kLightProbeOuterCubic || probe == kLightProbeOuterQuadratic);
             if (!outer && !ProbeIndexValid(probe, data.probeCount))
-                PROBLEM("cell %zu names probe %d of %zu", i, probe, data.probeCount);
+                return Describe(problem, "cell %zu names probe %d of %zu", i, probe, data.probeCount);
             if (outer && data.hullRayCount == 0)
-                PROBLEM("cell %zu is an outer cell but there are no hull rays", i);
+                return Describe(problem, "cell %zu is an outer cell but there are no hull rays", i);
             const int32_t neighbor = cell.neighbors[v];
             if (neighbor != kLightProbeNoNeighbor && !ProbeIndexValid(neighbor, data.tetrahedronCount))
-                PROBLEM("cell %zu names neighbour %d of %zu cells", i, neighbor, data.tetrahedronCount);
+                return Describe(problem, "cell %zu names neighbour %d of %zu cells", i, neighbor,
+                                data.tetrahedronCount);
         }
     }
-#undef PROBLEM
     return false;
 }
 
@@ -66,7 +77,7 @@ void Blend(const dynamic_array<SphericalHarmonicsL2>& source, const LightProbeTe
 
 bool LightProbeData::SetProbes(const LightProbeSetData& data)
 {
-    char problem[160];
+    char problem[kProblemLength];
     if (FindProblem(data, problem))
     {
         ErrorStringMsg("Light probes refused: %s", problem);
@@ -102,7 +113,8 @@ Vector4f LightProbeData::Interpolate(const Vector3f& position, int32_t& cell) co
     return FindTetrahedronAndWeights(GetTetrahedralization(), position, cell);
 }
 
-void LightProbeData::EvaluateCombinedSH(int32_t cell, const Vector4f& weights, SphericalHarmonicsL2& out) const
+void LightProbeData::EvaluateCombinedSH(int32_t cell, const Vector4f& weights,
+                                        SphericalHarmonicsL2& out) const
 {
     SphericalHarmonicsL2Clear(out);
     if (cell < 0 || size_t(cell) >= m_Tetrahedra.size())
@@ -111,7 +123,8 @@ void LightProbeData::EvaluateCombinedSH(int32_t cell, const Vector4f& weights, S
     Blend(m_Realtime, m_Tetrahedra[size_t(cell)], weights, out);
 }
 
-void LightProbeData::EvaluateRealtimeSH(int32_t cell, const Vector4f& weights, SphericalHarmonicsL2& out) const
+void LightProbeData::EvaluateRealtimeSH(int32_t cell, const Vector4f& weights,
+                                        SphericalHarmonicsL2& out) const
 {
     SphericalHarmonicsL2Clear(out);
     if (cell >= 0 && size_t(cell) < m_Tetrahedra.size())
@@ -135,7 +148,8 @@ Vector4f LightProbeData::EvaluateOcclusion(int32_t cell, const Vector4f& weights
     return sum;
 }
 
-bool SetLightProbesRealtimeData(LightProbeData& probes, const SphericalHarmonicsL2* coefficients, size_t count)
+bool SetLightProbesRealtimeData(LightProbeData& probes, const SphericalHarmonicsL2* coefficients,
+                                size_t count)
 {
     if (count != probes.GetProbeCount() || (count > 0 && coefficients == nullptr))
     {
@@ -182,17 +196,15 @@ void BuildLightProbeSetIndex(const LightProbeSetRecord* sets, size_t count,
     for (size_t i = 0; i < count; ++i)
         index.push_back(LightProbeSetIndexEntry{sets[i].hash, sets[i]});
     std::stable_sort(index.begin(), index.end(),
-                     [](const LightProbeSetIndexEntry& a, const LightProbeSetIndexEntry& b) {
-                         return LightProbeSetKeyLess(a.key, b.key);
-                     });
+                     [](const LightProbeSetIndexEntry& a, const LightProbeSetIndexEntry& b)
+                     { return LightProbeSetKeyLess(a.key, b.key); });
 }
 
 int32_t FindLightProbeSet(const dynamic_array<LightProbeSetIndexEntry>& index, const Hash128& key)
 {
     const LightProbeSetIndexEntry* found =
         std::lower_bound(index.begin(), index.end(), key,
-                         [](const LightProbeSetIndexEntry& entry, const Hash128& k) {
-                             return LightProbeSetKeyLess(entry.key, k);
-                         });
+                         [](const LightProbeSetIndexEntry& entry, const Hash128& k)
+                         { return LightProbeSetKeyLess(entry.key, k); });
     return found != index.end() && found->key == key ? found->record.firstProbe : -1;
 }

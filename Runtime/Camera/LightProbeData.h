@@ -73,7 +73,8 @@ private:
 // Accepted only when count equals the probe count (or both are 0): the graphics device is
 // synchronised, the coefficients are stored and the light-probes-changed callbacks run. False (with
 // an error, nothing changed and no callback) otherwise.
-bool SetLightProbesRealtimeData(LightProbeData& probes, const SphericalHarmonicsL2* coefficients, size_t count);
+bool SetLightProbesRealtimeData(LightProbeData& probes, const SphericalHarmonicsL2* coefficients,
+                                size_t count);
 
 // The current scene's probes: what the lighting code's provider answers (it reads the lightmap
 // settings' light probes); null without a provider or probes. Null removes the provider.

@@ -203,7 +203,8 @@ void LightProbeSHToShaderConstants(const SphericalHarmonicsL2& sh, bool alphaFir
     for (size_t row = 0; row < kSHChannelCount; ++row)
     {
         const float* c = sh.sh[row];
-        out[row] = alphaFirst ? Vector4f(c[3], c[1], c[2], c[0] - c[6]) : Vector4f(c[0] - c[6], c[3], c[1], c[2]);
+        out[row] =
+            alphaFirst ? Vector4f(c[3], c[1], c[2], c[0] - c[6]) : Vector4f(c[0] - c[6], c[3], c[1], c[2]);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
@@ -47,32 +48,34 @@ void UpdateBounds(LightProbeProxyVolume& volume, bool mayMarkDirty)
     MinMaxAABB renderers;
     switch (volume.boundingBoxMode)
     {
-    case LightProbeProxyVolumeBoundingBoxMode::kCustom:
-        if (IsUnset(volume.customSize))
-        {
-            if (scene != nullptr && scene->GetRenderersLocalBounds(renderers) && !renderers.IsEmpty())
+        case LightProbeProxyVolumeBoundingBoxMode::kCustom:
+            if (IsUnset(volume.customSize))
             {
-                volume.customSize = renderers.max - renderers.min;
-                volume.customOrigin = (renderers.max + renderers.min) * 0.5f;
+                if (scene != nullptr && scene->GetRenderersLocalBounds(renderers) && !renderers.IsEmpty())
+                {
+                    volume.customSize = renderers.max - renderers.min;
+                    volume.customOrigin = (renderers.max + renderers.min) * 0.5f;
+                }
+                else
+                {
+                    volume.customSize = Vector3f(0, 0, 0);
+                    volume.customOrigin = Vector3f(0, 0, 0);
+                }
             }
-            else
-            {
-                volume.customSize = Vector3f(0, 0, 0);
-                volume.customOrigin = Vector3f(0, 0, 0);
-            }
-        }
-        volume.bounds = AABB(Vector3f(0, 0, 0), Abs(volume.customSize) * 0.5f);
-        break;
-    case LightProbeProxyVolumeBoundingBoxMode::kAutomaticWorld:
-        volume.bounds = scene != nullptr && scene->GetRenderersWorldBounds(renderers) && !renderers.IsEmpty()
-                            ? ToBox(renderers)
-                            : AABB();
-        break;
-    default:
-        volume.bounds = scene != nullptr && scene->GetRenderersLocalBounds(renderers) && !renderers.IsEmpty()
-                            ? ToBox(renderers)
-                            : AABB();
-        break;
+            volume.bounds = AABB(Vector3f(0, 0, 0), Abs(volume.customSize) * 0.5f);
+            break;
+        case LightProbeProxyVolumeBoundingBoxMode::kAutomaticWorld:
+            volume.bounds =
+                scene != nullptr && scene->GetRenderersWorldBounds(renderers) && !renderers.IsEmpty()
+                    ? ToBox(renderers)
+                    : AABB();
+            break;
+        default:
+            volume.bounds =
+                scene != nullptr && scene->GetRenderersLocalBounds(renderers) && !renderers.IsEmpty()
+                    ? ToBox(renderers)
+                    : AABB();
+            break;
     }
     AABB world;
     TransformAABBSlow(volume.bounds, LightProbeProxyVolumeMatrix(volume), world);
@@ -117,8 +120,8 @@ void DestroyTexture(Texture3D*& texture)
 
 Texture3D* MakeTexture(const char* name, const int32_t resolution[3])
 {
-    Object* object =
-        ProduceObjectFromType(nullptr, Texture3D::GetClassRuntimeType(), 0, kMemTexture, kCreateObjectDefault);
+    Object* object = ProduceObjectFromType(nullptr, Texture3D::GetClassRuntimeType(), 0, kMemTexture,
+                                           kCreateObjectDefault);
     if (object == nullptr)
         return nullptr;
     Texture3D* texture = static_cast<Texture3D*>(object);
@@ -162,7 +165,8 @@ void Refresh(LightProbeProxyVolume& volume, bool realtimeGI, bool alphaFirst)
     Texture3D* realtime = volume.textures[volume.currentPair][1];
     if (combined != nullptr && combined->GetData() != nullptr)
     {
-        const LightProbeEvaluationContext* found = volume.scene != nullptr ? volume.scene->FindProbeContext() : nullptr;
+        const LightProbeEvaluationContext* found =
+            volume.scene != nullptr ? volume.scene->FindProbeContext() : nullptr;
         const LightProbeEvaluationContext context = found != nullptr ? *found : LightProbeEvaluationContext();
         Vector4f* realtimeTexels = realtime != nullptr && realtime->GetData() != nullptr
                                        ? reinterpret_cast<Vector4f*>(realtime->GetData())
@@ -185,7 +189,8 @@ void FillRenderData(const LightProbeProxyVolume& volume, LightProbeProxyVolumeRe
     const Texture3D* realtime = volume.textures[volume.currentPair][1];
     out.combinedTexture = combined->GetTextureID();
     out.combinedInstanceID = combined->GetInstanceID();
-    out.realtimeTexture = realtime != nullptr ? realtime->GetTextureID() : GetDefaultTextureIDForDimension(kTexDim3D);
+    out.realtimeTexture =
+        realtime != nullptr ? realtime->GetTextureID() : GetDefaultTextureIDForDimension(kTexDim3D);
     Vector3f size = volume.bounds.m_Extent * 2.0f;
     if (volume.probePositionMode == LightProbeProxyVolumeProbePositionMode::kCellCorner)
     {
@@ -240,7 +245,8 @@ void LightProbeProxyVolumeGridPositions(const LightProbeProxyVolume& volume, dyn
     const Vector3f min = volume.bounds.m_Center - volume.bounds.m_Extent;
     const Vector3f size = volume.bounds.m_Extent * 2.0f;
     const bool corners = volume.probePositionMode == LightProbeProxyVolumeProbePositionMode::kCellCorner;
-    auto coordinate = [&](int32_t i, int32_t n, float from, float length) {
+    auto coordinate = [&](int32_t i, int32_t n, float from, float length)
+    {
         if (corners)
             return n > 1 ? from + length * float(i) / float(n - 1) : from + length * 0.5f;
         return from + length * (float(i) + 0.5f) / float(n);
@@ -256,8 +262,9 @@ void LightProbeProxyVolumeGridPositions(const LightProbeProxyVolume& volume, dyn
             }
 }
 
-void LightProbeProxyVolumeFillGrid(const LightProbeProxyVolume& volume, const LightProbeEvaluationContext& context,
-                                   Vector4f* combined, Vector4f* realtime, bool alphaFirst)
+void LightProbeProxyVolumeFillGrid(const LightProbeProxyVolume& volume,
+                                   const LightProbeEvaluationContext& context, Vector4f* combined,
+                                   Vector4f* realtime, bool alphaFirst)
 {
     dynamic_array<Vector3f> positions(kMemTempJobAlloc);
     LightProbeProxyVolumeGridPositions(volume, positions);
@@ -309,7 +316,7 @@ void LightProbeProxyVolumeManager::Create()
 {
     if (s_Manager != nullptr)
         return;
-    s_Manager = new LightProbeProxyVolumeManager();
+    s_Manager = NEW_WITH_LABEL(LightProbeProxyVolumeManager, kMemRenderer)();
     s_Manager->m_Supported = ComputeSupported();
     GlobalCallbacksGet()[kGlobalCallbackLightProbesChanged].RegisterWith(&OnLightProbesChanged);
 }
@@ -319,7 +326,7 @@ void LightProbeProxyVolumeManager::Destroy()
     if (s_Manager == nullptr)
         return;
     GlobalCallbacksGet()[kGlobalCallbackLightProbesChanged].UnregisterWith(&OnLightProbesChanged);
-    delete s_Manager;
+    DeleteWithLabel(s_Manager, kMemRenderer);
     s_Manager = nullptr;
 }
 

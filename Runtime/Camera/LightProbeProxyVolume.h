@@ -76,7 +76,8 @@ public:
 struct LightProbeProxyVolume
 {
     LightProbeProxyVolumeScene* scene = nullptr;
-    LightProbeProxyVolumeBoundingBoxMode boundingBoxMode = LightProbeProxyVolumeBoundingBoxMode::kAutomaticLocal;
+    LightProbeProxyVolumeBoundingBoxMode boundingBoxMode =
+        LightProbeProxyVolumeBoundingBoxMode::kAutomaticLocal;
     LightProbeProxyVolumeResolutionMode resolutionMode = LightProbeProxyVolumeResolutionMode::kAutomatic;
     int32_t refreshMode = int32_t(LightProbeProxyVolumeRefreshMode::kAutomatic);
     int32_t customResolution[3] = {4, 4, 4};
@@ -84,7 +85,8 @@ struct LightProbeProxyVolume
     // Unset (infinite) until the first update in custom mode takes the renderers' local bounds.
     Vector3f customSize{__builtin_inff(), __builtin_inff(), __builtin_inff()};
     Vector3f customOrigin;
-    LightProbeProxyVolumeProbePositionMode probePositionMode = LightProbeProxyVolumeProbePositionMode::kCellCorner;
+    LightProbeProxyVolumeProbePositionMode probePositionMode =
+        LightProbeProxyVolumeProbePositionMode::kCellCorner;
     int32_t qualityMode = 0;
 
     // Kept by the update.
@@ -136,8 +138,9 @@ Matrix4x4f LightProbeProxyVolumeMatrix(const LightProbeProxyVolume& volume);
 void LightProbeProxyVolumeGridPositions(const LightProbeProxyVolume& volume, dynamic_array<Vector3f>& out);
 // Evaluates the probes at the grid (in batches of 64 as jobs, waited for) into texel arrays of
 // 4 x resolution x texels laid out as the textures are (four texels per point along x).
-void LightProbeProxyVolumeFillGrid(const LightProbeProxyVolume& volume, const LightProbeEvaluationContext& context,
-                                   Vector4f* combined, Vector4f* realtime, bool alphaFirst);
+void LightProbeProxyVolumeFillGrid(const LightProbeProxyVolume& volume,
+                                   const LightProbeEvaluationContext& context, Vector4f* combined,
+                                   Vector4f* realtime, bool alphaFirst);
 void LightProbeProxyVolumeReleaseTextures(LightProbeProxyVolume& volume);
 
 class LightProbeProxyVolumeManager

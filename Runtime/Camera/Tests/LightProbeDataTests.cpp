@@ -21,7 +21,8 @@ Cells Grid()
 struct SetInputs
 {
     Cells cells = Grid();
-    std::vector<SphericalHarmonicsL2> coefficients = std::vector<SphericalHarmonicsL2>(cells.positions.size());
+    std::vector<SphericalHarmonicsL2> coefficients =
+        std::vector<SphericalHarmonicsL2>(cells.positions.size());
 
     LightProbeSetData Data() const
     {
@@ -50,7 +51,10 @@ struct ChangedCounter
         s_ChangedCalls = 0;
         EXPECT_TRUE(GlobalCallbacksGet()[kGlobalCallbackLightProbesChanged].RegisterWith(&CountChanged));
     }
-    ~ChangedCounter() { GlobalCallbacksGet()[kGlobalCallbackLightProbesChanged].UnregisterWith(&CountChanged); }
+    ~ChangedCounter()
+    {
+        GlobalCallbacksGet()[kGlobalCallbackLightProbesChanged].UnregisterWith(&CountChanged);
+    }
 };
 
 Hash128 Key(uint32_t w0, uint32_t w1, uint32_t w2 = 0, uint32_t w3 = 0)
@@ -86,12 +90,14 @@ TEST(LightProbeData, BadIndicesRefuseTheWholeSet)
         std::function<void(SetInputs&, LightProbeSetData&)> damage;
         const char* message;
     } cases[] = {
-        {"probe past the probes", [](SetInputs& s, LightProbeSetData&) { s.cells.tetrahedra[5].indices[1] = 12; },
+        {"probe past the probes",
+         [](SetInputs& s, LightProbeSetData&) { s.cells.tetrahedra[5].indices[1] = 12; },
          "cell 5 names probe 12 of 12"},
         {"negative probe", [](SetInputs& s, LightProbeSetData&) { s.cells.tetrahedra[0].indices[0] = -1; },
          "cell 0 names probe -1"},
         {"fourth index neither a probe nor an outer kind",
-         [](SetInputs& s, LightProbeSetData&) { s.cells.tetrahedra[3].indices[3] = -3; }, "cell 3 names probe -3"},
+         [](SetInputs& s, LightProbeSetData&) { s.cells.tetrahedra[3].indices[3] = -3; },
+         "cell 3 names probe -3"},
         {"outer kind in a first three index",
          [](SetInputs& s, LightProbeSetData&) { s.cells.tetrahedra[3].indices[2] = kLightProbeOuterCubic; },
          "cell 3 names probe -1"},
@@ -101,10 +107,12 @@ TEST(LightProbeData, BadIndicesRefuseTheWholeSet)
         {"negative neighbour other than none",
          [](SetInputs& s, LightProbeSetData&) { s.cells.tetrahedra[2].neighbors[0] = -2; }, "neighbour -2"},
         {"outer cell without hull rays",
-         [](SetInputs& s, LightProbeSetData&) { s.cells.tetrahedra[4].indices[3] = kLightProbeOuterQuadratic; },
+         [](SetInputs& s, LightProbeSetData&)
+         { s.cells.tetrahedra[4].indices[3] = kLightProbeOuterQuadratic; },
          "cell 4 is an outer cell but there are no hull rays"},
         {"hull rays of another count",
-         [](SetInputs& s, LightProbeSetData& d) {
+         [](SetInputs& s, LightProbeSetData& d)
+         {
              s.cells.hullRays.assign(3, Vector3f(0, 0, 1));
              d.hullRays = s.cells.hullRays.data();
              d.hullRayCount = 3;
@@ -130,7 +138,8 @@ TEST(LightProbeData, BadIndicesRefuseTheWholeSet)
         EXPECT_EQ(data.GetTetrahedralization().tetrahedronCount, 12u);
         // The kept cells are the sound ones.
         for (uint32_t i = 0; i < 12; ++i)
-            EXPECT_EQ(data.GetTetrahedralization().tetrahedra[i].indices[1], good.cells.tetrahedra[i].indices[1]);
+            EXPECT_EQ(data.GetTetrahedralization().tetrahedra[i].indices[1],
+                      good.cells.tetrahedra[i].indices[1]);
     }
 }
 
@@ -214,7 +223,7 @@ TEST(LightProbeData, NoCurrentProbesWithoutTheLightingCode)
 TEST(LightProbeSetIndex, SortedByTheTwoHalvesAndFoundByKey)
 {
     const LightProbeSetRecord sets[] = {
-        {Key(2, 0), 20, 1}, {Key(1, 1), 11, 2}, {Key(0, 0, 1, 0), 1, 3},
+        {Key(2, 0), 20, 1},        {Key(1, 1), 11, 2}, {Key(0, 0, 1, 0), 1, 3},
         {Key(0, 0, 0, 1), 100, 4}, {Key(2, 0), 21, 5}, {Key(0, 0, 5, 0), 5, 6},
     };
     dynamic_array<LightProbeSetIndexEntry> index(kMemDynamicArray);

@@ -45,7 +45,8 @@ Cells ClosedHull()
     const int32_t faces[4][3] = {{1, 2, 3}, {0, 3, 2}, {0, 1, 3}, {0, 2, 1}};
     for (int f = 0; f < 4; ++f)
     {
-        cells.tetrahedra.push_back(MakeOuterCell(cells, faces[f][0], faces[f][1], faces[f][2], kLightProbeOuterCubic));
+        cells.tetrahedra.push_back(
+            MakeOuterCell(cells, faces[f][0], faces[f][1], faces[f][2], kLightProbeOuterCubic));
         cells.tetrahedra[0].neighbors[f] = 1 + f;
         cells.tetrahedra.back().neighbors[3] = 0;
     }
@@ -115,12 +116,9 @@ TEST(LightProbeSearch, TheCachedCellIsWhereTheWalkStarts)
         Vector3f position;
         int32_t expectedCell;
     } cases[] = {
-        {-1, Vector3f(0.1f, 0.1f, 0.1f), 0},
-        {2, Vector3f(0.1f, 0.1f, 0.1f), 0},
-        {1000, Vector3f(0.1f, 0.1f, 0.1f), 0},
-        {-1, Vector3f(0.6f, 0.6f, 0.6f), 1},
-        {1, Vector3f(0.6f, 0.6f, 0.6f), 1},
-        {1, Vector3f(0.1f, 0.1f, 0.1f), 0},
+        {-1, Vector3f(0.1f, 0.1f, 0.1f), 0},   {2, Vector3f(0.1f, 0.1f, 0.1f), 0},
+        {1000, Vector3f(0.1f, 0.1f, 0.1f), 0}, {-1, Vector3f(0.6f, 0.6f, 0.6f), 1},
+        {1, Vector3f(0.6f, 0.6f, 0.6f), 1},    {1, Vector3f(0.1f, 0.1f, 0.1f), 0},
     };
     for (const Case& c : cases)
     {
@@ -304,8 +302,7 @@ TEST(LightProbeSearch, TheWalkAgreesWithAFullScan)
     for (int i = 0; i < 2000; ++i)
     {
         if (i % 100 == 0)
-            p = Vector3f(0.05f + 7.9f * random(), 0.05f + 7.9f * random(),
-                         0.05f + 9.9f * random());
+            p = Vector3f(0.05f + 7.9f * random(), 0.05f + 7.9f * random(), 0.05f + 9.9f * random());
         else
             p = Vector3f(std::clamp(p.x + 0.2f * (random() - 0.5f), 0.01f, 7.99f),
                          std::clamp(p.y + 0.2f * (random() - 0.5f), 0.01f, 7.99f),
@@ -346,12 +343,11 @@ TEST(LightProbeSearch, CubicAndQuadraticRoots)
     {
         double a, b, c, root;
     } quadratics[] = {
-        {1.0, -3.0, 2.0, 2.0},    // (t - 1)(t - 2)
-        {0.0, 2.0, -4.0, 2.0},    // linear
-        {0.000001, 2.0, -4.0, 2.0},
-        {0.0, 0.0, 5.0, 0.0},     // no equation
-        {1.0, 0.0, 1.0, 0.0},     // no real root
-        {-1.0, 0.0, 4.0, -2.0},   // the branch (sqrt(D) - b) / 2a
+        {1.0, -3.0, 2.0, 2.0},                            // (t - 1)(t - 2)
+        {0.0, 2.0, -4.0, 2.0},                            // linear
+        {0.000001, 2.0, -4.0, 2.0}, {0.0, 0.0, 5.0, 0.0}, // no equation
+        {1.0, 0.0, 1.0, 0.0},                             // no real root
+        {-1.0, 0.0, 4.0, -2.0},                           // the branch (sqrt(D) - b) / 2a
     };
     for (const Quadratic& q : quadratics)
         EXPECT_NEAR(LightProbeSolveQuadratic(q.a, q.b, q.c), q.root, 1e-9) << q.a << " " << q.b << " " << q.c;
@@ -430,7 +426,8 @@ GridRun RunGrid(const LightProbeData* probes, bool alphaFirst)
     for (int i = 0; i < 300; ++i)
     {
         LightProbeGridItem item;
-        item.position = Vector3f(0.1f + 0.019f * float(i), 5.9f - 0.017f * float(i), 0.2f + 0.0185f * float(i));
+        item.position =
+            Vector3f(0.1f + 0.019f * float(i), 5.9f - 0.017f * float(i), 0.2f + 0.0185f * float(i));
         for (uint32_t s = 0; s < kLightProbeGridSlotCount; ++s)
             item.slots[s] = uint32_t(i) * kLightProbeGridSlotCount + s;
         run.items.push_back(item);
@@ -473,7 +470,8 @@ TEST(LightProbeGridJob, TexelsAreTheBlendedProbesOfEachPoint)
         {
             const Vector3f& p = run.items[i].position;
             Vector4f expected;
-            const int32_t cell = lightprobetest::BruteForceFind(probes.data.GetTetrahedralization(), p, expected);
+            const int32_t cell =
+                lightprobetest::BruteForceFind(probes.data.GetTetrahedralization(), p, expected);
             ASSERT_GE(cell, 0);
             const LightProbeTetrahedron& t = probes.cells.tetrahedra[size_t(cell)];
             const float w[4] = {expected.x, expected.y, expected.z, expected.w};
@@ -485,11 +483,13 @@ TEST(LightProbeGridJob, TexelsAreTheBlendedProbesOfEachPoint)
                 for (size_t row = 0; row < 3; ++row)
                     for (size_t k = 0; k < kSHCoefficientCount; ++k)
                     {
-                        sum.sh[row][k] += w[v] * (probes.baked[probe].sh[row][k] + probes.realtime[probe].sh[row][k]);
+                        sum.sh[row][k] +=
+                            w[v] * (probes.baked[probe].sh[row][k] + probes.realtime[probe].sh[row][k]);
                         rt.sh[row][k] += w[v] * probes.realtime[probe].sh[row][k];
                     }
-                occ = Vector4f(occ.x + w[v] * probes.occlusion[probe].x, occ.y + w[v] * probes.occlusion[probe].y,
-                               occ.z + w[v] * probes.occlusion[probe].z, occ.w + w[v] * probes.occlusion[probe].w);
+                occ = Vector4f(
+                    occ.x + w[v] * probes.occlusion[probe].x, occ.y + w[v] * probes.occlusion[probe].y,
+                    occ.z + w[v] * probes.occlusion[probe].z, occ.w + w[v] * probes.occlusion[probe].w);
             }
             Vector4f vectors[3], rtVectors[3];
             LightProbeSHToShaderConstants(sum, alphaFirst, vectors);

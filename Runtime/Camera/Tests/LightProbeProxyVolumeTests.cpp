@@ -38,7 +38,10 @@ public:
         out = localBounds;
         return hasRenderers;
     }
-    const LightProbeEvaluationContext* FindProbeContext() const override { return hasContext ? &context : nullptr; }
+    const LightProbeEvaluationContext* FindProbeContext() const override
+    {
+        return hasContext ? &context : nullptr;
+    }
 };
 
 LightProbeProxyVolumeFrame Frame(bool supported, bool realtimeGI, bool playing = true)
@@ -78,19 +81,16 @@ TEST(LightProbeProxyVolumeResolution, AutomaticCountsGoToTheNearerPowerOfTwo)
         float size, density;
         int32_t expected;
     } cases[] = {
-        {10.0f, 0.0f, 1},    // density 0 is 0.01: 0.1 samples
-        {100.0f, 0.0f, 1},   // 1 sample
-        {300.0f, -5.0f, 4},  // 3 samples, as far from 2 as from 4: up
-        {24.0f, 1.0f, 32},   // 24 equally far from 16 and 32
-        {20.0f, 1.0f, 16},
-        {23.6f, 1.0f, 32},   // rounds to 24
-        {23.4f, 1.0f, 16},   // rounds to 23
-        {48.0f, 0.5f, 32},   // 24 again
-        {5.0f, 1.0f, 4},
-        {6.0f, 1.0f, 8},     // tie between 4 and 8
-        {200.0f, 3.0f, 32},  // density above 1 is 1; more than 32 is 32
-        {1e30f, 1.0f, 32},
-        {__builtin_inff(), 1.0f, 32},
+        {10.0f, 0.0f, 1},                      // density 0 is 0.01: 0.1 samples
+        {100.0f, 0.0f, 1},                     // 1 sample
+        {300.0f, -5.0f, 4},                    // 3 samples, as far from 2 as from 4: up
+        {24.0f, 1.0f, 32},                     // 24 equally far from 16 and 32
+        {20.0f, 1.0f, 16},  {23.6f, 1.0f, 32}, // rounds to 24
+        {23.4f, 1.0f, 16},                     // rounds to 23
+        {48.0f, 0.5f, 32},                     // 24 again
+        {5.0f, 1.0f, 4},    {6.0f, 1.0f, 8},   // tie between 4 and 8
+        {200.0f, 3.0f, 32},                    // density above 1 is 1; more than 32 is 32
+        {1e30f, 1.0f, 32},  {__builtin_inff(), 1.0f, 32},
         {0.0f, 1.0f, 1},
     };
     for (const Case& c : cases)
@@ -110,14 +110,26 @@ TEST(LightProbeProxyVolumeResolution, CustomAndAutomaticPerMode)
         Vector3f scale;
         int32_t expected[3];
     } cases[] = {
-        {LightProbeProxyVolumeBoundingBoxMode::kAutomaticLocal, LightProbeProxyVolumeResolutionMode::kCustom,
-         {64, 0, 7}, Vector3f(1, 1, 1), {32, 1, 7}},
-        {LightProbeProxyVolumeBoundingBoxMode::kAutomaticLocal, LightProbeProxyVolumeResolutionMode::kAutomatic,
-         {4, 4, 4}, Vector3f(2, -1, 0.5f), {16, 8, 4}},
-        {LightProbeProxyVolumeBoundingBoxMode::kAutomaticWorld, LightProbeProxyVolumeResolutionMode::kAutomatic,
-         {4, 4, 4}, Vector3f(2, 2, 2), {8, 8, 8}},
-        {LightProbeProxyVolumeBoundingBoxMode::kCustom, LightProbeProxyVolumeResolutionMode::kAutomatic,
-         {4, 4, 4}, Vector3f(3, 1, 1), {32, 8, 8}},
+        {LightProbeProxyVolumeBoundingBoxMode::kAutomaticLocal,
+         LightProbeProxyVolumeResolutionMode::kCustom,
+         {64, 0, 7},
+         Vector3f(1, 1, 1),
+         {32, 1, 7}},
+        {LightProbeProxyVolumeBoundingBoxMode::kAutomaticLocal,
+         LightProbeProxyVolumeResolutionMode::kAutomatic,
+         {4, 4, 4},
+         Vector3f(2, -1, 0.5f),
+         {16, 8, 4}},
+        {LightProbeProxyVolumeBoundingBoxMode::kAutomaticWorld,
+         LightProbeProxyVolumeResolutionMode::kAutomatic,
+         {4, 4, 4},
+         Vector3f(2, 2, 2),
+         {8, 8, 8}},
+        {LightProbeProxyVolumeBoundingBoxMode::kCustom,
+         LightProbeProxyVolumeResolutionMode::kAutomatic,
+         {4, 4, 4},
+         Vector3f(3, 1, 1),
+         {32, 8, 8}},
     };
     for (const Case& c : cases)
     {

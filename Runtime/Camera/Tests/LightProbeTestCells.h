@@ -39,9 +39,11 @@ inline LightProbeTetrahedron MakeInnerCell(const std::vector<Vector3f>& position
     LightProbeTetrahedron cell;
     cell.indices[0] = a, cell.indices[1] = b, cell.indices[2] = c, cell.indices[3] = d;
     const Vector3f& pd = positions[size_t(d)];
-    const Vector3f cols[3] = {positions[size_t(a)] - pd, positions[size_t(b)] - pd, positions[size_t(c)] - pd};
+    const Vector3f cols[3] = {positions[size_t(a)] - pd, positions[size_t(b)] - pd,
+                              positions[size_t(c)] - pd};
     // m(i, j) = cols[j][i]
-    auto m = [&](int i, int j) -> double {
+    auto m = [&](int i, int j) -> double
+    {
         const Vector3f& v = cols[j];
         return i == 0 ? v.x : (i == 1 ? v.y : v.z);
     };
