@@ -210,8 +210,10 @@ TEST(LightProbeSearch, ParallelRaysSolveTheLinearCase)
 TEST(LightProbeSearch, TwoCellsPointingAtEachOtherStopTheWalk)
 {
     Cells cells = TwoCells();
-    // A third cell only lifts the step limit above the two steps the oscillation needs.
-    cells.tetrahedra.push_back(cells.tetrahedra[0]);
+    // Unreached cells lift the step limit to ten: a walk that kept going would end its tenth step in
+    // cell 1.
+    for (int i = 0; i < 8; ++i)
+        cells.tetrahedra.push_back(cells.tetrahedra[0]);
     for (int i = 0; i < 4; ++i)
     {
         cells.tetrahedra[0].neighbors[i] = 1;
