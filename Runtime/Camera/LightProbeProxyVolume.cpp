@@ -6,6 +6,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/LightmapSettings.h"
@@ -370,9 +371,10 @@ void LightProbeProxyVolumeManager::MarkAllDirty(bool playing)
 
 void LightProbeProxyVolumeManager::Update(bool playing, bool realtimeGI)
 {
+    // Records of volumes that have gone name their textures no more.
+    m_RenderData.clear();
     if (m_Volumes.empty())
         return;
-    m_RenderData.clear();
     if (!m_RenderData.reserve(m_Volumes.size()))
         return;
     LightProbeProxyVolumeFrame frame;
@@ -389,8 +391,16 @@ void LightProbeProxyVolumeManager::Update(bool playing, bool realtimeGI)
 
 void LightProbeProxyVolumeManager::Update()
 {
-    const GISettings* gi = m_Volumes.empty() ? nullptr : GetCurrentGISettings();
-    Update(IsPlaying(), gi != nullptr && IsRealtimeGIEnabled(*gi));
+    if (m_Volumes.empty())
+        return;
+    // Read only: the settings' shared record is not copied for a query.
+    Object* manager = GetManagerFromContext(kManagerLightmapSettings);
+    const LightmapSettings* settings = manager != nullptr && manager->Is<LightmapSettings>()
+                                           ? static_cast<LightmapSettings*>(manager)
+                                           : nullptr;
+    const bool realtimeGI = settings != nullptr && settings->GetSharedData() != nullptr &&
+                            IsRealtimeGIEnabled(settings->GetGISettings());
+    Update(IsPlaying(), realtimeGI);
 }
 
 void LightProbeProxyVolumeManager::OnLightProbesChanged()

@@ -164,7 +164,8 @@ public:
 
     // Every volume refreshing automatically, or every volume when the player is not running.
     void MarkAllDirty(bool playing);
-    // Once per frame: with volumes, the records are rebuilt in list order, each volume updated first.
+    // Once per frame: the records are rebuilt in list order, each volume updated first (no volumes, no
+    // records).
     void Update(bool playing, bool realtimeGI);
     void Update();
 

@@ -410,4 +410,10 @@ TEST_F(ProxyVolumeTest, UpdateRefreshesTexturesAndRecords)
     manager->Update(true, false);
     EXPECT_EQ(first.textures[0][0]->GetDataWidth(), 32);
     EXPECT_EQ(first.textures[1][0]->GetDataWidth(), 32);
+
+    // Once the volumes are gone no record is left naming their textures.
+    manager->RemoveVolume(&first);
+    manager->RemoveVolume(&second);
+    manager->Update(true, false);
+    EXPECT_TRUE(manager->GetRenderData().empty());
 }
