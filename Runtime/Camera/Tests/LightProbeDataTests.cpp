@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "Runtime/Camera/Tests/LightProbeTestCells.h"
@@ -246,4 +247,59 @@ TEST(LightProbeSetIndex, SortedByTheTwoHalvesAndFoundByKey)
     BuildLightProbeSetIndex(sets, 0, index);
     EXPECT_TRUE(index.empty());
     EXPECT_EQ(FindLightProbeSet(index, Key(1, 1)), -1);
+}
+
+// Cells with indices drawn around and past the valid ranges (as damaged stored data has them): the
+// walk over the raw cells stays inside them and ends at a cell of the set, and the set is accepted
+// exactly when every index is usable.
+TEST(LightProbeData, DamagedIndicesNeverLeadTheWalkOutside)
+{
+    std::minstd_rand engine(3);
+    auto pick = [&](int32_t from, int32_t to) { return from + int32_t(engine() % uint32_t(to - from + 1)); };
+    for (int round = 0; round < 400; ++round)
+    {
+        Cells cells = Grid();
+        const int32_t probes = int32_t(cells.positions.size());
+        const int32_t count = int32_t(cells.tetrahedra.size());
+        bool sound = true;
+        const int damaged = pick(0, 2);
+        for (int d = 0; d < damaged; ++d)
+        {
+            LightProbeTetrahedron& cell = cells.tetrahedra[size_t(pick(0, count - 1))];
+            const int v = pick(0, 3);
+            if (pick(0, 1) == 0)
+            {
+                cell.indices[v] = pick(-3, probes + 2);
+                const bool outer = v == 3 && (cell.indices[v] == -1 || cell.indices[v] == -2);
+                // No hull rays: an outer kind is unusable too.
+                sound = sound && !outer && cell.indices[v] >= 0 && cell.indices[v] < probes;
+            }
+            else
+            {
+                cell.neighbors[v] = pick(-3, count + 2);
+                sound = sound && cell.neighbors[v] >= -1 && cell.neighbors[v] < count;
+            }
+        }
+        const Vector3f p(float(pick(-20, 40)) * 0.1f, float(pick(-20, 30)) * 0.1f,
+                         float(pick(-20, 30)) * 0.1f);
+        int32_t cell = pick(-2, count + 2);
+        FindTetrahedronAndWeights(cells.View(), p, cell);
+        ASSERT_GE(cell, 0);
+        ASSERT_LT(cell, count);
+
+        SetInputs inputs;
+        inputs.cells = cells;
+        LightProbeData data;
+        LogCapture log;
+        ASSERT_EQ(data.SetProbes(inputs.Data()), sound) << round;
+        EXPECT_EQ(log.entries().size(), sound ? 0u : 1u);
+        if (sound)
+        {
+            int32_t walked = -1;
+            const Vector4f w = data.Interpolate(p, walked);
+            ASSERT_GE(walked, 0);
+            SphericalHarmonicsL2 sh;
+            data.EvaluateCombinedSH(walked, w, sh);
+        }
+    }
 }
