@@ -1,11 +1,13 @@
-// Feeds arbitrary bytes to the animation clip's readers. The first byte is the mode: bit 0 picks the
-// type-checked read (else the streamed read), bit 1 reads the bytes as a file of the other byte order,
-// and bits 2-3 the stored tree the checked read follows (0 the current form, 1 a version-4 clip, 2 a
-// version-5 clip). A clip that was read is awoken, asked for its range, length, human-motion answer
-// and emptiness, fires its events over a few playback steps, and is written (its rotations compressed
-// when it is a compressed clip), then written without the packed rotations, read back into a fresh
-// clip and written again: those two writes must give the same bytes. Any crash or sanitizer report is a
-// finding; refusals are normal.
+// Feeds arbitrary bytes to the readers of the animation clip and the animator controller. The first
+// byte is the mode: bit 0 picks the type-checked read (else the streamed read), bit 1 reads the bytes
+// as a file of the other byte order, bits 2-3 the stored tree the checked read of a clip follows (0 the
+// current form, 1 a version-4 clip, 2 a version-5 clip), and bit 4 reads a controller instead (its
+// current form). A controller that was read is awoken, asked for its lookups, written, read back into a
+// fresh controller and written again: the two writes must give the same bytes. A clip that was read is
+// awoken, asked for its range, length, human-motion answer and emptiness, fires its events over a few
+// playback steps, and is written (its rotations compressed when it is a compressed clip), then written
+// without the packed rotations, read back into a fresh clip and written again: those two writes must give the
+// same bytes. Any crash or sanitizer report is a finding; refusals are normal.
 //
 // ANIMATION_READ_SEED_DIR=DIR writes the seed corpus (clips written by the clip's own writer, a
 // compressed one among them, in both read modes, and older stored forms with their trees) into DIR
@@ -13,12 +15,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "Fuzz/FuzzEntry.h"
 #include "Fuzz/FuzzObjectRead.h"
 #include "Runtime/Animation/Assets/AnimationClip.h"
+#include "Runtime/Animation/Assets/AnimatorController.h"
 #include "Runtime/Animation/Assets/RuntimeAnimatorController.h"
+#include "Runtime/Animation/Vovoraz/ControllerConstant.h"
 #include "Runtime/Animation/Vovoraz/MuscleCurveNames.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/NamedObject.h"
@@ -62,7 +67,6 @@ struct StoredOlderClip
 };
 
 TypeTree* g_Trees[3] = {};
-
 AnimationClip* NewClip()
 {
     return static_cast<AnimationClip*>(ProduceObjectFromType(nullptr, AnimationClip::GetClassRuntimeType(), 0,
@@ -114,6 +118,86 @@ AnimationClip* SeedClip(int variant)
     return clip;
 }
 
+TypeTree* g_ControllerTree = nullptr;
+constexpr uint8_t kControllerMode = 1 << 4;
+
+AnimatorController* NewController()
+{
+    return static_cast<AnimatorController*>(ProduceObjectFromType(
+        nullptr, AnimatorController::GetClassRuntimeType(), 0, kMemAnimation, kCreateObjectDefault));
+}
+
+template <class T>
+T* NewRecord(vovoraz::memory::RuntimeBaseAllocator& allocator)
+{
+    void* memory = allocator.Allocate(sizeof(T), alignof(T));
+    if (memory == nullptr)
+        std::exit(1);
+    return new (memory) T();
+}
+
+template <class T>
+void SetOne(vovoraz::memory::RuntimeBaseAllocator& allocator, uint32_t& count,
+            vovoraz::OffsetPtr<vovoraz::OffsetPtr<T>>& list, T* record)
+{
+    auto* slot = NewRecord<vovoraz::OffsetPtr<T>>(allocator);
+    slot->Set(record);
+    count = 1;
+    list.Set(slot);
+}
+
+// A controller of one layer whose state plays clip 0 through a one-leaf tree and goes back to itself on
+// a trigger, with its strings and one behaviour on the state.
+AnimatorController* SeedController(bool withConstant)
+{
+    AnimatorController* controller = NewController();
+    if (controller == nullptr)
+        std::exit(1);
+    controller->SetName(withConstant ? "Panel" : "Empty");
+    controller->GetStringTable()[7] = "Base Layer";
+    controller->GetStringTable()[3] = "Shown";
+    controller->GetBehaviours().resize(2);
+    controller->GetBehaviourDescription().m_StateMachineBehaviourRanges.push_back(
+        {StateKey{3, 0}, StateRange{0, 1}});
+    controller->GetBehaviourDescription().m_StateMachineBehaviourIndices.push_back(1);
+    if (!withConstant)
+        return controller;
+    vovoraz::memory::ChainedAllocator& allocator = controller->GetControllerAllocator();
+    vovoraz::ControllerConstant* constant = vovoraz::CreateControllerConstant(allocator);
+    if (constant == nullptr)
+        std::exit(1);
+    auto* leaf = NewRecord<vovoraz::BlendTreeNodeConstant>(allocator);
+    auto* tree = NewRecord<vovoraz::BlendTreeConstant>(allocator);
+    SetOne(allocator, tree->m_NodeCount, tree->m_NodeArray, leaf);
+    auto* condition = NewRecord<vovoraz::ConditionConstant>(allocator);
+    condition->m_ConditionMode = 1;
+    condition->m_EventID = 9;
+    auto* transition = NewRecord<vovoraz::TransitionConstant>(allocator);
+    SetOne(allocator, transition->m_ConditionConstantCount, transition->m_ConditionConstantArray, condition);
+    auto* state = NewRecord<vovoraz::StateConstant>(allocator);
+    state->m_NameID = 3;
+    state->m_Speed = 1.0f;
+    SetOne(allocator, state->m_BlendTreeConstantCount, state->m_BlendTreeConstantArray, tree);
+    SetOne(allocator, state->m_TransitionConstantCount, state->m_TransitionConstantArray, transition);
+    auto* treeIndex = static_cast<int32_t*>(allocator.Allocate(sizeof(int32_t), alignof(int32_t)));
+    if (treeIndex == nullptr)
+        std::exit(1);
+    *treeIndex = 0;
+    state->m_BlendTreeConstantIndexCount = 1;
+    state->m_BlendTreeConstantIndexArray.Set(treeIndex);
+    auto* machine = NewRecord<vovoraz::StateMachineConstant>(allocator);
+    SetOne(allocator, machine->m_StateConstantCount, machine->m_StateConstantArray, state);
+    auto* layer = NewRecord<vovoraz::LayerConstant>(allocator);
+    layer->m_Binding = 7;
+    layer->m_DefaultWeight = 1.0f;
+    SetOne(allocator, constant->m_LayerCount, constant->m_LayerArray, layer);
+    SetOne(allocator, constant->m_StateMachineCount, constant->m_StateMachineArray, machine);
+    controller->SetControllerConstant(constant, 512);
+    AnimationClip* clip = SeedClip(0);
+    controller->GetAnimationClips().push_back(PPtr<AnimationClip>(clip));
+    return controller;
+}
+
 std::vector<uint8_t> OlderClipBytes(int16_t version)
 {
     StoredOlderClip stored;
@@ -148,6 +232,14 @@ void WriteSeeds(const char* folder)
     }
     FuzzWriteSeed(folder, index++, 1 | (1 << 2), OlderClipBytes(4));
     FuzzWriteSeed(folder, index++, 1 | (2 << 2), OlderClipBytes(5));
+    for (bool withConstant : {false, true})
+    {
+        AnimatorController* controller = SeedController(withConstant);
+        const std::vector<uint8_t> bytes = WriteObjectBytes(*controller, 0);
+        FuzzWriteSeed(folder, index++, kControllerMode, bytes);
+        FuzzWriteSeed(folder, index++, kControllerMode | 1, bytes);
+        DeleteObjectInternal(controller);
+    }
 }
 
 void SetUp()
@@ -160,6 +252,7 @@ void SetUp()
     Motion::RegisterMotionClass("Animation");
     AnimationClip::RegisterAnimationClipClass("Animation");
     RuntimeAnimatorController::RegisterRuntimeAnimatorControllerClass("Animation");
+    AnimatorController::RegisterAnimatorControllerClass("Animation");
     InitializeAllRuntimeTypes();
     InitializeMessageHandler(GetMessageHandler(), Object::GetClassRuntimeType());
     CallRuntimeTypeInitializers();
@@ -167,6 +260,7 @@ void SetUp()
     InitMuscleCurveNames();
     FuzzWriteSeedsIfAsked("ANIMATION_READ_SEED_DIR", WriteSeeds);
     g_Trees[0] = FuzzTypeTreeOf(NewClip());
+    g_ControllerTree = FuzzTypeTreeOf(NewController());
     for (int16_t version : {4, 5})
     {
         StoredOlderClip stored;
@@ -211,6 +305,28 @@ void Use(AnimationClip& clip)
     FuzzRequire(WriteObjectBytes(*copy, options) == first);
     DeleteObjectInternal(copy);
 }
+
+void Use(AnimatorController& controller)
+{
+    controller.AwakeFromLoad(kAwakeAfterLoading);
+    volatile size_t sum =
+        controller.GetAnimationClipList().size() + controller.GetStateMachineBehaviours().size();
+    (void)sum;
+    (void)controller.StringFromID(0);
+    if (const vovoraz::ControllerConstant* constant = controller.GetControllerConstant())
+        (void)vovoraz::FindControllerConstantFault(*constant,
+                                                   uint32_t(controller.GetAnimationClipList().size()));
+    StateRange range;
+    (void)controller.GetStateMachineBehaviourVectorDescription().FindRange(3, 0, range);
+    const std::vector<uint8_t> first = WriteObjectBytes(controller, 0);
+    AnimatorController* copy = NewController();
+    FuzzRequire(copy != nullptr);
+    dynamic_array<uint8_t> stored(kMemTempAlloc);
+    stored.assign(first.data(), first.data() + first.size());
+    FuzzRequire(ReadObjectFromMemory(*copy, stored, 0));
+    FuzzRequire(WriteObjectBytes(*copy, 0) == first);
+    DeleteObjectInternal(copy);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -225,6 +341,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     const uint8_t mode = data[0];
+    if ((mode & kControllerMode) != 0)
+    {
+        AnimatorController* controller = NewController();
+        FuzzReadObject(*controller, *g_ControllerTree, mode & 3, data + 1, size - 1);
+        Use(*controller);
+        DeleteObjectInternal(controller);
+        return 0;
+    }
     const TypeTree* tree = g_Trees[((mode >> 2) & 3) % 3];
     AnimationClip* clip = NewClip();
     FuzzReadObject(*clip, *tree, mode & 3, data + 1, size - 1);
