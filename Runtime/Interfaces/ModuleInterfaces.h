@@ -20,6 +20,8 @@
 
 struct RuntimeTypeRecord;
 class Component;
+class GameObject;
+struct Ray;
 namespace scripting
 {
 struct Object;
@@ -116,6 +118,15 @@ class IPhysics2D
 {
 public:
     virtual ~IPhysics2D() = default;
+    // The game object of the first 2D collider the ray (unit direction) hits within the distance on
+    // the layers of the mask; null when nothing is hit.
+    virtual GameObject* Raycast2DFirstGameObject(const Ray& ray, float distance, uint32_t layerMask)
+    {
+        (void)ray;
+        (void)distance;
+        (void)layerMask;
+        return nullptr;
+    }
     // The managed Collision2D object for a native 2D collision record carried by a message; null
     // when the module makes none.
     virtual scripting::Object* Collision2DToManaged(const void* collision)
@@ -129,6 +140,15 @@ class IRaycast
 {
 public:
     virtual ~IRaycast() = default;
+    // The game object of the first collider the ray (unit direction) hits within the distance on the
+    // layers of the mask; null when nothing is hit.
+    virtual GameObject* RaycastFirstGameObject(const Ray& ray, float distance, uint32_t layerMask)
+    {
+        (void)ray;
+        (void)distance;
+        (void)layerMask;
+        return nullptr;
+    }
 };
 
 namespace TextRendering
