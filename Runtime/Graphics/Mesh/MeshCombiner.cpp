@@ -121,6 +121,58 @@ struct CombinedLayout
     size_t bindPoseCount = 0;
 };
 
+// Whether the vertex data already has exactly the combined layout (channels, formats and streams).
+bool HasLayout(const VertexData& data, const CombinedLayout& layout, const VertexStreamsLayout& streams)
+{
+    if (!data.IsConsistent() || data.GetData() == nullptr || data.GetChannelMask() != layout.mask)
+        return false;
+    VertexData wanted;
+    wanted.BuildLayout(data.GetVertexCount(), layout.mask, 0, streams, layout.formats);
+    return VertexChannelsEqual(wanted.GetChannels(), data.GetChannels()) &&
+           std::memcmp(wanted.GetStreams(), data.GetStreams(), sizeof(StreamInfo) * kMaxVertexStreams) == 0;
+}
+
+// What clearing the mesh does, except to its vertices, which the caller lays out or keeps.
+void ClearKeepingVertices(Mesh& mesh)
+{
+    SharedMeshData& data = mesh.GetWritableSharedData();
+    const uint32_t channelsBefore = data.vertexData.GetChannelMask();
+    data.subMeshes.clear();
+    data.subMeshes.push_back(SubMesh());
+    mesh.m_Shapes.Clear();
+    data.indexBuffer.clear();
+    mesh.m_DirtyFlags |= kMeshVertexDirty;
+    MeshClearSkinCaches(mesh);
+    MeshSetChannelsDirty(mesh, channelsBefore, true);
+}
+
+// The sub-mesh's triangles with its base vertex applied: read straight from a triangle list whose
+// range lies inside the index buffer, through MeshGetTriangles for the other topologies.
+void AppendInstanceTriangles(const Mesh& mesh, uint32_t subMeshIndex, dynamic_array<int32_t>& out)
+{
+    const SharedMeshData& data = mesh.GetSharedData();
+    const SubMesh& subMesh = data.subMeshes[subMeshIndex];
+    const uint32_t size = IndexFormatSize(data.indexFormat);
+    const bool inside = subMesh.firstByte % size == 0 && subMesh.firstByte <= data.indexBuffer.size() &&
+                        uint64_t(subMesh.indexCount) * size <= data.indexBuffer.size() - subMesh.firstByte;
+    if (subMesh.topology != MeshTopology::kTriangles || !inside)
+    {
+        MeshGetTriangles(mesh, out, subMeshIndex, true);
+        return;
+    }
+    const size_t start = out.size();
+    if (!out.resize_uninitialized(start + subMesh.indexCount))
+        return;
+    const uint8_t* indices = data.indexBuffer.data() + subMesh.firstByte;
+    int32_t* to = out.data() + start;
+    if (size == 2)
+        for (uint32_t k = 0; k < subMesh.indexCount; ++k)
+            to[k] = int32_t(Read<uint16_t>(indices + 2 * k) + subMesh.baseVertex);
+    else
+        for (uint32_t k = 0; k < subMesh.indexCount; ++k)
+            to[k] = int32_t(Read<uint32_t>(indices + 4 * k) + subMesh.baseVertex);
+}
+
 uint32_t SourceUvDimension(const CombineInstance& instance, int set)
 {
     const VertexData& data = SourceData(instance, UvChannel(set));
@@ -315,21 +367,27 @@ bool CombineInstanceSourceForChannel(const CombineInstance& instance, int channe
 void CombineVertices(const CombineInstances& instances, Mesh& target, bool useMatrices)
 {
     const CombinedLayout layout = ComputeLayout(instances);
-    MeshClear(target, true);
+    const std::array<uint32_t, kMaxVertexStreams> masks = MeshGetVertexLayout(target, layout.mask);
+    VertexStreamsLayout streams;
+    std::copy(masks.begin(), masks.end(), streams.channelMasks);
+    // A target combined again into the same layout keeps its block: every byte is written below.
+    const bool reuse = layout.vertexCount == target.GetVertexCount() && HasLayout(target.GetVertexData(), layout, streams);
+    ClearKeepingVertices(target);
     if (layout.vertexCount > UINT32_MAX)
     {
+        target.GetWritableSharedData().vertexData.Clear();
         ErrorStringObject(target.GetInstanceID(), "Cannot combine meshes: %llu vertices are too many for one mesh.",
                           static_cast<unsigned long long>(layout.vertexCount));
         return;
     }
     const uint32_t total = uint32_t(layout.vertexCount);
-    const std::array<uint32_t, kMaxVertexStreams> masks = MeshGetVertexLayout(target, layout.mask);
-    VertexStreamsLayout streams;
-    std::copy(masks.begin(), masks.end(), streams.channelMasks);
     SharedMeshData& data = target.GetWritableSharedData();
-    data.vertexData.Clear();
-    if (!data.vertexData.Resize(total, layout.mask, 0, streams, layout.formats))
-        return;
+    if (!reuse)
+    {
+        data.vertexData.Clear();
+        if (!data.vertexData.Resize(total, layout.mask, 0, streams, layout.formats))
+            return;
+    }
     if (layout.hasSkin)
     {
         data.bindPoses.clear();
@@ -396,16 +454,24 @@ void CombineIndices(const CombineInstances& instances, Mesh& target, bool mergeS
     // being trusted.
     bool outside = false;
     uint32_t running = 0;
+    if (mergeSubMeshes)
+    {
+        size_t expected = 0;
+        for (const CombineInstance& instance : instances)
+            expected += InstanceSubMesh(instance).indexCount;
+        merged.reserve(expected * indexSize);
+    }
     for (const CombineInstance& instance : instances)
     {
         const SubMesh& subMesh = InstanceSubMesh(instance);
         triangles.clear();
-        MeshGetTriangles(*instance.mesh, triangles, uint32_t(instance.subMeshIndex), true);
+        AppendInstanceTriangles(*instance.mesh, uint32_t(instance.subMeshIndex), triangles);
         const int64_t offset = int64_t(running) - int64_t(subMesh.firstVertex);
         running += subMesh.vertexCount;
         dynamic_array<uint8_t>& out = mergeSubMeshes ? merged : perInstance.emplace_back(kMemTempAlloc);
         const size_t start = out.size();
-        out.resize_uninitialized(start + triangles.size() * indexSize);
+        if (!out.resize_uninitialized(start + triangles.size() * indexSize))
+            return;
         const bool mirrored = UpperDeterminant(instance.transform) < 0.0f;
         for (size_t k = 0; k < triangles.size(); ++k)
         {

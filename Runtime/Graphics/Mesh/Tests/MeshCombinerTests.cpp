@@ -343,3 +343,35 @@ TEST_F(MeshCombinerTest, AdditionalStreamsOverrideTheirChannels)
     EXPECT_EQ(c[1], expected);
 }
 } // namespace
+
+namespace
+{
+// Combining again into the same target reuses its vertices only when the layout is the same; every
+// vertex is written again either way.
+TEST_F(MeshCombinerTest, CombiningAgainIntoTheSameTargetRewritesEveryVertex)
+{
+    Mesh* a = MakeTriangleMesh(3, {0, 1, 2});
+    Mesh* b = MakeTriangleMesh(3, {2, 1, 0});
+    const std::vector<Vector3f> normals(3, Vector3f(1, 0, 0));
+    MeshSetNormals(*b, normals.data(), 3);
+    Matrix4x4f moved;
+    Matrix4x4fSetIdentity(moved);
+    moved.m_Data[13] = 5.0f;
+    Mesh* target = MakeMesh("target");
+    MeshCombineMeshes({Instance(a), Instance(b)}, *target, true, true);
+    const std::vector<Vector3f> first = Channel<Vector3f>(*target, VertexChannel::kPosition);
+    MeshCombineMeshes({Instance(b, moved), Instance(a, moved)}, *target, true, true);
+    const std::vector<Vector3f> second = Channel<Vector3f>(*target, VertexChannel::kPosition);
+    const std::vector<Vector3f> n = Channel<Vector3f>(*target, VertexChannel::kNormal);
+    ASSERT_EQ(second.size(), 6u);
+    EXPECT_EQ(second[1], Vector3f(1, 7, -1));
+    EXPECT_EQ(second[4], first[1] + Vector3f(0, 5, 0));
+    EXPECT_EQ(n[0], Vector3f(1, 0, 0));
+    EXPECT_EQ(n[3], Vector3f(0, 1, 0));
+    EXPECT_EQ(Triangles(*target, 0), (std::vector<int32_t>{2, 1, 0, 3, 4, 5}));
+    // A different layout: no normals at all.
+    MeshCombineMeshes({Instance(a)}, *target, true, false);
+    EXPECT_FALSE(MeshHasChannel(*target, VertexChannel::kNormal));
+    EXPECT_EQ(Channel<Vector3f>(*target, VertexChannel::kPosition), Channel<Vector3f>(*a, VertexChannel::kPosition));
+}
+} // namespace
