@@ -91,6 +91,11 @@ void ReleaseSkinJobRecord(SkinJobRecord* record)
 
 bool SkinWithKernels(const SkinJobRecord& record)
 {
+    return SkinWithKernels(record, record.sourceVertices);
+}
+
+bool SkinWithKernels(const SkinJobRecord& record, const void* sourceVertices)
+{
     if (record.hasTangents != 0 && record.hasNormals == 0)
         return false;
     const SkinChannels channels = SkinGenericChannels(record.hasNormals != 0, record.hasTangents != 0);
@@ -102,7 +107,7 @@ bool SkinWithKernels(const SkinJobRecord& record)
     TouchForPrefetch(record.poseMatrices,
                      std::min(sizeof(Matrix4x4f) * size_t(record.boneCount > 0 ? record.boneCount : 0),
                               kPosePrefetchLimit));
-    const uint8_t* source = static_cast<const uint8_t*>(record.sourceVertices);
+    const uint8_t* source = static_cast<const uint8_t*>(sourceVertices);
     TouchForPrefetch(source + record.sourceStride,
                      std::min(size_t(record.sourceStride) * (record.vertexCount - 1), kSourcePrefetchLimit));
     const SkinKernelFunc kernel = GetSkinKernel(record.bonesPerVertex, channels);
@@ -129,8 +134,7 @@ bool DeformSkinnedMesh(SkinJobRecord& record)
     }
     const size_t bytes = size_t(record.sourceStride) * record.vertexCount;
     uint8_t* blended = nullptr;
-    SkinJobRecord job = {};
-    std::memcpy(static_cast<void*>(&job), &record, sizeof(job));
+    const void* source = record.sourceVertices;
     if (shapes)
     {
         blended = static_cast<uint8_t*>(MALLOC_ALIGNED(kMemTempAlloc, bytes + kBlendedCopyPadding, 16));
@@ -148,12 +152,12 @@ bool DeformSkinnedMesh(SkinJobRecord& record)
         BlendShapesApply(context, blended);
         std::memset(blended + bytes, 0, kBlendedCopyPadding);
         if (bones)
-            job.sourceVertices = blended;
+            source = blended;
         else
             std::memcpy(record.destination, blended, bytes);
     }
-    if (bones && !SkinWithKernels(job))
-        SkinGeneric(job);
+    if (bones && !SkinWithKernels(record, source))
+        SkinGeneric(record, source);
     if (blended != nullptr)
         FREE_WITH_LABEL(kMemTempAlloc, blended);
     return true;

@@ -68,6 +68,8 @@ void SkinJobCallback(void* userData);
 // The vector kernels; false when they decline (tangents without normals, or a source stride that
 // is not the packed record the channels make).
 bool SkinWithKernels(const SkinJobRecord& record);
+// The same over other source vertices of the record's layout (the blend-shaped copy).
+bool SkinWithKernels(const SkinJobRecord& record, const void* sourceVertices);
 
 // The influence records of fewer bones from four-bone weights. One bone: bone index 0. Two bones: the
 // first two weights scaled to sum to 1; a vertex whose first two weights sum to zero (or are not

@@ -124,6 +124,11 @@ SkinChannels SkinGenericChannels(bool hasNormals, bool hasTangents)
 
 void SkinGeneric(const SkinJobRecord& record)
 {
+    SkinGeneric(record, record.sourceVertices);
+}
+
+void SkinGeneric(const SkinJobRecord& record, const void* sourceVertices)
+{
     const SkinChannels channels = SkinGenericChannels(record.hasNormals != 0, record.hasTangents != 0);
     const SkinGenericFunc routine = GetSkinGenericRoutine(record.bonesPerVertex, channels);
     if (routine == nullptr || record.vertexCount == 0)
@@ -134,6 +139,6 @@ void SkinGeneric(const SkinJobRecord& record)
                        record.sourceStride, SkinVertexSize(channels));
         return;
     }
-    routine(record.poseMatrices, static_cast<const uint8_t*>(record.sourceVertices),
+    routine(record.poseMatrices, static_cast<const uint8_t*>(sourceVertices),
             static_cast<uint8_t*>(record.destination), record.influences, record.vertexCount, record.sourceStride);
 }

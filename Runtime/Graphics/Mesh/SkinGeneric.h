@@ -44,3 +44,4 @@ SkinChannels SkinGenericChannels(bool hasNormals, bool hasTangents);
 // Skins the record's vertices with the routine its flags select. A source stride below the records
 // the flags ask for is refused with an error (nothing written); other bone counts do nothing.
 void SkinGeneric(const SkinJobRecord& record);
+void SkinGeneric(const SkinJobRecord& record, const void* sourceVertices);

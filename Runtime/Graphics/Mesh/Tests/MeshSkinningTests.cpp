@@ -133,6 +133,9 @@ std::vector<DeformCase> DeformCases()
         {"tangents without normals skin the position only and keep the tangent", 1, false, true, 28, {scale2},
          Bytes(std::vector<int32_t>{0, 0}), {1, 1, 1, 7, 8, 9, -1, 2, 2, 2, 3, 3, 3, 1},
          {2, 2, 2, 7, 8, 9, -1, 4, 4, 4, 3, 3, 3, 1}},
+        {"a stride wider than the channels skins them and keeps the rest", 1, true, false, 32, {scale2},
+         Bytes(std::vector<int32_t>{0, 0}), {1, 1, 1, 0, 1, 0, 5, 6, 2, 2, 2, 1, 0, 0, 7, 8},
+         {2, 2, 2, 0, 2, 0, 5, 6, 4, 4, 4, 2, 0, 0, 7, 8}},
         {"three vertices through the full kernel", 1, true, true, 40, {scale2},
          Bytes(std::vector<int32_t>{0, 0, 0}),
          {1, 0, 0, 0, 1, 0, 1, 0, 0, -1, 0, 1, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 1, 0, 0, 1, 0, 1, 0, -1},
@@ -316,6 +319,24 @@ TEST(MeshSkinningTest, JobsAtAnyWorkerCountGiveTheSameBytes)
         sources.push_back(RandomVertices(random, kVertices, 40));
         influences.push_back(RandomInfluences(random, 1 + (r % 3 == 2 ? 3 : r % 3), kVertices, kBones));
     }
+    // Every third record also carries a blend shape, applied in a temporary block on the worker.
+    BlendShapeData shapes;
+    for (uint32_t v = 0; v < kVertices; v += 7)
+    {
+        BlendShapeVertex delta;
+        delta.vertex = Vector3f(0.5f, float(v % 5), -1.0f);
+        delta.normal = Vector3f(0.25f, 0, 0);
+        delta.index = v;
+        shapes.vertices.push_back(delta);
+    }
+    MeshBlendShape frame;
+    frame.vertexCount = uint32_t(shapes.vertices.size());
+    frame.hasNormals = true;
+    shapes.shapes.push_back(frame);
+    shapes.fullWeights.push_back(100.0f);
+    MeshBlendShapeChannel channel;
+    channel.frameCount = 1;
+    shapes.channels.push_back(channel);
     auto run = [&](int workers) {
         std::vector<std::vector<uint8_t>> outputs(kRecords, std::vector<uint8_t>(40 * kVertices));
         if (workers > 0)
@@ -323,7 +344,13 @@ TEST(MeshSkinningTest, JobsAtAnyWorkerCountGiveTheSameBytes)
         std::vector<JobFence> fences(kRecords);
         for (int r = 0; r < kRecords; ++r)
         {
-            SkinJobRecord* record = AllocateSkinJobRecord(kBones, 0);
+            const bool shaped = r % 3 == 0;
+            SkinJobRecord* record = AllocateSkinJobRecord(kBones, shaped ? 1u : 0u);
+            if (shaped)
+            {
+                record->blendShapeWeights[0] = 60.0f;
+                record->blendShapeData = &shapes;
+            }
             std::memcpy(record->poseMatrices, matrices.data(), sizeof(Matrix4x4f) * kBones);
             record->sourceVertices = sources[size_t(r)].get();
             record->destination = outputs[size_t(r)].data();
