@@ -488,18 +488,19 @@ void CombineIndices(const CombineInstances& instances, Mesh& target, bool mergeS
     }
     const uint32_t widthOption = wide ? 0u : kMeshSetTrianglesSource16;
     const uint32_t validation = outside ? 0u : kMeshSetTrianglesSkipValidation;
+    // Sub-mesh bounds are left to the caller: MeshCombineMeshes recalculates every bound (each
+    // sub-mesh's included) once the indices are in, and notifies.
     if (!mergeSubMeshes)
     {
-        MeshSetSubMeshCount(target, uint32_t(instances.size()), true);
+        MeshSetSubMeshCount(target, uint32_t(instances.size()), false);
         for (size_t i = 0; i < perInstance.size(); ++i)
             MeshSetTriangles(target, perInstance[i].data(), uint32_t(perInstance[i].size() / indexSize), uint32_t(i),
-                             MeshTopology::kTriangles, validation | widthOption, 0);
+                             MeshTopology::kTriangles, validation | kMeshSetTrianglesSkipBounds | widthOption, 0);
         return;
     }
-    MeshSetSubMeshCount(target, 1, true);
+    MeshSetSubMeshCount(target, 1, false);
     MeshSetTriangles(target, merged.data(), uint32_t(merged.size() / indexSize), 0, MeshTopology::kTriangles,
                      validation | kMeshSetTrianglesSkipBounds | kMeshSetTrianglesWholeMesh | widthOption, 0);
-    MeshRecalculateSubMeshBounds(target, 0, true);
 }
 
 void MeshCombineMeshes(const CombineInstances& instances, Mesh& target, bool mergeSubMeshes, bool useMatrices)

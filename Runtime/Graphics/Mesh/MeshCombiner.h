@@ -48,7 +48,8 @@ inline constexpr uint64_t kMaxVerticesFor16BitIndices = 65536;
 void MeshCombineMeshes(const CombineInstances& instances, Mesh& target, bool mergeSubMeshes, bool useMatrices);
 // The vertex part, over instances already checked valid.
 void CombineVertices(const CombineInstances& instances, Mesh& target, bool useMatrices);
-// The index part, over the same instances, after CombineVertices.
+// The index part, over the same instances, after CombineVertices. Bounds are not computed here
+// (MeshCombineMeshes recalculates them all afterwards).
 void CombineIndices(const CombineInstances& instances, Mesh& target, bool mergeSubMeshes);
 // The mesh a channel comes from: the additional streams mesh when it has the channel, else the mesh
 // (channel -1 always gives the mesh). False when that mesh is none.

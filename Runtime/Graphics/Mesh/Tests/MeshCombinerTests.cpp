@@ -112,7 +112,26 @@ TEST_F(MeshCombinerTest, MergedInstancesBecomeOneSubMeshPlacedByTheirMatrices)
         ASSERT_EQ(positions.size(), 8u);
         EXPECT_EQ(positions[5], Vector3f(useMatrices ? 11.0f : 1.0f, 2, -1));
         EXPECT_FLOAT_EQ(target->m_LocalAABB.m_Center.x, useMatrices ? 6.5f : 1.5f);
+        EXPECT_FLOAT_EQ(target->GetSharedData().subMeshes[0].localAABB.m_Extent.x, useMatrices ? 6.5f : 1.5f);
     }
+}
+
+TEST_F(MeshCombinerTest, EachInstanceSubMeshGetsItsOwnBounds)
+{
+    Mesh* source = MakeTriangleMesh(4, {0, 1, 2, 2, 1, 3});
+    Matrix4x4f moved;
+    Matrix4x4fSetIdentity(moved);
+    moved.m_Data[12] = 10.0f;
+    Mesh* target = MakeMesh("target");
+    MeshCombineMeshes({Instance(source), Instance(source, moved)}, *target, false, true);
+    ASSERT_EQ(MeshGetSubMeshCount(*target), 2u);
+    const SubMesh& second = target->GetSharedData().subMeshes[1];
+    EXPECT_EQ(second.firstVertex, 4u);
+    EXPECT_EQ(second.vertexCount, 4u);
+    EXPECT_FLOAT_EQ(second.localAABB.m_Center.x, 11.5f);
+    EXPECT_FLOAT_EQ(second.localAABB.m_Extent.x, 1.5f);
+    EXPECT_FLOAT_EQ(target->GetSharedData().subMeshes[0].localAABB.m_Center.x, 1.5f);
+    EXPECT_FLOAT_EQ(target->m_LocalAABB.m_Center.x, 6.5f);
 }
 
 TEST_F(MeshCombinerTest, ThirtyTwoBitIndicesWhenAnyMeshOrTheVertexCountNeedsThem)
