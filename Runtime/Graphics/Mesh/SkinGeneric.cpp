@@ -108,7 +108,7 @@ SkinGenericFunc GetSkinGenericRoutine(int bonesPerVertex, SkinChannels channels)
         {SkinGenericPosition2, SkinGenericPositionNormal2, SkinGenericPositionNormalTangent2},
         {SkinGenericPosition4, SkinGenericPositionNormal4, SkinGenericPositionNormalTangent4},
     };
-    const int row = bonesPerVertex == 1 ? 0 : bonesPerVertex == 2 ? 1 : bonesPerVertex == 4 ? 2 : -1;
+    const int row = SkinBonesTableRow(bonesPerVertex);
     const int column = int(channels);
     if (row < 0 || column < 0 || column >= kSkinChannelsCount)
         return nullptr;

@@ -212,7 +212,7 @@ SkinKernelFunc GetSkinKernel(int bonesPerVertex, SkinChannels channels)
         {SkinPosition2, SkinPositionNormal2, SkinPositionNormalTangent2},
         {SkinPosition4, SkinPositionNormal4, SkinPositionNormalTangent4},
     };
-    const int row = bonesPerVertex == 1 ? 0 : bonesPerVertex == 2 ? 1 : bonesPerVertex == 4 ? 2 : -1;
+    const int row = SkinBonesTableRow(bonesPerVertex);
     const int column = int(channels);
     if (row < 0 || column < 0 || column >= kSkinChannelsCount)
         return nullptr;

@@ -72,6 +72,12 @@ void SkinPosition4(const Matrix4x4f*, const uint8_t*, const uint8_t*, const void
 void SkinPositionNormal4(const Matrix4x4f*, const uint8_t*, const uint8_t*, const void*, uint8_t*);
 void SkinPositionNormalTangent4(const Matrix4x4f*, const uint8_t*, const uint8_t*, const void*, uint8_t*);
 
+// Row of 1, 2 or 4 bones per vertex in the kernel tables; -1 for any other count.
+inline constexpr int SkinBonesTableRow(int bonesPerVertex)
+{
+    return bonesPerVertex == 1 ? 0 : bonesPerVertex == 2 ? 1 : bonesPerVertex == 4 ? 2 : -1;
+}
+
 // The kernel for 1, 2 or 4 bones per vertex and the channels; null for any other bone count.
 SkinKernelFunc GetSkinKernel(int bonesPerVertex, SkinChannels channels);
 
