@@ -49,8 +49,9 @@ struct SkinData
     std::vector<float> source;
     std::vector<float> destination;
 
-    SkinData() : matrices(kSkinBones), influences(kSkinVertices), source(10 * kSkinVertices + 4),
-                 destination(10 * kSkinVertices + 4)
+    SkinData()
+        : matrices(kSkinBones), influences(kSkinVertices), source(10 * kSkinVertices + 4),
+          destination(10 * kSkinVertices + 4)
     {
         std::mt19937 random(20261231);
         std::uniform_real_distribution<float> value(-1.0f, 1.0f);
@@ -132,8 +133,10 @@ void BM_Skin4Bones64k_Eigen(benchmark::State& state)
                                       w.weight[2] * matrices[size_t(w.boneIndex[2])] +
                                       w.weight[3] * matrices[size_t(w.boneIndex[3])];
             const Eigen::Vector4f position = b * Eigen::Vector4f(in[0], in[1], in[2], 1.0f);
-            const Eigen::Vector3f normal = b.topLeftCorner<3, 3>() * Eigen::Map<const Eigen::Vector3f>(in + 3);
-            const Eigen::Vector3f tangent = b.topLeftCorner<3, 3>() * Eigen::Map<const Eigen::Vector3f>(in + 6);
+            const Eigen::Vector3f normal =
+                b.topLeftCorner<3, 3>() * Eigen::Map<const Eigen::Vector3f>(in + 3);
+            const Eigen::Vector3f tangent =
+                b.topLeftCorner<3, 3>() * Eigen::Map<const Eigen::Vector3f>(in + 6);
             Eigen::Map<Eigen::Vector3f> outPosition(out);
             Eigen::Map<Eigen::Vector3f> outNormal(out + 3);
             Eigen::Map<Eigen::Vector3f> outTangent(out + 6);
@@ -205,7 +208,8 @@ Mesh* NewMesh(const char* name)
 
 CombineData& Combine()
 {
-    static CombineData* data = [] {
+    static CombineData* data = []
+    {
         CreateObjectTablesAndTypeRegistry();
         InitializeRuntimeStatics();
         EditorExtension::RegisterClass("Core");
@@ -234,15 +238,19 @@ CombineData& Combine()
             for (uint32_t x = 0; x + 1 < kCombineGrid; ++x)
             {
                 const uint16_t i = uint16_t(y * kCombineGrid + x);
-                const uint16_t quad[6] = {i, uint16_t(i + kCombineGrid), uint16_t(i + 1), uint16_t(i + 1),
-                                          uint16_t(i + kCombineGrid), uint16_t(i + kCombineGrid + 1)};
+                const uint16_t quad[6] = {i,
+                                          uint16_t(i + kCombineGrid),
+                                          uint16_t(i + 1),
+                                          uint16_t(i + 1),
+                                          uint16_t(i + kCombineGrid),
+                                          uint16_t(i + kCombineGrid + 1)};
                 triangles.insert(triangles.end(), quad, quad + 6);
             }
         MeshSetVertices(*made->source, positions.data(), kCombineVertices);
         MeshSetNormals(*made->source, normals.data(), kCombineVertices);
         MeshSetUv(*made->source, 0, uv.data(), 2, kCombineVertices);
-        MeshSetTriangles(*made->source, triangles.data(), uint32_t(triangles.size()), 0, MeshTopology::kTriangles,
-                         kMeshSetTrianglesSource16, 0);
+        MeshSetTriangles(*made->source, triangles.data(), uint32_t(triangles.size()), 0,
+                         MeshTopology::kTriangles, kMeshSetTrianglesSource16, 0);
         made->target = NewMesh("combined");
         for (int i = 0; i < kCombineInstances; ++i)
         {

@@ -112,16 +112,17 @@ void BlendShapeFrameApply(uint32_t frameIndex, const BlendShapeData& shapes, flo
     const uint32_t tangentOffset = frame.hasNormals ? 24u : 12u;
     const uint32_t stride = context.vertexStride;
     const bool normals = context.wantNormals && frame.hasNormals && stride >= 24;
-    const bool tangents = normals && context.wantTangents && frame.hasTangents && stride >= tangentOffset + 12;
+    const bool tangents =
+        normals && context.wantTangents && frame.hasTangents && stride >= tangentOffset + 12;
     if (tangents)
-        AddFrameDeltas<FrameVariant::kPositionNormalTangent>(deltas, frame.vertexCount, weight, context.vertexCount,
-                                                             stride, tangentOffset, destination);
+        AddFrameDeltas<FrameVariant::kPositionNormalTangent>(
+            deltas, frame.vertexCount, weight, context.vertexCount, stride, tangentOffset, destination);
     else if (normals)
-        AddFrameDeltas<FrameVariant::kPositionNormal>(deltas, frame.vertexCount, weight, context.vertexCount, stride,
-                                                      tangentOffset, destination);
+        AddFrameDeltas<FrameVariant::kPositionNormal>(deltas, frame.vertexCount, weight, context.vertexCount,
+                                                      stride, tangentOffset, destination);
     else
-        AddFrameDeltas<FrameVariant::kPosition>(deltas, frame.vertexCount, weight, context.vertexCount, stride,
-                                                tangentOffset, destination);
+        AddFrameDeltas<FrameVariant::kPosition>(deltas, frame.vertexCount, weight, context.vertexCount,
+                                                stride, tangentOffset, destination);
 }
 
 void BlendShapesApply(const BlendShapeApplyContext& context, uint8_t* destination)
@@ -131,9 +132,8 @@ void BlendShapesApply(const BlendShapeApplyContext& context, uint8_t* destinatio
     std::memcpy(destination, context.sourceVertices, size_t(context.vertexCount) * context.vertexStride);
     if (context.shapes == nullptr || context.weights == nullptr)
         return;
-    ForEachWeightedFrame(context, [&](uint32_t frame, float weight) {
-        BlendShapeFrameApply(frame, *context.shapes, weight, context, destination);
-    });
+    ForEachWeightedFrame(context, [&](uint32_t frame, float weight)
+                         { BlendShapeFrameApply(frame, *context.shapes, weight, context, destination); });
 }
 
 void BlendShapesApplyToFour(const BlendShapeApplyContext& context, const uint32_t (&vertices)[4],
@@ -142,33 +142,37 @@ void BlendShapesApplyToFour(const BlendShapeApplyContext& context, const uint32_
     if (context.shapes == nullptr || context.weights == nullptr)
         return;
     const BlendShapeData& shapes = *context.shapes;
-    ForEachWeightedFrame(context, [&](uint32_t frameIndex, float rawWeight) {
-        const float weight = FrameWeight(rawWeight);
-        if (weight == 0.0f || frameIndex >= shapes.shapes.size())
-            return;
-        const MeshBlendShape& frame = shapes.shapes[frameIndex];
-        const BlendShapeVertex* deltas = FrameDeltas(shapes, frame);
-        if (deltas == nullptr)
-            return;
-        const bool withNormals = context.wantNormals && frame.hasNormals;
-        const BlendShapeVertex* end = deltas + frame.vertexCount;
-        for (int k = 0; k < 4; ++k)
-        {
-            const BlendShapeVertex* found = std::lower_bound(
-                deltas, end, vertices[k], [](const BlendShapeVertex& d, uint32_t index) { return d.index < index; });
-            if (found == end || found->index != vertices[k])
-                continue;
-            positions[k] += found->vertex.x * weight;
-            positions[4 + k] += found->vertex.y * weight;
-            positions[8 + k] += found->vertex.z * weight;
-            if (withNormals)
-            {
-                normals[k] += found->normal.x * weight;
-                normals[4 + k] += found->normal.y * weight;
-                normals[8 + k] += found->normal.z * weight;
-            }
-        }
-    });
+    ForEachWeightedFrame(context,
+                         [&](uint32_t frameIndex, float rawWeight)
+                         {
+                             const float weight = FrameWeight(rawWeight);
+                             if (weight == 0.0f || frameIndex >= shapes.shapes.size())
+                                 return;
+                             const MeshBlendShape& frame = shapes.shapes[frameIndex];
+                             const BlendShapeVertex* deltas = FrameDeltas(shapes, frame);
+                             if (deltas == nullptr)
+                                 return;
+                             const bool withNormals = context.wantNormals && frame.hasNormals;
+                             const BlendShapeVertex* end = deltas + frame.vertexCount;
+                             for (int k = 0; k < 4; ++k)
+                             {
+                                 const BlendShapeVertex* found =
+                                     std::lower_bound(deltas, end, vertices[k],
+                                                      [](const BlendShapeVertex& d, uint32_t index)
+                                                      { return d.index < index; });
+                                 if (found == end || found->index != vertices[k])
+                                     continue;
+                                 positions[k] += found->vertex.x * weight;
+                                 positions[4 + k] += found->vertex.y * weight;
+                                 positions[8 + k] += found->vertex.z * weight;
+                                 if (withNormals)
+                                 {
+                                     normals[k] += found->normal.x * weight;
+                                     normals[4 + k] += found->normal.y * weight;
+                                     normals[8 + k] += found->normal.z * weight;
+                                 }
+                             }
+                         });
 }
 
 int32_t BlendShapeFindChannel(const BlendShapeData& shapes, uint32_t nameHash)

@@ -192,9 +192,11 @@ CombinedLayout ComputeLayout(const CombineInstances& instances)
         for (int set = 0; set < kUvSetCount; ++set)
             uvDimensions[set] = std::max(uvDimensions[set], SourceUvDimension(instance, set));
         const bool hasUv0 = InstanceHasChannel(instance, VertexChannel::kTexCoord0);
-        const Vector4f* scaleOffsets[2] = {&instance.lightmapScaleOffset, &instance.realtimeLightmapScaleOffset};
+        const Vector4f* scaleOffsets[2] = {&instance.lightmapScaleOffset,
+                                           &instance.realtimeLightmapScaleOffset};
         for (int set = 1; set <= 2; ++set)
-            if (hasUv0 && !InstanceHasChannel(instance, UvChannel(set)) && !IsIdentityScaleOffset(*scaleOffsets[set - 1]))
+            if (hasUv0 && !InstanceHasChannel(instance, UvChannel(set)) &&
+                !IsIdentityScaleOffset(*scaleOffsets[set - 1]))
             {
                 layout.mask |= VertexChannelBit(UvChannel(set));
                 uvDimensions[set] = std::max(uvDimensions[set], SourceUvDimension(instance, 0));
@@ -241,7 +243,8 @@ void CombineNormals(const CombineInstance& instance, const SubMesh& subMesh, boo
                     const ChannelWriter& out, uint32_t base)
 {
     ChannelReader reader;
-    if (!reader.Open(SourceData(instance, VertexChannel::kNormal), VertexChannel::kNormal, VertexFormat::kFloat, 3))
+    if (!reader.Open(SourceData(instance, VertexChannel::kNormal), VertexChannel::kNormal,
+                     VertexFormat::kFloat, 3))
     {
         for (uint32_t v = 0; v < subMesh.vertexCount; ++v)
             Write(out.At(base + v), Vector3f(0, 1, 0));
@@ -264,8 +267,8 @@ void CombineTangents(const CombineInstance& instance, const SubMesh& subMesh, bo
                      const ChannelWriter& out, uint32_t base)
 {
     ChannelReader reader;
-    if (!reader.Open(SourceData(instance, VertexChannel::kTangent), VertexChannel::kTangent, VertexFormat::kFloat,
-                     4))
+    if (!reader.Open(SourceData(instance, VertexChannel::kTangent), VertexChannel::kTangent,
+                     VertexFormat::kFloat, 4))
     {
         for (uint32_t v = 0; v < subMesh.vertexCount; ++v)
             Write(out.At(base + v), Vector4f(1, 0, 0, 1));
@@ -276,7 +279,8 @@ void CombineTangents(const CombineInstance& instance, const SubMesh& subMesh, bo
         Vector4f t = Read<Vector4f>(reader.At(subMesh.firstVertex + v));
         if (useMatrices)
         {
-            const Vector3f xyz = NormalizedOrZero(instance.transform.MultiplyVector3(Vector3f(t.x, t.y, t.z)));
+            const Vector3f xyz =
+                NormalizedOrZero(instance.transform.MultiplyVector3(Vector3f(t.x, t.y, t.z)));
             t = Vector4f(xyz.x, xyz.y, xyz.z, t.w);
         }
         Write(out.At(base + v), t);
@@ -316,11 +320,12 @@ void CombineUvSet(const CombineInstance& instance, const SubMesh& subMesh, int s
     }
 }
 
-void CombineColors(const CombineInstance& instance, const SubMesh& subMesh, const ChannelWriter& out, uint32_t base)
+void CombineColors(const CombineInstance& instance, const SubMesh& subMesh, const ChannelWriter& out,
+                   uint32_t base)
 {
     ChannelReader reader;
-    const bool present =
-        reader.Open(SourceData(instance, VertexChannel::kColor), VertexChannel::kColor, VertexFormat::kColor, 4);
+    const bool present = reader.Open(SourceData(instance, VertexChannel::kColor), VertexChannel::kColor,
+                                     VertexFormat::kColor, 4);
     for (uint32_t v = 0; v < subMesh.vertexCount; ++v)
     {
         const uint32_t color = present ? Read<uint32_t>(reader.At(subMesh.firstVertex + v)) : 0xFFFFFFFFu;
@@ -371,12 +376,14 @@ void CombineVertices(const CombineInstances& instances, Mesh& target, bool useMa
     VertexStreamsLayout streams;
     std::copy(masks.begin(), masks.end(), streams.channelMasks);
     // A target combined again into the same layout keeps its block: every byte is written below.
-    const bool reuse = layout.vertexCount == target.GetVertexCount() && HasLayout(target.GetVertexData(), layout, streams);
+    const bool reuse =
+        layout.vertexCount == target.GetVertexCount() && HasLayout(target.GetVertexData(), layout, streams);
     ClearKeepingVertices(target);
     if (layout.vertexCount > UINT32_MAX)
     {
         target.GetWritableSharedData().vertexData.Clear();
-        ErrorStringObject(target.GetInstanceID(), "Cannot combine meshes: %llu vertices are too many for one mesh.",
+        ErrorStringObject(target.GetInstanceID(),
+                          "Cannot combine meshes: %llu vertices are too many for one mesh.",
                           static_cast<unsigned long long>(layout.vertexCount));
         return;
     }
@@ -392,7 +399,8 @@ void CombineVertices(const CombineInstances& instances, Mesh& target, bool useMa
     {
         data.bindPoses.clear();
         target.m_BoneNameHashes.clear();
-        if (!data.bindPoses.resize(layout.bindPoseCount) || !target.m_BoneNameHashes.resize(layout.bindPoseCount, 0u))
+        if (!data.bindPoses.resize(layout.bindPoseCount) ||
+            !target.m_BoneNameHashes.resize(layout.bindPoseCount, 0u))
             return;
     }
     VertexData& vertices = data.vertexData;
@@ -418,7 +426,8 @@ void CombineVertices(const CombineInstances& instances, Mesh& target, bool useMa
         {
             const ChannelWriter uv(vertices, UvChannel(set));
             if (uv.pointer != nullptr)
-                CombineUvSet(instance, subMesh, set, vertices.GetChannel(UvChannel(set)).Dimension(), uv, base);
+                CombineUvSet(instance, subMesh, set, vertices.GetChannel(UvChannel(set)).Dimension(), uv,
+                             base);
         }
         if (colors.pointer != nullptr)
             CombineColors(instance, subMesh, colors, base);
@@ -477,8 +486,8 @@ void CombineIndices(const CombineInstances& instances, Mesh& target, bool mergeS
         {
             const int32_t source = mirrored ? triangles[triangles.size() - 1 - k] : triangles[k];
             const int64_t index = int64_t(source) + offset;
-            if (source < int64_t(subMesh.firstVertex) || source >= int64_t(subMesh.firstVertex) + subMesh.vertexCount ||
-                index >= int64_t(vertexCount))
+            if (source < int64_t(subMesh.firstVertex) ||
+                source >= int64_t(subMesh.firstVertex) + subMesh.vertexCount || index >= int64_t(vertexCount))
                 outside = true;
             if (wide)
                 Write(out.data() + start + 4 * k, uint32_t(index));
@@ -494,8 +503,9 @@ void CombineIndices(const CombineInstances& instances, Mesh& target, bool mergeS
     {
         MeshSetSubMeshCount(target, uint32_t(instances.size()), false);
         for (size_t i = 0; i < perInstance.size(); ++i)
-            MeshSetTriangles(target, perInstance[i].data(), uint32_t(perInstance[i].size() / indexSize), uint32_t(i),
-                             MeshTopology::kTriangles, validation | kMeshSetTrianglesSkipBounds | widthOption, 0);
+            MeshSetTriangles(target, perInstance[i].data(), uint32_t(perInstance[i].size() / indexSize),
+                             uint32_t(i), MeshTopology::kTriangles,
+                             validation | kMeshSetTrianglesSkipBounds | widthOption, 0);
         return;
     }
     MeshSetSubMeshCount(target, 1, false);
@@ -521,8 +531,8 @@ void MeshCombineMeshes(const CombineInstances& instances, Mesh& target, bool mer
         Mesh* mesh = instance.mesh;
         if (mesh == nullptr)
         {
-            LogStringWithMode(kLogModeWarning, __LINE__, target.GetInstanceID(), "Combine mesh instance %zu is null.",
-                              i);
+            LogStringWithMode(kLogModeWarning, __LINE__, target.GetInstanceID(),
+                              "Combine mesh instance %zu is null.", i);
             continue;
         }
         if (mesh == &target || instance.additionalStreamsMesh == &target)
@@ -534,8 +544,9 @@ void MeshCombineMeshes(const CombineInstances& instances, Mesh& target, bool mer
         }
         if (instance.subMeshIndex < 0 || uint32_t(instance.subMeshIndex) >= MeshGetSubMeshCount(*mesh))
         {
-            LogStringWithMode(kLogModeWarning, __LINE__, mesh->GetInstanceID(), "Submesh index %d is invalid for mesh %s.",
-                              instance.subMeshIndex, mesh->GetName());
+            LogStringWithMode(kLogModeWarning, __LINE__, mesh->GetInstanceID(),
+                              "Submesh index %d is invalid for mesh %s.", instance.subMeshIndex,
+                              mesh->GetName());
             continue;
         }
         if (!mesh->m_IsReadable)
@@ -547,11 +558,12 @@ void MeshCombineMeshes(const CombineInstances& instances, Mesh& target, bool mer
         if (mesh->GetVertexCount() == 0)
             continue;
         const SubMesh& subMesh = InstanceSubMesh(instance);
-        const bool rangeInside = uint64_t(subMesh.firstVertex) + subMesh.vertexCount <= mesh->GetVertexCount();
+        const bool rangeInside =
+            uint64_t(subMesh.firstVertex) + subMesh.vertexCount <= mesh->GetVertexCount();
         const Mesh* extra = instance.additionalStreamsMesh;
         if (mesh->GetVertexData().GetData() == nullptr || !rangeInside ||
-            (extra != nullptr &&
-             (extra->GetVertexCount() != mesh->GetVertexCount() || extra->GetVertexData().GetData() == nullptr)))
+            (extra != nullptr && (extra->GetVertexCount() != mesh->GetVertexCount() ||
+                                  extra->GetVertexData().GetData() == nullptr)))
         {
             LogStringWithMode(kLogModeWarning, __LINE__, mesh->GetInstanceID(), "Cannot combine mesh: %s",
                               mesh->GetName());

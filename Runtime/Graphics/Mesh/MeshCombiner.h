@@ -45,7 +45,8 @@ using CombineInstances = std::vector<CombineInstance>;
 // Most vertices 16-bit indices address.
 inline constexpr uint64_t kMaxVerticesFor16BitIndices = 65536;
 
-void MeshCombineMeshes(const CombineInstances& instances, Mesh& target, bool mergeSubMeshes, bool useMatrices);
+void MeshCombineMeshes(const CombineInstances& instances, Mesh& target, bool mergeSubMeshes,
+                       bool useMatrices);
 // The vertex part, over instances already checked valid.
 void CombineVertices(const CombineInstances& instances, Mesh& target, bool useMatrices);
 // The index part, over the same instances, after CombineVertices. Bounds are not computed here

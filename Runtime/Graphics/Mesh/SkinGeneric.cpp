@@ -86,9 +86,9 @@ void SkinGenericRoutine(const Matrix4x4f* matrices, const uint8_t* source, uint8
 } // namespace
 
 #define SKIN_GENERIC_ROUTINE(name, bones, channels)                                                          \
-    void name(const Matrix4x4f* m, const uint8_t* s, uint8_t* d, const void* i, uint32_t n, uint32_t stride)  \
+    void name(const Matrix4x4f* m, const uint8_t* s, uint8_t* d, const void* i, uint32_t n, uint32_t stride) \
     {                                                                                                        \
-        SkinGenericRoutine<bones, int(SkinChannels::channels)>(m, s, d, i, n, stride);                        \
+        SkinGenericRoutine<bones, int(SkinChannels::channels)>(m, s, d, i, n, stride);                       \
     }
 SKIN_GENERIC_ROUTINE(SkinGenericPosition1, 1, kPosition)
 SKIN_GENERIC_ROUTINE(SkinGenericPosition2, 2, kPosition)
@@ -140,5 +140,6 @@ void SkinGeneric(const SkinJobRecord& record, const void* sourceVertices)
         return;
     }
     routine(record.poseMatrices, static_cast<const uint8_t*>(sourceVertices),
-            static_cast<uint8_t*>(record.destination), record.influences, record.vertexCount, record.sourceStride);
+            static_cast<uint8_t*>(record.destination), record.influences, record.vertexCount,
+            record.sourceStride);
 }

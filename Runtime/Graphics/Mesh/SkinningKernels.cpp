@@ -176,7 +176,8 @@ void SkinPositionNormal1(const Matrix4x4f* m, const uint8_t* s, const uint8_t* e
 {
     SkinKernel<1, int(SkinChannels::kPositionNormal)>(m, s, e, i, d);
 }
-void SkinPositionNormalTangent1(const Matrix4x4f* m, const uint8_t* s, const uint8_t* e, const void* i, uint8_t* d)
+void SkinPositionNormalTangent1(const Matrix4x4f* m, const uint8_t* s, const uint8_t* e, const void* i,
+                                uint8_t* d)
 {
     SkinKernel<1, int(SkinChannels::kPositionNormalTangent)>(m, s, e, i, d);
 }
@@ -188,7 +189,8 @@ void SkinPositionNormal2(const Matrix4x4f* m, const uint8_t* s, const uint8_t* e
 {
     SkinKernel<2, int(SkinChannels::kPositionNormal)>(m, s, e, i, d);
 }
-void SkinPositionNormalTangent2(const Matrix4x4f* m, const uint8_t* s, const uint8_t* e, const void* i, uint8_t* d)
+void SkinPositionNormalTangent2(const Matrix4x4f* m, const uint8_t* s, const uint8_t* e, const void* i,
+                                uint8_t* d)
 {
     SkinKernel<2, int(SkinChannels::kPositionNormalTangent)>(m, s, e, i, d);
 }
@@ -200,7 +202,8 @@ void SkinPositionNormal4(const Matrix4x4f* m, const uint8_t* s, const uint8_t* e
 {
     SkinKernel<4, int(SkinChannels::kPositionNormal)>(m, s, e, i, d);
 }
-void SkinPositionNormalTangent4(const Matrix4x4f* m, const uint8_t* s, const uint8_t* e, const void* i, uint8_t* d)
+void SkinPositionNormalTangent4(const Matrix4x4f* m, const uint8_t* s, const uint8_t* e, const void* i,
+                                uint8_t* d)
 {
     SkinKernel<4, int(SkinChannels::kPositionNormalTangent)>(m, s, e, i, d);
 }
@@ -319,8 +322,8 @@ void TransformPositionsReference(int copiedWords, const uint8_t* sourceBegin, co
 namespace
 {
 template <int Channels>
-void TransformSpriteKernel(const uint8_t* source, const uint8_t* end, const Matrix4x4f* matrix, uint8_t* destination,
-                           uint32_t color)
+void TransformSpriteKernel(const uint8_t* source, const uint8_t* end, const Matrix4x4f* matrix,
+                           uint8_t* destination, uint32_t color)
 {
     constexpr size_t outSize = SpriteVertexSize(SpriteVertexChannels(Channels));
     if (source >= end)
@@ -371,7 +374,8 @@ void TransformSpriteVertices(const uint8_t* s, const uint8_t* e, const Matrix4x4
 {
     TransformSpriteKernel<int(SpriteVertexChannels::kPlain)>(s, e, m, d, c);
 }
-void TransformSpriteVerticesNormal(const uint8_t* s, const uint8_t* e, const Matrix4x4f* m, uint8_t* d, uint32_t c)
+void TransformSpriteVerticesNormal(const uint8_t* s, const uint8_t* e, const Matrix4x4f* m, uint8_t* d,
+                                   uint32_t c)
 {
     TransformSpriteKernel<int(SpriteVertexChannels::kNormal)>(s, e, m, d, c);
 }
@@ -382,8 +386,8 @@ void TransformSpriteVerticesNormalTangent(const uint8_t* s, const uint8_t* e, co
 }
 
 void TransformSpriteVerticesReference(SpriteVertexChannels channels, const uint8_t* sourceBegin,
-                                      const uint8_t* sourceEnd, const Matrix4x4f* matrix, uint8_t* destination,
-                                      uint32_t color)
+                                      const uint8_t* sourceEnd, const Matrix4x4f* matrix,
+                                      uint8_t* destination, uint32_t color)
 {
     ScalarMatrix m{};
     std::memcpy(&m, matrix->m_Data, sizeof(m));

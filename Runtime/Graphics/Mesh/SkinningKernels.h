@@ -59,8 +59,8 @@ void MultiplyMatrixArrayWithBase(const Matrix4x4f* base, const Matrix4x4f* a, co
 // (matrices, source begin, source end, influences, destination): one vertex per step while
 // source < end. Sources and destinations are packed records of SkinVertexSize bytes. Influences are
 // int32 bone indices for one bone, BoneWeights2 for two, BoneWeights4 for four.
-using SkinKernelFunc = void (*)(const Matrix4x4f* matrices, const uint8_t* sourceBegin, const uint8_t* sourceEnd,
-                                const void* influences, uint8_t* destination);
+using SkinKernelFunc = void (*)(const Matrix4x4f* matrices, const uint8_t* sourceBegin,
+                                const uint8_t* sourceEnd, const void* influences, uint8_t* destination);
 
 void SkinPosition1(const Matrix4x4f*, const uint8_t*, const uint8_t*, const void*, uint8_t*);
 void SkinPositionNormal1(const Matrix4x4f*, const uint8_t*, const uint8_t*, const void*, uint8_t*);
@@ -91,8 +91,8 @@ void SkinVerticesReference(int bonesPerVertex, SkinChannels channels, const Matr
 // first 12 bytes at the source) goes through the matrix as a point, then k 32-bit words are copied
 // from the copy source; both sources advance by stride, the destination by 12 + 4k bytes.
 using TransformPositionsFunc = void (*)(const uint8_t* sourceBegin, const uint8_t* sourceEnd,
-                                        const uint8_t* copySource, const Matrix4x4f* matrix, uint8_t* destination,
-                                        uint32_t stride);
+                                        const uint8_t* copySource, const Matrix4x4f* matrix,
+                                        uint8_t* destination, uint32_t stride);
 inline constexpr int kTransformPositionsVariantCount = 6;
 // Indexed by k = copied bytes / 4, 0 to 5.
 extern const TransformPositionsFunc kTransformPositions[kTransformPositionsVariantCount];
@@ -112,13 +112,16 @@ enum class SpriteVertexChannels : int
 inline constexpr uint32_t kSpriteSourceVertexSize = 20;
 inline constexpr uint32_t SpriteVertexSize(SpriteVertexChannels channels)
 {
-    return channels == SpriteVertexChannels::kPlain ? 24u : channels == SpriteVertexChannels::kNormal ? 36u : 52u;
+    return channels == SpriteVertexChannels::kPlain    ? 24u
+           : channels == SpriteVertexChannels::kNormal ? 36u
+                                                       : 52u;
 }
-using TransformSpriteFunc = void (*)(const uint8_t* sourceBegin, const uint8_t* sourceEnd, const Matrix4x4f* matrix,
-                                     uint8_t* destination, uint32_t color);
+using TransformSpriteFunc = void (*)(const uint8_t* sourceBegin, const uint8_t* sourceEnd,
+                                     const Matrix4x4f* matrix, uint8_t* destination, uint32_t color);
 void TransformSpriteVertices(const uint8_t*, const uint8_t*, const Matrix4x4f*, uint8_t*, uint32_t);
 void TransformSpriteVerticesNormal(const uint8_t*, const uint8_t*, const Matrix4x4f*, uint8_t*, uint32_t);
-void TransformSpriteVerticesNormalTangent(const uint8_t*, const uint8_t*, const Matrix4x4f*, uint8_t*, uint32_t);
+void TransformSpriteVerticesNormalTangent(const uint8_t*, const uint8_t*, const Matrix4x4f*, uint8_t*,
+                                          uint32_t);
 void TransformSpriteVerticesReference(SpriteVertexChannels channels, const uint8_t* sourceBegin,
-                                      const uint8_t* sourceEnd, const Matrix4x4f* matrix, uint8_t* destination,
-                                      uint32_t color);
+                                      const uint8_t* sourceEnd, const Matrix4x4f* matrix,
+                                      uint8_t* destination, uint32_t color);

@@ -89,7 +89,6 @@ inline __m128 KeepW(__m128 xyz, __m128 w)
     return _mm_or_ps(_mm_and_ps(mask, xyz), _mm_andnot_ps(mask, w));
 }
 
-
 template <int Bones>
 constexpr size_t InfluenceSize()
 {

@@ -78,8 +78,8 @@ bool BlendshapePropertyBinding::ResolveAttribute(Object&, const char* propertyNa
     return true;
 }
 
-const AnimationValueType* BlendshapePropertyBinding::BindAttribute(Object& target, const GenericBinding& binding,
-                                                                   BoundCurve& out) const
+const AnimationValueType*
+BlendshapePropertyBinding::BindAttribute(Object& target, const GenericBinding& binding, BoundCurve& out) const
 {
     const Mesh* mesh = MeshOf(target);
     if (mesh == nullptr)
@@ -107,8 +107,9 @@ core::string BlendshapePropertyBinding::SerializedPropertyPathToCurveAttribute(O
     return result;
 }
 
-core::string BlendshapePropertyBinding::CurveAttributeToSerializedPropertyPath(Object& target,
-                                                                               const GenericBinding& binding) const
+core::string
+BlendshapePropertyBinding::CurveAttributeToSerializedPropertyPath(Object& target,
+                                                                  const GenericBinding& binding) const
 {
     BoundCurve bound;
     if (BindAttribute(target, binding, bound) == nullptr)

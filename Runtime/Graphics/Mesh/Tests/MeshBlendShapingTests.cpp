@@ -10,7 +10,8 @@ namespace
 {
 // A channel per entry of `frames`; frame f of every channel moves vertex 0 by (f + 1, 0, 0) and its
 // normal by (0, f + 1, 0) and its tangent by (0, 0, f + 1) (normals and tangents as flagged).
-BlendShapeData MakeShapes(const std::vector<std::vector<float>>& frames, bool normals = true, bool tangents = true)
+BlendShapeData MakeShapes(const std::vector<std::vector<float>>& frames, bool normals = true,
+                          bool tangents = true)
 {
     BlendShapeData shapes;
     for (size_t c = 0; c < frames.size(); ++c)
@@ -125,9 +126,9 @@ TEST(MeshBlendShapingTest, ChannelsAddUpAndWeightsPastTheChannelsAreIgnored)
 TEST(MeshBlendShapingTest, ShapesThatLeaveTheirArraysAreSkipped)
 {
     BlendShapeData shapes = MakeShapes({{100}, {100}, {100}});
-    shapes.vertices[0].index = 5;         // channel 0 names a vertex past the one there is
-    shapes.shapes[1].firstVertex = 40;    // channel 1's frame leaves the deltas
-    shapes.channels[2].frameCount = 9;    // channel 2's frames leave the shapes
+    shapes.vertices[0].index = 5;      // channel 0 names a vertex past the one there is
+    shapes.shapes[1].firstVertex = 40; // channel 1's frame leaves the deltas
+    shapes.channels[2].frameCount = 9; // channel 2's frames leave the shapes
     EXPECT_EQ(Apply(shapes, {100, 100, 100})[0], 0.0f);
     shapes.channels[2].frameCount = 1;
     EXPECT_EQ(Apply(shapes, {100, 100, 100})[0], 1.0f);
@@ -180,8 +181,9 @@ TEST(MeshBlendShapingTest, ChannelsAreFoundByTheCrcOfTheirName)
     const BlendShapeData shapes = MakeShapes({{100}, {100}, {100}});
     EXPECT_EQ(BlendShapeFindChannel(shapes, BlendShapeNameHash("shape2", 6)), 2);
     EXPECT_EQ(BlendShapeFindChannel(shapes, BlendShapeNameHash("Shape2", 6)), -1);
-    EXPECT_STREQ(std::string(BlendShapeChannelName(shapes, 1).data(), BlendShapeChannelName(shapes, 1).size()).c_str(),
-                 "shape1");
+    EXPECT_STREQ(
+        std::string(BlendShapeChannelName(shapes, 1).data(), BlendShapeChannelName(shapes, 1).size()).c_str(),
+        "shape1");
     EXPECT_EQ(BlendShapeChannelName(shapes, 3).size(), 0u);
     EXPECT_EQ(BlendShapeChannelName(shapes, -1).size(), 0u);
 }

@@ -139,7 +139,8 @@ TEST_F(MeshCombinerTest, ThirtyTwoBitIndicesWhenAnyMeshOrTheVertexCountNeedsThem
     Mesh* narrow = MakeTriangleMesh(3, {0, 1, 2});
     Mesh* wide = MakeTriangleMesh(3, {0, 1, 2});
     MeshSetIndexFormat(*wide, IndexFormat::kUInt32);
-    ASSERT_TRUE(MeshSetTriangles(*wide, std::vector<uint32_t>{2, 1, 0}.data(), 3, 0, MeshTopology::kTriangles, 0, 0));
+    ASSERT_TRUE(
+        MeshSetTriangles(*wide, std::vector<uint32_t>{2, 1, 0}.data(), 3, 0, MeshTopology::kTriangles, 0, 0));
     Mesh* target = MakeMesh("target");
     MeshCombineMeshes({Instance(narrow), Instance(wide)}, *target, true, false);
     EXPECT_EQ(MeshGetIndexFormat(*target), IndexFormat::kUInt32);
@@ -255,7 +256,8 @@ TEST_F(MeshCombinerTest, SkinsAreConcatenatedWithRebasedBones)
     EXPECT_EQ(target->m_BoneNameHashes[3], 0u);
     EXPECT_EQ(target->m_RootBoneNameHash, 99u);
     const std::vector<Vector4f> weights = Channel<Vector4f>(*target, VertexChannel::kBlendWeight);
-    const std::vector<std::array<int32_t, 4>> bones = Channel<std::array<int32_t, 4>>(*target, VertexChannel::kBlendIndices);
+    const std::vector<std::array<int32_t, 4>> bones =
+        Channel<std::array<int32_t, 4>>(*target, VertexChannel::kBlendIndices);
     ASSERT_EQ(bones.size(), 8u);
     EXPECT_EQ(bones[0][0], 2);
     EXPECT_EQ(weights[3], Vector4f(0, 0, 0, 0)); // the unskinned instance
@@ -279,7 +281,8 @@ TEST_F(MeshCombinerTest, TheTargetAmongTheInputsIsRefusedAndLeftAlone)
             self.additionalStreamsMesh = target;
         MeshCombineMeshes({Instance(source), self}, *target, true, true);
     }
-    EXPECT_EQ(capture.Count("Cannot combine into a mesh that is also in the CombineInstances input: target"), 2u);
+    EXPECT_EQ(capture.Count("Cannot combine into a mesh that is also in the CombineInstances input: target"),
+              2u);
     EXPECT_EQ(Channel<Vector3f>(*target, VertexChannel::kPosition), before);
     EXPECT_EQ(Triangles(*target, 0), (std::vector<int32_t>{0, 1, 3}));
 }
@@ -300,8 +303,9 @@ TEST_F(MeshCombinerTest, BadInstancesAreSkippedWithTheirWarnings)
     mismatched.additionalStreamsMesh = other; // 5 vertices against 3
     Mesh* target = MakeMesh("target");
     LogCapture capture;
-    MeshCombineMeshes({CombineInstance(), Instance(good), badSubMesh, Instance(locked), Instance(empty), mismatched},
-                      *target, true, false);
+    MeshCombineMeshes(
+        {CombineInstance(), Instance(good), badSubMesh, Instance(locked), Instance(empty), mismatched},
+        *target, true, false);
     EXPECT_EQ(capture.Count("Combine mesh instance 0 is null."), 1u);
     EXPECT_EQ(capture.Count("Submesh index 3 is invalid for mesh good."), 1u);
     EXPECT_EQ(capture.Count("Cannot combine mesh that does not allow access: locked"), 1u);
@@ -391,6 +395,7 @@ TEST_F(MeshCombinerTest, CombiningAgainIntoTheSameTargetRewritesEveryVertex)
     // A different layout: no normals at all.
     MeshCombineMeshes({Instance(a)}, *target, true, false);
     EXPECT_FALSE(MeshHasChannel(*target, VertexChannel::kNormal));
-    EXPECT_EQ(Channel<Vector3f>(*target, VertexChannel::kPosition), Channel<Vector3f>(*a, VertexChannel::kPosition));
+    EXPECT_EQ(Channel<Vector3f>(*target, VertexChannel::kPosition),
+              Channel<Vector3f>(*a, VertexChannel::kPosition));
 }
 } // namespace

@@ -42,7 +42,8 @@ TEST(MeshSkinningTest, TheRecordIsOneAlignedBlockWithMatricesThenWeights)
             if (weights == 0)
                 EXPECT_EQ(record->blendShapeWeights, nullptr);
             else
-                EXPECT_EQ(reinterpret_cast<const uint8_t*>(record->blendShapeWeights), base + 128 + 64 * matrices);
+                EXPECT_EQ(reinterpret_cast<const uint8_t*>(record->blendShapeWeights),
+                          base + 128 + 64 * matrices);
             EXPECT_EQ(record->refCount.load(), 1);
             EXPECT_EQ(record->releaseAfterRun, 1);
             EXPECT_EQ(record->destination, nullptr);
@@ -123,20 +124,57 @@ std::vector<DeformCase> DeformCases()
     Matrix4x4f scale2;
     Matrix4x4fSetScale(scale2, Vector3f(2, 2, 2));
     return {
-        {"one bone translating by (1, 2, 3) moves the position, not the normal", 1, true, false, 24,
-         {Translation(1, 2, 3)}, Bytes(std::vector<int32_t>{0}), {1, 1, 1, 0, 1, 0}, {2, 3, 4, 0, 1, 0}},
-        {"two half weights over (2, 0, 0) and (0, 2, 0) move by (1, 1, 0)", 2, false, false, 12,
-         {Translation(2, 0, 0), Translation(0, 2, 0)}, Bytes(std::vector<BoneWeights2>{Two(0.5f, 0.5f, 0, 1)}),
-         {5, 5, 5}, {6, 6, 5}},
-        {"weights summing to 1.5 scale the result", 4, false, false, 12, {scale2, scale2},
-         Bytes(std::vector<BoneWeights4>{Four(0.5f, 0.5f, 0.25f, 0.25f)}), {1, 2, 3}, {3, 6, 9}},
-        {"tangents without normals skin the position only and keep the tangent", 1, false, true, 28, {scale2},
-         Bytes(std::vector<int32_t>{0, 0}), {1, 1, 1, 7, 8, 9, -1, 2, 2, 2, 3, 3, 3, 1},
+        {"one bone translating by (1, 2, 3) moves the position, not the normal",
+         1,
+         true,
+         false,
+         24,
+         {Translation(1, 2, 3)},
+         Bytes(std::vector<int32_t>{0}),
+         {1, 1, 1, 0, 1, 0},
+         {2, 3, 4, 0, 1, 0}},
+        {"two half weights over (2, 0, 0) and (0, 2, 0) move by (1, 1, 0)",
+         2,
+         false,
+         false,
+         12,
+         {Translation(2, 0, 0), Translation(0, 2, 0)},
+         Bytes(std::vector<BoneWeights2>{Two(0.5f, 0.5f, 0, 1)}),
+         {5, 5, 5},
+         {6, 6, 5}},
+        {"weights summing to 1.5 scale the result",
+         4,
+         false,
+         false,
+         12,
+         {scale2, scale2},
+         Bytes(std::vector<BoneWeights4>{Four(0.5f, 0.5f, 0.25f, 0.25f)}),
+         {1, 2, 3},
+         {3, 6, 9}},
+        {"tangents without normals skin the position only and keep the tangent",
+         1,
+         false,
+         true,
+         28,
+         {scale2},
+         Bytes(std::vector<int32_t>{0, 0}),
+         {1, 1, 1, 7, 8, 9, -1, 2, 2, 2, 3, 3, 3, 1},
          {2, 2, 2, 7, 8, 9, -1, 4, 4, 4, 3, 3, 3, 1}},
-        {"a stride wider than the channels skins them and keeps the rest", 1, true, false, 32, {scale2},
-         Bytes(std::vector<int32_t>{0, 0}), {1, 1, 1, 0, 1, 0, 5, 6, 2, 2, 2, 1, 0, 0, 7, 8},
+        {"a stride wider than the channels skins them and keeps the rest",
+         1,
+         true,
+         false,
+         32,
+         {scale2},
+         Bytes(std::vector<int32_t>{0, 0}),
+         {1, 1, 1, 0, 1, 0, 5, 6, 2, 2, 2, 1, 0, 0, 7, 8},
          {2, 2, 2, 0, 2, 0, 5, 6, 4, 4, 4, 2, 0, 0, 7, 8}},
-        {"three vertices through the full kernel", 1, true, true, 40, {scale2},
+        {"three vertices through the full kernel",
+         1,
+         true,
+         true,
+         40,
+         {scale2},
          Bytes(std::vector<int32_t>{0, 0, 0}),
          {1, 0, 0, 0, 1, 0, 1, 0, 0, -1, 0, 1, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 1, 0, 0, 1, 0, 1, 0, -1},
          {2, 0, 0, 0, 2, 0, 2, 0, 0, -1, 0, 2, 0, 2, 0, 0, 0, 2, 0, 1, 0, 0, 2, 0, 0, 2, 0, 2, 0, -1}},
@@ -164,7 +202,8 @@ TEST(MeshSkinningTest, DeformedVerticesComeOutAsComputedByHand)
         record->hasNormals = c.normals;
         record->hasTangents = c.tangents;
         EXPECT_TRUE(DeformSkinnedMesh(*record.record));
-        EXPECT_TRUE(FloatsNear(destination.get(), reinterpret_cast<const uint8_t*>(c.expected.data()), source.size));
+        EXPECT_TRUE(
+            FloatsNear(destination.get(), reinterpret_cast<const uint8_t*>(c.expected.data()), source.size));
     }
 }
 
@@ -298,8 +337,8 @@ TEST(MeshSkinningTest, TwoBoneRecordsAreNormalisedAndZeroPairsGoToTheFirstBone)
                                     Translation(0, 0, 0), Translation(3, 0, 0)};
     const float source[3] = {1, 1, 1};
     float skinned[3];
-    SkinPosition2(matrices, reinterpret_cast<const uint8_t*>(source), reinterpret_cast<const uint8_t*>(source + 3),
-                  &out[1], reinterpret_cast<uint8_t*>(skinned));
+    SkinPosition2(matrices, reinterpret_cast<const uint8_t*>(source),
+                  reinterpret_cast<const uint8_t*>(source + 3), &out[1], reinterpret_cast<uint8_t*>(skinned));
     EXPECT_EQ(skinned[0], 4.0f);
     EXPECT_FALSE(std::isnan(skinned[1]));
 }
@@ -337,7 +376,8 @@ TEST(MeshSkinningTest, JobsAtAnyWorkerCountGiveTheSameBytes)
     MeshBlendShapeChannel channel;
     channel.frameCount = 1;
     shapes.channels.push_back(channel);
-    auto run = [&](int workers) {
+    auto run = [&](int workers)
+    {
         std::vector<std::vector<uint8_t>> outputs(kRecords, std::vector<uint8_t>(40 * kVertices));
         if (workers > 0)
             JobSystemCreateWithWorkers(workers);

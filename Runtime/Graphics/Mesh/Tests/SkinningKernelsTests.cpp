@@ -21,9 +21,15 @@ struct KernelCase
 };
 
 const KernelCase kKernelCases[] = {
-    {1, SkinChannels::kPosition}, {1, SkinChannels::kPositionNormal}, {1, SkinChannels::kPositionNormalTangent},
-    {2, SkinChannels::kPosition}, {2, SkinChannels::kPositionNormal}, {2, SkinChannels::kPositionNormalTangent},
-    {4, SkinChannels::kPosition}, {4, SkinChannels::kPositionNormal}, {4, SkinChannels::kPositionNormalTangent},
+    {1, SkinChannels::kPosition},
+    {1, SkinChannels::kPositionNormal},
+    {1, SkinChannels::kPositionNormalTangent},
+    {2, SkinChannels::kPosition},
+    {2, SkinChannels::kPositionNormal},
+    {2, SkinChannels::kPositionNormalTangent},
+    {4, SkinChannels::kPosition},
+    {4, SkinChannels::kPositionNormal},
+    {4, SkinChannels::kPositionNormalTangent},
 };
 
 std::string CaseName(const KernelCase& c, size_t vertices)
@@ -62,7 +68,8 @@ TEST(SkinningKernelsTest, EveryKernelMatchesTheReferenceAndTheGenericRoutine)
             EXPECT_TRUE(FloatsNear(genericOut.get(), referenceOut.get(), genericOut.size));
             if (c.channels == SkinChannels::kPositionNormalTangent)
                 for (size_t v = 0; v < vertices; ++v)
-                    EXPECT_EQ(0, std::memcmp(kernelOut.get() + v * stride + 36, source.get() + v * stride + 36, 4))
+                    EXPECT_EQ(
+                        0, std::memcmp(kernelOut.get() + v * stride + 36, source.get() + v * stride + 36, 4))
                         << "tangent w of vertex " << v;
         }
 }
@@ -113,8 +120,13 @@ std::vector<WorkedCase> WorkedCases()
     quarter.weight[1] = 0.75f;
     quarter.boneIndex[0] = 0;
     quarter.boneIndex[1] = 1;
-    cases.push_back({"two bones 0.25 and 0.75 blend two translations", 2, SkinChannels::kPosition,
-                     {Translation(1, 0, 0), Translation(0, 1, 0)}, Bytes(quarter), {0, 0, 0}, {0.25f, 0.75f, 0}});
+    cases.push_back({"two bones 0.25 and 0.75 blend two translations",
+                     2,
+                     SkinChannels::kPosition,
+                     {Translation(1, 0, 0), Translation(0, 1, 0)},
+                     Bytes(quarter),
+                     {0, 0, 0},
+                     {0.25f, 0.75f, 0}});
     BoneWeights4 partial;
     partial.weight[0] = 0.25f;
     partial.weight[1] = 0.25f;
@@ -122,16 +134,36 @@ std::vector<WorkedCase> WorkedCases()
     partial.weight[3] = 0.0f;
     partial.boneIndex[0] = 0;
     partial.boneIndex[1] = 1;
-    cases.push_back({"four weights summing to 0.5 halve the point", 4, SkinChannels::kPosition,
-                     {Translation(0, 0, 0), Translation(0, 0, 0)}, Bytes(partial), {2, 4, -6}, {1, 2, -3}});
+    cases.push_back({"four weights summing to 0.5 halve the point",
+                     4,
+                     SkinChannels::kPosition,
+                     {Translation(0, 0, 0), Translation(0, 0, 0)},
+                     Bytes(partial),
+                     {2, 4, -6},
+                     {1, 2, -3}});
     const int32_t bone0 = 0;
-    cases.push_back({"a tangent's w of -1 passes", 1, SkinChannels::kPositionNormalTangent,
-                     {Scale(3)}, Bytes(bone0), {1, 1, 1, 0, 1, 0, 1, 0, 0, -1}, {3, 3, 3, 0, 3, 0, 3, 0, 0, -1}});
-    cases.push_back({"a normal skinned with scale 2 gets length 2", 1, SkinChannels::kPositionNormal, {Scale(2)},
-                     Bytes(bone0), {0, 0, 0, 0.6f, 0.8f, 0}, {0, 0, 0, 1.2f, 1.6f, 0}});
+    cases.push_back({"a tangent's w of -1 passes",
+                     1,
+                     SkinChannels::kPositionNormalTangent,
+                     {Scale(3)},
+                     Bytes(bone0),
+                     {1, 1, 1, 0, 1, 0, 1, 0, 0, -1},
+                     {3, 3, 3, 0, 3, 0, 3, 0, 0, -1}});
+    cases.push_back({"a normal skinned with scale 2 gets length 2",
+                     1,
+                     SkinChannels::kPositionNormal,
+                     {Scale(2)},
+                     Bytes(bone0),
+                     {0, 0, 0, 0.6f, 0.8f, 0},
+                     {0, 0, 0, 1.2f, 1.6f, 0}});
     const int32_t bone1 = 1;
-    cases.push_back({"one bone translating by (1, 2, 3) keeps the normal", 1, SkinChannels::kPositionNormal,
-                     {Scale(5), Translation(1, 2, 3)}, Bytes(bone1), {1, 1, 1, 0, 0, 1}, {2, 3, 4, 0, 0, 1}});
+    cases.push_back({"one bone translating by (1, 2, 3) keeps the normal",
+                     1,
+                     SkinChannels::kPositionNormal,
+                     {Scale(5), Translation(1, 2, 3)},
+                     Bytes(bone1),
+                     {1, 1, 1, 0, 0, 1},
+                     {2, 3, 4, 0, 0, 1}});
     return cases;
 }
 
@@ -150,8 +182,8 @@ TEST(SkinningKernelsTest, WorkedVerticesComeOutAsComputedByHand)
         {
             ExactBytes out(stride);
             if (route == 0)
-                GetSkinKernel(c.bones, c.channels)(c.matrices.data(), source.get(), source.end(), influence.get(),
-                                                   out.get());
+                GetSkinKernel(c.bones, c.channels)(c.matrices.data(), source.get(), source.end(),
+                                                   influence.get(), out.get());
             else if (route == 1)
                 SkinVerticesReference(c.bones, c.channels, c.matrices.data(), source.get(), source.end(),
                                       influence.get(), out.get());
@@ -177,16 +209,16 @@ TEST(SkinningKernelsTest, GenericRoutinesKeepTheBytesPastTheSkinnedChannels)
             ExactBytes influences = RandomInfluences(random, bones, vertices, 3);
             ExactBytes source = RandomVertices(random, vertices, kStride);
             ExactBytes out(kStride * vertices);
-            GetSkinGenericRoutine(bones, SkinChannels::kPosition)(matrices.data(), source.get(), out.get(),
-                                                                  influences.get(), uint32_t(vertices), kStride);
+            GetSkinGenericRoutine(bones, SkinChannels::kPosition)(
+                matrices.data(), source.get(), out.get(), influences.get(), uint32_t(vertices), kStride);
             for (size_t v = 0; v < vertices; ++v)
             {
                 ExactBytes packed(12);
                 ExactBytes expected(12);
                 std::memcpy(packed.get(), source.get() + v * kStride, 12);
                 const size_t influenceSize = bones == 1 ? 4u : bones == 2 ? 16u : 32u;
-                SkinVerticesReference(bones, SkinChannels::kPosition, matrices.data(), packed.get(), packed.end(),
-                                      influences.get() + v * influenceSize, expected.get());
+                SkinVerticesReference(bones, SkinChannels::kPosition, matrices.data(), packed.get(),
+                                      packed.end(), influences.get() + v * influenceSize, expected.get());
                 EXPECT_TRUE(FloatsNear(out.get() + v * kStride, expected.get(), 12)) << "vertex " << v;
                 EXPECT_EQ(0, std::memcmp(out.get() + v * kStride + 12, source.get() + v * kStride + 12, 16))
                     << "vertex " << v;
@@ -225,8 +257,8 @@ TEST(SkinningKernelsTest, MatrixProductsMatchTheScalarDefinition)
         Matrix4x4f expected;
         Matrix4x4fMultiply(a[i], b[i], t);
         Matrix4x4fMultiply(m[0], t, expected);
-        EXPECT_TRUE(FloatsNear(reinterpret_cast<const uint8_t*>(&out[i]), reinterpret_cast<const uint8_t*>(&expected),
-                               sizeof(Matrix4x4f), 1e-4f))
+        EXPECT_TRUE(FloatsNear(reinterpret_cast<const uint8_t*>(&out[i]),
+                               reinterpret_cast<const uint8_t*>(&expected), sizeof(Matrix4x4f), 1e-4f))
             << "entry " << i;
     }
 }
@@ -248,15 +280,18 @@ TEST(SkinningKernelsTest, EveryPositionTransformMatchesTheReference)
                 ExactBytes out(outSize);
                 ExactBytes expected(outSize);
                 kTransformPositions[k](source.get(), source.end(), copySource, &matrix, out.get(), stride);
-                TransformPositionsReference(k, source.get(), source.end(), copySource, &matrix, expected.get(), stride);
+                TransformPositionsReference(k, source.get(), source.end(), copySource, &matrix,
+                                            expected.get(), stride);
                 EXPECT_TRUE(FloatsNear(out.get(), expected.get(), outSize));
                 for (size_t v = 0; v < vertices; ++v)
                 {
                     const uint8_t* at = out.get() + v * (12 + 4 * size_t(k));
-                    const Vector3f expectedPosition = matrix.MultiplyPoint3(
-                        *reinterpret_cast<const Vector3f*>(source.get() + v * stride));
-                    EXPECT_TRUE(NearlyEqual(reinterpret_cast<const float*>(at)[0], expectedPosition.x, 1e-4f));
-                    EXPECT_EQ(0, std::memcmp(at + 12, copySource + v * stride, 4 * size_t(k))) << "vertex " << v;
+                    const Vector3f expectedPosition =
+                        matrix.MultiplyPoint3(*reinterpret_cast<const Vector3f*>(source.get() + v * stride));
+                    EXPECT_TRUE(
+                        NearlyEqual(reinterpret_cast<const float*>(at)[0], expectedPosition.x, 1e-4f));
+                    EXPECT_EQ(0, std::memcmp(at + 12, copySource + v * stride, 4 * size_t(k)))
+                        << "vertex " << v;
                 }
             }
 }
@@ -283,8 +318,8 @@ TEST(SkinningKernelsTest, EverySpriteKernelMatchesTheReference)
             ExactBytes out(outSize);
             ExactBytes expected(outSize);
             entry.kernel(source.get(), source.end(), &matrix, out.get(), 0x11223344u);
-            TransformSpriteVerticesReference(entry.channels, source.get(), source.end(), &matrix, expected.get(),
-                                             0x11223344u);
+            TransformSpriteVerticesReference(entry.channels, source.get(), source.end(), &matrix,
+                                             expected.get(), 0x11223344u);
             EXPECT_TRUE(FloatsNear(out.get(), expected.get(), outSize));
             // Colour and UV bytes are exact.
             for (size_t v = 0; v < vertices; ++v)

@@ -19,7 +19,10 @@ namespace skintest
 // A heap block of exactly `size` bytes (a vector might keep spare capacity).
 struct ExactBytes
 {
-    explicit ExactBytes(size_t bytes) : size(bytes), data(new uint8_t[bytes]) { std::memset(data.get(), 0xCD, bytes); }
+    explicit ExactBytes(size_t bytes) : size(bytes), data(new uint8_t[bytes])
+    {
+        std::memset(data.get(), 0xCD, bytes);
+    }
     uint8_t* get() { return data.get(); }
     const uint8_t* get() const { return data.get(); }
     uint8_t* end() { return data.get() + size; }
@@ -61,7 +64,9 @@ inline std::vector<Matrix4x4f> RandomMatrices(Random& random, size_t count)
 // Influence records for bonesPerVertex (1, 2 or 4) over boneCount bones, exactly sized.
 inline ExactBytes RandomInfluences(Random& random, int bonesPerVertex, size_t vertices, int boneCount)
 {
-    const size_t size = bonesPerVertex == 1 ? 4u : bonesPerVertex == 2 ? sizeof(BoneWeights2) : sizeof(BoneWeights4);
+    const size_t size = bonesPerVertex == 1   ? 4u
+                        : bonesPerVertex == 2 ? sizeof(BoneWeights2)
+                                              : sizeof(BoneWeights4);
     ExactBytes bytes(size * vertices);
     for (size_t v = 0; v < vertices; ++v)
     {
@@ -117,7 +122,8 @@ inline bool NearlyEqual(float a, float b, float relative = 1e-5f)
 }
 
 // Compares two runs of floats; reports the first difference.
-inline ::testing::AssertionResult FloatsNear(const uint8_t* a, const uint8_t* b, size_t bytes, float relative = 1e-5f)
+inline ::testing::AssertionResult FloatsNear(const uint8_t* a, const uint8_t* b, size_t bytes,
+                                             float relative = 1e-5f)
 {
     for (size_t k = 0; k + 4 <= bytes; k += 4)
     {

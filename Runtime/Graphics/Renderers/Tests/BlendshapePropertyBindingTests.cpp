@@ -77,8 +77,8 @@ protected:
         access.getWeight = GetWeight;
         access.setWeight = SetWeight;
         SetBlendShapeRendererAccess(&access);
-        mesh = static_cast<Mesh*>(
-            ProduceObjectFromType(nullptr, Mesh::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+        mesh = static_cast<Mesh*>(ProduceObjectFromType(nullptr, Mesh::GetClassRuntimeType(), 0,
+                                                        kMemBaseObject, kCreateObjectDefault));
         for (const char* name : {"smile", "frown", "Blink"})
         {
             MeshBlendShapeChannel channel;
@@ -170,16 +170,20 @@ TEST_F(BlendshapePropertyBindingTest, ValuesGoThroughTheRendererWeights)
 
 TEST_F(BlendshapePropertyBindingTest, PropertyPathsMapToAttributesAndBack)
 {
-    EXPECT_EQ(Text(binding.SerializedPropertyPathToCurveAttribute(*renderer, "m_BlendShapeWeights.Array.data[2]")),
-              "blendShape.Blink");
-    for (const char* path : {"m_BlendShapeWeights.Array.data[3]", "m_BlendShapeWeights.Array.data[]",
-                             "m_BlendShapeWeights.Array.data[-1]", "m_BlendShapeWeights.Array.data[99999999999]",
-                             "m_Materials.Array.data[0]", "m_BlendShapeWeights.Array.size"})
+    EXPECT_EQ(
+        Text(binding.SerializedPropertyPathToCurveAttribute(*renderer, "m_BlendShapeWeights.Array.data[2]")),
+        "blendShape.Blink");
+    for (const char* path :
+         {"m_BlendShapeWeights.Array.data[3]", "m_BlendShapeWeights.Array.data[]",
+          "m_BlendShapeWeights.Array.data[-1]", "m_BlendShapeWeights.Array.data[99999999999]",
+          "m_Materials.Array.data[0]", "m_BlendShapeWeights.Array.size"})
     {
         SCOPED_TRACE(path);
         EXPECT_EQ(Text(binding.SerializedPropertyPathToCurveAttribute(*renderer, path)), "");
     }
-    EXPECT_EQ(Text(binding.SerializedPropertyPathToCurveAttribute(*other, "m_BlendShapeWeights.Array.data[0]")), "");
+    EXPECT_EQ(
+        Text(binding.SerializedPropertyPathToCurveAttribute(*other, "m_BlendShapeWeights.Array.data[0]")),
+        "");
 
     GenericBinding generic;
     ASSERT_TRUE(binding.ResolveAttribute(*renderer, "blendShape.Blink", false, generic));
