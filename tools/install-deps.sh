@@ -50,6 +50,8 @@ PACKAGES=(
     libimagequant-dev
     # the mesh routines the vertex conversion and strip conversion are measured against (benchmarks only)
     libmeshoptimizer-dev
+    # the matrix library CPU skinning is measured against (benchmarks only)
+    libeigen3-dev
     # the host's web connection (HTTP and HTTPS through the system's CA list)
     libcurl4-openssl-dev libssl-dev ca-certificates
     # the system font look-up (fontconfig) and the fonts its tests find

@@ -1,0 +1,401 @@
+#include "Runtime/Graphics/Mesh/MeshCombiner.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Runtime/Graphics/Mesh/BoneWeights.h"
+#include "Runtime/Graphics/Mesh/Tests/MeshTestSupport.h"
+#include "Tests/LogCapture.h"
+
+namespace
+{
+// A device that draws every vertex format at every dimension.
+class MeshCombinerTest : public MeshTest
+{
+protected:
+    void SetUp() override
+    {
+        MeshTest::SetUp();
+        for (uint32_t& mask : GetGraphicsCaps().vertexFormatDimensionMasks)
+            mask = 0xFu;
+    }
+};
+
+std::vector<int32_t> Triangles(const Mesh& mesh, uint32_t subMesh)
+{
+    dynamic_array<int32_t> out(kMemTempAlloc);
+    MeshGetTriangles(mesh, out, subMesh, true);
+    return std::vector<int32_t>(out.begin(), out.end());
+}
+
+template <class T>
+std::vector<T> Channel(const Mesh& mesh, VertexChannel channel)
+{
+    std::vector<T> out(mesh.GetVertexCount());
+    uint32_t stride = 0;
+    const uint8_t* at = mesh.GetVertexData().GetChannelPointer(channel, stride);
+    if (at == nullptr)
+        return {};
+    for (size_t v = 0; v < out.size(); ++v)
+        std::memcpy(&out[v], at + v * stride, sizeof(T));
+    return out;
+}
+
+CombineInstance Instance(Mesh* mesh, const Matrix4x4f& transform = CombineInstance::IdentityMatrix())
+{
+    CombineInstance instance;
+    instance.mesh = mesh;
+    instance.transform = transform;
+    return instance;
+}
+
+// Adds the skin channels and writes one record per vertex; the bind poses are `bones` translations.
+void GiveSkin(Mesh& mesh, const std::vector<BoneWeights4>& skin, int bones)
+{
+    ASSERT_EQ(skin.size(), mesh.GetVertexCount());
+    ASSERT_TRUE(MeshAddChannels(mesh, VertexChannelBit(VertexChannel::kBlendWeight) |
+                                          VertexChannelBit(VertexChannel::kBlendIndices)));
+    SharedMeshData& data = mesh.GetWritableSharedData();
+    uint32_t weightStride = 0;
+    uint32_t boneStride = 0;
+    uint8_t* weights = data.vertexData.GetChannelPointer(VertexChannel::kBlendWeight, weightStride);
+    uint8_t* indices = data.vertexData.GetChannelPointer(VertexChannel::kBlendIndices, boneStride);
+    ASSERT_NE(weights, nullptr);
+    ASSERT_NE(indices, nullptr);
+    for (size_t v = 0; v < skin.size(); ++v)
+    {
+        std::memcpy(weights + v * weightStride, skin[v].weight, 16);
+        std::memcpy(indices + v * boneStride, skin[v].boneIndex, 16);
+    }
+    data.bindPoses.clear();
+    for (int b = 0; b < bones; ++b)
+    {
+        Matrix4x4f m;
+        Matrix4x4fSetIdentity(m);
+        m.m_Data[12] = float(b);
+        data.bindPoses.push_back(m);
+    }
+}
+
+TEST_F(MeshCombinerTest, MirroredInstancesKeepTheirFrontFaces)
+{
+    Mesh* source = MakeTriangleMesh(3, {0, 1, 2});
+    Matrix4x4f mirror;
+    Matrix4x4fSetScale(mirror, Vector3f(-1, 1, 1));
+    Mesh* target = MakeMesh("target");
+    MeshCombineMeshes({Instance(source), Instance(source, mirror)}, *target, false, true);
+    ASSERT_EQ(MeshGetSubMeshCount(*target), 2u);
+    EXPECT_EQ(Triangles(*target, 0), (std::vector<int32_t>{0, 1, 2}));
+    EXPECT_EQ(Triangles(*target, 1), (std::vector<int32_t>{5, 4, 3}));
+    const std::vector<Vector3f> positions = Channel<Vector3f>(*target, VertexChannel::kPosition);
+    ASSERT_EQ(positions.size(), 6u);
+    EXPECT_EQ(positions[4], Vector3f(-1, 2, -1));
+}
+
+TEST_F(MeshCombinerTest, MergedInstancesBecomeOneSubMeshPlacedByTheirMatrices)
+{
+    Mesh* source = MakeTriangleMesh(4, {0, 1, 2, 2, 1, 3});
+    Matrix4x4f moved;
+    Matrix4x4fSetIdentity(moved);
+    moved.m_Data[12] = 10.0f;
+    for (bool useMatrices : {true, false})
+    {
+        SCOPED_TRACE(useMatrices ? "with matrices" : "without matrices");
+        Mesh* target = MakeMesh("target");
+        MeshCombineMeshes({Instance(source), Instance(source, moved)}, *target, true, useMatrices);
+        ASSERT_EQ(MeshGetSubMeshCount(*target), 1u);
+        EXPECT_EQ(Triangles(*target, 0), (std::vector<int32_t>{0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7}));
+        const std::vector<Vector3f> positions = Channel<Vector3f>(*target, VertexChannel::kPosition);
+        ASSERT_EQ(positions.size(), 8u);
+        EXPECT_EQ(positions[5], Vector3f(useMatrices ? 11.0f : 1.0f, 2, -1));
+        EXPECT_FLOAT_EQ(target->m_LocalAABB.m_Center.x, useMatrices ? 6.5f : 1.5f);
+        EXPECT_FLOAT_EQ(target->GetSharedData().subMeshes[0].localAABB.m_Extent.x, useMatrices ? 6.5f : 1.5f);
+    }
+}
+
+TEST_F(MeshCombinerTest, EachInstanceSubMeshGetsItsOwnBounds)
+{
+    Mesh* source = MakeTriangleMesh(4, {0, 1, 2, 2, 1, 3});
+    Matrix4x4f moved;
+    Matrix4x4fSetIdentity(moved);
+    moved.m_Data[12] = 10.0f;
+    Mesh* target = MakeMesh("target");
+    MeshCombineMeshes({Instance(source), Instance(source, moved)}, *target, false, true);
+    ASSERT_EQ(MeshGetSubMeshCount(*target), 2u);
+    const SubMesh& second = target->GetSharedData().subMeshes[1];
+    EXPECT_EQ(second.firstVertex, 4u);
+    EXPECT_EQ(second.vertexCount, 4u);
+    EXPECT_FLOAT_EQ(second.localAABB.m_Center.x, 11.5f);
+    EXPECT_FLOAT_EQ(second.localAABB.m_Extent.x, 1.5f);
+    EXPECT_FLOAT_EQ(target->GetSharedData().subMeshes[0].localAABB.m_Center.x, 1.5f);
+    EXPECT_FLOAT_EQ(target->m_LocalAABB.m_Center.x, 6.5f);
+}
+
+TEST_F(MeshCombinerTest, ThirtyTwoBitIndicesWhenAnyMeshOrTheVertexCountNeedsThem)
+{
+    Mesh* narrow = MakeTriangleMesh(3, {0, 1, 2});
+    Mesh* wide = MakeTriangleMesh(3, {0, 1, 2});
+    MeshSetIndexFormat(*wide, IndexFormat::kUInt32);
+    ASSERT_TRUE(
+        MeshSetTriangles(*wide, std::vector<uint32_t>{2, 1, 0}.data(), 3, 0, MeshTopology::kTriangles, 0, 0));
+    Mesh* target = MakeMesh("target");
+    MeshCombineMeshes({Instance(narrow), Instance(wide)}, *target, true, false);
+    EXPECT_EQ(MeshGetIndexFormat(*target), IndexFormat::kUInt32);
+    EXPECT_EQ(Triangles(*target, 0), (std::vector<int32_t>{0, 1, 2, 5, 4, 3}));
+
+    Mesh* small = MakeMesh("small");
+    MeshCombineMeshes({Instance(narrow), Instance(narrow)}, *small, true, false);
+    EXPECT_EQ(MeshGetIndexFormat(*small), IndexFormat::kUInt16);
+}
+
+// Two 16-bit meshes of 40,000 vertices: the second one's indices pass 65,535 and must survive.
+TEST_F(MeshCombinerTest, MoreVerticesThan16BitIndicesReachGiveA32BitMesh)
+{
+    Mesh* big = MakeTriangleMesh(40000, {0, 20000, 39999});
+    ASSERT_EQ(MeshGetIndexFormat(*big), IndexFormat::kUInt16);
+    Mesh* target = MakeMesh("target");
+    MeshCombineMeshes({Instance(big), Instance(big)}, *target, true, false);
+    EXPECT_EQ(MeshGetIndexFormat(*target), IndexFormat::kUInt32);
+    EXPECT_EQ(target->GetVertexCount(), 80000u);
+    EXPECT_EQ(Triangles(*target, 0), (std::vector<int32_t>{0, 20000, 39999, 40000, 60000, 79999}));
+    core::string problem;
+    EXPECT_TRUE(SharedMeshDataIsValid(target->GetSharedData(), &problem)) << problem.c_str();
+}
+
+TEST_F(MeshCombinerTest, MissingChannelsGetTheirDefaults)
+{
+    Mesh* plain = MakeTriangleMesh(3, {0, 1, 2});
+    Mesh* rich = MakeTriangleMesh(3, {0, 1, 2});
+    const std::vector<Vector3f> normals(3, Vector3f(0, 0, 1));
+    const std::vector<Vector4f> tangents(3, Vector4f(0, 1, 0, -1));
+    const std::vector<ColorRGBA32> colors(3, ColorRGBA32(1, 2, 3, 4));
+    MeshSetNormals(*rich, normals.data(), 3);
+    MeshSetTangents(*rich, tangents.data(), 3);
+    MeshSetColors32(*rich, colors.data(), 3);
+    Mesh* target = MakeMesh("target");
+    MeshCombineMeshes({Instance(plain), Instance(rich)}, *target, true, true);
+    const std::vector<Vector3f> n = Channel<Vector3f>(*target, VertexChannel::kNormal);
+    const std::vector<Vector4f> t = Channel<Vector4f>(*target, VertexChannel::kTangent);
+    const std::vector<uint32_t> c = Channel<uint32_t>(*target, VertexChannel::kColor);
+    ASSERT_EQ(n.size(), 6u);
+    ASSERT_EQ(t.size(), 6u);
+    ASSERT_EQ(c.size(), 6u);
+    EXPECT_EQ(n[0], Vector3f(0, 1, 0));
+    EXPECT_EQ(n[3], Vector3f(0, 0, 1));
+    EXPECT_EQ(t[1], Vector4f(1, 0, 0, 1));
+    EXPECT_EQ(t[4], Vector4f(0, 1, 0, -1));
+    EXPECT_EQ(c[2], 0xFFFFFFFFu);
+    uint32_t rich4;
+    std::memcpy(&rich4, &colors[0], 4);
+    EXPECT_EQ(c[5], rich4);
+}
+
+TEST_F(MeshCombinerTest, NormalsFollowTheInverseTransposeOfANonUniformScale)
+{
+    Mesh* source = MakeTriangleMesh(3, {0, 1, 2});
+    const std::vector<Vector3f> normals(3, Vector3f(0.6f, 0.8f, 0));
+    MeshSetNormals(*source, normals.data(), 3);
+    Matrix4x4f squash;
+    Matrix4x4fSetScale(squash, Vector3f(2, 1, 1));
+    Mesh* target = MakeMesh("target");
+    MeshCombineMeshes({Instance(source, squash)}, *target, true, true);
+    const std::vector<Vector3f> n = Channel<Vector3f>(*target, VertexChannel::kNormal);
+    ASSERT_EQ(n.size(), 3u);
+    // (0.3, 0.8, 0) normalised.
+    EXPECT_NEAR(n[0].x, 0.3f / std::sqrt(0.73f), 1e-5f);
+    EXPECT_NEAR(n[0].y, 0.8f / std::sqrt(0.73f), 1e-5f);
+}
+
+TEST_F(MeshCombinerTest, LightmapScaleAndOffsetBakeASecondUvSet)
+{
+    Mesh* source = MakeTriangleMesh(3, {0, 1, 2});
+    const float uv[6] = {0, 0, 1, 0, 1, 1};
+    MeshSetUv(*source, 0, uv, 2, 3);
+    CombineInstance lit = Instance(source);
+    lit.lightmapScaleOffset = Vector4f(0.5f, 0.5f, 0.5f, 0.0f);
+    Mesh* target = MakeMesh("target");
+    MeshCombineMeshes({Instance(source), lit}, *target, true, false);
+    ASSERT_TRUE(MeshHasChannel(*target, VertexChannel::kTexCoord1));
+    EXPECT_FALSE(MeshHasChannel(*target, VertexChannel::kTexCoord2));
+    const std::vector<Vector2f> uv1 = Channel<Vector2f>(*target, VertexChannel::kTexCoord1);
+    ASSERT_EQ(uv1.size(), 6u);
+    EXPECT_EQ(uv1[2], Vector2f(1, 1)); // the unlit instance copies UV set 0
+    EXPECT_EQ(uv1[3], Vector2f(0.5f, 0.0f));
+    EXPECT_EQ(uv1[4], Vector2f(1.0f, 0.0f));
+    EXPECT_EQ(uv1[5], Vector2f(1.0f, 0.5f));
+}
+
+TEST_F(MeshCombinerTest, SkinsAreConcatenatedWithRebasedBones)
+{
+    Mesh* first = MakeTriangleMesh(3, {0, 1, 2});
+    Mesh* second = MakeTriangleMesh(2, {0, 1, 1});
+    Mesh* unskinned = MakeTriangleMesh(3, {0, 1, 2});
+    BoneWeights4 a;
+    a.weight[0] = 1.0f;
+    a.boneIndex[0] = 2;
+    BoneWeights4 b;
+    b.weight[0] = 0.5f;
+    b.weight[1] = 0.5f;
+    b.boneIndex[0] = 0;
+    b.boneIndex[1] = 1;
+    GiveSkin(*first, {a, a, a}, 3);
+    GiveSkin(*second, {b, b}, 2);
+    first->m_BoneNameHashes.clear();
+    for (uint32_t h : {11u, 12u, 13u})
+        first->m_BoneNameHashes.push_back(h);
+    first->m_RootBoneNameHash = 99;
+    Mesh* target = MakeMesh("target");
+    MeshCombineMeshes({Instance(first), Instance(unskinned), Instance(second)}, *target, false, false);
+    EXPECT_EQ(target->GetSharedData().bindPoses.size(), 5u);
+    EXPECT_EQ(target->GetSharedData().bindPoses[4].m_Data[12], 1.0f);
+    ASSERT_EQ(target->m_BoneNameHashes.size(), 5u);
+    EXPECT_EQ(target->m_BoneNameHashes[2], 13u);
+    EXPECT_EQ(target->m_BoneNameHashes[3], 0u);
+    EXPECT_EQ(target->m_RootBoneNameHash, 99u);
+    const std::vector<Vector4f> weights = Channel<Vector4f>(*target, VertexChannel::kBlendWeight);
+    const std::vector<std::array<int32_t, 4>> bones =
+        Channel<std::array<int32_t, 4>>(*target, VertexChannel::kBlendIndices);
+    ASSERT_EQ(bones.size(), 8u);
+    EXPECT_EQ(bones[0][0], 2);
+    EXPECT_EQ(weights[3], Vector4f(0, 0, 0, 0)); // the unskinned instance
+    EXPECT_EQ(bones[4][0], 0);
+    EXPECT_EQ(bones[6][0], 3);
+    EXPECT_EQ(bones[7][1], 4);
+    EXPECT_EQ(weights[7], Vector4f(0.5f, 0.5f, 0, 0));
+}
+
+TEST_F(MeshCombinerTest, TheTargetAmongTheInputsIsRefusedAndLeftAlone)
+{
+    Mesh* source = MakeTriangleMesh(3, {0, 1, 2});
+    Mesh* target = MakeTriangleMesh(4, {0, 1, 3});
+    target->SetName("target");
+    const std::vector<Vector3f> before = Channel<Vector3f>(*target, VertexChannel::kPosition);
+    LogCapture capture;
+    for (bool asStreams : {false, true})
+    {
+        CombineInstance self = Instance(asStreams ? source : target);
+        if (asStreams)
+            self.additionalStreamsMesh = target;
+        MeshCombineMeshes({Instance(source), self}, *target, true, true);
+    }
+    EXPECT_EQ(capture.Count("Cannot combine into a mesh that is also in the CombineInstances input: target"),
+              2u);
+    EXPECT_EQ(Channel<Vector3f>(*target, VertexChannel::kPosition), before);
+    EXPECT_EQ(Triangles(*target, 0), (std::vector<int32_t>{0, 1, 3}));
+}
+
+TEST_F(MeshCombinerTest, BadInstancesAreSkippedWithTheirWarnings)
+{
+    Mesh* good = MakeTriangleMesh(3, {0, 1, 2});
+    Mesh* locked = MakeTriangleMesh(3, {0, 1, 2});
+    locked->SetName("locked");
+    locked->m_IsReadable = false;
+    Mesh* empty = MakeMesh("empty");
+    Mesh* other = MakeTriangleMesh(5, {0, 1, 4});
+    other->SetName("other");
+    CombineInstance badSubMesh = Instance(good);
+    badSubMesh.subMeshIndex = 3;
+    good->SetName("good");
+    CombineInstance mismatched = Instance(good);
+    mismatched.additionalStreamsMesh = other; // 5 vertices against 3
+    Mesh* target = MakeMesh("target");
+    LogCapture capture;
+    MeshCombineMeshes(
+        {CombineInstance(), Instance(good), badSubMesh, Instance(locked), Instance(empty), mismatched},
+        *target, true, false);
+    EXPECT_EQ(capture.Count("Combine mesh instance 0 is null."), 1u);
+    EXPECT_EQ(capture.Count("Submesh index 3 is invalid for mesh good."), 1u);
+    EXPECT_EQ(capture.Count("Cannot combine mesh that does not allow access: locked"), 1u);
+    EXPECT_EQ(capture.Count("Cannot combine mesh: good"), 1u);
+    EXPECT_EQ(capture.entries().size(), 4u);
+    EXPECT_EQ(target->GetVertexCount(), 3u);
+    EXPECT_EQ(Triangles(*target, 0), (std::vector<int32_t>{0, 1, 2}));
+}
+
+TEST_F(MeshCombinerTest, ATargetWithoutAccessIsRefused)
+{
+    Mesh* source = MakeTriangleMesh(3, {0, 1, 2});
+    Mesh* target = MakeMesh("locked target");
+    target->m_IsReadable = false;
+    LogCapture capture;
+    MeshCombineMeshes({Instance(source)}, *target, true, false);
+    EXPECT_EQ(capture.Count("Cannot combine into mesh that does not allow access: locked target"), 1u);
+    EXPECT_EQ(target->GetVertexCount(), 0u);
+}
+
+TEST_F(MeshCombinerTest, ChannelsTheDeviceCannotDrawAreConverted)
+{
+    GetGraphicsCaps().vertexFormatDimensionMasks[size_t(VertexFormat::kColor)] = 0;
+    Mesh* source = MakeTriangleMesh(3, {0, 1, 2});
+    const std::vector<ColorRGBA32> colors(3, ColorRGBA32(255, 0, 51, 255));
+    MeshSetColors32(*source, colors.data(), 3);
+    Mesh* target = MakeMesh("target");
+    MeshCombineMeshes({Instance(source)}, *target, true, false);
+    const ChannelInfo& color = target->GetVertexData().GetChannel(VertexChannel::kColor);
+    EXPECT_NE(color.format, VertexFormat::kColor);
+    ColorRGBA32 read[3];
+    ASSERT_TRUE(MeshExtractColors32(*target, read));
+    EXPECT_EQ(read[2].r, 255);
+    EXPECT_EQ(read[2].b, 51);
+}
+
+TEST_F(MeshCombinerTest, AdditionalStreamsOverrideTheirChannels)
+{
+    Mesh* source = MakeTriangleMesh(3, {0, 1, 2});
+    Mesh* streams = MakeTriangleMesh(3, {0, 1, 2});
+    const std::vector<ColorRGBA32> colors(3, ColorRGBA32(9, 8, 7, 6));
+    MeshSetColors32(*streams, colors.data(), 3);
+    CombineInstance instance = Instance(source);
+    instance.additionalStreamsMesh = streams;
+    const Mesh* from = nullptr;
+    EXPECT_TRUE(CombineInstanceSourceForChannel(instance, int(VertexChannel::kColor), from));
+    EXPECT_EQ(from, streams);
+    EXPECT_TRUE(CombineInstanceSourceForChannel(instance, int(VertexChannel::kNormal), from));
+    EXPECT_EQ(from, source);
+    EXPECT_TRUE(CombineInstanceSourceForChannel(instance, -1, from));
+    EXPECT_EQ(from, source);
+    Mesh* target = MakeMesh("target");
+    MeshCombineMeshes({instance}, *target, true, false);
+    const std::vector<uint32_t> c = Channel<uint32_t>(*target, VertexChannel::kColor);
+    ASSERT_EQ(c.size(), 3u);
+    uint32_t expected;
+    std::memcpy(&expected, &colors[0], 4);
+    EXPECT_EQ(c[1], expected);
+}
+} // namespace
+
+namespace
+{
+// Combining again into the same target reuses its vertices only when the layout is the same; every
+// vertex is written again either way.
+TEST_F(MeshCombinerTest, CombiningAgainIntoTheSameTargetRewritesEveryVertex)
+{
+    Mesh* a = MakeTriangleMesh(3, {0, 1, 2});
+    Mesh* b = MakeTriangleMesh(3, {2, 1, 0});
+    const std::vector<Vector3f> normals(3, Vector3f(1, 0, 0));
+    MeshSetNormals(*b, normals.data(), 3);
+    Matrix4x4f moved;
+    Matrix4x4fSetIdentity(moved);
+    moved.m_Data[13] = 5.0f;
+    Mesh* target = MakeMesh("target");
+    MeshCombineMeshes({Instance(a), Instance(b)}, *target, true, true);
+    const std::vector<Vector3f> first = Channel<Vector3f>(*target, VertexChannel::kPosition);
+    MeshCombineMeshes({Instance(b, moved), Instance(a, moved)}, *target, true, true);
+    const std::vector<Vector3f> second = Channel<Vector3f>(*target, VertexChannel::kPosition);
+    const std::vector<Vector3f> n = Channel<Vector3f>(*target, VertexChannel::kNormal);
+    ASSERT_EQ(second.size(), 6u);
+    EXPECT_EQ(second[1], Vector3f(1, 7, -1));
+    EXPECT_EQ(second[4], first[1] + Vector3f(0, 5, 0));
+    EXPECT_EQ(n[0], Vector3f(1, 0, 0));
+    EXPECT_EQ(n[3], Vector3f(0, 1, 0));
+    EXPECT_EQ(Triangles(*target, 0), (std::vector<int32_t>{2, 1, 0, 3, 4, 5}));
+    // A different layout: no normals at all.
+    MeshCombineMeshes({Instance(a)}, *target, true, false);
+    EXPECT_FALSE(MeshHasChannel(*target, VertexChannel::kNormal));
+    EXPECT_EQ(Channel<Vector3f>(*target, VertexChannel::kPosition),
+              Channel<Vector3f>(*a, VertexChannel::kPosition));
+}
+} // namespace
