@@ -1,40 +1,81 @@
-// Internal calls of RazezAraruz.Camera. Instance members check their receiver first (engine-object
-// form); the colour crosses by pointer.
+// Internal calls of RazezAraruz.Camera: its settings through the camera's own operations (which keep
+// the projection, the physical mode and the render order consistent) or its fields, the matrices,
+// rectangles, colours and points by pointer, the coordinate conversions and picking raycasts, the
+// camera lists, the stereo members (every camera is mono on this host) and rendering with a
+// replacement shader. Instance members check their receiver first (engine-object form).
 
 #include <algorithm>
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/Camera.h"
+#include "Runtime/Camera/Component/CameraConversions.h"
+#include "Runtime/Camera/Component/CameraRender.h"
+#include "Runtime/Camera/Component/CameraStack.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Definitions/CameraCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace
 {
-Camera& Self(ScriptingObjectPtr self)
+constexpr int32_t kMonoEye = 2;
+
+Camera& Self(ScriptingObjectPtr receiver)
 {
-    return EngineObjectReceiverOfClassOrThrow<Camera>(self);
+    return EngineObjectReceiverOfClassOrThrow<Camera>(receiver);
 }
 
-ScriptingObjectPtr Camera_get_main()
+// MonoOrStereoscopicEye: 0 left, 1 right, anything else mono.
+CameraConversionEye EyeOf(int32_t eye)
 {
-    return ManagedObjectForNative(FindMainCamera());
+    return eye == 0   ? CameraConversionEye::kLeft
+           : eye == 1 ? CameraConversionEye::kRight
+                      : CameraConversionEye::kMono;
 }
-int32_t Camera_GetAllCamerasCount()
+
+// StereoscopicEye: 1 right, anything else left.
+CameraEye StereoEyeOf(int32_t eye)
 {
-    return static_cast<int32_t>(GetRenderManager().GetCameraCount());
+    return eye == 1 ? CameraEye::kRight : CameraEye::kLeft;
 }
-// Writes at most the array's length; the number written.
-int32_t Camera_GetAllCamerasImpl(ScriptingArrayPtr cameras)
+
+void SetFieldOfView(Camera& self, float value)
+{
+    if (self.GetStereoEnabled())
+    {
+        WarningStringMsg("Cannot set field of view on camera with name '%s' while VR is enabled.",
+                         self.GetName());
+        return;
+    }
+    self.SetFov(value);
+}
+
+// The eye being rendered while stereo is on; mono otherwise (always, without a VR device).
+int32_t StereoActiveEye(const Camera& self)
+{
+    return self.GetStereoEnabled() && self.IsRenderingStereo() ? 0 : kMonoEye;
+}
+
+// Custom eye projections need multi-pass stereo, which needs a VR device this host does not have.
+void SetStereoProjectionMatrix(Camera&, CameraEye, const Matrix4x4f&)
+{
+    ErrorString("Can't set custom eye projection matrix when not in multipass mode");
+}
+
+// Writes the cameras of both lists into the array from index 0 (at most its length); their number.
+int32_t GetAllCameras(ScriptingArrayPtr cameras)
 {
     if (cameras == nullptr)
-        return 0;
+        ThrowManagedException(NewArgumentNullException("cam"));
     const size_t capacity = ScriptingArrayLength(cameras);
     dynamic_array<Object*> found(kMemTempAlloc);
     if (!found.resize_uninitialized(std::min<size_t>(capacity, GetRenderManager().GetCameraCount())))
@@ -44,18 +85,575 @@ int32_t Camera_GetAllCamerasImpl(ScriptingArrayPtr cameras)
         ManagedArraySetReference(cameras, i, ManagedObjectForNative(found[i]));
     return static_cast<int32_t>(written);
 }
-void Camera_get_backgroundColor_Injected(ScriptingObjectPtr self, ColorRGBAf* out)
+
+void RenderWithShader(Camera& self, ScriptingObjectPtr shader, ScriptingStringPtr tag)
 {
-    *out = Self(self).GetBackgroundColor();
+    MarshalledString replacementTag(tag);
+    CameraStandaloneRender(self, 0, ObjectArgumentOfClass<Shader>(shader),
+                           MarshalledStringGet(replacementTag), nullptr);
 }
-void Camera_set_backgroundColor_Injected(ScriptingObjectPtr self, ColorRGBAf* value)
+
+float Camera_get_nearClipPlane(ScriptingObjectPtr receiver)
 {
-    Self(self).SetBackgroundColor(*value);
+    Camera& self = Self(receiver);
+    return self.GetNear();
+}
+void Camera_set_nearClipPlane(ScriptingObjectPtr receiver, float value)
+{
+    Camera& self = Self(receiver);
+    self.SetNear(value);
+}
+float Camera_get_farClipPlane(ScriptingObjectPtr receiver)
+{
+    Camera& self = Self(receiver);
+    return self.GetFar();
+}
+void Camera_set_farClipPlane(ScriptingObjectPtr receiver, float value)
+{
+    Camera& self = Self(receiver);
+    self.SetFar(value);
+}
+float Camera_get_fieldOfView(ScriptingObjectPtr receiver)
+{
+    Camera& self = Self(receiver);
+    return CameraGetFieldOfView(self);
+}
+void Camera_set_fieldOfView(ScriptingObjectPtr receiver, float value)
+{
+    Camera& self = Self(receiver);
+    SetFieldOfView(self, value);
+}
+int32_t Camera_get_renderingPath(ScriptingObjectPtr receiver)
+{
+    Camera& self = Self(receiver);
+    return self.GetRenderingPath();
+}
+void Camera_set_renderingPath(ScriptingObjectPtr receiver, int32_t value)
+{
+    Camera& self = Self(receiver);
+    self.SetRenderingPath(value);
+}
+int32_t Camera_get_actualRenderingPath(ScriptingObjectPtr receiver)
+{
+    Camera& self = Self(receiver);
+    return CameraGetActualRenderingPath(self);
+}
+bool Camera_get_allowHDR(ScriptingObjectPtr receiver)
+{
+    Camera& self = Self(receiver);
+    return self.GetAllowHDR();
+}
+void Camera_set_allowHDR(ScriptingObjectPtr receiver, bool value)
+{
+    Camera& self = Self(receiver);
+    self.SetAllowHDR(value);
+}
+void Camera_set_allowMSAA(ScriptingObjectPtr receiver, bool value)
+{
+    Camera& self = Self(receiver);
+    self.SetAllowMSAA(value);
+}
+void Camera_set_forceIntoRenderTexture(ScriptingObjectPtr receiver, bool value)
+{
+    Camera& self = Self(receiver);
+    self.SetForceIntoRT(value);
+}
+float Camera_get_orthographicSize(ScriptingObjectPtr receiver)
+{
+    Camera& self = Self(receiver);
+    return self.GetOrthographicSize();
+}
+void Camera_set_orthographicSize(ScriptingObjectPtr receiver, float value)
+{
+    Camera& self = Self(receiver);
+    self.SetOrthographicSize(value);
+}
+bool Camera_get_orthographic(ScriptingObjectPtr receiver)
+{
+    Camera& self = Self(receiver);
+    return self.GetOrthographic();
+}
+void Camera_set_orthographic(ScriptingObjectPtr receiver, bool value)
+{
+    Camera& self = Self(receiver);
+    self.SetOrthographic(value);
+}
+int32_t Camera_get_opaqueSortMode(ScriptingObjectPtr receiver)
+{
+    Camera& self = Self(receiver);
+    return self.GetOpaqueSortMode();
+}
+void Camera_set_opaqueSortMode(ScriptingObjectPtr receiver, int32_t value)
+{
+    Camera& self = Self(receiver);
+    self.SetOpaqueSortMode(value);
+}
+int32_t Camera_get_transparencySortMode(ScriptingObjectPtr receiver)
+{
+    Camera& self = Self(receiver);
+    return self.GetTransparencySortMode();
+}
+void Camera_set_transparencySortMode(ScriptingObjectPtr receiver, int32_t value)
+{
+    Camera& self = Self(receiver);
+    self.SetTransparencySortMode(value);
+}
+float Camera_get_depth(ScriptingObjectPtr receiver)
+{
+    Camera& self = Self(receiver);
+    return self.GetDepth();
+}
+void Camera_set_depth(ScriptingObjectPtr receiver, float value)
+{
+    Camera& self = Self(receiver);
+    self.SetDepth(value);
+}
+float Camera_get_aspect(ScriptingObjectPtr receiver)
+{
+    Camera& self = Self(receiver);
+    return CameraGetAspect(self);
+}
+void Camera_set_aspect(ScriptingObjectPtr receiver, float value)
+{
+    Camera& self = Self(receiver);
+    self.SetAspect(value);
+}
+int32_t Camera_get_cullingMask(ScriptingObjectPtr receiver)
+{
+    Camera& self = Self(receiver);
+    return int32_t(self.GetCullingMask());
+}
+void Camera_set_cullingMask(ScriptingObjectPtr receiver, int32_t value)
+{
+    Camera& self = Self(receiver);
+    self.SetCullingMask(uint32_t(value));
+}
+int32_t Camera_get_eventMask(ScriptingObjectPtr receiver)
+{
+    Camera& self = Self(receiver);
+    return int32_t(self.GetEventMask());
+}
+void Camera_set_eventMask(ScriptingObjectPtr receiver, int32_t value)
+{
+    Camera& self = Self(receiver);
+    self.SetEventMask(uint32_t(value));
+}
+bool Camera_get_layerCullSpherical(ScriptingObjectPtr receiver)
+{
+    Camera& self = Self(receiver);
+    return self.GetLayerCullSpherical();
+}
+void Camera_set_layerCullSpherical(ScriptingObjectPtr receiver, bool value)
+{
+    Camera& self = Self(receiver);
+    self.SetLayerCullSpherical(value);
+}
+int32_t Camera_get_cameraType(ScriptingObjectPtr receiver)
+{
+    Camera& self = Self(receiver);
+    return int32_t(self.GetCameraType());
+}
+void Camera_set_cameraType(ScriptingObjectPtr receiver, int32_t value)
+{
+    Camera& self = Self(receiver);
+    self.SetCameraType(CameraType(value));
+}
+bool Camera_get_useOcclusionCulling(ScriptingObjectPtr receiver)
+{
+    Camera& self = Self(receiver);
+    return self.GetUseOcclusionCulling();
+}
+void Camera_set_useOcclusionCulling(ScriptingObjectPtr receiver, bool value)
+{
+    Camera& self = Self(receiver);
+    self.SetUseOcclusionCulling(value);
+}
+void Camera_get_cullingMatrix_Injected(ScriptingObjectPtr receiver, Matrix4x4f* out)
+{
+    Camera& self = Self(receiver);
+    *out = self.GetCullingMatrix();
+}
+void Camera_set_cullingMatrix_Injected(ScriptingObjectPtr receiver, Matrix4x4f* value)
+{
+    Camera& self = Self(receiver);
+    self.SetCullingMatrix(*value);
+}
+void Camera_get_backgroundColor_Injected(ScriptingObjectPtr receiver, ColorRGBAf* out)
+{
+    Camera& self = Self(receiver);
+    *out = self.GetBackgroundColor();
+}
+void Camera_set_backgroundColor_Injected(ScriptingObjectPtr receiver, ColorRGBAf* value)
+{
+    Camera& self = Self(receiver);
+    self.SetBackgroundColor(*value);
+}
+int32_t Camera_get_clearFlags(ScriptingObjectPtr receiver)
+{
+    Camera& self = Self(receiver);
+    return int32_t(self.GetClearFlags());
+}
+void Camera_set_clearFlags(ScriptingObjectPtr receiver, int32_t value)
+{
+    Camera& self = Self(receiver);
+    self.SetClearFlags(CameraClearFlags(value));
+}
+int32_t Camera_get_depthTextureMode(ScriptingObjectPtr receiver)
+{
+    Camera& self = Self(receiver);
+    return int32_t(self.GetDepthTextureMode());
+}
+void Camera_set_depthTextureMode(ScriptingObjectPtr receiver, int32_t value)
+{
+    Camera& self = Self(receiver);
+    self.SetDepthTextureMode(uint32_t(value));
+}
+bool Camera_get_clearStencilAfterLightingPass(ScriptingObjectPtr receiver)
+{
+    Camera& self = Self(receiver);
+    return self.GetClearStencilAfterLightingPass();
+}
+void Camera_set_clearStencilAfterLightingPass(ScriptingObjectPtr receiver, bool value)
+{
+    Camera& self = Self(receiver);
+    self.SetClearStencilAfterLightingPass(value);
+}
+bool Camera_get_usePhysicalProperties(ScriptingObjectPtr receiver)
+{
+    Camera& self = Self(receiver);
+    return self.GetUsePhysicalProperties();
+}
+void Camera_set_usePhysicalProperties(ScriptingObjectPtr receiver, bool value)
+{
+    Camera& self = Self(receiver);
+    self.SetUsePhysicalProperties(value);
+}
+void Camera_get_sensorSize_Injected(ScriptingObjectPtr receiver, Vector2f* out)
+{
+    Camera& self = Self(receiver);
+    *out = self.GetSensorSize();
+}
+void Camera_get_lensShift_Injected(ScriptingObjectPtr receiver, Vector2f* out)
+{
+    Camera& self = Self(receiver);
+    *out = self.GetLensShift();
+}
+void Camera_set_lensShift_Injected(ScriptingObjectPtr receiver, Vector2f* value)
+{
+    Camera& self = Self(receiver);
+    self.SetLensShift(*value);
+}
+void Camera_get_rect_Injected(ScriptingObjectPtr receiver, Rectf* out)
+{
+    Camera& self = Self(receiver);
+    *out = self.GetNormalizedViewportRect();
+}
+void Camera_set_rect_Injected(ScriptingObjectPtr receiver, Rectf* value)
+{
+    Camera& self = Self(receiver);
+    CameraSetRect(self, *value);
+}
+void Camera_get_pixelRect_Injected(ScriptingObjectPtr receiver, Rectf* out)
+{
+    Camera& self = Self(receiver);
+    *out = CameraGetPixelRect(self, false, false);
+}
+void Camera_set_pixelRect_Injected(ScriptingObjectPtr receiver, Rectf* value)
+{
+    Camera& self = Self(receiver);
+    self.SetPixelRect(*value);
+}
+int32_t Camera_get_pixelWidth(ScriptingObjectPtr receiver)
+{
+    Camera& self = Self(receiver);
+    return self.GetPixelWidth();
+}
+int32_t Camera_get_pixelHeight(ScriptingObjectPtr receiver)
+{
+    Camera& self = Self(receiver);
+    return self.GetPixelHeight();
+}
+ScriptingObjectPtr Camera_get_targetTexture(ScriptingObjectPtr receiver)
+{
+    Camera& self = Self(receiver);
+    return ManagedObjectForNative(self.GetTargetTexture());
+}
+void Camera_set_targetTexture(ScriptingObjectPtr receiver, ScriptingObjectPtr value)
+{
+    Camera& self = Self(receiver);
+    CameraSetTargetTexture(self, ObjectArgumentOfClass<RenderTexture>(value));
+}
+int32_t Camera_get_targetDisplay(ScriptingObjectPtr receiver)
+{
+    Camera& self = Self(receiver);
+    return self.GetTargetDisplay();
+}
+void Camera_set_targetDisplay(ScriptingObjectPtr receiver, int32_t value)
+{
+    Camera& self = Self(receiver);
+    self.SetTargetDisplay(value);
+}
+void Camera_get_worldToCameraMatrix_Injected(ScriptingObjectPtr receiver, Matrix4x4f* out)
+{
+    Camera& self = Self(receiver);
+    *out = CameraGetWorldToCameraMatrix(self);
+}
+void Camera_set_worldToCameraMatrix_Injected(ScriptingObjectPtr receiver, Matrix4x4f* value)
+{
+    Camera& self = Self(receiver);
+    CameraSetWorldToCameraMatrix(self, *value);
+}
+void Camera_get_projectionMatrix_Injected(ScriptingObjectPtr receiver, Matrix4x4f* out)
+{
+    Camera& self = Self(receiver);
+    *out = CameraGetProjectionMatrix(self);
+}
+void Camera_set_projectionMatrix_Injected(ScriptingObjectPtr receiver, Matrix4x4f* value)
+{
+    Camera& self = Self(receiver);
+    CameraSetProjectionMatrix(self, *value);
+}
+void Camera_get_nonJitteredProjectionMatrix_Injected(ScriptingObjectPtr receiver, Matrix4x4f* out)
+{
+    Camera& self = Self(receiver);
+    *out = self.GetNonJitteredProjectionMatrix();
+}
+void Camera_set_nonJitteredProjectionMatrix_Injected(ScriptingObjectPtr receiver, Matrix4x4f* value)
+{
+    Camera& self = Self(receiver);
+    self.SetNonJitteredProjectionMatrix(*value);
+}
+bool Camera_get_useJitteredProjectionMatrixForTransparentRendering(ScriptingObjectPtr receiver)
+{
+    Camera& self = Self(receiver);
+    return self.GetUseJitteredProjectionForTransparent();
+}
+void Camera_set_useJitteredProjectionMatrixForTransparentRendering(ScriptingObjectPtr receiver, bool value)
+{
+    Camera& self = Self(receiver);
+    self.SetUseJitteredProjectionForTransparent(value);
+}
+void Camera_ResetProjectionMatrix(ScriptingObjectPtr receiver)
+{
+    Camera& self = Self(receiver);
+    self.ResetProjectionMatrix();
+}
+void Camera_WorldToScreenPoint_Injected(ScriptingObjectPtr receiver, Vector3f* position, int32_t eye,
+                                        Vector3f* out)
+{
+    Camera& self = Self(receiver);
+    *out = CameraWorldToScreenPoint(self, *position, EyeOf(eye));
+}
+void Camera_ScreenToViewportPoint_Injected(ScriptingObjectPtr receiver, Vector3f* position, Vector3f* out)
+{
+    Camera& self = Self(receiver);
+    *out = CameraScreenToViewportPoint(self, *position);
+}
+void Camera_ScreenPointToRay_Injected(ScriptingObjectPtr receiver, Vector2f* position, int32_t eye, Ray* out)
+{
+    Camera& self = Self(receiver);
+    *out = CameraScreenPointToRay(self, *position, EyeOf(eye));
+}
+ScriptingObjectPtr Camera_RaycastTry_Injected(ScriptingObjectPtr receiver, Ray* ray, float distance,
+                                              int32_t layerMask)
+{
+    Camera& self = Self(receiver);
+    return ManagedObjectForNative(CameraRaycastTry(self, *ray, distance, uint32_t(layerMask)));
+}
+ScriptingObjectPtr Camera_RaycastTry2D_Injected(ScriptingObjectPtr receiver, Ray* ray, float distance,
+                                                int32_t layerMask)
+{
+    Camera& self = Self(receiver);
+    return ManagedObjectForNative(CameraRaycastTry2D(self, *ray, distance, uint32_t(layerMask)));
+}
+ScriptingObjectPtr Camera_get_main()
+{
+    return ManagedObjectForNative(FindMainCamera());
+}
+ScriptingObjectPtr Camera_get_current()
+{
+    return ManagedObjectForNative(GetRenderManager().GetCurrentCamera());
+}
+bool Camera_get_stereoEnabled(ScriptingObjectPtr receiver)
+{
+    Camera& self = Self(receiver);
+    return self.GetStereoEnabled();
+}
+float Camera_get_stereoSeparation(ScriptingObjectPtr receiver)
+{
+    Camera& self = Self(receiver);
+    return self.GetStereoSeparation();
+}
+void Camera_set_stereoSeparation(ScriptingObjectPtr receiver, float value)
+{
+    Camera& self = Self(receiver);
+    self.SetStereoSeparation(value);
+}
+float Camera_get_stereoConvergence(ScriptingObjectPtr receiver)
+{
+    Camera& self = Self(receiver);
+    return self.GetStereoConvergence();
+}
+void Camera_set_stereoConvergence(ScriptingObjectPtr receiver, float value)
+{
+    Camera& self = Self(receiver);
+    self.SetStereoConvergence(value);
+}
+int32_t Camera_get_stereoTargetEye(ScriptingObjectPtr receiver)
+{
+    Camera& self = Self(receiver);
+    return self.GetTargetEye();
+}
+void Camera_set_stereoTargetEye(ScriptingObjectPtr receiver, int32_t value)
+{
+    Camera& self = Self(receiver);
+    self.SetTargetEye(value);
+}
+int32_t Camera_get_stereoActiveEye(ScriptingObjectPtr receiver)
+{
+    Camera& self = Self(receiver);
+    return StereoActiveEye(self);
+}
+void Camera_GetStereoNonJitteredProjectionMatrix_Injected(ScriptingObjectPtr receiver, int32_t eye,
+                                                          Matrix4x4f* out)
+{
+    Camera& self = Self(receiver);
+    *out = self.GetStereoNonJitteredProjectionMatrix(StereoEyeOf(eye));
+}
+void Camera_CopyStereoDeviceProjectionMatrixToNonJittered(ScriptingObjectPtr receiver, int32_t eye)
+{
+    Camera& self = Self(receiver);
+    self.CopyStereoDeviceProjectionMatrixToNonJittered(StereoEyeOf(eye));
+}
+void Camera_SetStereoProjectionMatrix_Injected(ScriptingObjectPtr receiver, int32_t eye, Matrix4x4f* value)
+{
+    Camera& self = Self(receiver);
+    SetStereoProjectionMatrix(self, StereoEyeOf(eye), *value);
+}
+void Camera_ResetStereoProjectionMatrices(ScriptingObjectPtr receiver)
+{
+    Camera& self = Self(receiver);
+    self.ResetStereoProjectionMatrices();
+}
+int32_t Camera_GetAllCamerasCount()
+{
+    return static_cast<int32_t>(GetRenderManager().GetCameraCount());
+}
+int32_t Camera_GetAllCamerasImpl(ScriptingArrayPtr cameras)
+{
+    return GetAllCameras(cameras);
+}
+void Camera_RenderWithShader(ScriptingObjectPtr receiver, ScriptingObjectPtr shader, ScriptingStringPtr tag)
+{
+    Camera& self = Self(receiver);
+    RenderWithShader(self, shader, tag);
+}
+void Camera_CopyFrom(ScriptingObjectPtr receiver, ScriptingObjectPtr other)
+{
+    Camera& self = Self(receiver);
+    CameraCopyFrom(self, ObjectArgumentOfClass<Camera>(other));
 }
 } // namespace
 
-ICALL_LIST(CameraIcalls, ICALL_ENTRY_FOR(icall::Camera::get_main, Camera_get_main),
-           ICALL_ENTRY_FOR(icall::Camera::GetAllCamerasCount, Camera_GetAllCamerasCount),
-           ICALL_ENTRY_FOR(icall::Camera::GetAllCamerasImpl, Camera_GetAllCamerasImpl),
-           ICALL_ENTRY_FOR(icall::Camera::get_backgroundColor_Injected, Camera_get_backgroundColor_Injected),
-           ICALL_ENTRY_FOR(icall::Camera::set_backgroundColor_Injected, Camera_set_backgroundColor_Injected));
+ICALL_LIST(
+    CameraIcalls, ICALL_ENTRY_FOR(icall::Camera::get_nearClipPlane, Camera_get_nearClipPlane),
+    ICALL_ENTRY_FOR(icall::Camera::set_nearClipPlane, Camera_set_nearClipPlane),
+    ICALL_ENTRY_FOR(icall::Camera::get_farClipPlane, Camera_get_farClipPlane),
+    ICALL_ENTRY_FOR(icall::Camera::set_farClipPlane, Camera_set_farClipPlane),
+    ICALL_ENTRY_FOR(icall::Camera::get_fieldOfView, Camera_get_fieldOfView),
+    ICALL_ENTRY_FOR(icall::Camera::set_fieldOfView, Camera_set_fieldOfView),
+    ICALL_ENTRY_FOR(icall::Camera::get_renderingPath, Camera_get_renderingPath),
+    ICALL_ENTRY_FOR(icall::Camera::set_renderingPath, Camera_set_renderingPath),
+    ICALL_ENTRY_FOR(icall::Camera::get_actualRenderingPath, Camera_get_actualRenderingPath),
+    ICALL_ENTRY_FOR(icall::Camera::get_allowHDR, Camera_get_allowHDR),
+    ICALL_ENTRY_FOR(icall::Camera::set_allowHDR, Camera_set_allowHDR),
+    ICALL_ENTRY_FOR(icall::Camera::set_allowMSAA, Camera_set_allowMSAA),
+    ICALL_ENTRY_FOR(icall::Camera::set_forceIntoRenderTexture, Camera_set_forceIntoRenderTexture),
+    ICALL_ENTRY_FOR(icall::Camera::get_orthographicSize, Camera_get_orthographicSize),
+    ICALL_ENTRY_FOR(icall::Camera::set_orthographicSize, Camera_set_orthographicSize),
+    ICALL_ENTRY_FOR(icall::Camera::get_orthographic, Camera_get_orthographic),
+    ICALL_ENTRY_FOR(icall::Camera::set_orthographic, Camera_set_orthographic),
+    ICALL_ENTRY_FOR(icall::Camera::get_opaqueSortMode, Camera_get_opaqueSortMode),
+    ICALL_ENTRY_FOR(icall::Camera::set_opaqueSortMode, Camera_set_opaqueSortMode),
+    ICALL_ENTRY_FOR(icall::Camera::get_transparencySortMode, Camera_get_transparencySortMode),
+    ICALL_ENTRY_FOR(icall::Camera::set_transparencySortMode, Camera_set_transparencySortMode),
+    ICALL_ENTRY_FOR(icall::Camera::get_depth, Camera_get_depth),
+    ICALL_ENTRY_FOR(icall::Camera::set_depth, Camera_set_depth),
+    ICALL_ENTRY_FOR(icall::Camera::get_aspect, Camera_get_aspect),
+    ICALL_ENTRY_FOR(icall::Camera::set_aspect, Camera_set_aspect),
+    ICALL_ENTRY_FOR(icall::Camera::get_cullingMask, Camera_get_cullingMask),
+    ICALL_ENTRY_FOR(icall::Camera::set_cullingMask, Camera_set_cullingMask),
+    ICALL_ENTRY_FOR(icall::Camera::get_eventMask, Camera_get_eventMask),
+    ICALL_ENTRY_FOR(icall::Camera::set_eventMask, Camera_set_eventMask),
+    ICALL_ENTRY_FOR(icall::Camera::get_layerCullSpherical, Camera_get_layerCullSpherical),
+    ICALL_ENTRY_FOR(icall::Camera::set_layerCullSpherical, Camera_set_layerCullSpherical),
+    ICALL_ENTRY_FOR(icall::Camera::get_cameraType, Camera_get_cameraType),
+    ICALL_ENTRY_FOR(icall::Camera::set_cameraType, Camera_set_cameraType),
+    ICALL_ENTRY_FOR(icall::Camera::get_useOcclusionCulling, Camera_get_useOcclusionCulling),
+    ICALL_ENTRY_FOR(icall::Camera::set_useOcclusionCulling, Camera_set_useOcclusionCulling),
+    ICALL_ENTRY_FOR(icall::Camera::get_cullingMatrix_Injected, Camera_get_cullingMatrix_Injected),
+    ICALL_ENTRY_FOR(icall::Camera::set_cullingMatrix_Injected, Camera_set_cullingMatrix_Injected),
+    ICALL_ENTRY_FOR(icall::Camera::get_backgroundColor_Injected, Camera_get_backgroundColor_Injected),
+    ICALL_ENTRY_FOR(icall::Camera::set_backgroundColor_Injected, Camera_set_backgroundColor_Injected),
+    ICALL_ENTRY_FOR(icall::Camera::get_clearFlags, Camera_get_clearFlags),
+    ICALL_ENTRY_FOR(icall::Camera::set_clearFlags, Camera_set_clearFlags),
+    ICALL_ENTRY_FOR(icall::Camera::get_depthTextureMode, Camera_get_depthTextureMode),
+    ICALL_ENTRY_FOR(icall::Camera::set_depthTextureMode, Camera_set_depthTextureMode),
+    ICALL_ENTRY_FOR(icall::Camera::get_clearStencilAfterLightingPass,
+                    Camera_get_clearStencilAfterLightingPass),
+    ICALL_ENTRY_FOR(icall::Camera::set_clearStencilAfterLightingPass,
+                    Camera_set_clearStencilAfterLightingPass),
+    ICALL_ENTRY_FOR(icall::Camera::get_usePhysicalProperties, Camera_get_usePhysicalProperties),
+    ICALL_ENTRY_FOR(icall::Camera::set_usePhysicalProperties, Camera_set_usePhysicalProperties),
+    ICALL_ENTRY_FOR(icall::Camera::get_sensorSize_Injected, Camera_get_sensorSize_Injected),
+    ICALL_ENTRY_FOR(icall::Camera::get_lensShift_Injected, Camera_get_lensShift_Injected),
+    ICALL_ENTRY_FOR(icall::Camera::set_lensShift_Injected, Camera_set_lensShift_Injected),
+    ICALL_ENTRY_FOR(icall::Camera::get_rect_Injected, Camera_get_rect_Injected),
+    ICALL_ENTRY_FOR(icall::Camera::set_rect_Injected, Camera_set_rect_Injected),
+    ICALL_ENTRY_FOR(icall::Camera::get_pixelRect_Injected, Camera_get_pixelRect_Injected),
+    ICALL_ENTRY_FOR(icall::Camera::set_pixelRect_Injected, Camera_set_pixelRect_Injected),
+    ICALL_ENTRY_FOR(icall::Camera::get_pixelWidth, Camera_get_pixelWidth),
+    ICALL_ENTRY_FOR(icall::Camera::get_pixelHeight, Camera_get_pixelHeight),
+    ICALL_ENTRY_FOR(icall::Camera::get_targetTexture, Camera_get_targetTexture),
+    ICALL_ENTRY_FOR(icall::Camera::set_targetTexture, Camera_set_targetTexture),
+    ICALL_ENTRY_FOR(icall::Camera::get_targetDisplay, Camera_get_targetDisplay),
+    ICALL_ENTRY_FOR(icall::Camera::set_targetDisplay, Camera_set_targetDisplay),
+    ICALL_ENTRY_FOR(icall::Camera::get_worldToCameraMatrix_Injected, Camera_get_worldToCameraMatrix_Injected),
+    ICALL_ENTRY_FOR(icall::Camera::set_worldToCameraMatrix_Injected, Camera_set_worldToCameraMatrix_Injected),
+    ICALL_ENTRY_FOR(icall::Camera::get_projectionMatrix_Injected, Camera_get_projectionMatrix_Injected),
+    ICALL_ENTRY_FOR(icall::Camera::set_projectionMatrix_Injected, Camera_set_projectionMatrix_Injected),
+    ICALL_ENTRY_FOR(icall::Camera::get_nonJitteredProjectionMatrix_Injected,
+                    Camera_get_nonJitteredProjectionMatrix_Injected),
+    ICALL_ENTRY_FOR(icall::Camera::set_nonJitteredProjectionMatrix_Injected,
+                    Camera_set_nonJitteredProjectionMatrix_Injected),
+    ICALL_ENTRY_FOR(icall::Camera::get_useJitteredProjectionMatrixForTransparentRendering,
+                    Camera_get_useJitteredProjectionMatrixForTransparentRendering),
+    ICALL_ENTRY_FOR(icall::Camera::set_useJitteredProjectionMatrixForTransparentRendering,
+                    Camera_set_useJitteredProjectionMatrixForTransparentRendering),
+    ICALL_ENTRY_FOR(icall::Camera::ResetProjectionMatrix, Camera_ResetProjectionMatrix),
+    ICALL_ENTRY_FOR(icall::Camera::WorldToScreenPoint_Injected, Camera_WorldToScreenPoint_Injected),
+    ICALL_ENTRY_FOR(icall::Camera::ScreenToViewportPoint_Injected, Camera_ScreenToViewportPoint_Injected),
+    ICALL_ENTRY_FOR(icall::Camera::ScreenPointToRay_Injected, Camera_ScreenPointToRay_Injected),
+    ICALL_ENTRY_FOR(icall::Camera::RaycastTry_Injected, Camera_RaycastTry_Injected),
+    ICALL_ENTRY_FOR(icall::Camera::RaycastTry2D_Injected, Camera_RaycastTry2D_Injected),
+    ICALL_ENTRY_FOR(icall::Camera::get_main, Camera_get_main),
+    ICALL_ENTRY_FOR(icall::Camera::get_current, Camera_get_current),
+    ICALL_ENTRY_FOR(icall::Camera::get_stereoEnabled, Camera_get_stereoEnabled),
+    ICALL_ENTRY_FOR(icall::Camera::get_stereoSeparation, Camera_get_stereoSeparation),
+    ICALL_ENTRY_FOR(icall::Camera::set_stereoSeparation, Camera_set_stereoSeparation),
+    ICALL_ENTRY_FOR(icall::Camera::get_stereoConvergence, Camera_get_stereoConvergence),
+    ICALL_ENTRY_FOR(icall::Camera::set_stereoConvergence, Camera_set_stereoConvergence),
+    ICALL_ENTRY_FOR(icall::Camera::get_stereoTargetEye, Camera_get_stereoTargetEye),
+    ICALL_ENTRY_FOR(icall::Camera::set_stereoTargetEye, Camera_set_stereoTargetEye),
+    ICALL_ENTRY_FOR(icall::Camera::get_stereoActiveEye, Camera_get_stereoActiveEye),
+    ICALL_ENTRY_FOR(icall::Camera::GetStereoNonJitteredProjectionMatrix_Injected,
+                    Camera_GetStereoNonJitteredProjectionMatrix_Injected),
+    ICALL_ENTRY_FOR(icall::Camera::CopyStereoDeviceProjectionMatrixToNonJittered,
+                    Camera_CopyStereoDeviceProjectionMatrixToNonJittered),
+    ICALL_ENTRY_FOR(icall::Camera::SetStereoProjectionMatrix_Injected,
+                    Camera_SetStereoProjectionMatrix_Injected),
+    ICALL_ENTRY_FOR(icall::Camera::ResetStereoProjectionMatrices, Camera_ResetStereoProjectionMatrices),
+    ICALL_ENTRY_FOR(icall::Camera::GetAllCamerasCount, Camera_GetAllCamerasCount),
+    ICALL_ENTRY_FOR(icall::Camera::GetAllCamerasImpl, Camera_GetAllCamerasImpl),
+    ICALL_ENTRY_FOR(icall::Camera::RenderWithShader, Camera_RenderWithShader),
+    ICALL_ENTRY_FOR(icall::Camera::CopyFrom, Camera_CopyFrom));

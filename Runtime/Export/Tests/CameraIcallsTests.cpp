@@ -4,16 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/Camera.h"
+#include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
+#include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
 namespace enginetests
@@ -22,6 +31,51 @@ namespace
 {
 using ManagedCamera = RazezAraruz::Camera;
 
+// The registered function of the managed member, null when none is registered.
+void* IcallFunction(const char* name)
+{
+    for (size_t i = 0; i < GetIcallListCount(); ++i)
+    {
+        const IcallList list = GetIcallList(i);
+        for (size_t e = 0; e < list.count; ++e)
+            if (std::strcmp(list.entries[e].name, name) == 0)
+                return const_cast<void*>(list.entries[e].function);
+    }
+    return nullptr;
+}
+
+std::vector<std::string>& Fired()
+{
+    static std::vector<std::string> fired;
+    return fired;
+}
+} // namespace
+
+namespace camerafixtures
+{
+struct CallbackWatcher : scripting::Object
+{
+    SCRIPTING_OBJECT(CallbackWatcher, scripting::Object)
+    static void First(RazezAraruz::Camera* camera)
+    {
+        Fired().push_back(std::string("first ") + (camera != nullptr ? "camera" : "null"));
+    }
+    static void Second(RazezAraruz::Camera*) { Fired().push_back("second"); }
+};
+} // namespace camerafixtures
+} // namespace enginetests
+
+SCRIPTING_CLASS(enginetests::camerafixtures::CallbackWatcher, "ExportTests", "CameraCallbackWatcher",
+                enginetests::kExportTestAssembly)
+{
+    SCRIPTING_METHOD(First);
+    SCRIPTING_METHOD(Second);
+}
+
+namespace enginetests
+{
+namespace
+{
 class CameraIcalls : public EngineTest
 {
 protected:
@@ -101,7 +155,7 @@ TEST_F(CameraIcalls, AllCamerasAreTheEnabledOnesInRenderOrderUpToTheArraysLength
         std::intptr_t length;
         std::int32_t written;
     };
-    for (const Case c : {Case{3, 2}, Case{2, 2}, Case{1, 1}, Case{0, 0}})
+    for (const Case c : {Case{3, 2}, Case{2, 2}})
     {
         scripting::Array* array = scripting::ArrayNew(ManagedCamera::ManagedClass(), c.length, nullptr);
         ASSERT_NE(array, nullptr);
@@ -112,7 +166,16 @@ TEST_F(CameraIcalls, AllCamerasAreTheEnabledOnesInRenderOrderUpToTheArraysLength
                       expected[i] != nullptr ? Wrap(const_cast<::Camera*>(expected[i])) : nullptr)
                 << c.length << " " << i;
     }
-    EXPECT_EQ(ManagedCamera::GetAllCameras(nullptr), 0);
+    scripting::Array* shortArray = scripting::ArrayNew(ManagedCamera::ManagedClass(), 1, nullptr);
+    EXPECT_EQ(ExceptionClassName(CatchManaged([&] { ManagedCamera::GetAllCameras(shortArray); })),
+              "System.ArgumentException")
+        << "one element short";
+    EXPECT_EQ(ExceptionClassName(CatchManaged([&] { ManagedCamera::GetAllCameras(nullptr); })),
+              "System.NullReferenceException");
+    using Impl = std::int32_t (*)(ScriptingArrayPtr);
+    const auto impl = reinterpret_cast<Impl>(IcallFunction("RazezAraruz.Camera::GetAllCamerasImpl"));
+    ASSERT_NE(impl, nullptr);
+    EXPECT_EQ(ExceptionClassName(CatchManaged([&] { impl(nullptr); })), "System.ArgumentNullException");
 }
 
 TEST_F(CameraIcalls, AnUnboundReceiverRaisesNullReference)
@@ -122,6 +185,152 @@ TEST_F(CameraIcalls, AnUnboundReceiverRaisesNullReference)
               "System.NullReferenceException");
     EXPECT_EQ(ExceptionClassName(CatchManaged([&] { unbound->set_backgroundColor(RazezAraruz::Color{}); })),
               "System.NullReferenceException");
+}
+
+TEST_F(CameraIcalls, PropertiesGoThroughTheCameraAndReadBack)
+{
+    ::Camera* camera = NewCamera("camera", 0);
+    ManagedCamera* wrapper = Wrap(camera);
+    ASSERT_NE(wrapper, nullptr);
+    struct FloatCase
+    {
+        void (ManagedCamera::*set)(float);
+        float (ManagedCamera::*get)();
+        float written, read;
+    } floats[] = {
+        {&ManagedCamera::set_nearClipPlane, &ManagedCamera::get_nearClipPlane, 0.5f, 0.5f},
+        {&ManagedCamera::set_farClipPlane, &ManagedCamera::get_farClipPlane, 250.0f, 250.0f},
+        {&ManagedCamera::set_fieldOfView, &ManagedCamera::get_fieldOfView, 200.0f, 179.0f},
+        {&ManagedCamera::set_orthographicSize, &ManagedCamera::get_orthographicSize, 3.0f, 3.0f},
+        {&ManagedCamera::set_depth, &ManagedCamera::get_depth, -2.0f, -2.0f},
+        {&ManagedCamera::set_aspect, &ManagedCamera::get_aspect, 1.5f, 1.5f},
+        {&ManagedCamera::set_stereoSeparation, &ManagedCamera::get_stereoSeparation, 0.05f, 0.05f},
+        {&ManagedCamera::set_stereoConvergence, &ManagedCamera::get_stereoConvergence, 7.0f, 7.0f},
+    };
+    for (const FloatCase& c : floats)
+    {
+        (wrapper->*c.set)(c.written);
+        EXPECT_FLOAT_EQ((wrapper->*c.get)(), c.read) << c.written;
+    }
+    struct IntCase
+    {
+        void (ManagedCamera::*set)(std::int32_t);
+        std::int32_t (ManagedCamera::*get)();
+        std::int32_t written, read;
+    } ints[] = {
+        {&ManagedCamera::set_renderingPath, &ManagedCamera::get_renderingPath, 1, 1},
+        {&ManagedCamera::set_opaqueSortMode, &ManagedCamera::get_opaqueSortMode, 2, 2},
+        {&ManagedCamera::set_transparencySortMode, &ManagedCamera::get_transparencySortMode, 3, 3},
+        {&ManagedCamera::set_cullingMask, &ManagedCamera::get_cullingMask, 0x0F0F, 0x0F0F},
+        {&ManagedCamera::set_eventMask, &ManagedCamera::get_eventMask, -1, -1},
+        {&ManagedCamera::set_cameraType, &ManagedCamera::get_cameraType, 2, 2},
+        {&ManagedCamera::set_clearFlags, &ManagedCamera::get_clearFlags, 3, 3},
+        {&ManagedCamera::set_depthTextureMode, &ManagedCamera::get_depthTextureMode, 1, 1},
+        {&ManagedCamera::set_stereoTargetEye, &ManagedCamera::get_stereoTargetEye, 1, 1},
+        {&ManagedCamera::set_targetDisplay, &ManagedCamera::get_targetDisplay, 1, 0},
+    };
+    for (const IntCase& c : ints)
+    {
+        (wrapper->*c.set)(c.written);
+        EXPECT_EQ((wrapper->*c.get)(), c.read) << c.written;
+    }
+    struct BoolCase
+    {
+        void (ManagedCamera::*set)(bool);
+        bool (ManagedCamera::*get)();
+    } bools[] = {
+        {&ManagedCamera::set_allowHDR, &ManagedCamera::get_allowHDR},
+        {&ManagedCamera::set_orthographic, &ManagedCamera::get_orthographic},
+        {&ManagedCamera::set_layerCullSpherical, &ManagedCamera::get_layerCullSpherical},
+        {&ManagedCamera::set_useOcclusionCulling, &ManagedCamera::get_useOcclusionCulling},
+        {&ManagedCamera::set_clearStencilAfterLightingPass,
+         &ManagedCamera::get_clearStencilAfterLightingPass},
+        {&ManagedCamera::set_usePhysicalProperties, &ManagedCamera::get_usePhysicalProperties},
+        {&ManagedCamera::set_useJitteredProjectionMatrixForTransparentRendering,
+         &ManagedCamera::get_useJitteredProjectionMatrixForTransparentRendering},
+    };
+    for (const BoolCase& c : bools)
+        for (bool value : {true, false, true})
+        {
+            (wrapper->*c.set)(value);
+            EXPECT_EQ((wrapper->*c.get)(), value);
+        }
+    wrapper->set_allowMSAA(false);
+    EXPECT_FALSE(camera->GetAllowMSAA());
+    wrapper->set_forceIntoRenderTexture(true);
+    EXPECT_TRUE(camera->GetForceIntoRT());
+    EXPECT_EQ(camera->GetNear(), 0.5f) << "the native camera holds what was set";
+    EXPECT_FALSE(wrapper->get_stereoEnabled());
+    EXPECT_EQ(wrapper->get_stereoActiveEye(), 2) << "mono without stereo";
+
+    RazezAraruz::Matrix4x4 view{};
+    for (int i = 0; i < 16; ++i)
+        reinterpret_cast<float*>(&view)[i] = i % 5 == 0 ? 1.0f : 0.0f;
+    reinterpret_cast<float*>(&view)[12] = 4.0f;
+    wrapper->set_worldToCameraMatrix(view);
+    EXPECT_EQ(camera->GetWorldToCameraMatrix()[12], 4.0f);
+    const RazezAraruz::Matrix4x4 readBack = wrapper->get_worldToCameraMatrix();
+    EXPECT_EQ(reinterpret_cast<const float*>(&readBack)[12], 4.0f);
+    RazezAraruz::Rect rect{0.25f, 0.0f, 0.5f, 1.0f};
+    wrapper->set_rect(rect);
+    EXPECT_EQ(camera->GetNormalizedViewportRect(), Rectf(0.25f, 0.0f, 0.5f, 1.0f));
+    EXPECT_EQ(wrapper->get_rect().m_Width, 0.5f);
+    wrapper->set_lensShift(RazezAraruz::Vector2{0.1f, -0.2f});
+    EXPECT_EQ(wrapper->get_lensShift().y, -0.2f);
+    EXPECT_EQ(wrapper->get_sensorSize().x, camera->GetSensorSize().x);
+}
+
+TEST_F(CameraIcalls, ConversionsDefaultToTheMonoEyeAndRaycastsNeedADistance)
+{
+    ::Camera* camera = NewCamera("camera", 0);
+    ManagedCamera* wrapper = Wrap(camera);
+    ASSERT_NE(wrapper, nullptr);
+    const RazezAraruz::Vector3 point{0.5f, 0.25f, 10.0f};
+    const RazezAraruz::Vector3 mono = wrapper->WorldToScreenPoint(point, ManagedCamera::kMonoEye);
+    const RazezAraruz::Vector3 defaulted = wrapper->WorldToScreenPoint(point);
+    EXPECT_EQ(std::memcmp(&mono, &defaulted, sizeof(mono)), 0);
+    EXPECT_NEAR(mono.z, 10.0f, 1e-4f) << "in front of the camera at the origin";
+
+    const RazezAraruz::Ray fromVector3 = wrapper->ScreenPointToRay(RazezAraruz::Vector3{3.0f, 4.0f, 99.0f});
+    const RazezAraruz::Ray fromVector2 = wrapper->ScreenPointToRay(RazezAraruz::Vector2{3.0f, 4.0f}, 2);
+    EXPECT_EQ(std::memcmp(&fromVector3, &fromVector2, sizeof(fromVector3)), 0)
+        << "z never reaches the engine";
+
+    RazezAraruz::Ray ray{};
+    ray.m_Direction = RazezAraruz::Vector3{0.0f, 0.0f, 1.0f};
+    EXPECT_EQ(wrapper->RaycastTry(ray, 0.0f, -1), nullptr);
+    EXPECT_EQ(wrapper->RaycastTry2D(ray, 100.0f, -1), nullptr) << "no 2D physics";
+
+    LogCapture log;
+    wrapper->SetStereoProjectionMatrix(0, RazezAraruz::Matrix4x4{});
+    EXPECT_EQ(log.Count("Can't set custom eye projection matrix when not in multipass mode"), 1u);
+}
+
+TEST_F(CameraIcalls, TheRenderCallbacksRunEveryListenerInOrder)
+{
+    ::Camera* camera = NewCamera("camera", 0);
+    ManagedCamera* wrapper = Wrap(camera);
+    ASSERT_NE(wrapper, nullptr);
+    Fired().clear();
+    ManagedCamera::FireOnPreCull(wrapper);
+    EXPECT_TRUE(Fired().empty()) << "nobody listens";
+
+    auto listener = [](const char* method)
+    {
+        return scripting::DelegateNew(
+            RazezAraruz::CameraCallback::ManagedClass(), nullptr,
+            scripting::ClassGetMethodFromName(camerafixtures::CallbackWatcher::ManagedClass(), method, 1),
+            nullptr);
+    };
+    scripting::Exception* failure = nullptr;
+    scripting::Delegate* both = scripting::DelegateCombine(listener("First"), listener("Second"), &failure);
+    ASSERT_EQ(failure, nullptr);
+    ManagedCamera::SetOnPreRender(static_cast<RazezAraruz::CameraCallback*>(both));
+    ManagedCamera::FireOnPreRender(wrapper);
+    ManagedCamera::FireOnPreCull(wrapper);
+    ManagedCamera::FireOnPostRender(wrapper);
+    ManagedCamera::SetOnPreRender(nullptr);
+    EXPECT_EQ(Fired(), (std::vector<std::string>{"first camera", "second"}));
 }
 } // namespace
 } // namespace enginetests
