@@ -3,31 +3,16 @@
 namespace vovoraz
 {
 
-const int32_t kHumanBoneParent[kLastBone] = {-1,
-                                             kHips,
-                                             kHips,
-                                             kLeftUpperLeg,
-                                             kRightUpperLeg,
-                                             kLeftLowerLeg,
-                                             kRightLowerLeg,
-                                             kHips,
-                                             kSpine,
-                                             kChest,
-                                             kUpperChest,
-                                             kNeck,
-                                             kUpperChest,
-                                             kUpperChest,
-                                             kLeftShoulder,
-                                             kRightShoulder,
-                                             kLeftUpperArm,
-                                             kRightUpperArm,
-                                             kLeftLowerArm,
-                                             kRightLowerArm,
-                                             kLeftFoot,
-                                             kRightFoot,
-                                             kHead,
-                                             kHead,
-                                             kHead};
+// clang-format off
+const int32_t kHumanBoneParent[kLastBone] = {
+    -1,                                                         // hips
+    kHips, kHips, kLeftUpperLeg, kRightUpperLeg, kLeftLowerLeg, kRightLowerLeg, // legs and feet
+    kHips, kSpine, kChest, kUpperChest, kNeck,                  // spine, chest, upper chest, neck, head
+    kUpperChest, kUpperChest, kLeftShoulder, kRightShoulder,    // shoulders, upper arms
+    kLeftUpperArm, kRightUpperArm, kLeftLowerArm, kRightLowerArm, // lower arms, hands
+    kLeftFoot, kRightFoot,                                      // toes
+    kHead, kHead, kHead};                                       // eyes, jaw
+// clang-format on
 
 const float kHumanBoneMass[kLastBone] = {
     12.0f,                                             // hips

@@ -92,13 +92,6 @@ void ExpectPosesNear(const HumanPose& a, const HumanPose& b, bool all, float tol
     EXPECT_NEAR(a.m_LeftHandPose.m_InOut, b.m_LeftHandPose.m_InOut, tolerance);
 }
 
-HumanPoseMask FullMask()
-{
-    HumanPoseMask mask;
-    HumanPoseMaskFull(mask);
-    return mask;
-}
-
 int CountBits(const HumanPoseMask& mask)
 {
     int n = 0;
@@ -118,8 +111,7 @@ TEST(VovorazHumanPose, FullMaskHas83Bits)
     EXPECT_TRUE(HumanPoseMaskHasLeftFootGoal(mask));
     EXPECT_TRUE(HumanPoseMaskHasRightFootGoal(mask));
 
-    HumanPoseMask feet;
-    feet.word1 = 1u << (57 - 32);
+    const HumanPoseMask feet = MaskOf({57});
     EXPECT_FALSE(HumanPoseMaskHasLeftFootGoal(feet));
     EXPECT_TRUE(HumanPoseMaskHasRightFootGoal(feet));
     HumanPoseMask extra = mask;
@@ -197,12 +189,8 @@ TEST(VovorazHumanPose, FullMaskCopiesWeightsAndLookAtAndOneBitLessDoesNot)
 
 TEST(VovorazHumanPose, MaskedCopyAndClearTreatEachSelector)
 {
-    HumanPoseMask mask; // root, muscle 0, goal 1, right fingers, translation 0
-    for (uint32_t bit : {0u, 1u, 57u, 61u, 62u})
-    {
-        uint32_t* words[3] = {&mask.word0, &mask.word1, &mask.word2};
-        *words[bit / 32] |= 1u << (bit % 32);
-    }
+    // root, muscle 0, goal 1, right fingers, translation 0
+    const HumanPoseMask mask = MaskOf({0, 1, 57, 61, 62});
     const HumanPose src = RichPose(3.0f);
     HumanPose dst = RichPose(9.0f);
     HumanPoseCopyMasked(dst, src, mask);

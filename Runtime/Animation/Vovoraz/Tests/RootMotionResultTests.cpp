@@ -47,22 +47,6 @@ RootMotionResult RichResult(float seed)
     return r;
 }
 
-HumanPoseMask Mask(std::initializer_list<uint32_t> bits)
-{
-    HumanPoseMask mask;
-    uint32_t* words[3] = {&mask.word0, &mask.word1, &mask.word2};
-    for (uint32_t bit : bits)
-        *words[bit / 32] |= 1u << (bit % 32);
-    return mask;
-}
-
-HumanPoseMask FullMask()
-{
-    HumanPoseMask mask;
-    HumanPoseMaskFull(mask);
-    return mask;
-}
-
 // Which groups of fields two records share.
 struct Groups
 {
@@ -122,9 +106,9 @@ TEST(VovorazRootMotion, CopySelectsByAllHumanoidAndMask)
         {false, false, FullMask(), {false, false, false, false}},
         {true, false, FullMask(), {true, false, false, false}}, // never the feet without humanoid
         {true, false, HumanPoseMask{}, {true, false, false, false}},
-        {false, true, Mask({0}), {true, false, false, true}},
-        {false, true, Mask({57}), {false, false, true, true}},
-        {false, true, Mask({56, 57}), {false, true, true, true}},
+        {false, true, MaskOf({0}), {true, false, false, true}},
+        {false, true, MaskOf({57}), {false, false, true, true}},
+        {false, true, MaskOf({56, 57}), {false, true, true, true}},
         {true, true, HumanPoseMask{}, {true, false, false, true}},
     };
     const RootMotionResult source = RichResult(2.0f);
@@ -191,13 +175,13 @@ TEST(VovorazRootMotion, AccumulationRaisesFootSpeedsAndSumsPlanarWeight)
     s.m_LeftFootSpeedT = 0.25f;
     s.m_LeftFootSpeedQ = 2.0f;
     s.m_PlanarWeight = 1.0f;
-    RootMotionResultAccumulate(d, s, 0.25f, false, true, Mask({56}));
-    RootMotionResultAccumulate(d, s, 0.25f, false, true, Mask({56}));
+    RootMotionResultAccumulate(d, s, 0.25f, false, true, MaskOf({56}));
+    RootMotionResultAccumulate(d, s, 0.25f, false, true, MaskOf({56}));
     EXPECT_EQ(d.m_LeftFootSpeedT, 0.5f);
     EXPECT_EQ(d.m_LeftFootSpeedQ, 2.0f);
     EXPECT_NEAR(d.m_PlanarWeight, 0.5f, 1e-6f);
     const float w = 0.5f;
-    RootMotionResultAccumulateEnd(d, false, true, Mask({56}), &w);
+    RootMotionResultAccumulateEnd(d, false, true, MaskOf({56}), &w);
     EXPECT_NEAR(d.m_PlanarWeight, 1.0f, 1e-6f);
 }
 
@@ -210,7 +194,7 @@ TEST(VovorazRootMotion, AccumulateEndOfNoWeightGivesIdentityAndKeepsGravity)
     r.m_GravityWeight = 0.7f;
     r.m_PlanarWeight = 0.3f;
     const float none = 0.0f;
-    RootMotionResultAccumulateEnd(r, false, true, Mask({0, 56, 57}), &none);
+    RootMotionResultAccumulateEnd(r, false, true, MaskOf({0, 56, 57}), &none);
     for (const xform* x : {&r.m_BodyX, &r.m_MotionX, &r.m_SampledMotionX, &r.m_LeftFootX, &r.m_LeftFootDeltaX,
                            &r.m_RightFootX, &r.m_RightFootDeltaX})
         EXPECT_TRUE(Near4(x->q, {0, 0, 0, 1}, 0.0f));
@@ -220,7 +204,7 @@ TEST(VovorazRootMotion, AccumulateEndOfNoWeightGivesIdentityAndKeepsGravity)
     // Unselected feet keep their rotations.
     RootMotionResult feet;
     feet.m_RightFootX.q = float4{};
-    RootMotionResultAccumulateEnd(feet, false, true, Mask({0, 56}), &none);
+    RootMotionResultAccumulateEnd(feet, false, true, MaskOf({0, 56}), &none);
     EXPECT_TRUE(Near4(feet.m_RightFootX.q, float4{}, 0.0f));
 }
 

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "Runtime/Animation/Vovoraz/Allocator.h"
+#include "Runtime/Animation/Vovoraz/ControllerConstant.h"
+#include "Runtime/Animation/Vovoraz/HumanPoseOperations.h"
 #include "Runtime/Animation/Vovoraz/Skeleton.h"
 
 namespace vovoraz_test
@@ -157,6 +159,23 @@ inline vovoraz::xform MakeX(vovoraz::float3 t, vovoraz::float4 q,
     x.q = q;
     x.s = s;
     return x;
+}
+
+// A pose mask with just the given bits set.
+inline vovoraz::HumanPoseMask MaskOf(std::initializer_list<uint32_t> bits)
+{
+    vovoraz::HumanPoseMask mask;
+    uint32_t* words[3] = {&mask.word0, &mask.word1, &mask.word2};
+    for (uint32_t bit : bits)
+        *words[bit / 32] |= 1u << (bit % 32);
+    return mask;
+}
+
+inline vovoraz::HumanPoseMask FullMask()
+{
+    vovoraz::HumanPoseMask mask;
+    vovoraz::HumanPoseMaskFull(mask);
+    return mask;
 }
 
 } // namespace vovoraz_test
