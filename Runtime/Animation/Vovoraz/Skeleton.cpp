@@ -89,7 +89,7 @@ SkeletonMask* CreateSkeletonMask(uint32_t count, const SkeletonMaskElement* elem
                                  memory::RuntimeBaseAllocator& allocator)
 {
     SkeletonMask* mask = CreateCounted(count, &SkeletonMask::m_Data, SkeletonMaskElement{}, allocator);
-    if (mask != nullptr && count != 0)
+    if (mask != nullptr && count != 0 && elements != nullptr)
         std::copy(elements, elements + count, mask->m_Data.Get());
     return mask;
 }

@@ -74,7 +74,8 @@ AffinePose* CreateAffinePose(const Skeleton& skeleton, memory::RuntimeBaseAlloca
 void DestroySkeletonPose(SkeletonPose* pose, memory::RuntimeBaseAllocator& allocator);
 void DestroyAffinePose(AffinePose* pose, memory::RuntimeBaseAllocator& allocator);
 
-// The mask's header, then count elements copied from elements; no block for a count of 0.
+// The mask's header, then count elements copied from elements (zero without them); no block for a count
+// of 0.
 SkeletonMask* CreateSkeletonMask(uint32_t count, const SkeletonMaskElement* elements,
                                  memory::RuntimeBaseAllocator& allocator);
 void DestroySkeletonMask(SkeletonMask* mask, memory::RuntimeBaseAllocator& allocator);

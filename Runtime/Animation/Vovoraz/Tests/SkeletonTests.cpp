@@ -174,6 +174,12 @@ TEST(VovorazSkeleton, MaskCopiesItsElements)
     EXPECT_EQ(mask->m_Data[1].m_PathHash, 22u);
     EXPECT_EQ(mask->m_Data[0].m_Weight, 0.5f);
     DestroySkeletonMask(mask, allocator);
+
+    SkeletonMask* zeroed = CreateSkeletonMask(3, nullptr, allocator);
+    ASSERT_NE(zeroed, nullptr);
+    EXPECT_EQ(zeroed->m_Data[2].m_PathHash, 0u);
+    EXPECT_EQ(zeroed->m_Data[2].m_Weight, 0.0f);
+    DestroySkeletonMask(zeroed, allocator);
     EXPECT_TRUE(allocator.live.empty());
 }
 
