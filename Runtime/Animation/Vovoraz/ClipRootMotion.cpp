@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Animation/Vovoraz/ClipConstantQueries.h"
 #include "Runtime/Animation/Vovoraz/ClipValueAccess.h"
 #include "Runtime/Animation/Vovoraz/Xform.h"
 
@@ -16,16 +17,6 @@ constexpr float kTangentGuard = 1e-6f;
 constexpr float kDegreesToRadians = 0.0174532924f;
 constexpr float kPi = 3.14159265358979f;
 constexpr float kTwoPi = 6.28318530717959f;
-
-bool AnyMapped(const ClipMuscleConstant& constant, int32_t base)
-{
-    for (int32_t i = 0; i < 7; ++i)
-    {
-        if (constant.m_IndexArray[base + i] != -1)
-            return true;
-    }
-    return false;
-}
 
 // w, or the guard for a w too small to divide by (its sign is lost then).
 float GuardedW(float w)
@@ -102,8 +93,8 @@ void EvaluateClipRootMotion(const ClipMuscleConstant& constant, const ClipRootMo
                             const float* previousValues, const float* currentValues, RootMotionResult& result,
                             bool humanoid, xform* references)
 {
-    const bool hasMotion = AnyMapped(constant, kMotionGroup);
-    const bool hasRoot = AnyMapped(constant, kRootGroup);
+    const bool hasMotion = ClipHasMotionCurves(constant);
+    const bool hasRoot = ClipHasRootCurves(constant);
     RootMotionResultReset(result);
     if (references != nullptr)
     {
