@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <vector>
 
 #include "Runtime/Animation/Vovoraz/Allocator.h"
+#include "Runtime/Animation/Vovoraz/ClipMuscleConstant.h"
 #include "Runtime/Animation/Vovoraz/ControllerConstant.h"
 #include "Runtime/Animation/Vovoraz/HumanPoseOperations.h"
 #include "Runtime/Animation/Vovoraz/Skeleton.h"
@@ -177,5 +181,73 @@ inline vovoraz::HumanPoseMask FullMask()
     vovoraz::HumanPoseMaskFull(mask);
     return mask;
 }
+
+// The three curve stores of a clip, built in memory: key-stream frames (curve index and four cubic
+// coefficients per key), dense frames and constant values. Finish points the clip at them.
+class TestClipStores
+{
+public:
+    using Key = std::array<float, 5>; // curve, a, b, c, d
+
+    void AddFrame(float time, std::initializer_list<Key> keys)
+    {
+        m_Words.push_back(Bits(time));
+        m_Words.push_back(static_cast<uint32_t>(keys.size()));
+        for (const Key& key : keys)
+        {
+            m_Words.push_back(static_cast<uint32_t>(key[0]));
+            for (int i = 1; i < 5; ++i)
+                m_Words.push_back(Bits(key[i]));
+        }
+    }
+    void AddFinalFrame() { AddFrame(std::numeric_limits<float>::infinity(), {}); }
+    std::vector<uint32_t>& Words() { return m_Words; }
+
+    void SetStreamedCurves(uint32_t count) { m_StreamedCurves = count; }
+    // frames × curves samples, frame after frame.
+    void SetDense(uint32_t curves, float rate, float begin, std::vector<float> samples)
+    {
+        m_DenseCurves = curves;
+        m_Rate = rate;
+        m_Begin = begin;
+        m_Samples = std::move(samples);
+    }
+    void SetConstants(std::vector<float> values) { m_Constants = std::move(values); }
+
+    vovoraz::Clip& Finish()
+    {
+        vovoraz::StreamedClip& stream = m_Clip.m_StreamedClip;
+        stream.curveCount = m_StreamedCurves;
+        stream.dataSize = static_cast<uint32_t>(m_Words.size());
+        stream.data.Set(m_Words.empty() ? nullptr : m_Words.data());
+        vovoraz::DenseClip& dense = m_Clip.m_DenseClip;
+        dense.m_CurveCount = m_DenseCurves;
+        dense.m_FrameCount = m_DenseCurves == 0 ? 0 : static_cast<int32_t>(m_Samples.size() / m_DenseCurves);
+        dense.m_SampleRate = m_Rate;
+        dense.m_BeginTime = m_Begin;
+        dense.m_SampleArraySize = static_cast<uint32_t>(m_Samples.size());
+        dense.m_SampleArray.Set(m_Samples.empty() ? nullptr : m_Samples.data());
+        m_Clip.m_ConstantClip.curveCount = static_cast<uint32_t>(m_Constants.size());
+        m_Clip.m_ConstantClip.data.Set(m_Constants.empty() ? nullptr : m_Constants.data());
+        return m_Clip;
+    }
+
+private:
+    static uint32_t Bits(float value)
+    {
+        uint32_t word;
+        std::memcpy(&word, &value, sizeof(word));
+        return word;
+    }
+
+    std::vector<uint32_t> m_Words;
+    uint32_t m_StreamedCurves = 0;
+    uint32_t m_DenseCurves = 0;
+    float m_Rate = 0.0f;
+    float m_Begin = 0.0f;
+    std::vector<float> m_Samples;
+    std::vector<float> m_Constants;
+    vovoraz::Clip m_Clip;
+};
 
 } // namespace vovoraz_test
