@@ -13,23 +13,6 @@ namespace vovoraz
 namespace
 {
 
-constexpr float kTangentGuard = 1e-6f;
-constexpr float kDegreesToRadians = 0.0174532924f;
-constexpr float kPi = 3.14159265358979f;
-constexpr float kTwoPi = 6.28318530717959f;
-
-// w, or the guard for a w too small to divide by (its sign is lost then).
-float GuardedW(float w)
-{
-    return std::fabs(w) < kTangentGuard ? kTangentGuard : w;
-}
-
-// The rotation about the vertical axis that q contains.
-float4 YTwist(const float4& q)
-{
-    return QuatNormalize(float4{0.0f, q.y, 0.0f, q.w});
-}
-
 xform Inverse(const xform& x)
 {
     return XformInvMul(x, xform{});
@@ -51,16 +34,6 @@ xform MirrorFoot(const xform& x)
     return m;
 }
 
-// The heading offset: degrees wrapped into half a turn either way, as a rotation about y.
-float4 OrientationOffset(float degrees)
-{
-    const float a = degrees * kDegreesToRadians;
-    const float shifted = std::fabs(a) + kPi;
-    const float wrapped = shifted - std::trunc(shifted / kTwoPi) * kTwoPi - kPi;
-    const float angle = a < 0.0f ? -wrapped : (a > 0.0f ? wrapped : 0.0f);
-    return float4{0.0f, std::sin(0.5f * angle), 0.0f, std::cos(0.5f * angle)};
-}
-
 // The clip position u (reversed for a backward speed) and whole cycles of normalized time x.
 void ClipPosition(const ClipMuscleConstant& constant, const ClipRootMotionInput& input, float x, float& u,
                   float& cycles)
@@ -73,7 +46,7 @@ void ClipPosition(const ClipMuscleConstant& constant, const ClipRootMotionInput&
 // The angles of the tangent vector of q, each 2·atan(component / w).
 float RotationSpeedAngle(const float4& q)
 {
-    const float w = GuardedW(q.w);
+    const float w = TangentGuardedW(q.w);
     const float3 e{2.0f * std::atan(q.x / w), 2.0f * std::atan(q.y / w), 2.0f * std::atan(q.z / w), 0.0f};
     return Length(e);
 }
@@ -82,7 +55,7 @@ float RotationSpeedAngle(const float4& q)
 
 xform TanInterp(const xform& m, float u)
 {
-    const float w = GuardedW(m.q.w);
+    const float w = TangentGuardedW(m.q.w);
     xform r;
     r.t = u * m.t;
     r.q = QuatNormalize(float4{u * m.q.x / w, u * m.q.y / w, u * m.q.z / w, 1.0f});
@@ -142,7 +115,7 @@ void EvaluateClipRootMotion(const ClipMuscleConstant& constant, const ClipRootMo
         prev = rootPrev;
         cur = rootCur;
         for (xform* x : {&start, &stop, &prev, &cur})
-            x->q = YTwist(x->q);
+            x->q = HeadingRotation(x->q);
 
         if (humanoid && constant.m_HeightFromFeet)
         {
@@ -165,7 +138,7 @@ void EvaluateClipRootMotion(const ClipMuscleConstant& constant, const ClipRootMo
             dT.x = -start.t.x;
             dT.z = -start.t.z;
         }
-        float4 dQ = OrientationOffset(constant.m_OrientationOffsetY);
+        float4 dQ = OrientationOffsetRotation(constant.m_OrientationOffsetY);
         if (constant.m_KeepOriginalOrientation)
             dQ = QuatNormalize(QuatMul(dQ, QuatConj(start.q)));
 
@@ -216,7 +189,7 @@ void EvaluateClipRootMotion(const ClipMuscleConstant& constant, const ClipRootMo
     else if (input.m_Time != input.m_PreviousTime)
         delta = XformInvMul(prev, cur);
     {
-        const float w = GuardedW(delta.q.w);
+        const float w = TangentGuardedW(delta.q.w);
         float3 v{delta.q.x / w, delta.q.y / w, delta.q.z / w, 0.0f};
         if (!hasMotion)
         {

@@ -257,4 +257,29 @@ void ApplyRootOffset(xform& x, const float3& dt, const float4& dq, const xform& 
     }
 }
 
+float4 HeadingRotation(const float4& q)
+{
+    return QuatNormalize(float4{0.0f, q.y, 0.0f, q.w});
+}
+
+float4 OrientationOffsetRotation(float degrees)
+{
+    constexpr float kDegreesToRadians = 0.0174532924f;
+    constexpr float kPi = 3.14159265358979f;
+    constexpr float kTwoPi = 6.28318530717959f;
+    // The half angle stays just inside a quarter turn, so the rotation keeps a positive w.
+    constexpr float kMaxHalfAngle = 1.5707954f;
+    const float a = degrees * kDegreesToRadians;
+    const float shifted = std::fabs(a) + kPi;
+    const float wrapped = shifted - std::trunc(shifted / kTwoPi) * kTwoPi - kPi;
+    const float angle = a < 0.0f ? -wrapped : (a > 0.0f ? wrapped : 0.0f);
+    const float half = std::clamp(0.5f * angle, -kMaxHalfAngle, kMaxHalfAngle);
+    return float4{0.0f, std::sin(half), 0.0f, std::cos(half)};
+}
+
+float TangentGuardedW(float w)
+{
+    return std::fabs(w) < 1e-6f ? 1e-6f : w;
+}
+
 } // namespace vovoraz

@@ -61,4 +61,12 @@ void ApplyLoopCycles(xform& out, const xform& x, const xform& start, const xform
 void ApplyRootOffset(xform& x, const float3& dt, const float4& dq, const xform& reference, bool keepRotation,
                      bool keepHeight, bool keepHorizontal);
 
+// The rotation about the vertical axis that q contains (its heading): (0, q.y, 0, q.w) normalised, the
+// identity when q has neither.
+float4 HeadingRotation(const float4& q);
+// A turn about the vertical axis by degrees, wrapped into half a turn either way.
+float4 OrientationOffsetRotation(float degrees);
+// w for dividing a rotation's vector part by it: a w below 1e-6 in magnitude counts as 1e-6.
+float TangentGuardedW(float w);
+
 } // namespace vovoraz
