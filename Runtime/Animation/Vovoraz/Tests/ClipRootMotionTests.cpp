@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "Runtime/Animation/Vovoraz/ClipHumanPose.h"
 #include "Runtime/Animation/Vovoraz/ClipValueAccess.h"
 #include "Runtime/Animation/Vovoraz/MuscleCurveNames.h"
 #include "Runtime/Animation/Vovoraz/Tests/VovorazPoseTestSupport.h"
@@ -362,4 +363,55 @@ TEST(VovorazClipRootMotion, NothingToMoveLeavesTheResultReset)
                            references);
     EXPECT_EQ(r.m_DeltaTime, 0.0f);
     EXPECT_TRUE(NearX(references[1], xform{}, 0.0f));
+}
+
+TEST(VovorazClipRootMotion, HostileTimesSpeedsAndValuesAreSurvived)
+{
+    // Every option on, a humanoid with motion-less root curves and feet; times, speeds and samples that
+    // no clip should produce. Nothing may convert out of range or read out of bounds, and finite inputs
+    // give finite outputs.
+    TestClip clip({kRootTX, kRootTY, kRootTZ, kRootQX, kRootQY, kRootQW, kLeftFootTX, kRightFootTX});
+    ClipMuscleConstant& constant = clip.Constant();
+    constant.m_LoopTime = true;
+    constant.m_LoopBlend = true;
+    constant.m_HeightFromFeet = true;
+    constant.m_KeepOriginalOrientation = true;
+    constant.m_KeepOriginalPositionXZ = true;
+    constant.m_OrientationOffsetY = 1e20f;
+    constant.m_Mirror = true;
+    constant.m_DeltaPose.m_GoalArray[0].m_X.q = float4{0, 1, 0, 0}; // a half turn: w = 0
+    const float times[] = {0.0f, -0.0f, 0.5f, -2.5f, 1e30f, -1e30f, INFINITY, -INFINITY, NAN};
+    const float speeds[] = {1.0f, -1.0f, 0.0f, -0.0f, 1e-30f, INFINITY, NAN};
+    const std::vector<float> finite = clip.Sample({{kRootTX, 1e20f}, {kRootQY, 0.0f}, {kRootQW, 0.0f}});
+    const std::vector<float> hostile =
+        clip.Sample({{kRootTX, NAN}, {kRootQX, INFINITY}, {kLeftFootTX, -INFINITY}});
+    for (float time : times)
+    {
+        for (float previous : {0.25f, NAN})
+        {
+            for (float speed : speeds)
+            {
+                for (const std::vector<float>* values : {&finite, &hostile})
+                {
+                    ClipRootMotionInput input = Step(previous, time, speed);
+                    input.m_AccumulateCycles = true;
+                    input.m_CycleOffset = -1e25f;
+                    RootMotionResult r;
+                    xform references[kReferenceCount];
+                    EvaluateClipRootMotion(constant, input, values->data(), values->data(), r, true,
+                                           references);
+                    HumanPose pose;
+                    ClipEvaluateHumanPose(constant, input, values->data(), r, pose);
+                    const bool finiteInputs = values == &finite && std::isfinite(time) &&
+                                              std::isfinite(previous) && std::isfinite(speed);
+                    if (finiteInputs && std::fabs(time) < 1e6f)
+                    {
+                        EXPECT_TRUE(std::isfinite(r.m_MotionX.q.w) && std::isfinite(r.m_BodyX.q.w))
+                            << time << " " << speed;
+                        EXPECT_TRUE(std::isfinite(pose.m_GoalArray[0].m_X.q.w)) << time << " " << speed;
+                    }
+                }
+            }
+        }
+    }
 }
