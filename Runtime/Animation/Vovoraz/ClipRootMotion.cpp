@@ -18,18 +18,9 @@ xform Inverse(const xform& x)
     return XformInvMul(x, xform{});
 }
 
-// Mirrors across the vertical plane through the forward axis.
-xform Mirror(const xform& x)
-{
-    xform m = x;
-    m.t.x = -m.t.x;
-    m.q = float4{x.q.x, -x.q.y, -x.q.z, x.q.w};
-    return m;
-}
-
 xform MirrorFoot(const xform& x)
 {
-    xform m = Mirror(x);
+    xform m = XformMirror(x);
     m.q = QuatMul(m.q, float4{0.0f, 1.0f, 0.0f, 0.0f});
     return m;
 }
@@ -222,7 +213,7 @@ void EvaluateClipRootMotion(const ClipMuscleConstant& constant, const ClipRootMo
     if (humanoid && constant.m_Mirror != input.m_Mirror)
     {
         for (xform* x : {&start, &stop, &cur, &prev, &curC, &delta, &relCur, &relPrev})
-            *x = Mirror(*x);
+            *x = XformMirror(*x);
         for (xform* feet : {footPrevM, footCurM})
         {
             const xform left = feet[0];

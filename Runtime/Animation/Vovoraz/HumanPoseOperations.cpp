@@ -123,14 +123,6 @@ float4 ScaleRotation(const float4& q, float w)
     return QuatNormalize(float4{w * q.x, w * q.y, w * q.z, q.w});
 }
 
-// Mirrors a transform across x = 0: t.x and the rotation's y and z negate.
-void MirrorTransform(xform& x)
-{
-    x.t.x = -x.t.x;
-    x.t.unused = 0.0f;
-    x.q = float4{x.q.x, -x.q.y, -x.q.z, x.q.w};
-}
-
 void SwapRanges(float* values, size_t first, size_t second, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
@@ -345,12 +337,12 @@ void HumanPoseMirror(HumanPose& pose)
     for (size_t g = 0; g < HumanPose::kGoalCount; ++g)
     {
         xform& x = pose.m_GoalArray[g].m_X;
-        MirrorTransform(x);
+        x = XformMirror(x);
         // Turns a foot's or hand's frame so that its side axes point the mirrored way.
         const float4 turn = g < 2 ? float4{0.0f, 1.0f, 0.0f, 0.0f} : float4{0.0f, 0.0f, 1.0f, 0.0f};
         x.q = QuatNormalize(QuatMul(x.q, turn));
     }
-    MirrorTransform(pose.m_RootX);
+    pose.m_RootX = XformMirror(pose.m_RootX);
 
     for (float3& t : pose.m_TDoFArray)
     {

@@ -171,4 +171,14 @@ inline xform XformInvMul(const xform& p, const xform& g)
     return r;
 }
 
+// x mirrored across the x = 0 plane: t.x (lane w 0) and the rotation's y and z negate; scale stays.
+inline xform XformMirror(const xform& x)
+{
+    xform m = x;
+    m.t.x = -x.t.x;
+    m.t.unused = 0.0f;
+    m.q = float4{x.q.x, -x.q.y, -x.q.z, x.q.w};
+    return m;
+}
+
 } // namespace vovoraz
