@@ -1,0 +1,54 @@
+#pragma once
+// Sampling a clip's curve stores at a time: one float per curve, key-stream curves first, then dense
+// curves, then constant curves. The key stream is read through a per-clip cache (ClipMemory) that keeps
+// the segment each streamed curve is on, so playing forward costs the keys passed since the last call and
+// only a backward jump rereads from the first frame.
+//
+// A memory and an output belong to one evaluation and are used by one thread at a time; sampling
+// allocates nothing.
+
+#include <cstdint>
+
+#include "Runtime/Animation/Vovoraz/Allocator.h"
+#include "Runtime/Animation/Vovoraz/ClipMuscleConstant.h"
+
+namespace vovoraz
+{
+
+// The segment a streamed curve is on: value(t) = ((a·Δ + b)·Δ + c)·Δ + d with Δ = t − time.
+struct ClipMemoryKey
+{
+    float time = 0.0f;
+    float a = 0.0f;
+    float b = 0.0f;
+    float c = 0.0f;
+    float d = 0.0f;
+};
+
+struct ClipMemory
+{
+    ClipMemoryKey* m_Keys = nullptr; // one per streamed curve
+    uint32_t m_StreamedCount = 0;
+    float m_Time;                 // of the last seek; -infinity before the first
+    uint64_t m_Cursor = 0;        // word of the next unread frame
+    uint32_t m_ConstantCount = 0; // constant curves to copy
+};
+
+struct ClipOutput
+{
+    float* m_Values = nullptr; // one per curve, zero at creation
+    uint32_t m_Count = 0;
+};
+
+// Null when the allocator refuses.
+ClipMemory* CreateClipMemory(const Clip& clip, memory::RuntimeBaseAllocator& allocator);
+void DestroyClipMemory(ClipMemory* memory, memory::RuntimeBaseAllocator& allocator);
+ClipOutput* CreateClipOutput(const Clip& clip, memory::RuntimeBaseAllocator& allocator);
+void DestroyClipOutput(ClipOutput* output, memory::RuntimeBaseAllocator& allocator);
+
+// Writes the value of every curve of clip at time (seconds) into output, which holds one float per curve.
+// The stream is read no further than its data, whatever its frames claim; dense curves hold their first
+// and last frames outside the sampled range.
+void EvaluateClip(const Clip& clip, ClipMemory& memory, float time, float* output);
+
+} // namespace vovoraz

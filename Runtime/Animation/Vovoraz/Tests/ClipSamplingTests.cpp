@@ -1,0 +1,177 @@
+#include "Runtime/Animation/Vovoraz/ClipSampling.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Runtime/Animation/Vovoraz/Tests/VovorazPoseTestSupport.h"
+
+using namespace vovoraz;
+using namespace vovoraz_test;
+
+namespace
+{
+// Two streamed curves: curve 0 is 2t on [0, 1) and then 5 - 3(t - 1); curve 1 is t² from 0.5 on.
+void TwoStreamedCurves(TestClipStores& stores)
+{
+    stores.SetStreamedCurves(2);
+    stores.AddFrame(0.0f, {{0, 0, 0, 2, 0}});
+    stores.AddFrame(0.5f, {{1, 0, 1, 1, 0.25f}}); // (Δ + 0.5)² = Δ² + Δ + 0.25
+    stores.AddFrame(1.0f, {{0, 0, 0, -3, 5}});
+    stores.AddFinalFrame();
+}
+
+// Owns a memory and an output for one clip.
+struct Sampler
+{
+    RecordingAllocator allocator;
+    ClipMemory* memory;
+    ClipOutput* output;
+    explicit Sampler(const Clip& clip)
+        : memory(CreateClipMemory(clip, allocator)), output(CreateClipOutput(clip, allocator))
+    {
+    }
+    ~Sampler()
+    {
+        DestroyClipOutput(output, allocator);
+        DestroyClipMemory(memory, allocator);
+    }
+};
+} // namespace
+
+TEST(VovorazClipSampling, StreamedCurvesFollowTheirSegments)
+{
+    TestClipStores stores;
+    TwoStreamedCurves(stores);
+    const Clip& clip = stores.Finish();
+    Sampler s(clip);
+    ASSERT_NE(s.memory, nullptr);
+    ASSERT_NE(s.output, nullptr);
+    ASSERT_EQ(s.output->m_Count, 2u);
+    struct Case
+    {
+        float time, curve0, curve1;
+    };
+    // forward, then a backward jump, then forward again
+    const Case cases[] = {{0.25f, 0.5f, 0.0f},
+                          {0.75f, 1.5f, 0.5625f},
+                          {1.5f, 3.5f, 2.25f},
+                          {0.6f, 1.2f, 0.36f},
+                          {2.0f, 2.0f, 4.0f}};
+    for (const Case& c : cases)
+    {
+        EvaluateClip(clip, *s.memory, c.time, s.output->m_Values);
+        EXPECT_NEAR(s.output->m_Values[0], c.curve0, 1e-5f) << c.time;
+        EXPECT_NEAR(s.output->m_Values[1], c.curve1, 1e-5f) << c.time;
+    }
+}
+
+TEST(VovorazClipSampling, TheCursorMovesOnlyForward)
+{
+    TestClipStores stores;
+    TwoStreamedCurves(stores);
+    const Clip& clip = stores.Finish();
+    Sampler s(clip);
+    EvaluateClip(clip, *s.memory, 0.75f, s.output->m_Values);
+    const uint64_t cursor = s.memory->m_Cursor;
+    EXPECT_EQ(cursor, 2u + 5u + 2u + 5u); // past the frames at 0 and 0.5
+    EvaluateClip(clip, *s.memory, 0.75f, s.output->m_Values);
+    EXPECT_EQ(s.memory->m_Cursor, cursor);
+    EvaluateClip(clip, *s.memory, 0.1f, s.output->m_Values); // backwards: from the first frame again
+    EXPECT_EQ(s.memory->m_Cursor, 7u);
+    EXPECT_EQ(s.output->m_Values[1], 0.0f); // curve 1 has no segment before 0.5
+    EXPECT_EQ(s.memory->m_Time, 0.1f);
+}
+
+TEST(VovorazClipSampling, TheSeekStopsAtTheDataEnd)
+{
+    // A stream without its final frame, and one whose last frame claims more keys than there are.
+    for (int variant = 0; variant < 2; ++variant)
+    {
+        TestClipStores stores;
+        stores.SetStreamedCurves(1);
+        stores.AddFrame(0.0f, {{0, 0, 0, 1, 0}});
+        if (variant == 1)
+        {
+            stores.AddFrame(0.5f, {{0, 0, 0, 0, 7}});
+            stores.Words()[8] = 1000; // the second frame's key count
+        }
+        const Clip& clip = stores.Finish();
+        Sampler s(clip);
+        for (float time : {1e30f, INFINITY, NAN, 2.0f})
+        {
+            EvaluateClip(clip, *s.memory, time, s.output->m_Values);
+            EXPECT_LE(s.memory->m_Cursor, clip.m_StreamedClip.dataSize) << variant << " " << time;
+        }
+        EXPECT_NEAR(s.output->m_Values[0], 2.0f, 1e-6f) << variant; // still on the first segment
+    }
+}
+
+TEST(VovorazClipSampling, DenseFramesInterpolateAndHoldTheirEnds)
+{
+    TestClipStores stores;
+    // two curves at 10 frames a second from 1 s: frames (0, 10), (1, 20), (4, 40)
+    stores.SetDense(2, 10.0f, 1.0f, {0, 10, 1, 20, 4, 40});
+    const Clip& clip = stores.Finish();
+    Sampler s(clip);
+    struct Case
+    {
+        float time, curve0, curve1;
+    };
+    const Case cases[] = {
+        {1.0f, 0, 10},    {1.05f, 0.5f, 15}, {1.15f, 2.5f, 30},
+        {1.2f, 4, 40},    {5.0f, 4, 40}, // after the last frame
+        {0.5f, 0, 10},                   // more than a frame before the first: frame 0 exactly
+        {0.95f, -0.5f, 5}                // less than a frame before it: extrapolated from frames 0 and 1
+    };
+    for (const Case& c : cases)
+    {
+        EvaluateClip(clip, *s.memory, c.time, s.output->m_Values);
+        EXPECT_NEAR(s.output->m_Values[0], c.curve0, 1e-4f) << c.time;
+        EXPECT_NEAR(s.output->m_Values[1], c.curve1, 1e-4f) << c.time;
+    }
+}
+
+TEST(VovorazClipSampling, StoresFillTheOutputInOrder)
+{
+    TestClipStores stores;
+    stores.SetStreamedCurves(1);
+    stores.AddFrame(0.0f, {{0, 0, 0, 0, 3}});
+    stores.AddFinalFrame();
+    stores.SetDense(1, 1.0f, 0.0f, {5, 5});
+    stores.SetConstants({7, 8});
+    const Clip& clip = stores.Finish();
+    Sampler s(clip);
+    ASSERT_EQ(s.output->m_Count, 4u);
+    for (uint32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(s.output->m_Values[i], 0.0f) << i; // zero at creation
+    EvaluateClip(clip, *s.memory, 0.5f, s.output->m_Values);
+    EXPECT_EQ(s.output->m_Values[0], 3.0f);
+    EXPECT_EQ(s.output->m_Values[1], 5.0f);
+    EXPECT_EQ(s.output->m_Values[2], 7.0f);
+    EXPECT_EQ(s.output->m_Values[3], 8.0f);
+}
+
+TEST(VovorazClipSampling, EmptyClipAllocatesRecordsOnly)
+{
+    TestClipStores stores;
+    const Clip& clip = stores.Finish();
+    RecordingAllocator allocator;
+    ClipMemory* memory = CreateClipMemory(clip, allocator);
+    ClipOutput* output = CreateClipOutput(clip, allocator);
+    EXPECT_EQ(allocator.sizes.size(), 2u);
+    EXPECT_EQ(output->m_Values, nullptr);
+    EvaluateClip(clip, *memory, 1.0f, output->m_Values);
+    DestroyClipOutput(output, allocator);
+    DestroyClipMemory(memory, allocator);
+    DestroyClipOutput(nullptr, allocator);
+    DestroyClipMemory(nullptr, allocator);
+    EXPECT_TRUE(allocator.live.empty());
+
+    TestClipStores streamed;
+    TwoStreamedCurves(streamed);
+    allocator.refuseFrom = static_cast<int>(allocator.sizes.size()) + 1; // the cache entries
+    EXPECT_EQ(CreateClipMemory(streamed.Finish(), allocator), nullptr);
+    EXPECT_TRUE(allocator.live.empty());
+}
