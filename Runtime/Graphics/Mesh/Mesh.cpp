@@ -310,21 +310,59 @@ std::array<uint32_t, kMaxVertexStreams> MeshGetVertexLayout(const Mesh& mesh, ui
     return streams;
 }
 
-bool MeshResizeVertices(Mesh& mesh, uint32_t vertexCount, uint32_t channelMask)
+bool MeshResizeVertices(Mesh& mesh, uint32_t vertexCount, uint32_t channelMask, const VertexChannelFormats* formats)
 {
     channelMask &= kMeshAllChannels;
     const VertexData& current = mesh.GetVertexData();
-    if (current.GetVertexCount() == vertexCount && current.GetChannelMask() == channelMask &&
-        current.IsConsistent())
+    const std::array<uint32_t, kMaxVertexStreams> rule = MeshGetVertexLayout(mesh, channelMask);
+    VertexStreamsLayout streams;
+    for (int s = 0; s < kMaxVertexStreams; ++s)
+        streams.channelMasks[s] = rule[size_t(s)];
+    // Kept channels whose format the caller changes are laid out again as if added.
+    uint32_t reformat = 0;
+    if (formats != nullptr)
+    {
+        for (size_t n = 0; n < kVertexChannelCount; ++n)
+        {
+            const ChannelInfo& info = current.GetChannel(VertexChannel(n));
+            if ((channelMask & current.GetChannelMask() & (1u << n)) != 0 &&
+                (info.format != (*formats)[n].format || info.Dimension() != (*formats)[n].dimension))
+                reformat |= 1u << n;
+        }
+    }
+    const VertexStreamsLayout placed = GetStreamChannelMasks(current);
+    bool sameStreams = true;
+    for (int s = 0; s < kMaxVertexStreams; ++s)
+        sameStreams = sameStreams && placed.channelMasks[s] == (streams.channelMasks[s] & channelMask);
+    if (current.GetVertexCount() == vertexCount && current.GetChannelMask() == channelMask && reformat == 0 &&
+        sameStreams && current.IsConsistent())
         return true;
     MeshUnshareData(mesh);
     VertexData& vertices = mesh.m_SharedData->vertexData;
-    const uint32_t add = channelMask & ~vertices.GetChannelMask();
+    const uint32_t add = (channelMask & ~vertices.GetChannelMask()) | reformat;
     const uint32_t remove = vertices.GetChannelMask() & ~channelMask;
-    if (!vertices.Resize(vertexCount, add, remove))
+    if (!vertices.Resize(vertexCount, add, remove, streams, formats != nullptr ? *formats : kDefaultChannelFormats))
         return false;
     mesh.m_DirtyFlags |= kMeshVertexDirty;
     return true;
+}
+
+bool MeshSetChannelFormat(Mesh& mesh, VertexChannel channel, VertexFormat format, uint32_t dimension)
+{
+    if (uint32_t(channel) >= kVertexChannelCount || dimension < 1 || dimension > 4 ||
+        VertexFormatSize(format) == 0)
+        return false;
+    const VertexData& vertices = mesh.GetVertexData();
+    VertexChannelFormats formats;
+    GetChannelFormats(vertices, formats);
+    for (size_t n = 0; n < kVertexChannelCount; ++n)
+    {
+        if (!vertices.HasChannel(VertexChannel(n)))
+            formats[n] = kDefaultChannelFormats[n];
+    }
+    formats[size_t(channel)] = ChannelFormat{format, uint8_t(dimension)};
+    return MeshResizeVertices(mesh, vertices.GetVertexCount(), vertices.GetChannelMask() | VertexChannelBit(channel),
+                              &formats);
 }
 
 bool MeshAddChannels(Mesh& mesh, uint32_t channelMask)

@@ -154,11 +154,16 @@ void MeshUnshareRenderingData(Mesh& mesh);
 // stream 2 (the skin takes stream 1 when there are no others); otherwise streams 1 to 3 keep the
 // current layout's masks and stream 0 takes every other channel.
 std::array<uint32_t, kMaxVertexStreams> MeshGetVertexLayout(const Mesh& mesh, uint32_t channelMask);
-// Sets the vertex count and the channel set (missing channels added with their default formats,
-// channels not in the mask removed); nothing when both are unchanged. False (logged, unchanged)
-// when the vertices cannot be allocated.
-bool MeshResizeVertices(Mesh& mesh, uint32_t vertexCount, uint32_t channelMask);
+// Sets the vertex count and the channel set (missing channels added with their default formats, or
+// those of formats when given, which also converts kept channels stored otherwise; channels not in
+// the mask removed), laid out by MeshGetVertexLayout; nothing when count, channels, formats and
+// streams are unchanged. False (logged) when the vertices cannot be allocated.
+bool MeshResizeVertices(Mesh& mesh, uint32_t vertexCount, uint32_t channelMask,
+                        const VertexChannelFormats* formats = nullptr);
 bool MeshAddChannels(Mesh& mesh, uint32_t channelMask);
+// Gives one channel an explicit format and dimension (added when missing; existing values
+// converted). False for a format or dimension out of range, or when the vertices cannot be allocated.
+bool MeshSetChannelFormat(Mesh& mesh, VertexChannel channel, VertexFormat format, uint32_t dimension);
 bool MeshRemoveChannels(Mesh& mesh, uint32_t channelMask);
 bool MeshHasChannel(const Mesh& mesh, VertexChannel channel);
 
