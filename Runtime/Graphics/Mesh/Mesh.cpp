@@ -152,7 +152,7 @@ bool RegisterMeshClass(const char* moduleName)
 Mesh::Mesh(MemLabelId label, ObjectCreationMode mode)
     : NamedObject(label, mode), m_SharedData(SharedMeshDataConstruct(label)),
       m_RenderingData(SharedMeshRenderingDataConstruct(label)), m_Shapes(label), m_BoneNameHashes(label),
-      m_BonesBounds(label)
+      m_BonesBounds(label), m_BoneWeights4Cache(label)
 {
     m_SharedData->subMeshes.push_back(SubMesh());
     m_Users.previous = m_Users.next = &m_Users;
@@ -310,7 +310,8 @@ std::array<uint32_t, kMaxVertexStreams> MeshGetVertexLayout(const Mesh& mesh, ui
     return streams;
 }
 
-bool MeshResizeVertices(Mesh& mesh, uint32_t vertexCount, uint32_t channelMask, const VertexChannelFormats* formats)
+bool MeshResizeVertices(Mesh& mesh, uint32_t vertexCount, uint32_t channelMask,
+                        const VertexChannelFormats* formats)
 {
     channelMask &= kMeshAllChannels;
     const VertexData& current = mesh.GetVertexData();
@@ -341,7 +342,8 @@ bool MeshResizeVertices(Mesh& mesh, uint32_t vertexCount, uint32_t channelMask, 
     VertexData& vertices = mesh.m_SharedData->vertexData;
     const uint32_t add = (channelMask & ~vertices.GetChannelMask()) | reformat;
     const uint32_t remove = vertices.GetChannelMask() & ~channelMask;
-    if (!vertices.Resize(vertexCount, add, remove, streams, formats != nullptr ? *formats : kDefaultChannelFormats))
+    if (!vertices.Resize(vertexCount, add, remove, streams,
+                         formats != nullptr ? *formats : kDefaultChannelFormats))
         return false;
     mesh.m_DirtyFlags |= kMeshVertexDirty;
     return true;
@@ -361,8 +363,8 @@ bool MeshSetChannelFormat(Mesh& mesh, VertexChannel channel, VertexFormat format
             formats[n] = kDefaultChannelFormats[n];
     }
     formats[size_t(channel)] = ChannelFormat{format, uint8_t(dimension)};
-    return MeshResizeVertices(mesh, vertices.GetVertexCount(), vertices.GetChannelMask() | VertexChannelBit(channel),
-                              &formats);
+    return MeshResizeVertices(mesh, vertices.GetVertexCount(),
+                              vertices.GetChannelMask() | VertexChannelBit(channel), &formats);
 }
 
 bool MeshAddChannels(Mesh& mesh, uint32_t channelMask)
@@ -392,6 +394,7 @@ void MeshClearSkinCaches(Mesh& mesh)
 {
     mesh.m_BonesBounds.clear();
     mesh.m_MaxBoneIndex = -1;
+    mesh.m_BoneWeights4Cache.clear();
 }
 
 void MeshSetChannelsDirty(Mesh& mesh, uint32_t channelMask, bool indicesChanged)

@@ -26,6 +26,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Graphics/Mesh/BoneWeights.h"
 #include "Runtime/Graphics/Mesh/MeshBlendShape.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
@@ -127,6 +128,8 @@ public:
     uint32_t m_RootBoneNameHash = 0;
     // -1 not computed yet, -2 some bone index is negative, else the largest bone index.
     int32_t m_MaxBoneIndex = -1;
+    // The four-bone records converted from a skin stored in another layout (empty until asked for).
+    dynamic_array<BoneWeights4> m_BoneWeights4Cache;
     MeshCollisionData m_CollisionData;
     int32_t m_MeshUsageFlags = 0;
     uint32_t m_MeshID = 0;

@@ -58,8 +58,8 @@ bool WriteChannelFloats(VertexData& vertices, VertexChannel channel, uint32_t di
         return false;
     const VertexData source = FloatArrayLayout(vertices.GetVertexCount(), channel, dimension);
     ConvertVertexChannels(vertices.GetVertexCount(), VertexChannelBit(channel), source.GetStreams(),
-                          source.GetChannels(), reinterpret_cast<const uint8_t*>(values), vertices.GetStreams(),
-                          vertices.GetChannels(), vertices.GetData());
+                          source.GetChannels(), reinterpret_cast<const uint8_t*>(values),
+                          vertices.GetStreams(), vertices.GetChannels(), vertices.GetData());
     return true;
 }
 
@@ -268,7 +268,8 @@ void MeshSetColors32(Mesh& mesh, const ColorRGBA32* data, uint32_t count)
 
 void MeshSetColors(Mesh& mesh, const ColorRGBAf* data, uint32_t count)
 {
-    SetChannel(mesh, VertexChannel::kColor, "colors", data, count, VertexFormat::kFloat, 4, sizeof(ColorRGBAf));
+    SetChannel(mesh, VertexChannel::kColor, "colors", data, count, VertexFormat::kFloat, 4,
+               sizeof(ColorRGBAf));
 }
 
 void MeshSetUv(Mesh& mesh, int uvSet, const float* data, int dimension, uint32_t count)
@@ -886,9 +887,9 @@ bool MeshExtractColors32(const Mesh& mesh, ColorRGBA32* out)
     std::memset(out, 0, size_t(vertices.GetVertexCount()) * sizeof(ColorRGBA32));
     VertexData target(kMemTempAlloc);
     target.SetSingleChannel(vertices.GetVertexCount(), VertexChannel::kColor, kMeshColorFormat, 4);
-    ConvertVertexChannels(vertices.GetVertexCount(), VertexChannelBit(VertexChannel::kColor), vertices.GetStreams(),
-                          vertices.GetChannels(), vertices.GetData(), target.GetStreams(), target.GetChannels(),
-                          reinterpret_cast<uint8_t*>(out));
+    ConvertVertexChannels(vertices.GetVertexCount(), VertexChannelBit(VertexChannel::kColor),
+                          vertices.GetStreams(), vertices.GetChannels(), vertices.GetData(),
+                          target.GetStreams(), target.GetChannels(), reinterpret_cast<uint8_t*>(out));
     return true;
 }
 

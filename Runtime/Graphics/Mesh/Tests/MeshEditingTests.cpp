@@ -566,8 +566,8 @@ TEST_F(MeshEditingTest, UvSetsTakeTheSuppliedDimension)
     struct Case
     {
         int dimension;
-        std::vector<float> values;   // two vertices
-        std::vector<float> asFour;   // read back as four floats a vertex
+        std::vector<float> values; // two vertices
+        std::vector<float> asFour; // read back as four floats a vertex
     };
     const Case cases[] = {
         {1, {0.5f, 2.0f}, {0.5f, 0, 0, 0, 2.0f, 0, 0, 0}},
@@ -610,9 +610,10 @@ TEST_F(MeshEditingTest, FloatColoursAreStoredAsFloatsAndReadAsBytes)
     {
         LogCapture capture;
         MeshSetColors(*mesh, colors, 3);
-        EXPECT_EQ(capture.Count("Mesh.colors is out of bounds. The supplied array needs to be the same size as "
-                                "the Mesh.vertices array."),
-                  1u);
+        EXPECT_EQ(
+            capture.Count("Mesh.colors is out of bounds. The supplied array needs to be the same size as "
+                          "the Mesh.vertices array."),
+            1u);
     }
     // Byte colours put the channel back in its byte form.
     const ColorRGBA32 again[] = {{9, 8, 7, 6}, {1, 2, 3, 4}};
