@@ -11,9 +11,12 @@
 #include "Runtime/Utilities/HandleTable.h"
 #include "Runtime/Utilities/LazyStatic.h"
 
-MessageIdentifier kDidModifyMesh("OnDidModifyMesh", kMessageNoOptions);
+// Registered in this order; the deletion message describes the mesh it carries.
+MessageIdentifier kDidModifyMeshDelete("OnDidModifyMeshDelete", kMessageNoOptions,
+                                       Mesh::GetClassRuntimeType());
 MessageIdentifier kDidModifyMeshBounds("OnDidModifyMeshBounds", kMessageNoOptions);
-MessageIdentifier kDidModifyMeshDelete("OnDidModifyMeshDelete", kMessageNoOptions);
+MessageIdentifier kDidModifyMesh("OnDidModifyMesh", kMessageNoOptions);
+MessageIdentifier kMeshFilterChanged("OnMeshFilterChanged", kMessageNoOptions);
 
 namespace
 {

@@ -54,6 +54,8 @@ inline constexpr VertexFormat kMeshColorFormat = VertexFormat(2);
 extern MessageIdentifier kDidModifyMesh;       // "OnDidModifyMesh": any content change
 extern MessageIdentifier kDidModifyMeshBounds; // "OnDidModifyMeshBounds"
 extern MessageIdentifier kDidModifyMeshDelete; // "OnDidModifyMeshDelete": the mesh is being destroyed
+// "OnMeshFilterChanged": sent by a mesh filter to its game object when its mesh changes.
+extern MessageIdentifier kMeshFilterChanged;
 
 // A user's link in a mesh's user list (a component that draws or reads the mesh).
 struct MeshUserNode

@@ -844,6 +844,14 @@ void MeshCopyTransformed(Mesh& mesh, const Mesh& source, const Matrix4x4f& matri
     MeshSetChannelsDirty(mesh, vertices.GetChannelMask(), true);
 }
 
+void MeshClearBlendShapes(Mesh& mesh)
+{
+    mesh.m_Shapes.Clear();
+    mesh.m_BonesBounds.clear();
+    mesh.m_DirtyFlags |= kMeshVertexDirty;
+    Notify(mesh);
+}
+
 // ---- Channel reads ----
 
 bool MeshExtractChannel(const Mesh& mesh, VertexChannel channel, uint32_t dimension, float* out)

@@ -70,6 +70,8 @@ void MeshRecalculateTangents(Mesh& mesh);
 // ---- Clearing and copying ----
 void MeshClear(Mesh& mesh, bool keepVertexLayout);
 void MeshCopyTransformed(Mesh& mesh, const Mesh& source, const Matrix4x4f& matrix);
+// Drops every blend shape (their offsets no longer widen the bone boxes) and tells the users.
+void MeshClearBlendShapes(Mesh& mesh);
 
 // ---- Channel reads (converted from the stored format; out holds a value per vertex) ----
 // dimension (1 to 4) floats per vertex through the vertex format conversion: normalised formats
