@@ -348,6 +348,11 @@ bool MeshResizeVertices(Mesh& mesh, uint32_t vertexCount, uint32_t channelMask,
     if (!vertices.Resize(vertexCount, add, remove, streams,
                          formats != nullptr ? *formats : kDefaultChannelFormats))
         return false;
+    // A skin added, removed or converted invalidates what was derived from it.
+    constexpr uint32_t kSkinChannels =
+        VertexChannelBit(VertexChannel::kBlendWeight) | VertexChannelBit(VertexChannel::kBlendIndices);
+    if (((add | remove) & kSkinChannels) != 0)
+        MeshClearSkinCaches(mesh);
     mesh.m_DirtyFlags |= kMeshVertexDirty;
     return true;
 }

@@ -106,6 +106,13 @@ TEST_F(MeshBoneWeightsTest, RecordsAreReadInPlaceOrConverted)
     EXPECT_EQ(converted[0].boneIndex[0], 3);
     EXPECT_EQ(converted[1].boneIndex[0], 1);
 
+    // Dropping the weights re-derives the records: no stale converted copy survives the re-layout.
+    ASSERT_TRUE(MeshRemoveChannels(*mesh, VertexChannelBit(VertexChannel::kBlendWeight)));
+    const BoneWeights4View rederived = MeshGetBoneWeights(*mesh);
+    ASSERT_EQ(rederived.size, 2u);
+    EXPECT_EQ(rederived[1].weight[0], 1.0f);
+    EXPECT_EQ(rederived[1].boneIndex[0], 1);
+
     // Indices without weights: every vertex follows its first bone.
     Mesh* indexOnly = MakeTriangleMesh(2, {});
     ASSERT_TRUE(MeshAddChannels(*indexOnly, VertexChannelBit(VertexChannel::kBlendIndices)));
