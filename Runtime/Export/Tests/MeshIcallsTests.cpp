@@ -438,6 +438,37 @@ TEST_F(MeshIcalls, BoundsAndMaintenance)
     EXPECT_TRUE(native->GetVertexData().HasChannel(VertexChannel::kNormal)) << "the layout stays";
 }
 
+TEST_F(MeshIcalls, MissingChannelsReadEmptyAndNullArraysClear)
+{
+    ::Mesh* native = nullptr;
+    ManagedMesh* mesh = NewTriangleMesh(native, 3, {});
+    {
+        LogCapture capture;
+        scripting::Array* normals = mesh->get_normals();
+        ASSERT_NE(normals, nullptr);
+        EXPECT_EQ(scripting::ArrayLength(normals), 0u);
+        EXPECT_TRUE(capture.entries().empty()) << "a readable mesh without the channel reports nothing";
+    }
+    // A null array is no data: the channel goes (the positions with the vertices).
+    mesh->set_normals(ArrayOf(std::vector<Vector3f>(3, Vector3f(0, 1, 0)),
+                              scripting::ManagedClassOf<RazezAraruz::Vector3>::Get()));
+    ASSERT_TRUE(native->GetVertexData().HasChannel(VertexChannel::kNormal));
+    mesh->set_normals(nullptr);
+    EXPECT_FALSE(native->GetVertexData().HasChannel(VertexChannel::kNormal));
+    mesh->SetVertices(nullptr);
+    EXPECT_EQ(mesh->get_vertexCount(), 0);
+
+    // Blend shapes are counted by channel and cleared whole.
+    native->m_Shapes.channels.resize(2);
+    native->m_Shapes.vertices.resize(1);
+    EXPECT_EQ(mesh->get_blendShapeCount(), 2);
+    native->m_DirtyFlags = 0;
+    mesh->ClearBlendShapes();
+    EXPECT_EQ(mesh->get_blendShapeCount(), 0);
+    EXPECT_TRUE(native->m_Shapes.vertices.empty());
+    EXPECT_EQ(native->m_DirtyFlags & kMeshVertexDirty, kMeshVertexDirty);
+}
+
 TEST_F(MeshIcalls, AnUnboundReceiverRaisesNullReference)
 {
     auto* unbound = static_cast<ManagedMesh*>(scripting::ObjectNew(ManagedMesh::ManagedClass()));
