@@ -16,6 +16,8 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
 #include "Runtime/Definitions/MeshCalls.h"
+#include "Runtime/Export/Tests/GraphicsTestState.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshBoneWeights.h"
 #include "Runtime/Graphics/Mesh/MeshEditing.h"
@@ -467,6 +469,51 @@ TEST_F(MeshIcalls, MissingChannelsReadEmptyAndNullArraysClear)
     EXPECT_EQ(mesh->get_blendShapeCount(), 0);
     EXPECT_TRUE(native->m_Shapes.vertices.empty());
     EXPECT_EQ(native->m_DirtyFlags & kMeshVertexDirty, kMeshVertexDirty);
+}
+
+// A null device whose native pointer of a buffer is the buffer's own address.
+class NativePointerDevice : public GfxDeviceNull
+{
+public:
+    void* GetNativeBufferPointer(GfxBuffer* buffer) override
+    {
+        asked.push_back(buffer);
+        return buffer;
+    }
+    std::vector<GfxBuffer*> asked;
+};
+
+class MeshIcallsOnDevice : public MeshIcalls
+{
+protected:
+    void SetUp() override
+    {
+        MeshIcalls::SetUp();
+        graphics.Install(device);
+    }
+    void TearDown() override
+    {
+        MeshIcalls::TearDown();
+        graphics.Restore();
+    }
+    NativePointerDevice device;
+    GraphicsTestState graphics;
+};
+
+TEST_F(MeshIcallsOnDevice, DeviceBuffersAreUploadedOnAsking)
+{
+    ::Mesh* native = nullptr;
+    ManagedMesh* mesh = NewTriangleMesh(native, 3, {0, 1, 2});
+    EXPECT_EQ(mesh->get_vertexBufferCount(), 1);
+    // A skin takes a stream of its own.
+    std::vector<BoneWeights4> skin(3);
+    ASSERT_TRUE(MeshSetBoneWeights(*native, skin.data(), 3));
+    EXPECT_EQ(mesh->get_vertexBufferCount(), 2);
+    void* pointer = mesh->GetNativeIndexBufferPtr();
+    ASSERT_NE(pointer, nullptr);
+    EXPECT_EQ(pointer, native->GetRenderingData().indexBuffer);
+    ASSERT_EQ(device.asked.size(), 1u);
+    EXPECT_EQ(native->m_DirtyFlags & (kMeshVertexDirty | kMeshIndexDirty), 0) << "uploaded";
 }
 
 TEST_F(MeshIcalls, AnUnboundReceiverRaisesNullReference)
