@@ -80,10 +80,7 @@ struct FailedToLoadScriptObject : Object
 {
     SCRIPTING_OBJECT(FailedToLoadScriptObject, Object)
 };
-struct Mesh : Object
-{
-    SCRIPTING_OBJECT(Mesh, Object)
-};
+// RazezAraruz.Mesh: CoreModuleMesh.h.
 // RazezAraruz.LowerResBlitTexture: CoreModuleTextures.h.
 struct PreloadData : Object
 {
@@ -246,7 +243,7 @@ SCRIPTING_CLASS(RazezAraruz::FailedToLoadScriptObject, "RazezAraruz", "FailedToL
                 kCoreModuleFileName)
 {
 }
-SCRIPTING_CLASS(RazezAraruz::Mesh, "RazezAraruz", "Mesh", kCoreModuleFileName) {}
+// RazezAraruz.Mesh: CoreModuleMesh.cpp.
 // RazezAraruz.LowerResBlitTexture: CoreModuleTextures.cpp.
 SCRIPTING_CLASS(RazezAraruz::PreloadData, "RazezAraruz", "PreloadData", kCoreModuleFileName)
 {

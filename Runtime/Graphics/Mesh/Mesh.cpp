@@ -11,9 +11,12 @@
 #include "Runtime/Utilities/HandleTable.h"
 #include "Runtime/Utilities/LazyStatic.h"
 
-MessageIdentifier kDidModifyMesh("OnDidModifyMesh", kMessageNoOptions);
+// Registered in this order; the deletion message describes the mesh it carries.
+MessageIdentifier kDidModifyMeshDelete("OnDidModifyMeshDelete", kMessageNoOptions,
+                                       Mesh::GetClassRuntimeType());
 MessageIdentifier kDidModifyMeshBounds("OnDidModifyMeshBounds", kMessageNoOptions);
-MessageIdentifier kDidModifyMeshDelete("OnDidModifyMeshDelete", kMessageNoOptions);
+MessageIdentifier kDidModifyMesh("OnDidModifyMesh", kMessageNoOptions);
+MessageIdentifier kMeshFilterChanged("OnMeshFilterChanged", kMessageNoOptions);
 
 namespace
 {
@@ -152,7 +155,7 @@ bool RegisterMeshClass(const char* moduleName)
 Mesh::Mesh(MemLabelId label, ObjectCreationMode mode)
     : NamedObject(label, mode), m_SharedData(SharedMeshDataConstruct(label)),
       m_RenderingData(SharedMeshRenderingDataConstruct(label)), m_Shapes(label), m_BoneNameHashes(label),
-      m_BonesBounds(label)
+      m_BonesBounds(label), m_BoneWeights4Cache(label)
 {
     m_SharedData->subMeshes.push_back(SubMesh());
     m_Users.previous = m_Users.next = &m_Users;
@@ -310,21 +313,66 @@ std::array<uint32_t, kMaxVertexStreams> MeshGetVertexLayout(const Mesh& mesh, ui
     return streams;
 }
 
-bool MeshResizeVertices(Mesh& mesh, uint32_t vertexCount, uint32_t channelMask)
+bool MeshResizeVertices(Mesh& mesh, uint32_t vertexCount, uint32_t channelMask,
+                        const VertexChannelFormats* formats)
 {
     channelMask &= kMeshAllChannels;
     const VertexData& current = mesh.GetVertexData();
-    if (current.GetVertexCount() == vertexCount && current.GetChannelMask() == channelMask &&
-        current.IsConsistent())
+    const std::array<uint32_t, kMaxVertexStreams> rule = MeshGetVertexLayout(mesh, channelMask);
+    VertexStreamsLayout streams;
+    for (int s = 0; s < kMaxVertexStreams; ++s)
+        streams.channelMasks[s] = rule[size_t(s)];
+    // Kept channels whose format the caller changes are laid out again as if added.
+    uint32_t reformat = 0;
+    if (formats != nullptr)
+    {
+        for (size_t n = 0; n < kVertexChannelCount; ++n)
+        {
+            const ChannelInfo& info = current.GetChannel(VertexChannel(n));
+            if ((channelMask & current.GetChannelMask() & (1u << n)) != 0 &&
+                (info.format != (*formats)[n].format || info.Dimension() != (*formats)[n].dimension))
+                reformat |= 1u << n;
+        }
+    }
+    const VertexStreamsLayout placed = GetStreamChannelMasks(current);
+    bool sameStreams = true;
+    for (int s = 0; s < kMaxVertexStreams; ++s)
+        sameStreams = sameStreams && placed.channelMasks[s] == (streams.channelMasks[s] & channelMask);
+    if (current.GetVertexCount() == vertexCount && current.GetChannelMask() == channelMask && reformat == 0 &&
+        sameStreams && current.IsConsistent())
         return true;
     MeshUnshareData(mesh);
     VertexData& vertices = mesh.m_SharedData->vertexData;
-    const uint32_t add = channelMask & ~vertices.GetChannelMask();
+    const uint32_t add = (channelMask & ~vertices.GetChannelMask()) | reformat;
     const uint32_t remove = vertices.GetChannelMask() & ~channelMask;
-    if (!vertices.Resize(vertexCount, add, remove))
+    if (!vertices.Resize(vertexCount, add, remove, streams,
+                         formats != nullptr ? *formats : kDefaultChannelFormats))
         return false;
+    // A skin added, removed or converted invalidates what was derived from it.
+    constexpr uint32_t kSkinChannels =
+        VertexChannelBit(VertexChannel::kBlendWeight) | VertexChannelBit(VertexChannel::kBlendIndices);
+    if (((add | remove) & kSkinChannels) != 0)
+        MeshClearSkinCaches(mesh);
     mesh.m_DirtyFlags |= kMeshVertexDirty;
     return true;
+}
+
+bool MeshSetChannelFormat(Mesh& mesh, VertexChannel channel, VertexFormat format, uint32_t dimension)
+{
+    if (uint32_t(channel) >= kVertexChannelCount || dimension < 1 || dimension > 4 ||
+        VertexFormatSize(format) == 0)
+        return false;
+    const VertexData& vertices = mesh.GetVertexData();
+    VertexChannelFormats formats;
+    GetChannelFormats(vertices, formats);
+    for (size_t n = 0; n < kVertexChannelCount; ++n)
+    {
+        if (!vertices.HasChannel(VertexChannel(n)))
+            formats[n] = kDefaultChannelFormats[n];
+    }
+    formats[size_t(channel)] = ChannelFormat{format, uint8_t(dimension)};
+    return MeshResizeVertices(mesh, vertices.GetVertexCount(),
+                              vertices.GetChannelMask() | VertexChannelBit(channel), &formats);
 }
 
 bool MeshAddChannels(Mesh& mesh, uint32_t channelMask)
@@ -354,6 +402,7 @@ void MeshClearSkinCaches(Mesh& mesh)
 {
     mesh.m_BonesBounds.clear();
     mesh.m_MaxBoneIndex = -1;
+    mesh.m_BoneWeights4Cache.clear();
 }
 
 void MeshSetChannelsDirty(Mesh& mesh, uint32_t channelMask, bool indicesChanged)

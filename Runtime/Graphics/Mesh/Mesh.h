@@ -26,6 +26,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Graphics/Mesh/BoneWeights.h"
 #include "Runtime/Graphics/Mesh/MeshBlendShape.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
@@ -53,6 +54,8 @@ inline constexpr VertexFormat kMeshColorFormat = VertexFormat(2);
 extern MessageIdentifier kDidModifyMesh;       // "OnDidModifyMesh": any content change
 extern MessageIdentifier kDidModifyMeshBounds; // "OnDidModifyMeshBounds"
 extern MessageIdentifier kDidModifyMeshDelete; // "OnDidModifyMeshDelete": the mesh is being destroyed
+// "OnMeshFilterChanged": sent by a mesh filter to its game object when its mesh changes.
+extern MessageIdentifier kMeshFilterChanged;
 
 // A user's link in a mesh's user list (a component that draws or reads the mesh).
 struct MeshUserNode
@@ -127,6 +130,8 @@ public:
     uint32_t m_RootBoneNameHash = 0;
     // -1 not computed yet, -2 some bone index is negative, else the largest bone index.
     int32_t m_MaxBoneIndex = -1;
+    // The four-bone records converted from a skin stored in another layout (empty until asked for).
+    dynamic_array<BoneWeights4> m_BoneWeights4Cache;
     MeshCollisionData m_CollisionData;
     int32_t m_MeshUsageFlags = 0;
     uint32_t m_MeshID = 0;
@@ -154,11 +159,16 @@ void MeshUnshareRenderingData(Mesh& mesh);
 // stream 2 (the skin takes stream 1 when there are no others); otherwise streams 1 to 3 keep the
 // current layout's masks and stream 0 takes every other channel.
 std::array<uint32_t, kMaxVertexStreams> MeshGetVertexLayout(const Mesh& mesh, uint32_t channelMask);
-// Sets the vertex count and the channel set (missing channels added with their default formats,
-// channels not in the mask removed); nothing when both are unchanged. False (logged, unchanged)
-// when the vertices cannot be allocated.
-bool MeshResizeVertices(Mesh& mesh, uint32_t vertexCount, uint32_t channelMask);
+// Sets the vertex count and the channel set (missing channels added with their default formats, or
+// those of formats when given, which also converts kept channels stored otherwise; channels not in
+// the mask removed), laid out by MeshGetVertexLayout; nothing when count, channels, formats and
+// streams are unchanged. False (logged) when the vertices cannot be allocated.
+bool MeshResizeVertices(Mesh& mesh, uint32_t vertexCount, uint32_t channelMask,
+                        const VertexChannelFormats* formats = nullptr);
 bool MeshAddChannels(Mesh& mesh, uint32_t channelMask);
+// Gives one channel an explicit format and dimension (added when missing; existing values
+// converted). False for a format or dimension out of range, or when the vertices cannot be allocated.
+bool MeshSetChannelFormat(Mesh& mesh, VertexChannel channel, VertexFormat format, uint32_t dimension);
 bool MeshRemoveChannels(Mesh& mesh, uint32_t channelMask);
 bool MeshHasChannel(const Mesh& mesh, VertexChannel channel);
 

@@ -43,90 +43,31 @@ const uint8_t* SubMeshIndices(const SharedMeshData& data, const SubMesh& subMesh
     return data.indexBuffer.data() + subMesh.firstByte;
 }
 
-// One component of a stored format as a float (integers as their value, normalised formats scaled).
-float ReadComponent(const uint8_t* at, VertexFormat format)
+// Describes dimension floats per vertex of one channel in a caller's plain array.
+VertexData FloatArrayLayout(uint32_t vertexCount, VertexChannel channel, uint32_t dimension)
 {
-    switch (format)
-    {
-        case VertexFormat::kFloat:
-        {
-            float value;
-            std::memcpy(&value, at, 4);
-            return value;
-        }
-        case VertexFormat::kFloat16:
-        {
-            uint16_t value;
-            std::memcpy(&value, at, 2);
-            return HalfToFloat(value);
-        }
-        case VertexFormat::kColor:
-        case VertexFormat::kUNorm8:
-            return float(at[0]) / 255.0f;
-        case VertexFormat::kSNorm8:
-            return std::max(float(int8_t(at[0])) / 127.0f, -1.0f);
-        case VertexFormat::kUNorm16:
-        case VertexFormat::kSNorm16:
-        case VertexFormat::kUInt16:
-        case VertexFormat::kSInt16:
-        {
-            uint16_t value;
-            std::memcpy(&value, at, 2);
-            if (format == VertexFormat::kUNorm16)
-                return float(value) / 65535.0f;
-            if (format == VertexFormat::kSNorm16)
-                return std::max(float(int16_t(value)) / 32767.0f, -1.0f);
-            return format == VertexFormat::kUInt16 ? float(value) : float(int16_t(value));
-        }
-        case VertexFormat::kUInt8:
-            return float(at[0]);
-        case VertexFormat::kSInt8:
-            return float(int8_t(at[0]));
-        case VertexFormat::kUInt32:
-        case VertexFormat::kSInt32:
-        {
-            uint32_t value;
-            std::memcpy(&value, at, 4);
-            return format == VertexFormat::kUInt32 ? float(value) : float(int32_t(value));
-        }
-        default:
-            return 0.0f;
-    }
+    VertexData layout(kMemTempAlloc);
+    layout.SetSingleChannel(vertexCount, channel, VertexFormat::kFloat, dimension);
+    return layout;
 }
 
-// dimension floats per vertex of the channel, converted; components the channel lacks are 0.
-bool ReadChannelFloats(const VertexData& vertices, VertexChannel channel, int dimension, float* out)
+// Writes dimension floats per vertex into a present channel, converted to its stored format.
+bool WriteChannelFloats(VertexData& vertices, VertexChannel channel, uint32_t dimension, const float* values)
 {
-    uint32_t stride = 0;
-    const uint8_t* at = vertices.GetChannelPointer(channel, stride);
-    if (at == nullptr)
+    if (!vertices.HasChannel(channel) || vertices.GetData() == nullptr || !vertices.IsConsistent())
         return false;
-    const ChannelInfo& info = vertices.GetChannel(channel);
-    const uint32_t componentSize = VertexFormatSize(info.format);
-    const int stored = int(info.Dimension());
-    for (uint32_t v = 0; v < vertices.GetVertexCount(); ++v)
-    {
-        const uint8_t* vertex = at + size_t(v) * stride;
-        for (int c = 0; c < dimension; ++c)
-            out[size_t(v) * size_t(dimension) + size_t(c)] =
-                c < stored ? ReadComponent(vertex + size_t(c) * componentSize, info.format) : 0.0f;
-    }
+    const VertexData source = FloatArrayLayout(vertices.GetVertexCount(), channel, dimension);
+    ConvertVertexChannels(vertices.GetVertexCount(), VertexChannelBit(channel), source.GetStreams(),
+                          source.GetChannels(), reinterpret_cast<const uint8_t*>(values),
+                          vertices.GetStreams(), vertices.GetChannels(), vertices.GetData());
     return true;
 }
 
-// A writable view of a channel in the element format; the channel is re-added in its default format
-// when it is stored otherwise (the caller overwrites every value).
+// A writable view of a channel in the element format (added, or converted, when stored otherwise).
 uint8_t* WritableChannel(Mesh& mesh, VertexChannel channel, VertexFormat format, uint32_t dimension,
                          uint32_t& stride)
 {
-    const uint32_t bit = VertexChannelBit(channel);
-    if (!MeshAddChannels(mesh, bit))
-        return nullptr;
-    VertexData& vertices = mesh.m_SharedData->vertexData;
-    uint8_t* at = vertices.GetChannelPointer(channel, format, dimension, stride);
-    if (at != nullptr)
-        return at;
-    if (!MeshRemoveChannels(mesh, bit) || !MeshAddChannels(mesh, bit))
+    if (!MeshSetChannelFormat(mesh, channel, format, dimension))
         return nullptr;
     return mesh.m_SharedData->vertexData.GetChannelPointer(channel, format, dimension, stride);
 }
@@ -325,14 +266,18 @@ void MeshSetColors32(Mesh& mesh, const ColorRGBA32* data, uint32_t count)
     SetChannel(mesh, VertexChannel::kColor, "colors", data, count, kMeshColorFormat, 4, sizeof(ColorRGBA32));
 }
 
+void MeshSetColors(Mesh& mesh, const ColorRGBAf* data, uint32_t count)
+{
+    SetChannel(mesh, VertexChannel::kColor, "colors", data, count, VertexFormat::kFloat, 4,
+               sizeof(ColorRGBAf));
+}
+
 void MeshSetUv(Mesh& mesh, int uvSet, const float* data, int dimension, uint32_t count)
 {
     if (uvSet < 0 || uvSet >= 8 || dimension < 1 || dimension > 4)
         return;
-    if (dimension != 2)
-        return; // the vertex layout holds texture coordinates as two floats
     SetChannel(mesh, VertexChannel(uint32_t(VertexChannel::kTexCoord0) + uint32_t(uvSet)), kUvNames[uvSet],
-               data, count, VertexFormat::kFloat, 2, sizeof(float) * 2u);
+               data, count, VertexFormat::kFloat, uint32_t(dimension), sizeof(float) * uint32_t(dimension));
 }
 
 // ---- Triangles and indices ----
@@ -772,8 +717,8 @@ void MeshRecalculateTangents(Mesh& mesh)
                                 vertices.HasChannel(VertexChannel::kTexCoord0) &&
                                 PositionsOf(mesh, positions) && normals.resize_uninitialized(vertexCount) &&
                                 uvs.resize_uninitialized(vertexCount) &&
-                                ReadChannelFloats(vertices, VertexChannel::kNormal, 3, &normals[0].x) &&
-                                ReadChannelFloats(vertices, VertexChannel::kTexCoord0, 2, &uvs[0].x) &&
+                                MeshExtractChannel(mesh, VertexChannel::kNormal, 3, &normals[0].x) &&
+                                MeshExtractChannel(mesh, VertexChannel::kTexCoord0, 2, &uvs[0].x) &&
                                 frames.resize(vertexCount, TangentFrameContribution());
         if (computable)
         {
@@ -827,7 +772,7 @@ void MeshClear(Mesh& mesh, bool keepVertexLayout)
     if (data.vertexData.GetVertexCount() != 0)
     {
         if (keepVertexLayout)
-            data.vertexData.Resize(0, 0, 0);
+            MeshResizeVertices(mesh, 0, channelsBefore);
         else
             data.vertexData.Clear();
         mesh.m_DirtyFlags |= kMeshVertexDirty;
@@ -849,65 +794,94 @@ void MeshCopyTransformed(Mesh& mesh, const Mesh& source, const Matrix4x4f& matri
     data.subMeshes = from.subMeshes;
     VertexData& vertices = data.vertexData;
     const uint32_t count = vertices.GetVertexCount();
-    uint32_t stride = 0;
-    if (uint8_t* positions =
-            vertices.GetChannelPointer(VertexChannel::kPosition, VertexFormat::kFloat, 3, stride))
+    // The three channels are read and written as floats whatever their stored formats.
+    dynamic_array<float> values(kMemTempAlloc);
+    if (count != 0 && values.resize_uninitialized(size_t(count) * 4u))
     {
-        for (uint32_t v = 0; v < count; ++v)
+        if (MeshExtractChannel(source, VertexChannel::kPosition, 3, values.data()))
         {
-            Vector3f p;
-            std::memcpy(&p, positions + size_t(v) * stride, sizeof(p));
-            p = matrix.MultiplyPoint3(p);
-            std::memcpy(positions + size_t(v) * stride, &p, sizeof(p));
+            for (uint32_t v = 0; v < count; ++v)
+            {
+                float* p = &values[size_t(v) * 3u];
+                const Vector3f moved = matrix.MultiplyPoint3(Vector3f(p[0], p[1], p[2]));
+                p[0] = moved.x, p[1] = moved.y, p[2] = moved.z;
+            }
+            WriteChannelFloats(vertices, VertexChannel::kPosition, 3, values.data());
         }
-    }
-    Matrix4x4f inverse;
-    if (!Matrix4x4Invert(matrix, inverse))
-        Matrix4x4fSetIdentity(inverse);
-    if (uint8_t* normals =
-            vertices.GetChannelPointer(VertexChannel::kNormal, VertexFormat::kFloat, 3, stride))
-    {
-        for (uint32_t v = 0; v < count; ++v)
+        Matrix4x4f inverse;
+        if (!Matrix4x4Invert(matrix, inverse))
+            Matrix4x4fSetIdentity(inverse);
+        if (MeshExtractChannel(source, VertexChannel::kNormal, 3, values.data()))
         {
-            Vector3f n;
-            std::memcpy(&n, normals + size_t(v) * stride, sizeof(n));
-            // The inverse transpose of the upper 3x3: column i of the inverse dotted with n.
-            const Vector3f t(inverse.Get(0, 0) * n.x + inverse.Get(1, 0) * n.y + inverse.Get(2, 0) * n.z,
-                             inverse.Get(0, 1) * n.x + inverse.Get(1, 1) * n.y + inverse.Get(2, 1) * n.z,
-                             inverse.Get(0, 2) * n.x + inverse.Get(1, 2) * n.y + inverse.Get(2, 2) * n.z);
-            n = NormalizedOrZero(t);
-            std::memcpy(normals + size_t(v) * stride, &n, sizeof(n));
+            for (uint32_t v = 0; v < count; ++v)
+            {
+                float* n = &values[size_t(v) * 3u];
+                // The inverse transpose of the upper 3x3: column i of the inverse dotted with n.
+                const Vector3f t(
+                    inverse.Get(0, 0) * n[0] + inverse.Get(1, 0) * n[1] + inverse.Get(2, 0) * n[2],
+                    inverse.Get(0, 1) * n[0] + inverse.Get(1, 1) * n[1] + inverse.Get(2, 1) * n[2],
+                    inverse.Get(0, 2) * n[0] + inverse.Get(1, 2) * n[1] + inverse.Get(2, 2) * n[2]);
+                const Vector3f turned = NormalizedOrZero(t);
+                n[0] = turned.x, n[1] = turned.y, n[2] = turned.z;
+            }
+            WriteChannelFloats(vertices, VertexChannel::kNormal, 3, values.data());
         }
-    }
-    if (uint8_t* tangents =
-            vertices.GetChannelPointer(VertexChannel::kTangent, VertexFormat::kFloat, 4, stride))
-    {
-        for (uint32_t v = 0; v < count; ++v)
+        if (MeshExtractChannel(source, VertexChannel::kTangent, 4, values.data()))
         {
-            Vector3f t;
-            std::memcpy(&t, tangents + size_t(v) * stride, sizeof(t));
-            t = NormalizedOrZero(matrix.MultiplyVector3(t));
-            std::memcpy(tangents + size_t(v) * stride, &t, sizeof(t));
+            for (uint32_t v = 0; v < count; ++v)
+            {
+                float* t = &values[size_t(v) * 4u];
+                const Vector3f turned = NormalizedOrZero(matrix.MultiplyVector3(Vector3f(t[0], t[1], t[2])));
+                t[0] = turned.x, t[1] = turned.y, t[2] = turned.z; // w (the handedness) is kept
+            }
+            WriteChannelFloats(vertices, VertexChannel::kTangent, 4, values.data());
         }
     }
     mesh.m_LocalAABB = source.m_LocalAABB;
     mesh.m_CollisionData.stale = true;
-    MeshSetChannelsDirty(mesh, vertices.GetChannelMask(), true);
     mesh.m_DirtyFlags |= kMeshVertexDirty;
     MeshClearSkinCaches(mesh);
+    MeshSetChannelsDirty(mesh, vertices.GetChannelMask(), true);
+}
+
+void MeshClearBlendShapes(Mesh& mesh)
+{
+    mesh.m_Shapes.Clear();
+    mesh.m_BonesBounds.clear();
+    mesh.m_DirtyFlags |= kMeshVertexDirty;
+    Notify(mesh);
 }
 
 // ---- Channel reads ----
 
+bool MeshExtractChannel(const Mesh& mesh, VertexChannel channel, uint32_t dimension, float* out)
+{
+    const VertexData& vertices = mesh.GetVertexData();
+    const uint32_t count = vertices.GetVertexCount();
+    if (dimension < 1 || dimension > 4 || uint32_t(channel) >= kVertexChannelCount)
+        return false;
+    uint32_t stride = 0;
+    if (out == nullptr || vertices.GetChannelPointer(channel, stride) == nullptr)
+        return false;
+    std::memset(out, 0, size_t(count) * dimension * sizeof(float));
+    const VertexData target = FloatArrayLayout(count, channel, dimension);
+    ConvertVertexChannels(count, VertexChannelBit(channel), vertices.GetStreams(), vertices.GetChannels(),
+                          vertices.GetData(), target.GetStreams(), target.GetChannels(),
+                          reinterpret_cast<uint8_t*>(out));
+    return true;
+}
+
 bool MeshExtractVertices(const Mesh& mesh, Vector3f* out)
 {
     return mesh.GetVertexCount() == 0 ||
-           (out != nullptr && ReadChannelFloats(mesh.GetVertexData(), VertexChannel::kPosition, 3, &out->x));
+           MeshExtractChannel(mesh, VertexChannel::kPosition, 3, out != nullptr ? &out->x : nullptr);
 }
 
 bool MeshExtractColors32(const Mesh& mesh, ColorRGBA32* out)
 {
     const VertexData& vertices = mesh.GetVertexData();
+    if (out == nullptr)
+        return false;
     uint32_t stride = 0;
     if (const uint8_t* at = vertices.GetChannelPointer(VertexChannel::kColor, kMeshColorFormat, 4, stride))
     {
@@ -915,27 +889,27 @@ bool MeshExtractColors32(const Mesh& mesh, ColorRGBA32* out)
             std::memcpy(&out[v], at + size_t(v) * stride, 4);
         return true;
     }
-    dynamic_array<ColorRGBAf> floats(kMemTempAlloc);
-    if (!floats.resize_uninitialized(vertices.GetVertexCount()) || !MeshExtractColors(mesh, floats.data()))
+    // Other stored forms are converted into the byte colour layout.
+    if (vertices.GetChannelPointer(VertexChannel::kColor, stride) == nullptr)
         return false;
-    auto toByte = [](float value) { return uint8_t(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f)); };
-    for (uint32_t v = 0; v < vertices.GetVertexCount(); ++v)
-        out[v] =
-            ColorRGBA32(toByte(floats[v].r), toByte(floats[v].g), toByte(floats[v].b), toByte(floats[v].a));
+    std::memset(out, 0, size_t(vertices.GetVertexCount()) * sizeof(ColorRGBA32));
+    VertexData target(kMemTempAlloc);
+    target.SetSingleChannel(vertices.GetVertexCount(), VertexChannel::kColor, kMeshColorFormat, 4);
+    ConvertVertexChannels(vertices.GetVertexCount(), VertexChannelBit(VertexChannel::kColor),
+                          vertices.GetStreams(), vertices.GetChannels(), vertices.GetData(),
+                          target.GetStreams(), target.GetChannels(), reinterpret_cast<uint8_t*>(out));
     return true;
 }
 
 bool MeshExtractColors(const Mesh& mesh, ColorRGBAf* out)
 {
-    // No vertices come with no output array (a null one): there is nothing to read into.
-    return out != nullptr && ReadChannelFloats(mesh.GetVertexData(), VertexChannel::kColor, 4, &out->r);
+    return MeshExtractChannel(mesh, VertexChannel::kColor, 4, out != nullptr ? &out->r : nullptr);
 }
 
 bool MeshExtractUv(const Mesh& mesh, int uvSet, int dimension, float* out)
 {
     if (uvSet < 0 || uvSet >= 8 || dimension < 1 || dimension > 4)
         return false;
-    return ReadChannelFloats(mesh.GetVertexData(),
-                             VertexChannel(uint32_t(VertexChannel::kTexCoord0) + uint32_t(uvSet)), dimension,
-                             out);
+    return MeshExtractChannel(mesh, VertexChannel(uint32_t(VertexChannel::kTexCoord0) + uint32_t(uvSet)),
+                              uint32_t(dimension), out);
 }

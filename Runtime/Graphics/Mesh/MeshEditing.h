@@ -24,8 +24,10 @@ void MeshSetVertices(Mesh& mesh, const Vector3f* data, uint32_t count);
 void MeshSetNormals(Mesh& mesh, const Vector3f* data, uint32_t count);
 void MeshSetTangents(Mesh& mesh, const Vector4f* data, uint32_t count);
 void MeshSetColors32(Mesh& mesh, const ColorRGBA32* data, uint32_t count);
-// Two-component texture coordinates of set 0 to 7 (the default layout); other sets and dimensions are
-// ignored without a message.
+// Float colours: the colour channel becomes Float x 4.
+void MeshSetColors(Mesh& mesh, const ColorRGBAf* data, uint32_t count);
+// Texture coordinates of set 0 to 7 as dimension (1 to 4) floats per vertex: the channel becomes Float
+// x dimension. Other sets and dimensions are ignored without a message.
 void MeshSetUv(Mesh& mesh, int uvSet, const float* data, int dimension, uint32_t count);
 
 // ---- Triangles and indices ----
@@ -68,8 +70,15 @@ void MeshRecalculateTangents(Mesh& mesh);
 // ---- Clearing and copying ----
 void MeshClear(Mesh& mesh, bool keepVertexLayout);
 void MeshCopyTransformed(Mesh& mesh, const Mesh& source, const Matrix4x4f& matrix);
+// Drops every blend shape (their offsets no longer widen the bone boxes) and tells the users.
+void MeshClearBlendShapes(Mesh& mesh);
 
 // ---- Channel reads (converted from the stored format; out holds a value per vertex) ----
+// dimension (1 to 4) floats per vertex through the vertex format conversion: normalised formats
+// scaled, a larger stored dimension cut, a smaller one padded (with 0, or 1 for a position's fourth
+// component stored in another format than Float). A stored format without a conversion to Float is
+// logged and leaves out zero. False when the channel is absent or there are no vertices.
+bool MeshExtractChannel(const Mesh& mesh, VertexChannel channel, uint32_t dimension, float* out);
 bool MeshExtractVertices(const Mesh& mesh, Vector3f* out);
 bool MeshExtractColors32(const Mesh& mesh, ColorRGBA32* out);
 bool MeshExtractColors(const Mesh& mesh, ColorRGBAf* out);

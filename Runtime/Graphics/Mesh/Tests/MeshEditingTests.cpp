@@ -550,3 +550,149 @@ TEST_F(MeshEditingTest, ChannelReadsOfAMeshWithoutVerticesTouchNothing)
     }
 }
 } // namespace
+
+namespace
+{
+std::vector<float> ReadUv(const Mesh& mesh, int set, int dimension)
+{
+    std::vector<float> out(size_t(mesh.GetVertexCount()) * size_t(dimension), -7.0f);
+    EXPECT_TRUE(MeshExtractUv(mesh, set, dimension, out.data()));
+    return out;
+}
+
+// Texture coordinates keep the dimension they are given; reads widen or cut to the one asked for.
+TEST_F(MeshEditingTest, UvSetsTakeTheSuppliedDimension)
+{
+    struct Case
+    {
+        int dimension;
+        std::vector<float> values; // two vertices
+        std::vector<float> asFour; // read back as four floats a vertex
+    };
+    const Case cases[] = {
+        {1, {0.5f, 2.0f}, {0.5f, 0, 0, 0, 2.0f, 0, 0, 0}},
+        {3, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 0, 4, 5, 6, 0}},
+        {4, {1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 3, 4, 5, 6, 7, 8}},
+    };
+    for (const Case& c : cases)
+    {
+        Mesh* mesh = MakeTriangleMesh(2, {});
+        MeshSetUv(*mesh, 2, c.values.data(), c.dimension, 2);
+        const ChannelInfo& info = mesh->GetVertexData().GetChannel(VertexChannel::kTexCoord2);
+        EXPECT_EQ(info.format, VertexFormat::kFloat) << c.dimension;
+        EXPECT_EQ(info.Dimension(), uint32_t(c.dimension));
+        EXPECT_EQ(ReadUv(*mesh, 2, 4), c.asFour) << c.dimension;
+        EXPECT_EQ(ReadUv(*mesh, 2, c.dimension), c.values) << c.dimension;
+    }
+}
+
+TEST_F(MeshEditingTest, FloatColoursAreStoredAsFloatsAndReadAsBytes)
+{
+    Mesh* mesh = MakeTriangleMesh(2, {});
+    MeshTestUser* user = MakeUser(*mesh);
+    const ColorRGBAf colors[] = {{1.0f, 0.0f, 0.5f, 0.25f}, {2.0f, -1.0f, 0.2f, 1.0f}};
+    MeshSetColors(*mesh, colors, 2);
+    EXPECT_EQ(user->modified, 1);
+    const ChannelInfo& info = mesh->GetVertexData().GetChannel(VertexChannel::kColor);
+    EXPECT_EQ(info.format, VertexFormat::kFloat);
+    EXPECT_EQ(info.Dimension(), 4u);
+    ColorRGBAf floats[2];
+    ASSERT_TRUE(MeshExtractColors(*mesh, floats));
+    EXPECT_EQ(floats[1].r, 2.0f); // floats are kept as given
+    EXPECT_EQ(floats[0].a, 0.25f);
+    ColorRGBA32 bytes[2];
+    ASSERT_TRUE(MeshExtractColors32(*mesh, bytes));
+    EXPECT_EQ(bytes[0].r, 255);
+    EXPECT_EQ(bytes[0].g, 0);
+    EXPECT_NEAR(bytes[0].b, 128, 1);
+    EXPECT_EQ(bytes[1].r, 255); // clamped
+    EXPECT_EQ(bytes[1].g, 0);
+    {
+        LogCapture capture;
+        MeshSetColors(*mesh, colors, 3);
+        EXPECT_EQ(
+            capture.Count("Mesh.colors is out of bounds. The supplied array needs to be the same size as "
+                          "the Mesh.vertices array."),
+            1u);
+    }
+    // Byte colours put the channel back in its byte form.
+    const ColorRGBA32 again[] = {{9, 8, 7, 6}, {1, 2, 3, 4}};
+    MeshSetColors32(*mesh, again, 2);
+    EXPECT_EQ(mesh->GetVertexData().GetChannel(VertexChannel::kColor).format, kMeshColorFormat);
+    ASSERT_TRUE(MeshExtractColors32(*mesh, bytes));
+    EXPECT_EQ(bytes[0], ColorRGBA32(9, 8, 7, 6));
+}
+
+// A channel stored in a narrower format is converted, not dropped, when a format is set on it, and
+// setters write through the format they need.
+TEST_F(MeshEditingTest, ChannelFormatsConvertStoredValues)
+{
+    Mesh* mesh = MakeTriangleMesh(2, {});
+    const float uvs[] = {0.5f, 0.25f, -2.0f, 8.0f};
+    MeshSetUv(*mesh, 0, uvs, 2, 2);
+    ASSERT_TRUE(MeshSetChannelFormat(*mesh, VertexChannel::kTexCoord0, VertexFormat::kFloat16, 2));
+    EXPECT_EQ(mesh->GetVertexData().GetChannel(VertexChannel::kTexCoord0).format, VertexFormat::kFloat16);
+    EXPECT_EQ(ReadUv(*mesh, 0, 2), std::vector<float>(uvs, uvs + 4));
+    // Four floats from a two-half channel: z and w are 0.
+    EXPECT_EQ(ReadUv(*mesh, 0, 4), (std::vector<float>{0.5f, 0.25f, 0, 0, -2.0f, 8.0f, 0, 0}));
+    std::vector<Vector3f> positions(2);
+    ASSERT_TRUE(MeshExtractVertices(*mesh, positions.data()));
+    EXPECT_EQ(positions[1], Vector3f(1, 2, -1)); // the other channels are untouched
+    EXPECT_FALSE(MeshSetChannelFormat(*mesh, VertexChannel::kTexCoord0, VertexFormat::kFloat, 5));
+    EXPECT_FALSE(MeshSetChannelFormat(*mesh, VertexChannel::kTexCoord0, VertexFormat(13), 2));
+    const float wide[] = {1, 2, 3, 4};
+    MeshSetUv(*mesh, 0, wide, 2, 2);
+    EXPECT_EQ(mesh->GetVertexData().GetChannel(VertexChannel::kTexCoord0).format, VertexFormat::kFloat);
+    EXPECT_EQ(ReadUv(*mesh, 0, 2), std::vector<float>(wide, wide + 4));
+}
+
+TEST_F(MeshEditingTest, ClearKeepingTheLayoutKeepsChannelsAndStreams)
+{
+    Mesh* mesh = MakeTriangleMesh(3, {0, 1, 2});
+    const float uvs[6] = {};
+    MeshSetUv(*mesh, 0, uvs, 2, 3);
+    MeshAddChannels(*mesh, VertexChannelBit(VertexChannel::kBlendWeight) |
+                               VertexChannelBit(VertexChannel::kBlendIndices));
+    const VertexStreamsLayout before = GetStreamChannelMasks(mesh->GetVertexData());
+    ASSERT_EQ(before.channelMasks[1], kUV0); // the skin lays the mesh out in three streams
+    MeshClear(*mesh, true);
+    EXPECT_EQ(mesh->GetVertexCount(), 0u);
+    const VertexStreamsLayout after = GetStreamChannelMasks(mesh->GetVertexData());
+    for (int s = 0; s < kMaxVertexStreams; ++s)
+        EXPECT_EQ(after.channelMasks[s], before.channelMasks[s]) << s;
+    EXPECT_EQ(MeshGetSubMeshCount(*mesh), 1u);
+    Mesh* other = MakeTriangleMesh(3, {0, 1, 2});
+    MeshSetUv(*other, 0, uvs, 2, 3);
+    MeshClear(*other, false);
+    EXPECT_EQ(other->GetVertexData().GetChannelMask(), 0u);
+}
+
+// Positions, normals and tangents stored in half floats are transformed in their own format.
+TEST_F(MeshEditingTest, CopyTransformedConvertsHalfChannels)
+{
+    Mesh* source = MakeTriangleMesh(2, {});
+    const Vector3f normals[] = {{0, 1, 0}, {1, 0, 0}};
+    MeshSetNormals(*source, normals, 2);
+    const Vector4f tangents[] = {{1, 0, 0, -1}, {0, 0, 1, 1}};
+    MeshSetTangents(*source, tangents, 2);
+    ASSERT_TRUE(MeshSetChannelFormat(*source, VertexChannel::kPosition, VertexFormat::kFloat16, 3));
+    ASSERT_TRUE(MeshSetChannelFormat(*source, VertexChannel::kNormal, VertexFormat::kFloat16, 3));
+    ASSERT_TRUE(MeshSetChannelFormat(*source, VertexChannel::kTangent, VertexFormat::kFloat16, 4));
+    Matrix4x4f matrix;
+    Matrix4x4fSetIdentity(matrix);
+    // A quarter turn about z (x to y) and a move by (0, 0, 3).
+    matrix.Get(0, 0) = 0, matrix.Get(0, 1) = -1, matrix.Get(1, 0) = 1, matrix.Get(1, 1) = 0;
+    matrix.Get(2, 3) = 3.0f;
+    Mesh* copy = MakeMesh("copy");
+    MeshCopyTransformed(*copy, *source, matrix);
+    EXPECT_EQ(copy->GetVertexData().GetChannel(VertexChannel::kPosition).format, VertexFormat::kFloat16);
+    std::vector<Vector3f> positions(2);
+    ASSERT_TRUE(MeshExtractVertices(*copy, positions.data()));
+    EXPECT_EQ(positions[1], Vector3f(-2, 1, 2)); // (1, 2, -1) turned and moved
+    float turned[8];
+    ASSERT_TRUE(MeshExtractChannel(*copy, VertexChannel::kNormal, 3, turned));
+    EXPECT_EQ(std::vector<float>(turned, turned + 6), (std::vector<float>{-1, 0, 0, 0, 1, 0}));
+    ASSERT_TRUE(MeshExtractChannel(*copy, VertexChannel::kTangent, 4, turned));
+    EXPECT_EQ(std::vector<float>(turned, turned + 8), (std::vector<float>{0, 1, 0, -1, 0, 0, 1, 1}));
+}
+} // namespace

@@ -277,11 +277,12 @@ TEST_F(MeshTest, ComputeSkinnedStreamsTakeAndKeepAComputeID)
         bool skinned;
         uint32_t target;
         bool computeID;
+        size_t liveIDs; // the skin has a stream of its own, which takes an ID as well
     };
     const Case cases[] = {
-        {1, true, kGfxBufferTargetVertex | (1u << 2), true},
-        {1, false, kGfxBufferTargetVertex, false},
-        {0, true, kGfxBufferTargetVertex, false},
+        {1, true, kGfxBufferTargetVertex | (1u << 2), true, 2},
+        {1, false, kGfxBufferTargetVertex, false, 0},
+        {0, true, kGfxBufferTargetVertex, false, 0},
     };
     for (const Case& c : cases)
     {
@@ -301,7 +302,7 @@ TEST_F(MeshTest, ComputeSkinnedStreamsTakeAndKeepAComputeID)
         EXPECT_NE(device.IndexOf(mesh->GetRenderingData().vertexBuffers[0]), oldIndex);
         EXPECT_EQ(mesh->GetRenderingData().vertexBuffers[0]->computeId, id);
         EXPECT_EQ(device.RecordOf(mesh->GetRenderingData().indexBuffer)->desc.target, kGfxBufferTargetIndex);
-        EXPECT_EQ(device.liveComputeIDs.size(), c.computeID ? 1u : 0u);
+        EXPECT_EQ(device.liveComputeIDs.size(), c.liveIDs);
         produced.pop_back();
         DeleteObjectInternal(mesh);
         EXPECT_TRUE(device.liveComputeIDs.empty());
