@@ -31,12 +31,6 @@ void RotateBox(const Matrix3x3f& r, const Vector3f& center, const Vector3f& offs
 }
 } // namespace
 
-void MinMaxAABB::Encapsulate(const Vector3f& p)
-{
-    min = Min3(min, p);
-    max = Max3(max, p);
-}
-
 float CalculateSqrDistancePointAABB(const Vector3f& p, const AABB& box)
 {
     float sum = 0.0f;

@@ -41,7 +41,16 @@ struct MinMaxAABB
     constexpr MinMaxAABB() = default;
     constexpr MinMaxAABB(const Vector3f& inMin, const Vector3f& inMax) : min(inMin), max(inMax) {}
 
-    void Encapsulate(const Vector3f& p);
+    // Inline: bounds are grown once per vertex. A NaN component leaves the box as it was.
+    void Encapsulate(const Vector3f& p)
+    {
+        min.x = p.x < min.x ? p.x : min.x;
+        min.y = p.y < min.y ? p.y : min.y;
+        min.z = p.z < min.z ? p.z : min.z;
+        max.x = max.x < p.x ? p.x : max.x;
+        max.y = max.y < p.y ? p.y : max.y;
+        max.z = max.z < p.z ? p.z : max.z;
+    }
     bool IsEmpty() const { return !(min.x <= max.x && min.y <= max.y && min.z <= max.z); }
 };
 

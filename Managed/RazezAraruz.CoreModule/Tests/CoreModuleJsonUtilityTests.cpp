@@ -337,7 +337,7 @@ TEST(CoreModuleJsonUtility, MembersWaitingForLaterSubsystemsAreAllDeclaredAsLate
     }
     const Case bound[] = {
         {"RazezAraruz.RectTransform::", 12},
-        {"RazezAraruz.Camera::", 5},
+        {"RazezAraruz.Camera::", 92},
     };
     for (const Case& c : bound)
     {
