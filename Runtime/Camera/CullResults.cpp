@@ -143,38 +143,6 @@ void ScheduleCallbackGathering(CullResults& results)
     ScheduleJobForEachWithDependency(results.m_GatherFence, &GatherRange, job, slots, &GatherCombine, setup);
 }
 
-// The lights the component layer gathers for the camera: directional records (the main light first),
-// the local lights culled in jobs against the camera's planes, then the local records in their order.
-// The extra-light callbacks run when any is registered.
-void CullLights(const CullingParameters& parameters, CullResults& results)
-{
-    results.m_CulledLights = CulledLights();
-    results.m_VisibleLightIndices.clear();
-    if (LightGatherFunction gather = GetLightGatherFunction())
-    {
-        LightCullingInput input = parameters.lights;
-        input.planeCount = std::min(parameters.scene.cullingPlaneCount, kMaxLightCullingPlanes);
-        std::copy(parameters.scene.cullingPlanes, parameters.scene.cullingPlanes + input.planeCount, input.planes);
-        if (!input.stereo)
-            input.viewProjection[0] = parameters.cullingMatrix;
-        input.layerMask = parameters.scene.cullingMask;
-        input.sceneCullingMask = parameters.scene.sceneCullingMask;
-        GatheredLights gathered;
-        gather(input, gathered);
-        BuildDirectionalLightRecords(gathered, results.m_CulledLights);
-        LocalLightCullOutput local;
-        ScheduleLocalLightCulling(results.m_LightFence, gathered, input, local);
-        SyncFence(results.m_LightFence);
-        BuildLocalLightRecords(gathered, input, local, results.m_CulledLights);
-        for (uint32_t i : local.visible)
-            results.m_VisibleLightIndices.push_back(int32_t(i));
-    }
-    CallbackArray& extraLights = GlobalCallbacksGet()[kGlobalCallbackExtraLights];
-    if (extraLights.Count() == 0)
-        return;
-    extraLights.InvokeAllWith<const CullingParameters*, CullResults*>(&parameters, &results);
-}
-
 // No reflection-probe manager yet: no probe is kept, and no probe job is scheduled.
 void CullReflectionProbes(CullResults& results)
 {
@@ -238,6 +206,39 @@ void SetIntermediateDeferral(bool defer)
         list.LowerDeferCount();
 }
 } // namespace
+
+// The lights the component layer gathers for the camera: directional records (the main light first),
+// the local lights culled in jobs against the camera's planes, then the local records in their order.
+// The extra-light callbacks run when any is registered.
+void CullLights(const CullingParameters& parameters, CullResults& results)
+{
+    results.m_CulledLights = CulledLights();
+    results.m_VisibleLightIndices.clear();
+    if (LightGatherFunction gather = GetLightGatherFunction())
+    {
+        LightCullingInput input = parameters.lights;
+        input.planeCount = std::min(parameters.scene.cullingPlaneCount, kMaxLightCullingPlanes);
+        std::copy(parameters.scene.cullingPlanes, parameters.scene.cullingPlanes + input.planeCount,
+                  input.planes);
+        if (!input.stereo)
+            input.viewProjection[0] = parameters.cullingMatrix;
+        input.layerMask = parameters.scene.cullingMask;
+        input.sceneCullingMask = parameters.scene.sceneCullingMask;
+        GatheredLights gathered;
+        gather(input, gathered);
+        BuildDirectionalLightRecords(gathered, results.m_CulledLights);
+        LocalLightCullOutput local;
+        ScheduleLocalLightCulling(results.m_LightFence, gathered, input, local);
+        SyncFence(results.m_LightFence);
+        BuildLocalLightRecords(gathered, input, local, results.m_CulledLights);
+        for (uint32_t i : local.visible)
+            results.m_VisibleLightIndices.push_back(int32_t(i));
+    }
+    CallbackArray& extraLights = GlobalCallbacksGet()[kGlobalCallbackExtraLights];
+    if (extraLights.Count() == 0)
+        return;
+    extraLights.InvokeAllWith<const CullingParameters*, CullResults*>(&parameters, &results);
+}
 
 void SetCullResultsHooks(const CullResultsHooks* hooks)
 {

@@ -173,6 +173,9 @@ bool AllocateVisibleLists(CullResults& results, const size_t (&sizes)[kCullingNo
 
 // The cull, in its fixed order (header). The parameters stay alive and unchanged until it returns.
 void CullScene(const CullingParameters& parameters, CullResults& results);
+// The light stage of CullScene alone: the gathered lights culled against the parameters' planes in
+// jobs, into results.m_CulledLights and the visible light indices (the extra-light callbacks run).
+void CullLights(const CullingParameters& parameters, CullResults& results);
 
 // The batches callback gathering splits a list of count renderers into; the count of records.
 int ConfigureCallbackGatherRanges(JobBatchRange* ranges, size_t count);
