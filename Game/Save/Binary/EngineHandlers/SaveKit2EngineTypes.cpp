@@ -10,6 +10,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMatrix4x4.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRenderers.h"
@@ -242,6 +243,135 @@ private:
     }
 };
 
+// A mesh by value: the packed mesh options of the writer's settings (8 raw bytes), the vertex positions
+// and every triangle index, then the parts the options ask for in the record's order: the sub-meshes'
+// triangles, bind poses and bone weights, normals, the first two UV sets, tangents and 4-byte colours.
+// The flags the record carries decide what follows, so a reader needs no settings of its own; a fill
+// leaves the options it read in the reader's settings. Only a value of exactly the Mesh class is served.
+class MeshType final : public SaveKit2TypeOf<Mesh*>
+{
+public:
+    MeshType() : SaveKit2TypeOf<Mesh*>(typeid(Mesh*), "RazezAraruz.Mesh", 15) {}
+
+    void WriteValue(Mesh* const& value, SaveKit2Writer& writer) const override
+    {
+        Mesh& mesh = Exact(value);
+        writer.WriteRaw(writer.Settings().PackMeshOptions());
+        const auto& options = writer.Settings().meshOptions;
+        WriteArray<Vector3>(mesh.get_vertices(), writer);
+        WriteArray<std::int32_t>(mesh.get_triangles(), writer);
+        if (options[kSubMeshes])
+        {
+            writer.WriteValue(mesh.get_subMeshCount());
+            // The count is asked again before every step, as the record's reader does.
+            for (std::int32_t i = 0; i < mesh.get_subMeshCount(); ++i)
+                WriteArray<std::int32_t>(mesh.GetTriangles(i), writer);
+        }
+        if (options[kSkin])
+        {
+            WriteArray<Matrix4x4>(mesh.get_bindposes(), writer);
+            WriteArray<BoneWeight>(mesh.get_boneWeights(), writer);
+        }
+        if (options[kNormals])
+            WriteArray<Vector3>(mesh.get_normals(), writer);
+        if (options[kUv0])
+            WriteArray<Vector2>(mesh.get_uv(), writer);
+        if (options[kUv1])
+            WriteArray<Vector2>(mesh.get_uv2(), writer);
+        if (options[kTangents])
+            WriteArray<Vector4>(mesh.get_tangents(), writer);
+        if (options[kColors])
+            WriteArray<Color32>(mesh.get_colors32(), writer);
+    }
+    Mesh* ReadValue(SaveKit2Reader& reader) const override
+    {
+        auto* mesh = static_cast<Mesh*>(scripting::ObjectNew(Mesh::ManagedClass()));
+        if (mesh == nullptr)
+            SaveKit2Raise(SaveKit2ErrorKind::kIO, "No memory for a loaded mesh.");
+        mesh->Construct();
+        FillMesh(reader, *mesh);
+        return mesh;
+    }
+    void Fill(SaveKit2Reader& reader, std::any& target) const override
+    {
+        Mesh* const* mesh = std::any_cast<Mesh*>(&target);
+        if (mesh == nullptr)
+            SaveKit2Raise(SaveKit2ErrorKind::kInvalidCast,
+                          std::string("A ") + target.type().name() + " is not a RazezAraruz.Mesh.");
+        FillMesh(reader, Exact(*mesh));
+    }
+
+private:
+    // The seven flags in the settings' order.
+    enum Flag : std::size_t
+    {
+        kNormals = 0,
+        kUv0 = 1,
+        kUv1 = 2,
+        kTangents = 3,
+        kSubMeshes = 4,
+        kSkin = 5,
+        kColors = 6,
+    };
+
+    static Mesh& Exact(Mesh* mesh)
+    {
+        if (mesh == nullptr || !RazezAraruz::Object::IsAlive(mesh))
+            SaveKit2Raise(SaveKit2ErrorKind::kNullReference, "A missing mesh cannot be stored or filled.");
+        if (scripting::ObjectGetClass(mesh) != Mesh::ManagedClass())
+            SaveKit2Raise(SaveKit2ErrorKind::kInvalidCast,
+                          "Only a RazezAraruz.Mesh itself is stored as a mesh.");
+        return *mesh;
+    }
+    template <typename T>
+    static void WriteArray(scripting::Array* array, SaveKit2Writer& writer)
+    {
+        writer.WriteCollectionPlain(array != nullptr ? KeysOf<T>(array) : std::vector<T>(),
+                                    SaveKit2Type::TypeFor<T>(), nullptr);
+    }
+    template <typename T>
+    static scripting::Array* ReadArray(SaveKit2Reader& reader)
+    {
+        return ManagedKeys(reader.ReadCollectionPlain<std::vector<T>>(SaveKit2Type::TypeFor<T>(), nullptr));
+    }
+
+    static void FillMesh(SaveKit2Reader& reader, Mesh& mesh)
+    {
+        // The options the record carries: a count byte, then that many flag bytes.
+        std::vector<std::uint8_t> packed(1, reader.Binary().ReadByte());
+        packed.resize(1 + std::size_t(packed[0]));
+        if (packed[0] != 0)
+            reader.Binary().ReadExactly(packed.data() + 1, packed[0]);
+        reader.Settings().UnpackMeshOptions(packed);
+        const auto& options = reader.Settings().meshOptions;
+        mesh.set_vertices(ReadArray<Vector3>(reader));
+        mesh.set_triangles(ReadArray<std::int32_t>(reader));
+        if (options[kSubMeshes])
+        {
+            mesh.set_subMeshCount(reader.Binary().ReadInt32());
+            for (std::int32_t i = 0; i < mesh.get_subMeshCount(); ++i)
+                mesh.SetTriangles(ReadArray<std::int32_t>(reader), i, true);
+        }
+        if (options[kSkin])
+        {
+            mesh.set_bindposes(ReadArray<Matrix4x4>(reader));
+            mesh.set_boneWeights(ReadArray<BoneWeight>(reader));
+        }
+        if (options[kNormals])
+            mesh.set_normals(ReadArray<Vector3>(reader));
+        else
+            mesh.RecalculateNormals();
+        if (options[kUv0])
+            mesh.set_uv(ReadArray<Vector2>(reader));
+        if (options[kUv1])
+            mesh.set_uv2(ReadArray<Vector2>(reader));
+        if (options[kTangents])
+            mesh.set_tangents(ReadArray<Vector4>(reader));
+        if (options[kColors])
+            mesh.set_colors32(ReadArray<Color32>(reader));
+    }
+};
+
 // Engine assets and components whose records are not built yet: the base's logged behaviour.
 class UnsupportedType final : public SaveKit2Type
 {
@@ -268,10 +398,7 @@ public:
         reader.SkipEntry();
         return std::any();
     }
-    void Fill(SaveKit2Reader& reader, std::any& target) const override
-    {
-        Manager(target).ReadScene(reader);
-    }
+    void Fill(SaveKit2Reader& reader, std::any& target) const override { Manager(target).ReadScene(reader); }
 
 private:
     static SaveKit2AutoSaveManager& Manager(const std::any& value)
@@ -308,7 +435,7 @@ void RegisterAll()
     SaveKit2Type::Register(std::make_unique<FloatsType<GradientColorKey, 5>>("RazezAraruz.GradientColorKey"));
     RegisterUnsupported<Material>("RazezAraruz.Material", 27);
     SaveKit2Type::Register(std::make_unique<FloatsType<Matrix4x4, 16>>("RazezAraruz.Matrix4x4", 32));
-    RegisterUnsupported<Mesh>("RazezAraruz.Mesh", 15);
+    SaveKit2Type::Register(std::make_unique<MeshType>());
     SaveKit2Type::Register(std::make_unique<FloatsType<Quaternion, 4>>("RazezAraruz.Quaternion", 14));
     SaveKit2Type::Register(std::make_unique<FloatsType<Rect, 4>>("RazezAraruz.Rect", 29));
     RegisterUnsupported<Sprite>("RazezAraruz.Sprite", 31);

@@ -1,0 +1,161 @@
+// The mesh record of binary saves: every part round trips with all options on, the options block of a
+// default writer leads the record, a triangle-only record has exactly its counted bytes, a record
+// without normals reads back with normals the engine recalculated, and only a mesh itself is stored.
+#include "Game/Save/Binary/EngineHandlers/Tests/SaveKit2EngineObjectTest.h"
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMatrix4x4.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
+#include "ScriptingRuntime/CoreClasses.h"
+
+#include <cmath>
+#include <cstring>
+
+using namespace RazezAraruz;
+
+namespace
+{
+class SaveKit2MeshRecordTest : public SaveKit2EngineObjectTest
+{
+protected:
+    Mesh* NewMesh()
+    {
+        auto* mesh = static_cast<Mesh*>(scripting::ObjectNew(Mesh::ManagedClass()));
+        mesh->Construct();
+        return Made(mesh);
+    }
+    template <typename T>
+    static scripting::Array* ArrayOf(const std::vector<T>& values)
+    {
+        scripting::Array* array = scripting::ArrayNew(scripting::ManagedClassOf<T>::Get(),
+                                                      static_cast<std::intptr_t>(values.size()), nullptr);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            *static_cast<T*>(scripting::ArrayElementAddress(array, i)) = values[i];
+        return array;
+    }
+    template <typename T>
+    static std::vector<T> Values(scripting::Array* array)
+    {
+        std::vector<T> out(scripting::ArrayLength(array));
+        for (std::size_t i = 0; i < out.size(); ++i)
+            out[i] = *static_cast<const T*>(scripting::ArrayElementAddress(array, i));
+        return out;
+    }
+    template <typename T>
+    static bool SameBytes(scripting::Array* a, scripting::Array* b)
+    {
+        const std::vector<T> x = Values<T>(a), y = Values<T>(b);
+        return x.size() == y.size() &&
+               (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof(T)) == 0);
+    }
+    // A quad of two sub-meshes with every part the record carries.
+    Mesh* FullMesh()
+    {
+        Mesh* mesh = NewMesh();
+        mesh->set_vertices(ArrayOf<Vector3>({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}));
+        mesh->set_normals(ArrayOf<Vector3>({{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}}));
+        mesh->set_uv(ArrayOf<Vector2>({{0, 0}, {1, 0}, {1, 1}, {0, 1}}));
+        mesh->set_uv2(ArrayOf<Vector2>({{0.5f, 0}, {1, 0.5f}, {0.5f, 1}, {0, 0.5f}}));
+        mesh->set_tangents(ArrayOf<Vector4>({{1, 0, 0, 1}, {1, 0, 0, 1}, {1, 0, 0, -1}, {1, 0, 0, -1}}));
+        mesh->set_colors32(
+            ArrayOf<Color32>({{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {9, 8, 7, 6}}));
+        mesh->set_subMeshCount(2);
+        mesh->SetTriangles(ArrayOf<std::int32_t>({0, 1, 2}), 0, true);
+        mesh->SetTriangles(ArrayOf<std::int32_t>({0, 2, 3}), 1, true);
+        Matrix4x4 identity{};
+        for (int i = 0; i < 4; ++i)
+            reinterpret_cast<float*>(&identity)[i * 5] = 1.0f;
+        Matrix4x4 moved = identity;
+        reinterpret_cast<float*>(&moved)[12] = 2.0f;
+        mesh->set_bindposes(ArrayOf<Matrix4x4>({identity, moved}));
+        mesh->set_boneWeights(ArrayOf<BoneWeight>({{1, 0, 0, 0, 0, 0, 0, 0},
+                                                   {0.5f, 0.5f, 0, 0, 0, 1, 0, 0},
+                                                   {1, 0, 0, 0, 1, 0, 0, 0},
+                                                   {0.25f, 0.75f, 0, 0, 1, 0, 0, 0}}));
+        return mesh;
+    }
+};
+
+TEST_F(SaveKit2MeshRecordTest, EveryPartRoundTripsWithAllOptionsOn)
+{
+    Mesh* source = FullMesh();
+    const Bytes bytes = WrittenBytes([&](SaveKit2Writer& writer) { writer.WriteValue(source); });
+    ASSERT_GE(bytes.size(), 8u);
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 8), (Bytes{7, 1, 1, 1, 1, 1, 1, 1}))
+        << "the options block of a default writer";
+    Mesh* back = Made(Read<Mesh*>(bytes));
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(SameBytes<Vector3>(back->get_vertices(), source->get_vertices()));
+    EXPECT_TRUE(SameBytes<std::int32_t>(back->get_triangles(), source->get_triangles()));
+    ASSERT_EQ(back->get_subMeshCount(), 2);
+    EXPECT_EQ(Values<std::int32_t>(back->GetTriangles(1)), (std::vector<std::int32_t>{0, 2, 3}));
+    EXPECT_TRUE(SameBytes<Matrix4x4>(back->get_bindposes(), source->get_bindposes()));
+    EXPECT_TRUE(SameBytes<BoneWeight>(back->get_boneWeights(), source->get_boneWeights()));
+    EXPECT_TRUE(SameBytes<Vector3>(back->get_normals(), source->get_normals()));
+    EXPECT_TRUE(SameBytes<Vector2>(back->get_uv(), source->get_uv()));
+    EXPECT_TRUE(SameBytes<Vector2>(back->get_uv2(), source->get_uv2()));
+    EXPECT_TRUE(SameBytes<Vector4>(back->get_tangents(), source->get_tangents()));
+    EXPECT_TRUE(SameBytes<Color32>(back->get_colors32(), source->get_colors32()));
+}
+
+TEST_F(SaveKit2MeshRecordTest, ATriangleOnlyRecordHasItsCountedBytesAndNormalsAreRecalculated)
+{
+    Mesh* source = FullMesh();
+    SaveKit2Settings settings = MemorySettings();
+    settings.meshOptions.fill(false);
+    const Bytes bytes = WrittenBytes([&](SaveKit2Writer& writer) { writer.WriteValue(source); }, settings);
+    const std::size_t vertices = 4, indices = 6;
+    EXPECT_EQ(bytes.size(), 8 + (4 + 12 * vertices) + (4 + 4 * indices));
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 8), (Bytes{7, 0, 0, 0, 0, 0, 0, 0}));
+
+    SaveKit2Reader reader(bytes, MemorySettings());
+    Mesh* back = Made(reader.ReadValue<Mesh*>());
+    ASSERT_NE(back, nullptr);
+    EXPECT_FALSE(reader.Settings().meshOptions[0]) << "the reader keeps the options it read";
+    EXPECT_EQ(back->get_subMeshCount(), 1) << "one list of every triangle";
+    const std::vector<Vector3> normals = Values<Vector3>(back->get_normals());
+    ASSERT_EQ(normals.size(), vertices) << "recalculated, not left empty";
+    for (const Vector3& n : normals)
+        EXPECT_NEAR(std::fabs(n.z), 1.0f, 1e-5f);
+    EXPECT_EQ(scripting::ArrayLength(back->get_uv()), 0u);
+}
+
+TEST_F(SaveKit2MeshRecordTest, AFillUsesTheGivenMeshAndOnlyAMeshIsStored)
+{
+    Mesh* source = FullMesh();
+    const Bytes bytes = WrittenBytes([&](SaveKit2Writer& writer) { writer.WriteValue(source); });
+    Mesh* target = NewMesh();
+    std::any into(target);
+    SaveKit2Reader reader(bytes, MemorySettings());
+    SaveKit2Type::TypeFor<Mesh*>()->Fill(reader, into);
+    EXPECT_EQ(target->get_vertexCount(), 4);
+    EXPECT_EQ(target->get_subMeshCount(), 2);
+
+    // A missing mesh, or a value of another class under the mesh's handler, is refused, not stored.
+    SaveKit2Writer writer(MemorySettings());
+    try
+    {
+        writer.WriteValue(static_cast<Mesh*>(nullptr));
+        ADD_FAILURE() << "a missing mesh was written";
+    }
+    catch (const SaveKit2Exception& error)
+    {
+        EXPECT_EQ(error.Kind(), SaveKit2ErrorKind::kNullReference);
+    }
+    std::any notAMesh(std::int32_t{3});
+    SaveKit2Reader again(bytes, MemorySettings());
+    try
+    {
+        SaveKit2Type::TypeFor<Mesh*>()->Fill(again, notAMesh);
+        ADD_FAILURE() << "an int was filled as a mesh";
+    }
+    catch (const SaveKit2Exception& error)
+    {
+        EXPECT_EQ(error.Kind(), SaveKit2ErrorKind::kInvalidCast);
+    }
+}
+} // namespace
