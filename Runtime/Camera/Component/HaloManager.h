@@ -17,9 +17,9 @@
 
 #include <cstdint>
 
+#include "Runtime/Camera/HaloRendering.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -28,11 +28,6 @@ class Camera;
 class Transform;
 
 inline constexpr int kHaloTransformSystemCount = 2;
-inline constexpr uint32_t kHaloBatchSize = 64;
-inline constexpr uint32_t kHaloVerticesPerHalo = 21;
-// Position, colour and the first texture coordinates (the dynamic geometry's channel mask).
-inline constexpr uint32_t kHaloVertexChannels = 25;
-
 struct HaloEntry
 {
     Transform* transform = nullptr;
@@ -44,34 +39,6 @@ struct HaloEntry
     uint32_t layerMask = 1;
     int32_t transformSystem = 0;
 };
-
-struct HaloVertex
-{
-    Vector3f position;
-    ColorRGBA32 color;
-    Vector2f uv;
-};
-static_assert(sizeof(HaloVertex) == 24, "the halo vertex layout");
-
-// What one vertex job builds from: up to 64 halos with their view (or, in stereo, world) positions.
-struct HaloBatch
-{
-    HaloEntry entries[kHaloBatchSize];
-    Vector3f cameraPosition{0.0f, 0.0f, 0.0f};
-    uint32_t count = 0;
-    bool stereo = false;
-    bool linear = false;
-};
-
-// The 21 vertices of one halo (see HaloManager.cpp for the figure).
-void BuildHaloVertices(const HaloEntry& entry, const Vector3f& cameraPosition, bool stereo, bool linear,
-                       HaloVertex out[kHaloVerticesPerHalo]);
-// The colour at a view depth: full from 2 × size in front of the camera, down to nothing at size.
-ColorRGBA32 HaloFadedColor(ColorRGBA32 color, float viewZ, float size);
-// Gamma-encoded r, g, b to linear, repacked to 8 bits (alpha kept).
-ColorRGBA32 HaloColorToLinear(ColorRGBA32 color);
-// The whole halo sphere in front of the camera and the layer among the camera's.
-bool HaloIsVisible(const Vector3f& viewPosition, float size, uint32_t layerMask, uint32_t cullingMask);
 
 class HaloManager
 {

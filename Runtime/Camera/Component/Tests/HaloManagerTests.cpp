@@ -23,9 +23,9 @@ std::vector<int32_t> Handles(const HaloManager& manager)
     return handles;
 }
 
-HaloEntry EntryAt(const Vector3f& view, float size, ColorRGBA32 color)
+HaloInstance EntryAt(const Vector3f& view, float size, ColorRGBA32 color)
 {
-    HaloEntry entry;
+    HaloInstance entry;
     entry.viewPosition = view;
     entry.worldPosition = view;
     entry.size = size;
@@ -164,7 +164,7 @@ TEST(HaloVertices, ALinearProjectConvertsTheColourFromGamma)
 TEST(HaloVertices, InStereoTheFigureFacesTheCameraAroundTheWorldPosition)
 {
     HaloVertex v[kHaloVerticesPerHalo];
-    HaloEntry entry = EntryAt(Vector3f(0.0f, 0.0f, -10.0f), 1.0f, ColorRGBA32(255, 255, 255, 255));
+    HaloInstance entry = EntryAt(Vector3f(0.0f, 0.0f, -10.0f), 1.0f, ColorRGBA32(255, 255, 255, 255));
     entry.worldPosition = Vector3f(5.0f, 0.0f, 0.0f);
     // The camera on the x axis: forward (towards the camera) is -x, the ring spans y and z.
     BuildHaloVertices(entry, Vector3f(0.0f, 0.0f, 0.0f), true, false, v);
