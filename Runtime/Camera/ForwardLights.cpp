@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
@@ -70,6 +72,46 @@ float InverseSquaredReach25(float reach)
 {
     return reach != 0.0f ? 25.0f / (reach * reach) : 0.0f;
 }
+
+// A list of at most `capacity` entries, on the stack for the usual few lights an object has.
+template <class T, size_t N>
+class ScratchList
+{
+public:
+    explicit ScratchList(size_t capacity) : m_Heap(kMemTempAlloc)
+    {
+        if (capacity > N)
+        {
+            m_Heap.resize_uninitialized(capacity);
+            m_Data = m_Heap.data();
+        }
+    }
+    ScratchList(const ScratchList&) = delete;
+    ScratchList& operator=(const ScratchList&) = delete;
+    void push_back(const T& value) { m_Data[m_Size++] = value; }
+    void push_front(const T& value)
+    {
+        std::copy_backward(m_Data, m_Data + m_Size, m_Data + m_Size + 1);
+        m_Data[0] = value;
+        ++m_Size;
+    }
+    void pop_back() { --m_Size; }
+    size_t size() const { return m_Size; }
+    bool empty() const { return m_Size == 0; }
+    T& operator[](size_t i) { return m_Data[i]; }
+    const T& operator[](size_t i) const { return m_Data[i]; }
+    T* data() { return m_Data; }
+    const T* begin() const { return m_Data; }
+    const T* end() const { return m_Data + m_Size; }
+
+private:
+    static_assert(std::is_trivially_copyable_v<T>, "entries are copied as bytes");
+    // Left unconstructed: entries are written before they are read.
+    alignas(T) unsigned char m_Local[N * sizeof(T)];
+    dynamic_array<T> m_Heap;
+    T* m_Data = reinterpret_cast<T*>(m_Local);
+    size_t m_Size = 0;
+};
 
 void MarkDirty(BuiltinShaderParamValues& builtins)
 {
@@ -144,52 +186,69 @@ size_t BuildForwardLightsBlock(const CulledLights& lights, const ForwardLightObj
     const uint32_t flags = object.flags;
     const int32_t probeMode = int32_t((flags & kForwardLightsProbeModeMask) >> kForwardLightsProbeModeShift);
     const size_t recordCount = lights.lights.size();
-
-    // The pairs the walk considers: valid records, off-screen ones dropped on request.
-    dynamic_array<ForwardLightPair> pairs(kMemTempAlloc);
-    pairs.reserve(object.pairCount);
     const bool vertexLit = (flags & kForwardLightsVertexLit) != 0;
-    for (size_t i = 0; i < object.pairCount && object.pairs != nullptr; ++i)
+    const bool noVertexOrSH = (flags & kForwardLightsNoVertexLightsOrSH) != 0;
+
+    // The pairs the walk considers: records that exist and hold a light, off-screen ones dropped on
+    // request. Usually every pair qualifies and the caller's list is walked as it is.
+    const size_t givenCount = object.pairs != nullptr ? object.pairCount : 0;
+    const bool dropOffScreen = !vertexLit && object.filterOffScreen;
+    auto usable = [&](const ForwardLightPair& pair)
     {
-        const ForwardLightPair& pair = object.pairs[i];
         if (pair.record < 0 || size_t(pair.record) >= recordCount)
-            continue; // a record that does not exist lights nothing
-        if (lights.lights[size_t(pair.record)].lightData == nullptr)
-            continue;
-        if (!vertexLit && object.filterOffScreen && lights.lights[size_t(pair.record)].offScreen)
-            continue;
-        pairs.push_back(pair);
+            return false;
+        const CulledLight& light = lights.lights[size_t(pair.record)];
+        return light.lightData != nullptr && !(dropOffScreen && light.offScreen);
+    };
+    bool allUsable = true;
+    for (size_t i = 0; i < givenCount && allUsable; ++i)
+        allUsable = usable(object.pairs[i]);
+    ScratchList<ForwardLightPair, 32> filtered(allUsable ? 0 : givenCount);
+    const ForwardLightPair* pairs = object.pairs;
+    size_t pairCount = givenCount;
+    if (!allUsable)
+    {
+        for (size_t i = 0; i < givenCount; ++i)
+            if (usable(object.pairs[i]))
+                filtered.push_back(object.pairs[i]);
+        pairs = filtered.data();
+        pairCount = filtered.size();
     }
 
+    // Room for the largest block: every pair listed, and the faded pixel light listed twice.
+    const size_t offset = (out.size() + 15) & ~size_t(15);
+    const size_t entrySize = sizeof(const CulledLight*) + sizeof(float);
+    const size_t maxEntries = pairCount + 1;
+    out.resize_uninitialized(offset + sizeof(ForwardLightsBlock) + maxEntries * entrySize);
+    // Default-initialised only: every field is written below (value-initialising it zeroes the
+    // whole header first, a measurable part of the block's cost).
+    ForwardLightsBlock& header = *new (out.data() + offset) ForwardLightsBlock;
+    const CulledLight** pixel = reinterpret_cast<const CulledLight**>(out.data() + offset + sizeof(ForwardLightsBlock));
+    size_t pixelCount = 0;
+    const CulledLight* vertex[kMaxVertexLitLights + 1];
+    size_t vertexCount = 0;
+
     const CulledLight* mainLight = nullptr;
-    dynamic_array<const CulledLight*> pixel(kMemTempAlloc);
-    dynamic_array<const CulledLight*> vertex(kMemTempAlloc);
     float pixelFade = 1.0f;
     float vertexFade = 1.0f;
-    SphericalHarmonicsL2 sh;
-    Vector4f packed[kSHPackedVectorCount];
-    std::memcpy(packed, SphericalHarmonicsDefaultPackedConstants(), sizeof(packed));
-    const bool noVertexOrSH = (flags & kForwardLightsNoVertexLightsOrSH) != 0;
 
     if (vertexLit)
     {
-        for (const ForwardLightPair& pair : pairs)
-        {
-            if (vertex.size() == size_t(kMaxVertexLitLights))
-                break;
-            vertex.push_back(&lights.lights[size_t(pair.record)]);
-        }
+        // The vertex-lit path takes no SH: the constants of an empty probe.
+        std::memcpy(header.sh, SphericalHarmonicsDefaultPackedConstants(), sizeof(header.sh));
+        for (size_t i = 0; i < pairCount && vertexCount < size_t(kMaxVertexLitLights); ++i)
+            vertex[vertexCount++] = &lights.lights[size_t(pairs[i].record)];
     }
     else
     {
-        if ((flags & (3u << 3)) == 0 && object.ambientSH != nullptr)
-            sh = *object.ambientSH;
+        const bool fromAmbient = (flags & (3u << 3)) == 0 && object.ambientSH != nullptr;
+        SphericalHarmonicsL2 sh = fromAmbient ? *object.ambientSH : SphericalHarmonicsL2();
         bool skipFirstRecord = false;
         if (lights.hasMainLight && recordCount != 0)
         {
             const CulledLight& first = lights.lights[0];
             const uint32_t layerBit = object.layer >= 0 && object.layer < 32 ? 1u << object.layer : 0u;
-            if ((first.cullingMask & layerBit) != 0 && !first.hasCookie)
+            if ((first.cullingMask & layerBit) != 0 && !first.hasCookie && first.lightData != nullptr)
             {
                 mainLight = &first;
                 skipFirstRecord = true;
@@ -198,8 +257,9 @@ size_t BuildForwardLightsBlock(const CulledLights& lights, const ForwardLightObj
         ptrdiff_t lastAutoPixel = -1;
         if ((flags & kForwardLightsNone) == 0)
         {
-            const int32_t limit = std::max(object.pixelLightLimit, 0);
-            for (size_t i = 0; i < pairs.size(); ++i)
+            const size_t limit = size_t(std::max(object.pixelLightLimit, 0));
+            const bool pixelAllowed = (flags & kForwardLightsNoPixelLights) == 0;
+            for (size_t i = 0; i < pairCount; ++i)
             {
                 if (skipFirstRecord && pairs[i].record == 0)
                     continue;
@@ -211,33 +271,32 @@ size_t BuildForwardLightsBlock(const CulledLights& lights, const ForwardLightObj
                     mainLight = &light;
                     continue;
                 }
-                const bool perPixel = (flags & kForwardLightsNoPixelLights) == 0 &&
-                                      (light.renderMode == kLightRenderModeImportant ||
-                                       (light.renderMode != kLightRenderModeNotImportant &&
-                                        pixel.size() < size_t(limit)));
+                const bool perPixel = pixelAllowed && (light.renderMode == kLightRenderModeImportant ||
+                                                       (light.renderMode != kLightRenderModeNotImportant &&
+                                                        pixelCount < limit));
                 if (perPixel)
                 {
-                    pixel.push_back(&light);
-                    if (light.renderMode == kLightRenderModeAuto && pixel.size() == size_t(limit))
+                    pixel[pixelCount++] = &light;
+                    if (light.renderMode == kLightRenderModeAuto && pixelCount == limit)
                         lastAutoPixel = ptrdiff_t(i);
                     continue;
                 }
                 if (noVertexOrSH)
                     continue;
-                if (directional || vertex.size() == size_t(kMaxForwardVertexLights))
+                if (directional || vertexCount == size_t(kMaxForwardVertexLights))
                     AddLightToSH(object.boundsCenter, object.boundsExtents, *light.lightData, 1.0f, sh);
                 else
-                    vertex.push_back(&light);
+                    vertex[vertexCount++] = &light;
             }
         }
 
         // The last automatic pixel light fades out; what it loses is kept per vertex or in the SH.
-        const size_t pixelBefore = pixel.size();
-        const size_t vertexBefore = vertex.size();
+        const size_t pixelBefore = pixelCount;
+        const size_t vertexBefore = vertexCount;
         bool droppedFifth = false;
         if (lastAutoPixel > 0)
         {
-            pixelFade = ForwardLightFade(pairs.data(), pairs.size(), size_t(lastAutoPixel));
+            pixelFade = ForwardLightFade(pairs, pairCount, size_t(lastAutoPixel));
             const CulledLight& faded = lights.lights[size_t(pairs[size_t(lastAutoPixel)].record)];
             if (!noVertexOrSH && pixelFade < 1.0f)
             {
@@ -245,10 +304,11 @@ size_t BuildForwardLightsBlock(const CulledLights& lights, const ForwardLightObj
                     AddLightToSH(object.boundsCenter, object.boundsExtents, *faded.lightData, 1.0f - pixelFade, sh);
                 else
                 {
-                    vertex.insert(vertex.begin(), &faded);
-                    if (vertex.size() > size_t(kMaxForwardVertexLights))
+                    std::copy_backward(vertex, vertex + vertexCount, vertex + vertexCount + 1);
+                    vertex[0] = &faded;
+                    if (++vertexCount > size_t(kMaxForwardVertexLights))
                     {
-                        vertex.pop_back();
+                        --vertexCount;
                         droppedFifth = true;
                     }
                 }
@@ -259,7 +319,7 @@ size_t BuildForwardLightsBlock(const CulledLights& lights, const ForwardLightObj
             size_t k = pixelBefore + vertexBefore - 1;
             if (droppedFifth)
                 --k;
-            vertexFade = ForwardLightFade(pairs.data(), pairs.size(), k);
+            vertexFade = ForwardLightFade(pairs, pairCount, k);
         }
 
         // The renderer's probes.
@@ -272,9 +332,9 @@ size_t BuildForwardLightsBlock(const CulledLights& lights, const ForwardLightObj
         }
         // Probe mode 5 takes the property block's constants when it has them.
         const bool custom = probeMode == 5 && probes != nullptr && probes->customSH != nullptr &&
-                            probes->customSH(probes->userData, packed);
+                            probes->customSH(probes->userData, header.sh);
         if (!custom)
-            SphericalHarmonicsL2PackForShaders(sh, packed);
+            SphericalHarmonicsL2PackForShaders(sh, header.sh);
     }
 
     OcclusionSource occlusion;
@@ -285,31 +345,28 @@ size_t BuildForwardLightsBlock(const CulledLights& lights, const ForwardLightObj
     if (probeMode == 5 && object.probes != nullptr && object.probes->customOcclusion != nullptr)
         occlusion.hasCustom = object.probes->customOcclusion(object.probes->userData, occlusion.custom);
 
-    ForwardLightsBlock header;
-    std::memcpy(header.sh, packed, sizeof(packed));
     header.probeMode = probeMode;
     header.mainLight = mainLight;
     header.mainLightFactor = mainLight != nullptr ? occlusion.Factor(mainLight) : 1.0f;
-    header.pixelLightCount = int32_t(pixel.size());
-    header.vertexLightCount = int32_t(vertex.size());
+    header.pixelLightCount = int32_t(pixelCount);
+    header.vertexLightCount = int32_t(vertexCount);
     header.pixelFade = pixelFade;
     header.vertexFade = vertexFade;
 
-    const size_t count = pixel.size() + vertex.size();
-    const size_t bytes = sizeof(ForwardLightsBlock) + count * (sizeof(const CulledLight*) + sizeof(float));
-    const size_t offset = (out.size() + 15) & ~size_t(15);
-    out.resize_uninitialized(offset + bytes);
-    uint8_t* at = out.data() + offset;
-    std::memcpy(at, &header, sizeof(header));
-    const CulledLight** list = reinterpret_cast<const CulledLight**>(at + sizeof(header));
-    float* factors = reinterpret_cast<float*>(list + count);
-    size_t n = 0;
-    for (const CulledLight* light : pixel)
-        list[n++] = light;
-    for (const CulledLight* light : vertex)
-        list[n++] = light;
-    for (size_t i = 0; i < count; ++i)
-        factors[i] = occlusion.Factor(list[i]);
+    const size_t count = pixelCount + vertexCount;
+    std::copy(vertex, vertex + vertexCount, pixel + pixelCount);
+    float* factors = reinterpret_cast<float*>(pixel + count);
+    const bool occluded = (probeMode == 5 && occlusion.hasCustom) ||
+                          (probeMode >= 2 && object.probeOcclusion && object.probes != nullptr &&
+                           object.probes->probeOcclusion != nullptr);
+    if (occluded)
+    {
+        for (size_t i = 0; i < count; ++i)
+            factors[i] = occlusion.Factor(pixel[i]);
+    }
+    else
+        std::fill(factors, factors + count, 1.0f); // no occlusion source: every light in full
+    out.resize_uninitialized(offset + sizeof(ForwardLightsBlock) + count * entrySize);
     return offset;
 }
 

@@ -590,3 +590,103 @@ TEST(ForwardLights, TheScissorCoversTheLightsPixels)
         EXPECT_EQ(LightScissorPixelRect(c.rect, c.viewport), c.expected) << c.rect.x;
 }
 } // namespace
+
+namespace
+{
+// The renderer's object lighting as the hooks hand it over: a probe SH, custom constants and a
+// custom occlusion vector, and a probe occlusion of 0.25 per light index.
+struct ProbeValues
+{
+    SphericalHarmonicsL2 probe;
+    Vector4f packed[kSHPackedVectorCount];
+    Vector4f occlusion{0.1f, 0.2f, 0.3f, 0.4f};
+    std::vector<int32_t> askedIndices;
+};
+
+ForwardLightProbes Hooks(ProbeValues& values)
+{
+    ForwardLightProbes probes;
+    probes.userData = &values;
+    probes.probeSH = [](void* user, int32_t, SphericalHarmonicsL2& sh)
+    {
+        sh = static_cast<ProbeValues*>(user)->probe;
+        return true;
+    };
+    probes.customSH = [](void* user, Vector4f packed[kSHPackedVectorCount])
+    {
+        std::memcpy(packed, static_cast<ProbeValues*>(user)->packed, sizeof(Vector4f) * kSHPackedVectorCount);
+        return true;
+    };
+    probes.customOcclusion = [](void* user, Vector4f& occlusion)
+    {
+        occlusion = static_cast<ProbeValues*>(user)->occlusion;
+        return true;
+    };
+    probes.probeOcclusion = [](void* user, int32_t index)
+    {
+        static_cast<ProbeValues*>(user)->askedIndices.push_back(index);
+        return 0.25f;
+    };
+    return probes;
+}
+
+TEST(ForwardLights, ProbeModesTakeTheRenderersSHAndOcclusion)
+{
+    ProbeValues values;
+    SphericalHarmonicsL2AddAmbient(values.probe, ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f));
+    for (int i = 0; i < int(kSHPackedVectorCount); ++i)
+        values.packed[i] = Vector4f(float(i), 1.0f, 2.0f, 3.0f);
+    const ForwardLightProbes probes = Hooks(values);
+    SphericalHarmonicsL2 ambient;
+    SphericalHarmonicsL2AddAmbient(ambient, ColorRGBAf(0.1f, 0.1f, 0.1f, 1.0f));
+    struct Case
+    {
+        const char* what;
+        int32_t mode;
+        bool probeOcclusion;
+        float bias;
+        std::vector<float> factors; // of the two lights: occlusion channels 2 and -1, probe indices 5 and 6
+        int shSource;               // 0 ambient, 1 the probe alone, 2 the custom constants
+    };
+    const Case cases[] = {
+        {"ambient, no occlusion", 0, true, 0.5f, {1.0f, 1.0f}, 0},
+        {"probe SH, occlusion off", 2, false, 0.5f, {1.0f, 1.0f}, 1},
+        {"probe SH and occlusion with bias", 3, true, 0.5f, {0.75f, 0.75f}, 1},
+        {"bias clamped", 4, true, 0.9f, {1.0f, 1.0f}, 1},
+        {"custom vector by channel", 5, false, 0.0f, {0.3f, 1.0f}, 2},
+    };
+    for (const Case& c : cases)
+    {
+        Scene scene;
+        CulledLight& a = scene.Add(scene.Make(LightType::kPoint), kLightRenderModeNotImportant);
+        a.bakingOutput.occlusionMaskChannel = 2;
+        a.bakingOutput.probeOcclusionLightIndex = 5;
+        CulledLight& b = scene.Add(scene.Make(LightType::kPoint), kLightRenderModeNotImportant);
+        b.bakingOutput.occlusionMaskChannel = -1;
+        b.bakingOutput.probeOcclusionLightIndex = 6;
+        ForwardLightObject object;
+        object.flags = uint32_t(c.mode) << kForwardLightsProbeModeShift;
+        object.ambientSH = &ambient;
+        object.probes = &probes;
+        object.probeOcclusion = c.probeOcclusion;
+        object.occlusionBias = c.bias;
+        ForwardLightBlockArray blocks;
+        values.askedIndices.clear();
+        const ForwardLightsBlock& block = Build(scene, Pairs({2, 1}), object, blocks);
+        ASSERT_EQ(block.LightCount(), 2) << c.what;
+        EXPECT_EQ(block.probeMode, c.mode) << c.what;
+        for (int i = 0; i < 2; ++i)
+            EXPECT_NEAR(block.OcclusionFactors()[i], c.factors[size_t(i)], 1e-6f) << c.what << " light " << i;
+        std::vector<float> expected;
+        if (c.shSource == 2)
+            for (const Vector4f& v : values.packed)
+                expected.insert(expected.end(), {v.x, v.y, v.z, v.w});
+        else
+            expected = Packed(c.shSource == 0 ? ambient : values.probe);
+        ExpectNear(Packed(block), expected, c.what);
+        if (c.mode >= 2 && c.mode <= 4 && c.probeOcclusion)
+            EXPECT_EQ(values.askedIndices, (std::vector<int32_t>{5, 6})) << c.what;
+    }
+    std::vector<int32_t>().swap(values.askedIndices);
+}
+} // namespace
