@@ -9,9 +9,11 @@
 #include "Runtime/Camera/Component/Light.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
+#include "Tests/MemoryLabelLeakListener.h"
 
 namespace
 {
@@ -204,5 +206,36 @@ TEST_F(HaloManagerTest, ALightsHaloIsAnEntryOfTheManagerStartedWithTheGraphicsSe
     EXPECT_EQ(manager->GetEntries().size(), before);
     EXPECT_FALSE(TransformHierarchyChangeDispatch::GetSystemInterested(
         transform->GetHierarchyInternal(), transform->GetSlotInternal(), manager->GetTransformSystem(0)));
+}
+} // namespace
+
+namespace
+{
+// A rect transform taking over the light's game object: the halo follows the new transform.
+TEST_F(HaloManagerTest, AHaloFollowsTheTransformThatReplacesItsLightsTransform)
+{
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    HaloManager* manager = GetHaloManagerPtr();
+    ASSERT_NE(manager, nullptr);
+    GameObject* gameObject = NewGameObject("Lamp");
+    ASSERT_NE(gameObject, nullptr);
+    core::string error(kMemString);
+    auto* light = static_cast<Light*>(AddComponent(*gameObject, Light::GetClassRuntimeType(), nullptr, &error));
+    ASSERT_NE(light, nullptr) << error.c_str();
+    light->SetDrawHalo(true);
+    ASSERT_NE(light->GetHaloHandle(), 0);
+    Transform* before = light->GetTransformPtr();
+    Component* rect = AddComponent(*gameObject, UI::RectTransform::GetClassRuntimeType(), nullptr, &error);
+    ASSERT_NE(rect, nullptr) << error.c_str();
+    Transform* after = light->GetTransformPtr();
+    ASSERT_NE(after, before) << "the rect transform took the slot";
+    ASSERT_FALSE(manager->GetEntries().empty());
+    const HaloEntry& entry = manager->GetEntries().back();
+    EXPECT_EQ(entry.handle, light->GetHaloHandle());
+    EXPECT_EQ(entry.transform, after);
+    EXPECT_TRUE(TransformHierarchyChangeDispatch::GetSystemInterested(
+        after->GetHierarchyInternal(), after->GetSlotInternal(), manager->GetTransformSystem(0)));
+    light->SetDrawHalo(false);
+    EXPECT_EQ(light->GetHaloHandle(), 0);
 }
 } // namespace
