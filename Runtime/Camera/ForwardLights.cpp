@@ -226,6 +226,8 @@ size_t BuildForwardLightsBlock(const CulledLights& lights, const ForwardLightObj
     const CulledLight** pixel = reinterpret_cast<const CulledLight**>(out.data() + offset + sizeof(ForwardLightsBlock));
     size_t pixelCount = 0;
     const CulledLight* vertex[kMaxVertexLitLights + 1];
+    // Each vertex light's position among the pairs (for its fade).
+    size_t vertexPosition[kMaxVertexLitLights + 1];
     size_t vertexCount = 0;
 
     const CulledLight* mainLight = nullptr;
@@ -286,14 +288,16 @@ size_t BuildForwardLightsBlock(const CulledLights& lights, const ForwardLightObj
                 if (directional || vertexCount == size_t(kMaxForwardVertexLights))
                     AddLightToSH(object.boundsCenter, object.boundsExtents, *light.lightData, 1.0f, sh);
                 else
+                {
+                    vertexPosition[vertexCount] = i;
                     vertex[vertexCount++] = &light;
+                }
             }
         }
 
         // The last automatic pixel light fades out; what it loses is kept per vertex or in the SH.
-        const size_t pixelBefore = pixelCount;
         const size_t vertexBefore = vertexCount;
-        bool droppedFifth = false;
+        bool fadedIntoVertex = false;
         if (lastAutoPixel > 0)
         {
             pixelFade = ForwardLightFade(pairs, pairCount, size_t(lastAutoPixel));
@@ -305,22 +309,20 @@ size_t BuildForwardLightsBlock(const CulledLights& lights, const ForwardLightObj
                 else
                 {
                     std::copy_backward(vertex, vertex + vertexCount, vertex + vertexCount + 1);
+                    std::copy_backward(vertexPosition, vertexPosition + vertexCount, vertexPosition + vertexCount + 1);
                     vertex[0] = &faded;
+                    vertexPosition[0] = size_t(lastAutoPixel);
+                    fadedIntoVertex = true;
                     if (++vertexCount > size_t(kMaxForwardVertexLights))
-                    {
-                        --vertexCount;
-                        droppedFifth = true;
-                    }
+                        --vertexCount; // the fifth is dropped
                 }
             }
         }
+        // The last vertex light fades against its own neighbours among the pairs (the one before
+        // the dropped fifth when the faded pixel light pushed it out).
         if (vertexBefore != 0)
-        {
-            size_t k = pixelBefore + vertexBefore - 1;
-            if (droppedFifth)
-                --k;
-            vertexFade = ForwardLightFade(pairs, pairCount, k);
-        }
+            vertexFade = ForwardLightFade(pairs, pairCount, vertexPosition[vertexCount - 1]);
+        header.firstVertexIsFadedPixel = fadedIntoVertex ? 1 : 0;
 
         // The renderer's probes.
         const ForwardLightProbes* probes = object.probes;
@@ -464,7 +466,9 @@ void SetupForwardBasePass(const ForwardLightsBlock& block, const ForwardLightPas
             x[i] = p.x, y[i] = p.y, z[i] = p.z;
             atten[i] = InverseSquaredReach25(LightReach(light));
             float factor = 1.0f;
-            if (i == 0 && block.pixelFade != 1.0f)
+            // Only the faded pixel light's own remainder takes what its pixel pass lacks: a
+            // directional light's went to the SH, and the first vertex light is another light.
+            if (i == 0 && block.pixelFade != 1.0f && block.firstVertexIsFadedPixel != 0)
                 factor = 1.0f - block.pixelFade;
             else if (i == count - 1)
                 factor = block.vertexFade;

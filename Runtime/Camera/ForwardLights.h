@@ -108,6 +108,8 @@ struct ForwardLightsBlock
     float mainLightFactor = 1.0f;
     float pixelFade = 1.0f;
     float vertexFade = 1.0f;
+    // The first vertex light is the faded pixel light's remainder (it takes 1 − pixelFade).
+    int32_t firstVertexIsFadedPixel = 0;
     const CulledLight* mainLight = nullptr;
 
     int32_t LightCount() const { return pixelLightCount + vertexLightCount; }

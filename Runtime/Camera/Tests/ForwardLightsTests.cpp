@@ -352,6 +352,13 @@ TEST(ForwardLights, TheLastAutomaticPixelLightFadesAndItsRestIsKept)
         SphericalHarmonicsL2 expected;
         AddLightToSH(object.boundsCenter, object.boundsExtents, *faded, 1.0f - block.pixelFade, expected);
         ExpectNear(Packed(block), Packed(expected), "the faded directional light's rest");
+        // The vertex light is another light: it keeps its whole colour (it is the last one too, with
+        // no neighbour after it among the pairs, so no vertex fade either).
+        PassState state;
+        state.builtins.Reset();
+        SetupForwardBasePass(block, state.Target(), Defaults());
+        EXPECT_FLOAT_EQ(state.builtins.vectors[kBuiltinVectorLightColor].x,
+                        scene.culled.lights[3].lightData->m_GpuLight.color.r);
     }
 }
 
@@ -489,9 +496,11 @@ TEST(ForwardLights, TheBasePassWritesTheVertexLightsWithTheirFadesAndTheMainLigh
                   kLightRenderModeNotImportant);
     ForwardLightObject object;
     ForwardLightBlockArray blocks;
-    // The last vertex light sits between scores 20 and 0: vertex fade (10 − 0) / 20.001.
-    const std::vector<ForwardLightPair> pairs = Pairs({5000, 40, 20, 10, 0});
-    scene.Add(scene.Make(LightType::kPoint), kLightRenderModeNotImportant); // a fifth pair
+    // The main light first, four vertex lights, and a sixth light that goes to the SH: the last
+    // vertex light (score 5) sits between scores 10 and 0, vertex fade (5 − 0) / 10.001.
+    const std::vector<ForwardLightPair> pairs = Pairs({5000, 40, 20, 10, 5, 0});
+    scene.Add(scene.Make(LightType::kPoint), kLightRenderModeNotImportant);
+    scene.Add(scene.Make(LightType::kPoint), kLightRenderModeNotImportant);
     const ForwardLightsBlock& block = Build(scene, pairs, object, blocks);
     ASSERT_EQ(block.vertexLightCount, 4);
     PassState state;
@@ -507,7 +516,7 @@ TEST(ForwardLights, TheBasePassWritesTheVertexLightsWithTheirFadesAndTheMainLigh
     EXPECT_FLOAT_EQ(atten.x, 25.0f / 25.0f);
     EXPECT_FLOAT_EQ(atten.y, 25.0f / 100.0f);
     const float fade = block.vertexFade;
-    EXPECT_NEAR(fade, 10.0f / 20.001f, 1e-6f);
+    EXPECT_NEAR(fade, 5.0f / 10.001f, 1e-6f);
     const float gpu = scene.culled.lights[4].lightData->m_GpuLight.color.r;
     EXPECT_FLOAT_EQ(state.builtins.vectors[kBuiltinVectorLightColor + 3].x, gpu * fade);
     EXPECT_FLOAT_EQ(state.builtins.vectors[kBuiltinVectorLightColor + 0].x,
