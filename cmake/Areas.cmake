@@ -832,6 +832,11 @@ engine_suite_processes(Utilities_tests Misc_tests PreloadManager_tests SceneMana
 
 engine_finish_areas()
 
+# The halo drawing test reads the sample halo shader.
+if(TARGET opengles_tests)
+    target_compile_definitions(opengles_tests PRIVATE SAMPLE_SHADERS="${CMAKE_SOURCE_DIR}/Tools/Shaders")
+endif()
+
 # The preferences store's test compares the fuzz target's seed with the writer's output.
 if(TARGET Foundation_tests)
     target_compile_definitions(Foundation_tests PRIVATE

@@ -10,6 +10,7 @@
 #include "Runtime/Camera/Component/CameraImageFilters.h"
 #include "Runtime/Camera/Component/CameraRenderLoop.h"
 #include "Runtime/Camera/Component/CameraStack.h"
+#include "Runtime/Camera/Component/HaloManager.h"
 #include "Runtime/Camera/Component/LODGroupSceneHooks.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
@@ -278,8 +279,9 @@ namespace
 {
 void RunHaloAndFlareStage(Camera& camera, RenderManagerPostRenderCallback postRender)
 {
-    // No flare layer component exists: the lens-flare manager has nothing to draw for this view.
-    (void)camera;
+    // Halos after the opaque nodes; no flare layer component exists: the lens-flare manager has
+    // nothing to draw for this view.
+    RenderHalosForCamera(camera);
     if (postRender != nullptr)
         postRender(12);
     GetRenderManager().InvokeRenderObjectCallbacks();

@@ -6,6 +6,7 @@
 #include "Runtime/Animation/GenericPropertyBinding.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/CameraTypes.h"
+#include "Runtime/Camera/Component/HaloManager.h"
 #include "Runtime/Camera/CulledLights.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
@@ -242,6 +243,7 @@ void Light::InitializeClass()
     RegisterRenamedField(Light::kClassName, "m_Color", "m_ColorFilter");
     LightManager::Create();
     SetLightGatherFunction(&GatherCameraLights);
+    InstallHaloManagerHooks();
     RegisterAnimationBindings();
 }
 
@@ -250,6 +252,7 @@ void Light::CleanupClass()
     DestroyGenericPropertyBinding(s_AnimationBinding);
     s_AnimationBinding = nullptr;
     SetLightGatherFunction(nullptr);
+    RemoveHaloManagerHooks();
     LightManager::Destroy();
 }
 

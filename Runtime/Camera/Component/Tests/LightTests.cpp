@@ -8,6 +8,7 @@
 
 #include "Runtime/Animation/GenericPropertyBinding.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Component/HaloManager.h"
 #include "Runtime/Camera/Component/LightManager.h"
 #include "Runtime/Camera/CulledLights.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
@@ -49,7 +50,8 @@ protected:
     {
         if (LightManager* manager = GetLightManagerPtr())
             manager->RemoveListener(&listener);
-        SetLightHaloServices(nullptr);
+        // The halo manager's own services again, for the tests that follow.
+        SetLightHaloServices(GetHaloManagerPtr() != nullptr ? GetHaloManagerLightServices() : nullptr);
         EngineTest::TearDown();
     }
     Light* NewLight(const char* name)
