@@ -277,10 +277,10 @@ void BM_LightBlock_PlainSort(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_CullLights_Engine)->Name("CullLights256/Engine")->UseRealTime();
-BENCHMARK(BM_CullLights_ScalarLoop)->Name("CullLights256/ScalarLoop")->UseRealTime();
-BENCHMARK(BM_LightBlock_Engine)->Name("LightBlock1000/Engine");
-BENCHMARK(BM_LightBlock_PlainSort)->Name("LightBlock1000/PlainSort");
+BENCHMARK(BM_CullLights_Engine)->Name("BM_CullLights256/Engine")->UseRealTime();
+BENCHMARK(BM_CullLights_ScalarLoop)->Name("BM_CullLights256/ScalarLoop")->UseRealTime();
+BENCHMARK(BM_LightBlock_Engine)->Name("BM_LightBlock1000/Engine");
+BENCHMARK(BM_LightBlock_PlainSort)->Name("BM_LightBlock1000/PlainSort");
 
 namespace
 {

@@ -12,9 +12,11 @@
 #include "Runtime/Camera/Component/CameraStack.h"
 #include "Runtime/Camera/Component/HaloManager.h"
 #include "Runtime/Camera/Component/LODGroupSceneHooks.h"
+#include "Runtime/Camera/Component/LightManager.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Camera/LightProbeProxyVolume.h"
 #include "Runtime/Camera/LightmapShaderState.h"
 #include "Runtime/Camera/RendererRegistry.h"
 #include "Runtime/Geometry/Plane.h"
@@ -326,6 +328,11 @@ void CameraPreRenderSceneUpdate()
     RendererRegistry& registry = GetRendererRegistry();
     if (!registry.IsDeferringChanges())
         registry.ApplyDeferredChanges();
+    // Moved lights bring their records up to date, then the probe volumes refresh what changed.
+    if (LightManager* lights = GetLightManagerPtr())
+        lights->UpdateAllChangedLights();
+    if (LightProbeProxyVolumeManager* volumes = LightProbeProxyVolumeManager::Get())
+        volumes->Update();
 }
 
 void SetCameraBeforeRenderCallback(CameraGlobalCallback callback)

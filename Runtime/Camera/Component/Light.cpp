@@ -9,6 +9,7 @@
 #include "Runtime/Camera/Component/HaloManager.h"
 #include "Runtime/Camera/CulledLights.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/LightProbeProxyVolume.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Interfaces/AnimationBinding.h"
@@ -242,6 +243,7 @@ void Light::InitializeClass()
     RegisterRenamedField(Light::kClassName, "m_IndirectIntensity", "m_BounceIntensity");
     RegisterRenamedField(Light::kClassName, "m_Color", "m_ColorFilter");
     LightManager::Create();
+    LightProbeProxyVolumeManager::Create();
     SetLightGatherFunction(&GatherCameraLights);
     InstallHaloManagerHooks();
     RegisterAnimationBindings();
@@ -253,6 +255,7 @@ void Light::CleanupClass()
     s_AnimationBinding = nullptr;
     SetLightGatherFunction(nullptr);
     RemoveHaloManagerHooks();
+    LightProbeProxyVolumeManager::Destroy();
     LightManager::Destroy();
 }
 

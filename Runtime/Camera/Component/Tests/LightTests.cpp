@@ -11,6 +11,7 @@
 #include "Runtime/Camera/Component/HaloManager.h"
 #include "Runtime/Camera/Component/LightManager.h"
 #include "Runtime/Camera/CulledLights.h"
+#include "Runtime/Camera/LightProbeProxyVolume.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Interfaces/AnimationBinding.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -44,6 +45,7 @@ protected:
     {
         EngineTest::SetUp();
         ASSERT_NE(GetLightManagerPtr(), nullptr) << "the light class starts its manager";
+        ASSERT_NE(LightProbeProxyVolumeManager::Get(), nullptr) << "and the probe volumes' manager";
         GetLightManagerPtr()->AddListener(&listener);
     }
     void TearDown() override
