@@ -41,8 +41,10 @@ const MeshFilterServices kMeshFilterServices = {
 void InitializeMeshFilterClass()
 {
     RegisterRenamedField(MeshFilter::kClassName, "m_LodMesh", "m_Mesh");
-    RegisterMessageCallback(GetMessageHandler(), MeshFilter::GetClassRuntimeType(), kDidAddComponent,
-                            &OnDidAddComponent, nullptr);
+    // Only once the messages are numbered (engine start-up numbers them before this runs).
+    if (kDidAddComponent.messageID != kMessageIDNotNumbered)
+        RegisterMessageCallback(GetMessageHandler(), MeshFilter::GetClassRuntimeType(), kDidAddComponent,
+                                &OnDidAddComponent, Component::GetClassRuntimeType());
     SetMeshFilterServices(&kMeshFilterServices);
 }
 

@@ -160,8 +160,10 @@ void InitializeMeshRendererClass()
 {
     MessageHandler& handler = GetMessageHandler();
     const RuntimeTypeRecord* type = MeshRenderer::GetClassRuntimeType();
+    // Only once the messages are numbered (engine start-up numbers them before this runs).
     for (const MessageIdentifier* message : {&kDidModifyMesh, &kDidModifyMeshBounds, &kDidModifyMeshDelete})
-        RegisterMessageCallback(handler, type, *message, &OnMeshMessage, nullptr);
+        if (message->messageID != kMessageIDNotNumbered)
+            RegisterMessageCallback(handler, type, *message, &OnMeshMessage, nullptr);
 }
 
 // After every class's initialiser: the renderer base's makes the update table.
