@@ -1270,7 +1270,7 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
         !CheckKeys(check, document, "",
                    {"dataFolder", "bootConfig", "info", "player", "include", "scene", "scenes", "resources",
                     "assets", "scripting", "typeTrees", "textures", "shaders", "materials", "computeShaders",
-                    "sprites", "spriteAtlases", "splash", "animationClips"}))
+                    "sprites", "spriteAtlases", "splash", "animationClips", "meshes"}))
         return false;
     if (document.HasMember("dataFolder"))
     {
@@ -1364,6 +1364,21 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
             taken.push_back(atlas.path);
         if (!ReadDescribedAnimationClips(document["animationClips"], taken, targets, out.animationClips,
                                          error))
+            return false;
+    }
+    if (document.HasMember("meshes"))
+    {
+        // Meshes share the table with everything above.
+        std::vector<std::string> taken = used;
+        for (const DescribedTexture& texture : out.textures)
+            taken.push_back(texture.path);
+        for (const DescribedSprite& sprite : out.sprites)
+            taken.push_back(sprite.path);
+        for (const DescribedSpriteAtlas& atlas : out.spriteAtlases)
+            taken.push_back(atlas.path);
+        for (const DescribedAnimationClip& clip : out.animationClips)
+            taken.push_back(clip.path);
+        if (!ReadDescribedMeshes(document["meshes"], taken, out.meshes, error))
             return false;
     }
     if (!CheckMaterialTextures(check, out))

@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "Tools/PlayerDataBuilder/PlayerDataAnimationClips.h"
+#include "Tools/PlayerDataBuilder/PlayerDataMeshes.h"
 #include "Tools/PlayerDataBuilder/PlayerDataSplash.h"
 #include "Tools/PlayerDataBuilder/PlayerDataSprites.h"
 #include "Tools/PlayerDataBuilder/PlayerDataTextures.h"
@@ -302,6 +303,7 @@ struct PlayerDataDescription
     std::vector<DescribedSprite> sprites;       // "sprites", in listed order
     std::vector<DescribedSpriteAtlas> spriteAtlases; // "spriteAtlases", in listed order
     std::vector<DescribedAnimationClip> animationClips; // "animationClips", in listed order
+    std::vector<DescribedMesh> meshes;                  // "meshes", in listed order
     std::vector<DescribedAssembly> assemblies = DefaultDescribedAssemblies(); // "scripting.assemblies"
     bool assembliesListed = false; // "scripting.assemblies" was given
     std::vector<DescribedRunOnLoad> runOnLoad; // "scripting.runOnLoad", in listed order
