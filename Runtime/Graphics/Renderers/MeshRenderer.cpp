@@ -314,13 +314,6 @@ void MeshRenderer::OnMeshChanged(bool deleted)
     UpdateLocalBounds();
 }
 
-void MeshRenderer::UpdateTransformInfo()
-{
-    const AABB local = m_TransformInfo.localAABB;
-    Super::UpdateTransformInfo();
-    m_TransformInfo.localAABB = local;
-}
-
 int32_t MeshRenderer::GetStaticBatchMeshID() const
 {
     return m_CachedMesh != nullptr && m_RendererData.staticBatchSubMeshCount != 0

@@ -53,8 +53,8 @@ public:
     // A mesh message: bounds again, or (deleted) both caches dropped first.
     void OnMeshChanged(bool deleted);
 
+    // What UpdateLocalBounds last computed.
     AABB GetLocalBounds() const override { return m_TransformInfo.localAABB; }
-    void UpdateTransformInfo() override;
     // The cached mesh's instance ID while part of a static batch, else 0.
     int32_t GetStaticBatchMeshID() const override;
     // The single-renderer node build: -1 without a mesh or when no page could be had.
