@@ -15,6 +15,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
+#include "Runtime/Definitions/MeshFilterCalls.h"
 #include "Runtime/Definitions/SpriteCalls.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/Registration.h"
@@ -205,9 +206,26 @@ void Renderer::SetStaticLightmapST(Vector4 value)
 
 // ---- MeshFilter, MeshRenderer ----
 
-CORE_FORWARD_PROPERTY(MeshFilter, Object*, sharedMesh, "RazezAraruz.Mesh")
-CORE_FORWARD_PROPERTY(MeshFilter, Object*, mesh, "RazezAraruz.Mesh")
-CORE_FORWARD_PROPERTY(MeshRenderer, Object*, additionalVertexStreams, "RazezAraruz.Mesh")
+// Bound: their texts are shared with the bindings (Runtime/Definitions/MeshFilterCalls.h).
+#define CORE_BOUND_PROPERTY(Class, Type, Name)                                                               \
+    namespace                                                                                                \
+    {                                                                                                        \
+    SCRIPTING_INTERNAL_CALL(g_##Class##_get_##Name, icall::Class::get_##Name, Type(Class*));                 \
+    SCRIPTING_INTERNAL_CALL(g_##Class##_set_##Name, icall::Class::set_##Name, void(Class*, Type));           \
+    }                                                                                                        \
+    Type Class::get_##Name()                                                                                 \
+    {                                                                                                        \
+        return g_##Class##_get_##Name(this);                                                                 \
+    }                                                                                                        \
+    void Class::set_##Name(Type value)                                                                       \
+    {                                                                                                        \
+        g_##Class##_set_##Name(this, value);                                                                 \
+    }
+
+CORE_BOUND_PROPERTY(MeshFilter, Object*, sharedMesh)
+CORE_BOUND_PROPERTY(MeshFilter, Object*, mesh)
+CORE_BOUND_PROPERTY(MeshRenderer, Object*, additionalVertexStreams)
+#undef CORE_BOUND_PROPERTY
 
 // ---- SkinnedMeshRenderer ----
 
