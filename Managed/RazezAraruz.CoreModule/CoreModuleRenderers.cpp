@@ -22,16 +22,14 @@
 
 namespace RazezAraruz
 {
-// A property over its get_ and set_ calls: "RazezAraruz.<Class>::get_<Name>()" and
-// "RazezAraruz.<Class>::set_<Name>(<ParamText>)".
-#define CORE_FORWARD_PROPERTY(Class, Type, Name, ParamText)                                                  \
+// A property over its get_ and set_ calls of the given texts, declared by DECLARE
+// (SCRIPTING_LATER_INTERNAL_CALL while the native comes later, SCRIPTING_INTERNAL_CALL once a binding
+// registers it).
+#define CORE_PROPERTY_OVER(DECLARE, Class, Type, Name, GetText, SetText)                                     \
     namespace                                                                                                \
     {                                                                                                        \
-    SCRIPTING_LATER_INTERNAL_CALL(g_##Class##_get_##Name, "RazezAraruz." #Class "::get_" #Name "()",         \
-                                  Type(Class*));                                                             \
-    SCRIPTING_LATER_INTERNAL_CALL(g_##Class##_set_##Name,                                                    \
-                                  "RazezAraruz." #Class "::set_" #Name "(" ParamText ")",                    \
-                                  void(Class*, Type));                                                       \
+    DECLARE(g_##Class##_get_##Name, GetText, Type(Class*));                                                  \
+    DECLARE(g_##Class##_set_##Name, SetText, void(Class*, Type));                                            \
     }                                                                                                        \
     Type Class::get_##Name()                                                                                 \
     {                                                                                                        \
@@ -41,6 +39,12 @@ namespace RazezAraruz
     {                                                                                                        \
         g_##Class##_set_##Name(this, value);                                                                 \
     }
+// A property whose natives come later: "RazezAraruz.<Class>::get_<Name>()" and
+// "RazezAraruz.<Class>::set_<Name>(<ParamText>)".
+#define CORE_FORWARD_PROPERTY(Class, Type, Name, ParamText)                                                  \
+    CORE_PROPERTY_OVER(SCRIPTING_LATER_INTERNAL_CALL, Class, Type, Name,                                     \
+                       "RazezAraruz." #Class "::get_" #Name "()",                                            \
+                       "RazezAraruz." #Class "::set_" #Name "(" ParamText ")")
 
 // A property whose value travels by reference: get_<Name>_Injected fills a zeroed local, the setter
 // passes the address of its copy.
@@ -208,19 +212,7 @@ void Renderer::SetStaticLightmapST(Vector4 value)
 
 // Bound: their texts are shared with the bindings (Runtime/Definitions/MeshFilterCalls.h).
 #define CORE_BOUND_PROPERTY(Class, Type, Name)                                                               \
-    namespace                                                                                                \
-    {                                                                                                        \
-    SCRIPTING_INTERNAL_CALL(g_##Class##_get_##Name, icall::Class::get_##Name, Type(Class*));                 \
-    SCRIPTING_INTERNAL_CALL(g_##Class##_set_##Name, icall::Class::set_##Name, void(Class*, Type));           \
-    }                                                                                                        \
-    Type Class::get_##Name()                                                                                 \
-    {                                                                                                        \
-        return g_##Class##_get_##Name(this);                                                                 \
-    }                                                                                                        \
-    void Class::set_##Name(Type value)                                                                       \
-    {                                                                                                        \
-        g_##Class##_set_##Name(this, value);                                                                 \
-    }
+    CORE_PROPERTY_OVER(SCRIPTING_INTERNAL_CALL, Class, Type, Name, icall::Class::get_##Name, icall::Class::set_##Name)
 
 CORE_BOUND_PROPERTY(MeshFilter, Object*, sharedMesh)
 CORE_BOUND_PROPERTY(MeshFilter, Object*, mesh)

@@ -398,13 +398,7 @@ void MeshRenderNodeDraw(GfxDevice& device, const RenderNode& node, int32_t subMe
     if (range.indexCount == 0 || buffers.indexBuffer == nullptr)
         return;
     device.SetWorldMatrixAndType(node.worldMatrix, node.transformType);
-    DrawBuffersRange draw;
-    draw.topology = int32_t(range.topology);
-    draw.firstIndexByte = range.firstByte;
-    draw.indexCount = range.indexCount;
-    draw.baseVertex = range.baseVertex;
-    draw.firstVertex = range.firstVertex;
-    draw.vertexCount = range.vertexCount;
+    const DrawBuffersRange draw = MeshDrawRangeForDevice(range);
     device.DrawBuffers(buffers.indexBuffer, buffers.streams, buffers.streamCount, &draw, 1,
                        buffers.vertexDeclaration);
 }

@@ -102,14 +102,8 @@ protected:
         const uint32_t channels =
             VertexChannelBit(VertexChannel::kPosition) | VertexChannelBit(VertexChannel::kColor);
         EXPECT_TRUE(MeshGetMeshBuffers(*mesh, buffers, channels, nullptr, MeshBuffersMode::kFull));
-        const MeshDrawRange range = MeshGetSubMeshDrawRange(*mesh, subMesh, stripMode);
-        DrawBuffersRange draw;
-        draw.topology = int32_t(range.topology);
-        draw.firstIndexByte = range.firstByte;
-        draw.indexCount = range.indexCount;
-        draw.baseVertex = range.baseVertex;
-        draw.firstVertex = range.firstVertex;
-        draw.vertexCount = range.vertexCount;
+        const DrawBuffersRange draw =
+            MeshDrawRangeForDevice(MeshGetSubMeshDrawRange(*mesh, subMesh, stripMode));
         MeshTopologyGfxDevice(*device).DrawBuffers(buffers.indexBuffer, buffers.streams, buffers.streamCount,
                                                    &draw, 1, buffers.vertexDeclaration);
         std::vector<uint8_t> pixels;

@@ -119,6 +119,16 @@ protected:
         return mesh;
     }
 
+    // The renderer's node in a queue of one node: its index, or -1 when it made none.
+    int32_t BuildNode(MeshRenderer& renderer, RenderNodeQueue& queue)
+    {
+        queue.m_Nodes.push_back(RenderNode());
+        pages.m_Allocator = &queue.m_PageAllocator;
+        RenderNodeSetup setup;
+        setup.pages = &pages;
+        return renderer.AddAsRenderNode(queue, setup);
+    }
+
     static void ExpectBounds(const AABB& box, const Vector3f& center, const Vector3f& extent)
     {
         EXPECT_NEAR(box.m_Center.x, center.x, 1e-5f);
@@ -130,6 +140,7 @@ protected:
     }
 
     DrawRecordingDevice device;
+    PagedBuffer pages;
 };
 
 // Either order of adding the two components ends with the renderer holding the filter's mesh:
@@ -249,12 +260,7 @@ TEST_F(MeshRendererTest, MeshEditsAndDestructionReachTheRenderer)
     EXPECT_EQ(renderer->GetCachedMesh(), nullptr);
     ExpectBounds(renderer->GetLocalBounds(), Vector3f(0, 0, 0), Vector3f(0, 0, 0));
     RenderNodeQueue queue(kMemRenderer);
-    queue.m_Nodes.push_back(RenderNode());
-    PagedBuffer pages;
-    pages.m_Allocator = &queue.m_PageAllocator;
-    RenderNodeSetup setup;
-    setup.pages = &pages;
-    EXPECT_EQ(renderer->AddAsRenderNode(queue, setup), -1);
+    EXPECT_EQ(BuildNode(*renderer, queue), -1);
     RenderNodeQueueClear(queue, false);
 }
 
@@ -335,12 +341,7 @@ TEST_F(MeshRendererTest, TheNodeDrawsItsSnapshotOfTheMesh)
     RendererRegistryPrepareForCull();
 
     RenderNodeQueue queue(kMemRenderer);
-    queue.m_Nodes.push_back(RenderNode());
-    PagedBuffer pages;
-    pages.m_Allocator = &queue.m_PageAllocator;
-    RenderNodeSetup setup;
-    setup.pages = &pages;
-    ASSERT_EQ(renderer->AddAsRenderNode(queue, setup), 0);
+    ASSERT_EQ(BuildNode(*renderer, queue), 0);
     const RenderNode& node = queue.GetNode(0);
     EXPECT_EQ(node.geometryID, mesh->m_MeshID);
     EXPECT_EQ(node.materialCount, 2);
