@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/Mesh/MeshEditing.h"
 #include "Runtime/Graphics/MeshRendererServices.h"
+#include "Runtime/Graphics/Renderers/MeshDrawNow.h"
 #include "Runtime/Graphics/Renderers/MeshFilter.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Graphics/Renderers/RendererUpdateTable.h"
@@ -24,6 +25,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Serialize/TypeTreeReader.h"
+#include "Runtime/Shaders/MaterialScriptingHelpers.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
@@ -49,6 +51,7 @@ public:
         int streamCount = 0;
         DrawBuffersRange range;
         Matrix4x4f world;
+        Matrix4x4f view;
     };
     void SetWorldMatrixAndType(const Matrix4x4f& matrix, uint32_t transformType) override
     {
@@ -61,7 +64,7 @@ public:
         (void)streams;
         (void)declaration;
         for (int i = 0; i < rangeCount; ++i)
-            draws.push_back(Draw{indexBuffer, streamCount, ranges[i], world});
+            draws.push_back(Draw{indexBuffer, streamCount, ranges[i], world, GetViewMatrix()});
     }
     std::vector<Draw> draws;
     Matrix4x4f world;
@@ -429,5 +432,68 @@ TEST_F(MeshRendererTest, StoredFormsEndWithTheMeshReferences)
         EXPECT_FALSE(reader.IsFailed());
         EXPECT_EQ(read->GetSharedMesh(), PPtr<Mesh>(mesh));
     }
+}
+// Drawing a mesh now: without a pass, or after a failed one, the message and no draw; otherwise
+// every sub-mesh (or the one, clamped) with the given matrix and the camera's view, both matrices put
+// back afterwards.
+TEST_F(MeshRendererTest, DrawingAMeshNowNeedsAPassAndPutsTheMatricesBack)
+{
+    Mesh* mesh = NewMesh("Now", 3);
+    Matrix4x4f matrix;
+    Matrix4x4fSetTR(matrix, Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1));
+    Matrix4x4f cameraView;
+    Matrix4x4fSetTR(cameraView, Vector3f(0, 0, 10), Quaternionf(0, 0, 0, 1));
+    Matrix4x4f callerView;
+    Matrix4x4fSetTR(callerView, Vector3f(-5, 0, 0), Quaternionf(0, 0, 0, 1));
+    struct Case
+    {
+        const char* what;
+        ImmediateModePassState pass;
+        int32_t subMesh;
+        const char* message;                  // null: drawn
+        std::vector<uint32_t> drawnSubMeshes; // in draw order
+    };
+    const uint32_t position = VertexChannelBit(VertexChannel::kPosition);
+    const Case cases[] = {
+        {"no pass", {0, -1}, -1, "DrawMesh requires material.SetPass before!", {}},
+        {"a failed pass", {7, -1}, -1, "DrawMesh requires a successful material.SetPass before!", {}},
+        {"every sub-mesh", {7, int32_t(position)}, -1, nullptr, {0, 1, 2}},
+        {"one sub-mesh", {7, int32_t(position)}, 1, nullptr, {1}},
+        {"a sub-mesh past the last", {7, int32_t(position)}, 9, nullptr, {2}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        device.draws.clear();
+        device.SetViewMatrix(callerView);
+        Matrix4x4f identity;
+        Matrix4x4fSetIdentity(identity);
+        device.SetWorldMatrix(identity);
+        LogCapture log;
+        EXPECT_EQ(DrawMeshNow(device, *mesh, c.subMesh, matrix, 1, c.pass, &cameraView),
+                  c.message == nullptr);
+        if (c.message != nullptr)
+            EXPECT_EQ(log.Count(c.message), 1u);
+        ASSERT_EQ(device.draws.size(), c.drawnSubMeshes.size());
+        for (size_t i = 0; i < c.drawnSubMeshes.size(); ++i)
+        {
+            const DrawRecordingDevice::Draw& draw = device.draws[i];
+            EXPECT_EQ(draw.range.firstIndexByte,
+                      mesh->GetSharedData().subMeshes[c.drawnSubMeshes[i]].firstByte);
+            EXPECT_EQ(draw.range.indexCount, 3u);
+            EXPECT_FLOAT_EQ(draw.world.Get(1, 3), 2.0f);
+            EXPECT_FLOAT_EQ(draw.view.Get(2, 3), 10.0f) << "drawn from the current camera's view";
+        }
+        EXPECT_FLOAT_EQ(device.GetWorldMatrix().Get(1, 3), 0.0f) << "the world matrix is put back";
+        EXPECT_FLOAT_EQ(device.GetViewMatrix().Get(0, 3), -5.0f) << "the view matrix is put back";
+    }
+    // At a position and rotation: the translation, unit scale.
+    device.draws.clear();
+    const ImmediateModePassState pass{7, int32_t(position)};
+    ASSERT_TRUE(DrawMeshNowAt(device, *mesh, 0, Vector3f(4, 5, 6), Quaternionf(0, 0, 0, 1), pass, nullptr));
+    ASSERT_EQ(device.draws.size(), 1u);
+    EXPECT_FLOAT_EQ(device.draws[0].world.Get(0, 3), 4.0f);
+    EXPECT_FLOAT_EQ(device.draws[0].world.Get(0, 0), 1.0f);
+    EXPECT_FLOAT_EQ(device.draws[0].view.Get(0, 3), -5.0f) << "without a camera the view stays";
 }
 } // namespace
