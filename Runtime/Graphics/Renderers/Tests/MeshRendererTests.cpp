@@ -496,4 +496,24 @@ TEST_F(MeshRendererTest, DrawingAMeshNowNeedsAPassAndPutsTheMatricesBack)
     EXPECT_FLOAT_EQ(device.draws[0].world.Get(0, 0), 1.0f);
     EXPECT_FLOAT_EQ(device.draws[0].view.Get(0, 3), -5.0f) << "without a camera the view stays";
 }
+// A mesh that is not readable keeps only its uploaded buffers; its node still draws them.
+TEST_F(MeshRendererTest, AMeshThatIsNotReadableStillDraws)
+{
+    Mesh* mesh = NewMesh("Sealed", 2);
+    GameObject* gameObject = NewGameObject("Sealed");
+    MeshFilter* filter = Add<MeshFilter>(*gameObject);
+    MeshRenderer* renderer = Add<MeshRenderer>(*gameObject);
+    filter->SetSharedMesh(PPtr<Mesh>(mesh));
+    renderer->SetMaterialCount(2);
+    MeshUploadMeshData(*mesh, true);
+    ASSERT_EQ(mesh->GetVertexCount(), 0u) << "the upload dropped the vertices";
+    RenderNodeQueue queue(kMemRenderer);
+    ASSERT_EQ(BuildNode(*renderer, queue), 0);
+    const RenderNode& node = queue.GetNode(0);
+    node.draw(device, node, 1, 0);
+    ASSERT_EQ(device.draws.size(), 1u);
+    EXPECT_EQ(device.draws[0].range.indexCount, 3u);
+    EXPECT_EQ(device.draws[0].range.firstIndexByte, mesh->GetSharedData().subMeshes[1].firstByte);
+    RenderNodeQueueClear(queue, false);
+}
 } // namespace
