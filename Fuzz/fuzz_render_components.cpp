@@ -1,11 +1,14 @@
 // Feeds arbitrary bytes to the stored forms of the render components: the first byte picks the
-// component (bit 7 set: the least renderer; else bit 6 set: the render settings; else the camera)
+// component (bit 7 set: with bits 5 and 6 at 01 the mesh filter, at 10 the mesh renderer, else the
+// least renderer; else bit 6 set: the render settings; else bit 5 set: the light; else the camera)
 // and the reader (bits 0 and 1, FuzzObjectRead.h: the streamed read, or the type-checked read in
 // either byte order); for the render settings bits 2 to 5 pick the stored version the type-checked
 // read takes (1 to 9, with the older versions' own fields). The rest is the stored object, read into
 // a fresh one. What was read is then made sound by the consistency check and used: a camera gives
 // its projection, view, clip, culling and skybox matrices, pixel rect, frustum sizes and shader near
-// and far; a renderer answers its materials and bounds; the render settings rebuild their ambient
+// and far; a renderer answers its materials and bounds; a mesh filter its mesh; a mesh renderer
+// resolves its meshes (none lives here) and answers zero bounds, no static-batch mesh and no node;
+// the render settings rebuild their ambient
 // probe, set up fog and ambient and derive the indirect specular colour. The promises are checked:
 // a camera's field of view within 1e-5..179 and a far plane beyond the near one, both finite; the
 // render settings' fog density and halo strength within 0..1, a power-of-two reflection resolution
@@ -13,7 +16,8 @@
 // promise is a finding.
 //
 // RENDER_COMPONENTS_SEED_DIR=DIR writes the seed corpus into DIR and exits: cameras of each
-// projection mode and renderers written by the components' own writers, and, with
+// projection mode, renderers, mesh filters and mesh renderers written by the components' own
+// writers, and, with
 // RENDER_COMPONENTS_SEED_DATA naming a data folder the data builder wrote, every camera of its level0
 // (Fuzz/make-render-components-seeds.sh), each in both read modes.
 #include <cmath>
@@ -29,10 +33,13 @@
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/Component/Light.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/Renderers/MeshFilter.h"
+#include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Graphics/Renderers/Renderer.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Gradient.h"
@@ -146,6 +153,8 @@ namespace
 TypeTree* g_CameraTree = nullptr;
 TypeTree* g_RendererTree = nullptr;
 TypeTree* g_LightTree = nullptr;
+TypeTree* g_MeshFilterTree = nullptr;
+TypeTree* g_MeshRendererTree = nullptr;
 constexpr int kRenderSettingsVersionCount = 9;
 // The render settings' tree at stored versions 1 to 9.
 TypeTree* g_RenderSettingsTrees[kRenderSettingsVersionCount] = {};
@@ -187,6 +196,18 @@ Light* NewLight()
     if (light != nullptr)
         light->Reset();
     return light;
+}
+
+MeshFilter* NewMeshFilter()
+{
+    return static_cast<MeshFilter*>(ProduceObjectFromType(nullptr, MeshFilter::GetClassRuntimeType(), 0,
+                                                          kMemBaseObject, kCreateObjectDefault));
+}
+
+MeshRenderer* NewMeshRenderer()
+{
+    return static_cast<MeshRenderer*>(ProduceObjectFromType(nullptr, MeshRenderer::GetClassRuntimeType(), 0,
+                                                            kMemBaseObject, kCreateObjectDefault));
 }
 
 FuzzBoxRenderer* NewRenderer()
@@ -311,6 +332,24 @@ void WriteSeeds(const char* folder)
             FuzzWriteSeed(folder, index++, 0x40, bytes.data(), bytes.size());
         DeleteObjectInternal(old);
     }
+    // Mesh filters and mesh renderers.
+    for (int32_t meshID : {0, 2})
+    {
+        MeshFilter* filter = NewMeshFilter();
+        filter->SetSharedMesh(PPtr<Mesh>::FromInstanceID(meshID));
+        write(*filter, 0xA0);
+        DeleteObjectInternal(filter);
+    }
+    for (int materials : {0, 2})
+    {
+        MeshRenderer* renderer = NewMeshRenderer();
+        renderer->SetMaterialCount(materials);
+        renderer->SetAdditionalVertexStreams(PPtr<Mesh>::FromInstanceID(materials));
+        renderer->m_RendererData.staticBatchFirstSubMesh = uint16_t(materials);
+        renderer->m_RendererData.staticBatchSubMeshCount = uint16_t(materials / 2);
+        write(*renderer, 0xC0);
+        DeleteObjectInternal(renderer);
+    }
     if (const char* dataFolder = std::getenv("RENDER_COMPONENTS_SEED_DATA"))
         WriteBuilderSeeds(folder, dataFolder, index);
 }
@@ -322,6 +361,8 @@ void SetUp()
     g_CameraTree = FuzzTypeTreeOf(NewCamera());
     g_RendererTree = FuzzTypeTreeOf(NewRenderer());
     g_LightTree = FuzzTypeTreeOf(NewLight());
+    g_MeshFilterTree = FuzzTypeTreeOf(NewMeshFilter());
+    g_MeshRendererTree = FuzzTypeTreeOf(NewMeshRenderer());
     for (int16_t version = 1; version <= kRenderSettingsVersionCount; ++version)
     {
         TypeTree* tree = FuzzTypeTreeOf(NewOldRenderSettings(version));
@@ -404,6 +445,36 @@ void UseRenderer(FuzzBoxRenderer& renderer)
         sink = sink + renderer.GetMaterial(i).GetInstanceID();
     (void)sink;
 }
+void UseMeshFilter(MeshFilter& filter)
+{
+    filter.CheckConsistency();
+    // Without a game object the filter hands its mesh to no renderer.
+    filter.AssignToRenderer();
+    volatile int32_t sink = filter.GetSharedMesh().GetInstanceID();
+    (void)sink;
+}
+
+void UseMeshRenderer(MeshRenderer& renderer)
+{
+    renderer.CheckConsistency();
+    renderer.UpdateMesh();
+    // No mesh lives here: a stored reference resolves to nothing, so the bounds are zero and the
+    // renderer makes no node.
+    FuzzRequire(renderer.GetCachedMesh() == nullptr && renderer.GetStaticBatchMeshID() == 0);
+    const AABB bounds = renderer.GetLocalBounds();
+    FuzzRequire(bounds.m_Extent.x == 0.0f && bounds.m_Extent.y == 0.0f && bounds.m_Extent.z == 0.0f);
+    RenderNodeQueue queue(kMemRenderer);
+    queue.m_Nodes.push_back(RenderNode());
+    PagedBuffer pages;
+    pages.m_Allocator = &queue.m_PageAllocator;
+    RenderNodeSetup setup;
+    setup.pages = &pages;
+    FuzzRequire(renderer.AddAsRenderNode(queue, setup) == -1);
+    RenderNodeQueueClear(queue, false);
+    volatile int32_t sink =
+        renderer.GetMaterialCount() + renderer.GetAdditionalVertexStreams().GetInstanceID();
+    (void)sink;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -417,7 +488,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     if ((data[0] & 0x80) != 0)
-        FuzzReadUseDelete(data, size, *g_RendererTree, NewRenderer, UseRenderer);
+    {
+        if ((data[0] & 0x60) == 0x20)
+            FuzzReadUseDelete(data, size, *g_MeshFilterTree, NewMeshFilter, UseMeshFilter);
+        else if ((data[0] & 0x60) == 0x40)
+            FuzzReadUseDelete(data, size, *g_MeshRendererTree, NewMeshRenderer, UseMeshRenderer);
+        else
+            FuzzReadUseDelete(data, size, *g_RendererTree, NewRenderer, UseRenderer);
+    }
     else if ((data[0] & 0x40) != 0)
     {
         const TypeTree& tree = *g_RenderSettingsTrees[((data[0] >> 2) & 0xF) % kRenderSettingsVersionCount];

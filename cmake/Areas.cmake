@@ -560,10 +560,11 @@ engine_area(Mono
     TEST_DEPS ManagedCoreModule Writer)
 
 # The internal-call bindings: one native function per managed member, registered by name before the
-# runtime starts.
+# runtime starts. The component areas they bind come along (the camera, the renderers), so every
+# program with the bindings has those classes.
 engine_area(Export
     DIRS Runtime/Export
-    DEPS Mono UI CameraComponent Animation
+    DEPS Mono UI CameraComponent RendererComponents Animation
     TEST_DEPS ManagedCoreModule ManagedUIModule ManagedAnimationModule Writer EngineTestSupport)
 
 # The audio module: the audio source and clip over a silent output that tests read (what plays,

@@ -11,7 +11,8 @@ set(PLAYER_DATA_DESCRIPTION_SOURCES
     ${_builder_dir}/PlayerDataSprites.cpp
     ${_builder_dir}/PlayerDataSplash.cpp
     ${_builder_dir}/PlayerDataAnimationClips.cpp
-    ${_builder_dir}/PlayerDataAnimatorControllers.cpp)
+    ${_builder_dir}/PlayerDataAnimatorControllers.cpp
+    ${_builder_dir}/PlayerDataMeshes.cpp)
 set(PLAYER_DATA_BUILDER_SOURCES
     ${PLAYER_DATA_DESCRIPTION_SOURCES}
     ${_builder_dir}/PlayerDataScripts.cpp
@@ -22,5 +23,6 @@ set(PLAYER_DATA_BUILDER_SOURCES
     ${_builder_dir}/PlayerDataSpriteAssets.cpp
     ${_builder_dir}/PlayerDataSplashAssets.cpp
     ${_builder_dir}/PlayerDataAnimationClipAssets.cpp
-    ${_builder_dir}/PlayerDataAnimatorControllerAssets.cpp)
+    ${_builder_dir}/PlayerDataAnimatorControllerAssets.cpp
+    ${_builder_dir}/PlayerDataMeshAssets.cpp)
 unset(_builder_dir)

@@ -15,22 +15,21 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
+#include "Runtime/Definitions/MeshFilterCalls.h"
 #include "Runtime/Definitions/SpriteCalls.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz
 {
-// A property over its get_ and set_ calls: "RazezAraruz.<Class>::get_<Name>()" and
-// "RazezAraruz.<Class>::set_<Name>(<ParamText>)".
-#define CORE_FORWARD_PROPERTY(Class, Type, Name, ParamText)                                                  \
+// A property over its get_ and set_ calls of the given texts, declared by DECLARE
+// (SCRIPTING_LATER_INTERNAL_CALL while the native comes later, SCRIPTING_INTERNAL_CALL once a binding
+// registers it).
+#define CORE_PROPERTY_OVER(DECLARE, Class, Type, Name, GetText, SetText)                                     \
     namespace                                                                                                \
     {                                                                                                        \
-    SCRIPTING_LATER_INTERNAL_CALL(g_##Class##_get_##Name, "RazezAraruz." #Class "::get_" #Name "()",         \
-                                  Type(Class*));                                                             \
-    SCRIPTING_LATER_INTERNAL_CALL(g_##Class##_set_##Name,                                                    \
-                                  "RazezAraruz." #Class "::set_" #Name "(" ParamText ")",                    \
-                                  void(Class*, Type));                                                       \
+    DECLARE(g_##Class##_get_##Name, GetText, Type(Class*));                                                  \
+    DECLARE(g_##Class##_set_##Name, SetText, void(Class*, Type));                                            \
     }                                                                                                        \
     Type Class::get_##Name()                                                                                 \
     {                                                                                                        \
@@ -40,6 +39,12 @@ namespace RazezAraruz
     {                                                                                                        \
         g_##Class##_set_##Name(this, value);                                                                 \
     }
+// A property whose natives come later: "RazezAraruz.<Class>::get_<Name>()" and
+// "RazezAraruz.<Class>::set_<Name>(<ParamText>)".
+#define CORE_FORWARD_PROPERTY(Class, Type, Name, ParamText)                                                  \
+    CORE_PROPERTY_OVER(SCRIPTING_LATER_INTERNAL_CALL, Class, Type, Name,                                     \
+                       "RazezAraruz." #Class "::get_" #Name "()",                                            \
+                       "RazezAraruz." #Class "::set_" #Name "(" ParamText ")")
 
 // A property whose value travels by reference: get_<Name>_Injected fills a zeroed local, the setter
 // passes the address of its copy.
@@ -205,9 +210,14 @@ void Renderer::SetStaticLightmapST(Vector4 value)
 
 // ---- MeshFilter, MeshRenderer ----
 
-CORE_FORWARD_PROPERTY(MeshFilter, Object*, sharedMesh, "RazezAraruz.Mesh")
-CORE_FORWARD_PROPERTY(MeshFilter, Object*, mesh, "RazezAraruz.Mesh")
-CORE_FORWARD_PROPERTY(MeshRenderer, Object*, additionalVertexStreams, "RazezAraruz.Mesh")
+// Bound: their texts are shared with the bindings (Runtime/Definitions/MeshFilterCalls.h).
+#define CORE_BOUND_PROPERTY(Class, Type, Name)                                                               \
+    CORE_PROPERTY_OVER(SCRIPTING_INTERNAL_CALL, Class, Type, Name, icall::Class::get_##Name, icall::Class::set_##Name)
+
+CORE_BOUND_PROPERTY(MeshFilter, Object*, sharedMesh)
+CORE_BOUND_PROPERTY(MeshFilter, Object*, mesh)
+CORE_BOUND_PROPERTY(MeshRenderer, Object*, additionalVertexStreams)
+#undef CORE_BOUND_PROPERTY
 
 // ---- SkinnedMeshRenderer ----
 

@@ -248,6 +248,11 @@ bool RenderNodeCursorFillsProbeData(const RenderNodeCursor& cursor)
     return HasFlag(cursor.context->flags, RenderNodePrepareFlags::kFillProbeData);
 }
 
+const RenderNodeLODData& RenderNodeCursorLODData(const RenderNodeCursor& cursor)
+{
+    return cursor.context->visible.lodData;
+}
+
 RenderNodeQueue& RenderNodeCursorQueue(const RenderNodeCursor& cursor)
 {
     return *cursor.context->queue;

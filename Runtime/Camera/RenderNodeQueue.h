@@ -153,6 +153,8 @@ void* RenderNodeCursorJobState(const RenderNodeCursor& cursor, RendererType type
 const LightProbeContext* RenderNodeCursorLightProbeContext(const RenderNodeCursor& cursor);
 bool RenderNodeCursorFillsProbeData(const RenderNodeCursor& cursor);
 RenderNodeQueue& RenderNodeCursorQueue(const RenderNodeCursor& cursor);
+// The LOD groups' fades of the preparation.
+const RenderNodeLODData& RenderNodeCursorLODData(const RenderNodeCursor& cursor);
 
 using RenderNodeCallback = void (*)(RenderNodeCursor& cursor);
 using RenderNodeCreateJobStateFunc = void* (*)();

@@ -10,6 +10,11 @@
 #include "Runtime/Camera/Component/Light.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Renderers/MeshFilter.h"
+#include "Runtime/Graphics/MeshRendererServices.h"
+#include "Runtime/Graphics/Renderers/MeshRenderer.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/UI/CanvasGroup.h"
 
 namespace
@@ -81,6 +86,8 @@ enum class StoredKind
     kCurve,
     kReference, // a reference the builder cannot make yet: null only
     kNumbers,   // a fixed count of floats, given as an array of numbers
+    kPath,      // a listed object by its path, or null
+    kPaths,     // an array of listed objects by path (null for an empty slot)
 };
 
 // A stored field: its stored name, kind and range (numbers), and where its value lives.
@@ -286,6 +293,42 @@ const StoredField kRenderSettingsFields[] = {
     BOOLEAN_FIELD("m_UseRadianceAmbientProbe", Render(c).m_UseRadianceAmbientProbe = v),
 };
 
+#define PATH_FIELD(name) {name, StoredKind::kPath, 0, 0, nullptr, nullptr, nullptr}
+#define PATHS_FIELD(name) {name, StoredKind::kPaths, 0, 0, nullptr, nullptr, nullptr}
+
+// The renderer's flag-word fields (Renderer.cpp gives the stored form).
+void SetRendererFlag(Object& c, uint32_t shift, uint32_t width, uint32_t value)
+{
+    uint32_t& flags = As<Renderer>(c).m_Flags;
+    flags = (flags & ~(width << shift)) | ((value & width) << shift);
+}
+
+const StoredField kRendererFields[] = {
+    BOOLEAN_FIELD("m_Enabled", As<Renderer>(c).SetEnabled(v)),
+    NUMBER_FIELD("m_CastShadows", StoredKind::kInteger, 0, 3, As<Renderer>(c).SetCastShadows(uint32_t(v))),
+    BOOLEAN_FIELD("m_ReceiveShadows", SetRendererFlag(c, 8, 1, v ? 1u : 0u)),
+    BOOLEAN_FIELD("m_DynamicOccludee", SetRendererFlag(c, 18, 1, v ? 1u : 0u)),
+    NUMBER_FIELD("m_MotionVectors", StoredKind::kInteger, 0, 2,
+                 SetRendererFlag(c, kRendererFlagsMotionVectorsShift, 3, uint32_t(v))),
+    NUMBER_FIELD("m_LightProbeUsage", StoredKind::kInteger, 0, 4, As<Renderer>(c).SetLightProbeUsage(uint32_t(v))),
+    NUMBER_FIELD("m_ReflectionProbeUsage", StoredKind::kInteger, 0, 3, SetRendererFlag(c, 13, 3, uint32_t(v))),
+    NUMBER_FIELD("m_RenderingLayerMask", StoredKind::kInteger, 0, 4294967295.0,
+                 As<Renderer>(c).m_RenderingLayerMask = uint32_t(v)),
+    NUMBER_FIELD("m_SortingOrder", StoredKind::kInteger, -32768, 32767, As<Renderer>(c).SetSortingOrder(int16_t(v))),
+    PATHS_FIELD("m_Materials"),
+};
+
+const StoredField kMeshRendererFields[] = {
+    PATH_FIELD("m_AdditionalVertexStreams"),
+};
+
+const StoredField kMeshFilterFields[] = {
+    PATH_FIELD("m_Mesh"),
+};
+
+#undef PATH_FIELD
+#undef PATHS_FIELD
+
 #undef COLOR_FIELD
 #undef NUMBERS_FIELD
 #undef FLOAT_FIELD
@@ -313,6 +356,20 @@ FieldTable OwnFields(const Object& component)
         return {std::begin(kLightFields), std::end(kLightFields)};
     if (component.Is<RenderSettings>())
         return {std::begin(kRenderSettingsFields), std::end(kRenderSettingsFields)};
+    if (component.Is<MeshFilter>())
+        return {std::begin(kMeshFilterFields), std::end(kMeshFilterFields)};
+    if (component.Is<MeshRenderer>())
+        return {std::begin(kMeshRendererFields), std::end(kMeshRendererFields)};
+    return {nullptr, nullptr};
+}
+
+// The fields every renderer kind stores before its own.
+FieldTable BaseFields(const Object& component)
+{
+    if (component.Is<Renderer>())
+        return {std::begin(kRendererFields), std::end(kRendererFields)};
+    if (component.Is<Behaviour>())
+        return {std::begin(kBehaviourFields), std::end(kBehaviourFields)};
     return {nullptr, nullptr};
 }
 
@@ -331,8 +388,7 @@ std::string FieldNames(const Object& component)
         for (const StoredField* field = table.begin; field != table.end; ++field)
             names += (names.empty() ? "" : ", ") + std::string(field->name);
     };
-    if (component.Is<Behaviour>())
-        add({std::begin(kBehaviourFields), std::end(kBehaviourFields)});
+    add(BaseFields(component));
     add(OwnFields(component));
     return names.empty() ? "none" : names;
 }
@@ -354,7 +410,8 @@ std::string Range(const StoredField& field)
 }
 
 // Checks the value against the field and sets it; the problem ("takes ...") when it does not suit.
-bool SetField(Object& component, const StoredField& field, const DescribedValue& value, std::string& problem)
+bool SetField(Object& component, const StoredField& field, const DescribedValue& value,
+              std::vector<PendingComponentReference>* references, const std::string& where, std::string& problem)
 {
     switch (field.kind)
     {
@@ -435,6 +492,51 @@ bool SetField(Object& component, const StoredField& field, const DescribedValue&
             return false;
         }
         return true;
+    case StoredKind::kPath:
+    case StoredKind::kPaths:
+    {
+        PendingComponentReference pending;
+        pending.component = static_cast<Component*>(&component);
+        pending.field = field.name;
+        pending.where = where;
+        const bool list = field.kind == StoredKind::kPaths;
+        auto addPath = [&](const DescribedValue& element)
+        {
+            if (element.kind == DescribedValue::Kind::kNull)
+            {
+                pending.paths.emplace_back();
+                return true;
+            }
+            if (element.kind != DescribedValue::Kind::kString || element.text.empty())
+                return false;
+            pending.paths.push_back(element.text);
+            return true;
+        };
+        bool shaped = true;
+        if (list)
+        {
+            shaped = value.kind == DescribedValue::Kind::kArray && value.elements.size() <= kRendererMaxMaterialSlots;
+            for (size_t i = 0; shaped && i < value.elements.size(); ++i)
+                shaped = addPath(value.elements[i]);
+        }
+        else
+            shaped = addPath(value);
+        if (!shaped)
+        {
+            problem = list ? "takes an array of at most " + std::to_string(kRendererMaxMaterialSlots) +
+                                 " listed objects by path (\"materials/orange\") or null"
+                           : std::string("takes a listed object by path (\"meshes/quad\") or null, not ") +
+                                 KindName(value);
+            return false;
+        }
+        if (references == nullptr)
+        {
+            problem = "takes only null here (no listed objects to refer to)";
+            return false;
+        }
+        references->push_back(std::move(pending));
+        return true;
+    }
     }
     return false;
 }
@@ -502,15 +604,15 @@ bool ReadDescribedCurve(const DescribedValue& value, AnimationCurve& curve, std:
 namespace
 {
 bool SetObjectValues(Object& component, const std::vector<DescribedScriptField>& values, const std::string& fieldsWhere,
-                     std::string& error)
+                     std::string& error, std::vector<PendingComponentReference>* references = nullptr)
 {
     const FieldTable own = OwnFields(component);
     for (const DescribedScriptField& given : values)
     {
         const std::string fieldWhere = fieldsWhere + "." + given.name;
         const StoredField* field = FindIn(own, given.name);
-        if (field == nullptr && component.Is<Behaviour>())
-            field = FindIn({std::begin(kBehaviourFields), std::end(kBehaviourFields)}, given.name);
+        if (field == nullptr)
+            field = FindIn(BaseFields(component), given.name);
         if (field == nullptr)
         {
             error = fieldWhere + ": " + component.GetClassName() + " stores no field \"" + given.name +
@@ -518,7 +620,7 @@ bool SetObjectValues(Object& component, const std::vector<DescribedScriptField>&
             return false;
         }
         std::string problem;
-        if (!SetField(component, *field, given.value, problem))
+        if (!SetField(component, *field, given.value, references, fieldWhere, problem))
         {
             error = fieldWhere + ": the field \"" + given.name + "\" of " + component.GetClassName() + " " + problem;
             return false;
@@ -567,9 +669,45 @@ bool SetObjectValues(Object& component, const std::vector<DescribedScriptField>&
 } // namespace
 
 bool SetComponentValues(Component& component, const std::vector<DescribedScriptField>& values,
-                        const std::string& where, std::string& error)
+                        const std::string& where, std::string& error,
+                        std::vector<PendingComponentReference>* references)
 {
-    return SetObjectValues(component, values, where + ".fields", error);
+    return SetObjectValues(component, values, where + ".fields", error, references);
+}
+
+bool ResolveComponentReferences(const std::vector<PendingComponentReference>& references,
+                                const std::function<Object*(const std::string& path)>& find, std::string& error)
+{
+    for (const PendingComponentReference& pending : references)
+    {
+        const bool wantsMesh = pending.field != "m_Materials";
+        std::vector<Object*> targets;
+        for (const std::string& path : pending.paths)
+        {
+            Object* target = path.empty() ? nullptr : find(path);
+            if (!path.empty() &&
+                (target == nullptr || !(wantsMesh ? target->Is<Mesh>() : target->Is<Material>())))
+            {
+                error = pending.where + ": \"" + path + "\" names no " + (wantsMesh ? "mesh" : "material") +
+                        " of the description (meshes and materials are named by their path)";
+                return false;
+            }
+            targets.push_back(target);
+        }
+        Component& component = *pending.component;
+        if (pending.field == "m_Mesh")
+            As<MeshFilter>(component).SetSharedMesh(PPtr<Mesh>(static_cast<Mesh*>(targets[0])));
+        else if (pending.field == "m_AdditionalVertexStreams")
+            As<MeshRenderer>(component).SetAdditionalVertexStreams(PPtr<Mesh>(static_cast<Mesh*>(targets[0])));
+        else
+        {
+            Renderer& renderer = As<Renderer>(component);
+            renderer.SetMaterialCount(int32_t(targets.size()));
+            for (size_t i = 0; i < targets.size(); ++i)
+                renderer.SetMaterialAt(PPtr<Material>(static_cast<Material*>(targets[i])), int32_t(i));
+        }
+    }
+    return true;
 }
 
 bool SetRenderSettingsValues(RenderSettings& settings, const std::vector<DescribedScriptField>& values,

@@ -12,6 +12,7 @@
 //
 // Threads: the builder's main thread.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,19 @@
 #include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
 
 class Component;
+class Object;
 class RenderSettings;
+
+// A reference a component field gives by a listed object's path ("meshes/quad", "materials/orange"),
+// set once every object of the data is made: the component, the field's stored name, the paths (one
+// per slot of a list field, empty for none) and the field's place in the description.
+struct PendingComponentReference
+{
+    Component* component = nullptr;
+    std::string field;
+    std::vector<std::string> paths;
+    std::string where;
+};
 
 // "null", "a boolean", "a whole number", "a number", "a string", "an array", "an object".
 const char* DescribedKindName(const DescribedValue& value);
@@ -28,9 +41,18 @@ const char* DescribedKindName(const DescribedValue& value);
 bool ReadDescribedCurve(const DescribedValue& value, AnimationCurve& curve, std::string& problem);
 
 // Sets the described values on the component. `where` is the entry's place in the description
-// ("scene.objects[2].components[0]"); errors read "<where>.fields.<name>: <what>".
+// ("scene.objects[2].components[0]"); errors read "<where>.fields.<name>: <what>". References by path
+// (the mesh filter's "m_Mesh", the mesh renderer's "m_Materials" and "m_AdditionalVertexStreams")
+// are appended to `references`; without a list they take only null.
 bool SetComponentValues(Component& component, const std::vector<DescribedScriptField>& values,
-                        const std::string& where, std::string& error);
+                        const std::string& where, std::string& error,
+                        std::vector<PendingComponentReference>* references = nullptr);
+
+// Sets the pending references: find(path) is the listed object of the path (null when none). A
+// path that names nothing, or an object of another class than the field takes, fails with the
+// field's place.
+bool ResolveComponentReferences(const std::vector<PendingComponentReference>& references,
+                                const std::function<Object*(const std::string& path)>& find, std::string& error);
 
 // Sets a scene's described render settings ("renderSettings": {stored name: value, ...}) on the
 // scene's RenderSettings (reset before). Every stored field is taken by its stored name; colours

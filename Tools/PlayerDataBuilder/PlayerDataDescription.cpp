@@ -1270,7 +1270,8 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
         !CheckKeys(check, document, "",
                    {"dataFolder", "bootConfig", "info", "player", "include", "scene", "scenes", "resources",
                     "assets", "scripting", "typeTrees", "textures", "shaders", "materials", "computeShaders",
-                    "sprites", "spriteAtlases", "splash", "animationClips", "animatorControllers"}))
+                    "sprites", "spriteAtlases", "splash", "animationClips", "animatorControllers",
+                    "meshes"}))
         return false;
     if (document.HasMember("dataFolder"))
     {
@@ -1381,6 +1382,23 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
             clips.push_back(clip.path);
         if (!ReadDescribedAnimatorControllers(document["animatorControllers"], taken, clips,
                                               out.animatorControllers, error))
+            return false;
+    }
+    if (document.HasMember("meshes"))
+    {
+        // Meshes share the table with everything above.
+        std::vector<std::string> taken = used;
+        for (const DescribedTexture& texture : out.textures)
+            taken.push_back(texture.path);
+        for (const DescribedSprite& sprite : out.sprites)
+            taken.push_back(sprite.path);
+        for (const DescribedSpriteAtlas& atlas : out.spriteAtlases)
+            taken.push_back(atlas.path);
+        for (const DescribedAnimationClip& clip : out.animationClips)
+            taken.push_back(clip.path);
+        for (const DescribedAnimatorController& controller : out.animatorControllers)
+            taken.push_back(controller.path);
+        if (!ReadDescribedMeshes(document["meshes"], taken, out.meshes, error))
             return false;
     }
     if (!CheckMaterialTextures(check, out))

@@ -48,6 +48,7 @@
 
 #include "Tools/PlayerDataBuilder/PlayerDataAnimationClips.h"
 #include "Tools/PlayerDataBuilder/PlayerDataAnimatorControllers.h"
+#include "Tools/PlayerDataBuilder/PlayerDataMeshes.h"
 #include "Tools/PlayerDataBuilder/PlayerDataSplash.h"
 #include "Tools/PlayerDataBuilder/PlayerDataSprites.h"
 #include "Tools/PlayerDataBuilder/PlayerDataTextures.h"
@@ -304,6 +305,7 @@ struct PlayerDataDescription
     std::vector<DescribedSpriteAtlas> spriteAtlases; // "spriteAtlases", in listed order
     std::vector<DescribedAnimationClip> animationClips; // "animationClips", in listed order
     std::vector<DescribedAnimatorController> animatorControllers; // "animatorControllers", in listed order
+    std::vector<DescribedMesh> meshes;                  // "meshes", in listed order
     std::vector<DescribedAssembly> assemblies = DefaultDescribedAssemblies(); // "scripting.assemblies"
     bool assembliesListed = false; // "scripting.assemblies" was given
     std::vector<DescribedRunOnLoad> runOnLoad; // "scripting.runOnLoad", in listed order

@@ -47,6 +47,7 @@
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Tools/ArchiveWriter/ArchiveWriter.h"
 #include "Tools/PlayerDataBuilder/PlayerDataComponents.h"
+#include "Tools/PlayerDataBuilder/PlayerDataMeshes.h"
 #include "Tools/PlayerDataBuilder/PlayerDataScripts.h"
 #include "Tools/PlayerDataBuilder/PlayerDataShaders.h"
 #include "Tools/PlayerDataBuilder/PlayerDataSplash.h"
@@ -427,7 +428,8 @@ void ApplyRect(UI::RectTransform& rect, const DescribedRect& described)
 // object comes first).
 bool MakeHierarchy(FileObjects& file, const DescribedHierarchy& hierarchy, const TagTable& tags,
                    const ScriptAssets& scripts, int64_t& nextPathID, ObjectNames& names,
-                   std::vector<PendingScript>& pending, std::string& error)
+                   std::vector<PendingScript>& pending, std::vector<PendingComponentReference>& references,
+                   std::string& error)
 {
     std::vector<Transform*> transforms;
     for (size_t i = 0; i < hierarchy.objects.size(); ++i)
@@ -478,7 +480,7 @@ bool MakeHierarchy(FileObjects& file, const DescribedHierarchy& hierarchy, const
             }
             if (c < described.componentValues.size() &&
                 !SetComponentValues(*static_cast<Component*>(component), described.componentValues[c], where,
-                                    error))
+                                    error, &references))
                 return false;
         }
         if (!MakeScriptBehaviours(file, *go, described, hierarchy.where[i], scripts, names, nextPathID,
@@ -754,11 +756,11 @@ using HierarchyNames = std::deque<ObjectNames>;
 
 bool MakeScene(const DescribedHierarchy& scene, const TagTable& tags, const ScriptAssets& scripts,
                FileObjects& file, HierarchyNames& names, std::vector<PendingScript>& pending,
-               std::string& error)
+               std::vector<PendingComponentReference>& references, std::string& error)
 {
     int64_t nextPathID = 1;
     names.emplace_back();
-    if (!MakeHierarchy(file, scene, tags, scripts, nextPathID, names.back(), pending, error))
+    if (!MakeHierarchy(file, scene, tags, scripts, nextPathID, names.back(), pending, references, error))
         return false;
     if (!scene.hasRenderSettings)
         return true;
@@ -775,13 +777,15 @@ bool MakeScene(const DescribedHierarchy& scene, const TagTable& tags, const Scri
 bool MakeResources(const PlayerDataDescription& description, const TagTable& tags,
                    const ScriptAssets& scripts, FileObjects& file, int64_t& nextPathID,
                    std::vector<std::pair<std::string, int64_t>>& prefabs, ObjectNames& resourceRoots,
-                   HierarchyNames& names, std::vector<PendingScript>& pending, std::string& error)
+                   HierarchyNames& names, std::vector<PendingScript>& pending,
+                   std::vector<PendingComponentReference>& references, std::string& error)
 {
     for (const DescribedResource& resource : description.resources)
     {
         const int64_t rootPathID = nextPathID; // a resource has one root, made first
         names.emplace_back();
-        if (!MakeHierarchy(file, resource.hierarchy, tags, scripts, nextPathID, names.back(), pending, error))
+        if (!MakeHierarchy(file, resource.hierarchy, tags, scripts, nextPathID, names.back(), pending, references,
+                           error))
             return false;
         prefabs.emplace_back(resource.path, rootPathID);
         const DescribedHierarchy& hierarchy = resource.hierarchy;
@@ -1160,8 +1164,10 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
             built = MakeScriptAssets(description, *scripting, globalAssets, scripts, preloaded, error);
     }
     int64_t nextResourcePathID = 1;
+    // Component fields that name listed objects (meshes, materials) are set once those exist.
+    std::vector<PendingComponentReference> componentReferences;
     built = built && MakeResources(description, tags, scripts, resourcesFile, nextResourcePathID, prefabs,
-                                   resourceRoots, names, pending, error);
+                                   resourceRoots, names, pending, componentReferences, error);
     built = built && MakeAssets(description, scripts, resourcesFile, nextResourcePathID, prefabs, assets,
                                 pending, error);
     built = built && MakeTextAssets(description, resourcesFile,
@@ -1224,6 +1230,13 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
                          },
                          firstClipPathID + static_cast<int64_t>(description.animationClips.size()), prefabs,
                          error);
+    // The meshes after the clips and controllers.
+    built = built && MakeDescribedMeshes(
+                         description.meshes,
+                         [&](const RuntimeTypeRecord* type, int64_t pathID) { return resourcesFile.Make(type, pathID); },
+                         firstClipPathID + static_cast<int64_t>(description.animationClips.size()) +
+                             static_cast<int64_t>(description.animatorControllers.size()),
+                         prefabs, error);
     // The splash's logos and background images, once the sprites and textures they name exist.
     if (PlayerSettings* player = managers.FindFirst<PlayerSettings>(); built && player != nullptr)
         built = ApplyDescribedSplashImages(
@@ -1238,7 +1251,18 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
             error);
     built = built && MakeDefaultResources(defaultResources, error);
     for (std::size_t i = 0; built && i < scenes.size(); ++i)
-        built = MakeScene(*scenes[i], tags, scripts, sceneFiles[i], names, pending, error);
+        built = MakeScene(*scenes[i], tags, scripts, sceneFiles[i], names, pending, componentReferences, error);
+    built = built && ResolveComponentReferences(componentReferences,
+                                                [&](const std::string& path) -> Object*
+                                                {
+                                                    for (const auto& [listedPath, pathID] : prefabs)
+                                                        if (listedPath == path)
+                                                            return FindObjectInInstanceIDMap(
+                                                                GetPersistentManager().GetInstanceIDFromPathAndPathID(
+                                                                    kPlayerDataResourcesName, pathID));
+                                                    return nullptr;
+                                                },
+                                                error);
     built = built && SetPendingScripts(pending, resourceRoots, assets, textAssets, error);
     if (!built)
     {

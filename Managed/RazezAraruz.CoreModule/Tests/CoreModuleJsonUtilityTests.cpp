@@ -296,7 +296,7 @@ TEST(CoreModuleJsonUtility, TheDeclaredTextsAreTheExpectedOnesOnceEachAndListedA
 // The classes whose natives come with later subsystems (rendering, materials and shaders, player
 // preferences, GUI styles, device queries, the runtime's log writer) declare every member's slot in
 // the later list and none in the list the bindings must provide now; the classes whose natives are
-// bound (rectangle transforms, cameras, text assets) the other way round.
+// bound (rectangle transforms, cameras, mesh filters and renderers, text assets) the other way round.
 TEST(CoreModuleJsonUtility, MembersWaitingForLaterSubsystemsAreAllDeclaredAsLater)
 {
     ExemptMemoryLabelFromThisTest(kMemNewDelete);
@@ -308,8 +308,6 @@ TEST(CoreModuleJsonUtility, MembersWaitingForLaterSubsystemsAreAllDeclaredAsLate
     };
     const Case cases[] = {
         {"RazezAraruz.Renderer::", 34},
-        {"RazezAraruz.MeshFilter::", 4},
-        {"RazezAraruz.MeshRenderer::", 2},
         {"RazezAraruz.SkinnedMeshRenderer::", 16},
         {"RazezAraruz.SpriteRenderer::", 10},
         {"RazezAraruz.LineRenderer::", 28},
@@ -338,6 +336,8 @@ TEST(CoreModuleJsonUtility, MembersWaitingForLaterSubsystemsAreAllDeclaredAsLate
     const Case bound[] = {
         {"RazezAraruz.RectTransform::", 12},
         {"RazezAraruz.Camera::", 92},
+        {"RazezAraruz.MeshFilter::", 4},
+        {"RazezAraruz.MeshRenderer::", 2},
     };
     for (const Case& c : bound)
     {

@@ -195,6 +195,18 @@ void MeshMarkDynamic(Mesh& mesh);
 // stripMode 1: strips draw converted; any other value: quads draw converted. An index outside the
 // sub-meshes gives an empty range.
 MeshDrawRange MeshGetSubMeshDrawRange(const Mesh& mesh, uint32_t subMeshIndex, int stripMode);
+// The device's form of a sub-mesh's draw range, one instance.
+inline DrawBuffersRange MeshDrawRangeForDevice(const MeshDrawRange& range)
+{
+    DrawBuffersRange draw;
+    draw.topology = int32_t(range.topology);
+    draw.firstIndexByte = range.firstByte;
+    draw.indexCount = range.indexCount;
+    draw.baseVertex = range.baseVertex;
+    draw.firstVertex = range.firstVertex;
+    draw.vertexCount = range.vertexCount;
+    return draw;
+}
 // The triangle list of a strip (degenerate positions skipped, odd positions with their first two
 // indices swapped) or of a quad list, appended to out as indices of indexSize bytes. The number of
 // indices appended.

@@ -317,7 +317,11 @@ bool FillMeshBuffers(MeshBuffers& buffers, const SharedMeshData& data, const Sha
 {
     (void)additionalData;
     MeshVertexFormat* format = rendering.vertexFormat;
-    if (format == nullptr || data.vertexData.GetVertexCount() == 0)
+    // A mesh that is not readable dropped its vertices after the upload: its buffers still hold them.
+    uint32_t vertexCount = data.vertexData.GetVertexCount();
+    if (vertexCount == 0 && rendering.vertexBuffers[0] != nullptr && rendering.vertexStrides[0] != 0)
+        vertexCount = rendering.vertexBuffers[0]->desc.size / rendering.vertexStrides[0];
+    if (format == nullptr || vertexCount == 0)
     {
         buffers = MeshBuffers();
         return false;
@@ -377,7 +381,7 @@ bool FillMeshBuffers(MeshBuffers& buffers, const SharedMeshData& data, const Sha
     if (mode == MeshBuffersMode::kFull && IsGfxDeviceCreated())
     {
         GfxDevice& device = GetGfxDevice();
-        AddDefaultStream(device, buffers, data.vertexData.GetVertexCount(), requested, available);
+        AddDefaultStream(device, buffers, vertexCount, requested, available);
         buffers.vertexDeclaration = format->GetVertexDeclaration(device, requested, extra);
     }
     return buffers.indexBuffer != nullptr || buffers.streamCount > 0;

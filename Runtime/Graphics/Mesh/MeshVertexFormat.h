@@ -145,7 +145,8 @@ enum class MeshBuffersMode : int32_t
 
 // Fills buffers from a mesh's records and those of an additional-streams mesh (both null for none)
 // and, when given, a previous-frame position buffer (drawn as TexCoord4). False (buffers cleared) when
-// the mesh has no vertex format yet or no vertices; otherwise whether there is anything to draw.
+// the mesh has no vertex format yet or no vertices (neither in its data nor, once the data was
+// dropped after the upload, in its first vertex buffer); otherwise whether there is anything to draw.
 bool FillMeshBuffers(MeshBuffers& buffers, const SharedMeshData& data, const SharedMeshData* additionalData,
                      const SharedMeshRenderingData& rendering,
                      const SharedMeshRenderingData* additionalRendering, uint32_t requested,

@@ -1,0 +1,55 @@
+// Internal calls of RazezAraruz.MeshFilter and RazezAraruz.MeshRenderer: the filter's shared mesh and
+// its own instance of it, the renderer's additional vertex streams. Instance members check their
+// receiver first; an argument that is no mesh counts as none.
+
+#include "Runtime/Definitions/MeshFilterCalls.h"
+#include "Runtime/Export/BindingConventions.h"
+#include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Renderers/MeshFilter.h"
+#include "Runtime/Graphics/Renderers/MeshRenderer.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "ScriptingRuntime/ObjectTypes.h"
+
+namespace
+{
+MeshFilter& Filter(ScriptingObjectPtr receiver)
+{
+    return EngineObjectReceiverOfClassOrThrow<MeshFilter>(receiver);
+}
+
+ScriptingObjectPtr MeshFilter_get_sharedMesh(ScriptingObjectPtr receiver)
+{
+    Mesh* mesh = Filter(receiver).GetSharedMesh();
+    return ManagedObjectForNative(mesh);
+}
+void MeshFilter_set_sharedMesh(ScriptingObjectPtr receiver, ScriptingObjectPtr mesh)
+{
+    MeshFilter& self = Filter(receiver);
+    self.SetSharedMesh(PPtr<Mesh>(ObjectArgumentOfClass<Mesh>(mesh)));
+}
+ScriptingObjectPtr MeshFilter_get_mesh(ScriptingObjectPtr receiver)
+{
+    return ManagedObjectForNative(Filter(receiver).GetInstantiatedMesh());
+}
+ScriptingObjectPtr MeshRenderer_get_additionalVertexStreams(ScriptingObjectPtr receiver)
+{
+    Mesh* mesh = EngineObjectReceiverOfClassOrThrow<MeshRenderer>(receiver).GetAdditionalVertexStreams();
+    return ManagedObjectForNative(mesh);
+}
+void MeshRenderer_set_additionalVertexStreams(ScriptingObjectPtr receiver, ScriptingObjectPtr mesh)
+{
+    MeshRenderer& self = EngineObjectReceiverOfClassOrThrow<MeshRenderer>(receiver);
+    self.SetAdditionalVertexStreams(PPtr<Mesh>(ObjectArgumentOfClass<Mesh>(mesh)));
+}
+} // namespace
+
+// MeshFilter.mesh's setter stores the shared mesh, as sharedMesh's does.
+ICALL_LIST(MeshFilterIcalls, ICALL_ENTRY_FOR(icall::MeshFilter::get_sharedMesh, MeshFilter_get_sharedMesh),
+           ICALL_ENTRY_FOR(icall::MeshFilter::set_sharedMesh, MeshFilter_set_sharedMesh),
+           ICALL_ENTRY_FOR(icall::MeshFilter::get_mesh, MeshFilter_get_mesh),
+           ICALL_ENTRY_FOR(icall::MeshFilter::set_mesh, MeshFilter_set_sharedMesh),
+           ICALL_ENTRY_FOR(icall::MeshRenderer::get_additionalVertexStreams,
+                           MeshRenderer_get_additionalVertexStreams),
+           ICALL_ENTRY_FOR(icall::MeshRenderer::set_additionalVertexStreams,
+                           MeshRenderer_set_additionalVertexStreams));

@@ -1,0 +1,35 @@
+#pragma once
+// Drawing a mesh at once, outside the render loops: the operations behind the scripting calls that
+// draw a mesh now with the pass the last material.SetPass set up, and the sub-mesh draw with a
+// prepared channel binding that immediate drawing and command buffers share.
+//
+// Threads: main thread (the thread recording rendering commands).
+
+#include <cstdint>
+
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
+
+class GfxDevice;
+class Mesh;
+struct ImmediateModePassState;
+
+// Draws sub-mesh subMesh (clamped to the last) of the mesh with the channels the bound programs
+// read. Quads are drawn from their triangle form; strips too when the programs have a hull or a
+// domain stage (tessellation), else as strips. False (nothing drawn) for a mesh without sub-meshes
+// or without uploaded buffers; a dirty readable mesh is uploaded first.
+bool DrawMeshSubMesh(GfxDevice& device, Mesh& mesh, int32_t subMesh, uint32_t channels, bool tessellation);
+
+// Draws the mesh now: every sub-mesh for subMesh -1, else the one (clamped). Without a pass (state
+// as the last material.SetPass left it) logs "DrawMesh requires material.SetPass before!", after a
+// failed one "DrawMesh requires a successful material.SetPass before!", and draws nothing.
+// Otherwise the device's view matrix becomes the current camera's world-to-camera matrix (when
+// cameraView is given), the world matrix the given one with the transform type, the draw uses the
+// pass's channels, and both matrices are put back. False when nothing was drawn.
+bool DrawMeshNow(GfxDevice& device, Mesh& mesh, int32_t subMesh, const Matrix4x4f& matrix,
+                 uint32_t transformType, const ImmediateModePassState& pass, const Matrix4x4f* cameraView);
+// The same at a position and rotation (unit scale), transform type 0.
+bool DrawMeshNowAt(GfxDevice& device, Mesh& mesh, int32_t subMesh, const Vector3f& position,
+                   const Quaternionf& rotation, const ImmediateModePassState& pass,
+                   const Matrix4x4f* cameraView);

@@ -1,0 +1,519 @@
+// The mesh filter and the mesh renderer: how the filter's mesh reaches the renderer, the
+// instantiated mesh, the renderer's bounds through the mesh's messages, its render node and the
+// node's draw, and the stored forms.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RendererRegistry.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Graphics/Mesh/MeshEditing.h"
+#include "Runtime/Graphics/MeshRendererServices.h"
+#include "Runtime/Graphics/Renderers/MeshDrawNow.h"
+#include "Runtime/Graphics/Renderers/MeshFilter.h"
+#include "Runtime/Graphics/Renderers/MeshRenderer.h"
+#include "Runtime/Graphics/Renderers/RendererUpdateTable.h"
+#include "Runtime/Misc/DestroyObject.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/MemoryCacheStreams.h"
+#include "Runtime/Serialize/RenamedFieldRegistry.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TransferOptions.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Serialize/TypeTreeReader.h"
+#include "Runtime/Shaders/MaterialScriptingHelpers.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
+#include "Tests/LogCapture.h"
+
+namespace
+{
+constexpr const char* kEditModeMessage =
+    "Instantiating mesh due to calling MeshFilter.mesh during edit mode.";
+
+bool g_Playing = true;
+bool TestIsPlaying()
+{
+    return g_Playing;
+}
+
+// Records the draws the mesh nodes issue.
+class DrawRecordingDevice : public GfxDeviceNull
+{
+public:
+    struct Draw
+    {
+        GfxBuffer* indexBuffer = nullptr;
+        int streamCount = 0;
+        DrawBuffersRange range;
+        Matrix4x4f world;
+        Matrix4x4f view;
+    };
+    void SetWorldMatrixAndType(const Matrix4x4f& matrix, uint32_t transformType) override
+    {
+        world = matrix;
+        GfxDeviceNull::SetWorldMatrixAndType(matrix, transformType);
+    }
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration) override
+    {
+        (void)streams;
+        (void)declaration;
+        for (int i = 0; i < rangeCount; ++i)
+            draws.push_back(Draw{indexBuffer, streamCount, ranges[i], world, GetViewMatrix()});
+    }
+    std::vector<Draw> draws;
+    Matrix4x4f world;
+};
+
+class MeshRendererTest : public enginetests::EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        SetGfxDevice(&device);
+        g_Playing = true;
+        SetMeshFilterPlayingQuery(&TestIsPlaying);
+    }
+    void TearDown() override
+    {
+        SetMeshFilterPlayingQuery(nullptr);
+        EngineTest::TearDown();
+        SetGfxDevice(nullptr);
+    }
+
+    template <class T>
+    T* Add(GameObject& gameObject)
+    {
+        core::string error;
+        auto* component =
+            static_cast<T*>(AddComponent(gameObject, T::GetClassRuntimeType(), nullptr, &error));
+        EXPECT_NE(component, nullptr) << error.c_str();
+        return component;
+    }
+
+    // A mesh of a box's corners with one sub-mesh per entry of subMeshes (each a triangle list over
+    // its own vertices), positions spread so each sub-mesh has its own bounds.
+    Mesh* NewMesh(const char* name, uint32_t subMeshCount = 1)
+    {
+        auto* mesh = static_cast<Mesh*>(NewObjectOfType(Mesh::GetClassRuntimeType()));
+        mesh->SetName(name);
+        DestroyAtTearDown(mesh->GetInstanceID());
+        std::vector<Vector3f> positions;
+        for (uint32_t s = 0; s < subMeshCount; ++s)
+        {
+            const float x = float(s) * 10.0f;
+            positions.push_back(Vector3f(x, 0, 0));
+            positions.push_back(Vector3f(x + 1, 0, 0));
+            positions.push_back(Vector3f(x, 2, 3));
+        }
+        MeshSetVertices(*mesh, positions.data(), uint32_t(positions.size()));
+        MeshSetSubMeshCount(*mesh, subMeshCount, false);
+        for (uint32_t s = 0; s < subMeshCount; ++s)
+        {
+            const uint32_t indices[3] = {3 * s, 3 * s + 1, 3 * s + 2};
+            EXPECT_TRUE(MeshSetTriangles(*mesh, indices, 3, s, MeshTopology::kTriangles, 0, 0));
+        }
+        return mesh;
+    }
+
+    // The renderer's node in a queue of one node: its index, or -1 when it made none.
+    int32_t BuildNode(MeshRenderer& renderer, RenderNodeQueue& queue)
+    {
+        queue.m_Nodes.push_back(RenderNode());
+        pages.m_Allocator = &queue.m_PageAllocator;
+        RenderNodeSetup setup;
+        setup.pages = &pages;
+        return renderer.AddAsRenderNode(queue, setup);
+    }
+
+    static void ExpectBounds(const AABB& box, const Vector3f& center, const Vector3f& extent)
+    {
+        EXPECT_NEAR(box.m_Center.x, center.x, 1e-5f);
+        EXPECT_NEAR(box.m_Center.y, center.y, 1e-5f);
+        EXPECT_NEAR(box.m_Center.z, center.z, 1e-5f);
+        EXPECT_NEAR(box.m_Extent.x, extent.x, 1e-5f);
+        EXPECT_NEAR(box.m_Extent.y, extent.y, 1e-5f);
+        EXPECT_NEAR(box.m_Extent.z, extent.z, 1e-5f);
+    }
+
+    DrawRecordingDevice device;
+    PagedBuffer pages;
+};
+
+// Either order of adding the two components ends with the renderer holding the filter's mesh:
+// the filter's awake pushes it, and so does "OnDidAddComponent" when the renderer comes second.
+TEST_F(MeshRendererTest, TheFiltersMeshReachesTheRendererWhicheverComesFirst)
+{
+    struct Case
+    {
+        const char* name;
+        bool filterFirst;
+    };
+    for (const Case& c : {Case{"filter first", true}, Case{"renderer first", false}})
+    {
+        SCOPED_TRACE(c.name);
+        Mesh* mesh = NewMesh("Shared");
+        GameObject* gameObject = NewGameObject(c.name);
+        MeshFilter* filter = nullptr;
+        MeshRenderer* renderer = nullptr;
+        if (c.filterFirst)
+        {
+            filter = Add<MeshFilter>(*gameObject);
+            ASSERT_NE(filter, nullptr);
+            filter->SetSharedMesh(PPtr<Mesh>(mesh));
+            renderer = Add<MeshRenderer>(*gameObject);
+        }
+        else
+        {
+            renderer = Add<MeshRenderer>(*gameObject);
+            filter = Add<MeshFilter>(*gameObject);
+            ASSERT_NE(filter, nullptr);
+            EXPECT_EQ(renderer->GetCachedMesh(), nullptr);
+            filter->SetSharedMesh(PPtr<Mesh>(mesh));
+        }
+        ASSERT_NE(renderer, nullptr);
+        EXPECT_EQ(renderer->GetMesh(), PPtr<Mesh>(mesh));
+        EXPECT_EQ(renderer->GetCachedMesh(), mesh);
+        ExpectBounds(renderer->GetLocalBounds(), mesh->m_LocalAABB.m_Center, mesh->m_LocalAABB.m_Extent);
+        // The scene runtime's table is this class's.
+        EXPECT_EQ(MeshFilterGetSharedMesh(filter), mesh->GetInstanceID());
+    }
+}
+
+// MeshFilter.mesh: the first call copies the shared mesh under "<name> Instance" and owns it, the
+// second returns the same instance; in edit mode (only) the leak message is logged.
+TEST_F(MeshRendererTest, TheInstantiatedMeshIsMadeOnceAndNamedAfterTheSharedMesh)
+{
+    for (const bool playing : {true, false})
+    {
+        SCOPED_TRACE(playing ? "playing" : "edit mode");
+        g_Playing = playing;
+        Mesh* shared = NewMesh("Rock");
+        GameObject* gameObject = NewGameObject("Holder");
+        MeshFilter* filter = Add<MeshFilter>(*gameObject);
+        MeshRenderer* renderer = Add<MeshRenderer>(*gameObject);
+        ASSERT_NE(renderer, nullptr);
+        filter->SetSharedMesh(PPtr<Mesh>(shared));
+
+        LogCapture log;
+        Mesh* first = filter->GetInstantiatedMesh();
+        ASSERT_NE(first, nullptr);
+        DestroyAtTearDown(first->GetInstanceID());
+        Mesh* second = filter->GetInstantiatedMesh();
+        EXPECT_EQ(first, second);
+        EXPECT_NE(first, shared);
+        EXPECT_STREQ(first->GetName(), "Rock Instance");
+        EXPECT_EQ(first->m_OwnerInstanceID, filter->GetInstanceID());
+        EXPECT_EQ(first->GetVertexCount(), shared->GetVertexCount());
+        EXPECT_EQ(filter->GetSharedMesh(), PPtr<Mesh>(first));
+        EXPECT_EQ(renderer->GetCachedMesh(), first);
+        EXPECT_EQ(log.Count(kEditModeMessage), playing ? 0u : 1u);
+    }
+}
+
+// A shared mesh without vertices is reset and claimed rather than copied; without a shared mesh a
+// new one is made. Both take the game object's name.
+TEST_F(MeshRendererTest, AnEmptySharedMeshIsClaimedInsteadOfCopied)
+{
+    GameObject* gameObject = NewGameObject("Claimer");
+    MeshFilter* filter = Add<MeshFilter>(*gameObject);
+    auto* empty = static_cast<Mesh*>(NewObjectOfType(Mesh::GetClassRuntimeType()));
+    DestroyAtTearDown(empty->GetInstanceID());
+    empty->SetName("Empty");
+    filter->SetSharedMesh(PPtr<Mesh>(empty));
+    EXPECT_EQ(filter->GetInstantiatedMesh(), empty);
+    EXPECT_STREQ(empty->GetName(), "Claimer");
+    EXPECT_EQ(empty->m_OwnerInstanceID, filter->GetInstanceID());
+
+    GameObject* bare = NewGameObject("Bare");
+    MeshFilter* none = Add<MeshFilter>(*bare);
+    Mesh* made = none->GetInstantiatedMesh();
+    ASSERT_NE(made, nullptr);
+    DestroyAtTearDown(made->GetInstanceID());
+    EXPECT_STREQ(made->GetName(), "Bare");
+    EXPECT_EQ(none->GetSharedMesh(), PPtr<Mesh>(made));
+}
+
+// Destroying the mesh reaches the renderer through "OnDidModifyMeshDelete": no mesh, zero bounds
+// and no node. An edit reaches it through "OnDidModifyMesh"/"OnDidModifyMeshBounds".
+TEST_F(MeshRendererTest, MeshEditsAndDestructionReachTheRenderer)
+{
+    Mesh* mesh = NewMesh("Doomed");
+    GameObject* gameObject = NewGameObject("Drawer");
+    MeshFilter* filter = Add<MeshFilter>(*gameObject);
+    MeshRenderer* renderer = Add<MeshRenderer>(*gameObject);
+    filter->SetSharedMesh(PPtr<Mesh>(mesh));
+    ASSERT_EQ(renderer->GetCachedMesh(), mesh);
+
+    MeshSetBounds(*mesh, AABB(Vector3f(1, 2, 3), Vector3f(4, 4, 4)));
+    ExpectBounds(renderer->GetLocalBounds(), Vector3f(1, 2, 3), Vector3f(4, 4, 4));
+    // A content edit recomputes the mesh's bounds, and the renderer follows.
+    const Vector3f moved[3] = {Vector3f(-4, -4, -4), Vector3f(4, 4, 4), Vector3f(0, 4, 0)};
+    MeshSetVertices(*mesh, moved, 3);
+    MeshRecalculateBounds(*mesh);
+    ExpectBounds(renderer->GetLocalBounds(), Vector3f(0, 0, 0), Vector3f(4, 4, 4));
+
+    DestroyObjectImmediately(mesh);
+    EXPECT_EQ(renderer->GetCachedMesh(), nullptr);
+    ExpectBounds(renderer->GetLocalBounds(), Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    RenderNodeQueue queue(kMemRenderer);
+    EXPECT_EQ(BuildNode(*renderer, queue), -1);
+    RenderNodeQueueClear(queue, false);
+}
+
+// A statically batched renderer draws sub-meshes first .. first + count - 1 of the combined mesh:
+// its bounds enclose theirs, its static-batch mesh ID is the mesh's; a new mesh clears the batch.
+TEST_F(MeshRendererTest, StaticBatchBoundsEncloseTheBatchedSubMeshes)
+{
+    Mesh* combined = NewMesh("Combined", 9);
+    GameObject* gameObject = NewGameObject("Batched");
+    MeshFilter* filter = Add<MeshFilter>(*gameObject);
+    MeshRenderer* renderer = Add<MeshRenderer>(*gameObject);
+    filter->SetSharedMesh(PPtr<Mesh>(combined));
+    renderer->SetMaterialCount(3);
+    struct Case
+    {
+        uint16_t first, count;
+        Vector3f center, extent;
+    };
+    // Sub-mesh s spans x in [10 s, 10 s + 1], y in [0, 2], z in [0, 3].
+    const Case cases[] = {
+        {0, 0, combined->m_LocalAABB.m_Center, combined->m_LocalAABB.m_Extent},
+        {5, 1, Vector3f(50.5f, 1, 1.5f), Vector3f(0.5f, 1, 1.5f)},
+        {5, 3, Vector3f(60.5f, 1, 1.5f), Vector3f(10.5f, 1, 1.5f)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "first " << c.first << " count " << c.count);
+        renderer->m_RendererData.staticBatchFirstSubMesh = c.first;
+        renderer->m_RendererData.staticBatchSubMeshCount = c.count;
+        renderer->UpdateLocalBounds();
+        ExpectBounds(renderer->GetLocalBounds(), c.center, c.extent);
+        EXPECT_EQ(renderer->GetStaticBatchMeshID(), c.count != 0 ? combined->GetInstanceID() : 0);
+    }
+    Mesh* other = NewMesh("Other");
+    filter->SetSharedMesh(PPtr<Mesh>(other));
+    EXPECT_EQ(renderer->m_RendererData.staticBatchSubMeshCount, 0);
+    EXPECT_EQ(renderer->m_RendererData.staticBatchFirstSubMesh, 0);
+    EXPECT_EQ(renderer->GetStaticBatchMeshID(), 0);
+}
+
+// When the game object starts being destroyed its filter first takes the mesh from the renderer,
+// so the renderer is no user of the mesh afterwards.
+TEST_F(MeshRendererTest, DestroyingTheGameObjectClearsTheRenderersMeshFirst)
+{
+    Mesh* mesh = NewMesh("Kept");
+    GameObject* gameObject = NewGameObject("Going");
+    MeshFilter* filter = Add<MeshFilter>(*gameObject);
+    MeshRenderer* renderer = Add<MeshRenderer>(*gameObject);
+    filter->SetSharedMesh(PPtr<Mesh>(mesh));
+    ASSERT_TRUE(mesh->m_Users.next != &mesh->m_Users);
+    // What the game object's destruction calls on each component before any goes.
+    filter->WillDestroyComponent();
+    EXPECT_EQ(renderer->GetMesh().GetInstanceID(), 0);
+    EXPECT_EQ(renderer->GetCachedMesh(), nullptr);
+    EXPECT_EQ(mesh->m_Users.next, &mesh->m_Users) << "the renderer still listens to the mesh";
+    DestroyObjectImmediately(gameObject);
+    // The mesh outlives the renderer without reaching it.
+    MeshSetBounds(*mesh, AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+}
+
+// The node holds its own references to the mesh's records and draws the sub-mesh's range with the
+// renderer's matrix; the queue's clearing drops the references. An edit after the node was made
+// does not change what the node draws.
+TEST_F(MeshRendererTest, TheNodeDrawsItsSnapshotOfTheMesh)
+{
+    Mesh* mesh = NewMesh("Two", 2);
+    GameObject* gameObject = NewGameObject("Drawn");
+    MeshFilter* filter = Add<MeshFilter>(*gameObject);
+    MeshRenderer* renderer = Add<MeshRenderer>(*gameObject);
+    filter->SetSharedMesh(PPtr<Mesh>(mesh));
+    renderer->SetMaterialCount(2);
+    TransformSetLocalPosition(
+        TransformGetTransformAccess(*static_cast<Transform*>(GameObjectGetTransform(*gameObject))),
+        Vector3f(3, 4, 5));
+    ASSERT_NE(GetRendererUpdateTable(), nullptr);
+    EXPECT_TRUE(GetRendererUpdateTable()->IsRegistered(RendererType::kMeshRenderer));
+    EXPECT_TRUE(renderer->IsInScene());
+    RendererRegistryPrepareForCull();
+
+    RenderNodeQueue queue(kMemRenderer);
+    ASSERT_EQ(BuildNode(*renderer, queue), 0);
+    const RenderNode& node = queue.GetNode(0);
+    EXPECT_EQ(node.geometryID, mesh->m_MeshID);
+    EXPECT_EQ(node.materialCount, 2);
+    EXPECT_EQ(node.flags, 3u);
+    EXPECT_EQ(mesh->m_DirtyFlags & (kMeshVertexDirty | kMeshIndexDirty), 0) << "the build uploads";
+    const auto* record = static_cast<const MeshDrawRecord*>(node.customData);
+    ASSERT_NE(record, nullptr);
+    SharedMeshData* snapshot = record->data;
+    EXPECT_EQ(snapshot, &mesh->GetSharedData());
+    EXPECT_EQ(snapshot->refCount.load(), 2);
+
+    // The edit copies the record; the node keeps the old one.
+    const uint32_t longer[6] = {0, 1, 2, 3, 4, 5};
+    ASSERT_TRUE(MeshSetTriangles(*mesh, longer, 6, 1, MeshTopology::kTriangles, 0, 0));
+    EXPECT_NE(&mesh->GetSharedData(), snapshot);
+
+    for (int32_t subMesh : {0, 1})
+        node.draw(device, node, subMesh, 0);
+    ASSERT_EQ(device.draws.size(), 2u);
+    for (int32_t subMesh : {0, 1})
+    {
+        const DrawRecordingDevice::Draw& draw = device.draws[size_t(subMesh)];
+        EXPECT_EQ(draw.indexBuffer, record->rendering->indexBuffer);
+        EXPECT_EQ(draw.range.indexCount, 3u) << "the node draws what the mesh held when it was made";
+        EXPECT_EQ(draw.range.firstIndexByte, snapshot->subMeshes[size_t(subMesh)].firstByte);
+        EXPECT_EQ(draw.range.topology, int32_t(MeshTopology::kTriangles));
+        EXPECT_FLOAT_EQ(draw.world.Get(0, 3), 3.0f);
+        EXPECT_FLOAT_EQ(draw.world.Get(1, 3), 4.0f);
+        EXPECT_FLOAT_EQ(draw.world.Get(2, 3), 5.0f);
+    }
+    RenderNodeQueueClear(queue, false);
+    EXPECT_EQ(mesh->GetSharedData().refCount.load(), 1);
+}
+
+// A filter as older data stores it: its mesh under the current or the former name.
+struct StoredFilter
+{
+    bool formerName = false;
+    PPtr<Mesh> mesh;
+    static const char* GetTypeString() { return "MeshFilter"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(mesh, formerName ? "m_LodMesh" : "m_Mesh");
+    }
+};
+
+// The stored forms: the filter's one field after the component's, the renderer's one field after
+// the renderer's; the checked read takes the filter's mesh under either name.
+TEST_F(MeshRendererTest, StoredFormsEndWithTheMeshReferences)
+{
+    GameObject* gameObject = NewGameObject("Stored");
+    MeshFilter* filter = Add<MeshFilter>(*gameObject);
+    MeshRenderer* renderer = Add<MeshRenderer>(*gameObject);
+    auto lastField = [](Object& object)
+    {
+        TypeTree tree;
+        BuildObjectTypeTree(object, tree, 0);
+        TypeTreeIterator root(&tree, 0);
+        std::string last;
+        for (TypeTreeIterator it = root.FirstChild(); !it.IsNull(); it = it.Next())
+            last = std::string(it.Name()) + " " + it.Type();
+        return last;
+    };
+    EXPECT_EQ(lastField(*filter), "m_Mesh PPtr<Mesh>");
+    EXPECT_EQ(lastField(*renderer), "m_AdditionalVertexStreams PPtr<Mesh>");
+
+    Mesh* mesh = NewMesh("Old");
+    for (const bool former : {false, true})
+    {
+        SCOPED_TRACE(former ? "m_LodMesh" : "m_Mesh");
+        auto* read = static_cast<MeshFilter*>(NewObjectOfType(MeshFilter::GetClassRuntimeType()));
+        DestroyAtTearDown(read->GetInstanceID());
+        StoredFilter stored;
+        stored.formerName = former;
+        stored.mesh = PPtr<Mesh>(mesh);
+        dynamic_array<uint8_t> bytes;
+        ASSERT_TRUE(WriteValueToMemory(stored, bytes));
+        TypeTree tree;
+        BuildTypeTreeOf(stored, "Base", tree, 0);
+        MemoryCacheReader backend(bytes);
+        TypeTreeReader reader;
+        reader.Init(TypeTreeRoot(tree), &backend, 0, static_cast<int64_t>(bytes.size()), 0, kMemTempAlloc);
+        TypeTreeReaderTransferObject(reader, *read);
+        EXPECT_FALSE(reader.IsFailed());
+        EXPECT_EQ(read->GetSharedMesh(), PPtr<Mesh>(mesh));
+    }
+}
+// Drawing a mesh now: without a pass, or after a failed one, the message and no draw; otherwise
+// every sub-mesh (or the one, clamped) with the given matrix and the camera's view, both matrices put
+// back afterwards.
+TEST_F(MeshRendererTest, DrawingAMeshNowNeedsAPassAndPutsTheMatricesBack)
+{
+    Mesh* mesh = NewMesh("Now", 3);
+    Matrix4x4f matrix;
+    Matrix4x4fSetTR(matrix, Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1));
+    Matrix4x4f cameraView;
+    Matrix4x4fSetTR(cameraView, Vector3f(0, 0, 10), Quaternionf(0, 0, 0, 1));
+    Matrix4x4f callerView;
+    Matrix4x4fSetTR(callerView, Vector3f(-5, 0, 0), Quaternionf(0, 0, 0, 1));
+    struct Case
+    {
+        const char* what;
+        ImmediateModePassState pass;
+        int32_t subMesh;
+        const char* message;                  // null: drawn
+        std::vector<uint32_t> drawnSubMeshes; // in draw order
+    };
+    const uint32_t position = VertexChannelBit(VertexChannel::kPosition);
+    const Case cases[] = {
+        {"no pass", {0, -1}, -1, "DrawMesh requires material.SetPass before!", {}},
+        {"a failed pass", {7, -1}, -1, "DrawMesh requires a successful material.SetPass before!", {}},
+        {"every sub-mesh", {7, int32_t(position)}, -1, nullptr, {0, 1, 2}},
+        {"one sub-mesh", {7, int32_t(position)}, 1, nullptr, {1}},
+        {"a sub-mesh past the last", {7, int32_t(position)}, 9, nullptr, {2}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        device.draws.clear();
+        device.SetViewMatrix(callerView);
+        Matrix4x4f identity;
+        Matrix4x4fSetIdentity(identity);
+        device.SetWorldMatrix(identity);
+        LogCapture log;
+        EXPECT_EQ(DrawMeshNow(device, *mesh, c.subMesh, matrix, 1, c.pass, &cameraView),
+                  c.message == nullptr);
+        if (c.message != nullptr)
+            EXPECT_EQ(log.Count(c.message), 1u);
+        ASSERT_EQ(device.draws.size(), c.drawnSubMeshes.size());
+        for (size_t i = 0; i < c.drawnSubMeshes.size(); ++i)
+        {
+            const DrawRecordingDevice::Draw& draw = device.draws[i];
+            EXPECT_EQ(draw.range.firstIndexByte,
+                      mesh->GetSharedData().subMeshes[c.drawnSubMeshes[i]].firstByte);
+            EXPECT_EQ(draw.range.indexCount, 3u);
+            EXPECT_FLOAT_EQ(draw.world.Get(1, 3), 2.0f);
+            EXPECT_FLOAT_EQ(draw.view.Get(2, 3), 10.0f) << "drawn from the current camera's view";
+        }
+        EXPECT_FLOAT_EQ(device.GetWorldMatrix().Get(1, 3), 0.0f) << "the world matrix is put back";
+        EXPECT_FLOAT_EQ(device.GetViewMatrix().Get(0, 3), -5.0f) << "the view matrix is put back";
+    }
+    // At a position and rotation: the translation, unit scale.
+    device.draws.clear();
+    const ImmediateModePassState pass{7, int32_t(position)};
+    ASSERT_TRUE(DrawMeshNowAt(device, *mesh, 0, Vector3f(4, 5, 6), Quaternionf(0, 0, 0, 1), pass, nullptr));
+    ASSERT_EQ(device.draws.size(), 1u);
+    EXPECT_FLOAT_EQ(device.draws[0].world.Get(0, 3), 4.0f);
+    EXPECT_FLOAT_EQ(device.draws[0].world.Get(0, 0), 1.0f);
+    EXPECT_FLOAT_EQ(device.draws[0].view.Get(0, 3), -5.0f) << "without a camera the view stays";
+}
+// A mesh that is not readable keeps only its uploaded buffers; its node still draws them.
+TEST_F(MeshRendererTest, AMeshThatIsNotReadableStillDraws)
+{
+    Mesh* mesh = NewMesh("Sealed", 2);
+    GameObject* gameObject = NewGameObject("Sealed");
+    MeshFilter* filter = Add<MeshFilter>(*gameObject);
+    MeshRenderer* renderer = Add<MeshRenderer>(*gameObject);
+    filter->SetSharedMesh(PPtr<Mesh>(mesh));
+    renderer->SetMaterialCount(2);
+    MeshUploadMeshData(*mesh, true);
+    ASSERT_EQ(mesh->GetVertexCount(), 0u) << "the upload dropped the vertices";
+    RenderNodeQueue queue(kMemRenderer);
+    ASSERT_EQ(BuildNode(*renderer, queue), 0);
+    const RenderNode& node = queue.GetNode(0);
+    node.draw(device, node, 1, 0);
+    ASSERT_EQ(device.draws.size(), 1u);
+    EXPECT_EQ(device.draws[0].range.indexCount, 3u);
+    EXPECT_EQ(device.draws[0].range.firstIndexByte, mesh->GetSharedData().subMeshes[1].firstByte);
+    RenderNodeQueueClear(queue, false);
+}
+} // namespace

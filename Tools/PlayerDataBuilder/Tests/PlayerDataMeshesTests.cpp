@@ -1,0 +1,317 @@
+// The description's meshes and the mesh components: what the description refuses (the size limits
+// among it), Tools/Scenes/meshes.json built in-process and read back through the engine's loader
+// (every mesh against its description, the filters and renderers with their references), and the
+// serialized-file dump listing a built mesh's fields.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshEditing.h"
+#include "Runtime/Graphics/Renderers/MeshFilter.h"
+#include "Runtime/Graphics/Renderers/MeshRenderer.h"
+#include "Runtime/Serialize/LoadingAndIntegration.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Shaders/Material.h"
+#include "Tests/ChildProcess.h"
+#include "Tests/MemoryLabelLeakListener.h"
+#include "Tests/TemporaryDirectory.h"
+#include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
+#include "Tools/PlayerDataBuilder/PlayerDataWriter.h"
+#include "Tools/PlayerDataBuilder/Tests/PlayerDataReadBack.h"
+
+namespace
+{
+const std::string kScenes = SCENE_DESCRIPTIONS;
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string OneMesh(const std::string& mesh)
+{
+    return R"({"scene": {"path": "Assets/Scenes/S.durez", "objects": [{"name": "Root"}]}, "meshes": [)" +
+           mesh + "]}";
+}
+
+// "[v, v, ...]" of count copies of v.
+std::string Repeated(const std::string& v, size_t count)
+{
+    std::string out = "[";
+    out.reserve(count * (v.size() + 1) + 2);
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (i != 0)
+            out += ',';
+        out += v;
+    }
+    return out + "]";
+}
+
+TEST(PlayerDataMeshes, TheDescriptionRefusesBadMeshes)
+{
+    const std::string triangle = R"("vertices": [[0,0,0],[1,0,0],[0,1,0]])";
+    struct Case
+    {
+        std::string mesh;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"{" + triangle + R"(, "subMeshes": [{"indices": [0,1,2]}]})", "meshes[0].path: is missing"},
+        {R"({"path": "m", "subMeshes": [{"indices": []}]})", "meshes[0].vertices: is missing"},
+        {R"({"path": "m", "vertices": [], "subMeshes": [{"indices": []}]})", "at least one vertex"},
+        {R"({"path": "m", )" + triangle + "}", "meshes[0].subMeshes: is missing"},
+        {R"({"path": "m", )" + triangle + R"(, "subMeshes": []})", "1 to 256 sub-meshes"},
+        {R"({"path": "m", )" + triangle + R"(, "bones": 1, "subMeshes": [{"indices": [0,1,2]}]})",
+         "unknown key \"bones\""},
+        {R"({"path": "../m", )" + triangle + R"(, "subMeshes": [{"indices": [0,1,2]}]})",
+         "meshes[0].path: must be a relative path"},
+        {R"({"path": "m", )" + triangle + R"(, "normals": [[0,0,1]], "subMeshes": [{"indices": [0,1,2]}]})",
+         "meshes[0].normals: holds 1 entries, not one per vertex (3)"},
+        {R"({"path": "m", )" + triangle + R"(, "colors": [[0,0,0,1],[1,1,1,1],[2,0,0,1]],
+             "subMeshes": [{"indices": [0,1,2]}]})",
+         "meshes[0].colors: entry 2 holds a value that is not a number from"},
+        {R"({"path": "m", )" + triangle +
+             R"(, "uv3": [[0,0],[1,0],[0]], "subMeshes": [{"indices": [0,1,2]}]})",
+         "meshes[0].uv3: entry 2 is not an array of 2 numbers"},
+        {R"({"path": "m", )" + triangle + R"(, "subMeshes": [{"indices": [0,1,3]}]})",
+         "meshes[0].subMeshes[0].indices: entry 2 is not a vertex index below 3"},
+        {R"({"path": "m", )" + triangle + R"(, "subMeshes": [{"indices": [0,1]}]})",
+         "not a multiple of 3 for topology 0"},
+        {R"({"path": "m", )" + triangle + R"(, "subMeshes": [{"topology": 2, "indices": [0,1,2]}]})",
+         "not a multiple of 4 for topology 2"},
+        {R"({"path": "m", )" + triangle + R"(, "subMeshes": [{"topology": 6, "indices": [0,1,2]}]})",
+         "subMeshes[0].topology: must be a whole number from 0 to 5"},
+        {R"({"path": "m", )" + triangle + R"(, "indexFormat": 8, "subMeshes": [{"indices": [0,1,2]}]})",
+         "meshes[0].indexFormat: must be 16 or 32"},
+        {R"({"path": "m", )" + triangle + R"(, "compression": 4, "subMeshes": [{"indices": [0,1,2]}]})",
+         "meshes[0].compression: must be a whole number from 0 to 3"},
+        {R"({"path": "m", )" + triangle + R"(, "readable": 1, "subMeshes": [{"indices": [0,1,2]}]})",
+         "meshes[0].readable: must be true or false"},
+        // 16-bit indices name at most 65,536 vertices.
+        {R"({"path": "m", "vertices": )" + Repeated("[0,0,0]", 65537) +
+             R"(, "subMeshes": [{"indices": []}]})",
+         "is 16 bits, which names at most 65536 vertices, not 65537"},
+        // At most 1,048,576 vertices and as many indices a mesh (all sub-meshes together).
+        {R"({"path": "m", "indexFormat": 32, "vertices": )" + Repeated("[0,0,0]", 1048577) +
+             R"(, "subMeshes": [{"indices": []}]})",
+         "meshes[0].vertices: holds 1048577 entries; a mesh holds at most 1048576 vertices"},
+        {R"({"path": "m", )" + triangle + R"(, "subMeshes": [{"topology": 5, "indices": )" +
+             Repeated("0", 1048576) + R"(}, {"topology": 5, "indices": [1]}]})",
+         "meshes[0].subMeshes[1].indices: bring the mesh to 1048577 indices; a mesh holds at most 1048576"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string shown = c.mesh.substr(0, 160);
+        PlayerDataDescription description;
+        std::string error;
+        EXPECT_FALSE(ParsePlayerDataDescription(OneMesh(c.mesh), description, error)) << shown;
+        EXPECT_NE(error.find(c.error), std::string::npos) << shown << "\n" << error;
+    }
+    // Two meshes of one path, and a mesh over another listed object's path.
+    PlayerDataDescription description;
+    std::string error;
+    const std::string mesh = R"({"path": "m", )" + triangle + R"(, "subMeshes": [{"indices": [0,1,2]}]})";
+    EXPECT_FALSE(ParsePlayerDataDescription(OneMesh(mesh + "," + mesh), description, error));
+    EXPECT_NE(error.find("meshes[1].path: \"m\" names a resource, an asset or another listed object"),
+              std::string::npos)
+        << error;
+}
+
+TEST(PlayerDataMeshes, TheLimitsThemselvesAreTaken)
+{
+    // 1,048,576 vertices of 32-bit indices and 1,048,576 indices.
+    const std::string mesh = R"({"path": "m", "indexFormat": 32, "vertices": )" +
+                             Repeated("[0,0,0]", 1048576) + R"(, "subMeshes": [{"topology": 5, "indices": )" +
+                             Repeated("7", 1048576) + "}]}";
+    PlayerDataDescription description;
+    std::string error;
+    ASSERT_TRUE(ParsePlayerDataDescription(OneMesh(mesh), description, error)) << error;
+    ASSERT_EQ(description.meshes.size(), 1u);
+    EXPECT_EQ(description.meshes[0].vertices.size(), 1048576u);
+    EXPECT_EQ(description.meshes[0].subMeshes[0].indices.size(), 1048576u);
+}
+
+// Component fields that name listed objects take paths; a path naming nothing, or an object of
+// another class, is refused when the data is built.
+TEST(PlayerDataMeshes, ComponentReferencesNameListedObjects)
+{
+    const std::string head = R"({"shaders": [{"path": "shaders/flat", "file": "sample-flat.json"}],
+        "materials": [{"path": "materials/orange", "shader": "shaders/flat"}],
+        "meshes": [{"path": "meshes/tri", "vertices": [[0,0,0],[1,0,0],[0,1,0]], "subMeshes": [{"indices": [0,1,2]}]}],
+        "scene": {"path": "Assets/S.durez", "objects": [{"name": "A", "components": [)";
+    struct Case
+    {
+        const char* components;
+        const char* error; // null: built
+    };
+    const Case cases[] = {
+        {R"({"class": "MeshFilter", "fields": {"m_Mesh": "meshes/tri"}},
+            {"class": "MeshRenderer", "fields": {"m_Materials": ["materials/orange", null]}})",
+         nullptr},
+        {R"({"class": "MeshFilter", "fields": {"m_Mesh": "meshes/none"}})",
+         "scene.objects[0].components[0].fields.m_Mesh: \"meshes/none\" names no mesh"},
+        {R"({"class": "MeshFilter", "fields": {"m_Mesh": "materials/orange"}})", "names no mesh"},
+        {R"({"class": "MeshRenderer", "fields": {"m_Materials": ["meshes/tri"]}})",
+         "fields.m_Materials: \"meshes/tri\" names no material"},
+        {R"({"class": "MeshRenderer", "fields": {"m_Materials": "materials/orange"}})",
+         "the field \"m_Materials\" of MeshRenderer takes an array"},
+        {R"({"class": "MeshRenderer", "fields": {"m_CastShadows": 4}})", "takes a number from 0 to 3"},
+        {R"({"class": "MeshRenderer", "fields": {"m_Mesh": "meshes/tri"}})", "stores no field \"m_Mesh\""},
+    };
+    for (const Case& c : cases)
+    {
+        PlayerDataDescription description;
+        std::string error;
+        ASSERT_TRUE(ParsePlayerDataDescription(head + c.components + "]}]}}", description, error))
+            << c.components << "\n"
+            << error;
+        description.baseFolder = SAMPLE_SHADERS;
+        PlayerDataEngine engine(nullptr, PlayerDataScripting::kNone);
+        ASSERT_TRUE(engine.IsReady());
+        PlayerDataBuild build;
+        const bool built = BuildPlayerData(description, PlayerDataArchiveMode::kNone, build, error);
+        EXPECT_EQ(built, c.error == nullptr) << c.components << "\n" << error;
+        if (c.error != nullptr)
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.components << "\n" << error;
+    }
+}
+
+class PlayerDataMeshesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ExemptMemoryLabelFromThisTest(kMemNewDelete); }
+    TemporaryDirectory folder{"builder-meshes"};
+};
+
+void ExpectNear(const Vector3f& a, const std::array<float, 3>& b, float tolerance, const std::string& where)
+{
+    EXPECT_NEAR(a.x, b[0], tolerance) << where;
+    EXPECT_NEAR(a.y, b[1], tolerance) << where;
+    EXPECT_NEAR(a.z, b[2], tolerance) << where;
+}
+
+TEST_F(PlayerDataMeshesTest, TheMeshSceneIsStoredAndReadBack)
+{
+    PlayerDataDescription description;
+    std::string error;
+    ASSERT_TRUE(ParsePlayerDataDescription(ReadText(kScenes + "/meshes.json"), description, error)) << error;
+    description.baseFolder = kScenes;
+    ASSERT_EQ(description.meshes.size(), 4u);
+    PlayerDataEngine engine(nullptr, PlayerDataScripting::kNone);
+    ASSERT_TRUE(engine.IsReady());
+    PlayerDataBuild build;
+    ASSERT_TRUE(BuildPlayerData(description, PlayerDataArchiveMode::kNone, build, error)) << error;
+    ASSERT_EQ(mkdir((folder.Path() + "/Data").c_str(), 0700), 0);
+    std::string resources, level;
+    for (const PlayerDataFile& file : build.files)
+    {
+        const std::string written =
+            folder.Write("Data/" + file.name, std::string(file.bytes.begin(), file.bytes.end()));
+        if (file.name == kPlayerDataResourcesName)
+            resources = written;
+        if (file.name == "level0")
+            level = written;
+    }
+    ASSERT_FALSE(resources.empty());
+    // Loaded under the names the scene refers to them by, as the player opens them.
+    PersistentManager& manager = GetPersistentManager();
+    manager.SetPathRemap(kPlayerDataResourcesName, resources.c_str());
+    manager.SetPathRemap("level0", level.c_str());
+    resources = kPlayerDataResourcesName;
+    level = "level0";
+    ASSERT_EQ(LoadFileCompletely(manager, resources.c_str()), 0);
+
+    // resources.assets: the shader and the two materials, then the meshes in listed order.
+    const int64_t firstMesh = 1 + int64_t(description.shaders.size() + description.materials.size());
+    std::vector<Mesh*> meshes;
+    for (size_t i = 0; i < description.meshes.size(); ++i)
+    {
+        const DescribedMesh& described = description.meshes[i];
+        Mesh* mesh = Loaded<Mesh>(resources, firstMesh + int64_t(i));
+        ASSERT_NE(mesh, nullptr) << described.where;
+        meshes.push_back(mesh);
+        EXPECT_EQ(mesh->GetName(), described.name);
+        EXPECT_EQ(mesh->m_MeshCompression, described.compression) << described.name;
+        EXPECT_EQ(MeshGetIndexFormat(*mesh),
+                  described.indexFormat == 32 ? IndexFormat::kUInt32 : IndexFormat::kUInt16)
+            << described.name;
+        ASSERT_EQ(mesh->GetVertexCount(), described.vertices.size()) << described.name;
+        std::vector<Vector3f> positions(described.vertices.size());
+        ASSERT_TRUE(MeshExtractVertices(*mesh, positions.data())) << described.name;
+        // A compressed mesh keeps its positions to its packing's precision.
+        const float tolerance = described.compression != 0 ? 1e-3f : 0.0f;
+        for (size_t v = 0; v < positions.size(); ++v)
+            ExpectNear(positions[v], described.vertices[v], tolerance,
+                       described.name + " vertex " + std::to_string(v));
+        EXPECT_EQ(MeshHasChannel(*mesh, VertexChannel::kTexCoord0), !described.uv[0].empty())
+            << described.name;
+        ASSERT_EQ(MeshGetSubMeshCount(*mesh), described.subMeshes.size()) << described.name;
+        for (size_t s = 0; s < described.subMeshes.size(); ++s)
+        {
+            const DescribedSubMesh& subMesh = described.subMeshes[s];
+            EXPECT_EQ(MeshGetTopology(*mesh, int32_t(s)), subMesh.topology) << described.name << " " << s;
+            dynamic_array<int32_t> indices(kMemTempAlloc);
+            MeshGetIndices(*mesh, indices, uint32_t(s), false);
+            EXPECT_EQ(std::vector<int32_t>(indices.begin(), indices.end()),
+                      std::vector<int32_t>(subMesh.indices.begin(), subMesh.indices.end()))
+                << described.name << " " << s;
+        }
+    }
+
+    // The scene: each drawn object's filter names its mesh and its renderer the listed materials.
+    ASSERT_EQ(LoadFileCompletely(manager, level.c_str()), 0);
+    dynamic_array<Object*> filters(kMemTempAlloc);
+    FindAllObjectsOfType(MeshFilter::GetClassRuntimeType(), filters, ObjectSortMode::kByInstanceID);
+    ASSERT_EQ(filters.size(), 4u);
+    for (Object* object : filters)
+    {
+        auto* filter = static_cast<MeshFilter*>(object);
+        const std::string name = filter->GetGameObject().GetName();
+        Mesh* mesh = filter->GetSharedMesh();
+        ASSERT_NE(mesh, nullptr) << name;
+        EXPECT_EQ(mesh->GetName(), name) << "each object draws the mesh of its name";
+        auto* renderer = static_cast<MeshRenderer*>(
+            GameObjectQueryComponent(filter->GetGameObject(), MeshRenderer::GetClassRuntimeType()));
+        ASSERT_NE(renderer, nullptr) << name;
+        EXPECT_EQ(renderer->GetMesh(), PPtr<Mesh>(mesh)) << name << ": the filter handed its mesh on";
+        const auto& materials = renderer->GetMaterials();
+        ASSERT_EQ(materials.size(), name == "Ribbon" ? 2u : 1u) << name;
+        Material* first = materials[0];
+        ASSERT_NE(first, nullptr) << name;
+        EXPECT_STREQ(first->GetName(), name == "Cube" ? "Glass" : "Orange") << name;
+    }
+    DeleteLiveObjects();
+    manager.SetPathRemap(kPlayerDataResourcesName, "");
+    manager.SetPathRemap("level0", "");
+}
+
+// The dump lists a built mesh's fields as its stored type tree gives them.
+TEST_F(PlayerDataMeshesTest, TheDumpListsABuiltMeshsFields)
+{
+    const std::string description = folder.Write("mesh.json", OneMesh(R"({"path": "meshes/tri", "name": "Tri",
+        "vertices": [[0,0,0],[1,0,0],[0,1,0]], "normals": [[0,0,-1],[0,0,-1],[0,0,-1]], "indexFormat": 32,
+        "subMeshes": [{"indices": [0,1,2]}]})"));
+    const ChildProcessResult run =
+        RunChildProcess(PLAYER_DATA_BUILDER_PATH, {description, folder.Path() + "/out"}, 120);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const ChildProcessResult dump = RunChildProcess(
+        SERIALIZED_FILE_DUMP_PATH, {"--objects", folder.Path() + "/out/Data/resources.assets"}, 120);
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    for (const char* line :
+         {"(Mesh, class 43, ", "  m_Name (string): \"Tri\"\n", "      indexCount (unsigned int): 3\n",
+          "  m_IndexFormat (int): 1\n", "  m_IsReadable (bool): true\n",
+          "    m_VertexCount (unsigned int): 3\n", "  m_IndexBuffer (vector): 12 elements"})
+        EXPECT_NE(dump.out.find(line), std::string::npos) << line << dump.out;
+}
+} // namespace
