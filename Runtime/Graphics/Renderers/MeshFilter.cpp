@@ -14,8 +14,6 @@
 
 IMPLEMENT_OBJECT_CLASS(MeshFilter, kMeshFilterClassID, "", kObjectClassNone)
 
-MessageIdentifier kMeshFilterChanged("OnMeshFilterChanged", kMessageNoOptions);
-
 namespace
 {
 bool DefaultIsPlaying()

@@ -24,7 +24,8 @@ class MeshRenderer;
 
 inline constexpr int32_t kMeshFilterClassID = 33;
 
-extern MessageIdentifier kMeshFilterChanged; // "OnMeshFilterChanged", sent to the game object
+// "OnMeshFilterChanged", sent to the game object (defined with the mesh's messages).
+extern MessageIdentifier kMeshFilterChanged;
 
 class MeshFilter : public Component
 {
