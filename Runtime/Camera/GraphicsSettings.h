@@ -52,6 +52,8 @@ inline constexpr int32_t kBuiltinShaderTypeCount = 8;
 
 // The stored mode value that selects the engine's built-in shader.
 inline constexpr int32_t kBuiltinShaderModeBuiltin = 1;
+// The stored mode value that selects the shader the setting names.
+inline constexpr int32_t kBuiltinShaderModeCustom = 2;
 
 // One built-in shader choice. In memory the shader comes first; stored, m_Mode comes first.
 struct BuiltinShaderSettings

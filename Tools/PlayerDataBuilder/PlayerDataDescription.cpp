@@ -1250,6 +1250,39 @@ size_t AddDescribedSaveReferenceManagers(PlayerDataDescription& description)
     return added;
 }
 
+namespace
+{
+// "graphicsSettings": {"builtinShaders": {kind: shader path}}, each kind a built-in shader kind by its
+// managed name and each path a described shader.
+bool ReadGraphicsSettings(Checker& check, const JsonValue& value, PlayerDataDescription& out)
+{
+    if (!ExpectKind(check, value, JsonKind::kObject, "an object", "graphicsSettings") ||
+        !CheckKeys(check, value, "graphicsSettings", {"builtinShaders"}))
+        return false;
+    if (!value.HasMember("builtinShaders"))
+        return true;
+    const JsonValue& shaders = value["builtinShaders"];
+    if (!ExpectKind(check, shaders, JsonKind::kObject, "an object", "graphicsSettings.builtinShaders"))
+        return false;
+    for (auto member = shaders.MemberBegin(); member != shaders.MemberEnd(); ++member)
+    {
+        const std::string kind(member->name.GetString(), member->name.GetStringLength());
+        const std::string at = "graphicsSettings.builtinShaders." + kind;
+        if (std::none_of(std::begin(kDescribedBuiltinShaderKinds), std::end(kDescribedBuiltinShaderKinds),
+                         [&](const char* known) { return kind == known; }))
+            return check.Fail(at, "is not a built-in shader kind");
+        std::string path;
+        if (!ReadString(check, member->value, at, path))
+            return false;
+        if (std::none_of(out.shaders.begin(), out.shaders.end(),
+                         [&](const DescribedShader& shader) { return shader.path == path; }))
+            return check.Fail(at, Quoted(path) + " is not a described shader");
+        out.builtinShaders.emplace_back(kind, path);
+    }
+    return true;
+}
+} // namespace
+
 bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& out, std::string& error)
 {
     Checker check{error};
@@ -1268,10 +1301,11 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
                                              rapidjson::GetParseError_En(document.GetParseError()));
     if (!ExpectKind(check, document, JsonKind::kObject, "an object", "description") ||
         !CheckKeys(check, document, "",
-                   {"dataFolder", "bootConfig", "info", "player", "include", "scene", "scenes", "resources",
-                    "assets", "scripting", "typeTrees", "textures", "shaders", "materials", "computeShaders",
-                    "sprites", "spriteAtlases", "splash", "animationClips", "animatorControllers",
-                    "meshes"}))
+                   {"dataFolder", "bootConfig",      "info",      "player",         "include",
+                    "scene",      "scenes",          "resources", "assets",         "scripting",
+                    "typeTrees",  "textures",        "shaders",   "materials",      "computeShaders",
+                    "sprites",    "spriteAtlases",   "splash",    "animationClips", "animatorControllers",
+                    "meshes",     "graphicsSettings"}))
         return false;
     if (document.HasMember("dataFolder"))
     {
@@ -1405,6 +1439,9 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
         return false;
     if (document.HasMember("splash") &&
         !ReadDescribedSplash(document["splash"], out.textures, out.sprites, out.splash, error))
+        return false;
+    if (document.HasMember("graphicsSettings") &&
+        !ReadGraphicsSettings(check, document["graphicsSettings"], out))
         return false;
     if (document.HasMember("typeTrees"))
     {

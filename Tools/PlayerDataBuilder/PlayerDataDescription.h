@@ -309,10 +309,18 @@ struct PlayerDataDescription
     std::vector<DescribedAssembly> assemblies = DefaultDescribedAssemblies(); // "scripting.assemblies"
     bool assembliesListed = false; // "scripting.assemblies" was given
     std::vector<DescribedRunOnLoad> runOnLoad; // "scripting.runOnLoad", in listed order
+    // "graphicsSettings.builtinShaders": built-in shader kind (its managed name, "lightHalo") to the
+    // path of a described shader the graphics settings use for it (custom mode).
+    std::vector<std::pair<std::string, std::string>> builtinShaders;
     // "typeTrees": whether the serialized files carry type trees (the builder's command line may
     // override it).
     bool typeTrees = true;
 };
+
+// The built-in shader kinds by their managed names, in the kinds' order (index = kind).
+inline constexpr const char* kDescribedBuiltinShaderKinds[] = {
+    "deferred",     "deferredReflections", "legacyDeferred", "screenSpaceShadows",
+    "depthNormals", "motionVectors",       "lightHalo",      "lensFlare"};
 
 // Adds a text asset after checking its path as the resources' and assets' are checked (relative,
 // plain components, not a path already used); false with `error` set otherwise.

@@ -11,15 +11,16 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/File/ArchiveStorageFormat.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Logging/LogTypes.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EngineClassList.h"
-#include "Runtime/Logging/LogTypes.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
@@ -218,8 +219,8 @@ public:
                     stored.data.assign(bytes.begin(), bytes.end());
                 }
                 else if (const auto table = m_ShaderTables.find(object); table != m_ShaderTables.end())
-                    stored.data =
-                        WriteShaderObjectBytes(*static_cast<Shader*>(object), table->second, settings.transferOptions);
+                    stored.data = WriteShaderObjectBytes(*static_cast<Shader*>(object), table->second,
+                                                         settings.transferOptions);
                 else
                     stored.data = WriteObjectBytes(*object, settings.transferOptions);
                 writer.AddObject(stored);
@@ -691,8 +692,9 @@ bool MakeGlobalManagers(const PlayerDataDescription& description, FileObjects& f
             // A shipped game's log: plain messages and warnings are one line each; errors, failed
             // assertions and exceptions carry their script frames (log types 0-5 in order: error,
             // assert, warning, log, exception, plain console).
-            player->m_StackTraceTypes = {kStackTraceLogScriptOnly, kStackTraceLogScriptOnly, kStackTraceLogNone,
-                                         kStackTraceLogNone,       kStackTraceLogScriptOnly, kStackTraceLogNone};
+            player->m_StackTraceTypes = {kStackTraceLogScriptOnly, kStackTraceLogScriptOnly,
+                                         kStackTraceLogNone,       kStackTraceLogNone,
+                                         kStackTraceLogScriptOnly, kStackTraceLogNone};
             if (!description.companyName.empty())
                 player->companyName.assign(description.companyName.c_str());
             if (!description.productName.empty())
@@ -765,7 +767,8 @@ bool MakeScene(const DescribedHierarchy& scene, const TagTable& tags, const Scri
     if (!scene.hasRenderSettings)
         return true;
     // The scene's render settings, after its objects (the scene load takes the first one).
-    auto* settings = static_cast<RenderSettings*>(file.Make(RenderSettings::GetClassRuntimeType(), nextPathID++));
+    auto* settings =
+        static_cast<RenderSettings*>(file.Make(RenderSettings::GetClassRuntimeType(), nextPathID++));
     if (settings == nullptr)
     {
         error = scene.renderSettingsWhere + ": the RenderSettings could not be made";
@@ -784,8 +787,8 @@ bool MakeResources(const PlayerDataDescription& description, const TagTable& tag
     {
         const int64_t rootPathID = nextPathID; // a resource has one root, made first
         names.emplace_back();
-        if (!MakeHierarchy(file, resource.hierarchy, tags, scripts, nextPathID, names.back(), pending, references,
-                           error))
+        if (!MakeHierarchy(file, resource.hierarchy, tags, scripts, nextPathID, names.back(), pending,
+                           references, error))
             return false;
         prefabs.emplace_back(resource.path, rootPathID);
         const DescribedHierarchy& hierarchy = resource.hierarchy;
@@ -831,8 +834,8 @@ bool MakeAssets(const PlayerDataDescription& description, const ScriptAssets& sc
 
 // The text assets, in resources.assets after the scriptable objects, listed with them.
 bool MakeTextAssets(const PlayerDataDescription& description, FileObjects& file, int64_t nextPathID,
-                    std::vector<std::pair<std::string, int64_t>>& listed, std::map<std::string, Object*>& byPath,
-                    std::string& error)
+                    std::vector<std::pair<std::string, int64_t>>& listed,
+                    std::map<std::string, Object*>& byPath, std::string& error)
 {
     for (const DescribedTextAsset& asset : description.textAssets)
     {
@@ -871,7 +874,8 @@ bool MakeShader(FileObjects& file, int64_t pathID, const char* name, const Descr
 }
 
 // The texture made for a described texture's path in resources.assets (null when none).
-Texture2D* FindListedTexture(const std::vector<std::pair<std::string, int64_t>>& listed, const std::string& path)
+Texture2D* FindListedTexture(const std::vector<std::pair<std::string, int64_t>>& listed,
+                             const std::string& path)
 {
     for (const auto& [listedPath, pathID] : listed)
         if (listedPath == path)
@@ -939,8 +943,8 @@ bool MakeMaterials(const PlayerDataDescription& description, FileObjects& file, 
                 return false;
             }
             material->m_SavedProperties.GetOrAddTexEnv(FastPropertyNameFromString(name.c_str()))
-                .m_Texture.SetInstanceID(
-                    GetPersistentManager().GetInstanceIDFromPathAndPathID(kPlayerDataResourcesName, texture->second));
+                .m_Texture.SetInstanceID(GetPersistentManager().GetInstanceIDFromPathAndPathID(
+                    kPlayerDataResourcesName, texture->second));
         }
         listed.emplace_back(described.path, pathID);
     }
@@ -978,7 +982,8 @@ bool MakeDefaultResources(FileObjects& file, std::string& error)
 {
     DescribedShaderAsset errorShader, clearShader, guiTextureShader, blitCopyShader, blitArrayShader;
     std::string buildError;
-    if (!BuildInternalErrorShader(errorShader, buildError) || !BuildInternalClearShader(clearShader, buildError) ||
+    if (!BuildInternalErrorShader(errorShader, buildError) ||
+        !BuildInternalClearShader(clearShader, buildError) ||
         !BuildInternalGUITextureShader(guiTextureShader, buildError) ||
         !BuildInternalBlitCopyShader(blitCopyShader, buildError) ||
         !BuildInternalBlitTexArraySliceShader(blitArrayShader, buildError))
@@ -996,7 +1001,8 @@ bool MakeDefaultResources(FileObjects& file, std::string& error)
                       kPlayerDataDefaultResourcesName, error) &&
            MakeShader(file, kPlayerDataBlitTexArraySliceShaderPathID, "BlitTexArraySlice", blitArrayShader,
                       kPlayerDataDefaultResourcesName, error) &&
-           MakeSplashLogo([&file](const RuntimeTypeRecord* type, int64_t pathID) { return file.Make(type, pathID); },
+           MakeSplashLogo([&file](const RuntimeTypeRecord* type, int64_t pathID)
+                          { return file.Make(type, pathID); },
                           error);
 }
 
@@ -1178,11 +1184,29 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
                                        static_cast<int64_t>(description.textAssets.size());
     built = built && MakeDescribedTextures(
                          description.textures,
-                         [&](const RuntimeTypeRecord* type, int64_t pathID) { return resourcesFile.Make(type, pathID); },
+                         [&](const RuntimeTypeRecord* type, int64_t pathID)
+                         { return resourcesFile.Make(type, pathID); },
                          firstTexturePathID, prefabs, streamedPixels, error);
     const int64_t firstShaderPathID = firstTexturePathID + static_cast<int64_t>(description.textures.size());
     std::map<std::string, Shader*> shadersByPath;
-    built = built && MakeShaders(description, resourcesFile, firstShaderPathID, prefabs, shadersByPath, error);
+    built =
+        built && MakeShaders(description, resourcesFile, firstShaderPathID, prefabs, shadersByPath, error);
+    // The graphics settings' custom built-in shaders, once the shaders exist.
+    if (GraphicsSettings* graphics = managers.FindFirst<GraphicsSettings>(); built && graphics != nullptr)
+        for (const auto& described : description.builtinShaders)
+        {
+            const std::string& kind = described.first;
+            const auto shader = shadersByPath.find(described.second);
+            const auto* known =
+                std::find_if(std::begin(kDescribedBuiltinShaderKinds), std::end(kDescribedBuiltinShaderKinds),
+                             [&](const char* name) { return kind == name; });
+            if (shader == shadersByPath.end() || known == std::end(kDescribedBuiltinShaderKinds))
+                continue; // the description reader refused both already
+            BuiltinShaderSettings& setting = graphics->GetBuiltinShaderSetting(
+                BuiltinShaderType(int32_t(known - std::begin(kDescribedBuiltinShaderKinds))));
+            setting.m_Shader.SetInstanceID(shader->second->GetInstanceID());
+            setting.m_Mode = kBuiltinShaderModeCustom;
+        }
     built = built && MakeMaterials(description, resourcesFile,
                                    firstShaderPathID + static_cast<int64_t>(description.shaders.size()),
                                    shadersByPath, firstTexturePathID, prefabs, error);
@@ -1196,9 +1220,10 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
     // Script fields reach the sprites and atlases by path as they reach the text assets.
     built = built && MakeDescribedSprites(
                          description.sprites, description.spriteAtlases,
-                         [&](const RuntimeTypeRecord* type, int64_t pathID) { return resourcesFile.Make(type, pathID); },
-                         [&](const std::string& path) { return FindListedTexture(prefabs, path); }, firstSpritePathID,
-                         prefabs, textAssets, error);
+                         [&](const RuntimeTypeRecord* type, int64_t pathID)
+                         { return resourcesFile.Make(type, pathID); },
+                         [&](const std::string& path) { return FindListedTexture(prefabs, path); },
+                         firstSpritePathID, prefabs, textAssets, error);
     // The clips after the sprites and atlases; their object curves name textures and sprites.
     const int64_t firstClipPathID = firstSpritePathID + static_cast<int64_t>(description.sprites.size()) +
                                     static_cast<int64_t>(description.spriteAtlases.size());
@@ -1215,25 +1240,26 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
                          },
                          firstClipPathID, prefabs, error);
     // The controllers after the clips they play.
-    built = built && MakeDescribedAnimatorControllers(
-                         description.animatorControllers,
-                         [&](const RuntimeTypeRecord* type, int64_t pathID)
-                         { return resourcesFile.Make(type, pathID); },
-                         [&](const std::string& path) -> Object*
-                         {
-                             for (const auto& [listedPath, pathID] : prefabs)
-                                 if (listedPath == path)
-                                     return FindObjectInInstanceIDMap(
-                                         GetPersistentManager().GetInstanceIDFromPathAndPathID(
-                                             kPlayerDataResourcesName, pathID));
-                             return nullptr;
-                         },
-                         firstClipPathID + static_cast<int64_t>(description.animationClips.size()), prefabs,
-                         error);
+    built =
+        built &&
+        MakeDescribedAnimatorControllers(
+            description.animatorControllers,
+            [&](const RuntimeTypeRecord* type, int64_t pathID) { return resourcesFile.Make(type, pathID); },
+            [&](const std::string& path) -> Object*
+            {
+                for (const auto& [listedPath, pathID] : prefabs)
+                    if (listedPath == path)
+                        return FindObjectInInstanceIDMap(
+                            GetPersistentManager().GetInstanceIDFromPathAndPathID(kPlayerDataResourcesName,
+                                                                                  pathID));
+                return nullptr;
+            },
+            firstClipPathID + static_cast<int64_t>(description.animationClips.size()), prefabs, error);
     // The meshes after the clips and controllers.
     built = built && MakeDescribedMeshes(
                          description.meshes,
-                         [&](const RuntimeTypeRecord* type, int64_t pathID) { return resourcesFile.Make(type, pathID); },
+                         [&](const RuntimeTypeRecord* type, int64_t pathID)
+                         { return resourcesFile.Make(type, pathID); },
                          firstClipPathID + static_cast<int64_t>(description.animationClips.size()) +
                              static_cast<int64_t>(description.animatorControllers.size()),
                          prefabs, error);
@@ -1247,22 +1273,25 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
                 return found != textAssets.end() ? dynamic_cast<Sprite*>(found->second) : nullptr;
             },
             [&](const std::string& path) { return FindListedTexture(prefabs, path); },
-            GetPersistentManager().GetInstanceIDFromPathAndPathID(kDefaultResourcesPath, kPlayerDataSplashSpritePathID),
+            GetPersistentManager().GetInstanceIDFromPathAndPathID(kDefaultResourcesPath,
+                                                                  kPlayerDataSplashSpritePathID),
             error);
     built = built && MakeDefaultResources(defaultResources, error);
     for (std::size_t i = 0; built && i < scenes.size(); ++i)
-        built = MakeScene(*scenes[i], tags, scripts, sceneFiles[i], names, pending, componentReferences, error);
-    built = built && ResolveComponentReferences(componentReferences,
-                                                [&](const std::string& path) -> Object*
-                                                {
-                                                    for (const auto& [listedPath, pathID] : prefabs)
-                                                        if (listedPath == path)
-                                                            return FindObjectInInstanceIDMap(
-                                                                GetPersistentManager().GetInstanceIDFromPathAndPathID(
-                                                                    kPlayerDataResourcesName, pathID));
-                                                    return nullptr;
-                                                },
-                                                error);
+        built =
+            MakeScene(*scenes[i], tags, scripts, sceneFiles[i], names, pending, componentReferences, error);
+    built = built && ResolveComponentReferences(
+                         componentReferences,
+                         [&](const std::string& path) -> Object*
+                         {
+                             for (const auto& [listedPath, pathID] : prefabs)
+                                 if (listedPath == path)
+                                     return FindObjectInInstanceIDMap(
+                                         GetPersistentManager().GetInstanceIDFromPathAndPathID(
+                                             kPlayerDataResourcesName, pathID));
+                             return nullptr;
+                         },
+                         error);
     built = built && SetPendingScripts(pending, resourceRoots, assets, textAssets, error);
     if (!built)
     {

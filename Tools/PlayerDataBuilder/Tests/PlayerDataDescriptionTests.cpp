@@ -309,7 +309,8 @@ TEST(PlayerDataDescriptionTest, TheSavePasswordGoesIntoEveryDefaultsObject)
     ASSERT_TRUE(SetDescribedSavePassword(description, "from outside", error)) << error;
     auto settingsOf = [](const DescribedHierarchy& hierarchy) -> const DescribedValue&
     { return hierarchy.objects[0].scripts[0].fields[0].value; };
-    for (const DescribedValue* settings : {&settingsOf(description.scene), &settingsOf(description.resources[0].hierarchy)})
+    for (const DescribedValue* settings :
+         {&settingsOf(description.scene), &settingsOf(description.resources[0].hierarchy)})
     {
         ASSERT_NE(settings->Member("encryptionPassword"), nullptr);
         EXPECT_EQ(settings->Member("encryptionPassword")->text, "from outside");
@@ -318,15 +319,16 @@ TEST(PlayerDataDescriptionTest, TheSavePasswordGoesIntoEveryDefaultsObject)
         EXPECT_TRUE(settings->Member("encryptionType")->integral);
         EXPECT_NE(settings->Member("path"), nullptr);
     }
-    EXPECT_EQ(settingsOf(description.scene).memberNames.size(), 3u); // encryptionType replaced, not added twice
+    EXPECT_EQ(settingsOf(description.scene).memberNames.size(),
+              3u); // encryptionType replaced, not added twice
 
     // Refused, and the description left as it was: an empty password, no defaults object, a
     // defaults script without a settings object.
     EXPECT_FALSE(SetDescribedSavePassword(description, "", error));
     EXPECT_NE(error.find("empty"), std::string::npos);
     PlayerDataDescription none;
-    ASSERT_TRUE(ParsePlayerDataDescription(R"({"scene": {"path": "Assets/Scenes/S.durez", "objects": [{"name": "R"}]}})",
-                                           none, error))
+    ASSERT_TRUE(ParsePlayerDataDescription(
+        R"({"scene": {"path": "Assets/Scenes/S.durez", "objects": [{"name": "R"}]}})", none, error))
         << error;
     EXPECT_FALSE(SetDescribedSavePassword(none, "x", error));
     EXPECT_NE(error.find("no object carries"), std::string::npos);
@@ -416,3 +418,43 @@ TEST(PlayerDataDescriptionTest, ScenesThatSaveByReferenceGetOneReferenceManager)
         counts.push_back(hierarchy->objects.size());
     EXPECT_EQ(counts, (std::vector<size_t>{1, 2}));
 }
+
+namespace
+{
+// The graphics settings' custom built-in shaders: kinds by their managed names, shaders by path.
+TEST(PlayerDataDescriptionTest, BuiltinShadersNameAKindAndADescribedShader)
+{
+    const std::string head = R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A"}]},
+                                 "shaders": [{"path": "shaders/halo", "file": "halo.json"}],
+                                 "graphicsSettings": )";
+    struct Case
+    {
+        const char* settings;
+        const char* error; // empty: accepted
+    } cases[] = {
+        {R"({"builtinShaders": {"lightHalo": "shaders/halo"}})", ""},
+        {R"({"builtinShaders": {"sunHalo": "shaders/halo"}})",
+         "graphicsSettings.builtinShaders.sunHalo: is not a built-in shader kind"},
+        {R"({"builtinShaders": {"lensFlare": "shaders/none"}})",
+         "\"shaders/none\" is not a described shader"},
+        {R"({"tiers": 1})", "unknown key"},
+        {R"([1])", "graphicsSettings"},
+    };
+    for (const Case& c : cases)
+    {
+        PlayerDataDescription d;
+        std::string error;
+        const bool parsed = ParsePlayerDataDescription(head + c.settings + "}", d, error);
+        if (c.error[0] == '\0')
+        {
+            ASSERT_TRUE(parsed) << error;
+            ASSERT_EQ(d.builtinShaders.size(), 1u);
+            EXPECT_EQ(d.builtinShaders[0].first, "lightHalo");
+            EXPECT_EQ(d.builtinShaders[0].second, "shaders/halo");
+            continue;
+        }
+        EXPECT_FALSE(parsed) << c.settings;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.settings << "\n" << error;
+    }
+}
+} // namespace
