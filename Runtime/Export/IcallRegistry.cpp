@@ -1,5 +1,7 @@
 #include "Runtime/Export/IcallRegistry.h"
 
+#include <cstring>
+
 #include <atomic>
 
 #include "Runtime/Logging/LogAssert.h"
@@ -39,6 +41,18 @@ bool AddIcallList(const char* unit, const IcallEntry* entries, size_t count)
 size_t GetIcallListCount()
 {
     return g_ListCount.load(std::memory_order_acquire);
+}
+
+const void* FindIcallFunction(const char* name)
+{
+    for (size_t i = 0; name != nullptr && i < GetIcallListCount(); ++i)
+    {
+        const IcallList list = GetIcallList(i);
+        for (size_t e = 0; e < list.count; ++e)
+            if (std::strcmp(list.entries[e].name, name) == 0)
+                return list.entries[e].function;
+    }
+    return nullptr;
 }
 
 IcallList GetIcallList(size_t index)

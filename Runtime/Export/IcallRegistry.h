@@ -55,6 +55,8 @@ bool AddIcallList(const char* unit, const IcallEntry* entries, size_t count);
 size_t GetIcallListCount();
 // List i in the order added; an empty list past the end.
 IcallList GetIcallList(size_t index);
+// The function of the first entry named `name` ("Ns.Class::member"), or null when no list has one.
+const void* FindIcallFunction(const char* name);
 
 // One entry's registration: RegisterIcallTyped with its name, function and type.
 bool RegisterIcallEntry(const IcallEntry& entry);

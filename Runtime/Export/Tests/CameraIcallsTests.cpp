@@ -34,14 +34,7 @@ using ManagedCamera = RazezAraruz::Camera;
 // The registered function of the managed member, null when none is registered.
 void* IcallFunction(const char* name)
 {
-    for (size_t i = 0; i < GetIcallListCount(); ++i)
-    {
-        const IcallList list = GetIcallList(i);
-        for (size_t e = 0; e < list.count; ++e)
-            if (std::strcmp(list.entries[e].name, name) == 0)
-                return const_cast<void*>(list.entries[e].function);
-    }
-    return nullptr;
+    return const_cast<void*>(FindIcallFunction(name));
 }
 
 std::vector<std::string>& Fired()
