@@ -1252,6 +1252,28 @@ size_t AddDescribedSaveReferenceManagers(PlayerDataDescription& description)
 
 namespace
 {
+// The paths the resources table holds before a later list: `used`, the textures, sprites and atlases,
+// and with `withAnimation` the clips and controllers too.
+std::vector<std::string> TakenResourcePaths(const std::vector<std::string>& used, const PlayerDataDescription& out,
+                                            bool withAnimation)
+{
+    std::vector<std::string> taken = used;
+    for (const DescribedTexture& texture : out.textures)
+        taken.push_back(texture.path);
+    for (const DescribedSprite& sprite : out.sprites)
+        taken.push_back(sprite.path);
+    for (const DescribedSpriteAtlas& atlas : out.spriteAtlases)
+        taken.push_back(atlas.path);
+    if (withAnimation)
+    {
+        for (const DescribedAnimationClip& clip : out.animationClips)
+            taken.push_back(clip.path);
+        for (const DescribedAnimatorController& controller : out.animatorControllers)
+            taken.push_back(controller.path);
+    }
+    return taken;
+}
+
 // "graphicsSettings": {"builtinShaders": {kind: shader path}}, each kind a built-in shader kind by its
 // managed name and each path a described shader.
 bool ReadGraphicsSettings(Checker& check, const JsonValue& value, PlayerDataDescription& out)
@@ -1404,13 +1426,7 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
     if (document.HasMember("animatorControllers"))
     {
         // Controllers play the described clips and share the table with everything above.
-        std::vector<std::string> taken = used;
-        for (const DescribedTexture& texture : out.textures)
-            taken.push_back(texture.path);
-        for (const DescribedSprite& sprite : out.sprites)
-            taken.push_back(sprite.path);
-        for (const DescribedSpriteAtlas& atlas : out.spriteAtlases)
-            taken.push_back(atlas.path);
+        const std::vector<std::string> taken = TakenResourcePaths(used, out, false);
         std::vector<std::string> clips;
         for (const DescribedAnimationClip& clip : out.animationClips)
             clips.push_back(clip.path);
@@ -1421,17 +1437,7 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
     if (document.HasMember("meshes"))
     {
         // Meshes share the table with everything above.
-        std::vector<std::string> taken = used;
-        for (const DescribedTexture& texture : out.textures)
-            taken.push_back(texture.path);
-        for (const DescribedSprite& sprite : out.sprites)
-            taken.push_back(sprite.path);
-        for (const DescribedSpriteAtlas& atlas : out.spriteAtlases)
-            taken.push_back(atlas.path);
-        for (const DescribedAnimationClip& clip : out.animationClips)
-            taken.push_back(clip.path);
-        for (const DescribedAnimatorController& controller : out.animatorControllers)
-            taken.push_back(controller.path);
+        const std::vector<std::string> taken = TakenResourcePaths(used, out, true);
         if (!ReadDescribedMeshes(document["meshes"], taken, out.meshes, error))
             return false;
     }
