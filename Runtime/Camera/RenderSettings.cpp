@@ -146,7 +146,7 @@ void ApplyGlobalLightDefaults()
 
 uint8_t ToByte(float channel)
 {
-    return uint8_t(std::clamp(channel, 0.0f, 1.0f) * 255.0f + 0.5f);
+    return UnitFloatToByte(channel);
 }
 
 // Projects a cube of flat faces (ARGB32, 2 x 2) onto the probe.

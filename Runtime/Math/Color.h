@@ -29,6 +29,16 @@ inline bool operator==(const ColorRGBA32& x, const ColorRGBA32& y)
     return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;
 }
 
+// A 0..1 channel as a byte: clamped, rounded to nearest; NaN gives 0.
+inline uint8_t UnitFloatToByte(float channel)
+{
+    if (!(channel > 0.0f))
+        return 0;
+    if (!(channel < 1.0f))
+        return 255;
+    return uint8_t(channel * 255.0f + 0.5f);
+}
+
 struct ColorRGBAf
 {
     float r = 0.0f;

@@ -46,7 +46,7 @@ bool LinearColorSpace()
 
 uint8_t ToByte(float value)
 {
-    return static_cast<uint8_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
+    return UnitFloatToByte(value);
 }
 
 // "LightmapBakeMode" inside "LightBakingOutput".

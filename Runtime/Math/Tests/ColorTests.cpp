@@ -88,3 +88,17 @@ TEST(Color, FromTemperature)
     EXPECT_EQ(capture.Count("not a number"), 1u);
 }
 } // namespace
+
+// A unit channel as a byte: clamped and rounded, and a NaN (a damaged stored colour) gives 0.
+TEST(Color, UnitFloatToByteClampsRoundsAndRefusesNaN)
+{
+    const struct
+    {
+        float channel;
+        uint8_t byte;
+    } cases[] = {{std::numeric_limits<float>::quiet_NaN(), 0}, {-1.0f, 0}, {0.0f, 0}, {0.5f, 128},
+                 {1.0f / 255.0f, 1}, {1.0f, 255}, {7.0f, 255}, {std::numeric_limits<float>::infinity(), 255},
+                 {-std::numeric_limits<float>::infinity(), 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(UnitFloatToByte(c.channel), c.byte) << c.channel;
+}
