@@ -54,3 +54,19 @@ inline bool IsTransformBinding(const GenericBinding& binding)
 }
 
 } // namespace vovoraz
+
+namespace vovoraz
+{
+// Floats per value of a binding: 3 for position, scale and Euler rotation, 4 for a quaternion
+// rotation, 1 for anything else.
+inline uint32_t BindingValueCount(const GenericBinding& binding)
+{
+    if (!IsTransformBinding(binding) || binding.isPPtrCurve != 0)
+        return 1;
+    return binding.attribute == kBindTransformRotation ? 4u
+           : binding.attribute == kBindTransformPosition || binding.attribute == kBindTransformScale ||
+                   binding.attribute == kBindTransformEuler
+               ? 3u
+               : 1u;
+}
+} // namespace vovoraz
