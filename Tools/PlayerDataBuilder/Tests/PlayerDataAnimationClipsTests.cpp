@@ -13,6 +13,7 @@
 
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Assets/AnimatorController.h"
+#include "Runtime/Animation/Vovoraz/ClipMuscleConstant.h"
 #include "Runtime/Animation/Vovoraz/ControllerConstant.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/LoadingAndIntegration.h"
@@ -78,6 +79,12 @@ TEST(PlayerDataAnimationClips, TheDescriptionRefusesBadClips)
         {R"({"path": "a", "events": [{"time": 1}]})", "events[0].functionName: is missing"},
         {R"({"path": "a", "floatCurves": [{"attribute": "m_A", "keys": [[0, 1e40, 0, 0]]}]})",
          "not a finite number"},
+        {R"({"path": "a", "settings": {"m_Loop": true}})", "animationClips[0].settings: has an unknown key"},
+        {R"({"path": "a", "settings": {"m_LoopTime": 1}})", "settings.m_LoopTime: must be true or false"},
+        {R"({"path": "a", "settings": {"m_StopTime": 1e30}})", "settings.m_StopTime: must hold numbers"},
+        {R"({"path": "a", "settings": [1]})", "animationClips[0].settings: must be an object"},
+        {R"({"path": "a", "settings": {"m_ReferencePoseClip": "b"}})", "\"b\" is not a described clip"},
+        {R"({"path": "a", "generateMotionCurves": "yes"})", "generateMotionCurves: must be true or false"},
     };
     for (const Case& c : cases)
     {
@@ -209,6 +216,40 @@ TEST_F(PlayerDataAnimationClipsTest, TheSampleClipsAreStoredAndReadBackFieldByFi
                 EXPECT_EQ(curve.curve[k].value.GetInstanceID(), expected->GetInstanceID());
             }
         }
+        // Every clip but the legacy one is stored with its constant and the settings it was built with.
+        const vovoraz::ClipMuscleConstant* constant = clip->GetMuscleClip();
+        EXPECT_EQ(constant != nullptr, !described.legacy) << described.name;
+        if (constant != nullptr)
+        {
+            EXPECT_EQ(constant->m_LoopTime, described.settings.loopTime) << described.name;
+            EXPECT_EQ(constant->m_StopTime, described.settings.stopTime) << described.name;
+            EXPECT_EQ(clip->GetClipBindingConstant().genericBindings.size(),
+                      described.floatCurves.size() + described.pptrCurves.size() + described.positionCurves.size() +
+                          described.rotationCurves.size() + described.eulerCurves.size() +
+                          described.scaleCurves.size() + (described.generateMotionCurves ? 7 : 0))
+                << described.name;
+        }
+        if (described.name == "Walk")
+        {
+            ASSERT_NE(constant, nullptr);
+            for (int slot = 0; slot < 7; ++slot)
+                EXPECT_NE(constant->m_IndexArray[slot], -1) << slot;
+        }
+        if (described.name == "Wave")
+        {
+            ASSERT_NE(constant, nullptr);
+            int mapped = 0;
+            for (int32_t index : constant->m_IndexArray)
+                mapped += index != -1;
+            EXPECT_EQ(mapped, 2);
+            EXPECT_TRUE(clip->IsHumanMotion());
+        }
+        if (described.name == "Swap")
+        {
+            ASSERT_EQ(clip->GetClipBindingConstant().pptrCurveMapping.size(), 2u);
+            EXPECT_NE(clip->GetClipBindingConstant().pptrCurveMapping[0].GetInstanceID(), 0);
+        }
+
         ASSERT_EQ(clip->GetEvents().size(), described.events.size()) << described.name;
         for (size_t e = 0; e < described.events.size(); ++e)
         {
