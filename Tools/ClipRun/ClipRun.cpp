@@ -5,10 +5,13 @@
 // at 101 evenly spaced times with the clip sampling and compares every value with its own evaluation
 // of the described keys: a plain cubic Hermite between neighbouring keys (held before the first and
 // after the last), worked out here in double precision; object-reference values by the object the
-// sampled index reaches in the clip's object list.
+// sampled index reaches in the clip's object list. A clip whose motion curves are generated from its
+// root curves also has its root motion checked against the same algebra over glm, and a humanoid clip
+// that does not loop its human pose's muscles.
 //
 // Standard output gets one line per clip and a closing count; the engine's log goes to standard
 // error. Threads: the main thread runs everything.
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -20,11 +23,15 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
 #include "Runtime/Animation/Assets/AnimationClip.h"
+#include "Runtime/Animation/Vovoraz/ClipHumanPose.h"
 #include "Runtime/Animation/Vovoraz/ClipMuscleConstant.h"
+#include "Runtime/Animation/Vovoraz/ClipRootMotion.h"
 #include "Runtime/Animation/Vovoraz/ClipSampling.h"
 #include "Runtime/Animation/Vovoraz/MuscleCurveNames.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -41,6 +48,8 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 64;
 constexpr int kSampleTimes = 101;
 constexpr double kTolerance = 1e-5;
+constexpr double kMotionTolerance = 1e-4;
+constexpr int kMotionSteps = 10; // of 0.1 normalized time
 
 const char kUsage[] = "usage: clip-run --data DATA_FOLDER --check DESCRIPTION\n"
                       "       clip-run --help\n";
@@ -49,7 +58,9 @@ const char kHelp[] =
     "the data builder made it from. Every clip of the description's \"animationClips\" is found by\n"
     "its path; a legacy clip must have no constant; any other clip's constant is sampled at 101 evenly\n"
     "spaced times over its keys and every value compared with a cubic Hermite of the described keys\n"
-    "(object references by the object reached).\n"
+    "(object references by the object reached). A clip with generated motion curves has its root\n"
+    "motion checked over one cycle at speeds 1 and -1 (within 1e-4), a humanoid clip that does not\n"
+    "loop its human pose's muscles.\n"
     "\n"
     "Output:\n"
     "  clip-run: clip 'NAME': N values (streamed S, constant C), 101 times, max difference D\n"
@@ -106,6 +117,10 @@ struct DescribedClip
     std::string name;
     bool legacy = false;
     bool generateMotionCurves = false;
+    bool loopTime = false;
+    double startTime = 0.0;
+    double stopTime = 1.0;
+    double cycleOffset = 0.0;
     std::vector<Curve> curves[kKindCount];
 };
 
@@ -207,6 +222,20 @@ bool ReadDescription(const std::string& file, std::vector<DescribedClip>& clips,
         clip.generateMotionCurves = entry.HasMember("generateMotionCurves") &&
                                     entry["generateMotionCurves"].IsBool() &&
                                     entry["generateMotionCurves"].GetBool();
+        if (entry.HasMember("settings") && entry["settings"].IsObject())
+        {
+            const rapidjson::Value& settings = entry["settings"];
+            auto number = [&](const char* member, double& out)
+            {
+                if (settings.HasMember(member) && settings[member].IsNumber())
+                    out = settings[member].GetDouble();
+            };
+            number("m_StartTime", clip.startTime);
+            number("m_StopTime", clip.stopTime);
+            number("m_CycleOffset", clip.cycleOffset);
+            clip.loopTime = settings.HasMember("m_LoopTime") && settings["m_LoopTime"].IsBool() &&
+                            settings["m_LoopTime"].GetBool();
+        }
         if (!ReadCurves(entry, "rotationCurves", 4, false, clip.curves[kRotation], error) ||
             !ReadCurves(entry, "eulerCurves", 3, false, clip.curves[kEuler], error) ||
             !ReadCurves(entry, "positionCurves", 3, false, clip.curves[kPosition], error) ||
@@ -382,6 +411,225 @@ Object* ResourceAt(const std::string& path)
     return nullptr;
 }
 
+// --- Root motion and the humanoid pose, worked out over glm -----------------------------------------
+
+struct Motion
+{
+    glm::dvec3 t{0.0};
+    glm::dquat q{1.0, 0.0, 0.0, 0.0};
+};
+
+const Curve* RootCurve(const DescribedClip& clip, Kind kind)
+{
+    for (const Curve& curve : clip.curves[kind])
+        if (curve.path.empty() && !curve.keys.empty())
+            return &curve;
+    return nullptr;
+}
+
+// The motion transform the generated motion curves give at a clip time: the root position and the
+// root rotation (normalised).
+Motion MotionAt(const DescribedClip& clip, double time)
+{
+    Motion m;
+    if (const Curve* position = RootCurve(clip, kPosition))
+        m.t = glm::dvec3(Hermite(position->keys, 0, time), Hermite(position->keys, 1, time),
+                         Hermite(position->keys, 2, time));
+    if (const Curve* rotation = RootCurve(clip, kRotation))
+        m.q = glm::normalize(glm::dquat(Hermite(rotation->keys, 3, time), Hermite(rotation->keys, 0, time),
+                                        Hermite(rotation->keys, 1, time), Hermite(rotation->keys, 2, time)));
+    return m;
+}
+
+// The clip position (0..1) and whole cycles of a normalized time, as a looping or clamped clip plays
+// it at a speed of that sign.
+void PositionOf(const DescribedClip& clip, double normalized, double speed, double& u, double& cycles)
+{
+    double whole = 0.0;
+    const double fraction = std::modf(normalized + clip.cycleOffset, &whole);
+    u = clip.loopTime ? fraction : std::min(std::max(normalized, 0.0), 1.0);
+    if (speed < 0.0)
+        u = 1.0 - u;
+    cycles = clip.loopTime ? whole : 0.0;
+}
+
+double ClipTimeOf(const DescribedClip& clip, double u)
+{
+    return clip.startTime + (clip.stopTime - clip.startTime) * u;
+}
+
+// The constant's values at a clip time, through the engine's sampling.
+class ConstantSampler
+{
+public:
+    explicit ConstantSampler(const vovoraz::Clip& stores) : m_Stores(stores), m_Allocator(kMemAnimation)
+    {
+        m_Memory = vovoraz::CreateClipMemory(stores, m_Allocator);
+        m_Output[0] = vovoraz::CreateClipOutput(stores, m_Allocator);
+        m_Output[1] = vovoraz::CreateClipOutput(stores, m_Allocator);
+    }
+    ~ConstantSampler()
+    {
+        vovoraz::DestroyClipOutput(m_Output[1], m_Allocator);
+        vovoraz::DestroyClipOutput(m_Output[0], m_Allocator);
+        vovoraz::DestroyClipMemory(m_Memory, m_Allocator);
+    }
+    ConstantSampler(const ConstantSampler&) = delete;
+    ConstantSampler& operator=(const ConstantSampler&) = delete;
+    bool Ready() const { return m_Memory != nullptr && m_Output[0] != nullptr && m_Output[1] != nullptr; }
+    const float* At(int output, double time)
+    {
+        vovoraz::EvaluateClip(m_Stores, *m_Memory, float(time), m_Output[output]->m_Values);
+        return m_Output[output]->m_Values;
+    }
+
+private:
+    const vovoraz::Clip& m_Stores;
+    vovoraz::memory::HeapAllocator m_Allocator;
+    vovoraz::ClipMemory* m_Memory = nullptr;
+    vovoraz::ClipOutput* m_Output[2] = {nullptr, nullptr};
+};
+
+double Difference(const vovoraz::float3& a, const glm::dvec3& b)
+{
+    return std::max({std::fabs(double(a.x) - b.x), std::fabs(double(a.y) - b.y), std::fabs(double(a.z) - b.z)});
+}
+
+// Steps of 0.1 normalized time over one cycle at speeds 1 and -1: the motion transform relative to the
+// start and the velocity in the previous motion frame, from the engine's root motion and from glm.
+bool CheckRootMotion(const DescribedClip& clip, const vovoraz::ClipMuscleConstant& constant,
+                     ConstantSampler& sampler, double& maxDifference, std::string& error)
+{
+    const Motion start = MotionAt(clip, clip.startTime);
+    const Motion stop = MotionAt(clip, clip.stopTime);
+    const glm::dquat cycleQ = stop.q * glm::conjugate(start.q);
+    const glm::dvec3 cycleT = stop.t - cycleQ * start.t;
+    for (const double speed : {1.0, -1.0})
+    {
+        for (int k = 1; k <= kMotionSteps; ++k)
+        {
+            const double previousTime = double(k - 1) / kMotionSteps;
+            const double time = double(k) / kMotionSteps;
+            double uPrevious, cyclesPrevious, u, cycles;
+            PositionOf(clip, previousTime, speed, uPrevious, cyclesPrevious);
+            PositionOf(clip, time, speed, u, cycles);
+
+            vovoraz::ClipRootMotionInput input;
+            input.m_PreviousTime = float(previousTime);
+            input.m_Time = float(time);
+            input.m_Speed = float(speed);
+            const float* previousValues = sampler.At(0, ClipTimeOf(clip, uPrevious));
+            const float* currentValues = sampler.At(1, ClipTimeOf(clip, u));
+            vovoraz::RootMotionResult result;
+            vovoraz::EvaluateClipRootMotion(constant, input, previousValues, currentValues, result, false, nullptr);
+
+            const Motion previous = MotionAt(clip, ClipTimeOf(clip, uPrevious));
+            const Motion current = MotionAt(clip, ClipTimeOf(clip, u));
+            // Whole cycles passed in the step carry the current transform on by the start-to-stop
+            // change (backwards for a backward speed).
+            int n = int(cycles - cyclesPrevious);
+            if (speed < 0.0)
+                n = -n;
+            Motion carried = current;
+            for (int c = 0; c < std::abs(n); ++c)
+            {
+                if (n > 0)
+                {
+                    carried.t = cycleT + cycleQ * carried.t;
+                    carried.q = cycleQ * carried.q;
+                }
+                else
+                {
+                    const glm::dquat inverse = glm::conjugate(cycleQ);
+                    carried.t = inverse * (carried.t - cycleT);
+                    carried.q = inverse * carried.q;
+                }
+            }
+            const double dt = (time - previousTime) * (clip.stopTime - clip.startTime);
+            const glm::dvec3 velocity = (glm::conjugate(previous.q) * (carried.t - previous.t)) / dt;
+            const glm::dvec3 motionT = glm::conjugate(start.q) * (current.t - start.t);
+            const glm::dquat motionQ = glm::conjugate(start.q) * current.q;
+
+            const vovoraz::xform& m = result.m_MotionX;
+            const double difference =
+                std::max({Difference(m.t, motionT), Difference(result.m_Velocity, velocity),
+                          std::fabs(double(m.q.x) - motionQ.x), std::fabs(double(m.q.y) - motionQ.y),
+                          std::fabs(double(m.q.z) - motionQ.z), std::fabs(double(m.q.w) - motionQ.w)});
+            maxDifference = std::max(maxDifference, difference);
+            if (!(difference <= kMotionTolerance))
+            {
+                char text[200];
+                std::snprintf(text, sizeof text,
+                              "root motion from %g to %g at speed %g differs by %g (motion (%g, %g, %g), "
+                              "velocity (%g, %g, %g))",
+                              previousTime, time, speed, difference, double(m.t.x), double(m.t.y), double(m.t.z),
+                              double(result.m_Velocity.x), double(result.m_Velocity.y),
+                              double(result.m_Velocity.z));
+                error = text;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The described curve of humanoid slot `slot` (an animator float curve of that name), or null.
+const Curve* MuscleCurve(const DescribedClip& clip, int slot)
+{
+    if (size_t(slot) >= MuscleCurveNames.size())
+        return nullptr;
+    const std::string name = MuscleCurveNames[slot].c_str();
+    for (const Curve& curve : clip.curves[kFloat])
+        if (curve.classID == 95 && curve.attribute == name)
+            return &curve;
+    return nullptr;
+}
+
+// The 55 muscles of the clip's human pose at 101 times against the described muscle curves (0 where
+// the clip has none). Only a clip that does not loop: a loop blends its pose.
+bool CheckHumanPose(const DescribedClip& clip, const vovoraz::ClipMuscleConstant& constant,
+                    ConstantSampler& sampler, double& maxDifference, std::string& error)
+{
+    for (int i = 0; i < kSampleTimes; ++i)
+    {
+        const double time = double(i) / double(kSampleTimes - 1);
+        double u, cycles;
+        PositionOf(clip, time, 1.0, u, cycles);
+        const float* values = sampler.At(0, ClipTimeOf(clip, u));
+        vovoraz::ClipRootMotionInput input;
+        input.m_Time = float(time);
+        input.m_PreviousTime = float(time);
+        vovoraz::RootMotionResult motion;
+        vovoraz::EvaluateClipRootMotion(constant, input, values, values, motion, true, nullptr);
+        vovoraz::HumanPose pose{};
+        vovoraz::ClipEvaluateHumanPose(constant, input, values, motion, pose);
+        for (int m = 0; m < kHumanMuscleCount; ++m)
+        {
+            const Curve* curve = MuscleCurve(clip, kMuscleCurveMuscleStart + m);
+            const double expected = curve != nullptr ? Hermite(curve->keys, 0, ClipTimeOf(clip, u)) : 0.0;
+            const double difference = std::fabs(pose.m_DoFArray[m] - expected);
+            maxDifference = std::max(maxDifference, difference);
+            if (!(difference <= kTolerance * std::max(1.0, std::fabs(expected))))
+            {
+                char text[160];
+                std::snprintf(text, sizeof text, "muscle %d at %g is %.9g, the keys give %.9g", m, time,
+                              double(pose.m_DoFArray[m]), expected);
+                error = text;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool IsHumanoid(const DescribedClip& clip)
+{
+    for (int slot = kMuscleCurveGoalStart; slot < kMuscleCurveCount; ++slot)
+        if (MuscleCurve(clip, slot) != nullptr)
+            return true;
+    return false;
+}
+
 // Checks one clip; false (with error) when it does not match.
 bool CheckClip(DescribedClip& described, std::string& error)
 {
@@ -460,6 +708,15 @@ bool CheckClip(DescribedClip& described, std::string& error)
     vovoraz::DestroyClipOutput(output, allocator);
     vovoraz::DestroyClipMemory(memory, allocator);
     if (!ok)
+        return false;
+    ConstantSampler sampler(stores);
+    if (!sampler.Ready())
+        return Fail(error, "no memory to sample it");
+    if (described.generateMotionCurves && RootCurve(described, kPosition) != nullptr &&
+        !CheckRootMotion(described, *constant, sampler, maxDifference, error))
+        return false;
+    if (IsHumanoid(described) && !described.loopTime &&
+        !CheckHumanPose(described, *constant, sampler, maxDifference, error))
         return false;
     std::printf("clip-run: clip '%s': %zu values (streamed %u, constant %u), %d times, max difference %g\n",
                 described.name.c_str(), sources.size(), stores.m_StreamedClip.curveCount,
