@@ -454,3 +454,29 @@ TEST_F(MuscleClipGenerationTest, SetBindingsMatchValuesAcrossClipsAndForms)
     EXPECT_EQ(rotations, 1);
     DestroyAnimationSetBindings(set, allocator);
 }
+
+TEST_F(MuscleClipGenerationTest, AnEulerReferencePoseValueIsConvertedFromTheReferencesQuaternion)
+{
+    // The reference turns a quarter about y; this clip stores the same joint as Euler angles (degrees)
+    // in its own order.
+    AnimationClip* reference = NewClip("Reference");
+    AnimationCurveQuaternion rotation;
+    rotation.m_Curve.push_back(KeyframeQuaternion(0.0f, Quaternionf(0, 0.7071068f, 0, 0.7071068f)));
+    rotation.m_Curve.push_back(KeyframeQuaternion(1.0f, Quaternionf(0, 0.7071068f, 0, 0.7071068f)));
+    ASSERT_TRUE(reference->AddRotationCurve(rotation, "Arm"));
+    AnimationClip* clip = NewClip("Additive");
+    AnimationCurveVector3 euler = Vector3Keys({{0, Vector3f(0, 0, 0)}, {1, Vector3f(10, 20, 30)}});
+    euler.m_RotationOrder = kOrderXYZ;
+    ASSERT_TRUE(clip->AddEulerCurve(euler, "Arm"));
+    AnimationClipSettings settings;
+    settings.m_HasReferencePose = true;
+    settings.m_ReferencePoseClip = PPtr<Object>(reference);
+    clip->SetSettings(settings);
+    EnsureMuscleClip(*clip);
+    const ClipMuscleConstant& constant = *clip->GetMuscleClipPointer();
+    ASSERT_EQ(constant.m_ValueArrayReferencePoseCount, 3u);
+    const float* pose = constant.m_ValueArrayReferencePose.Get();
+    EXPECT_NEAR(pose[0], 0.0f, 1e-3f);
+    EXPECT_NEAR(pose[1], 90.0f, 1e-3f);
+    EXPECT_NEAR(pose[2], 0.0f, 1e-3f);
+}
