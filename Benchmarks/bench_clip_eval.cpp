@@ -105,8 +105,8 @@ float KeyframeLoopEvaluate(const AnimationCurve& curve, float t)
     const float dx = r.time - l.time;
     const float u = (t - l.time) / dx;
     const float u2 = u * u, u3 = u2 * u;
-    return (2 * u3 - 3 * u2 + 1) * l.value + (u3 - 2 * u2 + u) * dx * l.outSlope + (3 * u2 - 2 * u3) * r.value +
-           (u3 - u2) * dx * r.inSlope;
+    return (2 * u3 - 3 * u2 + 1) * l.value + (u3 - 2 * u2 + u) * dx * l.outSlope +
+           (3 * u2 - 2 * u3) * r.value + (u3 - u2) * dx * r.inSlope;
 }
 
 void BM_Sample200_Engine(benchmark::State& state)
@@ -199,7 +199,8 @@ void BM_RootMotion_Engine(benchmark::State& state)
         input.m_PreviousTime = t;
         t += kStep / kClipLength;
         input.m_Time = t;
-        EvaluateClipRootMotion(constant, input, clip.previous.data(), clip.current.data(), result, true, nullptr);
+        EvaluateClipRootMotion(constant, input, clip.previous.data(), clip.current.data(), result, true,
+                               nullptr);
         benchmark::DoNotOptimize(result.m_Velocity.x);
     }
 }
@@ -239,7 +240,8 @@ GlmX ReadDelta(const ClipMuscleConstant& constant, int base, bool stop)
     {
         const int32_t index = constant.m_IndexArray[base + i];
         v[i] = index < 0 ? (i == 6 ? 1.0f : 0.0f)
-                         : (stop ? constant.m_ValueArrayDelta[index].m_Stop : constant.m_ValueArrayDelta[index].m_Start);
+                         : (stop ? constant.m_ValueArrayDelta[index].m_Stop
+                                 : constant.m_ValueArrayDelta[index].m_Start);
     }
     return GlmX{glm::vec3(v[0], v[1], v[2]), glm::normalize(glm::quat(v[6], v[3], v[4], v[5]))};
 }
@@ -396,12 +398,14 @@ void BM_PoseAccumulate8_FloatLoop(benchmark::State& state)
     for (int p = 0; p < kPoses; ++p)
     {
         const HumanPose& pose = source[p];
-        const xform* transforms[kTransforms] = {&pose.m_RootX, &pose.m_GoalArray[0].m_X, &pose.m_GoalArray[1].m_X,
-                                                &pose.m_GoalArray[2].m_X, &pose.m_GoalArray[3].m_X};
+        const xform* transforms[kTransforms] = {&pose.m_RootX, &pose.m_GoalArray[0].m_X,
+                                                &pose.m_GoalArray[1].m_X, &pose.m_GoalArray[2].m_X,
+                                                &pose.m_GoalArray[3].m_X};
         for (int x = 0; x < kTransforms; ++x)
         {
             const float t[3] = {transforms[x]->t.x, transforms[x]->t.y, transforms[x]->t.z};
-            const float q[4] = {transforms[x]->q.x, transforms[x]->q.y, transforms[x]->q.z, transforms[x]->q.w};
+            const float q[4] = {transforms[x]->q.x, transforms[x]->q.y, transforms[x]->q.z,
+                                transforms[x]->q.w};
             std::copy(t, t + 3, poses[p].t[x]);
             std::copy(q, q + 4, poses[p].q[x]);
         }

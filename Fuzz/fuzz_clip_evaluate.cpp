@@ -124,13 +124,15 @@ void WriteSeeds(const char* folder)
         bool loop;
         uint8_t mode;
     };
-    const Seed seeds[] = {{{}, false, 0},
-                          {{0, 1, 2, 3, 4, 5, 6}, true, kAccumulate},
-                          {{7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 45, 60, 100}, true, kHumanoid | kMirror}};
+    const Seed seeds[] = {
+        {{}, false, 0},
+        {{0, 1, 2, 3, 4, 5, 6}, true, kAccumulate},
+        {{7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 45, 60, 100}, true, kHumanoid | kMirror}};
     int index = 0;
     for (const Seed& seed : seeds)
     {
-        const std::vector<uint8_t> constant = CompiledSeed(seed.slots, seed.loop, (seed.mode & kHumanoid) != 0);
+        const std::vector<uint8_t> constant =
+            CompiledSeed(seed.slots, seed.loop, (seed.mode & kHumanoid) != 0);
         std::vector<uint8_t> input(kParameterBytes);
         std::memcpy(input.data(), parameters, kParameterBytes);
         input.insert(input.end(), constant.begin(), constant.end());

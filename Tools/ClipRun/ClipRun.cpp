@@ -172,7 +172,8 @@ bool ReadCurves(const rapidjson::Value& clip, const char* member, int width, boo
         Curve curve;
         curve.path = Text(entry, "path");
         curve.attribute = Text(entry, "attribute");
-        curve.classID = entry.HasMember("classID") && entry["classID"].IsInt() ? entry["classID"].GetInt() : -1;
+        curve.classID =
+            entry.HasMember("classID") && entry["classID"].IsInt() ? entry["classID"].GetInt() : -1;
         curve.width = width;
         for (const rapidjson::Value& key : entry["keys"].GetArray())
         {
@@ -184,11 +185,13 @@ bool ReadCurves(const rapidjson::Value& clip, const char* member, int width, boo
                 continue;
             }
             Key read;
-            if (!key.IsArray() || key.Size() < 4 || !key[0].IsNumber() || !ReadNumbers(key[1], width, read.value) ||
-                !ReadNumbers(key[2], width, read.in) || !ReadNumbers(key[3], width, read.out))
+            if (!key.IsArray() || key.Size() < 4 || !key[0].IsNumber() ||
+                !ReadNumbers(key[1], width, read.value) || !ReadNumbers(key[2], width, read.in) ||
+                !ReadNumbers(key[3], width, read.out))
                 return Fail(error, std::string(member) + " holds a key that is not [time, value, in, out]");
             if (key.Size() == 7 && key[4].IsInt() && key[4].GetInt() != 0)
-                return Fail(error, std::string(member) + " holds a weighted key, which this check does not evaluate");
+                return Fail(error, std::string(member) +
+                                       " holds a weighted key, which this check does not evaluate");
             read.time = key[0].GetDouble();
             curve.keys.push_back(read);
         }
@@ -206,8 +209,10 @@ bool ReadDescription(const std::string& file, std::vector<DescribedClip>& clips,
     rapidjson::Document document;
     document.Parse(text.c_str(), text.size());
     if (document.HasParseError())
-        return Fail(error, "'" + file + "' is not JSON: " + rapidjson::GetParseError_En(document.GetParseError()));
-    if (!document.IsObject() || !document.HasMember("animationClips") || !document["animationClips"].IsArray())
+        return Fail(error,
+                    "'" + file + "' is not JSON: " + rapidjson::GetParseError_En(document.GetParseError()));
+    if (!document.IsObject() || !document.HasMember("animationClips") ||
+        !document["animationClips"].IsArray())
         return Fail(error, "'" + file + "' has no \"animationClips\" list");
     for (const rapidjson::Value& entry : document["animationClips"].GetArray())
     {
@@ -324,7 +329,8 @@ bool MatchValues(DescribedClip& described, const dynamic_array<GenericBinding>& 
         else if (binding.typeID == 4)
         {
             const Kind kinds[] = {kFloat, kPosition, kRotation, kScale, kEuler};
-            const Kind kind = binding.attribute >= 1 && binding.attribute <= 4 ? kinds[binding.attribute] : kFloat;
+            const Kind kind =
+                binding.attribute >= 1 && binding.attribute <= 4 ? kinds[binding.attribute] : kFloat;
             width = kind == kRotation ? 4 : 3;
             if (kind != kFloat)
                 curve = find(kind, [&](const Curve& c) { return Hash(c.path) == binding.path; });
@@ -346,7 +352,8 @@ bool MatchValues(DescribedClip& described, const dynamic_array<GenericBinding>& 
             }
         }
         else
-            curve = find(kFloat, [&](const Curve& c)
+            curve = find(kFloat,
+                         [&](const Curve& c)
                          {
                              return c.classID == binding.typeID && Hash(c.path) == binding.path &&
                                     Hash(c.attribute) == binding.attribute;
@@ -492,7 +499,8 @@ private:
 
 double Difference(const vovoraz::float3& a, const glm::dvec3& b)
 {
-    return std::max({std::fabs(double(a.x) - b.x), std::fabs(double(a.y) - b.y), std::fabs(double(a.z) - b.z)});
+    return std::max(
+        {std::fabs(double(a.x) - b.x), std::fabs(double(a.y) - b.y), std::fabs(double(a.z) - b.z)});
 }
 
 // Steps of 0.1 normalized time over one cycle at speeds 1 and -1: the motion transform relative to the
@@ -521,7 +529,8 @@ bool CheckRootMotion(const DescribedClip& clip, const vovoraz::ClipMuscleConstan
             const float* previousValues = sampler.At(0, ClipTimeOf(clip, uPrevious));
             const float* currentValues = sampler.At(1, ClipTimeOf(clip, u));
             vovoraz::RootMotionResult result;
-            vovoraz::EvaluateClipRootMotion(constant, input, previousValues, currentValues, result, false, nullptr);
+            vovoraz::EvaluateClipRootMotion(constant, input, previousValues, currentValues, result, false,
+                                            nullptr);
 
             const Motion previous = MotionAt(clip, ClipTimeOf(clip, uPrevious));
             const Motion current = MotionAt(clip, ClipTimeOf(clip, u));
@@ -562,8 +571,8 @@ bool CheckRootMotion(const DescribedClip& clip, const vovoraz::ClipMuscleConstan
                 std::snprintf(text, sizeof text,
                               "root motion from %g to %g at speed %g differs by %g (motion (%g, %g, %g), "
                               "velocity (%g, %g, %g))",
-                              previousTime, time, speed, difference, double(m.t.x), double(m.t.y), double(m.t.z),
-                              double(result.m_Velocity.x), double(result.m_Velocity.y),
+                              previousTime, time, speed, difference, double(m.t.x), double(m.t.y),
+                              double(m.t.z), double(result.m_Velocity.x), double(result.m_Velocity.y),
                               double(result.m_Velocity.z));
                 error = text;
                 return false;
@@ -685,7 +694,8 @@ bool CheckClip(DescribedClip& described, std::string& error)
                                       : nullptr;
                 if (reached == nullptr || reached != ResourceAt(ObjectAt(*source.curve, t)))
                 {
-                    error = "value " + std::to_string(v) + " at " + std::to_string(t) + " reaches another object";
+                    error =
+                        "value " + std::to_string(v) + " at " + std::to_string(t) + " reaches another object";
                     ok = false;
                     break;
                 }

@@ -219,7 +219,8 @@ bool ReadClip(EntryReader& reader, const std::set<std::string>& targets, Describ
         !reader.Number("sampleRate", clip.sampleRate, 0.001f, kMaxSampleRate) ||
         !reader.Number("wrapMode", wrapMode, 0.0f, 8.0f) || !reader.Bool("legacy", clip.legacy) ||
         !reader.Bool("compressed", clip.compressed) || !ReadBounds(reader, clip) ||
-        !ReadSettings(reader, clip.settings) || !reader.Bool("generateMotionCurves", clip.generateMotionCurves))
+        !ReadSettings(reader, clip.settings) ||
+        !reader.Bool("generateMotionCurves", clip.generateMotionCurves))
         return false;
     if (wrapMode != std::floor(wrapMode))
         return reader.Fail("wrapMode", "must be a whole number");

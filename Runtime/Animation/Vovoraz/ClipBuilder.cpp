@@ -73,8 +73,7 @@ bool Append(dynamic_array<ClipBuilderEntry<Curve>>& list, const Curve& curve, Cl
             const GenericBinding& binding)
 {
     const uint32_t index = static_cast<uint32_t>(group.bindings.size());
-    return group.bindings.push_back(binding) &&
-           list.push_back(ClipBuilderEntry<Curve>{&curve, index});
+    return group.bindings.push_back(binding) && list.push_back(ClipBuilderEntry<Curve>{&curve, index});
 }
 
 template <class T>
@@ -249,7 +248,8 @@ int32_t AddEulerCurve(const AnimationCurveVector3& curve, const char* path, Clip
     return AddTransformCurve(&ClipBuilderCurves::eulers, curve, binding, builder);
 }
 
-int32_t AddQuaternionCurve(const AnimationCurveQuaternion& curve, const char* path, ClipBuilder& builder, bool)
+int32_t AddQuaternionCurve(const AnimationCurveQuaternion& curve, const char* path, ClipBuilder& builder,
+                           bool)
 {
     return AddTransformCurve(&ClipBuilderCurves::quaternions, curve,
                              CreateTransformBinding(path, kBindTransformRotation), builder);
@@ -273,7 +273,8 @@ int32_t AddFloatCurve(const AnimationCurve& curve, const GenericBinding& binding
     return AddTransformCurve(&ClipBuilderCurves::floats, curve, binding, builder);
 }
 
-int32_t AddObjectReferenceCurve(const PPtrKeyframes& keys, const GenericBinding& binding, ClipBuilder& builder)
+int32_t AddObjectReferenceCurve(const PPtrKeyframes& keys, const GenericBinding& binding,
+                                ClipBuilder& builder)
 {
     if (keys.empty() || IsTransformBinding(binding))
         return kClipGroupDropped;
@@ -294,24 +295,25 @@ bool PrepareClipBuilder(ClipBuilder& builder)
     {
         group.keyCount = 0;
         group.curveCount = 0;
-        ForEachCurve(group,
-                     [&](const auto& entry, uint32_t at, uint32_t components)
-                     {
-                         using Curve = std::remove_cv_t<std::remove_pointer_t<decltype(entry.curve)>>;
-                         if constexpr (std::is_same_v<Curve, PPtrKeyframes>)
-                             group.keyCount += static_cast<uint32_t>(entry.curve->size());
-                         else
-                         {
-                             group.keyCount += static_cast<uint32_t>(entry.curve->m_Curve.size());
-                             if constexpr (std::is_same_v<Curve, AnimationCurve>)
-                             {
-                                 const GenericBinding& binding = group.bindings[entry.binding];
-                                 if (IsMuscleBinding(binding) && binding.attribute < ClipMuscleConstant::kIndexCount)
-                                     builder.m_HumanCurveIndex[binding.attribute] = static_cast<int32_t>(offset + at);
-                             }
-                         }
-                         group.curveCount = at + components;
-                     });
+        ForEachCurve(
+            group,
+            [&](const auto& entry, uint32_t at, uint32_t components)
+            {
+                using Curve = std::remove_cv_t<std::remove_pointer_t<decltype(entry.curve)>>;
+                if constexpr (std::is_same_v<Curve, PPtrKeyframes>)
+                    group.keyCount += static_cast<uint32_t>(entry.curve->size());
+                else
+                {
+                    group.keyCount += static_cast<uint32_t>(entry.curve->m_Curve.size());
+                    if constexpr (std::is_same_v<Curve, AnimationCurve>)
+                    {
+                        const GenericBinding& binding = group.bindings[entry.binding];
+                        if (IsMuscleBinding(binding) && binding.attribute < ClipMuscleConstant::kIndexCount)
+                            builder.m_HumanCurveIndex[binding.attribute] = static_cast<int32_t>(offset + at);
+                    }
+                }
+                group.curveCount = at + components;
+            });
         offset += group.curveCount;
     }
     builder.m_TotalCurveCount = offset;
@@ -370,7 +372,8 @@ ClipMuscleConstant* BuildClip(const ClipBuilder& builder, memory::RuntimeBaseAll
 
     if (ok && constantCount != 0)
     {
-        float* values = static_cast<float*>(AllocateZeroed(allocator, sizeof(float) * constantCount, alignof(float)));
+        float* values =
+            static_cast<float*>(AllocateZeroed(allocator, sizeof(float) * constantCount, alignof(float)));
         ok = values != nullptr;
         if (ok)
         {
@@ -390,7 +393,8 @@ ClipMuscleConstant* BuildClip(const ClipBuilder& builder, memory::RuntimeBaseAll
     const uint32_t valueCount = streamedCount + constantCount;
     if (ok && valueCount != 0)
     {
-        auto* deltas = static_cast<ValueDelta*>(AllocateZeroed(allocator, sizeof(ValueDelta) * valueCount, alignof(ValueDelta)));
+        auto* deltas = static_cast<ValueDelta*>(
+            AllocateZeroed(allocator, sizeof(ValueDelta) * valueCount, alignof(ValueDelta)));
         ok = deltas != nullptr;
         constant->m_ValueArrayDelta.Set(deltas);
         constant->m_ValueArrayCount = ok ? valueCount : 0;
@@ -407,7 +411,8 @@ ClipMuscleConstant* BuildClip(const ClipBuilder& builder, memory::RuntimeBaseAll
         objects.clear();
         return nullptr;
     }
-    std::copy(std::begin(builder.m_HumanCurveIndex), std::end(builder.m_HumanCurveIndex), constant->m_IndexArray);
+    std::copy(std::begin(builder.m_HumanCurveIndex), std::end(builder.m_HumanCurveIndex),
+              constant->m_IndexArray);
     return constant;
 }
 

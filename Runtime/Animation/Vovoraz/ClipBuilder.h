@@ -87,7 +87,8 @@ int32_t AddScaleCurve(const AnimationCurveVector3& curve, const char* path, Clip
 int32_t AddFloatCurve(const AnimationCurve& curve, const GenericBinding& binding, ClipBuilder& builder,
                       bool forceStreamed);
 // Streamed when it has keys and its binding is not on the transform class, else dropped.
-int32_t AddObjectReferenceCurve(const PPtrKeyframes& keys, const GenericBinding& binding, ClipBuilder& builder);
+int32_t AddObjectReferenceCurve(const PPtrKeyframes& keys, const GenericBinding& binding,
+                                ClipBuilder& builder);
 
 // Counts the values and keys and fills the humanoid index table from the muscle-bound float curves.
 // False when there is nothing to build (no value and no request to build without curves).

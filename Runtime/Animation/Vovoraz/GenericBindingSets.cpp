@@ -92,10 +92,11 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
     {
         set->m_Values = static_cast<AnimationSetValue*>(
             allocator.Allocate(sizeof(AnimationSetValue) * found.size(), alignof(AnimationSetValue)));
-        set->m_ClipValues = count == 0 ? nullptr
-                                       : static_cast<AnimationSetClipValue*>(allocator.Allocate(
-                                             sizeof(AnimationSetClipValue) * found.size() * count,
-                                             alignof(AnimationSetClipValue)));
+        set->m_ClipValues =
+            count == 0
+                ? nullptr
+                : static_cast<AnimationSetClipValue*>(allocator.Allocate(
+                      sizeof(AnimationSetClipValue) * found.size() * count, alignof(AnimationSetClipValue)));
         if (set->m_Values == nullptr || (count != 0 && set->m_ClipValues == nullptr))
         {
             ErrorString("Animation set: no memory for its bindings");

@@ -43,8 +43,8 @@ struct AnimationSetValue
 // Where one clip holds one value.
 struct AnimationSetClipValue
 {
-    int32_t index = -1;      // first float of the value in the clip's values, -1 when absent
-    uint8_t euler = 0;       // a rotation stored as Euler angles (degrees)
+    int32_t index = -1; // first float of the value in the clip's values, -1 when absent
+    uint8_t euler = 0;  // a rotation stored as Euler angles (degrees)
     uint8_t rotationOrder = 0;
 };
 

@@ -115,8 +115,8 @@ bool GenerateMotionQFromEuler(GeneratedMotionCurves& list, const AnimationCurveV
         {
             ErrorStringMsg("Animation clip '%s': its root rotation would be sampled into %s motion keys "
                            "(at most %.0f); no MotionQ curves are generated",
-                           clipName != nullptr ? clipName : "", std::isfinite(count) ? "too many" : "uncountable",
-                           kMaxGeneratedMotionKeys);
+                           clipName != nullptr ? clipName : "",
+                           std::isfinite(count) ? "too many" : "uncountable", kMaxGeneratedMotionKeys);
             return false;
         }
     }
@@ -170,7 +170,8 @@ void GenerateMuscleClip(AnimationClip& clip)
     {
         if (!IsAnimatorType(record.classID))
             continue;
-        const int index = FindMuscleCurveIndex(ComputeCrc32(record.attribute.data(), record.attribute.size()));
+        const int index =
+            FindMuscleCurveIndex(ComputeCrc32(record.attribute.data(), record.attribute.size()));
         if (index != -1 && index < kMuscleCurveRootStart)
         {
             clip.SetHasMotionFloatCurves(true);
@@ -236,16 +237,16 @@ void GenerateMuscleClip(AnimationClip& clip)
         const AnimationCurve& curve = WithoutWeights(record.curve, rate, floatReplacements);
         GenericBinding binding;
         CreateGenericBinding(context, record.path.c_str(), TypeReferenceClassID(record.classID),
-                             PPtr<Object>::FromInstanceID(record.script.GetInstanceID()), record.attribute.c_str(),
-                             false, binding);
+                             PPtr<Object>::FromInstanceID(record.script.GetInstanceID()),
+                             record.attribute.c_str(), false, binding);
         AddFloatCurve(curve, binding, builder, highQuality);
     }
     for (const PPtrCurve& record : clip.GetPPtrCurves())
     {
         GenericBinding binding;
         CreateGenericBinding(context, record.path.c_str(), TypeReferenceClassID(record.classID),
-                             PPtr<Object>::FromInstanceID(record.script.GetInstanceID()), record.attribute.c_str(),
-                             true, binding);
+                             PPtr<Object>::FromInstanceID(record.script.GetInstanceID()),
+                             record.attribute.c_str(), true, binding);
         AddObjectReferenceCurve(record.curve, binding, builder);
     }
 
@@ -314,13 +315,14 @@ void ApplyClipSettings(AnimationClip& clip, const AnimationClipSettings& setting
     if (bindings == nullptr)
         return;
     if (reference->GetMuscleClipPointer() != nullptr && reference->GetMuscleClipSize() != 0)
-        WriteReferencePose(constant, *reference->GetMuscleClipPointer(), *bindings, settings.m_ReferencePoseTime,
-                           allocator);
+        WriteReferencePose(constant, *reference->GetMuscleClipPointer(), *bindings,
+                           settings.m_ReferencePoseTime, allocator);
     DestroyAnimationSetBindings(bindings, temporary);
 }
 
 void WriteReferencePose(ClipMuscleConstant& constant, const ClipMuscleConstant& reference,
-                        const AnimationSetBindings& bindings, float time, memory::RuntimeBaseAllocator& allocator)
+                        const AnimationSetBindings& bindings, float time,
+                        memory::RuntimeBaseAllocator& allocator)
 {
     const Clip* referenceClip = reference.m_Clip.Get();
     if (referenceClip == nullptr || bindings.m_ClipCount < 2)
@@ -365,40 +367,41 @@ void WriteReferencePose(ClipMuscleConstant& constant, const ClipMuscleConstant& 
             continue;
         switch (value.kind)
         {
-        case kSetValuePosition:
-        case kSetValueScale:
-            copy(ours.index, theirs.index, 3);
-            break;
-        case kSetValueFloat:
-            copy(ours.index, theirs.index, 1);
-            break;
-        case kSetValueObjectReference:
-            break;
-        case kSetValueRotation:
-            if (ours.euler == theirs.euler)
-                copy(ours.index, theirs.index, ours.euler != 0 ? 3 : 4);
-            else if (ours.euler == 0)
-            {
-                if (uint64_t(ours.index) + 4 > count || uint64_t(theirs.index) + 3 > available)
-                    break;
-                const float* e = values + theirs.index;
-                Quaternionf q = Quaternionf::identity();
-                QuaternionFromEuler(q, Vector3f(e[0], e[1], e[2]) * kDegreesToRadians, theirs.rotationOrder);
-                const float out[4] = {q.x, q.y, q.z, q.w};
-                std::copy(out, out + 4, pose + ours.index);
-            }
-            else
-            {
-                if (uint64_t(ours.index) + 3 > count || uint64_t(theirs.index) + 4 > available)
-                    break;
-                const float* r = values + theirs.index;
-                Vector3f euler;
-                QuaternionToEuler(euler, Quaternionf(r[0], r[1], r[2], r[3]), ours.rotationOrder);
-                const float out[3] = {euler.x / kDegreesToRadians, euler.y / kDegreesToRadians,
-                                      euler.z / kDegreesToRadians};
-                std::copy(out, out + 3, pose + ours.index);
-            }
-            break;
+            case kSetValuePosition:
+            case kSetValueScale:
+                copy(ours.index, theirs.index, 3);
+                break;
+            case kSetValueFloat:
+                copy(ours.index, theirs.index, 1);
+                break;
+            case kSetValueObjectReference:
+                break;
+            case kSetValueRotation:
+                if (ours.euler == theirs.euler)
+                    copy(ours.index, theirs.index, ours.euler != 0 ? 3 : 4);
+                else if (ours.euler == 0)
+                {
+                    if (uint64_t(ours.index) + 4 > count || uint64_t(theirs.index) + 3 > available)
+                        break;
+                    const float* e = values + theirs.index;
+                    Quaternionf q = Quaternionf::identity();
+                    QuaternionFromEuler(q, Vector3f(e[0], e[1], e[2]) * kDegreesToRadians,
+                                        theirs.rotationOrder);
+                    const float out[4] = {q.x, q.y, q.z, q.w};
+                    std::copy(out, out + 4, pose + ours.index);
+                }
+                else
+                {
+                    if (uint64_t(ours.index) + 3 > count || uint64_t(theirs.index) + 4 > available)
+                        break;
+                    const float* r = values + theirs.index;
+                    Vector3f euler;
+                    QuaternionToEuler(euler, Quaternionf(r[0], r[1], r[2], r[3]), ours.rotationOrder);
+                    const float out[3] = {euler.x / kDegreesToRadians, euler.y / kDegreesToRadians,
+                                          euler.z / kDegreesToRadians};
+                    std::copy(out, out + 3, pose + ours.index);
+                }
+                break;
         }
     }
     for (size_t slot = 0; slot < ClipMuscleConstant::kIndexCount; ++slot)

@@ -58,6 +58,7 @@ void ApplyClipSettings(AnimationClip& clip, const AnimationClipSettings& setting
 // forms differ) and for every humanoid slot both map; 0 elsewhere. bindings are those of the two clips,
 // constant's clip first.
 void WriteReferencePose(ClipMuscleConstant& constant, const ClipMuscleConstant& reference,
-                        const AnimationSetBindings& bindings, float time, memory::RuntimeBaseAllocator& allocator);
+                        const AnimationSetBindings& bindings, float time,
+                        memory::RuntimeBaseAllocator& allocator);
 
 } // namespace vovoraz

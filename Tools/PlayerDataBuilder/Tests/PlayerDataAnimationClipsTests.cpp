@@ -224,9 +224,10 @@ TEST_F(PlayerDataAnimationClipsTest, TheSampleClipsAreStoredAndReadBackFieldByFi
             EXPECT_EQ(constant->m_LoopTime, described.settings.loopTime) << described.name;
             EXPECT_EQ(constant->m_StopTime, described.settings.stopTime) << described.name;
             EXPECT_EQ(clip->GetClipBindingConstant().genericBindings.size(),
-                      described.floatCurves.size() + described.pptrCurves.size() + described.positionCurves.size() +
-                          described.rotationCurves.size() + described.eulerCurves.size() +
-                          described.scaleCurves.size() + (described.generateMotionCurves ? 7 : 0))
+                      described.floatCurves.size() + described.pptrCurves.size() +
+                          described.positionCurves.size() + described.rotationCurves.size() +
+                          described.eulerCurves.size() + described.scaleCurves.size() +
+                          (described.generateMotionCurves ? 7 : 0))
                 << described.name;
         }
         if (described.name == "Walk")
@@ -333,7 +334,8 @@ TEST_F(PlayerDataAnimationClipsTest, TheSampleClipsAreStoredAndReadBackFieldByFi
             {
                 const vovoraz::ConditionConstant& condition = *stored.m_ConditionConstantArray[k];
                 EXPECT_EQ(condition.m_ConditionMode, transition.conditions[k].mode);
-                EXPECT_STREQ(controller->StringFromID(condition.m_EventID), transition.conditions[k].parameter.c_str());
+                EXPECT_STREQ(controller->StringFromID(condition.m_EventID),
+                             transition.conditions[k].parameter.c_str());
             }
         }
     }
@@ -357,8 +359,9 @@ TEST_F(PlayerDataAnimationClipsTest, TheSampleClipsAreStoredAndReadBackFieldByFi
         manager.SetActiveWriteFileIndex(-1);
         ASSERT_TRUE(wrote);
         ASSERT_GT(written.size(), 64u);
-        EXPECT_NE(std::search(resources->bytes.begin(), resources->bytes.end(), written.begin(), written.end()),
-                  resources->bytes.end())
+        EXPECT_NE(
+            std::search(resources->bytes.begin(), resources->bytes.end(), written.begin(), written.end()),
+            resources->bytes.end())
             << "the controller is not written back byte for byte";
     }
     DeleteLiveObjects();
@@ -375,11 +378,15 @@ TEST(PlayerDataAnimationClips, TheDescriptionRefusesBadControllers)
     const Case cases[] = {
         {R"({"name": "NoPath"})", "animatorControllers[0].path: is missing"},
         {R"({"path": "animations/a"})", "names a resource, an asset, a texture, a sprite, a clip"},
-        {R"({"path": "c", "clips": ["animations/none"]})", "\"animations/none\" is not a described animation clip"},
-        {R"({"path": "c", "parameters": [{"name": "P", "type": 2}]})", "parameters[0].type: must be 1 (float)"},
-        {R"({"path": "c", "parameters": [{"name": "P", "type": 4, "default": 2}]})", "must be true, false, 0 or 1"},
+        {R"({"path": "c", "clips": ["animations/none"]})",
+         "\"animations/none\" is not a described animation clip"},
+        {R"({"path": "c", "parameters": [{"name": "P", "type": 2}]})",
+         "parameters[0].type: must be 1 (float)"},
+        {R"({"path": "c", "parameters": [{"name": "P", "type": 4, "default": 2}]})",
+         "must be true, false, 0 or 1"},
         {R"({"path": "c", "parameters": [{"name": "P"}, {"name": "P"}]})", "name \"P\" twice"},
-        {R"({"path": "c", "layers": [{"name": "L", "states": []}]})", "layers[0].states: must list at least one"},
+        {R"({"path": "c", "layers": [{"name": "L", "states": []}]})",
+         "layers[0].states: must list at least one"},
         {R"({"path": "c", "layers": [{"name": "L", "defaultState": 1, "states": [{"name": "S"}]}]})",
          "layers[0].defaultState: is not one of the layer's states"},
         {R"({"path": "c", "layers": [{"name": "L", "states": [{"name": "S", "clip": 0}]}]})",
@@ -399,9 +406,10 @@ TEST(PlayerDataAnimationClips, TheDescriptionRefusesBadControllers)
     };
     for (const Case& c : cases)
     {
-        const std::string text = R"({"scene": {"path": "Assets/Scenes/S.durez", "objects": [{"name": "Root"}]},
+        const std::string text =
+            R"({"scene": {"path": "Assets/Scenes/S.durez", "objects": [{"name": "Root"}]},
                                       "animationClips": [)" +
-                                 clip + R"(], "animatorControllers": [)" + c.controller + "]}";
+            clip + R"(], "animatorControllers": [)" + c.controller + "]}";
         PlayerDataDescription description;
         std::string error;
         EXPECT_FALSE(ParsePlayerDataDescription(text, description, error)) << c.controller;

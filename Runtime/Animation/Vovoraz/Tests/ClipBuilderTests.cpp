@@ -153,9 +153,8 @@ float WordFloat(uint32_t word)
 TEST(VovorazClipBuilder, SampledStreamEqualsAPlainHermiteOfTheKeys)
 {
     const std::vector<PlainKey> f = {{0, 0, 2, 2}, {0.4f, 1, -1, 0.5f}, {1, -0.5f, 3, 3}, {1.5f, 2, 0, 0}};
-    const std::vector<std::vector<PlainKey>> p = {{{0, 1, 0, 0}, {1, 2, 1, 1}},
-                                                  {{0, -1, 4, 4}, {1, 0, -2, -2}},
-                                                  {{0, 0, 0, 0}, {1, 0, 0, 0}}};
+    const std::vector<std::vector<PlainKey>> p = {
+        {{0, 1, 0, 0}, {1, 2, 1, 1}}, {{0, -1, 4, 4}, {1, 0, -2, -2}}, {{0, 0, 0, 0}, {1, 0, 0, 0}}};
     const std::vector<std::vector<PlainKey>> q = {{{0, 0, 0, 0}, {0.5f, 0.7f, 0, 0}, {1, 0, 1, 1}},
                                                   {{0, 0, 1, 1}, {0.5f, 0, 0, 0}, {1, 0.2f, 0, 0}},
                                                   {{0, 0, 0, 0}, {0.5f, 0, 0, 0}, {1, 0, 0, 0}},
@@ -183,8 +182,8 @@ TEST(VovorazClipBuilder, SampledStreamEqualsAPlainHermiteOfTheKeys)
     EXPECT_TRUE(built.constant->m_Clip->m_Binding.IsNull());
 
     // expected value k at time t: position x, y, z; quaternion x, y, z, w; the float; the stepped float
-    std::vector<const std::vector<PlainKey>*> components = {&p[0], &p[1], &p[2], &q[0], &q[1],
-                                                            &q[2], &q[3], &f, &stepped};
+    std::vector<const std::vector<PlainKey>*> components = {&p[0], &p[1], &p[2], &q[0],   &q[1],
+                                                            &q[2], &q[3], &f,    &stepped};
     // forward from before the first key to past the last, then back again (a backward seek)
     std::vector<float> times = EvenTimes(-0.5f, 2.0f, 101);
     const std::vector<float> back = EvenTimes(1.9f, -0.2f, 17);
@@ -351,8 +350,9 @@ TEST(VovorazClipBuilder, TransformBoundFloatCurvesAreRefused)
     const AnimationCurve curve = FloatCurveOf({{0, 0, 1, 1}, {1, 1, 1, 1}});
     LogCapture capture;
     ClipBuilder builder;
-    EXPECT_EQ(AddFloatCurve(curve, PropertyBinding("m_LocalPosition.x", kBindingTransformClassID), builder, false),
-              kClipGroupDropped);
+    EXPECT_EQ(
+        AddFloatCurve(curve, PropertyBinding("m_LocalPosition.x", kBindingTransformClassID), builder, false),
+        kClipGroupDropped);
     EXPECT_EQ(capture.Count("Cannot bind generic curve on Transform component, only position, rotation and "
                             "scale curve are supported."),
               1u);
@@ -406,11 +406,14 @@ TEST(VovorazClipBuilder, RefusedMemoryBuildsNothing)
 TEST(VovorazGenericBinding, AnimatorCurvesNamingAHumanoidCurveBindItsSlot)
 {
     GenericBindingContext context;
-    context.findMuscleSlot = [](uint32_t hash) { return hash == ComputeCrc32("Spine Front-Back", 16) ? 42 : -1; };
+    context.findMuscleSlot = [](uint32_t hash)
+    { return hash == ComputeCrc32("Spine Front-Back", 16) ? 42 : -1; };
     GenericBinding muscle, other, reference, elsewhere;
-    CreateGenericBinding(context, "", kBindingAnimatorClassID, PPtr<Object>(), "Spine Front-Back", false, muscle);
+    CreateGenericBinding(context, "", kBindingAnimatorClassID, PPtr<Object>(), "Spine Front-Back", false,
+                         muscle);
     CreateGenericBinding(context, "", kBindingAnimatorClassID, PPtr<Object>(), "Speed", false, other);
-    CreateGenericBinding(context, "", kBindingAnimatorClassID, PPtr<Object>(), "Spine Front-Back", true, reference);
+    CreateGenericBinding(context, "", kBindingAnimatorClassID, PPtr<Object>(), "Spine Front-Back", true,
+                         reference);
     CreateGenericBinding(context, "", 114, PPtr<Object>(), "Spine Front-Back", false, elsewhere);
     EXPECT_TRUE(IsMuscleBinding(muscle));
     EXPECT_EQ(muscle.attribute, 42u);

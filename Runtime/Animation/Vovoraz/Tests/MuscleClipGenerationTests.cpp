@@ -223,7 +223,8 @@ TEST_F(MuscleClipGenerationTest, TooManyOrUncountableMotionKeysAreRefusedNamingT
     for (const Case& c : cases)
     {
         AnimationClip* clip = NewClip("Spinner");
-        ASSERT_TRUE(clip->AddEulerCurve(Vector3Keys({{0, Vector3f(0, 0, 0)}, {c.last, Vector3f(0, 90, 0)}}), ""));
+        ASSERT_TRUE(
+            clip->AddEulerCurve(Vector3Keys({{0, Vector3f(0, 0, 0)}, {c.last, Vector3f(0, 90, 0)}}), ""));
         clip->SetSampleRate(c.rate);
         clip->SetGenerateMotionCurves(true);
         LogCapture capture;
@@ -266,7 +267,8 @@ TEST_F(MuscleClipGenerationTest, OnlyCurvesWithAWeightedSegmentAreReplacedByBake
         AnimationCurve curve;
         for (const Keyframe& key : c.keys)
             curve.m_Curve.push_back(key);
-        ASSERT_TRUE(clip->AddFloatCurve(curve, "Body", TypeReferenceFromClassID(114), "m_A", MonoScriptReference()));
+        ASSERT_TRUE(
+            clip->AddFloatCurve(curve, "Body", TypeReferenceFromClassID(114), "m_A", MonoScriptReference()));
         clip->SetSampleRate(30.0f);
         EnsureMuscleClip(*clip);
         ASSERT_TRUE(clip->HasMuscleClip()) << c.what;
@@ -313,14 +315,16 @@ TEST_F(MuscleClipGenerationTest, ClipsWithoutCurvesLegacyClipsAndTheSettingsTime
     EXPECT_FALSE(empty->HasMuscleClip());
 
     AnimationClip* legacy = NewClip("Old");
-    ASSERT_TRUE(legacy->AddEulerCurve(Vector3Keys({{0, Vector3f(0, 0, 0)}, {2, Vector3f(0, 90, 0)}}), "Door"));
+    ASSERT_TRUE(
+        legacy->AddEulerCurve(Vector3Keys({{0, Vector3f(0, 0, 0)}, {2, Vector3f(0, 90, 0)}}), "Door"));
     legacy->SetLegacy(true);
     EnsureMuscleClip(*legacy);
     EXPECT_EQ(legacy->GetMuscleClipPointer(), nullptr);
 
     // the settings' times replace the keys' span
     AnimationClip* longer = NewClip("Long");
-    ASSERT_TRUE(longer->AddPositionCurve(Vector3Keys({{0, Vector3f(0, 0, 0)}, {3, Vector3f(3, 0, 0)}}), "Arm"));
+    ASSERT_TRUE(
+        longer->AddPositionCurve(Vector3Keys({{0, Vector3f(0, 0, 0)}, {3, Vector3f(3, 0, 0)}}), "Arm"));
     EnsureMuscleClip(*longer);
     EXPECT_EQ(longer->GetMuscleClipPointer()->m_StartTime, 0.0f);
     EXPECT_EQ(longer->GetMuscleClipPointer()->m_StopTime, 1.0f);
@@ -367,8 +371,10 @@ TEST_F(MuscleClipGenerationTest, SettingsAreCopiedIntoTheConstant)
 TEST_F(MuscleClipGenerationTest, TheReferencePoseTakesTheValuesBothClipsAnimate)
 {
     AnimationClip* reference = NewClip("Reference");
-    ASSERT_TRUE(reference->AddPositionCurve(Vector3Keys({{0, Vector3f(0, 0, 0)}, {1, Vector3f(2, 4, 6)}}), "Arm"));
-    ASSERT_TRUE(reference->AddEulerCurve(Vector3Keys({{0, Vector3f(0, 90, 0)}, {1, Vector3f(0, 90, 0)}}), "Arm"));
+    ASSERT_TRUE(
+        reference->AddPositionCurve(Vector3Keys({{0, Vector3f(0, 0, 0)}, {1, Vector3f(2, 4, 6)}}), "Arm"));
+    ASSERT_TRUE(
+        reference->AddEulerCurve(Vector3Keys({{0, Vector3f(0, 90, 0)}, {1, Vector3f(0, 90, 0)}}), "Arm"));
     ASSERT_TRUE(reference->AddFloatCurve(FloatKeys({{0, 3}, {1, 5}}), "Body", TypeReferenceFromClassID(114),
                                          "m_Only", MonoScriptReference()));
     AddAnimatorCurve(*reference, "Spine Front-Back", FloatKeys({{0, 0.25f}}));
@@ -404,7 +410,8 @@ TEST_F(MuscleClipGenerationTest, AReferencePoseCycleEnds)
     AnimationClip* a = NewClip("A");
     AnimationClip* b = NewClip("B");
     for (AnimationClip* clip : {a, b})
-        ASSERT_TRUE(clip->AddPositionCurve(Vector3Keys({{0, Vector3f(0, 0, 0)}, {1, Vector3f(1, 0, 0)}}), "Arm"));
+        ASSERT_TRUE(
+            clip->AddPositionCurve(Vector3Keys({{0, Vector3f(0, 0, 0)}, {1, Vector3f(1, 0, 0)}}), "Arm"));
     AnimationClipSettings settings;
     settings.m_HasReferencePose = true;
     settings.m_ReferencePoseClip = PPtr<Object>(b);
