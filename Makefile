@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 30
 CMAKE_GEN := -G Ninja
 , := ,
 
-.PHONY: deps release-config run tools tour game frame test-build test build-cost bench tsan fuzz format clean
+.PHONY: deps release-config run tools clip-sample tour game frame test-build test build-cost bench tsan fuzz format clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -45,8 +45,17 @@ run: deps release-config
 	$(REL_DIR)/Player/vantorel --data-dir $(REL_DIR)/AtlasSample/Data -batchmode --frames 60 --wait-for-first-scene
 
 tools: deps release-config
-	cmake --build $(REL_DIR) --target serialized-file-dump frame-run -j $(JOBS)
-	@echo "built $(REL_DIR)/Tools/serialized-file-dump and $(REL_DIR)/Tools/frame-run"
+	cmake --build $(REL_DIR) --target serialized-file-dump frame-run clip-run -j $(JOBS)
+	@echo "built $(REL_DIR)/Tools/serialized-file-dump, $(REL_DIR)/Tools/frame-run and $(REL_DIR)/Tools/clip-run"
+
+# The animation sample (Tools/Animation) written by the data builder, then every clip's compiled
+# constant sampled by clip-run and compared with its own evaluation of the described keys: one line
+# per clip and the count checked (Tools/ClipRun/README.md).
+ANIMATION_SAMPLE := Tools/Animation/animation.json
+clip-sample: deps release-config
+	cmake --build $(REL_DIR) --target player-data-builder clip-run -j $(JOBS)
+	$(REL_DIR)/Tools/player-data-builder $(ANIMATION_SAMPLE) $(REL_DIR)/AnimationData
+	$(REL_DIR)/Tools/clip-run --data $(REL_DIR)/AnimationData/Data --check $(ANIMATION_SAMPLE)
 
 # The level pack (Tools/Levels) written by the data builder, then its tour level played headless by
 # level-run from its play script: one line per action and a state hash per frame. WORKERS sets the

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Animation/Assets/AnimationClip.h"
+#include "Runtime/Animation/Vovoraz/MuscleClipGeneration.h"
 #include "Runtime/Interfaces/AnimationBinding.h"
 #include "Tools/PlayerDataBuilder/DescriptionText.h"
 #include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
@@ -47,6 +48,27 @@ bool FillClip(const DescribedAnimationClip& described, AnimationClip& clip,
     clip.SetWrapMode(described.wrapMode);
     clip.SetLegacy(described.legacy);
     clip.SetCompressed(described.compressed);
+    const DescribedClipSettings& from = described.settings;
+    AnimationClipSettings settings;
+    settings.m_StartTime = from.startTime;
+    settings.m_StopTime = from.stopTime;
+    settings.m_OrientationOffsetY = from.orientationOffsetY;
+    settings.m_Level = from.level;
+    settings.m_CycleOffset = from.cycleOffset;
+    settings.m_ReferencePoseTime = from.referencePoseTime;
+    settings.m_LoopTime = from.loopTime;
+    settings.m_LoopBlend = from.loopBlend;
+    settings.m_LoopBlendOrientation = from.loopBlendOrientation;
+    settings.m_LoopBlendPositionY = from.loopBlendPositionY;
+    settings.m_LoopBlendPositionXZ = from.loopBlendPositionXZ;
+    settings.m_KeepOriginalOrientation = from.keepOriginalOrientation;
+    settings.m_KeepOriginalPositionY = from.keepOriginalPositionY;
+    settings.m_KeepOriginalPositionXZ = from.keepOriginalPositionXZ;
+    settings.m_HeightFromFeet = from.heightFromFeet;
+    settings.m_Mirror = from.mirror;
+    settings.m_HasReferencePose = from.hasReferencePose;
+    clip.SetSettings(settings);
+    clip.SetGenerateMotionCurves(described.generateMotionCurves);
     clip.SetBounds(
         AABB(Vector3f(described.boundsCenter[0], described.boundsCenter[1], described.boundsCenter[2]),
              Vector3f(described.boundsExtent[0], described.boundsExtent[1], described.boundsExtent[2])));
@@ -107,6 +129,7 @@ bool MakeDescribedAnimationClips(const std::vector<DescribedAnimationClip>& clip
                                  const FindDescribedObject& findObject, int64_t nextPathID,
                                  std::vector<std::pair<std::string, int64_t>>& listed, std::string& error)
 {
+    std::vector<AnimationClip*> made;
     for (const DescribedAnimationClip& described : clips)
     {
         const int64_t pathID = nextPathID++;
@@ -119,6 +142,28 @@ bool MakeDescribedAnimationClips(const std::vector<DescribedAnimationClip>& clip
         if (!FillClip(described, *clip, findObject, error))
             return false;
         listed.emplace_back(described.path, pathID);
+        made.push_back(clip);
+    }
+    // With every clip made, reference poses can name any of them; then each clip that is not legacy
+    // is compiled, so that it is stored with its constant.
+    for (size_t i = 0; i < clips.size(); ++i)
+    {
+        const std::string& reference = clips[i].settings.referencePoseClip;
+        if (reference.empty())
+            continue;
+        for (size_t j = 0; j < clips.size(); ++j)
+        {
+            if (clips[j].path != reference)
+                continue;
+            AnimationClipSettings settings = made[i]->GetSettings();
+            settings.m_ReferencePoseClip = PPtr<Object>(made[j]);
+            made[i]->SetSettings(settings);
+        }
+    }
+    for (AnimationClip* clip : made)
+    {
+        if (!clip->IsLegacy())
+            vovoraz::EnsureMuscleClip(*clip);
     }
     return true;
 }

@@ -178,16 +178,49 @@ bool ReadBounds(EntryReader& clip, DescribedAnimationClip& out)
            reader.Numbers("extent", out.boundsExtent, 0.0f, kMaxMagnitude);
 }
 
+bool ReadSettings(EntryReader& clip, DescribedClipSettings& out)
+{
+    const rapidjson::Value& entry = clip.Entry();
+    if (!entry.HasMember("settings"))
+        return true;
+    EntryReader reader(entry["settings"], clip.Where() + ".settings", clip.ErrorSink());
+    if (!entry["settings"].IsObject())
+        return reader.Fail("", "must be an object of clip settings");
+    return reader.Keys({"m_StartTime", "m_StopTime", "m_OrientationOffsetY", "m_Level", "m_CycleOffset",
+                        "m_ReferencePoseTime", "m_LoopTime", "m_LoopBlend", "m_LoopBlendOrientation",
+                        "m_LoopBlendPositionY", "m_LoopBlendPositionXZ", "m_KeepOriginalOrientation",
+                        "m_KeepOriginalPositionY", "m_KeepOriginalPositionXZ", "m_HeightFromFeet", "m_Mirror",
+                        "m_HasReferencePose", "m_ReferencePoseClip"}) &&
+           reader.Number("m_StartTime", out.startTime, -kMaxMagnitude, kMaxMagnitude) &&
+           reader.Number("m_StopTime", out.stopTime, -kMaxMagnitude, kMaxMagnitude) &&
+           reader.Number("m_OrientationOffsetY", out.orientationOffsetY, -kMaxMagnitude, kMaxMagnitude) &&
+           reader.Number("m_Level", out.level, -kMaxMagnitude, kMaxMagnitude) &&
+           reader.Number("m_CycleOffset", out.cycleOffset, -kMaxMagnitude, kMaxMagnitude) &&
+           reader.Number("m_ReferencePoseTime", out.referencePoseTime, -kMaxMagnitude, kMaxMagnitude) &&
+           reader.Bool("m_LoopTime", out.loopTime) && reader.Bool("m_LoopBlend", out.loopBlend) &&
+           reader.Bool("m_LoopBlendOrientation", out.loopBlendOrientation) &&
+           reader.Bool("m_LoopBlendPositionY", out.loopBlendPositionY) &&
+           reader.Bool("m_LoopBlendPositionXZ", out.loopBlendPositionXZ) &&
+           reader.Bool("m_KeepOriginalOrientation", out.keepOriginalOrientation) &&
+           reader.Bool("m_KeepOriginalPositionY", out.keepOriginalPositionY) &&
+           reader.Bool("m_KeepOriginalPositionXZ", out.keepOriginalPositionXZ) &&
+           reader.Bool("m_HeightFromFeet", out.heightFromFeet) && reader.Bool("m_Mirror", out.mirror) &&
+           reader.Bool("m_HasReferencePose", out.hasReferencePose) &&
+           reader.Text("m_ReferencePoseClip", out.referencePoseClip, false);
+}
+
 bool ReadClip(EntryReader& reader, const std::set<std::string>& targets, DescribedAnimationClip& clip)
 {
     float wrapMode = 0.0f;
     if (!reader.Keys({"path", "name", "sampleRate", "wrapMode", "legacy", "compressed", "bounds",
                       "rotationCurves", "eulerCurves", "positionCurves", "scaleCurves", "floatCurves",
-                      "pptrCurves", "events"}) ||
+                      "pptrCurves", "events", "settings", "generateMotionCurves"}) ||
         !reader.Text("path", clip.path, true) || !reader.Text("name", clip.name, false) ||
         !reader.Number("sampleRate", clip.sampleRate, 0.001f, kMaxSampleRate) ||
         !reader.Number("wrapMode", wrapMode, 0.0f, 8.0f) || !reader.Bool("legacy", clip.legacy) ||
-        !reader.Bool("compressed", clip.compressed) || !ReadBounds(reader, clip))
+        !reader.Bool("compressed", clip.compressed) || !ReadBounds(reader, clip) ||
+        !ReadSettings(reader, clip.settings) ||
+        !reader.Bool("generateMotionCurves", clip.generateMotionCurves))
         return false;
     if (wrapMode != std::floor(wrapMode))
         return reader.Fail("wrapMode", "must be a whole number");
@@ -242,6 +275,19 @@ bool ReadDescribedAnimationClips(const rapidjson::Value& clips, const std::vecto
                                "\"" + PrintableDescriptionText(clip.path) +
                                    "\" names a resource, an asset, a texture, a sprite or a clip already");
         out.push_back(std::move(clip));
+    }
+    std::set<std::string> clipPaths;
+    for (const DescribedAnimationClip& clip : out)
+        clipPaths.insert(clip.path);
+    for (const DescribedAnimationClip& clip : out)
+    {
+        const std::string& reference = clip.settings.referencePoseClip;
+        if (!reference.empty() && clipPaths.count(reference) == 0)
+        {
+            error = clip.where + ".settings.m_ReferencePoseClip: \"" + PrintableDescriptionText(reference) +
+                    "\" is not a described clip";
+            return false;
+        }
     }
     return true;
 }

@@ -11,6 +11,14 @@
 // [time, value, inSlope, outSlope, weightedMode, inWeight, outWeight]; a value is a number, or an
 // array of 3 (Euler, position, scale) or 4 (rotation) numbers. Keys and events are in ascending time.
 // An event is {"time", "functionName", "data", "floatParameter", "intParameter", "messageOptions"}.
+// "settings" holds the clip settings the constant is built with, by their field names: the numbers
+// "m_StartTime" (0), "m_StopTime" (1), "m_OrientationOffsetY", "m_Level", "m_CycleOffset",
+// "m_ReferencePoseTime" (0), the flags "m_LoopTime", "m_LoopBlend", "m_LoopBlendOrientation",
+// "m_LoopBlendPositionY", "m_LoopBlendPositionXZ", "m_KeepOriginalOrientation",
+// "m_KeepOriginalPositionY" (true), "m_KeepOriginalPositionXZ", "m_HeightFromFeet", "m_Mirror",
+// "m_HasReferencePose" (false) and "m_ReferencePoseClip" (the path of a described clip).
+// "generateMotionCurves" (false) derives the motion curves from the root transform curves. Every clip
+// that is not legacy is stored with its compiled constant.
 
 #include <array>
 #include <cstdint>
@@ -69,6 +77,28 @@ struct DescribedAnimationEvent
     int32_t messageOptions = 0;
 };
 
+struct DescribedClipSettings
+{
+    float startTime = 0.0f;
+    float stopTime = 1.0f;
+    float orientationOffsetY = 0.0f;
+    float level = 0.0f;
+    float cycleOffset = 0.0f;
+    float referencePoseTime = 0.0f;
+    bool loopTime = false;
+    bool loopBlend = false;
+    bool loopBlendOrientation = false;
+    bool loopBlendPositionY = false;
+    bool loopBlendPositionXZ = false;
+    bool keepOriginalOrientation = false;
+    bool keepOriginalPositionY = true;
+    bool keepOriginalPositionXZ = false;
+    bool heightFromFeet = false;
+    bool mirror = false;
+    bool hasReferencePose = false;
+    std::string referencePoseClip; // a described clip's path, empty for none
+};
+
 struct DescribedAnimationClip
 {
     std::string path;
@@ -86,6 +116,8 @@ struct DescribedAnimationClip
     std::vector<DescribedCurve> floatCurves;
     std::vector<DescribedObjectCurve> pptrCurves;
     std::vector<DescribedAnimationEvent> events;
+    DescribedClipSettings settings;
+    bool generateMotionCurves = false;
     std::string where; // "animationClips[0]"
 };
 inline constexpr size_t kDescriptionMaxAnimationClips = 1000;

@@ -224,6 +224,11 @@ AnimationClipRange AnimationClip::GetRange()
     return m_CachedRange;
 }
 
+void AnimationClip::ForgetCachedRange()
+{
+    m_CachedRange = kRangeNotComputed;
+}
+
 void AnimationClip::SetMuscleClip(vovoraz::ClipMuscleConstant* constant, uint32_t size)
 {
     m_MuscleClip = constant;

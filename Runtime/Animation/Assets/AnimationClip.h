@@ -188,6 +188,8 @@ public:
     AnimationClipBindingConstant& GetClipBindingConstant() { return m_ClipBindingConstant; }
     AnimationStateList& GetAnimationStates() { return m_AnimationStates; }
     const AnimationClipSettings& GetSettings() const { return m_AnimationClipSettings; }
+    // The settings the next compilation of the constant applies.
+    void SetSettings(const AnimationClipSettings& settings) { m_AnimationClipSettings = settings; }
 
     float GetSampleRate() const { return m_SampleRate; }
     void SetSampleRate(float rate) { m_SampleRate = rate; }
@@ -210,6 +212,9 @@ public:
     bool HasMotionFloatCurves() const { return m_HasMotionFloatCurves; }
     void SetHasMotionFloatCurves(bool value) { m_HasMotionFloatCurves = value; }
     bool GetGenerateMotionCurves() const { return m_GenerateMotionCurves; }
+    void SetGenerateMotionCurves(bool value) { m_GenerateMotionCurves = value; }
+    // The range is computed again on the next GetRange.
+    void ForgetCachedRange();
 
     static bool RegisterAnimationClipClass(const char* moduleName);
     static void InitializeClass();

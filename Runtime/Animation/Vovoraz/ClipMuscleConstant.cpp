@@ -84,6 +84,7 @@ const char* FindKeyStreamFault(const StreamedClip& stream)
     const uint32_t* words = stream.data.Get();
     const uint64_t size = stream.dataSize;
     uint64_t at = 0;
+    uint64_t totalKeys = 0;
     while (at < size)
     {
         if (size - at < kStreamedFrameHeaderWords)
@@ -102,8 +103,15 @@ const char* FindKeyStreamFault(const StreamedClip& stream)
         if (keys != 0 && largest >= stream.curveCount)
             return "a key-stream key names a curve the stream does not have";
         at += keys * kStreamedKeyWords;
+        totalKeys += keys;
         if (std::isinf(time) && time > 0.0f)
-            return at == size ? nullptr : "the key stream goes on after its final frame";
+        {
+            if (at != size)
+                return "the key stream goes on after its final frame";
+            // Every streamed curve has a key (a sampling cache is made per curve, so a count the keys
+            // do not bear out would size it from the file alone).
+            return stream.curveCount > totalKeys ? "its key stream has more curves than keys" : nullptr;
+        }
         if (std::isnan(time))
             return "a key-stream frame has no time";
     }
@@ -120,6 +128,8 @@ const char* FindDenseFault(const DenseClip& dense)
         return "its dense samples are not one value per curve and frame";
     if (dense.m_FrameCount > 0 && !(std::isfinite(dense.m_SampleRate) && dense.m_SampleRate > 0.0f))
         return "its dense store has frames but no sample rate";
+    if (dense.m_FrameCount == 0 && dense.m_CurveCount != 0)
+        return "its dense store has curves but no frames";
     return nullptr;
 }
 } // namespace

@@ -13,6 +13,7 @@
 
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Assets/AnimatorController.h"
+#include "Runtime/Animation/Vovoraz/ClipMuscleConstant.h"
 #include "Runtime/Animation/Vovoraz/ControllerConstant.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/LoadingAndIntegration.h"
@@ -78,6 +79,12 @@ TEST(PlayerDataAnimationClips, TheDescriptionRefusesBadClips)
         {R"({"path": "a", "events": [{"time": 1}]})", "events[0].functionName: is missing"},
         {R"({"path": "a", "floatCurves": [{"attribute": "m_A", "keys": [[0, 1e40, 0, 0]]}]})",
          "not a finite number"},
+        {R"({"path": "a", "settings": {"m_Loop": true}})", "animationClips[0].settings: has an unknown key"},
+        {R"({"path": "a", "settings": {"m_LoopTime": 1}})", "settings.m_LoopTime: must be true or false"},
+        {R"({"path": "a", "settings": {"m_StopTime": 1e30}})", "settings.m_StopTime: must hold numbers"},
+        {R"({"path": "a", "settings": [1]})", "animationClips[0].settings: must be an object"},
+        {R"({"path": "a", "settings": {"m_ReferencePoseClip": "b"}})", "\"b\" is not a described clip"},
+        {R"({"path": "a", "generateMotionCurves": "yes"})", "generateMotionCurves: must be true or false"},
     };
     for (const Case& c : cases)
     {
@@ -209,6 +216,41 @@ TEST_F(PlayerDataAnimationClipsTest, TheSampleClipsAreStoredAndReadBackFieldByFi
                 EXPECT_EQ(curve.curve[k].value.GetInstanceID(), expected->GetInstanceID());
             }
         }
+        // Every clip but the legacy one is stored with its constant and the settings it was built with.
+        const vovoraz::ClipMuscleConstant* constant = clip->GetMuscleClip();
+        EXPECT_EQ(constant != nullptr, !described.legacy) << described.name;
+        if (constant != nullptr)
+        {
+            EXPECT_EQ(constant->m_LoopTime, described.settings.loopTime) << described.name;
+            EXPECT_EQ(constant->m_StopTime, described.settings.stopTime) << described.name;
+            EXPECT_EQ(clip->GetClipBindingConstant().genericBindings.size(),
+                      described.floatCurves.size() + described.pptrCurves.size() +
+                          described.positionCurves.size() + described.rotationCurves.size() +
+                          described.eulerCurves.size() + described.scaleCurves.size() +
+                          (described.generateMotionCurves ? 7 : 0))
+                << described.name;
+        }
+        if (described.name == "Walk")
+        {
+            ASSERT_NE(constant, nullptr);
+            for (int slot = 0; slot < 7; ++slot)
+                EXPECT_NE(constant->m_IndexArray[slot], -1) << slot;
+        }
+        if (described.name == "Wave")
+        {
+            ASSERT_NE(constant, nullptr);
+            int mapped = 0;
+            for (int32_t index : constant->m_IndexArray)
+                mapped += index != -1;
+            EXPECT_EQ(mapped, 2);
+            EXPECT_TRUE(clip->IsHumanMotion());
+        }
+        if (described.name == "Swap")
+        {
+            ASSERT_EQ(clip->GetClipBindingConstant().pptrCurveMapping.size(), 2u);
+            EXPECT_NE(clip->GetClipBindingConstant().pptrCurveMapping[0].GetInstanceID(), 0);
+        }
+
         ASSERT_EQ(clip->GetEvents().size(), described.events.size()) << described.name;
         for (size_t e = 0; e < described.events.size(); ++e)
         {
@@ -292,7 +334,8 @@ TEST_F(PlayerDataAnimationClipsTest, TheSampleClipsAreStoredAndReadBackFieldByFi
             {
                 const vovoraz::ConditionConstant& condition = *stored.m_ConditionConstantArray[k];
                 EXPECT_EQ(condition.m_ConditionMode, transition.conditions[k].mode);
-                EXPECT_STREQ(controller->StringFromID(condition.m_EventID), transition.conditions[k].parameter.c_str());
+                EXPECT_STREQ(controller->StringFromID(condition.m_EventID),
+                             transition.conditions[k].parameter.c_str());
             }
         }
     }
@@ -316,8 +359,9 @@ TEST_F(PlayerDataAnimationClipsTest, TheSampleClipsAreStoredAndReadBackFieldByFi
         manager.SetActiveWriteFileIndex(-1);
         ASSERT_TRUE(wrote);
         ASSERT_GT(written.size(), 64u);
-        EXPECT_NE(std::search(resources->bytes.begin(), resources->bytes.end(), written.begin(), written.end()),
-                  resources->bytes.end())
+        EXPECT_NE(
+            std::search(resources->bytes.begin(), resources->bytes.end(), written.begin(), written.end()),
+            resources->bytes.end())
             << "the controller is not written back byte for byte";
     }
     DeleteLiveObjects();
@@ -334,11 +378,15 @@ TEST(PlayerDataAnimationClips, TheDescriptionRefusesBadControllers)
     const Case cases[] = {
         {R"({"name": "NoPath"})", "animatorControllers[0].path: is missing"},
         {R"({"path": "animations/a"})", "names a resource, an asset, a texture, a sprite, a clip"},
-        {R"({"path": "c", "clips": ["animations/none"]})", "\"animations/none\" is not a described animation clip"},
-        {R"({"path": "c", "parameters": [{"name": "P", "type": 2}]})", "parameters[0].type: must be 1 (float)"},
-        {R"({"path": "c", "parameters": [{"name": "P", "type": 4, "default": 2}]})", "must be true, false, 0 or 1"},
+        {R"({"path": "c", "clips": ["animations/none"]})",
+         "\"animations/none\" is not a described animation clip"},
+        {R"({"path": "c", "parameters": [{"name": "P", "type": 2}]})",
+         "parameters[0].type: must be 1 (float)"},
+        {R"({"path": "c", "parameters": [{"name": "P", "type": 4, "default": 2}]})",
+         "must be true, false, 0 or 1"},
         {R"({"path": "c", "parameters": [{"name": "P"}, {"name": "P"}]})", "name \"P\" twice"},
-        {R"({"path": "c", "layers": [{"name": "L", "states": []}]})", "layers[0].states: must list at least one"},
+        {R"({"path": "c", "layers": [{"name": "L", "states": []}]})",
+         "layers[0].states: must list at least one"},
         {R"({"path": "c", "layers": [{"name": "L", "defaultState": 1, "states": [{"name": "S"}]}]})",
          "layers[0].defaultState: is not one of the layer's states"},
         {R"({"path": "c", "layers": [{"name": "L", "states": [{"name": "S", "clip": 0}]}]})",
@@ -358,9 +406,10 @@ TEST(PlayerDataAnimationClips, TheDescriptionRefusesBadControllers)
     };
     for (const Case& c : cases)
     {
-        const std::string text = R"({"scene": {"path": "Assets/Scenes/S.durez", "objects": [{"name": "Root"}]},
+        const std::string text =
+            R"({"scene": {"path": "Assets/Scenes/S.durez", "objects": [{"name": "Root"}]},
                                       "animationClips": [)" +
-                                 clip + R"(], "animatorControllers": [)" + c.controller + "]}";
+            clip + R"(], "animatorControllers": [)" + c.controller + "]}";
         PlayerDataDescription description;
         std::string error;
         EXPECT_FALSE(ParsePlayerDataDescription(text, description, error)) << c.controller;

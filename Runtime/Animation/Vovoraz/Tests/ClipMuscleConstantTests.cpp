@@ -443,6 +443,17 @@ TEST(VovorazClipConstant, ChecksRefuseWhatTheEvaluationCannotTrust)
          [](ClipMuscleConstant& c, memory::RuntimeBaseAllocator&)
          { c.m_Clip->m_StreamedClip.data.Set(nullptr); },
          "no words"},
+        {"more streamed curves than keys, which would size the sampling cache from the file alone",
+         [](ClipMuscleConstant& c, memory::RuntimeBaseAllocator&)
+         { c.m_Clip->m_StreamedClip.curveCount = 855638016u; },
+         "more curves than keys"},
+        {"dense curves without frames",
+         [](ClipMuscleConstant& c, memory::RuntimeBaseAllocator&)
+         {
+             c.m_Clip->m_DenseClip.m_FrameCount = 0;
+             c.m_Clip->m_DenseClip.m_SampleArraySize = 0;
+         },
+         "curves but no frames"},
         {"dense samples short of the frames",
          [](ClipMuscleConstant& c, memory::RuntimeBaseAllocator&) { c.m_Clip->m_DenseClip.m_FrameCount = 4; },
          "one value per curve and frame"},

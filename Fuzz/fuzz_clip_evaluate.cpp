@@ -1,0 +1,216 @@
+// Feeds arbitrary bytes to the evaluation of a clip constant: the constant is read through its own
+// reader (the first byte's bit 0 picks the type-checked read against the constant's type tree, else the
+// streamed read) and, when its checks accept it, sampled at six times taken from the input (NaN,
+// infinities, huge values and backward jumps included), then evaluated through the root motion and,
+// when bit 1 asks for a humanoid, the human pose, with the root-motion input from the bytes (bits 2 to
+// 4: mirror, accumulated cycles, start offset kept). Input: the mode byte, 40 bytes of parameters
+// (ten floats: six sampling times, the current and previous normalized time, the speed and the cycle
+// offset), then the stored constant. Any crash, hang or sanitizer report is a finding; refusals are
+// normal.
+//
+// CLIP_EVALUATE_SEED_DIR=DIR writes the seed corpus (constants compiled by the clip builder from a
+// generic clip, a root-motion clip and a looping humanoid clip, in both read modes) into DIR and exits.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "Fuzz/FuzzEntry.h"
+#include "Runtime/Animation/Vovoraz/ClipBuilder.h"
+#include "Runtime/Animation/Vovoraz/ClipConstantQueries.h"
+#include "Runtime/Animation/Vovoraz/ClipHumanPose.h"
+#include "Runtime/Animation/Vovoraz/ClipMuscleConstant.h"
+#include "Runtime/Animation/Vovoraz/ClipRootMotion.h"
+#include "Runtime/Animation/Vovoraz/ClipSampling.h"
+#include "Runtime/Animation/Vovoraz/GenericBinding.h"
+#include "Runtime/Animation/Vovoraz/MuscleCurveNames.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Serialize/MemoryCacheStreams.h"
+#include "Runtime/Serialize/StreamedBinaryRead.h"
+#include "Runtime/Serialize/StreamedBinaryWrite.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Serialize/TypeTreeReader.h"
+
+namespace
+{
+using namespace vovoraz;
+using memory::ChainedAllocator;
+
+constexpr size_t kParameterBytes = 40;
+constexpr uint8_t kCheckedRead = 1 << 0;
+constexpr uint8_t kHumanoid = 1 << 1;
+constexpr uint8_t kMirror = 1 << 2;
+constexpr uint8_t kAccumulate = 1 << 3;
+constexpr uint8_t kKeepStartOffset = 1 << 4;
+
+TypeTree* g_Tree = nullptr;
+
+void ReadStreamed(const dynamic_array<uint8_t>& bytes, ClipMuscleConstant& value, ChainedAllocator& allocator)
+{
+    MemoryCacheReader backend(bytes);
+    StreamedBinaryRead reader;
+    reader.SetUserData(&allocator);
+    reader.GetCachedReader().InitAt(&backend, 0, bytes.size());
+    value.Transfer(reader);
+}
+
+void ReadChecked(const dynamic_array<uint8_t>& bytes, ClipMuscleConstant& value, ChainedAllocator& allocator)
+{
+    MemoryCacheReader backend(bytes);
+    TypeTreeReader reader;
+    reader.SetUserData(&allocator);
+    reader.Init(TypeTreeRoot(*g_Tree), &backend, 0, static_cast<int64_t>(bytes.size()), 0, kMemTempAlloc);
+    reader.Transfer(value, "Base");
+}
+
+AnimationCurve Ramp(float from, float to)
+{
+    AnimationCurve curve;
+    Keyframe first(0.0f, from);
+    first.outSlope = to - from;
+    Keyframe last(1.0f, to);
+    last.inSlope = to - from;
+    curve.m_Curve.push_back(first);
+    curve.m_Curve.push_back(last);
+    return curve;
+}
+
+GenericBinding SlotBinding(int slot)
+{
+    GenericBinding binding;
+    binding.typeID = kBindingAnimatorClassID;
+    binding.customType = kMuscleBindingType;
+    binding.attribute = static_cast<uint32_t>(slot);
+    return binding;
+}
+
+// A constant compiled by the clip builder from curves on the given humanoid slots (ramps, one of them
+// flat), with a generic float curve beside them, and its derived values.
+std::vector<uint8_t> CompiledSeed(const std::vector<int>& slots, bool loop, bool humanoid)
+{
+    std::vector<AnimationCurve> curves;
+    for (size_t i = 0; i < slots.size(); ++i)
+        curves.push_back(i == 1 ? Ramp(0.5f, 0.5f) : Ramp(float(i) * 0.1f, 1.0f - float(i) * 0.05f));
+    const AnimationCurve generic = Ramp(2.0f, -1.0f);
+    ClipBuilder builder;
+    for (size_t i = 0; i < slots.size(); ++i)
+        AddFloatCurve(curves[i], SlotBinding(slots[i]), builder, false);
+    GenericBinding binding;
+    CreateGenericBinding(GenericBindingContext(), "Body", 114, PPtr<Object>(), "m_Alpha", false, binding);
+    AddFloatCurve(generic, binding, builder, false);
+    FuzzRequire(PrepareClipBuilder(builder));
+    ChainedAllocator allocator(kMemDefault);
+    dynamic_array<GenericBinding> bindings(kMemTempAlloc);
+    dynamic_array<PPtr<Object>> objects(kMemTempAlloc);
+    ClipMuscleConstant* constant = BuildClip(builder, allocator, bindings, objects);
+    FuzzRequire(constant != nullptr);
+    constant->m_LoopTime = loop;
+    constant->m_LoopBlend = loop;
+    ClipComputeStartStopValues(*constant, humanoid);
+    ClipComputeAverageSpeed(*constant, 20);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    FuzzRequire(WriteValueToMemory(*constant, bytes));
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+void WriteSeeds(const char* folder)
+{
+    const float parameters[10] = {0.0f, 0.25f, 0.5f, 0.1f, 1.5f, 1.0f, 0.6f, 0.5f, 1.0f, 0.0f};
+    struct Seed
+    {
+        std::vector<int> slots;
+        bool loop;
+        uint8_t mode;
+    };
+    const Seed seeds[] = {
+        {{}, false, 0},
+        {{0, 1, 2, 3, 4, 5, 6}, true, kAccumulate},
+        {{7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 45, 60, 100}, true, kHumanoid | kMirror}};
+    int index = 0;
+    for (const Seed& seed : seeds)
+    {
+        const std::vector<uint8_t> constant =
+            CompiledSeed(seed.slots, seed.loop, (seed.mode & kHumanoid) != 0);
+        std::vector<uint8_t> input(kParameterBytes);
+        std::memcpy(input.data(), parameters, kParameterBytes);
+        input.insert(input.end(), constant.begin(), constant.end());
+        FuzzWriteSeed(folder, index++, seed.mode, input);
+        FuzzWriteSeed(folder, index++, static_cast<uint8_t>(seed.mode | kCheckedRead), input);
+    }
+}
+
+// The root motion and, for a humanoid, the human pose at the input's times.
+void EvaluateMotion(const ClipMuscleConstant& constant, const float* parameters, uint8_t mode,
+                    const float* previous, const float* current)
+{
+    ClipRootMotionInput input;
+    input.m_Time = parameters[6];
+    input.m_PreviousTime = parameters[7];
+    input.m_Speed = parameters[8];
+    input.m_CycleOffset = parameters[9];
+    input.m_Mirror = (mode & kMirror) != 0;
+    input.m_AccumulateCycles = (mode & kAccumulate) != 0;
+    input.m_RemoveStartOffset = (mode & kKeepStartOffset) == 0;
+    const bool humanoid = (mode & kHumanoid) != 0;
+    RootMotionResult result;
+    xform references[kReferenceCount];
+    EvaluateClipRootMotion(constant, input, previous, current, result, humanoid, references);
+    if (!humanoid)
+        return;
+    HumanPose pose{};
+    ClipEvaluateHumanPose(constant, input, current, result, pose);
+    volatile float sink = pose.m_DoFArray[0] + result.m_Velocity.x + ClipLoopBlendWeight(constant, input);
+    (void)sink;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    SetConsoleHook(&FuzzQuietConsole);
+    InitMuscleCurveNames();
+    FuzzWriteSeedsIfAsked("CLIP_EVALUATE_SEED_DIR", WriteSeeds);
+    g_Tree = new TypeTree();
+    ChainedAllocator scratch(kMemTempAlloc);
+    BuildTypeTreeOf(*CreateClipMuscleConstant(scratch), "Base", *g_Tree, 0);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1 + kParameterBytes)
+        return 0;
+    const uint8_t mode = data[0];
+    float parameters[10];
+    std::memcpy(parameters, data + 1, kParameterBytes);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    bytes.assign(data + 1 + kParameterBytes, data + size);
+
+    ChainedAllocator allocator(kMemDefault);
+    ClipMuscleConstant* constant = CreateClipMuscleConstant(allocator);
+    FuzzRequire(constant != nullptr);
+    if ((mode & kCheckedRead) != 0)
+        ReadChecked(bytes, *constant, allocator);
+    else
+        ReadStreamed(bytes, *constant, allocator);
+    if (FindClipMuscleConstantFault(*constant) != nullptr || constant->m_Clip.Get() == nullptr)
+        return 0;
+
+    const Clip& clip = *constant->m_Clip.Get();
+    memory::HeapAllocator heap(kMemTempAlloc);
+    ClipMemory* memory = CreateClipMemory(clip, heap);
+    ClipOutput* previous = CreateClipOutput(clip, heap);
+    ClipOutput* current = CreateClipOutput(clip, heap);
+    if (memory != nullptr && previous != nullptr && current != nullptr)
+    {
+        // The checks made sure every slot the index table names is a value the clip produces.
+        for (int i = 0; i < 6; ++i)
+            EvaluateClip(clip, *memory, parameters[i], (i % 2 == 0 ? previous : current)->m_Values);
+        EvaluateMotion(*constant, parameters, mode, previous->m_Values, current->m_Values);
+    }
+    DestroyClipOutput(current, heap);
+    DestroyClipOutput(previous, heap);
+    DestroyClipMemory(memory, heap);
+    return 0;
+}

@@ -1,0 +1,142 @@
+#include "Runtime/Animation/Vovoraz/GenericBindingSets.h"
+
+#include <map>
+#include <new>
+#include <tuple>
+#include <vector>
+
+#include "Runtime/Animation/Assets/AnimationClip.h"
+#include "Runtime/Animation/Vovoraz/GenericBinding.h"
+#include "Runtime/Logging/LogAssert.h"
+
+namespace vovoraz
+{
+
+namespace
+{
+AnimationSetValue ValueOf(const GenericBinding& binding)
+{
+    AnimationSetValue value;
+    value.path = binding.path;
+    value.typeID = binding.typeID;
+    if (binding.isPPtrCurve != 0)
+        value.kind = kSetValueObjectReference;
+    else if (IsTransformBinding(binding) && binding.attribute == kBindTransformPosition)
+        value.kind = kSetValuePosition;
+    else if (IsTransformBinding(binding) &&
+             (binding.attribute == kBindTransformRotation || binding.attribute == kBindTransformEuler))
+        value.kind = kSetValueRotation;
+    else if (IsTransformBinding(binding) && binding.attribute == kBindTransformScale)
+        value.kind = kSetValueScale;
+    else
+        value.kind = kSetValueFloat;
+    if (value.kind == kSetValueFloat || value.kind == kSetValueObjectReference)
+    {
+        value.attribute = binding.attribute;
+        value.script = binding.script.GetInstanceID();
+        value.customType = binding.customType;
+    }
+    return value;
+}
+
+using ValueKey = std::tuple<uint32_t, uint32_t, int32_t, int32_t, uint8_t, uint8_t>;
+ValueKey KeyOf(const AnimationSetValue& v)
+{
+    return {v.path, v.attribute, v.typeID, v.script, v.customType, static_cast<uint8_t>(v.kind)};
+}
+} // namespace
+
+AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, size_t count,
+                                                 memory::RuntimeBaseAllocator& allocator)
+{
+    struct Found
+    {
+        AnimationSetValue value;
+        std::vector<AnimationSetClipValue> clips;
+    };
+    std::vector<Found> found;
+    std::map<ValueKey, size_t> byKey;
+    for (size_t c = 0; c < count; ++c)
+    {
+        if (clips[c] == nullptr || clips[c]->GetMuscleClipPointer() == nullptr)
+            continue;
+        const auto& bindings = clips[c]->GetClipBindingConstant().genericBindings;
+        int64_t index = 0;
+        for (const GenericBinding& binding : bindings)
+        {
+            const AnimationSetValue value = ValueOf(binding);
+            auto [at, added] = byKey.emplace(KeyOf(value), found.size());
+            if (added)
+                found.push_back(Found{value, std::vector<AnimationSetClipValue>(count)});
+            AnimationSetClipValue& entry = found[at->second].clips[c];
+            if (entry.index == -1 && index <= INT32_MAX)
+            {
+                entry.index = static_cast<int32_t>(index);
+                entry.euler = IsTransformBinding(binding) && binding.attribute == kBindTransformEuler ? 1 : 0;
+                entry.rotationOrder = binding.customType;
+            }
+            index += BindingValueCount(binding);
+        }
+    }
+
+    void* record = allocator.Allocate(sizeof(AnimationSetBindings), alignof(AnimationSetBindings));
+    if (record == nullptr)
+    {
+        ErrorString("Animation set: no memory for its bindings");
+        return nullptr;
+    }
+    auto* set = new (record) AnimationSetBindings();
+    set->m_ClipCount = static_cast<uint32_t>(count);
+    set->m_ValueCount = static_cast<uint32_t>(found.size());
+    if (!found.empty())
+    {
+        set->m_Values = static_cast<AnimationSetValue*>(
+            allocator.Allocate(sizeof(AnimationSetValue) * found.size(), alignof(AnimationSetValue)));
+        set->m_ClipValues =
+            count == 0
+                ? nullptr
+                : static_cast<AnimationSetClipValue*>(allocator.Allocate(
+                      sizeof(AnimationSetClipValue) * found.size() * count, alignof(AnimationSetClipValue)));
+        if (set->m_Values == nullptr || (count != 0 && set->m_ClipValues == nullptr))
+        {
+            ErrorString("Animation set: no memory for its bindings");
+            DestroyAnimationSetBindings(set, allocator);
+            return nullptr;
+        }
+        for (size_t v = 0; v < found.size(); ++v)
+        {
+            new (&set->m_Values[v]) AnimationSetValue(found[v].value);
+            for (size_t c = 0; c < count; ++c)
+                new (&set->m_ClipValues[v * count + c]) AnimationSetClipValue(found[v].clips[c]);
+        }
+    }
+    return set;
+}
+
+AnimationSetBindings* CreateAnimationSetBindingsFromPPtrs(const dynamic_array<PPtr<AnimationClip>>& clips,
+                                                          memory::RuntimeBaseAllocator& allocator)
+{
+    const size_t count = clips.size();
+    std::vector<AnimationClip*> resolved(count, nullptr);
+    for (size_t c = 0; c < count; ++c)
+    {
+        Object* object = PPtr<Object>::FromInstanceID(clips[c].GetInstanceID()).Get();
+        resolved[c] = object != nullptr && object->IsDerivedFrom(AnimationClip::GetClassRuntimeType())
+                          ? static_cast<AnimationClip*>(object)
+                          : nullptr;
+    }
+    return CreateAnimationSetBindings(resolved.data(), count, allocator);
+}
+
+void DestroyAnimationSetBindings(AnimationSetBindings* bindings, memory::RuntimeBaseAllocator& allocator)
+{
+    if (bindings == nullptr)
+        return;
+    if (bindings->m_ClipValues != nullptr)
+        allocator.Deallocate(bindings->m_ClipValues);
+    if (bindings->m_Values != nullptr)
+        allocator.Deallocate(bindings->m_Values);
+    allocator.Deallocate(bindings);
+}
+
+} // namespace vovoraz

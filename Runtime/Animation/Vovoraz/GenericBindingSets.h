@@ -1,0 +1,79 @@
+#pragma once
+// The bindings of a set of clips played together: every value any of the clips animates, once, with
+// its index in the values of each clip (-1 where a clip does not animate it). A rotation is one value
+// whether a clip stores it as a quaternion or as Euler angles; each clip's entry keeps the form and
+// rotation order it stores.
+//
+// Made from the compiled bindings of the clips (a clip without a constant animates nothing).
+// Ownership: the record and its arrays come from the allocator given and go back with
+// DestroyAnimationSetBindings. Threads: made and read by one thread.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Animation/Vovoraz/Allocator.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Interfaces/AnimationBinding.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+class AnimationClip;
+
+namespace vovoraz
+{
+
+enum AnimationSetValueKind : uint8_t
+{
+    kSetValuePosition = 0,
+    kSetValueRotation = 1,
+    kSetValueScale = 2,
+    kSetValueFloat = 3,
+    kSetValueObjectReference = 4,
+};
+
+struct AnimationSetValue
+{
+    uint32_t path = 0;
+    uint32_t attribute = 0; // 0 for the transform kinds
+    int32_t typeID = -1;
+    int32_t script = 0; // instance ID
+    uint8_t customType = 0;
+    AnimationSetValueKind kind = kSetValueFloat;
+};
+
+// Where one clip holds one value.
+struct AnimationSetClipValue
+{
+    int32_t index = -1; // first float of the value in the clip's values, -1 when absent
+    uint8_t euler = 0;  // a rotation stored as Euler angles (degrees)
+    uint8_t rotationOrder = 0;
+};
+
+} // namespace vovoraz
+
+// The record the controller keeps for its clips (see RuntimeAnimatorController.h).
+struct AnimationSetBindings
+{
+    uint32_t m_ClipCount = 0;
+    uint32_t m_ValueCount = 0;
+    vovoraz::AnimationSetValue* m_Values = nullptr;
+    vovoraz::AnimationSetClipValue* m_ClipValues = nullptr; // value-major: [value * m_ClipCount + clip]
+
+    const vovoraz::AnimationSetClipValue& At(uint32_t value, uint32_t clip) const
+    {
+        return m_ClipValues[size_t(value) * m_ClipCount + clip];
+    }
+};
+
+namespace vovoraz
+{
+
+// Null (logged) when memory cannot be had. Null clips animate nothing.
+AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, size_t count,
+                                                 memory::RuntimeBaseAllocator& allocator);
+// The same over clip references, each resolved (one that does not resolve animates nothing).
+// Its form as the controller's set builder (SetAnimationSetBuilder).
+AnimationSetBindings* CreateAnimationSetBindingsFromPPtrs(const dynamic_array<PPtr<AnimationClip>>& clips,
+                                                          memory::RuntimeBaseAllocator& allocator);
+void DestroyAnimationSetBindings(AnimationSetBindings* bindings, memory::RuntimeBaseAllocator& allocator);
+
+} // namespace vovoraz

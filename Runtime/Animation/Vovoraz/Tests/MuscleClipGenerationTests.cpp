@@ -1,0 +1,489 @@
+// Compiling a clip object's curves into its constant: the generated motion curves, the weighted-curve
+// replacement, clips without curves, legacy clips, the settings copied over the constant, the refused
+// sampling of a root rotation into too many keys, and the reference pose.
+
+#include "Runtime/Animation/Vovoraz/MuscleClipGeneration.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "Runtime/Animation/Assets/AnimationClip.h"
+#include "Runtime/Animation/Vovoraz/ClipMuscleConstant.h"
+#include "Runtime/Animation/Vovoraz/ClipSampling.h"
+#include "Runtime/Animation/Vovoraz/GenericBinding.h"
+#include "Runtime/Animation/Vovoraz/GenericBindingSets.h"
+#include "Runtime/Animation/Vovoraz/MuscleCurveNames.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/DestroyObject.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
+#include "Tests/LogCapture.h"
+#include "Tests/MemoryLabelLeakListener.h"
+
+using namespace vovoraz;
+
+namespace
+{
+class MuscleClipGenerationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ExemptMemoryLabelFromThisTest(kMemNewDelete);
+        InitializeRuntimeStatics();
+        ASSERT_TRUE(CreateObjectTablesAndTypeRegistry());
+        ASSERT_TRUE(EditorExtension::RegisterClass("Core"));
+        ASSERT_TRUE(NamedObject::RegisterClass("Core"));
+        ASSERT_TRUE(Motion::RegisterMotionClass("Animation"));
+        ASSERT_TRUE(AnimationClip::RegisterAnimationClipClass("Animation"));
+        InitializeAllRuntimeTypes();
+        InitializeMessageHandler(GetMessageHandler(), Object::GetClassRuntimeType());
+        CallRuntimeTypeInitializers();
+        ResolveMessageHandlers(GetMessageHandler());
+        InitMuscleCurveNames();
+    }
+    void TearDown() override
+    {
+        dynamic_array<Object*> live(kMemTempAlloc);
+        FindAllObjectsOfType(Object::GetClassRuntimeType(), live, ObjectSortMode::kUnsorted);
+        for (Object* object : live)
+            DestroyObjectImmediately(object);
+        live.clear();
+        ReleaseMuscleCurveNames();
+        CallRuntimeTypeCleanups();
+        CleanupMessageHandler(GetMessageHandler());
+        DestroyObjectTablesAndTypeRegistry();
+        ReleaseRuntimeStatics();
+    }
+    AnimationClip* NewClip(const char* name)
+    {
+        auto* clip = static_cast<AnimationClip*>(ProduceObjectFromType(
+            nullptr, AnimationClip::GetClassRuntimeType(), 0, kMemAnimation, kCreateObjectDefault));
+        if (clip != nullptr)
+            clip->SetName(name);
+        return clip;
+    }
+};
+
+AnimationCurveVector3 Vector3Keys(std::initializer_list<std::pair<float, Vector3f>> keys)
+{
+    AnimationCurveVector3 curve;
+    for (const auto& [time, value] : keys)
+        curve.m_Curve.push_back(KeyframeVector3(time, value));
+    return curve;
+}
+
+AnimationCurve FloatKeys(std::initializer_list<std::pair<float, float>> keys)
+{
+    AnimationCurve curve;
+    for (const auto& [time, value] : keys)
+        curve.m_Curve.push_back(Keyframe(time, value));
+    return curve;
+}
+
+void AddAnimatorCurve(AnimationClip& clip, const char* attribute, const AnimationCurve& curve)
+{
+    ASSERT_TRUE(clip.AddFloatCurve(curve, "", TypeReferenceFromClassID(kBindingAnimatorClassID), attribute,
+                                   MonoScriptReference()));
+}
+
+// Values of the clip's constant at time.
+std::vector<float> Sample(const AnimationClip& clip, float time)
+{
+    const Clip& stores = *clip.GetMuscleClipPointer()->m_Clip.Get();
+    memory::HeapAllocator allocator(kMemAnimation);
+    ClipMemory* memory = CreateClipMemory(stores, allocator);
+    ClipOutput* output = CreateClipOutput(stores, allocator);
+    EvaluateClip(stores, *memory, time, output->m_Values);
+    std::vector<float> values(output->m_Values, output->m_Values + output->m_Count);
+    DestroyClipOutput(output, allocator);
+    DestroyClipMemory(memory, allocator);
+    return values;
+}
+
+int32_t Slot(const AnimationClip& clip, int slot)
+{
+    return clip.GetMuscleClipPointer()->m_IndexArray[slot];
+}
+
+// Frames in the clip's key stream (the final frame included).
+int StreamFrames(const AnimationClip& clip)
+{
+    const StreamedClip& stream = clip.GetMuscleClipPointer()->m_Clip->m_StreamedClip;
+    int frames = 0;
+    for (uint64_t at = 0; at + 2 <= stream.dataSize; at += 2 + 5 * uint64_t(stream.data[at + 1]))
+        ++frames;
+    return frames;
+}
+} // namespace
+
+TEST_F(MuscleClipGenerationTest, RootPositionKeysBecomeMotionCurves)
+{
+    AnimationClip* clip = NewClip("Walk");
+    const AnimationCurveVector3 root =
+        Vector3Keys({{0, Vector3f(0, 0, 0)}, {0.5f, Vector3f(1, 0.5f, 2)}, {1, Vector3f(2, 0, 4)}});
+    ASSERT_TRUE(clip->AddPositionCurve(root, ""));
+    clip->SetGenerateMotionCurves(true);
+    EnsureMuscleClip(*clip);
+    ASSERT_TRUE(clip->HasMuscleClip());
+    EXPECT_TRUE(clip->HasRootTransformCurves());
+    EXPECT_FALSE(clip->HasMotionFloatCurves());
+    // the position (3 values), then MotionT.x .. z
+    EXPECT_EQ(clip->GetClipBindingConstant().genericBindings.size(), 4u);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(Slot(*clip, c), 3 + c) << c;
+    for (float t : {0.0f, 0.25f, 0.5f, 0.8f, 1.0f})
+    {
+        const std::vector<float> values = Sample(*clip, t);
+        ASSERT_EQ(values.size(), 6u);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(values[3 + c], values[c], 1e-6f) << t;
+    }
+
+    GeneratedMotionCurves list;
+    GenerateMotionTCurves(list, root);
+    ASSERT_EQ(list.size(), 3u);
+    const char* names[] = {"MotionT.x", "MotionT.y", "MotionT.z"};
+    for (int c = 0; c < 3; ++c)
+    {
+        EXPECT_EQ(list[c].name, names[c]);
+        ASSERT_EQ(list[c].curve.m_Curve.size(), 3u);
+        EXPECT_EQ(list[c].curve.m_PreInfinity, 2);
+        EXPECT_EQ(list[c].curve.m_Curve[1].value, reinterpret_cast<const float*>(&root.m_Curve[1].value)[c]);
+    }
+}
+
+TEST_F(MuscleClipGenerationTest, AnAnimatorMotionCurveStopsTheGeneration)
+{
+    AnimationClip* clip = NewClip("Walk");
+    ASSERT_TRUE(clip->AddPositionCurve(Vector3Keys({{0, Vector3f(0, 0, 0)}, {1, Vector3f(1, 0, 0)}}), ""));
+    AddAnimatorCurve(*clip, "MotionT.y", FloatKeys({{0, 0}, {1, 1}}));
+    clip->SetGenerateMotionCurves(true);
+    EnsureMuscleClip(*clip);
+    EXPECT_TRUE(clip->HasMotionFloatCurves());
+    EXPECT_TRUE(clip->HasRootTransformCurves());
+    EXPECT_EQ(Slot(*clip, 0), -1);
+    EXPECT_EQ(Slot(*clip, 1), 3);
+    EXPECT_EQ(Slot(*clip, 2), -1);
+    EXPECT_EQ(clip->GetClipBindingConstant().genericBindings.size(), 2u);
+}
+
+TEST_F(MuscleClipGenerationTest, RootEulerKeysAreSampledIntoSignAlignedQuaternions)
+{
+    // starting past half a turn, the first rotation has w < 0 and is turned to face the identity
+    const AnimationCurveVector3 root = Vector3Keys({{0, Vector3f(0, 400, 0)}, {1, Vector3f(30, 1100, -90)}});
+    GeneratedMotionCurves list;
+    ASSERT_TRUE(GenerateMotionQFromEuler(list, root, 30.0f, "Turn"));
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list[3].name, "MotionQ.w");
+    for (const GeneratedMotionCurve& curve : list)
+        ASSERT_EQ(curve.curve.m_Curve.size(), 31u) << curve.name;
+    bool turnedPastHalf = false;
+    for (size_t k = 0; k < 31; ++k)
+    {
+        const float t = list[0].curve.m_Curve[k].time;
+        EXPECT_NEAR(t, float(k) / 30.0f, 1e-6f);
+        // the key is the curve's rotation at t, up to sign
+        Vector3f euler;
+        AnimationCurveEvaluateWithoutCache(root, t, euler);
+        Quaternionf q;
+        QuaternionFromEuler(q, euler * 0.017453292f, root.m_RotationOrder);
+        float dot = 0.0f;
+        const float expected[4] = {q.x, q.y, q.z, q.w};
+        for (int c = 0; c < 4; ++c)
+            dot += expected[c] * list[c].curve.m_Curve[k].value;
+        EXPECT_NEAR(std::fabs(dot), 1.0f, 1e-5f) << k;
+        turnedPastHalf = turnedPastHalf || dot < 0.0f;
+        if (k == 0)
+            continue;
+        float step = 0.0f;
+        for (int c = 0; c < 4; ++c)
+            step += list[c].curve.m_Curve[k - 1].value * list[c].curve.m_Curve[k].value;
+        EXPECT_GE(step, 0.0f) << k;
+    }
+    EXPECT_TRUE(turnedPastHalf);
+    EXPECT_GT(list[3].curve.m_Curve[0].value, 0.0f);
+}
+
+TEST_F(MuscleClipGenerationTest, TooManyOrUncountableMotionKeysAreRefusedNamingTheClip)
+{
+    struct Case
+    {
+        const char* what;
+        float last, rate;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {{"a long clip", 1e6f, 60.0f},
+                          {"a huge rate", 1.0f, 3e38f},
+                          {"an infinite rate", 1.0f, inf},
+                          {"no rate", 1.0f, std::numeric_limits<float>::quiet_NaN()}};
+    for (const Case& c : cases)
+    {
+        AnimationClip* clip = NewClip("Spinner");
+        ASSERT_TRUE(
+            clip->AddEulerCurve(Vector3Keys({{0, Vector3f(0, 0, 0)}, {c.last, Vector3f(0, 90, 0)}}), ""));
+        clip->SetSampleRate(c.rate);
+        clip->SetGenerateMotionCurves(true);
+        LogCapture capture;
+        EnsureMuscleClip(*clip);
+        EXPECT_EQ(capture.Count("'Spinner'"), 1u) << c.what;
+        EXPECT_EQ(capture.Count("no MotionQ curves"), 1u) << c.what;
+        ASSERT_NE(clip->GetMuscleClipPointer(), nullptr) << c.what;
+        for (int slot = 0; slot < 7; ++slot)
+            EXPECT_EQ(Slot(*clip, slot), -1) << c.what << " " << slot;
+        EXPECT_TRUE(clip->HasRootTransformCurves());
+        EXPECT_EQ(clip->GetClipBindingConstant().genericBindings.size(), 1u) << c.what;
+        DestroyObjectImmediately(clip);
+    }
+    // just inside the bound: 2^20 keys
+    GeneratedMotionCurves list;
+    const AnimationCurveVector3 root = Vector3Keys({{0, Vector3f(0, 0, 0)}, {1, Vector3f(0, 0, 0)}});
+    ASSERT_TRUE(GenerateMotionQFromEuler(list, root, float((1 << 20) - 1), "Edge"));
+    EXPECT_EQ(list[0].curve.m_Curve.size(), size_t(1) << 20);
+}
+
+TEST_F(MuscleClipGenerationTest, OnlyCurvesWithAWeightedSegmentAreReplacedByBakedOnes)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<Keyframe> keys;
+        bool baked;
+    };
+    Keyframe weighted(0.0f, 0.0f);
+    weighted.weightedMode = 3;
+    weighted.outSlope = 1.0f;
+    weighted.outWeight = 0.8f;
+    Keyframe plain(1.0f, 1.0f);
+    const Case cases[] = {{"a single weighted key", {weighted}, false},
+                          {"two plain keys", {Keyframe(0, 0), plain}, false},
+                          {"two keys, one weighted", {weighted, plain}, true}};
+    for (const Case& c : cases)
+    {
+        AnimationClip* clip = NewClip("Weights");
+        AnimationCurve curve;
+        for (const Keyframe& key : c.keys)
+            curve.m_Curve.push_back(key);
+        ASSERT_TRUE(
+            clip->AddFloatCurve(curve, "Body", TypeReferenceFromClassID(114), "m_A", MonoScriptReference()));
+        clip->SetSampleRate(30.0f);
+        EnsureMuscleClip(*clip);
+        ASSERT_TRUE(clip->HasMuscleClip()) << c.what;
+        // a plain curve: at most the held start, its keys and the final frame; a baked one many more
+        const int frames = StreamFrames(*clip);
+        if (c.baked)
+            EXPECT_GT(frames, 10) << c.what;
+        else
+            EXPECT_LE(frames, 4) << c.what;
+        // the clip keeps its own curve
+        EXPECT_EQ(clip->GetFloatCurves()[0].curve.m_Curve.size(), c.keys.size()) << c.what;
+        DestroyObjectImmediately(clip);
+    }
+}
+
+TEST_F(MuscleClipGenerationTest, ClipsWithoutCurvesLegacyClipsAndTheSettingsTimes)
+{
+    // an object-reference curve alone is a clip with a packed constant
+    AnimationClip* swap = NewClip("Swap");
+    AnimationClip* target = NewClip("Target");
+    PPtrCurve references;
+    references.path = "Sign";
+    references.attribute = "m_Sprite";
+    references.classID = TypeReferenceFromClassID(212);
+    references.curve.push_back(PPtrKeyframe{0.0f, PPtr<Object>(target)});
+    ASSERT_TRUE(swap->AddPPtrCurve(references));
+    EnsureMuscleClip(*swap);
+    EXPECT_TRUE(swap->HasMuscleClip());
+    EXPECT_NE(swap->GetMuscleClipSize(), 0u);
+    ASSERT_EQ(swap->GetClipBindingConstant().pptrCurveMapping.size(), 1u);
+    EXPECT_EQ(swap->GetClipBindingConstant().pptrCurveMapping[0].GetInstanceID(), target->GetInstanceID());
+
+    // events alone go through the builder; nothing at all gets the default constant of size 0
+    AnimationClip* events = NewClip("Events");
+    AnimationEvent* event = AddCurveRecord(events->GetEvents());
+    ASSERT_NE(event, nullptr);
+    event->time = 0.5f;
+    EnsureMuscleClip(*events);
+    EXPECT_TRUE(events->HasMuscleClip());
+    AnimationClip* empty = NewClip("Empty");
+    EnsureMuscleClip(*empty);
+    ASSERT_NE(empty->GetMuscleClipPointer(), nullptr);
+    EXPECT_EQ(empty->GetMuscleClipSize(), 0u);
+    EXPECT_FALSE(empty->HasMuscleClip());
+
+    AnimationClip* legacy = NewClip("Old");
+    ASSERT_TRUE(
+        legacy->AddEulerCurve(Vector3Keys({{0, Vector3f(0, 0, 0)}, {2, Vector3f(0, 90, 0)}}), "Door"));
+    legacy->SetLegacy(true);
+    EnsureMuscleClip(*legacy);
+    EXPECT_EQ(legacy->GetMuscleClipPointer(), nullptr);
+
+    // the settings' times replace the keys' span
+    AnimationClip* longer = NewClip("Long");
+    ASSERT_TRUE(
+        longer->AddPositionCurve(Vector3Keys({{0, Vector3f(0, 0, 0)}, {3, Vector3f(3, 0, 0)}}), "Arm"));
+    EnsureMuscleClip(*longer);
+    EXPECT_EQ(longer->GetMuscleClipPointer()->m_StartTime, 0.0f);
+    EXPECT_EQ(longer->GetMuscleClipPointer()->m_StopTime, 1.0f);
+    // the start and stop values are the curve's at those times
+    const ClipMuscleConstant& constant = *longer->GetMuscleClipPointer();
+    ASSERT_EQ(constant.m_ValueArrayCount, 3u);
+    EXPECT_NEAR(constant.m_ValueArrayDelta[0].m_Stop, Sample(*longer, 1.0f)[0], 1e-6f);
+
+    // a constant is kept until the clip is compiled again
+    ClipMuscleConstant* before = longer->GetMuscleClipPointer();
+    before->m_Level = 5.0f;
+    EnsureMuscleClip(*longer);
+    EXPECT_EQ(longer->GetMuscleClipPointer()->m_Level, 5.0f);
+    GenerateMuscleClip(*longer);
+    EXPECT_EQ(longer->GetMuscleClipPointer()->m_Level, 0.0f);
+}
+
+TEST_F(MuscleClipGenerationTest, SettingsAreCopiedIntoTheConstant)
+{
+    AnimationClip* clip = NewClip("Loop");
+    ASSERT_TRUE(clip->AddPositionCurve(Vector3Keys({{0, Vector3f(0, 0, 0)}, {2, Vector3f(2, 0, 0)}}), ""));
+    AnimationClipSettings settings;
+    settings.m_StartTime = 0.5f;
+    settings.m_StopTime = 2.0f;
+    settings.m_LoopTime = true;
+    settings.m_LoopBlend = true;
+    settings.m_Mirror = true;
+    settings.m_CycleOffset = 0.25f;
+    settings.m_KeepOriginalPositionY = false;
+    clip->SetSettings(settings);
+    EnsureMuscleClip(*clip);
+    const ClipMuscleConstant& constant = *clip->GetMuscleClipPointer();
+    EXPECT_EQ(constant.m_StartTime, 0.5f);
+    EXPECT_EQ(constant.m_StopTime, 2.0f);
+    EXPECT_TRUE(constant.m_LoopTime);
+    EXPECT_TRUE(constant.m_LoopBlend);
+    EXPECT_TRUE(constant.m_Mirror);
+    EXPECT_EQ(constant.m_CycleOffset, 0.25f);
+    EXPECT_FALSE(constant.m_KeepOriginalPositionY);
+    EXPECT_TRUE(constant.m_StartAtOrigin);
+    EXPECT_TRUE(clip->IsLooping());
+}
+
+TEST_F(MuscleClipGenerationTest, TheReferencePoseTakesTheValuesBothClipsAnimate)
+{
+    AnimationClip* reference = NewClip("Reference");
+    ASSERT_TRUE(
+        reference->AddPositionCurve(Vector3Keys({{0, Vector3f(0, 0, 0)}, {1, Vector3f(2, 4, 6)}}), "Arm"));
+    ASSERT_TRUE(
+        reference->AddEulerCurve(Vector3Keys({{0, Vector3f(0, 90, 0)}, {1, Vector3f(0, 90, 0)}}), "Arm"));
+    ASSERT_TRUE(reference->AddFloatCurve(FloatKeys({{0, 3}, {1, 5}}), "Body", TypeReferenceFromClassID(114),
+                                         "m_Only", MonoScriptReference()));
+    AddAnimatorCurve(*reference, "Spine Front-Back", FloatKeys({{0, 0.25f}}));
+
+    AnimationClip* clip = NewClip("Additive");
+    ASSERT_TRUE(clip->AddPositionCurve(Vector3Keys({{0, Vector3f(1, 1, 1)}, {1, Vector3f(0, 0, 0)}}), "Arm"));
+    Quaternionf q0 = Quaternionf::identity();
+    AnimationCurveQuaternion rotation;
+    rotation.m_Curve.push_back(KeyframeQuaternion(0.0f, q0));
+    rotation.m_Curve.push_back(KeyframeQuaternion(1.0f, Quaternionf(0, 0.7071068f, 0, 0.7071068f)));
+    ASSERT_TRUE(clip->AddRotationCurve(rotation, "Arm"));
+    ASSERT_TRUE(clip->AddPositionCurve(Vector3Keys({{0, Vector3f(1, 1, 1)}, {1, Vector3f(0, 0, 0)}}), "Leg"));
+    AddAnimatorCurve(*clip, "Spine Front-Back", FloatKeys({{0, 0.0f}, {1, 1.0f}}));
+    AnimationClipSettings settings;
+    settings.m_HasReferencePose = true;
+    settings.m_ReferencePoseClip = PPtr<Object>(reference);
+    settings.m_ReferencePoseTime = 0.5f;
+    clip->SetSettings(settings);
+
+    EnsureMuscleClip(*clip);
+    ASSERT_NE(reference->GetMuscleClipPointer(), nullptr); // compiled on the way
+    const ClipMuscleConstant& constant = *clip->GetMuscleClipPointer();
+    // values: Arm position (0..2), Leg position (3..5), Arm rotation (6..9), the muscle (10)
+    ASSERT_EQ(constant.m_ValueArrayReferencePoseCount, 11u);
+    const float* pose = constant.m_ValueArrayReferencePose.Get();
+    const float expected[] = {1, 2, 3, 0, 0, 0, 0, 0.7071068f, 0, 0.7071068f, 0.25f};
+    for (int i = 0; i < 11; ++i)
+        EXPECT_NEAR(pose[i], expected[i], 1e-5f) << i;
+}
+
+TEST_F(MuscleClipGenerationTest, AReferencePoseCycleEnds)
+{
+    AnimationClip* a = NewClip("A");
+    AnimationClip* b = NewClip("B");
+    for (AnimationClip* clip : {a, b})
+        ASSERT_TRUE(
+            clip->AddPositionCurve(Vector3Keys({{0, Vector3f(0, 0, 0)}, {1, Vector3f(1, 0, 0)}}), "Arm"));
+    AnimationClipSettings settings;
+    settings.m_HasReferencePose = true;
+    settings.m_ReferencePoseClip = PPtr<Object>(b);
+    a->SetSettings(settings);
+    settings.m_ReferencePoseClip = PPtr<Object>(a);
+    b->SetSettings(settings);
+    // a holds its constant before its settings are applied, so b's compilation on the way finds it
+    EnsureMuscleClip(*a);
+    ASSERT_TRUE(a->HasMuscleClip());
+    ASSERT_TRUE(b->HasMuscleClip());
+    EXPECT_EQ(a->GetMuscleClipPointer()->m_ValueArrayReferencePoseCount, 3u);
+    EXPECT_EQ(b->GetMuscleClipPointer()->m_ValueArrayReferencePoseCount, 3u);
+}
+
+TEST_F(MuscleClipGenerationTest, SetBindingsMatchValuesAcrossClipsAndForms)
+{
+    AnimationClip* a = NewClip("A");
+    AnimationClip* b = NewClip("B");
+    ASSERT_TRUE(a->AddPositionCurve(Vector3Keys({{0, Vector3f(0, 0, 0)}, {1, Vector3f(1, 0, 0)}}), "Arm"));
+    ASSERT_TRUE(a->AddEulerCurve(Vector3Keys({{0, Vector3f(0, 0, 0)}, {1, Vector3f(0, 9, 0)}}), "Arm"));
+    AnimationCurveQuaternion rotation;
+    rotation.m_Curve.push_back(KeyframeQuaternion(0.0f, Quaternionf::identity()));
+    ASSERT_TRUE(b->AddRotationCurve(rotation, "Arm"));
+    ASSERT_TRUE(b->AddPositionCurve(Vector3Keys({{0, Vector3f(0, 0, 0)}, {1, Vector3f(1, 0, 0)}}), "Leg"));
+    EnsureMuscleClip(*a);
+    EnsureMuscleClip(*b);
+    memory::HeapAllocator allocator(kMemAnimation);
+    dynamic_array<PPtr<AnimationClip>> references(kMemAnimation);
+    references.push_back(PPtr<AnimationClip>(a));
+    references.push_back(PPtr<AnimationClip>(b));
+    references.push_back(PPtr<AnimationClip>::FromInstanceID(987654));
+    ::AnimationSetBindings* set = CreateAnimationSetBindingsFromPPtrs(references, allocator);
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->m_ValueCount, 3u); // Arm position, Arm rotation, Leg position
+    int rotations = 0;
+    for (uint32_t v = 0; v < set->m_ValueCount; ++v)
+    {
+        EXPECT_EQ(set->At(v, 2).index, -1);
+        if (set->m_Values[v].kind != kSetValueRotation)
+            continue;
+        ++rotations;
+        EXPECT_EQ(set->At(v, 0).index, 3);
+        EXPECT_EQ(set->At(v, 0).euler, 1u);
+        EXPECT_EQ(set->At(v, 1).index, 3); // after b's streamed Leg position: the rotation is flat
+        EXPECT_EQ(set->At(v, 1).euler, 0u);
+    }
+    EXPECT_EQ(rotations, 1);
+    DestroyAnimationSetBindings(set, allocator);
+}
+
+TEST_F(MuscleClipGenerationTest, AnEulerReferencePoseValueIsConvertedFromTheReferencesQuaternion)
+{
+    // The reference turns a quarter about y; this clip stores the same joint as Euler angles (degrees)
+    // in its own order.
+    AnimationClip* reference = NewClip("Reference");
+    AnimationCurveQuaternion rotation;
+    rotation.m_Curve.push_back(KeyframeQuaternion(0.0f, Quaternionf(0, 0.7071068f, 0, 0.7071068f)));
+    rotation.m_Curve.push_back(KeyframeQuaternion(1.0f, Quaternionf(0, 0.7071068f, 0, 0.7071068f)));
+    ASSERT_TRUE(reference->AddRotationCurve(rotation, "Arm"));
+    AnimationClip* clip = NewClip("Additive");
+    AnimationCurveVector3 euler = Vector3Keys({{0, Vector3f(0, 0, 0)}, {1, Vector3f(10, 20, 30)}});
+    euler.m_RotationOrder = kOrderXYZ;
+    ASSERT_TRUE(clip->AddEulerCurve(euler, "Arm"));
+    AnimationClipSettings settings;
+    settings.m_HasReferencePose = true;
+    settings.m_ReferencePoseClip = PPtr<Object>(reference);
+    clip->SetSettings(settings);
+    EnsureMuscleClip(*clip);
+    const ClipMuscleConstant& constant = *clip->GetMuscleClipPointer();
+    ASSERT_EQ(constant.m_ValueArrayReferencePoseCount, 3u);
+    const float* pose = constant.m_ValueArrayReferencePose.Get();
+    EXPECT_NEAR(pose[0], 0.0f, 1e-3f);
+    EXPECT_NEAR(pose[1], 90.0f, 1e-3f);
+    EXPECT_NEAR(pose[2], 0.0f, 1e-3f);
+}

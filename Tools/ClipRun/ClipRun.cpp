@@ -1,0 +1,827 @@
+// clip-run: loads the animation clips of a player data folder and checks their compiled constants
+// against the description they were built from. It starts the engine on the data folder headless, as
+// level-run does (Runtime/Misc/PlayerStartUp.h, the virtual clock, the first scene loaded
+// synchronously), finds each described clip in the resource table by its path, samples its constant
+// at 101 evenly spaced times with the clip sampling and compares every value with its own evaluation
+// of the described keys: a plain cubic Hermite between neighbouring keys (held before the first and
+// after the last), worked out here in double precision; object-reference values by the object the
+// sampled index reaches in the clip's object list. A clip whose motion curves are generated from its
+// root curves also has its root motion checked against the same algebra over glm, and a humanoid clip
+// that does not loop its human pose's muscles.
+//
+// Standard output gets one line per clip and a closing count; the engine's log goes to standard
+// error. Threads: the main thread runs everything.
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+
+#include "Runtime/Animation/Assets/AnimationClip.h"
+#include "Runtime/Animation/Vovoraz/ClipHumanPose.h"
+#include "Runtime/Animation/Vovoraz/ClipMuscleConstant.h"
+#include "Runtime/Animation/Vovoraz/ClipRootMotion.h"
+#include "Runtime/Animation/Vovoraz/ClipSampling.h"
+#include "Runtime/Animation/Vovoraz/MuscleCurveNames.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/PlayerStartUp.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Utilities/Crc32.h"
+#include "Runtime/Utilities/EngineClock.h"
+#include "Tools/ScriptedToolSanitizerOptions.h"
+
+namespace
+{
+constexpr int kExitOK = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 64;
+constexpr int kSampleTimes = 101;
+constexpr double kTolerance = 1e-5;
+constexpr double kMotionTolerance = 1e-4;
+constexpr int kMotionSteps = 10; // of 0.1 normalized time
+
+const char kUsage[] = "usage: clip-run --data DATA_FOLDER --check DESCRIPTION\n"
+                      "       clip-run --help\n";
+const char kHelp[] =
+    "Loads the animation clips of a player data folder and checks each one against the description\n"
+    "the data builder made it from. Every clip of the description's \"animationClips\" is found by\n"
+    "its path; a legacy clip must have no constant; any other clip's constant is sampled at 101 evenly\n"
+    "spaced times over its keys and every value compared with a cubic Hermite of the described keys\n"
+    "(object references by the object reached). A clip with generated motion curves has its root\n"
+    "motion checked over one cycle at speeds 1 and -1 (within 1e-4), a humanoid clip that does not\n"
+    "loop its human pose's muscles.\n"
+    "\n"
+    "Output:\n"
+    "  clip-run: clip 'NAME': N values (streamed S, constant C), 101 times, max difference D\n"
+    "  clip-run: clip 'NAME': legacy, no constant\n"
+    "  clip-run: N clips checked\n"
+    "\n"
+    "Exit status:\n"
+    "  0   every clip matched its description\n"
+    "  1   a value differed by more than 1e-5 x max(1, |value|), a clip was missing, or the data or\n"
+    "      the description could not be read\n"
+    "  64  bad usage\n";
+
+int LogToStandardError(int, const char* format, va_list args)
+{
+    std::vfprintf(stderr, format, args);
+    return 0;
+}
+
+// --- The description ---------------------------------------------------------------------------
+
+struct Key
+{
+    double time = 0.0;
+    double value[4] = {0, 0, 0, 0};
+    double in[4] = {0, 0, 0, 0};
+    double out[4] = {0, 0, 0, 0};
+};
+
+struct Curve
+{
+    std::string path;
+    std::string attribute;
+    int classID = -1;
+    int width = 1;
+    std::vector<Key> keys;
+    std::vector<std::pair<double, std::string>> objects; // object-reference keys
+    bool matched = false;
+};
+
+enum Kind
+{
+    kRotation,
+    kEuler,
+    kPosition,
+    kScale,
+    kFloat,
+    kObject,
+    kKindCount
+};
+
+struct DescribedClip
+{
+    std::string path;
+    std::string name;
+    bool legacy = false;
+    bool generateMotionCurves = false;
+    bool loopTime = false;
+    double startTime = 0.0;
+    double stopTime = 1.0;
+    double cycleOffset = 0.0;
+    std::vector<Curve> curves[kKindCount];
+};
+
+bool Fail(std::string& error, const std::string& what)
+{
+    error = what;
+    return false;
+}
+
+bool ReadNumbers(const rapidjson::Value& value, int width, double* out)
+{
+    if (width == 1)
+    {
+        if (!value.IsNumber())
+            return false;
+        out[0] = value.GetDouble();
+        return true;
+    }
+    if (!value.IsArray() || value.Size() != rapidjson::SizeType(width))
+        return false;
+    for (int i = 0; i < width; ++i)
+    {
+        if (!value[i].IsNumber())
+            return false;
+        out[i] = value[i].GetDouble();
+    }
+    return true;
+}
+
+std::string Text(const rapidjson::Value& entry, const char* member)
+{
+    return entry.HasMember(member) && entry[member].IsString()
+               ? std::string(entry[member].GetString(), entry[member].GetStringLength())
+               : std::string();
+}
+
+bool ReadCurves(const rapidjson::Value& clip, const char* member, int width, bool objects,
+                std::vector<Curve>& out, std::string& error)
+{
+    if (!clip.HasMember(member))
+        return true;
+    const rapidjson::Value& list = clip[member];
+    if (!list.IsArray())
+        return Fail(error, std::string(member) + " is not a list");
+    for (const rapidjson::Value& entry : list.GetArray())
+    {
+        if (!entry.IsObject() || !entry.HasMember("keys") || !entry["keys"].IsArray())
+            return Fail(error, std::string(member) + " holds a curve without keys");
+        Curve curve;
+        curve.path = Text(entry, "path");
+        curve.attribute = Text(entry, "attribute");
+        curve.classID =
+            entry.HasMember("classID") && entry["classID"].IsInt() ? entry["classID"].GetInt() : -1;
+        curve.width = width;
+        for (const rapidjson::Value& key : entry["keys"].GetArray())
+        {
+            if (objects)
+            {
+                if (!key.IsArray() || key.Size() != 2 || !key[0].IsNumber() || !key[1].IsString())
+                    return Fail(error, std::string(member) + " holds a key that is not [time, path]");
+                curve.objects.emplace_back(key[0].GetDouble(), key[1].GetString());
+                continue;
+            }
+            Key read;
+            if (!key.IsArray() || key.Size() < 4 || !key[0].IsNumber() ||
+                !ReadNumbers(key[1], width, read.value) || !ReadNumbers(key[2], width, read.in) ||
+                !ReadNumbers(key[3], width, read.out))
+                return Fail(error, std::string(member) + " holds a key that is not [time, value, in, out]");
+            if (key.Size() == 7 && key[4].IsInt() && key[4].GetInt() != 0)
+                return Fail(error, std::string(member) +
+                                       " holds a weighted key, which this check does not evaluate");
+            read.time = key[0].GetDouble();
+            curve.keys.push_back(read);
+        }
+        out.push_back(std::move(curve));
+    }
+    return true;
+}
+
+bool ReadDescription(const std::string& file, std::vector<DescribedClip>& clips, std::string& error)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return Fail(error, "'" + file + "' cannot be read");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    rapidjson::Document document;
+    document.Parse(text.c_str(), text.size());
+    if (document.HasParseError())
+        return Fail(error,
+                    "'" + file + "' is not JSON: " + rapidjson::GetParseError_En(document.GetParseError()));
+    if (!document.IsObject() || !document.HasMember("animationClips") ||
+        !document["animationClips"].IsArray())
+        return Fail(error, "'" + file + "' has no \"animationClips\" list");
+    for (const rapidjson::Value& entry : document["animationClips"].GetArray())
+    {
+        if (!entry.IsObject())
+            return Fail(error, "an entry of \"animationClips\" is not an object");
+        DescribedClip clip;
+        clip.path = Text(entry, "path");
+        clip.name = Text(entry, "name");
+        if (clip.name.empty())
+            clip.name = clip.path.substr(clip.path.rfind('/') + 1);
+        clip.legacy = entry.HasMember("legacy") && entry["legacy"].IsBool() && entry["legacy"].GetBool();
+        clip.generateMotionCurves = entry.HasMember("generateMotionCurves") &&
+                                    entry["generateMotionCurves"].IsBool() &&
+                                    entry["generateMotionCurves"].GetBool();
+        if (entry.HasMember("settings") && entry["settings"].IsObject())
+        {
+            const rapidjson::Value& settings = entry["settings"];
+            auto number = [&](const char* member, double& out)
+            {
+                if (settings.HasMember(member) && settings[member].IsNumber())
+                    out = settings[member].GetDouble();
+            };
+            number("m_StartTime", clip.startTime);
+            number("m_StopTime", clip.stopTime);
+            number("m_CycleOffset", clip.cycleOffset);
+            clip.loopTime = settings.HasMember("m_LoopTime") && settings["m_LoopTime"].IsBool() &&
+                            settings["m_LoopTime"].GetBool();
+        }
+        if (!ReadCurves(entry, "rotationCurves", 4, false, clip.curves[kRotation], error) ||
+            !ReadCurves(entry, "eulerCurves", 3, false, clip.curves[kEuler], error) ||
+            !ReadCurves(entry, "positionCurves", 3, false, clip.curves[kPosition], error) ||
+            !ReadCurves(entry, "scaleCurves", 3, false, clip.curves[kScale], error) ||
+            !ReadCurves(entry, "floatCurves", 1, false, clip.curves[kFloat], error) ||
+            !ReadCurves(entry, "pptrCurves", 1, true, clip.curves[kObject], error))
+        {
+            error = "clip '" + clip.name + "': " + error;
+            return false;
+        }
+        clips.push_back(std::move(clip));
+    }
+    return true;
+}
+
+// --- The check's own evaluation -------------------------------------------------------------------
+
+// Component c of the curve at t: held outside its keys; between two keys the cubic Hermite of their
+// values and the left key's outgoing and the right key's incoming slopes; a segment with an infinite
+// slope holds its left value.
+double Hermite(const std::vector<Key>& keys, int c, double t)
+{
+    if (t <= keys.front().time)
+        return keys.front().value[c];
+    if (t >= keys.back().time)
+        return keys.back().value[c];
+    size_t k = 0;
+    while (k + 2 < keys.size() && t >= keys[k + 1].time)
+        ++k;
+    const Key& a = keys[k];
+    const Key& b = keys[k + 1];
+    if (std::isinf(a.out[c]) || std::isinf(b.in[c]))
+        return a.value[c];
+    const double h = b.time - a.time;
+    if (h <= 0.0)
+        return b.value[c];
+    const double s = (t - a.time) / h;
+    const double s2 = s * s;
+    const double s3 = s2 * s;
+    return (2 * s3 - 3 * s2 + 1) * a.value[c] + (s3 - 2 * s2 + s) * h * a.out[c] +
+           (-2 * s3 + 3 * s2) * b.value[c] + (s3 - s2) * h * b.in[c];
+}
+
+// The object path of an object-reference curve at t: the first key's before it, then each key's from
+// its time on.
+const std::string& ObjectAt(const Curve& curve, double t)
+{
+    size_t k = 0;
+    while (k + 1 < curve.objects.size() && t >= curve.objects[k + 1].first)
+        ++k;
+    return curve.objects[k].second;
+}
+
+uint32_t Hash(const std::string& text)
+{
+    return ComputeCrc32(text.data(), text.size());
+}
+
+// --- Matching values to described curves ----------------------------------------------------------
+
+struct ValueSource
+{
+    const Curve* curve = nullptr;
+    int component = 0;
+};
+
+// The described curve behind each value of the clip, in value order; false when one has none.
+bool MatchValues(DescribedClip& described, const dynamic_array<GenericBinding>& bindings,
+                 std::vector<ValueSource>& sources, std::string& error)
+{
+    auto find = [&](Kind kind, auto&& matches) -> Curve*
+    {
+        for (Curve& curve : described.curves[kind])
+            if (matches(curve))
+                return &curve;
+        return nullptr;
+    };
+    for (const GenericBinding& binding : bindings)
+    {
+        Curve* curve = nullptr;
+        int width = 1;
+        int component = 0;
+        if (binding.isPPtrCurve != 0)
+            curve = find(kObject, [&](const Curve& c)
+                         { return Hash(c.path) == binding.path && Hash(c.attribute) == binding.attribute; });
+        else if (binding.typeID == 4)
+        {
+            const Kind kinds[] = {kFloat, kPosition, kRotation, kScale, kEuler};
+            const Kind kind =
+                binding.attribute >= 1 && binding.attribute <= 4 ? kinds[binding.attribute] : kFloat;
+            width = kind == kRotation ? 4 : 3;
+            if (kind != kFloat)
+                curve = find(kind, [&](const Curve& c) { return Hash(c.path) == binding.path; });
+        }
+        else if (binding.typeID == 95 && binding.customType == 8 && binding.attribute < 200)
+        {
+            const std::string name = MuscleCurveNames.size() > binding.attribute
+                                         ? std::string(MuscleCurveNames[binding.attribute].c_str())
+                                         : std::string();
+            curve = find(kFloat, [&](const Curve& c)
+                         { return c.classID == 95 && c.attribute == name && Hash(c.path) == binding.path; });
+            // A generated motion curve follows a component of the root transform curve.
+            if (curve == nullptr && described.generateMotionCurves && name.size() == 9 &&
+                name.compare(0, 6, "Motion") == 0)
+            {
+                const Kind kind = name[6] == 'T' ? kPosition : kRotation;
+                curve = find(kind, [](const Curve& c) { return c.path.empty(); });
+                component = name[8] == 'w' ? 3 : name[8] - 'x';
+            }
+        }
+        else
+            curve = find(kFloat,
+                         [&](const Curve& c)
+                         {
+                             return c.classID == binding.typeID && Hash(c.path) == binding.path &&
+                                    Hash(c.attribute) == binding.attribute;
+                         });
+        if (curve == nullptr)
+        {
+            error = "value " + std::to_string(sources.size()) + " has no described curve";
+            return false;
+        }
+        curve->matched = true;
+        if (width == 1)
+            sources.push_back(ValueSource{curve, component});
+        else
+            for (int c = 0; c < width; ++c)
+                sources.push_back(ValueSource{curve, c});
+    }
+    for (int kind = 0; kind < kKindCount; ++kind)
+        for (const Curve& curve : described.curves[kind])
+            if (!curve.matched && (!curve.keys.empty() || !curve.objects.empty()))
+            {
+                error = "a described curve on '" + curve.path + "' " + curve.attribute + " has no value";
+                return false;
+            }
+    return true;
+}
+
+// The first and last key time over every described curve; (0, 1) without keys.
+void KeyRange(const DescribedClip& clip, double& first, double& last)
+{
+    first = std::numeric_limits<double>::infinity();
+    last = -first;
+    for (const std::vector<Curve>& curves : clip.curves)
+        for (const Curve& curve : curves)
+        {
+            if (!curve.keys.empty())
+            {
+                first = std::min(first, curve.keys.front().time);
+                last = std::max(last, curve.keys.back().time);
+            }
+            if (!curve.objects.empty())
+            {
+                first = std::min(first, curve.objects.front().first);
+                last = std::max(last, curve.objects.back().first);
+            }
+        }
+    if (first > last)
+    {
+        first = 0.0;
+        last = 1.0;
+    }
+}
+
+Object* ResourceAt(const std::string& path)
+{
+    ResourceManager* resources = GetResourceManager();
+    if (resources == nullptr)
+        return nullptr;
+    const ResourceManager::Range range = resources->GetPathRange(core::string(path.c_str()));
+    for (auto it = range.first; it != range.second; ++it)
+        if (Object* object = it->second.Get())
+            return object;
+    return nullptr;
+}
+
+// --- Root motion and the humanoid pose, worked out over glm -----------------------------------------
+
+struct Motion
+{
+    glm::dvec3 t{0.0};
+    glm::dquat q{1.0, 0.0, 0.0, 0.0};
+};
+
+const Curve* RootCurve(const DescribedClip& clip, Kind kind)
+{
+    for (const Curve& curve : clip.curves[kind])
+        if (curve.path.empty() && !curve.keys.empty())
+            return &curve;
+    return nullptr;
+}
+
+// The motion transform the generated motion curves give at a clip time: the root position and the
+// root rotation (normalised).
+Motion MotionAt(const DescribedClip& clip, double time)
+{
+    Motion m;
+    if (const Curve* position = RootCurve(clip, kPosition))
+        m.t = glm::dvec3(Hermite(position->keys, 0, time), Hermite(position->keys, 1, time),
+                         Hermite(position->keys, 2, time));
+    if (const Curve* rotation = RootCurve(clip, kRotation))
+        m.q = glm::normalize(glm::dquat(Hermite(rotation->keys, 3, time), Hermite(rotation->keys, 0, time),
+                                        Hermite(rotation->keys, 1, time), Hermite(rotation->keys, 2, time)));
+    return m;
+}
+
+// The clip position (0..1) and whole cycles of a normalized time, as a looping or clamped clip plays
+// it at a speed of that sign.
+void PositionOf(const DescribedClip& clip, double normalized, double speed, double& u, double& cycles)
+{
+    double whole = 0.0;
+    const double fraction = std::modf(normalized + clip.cycleOffset, &whole);
+    u = clip.loopTime ? fraction : std::min(std::max(normalized, 0.0), 1.0);
+    if (speed < 0.0)
+        u = 1.0 - u;
+    cycles = clip.loopTime ? whole : 0.0;
+}
+
+double ClipTimeOf(const DescribedClip& clip, double u)
+{
+    return clip.startTime + (clip.stopTime - clip.startTime) * u;
+}
+
+// The constant's values at a clip time, through the engine's sampling.
+class ConstantSampler
+{
+public:
+    explicit ConstantSampler(const vovoraz::Clip& stores) : m_Stores(stores), m_Allocator(kMemAnimation)
+    {
+        m_Memory = vovoraz::CreateClipMemory(stores, m_Allocator);
+        m_Output[0] = vovoraz::CreateClipOutput(stores, m_Allocator);
+        m_Output[1] = vovoraz::CreateClipOutput(stores, m_Allocator);
+    }
+    ~ConstantSampler()
+    {
+        vovoraz::DestroyClipOutput(m_Output[1], m_Allocator);
+        vovoraz::DestroyClipOutput(m_Output[0], m_Allocator);
+        vovoraz::DestroyClipMemory(m_Memory, m_Allocator);
+    }
+    ConstantSampler(const ConstantSampler&) = delete;
+    ConstantSampler& operator=(const ConstantSampler&) = delete;
+    bool Ready() const { return m_Memory != nullptr && m_Output[0] != nullptr && m_Output[1] != nullptr; }
+    const float* At(int output, double time)
+    {
+        vovoraz::EvaluateClip(m_Stores, *m_Memory, float(time), m_Output[output]->m_Values);
+        return m_Output[output]->m_Values;
+    }
+
+private:
+    const vovoraz::Clip& m_Stores;
+    vovoraz::memory::HeapAllocator m_Allocator;
+    vovoraz::ClipMemory* m_Memory = nullptr;
+    vovoraz::ClipOutput* m_Output[2] = {nullptr, nullptr};
+};
+
+double Difference(const vovoraz::float3& a, const glm::dvec3& b)
+{
+    return std::max(
+        {std::fabs(double(a.x) - b.x), std::fabs(double(a.y) - b.y), std::fabs(double(a.z) - b.z)});
+}
+
+// Steps of 0.1 normalized time over one cycle at speeds 1 and -1: the motion transform relative to the
+// start and the velocity in the previous motion frame, from the engine's root motion and from glm.
+bool CheckRootMotion(const DescribedClip& clip, const vovoraz::ClipMuscleConstant& constant,
+                     ConstantSampler& sampler, double& maxDifference, std::string& error)
+{
+    const Motion start = MotionAt(clip, clip.startTime);
+    const Motion stop = MotionAt(clip, clip.stopTime);
+    const glm::dquat cycleQ = stop.q * glm::conjugate(start.q);
+    const glm::dvec3 cycleT = stop.t - cycleQ * start.t;
+    for (const double speed : {1.0, -1.0})
+    {
+        for (int k = 1; k <= kMotionSteps; ++k)
+        {
+            const double previousTime = double(k - 1) / kMotionSteps;
+            const double time = double(k) / kMotionSteps;
+            double uPrevious, cyclesPrevious, u, cycles;
+            PositionOf(clip, previousTime, speed, uPrevious, cyclesPrevious);
+            PositionOf(clip, time, speed, u, cycles);
+
+            vovoraz::ClipRootMotionInput input;
+            input.m_PreviousTime = float(previousTime);
+            input.m_Time = float(time);
+            input.m_Speed = float(speed);
+            const float* previousValues = sampler.At(0, ClipTimeOf(clip, uPrevious));
+            const float* currentValues = sampler.At(1, ClipTimeOf(clip, u));
+            vovoraz::RootMotionResult result;
+            vovoraz::EvaluateClipRootMotion(constant, input, previousValues, currentValues, result, false,
+                                            nullptr);
+
+            const Motion previous = MotionAt(clip, ClipTimeOf(clip, uPrevious));
+            const Motion current = MotionAt(clip, ClipTimeOf(clip, u));
+            // Whole cycles passed in the step carry the current transform on by the start-to-stop
+            // change (backwards for a backward speed).
+            int n = int(cycles - cyclesPrevious);
+            if (speed < 0.0)
+                n = -n;
+            Motion carried = current;
+            for (int c = 0; c < std::abs(n); ++c)
+            {
+                if (n > 0)
+                {
+                    carried.t = cycleT + cycleQ * carried.t;
+                    carried.q = cycleQ * carried.q;
+                }
+                else
+                {
+                    const glm::dquat inverse = glm::conjugate(cycleQ);
+                    carried.t = inverse * (carried.t - cycleT);
+                    carried.q = inverse * carried.q;
+                }
+            }
+            const double dt = (time - previousTime) * (clip.stopTime - clip.startTime);
+            const glm::dvec3 velocity = (glm::conjugate(previous.q) * (carried.t - previous.t)) / dt;
+            const glm::dvec3 motionT = glm::conjugate(start.q) * (current.t - start.t);
+            const glm::dquat motionQ = glm::conjugate(start.q) * current.q;
+
+            const vovoraz::xform& m = result.m_MotionX;
+            const double difference =
+                std::max({Difference(m.t, motionT), Difference(result.m_Velocity, velocity),
+                          std::fabs(double(m.q.x) - motionQ.x), std::fabs(double(m.q.y) - motionQ.y),
+                          std::fabs(double(m.q.z) - motionQ.z), std::fabs(double(m.q.w) - motionQ.w)});
+            maxDifference = std::max(maxDifference, difference);
+            if (!(difference <= kMotionTolerance))
+            {
+                char text[200];
+                std::snprintf(text, sizeof text,
+                              "root motion from %g to %g at speed %g differs by %g (motion (%g, %g, %g), "
+                              "velocity (%g, %g, %g))",
+                              previousTime, time, speed, difference, double(m.t.x), double(m.t.y),
+                              double(m.t.z), double(result.m_Velocity.x), double(result.m_Velocity.y),
+                              double(result.m_Velocity.z));
+                error = text;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The described curve of humanoid slot `slot` (an animator float curve of that name), or null.
+const Curve* MuscleCurve(const DescribedClip& clip, int slot)
+{
+    if (size_t(slot) >= MuscleCurveNames.size())
+        return nullptr;
+    const std::string name = MuscleCurveNames[slot].c_str();
+    for (const Curve& curve : clip.curves[kFloat])
+        if (curve.classID == 95 && curve.attribute == name)
+            return &curve;
+    return nullptr;
+}
+
+// The 55 muscles of the clip's human pose at 101 times against the described muscle curves (0 where
+// the clip has none). Only a clip that does not loop: a loop blends its pose.
+bool CheckHumanPose(const DescribedClip& clip, const vovoraz::ClipMuscleConstant& constant,
+                    ConstantSampler& sampler, double& maxDifference, std::string& error)
+{
+    for (int i = 0; i < kSampleTimes; ++i)
+    {
+        const double time = double(i) / double(kSampleTimes - 1);
+        double u, cycles;
+        PositionOf(clip, time, 1.0, u, cycles);
+        const float* values = sampler.At(0, ClipTimeOf(clip, u));
+        vovoraz::ClipRootMotionInput input;
+        input.m_Time = float(time);
+        input.m_PreviousTime = float(time);
+        vovoraz::RootMotionResult motion;
+        vovoraz::EvaluateClipRootMotion(constant, input, values, values, motion, true, nullptr);
+        vovoraz::HumanPose pose{};
+        vovoraz::ClipEvaluateHumanPose(constant, input, values, motion, pose);
+        for (int m = 0; m < kHumanMuscleCount; ++m)
+        {
+            const Curve* curve = MuscleCurve(clip, kMuscleCurveMuscleStart + m);
+            const double expected = curve != nullptr ? Hermite(curve->keys, 0, ClipTimeOf(clip, u)) : 0.0;
+            const double difference = std::fabs(pose.m_DoFArray[m] - expected);
+            maxDifference = std::max(maxDifference, difference);
+            if (!(difference <= kTolerance * std::max(1.0, std::fabs(expected))))
+            {
+                char text[160];
+                std::snprintf(text, sizeof text, "muscle %d at %g is %.9g, the keys give %.9g", m, time,
+                              double(pose.m_DoFArray[m]), expected);
+                error = text;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool IsHumanoid(const DescribedClip& clip)
+{
+    for (int slot = kMuscleCurveGoalStart; slot < kMuscleCurveCount; ++slot)
+        if (MuscleCurve(clip, slot) != nullptr)
+            return true;
+    return false;
+}
+
+// Checks one clip; false (with error) when it does not match.
+bool CheckClip(DescribedClip& described, std::string& error)
+{
+    Object* object = ResourceAt(described.path);
+    if (object == nullptr || !object->IsDerivedFrom(AnimationClip::GetClassRuntimeType()))
+        return Fail(error, "no animation clip at '" + described.path + "'");
+    auto* clip = static_cast<AnimationClip*>(object);
+    const vovoraz::ClipMuscleConstant* constant = clip->GetMuscleClip();
+    if (described.legacy)
+    {
+        if (!clip->IsLegacy() || constant != nullptr)
+            return Fail(error, "a legacy clip with a constant");
+        std::printf("clip-run: clip '%s': legacy, no constant\n", described.name.c_str());
+        return true;
+    }
+    if (constant == nullptr || constant->m_Clip.Get() == nullptr)
+        return Fail(error, "no constant");
+    const vovoraz::Clip& stores = *constant->m_Clip.Get();
+    const AnimationClipBindingConstant& bindings = clip->GetClipBindingConstant();
+    std::vector<ValueSource> sources;
+    if (!MatchValues(described, bindings.genericBindings, sources, error))
+        return false;
+    if (sources.size() != vovoraz::ClipValueCount(stores))
+        return Fail(error, std::to_string(sources.size()) + " bound values but " +
+                               std::to_string(vovoraz::ClipValueCount(stores)) + " in the constant");
+
+    vovoraz::memory::HeapAllocator allocator(kMemAnimation);
+    vovoraz::ClipMemory* memory = vovoraz::CreateClipMemory(stores, allocator);
+    vovoraz::ClipOutput* output = vovoraz::CreateClipOutput(stores, allocator);
+    if (memory == nullptr || output == nullptr)
+    {
+        vovoraz::DestroyClipOutput(output, allocator);
+        vovoraz::DestroyClipMemory(memory, allocator);
+        return Fail(error, "no memory to sample it");
+    }
+    double first = 0.0, last = 1.0;
+    KeyRange(described, first, last);
+    double maxDifference = 0.0;
+    bool ok = true;
+    for (int i = 0; i < kSampleTimes && ok; ++i)
+    {
+        const double t = first + (last - first) * double(i) / double(kSampleTimes - 1);
+        vovoraz::EvaluateClip(stores, *memory, float(t), output->m_Values);
+        for (size_t v = 0; v < sources.size(); ++v)
+        {
+            const ValueSource& source = sources[v];
+            const double sampled = output->m_Values[v];
+            if (!source.curve->objects.empty())
+            {
+                const double index = std::round(sampled);
+                Object* reached = index >= 0 && index < double(bindings.pptrCurveMapping.size())
+                                      ? bindings.pptrCurveMapping[size_t(index)].Get()
+                                      : nullptr;
+                if (reached == nullptr || reached != ResourceAt(ObjectAt(*source.curve, t)))
+                {
+                    error =
+                        "value " + std::to_string(v) + " at " + std::to_string(t) + " reaches another object";
+                    ok = false;
+                    break;
+                }
+                continue;
+            }
+            const double expected = Hermite(source.curve->keys, source.component, t);
+            const double difference = std::fabs(sampled - expected);
+            maxDifference = std::max(maxDifference, difference);
+            if (!(difference <= kTolerance * std::max(1.0, std::fabs(expected))))
+            {
+                char text[160];
+                std::snprintf(text, sizeof text, "value %zu at %g is %.9g, the keys give %.9g", v, t, sampled,
+                              expected);
+                error = text;
+                ok = false;
+                break;
+            }
+        }
+    }
+    vovoraz::DestroyClipOutput(output, allocator);
+    vovoraz::DestroyClipMemory(memory, allocator);
+    if (!ok)
+        return false;
+    ConstantSampler sampler(stores);
+    if (!sampler.Ready())
+        return Fail(error, "no memory to sample it");
+    if (described.generateMotionCurves && RootCurve(described, kPosition) != nullptr &&
+        !CheckRootMotion(described, *constant, sampler, maxDifference, error))
+        return false;
+    if (IsHumanoid(described) && !described.loopTime &&
+        !CheckHumanPose(described, *constant, sampler, maxDifference, error))
+        return false;
+    std::printf("clip-run: clip '%s': %zu values (streamed %u, constant %u), %d times, max difference %g\n",
+                described.name.c_str(), sources.size(), stores.m_StreamedClip.curveCount,
+                stores.m_ConstantClip.curveCount, kSampleTimes, maxDifference);
+    return true;
+}
+
+// The engine as the player starts it, headless, on the virtual clock.
+class HeadlessEngine
+{
+public:
+    std::string Start(const std::string& dataFolder)
+    {
+        struct stat info;
+        if (stat(dataFolder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+            return "the data folder '" + dataFolder + "' is not a folder";
+        static const char* const argv[] = {"clip-run"};
+        PlayerStartOptions options = PlayerStartOptionsForFolder(dataFolder.c_str(), argv, &m_Clock);
+        options.jobWorkers = 1;
+        options.firstScene = PlayerFirstScene::kSynchronous;
+        m_Started = true;
+        return PlayerStartFailureText(m_StartUp.Start(options));
+    }
+    ~HeadlessEngine()
+    {
+        if (m_Started)
+            m_StartUp.Stop();
+    }
+
+private:
+    VirtualClock m_Clock;
+    PlayerStartUp m_StartUp;
+    bool m_Started = false;
+};
+
+int Run(const std::string& data, const std::string& check)
+{
+    std::vector<DescribedClip> clips;
+    std::string error;
+    if (!ReadDescription(check, clips, error))
+    {
+        std::fprintf(stderr, "clip-run: %s\n", error.c_str());
+        return kExitFailed;
+    }
+    HeadlessEngine engine;
+    const std::string started = engine.Start(data);
+    if (!started.empty())
+    {
+        std::fprintf(stderr, "clip-run: %s\n", started.c_str());
+        return kExitFailed;
+    }
+    int status = kExitOK;
+    size_t checked = 0;
+    for (DescribedClip& clip : clips)
+    {
+        if (!CheckClip(clip, error))
+        {
+            std::printf("clip-run: clip '%s': %s\n", clip.name.c_str(), error.c_str());
+            status = kExitFailed;
+            continue;
+        }
+        ++checked;
+    }
+    std::printf("clip-run: %zu clips checked\n", checked);
+    std::fflush(stdout);
+    return status;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string data, check;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string option = argv[i];
+        if (option == "--help")
+        {
+            std::printf("%s\n%s", kUsage, kHelp);
+            return kExitOK;
+        }
+        if ((option == "--data" || option == "--check") && i + 1 < argc)
+        {
+            (option == "--data" ? data : check) = argv[++i];
+            continue;
+        }
+        std::fprintf(stderr, "clip-run: unknown or incomplete option '%s'\n%s", option.c_str(), kUsage);
+        return kExitUsage;
+    }
+    if (data.empty() || check.empty())
+    {
+        std::fprintf(stderr, "clip-run: --data and --check are both needed\n%s", kUsage);
+        return kExitUsage;
+    }
+    SetConsoleHook(&LogToStandardError);
+    const int status = Run(data, check);
+    SetConsoleHook(nullptr);
+    return status;
+}
