@@ -1,5 +1,7 @@
 #include "Runtime/Shaders/Shader.h"
 
+#include "Runtime/Utilities/GlobalCallbacks.h"
+
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -100,6 +102,8 @@ void Shader::MainThreadCleanup()
     LetGoOfOwnSharedForm();
     ReleaseRuntimeForm();
     SetParsedForm(nullptr);
+    m_TableWithoutDevice.reset();
+    m_BuiltWithoutDevice = false;
     Super::MainThreadCleanup();
 }
 
@@ -159,6 +163,9 @@ void Shader::AwakeFromLoad(AwakeFromLoadMode mode)
 
 IntShader* Shader::EnsureParsed()
 {
+    // A form built before the device existed is built again for the device's platform.
+    if (m_BuiltWithoutDevice && CurrentRenderer() != GfxDeviceRenderer::Null)
+        m_NeedsParse = true;
     if (!m_NeedsParse && m_RuntimeForm != nullptr)
         return m_RuntimeForm;
     PostLoad();
@@ -176,6 +183,17 @@ void Shader::PostLoad()
     ReleaseRuntimeForm();
     if (m_ParsedForm != nullptr && !m_ParsedForm->m_Name.empty())
         m_KeptName = m_ParsedForm->m_Name;
+    // With a device now, the kept platforms give its programs; without one the parsed form and the
+    // platforms stay for the build that follows the device.
+    const GfxDeviceRenderer renderer = CurrentRenderer();
+    if (m_TableWithoutDevice != nullptr)
+    {
+        ShaderKeepPlatformBlob(*m_TableWithoutDevice, renderer, m_PlatformBlob, GetName());
+        if (renderer != GfxDeviceRenderer::Null)
+            m_TableWithoutDevice.reset();
+    }
+    const bool withoutDevice = m_TableWithoutDevice != nullptr;
+    m_BuiltWithoutDevice = withoutDevice;
     IntShader* built = nullptr;
     if (m_ParsedForm != nullptr)
     {
@@ -190,7 +208,8 @@ void Shader::PostLoad()
         built = ShaderCreateRuntimeForm(*m_ParsedForm, m_Dependencies, m_ShaderIsBaked, this);
         ReleaseVariantSource();
     }
-    SetParsedForm(nullptr);
+    if (!withoutDevice)
+        SetParsedForm(nullptr);
     m_PlatformBlob.Clear();
     if (built != nullptr && !built->subShaders.empty())
     {
@@ -332,9 +351,40 @@ int32_t ShaderFindSubShaderWithTag(const Shader* shader, int32_t tag, int32_t va
     return -1;
 }
 
+namespace
+{
+// Shaders read and built before the device existed (those the global managers name) build their
+// form again from the device's programs once graphics has started.
+void RebuildShadersBuiltWithoutDevice()
+{
+    dynamic_array<Object*> shaders(kMemTempAlloc);
+    FindAllObjectsOfType(Shader::GetClassRuntimeType(), shaders, ObjectSortMode::kByInstanceID);
+    for (Object* object : shaders)
+        static_cast<Shader*>(object)->RebuildIfBuiltWithoutDevice();
+}
+
+void RemoveShaderClassHooks()
+{
+    GlobalCallbacksGet()[kGlobalCallbackEngineGraphicsInitialized].UnregisterWith(
+        &RebuildShadersBuiltWithoutDevice);
+}
+} // namespace
+
+void Shader::RebuildIfBuiltWithoutDevice()
+{
+    if (m_BuiltWithoutDevice && CurrentRenderer() != GfxDeviceRenderer::Null)
+        EnsureParsed();
+}
+
 bool Shader::RegisterShaderClass(const char* moduleName)
 {
-    return RegisterClass(moduleName);
+    ObjectClassRegistrationExtras extras;
+    extras.cleanup = &RemoveShaderClassHooks;
+    if (!RegisterClass(moduleName, extras))
+        return false;
+    GlobalCallbacksGet()[kGlobalCallbackEngineGraphicsInitialized].RegisterWith(
+        &RebuildShadersBuiltWithoutDevice);
+    return true;
 }
 
 void Shader::SetParsedForm(SerializedShader* parsedForm)
@@ -371,7 +421,14 @@ void Shader::TransferBlobTable(TransferFunction& transfer)
     ShaderBlobTable table;
     table.Transfer(transfer);
     if constexpr (TransferFunction::IsReading())
-        ShaderKeepPlatformBlob(table, CurrentRenderer(), m_PlatformBlob, GetName());
+    {
+        const GfxDeviceRenderer renderer = CurrentRenderer();
+        ShaderKeepPlatformBlob(table, renderer, m_PlatformBlob, GetName());
+        m_TableWithoutDevice.reset();
+        m_BuiltWithoutDevice = false;
+        if (renderer == GfxDeviceRenderer::Null && table.platforms.size() > 1)
+            m_TableWithoutDevice = std::make_unique<ShaderBlobTable>(std::move(table));
+    }
 }
 
 template <class TransferFunction>

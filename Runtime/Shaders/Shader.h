@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -67,6 +68,8 @@ public:
     void PostLoad();
     // The runtime form, or null before the first awake.
     ShaderScript::IntShader* GetCompiledForm() const { return m_RuntimeForm; }
+    // Builds the form again when it was built before the graphics device existed and one exists now.
+    void RebuildIfBuiltWithoutDevice();
     // The same runtime form, for callers outside the shader units.
     ShaderScript::IntShader* GetCompiledFormCopy() const { return GetCompiledForm(); }
     // False while the shader stands on the error shader's form.
@@ -118,6 +121,11 @@ private:
 
     core::string m_KeptName{kMemShader};
     ShaderPlatformBlob m_PlatformBlob;
+    // A shader read before the graphics device exists (the managers' shaders) cannot know its
+    // platform: it keeps every platform's programs, and the form it builds without a device is built
+    // again, from the device's programs, on the first use once the device exists.
+    std::unique_ptr<ShaderBlobTable> m_TableWithoutDevice;
+    bool m_BuiltWithoutDevice = false;
     ShaderScript::SubProgramBlobSource* m_VariantSource = nullptr;
     dynamic_array<PPtr<Shader>> m_Dependencies{kMemShader};
     bool m_ShaderIsBaked = false;

@@ -1470,11 +1470,12 @@ TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
                                            {kPlayerDataBlitTexArraySliceShaderPathID, "Shader"},
                                            {kPlayerDataSplashTexturePathID, "Texture2D"},
                                            {kPlayerDataSplashSpritePathID, "Sprite"}}));
-    // Loaded shaders are awoken: the runtime form is built and the parsed form and blob let go.
+    // Loaded shaders are awoken: the runtime form is built. Read without a graphics device, a shader
+    // of several platforms keeps its parsed form to build the device's programs once graphics starts.
     Shader* error = ReadBackEngine::Loaded<Shader>(defaults, kPlayerDataErrorShaderPathID);
     ASSERT_NE(error, nullptr);
     EXPECT_STREQ(error->GetName(), "Hidden/InternalErrorShader");
-    EXPECT_EQ(error->GetParsedForm(), nullptr);
+    EXPECT_NE(error->GetParsedForm(), nullptr);
     ASSERT_NE(error->GetCompiledForm(), nullptr);
     EXPECT_TRUE(error->IsSupported());
     ASSERT_EQ(error->GetCompiledForm()->subShaders.size(), 1u);
