@@ -22,7 +22,7 @@ constexpr uint32_t kSourceStride = 20;
 constexpr uint32_t kDestinationStride = 24;
 constexpr uint32_t kColor = 0xFF80C0FFu;
 
-const float kMatrix[16] = {0.8f, 0.6f, 0.0f, 0.0f, -0.6f, 0.8f, 0.0f, 0.0f,
+const float kMatrix[16] = {0.8f, 0.6f, 0.0f, 0.0f, -0.6f, 0.8f,  0.0f, 0.0f,
                            0.0f, 0.0f, 1.0f, 0.0f, 12.0f, -3.0f, 5.0f, 1.0f};
 
 std::vector<uint8_t> SpriteVertices()

@@ -48,8 +48,8 @@ void Store3(uint8_t*& at, float x, float y, float z)
 // outputs (constant normal and tangent, colour, padding); the position and the extra words always.
 template <bool kNormal, bool kTangent, bool kOutputs>
 void TransformPortable(uint8_t* destination, const Matrix4x4f& m, const Matrix3x3f& n, uint32_t count,
-                       const uint8_t* source, uint32_t sourceStride, const uint8_t* extra, uint32_t extraStride,
-                       uint32_t extraWords, uint32_t flags, uint32_t color)
+                       const uint8_t* source, uint32_t sourceStride, const uint8_t* extra,
+                       uint32_t extraStride, uint32_t extraWords, uint32_t flags, uint32_t color)
 {
     const bool skipsNormal = (flags & (kTransformNormal | kTransformSkipNormal)) != 0;
     const float sign = (flags & kTransformNegate) != 0 ? -1.0f : 1.0f;
@@ -61,7 +61,8 @@ void TransformPortable(uint8_t* destination, const Matrix4x4f& m, const Matrix3x
         const uint8_t* in = source + size_t(i) * sourceStride;
         float p[3];
         std::memcpy(p, in, 12);
-        Store3(at, m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12], m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13],
+        Store3(at, m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12],
+               m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13],
                m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14]);
         if constexpr (kNormal)
         {
@@ -116,8 +117,8 @@ void TransformPortable(uint8_t* destination, const Matrix4x4f& m, const Matrix3x
     }
 }
 
-using PortableFunc = void (*)(uint8_t*, const Matrix4x4f&, const Matrix3x3f&, uint32_t, const uint8_t*, uint32_t,
-                              const uint8_t*, uint32_t, uint32_t, uint32_t, uint32_t);
+using PortableFunc = void (*)(uint8_t*, const Matrix4x4f&, const Matrix3x3f&, uint32_t, const uint8_t*,
+                              uint32_t, const uint8_t*, uint32_t, uint32_t, uint32_t, uint32_t);
 // By (normal, tangent) bits, then with the constant outputs.
 const PortableFunc kPortable[2][4] = {
     {TransformPortable<false, false, false>, TransformPortable<true, false, false>,
@@ -152,8 +153,8 @@ TransformVerticesPath ChooseTransformVerticesPath(uint32_t sourceStride, const u
     // The sprite kernels read the UV words right behind the position and write no padding, and
     // their constant normal is the matrix's own third column: only the layouts they produce exactly.
     const bool spriteLayout =
-        (flags & kTransformNegate) != 0 && (flags & (kTransformNormal | kTransformTangent | kTransformSkipNormal |
-                                                     kTransformPadding)) == 0 &&
+        (flags & kTransformNegate) != 0 &&
+        (flags & (kTransformNormal | kTransformTangent | kTransformSkipNormal | kTransformPadding)) == 0 &&
         sourceStride == kSpriteSourceVertexSize && extraSize >= 8 && extraSize <= 11 &&
         (flags & kTransformColor) != 0 &&
         !((flags & kTransformConstantTangent) != 0 && (flags & kTransformConstantNormal) == 0) &&
@@ -207,8 +208,8 @@ uint32_t TransformVertices(float* destination, const Matrix4x4f& matrix, uint32_
         {
             const int words = extraSource != nullptr ? int(extraSize / 4) : 0;
             // The kernel steps its copy source even when it copies nothing.
-            kTransformPositions[words](source, sourceEnd, extraSource != nullptr ? extraSource : source, &matrix,
-                                       out, sourceStride);
+            kTransformPositions[words](source, sourceEnd, extraSource != nullptr ? extraSource : source,
+                                       &matrix, out, sourceStride);
             break;
         }
         case TransformVerticesPath::kPortable:
@@ -218,10 +219,12 @@ uint32_t TransformVertices(float* destination, const Matrix4x4f& matrix, uint32_
             Matrix3x3fFromMatrix4x4f(n, m);
             if ((flags & kTransformInverseTranspose) != 0)
                 Matrix3x3fInvertTranspose(n);
-            const int channels = ((flags & kTransformNormal) != 0 ? 1 : 0) | ((flags & kTransformTangent) != 0 ? 2 : 0);
+            const int channels =
+                ((flags & kTransformNormal) != 0 ? 1 : 0) | ((flags & kTransformTangent) != 0 ? 2 : 0);
             const int outputs = (flags & kConstantOutputs) != 0 ? 1 : 0;
-            kPortable[outputs][channels](out, m, n, vertexCount, source, sourceStride, extraSource, extraStride,
-                                         extraSource != nullptr ? extraSize / 4 : 0, flags, color);
+            kPortable[outputs][channels](out, m, n, vertexCount, source, sourceStride, extraSource,
+                                         extraStride, extraSource != nullptr ? extraSize / 4 : 0, flags,
+                                         color);
             break;
         }
     }

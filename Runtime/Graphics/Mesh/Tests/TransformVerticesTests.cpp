@@ -41,7 +41,7 @@ float AsFloat(uint32_t bits)
 Matrix4x4f TestMatrix()
 {
     // Rotation, non-uniform scale and translation, so the inverse transpose differs from the 3x3.
-    const float data[16] = {0.8f, 0.6f, 0.0f, 0.0f, -1.2f, 1.6f, 0.0f, 0.0f,
+    const float data[16] = {0.8f, 0.6f, 0.0f, 0.0f, -1.2f, 1.6f,  0.0f, 0.0f,
                             0.0f, 0.0f, 3.0f, 0.0f, 5.0f,  -2.0f, 7.0f, 1.0f};
     Matrix4x4f m;
     std::memcpy(m.m_Data, data, sizeof(data));
@@ -157,7 +157,7 @@ struct TransformRun
 };
 
 TransformRun RunCase(uint32_t count, uint32_t stride, int extraMode, uint32_t extraStride, uint32_t extraSize,
-            uint32_t flags)
+                     uint32_t flags)
 {
     const Matrix4x4f m = TestMatrix();
     const std::vector<uint8_t> source = Vertices(count, stride, 1.0f);
@@ -173,8 +173,8 @@ TransformRun RunCase(uint32_t count, uint32_t stride, int extraMode, uint32_t ex
     run.expected = Reference(m, count, source.data(), stride, extra, extraStride, extraSize, flags, color);
     const size_t bytes = run.expected.size() * 4;
     run.written.assign(bytes + 32, 0xEE);
-    run.returned = TransformVertices(reinterpret_cast<float*>(run.written.data()), m, count, source.data(), stride,
-                                     extra, extraStride, extraSize, flags, color);
+    run.returned = TransformVertices(reinterpret_cast<float*>(run.written.data()), m, count, source.data(),
+                                     stride, extra, extraStride, extraSize, flags, color);
     return run;
 }
 
@@ -225,25 +225,31 @@ TEST(TransformVertices, EveryLayoutMatchesTheReference)
         {"tangent", 28, 0, 0, 0, kTransformTangent, TransformVerticesPath::kPortable},
         {"tangent behind a skipped normal", 40, 0, 0, 0, kTransformTangent | kTransformSkipNormal,
          TransformVerticesPath::kPortable},
-        {"normal and tangent and uv", 48, 2, 8, 8, kTransformNormal | kTransformTangent | kTransformInverseTranspose,
-         TransformVerticesPath::kPortable},
+        {"normal and tangent and uv", 48, 2, 8, 8,
+         kTransformNormal | kTransformTangent | kTransformInverseTranspose, TransformVerticesPath::kPortable},
         {"normal with every output", 24, 2, 12, 12,
          kTransformNormal | kTransformColor | kTransformPadding | kTransformConstantTangent,
          TransformVerticesPath::kPortable},
-        {"constants, positive", 12, 0, 0, 0, kTransformConstantNormal | kTransformConstantTangent | kTransformColor,
+        {"constants, positive", 12, 0, 0, 0,
+         kTransformConstantNormal | kTransformConstantTangent | kTransformColor,
          TransformVerticesPath::kPortable},
         {"constant normal, inverse transpose", 12, 0, 0, 0,
-         kTransformConstantNormal | kTransformInverseTranspose | kTransformNegate, TransformVerticesPath::kPortable},
-        {"tangent and padding", 28, 0, 0, 0, kTransformTangent | kTransformPadding, TransformVerticesPath::kPortable},
+         kTransformConstantNormal | kTransformInverseTranspose | kTransformNegate,
+         TransformVerticesPath::kPortable},
+        {"tangent and padding", 28, 0, 0, 0, kTransformTangent | kTransformPadding,
+         TransformVerticesPath::kPortable},
         {"sprite", 20, 1, 0, 8, kSprite, TransformVerticesPath::kSpriteKernel},
-        {"sprite, normal", 20, 1, 0, 8, kSprite | kTransformConstantNormal, TransformVerticesPath::kSpriteKernel},
+        {"sprite, normal", 20, 1, 0, 8, kSprite | kTransformConstantNormal,
+         TransformVerticesPath::kSpriteKernel},
         {"sprite, normal and tangent", 20, 1, 0, 11,
-         kSprite | kTransformConstantNormal | kTransformConstantTangent, TransformVerticesPath::kSpriteKernel},
+         kSprite | kTransformConstantNormal | kTransformConstantTangent,
+         TransformVerticesPath::kSpriteKernel},
         {"sprite mirrored", 20, 1, 0, 8, kSprite | kTransformMirrorX | kTransformMirrorY,
          TransformVerticesPath::kSpriteKernel},
         {"sprite, tangent without normal", 20, 1, 0, 8, kSprite | kTransformConstantTangent,
          TransformVerticesPath::kPortable},
-        {"sprite layout with padding", 20, 1, 0, 8, kSprite | kTransformPadding, TransformVerticesPath::kPortable},
+        {"sprite layout with padding", 20, 1, 0, 8, kSprite | kTransformPadding,
+         TransformVerticesPath::kPortable},
         {"sprite layout, uv in another stream", 20, 2, 8, 8, kSprite, TransformVerticesPath::kPortable},
         {"sprite layout without uv", 20, 0, 0, 8, kSprite, TransformVerticesPath::kPortable},
         {"sprite layout, positive sign", 20, 1, 0, 8, kTransformColor | kTransformConstantNormal,
@@ -255,13 +261,15 @@ TEST(TransformVertices, EveryLayoutMatchesTheReference)
     {
         static const uint8_t probe[2048] = {};
         const uint8_t* extra = c.extraMode == 0 ? nullptr : c.extraMode == 1 ? probe + 12 : probe + 1000;
-        EXPECT_EQ(ChooseTransformVerticesPath(c.stride, probe, extra, c.extraMode == 1 ? c.stride : c.extraStride,
-                                              c.extraSize, c.flags),
+        EXPECT_EQ(ChooseTransformVerticesPath(c.stride, probe, extra,
+                                              c.extraMode == 1 ? c.stride : c.extraStride, c.extraSize,
+                                              c.flags),
                   c.path)
             << c.name;
         for (uint32_t count : {1u, 2u, 7u})
         {
-            const TransformRun run = RunCase(count, c.stride, c.extraMode, c.extraStride, c.extraSize, c.flags);
+            const TransformRun run =
+                RunCase(count, c.stride, c.extraMode, c.extraStride, c.extraSize, c.flags);
             EXPECT_EQ(Check(run), "") << c.name << ", " << count << " vertices";
         }
     }
@@ -286,15 +294,17 @@ TEST(TransformVertices, MirroringBothAxesReflectsThroughThePivotAndTheTangentSig
     Matrix4x4f identity;
     std::memset(identity.m_Data, 0, sizeof(identity.m_Data));
     identity[0] = identity[5] = identity[10] = identity[15] = 1.0f;
-    identity[12] = 10.0f; // the pivot
+    identity[12] = 10.0f;                                     // the pivot
     const float source[5] = {2.0f, 3.0f, 4.0f, 0.25f, 0.75f}; // position, uv
     for (bool negate : {true, false})
     {
-        const uint32_t flags = kTransformMirrorX | kTransformMirrorY | kTransformColor | kTransformConstantNormal |
-                               kTransformConstantTangent | (negate ? kTransformNegate : 0u);
+        const uint32_t flags = kTransformMirrorX | kTransformMirrorY | kTransformColor |
+                               kTransformConstantNormal | kTransformConstantTangent |
+                               (negate ? kTransformNegate : 0u);
         float out[16] = {};
-        const uint32_t bytes = TransformVertices(out, identity, 1, reinterpret_cast<const uint8_t*>(source), 20,
-                                                 reinterpret_cast<const uint8_t*>(source + 3), 20, 8, flags, 0);
+        const uint32_t bytes =
+            TransformVertices(out, identity, 1, reinterpret_cast<const uint8_t*>(source), 20,
+                              reinterpret_cast<const uint8_t*>(source + 3), 20, 8, flags, 0);
         ASSERT_EQ(bytes, 52u);
         EXPECT_FLOAT_EQ(out[0], 8.0f); // 10 - 2
         EXPECT_FLOAT_EQ(out[1], -3.0f);
@@ -316,14 +326,16 @@ TEST(TransformVertices, AStrideShorterThanItsVertexIsRefused)
     {
         uint32_t stride, extraStride, extraSize, flags;
     };
-    const Case cases[] = {{8, 0, 0, 0}, {20, 0, 0, kTransformNormal}, {24, 0, 0, kTransformTangent},
+    const Case cases[] = {{8, 0, 0, 0},
+                          {20, 0, 0, kTransformNormal},
+                          {24, 0, 0, kTransformTangent},
                           {16, 4, 8, kTransformColor}};
     for (const Case& c : cases)
     {
         LogCapture capture;
         EXPECT_EQ(TransformVertices(reinterpret_cast<float*>(out.data()), m, 4, source.data(), c.stride,
-                                    c.extraStride != 0 ? source.data() + 100 : nullptr, c.extraStride, c.extraSize,
-                                    c.flags, 0),
+                                    c.extraStride != 0 ? source.data() + 100 : nullptr, c.extraStride,
+                                    c.extraSize, c.flags, 0),
                   0u);
         EXPECT_EQ(capture.Count("is shorter than the vertex"), 1u);
     }
