@@ -197,6 +197,12 @@ public:
     void SetStereoProjectionMatrix(CameraEye eye, const Matrix4x4f& matrix);
     bool GetImplicitStereoProjectionMatrices() const { return m_ImplicitStereoProjectionMatrices; }
     int32_t GetStereoViewMode() const { return m_StereoViewMode; }
+    // A custom eye view (view mode 1) and back to the device's views (mode 0).
+    void SetStereoViewMatrix(CameraEye eye, const Matrix4x4f& matrix);
+    void ResetStereoViewMatrices() { m_StereoViewMode = 0; }
+    // With custom eye views: mode 2 when they lie within the combined cull's tolerance of the VR
+    // device's combined view (the separation times the transform's largest scale for the eyes).
+    void UpdateStereoViewModeForCombinedCull();
     // The eye's matrices, refreshed from the VR device while stereo and stored per eye.
     const Matrix4x4f& GetEyeViewMatrix(CameraEye eye);
     const Matrix4x4f& GetEyeProjectionMatrix(CameraEye eye);

@@ -12,6 +12,7 @@
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {
@@ -130,6 +131,33 @@ void Camera::SetStereoProjectionMatrix(CameraEye eye, const Matrix4x4f& matrix)
     }
     m_StereoProjectionMatrices[EyeIndex(eye)] = matrix;
     m_ImplicitStereoProjectionMatrices = false;
+}
+
+void Camera::SetStereoViewMatrix(CameraEye eye, const Matrix4x4f& matrix)
+{
+    m_StereoViewMatrices[EyeIndex(eye)] = matrix;
+    m_StereoViewMode = 1;
+}
+
+void Camera::UpdateStereoViewModeForCombinedCull()
+{
+    IVRDevice* vr = GetVRDevice();
+    if (vr == nullptr || m_StereoViewMode == 0)
+        return;
+    Matrix4x4f combinedView;
+    Matrix4x4f combinedProjection;
+    if (!vr->GetCombinedCulling(*this, combinedView, combinedProjection))
+        return;
+    float scale = 1.0f;
+    if (Transform* transform = GetTransformPtr())
+    {
+        const Vector3f lossy = transform->GetLossyScale();
+        scale = std::fmax(std::fabs(lossy.x), std::fmax(std::fabs(lossy.y), std::fabs(lossy.z)));
+    }
+    // Each eye sits half the separation from the combined view's centre.
+    const float maxOffset = 0.5f * std::fabs(m_StereoSeparation) * scale + 1e-4f;
+    m_StereoViewMode =
+        StereoEyeViewsWithinCombinedCull(combinedView, m_StereoViewMatrices, maxOffset) ? 2 : 1;
 }
 
 const Matrix4x4f& Camera::GetEyeViewMatrix(CameraEye eye)
@@ -329,6 +357,7 @@ void CameraStereoRender(Camera& camera, uint32_t renderFlags, uint32_t cullFlags
 
     if (vr != nullptr)
     {
+        camera.UpdateStereoViewModeForCombinedCull();
         float aspect = 0.0f;
         if (vr->GetAspect(camera, camera.GetSinglePassStereoMode(), camera.GetTargetEye(), aspect) &&
             aspect > 0.0f)

@@ -78,6 +78,12 @@ public:
         calls.push_back("eye " + std::to_string(eye) + " mode " + std::to_string(mode));
     }
     void EndEye(Camera&, int eye) override { calls.push_back("end eye " + std::to_string(eye)); }
+    bool GetCombinedCulling(const Camera&, Matrix4x4f& view, Matrix4x4f& projection) override
+    {
+        view = Translation(0.0f, 0.0f, 0.0f);
+        projection = Scale(2.0f);
+        return true;
+    }
 
     bool active = true;
     bool singlePass = false;
@@ -379,4 +385,33 @@ TEST(StereoCombinedCull, EyeViewsNearTheCombinedViewShareItsCull)
         const Matrix4x4f eyes[2] = {c.left, c.right};
         EXPECT_EQ(StereoEyeViewsWithinCombinedCull(combined, eyes, 0.05f), c.within) << c.name;
     }
+}
+
+TEST_F(CameraStereoTest, CustomEyeViewsNearTheCombinedViewShareOneCull)
+{
+    Camera* camera = NewCamera("Custom views");
+    ASSERT_NE(camera, nullptr);
+    SetVRDevice(&vr);
+    camera->SetStereoSeparation(0.06f);
+    struct Case
+    {
+        float leftX, rightX;
+        int32_t mode;
+        bool singlePassUsable;
+    };
+    const Case cases[] = {{-0.03f, 0.03f, 2, true}, {-0.03f, 0.5f, 1, false}};
+    for (const Case& c : cases)
+    {
+        camera->SetStereoViewMatrix(CameraEye::kLeft, Translation(c.leftX, 0, 0));
+        camera->SetStereoViewMatrix(CameraEye::kRight, Translation(c.rightX, 0, 0));
+        ASSERT_EQ(camera->GetStereoViewMode(), 1);
+        EXPECT_FALSE(camera->IsSinglePassStereoUsable()); // custom views: one cull per eye
+        camera->UpdateStereoViewModeForCombinedCull();
+        EXPECT_EQ(camera->GetStereoViewMode(), c.mode) << c.rightX;
+        EXPECT_EQ(camera->IsSinglePassStereoUsable(), c.singlePassUsable) << c.rightX;
+        // The custom views are the eyes' own in every mode.
+        EXPECT_TRUE(Same(camera->GetEyeViewMatrix(CameraEye::kRight), Translation(c.rightX, 0, 0)));
+    }
+    camera->ResetStereoViewMatrices();
+    EXPECT_TRUE(Same(camera->GetEyeViewMatrix(CameraEye::kRight), Translation(0.03f, 0, 0)));
 }
