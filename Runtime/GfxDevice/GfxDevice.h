@@ -162,6 +162,8 @@ public:
 
     DynamicVBO();
     virtual ~DynamicVBO() = default;
+    // The buffer's new frame after frame `frameNumber` ended (DynamicVBOFrameAdvance's answer): its
+    // chunks' space is recycled and the handles of earlier frames become stale.
     virtual void EndFrame(uint32_t frameNumber) = 0;
     virtual bool AcquireChunk(uint32_t /*vertexStride*/, uint32_t /*vertexCount*/, uint32_t /*indexStride*/,
                               uint32_t /*indexCount*/, int /*renderMode*/, DynamicVBOChunkHandle* /*handle*/)
