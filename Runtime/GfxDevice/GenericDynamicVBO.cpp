@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/GenericDynamicVBO.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -24,6 +25,9 @@ uint32_t NextPowerOfTwo(uint32_t value)
     return result < value ? value : result;
 }
 
+// GenericDynamicVBOs alive; the record tables are shared by all of them.
+std::atomic<int> s_LiveBuffers{0};
+
 uint32_t RoundUp(uint32_t value, uint32_t alignment)
 {
     if (alignment <= 1)
@@ -45,16 +49,62 @@ GenericDynamicVBO::GenericDynamicVBO(GfxDevice& device, GenericDynamicVBOMode mo
     , m_Mode(mode == GenericDynamicVBOMode::kAppend ? mode : GenericDynamicVBOMode::kPerChunk)
     , m_Vertex(kGfxBufferTargetVertex, minVertexBufferSize)
     , m_Index(kGfxBufferTargetIndex, minIndexBufferSize)
-    , m_Records(kMemRenderer)
     , m_QuadScratch(kMemRenderer)
 {
-    m_Records.reserve(64);
+    s_LiveBuffers.fetch_add(1, std::memory_order_relaxed);
+    for (uint32_t table = 0; table < 3; ++table)
+        RecordTable(table).reserve(64);
 }
 
 GenericDynamicVBO::~GenericDynamicVBO()
 {
+    // This buffer's records go; those of another buffer alive at the same time are kept.
+    for (uint32_t table = 0; table < 3; ++table)
+    {
+        for (ChunkRecord& record : RecordTable(table))
+        {
+            if (record.owner != this)
+                continue;
+            FinishChunk(record);
+            record = ChunkRecord();
+        }
+    }
+    // The last buffer to go frees the tables' memory.
+    if (s_LiveBuffers.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        for (uint32_t table = 0; table < 3; ++table)
+            RecordTable(table).clear();
     DeleteBuffers(m_Vertex);
     DeleteBuffers(m_Index);
+}
+
+dynamic_array<GenericDynamicVBO::ChunkRecord>& GenericDynamicVBO::RecordTable(uint32_t table)
+{
+    static dynamic_array<ChunkRecord> s_Tables[3] = {dynamic_array<ChunkRecord>(kMemRenderer),
+                                                     dynamic_array<ChunkRecord>(kMemRenderer),
+                                                     dynamic_array<ChunkRecord>(kMemRenderer)};
+    return s_Tables[table < 3 ? table : 2];
+}
+
+size_t GenericDynamicVBO::GetRecordTableSize(uint32_t table)
+{
+    return RecordTable(table).size();
+}
+
+void GenericDynamicVBO::ClearRecordTable(uint32_t table)
+{
+    // A chunk still open at the frame's end is closed with nothing written, so no device write
+    // stays open into the next frame.
+    dynamic_array<ChunkRecord>& records = RecordTable(table);
+    for (ChunkRecord& record : records)
+    {
+        if (record.owner != nullptr && (record.vertexWriteOpen || record.indexWriteOpen))
+        {
+            record.vertexCount = 0;
+            record.indexCount = 0;
+            record.owner->FinishChunk(record);
+        }
+    }
+    records.resize(0); // the memory is kept for the next frame
 }
 
 void GenericDynamicVBO::DeleteBuffers(BufferSide& side)
@@ -71,22 +121,12 @@ uint32_t GenericDynamicVBO::GetVertexBufferSize(size_t index) const
     return index < m_Vertex.buffers.size() ? m_Vertex.buffers[index]->desc.size : 0;
 }
 
-void GenericDynamicVBO::EndFrame(uint32_t frameNumber)
+void GenericDynamicVBO::EndFrame(uint32_t frameIndex)
 {
-    // A chunk still open at the frame's end is closed with nothing written, so no device write
-    // stays open into the next frame.
-    for (ChunkRecord& record : m_Records)
-    {
-        if (record.vertexWriteOpen || record.indexWriteOpen)
-        {
-            record.vertexCount = 0;
-            record.indexCount = 0;
-            FinishChunk(record);
-        }
-    }
-    m_Records.clear();
+    BeginRenderFrame(frameIndex);
+    ClearRecordTable(frameIndex & 1u);
+    ClearRecordTable(2);
     m_QuadScratch.clear();
-    m_FrameStamp = frameNumber;
     for (BufferSide* side : {&m_Vertex, &m_Index})
     {
         if (side->current != -1)
@@ -101,36 +141,45 @@ void GenericDynamicVBO::EndFrame(uint32_t frameNumber)
     }
 }
 
-GenericDynamicVBO::ChunkRecord* GenericDynamicVBO::FindRecord(uint32_t chunkId)
+GenericDynamicVBO::ChunkRecord* GenericDynamicVBO::FindRecord(const DynamicVBOChunkHandle& handle)
 {
-    // The chunk drawn is nearly always the one just submitted: search from the newest.
-    for (size_t i = m_Records.size(); i-- > 0;)
-    {
-        if (m_Records[i].chunkId == chunkId)
-            return &m_Records[i];
-    }
-    return nullptr;
+    const int32_t index = ChunkRecordIndex(handle);
+    dynamic_array<ChunkRecord>& records = RecordTable(ChunkRecordTable(handle));
+    if (index < 0 || size_t(index) >= records.size())
+        return nullptr;
+    ChunkRecord& record = records[size_t(index)];
+    if (record.owner != this || record.chunkId != handle.chunkId || record.frameStamp != handle.frameStamp)
+        return nullptr;
+    return &record;
 }
 
-GenericDynamicVBO::ChunkRecord& GenericDynamicVBO::RecordFor(uint32_t chunkId)
+GenericDynamicVBO::ChunkRecord* GenericDynamicVBO::RecordFor(const DynamicVBOChunkHandle& handle)
 {
-    if (ChunkRecord* record = FindRecord(chunkId))
+    const int32_t index = ChunkRecordIndex(handle);
+    if (index < 0 || uint32_t(index) >= kMaxChunkRecords)
     {
-        // A chunk acquired again in the same frame starts afresh; an open write is closed first.
-        if (record->vertexWriteOpen || record->indexWriteOpen)
-        {
-            record->vertexCount = 0;
-            record->indexCount = 0;
-            FinishChunk(*record);
-        }
-        *record = ChunkRecord();
-        record->chunkId = chunkId;
-        return *record;
+        ErrorStringMsg("DynamicVBO: chunk %d is more than one frame may take", index);
+        return nullptr;
     }
-    ChunkRecord record;
-    record.chunkId = chunkId;
-    m_Records.push_back(record);
-    return m_Records.back();
+    dynamic_array<ChunkRecord>& records = RecordTable(ChunkRecordTable(handle));
+    if (size_t(index) >= records.size() && !records.resize(size_t(index) + 1))
+    {
+        ErrorString("DynamicVBO: no memory for the chunk's record");
+        return nullptr;
+    }
+    ChunkRecord& record = records[size_t(index)];
+    // A chunk acquired again in the same frame starts afresh; an open write is closed first.
+    if (record.owner != nullptr && (record.vertexWriteOpen || record.indexWriteOpen))
+    {
+        record.vertexCount = 0;
+        record.indexCount = 0;
+        record.owner->FinishChunk(record);
+    }
+    record = ChunkRecord();
+    record.owner = this;
+    record.chunkId = handle.chunkId;
+    record.frameStamp = handle.frameStamp;
+    return &record;
 }
 
 void* GenericDynamicVBO::AllocateSpace(BufferSide& side, uint32_t bytes, uint32_t alignment, GfxBuffer*& buffer,
@@ -207,12 +256,17 @@ bool GenericDynamicVBO::AcquireChunk(uint32_t vertexStride, uint32_t vertexCount
         m_LastChunkSucceeded = false;
         return false;
     }
-    if (handle->chunkId == 0 || handle->frameStamp != m_FrameStamp)
-        *handle = NewChunkHandle(m_FrameStamp);
+    ValidateChunkHandle(*handle);
     handle->vertexData = nullptr;
     handle->indexData = nullptr;
 
-    ChunkRecord& record = RecordFor(handle->chunkId);
+    ChunkRecord* found = RecordFor(*handle);
+    if (found == nullptr)
+    {
+        m_LastChunkSucceeded = false;
+        return false;
+    }
+    ChunkRecord& record = *found;
     record.vertexStride = vertexStride;
     record.renderMode = renderMode;
     record.indexed = indexCount != 0;
@@ -284,7 +338,7 @@ bool GenericDynamicVBO::AcquireChunk(uint32_t vertexStride, uint32_t vertexCount
 void GenericDynamicVBO::SubmitChunk(const DynamicVBOChunkHandle& handle, uint32_t vertexCount,
                                     uint32_t indexCount)
 {
-    ChunkRecord* record = handle.frameStamp == m_FrameStamp ? FindRecord(handle.chunkId) : nullptr;
+    ChunkRecord* record = FindRecord(handle);
     if (record == nullptr || record->submitted)
     {
         ErrorString("DynamicVBO: submitting a chunk that was not acquired in this frame");
@@ -442,7 +496,7 @@ void GenericDynamicVBO::RenderChunkWithDeclaration(const DynamicVBOChunkHandle& 
                                                    VertexDeclaration* declaration,
                                                    const DynamicVBODrawRange* ranges, uint32_t rangeCount)
 {
-    const ChunkRecord* record = handle.frameStamp == m_FrameStamp ? FindRecord(handle.chunkId) : nullptr;
+    const ChunkRecord* record = FindRecord(handle);
     if (record == nullptr || !record->submitted)
     {
         ErrorString("DynamicVBO: drawing a chunk that was not submitted in this frame");

@@ -10,10 +10,13 @@
 // next buffer when a chunk does not fit and growing a buffer only when a request is larger. The mode
 // is also the usage value of every buffer the VBO creates.
 //
-// Chunk records are kept per frame and found by the handle's chunk identifier, so a draw may carry a
-// copy of the handle made before the chunk was filled (the render thread's copy, for one). A handle
-// stamped with an earlier frame is stale: acquiring with it gives it a new identifier, drawing with it
-// draws nothing.
+// Chunk records live in three process-wide tables, found by the handle's record index, so a draw may
+// carry a copy of the handle made before the chunk was filled (the render thread's copy, for one).
+// Chunks taken on the main thread go to the table of their frame number's parity, so the records of
+// the frame the render thread may still draw stay intact while the next one is filled; a buffer
+// created on another thread uses the third table. A handle stamped with another frame is stale:
+// acquiring with it gives it a new record index, drawing with it draws nothing. EndFrame(index) is the
+// new-frame step: it empties the tables of parity index & 1 and the third one.
 //
 // Quads: on a device without native quads (GraphicsCaps::hasNativeQuad) a quad chunk takes its
 // indices (16-bit only) in scratch memory and is turned into a triangle list when it is submitted.
@@ -66,9 +69,16 @@ public:
     uint32_t GetVertexBufferSize(size_t index) const;
     bool LastChunkRequestSucceeded() const { return m_LastChunkSucceeded; }
 
+    // Most records a table holds (a chunk index beyond it is refused).
+    static constexpr uint32_t kMaxChunkRecords = 1u << 20;
+    // Records held in table 0, 1 (main-thread chunks by frame parity) or 2 (render-thread chunks).
+    static size_t GetRecordTableSize(uint32_t table);
+
 private:
     struct ChunkRecord
     {
+        GenericDynamicVBO* owner = nullptr;
+        uint32_t frameStamp = 0;
         uint32_t chunkId = 0;
         bool indexed = false;
         bool submitted = false;
@@ -100,8 +110,11 @@ private:
         uint32_t target = 0;
     };
 
-    ChunkRecord* FindRecord(uint32_t chunkId);
-    ChunkRecord& RecordFor(uint32_t chunkId);
+    static dynamic_array<ChunkRecord>& RecordTable(uint32_t table);
+    // Finishes the open writes of every record of the table and empties it.
+    static void ClearRecordTable(uint32_t table);
+    ChunkRecord* FindRecord(const DynamicVBOChunkHandle& handle);
+    ChunkRecord* RecordFor(const DynamicVBOChunkHandle& handle);
     void* AllocateSpace(BufferSide& side, uint32_t bytes, uint32_t alignment, GfxBuffer*& buffer,
                         uint32_t& offset, uint32_t& reserved);
     void CloseWrite(BufferSide& side, GfxBuffer* buffer, uint32_t offset, uint32_t reserved, uint32_t written);
@@ -114,8 +127,6 @@ private:
     GenericDynamicVBOMode m_Mode;
     BufferSide m_Vertex;
     BufferSide m_Index;
-    dynamic_array<ChunkRecord> m_Records;
     dynamic_array<uint16_t> m_QuadScratch;
-    uint32_t m_FrameStamp = 0;
     bool m_LastChunkSucceeded = false;
 };

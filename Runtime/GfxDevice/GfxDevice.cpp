@@ -19,6 +19,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix4x4Kernel.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
+#include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/EngineClock.h"
 
@@ -59,6 +60,98 @@ void DestroyDevice(GfxDevice* device)
     DeleteWithLabel(device, kMemGfxDevice);
 }
 } // namespace
+
+namespace
+{
+std::atomic<uint32_t> s_MainFrameNumber{0};
+std::atomic<uint32_t> s_MainChunkCounter{0};
+std::atomic<uint32_t> s_RenderFrameStamp{0};
+std::atomic<uint32_t> s_RenderChunkCounter{0};
+// Draw parameters turned into ranges on the stack below this count.
+constexpr uint32_t kDrawParamsOnStack = 63;
+} // namespace
+
+uint32_t DynamicVBOFrameAdvance()
+{
+    s_MainChunkCounter.store(0, std::memory_order_relaxed);
+    return s_MainFrameNumber.fetch_add(1, std::memory_order_acq_rel);
+}
+
+uint32_t DynamicVBOMainFrameNumber()
+{
+    return s_MainFrameNumber.load(std::memory_order_acquire);
+}
+
+uint32_t DynamicVBORenderFrameStamp()
+{
+    return s_RenderFrameStamp.load(std::memory_order_acquire);
+}
+
+DynamicVBO::DynamicVBO() : m_CreatedOffMainThread(!IsMainThread()) {}
+
+void DynamicVBO::BeginRenderFrame(uint32_t frameIndex)
+{
+    s_RenderChunkCounter.store(0, std::memory_order_relaxed);
+    s_RenderFrameStamp.store(frameIndex + 1, std::memory_order_release);
+}
+
+uint32_t DynamicVBO::CurrentFrameStamp() const
+{
+    return (m_CreatedOffMainThread ? DynamicVBORenderFrameStamp() : DynamicVBOMainFrameNumber()) &
+           ~kRenderThreadStampBit;
+}
+
+bool DynamicVBO::ValidateChunkHandle(DynamicVBOChunkHandle& handle) const
+{
+    const uint32_t stamp = CurrentFrameStamp();
+    if (handle.chunkId != 0 && (handle.frameStamp & ~kRenderThreadStampBit) == stamp)
+        return false;
+    std::atomic<uint32_t>& counter = m_CreatedOffMainThread ? s_RenderChunkCounter : s_MainChunkCounter;
+    const uint32_t recordIndex = counter.fetch_add(1, std::memory_order_relaxed);
+    handle = DynamicVBOChunkHandle();
+    handle.chunkId = recordIndex + 1;
+    handle.frameStamp = m_CreatedOffMainThread ? (stamp | kRenderThreadStampBit) : stamp;
+    return true;
+}
+
+void DynamicVBO::DrawChunk(const DynamicVBOChunkHandle& handle, VertexDeclaration* declaration,
+                           const DynamicVBODrawParams* params, uint32_t count)
+{
+    if (params == nullptr || count == 0)
+    {
+        RenderChunkWithDeclaration(handle, declaration, nullptr, 0);
+        return;
+    }
+    DynamicVBODrawRange onStack[kDrawParamsOnStack];
+    dynamic_array<DynamicVBODrawRange> onHeap(kMemTempAlloc);
+    DynamicVBODrawRange* ranges = onStack;
+    if (count >= kDrawParamsOnStack)
+    {
+        onHeap.resize(count);
+        ranges = onHeap.data();
+    }
+    // Every draw takes the first one's stride and index size, as the chunk has one of each.
+    const uint32_t stride = params[0].vertexStride;
+    const uint32_t indexSize = params[0].indexSize;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const DynamicVBODrawParams& p = params[i];
+        DynamicVBODrawRange& r = ranges[i];
+        r = DynamicVBODrawRange();
+        const uint32_t firstVertex =
+            stride != 0 ? uint32_t((uint64_t(p.vertexOffset) + stride - 1) / stride) : 0;
+        r.vertexCount = p.vertexCount;
+        if (p.indexCount != 0)
+        {
+            r.firstIndex = indexSize != 0 ? p.indexOffset / indexSize : 0;
+            r.indexCount = p.indexCount;
+            r.baseVertex = firstVertex;
+        }
+        else
+            r.firstVertex = firstVertex;
+    }
+    RenderChunkWithDeclaration(handle, declaration, ranges, count);
+}
 
 DynamicVBOChunkHandle DynamicVBO::NewChunkHandle(uint32_t frameStamp)
 {

@@ -132,10 +132,38 @@ inline constexpr uint64_t kMaxDynamicChunkBytes = 256u * 1024u * 1024u;
 // protocol: AcquireChunk gives writable vertex (and index) memory in the handle, SubmitChunk ends
 // the chunk with the counts written, RenderChunk draws it whole or as ranges. A buffer without the
 // protocol grants no chunk. The buffer's thread only.
+// One draw of a chunk in byte terms: where in the chunk its vertices and indices start and how many
+// it takes. DrawChunk turns them into draw ranges; a vertex offset that is not a multiple of the
+// stride is rounded up to the next whole vertex.
+struct DynamicVBODrawParams
+{
+    uint32_t vertexStride = 0;
+    uint32_t vertexOffset = 0;
+    uint32_t vertexCount = 0;
+    uint32_t indexSize = 0;
+    uint32_t indexOffset = 0;
+    uint32_t indexCount = 0;
+};
+
+// The process-wide frame counters of the dynamic buffers. The main frame number stamps the chunks
+// taken on the main thread; DynamicVBOFrameAdvance, called once per rendered frame after the device
+// ended it, starts the main chunk counter again, moves the main frame number on and returns the
+// number it had before (the one handed to the device's EndDynamicVBOFrame). The render frame stamp
+// belongs to buffers created on another thread and is set by their new-frame operation.
+uint32_t DynamicVBOFrameAdvance();
+uint32_t DynamicVBOMainFrameNumber();
+uint32_t DynamicVBORenderFrameStamp();
+
 class DynamicVBO
 {
 public:
+    // The top bit of a handle's frame stamp marks a chunk taken by a buffer of another thread.
+    static constexpr uint32_t kRenderThreadStampBit = 0x80000000u;
+
+    DynamicVBO();
     virtual ~DynamicVBO() = default;
+    // The buffer's new frame after frame `frameNumber` ended (DynamicVBOFrameAdvance's answer): its
+    // chunks' space is recycled and the handles of earlier frames become stale.
     virtual void EndFrame(uint32_t frameNumber) = 0;
     virtual bool AcquireChunk(uint32_t /*vertexStride*/, uint32_t /*vertexCount*/, uint32_t /*indexStride*/,
                               uint32_t /*indexCount*/, int /*renderMode*/, DynamicVBOChunkHandle* /*handle*/)
@@ -162,6 +190,38 @@ public:
     }
     // A fresh handle: the next identifier of the process-wide chunk counter and the given stamp.
     static DynamicVBOChunkHandle NewChunkHandle(uint32_t frameStamp);
+
+    // Draws a submitted chunk as the given byte-based draws (all of it when params is null or count
+    // is 0), through RenderChunkWithDeclaration.
+    void DrawChunk(const DynamicVBOChunkHandle& handle, VertexDeclaration* declaration,
+                   const DynamicVBODrawParams* params, uint32_t count);
+
+    // Created on a thread other than the main thread: its chunks use the render counters.
+    bool CreatedOffMainThread() const { return m_CreatedOffMainThread; }
+    // The stamp a handle of this buffer must carry in the current frame (low 31 bits).
+    uint32_t CurrentFrameStamp() const;
+    // A handle with no chunk or one stamped in another frame is given the next chunk of the current
+    // frame: its record index from the chunk counter of this buffer's thread, its stamp, no memory.
+    // Returns whether the handle was renewed.
+    bool ValidateChunkHandle(DynamicVBOChunkHandle& handle) const;
+    // The record index a handle names (-1: none). Handle identifiers are record index + 1.
+    static int32_t ChunkRecordIndex(const DynamicVBOChunkHandle& handle)
+    {
+        return handle.chunkId == 0 ? -1 : int32_t(handle.chunkId - 1);
+    }
+    // Which record table a handle's chunk lives in: 2 for render-thread chunks, else its parity.
+    static uint32_t ChunkRecordTable(const DynamicVBOChunkHandle& handle)
+    {
+        return (handle.frameStamp & kRenderThreadStampBit) != 0 ? 2u : (handle.frameStamp & 1u);
+    }
+
+protected:
+    // The shared part of a new frame: the render chunk counter starts again and the render frame
+    // stamp becomes frameIndex + 1.
+    static void BeginRenderFrame(uint32_t frameIndex);
+
+private:
+    bool m_CreatedOffMainThread = false;
 };
 
 class GfxDevice

@@ -42,7 +42,6 @@ int g_APICount = 3;
 bool g_RendererSupport = false;
 bool g_GpuProfiling = false;
 uint64_t g_GpuProfilingFrames = 0;
-uint32_t g_FrameCounter = 0;
 
 // The seven options, registered before main.
 struct GfxThreadingOptions
@@ -284,7 +283,7 @@ void EndFrameDrawingOfDevice(GfxDevice& device)
     if (!device.ShouldEndDynamicVBOFrame())
         return;
     device.WaitOnPendingJobFences();
-    device.EndDynamicVBOFrame(++g_FrameCounter);
+    device.EndDynamicVBOFrame(DynamicVBOFrameAdvance());
     if (g_GpuProfiling)
         ++g_GpuProfilingFrames;
 }
@@ -299,7 +298,7 @@ void EndOfFrameDeviceHook()
     if (device.ShouldEndDynamicVBOFrame())
         return;
     device.WaitOnPendingJobFences();
-    device.EndDynamicVBOFrame(++g_FrameCounter);
+    device.EndDynamicVBOFrame(DynamicVBOFrameAdvance());
     if (g_GpuProfiling)
         ++g_GpuProfilingFrames;
 }

@@ -27,6 +27,17 @@ namespace scripting
 struct Object;
 }
 class IAnimationBinding;
+class Camera;
+struct Matrix4x4f;
+
+// A rectangle as fractions of a render target's width and height.
+struct VRViewportFraction
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    float width = 1.0f;
+    float height = 1.0f;
+};
 
 // The kind of change the player asks the XR device to allow.
 enum class PlayerPauseState : int32_t
@@ -192,6 +203,48 @@ public:
     virtual void StartFirstScene() = 0;
     // False when the device presents the frame itself.
     virtual bool AllowPresent() const = 0;
+
+    // Stereo rendering. Eyes are 0 (left) and 1 (right). Every answer has a mono default, so a
+    // device that draws no stereo overrides none of these.
+    virtual bool IsActive() const { return false; }
+    virtual bool ControlsFieldOfView() const { return false; }
+    virtual bool SupportsSinglePass() const { return false; }
+    // False when the device has no separation of its own.
+    virtual bool GetStereoSeparation(float& /*separation*/) const { return false; }
+    // The eye the device is drawing (2: mono).
+    virtual int GetActiveEye() const { return 2; }
+    virtual void RegisterCamera(Camera* /*camera*/) {}
+    virtual void UnregisterCamera(Camera* /*camera*/) {}
+    // The device's matrices for a camera's eye; false when it has none.
+    virtual bool GetEyeViewMatrix(const Camera& /*camera*/, int /*eye*/, Matrix4x4f& /*view*/)
+    {
+        return false;
+    }
+    virtual bool GetEyeProjectionMatrix(const Camera& /*camera*/, int /*eye*/, Matrix4x4f& /*projection*/)
+    {
+        return false;
+    }
+    // The one view and projection a combined cull of both eyes uses.
+    virtual bool GetCombinedCulling(const Camera& /*camera*/, Matrix4x4f& /*view*/,
+                                    Matrix4x4f& /*projection*/)
+    {
+        return false;
+    }
+    // The eye's viewport within the target, as fractions of the target's size; divideByRenderScale
+    // asks for the render target's size to be divided by the device's render scale first.
+    virtual bool GetEyeViewport(const Camera& /*camera*/, int /*eye*/, VRViewportFraction& /*viewport*/,
+                                bool& /*divideByRenderScale*/)
+    {
+        return false;
+    }
+    virtual float GetRenderScale() const { return 1.0f; }
+    virtual bool GetAspect(const Camera& /*camera*/, int /*singlePassMode*/, int /*eye*/, float& /*aspect*/)
+    {
+        return false;
+    }
+    virtual void BeginStereoRender(Camera& /*camera*/, bool /*combinedCull*/) {}
+    virtual void BeginEye(Camera& /*camera*/, int /*eye*/, int /*singlePassMode*/) {}
+    virtual void EndEye(Camera& /*camera*/, int /*eye*/) {}
 };
 
 // The networking module's slot: nothing in this player registers one; shutdown clears it.

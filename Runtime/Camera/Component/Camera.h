@@ -182,8 +182,39 @@ public:
     void SetIsRenderingStereo(bool value) { m_IsRenderingStereo = value; }
     void SetIsStandaloneRendering(bool value) { m_IsStandaloneRendering = value; }
     void SetIsCulling(bool value) { m_IsCulling = value; }
-    // No VR device on this host: a camera never renders in stereo.
-    bool GetStereoEnabled() const { return false; }
+    // --- stereo (CameraStereo.cpp) ----------------------------------------------------------------
+    // Stereo when an active VR device targets this camera's eyes and the camera qualifies (no target
+    // texture, or a stereo render of it under way; a VR camera while not playing).
+    bool GetStereoEnabled() const;
+    // The device's separation while stereo with device views, else the camera's own.
+    float GetActiveStereoSeparation() const;
+    // Stores the eye mask and registers the camera with the VR device (unregisters for 0).
+    void SetStereoTargetEye(int32_t eye);
+    // The device's active eye while stereo, else 2 (mono).
+    int32_t GetStereoActiveEye() const;
+    bool GetVRDictatesFieldOfView() const;
+    // Refused with a warning unless the player renders stereo in multiple passes.
+    void SetStereoProjectionMatrix(CameraEye eye, const Matrix4x4f& matrix);
+    bool GetImplicitStereoProjectionMatrices() const { return m_ImplicitStereoProjectionMatrices; }
+    int32_t GetStereoViewMode() const { return m_StereoViewMode; }
+    // A custom eye view (view mode 1) and back to the device's views (mode 0).
+    void SetStereoViewMatrix(CameraEye eye, const Matrix4x4f& matrix);
+    void ResetStereoViewMatrices() { m_StereoViewMode = 0; }
+    // With custom eye views: mode 2 when they lie within the combined cull's tolerance of the VR
+    // device's combined view (the separation times the transform's largest scale for the eyes).
+    void UpdateStereoViewModeForCombinedCull();
+    // The eye's matrices, refreshed from the VR device while stereo and stored per eye.
+    const Matrix4x4f& GetEyeViewMatrix(CameraEye eye);
+    const Matrix4x4f& GetEyeProjectionMatrix(CameraEye eye);
+    const Matrix4x4f& GetEyeViewProjectionMatrix(CameraEye eye);
+    bool HasCustomStereoNonJitteredProjection(CameraEye eye) const
+    {
+        return m_HasCustomStereoNonJitteredProjection[eye == CameraEye::kRight ? 1 : 0];
+    }
+    bool IsAspectImplicit() const { return m_ImplicitAspect; }
+    bool IsSinglePassStereoUsable() const;
+    // 0 (multi-pass), 1 double-wide, 2 instancing, 3 multiview.
+    int32_t GetSinglePassStereoMode() const;
 
     // --- target ---------------------------------------------------------------------------------
     RenderTexture* GetTargetTexture() const;

@@ -151,15 +151,20 @@ Matrix4x4f Camera::GetStereoSkyboxProjectionMatrix(float nearDistance, CameraEye
     return m;
 }
 
-// No VR device: the eyes see what the mono camera sees.
-const Matrix4x4f& Camera::GetStereoProjectionMatrix(CameraEye) const
+// Mono, the eyes see what the camera sees; a custom eye projection, or the matrices a stereo
+// render stored for its eyes, are the eyes' own.
+const Matrix4x4f& Camera::GetStereoProjectionMatrix(CameraEye eye) const
 {
-    return GetProjectionMatrix();
+    if (m_ImplicitStereoProjectionMatrices && !GetStereoEnabled())
+        return GetProjectionMatrix();
+    return m_StereoProjectionMatrices[eye == CameraEye::kRight ? 1 : 0];
 }
 
-const Matrix4x4f& Camera::GetStereoViewMatrix(CameraEye) const
+const Matrix4x4f& Camera::GetStereoViewMatrix(CameraEye eye) const
 {
-    return GetWorldToCameraMatrix();
+    if (m_StereoViewMode == 0 && !GetStereoEnabled())
+        return GetWorldToCameraMatrix();
+    return m_StereoViewMatrices[eye == CameraEye::kRight ? 1 : 0];
 }
 
 void Camera::ResetStereoProjectionMatrices()

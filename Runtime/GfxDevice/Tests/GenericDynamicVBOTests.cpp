@@ -1,6 +1,7 @@
 // The generic dynamic vertex buffer over the recording device: buffer placement in both modes, the
 // quad conversion, stale handles, chunks open side by side, draw ranges and refused requests.
 #include <cstring>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,12 @@ bool Chunk(GenericDynamicVBO& vbo, DynamicVBOChunkHandle& handle, uint32_t strid
     std::memset(handle.vertexData, fill, size_t(stride) * vertices);
     vbo.SubmitChunk(handle, vertices, 0);
     return true;
+}
+
+// The player's frame end: the main frame number moves on and the buffer starts its next frame.
+void NextFrame(GenericDynamicVBO& vbo)
+{
+    vbo.EndFrame(DynamicVBOFrameAdvance());
 }
 
 struct QuadCapsScope
@@ -136,7 +143,7 @@ TEST(GenericDynamicVBO, AppendModePacksChunksAndMovesOnWhenOneDoesNotFit)
               }));
 
     // The next frame starts again at the first buffer's start; the buffers are kept.
-    vbo.EndFrame(1);
+    NextFrame(vbo);
     DynamicVBOChunkHandle e;
     ASSERT_TRUE(Chunk(vbo, e, 4, 4, 5));
     vbo.RenderChunk(e, 0, nullptr, 0);
@@ -155,7 +162,7 @@ TEST(GenericDynamicVBO, PerChunkModeGivesEachChunkAnExactBufferAndReplacesOnesOf
     EXPECT_EQ(vbo.GetVertexBufferCount(), 2u);
     EXPECT_EQ(vbo.GetVertexBufferSize(0), 24u);
     EXPECT_EQ(vbo.GetVertexBufferSize(1), 40u);
-    vbo.EndFrame(1);
+    NextFrame(vbo);
     ASSERT_TRUE(Chunk(vbo, a, 8, 3, 1)); // same size: buffer 0 again
     ASSERT_TRUE(Chunk(vbo, b, 8, 6, 2)); // another size: buffer 1 replaced
     EXPECT_EQ(vbo.GetVertexBufferCount(), 2u);
@@ -173,7 +180,7 @@ TEST(GenericDynamicVBO, AHandleOfAnEarlierFrameIsRenewedAndCannotBeDrawn)
     // Acquiring again within the frame keeps the identifier.
     ASSERT_TRUE(Chunk(vbo, handle, 4, 2, 1));
     EXPECT_EQ(handle.chunkId, old.chunkId);
-    vbo.EndFrame(7);
+    NextFrame(vbo);
     {
         LogCapture capture;
         vbo.RenderChunk(old, 0, nullptr, 0);
@@ -181,8 +188,8 @@ TEST(GenericDynamicVBO, AHandleOfAnEarlierFrameIsRenewedAndCannotBeDrawn)
     }
     EXPECT_TRUE(LinesOf(device.Log(), "DrawBuffers").empty());
     ASSERT_TRUE(Chunk(vbo, handle, 4, 2, 1));
-    EXPECT_NE(handle.chunkId, old.chunkId);
-    EXPECT_EQ(handle.frameStamp, 7u);
+    EXPECT_NE(handle.frameStamp, old.frameStamp); // renewed for the new frame
+    EXPECT_EQ(handle.frameStamp, DynamicVBOMainFrameNumber());
     vbo.RenderChunk(handle, 0, nullptr, 0);
     EXPECT_EQ(LinesOf(device.Log(), "DrawBuffers").size(), 1u);
 }
@@ -330,9 +337,210 @@ TEST(GenericDynamicVBO, TheDestructorDeletesEveryBufferAndAnOpenWriteIsClosedAtT
         DynamicVBOChunkHandle a, b;
         ASSERT_TRUE(Chunk(vbo, a, 4, 4, 1));
         ASSERT_TRUE(vbo.AcquireChunk(4, 4, 2, 6, 0, &b)); // never submitted
-        vbo.EndFrame(1);
+        NextFrame(vbo);
         EXPECT_EQ(LinesOf(device.Log(), "EndBufferWrite").size(), 3u);
     }
     const std::vector<std::string> log = device.Log();
     EXPECT_EQ(LinesOf(log, "DeleteBuffer").size(), 3u);
+}
+
+TEST(DynamicVBOFrameAdvance, ReturnsTheFrameThatEndedAndStartsTheChunkCounterAgain)
+{
+    RecordingGfxDevice device;
+    GenericDynamicVBO vbo(device, GenericDynamicVBOMode::kAppend, 1024, 1024);
+    DynamicVBOChunkHandle a, b;
+    ASSERT_TRUE(Chunk(vbo, a, 4, 2, 1));
+    ASSERT_TRUE(Chunk(vbo, b, 4, 2, 1));
+    const uint32_t frame = DynamicVBOMainFrameNumber();
+    EXPECT_EQ(a.frameStamp, frame);
+    EXPECT_EQ(b.chunkId, a.chunkId + 1);
+
+    EXPECT_EQ(DynamicVBOFrameAdvance(), frame);
+    EXPECT_EQ(DynamicVBOMainFrameNumber(), frame + 1);
+    vbo.EndFrame(frame);
+    EXPECT_EQ(DynamicVBORenderFrameStamp(), frame + 1);
+    DynamicVBOChunkHandle c;
+    ASSERT_TRUE(Chunk(vbo, c, 4, 2, 1));
+    EXPECT_EQ(DynamicVBO::ChunkRecordIndex(c), 0); // the first chunk of the new frame
+    EXPECT_EQ(c.frameStamp, frame + 1);
+    EXPECT_EQ(DynamicVBO::ChunkRecordTable(c), (frame + 1) & 1u);
+}
+
+TEST(GenericDynamicVBO, TheEndedFramesChunksDrawUntilTheBufferStartsItsNextFrame)
+{
+    // Between the main thread's frame advance and the buffer's new frame the ended frame's chunks
+    // are still drawn from their table while the next frame's go to the other one.
+    RecordingGfxDevice device;
+    GenericDynamicVBO vbo(device, GenericDynamicVBOMode::kAppend, 1024, 1024);
+    NextFrame(vbo);
+    DynamicVBOChunkHandle old, next;
+    ASSERT_TRUE(Chunk(vbo, old, 4, 3, 1));
+    const uint32_t ended = DynamicVBOFrameAdvance();
+    ASSERT_TRUE(Chunk(vbo, next, 4, 5, 2));
+    EXPECT_NE(DynamicVBO::ChunkRecordTable(old), DynamicVBO::ChunkRecordTable(next));
+    EXPECT_EQ(DynamicVBO::ChunkRecordIndex(next), 0);
+    EXPECT_EQ(DynamicVBO::ChunkRecordIndex(old), 0); // same index, other table
+    vbo.RenderChunk(old, 0, nullptr, 0);
+    vbo.RenderChunk(next, 0, nullptr, 0);
+    EXPECT_EQ(LinesOf(device.Log(), "DrawBuffers"), (std::vector<std::string>{
+                                                        "DrawBuffers(null, [buffer0/4], [{0 0 0 0 0 3}], null)",
+                                                        "DrawBuffers(null, [buffer0/4], [{0 0 0 0 3 5}], null)",
+                                                    }));
+
+    vbo.EndFrame(ended); // empties the ended frame's table only
+    EXPECT_EQ(GenericDynamicVBO::GetRecordTableSize(ended & 1u), 0u);
+    {
+        LogCapture capture;
+        vbo.RenderChunk(old, 0, nullptr, 0);
+        EXPECT_EQ(capture.Count("not submitted in this frame"), 1u);
+    }
+    vbo.RenderChunk(next, 0, nullptr, 0);
+    EXPECT_EQ(LinesOf(device.Log(), "DrawBuffers").size(), 3u);
+}
+
+TEST(GenericDynamicVBO, ABufferOfAnotherThreadStampsItsChunksForTheThirdTable)
+{
+    RecordingGfxDevice device;
+    DynamicVBOChunkHandle first, renewed;
+    bool offMain = false;
+    uint32_t stampAfterNewFrame = 0;
+    size_t thirdTableAfterNewFrame = 1;
+    std::thread render([&] {
+        GenericDynamicVBO vbo(device, GenericDynamicVBOMode::kAppend, 1024, 1024);
+        offMain = vbo.CreatedOffMainThread();
+        vbo.EndFrame(40);
+        Chunk(vbo, first, 4, 2, 1);
+        vbo.RenderChunk(first, 0, nullptr, 0);
+        vbo.EndFrame(41);
+        stampAfterNewFrame = DynamicVBORenderFrameStamp();
+        thirdTableAfterNewFrame = GenericDynamicVBO::GetRecordTableSize(2);
+        renewed = first;
+        Chunk(vbo, renewed, 4, 2, 1);
+    });
+    render.join();
+    EXPECT_TRUE(offMain);
+    EXPECT_EQ(first.frameStamp, DynamicVBO::kRenderThreadStampBit | 41u);
+    EXPECT_EQ(DynamicVBO::ChunkRecordTable(first), 2u);
+    EXPECT_EQ(DynamicVBO::ChunkRecordIndex(first), 0);
+    EXPECT_EQ(stampAfterNewFrame, 42u);
+    EXPECT_EQ(thirdTableAfterNewFrame, 0u);
+    EXPECT_EQ(renewed.frameStamp, DynamicVBO::kRenderThreadStampBit | 42u);
+    EXPECT_EQ(DynamicVBO::ChunkRecordIndex(renewed), 0);
+    EXPECT_EQ(LinesOf(device.Log(), "DrawBuffers").size(), 1u);
+}
+
+namespace
+{
+// Records how many vertices each default stream was asked for.
+class DefaultStreamDevice final : public RecordingGfxDevice
+{
+public:
+    VertexStreamSource GetDefaultVertexBuffer(int kind, uint32_t vertexCount) override
+    {
+        defaultStreamVertices.push_back(vertexCount);
+        return RecordingGfxDevice::GetDefaultVertexBuffer(kind, vertexCount);
+    }
+    std::vector<uint32_t> defaultStreamVertices;
+};
+} // namespace
+
+TEST(GenericDynamicVBO, DrawParametersInBytesBecomeRangesOfWholeVertices)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t indexCount;             // of the chunk
+        DynamicVBODrawParams params[2];
+        uint32_t paramCount;
+        const char* drawn;
+    };
+    // The chunk lies behind a 5-vertex chunk of stride 4: its stride-12 vertices start at byte 24
+    // (vertex 2) after rounding, its indices at byte 0.
+    const Case cases[] = {
+        {"whole chunk", 12, {}, 0, "DrawBuffers(buffer1, [buffer0/12], [{0 0 12 2 0 8}], null)"},
+        {"indexed, offsets in bytes", 12, {{12, 24, 4, 2, 6, 6}}, 1,
+         "DrawBuffers(buffer1, [buffer0/12], [{0 6 6 4 0 4}], null)"},
+        {"vertex offset rounded up", 12, {{12, 13, 4, 2, 0, 3}}, 1,
+         "DrawBuffers(buffer1, [buffer0/12], [{0 0 3 4 0 4}], null)"},
+        {"not indexed", 0, {{12, 36, 3, 0, 0, 0}, {12, 0, 2, 0, 0, 0}}, 2,
+         "DrawBuffers(null, [buffer0/12], [{0 0 0 0 5 3} {0 0 0 0 2 2}], null)"},
+    };
+    for (const Case& c : cases)
+    {
+        RecordingGfxDevice device;
+        GenericDynamicVBO vbo(device, GenericDynamicVBOMode::kAppend, 1024, 1024);
+        DynamicVBOChunkHandle before, chunk;
+        ASSERT_TRUE(Chunk(vbo, before, 4, 5, 1));
+        ASSERT_TRUE(vbo.AcquireChunk(12, 8, c.indexCount != 0 ? 2 : 0, c.indexCount, 0, &chunk)) << c.name;
+        vbo.SubmitChunk(chunk, 8, c.indexCount);
+        vbo.DrawChunk(chunk, nullptr, c.paramCount != 0 ? c.params : nullptr, c.paramCount);
+        const std::vector<std::string> draws = LinesOf(device.Log(), "DrawBuffers");
+        ASSERT_EQ(draws.size(), 1u) << c.name;
+        EXPECT_EQ(draws[0], c.drawn) << c.name;
+    }
+}
+
+TEST(GenericDynamicVBO, ManyDrawParametersAreAllDrawnAndOnesPastTheChunkRefused)
+{
+    RecordingGfxDevice device;
+    GenericDynamicVBO vbo(device, GenericDynamicVBOMode::kAppend, 1024, 1024);
+    DynamicVBOChunkHandle chunk;
+    ASSERT_TRUE(Chunk(vbo, chunk, 4, 100, 1));
+    std::vector<DynamicVBODrawParams> params(100);
+    for (uint32_t i = 0; i < 100; ++i)
+        params[i] = {4, 4 * i, 1, 0, 0, 0};
+    params[99].vertexCount = 2; // 99 + 2 > 100
+    LogCapture capture;
+    vbo.DrawChunk(chunk, nullptr, params.data(), uint32_t(params.size()));
+    EXPECT_EQ(capture.Count("reaches past the chunk"), 1u);
+    const std::vector<std::string> draws = LinesOf(device.Log(), "DrawBuffers");
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_NE(draws[0].find("{0 0 0 0 98 1}]"), std::string::npos);
+    EXPECT_EQ(draws[0].find("{0 0 0 0 99"), std::string::npos);
+}
+
+TEST(GenericDynamicVBO, ADeclarationOfTheDefaultStreamGetsOneCoveringEveryRange)
+{
+    DefaultStreamDevice device;
+    GenericDynamicVBO vbo(device, GenericDynamicVBOMode::kAppend, 1024, 1024);
+    DynamicVBOChunkHandle before, chunk;
+    ASSERT_TRUE(Chunk(vbo, before, 4, 6, 1)); // the chunk's vertices start at vertex 6
+    ASSERT_TRUE(vbo.AcquireChunk(4, 10, 2, 6, 0, &chunk));
+    vbo.SubmitChunk(chunk, 10, 6);
+    VertexDeclaration declaration;
+    declaration.streamUsed[0] = true;
+    declaration.streamUsed[1] = true;
+    const DynamicVBODrawParams params[2] = {{4, 0, 3, 2, 0, 3}, {4, 16, 5, 2, 6, 3}};
+    vbo.DrawChunk(chunk, &declaration, params, 2);
+    // 6 + 4 + 5: the second draw's base vertex and count.
+    EXPECT_EQ(device.defaultStreamVertices, (std::vector<uint32_t>{15}));
+    const std::vector<std::string> draws = LinesOf(device.Log(), "DrawBuffers");
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_NE(draws[0].find("[buffer0/4 null/16]"), std::string::npos) << draws[0];
+
+    // Without the default stream nothing is asked for.
+    VertexDeclaration plain;
+    plain.streamUsed[0] = true;
+    vbo.DrawChunk(chunk, &plain, params, 2);
+    EXPECT_EQ(device.defaultStreamVertices.size(), 1u);
+}
+
+TEST(GenericDynamicVBO, ChunksReleasedEmptyDrawNothing)
+{
+    struct Case
+    {
+        uint32_t indexCount, verticesWritten, indicesWritten;
+    };
+    const Case cases[] = {{0, 0, 0}, {6, 0, 6}, {6, 4, 0}};
+    for (const Case& c : cases)
+    {
+        RecordingGfxDevice device;
+        GenericDynamicVBO vbo(device, GenericDynamicVBOMode::kAppend, 1024, 1024);
+        DynamicVBOChunkHandle chunk;
+        ASSERT_TRUE(vbo.AcquireChunk(4, 4, c.indexCount != 0 ? 2 : 0, c.indexCount, 0, &chunk));
+        vbo.SubmitChunk(chunk, c.verticesWritten, c.indicesWritten);
+        vbo.RenderChunk(chunk, 0, nullptr, 0);
+        vbo.DrawChunk(chunk, nullptr, nullptr, 0);
+        EXPECT_TRUE(LinesOf(device.Log(), "DrawBuffers").empty()) << c.indexCount << " " << c.verticesWritten;
+    }
 }

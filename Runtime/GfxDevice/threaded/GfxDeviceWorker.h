@@ -168,6 +168,19 @@ private:
 
     // The real fence made for each client fence (by its 24-bit index) until its job is ended.
     std::unordered_map<uint32_t, GeometryJobFence> m_GeometryFences;
+    // The real buffer's handle of each recently recorded dynamic chunk, by the client's handle: the
+    // real buffer may renew a handle it takes for another frame's stamp, and the draws that follow
+    // carry the client's. A bounded ring, searched from the newest.
+    struct DynamicChunkAlias
+    {
+        DynamicVBOChunkHandle recorded;
+        DynamicVBOChunkHandle real;
+    };
+    static constexpr size_t kDynamicChunkAliases = 1024;
+    dynamic_array<DynamicChunkAlias> m_DynamicChunkAliases{kMemGfxThread};
+    size_t m_NextDynamicChunkAlias = 0;
+    void RememberDynamicChunk(const DynamicVBOChunkHandle& recorded, const DynamicVBOChunkHandle& real);
+    DynamicVBOChunkHandle RealDynamicChunk(const DynamicVBOChunkHandle& recorded) const;
     // A dynamic batch's mesh indices, kept while its vertices are read.
     dynamic_array<uint16_t> m_BatchIndices{kMemGfxThread};
     Semaphore m_PresentDone;

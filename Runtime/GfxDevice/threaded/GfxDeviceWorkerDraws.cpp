@@ -114,7 +114,41 @@ void GfxDeviceWorker::Execute(const GfxRecord::DynamicVBOChunk& r, GfxCommandRea
         reader.ReleaseDataBlock();
     }
     if (acquired)
+    {
         real->SubmitChunk(handle, vertexCount, indexCount);
+        DynamicVBOChunkHandle recorded;
+        std::memcpy(static_cast<void*>(&recorded), &r.chunk, sizeof(recorded));
+        RememberDynamicChunk(recorded, handle);
+    }
+}
+
+void GfxDeviceWorker::RememberDynamicChunk(const DynamicVBOChunkHandle& recorded, const DynamicVBOChunkHandle& real)
+{
+    DynamicChunkAlias alias;
+    alias.recorded = recorded;
+    alias.real = real;
+    alias.real.vertexData = nullptr;
+    alias.real.indexData = nullptr;
+    if (m_DynamicChunkAliases.size() < kDynamicChunkAliases)
+    {
+        m_DynamicChunkAliases.push_back(alias);
+        m_NextDynamicChunkAlias = m_DynamicChunkAliases.size() % kDynamicChunkAliases;
+        return;
+    }
+    m_DynamicChunkAliases[m_NextDynamicChunkAlias] = alias;
+    m_NextDynamicChunkAlias = (m_NextDynamicChunkAlias + 1) % kDynamicChunkAliases;
+}
+
+DynamicVBOChunkHandle GfxDeviceWorker::RealDynamicChunk(const DynamicVBOChunkHandle& recorded) const
+{
+    const size_t count = m_DynamicChunkAliases.size();
+    for (size_t step = 1; step <= count; ++step)
+    {
+        const DynamicChunkAlias& alias = m_DynamicChunkAliases[(m_NextDynamicChunkAlias + count - step) % count];
+        if (alias.recorded.chunkId == recorded.chunkId && alias.recorded.frameStamp == recorded.frameStamp)
+            return alias.real;
+    }
+    return recorded;
 }
 
 void GfxDeviceWorker::Execute(const GfxRecord::DynamicVBODraw& r, GfxCommandReader& reader, bool& endRun)
@@ -130,6 +164,7 @@ void GfxDeviceWorker::Execute(const GfxRecord::DynamicVBODraw& r, GfxCommandRead
     if (!device.IsValidState())
         return;
     DynamicVBO& vbo = GfxDeviceGetOrCreateLazyMember(device);
+    handle = RealDynamicChunk(handle);
     if (r.vertexDeclaration != nullptr)
         vbo.RenderChunkWithDeclaration(handle, static_cast<VertexDeclaration*>(r.vertexDeclaration),
                                        drawRanges, rangeCount);

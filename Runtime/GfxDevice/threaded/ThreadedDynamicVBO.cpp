@@ -12,7 +12,6 @@ DynamicVBO& ThreadedDynamicVBO::Real()
 
 void ThreadedDynamicVBO::EndFrame(uint32_t frameNumber)
 {
-    m_FrameStamp = frameNumber;
     m_Client.RecordEndDynamicVBOFrame(frameNumber);
 }
 
@@ -27,7 +26,9 @@ bool ThreadedDynamicVBO::AcquireChunk(uint32_t vertexStride, uint32_t vertexCoun
     m_IndexStride = indexStride;
     m_RenderMode = renderMode;
     m_RequestedIndexCount = indexCount;
-    *handle = NewChunkHandle(m_FrameStamp);
+    ValidateChunkHandle(*handle);
+    handle->vertexData = nullptr;
+    handle->indexData = nullptr;
     bool valid = true;
     const uint64_t vertexBytes = uint64_t(vertexStride) * vertexCount;
     const uint64_t indexBytes = uint64_t(indexStride) * indexCount;

@@ -43,6 +43,5 @@ private:
     uint32_t m_IndexStride = 0;
     uint32_t m_RequestedIndexCount = 0;
     int m_RenderMode = 0;
-    uint32_t m_FrameStamp = 0;
     bool m_ChunkValid = false;
 };

@@ -366,6 +366,28 @@ TEST(ThreadedDynamicVBO, GenericChunksDrawTheSameThroughTheRenderThread)
     EXPECT_EQ(draws, 2u); // each frame's chunk from the buffers' start
 }
 
+TEST(ThreadedDynamicVBO, ChunksTheRenderThreadRestampsAreStillDrawnByTheClientsHandles)
+{
+    // The render thread's buffer stamps its chunks with the render frame, which here is far from
+    // the main frame the client's handles carry: it takes new handles, and the draws recorded with
+    // the client's handles must still find them.
+    while (DynamicVBOMainFrameNumber() < 10)
+        DynamicVBOFrameAdvance();
+    {
+        RecordingGfxDevice other;
+        GenericDynamicVBO away(other, GenericDynamicVBOMode::kAppend, 1024, 1024);
+        away.EndFrame(DynamicVBOMainFrameNumber() + 100);
+    }
+    ASSERT_NE(DynamicVBORenderFrameStamp(), DynamicVBOMainFrameNumber());
+    const std::vector<std::string> direct = GenericChunkFrames(false);
+    const std::vector<std::string> threaded = GenericChunkFrames(true);
+    EXPECT_EQ(threaded, direct) << FirstDifference(threaded, direct);
+    size_t draws = 0;
+    for (const std::string& line : threaded)
+        draws += line.rfind("DrawBuffers(buffer1, [buffer0/24], [{0 0 6 0 0 4}], decl0)", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(draws, 2u);
+}
+
 namespace
 {
 // A value of an operation's parameter type; pointers are made-up addresses that the recording device
