@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/BenchKeyframeReference.h"
+
 #include <algorithm>
 #include <random>
 #include <vector>
@@ -50,20 +52,7 @@ std::vector<float> RandomTimes()
 
 float ReferenceEvaluate(const AnimationCurve& curve, float t)
 {
-    const auto& keys = curve.m_Curve;
-    const auto* it = std::upper_bound(keys.begin(), keys.end(), t,
-                                      [](float time, const Keyframe& k) { return time < k.time; });
-    if (it == keys.begin())
-        return keys.front().value;
-    if (it == keys.end())
-        return keys.back().value;
-    const Keyframe& l = *(it - 1);
-    const Keyframe& r = *it;
-    const float dx = r.time - l.time;
-    const float u = (t - l.time) / dx;
-    const float u2 = u * u, u3 = u2 * u;
-    return (2 * u3 - 3 * u2 + 1) * l.value + (u3 - 2 * u2 + u) * dx * l.outSlope +
-           (3 * u2 - 2 * u3) * r.value + (u3 - u2) * dx * r.inSlope;
+    return KeyframeReferenceEvaluate(curve, t);
 }
 
 template <bool Engine>
