@@ -69,6 +69,8 @@ protected:
         TextureTest::TearDown();
     }
     std::vector<LightProbeProxyVolume*> volumes;
+    // Volumes whose textures TearDown releases live here, so they outlast the test body.
+    LightProbeProxyVolume held[2];
 };
 } // namespace
 
@@ -342,7 +344,8 @@ TEST_F(ProxyVolumeTest, UpdateRefreshesTexturesAndRecords)
     ASSERT_TRUE(manager->IsSupported());
 
     TestScene scene;
-    LightProbeProxyVolume first, second;
+    LightProbeProxyVolume& first = held[0];
+    LightProbeProxyVolume& second = held[1];
     for (LightProbeProxyVolume* v : {&first, &second})
     {
         v->scene = &scene;
