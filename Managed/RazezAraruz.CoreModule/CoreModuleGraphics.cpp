@@ -2,9 +2,11 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGraphics.h"
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Runtime/Definitions/ImmediateGraphicsCalls.h"
 #include "Runtime/Definitions/TextureConvertCalls.h"
 #include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz
@@ -21,6 +23,10 @@ SCRIPTING_INTERNAL_CALL(g_MaxDrawMeshInstanceCount, icall::Graphics::Internal_Ge
 SCRIPTING_INTERNAL_CALL(g_SetRTSimple, icall::Graphics::Internal_SetRTSimple_Injected,
                         void(RenderBuffer*, RenderBuffer*, std::int32_t, std::int32_t, std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_SetNullRT, icall::Graphics::Internal_SetNullRT, void());
+SCRIPTING_INTERNAL_CALL(g_DrawMeshNow1, icall::Graphics::Internal_DrawMeshNow1_Injected,
+                        void(Mesh*, std::int32_t, Vector3*, Quaternion*));
+SCRIPTING_INTERNAL_CALL(g_DrawMeshNow2, icall::Graphics::Internal_DrawMeshNow2_Injected,
+                        void(Mesh*, std::int32_t, Matrix4x4*));
 SCRIPTING_INTERNAL_CALL(g_Blit2, icall::Graphics::Blit2, void(Texture*, RenderTexture*));
 SCRIPTING_INTERNAL_CALL(g_GLClear, icall::GL::GLClear_Injected, void(bool, bool, Color*, float));
 SCRIPTING_INTERNAL_CALL(g_GLLoadPixelMatrix, icall::GL::GLLoadPixelMatrixScript,
@@ -58,6 +64,22 @@ void Graphics::SetRenderTarget(RenderBuffer colorBuffer, RenderBuffer depthBuffe
                                std::int32_t face, std::int32_t depthSlice)
 {
     g_SetRTSimple(&colorBuffer, &depthBuffer, mipLevel, face, depthSlice);
+}
+void Graphics::DrawMeshNow(Mesh* mesh, Vector3 position, Quaternion rotation, std::int32_t materialIndex)
+{
+    if (RazezAraruz::Object::op_Equality(mesh, nullptr))
+        scripting::RaiseArgumentNull("mesh");
+    g_DrawMeshNow1(mesh, materialIndex, &position, &rotation);
+}
+void Graphics::DrawMeshNow(Mesh* mesh, Matrix4x4 matrix, std::int32_t materialIndex)
+{
+    if (RazezAraruz::Object::op_Equality(mesh, nullptr))
+        scripting::RaiseArgumentNull("mesh");
+    g_DrawMeshNow2(mesh, materialIndex, &matrix);
+}
+void Graphics::DrawMeshNow(Mesh* mesh, Matrix4x4 matrix)
+{
+    DrawMeshNow(mesh, matrix, -1);
 }
 void Graphics::Blit(Texture* source, RenderTexture* dest)
 {
@@ -99,6 +121,10 @@ SCRIPTING_CLASS(RazezAraruz::Graphics, "RazezAraruz", "Graphics", kCoreModuleFil
     SCRIPTING_OVERLOAD(SetRenderTarget, void(RenderBuffer, RenderBuffer));
     SCRIPTING_OVERLOAD(SetRenderTarget,
                        void(RenderBuffer, RenderBuffer, std::int32_t, std::int32_t, std::int32_t));
+    SCRIPTING_OVERLOAD(DrawMeshNow, void(RazezAraruz::Mesh*, RazezAraruz::Vector3, RazezAraruz::Quaternion,
+                                         std::int32_t));
+    SCRIPTING_OVERLOAD(DrawMeshNow, void(RazezAraruz::Mesh*, RazezAraruz::Matrix4x4, std::int32_t));
+    SCRIPTING_OVERLOAD(DrawMeshNow, void(RazezAraruz::Mesh*, RazezAraruz::Matrix4x4));
     SCRIPTING_OVERLOAD(Blit, void(Texture*, RenderTexture*));
 }
 

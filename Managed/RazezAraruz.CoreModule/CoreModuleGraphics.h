@@ -13,12 +13,16 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMatrix4x4.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
 {
+struct Mesh;
+
 struct Graphics : scripting::Object
 {
     SCRIPTING_OBJECT(Graphics, scripting::Object)
@@ -32,6 +36,12 @@ struct Graphics : scripting::Object
     static void SetRenderTarget(RenderBuffer colorBuffer, RenderBuffer depthBuffer);
     static void SetRenderTarget(RenderBuffer colorBuffer, RenderBuffer depthBuffer, std::int32_t mipLevel,
                                 std::int32_t face, std::int32_t depthSlice);
+    // The mesh drawn at once with the pass material.SetPass set last (nothing without one): every
+    // sub-mesh for materialIndex -1, else that one. A null or destroyed mesh raises
+    // ArgumentNullException for "mesh".
+    static void DrawMeshNow(Mesh* mesh, Vector3 position, Quaternion rotation, std::int32_t materialIndex);
+    static void DrawMeshNow(Mesh* mesh, Matrix4x4 matrix, std::int32_t materialIndex);
+    static void DrawMeshNow(Mesh* mesh, Matrix4x4 matrix);
     // Every slice of a 2D array source into the same slices of an array destination; the
     // destination is active afterwards.
     static void Blit(Texture* source, RenderTexture* dest);

@@ -13,6 +13,11 @@ inline constexpr char Internal_SetRTSimple_Injected[] =
     "RazezAraruz.Graphics::Internal_SetRTSimple_Injected(RazezAraruz.RenderBuffer&,RazezAraruz.RenderBuffer&,"
     "System.Int32,RazezAraruz.CubemapFace,System.Int32)";
 inline constexpr char Internal_SetNullRT[] = "RazezAraruz.Graphics::Internal_SetNullRT()";
+inline constexpr char Internal_DrawMeshNow1_Injected[] =
+    "RazezAraruz.Graphics::Internal_DrawMeshNow1_Injected(RazezAraruz.Mesh,System.Int32,RazezAraruz.Vector3&,"
+    "RazezAraruz.Quaternion&)";
+inline constexpr char Internal_DrawMeshNow2_Injected[] =
+    "RazezAraruz.Graphics::Internal_DrawMeshNow2_Injected(RazezAraruz.Mesh,System.Int32,RazezAraruz.Matrix4x4&)";
 inline constexpr char Blit2[] = "RazezAraruz.Graphics::Blit2(RazezAraruz.Texture,RazezAraruz.RenderTexture)";
 } // namespace icall::Graphics
 

@@ -1,5 +1,6 @@
-// Internal calls of the immediate graphics members: RazezAraruz.Graphics' render-target calls and
-// Blit (either argument may be null: a null or destroyed source copies the current target into the
+// Internal calls of the immediate graphics members: RazezAraruz.Graphics' render-target calls, the
+// mesh drawn at once with the pass material.SetPass set up (a null or destroyed mesh raises
+// NullReferenceException), and Blit (either argument may be null: a null or destroyed source copies the current target into the
 // destination, a null destination is the back buffer),
 // RazezAraruz.GL's clear, pixel matrix and GPU projection, and RazezAraruz.RenderTexture's active
 // target and render buffers. Refused render targets raise System.ArgumentException with the
@@ -10,16 +11,23 @@
 // of the render texture the ID names, or of the device's back buffer for ID 0; anything else is a
 // missing surface, which the validation refuses as a bad buffer.
 
+#include "Runtime/Camera/Component/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Definitions/ImmediateGraphicsCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/BlitMaterials.h"
 #include "Runtime/Graphics/ImmediateGraphics.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Renderers/MeshDrawNow.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Shaders/MaterialScriptingHelpers.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 
 namespace
@@ -79,6 +87,33 @@ void Graphics_Internal_SetRTSimple_Injected(ManagedRenderBuffer* color, ManagedR
 void Graphics_Internal_SetNullRT()
 {
     RenderTextureSetActive(nullptr);
+}
+
+// The view the mesh is drawn under: the current camera's, when a camera is rendering.
+const Matrix4x4f* CurrentCameraView()
+{
+    Object* current = GetRenderManager().GetCurrentCamera();
+    return current != nullptr && current->Is<Camera>()
+               ? &CameraGetWorldToCameraMatrix(*static_cast<Camera*>(current))
+               : nullptr;
+}
+
+void Graphics_Internal_DrawMeshNow1_Injected(ScriptingObjectPtr mesh, int32_t subMesh, Vector3f* position,
+                                             Quaternionf* rotation)
+{
+    Mesh& target = EngineObjectReceiverOfClassOrThrow<Mesh>(mesh);
+    if (position == nullptr || rotation == nullptr)
+        return;
+    DrawMeshNowAt(GetGfxDevice(), target, subMesh, *position, *rotation, GetImmediateModePassState(),
+                  CurrentCameraView());
+}
+
+void Graphics_Internal_DrawMeshNow2_Injected(ScriptingObjectPtr mesh, int32_t subMesh, Matrix4x4f* matrix)
+{
+    Mesh& target = EngineObjectReceiverOfClassOrThrow<Mesh>(mesh);
+    if (matrix == nullptr)
+        return;
+    DrawMeshNow(GetGfxDevice(), target, subMesh, *matrix, 1, GetImmediateModePassState(), CurrentCameraView());
 }
 
 void Graphics_Blit2(ScriptingObjectPtr source, ScriptingObjectPtr destination)
@@ -144,6 +179,8 @@ ICALL_LIST(
                     Graphics_Internal_GetMaxDrawMeshInstanceCount),
     ICALL_ENTRY_FOR(icall::Graphics::Internal_SetRTSimple_Injected, Graphics_Internal_SetRTSimple_Injected),
     ICALL_ENTRY_FOR(icall::Graphics::Internal_SetNullRT, Graphics_Internal_SetNullRT),
+    ICALL_ENTRY_FOR(icall::Graphics::Internal_DrawMeshNow1_Injected, Graphics_Internal_DrawMeshNow1_Injected),
+    ICALL_ENTRY_FOR(icall::Graphics::Internal_DrawMeshNow2_Injected, Graphics_Internal_DrawMeshNow2_Injected),
     ICALL_ENTRY_FOR(icall::Graphics::Blit2, Graphics_Blit2),
     ICALL_ENTRY_FOR(icall::GL::GLClear_Injected, GL_GLClear_Injected),
     ICALL_ENTRY_FOR(icall::GL::GLLoadPixelMatrixScript, GL_GLLoadPixelMatrixScript),

@@ -1,17 +1,19 @@
 // The immediate graphics members through the managed layer: render-target refusals raised as
 // System.ArgumentException with the engine's messages (forged buffers among them), targets reaching
-// the device, the back buffer after an active texture, GL.Clear and the pixel matrix on a recording
+// the device, the back buffer after an active texture, meshes drawn now (null ones refused), GL.Clear and the pixel matrix on a recording
 // device, the GPU projection's flip, Graphics.Blit's draws and copies, and Texture2D's
 // graphics-format creation and block pixel calls.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGraphics.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Runtime/Export/BindingConventions.h"
@@ -21,6 +23,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/BlitMaterials.h"
 #include "Runtime/Graphics/ImageReference.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -29,6 +32,7 @@
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/MaterialScriptingHelpers.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
@@ -183,6 +187,46 @@ TEST_F(ImmediateGraphicsScriptBindings, RefusedRenderTargetsRaiseTheirMessagesAn
         EXPECT_EQ(ExceptionClassName(exception), "System.ArgumentException");
         EXPECT_EQ(ExceptionMessage(exception), c.message);
         EXPECT_EQ(device.setups.size(), setupsBefore);
+    }
+}
+
+// A null or destroyed mesh is refused before the engine is asked; a live one reaches the engine's
+// draw, which without a pass set up says so and draws nothing.
+TEST_F(ImmediateGraphicsScriptBindings, DrawMeshNowRefusesNullMeshesAndNeedsAPass)
+{
+    ResetImmediateModePassState();
+    const RA::Matrix4x4 matrix = RA::Matrix4x4::get_identity();
+    const RA::Vector3 position{1, 2, 3};
+    const RA::Quaternion rotation{0, 0, 0, 1};
+
+    auto* live = static_cast<RA::Mesh*>(scripting::ObjectNew(RA::Mesh::ManagedClass()));
+    live->Construct();
+    ::Mesh* liveNative = NativeOf<::Mesh>(live);
+    ASSERT_NE(liveNative, nullptr);
+    DestroyAtTearDown(liveNative->GetInstanceID());
+    auto* destroyed = static_cast<RA::Mesh*>(scripting::ObjectNew(RA::Mesh::ManagedClass()));
+    destroyed->Construct();
+    ASSERT_NE(NativeOf<::Mesh>(destroyed), nullptr);
+    DestroyObjectImmediately(NativeOf<::Mesh>(destroyed));
+
+    const std::function<void(RA::Mesh*)> overloads[] = {
+        [&](RA::Mesh* mesh) { RA::Graphics::DrawMeshNow(mesh, position, rotation, 0); },
+        [&](RA::Mesh* mesh) { RA::Graphics::DrawMeshNow(mesh, matrix, 0); },
+        [&](RA::Mesh* mesh) { RA::Graphics::DrawMeshNow(mesh, matrix); },
+    };
+    for (size_t i = 0; i < std::size(overloads); ++i)
+    {
+        SCOPED_TRACE(i);
+        for (RA::Mesh* refused : {static_cast<RA::Mesh*>(nullptr), destroyed})
+        {
+            LogCapture log;
+            EXPECT_EQ(ExceptionClassName(CatchManaged([&] { overloads[i](refused); })),
+                      "System.ArgumentNullException");
+            EXPECT_EQ(log.Count("DrawMesh requires material.SetPass before!"), 0u);
+        }
+        LogCapture log;
+        EXPECT_EQ(CatchManaged([&] { overloads[i](live); }), nullptr);
+        EXPECT_EQ(log.Count("DrawMesh requires material.SetPass before!"), 1u);
     }
 }
 
