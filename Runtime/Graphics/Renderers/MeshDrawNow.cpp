@@ -1,5 +1,7 @@
 #include "Runtime/Graphics/Renderers/MeshDrawNow.h"
 
+#include <cstring>
+
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -25,6 +27,65 @@ bool DrawMeshSubMesh(GfxDevice& device, Mesh& mesh, int32_t subMesh, uint32_t ch
     return true;
 }
 
+bool DeviceStreamsTextMeshes(int32_t renderer)
+{
+    return renderer == 16 || renderer == 18 || renderer == 23;
+}
+
+namespace
+{
+bool DrawEverySubMesh(GfxDevice& device, Mesh& mesh, uint32_t channels)
+{
+    bool drawn = false;
+    for (uint32_t i = 0, count = MeshGetSubMeshCount(mesh); i < count; ++i)
+        drawn = DrawMeshSubMesh(device, mesh, int32_t(i), channels, false) || drawn;
+    return drawn;
+}
+
+// Whether the mesh's data can go into a dynamic chunk as it is stored.
+bool StreamableTextMesh(const Mesh& mesh)
+{
+    const SharedMeshData& data = mesh.GetSharedData();
+    const VertexData& vertices = data.vertexData;
+    if (vertices.GetData() == nullptr || vertices.GetVertexCount() == 0 || data.GetIndexCount() == 0 ||
+        data.indexFormat != IndexFormat::kUInt16 || vertices.GetStream(0).stride == 0 ||
+        vertices.GetStream(0).channelMask != vertices.GetChannelMask())
+        return false;
+    for (const SubMesh& subMesh : data.subMeshes)
+        if (subMesh.topology != MeshTopology::kTriangles)
+            return false;
+    return true;
+}
+} // namespace
+
+bool DrawMeshForTextRendering(GfxDevice& device, Mesh& mesh, uint32_t channels)
+{
+    if (!DeviceStreamsTextMeshes(int32_t(device.GetRenderer())) || !StreamableTextMesh(mesh))
+        return DrawEverySubMesh(device, mesh, channels);
+    // The declaration of the mesh's own layout for these channels.
+    MeshBuffers buffers;
+    if (!MeshGetMeshBuffers(mesh, buffers, channels, nullptr, MeshBuffersMode::kFull) ||
+        buffers.vertexDeclaration == nullptr || buffers.streamCount != 1)
+        return DrawEverySubMesh(device, mesh, channels);
+    const SharedMeshData& data = mesh.GetSharedData();
+    const VertexData& vertices = data.vertexData;
+    const StreamInfo& stream = vertices.GetStream(0);
+    const uint32_t vertexCount = vertices.GetVertexCount();
+    const uint32_t indexCount = data.GetIndexCount();
+    DynamicVBO& buffer = GfxDeviceGetOrCreateLazyMember(device);
+    DynamicVBOChunkHandle chunk;
+    if (!buffer.AcquireChunk(stream.stride, vertexCount, sizeof(uint16_t), indexCount,
+                             int(GfxPrimitiveType::Triangles), &chunk) ||
+        chunk.vertexData == nullptr || chunk.indexData == nullptr)
+        return false;
+    std::memcpy(chunk.vertexData, vertices.GetData() + stream.offset, size_t(stream.stride) * vertexCount);
+    std::memcpy(chunk.indexData, data.indexBuffer.data(), size_t(indexCount) * sizeof(uint16_t));
+    buffer.SubmitChunk(chunk, vertexCount, indexCount);
+    const DynamicVBODrawParams draw{stream.stride, 0, vertexCount, sizeof(uint16_t), 0, indexCount};
+    buffer.DrawChunk(chunk, buffers.vertexDeclaration, &draw, 1);
+    return true;
+}
+
 bool DrawMeshNow(GfxDevice& device, Mesh& mesh, int32_t subMesh, const Matrix4x4f& matrix,
                  uint32_t transformType, const ImmediateModePassState& pass, const Matrix4x4f* cameraView)
 {
@@ -42,10 +103,7 @@ bool DrawMeshNow(GfxDevice& device, Mesh& mesh, int32_t subMesh, const Matrix4x4
     bool drawn = false;
     const uint32_t channels = uint32_t(pass.passState);
     if (subMesh < 0)
-    {
-        for (uint32_t i = 0, count = MeshGetSubMeshCount(mesh); i < count; ++i)
-            drawn = DrawMeshSubMesh(device, mesh, int32_t(i), channels, false) || drawn;
-    }
+        drawn = DrawEverySubMesh(device, mesh, channels);
     else
         drawn = DrawMeshSubMesh(device, mesh, subMesh, channels, false);
     device.SetWorldMatrix(savedWorld);

@@ -21,6 +21,16 @@ struct ImmediateModePassState;
 // or without uploaded buffers; a dirty readable mesh is uploaded first.
 bool DrawMeshSubMesh(GfxDevice& device, Mesh& mesh, int32_t subMesh, uint32_t channels, bool tessellation);
 
+// Device kinds that draw text meshes from the dynamic vertex buffer rather than the mesh's own
+// buffers (16, 18 and 23).
+bool DeviceStreamsTextMeshes(int32_t renderer);
+
+// Draws a text mesh (every sub-mesh) with the given channels. On a device that streams text meshes,
+// a readable mesh of one interleaved stream, 16-bit indices and triangle sub-meshes has its vertices
+// and indices copied into a chunk of the device's dynamic vertex buffer and drawn from there; any
+// other mesh, and every mesh elsewhere, is drawn from its own buffers. False when nothing was drawn.
+bool DrawMeshForTextRendering(GfxDevice& device, Mesh& mesh, uint32_t channels);
+
 // Draws the mesh now: every sub-mesh for subMesh -1, else the one (clamped). Without a pass (state
 // as the last material.SetPass left it) logs "DrawMesh requires material.SetPass before!", after a
 // failed one "DrawMesh requires a successful material.SetPass before!", and draws nothing.

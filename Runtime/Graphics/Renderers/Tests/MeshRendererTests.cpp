@@ -3,6 +3,8 @@
 // node's draw, and the stored forms.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 #include <vector>
 
@@ -496,6 +498,96 @@ TEST_F(MeshRendererTest, DrawingAMeshNowNeedsAPassAndPutsTheMatricesBack)
     EXPECT_FLOAT_EQ(device.draws[0].world.Get(0, 0), 1.0f);
     EXPECT_FLOAT_EQ(device.draws[0].view.Get(0, 3), -5.0f) << "without a camera the view stays";
 }
+// Text meshes on the device kinds that stream them go through a dynamic chunk holding the mesh's
+// own bytes; other meshes there, and every mesh elsewhere, draw from the mesh's buffers.
+class TextStreamingDevice : public DrawRecordingDevice
+{
+public:
+    class RecordingVBO : public DynamicVBO
+    {
+    public:
+        void EndFrame(uint32_t) override {}
+        bool AcquireChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t indexStride,
+                          uint32_t indexCount, int, DynamicVBOChunkHandle* handle) override
+        {
+            vertices.assign(size_t(vertexStride) * vertexCount, 0);
+            indices.assign(size_t(indexStride) * indexCount, 0);
+            *handle = NewChunkHandle(DynamicVBOMainFrameNumber());
+            handle->vertexData = vertices.data();
+            handle->indexData = indices.data();
+            return true;
+        }
+        void SubmitChunk(const DynamicVBOChunkHandle&, uint32_t vertexCount, uint32_t indexCount) override
+        {
+            submitted = {vertexCount, indexCount};
+        }
+        void RenderChunkWithDeclaration(const DynamicVBOChunkHandle&, VertexDeclaration* declaration,
+                                        const DynamicVBODrawRange* ranges, uint32_t rangeCount) override
+        {
+            drawnDeclaration = declaration;
+            drawnRanges += rangeCount;
+            (void)ranges;
+        }
+        std::vector<uint8_t> vertices, indices;
+        std::pair<uint32_t, uint32_t> submitted;
+        VertexDeclaration* drawnDeclaration = nullptr;
+        uint32_t drawnRanges = 0;
+    };
+    GfxDeviceRenderer GetRenderer() const override { return renderer; }
+    DynamicVBO* CreateDynamicVBO() override
+    {
+        vbo = NEW_WITH_LABEL(RecordingVBO, GetMemoryLabel())();
+        return vbo;
+    }
+    GfxDeviceRenderer renderer = GfxDeviceRenderer::Metal;
+    RecordingVBO* vbo = nullptr;
+};
+
+TEST_F(MeshRendererTest, TextMeshesStreamOnlyOnTheDeviceKindsThatStreamThem)
+{
+    EXPECT_TRUE(DeviceStreamsTextMeshes(16));
+    EXPECT_TRUE(DeviceStreamsTextMeshes(18));
+    EXPECT_TRUE(DeviceStreamsTextMeshes(23));
+    EXPECT_FALSE(DeviceStreamsTextMeshes(int32_t(GfxDeviceRenderer::OpenGLES3)));
+
+    TextStreamingDevice streaming;
+    SetGfxDevice(&streaming);
+    struct Restore
+    {
+        GfxDevice* device;
+        ~Restore() { SetGfxDevice(device); }
+    } restore{&device};
+    const uint32_t position = VertexChannelBit(VertexChannel::kPosition);
+    Mesh* text = NewMesh("Text", 2);
+    ASSERT_TRUE(DrawMeshForTextRendering(streaming, *text, position));
+    ASSERT_NE(streaming.vbo, nullptr);
+    EXPECT_TRUE(streaming.draws.empty()) << "nothing drawn from the mesh's own buffers";
+    EXPECT_EQ(streaming.vbo->submitted, std::make_pair(6u, 6u));
+    EXPECT_EQ(streaming.vbo->drawnRanges, 1u);
+    EXPECT_NE(streaming.vbo->drawnDeclaration, nullptr);
+    const SharedMeshData& data = text->GetSharedData();
+    ASSERT_EQ(streaming.vbo->vertices.size(), size_t(data.vertexData.GetStream(0).stride) * 6);
+    EXPECT_EQ(std::memcmp(streaming.vbo->vertices.data(), data.vertexData.GetData(),
+                          streaming.vbo->vertices.size()),
+              0);
+    ASSERT_EQ(streaming.vbo->indices.size(), data.indexBuffer.size());
+    EXPECT_EQ(std::memcmp(streaming.vbo->indices.data(), data.indexBuffer.data(), data.indexBuffer.size()), 0);
+
+    // A mesh with 32-bit indices, and any mesh on a device that does not stream, draws directly.
+    Mesh* wide = NewMesh("Wide", 1);
+    MeshSetIndexFormat(*wide, IndexFormat::kUInt32);
+    const uint32_t triangle[3] = {0, 1, 2};
+    ASSERT_TRUE(MeshSetTriangles(*wide, triangle, 3, 0, MeshTopology::kTriangles, 0, 0));
+    streaming.vbo->drawnRanges = 0;
+    ASSERT_TRUE(DrawMeshForTextRendering(streaming, *wide, position));
+    EXPECT_EQ(streaming.vbo->drawnRanges, 0u);
+    EXPECT_EQ(streaming.draws.size(), 1u);
+    streaming.renderer = GfxDeviceRenderer::OpenGLES3;
+    ASSERT_TRUE(DrawMeshForTextRendering(streaming, *text, position));
+    EXPECT_EQ(streaming.vbo->drawnRanges, 0u);
+    EXPECT_EQ(streaming.draws.size(), 3u) << "one draw per sub-mesh";
+}
+
 // A mesh that is not readable keeps only its uploaded buffers; its node still draws them.
 TEST_F(MeshRendererTest, AMeshThatIsNotReadableStillDraws)
 {
