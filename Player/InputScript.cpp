@@ -209,6 +209,17 @@ std::string ParseDevice(const std::vector<std::string>& words, const std::string
     return "";
 }
 
+// A snapshot's name becomes a file name: plain letters, digits, '-' and '_' only.
+bool IsSnapshotName(const std::string& name)
+{
+    if (name.empty() || name.size() > kMaxSnapshotName)
+        return false;
+    for (const char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_'))
+            return false;
+    return true;
+}
+
 // One line's action after its stamp; "" when good, else what is wrong.
 std::string ParseAction(std::vector<std::string> words, bool (*knownAction)(const std::string&), ScriptAction& out)
 {
@@ -277,6 +288,17 @@ std::string ParseAction(std::vector<std::string> words, bool (*knownAction)(cons
         if (std::string wrong = need(1, "nothing more"); !wrong.empty())
             return wrong;
         out.kind = ScriptActionKind::kSubmit;
+        return "";
+    }
+    if (verb == "snapshot")
+    {
+        if (std::string wrong = need(2, "a name"); !wrong.empty())
+            return wrong;
+        if (!IsSnapshotName(words[1]))
+            return "the snapshot name \"" + words[1] + "\" is not 1 to " + std::to_string(kMaxSnapshotName) +
+                   " letters, digits, '-' and '_'";
+        out.kind = ScriptActionKind::kSnapshot;
+        out.name = words[1];
         return "";
     }
     if (verb != "wait")
@@ -474,6 +496,13 @@ bool InputScriptRun::Start(const ScriptAction& action, std::int64_t frame, Scrip
             break;
         case ScriptActionKind::kSubmit:
             input.buttonsDown.push_back(kSubmitAction);
+            break;
+        case ScriptActionKind::kSnapshot:
+            if (const std::string wrong = host.Snapshot(action.name); !wrong.empty())
+            {
+                Fail(ScriptStatus::kScriptError, action, wrong);
+                return false;
+            }
             break;
         case ScriptActionKind::kTouch:
         case ScriptActionKind::kAccel:

@@ -16,6 +16,9 @@
 //   [@N] wait seconds S [within L] S seconds of the virtual clock pass
 //   [@N] wait state MACHINE ID [within L]   the machine ("menu", "level" or "move") is in state ID
 //   [@N] wait scene NAME [within L]         the active scene is NAME
+//   [@N] snapshot NAME             the next presented frame is also written as NAME.png in the
+//                                  folder of "--write-frames" (NAME: 1 to 64 letters, digits, '-'
+//                                  and '_')
 //
 // Device lines, each run in the frame it comes to (usually stamped):
 //   [@N] touch PHASE FINGER X Y    finger FINGER (0-31) is at (X, Y) in screen pixels (origin bottom
@@ -81,7 +84,11 @@ enum class ScriptActionKind
     kPad,
     kKeyboard,
     kApp,
+    kSnapshot,
 };
+
+// The longest snapshot name.
+inline constexpr std::size_t kMaxSnapshotName = 64;
 
 enum class ScriptMachine
 {
@@ -96,7 +103,7 @@ struct ScriptAction
     std::string text; // the line as written, trimmed
     ScriptActionKind kind = ScriptActionKind::kPress;
     std::int64_t stamp = -1; // "@N", -1 without
-    std::string name;        // the action, the path or the scene
+    std::string name;        // the action, the path, the scene or the snapshot
     float value = 0.0f;      // an axis value
     inputkit::ControllerType controller = inputkit::ControllerType::kKeyboard;
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -140,6 +147,13 @@ public:
     {
         (void)frame;
         return "\"" + action.text + "\" needs the player's devices";
+    }
+    // Has the next presented frame written also as the snapshot `name`; "" when it will be, else
+    // what is wrong.
+    virtual std::string Snapshot(const std::string& name)
+    {
+        (void)name;
+        return "\"snapshot\" needs frames written";
     }
 };
 

@@ -162,7 +162,8 @@ const char kHelp[] =
     "                     script's end (or after --frames N frames, when given)\n"
     "  --workers N        start the job system with N workers (1 to 128)\n"
     "  --write-frames DIR write every presented frame as a numbered PNG file in the folder DIR\n"
-    "                     (frame-1.png, frame-2.png, ...); nothing is presented with -batchmode\n"
+    "                     (frame-1.png, frame-2.png, ...), and an input script's snapshots as\n"
+    "                     NAME.png; nothing is presented with -batchmode\n"
     "  --frame-ring N     keep the N most recent presented frames (1 to 16) in the player's frame\n"
     "                     sink's memory, for a program that runs the player in its own process\n"
     "  --input-events     print the input system's devices and events after each frame (the backend\n"
@@ -346,6 +347,14 @@ bool ReadScriptOptions(int argc, const char* const* argv, PlayerOptions& options
             return false;
         }
         options.workers = static_cast<int>(count);
+    }
+    // A snapshot is a presented frame written under its own name: it needs the folder frames go to.
+    if (options.inputScript && options.writeFrames.empty() &&
+        playerscript::UsesDevice(options.scriptActions, playerscript::ScriptActionKind::kSnapshot))
+    {
+        std::fprintf(stderr, "vantorel: the input script's \"snapshot\" lines need \"--write-frames DIR\"\n%s",
+                     kUsage);
+        return false;
     }
     return true;
 }
@@ -615,6 +624,13 @@ TapAim g_TapAim;
 // A script's "app terminate" ended the run (not a signal).
 bool g_ScriptTerminated = false;
 
+// "snapshot NAME": the folder of "--write-frames", and the snapshot waiting for its frame with the
+// frames it has waited. A snapshot not written within kSnapshotFrameLimit frames fails the run.
+constexpr int kSnapshotFrameLimit = 60;
+std::string g_SnapshotFolder;
+std::string g_PendingSnapshot;
+int g_SnapshotFramesWaited = 0;
+
 // What the input script asks of the player: the game's machines through the game root, the active
 // scene, and the aim of a tap (the object by its path from a root of the active scene, found by
 // the event system's raycast, which clicks it when the pointer is let go over it).
@@ -668,6 +684,15 @@ public:
             g_ScriptTerminated = true;
         return playerscript::ApplyScriptedDevice(action, frame);
     }
+    std::string Snapshot(const std::string& name) override
+    {
+        if (g_SnapshotFolder.empty())
+            return "\"snapshot\" needs \"--write-frames DIR\"";
+        GetPlayerFrameSink().WriteNextFrameTo(core::string((g_SnapshotFolder + "/" + name + ".png").c_str()));
+        g_PendingSnapshot = name;
+        g_SnapshotFramesWaited = 0;
+        return "";
+    }
     void Queue(const inputkit::FrameInput& frame) override
     {
         // The script's frame with what the devices hold (its pads, its touches).
@@ -717,6 +742,30 @@ void ReportGameChanges(FrameState& state, PlayerScriptHost& host)
     }
 }
 
+// After each frame: what became of a snapshot the script asked for. Written: its line; not written
+// (the file failed, or no frame was presented in time): the run ends as a script error.
+void CheckSnapshot(FrameState& state)
+{
+    if (g_PendingSnapshot.empty())
+        return;
+    const FrameSink::SnapshotState snapshot = GetPlayerFrameSink().TakeSnapshotState();
+    if (snapshot == FrameSink::SnapshotState::kPending && ++g_SnapshotFramesWaited <= kSnapshotFrameLimit)
+        return;
+    if (snapshot == FrameSink::SnapshotState::kWritten)
+        PrintConsole("vantorel: snapshot '%s' written\n", g_PendingSnapshot.c_str());
+    else
+    {
+        ErrorString(("vantorel: snapshot '" + g_PendingSnapshot + "' was not written" +
+                     (snapshot == FrameSink::SnapshotState::kFailed
+                          ? std::string(": the file could not be written")
+                          : ": no frame was presented within " + std::to_string(kSnapshotFrameLimit) + " frames"))
+                        .c_str());
+        state.scriptEnded = true;
+        EndRun(kExitScriptError);
+    }
+    g_PendingSnapshot.clear();
+}
+
 // Steps the script for the frame about to run; its end or failure ends the run.
 void StepInputScript(FrameState& state)
 {
@@ -729,6 +778,9 @@ void StepInputScript(FrameState& state)
         case playerscript::ScriptStatus::kRunning:
             return;
         case playerscript::ScriptStatus::kFinished:
+            // A snapshot still waiting for its frame keeps the run going until it is written or fails.
+            if (!g_PendingSnapshot.empty())
+                return;
             state.scriptEnded = true;
             PrintConsole("vantorel: the input script ended after %" PRIu64 " frames\n", state.frames);
             EndRun(kExitOK);
@@ -913,7 +965,10 @@ public:
             GetPreloadManager().WaitForAllAsyncOperationsToComplete();
         CheckFirstScene(state);
         if (state.script != nullptr)
+        {
+            CheckSnapshot(state);
             StepInputScript(state);
+        }
         // A scripted run ends with its script, or earlier after the frames of "--frames".
         if (state.script == nullptr || (state.options.frameCountGiven && !state.scriptEnded))
             CheckFrameCount(state);
@@ -1038,6 +1093,7 @@ int main(int argc, char** argv)
     frames.SetRingCapacity(size_t(playerOptions.frameRing));
     if (!playerOptions.writeFrames.empty())
         frames.SetPngPath(core::string((playerOptions.writeFrames + "/frame-%llu.png").c_str()));
+    g_SnapshotFolder = playerOptions.writeFrames;
     if (frames.WantsFrames())
     {
         SetGLESFrameSink(&frames);

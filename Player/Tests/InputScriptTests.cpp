@@ -67,6 +67,9 @@ TEST(InputScriptTest, GoodLinesParseIntoTheirActions)
 
 TEST(InputScriptTest, BadLinesAreRefusedNamingTheLine)
 {
+    // 65 letters: one past the longest name.
+    const char kLongSnapshot[] = "snapshot aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n";
+    static_assert(sizeof(kLongSnapshot) == 9 + 65 + 2);
     const struct
     {
         const char* text;
@@ -87,6 +90,13 @@ TEST(InputScriptTest, BadLinesAreRefusedNamingTheLine)
         {"wait forever\n", "line 1: \"wait\" takes frames, seconds, state or scene, not \"forever\""},
         {"submit now\n", "line 1: \"submit\" takes nothing more"},
         {"wait frames 99999999999999\n", "line 1:"},
+        {"snapshot\n", "line 1: \"snapshot\" takes a name"},
+        {"snapshot a b\n", "line 1: \"snapshot\" takes a name"},
+        {"snapshot ../level\n", "line 1: the snapshot name \"../level\" is not 1 to 64 letters, digits"},
+        {"snapshot lev.el\n", "line 1: the snapshot name \"lev.el\""},
+        {"snapshot /tmp/x\n", "line 1: the snapshot name \"/tmp/x\""},
+        {"snapshot n\xc3\xa4me\n", "line 1: the snapshot name"},
+        {kLongSnapshot, "line 1: the snapshot name"},
     };
     for (const auto& c : kCases)
     {
@@ -119,7 +129,14 @@ public:
         return path != "Nowhere";
     }
     void Queue(const inputkit::FrameInput& frame) override { frames.push_back(frame); }
+    std::string Snapshot(const std::string& name) override
+    {
+        snapshots.push_back(name);
+        return snapshotRefusal;
+    }
 
+    std::vector<std::string> snapshots;
+    std::string snapshotRefusal;
     std::map<playerscript::ScriptMachine, std::int32_t> states;
     std::string scene = "Start";
     std::vector<std::string> taps;
@@ -228,6 +245,32 @@ TEST(InputScriptTest, WaitsEndByTheirConditionOrPassTheirLimit)
                   "line 2 (wait scene Level within 40): the wait passed its limit of 40 frames in scene 'Menu' "
                   "with menu 0, level -1, move -1");
     }
+}
+
+// A snapshot asks the host in its frame and is over in the next; a host that cannot write frames
+// makes it a script error. Names of 1 and 64 characters are taken.
+TEST(InputScriptTest, ASnapshotAsksTheHostInItsFrame)
+{
+    const std::string longest(playerscript::kMaxSnapshotName, 'Z');
+    InputScriptRun run(Parse("wait frames 2\nsnapshot level-1_B\nsnapshot " + longest + "\n@9 snapshot x\n"));
+    RecordingHost host;
+    std::vector<std::int64_t> askedAt;
+    std::int64_t frame = 0;
+    for (; frame < 50 && run.Step(frame, host) == ScriptStatus::kRunning; ++frame)
+        if (askedAt.size() < host.snapshots.size())
+            askedAt.push_back(frame);
+    EXPECT_EQ(run.Status(), ScriptStatus::kFinished);
+    EXPECT_EQ(host.snapshots, (std::vector<std::string>{"level-1_B", longest, "x"}));
+    EXPECT_EQ(askedAt, (std::vector<std::int64_t>{3, 4, 9}));
+
+    InputScriptRun refused(Parse("snapshot level\npress Confirm\n"));
+    RecordingHost noFrames;
+    noFrames.snapshotRefusal = "\"snapshot\" needs frames written";
+    RunAll(refused, noFrames);
+    EXPECT_EQ(refused.Status(), ScriptStatus::kScriptError);
+    EXPECT_EQ(refused.Message(), "line 1 (snapshot level): \"snapshot\" needs frames written");
+    for (const inputkit::FrameInput& input : noFrames.frames)
+        EXPECT_TRUE(input.buttonsDown.empty()) << "nothing after the failed line runs";
 }
 
 TEST(InputScriptTest, ATapWhosePathNamesNothingWhenItComesIsAScriptError)

@@ -120,6 +120,42 @@ TEST_F(PlayerGraphicsDevice, WriteFramesWritesEachPresentedFrameAsAPNG)
     EXPECT_TRUE(Has(missing.err, "\"--write-frames\" needs an existing folder")) << missing.err;
 }
 
+// An input script's snapshot writes the next presented frame also under its own name, beside the
+// numbered frames (the same pixels as one of them), and says so. Snapshots need a frames folder
+// (bad usage without one); one that no frame reaches (batch mode presents nothing) fails the run.
+TEST_F(PlayerGraphicsDevice, ASnapshotWritesTheNextPresentedFrameUnderItsName)
+{
+    TemporaryDirectory frames("player-snapshot");
+    const std::string script = folder.Write("snap.input", "wait frames 3\nsnapshot first-frame\nwait frames 2\n");
+    const ChildProcessResult run = Run({"--input-script", script, "--write-frames", frames.Path()});
+    ASSERT_TRUE(run.started) << run.error;
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(Has(run.out, "vantorel: snapshot 'first-frame' written\n")) << run.out;
+    FrameImage snapshot;
+    ASSERT_TRUE(ReadFramePNG((frames.Path() + "/first-frame.png").c_str(), snapshot)) << run.out;
+    bool sameAsANumberedFrame = false;
+    for (int n = 1; n <= 8 && !sameAsANumberedFrame; ++n)
+    {
+        FrameImage numbered;
+        if (ReadFramePNG((frames.Path() + "/frame-" + std::to_string(n) + ".png").c_str(), numbered))
+            sameAsANumberedFrame = numbered.width == snapshot.width && numbered.height == snapshot.height &&
+                                   numbered.pixels.size() == snapshot.pixels.size() &&
+                                   std::memcmp(numbered.pixels.data(), snapshot.pixels.data(),
+                                               snapshot.pixels.size()) == 0;
+    }
+    EXPECT_TRUE(sameAsANumberedFrame);
+
+    const ChildProcessResult noFolder = Run({"--input-script", script});
+    EXPECT_EQ(noFolder.exitCode, 64) << noFolder.err;
+    EXPECT_TRUE(Has(noFolder.err, "the input script's \"snapshot\" lines need \"--write-frames DIR\"")) << noFolder.err;
+
+    const ChildProcessResult batch = Run({"-batchmode", "--input-script", script, "--write-frames", frames.Path()});
+    EXPECT_EQ(batch.exitCode, 2) << batch.out << batch.err;
+    EXPECT_TRUE(Has(batch.out + batch.err,
+                    "vantorel: snapshot 'first-frame' was not written: no frame was presented within 60 frames"))
+        << batch.out << batch.err;
+}
+
 // The ring the frame sink keeps in memory is small and bounded: a count from 1 to 16 or a usage error.
 TEST_F(PlayerGraphicsDevice, FrameRingSizesOutsideOneToSixteenAreUsageErrors)
 {

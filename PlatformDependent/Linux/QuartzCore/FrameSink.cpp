@@ -66,6 +66,20 @@ void FrameSink::SetRingCapacity(size_t capacity)
     m_Stored = 0;
 }
 
+void FrameSink::WriteNextFrameTo(const core::string& path)
+{
+    m_SnapshotPath = path;
+    m_Snapshot = SnapshotState::kPending;
+}
+
+FrameSink::SnapshotState FrameSink::TakeSnapshotState()
+{
+    const SnapshotState state = m_Snapshot;
+    if (state != SnapshotState::kPending)
+        m_Snapshot = SnapshotState::kNone;
+    return state;
+}
+
 bool FrameSink::Present(const uint8_t* rgba, int width, int height, size_t stride)
 {
     if (!ValidImage("FrameSink", rgba, width, height, stride))
@@ -94,6 +108,12 @@ bool FrameSink::Present(const uint8_t* rgba, int width, int height, size_t strid
     }
     if (!m_PngPath.empty())
         WriteFramePNG(PathForFrame(m_PngPath, m_Count).c_str(), rgba, width, height, stride);
+    if (m_Snapshot == SnapshotState::kPending)
+    {
+        m_Snapshot = WriteFramePNG(m_SnapshotPath.c_str(), rgba, width, height, stride) ? SnapshotState::kWritten
+                                                                                        : SnapshotState::kFailed;
+        m_SnapshotPath.clear();
+    }
     if (m_Listener != nullptr)
         m_Listener(*this, m_ListenerUser);
     return true;

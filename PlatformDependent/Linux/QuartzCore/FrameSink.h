@@ -4,6 +4,8 @@
 // frames from it) and writes PNG files. A frame is RGBA8 with rows top first; the sink copies what
 // it is handed. Readers of PNG files check the image's size before taking its rows.
 //
+// One frame can also be written to a path of its own (a snapshot), once.
+//
 // A listener, when set, hears of every frame the sink took, right after the ring stored it: a
 // program that runs the player in its own process (a test) reads the frames it wants from the ring
 // as they arrive, so a small ring bounds the memory however many frames a run presents.
@@ -50,6 +52,18 @@ public:
     // are dropped and their memory released. The count goes on.
     void SetRingCapacity(size_t capacity);
     size_t RingCapacity() const { return m_Capacity; }
+    // The next frame taken is written also to `path` (once; a later call before that frame
+    // replaces the path). SnapshotState then tells what became of it.
+    enum class SnapshotState
+    {
+        kNone,
+        kPending, // no frame taken since
+        kWritten,
+        kFailed, // the file could not be written (logged)
+    };
+    void WriteNextFrameTo(const core::string& path);
+    // The state of the last WriteNextFrameTo; a written or failed state is answered once, then none.
+    SnapshotState TakeSnapshotState();
     // Hears of every frame taken (null: nobody); `user` is handed back.
     void SetPresentedListener(FramePresentedListener listener, void* user)
     {
@@ -73,6 +87,8 @@ private:
     size_t m_Stored = 0;
     uint64_t m_Count = 0;
     core::string m_PngPath;
+    core::string m_SnapshotPath;
+    SnapshotState m_Snapshot = SnapshotState::kNone;
     dynamic_array<FrameImage> m_Ring;
     FramePresentedListener m_Listener = nullptr;
     void* m_ListenerUser = nullptr;

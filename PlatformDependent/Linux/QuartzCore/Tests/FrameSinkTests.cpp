@@ -237,3 +237,28 @@ TEST(FramePNG, RefusesMissingDamagedAndUnwritableFiles)
         EXPECT_FALSE(WriteFramePNG(nullptr, image.data(), 2, 2, 8));
     }
 }
+
+// A snapshot path takes the next frame only, once; a path that cannot be written is reported failed.
+TEST(FrameSink, ASnapshotTakesOnlyTheNextFrame)
+{
+    TemporaryDirectory folder("frame-sink-snapshot");
+    FrameSink sink(0);
+    EXPECT_EQ(sink.TakeSnapshotState(), FrameSink::SnapshotState::kNone);
+    const std::string path = folder.Path() + "/shot.png";
+    sink.WriteNextFrameTo(core::string(path.c_str()));
+    EXPECT_EQ(sink.TakeSnapshotState(), FrameSink::SnapshotState::kPending);
+    const std::vector<uint8_t> second = MakeImage(4, 2, 16, 2);
+    const std::vector<uint8_t> third = MakeImage(4, 2, 16, 3);
+    ASSERT_TRUE(sink.Present(second.data(), 4, 2, 16));
+    ASSERT_TRUE(sink.Present(third.data(), 4, 2, 16));
+    EXPECT_EQ(sink.TakeSnapshotState(), FrameSink::SnapshotState::kWritten);
+    EXPECT_EQ(sink.TakeSnapshotState(), FrameSink::SnapshotState::kNone) << "answered once";
+    FrameImage read;
+    ASSERT_TRUE(ReadFramePNG(path.c_str(), read));
+    EXPECT_EQ(read.PixelAt(3, 1), Rgba(3, 1, 2, 255)) << "the frame after the request, not a later one";
+
+    LogCapture log;
+    sink.WriteNextFrameTo(core::string((folder.Path() + "/absent/shot.png").c_str()));
+    ASSERT_TRUE(sink.Present(third.data(), 4, 2, 16));
+    EXPECT_EQ(sink.TakeSnapshotState(), FrameSink::SnapshotState::kFailed);
+}
