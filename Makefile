@@ -81,6 +81,24 @@ game: deps release-config
 	    --data-dir $(REL_DIR)/Game/Data -batchmode --workers $(WORKERS) \
 	    --input-script Tools/Game/scripts/first-run.input
 
+# The game's frames: the game built as for `make game`, its user folders emptied, then played by
+# Tools/Game/scripts/game-frames.input without batch mode on OpenGL ES (GLES as for scene-frame,
+# 3.0 by default), every presented frame written into $(REL_DIR)/GameFrames; each snapshot NAME the
+# script takes is compared with Tools/Game/golden/NAME.png under the flat frames' rule.
+GAME_FRAMES := $(REL_DIR)/GameFrames
+GAME_FRAMES_HOME := $(CURDIR)/$(REL_DIR)/GameFramesHome
+.PHONY: game-frames
+game-frames: deps release-config
+	cmake --build $(REL_DIR) --target player-data-builder vantorel frame-run -j $(JOBS)
+	$(REL_DIR)/Tools/player-data-builder $(GAME) $(REL_DIR)/Game
+	rm -rf $(GAME_FRAMES_HOME) $(GAME_FRAMES)
+	mkdir -p $(GAME_FRAMES)
+	XDG_DATA_HOME=$(GAME_FRAMES_HOME)/data XDG_CACHE_HOME=$(GAME_FRAMES_HOME)/cache \
+	    MESA_GLES_VERSION_OVERRIDE=$(SCENE_GLES) LP_NUM_THREADS=2 LP_NATIVE_VECTOR_WIDTH=128 \
+	    $(REL_DIR)/Player/vantorel --data-dir $(REL_DIR)/Game/Data --workers $(WORKERS) \
+	    --input-script Tools/Game/scripts/game-frames.input --write-frames $(GAME_FRAMES)
+	$(call compare_snapshots,$(GAME_FRAMES),Tools/Game/golden/%.png,)
+
 # The batch's frame: the data builder writes Tools/Shaders/frame.json (the sample shader and its
 # materials Orange and Glass) into $(REL_DIR)/FrameData, then frame-run draws the frame from it on
 # OpenGL ES (GLES=2.0|3.0|3.2, the driver's own 3.2 by default) or, with METAL=1, on the Metal
@@ -111,12 +129,27 @@ frame-texture: deps release-config
 # mode, on OpenGL ES at $(SCENE_GLES) through MESA_GLES_VERSION_OVERRIDE) and writes them into
 # $(REL_DIR)/Scenes/$(SCENE)-frames, and frame-run compares the last one with
 # Tools/Scenes/$(SCENE)-golden.png under the flat frames' rule (--tolerance 2) unless TOLERANCE or
-# OUTLIERS says otherwise.
+# OUTLIERS says otherwise. When Tools/Scenes/$(SCENE).input exists the player plays it instead of
+# the four frames, and each snapshot SNAP it takes is compared with
+# Tools/Scenes/$(SCENE)-SNAP-golden.png (the last frame with $(SCENE)-golden.png when it takes none).
 SCENE      ?= cameras
 SCENE_GLES := $(if $(filter command line environment,$(origin GLES)),$(GLES),3.0)
 TOLERANCE  ?= 2
 OUTLIERS   ?=
 SCENE_DIR  := $(REL_DIR)/Scenes/$(SCENE)
+SCENE_SCRIPT := $(wildcard Tools/Scenes/$(SCENE).input)
+FRAME_COMPARE = $(REL_DIR)/Tools/frame-run --compare $(1) $(2) --tolerance $(TOLERANCE) \
+    $(if $(OUTLIERS),--outliers $(OUTLIERS))
+# Compares the snapshots in folder $(1) (its PNG files other than the numbered frames), each SNAP
+# with the golden $(2) with SNAP in place of %; without snapshots the last numbered frame with the
+# golden $(3) (none given: no snapshot is an error).
+compare_snapshots = @set -e; snaps=$$(ls $(1) | grep -v '^frame-[0-9]*\.png$$' | sed -n 's/\.png$$//p'); \
+    if [ -n "$$snaps" ]; then for snap in $$snaps; do \
+        echo "snapshot '$$snap': $$(echo '$(2)' | sed "s/%/$$snap/")"; \
+        $(call FRAME_COMPARE,$(1)/$$snap.png,"$$(echo '$(2)' | sed "s/%/$$snap/")"); done; \
+    elif [ -n "$(3)" ]; then \
+        $(call FRAME_COMPARE,"$$(ls $(1)/frame-*.png | sort -V | tail -1)",$(3)); \
+    else echo "no snapshot was written into $(1)"; exit 1; fi
 .PHONY: scene-frame
 scene-frame: deps release-config
 	cmake --build $(REL_DIR) --target player-data-builder vantorel frame-run -j $(JOBS)
@@ -124,10 +157,10 @@ scene-frame: deps release-config
 	mkdir -p $(SCENE_DIR)-frames
 	$(REL_DIR)/Tools/player-data-builder Tools/Scenes/$(SCENE).json $(SCENE_DIR)
 	MESA_GLES_VERSION_OVERRIDE=$(SCENE_GLES) LP_NUM_THREADS=2 LP_NATIVE_VECTOR_WIDTH=128 \
-	    $(REL_DIR)/Player/vantorel --data-dir $(SCENE_DIR)/Data --virtual-clock --frames 4 \
+	    $(REL_DIR)/Player/vantorel --data-dir $(SCENE_DIR)/Data --virtual-clock \
+	    $(if $(SCENE_SCRIPT),--input-script $(SCENE_SCRIPT),--frames 4) \
 	    --workers $(WORKERS) --write-frames $(SCENE_DIR)-frames
-	$(REL_DIR)/Tools/frame-run --compare "$$(ls $(SCENE_DIR)-frames/*.png | sort -V | tail -1)" \
-	    Tools/Scenes/$(SCENE)-golden.png --tolerance $(TOLERANCE) $(if $(OUTLIERS),--outliers $(OUTLIERS))
+	$(call compare_snapshots,$(SCENE_DIR)-frames,Tools/Scenes/$(SCENE)-%-golden.png,Tools/Scenes/$(SCENE)-golden.png)
 
 # The test build is clang's: with the same sanitizers it compiles the tree in half the processor
 # time g++ takes (README, The build). A tree configured with another compiler is made anew.
