@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshBlendShaping.h"
+#include "Runtime/Graphics/Mesh/MeshBoneWeights.h"
 #include "Runtime/Graphics/Mesh/MeshEditing.h"
 #include "Tools/PlayerDataBuilder/PlayerDataMeshes.h"
 
@@ -12,6 +14,88 @@ namespace
 uint8_t ColorByte(float value)
 {
     return uint8_t(std::lround(value * 255.0f));
+}
+
+uint32_t PathHash(const std::string& path)
+{
+    return path.empty() ? 0u : BlendShapeNameHash(path.data(), path.size());
+}
+
+Vector3f ToVector(const std::array<float, 3>& v)
+{
+    return Vector3f(v[0], v[1], v[2]);
+}
+
+// The skin: bind poses (given row by row), the weights and the bones' path hashes.
+bool FillSkin(const DescribedMesh& described, Mesh& mesh, std::string& error)
+{
+    if (!described.bindposes.empty())
+    {
+        std::vector<Matrix4x4f> poses(described.bindposes.size());
+        for (size_t b = 0; b < poses.size(); ++b)
+            for (int row = 0; row < 4; ++row)
+                for (int column = 0; column < 4; ++column)
+                    poses[b].Get(row, column) = described.bindposes[b][size_t(row * 4 + column)];
+        MeshSetBindposes(mesh, poses.data(), uint32_t(poses.size()));
+    }
+    if (!described.boneWeights.empty())
+    {
+        std::vector<BoneWeights4> weights(described.boneWeights.size());
+        for (size_t v = 0; v < weights.size(); ++v)
+            for (int i = 0; i < 4; ++i)
+            {
+                weights[v].weight[i] = described.boneWeights[v].weights[i];
+                weights[v].boneIndex[i] = described.boneWeights[v].bones[i];
+            }
+        if (!MeshSetBoneWeights(mesh, weights.data(), uint32_t(weights.size())))
+        {
+            error = described.where + ".boneWeights: the mesh did not take the weights";
+            return false;
+        }
+    }
+    mesh.m_BoneNameHashes.clear();
+    for (const std::string& bone : described.bones)
+        mesh.m_BoneNameHashes.push_back(PathHash(bone));
+    mesh.m_RootBoneNameHash = PathHash(described.rootBone);
+    return true;
+}
+
+// The blend shapes: one channel a shape, one stored frame a described frame, holding the vertices
+// whose deltas are not all zero.
+void FillBlendShapes(const DescribedMesh& described, Mesh& mesh)
+{
+    BlendShapeData& shapes = mesh.m_Shapes;
+    shapes.Clear();
+    for (const DescribedBlendShape& shape : described.blendShapes)
+    {
+        MeshBlendShapeChannel channel;
+        channel.name = shape.name.c_str();
+        channel.nameHash = BlendShapeNameHash(shape.name.data(), shape.name.size());
+        channel.frameIndex = int32_t(shapes.shapes.size());
+        channel.frameCount = int32_t(shape.frames.size());
+        for (const DescribedBlendShapeFrame& frame : shape.frames)
+        {
+            MeshBlendShape stored;
+            stored.firstVertex = uint32_t(shapes.vertices.size());
+            stored.hasNormals = !frame.normals.empty();
+            stored.hasTangents = !frame.tangents.empty();
+            for (size_t v = 0; v < frame.vertices.size(); ++v)
+            {
+                BlendShapeVertex delta;
+                delta.vertex = ToVector(frame.vertices[v]);
+                delta.normal = stored.hasNormals ? ToVector(frame.normals[v]) : Vector3f(0, 0, 0);
+                delta.tangent = stored.hasTangents ? ToVector(frame.tangents[v]) : Vector3f(0, 0, 0);
+                delta.index = uint32_t(v);
+                const Vector3f zero(0, 0, 0);
+                if (delta.vertex != zero || delta.normal != zero || delta.tangent != zero)
+                    shapes.vertices.push_back(delta);
+            }
+            stored.vertexCount = uint32_t(shapes.vertices.size()) - stored.firstVertex;
+            shapes.shapes.push_back(stored);
+            shapes.fullWeights.push_back(frame.weight);
+        }
+        shapes.channels.push_back(channel);
+    }
 }
 
 bool FillMesh(const DescribedMesh& described, Mesh& mesh, std::string& error)
@@ -66,6 +150,9 @@ bool FillMesh(const DescribedMesh& described, Mesh& mesh, std::string& error)
             return false;
         }
     }
+    if (!FillSkin(described, mesh, error))
+        return false;
+    FillBlendShapes(described, mesh);
     MeshRecalculateBounds(mesh);
     mesh.m_MeshCompression = uint8_t(described.compression);
     mesh.m_IsReadable = described.readable;

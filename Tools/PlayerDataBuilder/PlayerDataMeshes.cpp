@@ -2,7 +2,9 @@
 // that the description reader links without the engine's mesh area.
 #include "Tools/PlayerDataBuilder/PlayerDataMeshes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 
 #include "Tools/PlayerDataBuilder/DescriptionEntryReader.h"
@@ -125,10 +127,117 @@ bool ReadSubMeshes(EntryReader& mesh, DescribedMesh& out)
     return true;
 }
 
+// "bindposes", "boneWeights", "bones" and "rootBone".
+bool ReadSkin(EntryReader& reader, DescribedMesh& mesh)
+{
+    const rapidjson::Value& entry = reader.Entry();
+    if (entry.HasMember("bindposes"))
+    {
+        const rapidjson::Value& list = entry["bindposes"];
+        if (!list.IsArray() || list.Empty() || list.Size() > kDescriptionMaxBones)
+            return reader.Fail("bindposes", "must be an array of 1 to " + std::to_string(kDescriptionMaxBones) +
+                                                " matrices of [16 numbers]");
+        std::vector<std::array<float, 16>> poses;
+        if (!ReadVectors<16>(reader, "bindposes", list.Size(), -kMaxMagnitude, kMaxMagnitude, poses))
+            return false;
+        mesh.bindposes = std::move(poses);
+    }
+    const size_t boneCount = mesh.bindposes.size();
+    if (entry.HasMember("boneWeights"))
+    {
+        if (boneCount == 0)
+            return reader.Fail("boneWeights", "need \"bindposes\" for the bones they name");
+        const rapidjson::Value& list = entry["boneWeights"];
+        if (!list.IsArray() || list.Size() != mesh.vertices.size())
+            return reader.Fail("boneWeights", "must hold one entry per vertex (" +
+                                                  std::to_string(mesh.vertices.size()) + ")");
+        mesh.boneWeights.resize(list.Size());
+        for (rapidjson::SizeType v = 0; v < list.Size(); ++v)
+        {
+            const std::string at = "entry " + std::to_string(v);
+            const rapidjson::Value& pairs = list[v];
+            if (!pairs.IsArray() || pairs.Empty() || pairs.Size() > 4)
+                return reader.Fail("boneWeights", at + " is not 1 to 4 [bone, weight] pairs");
+            std::array<std::pair<float, int32_t>, 4> influences{};
+            float sum = 0.0f;
+            for (rapidjson::SizeType p = 0; p < pairs.Size(); ++p)
+            {
+                const rapidjson::Value& pair = pairs[p];
+                if (!pair.IsArray() || pair.Size() != 2 || !pair[0].IsUint() || pair[0].GetUint() >= boneCount)
+                    return reader.Fail("boneWeights", at + " names a bone that is not a bind pose below " +
+                                                          std::to_string(boneCount));
+                if (!pair[1].IsNumber() || !(pair[1].GetDouble() >= 0.0) || !(pair[1].GetDouble() <= 1.0))
+                    return reader.Fail("boneWeights", at + " holds a weight that is not a number from 0 to 1");
+                influences[p] = {float(pair[1].GetDouble()), int32_t(pair[0].GetUint())};
+                sum += influences[p].first;
+            }
+            if (!(sum > 0.0f))
+                return reader.Fail("boneWeights", at + "'s weights are all 0");
+            std::stable_sort(influences.begin(), influences.end(),
+                             [](const auto& a, const auto& b) { return a.first > b.first; });
+            for (int i = 0; i < 4; ++i)
+            {
+                mesh.boneWeights[v].weights[i] = influences[i].first / sum;
+                mesh.boneWeights[v].bones[i] = influences[i].first > 0.0f ? influences[i].second : 0;
+            }
+        }
+    }
+    if (!reader.Texts("bones", mesh.bones, kDescriptionMaxBones) || !reader.Text("rootBone", mesh.rootBone, false))
+        return false;
+    if (!mesh.bones.empty() && mesh.bones.size() != boneCount)
+        return reader.Fail("bones", "name " + std::to_string(mesh.bones.size()) + " bones, not one per bind pose (" +
+                                        std::to_string(boneCount) + ")");
+    return true;
+}
+
+bool ReadBlendShapeFrame(EntryReader& reader, size_t vertexCount, float previous, DescribedBlendShapeFrame& out)
+{
+    if (!reader.Keys({"weight", "vertices", "normals", "tangents"}) ||
+        !reader.Number("weight", out.weight, -kMaxMagnitude, 1e6f))
+        return false;
+    if (!(out.weight > previous))
+        return reader.Fail("weight", "must be above the weight of the frame before it");
+    if (!reader.Entry().HasMember("vertices"))
+        return reader.Fail("vertices", "is missing");
+    return ReadVectors<3>(reader, "vertices", vertexCount, -kMaxMagnitude, kMaxMagnitude, out.vertices) &&
+           ReadVectors<3>(reader, "normals", vertexCount, -kMaxMagnitude, kMaxMagnitude, out.normals) &&
+           ReadVectors<3>(reader, "tangents", vertexCount, -kMaxMagnitude, kMaxMagnitude, out.tangents);
+}
+
+bool ReadBlendShapes(EntryReader& mesh, DescribedMesh& out)
+{
+    std::set<std::string> names;
+    return ReadList(mesh, "blendShapes", kDescriptionMaxBlendShapes, out.blendShapes,
+                    [&](EntryReader& reader, DescribedBlendShape& shape)
+                    {
+                        if (!reader.Keys({"name", "frames"}) || !reader.Text("name", shape.name, true))
+                            return false;
+                        if (!names.insert(shape.name).second)
+                            return reader.Fail("name", "\"" + PrintableDescriptionText(shape.name) +
+                                                           "\" names another blend shape of the mesh");
+                        if (!reader.Entry().HasMember("frames") || !reader.Entry()["frames"].IsArray() ||
+                            reader.Entry()["frames"].Empty())
+                            return reader.Fail("frames", "must be an array of 1 to " +
+                                                             std::to_string(kDescriptionMaxBlendShapeFrames) +
+                                                             " frames");
+                        float previous = -std::numeric_limits<float>::infinity();
+                        return ReadList(reader, "frames", kDescriptionMaxBlendShapeFrames, shape.frames,
+                                        [&](EntryReader& frameReader, DescribedBlendShapeFrame& frame)
+                                        {
+                                            if (!ReadBlendShapeFrame(frameReader, out.vertices.size(), previous,
+                                                                     frame))
+                                                return false;
+                                            previous = frame.weight;
+                                            return true;
+                                        });
+                    });
+}
+
 bool ReadMesh(EntryReader& reader, DescribedMesh& mesh)
 {
     if (!reader.Keys({"path", "name", "vertices", "normals", "tangents", "colors", "uv", "uv2", "uv3", "uv4",
-                      "subMeshes", "indexFormat", "compression", "readable"}) ||
+                      "subMeshes", "indexFormat", "compression", "readable", "bindposes", "boneWeights", "bones",
+                      "rootBone", "blendShapes"}) ||
         !reader.Text("path", mesh.path, true) || !reader.Text("name", mesh.name, false))
         return false;
     if (mesh.name.empty())
@@ -161,7 +270,8 @@ bool ReadMesh(EntryReader& reader, DescribedMesh& mesh)
         return reader.Fail("indexFormat",
                            "is 16 bits, which names at most 65536 vertices, not " + std::to_string(count));
     return WholeNumber(reader, "compression", 0, 3, mesh.compression) &&
-           reader.Bool("readable", mesh.readable) && ReadSubMeshes(reader, mesh);
+           reader.Bool("readable", mesh.readable) && ReadSubMeshes(reader, mesh) && ReadSkin(reader, mesh) &&
+           ReadBlendShapes(reader, mesh);
 }
 } // namespace
 

@@ -10,6 +10,14 @@
 // indices (all sub-meshes together); indices name vertices, 16-bit indices need at most 65,536
 // vertices, and a list topology's index count is a multiple of its primitive's.
 //
+// A skinned mesh adds "bindposes" (one [16 numbers] a bone, the matrix row by row; at most 1,024
+// bones), "boneWeights" (per vertex 1 to 4 [bone, weight] pairs naming bind poses, weights from 0
+// to 1 and not all 0; stored heaviest first and scaled to sum to 1), "bones" (one transform path a
+// bind pose, stored as the CRC-32 of its bytes) and "rootBone" (a path, likewise). "blendShapes"
+// (at most 256) are {"name", "frames"}, each frame {"weight" (above the frame before it, at most
+// 1e6), "vertices" and optionally "normals" and "tangents" ([x, y, z] deltas, one a vertex)}; only
+// vertices with a non-zero delta are stored.
+//
 // Threads: the builder's main thread.
 
 #include <array>
@@ -25,11 +33,35 @@ inline constexpr size_t kDescriptionMaxMeshes = 1000;
 inline constexpr size_t kDescriptionMaxMeshVertices = 1048576;
 inline constexpr size_t kDescriptionMaxMeshIndices = 1048576;
 inline constexpr size_t kDescriptionMaxSubMeshes = 256;
+inline constexpr size_t kDescriptionMaxBones = 1024;
+inline constexpr size_t kDescriptionMaxBlendShapes = 256;
+inline constexpr size_t kDescriptionMaxBlendShapeFrames = 16;
 
 struct DescribedSubMesh
 {
     int32_t topology = 0;
     std::vector<uint32_t> indices;
+};
+
+struct DescribedBlendShapeFrame
+{
+    float weight = 100.0f;
+    std::vector<std::array<float, 3>> vertices;
+    std::vector<std::array<float, 3>> normals;
+    std::vector<std::array<float, 3>> tangents;
+};
+
+struct DescribedBlendShape
+{
+    std::string name;
+    std::vector<DescribedBlendShapeFrame> frames;
+};
+
+// One vertex's influences: up to four (bone, weight) pairs, heaviest first, summing to 1.
+struct DescribedBoneWeights
+{
+    int32_t bones[4] = {};
+    float weights[4] = {};
 };
 
 struct DescribedMesh
@@ -45,6 +77,11 @@ struct DescribedMesh
     int32_t indexFormat = 16;
     int32_t compression = 0;
     bool readable = true;
+    std::vector<std::array<float, 16>> bindposes; // row by row
+    std::vector<DescribedBoneWeights> boneWeights;
+    std::vector<std::string> bones;
+    std::string rootBone;
+    std::vector<DescribedBlendShape> blendShapes;
     std::string where; // "meshes[0]"
 };
 

@@ -13,6 +13,8 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshBlendShaping.h"
+#include "Runtime/Graphics/Mesh/MeshBoneWeights.h"
 #include "Runtime/Graphics/Mesh/MeshEditing.h"
 #include "Runtime/Graphics/Renderers/MeshFilter.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
@@ -58,6 +60,9 @@ std::string Repeated(const std::string& v, size_t count)
     return out + "]";
 }
 
+// An identity bind pose, row by row.
+const std::string kIdentity = "[1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1]";
+
 TEST(PlayerDataMeshes, TheDescriptionRefusesBadMeshes)
 {
     const std::string triangle = R"("vertices": [[0,0,0],[1,0,0],[0,1,0]])";
@@ -72,8 +77,10 @@ TEST(PlayerDataMeshes, TheDescriptionRefusesBadMeshes)
         {R"({"path": "m", "vertices": [], "subMeshes": [{"indices": []}]})", "at least one vertex"},
         {R"({"path": "m", )" + triangle + "}", "meshes[0].subMeshes: is missing"},
         {R"({"path": "m", )" + triangle + R"(, "subMeshes": []})", "1 to 256 sub-meshes"},
+        {R"({"path": "m", )" + triangle + R"(, "skeleton": 1, "subMeshes": [{"indices": [0,1,2]}]})",
+         "unknown key \"skeleton\""},
         {R"({"path": "m", )" + triangle + R"(, "bones": 1, "subMeshes": [{"indices": [0,1,2]}]})",
-         "unknown key \"bones\""},
+         "meshes[0].bones: must be an array of at most 1024 texts"},
         {R"({"path": "../m", )" + triangle + R"(, "subMeshes": [{"indices": [0,1,2]}]})",
          "meshes[0].path: must be a relative path"},
         {R"({"path": "m", )" + triangle + R"(, "normals": [[0,0,1]], "subMeshes": [{"indices": [0,1,2]}]})",
@@ -109,6 +116,49 @@ TEST(PlayerDataMeshes, TheDescriptionRefusesBadMeshes)
         {R"({"path": "m", )" + triangle + R"(, "subMeshes": [{"topology": 5, "indices": )" +
              Repeated("0", 1048576) + R"(}, {"topology": 5, "indices": [1]}]})",
          "meshes[0].subMeshes[1].indices: bring the mesh to 1048577 indices; a mesh holds at most 1048576"},
+        // The skin: weights need bind poses and name them; bones name one path a bind pose.
+        {R"({"path": "m", )" + triangle + R"(, "boneWeights": [[[0,1]],[[0,1]],[[0,1]]],
+             "subMeshes": [{"indices": [0,1,2]}]})",
+         "meshes[0].boneWeights: need \"bindposes\" for the bones they name"},
+        {R"({"path": "m", )" + triangle + R"(, "bindposes": [[1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0]],
+             "subMeshes": [{"indices": [0,1,2]}]})",
+         "meshes[0].bindposes: entry 0 is not an array of 16 numbers"},
+        {R"({"path": "m", )" + triangle + R"(, "bindposes": [], "subMeshes": [{"indices": [0,1,2]}]})",
+         "meshes[0].bindposes: must be an array of 1 to 1024 matrices"},
+        {R"({"path": "m", )" + triangle + R"(, "bindposes": [)" + kIdentity + R"(],
+             "boneWeights": [[[0,1]],[[0,1]]], "subMeshes": [{"indices": [0,1,2]}]})",
+         "meshes[0].boneWeights: must hold one entry per vertex (3)"},
+        {R"({"path": "m", )" + triangle + R"(, "bindposes": [)" + kIdentity + R"(],
+             "boneWeights": [[[0,1]],[[1,1]],[[0,1]]], "subMeshes": [{"indices": [0,1,2]}]})",
+         "meshes[0].boneWeights: entry 1 names a bone that is not a bind pose below 1"},
+        {R"({"path": "m", )" + triangle + R"(, "bindposes": [)" + kIdentity + R"(],
+             "boneWeights": [[[0,1]],[[0,1.5]],[[0,1]]], "subMeshes": [{"indices": [0,1,2]}]})",
+         "meshes[0].boneWeights: entry 1 holds a weight that is not a number from 0 to 1"},
+        {R"({"path": "m", )" + triangle + R"(, "bindposes": [)" + kIdentity + R"(],
+             "boneWeights": [[[0,1]],[[0,0]],[[0,1]]], "subMeshes": [{"indices": [0,1,2]}]})",
+         "meshes[0].boneWeights: entry 1's weights are all 0"},
+        {R"({"path": "m", )" + triangle + R"(, "bindposes": [)" + kIdentity + R"(],
+             "boneWeights": [[[0,1]],[[0,0.2],[0,0.2],[0,0.2],[0,0.2],[0,0.2]],[[0,1]]],
+             "subMeshes": [{"indices": [0,1,2]}]})",
+         "meshes[0].boneWeights: entry 1 is not 1 to 4 [bone, weight] pairs"},
+        {R"({"path": "m", )" + triangle + R"(, "bindposes": [)" + kIdentity + R"(], "bones": ["A", "B"],
+             "subMeshes": [{"indices": [0,1,2]}]})",
+         "meshes[0].bones: name 2 bones, not one per bind pose (1)"},
+        // Blend shapes: unique names, rising frame weights, one delta a vertex.
+        {R"({"path": "m", )" + triangle + R"(, "blendShapes": [{"name": "A", "frames": []}],
+             "subMeshes": [{"indices": [0,1,2]}]})",
+         "meshes[0].blendShapes[0].frames: must be an array of 1 to 16 frames"},
+        {R"({"path": "m", )" + triangle + R"(, "blendShapes": [{"name": "A", "frames": [{"weight": 50,
+             "vertices": [[0,0,0],[0,0,0],[0,1,0]]}, {"weight": 50, "vertices": [[0,0,0],[0,0,0],[0,1,0]]}]}],
+             "subMeshes": [{"indices": [0,1,2]}]})",
+         "meshes[0].blendShapes[0].frames[1].weight: must be above the weight of the frame before it"},
+        {R"({"path": "m", )" + triangle + R"(, "blendShapes": [{"name": "A", "frames": [{"weight": 50,
+             "vertices": [[0,0,0],[0,1,0]]}]}], "subMeshes": [{"indices": [0,1,2]}]})",
+         "meshes[0].blendShapes[0].frames[0].vertices: holds 2 entries, not one per vertex (3)"},
+        {R"({"path": "m", )" + triangle + R"(, "blendShapes": [{"name": "A", "frames": [{"weight": 50,
+             "vertices": [[0,0,0],[0,0,0],[0,1,0]]}]}, {"name": "A", "frames": [{"weight": 50,
+             "vertices": [[0,0,0],[0,0,0],[0,1,0]]}]}], "subMeshes": [{"indices": [0,1,2]}]})",
+         "meshes[0].blendShapes[1].name: \"A\" names another blend shape of the mesh"},
     };
     for (const Case& c : cases)
     {
@@ -294,6 +344,80 @@ TEST_F(PlayerDataMeshesTest, TheMeshSceneIsStoredAndReadBack)
     DeleteLiveObjects();
     manager.SetPathRemap(kPlayerDataResourcesName, "");
     manager.SetPathRemap("level0", "");
+}
+
+// A skinned strip with a blend shape: the weights stored heaviest first and scaled to sum to 1, the
+// bind poses as given row by row, the bones' path hashes, and the blend shape with only the
+// vertices it moves, all read back through the engine's loader.
+TEST_F(PlayerDataMeshesTest, ASkinnedMeshWithABlendShapeIsStoredAndReadBack)
+{
+    const std::string mesh = R"({"path": "meshes/strip", "vertices": [[0,0,0],[1,0,0],[0,1,0],[1,1,0]],
+        "subMeshes": [{"indices": [0,1,2, 2,1,3]}],
+        "bindposes": [)" + kIdentity + R"(, [1,0,0,0, 0,1,0,-1, 0,0,1,0, 0,0,0,1]],
+        "boneWeights": [[[0,1]], [[0,2e-1],[1,6e-1]], [[1,1]], [[0,0.25],[1,0.25]]],
+        "bones": ["Root/Lower", "Root/Lower/Upper"], "rootBone": "Root",
+        "blendShapes": [{"name": "Bend", "frames": [
+            {"weight": 50, "vertices": [[0,0,0],[0,0,0],[0.5,0,0],[0.5,0,0]]},
+            {"weight": 100, "vertices": [[0,0,0],[0,0,0],[1,0,0],[1,0,0]], "normals": [[0,0,0],[0,0,0],[0,0,1],[0,0,0]]}]}]})";
+    PlayerDataDescription description;
+    std::string error;
+    ASSERT_TRUE(ParsePlayerDataDescription(OneMesh(mesh), description, error)) << error;
+    PlayerDataEngine engine(nullptr, PlayerDataScripting::kNone);
+    ASSERT_TRUE(engine.IsReady());
+    PlayerDataBuild build;
+    ASSERT_TRUE(BuildPlayerData(description, PlayerDataArchiveMode::kNone, build, error)) << error;
+    std::string resources;
+    for (const PlayerDataFile& file : build.files)
+        if (file.name == kPlayerDataResourcesName)
+            resources = folder.Write(file.name, std::string(file.bytes.begin(), file.bytes.end()));
+    ASSERT_FALSE(resources.empty());
+    PersistentManager& manager = GetPersistentManager();
+    manager.SetPathRemap(kPlayerDataResourcesName, resources.c_str());
+    ASSERT_EQ(LoadFileCompletely(manager, kPlayerDataResourcesName), 0);
+    Mesh* loaded = Loaded<Mesh>(kPlayerDataResourcesName, 1);
+    ASSERT_NE(loaded, nullptr);
+
+    const BoneWeights4View weights = MeshGetBoneWeights(*loaded);
+    ASSERT_EQ(weights.size, 4u);
+    const struct
+    {
+        int32_t bones[2];
+        float weights[2];
+    } expected[] = {{{0, 0}, {1, 0}}, {{1, 0}, {0.75f, 0.25f}}, {{1, 0}, {1, 0}}, {{0, 1}, {0.5f, 0.5f}}};
+    for (size_t v = 0; v < 4; ++v)
+        for (int i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(weights[v].boneIndex[i], expected[v].bones[i]) << v << " " << i;
+            EXPECT_FLOAT_EQ(weights[v].weight[i], expected[v].weights[i]) << v << " " << i;
+        }
+    const SharedMeshData& data = loaded->GetSharedData();
+    ASSERT_EQ(data.bindPoses.size(), 2u);
+    EXPECT_EQ(data.bindPoses[1].Get(1, 3), -1.0f) << "row 1, column 3: the translation's y";
+    EXPECT_EQ(data.bindPoses[1].Get(3, 1), 0.0f);
+    ASSERT_EQ(loaded->m_BoneNameHashes.size(), 2u);
+    EXPECT_EQ(loaded->m_BoneNameHashes[1], BlendShapeNameHash("Root/Lower/Upper", 16));
+    EXPECT_EQ(loaded->m_RootBoneNameHash, BlendShapeNameHash("Root", 4));
+    EXPECT_TRUE(MeshValidateBoneIndices(*loaded, 2));
+
+    const BlendShapeData& shapes = loaded->m_Shapes;
+    ASSERT_EQ(shapes.channels.size(), 1u);
+    EXPECT_EQ(shapes.channels[0].name, "Bend");
+    EXPECT_EQ(shapes.channels[0].nameHash, BlendShapeNameHash("Bend", 4));
+    EXPECT_EQ(shapes.channels[0].frameCount, 2);
+    ASSERT_EQ(shapes.shapes.size(), 2u);
+    EXPECT_EQ(shapes.fullWeights[0], 50.0f);
+    EXPECT_EQ(shapes.fullWeights[1], 100.0f);
+    EXPECT_EQ(shapes.shapes[0].vertexCount, 2u) << "only the vertices the frame moves";
+    EXPECT_FALSE(shapes.shapes[0].hasNormals);
+    EXPECT_TRUE(shapes.shapes[1].hasNormals);
+    ASSERT_EQ(shapes.vertices.size(), 4u);
+    EXPECT_EQ(shapes.vertices[2].index, 2u);
+    EXPECT_EQ(shapes.vertices[2].vertex.x, 1.0f);
+    EXPECT_EQ(shapes.vertices[2].normal.z, 1.0f);
+    core::string problem;
+    EXPECT_TRUE(BlendShapeDataIsValid(shapes, loaded->GetVertexCount(), &problem)) << problem.c_str();
+    DeleteLiveObjects();
+    manager.SetPathRemap(kPlayerDataResourcesName, "");
 }
 
 // The dump lists a built mesh's fields as its stored type tree gives them.
