@@ -616,8 +616,14 @@ bool ReadPlayer(Checker& check, const JsonValue& value, PlayerDataDescription& o
 {
     const std::string where = "player";
     if (!ExpectKind(check, value, JsonKind::kObject, "an object", where) ||
-        !CheckKeys(check, value, where, {"companyName", "productName"}))
+        !CheckKeys(check, value, where, {"companyName", "productName", "gpuSkinning"}))
         return false;
+    if (value.HasMember("gpuSkinning"))
+    {
+        if (!ExpectKind(check, value["gpuSkinning"], JsonKind::kBoolean, "a boolean", Member(where, "gpuSkinning")))
+            return false;
+        out.gpuSkinning = value["gpuSkinning"].GetBool();
+    }
     if (value.HasMember("companyName") &&
         !ReadName(check, value["companyName"], Member(where, "companyName"), out.companyName))
         return false;

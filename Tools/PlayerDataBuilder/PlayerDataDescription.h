@@ -10,7 +10,8 @@
 //   {
 //     "dataFolder": "Data",                    the folder written, relative to the output folder
 //     "bootConfig": { "key": "value", ... },   lines of boot.config (strings, numbers or booleans)
-//     "player": { "companyName": "...", "productName": "..." },   the player settings' names
+//     "player": { "companyName": "...", "productName": "...",     the player settings' names and
+//                 "gpuSkinning": false },                         whether skinning runs on the device
 //     "splash": { "show": true, ... },         the splash screen's settings (PlayerDataSplash.h)
 //     "scene": {                               the first scene (level0) (this or "scenes" required)
 //       "path": "Assets/Scenes/First.durez",   its asset path in the build settings' scene list
@@ -282,6 +283,7 @@ struct PlayerDataDescription
     bool infoGiven = false;
     std::string companyName;                          // empty: the player settings' default
     std::string productName;
+    bool gpuSkinning = false; // the player settings' "gpuSkinning"
     DescribedSplash splash; // "splash" (PlayerDataSplash.h)
     // The first scene (level0); the scenes after it, in build order, in moreScenes.
     std::string scenePath;

@@ -699,6 +699,7 @@ bool MakeGlobalManagers(const PlayerDataDescription& description, FileObjects& f
                 player->companyName.assign(description.companyName.c_str());
             if (!description.productName.empty())
                 player->productName.assign(description.productName.c_str());
+            player->gpuSkinning = description.gpuSkinning;
             ApplyDescribedSplash(description.splash, *player);
         }
         if (ScriptMapper* mapper = dynamic_cast<ScriptMapper*>(manager))

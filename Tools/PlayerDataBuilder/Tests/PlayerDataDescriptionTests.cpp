@@ -215,6 +215,21 @@ TEST(PlayerDataDescriptionTest, ScriptingAssemblies)
     }
 }
 
+// The player settings' skinning switch: off unless asked for, and only true or false.
+TEST(PlayerDataDescriptionTest, GpuSkinningIsAPlayerSetting)
+{
+    const std::string scene = R"("scene": {"path": "Assets/A.durez"})";
+    PlayerDataDescription d;
+    std::string error;
+    ASSERT_TRUE(ParsePlayerDataDescription("{" + scene + "}", d, error)) << error;
+    EXPECT_FALSE(d.gpuSkinning);
+    ASSERT_TRUE(ParsePlayerDataDescription("{" + scene + R"(, "player": {"gpuSkinning": true}})", d, error))
+        << error;
+    EXPECT_TRUE(d.gpuSkinning);
+    EXPECT_FALSE(ParsePlayerDataDescription("{" + scene + R"(, "player": {"gpuSkinning": 1}})", d, error));
+    EXPECT_NE(error.find("player.gpuSkinning: must be a boolean"), std::string::npos) << error;
+}
+
 TEST(PlayerDataDescriptionTest, RunOnLoadMethods)
 {
     const std::string scene = R"("scene": {"path": "Assets/A.durez"})";
