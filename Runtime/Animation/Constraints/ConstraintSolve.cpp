@@ -148,6 +148,41 @@ Quaternionf WorldRotation(const TransformAccess& access)
     return WorldRotation(access.hierarchy, access.index);
 }
 
+// A per-record scratch array: small counts stay in the inline buffer, larger ones go to the job's
+// temporary memory. Empty (Size() 0) when that cannot be had.
+template <class T, size_t Inline>
+class ScratchArray
+{
+public:
+    explicit ScratchArray(size_t count)
+    {
+        if (count <= Inline)
+        {
+            m_Data = m_Inline;
+            m_Size = count;
+        }
+        else if (m_Overflow.resize_uninitialized(count))
+        {
+            m_Data = m_Overflow.data();
+            m_Size = count;
+        }
+    }
+    ScratchArray(const ScratchArray&) = delete;
+    ScratchArray& operator=(const ScratchArray&) = delete;
+    size_t Size() const { return m_Size; }
+    T* Data() { return m_Data; }
+    T& operator[](size_t i) { return m_Data[i]; }
+    const T& operator[](size_t i) const { return m_Data[i]; }
+
+private:
+    T m_Inline[Inline];
+    dynamic_array<T> m_Overflow{kMemTempJobAlloc};
+    T* m_Data = nullptr;
+    size_t m_Size = 0;
+};
+
+constexpr size_t kInlineSources = 8;
+
 // The slots from the root down to `index`, in that order. Short chains stay in the inline buffer;
 // deeper ones go to the job's temporary memory.
 class AncestorChain
@@ -265,9 +300,9 @@ Quaternionf QuaternionOfColumns(const Columns& m)
 class NormalizedWeights
 {
 public:
-    NormalizedWeights(const dynamic_array<float>& raw, float sum) : m_Weights(kMemTempJobAlloc)
+    NormalizedWeights(const dynamic_array<float>& raw, float sum) : m_Weights(raw.size())
     {
-        if (!m_Weights.resize_uninitialized(raw.size()))
+        if (m_Weights.Size() != raw.size())
             return;
         const bool single = raw.size() == 1;
         for (size_t i = 0; i < raw.size(); ++i)
@@ -276,11 +311,11 @@ public:
             m_Weights[i] = std::isnan(w) ? 0.0f : w; // a weight that is not a number takes no part
         }
     }
-    bool IsValid(size_t count) const { return m_Weights.size() == count; }
+    bool IsValid(size_t count) const { return m_Weights.Size() == count; }
     float operator[](size_t i) const { return m_Weights[i]; }
 
 private:
-    dynamic_array<float> m_Weights;
+    ScratchArray<float, kInlineSources> m_Weights;
 };
 
 struct RecordContext
@@ -376,12 +411,12 @@ int32_t SolvePosition(const RecordContext& context, ConstraintOutputTransform& o
 int32_t SolveRotation(const RecordContext& context, ConstraintOutputTransform& output)
 {
     const size_t count = context.record.sources.size();
-    dynamic_array<Quaternionf> rotations(kMemTempJobAlloc);
-    if (!rotations.resize_uninitialized(count))
+    ScratchArray<Quaternionf, kInlineSources> rotations(count);
+    if (rotations.Size() != count)
         return 0;
     for (size_t i = 0; i < count; ++i)
         rotations[i] = WorldRotation(context.record.sources[i]);
-    output.rotation = output.rotation * FinishRotation(context, BlendRotations(context, rotations.data()), true);
+    output.rotation = output.rotation * FinishRotation(context, BlendRotations(context, rotations.Data()), true);
     return kConstraintOutputRotation;
 }
 
@@ -418,8 +453,8 @@ int32_t SolveParent(const RecordContext& context, ConstraintOutputTransform& out
 {
     const ConstraintJobRecord& record = context.record;
     const size_t count = record.sources.size();
-    dynamic_array<Quaternionf> rotations(kMemTempJobAlloc);
-    if (!rotations.resize_uninitialized(count))
+    ScratchArray<Quaternionf, kInlineSources> rotations(count);
+    if (rotations.Size() != count)
         return 0;
     Vector3f p(0.0f, 0.0f, 0.0f);
     for (size_t i = 0; i < count; ++i)
@@ -433,7 +468,7 @@ int32_t SolveParent(const RecordContext& context, ConstraintOutputTransform& out
     }
     const Vector3f v = FinishPosition(context, p, Vector3f(0.0f, 0.0f, 0.0f));
     output.position = output.position + Vector4f(v.x, v.y, v.z, 0.0f);
-    output.rotation = output.rotation * FinishRotation(context, BlendRotations(context, rotations.data()), false);
+    output.rotation = output.rotation * FinishRotation(context, BlendRotations(context, rotations.Data()), false);
     return kConstraintOutputPosition | kConstraintOutputRotation;
 }
 

@@ -218,6 +218,30 @@ TEST(ConstraintSolve, PositionInParentSpaceWithOffsetWeightAndAxes)
     ExpectNear(Xyz(output.position), Vector3f(0.5f, 8, 0.5f), 1e-5f); // Y kept from the current local position
 }
 
+// More sources than the solve keeps on its stack: the weights and rotations go to temporary memory.
+TEST(ConstraintSolve, ManySourcesAverage)
+{
+    constexpr int kSources = 12;
+    TestTree constrained({-1});
+    TestTree sources(std::vector<int32_t>(kSources, -1));
+    const Quaternionf turned = AxisAngle(Vector3f(0, 0, 1), 40);
+    for (int i = 0; i < kSources; ++i)
+        sources.Set(i, Vector3f(float(i), 0, 0), turned);
+    for (ConstraintKind kind : {ConstraintKind::kPosition, ConstraintKind::kRotation, ConstraintKind::kParent})
+    {
+        ConstraintJobRecord record = MakeRecord(kind, constrained.At(0));
+        for (int i = 0; i < kSources; ++i)
+            AddSource(record, sources.At(i), 2.0f);
+        ConstraintOutputTransform output;
+        Solve(record, output);
+        SCOPED_TRACE(int(kind));
+        if (kind != ConstraintKind::kRotation)
+            ExpectNear(Xyz(output.position), Vector3f(5.5f, 0, 0), 1e-5f);
+        if (kind != ConstraintKind::kPosition)
+            ExpectSameRotation(output.rotation, turned);
+    }
+}
+
 TEST(ConstraintSolve, RotationSkipsATinyNormalisedWeight)
 {
     TestTree constrained({-1});
