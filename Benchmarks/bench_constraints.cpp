@@ -57,9 +57,10 @@ TransformHierarchy* MakeChains()
     for (int i = 0; i < count; ++i)
         TransformHierarchyAddToCounts(h, i, 1);
     for (int i = 0; i < count; ++i)
-        TransformHierarchySetLocalTRS(h, i, Vector3f(0.1f * float(i % 7), 0.5f, -0.2f * float(i % 3)),
-                                      AxisAngle(Vector3f(float(i % 2), 1.0f, float(i % 3)), 0.05f * float(i % 9)),
-                                      Vector3f(1.0f, 1.0f + 0.01f * float(i % 5), 1.0f));
+        TransformHierarchySetLocalTRS(
+            h, i, Vector3f(0.1f * float(i % 7), 0.5f, -0.2f * float(i % 3)),
+            AxisAngle(Vector3f(float(i % 2), 1.0f, float(i % 3)), 0.05f * float(i % 9)),
+            Vector3f(1.0f, 1.0f + 0.01f * float(i % 5), 1.0f));
     return h;
 }
 

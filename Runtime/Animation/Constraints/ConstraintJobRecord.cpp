@@ -44,7 +44,8 @@ struct BuildRules
     bool TakesAtRest() const { return mode == ConstraintEvaluationMode::kNormal; }
     bool TakesOffset() const
     {
-        return (locked && mode == ConstraintEvaluationMode::kNormal) || mode == ConstraintEvaluationMode::kOffsetOnly;
+        return (locked && mode == ConstraintEvaluationMode::kNormal) ||
+               mode == ConstraintEvaluationMode::kOffsetOnly;
     }
     bool TakesAxes() const { return locked && mode == ConstraintEvaluationMode::kNormal; }
 };
@@ -73,7 +74,8 @@ void ResetRecord(ConstraintJobRecord& record, ConstraintKind kind)
     record.scaleAtRest = Vector3f(1.0f, 1.0f, 1.0f);
     record.translationOffset = Vector3f(0.0f, 0.0f, 0.0f);
     record.rotationOffset = Vector3f(0.0f, 0.0f, 0.0f);
-    record.scaleOffset = kind == ConstraintKind::kParent ? Vector3f(0.0f, 0.0f, 0.0f) : Vector3f(1.0f, 1.0f, 1.0f);
+    record.scaleOffset =
+        kind == ConstraintKind::kParent ? Vector3f(0.0f, 0.0f, 0.0f) : Vector3f(1.0f, 1.0f, 1.0f);
     record.weight = 0.0f;
     record.translationAxes = 0;
     record.rotationAxes = 0;
@@ -133,9 +135,9 @@ Vector4f Lanes(const Vector3f& v, float w)
 }
 
 // Position, rotation and scale share one shape: at rest, offset and axes of one channel.
-void BuildChannelRecord(ConstraintJobRecord& record, const ConstraintBehaviour& constraint, ConstraintKind kind,
-                        Vector3f ConstraintJobRecord::*atRest, Vector3f ConstraintJobRecord::*offset,
-                        int32_t ConstraintJobRecord::*axes)
+void BuildChannelRecord(ConstraintJobRecord& record, const ConstraintBehaviour& constraint,
+                        ConstraintKind kind, Vector3f ConstraintJobRecord::*atRest,
+                        Vector3f ConstraintJobRecord::*offset, int32_t ConstraintJobRecord::*axes)
 {
     ResetRecord(record, kind);
     const BuildRules rules = RulesOf(constraint);

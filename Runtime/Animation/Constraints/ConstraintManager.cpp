@@ -21,7 +21,8 @@ const char* const kConstraintClassNames[kConstraintClassCount] = {
 
 namespace
 {
-RuntimeStatic<ConstraintManager> s_ConstraintManager(kMemAnimation, "Animation", "ConstraintManager", true, 16);
+RuntimeStatic<ConstraintManager> s_ConstraintManager(kMemAnimation, "Animation", "ConstraintManager", true,
+                                                     16);
 
 void ConstraintManagerUpdate()
 {
@@ -173,8 +174,8 @@ void CollectOne(Behaviour& behaviour, void* userData)
 
 // The number of usable constraints on the game object's descendants (the object itself counts
 // only for constraints on other objects, which it has none of), depth first, children in order.
-int32_t CountDescendantConstraints(GameObject& root, const ConstraintClasses& classes, ActiveInHierarchy& active,
-                                   dynamic_array<Transform*>& stack)
+int32_t CountDescendantConstraints(GameObject& root, const ConstraintClasses& classes,
+                                   ActiveInHierarchy& active, dynamic_array<Transform*>& stack)
 {
     int32_t count = 0;
     Transform* rootTransform = TransformOf(root);
@@ -213,8 +214,9 @@ struct DependencyFrame
 // Every usable constraint on the sources of `start` and on their ancestors, followed through
 // their own sources in turn (each newly found constraint is followed at once, before the walk it
 // interrupted goes on).
-void CollectDependencies(ConstraintBehaviour& start, const ConstraintClasses& classes, ActiveInHierarchy& active,
-                         HashSet<ConstraintBehaviour*>& found, dynamic_array<DependencyFrame>& stack)
+void CollectDependencies(ConstraintBehaviour& start, const ConstraintClasses& classes,
+                         ActiveInHierarchy& active, HashSet<ConstraintBehaviour*>& found,
+                         dynamic_array<DependencyFrame>& stack)
 {
     stack.clear();
     stack.push_back(DependencyFrame{&start, 0, nullptr, 0});
@@ -241,7 +243,8 @@ void CollectDependencies(ConstraintBehaviour& start, const ConstraintClasses& cl
             frame.nextComponent = 0;
             continue;
         }
-        ConstraintBehaviour* constraint = classes.Usable(GameObjectGetComponentAt(node, frame.nextComponent++));
+        ConstraintBehaviour* constraint =
+            classes.Usable(GameObjectGetComponentAt(node, frame.nextComponent++));
         if (constraint != nullptr && found.FindOrInsert(constraint).second)
             stack.push_back(DependencyFrame{constraint, 0, nullptr, 0}); // `frame` is not used after this
     }

@@ -389,7 +389,8 @@ Quaternionf FinishRotation(const RecordContext& context, const Quaternionf& worl
 Vector3f FinishPosition(const RecordContext& context, const Vector3f& world, const Vector3f& offset)
 {
     const ConstraintJobRecord& record = context.record;
-    const Vector3f v = BlendFromRest(record.translationAtRest, ToParentSpace(context, world) + offset, record.weight);
+    const Vector3f v =
+        BlendFromRest(record.translationAtRest, ToParentSpace(context, world) + offset, record.weight);
     return PickAxes(v, Xyz(ConstrainedLocal(context).position), record.translationAxes);
 }
 
@@ -403,7 +404,8 @@ Vector3f WeightedSourcePosition(const RecordContext& context)
 
 int32_t SolvePosition(const RecordContext& context, ConstraintOutputTransform& output)
 {
-    const Vector3f v = FinishPosition(context, WeightedSourcePosition(context), context.record.translationOffset);
+    const Vector3f v =
+        FinishPosition(context, WeightedSourcePosition(context), context.record.translationOffset);
     output.position = output.position + Vector4f(v.x, v.y, v.z, 0.0f);
     return kConstraintOutputPosition;
 }
@@ -416,7 +418,8 @@ int32_t SolveRotation(const RecordContext& context, ConstraintOutputTransform& o
         return 0;
     for (size_t i = 0; i < count; ++i)
         rotations[i] = WorldRotation(context.record.sources[i]);
-    output.rotation = output.rotation * FinishRotation(context, BlendRotations(context, rotations.Data()), true);
+    output.rotation =
+        output.rotation * FinishRotation(context, BlendRotations(context, rotations.Data()), true);
     return kConstraintOutputRotation;
 }
 
@@ -460,15 +463,19 @@ int32_t SolveParent(const RecordContext& context, ConstraintOutputTransform& out
     for (size_t i = 0; i < count; ++i)
     {
         const Columns r = RotationColumns(SafeNormalize(WorldRotation(record.sources[i])));
-        const Columns offset = RotationColumns(SafeNormalize(EulerToQuaternion(record.sourceRotationOffsets[i])));
-        const Columns composed{{MulColumns(r, offset.c[0]), MulColumns(r, offset.c[1]), MulColumns(r, offset.c[2])}};
+        const Columns offset =
+            RotationColumns(SafeNormalize(EulerToQuaternion(record.sourceRotationOffsets[i])));
+        const Columns composed{
+            {MulColumns(r, offset.c[0]), MulColumns(r, offset.c[1]), MulColumns(r, offset.c[2])}};
         rotations[i] = QuaternionOfColumns(composed);
-        const Vector3f framePosition = WorldPosition(record.sources[i]) + MulColumns(r, record.sourceTranslationOffsets[i]);
+        const Vector3f framePosition =
+            WorldPosition(record.sources[i]) + MulColumns(r, record.sourceTranslationOffsets[i]);
         p = p + framePosition * context.weights[i];
     }
     const Vector3f v = FinishPosition(context, p, Vector3f(0.0f, 0.0f, 0.0f));
     output.position = output.position + Vector4f(v.x, v.y, v.z, 0.0f);
-    output.rotation = output.rotation * FinishRotation(context, BlendRotations(context, rotations.Data()), false);
+    output.rotation =
+        output.rotation * FinishRotation(context, BlendRotations(context, rotations.Data()), false);
     return kConstraintOutputPosition | kConstraintOutputRotation;
 }
 
@@ -484,7 +491,8 @@ Vector3f WorldUpReference(const ConstraintJobRecord& record, const Vector3f& con
     switch (record.worldUpType)
     {
         case ConstraintWorldUpType::kObjectUp:
-            return (hasObject ? WorldPosition(record.worldUpObject) : Vector3f(0.0f, 0.0f, 0.0f)) - constrainedPosition;
+            return (hasObject ? WorldPosition(record.worldUpObject) : Vector3f(0.0f, 0.0f, 0.0f)) -
+                   constrainedPosition;
         case ConstraintWorldUpType::kObjectRotationUp:
             return hasObject ? RotateVector(WorldRotation(record.worldUpObject), Xyz(record.worldUpVector))
                              : Xyz(record.worldUpVector);
@@ -526,7 +534,8 @@ int32_t SolveAim(const RecordContext& context, ConstraintOutputTransform& output
 // No effective source: the at-rest value, whatever the weight and the axes say.
 int32_t WriteAtRest(const ConstraintJobRecord& record, ConstraintOutputTransform& output)
 {
-    const Vector4f rest(record.translationAtRest.x, record.translationAtRest.y, record.translationAtRest.z, 0.0f);
+    const Vector4f rest(record.translationAtRest.x, record.translationAtRest.y, record.translationAtRest.z,
+                        0.0f);
     switch (record.kind)
     {
         case ConstraintKind::kPosition:
@@ -645,7 +654,8 @@ int32_t ConstraintSolveRecord(const ConstraintJobRecord& record, ConstraintOutpu
     const NormalizedWeights weights(record.sourceWeights, sum);
     if (!weights.IsValid(record.sources.size()))
         return 0;
-    const RecordContext context{record, sum, weights, ParentOf(record.constrained.hierarchy, record.constrained.index)};
+    const RecordContext context{record, sum, weights,
+                                ParentOf(record.constrained.hierarchy, record.constrained.index)};
     switch (record.kind)
     {
         case ConstraintKind::kPosition:
@@ -698,7 +708,8 @@ void RunConstraintJob(ConstraintJobData& data, int batchCount)
         return;
     if (data.outputs.size() != data.records.size() || data.outputMasks.size() != data.records.size())
         ConstraintJobDataPrepareOutputs(data);
-    const int clamped = batchCount < 1 ? 1 : (batchCount > kJobMaxBatchCount ? kJobMaxBatchCount : batchCount);
+    const int clamped =
+        batchCount < 1 ? 1 : (batchCount > kJobMaxBatchCount ? kJobMaxBatchCount : batchCount);
     const int batches = FillJobBatchRanges(data.batches, data.records.size(), clamped);
     if (GetJobQueue() == nullptr)
     {

@@ -37,9 +37,12 @@ TEST_F(ConstraintRecordTest, PositionWeightIsClampedUnlessFullWeightMode)
         ConstraintEvaluationMode mode;
         float stored;
     } cases[] = {
-        {1.7f, ConstraintEvaluationMode::kNormal, 1.0f},      {-0.2f, ConstraintEvaluationMode::kNormal, 0.0f},
-        {0.25f, ConstraintEvaluationMode::kNormal, 0.25f},    {nan, ConstraintEvaluationMode::kNormal, 0.0f},
-        {0.0f, ConstraintEvaluationMode::kFullWeight, 1.0f},  {-3.0f, ConstraintEvaluationMode::kFullWeight, 1.0f},
+        {1.7f, ConstraintEvaluationMode::kNormal, 1.0f},
+        {-0.2f, ConstraintEvaluationMode::kNormal, 0.0f},
+        {0.25f, ConstraintEvaluationMode::kNormal, 0.25f},
+        {nan, ConstraintEvaluationMode::kNormal, 0.0f},
+        {0.0f, ConstraintEvaluationMode::kFullWeight, 1.0f},
+        {-3.0f, ConstraintEvaluationMode::kFullWeight, 1.0f},
         {0.4f, ConstraintEvaluationMode::kOffsetOnly, 0.4f},
     };
     PositionConstraint* c = AddConstraint<PositionConstraint>(owner, "p");
@@ -158,7 +161,7 @@ TEST_F(ConstraintRecordTest, SourcesSkipUnresolvedEntriesAndOffsetsPairWithThem)
     c->AddSource(other, 0.25f);
     c->translationOffsets = {Vector3f(1, 0, 0), Vector3f(2, 0, 0), Vector3f(3, 0, 0)};
     c->rotationOffsets = {Vector3f(0, 10, 0), Vector3f(0, 20, 0)}; // one short: the missing entry is zero
-    c->sources[1].sourceTransform = PPtr<Transform>(); // no longer resolves
+    c->sources[1].sourceTransform = PPtr<Transform>();             // no longer resolves
 
     ConstraintJobRecord record;
     BuildParentConstraintRecord(record, *c);

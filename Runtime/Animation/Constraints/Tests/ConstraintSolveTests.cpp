@@ -78,9 +78,10 @@ void ExpectNear(const Vector3f& actual, const Vector3f& expected, float toleranc
 // Equal as rotations (q and -q).
 void ExpectSameRotation(const Quaternionf& actual, const Quaternionf& expected, float tolerance = 1e-4f)
 {
-    const float dot = actual.x * expected.x + actual.y * expected.y + actual.z * expected.z + actual.w * expected.w;
-    EXPECT_NEAR(std::fabs(dot), 1.0f, tolerance) << actual.x << " " << actual.y << " " << actual.z << " "
-                                                 << actual.w;
+    const float dot =
+        actual.x * expected.x + actual.y * expected.y + actual.z * expected.z + actual.w * expected.w;
+    EXPECT_NEAR(std::fabs(dot), 1.0f, tolerance)
+        << actual.x << " " << actual.y << " " << actual.z << " " << actual.w;
 }
 
 Quaternionf AxisAngle(const Vector3f& axis, float degrees)
@@ -215,7 +216,8 @@ TEST(ConstraintSolve, PositionInParentSpaceWithOffsetWeightAndAxes)
     record.weight = 0.5f;
     record.translationAxes = kConstraintAxisX | kConstraintAxisZ;
     Solve(record, output);
-    ExpectNear(Xyz(output.position), Vector3f(0.5f, 8, 0.5f), 1e-5f); // Y kept from the current local position
+    ExpectNear(Xyz(output.position), Vector3f(0.5f, 8, 0.5f),
+               1e-5f); // Y kept from the current local position
 }
 
 // More sources than the solve keeps on its stack: the weights and rotations go to temporary memory.
@@ -227,7 +229,8 @@ TEST(ConstraintSolve, ManySourcesAverage)
     const Quaternionf turned = AxisAngle(Vector3f(0, 0, 1), 40);
     for (int i = 0; i < kSources; ++i)
         sources.Set(i, Vector3f(float(i), 0, 0), turned);
-    for (ConstraintKind kind : {ConstraintKind::kPosition, ConstraintKind::kRotation, ConstraintKind::kParent})
+    for (ConstraintKind kind :
+         {ConstraintKind::kPosition, ConstraintKind::kRotation, ConstraintKind::kParent})
     {
         ConstraintJobRecord record = MakeRecord(kind, constrained.At(0));
         for (int i = 0; i < kSources; ++i)
@@ -468,7 +471,8 @@ TEST(ConstraintSolve, NonFiniteWeightsStayFinite)
             SCOPED_TRACE(testing::Message() << int(kind) << " " << count);
             EXPECT_TRUE(std::isfinite(output.position.x + output.position.y + output.position.z));
             EXPECT_TRUE(std::isfinite(output.scale.x + output.scale.y + output.scale.z));
-            EXPECT_TRUE(std::isfinite(output.rotation.x + output.rotation.y + output.rotation.z + output.rotation.w));
+            EXPECT_TRUE(
+                std::isfinite(output.rotation.x + output.rotation.y + output.rotation.z + output.rotation.w));
         }
 }
 
@@ -487,8 +491,8 @@ TEST(ConstraintSolveStress, SameResultsAtOneAndEightWorkers)
         scene.Set(i, Vector3f(float(i % 5) * 0.5f, float(i % 3), -0.25f * float(i % 7)),
                   AxisAngle(Vector3f(float(i % 2), 1.0f, float(i % 3)), float(i * 7 % 40) - 20.0f),
                   Vector3f(1.0f + 0.01f * float(i % 4), 1.0f, 0.99f));
-    const ConstraintKind kinds[] = {ConstraintKind::kPosition, ConstraintKind::kRotation, ConstraintKind::kScale,
-                                    ConstraintKind::kParent, ConstraintKind::kAim};
+    const ConstraintKind kinds[] = {ConstraintKind::kPosition, ConstraintKind::kRotation,
+                                    ConstraintKind::kScale, ConstraintKind::kParent, ConstraintKind::kAim};
 
     auto run = [&](int workers)
     {

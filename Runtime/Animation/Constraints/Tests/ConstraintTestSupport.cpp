@@ -45,7 +45,8 @@ void ConstraintSceneTest::TearDown()
     std::vector<std::string>().swap(gBuilt);
 }
 
-Transform* ConstraintSceneTest::Node(const char* name, Transform* parent, const Vector3f& position, bool activate)
+Transform* ConstraintSceneTest::Node(const char* name, Transform* parent, const Vector3f& position,
+                                     bool activate)
 {
     GameObject* go = Produce<GameObject>();
     go->SetName(name);

@@ -109,8 +109,8 @@ protected:
                                                      0, kMemBaseObject, kCreateObjectDefault));
     }
     // A game object (active unless told otherwise) with a transform at a local position below parent.
-    Transform* Node(const char* name, Transform* parent = nullptr, const Vector3f& position = Vector3f(0, 0, 0),
-                    bool activate = true);
+    Transform* Node(const char* name, Transform* parent = nullptr,
+                    const Vector3f& position = Vector3f(0, 0, 0), bool activate = true);
     template <class T>
     T* AddConstraint(Transform* node, const char* name)
     {
