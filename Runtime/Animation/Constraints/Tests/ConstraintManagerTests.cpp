@@ -5,7 +5,9 @@
 
 #include "Runtime/Animation/Constraints/ConstraintManager.h"
 #include "Runtime/Animation/Constraints/Tests/ConstraintTestSupport.h"
+#include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
 
 namespace
 {
@@ -265,5 +267,25 @@ TEST_F(ConstraintManagerNoClassesTest, NothingIsCollectedAndNoTransformChanges)
     manager->Update();
     EXPECT_EQ(TakeBuilt(), "");
     ExpectNear(a->GetLocalPosition(), Vector3f(0, 0, 0));
+}
+// The engine's own start: the class list creates the manager, which fills its slot, and the engine
+// registers no constraint class, so a frame finds nothing. Releasing the statics clears the slot.
+TEST(ConstraintManagerStart, TheEngineClassListStartsTheManagerAndFillsItsSlot)
+{
+    PlayerLoopCallback& slot = PlayerLoopSlot(PlayerLoopSystem::PreLateUpdate_ConstraintManagerUpdate);
+    EXPECT_EQ(GetConstraintManagerIfCreated(), nullptr);
+    EXPECT_EQ(slot, nullptr);
+    ASSERT_TRUE(InitializeEngineClassList());
+    EXPECT_NE(GetConstraintManagerIfCreated(), nullptr);
+    ASSERT_NE(slot, nullptr);
+    for (const char* name : kConstraintClassNames)
+        EXPECT_EQ(FindRuntimeTypeByName(name), nullptr) << name;
+    gBuilt.clear();
+    slot();
+    EXPECT_TRUE(gBuilt.empty());
+    CleanupEngineClassList();
+    ReleaseRuntimeStatics();
+    EXPECT_EQ(GetConstraintManagerIfCreated(), nullptr);
+    EXPECT_EQ(slot, nullptr);
 }
 } // namespace
