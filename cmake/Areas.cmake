@@ -532,11 +532,13 @@ engine_area(RendererComponents
 
 # The animation assets as engine objects: clips and controllers with their stored forms and user
 # lists (Runtime/Animation/Assets), and the evaluation data beneath them: allocators, constant blobs,
-# pose, curve, clip and controller constants, the muscle curve names (Runtime/Animation/Vovoraz).
+# pose, curve, clip and controller constants, the muscle curve names (Runtime/Animation/Vovoraz); the
+# constraint records, their parallel solve and the constraint manager (Runtime/Animation/Constraints).
 engine_area(Animation
     DIRS
         Runtime/Animation/Assets
         Runtime/Animation/Vovoraz
+        Runtime/Animation/Constraints
     DEPS Engine
     TEST_DEPS EngineTestSupport Writer)
 

@@ -227,6 +227,11 @@ void BaseBehaviourManager::RunPass(Call call)
     --m_RunningPasses;
 }
 
+void BaseBehaviourManager::RunPassWithVisitor(BehaviourVisitor visitor, void* context)
+{
+    RunPass([visitor, context](Behaviour& behaviour) { visitor(behaviour, context); });
+}
+
 void BehaviourManager::Update()
 {
     RunPass([](Behaviour& behaviour) { behaviour.Update(); });

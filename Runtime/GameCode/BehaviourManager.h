@@ -74,6 +74,10 @@ protected:
     // The pass: integrate, then each key from the smallest, calling Call(behaviour) per node.
     template <class Call>
     void RunPass(Call call);
+    // The same pass with a plain callback, for managers whose units cannot instantiate RunPass (it
+    // lives in this unit's source).
+    using BehaviourVisitor = void (*)(Behaviour& behaviour, void* context);
+    void RunPassWithVisitor(BehaviourVisitor visitor, void* context);
 
 private:
     struct KeyEntry
