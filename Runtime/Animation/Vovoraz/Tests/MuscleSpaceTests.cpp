@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "Runtime/Animation/Vovoraz/Tests/VovorazPoseTestSupport.h"
+#include "Runtime/Animation/Vovoraz/Tests/HumanoidTestSupport.h"
 #include "Runtime/Animation/Vovoraz/Xform.h"
 
 using namespace vovoraz;
@@ -44,12 +44,6 @@ struct Joint
     }
 };
 
-// A rotation up to its sign.
-::testing::AssertionResult SameRotation(const float4& a, const float4& b, float tolerance = 1e-5f)
-{
-    return Near4(QuatAlign(b, a), b, tolerance);
-}
-
 float3 XAxis(const float4& q)
 {
     return QuatRotate(q, float3{1.0f, 0.0f, 0.0f, 0.0f});
@@ -65,7 +59,7 @@ TEST(VovorazMuscleSpace, TheIdentityIsZeroAndZeroIsPreTimesTheConjugateOfPost)
         joint.axes.m_PreRotation = AxisAngle(0.3f, 1.0f, -0.2f, 0.7f);
         joint.axes.m_PostRotation = AxisAngle(-1.0f, 0.5f, 0.4f, 1.1f);
         const float4 expected = QuatMul(joint.axes.m_PreRotation, QuatConj(joint.axes.m_PostRotation));
-        EXPECT_TRUE(SameRotation(joint.FromMuscles(float4{}), expected)) << type;
+        EXPECT_TRUE(SameRotationAs(joint.FromMuscles(float4{}), expected)) << type;
         EXPECT_TRUE(Near4(joint.ToMuscles(), float4{}, 1e-5f)) << type;
     }
 }
@@ -80,8 +74,8 @@ TEST(VovorazMuscleSpace, LimitsScaleEachSideAndDoNotClamp)
     // A negative sign lane gives the same rotation the opposite value.
     joint.axes.m_Sign.x = -1.0f;
     EXPECT_TRUE(Near4(joint.ToMuscles(), float4{-0.5f, 0.0f, 0.0f, 0.0f}));
-    EXPECT_TRUE(SameRotation(joint.FromMuscles(float4{-0.5f, 0.0f, 0.0f, 0.0f}),
-                             AxisAngle(1, 0, 0, 30.0f * kDegree)));
+    EXPECT_TRUE(SameRotationAs(joint.FromMuscles(float4{-0.5f, 0.0f, 0.0f, 0.0f}),
+                               AxisAngle(1, 0, 0, 30.0f * kDegree)));
 
     struct Case
     {
@@ -98,8 +92,8 @@ TEST(VovorazMuscleSpace, LimitsScaleEachSideAndDoNotClamp)
         Joint plain(0);
         plain.axes.m_LimitMin.x = c.min;
         plain.axes.m_LimitMax.x = c.max;
-        EXPECT_TRUE(
-            SameRotation(plain.FromMuscles(float4{c.muscle, 0.0f, 0.0f, 0.0f}), AxisAngle(1, 0, 0, c.angle)))
+        EXPECT_TRUE(SameRotationAs(plain.FromMuscles(float4{c.muscle, 0.0f, 0.0f, 0.0f}),
+                                   AxisAngle(1, 0, 0, c.angle)))
             << c.muscle << " " << c.min << " " << c.max;
         if (c.angle != 0.0f)
             EXPECT_NEAR(plain.ToMuscles().x, c.muscle, 1e-5f) << c.muscle;
