@@ -43,9 +43,11 @@ float ToAngle(float muscle, float min, float max)
     return max > 0.0f ? muscle * max : (max < 0.0f ? muscle : 0.0f);
 }
 
-// The angle wrapped into [-pi, pi] with its sign kept.
+// The angle wrapped into [-pi, pi] with its sign kept (angles inside the range come back as they are).
 float WrapAngle(float angle)
 {
+    if (std::fabs(angle) < kPi)
+        return angle;
     const float shifted = std::fabs(angle) + kPi;
     const float wrapped = shifted - kTwoPi * std::trunc(shifted / kTwoPi) - kPi;
     return std::signbit(angle) ? -wrapped : wrapped;
@@ -53,8 +55,11 @@ float WrapAngle(float angle)
 
 float HalfTangent(float angle)
 {
+    // A lane without a muscle, or at rest, needs no tangent.
+    if (angle == 0.0f)
+        return 0.0f;
     const float half = std::clamp(0.5f * WrapAngle(angle), -kMaxHalfJointAngle, kMaxHalfJointAngle);
-    return std::sin(half) / std::cos(half);
+    return std::tan(half);
 }
 
 const Axes* AxesOf(const Skeleton& skeleton, int32_t node)
@@ -111,8 +116,8 @@ float4 JointRotationFromAngles(const Axes& axes, const float4& angles)
             r = float4{a, b - a * c, c + a * b, 1.0f};
         else
             r = float4{a, b, c, 1.0f};
-        r = QuatNormalize(r);
     }
+    // One normalisation at the end: the unit pre and post rotations keep r's length.
     return QuatNormalize(QuatMul(axes.m_PreRotation, QuatMul(r, QuatConj(axes.m_PostRotation))));
 }
 
