@@ -3,14 +3,7 @@
 # - a clip without a human pose (Bounce) and a name the data lacks: exit 1, naming the reason;
 # - --humanoid without its value, and with --check as well: exit 64.
 # Variables: CLIP_RUN, DATA.
-function(run_clip_run expected_status output_var)
-    execute_process(COMMAND ${CLIP_RUN} ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
-    message("${output}")
-    if(NOT status EQUAL ${expected_status})
-        message(FATAL_ERROR "clip-run ${ARGN} exited ${status}, not ${expected_status}\n${errors}")
-    endif()
-    set(${output_var} "${output}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/RunClipRun.cmake)
 
 set(number "[0-9.]+(e-?[0-9]+)?")
 run_clip_run(0 output --data ${DATA} --humanoid Wave)

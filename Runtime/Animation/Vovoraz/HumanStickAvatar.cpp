@@ -103,25 +103,22 @@ AvatarConstant* CreateStickAvatar(memory::RuntimeBaseAllocator& allocator)
     for (uint32_t i = 0; i < kStickAvatarNodeCount; ++i)
         ids[i] = PathHash(paths[i]);
 
-    Skeleton avatarSkeleton;
-    avatarSkeleton.m_NodeCount = kStickAvatarNodeCount;
-    avatarSkeleton.m_Nodes.Set(nodes.data());
-    avatarSkeleton.m_NodeIDs.Set(ids.data());
-    avatarSkeleton.m_AxesCount = kLastBone;
-    avatarSkeleton.m_AxesList.Set(axes.data());
-    SkeletonPose avatarPose;
-    avatarPose.m_Count = kStickAvatarNodeCount;
-    avatarPose.m_Poses.Set(pose.data());
-
-    Skeleton humanSkeleton;
-    humanSkeleton.m_NodeCount = kStickAvatarHumanNodeCount;
-    humanSkeleton.m_Nodes.Set(nodes.data());
-    humanSkeleton.m_NodeIDs.Set(ids.data());
-    humanSkeleton.m_AxesCount = kLastBone;
-    humanSkeleton.m_AxesList.Set(axes.data());
-    SkeletonPose referencePose;
-    referencePose.m_Count = kStickAvatarHumanNodeCount;
-    referencePose.m_Poses.Set(pose.data());
+    // The first count nodes of the arrays as a skeleton and its pose (the human skeleton is the avatar's
+    // without the prop).
+    auto view = [&](Skeleton& skeleton, SkeletonPose& skeletonPose, uint32_t count)
+    {
+        skeleton.m_NodeCount = count;
+        skeleton.m_Nodes.Set(nodes.data());
+        skeleton.m_NodeIDs.Set(ids.data());
+        skeleton.m_AxesCount = kLastBone;
+        skeleton.m_AxesList.Set(axes.data());
+        skeletonPose.m_Count = count;
+        skeletonPose.m_Poses.Set(pose.data());
+    };
+    Skeleton avatarSkeleton, humanSkeleton;
+    SkeletonPose avatarPose, referencePose;
+    view(avatarSkeleton, avatarPose, kStickAvatarNodeCount);
+    view(humanSkeleton, referencePose, kStickAvatarHumanNodeCount);
 
     HumanConstant human;
     human.m_HumanSkeleton.Set(&humanSkeleton);

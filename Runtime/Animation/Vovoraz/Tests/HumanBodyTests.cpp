@@ -11,6 +11,18 @@
 using namespace vovoraz;
 using namespace vovoraz_test;
 
+namespace
+{
+// The legs side by side on x and the arms straight above them: the body frame's rotation is the identity.
+void StandUpright(Stick& stick)
+{
+    stick.Place(kLeftUpperLeg, -0.1f, 0.0f, 0.0f);
+    stick.Place(kRightUpperLeg, 0.1f, 0.0f, 0.0f);
+    stick.Place(kLeftUpperArm, -0.2f, 1.0f, 0.0f);
+    stick.Place(kRightUpperArm, 0.2f, 1.0f, 0.0f);
+}
+} // namespace
+
 TEST(VovorazHumanBody, FoldingMovesTheMusclesOfAbsentBonesIntoTheirNeighbours)
 {
     Stick stick;
@@ -138,10 +150,7 @@ TEST(VovorazHumanBody, BoneCentresFollowThePresentBones)
 TEST(VovorazHumanBody, BodyRotationLeansWithTheArms)
 {
     Stick stick;
-    stick.Place(kLeftUpperLeg, -0.1f, 0.0f, 0.0f);
-    stick.Place(kRightUpperLeg, 0.1f, 0.0f, 0.0f);
-    stick.Place(kLeftUpperArm, -0.2f, 1.0f, 0.0f);
-    stick.Place(kRightUpperArm, 0.2f, 1.0f, 0.0f);
+    StandUpright(stick);
     EXPECT_TRUE(SameRotationAs(HumanBodyRotation(stick.human, *stick.global), QuatIdentity()));
     // Arms a quarter forward (+z) of straight above the legs: a lean of atan(0.25) about +x.
     stick.Place(kLeftUpperArm, -0.2f, 1.0f, 0.25f);
@@ -157,10 +166,7 @@ TEST(VovorazHumanBody, BodyRotationLeansWithTheArms)
 TEST(VovorazHumanBody, TheFrameIsTheMassWeightedCentreOfThePresentBones)
 {
     Stick stick;
-    stick.Place(kLeftUpperLeg, -0.1f, 0.0f, 0.0f);
-    stick.Place(kRightUpperLeg, 0.1f, 0.0f, 0.0f);
-    stick.Place(kLeftUpperArm, -0.2f, 1.0f, 0.0f);
-    stick.Place(kRightUpperArm, 0.2f, 1.0f, 0.0f);
+    StandUpright(stick);
     stick.Place(kHead, 0.0f, 2.0f, 0.0f);
     stick.Place(kLeftFoot, 1.0f, -1.0f, 3.0f);
     stick.Place(kJaw, 50.0f, 50.0f, 50.0f);
