@@ -96,7 +96,9 @@ TEST(VovorazMuscleSpace, LimitsScaleEachSideAndDoNotClamp)
                                    AxisAngle(1, 0, 0, c.angle)))
             << c.muscle << " " << c.min << " " << c.max;
         if (c.angle != 0.0f)
+        {
             EXPECT_NEAR(plain.ToMuscles().x, c.muscle, 1e-5f) << c.muscle;
+        }
     }
 }
 
