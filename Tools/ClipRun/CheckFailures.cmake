@@ -5,14 +5,7 @@
 # - a data folder that does not exist: exit 1;
 # - an option missing its value: exit 64.
 # Variables: CLIP_RUN, DATA, DESCRIPTION, WORK (a folder for the copies).
-function(run_clip_run expected_status output_var)
-    execute_process(COMMAND ${CLIP_RUN} ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
-    message("${output}")
-    if(NOT status EQUAL ${expected_status})
-        message(FATAL_ERROR "clip-run ${ARGN} exited ${status}, not ${expected_status}\n${errors}")
-    endif()
-    set(${output_var} "${output}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/RunClipRun.cmake)
 
 file(MAKE_DIRECTORY ${WORK})
 file(READ ${DESCRIPTION} text)

@@ -7,7 +7,8 @@
 // after the last), worked out here in double precision; object-reference values by the object the
 // sampled index reaches in the clip's object list. A clip whose motion curves are generated from its
 // root curves also has its root motion checked against the same algebra over glm, and a humanoid clip
-// that does not loop its human pose's muscles.
+// that does not loop its human pose's muscles. With --humanoid a humanoid clip's pose is retargeted onto a
+// stick avatar at 11 times and the muscles read back from the skeleton are compared with the clip's.
 //
 // Standard output gets one line per clip and a closing count; the engine's log goes to standard
 // error. Threads: the main thread runs everything.
@@ -33,7 +34,12 @@
 #include "Runtime/Animation/Vovoraz/ClipMuscleConstant.h"
 #include "Runtime/Animation/Vovoraz/ClipRootMotion.h"
 #include "Runtime/Animation/Vovoraz/ClipSampling.h"
+#include "Runtime/Animation/Vovoraz/HumanBody.h"
+#include "Runtime/Animation/Vovoraz/HumanRetarget.h"
+#include "Runtime/Animation/Vovoraz/HumanStickAvatar.h"
 #include "Runtime/Animation/Vovoraz/MuscleCurveNames.h"
+#include "Runtime/Animation/Vovoraz/MuscleSpace.h"
+#include "Runtime/Animation/Vovoraz/Xform.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/PlayerStartUp.h"
 #include "Runtime/Misc/ResourceManager.h"
@@ -50,8 +56,11 @@ constexpr int kSampleTimes = 101;
 constexpr double kTolerance = 1e-5;
 constexpr double kMotionTolerance = 1e-4;
 constexpr int kMotionSteps = 10; // of 0.1 normalized time
+constexpr int kHumanoidTimes = 11;
+constexpr double kHumanoidTolerance = 1e-4;
 
 const char kUsage[] = "usage: clip-run --data DATA_FOLDER --check DESCRIPTION\n"
+                      "       clip-run --data DATA_FOLDER --humanoid CLIP_NAME\n"
                       "       clip-run --help\n";
 const char kHelp[] =
     "Loads the animation clips of a player data folder and checks each one against the description\n"
@@ -62,15 +71,21 @@ const char kHelp[] =
     "motion checked over one cycle at speeds 1 and -1 (within 1e-4), a humanoid clip that does not\n"
     "loop its human pose's muscles.\n"
     "\n"
+    "With --humanoid the named humanoid clip's pose is retargeted at 11 times onto a 25-bone stick\n"
+    "avatar, and the muscles read back from the retargeted skeleton are compared with the clip's\n"
+    "(the hand's distance to a right-hand goal after the IK pass once the evaluation library has one).\n"
+    "\n"
     "Output:\n"
     "  clip-run: clip 'NAME': N values (streamed S, constant C), 101 times, max difference D\n"
     "  clip-run: clip 'NAME': legacy, no constant\n"
     "  clip-run: N clips checked\n"
+    "  clip-run: humanoid 'NAME': 11 times, hand to goal at most D, muscle round trip at most E\n"
     "\n"
     "Exit status:\n"
     "  0   every clip matched its description\n"
     "  1   a value differed by more than 1e-5 x max(1, |value|), a clip was missing, or the data or\n"
-    "      the description could not be read\n"
+    "      the description could not be read; with --humanoid, D or E above 1e-4, or no humanoid clip\n"
+    "      of that name\n"
     "  64  bad usage\n";
 
 int LogToStandardError(int, const char* format, va_list args)
@@ -734,6 +749,188 @@ bool CheckClip(DescribedClip& described, std::string& error)
     return true;
 }
 
+// --- The humanoid run -------------------------------------------------------------------------------
+
+// The first animation clip loaded under the name, or null.
+AnimationClip* ClipNamed(const std::string& name)
+{
+    ResourceManager* resources = GetResourceManager();
+    if (resources == nullptr)
+        return nullptr;
+    const ResourceManager::Range range = resources->GetAll();
+    for (auto it = range.first; it != range.second; ++it)
+    {
+        Object* object = it->second.Get();
+        if (object != nullptr && object->IsDerivedFrom(AnimationClip::GetClassRuntimeType()) &&
+            name == static_cast<AnimationClip*>(object)->GetName())
+            return static_cast<AnimationClip*>(object);
+    }
+    return nullptr;
+}
+
+// A right-hand goal the stick avatar's arm can reach: on the line from the upper arm through the
+// retargeted hand, at 80 % of the hand's distance, kept within 0.1 and 0.5 of the upper arm.
+vovoraz::float3 ReachableHandGoal(const vovoraz::HumanConstant& human, const vovoraz::SkeletonPose& global)
+{
+    const vovoraz::float3 shoulder =
+        global.m_Poses[uint32_t(human.m_BoneNodeIndex[vovoraz::kRightUpperArm])].t;
+    const vovoraz::float3 hand = global.m_Poses[uint32_t(human.m_BoneNodeIndex[vovoraz::kRightHand])].t;
+    const float distance = vovoraz::Length(hand - shoulder);
+    vovoraz::float3 direction = vovoraz::Normalize(hand - shoulder);
+    if (vovoraz::Dot(direction, direction) == 0.0f)
+        direction = vovoraz::float3{1.0f, 0.0f, 0.0f, 0.0f};
+    return shoulder + std::min(0.5f, std::max(0.1f, 0.8f * distance)) * direction;
+}
+
+// THE IK PASS. The humanoid IK pass is not yet part of the evaluation library; when it is, it is called
+// here on the retargeted poses (pose carries the right-hand goal with weight 1) and this returns true, so
+// that the hand's distance to the goal is measured. Until then it changes nothing and returns false, and
+// the run reports the distance as waiting.
+bool RunIKPass(const vovoraz::HumanConstant&, vovoraz::HumanPose&, vovoraz::SkeletonPose&,
+               vovoraz::SkeletonPose&)
+{
+    return false;
+}
+
+// The stick avatar and the poses one retargeting needs.
+class StickAvatarPoses
+{
+public:
+    StickAvatarPoses() : m_Allocator(kMemAnimation)
+    {
+        m_Avatar = vovoraz::CreateStickAvatar(m_Allocator);
+        if (m_Avatar == nullptr)
+            return;
+        const vovoraz::Skeleton& human = *m_Avatar->m_Human->m_HumanSkeleton;
+        for (vovoraz::SkeletonPose*& pose : m_Human)
+            pose = vovoraz::CreateSkeletonPose(human, m_Allocator);
+        m_AvatarLocal = vovoraz::CreateSkeletonPose(*m_Avatar->m_AvatarSkeleton, m_Allocator);
+        m_AvatarGlobal = vovoraz::CreateSkeletonPose(*m_Avatar->m_AvatarSkeleton, m_Allocator);
+    }
+    ~StickAvatarPoses()
+    {
+        vovoraz::DestroySkeletonPose(m_AvatarGlobal, m_Allocator);
+        vovoraz::DestroySkeletonPose(m_AvatarLocal, m_Allocator);
+        for (vovoraz::SkeletonPose* pose : m_Human)
+            vovoraz::DestroySkeletonPose(pose, m_Allocator);
+        vovoraz::DestroyAvatarConstant(m_Avatar, m_Allocator);
+    }
+    StickAvatarPoses(const StickAvatarPoses&) = delete;
+    StickAvatarPoses& operator=(const StickAvatarPoses&) = delete;
+
+    bool Ready() const
+    {
+        return m_Avatar != nullptr && m_Human[0] != nullptr && m_Human[1] != nullptr &&
+               m_Human[2] != nullptr && m_AvatarLocal != nullptr && m_AvatarGlobal != nullptr;
+    }
+    const vovoraz::AvatarConstant& Avatar() const { return *m_Avatar; }
+    const vovoraz::HumanConstant& Human() const { return *m_Avatar->m_Human; }
+    vovoraz::SkeletonPose& Local() { return *m_Human[0]; }
+    vovoraz::SkeletonPose& Global() { return *m_Human[1]; }
+    vovoraz::SkeletonPose& Scratch() { return *m_Human[2]; }
+    vovoraz::SkeletonPose& AvatarLocal() { return *m_AvatarLocal; }
+    vovoraz::SkeletonPose& AvatarGlobal() { return *m_AvatarGlobal; }
+
+private:
+    vovoraz::memory::HeapAllocator m_Allocator;
+    vovoraz::AvatarConstant* m_Avatar = nullptr;
+    vovoraz::SkeletonPose* m_Human[3] = {nullptr, nullptr, nullptr};
+    vovoraz::SkeletonPose* m_AvatarLocal = nullptr;
+    vovoraz::SkeletonPose* m_AvatarGlobal = nullptr;
+};
+
+// The largest difference between the muscles read back from the retargeted local pose and the pose's.
+double MuscleRoundTrip(const vovoraz::HumanConstant& human, const vovoraz::HumanPose& pose,
+                       const vovoraz::SkeletonPose& local)
+{
+    double largest = 0.0;
+    for (int32_t bone = vovoraz::kHips + 1; bone < vovoraz::kLastBone; ++bone)
+    {
+        const int32_t node = human.m_BoneNodeIndex[bone];
+        if (node < 0)
+            continue;
+        const vovoraz::float4 read = vovoraz::SkeletonNodeToMuscles(*human.m_HumanSkeleton, local, node);
+        const float lanes[3] = {read.z, read.y, read.x}; // the table's columns are z, y, x
+        for (int c = 0; c < 3; ++c)
+        {
+            const int32_t muscle = vovoraz::kBoneMuscles[bone][c];
+            if (muscle < 0)
+                continue;
+            const double difference = std::fabs(double(lanes[c]) - double(pose.m_DoFArray[muscle]));
+            largest = std::isnan(difference) ? std::numeric_limits<double>::infinity()
+                                             : std::max(largest, difference);
+        }
+    }
+    return largest;
+}
+
+// Retargets the clip at 11 times; false (with error) when the clip cannot be run.
+bool RunHumanoid(const std::string& name, double& handToGoal, bool& solved, double& roundTrip,
+                 std::string& error)
+{
+    AnimationClip* clip = ClipNamed(name);
+    if (clip == nullptr)
+        return Fail(error, "no animation clip named '" + name + "'");
+    const vovoraz::ClipMuscleConstant* constant = clip->GetMuscleClip();
+    if (constant == nullptr || constant->m_Clip.Get() == nullptr || !clip->IsHumanMotion())
+        return Fail(error, "not a humanoid clip");
+    ConstantSampler sampler(*constant->m_Clip.Get());
+    StickAvatarPoses avatar;
+    if (!sampler.Ready() || !avatar.Ready())
+        return Fail(error, "no memory to run it");
+    const vovoraz::HumanConstant& human = avatar.Human();
+    const vovoraz::AvatarConstant& stick = avatar.Avatar();
+    handToGoal = 0.0;
+    roundTrip = 0.0;
+    solved = true;
+    for (int i = 0; i < kHumanoidTimes; ++i)
+    {
+        const float time = float(i) / float(kHumanoidTimes - 1);
+        const float* values = sampler.At(0, double(constant->m_StartTime) +
+                                                double(constant->m_StopTime - constant->m_StartTime) * time);
+        vovoraz::ClipRootMotionInput input;
+        input.m_Time = time;
+        input.m_PreviousTime = time;
+        vovoraz::RootMotionResult motion;
+        vovoraz::EvaluateClipRootMotion(*constant, input, values, values, motion, true, nullptr);
+        vovoraz::HumanPose clipPose{};
+        vovoraz::ClipEvaluateHumanPose(*constant, input, values, motion, clipPose);
+
+        vovoraz::HumanPose retargeted;
+        vovoraz::HumanPoseToSkeletonPose(human, clipPose, nullptr, vovoraz::xform{}, retargeted,
+                                         avatar.Local(), avatar.Global());
+        roundTrip = std::max(roundTrip, MuscleRoundTrip(human, clipPose, avatar.Local()));
+
+        vovoraz::SkeletonPoseComputeGlobal(*human.m_HumanSkeleton, avatar.Local(), avatar.Global());
+        for (vovoraz::HumanGoal& goal : retargeted.m_GoalArray)
+            goal.m_WeightT = goal.m_WeightR = goal.m_HintWeightT = 0.0f;
+        retargeted.m_LookAtWeight = vovoraz::float4{};
+        vovoraz::HumanGoal& hand = retargeted.m_GoalArray[vovoraz::kRightHandGoal];
+        hand.m_X.t = ReachableHandGoal(human, avatar.Global());
+        hand.m_WeightT = 1.0f;
+        if (RunIKPass(human, retargeted, avatar.Local(), avatar.Global()))
+        {
+            vovoraz::SkeletonPoseComputeGlobal(*human.m_HumanSkeleton, avatar.Local(), avatar.Global());
+            const vovoraz::float3 reached =
+                avatar.Global().m_Poses[uint32_t(human.m_BoneNodeIndex[vovoraz::kRightHand])].t;
+            const double distance = double(vovoraz::Length(reached - hand.m_X.t));
+            handToGoal = std::isnan(distance) ? std::numeric_limits<double>::infinity()
+                                              : std::max(handToGoal, distance);
+        }
+        else
+            solved = false;
+
+        // The twist pass, then the human skeleton's pose into the avatar skeleton from its default pose.
+        vovoraz::HumanApplyTwist(human, avatar.Local(), avatar.Scratch());
+        vovoraz::SkeletonPoseCopy(*stick.m_AvatarSkeletonPose, avatar.AvatarLocal());
+        vovoraz::SkeletonPoseScatter(avatar.Local(), avatar.AvatarLocal(), stick.m_HumanSkeletonIndexCount,
+                                     stick.m_HumanSkeletonIndexArray.Get());
+        vovoraz::SkeletonPoseComputeGlobal(*stick.m_AvatarSkeleton, avatar.AvatarLocal(),
+                                           avatar.AvatarGlobal());
+    }
+    return true;
+}
+
 // The engine as the player starts it, headless, on the virtual clock.
 class HeadlessEngine
 {
@@ -794,11 +991,41 @@ int Run(const std::string& data, const std::string& check)
     std::fflush(stdout);
     return status;
 }
+
+int RunHumanoidCheck(const std::string& data, const std::string& name)
+{
+    HeadlessEngine engine;
+    const std::string started = engine.Start(data);
+    if (!started.empty())
+    {
+        std::fprintf(stderr, "clip-run: %s\n", started.c_str());
+        return kExitFailed;
+    }
+    double handToGoal = 0.0, roundTrip = 0.0;
+    bool solved = false;
+    std::string error;
+    if (!RunHumanoid(name, handToGoal, solved, roundTrip, error))
+    {
+        std::printf("clip-run: humanoid '%s': %s\n", name.c_str(), error.c_str());
+        std::fflush(stdout);
+        return kExitFailed;
+    }
+    char hand[64];
+    if (solved)
+        std::snprintf(hand, sizeof hand, "%g", handToGoal);
+    else
+        std::snprintf(hand, sizeof hand, "waiting (no IK pass yet)");
+    std::printf("clip-run: humanoid '%s': %d times, hand to goal at most %s, muscle round trip at most %g\n",
+                name.c_str(), kHumanoidTimes, hand, roundTrip);
+    std::fflush(stdout);
+    const bool within = roundTrip <= kHumanoidTolerance && (!solved || handToGoal <= kHumanoidTolerance);
+    return within ? kExitOK : kExitFailed;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::string data, check;
+    std::string data, check, humanoid;
     for (int i = 1; i < argc; ++i)
     {
         const std::string option = argv[i];
@@ -807,21 +1034,21 @@ int main(int argc, char** argv)
             std::printf("%s\n%s", kUsage, kHelp);
             return kExitOK;
         }
-        if ((option == "--data" || option == "--check") && i + 1 < argc)
+        if ((option == "--data" || option == "--check" || option == "--humanoid") && i + 1 < argc)
         {
-            (option == "--data" ? data : check) = argv[++i];
+            (option == "--data" ? data : option == "--check" ? check : humanoid) = argv[++i];
             continue;
         }
         std::fprintf(stderr, "clip-run: unknown or incomplete option '%s'\n%s", option.c_str(), kUsage);
         return kExitUsage;
     }
-    if (data.empty() || check.empty())
+    if (data.empty() || check.empty() == humanoid.empty())
     {
-        std::fprintf(stderr, "clip-run: --data and --check are both needed\n%s", kUsage);
+        std::fprintf(stderr, "clip-run: --data and one of --check and --humanoid are needed\n%s", kUsage);
         return kExitUsage;
     }
     SetConsoleHook(&LogToStandardError);
-    const int status = Run(data, check);
+    const int status = humanoid.empty() ? Run(data, check) : RunHumanoidCheck(data, humanoid);
     SetConsoleHook(nullptr);
     return status;
 }
