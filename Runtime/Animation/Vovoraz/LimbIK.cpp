@@ -26,7 +26,7 @@ float ClampWeight(float w)
 float4 ShortestRotation(const float3& x, const float3& y)
 {
     const float3 axis = Cross(x, y);
-    const float lengths = Length(x) * Length(y);
+    const float lengths = std::sqrt(Dot(x, x) * Dot(y, y));
     const float4 r{axis.x, axis.y, axis.z, Dot(x, y) + lengths};
     const float squared = Dot(r, r);
     if (!(squared > 1e-12f * lengths * lengths))
@@ -161,10 +161,32 @@ void NodeFromMuscles(const Skeleton& skeleton, SkeletonPose& local, const float4
     q = QuatNormalize(QuatMul(axes->m_PreRotation, QuatMul(r, QuatConj(axes->m_PostRotation))));
 }
 
-// The interior angle of a triangle with sides a and b about the angle and c opposite it.
-float InteriorAngle(float a, float b, float c)
+// The cosine of the interior angle of a triangle with sides a and b about the angle and c opposite it,
+// clamped to [-1, 1].
+float InteriorCosine(float a, float b, float c)
 {
-    return std::acos(std::clamp((a * a + b * b - c * c) / (2.0f * a * b), -1.0f, 1.0f));
+    return std::clamp((a * a + b * b - c * c) / (2.0f * a * b), -1.0f, 1.0f);
+}
+
+// The half-angle sine and cosine of θc - θt for the angles of the cosines cc and ct (each in [0, π]),
+// from the angle-difference identities: the quaternion (sin Δ, 1 + cos Δ) normalised is (sin Δ/2,
+// cos Δ/2), without evaluating either angle.
+void HalfAngleOfDifference(float cc, float ct, float& sine, float& cosine)
+{
+    const float sc = std::sqrt(std::max((1.0f - cc) * (1.0f + cc), 0.0f));
+    const float st = std::sqrt(std::max((1.0f - ct) * (1.0f + ct), 0.0f));
+    const float sinDelta = sc * ct - cc * st;
+    const float onePlusCos = 1.0f + (cc * ct + sc * st);
+    const float length = std::sqrt(sinDelta * sinDelta + onePlusCos * onePlusCos);
+    if (!(length > 1e-12f))
+    {
+        // A half turn: the limb goes from straight to fully folded (θc > θt) or back.
+        sine = cc <= ct ? 1.0f : -1.0f;
+        cosine = 0.0f;
+        return;
+    }
+    sine = sinDelta / length;
+    cosine = onePlusCos / length;
 }
 
 } // namespace
@@ -210,16 +232,16 @@ void LimbSolveTwoBone(const Skeleton& skeleton, int32_t u, int32_t m, int32_t n,
     const float3 c = global.m_Poses[ni].t;
     const float upperLength = Length(b - a);
     const float lowerLength = Length(c - b);
-    const float targetAngle = InteriorAngle(upperLength, lowerLength, Length(target - a));
-    const float currentAngle = InteriorAngle(upperLength, lowerLength, Length(c - a));
+    const float targetCosine = InteriorCosine(upperLength, lowerLength, Length(target - a));
+    const float currentCosine = InteriorCosine(upperLength, lowerLength, Length(c - a));
 
     // Bend. A straight limb has no bend axis; it then only aims.
     const float3 axis = Normalize(Cross(b - a, c - b));
     if (Dot(axis, axis) > 0.0f)
     {
-        const float half = 0.5f * (currentAngle - targetAngle);
-        const float sine = std::sin(half);
-        const float4 r{axis.x * sine, axis.y * sine, axis.z * sine, std::cos(half)};
+        float sine, cosine;
+        HalfAngleOfDifference(currentCosine, targetCosine, sine, cosine);
+        const float4 r{axis.x * sine, axis.y * sine, axis.z * sine, cosine};
         global.m_Poses[mi].q = QuatNormalize(QuatMul(r, global.m_Poses[mi].q));
         SkeletonPoseComputeLocalChain(skeleton, global, local, m, m);
     }
@@ -233,11 +255,17 @@ void LimbSolveTwoBone(const Skeleton& skeleton, int32_t u, int32_t m, int32_t n,
     global.m_Poses[ui].q = QuatNormalize(QuatMul(aim, global.m_Poses[ui].q));
     SkeletonPoseComputeLocalChain(skeleton, global, local, u, u);
 
-    // Back toward the rotation on entry by (1 - w)^4: 2^-127 at full weight, 1 at none.
+    // Back toward the rotation on entry by (1 - w)^4, at least 2^-127 (full weight): 1 at no weight.
     const float4 aimed = local.m_Poses[ui].q;
     const float4 kept = QuatAlign(aimed, upperOnEntry);
-    const float factor = std::exp2(std::max(4.0f * std::log2(1.0f - w), -127.0f));
-    local.m_Poses[ui].q = QuatNormalize(aimed + factor * (kept - aimed));
+    const float rest = 1.0f - w;
+    const float factor = std::max(rest * rest * (rest * rest), 0x1p-127f);
+    // Below 2^-100 the blend cannot change the rotation; skipping it also keeps the 2^-127 of full weight,
+    // a denormal, out of the arithmetic.
+    if (factor > 0x1p-100f)
+        local.m_Poses[ui].q = QuatNormalize(aimed + factor * (kept - aimed));
+    else
+        local.m_Poses[ui].q = QuatNormalize(aimed);
 }
 
 void LimbSolveHint(const Skeleton& skeleton, int32_t u, int32_t m, int32_t n, const float3* hint, float weight,

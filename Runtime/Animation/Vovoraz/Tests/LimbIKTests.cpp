@@ -263,3 +263,19 @@ TEST(LimbSolveTwoBone, ReachesTheTargetWhateverTheMiddleJointFrame)
         EXPECT_TRUE(Near3(limb.EndFromLocal(), target, 2e-5f)) << "type " << type;
     }
 }
+
+TEST(LimbSolveTwoBone, FoldsTheLimbForTargetsNearItsRoot)
+{
+    // From a bent limb to a target 0.2 away, and onto the root itself (fully folded). A straight limb has
+    // no bend axis and only aims (see above).
+    for (float bend : {1.0f * kDegree, 60.0f * kDegree, 170.0f * kDegree})
+    {
+        for (float distance : {0.2f, 0.0f})
+        {
+            Limb limb(bend);
+            const float3 target = kRoot + distance * Normalize(float3{1, 1, 0, 0});
+            limb.SolveTwoBone(target, 1.0f);
+            EXPECT_TRUE(Near3(limb.EndFromLocal(), target, 1e-4f)) << "bend " << bend << ", distance " << distance;
+        }
+    }
+}
