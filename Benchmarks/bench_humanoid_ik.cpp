@@ -52,7 +52,8 @@ struct Body
         axes[0].m_LimitMin = float4{-3.0f, -3.0f, -3.0f, 0.0f};
         axes[0].m_LimitMax = float4{3.0f, 3.0f, 3.0f, 0.0f};
         nodes[0] = SkeletonNode{-1, -1};
-        const float3 offsets[kLimbs] = {{0.1f, 0, 0, 0}, {-0.1f, 0, 0, 0}, {0.2f, 0.5f, 0, 0}, {-0.2f, 0.5f, 0, 0}};
+        const float3 offsets[kLimbs] = {
+            {0.1f, 0, 0, 0}, {-0.1f, 0, 0, 0}, {0.2f, 0.5f, 0, 0}, {-0.2f, 0.5f, 0, 0}};
         for (int limb = 0; limb < kLimbs; ++limb)
         {
             const int u = 1 + 3 * limb;

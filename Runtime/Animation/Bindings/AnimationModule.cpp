@@ -9,7 +9,8 @@ namespace
 class AnimationModule final : public IAnimation
 {
 public:
-    void RegisterBinding(const RuntimeTypeRecord* type, int32_t bindingKind, IAnimationBinding* binding) override
+    void RegisterBinding(const RuntimeTypeRecord* type, int32_t bindingKind,
+                         IAnimationBinding* binding) override
     {
         if (GenericBindingRegistry* registry = GetGenericBindingRegistry())
             registry->RegisterBinding(type, bindingKind, binding);

@@ -40,13 +40,13 @@ ChannelKind KindOf(TransformBindType type)
 {
     switch (type)
     {
-    case TransformBindType::kPosition:
-        return ChannelKind::kPosition;
-    case TransformBindType::kRotation:
-    case TransformBindType::kEuler:
-        return ChannelKind::kRotation;
-    case TransformBindType::kScale:
-        return ChannelKind::kScale;
+        case TransformBindType::kPosition:
+            return ChannelKind::kPosition;
+        case TransformBindType::kRotation:
+        case TransformBindType::kEuler:
+            return ChannelKind::kRotation;
+        case TransformBindType::kScale:
+            return ChannelKind::kScale;
     }
     return ChannelKind::kNone;
 }
@@ -62,32 +62,32 @@ void CurrentValue(Transform& transform, TransformBindType type, float out[4])
 {
     switch (type)
     {
-    case TransformBindType::kPosition:
-    {
-        const Vector3f p = transform.GetLocalPosition();
-        out[0] = p.x, out[1] = p.y, out[2] = p.z;
-        return;
-    }
-    case TransformBindType::kScale:
-    {
-        const Vector3f s = transform.GetLocalScale();
-        out[0] = s.x, out[1] = s.y, out[2] = s.z;
-        return;
-    }
-    case TransformBindType::kRotation:
-    {
-        const Quaternionf q = transform.GetLocalRotation();
-        out[0] = q.x, out[1] = q.y, out[2] = q.z, out[3] = q.w;
-        return;
-    }
-    case TransformBindType::kEuler:
-    {
-        Vector3f euler;
-        QuaternionToEuler(euler, transform.GetLocalRotation(), kOrderZXY);
-        out[0] = euler.x * kRadiansToDegrees, out[1] = euler.y * kRadiansToDegrees,
-        out[2] = euler.z * kRadiansToDegrees;
-        return;
-    }
+        case TransformBindType::kPosition:
+        {
+            const Vector3f p = transform.GetLocalPosition();
+            out[0] = p.x, out[1] = p.y, out[2] = p.z;
+            return;
+        }
+        case TransformBindType::kScale:
+        {
+            const Vector3f s = transform.GetLocalScale();
+            out[0] = s.x, out[1] = s.y, out[2] = s.z;
+            return;
+        }
+        case TransformBindType::kRotation:
+        {
+            const Quaternionf q = transform.GetLocalRotation();
+            out[0] = q.x, out[1] = q.y, out[2] = q.z, out[3] = q.w;
+            return;
+        }
+        case TransformBindType::kEuler:
+        {
+            Vector3f euler;
+            QuaternionToEuler(euler, transform.GetLocalRotation(), kOrderZXY);
+            out[0] = euler.x * kRadiansToDegrees, out[1] = euler.y * kRadiansToDegrees,
+            out[2] = euler.z * kRadiansToDegrees;
+            return;
+        }
     }
 }
 
@@ -107,7 +107,8 @@ void OnBoundObjectDestroyed(void* userData, Object* sender, ObjectEventKind kind
             constant.transformBindings[i].transform = nullptr;
     }
     BoundProperty* lists[3] = {constant.floatBindings, constant.intBindings, constant.objectBindings};
-    const uint32_t counts[3] = {constant.floatBindingCount, constant.intBindingCount, constant.objectBindingCount};
+    const uint32_t counts[3] = {constant.floatBindingCount, constant.intBindingCount,
+                                constant.objectBindingCount};
     for (int list = 0; list < 3; ++list)
     {
         for (uint32_t i = 0; i < counts[list]; ++i)
@@ -128,7 +129,8 @@ void ForEachTarget(GenericBindingConstant& constant, Visit visit)
             visit(static_cast<Object&>(*constant.transformBindings[i].transform));
     }
     const BoundProperty* lists[3] = {constant.floatBindings, constant.intBindings, constant.objectBindings};
-    const uint32_t counts[3] = {constant.floatBindingCount, constant.intBindingCount, constant.objectBindingCount};
+    const uint32_t counts[3] = {constant.floatBindingCount, constant.intBindingCount,
+                                constant.objectBindingCount};
     for (int list = 0; list < 3; ++list)
     {
         for (uint32_t i = 0; i < counts[list]; ++i)
@@ -150,7 +152,8 @@ const TransformPathEntry* FindPath(const dynamic_array<TransformPathEntry>& map,
 }
 
 void BindProperties(const GenericBinding* bindings, uint32_t count, BoundProperty* out,
-                    const dynamic_array<TransformPathEntry>& map, GenericBindingRegistry* registry, bool objects)
+                    const dynamic_array<TransformPathEntry>& map, GenericBindingRegistry* registry,
+                    bool objects)
 {
     for (uint32_t i = 0; i < count; ++i)
     {
@@ -269,7 +272,8 @@ GenericBindingConstant* CreateGenericBindingConstant(const AnimatorAnimationSet&
         if (const TransformPathEntry* entry = FindPath(map, set.transformBindings[i].pathHash))
             transforms[i] = entry->transform;
     }
-    const uint32_t kept = trimConstants ? FindLastNonDefaultBinding(set, transforms.data()) : set.transformBindingCount;
+    const uint32_t kept =
+        trimConstants ? FindLastNonDefaultBinding(set, transforms.data()) : set.transformBindingCount;
 
     // One block: the header, then the transform, float, object-reference and integer records.
     size_t size = AlignUp(sizeof(GenericBindingConstant), alignof(BoundTransform));
@@ -289,7 +293,8 @@ GenericBindingConstant* CreateGenericBindingConstant(const AnimatorAnimationSet&
     }
     GenericBindingConstant* constant = new (block) GenericBindingConstant();
     constant->transformBindingCount = kept;
-    constant->transformBindings = kept == 0 ? nullptr : reinterpret_cast<BoundTransform*>(block + transformsAt);
+    constant->transformBindings =
+        kept == 0 ? nullptr : reinterpret_cast<BoundTransform*>(block + transformsAt);
     constant->floatBindingCount = set.floatBindingCount;
     constant->floatBindings = reinterpret_cast<BoundProperty*>(block + floatsAt);
     constant->objectBindingCount = set.objectBindingCount;
@@ -299,7 +304,8 @@ GenericBindingConstant* CreateGenericBindingConstant(const AnimatorAnimationSet&
     constant->allConstantsDefault = trimConstants && kept == set.firstConstantIndex;
 
     int32_t counters[3] = {0, 0, 0};
-    int32_t* rootIndex[3] = {&constant->rootPositionIndex, &constant->rootRotationIndex, &constant->rootScaleIndex};
+    int32_t* rootIndex[3] = {&constant->rootPositionIndex, &constant->rootRotationIndex,
+                             &constant->rootScaleIndex};
     for (uint32_t i = 0; i < kept; ++i)
     {
         BoundTransform* slot = new (constant->transformBindings + i) BoundTransform();
@@ -339,10 +345,12 @@ GenericBindingConstant* CreateGenericBindingConstant(const AnimatorAnimationSet&
         }
     }
 
-    ForEachTarget(*constant, [constant](Object& target) {
-        if (!CallbackListContains(target.GetEventList(), &OnBoundObjectDestroyed, constant))
-            CallbackListAdd(target.GetEventList(), &OnBoundObjectDestroyed, constant);
-    });
+    ForEachTarget(*constant,
+                  [constant](Object& target)
+                  {
+                      if (!CallbackListContains(target.GetEventList(), &OnBoundObjectDestroyed, constant))
+                          CallbackListAdd(target.GetEventList(), &OnBoundObjectDestroyed, constant);
+                  });
     ReadDefaultValues(*constant);
     return constant;
 }
@@ -351,9 +359,8 @@ void DestroyGenericBindingConstant(GenericBindingConstant* constant, memory::Run
 {
     if (constant == nullptr)
         return;
-    ForEachTarget(*constant, [constant](Object& target) {
-        CallbackListRemove(target.GetEventList(), &OnBoundObjectDestroyed, constant);
-    });
+    ForEachTarget(*constant, [constant](Object& target)
+                  { CallbackListRemove(target.GetEventList(), &OnBoundObjectDestroyed, constant); });
     DestroyValueArray(constant->output.values, allocator);
     DestroyValueArrayConstant(constant->output.constant, allocator);
     constant->~GenericBindingConstant();
@@ -370,7 +377,9 @@ void ReadDefaultValues(GenericBindingConstant& constant)
     {
         const BoundTransform& binding = constant.transformBindings[i];
         const ChannelKind kind = KindOf(binding.bindType);
-        uint32_t& counter = kind == ChannelKind::kPosition ? position : kind == ChannelKind::kRotation ? rotation : scale;
+        uint32_t& counter = kind == ChannelKind::kPosition   ? position
+                            : kind == ChannelKind::kRotation ? rotation
+                                                             : scale;
         const uint32_t index = counter++;
         if (binding.transform == nullptr || kind == ChannelKind::kNone)
             continue;
@@ -426,7 +435,8 @@ void ApplyIntValues(const GenericBindingConstant& constant, const ValueArray& va
     for (uint32_t i = 0; i < constant.intBindingCount && i < values.m_IntCount; ++i)
     {
         const BoundProperty& bound = constant.intBindings[i];
-        if (bound.targetObject != nullptr && SetBoundFloatValue(bound, static_cast<float>(values.m_IntValues[i])))
+        if (bound.targetObject != nullptr &&
+            SetBoundFloatValue(bound, static_cast<float>(values.m_IntValues[i])))
             notifier.Changed(bound.targetObject);
     }
     notifier.Flush();
@@ -453,8 +463,8 @@ bool HasRootTransformValues(const GenericBindingConstant& constant, bool skipPos
     return constant.rootScaleIndex != -1;
 }
 
-void ApplyRootTransformValues(const GenericBindingConstant& constant, const ValueArray& values, Transform& root,
-                              bool skipPositionAndRotation)
+void ApplyRootTransformValues(const GenericBindingConstant& constant, const ValueArray& values,
+                              Transform& root, bool skipPositionAndRotation)
 {
     const TransformAccess access = root.GetAccess();
     if (!skipPositionAndRotation)
@@ -464,7 +474,8 @@ void ApplyRootTransformValues(const GenericBindingConstant& constant, const Valu
             const float3 p = values.m_PositionValues[uint32_t(constant.rootPositionIndex)];
             TransformSetLocalPosition(access, Vector3f(p.x, p.y, p.z));
         }
-        if (constant.rootRotationIndex != -1 && uint32_t(constant.rootRotationIndex) < values.m_QuaternionCount)
+        if (constant.rootRotationIndex != -1 &&
+            uint32_t(constant.rootRotationIndex) < values.m_QuaternionCount)
         {
             const float4 q = QuatNormalize(values.m_QuaternionValues[uint32_t(constant.rootRotationIndex)]);
             TransformSetLocalRotation(access, Quaternionf(q.x, q.y, q.z, q.w));
@@ -477,14 +488,17 @@ void ApplyRootTransformValues(const GenericBindingConstant& constant, const Valu
     }
 }
 
-void WriteTransformValues(const GenericBindingConstant& constant, const ValueArray& values, const Transform& root)
+void WriteTransformValues(const GenericBindingConstant& constant, const ValueArray& values,
+                          const Transform& root)
 {
     uint32_t position = 0, rotation = 0, scale = 0;
     for (uint32_t i = 0; i < constant.transformBindingCount; ++i)
     {
         const BoundTransform& binding = constant.transformBindings[i];
         const ChannelKind kind = KindOf(binding.bindType);
-        uint32_t& counter = kind == ChannelKind::kPosition ? position : kind == ChannelKind::kRotation ? rotation : scale;
+        uint32_t& counter = kind == ChannelKind::kPosition   ? position
+                            : kind == ChannelKind::kRotation ? rotation
+                                                             : scale;
         const uint32_t index = counter++;
         if (binding.transform == nullptr || binding.transform == &root || kind == ChannelKind::kNone)
             continue;

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/Animation/Vovoraz/GenericBinding.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
-#include "Runtime/Animation/Vovoraz/GenericBinding.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
@@ -161,7 +161,8 @@ std::vector<NativePropertyEntry> BuildNativePropertyTable(Object& object)
     }
     // Stable, so the first of equal paths wins the lookup.
     std::stable_sort(entries.begin(), entries.end(),
-                     [](const NativePropertyEntry& a, const NativePropertyEntry& b) { return a.hash < b.hash; });
+                     [](const NativePropertyEntry& a, const NativePropertyEntry& b)
+                     { return a.hash < b.hash; });
     return entries;
 }
 
@@ -222,8 +223,9 @@ bool BindGenericProperty(GenericBindingRegistry& registry, const GenericBinding&
     if (object == nullptr || object->IsScriptedBehaviour())
         return false;
     const std::vector<NativePropertyEntry>& entries = registry.GetNativeProperties(*object);
-    const auto found = std::lower_bound(entries.begin(), entries.end(), binding.attribute,
-                                        [](const NativePropertyEntry& e, uint32_t hash) { return e.hash < hash; });
+    const auto found =
+        std::lower_bound(entries.begin(), entries.end(), binding.attribute,
+                         [](const NativePropertyEntry& e, uint32_t hash) { return e.hash < hash; });
     if (found == entries.end() || found->hash != binding.attribute)
         return false;
     out.targetPtr = reinterpret_cast<uint8_t*>(object) + found->offset;
@@ -247,19 +249,19 @@ float GetBoundFloatValue(const BoundProperty& bound)
 {
     switch (bound.valueType)
     {
-    case BoundValueType::kFloat:
-        return *static_cast<const float*>(bound.targetPtr);
-    case BoundValueType::kBool:
-        return *static_cast<const uint8_t*>(bound.targetPtr) != 0 ? 1.0f : 0.0f;
-    case BoundValueType::kInt:
-    case BoundValueType::kEnum:
-        return static_cast<float>(*static_cast<const int32_t*>(bound.targetPtr));
-    case BoundValueType::kGameObjectActive:
-        return static_cast<GameObject*>(bound.targetObject)->IsSelfActive() ? 1.0f : 0.0f;
-    case BoundValueType::kCustom:
-        return bound.binding->GetValue(bound.curve);
-    default:
-        return 0.0f;
+        case BoundValueType::kFloat:
+            return *static_cast<const float*>(bound.targetPtr);
+        case BoundValueType::kBool:
+            return *static_cast<const uint8_t*>(bound.targetPtr) != 0 ? 1.0f : 0.0f;
+        case BoundValueType::kInt:
+        case BoundValueType::kEnum:
+            return static_cast<float>(*static_cast<const int32_t*>(bound.targetPtr));
+        case BoundValueType::kGameObjectActive:
+            return static_cast<GameObject*>(bound.targetObject)->IsSelfActive() ? 1.0f : 0.0f;
+        case BoundValueType::kCustom:
+            return bound.binding->GetValue(bound.curve);
+        default:
+            return 0.0f;
     }
 }
 
@@ -267,39 +269,40 @@ bool SetBoundFloatValue(const BoundProperty& bound, float value)
 {
     switch (bound.valueType)
     {
-    case BoundValueType::kFloat:
-    {
-        float& stored = *static_cast<float*>(bound.targetPtr);
-        // Bitwise, so a NaN written twice counts as one change.
-        const bool changed = std::memcmp(&stored, &value, sizeof(float)) != 0;
-        stored = value;
-        return changed;
-    }
-    case BoundValueType::kBool:
-    {
-        uint8_t& stored = *static_cast<uint8_t*>(bound.targetPtr);
-        const uint8_t next = std::fabs(value) > kBoolThreshold ? 1 : 0;
-        const bool changed = stored != next;
-        stored = next;
-        return changed;
-    }
-    case BoundValueType::kInt:
-    case BoundValueType::kEnum:
-    {
-        int32_t& stored = *static_cast<int32_t*>(bound.targetPtr);
-        const int32_t next = RoundToInt(value);
-        const bool changed = stored != next;
-        stored = next;
-        return changed;
-    }
-    case BoundValueType::kGameObjectActive:
-        GameObjectSetActive(*static_cast<GameObject*>(bound.targetObject), std::fabs(value) > kBoolThreshold);
-        return false;
-    case BoundValueType::kCustom:
-        bound.binding->SetValue(bound.curve, value);
-        return false;
-    default:
-        return false;
+        case BoundValueType::kFloat:
+        {
+            float& stored = *static_cast<float*>(bound.targetPtr);
+            // Bitwise, so a NaN written twice counts as one change.
+            const bool changed = std::memcmp(&stored, &value, sizeof(float)) != 0;
+            stored = value;
+            return changed;
+        }
+        case BoundValueType::kBool:
+        {
+            uint8_t& stored = *static_cast<uint8_t*>(bound.targetPtr);
+            const uint8_t next = std::fabs(value) > kBoolThreshold ? 1 : 0;
+            const bool changed = stored != next;
+            stored = next;
+            return changed;
+        }
+        case BoundValueType::kInt:
+        case BoundValueType::kEnum:
+        {
+            int32_t& stored = *static_cast<int32_t*>(bound.targetPtr);
+            const int32_t next = RoundToInt(value);
+            const bool changed = stored != next;
+            stored = next;
+            return changed;
+        }
+        case BoundValueType::kGameObjectActive:
+            GameObjectSetActive(*static_cast<GameObject*>(bound.targetObject),
+                                std::fabs(value) > kBoolThreshold);
+            return false;
+        case BoundValueType::kCustom:
+            bound.binding->SetValue(bound.curve, value);
+            return false;
+        default:
+            return false;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Runtime/Animation/Vovoraz/Xform.h"
+#include "Runtime/Math/Quaternion.h"
 
 namespace vovoraz
 {
@@ -69,10 +70,9 @@ float MuscleToAngle(float m, float min, float max)
 // Euler angles (x, y, z) of r = rz·ry·rx.
 float4 QuatToEulerZYX(const float4& q)
 {
-    const float sinPitch = std::clamp(2.0f * (q.w * q.y - q.z * q.x), -1.0f, 1.0f);
-    return float4{std::atan2(2.0f * (q.w * q.x + q.y * q.z), 1.0f - 2.0f * (q.x * q.x + q.y * q.y)),
-                  std::asin(sinPitch),
-                  std::atan2(2.0f * (q.w * q.z + q.x * q.y), 1.0f - 2.0f * (q.y * q.y + q.z * q.z)), 0.0f};
+    Vector3f euler;
+    QuaternionToEuler(euler, Quaternionf(q.x, q.y, q.z, q.w), kOrderXYZ);
+    return float4{euler.x, euler.y, euler.z, 0.0f};
 }
 
 const Axes* NodeAxes(const Skeleton& skeleton, int32_t node)
@@ -111,7 +111,8 @@ float4 NodeToMuscles(const Skeleton& skeleton, const SkeletonPose& local, int32_
     }
     float4 muscles{};
     for (int i = 0; i < 3; ++i)
-        SetLane(muscles, i, AngleToMuscle(Lane(angle, i), Lane(axes->m_LimitMin, i), Lane(axes->m_LimitMax, i)));
+        SetLane(muscles, i,
+                AngleToMuscle(Lane(angle, i), Lane(axes->m_LimitMin, i), Lane(axes->m_LimitMax, i)));
     return muscles;
 }
 
@@ -126,7 +127,8 @@ void NodeFromMuscles(const Skeleton& skeleton, SkeletonPose& local, const float4
     }
     float4 angle{};
     for (int i = 0; i < 3; ++i)
-        SetLane(angle, i, MuscleToAngle(Lane(muscles, i), Lane(axes->m_LimitMin, i), Lane(axes->m_LimitMax, i)));
+        SetLane(angle, i,
+                MuscleToAngle(Lane(muscles, i), Lane(axes->m_LimitMin, i), Lane(axes->m_LimitMax, i)));
     float4 r;
     if (axes->m_Type == 3)
     {
@@ -146,7 +148,8 @@ void NodeFromMuscles(const Skeleton& skeleton, SkeletonPose& local, const float4
             wrapped -= kTwoPi * std::floor(wrapped / kTwoPi);
             wrapped -= kPi;
             // Wrapped into [-pi, pi] from |a|, then given a's sign back.
-            const float half = std::clamp(0.5f * (a < 0.0f ? -wrapped : wrapped), -kHalfAngleLimit, kHalfAngleLimit);
+            const float half =
+                std::clamp(0.5f * (a < 0.0f ? -wrapped : wrapped), -kHalfAngleLimit, kHalfAngleLimit);
             const float t = std::sin(half) / std::cos(half);
             SetLane(v, i, std::signbit(Lane(axes->m_Sign, i)) ? -t : t);
         }
@@ -213,10 +216,11 @@ void LimbStretch(const Skeleton& skeleton, int32_t u, int32_t m, int32_t n, cons
     local.m_Poses[static_cast<uint32_t>(n)].t = scale * local.m_Poses[static_cast<uint32_t>(n)].t;
 }
 
-void LimbSolveTwoBone(const Skeleton& skeleton, int32_t u, int32_t m, int32_t n, const xform* goal, float weight,
-                      SkeletonPose& local, SkeletonPose& global)
+void LimbSolveTwoBone(const Skeleton& skeleton, int32_t u, int32_t m, int32_t n, const xform* goal,
+                      float weight, SkeletonPose& local, SkeletonPose& global)
 {
-    const uint32_t ui = static_cast<uint32_t>(u), mi = static_cast<uint32_t>(m), ni = static_cast<uint32_t>(n);
+    const uint32_t ui = static_cast<uint32_t>(u), mi = static_cast<uint32_t>(m),
+                   ni = static_cast<uint32_t>(n);
     const float w = ClampWeight(weight);
     const float4 upperOnEntry = local.m_Poses[ui].q;
     const float4 middleOnEntry = local.m_Poses[mi].q;
@@ -268,8 +272,8 @@ void LimbSolveTwoBone(const Skeleton& skeleton, int32_t u, int32_t m, int32_t n,
         local.m_Poses[ui].q = QuatNormalize(aimed);
 }
 
-void LimbSolveHint(const Skeleton& skeleton, int32_t u, int32_t m, int32_t n, const float3* hint, float weight,
-                   SkeletonPose& local, SkeletonPose& global, float ratio)
+void LimbSolveHint(const Skeleton& skeleton, int32_t u, int32_t m, int32_t n, const float3* hint,
+                   float weight, SkeletonPose& local, SkeletonPose& global, float ratio)
 {
     const uint32_t ui = static_cast<uint32_t>(u);
     const float3 a = global.m_Poses[ui].t;

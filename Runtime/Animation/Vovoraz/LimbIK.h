@@ -29,14 +29,14 @@ void LimbStretch(const Skeleton& skeleton, int32_t u, int32_t m, int32_t n, cons
 // upper bone still aims. On return global[u].q holds the aimed rotation before the weight blend and
 // global[m], global[n] the transforms after the middle joint's blend; only the local pose is final. Both
 // bones must have a non-zero length.
-void LimbSolveTwoBone(const Skeleton& skeleton, int32_t u, int32_t m, int32_t n, const xform* goal, float weight,
-                      SkeletonPose& local, SkeletonPose& global);
+void LimbSolveTwoBone(const Skeleton& skeleton, int32_t u, int32_t m, int32_t n, const xform* goal,
+                      float weight, SkeletonPose& local, SkeletonPose& global);
 
 // Turns the whole limb about its root-to-end axis so that the middle joint points toward the hint.
 // Nothing changes for a zero-length axis, a middle joint or hint on the axis, or a middle joint within
 // ratio × (limb length) of the axis (an almost straight limb); between that and twice it the turn fades
 // in. global[m] and global[n] are not updated.
-void LimbSolveHint(const Skeleton& skeleton, int32_t u, int32_t m, int32_t n, const float3* hint, float weight,
-                   SkeletonPose& local, SkeletonPose& global, float ratio);
+void LimbSolveHint(const Skeleton& skeleton, int32_t u, int32_t m, int32_t n, const float3* hint,
+                   float weight, SkeletonPose& local, SkeletonPose& global, float ratio);
 
 } // namespace vovoraz

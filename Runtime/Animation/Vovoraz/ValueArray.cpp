@@ -52,27 +52,27 @@ KindCounts CountKinds(const ValueArrayConstant& constant)
         uint32_t* slot = nullptr;
         switch (value.m_Type)
         {
-        case kPositionValueType:
-            slot = &counts.position;
-            break;
-        case kQuaternionValueType:
-            slot = &counts.quaternion;
-            break;
-        case kScaleValueType:
-            slot = &counts.scale;
-            break;
-        case kFloatParameterType:
-            slot = &counts.floats;
-            break;
-        case kIntParameterType:
-            slot = &counts.ints;
-            break;
-        case kBoolParameterType:
-        case kTriggerParameterType:
-            slot = &counts.bools;
-            break;
-        default:
-            break;
+            case kPositionValueType:
+                slot = &counts.position;
+                break;
+            case kQuaternionValueType:
+                slot = &counts.quaternion;
+                break;
+            case kScaleValueType:
+                slot = &counts.scale;
+                break;
+            case kFloatParameterType:
+                slot = &counts.floats;
+                break;
+            case kIntParameterType:
+                slot = &counts.ints;
+                break;
+            case kBoolParameterType:
+            case kTriggerParameterType:
+                slot = &counts.bools;
+                break;
+            default:
+                break;
         }
         if (slot != nullptr)
             ++*slot;
@@ -129,7 +129,8 @@ void DestroyValueArrayConstant(ValueArrayConstant* constant, memory::RuntimeBase
 ValueArray* CreateValueArray(const ValueArrayConstant& constant, memory::RuntimeBaseAllocator& allocator)
 {
     const KindCounts counts = CountKinds(constant);
-    auto lay = [&](BlockLayout& layout, ValueArray& values) {
+    auto lay = [&](BlockLayout& layout, ValueArray& values)
+    {
         Lay(layout, counts.position, values.m_PositionCount, values.m_PositionValues, float3{});
         Lay(layout, counts.quaternion, values.m_QuaternionCount, values.m_QuaternionValues,
             float4{0.0f, 0.0f, 0.0f, 1.0f});

@@ -1,7 +1,8 @@
 #pragma once
 // Making and filling value arrays: the ValueArray a ValueArrayConstant describes (one array per kind,
-// one value for each entry of the kind; users check an entry's m_Index against the count), copies of a constant, and the
-// transfer of a skeleton pose into the position, rotation and scale values a per-node table names.
+// one value for each entry of the kind; users check an entry's m_Index against the count), copies of a
+// constant, and the transfer of a skeleton pose into the position, rotation and scale values a per-node table
+// names.
 //
 // Ownership: every record is one block from the allocator given and goes back with its destroy
 // function and the same allocator; a null record is ignored. Threads: no shared state.

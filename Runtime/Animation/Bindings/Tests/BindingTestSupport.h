@@ -10,8 +10,8 @@
 
 #include "Runtime/Animation/Bindings/GenericPropertyBinder.h"
 #include "Runtime/BaseClasses/Component.h"
-#include "Runtime/Utilities/Crc32.h"
 #include "Runtime/Utilities/CoreString.h"
+#include "Runtime/Utilities/Crc32.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 
 class GameObject;

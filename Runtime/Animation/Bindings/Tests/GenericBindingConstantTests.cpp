@@ -55,8 +55,10 @@ struct TestSet
         uint32_t counters[3] = {0, 0, 0};
         for (const AnimationSetTransformBinding& t : transforms)
         {
-            const int kind = t.bindType == TransformBindType::kPosition ? 0 : t.bindType == TransformBindType::kScale ? 2 : 1;
-            const uint32_t type = kind == 0 ? vovoraz::kPositionValueType
+            const int kind = t.bindType == TransformBindType::kPosition ? 0
+                             : t.bindType == TransformBindType::kScale  ? 2
+                                                                        : 1;
+            const uint32_t type = kind == 0   ? vovoraz::kPositionValueType
                                   : kind == 1 ? vovoraz::kQuaternionValueType
                                               : vovoraz::kScaleValueType;
             entries.push_back(ValueConstant{t.pathHash, type, counters[kind]++});
@@ -88,11 +90,14 @@ protected:
         BindingTest::SetUp();
         other = NewGameObject("B");
         grandChild = NewGameObject("C");
-        ASSERT_TRUE(TransformSetParent(TransformOf(*child), &TransformOf(*root), TransformSetParentMode::kLocalPositionStays));
-        ASSERT_TRUE(TransformSetParent(TransformOf(*other), &TransformOf(*root), TransformSetParentMode::kLocalPositionStays));
-        ASSERT_TRUE(
-            TransformSetParent(TransformOf(*grandChild), &TransformOf(*child), TransformSetParentMode::kLocalPositionStays));
-        otherProbe = static_cast<AnimatedProbe*>(AddComponentByType(*other, AnimatedProbe::GetClassRuntimeType()));
+        ASSERT_TRUE(TransformSetParent(TransformOf(*child), &TransformOf(*root),
+                                       TransformSetParentMode::kLocalPositionStays));
+        ASSERT_TRUE(TransformSetParent(TransformOf(*other), &TransformOf(*root),
+                                       TransformSetParentMode::kLocalPositionStays));
+        ASSERT_TRUE(TransformSetParent(TransformOf(*grandChild), &TransformOf(*child),
+                                       TransformSetParentMode::kLocalPositionStays));
+        otherProbe =
+            static_cast<AnimatedProbe*>(AddComponentByType(*other, AnimatedProbe::GetClassRuntimeType()));
         ASSERT_NE(otherProbe, nullptr);
         otherProbe->awakeModes.clear();
         TransformOf(*child).SetLocalPosition(Vector3f(1, 2, 3));
@@ -119,7 +124,8 @@ TEST_F(GenericBindingConstantTest, PathsHashFromTheRootParentBeforeChildren)
     CollectTransformPaths(TransformOf(*root), map);
     ASSERT_EQ(map.size(), 4u);
     const char* paths[] = {"", "Child", "Child/C", "B"};
-    Transform* transforms[] = {&TransformOf(*root), &TransformOf(*child), &TransformOf(*grandChild), &TransformOf(*other)};
+    Transform* transforms[] = {&TransformOf(*root), &TransformOf(*child), &TransformOf(*grandChild),
+                               &TransformOf(*other)};
     for (size_t i = 0; i < 4; ++i)
     {
         EXPECT_EQ(map[i].pathHash, Hash(paths[i])) << paths[i];
@@ -195,7 +201,8 @@ TEST_F(GenericBindingConstantTest, AnEulerBindingOnTheRootCountsAsARotation)
     EXPECT_TRUE(HasRootTransformValues(*constant, false));
     EXPECT_TRUE(HasRootTransformValues(*constant, true)); // the scale binding
     // The root's default rotation was read as a quaternion.
-    EXPECT_TRUE(vovoraz_test::Near4(constant->output.values->m_QuaternionValues[1], vovoraz::float4{0, 0, 0, 1}));
+    EXPECT_TRUE(
+        vovoraz_test::Near4(constant->output.values->m_QuaternionValues[1], vovoraz::float4{0, 0, 0, 1}));
 
     // The root's channels are applied by the root operation, not by the transform writes.
     constant->output.values->m_QuaternionValues[1] = vovoraz::float4{0, 0, 2, 0}; // normalised on the way
@@ -365,7 +372,8 @@ void CollectOnASmallStack(Transform& top, dynamic_array<TransformPathEntry>& map
     pthread_t thread;
     ASSERT_EQ(pthread_create(
                   &thread, &attributes,
-                  [](void* data) -> void* {
+                  [](void* data) -> void*
+                  {
                       Work& w = *static_cast<Work*>(data);
                       CollectTransformPaths(*w.top, *w.map);
                       return nullptr;
@@ -385,7 +393,8 @@ TEST_F(GenericBindingConstantTest, ADeepHierarchyBindsWithoutRecursion)
     for (int i = 0; i < kDepth; ++i)
     {
         GameObject* link = NewGameObject("L");
-        ASSERT_TRUE(TransformSetParent(TransformOf(*link), parent, TransformSetParentMode::kLocalPositionStays));
+        ASSERT_TRUE(
+            TransformSetParent(TransformOf(*link), parent, TransformSetParentMode::kLocalPositionStays));
         parent = &TransformOf(*link);
     }
     dynamic_array<TransformPathEntry> map(kMemTempAlloc);

@@ -36,7 +36,8 @@ TEST_F(GenericPropertyBinderTest, TheEngineStartsTheModuleAndItFillsTheRegistry)
     EXPECT_EQ(registry->FindCustomType(GameObject::GetClassRuntimeType()), 0);
 
     LogCapture log;
-    EXPECT_FALSE(registry->RegisterBinding(AnimatedProbe::GetClassRuntimeType(), kCustomBindingTypeCount, &binding));
+    EXPECT_FALSE(
+        registry->RegisterBinding(AnimatedProbe::GetClassRuntimeType(), kCustomBindingTypeCount, &binding));
     EXPECT_FALSE(registry->RegisterBinding(AnimatedProbe::GetClassRuntimeType(), 0, &binding));
     EXPECT_FALSE(registry->RegisterBinding(nullptr, 20, &binding));
     EXPECT_FALSE(registry->RegisterBinding(AnimatedProbe::GetClassRuntimeType(), 20, nullptr));
@@ -63,8 +64,8 @@ TEST_F(GenericPropertyBinderTest, NativeFieldsBindByTheirDottedPathAndKind)
     for (const Case& c : cases)
     {
         BoundProperty bound;
-        ASSERT_TRUE(BindGenericProperty(*GetGenericBindingRegistry(), PropertyBinding(kProbeClassID, c.attribute),
-                                        *child, bound))
+        ASSERT_TRUE(BindGenericProperty(*GetGenericBindingRegistry(),
+                                        PropertyBinding(kProbeClassID, c.attribute), *child, bound))
             << c.attribute;
         EXPECT_EQ(bound.valueType, c.type) << c.attribute;
         EXPECT_EQ(bound.targetObject, probe);
@@ -76,22 +77,22 @@ TEST_F(GenericPropertyBinderTest, FieldsThatCannotBeAnimatedDoNotBind)
 {
     // An unanimatable field, a UInt8 not marked as bool, an array's size and elements, a string, an
     // unknown name and a field that is not a value.
-    const char* names[] = {"m_Locked", "m_Raw", "m_Values.Array.size", "m_Values.Array.data", "m_Label",
+    const char* names[] = {"m_Locked",  "m_Raw",  "m_Values.Array.size", "m_Values.Array.data", "m_Label",
                            "m_Missing", "m_Color"};
     for (const char* name : names)
     {
         BoundProperty bound;
         bound.targetObject = probe;
-        EXPECT_FALSE(
-            BindGenericProperty(*GetGenericBindingRegistry(), PropertyBinding(kProbeClassID, name), *child, bound))
+        EXPECT_FALSE(BindGenericProperty(*GetGenericBindingRegistry(), PropertyBinding(kProbeClassID, name),
+                                         *child, bound))
             << name;
         EXPECT_EQ(bound.targetObject, nullptr) << name;
         EXPECT_EQ(bound.valueType, BoundValueType::kNone) << name;
     }
     // A game object without the component, and a humanoid muscle curve.
     BoundProperty bound;
-    EXPECT_FALSE(BindGenericProperty(*GetGenericBindingRegistry(), PropertyBinding(kProbeClassID, "m_Intensity"),
-                                     *root, bound));
+    EXPECT_FALSE(BindGenericProperty(*GetGenericBindingRegistry(),
+                                     PropertyBinding(kProbeClassID, "m_Intensity"), *root, bound));
     GenericBinding muscle = PropertyBinding(95, "Spine Front-Back");
     muscle.customType = 8;
     EXPECT_FALSE(BindGenericProperty(*GetGenericBindingRegistry(), muscle, *child, bound));
@@ -99,10 +100,11 @@ TEST_F(GenericPropertyBinderTest, FieldsThatCannotBeAnimatedDoNotBind)
 
 TEST_F(GenericPropertyBinderTest, ValuesAreStoredByKindAndReportTheirChanges)
 {
-    auto bind = [&](const char* name) {
+    auto bind = [&](const char* name)
+    {
         BoundProperty bound;
-        EXPECT_TRUE(
-            BindGenericProperty(*GetGenericBindingRegistry(), PropertyBinding(kProbeClassID, name), *child, bound));
+        EXPECT_TRUE(BindGenericProperty(*GetGenericBindingRegistry(), PropertyBinding(kProbeClassID, name),
+                                        *child, bound));
         return bound;
     };
     const BoundProperty intensity = bind("m_Intensity");
@@ -145,10 +147,12 @@ TEST_F(GenericPropertyBinderTest, ValuesAreStoredByKindAndReportTheirChanges)
 TEST_F(GenericPropertyBinderTest, TheActiveStateOfAChildBindsButNotTheRoots)
 {
     BoundProperty bound;
+    EXPECT_FALSE(BindGenericProperty(*GetGenericBindingRegistry(), PropertyBinding(1, "m_IsActive", 0),
+                                     *child, bound));
     EXPECT_FALSE(
-        BindGenericProperty(*GetGenericBindingRegistry(), PropertyBinding(1, "m_IsActive", 0), *child, bound));
-    EXPECT_FALSE(BindGenericProperty(*GetGenericBindingRegistry(), PropertyBinding(1, "m_Layer"), *child, bound));
-    ASSERT_TRUE(BindGenericProperty(*GetGenericBindingRegistry(), PropertyBinding(1, "m_IsActive"), *child, bound));
+        BindGenericProperty(*GetGenericBindingRegistry(), PropertyBinding(1, "m_Layer"), *child, bound));
+    ASSERT_TRUE(
+        BindGenericProperty(*GetGenericBindingRegistry(), PropertyBinding(1, "m_IsActive"), *child, bound));
     EXPECT_EQ(bound.valueType, BoundValueType::kGameObjectActive);
     EXPECT_EQ(bound.targetObject, child);
     EXPECT_EQ(GetBoundFloatValue(bound), 1.0f);

@@ -42,7 +42,8 @@ TEST(LookAtRotation, TurnsTheRayPointOntoTheTargetAboutThePivot)
     // The frame turns the ray: a frame of a quarter turn about z makes the eyes look along +x; a target
     // there needs no turn.
     const float4 z90 = AxisAngle(0, 0, 1, 0.5f * kPi);
-    EXPECT_TRUE(Near4(LookAtRotation(pivot, eyes, z90, axis, eyes + float3{2, 0, 0, 0}, 1.0f), QuatIdentity()));
+    EXPECT_TRUE(
+        Near4(LookAtRotation(pivot, eyes, z90, axis, eyes + float3{2, 0, 0, 0}, 1.0f), QuatIdentity()));
 }
 
 TEST(LookAtRotation, DegenerateGeometryTurnsNothing)
@@ -89,7 +90,10 @@ TEST(LookAtClampTarget, KeepsTargetsWithinTheAllowedTurnAndPullsInTheOthers)
         {"no clamp", QuatIdentity(), {1, 0, 0, 0}, 0.0f, {1, 0, 0, 0}},
         {"NaN clamp", QuatIdentity(), {1, 0, 0, 0}, kNaN, {1, 0, 0, 0}},
         // c = 0.5 lets 90° through: a target 60° off stays.
-        {"half clamp, 60 off", QuatIdentity(), {std::sin(60 * kDegree), -std::cos(60 * kDegree), 0, 0}, 0.5f,
+        {"half clamp, 60 off",
+         QuatIdentity(),
+         {std::sin(60 * kDegree), -std::cos(60 * kDegree), 0, 0},
+         0.5f,
          {std::sin(60 * kDegree), -std::cos(60 * kDegree), 0, 0}},
         {"straight ahead", z90, {4, 0, 0, 0}, 1.0f, {4, 0, 0, 0}},
         // Straight behind: no shortest turn; moved onto the look direction at its distance.

@@ -275,7 +275,21 @@ TEST(LimbSolveTwoBone, FoldsTheLimbForTargetsNearItsRoot)
             Limb limb(bend);
             const float3 target = kRoot + distance * Normalize(float3{1, 1, 0, 0});
             limb.SolveTwoBone(target, 1.0f);
-            EXPECT_TRUE(Near3(limb.EndFromLocal(), target, 1e-4f)) << "bend " << bend << ", distance " << distance;
+            EXPECT_TRUE(Near3(limb.EndFromLocal(), target, 1e-4f))
+                << "bend " << bend << ", distance " << distance;
         }
     }
+}
+
+TEST(LimbSolveTwoBone, TheRelaxationRemovesTheSidewaysSwing)
+{
+    // A middle joint swung about y only is straightened by the relaxation, which leaves no bend axis:
+    // the limb aims straight at the target instead of bending to reach it.
+    Limb limb(0.0f);
+    limb.local[2].q = AxisAngle(0, 1, 0, 0.7f);
+    SkeletonPoseComputeGlobal(limb.skeleton, limb.local.Get(), limb.global.Get());
+    const float3 target = kRoot + float3{1.2f, 0.8f, 0, 0};
+    limb.SolveTwoBone(target, 1.0f);
+    EXPECT_TRUE(SameRotation(limb.local[2].q, QuatIdentity(), 1e-5f));
+    EXPECT_TRUE(Near3(limb.EndFromLocal(), kRoot + 2.0f * Normalize(float3{1.2f, 0.8f, 0, 0}), 1e-5f));
 }
