@@ -533,10 +533,13 @@ engine_area(RendererComponents
 # The animation assets as engine objects: clips and controllers with their stored forms and user
 # lists (Runtime/Animation/Assets), and the evaluation data beneath them: allocators, constant blobs,
 # pose, curve, clip and controller constants, the muscle curve names (Runtime/Animation/Vovoraz); the
-# constraint records, their parallel solve and the constraint manager (Runtime/Animation/Constraints).
+# constraint records, their parallel solve and the constraint manager (Runtime/Animation/Constraints);
+# the animation module behind IAnimation, its binding registry and the property binder
+# (Runtime/Animation/Bindings), started when the area's classes join the engine class list.
 engine_area(Animation
     DIRS
         Runtime/Animation/Assets
+        Runtime/Animation/Bindings
         Runtime/Animation/Vovoraz
         Runtime/Animation/Constraints
     DEPS Engine

@@ -7,6 +7,7 @@
 
 #include "Runtime/Animation/Assets/AnimationClipConversions.h"
 #include "Runtime/Animation/Assets/AnimationClipMessages.h"
+#include "Runtime/Animation/Bindings/AnimationModule.h"
 #include "Runtime/Animation/Assets/RuntimeAnimatorController.h"
 #include "Runtime/Animation/Vovoraz/ClipMuscleConstant.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -30,8 +31,11 @@ bool SameRange(const AnimationClipRange& a, const AnimationClipRange& b)
     return a.start == b.start && a.stop == b.stop;
 }
 
+// The animation area's start: the module is in its slot before any class's initialise callback
+// registers a property binding with it; the clip class's clean-up stops it again.
 bool RegisterAnimationAssetClasses()
 {
+    StartAnimationModule();
     return Motion::RegisterMotionClass("Animation") &&
            AnimationClip::RegisterAnimationClipClass("Animation") &&
            RuntimeAnimatorController::RegisterRuntimeAnimatorControllerClass("Animation");
@@ -110,6 +114,7 @@ bool AnimationClip::RegisterAnimationClipClass(const char* moduleName)
 {
     ObjectClassRegistrationExtras extras;
     extras.initialize = &AnimationClip::InitializeClass;
+    extras.cleanup = &StopAnimationModule;
     return RegisterClass(moduleName, extras);
 }
 

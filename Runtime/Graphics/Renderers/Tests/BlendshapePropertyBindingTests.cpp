@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Animation/Bindings/GenericPropertyBinder.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshBlendShaping.h"
@@ -193,6 +194,8 @@ TEST_F(BlendshapePropertyBindingTest, PropertyPathsMapToAttributesAndBack)
 
 TEST_F(BlendshapePropertyBindingTest, RegistrationNeedsTheAnimationModule)
 {
+    // The engine's start put the animation module in its slot; take it out.
+    SetIAnimation(nullptr);
     EXPECT_FALSE(CreateBlendshapePropertyBinding(TestBoxRenderer::GetClassRuntimeType()));
     RecordingAnimation animation;
     SetIAnimation(&animation);
@@ -204,5 +207,26 @@ TEST_F(BlendshapePropertyBindingTest, RegistrationNeedsTheAnimationModule)
     EXPECT_EQ(animation.registered[0].binding, GetBlendshapePropertyBinding());
     DestroyBlendshapePropertyBinding();
     EXPECT_EQ(GetBlendshapePropertyBinding(), nullptr);
+}
+TEST_F(BlendshapePropertyBindingTest, RegistersWithTheStartedAnimationModuleForCurvesToBind)
+{
+    ASSERT_NE(GetIAnimation(), nullptr);
+    ASSERT_TRUE(CreateBlendshapePropertyBinding(TestBoxRenderer::GetClassRuntimeType()));
+    GenericBindingRegistry* registry = GetGenericBindingRegistry();
+    ASSERT_NE(registry, nullptr);
+    EXPECT_EQ(registry->GetBinding(kBlendshapeBindingKind), GetBlendshapePropertyBinding());
+    EXPECT_EQ(registry->FindCustomType(TestBoxRenderer::GetClassRuntimeType()), kBlendshapeBindingKind);
+
+    // A curve on "blendShape.Blink" of the renderer's game object binds through it and writes the weight.
+    GenericBinding curve;
+    ASSERT_TRUE(GetBlendshapePropertyBinding()->ResolveAttribute(*renderer, "blendShape.Blink", false, curve));
+    curve.typeID = TestBoxRenderer::GetClassRuntimeType()->persistentTypeID;
+    curve.customType = kBlendshapeBindingKind;
+    BoundProperty bound;
+    ASSERT_TRUE(BindGenericProperty(*registry, curve, *renderer->GetGameObjectPtr(), bound));
+    EXPECT_EQ(bound.valueType, BoundValueType::kCustom);
+    EXPECT_EQ(bound.targetObject, renderer);
+    SetBoundFloatValue(bound, 42.0f);
+    EXPECT_EQ(GetBoundFloatValue(bound), 42.0f);
 }
 } // namespace

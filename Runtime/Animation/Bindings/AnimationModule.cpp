@@ -1,0 +1,40 @@
+#include "Runtime/Animation/Bindings/AnimationModule.h"
+
+#include "Runtime/Animation/Bindings/GenericPropertyBinder.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+
+namespace
+{
+
+class AnimationModule final : public IAnimation
+{
+public:
+    void RegisterBinding(const RuntimeTypeRecord* type, int32_t bindingKind,
+                         IAnimationBinding* binding) override
+    {
+        if (GenericBindingRegistry* registry = GetGenericBindingRegistry())
+            registry->RegisterBinding(type, bindingKind, binding);
+    }
+};
+
+AnimationModule s_Module;
+
+} // namespace
+
+void StartAnimationModule()
+{
+    SetIAnimation(&s_Module);
+}
+
+void StopAnimationModule()
+{
+    if (GenericBindingRegistry* registry = GetGenericBindingRegistry())
+        registry->Clear();
+    if (GetIAnimation() == &s_Module)
+        SetIAnimation(nullptr);
+}
+
+IAnimation& GetAnimationModule()
+{
+    return s_Module;
+}

@@ -1,0 +1,407 @@
+#include "Runtime/Animation/Bindings/GenericBindingConstant.h"
+
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Animation/Bindings/Tests/BindingTestSupport.h"
+#include "Runtime/Animation/Vovoraz/Tests/VovorazPoseTestSupport.h"
+#include "Runtime/Animation/Vovoraz/ValueArray.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/DestroyObject.h"
+#include "Runtime/Transform/Transform.h"
+
+using namespace bindingtests;
+using vovoraz::ValueConstant;
+
+namespace
+{
+
+Transform& TransformOf(GameObject& gameObject)
+{
+    return *static_cast<Transform*>(GameObjectGetTransform(gameObject));
+}
+
+// An animation set built by the test: transform bindings with their constants, generic bindings and the
+// value description, positions, rotations and scales counted in binding order after the floats and ints.
+struct TestSet
+{
+    std::vector<AnimationSetTransformBinding> transforms;
+    std::vector<float> constants;
+    std::vector<GenericBinding> floats;
+    std::vector<GenericBinding> ints;
+    std::vector<GenericBinding> objects;
+    std::vector<ValueConstant> entries;
+    vovoraz::ValueArrayConstant description;
+    AnimatorAnimationSet set;
+
+    void Transform(const char* path, TransformBindType type, std::vector<float> constant = {})
+    {
+        transforms.push_back({Hash(path), type});
+        constants.insert(constants.end(), constant.begin(), constant.end());
+    }
+
+    AnimatorAnimationSet& Finish(uint32_t firstConstantIndex)
+    {
+        entries.clear();
+        for (size_t i = 0; i < floats.size(); ++i)
+            entries.push_back(ValueConstant{floats[i].attribute, vovoraz::kFloatParameterType, uint32_t(i)});
+        for (size_t i = 0; i < ints.size() + objects.size(); ++i)
+            entries.push_back(ValueConstant{0, vovoraz::kIntParameterType, uint32_t(i)});
+        uint32_t counters[3] = {0, 0, 0};
+        for (const AnimationSetTransformBinding& t : transforms)
+        {
+            const int kind = t.bindType == TransformBindType::kPosition ? 0
+                             : t.bindType == TransformBindType::kScale  ? 2
+                                                                        : 1;
+            const uint32_t type = kind == 0   ? vovoraz::kPositionValueType
+                                  : kind == 1 ? vovoraz::kQuaternionValueType
+                                              : vovoraz::kScaleValueType;
+            entries.push_back(ValueConstant{t.pathHash, type, counters[kind]++});
+        }
+        description.m_Count = uint32_t(entries.size());
+        description.m_ValueArray.Set(entries.empty() ? nullptr : entries.data());
+        set.transformBindingCount = uint32_t(transforms.size());
+        set.transformBindings = transforms.data();
+        set.firstConstantIndex = firstConstantIndex;
+        set.constantValues = constants.data();
+        set.floatBindingCount = uint32_t(floats.size());
+        set.floatBindings = floats.data();
+        set.intBindingCount = uint32_t(ints.size());
+        set.intBindings = ints.data();
+        set.objectBindingCount = uint32_t(objects.size());
+        set.objectBindings = objects.data();
+        set.values = &description;
+        return set;
+    }
+};
+
+// Root with children "Child" (the fixture's, with its probe) and "B" (with a probe of its own); "Child"
+// has a child "C".
+class GenericBindingConstantTest : public BindingTest
+{
+protected:
+    void SetUp() override
+    {
+        BindingTest::SetUp();
+        other = NewGameObject("B");
+        grandChild = NewGameObject("C");
+        ASSERT_TRUE(TransformSetParent(TransformOf(*child), &TransformOf(*root),
+                                       TransformSetParentMode::kLocalPositionStays));
+        ASSERT_TRUE(TransformSetParent(TransformOf(*other), &TransformOf(*root),
+                                       TransformSetParentMode::kLocalPositionStays));
+        ASSERT_TRUE(TransformSetParent(TransformOf(*grandChild), &TransformOf(*child),
+                                       TransformSetParentMode::kLocalPositionStays));
+        otherProbe =
+            static_cast<AnimatedProbe*>(AddComponentByType(*other, AnimatedProbe::GetClassRuntimeType()));
+        ASSERT_NE(otherProbe, nullptr);
+        otherProbe->awakeModes.clear();
+        TransformOf(*child).SetLocalPosition(Vector3f(1, 2, 3));
+        TransformOf(*child).SetLocalRotation(Quaternionf(0, 0, 0.6f, 0.8f));
+        TransformOf(*child).SetLocalScale(Vector3f(2, 2, 2));
+    }
+    void TearDown() override
+    {
+        DestroyGenericBindingConstant(constant, allocator);
+        constant = nullptr;
+        BindingTest::TearDown();
+    }
+
+    GameObject* other = nullptr;
+    GameObject* grandChild = nullptr;
+    AnimatedProbe* otherProbe = nullptr;
+    vovoraz_test::RecordingAllocator allocator;
+    GenericBindingConstant* constant = nullptr;
+};
+
+TEST_F(GenericBindingConstantTest, PathsHashFromTheRootParentBeforeChildren)
+{
+    dynamic_array<TransformPathEntry> map(kMemTempAlloc);
+    CollectTransformPaths(TransformOf(*root), map);
+    ASSERT_EQ(map.size(), 4u);
+    const char* paths[] = {"", "Child", "Child/C", "B"};
+    Transform* transforms[] = {&TransformOf(*root), &TransformOf(*child), &TransformOf(*grandChild),
+                               &TransformOf(*other)};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(map[i].pathHash, Hash(paths[i])) << paths[i];
+        EXPECT_EQ(map[i].transform, transforms[i]) << paths[i];
+    }
+    EXPECT_EQ(Hash(""), 0u);
+}
+
+TEST_F(GenericBindingConstantTest, TrimmingDropsConstantBindingsThatMatchTheTransforms)
+{
+    // One animated binding, then constants equal to the child's current rotation and scale.
+    TestSet data;
+    data.Transform("Child", TransformBindType::kPosition);
+    data.Transform("Child", TransformBindType::kRotation, {0, 0, 0.6f, 0.8f});
+    data.Transform("Child", TransformBindType::kScale, {2, 2, 2});
+    const AnimatorAnimationSet& set = data.Finish(1);
+
+    constant = CreateGenericBindingConstant(set, TransformOf(*root), true, allocator);
+    ASSERT_NE(constant, nullptr);
+    EXPECT_EQ(constant->transformBindingCount, 1u);
+    EXPECT_TRUE(constant->allConstantsDefault);
+    // The trimmed bindings' values left the description.
+    EXPECT_EQ(constant->output.constant->m_Count, 1u);
+    EXPECT_EQ(constant->output.values->m_QuaternionCount, 0u);
+    DestroyGenericBindingConstant(constant, allocator);
+
+    // Without trimming everything stays.
+    constant = CreateGenericBindingConstant(set, TransformOf(*root), false, allocator);
+    ASSERT_NE(constant, nullptr);
+    EXPECT_EQ(constant->transformBindingCount, 3u);
+    EXPECT_FALSE(constant->allConstantsDefault);
+    DestroyGenericBindingConstant(constant, allocator);
+
+    // A rotation constant that differs keeps the bindings up to it; Euler constants compare in degrees.
+    data.constants = {0, 0, 0.5f, 0.8660254f, 2, 2, 2};
+    constant = CreateGenericBindingConstant(data.Finish(1), TransformOf(*root), true, allocator);
+    ASSERT_NE(constant, nullptr);
+    EXPECT_EQ(constant->transformBindingCount, 2u);
+    EXPECT_FALSE(constant->allConstantsDefault);
+}
+
+TEST_F(GenericBindingConstantTest, EulerConstantsCompareInDegrees)
+{
+    Vector3f euler;
+    QuaternionToEuler(euler, Quaternionf(0, 0, 0.6f, 0.8f), kOrderZXY);
+    TestSet data;
+    data.Transform("Child", TransformBindType::kEuler,
+                   {euler.x * 57.295776f, euler.y * 57.295776f, euler.z * 57.295776f});
+    constant = CreateGenericBindingConstant(data.Finish(0), TransformOf(*root), true, allocator);
+    ASSERT_NE(constant, nullptr);
+    EXPECT_EQ(constant->transformBindingCount, 0u);
+    EXPECT_TRUE(constant->allConstantsDefault);
+    DestroyGenericBindingConstant(constant, allocator);
+
+    data.constants[2] += 0.01f;
+    constant = CreateGenericBindingConstant(data.Finish(0), TransformOf(*root), true, allocator);
+    ASSERT_NE(constant, nullptr);
+    EXPECT_EQ(constant->transformBindingCount, 1u);
+}
+
+TEST_F(GenericBindingConstantTest, AnEulerBindingOnTheRootCountsAsARotation)
+{
+    TestSet data;
+    data.Transform("Child", TransformBindType::kRotation);
+    data.Transform("Child", TransformBindType::kPosition);
+    data.Transform("", TransformBindType::kEuler);
+    data.Transform("", TransformBindType::kScale);
+    constant = CreateGenericBindingConstant(data.Finish(4), TransformOf(*root), false, allocator);
+    ASSERT_NE(constant, nullptr);
+    EXPECT_EQ(constant->rootRotationIndex, 1);
+    EXPECT_EQ(constant->rootPositionIndex, -1);
+    EXPECT_EQ(constant->rootScaleIndex, 0);
+    EXPECT_TRUE(HasRootTransformValues(*constant, false));
+    EXPECT_TRUE(HasRootTransformValues(*constant, true)); // the scale binding
+    // The root's default rotation was read as a quaternion.
+    EXPECT_TRUE(
+        vovoraz_test::Near4(constant->output.values->m_QuaternionValues[1], vovoraz::float4{0, 0, 0, 1}));
+
+    // The root's channels are applied by the root operation, not by the transform writes.
+    constant->output.values->m_QuaternionValues[1] = vovoraz::float4{0, 0, 2, 0}; // normalised on the way
+    constant->output.values->m_ScaleValues[0] = vovoraz::float3{3, 3, 3, 0};
+    WriteTransformValues(*constant, *constant->output.values, TransformOf(*root));
+    EXPECT_EQ(TransformOf(*root).GetLocalScale().x, 1.0f);
+    ApplyRootTransformValues(*constant, *constant->output.values, TransformOf(*root), false);
+    EXPECT_NEAR(TransformOf(*root).GetLocalRotation().z, 1.0f, 1e-6f);
+    EXPECT_EQ(TransformOf(*root).GetLocalScale().x, 3.0f);
+}
+
+TEST_F(GenericBindingConstantTest, TransformWritesTakeTheNextValueOfTheirKindAndSkipDestroyedTransforms)
+{
+    TestSet data;
+    data.Transform("B", TransformBindType::kPosition);
+    data.Transform("Child", TransformBindType::kPosition);
+    data.Transform("Child", TransformBindType::kRotation);
+    data.Transform("Missing", TransformBindType::kScale);
+    data.Transform("Child", TransformBindType::kScale);
+    constant = CreateGenericBindingConstant(data.Finish(5), TransformOf(*root), false, allocator);
+    ASSERT_NE(constant, nullptr);
+    EXPECT_EQ(constant->transformBindings[3].transform, nullptr);
+    vovoraz::ValueArray& values = *constant->output.values;
+    // Defaults were read from the transforms.
+    EXPECT_TRUE(vovoraz_test::Near3(values.m_PositionValues[1], {1, 2, 3, 0}));
+    EXPECT_TRUE(vovoraz_test::Near4(values.m_QuaternionValues[0], {0, 0, 0.6f, 0.8f}));
+    EXPECT_TRUE(vovoraz_test::Near3(values.m_ScaleValues[1], {2, 2, 2, 0}));
+
+    values.m_PositionValues[0] = {5, 6, 7, 0};
+    values.m_PositionValues[1] = {-1, -2, -3, 0};
+    values.m_QuaternionValues[0] = {0, 2, 0, 0};
+    values.m_ScaleValues[0] = {9, 9, 9, 0};
+    values.m_ScaleValues[1] = {0.5f, 0.5f, 0.5f, 0};
+    WriteTransformValues(*constant, values, TransformOf(*root));
+    EXPECT_EQ(TransformOf(*other).GetLocalPosition().x, 5.0f);
+    EXPECT_EQ(TransformOf(*child).GetLocalPosition().y, -2.0f);
+    EXPECT_NEAR(TransformOf(*child).GetLocalRotation().y, 1.0f, 1e-6f);
+    EXPECT_EQ(TransformOf(*child).GetLocalScale().z, 0.5f);
+
+    // The destroyed transform's record is cleared; writes go on for the others.
+    Transform* otherTransform = &TransformOf(*other);
+    DestroyObjectImmediately(other);
+    other = nullptr;
+    EXPECT_EQ(constant->transformBindings[0].transform, nullptr);
+    (void)otherTransform;
+    values.m_PositionValues[1] = {4, 4, 4, 0};
+    WriteTransformValues(*constant, values, TransformOf(*root));
+    EXPECT_EQ(TransformOf(*child).GetLocalPosition().x, 4.0f);
+}
+
+TEST_F(GenericBindingConstantTest, ChangedPropertiesNotifyEachObjectOncePerRun)
+{
+    TestSet data;
+    GenericBinding a1 = PropertyBinding(kProbeClassID, "m_Intensity", Hash("Child"));
+    GenericBinding a2 = PropertyBinding(kProbeClassID, "m_Color.r", Hash("Child"));
+    GenericBinding b = PropertyBinding(kProbeClassID, "m_Intensity", Hash("B"));
+    data.floats = {a1, a2, b};
+    constant = CreateGenericBindingConstant(data.Finish(0), TransformOf(*root), false, allocator);
+    ASSERT_NE(constant, nullptr);
+    vovoraz::ValueArray& values = *constant->output.values;
+    EXPECT_EQ(values.m_FloatValues[0], 1.0f); // the defaults
+    EXPECT_EQ(values.m_FloatValues[1], 0.1f);
+
+    probe->awakeModes.clear();
+    values.m_FloatValues[0] = 2.0f;
+    values.m_FloatValues[1] = 0.7f;
+    values.m_FloatValues[2] = 3.0f;
+    ApplyFloatValues(*constant, values);
+    EXPECT_EQ(probe->m_Intensity, 2.0f);
+    EXPECT_EQ(probe->m_Color.r, 0.7f);
+    EXPECT_EQ(otherProbe->m_Intensity, 3.0f);
+    ASSERT_EQ(probe->awakeModes.size(), 1u);
+    EXPECT_EQ(probe->awakeModes[0], kAwakeFromAnimation);
+    EXPECT_EQ(otherProbe->awakeModes.size(), 1u);
+
+    // Nothing changed: nobody hears of it. Only the second property changed: A once.
+    ApplyFloatValues(*constant, values);
+    EXPECT_EQ(probe->awakeModes.size(), 1u);
+    values.m_FloatValues[1] = 0.8f;
+    ApplyFloatValues(*constant, values);
+    EXPECT_EQ(probe->awakeModes.size(), 2u);
+    EXPECT_EQ(otherProbe->awakeModes.size(), 1u);
+}
+
+TEST_F(GenericBindingConstantTest, ARunBrokenByAnotherObjectNotifiesAgain)
+{
+    TestSet data;
+    data.floats = {PropertyBinding(kProbeClassID, "m_Intensity", Hash("Child")),
+                   PropertyBinding(kProbeClassID, "m_Intensity", Hash("B")),
+                   PropertyBinding(kProbeClassID, "m_Color.r", Hash("Child"))};
+    constant = CreateGenericBindingConstant(data.Finish(0), TransformOf(*root), false, allocator);
+    ASSERT_NE(constant, nullptr);
+    probe->awakeModes.clear();
+    constant->output.values->m_FloatValues[0] = 5.0f;
+    constant->output.values->m_FloatValues[1] = 5.0f;
+    constant->output.values->m_FloatValues[2] = 5.0f;
+    ApplyFloatValues(*constant, *constant->output.values);
+    EXPECT_EQ(probe->awakeModes.size(), 2u);
+    EXPECT_EQ(otherProbe->awakeModes.size(), 1u);
+}
+
+TEST_F(GenericBindingConstantTest, BooleansAndIntegersGoThroughTheFloatSetter)
+{
+    TestSet data;
+    data.floats = {PropertyBinding(kProbeClassID, "m_Enabled", Hash("Child"))};
+    data.ints = {PropertyBinding(kProbeClassID, "m_Count", Hash("B"))};
+    constant = CreateGenericBindingConstant(data.Finish(0), TransformOf(*root), false, allocator);
+    ASSERT_NE(constant, nullptr);
+    vovoraz::ValueArray& values = *constant->output.values;
+    probe->m_Enabled = true;
+    values.m_FloatValues[0] = 0.0005f;
+    ApplyFloatValues(*constant, values);
+    EXPECT_FALSE(probe->m_Enabled);
+    values.m_FloatValues[0] = -0.002f;
+    ApplyFloatValues(*constant, values);
+    EXPECT_TRUE(probe->m_Enabled);
+
+    otherProbe->awakeModes.clear();
+    values.m_IntValues[0] = -12;
+    ApplyIntValues(*constant, values);
+    EXPECT_EQ(otherProbe->m_Count, -12);
+    EXPECT_EQ(otherProbe->awakeModes.size(), 1u);
+}
+
+TEST_F(GenericBindingConstantTest, ADestroyedTargetIsClearedAndSkipped)
+{
+    TestSet data;
+    data.floats = {PropertyBinding(kProbeClassID, "m_Intensity", Hash("B")),
+                   PropertyBinding(kProbeClassID, "m_Intensity", Hash("Child"))};
+    constant = CreateGenericBindingConstant(data.Finish(0), TransformOf(*root), false, allocator);
+    ASSERT_NE(constant, nullptr);
+    DestroyObjectImmediately(other);
+    other = nullptr;
+    EXPECT_EQ(constant->floatBindings[0].targetObject, nullptr);
+    constant->output.values->m_FloatValues[0] = 8.0f;
+    constant->output.values->m_FloatValues[1] = 9.0f;
+    ApplyFloatValues(*constant, *constant->output.values);
+    EXPECT_EQ(probe->m_Intensity, 9.0f);
+}
+
+TEST_F(GenericBindingConstantTest, DestroyingTheConstantRemovesItsCallbacks)
+{
+    TestSet data;
+    data.Transform("Child", TransformBindType::kPosition);
+    data.floats = {PropertyBinding(kProbeClassID, "m_Intensity", Hash("Child"))};
+    const size_t before = GetObjectEventNodeCount();
+    constant = CreateGenericBindingConstant(data.Finish(1), TransformOf(*root), false, allocator);
+    ASSERT_NE(constant, nullptr);
+    EXPECT_EQ(GetObjectEventNodeCount(), before + 2); // the transform and the probe, once each
+    DestroyGenericBindingConstant(constant, allocator);
+    constant = nullptr;
+    EXPECT_EQ(GetObjectEventNodeCount(), before);
+    EXPECT_TRUE(allocator.live.empty());
+}
+
+// Runs the walk on a thread with a small stack, which a walk recursing once per level would overflow.
+void CollectOnASmallStack(Transform& top, dynamic_array<TransformPathEntry>& map)
+{
+    struct Work
+    {
+        Transform* top;
+        dynamic_array<TransformPathEntry>* map;
+    } work{&top, &map};
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 256 * 1024), 0);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attributes,
+                  [](void* data) -> void*
+                  {
+                      Work& w = *static_cast<Work*>(data);
+                      CollectTransformPaths(*w.top, *w.map);
+                      return nullptr;
+                  },
+                  &work),
+              0);
+    ASSERT_EQ(pthread_join(thread, nullptr), 0);
+    pthread_attr_destroy(&attributes);
+}
+
+TEST_F(GenericBindingConstantTest, ADeepHierarchyBindsWithoutRecursion)
+{
+    constexpr int kDepth = 20000;
+    GameObject* top = NewGameObject("Deep");
+    ASSERT_NE(top, nullptr);
+    Transform* parent = &TransformOf(*top);
+    for (int i = 0; i < kDepth; ++i)
+    {
+        GameObject* link = NewGameObject("L");
+        ASSERT_TRUE(
+            TransformSetParent(TransformOf(*link), parent, TransformSetParentMode::kLocalPositionStays));
+        parent = &TransformOf(*link);
+    }
+    dynamic_array<TransformPathEntry> map(kMemTempAlloc);
+    CollectOnASmallStack(TransformOf(*top), map);
+    ASSERT_EQ(map.size(), size_t(kDepth) + 1);
+    EXPECT_EQ(map[2].pathHash, Hash("L/L"));
+    EXPECT_EQ(map.back().transform, parent);
+}
+
+} // namespace

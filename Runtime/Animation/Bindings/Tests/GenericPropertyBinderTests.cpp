@@ -1,0 +1,215 @@
+#include "Runtime/Animation/Bindings/GenericPropertyBinder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Runtime/Animation/Bindings/AnimationModule.h"
+#include "Runtime/Animation/Bindings/Tests/BindingTestSupport.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Tests/LogCapture.h"
+
+using namespace bindingtests;
+
+namespace
+{
+
+class GenericPropertyBinderTest : public BindingTest
+{
+};
+
+TEST_F(GenericPropertyBinderTest, TheEngineStartsTheModuleAndItFillsTheRegistry)
+{
+    ASSERT_EQ(GetIAnimation(), &GetAnimationModule());
+    GenericBindingRegistry* registry = GetGenericBindingRegistry();
+    ASSERT_NE(registry, nullptr);
+    CountingBinding binding;
+    GetIAnimation()->RegisterBinding(AnimatedProbe::GetClassRuntimeType(), 23, &binding);
+    EXPECT_EQ(registry->GetBinding(23), &binding);
+    EXPECT_EQ(registry->FindCustomType(AnimatedProbe::GetClassRuntimeType()), 23);
+    // A subclass finds its base's pair; an unrelated class none.
+    EXPECT_EQ(registry->FindCustomType(DerivedProbe::GetClassRuntimeType()), 23);
+    EXPECT_EQ(registry->FindCustomType(GameObject::GetClassRuntimeType()), 0);
+
+    LogCapture log;
+    EXPECT_FALSE(
+        registry->RegisterBinding(AnimatedProbe::GetClassRuntimeType(), kCustomBindingTypeCount, &binding));
+    EXPECT_FALSE(registry->RegisterBinding(AnimatedProbe::GetClassRuntimeType(), 0, &binding));
+    EXPECT_FALSE(registry->RegisterBinding(nullptr, 20, &binding));
+    EXPECT_FALSE(registry->RegisterBinding(AnimatedProbe::GetClassRuntimeType(), 20, nullptr));
+    EXPECT_EQ(registry->GetBinding(20), nullptr);
+    EXPECT_EQ(registry->GetBinding(-1), nullptr);
+    EXPECT_EQ(registry->GetBinding(1000), nullptr);
+    EXPECT_EQ(log.Count("cannot be registered"), 4u);
+}
+
+TEST_F(GenericPropertyBinderTest, NativeFieldsBindByTheirDottedPathAndKind)
+{
+    struct Case
+    {
+        const char* attribute;
+        BoundValueType type;
+        void* address;
+    } cases[] = {
+        {"m_Intensity", BoundValueType::kFloat, &probe->m_Intensity},
+        {"m_Color.g", BoundValueType::kFloat, &probe->m_Color.g},
+        {"m_Enabled", BoundValueType::kBool, &probe->m_Enabled},
+        {"m_Visible", BoundValueType::kBool, &probe->m_Visible},
+        {"m_Count", BoundValueType::kInt, &probe->m_Count},
+    };
+    for (const Case& c : cases)
+    {
+        BoundProperty bound;
+        ASSERT_TRUE(BindGenericProperty(*GetGenericBindingRegistry(),
+                                        PropertyBinding(kProbeClassID, c.attribute), *child, bound))
+            << c.attribute;
+        EXPECT_EQ(bound.valueType, c.type) << c.attribute;
+        EXPECT_EQ(bound.targetObject, probe);
+        EXPECT_EQ(bound.targetPtr, c.address) << c.attribute;
+    }
+}
+
+TEST_F(GenericPropertyBinderTest, FieldsThatCannotBeAnimatedDoNotBind)
+{
+    // An unanimatable field, a UInt8 not marked as bool, an array's size and elements, a string, an
+    // unknown name and a field that is not a value.
+    const char* names[] = {"m_Locked",  "m_Raw",  "m_Values.Array.size", "m_Values.Array.data", "m_Label",
+                           "m_Missing", "m_Color"};
+    for (const char* name : names)
+    {
+        BoundProperty bound;
+        bound.targetObject = probe;
+        EXPECT_FALSE(BindGenericProperty(*GetGenericBindingRegistry(), PropertyBinding(kProbeClassID, name),
+                                         *child, bound))
+            << name;
+        EXPECT_EQ(bound.targetObject, nullptr) << name;
+        EXPECT_EQ(bound.valueType, BoundValueType::kNone) << name;
+    }
+    // A game object without the component, and a humanoid muscle curve.
+    BoundProperty bound;
+    EXPECT_FALSE(BindGenericProperty(*GetGenericBindingRegistry(),
+                                     PropertyBinding(kProbeClassID, "m_Intensity"), *root, bound));
+    GenericBinding muscle = PropertyBinding(95, "Spine Front-Back");
+    muscle.customType = 8;
+    EXPECT_FALSE(BindGenericProperty(*GetGenericBindingRegistry(), muscle, *child, bound));
+}
+
+TEST_F(GenericPropertyBinderTest, ValuesAreStoredByKindAndReportTheirChanges)
+{
+    auto bind = [&](const char* name)
+    {
+        BoundProperty bound;
+        EXPECT_TRUE(BindGenericProperty(*GetGenericBindingRegistry(), PropertyBinding(kProbeClassID, name),
+                                        *child, bound));
+        return bound;
+    };
+    const BoundProperty intensity = bind("m_Intensity");
+    EXPECT_TRUE(SetBoundFloatValue(intensity, 2.5f));
+    EXPECT_FALSE(SetBoundFloatValue(intensity, 2.5f));
+    EXPECT_EQ(probe->m_Intensity, 2.5f);
+    EXPECT_EQ(GetBoundFloatValue(intensity), 2.5f);
+
+    const BoundProperty enabled = bind("m_Enabled");
+    struct BoolCase
+    {
+        float value;
+        bool stored;
+    } bools[] = {{0.0005f, false}, {-0.002f, true}, {0.001f, false}, {1.0f, true}, {-0.0009f, false}};
+    for (const BoolCase& c : bools)
+    {
+        const bool before = probe->m_Enabled;
+        EXPECT_EQ(SetBoundFloatValue(enabled, c.value), before != c.stored) << c.value;
+        EXPECT_EQ(probe->m_Enabled, c.stored) << c.value;
+        EXPECT_EQ(GetBoundFloatValue(enabled), c.stored ? 1.0f : 0.0f);
+    }
+
+    const BoundProperty count = bind("m_Count");
+    struct IntCase
+    {
+        float value;
+        int32_t stored;
+    } ints[] = {{2.5f, 3}, {-2.5f, -3}, {2.49f, 2}, {-0.4f, 0}, {3e9f, INT32_MAX}, {-3e9f, INT32_MIN}};
+    for (const IntCase& c : ints)
+    {
+        SetBoundFloatValue(count, c.value);
+        EXPECT_EQ(probe->m_Count, c.stored) << c.value;
+    }
+    probe->m_Count = 7;
+    EXPECT_FALSE(SetBoundFloatValue(count, 7.2f));
+    EXPECT_TRUE(SetBoundFloatValue(count, 7.6f));
+    EXPECT_EQ(GetBoundFloatValue(count), 8.0f);
+}
+
+TEST_F(GenericPropertyBinderTest, TheActiveStateOfAChildBindsButNotTheRoots)
+{
+    BoundProperty bound;
+    EXPECT_FALSE(BindGenericProperty(*GetGenericBindingRegistry(), PropertyBinding(1, "m_IsActive", 0),
+                                     *child, bound));
+    EXPECT_FALSE(
+        BindGenericProperty(*GetGenericBindingRegistry(), PropertyBinding(1, "m_Layer"), *child, bound));
+    ASSERT_TRUE(
+        BindGenericProperty(*GetGenericBindingRegistry(), PropertyBinding(1, "m_IsActive"), *child, bound));
+    EXPECT_EQ(bound.valueType, BoundValueType::kGameObjectActive);
+    EXPECT_EQ(bound.targetObject, child);
+    EXPECT_EQ(GetBoundFloatValue(bound), 1.0f);
+    EXPECT_FALSE(SetBoundFloatValue(bound, 0.0f));
+    EXPECT_FALSE(child->IsSelfActive());
+    EXPECT_EQ(GetBoundFloatValue(bound), 0.0f);
+    SetBoundFloatValue(bound, -1.0f);
+    EXPECT_TRUE(child->IsSelfActive());
+}
+
+TEST_F(GenericPropertyBinderTest, CustomTypesGoThroughTheirInterface)
+{
+    CountingBinding binding;
+    GetIAnimation()->RegisterBinding(AnimatedProbe::GetClassRuntimeType(), 25, &binding);
+    GenericBinding custom = PropertyBinding(kProbeClassID, "m_Intensity");
+    custom.customType = 25;
+    BoundProperty bound;
+    ASSERT_TRUE(BindGenericProperty(*GetGenericBindingRegistry(), custom, *child, bound));
+    EXPECT_EQ(bound.valueType, BoundValueType::kCustom);
+    EXPECT_EQ(bound.binding, &binding);
+    EXPECT_EQ(bound.targetObject, probe);
+    EXPECT_EQ(bound.curve.bindingIndex, 3);
+    EXPECT_FALSE(SetBoundFloatValue(bound, 4.0f)); // the interface reports no change
+    EXPECT_EQ(binding.lastValue, 4.0f);
+    EXPECT_EQ(GetBoundFloatValue(bound), 4.0f);
+
+    custom.isPPtrCurve = 1;
+    ASSERT_TRUE(BindObjectReferenceProperty(*GetGenericBindingRegistry(), custom, *child, bound));
+    EXPECT_FALSE(SetBoundObjectReference(bound, 1234));
+    EXPECT_EQ(GetBoundObjectReference(bound), 1234);
+
+    // No interface in the slot, or the interface refusing the attribute: not bound.
+    custom.customType = 26;
+    EXPECT_FALSE(BindGenericProperty(*GetGenericBindingRegistry(), custom, *child, bound));
+    custom.customType = 25;
+    custom.attribute = Hash("refused");
+    EXPECT_FALSE(BindGenericProperty(*GetGenericBindingRegistry(), custom, *child, bound));
+    // Object-reference curves bind only through interfaces.
+    EXPECT_FALSE(BindObjectReferenceProperty(*GetGenericBindingRegistry(),
+                                             PropertyBinding(kProbeClassID, "m_Count"), *child, bound));
+}
+
+TEST_F(GenericPropertyBinderTest, UnboundPropertiesReadZeroAndChangeNothing)
+{
+    const BoundProperty empty;
+    EXPECT_EQ(GetBoundFloatValue(empty), 0.0f);
+    EXPECT_FALSE(SetBoundFloatValue(empty, 1.0f));
+    EXPECT_EQ(GetBoundObjectReference(empty), 0);
+    EXPECT_FALSE(SetBoundObjectReference(empty, 5));
+}
+
+TEST_F(GenericPropertyBinderTest, NotifyingATargetWakesItForAnimation)
+{
+    NotifyBoundTarget(*probe);
+    ASSERT_EQ(probe->awakeModes.size(), 1u);
+    EXPECT_EQ(probe->awakeModes[0], kAwakeFromAnimation);
+    EXPECT_EQ(static_cast<int32_t>(kAwakeFromAnimation), 16);
+}
+
+} // namespace

@@ -1,0 +1,28 @@
+#pragma once
+// The look-at part of the humanoid IK pass: the weighted rotation that turns a bone so that a ray
+// fixed to the head (or an eye) points at a target, and the clamp that pulls a target toward the head's
+// look direction. Stateless; any thread.
+
+#include "Runtime/Animation/Vovoraz/PoseRecords.h"
+
+namespace vovoraz
+{
+
+// The rotation about pivot that brings the ray from origin along -QuatRotate(frame, axis) onto target:
+// with d = |target - origin|, the ray's point at distance d, F, is turned onto the target by the
+// shortest rotation taking F - pivot onto target - pivot; its vector part is scaled by weight and the
+// result normalised. Degenerate geometry (the pivot on the target or on F, or the two directions
+// exactly opposite) and non-finite input turn nothing: the identity.
+float4 LookAtRotation(const float3& pivot, const float3& origin, const float4& frame, const float3& axis,
+                      const float3& target, float weight);
+
+// The look target with the clamp weight c (0..1) applied, for eyes at eyeCentre and a head frame that
+// looks along its -y axis. A target within (1 - c) × 180° of the look direction is returned as it is;
+// one further off is brought nearer the look direction by shortening the rotation toward it (the
+// shortened rotation is applied unnormalised, so the distance from the eyes is not kept: with c = 1 a
+// target 90° off ends 63.43° off at 1.118 times the distance). A clamp of 0 (or NaN) returns the target;
+// a target straight behind the head, where no single turn is the shortest, is moved onto the look
+// direction at its distance.
+float3 LookAtClampTarget(const float3& eyeCentre, const float4& headFrame, const float3& target, float clamp);
+
+} // namespace vovoraz

@@ -1,0 +1,45 @@
+#pragma once
+// Making and filling value arrays: the ValueArray a ValueArrayConstant describes (one array per kind,
+// one value for each entry of the kind; users check an entry's m_Index against the count), copies of a
+// constant, and the transfer of a skeleton pose into the position, rotation and scale values a per-node table
+// names.
+//
+// Ownership: every record is one block from the allocator given and goes back with its destroy
+// function and the same allocator; a null record is ignored. Threads: no shared state.
+
+#include <cstdint>
+
+#include "Runtime/Animation/Vovoraz/Allocator.h"
+#include "Runtime/Animation/Vovoraz/ControllerConstant.h"
+#include "Runtime/Animation/Vovoraz/Skeleton.h"
+#include "Runtime/Animation/Vovoraz/ValueRecords.h"
+
+namespace vovoraz
+{
+
+// Where a skeleton node's position, rotation and scale go among the value array's position, quaternion
+// and scale values; -1 for none.
+struct NodeBindingIndices
+{
+    int32_t m_PositionIndex = -1;
+    int32_t m_RotationIndex = -1;
+    int32_t m_ScaleIndex = -1;
+};
+
+// A copy of the first count entries of source (all of them when count exceeds its count). Null (logged)
+// when the allocator refuses the block.
+ValueArrayConstant* CloneValueArrayConstant(const ValueArrayConstant& source, uint32_t count,
+                                            memory::RuntimeBaseAllocator& allocator);
+void DestroyValueArrayConstant(ValueArrayConstant* constant, memory::RuntimeBaseAllocator& allocator);
+
+// The value array of the constant, zero-filled (rotations the identity). An entry of a type code that
+// indexes no array is not counted. Null (logged) when the allocator refuses the block.
+ValueArray* CreateValueArray(const ValueArrayConstant& constant, memory::RuntimeBaseAllocator& allocator);
+void DestroyValueArray(ValueArray* values, memory::RuntimeBaseAllocator& allocator);
+
+// For each of the first min(pose count, nodeCount) nodes, its t, q and s into the slots the table names;
+// -1 and indices past an array's count are skipped.
+void ValueArrayFromSkeletonPose(const SkeletonPose& pose, const NodeBindingIndices* table, uint32_t nodeCount,
+                                ValueArray& values);
+
+} // namespace vovoraz
