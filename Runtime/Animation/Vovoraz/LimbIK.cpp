@@ -3,18 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Animation/Vovoraz/MuscleSpace.h"
 #include "Runtime/Animation/Vovoraz/Xform.h"
-#include "Runtime/Math/Quaternion.h"
 
 namespace vovoraz
 {
 
 namespace
 {
-
-constexpr float kPi = 3.14159265358979f;
-constexpr float kTwoPi = 6.28318530717959f;
-constexpr float kHalfAngleLimit = 1.57079542f;
 
 // A weight in [0, 1]; NaN counts as 0.
 float ClampWeight(float w)
@@ -33,135 +29,6 @@ float4 ShortestRotation(const float3& x, const float3& y)
     if (!(squared > 1e-12f * lengths * lengths))
         return QuatIdentity();
     return QuatNormalize(r);
-}
-
-// --- the joint's muscle values: rotations about its three axes relative to its limits ---------------------
-
-float Lane(const float4& v, int i)
-{
-    return i == 0 ? v.x : (i == 1 ? v.y : v.z);
-}
-
-void SetLane(float4& v, int i, float value)
-{
-    (i == 0 ? v.x : (i == 1 ? v.y : v.z)) = value;
-}
-
-float3 TangentHalf(const float4& q)
-{
-    const float w = std::fabs(q.w) < 1e-6f ? 1e-6f : q.w;
-    return float3{q.x / w, q.y / w, q.z / w, 0.0f};
-}
-
-float AngleToMuscle(float angle, float min, float max)
-{
-    if (angle < 0.0f)
-        return min < 0.0f ? -angle / min : (min > 0.0f ? angle : 0.0f);
-    return max > 0.0f ? angle / max : (max < 0.0f ? angle : 0.0f);
-}
-
-float MuscleToAngle(float m, float min, float max)
-{
-    if (m < 0.0f)
-        return min < 0.0f ? -min * m : (min > 0.0f ? m : 0.0f);
-    return max > 0.0f ? m * max : (max < 0.0f ? m : 0.0f);
-}
-
-// Euler angles (x, y, z) of r = rz·ry·rx.
-float4 QuatToEulerZYX(const float4& q)
-{
-    Vector3f euler;
-    QuaternionToEuler(euler, Quaternionf(q.x, q.y, q.z, q.w), kOrderXYZ);
-    return float4{euler.x, euler.y, euler.z, 0.0f};
-}
-
-const Axes* NodeAxes(const Skeleton& skeleton, int32_t node)
-{
-    const int32_t index = skeleton.m_Nodes[static_cast<uint32_t>(node)].m_AxesIndex;
-    return index < 0 ? nullptr : &skeleton.m_AxesList[static_cast<uint32_t>(index)];
-}
-
-float4 NodeToMuscles(const Skeleton& skeleton, const SkeletonPose& local, int32_t node)
-{
-    const float4 q = local.m_Poses[static_cast<uint32_t>(node)].q;
-    const Axes* axes = NodeAxes(skeleton, node);
-    if (axes == nullptr)
-    {
-        const float3 t = TangentHalf(q);
-        return float4{t.x, t.y, t.z, 0.0f};
-    }
-    const float4 r = QuatNormalize(QuatMul(QuatMul(QuatConj(axes->m_PreRotation), q), axes->m_PostRotation));
-    float4 angle;
-    if (axes->m_Type == 3)
-        angle = QuatToEulerZYX(r);
-    else
-    {
-        const float3 t = TangentHalf(r);
-        float4 v{t.x, t.y, t.z, 0.0f};
-        const float d = 1.0f + t.x * t.x;
-        if (axes->m_Type == 1)
-            v = float4{t.x, (t.y - t.x * t.z) / d, (t.z + t.x * t.y) / d, 0.0f};
-        else if (axes->m_Type == 2)
-            v = float4{t.x, (t.y + t.x * t.z) / d, (t.z - t.x * t.y) / d, 0.0f};
-        for (int i = 0; i < 3; ++i)
-        {
-            const float lane = std::signbit(Lane(axes->m_Sign, i)) ? -Lane(v, i) : Lane(v, i);
-            SetLane(angle, i, 2.0f * std::atan(lane));
-        }
-    }
-    float4 muscles{};
-    for (int i = 0; i < 3; ++i)
-        SetLane(muscles, i,
-                AngleToMuscle(Lane(angle, i), Lane(axes->m_LimitMin, i), Lane(axes->m_LimitMax, i)));
-    return muscles;
-}
-
-void NodeFromMuscles(const Skeleton& skeleton, SkeletonPose& local, const float4& muscles, int32_t node)
-{
-    float4& q = local.m_Poses[static_cast<uint32_t>(node)].q;
-    const Axes* axes = NodeAxes(skeleton, node);
-    if (axes == nullptr)
-    {
-        q = QuatNormalize(float4{muscles.x, muscles.y, muscles.z, 1.0f});
-        return;
-    }
-    float4 angle{};
-    for (int i = 0; i < 3; ++i)
-        SetLane(angle, i,
-                MuscleToAngle(Lane(muscles, i), Lane(axes->m_LimitMin, i), Lane(axes->m_LimitMax, i)));
-    float4 r;
-    if (axes->m_Type == 3)
-    {
-        const float sx = std::sin(0.5f * angle.x), cx = std::cos(0.5f * angle.x);
-        const float sy = std::sin(0.5f * angle.y), cy = std::cos(0.5f * angle.y);
-        const float sz = std::sin(0.5f * angle.z), cz = std::cos(0.5f * angle.z);
-        r = float4{sx * cy * cz - cx * sy * sz, cx * sy * cz + sx * cy * sz, cx * cy * sz - sx * sy * cz,
-                   cx * cy * cz + sx * sy * sz};
-    }
-    else
-    {
-        float4 v{};
-        for (int i = 0; i < 3; ++i)
-        {
-            const float a = Lane(angle, i);
-            float wrapped = std::fabs(a) + kPi;
-            wrapped -= kTwoPi * std::floor(wrapped / kTwoPi);
-            wrapped -= kPi;
-            // Wrapped into [-pi, pi] from |a|, then given a's sign back.
-            const float half =
-                std::clamp(0.5f * (a < 0.0f ? -wrapped : wrapped), -kHalfAngleLimit, kHalfAngleLimit);
-            const float t = std::sin(half) / std::cos(half);
-            SetLane(v, i, std::signbit(Lane(axes->m_Sign, i)) ? -t : t);
-        }
-        if (axes->m_Type == 1)
-            r = float4{v.x, v.y + v.x * v.z, v.z - v.x * v.y, 1.0f};
-        else if (axes->m_Type == 2)
-            r = float4{v.x, v.y - v.x * v.z, v.z + v.x * v.y, 1.0f};
-        else
-            r = float4{v.x, v.y, v.z, 1.0f};
-        r = QuatNormalize(r);
-    }
-    q = QuatNormalize(QuatMul(axes->m_PreRotation, QuatMul(r, QuatConj(axes->m_PostRotation))));
 }
 
 // The cosine of the interior angle of a triangle with sides a and b about the angle and c opposite it,
@@ -227,8 +94,8 @@ void LimbSolveTwoBone(const Skeleton& skeleton, int32_t u, int32_t m, int32_t n,
     const float3 target = goal->t;
 
     // Relax the middle joint: twist kept, sideways swing removed, bend reduced to 90 %.
-    const float4 muscles = NodeToMuscles(skeleton, local, m);
-    NodeFromMuscles(skeleton, local, float4{muscles.x, 0.0f, 0.9f * muscles.z, 0.0f}, m);
+    const float4 muscles = SkeletonNodeToMuscles(skeleton, local, m);
+    SkeletonNodeFromMuscles(skeleton, local, float4{muscles.x, 0.0f, 0.9f * muscles.z, 0.0f}, m);
     SkeletonPoseComputeGlobalChain(skeleton, local, global, n, m);
 
     const float3 a = global.m_Poses[ui].t;
