@@ -35,6 +35,7 @@
 #include "Runtime/Animation/Vovoraz/ClipRootMotion.h"
 #include "Runtime/Animation/Vovoraz/ClipSampling.h"
 #include "Runtime/Animation/Vovoraz/HumanBody.h"
+#include "Runtime/Animation/Vovoraz/HumanIK.h"
 #include "Runtime/Animation/Vovoraz/HumanRetarget.h"
 #include "Runtime/Animation/Vovoraz/HumanStickAvatar.h"
 #include "Runtime/Animation/Vovoraz/MuscleCurveNames.h"
@@ -782,16 +783,6 @@ vovoraz::float3 ReachableHandGoal(const vovoraz::HumanConstant& human, const vov
     return shoulder + std::min(0.5f, std::max(0.1f, 0.8f * distance)) * direction;
 }
 
-// THE IK PASS. The humanoid IK pass is not yet part of the evaluation library; when it is, it is called
-// here on the retargeted poses (pose carries the right-hand goal with weight 1) and this returns true, so
-// that the hand's distance to the goal is measured. Until then it changes nothing and returns false, and
-// the run reports the distance as waiting.
-bool RunIKPass(const vovoraz::HumanConstant&, vovoraz::HumanPose&, vovoraz::SkeletonPose&,
-               vovoraz::SkeletonPose&)
-{
-    return false;
-}
-
 // The stick avatar and the poses one retargeting needs.
 class StickAvatarPoses
 {
@@ -865,8 +856,7 @@ double MuscleRoundTrip(const vovoraz::HumanConstant& human, const vovoraz::Human
 }
 
 // Retargets the clip at 11 times; false (with error) when the clip cannot be run.
-bool RunHumanoid(const std::string& name, double& handToGoal, bool& solved, double& roundTrip,
-                 std::string& error)
+bool RunHumanoid(const std::string& name, double& handToGoal, double& roundTrip, std::string& error)
 {
     AnimationClip* clip = ClipNamed(name);
     if (clip == nullptr)
@@ -882,7 +872,6 @@ bool RunHumanoid(const std::string& name, double& handToGoal, bool& solved, doub
     const vovoraz::AvatarConstant& stick = avatar.Avatar();
     handToGoal = 0.0;
     roundTrip = 0.0;
-    solved = true;
     for (int i = 0; i < kHumanoidTimes; ++i)
     {
         const float time = float(i) / float(kHumanoidTimes - 1);
@@ -908,17 +897,13 @@ bool RunHumanoid(const std::string& name, double& handToGoal, bool& solved, doub
         vovoraz::HumanGoal& hand = retargeted.m_GoalArray[vovoraz::kRightHandGoal];
         hand.m_X.t = ReachableHandGoal(human, avatar.Global());
         hand.m_WeightT = 1.0f;
-        if (RunIKPass(human, retargeted, avatar.Local(), avatar.Global()))
-        {
-            vovoraz::SkeletonPoseComputeGlobal(*human.m_HumanSkeleton, avatar.Local(), avatar.Global());
-            const vovoraz::float3 reached =
-                avatar.Global().m_Poses[uint32_t(human.m_BoneNodeIndex[vovoraz::kRightHand])].t;
-            const double distance = double(vovoraz::Length(reached - hand.m_X.t));
-            handToGoal = std::isnan(distance) ? std::numeric_limits<double>::infinity()
-                                              : std::max(handToGoal, distance);
-        }
-        else
-            solved = false;
+        // The IK pass brings the hand to its goal.
+        vovoraz::HumanEvaluateIK(human, retargeted, avatar.Local(), avatar.Global(), avatar.Scratch());
+        vovoraz::SkeletonPoseComputeGlobal(*human.m_HumanSkeleton, avatar.Local(), avatar.Global());
+        const vovoraz::float3 reached =
+            avatar.Global().m_Poses[uint32_t(human.m_BoneNodeIndex[vovoraz::kRightHand])].t;
+        const double distance = double(vovoraz::Length(reached - hand.m_X.t));
+        handToGoal = std::isnan(distance) ? std::numeric_limits<double>::infinity() : std::max(handToGoal, distance);
 
         // The twist pass, then the human skeleton's pose into the avatar skeleton from its default pose.
         vovoraz::HumanApplyTwist(human, avatar.Local(), avatar.Scratch());
@@ -1002,23 +987,17 @@ int RunHumanoidCheck(const std::string& data, const std::string& name)
         return kExitFailed;
     }
     double handToGoal = 0.0, roundTrip = 0.0;
-    bool solved = false;
     std::string error;
-    if (!RunHumanoid(name, handToGoal, solved, roundTrip, error))
+    if (!RunHumanoid(name, handToGoal, roundTrip, error))
     {
         std::printf("clip-run: humanoid '%s': %s\n", name.c_str(), error.c_str());
         std::fflush(stdout);
         return kExitFailed;
     }
-    char hand[64];
-    if (solved)
-        std::snprintf(hand, sizeof hand, "%g", handToGoal);
-    else
-        std::snprintf(hand, sizeof hand, "waiting (no IK pass yet)");
-    std::printf("clip-run: humanoid '%s': %d times, hand to goal at most %s, muscle round trip at most %g\n",
-                name.c_str(), kHumanoidTimes, hand, roundTrip);
+    std::printf("clip-run: humanoid '%s': %d times, hand to goal at most %g, muscle round trip at most %g\n",
+                name.c_str(), kHumanoidTimes, handToGoal, roundTrip);
     std::fflush(stdout);
-    const bool within = roundTrip <= kHumanoidTolerance && (!solved || handToGoal <= kHumanoidTolerance);
+    const bool within = roundTrip <= kHumanoidTolerance && handToGoal <= kHumanoidTolerance;
     return within ? kExitOK : kExitFailed;
 }
 } // namespace

@@ -7,7 +7,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/RunClipRun.cmake)
 
 set(number "[0-9.]+(e-?[0-9]+)?")
 run_clip_run(0 output --data ${DATA} --humanoid Wave)
-if(NOT output MATCHES "clip-run: humanoid 'Wave': 11 times, hand to goal at most (${number}|waiting \\(no IK pass yet\\)), muscle round trip at most ${number}\n")
+if(NOT output MATCHES "clip-run: humanoid 'Wave': 11 times, hand to goal at most ${number}, muscle round trip at most ${number}\n")
     message(FATAL_ERROR "clip-run did not print the humanoid line")
 endif()
 
