@@ -17,9 +17,12 @@
 
 namespace
 {
+// Clamped to 0..1 (a value that is not a number packs as 0) and rounded.
 uint8_t PackChannel(float x)
 {
-    return static_cast<uint8_t>(std::clamp(x, 0.0f, 1.0f) * 255.0f + 0.5f);
+    if (!(x > 0.0f))
+        return 0;
+    return static_cast<uint8_t>(std::min(x, 1.0f) * 255.0f + 0.5f);
 }
 
 // ---- the vertex jobs ----

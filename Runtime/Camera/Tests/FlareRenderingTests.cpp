@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "Runtime/Math/Quaternion.h"
 
@@ -97,6 +98,15 @@ TEST(FlareRendering, ElementColoursFollowTheirFlags)
         EXPECT_EQ(got.b, c.expected.b) << c.useLight << c.fade << c.linear;
         EXPECT_EQ(got.a, c.expected.a) << c.useLight << c.fade << c.linear;
     }
+    // A stored colour that is not a number packs as 0, as one below 0 does; above 1 packs as 255.
+    FlareElement odd;
+    odd.m_UseLightColor = false;
+    odd.m_Color = ColorRGBAf(std::nanf(""), -3.0f, 7.0f, std::numeric_limits<float>::infinity());
+    const ColorRGBA32 packed = FlareElementColor(odd, light, 1.0f, false);
+    EXPECT_EQ(packed.r, 0);
+    EXPECT_EQ(packed.g, 0);
+    EXPECT_EQ(packed.b, 255);
+    EXPECT_EQ(packed.a, 255);
 }
 
 FlareDrawRecord RecordAt(const Vector3f& position)
