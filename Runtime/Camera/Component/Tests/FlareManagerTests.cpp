@@ -10,15 +10,20 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/Camera.h"
+#include "Runtime/Camera/Component/CameraRender.h"
 #include "Runtime/Camera/Component/Flare.h"
 #include "Runtime/Camera/Component/FlareLayer.h"
 #include "Runtime/Camera/Component/Light.h"
+#include "Runtime/Camera/Component/Tests/CameraRenderFixture.h"
 #include "Runtime/Camera/Component/Tests/CameraTestObjects.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/Tests/ShaderTestSupport.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
@@ -318,5 +323,83 @@ TEST_F(FlareManagerTest, AFlareResetsToOneElementAndKeepsItsFieldsThroughItsStor
     EXPECT_FALSE(read.m_Fade);
     EXPECT_EQ(copy->GetTextureLayout(), 5);
     EXPECT_FALSE(copy->GetUseFog());
+}
+} // namespace
+
+namespace
+{
+// The camera's halo-and-flare stage over the null device (which grants no dynamic geometry, so
+// nothing reaches the screen; the OpenGL ES tests draw flares): a camera with an enabled flare layer
+// runs the flare manager, which makes its lens-flare material and fades the light's flare in; one
+// without leaves the flares alone.
+class FlareStageTest : public cameratests::CameraRenderFixture
+{
+protected:
+    // A built lens-flare shader of one pass, set as the graphics settings' lens-flare shader.
+    bool SetLensFlareShader()
+    {
+        auto* shader = static_cast<Shader*>(NewObjectOfType(Shader::GetClassRuntimeType()));
+        if (shader == nullptr)
+            return false;
+        shader->GetParsedForm()->m_Name = "Test/Flare";
+        SerializedSubShader sub;
+        sub.m_Passes.push_back(MakeVertexFragmentPass());
+        shader->GetParsedForm()->m_SubShaders.push_back(sub);
+        shader->AwakeFromLoad(kAwakeFromCode);
+        graphics->m_LensFlare.m_Shader = PPtr<ShaderClassKey>::FromInstanceID(shader->GetInstanceID());
+        return true;
+    }
+};
+
+TEST_F(FlareStageTest, ACameraRunsTheFlaresOnlyThroughAnEnabledFlareLayer)
+{
+    // The manager keeps its hidden lens-flare material until it goes with the graphics settings.
+    ExemptMemoryLabelFromThisTest(kMemShader);
+    FlareManager* manager = GetFlareManagerPtr();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(SetLensFlareShader());
+    Camera* camera = NewCamera("Eye");
+    ASSERT_NE(camera, nullptr);
+    // The camera's own target: the flare's place on it is found through the camera's pixel rect.
+    RenderSurfaceBase surface;
+    surface.width = 64;
+    surface.height = 48;
+    surface.isColor = 1;
+    RenderSurfaceBase* colors[1] = {&surface};
+    RenderTexture* targets[1] = {nullptr};
+    CameraSetTargetBuffers(*camera, nullptr, 1, colors, nullptr, targets);
+    auto* texture = static_cast<Texture2D*>(NewObjectOfType(Texture2D::GetClassRuntimeType()));
+    ASSERT_NE(texture, nullptr);
+    ASSERT_TRUE(texture->InitTexture(8, 8, kTexFormatRGBA32, 0, 1, 1));
+    auto* flare = static_cast<Flare*>(NewObjectOfType(Flare::GetClassRuntimeType()));
+    ASSERT_NE(flare, nullptr);
+    flare->SetTexture(texture);
+    GameObject* lamp = NewGameObject("Lamp");
+    core::string error(kMemString);
+    auto* light = static_cast<Light*>(AddComponent(*lamp, Light::GetClassRuntimeType(), nullptr, &error));
+    ASSERT_NE(light, nullptr) << error.c_str();
+    static_cast<Transform*>(GameObjectQueryComponent(*lamp, Transform::GetClassRuntimeType()))
+        ->SetPosition(Vector3f(0.0f, 0.0f, 10.0f));
+    light->SetFlare(flare);
+    ASSERT_GE(light->GetFlareHandle(), 0);
+
+    // No flare layer: the stage leaves the flares alone.
+    CameraStandaloneRender(*camera, kCameraRenderSetupViewport, nullptr, core::string(), nullptr);
+    EXPECT_EQ(manager->GetLastDrawnCount(), 0u);
+    const dynamic_array<float>* values = manager->GetCameraBrightness(camera->GetInstanceID());
+    EXPECT_TRUE(values == nullptr || (*values)[light->GetFlareHandle()] == 0.0f);
+
+    auto* layer = static_cast<FlareLayer*>(
+        AddComponent(camera->GetGameObject(), FlareLayer::GetClassRuntimeType(), nullptr, &error));
+    ASSERT_NE(layer, nullptr) << error.c_str();
+    CameraStandaloneRender(*camera, kCameraRenderSetupViewport, nullptr, core::string(), nullptr);
+    values = manager->GetCameraBrightness(camera->GetInstanceID());
+    ASSERT_NE(values, nullptr);
+    EXPECT_GT((*values)[light->GetFlareHandle()], 0.0f);
+
+    layer->SetEnabled(false);
+    const float seen = (*values)[light->GetFlareHandle()];
+    CameraStandaloneRender(*camera, kCameraRenderSetupViewport, nullptr, core::string(), nullptr);
+    EXPECT_EQ((*manager->GetCameraBrightness(camera->GetInstanceID()))[light->GetFlareHandle()], seen);
 }
 } // namespace
