@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <set>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/Component/CameraConversions.h"
@@ -389,7 +390,7 @@ void CreateFlareManager()
 {
     if (g_FlareManager != nullptr)
         return;
-    g_FlareManager = new FlareManager();
+    g_FlareManager = NEW_WITH_LABEL(FlareManager, kMemRenderer)();
     SetLightFlareServices(&kFlareServices);
 }
 
@@ -398,7 +399,7 @@ void DestroyFlareManager()
     if (g_FlareManager == nullptr)
         return;
     SetLightFlareServices(nullptr);
-    delete g_FlareManager;
+    DeleteWithLabel(g_FlareManager, kMemRenderer);
     g_FlareManager = nullptr;
 }
 
