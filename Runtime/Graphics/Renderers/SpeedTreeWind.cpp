@@ -318,6 +318,26 @@ void SpeedTreeWindManager::AddLocalWind(SpeedTreeLocalWind* record)
         m_LocalWinds.push_back(record);
 }
 
+void SpeedTreeWindManager::RemoveGlobalWind(const SpeedTreeWind* wind)
+{
+    for (size_t i = 0; i < m_GlobalWinds.size(); ++i)
+        if (m_GlobalWinds[i].wind == wind)
+        {
+            m_GlobalWinds.erase(m_GlobalWinds.begin() + i);
+            return;
+        }
+}
+
+void SpeedTreeWindManager::RemoveLocalWind(const SpeedTreeLocalWind* record)
+{
+    for (size_t i = 0; i < m_LocalWinds.size(); ++i)
+        if (m_LocalWinds[i] == record)
+        {
+            m_LocalWinds.erase(m_LocalWinds.begin() + i);
+            return;
+        }
+}
+
 void SpeedTreeWindManager::FlagGlobalWind(size_t index)
 {
     if (index < m_GlobalWinds.size())

@@ -152,6 +152,9 @@ public:
     // Not owned: the vegetation that registers a wind keeps it.
     void AddGlobalWind(SpeedTreeWind* wind);
     void AddLocalWind(SpeedTreeLocalWind* record);
+    // The vegetation's wind leaves the lists (nothing when it is not listed).
+    void RemoveGlobalWind(const SpeedTreeWind* wind);
+    void RemoveLocalWind(const SpeedTreeLocalWind* record);
     void FlagGlobalWind(size_t index);
     void SetWindSource(const SpeedTreeWindSource& source) { m_Source = source; }
 

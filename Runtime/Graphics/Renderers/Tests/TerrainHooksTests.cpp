@@ -9,6 +9,8 @@
 #include <string>
 
 #include "Runtime/Graphics/Renderers/SpeedTreeWind.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 
@@ -132,6 +134,35 @@ TEST_F(TerrainHooksTest, TheTerrainChangedMessageCarriesItsFlags)
     for (MessageIdentifier* identifier : GetMessageIdentifierList())
         listed = listed || identifier == &kTerrainChangedMessage;
     EXPECT_TRUE(listed);
+}
+
+// The player loop's frame-started hook advances the flagged winds to the time manager's time.
+TEST_F(TerrainHooksTest, TheFrameHookAdvancesTheFlaggedWindsToTheCurrentTime)
+{
+    SpeedTreeWindManager* manager = GetSpeedTreeWindManager();
+    ASSERT_NE(manager, nullptr);
+    auto* time = NewManagerObject<TimeManager>();
+    ASSERT_NE(time, nullptr);
+    SetManagerInContext(kManagerTimeManager, time);
+    time->Update();
+    SpeedTreeWind flagged, idle;
+    flagged.gustsEnabled = idle.gustsEnabled = false;
+    manager->AddGlobalWind(&flagged);
+    manager->AddGlobalWind(&idle);
+    manager->FlagGlobalWind(manager->GetGlobalWinds().size() - 2);
+    ASSERT_EQ(GetPlayerLoopCallbacks().E12, &SpeedTreeWindFrameHook);
+    GetPlayerLoopCallbacks().E12();
+    const double now = double(float(time->GetCurTime()));
+    EXPECT_EQ(flagged.lastTime, now);
+    EXPECT_EQ(flagged.table[1][2], 1.0f) << "advanced: its table was written";
+    EXPECT_EQ(idle.lastTime, now);
+    EXPECT_EQ(idle.table[1][2], 0.0f) << "only its clock followed";
+    EXPECT_EQ(manager->GetLastUpdateTime(), float(time->GetCurTime()));
+    manager->RemoveGlobalWind(&flagged);
+    manager->RemoveGlobalWind(&idle);
+    manager->RemoveGlobalWind(&idle); // no longer listed: nothing
+    EXPECT_TRUE(manager->GetGlobalWinds().empty());
+    SetManagerInContext(kManagerTimeManager, nullptr);
 }
 
 // Destroyed and made again (as a second engine start in one process does): everything comes back,
