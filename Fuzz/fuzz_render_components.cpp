@@ -1,10 +1,10 @@
 // Feeds arbitrary bytes to the stored forms of the render components: the first byte picks the
-// component (bit 7 set: with bits 5 and 6 at 01 the mesh filter, at 10 the mesh renderer, else the
-// least renderer; else bit 6 set: the render settings; else bit 5 set: the light; else the camera)
-// and the reader (bits 0 and 1, FuzzObjectRead.h: the streamed read, or the type-checked read in
-// either byte order); for the render settings bits 2 to 5 pick the stored version the type-checked
-// read takes (1 to 9, with the older versions' own fields). The rest is the stored object, read into
-// a fresh one. What was read is then made sound by the consistency check and used: a camera gives
+// component (bit 7 set: with bits 3 to 7 all set the flare asset, else with bits 5 and 6 at 01 the
+// mesh filter, at 10 the mesh renderer, else the least renderer; else bit 6 set: the render settings; else
+// bit 5 set: the light; else the camera) and the reader (bits 0 and 1, FuzzObjectRead.h: the streamed read,
+// or the type-checked read in either byte order); for the render settings bits 2 to 5 pick the stored version
+// the type-checked read takes (1 to 9, with the older versions' own fields). The rest is the stored object,
+// read into a fresh one. What was read is then made sound by the consistency check and used: a camera gives
 // its projection, view, clip, culling and skybox matrices, pixel rect, frustum sizes and shader near
 // and far; a renderer answers its materials and bounds; a mesh filter its mesh; a mesh renderer
 // resolves its meshes (none lives here) and answers zero bounds, no static-batch mesh and no node;
@@ -20,6 +20,7 @@
 // writers, and, with
 // RENDER_COMPONENTS_SEED_DATA naming a data folder the data builder wrote, every camera of its level0
 // (Fuzz/make-render-components-seeds.sh), each in both read modes.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +33,7 @@
 #include "Fuzz/FuzzObjectRead.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Camera/Component/Camera.h"
+#include "Runtime/Camera/Component/Flare.h"
 #include "Runtime/Camera/Component/Light.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -155,6 +157,7 @@ TypeTree* g_RendererTree = nullptr;
 TypeTree* g_LightTree = nullptr;
 TypeTree* g_MeshFilterTree = nullptr;
 TypeTree* g_MeshRendererTree = nullptr;
+TypeTree* g_FlareTree = nullptr;
 constexpr int kRenderSettingsVersionCount = 9;
 // The render settings' tree at stored versions 1 to 9.
 TypeTree* g_RenderSettingsTrees[kRenderSettingsVersionCount] = {};
@@ -208,6 +211,12 @@ MeshRenderer* NewMeshRenderer()
 {
     return static_cast<MeshRenderer*>(ProduceObjectFromType(nullptr, MeshRenderer::GetClassRuntimeType(), 0,
                                                             kMemBaseObject, kCreateObjectDefault));
+}
+
+Flare* NewFlare()
+{
+    return static_cast<Flare*>(ProduceObjectFromType(nullptr, Flare::GetClassRuntimeType(), 0, kMemBaseObject,
+                                                     kCreateObjectDefault));
 }
 
 FuzzBoxRenderer* NewRenderer()
@@ -350,6 +359,27 @@ void WriteSeeds(const char* folder)
         write(*renderer, 0xC0);
         DeleteObjectInternal(renderer);
     }
+    // Flares: the reset one and one of three elements over a grid layout.
+    for (int32_t layout : {0, 3})
+    {
+        Flare* flare = NewFlare();
+        flare->SetTextureLayout(layout);
+        if (layout != 0)
+        {
+            FlareElement element;
+            element.m_ImageIndex = 3;
+            element.m_Position = 2.0f;
+            element.m_Rotate = true;
+            element.m_UseLightColor = false;
+            flare->GetElements().push_back(element);
+            element.m_Zoom = false;
+            element.m_Color = ColorRGBAf(0.5f, 0.25f, 1.0f, 1.0f);
+            flare->GetElements().push_back(element);
+            flare->SetUseFog(false);
+        }
+        write(*flare, 0xF8);
+        DeleteObjectInternal(flare);
+    }
     if (const char* dataFolder = std::getenv("RENDER_COMPONENTS_SEED_DATA"))
         WriteBuilderSeeds(folder, dataFolder, index);
 }
@@ -363,6 +393,7 @@ void SetUp()
     g_LightTree = FuzzTypeTreeOf(NewLight());
     g_MeshFilterTree = FuzzTypeTreeOf(NewMeshFilter());
     g_MeshRendererTree = FuzzTypeTreeOf(NewMeshRenderer());
+    g_FlareTree = FuzzTypeTreeOf(NewFlare());
     for (int16_t version = 1; version <= kRenderSettingsVersionCount; ++version)
     {
         TypeTree* tree = FuzzTypeTreeOf(NewOldRenderSettings(version));
@@ -445,6 +476,37 @@ void UseRenderer(FuzzBoxRenderer& renderer)
         sink = sink + renderer.GetMaterial(i).GetInstanceID();
     (void)sink;
 }
+void UseFlare(Flare& flare)
+{
+    FlareDrawRecord record;
+    Matrix4x4fSetIdentity(record.viewMatrix);
+    Matrix4x4fSetIdentity(record.inverseViewMatrix);
+    record.position = Vector3f(1.0f, 2.0f, -10.0f);
+    record.brightness = 0.75f;
+    record.color = ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f);
+    record.textureLayout = flare.GetTextureLayout();
+    record.useFog = flare.GetUseFog();
+    record.fogDensity = 0.05f;
+    record.halfTexelX = record.halfTexelY = 1.0f / 64.0f;
+    const size_t count = std::min<size_t>(flare.GetElements().size(), 16);
+    record.elements.assign(flare.GetElements().begin(), flare.GetElements().begin() + count);
+    for (const FlareElement& element : record.elements)
+    {
+        const FlareImageRect rect = FlareTextureRect(record.textureLayout, element.m_ImageIndex,
+                                                     record.halfTexelX, record.halfTexelY);
+        FuzzRequire(Finite(rect.uMin) && Finite(rect.uMax) && Finite(rect.vTop) && Finite(rect.vBottom));
+    }
+    FlareVertex vertices[16 * kFlareVerticesPerElement];
+    uint16_t indices[16 * kFlareIndicesPerElement];
+    BuildFlareGeometry(record, uint32_t(count), vertices, indices);
+    for (size_t i = 0; i < count * kFlareIndicesPerElement; ++i)
+        FuzzRequire(indices[i] < count * kFlareVerticesPerElement);
+    record.stereo = true;
+    BuildFlareGeometry(record, uint32_t(count), vertices, indices);
+    volatile uint32_t sink = count != 0 ? vertices[0].color.r : 0u;
+    (void)sink;
+}
+
 void UseMeshFilter(MeshFilter& filter)
 {
     filter.CheckConsistency();
@@ -489,7 +551,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     if ((data[0] & 0x80) != 0)
     {
-        if ((data[0] & 0x60) == 0x20)
+        if ((data[0] & 0xF8) == 0xF8)
+            FuzzReadUseDelete(data, size, *g_FlareTree, NewFlare, UseFlare);
+        else if ((data[0] & 0x60) == 0x20)
             FuzzReadUseDelete(data, size, *g_MeshFilterTree, NewMeshFilter, UseMeshFilter);
         else if ((data[0] & 0x60) == 0x40)
             FuzzReadUseDelete(data, size, *g_MeshRendererTree, NewMeshRenderer, UseMeshRenderer);

@@ -12,7 +12,8 @@ set(PLAYER_DATA_DESCRIPTION_SOURCES
     ${_builder_dir}/PlayerDataSplash.cpp
     ${_builder_dir}/PlayerDataAnimationClips.cpp
     ${_builder_dir}/PlayerDataAnimatorControllers.cpp
-    ${_builder_dir}/PlayerDataMeshes.cpp)
+    ${_builder_dir}/PlayerDataMeshes.cpp
+    ${_builder_dir}/PlayerDataFlares.cpp)
 set(PLAYER_DATA_BUILDER_SOURCES
     ${PLAYER_DATA_DESCRIPTION_SOURCES}
     ${_builder_dir}/PlayerDataScripts.cpp
@@ -24,5 +25,6 @@ set(PLAYER_DATA_BUILDER_SOURCES
     ${_builder_dir}/PlayerDataSplashAssets.cpp
     ${_builder_dir}/PlayerDataAnimationClipAssets.cpp
     ${_builder_dir}/PlayerDataAnimatorControllerAssets.cpp
-    ${_builder_dir}/PlayerDataMeshAssets.cpp)
+    ${_builder_dir}/PlayerDataMeshAssets.cpp
+    ${_builder_dir}/PlayerDataFlareAssets.cpp)
 unset(_builder_dir)

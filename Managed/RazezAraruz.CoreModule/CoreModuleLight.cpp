@@ -50,7 +50,13 @@ SCRIPTING_INTERNAL_CALL(g_GetFlare, icall::Light::get_flare, Flare*(Light*));
 SCRIPTING_INTERNAL_CALL(g_SetFlare, icall::Light::set_flare, void(Light*, Flare*));
 SCRIPTING_INTERNAL_CALL(g_GetColor, icall::Light::get_color_Injected, void(Light*, Color*));
 SCRIPTING_INTERNAL_CALL(g_SetColor, icall::Light::set_color_Injected, void(Light*, Color*));
+SCRIPTING_INTERNAL_CALL(g_FlareInternalCreate, icall::Flare::Internal_Create, void(Flare*));
 } // namespace
+
+void Flare::Construct()
+{
+    g_FlareInternalCreate(this);
+}
 
 std::int32_t Light::get_type()
 {
@@ -200,7 +206,10 @@ void Light::set_color(Color value)
 }
 } // namespace RazezAraruz
 
-SCRIPTING_CLASS(RazezAraruz::Flare, "RazezAraruz", "Flare", RazezAraruz::kCoreModuleFileName) {}
+SCRIPTING_CLASS(RazezAraruz::Flare, "RazezAraruz", "Flare", RazezAraruz::kCoreModuleFileName)
+{
+    builder.Constructor<&RazezAraruz::Flare::Construct>();
+}
 
 SCRIPTING_CLASS(RazezAraruz::Light, "RazezAraruz", "Light", RazezAraruz::kCoreModuleFileName)
 {

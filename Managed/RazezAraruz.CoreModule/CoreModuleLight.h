@@ -13,10 +13,12 @@
 
 namespace RazezAraruz
 {
-// RazezAraruz.Flare: the lens-flare asset (no managed fields).
+// RazezAraruz.Flare: the lens-flare asset (no managed fields). The constructor makes the native flare.
 struct Flare : Object
 {
     SCRIPTING_OBJECT(Flare, Object)
+
+    void Construct();
 };
 
 struct Light : Behaviour

@@ -45,3 +45,8 @@ inline constexpr char set_shadowNearPlane[] = "RazezAraruz.Light::set_shadowNear
 inline constexpr char get_color_Injected[] = "RazezAraruz.Light::get_color_Injected(RazezAraruz.Color&)";
 inline constexpr char set_color_Injected[] = "RazezAraruz.Light::set_color_Injected(RazezAraruz.Color&)";
 } // namespace icall::Light
+
+namespace icall::Flare
+{
+inline constexpr char Internal_Create[] = "RazezAraruz.Flare::Internal_Create(RazezAraruz.Flare)";
+} // namespace icall::Flare

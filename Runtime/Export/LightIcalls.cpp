@@ -215,9 +215,24 @@ void Light_set_color_Injected(ScriptingObjectPtr receiver, ColorRGBAf* value)
 {
     Self(receiver).SetColor(*value);
 }
+
+// A new flare with its reset values, joined to the wrapper and awoken as an object made from
+// script.
+void Flare_Internal_Create(ScriptingObjectPtr wrapper)
+{
+    Object* object =
+        ProduceObjectFromType(nullptr, Flare::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault);
+    if (object == nullptr)
+        return;
+    Flare* flare = static_cast<Flare*>(object);
+    if (wrapper != nullptr)
+        BindManagedWrapper(wrapper, flare);
+    flare->AwakeFromLoad(kAwakeAfterAddOrClone);
+}
 } // namespace
 
-ICALL_LIST(LightIcalls, ICALL_ENTRY_FOR(icall::Light::get_type, Light_get_type),
+ICALL_LIST(LightIcalls, ICALL_ENTRY_FOR(icall::Flare::Internal_Create, Flare_Internal_Create),
+           ICALL_ENTRY_FOR(icall::Light::get_type, Light_get_type),
            ICALL_ENTRY_FOR(icall::Light::set_type, Light_set_type),
            ICALL_ENTRY_FOR(icall::Light::get_spotAngle, Light_get_spotAngle),
            ICALL_ENTRY_FOR(icall::Light::set_spotAngle, Light_set_spotAngle),

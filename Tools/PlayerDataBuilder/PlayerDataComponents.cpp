@@ -7,6 +7,7 @@
 
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Runtime/Camera/Component/Camera.h"
+#include "Runtime/Camera/Component/Flare.h"
 #include "Runtime/Camera/Component/Light.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GameCode/Behaviour.h"
@@ -230,7 +231,8 @@ const StoredField kLightFields[] = {
                   -2147483648.0, 2147483647.0,
                   LightData(c).m_BakingOutput = (LightBakingOutput{int32_t(v[0]), int32_t(v[1]), int32_t(v[2]),
                                                                    int32_t(v[3]), v[4] != 0.0})),
-    REFERENCE_FIELD("m_Flare"),
+    // A listed flare by its path (kPath; PATH_FIELD comes with the renderers below).
+    {"m_Flare", StoredKind::kPath, 0, 0, nullptr, nullptr, nullptr},
     NUMBER_FIELD("m_RenderMode", StoredKind::kInteger, 0, 2, LightData(c).m_RenderMode = int32_t(v)),
     NUMBER_FIELD("m_CullingMask", StoredKind::kInteger, 0, 4294967295.0, As<Light>(c).SetCullingMask(uint32_t(v))),
     NUMBER_FIELD("m_Lightmapping", StoredKind::kInteger, 1, 4, LightData(c).m_Lightmapping = int32_t(v)),
@@ -680,22 +682,28 @@ bool ResolveComponentReferences(const std::vector<PendingComponentReference>& re
 {
     for (const PendingComponentReference& pending : references)
     {
-        const bool wantsMesh = pending.field != "m_Materials";
+        const bool wantsFlare = pending.field == "m_Flare";
+        const bool wantsMesh = !wantsFlare && pending.field != "m_Materials";
+        const char* const wanted = wantsFlare ? "flare" : wantsMesh ? "mesh" : "material";
         std::vector<Object*> targets;
         for (const std::string& path : pending.paths)
         {
             Object* target = path.empty() ? nullptr : find(path);
-            if (!path.empty() &&
-                (target == nullptr || !(wantsMesh ? target->Is<Mesh>() : target->Is<Material>())))
+            const bool fits = target != nullptr && (wantsFlare  ? target->Is<Flare>()
+                                                    : wantsMesh ? target->Is<Mesh>()
+                                                                : target->Is<Material>());
+            if (!path.empty() && !fits)
             {
-                error = pending.where + ": \"" + path + "\" names no " + (wantsMesh ? "mesh" : "material") +
-                        " of the description (meshes and materials are named by their path)";
+                error = pending.where + ": \"" + path + "\" names no " + wanted +
+                        " of the description (meshes, materials and flares are named by their path)";
                 return false;
             }
             targets.push_back(target);
         }
         Component& component = *pending.component;
-        if (pending.field == "m_Mesh")
+        if (wantsFlare)
+            As<Light>(component).SetFlare(static_cast<Flare*>(targets[0]));
+        else if (pending.field == "m_Mesh")
             As<MeshFilter>(component).SetSharedMesh(PPtr<Mesh>(static_cast<Mesh*>(targets[0])));
         else if (pending.field == "m_AdditionalVertexStreams")
             As<MeshRenderer>(component).SetAdditionalVertexStreams(PPtr<Mesh>(static_cast<Mesh*>(targets[0])));

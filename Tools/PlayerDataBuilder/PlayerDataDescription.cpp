@@ -1333,7 +1333,7 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
                     "scene",      "scenes",          "resources", "assets",         "scripting",
                     "typeTrees",  "textures",        "shaders",   "materials",      "computeShaders",
                     "sprites",    "spriteAtlases",   "splash",    "animationClips", "animatorControllers",
-                    "meshes",     "graphicsSettings"}))
+                    "meshes",     "graphicsSettings", "flares"}))
         return false;
     if (document.HasMember("dataFolder"))
     {
@@ -1445,6 +1445,18 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
         // Meshes share the table with everything above.
         const std::vector<std::string> taken = TakenResourcePaths(used, out, true);
         if (!ReadDescribedMeshes(document["meshes"], taken, out.meshes, error))
+            return false;
+    }
+    if (document.HasMember("flares"))
+    {
+        // Flares share the table with everything above and name the described textures.
+        std::vector<std::string> taken = TakenResourcePaths(used, out, true);
+        for (const DescribedMesh& mesh : out.meshes)
+            taken.push_back(mesh.path);
+        std::vector<std::string> textures;
+        for (const DescribedTexture& texture : out.textures)
+            textures.push_back(texture.path);
+        if (!ReadDescribedFlares(document["flares"], taken, textures, out.flares, error))
             return false;
     }
     if (!CheckMaterialTextures(check, out))

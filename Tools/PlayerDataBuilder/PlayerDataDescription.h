@@ -49,6 +49,7 @@
 
 #include "Tools/PlayerDataBuilder/PlayerDataAnimationClips.h"
 #include "Tools/PlayerDataBuilder/PlayerDataAnimatorControllers.h"
+#include "Tools/PlayerDataBuilder/PlayerDataFlares.h"
 #include "Tools/PlayerDataBuilder/PlayerDataMeshes.h"
 #include "Tools/PlayerDataBuilder/PlayerDataSplash.h"
 #include "Tools/PlayerDataBuilder/PlayerDataSprites.h"
@@ -308,6 +309,7 @@ struct PlayerDataDescription
     std::vector<DescribedAnimationClip> animationClips; // "animationClips", in listed order
     std::vector<DescribedAnimatorController> animatorControllers; // "animatorControllers", in listed order
     std::vector<DescribedMesh> meshes;                  // "meshes", in listed order
+    std::vector<DescribedFlare> flares;                 // "flares", in listed order
     std::vector<DescribedAssembly> assemblies = DefaultDescribedAssemblies(); // "scripting.assemblies"
     bool assembliesListed = false; // "scripting.assemblies" was given
     std::vector<DescribedRunOnLoad> runOnLoad; // "scripting.runOnLoad", in listed order

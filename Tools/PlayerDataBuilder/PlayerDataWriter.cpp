@@ -48,6 +48,7 @@
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Tools/ArchiveWriter/ArchiveWriter.h"
 #include "Tools/PlayerDataBuilder/PlayerDataComponents.h"
+#include "Tools/PlayerDataBuilder/PlayerDataFlares.h"
 #include "Tools/PlayerDataBuilder/PlayerDataMeshes.h"
 #include "Tools/PlayerDataBuilder/PlayerDataScripts.h"
 #include "Tools/PlayerDataBuilder/PlayerDataShaders.h"
@@ -1263,6 +1264,16 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
                          { return resourcesFile.Make(type, pathID); },
                          firstClipPathID + static_cast<int64_t>(description.animationClips.size()) +
                              static_cast<int64_t>(description.animatorControllers.size()),
+                         prefabs, error);
+    // The flares after the meshes; lights name them by path.
+    built = built && MakeDescribedFlares(
+                         description.flares,
+                         [&](const RuntimeTypeRecord* type, int64_t pathID)
+                         { return resourcesFile.Make(type, pathID); },
+                         [&](const std::string& path) { return FindListedTexture(prefabs, path); },
+                         firstClipPathID + static_cast<int64_t>(description.animationClips.size()) +
+                             static_cast<int64_t>(description.animatorControllers.size()) +
+                             static_cast<int64_t>(description.meshes.size()),
                          prefabs, error);
     // The splash's logos and background images, once the sprites and textures they name exist.
     if (PlayerSettings* player = managers.FindFirst<PlayerSettings>(); built && player != nullptr)

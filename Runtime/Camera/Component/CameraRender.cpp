@@ -10,6 +10,7 @@
 #include "Runtime/Camera/Component/CameraImageFilters.h"
 #include "Runtime/Camera/Component/CameraRenderLoop.h"
 #include "Runtime/Camera/Component/CameraStack.h"
+#include "Runtime/Camera/Component/FlareManager.h"
 #include "Runtime/Camera/Component/HaloManager.h"
 #include "Runtime/Camera/Component/LODGroupSceneHooks.h"
 #include "Runtime/Camera/Component/LightManager.h"
@@ -281,9 +282,9 @@ namespace
 {
 void RunHaloAndFlareStage(Camera& camera, RenderManagerPostRenderCallback postRender)
 {
-    // Halos after the opaque nodes; no flare layer component exists: the lens-flare manager has
-    // nothing to draw for this view.
+    // Halos after the opaque nodes, then the lens flares when the camera has a flare layer.
     RenderHalosForCamera(camera);
+    RenderFlaresForCamera(camera);
     if (postRender != nullptr)
         postRender(12);
     GetRenderManager().InvokeRenderObjectCallbacks();

@@ -6,6 +6,7 @@
 #include "Runtime/Animation/GenericPropertyBinding.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/CameraTypes.h"
+#include "Runtime/Camera/Component/FlareManager.h"
 #include "Runtime/Camera/Component/HaloManager.h"
 #include "Runtime/Camera/CulledLights.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -245,7 +246,7 @@ void Light::InitializeClass()
     LightManager::Create();
     LightProbeProxyVolumeManager::Create();
     SetLightGatherFunction(&GatherCameraLights);
-    InstallHaloManagerHooks();
+    InstallHaloAndFlareManagerHooks();
     RegisterAnimationBindings();
 }
 
@@ -254,7 +255,7 @@ void Light::CleanupClass()
     DestroyGenericPropertyBinding(s_AnimationBinding);
     s_AnimationBinding = nullptr;
     SetLightGatherFunction(nullptr);
-    RemoveHaloManagerHooks();
+    RemoveHaloAndFlareManagerHooks();
     LightProbeProxyVolumeManager::Destroy();
     LightManager::Destroy();
 }

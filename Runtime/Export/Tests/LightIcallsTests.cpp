@@ -6,6 +6,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLight.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Component/Flare.h"
 #include "Runtime/Camera/Component/Light.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
@@ -101,10 +102,31 @@ TEST_F(LightIcalls, EveryPropertyGoesThroughTheLightAndReadsBack)
     EXPECT_EQ(wrapper->get_flare(), nullptr);
 }
 
+// A managed flare made from script is a native flare with its reset values that a light carries.
+TEST_F(LightIcalls, AManagedFlareIsMadeNativeAndALightCarriesIt)
+{
+    auto* flare = static_cast<RazezAraruz::Flare*>(scripting::ObjectNew(RazezAraruz::Flare::ManagedClass()));
+    flare->Construct();
+    auto* native = static_cast<::Flare*>(NativePtrFromManagedObject(flare));
+    ASSERT_NE(native, nullptr);
+    DestroyAtTearDown(native->GetInstanceID());
+    EXPECT_EQ(native->GetElements().size(), 1u);
+    EXPECT_TRUE(native->GetUseFog());
+    EXPECT_EQ(ManagedObjectForNative(native), flare);
+
+    ::Light* light = NewLight();
+    auto* wrapper = static_cast<ManagedLight*>(ManagedObjectForNative(light));
+    ASSERT_NE(wrapper, nullptr);
+    wrapper->set_flare(flare);
+    EXPECT_EQ(light->GetFlare(), native);
+    EXPECT_EQ(wrapper->get_flare(), flare);
+}
+
 TEST_F(LightIcalls, AnUnboundReceiverRaisesNullReference)
 {
     auto* unbound = static_cast<ManagedLight*>(scripting::ObjectNew(ManagedLight::ManagedClass()));
-    EXPECT_EQ(ExceptionClassName(CatchManaged([&] { unbound->get_intensity(); })), "System.NullReferenceException");
+    EXPECT_EQ(ExceptionClassName(CatchManaged([&] { unbound->get_intensity(); })),
+              "System.NullReferenceException");
     EXPECT_EQ(ExceptionClassName(CatchManaged([&] { unbound->set_color(RazezAraruz::Color{}); })),
               "System.NullReferenceException");
 }
