@@ -17,14 +17,6 @@
 
 namespace
 {
-// Clamped to 0..1 (a value that is not a number packs as 0) and rounded.
-uint8_t PackChannel(float x)
-{
-    if (!(x > 0.0f))
-        return 0;
-    return static_cast<uint8_t>(std::min(x, 1.0f) * 255.0f + 0.5f);
-}
-
 // ---- the vertex jobs ----
 
 struct FlareJobs
@@ -117,7 +109,8 @@ ColorRGBA32 FlareElementColor(const FlareElement& element, const ColorRGBAf& fla
     }
     else
         c = ColorRGBAf(c.r * gamma, c.g * gamma, c.b * gamma, c.a * gamma);
-    ColorRGBA32 packed(PackChannel(c.r), PackChannel(c.g), PackChannel(c.b), PackChannel(c.a));
+    ColorRGBA32 packed(UnitFloatToByte(c.r), UnitFloatToByte(c.g), UnitFloatToByte(c.b),
+                       UnitFloatToByte(c.a));
     return linear ? HaloColorToLinear(packed) : packed;
 }
 

@@ -28,11 +28,6 @@ float GammaToLinear(float x)
     return std::pow(x, 2.2f);
 }
 
-uint8_t PackChannel(float x)
-{
-    return static_cast<uint8_t>(std::clamp(x, 0.0f, 1.0f) * 255.0f + 0.5f);
-}
-
 // ---- the vertex jobs ----
 
 struct HaloJobs
@@ -74,8 +69,9 @@ ColorRGBA32 HaloFadedColor(ColorRGBA32 color, float viewZ, float size)
 
 ColorRGBA32 HaloColorToLinear(ColorRGBA32 color)
 {
-    return ColorRGBA32(PackChannel(GammaToLinear(color.r / 255.0f)), PackChannel(GammaToLinear(color.g / 255.0f)),
-                       PackChannel(GammaToLinear(color.b / 255.0f)), color.a);
+    return ColorRGBA32(UnitFloatToByte(GammaToLinear(color.r / 255.0f)),
+                       UnitFloatToByte(GammaToLinear(color.g / 255.0f)),
+                       UnitFloatToByte(GammaToLinear(color.b / 255.0f)), color.a);
 }
 
 bool HaloIsVisible(const Vector3f& viewPosition, float size, uint32_t layerMask, uint32_t cullingMask)
@@ -131,7 +127,8 @@ void BuildHaloVertices(const HaloInstance& entry, const Vector3f& cameraPosition
     out[n++] = middle;
 }
 
-uint32_t DrawHalos(GfxDevice& device, Material& material, HaloInstance* halos, size_t count, const HaloView& view)
+uint32_t DrawHalos(GfxDevice& device, Material& material, HaloInstance* halos, size_t count,
+                   const HaloView& view)
 {
     HaloJobs* jobs = new HaloJobs();
     uint32_t drawn = 0;
@@ -179,7 +176,8 @@ uint32_t DrawHalos(GfxDevice& device, Material& material, HaloInstance* halos, s
         DynamicVBOChunkHandle chunk;
         // The jobs' record is freed by the completion, also when no chunk is granted.
         device.ScheduleDynamicVBOGeometryJob(&WriteBatch, &FreeJobs, jobs, jobs->entries.data(),
-                                             uint32_t(jobs->entries.size()), GfxPrimitiveType::TriangleStrip, &chunk);
+                                             uint32_t(jobs->entries.size()), GfxPrimitiveType::TriangleStrip,
+                                             &chunk);
         if (chunk.vertexData != nullptr)
             device.DrawDynamicVBOGeometryJobChunk(kHaloVertexChannels, nullptr, 0);
         else
