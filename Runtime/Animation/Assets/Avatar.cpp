@@ -1,5 +1,7 @@
 #include "Runtime/Animation/Assets/Avatar.h"
 
+MessageIdentifier kDidModifyAvatarMessage("OnDidModifyAvatar", kMessageNoOptions);
+
 Avatar::Avatar() : m_Allocator(kMemAnimation) {}
 
 Avatar::~Avatar()

@@ -9,6 +9,10 @@
 
 #include "Runtime/Animation/Vovoraz/Allocator.h"
 #include "Runtime/Animation/Vovoraz/AvatarConstant.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+
+// "OnDidModifyAvatar": an avatar tells the animators that use it that its constant changed.
+extern MessageIdentifier kDidModifyAvatarMessage;
 
 class Avatar
 {

@@ -141,9 +141,9 @@ void ForEachTarget(GenericBindingConstant& constant, Visit visit)
     }
 }
 
-const TransformPathEntry* FindPath(const dynamic_array<TransformPathEntry>& map, uint32_t hash)
+const TransformBindingEntry* FindPath(const dynamic_array<TransformBindingEntry>& map, uint32_t hash)
 {
-    for (const TransformPathEntry& entry : map)
+    for (const TransformBindingEntry& entry : map)
     {
         if (entry.pathHash == hash)
             return &entry;
@@ -152,13 +152,13 @@ const TransformPathEntry* FindPath(const dynamic_array<TransformPathEntry>& map,
 }
 
 void BindProperties(const GenericBinding* bindings, uint32_t count, BoundProperty* out,
-                    const dynamic_array<TransformPathEntry>& map, GenericBindingRegistry* registry,
+                    const dynamic_array<TransformBindingEntry>& map, GenericBindingRegistry* registry,
                     bool objects)
 {
     for (uint32_t i = 0; i < count; ++i)
     {
         out[i] = BoundProperty();
-        const TransformPathEntry* entry = FindPath(map, bindings[i].path);
+        const TransformBindingEntry* entry = FindPath(map, bindings[i].path);
         if (entry == nullptr || registry == nullptr || entry->transform->GetGameObjectPtr() == nullptr)
             continue;
         GameObject& target = *entry->transform->GetGameObjectPtr();
@@ -192,37 +192,6 @@ private:
 };
 
 } // namespace
-
-void CollectTransformPaths(Transform& root, dynamic_array<TransformPathEntry>& out)
-{
-    struct Pending
-    {
-        Transform* transform;
-        uint32_t running; // the path's CRC before its final inversion
-    };
-    dynamic_array<Pending> stack(kMemTempAlloc);
-    stack.push_back(Pending{&root, kCrc32InitialValue});
-    while (!stack.empty())
-    {
-        const Pending current = stack.back();
-        stack.pop_back();
-        out.push_back(TransformPathEntry{FinishCrc32(current.running), current.transform});
-        // Children pushed last to first, so the first child is visited next.
-        for (size_t i = current.transform->GetChildrenCount(); i-- > 0;)
-        {
-            Transform* child = current.transform->GetChild(i);
-            if (child == nullptr)
-                continue;
-            uint32_t running = current.running;
-            if (running != kCrc32InitialValue)
-                running = UpdateCrc32(running, "/", 1);
-            const GameObject* gameObject = child->GetGameObjectPtr();
-            const char* name = gameObject != nullptr ? gameObject->GetName() : "";
-            running = UpdateCrc32(running, name, std::strlen(name));
-            stack.push_back(Pending{child, running});
-        }
-    }
-}
 
 uint32_t FindLastNonDefaultBinding(const AnimatorAnimationSet& set, Transform* const* transforms)
 {
@@ -258,8 +227,8 @@ GenericBindingConstant* CreateGenericBindingConstant(const AnimatorAnimationSet&
                                                      bool trimConstants,
                                                      memory::RuntimeBaseAllocator& allocator)
 {
-    dynamic_array<TransformPathEntry> map(kMemTempAlloc);
-    CollectTransformPaths(root, map);
+    dynamic_array<TransformBindingEntry> map(kMemTempAlloc);
+    GenerateTransformBindingMap(root, kCrc32InitialValue, map, nullptr, false);
 
     dynamic_array<Transform*> transforms(kMemTempAlloc);
     if (!transforms.resize(set.transformBindingCount, nullptr))
@@ -269,7 +238,7 @@ GenericBindingConstant* CreateGenericBindingConstant(const AnimatorAnimationSet&
     }
     for (uint32_t i = 0; i < set.transformBindingCount; ++i)
     {
-        if (const TransformPathEntry* entry = FindPath(map, set.transformBindings[i].pathHash))
+        if (const TransformBindingEntry* entry = FindPath(map, set.transformBindings[i].pathHash))
             transforms[i] = entry->transform;
     }
     const uint32_t kept =

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Animation/Bindings/AvatarTransformBindings.h"
 #include "Runtime/Animation/Bindings/GenericPropertyBinder.h"
 #include "Runtime/Animation/Vovoraz/Allocator.h"
 #include "Runtime/Animation/Vovoraz/ControllerConstant.h"
@@ -89,15 +90,6 @@ struct GenericBindingConstant
     int32_t rootScaleIndex = -1;
 };
 
-// One entry per transform from the root down, parent before children, children in order: the hash of
-// its path below the root (the root's is 0) and the transform. Walks with an explicit stack, so any
-// depth binds.
-struct TransformPathEntry
-{
-    uint32_t pathHash;
-    Transform* transform;
-};
-void CollectTransformPaths(Transform& root, dynamic_array<TransformPathEntry>& out);
 
 // The full-hierarchy constant; null (logged) when memory cannot be had. With trimConstants, the
 // constant transform bindings from the last one that differs from its transform's current value on

@@ -1,4 +1,5 @@
 #include "Runtime/Animation/Bindings/GenericBindingConstant.h"
+#include "Runtime/Utilities/Crc32.h"
 
 #include <gtest/gtest.h>
 
@@ -120,8 +121,8 @@ protected:
 
 TEST_F(GenericBindingConstantTest, PathsHashFromTheRootParentBeforeChildren)
 {
-    dynamic_array<TransformPathEntry> map(kMemTempAlloc);
-    CollectTransformPaths(TransformOf(*root), map);
+    dynamic_array<TransformBindingEntry> map(kMemTempAlloc);
+    GenerateTransformBindingMap(TransformOf(*root), kCrc32InitialValue, map, nullptr, false);
     ASSERT_EQ(map.size(), 4u);
     const char* paths[] = {"", "Child", "Child/C", "B"};
     Transform* transforms[] = {&TransformOf(*root), &TransformOf(*child), &TransformOf(*grandChild),
@@ -359,12 +360,12 @@ TEST_F(GenericBindingConstantTest, DestroyingTheConstantRemovesItsCallbacks)
 }
 
 // Runs the walk on a thread with a small stack, which a walk recursing once per level would overflow.
-void CollectOnASmallStack(Transform& top, dynamic_array<TransformPathEntry>& map)
+void CollectOnASmallStack(Transform& top, dynamic_array<TransformBindingEntry>& map)
 {
     struct Work
     {
         Transform* top;
-        dynamic_array<TransformPathEntry>* map;
+        dynamic_array<TransformBindingEntry>* map;
     } work{&top, &map};
     pthread_attr_t attributes;
     ASSERT_EQ(pthread_attr_init(&attributes), 0);
@@ -375,7 +376,7 @@ void CollectOnASmallStack(Transform& top, dynamic_array<TransformPathEntry>& map
                   [](void* data) -> void*
                   {
                       Work& w = *static_cast<Work*>(data);
-                      CollectTransformPaths(*w.top, *w.map);
+                      GenerateTransformBindingMap(*w.top, kCrc32InitialValue, *w.map, nullptr, false);
                       return nullptr;
                   },
                   &work),
@@ -397,7 +398,7 @@ TEST_F(GenericBindingConstantTest, ADeepHierarchyBindsWithoutRecursion)
             TransformSetParent(TransformOf(*link), parent, TransformSetParentMode::kLocalPositionStays));
         parent = &TransformOf(*link);
     }
-    dynamic_array<TransformPathEntry> map(kMemTempAlloc);
+    dynamic_array<TransformBindingEntry> map(kMemTempAlloc);
     CollectOnASmallStack(TransformOf(*top), map);
     ASSERT_EQ(map.size(), size_t(kDepth) + 1);
     EXPECT_EQ(map[2].pathHash, Hash("L/L"));
