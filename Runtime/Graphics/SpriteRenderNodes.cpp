@@ -17,18 +17,6 @@ namespace
 DeviceStencilState* s_MaskStencilStates[3] = {};
 SpriteBatchStats s_Stats;
 
-int32_t RendererColorName()
-{
-    static const int32_t name = FastPropertyNameFromString("_RendererColor");
-    return name;
-}
-
-int32_t FlipName()
-{
-    static const int32_t name = FastPropertyNameFromString("_Flip");
-    return name;
-}
-
 constexpr uint32_t kBlendChannels =
     VertexChannelBit(VertexChannel::kBlendWeight) | VertexChannelBit(VertexChannel::kBlendIndices);
 
@@ -54,8 +42,8 @@ bool ViewMesh(const SharedMeshData& mesh, SpriteMeshView& view)
     const VertexData& vertices = mesh.vertexData;
     if (!vertices.IsConsistent())
         return false;
-    view.positions = vertices.GetChannelPointer(VertexChannel::kPosition, VertexFormat::kFloat, 3,
-                                                view.positionStride);
+    view.positions =
+        vertices.GetChannelPointer(VertexChannel::kPosition, VertexFormat::kFloat, 3, view.positionStride);
     view.uvs = vertices.GetChannelPointer(VertexChannel::kTexCoord0, VertexFormat::kFloat, 2, view.uvStride);
     view.vertexCount = vertices.GetVertexCount();
     view.indexCount = mesh.GetIndexCount();
@@ -112,12 +100,19 @@ void SetMaskStencil(GfxDevice& device, int32_t interaction)
         device.SetStencilState(state, 1);
 }
 
-// Colour and flips are baked into the vertices, so the shader's own factors stay neutral.
+// Colour and flips are baked into the vertices, so the shader's own factors stay neutral. Without
+// the property names (no registry yet) there is nothing to set.
 void SetNeutralSpriteProperties()
 {
+    if (!IsPropertyNameRegistryCreated())
+        return;
+    const int32_t color = FastPropertyNameFromString("_RendererColor");
+    const int32_t flip = FastPropertyNameFromString("_Flip");
     ShaderPropertySheet& globals = GetGlobalShaderProperties();
-    globals.SetVector(RendererColorName(), 1.0f, 1.0f, 1.0f, 1.0f);
-    globals.SetVector(FlipName(), 1.0f, 1.0f, 0.0f, 0.0f);
+    if (color >= 0)
+        globals.SetVector(color, 1.0f, 1.0f, 1.0f, 1.0f);
+    if (flip >= 0)
+        globals.SetVector(flip, 1.0f, 1.0f, 0.0f, 0.0f);
 }
 
 uint32_t ChannelCount(uint32_t mask)

@@ -14,12 +14,12 @@
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
-#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/Renderers/RendererUpdateTable.h"
 #include "Runtime/Graphics/Renderers/SpriteRendererAnimationBinding.h"
 #include "Runtime/Graphics/SpriteRenderNodes.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Misc/EngineClassList.h"
@@ -31,8 +31,8 @@
 
 IMPLEMENT_OBJECT_CLASS(SpriteRenderer, kSpriteRendererClassID, "", kObjectClassNone)
 
-MessageIdentifier kSpriteTilingPropertyChangeMessage("OnSpriteTilingPropertyChange", kMessageNoOptions, nullptr,
-                                                     "SpriteTilingProperty");
+MessageIdentifier kSpriteTilingPropertyChangeMessage("OnSpriteTilingPropertyChange", kMessageNoOptions,
+                                                     nullptr, "SpriteTilingProperty");
 MessageIdentifier kSetPolygon2DMessage("OnSetPolygon2D", kMessageNoOptions);
 
 namespace
@@ -117,23 +117,26 @@ bool MeshHasOneSubMeshWithIndices(const SharedMeshData& mesh)
     return mesh.subMeshes.size() == 1 && mesh.GetIndexCount() != 0;
 }
 
-// Property names, registered once.
+// The property names the renderer's sheet holds. Looked up when the sheet is written (on sprite
+// changes only): the registry may be made again, and an ID kept from before would name nothing.
 struct SpritePropertyNames
 {
     int32_t mainTex;
     int32_t mainTexTexelSize;
     int32_t maskInteractionEnabled;
-    int32_t alphaTex;
-    int32_t enableExternalAlpha;
 };
 
-const SpritePropertyNames& PropertyNames()
+bool LookUpPropertyNames(SpritePropertyNames& names)
 {
-    static const SpritePropertyNames names = {
-        FastPropertyNameFromString("_MainTex"), FastPropertyNameFromString("_MainTex_TexelSize"),
-        FastPropertyNameFromString("_MaskInteractionEnabled"), FastPropertyNameFromString("_AlphaTex"),
-        FastPropertyNameFromString("_EnableExternalAlpha")};
-    return names;
+    if (!IsPropertyNameRegistryCreated())
+        return false;
+    names.mainTex = FastPropertyNameFromString("_MainTex");
+    names.mainTexTexelSize = FastPropertyNameFromString("_MainTex_TexelSize");
+    names.maskInteractionEnabled = FastPropertyNameFromString("_MaskInteractionEnabled");
+    // The unit's other sprite properties are named alongside.
+    FastPropertyNameFromString("_AlphaTex");
+    FastPropertyNameFromString("_EnableExternalAlpha");
+    return names.mainTex >= 0 && names.mainTexTexelSize >= 0 && names.maskInteractionEnabled >= 0;
 }
 
 // ---- Module state ----
@@ -263,13 +266,14 @@ void InitializeSpriteRendererClass()
 {
     static const SpriteRendererSpriteServices services = {
         SpriteRenderer::GetClassRuntimeType(),
-        [](const Object& renderer) { return static_cast<const SpriteRenderer&>(renderer).GetSprite().GetInstanceID(); },
+        [](const Object& renderer)
+        { return static_cast<const SpriteRenderer&>(renderer).GetSprite().GetInstanceID(); },
     };
     SetSpriteRendererSpriteServices(&services);
     GlobalCallbacksGet()[kGlobalCallbackGraphicsInitialized].RegisterWith(&BuildMaskStencilStates);
     if (!s_RecreateRegistered)
-        s_RecreateRegistered = GlobalCallbacksGet()[kGlobalCallbackGraphicsDeviceEvent].RegisterWith(
-            &OnGraphicsDeviceEvent);
+        s_RecreateRegistered =
+            GlobalCallbacksGet()[kGlobalCallbackGraphicsDeviceEvent].RegisterWith(&OnGraphicsDeviceEvent);
     CreateSpriteRendererAnimationBinding(SpriteRenderer::GetClassRuntimeType());
     // A device made before the class started gets its states now.
     BuildMaskStencilStates();
@@ -382,8 +386,9 @@ void SpriteRenderer::Reset()
 void SpriteRenderer::SmartReset()
 {
     SetMaterialCount(1);
-    SetMaterialAt(PPtr<Material>::FromInstanceID(GetGraphicsSettings().GetDefaultSpriteMaterial(false).GetInstanceID()),
-                  0);
+    SetMaterialAt(
+        PPtr<Material>::FromInstanceID(GetGraphicsSettings().GetDefaultSpriteMaterial(false).GetInstanceID()),
+        0);
     if (m_DrawMode != 0)
     {
         m_DrawMode = 0;
@@ -638,15 +643,17 @@ void SpriteRenderer::UpdateMaterialProperties()
     Sprite* sprite = m_Sprite;
     if (sprite == nullptr)
         return;
-    const SpritePropertyNames& names = PropertyNames();
+    SpritePropertyNames names;
+    if (!LookUpPropertyNames(names))
+        return;
     if (m_CustomProperties == nullptr)
         m_CustomProperties = ShaderPropertySheet::Create(GetMemoryLabel());
     if (m_CustomProperties == nullptr)
         return;
     m_CustomProperties->Reserve(3);
     Texture2D* texture = sprite->GetRenderData().texture.Get();
-    m_CustomProperties->SetTextureRaw(names.mainTex, texture != nullptr ? texture->GetTextureID() : kNoTextureID,
-                                      2);
+    m_CustomProperties->SetTextureRaw(names.mainTex,
+                                      texture != nullptr ? texture->GetTextureID() : kNoTextureID, 2);
     float texelSize[4] = {0, 0, 0, 0};
     if (texture != nullptr)
     {
@@ -722,10 +729,11 @@ int32_t SpriteRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNode
     if (GetMaterialCount() >= 2)
     {
         GameObject* gameObject = GetGameObjectPtr();
-        ErrorStringObject(GetInstanceID(),
-                          "%s has more than 1 material attached to its SpriteRenderer. Use Debug Inspector to "
-                          "reset the SpriteRenderer's material list.",
-                          gameObject != nullptr ? gameObject->GetName() : "");
+        ErrorStringObject(
+            GetInstanceID(),
+            "%s has more than 1 material attached to its SpriteRenderer. Use Debug Inspector to "
+            "reset the SpriteRenderer's material list.",
+            gameObject != nullptr ? gameObject->GetName() : "");
         return -1;
     }
     if (setup.pages == nullptr || setup.nodeIndex < 0 || size_t(setup.nodeIndex) >= queue.GetNodeCount())
@@ -739,7 +747,8 @@ int32_t SpriteRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNode
     if (mesh->subMeshes.size() != 1 || mesh->GetIndexCount() == 0)
     {
         SharedMeshDataRelease(mesh);
-        ErrorStringObject(GetInstanceID(), "Incomplete mesh data in Sprite. Please reimport or recreate the Sprite.");
+        ErrorStringObject(GetInstanceID(),
+                          "Incomplete mesh data in Sprite. Please reimport or recreate the Sprite.");
         return -1;
     }
     // A mesh without vertices draws nothing, without a message.
@@ -755,6 +764,13 @@ int32_t SpriteRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNode
         return -1;
     }
     RenderNode& node = queue.GetNode(size_t(index));
+    // Sorting by pivot: the node's bounds are centred on the pivot, so the sort distance is the
+    // pivot's.
+    if (GetEffectiveDrawMode() == SpriteDrawMode::kSimple && m_SpriteSortPoint == 1)
+    {
+        node.localAABB = m_RegisteredSprite->GetBounds(m_FlipX, m_FlipY, true);
+        TransformAABB(node.localAABB, node.worldMatrix, node.worldAABB);
+    }
     auto* data = static_cast<SpriteRenderNodeData*>(
         RenderNodeQueueAllocateData(*setup.pages, sizeof(SpriteRenderNodeData)));
     if (data == nullptr)
@@ -786,7 +802,8 @@ int32_t SpriteRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNode
 }
 
 void SpriteRendererTransformUpdate(const RendererUpdateJobData& data, RendererType type,
-                                   const TransformAccess* transforms, const uint64_t* changeBits, size_t count)
+                                   const TransformAccess* transforms, const uint64_t* changeBits,
+                                   size_t count)
 {
     (void)changeBits;
     for (size_t i = 0; i < count; ++i)
@@ -810,7 +827,8 @@ void SpriteRendererTransformUpdate(const RendererUpdateJobData& data, RendererTy
             TransformGetLocalToWorldMatrix(access, matrix);
             if (renderer->GetPreviousMatrixFrame() != data.currentFrame)
             {
-                info.previousWorldMatrix = renderer->GetPreviousMatrixFrame() == -1 ? matrix : info.worldMatrix;
+                info.previousWorldMatrix =
+                    renderer->GetPreviousMatrixFrame() == -1 ? matrix : info.worldMatrix;
                 renderer->SetPreviousMatrixFrame(data.currentFrame);
             }
             info.worldMatrix = matrix;

@@ -73,8 +73,8 @@ protected:
                       Vector4f border = Vector4f(0, 0, 0, 0))
     {
         Texture2D* texture = NewTexture(width, height);
-        Sprite* sprite = CreateSprite(texture, SpriteRect{0, 0, float(width), float(height)}, pivot, 100.0f, 0,
-                                      SpriteMeshType::kFullRect, border, false);
+        Sprite* sprite = CreateSprite(texture, SpriteRect{0, 0, float(width), float(height)}, pivot, 100.0f,
+                                      0, SpriteMeshType::kFullRect, border, false);
         EXPECT_NE(sprite, nullptr);
         if (sprite != nullptr)
             DestroyAtTearDown(sprite->GetInstanceID());
@@ -309,11 +309,17 @@ TEST_F(SpriteRendererTest, TheStoredFormKeepsEveryFieldAndABadModeDrawsSimple)
         if (std::string(it.Name()) == "m_Size")
             EXPECT_NE(it.GetNode().m_MetaFlag & 0x200000u, 0u);
     }
-    const std::vector<std::string> expected = {
-        "m_Sprite PPtr<Sprite>",       "m_Color ColorRGBA",           "m_FlipX bool",
-        "m_FlipY bool",                "m_DrawMode int",              "m_Size Vector2f",
-        "m_AdaptiveModeThreshold float", "m_SpriteTileMode int",      "m_WasSpriteAssigned bool",
-        "m_MaskInteraction int",       "m_SpriteSortPoint int"};
+    const std::vector<std::string> expected = {"m_Sprite PPtr<Sprite>",
+                                               "m_Color ColorRGBA",
+                                               "m_FlipX bool",
+                                               "m_FlipY bool",
+                                               "m_DrawMode int",
+                                               "m_Size Vector2f",
+                                               "m_AdaptiveModeThreshold float",
+                                               "m_SpriteTileMode int",
+                                               "m_WasSpriteAssigned bool",
+                                               "m_MaskInteraction int",
+                                               "m_SpriteSortPoint int"};
     EXPECT_EQ(fields, expected);
 
     Sprite* sprite = NewSprite(100, 100);
@@ -383,6 +389,17 @@ TEST_F(SpriteRendererTest, TheNodeCarriesItsRecordsAndTheColourOfItsTime)
 
     ASSERT_EQ(BuildNode(*renderer, queue), 1);
     EXPECT_FLOAT_EQ(static_cast<const SpriteRenderNodeData*>(queue.GetNode(1).customData)->color[1], 0.0f);
+    ExpectBounds(queue.GetNode(1).localAABB, Vector3f(0, 0, 0), Vector3f(0.32f, 0.32f, 0.1f));
+
+    // Sorting by pivot centres the node's bounds on the pivot (a pivot at the corner doubles them).
+    Sprite* cornered = NewSprite(64, 64, Vector2f(0.0f, 0.0f));
+    renderer->SetSprite(PPtr<Sprite>(cornered));
+    renderer->SetSpriteSortPoint(1);
+    ASSERT_EQ(BuildNode(*renderer, queue), 2);
+    ExpectBounds(queue.GetNode(2).localAABB, Vector3f(0, 0, 0), Vector3f(0.64f, 0.64f, 0.1f));
+    renderer->SetSpriteSortPoint(0);
+    ASSERT_EQ(BuildNode(*renderer, queue), 3);
+    ExpectBounds(queue.GetNode(3).localAABB, Vector3f(-0.32f, 0.32f, 0), Vector3f(0.32f, 0.32f, 0.1f));
     RenderNodeQueueClear(queue, false);
     EXPECT_EQ(mesh->refCount.load(), before);
     SharedMeshDataRelease(mesh);
@@ -404,6 +421,45 @@ TEST_F(SpriteRendererTest, TwoMaterialsAreReportedEachFrameAndDrawNothing)
     EXPECT_EQ(renderer->GetMaterialCount(), 1);
     EXPECT_EQ(BuildNode(*renderer, queue), 2);
     RenderNodeQueueClear(queue, false);
+}
+
+// A sprite mesh of two sub-meshes or without indices is reported and not drawn; one without vertices
+// is not drawn either, silently.
+TEST_F(SpriteRendererTest, IncompleteSpriteMeshesAreReportedAndSkipped)
+{
+    constexpr const char* kIncomplete =
+        "Incomplete mesh data in Sprite. Please reimport or recreate the Sprite.";
+    struct Case
+    {
+        const char* name;
+        size_t subMeshes;
+        bool dropIndices, dropVertices;
+        size_t messages;
+    };
+    const Case cases[] = {
+        {"two sub-meshes", 2, false, false, 1},
+        {"no indices", 1, true, false, 1},
+        {"no vertices", 1, false, true, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SpriteRenderer* renderer = NewRenderer(c.name);
+        Sprite* sprite = NewSprite(32, 32);
+        SharedMeshData* mesh = sprite->GetRenderData().AcquireMeshForWrite();
+        mesh->subMeshes.resize(c.subMeshes);
+        if (c.dropIndices)
+            mesh->indexBuffer.clear();
+        if (c.dropVertices)
+            mesh->vertexData.Resize(0, 0, 0);
+        SharedMeshDataRelease(mesh);
+        renderer->SetSprite(PPtr<Sprite>(sprite));
+        RenderNodeQueue queue(kMemRenderer);
+        LogCapture log;
+        EXPECT_EQ(BuildNode(*renderer, queue), -1);
+        EXPECT_EQ(log.Count(kIncomplete), c.messages);
+        RenderNodeQueueClear(queue, false);
+    }
 }
 
 // Sliced geometry is generated into the renderer's own render data and drawn from it; until it is
@@ -507,8 +563,8 @@ TEST_F(SpriteRendererTest, MaterialPropertiesNameTheSpritesTexture)
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->textureID, sprite->GetTexture()->GetTextureID());
     int count = 0, offset = 0;
-    const uint32_t* texel =
-        sheet->GetValue(FastPropertyNameFromString("_MainTex_TexelSize"), ShaderPropertyKind::Vector, &count, &offset);
+    const uint32_t* texel = sheet->GetValue(FastPropertyNameFromString("_MainTex_TexelSize"),
+                                            ShaderPropertyKind::Vector, &count, &offset);
     ASSERT_NE(texel, nullptr);
     float values[4];
     std::memcpy(values, texel, sizeof(values));
