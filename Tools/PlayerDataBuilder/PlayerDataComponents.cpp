@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/Renderers/MeshFilter.h"
 #include "Runtime/Graphics/MeshRendererServices.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
+#include "Runtime/Graphics/Renderers/SpriteRenderer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/UI/CanvasGroup.h"
 
@@ -326,6 +327,26 @@ const StoredField kMeshFilterFields[] = {
     PATH_FIELD("m_Mesh"),
 };
 
+SpriteRenderer& Sprites(Object& component)
+{
+    return As<SpriteRenderer>(component);
+}
+
+const StoredField kSpriteRendererFields[] = {
+    PATH_FIELD("m_Sprite"),
+    NUMBERS_FIELD("m_Color", 4, "[r, g, b, a]", -kFloatLimit, kFloatLimit,
+                  Sprites(c).SetColor(ColorRGBAf(float(v[0]), float(v[1]), float(v[2]), float(v[3])))),
+    BOOLEAN_FIELD("m_FlipX", Sprites(c).SetFlipX(v)),
+    BOOLEAN_FIELD("m_FlipY", Sprites(c).SetFlipY(v)),
+    NUMBER_FIELD("m_DrawMode", StoredKind::kInteger, 0, 2, Sprites(c).SetDrawMode(int32_t(v))),
+    NUMBERS_FIELD("m_Size", 2, "[x, y]", 0.0, kFloatLimit, Sprites(c).SetSize(Vector2f(float(v[0]), float(v[1])))),
+    NUMBER_FIELD("m_AdaptiveModeThreshold", StoredKind::kFloat, 0.0, 1.0,
+                 Sprites(c).SetAdaptiveModeThreshold(float(v))),
+    NUMBER_FIELD("m_SpriteTileMode", StoredKind::kInteger, 0, 1, Sprites(c).SetSpriteTileMode(int32_t(v))),
+    NUMBER_FIELD("m_MaskInteraction", StoredKind::kInteger, 0, 2, Sprites(c).SetMaskInteraction(int32_t(v))),
+    NUMBER_FIELD("m_SpriteSortPoint", StoredKind::kInteger, 0, 1, Sprites(c).SetSpriteSortPoint(int32_t(v))),
+};
+
 #undef PATH_FIELD
 #undef PATHS_FIELD
 
@@ -360,6 +381,8 @@ FieldTable OwnFields(const Object& component)
         return {std::begin(kMeshFilterFields), std::end(kMeshFilterFields)};
     if (component.Is<MeshRenderer>())
         return {std::begin(kMeshRendererFields), std::end(kMeshRendererFields)};
+    if (component.Is<SpriteRenderer>())
+        return {std::begin(kSpriteRendererFields), std::end(kSpriteRendererFields)};
     return {nullptr, nullptr};
 }
 
@@ -680,22 +703,34 @@ bool ResolveComponentReferences(const std::vector<PendingComponentReference>& re
 {
     for (const PendingComponentReference& pending : references)
     {
-        const bool wantsMesh = pending.field != "m_Materials";
+        const bool wantsMesh = pending.field != "m_Materials" && pending.field != "m_Sprite";
+        const bool wantsSprite = pending.field == "m_Sprite";
         std::vector<Object*> targets;
         for (const std::string& path : pending.paths)
         {
             Object* target = path.empty() ? nullptr : find(path);
-            if (!path.empty() &&
-                (target == nullptr || !(wantsMesh ? target->Is<Mesh>() : target->Is<Material>())))
+            const bool suits = target != nullptr && (wantsSprite ? target->Is<Sprite>()
+                                                     : wantsMesh ? target->Is<Mesh>()
+                                                                 : target->Is<Material>());
+            if (!path.empty() && !suits)
             {
-                error = pending.where + ": \"" + path + "\" names no " + (wantsMesh ? "mesh" : "material") +
-                        " of the description (meshes and materials are named by their path)";
+                error = pending.where + ": \"" + path + "\" names no " +
+                        (wantsSprite ? "sprite" : wantsMesh ? "mesh" : "material") +
+                        " of the description (meshes, materials and sprites are named by their path)";
                 return false;
             }
             targets.push_back(target);
         }
         Component& component = *pending.component;
-        if (pending.field == "m_Mesh")
+        if (pending.field == "m_Sprite")
+        {
+            // The described size is stored, not the one assigning a first sprite gives.
+            SpriteRenderer& renderer = As<SpriteRenderer>(component);
+            const Vector2f size = renderer.GetSize();
+            renderer.SetSprite(PPtr<Sprite>(static_cast<Sprite*>(targets[0])));
+            renderer.SetSize(size);
+        }
+        else if (pending.field == "m_Mesh")
             As<MeshFilter>(component).SetSharedMesh(PPtr<Mesh>(static_cast<Mesh*>(targets[0])));
         else if (pending.field == "m_AdditionalVertexStreams")
             As<MeshRenderer>(component).SetAdditionalVertexStreams(PPtr<Mesh>(static_cast<Mesh*>(targets[0])));
