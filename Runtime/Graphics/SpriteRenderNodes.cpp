@@ -37,7 +37,59 @@ struct SpriteMeshView
     uint32_t indexCount = 0;
 };
 
+bool ViewMeshUncached(const SharedMeshData& mesh, SpriteMeshView& view);
+
+// Runs of sprites share a few meshes: the views of the last meshes asked for are kept, per thread.
+// A mesh is copied before it changes while a node holds it, so a view stays right while the record
+// is the same; a record freed and another made at its address is told apart by its data pointer,
+// counts and channels.
+struct SpriteMeshViewEntry
+{
+    const SharedMeshData* mesh = nullptr;
+    const uint8_t* data = nullptr;
+    uint32_t vertexCount = 0;
+    uint32_t indexCount = 0;
+    uint32_t channelMask = 0;
+    bool usable = false;
+    SpriteMeshView view;
+};
+constexpr uint32_t kViewCacheSize = 8;
+struct SpriteMeshViewCache
+{
+    SpriteMeshViewEntry entries[kViewCacheSize];
+    uint32_t next = 0;
+};
+thread_local SpriteMeshViewCache t_ViewCache;
+
 bool ViewMesh(const SharedMeshData& mesh, SpriteMeshView& view)
+{
+    SpriteMeshViewCache& cache = t_ViewCache;
+    const uint8_t* data = mesh.vertexData.GetData();
+    const uint32_t vertexCount = mesh.vertexData.GetVertexCount();
+    const uint32_t indexCount = mesh.GetIndexCount();
+    const uint32_t channelMask = mesh.vertexData.GetChannelMask();
+    for (const SpriteMeshViewEntry& entry : cache.entries)
+    {
+        if (entry.mesh == &mesh && entry.data == data && entry.vertexCount == vertexCount &&
+            entry.indexCount == indexCount && entry.channelMask == channelMask)
+        {
+            view = entry.view;
+            return entry.usable;
+        }
+    }
+    SpriteMeshViewEntry& entry = cache.entries[cache.next];
+    cache.next = (cache.next + 1) % kViewCacheSize;
+    entry.mesh = &mesh;
+    entry.data = data;
+    entry.vertexCount = vertexCount;
+    entry.indexCount = indexCount;
+    entry.channelMask = channelMask;
+    entry.usable = ViewMeshUncached(mesh, entry.view);
+    view = entry.view;
+    return entry.usable;
+}
+
+bool ViewMeshUncached(const SharedMeshData& mesh, SpriteMeshView& view)
 {
     const VertexData& vertices = mesh.vertexData;
     if (!vertices.IsConsistent())
@@ -61,8 +113,28 @@ uint32_t IndexAt(const SharedMeshData& mesh, uint32_t i)
 
 // Writes the node's vertices (mirrored by its flips, through matrix, with its colour) at vertices and
 // its indices, each plus base, at indices. False when an index points past the vertices.
+// The packed colour of a tint, kept for the last tint asked for (neighbouring sprites mostly share
+// one).
+struct ColorCache
+{
+    float color[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+    bool linear = false;
+    uint32_t packed = 0;
+
+    uint32_t Get(const float (&tint)[4], bool inLinear)
+    {
+        if (std::memcmp(color, tint, sizeof(color)) != 0 || linear != inLinear)
+        {
+            std::memcpy(color, tint, sizeof(color));
+            linear = inLinear;
+            packed = SpriteVertexColor(tint, inLinear);
+        }
+        return packed;
+    }
+};
+
 bool WriteSprite(const SpriteRenderNodeData& data, const SpriteMeshView& view, const Matrix4x4f& matrix,
-                 bool linear, uint8_t* vertices, uint16_t* indices, uint32_t base)
+                 uint32_t color, uint8_t* vertices, uint16_t* indices, uint32_t base)
 {
     const SharedMeshData& mesh = *data.mesh;
     for (uint32_t i = 0; i < view.indexCount; ++i)
@@ -72,14 +144,15 @@ bool WriteSprite(const SpriteRenderNodeData& data, const SpriteMeshView& view, c
             return false;
         indices[i] = uint16_t(index + base);
     }
-    uint32_t flags = kTransformColor;
+    // Negate only signs constant normals and tangents, which sprites do not write; with it the
+    // interleaved sprite layout takes the sprite kernel.
+    uint32_t flags = kTransformColor | kTransformNegate;
     if (data.flipX != 0)
         flags |= kTransformMirrorX;
     if (data.flipY != 0)
         flags |= kTransformMirrorY;
     TransformVertices(reinterpret_cast<float*>(vertices), matrix, view.vertexCount, view.positions,
-                      view.positionStride, view.uvs, view.uvStride, 8, flags,
-                      SpriteVertexColor(data.color, linear));
+                      view.positionStride, view.uvs, view.uvStride, 8, flags, color);
     return true;
 }
 
@@ -230,8 +303,8 @@ void SpriteRenderNodeDraw(GfxDevice& device, const RenderNode& node, int32_t sub
     }
     Matrix4x4f identity;
     Matrix4x4fSetIdentity(identity);
-    if (!WriteSprite(*data, view, identity, IsLinear(), static_cast<uint8_t*>(chunk.vertexData),
-                     static_cast<uint16_t*>(chunk.indexData), 0))
+    if (!WriteSprite(*data, view, identity, SpriteVertexColor(data->color, IsLinear()),
+                     static_cast<uint8_t*>(chunk.vertexData), static_cast<uint16_t*>(chunk.indexData), 0))
     {
         vbo.SubmitChunk(chunk, 0, 0);
         return;
@@ -262,6 +335,7 @@ void SpriteRenderNodeDrawBatched(GfxDevice& device, const RenderNode* nodes, con
         return;
     SetNeutralSpriteProperties();
     const bool linear = IsLinear();
+    ColorCache colors;
     DynamicVBO& vbo = GfxDeviceGetOrCreateLazyMember(device);
     auto drawAlone = [&](const RenderNode& node, int32_t subMesh)
     {
@@ -320,7 +394,7 @@ void SpriteRenderNodeDrawBatched(GfxDevice& device, const RenderNode* nodes, con
                 const SpriteRenderNodeData& data = *NodeData(node);
                 SpriteMeshView view;
                 ViewMesh(*data.mesh, view);
-                written = WriteSprite(data, view, node.worldMatrix, linear,
+                written = WriteSprite(data, view, node.worldMatrix, colors.Get(data.color, linear),
                                       vertexOut + size_t(base) * kSpriteDrawVertexStride, indexOut, base);
                 base += view.vertexCount;
                 indexOut += view.indexCount;
