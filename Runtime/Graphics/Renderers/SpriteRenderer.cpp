@@ -244,8 +244,10 @@ void BuildSpriteNodesOnMainThread(RenderNodeCursor& cursor)
     }
 }
 
-// The job variant only checks readiness: renderers whose geometry is ready get their node; the rest
-// go to the main thread, which prepares them.
+// The job variant: a renderer without a registered sprite makes no node and is dropped here; every
+// other one goes to the main-thread variant, which prepares its geometry (texture coordinates and
+// uploads) and its materials (the node's material records are brought up to date as they are
+// taken), both main-thread work, so a renderer is never skipped because nothing prepared it.
 void BuildSpriteNodesInJob(RenderNodeCursor& cursor)
 {
     const int32_t end = CursorRunEnd(cursor);
@@ -254,11 +256,10 @@ void BuildSpriteNodesInJob(RenderNodeCursor& cursor)
         BaseRenderer* base = CursorSpriteRenderer(cursor);
         if (base == nullptr)
             continue;
-        auto* sprite = dynamic_cast<SpriteRenderer*>(base);
-        if (sprite != nullptr && sprite->IsGeometryReady())
-            AddSpriteNode(cursor, *base);
-        else
-            DeferRenderNode(cursor);
+        const auto* sprite = dynamic_cast<const SpriteRenderer*>(base);
+        if (sprite != nullptr && sprite->GetRegisteredSprite() == nullptr)
+            continue;
+        DeferRenderNode(cursor);
     }
 }
 
@@ -386,9 +387,11 @@ void SpriteRenderer::Reset()
 void SpriteRenderer::SmartReset()
 {
     SetMaterialCount(1);
-    SetMaterialAt(
-        PPtr<Material>::FromInstanceID(GetGraphicsSettings().GetDefaultSpriteMaterial(false).GetInstanceID()),
-        0);
+    // Without graphics settings (no manager loaded) the slot stays empty.
+    const GraphicsSettings* settings = GetGraphicsSettingsPtr();
+    const int32_t material =
+        settings != nullptr ? settings->GetDefaultSpriteMaterial(false).GetInstanceID() : 0;
+    SetMaterialAt(PPtr<Material>::FromInstanceID(material), 0);
     if (m_DrawMode != 0)
     {
         m_DrawMode = 0;

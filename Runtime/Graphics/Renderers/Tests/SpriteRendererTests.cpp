@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -548,6 +549,60 @@ TEST_F(SpriteRendererTest, TheAnimationBindingSwapsTheSprite)
     EXPECT_EQ(binding->GetValue(bound), 0.0f);
     EXPECT_EQ(binding->GetReferencedType(), Sprite::GetClassRuntimeType());
     EXPECT_TRUE(binding->SerializedPropertyPathToCurveAttribute(*renderer, "m_Sprite").empty());
+}
+
+// The queue's preparation: every sprite renderer with a sprite gets its node, its geometry prepared
+// on the main thread first (nothing had prepared it); one without a sprite gets none.
+TEST_F(SpriteRendererTest, PreparedQueuesHoldANodePerSpriteRendererWithASprite)
+{
+    SpriteRenderer* simple = NewRenderer("Simple");
+    simple->SetSprite(PPtr<Sprite>(NewSprite(32, 32)));
+    SpriteRenderer* sliced = NewRenderer("Sliced");
+    sliced->SetDrawMode(1);
+    sliced->SetSprite(PPtr<Sprite>(NewSprite(64, 64, Vector2f(0.5f, 0.5f), Vector4f(8, 8, 8, 8))));
+    SpriteRenderer* empty = NewRenderer("Empty");
+    ASSERT_TRUE(simple->IsInScene() && sliced->IsInScene() && empty->IsInScene());
+    EXPECT_FALSE(simple->IsGeometryReady());
+    EXPECT_FALSE(sliced->IsGeometryReady());
+    RendererRegistryPrepareForCull();
+
+    RendererRegistry& registry = GetRendererRegistry();
+    std::vector<int32_t> indices;
+    for (size_t i = 0; i < registry.GetNodeCount(); ++i)
+        indices.push_back(int32_t(i));
+    RenderNodeCullingOutput visible;
+    visible.scenes[0] = RenderNodeSceneInfo{registry.GetBounds(), registry.GetNodes(), registry.GetNodeCount()};
+    visible.lists[0] = RenderNodeVisibleList{indices.data(), indices.size(), indices.size()};
+    RenderNodeQueue queue(kMemRenderer);
+    PrepareRenderNodesNow(visible, RenderNodePrepareFlags::kNone, queue);
+    std::vector<const BaseRenderer*> drawn;
+    for (size_t i = 0; i < queue.GetNodeCount(); ++i)
+        drawn.push_back(queue.GetNode(i).renderer);
+    EXPECT_EQ(drawn.size(), 2u);
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), simple), drawn.end());
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), sliced), drawn.end());
+    EXPECT_EQ(std::find(drawn.begin(), drawn.end(), empty), drawn.end());
+    EXPECT_TRUE(simple->IsGeometryReady());
+    EXPECT_TRUE(sliced->IsGeometryReady());
+    RenderNodeQueueClear(queue, false);
+}
+
+// The editor's reset of a new component: one material, simple mode, the sprite's size, sort point 0.
+TEST_F(SpriteRendererTest, SmartResetGoesBackToOneMaterialAndTheSpritesSize)
+{
+    SpriteRenderer* renderer = NewRenderer("Reset");
+    renderer->SetSprite(PPtr<Sprite>(NewSprite(300, 100)));
+    renderer->SetMaterialCount(3);
+    renderer->SetDrawMode(2);
+    renderer->SetSize(Vector2f(7.0f, 7.0f));
+    renderer->SetSpriteSortPoint(1);
+    renderer->SmartReset();
+    EXPECT_EQ(renderer->GetMaterialCount(), 1);
+    EXPECT_EQ(renderer->GetDrawMode(), 0);
+    EXPECT_FLOAT_EQ(renderer->GetSize().x, 3.0f);
+    EXPECT_FLOAT_EQ(renderer->GetSize().y, 1.0f);
+    EXPECT_EQ(renderer->GetSpriteSortPoint(), 0);
+    SyncFence(renderer->GetNineSliceFence());
 }
 
 // The material properties: the sprite's texture, its texel size and the mask switch.
