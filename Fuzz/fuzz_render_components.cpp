@@ -20,6 +20,10 @@
 // writers, and, with
 // RENDER_COMPONENTS_SEED_DATA naming a data folder the data builder wrote, every camera of its level0
 // (Fuzz/make-render-components-seeds.sh), each in both read modes.
+//
+// Sprite renderers: a first byte whose bits 3 to 7 are 11101 (0xE8 to 0xEF) reads a sprite renderer; it
+// resolves no sprite here, so it keeps zero bounds, makes no nine-slice geometry whatever its stored
+// draw mode and no node. Its seeds are sprite renderers of each draw mode.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -43,6 +47,7 @@
 #include "Runtime/Graphics/Renderers/MeshFilter.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Graphics/Renderers/Renderer.h"
+#include "Runtime/Graphics/Renderers/SpriteRenderer.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Misc/EngineClassList.h"
@@ -158,6 +163,7 @@ TypeTree* g_LightTree = nullptr;
 TypeTree* g_MeshFilterTree = nullptr;
 TypeTree* g_MeshRendererTree = nullptr;
 TypeTree* g_FlareTree = nullptr;
+TypeTree* g_SpriteRendererTree = nullptr;
 constexpr int kRenderSettingsVersionCount = 9;
 // The render settings' tree at stored versions 1 to 9.
 TypeTree* g_RenderSettingsTrees[kRenderSettingsVersionCount] = {};
@@ -217,6 +223,12 @@ Flare* NewFlare()
 {
     return static_cast<Flare*>(ProduceObjectFromType(nullptr, Flare::GetClassRuntimeType(), 0, kMemBaseObject,
                                                      kCreateObjectDefault));
+}
+
+SpriteRenderer* NewSpriteRenderer()
+{
+    return static_cast<SpriteRenderer*>(ProduceObjectFromType(nullptr, SpriteRenderer::GetClassRuntimeType(),
+                                                              0, kMemBaseObject, kCreateObjectDefault));
 }
 
 FuzzBoxRenderer* NewRenderer()
@@ -380,6 +392,20 @@ void WriteSeeds(const char* folder)
         write(*flare, 0xF8);
         DeleteObjectInternal(flare);
     }
+    // Sprite renderers of each draw mode, flipped, masked and sized.
+    for (int32_t mode : {0, 1, 2})
+    {
+        SpriteRenderer* renderer = NewSpriteRenderer();
+        renderer->Reset();
+        renderer->SetDrawMode(mode);
+        renderer->SetSprite(PPtr<Sprite>::FromInstanceID(mode));
+        renderer->SetSize(Vector2f(float(mode) + 0.5f, 2.0f));
+        renderer->SetFlipX(mode == 1);
+        renderer->SetMaskInteraction(mode);
+        renderer->SetSpriteTileMode(mode == 2 ? 1 : 0);
+        write(*renderer, 0xE8);
+        DeleteObjectInternal(renderer);
+    }
     if (const char* dataFolder = std::getenv("RENDER_COMPONENTS_SEED_DATA"))
         WriteBuilderSeeds(folder, dataFolder, index);
 }
@@ -394,6 +420,7 @@ void SetUp()
     g_MeshFilterTree = FuzzTypeTreeOf(NewMeshFilter());
     g_MeshRendererTree = FuzzTypeTreeOf(NewMeshRenderer());
     g_FlareTree = FuzzTypeTreeOf(NewFlare());
+    g_SpriteRendererTree = FuzzTypeTreeOf(NewSpriteRenderer());
     for (int16_t version = 1; version <= kRenderSettingsVersionCount; ++version)
     {
         TypeTree* tree = FuzzTypeTreeOf(NewOldRenderSettings(version));
@@ -537,6 +564,41 @@ void UseMeshRenderer(MeshRenderer& renderer)
         renderer.GetMaterialCount() + renderer.GetAdditionalVertexStreams().GetInstanceID();
     (void)sink;
 }
+
+// No sprite lives here: whatever the stored reference, the renderer resolves none, keeps zero bounds,
+// generates no nine-slice geometry whatever its stored mode and makes no node.
+void UseSpriteRenderer(SpriteRenderer& renderer)
+{
+    renderer.CheckConsistency();
+    FuzzRequire(renderer.GetMaterialCount() == 1);
+    renderer.RefreshSpriteRegistration(true);
+    renderer.UpdateMaterialProperties();
+    renderer.UpdateRenderData(true);
+    FuzzRequire(renderer.GetRegisteredSprite() == nullptr && !renderer.GetWasSpriteAssigned());
+    const SpriteDrawMode mode = renderer.GetEffectiveDrawMode();
+    FuzzRequire(mode == SpriteDrawMode::kSimple || mode == SpriteDrawMode::kSliced ||
+                mode == SpriteDrawMode::kTiled);
+    FuzzRequire(renderer.GetNineSliceRenderData() != nullptr &&
+                renderer.GetNineSliceRenderData()->GetSharedMesh().vertexData.GetVertexCount() == 0);
+    const AABB bounds = renderer.ComputeLocalBounds(mode);
+    FuzzRequire(bounds.m_Extent.x == 0.0f && bounds.m_Extent.y == 0.0f && bounds.m_Extent.z == 0.0f);
+    FuzzRequire(!renderer.IsGeometryReady() && !renderer.PrepareGeometry());
+    SpriteTilingProperty tiling;
+    renderer.GetTilingProperty(tiling);
+    FuzzRequire(tiling.drawMode == renderer.GetDrawMode());
+    RenderNodeQueue queue(kMemRenderer);
+    queue.m_Nodes.push_back(RenderNode());
+    PagedBuffer pages;
+    pages.m_Allocator = &queue.m_PageAllocator;
+    RenderNodeSetup setup;
+    setup.pages = &pages;
+    FuzzRequire(renderer.AddAsRenderNode(queue, setup) == -1);
+    RenderNodeQueueClear(queue, false);
+    volatile float sink = renderer.GetSize().x + renderer.GetColor().a + renderer.GetAdaptiveModeThreshold();
+    sink = sink + float(renderer.GetMaskInteraction() + renderer.GetSpriteSortPoint() +
+                        renderer.GetSpriteTileMode());
+    (void)sink;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -553,6 +615,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         if ((data[0] & 0xF8) == 0xF8)
             FuzzReadUseDelete(data, size, *g_FlareTree, NewFlare, UseFlare);
+        else if ((data[0] & 0xF8) == 0xE8)
+            FuzzReadUseDelete(data, size, *g_SpriteRendererTree, NewSpriteRenderer, UseSpriteRenderer);
         else if ((data[0] & 0x60) == 0x20)
             FuzzReadUseDelete(data, size, *g_MeshFilterTree, NewMeshFilter, UseMeshFilter);
         else if ((data[0] & 0x60) == 0x40)

@@ -17,6 +17,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
 #include "Runtime/Definitions/MeshFilterCalls.h"
 #include "Runtime/Definitions/SpriteCalls.h"
+#include "Runtime/Definitions/SpriteRendererCalls.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/Registration.h"
 
@@ -274,11 +275,36 @@ void SkinnedMeshRenderer::set_localBounds(Bounds value)
 
 // ---- SpriteRenderer ----
 
-CORE_FORWARD_PROPERTY(SpriteRenderer, Sprite*, sprite, "RazezAraruz.Sprite")
-CORE_FORWARD_PROPERTY(SpriteRenderer, bool, flipX, "System.Boolean")
-CORE_FORWARD_PROPERTY(SpriteRenderer, bool, flipY, "System.Boolean")
-CORE_INJECTED_PROPERTY(SpriteRenderer, Vector2, size, "RazezAraruz.Vector2")
-CORE_INJECTED_PROPERTY(SpriteRenderer, Color, color, "RazezAraruz.Color")
+// Bound: their texts are shared with the bindings (Runtime/Definitions/SpriteRendererCalls.h).
+#define CORE_BOUND_PROPERTY(Class, Type, Name)                                                               \
+    CORE_PROPERTY_OVER(SCRIPTING_INTERNAL_CALL, Class, Type, Name, icall::Class::get_##Name,                 \
+                       icall::Class::set_##Name)
+#define CORE_BOUND_INJECTED_PROPERTY(Class, Type, Name)                                                      \
+    namespace                                                                                                \
+    {                                                                                                        \
+    SCRIPTING_INTERNAL_CALL(g_##Class##_get_##Name, icall::Class::get_##Name##_Injected,                     \
+                            void(Class*, Type*));                                                            \
+    SCRIPTING_INTERNAL_CALL(g_##Class##_set_##Name, icall::Class::set_##Name##_Injected,                     \
+                            void(Class*, Type*));                                                            \
+    }                                                                                                        \
+    Type Class::get_##Name()                                                                                 \
+    {                                                                                                        \
+        Type value{};                                                                                        \
+        g_##Class##_get_##Name(this, &value);                                                                \
+        return value;                                                                                        \
+    }                                                                                                        \
+    void Class::set_##Name(Type value)                                                                       \
+    {                                                                                                        \
+        g_##Class##_set_##Name(this, &value);                                                                \
+    }
+
+CORE_BOUND_PROPERTY(SpriteRenderer, Sprite*, sprite)
+CORE_BOUND_PROPERTY(SpriteRenderer, bool, flipX)
+CORE_BOUND_PROPERTY(SpriteRenderer, bool, flipY)
+CORE_BOUND_INJECTED_PROPERTY(SpriteRenderer, Vector2, size)
+CORE_BOUND_INJECTED_PROPERTY(SpriteRenderer, Color, color)
+#undef CORE_BOUND_INJECTED_PROPERTY
+#undef CORE_BOUND_PROPERTY
 
 // ---- LineRenderer ----
 

@@ -126,6 +126,13 @@ public:
         m_UVDirty = true;
         m_GpuDirty = true;
     }
+    // For a mesh whose texture coordinates its generator wrote (nine-slice geometry): only the
+    // device copy is stale.
+    void MarkGeneratedMeshChanged()
+    {
+        m_UVDirty = false;
+        m_GpuDirty = true;
+    }
 
     // The four-vertex quad over rect (pixels) with the pivot offset offset (pixels from the rect's
     // centre), in units of pixelsToUnits pixels.

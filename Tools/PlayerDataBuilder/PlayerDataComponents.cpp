@@ -15,6 +15,7 @@
 #include "Runtime/Graphics/Renderers/MeshFilter.h"
 #include "Runtime/Graphics/MeshRendererServices.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
+#include "Runtime/Graphics/Renderers/SpriteRenderer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/UI/CanvasGroup.h"
 
@@ -328,6 +329,26 @@ const StoredField kMeshFilterFields[] = {
     PATH_FIELD("m_Mesh"),
 };
 
+SpriteRenderer& Sprites(Object& component)
+{
+    return As<SpriteRenderer>(component);
+}
+
+const StoredField kSpriteRendererFields[] = {
+    PATH_FIELD("m_Sprite"),
+    NUMBERS_FIELD("m_Color", 4, "[r, g, b, a]", -kFloatLimit, kFloatLimit,
+                  Sprites(c).SetColor(ColorRGBAf(float(v[0]), float(v[1]), float(v[2]), float(v[3])))),
+    BOOLEAN_FIELD("m_FlipX", Sprites(c).SetFlipX(v)),
+    BOOLEAN_FIELD("m_FlipY", Sprites(c).SetFlipY(v)),
+    NUMBER_FIELD("m_DrawMode", StoredKind::kInteger, 0, 2, Sprites(c).SetDrawMode(int32_t(v))),
+    NUMBERS_FIELD("m_Size", 2, "[x, y]", 0.0, kFloatLimit, Sprites(c).SetSize(Vector2f(float(v[0]), float(v[1])))),
+    NUMBER_FIELD("m_AdaptiveModeThreshold", StoredKind::kFloat, 0.0, 1.0,
+                 Sprites(c).SetAdaptiveModeThreshold(float(v))),
+    NUMBER_FIELD("m_SpriteTileMode", StoredKind::kInteger, 0, 1, Sprites(c).SetSpriteTileMode(int32_t(v))),
+    NUMBER_FIELD("m_MaskInteraction", StoredKind::kInteger, 0, 2, Sprites(c).SetMaskInteraction(int32_t(v))),
+    NUMBER_FIELD("m_SpriteSortPoint", StoredKind::kInteger, 0, 1, Sprites(c).SetSpriteSortPoint(int32_t(v))),
+};
+
 #undef PATH_FIELD
 #undef PATHS_FIELD
 
@@ -362,6 +383,8 @@ FieldTable OwnFields(const Object& component)
         return {std::begin(kMeshFilterFields), std::end(kMeshFilterFields)};
     if (component.Is<MeshRenderer>())
         return {std::begin(kMeshRendererFields), std::end(kMeshRendererFields)};
+    if (component.Is<SpriteRenderer>())
+        return {std::begin(kSpriteRendererFields), std::end(kSpriteRendererFields)};
     return {nullptr, nullptr};
 }
 
@@ -683,19 +706,21 @@ bool ResolveComponentReferences(const std::vector<PendingComponentReference>& re
     for (const PendingComponentReference& pending : references)
     {
         const bool wantsFlare = pending.field == "m_Flare";
-        const bool wantsMesh = !wantsFlare && pending.field != "m_Materials";
-        const char* const wanted = wantsFlare ? "flare" : wantsMesh ? "mesh" : "material";
+        const bool wantsSprite = pending.field == "m_Sprite";
+        const bool wantsMesh = !wantsFlare && !wantsSprite && pending.field != "m_Materials";
+        const char* const wanted = wantsFlare ? "flare" : wantsSprite ? "sprite" : wantsMesh ? "mesh" : "material";
         std::vector<Object*> targets;
         for (const std::string& path : pending.paths)
         {
             Object* target = path.empty() ? nullptr : find(path);
-            const bool fits = target != nullptr && (wantsFlare  ? target->Is<Flare>()
-                                                    : wantsMesh ? target->Is<Mesh>()
-                                                                : target->Is<Material>());
+            const bool fits = target != nullptr && (wantsFlare    ? target->Is<Flare>()
+                                                    : wantsSprite ? target->Is<Sprite>()
+                                                    : wantsMesh   ? target->Is<Mesh>()
+                                                                  : target->Is<Material>());
             if (!path.empty() && !fits)
             {
                 error = pending.where + ": \"" + path + "\" names no " + wanted +
-                        " of the description (meshes, materials and flares are named by their path)";
+                        " of the description (meshes, materials, flares and sprites are named by their path)";
                 return false;
             }
             targets.push_back(target);
@@ -703,6 +728,14 @@ bool ResolveComponentReferences(const std::vector<PendingComponentReference>& re
         Component& component = *pending.component;
         if (wantsFlare)
             As<Light>(component).SetFlare(static_cast<Flare*>(targets[0]));
+        else if (wantsSprite)
+        {
+            // The described size is stored, not the one assigning a first sprite gives.
+            SpriteRenderer& renderer = As<SpriteRenderer>(component);
+            const Vector2f size = renderer.GetSize();
+            renderer.SetSprite(PPtr<Sprite>(static_cast<Sprite*>(targets[0])));
+            renderer.SetSize(size);
+        }
         else if (pending.field == "m_Mesh")
             As<MeshFilter>(component).SetSharedMesh(PPtr<Mesh>(static_cast<Mesh*>(targets[0])));
         else if (pending.field == "m_AdditionalVertexStreams")

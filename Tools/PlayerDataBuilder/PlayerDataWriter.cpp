@@ -1301,7 +1301,9 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
                                      return FindObjectInInstanceIDMap(
                                          GetPersistentManager().GetInstanceIDFromPathAndPathID(
                                              kPlayerDataResourcesName, pathID));
-                             return nullptr;
+                             // Sprites are found where script fields find them.
+                             const auto sprite = textAssets.find(path);
+                             return sprite != textAssets.end() ? dynamic_cast<Sprite*>(sprite->second) : nullptr;
                          },
                          error);
     built = built && SetPendingScripts(pending, resourceRoots, assets, textAssets, error);
