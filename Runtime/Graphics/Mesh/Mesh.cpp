@@ -155,7 +155,8 @@ bool RegisterMeshClass(const char* moduleName)
 Mesh::Mesh(MemLabelId label, ObjectCreationMode mode)
     : NamedObject(label, mode), m_SharedData(SharedMeshDataConstruct(label)),
       m_RenderingData(SharedMeshRenderingDataConstruct(label)), m_Shapes(label), m_BoneNameHashes(label),
-      m_BonesBounds(label), m_BoneWeights4Cache(label)
+      m_BonesBounds(label), m_BoneWeights4Cache(label), m_SkinInfluences1(label),
+      m_SkinInfluences2(label)
 {
     m_SharedData->subMeshes.push_back(SubMesh());
     m_Users.previous = m_Users.next = &m_Users;
@@ -403,6 +404,8 @@ void MeshClearSkinCaches(Mesh& mesh)
     mesh.m_BonesBounds.clear();
     mesh.m_MaxBoneIndex = -1;
     mesh.m_BoneWeights4Cache.clear();
+    mesh.m_SkinInfluences1.clear();
+    mesh.m_SkinInfluences2.clear();
 }
 
 void MeshSetChannelsDirty(Mesh& mesh, uint32_t channelMask, bool indicesChanged)
