@@ -36,6 +36,8 @@ constexpr uint32_t kBufferUsageDynamic = 1;
 constexpr uint32_t kBufferUsageStreamed = 2;
 // Graphics capability: meshes are skinned on the device.
 constexpr uint32_t kCapsMeshComputeSkinning = 1u << 0;
+// Shader capability: compute shaders (and so raw compute buffers) are available.
+constexpr uint32_t kShaderCapsCompute = 0x4000u;
 constexpr uint32_t kComputeSkinnedChannels =
     VertexChannelBit(VertexChannel::kPosition) | VertexChannelBit(VertexChannel::kNormal) |
     VertexChannelBit(VertexChannel::kTangent) | VertexChannelBit(VertexChannel::kBlendWeight) |
@@ -618,8 +620,11 @@ void MeshCreateMesh(Mesh& mesh)
     {
         const VertexData& vertices = data->vertexData;
         const bool usable = vertices.IsConsistent();
-        const bool computeSkinning =
-            MeshHasBoneWeights(mesh) && (GetGraphicsCaps().meshFlags & kCapsMeshComputeSkinning) != 0;
+        // Raw buffers only where compute exists: a device that skins on the GPU without compute
+        // (transform feedback) cannot make them, and the skinned streams would stay empty.
+        const GraphicsCaps& caps = GetGraphicsCaps();
+        const bool computeSkinning = MeshHasBoneWeights(mesh) && (caps.meshFlags & kCapsMeshComputeSkinning) != 0 &&
+                                     (caps.shaderCaps & kShaderCapsCompute) != 0;
         for (int stream = 0; stream < kMaxVertexStreams; ++stream)
         {
             const uint32_t stride = vertices.GetStreamStride(stream);
