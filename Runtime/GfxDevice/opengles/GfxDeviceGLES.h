@@ -399,7 +399,7 @@ public:
                    uint32_t outputFlags, bool executeNow);
     // The engine's request: the mesh's channel layout mapped onto SkinOnGPU's (position, normal,
     // tangent, bone indices in 5, weights in 6); false where SkinOnGPU cannot run (no pose buffers
-    // on this context).
+    // on this context, or bone indices stored as integers).
     bool SkinOnGPUWithPose(const VertexStreamSource* sources, int sourceCount, GPUSkinPoseBuffer* pose,
                            GfxBuffer* destination, int vertexCount, int bonesPerVertex,
                            const VertexChannelsInfo& layout, uint32_t outputFlags, bool executeNow) override;

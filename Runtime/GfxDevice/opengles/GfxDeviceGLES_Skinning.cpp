@@ -149,12 +149,15 @@ bool GfxDeviceGLES::SkinOnGPUWithPose(const VertexStreamSource* sources, int sou
                                       GfxBuffer* destination, int vertexCount, int bonesPerVertex,
                                       const VertexChannelsInfo& layout, uint32_t outputFlags, bool executeNow)
 {
-    const auto* feedback = dynamic_cast<TransformFeedbackSkinPoseBuffer*>(pose);
-    if (feedback == nullptr || feedback->Method() == nullptr)
-        return false;
-    // The mesh's blend-weight and blend-index channels (the last two of its fourteen).
+    // The mesh's blend-weight and blend-index channels (the last two of its fourteen), and the
+    // formats (float, half) the skinning programs read bone indices in: integer indices would be
+    // bound as integer attributes, which the programs' float inputs cannot take.
     constexpr size_t kMeshBlendWeight = 12;
     constexpr size_t kMeshBlendIndices = 13;
+    constexpr uint8_t kLastFloatFormat = 1;
+    const auto* feedback = dynamic_cast<TransformFeedbackSkinPoseBuffer*>(pose);
+    if (feedback == nullptr || feedback->Method() == nullptr || layout.channels[kMeshBlendIndices][2] > kLastFloatFormat)
+        return false;
     VertexChannelsInfo mapped;
     std::memcpy(mapped.channels[0], layout.channels[0], 4);
     std::memcpy(mapped.channels[1], layout.channels[1], 4);
