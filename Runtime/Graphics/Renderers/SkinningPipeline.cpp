@@ -432,9 +432,10 @@ bool SkinWithPoseBuffer(SkinnedMeshRenderer& renderer, MatrixArrayJobOutput* out
                                      layout, outputFlags, lastOfBatch);
 }
 
-void SkinOnDeviceThread(SkinJobRecord* const* records, SkinnedMeshRenderer* const* renderers, size_t count)
+size_t SkinOnDeviceThread(SkinJobRecord* const* records, SkinnedMeshRenderer* const* renderers, size_t count)
 {
     GfxDevice* device = GetGfxDevicePtr();
+    size_t skinned = 0;
     for (size_t i = 0; i < count; ++i)
     {
         SkinJobRecord* record = records[i];
@@ -451,8 +452,14 @@ void SkinOnDeviceThread(SkinJobRecord* const* records, SkinnedMeshRenderer* cons
         }
         if (destination == nullptr)
         {
+            // Nothing was written: the buffer goes, so the renderer is not drawn with stale or
+            // undefined vertices and is skinned again before its next node.
             if (buffer != nullptr)
+            {
                 device->EndBufferWrite(buffer, 0);
+                device->DeleteBuffer(buffer);
+                renderer.m_SkinnedVertexBuffer = nullptr;
+            }
             if (record->releaseAfterRun != 0)
                 ReleaseSkinJobRecord(record);
             continue;
@@ -461,7 +468,9 @@ void SkinOnDeviceThread(SkinJobRecord* const* records, SkinnedMeshRenderer* cons
         record->destinationOverride = destination;
         SkinJobCallback(record);
         device->EndBufferWrite(buffer, buffer->desc.size);
+        ++skinned;
     }
+    return skinned;
 }
 
 void HandVerticesToCloth(SkinnedMeshRenderer& renderer, const SkinJobRecord& record, bool first)
@@ -592,8 +601,7 @@ bool PrepareSkinning(SkinnedMeshRenderer& renderer)
         return false;
     record->releaseAfterRun = 1;
     SkinnedMeshRenderer* renderers[1] = {&renderer};
-    SkinOnDeviceThread(&record, renderers, 1);
-    return true;
+    return SkinOnDeviceThread(&record, renderers, 1) == 1;
 }
 
 void UpdateAllSkinnedMeshesCallback()

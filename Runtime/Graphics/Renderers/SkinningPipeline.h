@@ -64,8 +64,9 @@ SkinJobRecord* PrepareSkinJobForSampling(SkinnedMeshRenderer& renderer, const Ma
 // The GPU path for one renderer with its matrices (the output's reference is dropped); false when
 // the device could not skin it, and the caller skins it on the CPU.
 bool SkinWithPoseBuffer(SkinnedMeshRenderer& renderer, MatrixArrayJobOutput* output, bool lastOfBatch);
-// The CPU path through the device: each record skins into its renderer's mapped buffer.
-void SkinOnDeviceThread(SkinJobRecord* const* records, SkinnedMeshRenderer* const* renderers, size_t count);
+// The CPU path through the device: each record skins into its renderer's mapped buffer; a buffer the
+// device could not map is dropped. The number of renderers skinned.
+size_t SkinOnDeviceThread(SkinJobRecord* const* records, SkinnedMeshRenderer* const* renderers, size_t count);
 // The CPU path in jobs (cloth): one job a record, waited for, vertices handed to the cloth.
 void SkinWithJobs(SkinJobRecord* const* records, SkinnedMeshRenderer* const* renderers, size_t count);
 void SkinForCloth(SkinnedMeshRenderer& renderer);

@@ -52,7 +52,7 @@ public:
     void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override
     {
         auto it = buffers.find(buffer);
-        if (it == buffers.end() || offset + size > it->second->bytes.size())
+        if (refuseWrites || it == buffers.end() || offset + size > it->second->bytes.size())
             return nullptr;
         ++writes;
         return it->second->bytes.data() + offset;
@@ -83,6 +83,7 @@ public:
     int created = 0;
     int deleted = 0;
     int writes = 0;
+    bool refuseWrites = false;
 };
 
 inline Quaternionf RotationZ(float degrees)

@@ -212,3 +212,19 @@ TEST_F(SkinningPipelineTest, SkinMatricesAreInTheRootsSpace)
     EXPECT_NEAR(record->poseMatrices[1][13], -10.0f, 1e-5f);
     ReleaseSkinJobRecord(record);
 }
+
+// A buffer the device cannot map for writing holds no skinned vertices: it is dropped, and the
+// renderer makes no node until a skin succeeds.
+TEST_F(SkinningPipelineTest, AnUnmappableBufferIsDroppedAndNotDrawn)
+{
+    Rig rig = NewRig(NewStrip(2), 2);
+    device.refuseWrites = true;
+    EXPECT_FALSE(PrepareSkinning(*rig.renderer));
+    EXPECT_EQ(rig.renderer->GetSkinnedVertexBuffer(), nullptr);
+    RenderNodeQueue queue(kMemRenderer);
+    EXPECT_EQ(BuildNode(*rig.renderer, queue), -1);
+    device.refuseWrites = false;
+    EXPECT_EQ(BuildNode(*rig.renderer, queue), 1);
+    EXPECT_NE(rig.renderer->GetSkinnedVertexBuffer(), nullptr);
+    RenderNodeQueueClear(queue, false);
+}
