@@ -48,7 +48,8 @@ void Skinned_set_rootBone(ScriptingObjectPtr self, ScriptingObjectPtr bone)
 ScriptingArrayPtr Skinned_get_bones(ScriptingObjectPtr self)
 {
     const dynamic_array<PPtr<Transform>>& bones = Self(self).GetBones();
-    ScriptingArrayPtr array = NewManagedArray(GetCoreScriptingClasses().transform, sizeof(void*), bones.size());
+    ScriptingArrayPtr array =
+        NewManagedArray(GetCoreScriptingClasses().transform, sizeof(void*), bones.size());
     if (array == nullptr)
         return nullptr;
     for (size_t i = 0; i < bones.size(); ++i)
@@ -63,8 +64,8 @@ void Skinned_set_bones(ScriptingObjectPtr self, ScriptingArrayPtr bones)
     stored.resize(count);
     for (size_t i = 0; i < count; ++i)
     {
-        const auto element =
-            *static_cast<ScriptingObjectPtr*>(ManagedArrayElementAddress(bones, i, sizeof(ScriptingObjectPtr)));
+        const auto element = *static_cast<ScriptingObjectPtr*>(
+            ManagedArrayElementAddress(bones, i, sizeof(ScriptingObjectPtr)));
         stored[i] = PPtr<Transform>(ObjectArgumentOfClass<Transform>(element));
     }
     renderer.SetBones(stored.data(), stored.size());
@@ -108,20 +109,20 @@ void Skinned_SetLocalAABB_Injected(ScriptingObjectPtr self, AABB* value)
 }
 } // namespace
 
-ICALL_LIST(SkinnedMeshRendererIcalls,
-           ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::get_quality, Skinned_get_quality),
-           ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::set_quality, Skinned_set_quality),
-           ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::get_updateWhenOffscreen, Skinned_get_updateWhenOffscreen),
-           ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::set_updateWhenOffscreen, Skinned_set_updateWhenOffscreen),
-           ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::get_rootBone, Skinned_get_rootBone),
-           ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::set_rootBone, Skinned_set_rootBone),
-           ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::get_bones, Skinned_get_bones),
-           ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::set_bones, Skinned_set_bones),
-           ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::get_sharedMesh, Skinned_get_sharedMesh),
-           ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::set_sharedMesh, Skinned_set_sharedMesh),
-           ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::get_skinnedMotionVectors, Skinned_get_skinnedMotionVectors),
-           ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::set_skinnedMotionVectors, Skinned_set_skinnedMotionVectors),
-           ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::GetBlendShapeWeight, Skinned_GetBlendShapeWeight),
-           ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::SetBlendShapeWeight, Skinned_SetBlendShapeWeight),
-           ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::GetLocalAABB_Injected, Skinned_GetLocalAABB_Injected),
-           ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::SetLocalAABB_Injected, Skinned_SetLocalAABB_Injected));
+ICALL_LIST(
+    SkinnedMeshRendererIcalls, ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::get_quality, Skinned_get_quality),
+    ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::set_quality, Skinned_set_quality),
+    ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::get_updateWhenOffscreen, Skinned_get_updateWhenOffscreen),
+    ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::set_updateWhenOffscreen, Skinned_set_updateWhenOffscreen),
+    ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::get_rootBone, Skinned_get_rootBone),
+    ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::set_rootBone, Skinned_set_rootBone),
+    ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::get_bones, Skinned_get_bones),
+    ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::set_bones, Skinned_set_bones),
+    ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::get_sharedMesh, Skinned_get_sharedMesh),
+    ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::set_sharedMesh, Skinned_set_sharedMesh),
+    ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::get_skinnedMotionVectors, Skinned_get_skinnedMotionVectors),
+    ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::set_skinnedMotionVectors, Skinned_set_skinnedMotionVectors),
+    ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::GetBlendShapeWeight, Skinned_GetBlendShapeWeight),
+    ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::SetBlendShapeWeight, Skinned_SetBlendShapeWeight),
+    ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::GetLocalAABB_Injected, Skinned_GetLocalAABB_Injected),
+    ICALL_ENTRY_FOR(icall::SkinnedMeshRenderer::SetLocalAABB_Injected, Skinned_SetLocalAABB_Injected));

@@ -424,9 +424,10 @@ public:
     // tangent as outputFlags bits 1 and 2 ask). False when the device cannot skin on the GPU, and
     // the caller skins on the CPU instead.
     virtual bool SkinOnGPUWithPose(const VertexStreamSource* /*sources*/, int /*sourceCount*/,
-                                   GPUSkinPoseBuffer* /*pose*/, GfxBuffer* /*destination*/, int /*vertexCount*/,
-                                   int /*bonesPerVertex*/, const VertexChannelsInfo& /*layout*/,
-                                   uint32_t /*outputFlags*/, bool /*executeNow*/)
+                                   GPUSkinPoseBuffer* /*pose*/, GfxBuffer* /*destination*/,
+                                   int /*vertexCount*/, int /*bonesPerVertex*/,
+                                   const VertexChannelsInfo& /*layout*/, uint32_t /*outputFlags*/,
+                                   bool /*executeNow*/)
     {
         return false;
     }

@@ -157,8 +157,7 @@ bool RegisterMeshClass(const char* moduleName)
 Mesh::Mesh(MemLabelId label, ObjectCreationMode mode)
     : NamedObject(label, mode), m_SharedData(SharedMeshDataConstruct(label)),
       m_RenderingData(SharedMeshRenderingDataConstruct(label)), m_Shapes(label), m_BoneNameHashes(label),
-      m_BonesBounds(label), m_BoneWeights4Cache(label), m_SkinInfluences1(label),
-      m_SkinInfluences2(label)
+      m_BonesBounds(label), m_BoneWeights4Cache(label), m_SkinInfluences1(label), m_SkinInfluences2(label)
 {
     m_SharedData->subMeshes.push_back(SubMesh());
     m_Users.previous = m_Users.next = &m_Users;
@@ -623,7 +622,8 @@ void MeshCreateMesh(Mesh& mesh)
         // Raw buffers only where compute exists: a device that skins on the GPU without compute
         // (transform feedback) cannot make them, and the skinned streams would stay empty.
         const GraphicsCaps& caps = GetGraphicsCaps();
-        const bool computeSkinning = MeshHasBoneWeights(mesh) && (caps.meshFlags & kCapsMeshComputeSkinning) != 0 &&
+        const bool computeSkinning = MeshHasBoneWeights(mesh) &&
+                                     (caps.meshFlags & kCapsMeshComputeSkinning) != 0 &&
                                      (caps.shaderCaps & kShaderCapsCompute) != 0;
         for (int stream = 0; stream < kMaxVertexStreams; ++stream)
         {

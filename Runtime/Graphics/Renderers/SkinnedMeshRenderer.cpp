@@ -85,7 +85,8 @@ private:
 int32_t MeshWeightsPerVertex(const Mesh& mesh)
 {
     const VertexData& vertices = mesh.GetVertexData();
-    if (!vertices.HasChannel(VertexChannel::kBlendIndices) || !vertices.HasChannel(VertexChannel::kBlendWeight))
+    if (!vertices.HasChannel(VertexChannel::kBlendIndices) ||
+        !vertices.HasChannel(VertexChannel::kBlendWeight))
         return 1;
     const uint32_t dimension = vertices.GetChannels()[uint32_t(VertexChannel::kBlendWeight)].Dimension();
     return dimension >= 3 ? 4 : int32_t(std::max(dimension, 1u));
@@ -133,7 +134,8 @@ void PostInitializeSkinnedMeshRendererClass()
 
 void CleanupSkinnedMeshRendererClass()
 {
-    if (PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_UpdateAllSkinnedMeshes) == &UpdateAllSkinnedMeshesCallback)
+    if (PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_UpdateAllSkinnedMeshes) ==
+        &UpdateAllSkinnedMeshesCallback)
         PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_UpdateAllSkinnedMeshes) = nullptr;
     if (RendererUpdateTable* table = GetRendererUpdateTable())
         table->UnregisterType(RendererType::kSkinnedMeshRenderer);

@@ -21,7 +21,8 @@ namespace
 {
 SkinnedMeshRendererManager* g_Manager = nullptr;
 
-constexpr const char* kRendererSystemName = "SkinnedMeshRendererManager::kHierarchySystemInvalidationRenderer";
+constexpr const char* kRendererSystemName =
+    "SkinnedMeshRendererManager::kHierarchySystemInvalidationRenderer";
 constexpr const char* kRootSystemName = "SkinnedMeshRendererManager::kHierarchySystemInvalidationRoot";
 constexpr TransformHierarchyChangeKind kRendererSystemKinds = TransformHierarchyChangeKind::kSlotsReassigned;
 constexpr TransformHierarchyChangeKind kRootSystemKinds =
@@ -127,7 +128,8 @@ void SetHierarchyInterest(Transform* transform, int32_t system, bool interested)
         return;
     const TransformAccess access = TransformGetTransformAccess(*transform);
     if (TransformHierarchyIsValidSlot(access.hierarchy, access.index))
-        TransformHierarchyChangeDispatch::SetSystemInterested(access.hierarchy, access.index, system, interested);
+        TransformHierarchyChangeDispatch::SetSystemInterested(access.hierarchy, access.index, system,
+                                                              interested);
 }
 
 void FreeRecord(SkinnedRendererRecord* record)
@@ -591,7 +593,8 @@ void SkinnedMeshRendererManager::OnRendererHierarchyChange(const TransformAccess
 {
     auto* manager = static_cast<SkinnedMeshRendererManager*>(userData);
     for (size_t i = 0; i < count; ++i)
-        ForEachSkinnedRenderer(accesses[i], [&](SkinnedMeshRenderer& renderer) { manager->MarkDirty(renderer); });
+        ForEachSkinnedRenderer(accesses[i],
+                               [&](SkinnedMeshRenderer& renderer) { manager->MarkDirty(renderer); });
 }
 
 void SkinnedMeshRendererManager::OnRootHierarchyChange(const TransformAccess* accesses, size_t count,
@@ -626,7 +629,8 @@ void SkinnedMeshRendererManager::RebuildRecord(uint32_t slot)
         return;
     RemoveRecord(slot);
     const Mesh* mesh = renderer->GetResolvedMesh();
-    const bool withBones = !renderer->GetBones().empty() || mesh == nullptr || mesh->GetSharedData().bindPoses.empty();
+    const bool withBones =
+        !renderer->GetBones().empty() || mesh == nullptr || mesh->GetSharedData().bindPoses.empty();
     if (withBones ? BuildRecordWithBones(slot) : BuildRecordWithoutBones(slot))
         SetBit(m_Dirty, slot, false);
 }
@@ -699,7 +703,8 @@ bool SkinnedMeshRendererManager::BuildRecordWithBones(uint32_t slot)
         {
             const int32_t at = chain[c - 1];
             const int32_t parent = hierarchy->parentIndices[at];
-            nodeParents.push_back(parent >= 0 && nodeOfSlot[size_t(parent)] >= 0 ? nodeOfSlot[size_t(parent)] : 0);
+            nodeParents.push_back(parent >= 0 && nodeOfSlot[size_t(parent)] >= 0 ? nodeOfSlot[size_t(parent)]
+                                                                                 : 0);
             nodeOfSlot[size_t(at)] = int32_t(nodeSlots.size());
             nodeSlots.push_back(at);
         }
@@ -708,7 +713,8 @@ bool SkinnedMeshRendererManager::BuildRecordWithBones(uint32_t slot)
 
     // 3. The bones' boxes, with off-screen updates only.
     Mesh* mesh = renderer.GetResolvedMesh();
-    const bool boneBounds = renderer.GetUpdateWhenOffscreen() && (mesh == nullptr || MeshHasBoneWeights(*mesh));
+    const bool boneBounds =
+        renderer.GetUpdateWhenOffscreen() && (mesh == nullptr || MeshHasBoneWeights(*mesh));
     dynamic_array<int32_t> boxNodes(kMemTempAlloc);
     dynamic_array<AABB> boxes(kMemTempAlloc);
     if (renderer.GetUpdateWhenOffscreen())
@@ -772,7 +778,8 @@ bool SkinnedMeshRendererManager::GetBoneWorldMatrices(SkinnedMeshRenderer& rende
                                                       int32_t count)
 {
     const Mesh* mesh = renderer.GetResolvedMesh();
-    const bool withBones = !renderer.GetBones().empty() || mesh == nullptr || mesh->GetSharedData().bindPoses.empty();
+    const bool withBones =
+        !renderer.GetBones().empty() || mesh == nullptr || mesh->GetSharedData().bindPoses.empty();
     if (!withBones)
     {
         AnimatorSkinMatricesJobRecord job;
@@ -813,8 +820,8 @@ bool SkinnedMeshRendererManager::ComputeSkinMatricesFromRecord(SkinnedMeshRender
         NodeMatrices world(record->nodeCount);
         WalkNodes(*record, worldToRoot, world.data());
         for (int32_t i = 0; i < count; ++i)
-            Matrix4x4fMultiply(world.data()[record->boneNodes[i]], bindPoses != nullptr ? bindPoses[i] : identity,
-                               out[i]);
+            Matrix4x4fMultiply(world.data()[record->boneNodes[i]],
+                               bindPoses != nullptr ? bindPoses[i] : identity, out[i]);
         return record->hasLiveBone != 0;
     }
     if (!GetBoneWorldMatrices(renderer, out, count))
@@ -990,8 +997,9 @@ void SkinnedMeshRendererManager::UpdateFlaggedRenderers(const uint32_t* bits, in
     }
     // By hierarchy, so that each hierarchy lies in one job and its fence is taken once.
     std::stable_sort(entries.begin(), entries.end(),
-                     [](const RecordJobEntry& a, const RecordJobEntry& b)
-                     { return a.record->rendererTransform.hierarchy < b.record->rendererTransform.hierarchy; });
+                     [](const RecordJobEntry& a, const RecordJobEntry& b) {
+                         return a.record->rendererTransform.hierarchy < b.record->rendererTransform.hierarchy;
+                     });
     dynamic_array<int32_t> keys(kMemTempAlloc);
     keys.resize(entries.size());
     int32_t rank = 0;

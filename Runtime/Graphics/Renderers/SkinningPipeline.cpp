@@ -93,7 +93,8 @@ MatrixArrayJobOutput* AllocateMatrixArrayJobOutput(int32_t count)
     if (count < 0)
         return nullptr;
     const size_t header = AlignUp(sizeof(MatrixArrayJobOutput), kMatrixAlignment);
-    void* block = MALLOC_ALIGNED(kMemTempJobAlloc, header + sizeof(Matrix4x4f) * size_t(count), kMatrixAlignment);
+    void* block =
+        MALLOC_ALIGNED(kMemTempJobAlloc, header + sizeof(Matrix4x4f) * size_t(count), kMatrixAlignment);
     if (block == nullptr)
         return nullptr;
     auto* output = new (block) MatrixArrayJobOutput();
@@ -124,7 +125,8 @@ void ReleaseMatrixArrayJobOutput(MatrixArrayJobOutput* output)
 bool IsGPUSkinningEnabled()
 {
     const PlayerSettings* settings = GetPlayerSettingsPtr();
-    return settings != nullptr && settings->gpuSkinning && (GetGraphicsCaps().meshFlags & kCapsGPUSkinning) != 0;
+    return settings != nullptr && settings->gpuSkinning &&
+           (GetGraphicsCaps().meshFlags & kCapsGPUSkinning) != 0;
 }
 
 bool CanSkinOnGPU(const SkinnedMeshRenderer& renderer)
@@ -190,7 +192,8 @@ bool ComputeSkinMatrices(SkinnedMeshRenderer& renderer, JobFence& outFence, Matr
         if (GetJobQueue() == nullptr)
             RunAnimatorSkinJob(data);
         else if (batch != nullptr)
-            ScheduleJobWithDependency(*batch, renderer.m_SkinMatricesFence, &RunAnimatorSkinJob, data, JobFence());
+            ScheduleJobWithDependency(*batch, renderer.m_SkinMatricesFence, &RunAnimatorSkinJob, data,
+                                      JobFence());
         else
             ScheduleJobWithFence(renderer.m_SkinMatricesFence, &RunAnimatorSkinJob, data);
         outFence = renderer.m_SkinMatricesFence;
@@ -251,7 +254,8 @@ SkinJobRecord* PrepareSkinJob(SkinnedMeshRenderer& renderer, bool forCloth, JobB
         record->influences = GetSkinInfluences(*mesh, record->bonesPerVertex);
         record->boneCount = n;
         if (record->influences == nullptr ||
-            (!reused && !ComputeSkinMatrices(renderer, record->skinMatrixFence, record->poseMatrices, n, batch)))
+            (!reused &&
+             !ComputeSkinMatrices(renderer, record->skinMatrixFence, record->poseMatrices, n, batch)))
         {
             ReleaseSkinJobRecord(record);
             return nullptr;
@@ -311,10 +315,9 @@ SkinJobRecord* PrepareSkinJobForSampling(SkinnedMeshRenderer& renderer, const Ma
         record->boneCount = n;
         const Matrix4x4f* poses = mesh->GetSharedData().bindPoses.data();
         SkinnedMeshRendererManager* manager = GetSkinnedMeshRendererManager();
-        const bool computed =
-            manager != nullptr
-                ? manager->ComputeSkinMatricesFromRecord(renderer, worldToRoot, poses, record->poseMatrices, n)
-                : false;
+        const bool computed = manager != nullptr ? manager->ComputeSkinMatricesFromRecord(
+                                                       renderer, worldToRoot, poses, record->poseMatrices, n)
+                                                 : false;
         if (record->influences == nullptr || !computed)
         {
             ReleaseSkinJobRecord(record);
@@ -428,8 +431,8 @@ bool SkinWithPoseBuffer(SkinnedMeshRenderer& renderer, MatrixArrayJobOutput* out
     if ((channels & kTangentBit) != 0)
         outputFlags |= 4u;
     return device->SkinOnGPUWithPose(buffers.streams, buffers.streamCount, renderer.m_SkinPoseBuffer,
-                                     renderer.m_SkinnedVertexBuffer, int(mesh->GetVertexCount()), bonesPerVertex,
-                                     layout, outputFlags, lastOfBatch);
+                                     renderer.m_SkinnedVertexBuffer, int(mesh->GetVertexCount()),
+                                     bonesPerVertex, layout, outputFlags, lastOfBatch);
 }
 
 size_t SkinOnDeviceThread(SkinJobRecord* const* records, SkinnedMeshRenderer* const* renderers, size_t count)
@@ -489,7 +492,8 @@ void SkinWithJobs(SkinJobRecord* const* records, SkinnedMeshRenderer* const* ren
     for (size_t i = 0; i < count; ++i)
     {
         if (threaded)
-            ScheduleJobWithFenceAndDependency(fences[i], &SkinJobCallback, records[i], records[i]->skinMatrixFence);
+            ScheduleJobWithFenceAndDependency(fences[i], &SkinJobCallback, records[i],
+                                              records[i]->skinMatrixFence);
         else
             SkinJobCallback(records[i]);
     }
@@ -563,7 +567,8 @@ void SkinAllRenderers(bool noClothPass, SkinnedMeshRenderer* const* renderers, s
         dynamic_array<SkinnedMeshRenderer*> kept(kMemTempAlloc);
         for (SkinnedMeshRenderer* renderer : cpuList)
         {
-            SkinJobRecord* record = PrepareSkinJob(*renderer, !noClothPass, GetJobQueue() != nullptr ? &batch : nullptr);
+            SkinJobRecord* record =
+                PrepareSkinJob(*renderer, !noClothPass, GetJobQueue() != nullptr ? &batch : nullptr);
             if (record == nullptr)
                 continue;
             if (noClothPass)

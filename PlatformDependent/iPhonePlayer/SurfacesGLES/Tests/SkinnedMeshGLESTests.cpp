@@ -87,8 +87,8 @@ TEST_F(SkinnedMeshOnGLES, GPUAndCPUSkinTheSameVertices)
             // has no integer-to-float pair and leaves them 0.
             EXPECT_TRUE(MeshSetChannelFormat(*mesh, VertexChannel::kBlendIndices, VertexFormat::kFloat, 4));
             uint32_t stride = 0;
-            uint8_t* indices =
-                mesh->GetWritableSharedData().vertexData.GetChannelPointer(VertexChannel::kBlendIndices, stride);
+            uint8_t* indices = mesh->GetWritableSharedData().vertexData.GetChannelPointer(
+                VertexChannel::kBlendIndices, stride);
             EXPECT_NE(indices, nullptr);
             for (uint32_t v = 0; indices != nullptr && v < mesh->GetVertexCount(); ++v)
             {

@@ -57,7 +57,10 @@ protected:
     }
 
     // A renderer that can get a record: its box is set, so the main thread need not compute it first.
-    void Settle(SkinnedMeshRenderer& renderer) { renderer.SetLocalAABB(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1))); }
+    void Settle(SkinnedMeshRenderer& renderer)
+    {
+        renderer.SetLocalAABB(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+    }
 
     SkinnedMeshRendererManager* manager = nullptr;
     bool jobs = false;
@@ -116,7 +119,8 @@ TEST_F(SkinnedManagerTest, AChangeBelowTheKeyMakesEveryRecordOfItStale)
     {
         GameObject* owner = NewChild(name, body, Vector3f(0, 0, 0));
         auto* renderer = Add<SkinnedMeshRenderer>(*owner);
-        PPtr<Transform> bones[2] = {PPtr<Transform>(&TransformOf(*hip)), PPtr<Transform>(&TransformOf(*knee))};
+        PPtr<Transform> bones[2] = {PPtr<Transform>(&TransformOf(*hip)),
+                                    PPtr<Transform>(&TransformOf(*knee))};
         renderer->SetBones(bones, 2);
         renderer->SetSharedMesh(PPtr<Mesh>(NewStrip(2)));
         Settle(*renderer);
@@ -135,7 +139,10 @@ TEST_F(SkinnedManagerTest, AChangeBelowTheKeyMakesEveryRecordOfItStale)
     }
     const TransformAccess key = Access(*body);
     auto keyInterested = [&]
-    { return TransformHierarchyChangeDispatch::GetSystemInterested(key.hierarchy, key.index, manager->GetRootSystem()); };
+    {
+        return TransformHierarchyChangeDispatch::GetSystemInterested(key.hierarchy, key.index,
+                                                                     manager->GetRootSystem());
+    };
     EXPECT_TRUE(keyInterested());
     manager->MarkDirty(*renderers[0]);
     EXPECT_TRUE(keyInterested()) << "the other record still keys on it";

@@ -5,8 +5,8 @@
 #include <limits>
 #include <string>
 
-#include "Runtime/Camera/RenderNodes.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/RenderNodes.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Serialize/RenamedFieldRegistry.h"
@@ -59,19 +59,21 @@ TEST_F(SkinnedMeshRendererTest, StoredFormFollowsTheRendererFieldsWithTwoFormerN
         if (afterRenderer)
             fields.push_back(std::string(it.Name()) + " " + it.Type());
     }
-    EXPECT_EQ(fields, (std::vector<std::string>{"m_Quality int", "m_UpdateWhenOffscreen bool",
-                                                "m_SkinnedMotionVectors bool", "m_Mesh PPtr<Mesh>",
-                                                "m_Bones vector", "m_BlendShapeWeights vector",
-                                                "m_RootBone PPtr<Transform>", "m_AABB AABB", "m_DirtyAABB bool"}));
+    EXPECT_EQ(fields, (std::vector<std::string>{
+                          "m_Quality int", "m_UpdateWhenOffscreen bool", "m_SkinnedMotionVectors bool",
+                          "m_Mesh PPtr<Mesh>", "m_Bones vector", "m_BlendShapeWeights vector",
+                          "m_RootBone PPtr<Transform>", "m_AABB AABB", "m_DirtyAABB bool"}));
     EXPECT_EQ(root.GetNode().m_Version, 2);
     struct Rename
     {
         const char* current;
         const char* former;
     };
-    for (const Rename& r : {Rename{"m_Mesh", "m_LodMesh"}, Rename{"m_DisableAnimationWhenOffscreen", "m_Animation"}})
+    for (const Rename& r :
+         {Rename{"m_Mesh", "m_LodMesh"}, Rename{"m_DisableAnimationWhenOffscreen", "m_Animation"}})
     {
-        const RenamedFieldNameSet* set = FindRenamedFieldSet(GetRenamedFieldRegistry(), "SkinnedMeshRenderer", r.current);
+        const RenamedFieldNameSet* set =
+            FindRenamedFieldSet(GetRenamedFieldRegistry(), "SkinnedMeshRenderer", r.current);
         ASSERT_NE(set, nullptr) << r.current;
         EXPECT_EQ(set->count(r.former), 1u) << r.former;
     }
@@ -182,12 +184,13 @@ TEST_F(SkinnedMeshRendererTest, BonesPerVertexFollowQualityAndTheMesh)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "quality " << c.quality << " level " << c.levelWeights << " mesh "
-                                        << c.meshWeights);
+        SCOPED_TRACE(testing::Message()
+                     << "quality " << c.quality << " level " << c.levelWeights << " mesh " << c.meshWeights);
         current->blendWeights = c.levelWeights;
         Mesh* mesh = NewStrip(2);
         if (c.meshWeights != 4)
-            ASSERT_TRUE(MeshSetChannelFormat(*mesh, VertexChannel::kBlendWeight, VertexFormat::kFloat, c.meshWeights));
+            ASSERT_TRUE(MeshSetChannelFormat(*mesh, VertexChannel::kBlendWeight, VertexFormat::kFloat,
+                                             c.meshWeights));
         Rig rig = NewRig(mesh, 2);
         rig.renderer->SetQuality(c.quality);
         EXPECT_EQ(rig.renderer->GetSkinBonesPerVertex(true), c.expected);
@@ -394,5 +397,6 @@ TEST_F(SkinnedMeshRendererTest, RegistrationFollowsTheScene)
     EXPECT_EQ(r.GetManagerIndex(), -1);
     r.SetEnabled(true);
     ASSERT_GE(r.GetManagerIndex(), 0);
-    EXPECT_EQ(PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_UpdateAllSkinnedMeshes), &UpdateAllSkinnedMeshesCallback);
+    EXPECT_EQ(PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_UpdateAllSkinnedMeshes),
+              &UpdateAllSkinnedMeshesCallback);
 }

@@ -110,7 +110,8 @@ protected:
     T* Add(GameObject& gameObject)
     {
         core::string error;
-        auto* component = static_cast<T*>(AddComponent(gameObject, T::GetClassRuntimeType(), nullptr, &error));
+        auto* component =
+            static_cast<T*>(AddComponent(gameObject, T::GetClassRuntimeType(), nullptr, &error));
         EXPECT_NE(component, nullptr) << error.c_str();
         return component;
     }
@@ -162,7 +163,8 @@ protected:
         for (uint32_t i = 0; i + 2 < positions.size(); ++i)
             indices.insert(indices.end(), {i, i + 1, i + 2});
         MeshSetSubMeshCount(*mesh, 1, false);
-        EXPECT_TRUE(MeshSetTriangles(*mesh, indices.data(), uint32_t(indices.size()), 0, MeshTopology::kTriangles, 0, 0));
+        EXPECT_TRUE(MeshSetTriangles(*mesh, indices.data(), uint32_t(indices.size()), 0,
+                                     MeshTopology::kTriangles, 0, 0));
         EXPECT_TRUE(MeshSetBoneWeights(*mesh, weights.data(), uint32_t(weights.size())));
         std::vector<Matrix4x4f> poses(static_cast<size_t>(bindPoses));
         for (int32_t b = 0; b < bindPoses; ++b)
@@ -231,7 +233,8 @@ protected:
     PagedBuffer pages;
 };
 
-inline void ExpectFloatsNear(const std::vector<float>& actual, const std::vector<float>& expected, float tolerance)
+inline void ExpectFloatsNear(const std::vector<float>& actual, const std::vector<float>& expected,
+                             float tolerance)
 {
     ASSERT_EQ(actual.size(), expected.size());
     for (size_t i = 0; i < actual.size(); ++i)
