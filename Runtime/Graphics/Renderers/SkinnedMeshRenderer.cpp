@@ -360,10 +360,7 @@ void SkinnedMeshRenderer::ReleaseKeptSkinJob()
 void SkinnedMeshRenderer::SetUpdateWhenOffscreen(bool value)
 {
     if (SkinnedMeshRendererManager* manager = GetSkinnedMeshRendererManager())
-    {
-        m_UpdateWhenOffscreen = value;
         manager->SetOffscreen(*this, value);
-    }
     m_UpdateWhenOffscreen = value;
 }
 

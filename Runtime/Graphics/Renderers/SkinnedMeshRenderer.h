@@ -193,6 +193,13 @@ private:
     int32_t m_ManagerIndex = -1;
 };
 
+// The renderer's mesh (m_Mesh resolved), for the blend-shape binding, particle mesh shapes and the
+// animation module.
+inline Mesh* SkinnedMeshRendererGetMesh(const SkinnedMeshRenderer& renderer)
+{
+    return renderer.GetMesh();
+}
+
 // The per-vertex influence records of a mesh for n bones per vertex (BoneWeights4 for 4, BoneWeights2
 // for 2, one int32 bone index for 1), built on first use and kept by the mesh until its skin changes;
 // null without bone weights or for another n.
