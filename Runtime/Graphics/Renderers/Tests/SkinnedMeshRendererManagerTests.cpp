@@ -318,3 +318,34 @@ TEST_F(SkinnedManagerTest, RecordMatricesEqualTheTransforms)
             EXPECT_NEAR(fromRecord[b][i], fromTransforms[b][i], 1e-5f) << b << " " << i;
     EXPECT_FALSE(manager->GetBoneWorldMatrices(*rig.renderer, fromRecord, 4)) << "more than the bones";
 }
+
+// Moving the renderer's own transform into another hierarchy reassigns its slot: the record goes
+// stale. A bone destroyed below the key does too, and the rebuilt record treats it as missing.
+TEST_F(SkinnedManagerTest, ReassignedOrDestroyedTransformsMakeTheRecordStale)
+{
+    Rig rig = NewRig(NewStrip(3), 3);
+    Settle(*rig.renderer);
+    manager->RebuildDirtyRecords();
+    ASSERT_NE(manager->GetRecord(Slot(*rig.renderer)), nullptr);
+    GameObject* elsewhere = NewChild("Elsewhere", nullptr, Vector3f(0, 0, 0));
+    TransformSetParent(TransformOf(*rig.owner), &TransformOf(*elsewhere), TransformSetParentMode(0));
+    EXPECT_TRUE(manager->IsDirty(Slot(*rig.renderer)));
+    EXPECT_EQ(manager->GetRecord(Slot(*rig.renderer)), nullptr);
+
+    manager->RebuildDirtyRecords();
+    ASSERT_NE(manager->GetRecord(Slot(*rig.renderer)), nullptr);
+    DestroyObjectImmediately(rig.bones[2]);
+    EXPECT_TRUE(manager->IsDirty(Slot(*rig.renderer)));
+    manager->RebuildDirtyRecords();
+    const SkinnedRendererRecord* record = manager->GetRecord(Slot(*rig.renderer));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->boneNodes[2], 0) << "the destroyed bone has no node";
+    Matrix4x4f matrices[3];
+    ASSERT_TRUE(manager->GetBoneWorldMatrices(*rig.renderer, matrices, 3));
+    Matrix4x4f identity;
+    Matrix4x4fSetIdentity(identity);
+    EXPECT_TRUE(Matrix4x4fCompareApproximately(matrices[2], identity, 0.0f));
+    const std::vector<uint32_t> bits = AllSlots();
+    manager->UpdateFlaggedRenderers(bits.data(), 3);
+    EXPECT_EQ(rig.renderer->m_LastUpdateFrame, 3);
+}
