@@ -922,7 +922,7 @@ void SkinnedMeshRendererManager::UpdateChangedRenderers(const TransformAccess* t
     // Prepare.
     RebuildDirtyRecords();
     const bool trackHandled = m_UpdateThisFrame.m_Count != 0;
-    m_LastHandledSetCount = trackHandled ? kSkinnedMaxUpdateGroups : 0;
+    m_LastTrackedHandled = trackHandled;
     dynamic_array<uint32_t> handled(kMemTempAlloc);
     if (trackHandled)
         handled.resize(words, 0u);

@@ -118,8 +118,10 @@ public:
     SkinnedMeshRenderer* GetRenderer(uint32_t slot) const;
     int32_t GetRootSystem() const { return m_RootSystem; }
     int32_t GetRendererSystem() const { return m_RendererSystem; }
-    // Handled sets allocated by the last UpdateChangedRenderers (0 when nothing was tracked).
-    int32_t GetLastHandledSetCount() const { return m_LastHandledSetCount; }
+    // Whether the last UpdateChangedRenderers tracked the renderers it handled (this frame's set was
+    // not empty), and so allocated the handled set. The changed transforms' renderers are sorted
+    // into job and main-thread lists on the main thread, so one handled set serves every job.
+    bool GetLastTrackedHandled() const { return m_LastTrackedHandled; }
     // Jobs scheduled by the last UpdateFlaggedRenderers.
     int32_t GetLastGroupJobCount() const { return m_LastGroupJobCount; }
 
@@ -156,7 +158,7 @@ private:
     int32_t m_Buckets[kSkinnedHashBucketCount];
     int32_t m_RootSystem = -1;
     int32_t m_RendererSystem = -1;
-    int32_t m_LastHandledSetCount = 0;
+    bool m_LastTrackedHandled = false;
     int32_t m_LastGroupJobCount = 0;
 };
 

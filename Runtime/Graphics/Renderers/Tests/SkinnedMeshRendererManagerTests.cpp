@@ -161,8 +161,8 @@ TEST_F(SkinnedManagerTest, AChangeBelowTheKeyMakesEveryRecordOfItStale)
     EXPECT_FALSE(keyInterested());
 }
 
-// Nothing visible, off-screen or rooted elsewhere: this frame's set stays empty and no handled sets
-// are made; an off-screen renderer fills it.
+// Nothing visible, off-screen or rooted elsewhere: this frame's set stays empty and no handled set
+// is made; an off-screen renderer fills it.
 TEST_F(SkinnedManagerTest, TheFramesSetStartsFromTheAlwaysUpdateRenderers)
 {
     Rig rig = NewRig(NewStrip(2), 2);
@@ -170,13 +170,13 @@ TEST_F(SkinnedManagerTest, TheFramesSetStartsFromTheAlwaysUpdateRenderers)
     const TransformAccess moved = Access(*rig.owner);
     manager->UpdateChangedRenderers(&moved, 1, 1);
     EXPECT_EQ(manager->GetAlwaysUpdateCount(), 0u);
-    EXPECT_EQ(manager->GetLastHandledSetCount(), 0);
+    EXPECT_FALSE(manager->GetLastTrackedHandled());
     EXPECT_EQ(rig.renderer->m_LastUpdateFrame, 1);
 
     rig.renderer->SetUpdateWhenOffscreen(true);
     EXPECT_TRUE(manager->IsAlwaysUpdate(Slot(*rig.renderer)));
     manager->UpdateChangedRenderers(nullptr, 0, 2);
-    EXPECT_EQ(manager->GetLastHandledSetCount(), kSkinnedMaxUpdateGroups);
+    EXPECT_TRUE(manager->GetLastTrackedHandled());
     EXPECT_EQ(manager->GetUpdateThisFrameCount(), 0u) << "cleared at the end";
     EXPECT_EQ(rig.renderer->m_LastUpdateFrame, 2) << "refreshed though its transform did not move";
 }
