@@ -1,14 +1,16 @@
 // Feeds arbitrary bytes to the stored forms of the render components: the first byte picks the
-// component (bit 7 set: with bits 3 to 7 all set the flare asset, else with bits 5 and 6 at 01 the
-// mesh filter, at 10 the mesh renderer, else the least renderer; else bit 6 set: the render settings; else
-// bit 5 set: the light; else the camera) and the reader (bits 0 and 1, FuzzObjectRead.h: the streamed read,
-// or the type-checked read in either byte order); for the render settings bits 2 to 5 pick the stored version
+// component (bit 7 set: with bits 3 to 7 at 11100 the skinned mesh renderer, at 11101 the sprite
+// renderer, at 11111 the flare asset, else with bits 5 and 6 at 01 the mesh filter, at 10 the mesh
+// renderer, else the least renderer; else bit 6 set: the render settings; else bit 5 set: the light;
+// else the camera) and the reader (bits 0 and 1, FuzzObjectRead.h: the streamed read, or the
+// type-checked read in either byte order); for the render settings bits 2 to 5 pick the stored version
 // the type-checked read takes (1 to 9, with the older versions' own fields). The rest is the stored object,
 // read into a fresh one. What was read is then made sound by the consistency check and used: a camera gives
 // its projection, view, clip, culling and skybox matrices, pixel rect, frustum sizes and shader near
 // and far; a renderer answers its materials and bounds; a mesh filter its mesh; a mesh renderer
 // resolves its meshes (none lives here) and answers zero bounds, no static-batch mesh and no node;
-// the render settings rebuild their ambient
+// a skinned mesh renderer resolves its mesh (none lives here) and answers no bones per vertex, no
+// active blend shape, no bone bounds and no node; the render settings rebuild their ambient
 // probe, set up fog and ambient and derive the indirect specular colour. The promises are checked:
 // a camera's field of view within 1e-5..179 and a far plane beyond the near one, both finite; the
 // render settings' fog density and halo strength within 0..1, a power-of-two reflection resolution
@@ -48,6 +50,7 @@
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Graphics/Renderers/Renderer.h"
 #include "Runtime/Graphics/Renderers/SpriteRenderer.h"
+#include "Runtime/Graphics/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Misc/EngineClassList.h"
@@ -56,6 +59,7 @@
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {
@@ -164,6 +168,7 @@ TypeTree* g_MeshFilterTree = nullptr;
 TypeTree* g_MeshRendererTree = nullptr;
 TypeTree* g_FlareTree = nullptr;
 TypeTree* g_SpriteRendererTree = nullptr;
+TypeTree* g_SkinnedMeshRendererTree = nullptr;
 constexpr int kRenderSettingsVersionCount = 9;
 // The render settings' tree at stored versions 1 to 9.
 TypeTree* g_RenderSettingsTrees[kRenderSettingsVersionCount] = {};
@@ -229,6 +234,12 @@ SpriteRenderer* NewSpriteRenderer()
 {
     return static_cast<SpriteRenderer*>(ProduceObjectFromType(nullptr, SpriteRenderer::GetClassRuntimeType(),
                                                               0, kMemBaseObject, kCreateObjectDefault));
+}
+
+SkinnedMeshRenderer* NewSkinnedMeshRenderer()
+{
+    return static_cast<SkinnedMeshRenderer*>(ProduceObjectFromType(
+        nullptr, SkinnedMeshRenderer::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
 }
 
 FuzzBoxRenderer* NewRenderer()
@@ -406,6 +417,22 @@ void WriteSeeds(const char* folder)
         write(*renderer, 0xE8);
         DeleteObjectInternal(renderer);
     }
+    // Skinned mesh renderers: without and with bones, weights, a root bone and a box.
+    for (int bones : {0, 3})
+    {
+        SkinnedMeshRenderer* renderer = NewSkinnedMeshRenderer();
+        renderer->SetMaterialCount(bones == 0 ? 1 : 2);
+        renderer->SetQuality(bones == 0 ? kSkinQualityAuto : kSkinQualityTwoBones);
+        renderer->SetUpdateWhenOffscreen(bones != 0);
+        renderer->SetSharedMesh(PPtr<Mesh>::FromInstanceID(bones * 2));
+        std::vector<PPtr<Transform>> references;
+        for (int b = 0; b < bones; ++b)
+            references.push_back(PPtr<Transform>::FromInstanceID(2 * b + 4));
+        renderer->SetBones(references.data(), references.size());
+        renderer->SetLocalAABB(AABB(Vector3f(0, float(bones), 0), Vector3f(1, 2, 3)));
+        write(*renderer, 0xE0);
+        DeleteObjectInternal(renderer);
+    }
     if (const char* dataFolder = std::getenv("RENDER_COMPONENTS_SEED_DATA"))
         WriteBuilderSeeds(folder, dataFolder, index);
 }
@@ -421,6 +448,7 @@ void SetUp()
     g_MeshRendererTree = FuzzTypeTreeOf(NewMeshRenderer());
     g_FlareTree = FuzzTypeTreeOf(NewFlare());
     g_SpriteRendererTree = FuzzTypeTreeOf(NewSpriteRenderer());
+    g_SkinnedMeshRendererTree = FuzzTypeTreeOf(NewSkinnedMeshRenderer());
     for (int16_t version = 1; version <= kRenderSettingsVersionCount; ++version)
     {
         TypeTree* tree = FuzzTypeTreeOf(NewOldRenderSettings(version));
@@ -599,6 +627,36 @@ void UseSpriteRenderer(SpriteRenderer& renderer)
                         renderer.GetSpriteTileMode());
     (void)sink;
 }
+
+void UseSkinnedMeshRenderer(SkinnedMeshRenderer& renderer)
+{
+    renderer.CheckConsistency();
+    renderer.RefreshResolvedMesh();
+    // No mesh and no transform live here: nothing to skin, bound or draw, whatever was stored.
+    FuzzRequire(renderer.GetResolvedMesh() == nullptr);
+    FuzzRequire(renderer.GetSkinBonesPerVertex(true) == 0 && renderer.CountActiveBlendShapes() == 0);
+    AABB box;
+    FuzzRequire(!renderer.ComputeBoundsFromBones(box));
+    const int32_t bones = int32_t(renderer.GetBones().size());
+    dynamic_array<Matrix4x4f> matrices(kMemTempAlloc);
+    matrices.resize(size_t(bones > 0 && bones < 64 ? bones : 1));
+    Vector3f min, max;
+    FuzzRequire(!renderer.CalculateBoneBounds(matrices.data(), int32_t(matrices.size()), min, max));
+    renderer.UpdateSkinnedTransformInfo();
+    RenderNodeQueue queue(kMemRenderer);
+    queue.m_Nodes.push_back(RenderNode());
+    PagedBuffer pages;
+    pages.m_Allocator = &queue.m_PageAllocator;
+    RenderNodeSetup setup;
+    setup.pages = &pages;
+    FuzzRequire(renderer.AddAsRenderNode(queue, setup) == -1);
+    RenderNodeQueueClear(queue, false);
+    volatile float sink = renderer.GetBlendShapeWeight(0) + renderer.GetStoredAABB().m_Extent.x;
+    sink = sink + float(renderer.GetQuality()) + float(renderer.GetBlendShapeWeights().size());
+    for (int32_t i = 0; i < bones && i < 4; ++i)
+        sink = sink + float(renderer.GetBones()[size_t(i)].GetInstanceID());
+    (void)sink;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -613,7 +671,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     if ((data[0] & 0x80) != 0)
     {
-        if ((data[0] & 0xF8) == 0xF8)
+        if ((data[0] & 0xF8) == 0xE0)
+            FuzzReadUseDelete(data, size, *g_SkinnedMeshRendererTree, NewSkinnedMeshRenderer,
+                              UseSkinnedMeshRenderer);
+        else if ((data[0] & 0xF8) == 0xF8)
             FuzzReadUseDelete(data, size, *g_FlareTree, NewFlare, UseFlare);
         else if ((data[0] & 0xF8) == 0xE8)
             FuzzReadUseDelete(data, size, *g_SpriteRendererTree, NewSpriteRenderer, UseSpriteRenderer);

@@ -16,6 +16,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
 #include "Runtime/Definitions/MeshFilterCalls.h"
+#include "Runtime/Definitions/SkinnedMeshRendererCalls.h"
 #include "Runtime/Definitions/SpriteCalls.h"
 #include "Runtime/Definitions/SpriteRendererCalls.h"
 #include "ScriptingRuntime/InternalCalls.h"
@@ -222,28 +223,28 @@ CORE_BOUND_PROPERTY(MeshRenderer, Object*, additionalVertexStreams)
 
 // ---- SkinnedMeshRenderer ----
 
-CORE_FORWARD_PROPERTY(SkinnedMeshRenderer, SkinQuality, quality, "RazezAraruz.SkinQuality")
-CORE_FORWARD_PROPERTY(SkinnedMeshRenderer, bool, updateWhenOffscreen, "System.Boolean")
-CORE_FORWARD_PROPERTY(SkinnedMeshRenderer, Transform*, rootBone, "RazezAraruz.Transform")
-CORE_FORWARD_PROPERTY(SkinnedMeshRenderer, scripting::Array*, bones, "RazezAraruz.Transform[]")
-CORE_FORWARD_PROPERTY(SkinnedMeshRenderer, Object*, sharedMesh, "RazezAraruz.Mesh")
-CORE_FORWARD_PROPERTY(SkinnedMeshRenderer, bool, skinnedMotionVectors, "System.Boolean")
+// Bound: their texts are shared with the bindings (Runtime/Definitions/SkinnedMeshRendererCalls.h).
+#define CORE_SKINNED_PROPERTY(Type, Name)                                                                    \
+    CORE_PROPERTY_OVER(SCRIPTING_INTERNAL_CALL, SkinnedMeshRenderer, Type, Name,                             \
+                       icall::SkinnedMeshRenderer::get_##Name, icall::SkinnedMeshRenderer::set_##Name)
+CORE_SKINNED_PROPERTY(SkinQuality, quality)
+CORE_SKINNED_PROPERTY(bool, updateWhenOffscreen)
+CORE_SKINNED_PROPERTY(Transform*, rootBone)
+CORE_SKINNED_PROPERTY(scripting::Array*, bones)
+CORE_SKINNED_PROPERTY(Object*, sharedMesh)
+CORE_SKINNED_PROPERTY(bool, skinnedMotionVectors)
+#undef CORE_SKINNED_PROPERTY
 
 namespace
 {
-SCRIPTING_LATER_INTERNAL_CALL(g_Skinned_GetBlendShapeWeight,
-                              "RazezAraruz.SkinnedMeshRenderer::GetBlendShapeWeight(System.Int32)",
-                              float(SkinnedMeshRenderer*, std::int32_t));
-SCRIPTING_LATER_INTERNAL_CALL(
-    g_Skinned_SetBlendShapeWeight,
-    "RazezAraruz.SkinnedMeshRenderer::SetBlendShapeWeight(System.Int32,System.Single)",
-    void(SkinnedMeshRenderer*, std::int32_t, float));
-SCRIPTING_LATER_INTERNAL_CALL(g_Skinned_GetLocalAABB,
-                              "RazezAraruz.SkinnedMeshRenderer::GetLocalAABB_Injected(RazezAraruz.Bounds&)",
-                              void(SkinnedMeshRenderer*, Bounds*));
-SCRIPTING_LATER_INTERNAL_CALL(g_Skinned_SetLocalAABB,
-                              "RazezAraruz.SkinnedMeshRenderer::SetLocalAABB_Injected(RazezAraruz.Bounds&)",
-                              void(SkinnedMeshRenderer*, Bounds*));
+SCRIPTING_INTERNAL_CALL(g_Skinned_GetBlendShapeWeight, icall::SkinnedMeshRenderer::GetBlendShapeWeight,
+                        float(SkinnedMeshRenderer*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_Skinned_SetBlendShapeWeight, icall::SkinnedMeshRenderer::SetBlendShapeWeight,
+                        void(SkinnedMeshRenderer*, std::int32_t, float));
+SCRIPTING_INTERNAL_CALL(g_Skinned_GetLocalAABB, icall::SkinnedMeshRenderer::GetLocalAABB_Injected,
+                        void(SkinnedMeshRenderer*, Bounds*));
+SCRIPTING_INTERNAL_CALL(g_Skinned_SetLocalAABB, icall::SkinnedMeshRenderer::SetLocalAABB_Injected,
+                        void(SkinnedMeshRenderer*, Bounds*));
 } // namespace
 
 float SkinnedMeshRenderer::GetBlendShapeWeight(std::int32_t index)

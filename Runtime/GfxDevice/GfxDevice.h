@@ -419,6 +419,18 @@ public:
     virtual void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* /*buffer*/) {}
     virtual void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* /*buffer*/, SkinPoseData* /*pose*/) {}
     virtual void SkinMeshOnGPU() {}
+    // One GPU skinning request with a pose buffer: vertexCount vertices of the source streams
+    // (layout as the mesh's channels) into destination, written packed (position, then normal and
+    // tangent as outputFlags bits 1 and 2 ask). False when the device cannot skin on the GPU, and
+    // the caller skins on the CPU instead.
+    virtual bool SkinOnGPUWithPose(const VertexStreamSource* /*sources*/, int /*sourceCount*/,
+                                   GPUSkinPoseBuffer* /*pose*/, GfxBuffer* /*destination*/,
+                                   int /*vertexCount*/, int /*bonesPerVertex*/,
+                                   const VertexChannelsInfo& /*layout*/, uint32_t /*outputFlags*/,
+                                   bool /*executeNow*/)
+    {
+        return false;
+    }
     // Skins vertexCount vertices of sourceVertices (position, optional normal and tangent: channelMask)
     // with skinWeights (1, 2 or 4 bones per vertex) and the bone matrices into output, with the
     // built-in skinning compute shader (BuiltinComputeShader.h); nothing without it.

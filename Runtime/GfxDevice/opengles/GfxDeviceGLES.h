@@ -397,6 +397,12 @@ public:
     void SkinOnGPU(const VertexStreamSource* sources, int sourceCount, GPUSkinPoseBuffer* pose,
                    GfxBuffer* destination, int vertexCount, int bonesPerVertex, const VertexChannelsInfo& layout,
                    uint32_t outputFlags, bool executeNow);
+    // The engine's request: the mesh's channel layout mapped onto SkinOnGPU's (position, normal,
+    // tangent, bone indices in 5, weights in 6); false where SkinOnGPU cannot run (no pose buffers
+    // on this context, or bone indices stored as integers).
+    bool SkinOnGPUWithPose(const VertexStreamSource* sources, int sourceCount, GPUSkinPoseBuffer* pose,
+                           GfxBuffer* destination, int vertexCount, int bonesPerVertex,
+                           const VertexChannelsInfo& layout, uint32_t outputFlags, bool executeNow) override;
     // Runs the queued requests under one rasterizer-discard section, by program, and empties it.
     void ExecuteSkinningJobs();
     // Deletes the shared fragment shader and every cached program (the device's GL resources go;

@@ -145,6 +145,32 @@ const GfxDeviceGLES::SkinningProgramGLES* GfxDeviceGLES::GetSkinningProgram(uint
     return &m_SkinningPrograms.emplace(key, entry).first->second;
 }
 
+bool GfxDeviceGLES::SkinOnGPUWithPose(const VertexStreamSource* sources, int sourceCount,
+                                      GPUSkinPoseBuffer* pose, GfxBuffer* destination, int vertexCount,
+                                      int bonesPerVertex, const VertexChannelsInfo& layout,
+                                      uint32_t outputFlags, bool executeNow)
+{
+    // The mesh's blend-weight and blend-index channels (the last two of its fourteen), and the
+    // formats (float, half) the skinning programs read bone indices in: integer indices would be
+    // bound as integer attributes, which the programs' float inputs cannot take.
+    constexpr size_t kMeshBlendWeight = 12;
+    constexpr size_t kMeshBlendIndices = 13;
+    constexpr uint8_t kLastFloatFormat = 1;
+    const auto* feedback = dynamic_cast<TransformFeedbackSkinPoseBuffer*>(pose);
+    if (feedback == nullptr || feedback->Method() == nullptr ||
+        layout.channels[kMeshBlendIndices][2] > kLastFloatFormat)
+        return false;
+    VertexChannelsInfo mapped;
+    std::memcpy(mapped.channels[0], layout.channels[0], 4);
+    std::memcpy(mapped.channels[1], layout.channels[1], 4);
+    std::memcpy(mapped.channels[2], layout.channels[2], 4);
+    std::memcpy(mapped.channels[5], layout.channels[kMeshBlendIndices], 4);
+    std::memcpy(mapped.channels[6], layout.channels[kMeshBlendWeight], 4);
+    SkinOnGPU(sources, sourceCount, pose, destination, vertexCount, bonesPerVertex, mapped, outputFlags,
+              executeNow);
+    return true;
+}
+
 void GfxDeviceGLES::SkinOnGPU(const VertexStreamSource* sources, int sourceCount, GPUSkinPoseBuffer* poseBuffer,
                               GfxBuffer* destination, int vertexCount, int bonesPerVertex,
                               const VertexChannelsInfo& layout, uint32_t outputFlags, bool executeNow)

@@ -36,6 +36,8 @@ constexpr uint32_t kBufferUsageDynamic = 1;
 constexpr uint32_t kBufferUsageStreamed = 2;
 // Graphics capability: meshes are skinned on the device.
 constexpr uint32_t kCapsMeshComputeSkinning = 1u << 0;
+// Shader capability: compute shaders (and so raw compute buffers) are available.
+constexpr uint32_t kShaderCapsCompute = 0x4000u;
 constexpr uint32_t kComputeSkinnedChannels =
     VertexChannelBit(VertexChannel::kPosition) | VertexChannelBit(VertexChannel::kNormal) |
     VertexChannelBit(VertexChannel::kTangent) | VertexChannelBit(VertexChannel::kBlendWeight) |
@@ -155,7 +157,7 @@ bool RegisterMeshClass(const char* moduleName)
 Mesh::Mesh(MemLabelId label, ObjectCreationMode mode)
     : NamedObject(label, mode), m_SharedData(SharedMeshDataConstruct(label)),
       m_RenderingData(SharedMeshRenderingDataConstruct(label)), m_Shapes(label), m_BoneNameHashes(label),
-      m_BonesBounds(label), m_BoneWeights4Cache(label)
+      m_BonesBounds(label), m_BoneWeights4Cache(label), m_SkinInfluences1(label), m_SkinInfluences2(label)
 {
     m_SharedData->subMeshes.push_back(SubMesh());
     m_Users.previous = m_Users.next = &m_Users;
@@ -403,6 +405,8 @@ void MeshClearSkinCaches(Mesh& mesh)
     mesh.m_BonesBounds.clear();
     mesh.m_MaxBoneIndex = -1;
     mesh.m_BoneWeights4Cache.clear();
+    mesh.m_SkinInfluences1.clear();
+    mesh.m_SkinInfluences2.clear();
 }
 
 void MeshSetChannelsDirty(Mesh& mesh, uint32_t channelMask, bool indicesChanged)
@@ -615,8 +619,12 @@ void MeshCreateMesh(Mesh& mesh)
     {
         const VertexData& vertices = data->vertexData;
         const bool usable = vertices.IsConsistent();
-        const bool computeSkinning =
-            MeshHasBoneWeights(mesh) && (GetGraphicsCaps().meshFlags & kCapsMeshComputeSkinning) != 0;
+        // Raw buffers only where compute exists: a device that skins on the GPU without compute
+        // (transform feedback) cannot make them, and the skinned streams would stay empty.
+        const GraphicsCaps& caps = GetGraphicsCaps();
+        const bool computeSkinning = MeshHasBoneWeights(mesh) &&
+                                     (caps.meshFlags & kCapsMeshComputeSkinning) != 0 &&
+                                     (caps.shaderCaps & kShaderCapsCompute) != 0;
         for (int stream = 0; stream < kMaxVertexStreams; ++stream)
         {
             const uint32_t stride = vertices.GetStreamStride(stream);

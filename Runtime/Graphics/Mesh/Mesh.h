@@ -30,6 +30,7 @@
 #include "Runtime/Graphics/Mesh/MeshBlendShape.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/Mesh/SkinningKernels.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
@@ -132,6 +133,9 @@ public:
     int32_t m_MaxBoneIndex = -1;
     // The four-bone records converted from a skin stored in another layout (empty until asked for).
     dynamic_array<BoneWeights4> m_BoneWeights4Cache;
+    // The skin as one bone index a vertex and as two normalised influences a vertex (GetSkinInfluences).
+    dynamic_array<int32_t> m_SkinInfluences1;
+    dynamic_array<BoneWeights2> m_SkinInfluences2;
     MeshCollisionData m_CollisionData;
     int32_t m_MeshUsageFlags = 0;
     uint32_t m_MeshID = 0;

@@ -129,27 +129,6 @@ void AcquireMaterialRecords(const Renderer& renderer, SharedMaterialData** recor
     }
 }
 
-bool SetNodeMaterials(const Renderer& renderer, PagedBuffer& pages, RenderNode& node)
-{
-    const int32_t count = renderer.GetMaterialCount();
-    if (count <= 0)
-        return RenderNodeSetMaterials(nullptr, 0, pages, node);
-    SharedMaterialData* stackRecords[kStackMaterials];
-    dynamic_array<SharedMaterialData*> heapRecords(kMemTempAlloc);
-    SharedMaterialData** records = stackRecords;
-    if (count > kStackMaterials)
-    {
-        heapRecords.resize(size_t(count));
-        records = heapRecords.data();
-    }
-    AcquireMaterialRecords(renderer, records, count);
-    const bool set = RenderNodeSetMaterials(records, count, pages, node);
-    for (int32_t i = 0; i < count; ++i)
-        if (records[i] != nullptr)
-            records[i]->Release();
-    return set;
-}
-
 void UpdateMeshRenderers(const RendererUpdateJobData& data, RendererType type,
                          const TransformAccess* transforms, const uint64_t* changeBits, size_t count)
 {
@@ -192,6 +171,27 @@ bool RegisterMeshRendererEngineClass()
     return MeshRenderer::RegisterClass("Core", extras);
 }
 } // namespace
+
+bool RendererSetNodeMaterials(const Renderer& renderer, PagedBuffer& pages, RenderNode& node)
+{
+    const int32_t count = renderer.GetMaterialCount();
+    if (count <= 0)
+        return RenderNodeSetMaterials(nullptr, 0, pages, node);
+    SharedMaterialData* stackRecords[kStackMaterials];
+    dynamic_array<SharedMaterialData*> heapRecords(kMemTempAlloc);
+    SharedMaterialData** records = stackRecords;
+    if (count > kStackMaterials)
+    {
+        heapRecords.resize(size_t(count));
+        records = heapRecords.data();
+    }
+    AcquireMaterialRecords(renderer, records, count);
+    const bool set = RenderNodeSetMaterials(records, count, pages, node);
+    for (int32_t i = 0; i < count; ++i)
+        if (records[i] != nullptr)
+            records[i]->Release();
+    return set;
+}
 
 REGISTER_ENGINE_CLASS("MeshRenderer", kEngineClassOrderBehaviours + 24, &RegisterMeshRendererEngineClass);
 
@@ -352,7 +352,7 @@ bool MeshRendererBuildNode(MeshRenderer& renderer, RenderNodeQueue& queue, const
     node.materialData = nullptr;
     node.materialCount = 0;
     node.materialEntry = RenderNodeMaterialEntry();
-    bool complete = SetNodeMaterials(renderer, *setup.pages, node);
+    bool complete = RendererSetNodeMaterials(renderer, *setup.pages, node);
     if (setup.lightProbeContext != nullptr)
         RenderNodeSetProbeData(renderer.m_ProbeAnchor.GetInstanceID(), nullptr, 0xFFFF,
                                setup.lightProbeContext, node);

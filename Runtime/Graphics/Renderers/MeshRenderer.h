@@ -76,5 +76,8 @@ private:
 bool MeshRendererBuildNode(MeshRenderer& renderer, RenderNodeQueue& queue, const RenderNodeSetup& setup);
 // The mesh node's callbacks: draws a sub-mesh of the node's record with the node's world matrix, and
 // drops the record's references when the queue is cleared.
+// The node's material list from the renderer's materials (the fallback record for one not loaded);
+// false when the queue's pages could not hold it.
+bool RendererSetNodeMaterials(const Renderer& renderer, PagedBuffer& pages, RenderNode& node);
 void MeshRenderNodeDraw(GfxDevice& device, const RenderNode& node, int32_t subMesh, uint32_t flags);
 void MeshRenderNodeCleanup(RenderNode* nodes, int32_t index);

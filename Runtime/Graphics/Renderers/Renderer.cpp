@@ -381,6 +381,7 @@ void Renderer::CompleteSceneEntry()
     m_PreviousMatrixFrame = -1;
     if (RendererUpdateTable* table = GetRendererUpdateTable())
         table->SetTypeInterest(*this);
+    OnAddedToScene();
 }
 
 void Renderer::LeaveScene()
@@ -392,6 +393,7 @@ void Renderer::LeaveScene()
     if (handle < 0)
         return;
     GetRendererRegistry().RemoveRenderer(handle);
+    OnRemovedFromScene();
     if (IsVisible())
         BecameInvisible();
 }

@@ -107,6 +107,10 @@ public:
     bool IsVisible() const { return (m_Flags & kRendererFlagsVisible) != 0; }
 
     bool IsInScene() const { return GetSceneHandle() != -1; }
+    // Hooks of the kinds: after the scene entry is complete, and after the renderer left the scene
+    // (before it is told it became invisible).
+    virtual void OnAddedToScene() {}
+    virtual void OnRemovedFromScene() {}
     // The rest of the entry once the registry added the node (its entered-scene hook): LOD fields,
     // scene mask, the previous-matrix stamp and the kind's transform interest.
     void CompleteSceneEntry();

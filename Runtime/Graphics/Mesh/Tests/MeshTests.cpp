@@ -267,26 +267,31 @@ TEST_F(MeshTest, UploadDescriptorsAndDynamicRewrites)
     EXPECT_EQ(device.LiveBufferCount(), 0u);
 }
 
-// With device skinning, a skinned mesh's streams get raw access and a compute ID, which the buffer
-// keeps across re-creation and gives back when it goes.
+// With device skinning on a device with compute, a skinned mesh's streams get raw access and a
+// compute ID, which the buffer keeps across re-creation and gives back when it goes. Without compute
+// (skinning through transform feedback) they stay plain vertex buffers.
 TEST_F(MeshTest, ComputeSkinnedStreamsTakeAndKeepAComputeID)
 {
     struct Case
     {
         uint32_t meshFlags;
+        uint32_t shaderCaps;
         bool skinned;
         uint32_t target;
         bool computeID;
         size_t liveIDs; // the skin has a stream of its own, which takes an ID as well
     };
     const Case cases[] = {
-        {1, true, kGfxBufferTargetVertex | (1u << 2), true, 2},
-        {1, false, kGfxBufferTargetVertex, false, 0},
-        {0, true, kGfxBufferTargetVertex, false, 0},
+        {1, 0x4000, true, kGfxBufferTargetVertex | (1u << 2), true, 2},
+        {1, 0x4000, false, kGfxBufferTargetVertex, false, 0},
+        {0, 0x4000, true, kGfxBufferTargetVertex, false, 0},
+        {1, 0, true, kGfxBufferTargetVertex, false, 0},
     };
+    const uint32_t keptShaderCaps = GetGraphicsCaps().shaderCaps;
     for (const Case& c : cases)
     {
         GetGraphicsCaps().meshFlags = c.meshFlags;
+        GetGraphicsCaps().shaderCaps = c.shaderCaps;
         Mesh* mesh = MakeTriangleMesh(3, {0, 1, 2});
         if (c.skinned)
             ASSERT_TRUE(MeshAddChannels(*mesh, kSkin));
@@ -308,6 +313,7 @@ TEST_F(MeshTest, ComputeSkinnedStreamsTakeAndKeepAComputeID)
         EXPECT_TRUE(device.liveComputeIDs.empty());
         EXPECT_EQ(device.LiveBufferCount(), 0u);
     }
+    GetGraphicsCaps().shaderCaps = keptShaderCaps;
 }
 
 TEST_F(MeshTest, UploadingWithoutReadabilityDropsTheDataUnlessSkinnedOrKept)

@@ -1,0 +1,230 @@
+// The skinning pipeline: which path a renderer takes, what the per-frame pass skins, the records
+// for meshes with and without a skin, the buffers kept for motion vectors, and the matrix outputs.
+#include "Runtime/Graphics/Renderers/Tests/SkinnedTestSupport.h"
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Tests/LogCapture.h"
+
+using namespace skinnedtests;
+
+namespace
+{
+class SkinningPipelineTest : public SkinnedTest
+{
+protected:
+    void TearDown() override
+    {
+        GetGraphicsCaps().meshFlags = keptMeshFlags;
+        SetManagerInContext(kManagerPlayerSettings, nullptr);
+        SkinnedTest::TearDown();
+    }
+    void EnableGPUSkinning()
+    {
+        auto* settings = NewManagerObject<PlayerSettings>();
+        ASSERT_NE(settings, nullptr);
+        settings->gpuSkinning = true;
+        SetManagerInContext(kManagerPlayerSettings, settings);
+        GetGraphicsCaps().meshFlags |= 1u;
+        ASSERT_TRUE(IsGPUSkinningEnabled());
+    }
+    // One blend-shape channel moving vertex 0 by (0, 1, 0) at full weight 100.
+    static void AddLiftShape(Mesh& mesh)
+    {
+        BlendShapeData& shapes = mesh.m_Shapes;
+        BlendShapeVertex delta;
+        delta.vertex = Vector3f(0, 1, 0);
+        delta.index = 0;
+        shapes.vertices.push_back(delta);
+        MeshBlendShape frame;
+        frame.vertexCount = 1;
+        shapes.shapes.push_back(frame);
+        shapes.fullWeights.push_back(100.0f);
+        MeshBlendShapeChannel channel;
+        channel.frameCount = 1;
+        shapes.channels.push_back(channel);
+    }
+
+    uint32_t keptMeshFlags = GetGraphicsCaps().meshFlags;
+};
+} // namespace
+
+// With GPU skinning on, an active blend shape keeps a renderer on the CPU (shape applied, then the
+// bones); without one the GPU path is chosen, and a device that cannot skin on the GPU hands it back
+// to the CPU.
+TEST_F(SkinningPipelineTest, ActiveBlendShapesKeepARendererOnTheCPU)
+{
+    EnableGPUSkinning();
+    Mesh* mesh = NewStrip(2);
+    AddLiftShape(*mesh);
+    Rig rig = NewRig(mesh, 2);
+    TransformSetLocalPosition(Access(*rig.bones[0]), Vector3f(0, 0, 2));
+    EXPECT_TRUE(CanSkinOnGPU(*rig.renderer));
+    rig.renderer->SetBlendShapeWeight(0, 50.0f);
+    EXPECT_FALSE(CanSkinOnGPU(*rig.renderer));
+    ASSERT_TRUE(PrepareSkinning(*rig.renderer));
+    const std::vector<float> floats = device.Floats(rig.renderer->GetSkinnedVertexBuffer());
+    ExpectFloatsNear({floats.begin(), floats.begin() + 6}, {0, 0.5f, 2, 0.5f, 0, 2}, 1e-5f);
+
+    rig.renderer->SetBlendShapeWeight(0, 0.0f);
+    EXPECT_TRUE(CanSkinOnGPU(*rig.renderer));
+    const int writes = device.writes;
+    ASSERT_TRUE(PrepareSkinning(*rig.renderer));
+    EXPECT_EQ(device.writes, writes + 1) << "skinned on the CPU after the device declined";
+    EXPECT_EQ(device.Floats(rig.renderer->GetSkinnedVertexBuffer())[1], 0.0f);
+}
+
+// The per-frame pass skins the visible and off-screen renderers without cloth, in slot order.
+TEST_F(SkinningPipelineTest, ThePerFramePassSkipsClothAndInvisibleRenderers)
+{
+    SkinnedMeshRendererManager* manager = GetSkinnedMeshRendererManager();
+    ASSERT_NE(manager, nullptr);
+    Rig visible = NewRig(NewStrip(2), 2);
+    Rig offscreen = NewRig(NewStrip(2), 2);
+    Rig hidden = NewRig(NewStrip(2), 2);
+    Rig cloth = NewRig(NewStrip(2), 2);
+    int clothSide = 0;
+    cloth.renderer->m_Cloth = &clothSide;
+    manager->SetVisible(*visible.renderer, true);
+    manager->SetVisible(*cloth.renderer, true);
+    offscreen.renderer->SetUpdateWhenOffscreen(true);
+    dynamic_array<SkinnedMeshRenderer*> skinned;
+    manager->SkinAllVisibleSkinnedMeshes(false, &skinned);
+    EXPECT_EQ((std::vector<SkinnedMeshRenderer*>(skinned.begin(), skinned.end())),
+              (std::vector<SkinnedMeshRenderer*>{visible.renderer, offscreen.renderer}));
+    EXPECT_NE(visible.renderer->GetSkinnedVertexBuffer(), nullptr);
+    EXPECT_NE(offscreen.renderer->GetSkinnedVertexBuffer(), nullptr);
+    EXPECT_EQ(hidden.renderer->GetSkinnedVertexBuffer(), nullptr);
+    EXPECT_EQ(cloth.renderer->GetSkinnedVertexBuffer(), nullptr);
+    // The player-loop callback runs the same pass.
+    manager->SetVisible(*hidden.renderer, true);
+    UpdateAllSkinnedMeshesCallback();
+    EXPECT_NE(hidden.renderer->GetSkinnedVertexBuffer(), nullptr);
+    cloth.renderer->m_Cloth = nullptr;
+}
+
+// A mesh with bind poses but no bone weights has no skin: no influences, no matrices, its vertices
+// copied as they are; with weights every bind pose gets a matrix.
+TEST_F(SkinningPipelineTest, BindPosesWithoutWeightsAreNoSkin)
+{
+    struct Case
+    {
+        const char* name;
+        bool weights;
+        int32_t boneCount;
+    };
+    for (const Case& c : {Case{"no weights", false, 0}, Case{"weights", true, 2}})
+    {
+        SCOPED_TRACE(c.name);
+        Mesh* mesh = NewStrip(2);
+        if (!c.weights)
+            ASSERT_TRUE(MeshSetBoneWeights(*mesh, nullptr, 0));
+        Rig rig = NewRig(mesh, 2);
+        TransformSetLocalRotation(Access(*rig.bones[1]), RotationZ(90.0f));
+        SkinJobRecord* record = PrepareSkinJob(*rig.renderer, false, nullptr);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->boneCount, c.boneCount);
+        EXPECT_EQ(record->influences != nullptr, c.weights);
+        EXPECT_EQ(record->vertexCount, 5u);
+        ReleaseSkinJobRecord(record);
+        ASSERT_TRUE(PrepareSkinning(*rig.renderer));
+        const std::vector<float> xy = SkinnedXY(*rig.renderer);
+        ASSERT_EQ(xy.size(), 10u);
+        EXPECT_NEAR(xy[9], c.weights ? 1.0f : 0.0f, 1e-5f) << "the last vertex's y";
+    }
+}
+
+// With motion vectors the update swaps the buffers, so after two skins the previous buffer holds
+// the older pose; without them only one buffer is ever made.
+TEST_F(SkinningPipelineTest, MotionVectorsKeepTheOlderPose)
+{
+    SkinnedMeshRendererManager* manager = GetSkinnedMeshRendererManager();
+    for (const bool motion : {true, false})
+    {
+        SCOPED_TRACE(motion ? "motion vectors" : "none");
+        Rig rig = NewRig(NewStrip(2), 2);
+        rig.renderer->SetSkinnedMotionVectors(motion);
+        rig.renderer->SetUpdateWhenOffscreen(true);
+        const int created = device.created;
+        std::vector<uint32_t> bits((manager->GetSlotCount() + 31) / 32 + 1, 0u);
+        bits[uint32_t(rig.renderer->GetManagerIndex()) >> 5] |= 1u << (rig.renderer->GetManagerIndex() & 31);
+        for (int frame = 1; frame <= 2; ++frame)
+        {
+            TransformSetLocalRotation(Access(*rig.bones[1]), RotationZ(frame == 1 ? 90.0f : 180.0f));
+            manager->UpdateFlaggedRenderers(bits.data(), frame);
+            manager->SkinAllVisibleSkinnedMeshes(false);
+        }
+        if (motion)
+        {
+            EXPECT_EQ(device.created, created + 2);
+            const std::vector<float> older = device.Floats(rig.renderer->GetPreviousSkinnedVertexBuffer());
+            const std::vector<float> newer = device.Floats(rig.renderer->GetSkinnedVertexBuffer());
+            ASSERT_EQ(older.size(), 15u);
+            ASSERT_EQ(newer.size(), 15u);
+            EXPECT_NEAR(older[12], 1.0f, 1e-5f); // the last vertex at (1, 1) after the quarter turn
+            EXPECT_NEAR(older[13], 1.0f, 1e-5f);
+            EXPECT_NEAR(newer[12], 0.0f, 1e-5f); // and at (0, 0) after the half turn
+            EXPECT_NEAR(newer[13], 0.0f, 1e-5f);
+        }
+        else
+        {
+            EXPECT_EQ(device.created, created + 1);
+            EXPECT_EQ(rig.renderer->GetPreviousSkinnedVertexBuffer(), nullptr);
+        }
+    }
+}
+
+// A misaligned output is reported and still used; matrix outputs are 64-byte aligned and counted.
+TEST_F(SkinningPipelineTest, MatrixOutputsAreAlignedAndMisalignedOnesReported)
+{
+    alignas(16) uint8_t storage[80];
+    AnimatorSkinMatricesJobRecord record;
+    LogCapture log;
+    SetSkinMatricesOutput(record, reinterpret_cast<Matrix4x4f*>(storage + 4));
+    EXPECT_EQ(log.Count("Skin matrices must be 16-byte aligned"), 1u);
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(record.output), storage + 4);
+    SetSkinMatricesOutput(record, reinterpret_cast<Matrix4x4f*>(storage));
+    EXPECT_EQ(log.Count("Skin matrices must be 16-byte aligned"), 1u);
+
+    MatrixArrayJobOutput* output = AllocateMatrixArrayJobOutput(3);
+    ASSERT_NE(output, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(output->matrices) % 64, 0u);
+    EXPECT_EQ(output->count, 3);
+    RetainMatrixArrayJobOutput(output);
+    ReleaseMatrixArrayJobOutput(output);
+    EXPECT_EQ(output->refCount.load(), 1);
+    ReleaseMatrixArrayJobOutput(output);
+}
+
+// The skin matrices are W × bone × bind pose: an owner moved away leaves the skinned vertices in its
+// own space; sampling with another W moves them.
+TEST_F(SkinningPipelineTest, SkinMatricesAreInTheRootsSpace)
+{
+    Rig rig = NewRig(NewStrip(2), 2, -1, Vector3f(50, 0, 0));
+    ASSERT_TRUE(PrepareSkinning(*rig.renderer));
+    ExpectFloatsNear(SkinnedXY(*rig.renderer), {0, 0, 0.5f, 0, 1, 0, 1.5f, 0, 2, 0}, 1e-5f);
+    Matrix4x4f worldToOther;
+    Matrix4x4SetTranslate(worldToOther, Vector3f(0, -10, 0));
+    SkinJobRecord* record = PrepareSkinJobForSampling(*rig.renderer, worldToOther);
+    ASSERT_NE(record, nullptr);
+    EXPECT_NEAR(record->poseMatrices[1][12], 50.0f, 1e-5f);
+    EXPECT_NEAR(record->poseMatrices[1][13], -10.0f, 1e-5f);
+    ReleaseSkinJobRecord(record);
+}
+
+// A buffer the device cannot map for writing holds no skinned vertices: it is dropped, and the
+// renderer makes no node until a skin succeeds.
+TEST_F(SkinningPipelineTest, AnUnmappableBufferIsDroppedAndNotDrawn)
+{
+    Rig rig = NewRig(NewStrip(2), 2);
+    device.refuseWrites = true;
+    EXPECT_FALSE(PrepareSkinning(*rig.renderer));
+    EXPECT_EQ(rig.renderer->GetSkinnedVertexBuffer(), nullptr);
+    RenderNodeQueue queue(kMemRenderer);
+    EXPECT_EQ(BuildNode(*rig.renderer, queue), -1);
+    device.refuseWrites = false;
+    EXPECT_EQ(BuildNode(*rig.renderer, queue), 1);
+    EXPECT_NE(rig.renderer->GetSkinnedVertexBuffer(), nullptr);
+    RenderNodeQueueClear(queue, false);
+}
