@@ -120,6 +120,16 @@ void ClearCubemapGPUMaterials()
     std::fill(std::begin(g_Materials), std::end(g_Materials), 0);
 }
 
+void DestroyCubemapGPUMaterials()
+{
+    for (int32_t& id : g_Materials)
+    {
+        if (Object* material = FindObjectInInstanceIDMap(id); material != nullptr && material->Is<Material>())
+            DeleteObjectInternal(material);
+        id = 0;
+    }
+}
+
 int32_t GetCubeFaceDrawCount()
 {
     return g_FaceDraws;

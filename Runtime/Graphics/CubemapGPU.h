@@ -43,5 +43,7 @@ void DrawCubeFace(float depth, GfxDevice& device, Material& material, RenderText
 
 // Forgets the cached materials (they are not destroyed).
 void ClearCubemapGPUMaterials();
+// Destroys the cached materials and forgets them (at shutdown, and for tests).
+void DestroyCubemapGPUMaterials();
 // The draws made since the program started (for tests): quads drawn by DrawCubeFace.
 int32_t GetCubeFaceDrawCount();
