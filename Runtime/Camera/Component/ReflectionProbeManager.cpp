@@ -10,6 +10,7 @@
 #include "Runtime/Camera/Component/ReflectionProbeCapture.h"
 #include "Runtime/Camera/ReflectionProbeBlending.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderNodes.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
@@ -112,6 +113,28 @@ void FillSnapshot(ProbeCullingSnapshot& snapshot)
     snapshot.defaultBlendData = g_Manager->GetDefaultBlendData();
 }
 
+// A render node's probe box and its anchor's own probe.
+void SelectNodeProbes(int32_t anchorID, const AABB& worldBounds, AABB& selection, int16_t& anchorProbe,
+                      int16_t& anchorImportance)
+{
+    const ProbeSelection chosen = GetProbeSelectionBox(anchorID, worldBounds);
+    selection = AABB(chosen.center, chosen.extents);
+    anchorProbe = chosen.anchorProbeIndex;
+    anchorImportance = chosen.anchorProbeImportance;
+}
+
+// A render node's anchor position: the anchor manager's cached one, else the transform's own.
+bool AnchorPosition(Object& anchor, Vector3f& position)
+{
+    if (const ReflectionProbeAnchorManager* anchors = ReflectionProbeAnchorManager::Get())
+        if (anchors->GetAnchorPosition(anchor.GetInstanceID(), position))
+            return true;
+    if (!anchor.Is<Transform>())
+        return false;
+    position = static_cast<Transform&>(anchor).GetPosition();
+    return true;
+}
+
 void CallSetDefaultReflection(Texture* cubemap)
 {
     if (GetScriptingManager() == nullptr)
@@ -163,6 +186,8 @@ void ReflectionProbes::Create()
     changed.RegisterWith<DurezScene*, DurezScene*>(&OnActiveSceneChanged);
     SetRenderManagerOffscreenWalkEndHook(&ReflectionProbesUpdate);
     SetReflectionProbeSnapshotProvider(&FillSnapshot);
+    SetRenderNodeProbeSelectionFunction(&SelectNodeProbes);
+    SetRenderNodeAnchorPositionFunction(&AnchorPosition);
 }
 
 void ReflectionProbes::Destroy()
@@ -173,6 +198,8 @@ void ReflectionProbes::Destroy()
         &OnActiveSceneChanged);
     SetRenderManagerOffscreenWalkEndHook(nullptr);
     SetReflectionProbeSnapshotProvider(nullptr);
+    SetRenderNodeProbeSelectionFunction(nullptr);
+    SetRenderNodeAnchorPositionFunction(nullptr);
     ReflectionProbeAnchorManager::Destroy();
     ReflectionProbes* manager = g_Manager;
     g_Manager = nullptr;

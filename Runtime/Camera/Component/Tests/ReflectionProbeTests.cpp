@@ -17,6 +17,7 @@
 #include "Runtime/Camera/Component/Tests/CameraRenderFixture.h"
 #include "Runtime/Camera/ReflectionProbeBlending.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderNodes.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
@@ -697,5 +698,37 @@ TEST_F(ReflectionProbeTest, AnAnchorWithItsOwnCubeProbeNamesThatProbe)
     EXPECT_EQ(data.blendFactor, 1.0f);
     EXPECT_EQ(data.slots[0].texture, snapshot.records[0].texture);
     EXPECT_EQ(data.slots[0].boxExtents.x, 5.0f);
+}
+TEST_F(ReflectionProbeTest, RenderNodesSeeTheirAnchorsProbeAndBox)
+{
+    ReflectionProbe* probe = NewProbe("Anchor probe");
+    ASSERT_NE(probe, nullptr);
+    probe->m_Importance = 6;
+    Manager().RebuildProbeRecords();
+    GameObject* plainObject = NewGameObject("Plain anchor");
+    ASSERT_NE(plainObject, nullptr);
+    Transform* plain = static_cast<Transform*>(GameObjectGetTransform(*plainObject));
+    plain->SetPosition(Vector3f(0, 9, 0));
+    struct Case
+    {
+        const char* what;
+        int32_t anchor;
+        Vector3f center;
+        int16_t index, importance;
+    } cases[] = {
+        {"no anchor", 0, {1, 1, 1}, -1, -1},
+        {"an anchor with a cube probe", probe->GetTransformPtr()->GetInstanceID(), {1, 1, 1}, 0, 6},
+        {"a plain anchor", plain->GetInstanceID(), {0, 9, 0}, -1, -1},
+    };
+    for (const Case& c : cases)
+    {
+        RenderNode node;
+        node.worldAABB = AABB(Vector3f(1, 1, 1), Vector3f(2, 2, 2));
+        RenderNodeSetProbeData(c.anchor, nullptr, 0xFFFF, nullptr, node);
+        EXPECT_EQ(node.probeBlendBounds.m_Center.y, c.center.y) << c.what;
+        EXPECT_EQ(node.probeBlendBounds.m_Extent.x, 2.0f) << c.what;
+        EXPECT_EQ(node.reflectionProbes[0], c.index) << c.what;
+        EXPECT_EQ(node.reflectionProbes[1], c.importance) << c.what;
+    }
 }
 } // namespace
