@@ -21,6 +21,7 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -33,6 +34,7 @@
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Serialize/TypeTreeReader.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -730,5 +732,82 @@ TEST_F(ReflectionProbeTest, RenderNodesSeeTheirAnchorsProbeAndBox)
         EXPECT_EQ(node.reflectionProbes[0], c.index) << c.what;
         EXPECT_EQ(node.reflectionProbes[1], c.importance) << c.what;
     }
+}
+TEST_F(ReflectionProbeTest, TheRenderSettingsHandOverTheDefaultReflection)
+{
+    auto* cubemap = static_cast<Cubemap*>(NewObjectOfType(Cubemap::GetClassRuntimeType()));
+    ASSERT_NE(cubemap, nullptr);
+    settings->m_DefaultReflectionMode = 1;
+    settings->m_CustomReflection = PPtr<Cubemap>(cubemap);
+    settings->m_ReflectionIntensity = 0.5f;
+    settings->ApplyAllSettings();
+    EXPECT_EQ(Manager().GetDefaultTexture(), cubemap);
+    EXPECT_EQ(Manager().GetDefaultIntensity(), 0.5f);
+    EXPECT_EQ(Manager().GetDefaultBlendData().slots[0].texture, cubemap->GetTextureID());
+    EXPECT_EQ(Manager().GetDefaultBlendData().slots[1].texture, cubemap->GetTextureID());
+    Manager().SetDefaultReflection(nullptr, 1.0f);
+    EXPECT_EQ(Manager().GetDefaultTexture(), nullptr);
+}
+
+TEST_F(ReflectionProbeTest, ARefreshIntoATargetLeavesTheProbeWithoutATextureOfItsOwn)
+{
+    ReflectionProbe* probe = NewRealtimeProbe("Targeted", ReflectionProbeRefreshMode::kViaScripting);
+    ASSERT_NE(probe, nullptr);
+    // A first refresh gives the probe its own texture.
+    Manager().RequestProbeRefresh(*probe, ReflectionProbeTimeSlicingMode::kNoTimeSlicing, nullptr, false);
+    Manager().ProcessRefreshSteps();
+    ASSERT_NE(probe->m_RealtimeTexture, nullptr);
+    RenderTexture* target = NewTexture(32, 32, kRTFormatARGB32, 1);
+    target->SetDimension(kTexDimCube);
+    Manager().RequestProbeRefresh(*probe, ReflectionProbeTimeSlicingMode::kNoTimeSlicing, target, false);
+    EXPECT_NE(Manager().ComputeTexturePairKey(*probe), Hash128()) << "keyed by the target's width";
+    Manager().ProcessRefreshSteps();
+    EXPECT_EQ(probe->m_RealtimeTexture, nullptr) << "its own texture went";
+    EXPECT_EQ(probe->GetProbeTexture(), target->GetInstanceID());
+    ASSERT_EQ(Manager().GetTexturePairs().size(), 2u) << "a 32-pixel pair beside the 128-pixel one";
+    for (ProbeTexturePair* pair : Manager().GetTexturePairs())
+    {
+        EXPECT_TRUE(pair->available);
+        ASSERT_NE(pair->textures[0], nullptr);
+    }
+    EXPECT_EQ(Manager().GetTexturePairs()[1]->textures[0]->GetDataWidth(), 32);
+}
+
+TEST_F(ReflectionProbeTest, AnActiveSceneChangePurgesTheFreePairs)
+{
+    ReflectionProbe* probe = NewProbe("Probe");
+    ASSERT_NE(probe, nullptr);
+    ProbeTexturePair* taken = Manager().AcquireTexturePair(*probe);
+    ProbeTexturePair* free = Manager().AcquireTexturePair(*probe);
+    Manager().ReleaseTexturePair(free);
+    ASSERT_EQ(Manager().GetTexturePairs().size(), 2u);
+    GlobalCallbacksGet()[kGlobalCallbackActiveSceneChanged].InvokeAllWith<DurezScene*, DurezScene*>(nullptr,
+                                                                                                   nullptr);
+    ASSERT_EQ(Manager().GetTexturePairs().size(), 1u);
+    EXPECT_EQ(Manager().GetTexturePairs()[0], taken);
+    Manager().ReleaseTexturePair(taken);
+}
+
+TEST_F(ReflectionProbeTest, HDRIsDroppedWithAWarningOnADeviceWithoutHDRTargets)
+{
+    GetGraphicsCaps().defaultHDRColorFormat = 0;
+    ReflectionProbe* probe = NewProbe("Hdr", false);
+    ASSERT_NE(probe, nullptr);
+    probe->m_Mode = int32_t(ReflectionProbeMode::kRealtime);
+    probe->m_RefreshMode = int32_t(ReflectionProbeRefreshMode::kViaScripting);
+    EXPECT_TRUE(probe->m_HDR);
+    EXPECT_FALSE(probe->IsProbeHDR()) << "asked for, but the device has none";
+    LogCapture capture;
+    probe->AwakeFromLoad(kAwakeFromCode);
+    EXPECT_EQ(capture.Count("HDR Render Texture not supported, disabling HDR on reflection probe."), 1u);
+    EXPECT_FALSE(probe->m_HDR);
+    probe->AwakeFromLoad(kAwakeFromCode);
+    EXPECT_EQ(capture.Count("HDR Render Texture not supported"), 1u) << "said once: the flag is off now";
+    ReflectionProbe* baked = NewProbe("Baked");
+    ASSERT_NE(baked, nullptr);
+    LogCapture quiet;
+    baked->AwakeFromLoad(kAwakeFromCode);
+    EXPECT_TRUE(baked->m_HDR) << "only realtime probes render";
+    EXPECT_EQ(quiet.Count("HDR Render Texture"), 0u);
 }
 } // namespace
