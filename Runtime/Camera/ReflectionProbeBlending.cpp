@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/RendererTypes.h"
+#include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
 #include "Runtime/Geometry/Frustum.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Jobs/JobBatchRanges.h"
@@ -290,6 +292,18 @@ void ComputeProbeBlendData(const ProbeCullingSnapshot& snapshot, const dynamic_a
             out.slots[i].boxCenter = grown.m_Center;
             out.slots[i].boxExtents = grown.m_Extent;
         }
+}
+
+void GetProbeBlendData(const ProbeCullingSnapshot& snapshot, const dynamic_array<VisibleProbeEntry>& visible,
+                       const int32_t* candidates, size_t candidateCount, const RenderNode& node,
+                       ReflectionProbeBlendData& out)
+{
+    ProbeBlendNode blend;
+    blend.usage = (node.rendererFlags & kRendererFlagsReflectionProbeUsageMask) >> kRendererFlagsReflectionProbeUsageShift;
+    blend.selectionBox = node.probeBlendBounds;
+    blend.anchorProbe = node.reflectionProbes[0] >= 0 ? uint16_t(node.reflectionProbes[0]) : uint16_t(0xFFFF);
+    blend.anchorImportance = node.reflectionProbes[1];
+    ComputeProbeBlendData(snapshot, visible, candidates, candidateCount, blend, out);
 }
 
 int32_t NodeIndirectLightingCase(const IndirectLightingInput& input)

@@ -17,6 +17,7 @@
 #include "Runtime/Utilities/DynamicArray.h"
 
 struct Plane;
+struct RenderNode;
 
 // A copy of the manager's bounds, records and default blend data for one cull.
 struct ProbeCullingSnapshot
@@ -83,6 +84,12 @@ struct ProbeBlendNode
 void ComputeProbeBlendData(const ProbeCullingSnapshot& snapshot, const dynamic_array<VisibleProbeEntry>& visible,
                            const int32_t* candidates, size_t candidateCount, const ProbeBlendNode& node,
                            ReflectionProbeBlendData& out);
+
+// The same for a render node: its usage from its flags (bits 13-14), its selection box and its
+// anchor's probe as RenderNodeSetProbeData left them.
+void GetProbeBlendData(const ProbeCullingSnapshot& snapshot, const dynamic_array<VisibleProbeEntry>& visible,
+                       const int32_t* candidates, size_t candidateCount, const RenderNode& node,
+                       ReflectionProbeBlendData& out);
 
 // What a render loop reads to pick a node's indirect lighting path (0..5).
 struct IndirectLightingInput

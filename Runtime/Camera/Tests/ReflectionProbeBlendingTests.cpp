@@ -6,7 +6,9 @@
 
 #include <vector>
 
+#include "Runtime/Camera/RendererTypes.h"
 #include "Runtime/Geometry/Plane.h"
+#include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
 #include "Runtime/Jobs/JobQueue.h"
 
 namespace
@@ -226,6 +228,39 @@ TEST(ReflectionProbeBlending, TheIndirectLightingCaseFollowsLightmapsAndProbeUsa
         input.passFlag = c.pass;
         EXPECT_EQ(NodeIndirectLightingCase(input), c.expected)
             << int(c.context) << " " << c.usage << " " << c.staticIndex << " " << c.dynamicIndex;
+    }
+}
+TEST(ReflectionProbeBlending, ARenderNodeBlendsByItsUsageBitsBoxAndAnchor)
+{
+    ProbeCullingSnapshot snapshot;
+    Fill(snapshot, {{{1, 0, 0}, {1, 1, 1}}, {{40, 0, 0}, {1, 1, 1}, 3}});
+    const int32_t all[] = {0, 1};
+    dynamic_array<VisibleProbeEntry> visible(kMemTempAlloc);
+    BuildVisibleProbes(visible, snapshot, all, 2, nullptr, 0);
+    struct Case
+    {
+        uint32_t usage;
+        int16_t anchor;
+        TextureID slot0;
+        float factor;
+    } cases[] = {
+        {0, -1, 7, 0.0f},   // off: the default reflection
+        {2, -1, 100, 0.5f}, // half covered, blended with the sky
+        {1, -1, 100, 1.0f},
+        {1, 1, 101, 1.0f},  // the anchor's own probe, far away
+    };
+    for (const Case& c : cases)
+    {
+        RenderNode node;
+        node.rendererFlags = (node.rendererFlags & ~kRendererFlagsReflectionProbeUsageMask) |
+                             (c.usage << kRendererFlagsReflectionProbeUsageShift);
+        node.probeBlendBounds = AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+        node.reflectionProbes[0] = c.anchor;
+        node.reflectionProbes[1] = c.anchor >= 0 ? 3 : -1;
+        ReflectionProbeBlendData data;
+        GetProbeBlendData(snapshot, visible, all, 2, node, data);
+        EXPECT_EQ(data.slots[0].texture, c.slot0) << c.usage << " " << c.anchor;
+        EXPECT_FLOAT_EQ(data.blendFactor, c.factor) << c.usage << " " << c.anchor;
     }
 }
 } // namespace
