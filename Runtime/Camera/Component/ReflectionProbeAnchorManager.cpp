@@ -1,5 +1,6 @@
 #include "Runtime/Camera/Component/ReflectionProbeAnchorManager.h"
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/ReflectionProbe.h"
 #include "Runtime/Geometry/AABB.h"
@@ -36,13 +37,15 @@ void OnHierarchyChange(const TransformAccess* accesses, size_t count, TransformH
 void ReflectionProbeAnchorManager::Create()
 {
     if (g_AnchorManager == nullptr)
-        g_AnchorManager = new ReflectionProbeAnchorManager();
+        g_AnchorManager = NEW_WITH_LABEL(ReflectionProbeAnchorManager, kMemRenderer)();
 }
 
 void ReflectionProbeAnchorManager::Destroy()
 {
-    delete g_AnchorManager;
+    ReflectionProbeAnchorManager* manager = g_AnchorManager;
     g_AnchorManager = nullptr;
+    if (manager != nullptr)
+        DeleteWithLabel(manager, kMemRenderer);
 }
 
 ReflectionProbeAnchorManager* ReflectionProbeAnchorManager::Get()

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/Component/ReflectionProbe.h"
@@ -179,7 +180,7 @@ void ReflectionProbes::Create()
 {
     if (g_Manager != nullptr)
         return;
-    g_Manager = new ReflectionProbes();
+    g_Manager = NEW_WITH_LABEL(ReflectionProbes, kMemRenderer)();
     ReflectionProbeAnchorManager::Create();
     CallbackArray& changed = GlobalCallbacksGet()[kGlobalCallbackActiveSceneChanged];
     changed.UnregisterWith<DurezScene*, DurezScene*>(&OnActiveSceneChanged);
@@ -203,7 +204,7 @@ void ReflectionProbes::Destroy()
     ReflectionProbeAnchorManager::Destroy();
     ReflectionProbes* manager = g_Manager;
     g_Manager = nullptr;
-    delete manager;
+    DeleteWithLabel(manager, kMemRenderer);
 }
 
 ReflectionProbes* ReflectionProbes::Get()
@@ -213,7 +214,8 @@ ReflectionProbes* ReflectionProbes::Get()
 
 ReflectionProbes::ReflectionProbes()
     : m_EnabledProbes(kMemDynamicArray), m_TexturePairs(kMemDynamicArray), m_ImmediateSteps(kMemDynamicArray),
-      m_TimeSlicedSteps(kMemDynamicArray), m_Bounds(kMemRenderer), m_Records(kMemRenderer)
+      m_TimeSlicedSteps(kMemDynamicArray), m_Bounds(kMemRenderer), m_Records(kMemRenderer),
+      m_SpareBounds(kMemRenderer), m_SpareRecords(kMemRenderer)
 {
     RebuildProbeRecords();
 }
@@ -396,21 +398,25 @@ void ReflectionProbes::FillRecord(ReflectionProbe& probe, ReflectionProbeRecord&
 
 void ReflectionProbes::RebuildProbeRecords()
 {
-    Mutex::AutoLock lock(m_Lock);
-    m_Bounds.clear();
-    m_Records.clear();
+    // Built apart and swapped in under the lock: reading the probes and their scenes calls into other
+    // code, which the lock is never held across.
+    // The arrays of the frame before are the storage the new ones are built in.
+    dynamic_array<ReflectionProbeBounds>& bounds = m_SpareBounds;
+    dynamic_array<ReflectionProbeRecord>& records = m_SpareRecords;
+    bounds.clear();
+    records.clear();
     // The default reflection: both slots alike, an infinite box at the origin.
     Texture* defaultTexture = GetDefaultTexture();
-    ReflectionProbeBlendSlot slot;
+    ReflectionProbeBlendData defaults;
+    ReflectionProbeBlendSlot& slot = defaults.slots[0];
     slot.boxCenter = Vector3f(0.0f, 0.0f, 0.0f);
     slot.boxExtents = Vector3f(kInfinity, kInfinity, kInfinity);
     slot.texture = defaultTexture != nullptr ? defaultTexture->GetTextureID() : BlackCubeID();
     slot.hdrDecode = DecodeValues(defaultTexture, m_DefaultIntensity);
     slot.position = Vector3f(0.0f, 0.0f, 0.0f);
     slot.boxProjection = 0.0f;
-    m_DefaultBlendData.slots[0] = slot;
-    m_DefaultBlendData.slots[1] = slot;
-    m_DefaultBlendData.blendFactor = 0.0f;
+    defaults.slots[1] = slot;
+    defaults.blendFactor = 0.0f;
     for (ReflectionProbe* probe : m_EnabledProbes)
     {
         if (probe->GetType() != ReflectionProbeType::kCube)
@@ -419,12 +425,15 @@ void ReflectionProbes::RebuildProbeRecords()
             probe->m_RecordIndex = 0;
             continue;
         }
-        probe->m_RecordIndex = int32_t(m_Records.size());
-        m_Bounds.push_back(ReflectionProbeBounds{probe->GetProbeBoxCenter(), probe->GetProbeBoxExtents()});
-        m_Records.push_back(ReflectionProbeRecord());
-        ReflectionProbeRecord& record = m_Records.back();
-        FillRecord(*probe, record);
+        probe->m_RecordIndex = int32_t(records.size());
+        bounds.push_back(ReflectionProbeBounds{probe->GetProbeBoxCenter(), probe->GetProbeBoxExtents()});
+        records.push_back(ReflectionProbeRecord());
+        FillRecord(*probe, records.back());
     }
+    Mutex::AutoLock lock(m_Lock);
+    m_Bounds.swap(bounds);
+    m_Records.swap(records);
+    m_DefaultBlendData = defaults;
 }
 
 void ReflectionProbes::RewriteRecord(ReflectionProbe& probe)
@@ -433,8 +442,10 @@ void ReflectionProbes::RewriteRecord(ReflectionProbe& probe)
         size_t(probe.m_RecordIndex) >= m_Records.size() ||
         m_Records[size_t(probe.m_RecordIndex)].probeInstanceID != probe.GetInstanceID())
         return;
+    ReflectionProbeRecord record;
+    FillRecord(probe, record);
     Mutex::AutoLock lock(m_Lock);
-    FillRecord(probe, m_Records[size_t(probe.m_RecordIndex)]);
+    m_Records[size_t(probe.m_RecordIndex)] = record;
 }
 
 void ReflectionProbes::UseBlackCubeInRecords()
@@ -648,7 +659,7 @@ ProbeTexturePair* ReflectionProbes::AcquireTexturePair(const ReflectionProbe& pr
             pair->available = false;
             return pair;
         }
-    ProbeTexturePair* pair = new ProbeTexturePair();
+    ProbeTexturePair* pair = NEW_WITH_LABEL(ProbeTexturePair, kMemRenderer)();
     pair->key = key;
     pair->available = false;
     pair->ownsTextures = true;
@@ -680,7 +691,7 @@ void ReflectionProbes::PurgeTexturePairs(bool destroyTextures)
                 DestroyReflectionProbeObject(texture);
                 texture = nullptr;
             }
-        delete pair;
+        DeleteWithLabel(pair, kMemRenderer);
     }
     m_TexturePairs.resize_uninitialized(kept);
 }

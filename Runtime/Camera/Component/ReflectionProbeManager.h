@@ -161,6 +161,9 @@ private:
     dynamic_array<ProbeRefreshStep> m_TimeSlicedSteps;
     dynamic_array<ReflectionProbeBounds> m_Bounds;
     dynamic_array<ReflectionProbeRecord> m_Records;
+    // The previous frame's arrays, kept as the storage the next rebuild fills.
+    dynamic_array<ReflectionProbeBounds> m_SpareBounds;
+    dynamic_array<ReflectionProbeRecord> m_SpareRecords;
     ReflectionProbeBlendData m_DefaultBlendData;
     mutable Mutex m_Lock;
     int32_t m_StepRunCounts[4] = {};
