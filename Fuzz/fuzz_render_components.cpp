@@ -14,8 +14,8 @@
 // a camera's field of view within 1e-5..179 and a far plane beyond the near one, both finite; the
 // render settings' fog density and halo strength within 0..1, a power-of-two reflection resolution
 // in 16..2048 and 1 to 5 bounces; a reflection probe's near clip at least 0.01 below its far clip,
-// its resolution at least 2 and a probe texture made for it of 16..2048 pixels. Any crash, sanitizer report, hang, unbounded allocation or broken
-// promise is a finding.
+// its resolution at least 2 and a probe texture made for it of 16..2048 pixels. Any crash, sanitizer report,
+// hang, unbounded allocation or broken promise is a finding.
 //
 // RENDER_COMPONENTS_SEED_DIR=DIR writes the seed corpus into DIR and exits: cameras of each
 // projection mode, renderers, mesh filters and mesh renderers written by the components' own
@@ -42,10 +42,10 @@
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Renderers/MeshFilter.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Graphics/Renderers/Renderer.h"
-#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Misc/EngineClassList.h"

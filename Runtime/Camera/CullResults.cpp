@@ -493,10 +493,11 @@ SharedRendererScene* GetSharedRendererScene(CullResults& results)
     SyncFence(results.m_ProbeCullFence);
     SyncFence(results.m_ProbeBuildFence);
     // The visible reflection probes.
-    const size_t culled = std::min(size_t(std::max(results.m_ProbeCullCount, 0)), results.m_VisibleProbeIndices.size());
+    const size_t culled =
+        std::min(size_t(std::max(results.m_ProbeCullCount, 0)), results.m_VisibleProbeIndices.size());
     results.m_VisibleProbeIndices.resize(culled);
-    BuildVisibleProbes(scene->m_VisibleProbes, results.m_ProbeSnapshot, results.m_VisibleProbeIndices.data(), culled,
-                       nullptr, 0);
+    BuildVisibleProbes(scene->m_VisibleProbes, results.m_ProbeSnapshot, results.m_VisibleProbeIndices.data(),
+                       culled, nullptr, 0);
     scene->m_VisibleProbeCount = int32_t(scene->m_VisibleProbes.size());
     // No lightmap settings manager is registered on this floor yet, so there is no current shared
     // lightmap record to hold.

@@ -5,9 +5,9 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/RendererTypes.h"
-#include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
 #include "Runtime/Geometry/Frustum.h"
 #include "Runtime/Geometry/Plane.h"
+#include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
 #include "Runtime/Jobs/JobBatchRanges.h"
 #include "Runtime/Jobs/JobQueue.h"
 
@@ -164,7 +164,8 @@ void ScheduleProbeCullJobs(JobFence& fence, const Plane* planes, int32_t planeCo
         return;
     ProbeCullJob* job = NEW_WITH_LABEL(ProbeCullJob, kMemTempJobAlloc)();
     job->snapshot = &snapshot;
-    job->planeCount = std::clamp<int32_t>(planeCount, 0, int32_t(sizeof(job->planes) / sizeof(job->planes[0])));
+    job->planeCount =
+        std::clamp<int32_t>(planeCount, 0, int32_t(sizeof(job->planes) / sizeof(job->planes[0])));
     for (int32_t i = 0; i < job->planeCount; ++i)
         job->planes[i] = planes[i];
     job->output = output;
@@ -182,7 +183,8 @@ void ScheduleProbeCullJobs(JobFence& fence, const Plane* planes, int32_t planeCo
 }
 
 void BuildVisibleProbes(dynamic_array<VisibleProbeEntry>& out, const ProbeCullingSnapshot& snapshot,
-                        const int32_t* visible, size_t visibleCount, const int32_t* second, size_t secondCount)
+                        const int32_t* visible, size_t visibleCount, const int32_t* second,
+                        size_t secondCount)
 {
     Mutex::AutoLock lock(snapshot.lock);
     const size_t probeCount = snapshot.records.size();
@@ -205,9 +207,9 @@ void BuildVisibleProbes(dynamic_array<VisibleProbeEntry>& out, const ProbeCullin
     }
 }
 
-void ComputeProbeBlendData(const ProbeCullingSnapshot& snapshot, const dynamic_array<VisibleProbeEntry>& visible,
-                           const int32_t* candidates, size_t candidateCount, const ProbeBlendNode& node,
-                           ReflectionProbeBlendData& out)
+void ComputeProbeBlendData(const ProbeCullingSnapshot& snapshot,
+                           const dynamic_array<VisibleProbeEntry>& visible, const int32_t* candidates,
+                           size_t candidateCount, const ProbeBlendNode& node, ReflectionProbeBlendData& out)
 {
     Mutex::AutoLock lock(snapshot.lock);
     out = snapshot.defaultBlendData;
@@ -253,7 +255,8 @@ void ComputeProbeBlendData(const ProbeCullingSnapshot& snapshot, const dynamic_a
                              const float d = a.overlap - b.overlap;
                              if (d * d > kMinimumVolume)
                                  return a.overlap > b.overlap;
-                             return SquaredDistance(a.box.m_Center, center) < SquaredDistance(b.box.m_Center, center);
+                             return SquaredDistance(a.box.m_Center, center) <
+                                    SquaredDistance(b.box.m_Center, center);
                          });
         chosenCount = int(std::min<size_t>(kept.size(), 2));
         for (int i = 0; i < chosenCount; ++i)
@@ -299,7 +302,8 @@ void GetProbeBlendData(const ProbeCullingSnapshot& snapshot, const dynamic_array
                        ReflectionProbeBlendData& out)
 {
     ProbeBlendNode blend;
-    blend.usage = (node.rendererFlags & kRendererFlagsReflectionProbeUsageMask) >> kRendererFlagsReflectionProbeUsageShift;
+    blend.usage = (node.rendererFlags & kRendererFlagsReflectionProbeUsageMask) >>
+                  kRendererFlagsReflectionProbeUsageShift;
     blend.selectionBox = node.probeBlendBounds;
     blend.anchorProbe = node.reflectionProbes[0] >= 0 ? uint16_t(node.reflectionProbes[0]) : uint16_t(0xFFFF);
     blend.anchorImportance = node.reflectionProbes[1];
@@ -311,7 +315,8 @@ int32_t NodeIndirectLightingCase(const IndirectLightingInput& input)
     const uint32_t p = input.lightProbeUsage;
     const bool staticValid = input.staticLightmapIndex < 0xFFFE;
     const bool dynamicValid = input.dynamicLightmapIndex < 0xFFFE;
-    const bool v = (p == 3 && (input.contextFlags & 1) != 0) || ((p == 1 || p == 2) && (input.contextFlags & 2) != 0);
+    const bool v =
+        (p == 3 && (input.contextFlags & 1) != 0) || ((p == 1 || p == 2) && (input.contextFlags & 2) != 0);
     if (dynamicValid)
         return 0;
     if (p == 4)

@@ -64,7 +64,8 @@ void ScheduleProbeCullJobs(JobFence& fence, const Plane* planes, int32_t planeCo
 // One entry per visible index (in order), flagged when the index is in the second list. Indices
 // outside the snapshot are skipped.
 void BuildVisibleProbes(dynamic_array<VisibleProbeEntry>& out, const ProbeCullingSnapshot& snapshot,
-                        const int32_t* visible, size_t visibleCount, const int32_t* second, size_t secondCount);
+                        const int32_t* visible, size_t visibleCount, const int32_t* second,
+                        size_t secondCount);
 
 // What the blend needs of a node.
 struct ProbeBlendNode
@@ -81,9 +82,9 @@ struct ProbeBlendNode
 
 // The node's blend data from its candidates (indices into `visible`); the default data for usage 0,
 // no candidates or no overlapping candidate.
-void ComputeProbeBlendData(const ProbeCullingSnapshot& snapshot, const dynamic_array<VisibleProbeEntry>& visible,
-                           const int32_t* candidates, size_t candidateCount, const ProbeBlendNode& node,
-                           ReflectionProbeBlendData& out);
+void ComputeProbeBlendData(const ProbeCullingSnapshot& snapshot,
+                           const dynamic_array<VisibleProbeEntry>& visible, const int32_t* candidates,
+                           size_t candidateCount, const ProbeBlendNode& node, ReflectionProbeBlendData& out);
 
 // The same for a render node: its usage from its flags (bits 13-14), its selection box and its
 // anchor's probe as RenderNodeSetProbeData left them.

@@ -161,7 +161,8 @@ void RenderNodeSetProbeData(int32_t anchorID, int32_t* probeHint, uint16_t proxy
     node.reflectionProbes[0] = -1;
     node.reflectionProbes[1] = -1;
     if (const RenderNodeProbeSelectionFunc select = g_ProbeSelection.load(std::memory_order_acquire))
-        select(anchorID, node.worldAABB, node.probeBlendBounds, node.reflectionProbes[0], node.reflectionProbes[1]);
+        select(anchorID, node.worldAABB, node.probeBlendBounds, node.reflectionProbes[0],
+               node.reflectionProbes[1]);
     node.lightProbeProxyVolumeIndex = proxyVolumeIndex;
 
     LightProbeUsage usage = LightProbeUsageFromFlags(node.rendererFlags);

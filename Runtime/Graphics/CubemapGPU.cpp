@@ -17,12 +17,12 @@
 #include "Runtime/Utilities/RuntimeStatic.h"
 
 const float kCubeFaceCorners[6][4][3] = {
-    {{1, 1, 1}, {1, 1, -1}, {1, -1, -1}, {1, -1, 1}},       // +X
-    {{-1, 1, -1}, {-1, 1, 1}, {-1, -1, 1}, {-1, -1, -1}},   // -X
-    {{-1, 1, -1}, {1, 1, -1}, {1, 1, 1}, {-1, 1, 1}},       // +Y
-    {{-1, -1, 1}, {1, -1, 1}, {1, -1, -1}, {-1, -1, -1}},   // -Y
-    {{-1, 1, 1}, {1, 1, 1}, {1, -1, 1}, {-1, -1, 1}},       // +Z
-    {{1, 1, -1}, {-1, 1, -1}, {-1, -1, -1}, {1, -1, -1}},   // -Z
+    {{1, 1, 1}, {1, 1, -1}, {1, -1, -1}, {1, -1, 1}},     // +X
+    {{-1, 1, -1}, {-1, 1, 1}, {-1, -1, 1}, {-1, -1, -1}}, // -X
+    {{-1, 1, -1}, {1, 1, -1}, {1, 1, 1}, {-1, 1, 1}},     // +Y
+    {{-1, -1, 1}, {1, -1, 1}, {1, -1, -1}, {-1, -1, -1}}, // -Y
+    {{-1, 1, 1}, {1, 1, 1}, {1, -1, 1}, {-1, -1, 1}},     // +Z
+    {{1, 1, -1}, {-1, 1, -1}, {-1, -1, -1}, {1, -1, -1}}, // -Z
 };
 
 namespace
@@ -58,7 +58,8 @@ CubemapGPUStatic g_CubemapGPUStatic;
 
 Material* GetCubeMaterial(CubeMaterialKind kind)
 {
-    if (Object* cached = FindObjectInInstanceIDMap(g_Materials[kind]); cached != nullptr && cached->Is<Material>())
+    if (Object* cached = FindObjectInInstanceIDMap(g_Materials[kind]);
+        cached != nullptr && cached->Is<Material>())
         return static_cast<Material*>(cached);
     Shader* shader = ScriptMapperFindShader(GetScriptMapper(), core::string(kCubeShaderNames[kind]));
     if (shader == nullptr)
@@ -135,8 +136,8 @@ int32_t GetCubeFaceDrawCount()
     return g_FaceDraws;
 }
 
-void DrawCubeFace(float depth, GfxDevice& device, Material& material, RenderTexture* destination, int32_t mipLevel,
-                  int32_t face)
+void DrawCubeFace(float depth, GfxDevice& device, Material& material, RenderTexture* destination,
+                  int32_t mipLevel, int32_t face)
 {
     if (destination == nullptr || face < 0 || face >= 6)
         return;
@@ -149,8 +150,8 @@ void DrawCubeFace(float depth, GfxDevice& device, Material& material, RenderText
     // unless it is cleared first.
     const GraphicsCaps& caps = GetGraphicsCaps();
     if (caps.hasMemorylessSurfaces || caps.hasNativeRenderPass)
-        device.Clear(kGfxClearColor | kGfxClearDepth | kGfxClearStencil, ColorRGBAf(1.0f, 0.0f, 0.0f, 0.0f), 1.0f,
-                     0);
+        device.Clear(kGfxClearColor | kGfxClearDepth | kGfxClearStencil, ColorRGBAf(1.0f, 0.0f, 0.0f, 0.0f),
+                     1.0f, 0);
     ShaderKeywordSet keywords;
     if (!MaterialSetPass(device, material, 0, keywords, MaterialActiveSubShaderIndex(material)))
         return;
@@ -196,8 +197,8 @@ void CubeBlend(Texture* a, Texture* b, float blend, RenderTexture* destination)
     MaterialSetTextureProperty(*material, PropertyID("_TexB"), nullptr);
 }
 
-void CubeConvolve(RenderTexture* first, RenderTexture* second, bool skipCopy, int32_t faceMask, int32_t firstLevel,
-                  int32_t lastLevel, bool finalCopy)
+void CubeConvolve(RenderTexture* first, RenderTexture* second, bool skipCopy, int32_t faceMask,
+                  int32_t firstLevel, int32_t lastLevel, bool finalCopy)
 {
     if (first == nullptr || second == nullptr || !IsGfxDeviceCreated())
         return;

@@ -38,8 +38,8 @@ void CubeConvolve(RenderTexture* first, RenderTexture* second, bool skipCopy, in
 // Makes face and mip of the destination the render target, clears it first on devices that keep a
 // target's previous contents otherwise, sets pass 0 of the material and draws the face's quad at
 // the depth.
-void DrawCubeFace(float depth, GfxDevice& device, Material& material, RenderTexture* destination, int32_t mipLevel,
-                  int32_t face);
+void DrawCubeFace(float depth, GfxDevice& device, Material& material, RenderTexture* destination,
+                  int32_t mipLevel, int32_t face);
 
 // Forgets the cached materials (they are not destroyed).
 void ClearCubemapGPUMaterials();

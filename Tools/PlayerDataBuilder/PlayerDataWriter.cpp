@@ -1216,8 +1216,8 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
             const auto shader = shadersByPath.find(path);
             if (shader == shadersByPath.end() || shader->second == nullptr)
                 continue; // the description reader refused it already
-            graphics->m_AlwaysIncludedShaders.push_back(PPtr<ShaderClassKey>::FromInstanceID(
-                shader->second->GetInstanceID()));
+            graphics->m_AlwaysIncludedShaders.push_back(
+                PPtr<ShaderClassKey>::FromInstanceID(shader->second->GetInstanceID()));
             if (mapper != nullptr)
                 NameToObjectMapInsert(mapper->GetShaders(), PPtr<Shader>(shader->second),
                                       core::string(shader->second->GetName()));

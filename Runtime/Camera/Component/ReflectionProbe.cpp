@@ -278,7 +278,8 @@ Vector3f ReflectionProbe::GetProbeBoxCenter() const
 
 Vector3f ReflectionProbe::GetProbeBoxExtents() const
 {
-    return Vector3f(std::fabs(m_BoxSize.x) * 0.5f, std::fabs(m_BoxSize.y) * 0.5f, std::fabs(m_BoxSize.z) * 0.5f);
+    return Vector3f(std::fabs(m_BoxSize.x) * 0.5f, std::fabs(m_BoxSize.y) * 0.5f,
+                    std::fabs(m_BoxSize.z) * 0.5f);
 }
 
 void ReflectionProbe::ReleaseRealtimeResources()

@@ -110,7 +110,10 @@ public:
     Transform* GetTransformPtr() const;
     ReflectionProbeType GetType() const { return static_cast<ReflectionProbeType>(m_Type); }
     ReflectionProbeMode GetMode() const { return static_cast<ReflectionProbeMode>(m_Mode); }
-    ReflectionProbeRefreshMode GetRefreshMode() const { return static_cast<ReflectionProbeRefreshMode>(m_RefreshMode); }
+    ReflectionProbeRefreshMode GetRefreshMode() const
+    {
+        return static_cast<ReflectionProbeRefreshMode>(m_RefreshMode);
+    }
     ReflectionProbeTimeSlicingMode GetTimeSlicingMode() const
     {
         return static_cast<ReflectionProbeTimeSlicingMode>(m_TimeSlicingMode);

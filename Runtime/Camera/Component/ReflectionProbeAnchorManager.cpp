@@ -20,7 +20,8 @@ Transform* ResolveTransform(int32_t id)
     return object != nullptr && object->Is<Transform>() ? static_cast<Transform*>(object) : nullptr;
 }
 
-void OnHierarchyChange(const TransformAccess* accesses, size_t count, TransformHierarchyChangeKind, void* userData)
+void OnHierarchyChange(const TransformAccess* accesses, size_t count, TransformHierarchyChangeKind,
+                       void* userData)
 {
     auto* manager = static_cast<ReflectionProbeAnchorManager*>(userData);
     for (size_t i = 0; i < count; ++i)
@@ -53,11 +54,13 @@ ReflectionProbeAnchorManager* ReflectionProbeAnchorManager::Get()
     return g_AnchorManager;
 }
 
-ReflectionProbeAnchorManager::ReflectionProbeAnchorManager() : m_Pending(kMemRenderer), m_Anchors(kMemRenderer)
+ReflectionProbeAnchorManager::ReflectionProbeAnchorManager()
+    : m_Pending(kMemRenderer), m_Anchors(kMemRenderer)
 {
     m_ChangeSystem = GetTransformChangeDispatch().RegisterSystem(
-        "ReflectionProbeAnchorManager::kChangeSystem",
-        TransformChangeMask::kWorldPosition | TransformChangeMask::kWorldRotation | TransformChangeMask::kWorldScale);
+        "ReflectionProbeAnchorManager::kChangeSystem", TransformChangeMask::kWorldPosition |
+                                                           TransformChangeMask::kWorldRotation |
+                                                           TransformChangeMask::kWorldScale);
     m_HierarchyChangeSystem = GetTransformHierarchyChangeDispatch().RegisterSystem(
         "ReflectionProbeAnchorManager::kHierarchyChangeSystem", TransformHierarchyChangeKind::kDestroyed,
         &OnHierarchyChange, this);
@@ -78,10 +81,11 @@ void ReflectionProbeAnchorManager::SetInterest(Transform& transform, bool intere
     if (access.hierarchy == nullptr)
         return;
     if (m_ChangeSystem >= 0)
-        GetTransformChangeDispatch().SetSystemInterested(access.hierarchy, access.index, m_ChangeSystem, interested);
+        GetTransformChangeDispatch().SetSystemInterested(access.hierarchy, access.index, m_ChangeSystem,
+                                                         interested);
     if (m_HierarchyChangeSystem >= 0)
-        TransformHierarchyChangeDispatch::SetSystemInterested(access.hierarchy, access.index, m_HierarchyChangeSystem,
-                                                              interested);
+        TransformHierarchyChangeDispatch::SetSystemInterested(access.hierarchy, access.index,
+                                                              m_HierarchyChangeSystem, interested);
 }
 
 void ReflectionProbeAnchorManager::AddAnchor(int32_t anchorID)
@@ -150,7 +154,8 @@ void ReflectionProbeAnchorManager::UpdateAnchors()
         GetTransformChangeDispatch().GetAndClearChangedTransforms(m_ChangeSystem, changed);
     for (const TransformAccess& access : changed)
     {
-        Transform* transform = access.hierarchy != nullptr ? access.hierarchy->transforms[access.index] : nullptr;
+        Transform* transform =
+            access.hierarchy != nullptr ? access.hierarchy->transforms[access.index] : nullptr;
         if (transform == nullptr)
             continue;
         auto it = m_Anchors.Find(transform->GetInstanceID());

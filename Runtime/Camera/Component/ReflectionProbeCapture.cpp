@@ -122,14 +122,16 @@ RenderTexture* MakeFaceTexture(const RenderTexture& target, const char* cameraNa
             return face;
         DestroyReflectionProbeObject(face);
     }
-    ErrorStringMsg("Error while rendering to cubemap for camera with name '%s'. Failed to get temporary render "
-                   "texture.",
-                   cameraName);
+    ErrorStringMsg(
+        "Error while rendering to cubemap for camera with name '%s'. Failed to get temporary render "
+        "texture.",
+        cameraName);
     return nullptr;
 }
 } // namespace
 
-bool CameraRenderToCubemap(Camera& camera, RenderTexture* target, int32_t faceMask, CubemapRenderCulling culling)
+bool CameraRenderToCubemap(Camera& camera, RenderTexture* target, int32_t faceMask,
+                           CubemapRenderCulling culling)
 {
     const char* name = NameOf(camera);
     if (!CheckCubemapRenderTarget(target, name))
@@ -137,9 +139,10 @@ bool CameraRenderToCubemap(Camera& camera, RenderTexture* target, int32_t faceMa
     if (target == nullptr || !target->Is<RenderTexture>())
     {
         // A cube map's faces are read back from the device: that waits for the command-buffer path.
-        ErrorStringMsg("Rendering into a cubemap texture is not supported for camera with name '%s'; use a cube "
-                       "render texture.",
-                       name);
+        ErrorStringMsg(
+            "Rendering into a cubemap texture is not supported for camera with name '%s'; use a cube "
+            "render texture.",
+            name);
         return false;
     }
     if (!GetGraphicsCaps().hasRenderToCubemap || !IsGfxDeviceCreated())

@@ -32,7 +32,8 @@ enum class CubemapRenderCulling : int32_t
 // cubemap target or a target that cannot be created give false. The camera's field of view,
 // aspect, view matrix and target texture are as before afterwards. A mask of 0 renders nothing and
 // answers true.
-bool CameraRenderToCubemap(Camera& camera, RenderTexture* target, int32_t faceMask, CubemapRenderCulling culling);
+bool CameraRenderToCubemap(Camera& camera, RenderTexture* target, int32_t faceMask,
+                           CubemapRenderCulling culling);
 
 // The probe render: a probe of type 1 as a single view, type 0 (or no probe) as a cube; other types
 // render nothing. False when nothing could be rendered.

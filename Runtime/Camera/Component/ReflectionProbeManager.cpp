@@ -342,9 +342,10 @@ void ReflectionProbes::QueueRefreshStep(ProbeRefreshStepKind kind, ReflectionPro
     const ProbeRefreshStep step{&probe, faceMask, kind};
     if (kind == ProbeRefreshStepKind::kFullRefresh)
     {
-        const bool queued = std::any_of(m_ImmediateSteps.begin(), m_ImmediateSteps.end(),
-                                        [&probe](const ProbeRefreshStep& s)
-                                        { return s.probe == &probe && s.kind == ProbeRefreshStepKind::kFullRefresh; });
+        const bool queued =
+            std::any_of(m_ImmediateSteps.begin(), m_ImmediateSteps.end(),
+                        [&probe](const ProbeRefreshStep& s)
+                        { return s.probe == &probe && s.kind == ProbeRefreshStepKind::kFullRefresh; });
         if (!queued)
             m_ImmediateSteps.push_back(step);
         probe.m_RefreshPending = true;
@@ -389,7 +390,8 @@ void ReflectionProbes::FillRecord(ReflectionProbe& probe, ReflectionProbeRecord&
     record.textureInstanceID = texture != nullptr ? texture->GetInstanceID() : 0;
     record.boxProjection = probe.m_BoxProjection;
     const ReflectionProbeAnchorManager* anchors = ReflectionProbeAnchorManager::Get();
-    record.anchored = anchors != nullptr && transform != nullptr && anchors->IsAnchor(transform->GetInstanceID());
+    record.anchored =
+        anchors != nullptr && transform != nullptr && anchors->IsAnchor(transform->GetInstanceID());
     record.probeInstanceID = probe.GetInstanceID();
     GameObject* gameObject = probe.GetGameObjectPtr();
     record.sceneCullingMask = gameObject != nullptr ? GameObjectGetSceneCullingMask(*gameObject) : 0;
@@ -525,7 +527,8 @@ void ReflectionProbes::Finish(ReflectionProbe& probe)
     ++m_StepRunCounts[int32_t(ProbeRefreshStepKind::kFinish)];
     RenderTexture* faces = pair.textures[0];
     if (faces != nullptr && faces->GetMipmapCount() > 1)
-        CubeConvolve(faces, pair.textures[1], true, kReflectionProbeAllFaces, 2, kCubeConvolveAllLevels, true);
+        CubeConvolve(faces, pair.textures[1], true, kReflectionProbeAllFaces, 2, kCubeConvolveAllLevels,
+                     true);
     RenderTexture* target = probe.GetTargetTexture();
     if (target == nullptr)
     {
@@ -605,8 +608,8 @@ Camera* ReflectionProbes::GetProbeCamera()
 {
     if (Camera* camera = m_ProbeCamera)
         return camera;
-    GameObject* gameObject = CreateGameObjectWithComponentsFlags("Reflection Probes Camera", true,
-                                                                 kReflectionProbeHideFlags, "Camera", nullptr);
+    GameObject* gameObject = CreateGameObjectWithComponentsFlags(
+        "Reflection Probes Camera", true, kReflectionProbeHideFlags, "Camera", nullptr);
     if (gameObject == nullptr)
         return nullptr;
     Component* component = GameObjectQueryComponent(*gameObject, Camera::GetClassRuntimeType());
@@ -711,16 +714,18 @@ RenderTexture* CreateProbeRenderTexture(const ReflectionProbe& probe, bool mipMa
     const char* name = probe.GetGameObjectPtr() != nullptr ? probe.GetGameObjectPtr()->GetName() : "";
     if (resolution < kReflectionProbeMinResolution)
     {
-        WarningStringMsg("The minimum cubemap resolution is %d. The reflection probe '%s' will use this resolution "
-                         "instead when baking the cubemap.",
-                         kReflectionProbeMinResolution, name);
+        WarningStringMsg(
+            "The minimum cubemap resolution is %d. The reflection probe '%s' will use this resolution "
+            "instead when baking the cubemap.",
+            kReflectionProbeMinResolution, name);
         resolution = kReflectionProbeMinResolution;
     }
     else if (resolution > kReflectionProbeMaxResolution)
     {
-        WarningStringMsg("The maximum cubemap resolution is %d. The reflection probe '%s' will use this resolution "
-                         "instead when baking the cubemap.",
-                         kReflectionProbeMaxResolution, name);
+        WarningStringMsg(
+            "The maximum cubemap resolution is %d. The reflection probe '%s' will use this resolution "
+            "instead when baking the cubemap.",
+            kReflectionProbeMaxResolution, name);
         resolution = kReflectionProbeMaxResolution;
     }
     Object* object = ProduceObjectFromType(nullptr, RenderTexture::GetClassRuntimeType(), 0, kMemTexture,

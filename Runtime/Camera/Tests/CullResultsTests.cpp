@@ -379,7 +379,8 @@ void SixProbesAlongX(ProbeCullingSnapshot& snapshot)
 {
     for (int i = 0; i < 6; ++i)
     {
-        snapshot.bounds.push_back(ReflectionProbeBounds{Vector3f(float(i), 0, 0), Vector3f(0.25f, 0.25f, 0.25f)});
+        snapshot.bounds.push_back(
+            ReflectionProbeBounds{Vector3f(float(i), 0, 0), Vector3f(0.25f, 0.25f, 0.25f)});
         ReflectionProbeRecord record;
         record.probeInstanceID = 1000 + i;
         snapshot.records.push_back(record);

@@ -75,11 +75,11 @@ TEST(ReflectionProbeBlending, OverlapIsTheIntersectionVolumeOrMinusOne)
         AABB renderer, probe;
         float expected;
     } cases[] = {
-        {{{0, 0, 0}, {1, 1, 1}}, {{0, 0, 0}, {5, 5, 5}}, 8.0f},            // inside
-        {{{0, 0, 0}, {1, 1, 1}}, {{1, 0, 0}, {1, 1, 1}}, 4.0f},            // half
-        {{{0, 0, 0}, {1, 1, 1}}, {{2, 0, 0}, {1, 1, 1}}, 0.00001f},        // touching faces
-        {{{0, 0, 0}, {1, 1, 1}}, {{2.5f, 0, 0}, {1, 1, 1}}, -1.0f},        // apart
-        {{{0, 0, 0}, {0, 0, 0}}, {{0, 0, 0}, {1, 1, 1}}, 0.00001f},        // a point renderer
+        {{{0, 0, 0}, {1, 1, 1}}, {{0, 0, 0}, {5, 5, 5}}, 8.0f},     // inside
+        {{{0, 0, 0}, {1, 1, 1}}, {{1, 0, 0}, {1, 1, 1}}, 4.0f},     // half
+        {{{0, 0, 0}, {1, 1, 1}}, {{2, 0, 0}, {1, 1, 1}}, 0.00001f}, // touching faces
+        {{{0, 0, 0}, {1, 1, 1}}, {{2.5f, 0, 0}, {1, 1, 1}}, -1.0f}, // apart
+        {{{0, 0, 0}, {0, 0, 0}}, {{0, 0, 0}, {1, 1, 1}}, 0.00001f}, // a point renderer
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(ProbeOverlap(c.renderer, c.probe), c.expected) << c.probe.m_Center.x;
@@ -157,17 +157,41 @@ TEST(ReflectionProbeBlending, TheBlendFollowsImportanceOverlapAndDistance)
         {"one probe covering half, blend probes", {{{1, 0, 0}, {1, 1, 1}}}, 1, 100, 7, 1.0f},
         {"simple usage", {{{1, 0, 0}, {1, 1, 1}}, {{-1, 0, 0}, {1, 1, 1}}}, 3, 100, 101, 1.0f},
         {"a probe apart is never chosen, whatever its importance",
-         {{{9, 0, 0}, {1, 1, 1}, 50}, {{1, 0, 0}, {1, 1, 1}}}, 1, 101, 7, 1.0f},
+         {{{9, 0, 0}, {1, 1, 1}, 50}, {{1, 0, 0}, {1, 1, 1}}},
+         1,
+         101,
+         7,
+         1.0f},
         {"no probe meets the box", {{{9, 0, 0}, {1, 1, 1}}}, 1, 7, 7, 0.0f},
         {"higher importance first, weighed by its overlap",
-         {{{1, 0, 0}, {1, 1, 1}, 1}, {{-1.5f, 0, 0}, {1, 1, 1}, 2}}, 1, 101, 100, 2.0f / 8.0f},
+         {{{1, 0, 0}, {1, 1, 1}, 1}, {{-1.5f, 0, 0}, {1, 1, 1}, 2}},
+         1,
+         101,
+         100,
+         2.0f / 8.0f},
         {"a small important probe over a big one: its own share",
-         {{{0, 0, 0}, {5, 5, 5}, 1}, {{1.5f, 0, 0}, {1, 1, 1}, 3}}, 1, 101, 100, 2.0f / 8.0f},
+         {{{0, 0, 0}, {5, 5, 5}, 1}, {{1.5f, 0, 0}, {1, 1, 1}, 3}},
+         1,
+         101,
+         100,
+         2.0f / 8.0f},
         {"equal importance: the larger overlap first, shared by overlap",
-         {{{1.5f, 0, 0}, {1, 1, 1}}, {{-1, 0, 0}, {1, 1, 1}}}, 1, 101, 100, 4.0f / 6.0f},
+         {{{1.5f, 0, 0}, {1, 1, 1}}, {{-1, 0, 0}, {1, 1, 1}}},
+         1,
+         101,
+         100,
+         4.0f / 6.0f},
         {"equal importance and overlap: the nearer centre first",
-         {{{-1.5f, 3, 0}, {1, 5, 1}}, {{1.5f, 0, 0}, {1, 1, 1}}}, 1, 101, 100, 0.5f},
-        {"the second inside the first", {{{0, 0, 0}, {5, 5, 5}}, {{0.5f, 0, 0}, {0.5f, 0.5f, 0.5f}}}, 1, 100, 101,
+         {{{-1.5f, 3, 0}, {1, 5, 1}}, {{1.5f, 0, 0}, {1, 1, 1}}},
+         1,
+         101,
+         100,
+         0.5f},
+        {"the second inside the first",
+         {{{0, 0, 0}, {5, 5, 5}}, {{0.5f, 0, 0}, {0.5f, 0.5f, 0.5f}}},
+         1,
+         100,
+         101,
          1.0f - 1.0f / 8.0f},
         {"usage off", {{{0, 0, 0}, {5, 5, 5}}}, 0, 7, 7, 0.0f},
     };
@@ -247,7 +271,7 @@ TEST(ReflectionProbeBlending, ARenderNodeBlendsByItsUsageBitsBoxAndAnchor)
         {0, -1, 7, 0.0f},   // off: the default reflection
         {2, -1, 100, 0.5f}, // half covered, blended with the sky
         {1, -1, 100, 1.0f},
-        {1, 1, 101, 1.0f},  // the anchor's own probe, far away
+        {1, 1, 101, 1.0f}, // the anchor's own probe, far away
     };
     for (const Case& c : cases)
     {

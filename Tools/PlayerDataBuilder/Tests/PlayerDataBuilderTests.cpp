@@ -35,16 +35,16 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Serialize/LoadingAndIntegration.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/ResourceImage.h"
+#include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
-#include "Runtime/Serialize/LoadingAndIntegration.h"
-#include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Serialize/ResourceImage.h"
-#include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/EngineVersion.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
@@ -1534,8 +1534,8 @@ TEST(PlayerDataBuilderTest, AlwaysIncludedShadersAreListedAndNamed)
 {
     TemporaryDirectory root{"player-data"};
     std::filesystem::create_directory_symlink(SAMPLE_SHADERS, root.Path() + "/Shaders");
-    const std::string description = root.Write(
-        "d.json", R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A"}]},
+    const std::string description =
+        root.Write("d.json", R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A"}]},
                      "shaders": [{"path": "shaders/cube-blend", "file": "Shaders/cube-blend.json"},
                                  {"path": "shaders/cube-copy", "file": "Shaders/cube-copy.json"},
                                  {"path": "shaders/cube-blur", "file": "Shaders/cube-blur.json"}],

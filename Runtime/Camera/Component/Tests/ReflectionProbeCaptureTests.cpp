@@ -248,8 +248,9 @@ TEST_F(ReflectionProbeCaptureTest, OtherTypesAndBadTargetsRenderNothing)
     {
         LogCapture capture;
         EXPECT_FALSE(CameraRenderToCubemap(*camera, flat, 63, CubemapRenderCulling::kScene));
-        EXPECT_EQ(capture.Count("Render texture must be a cubemap for camera with name 'Reflection Probes Camera'"),
-                  1u);
+        EXPECT_EQ(
+            capture.Count("Render texture must be a cubemap for camera with name 'Reflection Probes Camera'"),
+            1u);
     }
     {
         LogCapture capture;
@@ -257,7 +258,8 @@ TEST_F(ReflectionProbeCaptureTest, OtherTypesAndBadTargetsRenderNothing)
         EXPECT_EQ(capture.Count("A valid cubemap texture or render texture must be provided"), 1u);
     }
     const float fov = camera->GetFov();
-    EXPECT_TRUE(CameraRenderToCubemap(*camera, cube, 0, CubemapRenderCulling::kScene)) << "mask 0: nothing to do";
+    EXPECT_TRUE(CameraRenderToCubemap(*camera, cube, 0, CubemapRenderCulling::kScene))
+        << "mask 0: nothing to do";
     EXPECT_TRUE(g_Seen.empty());
     EXPECT_EQ(camera->GetFov(), fov);
     GetGraphicsCaps().hasRenderToCubemap = false;

@@ -148,7 +148,8 @@ TEST_F(ReflectionProbeTest, TheStoredFormListsTheFieldsInOrderWithTheirMetaFlags
     EXPECT_EQ(root.GetNode().m_Version, kReflectionProbeTransferVersion);
     Names fields;
     for (TypeTreeIterator it = root.FirstChild(); !it.IsNull(); it = it.Next())
-        fields.push_back(std::string(it.Name()) + " " + it.Type() + " " + std::to_string(it.GetNode().m_MetaFlag));
+        fields.push_back(std::string(it.Name()) + " " + it.Type() + " " +
+                         std::to_string(it.GetNode().m_MetaFlag));
     EXPECT_EQ(fields, (Names{"m_GameObject PPtr<GameObject> 65",
                              "m_Enabled UInt8 16641",
                              "m_Type int 8388608",
@@ -238,7 +239,8 @@ TEST_F(ReflectionProbeTest, AStoredCopyReadsBackAndAnOldIntensityIsConverted)
         EXPECT_EQ(copy->m_Importance, 9) << version;
         EXPECT_EQ(copy->m_CullingMask, 0x5u) << version;
         EXPECT_FLOAT_EQ(copy->m_BackGroundColor.g, 0.2f) << version;
-        EXPECT_FLOAT_EQ(copy->m_IntensityMultiplier, version == 2 ? 0.25f : ShaderLinearToGamma(0.25f)) << version;
+        EXPECT_FLOAT_EQ(copy->m_IntensityMultiplier, version == 2 ? 0.25f : ShaderLinearToGamma(0.25f))
+            << version;
     }
 }
 
@@ -258,8 +260,10 @@ TEST_F(ReflectionProbeTest, TheConsistencyCheckRaisesEachValueToItsFloorInOrder)
         {"in range", 128, 3, 0.3f, 50.0f, 10.0f, 1.5f, 2.0f, 4, 128, 3, 0.3f, 50.0f, 10.0f, 1.5f, 2.0f, 4},
         {"far equal to near", 128, 0, 5.0f, 5.0f, 0, 1, 1, 1, 128, 0, 5.0f, 5.0f + 0.00001f, 0, 1, 1, 1},
         {"near 0 before far", 128, 0, 0.0f, 0.005f, 0, 1, 1, 1, 128, 0, 0.01f, 0.01f + 0.00001f, 0, 1, 1, 1},
-        {"below every floor", 1, -4, -1.0f, -5.0f, -2.0f, -1.0f, -3.0f, -7, 2, 0, 0.01f, 0.01f + 0.00001f, 0, 0, 0, 0},
-        {"NaN clips", 16, 0, std::nanf(""), std::nanf(""), 1, 1, 1, 1, 16, 0, 0.01f, 0.01f + 0.00001f, 1, 1, 1, 1},
+        {"below every floor", 1, -4, -1.0f, -5.0f, -2.0f, -1.0f, -3.0f, -7, 2, 0, 0.01f, 0.01f + 0.00001f, 0,
+         0, 0, 0},
+        {"NaN clips", 16, 0, std::nanf(""), std::nanf(""), 1, 1, 1, 1, 16, 0, 0.01f, 0.01f + 0.00001f, 1, 1,
+         1, 1},
     };
     for (const Case& c : cases)
     {
@@ -428,8 +432,9 @@ TEST_F(ReflectionProbeTest, ADisabledProbeIsRefusedAndKeepsItsState)
     probe->SetEnabled(false);
     probe->m_RenderID = 42;
     LogCapture capture;
-    EXPECT_EQ(Manager().RequestProbeRefresh(*probe, ReflectionProbeTimeSlicingMode::kAllFacesAtOnce, nullptr, true),
-              42);
+    EXPECT_EQ(
+        Manager().RequestProbeRefresh(*probe, ReflectionProbeTimeSlicingMode::kAllFacesAtOnce, nullptr, true),
+        42);
     EXPECT_EQ(capture.Count("Attempting to update a disabled Reflection Probe. Action will be ignored."), 1u);
     EXPECT_FALSE(probe->m_RefreshPending);
     EXPECT_TRUE(Manager().GetTimeSlicedSteps().empty());
@@ -520,15 +525,16 @@ TEST_F(ReflectionProbeTest, SchedulingFromInsideAStepIsRefused)
     SetReflectionProbeRenderFacesFunction(
         [](ProbeTexturePair&, ReflectionProbe&, int32_t, bool)
         {
-            ReflectionProbes::Get()->RequestProbeRefresh(*s_Other, ReflectionProbeTimeSlicingMode::kAllFacesAtOnce,
-                                                         nullptr, false);
+            ReflectionProbes::Get()->RequestProbeRefresh(
+                *s_Other, ReflectionProbeTimeSlicingMode::kAllFacesAtOnce, nullptr, false);
         });
     Manager().RequestProbeRefresh(*probe, ReflectionProbeTimeSlicingMode::kNoTimeSlicing, nullptr, false);
     LogCapture capture;
     Manager().ProcessRefreshSteps();
-    EXPECT_EQ(capture.Count("Reflection Probe 'Inner' cannot schedule a refresh at this point. Recursive rendering "
-                            "has been detected."),
-              1u);
+    EXPECT_EQ(
+        capture.Count("Reflection Probe 'Inner' cannot schedule a refresh at this point. Recursive rendering "
+                      "has been detected."),
+        1u);
     EXPECT_FALSE(s_Other->m_RefreshPending) << "the refused request left the probe as it was";
     EXPECT_TRUE(Manager().GetTimeSlicedSteps().empty());
     EXPECT_TRUE(Manager().IsSchedulingAllowed());
@@ -544,12 +550,14 @@ TEST_F(ReflectionProbeTest, ProbeTexturesAreBroughtIntoTheirResolutionRange)
         const char* warning;
     } cases[] = {
         {8, 16,
-         "The minimum cubemap resolution is 16. The reflection probe 'Probe' will use this resolution instead when "
+         "The minimum cubemap resolution is 16. The reflection probe 'Probe' will use this resolution "
+         "instead when "
          "baking the cubemap."},
         {16, 16, nullptr},
         {2048, 2048, nullptr},
         {4096, 2048,
-         "The maximum cubemap resolution is 2048. The reflection probe 'Probe' will use this resolution instead "
+         "The maximum cubemap resolution is 2048. The reflection probe 'Probe' will use this resolution "
+         "instead "
          "when baking the cubemap."},
     };
     for (const Case& c : cases)
@@ -569,7 +577,8 @@ TEST_F(ReflectionProbeTest, ProbeTexturesAreBroughtIntoTheirResolutionRange)
         EXPECT_NE(texture->GetDescriptor().flags & kRTFlagMipMap, 0u);
         EXPECT_EQ(texture->GetDescriptor().flags & kRTFlagAutoGenerateMips, 0u);
         EXPECT_EQ(texture->GetDescriptor().colorFormat, kRTFormatDefaultHDR);
-        EXPECT_EQ(capture.Count(c.warning != nullptr ? c.warning : "cubemap resolution"), c.warning != nullptr ? 1u : 0u)
+        EXPECT_EQ(capture.Count(c.warning != nullptr ? c.warning : "cubemap resolution"),
+                  c.warning != nullptr ? 1u : 0u)
             << c.resolution;
         DestroyReflectionProbeObject(texture);
     }
@@ -782,7 +791,7 @@ TEST_F(ReflectionProbeTest, AnActiveSceneChangePurgesTheFreePairs)
     Manager().ReleaseTexturePair(free);
     ASSERT_EQ(Manager().GetTexturePairs().size(), 2u);
     GlobalCallbacksGet()[kGlobalCallbackActiveSceneChanged].InvokeAllWith<DurezScene*, DurezScene*>(nullptr,
-                                                                                                   nullptr);
+                                                                                                    nullptr);
     ASSERT_EQ(Manager().GetTexturePairs().size(), 1u);
     EXPECT_EQ(Manager().GetTexturePairs()[0], taken);
     Manager().ReleaseTexturePair(taken);

@@ -197,7 +197,8 @@ protected:
         {
             RenderTextureSetActive(cube, mip, face, 0);
             const Rgba c = color(face);
-            device->Clear(kGLClearAll, ColorRGBAf(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f), 1.0f, 0);
+            device->Clear(kGLClearAll, ColorRGBAf(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f),
+                          1.0f, 0);
         }
     }
     // The centre pixel of a face at a mip level.
@@ -208,7 +209,8 @@ protected:
         std::vector<uint8_t> pixels(size_t(size) * size * 4);
         EXPECT_TRUE(device->ReadbackPixels(0, 0, size, size, pixels.data(), size, size, 0, 0));
         const size_t centre = size_t((size / 2) * size + size / 2) * 4;
-        return std::vector<uint8_t>(pixels.begin() + std::ptrdiff_t(centre), pixels.begin() + std::ptrdiff_t(centre + 4));
+        return std::vector<uint8_t>(pixels.begin() + std::ptrdiff_t(centre),
+                                    pixels.begin() + std::ptrdiff_t(centre + 4));
     }
 
     std::unique_ptr<GfxDeviceGLES> device;
