@@ -165,8 +165,12 @@ void ReflectionProbe::CheckConsistency()
             value = floor;
     };
     atLeast(m_NearClip, 0.01f);
+    // An infinite near plane leaves no room for a far one: it takes the floor as NaN does.
+    if (!std::isfinite(m_NearClip))
+        m_NearClip = 0.01f;
     atLeast(m_ShadowDistance, 0.0f);
-    atLeast(m_FarClip, m_NearClip + 0.00001f);
+    // Far beyond near even where adding 0.00001 no longer changes a large near distance.
+    atLeast(m_FarClip, std::max(m_NearClip + 0.00001f, std::nextafter(m_NearClip, __builtin_inff())));
     atLeast(m_IntensityMultiplier, 0.0f);
     atLeast(m_BlendDistance, 0.0f);
     m_Importance = std::max<int16_t>(m_Importance, 0);

@@ -85,8 +85,8 @@ public:
 
     void Reset() override;
     // Raises the values below their floors, in this order: resolution 2, update frequency 0, near
-    // clip 0.01, shadow distance 0, far clip near + 0.00001, intensity, blend distance and
-    // importance 0.
+    // clip 0.01 (also for an infinite one), shadow distance 0, far clip near + 0.00001 (and always
+    // beyond near), intensity, blend distance and importance 0.
     void CheckConsistency() override;
     // Marks the probe dirty; a realtime probe refreshing on awake gets a full refresh scheduled (its
     // realtime resources released first when the game is not playing); HDR is dropped, with a

@@ -264,6 +264,9 @@ TEST_F(ReflectionProbeTest, TheConsistencyCheckRaisesEachValueToItsFloorInOrder)
          0, 0, 0},
         {"NaN clips", 16, 0, std::nanf(""), std::nanf(""), 1, 1, 1, 1, 16, 0, 0.01f, 0.01f + 0.00001f, 1, 1,
          1, 1},
+        {"infinite near", 16, 0, __builtin_inff(), 5.0f, 1, 1, 1, 1, 16, 0, 0.01f, 5.0f, 1, 1, 1, 1},
+        {"a near too large for the gap", 16, 0, 1e30f, 1e30f, 1, 1, 1, 1, 16, 0, 1e30f,
+         std::nextafter(1e30f, __builtin_inff()), 1, 1, 1, 1},
     };
     for (const Case& c : cases)
     {
