@@ -14,7 +14,7 @@
 namespace
 {
 // A snapshot of probes given as (centre, half extents, importance), each with a distinct texture.
-struct ProbeSpec
+struct TestProbe
 {
     Vector3f center;
     Vector3f extents;
@@ -22,7 +22,7 @@ struct ProbeSpec
     bool boxProjection = false;
 };
 
-void Fill(ProbeCullingSnapshot& snapshot, const std::vector<ProbeSpec>& probes)
+void Fill(ProbeCullingSnapshot& snapshot, const std::vector<TestProbe>& probes)
 {
     snapshot.bounds.clear();
     snapshot.records.clear();
@@ -51,7 +51,7 @@ struct Blend
     ReflectionProbeBlendData data;
 };
 
-Blend BlendFor(const std::vector<ProbeSpec>& probes, const AABB& node, uint32_t usage)
+Blend BlendFor(const std::vector<TestProbe>& probes, const AABB& node, uint32_t usage)
 {
     ProbeCullingSnapshot snapshot;
     Fill(snapshot, probes);
@@ -101,7 +101,7 @@ TEST(ReflectionProbeBlending, CullBatchesHoldSixteenProbesAtLeastAndNoMoreThanTh
 TEST(ReflectionProbeBlending, CullingKeepsTheProbesInsideThePlanesInOrder)
 {
     ProbeCullingSnapshot snapshot;
-    std::vector<ProbeSpec> probes;
+    std::vector<TestProbe> probes;
     for (int i = 0; i < 40; ++i)
         probes.push_back({{float(i), 0, 0}, {0.25f, 0.25f, 0.25f}});
     Fill(snapshot, probes);
@@ -148,7 +148,7 @@ TEST(ReflectionProbeBlending, TheBlendFollowsImportanceOverlapAndDistance)
     struct Case
     {
         const char* what;
-        std::vector<ProbeSpec> probes;
+        std::vector<TestProbe> probes;
         uint32_t usage;
         TextureID slot0, slot1;
         float factor;
