@@ -1,11 +1,13 @@
 // Feeds arbitrary bytes to the stored forms of the render components: the first byte picks the
 // component (bit 7 set: with bits 3 to 7 at 11100 the skinned mesh renderer, at 11101 the sprite
-// renderer, at 11111 the flare asset, else with bits 5 and 6 at 01 the mesh filter, at 10 the mesh
-// renderer, else the least renderer; else bit 6 set: the render settings; else bit 5 set: the light;
-// else the camera) and the reader (bits 0 and 1, FuzzObjectRead.h: the streamed read, or the
-// type-checked read in either byte order); for the render settings bits 2 to 5 pick the stored version
-// the type-checked read takes (1 to 9, with the older versions' own fields). The rest is the stored object,
-// read into a fresh one. What was read is then made sound by the consistency check and used: a camera gives
+// renderer, at 11110 the reflection probe, its bit 2 set for the type-checked read of stored
+// version 1, at 11111 the flare asset, else with bits 5 and 6 at 01 the mesh filter, at 10 the
+// mesh renderer, else the least renderer; else bit 6 set: the render settings; else bit 5 set: the
+// light; else the camera) and the reader (bits 0 and 1, FuzzObjectRead.h: the streamed read, or the
+// type-checked read in either byte order); for the render settings bits 2 to 5 pick the stored
+// version the type-checked read takes (1 to 9, with the older versions' own fields). The rest is the
+// stored object, read into a fresh one. What was read is then made sound by the consistency check
+// and used: a camera gives
 // its projection, view, clip, culling and skybox matrices, pixel rect, frustum sizes and shader near
 // and far; a renderer answers its materials and bounds; a mesh filter its mesh; a mesh renderer
 // resolves its meshes (none lives here) and answers zero bounds, no static-batch mesh and no node;
@@ -14,8 +16,9 @@
 // probe, set up fog and ambient and derive the indirect specular colour. The promises are checked:
 // a camera's field of view within 1e-5..179 and a far plane beyond the near one, both finite; the
 // render settings' fog density and halo strength within 0..1, a power-of-two reflection resolution
-// in 16..2048 and 1 to 5 bounces. Any crash, sanitizer report, hang, unbounded allocation or broken
-// promise is a finding.
+// in 16..2048 and 1 to 5 bounces; a reflection probe's near clip at least 0.01 below its far clip,
+// its resolution at least 2 and a probe texture made for it of 16..2048 pixels. Any crash, sanitizer report,
+// hang, unbounded allocation or broken promise is a finding.
 //
 // RENDER_COMPONENTS_SEED_DIR=DIR writes the seed corpus into DIR and exits: cameras of each
 // projection mode, renderers, mesh filters and mesh renderers written by the components' own
@@ -41,11 +44,14 @@
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/Component/Flare.h"
 #include "Runtime/Camera/Component/Light.h"
+#include "Runtime/Camera/Component/ReflectionProbe.h"
+#include "Runtime/Camera/Component/ReflectionProbeManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Renderers/MeshFilter.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Graphics/Renderers/Renderer.h"
@@ -169,6 +175,8 @@ TypeTree* g_MeshRendererTree = nullptr;
 TypeTree* g_FlareTree = nullptr;
 TypeTree* g_SpriteRendererTree = nullptr;
 TypeTree* g_SkinnedMeshRendererTree = nullptr;
+// The reflection probe's tree at stored versions 2 (current) and 1.
+TypeTree* g_ReflectionProbeTrees[2] = {};
 constexpr int kRenderSettingsVersionCount = 9;
 // The render settings' tree at stored versions 1 to 9.
 TypeTree* g_RenderSettingsTrees[kRenderSettingsVersionCount] = {};
@@ -240,6 +248,15 @@ SkinnedMeshRenderer* NewSkinnedMeshRenderer()
 {
     return static_cast<SkinnedMeshRenderer*>(ProduceObjectFromType(
         nullptr, SkinnedMeshRenderer::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+}
+
+ReflectionProbe* NewReflectionProbe()
+{
+    auto* probe = static_cast<ReflectionProbe*>(ProduceObjectFromType(
+        nullptr, ReflectionProbe::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+    if (probe != nullptr)
+        probe->Reset();
+    return probe;
 }
 
 FuzzBoxRenderer* NewRenderer()
@@ -433,6 +450,21 @@ void WriteSeeds(const char* folder)
         write(*renderer, 0xE0);
         DeleteObjectInternal(renderer);
     }
+    // Reflection probes of each mode, type and time slicing, at odd resolutions.
+    for (int32_t mode : {0, 1, 2})
+    {
+        ReflectionProbe* probe = NewReflectionProbe();
+        probe->m_Mode = mode;
+        probe->m_Type = mode == 2 ? 1 : 0;
+        probe->m_TimeSlicingMode = mode;
+        probe->m_Resolution = mode == 0 ? 8 : (mode == 1 ? 4096 : 128);
+        probe->m_BoxSize = Vector3f(-4.0f, 2.0f, 0.0f);
+        probe->m_Importance = int16_t(mode - 1);
+        write(*probe, 0xF0);
+        const std::vector<uint8_t> bytes = Stored(*probe);
+        FuzzWriteSeed(folder, index++, 0xF5, bytes.data(), bytes.size());
+        DeleteObjectInternal(probe);
+    }
     if (const char* dataFolder = std::getenv("RENDER_COMPONENTS_SEED_DATA"))
         WriteBuilderSeeds(folder, dataFolder, index);
 }
@@ -449,6 +481,9 @@ void SetUp()
     g_FlareTree = FuzzTypeTreeOf(NewFlare());
     g_SpriteRendererTree = FuzzTypeTreeOf(NewSpriteRenderer());
     g_SkinnedMeshRendererTree = FuzzTypeTreeOf(NewSkinnedMeshRenderer());
+    g_ReflectionProbeTrees[0] = FuzzTypeTreeOf(NewReflectionProbe());
+    g_ReflectionProbeTrees[1] = FuzzTypeTreeOf(NewReflectionProbe());
+    g_ReflectionProbeTrees[1]->m_Nodes[0].m_Version = 1;
     for (int16_t version = 1; version <= kRenderSettingsVersionCount; ++version)
     {
         TypeTree* tree = FuzzTypeTreeOf(NewOldRenderSettings(version));
@@ -520,6 +555,27 @@ void UseRenderSettings(RenderSettings& settings)
     sink = sink + ExpSquaredFogFactor(settings.GetFogDensity(), settings.GetFogEndDistance());
     sink = sink + (settings.GetSunLight() != nullptr ? 1.0f : 0.0f);
     sink = sink + (settings.GetDefaultReflection() != nullptr ? 1.0f : 0.0f);
+    (void)sink;
+}
+
+void UseReflectionProbe(ReflectionProbe& probe)
+{
+    probe.CheckConsistency();
+    FuzzRequire(probe.m_NearClip >= 0.01f && Finite(probe.m_NearClip));
+    FuzzRequire(probe.m_FarClip > probe.m_NearClip);
+    FuzzRequire(probe.m_Resolution >= 2 && probe.m_UpdateFrequency >= 0 && probe.m_Importance >= 0);
+    FuzzRequire(probe.m_IntensityMultiplier >= 0.0f && probe.m_BlendDistance >= 0.0f &&
+                probe.m_ShadowDistance >= 0.0f);
+    volatile float sink = float(probe.GetProbeTexture());
+    sink = sink + probe.GetProbeBoxCenter().x + probe.GetProbeBoxExtents().y;
+    sink = sink + (probe.IsProbeHDR() ? 1.0f : 0.0f);
+    if (RenderTexture* texture = CreateProbeRenderTexture(probe, true))
+    {
+        FuzzRequire(texture->GetDataWidth() >= kReflectionProbeMinResolution &&
+                    texture->GetDataWidth() <= kReflectionProbeMaxResolution &&
+                    texture->GetDataHeight() == texture->GetDataWidth());
+        DeleteObjectInternal(texture);
+    }
     (void)sink;
 }
 
@@ -671,7 +727,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     if ((data[0] & 0x80) != 0)
     {
-        if ((data[0] & 0xF8) == 0xE0)
+        if ((data[0] & 0xF8) == 0xF0)
+            FuzzReadUseDelete(data, size, *g_ReflectionProbeTrees[(data[0] >> 2) & 1], NewReflectionProbe,
+                              UseReflectionProbe);
+        else if ((data[0] & 0xF8) == 0xE0)
             FuzzReadUseDelete(data, size, *g_SkinnedMeshRendererTree, NewSkinnedMeshRenderer,
                               UseSkinnedMeshRenderer);
         else if ((data[0] & 0xF8) == 0xF8)

@@ -143,10 +143,21 @@ void ScheduleCallbackGathering(CullResults& results)
     ScheduleJobForEachWithDependency(results.m_GatherFence, &GatherRange, job, slots, &GatherCombine, setup);
 }
 
-// No reflection-probe manager yet: no probe is kept, and no probe job is scheduled.
-void CullReflectionProbes(CullResults& results)
+// The probe manager's records as they are now, culled against the planes in jobs.
+void CullReflectionProbes(const CullingParameters& parameters, CullResults& results)
 {
-    results.m_VisibleProbeIndices.clear();
+    SyncFence(results.m_ProbeCullFence);
+    TakeProbeCullingSnapshot(results.m_ProbeSnapshot);
+    size_t probes = 0;
+    {
+        Mutex::AutoLock lock(results.m_ProbeSnapshot.lock);
+        probes = results.m_ProbeSnapshot.bounds.size();
+    }
+    results.m_VisibleProbeIndices.resize(probes);
+    results.m_ProbeCullCount = 0;
+    ScheduleProbeCullJobs(results.m_ProbeCullFence, parameters.scene.cullingPlanes,
+                          parameters.scene.cullingPlaneCount, results.m_ProbeSnapshot,
+                          results.m_VisibleProbeIndices.data(), &results.m_ProbeCullCount);
 }
 
 void FreeVisibleList(VisibleIndexList& list)
@@ -408,7 +419,7 @@ void CullScene(const CullingParameters& parameters, CullResults& results)
     }
     // 4.
     if (parameters.cullReflectionProbes)
-        CullReflectionProbes(results);
+        CullReflectionProbes(parameters, results);
     // 5.
     SyncFence(results.m_SceneFence);
     RecordSceneInformation(results);
@@ -479,9 +490,15 @@ SharedRendererScene* GetSharedRendererScene(CullResults& results)
     SyncFence(results.m_SceneFence);
     // The culled lights (no per-object light lists yet).
     scene->m_CulledLights = results.m_CulledLights;
+    SyncFence(results.m_ProbeCullFence);
     SyncFence(results.m_ProbeBuildFence);
-    // The visible reflection probes (none yet: no reflection-probe manager).
-    scene->m_VisibleProbeCount = int32_t(results.m_VisibleProbeIndices.size());
+    // The visible reflection probes.
+    const size_t culled =
+        std::min(size_t(std::max(results.m_ProbeCullCount, 0)), results.m_VisibleProbeIndices.size());
+    results.m_VisibleProbeIndices.resize(culled);
+    BuildVisibleProbes(scene->m_VisibleProbes, results.m_ProbeSnapshot, results.m_VisibleProbeIndices.data(),
+                       culled, nullptr, 0);
+    scene->m_VisibleProbeCount = int32_t(scene->m_VisibleProbes.size());
     // No lightmap settings manager is registered on this floor yet, so there is no current shared
     // lightmap record to hold.
     scene->m_LightmapSettings = nullptr;

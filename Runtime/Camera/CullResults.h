@@ -26,6 +26,7 @@
 #include <cstdint>
 
 #include "Runtime/Camera/CulledLights.h"
+#include "Runtime/Camera/ReflectionProbeBlending.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererTypes.h"
 #include "Runtime/Camera/SceneCullingJobs.h"
@@ -146,7 +147,11 @@ struct CullResults
     JobFence m_ProbeBuildFence;
     bool m_IsComplete = false;
     dynamic_array<int32_t> m_VisibleLightIndices{kMemDynamicArray};
+    // The probe records of this cull and the indices of those inside the culling planes (their count
+    // once m_ProbeCullFence completes; the array is trimmed to it by GetSharedRendererScene).
+    ProbeCullingSnapshot m_ProbeSnapshot;
     dynamic_array<int32_t> m_VisibleProbeIndices{kMemDynamicArray};
+    int32_t m_ProbeCullCount = 0;
     SharedRendererScene* m_SharedScene = nullptr;
     // The camera's shadow-culling context (BuildShadowCullContext), freed with the results.
     ShadowCullContext* m_ShadowCullContext = nullptr;
@@ -218,6 +223,8 @@ struct SharedRendererScene
     RenderNodeQueue m_SecondNodeQueue;
     CulledLights m_CulledLights;
     int32_t m_VisibleProbeCount = 0;
+    // The visible probes (records and boxes) the nodes' probe blending chooses from.
+    dynamic_array<VisibleProbeEntry> m_VisibleProbes{kMemTempJobAlloc};
     JobFence m_PerObjectLightFence;
     JobFence m_PerObjectProbeFence;
     SharedLightmapSettingsData* m_LightmapSettings = nullptr;

@@ -10,6 +10,7 @@ namespace
 {
 const RenderManagerCameraHooks* g_CameraHooks = nullptr;
 RenderObjectCallbackInvoker g_RenderObjectInvoker = nullptr;
+RenderManagerWalkEndHook g_OffscreenWalkEndHook = nullptr;
 
 void RemoveAll(dynamic_array<int32_t>& list, int32_t id)
 {
@@ -166,10 +167,18 @@ uint32_t RenderManager::RenderList(std::list<int32_t>& list, RenderManagerWalk w
     return rendered;
 }
 
+void SetRenderManagerOffscreenWalkEndHook(RenderManagerWalkEndHook hook)
+{
+    g_OffscreenWalkEndHook = hook;
+}
+
 uint32_t RenderManager::RenderOffscreenCameras()
 {
     ++m_Counters.offscreenPasses;
-    return RenderList(m_OffscreenCameras, RenderManagerWalk::kOffscreen, 0, nullptr);
+    const uint32_t rendered = RenderList(m_OffscreenCameras, RenderManagerWalk::kOffscreen, 0, nullptr);
+    if (g_OffscreenWalkEndHook != nullptr)
+        g_OffscreenWalkEndHook();
+    return rendered;
 }
 
 uint32_t RenderManager::RenderCameras(int displayIndex, RenderManagerPostRenderCallback callback)

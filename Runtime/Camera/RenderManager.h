@@ -74,6 +74,11 @@ struct RenderManagerCameraHooks
 void SetRenderManagerCameraHooks(const RenderManagerCameraHooks* hooks);
 const RenderManagerCameraHooks* GetRenderManagerCameraHooks();
 
+// Runs once at the end of every off-screen walk, after its cameras (the reflection probes' per-frame
+// update, installed by their manager; null: nothing).
+using RenderManagerWalkEndHook = void (*)();
+void SetRenderManagerOffscreenWalkEndHook(RenderManagerWalkEndHook hook);
+
 // Runs a render-object behaviour's per-camera callback (installed by the script layer).
 using RenderObjectCallbackInvoker = void (*)(int32_t behaviourInstanceID);
 void SetRenderObjectCallbackInvoker(RenderObjectCallbackInvoker invoker);

@@ -15,6 +15,7 @@ namespace
 {
 std::atomic<SharedMaterialData*> g_FallbackMaterialData{nullptr};
 std::atomic<RenderNodeAnchorPositionFunc> g_AnchorPosition{nullptr};
+std::atomic<RenderNodeProbeSelectionFunc> g_ProbeSelection{nullptr};
 
 void SetSingleEntry(SharedMaterialData* material, RenderNodeMaterialEntry& entry)
 {
@@ -154,10 +155,14 @@ void RenderNodeSetProbeData(int32_t anchorID, int32_t* probeHint, uint16_t proxy
 {
     Vector3f anchorPosition;
     const bool hasAnchor = FindAnchorPosition(anchorID, anchorPosition);
-    // No reflection probes take part on this floor yet: the blend is none, over the node's bounds.
+    // The probes' selection: the box the node chooses its reflection probes by and the anchor's own
+    // probe ([0] its record index, [1] its importance; -1 for none).
     node.probeBlendBounds = node.worldAABB;
     node.reflectionProbes[0] = -1;
     node.reflectionProbes[1] = -1;
+    if (const RenderNodeProbeSelectionFunc select = g_ProbeSelection.load(std::memory_order_acquire))
+        select(anchorID, node.worldAABB, node.probeBlendBounds, node.reflectionProbes[0],
+               node.reflectionProbes[1]);
     node.lightProbeProxyVolumeIndex = proxyVolumeIndex;
 
     LightProbeUsage usage = LightProbeUsageFromFlags(node.rendererFlags);
@@ -238,4 +243,9 @@ SharedMaterialData* GetRenderNodeFallbackMaterialData()
 void SetRenderNodeAnchorPositionFunction(RenderNodeAnchorPositionFunc function)
 {
     g_AnchorPosition.store(function, std::memory_order_release);
+}
+
+void SetRenderNodeProbeSelectionFunction(RenderNodeProbeSelectionFunc function)
+{
+    g_ProbeSelection.store(function, std::memory_order_release);
 }

@@ -78,3 +78,10 @@ SharedMaterialData* GetRenderNodeFallbackMaterialData();
 // or when it answers false, the renderer counts as having no anchor.
 using RenderNodeAnchorPositionFunc = bool (*)(Object& anchor, Vector3f& position);
 void SetRenderNodeAnchorPositionFunction(RenderNodeAnchorPositionFunc function);
+// How the reflection probes choose a node's probe box (installed by the probe manager): from the
+// anchor (its transform's instance ID, 0 for none) and the world bounds, the selection box and the
+// anchor's own probe (its record index and importance, -1 each for none). Without one, the box is
+// the node's bounds and no probe is named.
+using RenderNodeProbeSelectionFunc = void (*)(int32_t anchorID, const AABB& worldBounds, AABB& selection,
+                                              int16_t& anchorProbe, int16_t& anchorImportance);
+void SetRenderNodeProbeSelectionFunction(RenderNodeProbeSelectionFunc function);

@@ -1280,12 +1280,43 @@ std::vector<std::string> TakenResourcePaths(const std::vector<std::string>& used
     return taken;
 }
 
-// "graphicsSettings": {"builtinShaders": {kind: shader path}}, each kind a built-in shader kind by its
-// managed name and each path a described shader.
+bool IsDescribedShader(const PlayerDataDescription& description, const std::string& path)
+{
+    return std::any_of(description.shaders.begin(), description.shaders.end(),
+                       [&](const DescribedShader& shader) { return shader.path == path; });
+}
+
+// "graphicsSettings.alwaysIncludedShaders": [shader path], each a described shader, once.
+bool ReadAlwaysIncludedShaders(Checker& check, const JsonValue& list, PlayerDataDescription& out)
+{
+    const std::string at = "graphicsSettings.alwaysIncludedShaders";
+    if (!ExpectKind(check, list, JsonKind::kArray, "an array of shader paths", at))
+        return false;
+    for (rapidjson::SizeType i = 0; i < list.Size(); ++i)
+    {
+        const std::string where = at + "[" + std::to_string(i) + "]";
+        std::string path;
+        if (!ReadString(check, list[i], where, path))
+            return false;
+        if (!IsDescribedShader(out, path))
+            return check.Fail(where, Quoted(path) + " is not a described shader");
+        if (std::find(out.alwaysIncludedShaders.begin(), out.alwaysIncludedShaders.end(), path) !=
+            out.alwaysIncludedShaders.end())
+            return check.Fail(where, Quoted(path) + " is listed twice");
+        out.alwaysIncludedShaders.push_back(path);
+    }
+    return true;
+}
+
+// "graphicsSettings": {"builtinShaders": {kind: shader path}, "alwaysIncludedShaders": [shader path]},
+// each kind a built-in shader kind by its managed name and each path a described shader.
 bool ReadGraphicsSettings(Checker& check, const JsonValue& value, PlayerDataDescription& out)
 {
     if (!ExpectKind(check, value, JsonKind::kObject, "an object", "graphicsSettings") ||
-        !CheckKeys(check, value, "graphicsSettings", {"builtinShaders"}))
+        !CheckKeys(check, value, "graphicsSettings", {"builtinShaders", "alwaysIncludedShaders"}))
+        return false;
+    if (value.HasMember("alwaysIncludedShaders") &&
+        !ReadAlwaysIncludedShaders(check, value["alwaysIncludedShaders"], out))
         return false;
     if (!value.HasMember("builtinShaders"))
         return true;

@@ -316,6 +316,9 @@ struct PlayerDataDescription
     // "graphicsSettings.builtinShaders": built-in shader kind (its managed name, "lightHalo") to the
     // path of a described shader the graphics settings use for it (custom mode).
     std::vector<std::pair<std::string, std::string>> builtinShaders;
+    // "graphicsSettings.alwaysIncludedShaders": paths of described shaders the graphics settings
+    // always include; the player finds them by name (the cube shaders of the reflection probes).
+    std::vector<std::string> alwaysIncludedShaders;
     // "typeTrees": whether the serialized files carry type trees (the builder's command line may
     // override it).
     bool typeTrees = true;

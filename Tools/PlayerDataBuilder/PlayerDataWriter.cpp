@@ -1209,6 +1209,24 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
             setting.m_Shader.SetInstanceID(shader->second->GetInstanceID());
             setting.m_Mode = kBuiltinShaderModeCustom;
         }
+    // The always-included shaders: listed by the graphics settings and found by name at run time.
+    if (GraphicsSettings* graphics = managers.FindFirst<GraphicsSettings>(); built && graphics != nullptr)
+    {
+        ScriptMapper* mapper = managers.FindFirst<ScriptMapper>();
+        for (const std::string& path : description.alwaysIncludedShaders)
+        {
+            const auto shader = shadersByPath.find(path);
+            if (shader == shadersByPath.end() || shader->second == nullptr)
+                continue; // the description reader refused it already
+            graphics->m_AlwaysIncludedShaders.push_back(
+                PPtr<ShaderClassKey>::FromInstanceID(shader->second->GetInstanceID()));
+            if (mapper != nullptr)
+                NameToObjectMapInsert(mapper->GetShaders(), PPtr<Shader>(shader->second),
+                                      core::string(shader->second->GetName()));
+        }
+        if (mapper != nullptr && !description.alwaysIncludedShaders.empty())
+            NameToObjectMapRebuild(mapper->GetShaders());
+    }
     built = built && MakeMaterials(description, resourcesFile,
                                    firstShaderPathID + static_cast<int64_t>(description.shaders.size()),
                                    shadersByPath, firstTexturePathID, prefabs, error);

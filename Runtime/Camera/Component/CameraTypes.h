@@ -64,6 +64,7 @@ enum class CameraType : int32_t
     kSceneView = 2,
     kPreview = 4,
     kVR = 8,
+    kReflection = 16,
 };
 
 enum class CameraEye : int32_t

@@ -374,6 +374,41 @@ TEST_F(CullResultsTest, LightAndProbeStagesFindNothing)
     EXPECT_EQ(recording.stages, (std::vector<std::string>{"update"}));
 }
 
+// Probes from the probe manager's snapshot: six boxes along x, three inside the plane x <= 2.5.
+void SixProbesAlongX(ProbeCullingSnapshot& snapshot)
+{
+    for (int i = 0; i < 6; ++i)
+    {
+        snapshot.bounds.push_back(
+            ReflectionProbeBounds{Vector3f(float(i), 0, 0), Vector3f(0.25f, 0.25f, 0.25f)});
+        ReflectionProbeRecord record;
+        record.probeInstanceID = 1000 + i;
+        snapshot.records.push_back(record);
+    }
+}
+
+TEST_F(CullResultsTest, TheProbeStageKeepsTheProbesInsideThePlanes)
+{
+    AddRenderer(RendererType::kMeshRenderer, 0.0f);
+    SetReflectionProbeSnapshotProvider(&SixProbesAlongX);
+    for (bool ask : {true, false})
+    {
+        SCOPED_TRACE(ask);
+        CullingParameters parameters = Parameters(2.5f);
+        parameters.cullReflectionProbes = ask;
+        CullResults results;
+        Cull(results, parameters);
+        SharedRendererScene* scene = GetSharedRendererScene(results);
+        std::vector<int32_t> kept;
+        for (const VisibleProbeEntry& entry : scene->m_VisibleProbes)
+            kept.push_back(entry.record.probeInstanceID);
+        EXPECT_EQ(kept, ask ? (std::vector<int32_t>{1000, 1001, 1002}) : std::vector<int32_t>{});
+        EXPECT_EQ(scene->m_VisibleProbeCount, ask ? 3 : 0);
+        EXPECT_EQ(results.m_VisibleProbeIndices.size(), ask ? 3u : 0u);
+    }
+    SetReflectionProbeSnapshotProvider(nullptr);
+}
+
 TEST_F(CullResultsTest, ASharedSceneOutlivesItsResultsWhileReferenced)
 {
     for (int i = 0; i < 5; ++i)

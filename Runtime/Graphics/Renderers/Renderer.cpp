@@ -438,7 +438,8 @@ int32_t Renderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeSetup&
     RenderNodeInitFromRenderer(*this, setup.lodFade, node);
     node.rendererInstanceID = GetInstanceID();
     if (setup.lightProbeContext != nullptr)
-        RenderNodeSetProbeData(0, &m_LightProbeHint, 0xFFFF, setup.lightProbeContext, node);
+        RenderNodeSetProbeData(m_ProbeAnchor.GetInstanceID(), &m_LightProbeHint, 0xFFFF,
+                               setup.lightProbeContext, node);
     else
         RenderNodeClearProbeUsage(node);
     const bool complete = RenderNodeSetMaterialData(*this, *setup.pages, node);

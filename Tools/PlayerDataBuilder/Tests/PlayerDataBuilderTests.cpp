@@ -24,6 +24,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/File/ArchiveStorageFormat.h"
 #include "Runtime/File/ArchiveStorageReader.h"
 #include "Runtime/File/FileEntry.h"
@@ -34,15 +35,16 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Scripting/TextAsset.h"
-#include "Runtime/Shaders/ComputeShader.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/SerializedShader.h"
-#include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderRuntime.h"
 #include "Runtime/Serialize/LoadingAndIntegration.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/ResourceImage.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Shaders/ComputeShader.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/SerializedShader.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderRuntime.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/EngineVersion.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
@@ -1524,6 +1526,46 @@ TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
         ASSERT_NE(blit, nullptr) << name;
         EXPECT_STREQ(blit->GetName(), name);
         EXPECT_TRUE(blit->IsSupported()) << name;
+    }
+}
+
+// The always-included shaders (the reflection probes' cube shaders of Tools/Shaders): the graphics
+// settings list them and the script mapper names them, so the player finds them by name.
+TEST(PlayerDataBuilderTest, AlwaysIncludedShadersAreListedAndNamed)
+{
+    TemporaryDirectory root{"player-data"};
+    std::filesystem::create_directory_symlink(SAMPLE_SHADERS, root.Path() + "/Shaders");
+    const std::string description =
+        root.Write("d.json", R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A"}]},
+                     "shaders": [{"path": "shaders/cube-blend", "file": "Shaders/cube-blend.json"},
+                                 {"path": "shaders/cube-copy", "file": "Shaders/cube-copy.json"},
+                                 {"path": "shaders/cube-blur", "file": "Shaders/cube-blur.json"}],
+                     "graphicsSettings": {"alwaysIncludedShaders":
+                         ["shaders/cube-blend", "shaders/cube-copy", "shaders/cube-blur"]}})");
+    const ChildProcessResult run = RunBuilder({description, root.Path() + "/out"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ReadBackEngine engine;
+    ASSERT_TRUE(engine.IsReady());
+    const std::string data = root.Path() + "/out/Data";
+    // References into resources.assets resolve by the file's name in the data folder.
+    ASSERT_TRUE(GetFileSystem().SetCurrentDirectory(data.c_str()));
+    const std::string managers = data + "/globalgamemanagers";
+    auto* graphics = ReadBackEngine::Loaded<GraphicsSettings>(managers, kManagerGraphicsSettings + 1);
+    ASSERT_NE(graphics, nullptr);
+    std::vector<std::string> listed;
+    for (const PPtr<ShaderClassKey>& shader : graphics->m_AlwaysIncludedShaders)
+    {
+        Object* object = ObjectFromInstanceID(shader.GetInstanceID());
+        listed.push_back(object != nullptr ? object->GetName() : "(missing)");
+    }
+    EXPECT_EQ(listed, (std::vector<std::string>{"Hidden/CubeBlend", "Hidden/CubeCopy", "Hidden/CubeBlur"}));
+    auto* mapper = ReadBackEngine::Loaded<ScriptMapper>(managers, kManagerScriptMapper + 1);
+    ASSERT_NE(mapper, nullptr);
+    for (const char* name : {"Hidden/CubeBlend", "Hidden/CubeCopy", "Hidden/CubeBlur"})
+    {
+        Shader* shader = ScriptMapperFindShader(mapper, core::string(name));
+        ASSERT_NE(shader, nullptr) << name;
+        EXPECT_STREQ(shader->GetName(), name);
     }
 }
 

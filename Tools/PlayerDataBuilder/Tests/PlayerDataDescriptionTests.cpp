@@ -472,4 +472,43 @@ TEST(PlayerDataDescriptionTest, BuiltinShadersNameAKindAndADescribedShader)
         EXPECT_NE(error.find(c.error), std::string::npos) << c.settings << "\n" << error;
     }
 }
+
+// The always-included shaders: described shaders by path, each once.
+TEST(PlayerDataDescriptionTest, AlwaysIncludedShadersAreDescribedShadersListedOnce)
+{
+    const std::string head = R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A"}]},
+                                 "shaders": [{"path": "shaders/blend", "file": "blend.json"},
+                                             {"path": "shaders/copy", "file": "copy.json"}],
+                                 "graphicsSettings": )";
+    struct Case
+    {
+        const char* settings;
+        const char* error; // empty: accepted
+        size_t count;
+    } cases[] = {
+        {R"({"alwaysIncludedShaders": ["shaders/blend", "shaders/copy"]})", "", 2},
+        {R"({"alwaysIncludedShaders": []})", "", 0},
+        {R"({"alwaysIncludedShaders": ["shaders/blur"]})", "\"shaders/blur\" is not a described shader", 0},
+        {R"({"alwaysIncludedShaders": ["shaders/copy", "shaders/copy"]})",
+         "graphicsSettings.alwaysIncludedShaders[1]: \"shaders/copy\" is listed twice", 0},
+        {R"({"alwaysIncludedShaders": "shaders/copy"})", "graphicsSettings.alwaysIncludedShaders", 0},
+        {R"({"alwaysIncludedShaders": [3]})", "graphicsSettings.alwaysIncludedShaders[0]", 0},
+    };
+    for (const Case& c : cases)
+    {
+        PlayerDataDescription d;
+        std::string error;
+        const bool parsed = ParsePlayerDataDescription(head + c.settings + "}", d, error);
+        if (c.error[0] == '\0')
+        {
+            ASSERT_TRUE(parsed) << error;
+            ASSERT_EQ(d.alwaysIncludedShaders.size(), c.count) << c.settings;
+            if (c.count == 2)
+                EXPECT_EQ(d.alwaysIncludedShaders[1], "shaders/copy");
+            continue;
+        }
+        EXPECT_FALSE(parsed) << c.settings;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.settings << "\n" << error;
+    }
+}
 } // namespace

@@ -1,0 +1,361 @@
+#include "Runtime/Camera/Component/ReflectionProbeCapture.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Component/Camera.h"
+#include "Runtime/Camera/Component/CameraRender.h"
+#include "Runtime/Camera/Component/CameraRenderTextures.h"
+#include "Runtime/Camera/Component/ReflectionProbe.h"
+#include "Runtime/Camera/Component/ReflectionProbeManager.h"
+#include "Runtime/GfxDevice/Formats/GraphicsFormatInfo.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/BlitMaterials.h"
+#include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformAccess.h"
+
+namespace
+{
+int32_t g_ProbeRenderDepth = 0;
+
+// The faces' view axes: forward and up. The face renders are upside down (the device's inverted
+// projection), so these are the axes that put each face's texels where cube sampling reads them.
+struct FaceAxes
+{
+    Vector3f forward, up;
+};
+constexpr FaceAxes kFaceAxes[6] = {
+    {{1, 0, 0}, {0, 1, 0}},  {{-1, 0, 0}, {0, 1, 0}}, {{0, 1, 0}, {0, 0, -1}},
+    {{0, -1, 0}, {0, 0, 1}}, {{0, 0, 1}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}},
+};
+
+// The view of a face from `position`: rows right, up and -forward (the camera looks down -z).
+Matrix4x4f FaceViewMatrix(int face, const Vector3f& position)
+{
+    const Vector3f f = kFaceAxes[face].forward;
+    const Vector3f u = kFaceAxes[face].up;
+    const Vector3f r = Cross(u, f);
+    const Vector3f rows[3] = {r, u, Vector3f(-f.x, -f.y, -f.z)};
+    Matrix4x4f view;
+    Matrix4x4fSetIdentity(view);
+    for (int row = 0; row < 3; ++row)
+    {
+        view.Get(row, 0) = rows[row].x;
+        view.Get(row, 1) = rows[row].y;
+        view.Get(row, 2) = rows[row].z;
+        view.Get(row, 3) = -Dot(rows[row], position);
+    }
+    return view;
+}
+
+Transform* TransformOf(const Component& component)
+{
+    GameObject* gameObject = component.GetGameObjectPtr();
+    return gameObject != nullptr ? static_cast<Transform*>(GameObjectGetTransform(*gameObject)) : nullptr;
+}
+
+const char* NameOf(const Component& component)
+{
+    GameObject* gameObject = component.GetGameObjectPtr();
+    return gameObject != nullptr ? gameObject->GetName() : "";
+}
+
+// The camera's state a cube render changes, put back at the end of the scope.
+class CameraCubeStateScope
+{
+public:
+    explicit CameraCubeStateScope(Camera& camera)
+        : m_Camera(camera), m_Fov(camera.GetFov()), m_Aspect(camera.GetAspect()),
+          m_ImplicitAspect(camera.IsAspectImplicit()), m_Target(camera.GetTargetTexture()),
+          m_CullingMask(camera.GetCullingMask()), m_RenderingPath(camera.GetRenderingPath())
+    {
+    }
+    ~CameraCubeStateScope()
+    {
+        m_Camera.ResetWorldToCameraMatrix();
+        m_Camera.SetFov(m_Fov);
+        if (m_ImplicitAspect)
+            m_Camera.ResetAspect();
+        else
+            m_Camera.SetAspect(m_Aspect);
+        m_Camera.SetCullingMask(m_CullingMask);
+        m_Camera.SetRenderingPath(m_RenderingPath);
+        CameraSetTargetTexture(m_Camera, m_Target);
+    }
+    CameraCubeStateScope(const CameraCubeStateScope&) = delete;
+    CameraCubeStateScope& operator=(const CameraCubeStateScope&) = delete;
+
+private:
+    Camera& m_Camera;
+    float m_Fov;
+    float m_Aspect;
+    bool m_ImplicitAspect;
+    RenderTexture* m_Target;
+    uint32_t m_CullingMask;
+    int32_t m_RenderingPath;
+};
+
+// A 2D colour-and-depth texture of the face size and the target's format; null (logged) when it
+// cannot be created.
+RenderTexture* MakeFaceTexture(const RenderTexture& target, const char* cameraName)
+{
+    Object* object = ProduceObjectFromType(nullptr, RenderTexture::GetClassRuntimeType(), 0, kMemTexture,
+                                           kCreateObjectDefault);
+    RenderTexture* face = static_cast<RenderTexture*>(object);
+    if (face != nullptr)
+    {
+        RenderTextureDescriptor desc;
+        desc.width = desc.height = target.GetDataWidth();
+        desc.colorFormat = target.GetDescriptor().colorFormat;
+        desc.depthFormat = kDepthFormat24;
+        desc.dimension = kTexDim2D;
+        desc.flags = target.GetDescriptor().flags & kRTFlagSRGB;
+        face->SetHideFlags(kReflectionProbeHideFlags);
+        face->SetDescriptor(desc);
+        if (face->Create())
+            return face;
+        DestroyReflectionProbeObject(face);
+    }
+    ErrorStringMsg(
+        "Error while rendering to cubemap for camera with name '%s'. Failed to get temporary render "
+        "texture.",
+        cameraName);
+    return nullptr;
+}
+} // namespace
+
+bool CameraRenderToCubemap(Camera& camera, RenderTexture* target, int32_t faceMask,
+                           CubemapRenderCulling culling)
+{
+    const char* name = NameOf(camera);
+    if (!CheckCubemapRenderTarget(target, name))
+        return false;
+    if (target == nullptr || !target->Is<RenderTexture>())
+    {
+        // A cube map's faces are read back from the device: that waits for the command-buffer path.
+        ErrorStringMsg(
+            "Rendering into a cubemap texture is not supported for camera with name '%s'; use a cube "
+            "render texture.",
+            name);
+        return false;
+    }
+    if (!GetGraphicsCaps().hasRenderToCubemap || !IsGfxDeviceCreated())
+        return false;
+    if ((faceMask & kReflectionProbeAllFaces) == 0)
+        return true;
+    GfxDevice& device = GetGfxDevice();
+    bool begunFrame = false;
+    if (!device.IsInsideFrame())
+    {
+        device.BeginFrame();
+        begunFrame = true;
+        if (!device.IsValidState())
+        {
+            device.EndFrame();
+            return false;
+        }
+    }
+    if (!target->Create())
+    {
+        if (begunFrame)
+            device.EndFrame();
+        return false;
+    }
+    RenderTexture* face = MakeFaceTexture(*target, name);
+    Material* copy = face != nullptr ? GetBlitMaterial(BlitMaterialKind::kCopy) : nullptr;
+    if (face == nullptr || copy == nullptr)
+    {
+        DestroyReflectionProbeObject(face);
+        if (begunFrame)
+            device.EndFrame();
+        return false;
+    }
+    Transform* transform = TransformOf(camera);
+    const Vector3f position = transform != nullptr ? transform->GetPosition() : Vector3f(0.0f, 0.0f, 0.0f);
+    const bool invert = device.GetInvertProjectionMatrix();
+    {
+        CameraCubeStateScope state(camera);
+        camera.SetFov(90.0f);
+        camera.SetAspect(1.0f);
+        // Forward or legacy deferred lighting; other paths render forward here.
+        if (camera.GetRenderingPath() != 1 && camera.GetRenderingPath() != 3)
+            camera.SetRenderingPath(1);
+        if (culling == CubemapRenderCulling::kNothing)
+            camera.SetCullingMask(0);
+        CameraSetTargetTexture(camera, face);
+        device.SetInvertProjectionMatrix(true);
+        for (int32_t i = 0; i < 6; ++i)
+        {
+            if ((faceMask & (1 << i)) == 0)
+                continue;
+            camera.SetWorldToCameraMatrix(FaceViewMatrix(i, position));
+            CameraStandaloneRender(camera, kCameraRenderIfInactive, nullptr, core::string(), nullptr);
+            BlitTextureWithMaterial(*face, target, i, 0, *copy, 0);
+        }
+        device.SetInvertProjectionMatrix(invert);
+    }
+    RenderTextureSetActive(nullptr);
+    DestroyReflectionProbeObject(face);
+    if (begunFrame)
+        device.EndFrame();
+    return true;
+}
+
+namespace
+{
+ColorRGBAf QuantisedBackground(const ColorRGBAf& color)
+{
+    auto channel = [](float value)
+    {
+        const float clamped = value >= 1.0f ? 1.0f : (value > 0.0f ? value : 0.0f);
+        return std::round(clamped * 255.0f) / 255.0f;
+    };
+    return ColorRGBAf(channel(color.r), channel(color.g), channel(color.b), 1.0f);
+}
+
+// The quality level's shadow distance replaced for the length of the scope.
+class ShadowDistanceScope
+{
+public:
+    explicit ShadowDistanceScope(float distance) : m_Settings(GetQualitySettingsPtr())
+    {
+        if (m_Settings == nullptr)
+            return;
+        m_Saved = m_Settings->GetCurrentShadowDistance();
+        m_Settings->SetCurrentShadowDistance(distance);
+    }
+    ~ShadowDistanceScope()
+    {
+        if (m_Settings != nullptr)
+            m_Settings->SetCurrentShadowDistance(m_Saved);
+    }
+    ShadowDistanceScope(const ShadowDistanceScope&) = delete;
+    ShadowDistanceScope& operator=(const ShadowDistanceScope&) = delete;
+
+private:
+    QualitySettings* m_Settings;
+    float m_Saved = 0.0f;
+};
+
+void CopyProbeSettings(Camera& camera, const ReflectionProbe& probe)
+{
+    camera.SetNear(probe.m_NearClip);
+    camera.SetFar(probe.m_FarClip);
+    camera.SetClearFlags(static_cast<CameraClearFlags>(probe.m_ClearFlags));
+    camera.SetBackgroundColor(QuantisedBackground(probe.m_BackGroundColor));
+    camera.SetCullingMask(probe.m_CullingMask);
+}
+
+struct DepthCounter
+{
+    DepthCounter() { ++g_ProbeRenderDepth; }
+    ~DepthCounter() { --g_ProbeRenderDepth; }
+};
+
+bool RenderCube(Camera& camera, RenderTexture* target, ReflectionProbe* probe, int32_t faceMask)
+{
+    if (faceMask == kReflectionProbeAllFaces && target != nullptr)
+        target->DiscardContents(true, true);
+    Transform* cameraTransform = TransformOf(camera);
+    if (cameraTransform != nullptr)
+        cameraTransform->SetRotation(Quaternionf(0.0f, 0.0f, 0.0f, 1.0f));
+    camera.SetOrthographic(false);
+    const bool hdr = target != nullptr && IsHDRRenderTextureFormat(target->GetDescriptor().colorFormat);
+    camera.SetAllowHDR(hdr);
+    camera.SetTargetIsHDR(hdr);
+    DepthCounter depth;
+    if (probe != nullptr)
+    {
+        Transform* probeTransform = probe->GetTransformPtr();
+        if (cameraTransform != nullptr)
+            cameraTransform->SetPosition(probeTransform != nullptr ? probeTransform->GetPosition()
+                                                                   : Vector3f(0.0f, 0.0f, 0.0f));
+        ShadowDistanceScope shadows(probe->m_ShadowDistance);
+        CopyProbeSettings(camera, *probe);
+        camera.SetAspect(1.0f);
+        return CameraRenderToCubemap(camera, target, faceMask, CubemapRenderCulling::kScene);
+    }
+    if (cameraTransform != nullptr)
+        cameraTransform->SetPosition(Vector3f(0.0f, 0.0f, 0.0f));
+    camera.SetClearFlags(CameraClearFlags::kSkybox);
+    camera.SetAspect(1.0f);
+    return CameraRenderToCubemap(camera, target, faceMask, CubemapRenderCulling::kNothing);
+}
+
+bool RenderSingleView(Camera& camera, RenderTexture* target, ReflectionProbe& probe)
+{
+    Transform* probeTransform = probe.GetTransformPtr();
+    Transform* cameraTransform = TransformOf(camera);
+    if (probeTransform == nullptr || cameraTransform == nullptr || target == nullptr)
+        return false;
+    Matrix4x4f localToWorld;
+    TransformGetLocalToWorldMatrix(probeTransform->GetAccess(), localToWorld);
+    const Vector3f scale = probeTransform->GetLossyScale();
+    auto column = [&localToWorld](int c)
+    {
+        Vector3f v(localToWorld.Get(0, c), localToWorld.Get(1, c), localToWorld.Get(2, c));
+        const float length = std::sqrt(Dot(v, v));
+        return length > 0.0f ? Vector3f(v.x / length, v.y / length, v.z / length) : v;
+    };
+    const Vector3f up = column(1);
+    const Vector3f forward = column(2);
+    const Vector3f position(localToWorld.Get(0, 3), localToWorld.Get(1, 3), localToWorld.Get(2, 3));
+    cameraTransform->SetPosition(Vector3f(position.x + forward.x * probe.m_NearClip,
+                                          position.y + forward.y * probe.m_NearClip,
+                                          position.z + forward.z * probe.m_NearClip));
+    Quaternionf rotation(0.0f, 0.0f, 0.0f, 1.0f);
+    if (LookRotationToQuaternion(Vector3f(-forward.x, -forward.y, -forward.z), Vector3f(-up.x, -up.y, -up.z),
+                                 rotation))
+        cameraTransform->SetRotation(rotation);
+    DepthCounter depth;
+    ShadowDistanceScope shadows(probe.m_ShadowDistance);
+    CopyProbeSettings(camera, probe);
+    camera.SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 1.0f, 1.0f));
+    camera.SetOrthographic(true);
+    const float size = std::max(scale.y, 0.01f);
+    camera.SetOrthographicSize(size);
+    camera.SetAspect(std::max(scale.x, 0.01f) / size);
+    RenderTexture* previous = camera.GetTargetTexture();
+    CameraSetTargetTexture(camera, target);
+    CameraStandaloneRender(camera, kCameraRenderIfInactive, nullptr, core::string(), nullptr);
+    CameraSetTargetTexture(camera, previous);
+    camera.SetOrthographic(false);
+    camera.ResetAspect();
+    return true;
+}
+} // namespace
+
+bool RenderReflectionProbe(RenderTexture* target, ReflectionProbe* probe, int32_t faceMask)
+{
+    ReflectionProbes* manager = ReflectionProbes::Get();
+    Camera* camera = manager != nullptr ? manager->GetProbeCamera() : nullptr;
+    if (camera == nullptr)
+        return false;
+    if (probe == nullptr || probe->GetType() == ReflectionProbeType::kCube)
+        return RenderCube(*camera, target, probe, faceMask);
+    if (probe->GetType() == ReflectionProbeType::kSingleView)
+        return RenderSingleView(*camera, target, *probe);
+    return false;
+}
+
+void RenderReflectionProbeFaces(ProbeTexturePair& pair, ReflectionProbe& probe, int32_t faceMask,
+                                bool useOcclusionCulling)
+{
+    ReflectionProbes* manager = ReflectionProbes::Get();
+    Camera* camera = manager != nullptr ? manager->GetProbeCamera() : nullptr;
+    if (camera == nullptr || pair.textures[0] == nullptr)
+        return;
+    camera->SetUseOcclusionCulling(useOcclusionCulling);
+    RenderReflectionProbe(pair.textures[0], &probe, faceMask);
+}
+
+int32_t GetReflectionProbeRenderDepth()
+{
+    return g_ProbeRenderDepth;
+}

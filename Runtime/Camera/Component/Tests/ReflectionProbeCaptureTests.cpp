@@ -1,0 +1,269 @@
+// Probe renders through the shared probe camera on the null device: which faces render with which
+// view, what the camera takes over from the probe, the sky-only render without a probe, the single
+// orthographic view and the cube render's refusals. Each camera render is seen through the camera's
+// before-render callback.
+#include "Runtime/Camera/Component/ReflectionProbeCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Component/Camera.h"
+#include "Runtime/Camera/Component/CameraRender.h"
+#include "Runtime/Camera/Component/ReflectionProbe.h"
+#include "Runtime/Camera/Component/ReflectionProbeManager.h"
+#include "Runtime/Camera/Component/Tests/CameraRenderFixture.h"
+#include "Runtime/Export/Tests/ScriptShaderTestSupport.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/BlitMaterials.h"
+#include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Misc/DestroyObject.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tests/LogCapture.h"
+#include "Tests/MemoryLabelLeakListener.h"
+
+namespace
+{
+// What the camera looked like at each render.
+struct SeenRender
+{
+    Vector3f forward; // the view's forward axis (minus its third row)
+    Vector3f position;
+    float fov, aspect, nearClip, farClip, orthographicSize;
+    bool orthographic;
+    uint32_t cullingMask;
+    int32_t clearFlags;
+    ColorRGBAf background;
+    float shadowDistance;
+};
+std::vector<SeenRender> g_Seen;
+
+void SeeRender(Camera& camera)
+{
+    const Matrix4x4f& view = camera.GetWorldToCameraMatrix();
+    SeenRender seen;
+    seen.forward = Vector3f(-view.Get(2, 0), -view.Get(2, 1), -view.Get(2, 2));
+    Transform* transform = static_cast<Transform*>(GameObjectGetTransform(camera.GetGameObject()));
+    seen.position = transform->GetPosition();
+    seen.fov = camera.GetFov();
+    seen.aspect = camera.GetAspect();
+    seen.nearClip = camera.GetNear();
+    seen.farClip = camera.GetFar();
+    seen.orthographic = camera.GetOrthographic();
+    seen.orthographicSize = camera.GetOrthographicSize();
+    seen.cullingMask = camera.GetCullingMask();
+    seen.clearFlags = int32_t(camera.GetClearFlags());
+    seen.background = camera.GetBackgroundColor();
+    seen.shadowDistance = GetQualitySettings().GetCurrentShadowDistance();
+    g_Seen.push_back(seen);
+}
+
+class ReflectionProbeCaptureTest : public cameratests::CameraRenderFixture
+{
+protected:
+    void SetUp() override
+    {
+        // The first pass set up on the null device keeps the shader layer's first-use tables.
+        ExemptMemoryLabelFromThisTest(kMemShader);
+        CameraRenderFixture::SetUp();
+        ASSERT_NE(ReflectionProbes::Get(), nullptr);
+        GetGraphicsCaps().hasRenderToCubemap = true;
+        rtCaps.hasRenderToCubemap = true;
+        quality->SetCurrentShadowDistance(40.0f);
+        mapper = NewManagerObject<ScriptMapper>();
+        SetManagerInContext(kManagerScriptMapper, mapper);
+        Shader* blit = static_cast<Shader*>(NewObjectOfType(Shader::GetClassRuntimeType()));
+        DestroyAtTearDown(blit->GetInstanceID());
+        enginetests::BuildTestShader(*blit, "Hidden/BlitCopy", 1, false);
+        enginetests::RegisterTestShader(*mapper, *blit);
+        g_Seen.clear();
+        SetCameraBeforeRenderCallback(&SeeRender);
+    }
+    void TearDown() override
+    {
+        SetCameraBeforeRenderCallback(nullptr);
+        std::vector<SeenRender>().swap(g_Seen);
+        for (GameObject* gameObject : made)
+            DestroyObjectImmediately(gameObject, true);
+        made.clear();
+        ReflectionProbes::Get()->DestroyProbeCamera();
+        // The blit material the face copies made goes with the test.
+        {
+            LogCapture quiet;
+            if (Material* copy = GetBlitMaterial(BlitMaterialKind::kCopy))
+                DestroyObjectImmediately(copy, true);
+        }
+        ClearBlitMaterials();
+        SetManagerInContext(kManagerScriptMapper, nullptr);
+        CameraRenderFixture::TearDown();
+    }
+    ReflectionProbe* NewProbe(const char* name, const Vector3f& position)
+    {
+        GameObject* gameObject = CreateGameObjectWithComponentsFlags(name, true, 0, "Transform", nullptr);
+        made.push_back(gameObject);
+        core::string error;
+        auto* probe = static_cast<ReflectionProbe*>(
+            AddComponent(*gameObject, ReflectionProbe::GetClassRuntimeType(), nullptr, &error));
+        EXPECT_NE(probe, nullptr) << error.c_str();
+        if (probe != nullptr)
+            probe->GetTransformPtr()->SetPosition(position);
+        return probe;
+    }
+    RenderTexture* NewCube(int size)
+    {
+        RenderTexture* texture = NewTexture(size, size, kRTFormatARGB32, 1);
+        texture->SetDimension(kTexDimCube);
+        texture->SetDepthFormat(kDepthFormatNone);
+        return texture;
+    }
+
+    ScriptMapper* mapper = nullptr;
+    std::vector<GameObject*> made;
+};
+
+bool Near(const Vector3f& a, const Vector3f& b)
+{
+    return std::fabs(a.x - b.x) < 1e-5f && std::fabs(a.y - b.y) < 1e-5f && std::fabs(a.z - b.z) < 1e-5f;
+}
+
+TEST_F(ReflectionProbeCaptureTest, ACubeProbeRendersTheMaskedFacesFromItsPositionWithItsSettings)
+{
+    ReflectionProbe* probe = NewProbe("Probe", Vector3f(1, 2, 3));
+    ASSERT_NE(probe, nullptr);
+    probe->m_NearClip = 0.5f;
+    probe->m_FarClip = 70.0f;
+    probe->m_ShadowDistance = 12.0f;
+    probe->m_CullingMask = 0x6u;
+    probe->m_ClearFlags = uint32_t(CameraClearFlags::kSolidColor);
+    probe->m_BackGroundColor = ColorRGBAf(0.5f, 0.1f, 1.5f, 0.0f);
+    RenderTexture* target = NewCube(16);
+    struct Case
+    {
+        int32_t mask;
+        std::vector<Vector3f> forwards;
+    } cases[] = {
+        {63, {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}}},
+        {1 | 4, {{1, 0, 0}, {0, 1, 0}}},
+        {32, {{0, 0, -1}}},
+    };
+    for (const Case& c : cases)
+    {
+        g_Seen.clear();
+        LogCapture capture;
+        EXPECT_TRUE(RenderReflectionProbe(target, probe, c.mask)) << c.mask;
+        ASSERT_EQ(g_Seen.size(), c.forwards.size()) << c.mask;
+        for (size_t i = 0; i < g_Seen.size(); ++i)
+        {
+            const SeenRender& seen = g_Seen[i];
+            EXPECT_TRUE(Near(seen.forward, c.forwards[i])) << c.mask << " render " << i;
+            EXPECT_TRUE(Near(seen.position, Vector3f(1, 2, 3)));
+            EXPECT_EQ(seen.fov, 90.0f);
+            EXPECT_EQ(seen.aspect, 1.0f);
+            EXPECT_FALSE(seen.orthographic);
+            EXPECT_EQ(seen.nearClip, 0.5f);
+            EXPECT_EQ(seen.farClip, 70.0f);
+            EXPECT_EQ(seen.cullingMask, 0x6u);
+            EXPECT_EQ(seen.clearFlags, int32_t(CameraClearFlags::kSolidColor));
+            // Quantised to 8 bits, clamped, alpha 255.
+            EXPECT_FLOAT_EQ(seen.background.r, 128.0f / 255.0f);
+            EXPECT_FLOAT_EQ(seen.background.g, 26.0f / 255.0f);
+            EXPECT_EQ(seen.background.b, 1.0f);
+            EXPECT_EQ(seen.background.a, 1.0f);
+            EXPECT_EQ(seen.shadowDistance, 12.0f);
+        }
+        EXPECT_EQ(capture.Count("Error while rendering to cubemap"), 0u) << c.mask;
+        EXPECT_EQ(capture.Count("Unable to blit"), 0u) << c.mask;
+    }
+    EXPECT_EQ(GetQualitySettings().GetCurrentShadowDistance(), 40.0f) << "restored";
+    EXPECT_EQ(GetReflectionProbeRenderDepth(), 0);
+    Camera* camera = ReflectionProbes::Get()->GetProbeCamera();
+    EXPECT_NE(camera->GetFov(), 90.0f) << "the field of view is the camera's own again";
+    EXPECT_EQ(camera->GetTargetTexture(), nullptr);
+}
+
+TEST_F(ReflectionProbeCaptureTest, WithoutAProbeOnlyTheSkyIsRenderedFromTheOrigin)
+{
+    RenderTexture* target = NewCube(16);
+    Camera* camera = ReflectionProbes::Get()->GetProbeCamera();
+    camera->SetCullingMask(0xFFu);
+    EXPECT_TRUE(RenderReflectionProbe(target, nullptr, 63));
+    ASSERT_EQ(g_Seen.size(), 6u);
+    for (const SeenRender& seen : g_Seen)
+    {
+        EXPECT_EQ(seen.cullingMask, 0u) << "nothing is culled in";
+        EXPECT_EQ(seen.clearFlags, int32_t(CameraClearFlags::kSkybox));
+        EXPECT_TRUE(Near(seen.position, Vector3f(0, 0, 0)));
+    }
+    EXPECT_EQ(camera->GetCullingMask(), 0xFFu) << "the mask is the camera's own again";
+}
+
+TEST_F(ReflectionProbeCaptureTest, ASingleViewProbeRendersOneOrthographicViewSizedByItsScale)
+{
+    struct Case
+    {
+        Vector3f scale;
+        float size, aspect;
+    } cases[] = {
+        {{0, 2, 1}, 2.0f, 0.005f},
+        {{4, 0, 1}, 0.01f, 400.0f},
+        {{3, 1.5f, 1}, 1.5f, 2.0f},
+    };
+    for (const Case& c : cases)
+    {
+        ReflectionProbe* probe = NewProbe("Single", Vector3f(0, 0, 0));
+        ASSERT_NE(probe, nullptr);
+        probe->m_Type = int32_t(ReflectionProbeType::kSingleView);
+        probe->m_NearClip = 2.0f;
+        probe->GetTransformPtr()->SetLocalScale(c.scale);
+        RenderTexture* target = NewTexture(16, 16, kRTFormatARGB32, 1);
+        g_Seen.clear();
+        EXPECT_TRUE(RenderReflectionProbe(target, probe, 63));
+        ASSERT_EQ(g_Seen.size(), 1u);
+        EXPECT_TRUE(g_Seen[0].orthographic);
+        EXPECT_FLOAT_EQ(g_Seen[0].orthographicSize, c.size);
+        EXPECT_FLOAT_EQ(g_Seen[0].aspect, c.aspect);
+        // In front of the probe by the near distance, looking back at it.
+        EXPECT_TRUE(Near(g_Seen[0].position, Vector3f(0, 0, 2)));
+    }
+}
+
+TEST_F(ReflectionProbeCaptureTest, OtherTypesAndBadTargetsRenderNothing)
+{
+    ReflectionProbe* probe = NewProbe("Odd", Vector3f(0, 0, 0));
+    ASSERT_NE(probe, nullptr);
+    probe->m_Type = 5;
+    RenderTexture* cube = NewCube(16);
+    RenderTexture* flat = NewTexture(16, 16, kRTFormatARGB32, 1);
+    EXPECT_FALSE(RenderReflectionProbe(cube, probe, 63));
+    EXPECT_TRUE(g_Seen.empty());
+    Camera* camera = ReflectionProbes::Get()->GetProbeCamera();
+    {
+        LogCapture capture;
+        EXPECT_FALSE(CameraRenderToCubemap(*camera, flat, 63, CubemapRenderCulling::kScene));
+        EXPECT_EQ(
+            capture.Count("Render texture must be a cubemap for camera with name 'Reflection Probes Camera'"),
+            1u);
+    }
+    {
+        LogCapture capture;
+        EXPECT_FALSE(CameraRenderToCubemap(*camera, nullptr, 63, CubemapRenderCulling::kScene));
+        EXPECT_EQ(capture.Count("A valid cubemap texture or render texture must be provided"), 1u);
+    }
+    const float fov = camera->GetFov();
+    EXPECT_TRUE(CameraRenderToCubemap(*camera, cube, 0, CubemapRenderCulling::kScene))
+        << "mask 0: nothing to do";
+    EXPECT_TRUE(g_Seen.empty());
+    EXPECT_EQ(camera->GetFov(), fov);
+    GetGraphicsCaps().hasRenderToCubemap = false;
+    EXPECT_FALSE(CameraRenderToCubemap(*camera, cube, 63, CubemapRenderCulling::kScene));
+    EXPECT_TRUE(g_Seen.empty());
+}
+} // namespace

@@ -1,0 +1,26 @@
+#ifdef VERTEX
+#version 300 es
+in highp vec4 in_POSITION0;
+in highp vec4 in_TEXCOORD0;
+uniform highp mat4 durez_ObjectToWorld;
+uniform highp mat4 durez_MatrixVP;
+out highp vec3 v_Dir;
+void main()
+{
+    v_Dir = in_TEXCOORD0.xyz;
+    gl_Position = durez_MatrixVP * (durez_ObjectToWorld * in_POSITION0);
+}
+#endif
+#ifdef FRAGMENT
+#version 300 es
+uniform lowp samplerCube _TexA;
+uniform lowp samplerCube _TexB;
+uniform highp float _value;
+uniform highp float _Level;
+in highp vec3 v_Dir;
+layout(location = 0) out mediump vec4 SV_Target0;
+void main()
+{
+    SV_Target0 = mix(textureLod(_TexA, v_Dir, _Level), textureLod(_TexB, v_Dir, _Level), _value);
+}
+#endif
