@@ -35,13 +35,16 @@ TEST_F(GenericPropertyBinderTest, TheEngineStartsTheModuleAndItFillsTheRegistry)
     EXPECT_EQ(registry->FindCustomType(DerivedProbe::GetClassRuntimeType()), 23);
     EXPECT_EQ(registry->FindCustomType(GameObject::GetClassRuntimeType()), 0);
 
+    // Refused registrations leave kind 20 as the engine's start left it (the skinned renderer's
+    // blend shapes hold it).
+    const IAnimationBinding* kind20 = registry->GetBinding(20);
     LogCapture log;
     EXPECT_FALSE(
         registry->RegisterBinding(AnimatedProbe::GetClassRuntimeType(), kCustomBindingTypeCount, &binding));
     EXPECT_FALSE(registry->RegisterBinding(AnimatedProbe::GetClassRuntimeType(), 0, &binding));
     EXPECT_FALSE(registry->RegisterBinding(nullptr, 20, &binding));
     EXPECT_FALSE(registry->RegisterBinding(AnimatedProbe::GetClassRuntimeType(), 20, nullptr));
-    EXPECT_EQ(registry->GetBinding(20), nullptr);
+    EXPECT_EQ(registry->GetBinding(20), kind20);
     EXPECT_EQ(registry->GetBinding(-1), nullptr);
     EXPECT_EQ(registry->GetBinding(1000), nullptr);
     EXPECT_EQ(log.Count("cannot be registered"), 4u);

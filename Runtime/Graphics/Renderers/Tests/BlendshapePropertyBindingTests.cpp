@@ -71,6 +71,8 @@ protected:
     void SetUp() override
     {
         RendererTestBase::SetUp();
+        // The engine's start made the skinned renderer's binding; these tests make their own.
+        DestroyBlendshapePropertyBinding();
         s_Fake = &fake;
         BlendShapeRendererAccess access;
         access.asRenderer = AsRenderer;
