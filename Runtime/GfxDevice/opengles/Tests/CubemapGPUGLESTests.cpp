@@ -23,6 +23,7 @@
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/Tests/GLESSampleShaderTest.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESTestSupport.h"
 #include "Runtime/Graphics/CubemapGPU.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -43,27 +44,9 @@ namespace
 constexpr int kSide = 16;
 constexpr int kTolerance = 3;
 
-struct Rgba
-{
-    int r, g, b, a;
-};
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 ::testing::AssertionResult Near(const uint8_t* pixel, const Rgba& expected)
 {
-    const int got[4] = {pixel[0], pixel[1], pixel[2], pixel[3]};
-    const int want[4] = {expected.r, expected.g, expected.b, expected.a};
-    for (int c = 0; c < 4; ++c)
-        if (std::abs(got[c] - want[c]) > kTolerance)
-            return ::testing::AssertionFailure()
-                   << "(" << got[0] << ", " << got[1] << ", " << got[2] << ", " << got[3] << ") instead of ("
-                   << want[0] << ", " << want[1] << ", " << want[2] << ", " << want[3] << ")";
-    return ::testing::AssertionSuccess();
+    return PixelNear(pixel, expected, kTolerance);
 }
 
 // Face f of the first cube is (f * 40, 0, 255, 255), of the second (255, f * 40, 0, 255).
@@ -76,99 +59,22 @@ Rgba FaceColorB(int face)
     return Rgba{255, face * 40, 0, 255};
 }
 
-class CubemapGPUOnGLES : public ::testing::Test
+class CubemapGPUOnGLES : public GLESSampleShaderTest
 {
 protected:
-    void SetUp() override
-    {
-        ExemptMemoryLabelFromThisTest(kMemNewDelete);
-        ExemptMemoryLabelFromThisTest(kMemGfxDevice);
-        ExemptMemoryLabelFromThisTest(kMemShader);
-        ASSERT_TRUE(CreateObjectTablesAndTypeRegistry());
-        ASSERT_TRUE(EditorExtension::RegisterClass("Core"));
-        ASSERT_TRUE(NamedObject::RegisterClass("Core"));
-        ASSERT_TRUE(RegisterTextureClasses("Core"));
-        ASSERT_TRUE(RegisterRenderTextureClass("Core"));
-        ASSERT_TRUE(Shader::RegisterShaderClass("Core"));
-        ASSERT_TRUE(Material::RegisterMaterialClass("Core"));
-        ASSERT_TRUE(RegisterGameManagerClasses());
-        ASSERT_TRUE(ScriptMapper::RegisterScriptMapperClass("Core"));
-        InitializeAllRuntimeTypes();
-        if (!IsPropertyNameRegistryCreated())
-        {
-            ASSERT_TRUE(CreatePropertyNameRegistry());
-        }
-        if (!IsShaderKeywordRegistryCreated())
-        {
-            ASSERT_TRUE(RegisterBuiltinShaderKeywords());
-        }
-        CreateShaderTagRegistry();
-        BuildBuiltinParamNameMaps();
-        device.reset(new GfxDeviceGLES());
-        ASSERT_TRUE(device->Init(DriverLevel(), kSide, kSide));
-        SetGfxDevice(device.get());
-        SetRealGfxDevice(device.get());
-        device->BeginFrame();
-        mapper = Make<ScriptMapper>();
-        SetManagerInContext(kManagerScriptMapper, mapper);
-    }
+    void SetUp() override { StartDevice(kSide, kSide, true); }
     void TearDown() override
     {
         RenderTextureSetActive(nullptr);
         DestroyCubemapGPUMaterials();
-        ClearManagerContext();
-        for (size_t i = produced.size(); i-- > 0;)
-            DeleteObjectInternal(produced[i]);
-        produced.clear();
-        if (device)
-            device->EndFrame();
-        SetGfxDevice(nullptr);
-        SetRealGfxDevice(nullptr);
-        device.reset();
-        DestroyShaderTagRegistry();
-        CleanupShaderKeywords();
-        DestroyPropertyNameRegistry();
-        ResetTextureGlobalState();
-        DestroyObjectTablesAndTypeRegistry();
-        ClearGlobalTextureMap();
-        ResetTextureIDPool();
-    }
-    template <class T>
-    T* Make()
-    {
-        Object* object =
-            ProduceObjectFromType(nullptr, T::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault);
-        produced.push_back(object);
-        return static_cast<T*>(object);
+        StopDevice(false);
     }
     // A shader of Tools/Shaders stored and read back as the player reads it, registered by name.
     bool RegisterShader(const char* file, const char* name)
     {
-        const std::string path = std::string(SAMPLE_SHADERS) + "/" + file;
-        DescribedShaderAsset asset;
-        std::string error;
-        ShaderBlobTable table;
-        if (!ParseShaderDescription(ReadText(path), ShaderFileLoaderBeside(path), asset, error) ||
-            !BuildShaderBlobTable(asset.programs, table))
-        {
-            ADD_FAILURE() << error;
+        Shader* shader = LoadSampleShader(file, name);
+        if (shader == nullptr)
             return false;
-        }
-        Shader* written = Make<Shader>();
-        *written->GetParsedForm() = asset.parsed;
-        const std::vector<uint8_t> bytes = WriteShaderObjectBytes(*written, table, 0);
-        dynamic_array<uint8_t> stored(kMemTempAlloc);
-        stored.assign(bytes.data(), bytes.data() + bytes.size());
-        Shader* shader = Make<Shader>();
-        if (!ReadObjectFromMemory(*shader, stored, 0))
-            return false;
-        shader->AwakeFromLoad(kAwakeFromCode);
-        EXPECT_STREQ(shader->GetName(), name);
-        if (!shader->IsSupported())
-        {
-            ADD_FAILURE() << name << " is not supported";
-            return false;
-        }
         NameToObjectMapInsert(mapper->GetShaders(), PPtr<Shader>(shader), core::string(shader->GetName()));
         NameToObjectMapRebuild(mapper->GetShaders());
         return true;
@@ -212,10 +118,6 @@ protected:
         return std::vector<uint8_t>(pixels.begin() + std::ptrdiff_t(centre),
                                     pixels.begin() + std::ptrdiff_t(centre + 4));
     }
-
-    std::unique_ptr<GfxDeviceGLES> device;
-    std::vector<Object*> produced;
-    ScriptMapper* mapper = nullptr;
 };
 
 TEST_F(CubemapGPUOnGLES, TheBlendWeightIsClampedAndEveryFaceIsMixed)

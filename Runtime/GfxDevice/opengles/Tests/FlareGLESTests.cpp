@@ -25,6 +25,7 @@
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/GfxDevice/opengles/Tests/GLESSampleShaderTest.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESTestSupport.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -42,122 +43,28 @@ namespace
 constexpr int kSide = 32;
 constexpr int kTolerance = 2;
 
-struct Rgba
-{
-    int r, g, b, a;
-};
-
 ::testing::AssertionResult Near(const uint8_t* pixel, const Rgba& expected)
 {
-    const int got[4] = {pixel[0], pixel[1], pixel[2], pixel[3]};
-    const int want[4] = {expected.r, expected.g, expected.b, expected.a};
-    for (int c = 0; c < 4; ++c)
-        if (std::abs(got[c] - want[c]) > kTolerance)
-            return ::testing::AssertionFailure()
-                   << "(" << got[0] << ", " << got[1] << ", " << got[2] << ", " << got[3] << ") instead of ("
-                   << want[0] << ", " << want[1] << ", " << want[2] << ", " << want[3] << ")";
-    return ::testing::AssertionSuccess();
+    return PixelNear(pixel, expected, kTolerance);
 }
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class FlareOnGLES : public ::testing::Test
+class FlareOnGLES : public GLESSampleShaderTest
 {
 protected:
     void SetUp() override
     {
-        ExemptMemoryLabelFromThisTest(kMemNewDelete);
-        ExemptMemoryLabelFromThisTest(kMemGfxDevice);
-        ExemptMemoryLabelFromThisTest(kMemShader);
-        ASSERT_TRUE(CreateObjectTablesAndTypeRegistry());
-        ASSERT_TRUE(EditorExtension::RegisterClass("Core"));
-        ASSERT_TRUE(NamedObject::RegisterClass("Core"));
-        ASSERT_TRUE(RegisterTextureClasses("Core"));
-        ASSERT_TRUE(RegisterRenderTextureClass("Core"));
-        ASSERT_TRUE(Shader::RegisterShaderClass("Core"));
-        ASSERT_TRUE(Material::RegisterMaterialClass("Core"));
-        InitializeAllRuntimeTypes();
-        if (!IsPropertyNameRegistryCreated())
-        {
-            ASSERT_TRUE(CreatePropertyNameRegistry());
-        }
-        if (!IsShaderKeywordRegistryCreated())
-        {
-            ASSERT_TRUE(RegisterBuiltinShaderKeywords());
-        }
-        CreateShaderTagRegistry();
-        BuildBuiltinParamNameMaps();
-        device.reset(new GfxDeviceGLES());
-        ASSERT_TRUE(device->Init(DriverLevel(), kSide, kSide));
-        SetGfxDevice(device.get());
-        SetRealGfxDevice(device.get());
-        device->BeginFrame();
+        StartDevice(kSide, kSide);
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(MakeMaterial());
         Matrix4x4f projection;
         Matrix4x4SetOrtho(projection, -4.0f, 4.0f, -4.0f, 4.0f, 0.1f, 100.0f);
         device->SetProjectionMatrix(projection);
     }
-    void TearDown() override
-    {
-        RenderTextureSetActive(nullptr);
-        for (size_t i = produced.size(); i-- > 0;)
-            DeleteObjectInternal(produced[i]);
-        produced.clear();
-        if (device)
-        {
-            device->EndGeometryJobFrame();
-            device->EndFrame();
-        }
-        SetGfxDevice(nullptr);
-        SetRealGfxDevice(nullptr);
-        device.reset();
-        DestroyShaderTagRegistry();
-        CleanupShaderKeywords();
-        DestroyPropertyNameRegistry();
-        ResetTextureGlobalState();
-        DestroyObjectTablesAndTypeRegistry();
-        ClearGlobalTextureMap();
-        ResetTextureIDPool();
-    }
-    template <class T>
-    T* Make()
-    {
-        Object* object =
-            ProduceObjectFromType(nullptr, T::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault);
-        produced.push_back(object);
-        return static_cast<T*>(object);
-    }
+    void TearDown() override { StopDevice(true); }
     bool MakeMaterial()
     {
-        const std::string path = std::string(SAMPLE_SHADERS) + "/sample-flare.json";
-        DescribedShaderAsset asset;
-        std::string error;
-        ShaderBlobTable table;
-        if (!ParseShaderDescription(ReadText(path), ShaderFileLoaderBeside(path), asset, error) ||
-            !BuildShaderBlobTable(asset.programs, table))
-        {
-            ADD_FAILURE() << error;
-            return false;
-        }
-        Shader* written = Make<Shader>();
-        *written->GetParsedForm() = asset.parsed;
-        const std::vector<uint8_t> bytes = WriteShaderObjectBytes(*written, table, 0);
-        dynamic_array<uint8_t> stored(kMemTempAlloc);
-        stored.assign(bytes.data(), bytes.data() + bytes.size());
-        Shader* shader = Make<Shader>();
-        if (!ReadObjectFromMemory(*shader, stored, 0))
-            return false;
-        shader->AwakeFromLoad(kAwakeFromCode);
-        EXPECT_STREQ(shader->GetName(), "Vantorel/Sample Flare");
-        if (!shader->IsSupported())
-            return false;
-        material = MaterialCreateWithShader(shader, kMaterialInternalHideFlags);
-        if (material != nullptr)
-            produced.push_back(material);
+        material = MakeSampleMaterial("sample-flare.json", "Vantorel/Sample Flare");
         return material != nullptr;
     }
     // An 8 x 8 point-sampled texture: `inside` on the texels of the lower right quarter (columns 4 to
@@ -190,8 +97,6 @@ protected:
     {
         return &pixels[size_t(y * kSide + x) * 4];
     }
-    std::unique_ptr<GfxDeviceGLES> device;
-    std::vector<Object*> produced;
     Material* material = nullptr;
 };
 

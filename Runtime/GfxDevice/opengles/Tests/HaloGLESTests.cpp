@@ -26,6 +26,7 @@
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/GfxDevice/opengles/Tests/GLESSampleShaderTest.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESTestSupport.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -43,60 +44,19 @@ namespace
 constexpr int kSide = 32;
 constexpr int kTolerance = 2;
 
-struct Rgba
-{
-    int r, g, b, a;
-};
-
 ::testing::AssertionResult Near(const uint8_t* pixel, const Rgba& expected)
 {
-    const int got[4] = {pixel[0], pixel[1], pixel[2], pixel[3]};
-    const int want[4] = {expected.r, expected.g, expected.b, expected.a};
-    for (int c = 0; c < 4; ++c)
-        if (std::abs(got[c] - want[c]) > kTolerance)
-            return ::testing::AssertionFailure()
-                   << "(" << got[0] << ", " << got[1] << ", " << got[2] << ", " << got[3] << ") instead of ("
-                   << want[0] << ", " << want[1] << ", " << want[2] << ", " << want[3] << ")";
-    return ::testing::AssertionSuccess();
+    return PixelNear(pixel, expected, kTolerance);
 }
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class HaloOnGLES : public ::testing::Test
+class HaloOnGLES : public GLESSampleShaderTest
 {
 protected:
     void SetUp() override
     {
-        ExemptMemoryLabelFromThisTest(kMemNewDelete);
-        ExemptMemoryLabelFromThisTest(kMemGfxDevice);
-        ExemptMemoryLabelFromThisTest(kMemShader);
-        ASSERT_TRUE(CreateObjectTablesAndTypeRegistry());
-        ASSERT_TRUE(EditorExtension::RegisterClass("Core"));
-        ASSERT_TRUE(NamedObject::RegisterClass("Core"));
-        ASSERT_TRUE(RegisterTextureClasses("Core"));
-        ASSERT_TRUE(RegisterRenderTextureClass("Core"));
-        ASSERT_TRUE(Shader::RegisterShaderClass("Core"));
-        ASSERT_TRUE(Material::RegisterMaterialClass("Core"));
-        InitializeAllRuntimeTypes();
-        if (!IsPropertyNameRegistryCreated())
-        {
-            ASSERT_TRUE(CreatePropertyNameRegistry());
-        }
-        if (!IsShaderKeywordRegistryCreated())
-        {
-            ASSERT_TRUE(RegisterBuiltinShaderKeywords());
-        }
-        CreateShaderTagRegistry();
-        BuildBuiltinParamNameMaps();
-        device.reset(new GfxDeviceGLES());
-        ASSERT_TRUE(device->Init(DriverLevel(), kSide, kSide));
-        SetGfxDevice(device.get());
-        SetRealGfxDevice(device.get());
-        device->BeginFrame();
+        StartDevice(kSide, kSide);
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(MakeMaterial());
         MakeFalloff();
         Matrix4x4f projection;
@@ -106,61 +66,11 @@ protected:
     void TearDown() override
     {
         GetGlobalShaderProperties().SetTextureObject(FastPropertyNameFromString("_HaloFalloff"), nullptr);
-        RenderTextureSetActive(nullptr);
-        for (size_t i = produced.size(); i-- > 0;)
-            DeleteObjectInternal(produced[i]);
-        produced.clear();
-        if (device)
-        {
-            device->EndGeometryJobFrame();
-            device->EndFrame();
-        }
-        SetGfxDevice(nullptr);
-        SetRealGfxDevice(nullptr);
-        device.reset();
-        DestroyShaderTagRegistry();
-        CleanupShaderKeywords();
-        DestroyPropertyNameRegistry();
-        ResetTextureGlobalState();
-        DestroyObjectTablesAndTypeRegistry();
-        ClearGlobalTextureMap();
-        ResetTextureIDPool();
-    }
-    template <class T>
-    T* Make()
-    {
-        Object* object =
-            ProduceObjectFromType(nullptr, T::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault);
-        produced.push_back(object);
-        return static_cast<T*>(object);
+        StopDevice(true);
     }
     bool MakeMaterial()
     {
-        const std::string path = std::string(SAMPLE_SHADERS) + "/sample-halo.json";
-        DescribedShaderAsset asset;
-        std::string error;
-        ShaderBlobTable table;
-        if (!ParseShaderDescription(ReadText(path), ShaderFileLoaderBeside(path), asset, error) ||
-            !BuildShaderBlobTable(asset.programs, table))
-        {
-            ADD_FAILURE() << error;
-            return false;
-        }
-        Shader* written = Make<Shader>();
-        *written->GetParsedForm() = asset.parsed;
-        const std::vector<uint8_t> bytes = WriteShaderObjectBytes(*written, table, 0);
-        dynamic_array<uint8_t> stored(kMemTempAlloc);
-        stored.assign(bytes.data(), bytes.data() + bytes.size());
-        Shader* shader = Make<Shader>();
-        if (!ReadObjectFromMemory(*shader, stored, 0))
-            return false;
-        shader->AwakeFromLoad(kAwakeFromCode);
-        EXPECT_STREQ(shader->GetName(), "Vantorel/Sample Halo");
-        if (!shader->IsSupported())
-            return false;
-        material = MaterialCreateWithShader(shader, kMaterialInternalHideFlags);
-        if (material != nullptr)
-            produced.push_back(material);
+        material = MakeSampleMaterial("sample-halo.json", "Vantorel/Sample Halo");
         return material != nullptr;
     }
     void MakeFalloff()
@@ -197,8 +107,6 @@ protected:
         return view;
     }
 
-    std::unique_ptr<GfxDeviceGLES> device;
-    std::vector<Object*> produced;
     Material* material = nullptr;
 };
 
@@ -235,8 +143,8 @@ TEST_F(HaloOnGLES, AHaloAddsItsColourTimesTheFalloffToTheTarget)
         HaloView view = IdentityView();
         view.cullingMask = 0x1Fu;
         uint32_t drawn = 0;
-        const std::vector<uint8_t> frame = Draw({HaloAt(0.0f, 0.0f, c.z, ColorRGBA32(200, 100, 50, 255), c.layer)},
-                                                view, drawn);
+        const std::vector<uint8_t> frame =
+            Draw({HaloAt(0.0f, 0.0f, c.z, ColorRGBA32(200, 100, 50, 255), c.layer)}, view, drawn);
         EXPECT_EQ(drawn, c.drawn) << c.z;
         // The lit middle of the figure, its unlit rim, and outside the figure.
         for (int p : {12, 15, 16, 19})

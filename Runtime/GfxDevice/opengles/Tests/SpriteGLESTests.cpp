@@ -24,6 +24,7 @@
 #include "Runtime/GfxDevice/GfxResourceTable.h"
 #include "Runtime/GfxDevice/RenderServices/RenderNodeBatching.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/GfxDevice/opengles/Tests/GLESSampleShaderTest.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESTestSupport.h"
 #include "Runtime/GfxDevice/opengles/Tests/SpriteGLESTestQuad.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -43,43 +44,14 @@ namespace
 {
 constexpr int kSide = 32;
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class SpriteOnGLES : public ::testing::Test
+class SpriteOnGLES : public GLESSampleShaderTest
 {
 protected:
     void SetUp() override
     {
-        ExemptMemoryLabelFromThisTest(kMemNewDelete);
-        ExemptMemoryLabelFromThisTest(kMemGfxDevice);
-        ExemptMemoryLabelFromThisTest(kMemShader);
-        ASSERT_TRUE(CreateObjectTablesAndTypeRegistry());
-        ASSERT_TRUE(EditorExtension::RegisterClass("Core"));
-        ASSERT_TRUE(NamedObject::RegisterClass("Core"));
-        ASSERT_TRUE(RegisterTextureClasses("Core"));
-        ASSERT_TRUE(RegisterRenderTextureClass("Core"));
-        ASSERT_TRUE(Shader::RegisterShaderClass("Core"));
-        ASSERT_TRUE(Material::RegisterMaterialClass("Core"));
-        InitializeAllRuntimeTypes();
-        if (!IsPropertyNameRegistryCreated())
-        {
-            ASSERT_TRUE(CreatePropertyNameRegistry());
-        }
-        if (!IsShaderKeywordRegistryCreated())
-        {
-            ASSERT_TRUE(RegisterBuiltinShaderKeywords());
-        }
-        CreateShaderTagRegistry();
-        BuildBuiltinParamNameMaps();
-        device.reset(new GfxDeviceGLES());
-        ASSERT_TRUE(device->Init(DriverLevel(), kSide, kSide));
-        SetGfxDevice(device.get());
-        SetRealGfxDevice(device.get());
-        device->BeginFrame();
+        StartDevice(kSide, kSide);
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(MakeMaterial());
         MakeTexture();
         for (int i = 0; i < 3; ++i)
@@ -103,61 +75,11 @@ protected:
         SetSpriteMaskStencilStates(nullptr);
         if (quad != nullptr)
             ReleaseSpriteTestQuad(quad);
-        RenderTextureSetActive(nullptr);
-        for (size_t i = produced.size(); i-- > 0;)
-            DeleteObjectInternal(produced[i]);
-        produced.clear();
-        if (device)
-        {
-            device->EndGeometryJobFrame();
-            device->EndFrame();
-        }
-        SetGfxDevice(nullptr);
-        SetRealGfxDevice(nullptr);
-        device.reset();
-        DestroyShaderTagRegistry();
-        CleanupShaderKeywords();
-        DestroyPropertyNameRegistry();
-        ResetTextureGlobalState();
-        DestroyObjectTablesAndTypeRegistry();
-        ClearGlobalTextureMap();
-        ResetTextureIDPool();
-    }
-    template <class T>
-    T* Make()
-    {
-        Object* object =
-            ProduceObjectFromType(nullptr, T::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault);
-        produced.push_back(object);
-        return static_cast<T*>(object);
+        StopDevice(true);
     }
     bool MakeMaterial()
     {
-        const std::string path = std::string(SAMPLE_SHADERS) + "/sample-sprite.json";
-        DescribedShaderAsset asset;
-        std::string error;
-        ShaderBlobTable table;
-        if (!ParseShaderDescription(ReadText(path), ShaderFileLoaderBeside(path), asset, error) ||
-            !BuildShaderBlobTable(asset.programs, table))
-        {
-            ADD_FAILURE() << error;
-            return false;
-        }
-        Shader* written = Make<Shader>();
-        *written->GetParsedForm() = asset.parsed;
-        const std::vector<uint8_t> bytes = WriteShaderObjectBytes(*written, table, 0);
-        dynamic_array<uint8_t> stored(kMemTempAlloc);
-        stored.assign(bytes.data(), bytes.data() + bytes.size());
-        Shader* shader = Make<Shader>();
-        if (!ReadObjectFromMemory(*shader, stored, 0))
-            return false;
-        shader->AwakeFromLoad(kAwakeFromCode);
-        EXPECT_STREQ(shader->GetName(), "Vantorel/Sample Sprite");
-        if (!shader->IsSupported())
-            return false;
-        material = MaterialCreateWithShader(shader, kMaterialInternalHideFlags);
-        if (material != nullptr)
-            produced.push_back(material);
+        material = MakeSampleMaterial("sample-sprite.json", "Vantorel/Sample Sprite");
         return material != nullptr;
     }
     void MakeTexture()
@@ -222,8 +144,6 @@ protected:
         return most;
     }
 
-    std::unique_ptr<GfxDeviceGLES> device;
-    std::vector<Object*> produced;
     Material* material = nullptr;
     DeviceStencilState* stencils[3] = {};
     SharedMeshData* quad = nullptr;
