@@ -1,5 +1,7 @@
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 
+#include <cstdio>
+
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Transform/TransformHierarchy.h"
@@ -94,6 +96,25 @@ void TransformHierarchyChangeDispatch::UnregisterSystem(int32_t* systemIndex)
     core::string(system.name.get_memory_label()).swap(system.name);
     m_RegisteredSystems &= ~(1u << *systemIndex);
     *systemIndex = kTransformHierarchyChangeSystemNone;
+}
+
+void TransformHierarchyChangeDispatch::RegisterIndexedSystems(const char* namePrefix, int count,
+                                                              TransformHierarchyChangeKind kindMask,
+                                                              TransformHierarchyChangeCallback callback,
+                                                              int32_t* systems)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        char name[96];
+        std::snprintf(name, sizeof(name), "%s%d", namePrefix, i);
+        systems[i] = RegisterSystem(name, kindMask, callback, reinterpret_cast<void*>(intptr_t(i)));
+    }
+}
+
+void TransformHierarchyChangeDispatch::UnregisterSystems(int32_t* systems, int count)
+{
+    for (int i = 0; i < count; ++i)
+        UnregisterSystem(&systems[i]);
 }
 
 bool TransformHierarchyChangeDispatch::IsRegistered(int32_t systemIndex) const

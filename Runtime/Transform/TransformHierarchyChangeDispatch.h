@@ -32,6 +32,11 @@ public:
                            TransformHierarchyChangeCallback callback, void* userData);
     // Releases *systemIndex (ignored when -1 or out of range) and sets it to -1.
     void UnregisterSystem(int32_t* systemIndex);
+    // `count` systems of one kind into systems[0..count), system i named `namePrefix` followed by i
+    // and called with i as its user data (a component kept in one of several groups by index).
+    void RegisterIndexedSystems(const char* namePrefix, int count, TransformHierarchyChangeKind kindMask,
+                                TransformHierarchyChangeCallback callback, int32_t* systems);
+    void UnregisterSystems(int32_t* systems, int count);
     bool IsRegistered(int32_t systemIndex) const;
     // Empty for a free or invalid index.
     const char* GetSystemName(int32_t systemIndex) const;

@@ -122,23 +122,16 @@ float FlareVisibilityTimeStep()
 
 FlareManager::FlareManager() : m_Entries(kMemRenderer)
 {
-    TransformHierarchyChangeDispatch& dispatch = GetTransformHierarchyChangeDispatch();
-    for (int i = 0; i < kFlareTransformSystemCount; ++i)
-    {
-        char name[64];
-        std::snprintf(name, sizeof(name), "s_HierarchySystemFlareTransformReplacement%d", i);
-        m_Systems[i] = dispatch.RegisterSystem(name, TransformHierarchyChangeKind::kComponentReplaced,
-                                               &OnTransformReplaced, reinterpret_cast<void*>(intptr_t(i)));
-    }
+    GetTransformHierarchyChangeDispatch().RegisterIndexedSystems(
+        "s_HierarchySystemFlareTransformReplacement", kFlareTransformSystemCount,
+        TransformHierarchyChangeKind::kComponentReplaced, &OnTransformReplaced, m_Systems);
 }
 
 FlareManager::~FlareManager()
 {
     for (FlareEntry& entry : m_Entries)
         Follow(entry, nullptr);
-    TransformHierarchyChangeDispatch& dispatch = GetTransformHierarchyChangeDispatch();
-    for (int32_t& system : m_Systems)
-        dispatch.UnregisterSystem(&system);
+    GetTransformHierarchyChangeDispatch().UnregisterSystems(m_Systems, kFlareTransformSystemCount);
     // The hidden material goes with the manager (nothing when the object tables are already gone).
     if (Object* material = FindObjectInInstanceIDMap(m_Material.GetInstanceID()))
         DeleteObjectInternal(material);

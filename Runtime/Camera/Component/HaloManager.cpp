@@ -15,7 +15,8 @@ namespace
 {
 HaloManager* g_HaloManager = nullptr;
 
-void OnTransformReplaced(const TransformAccess* accesses, size_t count, TransformHierarchyChangeKind, void* userData)
+void OnTransformReplaced(const TransformAccess* accesses, size_t count, TransformHierarchyChangeKind,
+                         void* userData)
 {
     if (g_HaloManager == nullptr)
         return;
@@ -38,8 +39,8 @@ int32_t ServiceAddHalo()
     return g_HaloManager != nullptr ? g_HaloManager->AddHalo(0) : 0;
 }
 
-void ServiceUpdateHalo(int32_t handle, Transform& transform, ColorRGBA32 color, float size, uint32_t layerMask,
-                       Light&)
+void ServiceUpdateHalo(int32_t handle, Transform& transform, ColorRGBA32 color, float size,
+                       uint32_t layerMask, Light&)
 {
     if (g_HaloManager != nullptr)
         g_HaloManager->UpdateHalo(handle, &transform, color, size, layerMask);
@@ -66,23 +67,16 @@ const LightHaloServices kHaloServices = {&ServiceAddHalo, &ServiceUpdateHalo, &S
 
 HaloManager::HaloManager() : m_Entries(kMemDefault)
 {
-    TransformHierarchyChangeDispatch& dispatch = GetTransformHierarchyChangeDispatch();
-    for (int i = 0; i < kHaloTransformSystemCount; ++i)
-    {
-        char name[64];
-        std::snprintf(name, sizeof(name), "s_HierarchySystemHaloTransformReplacement%d", i);
-        m_Systems[i] = dispatch.RegisterSystem(name, TransformHierarchyChangeKind::kComponentReplaced,
-                                               &OnTransformReplaced, reinterpret_cast<void*>(intptr_t(i)));
-    }
+    GetTransformHierarchyChangeDispatch().RegisterIndexedSystems(
+        "s_HierarchySystemHaloTransformReplacement", kHaloTransformSystemCount,
+        TransformHierarchyChangeKind::kComponentReplaced, &OnTransformReplaced, m_Systems);
 }
 
 HaloManager::~HaloManager()
 {
     for (HaloEntry& entry : m_Entries)
         Follow(entry, nullptr);
-    TransformHierarchyChangeDispatch& dispatch = GetTransformHierarchyChangeDispatch();
-    for (int32_t& system : m_Systems)
-        dispatch.UnregisterSystem(&system);
+    GetTransformHierarchyChangeDispatch().UnregisterSystems(m_Systems, kHaloTransformSystemCount);
     // The hidden material goes with the manager (nothing when the object tables are already gone).
     if (Object* material = FindObjectInInstanceIDMap(m_Material.GetInstanceID()))
         DeleteObjectInternal(material);
@@ -102,8 +96,8 @@ void HaloManager::Follow(HaloEntry& entry, Transform* transform)
     if (entry.transform == transform)
         return;
     if (entry.transform != nullptr && system >= 0 && entry.transform->GetHierarchyInternal() != nullptr)
-        TransformHierarchyChangeDispatch::SetSystemInterested(entry.transform->GetHierarchyInternal(),
-                                                              entry.transform->GetSlotInternal(), system, false);
+        TransformHierarchyChangeDispatch::SetSystemInterested(
+            entry.transform->GetHierarchyInternal(), entry.transform->GetSlotInternal(), system, false);
     entry.transform = transform;
     if (transform != nullptr && system >= 0 && transform->GetHierarchyInternal() != nullptr)
         TransformHierarchyChangeDispatch::SetSystemInterested(transform->GetHierarchyInternal(),
@@ -119,7 +113,8 @@ int32_t HaloManager::AddHalo(int32_t transformSystem)
     return entry.handle;
 }
 
-void HaloManager::UpdateHalo(int32_t handle, Transform* transform, ColorRGBA32 color, float size, uint32_t layerMask)
+void HaloManager::UpdateHalo(int32_t handle, Transform* transform, ColorRGBA32 color, float size,
+                             uint32_t layerMask)
 {
     HaloEntry* entry = Find(handle);
     if (entry == nullptr)
@@ -169,8 +164,9 @@ void HaloManager::TransformReplaced(Transform& transform, int32_t system)
     // The old transform no longer holds the slot: its interest bit moved with the slot.
     entry->transform = &transform;
     if (m_Systems[entry->transformSystem] >= 0 && transform.GetHierarchyInternal() != nullptr)
-        TransformHierarchyChangeDispatch::SetSystemInterested(
-            transform.GetHierarchyInternal(), transform.GetSlotInternal(), m_Systems[entry->transformSystem], true);
+        TransformHierarchyChangeDispatch::SetSystemInterested(transform.GetHierarchyInternal(),
+                                                              transform.GetSlotInternal(),
+                                                              m_Systems[entry->transformSystem], true);
 }
 
 void HaloManager::RenderHalos(Camera& camera, const Matrix4x4f& viewMatrix)
@@ -181,7 +177,8 @@ void HaloManager::RenderHalos(Camera& camera, const Matrix4x4f& viewMatrix)
     GraphicsSettings* settings = GetGraphicsSettingsPtr();
     if (settings == nullptr)
         return;
-    EnsureBuiltinShaderMaterial(settings->GetBuiltinShaderSetting(BuiltinShaderType::kLightHalo), m_Material, 1);
+    EnsureBuiltinShaderMaterial(settings->GetBuiltinShaderSetting(BuiltinShaderType::kLightHalo), m_Material,
+                                1);
     Material* material = m_Material.Get();
     if (material == nullptr)
         return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -251,6 +252,38 @@ TEST(TransformHierarchyChangeDispatch, ThirtyOneNamedSystemsAndTheNextIsRefused)
     EXPECT_EQ(
         dispatch.RegisterSystem("none", TransformHierarchyChangeKind::kNone, &RecordHierarchyCall, &calls),
         kTransformHierarchyChangeSystemNone);
+}
+
+TEST(TransformHierarchyChangeDispatch, IndexedSystemsAreNamedAndCalledWithTheirIndex)
+{
+    struct Seen
+    {
+        std::vector<intptr_t> indices;
+    };
+    static Seen seen;
+    seen.indices.clear();
+    auto callback = [](const TransformAccess*, size_t, TransformHierarchyChangeKind, void* user)
+    { seen.indices.push_back(reinterpret_cast<intptr_t>(user)); };
+    TransformHierarchyChangeDispatch dispatch;
+    int32_t systems[3] = {-1, -1, -1};
+    dispatch.RegisterIndexedSystems("s_Group", 3, TransformHierarchyChangeKind::kComponentReplaced, callback,
+                                    systems);
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_TRUE(dispatch.IsRegistered(systems[i])) << i;
+        EXPECT_STREQ(dispatch.GetSystemName(systems[i]), ("s_Group" + std::to_string(i)).c_str());
+    }
+    TransformHierarchy* h = MakeTestTree({-1, 0});
+    TransformHierarchyChangeDispatch::SetInterest(h, 1, systems[2], true);
+    TransformHierarchyChangeDispatch::SetInterest(h, 1, systems[0], true);
+    dispatch.DispatchSelf(h, 1, TransformHierarchyChangeKind::kComponentReplaced);
+    EXPECT_EQ(seen.indices, (std::vector<intptr_t>{0, 2}));
+    std::vector<intptr_t>().swap(seen.indices);
+    dispatch.UnregisterSystems(systems, 3);
+    for (int32_t system : systems)
+        EXPECT_EQ(system, kTransformHierarchyChangeSystemNone);
+    EXPECT_EQ(dispatch.GetRegisteredSystems(), 0u);
+    TransformHierarchyDestroy(h);
 }
 
 TEST(TransformHierarchyChangeDispatch, OnlySystemsOfTheDispatchedKindsAreCalled)
