@@ -48,16 +48,6 @@ uint32_t RendererKindAt(const RenderNodeCursor& cursor, int32_t position)
     return renderer != nullptr ? static_cast<uint32_t>(renderer->GetRendererType()) : 0u;
 }
 
-// The end of the run of renderers of the kind at the cursor's position.
-int32_t RunEnd(const RenderNodeCursor& cursor)
-{
-    const uint32_t kind = RendererKindAt(cursor, cursor.position);
-    int32_t end = cursor.position + 1;
-    while (end < cursor.end && RendererKindAt(cursor, end) == kind)
-        ++end;
-    return end;
-}
-
 void BuildJobCallbacks(RenderNodeCallback (&callbacks)[kRendererTypeTableSize])
 {
     for (int i = 0; i < kRendererTypeTableSize; ++i)
@@ -232,6 +222,15 @@ BaseRenderer* RenderNodeCursorRenderer(const RenderNodeCursor& cursor)
     return cursor.scene.nodes[index].renderer;
 }
 
+int32_t RenderNodeCursorRunEnd(const RenderNodeCursor& cursor)
+{
+    const uint32_t kind = RendererKindAt(cursor, cursor.position);
+    int32_t end = cursor.position + 1;
+    while (end < cursor.end && RendererKindAt(cursor, end) == kind)
+        ++end;
+    return end;
+}
+
 void* RenderNodeCursorJobState(const RenderNodeCursor& cursor, RendererType type)
 {
     const uint32_t kind = static_cast<uint32_t>(type);
@@ -280,7 +279,7 @@ void DeferRenderNode(RenderNodeCursor& cursor)
 
 void DefaultDeferRenderNodes(RenderNodeCursor& cursor)
 {
-    const int32_t end = RunEnd(cursor);
+    const int32_t end = RenderNodeCursorRunEnd(cursor);
     for (; cursor.position < end; ++cursor.position)
         if (RenderNodeCursorRenderer(cursor) != nullptr &&
             !RegistryNodeIsPendingRemoval(RenderNodeCursorSceneNode(cursor)))
@@ -289,7 +288,7 @@ void DefaultDeferRenderNodes(RenderNodeCursor& cursor)
 
 void DefaultAddRenderNodes(RenderNodeCursor& cursor)
 {
-    const int32_t end = RunEnd(cursor);
+    const int32_t end = RenderNodeCursorRunEnd(cursor);
     RenderNodeQueue& queue = *cursor.context->queue;
     const RenderNodeLODData& lod = cursor.context->visible.lodData;
     for (; cursor.position < end; ++cursor.position)

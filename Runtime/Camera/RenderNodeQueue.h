@@ -147,6 +147,9 @@ struct RenderNodeCursor
 // The scene node and renderer at the cursor's position.
 const RegistryNode& RenderNodeCursorSceneNode(const RenderNodeCursor& cursor);
 BaseRenderer* RenderNodeCursorRenderer(const RenderNodeCursor& cursor);
+// The end of the run of renderers of the kind at the cursor's position (a kind's callback takes the
+// run from the position to there).
+int32_t RenderNodeCursorRunEnd(const RenderNodeCursor& cursor);
 // The preparation's state of the kind (made by its create-job-state function), or null.
 void* RenderNodeCursorJobState(const RenderNodeCursor& cursor, RendererType type);
 // The preparation's light-probe context, and whether the frame fills probe data.

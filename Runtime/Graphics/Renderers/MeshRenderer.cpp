@@ -43,22 +43,6 @@ BaseRenderer* CursorRenderer(const RenderNodeCursor& cursor)
     return base;
 }
 
-int32_t CursorRunEnd(const RenderNodeCursor& cursor)
-{
-    int32_t end = cursor.position + 1;
-    while (end < cursor.end)
-    {
-        const int32_t index = cursor.indices[end];
-        const BaseRenderer* renderer = index >= 0 && size_t(index) < cursor.scene.nodeCount
-                                           ? cursor.scene.nodes[index].renderer
-                                           : nullptr;
-        if (renderer == nullptr || renderer->GetRendererType() != RendererType::kMeshRenderer)
-            break;
-        ++end;
-    }
-    return end;
-}
-
 float CursorLODFade(const RenderNodeCursor& cursor)
 {
     const RegistryNode& sceneNode = RenderNodeCursorSceneNode(cursor);
@@ -74,7 +58,7 @@ float CursorLODFade(const RenderNodeCursor& cursor)
 // The main-thread builder: every mesh renderer of the run gets its node.
 void BuildMeshNodesOnMainThread(RenderNodeCursor& cursor)
 {
-    const int32_t end = CursorRunEnd(cursor);
+    const int32_t end = RenderNodeCursorRunEnd(cursor);
     RenderNodeQueue& queue = RenderNodeCursorQueue(cursor);
     for (; cursor.position < end; ++cursor.position)
     {
@@ -102,7 +86,7 @@ void BuildMeshNodesOnMainThread(RenderNodeCursor& cursor)
 // that will draw is handed to the main-thread builder; renderers without a mesh are dropped here.
 void BuildMeshNodesInJob(RenderNodeCursor& cursor)
 {
-    const int32_t end = CursorRunEnd(cursor);
+    const int32_t end = RenderNodeCursorRunEnd(cursor);
     for (; cursor.position < end; ++cursor.position)
     {
         if (CursorRenderer(cursor) != nullptr)

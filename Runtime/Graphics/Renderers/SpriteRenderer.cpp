@@ -193,22 +193,6 @@ BaseRenderer* CursorSpriteRenderer(const RenderNodeCursor& cursor)
     return base;
 }
 
-int32_t CursorRunEnd(const RenderNodeCursor& cursor)
-{
-    int32_t end = cursor.position + 1;
-    while (end < cursor.end)
-    {
-        const int32_t index = cursor.indices[end];
-        const BaseRenderer* renderer = index >= 0 && size_t(index) < cursor.scene.nodeCount
-                                           ? cursor.scene.nodes[index].renderer
-                                           : nullptr;
-        if (renderer == nullptr || renderer->GetRendererType() != RendererType::kSpriteRenderer)
-            break;
-        ++end;
-    }
-    return end;
-}
-
 void AddSpriteNode(RenderNodeCursor& cursor, BaseRenderer& renderer)
 {
     RenderNodeQueue& queue = RenderNodeCursorQueue(cursor);
@@ -231,7 +215,7 @@ void AddSpriteNode(RenderNodeCursor& cursor, BaseRenderer& renderer)
 // spot.
 void BuildSpriteNodesOnMainThread(RenderNodeCursor& cursor)
 {
-    const int32_t end = CursorRunEnd(cursor);
+    const int32_t end = RenderNodeCursorRunEnd(cursor);
     for (; cursor.position < end; ++cursor.position)
     {
         BaseRenderer* base = CursorSpriteRenderer(cursor);
@@ -250,7 +234,7 @@ void BuildSpriteNodesOnMainThread(RenderNodeCursor& cursor)
 // taken), both main-thread work, so a renderer is never skipped because nothing prepared it.
 void BuildSpriteNodesInJob(RenderNodeCursor& cursor)
 {
-    const int32_t end = CursorRunEnd(cursor);
+    const int32_t end = RenderNodeCursorRunEnd(cursor);
     for (; cursor.position < end; ++cursor.position)
     {
         BaseRenderer* base = CursorSpriteRenderer(cursor);
