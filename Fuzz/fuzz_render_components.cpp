@@ -679,8 +679,9 @@ void UseSpriteRenderer(SpriteRenderer& renderer)
     FuzzRequire(renderer.AddAsRenderNode(queue, setup) == -1);
     RenderNodeQueueClear(queue, false);
     volatile float sink = renderer.GetSize().x + renderer.GetColor().a + renderer.GetAdaptiveModeThreshold();
-    sink = sink + float(renderer.GetMaskInteraction() + renderer.GetSpriteSortPoint() +
-                        renderer.GetSpriteTileMode());
+    // Stored values are any int: sum them as floats so no addition overflows.
+    sink = sink + float(renderer.GetMaskInteraction()) + float(renderer.GetSpriteSortPoint()) +
+           float(renderer.GetSpriteTileMode());
     (void)sink;
 }
 
