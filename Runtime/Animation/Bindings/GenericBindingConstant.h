@@ -6,9 +6,11 @@
 // bound transform, and the generic properties with one notification per run of changed properties of
 // one object.
 //
-// This is the form for a full hierarchy without an avatar: every transform binding resolves through
-// the transforms' path hashes, none is left to a humanoid evaluation, and the output holds no per-node
-// table.
+// Two forms: the full-hierarchy form resolves transform bindings through the transforms' path hashes
+// (those on the human skeleton's nodes are left to the humanoid evaluation) and reads defaults from the
+// scene; the optimised form, for a hierarchy optimised away, keeps no transform bindings (the skeleton
+// poses and the exposed transforms drive them), resolves generic bindings through the avatar skeleton
+// and reads defaults from the avatar's default pose.
 //
 // Ownership: the constant is one block from the caller's allocator (its value array and value array
 // constant two more); DestroyGenericBindingConstant returns them. While it lives, every bound target
@@ -22,8 +24,11 @@
 #include "Runtime/Animation/Vovoraz/Allocator.h"
 #include "Runtime/Animation/Vovoraz/ControllerConstant.h"
 #include "Runtime/Animation/Vovoraz/ValueRecords.h"
+#include "Runtime/BaseClasses/ObjectEvents.h"
+#include "Runtime/Transform/TransformAccess.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
+class Object;
 class Transform;
 
 // Transform binding types.
@@ -67,10 +72,13 @@ struct BoundTransform
     Transform* transform = nullptr; // null when unresolved or destroyed
 };
 
-struct GenericBindingOutput
+// Where default values come from and how a binding finds its skeleton node: kAvatar reads the avatar's
+// default pose and finds nodes by path hash in the avatar skeleton (the optimised form); kHierarchy
+// reads the bound transforms and takes nodes from the binding map (the full-hierarchy form).
+enum class GenericBindingMode : int32_t
 {
-    vovoraz::ValueArrayConstant* constant = nullptr;
-    vovoraz::ValueArray* values = nullptr;
+    kAvatar = 0,
+    kHierarchy = 1,
 };
 
 struct GenericBindingConstant
@@ -83,33 +91,63 @@ struct GenericBindingConstant
     BoundProperty* intBindings = nullptr;
     uint32_t objectBindingCount = 0;
     BoundProperty* objectBindings = nullptr;
-    GenericBindingOutput output;
+    // Optimised form only: one byte per exposed transform of the avatar bindings, 1 when its skeleton
+    // node has a scale binding or inherits one.
+    uint32_t exposedScaleFlagCount = 0;
+    uint8_t* exposedScaleFlags = nullptr;
+    BindingOutput* output = nullptr; // null for an animation set without a value description
     bool allConstantsDefault = false;
     int32_t rootPositionIndex = -1;
     int32_t rootRotationIndex = -1;
     int32_t rootScaleIndex = -1;
 };
 
-
 // The full-hierarchy constant; null (logged) when memory cannot be had. With trimConstants, the
 // constant transform bindings from the last one that differs from its transform's current value on
-// are dropped (see FindLastNonDefaultBinding).
+// are dropped (see FindLastNonDefaultBinding). avatar may be null (no per-node table, nothing left to
+// a humanoid evaluation).
 GenericBindingConstant* CreateGenericBindingConstant(const AnimatorAnimationSet& set, Transform& root,
+                                                     const vovoraz::AvatarConstant* avatar,
                                                      bool trimConstants,
                                                      vovoraz::memory::RuntimeBaseAllocator& allocator);
-// Removes the destroy callbacks and frees everything; null does nothing.
+// The optimised constant: no transform bindings, generic targets found through the avatar skeleton
+// among the transforms the avatar's path hashes name, defaults from the avatar's default pose, and the
+// exposed transforms' scale flags. Null (logged) when memory cannot be had.
+GenericBindingConstant*
+CreateOptimizedGenericBindingConstant(const AnimatorAnimationSet& set, Transform& root,
+                                      const vovoraz::AvatarConstant& avatar,
+                                      const AvatarTransformBindings& avatarBindings, bool trimConstants,
+                                      vovoraz::memory::RuntimeBaseAllocator& allocator);
+// Removes the destroy callbacks, destroys the output and frees the block; null does nothing.
 void DestroyGenericBindingConstant(GenericBindingConstant* constant,
                                    vovoraz::memory::RuntimeBaseAllocator& allocator);
 
 // One past the last constant transform binding whose constant value differs (by more than 0.00001 in a
-// component) from its transform's current local value (Euler bindings in degrees); the first constant
-// index when none does. Bindings without a transform are skipped. transforms[i] is binding i's.
-uint32_t FindLastNonDefaultBinding(const AnimatorAnimationSet& set, Transform* const* transforms);
+// component) from its default, the first constant index when none does. kHierarchy: the default is
+// transforms[i]'s current local value (binding i's transform; bindings without one are skipped).
+// kAvatar: the avatar's default pose of the node the binding's path hash names (bindings without a
+// node are skipped). Euler bindings compare in degrees either way.
+uint32_t FindLastNonDefaultBinding(const AnimatorAnimationSet& set, Transform* const* transforms,
+                                   const vovoraz::AvatarConstant* avatar, GenericBindingMode mode);
 
-// The current local position, rotation (Euler bindings too, as a quaternion) and scale of every bound
-// transform and the current value of every bound generic property (object references as instance IDs
-// after the integer values) into the output's value array.
-void ReadDefaultValues(GenericBindingConstant& constant);
+// Walks the first count transform bindings keeping a running index per kind (rotation and Euler
+// bindings share one) and stores each binding's index into its skeleton node's triple: kHierarchy
+// takes the node from bindingNodes[i] (the binding-map entry's node, -1 for none), kAvatar finds it by
+// path hash in the avatar skeleton. Nodes outside the table are skipped.
+void AssignNodeBindingIndices(const AnimatorAnimationSet& set, const vovoraz::AvatarConstant* avatar,
+                              uint32_t count, const int32_t* bindingNodes, GenericBindingMode mode,
+                              vovoraz::NodeBindingIndices* table, uint32_t tableCount);
+
+// Into the output's value array: kHierarchy, the current local position, rotation (Euler bindings too,
+// as a quaternion) and scale of every bound transform; kAvatar, the avatar's default pose through the
+// per-node table. Then, either way, the current value of every bound generic property (object
+// references as instance IDs after the integer values).
+void ReadDefaultValues(GenericBindingConstant& constant, const vovoraz::AvatarConstant* avatar,
+                       GenericBindingMode mode);
+
+// The destroy callback every bound target holds (userData is the constant): a destroyed object's
+// transform bindings and bound properties are cleared. Other events are ignored.
+void OnBoundObjectDestroyed(void* userData, Object* object, ObjectEventKind event);
 
 // The evaluated generic values: floats from m_FloatValues, integers from m_IntValues, object references
 // from m_IntValues after the integer values. Each changed object is notified once per run of changed
@@ -121,11 +159,21 @@ void ApplyObjectReferenceValues(const GenericBindingConstant& constant, const vo
 // Whether the root transform has a position or rotation binding (unless skipped), else whether it has a
 // scale binding.
 bool HasRootTransformValues(const GenericBindingConstant& constant, bool skipPositionAndRotation);
-// The root transform's bound channels from the value array.
+// The root transform's bound channels from the value array through the local setters, marking
+// extraChangeMask's systems too, then the root's hierarchy queued for the change dispatch.
 void ApplyRootTransformValues(const GenericBindingConstant& constant, const vovoraz::ValueArray& values,
-                              Transform& root, bool skipPositionAndRotation);
+                              Transform& root, bool skipPositionAndRotation, uint64_t extraChangeMask = 0);
+// Straight into the root's hierarchy record: the scale from the value array at rootScaleIndex (when
+// bound), then the position and the normalised rotation of rootMotion (the evaluation output's root
+// transform record). Each channel marks the transform and its descendants only when its value
+// changed; the hierarchy is queued for the change dispatch.
+void WriteRootTransformValuesToHierarchy(const GenericBindingConstant& constant,
+                                         const vovoraz::ValueArray& values, const vovoraz::xform& rootMotion,
+                                         const TransformAccess& root, uint64_t extraChangeMask = 0);
 // Every bound transform but the root, in binding order: positions from the next position value,
 // rotations (types 2 and 4 alike, normalised) from the next rotation value, scales from the next scale
-// value. Values past the array's counts are not read.
+// value, each straight into the transform's hierarchy record, marking what changed (and
+// extraChangeMask's systems); each hierarchy written is queued once for a run of its transforms.
+// Values past the array's counts are not read.
 void WriteTransformValues(const GenericBindingConstant& constant, const vovoraz::ValueArray& values,
-                          const Transform& root);
+                          const Transform& root, uint64_t extraChangeMask = 0);

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "Runtime/Animation/Bindings/Tests/BindingTestSupport.h"
+#include "Runtime/Animation/Vovoraz/AvatarConstant.h"
 #include "Runtime/Animation/Vovoraz/Tests/VovorazPoseTestSupport.h"
 #include "Runtime/Animation/Vovoraz/ValueArray.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformAccess.h"
 
 using namespace bindingtests;
 using vovoraz::ValueConstant;
@@ -144,17 +146,17 @@ TEST_F(GenericBindingConstantTest, TrimmingDropsConstantBindingsThatMatchTheTran
     data.Transform("Child", TransformBindType::kScale, {2, 2, 2});
     const AnimatorAnimationSet& set = data.Finish(1);
 
-    constant = CreateGenericBindingConstant(set, TransformOf(*root), true, allocator);
+    constant = CreateGenericBindingConstant(set, TransformOf(*root), nullptr, true, allocator);
     ASSERT_NE(constant, nullptr);
     EXPECT_EQ(constant->transformBindingCount, 1u);
     EXPECT_TRUE(constant->allConstantsDefault);
     // The trimmed bindings' values left the description.
-    EXPECT_EQ(constant->output.constant->m_Count, 1u);
-    EXPECT_EQ(constant->output.values->m_QuaternionCount, 0u);
+    EXPECT_EQ(constant->output->constant->m_Count, 1u);
+    EXPECT_EQ(constant->output->values->m_QuaternionCount, 0u);
     DestroyGenericBindingConstant(constant, allocator);
 
     // Without trimming everything stays.
-    constant = CreateGenericBindingConstant(set, TransformOf(*root), false, allocator);
+    constant = CreateGenericBindingConstant(set, TransformOf(*root), nullptr, false, allocator);
     ASSERT_NE(constant, nullptr);
     EXPECT_EQ(constant->transformBindingCount, 3u);
     EXPECT_FALSE(constant->allConstantsDefault);
@@ -162,7 +164,7 @@ TEST_F(GenericBindingConstantTest, TrimmingDropsConstantBindingsThatMatchTheTran
 
     // A rotation constant that differs keeps the bindings up to it; Euler constants compare in degrees.
     data.constants = {0, 0, 0.5f, 0.8660254f, 2, 2, 2};
-    constant = CreateGenericBindingConstant(data.Finish(1), TransformOf(*root), true, allocator);
+    constant = CreateGenericBindingConstant(data.Finish(1), TransformOf(*root), nullptr, true, allocator);
     ASSERT_NE(constant, nullptr);
     EXPECT_EQ(constant->transformBindingCount, 2u);
     EXPECT_FALSE(constant->allConstantsDefault);
@@ -175,14 +177,14 @@ TEST_F(GenericBindingConstantTest, EulerConstantsCompareInDegrees)
     TestSet data;
     data.Transform("Child", TransformBindType::kEuler,
                    {euler.x * 57.295776f, euler.y * 57.295776f, euler.z * 57.295776f});
-    constant = CreateGenericBindingConstant(data.Finish(0), TransformOf(*root), true, allocator);
+    constant = CreateGenericBindingConstant(data.Finish(0), TransformOf(*root), nullptr, true, allocator);
     ASSERT_NE(constant, nullptr);
     EXPECT_EQ(constant->transformBindingCount, 0u);
     EXPECT_TRUE(constant->allConstantsDefault);
     DestroyGenericBindingConstant(constant, allocator);
 
     data.constants[2] += 0.01f;
-    constant = CreateGenericBindingConstant(data.Finish(0), TransformOf(*root), true, allocator);
+    constant = CreateGenericBindingConstant(data.Finish(0), TransformOf(*root), nullptr, true, allocator);
     ASSERT_NE(constant, nullptr);
     EXPECT_EQ(constant->transformBindingCount, 1u);
 }
@@ -194,7 +196,7 @@ TEST_F(GenericBindingConstantTest, AnEulerBindingOnTheRootCountsAsARotation)
     data.Transform("Child", TransformBindType::kPosition);
     data.Transform("", TransformBindType::kEuler);
     data.Transform("", TransformBindType::kScale);
-    constant = CreateGenericBindingConstant(data.Finish(4), TransformOf(*root), false, allocator);
+    constant = CreateGenericBindingConstant(data.Finish(4), TransformOf(*root), nullptr, false, allocator);
     ASSERT_NE(constant, nullptr);
     EXPECT_EQ(constant->rootRotationIndex, 1);
     EXPECT_EQ(constant->rootPositionIndex, -1);
@@ -203,14 +205,14 @@ TEST_F(GenericBindingConstantTest, AnEulerBindingOnTheRootCountsAsARotation)
     EXPECT_TRUE(HasRootTransformValues(*constant, true)); // the scale binding
     // The root's default rotation was read as a quaternion.
     EXPECT_TRUE(
-        vovoraz_test::Near4(constant->output.values->m_QuaternionValues[1], vovoraz::float4{0, 0, 0, 1}));
+        vovoraz_test::Near4(constant->output->values->m_QuaternionValues[1], vovoraz::float4{0, 0, 0, 1}));
 
     // The root's channels are applied by the root operation, not by the transform writes.
-    constant->output.values->m_QuaternionValues[1] = vovoraz::float4{0, 0, 2, 0}; // normalised on the way
-    constant->output.values->m_ScaleValues[0] = vovoraz::float3{3, 3, 3, 0};
-    WriteTransformValues(*constant, *constant->output.values, TransformOf(*root));
+    constant->output->values->m_QuaternionValues[1] = vovoraz::float4{0, 0, 2, 0}; // normalised on the way
+    constant->output->values->m_ScaleValues[0] = vovoraz::float3{3, 3, 3, 0};
+    WriteTransformValues(*constant, *constant->output->values, TransformOf(*root));
     EXPECT_EQ(TransformOf(*root).GetLocalScale().x, 1.0f);
-    ApplyRootTransformValues(*constant, *constant->output.values, TransformOf(*root), false);
+    ApplyRootTransformValues(*constant, *constant->output->values, TransformOf(*root), false);
     EXPECT_NEAR(TransformOf(*root).GetLocalRotation().z, 1.0f, 1e-6f);
     EXPECT_EQ(TransformOf(*root).GetLocalScale().x, 3.0f);
 }
@@ -223,10 +225,10 @@ TEST_F(GenericBindingConstantTest, TransformWritesTakeTheNextValueOfTheirKindAnd
     data.Transform("Child", TransformBindType::kRotation);
     data.Transform("Missing", TransformBindType::kScale);
     data.Transform("Child", TransformBindType::kScale);
-    constant = CreateGenericBindingConstant(data.Finish(5), TransformOf(*root), false, allocator);
+    constant = CreateGenericBindingConstant(data.Finish(5), TransformOf(*root), nullptr, false, allocator);
     ASSERT_NE(constant, nullptr);
     EXPECT_EQ(constant->transformBindings[3].transform, nullptr);
-    vovoraz::ValueArray& values = *constant->output.values;
+    vovoraz::ValueArray& values = *constant->output->values;
     // Defaults were read from the transforms.
     EXPECT_TRUE(vovoraz_test::Near3(values.m_PositionValues[1], {1, 2, 3, 0}));
     EXPECT_TRUE(vovoraz_test::Near4(values.m_QuaternionValues[0], {0, 0, 0.6f, 0.8f}));
@@ -261,9 +263,9 @@ TEST_F(GenericBindingConstantTest, ChangedPropertiesNotifyEachObjectOncePerRun)
     GenericBinding a2 = PropertyBinding(kProbeClassID, "m_Color.r", Hash("Child"));
     GenericBinding b = PropertyBinding(kProbeClassID, "m_Intensity", Hash("B"));
     data.floats = {a1, a2, b};
-    constant = CreateGenericBindingConstant(data.Finish(0), TransformOf(*root), false, allocator);
+    constant = CreateGenericBindingConstant(data.Finish(0), TransformOf(*root), nullptr, false, allocator);
     ASSERT_NE(constant, nullptr);
-    vovoraz::ValueArray& values = *constant->output.values;
+    vovoraz::ValueArray& values = *constant->output->values;
     EXPECT_EQ(values.m_FloatValues[0], 1.0f); // the defaults
     EXPECT_EQ(values.m_FloatValues[1], 0.1f);
 
@@ -294,13 +296,13 @@ TEST_F(GenericBindingConstantTest, ARunBrokenByAnotherObjectNotifiesAgain)
     data.floats = {PropertyBinding(kProbeClassID, "m_Intensity", Hash("Child")),
                    PropertyBinding(kProbeClassID, "m_Intensity", Hash("B")),
                    PropertyBinding(kProbeClassID, "m_Color.r", Hash("Child"))};
-    constant = CreateGenericBindingConstant(data.Finish(0), TransformOf(*root), false, allocator);
+    constant = CreateGenericBindingConstant(data.Finish(0), TransformOf(*root), nullptr, false, allocator);
     ASSERT_NE(constant, nullptr);
     probe->awakeModes.clear();
-    constant->output.values->m_FloatValues[0] = 5.0f;
-    constant->output.values->m_FloatValues[1] = 5.0f;
-    constant->output.values->m_FloatValues[2] = 5.0f;
-    ApplyFloatValues(*constant, *constant->output.values);
+    constant->output->values->m_FloatValues[0] = 5.0f;
+    constant->output->values->m_FloatValues[1] = 5.0f;
+    constant->output->values->m_FloatValues[2] = 5.0f;
+    ApplyFloatValues(*constant, *constant->output->values);
     EXPECT_EQ(probe->awakeModes.size(), 2u);
     EXPECT_EQ(otherProbe->awakeModes.size(), 1u);
 }
@@ -310,9 +312,9 @@ TEST_F(GenericBindingConstantTest, BooleansAndIntegersGoThroughTheFloatSetter)
     TestSet data;
     data.floats = {PropertyBinding(kProbeClassID, "m_Enabled", Hash("Child"))};
     data.ints = {PropertyBinding(kProbeClassID, "m_Count", Hash("B"))};
-    constant = CreateGenericBindingConstant(data.Finish(0), TransformOf(*root), false, allocator);
+    constant = CreateGenericBindingConstant(data.Finish(0), TransformOf(*root), nullptr, false, allocator);
     ASSERT_NE(constant, nullptr);
-    vovoraz::ValueArray& values = *constant->output.values;
+    vovoraz::ValueArray& values = *constant->output->values;
     probe->m_Enabled = true;
     values.m_FloatValues[0] = 0.0005f;
     ApplyFloatValues(*constant, values);
@@ -333,14 +335,14 @@ TEST_F(GenericBindingConstantTest, ADestroyedTargetIsClearedAndSkipped)
     TestSet data;
     data.floats = {PropertyBinding(kProbeClassID, "m_Intensity", Hash("B")),
                    PropertyBinding(kProbeClassID, "m_Intensity", Hash("Child"))};
-    constant = CreateGenericBindingConstant(data.Finish(0), TransformOf(*root), false, allocator);
+    constant = CreateGenericBindingConstant(data.Finish(0), TransformOf(*root), nullptr, false, allocator);
     ASSERT_NE(constant, nullptr);
     DestroyObjectImmediately(other);
     other = nullptr;
     EXPECT_EQ(constant->floatBindings[0].targetObject, nullptr);
-    constant->output.values->m_FloatValues[0] = 8.0f;
-    constant->output.values->m_FloatValues[1] = 9.0f;
-    ApplyFloatValues(*constant, *constant->output.values);
+    constant->output->values->m_FloatValues[0] = 8.0f;
+    constant->output->values->m_FloatValues[1] = 9.0f;
+    ApplyFloatValues(*constant, *constant->output->values);
     EXPECT_EQ(probe->m_Intensity, 9.0f);
 }
 
@@ -350,7 +352,7 @@ TEST_F(GenericBindingConstantTest, DestroyingTheConstantRemovesItsCallbacks)
     data.Transform("Child", TransformBindType::kPosition);
     data.floats = {PropertyBinding(kProbeClassID, "m_Intensity", Hash("Child"))};
     const size_t before = GetObjectEventNodeCount();
-    constant = CreateGenericBindingConstant(data.Finish(1), TransformOf(*root), false, allocator);
+    constant = CreateGenericBindingConstant(data.Finish(1), TransformOf(*root), nullptr, false, allocator);
     ASSERT_NE(constant, nullptr);
     EXPECT_EQ(GetObjectEventNodeCount(), before + 2); // the transform and the probe, once each
     DestroyGenericBindingConstant(constant, allocator);
@@ -383,6 +385,191 @@ void CollectOnASmallStack(Transform& top, dynamic_array<TransformBindingEntry>& 
               0);
     ASSERT_EQ(pthread_join(thread, nullptr), 0);
     pthread_attr_destroy(&attributes);
+}
+
+// An avatar over the fixture's hierarchy: nodes the root, "Child", "Child/C" and "B", with a default pose
+// of its own; with `human`, a human skeleton naming "Child/C" (so its avatar node is the humanoid
+// evaluation's).
+struct FixtureAvatar
+{
+    vovoraz_test::TestSkeleton skeleton{{-1, 0, 1, 0}, {Hash(""), Hash("Child"), Hash("Child/C"), Hash("B")}};
+    vovoraz_test::TestPose pose{skeleton.Get()};
+    vovoraz_test::TestSkeleton humanSkeleton{std::initializer_list<int32_t>{-1},
+                                             std::initializer_list<uint32_t>{Hash("Child/C")}};
+    vovoraz_test::TestPose reference{humanSkeleton.Get()};
+    vovoraz::HumanConstant human;
+    vovoraz::AvatarConstant* avatar = nullptr;
+    vovoraz::memory::RuntimeBaseAllocator* allocator = nullptr;
+
+    FixtureAvatar(vovoraz::memory::RuntimeBaseAllocator& a, bool withHuman) : allocator(&a)
+    {
+        for (uint32_t i = 0; i < 4; ++i)
+        {
+            pose[i].t = vovoraz::float3{float(i), 10.0f, 0.0f, 0.0f};
+            pose[i].s = vovoraz::float3{1.0f + float(i), 1.0f, 1.0f, 0.0f};
+        }
+        pose[3].q = vovoraz::float4{0.0f, 0.0f, 0.6f, 0.8f};
+        human.m_HumanSkeleton.Set(&humanSkeleton.Get());
+        human.m_ReferencePose.Set(&reference.Get());
+        avatar = vovoraz::CreateAvatarConstant(skeleton.Get(), pose.Get(), withHuman ? &human : nullptr, a);
+    }
+    ~FixtureAvatar() { vovoraz::DestroyAvatarConstant(avatar, *allocator); }
+};
+
+TEST_F(GenericBindingConstantTest, BindingsOnHumanNodesAreLeftToTheHumanoidEvaluation)
+{
+    FixtureAvatar fixture(allocator, true);
+    ASSERT_NE(fixture.avatar, nullptr);
+    TestSet data;
+    data.Transform("Child/C", TransformBindType::kRotation); // a human node
+    data.Transform("B", TransformBindType::kRotation);
+    data.Transform("B", TransformBindType::kPosition);
+    data.Transform("Child", TransformBindType::kScale);
+    data.Transform("B/Missing", TransformBindType::kPosition);
+    constant =
+        CreateGenericBindingConstant(data.Finish(5), TransformOf(*root), fixture.avatar, false, allocator);
+    ASSERT_NE(constant, nullptr);
+    ASSERT_EQ(constant->transformBindingCount, 5u);
+    EXPECT_EQ(constant->transformBindings[0].transform, nullptr);
+    EXPECT_EQ(constant->transformBindings[1].transform, &TransformOf(*other));
+    EXPECT_EQ(constant->transformBindings[3].transform, &TransformOf(*child));
+    EXPECT_EQ(constant->exposedScaleFlags, nullptr);
+
+    // The per-node table: each kind's running index, rotations counted across the human node too.
+    ASSERT_NE(constant->output, nullptr);
+    ASSERT_EQ(constant->output->nodeCount, 4u);
+    const struct
+    {
+        int32_t position, rotation, scale;
+    } expected[4] = {{-1, -1, -1}, {-1, -1, 0}, {-1, -1, -1}, {0, 1, -1}};
+    for (uint32_t n = 0; n < 4; ++n)
+    {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(constant->output->nodeBindings[n].m_PositionIndex, expected[n].position);
+        EXPECT_EQ(constant->output->nodeBindings[n].m_RotationIndex, expected[n].rotation);
+        EXPECT_EQ(constant->output->nodeBindings[n].m_ScaleIndex, expected[n].scale);
+    }
+    // Defaults from the scene, not from the avatar's pose.
+    EXPECT_TRUE(vovoraz_test::Near3(constant->output->values->m_ScaleValues[0], {2, 2, 2, 0}));
+}
+
+TEST_F(GenericBindingConstantTest, TheAvatarsDefaultPoseDecidesTrimmingInTheAvatarMode)
+{
+    FixtureAvatar fixture(allocator, false);
+    ASSERT_NE(fixture.avatar, nullptr);
+    // Node 3 ("B") has position (3, 10, 0) and rotation (0, 0, 0.6, 0.8) in the avatar's pose.
+    vovoraz::float4 q{0.0f, 0.0f, 0.6f, 0.8f};
+    Vector3f euler;
+    QuaternionToEuler(euler, Quaternionf(q.x, q.y, q.z, q.w), kOrderZXY);
+    const float degrees = 57.295776f;
+    struct Case
+    {
+        TransformBindType type;
+        std::vector<float> constant;
+        uint32_t result;
+    } cases[] = {
+        {TransformBindType::kPosition, {3, 10, 0}, 1},
+        {TransformBindType::kPosition, {3, 10.001f, 0}, 2},
+        {TransformBindType::kRotation, {0, 0, 0.6f, 0.8f}, 1},
+        {TransformBindType::kEuler, {euler.x * degrees, euler.y * degrees, euler.z * degrees}, 1},
+        {TransformBindType::kEuler, {euler.x, euler.y, euler.z}, 2}, // radians are not degrees
+        {TransformBindType::kScale, {4, 1, 1}, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.type));
+        TestSet data;
+        data.Transform("Child", TransformBindType::kPosition);
+        data.Transform("B", c.type, c.constant);
+        const AnimatorAnimationSet& set = data.Finish(1);
+        EXPECT_EQ(FindLastNonDefaultBinding(set, nullptr, fixture.avatar, GenericBindingMode::kAvatar),
+                  c.result);
+    }
+    // A binding whose path is no node is skipped.
+    TestSet data;
+    data.Transform("Nowhere", TransformBindType::kPosition, {9, 9, 9});
+    EXPECT_EQ(FindLastNonDefaultBinding(data.Finish(0), nullptr, fixture.avatar, GenericBindingMode::kAvatar),
+              0u);
+}
+
+TEST_F(GenericBindingConstantTest, TheOptimisedFormBindsThroughTheSkeletonAndFlagsScaledExposedTransforms)
+{
+    for (const bool withHuman : {false, true})
+    {
+        SCOPED_TRACE(withHuman);
+        FixtureAvatar fixture(allocator, withHuman);
+        ASSERT_NE(fixture.avatar, nullptr);
+        TestSet data;
+        data.floats.push_back(PropertyBinding(kProbeClassID, "m_Intensity", Hash("B")));
+        data.floats.push_back(PropertyBinding(kProbeClassID, "m_Intensity", Hash("Nowhere")));
+        data.Transform("B", TransformBindType::kRotation);
+        data.Transform("Child", TransformBindType::kScale);
+        data.Transform("B", TransformBindType::kPosition, {3, 10, 0}); // the pose's: trimmed
+        otherProbe->m_Intensity = 7.0f;
+        // The exposed transforms: "Child/C" below the scaled "Child", "B" beside it, one without a node.
+        ExposedTransform exposed[3] = {
+            {&TransformOf(*grandChild), 2, 2}, {&TransformOf(*other), 3, 3}, {&TransformOf(*child), -1, -1}};
+        AvatarTransformBindings avatarBindings;
+        avatarBindings.exposedCount = 3;
+        avatarBindings.exposedTransforms = exposed;
+        constant = CreateOptimizedGenericBindingConstant(data.Finish(2), TransformOf(*root), *fixture.avatar,
+                                                         avatarBindings, true, allocator);
+        ASSERT_NE(constant, nullptr);
+        EXPECT_EQ(constant->transformBindingCount, 0u);
+        EXPECT_EQ(constant->rootPositionIndex, -1);
+        EXPECT_EQ(constant->rootRotationIndex, -1);
+        EXPECT_EQ(constant->rootScaleIndex, -1);
+        EXPECT_TRUE(constant->allConstantsDefault); // the one constant binding equals the pose
+        EXPECT_EQ(constant->floatBindings[0].targetObject, otherProbe);
+        EXPECT_EQ(constant->floatBindings[1].targetObject, nullptr);
+
+        ASSERT_EQ(constant->exposedScaleFlagCount, 3u);
+        // "Child/C" inherits "Child"'s scale binding unless the human skeleton drives it.
+        EXPECT_EQ(constant->exposedScaleFlags[0], withHuman ? 0 : 1);
+        EXPECT_EQ(constant->exposedScaleFlags[1], 0);
+        EXPECT_EQ(constant->exposedScaleFlags[2], 0);
+
+        // Defaults from the avatar's pose through the per-node table, and the property's own value.
+        const vovoraz::ValueArray& values = *constant->output->values;
+        ASSERT_EQ(values.m_QuaternionCount, 1u);
+        ASSERT_EQ(values.m_ScaleCount, 1u);
+        EXPECT_EQ(values.m_PositionCount, 0u) << "the trimmed binding's value is not described";
+        EXPECT_TRUE(vovoraz_test::Near4(values.m_QuaternionValues[0], {0, 0, 0.6f, 0.8f}));
+        EXPECT_TRUE(vovoraz_test::Near3(values.m_ScaleValues[0], {2, 1, 1, 0}));
+        EXPECT_EQ(values.m_FloatValues[0], 7.0f);
+        DestroyGenericBindingConstant(constant, allocator);
+        constant = nullptr;
+    }
+}
+
+TEST_F(GenericBindingConstantTest, TheRootTakesTheEvaluationsRootMotionAndItsBoundScale)
+{
+    TestSet data;
+    data.Transform("", TransformBindType::kScale);
+    data.Transform("Child", TransformBindType::kPosition);
+    constant = CreateGenericBindingConstant(data.Finish(2), TransformOf(*root), nullptr, false, allocator);
+    ASSERT_NE(constant, nullptr);
+    ASSERT_EQ(constant->rootScaleIndex, 0);
+    vovoraz::ValueArray& values = *constant->output->values;
+    values.m_ScaleValues[0] = {2, 3, 4, 0};
+    vovoraz::xform motion;
+    motion.t = {1, -1, 5, 0};
+    motion.q = {0, 0, 0, 2}; // normalised on the way
+    TransformSetHasChanged(TransformOf(*child).GetAccess(), false);
+    WriteRootTransformValuesToHierarchy(*constant, values, motion, TransformOf(*root).GetAccess());
+    EXPECT_EQ(TransformOf(*root).GetLocalPosition(), Vector3f(1, -1, 5));
+    EXPECT_NEAR(TransformOf(*root).GetLocalRotation().w, 1.0f, 1e-6f);
+    EXPECT_EQ(TransformOf(*root).GetLocalScale(), Vector3f(2, 3, 4));
+    EXPECT_TRUE(TransformGetHasChanged(TransformOf(*child).GetAccess())) << "descendants are marked";
+    // The child's binding is no root binding: the root operation leaves it.
+    EXPECT_EQ(TransformOf(*child).GetLocalPosition(), Vector3f(1, 2, 3));
+
+    // Unchanged values mark nothing.
+    TransformSetHasChanged(TransformOf(*root).GetAccess(), false);
+    TransformSetHasChanged(TransformOf(*child).GetAccess(), false);
+    WriteRootTransformValuesToHierarchy(*constant, values, motion, TransformOf(*root).GetAccess());
+    EXPECT_FALSE(TransformGetHasChanged(TransformOf(*root).GetAccess()));
+    EXPECT_FALSE(TransformGetHasChanged(TransformOf(*child).GetAccess()));
 }
 
 TEST_F(GenericBindingConstantTest, ADeepHierarchyBindsWithoutRecursion)
