@@ -439,7 +439,15 @@ int Run(const Options& options)
             Fail(path + " (included by " + options.description + "): an included description includes no other");
             return kExitFailed;
         }
-        if (!MergeIncludedDescription(description, included, error))
+        // Its files are named relative to its own folder.
+        const std::string::size_type includedSlash = path.rfind('/');
+        const std::string includedFolder = includedSlash == std::string::npos ? "." : path.substr(0, includedSlash);
+        if (!LoadDescribedTextureFiles(included.textures, includedFolder, error))
+        {
+            Fail(path + " (included by " + options.description + "): " + error);
+            return kExitFailed;
+        }
+        if (!MergeIncludedDescription(description, included, includedFolder, error))
         {
             Fail(options.description + ": " + error);
             return kExitFailed;

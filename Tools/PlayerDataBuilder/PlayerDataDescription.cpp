@@ -1531,38 +1531,74 @@ bool DescriptionHasScripts(const PlayerDataDescription& description)
     return false;
 }
 
-bool MergeIncludedDescription(PlayerDataDescription& description, const PlayerDataDescription& included,
-                              std::string& error)
+namespace
 {
-    std::set<std::string> paths;
-    for (const DescribedResource& resource : description.resources)
-        paths.insert(resource.path);
-    for (const DescribedAsset& asset : description.assets)
-        paths.insert(asset.path);
-    for (const DescribedResource& resource : included.resources)
-        if (paths.count(resource.path) != 0)
+// Every path of the resource manager's table the description gives.
+std::set<std::string> ListedPaths(const PlayerDataDescription& description)
+{
+    std::set<std::string> paths = UsedAssetPaths(description);
+    const std::vector<std::string> used(paths.begin(), paths.end());
+    for (const std::string& path : TakenResourcePaths(used, description, true))
+        paths.insert(path);
+    for (const DescribedComputeShader& shader : description.computeShaders)
+        paths.insert(shader.path);
+    for (const DescribedMesh& mesh : description.meshes)
+        paths.insert(mesh.path);
+    for (const DescribedFlare& flare : description.flares)
+        paths.insert(flare.path);
+    return paths;
+}
+
+// `theirs` before `ours`, unless the two together hold more than `limit`.
+template <class Entry>
+bool PrependIncluded(std::vector<Entry>& ours, const std::vector<Entry>& theirs, size_t limit)
+{
+    if (ours.size() + theirs.size() > limit)
+        return false;
+    std::vector<Entry> merged = theirs;
+    merged.insert(merged.end(), ours.begin(), ours.end());
+    ours = std::move(merged);
+    return true;
+}
+} // namespace
+
+bool MergeIncludedDescription(PlayerDataDescription& description, const PlayerDataDescription& included,
+                              const std::string& includedFolder, std::string& error)
+{
+    const std::set<std::string> ours = ListedPaths(description);
+    for (const std::string& path : ListedPaths(included))
+        if (ours.count(path) != 0)
         {
-            error = "the resource \"" + resource.path + "\" is given here and by the included description";
+            error = "the path \"" + path + "\" is given here and by the included description";
             return false;
         }
-    for (const DescribedAsset& asset : included.assets)
-        if (paths.count(asset.path) != 0)
-        {
-            error = "the asset \"" + asset.path + "\" is given here and by the included description";
-            return false;
-        }
-    if (description.resources.size() + included.resources.size() > kDescriptionMaxResources ||
-        description.assets.size() + included.assets.size() > kDescriptionMaxAssets)
+    std::vector<DescribedShader> shaders = included.shaders;
+    for (DescribedShader& shader : shaders)
+        if (shader.folder.empty())
+            shader.folder = includedFolder.empty() ? std::string(".") : includedFolder;
+    std::vector<DescribedResource> resources = description.resources;
+    std::vector<DescribedAsset> assets = description.assets;
+    std::vector<DescribedTexture> textures = description.textures;
+    std::vector<DescribedSprite> sprites = description.sprites;
+    std::vector<DescribedShader> ownShaders = description.shaders;
+    std::vector<DescribedMaterial> materials = description.materials;
+    if (!PrependIncluded(resources, included.resources, kDescriptionMaxResources) ||
+        !PrependIncluded(assets, included.assets, kDescriptionMaxAssets) ||
+        !PrependIncluded(textures, included.textures, kDescriptionMaxTextures) ||
+        !PrependIncluded(sprites, included.sprites, kDescriptionMaxSprites) ||
+        !PrependIncluded(ownShaders, shaders, kDescriptionMaxShaders) ||
+        !PrependIncluded(materials, included.materials, kDescriptionMaxMaterials))
     {
-        error = "the included description brings more resources or assets than one description may hold";
+        error = "the included description brings more resources, assets, textures, sprites, shaders or "
+                "materials than one description may hold";
         return false;
     }
-    std::vector<DescribedResource> resources = included.resources;
-    resources.insert(resources.end(), description.resources.begin(), description.resources.end());
     description.resources = std::move(resources);
-    std::vector<DescribedAsset> assets = included.assets;
-    assets.insert(assets.end(), description.assets.begin(), description.assets.end());
     description.assets = std::move(assets);
+    description.textures = std::move(textures);
+    description.sprites = std::move(sprites);
+    description.shaders = std::move(ownShaders);
+    description.materials = std::move(materials);
     return true;
 }
 

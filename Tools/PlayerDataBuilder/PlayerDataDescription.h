@@ -206,7 +206,8 @@ struct DescribedShader
 {
     std::string path;
     std::string file;
-    std::string where; // "shaders[1]", for the builder's errors
+    std::string where;  // "shaders[1]", for the builder's errors
+    std::string folder; // the folder "file" is relative to when not the description's (an included one's)
 };
 inline constexpr size_t kDescriptionMaxShaders = 1000;
 // A compute shader asset: its own description (Tools/ShaderWriter/ComputeShaderDescription.h) in
@@ -357,10 +358,14 @@ size_t AddDescribedSaveReferenceManagers(PlayerDataDescription& description);
 // (they are made with their script classes too).
 bool DescriptionHasScripts(const PlayerDataDescription& description);
 
-// Adds the resources and assets of an included description to the description's own (theirs
-// first, so the shared ones keep their order); false, with error set, when a path is given by both.
+// Adds the resources, assets, textures, sprites, shaders and materials of an included description
+// to the description's own (theirs first, so the shared ones keep their order). `includedFolder` is
+// the included description's folder: its shader files are read from there, and its textures must
+// have been resolved there already (LoadDescribedTextureFiles). False, with error set, when a path
+// of the resource manager's table is given by both, or when the two together hold more than one
+// description may.
 bool MergeIncludedDescription(PlayerDataDescription& description, const PlayerDataDescription& included,
-                              std::string& error);
+                              const std::string& includedFolder, std::string& error);
 
 // Every scene's objects in build order (level0 first).
 std::vector<const DescribedHierarchy*> DescribedSceneHierarchies(const PlayerDataDescription& description);

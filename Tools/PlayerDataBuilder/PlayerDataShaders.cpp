@@ -14,7 +14,8 @@ template <class Asset, class Parse>
 bool LoadDescribed(const PlayerDataDescription& description, const DescribedShader& shader, Asset& out,
                    std::string& error, Parse parse)
 {
-    const std::string folder = description.baseFolder.empty() ? std::string(".") : description.baseFolder;
+    const std::string& base = shader.folder.empty() ? description.baseFolder : shader.folder;
+    const std::string folder = base.empty() ? std::string(".") : base;
     std::string json, loadError;
     if (!ShaderFileLoaderBeside(folder + "/description")(shader.file, json, loadError))
     {

@@ -181,6 +181,8 @@ bool LoadDescribedTextureFiles(std::vector<DescribedTexture>& textures, const st
 {
     for (DescribedTexture& texture : textures)
     {
+        if (!texture.resolvedFile.empty())
+            continue;
         texture.resolvedFile = (folder.empty() ? std::string(".") : folder) + "/" + texture.file;
         struct stat info;
         if (stat(texture.resolvedFile.c_str(), &info) != 0 || !S_ISREG(info.st_mode))

@@ -57,8 +57,9 @@ inline constexpr char kPlayerDataStreamedResourcesName[] = "resources.assets.res
 bool ReadDescribedTextures(const rapidjson::Value& value, const std::vector<std::string>& usedPaths,
                            std::vector<DescribedTexture>& out, std::string& error);
 
-// Joins every texture's file to `folder` (the description's) and checks that it is a regular file.
-// False with `error` set.
+// Joins the file of every texture not resolved yet (an included description's are resolved in its
+// own folder first) to `folder` (the description's) and checks that it is a regular file. False
+// with `error` set.
 bool LoadDescribedTextureFiles(std::vector<DescribedTexture>& textures, const std::string& folder,
                                std::string& error);
 

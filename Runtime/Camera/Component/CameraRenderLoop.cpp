@@ -1,6 +1,7 @@
 #include "Runtime/Camera/Component/CameraRenderLoop.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Component/Camera.h"
@@ -9,6 +10,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderServices/RenderNodeBatching.h"
 #include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialRendering.h"
@@ -20,6 +22,33 @@ SharedMaterialData* NodeMaterial(const RenderNode& node, int32_t index)
     if (node.materialEntry.IsArray())
         return node.materialEntry.entries[index].material;
     return index == 0 ? node.materialEntry.material : nullptr;
+}
+
+// Whether two nodes' property sheets hold the same values (both absent counts as the same). Equal
+// hashes are confirmed on the flattened contents, so a collision never joins two sheets.
+bool SameProperties(const ShaderPropertySheet* a, const ShaderPropertySheet* b)
+{
+    if (a == b)
+        return true;
+    if (a == nullptr || b == nullptr || a->GetHash() != b->GetHash())
+        return false;
+    const size_t size = a->FlattenedSize();
+    if (size != b->FlattenedSize())
+        return false;
+    dynamic_array<uint8_t> left(kMemTempAlloc);
+    dynamic_array<uint8_t> right(kMemTempAlloc);
+    left.resize_uninitialized(size);
+    right.resize_uninitialized(size);
+    a->Flatten(left.data());
+    b->Flatten(right.data());
+    return std::memcmp(left.data(), right.data(), size) == 0;
+}
+
+// The node's own values over the pass just set (its renderer's sheet: a sprite's texture).
+void ApplyNodeProperties(GfxDevice& device, const RenderNode& node)
+{
+    if (node.properties != nullptr)
+        device.ApplyShaderPropertiesCopied(*node.properties);
 }
 
 Material* MaterialOf(const SharedMaterialData* data)
@@ -108,7 +137,8 @@ size_t RenderLoopRunLength(const RenderNode* nodes, const dynamic_array<RenderLo
         return 1;
     size_t end = first + 1;
     while (end < items.size() && items[end].material == head.material && items[end].queue == head.queue &&
-           nodes[items[end].node].drawBatched == batched)
+           nodes[items[end].node].drawBatched == batched &&
+           SameProperties(nodes[items[end].node].properties, nodes[head.node].properties))
         ++end;
     return end - first;
 }
@@ -134,6 +164,7 @@ void RunLeastRenderLoop(Camera& camera, CameraCullResults& results)
         const size_t length = RenderLoopRunLength(nodes, items, first);
         const RenderNode& head = nodes[items[first].node];
         ApplyPassZero(device, items[first].material);
+        ApplyNodeProperties(device, head);
         if (head.drawBatched != nullptr)
         {
             run.clear();

@@ -3,8 +3,9 @@
 // the nodes of the cull results' shared scene and draws every (node, material) pair with pass 0 of
 // its material. Queues up to 2500 (opaque and alpha-tested) draw front to back; later queues back to
 // front by sorting key, then by distance. Consecutive pairs of one material whose nodes share one
-// batched-draw callback go to that callback as one run; every other pair goes to its node's own draw
-// callback. The node's property sheet travels with the node to its draw.
+// batched-draw callback and hold equal property sheets go to that callback as one run; every other
+// pair goes to its node's own draw callback. A node's property sheet (its renderer's own values, such
+// as a sprite's texture) is applied over the pass before the node, or its run, is drawn.
 //
 // Main thread only.
 
@@ -41,7 +42,8 @@ void CollectRenderLoopItems(const RenderNode* nodes, size_t count, const Vector3
 // first. Stable for equal keys.
 void SortRenderLoopItems(dynamic_array<RenderLoopItem>& items);
 // The length of the run starting at `first`: the pairs of one material whose nodes share one
-// non-null batched-draw callback (1 for a pair without one).
+// non-null batched-draw callback and hold property sheets of equal values (1 for a pair without a
+// batched callback).
 size_t RenderLoopRunLength(const RenderNode* nodes, const dynamic_array<RenderLoopItem>& items, size_t first);
 
 // The whole loop for one camera render.

@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Graphics/Renderers/RendererUpdateTable.h"
 #include "Runtime/Graphics/Renderers/SpriteRendererAnimationBinding.h"
 #include "Runtime/Graphics/SpriteRenderNodes.h"
@@ -751,6 +752,15 @@ int32_t SpriteRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNode
         return -1;
     }
     RenderNode& node = queue.GetNode(size_t(index));
+    // The node's material list, which the render loop draws it with (the base fills the material
+    // data only).
+    node.materialEntry = RenderNodeMaterialEntry();
+    if (!RendererSetNodeMaterials(*this, *setup.pages, node))
+    {
+        SharedMeshDataRelease(mesh);
+        RenderNodeReleaseReferences(node);
+        return -1;
+    }
     // Sorting by pivot: the node's bounds are centred on the pivot, so the sort distance is the
     // pivot's.
     if (GetEffectiveDrawMode() == SpriteDrawMode::kSimple && m_SpriteSortPoint == 1)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdint>
 #include <set>
@@ -36,6 +37,10 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.UI/EventSystem.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Renderers/SpriteRenderer.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/ManagedFinalizers.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -635,6 +640,61 @@ TEST_F(LevelPackTest, EveryLevelBuildsTheBoardAndTheHandItsTextsDescribe)
             EXPECT_EQ(card->Jumps, std::stoi(numbers[0])) << "card " << i;
             EXPECT_EQ(card->Steps, numbers.size() > 1 ? std::stoi(numbers[1]) : 0) << "card " << i;
         }
+        loader->Unload();
+        Frames(2);
+    }
+}
+
+// Every block of a loaded board, the border's abyss included, shows a top: a sprite lying flat on
+// the block, drawn with the sprite material, its colour the block palette's main colour (the
+// palette of the block's surface in the level's world palette, which the block's view tinted the
+// white sprite with when the board was refreshed).
+TEST_F(LevelPackTest, EveryBlockShowsAFlatTopInItsSurfacePalettesColour)
+{
+    Game::LevelLoader* loader = SceneLoader();
+    ASSERT_NE(loader, nullptr);
+    for (const char* path : {"levels/first", "levels/tour"})
+    {
+        SCOPED_TRACE(path);
+        auto* level = static_cast<Game::LevelData*>(LoadAsset(path));
+        ASSERT_NE(level, nullptr);
+        ASSERT_TRUE(loader->Load(level)) << "refused";
+        Game::Board* board = loader->get_Board();
+        ASSERT_NE(board, nullptr);
+        std::set<int32_t> surfaces;
+        for (int32_t y = 0; y < board->get_SizeY(); ++y)
+            for (int32_t x = 0; x < board->get_SizeX(); ++x)
+            {
+                const std::string cell = "cell " + std::to_string(x) + "," + std::to_string(y);
+                Game::BoardBlock* block = board->Get(x, y);
+                ASSERT_NE(block, nullptr) << cell;
+                Game::ColorPalette* palette = block->GetPalette();
+                ASSERT_TRUE(RazezAraruz::Object::op_Implicit(palette)) << cell;
+                auto* gameObject = static_cast<GameObject*>(NativePtrFromManagedObject(block->get_gameObject()));
+                ASSERT_NE(gameObject, nullptr) << cell;
+                GameObject* top = FindInHierarchy(*gameObject, "Top");
+                ASSERT_NE(top, nullptr) << cell;
+                auto* renderer = static_cast<SpriteRenderer*>(
+                    GameObjectQueryComponent(*top, SpriteRenderer::GetClassRuntimeType()));
+                ASSERT_NE(renderer, nullptr) << cell;
+                EXPECT_NE(static_cast<Sprite*>(renderer->GetSprite()), nullptr) << cell;
+                Material* material = renderer->GetMaterial(0);
+                ASSERT_NE(material, nullptr) << cell;
+                EXPECT_STREQ(material->GetName(), "Sprite") << cell;
+                const ColorRGBAf& color = renderer->GetColor();
+                const RazezAraruz::Color& main = palette->m_MainColor;
+                EXPECT_FLOAT_EQ(color.r, main.r) << cell;
+                EXPECT_FLOAT_EQ(color.g, main.g) << cell;
+                EXPECT_FLOAT_EQ(color.b, main.b) << cell;
+                EXPECT_FLOAT_EQ(color.a, main.a) << cell;
+                // The sprite's face (its z axis) points straight up or down.
+                auto* transform = static_cast<Transform*>(GameObjectGetTransform(*top));
+                ASSERT_NE(transform, nullptr) << cell;
+                const Vector3f normal = RotateVector(transform->GetRotation(), Vector3f(0.0f, 0.0f, 1.0f));
+                EXPECT_NEAR(std::abs(normal.y), 1.0f, 1e-5f) << cell;
+                surfaces.insert(block->m_Surface);
+            }
+        EXPECT_GE(surfaces.size(), 2u) << "the ground and the border's void at least";
         loader->Unload();
         Frames(2);
     }

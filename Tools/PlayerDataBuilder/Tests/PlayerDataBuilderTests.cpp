@@ -29,6 +29,8 @@
 #include "Runtime/File/ArchiveStorageReader.h"
 #include "Runtime/File/FileEntry.h"
 #include "Runtime/File/FileSystem.h"
+#include "Runtime/Graphics/Renderers/SpriteRenderer.h"
+#include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EngineClassList.h"
@@ -54,6 +56,7 @@
 #include "Tools/ArchiveWriter/ArchiveWriter.h"
 #include "Tools/PlayerDataBuilder/PlayerDataShaders.h"
 #include "Tools/PlayerDataBuilder/PlayerDataWriter.h"
+#include "Tools/TextureTool/TextureTool.h"
 
 namespace
 {
@@ -1567,6 +1570,118 @@ TEST(PlayerDataBuilderTest, AlwaysIncludedShadersAreListedAndNamed)
         ASSERT_NE(shader, nullptr) << name;
         EXPECT_STREQ(shader->GetName(), name);
     }
+}
+
+// ---- Included descriptions ------------------------------------------------------------------------
+
+// An included description in a folder of its own ("pack/"), whose files lie beside it: a white
+// texture, a sprite of it, the sample sprite shader (through a link to Tools/Shaders), a material on
+// it, and a prefab whose sprite renderer names the sprite and the material. The including
+// description ("game/") has none of those files.
+class IncludedDescriptionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ExemptMemoryLabelFromThisTest(kMemNewDelete);
+        std::filesystem::create_directories(root.Path() + "/pack");
+        std::filesystem::create_directories(root.Path() + "/game");
+        std::filesystem::create_directory_symlink(SAMPLE_SHADERS, root.Path() + "/pack/Shaders");
+        texturetool::RGBAImage image;
+        image.width = image.height = 64;
+        image.pixels.assign(64 * 64 * 4, 255);
+        std::string error;
+        ASSERT_TRUE(texturetool::WritePng(root.Path() + "/pack/tile.png", image, error)) << error;
+        root.Write("pack/pack.json", R"({"scene": {"path": "Assets/P.durez", "objects": [{"name": "P"}]},
+            "resources": [{"path": "prefabs/tile", "objects": [{"name": "Tile", "components": [
+                {"class": "SpriteRenderer", "fields": {"m_Sprite": "sprites/tile",
+                                                       "m_Materials": ["materials/sprite"]}}]}]}],
+            "textures": [{"path": "textures/tile", "file": "tile.png"}],
+            "sprites": [{"path": "sprites/tile", "texture": "textures/tile", "rect": [0, 0, 64, 64],
+                         "pixelsPerUnit": 64}],
+            "shaders": [{"path": "shaders/sprite", "file": "Shaders/sample-sprite.json"}],
+            "materials": [{"path": "materials/sprite", "shader": "shaders/sprite"}]})");
+    }
+    // Builds game/game.json with `more` added to its top level (after its scene and include).
+    ChildProcessResult BuildGame(const std::string& more)
+    {
+        const std::string description = root.Write(
+            "game/game.json", R"({"include": ["../pack/pack.json"],
+                                  "scene": {"path": "Assets/G.durez", "objects": [{"name": "G"}]})" +
+                                  more + "}");
+        return RunBuilder({description, root.Path() + "/out"});
+    }
+    TemporaryDirectory root{"player-data-include"};
+};
+
+TEST_F(IncludedDescriptionTest, ItsTexturesSpritesShadersAndMaterialsComeWithItsResources)
+{
+    const ChildProcessResult run = BuildGame("");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ReadBackEngine engine;
+    ASSERT_TRUE(engine.IsReady());
+    const std::string data = root.Path() + "/out/Data";
+    ASSERT_TRUE(GetFileSystem().SetCurrentDirectory(data.c_str()));
+    const std::string managers = data + "/globalgamemanagers";
+    core::string error;
+    ASSERT_TRUE(LoadFirstGlobalManagers(error, managers.c_str())) << error.c_str();
+    ResourceManager* resources = ReadBackEngine::Loaded<ResourceManager>(managers, kManagerResourceManager + 1);
+    ASSERT_NE(resources, nullptr);
+    const struct
+    {
+        const char* path;
+        const char* className;
+    } listed[] = {{"prefabs/tile", "GameObject"}, {"textures/tile", "Texture2D"}, {"sprites/tile", "Sprite"},
+                  {"shaders/sprite", "Shader"},   {"materials/sprite", "Material"}};
+    for (const auto& entry : listed)
+    {
+        const ResourceManager::Range range = resources->GetPathRange(core::string(entry.path));
+        ASSERT_EQ(std::distance(range.first, range.second), 1) << entry.path;
+        Object* object = range.first->second.Get();
+        ASSERT_NE(object, nullptr) << entry.path;
+        EXPECT_STREQ(object->GetClassName(), entry.className) << entry.path;
+    }
+    // The shader was read from the included description's folder: it is the sample sprite shader.
+    Object* shader = resources->GetPathRange(core::string("shaders/sprite")).first->second.Get();
+    EXPECT_STREQ(shader->GetName(), "Vantorel/Sample Sprite");
+    // The prefab's renderer names the included sprite and material.
+    auto* prefab = static_cast<GameObject*>(resources->GetPathRange(core::string("prefabs/tile")).first->second.Get());
+    auto* renderer = static_cast<SpriteRenderer*>(GameObjectQueryComponent(*prefab, SpriteRenderer::GetClassRuntimeType()));
+    ASSERT_NE(renderer, nullptr);
+    Sprite* sprite = renderer->GetSprite();
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_STREQ(sprite->GetName(), "tile");
+    Material* material = renderer->GetMaterial(0);
+    ASSERT_NE(material, nullptr);
+    EXPECT_STREQ(material->GetName(), "sprite");
+}
+
+TEST_F(IncludedDescriptionTest, APathGivenByBothOrAFileMissingBesideItIsRefused)
+{
+    const struct
+    {
+        std::string more;
+        const char* error;
+    } cases[] = {
+        {R"(, "shaders": [{"path": "shaders/sprite", "file": "sprite.json"}])",
+         "the path \"shaders/sprite\" is given here and by the included description"},
+        {R"(, "assets": [{"path": "materials/sprite", "class": "LevelData"}])",
+         "the path \"materials/sprite\" is given here and by the included description"},
+        {R"(, "resources": [{"path": "sprites/tile", "objects": [{"name": "S"}]}])",
+         "the path \"sprites/tile\" is given here and by the included description"},
+    };
+    for (const auto& c : cases)
+    {
+        const ChildProcessResult run = BuildGame(c.more);
+        EXPECT_EQ(run.exitCode, 1) << c.more;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << c.more << "\n" << run.err;
+    }
+    // A texture file missing beside the included description is named with that description.
+    std::filesystem::remove(root.Path() + "/pack/tile.png");
+    const ChildProcessResult run = BuildGame("");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("pack/pack.json (included by"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("textures[0].file: \"tile.png\" is not a regular file"), std::string::npos) << run.err;
 }
 
 TEST(PlayerDataBuilderTest, BadShaderDescriptionsFailNamingTheShader)

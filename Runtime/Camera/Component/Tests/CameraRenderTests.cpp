@@ -531,6 +531,56 @@ TEST(CameraRenderLoop, RunsShareOneMaterialAndOneBatchedCallback)
     EXPECT_EQ(RenderLoopRunLength(nodes, items, 3), 1u);
 }
 
+// A run also needs equal property sheets: a renderer's sheet carries values of its own (a sprite's
+// texture), applied over the pass once for the whole run.
+TEST(CameraRenderLoop, RunsShareEqualPropertySheets)
+{
+    ShaderPropertySheet red, alsoRed, blue, stale, staleBlue, empty;
+    red.SetVector(7, 1.0f, 0.0f, 0.0f, 1.0f);
+    alsoRed.SetVector(7, 1.0f, 0.0f, 0.0f, 1.0f);
+    blue.SetVector(7, 0.0f, 0.0f, 1.0f, 1.0f);
+    stale.SetVector(7, 0.0f, 1.0f, 0.0f, 1.0f);
+    staleBlue.SetVector(7, 0.0f, 0.0f, 1.0f, 1.0f);
+    for (ShaderPropertySheet* sheet : {&red, &alsoRed, &blue})
+        sheet->UpdateHash();
+    // The stale sheets keep the hash of an empty sheet (never updated) while holding values.
+    struct Case
+    {
+        const char* what;
+        const ShaderPropertySheet* head;
+        const ShaderPropertySheet* next;
+        size_t length;
+    };
+    const Case cases[] = {
+        {"no sheets", nullptr, nullptr, 2},
+        {"one sheet", &red, &red, 2},
+        {"two sheets of equal values", &red, &alsoRed, 2},
+        {"two sheets of different values", &red, &blue, 1},
+        {"a sheet and none", &red, nullptr, 1},
+        {"none and a sheet", nullptr, &blue, 1},
+        {"equal hashes over different contents", &stale, &empty, 1},
+        {"equal hashes over different values of one layout", &stale, &staleBlue, 1},
+    };
+    SharedMaterialData* material = reinterpret_cast<SharedMaterialData*>(0x10);
+    for (const Case& c : cases)
+    {
+        RenderNode nodes[2];
+        nodes[0].drawBatched = &DrawBatched;
+        nodes[1].drawBatched = &DrawBatched;
+        nodes[0].properties = c.head;
+        nodes[1].properties = c.next;
+        dynamic_array<RenderLoopItem> items(kMemTempAlloc);
+        for (int32_t n = 0; n < 2; ++n)
+        {
+            RenderLoopItem item;
+            item.node = n;
+            item.material = material;
+            items.push_back(item);
+        }
+        EXPECT_EQ(RenderLoopRunLength(nodes, items, 0), c.length) << c.what;
+    }
+}
+
 TEST(CameraRenderLoop, CollectedItemsCarryEveryMaterialWithItsQueueAndDistance)
 {
     RenderNode nodes[2];
