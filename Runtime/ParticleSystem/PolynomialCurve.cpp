@@ -1,5 +1,7 @@
 #include "Runtime/ParticleSystem/PolynomialCurve.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -102,6 +104,23 @@ float TwoSegmentPolyCurveEvaluate(const TwoSegmentPolyCurve& poly, float t)
     return Horner(poly.segments[0], t);
 }
 
+void TwoSegmentPolyCurveEvaluate4(const TwoSegmentPolyCurve& poly, const float t[4], float out[4])
+{
+    const __m128 time = _mm_loadu_ps(t);
+    const __m128 second = _mm_cmpgt_ps(time, _mm_set1_ps(poly.splitTime));
+    // u = t − splitTime in the second segment, t itself in the first (t − 0 is exact).
+    const __m128 u = _mm_sub_ps(time, _mm_and_ps(second, _mm_set1_ps(poly.splitTime)));
+    auto coefficient = [&](int k)
+    {
+        return _mm_or_ps(_mm_and_ps(second, _mm_set1_ps(poly.segments[1][k])),
+                         _mm_andnot_ps(second, _mm_set1_ps(poly.segments[0][k])));
+    };
+    __m128 v = _mm_add_ps(_mm_mul_ps(coefficient(0), u), coefficient(1));
+    v = _mm_add_ps(_mm_mul_ps(v, u), coefficient(2));
+    v = _mm_add_ps(_mm_mul_ps(v, u), coefficient(3));
+    _mm_storeu_ps(out, v);
+}
+
 void TwoSegmentPolyCurveIntegrate(TwoSegmentPolyCurve& poly)
 {
     ScaleCoefficients(poly.segments[0], kIntegrateScale);
@@ -140,10 +159,11 @@ int MultiSegmentCountFor(const AnimationCurve& curve)
     const size_t n = curve.GetKeyCount();
     if (n < 2)
         return 1;
-    const size_t extra = (curve.m_Curve[0].time != 0.0f ? 1 : 0) + (curve.m_Curve[n - 1].time != 1.0f ? 1 : 0);
+    const size_t extra =
+        (curve.m_Curve[0].time != 0.0f ? 1 : 0) + (curve.m_Curve[n - 1].time != 1.0f ? 1 : 0);
     const size_t count = n - 1 + extra;
     return count > size_t(kMultiSegmentPolyCurveMaxSegments) ? kMultiSegmentPolyCurveMaxSegments + 1
-                                                              : int(count);
+                                                             : int(count);
 }
 } // namespace
 
@@ -167,7 +187,7 @@ bool MultiSegmentPolyCurveBuild(MultiSegmentPolyCurve& poly, const AnimationCurv
     if (MultiSegmentCountFor(curve) > kMultiSegmentPolyCurveMaxSegments)
     {
         ErrorStringMsg("A particle curve of %zu keys needs more than %d polynomial segments", n,
-                    kMultiSegmentPolyCurveMaxSegments);
+                       kMultiSegmentPolyCurveMaxSegments);
         return false;
     }
     std::memset(&poly, 0, sizeof(poly));
@@ -237,7 +257,8 @@ void FillIntegralAtStart(MultiSegmentPolyCurve& poly)
     poly.integralAtStart[0] = 0.0f;
     for (int i = 1; i < count; ++i)
     {
-        const float d = std::max(poly.segmentEnd[i - 1] - MultiSegmentPolyCurveSegmentStart(poly, i - 1), 0.0f);
+        const float d =
+            std::max(poly.segmentEnd[i - 1] - MultiSegmentPolyCurveSegmentStart(poly, i - 1), 0.0f);
         poly.integralAtStart[i] = poly.integralAtStart[i - 1] + SegmentIntegralOver(poly.segments[i - 1], d);
     }
 }
@@ -260,7 +281,8 @@ void MultiSegmentPolyCurveDoubleIntegrate(MultiSegmentPolyCurve& poly)
     poly.doubleIntegralAtStart[0] = 0.0f;
     for (int i = 1; i < count; ++i)
     {
-        const float d = std::max(poly.segmentEnd[i - 1] - MultiSegmentPolyCurveSegmentStart(poly, i - 1), 0.0f);
+        const float d =
+            std::max(poly.segmentEnd[i - 1] - MultiSegmentPolyCurveSegmentStart(poly, i - 1), 0.0f);
         poly.doubleIntegralAtStart[i] = poly.doubleIntegralAtStart[i - 1] + poly.integralAtStart[i - 1] * d +
                                         d * d * Horner(poly.segments[i - 1], d);
     }

@@ -66,6 +66,8 @@ bool TwoSegmentPolyCurveFits(const AnimationCurve& curve);
 // False, and poly untouched, when the curve does not fit. All coefficients include scale.
 bool TwoSegmentPolyCurveBuild(TwoSegmentPolyCurve& poly, const AnimationCurve& curve, float scale);
 float TwoSegmentPolyCurveEvaluate(const TwoSegmentPolyCurve& poly, float t);
+// Four times at once in SSE2, without a branch per lane: the same bits as the one-time form.
+void TwoSegmentPolyCurveEvaluate4(const TwoSegmentPolyCurve& poly, const float t[4], float out[4]);
 // In place: the coefficients become those of the first (second) integral from 0.
 void TwoSegmentPolyCurveIntegrate(TwoSegmentPolyCurve& poly);
 void TwoSegmentPolyCurveDoubleIntegrate(TwoSegmentPolyCurve& poly);

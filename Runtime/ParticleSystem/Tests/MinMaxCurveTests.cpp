@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -126,10 +127,10 @@ std::vector<CurveCase> MultiSegmentCases()
 {
     std::vector<CurveCase> cases = TwoSegmentCases();
     cases.push_back({"inner keys", {Key(0.2f, 1, 0, 3), Key(0.8f, -2, 1, 0)}, 1.5f});
-    cases.push_back({"five keys",
-                     {Key(0, 1, 0, 0), Key(0.15f, 3, 2, 2), Key(0.4f, -1, 0, 0), Key(0.7f, 2, -4, 5),
-                      Key(1, 0.5f, 1, 1)},
-                     2.0f});
+    cases.push_back(
+        {"five keys",
+         {Key(0, 1, 0, 0), Key(0.15f, 3, 2, 2), Key(0.4f, -1, 0, 0), Key(0.7f, 2, -4, 5), Key(1, 0.5f, 1, 1)},
+         2.0f});
     cases.push_back({"seven inner keys",
                      {Key(0.05f, 1, 0, 0), Key(0.2f, 2, 1, 1), Key(0.35f, 0, -2, -2), Key(0.5f, 4, 0, 0),
                       Key(0.65f, 1, 3, 3), Key(0.8f, -1, 0, 0), Key(0.9f, 0, 2, 2)},
@@ -180,7 +181,8 @@ TEST(MinMaxCurve, ConstantModesCostNoCurveMemory)
         MinMaxCurveInit(curves, kCurveModeRandomCurves, 1.0f);
         EXPECT_GT(GetMemoryManager().GetLiveAllocationCount(kMemParticles), before);
     }
-    EXPECT_EQ(GetMemoryManager().GetLiveAllocationCount(kMemParticles), before) << "blocks freed with the value";
+    EXPECT_EQ(GetMemoryManager().GetLiveAllocationCount(kMemParticles), before)
+        << "blocks freed with the value";
 }
 
 TEST(MinMaxCurve, OptimizedFlagFollowsTheFitTest)
@@ -196,7 +198,10 @@ TEST(MinMaxCurve, OptimizedFlagFollowsTheFitTest)
         float tolerance = 1e-5f;
     };
     const std::vector<Case> cases = {
-        {"four keys", {Key(0, 0, 0, 0), Key(0.3f, 1, 0, 0), Key(0.6f, 0, 0, 0), Key(1, 1, 0, 0)}, false, false},
+        {"four keys",
+         {Key(0, 0, 0, 0), Key(0.3f, 1, 0, 0), Key(0.6f, 0, 0, 0), Key(1, 1, 0, 0)},
+         false,
+         false},
         {"weighted key", {Key(0, 0, 0, 0), Key(1, 1, 0, 0)}, true, false},
         {"first key at 0.01", {Key(0.01f, 0, 0, 0), Key(1, 1, 0, 0)}, false, false},
         {"first key at 0.0001", {Key(0.0001f, 0, 0, 0), Key(1, 1, 0, 0)}, false, true, 5e-4f},
@@ -376,14 +381,26 @@ TEST(PolyCurve, MultiSegmentCheckReasons)
         eightInner.push_back(Key(0.1f + 0.1f * float(i), float(i % 3), 0, 0));
     std::vector<Keyframe> sevenInner(eightInner.begin(), eightInner.begin() + 7);
     const std::vector<Case> cases = {
-        {"late first key, looping", {Key(0.2f, 0, 0, 0), Key(1, 1, 0, 0)}, kCurveInfinityRepeat,
-         kCurveInfinityClamp, MultiSegmentCheck::kRepeatsBeforeFirstKey},
-        {"late first key, ping-pong", {Key(0.2f, 0, 0, 0), Key(1, 1, 0, 0)}, kCurveInfinityPingPong,
-         kCurveInfinityClamp, MultiSegmentCheck::kRepeatsBeforeFirstKey},
-        {"late first key, clamped", {Key(0.2f, 0, 0, 0), Key(1, 1, 0, 0)}, kCurveInfinityClamp,
-         kCurveInfinityRepeat, MultiSegmentCheck::kExact},
-        {"early last key, looping", {Key(0, 0, 0, 0), Key(0.7f, 1, 0, 0)}, kCurveInfinityClamp,
-         kCurveInfinityRepeat, MultiSegmentCheck::kRepeatsAfterLastKey},
+        {"late first key, looping",
+         {Key(0.2f, 0, 0, 0), Key(1, 1, 0, 0)},
+         kCurveInfinityRepeat,
+         kCurveInfinityClamp,
+         MultiSegmentCheck::kRepeatsBeforeFirstKey},
+        {"late first key, ping-pong",
+         {Key(0.2f, 0, 0, 0), Key(1, 1, 0, 0)},
+         kCurveInfinityPingPong,
+         kCurveInfinityClamp,
+         MultiSegmentCheck::kRepeatsBeforeFirstKey},
+        {"late first key, clamped",
+         {Key(0.2f, 0, 0, 0), Key(1, 1, 0, 0)},
+         kCurveInfinityClamp,
+         kCurveInfinityRepeat,
+         MultiSegmentCheck::kExact},
+        {"early last key, looping",
+         {Key(0, 0, 0, 0), Key(0.7f, 1, 0, 0)},
+         kCurveInfinityClamp,
+         kCurveInfinityRepeat,
+         MultiSegmentCheck::kRepeatsAfterLastKey},
         {"nine keys on 0..1", nine, kCurveInfinityClamp, kCurveInfinityClamp, MultiSegmentCheck::kExact},
         {"seven inner keys", sevenInner, kCurveInfinityClamp, kCurveInfinityClamp, MultiSegmentCheck::kExact},
         {"eight inner keys", eightInner, kCurveInfinityClamp, kCurveInfinityClamp,
@@ -438,6 +455,35 @@ TEST(PolyCurve, FormsMatchHermiteEvaluation)
     }
 }
 
+TEST(PolyCurve, FourLaneFormGivesTheOneTimeBits)
+{
+    size_t fitting = 0;
+    for (const CurveCase& c : MultiSegmentCases())
+    {
+        SCOPED_TRACE(c.name);
+        TwoSegmentPolyCurve two;
+        if (!TwoSegmentPolyCurveBuild(two, CurveOf(c), c.scale))
+            continue;
+        ++fitting;
+        // Lanes of both segments side by side, the split itself, and times outside [0, 1].
+        for (int i = 0; i < 1000; i += 4)
+        {
+            float t[4] = {float(i) / 999.0f, float(999 - i) / 999.0f, two.splitTime,
+                          -0.25f + 1.5f * float(i) / 999.0f};
+            if (i % 8 == 4)
+                std::swap(t[0], t[2]);
+            float out[4];
+            TwoSegmentPolyCurveEvaluate4(two, t, out);
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                const float one = TwoSegmentPolyCurveEvaluate(two, t[lane]);
+                ASSERT_EQ(std::memcmp(&out[lane], &one, sizeof(float)), 0) << "t = " << t[lane];
+            }
+        }
+    }
+    EXPECT_GT(fitting, 0u);
+}
+
 TEST(PolyCurve, IntegralsMatchSimpsonIntegration)
 {
     for (const CurveCase& c : MultiSegmentCases())
@@ -460,11 +506,13 @@ TEST(PolyCurve, IntegralsMatchSimpsonIntegration)
         {
             const float t = float(ref.times[i]);
             ASSERT_NEAR(MultiSegmentPolyCurveEvaluateIntegrated(once, t), ref.first[i], tolerance) << t;
-            ASSERT_NEAR(MultiSegmentPolyCurveEvaluateDoubleIntegrated(twice, t), ref.second[i], tolerance) << t;
+            ASSERT_NEAR(MultiSegmentPolyCurveEvaluateDoubleIntegrated(twice, t), ref.second[i], tolerance)
+                << t;
             if (fits)
             {
                 ASSERT_NEAR(TwoSegmentPolyCurveEvaluateIntegrated(twoOnce, t), ref.first[i], tolerance) << t;
-                ASSERT_NEAR(TwoSegmentPolyCurveEvaluateDoubleIntegrated(twoTwice, t), ref.second[i], tolerance)
+                ASSERT_NEAR(TwoSegmentPolyCurveEvaluateDoubleIntegrated(twoTwice, t), ref.second[i],
+                            tolerance)
                     << t;
             }
         }
@@ -550,7 +598,8 @@ TEST(MinMaxCurve, IntegralRangeHoldsEverySampledIntegral)
             AnimationCurveSetKeys(MinMaxCurveEditMaxCurve(curve), maxCase.keys.data(), maxCase.keys.size());
             AnimationCurveSetKeys(MinMaxCurveEditMinCurve(curve), minCase.keys.data(), minCase.keys.size());
             MinMaxCurveUpdateOptimized(curve);
-            std::vector<ReferenceIntegrals> refs = {IntegrateReference(curve.maxCurve->curve, maxCase.scale, 10000)};
+            std::vector<ReferenceIntegrals> refs = {
+                IntegrateReference(curve.maxCurve->curve, maxCase.scale, 10000)};
             if (mode == kCurveModeRandomCurves)
                 refs.push_back(IntegrateReference(curve.minCurve->curve, maxCase.scale, 10000));
             for (bool optimized : {true, false})
@@ -592,8 +641,8 @@ namespace
 std::vector<long double> ReferenceRoots(float a, float b, float c, float d)
 {
     auto p = [&](long double x) { return ((static_cast<long double>(a) * x + b) * x + c) * x + d; };
-    const long double bound =
-        1.0L + std::max({std::fabs(b / (long double)a), std::fabs(c / (long double)a), std::fabs(d / (long double)a)});
+    const long double bound = 1.0L + std::max({std::fabs(b / (long double)a), std::fabs(c / (long double)a),
+                                               std::fabs(d / (long double)a)});
     std::vector<long double> roots;
     const int steps = 200000;
     long double x0 = -bound, p0 = p(x0);
@@ -640,7 +689,8 @@ TEST(PolynomialSolver, CubicRootsMatchLongDoubleRoots)
     int threeRootCases = 0, oneRootCases = 0;
     for (int i = 0; i < 400; ++i)
     {
-        const float a = (RandomFloat01(random) < 0.5f ? -1.0f : 1.0f) * (0.05f + 3.0f * RandomFloat01(random));
+        const float a =
+            (RandomFloat01(random) < 0.5f ? -1.0f : 1.0f) * (0.05f + 3.0f * RandomFloat01(random));
         const float b = 6.0f * RandomFloat01(random) - 3.0f;
         const float c = 6.0f * RandomFloat01(random) - 3.0f;
         const float d = 6.0f * RandomFloat01(random) - 3.0f;
@@ -873,7 +923,12 @@ TEST(MinMaxCurve, VersionOneConstantsComeFromTheFirstKeys)
     } cases[] = {
         {"both keyed", kCurveModeRandomConstants, {Key(0, 2.0f, 0, 0)}, {Key(0, 0.5f, 0, 0)}, 6.0f, 1.5f},
         {"min without keys", kCurveModeRandomConstants, {Key(0, 2.0f, 0, 0)}, {}, 6.0f, 0.0f},
-        {"constant mode untouched", kCurveModeConstant, {Key(0, 2.0f, 0, 0)}, {Key(0, 0.5f, 0, 0)}, 3.0f, 7.0f},
+        {"constant mode untouched",
+         kCurveModeConstant,
+         {Key(0, 2.0f, 0, 0)},
+         {Key(0, 0.5f, 0, 0)},
+         3.0f,
+         7.0f},
     };
     for (const auto& c : cases)
     {
