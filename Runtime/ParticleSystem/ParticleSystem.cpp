@@ -66,3 +66,23 @@ void ParticleSystem::Transfer(TransferFunction& transfer)
 }
 
 IMPLEMENT_OBJECT_TRANSFER(ParticleSystem)
+
+namespace
+{
+// The system's own routine under a node of the caller's naming.
+struct ParticleSystemField
+{
+    ParticleSystem& system;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        system.Transfer(transfer);
+    }
+};
+} // namespace
+
+void ParticleSystemTransferAsField(TypeTreeBuilder& transfer, ParticleSystem& system, const char* name)
+{
+    ParticleSystemField field{system};
+    transfer.TransferWithTypeString(field, name, ParticleSystem::kClassName);
+}

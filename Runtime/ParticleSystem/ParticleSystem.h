@@ -43,6 +43,9 @@ private:
     ParticleModuleSet* m_Modules = nullptr;
 };
 
+// The type-tree pass of a system as a named field of another value, typed "ParticleSystem".
+void ParticleSystemTransferAsField(TypeTreeBuilder& transfer, ParticleSystem& system, const char* name);
+
 // The class with the type registry (module "ParticleSystem"), and its renamed stored field "speed"
 // (now "simulationSpeed"). The engine class list calls it; tests may call it on their own registry.
 bool RegisterParticleSystemClass();

@@ -134,3 +134,34 @@ TEST_F(ParticleSystemTest, LabelsBackToZeroAfterDestruction)
     systems.clear();
     EXPECT_EQ(GetMemoryManager().GetLiveAllocationCount(kMemParticles), before);
 }
+
+namespace
+{
+// A value holding a system as one of its fields (only its tree is built).
+struct SystemFieldHolder
+{
+    int32_t before = 0;
+    ParticleSystem* system = nullptr;
+    static const char* GetTypeString() { return "Holder"; }
+    void Transfer(TypeTreeBuilder& transfer)
+    {
+        transfer.Transfer(before, "before");
+        ParticleSystemTransferAsField(transfer, *system, "m_System");
+    }
+};
+} // namespace
+
+TEST_F(ParticleSystemTest, TransferAsFieldNamesTheClass)
+{
+    SystemFieldHolder holder;
+    holder.system = Produce();
+    ASSERT_NE(holder.system, nullptr);
+    TypeTree tree;
+    BuildTypeTreeOf(holder, "Base", tree, 0);
+    const TypeTreeIterator field = TypeTreeIterator(&tree, 0).FindChild("m_System");
+    ASSERT_FALSE(field.IsNull());
+    EXPECT_STREQ(field.Type(), "ParticleSystem");
+    EXPECT_EQ(field.GetNode().m_Version, kParticleSystemTransferVersion);
+    EXPECT_FALSE(field.FindChild("lengthInSec").IsNull());
+    EXPECT_FALSE(field.FindChild("CustomDataModule.enabled").IsNull());
+}
