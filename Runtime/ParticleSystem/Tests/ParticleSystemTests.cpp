@@ -10,7 +10,10 @@
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/Tests/WrittenFileReaders.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
@@ -164,4 +167,32 @@ TEST_F(ParticleSystemTest, TransferAsFieldNamesTheClass)
     EXPECT_EQ(field.GetNode().m_Version, kParticleSystemTransferVersion);
     EXPECT_FALSE(field.FindChild("lengthInSec").IsNull());
     EXPECT_FALSE(field.FindChild("CustomDataModule.enabled").IsNull());
+}
+
+TEST_F(ParticleSystemTest, SerializedFileRoundTrip)
+{
+    ParticleSystem* written = Produce();
+    ASSERT_NE(written, nullptr);
+    ChangeSystem(*written);
+    WrittenFileReaders files("particle-system");
+    for (bool typeTrees : {true, false})
+    {
+        SCOPED_TRACE(typeTrees ? "with type trees" : "without type trees");
+        SerializedFileWriterSettings settings;
+        settings.typeTrees = typeTrees;
+        SerializedFileWriter writer(settings);
+        writer.AddObject(1, writer.AddTypeForObject(*written), *written);
+        SerializedFileReader* reader = files.Open(writer.Build());
+        ASSERT_NE(reader, nullptr);
+        EXPECT_EQ(SerializedFileGetObjectType(*reader, 1), ParticleSystem::GetClassRuntimeType());
+        ParticleSystem* target = Produce();
+        ASSERT_NE(target, nullptr);
+        SerializedFileReadObject(*reader, 1, ReadProduceMode::kProduceUnread, true, nullptr, nullptr,
+                                 *target);
+        EXPECT_TRUE(ParticleSystemParametersEqual(target->GetParameters(), written->GetParameters()));
+        EXPECT_TRUE(target->GetModules().collision.enabled);
+        EXPECT_EQ(target->GetModules().emission.m_BurstCount, 3);
+        EXPECT_TRUE(target->GetReadFlags().changedByScript);
+    }
+    files.ReleaseAll();
 }
