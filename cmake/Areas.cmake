@@ -564,6 +564,19 @@ engine_area(Mono
     DEPS Engine
     TEST_DEPS ManagedCoreModule Writer)
 
+# The particle system: curves and colours with their polynomial forms, the module frame and the
+# module set, the particle storage and the colour kernels (Runtime/ParticleSystem), one unit per
+# module (Runtime/ParticleSystem/modules). Its four-lane kernels are compared bit for bit with their
+# scalar references and between builds, so the area (and its tests) never contract a multiply and
+# an add into one rounding.
+engine_area(ParticleSystem
+    DIRS
+        Runtime/ParticleSystem
+        Runtime/ParticleSystem/modules
+    DEPS Engine
+    TEST_DEPS Writer)
+target_compile_options(ParticleSystem PRIVATE -ffp-contract=off -fno-fast-math)
+
 # The internal-call bindings: one native function per managed member, registered by name before the
 # runtime starts. The component areas they bind come along (the camera, the renderers), so every
 # program with the bindings has those classes.
@@ -837,6 +850,10 @@ engine_suite_processes(Utilities_tests Misc_tests PreloadManager_tests SceneMana
     Serialize_tests File_tests BaseClasses_tests Transform_tests)
 
 engine_finish_areas()
+
+if(TARGET ParticleSystem_tests)
+    target_compile_options(ParticleSystem_tests PRIVATE -ffp-contract=off -fno-fast-math)
+endif()
 
 # The halo drawing test reads the sample halo shader.
 if(TARGET opengles_tests)

@@ -1,0 +1,149 @@
+// Feeds arbitrary bytes to the particle system's readers: the first byte picks the streamed read or
+// the type-checked read (over the type tree of the stored form, optionally as a file of the other
+// byte order, FuzzObjectRead.h); the rest is the stored component, read into a fresh one. What was
+// read must hold the promises of the stored form's clamps: a cycle length within 0.05..100000, a
+// simulation speed within 0..100, the stop action, simulation space and scaling mode in range, no
+// negative start delay or emission scalar, at most eight active bursts with sound times, cycle
+// counts and repeat intervals, and a main module that reads as on. The system is then written again
+// and the bytes read back into a second system, which must write the same bytes. Any
+// crash, sanitizer report, hang, unbounded allocation or broken promise is a finding.
+//
+// PARTICLE_SYSTEM_SEED_DIR=DIR writes the seed corpus into DIR and exits: systems written by the
+// component's own writer (defaults, changed parameters, every curve mode in the emission module,
+// every module switched on), each in both read modes.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "Fuzz/FuzzEntry.h"
+#include "Fuzz/FuzzObjectRead.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/ParticleSystem/ParticleModuleSet.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemParameters.h"
+#include "Runtime/Serialize/MemoryCacheStreams.h"
+
+namespace
+{
+TypeTree* g_Tree = nullptr;
+
+ParticleSystem* NewSystem()
+{
+    return static_cast<ParticleSystem*>(ProduceObjectFromType(nullptr, ParticleSystem::GetClassRuntimeType(),
+                                                              0, kMemParticles, kCreateObjectDefault));
+}
+
+bool CurveSound(const MinMaxCurve& curve)
+{
+    return curve.scalar >= 0.0f && curve.minScalar >= 0.0f && curve.minMaxState <= kCurveModeRandomConstants;
+}
+
+void UseSystem(ParticleSystem& system)
+{
+    const ParticleSystemParameters& p = system.GetParameters();
+    FuzzRequire(p.lengthInSec >= kParticleMinCycleLength && p.lengthInSec <= kParticleMaxCycleLength);
+    FuzzRequire(p.simulationSpeed >= 0.0f && p.simulationSpeed <= kParticleMaxSimulationSpeed);
+    FuzzRequire(p.stopAction >= kParticleStopActionNone && p.stopAction <= kParticleStopActionCallback);
+    FuzzRequire(p.moveWithTransform >= 0 && p.moveWithTransform <= kParticleSimulationSpaceCustom);
+    FuzzRequire(p.scalingMode >= 0 && p.scalingMode <= 2);
+    FuzzRequire(CurveSound(p.startDelay));
+    const ParticleModuleSet& m = system.GetModules();
+    FuzzRequire(m.initial.enabled);
+    const EmissionModule& e = m.emission;
+    FuzzRequire(CurveSound(e.rateOverTime) && CurveSound(e.rateOverDistance));
+    FuzzRequire(e.m_BurstCount >= 0 && e.m_BurstCount <= kMaxEmissionBursts);
+    EmissionState state;
+    RandomSeed(state.random, 1);
+    for (int32_t i = 0; i < e.m_BurstCount; ++i)
+    {
+        const ParticleSystemEmissionBurst& b = e.m_Bursts[i];
+        FuzzRequire(b.time >= 0.0f && b.cycleCount >= 0 && b.repeatInterval >= kMinBurstRepeatInterval);
+        FuzzRequire(CurveSound(b.countCurve));
+        (void)EmissionBurstCount(state, b.countCurve, 0.5f);
+    }
+    uint32_t continuous = 0;
+    const uint32_t n = EmissionModuleEmit(state, continuous, e, 0.0f, p.lengthInSec * 0.5f, p.lengthInSec);
+    FuzzRequire(n <= uint32_t(kMaxEmissionCount) && continuous <= n);
+
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    FuzzRequire(WriteObjectToMemory(system, bytes, 0));
+    ParticleSystem* again = NewSystem();
+    FuzzRequire(again != nullptr && ReadObjectFromMemory(*again, bytes, 0));
+    // Compared as written bytes, so a NaN the data carried (a key time) compares equal to itself.
+    dynamic_array<uint8_t> rewritten(kMemTempAlloc);
+    FuzzRequire(WriteObjectToMemory(*again, rewritten, 0));
+    FuzzRequire(rewritten.size() == bytes.size() &&
+                std::memcmp(rewritten.data(), bytes.data(), bytes.size()) == 0);
+    FuzzRequire(again->GetModules().emission.m_BurstCount == e.m_BurstCount);
+    DeleteObjectInternal(again);
+}
+
+void SetUp()
+{
+    SetConsoleHook(&FuzzQuietConsole);
+    CreateObjectTablesAndTypeRegistry();
+    EditorExtension::RegisterClass("Core");
+    Component::RegisterClass("Core");
+    RegisterParticleSystemClass();
+    InitializeAllRuntimeTypes();
+    CallRuntimeTypeInitializers();
+    g_Tree = FuzzTypeTreeOf(NewSystem());
+}
+
+void WriteSeeds(const char* folder)
+{
+    int index = 0;
+    for (int kind = 0; kind < 4; ++kind)
+    {
+        ParticleSystem* system = NewSystem();
+        ParticleSystemParameters& p = system->GetParameters();
+        ParticleModuleSet& m = system->GetModules();
+        if (kind >= 1)
+        {
+            MinMaxCurveInit(p.startDelay, kCurveModeCurve, 2.0f);
+            p.lengthInSec = 3.5f;
+            p.looping = false;
+            p.moveWithTransform = kParticleSimulationSpaceWorld;
+            p.scalingMode = 0;
+        }
+        if (kind >= 2)
+        {
+            MinMaxCurveInit(m.emission.rateOverTime, kCurveModeRandomCurves, 20.0f);
+            MinMaxCurveInit(m.emission.rateOverDistance, kCurveModeRandomConstants, 4.0f);
+            m.emission.m_BurstCount = kMaxEmissionBursts;
+            for (int i = 0; i < kMaxEmissionBursts; ++i)
+            {
+                MinMaxCurveInit(m.emission.m_Bursts[i].countCurve, uint32_t(i % 4), 10.0f + float(i));
+                m.emission.m_Bursts[i].time = 0.25f * float(i);
+                m.emission.m_Bursts[i].cycleCount = i;
+            }
+        }
+        if (kind >= 3)
+        {
+            m.noise.enabled = m.trail.enabled = m.lights.enabled = m.customData.enabled = true;
+            m.collision.enabled = m.sub.enabled = m.uv.enabled = m.colorBySpeed.enabled = true;
+        }
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        if (!WriteObjectToMemory(*system, bytes, 0))
+            std::exit(1);
+        FuzzWriteSeed(folder, index++, 0, bytes);
+        FuzzWriteSeed(folder, index++, 1, bytes);
+        DeleteObjectInternal(system);
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    SetUp();
+    FuzzWriteSeedsIfAsked("PARTICLE_SYSTEM_SEED_DIR", WriteSeeds);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzReadUseDelete(data, size, *g_Tree, NewSystem, UseSystem);
+    return 0;
+}

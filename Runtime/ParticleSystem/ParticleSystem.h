@@ -1,0 +1,51 @@
+#pragma once
+// ParticleSystem: the component that emits and simulates a game object's particles. It owns its
+// main parameters, its module set and a shared reference to its particle storage; this first form
+// carries them with the stored form (the component fields, then the parameters and the 22 modules)
+// and the flags a read sets. Playing, the per-frame update and emission build on it.
+//
+// Threads: main thread; the storage is shared with update jobs through its reference count.
+
+#include <cstdint>
+
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/ParticleSystem/ParticleSystemTransfer.h"
+
+struct ParticleModuleSet;
+struct ParticleStorage;
+struct ParticleSystemParameters;
+
+inline constexpr int32_t kParticleSystemClassID = 198;
+
+class ParticleSystem : public Component
+{
+    DECLARE_OBJECT_CLASS(ParticleSystem, Component)
+    DECLARE_OBJECT_TRANSFER(ParticleSystem)
+public:
+    // The module set, the parameters and the storage under the object's label.
+    ParticleSystem(MemLabelId label, ObjectCreationMode mode);
+    ~ParticleSystem() override;
+    ParticleSystem(const ParticleSystem&) = delete;
+    ParticleSystem& operator=(const ParticleSystem&) = delete;
+
+    ParticleSystemParameters& GetParameters() { return *m_Parameters; }
+    const ParticleSystemParameters& GetParameters() const { return *m_Parameters; }
+    ParticleModuleSet& GetModules() { return *m_Modules; }
+    const ParticleModuleSet& GetModules() const { return *m_Modules; }
+    ParticleStorage& GetParticles() { return *m_Particles; }
+    // What the last reads said: changed by script, renderer to refresh.
+    ParticleSystemReadFlags& GetReadFlags() { return m_ReadFlags; }
+
+private:
+    ParticleStorage* m_Particles = nullptr;
+    ParticleSystemParameters* m_Parameters = nullptr;
+    ParticleSystemReadFlags m_ReadFlags;
+    ParticleModuleSet* m_Modules = nullptr;
+};
+
+// The type-tree pass of a system as a named field of another value, typed "ParticleSystem".
+void ParticleSystemTransferAsField(TypeTreeBuilder& transfer, ParticleSystem& system, const char* name);
+
+// The class with the type registry (module "ParticleSystem"), and its renamed stored field "speed"
+// (now "simulationSpeed"). The engine class list calls it; tests may call it on their own registry.
+bool RegisterParticleSystemClass();

@@ -1,0 +1,35 @@
+#pragma once
+// The stored form of a particle system after its component fields: version 5, the main parameters
+// inline, then the 22 modules as named nodes in file order. The component transfers its base fields
+// and then calls the function of the kind at hand.
+//
+// After either read the system counts as changed by script, and its renderer must refresh when the
+// simulation space or the scaling mode differ from their values before the read.
+
+struct ParticleModuleSet;
+struct ParticleSystemParameters;
+class StreamedBinaryWrite;
+class StreamedBinaryRead;
+class ReferenceRemapTransfer;
+class TypeTreeBuilder;
+class TypeTreeReader;
+
+inline constexpr int kParticleSystemTransferVersion = 5;
+
+// What a read tells the system's run-time state; flags already set stay set.
+struct ParticleSystemReadFlags
+{
+    bool changedByScript = false;
+    bool rendererNeedsRefresh = false;
+};
+
+void ParticleSystemTransferWrite(StreamedBinaryWrite& transfer, ParticleSystemParameters& parameters,
+                                 ParticleModuleSet& modules);
+void ParticleSystemTransferRead(StreamedBinaryRead& transfer, ParticleSystemParameters& parameters,
+                                ParticleModuleSet& modules, ParticleSystemReadFlags& flags);
+void ParticleSystemTransferRemap(ReferenceRemapTransfer& transfer, ParticleSystemParameters& parameters,
+                                 ParticleModuleSet& modules);
+void ParticleSystemTransferTypeTree(TypeTreeBuilder& transfer, ParticleSystemParameters& parameters,
+                                    ParticleModuleSet& modules);
+void ParticleSystemTransferSafeRead(TypeTreeReader& transfer, ParticleSystemParameters& parameters,
+                                    ParticleModuleSet& modules, ParticleSystemReadFlags& flags);
