@@ -9,7 +9,9 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderNodes.h"
 #include "Runtime/Camera/RendererRegistry.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Graphics/MeshRendererServices.h"
+#include "Runtime/Graphics/Renderers/RendererAnimationBindings.h"
 #include "Runtime/Graphics/Renderers/RendererUpdateTable.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -238,6 +240,7 @@ void OnRendererCullSceneChanged(Object* receiver, int32_t, MessageData&)
 
 void UpdateAllRenderers()
 {
+    RegisterRendererAnimationBindingsIfNeeded();
     RendererUpdateTable* table = GetRendererUpdateTable();
     if (table == nullptr)
         return;
@@ -256,6 +259,7 @@ void InitializeRendererClass()
     SetRendererServices(&kRendererServices);
     SetRendererRegistryHooks(&kRegistryHooks);
     SetCullResultsHooks(&kCullResultsHooks);
+    CreateRendererAnimationBindings(Renderer::GetClassRuntimeType());
     if (GetRendererUpdateTable() == nullptr)
     {
         g_OwnedTable = new RendererUpdateTable();
@@ -298,6 +302,7 @@ void CleanupRendererClass()
     delete g_OwnedTable;
     g_OwnedTable = nullptr;
     SetCullResultsHooks(nullptr);
+    DestroyRendererAnimationBindings();
     SetRendererRegistryHooks(nullptr);
     if (GetRendererServices() == &kRendererServices)
         SetRendererServices(nullptr);
@@ -324,7 +329,36 @@ Renderer::Renderer(MemLabelId label, ObjectCreationMode mode, RendererType type)
     m_Flags = (m_Flags & ~kRendererConstructorClearedBits) | kRendererConstructorDefaultBits;
 }
 
-Renderer::~Renderer() = default;
+Renderer::~Renderer()
+{
+    if (m_CustomPropertySheet != nullptr)
+        m_CustomPropertySheet->Release();
+}
+
+ShaderPropertySheet* Renderer::GetCustomPropertiesForWriting()
+{
+    if (m_CustomPropertySheet != nullptr && m_CustomPropertySheet->GetRefCount() == 1)
+        return m_CustomPropertySheet;
+    ShaderPropertySheet* own = ShaderPropertySheet::Create(GetMemoryLabel());
+    if (own == nullptr)
+        return nullptr;
+    if (m_CustomPropertySheet != nullptr)
+    {
+        *own = *m_CustomPropertySheet;
+        m_CustomPropertySheet->Release();
+    }
+    m_CustomPropertySheet = own;
+    return own;
+}
+
+void Renderer::SetCustomProperties(ShaderPropertySheet* sheet)
+{
+    if (sheet != nullptr)
+        sheet->AddRef();
+    if (m_CustomPropertySheet != nullptr)
+        m_CustomPropertySheet->Release();
+    m_CustomPropertySheet = sheet;
+}
 
 template <class TransferFunction>
 void Renderer::Transfer(TransferFunction& transfer)
@@ -392,6 +426,7 @@ IMPLEMENT_OBJECT_TRANSFER(Renderer)
 void Renderer::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    RegisterRendererAnimationBindingsIfNeeded();
     UpdateSceneMembership();
     UpdateSortingKey();
     if (IsInScene())

@@ -43,6 +43,7 @@
 
 class GameObject;
 class Material;
+class ShaderPropertySheet;
 class Transform;
 struct MessageIdentifier;
 
@@ -189,6 +190,15 @@ public:
     void SetSortingLayerName(const core::string& name);
     void UpdateSortingKey();
 
+    // The renderer-wide property overrides (null for none). The renderer holds one reference.
+    const ShaderPropertySheet* GetCustomProperties() const { return m_CustomPropertySheet; }
+    // The sheet ready to be changed: the renderer's own when it is the only holder, a copy when the
+    // sheet is shared (the renderer's reference to the old one is released), a new empty sheet when
+    // there is none. Null only when no sheet could be made.
+    ShaderPropertySheet* GetCustomPropertiesForWriting();
+    // Drops the renderer's reference (null clears the overrides) and takes one on sheet.
+    void SetCustomProperties(ShaderPropertySheet* sheet);
+
     // The registry node follows the game object: its layer, and its scene-cull mask (the game
     // object's scene, the scene-move callback for a moved hierarchy). Nothing outside the scene.
     void UpdateNodeLayer();
@@ -217,6 +227,7 @@ private:
     dynamic_array<PPtr<Material>> m_Materials;
     int32_t m_PreviousProbeAnchor = 0;
     int32_t m_RegisteredProbeAnchor = 0;
+    ShaderPropertySheet* m_CustomPropertySheet = nullptr;
     int32_t m_LightProbeHint = -1;
     int32_t m_PreviousMatrixFrame = -1;
     int32_t m_SortingLayerID = 0;
