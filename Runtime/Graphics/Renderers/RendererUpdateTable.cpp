@@ -62,12 +62,22 @@ void RendererDefaultTransformUpdate(const RendererUpdateJobData& data, RendererT
             if (pair.component == nullptr || !pair.component->Is<Renderer>())
                 continue;
             auto* renderer = static_cast<Renderer*>(pair.component);
-            if (renderer->GetRendererType() != type)
-                continue;
-            renderer->UpdateTransformInfo();
-            renderer->SetPreviousMatrixFrame(data.currentFrame);
+            if (renderer->GetRendererType() == type)
+                RendererUpdateTransformData(*renderer, data.currentFrame);
         }
     }
+}
+
+void RendererUpdateTransformData(Renderer& renderer, int32_t frame)
+{
+    const Matrix4x4f before = renderer.m_TransformInfo.worldMatrix;
+    renderer.UpdateTransformInfo();
+    const int32_t stamp = renderer.GetPreviousMatrixFrame();
+    if (stamp == frame)
+        return;
+    renderer.m_TransformInfo.previousWorldMatrix =
+        stamp == -1 ? renderer.m_TransformInfo.worldMatrix : before;
+    renderer.SetPreviousMatrixFrame(frame);
 }
 
 RendererUpdateTable::RendererUpdateTable(TransformChangeDispatch* dispatch) : m_Dispatch(dispatch) {}

@@ -37,11 +37,17 @@ using RendererTransformUpdateFunc = void (*)(const RendererUpdateJobData& data, 
                                              const TransformAccess* transforms, const uint64_t* changeBits,
                                              size_t count);
 
-// The default update: each renderer of the kind on the transform's game object recomputes its
-// transform data (Renderer::UpdateTransformInfo) and is stamped with the frame.
+// The default update: each renderer of the kind on the transform's game object brings its transform
+// data up to date (RendererUpdateTransformData).
 void RendererDefaultTransformUpdate(const RendererUpdateJobData& data, RendererType type,
                                     const TransformAccess* transforms, const uint64_t* changeBits,
                                     size_t count);
+
+// One renderer's transform data for frame: Renderer::UpdateTransformInfo, then, on its first update
+// of the frame, the previous world matrix takes the matrix it had before (the new one on its first
+// update since entering the scene, so it starts without motion) and the renderer is stamped with the
+// frame. Further updates in the same frame keep the previous matrix of the frame's start.
+void RendererUpdateTransformData(Renderer& renderer, int32_t frame);
 
 class RendererUpdateTable
 {

@@ -217,6 +217,10 @@ TEST_F(RendererTest, PlayerLoopSlotUpdatesAndKeepsThePreviousMatrixOfStillRender
     RendererUpdateTable& table = *GetRendererUpdateTable();
     const TransformAccess access = TransformGetTransformAccess(TransformOf(renderer->GetGameObject()));
 
+    // Frame 0: the first update since entering the scene starts without motion.
+    table.SetCurrentFrame(0);
+    table.UpdateAll();
+    EXPECT_EQ(renderer->m_TransformInfo.previousWorldMatrix.Get(0, 3), 0.0f);
     // Frame 1: moved; the previous matrix keeps the old placement.
     TransformSetPosition(access, Vector3f(3, 0, 0));
     table.SetCurrentFrame(1);
@@ -232,6 +236,41 @@ TEST_F(RendererTest, PlayerLoopSlotUpdatesAndKeepsThePreviousMatrixOfStillRender
     TransformSetPosition(access, Vector3f(4, 0, 0));
     slot();
     EXPECT_EQ(GetRendererRegistry().GetBounds()[renderer->GetSceneHandle()].m_Center, Vector3f(4, 0, 0));
+}
+
+TEST_F(RendererTest, PreviousMatrixIsTheLastFramesWhileMovingEveryFrame)
+{
+    TestBoxRenderer* renderer = AddBoxRenderer("Moving");
+    ASSERT_NE(renderer, nullptr);
+    RendererUpdateTable& table = *GetRendererUpdateTable();
+    const TransformAccess access = TransformGetTransformAccess(TransformOf(renderer->GetGameObject()));
+    // First update after entering at x = 7: no motion, even though the renderer's data was unset.
+    TransformSetPosition(access, Vector3f(7, 0, 0));
+    table.SetCurrentFrame(10);
+    table.UpdateAll();
+    EXPECT_EQ(renderer->m_TransformInfo.previousWorldMatrix.Get(0, 3), 7.0f);
+    EXPECT_EQ(renderer->m_TransformInfo.worldMatrix.Get(0, 3), 7.0f);
+    // Moving in every frame: the previous matrix is the one of the frame before.
+    const float path[] = {8.0f, 10.0f, 13.0f};
+    float last = 7.0f;
+    int32_t frame = 11;
+    for (float x : path)
+    {
+        TransformSetPosition(access, Vector3f(x, 0, 0));
+        table.SetCurrentFrame(frame++);
+        table.UpdateAll();
+        EXPECT_EQ(renderer->m_TransformInfo.previousWorldMatrix.Get(0, 3), last) << x;
+        EXPECT_EQ(renderer->m_TransformInfo.worldMatrix.Get(0, 3), x);
+        last = x;
+    }
+    // Read early, then moved again in the same frame: the frame's start stays the previous matrix.
+    TransformSetPosition(access, Vector3f(20, 0, 0));
+    table.SetCurrentFrame(frame);
+    table.UpdateRendererNow(*renderer);
+    TransformSetPosition(access, Vector3f(21, 0, 0));
+    table.UpdateAll();
+    EXPECT_EQ(renderer->m_TransformInfo.previousWorldMatrix.Get(0, 3), 13.0f);
+    EXPECT_EQ(renderer->m_TransformInfo.worldMatrix.Get(0, 3), 21.0f);
 }
 
 TEST_F(RendererTest, LayerOutsideTheMasksCountsAsZero)
