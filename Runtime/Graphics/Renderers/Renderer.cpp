@@ -246,6 +246,7 @@ void UpdateAllRenderers()
         return;
     if (const TimeManager* time = GetTimeManagerPtr())
         table->SetCurrentFrame(int32_t(time->GetFrameCount()));
+    table->RunFrameHooks(GetRendererRegistry());
     table->UpdateAll();
 }
 
