@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -313,4 +314,49 @@ Vector3f TriangleBarycentricWeights(const Vector3f& a, const Vector3f& b, const 
     const float u = cross2(p - b, b - c) / d;
     const float v = cross2(p - c, c - a) / d;
     return Vector3f(u, v, 1.0f - u - v);
+}
+
+core::string ComposeMultiSceneLightingWarning(int32_t sceneCount, int32_t autoCount, int32_t differentGI,
+                                              int32_t differentSky)
+{
+    core::string message(kMemString);
+    if (sceneCount < 2)
+        return message;
+    char line[160];
+    const bool mixedAuto = autoCount != 0 && autoCount != sceneCount;
+    if (differentSky != 0 || differentGI != 0 || mixedAuto)
+    {
+        message +=
+            "Your current multi-scene setup has inconsistent Lighting settings which may lead to different "
+            "lighting when loading scenes individually or in a different order! Consider homogenizing the "
+            "following:\n";
+        if (mixedAuto)
+        {
+            std::snprintf(line, sizeof(line), "%d/%d scenes have Auto baking enabled.\n", autoCount,
+                          sceneCount);
+            message += line;
+        }
+        if (differentGI != 0)
+        {
+            std::snprintf(line, sizeof(line), "%d/%d scenes have different Realtime GI settings.\n",
+                          differentGI, sceneCount);
+            message += line;
+        }
+        if (differentSky != 0)
+        {
+            std::snprintf(line, sizeof(line), "%d/%d scenes use different skyboxes.\n", differentSky,
+                          sceneCount);
+            message += line;
+        }
+    }
+    if (autoCount >= 2)
+    {
+        if (!message.empty())
+            message += "\n";
+        message +=
+            "Your multi-scene setup may be improved by tending to the following issues:\n"
+            "Multiple scenes baked with Auto enabled can appear differently in Play mode when reloading "
+            "them. Consider disabling Auto and rebaking.\n";
+    }
+    return message;
 }

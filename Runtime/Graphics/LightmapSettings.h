@@ -23,6 +23,7 @@
 #include "Runtime/Graphics/GISettings.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/Hash128.h"
 
@@ -216,6 +217,13 @@ LightmapIndexShift RemoveSceneLightmaps(LightmapSettings& settings, int32_t scen
 // skipped.
 void ShiftRendererLightmapIndices(BaseRenderer* const* renderers, size_t count, LightmapIndexShift baked,
                                   LightmapIndexShift realtime);
+
+// The warning about loaded scenes whose lighting settings disagree, from what the scene check
+// counted: sceneCount scenes with settings, autoCount of them baking automatically, differentGI whose
+// realtime-GI state differs from the first scene's and differentSky whose skybox differs from the
+// current one. Empty when there is nothing to say (a single scene never warns).
+core::string ComposeMultiSceneLightingWarning(int32_t sceneCount, int32_t autoCount, int32_t differentGI,
+                                              int32_t differentSky);
 
 // The weights of a, b and c that make p (a point in the triangle's plane), computed in the coordinate
 // plane where the triangle is largest. A degenerate triangle gives non-finite weights.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -370,5 +371,37 @@ TEST(TriangleBarycentricWeightsTest, WeightsRebuildThePointInEachDominantPlane)
         }
     const Vector3f flat = TriangleBarycentricWeights({0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {1, 1, 1});
     EXPECT_FALSE(std::isfinite(flat.x) && std::isfinite(flat.y));
+}
+} // namespace
+
+namespace
+{
+TEST(MultiSceneLightingWarningTest, BlocksAppearOnlyForWhatDisagrees)
+{
+    const std::string head =
+        "Your current multi-scene setup has inconsistent Lighting settings which may lead to "
+        "different lighting when loading scenes individually or in a different order! "
+        "Consider homogenizing the following:\n";
+    const std::string autoBlock =
+        "Your multi-scene setup may be improved by tending to the following issues:\n"
+        "Multiple scenes baked with Auto enabled can appear differently in Play mode when "
+        "reloading them. Consider disabling Auto and rebaking.\n";
+    const struct
+    {
+        int32_t scenes, autoCount, gi, sky;
+        std::string expected;
+    } cases[] = {
+        {1, 1, 1, 1, ""}, // one scene never warns
+        {2, 0, 0, 0, ""}, // same sky, same GI, no auto
+        {3, 2, 0, 0, head + "2/3 scenes have Auto baking enabled.\n" + "\n" + autoBlock},
+        {3, 3, 0, 0, autoBlock}, // all auto: not mixed, still several auto scenes
+        {2, 1, 0, 0, head + "1/2 scenes have Auto baking enabled.\n"},
+        {4, 0, 1, 2,
+         head + "1/4 scenes have different Realtime GI settings.\n" + "2/4 scenes use different skyboxes.\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(std::string(ComposeMultiSceneLightingWarning(c.scenes, c.autoCount, c.gi, c.sky).c_str()),
+                  c.expected)
+            << c.scenes << " " << c.autoCount << " " << c.gi << " " << c.sky;
 }
 } // namespace
