@@ -360,3 +360,34 @@ core::string ComposeMultiSceneLightingWarning(int32_t sceneCount, int32_t autoCo
     }
     return message;
 }
+
+void AssignLightmapSettings(LightmapSettings& destination, const LightmapSettings& source)
+{
+    if (&destination == &source)
+        return;
+    destination.m_LightProbes = source.m_LightProbes;
+    destination.m_Lightmaps = source.m_Lightmaps;
+    destination.m_LightmapRanges = source.m_LightmapRanges;
+    EnlightenSceneMapping& to = destination.m_EnlightenSceneMapping;
+    const EnlightenSceneMapping& from = source.m_EnlightenSceneMapping;
+    to.m_Renderers = from.m_Renderers;
+    to.m_Systems = from.m_Systems;
+    to.m_Probesets = from.m_Probesets;
+    to.m_SystemAtlases = from.m_SystemAtlases;
+    to.m_TerrainChunks = from.m_TerrainChunks;
+    RebuildBakedLightmapTextures(destination);
+    SharedLightmapSettingsData* data = destination.m_SharedData;
+    const SharedLightmapSettingsData* realtime = source.m_SharedData;
+    if (data == nullptr)
+        return;
+    delete[] data->secondTextures;
+    data->secondTextures = nullptr;
+    data->secondTextureCount = 0;
+    if (realtime != nullptr && realtime->secondTextures != nullptr && realtime->secondTextureCount != 0)
+    {
+        data->secondTextures = new LightmapTextureIDs[realtime->secondTextureCount];
+        std::memcpy(static_cast<void*>(data->secondTextures), realtime->secondTextures,
+                    sizeof(LightmapTextureIDs) * realtime->secondTextureCount);
+        data->secondTextureCount = realtime->secondTextureCount;
+    }
+}

@@ -158,6 +158,7 @@ public:
     bool GetUseShadowmask() const { return m_UseShadowmask; }
     void SetUseShadowmask(bool use) { m_UseShadowmask = use; }
     PPtr<Object> GetLightProbes() const { return m_LightProbes; }
+    void SetLightProbes(PPtr<Object> probes) { m_LightProbes = probes; }
     const dynamic_array<LightmapData>& GetLightmaps() const { return m_Lightmaps; }
     dynamic_array<LightmapData>& GetLightmapsForWriting() { return m_Lightmaps; }
     const dynamic_array<LightmapRange>& GetLightmapRanges() const { return m_LightmapRanges; }
@@ -170,6 +171,7 @@ public:
     friend void LightmapSettingsReleaseSharedData(LightmapSettings& settings);
     friend void LightmapSettingsMakeSharedDataUnique(LightmapSettings& settings);
     friend EnlightenSceneMapping* GetEnlightenSceneMapping(LightmapSettings& settings);
+    friend void AssignLightmapSettings(LightmapSettings& destination, const LightmapSettings& source);
 
 private:
     SharedLightmapSettingsData* m_SharedData = nullptr;
@@ -217,6 +219,12 @@ LightmapIndexShift RemoveSceneLightmaps(LightmapSettings& settings, int32_t scen
 // skipped.
 void ShiftRendererLightmapIndices(BaseRenderer* const* renderers, size_t count, LightmapIndexShift baked,
                                   LightmapIndexShift realtime);
+
+// Moves the merged lighting data into the newly active scene's settings: the light probes, the
+// lightmap list and its ranges, the scene mapping and the realtime texture table are copied from
+// source, and the destination's baked texture table is rebuilt. The destination keeps its own
+// shadow-mask switch, lightmaps mode and GI settings. Nothing when both are the same object.
+void AssignLightmapSettings(LightmapSettings& destination, const LightmapSettings& source);
 
 // The warning about loaded scenes whose lighting settings disagree, from what the scene check
 // counted: sceneCount scenes with settings, autoCount of them baking automatically, differentGI whose

@@ -405,3 +405,55 @@ TEST(MultiSceneLightingWarningTest, BlocksAppearOnlyForWhatDisagrees)
             << c.scenes << " " << c.autoCount << " " << c.gi << " " << c.sky;
 }
 } // namespace
+
+namespace
+{
+TEST_F(LightmapSettingsTest, AssigningMovesTheMergedDataButKeepsTheDestinationsOwnSettings)
+{
+    auto* destination = static_cast<LightmapSettings*>(ProduceObjectFromType(
+        nullptr, LightmapSettings::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(destination, nullptr);
+    // The source: three lightmaps of two scenes, a mapping entry, a realtime table, its own GI state.
+    const std::vector<LightmapData> maps = Lightmaps(3);
+    ASSERT_TRUE(AppendLightmaps(*settings, 1, maps.data(), 2));
+    ASSERT_TRUE(AppendLightmaps(*settings, 2, maps.data(), 1));
+    settings->SetLightProbes(PPtr<Object>::FromInstanceID(4242));
+    EnlightenSystemInformation system;
+    system.rendererSize = 1;
+    system.atlasIndex = 2;
+    GetEnlightenSceneMapping(*settings)->m_Systems.push_back(system);
+    SharedLightmapSettingsData& source = *settings->GetSharedData();
+    source.secondTextures = new LightmapTextureIDs[1]{{7, 8, 9}};
+    source.secondTextureCount = 1;
+    source.m_LightmapsMode = 0;
+    source.m_GISettings.m_BounceScale = 3.0f;
+    settings->SetUseShadowmask(false);
+    // The destination's record is also held elsewhere: that holder must not see the change.
+    SharedLightmapSettingsData* held = destination->GetSharedData();
+    held->refCount.fetch_add(1);
+
+    AssignLightmapSettings(*destination, *settings);
+    EXPECT_EQ(destination->GetLightmaps().size(), 3u);
+    ASSERT_EQ(destination->GetLightmapRanges().size(), 2u);
+    EXPECT_EQ(destination->GetLightmapRanges()[1].scene, 2);
+    EXPECT_EQ(destination->GetLightmapRanges()[1].first, 2);
+    EXPECT_EQ(destination->GetLightProbes().GetInstanceID(), 4242);
+    EXPECT_EQ(GetEnlightenSceneMapping(*destination)->m_Systems.size(), 1u);
+    const SharedLightmapSettingsData& own = *destination->GetSharedData();
+    ASSERT_NE(&own, held);
+    EXPECT_EQ(held->lightmapTextureCount, 0u);
+    EXPECT_EQ(own.lightmapTextureCount, 3u);
+    ASSERT_EQ(own.secondTextureCount, 1u);
+    EXPECT_NE(own.secondTextures, source.secondTextures);
+    EXPECT_EQ(own.secondTextures[0].shadowMask, 9);
+    EXPECT_EQ(own.m_LightmapsMode, 1);
+    EXPECT_EQ(own.m_GISettings.m_BounceScale, 1.0f);
+    EXPECT_TRUE(destination->GetUseShadowmask());
+    SharedLightmapSettingsDataRelease(held);
+
+    // Assigning an object to itself changes nothing.
+    AssignLightmapSettings(*settings, *settings);
+    EXPECT_EQ(settings->GetLightmaps().size(), 3u);
+    DeleteObjectInternal(destination);
+}
+} // namespace
