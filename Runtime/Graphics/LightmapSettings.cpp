@@ -273,6 +273,19 @@ LightmapIndexShift RemoveSceneLightmaps(LightmapSettings& settings, int32_t scen
     return LightmapIndexShift{removed.first + removed.count, -removed.count};
 }
 
+void ResetSceneLightmapRanges(LightmapSettings& settings, int32_t scene)
+{
+    const size_t count = settings.GetLightmaps().size();
+    if (count == 0)
+        return;
+    LightmapRange range;
+    range.scene = scene;
+    range.count = int32_t(count);
+    dynamic_array<LightmapRange>& ranges = settings.GetLightmapRangesForWriting();
+    ranges.clear();
+    ranges.push_back(range);
+}
+
 void ShiftRendererLightmapIndices(BaseRenderer* const* renderers, size_t count, LightmapIndexShift baked,
                                   LightmapIndexShift realtime)
 {

@@ -214,6 +214,9 @@ bool AppendLightmaps(LightmapSettings& settings, int32_t scene, const LightmapDa
 // the texture table. The shift for the renderers behind: (first + count, -count) when a later range
 // existed, else (-1, 0), as also for a scene without a range.
 LightmapIndexShift RemoveSceneLightmaps(LightmapSettings& settings, int32_t scene);
+// After a single-scene load the whole list belongs to that scene: the ranges become the one range
+// (scene, 0, lightmap count) when there are lightmaps; without lightmaps they stay as they are.
+void ResetSceneLightmapRanges(LightmapSettings& settings, int32_t scene);
 // Each renderer's baked half s becomes s + baked.shift when baked.first <= s < 0xFFFE, and its
 // realtime half likewise; both are kept to 16 bits. Nothing when both shifts are 0. Null entries are
 // skipped.

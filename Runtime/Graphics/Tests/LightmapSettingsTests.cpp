@@ -326,6 +326,25 @@ TEST_F(LightmapSettingsTest, RemovingAScenesLightmapsMovesTheLaterRangesDown)
     EXPECT_TRUE(settings->GetLightmapRanges().empty());
 }
 
+TEST_F(LightmapSettingsTest, ASingleSceneLoadOwnsTheWholeListWhenItHasLightmaps)
+{
+    ResetSceneLightmapRanges(*settings, 5);
+    EXPECT_TRUE(settings->GetLightmapRanges().empty());
+    const std::vector<LightmapData> maps = Lightmaps(4);
+    ASSERT_TRUE(AppendLightmaps(*settings, 1, maps.data(), 1));
+    ASSERT_TRUE(AppendLightmaps(*settings, 2, maps.data(), 3));
+    ResetSceneLightmapRanges(*settings, 7);
+    ASSERT_EQ(settings->GetLightmapRanges().size(), 1u);
+    EXPECT_EQ(settings->GetLightmapRanges()[0].scene, 7);
+    EXPECT_EQ(settings->GetLightmapRanges()[0].first, 0);
+    EXPECT_EQ(settings->GetLightmapRanges()[0].count, 4);
+    // Without lightmaps the ranges are left alone.
+    settings->GetLightmapsForWriting().clear();
+    ResetSceneLightmapRanges(*settings, 9);
+    ASSERT_EQ(settings->GetLightmapRanges().size(), 1u);
+    EXPECT_EQ(settings->GetLightmapRanges()[0].scene, 7);
+}
+
 TEST(LightmapIndexShiftTest, SpecialIndicesAndIndicesBelowTheFirstStay)
 {
     const struct
