@@ -1,6 +1,7 @@
-// The renderer components over their internal calls. Their natives come with the rendering
-// subsystems, so the slots are declared as later ones: a member raises MissingMethodException naming
-// its text at its first use until a native is registered.
+// The renderer components over their internal calls. Renderer, the mesh filter and renderer, the
+// skinned mesh renderer and the sprite renderer are bound; the line renderer's natives come later, so
+// its slots are declared as later ones: a member raises MissingMethodException naming its text at
+// its first use until a native is registered.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRenderers.h"
 
@@ -16,6 +17,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
 #include "Runtime/Definitions/MeshFilterCalls.h"
+#include "Runtime/Definitions/RendererCalls.h"
 #include "Runtime/Definitions/SkinnedMeshRendererCalls.h"
 #include "Runtime/Definitions/SpriteCalls.h"
 #include "Runtime/Definitions/SpriteRendererCalls.h"
@@ -73,58 +75,47 @@ namespace RazezAraruz
 
 // ---- Renderer ----
 
-CORE_FORWARD_PROPERTY(Renderer, bool, enabled, "System.Boolean")
-CORE_FORWARD_PROPERTY(Renderer, Rendering::ShadowCastingMode, shadowCastingMode,
-                      "RazezAraruz.Rendering.ShadowCastingMode")
-CORE_FORWARD_PROPERTY(Renderer, bool, receiveShadows, "System.Boolean")
-CORE_FORWARD_PROPERTY(Renderer, MotionVectorGenerationMode, motionVectorGenerationMode,
-                      "RazezAraruz.MotionVectorGenerationMode")
-CORE_FORWARD_PROPERTY(Renderer, Rendering::LightProbeUsage, lightProbeUsage,
-                      "RazezAraruz.Rendering.LightProbeUsage")
-CORE_FORWARD_PROPERTY(Renderer, Rendering::ReflectionProbeUsage, reflectionProbeUsage,
-                      "RazezAraruz.Rendering.ReflectionProbeUsage")
-CORE_FORWARD_PROPERTY(Renderer, scripting::String*, sortingLayerName, "System.String")
-CORE_FORWARD_PROPERTY(Renderer, std::int32_t, sortingLayerID, "System.Int32")
-CORE_FORWARD_PROPERTY(Renderer, std::int32_t, sortingOrder, "System.Int32")
-CORE_FORWARD_PROPERTY(Renderer, GameObject*, lightProbeProxyVolumeOverride, "RazezAraruz.GameObject")
-CORE_FORWARD_PROPERTY(Renderer, Transform*, probeAnchor, "RazezAraruz.Transform")
+// Bound: their texts are shared with the bindings (Runtime/Definitions/RendererCalls.h).
+#define CORE_RENDERER_PROPERTY(Type, Name)                                                                   \
+    CORE_PROPERTY_OVER(SCRIPTING_INTERNAL_CALL, Renderer, Type, Name, icall::Renderer::get_##Name,           \
+                       icall::Renderer::set_##Name)
+CORE_RENDERER_PROPERTY(bool, enabled)
+CORE_RENDERER_PROPERTY(Rendering::ShadowCastingMode, shadowCastingMode)
+CORE_RENDERER_PROPERTY(bool, receiveShadows)
+CORE_RENDERER_PROPERTY(MotionVectorGenerationMode, motionVectorGenerationMode)
+CORE_RENDERER_PROPERTY(Rendering::LightProbeUsage, lightProbeUsage)
+CORE_RENDERER_PROPERTY(Rendering::ReflectionProbeUsage, reflectionProbeUsage)
+CORE_RENDERER_PROPERTY(scripting::String*, sortingLayerName)
+CORE_RENDERER_PROPERTY(std::int32_t, sortingLayerID)
+CORE_RENDERER_PROPERTY(std::int32_t, sortingOrder)
+CORE_RENDERER_PROPERTY(GameObject*, lightProbeProxyVolumeOverride)
+CORE_RENDERER_PROPERTY(Transform*, probeAnchor)
+#undef CORE_RENDERER_PROPERTY
 
 namespace
 {
-SCRIPTING_LATER_INTERNAL_CALL(g_Renderer_get_isPartOfStaticBatch,
-                              "RazezAraruz.Renderer::get_isPartOfStaticBatch()", bool(Renderer*));
-SCRIPTING_LATER_INTERNAL_CALL(g_Renderer_GetMaterial, "RazezAraruz.Renderer::GetMaterial()",
-                              Material*(Renderer*));
-SCRIPTING_LATER_INTERNAL_CALL(g_Renderer_GetSharedMaterial, "RazezAraruz.Renderer::GetSharedMaterial()",
-                              Material*(Renderer*));
-SCRIPTING_LATER_INTERNAL_CALL(g_Renderer_SetMaterial,
-                              "RazezAraruz.Renderer::SetMaterial(RazezAraruz.Material)",
-                              void(Renderer*, Material*));
-SCRIPTING_LATER_INTERNAL_CALL(g_Renderer_GetMaterialArray, "RazezAraruz.Renderer::GetMaterialArray()",
-                              scripting::Array*(Renderer*));
-SCRIPTING_LATER_INTERNAL_CALL(g_Renderer_SetMaterialArray,
-                              "RazezAraruz.Renderer::SetMaterialArray(RazezAraruz.Material[])",
-                              void(Renderer*, scripting::Array*));
-SCRIPTING_LATER_INTERNAL_CALL(g_Renderer_GetSharedMaterialArray,
-                              "RazezAraruz.Renderer::GetSharedMaterialArray()", scripting::Array*(Renderer*));
-SCRIPTING_LATER_INTERNAL_CALL(g_Renderer_GetLightmapIndex,
-                              "RazezAraruz.Renderer::GetLightmapIndex(RazezAraruzInternal.LightmapType)",
-                              std::int32_t(Renderer*, LightmapType));
-SCRIPTING_LATER_INTERNAL_CALL(
-    g_Renderer_SetLightmapIndex,
-    "RazezAraruz.Renderer::SetLightmapIndex(System.Int32,RazezAraruzInternal.LightmapType)",
-    void(Renderer*, std::int32_t, LightmapType));
-SCRIPTING_LATER_INTERNAL_CALL(g_Renderer_SetStaticLightmapST,
-                              "RazezAraruz.Renderer::SetStaticLightmapST_Injected(RazezAraruz.Vector4&)",
-                              void(Renderer*, Vector4*));
-SCRIPTING_LATER_INTERNAL_CALL(
-    g_Renderer_GetLightmapST,
-    "RazezAraruz.Renderer::GetLightmapST_Injected(RazezAraruzInternal.LightmapType,RazezAraruz.Vector4&)",
-    void(Renderer*, LightmapType, Vector4*));
-SCRIPTING_LATER_INTERNAL_CALL(
-    g_Renderer_SetLightmapST,
-    "RazezAraruz.Renderer::SetLightmapST_Injected(RazezAraruz.Vector4&,RazezAraruzInternal.LightmapType)",
-    void(Renderer*, Vector4*, LightmapType));
+SCRIPTING_INTERNAL_CALL(g_Renderer_get_isPartOfStaticBatch, icall::Renderer::get_isPartOfStaticBatch,
+                        bool(Renderer*));
+SCRIPTING_INTERNAL_CALL(g_Renderer_GetMaterial, icall::Renderer::GetMaterial, Material*(Renderer*));
+SCRIPTING_INTERNAL_CALL(g_Renderer_GetSharedMaterial, icall::Renderer::GetSharedMaterial,
+                        Material*(Renderer*));
+SCRIPTING_INTERNAL_CALL(g_Renderer_SetMaterial, icall::Renderer::SetMaterial, void(Renderer*, Material*));
+SCRIPTING_INTERNAL_CALL(g_Renderer_GetMaterialArray, icall::Renderer::GetMaterialArray,
+                        scripting::Array*(Renderer*));
+SCRIPTING_INTERNAL_CALL(g_Renderer_SetMaterialArray, icall::Renderer::SetMaterialArray,
+                        void(Renderer*, scripting::Array*));
+SCRIPTING_INTERNAL_CALL(g_Renderer_GetSharedMaterialArray, icall::Renderer::GetSharedMaterialArray,
+                        scripting::Array*(Renderer*));
+SCRIPTING_INTERNAL_CALL(g_Renderer_GetLightmapIndex, icall::Renderer::GetLightmapIndex,
+                        std::int32_t(Renderer*, LightmapType));
+SCRIPTING_INTERNAL_CALL(g_Renderer_SetLightmapIndex, icall::Renderer::SetLightmapIndex,
+                        void(Renderer*, std::int32_t, LightmapType));
+SCRIPTING_INTERNAL_CALL(g_Renderer_SetStaticLightmapST, icall::Renderer::SetStaticLightmapST_Injected,
+                        void(Renderer*, Vector4*));
+SCRIPTING_INTERNAL_CALL(g_Renderer_GetLightmapST, icall::Renderer::GetLightmapST_Injected,
+                        void(Renderer*, LightmapType, Vector4*));
+SCRIPTING_INTERNAL_CALL(g_Renderer_SetLightmapST, icall::Renderer::SetLightmapST_Injected,
+                        void(Renderer*, Vector4*, LightmapType));
 } // namespace
 
 bool Renderer::get_isPartOfStaticBatch()
@@ -214,7 +205,8 @@ void Renderer::SetStaticLightmapST(Vector4 value)
 
 // Bound: their texts are shared with the bindings (Runtime/Definitions/MeshFilterCalls.h).
 #define CORE_BOUND_PROPERTY(Class, Type, Name)                                                               \
-    CORE_PROPERTY_OVER(SCRIPTING_INTERNAL_CALL, Class, Type, Name, icall::Class::get_##Name, icall::Class::set_##Name)
+    CORE_PROPERTY_OVER(SCRIPTING_INTERNAL_CALL, Class, Type, Name, icall::Class::get_##Name,                 \
+                       icall::Class::set_##Name)
 
 CORE_BOUND_PROPERTY(MeshFilter, Object*, sharedMesh)
 CORE_BOUND_PROPERTY(MeshFilter, Object*, mesh)

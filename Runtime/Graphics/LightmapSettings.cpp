@@ -1,10 +1,17 @@
 #include "Runtime/Graphics/LightmapSettings.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 IMPLEMENT_OBJECT_CLASS(LightmapSettings, kLightmapSettingsClassID, "", kObjectClassNone)
@@ -161,4 +168,239 @@ GISettings* GetCurrentGISettings()
     LightmapSettingsMakeSharedDataUnique(settings);
     SharedLightmapSettingsData* data = settings.GetSharedData();
     return data != nullptr ? &data->m_GISettings : nullptr;
+}
+
+// ---- The merged lightmap list ----
+
+namespace
+{
+// The texture's ID, or the built-in black texture's when the reference does not resolve.
+TextureID TextureIDOrBlack(const PPtr<Texture2D>& reference, bool& resolved)
+{
+    const Texture2D* texture = reference;
+    resolved = texture != nullptr;
+    return texture != nullptr ? texture->GetTextureID() : GetBlackTextureID();
+}
+
+uint16_t ShiftedIndex(uint16_t index, LightmapIndexShift shift)
+{
+    if (shift.first < 0 || index < uint32_t(shift.first) || index >= kLightmapIndexFirstSpecial)
+        return index;
+    return uint16_t(int32_t(index) + shift.shift);
+}
+} // namespace
+
+void RebuildBakedLightmapTextures(LightmapSettings& settings)
+{
+    LightmapSettingsMakeSharedDataUnique(settings);
+    SharedLightmapSettingsData* data = settings.GetSharedData();
+    if (data == nullptr)
+        return;
+    delete[] data->lightmapTextures;
+    data->lightmapTextures = nullptr;
+    data->lightmapTextureCount = 0;
+    data->hasShadowMask = false;
+    const dynamic_array<LightmapData>& lightmaps = settings.GetLightmaps();
+    if (lightmaps.empty())
+        return;
+    data->lightmapTextures = new LightmapTextureIDs[lightmaps.size()];
+    data->lightmapTextureCount = uint32_t(lightmaps.size());
+    for (size_t i = 0; i < lightmaps.size(); ++i)
+    {
+        bool resolved = false;
+        LightmapTextureIDs& ids = data->lightmapTextures[i];
+        ids.lightmap = TextureIDOrBlack(lightmaps[i].m_Lightmap, resolved);
+        ids.directional = TextureIDOrBlack(lightmaps[i].m_DirLightmap, resolved);
+        ids.shadowMask = TextureIDOrBlack(lightmaps[i].m_ShadowMask, resolved);
+        data->hasShadowMask = data->hasShadowMask || resolved;
+    }
+}
+
+const LightmapTextureIDs* GetBakedLightmapTextures(const SharedLightmapSettingsData& data, int32_t index)
+{
+    if (index < 0 || data.lightmapTextures == nullptr || uint32_t(index) >= data.lightmapTextureCount)
+        return nullptr;
+    return &data.lightmapTextures[index];
+}
+
+bool AppendLightmaps(LightmapSettings& settings, int32_t scene, const LightmapData* lightmaps, int32_t count)
+{
+    if (count < 1 || lightmaps == nullptr)
+        return false;
+    dynamic_array<LightmapData>& list = settings.GetLightmapsForWriting();
+    const int64_t total = int64_t(list.size()) + count;
+    if (total >= int64_t(kLightmapIndexFirstSpecial))
+    {
+        ErrorStringMsg("Can't append %i lightmaps, since that would exceed the %i lightmaps limit. ", count,
+                       kMaxLightmapCount);
+        return false;
+    }
+    const int32_t first = int32_t(list.size());
+    list.insert(list.end(), lightmaps, lightmaps + count);
+    LightmapRange range;
+    range.scene = scene;
+    range.first = first;
+    range.count = count;
+    settings.GetLightmapRangesForWriting().push_back(range);
+    RebuildBakedLightmapTextures(settings);
+    return true;
+}
+
+LightmapIndexShift RemoveSceneLightmaps(LightmapSettings& settings, int32_t scene)
+{
+    dynamic_array<LightmapRange>& ranges = settings.GetLightmapRangesForWriting();
+    size_t found = ranges.size();
+    for (size_t i = 0; i < ranges.size(); ++i)
+        if (ranges[i].scene == scene)
+        {
+            found = i;
+            break;
+        }
+    if (found == ranges.size())
+        return LightmapIndexShift();
+    const LightmapRange removed = ranges[found];
+    dynamic_array<LightmapData>& list = settings.GetLightmapsForWriting();
+    // A range read from outside may not fit the list: remove only what it holds.
+    const size_t begin = std::min(size_t(std::max(removed.first, 0)), list.size());
+    const size_t end = std::min(begin + size_t(std::max(removed.count, 0)), list.size());
+    list.erase(list.begin() + begin, list.begin() + end);
+    ranges.erase(ranges.begin() + found);
+    for (size_t i = found; i < ranges.size(); ++i)
+        ranges[i].first -= removed.count;
+    RebuildBakedLightmapTextures(settings);
+    if (found == ranges.size())
+        return LightmapIndexShift();
+    return LightmapIndexShift{removed.first + removed.count, -removed.count};
+}
+
+void ResetSceneLightmapRanges(LightmapSettings& settings, int32_t scene)
+{
+    const size_t count = settings.GetLightmaps().size();
+    if (count == 0)
+        return;
+    LightmapRange range;
+    range.scene = scene;
+    range.count = int32_t(count);
+    dynamic_array<LightmapRange>& ranges = settings.GetLightmapRangesForWriting();
+    ranges.clear();
+    ranges.push_back(range);
+}
+
+void ShiftRendererLightmapIndices(BaseRenderer* const* renderers, size_t count, LightmapIndexShift baked,
+                                  LightmapIndexShift realtime)
+{
+    if ((baked.shift == 0 && realtime.shift == 0) || renderers == nullptr)
+        return;
+    for (size_t i = 0; i < count; ++i)
+    {
+        BaseRenderer* renderer = renderers[i];
+        if (renderer == nullptr)
+            continue;
+        RendererDrawData& data = renderer->m_RendererData;
+        data.lightmapIndex = ShiftedIndex(data.lightmapIndex, baked);
+        data.lightmapIndexDynamic = ShiftedIndex(data.lightmapIndexDynamic, realtime);
+    }
+}
+
+Vector3f TriangleBarycentricWeights(const Vector3f& a, const Vector3f& b, const Vector3f& c,
+                                    const Vector3f& p)
+{
+    const Vector3f ab = b - a;
+    const Vector3f ac = c - a;
+    const Vector3f n = Cross(ab, ac);
+    const float nx = std::fabs(n.x), ny = std::fabs(n.y), nz = std::fabs(n.z);
+    // The two axes of the plane to work in.
+    int first = 0, second = 1;
+    if (nx >= ny && nx >= nz)
+    {
+        first = 1;
+        second = 2;
+    }
+    else if (ny >= nx && ny >= nz)
+    {
+        first = 0;
+        second = 2;
+    }
+    auto cross2 = [first, second](const Vector3f& u, const Vector3f& v)
+    { return u[first] * v[second] - u[second] * v[first]; };
+    const float d = cross2(ab, ac);
+    const float u = cross2(p - b, b - c) / d;
+    const float v = cross2(p - c, c - a) / d;
+    return Vector3f(u, v, 1.0f - u - v);
+}
+
+core::string ComposeMultiSceneLightingWarning(int32_t sceneCount, int32_t autoCount, int32_t differentGI,
+                                              int32_t differentSky)
+{
+    core::string message(kMemString);
+    if (sceneCount < 2)
+        return message;
+    char line[160];
+    const bool mixedAuto = autoCount != 0 && autoCount != sceneCount;
+    if (differentSky != 0 || differentGI != 0 || mixedAuto)
+    {
+        message +=
+            "Your current multi-scene setup has inconsistent Lighting settings which may lead to different "
+            "lighting when loading scenes individually or in a different order! Consider homogenizing the "
+            "following:\n";
+        if (mixedAuto)
+        {
+            std::snprintf(line, sizeof(line), "%d/%d scenes have Auto baking enabled.\n", autoCount,
+                          sceneCount);
+            message += line;
+        }
+        if (differentGI != 0)
+        {
+            std::snprintf(line, sizeof(line), "%d/%d scenes have different Realtime GI settings.\n",
+                          differentGI, sceneCount);
+            message += line;
+        }
+        if (differentSky != 0)
+        {
+            std::snprintf(line, sizeof(line), "%d/%d scenes use different skyboxes.\n", differentSky,
+                          sceneCount);
+            message += line;
+        }
+    }
+    if (autoCount >= 2)
+    {
+        if (!message.empty())
+            message += "\n";
+        message +=
+            "Your multi-scene setup may be improved by tending to the following issues:\n"
+            "Multiple scenes baked with Auto enabled can appear differently in Play mode when reloading "
+            "them. Consider disabling Auto and rebaking.\n";
+    }
+    return message;
+}
+
+void AssignLightmapSettings(LightmapSettings& destination, const LightmapSettings& source)
+{
+    if (&destination == &source)
+        return;
+    destination.m_LightProbes = source.m_LightProbes;
+    destination.m_Lightmaps = source.m_Lightmaps;
+    destination.m_LightmapRanges = source.m_LightmapRanges;
+    EnlightenSceneMapping& to = destination.m_EnlightenSceneMapping;
+    const EnlightenSceneMapping& from = source.m_EnlightenSceneMapping;
+    to.m_Renderers = from.m_Renderers;
+    to.m_Systems = from.m_Systems;
+    to.m_Probesets = from.m_Probesets;
+    to.m_SystemAtlases = from.m_SystemAtlases;
+    to.m_TerrainChunks = from.m_TerrainChunks;
+    RebuildBakedLightmapTextures(destination);
+    SharedLightmapSettingsData* data = destination.m_SharedData;
+    const SharedLightmapSettingsData* realtime = source.m_SharedData;
+    if (data == nullptr)
+        return;
+    delete[] data->secondTextures;
+    data->secondTextures = nullptr;
+    data->secondTextureCount = 0;
+    if (realtime != nullptr && realtime->secondTextures != nullptr && realtime->secondTextureCount != 0)
+    {
+        data->secondTextures = new LightmapTextureIDs[realtime->secondTextureCount];
+        std::memcpy(static_cast<void*>(data->secondTextures), realtime->secondTextures,
+                    sizeof(LightmapTextureIDs) * realtime->secondTextureCount);
+        data->secondTextureCount = realtime->secondTextureCount;
+    }
 }

@@ -2,11 +2,12 @@
 // LightmapSettings: the per-scene manager (game-manager slot 25) of the scene's baked lightmaps, its
 // light probes and the scene mapping of realtime global illumination. What is built here is the part
 // the rest of the engine relies on before the lighting code exists: construction with every field's
-// default, the reset, the shared settings record with its copy-on-write and release, and the
-// address of the scene mapping the realtime GI runtime changes in place. Its stored form ("m_Lightmaps",
-// "m_LightProbes", "m_LightmapsMode", "m_GISettings", "m_EnlightenSceneMapping", "m_UseShadowmask"),
-// level loading and the lighting queries come with the lighting code, so the class is not in the
-// engine's class list yet (the lighting code registers it).
+// default, the reset, the shared settings record with its copy-on-write and release, the address of
+// the scene mapping the realtime GI runtime changes in place, and the merged lightmap list of
+// additively loaded scenes (append, removal, the renderers' index shifts and the texture table). Its stored
+// form ("m_Lightmaps", "m_LightProbes", "m_LightmapsMode", "m_GISettings", "m_EnlightenSceneMapping",
+// "m_UseShadowmask"), level loading and the lighting queries come with the lighting code, so the class is not
+// in the engine's class list yet (the lighting code registers it).
 //
 // The shared record (SharedLightmapSettingsData) is held by the object and by render-side copies of
 // the settings, on other threads too: its count changes only atomically, and the object writes into
@@ -20,10 +21,13 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Graphics/GISettings.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/Hash128.h"
 
+class BaseRenderer;
 class Texture2D;
 
 inline constexpr int32_t kLightmapSettingsClassID = 157;
@@ -113,6 +117,28 @@ struct EnlightenSceneMapping
     }
 };
 
+// The lightmaps one loaded scene added to the merged list: [first, first + count).
+struct LightmapRange
+{
+    int32_t scene = -1;
+    int32_t first = 0;
+    int32_t count = 0;
+    int32_t probeFirst = 0;
+    int32_t probeCount = 0;
+};
+
+// Renderer lightmap indices 0xFFFE and 0xFFFF are not list positions; at most 65,533 lightmaps.
+inline constexpr uint32_t kLightmapIndexFirstSpecial = 0xFFFE;
+inline constexpr int32_t kMaxLightmapCount = 65533;
+
+// Where renderer lightmap indices move after a scene's lightmaps left: indices from first on (below
+// 0xFFFE) add shift. first -1 matches nothing.
+struct LightmapIndexShift
+{
+    int32_t first = -1;
+    int32_t shift = 0;
+};
+
 class LightmapSettings : public LevelGameManager
 {
     DECLARE_OBJECT_CLASS(LightmapSettings, LevelGameManager)
@@ -132,8 +158,11 @@ public:
     bool GetUseShadowmask() const { return m_UseShadowmask; }
     void SetUseShadowmask(bool use) { m_UseShadowmask = use; }
     PPtr<Object> GetLightProbes() const { return m_LightProbes; }
+    void SetLightProbes(PPtr<Object> probes) { m_LightProbes = probes; }
     const dynamic_array<LightmapData>& GetLightmaps() const { return m_Lightmaps; }
     dynamic_array<LightmapData>& GetLightmapsForWriting() { return m_Lightmaps; }
+    const dynamic_array<LightmapRange>& GetLightmapRanges() const { return m_LightmapRanges; }
+    dynamic_array<LightmapRange>& GetLightmapRangesForWriting() { return m_LightmapRanges; }
     // The lighting code's runtime state: two arrays and three integers, empty and 0 at construction.
     dynamic_array<int32_t>& GetRuntimeLightmaps() { return m_RuntimeLightmaps; }
     dynamic_array<int32_t>& GetRuntimeSystems() { return m_RuntimeSystems; }
@@ -142,11 +171,13 @@ public:
     friend void LightmapSettingsReleaseSharedData(LightmapSettings& settings);
     friend void LightmapSettingsMakeSharedDataUnique(LightmapSettings& settings);
     friend EnlightenSceneMapping* GetEnlightenSceneMapping(LightmapSettings& settings);
+    friend void AssignLightmapSettings(LightmapSettings& destination, const LightmapSettings& source);
 
 private:
     SharedLightmapSettingsData* m_SharedData = nullptr;
     PPtr<Object> m_LightProbes; // a LightProbes object, when the lighting code has one
     dynamic_array<LightmapData> m_Lightmaps{kMemDynamicArray};
+    dynamic_array<LightmapRange> m_LightmapRanges{kMemDynamicArray};
     dynamic_array<int32_t> m_RuntimeLightmaps{kMemDynamicArray};
     EnlightenSceneMapping m_EnlightenSceneMapping;
     dynamic_array<int32_t> m_RuntimeSystems{kMemDynamicArray};
@@ -162,6 +193,53 @@ void LightmapSettingsMakeSharedDataUnique(LightmapSettings& settings);
 EnlightenSceneMapping* GetEnlightenSceneMapping(LightmapSettings& settings);
 
 bool RegisterLightmapSettingsClass(const char* moduleName);
+
+// ---- The merged lightmap list of additively loaded scenes ----
+
+// The texture table of the shared record from the lightmap list, in a record of the object's own:
+// one entry per lightmap with the IDs of its colour, directional and shadow-mask textures (the
+// built-in black texture's for one that does not resolve); hasShadowMask when some shadow mask
+// resolved.
+void RebuildBakedLightmapTextures(LightmapSettings& settings);
+// The textures of baked lightmap `index`; null for an index outside the table (a renderer whose index
+// points past the list after a refused append has no lightmap).
+const LightmapTextureIDs* GetBakedLightmapTextures(const SharedLightmapSettingsData& data, int32_t index);
+
+// Appends a scene's lightmaps behind the list, adds the scene's range and rebuilds the texture table.
+// Nothing for count below 1 (false, no message); a total past kMaxLightmapCount is refused with the
+// error "Can't append %i lightmaps, since that would exceed the %i lightmaps limit. " and changes
+// nothing (false).
+bool AppendLightmaps(LightmapSettings& settings, int32_t scene, const LightmapData* lightmaps, int32_t count);
+// Removes the scene's lightmaps (its first range) and range, moves the later ranges down and rebuilds
+// the texture table. The shift for the renderers behind: (first + count, -count) when a later range
+// existed, else (-1, 0), as also for a scene without a range.
+LightmapIndexShift RemoveSceneLightmaps(LightmapSettings& settings, int32_t scene);
+// After a single-scene load the whole list belongs to that scene: the ranges become the one range
+// (scene, 0, lightmap count) when there are lightmaps; without lightmaps they stay as they are.
+void ResetSceneLightmapRanges(LightmapSettings& settings, int32_t scene);
+// Each renderer's baked half s becomes s + baked.shift when baked.first <= s < 0xFFFE, and its
+// realtime half likewise; both are kept to 16 bits. Nothing when both shifts are 0. Null entries are
+// skipped.
+void ShiftRendererLightmapIndices(BaseRenderer* const* renderers, size_t count, LightmapIndexShift baked,
+                                  LightmapIndexShift realtime);
+
+// Moves the merged lighting data into the newly active scene's settings: the light probes, the
+// lightmap list and its ranges, the scene mapping and the realtime texture table are copied from
+// source, and the destination's baked texture table is rebuilt. The destination keeps its own
+// shadow-mask switch, lightmaps mode and GI settings. Nothing when both are the same object.
+void AssignLightmapSettings(LightmapSettings& destination, const LightmapSettings& source);
+
+// The warning about loaded scenes whose lighting settings disagree, from what the scene check
+// counted: sceneCount scenes with settings, autoCount of them baking automatically, differentGI whose
+// realtime-GI state differs from the first scene's and differentSky whose skybox differs from the
+// current one. Empty when there is nothing to say (a single scene never warns).
+core::string ComposeMultiSceneLightingWarning(int32_t sceneCount, int32_t autoCount, int32_t differentGI,
+                                              int32_t differentSky);
+
+// The weights of a, b and c that make p (a point in the triangle's plane), computed in the coordinate
+// plane where the triangle is largest. A degenerate triangle gives non-finite weights.
+Vector3f TriangleBarycentricWeights(const Vector3f& a, const Vector3f& b, const Vector3f& c,
+                                    const Vector3f& p);
 
 // ---- Global-illumination switches ----
 

@@ -67,7 +67,16 @@ enum GlobalCallbackIndex : size_t
     kGlobalCallbackBeforeFirstSceneLoad = 35, // () after the empty first scene is active
     kGlobalCallbackPlayerCleanup = 36,        // () first step of PlayerCleanup's clean-up
     kGlobalCallbackLowMemory = 37,            // () PlayerLowMemory
-    kGlobalCallbackFirstUnnamed = 38,
+    // Of the canvases and the director: () the canvases' reset hook.
+    kGlobalCallbackCanvasReset = 38,
+    // () per-scene tracking is reset (the lightmap settings clear their per-scene maps).
+    kGlobalCallbackSceneTrackingReset = 39,
+    // (Camera& camera) per camera render, before its render loop.
+    kGlobalCallbackCameraRender = 40,
+    // (the light's visible-caster list, the scene node data): the shadow culling callbacks, after a
+    // light's casters were culled.
+    kGlobalCallbackShadowCulling = 41,
+    kGlobalCallbackFirstUnnamed = 42,
     // Of the renderers: per renderer kind (46 + kind, kinds 0 to 12) the callbacks that prepare
     // renderers of that kind for culling and rendering, (BaseRenderer* const* renderers, size_t count,
     // const CullingCallbackData* data) once per cull with the kind's visible renderers; event owners

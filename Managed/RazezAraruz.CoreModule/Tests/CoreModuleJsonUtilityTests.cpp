@@ -296,8 +296,8 @@ TEST(CoreModuleJsonUtility, TheDeclaredTextsAreTheExpectedOnesOnceEachAndListedA
 // The classes whose natives come with later subsystems (rendering, materials and shaders, player
 // preferences, GUI styles, device queries, the runtime's log writer) declare every member's slot in
 // the later list and none in the list the bindings must provide now; the classes whose natives are
-// bound (rectangle transforms, cameras, mesh filters and renderers, skinned mesh renderers, text
-// assets, sprite renderers) the other way round.
+// bound (rectangle transforms, cameras, renderers, mesh filters and renderers, skinned mesh renderers,
+// text assets, sprite renderers) the other way round.
 TEST(CoreModuleJsonUtility, MembersWaitingForLaterSubsystemsAreAllDeclaredAsLater)
 {
     ExemptMemoryLabelFromThisTest(kMemNewDelete);
@@ -308,7 +308,6 @@ TEST(CoreModuleJsonUtility, MembersWaitingForLaterSubsystemsAreAllDeclaredAsLate
         std::size_t now = 0; // members the bindings answer already
     };
     const Case cases[] = {
-        {"RazezAraruz.Renderer::", 34},
         {"RazezAraruz.SpriteRenderer::", 0, 10},
         {"RazezAraruz.LineRenderer::", 28},
         {"RazezAraruz.SortingLayer::", 0, 1},
@@ -334,11 +333,9 @@ TEST(CoreModuleJsonUtility, MembersWaitingForLaterSubsystemsAreAllDeclaredAsLate
             << c.prefix << ": the slots the bindings must provide now";
     }
     const Case bound[] = {
-        {"RazezAraruz.RectTransform::", 12},
-        {"RazezAraruz.Camera::", 92},
-        {"RazezAraruz.MeshFilter::", 4},
-        {"RazezAraruz.MeshRenderer::", 2},
-        {"RazezAraruz.SkinnedMeshRenderer::", 16},
+        {"RazezAraruz.RectTransform::", 12}, {"RazezAraruz.Camera::", 92},
+        {"RazezAraruz.MeshFilter::", 4},     {"RazezAraruz.Renderer::", 34},
+        {"RazezAraruz.MeshRenderer::", 2},   {"RazezAraruz.SkinnedMeshRenderer::", 16},
     };
     for (const Case& c : bound)
     {

@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/ReflectionProbe.h"
+#include "Runtime/Camera/ProbeAnchorServices.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformAccess.h"
@@ -13,6 +14,20 @@
 namespace
 {
 ReflectionProbeAnchorManager* g_AnchorManager = nullptr;
+
+// The renderers' anchor references reach the cache while it exists.
+const ProbeAnchorServices kAnchorServices = {
+    [](int32_t id)
+    {
+        if (g_AnchorManager != nullptr)
+            g_AnchorManager->AddAnchor(id);
+    },
+    [](int32_t id)
+    {
+        if (g_AnchorManager != nullptr)
+            g_AnchorManager->RemoveAnchor(id);
+    },
+};
 
 Transform* ResolveTransform(int32_t id)
 {
@@ -39,12 +54,15 @@ void ReflectionProbeAnchorManager::Create()
 {
     if (g_AnchorManager == nullptr)
         g_AnchorManager = NEW_WITH_LABEL(ReflectionProbeAnchorManager, kMemRenderer)();
+    SetProbeAnchorServices(&kAnchorServices);
 }
 
 void ReflectionProbeAnchorManager::Destroy()
 {
     ReflectionProbeAnchorManager* manager = g_AnchorManager;
     g_AnchorManager = nullptr;
+    if (GetProbeAnchorServices() == &kAnchorServices)
+        SetProbeAnchorServices(nullptr);
     if (manager != nullptr)
         DeleteWithLabel(manager, kMemRenderer);
 }

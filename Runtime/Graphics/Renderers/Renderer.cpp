@@ -5,18 +5,27 @@
 #include "Runtime/BaseClasses/ObjectEvents.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/ProbeAnchorServices.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderNodes.h"
 #include "Runtime/Camera/RendererRegistry.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Graphics/MeshRendererServices.h"
+#include "Runtime/Graphics/Renderers/RendererAnimationBindings.h"
 #include "Runtime/Graphics/Renderers/RendererUpdateTable.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/EngineClassList.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Utilities/HashTable.h"
 
 IMPLEMENT_OBJECT_CLASS(Renderer, kRendererClassID, "", kObjectClassAbstract)
 
@@ -149,13 +158,95 @@ const CullResultsHooks kCullResultsHooks = {&SendWillRenderObjectMessage, &Updat
 
 RendererUpdateTable* g_OwnedTable = nullptr;
 
+// Renderers in the scene per game object (by instance ID), and the hierarchy-change system whose
+// interest a game object's transform holds while the count is above 0.
+HashMap<int32_t, int32_t>* g_SceneRendererCounts = nullptr;
+int32_t g_ParentHierarchySystem = kTransformHierarchyChangeSystemNone;
+PPtr<Transform> g_IdentityTransform;
+
+HashMap<int32_t, int32_t>& SceneRendererCounts()
+{
+    if (g_SceneRendererCounts == nullptr)
+        g_SceneRendererCounts = new HashMap<int32_t, int32_t>(kMemRenderer);
+    return *g_SceneRendererCounts;
+}
+
+template <class Visit>
+void ForEachRendererOf(GameObject& gameObject, Visit visit)
+{
+    for (const ComponentPair& pair : gameObject.GetComponentList())
+        if (pair.component != nullptr && pair.component->Is<Renderer>())
+            visit(*static_cast<Renderer*>(pair.component));
+}
+
+// A re-parented game object's renderers leave their sorting groups; the sorting-group code assigns
+// them again.
+void OnParentHierarchyChanged(const TransformAccess* accesses, size_t count, TransformHierarchyChangeKind,
+                              void*)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        const TransformAccess& access = accesses[i];
+        if (!TransformHierarchyIsValidSlot(access.hierarchy, access.index))
+            continue;
+        Transform* transform = access.hierarchy->transforms[access.index];
+        GameObject* gameObject = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
+        if (gameObject != nullptr)
+            ForEachRendererOf(*gameObject, [](Renderer& renderer) { renderer.SetSortingGroupID(0xFFFFFu); });
+    }
+}
+
+void SetParentHierarchyInterest(GameObject& gameObject, bool interested)
+{
+    if (g_ParentHierarchySystem == kTransformHierarchyChangeSystemNone)
+        return;
+    auto* transform = static_cast<Transform*>(GameObjectGetTransform(gameObject));
+    if (transform == nullptr)
+        return;
+    const TransformAccess access = transform->GetAccess();
+    if (TransformHierarchyIsValidSlot(access.hierarchy, access.index))
+        TransformHierarchyChangeDispatch::SetSystemInterested(access.hierarchy, access.index,
+                                                              g_ParentHierarchySystem, interested);
+}
+
+// A hierarchy moved into another scene: its renderers take the scene's cull mask, depth first.
+void UpdateMovedHierarchy(GameObject& gameObject, int depth)
+{
+    ForEachRendererOf(gameObject, [](Renderer& renderer) { renderer.UpdateNodeSceneMask(); });
+    auto* transform = static_cast<Transform*>(GameObjectGetTransform(gameObject));
+    if (transform == nullptr || depth > 4096)
+        return;
+    for (size_t i = 0; i < transform->GetChildrenCount(); ++i)
+        if (Transform* child = transform->GetChild(i))
+            if (GameObject* childObject = child->GetGameObjectPtr())
+                UpdateMovedHierarchy(*childObject, depth + 1);
+}
+
+void OnHierarchyMovedToScene(GameObject* root)
+{
+    if (root != nullptr)
+        UpdateMovedHierarchy(*root, 0);
+}
+
+void OnRendererLayersChanged(Object* receiver, int32_t, MessageData&)
+{
+    static_cast<Renderer*>(receiver)->UpdateNodeLayer();
+}
+
+void OnRendererCullSceneChanged(Object* receiver, int32_t, MessageData&)
+{
+    static_cast<Renderer*>(receiver)->UpdateNodeSceneMask();
+}
+
 void UpdateAllRenderers()
 {
+    RegisterRendererAnimationBindingsIfNeeded();
     RendererUpdateTable* table = GetRendererUpdateTable();
     if (table == nullptr)
         return;
     if (const TimeManager* time = GetTimeManagerPtr())
         table->SetCurrentFrame(int32_t(time->GetFrameCount()));
+    table->RunFrameHooks(GetRendererRegistry());
     table->UpdateAll();
 }
 
@@ -169,6 +260,7 @@ void InitializeRendererClass()
     SetRendererServices(&kRendererServices);
     SetRendererRegistryHooks(&kRegistryHooks);
     SetCullResultsHooks(&kCullResultsHooks);
+    CreateRendererAnimationBindings(Renderer::GetClassRuntimeType());
     if (GetRendererUpdateTable() == nullptr)
     {
         g_OwnedTable = new RendererUpdateTable();
@@ -176,10 +268,33 @@ void InitializeRendererClass()
     }
     SetRendererRegistryCullPreparation(&UpdateRenderersBeforeCull);
     PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_UpdateAllRenderers) = &UpdateAllRenderers;
+    // Only once the messages are numbered (engine start-up numbers them before this runs).
+    MessageHandler& handler = GetMessageHandler();
+    if (kLayersChanged.messageID != kMessageIDNotNumbered)
+        RegisterMessageCallback(handler, Renderer::GetClassRuntimeType(), kLayersChanged,
+                                &OnRendererLayersChanged, nullptr);
+    if (kCullSceneChanged.messageID != kMessageIDNotNumbered)
+        RegisterMessageCallback(handler, Renderer::GetClassRuntimeType(), kCullSceneChanged,
+                                &OnRendererCullSceneChanged, nullptr);
+    GlobalCallbacksGet()[kGlobalCallbackSceneRootAdded].RegisterWith(&OnHierarchyMovedToScene);
+    if (g_ParentHierarchySystem == kTransformHierarchyChangeSystemNone)
+        g_ParentHierarchySystem = GetTransformHierarchyChangeDispatch().RegisterSystem(
+            "Renderer::kSystemParentHierarchy", TransformHierarchyChangeKind::kParent,
+            &OnParentHierarchyChanged, nullptr);
 }
 
 void CleanupRendererClass()
 {
+    // The identity transform's game object goes with the class when nothing destroyed it before.
+    if (Object* identity = FindObjectInInstanceIDMap(g_IdentityTransform.GetInstanceID()))
+        if (identity->Is<Transform>())
+            if (GameObject* owner = static_cast<Transform*>(identity)->GetGameObjectPtr())
+                DestroyObjectImmediately(owner);
+    g_IdentityTransform = PPtr<Transform>();
+    GetTransformHierarchyChangeDispatch().UnregisterSystem(&g_ParentHierarchySystem);
+    GlobalCallbacksGet()[kGlobalCallbackSceneRootAdded].UnregisterWith(&OnHierarchyMovedToScene);
+    delete g_SceneRendererCounts;
+    g_SceneRendererCounts = nullptr;
     if (PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_UpdateAllRenderers) == &UpdateAllRenderers)
         PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_UpdateAllRenderers) = nullptr;
     SetRendererRegistryCullPreparation(nullptr);
@@ -188,6 +303,7 @@ void CleanupRendererClass()
     delete g_OwnedTable;
     g_OwnedTable = nullptr;
     SetCullResultsHooks(nullptr);
+    DestroyRendererAnimationBindings();
     SetRendererRegistryHooks(nullptr);
     if (GetRendererServices() == &kRendererServices)
         SetRendererServices(nullptr);
@@ -214,7 +330,36 @@ Renderer::Renderer(MemLabelId label, ObjectCreationMode mode, RendererType type)
     m_Flags = (m_Flags & ~kRendererConstructorClearedBits) | kRendererConstructorDefaultBits;
 }
 
-Renderer::~Renderer() = default;
+Renderer::~Renderer()
+{
+    if (m_CustomPropertySheet != nullptr)
+        m_CustomPropertySheet->Release();
+}
+
+ShaderPropertySheet* Renderer::GetCustomPropertiesForWriting()
+{
+    if (m_CustomPropertySheet != nullptr && m_CustomPropertySheet->GetRefCount() == 1)
+        return m_CustomPropertySheet;
+    ShaderPropertySheet* own = ShaderPropertySheet::Create(GetMemoryLabel());
+    if (own == nullptr)
+        return nullptr;
+    if (m_CustomPropertySheet != nullptr)
+    {
+        *own = *m_CustomPropertySheet;
+        m_CustomPropertySheet->Release();
+    }
+    m_CustomPropertySheet = own;
+    return own;
+}
+
+void Renderer::SetCustomProperties(ShaderPropertySheet* sheet)
+{
+    if (sheet != nullptr)
+        sheet->AddRef();
+    if (m_CustomPropertySheet != nullptr)
+        m_CustomPropertySheet->Release();
+    m_CustomPropertySheet = sheet;
+}
 
 template <class TransferFunction>
 void Renderer::Transfer(TransferFunction& transfer)
@@ -265,6 +410,9 @@ void Renderer::Transfer(TransferFunction& transfer)
         m_RendererData.staticBatchSubMeshCount = staticBatch.subMeshCount;
     }
     transfer.Transfer(m_StaticBatchRoot, "m_StaticBatchRoot", kMetaHide);
+    // The awake hook moves the anchor reference from the anchor held before the read.
+    if constexpr (TransferFunction::IsReading())
+        m_PreviousProbeAnchor = m_ProbeAnchor.GetInstanceID();
     transfer.Transfer(m_ProbeAnchor, "m_ProbeAnchor");
     transfer.Transfer(m_LightProbeVolumeOverride, "m_LightProbeVolumeOverride");
     transfer.Align();
@@ -279,6 +427,7 @@ IMPLEMENT_OBJECT_TRANSFER(Renderer)
 void Renderer::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    RegisterRendererAnimationBindingsIfNeeded();
     UpdateSceneMembership();
     UpdateSortingKey();
     if (IsInScene())
@@ -288,7 +437,12 @@ void Renderer::AwakeFromLoad(AwakeFromLoadMode mode)
         node.flags = (node.flags & ~(3u << kRegistryNodeCastShadowsShift)) |
                      (GetCastShadows() << kRegistryNodeCastShadowsShift);
         node.occlusionTest = (m_Flags & kRendererFlagsDynamicOccludee) != 0 ? 1 : 0;
+        // A renderer that was in the scene before a read holds the reference of the anchor it had
+        // then; one that entered just now already holds the current one.
+        if (m_RegisteredProbeAnchor != m_ProbeAnchor.GetInstanceID())
+            RegisterProbeAnchor();
     }
+    m_PreviousProbeAnchor = 0;
 }
 
 void Renderer::MainThreadCleanup()
@@ -381,6 +535,8 @@ void Renderer::CompleteSceneEntry()
     m_PreviousMatrixFrame = -1;
     if (RendererUpdateTable* table = GetRendererUpdateTable())
         table->SetTypeInterest(*this);
+    AddGameObjectRendererCount();
+    RegisterProbeAnchor();
     OnAddedToScene();
 }
 
@@ -396,6 +552,101 @@ void Renderer::LeaveScene()
     OnRemovedFromScene();
     if (IsVisible())
         BecameInvisible();
+    RemoveGameObjectRendererCount();
+    UnregisterProbeAnchor();
+}
+
+void Renderer::AddGameObjectRendererCount()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    auto [it, inserted] = SceneRendererCounts().FindOrInsert(gameObject->GetInstanceID());
+    if (inserted || it->second == 0)
+    {
+        it->second = 1;
+        SetParentHierarchyInterest(*gameObject, true);
+    }
+    else
+        ++it->second;
+}
+
+void Renderer::RemoveGameObjectRendererCount()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || g_SceneRendererCounts == nullptr)
+        return;
+    auto it = g_SceneRendererCounts->Find(gameObject->GetInstanceID());
+    if (it == g_SceneRendererCounts->end())
+        return;
+    if (--it->second > 0)
+        return;
+    g_SceneRendererCounts->erase(gameObject->GetInstanceID());
+    SetParentHierarchyInterest(*gameObject, false);
+}
+
+int32_t Renderer::GetSceneRendererCount(int32_t gameObjectInstanceID)
+{
+    if (g_SceneRendererCounts == nullptr)
+        return 0;
+    auto it = g_SceneRendererCounts->Find(gameObjectInstanceID);
+    return it != g_SceneRendererCounts->end() ? it->second : 0;
+}
+
+int32_t Renderer::GetParentHierarchySystem()
+{
+    return g_ParentHierarchySystem;
+}
+
+void Renderer::RegisterProbeAnchor()
+{
+    const int32_t anchor = m_ProbeAnchor.GetInstanceID();
+    ProbeAnchorAddReference(anchor);
+    ProbeAnchorRemoveReference(m_RegisteredProbeAnchor);
+    m_RegisteredProbeAnchor = anchor;
+}
+
+void Renderer::UnregisterProbeAnchor()
+{
+    ProbeAnchorRemoveReference(m_RegisteredProbeAnchor);
+    m_RegisteredProbeAnchor = 0;
+}
+
+void Renderer::SetProbeAnchor(PPtr<Transform> anchor)
+{
+    m_ProbeAnchor = anchor;
+    if (IsInScene())
+        RegisterProbeAnchor();
+}
+
+void Renderer::UpdateNodeLayer()
+{
+    if (IsInScene())
+        GetRendererRegistry().GetNode(size_t(GetSceneHandle())).layer = GetLayer();
+}
+
+void Renderer::UpdateNodeSceneMask()
+{
+    if (!IsInScene())
+        return;
+    GameObject* gameObject = GetGameObjectPtr();
+    GetRendererRegistry().GetNode(size_t(GetSceneHandle())).sceneCullingMask =
+        gameObject != nullptr ? gameObject->GetSceneMask() : kGameObjectDefaultSceneMask;
+}
+
+void Renderer::ClearStaticBatchInfo()
+{
+    m_RendererData.staticBatchFirstSubMesh = 0;
+    m_RendererData.staticBatchSubMeshCount = 0;
+    if (IsInScene())
+        if (RendererUpdateTable* table = GetRendererUpdateTable())
+            table->MarkTransformChanged(*this);
+}
+
+void Renderer::SetStaticBatchInfo(uint16_t firstSubMesh, uint16_t subMeshCount)
+{
+    m_RendererData.staticBatchFirstSubMesh = firstSubMesh;
+    m_RendererData.staticBatchSubMeshCount = subMeshCount;
 }
 
 void Renderer::BecameVisible()
@@ -473,8 +724,34 @@ PPtr<Material> Renderer::GetMaterial(int32_t index) const
 
 Transform* Renderer::GetTransformToDrawWith() const
 {
+    if (m_RendererData.staticBatchSubMeshCount != 0)
+    {
+        Object* root = m_StaticBatchRoot.GetInstanceID() != 0
+                           ? FindObjectInInstanceIDMap(m_StaticBatchRoot.GetInstanceID())
+                           : nullptr;
+        if (root != nullptr && root->Is<Transform>())
+            return static_cast<Transform*>(root);
+        return GetIdentityTransform();
+    }
     GameObject* gameObject = GetGameObjectPtr();
     return gameObject != nullptr ? static_cast<Transform*>(GameObjectGetTransform(*gameObject)) : nullptr;
+}
+
+Transform* Renderer::GetIdentityTransform()
+{
+    const int32_t id = g_IdentityTransform.GetInstanceID();
+    Object* existing = id != 0 ? FindObjectInInstanceIDMap(id) : nullptr;
+    if (existing != nullptr && existing->Is<Transform>())
+        return static_cast<Transform*>(existing);
+    if (!IsMainThread())
+        return nullptr;
+    GameObject* gameObject = CreateGameObjectWithComponentsFlags(
+        kRendererIdentityTransformName, true, kRendererIdentityTransformHideFlags, "Transform",
+        static_cast<const char*>(nullptr));
+    auto* transform =
+        gameObject != nullptr ? static_cast<Transform*>(GameObjectGetTransform(*gameObject)) : nullptr;
+    g_IdentityTransform = PPtr<Transform>(transform);
+    return transform;
 }
 
 void Renderer::UpdateTransformInfo()
@@ -491,23 +768,59 @@ void Renderer::UpdateTransformInfo()
         GetRendererRegistry().SetBounds(GetSceneHandle(), m_TransformInfo.worldAABB);
 }
 
-void Renderer::SetMaterialCount(int32_t count)
+bool Renderer::SetMaterialCount(int32_t count)
 {
     if (count < 0)
         count = 0;
+    if (count > kRendererMaxMaterialSlots)
+    {
+        ErrorStringObject(GetInstanceID(), "A renderer takes at most %d materials; %d were asked for.",
+                          kRendererMaxMaterialSlots, count);
+        return false;
+    }
     if (size_t(count) == m_Materials.size())
-        return;
+        return true;
     m_Materials.resize(size_t(count));
     if (m_RendererData.staticBatchSubMeshCount > uint16_t(count))
         m_RendererData.staticBatchSubMeshCount = uint16_t(count);
-    if (RendererUpdateTable* table = GetRendererUpdateTable())
-        table->MarkTransformChanged(*this);
+    if (IsInScene())
+        if (RendererUpdateTable* table = GetRendererUpdateTable())
+            table->MarkTransformChanged(*this);
+    return true;
 }
 
-void Renderer::SetMaterialAt(PPtr<Material> material, int32_t index)
+bool Renderer::SetMaterialAt(PPtr<Material> material, int32_t index)
 {
-    if (index >= 0 && size_t(index) < m_Materials.size())
-        m_Materials[size_t(index)] = material;
+    if (index >= kRendererMaxMaterialSlots)
+    {
+        ErrorStringObject(GetInstanceID(), "Material slot %d is past the renderer's %d slots.", index,
+                          kRendererMaxMaterialSlots);
+        return false;
+    }
+    if (index < 0 || size_t(index) >= m_Materials.size())
+        return false;
+    m_Materials[size_t(index)] = material;
+    return true;
+}
+
+Material* Renderer::GetMaterialInstance(int32_t index)
+{
+    if (index < 0 || index >= kRendererMaxMaterialSlots)
+    {
+        ErrorStringObject(GetInstanceID(), "Material slot %d is past the renderer's %d slots.", index,
+                          kRendererMaxMaterialSlots);
+        return nullptr;
+    }
+    Material* current =
+        index < GetMaterialCount() ? static_cast<Material*>(m_Materials[size_t(index)]) : nullptr;
+    Material* instance = MaterialInstanceForRenderer(current, *this, false);
+    if (instance == nullptr)
+        return nullptr;
+    if (index >= GetMaterialCount())
+        SetMaterialCount(index + 1);
+    if (instance != current)
+        SetMaterialAt(PPtr<Material>(instance), index);
+    return instance;
 }
 
 void Renderer::SetCastShadows(uint32_t mode)
@@ -524,6 +837,31 @@ void Renderer::SetCastShadows(uint32_t mode)
 void Renderer::SetLightProbeUsage(uint32_t usage)
 {
     SetFlagField(m_Flags, kRendererFlagsLightProbeUsageShift, kLightProbeUsageBits, usage);
+}
+
+void Renderer::SetReceiveShadows(bool value)
+{
+    SetFlagField(m_Flags, 8, 1, value ? 1u : 0u);
+}
+
+void Renderer::SetMotionVectors(uint32_t mode)
+{
+    SetFlagField(m_Flags, kRendererFlagsMotionVectorsShift, kMotionVectorsBits, mode);
+}
+
+uint32_t Renderer::GetMotionVectors() const
+{
+    return FlagField(m_Flags, kRendererFlagsMotionVectorsShift, kMotionVectorsBits);
+}
+
+void Renderer::SetReflectionProbeUsage(uint32_t usage)
+{
+    SetFlagField(m_Flags, kReflectionProbeUsageShift, kReflectionProbeUsageBits, usage);
+}
+
+uint32_t Renderer::GetReflectionProbeUsage() const
+{
+    return FlagField(m_Flags, kReflectionProbeUsageShift, kReflectionProbeUsageBits);
 }
 
 void Renderer::SetSortingOrder(int16_t order)

@@ -37,11 +37,13 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Graphics/MeshRendererServices.h" // kRendererMaxMaterialSlots
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 class GameObject;
 class Material;
+class ShaderPropertySheet;
 class Transform;
 struct MessageIdentifier;
 
@@ -54,6 +56,10 @@ inline constexpr int32_t kRendererClassID = 25;
 // probe usage 1, light probe usage 1): a new renderer of type t holds t | 0x4A540.
 inline constexpr uint32_t kRendererConstructorClearedBits = 0x3EC00u; // bits 10-11 and 13-17
 inline constexpr uint32_t kRendererConstructorDefaultBits = 0xA400u;
+// The name and hide flags of the run-time game object whose transform statically batched renderers
+// draw with when their batch root is missing.
+inline constexpr char kRendererIdentityTransformName[] = "InternalIdentityTransform";
+inline constexpr uint32_t kRendererIdentityTransformHideFlags = 125;
 
 class Renderer : public Component, public BaseRenderer
 {
@@ -95,9 +101,16 @@ public:
     // writes the world bounds into the registry node. The default update of every kind.
     virtual void UpdateTransformInfo();
 
-    // The material list: new slots are 0; the static-batch count is bounded by the new count.
-    void SetMaterialCount(int32_t count);
-    void SetMaterialAt(PPtr<Material> material, int32_t index);
+    // The material list: new slots are 0; the static-batch count is bounded by the new count. A count
+    // past kRendererMaxMaterialSlots is refused with an error (false); a negative one counts as 0.
+    bool SetMaterialCount(int32_t count);
+    // Stores the material at a slot below the count; a slot at or past kRendererMaxMaterialSlots is
+    // refused with an error, another slot outside the list is ignored (both false).
+    bool SetMaterialAt(PPtr<Material> material, int32_t index);
+    // The renderer's own instance of material `index` (a copy named "<name> (Instance)" the first
+    // time), stored back at that slot; the list grows to index + 1 when the slot is past its end.
+    // Null (logged) for a negative slot or one at or past kRendererMaxMaterialSlots.
+    Material* GetMaterialInstance(int32_t index);
     const dynamic_array<PPtr<Material>>& GetMaterials() const { return m_Materials; }
 
     // Sets flag bit 12, tells the object's event listeners (event 0), then sends "OnBecameVisible".
@@ -114,8 +127,30 @@ public:
     // The rest of the entry once the registry added the node (its entered-scene hook): LOD fields,
     // scene mask, the previous-matrix stamp and the kind's transform interest.
     void CompleteSceneEntry();
-    // The transform the renderer draws with (its game object's; 0 while detached).
+    // The transform the renderer draws with: its game object's (0 while detached); for a statically
+    // batched renderer the batch root, or the internal identity transform when the root is 0 or not
+    // loaded.
     Transform* GetTransformToDrawWith() const;
+    // The internal identity transform ("InternalIdentityTransform", hide flags 125), made on first
+    // use on the main thread and kept for the run; null elsewhere before it exists.
+    static Transform* GetIdentityTransform();
+
+    // Static batching: clearing marks the transform changed while in the scene; setting is a store.
+    void ClearStaticBatchInfo();
+    void SetStaticBatchInfo(uint16_t firstSubMesh, uint16_t subMeshCount);
+    bool IsPartOfStaticBatch() const { return m_RendererData.staticBatchSubMeshCount != 0; }
+
+    // Probe anchor: while in the scene the reference moves from the old anchor to the new one.
+    void SetProbeAnchor(PPtr<Transform> anchor);
+    // One reference for m_ProbeAnchor in the probe-anchor services (ProbeAnchorServices.h), taken on
+    // entering the scene and dropped on leaving it. The renderer remembers the anchor it holds the
+    // reference for, so a read that names another anchor moves the reference in the awake hook and
+    // every anchor's count returns to 0 once its renderers left.
+    virtual void RegisterProbeAnchor();
+    virtual void UnregisterProbeAnchor();
+    int32_t GetRegisteredProbeAnchorID() const { return m_RegisteredProbeAnchor; }
+    // The anchor held before the last streamed read (0 once the awake hook moved the reference).
+    int32_t GetPreviousProbeAnchorID() const { return m_PreviousProbeAnchor; }
     // The frame of the last transform update (-1 before one since entering the scene).
     int32_t GetPreviousMatrixFrame() const { return m_PreviousMatrixFrame; }
     void SetPreviousMatrixFrame(int32_t frame) { m_PreviousMatrixFrame = frame; }
@@ -125,6 +160,12 @@ public:
     uint32_t GetCastShadows() const { return RendererCastShadowsFromFlags(m_Flags); }
     void SetLightProbeUsage(uint32_t usage);
     uint32_t GetLightProbeUsage() const { return uint32_t(LightProbeUsageFromFlags(m_Flags)); }
+    void SetReceiveShadows(bool value);
+    bool GetReceiveShadows() const { return (m_Flags & (1u << 8)) != 0; }
+    void SetMotionVectors(uint32_t mode);
+    uint32_t GetMotionVectors() const;
+    void SetReflectionProbeUsage(uint32_t usage);
+    uint32_t GetReflectionProbeUsage() const;
 
     // Lightmap index: which 0 the baked index, 1 the real-time one (others are ignored). -1 stores
     // none (0xFFFF), 0 to 65535 are kept as they are (65535 reads back as none); any other value
@@ -149,6 +190,27 @@ public:
     void SetSortingLayerName(const core::string& name);
     void UpdateSortingKey();
 
+    // The renderer-wide property overrides (null for none). The renderer holds one reference.
+    const ShaderPropertySheet* GetCustomProperties() const { return m_CustomPropertySheet; }
+    // The sheet ready to be changed: the renderer's own when it is the only holder, a copy when the
+    // sheet is shared (the renderer's reference to the old one is released), a new empty sheet when
+    // there is none. Null only when no sheet could be made.
+    ShaderPropertySheet* GetCustomPropertiesForWriting();
+    // Drops the renderer's reference (null clears the overrides) and takes one on sheet.
+    void SetCustomProperties(ShaderPropertySheet* sheet);
+
+    // The registry node follows the game object: its layer, and its scene-cull mask (the game
+    // object's scene, the scene-move callback for a moved hierarchy). Nothing outside the scene.
+    void UpdateNodeLayer();
+    void UpdateNodeSceneMask();
+
+    // The hierarchy-change system that clears the sorting-group assignment of the renderers of a
+    // re-parented game object ("Renderer::kSystemParentHierarchy"; -1 before the class started).
+    static int32_t GetParentHierarchySystem();
+    // Renderers of the game object in the scene (0 for none); the parent-hierarchy interest is set
+    // on its transform while this is above 0.
+    static int32_t GetSceneRendererCount(int32_t gameObjectInstanceID);
+
     PPtr<Transform> m_StaticBatchRoot;
     PPtr<Transform> m_ProbeAnchor;
     PPtr<GameObject> m_LightProbeVolumeOverride;
@@ -159,7 +221,13 @@ private:
     void LeaveScene();
     bool ShouldBeInScene();
 
+    void AddGameObjectRendererCount();
+    void RemoveGameObjectRendererCount();
+
     dynamic_array<PPtr<Material>> m_Materials;
+    int32_t m_PreviousProbeAnchor = 0;
+    int32_t m_RegisteredProbeAnchor = 0;
+    ShaderPropertySheet* m_CustomPropertySheet = nullptr;
     int32_t m_LightProbeHint = -1;
     int32_t m_PreviousMatrixFrame = -1;
     int32_t m_SortingLayerID = 0;

@@ -62,12 +62,22 @@ void RendererDefaultTransformUpdate(const RendererUpdateJobData& data, RendererT
             if (pair.component == nullptr || !pair.component->Is<Renderer>())
                 continue;
             auto* renderer = static_cast<Renderer*>(pair.component);
-            if (renderer->GetRendererType() != type)
-                continue;
-            renderer->UpdateTransformInfo();
-            renderer->SetPreviousMatrixFrame(data.currentFrame);
+            if (renderer->GetRendererType() == type)
+                RendererUpdateTransformData(*renderer, data.currentFrame);
         }
     }
+}
+
+void RendererUpdateTransformData(Renderer& renderer, int32_t frame)
+{
+    const Matrix4x4f before = renderer.m_TransformInfo.worldMatrix;
+    renderer.UpdateTransformInfo();
+    const int32_t stamp = renderer.GetPreviousMatrixFrame();
+    if (stamp == frame)
+        return;
+    renderer.m_TransformInfo.previousWorldMatrix =
+        stamp == -1 ? renderer.m_TransformInfo.worldMatrix : before;
+    renderer.SetPreviousMatrixFrame(frame);
 }
 
 RendererUpdateTable::RendererUpdateTable(TransformChangeDispatch* dispatch) : m_Dispatch(dispatch) {}
@@ -84,10 +94,12 @@ TransformChangeDispatch& RendererUpdateTable::Dispatch() const
 }
 
 bool RendererUpdateTable::RegisterType(RendererType type, RendererTransformUpdateFunc update,
-                                       uint64_t extraMask)
+                                       uint64_t extraMask, const RendererJobDataCallbacks* jobData)
 {
     const int index = TypeIndex(type);
-    if (index < 0 || update == nullptr || m_Entries[index].registered)
+    const bool jobDataValid =
+        jobData == nullptr || (jobData->create != nullptr && jobData->destroy != nullptr);
+    if (index < 0 || update == nullptr || m_Entries[index].registered || !jobDataValid)
     {
         ErrorString("Renderer type registration refused");
         return false;
@@ -100,8 +112,24 @@ bool RendererUpdateTable::RegisterType(RendererType type, RendererTransformUpdat
     entry.systemID = system;
     entry.interestMask = extraMask | (uint64_t(1) << system);
     entry.update = update;
+    if (jobData != nullptr)
+        entry.jobData = *jobData;
     RecomputeSystemsMask();
     return true;
+}
+
+void RendererUpdateTable::SetFrameHook(RendererType type, RendererFrameHook hook)
+{
+    const int index = TypeIndex(type);
+    if (index >= 0 && m_Entries[index].registered)
+        m_Entries[index].frameHook = hook;
+}
+
+void RendererUpdateTable::RunFrameHooks(RendererRegistry& scene)
+{
+    for (const Entry& entry : m_Entries)
+        if (entry.registered && entry.frameHook != nullptr)
+            entry.frameHook(scene, m_CurrentFrame);
 }
 
 void RendererUpdateTable::UnregisterType(RendererType type)
@@ -131,24 +159,54 @@ void RendererUpdateTable::RecomputeSystemsMask()
     m_RendererSystemsMask = Dispatch().GetSystemsInterestedIn(kRendererOwnChangeType);
 }
 
-void RendererUpdateTable::RunType(RendererType type)
+RendererUpdateJobData* RendererUpdateTable::MakeJobData(int index, RendererUpdateJobData& fallback)
 {
-    const Entry& entry = m_Entries[TypeIndex(type)];
-    RendererUpdateJobData data;
-    data.currentFrame = m_CurrentFrame;
-    data.systemMask = uint64_t(1) << entry.systemID;
+    const Entry& entry = m_Entries[index];
+    RendererUpdateJobData* data = &fallback;
+    if (entry.jobData.create != nullptr)
+        data = entry.jobData.create(GetRendererRegistry(), kMemTempAlloc);
+    if (data != nullptr)
+    {
+        data->scene = &GetRendererRegistry();
+        data->currentFrame = m_CurrentFrame;
+        data->systemMask = uint64_t(1) << entry.systemID;
+    }
+    return data;
+}
+
+void RendererUpdateTable::FreeJobData(int index, RendererUpdateJobData* data,
+                                      const RendererUpdateJobData& fallback)
+{
+    if (data != nullptr && data != &fallback && m_Entries[index].jobData.destroy != nullptr)
+        m_Entries[index].jobData.destroy(data, kMemTempAlloc);
+}
+
+void RendererUpdateTable::RunType(int index, const RendererUpdateJobData* data)
+{
+    const Entry& entry = m_Entries[index];
+    if (data == nullptr)
+        return;
     dynamic_array<TransformAccess> changed(kMemTempAlloc);
     dynamic_array<uint64_t> masks(kMemTempAlloc);
     const size_t count = Dispatch().GetAndClearChangedTransformsWithMasks(entry.interestMask, changed, masks);
     if (count > 0)
-        entry.update(data, type, changed.data(), masks.data(), count);
+        entry.update(*data, static_cast<RendererType>(index), changed.data(), masks.data(), count);
 }
 
 void RendererUpdateTable::UpdateAll()
 {
+    // Every kind's job data first, then the updates in kind order, then the job data freed.
+    RendererUpdateJobData fallbacks[kRendererTypeUsedCount];
+    RendererUpdateJobData* data[kRendererTypeUsedCount] = {};
     for (int i = 0; i < kRendererTypeUsedCount; ++i)
         if (m_Entries[i].registered)
-            RunType(static_cast<RendererType>(i));
+            data[i] = MakeJobData(i, fallbacks[i]);
+    for (int i = 0; i < kRendererTypeUsedCount; ++i)
+        if (m_Entries[i].registered)
+            RunType(i, data[i]);
+    for (int i = 0; i < kRendererTypeUsedCount; ++i)
+        if (m_Entries[i].registered)
+            FreeJobData(i, data[i], fallbacks[i]);
     if (m_PreviousMatrixFrame < m_CurrentFrame)
     {
         GetRendererRegistry().ResetStalePreviousTransforms(m_PreviousMatrixFrame);
@@ -162,7 +220,10 @@ void RendererUpdateTable::UpdateType(RendererType type)
     const int index = TypeIndex(type);
     if (index < 0 || !m_Entries[index].registered)
         return;
-    RunType(type);
+    RendererUpdateJobData fallback;
+    RendererUpdateJobData* data = MakeJobData(index, fallback);
+    RunType(index, data);
+    FreeJobData(index, data, fallback);
     if (m_PreviousMatrixFrame < m_CurrentFrame && (m_TypesDone & (1u << index)) == 0)
     {
         GetRendererRegistry().ResetStalePreviousTransforms(m_PreviousMatrixFrame, type);
@@ -176,6 +237,9 @@ void RendererUpdateTable::UpdateRendererNow(Renderer& renderer)
     if (index < 0 || !m_Entries[index].registered)
         return;
     const Entry& entry = m_Entries[index];
+    // A kind with its own job data and no single-renderer form is brought up to date only per frame.
+    if (entry.jobData.create != nullptr && entry.jobData.createForOne == nullptr)
+        return;
     TransformAccess access;
     if (!RendererTransformAccess(renderer, access))
         return;
@@ -183,12 +247,20 @@ void RendererUpdateTable::UpdateRendererNow(Renderer& renderer)
     if (Dispatch().GetSystemInterested(access.hierarchy, access.index, entry.systemID) &&
         (pending & entry.interestMask) == 0)
         return;
+    RendererRegistry* scene = renderer.IsInScene() ? &GetRendererRegistry() : nullptr;
+    RendererUpdateJobData fallback;
+    RendererUpdateJobData* data = &fallback;
+    if (entry.jobData.createForOne != nullptr)
+        data = entry.jobData.createForOne(scene, renderer, kMemTempAlloc);
+    if (data == nullptr)
+        return;
+    data->scene = scene;
+    data->currentFrame = m_CurrentFrame;
+    data->systemMask = uint64_t(1) << entry.systemID;
     const uint64_t cleared = (pending & entry.interestMask) | (uint64_t(1) << entry.systemID);
     TransformHierarchySetChangedBits(access.hierarchy, access.index, entry.interestMask, false);
-    RendererUpdateJobData data;
-    data.currentFrame = m_CurrentFrame;
-    data.systemMask = uint64_t(1) << entry.systemID;
-    entry.update(data, renderer.GetRendererType(), &access, &cleared, 1);
+    entry.update(*data, renderer.GetRendererType(), &access, &cleared, 1);
+    FreeJobData(index, data, fallback);
 }
 
 void RendererUpdateTable::MarkTransformChanged(Renderer& renderer)

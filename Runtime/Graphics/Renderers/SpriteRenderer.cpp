@@ -271,7 +271,7 @@ void PostInitializeSpriteRendererClass()
                                   &BuildSpriteNodesInJob, nullptr, nullptr);
     if (RendererUpdateTable* table = GetRendererUpdateTable())
         if (!table->IsRegistered(RendererType::kSpriteRenderer))
-            table->RegisterType(RendererType::kSpriteRenderer, &SpriteRendererTransformUpdate);
+            table->RegisterType(RendererType::kSpriteRenderer, &RendererDefaultTransformUpdate);
 }
 
 void CleanupSpriteRendererClass()
@@ -798,41 +798,8 @@ int32_t SpriteRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNode
     return index;
 }
 
-void SpriteRendererTransformUpdate(const RendererUpdateJobData& data, RendererType type,
-                                   const TransformAccess* transforms, const uint64_t* changeBits,
-                                   size_t count)
+void SpriteRenderer::UpdateTransformInfo()
 {
-    (void)changeBits;
-    for (size_t i = 0; i < count; ++i)
-    {
-        const TransformAccess& access = transforms[i];
-        if (!TransformHierarchyIsValidSlot(access.hierarchy, access.index))
-            continue;
-        Transform* transform = access.hierarchy->transforms[access.index];
-        GameObject* gameObject = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
-        if (gameObject == nullptr)
-            continue;
-        for (const ComponentPair& pair : gameObject->GetComponentList())
-        {
-            if (pair.component == nullptr || !pair.component->Is<SpriteRenderer>())
-                continue;
-            auto* renderer = static_cast<SpriteRenderer*>(pair.component);
-            if (renderer->GetRendererType() != type)
-                continue;
-            RendererTransformInfo& info = renderer->m_TransformInfo;
-            Matrix4x4f matrix;
-            TransformGetLocalToWorldMatrix(access, matrix);
-            if (renderer->GetPreviousMatrixFrame() != data.currentFrame)
-            {
-                info.previousWorldMatrix =
-                    renderer->GetPreviousMatrixFrame() == -1 ? matrix : info.worldMatrix;
-                renderer->SetPreviousMatrixFrame(data.currentFrame);
-            }
-            info.worldMatrix = matrix;
-            info.transformType = uint32_t(TransformGetTransformType(access)) & ~kTransformOddNegativeScale;
-            TransformAABB(info.localAABB, info.worldMatrix, info.worldAABB);
-            if (renderer->IsInScene())
-                GetRendererRegistry().SetBounds(renderer->GetSceneHandle(), info.worldAABB);
-        }
-    }
+    Renderer::UpdateTransformInfo();
+    m_TransformInfo.transformType &= ~uint32_t(kTransformOddNegativeScale);
 }

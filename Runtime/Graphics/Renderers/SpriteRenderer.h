@@ -123,6 +123,9 @@ public:
     // The local bounds of a draw mode (custom bounds when set, zero without a live sprite).
     AABB ComputeLocalBounds(SpriteDrawMode mode) const;
     AABB GetLocalBounds() const override { return m_TransformInfo.localAABB; }
+    // The base update without the odd-negative-scale bit, which sprites do not need; the kind uses
+    // the default transform update of the renderer update table.
+    void UpdateTransformInfo() override;
     void SetCustomLocalBounds(const AABB& bounds, bool use);
 
     // Regenerates the nine-slice geometry (sliced or tiled, with a live texture), the local bounds and
@@ -189,11 +192,6 @@ private:
     bool m_WasSpriteAssigned = false;
     ShaderPropertySheet* m_CustomProperties = nullptr;
 };
-
-// The kind's transform update: matrices, transform type (without the odd-negative-scale bit, which
-// sprites do not need) and bounds of each sprite renderer behind the transforms.
-void SpriteRendererTransformUpdate(const RendererUpdateJobData& data, RendererType type,
-                                   const TransformAccess* transforms, const uint64_t* changeBits, size_t count);
 
 // The nine-slice render data of every sprite renderer (for the device's release); main thread.
 const dynamic_array<SpriteRenderData*>& GetSpriteNineSliceRegistry();

@@ -3,13 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Tests/LogCapture.h"
 
 namespace
 {
@@ -220,3 +226,253 @@ TEST_F(LightmapSettingsTest, TheCurrentGISettingsAreTheManagersOwnRecord)
     EXPECT_EQ(settings->GetGISettings().m_BounceScale, 3.0f);
     ClearManagerContext();
 }
+
+namespace
+{
+// A renderer with nothing but its lightmap indices.
+class IndexOnlyRenderer : public BaseRenderer
+{
+public:
+    IndexOnlyRenderer(uint16_t baked, uint16_t realtime) : BaseRenderer(RendererType::kMeshRenderer)
+    {
+        m_RendererData.lightmapIndex = baked;
+        m_RendererData.lightmapIndexDynamic = realtime;
+    }
+    int32_t AddAsRenderNode(RenderNodeQueue&, const RenderNodeSetup&) override { return -1; }
+    uint32_t GetLayer() const override { return 0; }
+    int32_t GetMaterialCount() const override { return 0; }
+    PPtr<Material> GetMaterial(int32_t) const override { return PPtr<Material>(); }
+};
+
+std::vector<LightmapData> Lightmaps(size_t count)
+{
+    return std::vector<LightmapData>(count);
+}
+
+TEST_F(LightmapSettingsTest, AppendingKeepsToTheLimitAndRecordsTheScenesRange)
+{
+    LogCapture log;
+    const std::vector<LightmapData> none;
+    EXPECT_FALSE(AppendLightmaps(*settings, 1, none.data(), 0));
+    EXPECT_TRUE(settings->GetLightmaps().empty());
+    EXPECT_TRUE(settings->GetLightmapRanges().empty());
+    EXPECT_EQ(log.entries().size(), 0u);
+
+    const std::vector<LightmapData> first = Lightmaps(2);
+    ASSERT_TRUE(AppendLightmaps(*settings, 1, first.data(), 2));
+    const std::vector<LightmapData> most = Lightmaps(size_t(kMaxLightmapCount) - 3);
+    ASSERT_TRUE(AppendLightmaps(*settings, 2, most.data(), int32_t(most.size())));
+    EXPECT_EQ(settings->GetLightmaps().size(), size_t(kMaxLightmapCount) - 1);
+    const std::vector<LightmapData> last = Lightmaps(1);
+    ASSERT_TRUE(AppendLightmaps(*settings, 3, last.data(), 1));
+    EXPECT_EQ(settings->GetLightmaps().size(), size_t(kMaxLightmapCount));
+    EXPECT_EQ(log.entries().size(), 0u);
+
+    // One more passes the limit: refused with the message, nothing changes.
+    EXPECT_FALSE(AppendLightmaps(*settings, 4, last.data(), 1));
+    EXPECT_EQ(log.Count("Can't append 1 lightmaps, since that would exceed the 65533 lightmaps limit. "), 1u);
+    EXPECT_EQ(settings->GetLightmaps().size(), size_t(kMaxLightmapCount));
+    ASSERT_EQ(settings->GetLightmapRanges().size(), 3u);
+    const int32_t firsts[] = {0, 2, kMaxLightmapCount - 1};
+    const int32_t counts[] = {2, kMaxLightmapCount - 3, 1};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(settings->GetLightmapRanges()[i].scene, int32_t(i) + 1);
+        EXPECT_EQ(settings->GetLightmapRanges()[i].first, firsts[i]);
+        EXPECT_EQ(settings->GetLightmapRanges()[i].count, counts[i]);
+    }
+    // The texture table follows the list; past its end reads as no lightmap.
+    const SharedLightmapSettingsData& data = *settings->GetSharedData();
+    EXPECT_EQ(data.lightmapTextureCount, uint32_t(kMaxLightmapCount));
+    EXPECT_NE(GetBakedLightmapTextures(data, kMaxLightmapCount - 1), nullptr);
+    EXPECT_EQ(GetBakedLightmapTextures(data, kMaxLightmapCount), nullptr);
+    EXPECT_EQ(GetBakedLightmapTextures(data, -1), nullptr);
+    EXPECT_FALSE(data.hasShadowMask);
+}
+
+TEST_F(LightmapSettingsTest, RemovingAScenesLightmapsMovesTheLaterRangesDown)
+{
+    const std::vector<LightmapData> maps = Lightmaps(5);
+    ASSERT_TRUE(AppendLightmaps(*settings, 10, maps.data(), 2));
+    ASSERT_TRUE(AppendLightmaps(*settings, 20, maps.data(), 3));
+    ASSERT_TRUE(AppendLightmaps(*settings, 30, maps.data(), 1));
+
+    const struct
+    {
+        int32_t scene;
+        int32_t first;
+        int32_t shift;
+        size_t left;
+    } steps[] = {
+        {99, -1, 0, 6}, // no range
+        {20, 5, -3, 3}, // a later range existed: indices from 5 on move down 3
+        {30, -1, 0, 2}, // the last range
+        {10, -1, 0, 0},
+    };
+    for (const auto& step : steps)
+    {
+        const LightmapIndexShift shift = RemoveSceneLightmaps(*settings, step.scene);
+        EXPECT_EQ(shift.first, step.first) << step.scene;
+        EXPECT_EQ(shift.shift, step.shift) << step.scene;
+        EXPECT_EQ(settings->GetLightmaps().size(), step.left) << step.scene;
+        EXPECT_EQ(settings->GetSharedData()->lightmapTextureCount, uint32_t(step.left)) << step.scene;
+        if (step.scene == 20)
+        {
+            ASSERT_EQ(settings->GetLightmapRanges().size(), 2u);
+            EXPECT_EQ(settings->GetLightmapRanges()[1].scene, 30);
+            EXPECT_EQ(settings->GetLightmapRanges()[1].first, 2);
+        }
+    }
+    EXPECT_TRUE(settings->GetLightmapRanges().empty());
+}
+
+TEST_F(LightmapSettingsTest, ASingleSceneLoadOwnsTheWholeListWhenItHasLightmaps)
+{
+    ResetSceneLightmapRanges(*settings, 5);
+    EXPECT_TRUE(settings->GetLightmapRanges().empty());
+    const std::vector<LightmapData> maps = Lightmaps(4);
+    ASSERT_TRUE(AppendLightmaps(*settings, 1, maps.data(), 1));
+    ASSERT_TRUE(AppendLightmaps(*settings, 2, maps.data(), 3));
+    ResetSceneLightmapRanges(*settings, 7);
+    ASSERT_EQ(settings->GetLightmapRanges().size(), 1u);
+    EXPECT_EQ(settings->GetLightmapRanges()[0].scene, 7);
+    EXPECT_EQ(settings->GetLightmapRanges()[0].first, 0);
+    EXPECT_EQ(settings->GetLightmapRanges()[0].count, 4);
+    // Without lightmaps the ranges are left alone.
+    settings->GetLightmapsForWriting().clear();
+    ResetSceneLightmapRanges(*settings, 9);
+    ASSERT_EQ(settings->GetLightmapRanges().size(), 1u);
+    EXPECT_EQ(settings->GetLightmapRanges()[0].scene, 7);
+}
+
+TEST(LightmapIndexShiftTest, SpecialIndicesAndIndicesBelowTheFirstStay)
+{
+    const struct
+    {
+        uint16_t before;
+        LightmapIndexShift shift;
+        uint16_t after;
+    } cases[] = {
+        {7, {5, -3}, 4},           {5, {5, -3}, 2},          {4, {5, -3}, 4}, {0xFFFE, {5, -3}, 0xFFFE},
+        {0xFFFF, {5, -3}, 0xFFFF}, {0xFFFD, {0, 1}, 0xFFFE}, {3, {-1, 4}, 3}, {0, {0, 2}, 2},
+    };
+    for (const auto& c : cases)
+    {
+        // The baked half with the case's shift, the realtime half with none, then the other way round.
+        IndexOnlyRenderer renderer(c.before, c.before);
+        BaseRenderer* list[] = {&renderer, nullptr};
+        ShiftRendererLightmapIndices(list, 2, c.shift, LightmapIndexShift());
+        EXPECT_EQ(renderer.m_RendererData.lightmapIndex, c.after) << c.before;
+        EXPECT_EQ(renderer.m_RendererData.lightmapIndexDynamic, c.before) << c.before;
+        ShiftRendererLightmapIndices(list, 2, LightmapIndexShift(), c.shift);
+        EXPECT_EQ(renderer.m_RendererData.lightmapIndexDynamic, c.after) << c.before;
+        EXPECT_EQ(renderer.m_RendererData.lightmapIndex, c.after) << c.before;
+    }
+}
+
+TEST(TriangleBarycentricWeightsTest, WeightsRebuildThePointInEachDominantPlane)
+{
+    const Vector3f triangles[][3] = {
+        {{0, 0, 0}, {4, 0, 0}, {0, 2, 0}},     // facing z
+        {{1, 0, 0}, {1, 3, 0}, {1, 0, 5}},     // facing x
+        {{0, -2, 0}, {0, -2, 3}, {6, -2, 0}},  // facing y
+        {{0, 0, 0}, {2, 1, 0.5f}, {-1, 2, 1}}, // tilted
+    };
+    const float mixes[][3] = {{1, 0, 0}, {0, 1, 0}, {0.2f, 0.3f, 0.5f}, {1.5f, -0.25f, -0.25f}};
+    for (const auto& t : triangles)
+        for (const auto& m : mixes)
+        {
+            const Vector3f p = t[0] * m[0] + t[1] * m[1] + t[2] * m[2];
+            const Vector3f w = TriangleBarycentricWeights(t[0], t[1], t[2], p);
+            EXPECT_NEAR(w.x, m[0], 1e-5f);
+            EXPECT_NEAR(w.y, m[1], 1e-5f);
+            EXPECT_NEAR(w.z, m[2], 1e-5f);
+        }
+    const Vector3f flat = TriangleBarycentricWeights({0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {1, 1, 1});
+    EXPECT_FALSE(std::isfinite(flat.x) && std::isfinite(flat.y));
+}
+} // namespace
+
+namespace
+{
+TEST(MultiSceneLightingWarningTest, BlocksAppearOnlyForWhatDisagrees)
+{
+    const std::string head =
+        "Your current multi-scene setup has inconsistent Lighting settings which may lead to "
+        "different lighting when loading scenes individually or in a different order! "
+        "Consider homogenizing the following:\n";
+    const std::string autoBlock =
+        "Your multi-scene setup may be improved by tending to the following issues:\n"
+        "Multiple scenes baked with Auto enabled can appear differently in Play mode when "
+        "reloading them. Consider disabling Auto and rebaking.\n";
+    const struct
+    {
+        int32_t scenes, autoCount, gi, sky;
+        std::string expected;
+    } cases[] = {
+        {1, 1, 1, 1, ""}, // one scene never warns
+        {2, 0, 0, 0, ""}, // same sky, same GI, no auto
+        {3, 2, 0, 0, head + "2/3 scenes have Auto baking enabled.\n" + "\n" + autoBlock},
+        {3, 3, 0, 0, autoBlock}, // all auto: not mixed, still several auto scenes
+        {2, 1, 0, 0, head + "1/2 scenes have Auto baking enabled.\n"},
+        {4, 0, 1, 2,
+         head + "1/4 scenes have different Realtime GI settings.\n" + "2/4 scenes use different skyboxes.\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(std::string(ComposeMultiSceneLightingWarning(c.scenes, c.autoCount, c.gi, c.sky).c_str()),
+                  c.expected)
+            << c.scenes << " " << c.autoCount << " " << c.gi << " " << c.sky;
+}
+} // namespace
+
+namespace
+{
+TEST_F(LightmapSettingsTest, AssigningMovesTheMergedDataButKeepsTheDestinationsOwnSettings)
+{
+    auto* destination = static_cast<LightmapSettings*>(ProduceObjectFromType(
+        nullptr, LightmapSettings::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(destination, nullptr);
+    // The source: three lightmaps of two scenes, a mapping entry, a realtime table, its own GI state.
+    const std::vector<LightmapData> maps = Lightmaps(3);
+    ASSERT_TRUE(AppendLightmaps(*settings, 1, maps.data(), 2));
+    ASSERT_TRUE(AppendLightmaps(*settings, 2, maps.data(), 1));
+    settings->SetLightProbes(PPtr<Object>::FromInstanceID(4242));
+    EnlightenSystemInformation system;
+    system.rendererSize = 1;
+    system.atlasIndex = 2;
+    GetEnlightenSceneMapping(*settings)->m_Systems.push_back(system);
+    SharedLightmapSettingsData& source = *settings->GetSharedData();
+    source.secondTextures = new LightmapTextureIDs[1]{{7, 8, 9}};
+    source.secondTextureCount = 1;
+    source.m_LightmapsMode = 0;
+    source.m_GISettings.m_BounceScale = 3.0f;
+    settings->SetUseShadowmask(false);
+    // The destination's record is also held elsewhere: that holder must not see the change.
+    SharedLightmapSettingsData* held = destination->GetSharedData();
+    held->refCount.fetch_add(1);
+
+    AssignLightmapSettings(*destination, *settings);
+    EXPECT_EQ(destination->GetLightmaps().size(), 3u);
+    ASSERT_EQ(destination->GetLightmapRanges().size(), 2u);
+    EXPECT_EQ(destination->GetLightmapRanges()[1].scene, 2);
+    EXPECT_EQ(destination->GetLightmapRanges()[1].first, 2);
+    EXPECT_EQ(destination->GetLightProbes().GetInstanceID(), 4242);
+    EXPECT_EQ(GetEnlightenSceneMapping(*destination)->m_Systems.size(), 1u);
+    const SharedLightmapSettingsData& own = *destination->GetSharedData();
+    ASSERT_NE(&own, held);
+    EXPECT_EQ(held->lightmapTextureCount, 0u);
+    EXPECT_EQ(own.lightmapTextureCount, 3u);
+    ASSERT_EQ(own.secondTextureCount, 1u);
+    EXPECT_NE(own.secondTextures, source.secondTextures);
+    EXPECT_EQ(own.secondTextures[0].shadowMask, 9);
+    EXPECT_EQ(own.m_LightmapsMode, 1);
+    EXPECT_EQ(own.m_GISettings.m_BounceScale, 1.0f);
+    EXPECT_TRUE(destination->GetUseShadowmask());
+    SharedLightmapSettingsDataRelease(held);
+
+    // Assigning an object to itself changes nothing.
+    AssignLightmapSettings(*settings, *settings);
+    EXPECT_EQ(settings->GetLightmaps().size(), 3u);
+    DeleteObjectInternal(destination);
+}
+} // namespace

@@ -367,3 +367,41 @@ TEST(GlobalCallbacks, EachRendererKindHasItsOwnArray)
     meshes.UnregisterWith(&CountKindCall, &weight);
     EXPECT_EQ(meshes.Count(), 0u);
 }
+
+namespace
+{
+int g_NamedCalls = 0;
+void CountNamedCall()
+{
+    ++g_NamedCalls;
+}
+} // namespace
+
+// The scene and renderer events keep their landed positions; the canvas, tracking, camera and
+// shadow-culling events take the first free ones, each its own array.
+TEST(GlobalCallbacks, NamedPositionsAreDistinctArrays)
+{
+    struct Case
+    {
+        size_t index;
+        size_t expected;
+    };
+    const Case cases[] = {
+        {kGlobalCallbackDidAwakeScene, 21}, {kGlobalCallbackActiveSceneChanged, 30},
+        {kGlobalCallbackSceneUnloaded, 31}, {kGlobalCallbackSceneRootAdded, 32},
+        {kGlobalCallbackCanvasReset, 38},   {kGlobalCallbackSceneTrackingReset, 39},
+        {kGlobalCallbackCameraRender, 40},  {kGlobalCallbackShadowCulling, 41},
+        {kGlobalCallbackFirstUnnamed, 42},  {GlobalCallbackIndexForRendererKind(0), 46},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.index, c.expected);
+    static_assert(kGlobalCallbackFirstUnnamed < kGlobalCallbackRendererKindFirst);
+    GlobalCallbacks& record = GlobalCallbacksGet();
+    ASSERT_TRUE(record[kGlobalCallbackCanvasReset].RegisterWith(&CountNamedCall));
+    for (size_t index : {kGlobalCallbackCanvasReset, kGlobalCallbackSceneTrackingReset,
+                         kGlobalCallbackCameraRender, kGlobalCallbackShadowCulling})
+        record[index].InvokeAll();
+    EXPECT_EQ(g_NamedCalls, 1);
+    record[kGlobalCallbackCanvasReset].UnregisterWith(&CountNamedCall);
+    EXPECT_EQ(record[kGlobalCallbackCanvasReset].Count(), 0u);
+}

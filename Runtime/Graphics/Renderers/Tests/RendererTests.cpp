@@ -217,6 +217,10 @@ TEST_F(RendererTest, PlayerLoopSlotUpdatesAndKeepsThePreviousMatrixOfStillRender
     RendererUpdateTable& table = *GetRendererUpdateTable();
     const TransformAccess access = TransformGetTransformAccess(TransformOf(renderer->GetGameObject()));
 
+    // Frame 0: the first update since entering the scene starts without motion.
+    table.SetCurrentFrame(0);
+    table.UpdateAll();
+    EXPECT_EQ(renderer->m_TransformInfo.previousWorldMatrix.Get(0, 3), 0.0f);
     // Frame 1: moved; the previous matrix keeps the old placement.
     TransformSetPosition(access, Vector3f(3, 0, 0));
     table.SetCurrentFrame(1);
@@ -232,6 +236,41 @@ TEST_F(RendererTest, PlayerLoopSlotUpdatesAndKeepsThePreviousMatrixOfStillRender
     TransformSetPosition(access, Vector3f(4, 0, 0));
     slot();
     EXPECT_EQ(GetRendererRegistry().GetBounds()[renderer->GetSceneHandle()].m_Center, Vector3f(4, 0, 0));
+}
+
+TEST_F(RendererTest, PreviousMatrixIsTheLastFramesWhileMovingEveryFrame)
+{
+    TestBoxRenderer* renderer = AddBoxRenderer("Moving");
+    ASSERT_NE(renderer, nullptr);
+    RendererUpdateTable& table = *GetRendererUpdateTable();
+    const TransformAccess access = TransformGetTransformAccess(TransformOf(renderer->GetGameObject()));
+    // First update after entering at x = 7: no motion, even though the renderer's data was unset.
+    TransformSetPosition(access, Vector3f(7, 0, 0));
+    table.SetCurrentFrame(10);
+    table.UpdateAll();
+    EXPECT_EQ(renderer->m_TransformInfo.previousWorldMatrix.Get(0, 3), 7.0f);
+    EXPECT_EQ(renderer->m_TransformInfo.worldMatrix.Get(0, 3), 7.0f);
+    // Moving in every frame: the previous matrix is the one of the frame before.
+    const float path[] = {8.0f, 10.0f, 13.0f};
+    float last = 7.0f;
+    int32_t frame = 11;
+    for (float x : path)
+    {
+        TransformSetPosition(access, Vector3f(x, 0, 0));
+        table.SetCurrentFrame(frame++);
+        table.UpdateAll();
+        EXPECT_EQ(renderer->m_TransformInfo.previousWorldMatrix.Get(0, 3), last) << x;
+        EXPECT_EQ(renderer->m_TransformInfo.worldMatrix.Get(0, 3), x);
+        last = x;
+    }
+    // Read early, then moved again in the same frame: the frame's start stays the previous matrix.
+    TransformSetPosition(access, Vector3f(20, 0, 0));
+    table.SetCurrentFrame(frame);
+    table.UpdateRendererNow(*renderer);
+    TransformSetPosition(access, Vector3f(21, 0, 0));
+    table.UpdateAll();
+    EXPECT_EQ(renderer->m_TransformInfo.previousWorldMatrix.Get(0, 3), 13.0f);
+    EXPECT_EQ(renderer->m_TransformInfo.worldMatrix.Get(0, 3), 21.0f);
 }
 
 TEST_F(RendererTest, LayerOutsideTheMasksCountsAsZero)
@@ -615,5 +654,151 @@ TEST_F(RendererTest, SortingLayersByIdAndByName)
     }
     SetManagerInContext(kManagerTagManager, previous);
     DeleteObjectInternal(manager);
+}
+} // namespace
+
+namespace
+{
+// Job data of a test kind: the default layout plus a count of the renderers the update saw.
+struct CountingJobData : RendererUpdateJobData
+{
+    int32_t seen = 0;
+};
+struct JobDataLog
+{
+    std::vector<std::string> events;
+    std::vector<int32_t> frames;
+    std::vector<const RendererRegistry*> scenes;
+    int32_t live = 0;
+};
+JobDataLog* s_JobLog = nullptr;
+
+RendererUpdateJobData* CreateCounting(RendererRegistry&, MemLabelId)
+{
+    s_JobLog->events.push_back("create");
+    ++s_JobLog->live;
+    return new CountingJobData();
+}
+RendererUpdateJobData* CreateCountingForOne(RendererRegistry* scene, Renderer&, MemLabelId)
+{
+    s_JobLog->events.push_back(scene != nullptr ? "create one in scene" : "create one outside");
+    ++s_JobLog->live;
+    return new CountingJobData();
+}
+void DestroyCounting(RendererUpdateJobData* data, MemLabelId)
+{
+    s_JobLog->events.push_back("destroy " + std::to_string(static_cast<CountingJobData*>(data)->seen));
+    --s_JobLog->live;
+    delete static_cast<CountingJobData*>(data);
+}
+void CountingUpdate(const RendererUpdateJobData& data, RendererType type, const TransformAccess* transforms,
+                    const uint64_t* changeBits, size_t count)
+{
+    auto& counting = const_cast<CountingJobData&>(static_cast<const CountingJobData&>(data));
+    counting.seen += int32_t(count);
+    s_JobLog->frames.push_back(data.currentFrame);
+    s_JobLog->scenes.push_back(data.scene);
+    RendererDefaultTransformUpdate(data, type, transforms, changeBits, count);
+}
+void HookA(RendererRegistry& scene, int32_t frame)
+{
+    s_JobLog->events.push_back("hook mesh " + std::to_string(frame));
+    s_JobLog->scenes.push_back(&scene);
+}
+void HookB(RendererRegistry&, int32_t frame)
+{
+    s_JobLog->events.push_back("hook line " + std::to_string(frame));
+}
+
+// The mesh kind re-registered with the counting job data for the test, the default update after it.
+class RendererJobDataTest : public RendererTestBase
+{
+protected:
+    void SetUp() override
+    {
+        RendererTestBase::SetUp();
+        s_JobLog = &log;
+        table = GetRendererUpdateTable();
+        table->UnregisterType(RendererType::kMeshRenderer);
+    }
+    void TearDown() override
+    {
+        table->UnregisterType(RendererType::kMeshRenderer);
+        table->UnregisterType(RendererType::kLineRenderer);
+        table->RegisterType(RendererType::kMeshRenderer, &RendererDefaultTransformUpdate);
+        s_JobLog = nullptr;
+        RendererTestBase::TearDown();
+    }
+    JobDataLog log;
+    RendererUpdateTable* table = nullptr;
+};
+
+TEST_F(RendererJobDataTest, KindsJobDataIsMadeStampedAndFreedAroundItsUpdate)
+{
+    RendererJobDataCallbacks callbacks;
+    callbacks.create = &CreateCounting;
+    EXPECT_FALSE(table->RegisterType(RendererType::kMeshRenderer, &CountingUpdate, 0, &callbacks));
+    callbacks.destroy = &DestroyCounting;
+    ASSERT_TRUE(table->RegisterType(RendererType::kMeshRenderer, &CountingUpdate, 0, &callbacks));
+
+    TestBoxRenderer* first = AddBoxRenderer("First");
+    TestBoxRenderer* second = AddBoxRenderer("Second");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    table->SetCurrentFrame(5);
+    table->UpdateAll();
+    EXPECT_EQ(log.events, (std::vector<std::string>{"create", "destroy 2"}));
+    EXPECT_EQ(log.frames, (std::vector<int32_t>{5}));
+    EXPECT_EQ(log.scenes, (std::vector<const RendererRegistry*>{&GetRendererRegistry()}));
+    EXPECT_EQ(log.live, 0);
+
+    // Without a single-renderer form the kind is not brought up to date on demand.
+    TransformSetPosition(TransformGetTransformAccess(TransformOf(first->GetGameObject())), Vector3f(2, 0, 0));
+    table->UpdateRendererNow(*first);
+    EXPECT_EQ(first->m_TransformInfo.worldMatrix.Get(0, 3), 0.0f);
+    EXPECT_EQ(log.events.size(), 2u);
+}
+
+TEST_F(RendererJobDataTest, SingleRendererJobDataKnowsWhetherTheRendererIsInTheScene)
+{
+    RendererJobDataCallbacks callbacks{&CreateCounting, &CreateCountingForOne, &DestroyCounting};
+    ASSERT_TRUE(table->RegisterType(RendererType::kMeshRenderer, &CountingUpdate, 0, &callbacks));
+    TestBoxRenderer* renderer = AddBoxRenderer("One");
+    ASSERT_NE(renderer, nullptr);
+    table->SetCurrentFrame(3);
+    TransformSetPosition(TransformGetTransformAccess(TransformOf(renderer->GetGameObject())),
+                         Vector3f(2, 0, 0));
+    table->UpdateRendererNow(*renderer);
+    EXPECT_EQ(renderer->m_TransformInfo.worldMatrix.Get(0, 3), 2.0f);
+    // Up to date now: asking again does nothing.
+    table->UpdateRendererNow(*renderer);
+    renderer->SetEnabled(false);
+    ASSERT_FALSE(renderer->IsInScene());
+    table->UpdateRendererNow(*renderer); // outside the scene: no interest bit, so updated every time
+    EXPECT_EQ(log.events, (std::vector<std::string>{"create one in scene", "destroy 1", "create one outside",
+                                                    "destroy 1"}));
+    EXPECT_EQ(log.scenes, (std::vector<const RendererRegistry*>{&GetRendererRegistry(), nullptr}));
+    EXPECT_EQ(log.live, 0);
+}
+
+TEST_F(RendererJobDataTest, FrameHooksRunInKindOrderForRegisteredKindsOnly)
+{
+    table->SetFrameHook(RendererType::kMeshRenderer, &HookA); // not registered: ignored
+    ASSERT_TRUE(table->RegisterType(RendererType::kLineRenderer, &RendererDefaultTransformUpdate));
+    ASSERT_TRUE(table->RegisterType(RendererType::kMeshRenderer, &RendererDefaultTransformUpdate));
+    table->SetCurrentFrame(9);
+    table->RunFrameHooks(GetRendererRegistry());
+    EXPECT_TRUE(log.events.empty());
+    table->SetFrameHook(RendererType::kLineRenderer, &HookB);
+    table->SetFrameHook(RendererType::kMeshRenderer, &HookA);
+    table->RunFrameHooks(GetRendererRegistry());
+    EXPECT_EQ(log.events, (std::vector<std::string>{"hook mesh 9", "hook line 9"}));
+    EXPECT_EQ(log.scenes, (std::vector<const RendererRegistry*>{&GetRendererRegistry()}));
+    // The player loop's step runs them before the updates.
+    log.events.clear();
+    table->SetFrameHook(RendererType::kLineRenderer, nullptr);
+    PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_UpdateAllRenderers)();
+    EXPECT_EQ(log.events.size(), 1u);
+    EXPECT_EQ(log.events[0].rfind("hook mesh ", 0), 0u);
 }
 } // namespace

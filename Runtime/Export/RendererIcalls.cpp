@@ -1,0 +1,249 @@
+// Internal calls of RazezAraruz.Renderer: the enabled switch, the shadow, motion-vector and probe
+// modes, sorting, static batching, the probe anchor and light-probe volume override, the material
+// list (the renderer's own instances and the shared materials) and the lightmap index and
+// scale-offset. Every call checks its receiver first; an object argument of another class counts as
+// none. Mode values are masked to their fields' widths by the renderer.
+
+#include <algorithm>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Definitions/RendererCalls.h"
+#include "Runtime/Export/BindingConventions.h"
+#include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Graphics/Renderers/Renderer.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Scripting/ScriptingTypeMaps.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Transform/Transform.h"
+#include "ScriptingRuntime/ObjectTypes.h"
+
+namespace
+{
+Renderer& Self(ScriptingObjectPtr receiver)
+{
+    return EngineObjectReceiverOfClassOrThrow<Renderer>(receiver);
+}
+
+bool Renderer_get_enabled(ScriptingObjectPtr self)
+{
+    return Self(self).GetEnabled();
+}
+void Renderer_set_enabled(ScriptingObjectPtr self, bool value)
+{
+    Self(self).SetEnabled(value);
+}
+int32_t Renderer_get_shadowCastingMode(ScriptingObjectPtr self)
+{
+    return int32_t(Self(self).GetCastShadows());
+}
+void Renderer_set_shadowCastingMode(ScriptingObjectPtr self, int32_t mode)
+{
+    Self(self).SetCastShadows(uint32_t(mode));
+}
+bool Renderer_get_receiveShadows(ScriptingObjectPtr self)
+{
+    return Self(self).GetReceiveShadows();
+}
+void Renderer_set_receiveShadows(ScriptingObjectPtr self, bool value)
+{
+    Self(self).SetReceiveShadows(value);
+}
+int32_t Renderer_get_motionVectorGenerationMode(ScriptingObjectPtr self)
+{
+    return int32_t(Self(self).GetMotionVectors());
+}
+void Renderer_set_motionVectorGenerationMode(ScriptingObjectPtr self, int32_t mode)
+{
+    Self(self).SetMotionVectors(uint32_t(mode));
+}
+int32_t Renderer_get_lightProbeUsage(ScriptingObjectPtr self)
+{
+    return int32_t(Self(self).GetLightProbeUsage());
+}
+void Renderer_set_lightProbeUsage(ScriptingObjectPtr self, int32_t usage)
+{
+    Self(self).SetLightProbeUsage(uint32_t(usage));
+}
+int32_t Renderer_get_reflectionProbeUsage(ScriptingObjectPtr self)
+{
+    return int32_t(Self(self).GetReflectionProbeUsage());
+}
+void Renderer_set_reflectionProbeUsage(ScriptingObjectPtr self, int32_t usage)
+{
+    Self(self).SetReflectionProbeUsage(uint32_t(usage));
+}
+ScriptingStringPtr Renderer_get_sortingLayerName(ScriptingObjectPtr self)
+{
+    return NewManagedString(Self(self).GetSortingLayerName().c_str());
+}
+void Renderer_set_sortingLayerName(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    Renderer& renderer = Self(self);
+    MarshalledString text(name);
+    renderer.SetSortingLayerName(MarshalledStringGet(text));
+}
+int32_t Renderer_get_sortingLayerID(ScriptingObjectPtr self)
+{
+    return Self(self).GetSortingLayerID();
+}
+void Renderer_set_sortingLayerID(ScriptingObjectPtr self, int32_t id)
+{
+    Self(self).SetSortingLayerID(id);
+}
+int32_t Renderer_get_sortingOrder(ScriptingObjectPtr self)
+{
+    return Self(self).GetSortingOrder();
+}
+// The order is stored in 16 bits: values outside them clamp instead of wrapping to the other end.
+void Renderer_set_sortingOrder(ScriptingObjectPtr self, int32_t order)
+{
+    Self(self).SetSortingOrder(int16_t(std::clamp(order, -32768, 32767)));
+}
+bool Renderer_get_isPartOfStaticBatch(ScriptingObjectPtr self)
+{
+    return Self(self).IsPartOfStaticBatch();
+}
+ScriptingObjectPtr Renderer_get_lightProbeProxyVolumeOverride(ScriptingObjectPtr self)
+{
+    return ManagedObjectForNative(static_cast<GameObject*>(Self(self).m_LightProbeVolumeOverride));
+}
+void Renderer_set_lightProbeProxyVolumeOverride(ScriptingObjectPtr self, ScriptingObjectPtr gameObject)
+{
+    Renderer& renderer = Self(self);
+    renderer.m_LightProbeVolumeOverride = PPtr<GameObject>(ObjectArgumentOfClass<GameObject>(gameObject));
+}
+ScriptingObjectPtr Renderer_get_probeAnchor(ScriptingObjectPtr self)
+{
+    return ManagedObjectForNative(static_cast<Transform*>(Self(self).m_ProbeAnchor));
+}
+void Renderer_set_probeAnchor(ScriptingObjectPtr self, ScriptingObjectPtr anchor)
+{
+    Renderer& renderer = Self(self);
+    renderer.SetProbeAnchor(PPtr<Transform>(ObjectArgumentOfClass<Transform>(anchor)));
+}
+
+ScriptingObjectPtr Renderer_GetMaterial(ScriptingObjectPtr self)
+{
+    return ManagedObjectForNative(Self(self).GetMaterialInstance(0));
+}
+ScriptingObjectPtr Renderer_GetSharedMaterial(ScriptingObjectPtr self)
+{
+    return ManagedObjectForNative(static_cast<Material*>(Self(self).GetMaterial(0)));
+}
+// The first slot; a renderer without slots gets one.
+void Renderer_SetMaterial(ScriptingObjectPtr self, ScriptingObjectPtr material)
+{
+    Renderer& renderer = Self(self);
+    if (renderer.GetMaterialCount() == 0)
+        renderer.SetMaterialCount(1);
+    renderer.SetMaterialAt(PPtr<Material>(ObjectArgumentOfClass<Material>(material)), 0);
+}
+
+template <class Resolve>
+ScriptingArrayPtr MaterialArray(Renderer& renderer, Resolve resolve)
+{
+    ScriptingClassPtr materialClass = ClassForNativeType(Material::GetClassRuntimeType());
+    if (materialClass == nullptr)
+        return nullptr;
+    const int32_t count = renderer.GetMaterialCount();
+    ScriptingArrayPtr array = NewManagedArray(materialClass, sizeof(ScriptingObjectPtr), size_t(count));
+    for (int32_t i = 0; array != nullptr && i < count; ++i)
+        ManagedArraySetReference(array, size_t(i), ManagedObjectForNative(resolve(renderer, i)));
+    return array;
+}
+ScriptingArrayPtr Renderer_GetMaterialArray(ScriptingObjectPtr self)
+{
+    return MaterialArray(Self(self), [](Renderer& r, int32_t i) { return r.GetMaterialInstance(i); });
+}
+ScriptingArrayPtr Renderer_GetSharedMaterialArray(ScriptingObjectPtr self)
+{
+    return MaterialArray(Self(self),
+                         [](Renderer& r, int32_t i) { return static_cast<Material*>(r.GetMaterial(i)); });
+}
+// One slot per element (null elements and non-materials leave the slot empty); more elements than
+// a renderer takes are refused by the renderer with an error and nothing changes.
+void Renderer_SetMaterialArray(ScriptingObjectPtr self, ScriptingArrayPtr materials)
+{
+    Renderer& renderer = Self(self);
+    const size_t count = GetArrayLengthSafe(materials);
+    if (count > size_t(kRendererMaxMaterialSlots))
+    {
+        renderer.SetMaterialCount(kRendererMaxMaterialSlots + 1);
+        return;
+    }
+    renderer.SetMaterialCount(int32_t(count));
+    for (size_t i = 0; i < count; ++i)
+    {
+        const auto element = *static_cast<ScriptingObjectPtr*>(
+            ManagedArrayElementAddress(materials, i, sizeof(ScriptingObjectPtr)));
+        renderer.SetMaterialAt(PPtr<Material>(ObjectArgumentOfClass<Material>(element)), int32_t(i));
+    }
+}
+
+int32_t Renderer_GetLightmapIndex(ScriptingObjectPtr self, int32_t which)
+{
+    return Self(self).GetLightmapIndex(which);
+}
+void Renderer_SetLightmapIndex(ScriptingObjectPtr self, int32_t value, int32_t which)
+{
+    Self(self).SetLightmapIndex(value, which);
+}
+void Renderer_GetLightmapST_Injected(ScriptingObjectPtr self, int32_t which, Vector4f* out)
+{
+    const Renderer& renderer = Self(self);
+    if (out != nullptr)
+        *out = which == 1 ? renderer.m_RendererData.lightmapSTDynamic : renderer.m_RendererData.lightmapST;
+}
+void Renderer_SetLightmapST_Injected(ScriptingObjectPtr self, Vector4f* value, int32_t which)
+{
+    Renderer& renderer = Self(self);
+    if (value != nullptr)
+        renderer.SetLightmapST(which, *value);
+}
+void Renderer_SetStaticLightmapST_Injected(ScriptingObjectPtr self, Vector4f* value)
+{
+    Renderer& renderer = Self(self);
+    if (value != nullptr)
+        renderer.SetLightmapST(0, *value);
+}
+} // namespace
+
+ICALL_LIST(
+    RendererIcalls, ICALL_ENTRY_FOR(icall::Renderer::get_enabled, Renderer_get_enabled),
+    ICALL_ENTRY_FOR(icall::Renderer::set_enabled, Renderer_set_enabled),
+    ICALL_ENTRY_FOR(icall::Renderer::get_shadowCastingMode, Renderer_get_shadowCastingMode),
+    ICALL_ENTRY_FOR(icall::Renderer::set_shadowCastingMode, Renderer_set_shadowCastingMode),
+    ICALL_ENTRY_FOR(icall::Renderer::get_receiveShadows, Renderer_get_receiveShadows),
+    ICALL_ENTRY_FOR(icall::Renderer::set_receiveShadows, Renderer_set_receiveShadows),
+    ICALL_ENTRY_FOR(icall::Renderer::get_motionVectorGenerationMode, Renderer_get_motionVectorGenerationMode),
+    ICALL_ENTRY_FOR(icall::Renderer::set_motionVectorGenerationMode, Renderer_set_motionVectorGenerationMode),
+    ICALL_ENTRY_FOR(icall::Renderer::get_lightProbeUsage, Renderer_get_lightProbeUsage),
+    ICALL_ENTRY_FOR(icall::Renderer::set_lightProbeUsage, Renderer_set_lightProbeUsage),
+    ICALL_ENTRY_FOR(icall::Renderer::get_reflectionProbeUsage, Renderer_get_reflectionProbeUsage),
+    ICALL_ENTRY_FOR(icall::Renderer::set_reflectionProbeUsage, Renderer_set_reflectionProbeUsage),
+    ICALL_ENTRY_FOR(icall::Renderer::get_sortingLayerName, Renderer_get_sortingLayerName),
+    ICALL_ENTRY_FOR(icall::Renderer::set_sortingLayerName, Renderer_set_sortingLayerName),
+    ICALL_ENTRY_FOR(icall::Renderer::get_sortingLayerID, Renderer_get_sortingLayerID),
+    ICALL_ENTRY_FOR(icall::Renderer::set_sortingLayerID, Renderer_set_sortingLayerID),
+    ICALL_ENTRY_FOR(icall::Renderer::get_sortingOrder, Renderer_get_sortingOrder),
+    ICALL_ENTRY_FOR(icall::Renderer::set_sortingOrder, Renderer_set_sortingOrder),
+    ICALL_ENTRY_FOR(icall::Renderer::get_isPartOfStaticBatch, Renderer_get_isPartOfStaticBatch),
+    ICALL_ENTRY_FOR(icall::Renderer::get_lightProbeProxyVolumeOverride,
+                    Renderer_get_lightProbeProxyVolumeOverride),
+    ICALL_ENTRY_FOR(icall::Renderer::set_lightProbeProxyVolumeOverride,
+                    Renderer_set_lightProbeProxyVolumeOverride),
+    ICALL_ENTRY_FOR(icall::Renderer::get_probeAnchor, Renderer_get_probeAnchor),
+    ICALL_ENTRY_FOR(icall::Renderer::set_probeAnchor, Renderer_set_probeAnchor),
+    ICALL_ENTRY_FOR(icall::Renderer::GetMaterial, Renderer_GetMaterial),
+    ICALL_ENTRY_FOR(icall::Renderer::GetSharedMaterial, Renderer_GetSharedMaterial),
+    ICALL_ENTRY_FOR(icall::Renderer::SetMaterial, Renderer_SetMaterial),
+    ICALL_ENTRY_FOR(icall::Renderer::GetMaterialArray, Renderer_GetMaterialArray),
+    ICALL_ENTRY_FOR(icall::Renderer::SetMaterialArray, Renderer_SetMaterialArray),
+    ICALL_ENTRY_FOR(icall::Renderer::GetSharedMaterialArray, Renderer_GetSharedMaterialArray),
+    ICALL_ENTRY_FOR(icall::Renderer::GetLightmapIndex, Renderer_GetLightmapIndex),
+    ICALL_ENTRY_FOR(icall::Renderer::SetLightmapIndex, Renderer_SetLightmapIndex),
+    ICALL_ENTRY_FOR(icall::Renderer::GetLightmapST_Injected, Renderer_GetLightmapST_Injected),
+    ICALL_ENTRY_FOR(icall::Renderer::SetLightmapST_Injected, Renderer_SetLightmapST_Injected),
+    ICALL_ENTRY_FOR(icall::Renderer::SetStaticLightmapST_Injected, Renderer_SetStaticLightmapST_Injected));
