@@ -1,6 +1,8 @@
 #include "Runtime/Export/BindingHelpers.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Director/Core/Playable.h"
+#include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/ComponentQuery.h"
@@ -126,17 +128,19 @@ bool PlayableBelongsToGraph(const HPlayableGraph& graph, const HPlayable& playab
 {
     CheckPlayableGraphValid(graph);
     CheckPlayableValid(playable, false);
-    return playable.node->graph == graph.node;
+    return playable.Resolve()->GetGraph() == graph.Resolve();
 }
 
 bool PlayableCanChangeInputs(const HPlayable& playable)
 {
-    return playable.node != nullptr && (playable.node->flags & kPlayableInputsLocked) == 0;
+    const Playable* node = playable.Resolve();
+    return node != nullptr && (node->GetLocks() & kPlayableInputsLocked) == 0;
 }
 
 bool PlayableCanSetWeights(const HPlayable& playable)
 {
-    return playable.node != nullptr && (playable.node->flags & kPlayableWeightsLocked) == 0;
+    const Playable* node = playable.Resolve();
+    return node != nullptr && (node->GetLocks() & kPlayableWeightsLocked) == 0;
 }
 
 ScriptingObjectPtr ResourcesLoadHelper(const char* path, ScriptingObjectPtr systemType,

@@ -76,6 +76,6 @@ bool CheckPlayableOutputValid(const HPlayableOutput& output);
 bool CheckPlayableValid(const HPlayable& playable, bool nullAllowed);
 // Checks the graph and the playable (null not allowed), then whether the playable's graph is it.
 bool PlayableBelongsToGraph(const HPlayableGraph& graph, const HPlayable& playable);
-// Bit 0 (inputs) and bit 1 (weights) of the node's flags clear. The handle must be valid.
+// Bit 0 (inputs) and bit 1 (weights) of the playable's locks clear; false for an invalid handle.
 bool PlayableCanChangeInputs(const HPlayable& playable);
 bool PlayableCanSetWeights(const HPlayable& playable);

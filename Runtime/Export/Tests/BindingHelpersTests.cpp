@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "Tests/Engine/EngineTestEnvironment.h"
+#include "Runtime/Director/Core/DirectorManager.h"
+#include "Runtime/Director/Core/Playable.h"
+#include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Graphics/VertexLayout.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
 
 namespace enginetests
 {
@@ -35,20 +38,37 @@ TEST(ResourcePathInFolder, TheTable)
 
 class PlayableChecks : public DomainTest
 {
+protected:
+    void TearDown() override
+    {
+        DestroyDirectorManager();
+        DomainTest::TearDown();
+    }
 };
 
 TEST_F(PlayableChecks, NullAgainstDisposed)
 {
-    PlayableGraphNode graphNode;
-    PlayableNode node;
-    node.graph = &graphNode;
-    const HPlayableGraph graph{&graphNode, graphNode.version, 0};
-    const HPlayable playable{&node, node.version, 0};
+    const HPlayableGraph graph = PlayableGraph::Create("checks");
+    PlayableGraph* graphRecord = graph.Resolve();
+    ASSERT_NE(graphRecord, nullptr);
+    Playable* node = graphRecord->CreatePlayable(PlayableOutputKind::kScript, nullptr);
+    ASSERT_NE(node, nullptr);
+    const HPlayable playable = node->GetHandle();
     EXPECT_TRUE(CheckPlayableGraphValid(graph));
     EXPECT_TRUE(CheckPlayableValid(playable, false));
     EXPECT_TRUE(PlayableBelongsToGraph(graph, playable));
-    PlayableGraphNode otherGraph;
-    EXPECT_FALSE(PlayableBelongsToGraph(HPlayableGraph{&otherGraph, 0, 0}, playable));
+    const HPlayableGraph otherGraph = PlayableGraph::Create("other");
+    EXPECT_FALSE(PlayableBelongsToGraph(otherGraph, playable));
+
+    // A playable destroyed and freed, a destroyed graph, and an output freed with its graph.
+    Playable* gone = graphRecord->CreatePlayable(PlayableOutputKind::kScript, nullptr);
+    const HPlayable stale = gone->GetHandle();
+    graphRecord->DestroyPlayable(stale);
+    graphRecord->DestroyPendingPlayables();
+    const HPlayableGraph doomed = PlayableGraph::Create("doomed");
+    const HPlayableOutput staleOutput = doomed.Resolve()->CreateScriptOutput("out")->GetHandle();
+    PlayableGraph::Destroy(doomed);
+    DirectorManager::Get().ApplyCommands();
 
     struct Case
     {
@@ -58,38 +78,23 @@ TEST_F(PlayableChecks, NullAgainstDisposed)
         const char* message;
         const char* paramName;
     };
-    PlayableNode disposed;
-    PlayableNodeDispose(disposed);
-    const HPlayable stale{&disposed, 0, 0};
-    PlayableGraphNode disposedGraph;
-    PlayableNodeDispose(disposedGraph);
-    PlayableOutputNode disposedOutput;
-    PlayableNodeDispose(disposedOutput);
     const Case cases[] = {
         {"null playable, null allowed",
-         [] { EXPECT_TRUE(CheckPlayableValid(NullPlayableHandle<PlayableNode>(), true)); }, "", "", ""},
-        {"null playable", [] { CheckPlayableValid(NullPlayableHandle<PlayableNode>(), false); },
+         [] { EXPECT_TRUE(CheckPlayableValid(NullPlayableHandle<Playable>(), true)); }, "", "", ""},
+        {"null playable", [] { CheckPlayableValid(NullPlayableHandle<Playable>(), false); },
          "System.ArgumentNullException", nullptr, "The Playable is null."},
         {"disposed playable", [&] { CheckPlayableValid(stale, true); }, "System.ArgumentException",
          "The Playable is invalid. It has either been Disposed or was never created.", ""},
-        {"null graph", [] { CheckPlayableGraphValid(NullPlayableHandle<PlayableGraphNode>()); },
+        {"null graph", [] { CheckPlayableGraphValid(NullPlayableHandle<PlayableGraph>()); },
          "System.NullReferenceException", "The PlayableGraph is null.", ""},
-        {"disposed graph",
-         [&] {
-             CheckPlayableGraphValid(HPlayableGraph{&disposedGraph, 0, 0});
-         },
-         "System.ArgumentException",
+        {"disposed graph", [&] { CheckPlayableGraphValid(doomed); }, "System.ArgumentException",
          "The PlayableGraph is invalid. It has either been Disposed or was never created.", ""},
-        {"null output", [] { CheckPlayableOutputValid(NullPlayableHandle<PlayableOutputNode>()); },
+        {"null output", [] { CheckPlayableOutputValid(NullPlayableHandle<PlayableOutput>()); },
          "System.NullReferenceException", "The PlayableOutput is null.", ""},
-        {"disposed output",
-         [&] {
-             CheckPlayableOutputValid(HPlayableOutput{&disposedOutput, 0, 0});
-         },
-         "System.ArgumentException",
+        {"disposed output", [&] { CheckPlayableOutputValid(staleOutput); }, "System.ArgumentException",
          "The PlayableOutput is invalid. It has either been Disposed or was never created.", ""},
         {"belongs with a null playable",
-         [&] { PlayableBelongsToGraph(graph, NullPlayableHandle<PlayableNode>()); },
+         [&] { PlayableBelongsToGraph(graph, NullPlayableHandle<Playable>()); },
          "System.ArgumentNullException", nullptr, "The Playable is null."},
     };
     for (const Case& c : cases)
@@ -103,12 +108,15 @@ TEST_F(PlayableChecks, NullAgainstDisposed)
         EXPECT_EQ(ExceptionParamName(exception), c.paramName) << c.what;
     }
 
-    node.flags = kPlayableInputsLocked;
+    node->SetLocks(kPlayableInputsLocked);
     EXPECT_FALSE(PlayableCanChangeInputs(playable));
     EXPECT_TRUE(PlayableCanSetWeights(playable));
-    node.flags = kPlayableWeightsLocked;
+    node->SetLocks(kPlayableWeightsLocked);
     EXPECT_TRUE(PlayableCanChangeInputs(playable));
     EXPECT_FALSE(PlayableCanSetWeights(playable));
+    // A stale handle can do neither.
+    EXPECT_FALSE(PlayableCanChangeInputs(stale));
+    EXPECT_FALSE(PlayableCanSetWeights(stale));
 }
 
 ChannelInfo Channel(uint8_t stream, uint8_t offset, VertexFormat format, uint8_t dimension)
