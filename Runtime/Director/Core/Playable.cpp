@@ -47,6 +47,12 @@ bool Playable::SetInputCount(int32_t count)
         ErrorStringMsg("Playable Input Count cannot exceed %d.", kMaxPlayablePortCount);
         return false;
     }
+    // Inputs cut off are disconnected first, so no source keeps a port pointing at this node.
+    for (int32_t i = count; i < GetInputCount(); ++i)
+    {
+        if (m_Connections->inputs[i].input != nullptr)
+            Disconnect(i);
+    }
     if (!ResizeConnectionInputs(m_Connections, static_cast<uint32_t>(count)))
         return false;
     MarkConnectionsChanged();
@@ -65,6 +71,10 @@ bool Playable::SetOutputCount(int32_t count)
         ErrorStringMsg("Playable Output Count cannot exceed %d.", kMaxPlayablePortCount);
         return false;
     }
+    // Ports cut off are taken out of their consumers first, so no consumer keeps this node as an
+    // input fed by a port that no longer exists.
+    for (int32_t port = count; port < GetOutputCount(); ++port)
+        DisconnectOutputFromConsumer(port);
     if (!ResizeConnectionOutputs(m_Connections, static_cast<uint32_t>(count)))
         return false;
     MarkConnectionsChanged();
@@ -292,6 +302,23 @@ void Playable::DisconnectFromOutputs()
         else
             DisconnectOutput(port);
     }
+}
+
+void Playable::DisconnectOutputFromConsumer(int32_t port)
+{
+    Playable* consumer = GetOutput(port);
+    if (consumer == nullptr)
+        return;
+    for (int32_t i = 0; i < consumer->GetInputCount(); ++i)
+    {
+        const PlayableInputEntry& entry = consumer->GetInputEntry(i);
+        if (entry.input == this && entry.sourcePort == port)
+        {
+            consumer->DisconnectInput(i);
+            break;
+        }
+    }
+    DisconnectOutput(port);
 }
 
 void Playable::DisconnectAllInputs()

@@ -92,6 +92,8 @@ public:
     void Disconnect(int32_t index);
     // Frees every consumer's first input that refers to this node.
     void DisconnectFromOutputs();
+    // Frees the port and the consumer's input entry that it feeds (none when the port is free).
+    void DisconnectOutputFromConsumer(int32_t port);
     void DisconnectAllInputs();
     int32_t FindInputIndex(const Playable* input) const;
 

@@ -285,13 +285,30 @@ bool PlayableGraph::Reaches(Playable* from, Playable* target) const
     return false;
 }
 
+namespace
+{
+// An input entry replaced in place (its weight kept) frees the port of the input it held, or that
+// input would keep pointing at the node after either end is gone.
+void FreeReplacedInputPort(Playable* destination, int32_t index)
+{
+    if (index < 0 || index >= destination->GetInputCount())
+        return;
+    const PlayableInputEntry previous = destination->GetInputEntry(index);
+    if (previous.input != nullptr && previous.input->GetOutput(previous.sourcePort) == destination)
+        previous.input->DisconnectOutput(previous.sourcePort);
+}
+} // namespace
+
 bool PlayableGraph::Connect(Playable* source, int32_t sourcePort, Playable* destination,
                             int32_t destinationPort)
 {
     if (destination == nullptr)
         return true;
     if (source == nullptr)
+    {
+        FreeReplacedInputPort(destination, destinationPort);
         return destination->SetInputConnection(nullptr, destinationPort, sourcePort);
+    }
     // A node feeding its own input chain would make the walk and every upward search endless.
     if (Reaches(source, destination))
     {
@@ -302,6 +319,7 @@ bool PlayableGraph::Connect(Playable* source, int32_t sourcePort, Playable* dest
     const int32_t port = sourcePort == -1 ? source->GetOutputCount() - 1 : sourcePort;
     if (!source->SetOutputConnection(destination, port))
         return false;
+    FreeReplacedInputPort(destination, destinationPort);
     if (!destination->SetInputConnection(source, destinationPort, port))
     {
         source->DisconnectOutput(port);

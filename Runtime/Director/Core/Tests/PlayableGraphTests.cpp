@@ -335,3 +335,95 @@ TEST_F(PlayableGraphTest, ADeepChainIsWalkedAndDestroyedWithoutRecursion)
 }
 } // namespace
 } // namespace playabletests
+
+namespace playabletests
+{
+namespace
+{
+class PlayableGraphPortTest : public PlayableTest
+{
+};
+
+// After each change no port may point at a node that does not hold a matching input, and no input
+// may name a port that does not point back; a dangling pointer would be read once either end is
+// freed.
+void ExpectPortsAgree(PlayableGraph* graph)
+{
+    for (Playable* p = graph->GetFirstPlayable(); p != nullptr; p = p->m_ListNext)
+    {
+        for (int32_t port = 0; port < p->GetOutputCount(); ++port)
+        {
+            Playable* consumer = p->GetOutput(port);
+            if (consumer == nullptr)
+                continue;
+            int32_t matches = 0;
+            for (int32_t i = 0; i < consumer->GetInputCount(); ++i)
+                matches +=
+                    consumer->GetInputEntry(i).input == p && consumer->GetInputEntry(i).sourcePort == port;
+            EXPECT_EQ(matches, 1) << "port " << port;
+        }
+        for (int32_t i = 0; i < p->GetInputCount(); ++i)
+        {
+            const PlayableInputEntry& entry = p->GetInputEntry(i);
+            if (entry.input != nullptr)
+                EXPECT_EQ(entry.input->GetOutput(entry.sourcePort), p) << "input " << i;
+        }
+    }
+}
+
+TEST_F(PlayableGraphPortTest, ShrinkingAndReplacingLeaveNoPortPointingAtAMissingInput)
+{
+    struct Case
+    {
+        const char* label;
+        void (*change)(PlayableGraph* graph, Playable* a, Playable* b, Playable* consumer);
+        bool aFeedsConsumer;
+        bool bFeedsConsumer;
+        float weightOfInput0; // -1: the consumer has no input 0 any more
+    };
+    const Case cases[] = {
+        {"fewer inputs", [](PlayableGraph*, Playable*, Playable*, Playable* c) { c->SetInputCount(1); }, true,
+         false, 0.25f},
+        {"no inputs", [](PlayableGraph*, Playable*, Playable*, Playable* c) { c->SetInputCount(0); }, false,
+         false, -1.0f},
+        {"no output ports on a source",
+         [](PlayableGraph*, Playable* a, Playable*, Playable*) { a->SetOutputCount(0); }, false, true, 1.0f},
+        {"an input replaced by another source",
+         [](PlayableGraph* g, Playable*, Playable* b, Playable* c)
+         {
+             b->SetOutputCount(2);
+             EXPECT_TRUE(g->Connect(b, 1, c, 0));
+         },
+         false, true, 0.25f},
+        {"an input replaced by none",
+         [](PlayableGraph* g, Playable*, Playable*, Playable* c)
+         { EXPECT_TRUE(g->Connect(nullptr, 0, c, 0)); },
+         false, true, 0.25f},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.label);
+        PlayableGraph* graph = NewGraph();
+        RecordingPlayable* a = Node(graph, "a");
+        RecordingPlayable* b = Node(graph, "b");
+        RecordingPlayable* consumer = Node(graph, "consumer");
+        ASSERT_TRUE(graph->Connect(a, 0, consumer, -1));
+        ASSERT_TRUE(graph->Connect(b, 0, consumer, -1));
+        consumer->SetInputWeight(0, 0.25f);
+        k.change(graph, a, b, consumer);
+        ExpectPortsAgree(graph);
+        EXPECT_EQ(a->GetOutput(0) == consumer, k.aFeedsConsumer);
+        EXPECT_EQ(b->GetOutput(0) == consumer || b->GetOutput(1) == consumer, k.bFeedsConsumer);
+        EXPECT_FLOAT_EQ(consumer->GetInputWeight(0), k.weightOfInput0);
+        // The consumer goes first, then its former sources: nothing reads the freed consumer.
+        graph->DestroyPlayable(consumer->GetHandle());
+        graph->DestroyPendingPlayables();
+        ExpectPortsAgree(graph);
+        EXPECT_EQ(a->GetOutput(0), nullptr);
+        EXPECT_EQ(b->GetOutput(0), nullptr);
+        graph->DestroyAllPlayables();
+        EXPECT_EQ(graph->GetPlayableCount(), 0);
+    }
+}
+} // namespace
+} // namespace playabletests
