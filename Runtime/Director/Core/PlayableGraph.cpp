@@ -304,6 +304,12 @@ bool PlayableGraph::Connect(Playable* source, int32_t sourcePort, Playable* dest
 {
     if (destination == nullptr)
         return true;
+    // A destroyed playable waits to be freed; a connection made now would outlive it.
+    if (destination->IsDestroyed() || (source != nullptr && source->IsDestroyed()))
+    {
+        ErrorString("Cannot connect playables: a destroyed playable cannot be connected");
+        return false;
+    }
     if (source == nullptr)
     {
         FreeReplacedInputPort(destination, destinationPort);
@@ -393,7 +399,10 @@ void PlayableGraph::DestroyPendingPlayables()
         if (playable == nullptr)
             continue;
         playable->OnDestroy();
-        // A callback of the destruction may have taken the node again; it goes now all the same.
+        // A callback of the destruction may have taken the node again; it goes now all the same, and
+        // whatever it connected meanwhile is cut so no other node keeps pointing at it.
+        playable->DisconnectAllInputs();
+        playable->DisconnectFromOutputs();
         UnlinkPlayable(playable);
         playable->~Playable();
         FREE_WITH_LABEL(kMemDirector, playable);

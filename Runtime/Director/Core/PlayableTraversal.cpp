@@ -1,5 +1,7 @@
 #include "Runtime/Director/Core/PlayableTraversal.h"
 
+#include <cfloat>
+
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Director/Core/Playable.h"
 #include "Runtime/Director/Core/PlayableScriptCallbacks.h"
@@ -7,6 +9,17 @@
 
 namespace
 {
+// A script may store any speed; the frame's speeds are floats, so a value past their range saturates
+// instead of converting out of range.
+float SpeedAsFloat(double speed)
+{
+    if (speed > static_cast<double>(FLT_MAX))
+        return FLT_MAX;
+    if (speed < -static_cast<double>(FLT_MAX))
+        return -FLT_MAX;
+    return static_cast<float>(speed);
+}
+
 struct WalkLevel
 {
     PlayableVisit visit;
@@ -66,7 +79,7 @@ bool Enter(PlayableVisitor& visitor, WalkLevel& level, bool root)
         frame.effectiveParentDelay = 0.0;
         frame.effectiveParentSpeed = 1.0f;
         frame.effectivePlayState = DerivePlayState(frame.effectivePlayState, *node);
-        frame.effectiveSpeed = static_cast<float>(node->GetSpeed());
+        frame.effectiveSpeed = SpeedAsFloat(node->GetSpeed());
     }
     visitor.workerFlag = visitor.workerFlag && node->CanRunOnWorker();
     if (!visitor.workerFlag && frame.onWorker != 0)
@@ -160,7 +173,7 @@ void VisitPlayables(PlayableVisitor& visitor, PlayableVisit& root)
         frame.parentPlayState = level.parentState;
         frame.effectiveParentSpeed = level.parentSpeed;
         frame.effectivePlayState = DerivePlayState(level.parentState, *entry.input);
-        frame.effectiveSpeed = level.parentSpeed * static_cast<float>(entry.input->GetSpeed());
+        frame.effectiveSpeed = level.parentSpeed * SpeedAsFloat(entry.input->GetSpeed());
 
         WalkLevel child{};
         child.visit.frame = level.visit.frame;

@@ -425,5 +425,23 @@ TEST_F(PlayableGraphPortTest, ShrinkingAndReplacingLeaveNoPortPointingAtAMissing
         EXPECT_EQ(graph->GetPlayableCount(), 0);
     }
 }
+TEST_F(PlayableGraphPortTest, APlayableWaitingToBeFreedCannotBeConnected)
+{
+    PlayableGraph* graph = NewGraph();
+    RecordingPlayable* live = Node(graph, "live");
+    RecordingPlayable* doomed = Node(graph, "doomed");
+    graph->DestroyPlayable(doomed->GetHandle());
+    // Its handle stays valid until the deferred free, but neither end may take it.
+    ASSERT_TRUE(doomed->GetHandle().IsValid());
+    LogCapture capture;
+    EXPECT_FALSE(graph->Connect(doomed, 0, live, -1));
+    EXPECT_FALSE(graph->Connect(live, 0, doomed, -1));
+    EXPECT_EQ(capture.Count("Cannot connect playables: a destroyed playable cannot be connected"), 2u);
+    EXPECT_EQ(live->GetInputCount(), 0);
+    EXPECT_EQ(live->GetOutput(0), nullptr);
+    graph->DestroyPendingPlayables();
+    ExpectPortsAgree(graph);
+    EXPECT_EQ(graph->GetPlayableCount(), 1);
+}
 } // namespace
 } // namespace playabletests

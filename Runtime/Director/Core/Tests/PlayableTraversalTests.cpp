@@ -2,6 +2,8 @@
 // consumers, effective weights, and the script outputs' process pass.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+
 #include "Runtime/Director/Core/PlayableTraversal.h"
 #include "Runtime/Director/Core/Tests/PlayableTestSupport.h"
 
@@ -202,6 +204,29 @@ TEST_F(PlayableTraversalTest, OutputsAcceptSourcesByKind)
     EXPECT_FALSE(output->GetConnectionsChanged());
     EXPECT_TRUE(output->SetSourcePlayable(script));
     EXPECT_TRUE(output->GetConnectionsChanged());
+}
+TEST_F(PlayableTraversalTest, ASpeedBeyondTheFloatRangeSaturates)
+{
+    struct Case
+    {
+        double speed;
+        double time; // after one pass of 1 s
+    };
+    const Case cases[] = {{2.0, 2.0}, {1e300, FLT_MAX}, {-1e300, -FLT_MAX}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.speed);
+        PlayableGraph* graph = NewGraph();
+        RecordingPlayable* root = Node(graph, "root");
+        RecordingPlayable* child = Node(graph, "child");
+        ASSERT_TRUE(graph->Connect(child, 0, root, -1));
+        root->SetSpeed(c.speed);
+        Output(graph, root);
+        graph->Evaluate(1.0, 0, 0);
+        EXPECT_DOUBLE_EQ(root->GetTime(), c.time);
+        // The child runs at the parent's (saturated) speed times its own.
+        EXPECT_DOUBLE_EQ(child->GetTime(), c.time);
+    }
 }
 } // namespace
 } // namespace playabletests
