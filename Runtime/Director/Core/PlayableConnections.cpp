@@ -23,10 +23,19 @@ struct ConnectionPool
 };
 ConnectionPool g_Pool;
 
-size_t BlockBytes(int sizeClass)
+} // namespace
+
+size_t ConnectionBlockBytes(int sizeClass)
 {
     const size_t capacity = PlayableConnections::CapacityOf(sizeClass);
     return sizeof(PlayableConnections) + capacity * sizeof(PlayableInputEntry) + capacity * sizeof(Playable*);
+}
+
+namespace
+{
+size_t BlockBytes(int sizeClass)
+{
+    return ConnectionBlockBytes(sizeClass);
 }
 
 PlayableConnections* NewBlock(int sizeClass)

@@ -46,6 +46,8 @@ struct PlayableConnections
     static constexpr uint32_t CapacityOf(int sizeClass) { return 4u << sizeClass; }
 };
 
+// The bytes one block of the class takes with its entries.
+size_t ConnectionBlockBytes(int sizeClass);
 // A block of the class, emptied: no inputs, no outputs. Null (logged) when memory runs out.
 PlayableConnections* AcquireConnections(int sizeClass);
 void ReleaseConnections(PlayableConnections* block);
