@@ -5,6 +5,7 @@
 
 #include "Runtime/Director/Core/PlayableScriptCallbacks.h"
 #include "Runtime/Director/Core/Tests/PlayableTestSupport.h"
+#include "Runtime/Jobs/JobQueue.h"
 
 namespace playabletests
 {
@@ -246,6 +247,62 @@ TEST_F(DirectorManagerTest, ClearingTheMethodCacheMovesTheGenerationOn)
         const ScriptPlayableMethods& methods = GetScriptPlayableMethods(index);
         for (ScriptingMethodPtr method : methods.methods)
             EXPECT_EQ(method, nullptr);
+    }
+}
+// Node times after a few frames of a worker stage over graphs of delayed and sped-up chains, with the
+// given workers (0: no job system, every graph on the main thread).
+std::vector<double> WorkerStageTimes(int workers)
+{
+    if (workers > 0)
+        JobSystemCreateWithWorkers(workers);
+    DirectorManager& manager = DirectorManager::Get();
+    std::vector<Playable*> nodes;
+    for (int g = 0; g < 8; ++g)
+    {
+        PlayableGraph* graph = PlayableGraph::Create("worker").Resolve();
+        graph->SetTimeUpdateMode(DirectorUpdateMode::kGameTime);
+        Playable* root = graph->CreatePlayable(PlayableOutputKind::kScript, nullptr);
+        root->SetSpeed(1.0 + 0.5 * g);
+        nodes.push_back(root);
+        Playable* last = root;
+        for (int i = 1; i < 6; ++i)
+        {
+            Playable* next = graph->CreatePlayable(PlayableOutputKind::kScript, nullptr);
+            next->SetDelay(0.05 * ((g + i) % 4));
+            next->SetSpeed(i % 2 == 0 ? 2.0 : 0.5);
+            graph->Connect(next, 0, last, -1);
+            nodes.push_back(next);
+            last = next;
+        }
+        graph->CreateScriptOutput("out")->SetSourcePlayable(root);
+        graph->Play();
+    }
+    manager.ApplyCommands();
+    for (Playable* p : nodes)
+        EXPECT_EQ(manager.GetScheduledList(p->GetGraph()), 0) << "every graph is worker-eligible";
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        manager.SampleTime(DirectorFrameTimes{1.0f, 0.04f, 0.04f});
+        manager.RunStage(DirectorStage::kUpdate);
+    }
+    std::vector<double> times;
+    for (Playable* p : nodes)
+        times.push_back(p->GetTime());
+    DestroyDirectorManager();
+    if (workers > 0)
+        JobSystemDestroy();
+    return times;
+}
+
+TEST_F(DirectorManagerTest, AWorkerStageGivesTheSameNodeTimesAtAnyWorkerCount)
+{
+    const std::vector<double> serial = WorkerStageTimes(0);
+    // The chains really moved.
+    ASSERT_GT(serial[0], 0.0);
+    for (int workers : {1, 2, 4})
+    {
+        SCOPED_TRACE(workers);
+        EXPECT_EQ(WorkerStageTimes(workers), serial);
     }
 }
 } // namespace
