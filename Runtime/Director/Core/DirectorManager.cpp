@@ -158,6 +158,16 @@ void DirectorManager::Unlink(PlayableGraph* graph)
 void DirectorManager::LinkIdle(PlayableGraph* graph)
 {
     Link(m_Idle, graph);
+    // A graph made while commands are applied may sit where one destroyed in the same call was; its
+    // own commands are not the dead graph's and must run.
+    if (m_DestroyedInCall != nullptr)
+    {
+        for (size_t i = m_DestroyedInCall->size(); i-- > 0;)
+        {
+            if ((*m_DestroyedInCall)[i] == graph)
+                m_DestroyedInCall->erase(m_DestroyedInCall->begin() + i);
+        }
+    }
 }
 
 bool DirectorManager::IsInPlayingList(const PlayableGraph* graph) const
@@ -260,6 +270,7 @@ void DirectorManager::ApplyCommands()
     bool dirty = false;
     // Graphs destroyed in this call: a later command for one of them is dropped.
     dynamic_array<PlayableGraph*> destroyed(kMemTempAlloc);
+    m_DestroyedInCall = &destroyed;
     dynamic_array<AtomicNode*> round(kMemTempAlloc);
     for (int r = 0; r < kMaxCommandRounds; ++r)
     {
@@ -288,6 +299,7 @@ void DirectorManager::ApplyCommands()
         for (AtomicNode* node : round)
             FREE_WITH_LABEL(kMemTempJobAlloc, node);
     }
+    m_DestroyedInCall = nullptr;
     if (dirty)
         RebuildSchedule();
     m_ApplyingCommands = false;

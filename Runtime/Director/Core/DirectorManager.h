@@ -139,6 +139,8 @@ private:
     DirectorStage m_WorkerStage = DirectorStage::kUpdate;
     bool m_Paused = false;
     bool m_ApplyingCommands = false;
+    // While commands are applied: the graphs destroyed so far in the call.
+    dynamic_array<PlayableGraph*>* m_DestroyedInCall = nullptr;
     bool m_TimeResetPending = false;
 };
 
