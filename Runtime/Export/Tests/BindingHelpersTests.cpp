@@ -7,6 +7,7 @@
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Graphics/VertexLayout.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
+#include "Tests/LogCapture.h"
 
 namespace enginetests
 {
@@ -117,6 +118,81 @@ TEST_F(PlayableChecks, NullAgainstDisposed)
     // A stale handle can do neither.
     EXPECT_FALSE(PlayableCanChangeInputs(stale));
     EXPECT_FALSE(PlayableCanSetWeights(stale));
+}
+
+TEST_F(PlayableChecks, ConnectReachesOnlyLiveNodesOfItsOwnGraphWithUnlockedInputs)
+{
+    const HPlayableGraph graph = PlayableGraph::Create("connect");
+    PlayableGraph* record = graph.Resolve();
+    const HPlayable source = record->CreatePlayableHandle();
+    const HPlayable destination = record->CreatePlayableHandle();
+    const HPlayable locked = record->CreatePlayableHandle();
+    locked.Resolve()->SetLocks(kPlayableInputsLocked);
+    const HPlayableGraph other = PlayableGraph::Create("other");
+    const HPlayable foreign = other.Resolve()->CreatePlayableHandle();
+    const HPlayable gone = record->CreatePlayableHandle();
+    record->DestroyPlayable(gone);
+    record->DestroyPendingPlayables();
+
+    struct Case
+    {
+        const char* what;
+        HPlayable source;
+        HPlayable destination;
+        bool connected;
+        const char* exceptionClass;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"both of the graph", source, destination, true, "", nullptr},
+        {"no source clears the input", NullPlayableHandle<Playable>(), destination, true, "", nullptr},
+        {"a source of another graph", foreign, destination, false, "",
+         "Cannot connect playables of another PlayableGraph."},
+        {"a destination of another graph", source, foreign, false, "",
+         "Cannot connect playables of another PlayableGraph."},
+        {"locked inputs", source, locked, false, "",
+         "Cannot change inputs on playables where canChangeInputs is false."},
+        {"a freed source", gone, destination, false, "System.ArgumentException", nullptr},
+        {"no destination", source, NullPlayableHandle<Playable>(), false, "System.ArgumentNullException",
+         nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // Every case starts from a free source port.
+        source.Resolve()->SetOutputCount(0);
+        source.Resolve()->SetOutputCount(1);
+        LogCapture capture;
+        bool connected = !c.connected;
+        ScriptingExceptionPtr exception = CatchManaged(
+            [&] { connected = PlayableGraphConnectChecked(graph, c.source, 0, c.destination, -1); });
+        EXPECT_EQ(ExceptionClassName(exception), c.exceptionClass);
+        if (exception == nullptr)
+            EXPECT_EQ(connected, c.connected);
+        if (c.error != nullptr)
+            EXPECT_EQ(capture.Count(c.error), 1u);
+    }
+    // Only the accepted cases changed anything: one input from the source, then one appended empty.
+    EXPECT_EQ(destination.Resolve()->GetInputCount(), 2);
+    EXPECT_EQ(locked.Resolve()->GetInputCount(), 0);
+    EXPECT_EQ(other.Resolve()->GetFirstPlayable()->GetInputCount(), 0);
+}
+
+TEST_F(PlayableChecks, WeightsByIndexHonourTheLock)
+{
+    const HPlayableGraph graph = PlayableGraph::Create("weights");
+    const HPlayable playable = graph.Resolve()->CreatePlayableHandle();
+    playable.Resolve()->SetInputCount(1);
+    PlayableSetInputWeightFromIndexChecked(playable, 0, 0.5f);
+    EXPECT_FLOAT_EQ(playable.Resolve()->GetInputWeight(0), 0.5f);
+    playable.Resolve()->SetLocks(kPlayableWeightsLocked);
+    LogCapture capture;
+    PlayableSetInputWeightFromIndexChecked(playable, 0, 0.75f);
+    EXPECT_EQ(capture.Count("Cannot change weights on playables where canSetWeights is false."), 1u);
+    EXPECT_FLOAT_EQ(playable.Resolve()->GetInputWeight(0), 0.5f);
+    EXPECT_EQ(ExceptionClassName(CatchManaged(
+                  [] { PlayableSetInputWeightFromIndexChecked(NullPlayableHandle<Playable>(), 0, 1.0f); })),
+              "System.ArgumentNullException");
 }
 
 ChannelInfo Channel(uint8_t stream, uint8_t offset, VertexFormat format, uint8_t dimension)
