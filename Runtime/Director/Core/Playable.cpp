@@ -1,6 +1,8 @@
 #include "Runtime/Director/Core/Playable.h"
 
 #include <cmath>
+#include <unordered_set>
+#include <vector>
 
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Director/Core/PlayableScriptCallbacks.h"
@@ -114,18 +116,43 @@ void Playable::SetLeadTime(float leadTime)
     m_LeadTime = leadTime > 0.0f ? leadTime : 0.0f;
 }
 
-void Playable::SetTime(double time)
+void Playable::SetOwnTime(double time)
 {
     if ((m_Flags & kPlayableTimeSet) == 0)
         m_PreviousTime = m_Time;
     m_Time = time;
     m_Flags |= kPlayableTimeSet;
+}
+
+void Playable::SetTime(double time)
+{
+    SetOwnTime(time);
     if ((m_Flags & kPlayablePropagateSetTime) == 0)
         return;
-    for (int32_t i = 0; i < GetInputCount(); ++i)
+    // Every input, and theirs while they propagate too, in depth-first input order. The walk keeps
+    // its own stack, so a deep chain cannot exhaust the thread's, and sets each node once: a second
+    // set of the same time changes nothing, and a node reached by many paths would otherwise be
+    // visited once per path.
+    std::vector<Playable*> pending;
+    std::unordered_set<const Playable*> seen{this};
+    auto pushInputs = [&pending](const Playable& node)
     {
-        if (Playable* input = m_Connections->inputs[i].input)
-            input->SetTime(time);
+        for (int32_t i = node.GetInputCount(); i-- > 0;)
+        {
+            if (Playable* input = node.m_Connections->inputs[i].input)
+                pending.push_back(input);
+        }
+    };
+    pushInputs(*this);
+    while (!pending.empty())
+    {
+        Playable* node = pending.back();
+        pending.pop_back();
+        if (!seen.insert(node).second)
+            continue;
+        node->SetOwnTime(time);
+        if ((node->m_Flags & kPlayablePropagateSetTime) != 0)
+            pushInputs(*node);
     }
 }
 

@@ -69,6 +69,8 @@ public:
     virtual void PrepareFrame(PlayableVisit& visit);
     virtual void SetLeadTime(float leadTime);
     virtual float GetLeadTime() const { return m_LeadTime; }
+    // With propagation on, the connected inputs' own times are set too (and their inputs' while they
+    // propagate), each node once.
     virtual void SetTime(double time);
     virtual double GetTime() const { return m_Time; }
     virtual void BroadcastToInputs(int32_t a, int32_t b, int32_t c);
@@ -149,6 +151,9 @@ public:
 protected:
     // Port changes: the node's connections-changed flag and the graph's root cache.
     void MarkConnectionsChanged();
+    // This node's part of SetTime (previous time, time, the time-set flag); propagation sets the
+    // inputs' own time through it.
+    void SetOwnTime(double time);
 
 private:
     friend class PlayableGraph;

@@ -252,5 +252,43 @@ TEST_F(PlayableNodeTest, PlayPauseAndDelayMakeThePlayState)
     EXPECT_EQ(node->GetDuration(), DBL_MAX);
     EXPECT_EQ(node->GetExtrapolation(), PlayableExtrapolation::kNone);
 }
+TEST_F(PlayableNodeTest, PropagatedSetTimeCopesWithDeepChainsAndManyPaths)
+{
+    struct Case
+    {
+        const char* label;
+        int levels;
+        bool lattice; // two nodes a level, each fed by both of the next level: 2^levels paths
+    };
+    const Case cases[] = {{"a deep chain", 200000, false}, {"a lattice of many paths", 48, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        PlayableGraph* graph = NewGraph();
+        std::vector<Playable*> all;
+        std::vector<Playable*> level{graph->CreatePlayable(PlayableOutputKind::kScript, nullptr)};
+        all.push_back(level[0]);
+        for (int i = 1; i < c.levels; ++i)
+        {
+            std::vector<Playable*> next;
+            for (int k = 0; k < (c.lattice ? 2 : 1); ++k)
+            {
+                Playable* node = graph->CreatePlayable(PlayableOutputKind::kScript, nullptr);
+                node->SetOutputCount(static_cast<int32_t>(level.size()));
+                for (size_t j = 0; j < level.size(); ++j)
+                    ASSERT_TRUE(graph->Connect(node, static_cast<int32_t>(j), level[j], -1));
+                next.push_back(node);
+                all.push_back(node);
+            }
+            level = next;
+        }
+        for (Playable* p : all)
+            p->SetPropagateSetTime(true);
+        all[0]->SetTime(7.0);
+        for (Playable* p : all)
+            ASSERT_DOUBLE_EQ(p->GetTime(), 7.0);
+        graph->DestroyAllPlayables();
+    }
+}
 } // namespace
 } // namespace playabletests
