@@ -1,5 +1,7 @@
 #include "Runtime/Director/Core/PlayableOutput.h"
 
+#include <unordered_set>
+
 #include "Runtime/Director/Core/Playable.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Director/Core/PlayableTraversal.h"
@@ -130,9 +132,16 @@ void ScriptPlayableOutput::RegisterStageCallbacks(PlayableProcessEntryList& list
 
 namespace
 {
+// The playables one output's process walk has processed (the walk runs on the main thread only): a
+// playable reached again through another consumer is not processed or descended into again, so a
+// script's lattice of shared inputs costs one visit per playable rather than one per path.
+std::unordered_set<const Playable*>* g_Processed = nullptr;
+
 bool ProcessVisitCallback(PlayableVisit& visit)
 {
     if (visit.frame->effectiveParentDelay > 0.0 || visit.node->GetPlayState() != PlayState::kPlaying)
+        return false;
+    if (!g_Processed->insert(visit.node).second)
         return false;
     visit.node->ProcessFrame(visit.port, *visit.frame);
     return true;
@@ -164,8 +173,12 @@ void ScriptPlayableOutput::Process(PlayableOutput* const* outputs, size_t count)
         visit.node = source;
         visit.port = output->GetSourceOutputPort();
         visit.remainingDelta = graph->GetLastDeltaTime();
+        std::unordered_set<const Playable*> processed;
+        std::unordered_set<const Playable*>* outer = g_Processed;
+        g_Processed = &processed;
         PlayableVisitor visitor{&ProcessVisitCallback, true};
         VisitPlayables(visitor, visit);
+        g_Processed = outer;
         graph->SetInEvaluation(false);
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <vector>
 
 #include "Runtime/Director/Core/PlayableTraversal.h"
 #include "Runtime/Director/Core/Tests/PlayableTestSupport.h"
@@ -132,6 +133,41 @@ TEST_F(PlayableTraversalTest, ANodeWithTwoConsumersIsProcessedOncePerPass)
     graph->Evaluate(0.25, 0, 0);
     EXPECT_EQ(shared->prepareCount, 2);
     EXPECT_DOUBLE_EQ(shared->GetTime(), 0.5);
+    // The script output's process pass, too, reaches it once per evaluation.
+    EXPECT_EQ(shared->processCount, 2);
+    EXPECT_EQ(left->processCount, 2);
+}
+
+TEST_F(PlayableTraversalTest, ALatticeOfSharedInputsIsVisitedOncePerNodeNotOncePerPath)
+{
+    // Two playables a level, each feeding both of the level above: 2^40 paths to the bottom.
+    constexpr int kLevels = 40;
+    PlayableGraph* graph = NewGraph();
+    RecordingPlayable* root = Node(graph, "root");
+    std::vector<RecordingPlayable*> all{root};
+    std::vector<RecordingPlayable*> level{root};
+    for (int i = 1; i < kLevels; ++i)
+    {
+        std::vector<RecordingPlayable*> next;
+        for (int k = 0; k < 2; ++k)
+        {
+            RecordingPlayable* node = Node(graph, "n");
+            node->SetOutputCount(static_cast<int32_t>(level.size()));
+            for (size_t j = 0; j < level.size(); ++j)
+                ASSERT_TRUE(graph->Connect(node, static_cast<int32_t>(j), level[j], -1));
+            next.push_back(node);
+            all.push_back(node);
+        }
+        level = next;
+    }
+    Output(graph, root);
+    graph->Evaluate(0.5, 0, 0);
+    for (RecordingPlayable* node : all)
+    {
+        ASSERT_EQ(node->prepareCount, 1);
+        ASSERT_EQ(node->processCount, 1);
+        ASSERT_DOUBLE_EQ(node->GetTime(), 0.5);
+    }
 }
 
 TEST_F(PlayableTraversalTest, DerivedPlayStates)
