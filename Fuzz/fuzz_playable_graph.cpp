@@ -1,10 +1,10 @@
 // Builds and changes one playable graph from the bytes: creation, connection and disconnection,
-// counts, weights, time, speed, delay, traversal mode, play and pause, graph play and stop,
-// destruction of playables and subgraphs, and evaluation. After every step each handle the run has
-// made answers as the graph says (valid exactly while its playable is not freed, in this graph),
-// every connection agrees at both ends, the playable count is the length of the playable list and
-// the root cache lists exactly the live playables that feed nothing. An Evaluate frees every pending
-// playable, and destroying the graph makes every handle invalid.
+// counts, weights, time (propagated or not), speed, delay, traversal mode, play and pause, graph play and
+// stop, destruction of playables and subgraphs, and evaluation. After every step each handle the run has made
+// answers as the graph says (valid exactly while its playable is not freed, in this graph), every connection
+// agrees at both ends, the playable count is the length of the playable list and the root cache lists exactly
+// the live playables that feed nothing. An Evaluate frees every pending playable, and destroying the graph
+// makes every handle invalid.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -146,7 +146,10 @@ void Step(PlayableGraph* graph, std::vector<Made>& made, Reader& in)
             break;
         case 8:
             if (Playable* p = Pick(made, in))
+            {
+                p->SetPropagateSetTime((in.Byte() & 1) != 0);
                 p->SetTime(in.Real());
+            }
             break;
         case 9:
             if (Playable* p = Pick(made, in))
