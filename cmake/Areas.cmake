@@ -484,6 +484,14 @@ engine_area(GameCode
     DEPS Transform Interfaces Scripting Input
     TEST_DEPS Writer)
 
+# The playable graphs and the director manager that advances them: handles' targets, playables and
+# their connection pools, outputs, the walk with the script callbacks, and the manager's stages (the
+# engine's player loop calls them). The handle records and their pools stay in Interfaces for the
+# binding checks.
+engine_area(Director
+    DIRS Runtime/Director/Core
+    DEPS Scripting Interfaces Jobs)
+
 # Runtime/Misc: the player's start-up and life cycle, the player loop and its callbacks, the build,
 # player and resource settings, engine initialisation with the engine class list and the module
 # callbacks, built-in resources, the game-object rules (adding, destroying, primitives, unused-asset
@@ -500,7 +508,7 @@ engine_area(Engine
         Runtime/PreloadManager
         Runtime/SceneManager
         Runtime/2D/Sorting
-    DEPS GameCode Graphics Input Scripting Interfaces Transform Platform Jobs Profiler Preferences
+    DEPS GameCode Graphics Input Scripting Interfaces Director Transform Platform Jobs Profiler Preferences
         PlatformInformation
     TEST_DEPS Writer SceneTestSupport)
 

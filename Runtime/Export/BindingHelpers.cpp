@@ -1,7 +1,10 @@
 #include "Runtime/Export/BindingHelpers.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Director/Core/Playable.h"
+#include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Export/BindingConventions.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/ComponentQuery.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
@@ -126,17 +129,53 @@ bool PlayableBelongsToGraph(const HPlayableGraph& graph, const HPlayable& playab
 {
     CheckPlayableGraphValid(graph);
     CheckPlayableValid(playable, false);
-    return playable.node->graph == graph.node;
+    return playable.Resolve()->GetGraph() == graph.Resolve();
 }
 
 bool PlayableCanChangeInputs(const HPlayable& playable)
 {
-    return playable.node != nullptr && (playable.node->flags & kPlayableInputsLocked) == 0;
+    const Playable* node = playable.Resolve();
+    return node != nullptr && (node->GetLocks() & kPlayableInputsLocked) == 0;
 }
 
 bool PlayableCanSetWeights(const HPlayable& playable)
 {
-    return playable.node != nullptr && (playable.node->flags & kPlayableWeightsLocked) == 0;
+    const Playable* node = playable.Resolve();
+    return node != nullptr && (node->GetLocks() & kPlayableWeightsLocked) == 0;
+}
+
+bool PlayableGraphConnectChecked(const HPlayableGraph& graph, const HPlayable& source, int32_t sourcePort,
+                                 const HPlayable& destination, int32_t destinationPort)
+{
+    CheckPlayableGraphValid(graph);
+    CheckPlayableValid(source, true);
+    CheckPlayableValid(destination, false);
+    PlayableGraph* record = graph.Resolve();
+    Playable* from = source.Resolve();
+    Playable* to = destination.Resolve();
+    // A playable of another graph never reaches this graph's nodes.
+    if ((from != nullptr && from->GetGraph() != record) || to->GetGraph() != record)
+    {
+        ErrorString("Cannot connect playables of another PlayableGraph.");
+        return false;
+    }
+    if (!PlayableCanChangeInputs(destination))
+    {
+        ErrorString("Cannot change inputs on playables where canChangeInputs is false.");
+        return false;
+    }
+    return record->Connect(from, sourcePort, to, destinationPort);
+}
+
+void PlayableSetInputWeightFromIndexChecked(const HPlayable& playable, int32_t index, float weight)
+{
+    CheckPlayableValid(playable, false);
+    if (!PlayableCanSetWeights(playable))
+    {
+        ErrorString("Cannot change weights on playables where canSetWeights is false.");
+        return;
+    }
+    playable.Resolve()->SetInputWeight(index, weight);
 }
 
 ScriptingObjectPtr ResourcesLoadHelper(const char* path, ScriptingObjectPtr systemType,

@@ -76,6 +76,14 @@ bool CheckPlayableOutputValid(const HPlayableOutput& output);
 bool CheckPlayableValid(const HPlayable& playable, bool nullAllowed);
 // Checks the graph and the playable (null not allowed), then whether the playable's graph is it.
 bool PlayableBelongsToGraph(const HPlayableGraph& graph, const HPlayable& playable);
-// Bit 0 (inputs) and bit 1 (weights) of the node's flags clear. The handle must be valid.
+// Bit 0 (inputs) and bit 1 (weights) of the playable's locks clear; false for an invalid handle.
 bool PlayableCanChangeInputs(const HPlayable& playable);
 bool PlayableCanSetWeights(const HPlayable& playable);
+// The checks of the graph's managed connect, then the connection: the graph valid, the source valid
+// or null, the destination valid (these raise as above); either playable of another graph, or a
+// destination whose inputs are locked, logs its error and answers false.
+bool PlayableGraphConnectChecked(const HPlayableGraph& graph, const HPlayable& source, int32_t sourcePort,
+                                 const HPlayable& destination, int32_t destinationPort);
+// The playable's managed weight by input index: the handle check (raises), then with weights locked
+// the error "Cannot change weights on playables where canSetWeights is false." and no change.
+void PlayableSetInputWeightFromIndexChecked(const HPlayable& playable, int32_t index, float weight);

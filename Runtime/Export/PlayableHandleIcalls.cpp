@@ -9,8 +9,8 @@
 
 namespace
 {
-template <class Node>
-bool HandleIsValid(const PlayableHandleRecord<Node>* handle)
+template <class Target>
+bool HandleIsValid(const PlayableHandleRecord<Target>* handle)
 {
     return handle != nullptr && PlayableHandleIsValid(*handle);
 }

@@ -40,6 +40,7 @@
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/DestroyObject.h"
+#include "Runtime/Misc/DirectorPlayerLoop.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Misc/InternalErrorShader.h"
 #include "Runtime/Misc/ModuleCallbacks.h"
@@ -435,6 +436,7 @@ bool InitializeEngine()
                    [](bool&)
                    {
                        RegisterPlayerLoopCallbacks();
+                       RegisterDirectorPlayerLoopCallbacks();
                        SetGfxNextFrameTaskQueue(&QueueGfxTaskOnNextEndOfFrame);
                        return true;
                    });
@@ -659,6 +661,7 @@ void CleanupEngine()
                  SetGfxNextFrameTaskQueue(nullptr);
                  CleanupEndOfFrameCallbacks();
                  GetPlayerLoopCallbacks() = gSavedLoopCallbacks;
+                 ShutdownDirectorPlayerLoop();
              });
     UndoStep(EngineStep::RuntimeInitializeOnLoadHook, [] { UnregisterInitializeOnLoadSceneCallback(); });
     UndoStep(EngineStep::ShaderTimeSource, [] { SetShaderTimeSource(nullptr); });

@@ -1,6 +1,6 @@
 // The playable handles' validity through their managed members: a handle is valid while its node
 // lives at the handle's version (bit 0 of the handle's version aside); a null handle, another version
-// or a disposed node makes it invalid, and the test never raises.
+// or a released node makes it invalid, and the test never raises.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -29,44 +29,48 @@ struct VersionCase
 {
     const char* label;
     bool nullNode;
-    uint32_t handleVersion;
-    bool disposeFirst;
+    int versionOffset; // added to the node's version to make the handle's
+    bool releaseFirst;
     bool valid;
 };
 
 const VersionCase kCases[] = {
-    {"the node's version", false, 4, false, true},     {"bit 0 set", false, 5, false, true},
-    {"an older version", false, 2, false, false},      {"a newer version", false, 6, false, false},
-    {"a disposed node", false, 4, true, false},        {"no node", true, 0, false, false},
-    {"no node with a version", true, 4, false, false},
+    {"the node's version", false, 0, false, true}, {"bit 0 set", false, 1, false, true},
+    {"an older version", false, -2, false, false}, {"a newer version", false, 2, false, false},
+    {"a released node", false, 0, true, false},    {"no node", true, 0, false, false},
 };
 
-template <class ManagedHandle, class Node>
-void CheckValidity()
+template <class ManagedHandle>
+void CheckValidity(HandleNodeKind kind)
 {
+    HandleNodePoolsStart();
     for (const VersionCase& c : kCases)
     {
         SCOPED_TRACE(c.label);
-        Node node;
-        node.version = 4;
-        if (c.disposeFirst)
-            PlayableNodeDispose(node);
-        ManagedHandle handle{c.nullNode ? nullptr : &node, c.handleVersion};
+        HandleNode* node = AcquireHandleNode(kind);
+        ASSERT_NE(node, nullptr);
+        const uint32_t version = node->version + static_cast<uint32_t>(c.versionOffset);
+        if (c.releaseFirst)
+            ReleaseHandleNode(kind, node);
+        ManagedHandle handle{c.nullNode ? nullptr : node, c.nullNode ? kNullHandleVersion : version};
         bool valid = !c.valid;
         EXPECT_EQ(CatchManaged([&] { valid = handle.IsValid(); }), nullptr);
         EXPECT_EQ(valid, c.valid);
         EXPECT_EQ(ManagedHandle::IsValid_Injected(&handle), c.valid);
+        if (!c.releaseFirst)
+            ReleaseHandleNode(kind, node);
     }
+    HandleNodePoolsShutdown();
 }
 
 TEST_F(PlayableHandleIcalls, APlayableHandleIsValidWhileItsNodeKeepsTheVersion)
 {
-    CheckValidity<RazezAraruz::PlayableHandle, PlayableNode>();
+    CheckValidity<RazezAraruz::PlayableHandle>(HandleNodeKind::kPlayable);
 }
 
 TEST_F(PlayableHandleIcalls, AnOutputHandleIsValidWhileItsNodeKeepsTheVersion)
 {
-    CheckValidity<RazezAraruz::PlayableOutputHandle, PlayableOutputNode>();
+    CheckValidity<RazezAraruz::PlayableOutputHandle>(HandleNodeKind::kOutput);
 }
 } // namespace
 } // namespace enginetests

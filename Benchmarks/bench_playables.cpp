@@ -1,0 +1,238 @@
+// Playable graphs: one prepare pass over a 1,000-node mixing tree against the same time, weight and
+// delay arithmetic over a plain recursive tree (PlainTree); 128 playables made, destroyed and freed
+// against the same records by new and delete (NewDelete); and 64 worker-eligible graphs of 100 nodes
+// prepared by the manager's worker stage on 2 workers against the same graphs prepared one after the
+// other on the main thread (Serial). The memory counter of the first case is the bytes of one node
+// with its first connection block. ENGINE_BENCH_WORKERS=n changes the worker count of the last case.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Director/Core/DirectorManager.h"
+#include "Runtime/Director/Core/Playable.h"
+#include "Runtime/Director/Core/PlayableConnections.h"
+#include "Runtime/Director/Core/PlayableGraph.h"
+#include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Logging/LogSystem.h"
+
+namespace
+{
+constexpr int kTreeNodes = 1000;
+constexpr int kFanOut = 10;
+constexpr double kDelta = 1.0 / 60.0;
+
+int QuietConsole(int, const char*, va_list)
+{
+    return 0;
+}
+
+// A mixing tree in breadth-first order: node i feeds node (i - 1) / kFanOut.
+Playable* BuildTree(PlayableGraph* graph, int count)
+{
+    std::vector<Playable*> nodes;
+    nodes.reserve(count);
+    for (int i = 0; i < count; ++i)
+    {
+        Playable* node = graph->CreatePlayable(PlayableOutputKind::kScript, nullptr);
+        nodes.push_back(node);
+        if (i > 0)
+            graph->Connect(node, 0, nodes[(i - 1) / kFanOut], -1);
+    }
+    for (Playable* node : nodes)
+        for (int i = 0; i < node->GetInputCount(); ++i)
+            node->SetInputWeight(i, 0.5f);
+    graph->CreateScriptOutput("bench")->SetSourcePlayable(nodes[0]);
+    return nodes[0];
+}
+
+void BM_Prepare1000_Engine(benchmark::State& state)
+{
+    SetConsoleHook(&QuietConsole);
+    PlayableGraph* graph = PlayableGraph::Create("prepare").Resolve();
+    graph->SetTimeUpdateMode(DirectorUpdateMode::kGameTime);
+    Playable* root = BuildTree(graph, kTreeNodes);
+    for (auto _ : state)
+    {
+        graph->IncrementFrameCounter();
+        graph->PrepareFrame(EvaluationKind::kFrameUpdate, kDelta, 0, 0, false);
+    }
+    benchmark::DoNotOptimize(root->GetTime());
+    state.counters["nodeBytes"] = static_cast<double>(sizeof(Playable) + ConnectionBlockBytes(0));
+    DestroyDirectorManager();
+}
+
+// The same arithmetic per node: derived speed, weight and parent delay, the delay countdown, the
+// time advance, over a plain tree.
+struct PlainNode
+{
+    double time = 0.0;
+    double delay = 0.0;
+    double speed = 1.0;
+    double duration = 1e300;
+    uint64_t visited = ~uint64_t(0);
+    std::vector<std::pair<PlainNode*, float>> inputs;
+};
+
+void PlainPrepare(PlainNode& node, uint64_t frame, double delta, float weight, float speed,
+                  double parentDelay)
+{
+    if (node.visited == frame)
+        return;
+    node.visited = frame;
+    double remaining = delta;
+    if (node.delay > 0.0)
+    {
+        node.delay -= remaining * speed;
+        remaining = node.delay <= 0.0 ? -node.delay / speed : 0.0;
+        if (node.delay < 0.0)
+            node.delay = 0.0;
+    }
+    if (node.delay <= 0.0)
+    {
+        node.time += remaining * speed;
+        if (node.time > node.duration)
+            node.time = node.duration;
+    }
+    const double childDelay = parentDelay + speed * node.delay;
+    for (auto& [input, w] : node.inputs)
+        PlainPrepare(*input, frame, remaining, weight * w, speed * static_cast<float>(input->speed),
+                     childDelay);
+}
+
+void BM_Prepare1000_PlainTree(benchmark::State& state)
+{
+    std::vector<std::unique_ptr<PlainNode>> nodes;
+    for (int i = 0; i < kTreeNodes; ++i)
+    {
+        nodes.push_back(std::make_unique<PlainNode>());
+        if (i > 0)
+            nodes[(i - 1) / kFanOut]->inputs.emplace_back(nodes.back().get(), 0.5f);
+    }
+    uint64_t frame = 0;
+    for (auto _ : state)
+        PlainPrepare(*nodes[0], ++frame, kDelta, 1.0f, 1.0f, 0.0);
+    benchmark::DoNotOptimize(nodes[0]->time);
+}
+
+constexpr int kChurn = 128;
+
+void BM_CreateDestroy128_Engine(benchmark::State& state)
+{
+    SetConsoleHook(&QuietConsole);
+    PlayableGraph* graph = PlayableGraph::Create("churn").Resolve();
+    Playable* made[kChurn];
+    for (auto _ : state)
+    {
+        for (Playable*& p : made)
+            p = graph->CreatePlayable(PlayableOutputKind::kScript, nullptr);
+        for (Playable* p : made)
+            graph->DestroyPlayable(p->GetHandle());
+        graph->DestroyPendingPlayables();
+    }
+    DestroyDirectorManager();
+}
+
+// The same two records (the node and its first connection block) by new and delete.
+struct NodeRecord
+{
+    alignas(16) unsigned char bytes[sizeof(Playable)];
+};
+
+void BM_CreateDestroy128_NewDelete(benchmark::State& state)
+{
+    const size_t blockBytes = ConnectionBlockBytes(0);
+    NodeRecord* nodes[kChurn];
+    unsigned char* blocks[kChurn];
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kChurn; ++i)
+        {
+            nodes[i] = new NodeRecord;
+            blocks[i] = new unsigned char[blockBytes];
+            benchmark::DoNotOptimize(nodes[i]);
+            benchmark::DoNotOptimize(blocks[i]);
+        }
+        for (int i = 0; i < kChurn; ++i)
+        {
+            delete[] blocks[i];
+            delete nodes[i];
+        }
+    }
+}
+
+constexpr int kWorkerGraphs = 64;
+constexpr int kWorkerGraphNodes = 100;
+
+struct JobSystemScope
+{
+    JobSystemScope()
+    {
+        MemoryManagerAttachThread(0x100000);
+        const char* workers = getenv("ENGINE_BENCH_WORKERS");
+        JobSystemCreateWithWorkers(workers != nullptr ? atoi(workers) : 2);
+    }
+    ~JobSystemScope()
+    {
+        JobSystemStop();
+        JobSystemDestroy();
+    }
+};
+
+std::vector<PlayableGraph*> BuildWorkerGraphs()
+{
+    std::vector<PlayableGraph*> graphs;
+    for (int g = 0; g < kWorkerGraphs; ++g)
+    {
+        PlayableGraph* graph = PlayableGraph::Create("worker").Resolve();
+        graph->SetTimeUpdateMode(DirectorUpdateMode::kGameTime);
+        BuildTree(graph, kWorkerGraphNodes);
+        graphs.push_back(graph);
+    }
+    return graphs;
+}
+
+void BM_WorkerStage64_Engine(benchmark::State& state)
+{
+    SetConsoleHook(&QuietConsole);
+    JobSystemScope jobs;
+    std::vector<PlayableGraph*> graphs = BuildWorkerGraphs();
+    DirectorManager& manager = DirectorManager::Get();
+    for (PlayableGraph* graph : graphs)
+        graph->Play();
+    manager.ApplyCommands();
+    for (auto _ : state)
+    {
+        manager.SampleTime(DirectorFrameTimes{1.0f, static_cast<float>(kDelta), static_cast<float>(kDelta)});
+        manager.PrepareStage(DirectorStage::kUpdate);
+    }
+    DestroyDirectorManager();
+}
+
+void BM_WorkerStage64_Serial(benchmark::State& state)
+{
+    SetConsoleHook(&QuietConsole);
+    std::vector<PlayableGraph*> graphs = BuildWorkerGraphs();
+    for (auto _ : state)
+    {
+        for (PlayableGraph* graph : graphs)
+        {
+            graph->IncrementFrameCounter();
+            graph->PrepareFrame(EvaluationKind::kFrameUpdate, kDelta, 0, 0, false);
+        }
+    }
+    DestroyDirectorManager();
+}
+} // namespace
+
+BENCHMARK(BM_Prepare1000_Engine)->Name("BM_Prepare1000/Engine");
+BENCHMARK(BM_Prepare1000_PlainTree)->Name("BM_Prepare1000/PlainTree");
+BENCHMARK(BM_CreateDestroy128_Engine)->Name("BM_CreateDestroy128/Engine");
+BENCHMARK(BM_CreateDestroy128_NewDelete)->Name("BM_CreateDestroy128/NewDelete");
+BENCHMARK(BM_WorkerStage64_Engine)->Name("BM_WorkerStage64/Engine")->UseRealTime();
+BENCHMARK(BM_WorkerStage64_Serial)->Name("BM_WorkerStage64/Serial")->UseRealTime();
+
+BENCHMARK_MAIN();

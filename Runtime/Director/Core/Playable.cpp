@@ -1,0 +1,451 @@
+#include "Runtime/Director/Core/Playable.h"
+
+#include <cmath>
+#include <unordered_set>
+#include <vector>
+
+#include "Runtime/Director/Core/PlayableGraph.h"
+#include "Runtime/Director/Core/PlayableScriptCallbacks.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+
+Playable::Playable(PlayableOutputKind outputKind) : m_OutputKind(outputKind)
+{
+    m_Connections = AcquireConnections(0);
+    if (m_Connections != nullptr)
+        ResizeConnectionOutputs(m_Connections, 1);
+}
+
+Playable::~Playable()
+{
+    ReleaseConnections(m_Connections);
+    m_Connections = nullptr;
+    ReleaseHandleNode(HandleNodeKind::kPlayable, m_HandleNode);
+    m_HandleNode = nullptr;
+    ReleaseGCHandle(m_ScriptInstance);
+}
+
+HPlayable Playable::GetHandle()
+{
+    return GetOrTakeHandle<Playable>(m_HandleNode, HandleNodeKind::kPlayable, this);
+}
+
+bool Playable::CanRunOnWorker() const
+{
+    return m_ScriptMethodIndex == 0;
+}
+
+bool Playable::SetInputCount(int32_t count)
+{
+    if (count < 0)
+    {
+        ErrorString("Playable Input Count cannot be a negative number.");
+        return false;
+    }
+    if (count > kMaxPlayablePortCount)
+    {
+        ErrorStringMsg("Playable Input Count cannot exceed %d.", kMaxPlayablePortCount);
+        return false;
+    }
+    // Inputs cut off are disconnected first, so no source keeps a port pointing at this node.
+    for (int32_t i = count; i < GetInputCount(); ++i)
+    {
+        if (m_Connections->inputs[i].input != nullptr)
+            Disconnect(i);
+    }
+    if (!ResizeConnectionInputs(m_Connections, static_cast<uint32_t>(count)))
+        return false;
+    MarkConnectionsChanged();
+    return true;
+}
+
+bool Playable::SetOutputCount(int32_t count)
+{
+    if (count < 0)
+    {
+        ErrorString("Playable Output Count cannot be a negative number.");
+        return false;
+    }
+    if (count > kMaxPlayablePortCount)
+    {
+        ErrorStringMsg("Playable Output Count cannot exceed %d.", kMaxPlayablePortCount);
+        return false;
+    }
+    // Ports cut off are taken out of their consumers first, so no consumer keeps this node as an
+    // input fed by a port that no longer exists.
+    for (int32_t port = count; port < GetOutputCount(); ++port)
+        DisconnectOutputFromConsumer(port);
+    if (!ResizeConnectionOutputs(m_Connections, static_cast<uint32_t>(count)))
+        return false;
+    MarkConnectionsChanged();
+    return true;
+}
+
+void Playable::SetInputWeight(int32_t index, float weight)
+{
+    if (weight < 0.0f || index < 0 || index >= GetInputCount())
+        return;
+    m_Connections->inputs[index].weight = weight;
+}
+
+float Playable::GetInputWeight(int32_t index) const
+{
+    if (index < 0 || index >= GetInputCount())
+        return -1.0f;
+    return m_Connections->inputs[index].weight;
+}
+
+void Playable::PrepareData(PlayableVisit& visit)
+{
+    InvokeScriptFrameCallback(*this, ScriptPlayableMethod::kPrepareData, visit, visit.frame->deltaTime);
+}
+
+void Playable::PrepareFrame(PlayableVisit& visit)
+{
+    // The extension object belongs to the animation module, which binds it; with none bound there is
+    // nothing to prepare here.
+    InvokeScriptFrameCallback(*this, ScriptPlayableMethod::kPrepareFrame, visit, visit.remainingDelta);
+}
+
+void Playable::SetLeadTime(float leadTime)
+{
+    if (leadTime < 0.0f)
+        WarningStringMsg("Can't set a negative lead time (%.2f), value clamped to 0.0f.", leadTime);
+    m_LeadTime = leadTime > 0.0f ? leadTime : 0.0f;
+}
+
+void Playable::SetOwnTime(double time)
+{
+    if ((m_Flags & kPlayableTimeSet) == 0)
+        m_PreviousTime = m_Time;
+    m_Time = time;
+    m_Flags |= kPlayableTimeSet;
+}
+
+void Playable::SetTime(double time)
+{
+    SetOwnTime(time);
+    if ((m_Flags & kPlayablePropagateSetTime) == 0)
+        return;
+    // Every input, and theirs while they propagate too, in depth-first input order. The walk keeps
+    // its own stack, so a deep chain cannot exhaust the thread's, and sets each node once: a second
+    // set of the same time changes nothing, and a node reached by many paths would otherwise be
+    // visited once per path.
+    std::vector<Playable*> pending;
+    std::unordered_set<const Playable*> seen{this};
+    auto pushInputs = [&pending](const Playable& node)
+    {
+        for (int32_t i = node.GetInputCount(); i-- > 0;)
+        {
+            if (Playable* input = node.m_Connections->inputs[i].input)
+                pending.push_back(input);
+        }
+    };
+    pushInputs(*this);
+    while (!pending.empty())
+    {
+        Playable* node = pending.back();
+        pending.pop_back();
+        if (!seen.insert(node).second)
+            continue;
+        node->SetOwnTime(time);
+        if ((node->m_Flags & kPlayablePropagateSetTime) != 0)
+            pushInputs(*node);
+    }
+}
+
+void Playable::BroadcastToInputs(int32_t a, int32_t b, int32_t c)
+{
+    for (int32_t i = 0; i < GetInputCount(); ++i)
+    {
+        if (Playable* input = m_Connections->inputs[i].input)
+            input->BroadcastToInputs(a, b, c);
+    }
+}
+
+void Playable::ProcessFrame(int32_t port, const FrameInfo& frame)
+{
+    (void)port;
+    InvokeScriptProcessFrame(*this, frame);
+}
+
+ScriptingClassPtr Playable::GetScriptClass() const
+{
+    if (ScriptingObjectPtr instance = GetScriptInstance())
+        return ScriptingObjectGetClass(instance);
+    return GetCoreScriptingClasses().playable;
+}
+
+void Playable::OnPausedChanged(bool) {}
+
+void Playable::OnEffectivePlayStateChanged(PlayState) {}
+
+void Playable::OnDestroy()
+{
+    NotifyGraphStop(*this);
+    InvokeScriptHandleCallback(*this, ScriptPlayableMethod::kOnPlayableDestroy);
+    m_Extension = nullptr;
+    ReleaseGCHandle(m_ScriptInstance);
+    m_ScriptMethodIndex = 0;
+}
+
+void Playable::AdvanceTime(double delta)
+{
+    m_Flags &= ~(kPlayableLooped | kPlayableHeld);
+    if ((m_Flags & kPlayableTimeSet) == 0)
+    {
+        m_PreviousTime = m_Time;
+        if (m_Extrapolation == PlayableExtrapolation::kNone)
+        {
+            const double advanced = m_Time + delta;
+            m_Time = advanced < m_Duration ? advanced : m_Duration;
+            if (std::fabs(m_Time - m_Duration) <= 1e-30)
+                m_Flags |= kPlayableDone;
+        }
+        else
+        {
+            double next = m_Time + delta;
+            if (m_Extrapolation == PlayableExtrapolation::kHold)
+            {
+                if (next > m_Duration)
+                    next = m_Duration;
+                if (next == m_Duration)
+                    m_Flags |= kPlayableHeld;
+            }
+            else
+            {
+                if (next >= m_Duration)
+                    next = std::fabs(m_Duration) <= 1e-6 ? 0.0 : std::fmod(next, m_Duration);
+                if (next <= m_Time)
+                    m_Flags |= kPlayableLooped;
+            }
+            m_Time = next;
+        }
+    }
+    if ((m_Flags & kPlayableTimeSet) == 0)
+        m_Flags |= kPlayableAdvanced;
+    else
+        m_Flags &= ~kPlayableAdvanced;
+    m_Flags &= ~kPlayableTimeSet;
+}
+
+bool Playable::SetInputConnection(Playable* input, int32_t index, int32_t sourcePort)
+{
+    const int32_t port = sourcePort == -1 ? 0 : sourcePort;
+    if (index == -1)
+    {
+        const uint32_t count = m_Connections->inputCount;
+        if (count + 1 >= m_Connections->inputCapacity)
+        {
+            PlayableConnections* grown = GrowConnections(m_Connections);
+            if (grown == nullptr)
+                return false;
+            m_Connections = grown;
+        }
+        m_Connections->inputs[count] = PlayableInputEntry{1.0f, port, input};
+        m_Connections->inputCount = count + 1;
+    }
+    else if (index >= 0 && index < GetInputCount())
+    {
+        m_Connections->inputs[index].input = input;
+        m_Connections->inputs[index].sourcePort = port;
+    }
+    else
+        return false;
+    MarkConnectionsChanged();
+    return true;
+}
+
+bool Playable::SetOutputConnection(Playable* consumer, int32_t port)
+{
+    if (port == -1)
+        port = 0;
+    if (port < 0 || port >= GetOutputCount())
+    {
+        ErrorString("attempting to explicitely set an output connection to a non-existing port");
+        return false;
+    }
+    // A used port refuses even a null consumer: DisconnectOutput frees it.
+    if (m_Connections->outputs[port] != nullptr)
+    {
+        ErrorStringMsg(
+            "Cannot connect output %d, it is already connected, the tree topology will be invalid. "
+            "Disconnect it first",
+            port);
+        return false;
+    }
+    m_Connections->outputs[port] = consumer;
+    MarkConnectionsChanged();
+    return true;
+}
+
+void Playable::DisconnectInput(int32_t index)
+{
+    if (index < 0 || index >= GetInputCount())
+    {
+        ErrorStringMsg("Attempt to disconnect invalid input (%d)", index);
+        return;
+    }
+    m_Connections->inputs[index] = PlayableInputEntry{1.0f, -1, nullptr};
+    MarkConnectionsChanged();
+}
+
+void Playable::DisconnectOutput(int32_t port)
+{
+    if (port < 0 || port >= GetOutputCount())
+    {
+        ErrorStringMsg("Attempt to disconnect invalid output (%d)", port);
+        return;
+    }
+    m_Connections->outputs[port] = nullptr;
+    MarkConnectionsChanged();
+}
+
+void Playable::Disconnect(int32_t index)
+{
+    if (index < 0 || index >= GetInputCount())
+    {
+        ErrorStringMsg("Attempt to disconnect invalid input (%d)", index);
+        return;
+    }
+    const PlayableInputEntry entry = m_Connections->inputs[index];
+    DisconnectInput(index);
+    if (entry.input != nullptr && entry.sourcePort != -1)
+        entry.input->DisconnectOutput(entry.sourcePort);
+}
+
+void Playable::DisconnectFromOutputs()
+{
+    for (int32_t port = 0; port < GetOutputCount(); ++port)
+    {
+        Playable* consumer = m_Connections->outputs[port];
+        if (consumer == nullptr)
+            continue;
+        const int32_t index = consumer->FindInputIndex(this);
+        if (index >= 0)
+            consumer->Disconnect(index);
+        else
+            DisconnectOutput(port);
+    }
+}
+
+void Playable::DisconnectOutputFromConsumer(int32_t port)
+{
+    Playable* consumer = GetOutput(port);
+    if (consumer == nullptr)
+        return;
+    for (int32_t i = 0; i < consumer->GetInputCount(); ++i)
+    {
+        const PlayableInputEntry& entry = consumer->GetInputEntry(i);
+        if (entry.input == this && entry.sourcePort == port)
+        {
+            consumer->DisconnectInput(i);
+            break;
+        }
+    }
+    DisconnectOutput(port);
+}
+
+void Playable::DisconnectAllInputs()
+{
+    for (int32_t i = 0; i < GetInputCount(); ++i)
+    {
+        if (m_Connections->inputs[i].input != nullptr)
+            Disconnect(i);
+    }
+}
+
+int32_t Playable::FindInputIndex(const Playable* input) const
+{
+    for (int32_t i = 0; i < GetInputCount(); ++i)
+    {
+        if (m_Connections->inputs[i].input == input)
+            return i;
+    }
+    return -1;
+}
+
+Playable* Playable::GetInput(int32_t index) const
+{
+    return index >= 0 && index < GetInputCount() ? m_Connections->inputs[index].input : nullptr;
+}
+
+Playable* Playable::GetOutput(int32_t port) const
+{
+    return port >= 0 && port < GetOutputCount() ? m_Connections->outputs[port] : nullptr;
+}
+
+HPlayable Playable::GetInputHandle(int32_t index) const
+{
+    Playable* input = GetInput(index);
+    return input != nullptr ? input->GetHandle() : NullPlayableHandle<Playable>();
+}
+
+void Playable::Play()
+{
+    m_PlayState = PlayState::kPlaying;
+    m_Delay = 0.0;
+}
+
+void Playable::Pause()
+{
+    m_PlayState = PlayState::kPaused;
+    m_Delay = 0.0;
+}
+
+PlayState Playable::GetPlayState() const
+{
+    return m_Delay > 0.0 ? PlayState::kDelayed : m_PlayState;
+}
+
+void Playable::SetPropagateSetTime(bool value)
+{
+    m_Flags = value ? (m_Flags | kPlayablePropagateSetTime) : (m_Flags & ~kPlayablePropagateSetTime);
+}
+
+void Playable::SetTraversalMode(int32_t mode)
+{
+    m_Flags = (mode & 1) != 0 ? (m_Flags | kPlayablePassthrough) : (m_Flags & ~kPlayablePassthrough);
+}
+
+void Playable::MarkConnectionsChanged()
+{
+    m_Flags |= kPlayableConnectionsChanged;
+    if (m_Graph != nullptr)
+        m_Graph->MarkRootCacheStale();
+}
+
+ScriptingObjectPtr Playable::GetScriptInstance() const
+{
+    return GetGCHandleTarget(m_ScriptInstance);
+}
+
+bool Playable::HasScriptInstance() const
+{
+    return m_ScriptInstance.handle != kScriptingNoGCHandle;
+}
+
+int16_t Playable::GetScriptMethodIndex()
+{
+    if (m_ScriptMethodIndex == 0 && HasScriptInstance())
+        m_ScriptMethodIndex = ResolveScriptMethodIndex(ScriptingObjectGetClass(GetScriptInstance()));
+    return m_ScriptMethodIndex;
+}
+
+void Playable::SetScriptInstance(ScriptingObjectPtr instance)
+{
+    ReleaseGCHandle(m_ScriptInstance);
+    if (instance == nullptr)
+        return; // the resolved index stays
+    AcquireStrongGCHandle(m_ScriptInstance, instance);
+    m_ScriptMethodIndex = ResolveScriptMethodIndex(ScriptingObjectGetClass(instance));
+    if (m_ScriptMethodIndex == 0)
+        return;
+    // Also a class without callbacks (-1): the node can no longer run on a worker.
+    if (m_ScriptMethodIndex > 0)
+        InvokeScriptHandleCallback(*this, ScriptPlayableMethod::kOnPlayableCreate);
+    if (m_Graph != nullptr)
+        m_Graph->ForbidWorkerJobs();
+}

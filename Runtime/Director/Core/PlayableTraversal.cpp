@@ -1,0 +1,281 @@
+#include "Runtime/Director/Core/PlayableTraversal.h"
+
+#include <cfloat>
+
+#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Director/Core/Playable.h"
+#include "Runtime/Director/Core/PlayableScriptCallbacks.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+namespace
+{
+// A script may store any speed; the frame's speeds are floats, so a value past their range saturates
+// instead of converting out of range.
+float SpeedAsFloat(double speed)
+{
+    if (speed > static_cast<double>(FLT_MAX))
+        return FLT_MAX;
+    if (speed < -static_cast<double>(FLT_MAX))
+        return -FLT_MAX;
+    return static_cast<float>(speed);
+}
+
+struct WalkLevel
+{
+    PlayableVisit visit;
+    double parentDelay;
+    float parentSpeed;
+    float parentWeight;
+    PlayState parentState;
+    int32_t nextInput;
+    bool passthrough;
+};
+
+class WalkStack
+{
+public:
+    WalkStack() : m_Overflow(kMemTempAlloc) {}
+
+    bool Push(const WalkLevel& level)
+    {
+        if (m_Size < kInPlaceWalkDepth)
+            m_InPlace[m_Size] = level;
+        else if (!m_Overflow.push_back(level))
+            return false;
+        ++m_Size;
+        return true;
+    }
+    void Pop()
+    {
+        --m_Size;
+        if (m_Size >= kInPlaceWalkDepth)
+            m_Overflow.pop_back();
+    }
+    WalkLevel& Top() { return At(m_Size - 1); }
+    WalkLevel& At(size_t i)
+    {
+        return i < kInPlaceWalkDepth ? m_InPlace[i] : m_Overflow[i - kInPlaceWalkDepth];
+    }
+    size_t Size() const { return m_Size; }
+
+private:
+    WalkLevel m_InPlace[kInPlaceWalkDepth];
+    dynamic_array<WalkLevel> m_Overflow;
+    size_t m_Size = 0;
+};
+
+// Steps 1 to 5 of a visit: false when the node is not descended into.
+bool Enter(PlayableVisitor& visitor, WalkLevel& level, bool root)
+{
+    Playable* node = level.visit.node;
+    if (node == nullptr)
+        return false;
+    FrameInfo& frame = *level.visit.frame;
+    if (root)
+    {
+        visitor.workerFlag = true;
+        frame.rootTime = node->GetTime();
+        frame.effectiveWeight = frame.weight = level.visit.weight;
+        frame.effectiveParentDelay = 0.0;
+        frame.effectiveParentSpeed = 1.0f;
+        frame.effectivePlayState = DerivePlayState(frame.effectivePlayState, *node);
+        frame.effectiveSpeed = SpeedAsFloat(node->GetSpeed());
+    }
+    visitor.workerFlag = visitor.workerFlag && node->CanRunOnWorker();
+    if (!visitor.workerFlag && frame.onWorker != 0)
+        return false;
+    const bool passthrough = node->IsPassthrough();
+    if (!visitor.callback(level.visit) && !passthrough)
+        return false;
+    level.parentSpeed = frame.effectiveSpeed;
+    level.parentState = frame.effectivePlayState;
+    level.parentWeight = frame.effectiveWeight;
+    level.parentDelay =
+        frame.effectiveParentDelay + static_cast<double>(level.parentSpeed) * node->GetDelay();
+    level.passthrough = passthrough;
+    level.nextInput = 0;
+    return true;
+}
+
+// The next input entry to descend into, or -1.
+int32_t NextChild(WalkLevel& level)
+{
+    const Playable& node = *level.visit.node;
+    const int32_t count = node.GetInputCount();
+    if (level.passthrough)
+    {
+        if (level.nextInput != 0 || count == 0)
+            return -1;
+        level.nextInput = 1;
+        const int32_t port = level.visit.port;
+        const int32_t index = port >= 0 && port < count ? port : 0;
+        return node.GetInputEntry(index).input != nullptr ? index : -1;
+    }
+    while (level.nextInput < count)
+    {
+        const int32_t index = level.nextInput++;
+        if (node.GetInputEntry(index).input != nullptr)
+            return index;
+    }
+    return -1;
+}
+} // namespace
+
+PlayState DerivePlayState(PlayState parent, const Playable& child)
+{
+    switch (parent)
+    {
+        case PlayState::kPaused:
+            return child.GetDelay() > 0.0 ? PlayState::kDelayed : PlayState::kPaused;
+        case PlayState::kPlaying:
+            if (child.GetDelay() > 0.0)
+                return PlayState::kDelayed;
+            return child.GetStoredPlayState() != PlayState::kPaused ? PlayState::kPlaying
+                                                                    : PlayState::kPaused;
+        default:
+            return parent;
+    }
+}
+
+void VisitPlayables(PlayableVisitor& visitor, PlayableVisit& root)
+{
+    WalkStack stack;
+    WalkLevel first{};
+    first.visit = root;
+    if (!Enter(visitor, first, true))
+    {
+        root = first.visit;
+        return;
+    }
+    stack.Push(first);
+    while (stack.Size() > 0)
+    {
+        WalkLevel& level = stack.Top();
+        const int32_t index = NextChild(level);
+        if (index < 0)
+        {
+            const bool changed = level.visit.changed;
+            if (stack.Size() == 1)
+            {
+                root = level.visit;
+                stack.Pop();
+                return;
+            }
+            stack.Pop();
+            stack.Top().visit.changed |= changed;
+            continue;
+        }
+        const PlayableInputEntry entry = level.visit.node->GetInputEntry(index);
+        FrameInfo& frame = *level.visit.frame;
+        frame.effectiveWeight = level.parentWeight * entry.weight;
+        frame.weight = entry.weight;
+        frame.effectiveParentDelay = level.parentDelay;
+        frame.parentPlayState = level.parentState;
+        frame.effectiveParentSpeed = level.parentSpeed;
+        frame.effectivePlayState = DerivePlayState(level.parentState, *entry.input);
+        frame.effectiveSpeed = level.parentSpeed * SpeedAsFloat(entry.input->GetSpeed());
+
+        WalkLevel child{};
+        child.visit.frame = level.visit.frame;
+        child.visit.node = entry.input;
+        child.visit.parent = level.visit.node;
+        child.visit.port = entry.sourcePort;
+        child.visit.weight = entry.weight;
+        child.visit.remainingDelta = level.visit.remainingDelta;
+        child.visit.changed = level.visit.changed;
+        if (!Enter(visitor, child, false))
+        {
+            level.visit.changed |= child.visit.changed;
+            continue;
+        }
+        // `level` may move when the overflow grows; it is not used after the push.
+        if (!stack.Push(child))
+            level.visit.changed |= child.visit.changed;
+    }
+}
+
+void PlayStateUpdate(Playable& node, PlayableVisit& visit)
+{
+    const FrameInfo& frame = *visit.frame;
+    if (frame.evaluationKind == EvaluationKind::kGraphStart ||
+        frame.evaluationKind == EvaluationKind::kExplicit)
+        NotifyGraphStart(node);
+    const PlayState state = frame.effectivePlayState;
+    if (state != node.GetLastEffectivePlayState())
+    {
+        node.SetLastEffectivePlayState(state);
+        node.OnEffectivePlayStateChanged(state);
+        const ScriptPlayableMethod method =
+            state == PlayState::kPaused    ? ScriptPlayableMethod::kOnBehaviourPause
+            : state == PlayState::kPlaying ? ScriptPlayableMethod::kOnBehaviourPlay
+                                           : ScriptPlayableMethod::kOnBehaviourDelay;
+        InvokeScriptFrameCallback(node, method, visit, visit.remainingDelta);
+    }
+    if (frame.evaluationKind == EvaluationKind::kGraphStop)
+        NotifyGraphStop(node);
+}
+
+bool PrepareVisitCallback(PlayableVisit& visit)
+{
+    Playable& node = *visit.node;
+    FrameInfo& frame = *visit.frame;
+    if (node.GetLastVisitedFrame() == frame.frameId)
+        return false;
+    node.SetLastVisitedFrame(frame.frameId);
+    const EvaluationKind kind = frame.evaluationKind;
+    if (kind == EvaluationKind::kGraphStart || kind == EvaluationKind::kGraphStop ||
+        kind == EvaluationKind::kGraphDestruction)
+    {
+        PlayStateUpdate(node, visit);
+        return true;
+    }
+    if (frame.parentPlayState == PlayState::kDelayed)
+    {
+        PlayStateUpdate(node, visit);
+        if (node.GetLeadTime() >= node.GetDelay())
+            node.PrepareData(visit);
+    }
+    else
+    {
+        if (frame.parentPlayState == PlayState::kPlaying && node.GetDelay() > 0.0)
+        {
+            const double delay = node.GetDelay() - visit.remainingDelta * frame.effectiveParentSpeed;
+            if (delay <= 0.0)
+            {
+                node.SetPlayStateRaw(PlayState::kPlaying);
+                node.SetDelay(0.0);
+                visit.remainingDelta = -delay / frame.effectiveParentSpeed;
+                frame.effectivePlayState = PlayState::kPlaying;
+            }
+            else
+            {
+                node.SetDelay(delay);
+                visit.remainingDelta = 0.0;
+            }
+        }
+        if (node.GetDelay() > 0.0)
+        {
+            PlayStateUpdate(node, visit);
+            if (node.GetLeadTime() >= node.GetDelay())
+                node.PrepareData(visit);
+        }
+        else
+        {
+            if (frame.effectivePlayState == PlayState::kPlaying)
+            {
+                node.AdvanceTime(visit.remainingDelta * frame.effectiveSpeed);
+                if (visit.parent == nullptr)
+                    frame.rootTime = node.GetTime();
+            }
+            PlayStateUpdate(node, visit);
+            if (frame.effectivePlayState == PlayState::kPlaying)
+                node.PrepareFrame(visit);
+        }
+    }
+    if ((node.GetFlags() & kPlayableConnectionsChanged) != 0)
+    {
+        visit.changed = true;
+        node.SetFlags(node.GetFlags() & ~kPlayableConnectionsChanged);
+    }
+    return true;
+}

@@ -1,0 +1,268 @@
+// The walk of a graph pass: order, delays turning into play, lead time, passthrough, nodes with two
+// consumers, effective weights, and the script outputs' process pass.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <vector>
+
+#include "Runtime/Director/Core/PlayableTraversal.h"
+#include "Runtime/Director/Core/Tests/PlayableTestSupport.h"
+
+namespace playabletests
+{
+namespace
+{
+class PlayableTraversalTest : public PlayableTest
+{
+};
+
+TEST_F(PlayableTraversalTest, InputsAreVisitedDepthFirstInIndexOrder)
+{
+    PlayableGraph* graph = NewGraph();
+    RecordingPlayable* root = Node(graph, "root");
+    RecordingPlayable* a = Node(graph, "a");
+    RecordingPlayable* b = Node(graph, "b");
+    RecordingPlayable* c = Node(graph, "c");
+    ASSERT_TRUE(graph->Connect(a, 0, root, -1));
+    ASSERT_TRUE(graph->Connect(b, 0, root, -1));
+    ASSERT_TRUE(graph->Connect(c, 0, a, -1));
+    root->SetInputWeight(0, 0.5f);
+    a->SetInputWeight(0, 0.5f);
+    Output(graph, root);
+    graph->Evaluate(0.1, 0, 0);
+    // The prepare walk, then the script output's process pass in the same depth-first order.
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"root:state1", "root:prepare", "a:state1", "a:prepare",
+                                                   "c:state1", "c:prepare", "b:state1", "b:prepare",
+                                                   "root:process", "a:process", "c:process", "b:process"}));
+    EXPECT_FLOAT_EQ(c->lastEffectiveWeight, 0.25f);
+    EXPECT_FLOAT_EQ(b->lastEffectiveWeight, 1.0f);
+    EXPECT_EQ(root->lastPort, 0);
+}
+
+TEST_F(PlayableTraversalTest, ADelayedChildStartsWhenItsDelayRunsOutAtTheParentsSpeed)
+{
+    PlayableGraph* graph = NewGraph();
+    RecordingPlayable* root = Node(graph, "root");
+    RecordingPlayable* child = Node(graph, "child");
+    ASSERT_TRUE(graph->Connect(child, 0, root, -1));
+    root->SetSpeed(2.0);
+    child->SetDelay(1.0);
+    Output(graph, root);
+    struct Step
+    {
+        double delay;
+        double time;
+        PlayState state;
+    };
+    const Step steps[] = {
+        {0.4, 0.0, PlayState::kDelayed}, {0.0, 0.2, PlayState::kPlaying}, {0.0, 0.8, PlayState::kPlaying}};
+    for (const Step& step : steps)
+    {
+        graph->Evaluate(0.3, 0, 0);
+        EXPECT_NEAR(child->GetDelay(), step.delay, 1e-9);
+        EXPECT_NEAR(child->GetTime(), step.time, 1e-9);
+        EXPECT_EQ(child->GetPlayState(), step.state);
+    }
+    EXPECT_NEAR(root->GetTime(), 1.8, 1e-9);
+    EXPECT_EQ(child->prepareCount, 2);
+}
+
+TEST_F(PlayableTraversalTest, ALeadTimeAtLeastTheDelayPreparesDataWhileDelayed)
+{
+    PlayableGraph* graph = NewGraph();
+    RecordingPlayable* root = Node(graph, "root");
+    struct Case
+    {
+        float leadTime;
+        int prepared;
+    };
+    const Case cases[] = {{0.0f, 0}, {0.5f, 0}, {0.75f, 1}, {2.0f, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.leadTime);
+        RecordingPlayable* child = Node(graph, "child");
+        child->SetDelay(1.0);
+        child->SetLeadTime(c.leadTime);
+        root->SetInputCount(0);
+        ASSERT_TRUE(graph->Connect(child, 0, root, -1));
+        if (graph->GetFirstOutput() == nullptr)
+            Output(graph, root);
+        graph->Evaluate(0.3, 0, 0); // the delay is 0.7 afterwards
+        EXPECT_EQ(child->prepareDataCount, c.prepared);
+        EXPECT_EQ(child->prepareCount, 0);
+    }
+}
+
+TEST_F(PlayableTraversalTest, PassthroughForwardsTheVisitPortOrInputZero)
+{
+    PlayableGraph* graph = NewGraph();
+    RecordingPlayable* pass = Node(graph, "pass");
+    RecordingPlayable* first = Node(graph, "first");
+    RecordingPlayable* second = Node(graph, "second");
+    ASSERT_TRUE(graph->Connect(first, 0, pass, -1));
+    ASSERT_TRUE(graph->Connect(second, 0, pass, -1));
+    pass->SetTraversalMode(1);
+    // The root port is the output's position: the second output reaches input 1, the third (port 2,
+    // beyond the inputs) input 0.
+    Output(graph, nullptr, "unused");
+    Output(graph, pass, "one");
+    graph->Evaluate(0.1, 0, 0);
+    EXPECT_EQ(first->prepareCount, 0);
+    EXPECT_EQ(second->prepareCount, 1);
+    Output(graph, pass, "two");
+    graph->Evaluate(0.1, 0, 0);
+    EXPECT_EQ(second->prepareCount, 2);
+    EXPECT_EQ(first->prepareCount, 1);
+    EXPECT_EQ(pass->prepareCount, 2);
+}
+
+TEST_F(PlayableTraversalTest, ANodeWithTwoConsumersIsProcessedOncePerPass)
+{
+    PlayableGraph* graph = NewGraph();
+    RecordingPlayable* root = Node(graph, "root");
+    RecordingPlayable* left = Node(graph, "left");
+    RecordingPlayable* right = Node(graph, "right");
+    RecordingPlayable* shared = Node(graph, "shared");
+    shared->SetOutputCount(2);
+    ASSERT_TRUE(graph->Connect(left, 0, root, -1));
+    ASSERT_TRUE(graph->Connect(right, 0, root, -1));
+    ASSERT_TRUE(graph->Connect(shared, 0, left, -1));
+    ASSERT_TRUE(graph->Connect(shared, 1, right, -1));
+    Output(graph, root);
+    graph->Evaluate(0.25, 0, 0);
+    graph->Evaluate(0.25, 0, 0);
+    EXPECT_EQ(shared->prepareCount, 2);
+    EXPECT_DOUBLE_EQ(shared->GetTime(), 0.5);
+    // The script output's process pass, too, reaches it once per evaluation.
+    EXPECT_EQ(shared->processCount, 2);
+    EXPECT_EQ(left->processCount, 2);
+}
+
+TEST_F(PlayableTraversalTest, ALatticeOfSharedInputsIsVisitedOncePerNodeNotOncePerPath)
+{
+    // Two playables a level, each feeding both of the level above: 2^40 paths to the bottom.
+    constexpr int kLevels = 40;
+    PlayableGraph* graph = NewGraph();
+    RecordingPlayable* root = Node(graph, "root");
+    std::vector<RecordingPlayable*> all{root};
+    std::vector<RecordingPlayable*> level{root};
+    for (int i = 1; i < kLevels; ++i)
+    {
+        std::vector<RecordingPlayable*> next;
+        for (int k = 0; k < 2; ++k)
+        {
+            RecordingPlayable* node = Node(graph, "n");
+            node->SetOutputCount(static_cast<int32_t>(level.size()));
+            for (size_t j = 0; j < level.size(); ++j)
+                ASSERT_TRUE(graph->Connect(node, static_cast<int32_t>(j), level[j], -1));
+            next.push_back(node);
+            all.push_back(node);
+        }
+        level = next;
+    }
+    Output(graph, root);
+    graph->Evaluate(0.5, 0, 0);
+    for (RecordingPlayable* node : all)
+    {
+        ASSERT_EQ(node->prepareCount, 1);
+        ASSERT_EQ(node->processCount, 1);
+        ASSERT_DOUBLE_EQ(node->GetTime(), 0.5);
+    }
+}
+
+TEST_F(PlayableTraversalTest, DerivedPlayStates)
+{
+    PlayableGraph* graph = NewGraph();
+    Playable* child = graph->CreatePlayable(PlayableOutputKind::kScript, nullptr);
+    struct Case
+    {
+        PlayState parent;
+        double delay;
+        PlayState own;
+        PlayState expected;
+    };
+    const Case cases[] = {
+        {PlayState::kPaused, 0.0, PlayState::kPlaying, PlayState::kPaused},
+        {PlayState::kPaused, 1.0, PlayState::kPlaying, PlayState::kDelayed},
+        {PlayState::kPlaying, 0.0, PlayState::kPlaying, PlayState::kPlaying},
+        {PlayState::kPlaying, 0.0, PlayState::kPaused, PlayState::kPaused},
+        {PlayState::kPlaying, 0.5, PlayState::kPaused, PlayState::kDelayed},
+        {PlayState::kDelayed, 0.0, PlayState::kPaused, PlayState::kDelayed},
+    };
+    for (const Case& c : cases)
+    {
+        child->SetPlayStateRaw(c.own);
+        child->SetDelay(c.delay);
+        EXPECT_EQ(DerivePlayState(c.parent, *child), c.expected);
+    }
+}
+
+TEST_F(PlayableTraversalTest, TheScriptProcessPassSkipsPausedAndDelayedSubtrees)
+{
+    PlayableGraph* graph = NewGraph();
+    RecordingPlayable* root = Node(graph, "root");
+    RecordingPlayable* paused = Node(graph, "paused");
+    RecordingPlayable* belowPaused = Node(graph, "belowPaused");
+    RecordingPlayable* delayed = Node(graph, "delayed");
+    RecordingPlayable* playing = Node(graph, "playing");
+    ASSERT_TRUE(graph->Connect(paused, 0, root, -1));
+    ASSERT_TRUE(graph->Connect(delayed, 0, root, -1));
+    ASSERT_TRUE(graph->Connect(playing, 0, root, -1));
+    ASSERT_TRUE(graph->Connect(belowPaused, 0, paused, -1));
+    paused->Pause();
+    delayed->SetDelay(5.0);
+    ScriptPlayableOutput* first = Output(graph, root, "first");
+    first->SetSourceOutputPort(0);
+    Output(graph, root, "second");
+    graph->Evaluate(0.1, 0, 0);
+    // Two script outputs over the same root: twice per pass.
+    EXPECT_EQ(root->processCount, 2);
+    EXPECT_EQ(playing->processCount, 2);
+    EXPECT_EQ(paused->processCount, 0);
+    EXPECT_EQ(belowPaused->processCount, 0);
+    EXPECT_EQ(delayed->processCount, 0);
+}
+
+TEST_F(PlayableTraversalTest, OutputsAcceptSourcesByKind)
+{
+    PlayableGraph* graph = NewGraph();
+    ScriptPlayableOutput* output = graph->CreateScriptOutput("out");
+    RecordingPlayable* animation =
+        graph->CreatePlayableOf<RecordingPlayable>("anim", PlayableOutputKind::kAnimation);
+    RecordingPlayable* script = Node(graph, "script");
+    EXPECT_FALSE(output->SetSourcePlayable(animation));
+    EXPECT_EQ(output->GetSourcePlayable(), nullptr);
+    EXPECT_FALSE(output->GetConnectionsChanged());
+    EXPECT_TRUE(output->SetSourcePlayable(script));
+    EXPECT_TRUE(output->GetConnectionsChanged());
+    output->SetConnectionsChanged(false);
+    EXPECT_TRUE(output->SetSourcePlayable(nullptr));
+    EXPECT_FALSE(output->GetConnectionsChanged());
+    EXPECT_TRUE(output->SetSourcePlayable(script));
+    EXPECT_TRUE(output->GetConnectionsChanged());
+}
+TEST_F(PlayableTraversalTest, ASpeedBeyondTheFloatRangeSaturates)
+{
+    struct Case
+    {
+        double speed;
+        double time; // after one pass of 1 s
+    };
+    const Case cases[] = {{2.0, 2.0}, {1e300, FLT_MAX}, {-1e300, -FLT_MAX}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.speed);
+        PlayableGraph* graph = NewGraph();
+        RecordingPlayable* root = Node(graph, "root");
+        RecordingPlayable* child = Node(graph, "child");
+        ASSERT_TRUE(graph->Connect(child, 0, root, -1));
+        root->SetSpeed(c.speed);
+        Output(graph, root);
+        graph->Evaluate(1.0, 0, 0);
+        EXPECT_DOUBLE_EQ(root->GetTime(), c.time);
+        // The child runs at the parent's (saturated) speed times its own.
+        EXPECT_DOUBLE_EQ(child->GetTime(), c.time);
+    }
+}
+} // namespace
+} // namespace playabletests
