@@ -498,6 +498,92 @@ TEST_F(PlayerDataMeshesTest, ASkinnedMeshWithABlendShapeIsStoredAndReadBack)
     manager.SetPathRemap(kPlayerDataResourcesName, "");
 }
 
+// Tools/Scenes/skinned.json read back: the strip's bone indices stored as floats (the records read
+// back as described), and each of the two renderers holding the strip, its own two bones (the upper
+// under the lower, under the renderer) and its blend-shape weights.
+TEST_F(PlayerDataMeshesTest, TheSkinnedSceneIsStoredAndReadBack)
+{
+    PlayerDataDescription description;
+    std::string error;
+    ASSERT_TRUE(ParsePlayerDataDescription(ReadText(kScenes + "/skinned.json"), description, error)) << error;
+    description.baseFolder = kScenes;
+    ASSERT_EQ(description.meshes.size(), 1u);
+    EXPECT_TRUE(description.gpuSkinning);
+    PlayerDataEngine engine(nullptr, PlayerDataScripting::kNone);
+    ASSERT_TRUE(engine.IsReady());
+    PlayerDataBuild build;
+    ASSERT_TRUE(BuildPlayerData(description, PlayerDataArchiveMode::kNone, build, error)) << error;
+    ASSERT_EQ(mkdir((folder.Path() + "/Data").c_str(), 0700), 0);
+    std::string resources, level;
+    for (const PlayerDataFile& file : build.files)
+    {
+        const std::string written =
+            folder.Write("Data/" + file.name, std::string(file.bytes.begin(), file.bytes.end()));
+        if (file.name == kPlayerDataResourcesName)
+            resources = written;
+        if (file.name == "level0")
+            level = written;
+    }
+    PersistentManager& manager = GetPersistentManager();
+    manager.SetPathRemap(kPlayerDataResourcesName, resources.c_str());
+    manager.SetPathRemap("level0", level.c_str());
+    ASSERT_EQ(LoadFileCompletely(manager, kPlayerDataResourcesName), 0);
+    ASSERT_EQ(LoadFileCompletely(manager, "level0"), 0);
+
+    dynamic_array<Object*> renderers(kMemTempAlloc);
+    FindAllObjectsOfType(SkinnedMeshRenderer::GetClassRuntimeType(), renderers,
+                         ObjectSortMode::kByInstanceID);
+    ASSERT_EQ(renderers.size(), 2u);
+    Mesh* strip = nullptr;
+    for (Object* object : renderers)
+    {
+        auto* renderer = static_cast<SkinnedMeshRenderer*>(object);
+        const std::string name = renderer->GetGameObject().GetName();
+        const std::string prefix = name.substr(0, 3);
+        ASSERT_TRUE(prefix == "Gpu" || prefix == "Cpu") << name;
+        Mesh* mesh = renderer->GetMesh();
+        ASSERT_NE(mesh, nullptr) << name;
+        EXPECT_EQ(mesh->GetName(), std::string("Strip"));
+        EXPECT_TRUE(strip == nullptr || strip == mesh) << "the two renderers share the strip";
+        strip = mesh;
+        const auto& bones = renderer->GetBones();
+        ASSERT_EQ(bones.size(), 2u) << name;
+        Transform* lower = bones[0];
+        Transform* upper = bones[1];
+        ASSERT_NE(lower, nullptr) << name;
+        ASSERT_NE(upper, nullptr) << name;
+        EXPECT_EQ(std::string(lower->GetGameObject().GetName()), prefix + "Lower");
+        EXPECT_EQ(std::string(upper->GetGameObject().GetName()), prefix + "Upper");
+        EXPECT_EQ(upper->GetParent(), lower) << name;
+        EXPECT_EQ(lower->GetParent(), GameObjectGetTransform(renderer->GetGameObject())) << name;
+        EXPECT_EQ(renderer->GetRootBone(), nullptr) << name << ": the renderer's own transform is the root";
+        const auto& weights = renderer->GetBlendShapeWeights();
+        if (prefix == "Cpu")
+        {
+            ASSERT_EQ(weights.size(), 1u);
+            EXPECT_EQ(weights[0], 50.0f);
+        }
+        else
+            EXPECT_TRUE(weights.empty());
+    }
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->GetVertexData().GetChannel(VertexChannel::kBlendIndices).format, VertexFormat::kFloat);
+    const BoneWeights4View records = MeshGetBoneWeights(*strip);
+    const DescribedMesh& described = description.meshes[0];
+    ASSERT_EQ(records.size, described.boneWeights.size());
+    for (size_t v = 0; v < records.size; ++v)
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(records[v].boneIndex[i], described.boneWeights[v].bones[i]) << v << " " << i;
+            EXPECT_EQ(records[v].weight[i], described.boneWeights[v].weights[i]) << v << " " << i;
+        }
+    EXPECT_EQ(strip->GetSharedData().bindPoses.size(), 2u);
+    ASSERT_EQ(strip->m_Shapes.channels.size(), 1u);
+    DeleteLiveObjects();
+    manager.SetPathRemap(kPlayerDataResourcesName, "");
+    manager.SetPathRemap("level0", "");
+}
+
 // The dump lists a built mesh's fields as its stored type tree gives them.
 TEST_F(PlayerDataMeshesTest, TheDumpListsABuiltMeshsFields)
 {
