@@ -198,6 +198,19 @@ void RecordSceneInformation(CullResults& results)
     }
 }
 
+// The renderers of the scene's static and dynamic lists that this cull found in view hear it through
+// the registry's visibility array (those that were out of view before become visible).
+void NotifyVisibleRenderers(const CullResults& results)
+{
+    CallbackArray& visibility = GlobalCallbacksGet()[kGlobalCallbackRenderersVisible];
+    if (visibility.Count() == 0)
+        return;
+    const VisibleIndexList& statics = results.m_SceneOutput.visible[int(CullingList::kStatic)];
+    const VisibleIndexList& dynamics = results.m_SceneOutput.visible[int(CullingList::kDynamic)];
+    visibility.InvokeAllWith(static_cast<const uint32_t*>(statics.indices), statics.count,
+                             static_cast<const uint32_t*>(dynamics.indices), dynamics.count);
+}
+
 void ReleaseOcclusionQuery(CullResults& results)
 {
     if (results.m_OcclusionQuery == nullptr)
@@ -423,6 +436,7 @@ void CullScene(const CullingParameters& parameters, CullResults& results)
     // 5.
     SyncFence(results.m_SceneFence);
     RecordSceneInformation(results);
+    NotifyVisibleRenderers(results);
     // 6.
     SyncFence(results.m_GatherFence);
     SendWillRenderObject(results.m_WillRenderObject);

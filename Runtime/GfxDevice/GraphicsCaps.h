@@ -69,7 +69,8 @@ struct GraphicsCaps
     int maxAnisoLevel = 1;
     int maxTexUnits = 8;
     uint32_t maxConstantBufferSize = 0;
-    // Mesh features: bit 0 skins meshes on the GPU (set by the platform; nothing detects it).
+    // Mesh features: bit 0 skins meshes on the GPU (the OpenGL ES device sets it where transform
+    // feedback exists, ES 3 and later).
     uint32_t meshFlags = 0;
     // Per vertex format: bit d-1 set when d-component attributes of that format are supported.
     uint32_t vertexFormatDimensionMasks[kVertexFormatDimensionMaskCount] = {};

@@ -6,17 +6,20 @@
 #include <cstdint>
 
 #include "Modules/Audio/Public/AudioSource.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/Component/Flare.h"
 #include "Runtime/Camera/Component/Light.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
-#include "Runtime/Graphics/Renderers/MeshFilter.h"
 #include "Runtime/Graphics/MeshRendererServices.h"
+#include "Runtime/Graphics/Renderers/MeshFilter.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
+#include "Runtime/Graphics/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Renderers/SpriteRenderer.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/CanvasGroup.h"
 
 namespace
@@ -90,6 +93,9 @@ enum class StoredKind
     kNumbers,   // a fixed count of floats, given as an array of numbers
     kPath,      // a listed object by its path, or null
     kPaths,     // an array of listed objects by path (null for an empty slot)
+    kObject,    // an object of the same hierarchy by name, or null
+    kObjects,   // an array of objects of the same hierarchy by name (null for an empty slot)
+    kFloatList, // an array of at most `count` floats
 };
 
 // A stored field: its stored name, kind and range (numbers), and where its value lives.
@@ -106,6 +112,8 @@ struct StoredField
     int count = 0;
     const char* members = nullptr;
     bool (*setNumbers)(Object&, const double*) = nullptr;
+    // kFloatList: the setter of the numbers given.
+    bool (*setList)(Object&, const double*, size_t) = nullptr;
 };
 
 // The most numbers a kNumbers field takes (a probe's 27 coefficients).
@@ -349,6 +357,30 @@ const StoredField kSpriteRendererFields[] = {
     NUMBER_FIELD("m_SpriteSortPoint", StoredKind::kInteger, 0, 1, Sprites(c).SetSpriteSortPoint(int32_t(v))),
 };
 
+SkinnedMeshRenderer& Skinned(Object& component)
+{
+    return As<SkinnedMeshRenderer>(component);
+}
+
+const StoredField kSkinnedMeshRendererFields[] = {
+    NUMBER_FIELD("m_Quality", StoredKind::kInteger, 0, 4, Skinned(c).SetQuality(int32_t(v))),
+    BOOLEAN_FIELD("m_UpdateWhenOffscreen", Skinned(c).SetUpdateWhenOffscreen(v)),
+    BOOLEAN_FIELD("m_SkinnedMotionVectors", Skinned(c).SetSkinnedMotionVectors(v)),
+    PATH_FIELD("m_Mesh"),
+    {"m_Bones", StoredKind::kObjects, 0, 0, nullptr, nullptr, nullptr},
+    {"m_RootBone", StoredKind::kObject, 0, 0, nullptr, nullptr, nullptr},
+    {"m_BlendShapeWeights", StoredKind::kFloatList, -kFloatLimit, kFloatLimit, nullptr, nullptr, nullptr,
+     int(kDescriptionMaxBlendShapes), nullptr, nullptr,
+     [](Object& c, const double* v, size_t n)
+     {
+         std::vector<float> weights(v, v + n);
+         return Skinned(c).SetStoredBlendShapeWeights(weights.data(), weights.size());
+     }},
+    NUMBERS_FIELD("m_AABB", 6, "[centre x, y, z, extent x, y, z]", -kFloatLimit, kFloatLimit,
+                  Skinned(c).SetLocalAABB(AABB(Vector3f(float(v[0]), float(v[1]), float(v[2])),
+                                               Vector3f(float(v[3]), float(v[4]), float(v[5]))))),
+};
+
 #undef PATH_FIELD
 #undef PATHS_FIELD
 
@@ -383,6 +415,8 @@ FieldTable OwnFields(const Object& component)
         return {std::begin(kMeshFilterFields), std::end(kMeshFilterFields)};
     if (component.Is<MeshRenderer>())
         return {std::begin(kMeshRendererFields), std::end(kMeshRendererFields)};
+    if (component.Is<SkinnedMeshRenderer>())
+        return {std::begin(kSkinnedMeshRendererFields), std::end(kSkinnedMeshRendererFields)};
     if (component.Is<SpriteRenderer>())
         return {std::begin(kSpriteRendererFields), std::end(kSpriteRendererFields)};
     return {nullptr, nullptr};
@@ -510,6 +544,25 @@ bool SetField(Object& component, const StoredField& field, const DescribedValue&
         }
         return field.setNumbers(component, numbers);
     }
+    case StoredKind::kFloatList:
+    {
+        const size_t most = size_t(field.count);
+        bool shaped = value.kind == DescribedValue::Kind::kArray && value.elements.size() <= most;
+        std::vector<double> numbers;
+        for (size_t i = 0; shaped && i < value.elements.size(); ++i)
+        {
+            const DescribedValue& element = value.elements[i];
+            shaped = element.kind == DescribedValue::Kind::kNumber && element.number >= field.low &&
+                     element.number <= field.high;
+            numbers.push_back(element.number);
+        }
+        if (!shaped)
+        {
+            problem = "takes an array of at most " + std::to_string(most) + " numbers " + Range(field);
+            return false;
+        }
+        return field.setList(component, numbers.data(), numbers.size());
+    }
     case StoredKind::kReference:
         if (value.kind != DescribedValue::Kind::kNull)
         {
@@ -519,12 +572,18 @@ bool SetField(Object& component, const StoredField& field, const DescribedValue&
         return true;
     case StoredKind::kPath:
     case StoredKind::kPaths:
+    case StoredKind::kObject:
+    case StoredKind::kObjects:
     {
         PendingComponentReference pending;
         pending.component = static_cast<Component*>(&component);
         pending.field = field.name;
         pending.where = where;
-        const bool list = field.kind == StoredKind::kPaths;
+        pending.objectNames = field.kind == StoredKind::kObject || field.kind == StoredKind::kObjects;
+        const bool list = field.kind == StoredKind::kPaths || field.kind == StoredKind::kObjects;
+        // Materials fill the renderer's slots; bones one a bind pose of the mesh.
+        const size_t most =
+            field.kind == StoredKind::kObjects ? kDescriptionMaxBones : kRendererMaxMaterialSlots;
         auto addPath = [&](const DescribedValue& element)
         {
             if (element.kind == DescribedValue::Kind::kNull)
@@ -540,15 +599,23 @@ bool SetField(Object& component, const StoredField& field, const DescribedValue&
         bool shaped = true;
         if (list)
         {
-            shaped = value.kind == DescribedValue::Kind::kArray && value.elements.size() <= kRendererMaxMaterialSlots;
+            shaped = value.kind == DescribedValue::Kind::kArray && value.elements.size() <= most;
             for (size_t i = 0; shaped && i < value.elements.size(); ++i)
                 shaped = addPath(value.elements[i]);
         }
         else
             shaped = addPath(value);
+        if (!shaped && pending.objectNames)
+        {
+            problem = list ? "takes an array of at most " + std::to_string(most) +
+                                 " objects of its hierarchy by name (\"Hip\") or null"
+                           : std::string("takes an object of its hierarchy by name (\"Hip\") or null, not ") +
+                                 KindName(value);
+            return false;
+        }
         if (!shaped)
         {
-            problem = list ? "takes an array of at most " + std::to_string(kRendererMaxMaterialSlots) +
+            problem = list ? "takes an array of at most " + std::to_string(most) +
                                  " listed objects by path (\"materials/orange\") or null"
                            : std::string("takes a listed object by path (\"meshes/quad\") or null, not ") +
                                  KindName(value);
@@ -556,7 +623,8 @@ bool SetField(Object& component, const StoredField& field, const DescribedValue&
         }
         if (references == nullptr)
         {
-            problem = "takes only null here (no listed objects to refer to)";
+            problem = pending.objectNames ? "takes only null here (no objects to refer to)"
+                                          : "takes only null here (no listed objects to refer to)";
             return false;
         }
         references->push_back(std::move(pending));
@@ -672,6 +740,16 @@ bool SetObjectValues(Object& component, const std::vector<DescribedScriptField>&
             return false;
         }
     }
+    if (component.Is<SkinnedMeshRenderer>())
+    {
+        const AABB& box = As<SkinnedMeshRenderer>(component).GetStoredAABB();
+        if (!(box.m_Extent.x >= 0.0f && box.m_Extent.y >= 0.0f && box.m_Extent.z >= 0.0f))
+        {
+            error = fieldsWhere +
+                    ".m_AABB: the field \"m_AABB\" of SkinnedMeshRenderer takes extents of 0 or more";
+            return false;
+        }
+    }
     if (component.Is<RenderSettings>())
     {
         const RenderSettings& settings = As<RenderSettings>(component);
@@ -700,11 +778,89 @@ bool SetComponentValues(Component& component, const std::vector<DescribedScriptF
     return SetObjectValues(component, values, where + ".fields", error, references);
 }
 
+namespace
+{
+// The transforms of the objects a pending reference names within its hierarchy.
+bool ResolveObjectNames(const PendingComponentReference& pending, std::vector<Transform*>& out,
+                        std::string& error)
+{
+    for (const std::string& name : pending.paths)
+    {
+        if (name.empty())
+        {
+            out.push_back(nullptr);
+            continue;
+        }
+        Transform* transform = nullptr;
+        if (pending.hierarchy != nullptr)
+            if (const auto found = pending.hierarchy->find(name); found != pending.hierarchy->end())
+                transform = static_cast<Transform*>(
+                    GameObjectQueryComponent(*found->second, Transform::GetClassRuntimeType()));
+        if (transform == nullptr)
+        {
+            error = pending.where + ": \"" + name + "\" names no object of the component's own hierarchy";
+            return false;
+        }
+        out.push_back(transform);
+    }
+    return true;
+}
+
+// What a skinned renderer's references must agree on once all are set: as many bones as the mesh
+// has bind poses (fewer leave the renderer unskinned), at most one weight a blend shape.
+bool CheckSkinnedRenderer(const PendingComponentReference& pending, std::string& error)
+{
+    SkinnedMeshRenderer& renderer = As<SkinnedMeshRenderer>(*pending.component);
+    const Mesh* mesh = renderer.GetMesh();
+    const std::string at = pending.where.substr(0, pending.where.rfind('.'));
+    const size_t bindposes = mesh != nullptr ? mesh->GetSharedData().bindPoses.size() : 0;
+    const size_t bones = renderer.GetBones().size();
+    if (bones != 0 && bones < bindposes)
+    {
+        error = at + ".m_Bones: lists " + std::to_string(bones) + " bones, but the mesh \"" +
+                std::string(mesh->GetName()) + "\" has " + std::to_string(bindposes) + " bind poses";
+        return false;
+    }
+    const size_t channels = mesh != nullptr ? mesh->m_Shapes.channels.size() : 0;
+    const size_t weights = renderer.GetBlendShapeWeights().size();
+    if (weights > channels)
+    {
+        error = at + ".m_BlendShapeWeights: gives " + std::to_string(weights) +
+                " weights, but the mesh has " + std::to_string(channels) + " blend shapes";
+        return false;
+    }
+    return true;
+}
+} // namespace
+
 bool ResolveComponentReferences(const std::vector<PendingComponentReference>& references,
                                 const std::function<Object*(const std::string& path)>& find, std::string& error)
 {
     for (const PendingComponentReference& pending : references)
     {
+        Component& component = *pending.component;
+        if (pending.objectNames)
+        {
+            std::vector<Transform*> transforms;
+            if (!ResolveObjectNames(pending, transforms, error))
+                return false;
+            SkinnedMeshRenderer& renderer = As<SkinnedMeshRenderer>(component);
+            if (pending.field == "m_RootBone")
+                renderer.SetRootBone(transforms[0]);
+            else
+            {
+                std::vector<PPtr<Transform>> bones;
+                for (Transform* bone : transforms)
+                    bones.emplace_back(bone);
+                renderer.SetBones(bones.data(), bones.size());
+                if (renderer.GetBones().size() != bones.size())
+                {
+                    error = pending.where + ": the bones could not be stored";
+                    return false;
+                }
+            }
+            continue;
+        }
         const bool wantsFlare = pending.field == "m_Flare";
         const bool wantsSprite = pending.field == "m_Sprite";
         const bool wantsMesh = !wantsFlare && !wantsSprite && pending.field != "m_Materials";
@@ -725,7 +881,6 @@ bool ResolveComponentReferences(const std::vector<PendingComponentReference>& re
             }
             targets.push_back(target);
         }
-        Component& component = *pending.component;
         if (wantsFlare)
             As<Light>(component).SetFlare(static_cast<Flare*>(targets[0]));
         else if (wantsSprite)
@@ -736,6 +891,8 @@ bool ResolveComponentReferences(const std::vector<PendingComponentReference>& re
             renderer.SetSprite(PPtr<Sprite>(static_cast<Sprite*>(targets[0])));
             renderer.SetSize(size);
         }
+        else if (pending.field == "m_Mesh" && component.Is<SkinnedMeshRenderer>())
+            As<SkinnedMeshRenderer>(component).SetSharedMesh(PPtr<Mesh>(static_cast<Mesh*>(targets[0])));
         else if (pending.field == "m_Mesh")
             As<MeshFilter>(component).SetSharedMesh(PPtr<Mesh>(static_cast<Mesh*>(targets[0])));
         else if (pending.field == "m_AdditionalVertexStreams")
@@ -747,6 +904,17 @@ bool ResolveComponentReferences(const std::vector<PendingComponentReference>& re
             for (size_t i = 0; i < targets.size(); ++i)
                 renderer.SetMaterialAt(PPtr<Material>(static_cast<Material*>(targets[i])), int32_t(i));
         }
+    }
+    // Checked once every reference is set: a renderer's mesh, bones and weights in any order.
+    std::vector<const Component*> checked;
+    for (const PendingComponentReference& pending : references)
+    {
+        if (!pending.component->Is<SkinnedMeshRenderer>() ||
+            std::find(checked.begin(), checked.end(), pending.component) != checked.end())
+            continue;
+        checked.push_back(pending.component);
+        if (!CheckSkinnedRenderer(pending, error))
+            return false;
     }
     return true;
 }

@@ -13,6 +13,7 @@
 // Threads: the builder's main thread.
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,18 +21,23 @@
 #include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
 
 class Component;
+class GameObject;
 class Object;
 class RenderSettings;
 
 // A reference a component field gives by a listed object's path ("meshes/quad", "materials/orange"),
 // set once every object of the data is made: the component, the field's stored name, the paths (one
 // per slot of a list field, empty for none) and the field's place in the description.
+// A field that names objects of its own hierarchy instead ("m_Bones": ["Hip", "Knee"]) is resolved
+// through the hierarchy's game objects by name, which the builder gives once the hierarchy is made.
 struct PendingComponentReference
 {
     Component* component = nullptr;
     std::string field;
     std::vector<std::string> paths;
     std::string where;
+    bool objectNames = false;
+    const std::map<std::string, GameObject*>* hierarchy = nullptr;
 };
 
 // "null", "a boolean", "a whole number", "a number", "a string", "an array", "an object".
@@ -43,7 +49,16 @@ bool ReadDescribedCurve(const DescribedValue& value, AnimationCurve& curve, std:
 // Sets the described values on the component. `where` is the entry's place in the description
 // ("scene.objects[2].components[0]"); errors read "<where>.fields.<name>: <what>". References by path
 // (the mesh filter's "m_Mesh", the mesh renderer's "m_Materials" and "m_AdditionalVertexStreams")
-// are appended to `references`; without a list they take only null.
+// and by object name (the skinned mesh renderer's "m_Bones" and "m_RootBone") are appended to
+// `references`; without a list they take only null.
+//
+// SkinnedMeshRenderer takes the renderer's fields and "m_Quality" (0 auto, 1, 2 or 4 bones),
+// "m_UpdateWhenOffscreen", "m_SkinnedMotionVectors", "m_Mesh" (a listed mesh by path), "m_Bones"
+// (one object of the same hierarchy by name a bind pose of the mesh, null for none; at least as
+// many as the mesh has bind poses), "m_RootBone" (an object by name, or null for the renderer's own
+// transform), "m_BlendShapeWeights" (one number a blend shape of the mesh, at most as many as it
+// has) and "m_AABB" ([centre x, y, z, extent x, y, z] in the root's space; from the bones when left
+// out).
 bool SetComponentValues(Component& component, const std::vector<DescribedScriptField>& values,
                         const std::string& where, std::string& error,
                         std::vector<PendingComponentReference>* references = nullptr);

@@ -52,6 +52,12 @@ bool FillSkin(const DescribedMesh& described, Mesh& mesh, std::string& error)
             error = described.where + ".boneWeights: the mesh did not take the weights";
             return false;
         }
+        if (described.floatBoneIndices &&
+            !MeshSetChannelFormat(mesh, VertexChannel::kBlendIndices, VertexFormat::kFloat, 4))
+        {
+            error = described.where + ".boneIndexFormat: the mesh could not store its bone indices as floats";
+            return false;
+        }
     }
     mesh.m_BoneNameHashes.clear();
     for (const std::string& bone : described.bones)

@@ -127,7 +127,7 @@ bool ReadSubMeshes(EntryReader& mesh, DescribedMesh& out)
     return true;
 }
 
-// "bindposes", "boneWeights", "bones" and "rootBone".
+// "bindposes", "boneWeights", "boneIndexFormat", "bones" and "rootBone".
 bool ReadSkin(EntryReader& reader, DescribedMesh& mesh)
 {
     const rapidjson::Value& entry = reader.Entry();
@@ -182,11 +182,19 @@ bool ReadSkin(EntryReader& reader, DescribedMesh& mesh)
             }
         }
     }
+    std::string indexFormat;
+    if (!reader.Text("boneIndexFormat", indexFormat, false))
+        return false;
+    if (!indexFormat.empty() && indexFormat != "integer" && indexFormat != "float")
+        return reader.Fail("boneIndexFormat", "must be \"integer\" or \"float\"");
+    if (!indexFormat.empty() && mesh.boneWeights.empty())
+        return reader.Fail("boneIndexFormat", "needs \"boneWeights\" whose indices it stores");
+    mesh.floatBoneIndices = indexFormat == "float";
     if (!reader.Texts("bones", mesh.bones, kDescriptionMaxBones) || !reader.Text("rootBone", mesh.rootBone, false))
         return false;
     if (!mesh.bones.empty() && mesh.bones.size() != boneCount)
-        return reader.Fail("bones", "name " + std::to_string(mesh.bones.size()) + " bones, not one per bind pose (" +
-                                        std::to_string(boneCount) + ")");
+    return reader.Fail("bones", "name " + std::to_string(mesh.bones.size()) +
+                                    " bones, not one per bind pose (" + std::to_string(boneCount) + ")");
     return true;
 }
 
@@ -235,9 +243,11 @@ bool ReadBlendShapes(EntryReader& mesh, DescribedMesh& out)
 
 bool ReadMesh(EntryReader& reader, DescribedMesh& mesh)
 {
-    if (!reader.Keys({"path", "name", "vertices", "normals", "tangents", "colors", "uv", "uv2", "uv3", "uv4",
-                      "subMeshes", "indexFormat", "compression", "readable", "bindposes", "boneWeights", "bones",
-                      "rootBone", "blendShapes"}) ||
+    if (!reader.Keys(
+            {"path",        "name",       "vertices",  "normals",     "tangents",        "colors",
+             "uv",          "uv2",        "uv3",       "uv4",         "subMeshes",       "indexFormat",
+             "compression", "readable",   "bindposes", "boneWeights", "boneIndexFormat", "bones",
+             "rootBone",    "blendShapes"}) ||
         !reader.Text("path", mesh.path, true) || !reader.Text("name", mesh.name, false))
         return false;
     if (mesh.name.empty())

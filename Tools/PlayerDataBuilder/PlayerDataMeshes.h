@@ -12,11 +12,13 @@
 //
 // A skinned mesh adds "bindposes" (one [16 numbers] a bone, the matrix row by row; at most 1,024
 // bones), "boneWeights" (per vertex 1 to 4 [bone, weight] pairs naming bind poses, weights from 0
-// to 1 and not all 0; stored heaviest first and scaled to sum to 1), "bones" (one transform path a
-// bind pose, stored as the CRC-32 of its bytes) and "rootBone" (a path, likewise). "blendShapes"
-// (at most 256) are {"name", "frames"}, each frame {"weight" (above the frame before it, at most
-// 1e6), "vertices" and optionally "normals" and "tangents" ([x, y, z] deltas, one a vertex)}; only
-// vertices with a non-zero delta are stored.
+// to 1 and not all 0; stored heaviest first and scaled to sum to 1), "boneIndexFormat" ("integer",
+// the default, or "float": the bone indices stored as 32-bit floats, the form the OpenGL ES
+// device's transform-feedback skinning reads, so that the mesh can be skinned on the GPU), "bones"
+// (one transform path a bind pose, stored as the CRC-32 of its bytes) and "rootBone" (a path,
+// likewise). "blendShapes" (at most 256) are {"name", "frames"}, each frame {"weight" (above the
+// frame before it, at most 1e6), "vertices" and optionally "normals" and "tangents" ([x, y, z]
+// deltas, one a vertex)}; only vertices with a non-zero delta are stored.
 //
 // Threads: the builder's main thread.
 
@@ -79,6 +81,7 @@ struct DescribedMesh
     bool readable = true;
     std::vector<std::array<float, 16>> bindposes; // row by row
     std::vector<DescribedBoneWeights> boneWeights;
+    bool floatBoneIndices = false;
     std::vector<std::string> bones;
     std::string rootBone;
     std::vector<DescribedBlendShape> blendShapes;

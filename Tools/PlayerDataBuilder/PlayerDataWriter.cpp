@@ -434,6 +434,7 @@ bool MakeHierarchy(FileObjects& file, const DescribedHierarchy& hierarchy, const
                    std::string& error)
 {
     std::vector<Transform*> transforms;
+    const size_t firstReference = references.size();
     for (size_t i = 0; i < hierarchy.objects.size(); ++i)
     {
         const DescribedObject& described = hierarchy.objects[i];
@@ -495,6 +496,9 @@ bool MakeHierarchy(FileObjects& file, const DescribedHierarchy& hierarchy, const
         GameObjectSetTag(*go, tag);
         GameObjectSetActive(*go, described.active);
     }
+    // References by object name look in this hierarchy (names outlives the references).
+    for (size_t r = firstReference; r < references.size(); ++r)
+        references[r].hierarchy = &names;
     return true;
 }
 

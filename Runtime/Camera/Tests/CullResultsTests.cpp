@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -197,6 +198,54 @@ TEST_F(CullResultsTest, WillRenderObjectIsSentOncePerVisibleRendererThatWantsIt)
     // A kind without callbacks: its renderers are in no per-kind list.
     for (const dynamic_array<BaseRenderer*>& list : results.m_CallbackRenderers)
         EXPECT_TRUE(list.empty());
+}
+
+// A cull tells the registry which renderers it found in view: those inside the planes become
+// visible once, however many cameras see them, and again only after a frame out of view.
+TEST_F(CullResultsTest, RenderersInViewBecomeVisibleOncePerAppearance)
+{
+    std::vector<BaseRenderer*> becameVisible;
+    static std::vector<BaseRenderer*>* s_BecameVisible = nullptr;
+    s_BecameVisible = &becameVisible;
+    static const RendererRegistryHooks kHooks = {[](BaseRenderer& r) { s_BecameVisible->push_back(&r); }};
+    SetRendererRegistryHooks(&kHooks);
+    std::vector<BaseRenderer*> inView;
+    for (int i = 0; i < 6; ++i)
+    {
+        TestRenderer* renderer = AddRenderer(RendererType::kMeshRenderer, float(i));
+        if (i < 4)
+            inView.push_back(renderer);
+    }
+    const size_t culls[] = {1, 2}; // one camera, then two in the next frame
+    for (size_t cameras : culls)
+    {
+        SCOPED_TRACE(cameras);
+        becameVisible.clear();
+        for (size_t c = 0; c < cameras; ++c)
+        {
+            CullResults results;
+            Cull(results, Parameters(3.5f));
+        }
+        // In view for the first time, then out of view for a frame before the next.
+        std::sort(becameVisible.begin(), becameVisible.end());
+        std::vector<BaseRenderer*> expected = inView;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(becameVisible, expected);
+        const uint8_t* states = GetRendererRegistry().GetStates();
+        for (const auto& renderer : renderers)
+        {
+            const bool seen = std::find(inView.begin(), inView.end(), renderer.get()) != inView.end();
+            EXPECT_EQ((states[renderer->GetSceneHandle()] & kRendererVisibleThisFrame) != 0, seen);
+        }
+        GetRendererRegistry().NotifyBecameInvisible(); // end of the frame in view
+        GetRendererRegistry().NotifyBecameInvisible(); // a frame seen by no camera
+    }
+    becameVisible.clear();
+    CullResults narrow, wide;
+    Cull(narrow, Parameters(3.5f));
+    Cull(wide, Parameters(5.5f));
+    EXPECT_EQ(becameVisible.size(), 6u) << "the second cull of the frame adds only the two further renderers";
+    SetRendererRegistryHooks(nullptr);
 }
 
 TEST_F(CullResultsTest, RenderersWithNeitherWishNorCallbacksAreInNoList)

@@ -241,6 +241,9 @@ void FillSharedCaps(const GLEntryPointSet& api, const GraphicsCapsGLES& gles, Gr
     caps.activeTier = GetDeviceGeneration() >= kFirstTier1DeviceGeneration ? 1 : 0;
     caps.videoMemoryMB = float(GetGraphicsMemoryEstimateMB());
     caps.hasStereoscopic = gles.hasStereoscopic;
+    // Meshes are skinned on the GPU through transform feedback, which every level but ES 2.0 has
+    // (mesh flags bit 0; the other bits are not this device's).
+    caps.meshFlags = (caps.meshFlags & ~1u) | (gles.maxTransformFeedbackBufferBindings > 0 ? 1u : 0u);
     std::copy(std::begin(gles.vertexFormatDimensionMasks), std::end(gles.vertexFormatDimensionMasks),
               caps.vertexFormatDimensionMasks);
     caps.usesOpenGLDepthConvention = true;

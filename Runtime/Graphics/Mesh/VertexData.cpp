@@ -660,6 +660,58 @@ void WriteInteger(uint8_t* at, VertexFormat format, uint32_t c, int64_t value)
         at[c * width + b] = uint8_t(bits >> (8 * b));
 }
 
+// A float read as an integer of the format: rounded to nearest, clamped to the format's range (NaN 0).
+int64_t FloatToInteger(float value, VertexFormat format)
+{
+    int64_t low = 0, high = 0;
+    switch (format)
+    {
+        case VertexFormat::kUInt8:
+            high = 255;
+            break;
+        case VertexFormat::kSInt8:
+            low = -128;
+            high = 127;
+            break;
+        case VertexFormat::kUInt16:
+            high = 65535;
+            break;
+        case VertexFormat::kSInt16:
+            low = -32768;
+            high = 32767;
+            break;
+        case VertexFormat::kUInt32:
+            high = 4294967295ll;
+            break;
+        case VertexFormat::kSInt32:
+            low = -2147483648ll;
+            high = 2147483647ll;
+            break;
+        default:
+            return 0;
+    }
+    if (std::isnan(value))
+        return 0;
+    const double rounded = std::nearbyint(double(value));
+    if (rounded <= double(low))
+        return low;
+    if (rounded >= double(high))
+        return high;
+    return int64_t(rounded);
+}
+
+// Bone indices alone cross between integer and float formats (the skinning inputs of some devices
+// are floats): the index as an exact number either way.
+bool IsBlendIndexConversion(size_t channel, VertexFormat source, VertexFormat destination)
+{
+    if (channel != size_t(VertexChannel::kBlendIndices) || !IsKnownFormat(uint8_t(source)) ||
+        !IsKnownFormat(uint8_t(destination)))
+        return false;
+    const FormatClass from = ClassOf(source), to = ClassOf(destination);
+    return (from == FormatClass::kInteger && to == FormatClass::kFloat) ||
+           (from == FormatClass::kFloat && to == FormatClass::kInteger);
+}
+
 // One vertex's channel converted component by component between two different formats.
 void ConvertOne(const uint8_t* source, VertexFormat sourceFormat, uint32_t sourceDimension,
                 uint8_t* destination, VertexFormat destinationFormat, uint32_t destinationDimension,
@@ -668,8 +720,22 @@ void ConvertOne(const uint8_t* source, VertexFormat sourceFormat, uint32_t sourc
     const uint32_t k = std::min(sourceDimension, destinationDimension);
     if (ClassOf(destinationFormat) == FormatClass::kInteger)
     {
+        const bool fromFloat = ClassOf(sourceFormat) == FormatClass::kFloat;
         for (uint32_t c = 0; c < destinationDimension; ++c)
-            WriteInteger(destination, destinationFormat, c, c < k ? ReadInteger(source, sourceFormat, c) : 0);
+        {
+            int64_t value = 0;
+            if (c < k)
+                value = fromFloat ? FloatToInteger(ReadAsFloat(source, sourceFormat, c), destinationFormat)
+                                  : ReadInteger(source, sourceFormat, c);
+            WriteInteger(destination, destinationFormat, c, value);
+        }
+        return;
+    }
+    if (ClassOf(sourceFormat) == FormatClass::kInteger)
+    {
+        for (uint32_t c = 0; c < destinationDimension; ++c)
+            WriteFromFloat(destination, destinationFormat, c,
+                           c < k ? float(ReadInteger(source, sourceFormat, c)) : 0.0f);
         return;
     }
     const bool byteToHalf =
@@ -819,7 +885,8 @@ void ConvertVertexChannels(uint32_t vertexCount, uint32_t channelMask,
                 destination += toStream.stride;
             }
         }
-        else if (!IsVertexFormatConversionSupported(from.format, to.format))
+        else if (!IsVertexFormatConversionSupported(from.format, to.format) &&
+                 !IsBlendIndexConversion(n, from.format, to.format))
         {
             ErrorStringMsg("Unsupported conversion of vertex data (format %d to %d, dimensions %d to %d)",
                            int(from.format), int(to.format), int(from.Dimension()), int(to.Dimension()));

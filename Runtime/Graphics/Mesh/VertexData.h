@@ -234,7 +234,9 @@ VertexStreamsLayout GetStreamChannelMasks(const VertexData& data);
 // Converts every channel of the mask for vertices 0 .. vertexCount-1 from the source layout into the
 // destination layout. Same formats copy the bytes (extra destination bytes 0); different formats
 // convert min(dimensions) components and pad the rest (component 3 of a position is 1). Unsupported
-// pairs are logged and leave that destination channel as it was. After blend weights are written as
+// pairs are logged and leave that destination channel as it was. Blend indices also convert between
+// the integer formats and Float or Float16 (as exact numbers; a float is rounded to the nearest
+// integer and clamped to the format's range, NaN giving 0). After blend weights are written as
 // UNorm8, each vertex's weights are nudged to sum to 255 when rounding left them 1 per weight off.
 void ConvertVertexChannels(uint32_t vertexCount, uint32_t channelMask,
                            const StreamInfo (&sourceStreams)[kMaxVertexStreams],
@@ -243,7 +245,7 @@ void ConvertVertexChannels(uint32_t vertexCount, uint32_t channelMask,
                            const StreamInfo (&destinationStreams)[kMaxVertexStreams],
                            const ChannelInfo (&destinationChannels)[kVertexChannelCount],
                            uint8_t* destinationData);
-// Whether ConvertVertexChannels converts from one format into the other.
+// Whether ConvertVertexChannels converts from one format into the other in any channel.
 bool IsVertexFormatConversionSupported(VertexFormat source, VertexFormat destination);
 
 // Sets every byte of the mask's channels of vertices [firstVertex, firstVertex + count) to 0xFF for the

@@ -429,6 +429,19 @@ void SkinnedMeshRenderer::SetBlendShapeWeight(int32_t index, float value)
     m_BlendShapeWeights[size_t(index)] = value;
 }
 
+bool SkinnedMeshRenderer::SetStoredBlendShapeWeights(const float* weights, size_t count)
+{
+    if (!m_BlendShapeWeights.resize(count))
+    {
+        ErrorStringObject(GetInstanceID(), "SkinnedMeshRenderer: cannot store %zu blend-shape weights",
+                          count);
+        m_BlendShapeWeights.clear();
+        return false;
+    }
+    std::copy(weights, weights + count, m_BlendShapeWeights.begin());
+    return true;
+}
+
 AABB SkinnedMeshRenderer::GetLocalAABB()
 {
     if (RendererUpdateTable* table = GetRendererUpdateTable())

@@ -116,6 +116,9 @@ public:
     // Grows the weights to the mesh's channel count; an index outside the channels is logged.
     void SetBlendShapeWeight(int32_t index, float value);
     const dynamic_array<float>& GetBlendShapeWeights() const { return m_BlendShapeWeights; }
+    // The stored weights replaced as the stored form holds them (one a channel, not checked against
+    // the mesh, which may not be set yet); false when they cannot be held.
+    bool SetStoredBlendShapeWeights(const float* weights, size_t count);
     // The bounds from the bones with off-screen updates, else m_AABB (after a transform update).
     AABB GetLocalAABB();
     void SetLocalAABB(const AABB& box);

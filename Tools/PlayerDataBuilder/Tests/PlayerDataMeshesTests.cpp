@@ -18,9 +18,11 @@
 #include "Runtime/Graphics/Mesh/MeshEditing.h"
 #include "Runtime/Graphics/Renderers/MeshFilter.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
+#include "Runtime/Graphics/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Serialize/LoadingAndIntegration.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Transform/Transform.h"
 #include "Tests/ChildProcess.h"
 #include "Tests/MemoryLabelLeakListener.h"
 #include "Tests/TemporaryDirectory.h"
@@ -144,6 +146,14 @@ TEST(PlayerDataMeshes, TheDescriptionRefusesBadMeshes)
         {R"({"path": "m", )" + triangle + R"(, "bindposes": [)" + kIdentity + R"(], "bones": ["A", "B"],
              "subMeshes": [{"indices": [0,1,2]}]})",
          "meshes[0].bones: name 2 bones, not one per bind pose (1)"},
+        {R"({"path": "m", )" + triangle + R"(, "bindposes": [)" + kIdentity + R"(],
+             "boneWeights": [[[0,1]],[[0,1]],[[0,1]]], "boneIndexFormat": "half",
+             "subMeshes": [{"indices": [0,1,2]}]})",
+         "meshes[0].boneIndexFormat: must be \"integer\" or \"float\""},
+        {R"({"path": "m", )" + triangle + R"(, "bindposes": [)" + kIdentity +
+             R"(], "boneIndexFormat": "float",
+             "subMeshes": [{"indices": [0,1,2]}]})",
+         "meshes[0].boneIndexFormat: needs \"boneWeights\" whose indices it stores"},
         // Blend shapes: unique names, rising frame weights, one delta a vertex.
         {R"({"path": "m", )" + triangle + R"(, "blendShapes": [{"name": "A", "frames": []}],
              "subMeshes": [{"indices": [0,1,2]}]})",
@@ -234,6 +244,74 @@ TEST(PlayerDataMeshes, ComponentReferencesNameListedObjects)
         EXPECT_EQ(built, c.error == nullptr) << c.components << "\n" << error;
         if (c.error != nullptr)
             EXPECT_NE(error.find(c.error), std::string::npos) << c.components << "\n" << error;
+    }
+}
+
+// The skinned mesh renderer's fields: the mesh by path, the bones and root bone by the names of
+// objects of the same hierarchy, the weights, quality and box by value; what does not fit the mesh
+// or names nothing is refused with the field's place.
+TEST(PlayerDataMeshes, SkinnedRenderersNameTheirMeshAndBones)
+{
+    const std::string head = R"({"shaders": [{"path": "shaders/flat", "file": "sample-flat.json"}],
+        "materials": [{"path": "materials/orange", "shader": "shaders/flat"}],
+        "meshes": [{"path": "meshes/strip", "name": "Strip", "vertices": [[0,0,0],[1,0,0],[0,1,0]],
+            "subMeshes": [{"indices": [0,1,2]}],
+            "bindposes": [)" +
+                             kIdentity + ", " + kIdentity +
+                             R"(], "boneWeights": [[[0,1]],[[1,1]],[[0,0.5],[1,0.5]]],
+            "blendShapes": [{"name": "Lift", "frames": [{"vertices": [[0,0,0],[0,0,0],[0,1,0]]}]}]}],
+        "scene": {"path": "Assets/S.durez", "objects": [
+            {"name": "Camera"}, {"name": "Skin", "components": [{"class": "SkinnedMeshRenderer", "fields": )";
+    // The bones come after the renderer that names them.
+    const std::string tail =
+        R"(}]}, {"name": "Lower", "parent": "Skin"}, {"name": "Upper", "parent": "Lower"}]}})";
+    struct Case
+    {
+        const char* fields;
+        const char* error; // null: built
+    };
+    const Case cases[] = {
+        {R"({"m_Mesh": "meshes/strip", "m_Materials": ["materials/orange"], "m_Bones": ["Lower", "Upper"],
+             "m_RootBone": "Skin", "m_BlendShapeWeights": [50], "m_Quality": 2, "m_UpdateWhenOffscreen": true,
+             "m_AABB": [0, 0.5, 0, 1, 1, 0]})",
+         nullptr},
+        // Bones past the bind poses are allowed (not used); a missing slot is null.
+        {R"({"m_Mesh": "meshes/strip", "m_Bones": ["Lower", null, "Upper"]})", nullptr},
+        {R"({"m_Mesh": "meshes/strip", "m_Bones": ["Lower", "Elbow"]})",
+         "scene.objects[1].components[0].fields.m_Bones: \"Elbow\" names no object of the component's own "
+         "hierarchy"},
+        {R"({"m_Mesh": "meshes/strip", "m_Bones": ["Lower"]})",
+         "scene.objects[1].components[0].fields.m_Bones: lists 1 bones, but the mesh \"Strip\" has 2 bind "
+         "poses"},
+        {R"({"m_Mesh": "meshes/strip", "m_BlendShapeWeights": [50, 10]})",
+         "fields.m_BlendShapeWeights: gives 2 weights, but the mesh has 1 blend shapes"},
+        {R"({"m_Mesh": "materials/orange"})", "fields.m_Mesh: \"materials/orange\" names no mesh"},
+        {R"({"m_Bones": "Lower"})", "the field \"m_Bones\" of SkinnedMeshRenderer takes an array of at most "
+                                    "1024 objects of its hierarchy"},
+        {R"({"m_RootBone": 3})",
+         "the field \"m_RootBone\" of SkinnedMeshRenderer takes an object of its hierarchy by name"},
+        {R"({"m_BlendShapeWeights": ["high"]})",
+         "the field \"m_BlendShapeWeights\" of SkinnedMeshRenderer takes an array of at most 256 numbers"},
+        {R"({"m_AABB": [0, 0, 0, 1, -1, 0]})",
+         "fields.m_AABB: the field \"m_AABB\" of SkinnedMeshRenderer takes extents of 0 or more"},
+        {R"({"m_Quality": 5})", "the field \"m_Quality\" of SkinnedMeshRenderer takes a number from 0 to 4"},
+        {R"({"m_Sprite": "meshes/strip"})", "SkinnedMeshRenderer stores no field \"m_Sprite\""},
+    };
+    for (const Case& c : cases)
+    {
+        PlayerDataDescription description;
+        std::string error;
+        ASSERT_TRUE(ParsePlayerDataDescription(head + c.fields + tail, description, error))
+            << c.fields << "\n"
+            << error;
+        description.baseFolder = SAMPLE_SHADERS;
+        PlayerDataEngine engine(nullptr, PlayerDataScripting::kNone);
+        ASSERT_TRUE(engine.IsReady());
+        PlayerDataBuild build;
+        const bool built = BuildPlayerData(description, PlayerDataArchiveMode::kNone, build, error);
+        EXPECT_EQ(built, c.error == nullptr) << c.fields << "\n" << error;
+        if (c.error != nullptr)
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.fields << "\n" << error;
     }
 }
 
@@ -418,6 +496,92 @@ TEST_F(PlayerDataMeshesTest, ASkinnedMeshWithABlendShapeIsStoredAndReadBack)
     EXPECT_TRUE(BlendShapeDataIsValid(shapes, loaded->GetVertexCount(), &problem)) << problem.c_str();
     DeleteLiveObjects();
     manager.SetPathRemap(kPlayerDataResourcesName, "");
+}
+
+// Tools/Scenes/skinned.json read back: the strip's bone indices stored as floats (the records read
+// back as described), and each of the two renderers holding the strip, its own two bones (the upper
+// under the lower, under the renderer) and its blend-shape weights.
+TEST_F(PlayerDataMeshesTest, TheSkinnedSceneIsStoredAndReadBack)
+{
+    PlayerDataDescription description;
+    std::string error;
+    ASSERT_TRUE(ParsePlayerDataDescription(ReadText(kScenes + "/skinned.json"), description, error)) << error;
+    description.baseFolder = kScenes;
+    ASSERT_EQ(description.meshes.size(), 1u);
+    EXPECT_TRUE(description.gpuSkinning);
+    PlayerDataEngine engine(nullptr, PlayerDataScripting::kNone);
+    ASSERT_TRUE(engine.IsReady());
+    PlayerDataBuild build;
+    ASSERT_TRUE(BuildPlayerData(description, PlayerDataArchiveMode::kNone, build, error)) << error;
+    ASSERT_EQ(mkdir((folder.Path() + "/Data").c_str(), 0700), 0);
+    std::string resources, level;
+    for (const PlayerDataFile& file : build.files)
+    {
+        const std::string written =
+            folder.Write("Data/" + file.name, std::string(file.bytes.begin(), file.bytes.end()));
+        if (file.name == kPlayerDataResourcesName)
+            resources = written;
+        if (file.name == "level0")
+            level = written;
+    }
+    PersistentManager& manager = GetPersistentManager();
+    manager.SetPathRemap(kPlayerDataResourcesName, resources.c_str());
+    manager.SetPathRemap("level0", level.c_str());
+    ASSERT_EQ(LoadFileCompletely(manager, kPlayerDataResourcesName), 0);
+    ASSERT_EQ(LoadFileCompletely(manager, "level0"), 0);
+
+    dynamic_array<Object*> renderers(kMemTempAlloc);
+    FindAllObjectsOfType(SkinnedMeshRenderer::GetClassRuntimeType(), renderers,
+                         ObjectSortMode::kByInstanceID);
+    ASSERT_EQ(renderers.size(), 2u);
+    Mesh* strip = nullptr;
+    for (Object* object : renderers)
+    {
+        auto* renderer = static_cast<SkinnedMeshRenderer*>(object);
+        const std::string name = renderer->GetGameObject().GetName();
+        const std::string prefix = name.substr(0, 3);
+        ASSERT_TRUE(prefix == "Gpu" || prefix == "Cpu") << name;
+        Mesh* mesh = renderer->GetMesh();
+        ASSERT_NE(mesh, nullptr) << name;
+        EXPECT_EQ(mesh->GetName(), std::string("Strip"));
+        EXPECT_TRUE(strip == nullptr || strip == mesh) << "the two renderers share the strip";
+        strip = mesh;
+        const auto& bones = renderer->GetBones();
+        ASSERT_EQ(bones.size(), 2u) << name;
+        Transform* lower = bones[0];
+        Transform* upper = bones[1];
+        ASSERT_NE(lower, nullptr) << name;
+        ASSERT_NE(upper, nullptr) << name;
+        EXPECT_EQ(std::string(lower->GetGameObject().GetName()), prefix + "Lower");
+        EXPECT_EQ(std::string(upper->GetGameObject().GetName()), prefix + "Upper");
+        EXPECT_EQ(upper->GetParent(), lower) << name;
+        EXPECT_EQ(lower->GetParent(), GameObjectGetTransform(renderer->GetGameObject())) << name;
+        EXPECT_EQ(renderer->GetRootBone(), nullptr) << name << ": the renderer's own transform is the root";
+        const auto& weights = renderer->GetBlendShapeWeights();
+        if (prefix == "Cpu")
+        {
+            ASSERT_EQ(weights.size(), 1u);
+            EXPECT_EQ(weights[0], 50.0f);
+        }
+        else
+            EXPECT_TRUE(weights.empty());
+    }
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->GetVertexData().GetChannel(VertexChannel::kBlendIndices).format, VertexFormat::kFloat);
+    const BoneWeights4View records = MeshGetBoneWeights(*strip);
+    const DescribedMesh& described = description.meshes[0];
+    ASSERT_EQ(records.size, described.boneWeights.size());
+    for (size_t v = 0; v < records.size; ++v)
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(records[v].boneIndex[i], described.boneWeights[v].bones[i]) << v << " " << i;
+            EXPECT_EQ(records[v].weight[i], described.boneWeights[v].weights[i]) << v << " " << i;
+        }
+    EXPECT_EQ(strip->GetSharedData().bindPoses.size(), 2u);
+    ASSERT_EQ(strip->m_Shapes.channels.size(), 1u);
+    DeleteLiveObjects();
+    manager.SetPathRemap(kPlayerDataResourcesName, "");
+    manager.SetPathRemap("level0", "");
 }
 
 // The dump lists a built mesh's fields as its stored type tree gives them.

@@ -83,19 +83,18 @@ TEST_F(SkinnedMeshOnGLES, GPUAndCPUSkinTheSameVertices)
         meshes.push_back(mesh);
         if (floatIndices)
         {
-            // The indices are written as floats after the format change: the vertex conversion
-            // has no integer-to-float pair and leaves them 0.
+            // The format change converts the integer indices into floats.
             EXPECT_TRUE(MeshSetChannelFormat(*mesh, VertexChannel::kBlendIndices, VertexFormat::kFloat, 4));
             uint32_t stride = 0;
-            uint8_t* indices = mesh->GetWritableSharedData().vertexData.GetChannelPointer(
-                VertexChannel::kBlendIndices, stride);
+            const uint8_t* indices =
+                mesh->GetVertexData().GetChannelPointer(VertexChannel::kBlendIndices, stride);
             EXPECT_NE(indices, nullptr);
             for (uint32_t v = 0; indices != nullptr && v < mesh->GetVertexCount(); ++v)
             {
-                const float bone[4] = {std::min(float(v / 2), 2.0f), 0, 0, 0};
-                std::memcpy(indices + v * stride, bone, sizeof(bone));
+                float bone[4];
+                std::memcpy(bone, indices + v * stride, sizeof(bone));
+                EXPECT_EQ(bone[0], std::min(float(v / 2), 2.0f)) << v;
             }
-            MeshSetChannelsDirty(*mesh, VertexChannelBit(VertexChannel::kBlendIndices), false);
         }
         Rig rig = NewRig(mesh, 3, -1, Vector3f(4, 0, 0));
         owners.push_back(rig.owner);

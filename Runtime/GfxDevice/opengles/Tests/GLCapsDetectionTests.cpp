@@ -366,6 +366,7 @@ TEST(GLCapsDetection, LimitsProgramTypesAndTheLog)
     EXPECT_TRUE(d->gles.hasVertexTextureFetch);
     EXPECT_EQ(d->gles.maxVertexUniformComponents, 4096);
     EXPECT_EQ(d->gles.maxTransformFeedbackBufferBindings, 1);
+    EXPECT_EQ(d->caps.meshFlags, 1u) << "meshes skin on the GPU through transform feedback";
     EXPECT_EQ(d->gles.maxTexUnits, 32);
     EXPECT_EQ(d->gles.maxTextureSize, 8192);
     EXPECT_EQ(d->caps.maxTextureSize, 8192);
@@ -389,6 +390,7 @@ TEST(GLCapsDetection, LimitsProgramTypesAndTheLog)
     auto one = Detect(driver, kGLContextLevelES20);
     EXPECT_EQ(one->gles.maxVertexUniformComponents, 1024);
     EXPECT_EQ(one->gles.maxTransformFeedbackBufferBindings, 0);
+    EXPECT_EQ(one->caps.meshFlags, 0u) << "without transform feedback meshes skin on the CPU";
     EXPECT_EQ(one->gles.fixedBufferTarget, 1);
     ASSERT_EQ(one->caps.supportedProgramTypeCount, 1);
     EXPECT_EQ(one->caps.supportedProgramTypes[0], 5);

@@ -119,6 +119,7 @@ protected:
             // No transform feedback: no pose buffers even with the flag.
             device.reset(new GfxDeviceGLES());
             ASSERT_TRUE(device->Init(DriverLevel(), 16, 16));
+            EXPECT_EQ(GetGraphicsCaps().meshFlags & 1u, 0u) << "the device found no transform feedback";
             GetGraphicsCaps().meshFlags |= 1u;
             EXPECT_EQ(device->CreateGPUSkinPoseBuffer(), nullptr);
             GetGraphicsCaps().meshFlags = 0;
@@ -127,6 +128,8 @@ protected:
         device.reset(new GfxDeviceGLES());
         ASSERT_TRUE(device->Init(DriverLevel(), 16, 16));
         device->BeginFrame();
+        EXPECT_EQ(GetGraphicsCaps().meshFlags & 1u, 1u) << "the device found transform feedback";
+        GetGraphicsCaps().meshFlags &= ~1u;
         EXPECT_EQ(device->CreateGPUSkinPoseBuffer(), nullptr);  // no GPU skinning without the flag
         GetGraphicsCaps().meshFlags |= 1u;
     }

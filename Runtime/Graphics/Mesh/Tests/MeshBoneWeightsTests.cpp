@@ -122,6 +122,33 @@ TEST_F(MeshBoneWeightsTest, RecordsAreReadInPlaceOrConverted)
     EXPECT_EQ(implied[1].weight[1], 0.0f);
 }
 
+// A mesh whose bone indices move to a float format (as devices that skin from float inputs read
+// them) keeps its bones: the records read back are the ones set, and so after the move back.
+TEST_F(MeshBoneWeightsTest, BoneIndicesKeepTheirBonesThroughFloatFormats)
+{
+    const std::vector<BoneWeights4> skin = {Influence(3, 1.0f), Influence(1023, 0.5f), Influence(0, 0.25f)};
+    const struct
+    {
+        VertexFormat format;
+        uint8_t dimension;
+    } cases[] = {{VertexFormat::kFloat, 4}, {VertexFormat::kFloat16, 4}, {VertexFormat::kUInt16, 4}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(int(c.format));
+        Mesh* mesh = MakeTriangleMesh(3, {0, 1, 2});
+        ASSERT_TRUE(MeshSetBoneWeights(*mesh, skin.data(), 3));
+        LogCapture capture;
+        ASSERT_TRUE(MeshSetChannelFormat(*mesh, VertexChannel::kBlendIndices, c.format, c.dimension));
+        EXPECT_EQ(mesh->GetVertexData().GetChannel(VertexChannel::kBlendIndices).format, c.format);
+        EXPECT_TRUE(SameRecords(MeshGetBoneWeights(*mesh), skin));
+        EXPECT_TRUE(MeshValidateBoneIndices(*mesh, 1024));
+        EXPECT_FALSE(MeshValidateBoneIndices(*mesh, 1023));
+        ASSERT_TRUE(MeshSetChannelFormat(*mesh, VertexChannel::kBlendIndices, VertexFormat::kSInt32, 4));
+        EXPECT_TRUE(SameRecords(MeshGetBoneWeights(*mesh), skin));
+        EXPECT_EQ(capture.Count("Unsupported conversion"), 0u);
+    }
+}
+
 TEST_F(MeshBoneWeightsTest, BoneIndicesValidateAgainstTheBoneCount)
 {
     struct Case

@@ -570,6 +570,65 @@ TEST(VertexDataConversionTest, EverySupportedPairConvertsAndEveryOtherIsRefused)
     }
 }
 
+// Bone indices cross between the integer formats and Float or Float16 as exact numbers: integers
+// widen to their value, floats round to the nearest integer and clamp to the format's range (NaN
+// gives 0). Only the blend-index channel takes the pair; any other channel still refuses it.
+TEST(VertexDataConversionTest, BlendIndicesConvertBetweenIntegersAndFloats)
+{
+    struct Case
+    {
+        VertexFormat from;
+        VertexFormat to;
+        double values[4];
+        double expected[4];
+    };
+    const double nan = std::nan("");
+    const Case cases[] = {
+        {VertexFormat::kSInt32, VertexFormat::kFloat, {0, 3, 1023, -1}, {0, 3, 1023, -1}},
+        {VertexFormat::kUInt32, VertexFormat::kFloat, {16777216, 7, 0, 1}, {16777216, 7, 0, 1}},
+        {VertexFormat::kUInt8, VertexFormat::kFloat16, {255, 0, 12, 1}, {255, 0, 12, 1}},
+        {VertexFormat::kSInt16, VertexFormat::kFloat, {-32768, 32767, 5, 0}, {-32768, 32767, 5, 0}},
+        {VertexFormat::kFloat, VertexFormat::kSInt32, {2.0, 2.4, 2.6, -1.0}, {2, 2, 3, -1}},
+        {VertexFormat::kFloat, VertexFormat::kUInt8, {300, -5, 254.5, 1}, {255, 0, 254, 1}},
+        {VertexFormat::kFloat, VertexFormat::kUInt16, {nan, 65536, 65535, 3}, {0, 65535, 65535, 3}},
+        {VertexFormat::kFloat,
+         VertexFormat::kSInt32,
+         {3e9, -3e9, 1023, 0},
+         {2147483647, -2147483648.0, 1023, 0}},
+        {VertexFormat::kFloat16, VertexFormat::kSInt16, {-7, 1024, 2, 1}, {-7, 1024, 2, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(int(c.from)) + " to " + std::to_string(int(c.to)));
+        ASSERT_TRUE(!IsVertexFormatConversionSupported(c.from, c.to)) << "not a pair of every channel";
+        VertexData from = OneChannel(1, VertexChannel::kBlendIndices, c.from, 4);
+        VertexData to = OneChannel(1, VertexChannel::kBlendIndices, c.to, 4);
+        for (uint32_t i = 0; i < 4; ++i)
+        {
+            if (std::isnan(c.values[i]))
+            {
+                const float value = std::nanf("");
+                std::memcpy(At(from, VertexChannel::kBlendIndices, 0) + i * 4, &value, 4);
+            }
+            else
+                Encode(At(from, VertexChannel::kBlendIndices, 0), c.from, i, c.values[i]);
+        }
+        LogCapture capture;
+        ConvertOneChannel(VertexChannel::kBlendIndices, from, to);
+        EXPECT_TRUE(capture.entries().empty());
+        for (uint32_t i = 0; i < 4; ++i)
+            EXPECT_EQ(Decode(At(to, VertexChannel::kBlendIndices, 0), c.to, i), c.expected[i]) << i;
+
+        VertexData other = OneChannel(1, VertexChannel::kTexCoord3, c.from, 4);
+        VertexData otherTo = OneChannel(1, VertexChannel::kTexCoord3, c.to, 4);
+        Encode(At(other, VertexChannel::kTexCoord3, 0), c.from, 0, 5);
+        ConvertOneChannel(VertexChannel::kTexCoord3, other, otherTo);
+        EXPECT_EQ(capture.Count("Unsupported conversion of vertex data"), 1u)
+            << "a texture coordinate is refused";
+        EXPECT_EQ(Decode(At(otherTo, VertexChannel::kTexCoord3, 0), c.to, 0), 0.0);
+    }
+}
+
 TEST(VertexDataTest, ResizeConvertsKeptChannelsIntoANewLayout)
 {
     VertexData data;

@@ -515,10 +515,12 @@ TEST_F(RendererVisibilityTest, TheCullSendsWillRenderObjectAndUpdatesRenderers)
         TransformSetPosition(TransformGetTransformAccess(TransformOf(plain->GetGameObject())),
                              Vector3f(7, 0, 0));
         CullScene(parameters, results);
-        EXPECT_EQ(Log(), (Strings{"OnWillRenderObject"}));
+        // Both come into view (their listeners hear it, and the one with a handler gets the
+        // message) before the wish is answered.
+        EXPECT_EQ(Log(), (Strings{"event 0", "event 0", "OnBecameVisible", "OnWillRenderObject"}));
         EXPECT_EQ(registry.GetBounds()[plain->GetSceneHandle()].m_Center, Vector3f(7, 0, 0));
     }
-    // Outside the planes: no message.
+    // Outside the planes: no message (and still visible this frame: no second notice).
     Log().clear();
     TransformSetPosition(TransformGetTransformAccess(TransformOf(wants->GetGameObject())),
                          Vector3f(99, 0, 0));
@@ -528,6 +530,9 @@ TEST_F(RendererVisibilityTest, TheCullSendsWillRenderObjectAndUpdatesRenderers)
         CullScene(parameters, results);
         EXPECT_TRUE(Log().empty());
     }
+    // Two frame ends leave nothing visible, so nothing logs its leaving once the fixture tears down.
+    RendererRegistryNotifyInvisible();
+    RendererRegistryNotifyInvisible();
 }
 
 // -1 and 0 to 65535 are stored (65535 and -1 read back as none); anything else stores none with an
