@@ -4,21 +4,34 @@
 //   skeleton (Engine), against the muscles turned into rotations with the same type-1 joint formula
 //   (limits, half-angle tangents, pre and post rotations) and the same global pass written over glm
 //   (Glm).
+// - WriteTransforms500: the animator's transform write (WriteTransformValues) of a position and a
+//   rotation into each of 500 transforms under one root, bound through a generic binding constant
+//   (Engine), against the same values given to each transform's position and rotation setters in a
+//   plain loop (DirectSetters).
 // Nothing is allocated in the timed loops: the avatar and the poses are made before them.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
+#include "Runtime/Animation/Bindings/GenericBindingConstant.h"
+#include "Runtime/Animation/Vovoraz/ControllerConstant.h"
 #include "Runtime/Animation/Vovoraz/HumanBody.h"
 #include "Runtime/Animation/Vovoraz/HumanPoseOperations.h"
 #include "Runtime/Animation/Vovoraz/HumanRetarget.h"
 #include "Runtime/Animation/Vovoraz/HumanStickAvatar.h"
 #include "Runtime/Animation/Vovoraz/Xform.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/EngineClassList.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/Crc32.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
 
 namespace
 {
@@ -155,8 +168,135 @@ void BM_Retarget25_Glm(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 
+constexpr int kWrittenTransforms = 500;
+
+Transform& TransformOf(GameObject& gameObject)
+{
+    return *static_cast<Transform*>(GameObjectGetTransform(gameObject));
+}
+
+// A root with 500 children "T0" ... "T499", each bound by position and rotation, and the constant
+// that binds them.
+struct WrittenHierarchy
+{
+    memory::HeapAllocator allocator{kMemAnimation};
+    std::vector<std::string> names;
+    std::vector<AnimationSetTransformBinding> bindings;
+    std::vector<ValueConstant> entries;
+    ValueArrayConstant description;
+    AnimatorAnimationSet set;
+    GameObject* root = nullptr;
+    std::vector<Transform*> children;
+    GenericBindingConstant* constant = nullptr;
+
+    bool Start()
+    {
+        InitializeRuntimeStatics();
+        if (!InitializeEngineClassList())
+            return false;
+        root = CreateGameObjectWithComponentsFlags("Root", true, 0, "Transform", nullptr);
+        if (root == nullptr)
+            return false;
+        for (int i = 0; i < kWrittenTransforms; ++i)
+        {
+            names.push_back("T" + std::to_string(i));
+            GameObject* child =
+                CreateGameObjectWithComponentsFlags(names.back().c_str(), true, 0, "Transform", nullptr);
+            if (child == nullptr || !TransformSetParent(TransformOf(*child), &TransformOf(*root),
+                                                        TransformSetParentMode::kLocalPositionStays))
+                return false;
+            children.push_back(&TransformOf(*child));
+            const uint32_t hash = ComputeCrc32(names.back().data(), names.back().size());
+            bindings.push_back({hash, TransformBindType::kPosition});
+            bindings.push_back({hash, TransformBindType::kRotation});
+            entries.push_back(ValueConstant{hash, kPositionValueType, uint32_t(i)});
+            entries.push_back(ValueConstant{hash, kQuaternionValueType, uint32_t(i)});
+        }
+        description.m_Count = uint32_t(entries.size());
+        description.m_ValueArray.Set(entries.data());
+        set.transformBindingCount = uint32_t(bindings.size());
+        set.transformBindings = bindings.data();
+        set.values = &description;
+        constant = CreateGenericBindingConstant(set, TransformOf(*root), nullptr, false, allocator);
+        return constant != nullptr && constant->output != nullptr &&
+               constant->output->values->m_PositionCount == uint32_t(kWrittenTransforms) &&
+               constant->output->values->m_QuaternionCount == uint32_t(kWrittenTransforms);
+    }
+
+    // The values of one frame: every transform moved and turned a little, by phase.
+    void Fill(float phase)
+    {
+        ValueArray& values = *constant->output->values;
+        for (int i = 0; i < kWrittenTransforms; ++i)
+        {
+            const float a = phase + 0.01f * float(i);
+            values.m_PositionValues[i] = float3{std::sin(a), 0.5f * float(i % 7), std::cos(a), 0.0f};
+            values.m_QuaternionValues[i] = float4{0.0f, std::sin(0.5f * a), 0.0f, std::cos(0.5f * a)};
+        }
+    }
+};
+
+WrittenHierarchy* Written()
+{
+    static WrittenHierarchy hierarchy;
+    static const bool started = hierarchy.Start();
+    return started ? &hierarchy : nullptr;
+}
+
+void BM_WriteTransforms500_Engine(benchmark::State& state)
+{
+    WrittenHierarchy* hierarchy = Written();
+    if (hierarchy == nullptr)
+    {
+        state.SkipWithError("the hierarchy could not be made");
+        return;
+    }
+    Transform& root = TransformOf(*hierarchy->root);
+    float phase = 0.0f;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        phase += 0.1f;
+        hierarchy->Fill(phase);
+        state.ResumeTiming();
+        WriteTransformValues(*hierarchy->constant, *hierarchy->constant->output->values, root);
+    }
+    benchmark::DoNotOptimize(hierarchy->children[kWrittenTransforms - 1]->GetLocalPosition());
+    state.SetItemsProcessed(int64_t(state.iterations()) * kWrittenTransforms);
+}
+
+void BM_WriteTransforms500_DirectSetters(benchmark::State& state)
+{
+    WrittenHierarchy* hierarchy = Written();
+    if (hierarchy == nullptr)
+    {
+        state.SkipWithError("the hierarchy could not be made");
+        return;
+    }
+    float phase = 0.0f;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        phase += 0.1f;
+        hierarchy->Fill(phase);
+        state.ResumeTiming();
+        const ValueArray& values = *hierarchy->constant->output->values;
+        for (int i = 0; i < kWrittenTransforms; ++i)
+        {
+            const float3& p = values.m_PositionValues[i];
+            const float4& q = values.m_QuaternionValues[i];
+            hierarchy->children[size_t(i)]->SetLocalPosition(Vector3f(p.x, p.y, p.z));
+            hierarchy->children[size_t(i)]->SetLocalRotation(Quaternionf(q.x, q.y, q.z, q.w));
+        }
+    }
+    benchmark::DoNotOptimize(hierarchy->children[kWrittenTransforms - 1]->GetLocalPosition());
+    state.SetItemsProcessed(int64_t(state.iterations()) * kWrittenTransforms);
+}
+
 } // namespace
 
 BENCHMARK(BM_Retarget25_Engine)->Name("Retarget25/Engine");
 BENCHMARK(BM_Retarget25_Glm)->Name("Retarget25/Glm");
+BENCHMARK(BM_WriteTransforms500_Engine)->Name("WriteTransforms500/Engine");
+BENCHMARK(BM_WriteTransforms500_DirectSetters)->Name("WriteTransforms500/DirectSetters");
 BENCHMARK_MAIN();

@@ -743,7 +743,8 @@ void WriteTransformValues(const GenericBindingConstant& constant, const ValueArr
         }
         else if (kind == ChannelKind::kRotation && index < values.m_QuaternionCount)
         {
-            const float4 q = QuatNormalize(values.m_QuaternionValues[index]);
+            // The setter normalises (a zero or non-finite quaternion becomes the identity).
+            const float4 q = values.m_QuaternionValues[index];
             TransformSetLocalRotationWithOptions(access, Quaternionf(q.x, q.y, q.z, q.w), extraChangeMask);
         }
         else if (kind == ChannelKind::kScale && index < values.m_ScaleCount)
