@@ -3,7 +3,9 @@
 // translation values) and, when the mode asks for it, a second pose whose goals and muscles replace the
 // first's, are retargeted; then every goal's end bone is turned to its goal rotation (the step the IK
 // pass ends with), the default hints are taken, twist moves between the limb bones in a number of passes
-// from the bytes, and the twist pass runs. NaN, infinities and huge values are all allowed.
+// from the bytes, and the twist pass runs; last, the IK pass (look-at with its clamp, the limbs' stretch,
+// two-bone and hint solves, the end bones' rotation goals) runs with the pose's own goals, hints and
+// weights. NaN, infinities and huge values are all allowed.
 //
 // Input: the mode byte (bit 0 a second pose, bit 1 translation degrees of freedom, bit 2 the human
 // scale and twist shares from the bytes), then floats, read in this order and 0 where the input ends:
@@ -25,6 +27,7 @@
 
 #include "Fuzz/FuzzEntry.h"
 #include "Runtime/Animation/Vovoraz/HumanBody.h"
+#include "Runtime/Animation/Vovoraz/HumanIK.h"
 #include "Runtime/Animation/Vovoraz/HumanPoseOperations.h"
 #include "Runtime/Animation/Vovoraz/HumanRetarget.h"
 #include "Runtime/Animation/Vovoraz/HumanStickAvatar.h"
@@ -280,6 +283,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     HumanApplyTwist(human, *local, *scratch);
     if (!human.m_HasTranslationDoF)
         FuzzRequire(translationsKept());
+    SkeletonPoseComputeGlobal(skeleton, *local, *global);
+
+    // The IK pass over the consistent poses, with the goals and weights the bytes gave (the stretch may
+    // move the limbs' translations, so no translation check follows it).
+    HumanEvaluateIK(human, (mode & kSecondPose) != 0 ? b : a, *local, *global, *scratch);
     SkeletonPoseComputeGlobal(skeleton, *local, *global);
 
     DestroySkeletonPose(scratch, *g_Allocator);

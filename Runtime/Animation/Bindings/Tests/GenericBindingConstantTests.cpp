@@ -572,24 +572,41 @@ TEST_F(GenericBindingConstantTest, TheRootTakesTheEvaluationsRootMotionAndItsBou
     EXPECT_FALSE(TransformGetHasChanged(TransformOf(*child).GetAccess()));
 }
 
-TEST_F(GenericBindingConstantTest, ADeepHierarchyBindsWithoutRecursion)
+// Hierarchies 100,000 deep and 100,000 wide bind on a 256 KiB stack: the walk keeps its own stack. The
+// links are made directly (re-parenting one by one would walk the chain each time) and undone before
+// the objects go.
+TEST_F(GenericBindingConstantTest, DeepAndWideHierarchiesBindWithoutRecursion)
 {
-    constexpr int kDepth = 20000;
-    GameObject* top = NewGameObject("Deep");
-    ASSERT_NE(top, nullptr);
-    Transform* parent = &TransformOf(*top);
-    for (int i = 0; i < kDepth; ++i)
+    constexpr size_t kCount = 100000;
+    for (bool deep : {true, false})
     {
-        GameObject* link = NewGameObject("L");
-        ASSERT_TRUE(
-            TransformSetParent(TransformOf(*link), parent, TransformSetParentMode::kLocalPositionStays));
-        parent = &TransformOf(*link);
+        SCOPED_TRACE(deep ? "deep" : "wide");
+        GameObject* top = NewGameObject("Top");
+        ASSERT_NE(top, nullptr);
+        std::vector<Transform*> nodes{&TransformOf(*top)};
+        nodes.reserve(kCount + 1);
+        for (size_t i = 0; i < kCount; ++i)
+        {
+            GameObject* link = NewGameObject("L");
+            ASSERT_NE(link, nullptr);
+            Transform* parent = deep ? nodes.back() : nodes.front();
+            Transform* node = &TransformOf(*link);
+            node->SetParentInternal(parent);
+            parent->GetChildrenInternal().push_back(node);
+            nodes.push_back(node);
+        }
+        dynamic_array<TransformBindingEntry> map(kMemTempAlloc);
+        CollectOnASmallStack(TransformOf(*top), map);
+        ASSERT_EQ(map.size(), kCount + 1);
+        EXPECT_EQ(map[0].transform, nodes.front());
+        EXPECT_EQ(map[2].pathHash, Hash(deep ? "L/L" : "L"));
+        EXPECT_EQ(map.back().transform, nodes.back());
+        for (Transform* node : nodes)
+        {
+            node->SetParentInternal(nullptr);
+            node->GetChildrenInternal().clear();
+        }
     }
-    dynamic_array<TransformBindingEntry> map(kMemTempAlloc);
-    CollectOnASmallStack(TransformOf(*top), map);
-    ASSERT_EQ(map.size(), size_t(kDepth) + 1);
-    EXPECT_EQ(map[2].pathHash, Hash("L/L"));
-    EXPECT_EQ(map.back().transform, parent);
 }
 
 } // namespace
