@@ -156,35 +156,42 @@ TEST_F(ConstraintManagerTest, WeightAndAxesReachTheTransform)
     EXPECT_FALSE(a->GetHasChanged());
 }
 
-// A 100,000-deep chain with a constraint at its root and one at its leaf, whose source is the leaf
-// itself: the descendant walk and the walk up from the leaf cover the whole chain without
-// recursion. The links are made directly (re-parenting one by one would walk the chain each time).
-TEST_F(ConstraintManagerTest, DeepHierarchyIsWalkedWithoutRecursion)
+// A 100,000-deep chain, and a root with 100,000 children, with a constraint at the root and one at
+// the last node, whose source is that node itself: the descendant walk and the walk up from the last
+// node cover the whole hierarchy without recursion. The links are made directly (re-parenting one by
+// one would walk the chain each time).
+TEST_F(ConstraintManagerTest, DeepAndWideHierarchiesAreWalkedWithoutRecursion)
 {
-    constexpr size_t kDepth = 100000;
-    std::vector<Transform*> chain;
-    chain.reserve(kDepth);
-    for (size_t i = 0; i < kDepth; ++i)
+    constexpr size_t kCount = 100000;
+    for (bool deep : {true, false})
     {
-        Transform* node = Node(i == 0 ? "root" : "link");
-        if (!chain.empty())
+        SCOPED_TRACE(deep ? "deep" : "wide");
+        std::vector<Transform*> nodes;
+        nodes.reserve(kCount);
+        for (size_t i = 0; i < kCount; ++i)
         {
-            node->SetParentInternal(chain.back());
-            chain.back()->GetChildrenInternal().push_back(node);
+            Transform* node = Node(i == 0 ? "root" : "link");
+            if (!nodes.empty())
+            {
+                Transform* parent = deep ? nodes.back() : nodes.front();
+                node->SetParentInternal(parent);
+                parent->GetChildrenInternal().push_back(node);
+            }
+            nodes.push_back(node);
         }
-        chain.push_back(node);
-    }
-    Transform* s = Node("S", nullptr, Vector3f(1, 0, 0));
-    Constrain<RotationConstraint>(chain.back(), "leaf", chain.back());
-    Constrain<PositionConstraint>(chain.front(), "root", s);
-    RunUpdate();
-    // root: 1 + 1 descendant; leaf: 1, then grown by its own base through its source, and root grown
-    // by the leaf's base through the leaf's ancestors: root 3, leaf 2.
-    EXPECT_EQ(TakeBuilt(), "root leaf");
-    for (Transform* node : chain)
-    {
-        node->SetParentInternal(nullptr);
-        node->GetChildrenInternal().clear();
+        Transform* s = Node("S", nullptr, Vector3f(1, 0, 0));
+        TestConstraint* leaf = Constrain<RotationConstraint>(nodes.back(), "leaf", nodes.back());
+        TestConstraint* root = Constrain<PositionConstraint>(nodes.front(), "root", s);
+        RunUpdate();
+        // The root's constraint has the other below it, so it is built first.
+        EXPECT_EQ(TakeBuilt(), "root leaf");
+        for (TestConstraint* c : {leaf, root})
+            c->SetEnabled(false);
+        for (Transform* node : nodes)
+        {
+            node->SetParentInternal(nullptr);
+            node->GetChildrenInternal().clear();
+        }
     }
 }
 
