@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
@@ -122,6 +123,9 @@ int32_t Light_get_shadows(ScriptingObjectPtr receiver)
 void Light_set_shadows(ScriptingObjectPtr receiver, int32_t value)
 {
     Light& self = Self(receiver);
+    // None, hard or soft.
+    if (value < 0 || value > 2)
+        ThrowArgumentException("Invalid value for shadows");
     self.SetShadows(value);
 }
 float Light_get_shadowStrength(ScriptingObjectPtr receiver)
@@ -142,6 +146,9 @@ int32_t Light_get_shadowResolution(ScriptingObjectPtr receiver)
 void Light_set_shadowResolution(ScriptingObjectPtr receiver, int32_t value)
 {
     Light& self = Self(receiver);
+    // -1 takes the quality settings' resolution; 0 to 3 low to very high.
+    if (value < -1 || value > 3)
+        ThrowArgumentException("Invalid value for shadowResolution");
     self.GetWritableLightData().m_Shadows.m_Resolution = value;
     self.LightChanged();
 }

@@ -100,6 +100,24 @@ TEST_F(LightIcalls, EveryPropertyGoesThroughTheLightAndReadsBack)
     EXPECT_EQ(capture.Count("Shadow strength 1.500000 was clamped to 0..1 range."), 1u);
     EXPECT_EQ(wrapper->get_cookie(), nullptr);
     EXPECT_EQ(wrapper->get_flare(), nullptr);
+
+    // Shadow types 0..2 and resolutions -1..3 only: others raise and change nothing.
+    wrapper->set_shadows(2);
+    wrapper->set_shadowResolution(3);
+    struct Refused
+    {
+        void (ManagedLight::*set)(int32_t);
+        int32_t value;
+    };
+    for (const Refused& r :
+         {Refused{&ManagedLight::set_shadows, 3}, Refused{&ManagedLight::set_shadows, -1},
+          Refused{&ManagedLight::set_shadowResolution, 4}, Refused{&ManagedLight::set_shadowResolution, -2}})
+    {
+        const ScriptingExceptionPtr raised = enginetests::CatchManaged([&] { (wrapper->*r.set)(r.value); });
+        EXPECT_EQ(enginetests::ExceptionClassName(raised), "System.ArgumentException") << r.value;
+    }
+    EXPECT_EQ(wrapper->get_shadows(), 2);
+    EXPECT_EQ(wrapper->get_shadowResolution(), 3);
 }
 
 // A managed flare made from script is a native flare with its reset values that a light carries.
