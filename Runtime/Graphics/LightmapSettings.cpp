@@ -381,13 +381,7 @@ void AssignLightmapSettings(LightmapSettings& destination, const LightmapSetting
     destination.m_LightProbes = source.m_LightProbes;
     destination.m_Lightmaps = source.m_Lightmaps;
     destination.m_LightmapRanges = source.m_LightmapRanges;
-    EnlightenSceneMapping& to = destination.m_EnlightenSceneMapping;
-    const EnlightenSceneMapping& from = source.m_EnlightenSceneMapping;
-    to.m_Renderers = from.m_Renderers;
-    to.m_Systems = from.m_Systems;
-    to.m_Probesets = from.m_Probesets;
-    to.m_SystemAtlases = from.m_SystemAtlases;
-    to.m_TerrainChunks = from.m_TerrainChunks;
+    destination.m_EnlightenSceneMapping = source.m_EnlightenSceneMapping;
     RebuildBakedLightmapTextures(destination);
     SharedLightmapSettingsData* data = destination.m_SharedData;
     const SharedLightmapSettingsData* realtime = source.m_SharedData;

@@ -20,6 +20,7 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Graphics/EnlightenSceneMapping.h"
 #include "Runtime/Graphics/GISettings.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
@@ -72,72 +73,9 @@ struct LightmapData
     PPtr<Texture2D> m_ShadowMask;
 };
 
-// The realtime GI scene mapping, as the GI runtime reads and changes it.
-struct EnlightenRendererInformation
-{
-    int32_t renderer = 0; // instance ID
-    Vector4f dynamicLightmapSTInSystem;
-    int32_t systemId = -1;
-    Hash128 instanceHash;
-};
-struct EnlightenSystemInformation
-{
-    uint32_t rendererIndex = 0;
-    uint32_t rendererSize = 0;
-    int32_t atlasIndex = -1;
-    int32_t atlasOffsetX = 0;
-    int32_t atlasOffsetY = 0;
-    Hash128 inputSystemHash;
-    Hash128 radiositySystemHash;
-};
-struct EnlightenSystemAtlasInformation
-{
-    int32_t atlasSize = 0;
-    Hash128 atlasHash;
-    int32_t firstSystemId = 0;
-};
-struct EnlightenTerrainChunksInformation
-{
-    int32_t firstSystemId = 0;
-    int32_t numChunksInX = 0;
-    int32_t numChunksInY = 0;
-};
-struct EnlightenSceneMapping
-{
-    dynamic_array<EnlightenRendererInformation> m_Renderers{kMemDynamicArray};
-    dynamic_array<EnlightenSystemInformation> m_Systems{kMemDynamicArray};
-    dynamic_array<Hash128> m_Probesets{kMemDynamicArray};
-    dynamic_array<EnlightenSystemAtlasInformation> m_SystemAtlases{kMemDynamicArray};
-    dynamic_array<EnlightenTerrainChunksInformation> m_TerrainChunks{kMemDynamicArray};
-
-    bool IsEmpty() const
-    {
-        return m_Renderers.empty() && m_Systems.empty() && m_Probesets.empty() && m_SystemAtlases.empty() &&
-               m_TerrainChunks.empty();
-    }
-};
-
-// The lightmaps one loaded scene added to the merged list: [first, first + count).
-struct LightmapRange
-{
-    int32_t scene = -1;
-    int32_t first = 0;
-    int32_t count = 0;
-    int32_t probeFirst = 0;
-    int32_t probeCount = 0;
-};
-
 // Renderer lightmap indices 0xFFFE and 0xFFFF are not list positions; at most 65,533 lightmaps.
 inline constexpr uint32_t kLightmapIndexFirstSpecial = 0xFFFE;
 inline constexpr int32_t kMaxLightmapCount = 65533;
-
-// Where renderer lightmap indices move after a scene's lightmaps left: indices from first on (below
-// 0xFFFE) add shift. first -1 matches nothing.
-struct LightmapIndexShift
-{
-    int32_t first = -1;
-    int32_t shift = 0;
-};
 
 class LightmapSettings : public LevelGameManager
 {
