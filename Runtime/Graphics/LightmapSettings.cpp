@@ -383,6 +383,7 @@ LightmapIndexShift RemoveSceneLightmaps(LightmapSettings& settings, int32_t scen
 
 void ResetSceneLightmapRanges(LightmapSettings& settings, int32_t scene)
 {
+    GetEnlightenSceneMapping(settings)->ResetMappingRanges(scene);
     const size_t count = settings.GetLightmaps().size();
     if (count == 0)
         return;

@@ -200,7 +200,9 @@ bool AppendLightmaps(LightmapSettings& settings, int32_t scene, const LightmapDa
 // existed, else (-1, 0), as also for a scene without a range.
 LightmapIndexShift RemoveSceneLightmaps(LightmapSettings& settings, int32_t scene);
 // After a single-scene load the whole list belongs to that scene: the ranges become the one range
-// (scene, 0, lightmap count) when there are lightmaps; without lightmaps they stay as they are.
+// (scene, 0, lightmap count) when there are lightmaps; without lightmaps they stay as they are. The
+// scene mapping's ranges become its single range for the scene (none when it has neither systems nor
+// probe sets).
 void ResetSceneLightmapRanges(LightmapSettings& settings, int32_t scene);
 // Each renderer's baked half s becomes s + baked.shift when baked.first <= s < 0xFFFE, and its
 // realtime half likewise; both are kept to 16 bits. Nothing when both shifts are 0. Null entries are
