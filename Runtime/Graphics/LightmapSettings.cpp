@@ -131,10 +131,8 @@ void LightmapSettings::Transfer(TransferFunction& transfer)
         transfer.TransferWithTypeString(m_LightProbes, "m_LightProbes", "PPtr<LightProbes>");
         transfer.Transfer(m_Lightmaps, "m_Lightmaps");
         if (transfer.IsReadingReferences())
-        {
             m_EnlightenSceneMapping.RebuildRendererLookup();
-            FixWorkflow();
-        }
+        FixWorkflow();
         return;
     }
     else

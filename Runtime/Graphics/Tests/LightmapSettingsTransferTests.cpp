@@ -429,12 +429,14 @@ TEST_F(LightmapSettingsTransferTest, RemappingVisitsRenderersThenProbesThenLight
     const int32_t t0 = textures[0]->GetInstanceID(), t1 = textures[1]->GetInstanceID(),
                   t2 = textures[2]->GetInstanceID(), t3 = textures[3]->GetInstanceID();
     RecordingRemapper collector;
+    s->GetSharedData()->runtimeSetting = 2;
     {
         ReferenceRemapTransfer transfer(0, false, &collector);
         s->VirtualTransfer(transfer);
     }
     EXPECT_EQ(collector.visited, (std::vector<int32_t>{t0, t1, t2, t3, t0, t1, t2, t3, 0, t0}));
-    EXPECT_EQ(collector.flags[0], 0u); // the renderers carry no extra flags
+    EXPECT_EQ(collector.flags[0], 0u);                // the renderers carry no extra flags
+    EXPECT_EQ(s->GetSharedData()->runtimeSetting, 1); // the fix runs on a collecting pass too
 
     // Reading the references back: the renderer and texture IDs swap 0 <-> 1.
     RecordingRemapper swapper;
