@@ -2,7 +2,7 @@
 // GISettings: the global-illumination switches of a scene, kept in the lightmap settings' shared
 // record. Stored (by the lightmap settings' transfer) as "m_BounceScale", "m_IndirectOutputScale",
 // "m_AlbedoBoost", "m_TemporalCoherenceThreshold", "m_EnvironmentLightingMode",
-// "m_EnableBakedLightmaps", "m_EnableRealtimeLightmaps", then aligned.
+// "m_EnableBakedLightmaps", "m_EnableRealtimeLightmaps", then aligned; version 2.
 //
 // Threads: a plain value; its holders say who may write it.
 
@@ -22,6 +22,7 @@ struct GISettings
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
+        transfer.SetVersion(2);
         transfer.Transfer(m_BounceScale, "m_BounceScale");
         transfer.Transfer(m_IndirectOutputScale, "m_IndirectOutputScale");
         transfer.Transfer(m_AlbedoBoost, "m_AlbedoBoost");
@@ -30,6 +31,16 @@ struct GISettings
         transfer.Transfer(m_EnableBakedLightmaps, "m_EnableBakedLightmaps");
         transfer.Transfer(m_EnableRealtimeLightmaps, "m_EnableRealtimeLightmaps");
         transfer.Align();
+        // Version 1 kept the environment lighting mode as the switch "m_DynamicEnv" (on: mode 0).
+        if constexpr (TransferFunction::IsTypeCheckedRead())
+        {
+            if (transfer.IsVersionSmallerOrEqual(1))
+            {
+                bool dynamicEnvironment = true;
+                transfer.Transfer(dynamicEnvironment, "m_DynamicEnv");
+                m_EnvironmentLightingMode = dynamicEnvironment ? 0u : 1u;
+            }
+        }
     }
 };
 

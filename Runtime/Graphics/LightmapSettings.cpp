@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/LightmapSettings.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -88,11 +89,116 @@ LightmapSettings::~LightmapSettings()
     LightmapSettingsReleaseSharedData(*this);
 }
 
+namespace
+{
+constexpr int32_t kBakeWorkflowOnDemand = 1;
+constexpr int32_t kBakeWorkflowLegacy = 2;
+constexpr int32_t kLightmapsModeDirectional = 1;
+constexpr int32_t kShadowMaskModeAbsent = INT32_MIN;
+
+// The older workflow value becomes the on-demand one with baked lightmaps only.
+void ApplyWorkflowFix(SharedLightmapSettingsData& data)
+{
+    if (data.runtimeSetting != kBakeWorkflowLegacy)
+        return;
+    data.runtimeSetting = kBakeWorkflowOnDemand;
+    data.m_GISettings.m_EnableBakedLightmaps = true;
+    data.m_GISettings.m_EnableRealtimeLightmaps = false;
+}
+} // namespace
+
+// The workflow fix writes into the shared record: it is made the object's own first, and only when the
+// fix changes something (a write leaves a record shared with render jobs alone otherwise).
+void LightmapSettings::FixWorkflow()
+{
+    if (m_SharedData == nullptr || m_SharedData->runtimeSetting != kBakeWorkflowLegacy)
+        return;
+    LightmapSettingsMakeSharedDataUnique(*this);
+    if (m_SharedData != nullptr)
+        ApplyWorkflowFix(*m_SharedData);
+}
+
 template <class TransferFunction>
 void LightmapSettings::Transfer(TransferFunction& transfer)
 {
-    // The fields' stored form comes with the lighting code.
     Super::Transfer(transfer);
+    transfer.SetVersion(kLightmapSettingsVersion);
+    if constexpr (TransferFunction::IsRemapPPtrTransfer())
+    {
+        if (transfer.IsReadingReferences())
+            LightmapSettingsMakeSharedDataUnique(*this);
+        transfer.Transfer(m_EnlightenSceneMapping.m_Renderers, "m_Renderers");
+        transfer.TransferWithTypeString(m_LightProbes, "m_LightProbes", "PPtr<LightProbes>");
+        transfer.Transfer(m_Lightmaps, "m_Lightmaps");
+        if (transfer.IsReadingReferences())
+            m_EnlightenSceneMapping.RebuildRendererLookup();
+        FixWorkflow();
+        return;
+    }
+    else
+    {
+        constexpr bool kReading = TransferFunction::IsReading();
+        if constexpr (kReading)
+            LightmapSettingsMakeSharedDataUnique(*this);
+        // Without a record (it could not be had) the fields still pass through, into defaults.
+        SharedLightmapSettingsData fallback;
+        SharedLightmapSettingsData& data = m_SharedData != nullptr ? *m_SharedData : fallback;
+
+        transfer.Transfer(m_EnlightenSceneMapping, "m_EnlightenSceneMapping");
+        transfer.TransferWithTypeString(m_LightProbes, "m_LightProbes", "PPtr<LightProbes>");
+        transfer.Transfer(m_Lightmaps, "m_Lightmaps");
+        transfer.Align();
+        int32_t lightmapsMode = data.m_LightmapsMode;
+        transfer.Transfer(lightmapsMode, "m_LightmapsMode");
+        transfer.Align();
+        GISettings gi = data.m_GISettings;
+        // Environment lighting mode 1 means nothing without baked lightmaps: it is stored as 0.
+        if constexpr (TransferFunction::IsWriting())
+            if (gi.m_EnvironmentLightingMode == 1 && !gi.m_EnableBakedLightmaps)
+                gi.m_EnvironmentLightingMode = 0;
+        transfer.Transfer(gi, "m_GISettings");
+        transfer.Transfer(m_UseShadowmask, "m_UseShadowmask");
+
+        if constexpr (kReading)
+        {
+            data.m_GISettings = gi;
+            if constexpr (TransferFunction::IsTypeCheckedRead())
+                ApplyStoredVersionUpgrades(transfer, data, lightmapsMode);
+            if (lightmapsMode != 0 && lightmapsMode != kLightmapsModeDirectional)
+            {
+                ErrorStringObject(GetInstanceID(), "Unknown lightmaps mode %d read; using Directional.",
+                                  int(lightmapsMode));
+                lightmapsMode = kLightmapsModeDirectional;
+            }
+            data.m_LightmapsMode = lightmapsMode;
+            ApplyWorkflowFix(data);
+        }
+        else
+            FixWorkflow();
+    }
+}
+
+void LightmapSettings::ApplyStoredVersionUpgrades(TypeTreeReader& transfer, SharedLightmapSettingsData& data,
+                                                  int32_t& lightmapsMode)
+{
+    if (transfer.IsVersionSmallerOrEqual(3))
+        lightmapsMode = kLightmapsModeDirectional;
+    if (transfer.IsVersionSmallerOrEqual(1) || data.runtimeSetting == kBakeWorkflowLegacy)
+    {
+        data.runtimeSetting = kBakeWorkflowOnDemand;
+        data.m_GISettings.m_EnableBakedLightmaps = true;
+        data.m_GISettings.m_EnableRealtimeLightmaps = false;
+    }
+    if (transfer.IsVersionSmallerOrEqual(8) && lightmapsMode >= 2)
+        lightmapsMode = kLightmapsModeDirectional;
+    if (transfer.IsVersionSmallerOrEqual(9))
+    {
+        int32_t shadowMaskMode = kShadowMaskModeAbsent;
+        transfer.Transfer(shadowMaskMode, "m_ShadowMaskMode");
+        m_UseShadowmask = shadowMaskMode != kShadowMaskModeAbsent && shadowMaskMode > 0;
+    }
+    if (transfer.IsVersionSmallerOrEqual(10))
+        transfer.Transfer(m_UseShadowmask, "m_UseShadowMask");
 }
 
 void LightmapSettings::Reset()
@@ -275,6 +381,7 @@ LightmapIndexShift RemoveSceneLightmaps(LightmapSettings& settings, int32_t scen
 
 void ResetSceneLightmapRanges(LightmapSettings& settings, int32_t scene)
 {
+    GetEnlightenSceneMapping(settings)->ResetMappingRanges(scene);
     const size_t count = settings.GetLightmaps().size();
     if (count == 0)
         return;
@@ -381,13 +488,7 @@ void AssignLightmapSettings(LightmapSettings& destination, const LightmapSetting
     destination.m_LightProbes = source.m_LightProbes;
     destination.m_Lightmaps = source.m_Lightmaps;
     destination.m_LightmapRanges = source.m_LightmapRanges;
-    EnlightenSceneMapping& to = destination.m_EnlightenSceneMapping;
-    const EnlightenSceneMapping& from = source.m_EnlightenSceneMapping;
-    to.m_Renderers = from.m_Renderers;
-    to.m_Systems = from.m_Systems;
-    to.m_Probesets = from.m_Probesets;
-    to.m_SystemAtlases = from.m_SystemAtlases;
-    to.m_TerrainChunks = from.m_TerrainChunks;
+    destination.m_EnlightenSceneMapping = source.m_EnlightenSceneMapping;
     RebuildBakedLightmapTextures(destination);
     SharedLightmapSettingsData* data = destination.m_SharedData;
     const SharedLightmapSettingsData* realtime = source.m_SharedData;

@@ -1,13 +1,18 @@
 #pragma once
 // LightmapSettings: the per-scene manager (game-manager slot 25) of the scene's baked lightmaps, its
-// light probes and the scene mapping of realtime global illumination. What is built here is the part
-// the rest of the engine relies on before the lighting code exists: construction with every field's
+// light probes and the scene mapping of realtime global illumination: construction with every field's
 // default, the reset, the shared settings record with its copy-on-write and release, the address of
-// the scene mapping the realtime GI runtime changes in place, and the merged lightmap list of
-// additively loaded scenes (append, removal, the renderers' index shifts and the texture table). Its stored
-// form ("m_Lightmaps", "m_LightProbes", "m_LightmapsMode", "m_GISettings", "m_EnlightenSceneMapping",
-// "m_UseShadowmask"), level loading and the lighting queries come with the lighting code, so the class is not
-// in the engine's class list yet (the lighting code registers it).
+// the scene mapping the realtime GI runtime changes in place, the merged lightmap list of additively
+// loaded scenes (append, removal, the renderers' index shifts and the texture table), and the stored
+// form.
+//
+// Stored form (version 11): "m_EnlightenSceneMapping" (five arrays, each aligned), "m_LightProbes"
+// ("PPtr<LightProbes>"), "m_Lightmaps" (aligned), "m_LightmapsMode" (aligned), "m_GISettings",
+// "m_UseShadowmask" (the last byte, nothing after it). The lightmaps mode and GI settings land in the
+// shared record. Every transfer ends with the workflow fix (the older workflow value 2 becomes 1 with
+// baked lightmaps only); the streamed write stores environment lighting mode 1 as 0 when baked
+// lightmaps are off; the checked read upgrades older versions (see ApplyStoredVersionUpgrades). A
+// lightmaps mode other than 0 or 1 read from current data is refused with an error and reads as 1.
 //
 // The shared record (SharedLightmapSettingsData) is held by the object and by render-side copies of
 // the settings, on other threads too: its count changes only atomically, and the object writes into
@@ -20,6 +25,7 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Graphics/EnlightenSceneMapping.h"
 #include "Runtime/Graphics/GISettings.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
@@ -29,6 +35,7 @@
 
 class BaseRenderer;
 class Texture2D;
+class TypeTreeReader;
 
 inline constexpr int32_t kLightmapSettingsClassID = 157;
 
@@ -45,6 +52,8 @@ struct SharedLightmapSettingsData
 {
     MemLabelId label = kMemDefault;
     std::atomic<int32_t> refCount{1};
+    // The bake workflow: 0 automatic baking ("Auto"), 1 on demand; 2 is an older value that every
+    // transfer turns into 1. Not stored, so a player keeps the default.
     int32_t runtimeSetting = 1;
     int32_t m_LightmapsMode = 1;
     bool hasShadowMask = false;
@@ -65,79 +74,50 @@ void SharedLightmapSettingsDataDestroy(SharedLightmapSettingsData& data);
 // Drops one reference; the last one destroys and frees the record. Nothing for null.
 void SharedLightmapSettingsDataRelease(SharedLightmapSettingsData* data);
 
+// One lightmap's textures. Stored at version 2; a version-1 record kept its directional texture as
+// "m_IndirectLightmap", which the checked read takes into m_DirLightmap.
 struct LightmapData
 {
     PPtr<Texture2D> m_Lightmap;
     PPtr<Texture2D> m_DirLightmap;
     PPtr<Texture2D> m_ShadowMask;
-};
 
-// The realtime GI scene mapping, as the GI runtime reads and changes it.
-struct EnlightenRendererInformation
-{
-    int32_t renderer = 0; // instance ID
-    Vector4f dynamicLightmapSTInSystem;
-    int32_t systemId = -1;
-    Hash128 instanceHash;
-};
-struct EnlightenSystemInformation
-{
-    uint32_t rendererIndex = 0;
-    uint32_t rendererSize = 0;
-    int32_t atlasIndex = -1;
-    int32_t atlasOffsetX = 0;
-    int32_t atlasOffsetY = 0;
-    Hash128 inputSystemHash;
-    Hash128 radiositySystemHash;
-};
-struct EnlightenSystemAtlasInformation
-{
-    int32_t atlasSize = 0;
-    Hash128 atlasHash;
-    int32_t firstSystemId = 0;
-};
-struct EnlightenTerrainChunksInformation
-{
-    int32_t firstSystemId = 0;
-    int32_t numChunksInX = 0;
-    int32_t numChunksInY = 0;
-};
-struct EnlightenSceneMapping
-{
-    dynamic_array<EnlightenRendererInformation> m_Renderers{kMemDynamicArray};
-    dynamic_array<EnlightenSystemInformation> m_Systems{kMemDynamicArray};
-    dynamic_array<Hash128> m_Probesets{kMemDynamicArray};
-    dynamic_array<EnlightenSystemAtlasInformation> m_SystemAtlases{kMemDynamicArray};
-    dynamic_array<EnlightenTerrainChunksInformation> m_TerrainChunks{kMemDynamicArray};
-
-    bool IsEmpty() const
+    static const char* GetTypeString() { return "LightmapData"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
-        return m_Renderers.empty() && m_Systems.empty() && m_Probesets.empty() && m_SystemAtlases.empty() &&
-               m_TerrainChunks.empty();
+        transfer.SetVersion(2);
+        transfer.Transfer(m_Lightmap, "m_Lightmap");
+        transfer.Transfer(m_DirLightmap, "m_DirLightmap");
+        transfer.Transfer(m_ShadowMask, "m_ShadowMask");
+        if constexpr (TransferFunction::IsTypeCheckedRead())
+        {
+            if (transfer.IsVersionSmallerOrEqual(1))
+                transfer.Transfer(m_DirLightmap, "m_IndirectLightmap");
+        }
     }
 };
-
-// The lightmaps one loaded scene added to the merged list: [first, first + count).
-struct LightmapRange
+template <>
+struct SerializeTraits<LightmapData>
 {
-    int32_t scene = -1;
-    int32_t first = 0;
-    int32_t count = 0;
-    int32_t probeFirst = 0;
-    int32_t probeCount = 0;
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kAllowBulkCopy = false;
+    static constexpr bool kMightContainPPtr = true;
+    static constexpr size_t kMinStoredBytes = 36; // three references
+    static const char* GetTypeString() { return LightmapData::GetTypeString(); }
+    template <class TransferFunction>
+    static void Transfer(LightmapData& data, TransferFunction& transfer)
+    {
+        data.Transfer(transfer);
+    }
 };
 
 // Renderer lightmap indices 0xFFFE and 0xFFFF are not list positions; at most 65,533 lightmaps.
 inline constexpr uint32_t kLightmapIndexFirstSpecial = 0xFFFE;
 inline constexpr int32_t kMaxLightmapCount = 65533;
 
-// Where renderer lightmap indices move after a scene's lightmaps left: indices from first on (below
-// 0xFFFE) add shift. first -1 matches nothing.
-struct LightmapIndexShift
-{
-    int32_t first = -1;
-    int32_t shift = 0;
-};
+// The version of the stored form (see the class's transfer for the upgrades of older ones).
+inline constexpr int16_t kLightmapSettingsVersion = 11;
 
 class LightmapSettings : public LevelGameManager
 {
@@ -174,6 +154,11 @@ public:
     friend void AssignLightmapSettings(LightmapSettings& destination, const LightmapSettings& source);
 
 private:
+    void FixWorkflow();
+    // The checked read's upgrades of data stored by older versions, after every field was read.
+    void ApplyStoredVersionUpgrades(TypeTreeReader& transfer, SharedLightmapSettingsData& data,
+                                    int32_t& lightmapsMode);
+
     SharedLightmapSettingsData* m_SharedData = nullptr;
     PPtr<Object> m_LightProbes; // a LightProbes object, when the lighting code has one
     dynamic_array<LightmapData> m_Lightmaps{kMemDynamicArray};
@@ -215,7 +200,9 @@ bool AppendLightmaps(LightmapSettings& settings, int32_t scene, const LightmapDa
 // existed, else (-1, 0), as also for a scene without a range.
 LightmapIndexShift RemoveSceneLightmaps(LightmapSettings& settings, int32_t scene);
 // After a single-scene load the whole list belongs to that scene: the ranges become the one range
-// (scene, 0, lightmap count) when there are lightmaps; without lightmaps they stay as they are.
+// (scene, 0, lightmap count) when there are lightmaps; without lightmaps they stay as they are. The
+// scene mapping's ranges become its single range for the scene (none when it has neither systems nor
+// probe sets).
 void ResetSceneLightmapRanges(LightmapSettings& settings, int32_t scene);
 // Each renderer's baked half s becomes s + baked.shift when baked.first <= s < 0xFFFE, and its
 // realtime half likewise; both are kept to 16 bits. Nothing when both shifts are 0. Null entries are

@@ -343,6 +343,18 @@ TEST_F(LightmapSettingsTest, ASingleSceneLoadOwnsTheWholeListWhenItHasLightmaps)
     ResetSceneLightmapRanges(*settings, 9);
     ASSERT_EQ(settings->GetLightmapRanges().size(), 1u);
     EXPECT_EQ(settings->GetLightmapRanges()[0].scene, 7);
+    // The scene mapping's ranges: none without systems and probe sets, else the one of the scene.
+    EnlightenSceneMapping& mapping = *GetEnlightenSceneMapping(*settings);
+    EXPECT_TRUE(mapping.GetSceneRanges().empty());
+    mapping.m_Probesets.push_back(Hash128());
+    mapping.m_Systems.push_back(EnlightenSystemInformation());
+    mapping.m_Systems.push_back(EnlightenSystemInformation());
+    ResetSceneLightmapRanges(*settings, 11);
+    ASSERT_EQ(mapping.GetSceneRanges().size(), 1u);
+    EXPECT_EQ(mapping.GetSceneRanges()[0].scene, 11);
+    EXPECT_EQ(mapping.GetSceneRanges()[0].count, 2);
+    EXPECT_EQ(mapping.GetSceneRanges()[0].probeCount, 1);
+    EXPECT_EQ(mapping.FindSceneRange(11), 0);
 }
 
 TEST(LightmapIndexShiftTest, SpecialIndicesAndIndicesBelowTheFirstStay)
