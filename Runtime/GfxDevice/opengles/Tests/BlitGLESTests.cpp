@@ -8,47 +8,24 @@
 // Tolerance: every 8-bit channel read back lies within 2 of the texel or colour it should show
 // (point sampling at pixel centres never falls on a texel edge in these sizes).
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/NamedObject.h"
-#include "Runtime/BaseClasses/TypeRegistry.h"
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
-#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/opengles/Tests/GLESTestSupport.h"
+#include "Runtime/GfxDevice/opengles/Tests/GLESSampleShaderTest.h"
 #include "Runtime/Graphics/BlitMaterials.h"
-#include "Runtime/Graphics/RenderTexture.h"
-#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture2DArray.h"
 #include "Runtime/Math/Color.h"
-#include "Runtime/Serialize/MemoryCacheStreams.h"
-#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialRendering.h"
-#include "Runtime/Shaders/ScriptMapper.h"
-#include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
-#include "Runtime/Shaders/ShaderTags.h"
 #include "Tests/LogCapture.h"
-#include "Tests/MemoryLabelLeakListener.h"
-#include "Tools/ShaderWriter/ShaderDescription.h"
 
 namespace
 {
 constexpr int kBackBufferSize = 16;
 constexpr int kTolerance = 2;
-
-struct Rgba
-{
-    int r, g, b, a;
-};
 
 // Texel (x, y) of the 8 x 8 source: red x * 32, green y * 32, blue 255 on even cells, so a flipped,
 // mirrored or shifted copy shows.
@@ -59,51 +36,16 @@ Rgba SourceTexel(int x, int y)
 
 ::testing::AssertionResult Near(const uint8_t* pixel, const Rgba& expected)
 {
-    const int got[4] = {pixel[0], pixel[1], pixel[2], pixel[3]};
-    const int want[4] = {expected.r, expected.g, expected.b, expected.a};
-    for (int c = 0; c < 4; ++c)
-        if (std::abs(got[c] - want[c]) > kTolerance)
-            return ::testing::AssertionFailure()
-                   << "(" << got[0] << ", " << got[1] << ", " << got[2] << ", " << got[3] << ") instead of ("
-                   << want[0] << ", " << want[1] << ", " << want[2] << ", " << want[3] << ")";
-    return ::testing::AssertionSuccess();
+    return PixelNear(pixel, expected, kTolerance);
 }
 
-class BlitOnGLES : public ::testing::Test
+class BlitOnGLES : public GLESSampleShaderTest
 {
 protected:
     void SetUp() override
     {
-        ExemptMemoryLabelFromThisTest(kMemNewDelete);
-        ExemptMemoryLabelFromThisTest(kMemGfxDevice);
-        ExemptMemoryLabelFromThisTest(kMemShader);
-        ASSERT_TRUE(CreateObjectTablesAndTypeRegistry());
-        ASSERT_TRUE(EditorExtension::RegisterClass("Core"));
-        ASSERT_TRUE(NamedObject::RegisterClass("Core"));
-        ASSERT_TRUE(RegisterTextureClasses("Core"));
-        ASSERT_TRUE(RegisterRenderTextureClass("Core"));
-        ASSERT_TRUE(Shader::RegisterShaderClass("Core"));
-        ASSERT_TRUE(Material::RegisterMaterialClass("Core"));
-        ASSERT_TRUE(RegisterGameManagerClasses());
-        ASSERT_TRUE(ScriptMapper::RegisterScriptMapperClass("Core"));
-        InitializeAllRuntimeTypes();
-        if (!IsPropertyNameRegistryCreated())
-        {
-            ASSERT_TRUE(CreatePropertyNameRegistry());
-        }
-        if (!IsShaderKeywordRegistryCreated())
-        {
-            ASSERT_TRUE(RegisterBuiltinShaderKeywords());
-        }
-        CreateShaderTagRegistry();
-        BuildBuiltinParamNameMaps();
-        device.reset(new GfxDeviceGLES());
-        ASSERT_TRUE(device->Init(DriverLevel(), kBackBufferSize, kBackBufferSize));
-        SetGfxDevice(device.get());
-        SetRealGfxDevice(device.get());
-        device->BeginFrame();
-        mapper = Make<ScriptMapper>();
-        SetManagerInContext(kManagerScriptMapper, mapper);
+        StartDevice(kBackBufferSize, kBackBufferSize, true);
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(RegisterShader(&BuildInternalBlitCopyShader));
         ASSERT_TRUE(RegisterShader(&BuildInternalBlitTexArraySliceShader));
     }
@@ -114,22 +56,7 @@ protected:
             if (Object* material = FindObjectInInstanceIDMap(BlitMaterialInstanceID(kind)))
                 DeleteObjectInternal(material);
         ClearBlitMaterials();
-        ClearManagerContext();
-        for (size_t i = produced.size(); i-- > 0;)
-            DeleteObjectInternal(produced[i]);
-        produced.clear();
-        if (device)
-            device->EndFrame();
-        SetGfxDevice(nullptr);
-        SetRealGfxDevice(nullptr);
-        device.reset();
-        DestroyShaderTagRegistry();
-        CleanupShaderKeywords();
-        DestroyPropertyNameRegistry();
-        ResetTextureGlobalState();
-        DestroyObjectTablesAndTypeRegistry();
-        ClearGlobalTextureMap();
-        ResetTextureIDPool();
+        StopDevice(false);
     }
     // The material the cache holds for a kind, found without making one.
     static int32_t BlitMaterialInstanceID(BlitMaterialKind kind)
@@ -137,14 +64,6 @@ protected:
         LogCapture quiet;
         Material* material = GetBlitMaterial(kind);
         return material != nullptr ? material->GetInstanceID() : 0;
-    }
-    template <class T>
-    T* Make()
-    {
-        Object* object =
-            ProduceObjectFromType(nullptr, T::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault);
-        produced.push_back(object);
-        return static_cast<T*>(object);
     }
     // A built-in shader stored and read back as the player reads it, registered under its name.
     bool RegisterShader(bool (*build)(DescribedShaderAsset&, std::string&))
@@ -194,10 +113,6 @@ protected:
         EXPECT_TRUE(device->ReadbackPixels(0, 0, size, size, pixels.data(), size, size, 0, 0));
         return pixels;
     }
-
-    std::unique_ptr<GfxDeviceGLES> device;
-    std::vector<Object*> produced;
-    ScriptMapper* mapper = nullptr;
 };
 
 TEST_F(BlitOnGLES, ATextureWithoutDepthIsItsOwnTarget)
