@@ -53,6 +53,13 @@ ChannelKind KindOf(TransformBindType type)
     return ChannelKind::kNone;
 }
 
+// The next value index of a kind: transform bindings take the values of their kind in binding order.
+struct ChannelCounters
+{
+    uint32_t counts[3] = {0, 0, 0};
+    uint32_t Next(ChannelKind kind) { return counts[int(kind)]++; } // not for kNone
+};
+
 size_t AlignUp(size_t value, size_t alignment)
 {
     return (value + alignment - 1) / alignment * alignment;
@@ -580,17 +587,14 @@ void ReadDefaultValues(GenericBindingConstant& constant, const AvatarConstant* a
     }
     else
     {
-        uint32_t position = 0, rotation = 0, scale = 0;
+        ChannelCounters counters;
         for (uint32_t i = 0; i < constant.transformBindingCount; ++i)
         {
             const BoundTransform& binding = constant.transformBindings[i];
             const ChannelKind kind = KindOf(binding.bindType);
             if (kind == ChannelKind::kNone)
                 continue;
-            uint32_t& counter = kind == ChannelKind::kPosition   ? position
-                                : kind == ChannelKind::kRotation ? rotation
-                                                                 : scale;
-            const uint32_t index = counter++;
+            const uint32_t index = counters.Next(kind);
             if (binding.transform == nullptr)
                 continue;
             if (kind == ChannelKind::kPosition && index < values->m_PositionCount)
@@ -722,17 +726,14 @@ void WriteTransformValues(const GenericBindingConstant& constant, const ValueArr
                           const Transform& root, uint64_t extraChangeMask)
 {
     HierarchyQueue queue;
-    uint32_t position = 0, rotation = 0, scale = 0;
+    ChannelCounters counters;
     for (uint32_t i = 0; i < constant.transformBindingCount; ++i)
     {
         const BoundTransform& binding = constant.transformBindings[i];
         const ChannelKind kind = KindOf(binding.bindType);
         if (kind == ChannelKind::kNone)
             continue;
-        uint32_t& counter = kind == ChannelKind::kPosition   ? position
-                            : kind == ChannelKind::kRotation ? rotation
-                                                             : scale;
-        const uint32_t index = counter++;
+        const uint32_t index = counters.Next(kind);
         if (binding.transform == nullptr || binding.transform == &root)
             continue;
         const TransformAccess access = binding.transform->GetAccess();
