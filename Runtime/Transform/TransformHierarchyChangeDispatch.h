@@ -20,6 +20,21 @@ inline constexpr int32_t kTransformHierarchyChangeSystemNone = -1;
 // Dispatches visiting fewer slots build their access list on the stack.
 inline constexpr size_t kTransformHierarchyDispatchStackAccesses = 250;
 
+// Calls fn(transform) for each access of a dispatched list whose slot still holds a transform.
+template <class Fn>
+void ForEachDispatchedTransform(const TransformAccess* accesses, size_t count, Fn&& fn)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        const TransformHierarchy* h = accesses[i].hierarchy;
+        const int32_t slot = accesses[i].index;
+        if (h == nullptr || slot < 0)
+            continue;
+        if (Transform* t = h->transforms[slot])
+            fn(*t);
+    }
+}
+
 using TransformHierarchyChangeCallback = void (*)(const TransformAccess* accesses, size_t count,
                                                   TransformHierarchyChangeKind kinds, void* userData);
 

@@ -34,15 +34,8 @@ void OnTransformReplaced(const TransformAccess* accesses, size_t count, Transfor
     if (g_FlareManager == nullptr)
         return;
     const int32_t system = static_cast<int32_t>(reinterpret_cast<intptr_t>(userData));
-    for (size_t i = 0; i < count; ++i)
-    {
-        TransformHierarchy* h = accesses[i].hierarchy;
-        const int32_t slot = accesses[i].index;
-        if (h == nullptr || slot < 0)
-            continue;
-        if (Transform* t = h->transforms[slot])
-            g_FlareManager->TransformReplaced(*t, system);
-    }
+    ForEachDispatchedTransform(accesses, count,
+                               [system](Transform& t) { g_FlareManager->TransformReplaced(t, system); });
 }
 
 // ---- the light's services ----
