@@ -672,11 +672,39 @@ void MeshCreateMesh(Mesh& mesh)
     mesh.m_DirtyFlags &= uint8_t(~(kMeshVertexDirty | kMeshIndexDirty));
 }
 
+// Re-lays the vertices in formats the device draws, keeping the vertex count and channel set. A caps
+// table that names no format at all has not been filled by a device, so nothing is known to be
+// refused and the data stays as stored.
+static void MeshConvertToDeviceFormats(Mesh& mesh)
+{
+    const VertexFormatSupport support = GetVertexFormatSupport(GetGraphicsCaps());
+    uint32_t described = 0;
+    for (uint32_t mask : support.dimensionMasks)
+        described |= mask;
+    if (described == 0)
+        return;
+    const VertexData& vertices = mesh.GetVertexData();
+    if (vertices.GetVertexCount() == 0 || !vertices.IsConsistent())
+        return;
+    VertexChannelFormats device;
+    uint32_t changed = 0;
+    GetDeviceVertexFormats(support, vertices, device, changed);
+    if (changed == 0)
+        return;
+    const uint32_t vertexCount = vertices.GetVertexCount();
+    const uint32_t channelMask = vertices.GetChannelMask();
+    // A failed resize has logged and left no vertex block, so the upload makes no vertex buffers.
+    if (!MeshResizeVertices(mesh, vertexCount, channelMask, &device))
+        return;
+    MeshSetChannelsDirty(mesh, changed, false);
+}
+
 void MeshUploadMeshData(Mesh& mesh, bool markNoLongerReadable)
 {
     if (markNoLongerReadable)
         mesh.m_IsReadable = false;
     MeshClearSkinCaches(mesh);
+    MeshConvertToDeviceFormats(mesh);
     if ((mesh.m_DirtyFlags & (kMeshVertexDirty | kMeshIndexDirty)) != 0)
         MeshCreateMesh(mesh);
     if (mesh.m_IsReadable || MeshHasBoneWeights(mesh))

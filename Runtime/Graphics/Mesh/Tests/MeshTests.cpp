@@ -465,3 +465,117 @@ TEST_F(MeshTest, AnInvalidMetricIndexIsLoggedAndAnswersOne)
     EXPECT_EQ(MeshGetMeshMetric(*mesh, 1), 3.5f);
 }
 } // namespace
+
+// Uploading re-lays channels the device cannot draw in formats it can (the values kept) before the
+// buffers are made, so the uploaded bytes are the converted layout. A caps table that names no
+// format (no device filled it) converts nothing.
+TEST_F(MeshTest, TheUploadConvertsChannelsTheDeviceCannotDraw)
+{
+    struct Case
+    {
+        const char* what;
+        bool describeTable;
+        VertexFormat refused;      // its whole row cleared from the table (kFloat: none)
+        uint32_t half16Dimensions; // the Float16 row's dimension mask
+        VertexChannel channel;     // the channel stored in a non-Float format
+        ChannelFormat stored;
+        ChannelFormat expected;
+    };
+    const Case cases[] = {
+        {"colours without Color",
+         true,
+         VertexFormat::kColor,
+         0xFu,
+         VertexChannel::kColor,
+         {VertexFormat::kColor, 4},
+         {VertexFormat::kFloat, 4}},
+        {"half pairs without Float16 x 2",
+         true,
+         VertexFormat::kFloat,
+         0xDu,
+         VertexChannel::kTexCoord0,
+         {VertexFormat::kFloat16, 2},
+         {VertexFormat::kFloat16, 3}},
+        {"everything supported",
+         true,
+         VertexFormat::kFloat,
+         0xFu,
+         VertexChannel::kTexCoord0,
+         {VertexFormat::kFloat16, 2},
+         {VertexFormat::kFloat16, 2}},
+        {"an undescribed table",
+         false,
+         VertexFormat::kFloat,
+         0xFu,
+         VertexChannel::kColor,
+         {VertexFormat::kColor, 4},
+         {VertexFormat::kColor, 4}},
+    };
+    const std::vector<ColorRGBA32> colors = {{255, 0, 51, 255}, {1, 2, 3, 4}, {200, 100, 50, 25}};
+    const std::vector<float> uvs = {0.5f, 0.25f, -1.0f, 2.0f, 0.125f, 8.0f};
+    for (const Case& c : cases)
+    {
+        GraphicsCaps& caps = GetGraphicsCaps();
+        for (uint32_t& mask : caps.vertexFormatDimensionMasks)
+            mask = c.describeTable ? 0xFu : 0u;
+        if (c.describeTable)
+        {
+            caps.vertexFormatDimensionMasks[size_t(VertexFormat::kFloat16)] = c.half16Dimensions;
+            if (c.refused != VertexFormat::kFloat)
+                caps.vertexFormatDimensionMasks[size_t(c.refused)] = 0;
+        }
+        Mesh* mesh = MakeTriangleMesh(3, {0, 1, 2});
+        MeshTestUser* user = MakeUser(*mesh);
+        const bool color = c.channel == VertexChannel::kColor;
+        if (color)
+            MeshSetColors32(*mesh, colors.data(), 3);
+        else
+            MeshSetUv(*mesh, 0, uvs.data(), 2, 3);
+        ASSERT_TRUE(MeshSetChannelFormat(*mesh, c.channel, c.stored.format, c.stored.dimension)) << c.what;
+        const int modifiedBefore = user->modified;
+
+        MeshUploadMeshData(*mesh, false);
+
+        const VertexData& data = mesh->GetVertexData();
+        const ChannelInfo& info = data.GetChannel(c.channel);
+        EXPECT_EQ(info.format, c.expected.format) << c.what;
+        EXPECT_EQ(info.Dimension(), c.expected.dimension) << c.what;
+        EXPECT_EQ(data.GetVertexCount(), 3u) << c.what;
+        const bool converted =
+            c.expected.format != c.stored.format || c.expected.dimension != c.stored.dimension;
+        EXPECT_EQ(user->modified - modifiedBefore, converted ? 1 : 0) << c.what;
+        EXPECT_EQ(mesh->m_DirtyFlags & (kMeshVertexDirty | kMeshIndexDirty), 0u) << c.what;
+        if (color)
+        {
+            ColorRGBA32 read[3];
+            ASSERT_TRUE(MeshExtractColors32(*mesh, read)) << c.what;
+            for (size_t v = 0; v < 3; ++v)
+                EXPECT_TRUE(read[v] == colors[v]) << c.what << " vertex " << v;
+        }
+        else
+        {
+            float read[6];
+            ASSERT_TRUE(MeshExtractUv(*mesh, 0, 2, read)) << c.what;
+            for (size_t i = 0; i < 6; ++i)
+                EXPECT_EQ(read[i], uvs[i]) << c.what << " component " << i;
+        }
+        // Every stream went up in the layout the mesh now holds.
+        for (int stream = 0; stream < kMaxVertexStreams; ++stream)
+        {
+            const uint32_t stride = data.GetStreamStride(stream);
+            const RecordedBuffer* uploaded = device.RecordOf(mesh->GetRenderingData().vertexBuffers[stream]);
+            if (GetStreamChannelMasks(data).channelMasks[stream] == 0)
+            {
+                EXPECT_EQ(uploaded, nullptr) << c.what << " stream " << stream;
+                continue;
+            }
+            ASSERT_NE(uploaded, nullptr) << c.what << " stream " << stream;
+            EXPECT_EQ(uploaded->desc.stride, stride) << c.what;
+            EXPECT_EQ(mesh->GetRenderingData().vertexStrides[stream], stride) << c.what;
+            ASSERT_EQ(uploaded->bytes.size(), size_t(3 * stride)) << c.what;
+            EXPECT_EQ(0, std::memcmp(uploaded->bytes.data(), data.GetData() + data.GetStreamOffset(stream),
+                                     3 * stride))
+                << c.what << " stream " << stream;
+        }
+    }
+}
