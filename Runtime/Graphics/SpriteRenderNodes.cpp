@@ -155,7 +155,7 @@ struct ColorCache
         bool valid = false;
         uint32_t packed = 0;
     };
-    static constexpr uint32_t kEntries = 64;
+    static constexpr uint32_t kEntries = 256;
     Entry entries[kEntries];
 
     uint32_t Get(const float (&tint)[4], bool inLinear)
@@ -166,7 +166,7 @@ struct ColorCache
         hash = (hash ^ bits[1]) * 0x85EBCA77u;
         hash = (hash ^ bits[2]) * 0xC2B2AE3Du;
         hash = (hash ^ bits[3]) * 0x27D4EB2Fu;
-        Entry& entry = entries[(hash >> 26) & (kEntries - 1)];
+        Entry& entry = entries[(hash >> 24) & (kEntries - 1)];
         if (!entry.valid || entry.linear != inLinear || std::memcmp(entry.bits, bits, sizeof(bits)) != 0)
         {
             std::memcpy(entry.bits, bits, sizeof(bits));
