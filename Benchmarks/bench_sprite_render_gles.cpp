@@ -18,6 +18,7 @@
 
 #include "Benchmarks/LazyBenchmarkFixture.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RenderServices/RenderNodeBatching.h"
 #include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -133,9 +134,12 @@ Fixture* GetFixture()
     return LazyBenchmarkFixture<Fixture>();
 }
 
-// Both cases end the device's frame (which recycles the dynamic buffer's chunks) and begin the next.
+// Both cases end the frame as the player loop does: the end of the frame's drawing (which recycles
+// the dynamic buffer's chunks; without it every frame's chunk would take a new buffer), then the
+// device's frame, and begin the next.
 void NextFrame(Fixture& f)
 {
+    EndFrameDrawingOfDevice(*f.device);
     f.device->EndFrame();
     f.device->BeginFrame();
 }

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/Mesh/SkinningKernels.h"
 #include "Runtime/Graphics/Mesh/TransformVertices.h"
 #include "Runtime/Math/Matrix4x4.h"
 
@@ -35,6 +36,9 @@ struct SpriteMeshView
     uint32_t uvStride = 0;
     uint32_t vertexCount = 0;
     uint32_t indexCount = 0;
+    // The interleaved position-and-coordinates layout the sprite kernel reads (the path
+    // TransformVertices would choose for it), so the kernel is called without that choice per node.
+    bool spriteKernel = false;
 };
 
 bool ViewMeshUncached(const SharedMeshData& mesh, SpriteMeshView& view);
@@ -60,6 +64,29 @@ struct SpriteMeshViewCache
     uint32_t next = 0;
 };
 thread_local SpriteMeshViewCache t_ViewCache;
+// The views of the last few meshes met in one pass over a batch's nodes (a batch mostly repeats a
+// few meshes).
+struct RecentMeshViews
+{
+    static constexpr uint32_t kSize = 4;
+    const SharedMeshData* meshes[kSize] = {};
+    SpriteMeshView views[kSize];
+    uint32_t next = 0;
+
+    const SpriteMeshView* Find(const SharedMeshData* mesh) const
+    {
+        for (uint32_t k = 0; k < kSize; ++k)
+            if (meshes[k] == mesh && mesh != nullptr)
+                return &views[k];
+        return nullptr;
+    }
+    void Add(const SharedMeshData* mesh, const SpriteMeshView& view)
+    {
+        meshes[next] = mesh;
+        views[next] = view;
+        next = (next + 1) % kSize;
+    }
+};
 
 bool ViewMesh(const SharedMeshData& mesh, SpriteMeshView& view)
 {
@@ -99,6 +126,10 @@ bool ViewMeshUncached(const SharedMeshData& mesh, SpriteMeshView& view)
     view.uvs = vertices.GetChannelPointer(VertexChannel::kTexCoord0, VertexFormat::kFloat, 2, view.uvStride);
     view.vertexCount = vertices.GetVertexCount();
     view.indexCount = mesh.GetIndexCount();
+    view.spriteKernel = view.positions != nullptr && view.uvs != nullptr &&
+                        ChooseTransformVerticesPath(view.positionStride, view.positions, view.uvs,
+                                                    view.uvStride, 8, kTransformColor | kTransformNegate) ==
+                            TransformVerticesPath::kSpriteKernel;
     return view.positions != nullptr && view.uvs != nullptr && view.vertexCount != 0 && view.indexCount != 0;
 }
 
@@ -113,23 +144,37 @@ uint32_t IndexAt(const SharedMeshData& mesh, uint32_t i)
 
 // Writes the node's vertices (mirrored by its flips, through matrix, with its colour) at vertices and
 // its indices, each plus base, at indices. False when an index points past the vertices.
-// The packed colour of a tint, kept for the last tint asked for (neighbouring sprites mostly share
-// one).
+// The packed colours of the tints asked for, in a small table by the tint's bits (a run of sprites
+// uses a few tints, not always neighbouring ones).
 struct ColorCache
 {
-    float color[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
-    bool linear = false;
-    uint32_t packed = 0;
+    struct Entry
+    {
+        uint32_t bits[4] = {};
+        bool linear = false;
+        bool valid = false;
+        uint32_t packed = 0;
+    };
+    static constexpr uint32_t kEntries = 256;
+    Entry entries[kEntries];
 
     uint32_t Get(const float (&tint)[4], bool inLinear)
     {
-        if (std::memcmp(color, tint, sizeof(color)) != 0 || linear != inLinear)
+        uint32_t bits[4];
+        std::memcpy(bits, tint, sizeof(bits));
+        uint32_t hash = bits[0] * 0x9E3779B1u;
+        hash = (hash ^ bits[1]) * 0x85EBCA77u;
+        hash = (hash ^ bits[2]) * 0xC2B2AE3Du;
+        hash = (hash ^ bits[3]) * 0x27D4EB2Fu;
+        Entry& entry = entries[(hash >> 24) & (kEntries - 1)];
+        if (!entry.valid || entry.linear != inLinear || std::memcmp(entry.bits, bits, sizeof(bits)) != 0)
         {
-            std::memcpy(color, tint, sizeof(color));
-            linear = inLinear;
-            packed = SpriteVertexColor(tint, inLinear);
+            std::memcpy(entry.bits, bits, sizeof(bits));
+            entry.linear = inLinear;
+            entry.valid = true;
+            entry.packed = SpriteVertexColor(tint, inLinear);
         }
-        return packed;
+        return entry.packed;
     }
 };
 
@@ -137,12 +182,44 @@ bool WriteSprite(const SpriteRenderNodeData& data, const SpriteMeshView& view, c
                  uint32_t color, uint8_t* vertices, uint16_t* indices, uint32_t base)
 {
     const SharedMeshData& mesh = *data.mesh;
-    for (uint32_t i = 0; i < view.indexCount; ++i)
+    if (mesh.indexFormat == IndexFormat::kUInt16)
     {
-        const uint32_t index = IndexAt(mesh, i);
-        if (index >= view.vertexCount)
-            return false;
-        indices[i] = uint16_t(index + base);
+        const uint16_t* source = mesh.GetIndices16();
+        for (uint32_t i = 0; i < view.indexCount; ++i)
+        {
+            const uint32_t index = source[i];
+            if (index >= view.vertexCount)
+                return false;
+            indices[i] = uint16_t(index + base);
+        }
+    }
+    else
+        for (uint32_t i = 0; i < view.indexCount; ++i)
+        {
+            const uint32_t index = IndexAt(mesh, i);
+            if (index >= view.vertexCount)
+                return false;
+            indices[i] = uint16_t(index + base);
+        }
+    if (view.spriteKernel)
+    {
+        const uint8_t* end = view.positions + size_t(view.vertexCount) * view.positionStride;
+        if (data.flipX == 0 && data.flipY == 0)
+        {
+            TransformSpriteVertices(view.positions, end, &matrix, vertices, color);
+            return true;
+        }
+        // Mirroring negates the matrix's first and second columns.
+        Matrix4x4f mirrored = matrix;
+        for (int column = 0; column < 2; ++column)
+        {
+            if ((column == 0 ? data.flipX : data.flipY) == 0)
+                continue;
+            for (int row = 0; row < 4; ++row)
+                mirrored.Get(row, column) = -mirrored.Get(row, column);
+        }
+        TransformSpriteVertices(view.positions, end, &mirrored, vertices, color);
+        return true;
     }
     // Negate only signs constant normals and tangents, which sprites do not write; with it the
     // interleaved sprite layout takes the sprite kernel.
@@ -270,17 +347,29 @@ bool SpriteNodeCanStartBatch(const SpriteRenderNodeData& data, uint32_t boundCha
            data.mesh->GetIndexCount() < kSpriteBatchSpriteIndexLimit;
 }
 
+namespace
+{
+// SpriteNodeCanJoinBatch for a next node whose mesh has the first one's layout.
+bool JoinsBatchWithSameLayout(const SpriteRenderNodeData& first, const SpriteRenderNodeData& next,
+                              uint32_t batchVertices, uint32_t batchIndices)
+{
+    return next.maskInteraction == first.maskInteraction &&
+           uint64_t(batchVertices) + next.mesh->vertexData.GetVertexCount() < kSpriteBatchVertexLimit &&
+           uint64_t(batchIndices) + next.mesh->GetIndexCount() <= kSpriteBatchMaxIndices;
+}
+} // namespace
+
 bool SpriteNodeCanJoinBatch(const SpriteRenderNodeData& first, const SpriteRenderNodeData& next,
                             uint32_t batchVertices, uint32_t batchIndices)
 {
-    if (next.mesh == nullptr || first.mesh == nullptr || next.maskInteraction != first.maskInteraction)
+    if (next.mesh == nullptr || first.mesh == nullptr)
         return false;
     // The same channel formats, dimensions and present channels.
-    if (std::memcmp(&next.mesh->vertexData.GetLayout(), &first.mesh->vertexData.GetLayout(),
+    if (next.mesh != first.mesh &&
+        std::memcmp(&next.mesh->vertexData.GetLayout(), &first.mesh->vertexData.GetLayout(),
                     sizeof(VertexLayoutInfo)) != 0)
         return false;
-    return uint64_t(batchVertices) + next.mesh->vertexData.GetVertexCount() < kSpriteBatchVertexLimit &&
-           uint64_t(batchIndices) + next.mesh->GetIndexCount() <= kSpriteBatchMaxIndices;
+    return JoinsBatchWithSameLayout(first, next, batchVertices, batchIndices);
 }
 
 void SpriteRenderNodeDraw(GfxDevice& device, const RenderNode& node, int32_t subMesh, uint32_t flags)
@@ -366,17 +455,32 @@ void SpriteRenderNodeDrawBatched(GfxDevice& device, const RenderNode* nodes, con
         // The run of nodes that join the head's batch.
         uint32_t vertices = firstView.vertexCount;
         uint32_t indices = firstView.indexCount;
+        // The last meshes that joined (the first one's included): a node of one of them has passed
+        // the checks that look at the mesh alone and has the first one's layout.
+        RecentMeshViews joined;
+        joined.Add(first->mesh, firstView);
+        const uint32_t boundCount = ChannelCount(bound);
         size_t end = i + 1;
         for (; end < count; ++end)
         {
             const SpriteRenderNodeData* next = NodeData(nodes[run[end].node]);
+            if (next == nullptr || next->mesh == nullptr)
+                break;
+            if (const SpriteMeshView* known = joined.Find(next->mesh))
+            {
+                if (!JoinsBatchWithSameLayout(*first, *next, vertices, indices))
+                    break;
+                vertices += known->vertexCount;
+                indices += known->indexCount;
+                continue;
+            }
             SpriteMeshView view;
-            if (next == nullptr || next->mesh == nullptr || !ViewMesh(*next->mesh, view) ||
-                !SpriteNodeCanStartBatch(*next, ChannelCount(bound)) ||
+            if (!ViewMesh(*next->mesh, view) || !SpriteNodeCanStartBatch(*next, boundCount) ||
                 !SpriteNodeCanJoinBatch(*first, *next, vertices, indices))
                 break;
             vertices += view.vertexCount;
             indices += view.indexCount;
+            joined.Add(next->mesh, view);
         }
         DynamicVBOChunkHandle chunk = DynamicVBO::NewChunkHandle(0);
         bool drawn = false;
@@ -388,12 +492,20 @@ void SpriteRenderNodeDrawBatched(GfxDevice& device, const RenderNode* nodes, con
             auto* indexOut = static_cast<uint16_t*>(chunk.indexData);
             uint32_t base = 0;
             bool written = true;
+            RecentMeshViews recent;
             for (size_t n = i; n < end && written; ++n)
             {
                 const RenderNode& node = nodes[run[n].node];
                 const SpriteRenderNodeData& data = *NodeData(node);
+                const SpriteMeshView* known = recent.Find(data.mesh);
                 SpriteMeshView view;
-                ViewMesh(*data.mesh, view);
+                if (known != nullptr)
+                    view = *known;
+                else
+                {
+                    ViewMesh(*data.mesh, view);
+                    recent.Add(data.mesh, view);
+                }
                 written = WriteSprite(data, view, node.worldMatrix, colors.Get(data.color, linear),
                                       vertexOut + size_t(base) * kSpriteDrawVertexStride, indexOut, base);
                 base += view.vertexCount;
