@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/Mesh/MeshCombiner.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -171,6 +172,35 @@ void AppendInstanceTriangles(const Mesh& mesh, uint32_t subMeshIndex, dynamic_ar
     else
         for (uint32_t k = 0; k < subMesh.indexCount; ++k)
             to[k] = int32_t(Read<uint32_t>(indices + 4 * k) + subMesh.baseVertex);
+}
+
+// A 16-bit triangle list whose range lies inside its index buffer: read in place.
+const uint8_t* InPlaceTriangles16(const Mesh& mesh, uint32_t subMeshIndex)
+{
+    const SharedMeshData& data = mesh.GetSharedData();
+    const SubMesh& subMesh = data.subMeshes[subMeshIndex];
+    if (data.indexFormat != IndexFormat::kUInt16 || subMesh.topology != MeshTopology::kTriangles ||
+        subMesh.firstByte % 2 != 0 || subMesh.firstByte > data.indexBuffer.size() ||
+        uint64_t(subMesh.indexCount) * 2 > data.indexBuffer.size() - subMesh.firstByte)
+        return nullptr;
+    return data.indexBuffer.data() + subMesh.firstByte;
+}
+
+// Writes count indices moved by offset, in reverse order when mirrored. True when one of them names
+// a vertex outside [first, end) of its source or past the combined vertices.
+template <class Index, class Fetch>
+bool WriteInstanceIndices(size_t count, bool mirrored, const Fetch& fetch, int64_t first, int64_t end,
+                          int64_t offset, int64_t vertexCount, uint8_t* to)
+{
+    bool outside = false;
+    for (size_t k = 0; k < count; ++k)
+    {
+        const int32_t source = fetch(mirrored ? count - 1 - k : k);
+        const int64_t index = int64_t(source) + offset;
+        outside |= (source < first) | (source >= end) | (index >= vertexCount);
+        Write(to + sizeof(Index) * k, Index(index));
+    }
+    return outside;
 }
 
 uint32_t SourceUvDimension(const CombineInstance& instance, int set)
@@ -451,8 +481,48 @@ void CombineVertices(const CombineInstances& instances, Mesh& target, bool useMa
     MeshSetChannelsDirty(target, layout.mask, false);
 }
 
-void CombineIndices(const CombineInstances& instances, Mesh& target, bool mergeSubMeshes)
+namespace
 {
+// Whether the sub-mesh's triangles name every vertex of its range (and, read in place, only those).
+class RangeCoverage
+{
+public:
+    bool Covers(const Mesh& mesh, int32_t subMeshIndex, const uint8_t* direct)
+    {
+        if (&mesh == m_Mesh && subMeshIndex == m_SubMesh)
+            return m_Covered;
+        m_Mesh = &mesh;
+        m_SubMesh = subMeshIndex;
+        m_Covered = false;
+        const SubMesh& subMesh = mesh.GetSharedData().subMeshes[size_t(subMeshIndex)];
+        if (direct == nullptr || subMesh.indexCount == 0 || subMesh.vertexCount == 0 ||
+            !m_Used.resize_uninitialized(subMesh.vertexCount))
+            return false;
+        std::fill(m_Used.begin(), m_Used.end(), uint8_t(0));
+        const uint64_t first = subMesh.firstVertex;
+        for (uint32_t k = 0; k < subMesh.indexCount; ++k)
+        {
+            const uint64_t vertex = uint64_t(Read<uint16_t>(direct + 2 * size_t(k))) + subMesh.baseVertex;
+            if (vertex < first || vertex - first >= subMesh.vertexCount)
+                return false;
+            m_Used[size_t(vertex - first)] = 1;
+        }
+        m_Covered = std::find(m_Used.begin(), m_Used.end(), uint8_t(0)) == m_Used.end();
+        return m_Covered;
+    }
+
+private:
+    dynamic_array<uint8_t> m_Used{kMemTempAlloc};
+    const Mesh* m_Mesh = nullptr;
+    int32_t m_SubMesh = -1;
+    bool m_Covered = false;
+};
+
+// The index part; true when every instance's triangles name each vertex of its range and no other.
+bool CombineIndicesCovering(const CombineInstances& instances, Mesh& target, bool mergeSubMeshes)
+{
+    RangeCoverage coverage;
+    bool covered = true;
     const bool wide = MeshGetIndexFormat(target) == IndexFormat::kUInt32;
     const uint32_t indexSize = wide ? 4u : 2u;
     const uint32_t vertexCount = target.GetVertexCount();
@@ -473,44 +543,131 @@ void CombineIndices(const CombineInstances& instances, Mesh& target, bool mergeS
     for (const CombineInstance& instance : instances)
     {
         const SubMesh& subMesh = InstanceSubMesh(instance);
-        triangles.clear();
-        AppendInstanceTriangles(*instance.mesh, uint32_t(instance.subMeshIndex), triangles);
         const int64_t offset = int64_t(running) - int64_t(subMesh.firstVertex);
         running += subMesh.vertexCount;
         dynamic_array<uint8_t>& out = mergeSubMeshes ? merged : perInstance.emplace_back(kMemTempAlloc);
-        const size_t start = out.size();
-        if (!out.resize_uninitialized(start + triangles.size() * indexSize))
-            return;
         const bool mirrored = UpperDeterminant(instance.transform) < 0.0f;
-        for (size_t k = 0; k < triangles.size(); ++k)
+        const int64_t first = subMesh.firstVertex;
+        const int64_t end = first + subMesh.vertexCount;
+        const size_t start = out.size();
+        const uint8_t* direct = InPlaceTriangles16(*instance.mesh, uint32_t(instance.subMeshIndex));
+        covered = covered && coverage.Covers(*instance.mesh, instance.subMeshIndex, direct);
+        if (direct != nullptr)
         {
-            const int32_t source = mirrored ? triangles[triangles.size() - 1 - k] : triangles[k];
-            const int64_t index = int64_t(source) + offset;
-            if (source < int64_t(subMesh.firstVertex) ||
-                source >= int64_t(subMesh.firstVertex) + subMesh.vertexCount || index >= int64_t(vertexCount))
-                outside = true;
-            if (wide)
-                Write(out.data() + start + 4 * k, uint32_t(index));
-            else
-                Write(out.data() + start + 2 * k, uint16_t(index));
+            const uint32_t baseVertex = subMesh.baseVertex;
+            const auto fetch = [direct, baseVertex](size_t k)
+            { return int32_t(Read<uint16_t>(direct + 2 * k) + baseVertex); };
+            const size_t count = subMesh.indexCount;
+            if (!out.resize_uninitialized(start + count * indexSize))
+                return false;
+            uint8_t* to = out.data() + start;
+            outside |= wide ? WriteInstanceIndices<uint32_t>(count, mirrored, fetch, first, end, offset,
+                                                             vertexCount, to)
+                            : WriteInstanceIndices<uint16_t>(count, mirrored, fetch, first, end, offset,
+                                                             vertexCount, to);
+            continue;
         }
+        triangles.clear();
+        AppendInstanceTriangles(*instance.mesh, uint32_t(instance.subMeshIndex), triangles);
+        if (!out.resize_uninitialized(start + triangles.size() * indexSize))
+            return false;
+        const int32_t* list = triangles.data();
+        const auto fetch = [list](size_t k) { return list[k]; };
+        uint8_t* to = out.data() + start;
+        outside |= wide ? WriteInstanceIndices<uint32_t>(triangles.size(), mirrored, fetch, first, end,
+                                                         offset, vertexCount, to)
+                        : WriteInstanceIndices<uint16_t>(triangles.size(), mirrored, fetch, first, end,
+                                                         offset, vertexCount, to);
     }
     const uint32_t widthOption = wide ? 0u : kMeshSetTrianglesSource16;
     const uint32_t validation = outside ? 0u : kMeshSetTrianglesSkipValidation;
     // Sub-mesh bounds are left to the caller: MeshCombineMeshes recalculates every bound (each
     // sub-mesh's included) once the indices are in, and notifies.
+    bool written = true;
     if (!mergeSubMeshes)
     {
         MeshSetSubMeshCount(target, uint32_t(instances.size()), false);
         for (size_t i = 0; i < perInstance.size(); ++i)
-            MeshSetTriangles(target, perInstance[i].data(), uint32_t(perInstance[i].size() / indexSize),
-                             uint32_t(i), MeshTopology::kTriangles,
-                             validation | kMeshSetTrianglesSkipBounds | widthOption, 0);
-        return;
+            written =
+                MeshSetTriangles(target, perInstance[i].data(), uint32_t(perInstance[i].size() / indexSize),
+                                 uint32_t(i), MeshTopology::kTriangles,
+                                 validation | kMeshSetTrianglesSkipBounds | widthOption, 0) &&
+                written;
+        return written && covered && !outside;
     }
     MeshSetSubMeshCount(target, 1, false);
-    MeshSetTriangles(target, merged.data(), uint32_t(merged.size() / indexSize), 0, MeshTopology::kTriangles,
-                     validation | kMeshSetTrianglesSkipBounds | kMeshSetTrianglesWholeMesh | widthOption, 0);
+    written = MeshSetTriangles(
+        target, merged.data(), uint32_t(merged.size() / indexSize), 0, MeshTopology::kTriangles,
+        validation | kMeshSetTrianglesSkipBounds | kMeshSetTrianglesWholeMesh | widthOption, 0);
+    return written && covered && !outside;
+}
+
+// The bounds of a combined mesh whose sub-meshes each use every vertex of their range: the whole box,
+// and each sub-mesh's from its range. A box keeps the first of equal values, which only the two zeros
+// tell apart: a side at zero with both signs in its range is grown again in index order.
+void CombinedBounds(Mesh& target, bool mergeSubMeshes)
+{
+    const VertexData& vertices = target.GetVertexData();
+    uint32_t stride = 0;
+    const uint8_t* at = vertices.GetChannelPointer(VertexChannel::kPosition, VertexFormat::kFloat, 3, stride);
+    SharedMeshData& data = target.GetWritableSharedData();
+    if (at == nullptr || vertices.GetChannel(VertexChannel::kPosition).Dimension() != 3 ||
+        !target.m_Shapes.vertices.empty())
+    {
+        MeshRecalculateBounds(target);
+        return;
+    }
+    auto boxOf = [at, stride](uint32_t first, uint32_t count)
+    {
+        MinMaxAABB box;
+        for (uint32_t v = first; v < first + count; ++v)
+            box.Encapsulate(Read<Vector3f>(at + size_t(v) * stride));
+        return box;
+    };
+    auto boundsOf = [](const MinMaxAABB& box)
+    { return box.IsEmpty() ? AABB() : AABB((box.min + box.max) * 0.5f, (box.max - box.min) * 0.5f); };
+    // Whether a zero side of the box has both signs among the range's vertices.
+    auto mixedZero = [at, stride](const MinMaxAABB& box, uint32_t first, uint32_t count)
+    {
+        const float sides[6] = {box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z};
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            if (sides[axis] != 0.0f && sides[axis + 3] != 0.0f)
+                continue;
+            bool positive = false;
+            bool negative = false;
+            for (uint32_t v = first; v < first + count; ++v)
+            {
+                float value;
+                std::memcpy(&value, at + size_t(v) * stride + sizeof(float) * size_t(axis), sizeof(float));
+                positive = positive || (value == 0.0f && !std::signbit(value));
+                negative = negative || (value == 0.0f && std::signbit(value));
+            }
+            if (positive && negative)
+                return true;
+        }
+        return false;
+    };
+    const uint32_t total = target.GetVertexCount();
+    const MinMaxAABB whole = boxOf(0, total);
+    target.m_LocalAABB = boundsOf(whole);
+    const bool wholeMixed = mergeSubMeshes && mixedZero(whole, 0, total);
+    for (uint32_t s = 0; s < data.subMeshes.size(); ++s)
+    {
+        SubMesh& subMesh = data.subMeshes[s];
+        const MinMaxAABB box = mergeSubMeshes ? whole : boxOf(subMesh.firstVertex, subMesh.vertexCount);
+        if (mergeSubMeshes ? wholeMixed : mixedZero(box, subMesh.firstVertex, subMesh.vertexCount))
+            MeshRecalculateSubMeshBounds(target, s, false);
+        else
+            subMesh.localAABB = boundsOf(box);
+    }
+    MeshNotifyBoundsChanged(target);
+}
+} // namespace
+
+void CombineIndices(const CombineInstances& instances, Mesh& target, bool mergeSubMeshes)
+{
+    CombineIndicesCovering(instances, target, mergeSubMeshes);
 }
 
 void MeshCombineMeshes(const CombineInstances& instances, Mesh& target, bool mergeSubMeshes, bool useMatrices)
@@ -577,8 +734,10 @@ void MeshCombineMeshes(const CombineInstances& instances, Mesh& target, bool mer
     wide = wide || vertexTotal > kMaxVerticesFor16BitIndices;
     MeshSetIndexFormat(target, wide ? IndexFormat::kUInt32 : IndexFormat::kUInt16);
     CombineVertices(valid, target, useMatrices);
-    CombineIndices(valid, target, mergeSubMeshes);
-    MeshRecalculateBounds(target);
+    if (CombineIndicesCovering(valid, target, mergeSubMeshes) && target.GetVertexCount() != 0)
+        CombinedBounds(target, mergeSubMeshes);
+    else
+        MeshRecalculateBounds(target);
 
     // The formats the device draws (the combined layout uses the defaults, which may differ).
     VertexData& vertices = target.GetWritableSharedData().vertexData;
