@@ -203,6 +203,20 @@ bool WriteInstanceIndices(size_t count, bool mirrored, const Fetch& fetch, int64
     return outside;
 }
 
+// Writes count 16-bit indices plus shift, in reverse order when mirrored.
+template <class Index>
+void WriteShiftedIndices(const uint8_t* from, size_t count, bool mirrored, uint32_t shift, uint8_t* to)
+{
+    if (mirrored)
+    {
+        for (size_t k = 0; k < count; ++k)
+            Write(to + sizeof(Index) * k, Index(Read<uint16_t>(from + 2 * (count - 1 - k)) + shift));
+        return;
+    }
+    for (size_t k = 0; k < count; ++k)
+        Write(to + sizeof(Index) * k, Index(Read<uint16_t>(from + 2 * k) + shift));
+}
+
 uint32_t SourceUvDimension(const CombineInstance& instance, int set)
 {
     const VertexData& data = SourceData(instance, UvChannel(set));
@@ -254,15 +268,33 @@ CombinedLayout ComputeLayout(const CombineInstances& instances)
     return layout;
 }
 
+// The sub-mesh's elements of a channel stored as the target stores them.
+template <size_t kBytes>
+void CopyElements(const ChannelReader& reader, const SubMesh& subMesh, const ChannelWriter& out,
+                  uint32_t base)
+{
+    for (uint32_t v = 0; v < subMesh.vertexCount; ++v)
+        std::memcpy(out.At(base + v), reader.At(subMesh.firstVertex + v), kBytes);
+}
+
 void CombinePositions(const CombineInstance& instance, const SubMesh& subMesh, bool useMatrices,
                       const ChannelWriter& out, uint32_t base)
 {
     ChannelReader reader;
     const bool present = reader.Open(SourceData(instance, VertexChannel::kPosition), VertexChannel::kPosition,
                                      VertexFormat::kFloat, 3);
+    if (present && !useMatrices)
+        return CopyElements<sizeof(Vector3f)>(reader, subMesh, out, base);
+    if (present)
+    {
+        const Matrix4x4f& m = instance.transform;
+        for (uint32_t v = 0; v < subMesh.vertexCount; ++v)
+            Write(out.At(base + v), m.MultiplyPoint3(Read<Vector3f>(reader.At(subMesh.firstVertex + v))));
+        return;
+    }
     for (uint32_t v = 0; v < subMesh.vertexCount; ++v)
     {
-        Vector3f p = present ? Read<Vector3f>(reader.At(subMesh.firstVertex + v)) : Vector3f(0, 0, 0);
+        Vector3f p(0, 0, 0);
         if (useMatrices)
             p = instance.transform.MultiplyPoint3(p);
         Write(out.At(base + v), p);
@@ -284,13 +316,11 @@ void CombineNormals(const CombineInstance& instance, const SubMesh& subMesh, boo
     Matrix3x3fFromMatrix4x4f(normalMatrix, instance.transform);
     if (ComputeMatrixScaleType(instance.transform, kUniformScaleTolerance) == kNonUniformScaleTransform)
         Matrix3x3fInvertTranspose(normalMatrix);
+    if (!useMatrices)
+        return CopyElements<sizeof(Vector3f)>(reader, subMesh, out, base);
     for (uint32_t v = 0; v < subMesh.vertexCount; ++v)
-    {
-        Vector3f n = Read<Vector3f>(reader.At(subMesh.firstVertex + v));
-        if (useMatrices)
-            n = NormalizedOrZero(normalMatrix.MultiplyVector3(n));
-        Write(out.At(base + v), n);
-    }
+        Write(out.At(base + v), NormalizedOrZero(normalMatrix.MultiplyVector3(
+                                    Read<Vector3f>(reader.At(subMesh.firstVertex + v)))));
 }
 
 void CombineTangents(const CombineInstance& instance, const SubMesh& subMesh, bool useMatrices,
@@ -336,6 +366,22 @@ void CombineUvSet(const CombineInstance& instance, const SubMesh& subMesh, int s
                                   : set == 2 ? &instance.realtimeLightmapScaleOffset
                                              : nullptr;
     const bool scale = scaleOffset != nullptr && dimension >= 2 && !IsIdentityScaleOffset(*scaleOffset);
+    if (!scale && sourceDimension == dimension)
+    {
+        switch (dimension)
+        {
+            case 1:
+                return CopyElements<4>(reader, subMesh, out, base);
+            case 2:
+                return CopyElements<8>(reader, subMesh, out, base);
+            case 3:
+                return CopyElements<12>(reader, subMesh, out, base);
+            case 4:
+                return CopyElements<16>(reader, subMesh, out, base);
+            default:
+                break;
+        }
+    }
     for (uint32_t v = 0; v < subMesh.vertexCount; ++v)
     {
         float uv[4] = {};
@@ -551,7 +597,21 @@ bool CombineIndicesCovering(const CombineInstances& instances, Mesh& target, boo
         const int64_t end = first + subMesh.vertexCount;
         const size_t start = out.size();
         const uint8_t* direct = InPlaceTriangles16(*instance.mesh, uint32_t(instance.subMeshIndex));
-        covered = covered && coverage.Covers(*instance.mesh, instance.subMeshIndex, direct);
+        const bool full = coverage.Covers(*instance.mesh, instance.subMeshIndex, direct);
+        covered = covered && full;
+        if (full && end <= INT32_MAX && end + offset <= int64_t(vertexCount))
+        {
+            // Every index was seen inside the range: only the move is left.
+            const size_t count = subMesh.indexCount;
+            if (!out.resize_uninitialized(start + count * indexSize))
+                return false;
+            const uint32_t shift = uint32_t(int64_t(subMesh.baseVertex) + offset);
+            if (wide)
+                WriteShiftedIndices<uint32_t>(direct, count, mirrored, shift, out.data() + start);
+            else
+                WriteShiftedIndices<uint16_t>(direct, count, mirrored, shift, out.data() + start);
+            continue;
+        }
         if (direct != nullptr)
         {
             const uint32_t baseVertex = subMesh.baseVertex;
