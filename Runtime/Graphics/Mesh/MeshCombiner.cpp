@@ -1,7 +1,6 @@
 #include "Runtime/Graphics/Mesh/MeshCombiner.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -677,49 +676,47 @@ void CombinedBounds(Mesh& target, bool mergeSubMeshes)
         MeshRecalculateBounds(target);
         return;
     }
-    auto boxOf = [at, stride](uint32_t first, uint32_t count)
+    // The range's box, and whether a side of it at zero has both signs among the range's vertices.
+    struct RangeBox
     {
         MinMaxAABB box;
+        bool mixedZero = false;
+    };
+    auto boxOf = [at, stride](uint32_t first, uint32_t count)
+    {
+        RangeBox range;
+        uint32_t positiveZero = 0;
+        uint32_t negativeZero = 0;
         for (uint32_t v = first; v < first + count; ++v)
-            box.Encapsulate(Read<Vector3f>(at + size_t(v) * stride));
-        return box;
+        {
+            const uint8_t* p = at + size_t(v) * stride;
+            range.box.Encapsulate(Read<Vector3f>(p));
+            for (uint32_t axis = 0; axis < 3; ++axis)
+            {
+                const uint32_t bits = Read<uint32_t>(p + 4 * axis);
+                positiveZero |= uint32_t(bits == 0u) << axis;
+                negativeZero |= uint32_t(bits == 0x80000000u) << axis;
+            }
+        }
+        const MinMaxAABB& box = range.box;
+        const uint32_t zeroSides = uint32_t(box.min.x == 0.0f || box.max.x == 0.0f) |
+                                   uint32_t(box.min.y == 0.0f || box.max.y == 0.0f) << 1 |
+                                   uint32_t(box.min.z == 0.0f || box.max.z == 0.0f) << 2;
+        range.mixedZero = (positiveZero & negativeZero & zeroSides) != 0;
+        return range;
     };
     auto boundsOf = [](const MinMaxAABB& box)
     { return box.IsEmpty() ? AABB() : AABB((box.min + box.max) * 0.5f, (box.max - box.min) * 0.5f); };
-    // Whether a zero side of the box has both signs among the range's vertices.
-    auto mixedZero = [at, stride](const MinMaxAABB& box, uint32_t first, uint32_t count)
-    {
-        const float sides[6] = {box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z};
-        for (int axis = 0; axis < 3; ++axis)
-        {
-            if (sides[axis] != 0.0f && sides[axis + 3] != 0.0f)
-                continue;
-            bool positive = false;
-            bool negative = false;
-            for (uint32_t v = first; v < first + count; ++v)
-            {
-                float value;
-                std::memcpy(&value, at + size_t(v) * stride + sizeof(float) * size_t(axis), sizeof(float));
-                positive = positive || (value == 0.0f && !std::signbit(value));
-                negative = negative || (value == 0.0f && std::signbit(value));
-            }
-            if (positive && negative)
-                return true;
-        }
-        return false;
-    };
-    const uint32_t total = target.GetVertexCount();
-    const MinMaxAABB whole = boxOf(0, total);
-    target.m_LocalAABB = boundsOf(whole);
-    const bool wholeMixed = mergeSubMeshes && mixedZero(whole, 0, total);
+    const RangeBox whole = boxOf(0, target.GetVertexCount());
+    target.m_LocalAABB = boundsOf(whole.box);
     for (uint32_t s = 0; s < data.subMeshes.size(); ++s)
     {
         SubMesh& subMesh = data.subMeshes[s];
-        const MinMaxAABB box = mergeSubMeshes ? whole : boxOf(subMesh.firstVertex, subMesh.vertexCount);
-        if (mergeSubMeshes ? wholeMixed : mixedZero(box, subMesh.firstVertex, subMesh.vertexCount))
+        const RangeBox range = mergeSubMeshes ? whole : boxOf(subMesh.firstVertex, subMesh.vertexCount);
+        if (range.mixedZero)
             MeshRecalculateSubMeshBounds(target, s, false);
         else
-            subMesh.localAABB = boundsOf(box);
+            subMesh.localAABB = boundsOf(range.box);
     }
     MeshNotifyBoundsChanged(target);
 }
