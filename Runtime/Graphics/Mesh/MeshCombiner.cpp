@@ -140,7 +140,9 @@ void ClearKeepingVertices(Mesh& mesh)
     data.subMeshes.clear();
     data.subMeshes.push_back(SubMesh());
     mesh.m_Shapes.Clear();
-    data.indexBuffer.clear();
+    // Emptied but not released: the combined indices are written into the same block.
+    if (!data.indexBuffer.resize_uninitialized(0))
+        data.indexBuffer.clear();
     mesh.m_DirtyFlags |= kMeshVertexDirty;
     MeshClearSkinCaches(mesh);
     MeshSetChannelsDirty(mesh, channelsBefore, true);
