@@ -140,7 +140,9 @@ void ClearKeepingVertices(Mesh& mesh)
     data.subMeshes.clear();
     data.subMeshes.push_back(SubMesh());
     mesh.m_Shapes.Clear();
-    data.indexBuffer.clear();
+    // Emptied but not released: the combined indices are written into the same block.
+    if (!data.indexBuffer.resize_uninitialized(0))
+        data.indexBuffer.clear();
     mesh.m_DirtyFlags |= kMeshVertexDirty;
     MeshClearSkinCaches(mesh);
     MeshSetChannelsDirty(mesh, channelsBefore, true);
@@ -171,6 +173,49 @@ void AppendInstanceTriangles(const Mesh& mesh, uint32_t subMeshIndex, dynamic_ar
     else
         for (uint32_t k = 0; k < subMesh.indexCount; ++k)
             to[k] = int32_t(Read<uint32_t>(indices + 4 * k) + subMesh.baseVertex);
+}
+
+// A 16-bit triangle list whose range lies inside its index buffer: read in place.
+const uint8_t* InPlaceTriangles16(const Mesh& mesh, uint32_t subMeshIndex)
+{
+    const SharedMeshData& data = mesh.GetSharedData();
+    const SubMesh& subMesh = data.subMeshes[subMeshIndex];
+    if (data.indexFormat != IndexFormat::kUInt16 || subMesh.topology != MeshTopology::kTriangles ||
+        subMesh.firstByte % 2 != 0 || subMesh.firstByte > data.indexBuffer.size() ||
+        uint64_t(subMesh.indexCount) * 2 > data.indexBuffer.size() - subMesh.firstByte)
+        return nullptr;
+    return data.indexBuffer.data() + subMesh.firstByte;
+}
+
+// Writes count indices moved by offset, in reverse order when mirrored. True when one of them names
+// a vertex outside [first, end) of its source or past the combined vertices.
+template <class Index, class Fetch>
+bool WriteInstanceIndices(size_t count, bool mirrored, const Fetch& fetch, int64_t first, int64_t end,
+                          int64_t offset, int64_t vertexCount, uint8_t* to)
+{
+    bool outside = false;
+    for (size_t k = 0; k < count; ++k)
+    {
+        const int32_t source = fetch(mirrored ? count - 1 - k : k);
+        const int64_t index = int64_t(source) + offset;
+        outside |= (source < first) | (source >= end) | (index >= vertexCount);
+        Write(to + sizeof(Index) * k, Index(index));
+    }
+    return outside;
+}
+
+// Writes count 16-bit indices plus shift, in reverse order when mirrored.
+template <class Index>
+void WriteShiftedIndices(const uint8_t* from, size_t count, bool mirrored, uint32_t shift, uint8_t* to)
+{
+    if (mirrored)
+    {
+        for (size_t k = 0; k < count; ++k)
+            Write(to + sizeof(Index) * k, Index(Read<uint16_t>(from + 2 * (count - 1 - k)) + shift));
+        return;
+    }
+    for (size_t k = 0; k < count; ++k)
+        Write(to + sizeof(Index) * k, Index(Read<uint16_t>(from + 2 * k) + shift));
 }
 
 uint32_t SourceUvDimension(const CombineInstance& instance, int set)
@@ -224,15 +269,33 @@ CombinedLayout ComputeLayout(const CombineInstances& instances)
     return layout;
 }
 
+// The sub-mesh's elements of a channel stored as the target stores them.
+template <size_t kBytes>
+void CopyElements(const ChannelReader& reader, const SubMesh& subMesh, const ChannelWriter& out,
+                  uint32_t base)
+{
+    for (uint32_t v = 0; v < subMesh.vertexCount; ++v)
+        std::memcpy(out.At(base + v), reader.At(subMesh.firstVertex + v), kBytes);
+}
+
 void CombinePositions(const CombineInstance& instance, const SubMesh& subMesh, bool useMatrices,
                       const ChannelWriter& out, uint32_t base)
 {
     ChannelReader reader;
     const bool present = reader.Open(SourceData(instance, VertexChannel::kPosition), VertexChannel::kPosition,
                                      VertexFormat::kFloat, 3);
+    if (present && !useMatrices)
+        return CopyElements<sizeof(Vector3f)>(reader, subMesh, out, base);
+    if (present)
+    {
+        const Matrix4x4f& m = instance.transform;
+        for (uint32_t v = 0; v < subMesh.vertexCount; ++v)
+            Write(out.At(base + v), m.MultiplyPoint3(Read<Vector3f>(reader.At(subMesh.firstVertex + v))));
+        return;
+    }
     for (uint32_t v = 0; v < subMesh.vertexCount; ++v)
     {
-        Vector3f p = present ? Read<Vector3f>(reader.At(subMesh.firstVertex + v)) : Vector3f(0, 0, 0);
+        Vector3f p(0, 0, 0);
         if (useMatrices)
             p = instance.transform.MultiplyPoint3(p);
         Write(out.At(base + v), p);
@@ -254,13 +317,11 @@ void CombineNormals(const CombineInstance& instance, const SubMesh& subMesh, boo
     Matrix3x3fFromMatrix4x4f(normalMatrix, instance.transform);
     if (ComputeMatrixScaleType(instance.transform, kUniformScaleTolerance) == kNonUniformScaleTransform)
         Matrix3x3fInvertTranspose(normalMatrix);
+    if (!useMatrices)
+        return CopyElements<sizeof(Vector3f)>(reader, subMesh, out, base);
     for (uint32_t v = 0; v < subMesh.vertexCount; ++v)
-    {
-        Vector3f n = Read<Vector3f>(reader.At(subMesh.firstVertex + v));
-        if (useMatrices)
-            n = NormalizedOrZero(normalMatrix.MultiplyVector3(n));
-        Write(out.At(base + v), n);
-    }
+        Write(out.At(base + v), NormalizedOrZero(normalMatrix.MultiplyVector3(
+                                    Read<Vector3f>(reader.At(subMesh.firstVertex + v)))));
 }
 
 void CombineTangents(const CombineInstance& instance, const SubMesh& subMesh, bool useMatrices,
@@ -306,6 +367,22 @@ void CombineUvSet(const CombineInstance& instance, const SubMesh& subMesh, int s
                                   : set == 2 ? &instance.realtimeLightmapScaleOffset
                                              : nullptr;
     const bool scale = scaleOffset != nullptr && dimension >= 2 && !IsIdentityScaleOffset(*scaleOffset);
+    if (!scale && sourceDimension == dimension)
+    {
+        switch (dimension)
+        {
+            case 1:
+                return CopyElements<4>(reader, subMesh, out, base);
+            case 2:
+                return CopyElements<8>(reader, subMesh, out, base);
+            case 3:
+                return CopyElements<12>(reader, subMesh, out, base);
+            case 4:
+                return CopyElements<16>(reader, subMesh, out, base);
+            default:
+                break;
+        }
+    }
     for (uint32_t v = 0; v < subMesh.vertexCount; ++v)
     {
         float uv[4] = {};
@@ -451,8 +528,48 @@ void CombineVertices(const CombineInstances& instances, Mesh& target, bool useMa
     MeshSetChannelsDirty(target, layout.mask, false);
 }
 
-void CombineIndices(const CombineInstances& instances, Mesh& target, bool mergeSubMeshes)
+namespace
 {
+// Whether the sub-mesh's triangles name every vertex of its range (and, read in place, only those).
+class RangeCoverage
+{
+public:
+    bool Covers(const Mesh& mesh, int32_t subMeshIndex, const uint8_t* direct)
+    {
+        if (&mesh == m_Mesh && subMeshIndex == m_SubMesh)
+            return m_Covered;
+        m_Mesh = &mesh;
+        m_SubMesh = subMeshIndex;
+        m_Covered = false;
+        const SubMesh& subMesh = mesh.GetSharedData().subMeshes[size_t(subMeshIndex)];
+        if (direct == nullptr || subMesh.indexCount == 0 || subMesh.vertexCount == 0 ||
+            !m_Used.resize_uninitialized(subMesh.vertexCount))
+            return false;
+        std::fill(m_Used.begin(), m_Used.end(), uint8_t(0));
+        const uint64_t first = subMesh.firstVertex;
+        for (uint32_t k = 0; k < subMesh.indexCount; ++k)
+        {
+            const uint64_t vertex = uint64_t(Read<uint16_t>(direct + 2 * size_t(k))) + subMesh.baseVertex;
+            if (vertex < first || vertex - first >= subMesh.vertexCount)
+                return false;
+            m_Used[size_t(vertex - first)] = 1;
+        }
+        m_Covered = std::find(m_Used.begin(), m_Used.end(), uint8_t(0)) == m_Used.end();
+        return m_Covered;
+    }
+
+private:
+    dynamic_array<uint8_t> m_Used{kMemTempAlloc};
+    const Mesh* m_Mesh = nullptr;
+    int32_t m_SubMesh = -1;
+    bool m_Covered = false;
+};
+
+// The index part; true when every instance's triangles name each vertex of its range and no other.
+bool CombineIndicesCovering(const CombineInstances& instances, Mesh& target, bool mergeSubMeshes)
+{
+    RangeCoverage coverage;
+    bool covered = true;
     const bool wide = MeshGetIndexFormat(target) == IndexFormat::kUInt32;
     const uint32_t indexSize = wide ? 4u : 2u;
     const uint32_t vertexCount = target.GetVertexCount();
@@ -473,44 +590,143 @@ void CombineIndices(const CombineInstances& instances, Mesh& target, bool mergeS
     for (const CombineInstance& instance : instances)
     {
         const SubMesh& subMesh = InstanceSubMesh(instance);
-        triangles.clear();
-        AppendInstanceTriangles(*instance.mesh, uint32_t(instance.subMeshIndex), triangles);
         const int64_t offset = int64_t(running) - int64_t(subMesh.firstVertex);
         running += subMesh.vertexCount;
         dynamic_array<uint8_t>& out = mergeSubMeshes ? merged : perInstance.emplace_back(kMemTempAlloc);
-        const size_t start = out.size();
-        if (!out.resize_uninitialized(start + triangles.size() * indexSize))
-            return;
         const bool mirrored = UpperDeterminant(instance.transform) < 0.0f;
-        for (size_t k = 0; k < triangles.size(); ++k)
+        const int64_t first = subMesh.firstVertex;
+        const int64_t end = first + subMesh.vertexCount;
+        const size_t start = out.size();
+        const uint8_t* direct = InPlaceTriangles16(*instance.mesh, uint32_t(instance.subMeshIndex));
+        const bool full = coverage.Covers(*instance.mesh, instance.subMeshIndex, direct);
+        covered = covered && full;
+        if (full && end <= INT32_MAX && end + offset <= int64_t(vertexCount))
         {
-            const int32_t source = mirrored ? triangles[triangles.size() - 1 - k] : triangles[k];
-            const int64_t index = int64_t(source) + offset;
-            if (source < int64_t(subMesh.firstVertex) ||
-                source >= int64_t(subMesh.firstVertex) + subMesh.vertexCount || index >= int64_t(vertexCount))
-                outside = true;
+            // Every index was seen inside the range: only the move is left.
+            const size_t count = subMesh.indexCount;
+            if (!out.resize_uninitialized(start + count * indexSize))
+                return false;
+            const uint32_t shift = uint32_t(int64_t(subMesh.baseVertex) + offset);
             if (wide)
-                Write(out.data() + start + 4 * k, uint32_t(index));
+                WriteShiftedIndices<uint32_t>(direct, count, mirrored, shift, out.data() + start);
             else
-                Write(out.data() + start + 2 * k, uint16_t(index));
+                WriteShiftedIndices<uint16_t>(direct, count, mirrored, shift, out.data() + start);
+            continue;
         }
+        if (direct != nullptr)
+        {
+            const uint32_t baseVertex = subMesh.baseVertex;
+            const auto fetch = [direct, baseVertex](size_t k)
+            { return int32_t(Read<uint16_t>(direct + 2 * k) + baseVertex); };
+            const size_t count = subMesh.indexCount;
+            if (!out.resize_uninitialized(start + count * indexSize))
+                return false;
+            uint8_t* to = out.data() + start;
+            outside |= wide ? WriteInstanceIndices<uint32_t>(count, mirrored, fetch, first, end, offset,
+                                                             vertexCount, to)
+                            : WriteInstanceIndices<uint16_t>(count, mirrored, fetch, first, end, offset,
+                                                             vertexCount, to);
+            continue;
+        }
+        triangles.clear();
+        AppendInstanceTriangles(*instance.mesh, uint32_t(instance.subMeshIndex), triangles);
+        if (!out.resize_uninitialized(start + triangles.size() * indexSize))
+            return false;
+        const int32_t* list = triangles.data();
+        const auto fetch = [list](size_t k) { return list[k]; };
+        uint8_t* to = out.data() + start;
+        outside |= wide ? WriteInstanceIndices<uint32_t>(triangles.size(), mirrored, fetch, first, end,
+                                                         offset, vertexCount, to)
+                        : WriteInstanceIndices<uint16_t>(triangles.size(), mirrored, fetch, first, end,
+                                                         offset, vertexCount, to);
     }
     const uint32_t widthOption = wide ? 0u : kMeshSetTrianglesSource16;
     const uint32_t validation = outside ? 0u : kMeshSetTrianglesSkipValidation;
     // Sub-mesh bounds are left to the caller: MeshCombineMeshes recalculates every bound (each
     // sub-mesh's included) once the indices are in, and notifies.
+    bool written = true;
     if (!mergeSubMeshes)
     {
         MeshSetSubMeshCount(target, uint32_t(instances.size()), false);
         for (size_t i = 0; i < perInstance.size(); ++i)
-            MeshSetTriangles(target, perInstance[i].data(), uint32_t(perInstance[i].size() / indexSize),
-                             uint32_t(i), MeshTopology::kTriangles,
-                             validation | kMeshSetTrianglesSkipBounds | widthOption, 0);
-        return;
+            written =
+                MeshSetTriangles(target, perInstance[i].data(), uint32_t(perInstance[i].size() / indexSize),
+                                 uint32_t(i), MeshTopology::kTriangles,
+                                 validation | kMeshSetTrianglesSkipBounds | widthOption, 0) &&
+                written;
+        return written && covered && !outside;
     }
     MeshSetSubMeshCount(target, 1, false);
-    MeshSetTriangles(target, merged.data(), uint32_t(merged.size() / indexSize), 0, MeshTopology::kTriangles,
-                     validation | kMeshSetTrianglesSkipBounds | kMeshSetTrianglesWholeMesh | widthOption, 0);
+    written = MeshSetTriangles(
+        target, merged.data(), uint32_t(merged.size() / indexSize), 0, MeshTopology::kTriangles,
+        validation | kMeshSetTrianglesSkipBounds | kMeshSetTrianglesWholeMesh | widthOption, 0);
+    return written && covered && !outside;
+}
+
+// The bounds of a combined mesh whose sub-meshes each use every vertex of their range: the whole box,
+// and each sub-mesh's from its range. A box keeps the first of equal values, which only the two zeros
+// tell apart: a side at zero with both signs in its range is grown again in index order.
+void CombinedBounds(Mesh& target, bool mergeSubMeshes)
+{
+    const VertexData& vertices = target.GetVertexData();
+    uint32_t stride = 0;
+    const uint8_t* at = vertices.GetChannelPointer(VertexChannel::kPosition, VertexFormat::kFloat, 3, stride);
+    SharedMeshData& data = target.GetWritableSharedData();
+    if (at == nullptr || vertices.GetChannel(VertexChannel::kPosition).Dimension() != 3 ||
+        !target.m_Shapes.vertices.empty())
+    {
+        MeshRecalculateBounds(target);
+        return;
+    }
+    // The range's box, and whether a side of it at zero has both signs among the range's vertices.
+    struct RangeBox
+    {
+        MinMaxAABB box;
+        bool mixedZero = false;
+    };
+    auto boxOf = [at, stride](uint32_t first, uint32_t count)
+    {
+        RangeBox range;
+        uint32_t positiveZero = 0;
+        uint32_t negativeZero = 0;
+        for (uint32_t v = first; v < first + count; ++v)
+        {
+            const uint8_t* p = at + size_t(v) * stride;
+            range.box.Encapsulate(Read<Vector3f>(p));
+            for (uint32_t axis = 0; axis < 3; ++axis)
+            {
+                const uint32_t bits = Read<uint32_t>(p + 4 * axis);
+                positiveZero |= uint32_t(bits == 0u) << axis;
+                negativeZero |= uint32_t(bits == 0x80000000u) << axis;
+            }
+        }
+        const MinMaxAABB& box = range.box;
+        const uint32_t zeroSides = uint32_t(box.min.x == 0.0f || box.max.x == 0.0f) |
+                                   uint32_t(box.min.y == 0.0f || box.max.y == 0.0f) << 1 |
+                                   uint32_t(box.min.z == 0.0f || box.max.z == 0.0f) << 2;
+        range.mixedZero = (positiveZero & negativeZero & zeroSides) != 0;
+        return range;
+    };
+    auto boundsOf = [](const MinMaxAABB& box)
+    { return box.IsEmpty() ? AABB() : AABB((box.min + box.max) * 0.5f, (box.max - box.min) * 0.5f); };
+    const RangeBox whole = boxOf(0, target.GetVertexCount());
+    target.m_LocalAABB = boundsOf(whole.box);
+    for (uint32_t s = 0; s < data.subMeshes.size(); ++s)
+    {
+        SubMesh& subMesh = data.subMeshes[s];
+        const RangeBox range = mergeSubMeshes ? whole : boxOf(subMesh.firstVertex, subMesh.vertexCount);
+        if (range.mixedZero)
+            MeshRecalculateSubMeshBounds(target, s, false);
+        else
+            subMesh.localAABB = boundsOf(range.box);
+    }
+    MeshNotifyBoundsChanged(target);
+}
+} // namespace
+
+void CombineIndices(const CombineInstances& instances, Mesh& target, bool mergeSubMeshes)
+{
+    CombineIndicesCovering(instances, target, mergeSubMeshes);
 }
 
 void MeshCombineMeshes(const CombineInstances& instances, Mesh& target, bool mergeSubMeshes, bool useMatrices)
@@ -577,8 +793,10 @@ void MeshCombineMeshes(const CombineInstances& instances, Mesh& target, bool mer
     wide = wide || vertexTotal > kMaxVerticesFor16BitIndices;
     MeshSetIndexFormat(target, wide ? IndexFormat::kUInt32 : IndexFormat::kUInt16);
     CombineVertices(valid, target, useMatrices);
-    CombineIndices(valid, target, mergeSubMeshes);
-    MeshRecalculateBounds(target);
+    if (CombineIndicesCovering(valid, target, mergeSubMeshes) && target.GetVertexCount() != 0)
+        CombinedBounds(target, mergeSubMeshes);
+    else
+        MeshRecalculateBounds(target);
 
     // The formats the device draws (the combined layout uses the defaults, which may differ).
     VertexData& vertices = target.GetWritableSharedData().vertexData;

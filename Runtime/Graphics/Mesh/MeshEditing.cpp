@@ -110,6 +110,40 @@ bool PositionsOf(const Mesh& mesh, dynamic_array<Vector3f>& positions)
     return MeshExtractVertices(mesh, positions.data());
 }
 
+// A mesh's positions, read in place when stored as three floats and through a converted copy
+// otherwise.
+class PositionView
+{
+public:
+    bool Open(const Mesh& mesh)
+    {
+        const VertexData& vertices = mesh.GetVertexData();
+        m_Count = mesh.GetVertexCount();
+        m_Pointer = vertices.GetChannelPointer(VertexChannel::kPosition, VertexFormat::kFloat, 3, m_Stride);
+        if (m_Pointer != nullptr && vertices.GetChannel(VertexChannel::kPosition).Dimension() == 3)
+            return true;
+        if (!PositionsOf(mesh, m_Copy))
+            return false;
+        m_Count = uint32_t(m_Copy.size());
+        m_Pointer = reinterpret_cast<const uint8_t*>(m_Copy.data());
+        m_Stride = sizeof(Vector3f);
+        return true;
+    }
+    uint32_t Count() const { return m_Count; }
+    Vector3f At(size_t vertex) const
+    {
+        Vector3f p;
+        std::memcpy(&p, m_Pointer + vertex * m_Stride, sizeof(Vector3f));
+        return p;
+    }
+
+private:
+    dynamic_array<Vector3f> m_Copy{kMemTempAlloc};
+    const uint8_t* m_Pointer = nullptr;
+    uint32_t m_Stride = 0;
+    uint32_t m_Count = 0;
+};
+
 AABB BoundsOf(const MinMaxAABB& box)
 {
     if (box.IsEmpty())
@@ -302,7 +336,13 @@ bool WriteSubMeshIndices(SharedMeshData& data, uint32_t subMeshIndex, const void
     }
     else
     {
-        data.indexBuffer.insert(data.indexBuffer.begin() + first + oldSize, newSize - oldSize, uint8_t(0));
+        // Growing at the end with indices to copy in: every new byte is written below.
+        const bool filled = (options & kMeshSetTrianglesNoData) == 0 && first + oldSize == bufferSize;
+        if (filled)
+            data.indexBuffer.resize_uninitialized(bufferSize + (newSize - oldSize));
+        else
+            data.indexBuffer.insert(data.indexBuffer.begin() + first + oldSize, newSize - oldSize,
+                                    uint8_t(0));
         if (data.indexBuffer.size() != bufferSize + (newSize - oldSize))
         {
             ErrorString("Mesh: cannot allocate the index buffer");
@@ -319,6 +359,11 @@ bool WriteSubMeshIndices(SharedMeshData& data, uint32_t subMeshIndex, const void
         return true;
     uint8_t* target = data.indexBuffer.data() + first;
     const bool source16 = (options & kMeshSetTrianglesSource16) != 0;
+    if (source16 == (indexSize == 2))
+    {
+        std::memmove(target, indices, newSize);
+        return true;
+    }
     for (uint32_t i = 0; i < count; ++i)
     {
         uint32_t value;
@@ -605,25 +650,53 @@ void MeshRecalculateSubMeshVertexRange(Mesh& mesh, uint32_t subMeshIndex)
     subMesh.vertexCount = highest - lowest + 1;
 }
 
+namespace
+{
+// The box of the vertices the sub-mesh's indices name, grown in index order.
+AABB SubMeshBoundsOf(const SharedMeshData& data, const SubMesh& subMesh, const PositionView* positions)
+{
+    const uint8_t* indices = SubMeshIndices(data, subMesh);
+    MinMaxAABB box;
+    if (positions == nullptr || indices == nullptr)
+        return BoundsOf(box);
+    const uint64_t count = positions->Count();
+    const uint64_t base = subMesh.baseVertex;
+    if (IndexFormatSize(data.indexFormat) == 2)
+    {
+        for (uint32_t i = 0; i < subMesh.indexCount; ++i)
+        {
+            uint16_t index;
+            std::memcpy(&index, indices + size_t(i) * 2u, 2);
+            const uint64_t vertex = index + base;
+            if (vertex < count)
+                box.Encapsulate(positions->At(size_t(vertex)));
+        }
+    }
+    else
+    {
+        for (uint32_t i = 0; i < subMesh.indexCount; ++i)
+        {
+            uint32_t index;
+            std::memcpy(&index, indices + size_t(i) * 4u, 4);
+            const uint64_t vertex = index + base;
+            if (vertex < count)
+                box.Encapsulate(positions->At(size_t(vertex)));
+        }
+    }
+    return BoundsOf(box);
+}
+} // namespace
+
 void MeshRecalculateSubMeshBounds(Mesh& mesh, uint32_t subMeshIndex, bool notify)
 {
     MeshUnshareData(mesh);
     SharedMeshData& data = *mesh.m_SharedData;
     if (subMeshIndex >= data.subMeshes.size())
         return;
-    dynamic_array<Vector3f> positions(kMemTempAlloc);
-    const bool havePositions = PositionsOf(mesh, positions);
+    PositionView positions;
+    const bool havePositions = positions.Open(mesh);
     SubMesh& subMesh = data.subMeshes[subMeshIndex];
-    const uint8_t* indices = SubMeshIndices(data, subMesh);
-    MinMaxAABB box;
-    const uint32_t indexSize = IndexFormatSize(data.indexFormat);
-    for (uint32_t i = 0; havePositions && indices != nullptr && i < subMesh.indexCount; ++i)
-    {
-        const uint64_t vertex = uint64_t(ReadIndex(indices, i, indexSize)) + subMesh.baseVertex;
-        if (vertex < positions.size())
-            box.Encapsulate(positions[size_t(vertex)]);
-    }
-    subMesh.localAABB = BoundsOf(box);
+    subMesh.localAABB = SubMeshBoundsOf(data, subMesh, havePositions ? &positions : nullptr);
     if (notify)
         MeshNotifyBoundsChanged(mesh);
 }
@@ -633,25 +706,28 @@ void MeshRecalculateSubMeshBounds(Mesh& mesh, uint32_t subMeshIndex, bool notify
 void MeshRecalculateBounds(Mesh& mesh)
 {
     MeshUnshareData(mesh);
-    dynamic_array<Vector3f> positions(kMemTempAlloc);
-    if (mesh.GetVertexCount() == 0 || !PositionsOf(mesh, positions))
+    PositionView positions;
+    const bool havePositions = positions.Open(mesh);
+    if (mesh.GetVertexCount() == 0 || !havePositions)
     {
         mesh.m_LocalAABB = AABB();
     }
     else
     {
         MinMaxAABB box;
-        for (const Vector3f& p : positions)
-            box.Encapsulate(p);
+        const uint32_t count = positions.Count();
+        for (uint32_t v = 0; v < count; ++v)
+            box.Encapsulate(positions.At(v));
         for (const BlendShapeVertex& delta : mesh.m_Shapes.vertices)
         {
-            if (delta.index < positions.size())
-                box.Encapsulate(positions[delta.index] + delta.vertex);
+            if (delta.index < count)
+                box.Encapsulate(positions.At(delta.index) + delta.vertex);
         }
         mesh.m_LocalAABB = BoundsOf(box);
     }
-    for (uint32_t s = 0; s < MeshGetSubMeshCount(mesh); ++s)
-        MeshRecalculateSubMeshBounds(mesh, s, false);
+    SharedMeshData& data = *mesh.m_SharedData;
+    for (SubMesh& subMesh : data.subMeshes)
+        subMesh.localAABB = SubMeshBoundsOf(data, subMesh, havePositions ? &positions : nullptr);
     MeshNotifyBoundsChanged(mesh);
 }
 

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/Mesh/BoneWeights.h"
 #include "Runtime/Graphics/Mesh/Tests/MeshTestSupport.h"
+#include "Runtime/Math/Matrix3x3.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -397,5 +401,167 @@ TEST_F(MeshCombinerTest, CombiningAgainIntoTheSameTargetRewritesEveryVertex)
     EXPECT_FALSE(MeshHasChannel(*target, VertexChannel::kNormal));
     EXPECT_EQ(Channel<Vector3f>(*target, VertexChannel::kPosition),
               Channel<Vector3f>(*a, VertexChannel::kPosition));
+}
+} // namespace
+
+namespace
+{
+// Positions with zeros of both signs, normals of any length, and triangles that leave a vertex of the
+// source range unused, combined under translations, a rotation with a non-uniform scale and a mirror:
+// every vertex, index and bound of the result is compared bit for bit with one computed here.
+class MeshCombinerBytesTest : public MeshCombinerTest
+{
+protected:
+    void CheckCombined(const std::vector<uint16_t>& triangles, bool signedZeroDepth, uint32_t firstVertex,
+                       bool merge, bool useMatrices)
+    {
+        constexpr uint32_t kCount = 20;
+        uint32_t state = 12345u;
+        auto next = [&state]
+        {
+            state = state * 1664525u + 1013904223u;
+            return float(int32_t(state >> 8) % 2001 - 1000) / 125.0f;
+        };
+        std::vector<Vector3f> positions;
+        std::vector<Vector3f> normals;
+        std::vector<float> uv;
+        for (uint32_t v = 0; v < kCount; ++v)
+        {
+            positions.push_back(Vector3f(next(), next(), next()));
+            normals.push_back(Vector3f(next(), next(), next()));
+            uv.push_back(next());
+            uv.push_back(next());
+        }
+        positions[3].x = -0.0f;
+        positions[5].x = 0.0f;
+        positions[9] = Vector3f(0.0f, -0.0f, 0.0f);
+        if (signedZeroDepth)
+            for (uint32_t v = 0; v < kCount; ++v)
+                positions[v].z = v == 3 ? 0.0f : -0.0f;
+        normals[4] = Vector3f(0, 0, 0);
+        Mesh* source = MakeMesh("source");
+        MeshSetVertices(*source, positions.data(), kCount);
+        MeshSetNormals(*source, normals.data(), kCount);
+        MeshSetUv(*source, 0, uv.data(), 2, kCount);
+        ASSERT_TRUE(MeshSetTriangles(*source, triangles.data(), uint32_t(triangles.size()), 0,
+                                     MeshTopology::kTriangles, kMeshSetTrianglesSource16, 0));
+        const SubMesh range = source->GetSharedData().subMeshes[0];
+        ASSERT_EQ(range.firstVertex, firstVertex);
+        ASSERT_EQ(range.vertexCount, kCount - 2 * firstVertex);
+
+        std::vector<Matrix4x4f> transforms(4);
+        Matrix4x4fSetIdentity(transforms[0]);
+        transforms[0].m_Data[12] = 3.0f;
+        Matrix4x4fSetTRS(transforms[1], Vector3f(-2, 1, 4), Quaternionf(0.2f, 0.4f, 0.1f, 0.8888f),
+                         Vector3f(1.5f, 0.5f, 2.0f));
+        Matrix4x4fSetScale(transforms[2], Vector3f(1, -1, 1));
+        transforms[2].m_Data[14] = -6.0f;
+        Matrix4x4fSetIdentity(transforms[3]);
+        CombineInstances instances;
+        for (const Matrix4x4f& m : transforms)
+            instances.push_back(Instance(source, m));
+
+        {
+            Mesh* target = MakeMesh("target");
+            MeshCombineMeshes(instances, *target, merge, useMatrices);
+            ASSERT_EQ(target->GetVertexCount(), range.vertexCount * transforms.size());
+            const std::vector<Vector3f> gotPositions = Channel<Vector3f>(*target, VertexChannel::kPosition);
+            const std::vector<Vector3f> gotNormals = Channel<Vector3f>(*target, VertexChannel::kNormal);
+            const std::vector<Vector2f> gotUv = Channel<Vector2f>(*target, VertexChannel::kTexCoord0);
+            std::vector<int32_t> wantIndices;
+            for (size_t i = 0; i < transforms.size(); ++i)
+            {
+                const Matrix4x4f& m = transforms[i];
+                Matrix3x3f normalMatrix;
+                Matrix3x3fFromMatrix4x4f(normalMatrix, m);
+                if (ComputeMatrixScaleType(m, 1e-5f) == kNonUniformScaleTransform)
+                    Matrix3x3fInvertTranspose(normalMatrix);
+                for (uint32_t v = 0; v < range.vertexCount; ++v)
+                {
+                    const size_t at = i * range.vertexCount + v;
+                    const uint32_t from = range.firstVertex + v;
+                    const Vector3f p = useMatrices ? m.MultiplyPoint3(positions[from]) : positions[from];
+                    Vector3f n = normals[from];
+                    if (useMatrices)
+                    {
+                        n = normalMatrix.MultiplyVector3(n);
+                        const float length = Magnitude(n);
+                        n = length > 1e-5f ? n / length : Vector3f(0, 0, 0);
+                    }
+                    EXPECT_EQ(std::memcmp(&gotPositions[at], &p, sizeof(p)), 0) << "position " << at;
+                    EXPECT_EQ(std::memcmp(&gotNormals[at], &n, sizeof(n)), 0) << "normal " << at;
+                    EXPECT_EQ(std::memcmp(&gotUv[at], &uv[2 * from], sizeof(Vector2f)), 0) << "uv " << at;
+                }
+                const float determinant =
+                    m.Get(0, 0) * (m.Get(1, 1) * m.Get(2, 2) - m.Get(1, 2) * m.Get(2, 1)) -
+                    m.Get(0, 1) * (m.Get(1, 0) * m.Get(2, 2) - m.Get(1, 2) * m.Get(2, 0)) +
+                    m.Get(0, 2) * (m.Get(1, 0) * m.Get(2, 1) - m.Get(1, 1) * m.Get(2, 0));
+                const bool mirrored = determinant < 0.0f;
+                std::vector<int32_t> instanceIndices;
+                for (uint16_t t : triangles)
+                    instanceIndices.push_back(int32_t(t - range.firstVertex + i * range.vertexCount));
+                if (mirrored)
+                    std::reverse(instanceIndices.begin(), instanceIndices.end());
+                if (!merge)
+                    EXPECT_EQ(Triangles(*target, uint32_t(i)), instanceIndices) << "instance " << i;
+                wantIndices.insert(wantIndices.end(), instanceIndices.begin(), instanceIndices.end());
+            }
+            const SharedMeshData& data = target->GetSharedData();
+            ASSERT_EQ(data.indexFormat, IndexFormat::kUInt16);
+            ASSERT_EQ(data.indexBuffer.size(), wantIndices.size() * 2);
+            for (size_t k = 0; k < wantIndices.size(); ++k)
+            {
+                uint16_t stored = 0;
+                std::memcpy(&stored, data.indexBuffer.data() + 2 * k, 2);
+                EXPECT_EQ(stored, uint16_t(wantIndices[k])) << "index " << k;
+            }
+            // Bounds: the whole mesh over every vertex, each sub-mesh over the vertices its triangles use,
+            // grown in index order.
+            MinMaxAABB whole;
+            for (const Vector3f& p : gotPositions)
+                whole.Encapsulate(p);
+            const AABB wantWhole((whole.min + whole.max) * 0.5f, (whole.max - whole.min) * 0.5f);
+            EXPECT_EQ(std::memcmp(&target->m_LocalAABB, &wantWhole, sizeof(AABB)), 0);
+            ASSERT_EQ(data.subMeshes.size(), merge ? 1u : transforms.size());
+            for (uint32_t s = 0; s < data.subMeshes.size(); ++s)
+            {
+                MinMaxAABB box;
+                for (int32_t index : Triangles(*target, s))
+                    box.Encapsulate(gotPositions[size_t(index)]);
+                const AABB want((box.min + box.max) * 0.5f, (box.max - box.min) * 0.5f);
+                EXPECT_EQ(std::memcmp(&data.subMeshes[s].localAABB, &want, sizeof(AABB)), 0)
+                    << "sub-mesh " << s;
+            }
+        }
+    }
+};
+
+TEST_F(MeshCombinerBytesTest, CombinedBytesAndBoundsMatchAPlainComputation)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<uint16_t> triangles;
+        // Every z a zero, +0 only at vertex 3 (the first index), so the first zero met differs between
+        // index order and vertex order.
+        bool signedZeroDepth;
+        uint32_t firstVertex;
+    };
+    const std::vector<uint16_t> some = {3, 1,  5,  9,  2,  3,  18, 4,  6, 8, 10,
+                                        9, 12, 11, 16, 14, 13, 17, 15, 5, 9};
+    std::vector<uint16_t> every = some;
+    every.insert(every.end(), {19, 7, 0});
+    const Case cases[] = {{"a vertex of the range unused", some, false, 1},
+                          {"every vertex used", every, false, 0},
+                          {"every vertex used, depths of both zeros", every, true, 0}};
+    for (const Case& test : cases)
+        for (bool useMatrices : {true, false})
+            for (bool merge : {true, false})
+            {
+                SCOPED_TRACE(std::string(test.name) +
+                             (useMatrices ? ", with matrices" : ", without matrices") +
+                             (merge ? ", merged" : ", one sub-mesh per instance"));
+                CheckCombined(test.triangles, test.signedZeroDepth, test.firstVertex, merge, useMatrices);
+            }
 }
 } // namespace
