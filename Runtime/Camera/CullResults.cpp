@@ -436,9 +436,11 @@ void CullScene(const CullingParameters& parameters, CullResults& results)
     // 5.
     SyncFence(results.m_SceneFence);
     RecordSceneInformation(results);
-    NotifyVisibleRenderers(results);
     // 6.
     SyncFence(results.m_GatherFence);
+    // Becoming visible writes the renderers' flag words, which the gathering jobs read (the kind):
+    // the renderers hear it once those jobs are done, still before "OnWillRenderObject".
+    NotifyVisibleRenderers(results);
     SendWillRenderObject(results.m_WillRenderObject);
     // 7.
     const CullResultsHooks* hooks = Hooks();
