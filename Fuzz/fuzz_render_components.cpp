@@ -55,8 +55,8 @@
 #include "Runtime/Graphics/Renderers/MeshFilter.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Graphics/Renderers/Renderer.h"
-#include "Runtime/Graphics/Renderers/SpriteRenderer.h"
 #include "Runtime/Graphics/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Graphics/Renderers/SpriteRenderer.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Misc/EngineClassList.h"
@@ -627,6 +627,20 @@ void UseMeshFilter(MeshFilter& filter)
     (void)sink;
 }
 
+// A renderer without its geometry here (no mesh or sprite lives in this harness) makes no node.
+template <class R>
+void RequireNoRenderNode(R& renderer)
+{
+    RenderNodeQueue queue(kMemRenderer);
+    queue.m_Nodes.push_back(RenderNode());
+    PagedBuffer pages;
+    pages.m_Allocator = &queue.m_PageAllocator;
+    RenderNodeSetup setup;
+    setup.pages = &pages;
+    FuzzRequire(renderer.AddAsRenderNode(queue, setup) == -1);
+    RenderNodeQueueClear(queue, false);
+}
+
 void UseMeshRenderer(MeshRenderer& renderer)
 {
     renderer.CheckConsistency();
@@ -636,14 +650,7 @@ void UseMeshRenderer(MeshRenderer& renderer)
     FuzzRequire(renderer.GetCachedMesh() == nullptr && renderer.GetStaticBatchMeshID() == 0);
     const AABB bounds = renderer.GetLocalBounds();
     FuzzRequire(bounds.m_Extent.x == 0.0f && bounds.m_Extent.y == 0.0f && bounds.m_Extent.z == 0.0f);
-    RenderNodeQueue queue(kMemRenderer);
-    queue.m_Nodes.push_back(RenderNode());
-    PagedBuffer pages;
-    pages.m_Allocator = &queue.m_PageAllocator;
-    RenderNodeSetup setup;
-    setup.pages = &pages;
-    FuzzRequire(renderer.AddAsRenderNode(queue, setup) == -1);
-    RenderNodeQueueClear(queue, false);
+    RequireNoRenderNode(renderer);
     volatile int32_t sink =
         renderer.GetMaterialCount() + renderer.GetAdditionalVertexStreams().GetInstanceID();
     (void)sink;
@@ -670,14 +677,7 @@ void UseSpriteRenderer(SpriteRenderer& renderer)
     SpriteTilingProperty tiling;
     renderer.GetTilingProperty(tiling);
     FuzzRequire(tiling.drawMode == renderer.GetDrawMode());
-    RenderNodeQueue queue(kMemRenderer);
-    queue.m_Nodes.push_back(RenderNode());
-    PagedBuffer pages;
-    pages.m_Allocator = &queue.m_PageAllocator;
-    RenderNodeSetup setup;
-    setup.pages = &pages;
-    FuzzRequire(renderer.AddAsRenderNode(queue, setup) == -1);
-    RenderNodeQueueClear(queue, false);
+    RequireNoRenderNode(renderer);
     volatile float sink = renderer.GetSize().x + renderer.GetColor().a + renderer.GetAdaptiveModeThreshold();
     // Stored values are any int: sum them as floats so no addition overflows.
     sink = sink + float(renderer.GetMaskInteraction()) + float(renderer.GetSpriteSortPoint()) +
@@ -700,14 +700,7 @@ void UseSkinnedMeshRenderer(SkinnedMeshRenderer& renderer)
     Vector3f min, max;
     FuzzRequire(!renderer.CalculateBoneBounds(matrices.data(), int32_t(matrices.size()), min, max));
     renderer.UpdateSkinnedTransformInfo();
-    RenderNodeQueue queue(kMemRenderer);
-    queue.m_Nodes.push_back(RenderNode());
-    PagedBuffer pages;
-    pages.m_Allocator = &queue.m_PageAllocator;
-    RenderNodeSetup setup;
-    setup.pages = &pages;
-    FuzzRequire(renderer.AddAsRenderNode(queue, setup) == -1);
-    RenderNodeQueueClear(queue, false);
+    RequireNoRenderNode(renderer);
     volatile float sink = renderer.GetBlendShapeWeight(0) + renderer.GetStoredAABB().m_Extent.x;
     sink = sink + float(renderer.GetQuality()) + float(renderer.GetBlendShapeWeights().size());
     for (int32_t i = 0; i < bones && i < 4; ++i)
