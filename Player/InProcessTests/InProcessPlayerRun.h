@@ -16,6 +16,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,20 @@
 
 namespace playerframes
 {
+// The repository's file at `relative`, found from the working directory upwards ("" when absent).
+inline std::string FindRepositoryFile(const std::string& relative)
+{
+    std::string prefix;
+    for (int depth = 0; depth < 8; ++depth)
+    {
+        const std::string path = prefix + relative;
+        if (access(path.c_str(), R_OK) == 0)
+            return path;
+        prefix += "../";
+    }
+    return "";
+}
+
 // The ring's size: enough for the listener, which copies each wanted frame as it arrives.
 inline constexpr int kFrameRing = 2;
 

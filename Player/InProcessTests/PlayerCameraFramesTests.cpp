@@ -114,20 +114,6 @@ void ProbeFrames(const FrameSink& sink, void* user)
     }
 }
 
-// The repository's file at `relative`, found from the working directory upwards ("" when absent).
-std::string FindRepositoryFile(const std::string& relative)
-{
-    std::string prefix;
-    for (int depth = 0; depth < 8; ++depth)
-    {
-        const std::string path = prefix + relative;
-        if (access(path.c_str(), R_OK) == 0)
-            return path;
-        prefix += "../";
-    }
-    return "";
-}
-
 TEST(PlayerCameraFrames, OffscreenCamerasRenderFirstAndTheViewportsShowInDepthOrder)
 {
     TemporaryDirectory built("player-camera-frames");

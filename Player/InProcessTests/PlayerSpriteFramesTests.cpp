@@ -47,20 +47,6 @@ constexpr char kDescription[] = R"({
     "materials": [ { "path": "materials/sprite", "name": "Sprite", "shader": "shaders/sprite" } ]
 })";
 
-// The repository's file at `relative`, found from the working directory upwards ("" when absent).
-std::string FindRepositoryFile(const std::string& relative)
-{
-    std::string prefix;
-    for (int depth = 0; depth < 8; ++depth)
-    {
-        const std::string path = prefix + relative;
-        if (access(path.c_str(), R_OK) == 0)
-            return path;
-        prefix += "../";
-    }
-    return "";
-}
-
 bool CopyBeside(const TemporaryDirectory& folder, const std::string& name)
 {
     const std::string source = FindRepositoryFile("Tools/Shaders/" + name);
@@ -83,9 +69,10 @@ bool WriteSolidPng(const TemporaryDirectory& folder, const std::string& name, ui
 TEST(PlayerSpriteFrames, EverySpriteDrawsWithItsOwnTextureAndTint)
 {
     TemporaryDirectory built("player-sprite-frames");
-    for (const char* name : {"sample-sprite.json", "sample-sprite-es2.glsl", "sample-sprite-es3.glsl",
-                             "sample-sprite.metal"})
-        ASSERT_TRUE(CopyBeside(built, name)) << "Tools/Shaders/" << name << " not found from the working directory";
+    for (const char* name :
+         {"sample-sprite.json", "sample-sprite-es2.glsl", "sample-sprite-es3.glsl", "sample-sprite.metal"})
+        ASSERT_TRUE(CopyBeside(built, name))
+            << "Tools/Shaders/" << name << " not found from the working directory";
     ASSERT_TRUE(WriteSolidPng(built, "red.png", 255, 0, 0));
     ASSERT_TRUE(WriteSolidPng(built, "white.png", 255, 255, 255));
     ASSERT_TRUE(WriteSolidPng(built, "blue.png", 0, 0, 255));
