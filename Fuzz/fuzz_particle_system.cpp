@@ -4,13 +4,15 @@
 // read must hold the promises of the stored form's clamps: a cycle length within 0.05..100000, a
 // simulation speed within 0..100, the stop action, simulation space and scaling mode in range, no
 // negative start delay or emission scalar, at most eight active bursts with sound times, cycle
-// counts and repeat intervals, and a main module that reads as on. The system is then written again
+// counts and repeat intervals, a main module that reads as on and keeps no old multiplier, and an
+// inherit-velocity mode and multiplier within their clamps. The system is then written again
 // and the bytes read back into a second system, which must write the same bytes. Any
 // crash, sanitizer report, hang, unbounded allocation or broken promise is a finding.
 //
 // PARTICLE_SYSTEM_SEED_DIR=DIR writes the seed corpus into DIR and exits: systems written by the
 // component's own writer (defaults, changed parameters, every curve mode in the emission module,
-// every module switched on), each in both read modes.
+// every module switched on with an inherit-velocity multiplier of two curves), each in both read
+// modes.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -23,6 +25,7 @@
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
+#include "Runtime/ParticleSystem/ParticleSystemProcedural.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 
 namespace
@@ -51,6 +54,15 @@ void UseSystem(ParticleSystem& system)
     FuzzRequire(CurveSound(p.startDelay));
     const ParticleModuleSet& m = system.GetModules();
     FuzzRequire(m.initial.enabled);
+    FuzzRequire(m.initial.legacyInheritVelocity == 0.0f);
+    const InheritVelocityModule& v = m.inheritVelocity;
+    FuzzRequire(v.m_Mode == kInheritVelocityInitial || v.m_Mode == kInheritVelocityCurrent);
+    FuzzRequire(v.m_Curve.minMaxState <= kCurveModeRandomConstants);
+    FuzzRequire(v.m_Curve.scalar >= -kParticleCurveSignedLimit &&
+                v.m_Curve.scalar <= kParticleCurveSignedLimit);
+    FuzzRequire(v.m_Curve.minScalar >= -kParticleCurveSignedLimit &&
+                v.m_Curve.minScalar <= kParticleCurveSignedLimit);
+    (void)ComputeProceduralCapable(p, m);
     const EmissionModule& e = m.emission;
     FuzzRequire(CurveSound(e.rateOverTime) && CurveSound(e.rateOverDistance));
     FuzzRequire(e.m_BurstCount >= 0 && e.m_BurstCount <= kMaxEmissionBursts);
@@ -124,6 +136,9 @@ void WriteSeeds(const char* folder)
         {
             m.noise.enabled = m.trail.enabled = m.lights.enabled = m.customData.enabled = true;
             m.collision.enabled = m.sub.enabled = m.uv.enabled = m.colorBySpeed.enabled = true;
+            m.inheritVelocity.enabled = true;
+            m.inheritVelocity.m_Mode = kInheritVelocityCurrent;
+            MinMaxCurveInit(m.inheritVelocity.m_Curve, kCurveModeRandomCurves, -3.0f);
         }
         dynamic_array<uint8_t> bytes(kMemTempAlloc);
         if (!WriteObjectToMemory(*system, bytes, 0))

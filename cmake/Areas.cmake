@@ -861,6 +861,9 @@ engine_finish_areas()
 
 if(TARGET ParticleSystem_tests)
     target_compile_options(ParticleSystem_tests PRIVATE -ffp-contract=off -fno-fast-math)
+    # The stored-system test compares the writer's bytes with the checked-in file.
+    target_compile_definitions(ParticleSystem_tests PRIVATE
+        PARTICLE_SYSTEM_TEST_DATA="${CMAKE_SOURCE_DIR}/Runtime/ParticleSystem/Tests/data")
 endif()
 
 # The halo drawing test reads the sample halo shader.

@@ -80,8 +80,8 @@ ParticleStorage::ParticleStorage(MemLabelId inLabel)
 {
     for (int c = 0; c < 3; ++c)
     {
-        for (ParticleFloatArray* a : {position, velocity, animatedVelocity, initialVelocity, axisOfRotation, rotation,
-                                      rotationalSpeed, startSize, size, noiseSum, noiseImpulse})
+        for (ParticleFloatArray* a : {position, velocity, animatedVelocity, initialVelocity, axisOfRotation,
+                                      rotation, rotationalSpeed, startSize, size, noiseSum, noiseImpulse})
             Relabel(a[c], inLabel);
     }
     for (auto& a : emitAccumulator)
@@ -174,11 +174,9 @@ void CommitNewParticles(ParticleStorage& storage, size_t writeStart, size_t oldC
     ParticleStorageResize(storage, oldCount + added);
 }
 
-void MoveParticle(ParticleStorage& storage, size_t to, size_t from)
+void MoveOptionalParticleData(ParticleStorage& storage, size_t to, size_t from)
 {
-    if (to == from)
-        return;
-    storage.ForEachArray([&](auto& array) { array[to] = array[from]; });
+    storage.ForEachOptionalArray([&](auto& array) { array[to] = array[from]; });
     if (storage.usesLightBits)
         storage.lightBits.Set(to, storage.lightBits.Get(from));
     if (storage.usesTriggerBits)
@@ -193,14 +191,6 @@ void MoveParticle(ParticleStorage& storage, size_t to, size_t from)
         t.oldest[to] = t.oldest[from];
         t.pointCount[to] = t.pointCount[from];
     }
-}
-
-void KillParticle(ParticleUpdateJob*, ParticleStorage& storage, size_t index, size_t& count)
-{
-    if (count == 0 || index >= count)
-        return;
-    --count;
-    MoveParticle(storage, index, count);
 }
 
 void RemoveDeadParticles(ParticleUpdateJob* job, ParticleStorage& storage, size_t first, int32_t* remaining,
@@ -248,7 +238,8 @@ void ReadParticleRecords(const ParticleStorage& s, ParticleRecord* records, size
         ParticleRecord& r = records[i - first];
         r.position = Vector3f(s.position[0][i], s.position[1][i], s.position[2][i]);
         r.velocity = Vector3f(s.velocity[0][i], s.velocity[1][i], s.velocity[2][i]);
-        r.animatedVelocity = Vector3f(s.animatedVelocity[0][i], s.animatedVelocity[1][i], s.animatedVelocity[2][i]);
+        r.animatedVelocity =
+            Vector3f(s.animatedVelocity[0][i], s.animatedVelocity[1][i], s.animatedVelocity[2][i]);
         r.initialVelocity = s.usesInitialVelocity ? Vector3f(s.initialVelocity[0][i], s.initialVelocity[1][i],
                                                              s.initialVelocity[2][i])
                                                   : Vector3f(0.0f, 0.0f, 0.0f);
@@ -321,7 +312,8 @@ void WriteParticleRecords(ParticleStorage& s, const ParticleRecord* records, siz
         }
         s.color[i] = r.color;
         s.randomSeed[i] = r.randomSeed;
-        const bool ageless = r.startLifetime == 0.0f || r.startLifetime == std::numeric_limits<float>::infinity();
+        const bool ageless =
+            r.startLifetime == 0.0f || r.startLifetime == std::numeric_limits<float>::infinity();
         s.agePercent[i] = ageless ? 0.0f : (r.startLifetime - r.remainingLifetime) / r.startLifetime * 100.0f;
         s.invStartLifetime[i] = 1.0f / r.startLifetime;
         for (int a = 0; a < s.emitAccumulatorCount && a < kParticleMaxEmitAccumulators; ++a)
@@ -336,6 +328,7 @@ void EnableAxisOfRotation(ParticleStorage& s)
     if (s.usesAxisOfRotation)
         return;
     s.usesAxisOfRotation = true;
+    s.optionalDataInUse = true;
     CreateArray(s, s.axisOfRotation[0], 0.0f);
     CreateArray(s, s.axisOfRotation[1], 1.0f);
     CreateArray(s, s.axisOfRotation[2], 0.0f);
@@ -346,6 +339,7 @@ void EnableRotationalSpeed(ParticleStorage& s)
     if (s.usesRotationalSpeed)
         return;
     s.usesRotationalSpeed = true;
+    s.optionalDataInUse = true;
     CreateArray(s, s.rotationalSpeed[2], 0.0f);
     if (s.uses3DRotation)
     {
@@ -359,6 +353,7 @@ void Enable3DRotation(ParticleStorage& s)
     if (s.uses3DRotation)
         return;
     s.uses3DRotation = true;
+    s.optionalDataInUse = true;
     CreateArray(s, s.rotation[0], 0.0f);
     CreateArray(s, s.rotation[1], 0.0f);
     if (s.usesRotationalSpeed)
@@ -373,6 +368,7 @@ void Enable3DSize(ParticleStorage& s)
     if (s.uses3DSize)
         return;
     s.uses3DSize = true;
+    s.optionalDataInUse = true;
     CopyArray(s, s.startSize[1], s.startSize[0]);
     CopyArray(s, s.startSize[2], s.startSize[0]);
     if (s.usesSize)
@@ -387,6 +383,7 @@ void EnableSize(ParticleStorage& s)
     if (s.usesSize)
         return;
     s.usesSize = true;
+    s.optionalDataInUse = true;
     CreateArray(s, s.size[0], 0.0f);
     if (s.uses3DSize)
     {
@@ -402,6 +399,7 @@ void EnableVector(ParticleStorage& s, bool& flag, ParticleFloatArray (&arrays)[3
     if (flag)
         return;
     flag = true;
+    s.optionalDataInUse = true;
     for (auto& a : arrays)
         CreateArray(s, a, 0.0f);
 }
@@ -411,6 +409,7 @@ void EnableBits(ParticleStorage& s, bool& flag, ParticleBitSet& bits)
     if (flag)
         return;
     flag = true;
+    s.optionalDataInUse = true;
     bits.words.clear();
     bits.words.reserve(BitWords(s.GetCapacity()));
     bits.words.resize(BitWords(s.GetParticleCount()), 0u);
@@ -437,6 +436,7 @@ void EnableSpeedMultiplier(ParticleStorage& s)
     if (s.usesSpeedMultiplier)
         return;
     s.usesSpeedMultiplier = true;
+    s.optionalDataInUse = true;
     CreateArray(s, s.speedMultiplier, 1.0f);
 }
 
@@ -450,6 +450,7 @@ void EnableTrails(ParticleStorage& s)
     if (s.usesTrails)
         return;
     s.usesTrails = true;
+    s.optionalDataInUse = true;
     ParticleTrailHistory& t = s.trails;
     t.newest.resize(0);
     t.oldest.resize(0);
@@ -464,6 +465,7 @@ void EnableCustomData(ParticleStorage& s, int stream)
     if (stream < 0 || stream >= kParticleCustomDataStreams || s.usesCustomData[stream])
         return;
     s.usesCustomData[stream] = true;
+    s.optionalDataInUse = true;
     for (auto& a : s.customData[stream])
         CreateArray(s, a, 0.0f);
 }
@@ -473,6 +475,7 @@ void EnableRibbonGroup(ParticleStorage& s)
     if (s.usesRibbonGroup)
         return;
     s.usesRibbonGroup = true;
+    s.optionalDataInUse = true;
     CreateArray(s, s.ribbonGroup, 0u);
 }
 
@@ -482,6 +485,7 @@ void SetEmitAccumulatorCount(ParticleStorage& s, int32_t count)
     for (int32_t i = s.emitAccumulatorCount; i < count; ++i)
         CreateArray(s, s.emitAccumulator[i], 0.0f);
     s.emitAccumulatorCount = count;
+    s.optionalDataInUse = s.AnyOptionalFlag();
 }
 
 void SetTriggerBits(ParticleStorage& s, bool on)
@@ -492,6 +496,7 @@ void SetTriggerBits(ParticleStorage& s, bool on)
         return;
     }
     s.usesTriggerBits = false;
+    s.optionalDataInUse = s.AnyOptionalFlag();
     s.triggerBits.words.clear();
 }
 

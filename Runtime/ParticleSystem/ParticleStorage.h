@@ -135,15 +135,38 @@ struct ParticleStorage
     bool usesTriggerBits = false;
     bool usesRibbonGroup = false;
     int32_t emitAccumulatorCount = 0;
+    // AnyOptionalFlag as of the last enabler or setter: the presence flags change only through them.
+    bool optionalDataInUse = false;
 
     std::atomic<int32_t> refCount{1};
 
     size_t GetParticleCount() const { return position[0].size(); }
     size_t GetCapacity() const { return position[0].capacity(); }
 
-    // Calls f(array) for every attribute array in use (float, uint32 and colour arrays alike).
+    // Calls f(array) for every attribute array in use (float, uint32 and colour arrays alike): the
+    // fifteen every system has, then the optional ones whose flags are set.
     template <class F>
-    void ForEachArray(F&& f);
+    void ForEachArray(F&& f)
+    {
+        ForEachAlwaysPresentArray(f);
+        ForEachOptionalArray(f);
+    }
+    template <class F>
+    void ForEachAlwaysPresentArray(F&& f);
+    template <class F>
+    void ForEachOptionalArray(F&& f);
+
+    // Whether any optional array, bit set or the trail history is in use: one load for the paths
+    // that move particles, kept by the enablers below.
+    bool HasOptionalData() const { return optionalDataInUse; }
+    // The same from the presence flags themselves.
+    bool AnyOptionalFlag() const
+    {
+        bool any = usesAxisOfRotation | usesRotationalSpeed | usesSize | uses3DRotation | uses3DSize;
+        any |= usesInitialVelocity | usesNoiseSum | usesNoiseImpulse | usesSpeedMultiplier | usesLightBits;
+        any |= usesTrails | usesCustomData[0] | usesCustomData[1] | usesTriggerBits | usesRibbonGroup;
+        return any | (emitAccumulatorCount > 0);
+    }
 };
 
 // A storage with every flag clear and a reference count of 1, under label.
@@ -164,10 +187,13 @@ size_t ReserveNewParticles(ParticleStorage& storage, int32_t maxParticles, int32
 // Moves the last new particles down into the gap before writeStart; the count becomes
 // oldCount + added.
 void CommitNewParticles(ParticleStorage& storage, size_t writeStart, size_t oldCount, size_t added);
-void MoveParticle(ParticleStorage& storage, size_t to, size_t from);
+// Copies every attribute, bit and trail of particle `from` over particle `to`.
+inline void MoveParticle(ParticleStorage& storage, size_t to, size_t from);
+// The optional part of MoveParticle.
+void MoveOptionalParticleData(ParticleStorage& storage, size_t to, size_t from);
 // Moves the last particle into index and decrements count (the storage keeps its size until
 // ParticleStorageResize).
-void KillParticle(ParticleUpdateJob* job, ParticleStorage& storage, size_t index, size_t& count);
+inline void KillParticle(ParticleUpdateJob* job, ParticleStorage& storage, size_t index, size_t& count);
 // Removes particles older than 100 percent from first on; with keepForTrails, a dead particle whose
 // trail still has points stays. remaining (may be null) is decremented per removal.
 void RemoveDeadParticles(ParticleUpdateJob* job, ParticleStorage& storage, size_t first, int32_t* remaining,
@@ -176,7 +202,8 @@ void RemoveDeadParticles(ParticleUpdateJob* job, ParticleStorage& storage, size_
 void ParticleStorageClear(ParticleStorage& storage);
 
 void ReadParticleRecords(const ParticleStorage& storage, ParticleRecord* records, size_t count, size_t first);
-void WriteParticleRecords(ParticleStorage& storage, const ParticleRecord* records, size_t count, size_t first);
+void WriteParticleRecords(ParticleStorage& storage, const ParticleRecord* records, size_t count,
+                          size_t first);
 
 void EnableAxisOfRotation(ParticleStorage& storage);
 void EnableRotationalSpeed(ParticleStorage& storage);
@@ -201,7 +228,7 @@ void SetCollectCollisionEvents(ParticleStorage& storage, bool on);
 float ParticleRandom01(uint32_t seed, uint32_t stream);
 
 template <class F>
-void ParticleStorage::ForEachArray(F&& f)
+void ParticleStorage::ForEachAlwaysPresentArray(F&& f)
 {
     for (int c = 0; c < 3; ++c)
     {
@@ -215,6 +242,11 @@ void ParticleStorage::ForEachArray(F&& f)
     f(randomSeed);
     f(agePercent);
     f(invStartLifetime);
+}
+
+template <class F>
+void ParticleStorage::ForEachOptionalArray(F&& f)
+{
     for (int c = 0; c < 3; ++c)
     {
         if (usesInitialVelocity)
@@ -260,4 +292,23 @@ void ParticleStorage::ForEachArray(F&& f)
         if (usesCustomData[s])
             for (int c = 0; c < 4; ++c)
                 f(customData[s][c]);
+}
+
+// Inline so that a caller's loop of kills keeps the array addresses in registers: moving a particle
+// is a handful of loads and stores, less than the cost of a call per particle.
+inline void MoveParticle(ParticleStorage& storage, size_t to, size_t from)
+{
+    if (to == from)
+        return;
+    storage.ForEachAlwaysPresentArray([&](auto& array) { array[to] = array[from]; });
+    if (storage.HasOptionalData())
+        MoveOptionalParticleData(storage, to, from);
+}
+
+inline void KillParticle(ParticleUpdateJob*, ParticleStorage& storage, size_t index, size_t& count)
+{
+    if (count == 0 || index >= count)
+        return;
+    --count;
+    MoveParticle(storage, index, count);
 }

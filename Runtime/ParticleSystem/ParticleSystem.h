@@ -33,7 +33,7 @@ public:
     ParticleModuleSet& GetModules() { return *m_Modules; }
     const ParticleModuleSet& GetModules() const { return *m_Modules; }
     ParticleStorage& GetParticles() { return *m_Particles; }
-    // What the last reads said: changed by script, renderer to refresh.
+    // What the last reads said: procedural capability, changed by script, renderer to refresh.
     ParticleSystemReadFlags& GetReadFlags() { return m_ReadFlags; }
 
 private:

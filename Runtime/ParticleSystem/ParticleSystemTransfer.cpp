@@ -2,6 +2,7 @@
 
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
+#include "Runtime/ParticleSystem/ParticleSystemProcedural.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 namespace
@@ -21,7 +22,20 @@ void ReadContents(TransferFunction& transfer, ParticleSystemParameters& paramete
 {
     const int32_t space = parameters.moveWithTransform;
     const int32_t scaling = parameters.scalingMode;
+    modules.initial.legacyInheritVelocity = 0.0f;
     TransferContents(transfer, parameters, modules);
+    if constexpr (TransferFunction::IsTypeCheckedRead())
+    {
+        // Old data kept the emitter-velocity multiplier in the main module. NaN stays as read.
+        const float inherited = modules.initial.legacyInheritVelocity;
+        if (inherited > 0.0f)
+        {
+            modules.inheritVelocity.enabled = true;
+            modules.inheritVelocity.SetConstantMultiplier(inherited);
+        }
+    }
+    modules.initial.legacyInheritVelocity = 0.0f;
+    flags.proceduralCapable = ComputeProceduralCapable(parameters, modules);
     flags.changedByScript = true;
     if (parameters.moveWithTransform != space || parameters.scalingMode != scaling)
         flags.rendererNeedsRefresh = true;

@@ -3,8 +3,10 @@
 // inline, then the 22 modules as named nodes in file order. The component transfers its base fields
 // and then calls the function of the kind at hand.
 //
-// After either read the system counts as changed by script, and its renderer must refresh when the
-// simulation space or the scaling mode differ from their values before the read.
+// After either read the system's procedural capability is computed again, it counts as changed by
+// script, and its renderer must refresh when the simulation space or the scaling mode differ from
+// their values before the read. A checked read of data whose main module still holds an
+// emitter-velocity multiplier above 0 switches the inherit-velocity module on with that constant.
 
 struct ParticleModuleSet;
 struct ParticleSystemParameters;
@@ -19,6 +21,7 @@ inline constexpr int kParticleSystemTransferVersion = 5;
 // What a read tells the system's run-time state; flags already set stay set.
 struct ParticleSystemReadFlags
 {
+    bool proceduralCapable = true;
     bool changedByScript = false;
     bool rendererNeedsRefresh = false;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -76,13 +77,15 @@ TEST_F(StorageFixture, CapacityAndAlwaysPresentMemory)
     EXPECT_EQ(storage->GetCapacity() % kParticleCapacityGranularity, 0u);
     EXPECT_GE(storage->GetCapacity(), 36u) << "room for a group of four past the count";
     size_t bytesPerParticle = 0, arrays = 0;
-    storage->ForEachArray([&](auto& array) {
-        EXPECT_EQ(array.capacity(), storage->GetCapacity());
-        EXPECT_EQ(array.size(), storage->GetParticleCount());
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(array.data()) % 16, 0u);
-        bytesPerParticle += sizeof(array[0]);
-        ++arrays;
-    });
+    storage->ForEachArray(
+        [&](auto& array)
+        {
+            EXPECT_EQ(array.capacity(), storage->GetCapacity());
+            EXPECT_EQ(array.size(), storage->GetParticleCount());
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(array.data()) % 16, 0u);
+            bytesPerParticle += sizeof(array[0]);
+            ++arrays;
+        });
     EXPECT_EQ(bytesPerParticle, 60u);
     EXPECT_EQ(GetMemoryManager().GetLiveAllocationCount(kMemParticles), before + int64_t(arrays));
 }
@@ -181,7 +184,10 @@ TEST_F(StorageFixture, WritingRecordsSetsAges)
     const struct
     {
         float remaining, start, age, inv;
-    } cases[] = {{2.0f, 4.0f, 50.0f, 0.25f}, {1.0f, 0.0f, 0.0f, inf}, {5.0f, inf, 0.0f, 0.0f}, {4.0f, 4.0f, 0.0f, 0.25f}};
+    } cases[] = {{2.0f, 4.0f, 50.0f, 0.25f},
+                 {1.0f, 0.0f, 0.0f, inf},
+                 {5.0f, inf, 0.0f, 0.0f},
+                 {4.0f, 4.0f, 0.0f, 0.25f}};
     SetTriggerBits(*storage, true);
     for (size_t i = 0; i < 4; ++i)
         storage->triggerBits.Set(i, true);
@@ -266,7 +272,8 @@ TEST_F(StorageFixture, EnablersKeepWhatExists)
 TEST(ParticleRandom, FirstFloatOfTheSeededGenerator)
 {
     // The generator written out from its definition.
-    auto reference = [](uint32_t seed) {
+    auto reference = [](uint32_t seed)
+    {
         uint32_t x = seed, y = 1812433253u * x + 1u, z = 1812433253u * y + 1u, w = 1812433253u * z + 1u;
         const uint32_t t = x ^ (x << 11);
         (void)y;
@@ -293,4 +300,100 @@ TEST(ParticleStorageShared, LastReleaseFrees)
     EXPECT_GT(GetMemoryManager().GetLiveAllocationCount(kMemParticles), before);
     ParticleStorageRelease(storage);
     EXPECT_EQ(GetMemoryManager().GetLiveAllocationCount(kMemParticles), before);
+}
+
+TEST_F(StorageFixture, MovingCarriesEveryArrayInUse)
+{
+    const struct
+    {
+        const char* name;
+        void (*enable)(ParticleStorage&);
+    } cases[] = {
+        {"always-present arrays only", [](ParticleStorage&) {}},
+        {"axis of rotation", [](ParticleStorage& s) { EnableAxisOfRotation(s); }},
+        {"rotational speed", [](ParticleStorage& s) { EnableRotationalSpeed(s); }},
+        {"3D rotation", [](ParticleStorage& s) { Enable3DRotation(s); }},
+        {"3D size", [](ParticleStorage& s) { Enable3DSize(s); }},
+        {"size", [](ParticleStorage& s) { EnableSize(s); }},
+        {"initial velocity", [](ParticleStorage& s) { EnableInitialVelocity(s); }},
+        {"noise sum", [](ParticleStorage& s) { EnableNoiseSum(s); }},
+        {"noise impulse", [](ParticleStorage& s) { EnableNoiseImpulse(s); }},
+        {"speed multiplier", [](ParticleStorage& s) { EnableSpeedMultiplier(s); }},
+        {"light bits", [](ParticleStorage& s) { EnableLightBits(s); }},
+        {"trigger bits", [](ParticleStorage& s) { SetTriggerBits(s, true); }},
+        {"trails", [](ParticleStorage& s) { EnableTrails(s); }},
+        {"custom data 0", [](ParticleStorage& s) { EnableCustomData(s, 0); }},
+        {"custom data 1", [](ParticleStorage& s) { EnableCustomData(s, 1); }},
+        {"ribbon group", [](ParticleStorage& s) { EnableRibbonGroup(s); }},
+        {"one emit accumulator", [](ParticleStorage& s) { SetEmitAccumulatorCount(s, 1); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ParticleStorage* s = ParticleStorageCreate(kMemParticles);
+        c.enable(*s);
+        EXPECT_EQ(s->HasOptionalData(), s->AnyOptionalFlag());
+        EXPECT_EQ(s->HasOptionalData(), std::strcmp(c.name, "always-present arrays only") != 0);
+        int32_t granted = 6;
+        const size_t start = ReserveNewParticles(*s, 100, granted);
+        CommitNewParticles(*s, start, 0, size_t(granted));
+        ASSERT_EQ(s->GetParticleCount(), 6u);
+        // Every byte of every entry differs between arrays and between particles.
+        int fill = 1;
+        s->ForEachArray(
+            [&](auto& array)
+            {
+                for (size_t i = 0; i < array.size(); ++i)
+                    std::memset(static_cast<void*>(&array[i]), (fill + int(i) * 17) & 0xFF, sizeof(array[i]));
+                ++fill;
+            });
+        if (s->usesLightBits)
+            s->lightBits.Set(5, true);
+        if (s->usesTriggerBits)
+            s->triggerBits.Set(5, true);
+        if (s->usesTrails)
+        {
+            const size_t slots = size_t(s->trails.slots);
+            s->trails.points[5 * slots + 1].time = 9.5f;
+            s->trails.newest[5] = 1;
+            s->trails.oldest[5] = 2;
+            s->trails.pointCount[5] = 3;
+        }
+
+        MoveParticle(*s, 2, 5);
+        size_t arrays = 0;
+        s->ForEachArray(
+            [&](auto& array)
+            {
+                EXPECT_EQ(std::memcmp(&array[2], &array[5], sizeof(array[2])), 0) << "array " << arrays;
+                EXPECT_NE(std::memcmp(&array[1], &array[5], sizeof(array[1])), 0) << "array " << arrays;
+                ++arrays;
+            });
+        EXPECT_GE(arrays, 15u);
+        if (s->usesLightBits)
+            EXPECT_TRUE(s->lightBits.Get(2));
+        if (s->usesTriggerBits)
+            EXPECT_TRUE(s->triggerBits.Get(2));
+        if (s->usesTrails)
+        {
+            const size_t slots = size_t(s->trails.slots);
+            EXPECT_EQ(s->trails.points[2 * slots + 1].time, 9.5f);
+            EXPECT_EQ(s->trails.newest[2], 1);
+            EXPECT_EQ(s->trails.oldest[2], 2);
+            EXPECT_EQ(s->trails.pointCount[2], 3);
+        }
+        ParticleStorageRelease(s);
+    }
+}
+
+TEST_F(StorageFixture, SwitchingOptionalDataOffLeavesTheFastMove)
+{
+    SetTriggerBits(*storage, true);
+    SetEmitAccumulatorCount(*storage, 2);
+    EXPECT_TRUE(storage->HasOptionalData());
+    SetTriggerBits(*storage, false);
+    EXPECT_TRUE(storage->HasOptionalData()) << "the accumulators are still there";
+    SetEmitAccumulatorCount(*storage, 0);
+    EXPECT_FALSE(storage->HasOptionalData());
+    EXPECT_FALSE(storage->AnyOptionalFlag());
 }

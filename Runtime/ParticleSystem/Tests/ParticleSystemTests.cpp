@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -194,5 +195,156 @@ TEST_F(ParticleSystemTest, SerializedFileRoundTrip)
         EXPECT_EQ(target->GetModules().emission.m_BurstCount, 3);
         EXPECT_TRUE(target->GetReadFlags().changedByScript);
     }
+    files.ReleaseAll();
+}
+
+// ---- The checked-in stored system
+// -------------------------------------------------------------------------------------------------
+// Tests/data/particle-system.assets is one ParticleSystem (path ID 1) written with type trees by
+// Tools/SerializedFileWriter from MakeStoredSystem below. It pins the whole stored form byte for
+// byte: the file's type entry with the system's type tree (field names, types, versions, flags and
+// the 22 module nodes in file order), and the object's streamed bytes (field order, widths and
+// alignment). When the stored form changes on purpose (a module gaining fields), the test writes
+// the new bytes to a temporary file and names it: copy that over the checked-in one.
+namespace
+{
+const char kStoredSystemPath[] = PARTICLE_SYSTEM_TEST_DATA "/particle-system.assets";
+
+// Every parameter away from its default, a curve-mode start delay, every module switched on and
+// the fields the modules have so far changed.
+void MakeStoredSystem(ParticleSystem& s)
+{
+    ParticleSystemParameters& p = s.GetParameters();
+    MinMaxCurveInit(p.startDelay, kCurveModeCurve, 0.5f);
+    Keyframe delayKeys[3] = {CurveKeyInit(0.0f, 0.25f), CurveKeyInit(0.5f, 1.0f), CurveKeyInit(1.0f, 0.5f)};
+    ASSERT_TRUE(AnimationCurveSetKeys(MinMaxCurveEditMaxCurve(p.startDelay), delayKeys, 3));
+    MinMaxCurveUpdateOptimized(p.startDelay);
+    p.lengthInSec = 3.5f;
+    p.simulationSpeed = 0.75f;
+    p.stopAction = kParticleStopActionDestroy;
+    p.looping = false;
+    p.prewarm = false;
+    p.playOnAwake = false;
+    p.useUnscaledTime = true;
+    p.autoRandomSeed = false;
+    p.useRigidbodyForVelocity = false;
+    p.moveWithTransform = kParticleSimulationSpaceWorld;
+    p.scalingMode = 0;
+    p.randomSeed = 0x5EED1234u;
+
+    ParticleModuleSet& m = s.GetModules();
+    ParticleSystemModule* modules[] = {
+        &m.initial, &m.shape,       &m.emission,        &m.size,         &m.rotation,       &m.color,
+        &m.uv,      &m.velocity,    &m.inheritVelocity, &m.force,        &m.externalForces, &m.clampVelocity,
+        &m.noise,   &m.sizeBySpeed, &m.rotationBySpeed, &m.colorBySpeed, &m.collision,      &m.trail,
+        &m.trigger, &m.sub,         &m.lights,          &m.customData};
+    for (ParticleSystemModule* module : modules)
+        module->enabled = true;
+
+    EmissionModule& e = m.emission;
+    MinMaxCurveInit(e.rateOverTime, kCurveModeRandomConstants, 12.0f);
+    e.rateOverTime.minScalar = 4.0f;
+    MinMaxCurveUpdateOptimized(e.rateOverTime);
+    MinMaxCurveInit(e.rateOverDistance, kCurveModeConstant, 0.5f);
+    e.m_BurstCount = 2;
+    e.m_Bursts[0].time = 0.25f;
+    MinMaxCurveInit(e.m_Bursts[0].countCurve, kCurveModeConstant, 7.0f);
+    e.m_Bursts[0].cycleCount = 3;
+    e.m_Bursts[0].repeatInterval = 0.5f;
+    e.m_Bursts[1].time = 1.5f;
+    MinMaxCurveInit(e.m_Bursts[1].countCurve, kCurveModeCurve, 20.0f);
+    e.m_Bursts[1].cycleCount = 0;
+    e.m_Bursts[1].repeatInterval = 2.0f;
+
+    InheritVelocityModule& v = m.inheritVelocity;
+    v.m_Mode = kInheritVelocityCurrent;
+    MinMaxCurveInit(v.m_Curve, kCurveModeCurve, 0.25f);
+}
+
+std::vector<uint8_t> ReadWholeFile(const char* path)
+{
+    std::vector<uint8_t> bytes;
+    FILE* file = std::fopen(path, "rb");
+    if (file == nullptr)
+        return bytes;
+    uint8_t buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    std::fclose(file);
+    return bytes;
+}
+
+void ExpectSameSystem(ParticleSystem& read, ParticleSystem& written)
+{
+    EXPECT_TRUE(ParticleSystemParametersEqual(read.GetParameters(), written.GetParameters()));
+    bool readEnabled[kParticleModuleCount];
+    bool writtenEnabled[kParticleModuleCount];
+    ParticleModuleSetGetEnabled(read.GetModules(), readEnabled);
+    ParticleModuleSetGetEnabled(written.GetModules(), writtenEnabled);
+    for (size_t i = 0; i < kParticleModuleCount; ++i)
+        EXPECT_EQ(readEnabled[i], writtenEnabled[i]) << "module " << i;
+    const EmissionModule& re = read.GetModules().emission;
+    const EmissionModule& we = written.GetModules().emission;
+    EXPECT_TRUE(MinMaxCurveEquals(re.rateOverTime, we.rateOverTime));
+    EXPECT_TRUE(MinMaxCurveEquals(re.rateOverDistance, we.rateOverDistance));
+    EXPECT_EQ(re.m_BurstCount, we.m_BurstCount);
+    for (int32_t i = 0; i < we.m_BurstCount; ++i)
+    {
+        EXPECT_EQ(re.m_Bursts[i].time, we.m_Bursts[i].time) << "burst " << i;
+        EXPECT_TRUE(MinMaxCurveEquals(re.m_Bursts[i].countCurve, we.m_Bursts[i].countCurve)) << "burst " << i;
+        EXPECT_EQ(re.m_Bursts[i].cycleCount, we.m_Bursts[i].cycleCount) << "burst " << i;
+        EXPECT_EQ(re.m_Bursts[i].repeatInterval, we.m_Bursts[i].repeatInterval) << "burst " << i;
+    }
+    const InheritVelocityModule& rv = read.GetModules().inheritVelocity;
+    const InheritVelocityModule& wv = written.GetModules().inheritVelocity;
+    EXPECT_EQ(rv.m_Mode, wv.m_Mode);
+    EXPECT_TRUE(MinMaxCurveEquals(rv.m_Curve, wv.m_Curve));
+}
+} // namespace
+
+TEST_F(ParticleSystemTest, StoredFileIsWhatTheWriterWrites)
+{
+    ParticleSystem* written = Produce();
+    ASSERT_NE(written, nullptr);
+    MakeStoredSystem(*written);
+    SerializedFileWriterSettings settings;
+    settings.typeTrees = true;
+    SerializedFileWriter writer(settings);
+    writer.AddObject(1, writer.AddTypeForObject(*written), *written);
+    const std::vector<uint8_t> fresh = writer.Build();
+    const std::vector<uint8_t> checkedIn = ReadWholeFile(kStoredSystemPath);
+    if (checkedIn != fresh)
+    {
+        const std::string path = std::string(testing::TempDir()) + "particle-system.assets";
+        FILE* out = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fwrite(fresh.data(), 1, fresh.size(), out);
+        std::fclose(out);
+        FAIL() << kStoredSystemPath << " differs from what the writer writes now (" << checkedIn.size()
+               << " against " << fresh.size() << " bytes); if the change is meant, copy " << path
+               << " over it";
+    }
+}
+
+TEST_F(ParticleSystemTest, StoredFileReadsBackEveryField)
+{
+    const std::vector<uint8_t> checkedIn = ReadWholeFile(kStoredSystemPath);
+    ASSERT_FALSE(checkedIn.empty()) << kStoredSystemPath;
+    ParticleSystem* expected = Produce();
+    ASSERT_NE(expected, nullptr);
+    MakeStoredSystem(*expected);
+    WrittenFileReaders files("particle-system-golden");
+    SerializedFileReader* reader = files.Open(checkedIn);
+    ASSERT_NE(reader, nullptr);
+    ASSERT_EQ(SerializedFileGetObjectType(*reader, 1), ParticleSystem::GetClassRuntimeType());
+    ParticleSystem* target = Produce();
+    ASSERT_NE(target, nullptr);
+    SerializedFileReadObject(*reader, 1, ReadProduceMode::kProduceUnread, true, nullptr, nullptr, *target);
+    ExpectSameSystem(*target, *expected);
+    EXPECT_TRUE(target->GetReadFlags().changedByScript);
+    EXPECT_TRUE(target->GetReadFlags().rendererNeedsRefresh)
+        << "the simulation space differs from the default";
+    EXPECT_FALSE(target->GetReadFlags().proceduralCapable) << "world space, collision and more";
     files.ReleaseAll();
 }

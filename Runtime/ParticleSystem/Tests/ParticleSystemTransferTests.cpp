@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
+#include "Runtime/ParticleSystem/ParticleSystemProcedural.h"
 #include "Runtime/ParticleSystem/ParticleSystemTransfer.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -248,4 +250,225 @@ TEST(ParticleSystemParameters, DefaultsAndConsistency)
     p.looping = false;
     p.CheckConsistency();
     EXPECT_FALSE(p.prewarm) << "prewarm needs looping";
+}
+
+namespace
+{
+// The main module as data of version 1 stored it: the emitter-velocity multiplier was its field.
+struct StoredInitialModuleVersion1
+{
+    bool enabled = true;
+    float inheritVelocity = 0.0f;
+    static const char* GetTypeString() { return "InitialModule"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(enabled, "enabled");
+        transfer.Align();
+        transfer.Transfer(inheritVelocity, "inheritVelocity");
+    }
+};
+
+// A system of that time: the parameters and a main module, no inherit-velocity module yet.
+struct StoredSystemVersion1
+{
+    ParticleSystemParameters parameters{kMemParticles};
+    StoredInitialModuleVersion1 initial;
+    static const char* GetTypeString() { return "ParticleSystem"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(kParticleSystemTransferVersion);
+        parameters.Transfer(transfer);
+        transfer.Transfer(initial, "InitialModule");
+    }
+};
+} // namespace
+
+TEST(ParticleSystemTransfer, OldMainModuleInheritVelocityMovesToItsModule)
+{
+    const struct
+    {
+        const char* name;
+        float stored;
+        bool enabled;
+        float scalar;
+    } cases[] = {
+        {"half", 0.5f, true, 0.5f},
+        {"zero stays as read", 0.0f, false, 0.0f},
+        {"negative stays as read", -2.0f, false, 0.0f},
+        {"NaN stays as read", kNaN, false, 0.0f},
+        {"huge is clamped like the stored curve", 1e30f, true, kParticleCurveSignedLimit},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StoredSystemVersion1 stored;
+        stored.initial.inheritVelocity = c.stored;
+        SystemHolder target;
+        CheckedRead(stored, target);
+        const InheritVelocityModule& module = target.modules.inheritVelocity;
+        EXPECT_EQ(module.enabled, c.enabled);
+        EXPECT_EQ(module.m_Curve.minMaxState, kCurveModeConstant);
+        EXPECT_EQ(module.m_Curve.scalar, c.scalar);
+        EXPECT_EQ(module.m_Curve.minScalar, c.scalar);
+        EXPECT_EQ(module.m_Mode, kInheritVelocityInitial);
+        EXPECT_TRUE(target.modules.initial.enabled);
+        EXPECT_EQ(target.modules.initial.legacyInheritVelocity, 0.0f) << "nothing left for a later read";
+    }
+}
+
+TEST(ParticleSystemTransfer, CurrentDataNeverConvertsTheMultiplier)
+{
+    SystemHolder written;
+    for (bool checked : {false, true})
+    {
+        SCOPED_TRACE(checked ? "checked read" : "streamed read");
+        SystemHolder target;
+        // A value left behind by someone else is not taken for stored data.
+        target.modules.initial.legacyInheritVelocity = 0.75f;
+        if (checked)
+            CheckedRead(written, target);
+        else
+            StreamedRead(written, target);
+        EXPECT_FALSE(target.modules.inheritVelocity.enabled);
+        EXPECT_EQ(target.modules.inheritVelocity.m_Curve.scalar, 0.0f);
+        EXPECT_EQ(target.modules.initial.legacyInheritVelocity, 0.0f);
+    }
+}
+
+TEST(ParticleSystemTransfer, InheritVelocitySettingsAreClamped)
+{
+    const struct
+    {
+        const char* name;
+        int32_t mode;
+        float scalar;
+        float minScalar;
+        int32_t readMode;
+        float readScalar;
+        float readMinScalar;
+    } cases[] = {
+        {"in range", kInheritVelocityCurrent, -3.0f, 2.0f, kInheritVelocityCurrent, -3.0f, 2.0f},
+        {"mode 5", 5, 1.0f, 1.0f, kInheritVelocityCurrent, 1.0f, 1.0f},
+        {"negative mode", -4, 1.0f, 1.0f, kInheritVelocityInitial, 1.0f, 1.0f},
+        {"large scalars", 0, 200000.0f, -200000.0f, 0, kParticleCurveSignedLimit, -kParticleCurveSignedLimit},
+        {"NaN scalar", 0, kNaN, 1.0f, 0, -kParticleCurveSignedLimit, 1.0f},
+    };
+    for (const auto& c : cases)
+        for (bool checked : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (checked ? " (checked)" : " (streamed)"));
+            SystemHolder written;
+            InheritVelocityModule& stored = written.modules.inheritVelocity;
+            stored.enabled = true;
+            stored.m_Mode = c.mode;
+            MinMaxCurveInit(stored.m_Curve, kCurveModeRandomConstants, 0.0f);
+            stored.m_Curve.scalar = c.scalar;
+            stored.m_Curve.minScalar = c.minScalar;
+            SystemHolder target;
+            if (checked)
+                CheckedRead(written, target);
+            else
+                StreamedRead(written, target);
+            const InheritVelocityModule& read = target.modules.inheritVelocity;
+            EXPECT_TRUE(read.enabled);
+            EXPECT_EQ(read.m_Mode, c.readMode);
+            EXPECT_EQ(read.m_Curve.minMaxState, kCurveModeRandomConstants);
+            EXPECT_EQ(read.m_Curve.scalar, c.readScalar);
+            EXPECT_EQ(read.m_Curve.minScalar, c.readMinScalar);
+        }
+}
+
+TEST(ParticleSystemTransfer, ProceduralCapabilityAfterEitherRead)
+{
+    const struct
+    {
+        const char* name;
+        void (*change)(SystemHolder&);
+        bool capable;
+    } cases[] = {
+        {"defaults", [](SystemHolder&) {}, true},
+        {"world space",
+         [](SystemHolder& s) { s.parameters.moveWithTransform = kParticleSimulationSpaceWorld; }, false},
+        {"custom space",
+         [](SystemHolder& s) { s.parameters.moveWithTransform = kParticleSimulationSpaceCustom; }, false},
+        {"stop action", [](SystemHolder& s) { s.parameters.stopAction = kParticleStopActionDisable; }, false},
+        {"emission over distance",
+         [](SystemHolder& s)
+         { MinMaxCurveInit(s.modules.emission.rateOverDistance, kCurveModeConstant, 2.0f); },
+         false},
+        {"external forces", [](SystemHolder& s) { s.modules.externalForces.enabled = true; }, false},
+        {"limit velocity", [](SystemHolder& s) { s.modules.clampVelocity.enabled = true; }, false},
+        {"rotation by speed", [](SystemHolder& s) { s.modules.rotationBySpeed.enabled = true; }, false},
+        {"collision", [](SystemHolder& s) { s.modules.collision.enabled = true; }, false},
+        {"triggers", [](SystemHolder& s) { s.modules.trigger.enabled = true; }, false},
+        {"sub-emitters", [](SystemHolder& s) { s.modules.sub.enabled = true; }, false},
+        {"noise", [](SystemHolder& s) { s.modules.noise.enabled = true; }, false},
+        {"per-particle trails", [](SystemHolder& s) { s.modules.trail.enabled = true; }, false},
+        {"closed-form modules",
+         [](SystemHolder& s)
+         {
+             ParticleModuleSet& m = s.modules;
+             ParticleSystemModule* modules[] = {
+                 &m.shape,           &m.size,  &m.rotation,    &m.color,        &m.uv,     &m.velocity,
+                 &m.inheritVelocity, &m.force, &m.sizeBySpeed, &m.colorBySpeed, &m.lights, &m.customData};
+             for (ParticleSystemModule* module : modules)
+                 module->enabled = true;
+             s.parameters.looping = false;
+             MinMaxCurveInit(s.modules.emission.rateOverTime, kCurveModeCurve, 30.0f);
+         },
+         true},
+    };
+    for (const auto& c : cases)
+        for (bool checked : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (checked ? " (checked)" : " (streamed)"));
+            SystemHolder written;
+            c.change(written);
+            EXPECT_EQ(ComputeProceduralCapable(written.parameters, written.modules), c.capable);
+            SystemHolder target;
+            target.flags.proceduralCapable = !c.capable;
+            if (checked)
+                CheckedRead(written, target);
+            else
+                StreamedRead(written, target);
+            EXPECT_EQ(target.flags.proceduralCapable, c.capable);
+        }
+}
+
+TEST(ParticleSystemProcedural, IntegrableCurves)
+{
+    Keyframe keys[2] = {CurveKeyInit(0.2f, 0.0f), CurveKeyInit(1.0f, 1.0f)};
+    const struct
+    {
+        const char* name;
+        uint32_t mode;
+        bool loopMaxCurve;
+        bool loopMinCurve;
+        bool integrable;
+    } cases[] = {
+        {"constant", kCurveModeConstant, false, false, true},
+        {"two constants", kCurveModeRandomConstants, false, false, true},
+        {"clamped curve", kCurveModeCurve, false, false, true},
+        {"curve looping before its first key", kCurveModeCurve, true, false, false},
+        {"two clamped curves", kCurveModeRandomCurves, false, false, true},
+        {"two curves, the lower one looping", kCurveModeRandomCurves, false, true, false},
+        {"a looping lower curve left unused", kCurveModeCurve, false, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MinMaxCurve curve(kMemTempAlloc);
+        MinMaxCurveInit(curve, kCurveModeRandomCurves, 2.0f);
+        AnimationCurve& max = MinMaxCurveEditMaxCurve(curve);
+        ASSERT_TRUE(AnimationCurveSetKeys(max, keys, 2));
+        max.m_PreInfinity = c.loopMaxCurve ? kCurveInfinityRepeat : kCurveInfinityClamp;
+        AnimationCurve& min = MinMaxCurveEditMinCurve(curve);
+        ASSERT_TRUE(AnimationCurveSetKeys(min, keys, 2));
+        min.m_PreInfinity = c.loopMinCurve ? kCurveInfinityRepeat : kCurveInfinityClamp;
+        MinMaxCurveSetMode(curve, c.mode);
+        EXPECT_EQ(MinMaxCurveIsIntegrable(curve), c.integrable);
+    }
 }

@@ -1,0 +1,41 @@
+#include "Runtime/ParticleSystem/ParticleSystemProcedural.h"
+
+#include "Runtime/ParticleSystem/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/ParticleModuleSet.h"
+#include "Runtime/ParticleSystem/ParticleSystemParameters.h"
+
+bool MinMaxCurveIsIntegrable(const MinMaxCurve& curve)
+{
+    const MinMaxCurveMode mode = curve.GetMode();
+    if (mode == kCurveModeConstant || mode == kCurveModeRandomConstants)
+        return true;
+    return MinMaxCurveSupportsMultiSegmentForm(curve);
+}
+
+bool ComputeProceduralCapable(const ParticleSystemParameters& parameters, const ParticleModuleSet& modules)
+{
+    if (parameters.moveWithTransform != kParticleSimulationSpaceLocal ||
+        parameters.stopAction != kParticleStopActionNone)
+        return false;
+
+    // Emission over distance follows the emitter's path, which the batches do not keep.
+    if (modules.emission.rateOverDistance.scalar != 0.0f)
+        return false;
+    const ParticleSystemModule* historyModules[] = {
+        &modules.externalForces, &modules.clampVelocity, &modules.rotationBySpeed,
+        &modules.collision,      &modules.trigger,       &modules.sub,
+        &modules.noise};
+    for (const ParticleSystemModule* module : historyModules)
+        if (module->enabled)
+            return false;
+
+    // The trail module stores no mode yet: it draws one trail per particle, which needs each
+    // particle's path.
+    if (modules.trail.enabled)
+        return false;
+
+    // The main, shape, rotation, velocity and force modules store none of the settings that would
+    // rule the closed form out (gravity and start lifetime, arc and radius modes, their curves):
+    // at their defaults they all integrate.
+    return true;
+}
