@@ -8,8 +8,9 @@
 // RawGLES: the same 1,000 draws with plain GLES calls on the same context: the program, the cube's
 // vertex and index buffers and attribute pointer bound once, then per cube its world matrix set
 // and one glDrawElements. No culling and no sorting: a floor that a scene renderer does not reach.
-// Goal: Engine within 1.5x of RawGLES. The counter draws_per_frame is the device's draw count of
-// an engine frame (1,000 when every cube is drawn, as the start checks).
+// Before the cases run, an engine frame must make 1,000 draws and both cases must draw the same
+// pixels (a few may differ at the cubes' edges). Goal: Engine within 1.5x of RawGLES. The counter
+// draws_per_frame is the device's draw count of an engine frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "Benchmarks/BenchmarkMain.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -94,6 +96,8 @@ struct Fixture
     {
         setenv("LP_NUM_THREADS", "2", 0);
         setenv("LP_NATIVE_VECTOR_WIDTH", "128", 0);
+        // The main thread attached to the memory manager, as the player attaches it.
+        MemoryManagerAttachThread(0x100000);
         InitializeRuntimeStatics();
         if (!InitializeEngineClassList())
             return Fail("the engine classes could not be registered");
