@@ -309,6 +309,11 @@ Fixture* g_Fixture = nullptr;
 
 void BM_DrawMeshes1000_Engine(benchmark::State& state)
 {
+    if (g_Fixture == nullptr)
+    {
+        state.SkipWithError("the OpenGL ES device or the cube scene could not be made");
+        return;
+    }
     Fixture& f = *g_Fixture;
     const GLEntryPoints& gl = f.device->Api().GL();
     f.EngineFrame();
@@ -325,6 +330,11 @@ void BM_DrawMeshes1000_Engine(benchmark::State& state)
 
 void BM_DrawMeshes1000_RawGLES(benchmark::State& state)
 {
+    if (g_Fixture == nullptr)
+    {
+        state.SkipWithError("the OpenGL ES device or the cube scene could not be made");
+        return;
+    }
     Fixture& f = *g_Fixture;
     const GLEntryPoints& gl = f.device->Api().GL();
     f.RawFrame();
@@ -344,9 +354,9 @@ BENCHMARK(BM_DrawMeshes1000_RawGLES)->Name("BM_DrawMeshes1000/RawGLES")->Unit(be
 
 int main(int argc, char** argv)
 {
+    // Without the device or the scene every case is skipped with the reason (the start printed why).
     static Fixture fixture;
-    if (!fixture.Start())
-        return 2;
-    g_Fixture = &fixture;
+    if (fixture.Start())
+        g_Fixture = &fixture;
     return RunSelectedBenchmarks(argc, argv);
 }
