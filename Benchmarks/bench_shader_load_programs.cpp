@@ -59,7 +59,9 @@ int CountGpuPrograms(const Shader& shader)
     return count;
 }
 
-std::unique_ptr<GfxDeviceGLES> g_Device;
+// Left to the process's exit: the device is not destroyed after the main thread's allocator caches
+// went back.
+std::unique_ptr<GfxDeviceGLES>& g_Device = *new std::unique_ptr<GfxDeviceGLES>();
 
 const Stored& GetStored()
 {
