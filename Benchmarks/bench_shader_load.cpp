@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "Benchmarks/BenchStoredShader.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -29,7 +31,6 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
 #include "Runtime/Shaders/ShaderTags.h"
-#include "Benchmarks/BenchStoredShader.h"
 
 namespace
 {
@@ -53,6 +54,8 @@ const Stored& GetStored()
 {
     static const Stored stored = []
     {
+        // The main thread attached to the memory manager, as the player attaches it.
+        MemoryManagerAttachThread(0x100000);
         CreateObjectTablesAndTypeRegistry();
         EditorExtension::RegisterClass("Core");
         NamedObject::RegisterClass("Core");

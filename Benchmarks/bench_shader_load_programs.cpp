@@ -15,6 +15,7 @@
 
 #include "Benchmarks/BenchGlesMaterialEngine.h"
 #include "Benchmarks/BenchStoredShader.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GlslProgramText.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Shaders/ShaderProgram.h"
@@ -58,12 +59,16 @@ int CountGpuPrograms(const Shader& shader)
     return count;
 }
 
-std::unique_ptr<GfxDeviceGLES> g_Device;
+// Left to the process's exit: the device is not destroyed after the main thread's allocator caches
+// went back.
+std::unique_ptr<GfxDeviceGLES>& g_Device = *new std::unique_ptr<GfxDeviceGLES>();
 
 const Stored& GetStored()
 {
     static const Stored stored = [] {
         Stored out;
+        // The main thread attached to the memory manager, as the player attaches it.
+        MemoryManagerAttachThread(0x100000);
         if (!StartGlesMaterialEngine(g_Device))
             return out;
         const std::string json = R"({ "name": "Bench/Programs", "properties": [ { "name": "_Color", "type": "color" } ],
