@@ -5,7 +5,11 @@
 #include "Runtime/Camera/CulledLights.h"
 #include "Runtime/Camera/LightProbeData.h"
 #include "Runtime/Camera/RenderLoops/PerDrawTrackers.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/PluginInterfaces.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 
 namespace
 {
@@ -59,6 +63,32 @@ bool UsesProbes(ObjectProbeMode mode)
 }
 
 const Vector4f kNoOcclusion(1.0f, 1.0f, 1.0f, 1.0f);
+const Vector4f kIdentityST(1.0f, 1.0f, 0.0f, 0.0f);
+constexpr uint16_t kNoLightmapIndex = 0xFFFE; // this and above: none
+
+bool HasLightmap(const ObjectLightmapInput& object, bool& hasDynamic)
+{
+    const uint16_t staticIndex = uint16_t(object.lightmapIndices & 0xFFFFu);
+    const uint16_t dynamicIndex = uint16_t(object.lightmapIndices >> 16);
+    hasDynamic = dynamicIndex < kNoLightmapIndex;
+    return staticIndex < kNoLightmapIndex || hasDynamic;
+}
+
+void SendLightmapST(LightmapSTRecord& record, const Vector4f& st, const Vector4f& dynamicST)
+{
+    PerDrawBatchTarget& batch = *record.batch;
+    if ((batch.GetInstancingFlags() & kInstancedLightmapST) != 0)
+    {
+        // The batch renderer copies the device values into each instance.
+        record.builtins->vectors[kPerDrawLightmapST] = st;
+        record.builtins->vectors[kPerDrawDynamicLightmapST] = dynamicST;
+        record.builtins->dirty = 1;
+        return;
+    }
+    batch.FlushPendingBatch();
+    SendPerDrawVector(batch, kPerDrawLightmapST, st);
+    SendPerDrawVector(batch, kPerDrawDynamicLightmapST, dynamicST);
+}
 } // namespace
 
 void BuildObjectLightingContext(ObjectLightingContext& context, const ObjectLightingSources& sources)
@@ -85,6 +115,21 @@ void BuildObjectLightingContext(ObjectLightingContext& context, const ObjectLigh
         context.realtime = probes->GetRealtimeCoefficients().data();
         context.realtimeCount = uint32_t(probes->GetRealtimeCoefficients().size());
     }
+}
+
+ObjectLightingSources MakeObjectLightingSources(const SharedLightmapSettingsData* lightmaps,
+                                                const RenderSettings* renderSettings,
+                                                const LightProbeData* probes)
+{
+    ObjectLightingSources sources;
+    if (renderSettings != nullptr)
+        sources.ambient = renderSettings->GetAmbientProbe();
+    if (lightmaps != nullptr)
+        sources.realtimeProbeIntensity = lightmaps->m_GISettings.m_IndirectOutputScale;
+    sources.probes = probes;
+    sources.probesPresent = probes != nullptr && probes->GetProbeCount() != 0;
+    sources.probesWithOcclusion = sources.probesPresent && !probes->GetOcclusion().empty();
+    return sources;
 }
 
 SphericalHarmonicsL2 ProbeSHAtProbe(const ObjectLightingContext& context, int32_t probeIndex,
@@ -219,6 +264,50 @@ void SetObjectProbeOcclusion(ProbeOcclusionTracker& cache, const ObjectLightingC
             occlusion = ProbeOcclusionAtAnchor(context, object.anchor);
     }
     ProbeOcclusionTrackerSet(cache, occlusion);
+}
+
+void LightmapSTRecordCreate(LightmapSTRecord& record, PerDrawBatchTarget& batch)
+{
+    record.holdsObjectValues = true;
+    record.batch = &batch;
+    record.builtins = &batch.GetBuiltins();
+}
+
+void SetObjectLightmapST(LightmapSTRecord& record, const ObjectLightmapInput& object)
+{
+    bool hasDynamic = false;
+    if (HasLightmap(object, hasDynamic) && !object.staticallyBatched)
+    {
+        const bool fromSystem = hasDynamic && object.rendererKind == 1 && object.systemState == 2;
+        SendLightmapST(record, object.staticST, fromSystem ? object.systemDynamicST : object.dynamicST);
+        record.holdsObjectValues = true;
+        return;
+    }
+    if (!record.holdsObjectValues)
+        return;
+    SendLightmapST(record, kIdentityST, kIdentityST);
+    record.holdsObjectValues = false;
+}
+
+void SetObjectLightmapMatrix(LightmapSTRecord& record, const ObjectLightmapInput& object)
+{
+    bool hasDynamic = false;
+    const Vector4f st =
+        HasLightmap(object, hasDynamic) && !object.staticallyBatched ? object.staticST : kIdentityST;
+    Matrix4x4f m;
+    Matrix4x4fSetIdentity(m);
+    m.m_Data[0] = st.x;
+    m.m_Data[5] = st.y;
+    m.m_Data[12] = st.z;
+    m.m_Data[13] = st.w;
+    Matrix4x4f& current = record.builtins->matrices[kPerDrawLightmapMatrix];
+    if (std::memcmp(current.m_Data, m.m_Data, sizeof(m.m_Data)) == 0)
+        return;
+    record.batch->FlushPendingBatch();
+    current = m;
+    record.builtins->dirty = 1;
+    record.batch->GetPendingProperties().SetMatrix(
+        BuiltinParamID(BuiltinParamTable::Matrix, kPerDrawLightmapMatrix), m.m_Data);
 }
 
 uint32_t LightsCullingMaskUnion(const CulledLight* lights, size_t count)

@@ -20,8 +20,11 @@
 #include "Runtime/Math/Vector4.h"
 
 class LightProbeData;
+class RenderSettings;
+struct SharedLightmapSettingsData;
 class PerDrawBatchTarget;
 struct ShaderKeywordSet;
+struct BuiltinShaderParamValues;
 struct SHTracker;
 struct ProbeOcclusionTracker;
 struct CulledLight;
@@ -73,6 +76,12 @@ struct ObjectLightingContext
 };
 
 void BuildObjectLightingContext(ObjectLightingContext& context, const ObjectLightingSources& sources);
+// The sources from the scene's settings: the render settings' ambient probe, the real-time probe
+// intensity of the lightmap settings' GI settings (their indirect output scale) and the probes (any of
+// the three may be null: no ambient, intensity 1, no probes).
+ObjectLightingSources MakeObjectLightingSources(const SharedLightmapSettingsData* lightmaps,
+                                                const RenderSettings* renderSettings,
+                                                const LightProbeData* probes);
 
 // The probe's baked coefficients (modes 2 and 4) plus its real-time ones times the intensity (modes
 // 3 and 4); zero for a probe outside the tables.
@@ -114,6 +123,38 @@ void SetObjectSH(SHTracker& cache, const ObjectLightingContext& context, const O
 // or above, else (1, 1, 1, 1); through the job's tracker, which sends only a change.
 void SetObjectProbeOcclusion(ProbeOcclusionTracker& cache, const ObjectLightingContext& context, bool needed,
                              const ObjectLightingObject& object);
+
+// The lightmap scale-offsets of one drawn object.
+struct ObjectLightmapInput
+{
+    uint32_t lightmapIndices = 0xFFFFFFFFu; // static index in the low half, dynamic in the high
+    Vector4f staticST{1.0f, 1.0f, 0.0f, 0.0f};
+    Vector4f dynamicST{1.0f, 1.0f, 0.0f, 0.0f};
+    bool staticallyBatched = false;
+    // A renderer of kind 1 takes its dynamic scale-offset from its real-time lightmap system once the
+    // system is ready (state 2).
+    int32_t rendererKind = 0;
+    int32_t systemState = 0;
+    Vector4f systemDynamicST{1.0f, 1.0f, 0.0f, 0.0f};
+};
+
+// The job's record of the scale-offsets on the device: holdsObjectValues is set while the device
+// holds an object's values rather than (1, 1, 0, 0) for both (set at creation: the device's values
+// are not known yet).
+struct LightmapSTRecord
+{
+    bool holdsObjectValues = true;
+    PerDrawBatchTarget* batch = nullptr;
+    BuiltinShaderParamValues* builtins = nullptr;
+};
+void LightmapSTRecordCreate(LightmapSTRecord& record, PerDrawBatchTarget& batch);
+// "durez_LightmapST" and "durez_DynamicLightmapST": an object with a lightmap (not statically
+// batched) sends its own; others send (1, 1, 0, 0) for both once until an object changes them. Per
+// instance when the batch carries them, else flushed and sent per draw.
+void SetObjectLightmapST(LightmapSTRecord& record, const ObjectLightmapInput& object);
+// "durez_LightmapMatrix" for vertex-lit lightmapped passes: the static scale-offset as a scale and
+// offset matrix (identity without a lightmap or when statically batched). A change flushes first.
+void SetObjectLightmapMatrix(LightmapSTRecord& record, const ObjectLightmapInput& object);
 
 // The layers at least one of the lights leaves out: the complement of the AND of the non-zero culling
 // masks (0 without lights).

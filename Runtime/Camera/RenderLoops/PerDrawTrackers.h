@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/RenderServices/InstancingLayout.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/SphericalHarmonics.h"
 #include "Runtime/Math/Vector3.h"
@@ -49,6 +50,8 @@ enum PerDrawBuiltinVector : int
     kPerDrawLightColor0 = 35,
     kPerDrawProbesOcclusion = 47,
     kPerDrawLODFade = 64,
+    kPerDrawLightmapST = 65,
+    kPerDrawDynamicLightmapST = 66,
     kPerDrawSHAr = 67, // SHAr, SHAg, SHAb, SHBr, SHBg, SHBb, SHC
     kPerDrawSHC = 73,
     kPerDrawSpecCube0HDR = 99, // HDR, BoxMax, BoxMin, ProbePosition of probe 0, then of probe 1
@@ -57,7 +60,9 @@ enum PerDrawBuiltinVector : int
     kPerDrawProbeVolumeSizeInv = 111,
     kPerDrawProbeVolumeParams = 112,
 };
-inline constexpr int kPerDrawProbeVolumeWorldToObject = 18; // matrix table
+// Matrix table.
+inline constexpr int kPerDrawLightmapMatrix = 10;
+inline constexpr int kPerDrawProbeVolumeWorldToObject = 18;
 enum PerDrawBuiltinTexture : int
 {
     kPerDrawSpecCube0 = 20,
@@ -69,12 +74,14 @@ enum PerDrawBuiltinTexture : int
 inline constexpr uint32_t kKeywordLightProbeSHBit = 1u << 16;
 inline constexpr uint32_t kKeywordLODFadeCrossfadeBit = 1u << 24;
 
-// The batch renderer's instancing flags: the values an applied instanced pass carries per instance.
+// The batch renderer's instancing flags: the built-ins an applied instanced pass carries per instance
+// (one bit per InstancingBuiltin).
 enum BatchInstancingFlags : uint32_t
 {
-    kInstancedLODFade = 1u << 0,
-    kInstancedSHMask = 0x7Fu << 3, // bits 3-9: the seven spherical-harmonics vectors
-    kInstancedProbeOcclusion = 1u << 10,
+    kInstancedLODFade = 1u << kInstancingLODFade,
+    kInstancedSHMask = 0x7Fu << kInstancingSHAr, // the seven spherical-harmonics vectors
+    kInstancedProbeOcclusion = 1u << kInstancingProbesOcclusion,
+    kInstancedLightmapST = (1u << kInstancingLightmapST) | (1u << kInstancingDynamicLightmapST),
 };
 
 // What the trackers need of the batch renderer that draws their objects.

@@ -11,6 +11,7 @@
 #include "Runtime/Camera/RenderLoops/Tests/PerDrawBatchDouble.h"
 #include "Runtime/Camera/Tests/LightProbeTestCells.h"
 #include "Runtime/GfxDevice/PluginInterfaces.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 
 using perdrawtest::BatchDouble;
 using perdrawtest::ExpectVector;
@@ -317,4 +318,106 @@ TEST(ObjectLighting, LightsCullingMaskUnion)
             lights[i].cullingMask = c.masks[i];
         EXPECT_EQ(LightsCullingMaskUnion(lights.data(), lights.size()), c.expected) << c.masks.size();
     }
+}
+
+TEST(ObjectLighting, SourcesFromTheSettings)
+{
+    ProbeScene scene;
+    ASSERT_TRUE(scene.Load(true, false));
+    SharedLightmapSettingsData lightmaps;
+    lightmaps.m_GISettings.m_IndirectOutputScale = 3.0f;
+    ObjectLightingSources sources = MakeObjectLightingSources(&lightmaps, nullptr, &scene.probes);
+    EXPECT_EQ(sources.realtimeProbeIntensity, 3.0f);
+    EXPECT_TRUE(sources.probesPresent);
+    EXPECT_TRUE(sources.probesWithOcclusion);
+    ExpectFlat(sources.ambient, 0.0f);
+    sources = MakeObjectLightingSources(nullptr, nullptr, nullptr);
+    EXPECT_EQ(sources.realtimeProbeIntensity, 1.0f);
+    EXPECT_FALSE(sources.probesPresent);
+}
+
+TEST(ObjectLighting, LightmapScaleOffsets)
+{
+    const Vector4f st(0.5f, 0.25f, 0.1f, 0.2f);
+    const Vector4f dynamicST(2, 2, 0.5f, 0.5f);
+    const Vector4f systemST(4, 4, 0, 0);
+    struct Case
+    {
+        const char* what;
+        uint32_t indices;
+        bool staticallyBatched;
+        int32_t kind, systemState;
+        Vector4f expectedST, expectedDynamic;
+    };
+    const Vector4f identity(1, 1, 0, 0);
+    const Case cases[] = {
+        {"static lightmap", 0xFFFF0003u, false, 0, 0, st, dynamicST},
+        {"dynamic lightmap, system ready", 0x0002FFFFu, false, 1, 2, st, systemST},
+        {"dynamic lightmap, system not ready", 0x0002FFFFu, false, 1, 1, st, dynamicST},
+        {"dynamic lightmap, another kind", 0x0002FFFFu, false, 0, 2, st, dynamicST},
+        {"statically batched", 0xFFFF0003u, true, 0, 0, identity, identity},
+        {"no lightmap", 0xFFFFFFFFu, false, 0, 0, identity, identity},
+        {"reserved index", 0xFFFEFFFEu, false, 0, 0, identity, identity},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        BatchDouble batch;
+        LightmapSTRecord record;
+        LightmapSTRecordCreate(record, batch);
+        ObjectLightmapInput object;
+        object.lightmapIndices = c.indices;
+        object.staticST = st;
+        object.dynamicST = dynamicST;
+        object.staticallyBatched = c.staticallyBatched;
+        object.rendererKind = c.kind;
+        object.systemState = c.systemState;
+        object.systemDynamicST = systemST;
+        SetObjectLightmapST(record, object);
+        const Vector4f& a = batch.builtins.vectors[kPerDrawLightmapST];
+        const Vector4f& b = batch.builtins.vectors[kPerDrawDynamicLightmapST];
+        ExpectVector(a, c.expectedST.x, c.expectedST.y, c.expectedST.z, c.expectedST.w);
+        ExpectVector(b, c.expectedDynamic.x, c.expectedDynamic.y, c.expectedDynamic.z, c.expectedDynamic.w);
+        EXPECT_EQ(batch.flushes, 1);
+        EXPECT_EQ(batch.sheet.GetDynamicProperties().size(), 2u);
+    }
+}
+
+TEST(ObjectLighting, DefaultScaleOffsetsAreSentOnceAndInstancesKeepTheirs)
+{
+    BatchDouble batch;
+    LightmapSTRecord record;
+    LightmapSTRecordCreate(record, batch);
+    ObjectLightmapInput plain;
+    SetObjectLightmapST(record, plain);
+    SetObjectLightmapST(record, plain);
+    EXPECT_EQ(batch.flushes, 1) << "sent once";
+    ObjectLightmapInput lightmapped;
+    lightmapped.lightmapIndices = 0xFFFF0000u;
+    lightmapped.staticST = Vector4f(0.5f, 0.5f, 0.25f, 0);
+    SetObjectLightmapST(record, lightmapped);
+    SetObjectLightmapST(record, plain);
+    EXPECT_EQ(batch.flushes, 3) << "the default again after an object changed it";
+    ExpectVector(batch.builtins.vectors[kPerDrawLightmapST], 1, 1, 0, 0);
+
+    batch.instancingFlags = kInstancedLightmapST;
+    SetObjectLightmapST(record, lightmapped);
+    EXPECT_EQ(batch.flushes, 3);
+    EXPECT_EQ(batch.sheet.GetDynamicProperties().size(), 6u);
+    ExpectVector(batch.builtins.vectors[kPerDrawLightmapST], 0.5f, 0.5f, 0.25f, 0);
+
+    // The vertex-lit matrix: scale and offset of the static scale-offset; unchanged sends nothing.
+    batch.instancingFlags = 0;
+    SetObjectLightmapMatrix(record, lightmapped);
+    SetObjectLightmapMatrix(record, lightmapped);
+    EXPECT_EQ(batch.flushes, 4);
+    const Matrix4x4f& m = batch.builtins.matrices[kPerDrawLightmapMatrix];
+    EXPECT_EQ(m.m_Data[0], 0.5f);
+    EXPECT_EQ(m.m_Data[5], 0.5f);
+    EXPECT_EQ(m.m_Data[10], 1.0f);
+    EXPECT_EQ(m.m_Data[12], 0.25f);
+    SetObjectLightmapMatrix(record, plain);
+    EXPECT_EQ(batch.flushes, 5);
+    EXPECT_EQ(batch.builtins.matrices[kPerDrawLightmapMatrix].m_Data[0], 1.0f);
+    EXPECT_EQ(batch.builtins.matrices[kPerDrawLightmapMatrix].m_Data[12], 0.0f);
 }
