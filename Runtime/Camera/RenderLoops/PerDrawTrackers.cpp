@@ -251,6 +251,18 @@ void SetProxyVolumeData(PerDrawBatchTarget& batch, const ProxyVolumeRecord& reco
                 kTexDim3D);
 }
 
+void ProxyVolumeTrackerSet(ProxyVolumeTracker& tracker, const ProxyVolumeList& list, int16_t index,
+                           int32_t probeMode)
+{
+    if (index == tracker.lastIndex && probeMode == tracker.lastProbeMode)
+        return;
+    tracker.lastIndex = index;
+    tracker.lastProbeMode = probeMode;
+    ProxyVolumeRecord record;
+    GetProxyVolumeRecord(list, index, record);
+    SetProxyVolumeData(*tracker.batch, record, probeMode, index != kNoProxyVolume);
+}
+
 // --- probe occlusion
 
 void ProbeOcclusionTrackerCreate(ProbeOcclusionTracker& tracker, PerDrawBatchTarget& batch,
@@ -375,6 +387,14 @@ void SetReflectionProbes(PerDrawBatchTarget& batch, const ReflectionProbePair& p
     }
     BindTexture(batch, kPerDrawSpecCube0, pair.probes[0].cubemap, kTexDimCube);
     BindTexture(batch, kPerDrawSpecCube1, pair.probes[1].cubemap, kTexDimCube);
+}
+
+void ReflectionProbeTrackerSet(ReflectionProbeTracker& tracker, const ReflectionProbePair& pair)
+{
+    if (pair == tracker.last)
+        return;
+    tracker.last = pair;
+    SetReflectionProbes(*tracker.batch, pair);
 }
 
 // --- spherical harmonics

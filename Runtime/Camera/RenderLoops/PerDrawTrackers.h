@@ -179,6 +179,10 @@ struct ProxyVolumeTracker
 void ProxyVolumeTrackerCreate(ProxyVolumeTracker& tracker, PerDrawBatchTarget& batch, void* other);
 void SetProxyVolumeData(PerDrawBatchTarget& batch, const ProxyVolumeRecord& record, int32_t probeMode,
                         bool found);
+// The caller's step: when the node's volume index or the object's probe mode differs from the last
+// pair, remembers the new pair and sends the volume's record (the default one for -1).
+void ProxyVolumeTrackerSet(ProxyVolumeTracker& tracker, const ProxyVolumeList& list, int16_t index,
+                           int32_t probeMode);
 
 // --- probe occlusion
 
@@ -241,6 +245,8 @@ void ReflectionProbeTrackerCreate(ReflectionProbeTracker& tracker, PerDrawBatchT
 // The eight vectors into the block; the blend travels in the w of probe 0's box minimum.
 void WriteReflectionProbes(BuiltinShaderParamValues& builtins, const ReflectionProbePair& pair);
 void SetReflectionProbes(PerDrawBatchTarget& batch, const ReflectionProbePair& pair);
+// The caller's step: sends the pair when it differs from the last one sent, and remembers it.
+void ReflectionProbeTrackerSet(ReflectionProbeTracker& tracker, const ReflectionProbePair& pair);
 
 // --- spherical harmonics
 

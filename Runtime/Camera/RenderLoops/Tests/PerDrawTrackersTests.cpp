@@ -458,3 +458,61 @@ TEST(DrawState, ComparesAllButTheShader)
         EXPECT_EQ(DrawStateEqualsWithStencil(base, c.next), c.equalWithStencil);
     }
 }
+
+TEST(ProxyVolumes, TrackerSendsOnlyAChangedPair)
+{
+    ProxyVolumeList list;
+    list.supported = true;
+    ProxyVolumeRecord found;
+    found.shTextures[0] = 60;
+    found.shTextures[1] = 61;
+    found.boundsExtents = Vector3f(1, 1, 1);
+    list.records.push_back(found);
+    BatchDouble batch;
+    ProxyVolumeTracker tracker;
+    ProxyVolumeTrackerCreate(tracker, batch, nullptr);
+    struct Step
+    {
+        int16_t index;
+        int32_t mode;
+        int flushesAfter;
+        float paramsX;
+        TextureID texture;
+    };
+    // The fresh tracker holds (-1, 4): the same pair sends nothing.
+    const Step steps[] = {{-1, 4, 0, 0, kNoTextureID},
+                          {0, 4, 1, 1, 60},
+                          {0, 4, 1, 1, 60},
+                          {0, 3, 2, 1, 61},
+                          {-1, 3, 3, 0, 0},
+                          {-1, 3, 3, 0, 0}};
+    for (const Step& s : steps)
+    {
+        SCOPED_TRACE(testing::Message() << "index " << s.index << " mode " << s.mode);
+        ProxyVolumeTrackerSet(tracker, list, s.index, s.mode);
+        EXPECT_EQ(batch.flushes, s.flushesAfter);
+        EXPECT_EQ(batch.builtins.vectors[kPerDrawProbeVolumeParams].x, s.paramsX);
+        ProxyVolumeRecord defaults;
+        MakeDefaultProxyVolumeRecord(defaults);
+        EXPECT_EQ(batch.builtins.textures[kPerDrawProbeVolumeSH].textureID,
+                  s.index == kNoProxyVolume ? defaults.shTextures[0] : s.texture);
+    }
+}
+
+TEST(ReflectionProbeTracker, SendsOnlyAChangedPair)
+{
+    BatchDouble batch;
+    ReflectionProbeTracker tracker;
+    ReflectionProbeTrackerCreate(tracker, batch, nullptr);
+    ReflectionProbePair pair;
+    ReflectionProbeTrackerSet(tracker, pair);
+    EXPECT_EQ(batch.flushes, 0) << "equal to the zeroed pair";
+    pair.probes[1].cubemap = 70;
+    ReflectionProbeTrackerSet(tracker, pair);
+    ReflectionProbeTrackerSet(tracker, pair);
+    EXPECT_EQ(batch.flushes, 1);
+    pair.blend = 0.5f;
+    ReflectionProbeTrackerSet(tracker, pair);
+    EXPECT_EQ(batch.flushes, 2);
+    EXPECT_EQ(batch.builtins.vectors[kPerDrawSpecCube0HDR + 2].w, 0.5f);
+}
