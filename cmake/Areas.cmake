@@ -382,6 +382,7 @@ engine_area(RenderServices
 engine_area(Graphics
     DIRS
         Runtime/Camera
+        Runtime/Camera/RenderLoops
         Runtime/Graphics
         Runtime/Shaders
         Runtime/Graphics/Mesh

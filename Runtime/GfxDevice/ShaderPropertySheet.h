@@ -134,8 +134,8 @@ public:
     virtual ~ShaderPropertySheet() = default;
 
     virtual void OnChanged() {}
-    // Whether the sheet carries dynamic data beside its properties.
-    virtual bool HasDynamicData() const { return false; }
+    // Whether the sheet carries per-draw properties beside its own (DynamicPropertySheet).
+    virtual bool HasDynamicProperties() const { return false; }
 
     // Reference count: a sheet made with new under m_Label is destroyed by its last Release.
     void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
@@ -276,6 +276,13 @@ public:
         return stamp != 0 ? stamp : AssignLayoutStamp();
     }
 
+protected:
+    // Grows the value buffer by bytes (geometrically, so a run of appends reallocates rarely) and
+    // returns the new bytes' offset; -1, with an error logged, past the 1 MiB limit or without memory.
+    int32_t AppendValueBytes(size_t bytes);
+    // Room for bytes more values without reallocating.
+    bool ReserveMoreValueBytes(size_t bytes);
+
 private:
     enum class TextureMode
     {
@@ -348,20 +355,72 @@ private:
     }
 };
 
-// A sheet with dynamic data beside its properties.
+// A sheet with per-draw properties beside its own: the batch renderer's pending sheet, to which the
+// render loops append an object's built-in values (fades, probe data, spherical harmonics) between
+// draws. A per-draw property is a descriptor appended without any search (so the same name may come
+// twice) whose value is 16 bytes at the end of the inherited value buffer. The batch renderer uploads
+// the list with each draw and then empties it. Owned by one render job; no locking.
+struct DynamicPropertyDescriptor
+{
+    uint32_t kind;   // ShaderPropertyKind; the render loops append vectors only
+    int32_t nameID;  // a property name, or a built-in's identifier (top two bits the table)
+    uint32_t packed; // offset (bits 0-19), element count (20-29), colour (30), as a sheet descriptor
+};
+static_assert(sizeof(DynamicPropertyDescriptor) == 12);
+
 class DynamicPropertySheet : public ShaderPropertySheet
 {
 public:
     explicit DynamicPropertySheet(MemLabelId label = kMemShader)
-        : ShaderPropertySheet(label), m_DynamicData(label)
+        : ShaderPropertySheet(label), m_DynamicProperties(label)
     {
     }
-    bool HasDynamicData() const override { return !m_DynamicData.empty(); }
-    dynamic_array<uint8_t>& GetDynamicData() { return m_DynamicData; }
+    bool HasDynamicProperties() const override { return !m_DynamicProperties.empty(); }
+    const dynamic_array<DynamicPropertyDescriptor>& GetDynamicProperties() const
+    {
+        return m_DynamicProperties;
+    }
+    // The 4 floats of the per-draw property at index (below GetDynamicProperties().size()).
+    const float* GetDynamicVector(size_t index) const
+    {
+        return reinterpret_cast<const float*>(
+            GetValues().data() + (m_DynamicProperties[index].packed & kShaderPropertyOffsetMask));
+    }
+    // Room for count more per-draw vectors: appending them then neither searches nor reallocates.
+    void ReserveDynamicProperties(size_t count);
+    // Empties the per-draw list (after an upload); the value bytes stay until the sheet is cleared.
+    void ClearDynamicProperties() { m_DynamicProperties.resize_uninitialized(0); }
+    // Empties both the inherited properties and the per-draw list.
+    void ClearAll(bool keepMemory)
+    {
+        Clear(keepMemory);
+        ClearDynamicProperties();
+    }
+
+    // Appends a per-draw vector without searching. False (error logged) when the values are full.
+    bool AppendVector(int32_t nameID, const float value[4], bool isColor);
+    // The per-draw vector named nameID (first of kind vector), or -1.
+    int FindDynamicVector(int32_t nameID) const;
+    // Overwrites the value of the per-draw property at index.
+    void WriteDynamicVector(size_t index, const float value[4]);
 
 private:
-    dynamic_array<uint8_t> m_DynamicData;
+    dynamic_array<DynamicPropertyDescriptor> m_DynamicProperties;
 };
+
+// Appends {vector, nameID, offset | 1 << 20} and the value, without searching: twice the same name
+// gives two descriptors.
+void AppendDynamicVector(DynamicPropertySheet& sheet, int32_t nameID, const float value[4]);
+// Sets or appends a vector. flags: kShaderPropertyGammaColor (the value is a colour, converted to
+// linear space when rendering runs linear), kShaderPropertyAlwaysAdd (append without searching).
+// Without AlwaysAdd, an inherited vector property of that name is written first (a colour property
+// stays one), then the first per-draw vector of that name; only when neither exists is one appended.
+void DynamicPropertySheetSetVector(DynamicPropertySheet& sheet, int32_t nameID, const float value[4],
+                                   uint32_t flags);
+inline bool HasDynamicProperties(const ShaderPropertySheet& sheet)
+{
+    return sheet.HasDynamicProperties();
+}
 
 // The global shader state: words the render loops own, the global sheet and a trailing flag. Made by
 // the engine's graphics start-up (GlobalShaderStateCreate) and freed at its shutdown.

@@ -53,12 +53,13 @@ int ScanFor(const ShaderPropertySheet& sheet, int32_t id, ShaderPropertyKind kin
 // additions of every kind, repeated names, clears, copies and unflattening.
 TEST(ShaderPropertySheet, FindAgreesWithAScanAtEverySize)
 {
-    auto check = [](const ShaderPropertySheet& sheet, int32_t last, const char* when) {
+    auto check = [](const ShaderPropertySheet& sheet, int32_t last, const char* when)
+    {
         for (int32_t id = -2; id <= last + 2; ++id)
             for (ShaderPropertyKind kind : {ShaderPropertyKind::Float, ShaderPropertyKind::Vector,
                                             ShaderPropertyKind::Matrix, ShaderPropertyKind::Texture})
-                ASSERT_EQ(sheet.Find(id, kind), ScanFor(sheet, id, kind)) << when << " id " << id << " kind "
-                                                                          << int(kind);
+                ASSERT_EQ(sheet.Find(id, kind), ScanFor(sheet, id, kind))
+                    << when << " id " << id << " kind " << int(kind);
     };
     for (int32_t count : {3, 16, 17, 40, 300})
     {
@@ -89,7 +90,8 @@ TEST(ShaderPropertySheet, FindAgreesWithAScanAtEverySize)
         std::vector<uint32_t> block((sheet.FlattenedSize() + 3) / 4);
         sheet.Flatten(reinterpret_cast<uint8_t*>(block.data()));
         ShaderPropertySheet unflattened;
-        ASSERT_TRUE(unflattened.Unflatten(reinterpret_cast<const uint8_t*>(block.data()), sheet.FlattenedSize()));
+        ASSERT_TRUE(
+            unflattened.Unflatten(reinterpret_cast<const uint8_t*>(block.data()), sheet.FlattenedSize()));
         check(unflattened, count + 1000, "unflattened");
 
         for (bool keepMemory : {true, false})
@@ -392,9 +394,10 @@ TEST_F(SheetTest, CopiesAssignmentAndTheReferenceCount)
     sheet->Release(); // freed: the sanitizers see a leak or a double free otherwise
 
     DynamicPropertySheet dynamicSheet;
-    EXPECT_FALSE(dynamicSheet.HasDynamicData());
-    dynamicSheet.GetDynamicData().push_back(1);
-    EXPECT_TRUE(dynamicSheet.HasDynamicData());
+    EXPECT_FALSE(dynamicSheet.HasDynamicProperties());
+    const float one[4] = {1, 1, 1, 1};
+    AppendDynamicVector(dynamicSheet, 7, one);
+    EXPECT_TRUE(dynamicSheet.HasDynamicProperties());
 }
 
 TEST_F(SheetTest, LayoutStampsChangeWithTheLayoutAndAreNeverShared)
