@@ -5,17 +5,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Runtime/Camera/Component/CameraRender.h"
+#include "Runtime/Camera/Component/CameraRenderLoop.h"
 #include "Runtime/Camera/Component/CameraRenderTextures.h"
 #include "Runtime/Camera/Component/Tests/CameraRenderFixture.h"
 #include "Runtime/Camera/LightmapShaderState.h"
+#include "Runtime/Camera/RendererRegistry.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Camera/Tests/RenderNodeTestSupport.h"
 #include "Runtime/Export/Tests/ScriptShaderTestSupport.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/Shaders/MaterialRendering.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
@@ -347,5 +356,149 @@ TEST_F(CameraTextureRender, TheWorldTextureUsesItsOwnShaderAndNothingWithoutAnyS
     std::swap(camera, bare);
     EXPECT_EQ(capture.Count("Unable to find ODSWorldTexture shader"), 1u);
     SetManagerInContext(kManagerScriptMapper, mapper);
+}
+} // namespace
+
+namespace
+{
+// Draws counted per renderer tag, from the nodes' own draw callback.
+std::vector<int32_t>* g_Drawn = nullptr;
+void RecordDraw(GfxDevice&, const RenderNode& node, int32_t, uint32_t)
+{
+    if (g_Drawn != nullptr)
+        g_Drawn->push_back(node.rendererInstanceID);
+}
+
+// A renderer whose one node carries its material's record and draws through RecordDraw.
+class DrawingRenderer : public TestRenderer
+{
+public:
+    DrawingRenderer(Material* drawnWith, int32_t rendererTag) : TestRenderer(RendererType::kMeshRenderer)
+    {
+        material = drawnWith;
+        tag = rendererTag;
+        materials.push_back(drawnWith->GetInstanceID());
+    }
+    int32_t AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeSetup& setup) override
+    {
+        RenderNode& node = queue.GetNode(static_cast<size_t>(setup.nodeIndex));
+        RenderNodeInitFromRenderer(*this, setup.lodFade, node);
+        SharedMaterialData* data = MaterialAcquireForRendering(*material);
+        bool complete = RenderNodeSetMaterials(&data, 1, *setup.pages, node);
+        data->Release();
+        RenderNodeClearProbeUsage(node);
+        complete = complete && RenderNodeSetMaterialData(*this, *setup.pages, node);
+        node.rendererInstanceID = tag;
+        node.draw = &RecordDraw;
+        node.drawBatched = nullptr;
+        node.customData = nullptr;
+        node.cleanup = nullptr;
+        if (!complete)
+        {
+            RenderNodeReleaseReferences(node);
+            return -1;
+        }
+        return setup.nodeIndex;
+    }
+    Material* material;
+};
+
+// A shader of `passes` passes: the ones in `casters` of the shadow-caster light mode, the sub-shader
+// tagged "RenderType" = `renderType` unless null.
+Shader* BuildPassShader(Shader* shader, const char* name, int passes, std::initializer_list<int> casters,
+                        const char* renderType)
+{
+    if (shader == nullptr)
+        return nullptr;
+    shader->SetName(name);
+    SerializedShader& parsed = *shader->GetParsedForm();
+    parsed.m_Name = name;
+    SerializedSubShader subShader;
+    if (renderType != nullptr)
+        subShader.m_Tags.tags["RenderType"] = renderType;
+    for (int i = 0; i < passes; ++i)
+    {
+        SerializedPass pass;
+        pass.m_ProgramMask = (1u << kShaderStageVertex) | (1u << kShaderStageFragment);
+        for (int caster : casters)
+            if (caster == i)
+                pass.m_State.m_Tags.tags["LIGHTMODE"] = "ShadowCaster";
+        pass.m_Programs[kShaderStageVertex].m_SubPrograms.push_back(SerializedSubProgram());
+        pass.m_Programs[kShaderStageFragment].m_SubPrograms.push_back(SerializedSubProgram());
+        subShader.m_Passes.push_back(pass);
+    }
+    parsed.m_SubShaders.push_back(subShader);
+    shader->AwakeFromLoad(kAwakeFromCode);
+    return shader;
+}
+
+int Count(const std::vector<int32_t>& drawn, int32_t tag)
+{
+    return int(std::count(drawn.begin(), drawn.end(), tag));
+}
+
+// The depth pass draws the opaque pairs that have a shadow-caster pass, once each; the replacement
+// pass draws the pairs whose shader's "RenderType" a sub-shader of the replacement shares, once per
+// pass of that sub-shader.
+TEST_F(CameraTextureRender, TheLeastPassesDrawThePairsTheirRulesChoose)
+{
+    auto newShader = [&] { return static_cast<Shader*>(NewObjectOfType(Shader::GetClassRuntimeType())); };
+    Shader* caster = BuildPassShader(newShader(), "Test/Caster", 2, {1}, "Opaque");
+    Shader* noCaster = BuildPassShader(newShader(), "Test/NoCaster", 1, {}, "Opaque");
+    Shader* cutout = BuildPassShader(newShader(), "Test/Cutout", 2, {0}, "TransparentCutout");
+    // The depth-normals look: two passes for opaque, none for cutout.
+    Shader* replacement = BuildPassShader(newShader(), "Hidden/Test DepthNormals", 2, {}, "Opaque");
+    ASSERT_TRUE(caster && noCaster && cutout && replacement);
+    struct Drawn
+    {
+        int32_t tag;
+        Shader* shader;
+        int32_t queue;
+        int depthDraws;
+        int replacementDraws;
+    };
+    const Drawn pairs[] = {
+        {1, caster, -1, 1, 2},   // opaque with a caster pass
+        {2, noCaster, -1, 0, 2}, // no caster pass: not in the depth pass
+        {3, caster, 2500, 1, 2}, // the last opaque queue
+        {4, caster, 2501, 0, 2}, // past it
+        {5, cutout, -1, 1, 0},   // no sub-shader of its render type in the replacement
+    };
+    std::vector<std::unique_ptr<DrawingRenderer>> renderers;
+    std::vector<Material*> materials;
+    RendererRegistry& registry = GetRendererRegistry();
+    for (const Drawn& pair : pairs)
+    {
+        Material* material = MaterialCreateWithShader(pair.shader, kMaterialInternalHideFlags);
+        ASSERT_NE(material, nullptr);
+        materials.push_back(material);
+        if (pair.queue >= 0)
+            MaterialSetCustomRenderQueue(*material, pair.queue);
+        renderers.push_back(std::make_unique<DrawingRenderer>(material, pair.tag));
+        // In front of the camera, inside its view.
+        renderers.back()->m_TransformInfo.worldAABB =
+            AABB(Vector3f(0.0f, 0.0f, 5.0f), Vector3f(0.5f, 0.5f, 0.5f));
+        registry.AddRendererToScene(*renderers.back());
+        ASSERT_GE(renderers.back()->GetSceneHandle(), 0);
+        registry.SetBounds(renderers.back()->GetSceneHandle(), renderers.back()->m_TransformInfo.worldAABB);
+    }
+    std::vector<int32_t> drawn;
+    g_Drawn = &drawn;
+    {
+        CameraCullResults results;
+        EXPECT_TRUE(CameraCull(*camera, results, 0));
+        RunLeastDepthPass(*camera, results);
+        for (const Drawn& pair : pairs)
+            EXPECT_EQ(Count(drawn, pair.tag), pair.depthDraws) << "depth pass, pair " << pair.tag;
+        drawn.clear();
+        RunLeastReplacementPass(*camera, results, replacement, "RenderType");
+        for (const Drawn& pair : pairs)
+            EXPECT_EQ(Count(drawn, pair.tag), pair.replacementDraws) << "replacement pass, pair " << pair.tag;
+    }
+    g_Drawn = nullptr;
+    for (auto& renderer : renderers)
+        registry.RemoveRenderer(renderer->GetSceneHandle());
+    for (Material* material : materials)
+        DeleteObjectInternal(material);
 }
 } // namespace
