@@ -10,6 +10,7 @@
 namespace
 {
 LightGatherFunction g_GatherFunction = nullptr;
+CullingExtension* g_CullingExtension = nullptr;
 
 constexpr float kShadowedScoreFactor = 16.0f;
 constexpr int32_t kRenderModeNotImportant = 2;
@@ -89,12 +90,38 @@ struct LocalCullJob
     const GatheredLights* gathered;
     const LightCullingInput* input;
     LocalLightCullOutput* output;
+    // The extension installed when the cull started.
+    CullingExtension* extension;
     JobBatchRange ranges[kJobMaxBatchCount];
     int batchCount;
     dynamic_array<uint32_t> visible[kJobMaxBatchCount];
     dynamic_array<uint32_t> fading[kJobMaxBatchCount];
     dynamic_array<float> weights[kJobMaxBatchCount];
 };
+
+// After an extension changed a batch's lists they must still name gathered lights, and every fading
+// light keeps exactly one weight: entries naming no light are dropped, a missing weight is 1.
+void KeepBatchListsValid(LocalCullJob& job, unsigned batch)
+{
+    const size_t lights = job.gathered->local.size();
+    dynamic_array<uint32_t>& visible = job.visible[batch];
+    visible.erase(std::remove_if(visible.begin(), visible.end(), [&](uint32_t i) { return i >= lights; }),
+                  visible.end());
+    dynamic_array<uint32_t>& fading = job.fading[batch];
+    dynamic_array<float>& weights = job.weights[batch];
+    weights.resize(fading.size(), 1.0f);
+    size_t kept = 0;
+    for (size_t k = 0; k < fading.size(); ++k)
+    {
+        if (fading[k] >= lights)
+            continue;
+        fading[kept] = fading[k];
+        weights[kept] = weights[k];
+        ++kept;
+    }
+    fading.resize(kept);
+    weights.resize(kept);
+}
 
 void CullLocalRange(LocalCullJob& job, unsigned batch)
 {
@@ -122,6 +149,21 @@ void CullLocalRange(LocalCullJob& job, unsigned batch)
             job.fading[batch].push_back(i);
             job.weights[batch].push_back(1.0f - (d - r) / r);
         }
+    }
+    if (job.extension != nullptr)
+    {
+        LightCullBatch view;
+        view.gathered = job.gathered;
+        view.input = job.input;
+        view.output = job.output;
+        view.batch = batch;
+        view.start = range.start;
+        view.count = range.count;
+        view.visible = &job.visible[batch];
+        view.fading = &job.fading[batch];
+        view.fadeWeights = &job.weights[batch];
+        job.extension->CullLightBatch(view);
+        KeepBatchListsValid(job, batch);
     }
 }
 
@@ -156,6 +198,7 @@ LocalCullJob* PrepareLocalCull(const GatheredLights& gathered, const LightCullin
     job->gathered = &gathered;
     job->input = &input;
     job->output = &output;
+    job->extension = g_CullingExtension;
     job->batchCount = ConfigureJobBatches(job->ranges, count, kLightCullingMinBatch);
     for (int b = 0; b < kJobMaxBatchCount; ++b)
     {
@@ -509,6 +552,16 @@ void BuildLocalLightRecords(const GatheredLights& gathered, const LightCullingIn
         if (bake.lightmapBakeType == kLightmappingMixed && bake.mixedLightingMode == 2)
             result.localShadowMask = true;
     }
+}
+
+void SetCullingExtension(CullingExtension* extension)
+{
+    g_CullingExtension = extension;
+}
+
+CullingExtension* GetCullingExtension()
+{
+    return g_CullingExtension;
 }
 
 void SetLightGatherFunction(LightGatherFunction function)

@@ -145,6 +145,40 @@ void BuildLocalLightRecords(const GatheredLights& gathered, const LightCullingIn
                             const dynamic_array<CulledLight>* extraSpots = nullptr,
                             const dynamic_array<CulledLight>* extraPoints = nullptr);
 
+// ---- the culling extension ----
+
+// What the culling extension sees of one batch of the local cull, after the batch's lights were
+// tested: the gathered lights and the camera's values (read only), the batch's range of light indices,
+// the batch's own visible and fading lists (indices into the gathered lights, with the fading weights)
+// and the output's per-light eye masks and screen rectangles, of which the batch's range is its own.
+struct LightCullBatch
+{
+    const GatheredLights* gathered = nullptr;
+    const LightCullingInput* input = nullptr;
+    LocalLightCullOutput* output = nullptr;
+    unsigned batch = 0;
+    uint32_t start = 0;
+    uint32_t count = 0;
+    dynamic_array<uint32_t>* visible = nullptr;
+    dynamic_array<uint32_t>* fading = nullptr;
+    dynamic_array<float>* fadeWeights = nullptr;
+};
+
+// A culling extension: code outside the engine's own culling that looks at (and may refine) each batch
+// of the local light cull. CullLightBatch runs on the job workers, one call per batch and possibly
+// several batches at once: it may change only its batch's lists and the output's entries of its range.
+class CullingExtension
+{
+public:
+    virtual ~CullingExtension() = default;
+    virtual void CullLightBatch(const LightCullBatch& batch) = 0;
+};
+
+// The installed extension (none by default). Install and remove it on the main thread while no light
+// cull is in flight: a cull takes the extension once, when it starts, and calls that one throughout.
+void SetCullingExtension(CullingExtension* extension);
+CullingExtension* GetCullingExtension();
+
 // How the component layer hands the lights of a camera to the cull: fills `gathered` from the
 // listed lights. Without a gatherer there are no lights.
 using LightGatherFunction = void (*)(const LightCullingInput& input, GatheredLights& gathered);

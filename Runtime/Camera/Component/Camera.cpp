@@ -519,6 +519,17 @@ void Camera::SetTransparencySortMode(int32_t mode)
     m_TransparencySortFromSettings = false;
 }
 
+Shader* Camera::GetODSShader() const
+{
+    return m_ODSShader.Get();
+}
+
+void Camera::SetODSShader(Shader* shader)
+{
+    m_ODSShader = PPtr<Shader>(shader);
+    m_ODSShaderLookedUp = true;
+}
+
 Shader* Camera::GetReplacementShader() const
 {
     return m_ReplacementShader.Get();

@@ -459,7 +459,8 @@ private:
     Matrix4x4f m_CurrentStereoViewProjectionMatrices[2] = {kCameraIdentityMatrix, kCameraIdentityMatrix};
     Matrix4x4f m_NonJitteredProjectionMatrix = kCameraIdentityMatrix;
     Matrix4x4f m_StereoNonJitteredProjectionMatrices[2] = {kCameraIdentityMatrix, kCameraIdentityMatrix};
-    Shader* m_ODSShader = nullptr;
+    PPtr<Shader> m_ODSShader; // by reference: the shader may go before the camera
+    bool m_ODSShaderLookedUp = false;
     float m_PhysicalFieldOfView = 60.0f;
     Vector2f m_PhysicalLensShift{0.0f, 0.0f};
 
@@ -470,6 +471,16 @@ public:
     const ImageFilterSet& GetImageFilters() const { return m_ImageFilters; }
     RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
     RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
+    RenderTexture* GetODSWorldTexture() const { return m_ODSWorldTexture; }
+    // The camera textures of this render (from the temporary pool; the camera gives them back when it
+    // releases its per-render resources). The caller returns a previous one first.
+    void SetDepthTexture(RenderTexture* texture) { m_DepthTexture = texture; }
+    void SetDepthNormalsTexture(RenderTexture* texture) { m_DepthNormalsTexture = texture; }
+    void SetODSWorldTexture(RenderTexture* texture) { m_ODSWorldTexture = texture; }
+    // The shader of the world-position texture, looked up on first use (m_ODSShaderLookedUp).
+    Shader* GetODSShader() const;
+    void SetODSShader(Shader* shader);
+    bool IsODSShaderLookedUp() const { return m_ODSShaderLookedUp; }
     // The view follows the transform (no explicit world-to-camera matrix set).
     bool IsWorldToCameraMatrixImplicit() const { return m_ImplicitWorldToCameraMatrix; }
 

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/Component/CameraCulling.h"
 #include "Runtime/Camera/Component/CameraImageFilters.h"
 #include "Runtime/Camera/Component/CameraRenderLoop.h"
+#include "Runtime/Camera/Component/CameraRenderTextures.h"
 #include "Runtime/Camera/Component/CameraStack.h"
 #include "Runtime/Camera/Component/FlareManager.h"
 #include "Runtime/Camera/Component/HaloManager.h"
@@ -380,6 +381,10 @@ void CameraRender(Camera& camera, CameraCullResults& results, ShaderPassContext&
         camera.SetCurrentTargetTexture(camera.GetTargetTexture());
         const CameraRenderMatrices ownMatrices =
             matrices != nullptr ? *matrices : GetCameraRenderMatrices(camera);
+        // The depth textures, and the world-position texture of an omni-directional stereo render,
+        // come before the main image.
+        CameraRenderDepthTextures(camera, results, context, ownMatrices);
+        CameraRenderODSWorldTexture(camera, results, context, ownMatrices);
         CameraStackState* stack = manager.GetCurrentStackState();
         camera.SetCurrentTargetTexture(stack != nullptr ? CameraStackStateGetCurrentTarget(*stack)
                                                         : camera.GetTargetTexture());

@@ -19,6 +19,7 @@ struct SharedMaterialData;
 struct Vector3f;
 class Camera;
 struct CameraCullResults;
+class Shader;
 
 // Queues at or below this draw front to back.
 inline constexpr int32_t kRenderLoopLastOpaqueQueue = 2500;
@@ -48,3 +49,13 @@ size_t RenderLoopRunLength(const RenderNode* nodes, const dynamic_array<RenderLo
 
 // The whole loop for one camera render.
 void RunLeastRenderLoop(Camera& camera, CameraCullResults& results);
+
+// The depth pass into the active target (which the caller cleared): every opaque pair (queue up to
+// 2500) drawn with the shadow-caster pass of its sub-shader, chosen through the results' replacement
+// shader and tag (the material's own shader without one). Pairs without a sub-shader or a
+// shadow-caster pass are left out.
+void RunLeastDepthPass(Camera& camera, CameraCullResults& results);
+// The replacement pass into the active target: every pair whose material shader matches a
+// sub-shader of `replacement` by `tag` drawn with every pass of that sub-shader, in order.
+void RunLeastReplacementPass(Camera& camera, CameraCullResults& results, Shader* replacement,
+                             const char* tag);

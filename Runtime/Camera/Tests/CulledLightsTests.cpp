@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <mutex>
 #include <vector>
 
+#include "Runtime/Jobs/BackgroundWorker.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 namespace
@@ -228,5 +232,187 @@ TEST(CulledLights, TheJobsGiveTheListsOfOnePass)
     EXPECT_EQ(Vec(inline_.eyeMasks), Vec(jobs.eyeMasks));
     EXPECT_FALSE(inline_.visible.empty());
     EXPECT_FALSE(inline_.fading.empty());
+}
+// An extension that records what each batch showed it and may rewrite the batch's lists: with
+// `demote`, every visible light of its range whose index is odd moves to the fading list with weight
+// 0.25; with `vandal`, it adds an index naming no light to both lists and no weight.
+class RecordingExtension final : public CullingExtension
+{
+public:
+    struct Call
+    {
+        uint32_t start;
+        uint32_t count;
+        std::vector<uint32_t> visible;
+        bool sameInputs;
+    };
+    void CullLightBatch(const LightCullBatch& batch) override
+    {
+        Call call{batch.start, batch.count, Vec(*batch.visible),
+                  batch.gathered == expectedGathered && batch.input == expectedInput};
+        if (demote)
+        {
+            dynamic_array<uint32_t> kept(kMemTempJobAlloc);
+            for (uint32_t i : *batch.visible)
+            {
+                if (i % 2 == 1)
+                {
+                    batch.fading->push_back(i);
+                    batch.fadeWeights->push_back(0.25f);
+                }
+                else
+                    kept.push_back(i);
+            }
+            *batch.visible = kept;
+        }
+        if (vandal)
+        {
+            batch.visible->push_back(9999u);
+            batch.fading->push_back(9999u);
+            batch.fading->push_back(batch.start);
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        calls.push_back(call);
+    }
+    std::vector<Call> Sorted()
+    {
+        std::sort(calls.begin(), calls.end(), [](const Call& a, const Call& b) { return a.start < b.start; });
+        return calls;
+    }
+    const GatheredLights* expectedGathered = nullptr;
+    const LightCullingInput* expectedInput = nullptr;
+    bool demote = false;
+    bool vandal = false;
+    std::mutex mutex;
+    std::vector<Call> calls;
+};
+
+// Uninstalls the extension on every exit path.
+struct ExtensionScope
+{
+    explicit ExtensionScope(CullingExtension* extension) { SetCullingExtension(extension); }
+    ~ExtensionScope() { SetCullingExtension(nullptr); }
+};
+
+void MakeRow(Lights& lights, GatheredLights& gathered, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        SharedLightData* light = lights.Make(i % 3 == 0 ? LightType::kSpot : LightType::kPoint, 1.0f,
+                                             Vector3f(float(i % 30) - 15.0f, 0.0f, float(i)));
+        light->m_Range = 2.0f + float(i % 4);
+        light->RefreshDerivedValues();
+        gathered.AddLocal(light, Sphere(*light));
+    }
+}
+
+void Cull(bool jobs, const GatheredLights& gathered, const LightCullingInput& input,
+          LocalLightCullOutput& output)
+{
+    if (!jobs)
+    {
+        CullLocalLights(gathered, input, output);
+        return;
+    }
+    // Four workers, so the lights split into several batches whatever the machine has.
+    const bool ownQueue = GetJobQueue() == nullptr;
+    if (ownQueue)
+        JobSystemCreateWithWorkers(4);
+    JobFence fence;
+    ScheduleLocalLightCulling(fence, gathered, input, output);
+    SyncFence(fence);
+    if (ownQueue)
+    {
+        JobSystemStop();
+        RunMainThreadCallbacks(GetBackgroundJobQueue());
+        JobSystemDestroy();
+    }
+}
+
+TEST(CulledLights, NoExtensionIsInstalledByDefault)
+{
+    EXPECT_EQ(GetCullingExtension(), nullptr);
+}
+
+// Each batch is shown to the extension once, after its own tests, with its range and lists.
+TEST(CulledLights, TheExtensionSeesEveryBatchOnceWithItsRangeAndLists)
+{
+    Lights lights;
+    GatheredLights gathered;
+    MakeRow(lights, gathered, 70);
+    const LightCullingInput input = BoxInput();
+    for (bool jobs : {false, true})
+    {
+        RecordingExtension extension;
+        extension.expectedGathered = &gathered;
+        extension.expectedInput = &input;
+        LocalLightCullOutput plain, seen;
+        Cull(jobs, gathered, input, plain);
+        {
+            ExtensionScope scope(&extension);
+            Cull(jobs, gathered, input, seen);
+        }
+        // Looking changes nothing.
+        EXPECT_EQ(Vec(seen.visible), Vec(plain.visible)) << jobs;
+        EXPECT_EQ(Vec(seen.fading), Vec(plain.fading)) << jobs;
+        const std::vector<RecordingExtension::Call> calls = extension.Sorted();
+        if (jobs)
+            EXPECT_GE(calls.size(), 2u) << "70 lights make several batches at four workers";
+        uint32_t next = 0;
+        std::vector<uint32_t> joined;
+        for (const RecordingExtension::Call& call : calls)
+        {
+            EXPECT_EQ(call.start, next) << jobs;
+            EXPECT_GT(call.count, 0u);
+            EXPECT_TRUE(call.sameInputs);
+            for (uint32_t i : call.visible)
+                EXPECT_TRUE(i >= call.start && i < call.start + call.count) << i;
+            joined.insert(joined.end(), call.visible.begin(), call.visible.end());
+            next = call.start + call.count;
+        }
+        EXPECT_EQ(next, 70u);
+        EXPECT_EQ(joined, Vec(plain.visible));
+    }
+}
+
+// What an extension leaves in a batch's lists is what the cull gives; entries naming no light are
+// dropped and every fading light keeps one weight.
+TEST(CulledLights, TheExtensionRefinesTheBatchListsWithinTheLights)
+{
+    Lights lights;
+    GatheredLights gathered;
+    MakeRow(lights, gathered, 70);
+    const LightCullingInput input = BoxInput();
+    LocalLightCullOutput plain;
+    CullLocalLights(gathered, input, plain);
+    for (bool jobs : {false, true})
+    {
+        for (bool vandal : {false, true})
+        {
+            RecordingExtension extension;
+            extension.demote = true;
+            extension.vandal = vandal;
+            LocalLightCullOutput refined;
+            {
+                ExtensionScope scope(&extension);
+                Cull(jobs, gathered, input, refined);
+            }
+            std::vector<uint32_t> even;
+            for (uint32_t i : plain.visible)
+                if (i % 2 == 0)
+                    even.push_back(i);
+            EXPECT_EQ(Vec(refined.visible), even) << jobs << vandal;
+            ASSERT_EQ(refined.fading.size(), refined.fadeWeights.size());
+            for (uint32_t i : refined.fading)
+                EXPECT_LT(i, 70u);
+            const size_t demoted = plain.visible.size() - even.size();
+            ASSERT_GT(demoted, 0u);
+            EXPECT_EQ(std::count(refined.fadeWeights.begin(), refined.fadeWeights.end(), 0.25f),
+                      std::count(plain.fadeWeights.begin(), plain.fadeWeights.end(), 0.25f) + long(demoted));
+            // The vandal's index with no weight got weight 1; its index naming no light went.
+            const size_t vandalEntries = vandal ? extension.calls.size() : 0;
+            EXPECT_EQ(refined.fading.size(), plain.fading.size() + demoted + vandalEntries);
+        }
+    }
 }
 } // namespace
