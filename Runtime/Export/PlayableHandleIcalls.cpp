@@ -110,10 +110,15 @@ int32_t PlayableHandle_GetInputCount_Injected(const HPlayable* handle)
 {
     return NodeOrThrow(handle).GetInputCount();
 }
-// A negative or too large count raises ArgumentException in the node and changes nothing.
+// A negative or too large count raises ArgumentException and changes nothing.
 void PlayableHandle_SetInputCount_Injected(const HPlayable* handle, int32_t count)
 {
-    NodeOrThrow(handle).SetInputCount(count);
+    Playable& node = NodeOrThrow(handle);
+    if (count < 0)
+        ThrowArgumentException("Playable Input Count cannot be a negative number.");
+    if (count > kMaxPlayablePortCount)
+        ThrowArgumentException("Playable Input Count cannot exceed %d.", kMaxPlayablePortCount);
+    node.SetInputCount(count);
 }
 // The weight of the first input that holds the given playable; nothing when none does (an input of
 // another graph never does). The weights lock is not consulted here.
