@@ -17,9 +17,11 @@
 #include "Managed/RazezAraruz.CoreModule/Playables/PlayableExtensions.h"
 #include "Managed/RazezAraruz.CoreModule/Playables/PlayableHandles.h"
 #include "Managed/RazezAraruz.CoreModule/Playables/ScriptPlayables.h"
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/Playable.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
@@ -27,6 +29,7 @@
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/VirtualTables.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
+#include "Tests/Engine/ScriptedEngineTest.h"
 #include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
@@ -72,6 +75,13 @@ struct Unrelated : mp::PlayableBehaviour
     SCRIPTING_OBJECT(Unrelated, mp::PlayableBehaviour)
 };
 
+// A behaviour that is an engine object.
+struct AssetBehaviour : RazezAraruz::ScriptableObject
+{
+    SCRIPTING_OBJECT(AssetBehaviour, RazezAraruz::ScriptableObject)
+    std::int32_t value;
+};
+
 // An asset that overrides only CreatePlayable.
 struct PlainAsset : mp::PlayableAsset
 {
@@ -96,6 +106,7 @@ struct Table : scripting::Object
 };
 } // namespace enginetests::playables
 
+using enginetests::playables::AssetBehaviour;
 using enginetests::playables::DerivedRecorder;
 using enginetests::playables::PlainAsset;
 using enginetests::playables::Recorder;
@@ -117,6 +128,11 @@ SCRIPTING_CLASS(enginetests::playables::Recorder, "ExportTests", "Recorder", eng
 SCRIPTING_CLASS(enginetests::playables::DerivedRecorder, "ExportTests", "DerivedRecorder",
                 enginetests::kExportTestAssembly)
 {
+}
+SCRIPTING_CLASS(enginetests::playables::AssetBehaviour, "ExportTests", "AssetBehaviour",
+                enginetests::kExportTestAssembly)
+{
+    SCRIPTING_FIELD(value);
 }
 SCRIPTING_CLASS(enginetests::playables::Unrelated, "ExportTests", "Unrelated",
                 enginetests::kExportTestAssembly)
@@ -552,6 +568,71 @@ TEST_F(PlayableManaged, ExposedReferencesResolveThroughTheResolver)
     table->id = 7;
     reference->defaultValue = nullptr;
     EXPECT_EQ(reference->Resolve(table), nullptr);
+}
+
+class PlayableManagedEngine : public ScriptedEngineTest
+{
+protected:
+    void TearDown() override
+    {
+        DestroyDirectorManager();
+        ScriptedEngineTest::TearDown();
+    }
+    template <class T>
+    T* NewAsset()
+    {
+        T* asset = RazezAraruz::ScriptableObject::CreateInstance<T>();
+        if (asset != nullptr)
+            Track(asset);
+        return asset;
+    }
+};
+
+TEST_F(PlayableManagedEngine, EngineObjectBehavioursAreMadeAndCopiedAsEngineObjects)
+{
+    mp::PlayableGraph graph = mp::PlayableGraph::Create(scripting::StringNew("engine"));
+    // A scriptable-object behaviour is made with CreateInstance: a live engine object.
+    auto made = mp::ScriptPlayable<AssetBehaviour>::Create(graph, 0);
+    AssetBehaviour* instance = made.GetBehaviour();
+    ASSERT_NE(instance, nullptr);
+    Track(instance);
+    ASSERT_NE(NativePtrFromManagedObject(instance), nullptr);
+
+    // A template engine object is instantiated, and the copy hidden and not saved (0x34).
+    AssetBehaviour* templateObject = NewAsset<AssetBehaviour>();
+    ASSERT_NE(templateObject, nullptr);
+    templateObject->value = 9;
+    auto copied = mp::ScriptPlayable<AssetBehaviour>::Create(graph, templateObject, 1);
+    AssetBehaviour* copy = copied.GetBehaviour();
+    ASSERT_NE(copy, nullptr);
+    Track(copy);
+    EXPECT_NE(copy, templateObject);
+    EXPECT_EQ(copy->value, 9);
+    EXPECT_EQ(static_cast<std::int32_t>(copy->get_hideFlags()) & 0x34, 0x34);
+    EXPECT_EQ(static_cast<std::int32_t>(templateObject->get_hideFlags()) & 0x34, 0);
+
+    // An output's reference object is kept as the object's instance ID.
+    mp::ScriptPlayableOutput output = mp::ScriptPlayableOutput::Create(graph, scripting::StringNew("ref"));
+    mp::PlayableOutputExtensions::SetReferenceObject(output, templateObject);
+    const mp::PlayableOutputHandle handle = output.GetHandle();
+    EXPECT_EQ(reinterpret_cast<const HPlayableOutput*>(&handle)->Resolve()->GetReferenceObject(),
+              NativePtrFromManagedObject(templateObject)->GetInstanceID());
+
+    // A destroyed asset gives the null playable to the engine.
+    PlainAsset* asset = NewAsset<PlainAsset>();
+    ASSERT_NE(asset, nullptr);
+    mp::Playable written{};
+    mp::PlayableAsset::Internal_CreatePlayable(asset, graph, nullptr, &written);
+    EXPECT_EQ(written.m_Handle.GetInputCount(), 2);
+    DestroyObjectImmediately(NativePtrFromManagedObject(asset), true);
+    mp::PlayableAsset::Internal_CreatePlayable(asset, graph, nullptr, &written);
+    EXPECT_EQ(written.m_Handle.m_Pointer, nullptr);
+    EXPECT_EQ(written.m_Handle.m_Version, 0xFFFFFFFFu);
+
+    // The graph's resolver as the engine holds it.
+    reinterpret_cast<const HPlayableGraph*>(&graph)->Resolve()->SetResolver(templateObject);
+    EXPECT_EQ(graph.GetResolver(), templateObject);
+    graph.Destroy();
 }
 } // namespace
 } // namespace enginetests
