@@ -28,7 +28,9 @@ release-config:
 # files into data.durez3d (ARCHIVE=none, the default, leaves them loose); the console's string table
 # goes into resources.assets as a text asset. The player then loads that
 # folder's first scene, prints it and runs 300 frames in batch mode, in which the scene's sample
-# script logs its callbacks, its laps and the position it moves its object to. The atlas sample
+# script logs its callbacks, its laps and the position it moves its object to, and the clock sample
+# logs the callbacks of its playable graph (played from its Start, destroyed at frame 240). The
+# frames are counted from the first scene's activation (--wait-for-first-scene). The atlas sample
 # (ATLAS_SAMPLE, built beside it) then shows late atlas binding: its tight sprite waits for an atlas,
 # the engine asks for it and the sample script answers, and the log shows the sprite bound.
 ARCHIVE   ?= none
@@ -40,7 +42,7 @@ run: deps release-config
 	$(REL_DIR)/Tools/player-data-builder --archive $(ARCHIVE) \
 	    --text-asset console/strings=Game/Console/ConsoleStrings.csv $(DATA_SAMPLE) $(REL_DIR)/Player
 	ls -l $(REL_DIR)/Player/Data
-	$(REL_DIR)/Player/vantorel -batchmode --frames 300 --dump-scene
+	$(REL_DIR)/Player/vantorel -batchmode --frames 300 --dump-scene --wait-for-first-scene
 	$(REL_DIR)/Tools/player-data-builder $(ATLAS_SAMPLE) $(REL_DIR)/AtlasSample
 	$(REL_DIR)/Player/vantorel --data-dir $(REL_DIR)/AtlasSample/Data -batchmode --frames 60 --wait-for-first-scene
 

@@ -286,7 +286,7 @@ engine_area(Scripting
 
 # Managed classes written against the kit; its tests resolve the engine's real class tables.
 engine_area(ManagedCoreModule
-    DIRS Managed/RazezAraruz.CoreModule
+    DIRS Managed/RazezAraruz.CoreModule Managed/RazezAraruz.CoreModule/Playables
     DEPS Definitions
     LIBS ScriptingRuntime
     TEST_DEPS Scripting)

@@ -7,9 +7,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModulePlayableHandles.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
-#include "Runtime/Definitions/PlayableCalls.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/InternalCalls.h"
@@ -95,46 +93,9 @@ struct ReflectionProbe : Behaviour
     static void CallReflectionProbeEvent(ReflectionProbe*, std::int32_t) {}
     static void CallSetDefaultReflection(Object*) {}
 };
-struct PlayableAsset : ScriptableObject
-{
-    SCRIPTING_OBJECT(PlayableAsset, ScriptableObject)
-    static void Internal_CreatePlayable(PlayableAsset*) {}
-    static void Internal_GetPlayableAssetDuration(PlayableAsset*) {}
-};
-struct PlayableBehaviour : scripting::Object
-{
-    SCRIPTING_OBJECT(PlayableBehaviour, scripting::Object)
-};
+// RazezAraruz.Playables.PlayableAsset and PlayableBehaviour: Playables/ScriptPlayables.h.
 
-// Value types (the two handles in CoreModulePlayableHandles.h).
-struct Playable
-{
-    PlayableHandle m_Handle;
-};
-struct CameraPlayable
-{
-    PlayableHandle m_Handle;
-};
-struct MaterialEffectPlayable
-{
-    PlayableHandle m_Handle;
-};
-struct TextureMixerPlayable
-{
-    PlayableHandle m_Handle;
-};
-struct PlayableOutput
-{
-    PlayableOutputHandle m_Handle;
-};
-struct ScriptPlayableOutput
-{
-    PlayableOutputHandle m_Handle;
-};
-struct TexturePlayableOutput
-{
-    PlayableOutputHandle m_Handle;
-};
+// Value types (the playable ones in Playables/).
 struct SpriteBone
 {
     scripting::String* m_Name;
@@ -165,41 +126,8 @@ void IsMixedLightingModeSupportedByRef(std::int32_t, bool& supported)
 }
 
 } // namespace entry
-namespace
-{
-SCRIPTING_INTERNAL_CALL(g_PlayableHandleIsValid, icall::Playables::PlayableHandle::IsValid_Injected,
-                        bool(PlayableHandle*));
-SCRIPTING_INTERNAL_CALL(g_PlayableOutputHandleIsValid,
-                        icall::Playables::PlayableOutputHandle::IsValid_Injected,
-                        bool(PlayableOutputHandle*));
-} // namespace
-
-bool PlayableHandle::IsValid_Injected(PlayableHandle* self)
-{
-    return g_PlayableHandleIsValid(self);
-}
-bool PlayableHandle::IsValid()
-{
-    return IsValid_Injected(this);
-}
-bool PlayableOutputHandle::IsValid_Injected(PlayableOutputHandle* self)
-{
-    return g_PlayableOutputHandleIsValid(self);
-}
-bool PlayableOutputHandle::IsValid()
-{
-    return IsValid_Injected(this);
-}
-
 } // namespace RazezAraruz
 
-SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Playable)
-SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::CameraPlayable)
-SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::MaterialEffectPlayable)
-SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::TextureMixerPlayable)
-SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::PlayableOutput)
-SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::ScriptPlayableOutput)
-SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::TexturePlayableOutput)
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::SpriteBone)
 
 using namespace RazezAraruz;
@@ -258,46 +186,7 @@ SCRIPTING_CLASS(RazezAraruz::ReflectionProbe, "RazezAraruz", "ReflectionProbe", 
     SCRIPTING_METHOD(CallReflectionProbeEvent, scripting::kMethodPrivate);
     SCRIPTING_METHOD(CallSetDefaultReflection, scripting::kMethodPrivate);
 }
-SCRIPTING_CLASS(RazezAraruz::PlayableAsset, "RazezAraruz.Playables", "PlayableAsset", kCoreModuleFileName)
-{
-    builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
-    SCRIPTING_METHOD(Internal_CreatePlayable, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(Internal_GetPlayableAssetDuration, scripting::kMethodPrivate);
-}
-SCRIPTING_CLASS(RazezAraruz::PlayableBehaviour, "RazezAraruz.Playables", "PlayableBehaviour",
-                kCoreModuleFileName)
-{
-    builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract | scripting::kTypeSerializable);
-}
-
-SCRIPTING_VALUE_TYPE(RazezAraruz::PlayableHandle, "RazezAraruz.Playables", "PlayableHandle",
-                     kCoreModuleFileName)
-{
-    SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Version, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(IsValid_Injected, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(IsValid);
-}
-SCRIPTING_VALUE_TYPE(RazezAraruz::PlayableOutputHandle, "RazezAraruz.Playables", "PlayableOutputHandle",
-                     kCoreModuleFileName)
-{
-    SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Version, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(IsValid_Injected, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(IsValid);
-}
-#define REGISTER_PLAYABLE(Type, NameSpace)                                                                   \
-    SCRIPTING_VALUE_TYPE(RazezAraruz::Type, NameSpace, #Type, kCoreModuleFileName)                           \
-    {                                                                                                        \
-        SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);                                                 \
-    }
-REGISTER_PLAYABLE(Playable, "RazezAraruz.Playables")
-REGISTER_PLAYABLE(PlayableOutput, "RazezAraruz.Playables")
-REGISTER_PLAYABLE(ScriptPlayableOutput, "RazezAraruz.Playables")
-REGISTER_PLAYABLE(CameraPlayable, "RazezAraruz.Experimental.Playables")
-REGISTER_PLAYABLE(MaterialEffectPlayable, "RazezAraruz.Experimental.Playables")
-REGISTER_PLAYABLE(TextureMixerPlayable, "RazezAraruz.Experimental.Playables")
-REGISTER_PLAYABLE(TexturePlayableOutput, "RazezAraruz.Experimental.Playables")
+// RazezAraruz.Playables and RazezAraruz.Experimental.Playables: Playables/.
 SCRIPTING_VALUE_TYPE(RazezAraruz::SpriteBone, "RazezAraruz.Experimental.U2D", "SpriteBone",
                      kCoreModuleFileName)
 {

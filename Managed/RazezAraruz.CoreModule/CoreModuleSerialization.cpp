@@ -2,7 +2,30 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSerialization.h"
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "ScriptingRuntime/VirtualTables.h"
+
+namespace RazezAraruz
+{
+RazezAraruz::Object* ExposedPropertyTableGetReferenceValue(scripting::Object* table, PropertyName id,
+                                                           bool& idValid)
+{
+    idValid = false;
+    if (table == nullptr)
+        return nullptr;
+    const IExposedPropertyTableVirtuals& slots =
+        scripting::VirtualsOfClass<IExposedPropertyTableVirtuals>(scripting::ObjectGetClass(table));
+    return slots.GetReferenceValue != nullptr ? slots.GetReferenceValue(table, id, idValid) : nullptr;
+}
+} // namespace RazezAraruz
+
 using namespace RazezAraruz;
+
+SCRIPTING_INTERFACE(RazezAraruz::IExposedPropertyTable, "RazezAraruz", "IExposedPropertyTable",
+                    kCoreModuleFileName)
+{
+    builder.AbstractMethod<RazezAraruz::Object*(PropertyName, bool&)>("GetReferenceValue");
+}
 
 SCRIPTING_INTERFACE(RazezAraruz::ISerializationCallbackReceiver, "RazezAraruz",
                     "ISerializationCallbackReceiver", kCoreModuleFileName)

@@ -11,6 +11,8 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 #include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
+#include "ScriptingRuntime/VirtualDispatch.h"
 
 namespace RazezAraruz
 {
@@ -19,6 +21,23 @@ struct ISerializationCallbackReceiver : scripting::Object
 {
     SCRIPTING_OBJECT(ISerializationCallbackReceiver, scripting::Object)
 };
+
+struct Object;
+
+// "RazezAraruz.IExposedPropertyTable": what resolves exposed references (a playable graph's resolver,
+// for one). Implementers fill the slot with SCRIPTING_OVERRIDE(IExposedPropertyTableVirtuals,
+// GetReferenceValue, ...).
+struct IExposedPropertyTable : scripting::Object
+{
+    SCRIPTING_OBJECT(IExposedPropertyTable, scripting::Object)
+};
+struct IExposedPropertyTableVirtuals
+{
+    RazezAraruz::Object* (*GetReferenceValue)(scripting::Object* self, PropertyName id, bool& idValid);
+};
+// The table's answer for the id; null with idValid false when the object implements no slot.
+RazezAraruz::Object* ExposedPropertyTableGetReferenceValue(scripting::Object* table, PropertyName id,
+                                                           bool& idValid);
 
 // The open definition "ExposedReference`1".
 struct ExposedReferenceDefinition : scripting::Object
@@ -33,6 +52,26 @@ struct ExposedReference : scripting::Object
 
     PropertyName exposedName;
     T* defaultValue;
+
+    // The resolver's object for exposedName when it knows the id, else defaultValue; either only
+    // when it is a T (null otherwise, never an exception).
+    T* Resolve(scripting::Object* resolver)
+    {
+        if (resolver != nullptr)
+        {
+            bool valid = false;
+            RazezAraruz::Object* value = ExposedPropertyTableGetReferenceValue(resolver, exposedName, valid);
+            if (valid)
+                return AsT(value);
+        }
+        return AsT(defaultValue);
+    }
+    template <class V>
+    static T* AsT(V* value)
+    {
+        return static_cast<T*>(
+            scripting::ObjectIsInstance(reinterpret_cast<scripting::Object*>(value), T::ManagedClass()));
+    }
 
     static void Describe(scripting::ClassBuilder<ExposedReference>& builder)
     {

@@ -158,12 +158,30 @@ void Playable::SetTime(double time)
 
 void Playable::BroadcastToInputs(int32_t a, int32_t b, int32_t c)
 {
-    for (int32_t i = 0; i < GetInputCount(); ++i)
+    std::vector<Playable*> pending;
+    std::unordered_set<const Playable*> seen{this};
+    auto pushInputs = [&pending](const Playable& node)
     {
-        if (Playable* input = m_Connections->inputs[i].input)
-            input->BroadcastToInputs(a, b, c);
+        // In reverse, so the first input is visited first.
+        for (int32_t i = node.GetInputCount(); i-- > 0;)
+        {
+            if (Playable* input = node.m_Connections->inputs[i].input)
+                pending.push_back(input);
+        }
+    };
+    pushInputs(*this);
+    while (!pending.empty())
+    {
+        Playable* node = pending.back();
+        pending.pop_back();
+        if (!seen.insert(node).second)
+            continue;
+        node->OnBroadcast(a, b, c);
+        pushInputs(*node);
     }
 }
+
+void Playable::OnBroadcast(int32_t, int32_t, int32_t) {}
 
 void Playable::ProcessFrame(int32_t port, const FrameInfo& frame)
 {

@@ -73,7 +73,12 @@ public:
     // propagate), each node once.
     virtual void SetTime(double time);
     virtual double GetTime() const { return m_Time; }
+    // Hands the message to every node that feeds this one, directly or through other inputs, once
+    // each in depth-first input order (OnBroadcast of each). The walk keeps its own stack, so a deep
+    // chain cannot exhaust the thread's.
     virtual void BroadcastToInputs(int32_t a, int32_t b, int32_t c);
+    // What a node does with a broadcast that reaches it: nothing here; kinds that react override it.
+    virtual void OnBroadcast(int32_t a, int32_t b, int32_t c);
     virtual void ProcessFrame(int32_t port, const FrameInfo& frame);
     virtual ScriptingClassPtr GetScriptClass() const;
     bool IsOfScriptClass(ScriptingClassPtr klass) const { return klass == GetScriptClass(); }

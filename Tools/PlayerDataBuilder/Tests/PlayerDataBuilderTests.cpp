@@ -196,11 +196,12 @@ const std::vector<std::pair<std::string, std::string>> kSampleScene = {
     {"Main Camera", ""}, {"Board", ""},        {"Row 0", "Board"},  {"Tile 0", "Row 0"},
     {"Tile 1", "Row 0"}, {"Row 1", "Board"},   {"Tile 2", "Row 1"}, {"Tile 3", "Row 1"},
     {"Screens", ""},     {"Title", "Screens"}, {"Runner", ""},      {"Showcase", ""},
+    {"Clock", ""},
 };
 // The sample objects with a script behaviour (one each, after its transform).
 bool IsSampleScriptedObject(const std::string& name)
 {
-    return name == "Runner" || name == "Showcase";
+    return name == "Runner" || name == "Showcase" || name == "Clock";
 }
 // The path ID of each sample object's game object in level0 (its transform follows it, then its
 // script behaviour).
@@ -330,9 +331,10 @@ TEST(PlayerDataBuilderTest, EveryFileReadsBackWithItsClassesAtTheirPathIDs)
     if (HasClass("PreloadData"))
         preload.emplace_back(1, "PreloadData");
     EXPECT_EQ(StoredObjects(built.data + "/sharedassets0.assets"), preload);
-    // The script assets of the sample's two script classes follow the preload data.
+    // The script assets of the sample's three script classes follow the preload data.
     preload.emplace_back(2, "MonoScript");
     preload.emplace_back(3, "MonoScript");
+    preload.emplace_back(4, "MonoScript");
     EXPECT_EQ(StoredObjects(built.data + "/globalgamemanagers.assets"), preload);
 
     // Scenes and prefabs: a game object, then its transform, object by object; the scripted object's
@@ -679,7 +681,9 @@ TEST(PlayerDataBuilderTest, TheSampleRunnerStoresItsScriptAndTheDescribedFields)
                                   "  checkpoints (vector): 3 elements: 1, 2, 3\n";
     EXPECT_NE(level.find(behaviour), std::string::npos) << level;
     EXPECT_EQ(level.find("m_UpdateCount"), std::string::npos) << level;
-    EXPECT_NE(level.find("Script types: 2\n  [0] file 1 local ID 2\n  [1] file 1 local ID 3\n"), std::string::npos)
+    EXPECT_NE(level.find("Script types: 3\n  [0] file 1 local ID 2\n  [1] file 1 local ID 3\n"
+                         "  [2] file 1 local ID 4\n"),
+              std::string::npos)
         << level;
     EXPECT_NE(level.find("[0] \"globalgamemanagers.assets\""), std::string::npos) << level;
 
@@ -692,8 +696,9 @@ TEST(PlayerDataBuilderTest, TheSampleRunnerStoresItsScriptAndTheDescribedFields)
     // The scripting manager lists the script and the sample assembly after the engine's two (file 2:
     // the shader registry's reference into the default resources is file 1).
     const std::string managers = DumpObjects(built.data + "/globalgamemanagers");
-    EXPECT_NE(managers.find("  m_Scripts (set): 2 elements\n    [0] (PPtr<MonoScript>): file 2, path ID 2\n"
-                            "    [1] (PPtr<MonoScript>): file 2, path ID 3\n"),
+    EXPECT_NE(managers.find("  m_Scripts (set): 3 elements\n    [0] (PPtr<MonoScript>): file 2, path ID 2\n"
+                            "    [1] (PPtr<MonoScript>): file 2, path ID 3\n"
+                            "    [2] (PPtr<MonoScript>): file 2, path ID 4\n"),
               std::string::npos)
         << managers;
     EXPECT_NE(managers.find("  m_AssemblyNames (vector): 3 elements\n"

@@ -77,8 +77,8 @@ TEST(PlayerDataDescriptionTest, TheSampleReadsInCreationOrder)
     PlayerDataDescription d;
     std::string error;
     ASSERT_TRUE(ParsePlayerDataDescription(SampleText(), d, error)) << error;
-    ASSERT_EQ(d.scene.objects.size(), 12u);
-    ASSERT_EQ(d.scene.parentIndex.size(), 12u);
+    ASSERT_EQ(d.scene.objects.size(), 13u);
+    ASSERT_EQ(d.scene.parentIndex.size(), 13u);
     for (size_t i = 0; i < d.scene.objects.size(); ++i)
     {
         const int32_t parent = d.scene.parentIndex[i];

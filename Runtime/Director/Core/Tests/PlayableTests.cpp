@@ -290,5 +290,82 @@ TEST_F(PlayableNodeTest, PropagatedSetTimeCopesWithDeepChainsAndManyPaths)
         graph->DestroyAllPlayables();
     }
 }
+
+// Counts the broadcasts that reach it, in one shared order.
+class ListeningPlayable : public Playable
+{
+public:
+    explicit ListeningPlayable(std::vector<const Playable*>* order)
+        : Playable(PlayableOutputKind::kScript), m_Order(order)
+    {
+    }
+    void OnBroadcast(int32_t a, int32_t b, int32_t c) override
+    {
+        ++heard;
+        lastMessage = a * 100 + b * 10 + c;
+        m_Order->push_back(this);
+    }
+    int heard = 0;
+    int lastMessage = 0;
+
+private:
+    std::vector<const Playable*>* m_Order;
+};
+
+TEST_F(PlayableNodeTest, BroadcastsReachEveryInputOnceWithoutRecursion)
+{
+    struct Case
+    {
+        const char* label;
+        int levels;
+        bool lattice; // two nodes a level, each fed by both of the next level: 2^levels paths
+    };
+    const Case cases[] = {{"a deep chain", 200000, false}, {"a lattice of many paths", 48, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        PlayableGraph* graph = NewGraph();
+        std::vector<const Playable*> order;
+        std::vector<ListeningPlayable*> all;
+        std::vector<ListeningPlayable*> level{graph->CreatePlayableOf<ListeningPlayable>(&order)};
+        all.push_back(level[0]);
+        for (int i = 1; i < c.levels; ++i)
+        {
+            std::vector<ListeningPlayable*> next;
+            for (int k = 0; k < (c.lattice ? 2 : 1); ++k)
+            {
+                ListeningPlayable* node = graph->CreatePlayableOf<ListeningPlayable>(&order);
+                node->SetOutputCount(static_cast<int32_t>(level.size()));
+                for (size_t j = 0; j < level.size(); ++j)
+                    ASSERT_TRUE(graph->Connect(node, static_cast<int32_t>(j), level[j], -1));
+                next.push_back(node);
+                all.push_back(node);
+            }
+            level = next;
+        }
+        all[0]->BroadcastToInputs(1, 2, 3);
+        // The sender is not told; every other node once, with the message.
+        EXPECT_EQ(all[0]->heard, 0);
+        EXPECT_EQ(order.size(), all.size() - 1);
+        for (size_t i = 1; i < all.size(); ++i)
+        {
+            ASSERT_EQ(all[i]->heard, 1) << i;
+            ASSERT_EQ(all[i]->lastMessage, 123) << i;
+        }
+        // Depth-first in input order: the chain from the top down; in the lattice the first input
+        // of each level comes before the second.
+        if (!c.lattice)
+        {
+            for (size_t i = 1; i < all.size(); ++i)
+                ASSERT_EQ(order[i - 1], all[i]) << i;
+        }
+        else
+        {
+            EXPECT_EQ(order[0], all[1]);
+            EXPECT_EQ(order[1], all[3]);
+        }
+        graph->DestroyAllPlayables();
+    }
+}
 } // namespace
 } // namespace playabletests

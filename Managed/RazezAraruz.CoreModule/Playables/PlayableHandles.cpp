@@ -1,0 +1,803 @@
+// The playable handles' members: thin callers of the engine's internal calls, the bounds check, the
+// handle comparisons and the type tests, and the class records of RazezAraruz.Playables' value types.
+
+#include "Managed/RazezAraruz.CoreModule/Playables/PlayableHandles.h"
+
+#include <cstdint>
+#include <string>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Runtime/Definitions/PlayableCalls.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
+
+namespace RazezAraruz::Playables
+{
+namespace
+{
+namespace gc = icall::Playables::PlayableGraph;
+namespace hc = icall::Playables::PlayableHandle;
+namespace oc = icall::Playables::PlayableOutputHandle;
+
+SCRIPTING_INTERNAL_CALL(g_GraphCreate, gc::Create_Injected, void(scripting::String*, PlayableGraph*));
+SCRIPTING_INTERNAL_CALL(g_GraphDestroy, gc::Destroy_Injected, void(PlayableGraph*));
+SCRIPTING_INTERNAL_CALL(g_GraphPlay, gc::Play_Injected, void(PlayableGraph*));
+SCRIPTING_INTERNAL_CALL(g_GraphStop, gc::Stop_Injected, void(PlayableGraph*));
+SCRIPTING_INTERNAL_CALL(g_GraphSetTimeUpdateMode, gc::SetTimeUpdateMode_Injected,
+                        void(PlayableGraph*, DirectorUpdateMode));
+SCRIPTING_INTERNAL_CALL(g_GraphIsValid, gc::IsValid_Injected, bool(PlayableGraph*));
+SCRIPTING_INTERNAL_CALL(g_GraphIsPlaying, gc::IsPlaying_Injected, bool(PlayableGraph*));
+SCRIPTING_INTERNAL_CALL(g_GraphGetResolver, gc::GetResolver_Injected, scripting::Object*(PlayableGraph*));
+SCRIPTING_INTERNAL_CALL(g_GraphGetPlayableCount, gc::GetPlayableCount_Injected, std::int32_t(PlayableGraph*));
+SCRIPTING_INTERNAL_CALL(g_GraphGetRootPlayableCount, gc::GetRootPlayableCount_Injected,
+                        std::int32_t(PlayableGraph*));
+SCRIPTING_INTERNAL_CALL(g_GraphCreatePlayableHandle, gc::CreatePlayableHandle_Injected,
+                        bool(PlayableGraph*, PlayableHandle*));
+SCRIPTING_INTERNAL_CALL(g_GraphCreateScriptOutputInternal, gc::CreateScriptOutputInternal_Injected,
+                        bool(PlayableGraph*, scripting::String*, PlayableOutputHandle*));
+SCRIPTING_INTERNAL_CALL(g_GraphGetRootPlayableInternal, gc::GetRootPlayableInternal_Injected,
+                        void(PlayableGraph*, std::int32_t, PlayableHandle*));
+SCRIPTING_INTERNAL_CALL(g_GraphConnectInternal, gc::ConnectInternal_Injected,
+                        bool(PlayableGraph*, PlayableHandle*, std::int32_t, PlayableHandle*, std::int32_t));
+
+SCRIPTING_INTERNAL_CALL(g_HandleIsValid, hc::IsValid_Injected, bool(PlayableHandle*));
+SCRIPTING_INTERNAL_CALL(g_HandleGetPlayableType, hc::GetPlayableType_Injected,
+                        scripting::SystemType*(PlayableHandle*));
+SCRIPTING_INTERNAL_CALL(g_HandleSetScriptInstance, hc::SetScriptInstance_Injected,
+                        void(PlayableHandle*, scripting::Object*));
+SCRIPTING_INTERNAL_CALL(g_HandleGetScriptInstance, hc::GetScriptInstance_Injected,
+                        scripting::Object*(PlayableHandle*));
+SCRIPTING_INTERNAL_CALL(g_HandleGetPlayState, hc::GetPlayState_Injected, PlayState(PlayableHandle*));
+SCRIPTING_INTERNAL_CALL(g_HandlePlay, hc::Play_Injected, void(PlayableHandle*));
+SCRIPTING_INTERNAL_CALL(g_HandlePause, hc::Pause_Injected, void(PlayableHandle*));
+SCRIPTING_INTERNAL_CALL(g_HandleSetSpeed, hc::SetSpeed_Injected, void(PlayableHandle*, double));
+SCRIPTING_INTERNAL_CALL(g_HandleGetTime, hc::GetTime_Injected, double(PlayableHandle*));
+SCRIPTING_INTERNAL_CALL(g_HandleSetTime, hc::SetTime_Injected, void(PlayableHandle*, double));
+SCRIPTING_INTERNAL_CALL(g_HandleGetDuration, hc::GetDuration_Injected, double(PlayableHandle*));
+SCRIPTING_INTERNAL_CALL(g_HandleSetDuration, hc::SetDuration_Injected, void(PlayableHandle*, double));
+SCRIPTING_INTERNAL_CALL(g_HandleSetPropagateSetTime, hc::SetPropagateSetTime_Injected,
+                        void(PlayableHandle*, bool));
+SCRIPTING_INTERNAL_CALL(g_HandleGetGraph, hc::GetGraph_Injected, void(PlayableHandle*, PlayableGraph*));
+SCRIPTING_INTERNAL_CALL(g_HandleGetInputCount, hc::GetInputCount_Injected, std::int32_t(PlayableHandle*));
+SCRIPTING_INTERNAL_CALL(g_HandleSetInputCount, hc::SetInputCount_Injected,
+                        void(PlayableHandle*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_HandleSetInputWeight, hc::SetInputWeight_Injected,
+                        void(PlayableHandle*, PlayableHandle*, float));
+SCRIPTING_INTERNAL_CALL(g_HandleGetPreviousTime, hc::GetPreviousTime_Injected, double(PlayableHandle*));
+SCRIPTING_INTERNAL_CALL(g_HandleSetTraversalMode, hc::SetTraversalMode_Injected,
+                        void(PlayableHandle*, PlayableTraversalMode));
+SCRIPTING_INTERNAL_CALL(g_HandleGetInputHandle, hc::GetInputHandle_Injected,
+                        void(PlayableHandle*, std::int32_t, PlayableHandle*));
+SCRIPTING_INTERNAL_CALL(g_HandleSetInputWeightFromIndex, hc::SetInputWeightFromIndex_Injected,
+                        void(PlayableHandle*, std::int32_t, float));
+SCRIPTING_INTERNAL_CALL(g_HandleGetInputWeightFromIndex, hc::GetInputWeightFromIndex_Injected,
+                        float(PlayableHandle*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_HandleSetDelay, hc::SetDelay_Injected, void(PlayableHandle*, double));
+SCRIPTING_INTERNAL_CALL(g_HandleGetDelay, hc::GetDelay_Injected, double(PlayableHandle*));
+
+SCRIPTING_INTERNAL_CALL(g_OutputIsValid, oc::IsValid_Injected, bool(PlayableOutputHandle*));
+SCRIPTING_INTERNAL_CALL(g_OutputGetPlayableOutputType, oc::GetPlayableOutputType_Injected,
+                        scripting::SystemType*(PlayableOutputHandle*));
+SCRIPTING_INTERNAL_CALL(g_OutputSetReferenceObject, oc::SetReferenceObject_Injected,
+                        void(PlayableOutputHandle*, RazezAraruz::Object*));
+SCRIPTING_INTERNAL_CALL(g_OutputGetSourcePlayable, oc::GetSourcePlayable_Injected,
+                        void(PlayableOutputHandle*, PlayableHandle*));
+SCRIPTING_INTERNAL_CALL(g_OutputSetSourcePlayable, oc::SetSourcePlayable_Injected,
+                        void(PlayableOutputHandle*, PlayableHandle*));
+SCRIPTING_INTERNAL_CALL(g_OutputGetSourceOutputPort, oc::GetSourceOutputPort_Injected,
+                        std::int32_t(PlayableOutputHandle*));
+SCRIPTING_INTERNAL_CALL(g_OutputSetSourceOutputPort, oc::SetSourceOutputPort_Injected,
+                        void(PlayableOutputHandle*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_OutputSetWeight, oc::SetWeight_Injected, void(PlayableOutputHandle*, float));
+
+[[noreturn]] void RaiseIndexOutOfRange(const std::string& message)
+{
+    scripting::RaiseByName(scripting::CorlibImage(), "System", "IndexOutOfRangeException", message.c_str());
+}
+
+// Whether the type object names exactly the class.
+bool TypeIsClass(scripting::SystemType* type, scripting::ClassRecord* klass)
+{
+    return type != nullptr && klass != nullptr && scripting::ClassFromSystemType(type) == klass;
+}
+
+std::int32_t HashOf(const void* pointer, std::uint32_t version)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(pointer)) ^
+                                     version);
+}
+} // namespace
+
+// ---- PlayableGraph ----
+
+PlayableGraph PlayableGraph::Create(scripting::String* name)
+{
+    PlayableGraph graph{nullptr, kNullHandleVersion};
+    g_GraphCreate(name, &graph);
+    return graph;
+}
+PlayableGraph PlayableGraph::Create()
+{
+    return Create(nullptr);
+}
+void PlayableGraph::Destroy()
+{
+    g_GraphDestroy(this);
+}
+void PlayableGraph::Play()
+{
+    g_GraphPlay(this);
+}
+void PlayableGraph::Stop()
+{
+    g_GraphStop(this);
+}
+void PlayableGraph::SetTimeUpdateMode(DirectorUpdateMode mode)
+{
+    g_GraphSetTimeUpdateMode(this, mode);
+}
+bool PlayableGraph::IsValid()
+{
+    return IsValid_Injected(this);
+}
+bool PlayableGraph::IsPlaying()
+{
+    return IsPlaying_Injected(this);
+}
+scripting::Object* PlayableGraph::GetResolver()
+{
+    return GetResolver_Injected(this);
+}
+std::int32_t PlayableGraph::GetPlayableCount()
+{
+    return GetPlayableCount_Injected(this);
+}
+std::int32_t PlayableGraph::GetRootPlayableCount()
+{
+    return GetRootPlayableCount_Injected(this);
+}
+PlayableHandle PlayableGraph::CreatePlayableHandle()
+{
+    PlayableHandle handle = PlayableHandle::get_Null();
+    CreatePlayableHandle_Injected(this, &handle);
+    return handle;
+}
+bool PlayableGraph::CreateScriptOutputInternal(scripting::String* name, PlayableOutputHandle& handle)
+{
+    return CreateScriptOutputInternal_Injected(this, name, &handle);
+}
+PlayableHandle PlayableGraph::GetRootPlayableInternal(std::int32_t index)
+{
+    PlayableHandle handle = PlayableHandle::get_Null();
+    GetRootPlayableInternal_Injected(this, index, &handle);
+    return handle;
+}
+bool PlayableGraph::ConnectInternal(PlayableHandle source, std::int32_t sourceOutputPort,
+                                    PlayableHandle destination, std::int32_t destinationInputPort)
+{
+    return ConnectInternal_Injected(this, &source, sourceOutputPort, &destination, destinationInputPort);
+}
+Playable PlayableGraph::GetRootPlayable(std::int32_t index)
+{
+    return Playable{GetRootPlayableInternal(index)};
+}
+
+bool PlayableGraph::IsValid_Injected(PlayableGraph* self)
+{
+    return g_GraphIsValid(self);
+}
+bool PlayableGraph::IsPlaying_Injected(PlayableGraph* self)
+{
+    return g_GraphIsPlaying(self);
+}
+scripting::Object* PlayableGraph::GetResolver_Injected(PlayableGraph* self)
+{
+    return g_GraphGetResolver(self);
+}
+std::int32_t PlayableGraph::GetPlayableCount_Injected(PlayableGraph* self)
+{
+    return g_GraphGetPlayableCount(self);
+}
+std::int32_t PlayableGraph::GetRootPlayableCount_Injected(PlayableGraph* self)
+{
+    return g_GraphGetRootPlayableCount(self);
+}
+bool PlayableGraph::CreatePlayableHandle_Injected(PlayableGraph* self, PlayableHandle* handle)
+{
+    return g_GraphCreatePlayableHandle(self, handle);
+}
+bool PlayableGraph::CreateScriptOutputInternal_Injected(PlayableGraph* self, scripting::String* name,
+                                                        PlayableOutputHandle* handle)
+{
+    return g_GraphCreateScriptOutputInternal(self, name, handle);
+}
+void PlayableGraph::GetRootPlayableInternal_Injected(PlayableGraph* self, std::int32_t index,
+                                                     PlayableHandle* handle)
+{
+    g_GraphGetRootPlayableInternal(self, index, handle);
+}
+bool PlayableGraph::ConnectInternal_Injected(PlayableGraph* self, PlayableHandle* source,
+                                             std::int32_t sourceOutputPort, PlayableHandle* destination,
+                                             std::int32_t destinationInputPort)
+{
+    return g_GraphConnectInternal(self, source, sourceOutputPort, destination, destinationInputPort);
+}
+
+// ---- PlayableHandle ----
+
+bool PlayableHandle::IsValid()
+{
+    return IsValid_Injected(this);
+}
+scripting::SystemType* PlayableHandle::GetPlayableType()
+{
+    return GetPlayableType_Injected(this);
+}
+void PlayableHandle::SetScriptInstance(scripting::Object* instance)
+{
+    SetScriptInstance_Injected(this, instance);
+}
+scripting::Object* PlayableHandle::GetScriptInstance()
+{
+    return GetScriptInstance_Injected(this);
+}
+PlayState PlayableHandle::GetPlayState()
+{
+    return GetPlayState_Injected(this);
+}
+void PlayableHandle::Play()
+{
+    Play_Injected(this);
+}
+void PlayableHandle::Pause()
+{
+    Pause_Injected(this);
+}
+void PlayableHandle::SetSpeed(double speed)
+{
+    SetSpeed_Injected(this, speed);
+}
+double PlayableHandle::GetTime()
+{
+    return GetTime_Injected(this);
+}
+void PlayableHandle::SetTime(double time)
+{
+    SetTime_Injected(this, time);
+}
+double PlayableHandle::GetDuration()
+{
+    return GetDuration_Injected(this);
+}
+void PlayableHandle::SetDuration(double duration)
+{
+    SetDuration_Injected(this, duration);
+}
+void PlayableHandle::SetPropagateSetTime(bool value)
+{
+    SetPropagateSetTime_Injected(this, value);
+}
+PlayableGraph PlayableHandle::GetGraph()
+{
+    PlayableGraph graph{nullptr, kNullHandleVersion};
+    GetGraph_Injected(this, &graph);
+    return graph;
+}
+std::int32_t PlayableHandle::GetInputCount()
+{
+    return GetInputCount_Injected(this);
+}
+void PlayableHandle::SetInputCount(std::int32_t count)
+{
+    SetInputCount_Injected(this, count);
+}
+void PlayableHandle::SetInputWeight(PlayableHandle input, float weight)
+{
+    SetInputWeight_Injected(this, &input, weight);
+}
+double PlayableHandle::GetPreviousTime()
+{
+    return GetPreviousTime_Injected(this);
+}
+void PlayableHandle::SetTraversalMode(PlayableTraversalMode mode)
+{
+    SetTraversalMode_Injected(this, mode);
+}
+PlayableHandle PlayableHandle::GetInputHandle(std::int32_t index)
+{
+    PlayableHandle handle = get_Null();
+    GetInputHandle_Injected(this, index, &handle);
+    return handle;
+}
+void PlayableHandle::SetInputWeightFromIndex(std::int32_t index, float weight)
+{
+    SetInputWeightFromIndex_Injected(this, index, weight);
+}
+float PlayableHandle::GetInputWeightFromIndex(std::int32_t index)
+{
+    return GetInputWeightFromIndex_Injected(this, index);
+}
+void PlayableHandle::SetDelay(double delay)
+{
+    SetDelay_Injected(this, delay);
+}
+double PlayableHandle::GetDelay()
+{
+    return GetDelay_Injected(this);
+}
+
+bool PlayableHandle::SetInputWeight(std::int32_t inputIndex, float weight)
+{
+    CheckInputBounds(inputIndex);
+    SetInputWeightFromIndex(inputIndex, weight);
+    return true;
+}
+float PlayableHandle::GetInputWeight(std::int32_t inputIndex)
+{
+    CheckInputBounds(inputIndex);
+    return GetInputWeightFromIndex(inputIndex);
+}
+bool PlayableHandle::CheckInputBounds(std::int32_t inputIndex, bool acceptAny)
+{
+    if (inputIndex == -1 && acceptAny)
+        return true;
+    if (inputIndex < 0)
+        RaiseIndexOutOfRange("Index must be greater than 0");
+    if (inputIndex < GetInputCount())
+        return true;
+    RaiseIndexOutOfRange("inputIndex " + std::to_string(inputIndex) +
+                         " is greater than the number of available inputs (" +
+                         std::to_string(GetInputCount()) + ").");
+}
+
+bool PlayableHandle::EqualsObject(scripting::Object* other)
+{
+    if (other == nullptr ||
+        scripting::ObjectGetClass(other) != scripting::ManagedClassOf<PlayableHandle>::Get())
+        return false;
+    return CompareVersion(*this, *static_cast<PlayableHandle*>(scripting::ObjectUnbox(other)));
+}
+std::int32_t PlayableHandle::GetHashCode()
+{
+    return HashOf(m_Pointer, m_Version);
+}
+bool PlayableHandle::IsOfClass(scripting::ClassRecord* klass)
+{
+    return TypeIsClass(GetPlayableType(), klass);
+}
+scripting::Object* PlayableHandle::GetObjectOfClass(scripting::ClassRecord* klass)
+{
+    if (!IsValid())
+        return nullptr;
+    scripting::Object* instance = GetScriptInstance();
+    if (instance == nullptr)
+        return nullptr;
+    // Raises InvalidCastException naming both classes for an instance of another class.
+    return scripting::ObjectCastChecked(instance, klass, nullptr);
+}
+
+bool PlayableHandle::IsValid_Injected(PlayableHandle* self)
+{
+    return g_HandleIsValid(self);
+}
+scripting::SystemType* PlayableHandle::GetPlayableType_Injected(PlayableHandle* self)
+{
+    return g_HandleGetPlayableType(self);
+}
+void PlayableHandle::SetScriptInstance_Injected(PlayableHandle* self, scripting::Object* instance)
+{
+    g_HandleSetScriptInstance(self, instance);
+}
+scripting::Object* PlayableHandle::GetScriptInstance_Injected(PlayableHandle* self)
+{
+    return g_HandleGetScriptInstance(self);
+}
+PlayState PlayableHandle::GetPlayState_Injected(PlayableHandle* self)
+{
+    return g_HandleGetPlayState(self);
+}
+void PlayableHandle::Play_Injected(PlayableHandle* self)
+{
+    g_HandlePlay(self);
+}
+void PlayableHandle::Pause_Injected(PlayableHandle* self)
+{
+    g_HandlePause(self);
+}
+void PlayableHandle::SetSpeed_Injected(PlayableHandle* self, double speed)
+{
+    g_HandleSetSpeed(self, speed);
+}
+double PlayableHandle::GetTime_Injected(PlayableHandle* self)
+{
+    return g_HandleGetTime(self);
+}
+void PlayableHandle::SetTime_Injected(PlayableHandle* self, double time)
+{
+    g_HandleSetTime(self, time);
+}
+double PlayableHandle::GetDuration_Injected(PlayableHandle* self)
+{
+    return g_HandleGetDuration(self);
+}
+void PlayableHandle::SetDuration_Injected(PlayableHandle* self, double duration)
+{
+    g_HandleSetDuration(self, duration);
+}
+void PlayableHandle::SetPropagateSetTime_Injected(PlayableHandle* self, bool value)
+{
+    g_HandleSetPropagateSetTime(self, value);
+}
+void PlayableHandle::GetGraph_Injected(PlayableHandle* self, PlayableGraph* graph)
+{
+    g_HandleGetGraph(self, graph);
+}
+std::int32_t PlayableHandle::GetInputCount_Injected(PlayableHandle* self)
+{
+    return g_HandleGetInputCount(self);
+}
+void PlayableHandle::SetInputCount_Injected(PlayableHandle* self, std::int32_t count)
+{
+    g_HandleSetInputCount(self, count);
+}
+void PlayableHandle::SetInputWeight_Injected(PlayableHandle* self, PlayableHandle* input, float weight)
+{
+    g_HandleSetInputWeight(self, input, weight);
+}
+double PlayableHandle::GetPreviousTime_Injected(PlayableHandle* self)
+{
+    return g_HandleGetPreviousTime(self);
+}
+void PlayableHandle::SetTraversalMode_Injected(PlayableHandle* self, PlayableTraversalMode mode)
+{
+    g_HandleSetTraversalMode(self, mode);
+}
+void PlayableHandle::GetInputHandle_Injected(PlayableHandle* self, std::int32_t index, PlayableHandle* handle)
+{
+    g_HandleGetInputHandle(self, index, handle);
+}
+void PlayableHandle::SetInputWeightFromIndex_Injected(PlayableHandle* self, std::int32_t index, float weight)
+{
+    g_HandleSetInputWeightFromIndex(self, index, weight);
+}
+float PlayableHandle::GetInputWeightFromIndex_Injected(PlayableHandle* self, std::int32_t index)
+{
+    return g_HandleGetInputWeightFromIndex(self, index);
+}
+void PlayableHandle::SetDelay_Injected(PlayableHandle* self, double delay)
+{
+    g_HandleSetDelay(self, delay);
+}
+double PlayableHandle::GetDelay_Injected(PlayableHandle* self)
+{
+    return g_HandleGetDelay(self);
+}
+
+// ---- PlayableOutputHandle ----
+
+bool PlayableOutputHandle::IsValid()
+{
+    return IsValid_Injected(this);
+}
+scripting::SystemType* PlayableOutputHandle::GetPlayableOutputType()
+{
+    return GetPlayableOutputType_Injected(this);
+}
+void PlayableOutputHandle::SetReferenceObject(RazezAraruz::Object* target)
+{
+    SetReferenceObject_Injected(this, target);
+}
+PlayableHandle PlayableOutputHandle::GetSourcePlayable()
+{
+    PlayableHandle handle = PlayableHandle::get_Null();
+    GetSourcePlayable_Injected(this, &handle);
+    return handle;
+}
+void PlayableOutputHandle::SetSourcePlayable(PlayableHandle target)
+{
+    SetSourcePlayable_Injected(this, &target);
+}
+std::int32_t PlayableOutputHandle::GetSourceOutputPort()
+{
+    return GetSourceOutputPort_Injected(this);
+}
+void PlayableOutputHandle::SetSourceOutputPort(std::int32_t port)
+{
+    SetSourceOutputPort_Injected(this, port);
+}
+void PlayableOutputHandle::SetWeight(float weight)
+{
+    SetWeight_Injected(this, weight);
+}
+bool PlayableOutputHandle::EqualsObject(scripting::Object* other)
+{
+    if (other == nullptr ||
+        scripting::ObjectGetClass(other) != scripting::ManagedClassOf<PlayableOutputHandle>::Get())
+        return false;
+    return CompareVersion(*this, *static_cast<PlayableOutputHandle*>(scripting::ObjectUnbox(other)));
+}
+std::int32_t PlayableOutputHandle::GetHashCode()
+{
+    return HashOf(m_Pointer, m_Version);
+}
+bool PlayableOutputHandle::IsOfClass(scripting::ClassRecord* klass)
+{
+    return TypeIsClass(GetPlayableOutputType(), klass);
+}
+
+bool PlayableOutputHandle::IsValid_Injected(PlayableOutputHandle* self)
+{
+    return g_OutputIsValid(self);
+}
+scripting::SystemType* PlayableOutputHandle::GetPlayableOutputType_Injected(PlayableOutputHandle* self)
+{
+    return g_OutputGetPlayableOutputType(self);
+}
+void PlayableOutputHandle::SetReferenceObject_Injected(PlayableOutputHandle* self,
+                                                       RazezAraruz::Object* target)
+{
+    g_OutputSetReferenceObject(self, target);
+}
+void PlayableOutputHandle::GetSourcePlayable_Injected(PlayableOutputHandle* self, PlayableHandle* handle)
+{
+    g_OutputGetSourcePlayable(self, handle);
+}
+void PlayableOutputHandle::SetSourcePlayable_Injected(PlayableOutputHandle* self, PlayableHandle* target)
+{
+    g_OutputSetSourcePlayable(self, target);
+}
+std::int32_t PlayableOutputHandle::GetSourceOutputPort_Injected(PlayableOutputHandle* self)
+{
+    return g_OutputGetSourceOutputPort(self);
+}
+void PlayableOutputHandle::SetSourceOutputPort_Injected(PlayableOutputHandle* self, std::int32_t port)
+{
+    g_OutputSetSourceOutputPort(self, port);
+}
+void PlayableOutputHandle::SetWeight_Injected(PlayableOutputHandle* self, float weight)
+{
+    g_OutputSetWeight(self, weight);
+}
+
+// ---- Playable, PlayableOutput ----
+
+constinit const Playable Playable::Null{PlayableHandle{nullptr, kNullHandleVersion}};
+constinit const PlayableOutput PlayableOutput::Null{PlayableOutputHandle{nullptr, kNullHandleVersion}};
+
+Playable Playable::Create(PlayableGraph graph, std::int32_t inputCount)
+{
+    Playable playable{graph.CreatePlayableHandle()};
+    // The engine checks the handle (a graph that gave none raises here) and the count.
+    playable.m_Handle.SetInputCount(inputCount);
+    return playable;
+}
+} // namespace RazezAraruz::Playables
+
+using namespace RazezAraruz::Playables;
+using RazezAraruz::kCoreModuleFileName;
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::Playables::PlayState, "RazezAraruz.Playables", "PlayState",
+                     kCoreModuleFileName)
+{
+    builder.Value("Paused", 0);
+    builder.Value("Playing", 1);
+    builder.Value("Delayed", 2);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::Playables::PlayableTraversalMode, "RazezAraruz.Playables",
+                     "PlayableTraversalMode", kCoreModuleFileName)
+{
+    builder.Value("Mix", 0);
+    builder.Value("Passthrough", 1);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::Playables::DirectorUpdateMode, "RazezAraruz.Playables",
+                     "DirectorUpdateMode", kCoreModuleFileName)
+{
+    builder.Value("DSPClock", 0);
+    builder.Value("GameTime", 1);
+    builder.Value("UnscaledGameTime", 2);
+    builder.Value("Manual", 3);
+}
+
+SCRIPTING_INTERFACE(RazezAraruz::Playables::IPlayable, "RazezAraruz.Playables", "IPlayable",
+                    kCoreModuleFileName)
+{
+    builder.AbstractMethod<PlayableHandle()>("GetHandle");
+}
+SCRIPTING_INTERFACE(RazezAraruz::Playables::IPlayableOutput, "RazezAraruz.Playables", "IPlayableOutput",
+                    kCoreModuleFileName)
+{
+    builder.AbstractMethod<PlayableOutputHandle()>("GetHandle");
+}
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::Playables::PlayableGraph, "RazezAraruz.Playables", "PlayableGraph",
+                     kCoreModuleFileName)
+{
+    SCRIPTING_FIELD(m_Pointer, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Version, scripting::kFieldPrivate);
+    SCRIPTING_METHOD(IsValid);
+    SCRIPTING_METHOD(IsPlaying);
+    SCRIPTING_METHOD(GetResolver);
+    SCRIPTING_METHOD(GetPlayableCount);
+    SCRIPTING_METHOD(GetRootPlayableCount);
+    SCRIPTING_METHOD(GetRootPlayable);
+    SCRIPTING_METHOD(Destroy);
+    SCRIPTING_METHOD(Play);
+    SCRIPTING_METHOD(Stop);
+    SCRIPTING_METHOD(SetTimeUpdateMode);
+    const std::uint16_t internal = scripting::kMethodPrivate;
+    SCRIPTING_METHOD(CreatePlayableHandle, internal);
+    SCRIPTING_METHOD(CreateScriptOutputInternal, internal);
+    SCRIPTING_METHOD(GetRootPlayableInternal, internal);
+    SCRIPTING_METHOD(ConnectInternal, internal);
+    const std::uint16_t injected = scripting::kMethodPrivate;
+    SCRIPTING_METHOD(IsValid_Injected, injected);
+    SCRIPTING_METHOD(IsPlaying_Injected, injected);
+    SCRIPTING_METHOD(GetResolver_Injected, injected);
+    SCRIPTING_METHOD(GetPlayableCount_Injected, injected);
+    SCRIPTING_METHOD(GetRootPlayableCount_Injected, injected);
+    SCRIPTING_METHOD(CreatePlayableHandle_Injected, injected);
+    SCRIPTING_METHOD(CreateScriptOutputInternal_Injected, injected);
+    SCRIPTING_METHOD(GetRootPlayableInternal_Injected, injected);
+    SCRIPTING_METHOD(ConnectInternal_Injected, injected);
+}
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::Playables::PlayableHandle, "RazezAraruz.Playables", "PlayableHandle",
+                     kCoreModuleFileName)
+{
+    SCRIPTING_FIELD(m_Pointer, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Version, scripting::kFieldPrivate);
+    builder.Method<&PlayableHandle::get_Null>("get_Null");
+    SCRIPTING_METHOD(IsValid);
+    SCRIPTING_METHOD(GetPlayableType);
+    SCRIPTING_METHOD(GetPlayState);
+    SCRIPTING_METHOD(Play);
+    SCRIPTING_METHOD(Pause);
+    SCRIPTING_METHOD(SetSpeed);
+    SCRIPTING_METHOD(GetTime);
+    SCRIPTING_METHOD(SetTime);
+    SCRIPTING_METHOD(GetDuration);
+    SCRIPTING_METHOD(SetDuration);
+    SCRIPTING_METHOD(SetPropagateSetTime);
+    SCRIPTING_METHOD(GetGraph);
+    SCRIPTING_METHOD(GetInputCount);
+    SCRIPTING_METHOD(SetInputCount);
+    SCRIPTING_METHOD(GetPreviousTime);
+    SCRIPTING_METHOD(SetTraversalMode);
+    SCRIPTING_METHOD(GetScriptInstance);
+    SCRIPTING_METHOD(SetScriptInstance);
+    SCRIPTING_METHOD(GetInput);
+    SCRIPTING_METHOD(GetInputHandle);
+    SCRIPTING_METHOD(SetInputWeightFromIndex);
+    SCRIPTING_METHOD(GetInputWeightFromIndex);
+    SCRIPTING_METHOD(GetInputWeight);
+    SCRIPTING_METHOD(SetDelay);
+    SCRIPTING_METHOD(GetDelay);
+    SCRIPTING_OVERLOAD(SetInputWeight, bool(std::int32_t, float));
+    SCRIPTING_OVERLOAD(SetInputWeight, void(PlayableHandle, float));
+    SCRIPTING_OVERLOAD(CheckInputBounds, bool(std::int32_t, bool));
+    SCRIPTING_OVERLOAD(CheckInputBounds, bool(std::int32_t));
+    SCRIPTING_METHOD(CompareVersion);
+    SCRIPTING_METHOD(op_Equality);
+    SCRIPTING_METHOD(op_Inequality);
+    SCRIPTING_METHOD(Equals);
+    builder.Method<&PlayableHandle::EqualsObject>("Equals",
+                                                  scripting::kMethodPublic | scripting::kMethodVirtual);
+    builder.Method<&PlayableHandle::GetHashCode>("GetHashCode",
+                                                 scripting::kMethodPublic | scripting::kMethodVirtual);
+    const std::uint16_t injected = scripting::kMethodPrivate;
+    SCRIPTING_METHOD(IsValid_Injected, injected);
+    SCRIPTING_METHOD(GetPlayableType_Injected, injected);
+    SCRIPTING_METHOD(SetScriptInstance_Injected, injected);
+    SCRIPTING_METHOD(GetScriptInstance_Injected, injected);
+    SCRIPTING_METHOD(GetPlayState_Injected, injected);
+    SCRIPTING_METHOD(Play_Injected, injected);
+    SCRIPTING_METHOD(Pause_Injected, injected);
+    SCRIPTING_METHOD(SetSpeed_Injected, injected);
+    SCRIPTING_METHOD(GetTime_Injected, injected);
+    SCRIPTING_METHOD(SetTime_Injected, injected);
+    SCRIPTING_METHOD(GetDuration_Injected, injected);
+    SCRIPTING_METHOD(SetDuration_Injected, injected);
+    SCRIPTING_METHOD(SetPropagateSetTime_Injected, injected);
+    SCRIPTING_METHOD(GetGraph_Injected, injected);
+    SCRIPTING_METHOD(GetInputCount_Injected, injected);
+    SCRIPTING_METHOD(SetInputCount_Injected, injected);
+    SCRIPTING_METHOD(SetInputWeight_Injected, injected);
+    SCRIPTING_METHOD(GetPreviousTime_Injected, injected);
+    SCRIPTING_METHOD(SetTraversalMode_Injected, injected);
+    SCRIPTING_METHOD(GetInputHandle_Injected, injected);
+    SCRIPTING_METHOD(SetInputWeightFromIndex_Injected, injected);
+    SCRIPTING_METHOD(GetInputWeightFromIndex_Injected, injected);
+    SCRIPTING_METHOD(SetDelay_Injected, injected);
+    SCRIPTING_METHOD(GetDelay_Injected, injected);
+}
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::Playables::PlayableOutputHandle, "RazezAraruz.Playables",
+                     "PlayableOutputHandle", kCoreModuleFileName)
+{
+    SCRIPTING_FIELD(m_Pointer, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Version, scripting::kFieldPrivate);
+    builder.Method<&PlayableOutputHandle::get_Null>("get_Null");
+    SCRIPTING_METHOD(IsValid);
+    SCRIPTING_METHOD(GetPlayableOutputType);
+    SCRIPTING_METHOD(SetReferenceObject);
+    SCRIPTING_METHOD(GetSourcePlayable);
+    SCRIPTING_METHOD(SetSourcePlayable);
+    SCRIPTING_METHOD(GetSourceOutputPort);
+    SCRIPTING_METHOD(SetSourceOutputPort);
+    SCRIPTING_METHOD(SetWeight);
+    SCRIPTING_METHOD(CompareVersion);
+    SCRIPTING_METHOD(op_Equality);
+    SCRIPTING_METHOD(op_Inequality);
+    SCRIPTING_METHOD(Equals);
+    builder.Method<&PlayableOutputHandle::EqualsObject>("Equals",
+                                                        scripting::kMethodPublic | scripting::kMethodVirtual);
+    builder.Method<&PlayableOutputHandle::GetHashCode>("GetHashCode",
+                                                       scripting::kMethodPublic | scripting::kMethodVirtual);
+    const std::uint16_t injected = scripting::kMethodPrivate;
+    SCRIPTING_METHOD(IsValid_Injected, injected);
+    SCRIPTING_METHOD(GetPlayableOutputType_Injected, injected);
+    SCRIPTING_METHOD(SetReferenceObject_Injected, injected);
+    SCRIPTING_METHOD(GetSourcePlayable_Injected, injected);
+    SCRIPTING_METHOD(SetSourcePlayable_Injected, injected);
+    SCRIPTING_METHOD(GetSourceOutputPort_Injected, injected);
+    SCRIPTING_METHOD(SetSourceOutputPort_Injected, injected);
+    SCRIPTING_METHOD(SetWeight_Injected, injected);
+}
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::Playables::Playable, "RazezAraruz.Playables", "Playable",
+                     kCoreModuleFileName)
+{
+    builder.Implements<IPlayable>();
+    SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
+    builder.Method<&Playable::get_Null>("get_Null");
+    builder.Method<&Playable::Create>("Create");
+    SCRIPTING_METHOD(GetHandle);
+    SCRIPTING_METHOD(GetPlayableType);
+    SCRIPTING_METHOD(Equals);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::Playables::PlayableOutput, "RazezAraruz.Playables", "PlayableOutput",
+                     kCoreModuleFileName)
+{
+    builder.Implements<IPlayableOutput>();
+    SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
+    builder.Method<&PlayableOutput::get_Null>("get_Null");
+    SCRIPTING_METHOD(GetHandle);
+    SCRIPTING_METHOD(GetPlayableOutputType);
+    SCRIPTING_METHOD(Equals);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::Playables::FrameData, "RazezAraruz.Playables", "FrameData",
+                     kCoreModuleFileName)
+{
+    SCRIPTING_FIELD(m_FrameID, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_DeltaTime, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Weight, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_EffectiveWeight, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_EffectiveParentDelay, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_EffectiveParentSpeed, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_EffectiveSpeed, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Flags, scripting::kFieldPrivate);
+    SCRIPTING_METHOD(get_deltaTime);
+    SCRIPTING_METHOD(get_effectiveSpeed);
+    SCRIPTING_METHOD(get_seekOccurred);
+    SCRIPTING_METHOD(get_timeLooped);
+    SCRIPTING_METHOD(get_timeHeld);
+}
+
+#define REGISTER_EXPERIMENTAL_PLAYABLE(Type, Interface)                                                      \
+    SCRIPTING_VALUE_TYPE(RazezAraruz::Playables::Type, "RazezAraruz.Experimental.Playables", #Type,          \
+                         kCoreModuleFileName)                                                                \
+    {                                                                                                        \
+        builder.Implements<Interface>();                                                                     \
+        SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);                                                 \
+        SCRIPTING_METHOD(GetHandle);                                                                         \
+    }
+REGISTER_EXPERIMENTAL_PLAYABLE(CameraPlayable, IPlayable)
+REGISTER_EXPERIMENTAL_PLAYABLE(MaterialEffectPlayable, IPlayable)
+REGISTER_EXPERIMENTAL_PLAYABLE(TextureMixerPlayable, IPlayable)
+REGISTER_EXPERIMENTAL_PLAYABLE(TexturePlayableOutput, IPlayableOutput)

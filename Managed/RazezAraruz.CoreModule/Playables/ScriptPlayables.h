@@ -1,0 +1,200 @@
+#pragma once
+// The managed half of scripted playables: PlayableAsset (what the engine builds playables from, with
+// its two static entry points), PlayableBehaviour (the base of the scripts the engine calls during
+// graph evaluation), PlayableBinding and ScriptPlayableBinding (the outputs an asset wants),
+// ScriptPlayableOutput and ScriptPlayable<T> (a behaviour object attached to an engine node).
+//
+// PlayableBehaviour's callbacks: the engine looks up, on the concrete class of each behaviour object
+// (stopping below PlayableBehaviour), methods named "PrepareData", "PrepareFrame", "ProcessFrame",
+// "OnPlayableCreate", "OnPlayableDestroy", "OnBehaviourDelay", "OnBehaviourPlay",
+// "OnBehaviourPause", "OnGraphStart" and "OnGraphStop", and invokes those it finds. A script class
+// registers its own under those names; the base bodies here are empty, so an override may call them.
+// The handle callbacks take (Playable); the frame callbacks (Playable, FrameData); "ProcessFrame"
+// (Playable, FrameData, object) with the output's user object.
+//
+// ScriptPlayable<T> is a C++ template over the behaviour class T (a PlayableBehaviour subclass, or a
+// ScriptableObject one); every T shares the same handle layout.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+#include <type_traits>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.CoreModule/Playables/PlayableHandles.h"
+#include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ObjectTypes.h"
+#include "ScriptingRuntime/Runtime.h"
+#include "ScriptingRuntime/VirtualDispatch.h"
+
+namespace RazezAraruz::Playables
+{
+struct PlayableBinding;
+
+struct PlayableAsset : ScriptableObject
+{
+    SCRIPTING_OBJECT(PlayableAsset, ScriptableObject)
+
+    // Virtual: CreatePlayable is abstract (a subclass without it raises NotImplementedException);
+    // get_duration defaults to PlayableBinding's DefaultDuration, get_outputs to PlayableBinding's
+    // None.
+    Playable CreatePlayable(PlayableGraph graph, GameObject* owner);
+    double get_duration();
+    scripting::Array* get_outputs(); // PlayableBinding[]
+
+    double DurationBody();
+    scripting::Array* OutputsBody();
+
+    // Entry points the engine invokes by name. A null or destroyed asset gives Playable.Null; the
+    // 16-byte handle goes to `destination`.
+    static void Internal_CreatePlayable(PlayableAsset* asset, PlayableGraph graph, GameObject* owner,
+                                        void* destination);
+    // A null asset raises NullReferenceException.
+    static void Internal_GetPlayableAssetDuration(PlayableAsset* asset, void* destination);
+};
+struct PlayableAssetVirtuals
+{
+    Playable (*CreatePlayable)(PlayableAsset* self, PlayableGraph graph, GameObject* owner);
+    double (*Duration)(PlayableAsset* self);
+    scripting::Array* (*Outputs)(PlayableAsset* self);
+};
+
+struct PlayableBehaviour : scripting::Object
+{
+    SCRIPTING_OBJECT(PlayableBehaviour, scripting::Object)
+
+    void OnGraphStart(Playable) {}
+    void OnGraphStop(Playable) {}
+    void OnPlayableCreate(Playable) {}
+    void OnPlayableDestroy(Playable) {}
+    void OnBehaviourDelay(Playable, FrameData) {}
+    void OnBehaviourPlay(Playable, FrameData) {}
+    void OnBehaviourPause(Playable, FrameData) {}
+    void PrepareData(Playable, FrameData) {}
+    void PrepareFrame(Playable, FrameData) {}
+    void ProcessFrame(Playable, FrameData, scripting::Object*) {}
+    // A new object of this object's class with the same field values (a shallow copy).
+    scripting::Object* Clone();
+};
+
+// The delegate that makes an asset's output in a graph.
+struct CreateOutputMethod : scripting::MulticastDelegate
+{
+    SCRIPTING_OBJECT(CreateOutputMethod, scripting::MulticastDelegate)
+    PlayableOutput Invoke(PlayableGraph graph, scripting::String* name);
+};
+
+struct PlayableBinding
+{
+    scripting::String* m_Name;
+    RazezAraruz::Object* m_SourceObject;
+    scripting::SystemType* m_SourceBindingType;
+    CreateOutputMethod* m_CreateOutput;
+
+    // An empty PlayableBinding[] (made once).
+    static scripting::Array* get_None();
+    static constexpr double DefaultDuration = __builtin_inf();
+
+    static PlayableBinding CreateInternal(scripting::String* name, RazezAraruz::Object* sourceObject,
+                                          scripting::SystemType* type, CreateOutputMethod* createFunction)
+    {
+        return PlayableBinding{name, sourceObject, type, createFunction};
+    }
+    RazezAraruz::Object* get_sourceObject() const { return m_SourceObject; }
+    // The create method's output for the graph and the name, or PlayableOutput.Null without one.
+    PlayableOutput CreateOutput(PlayableGraph graph);
+};
+
+struct ScriptPlayableOutput
+{
+    PlayableOutputHandle m_Handle;
+
+    // A valid handle of another kind of output raises InvalidCastException.
+    static ScriptPlayableOutput FromHandle(PlayableOutputHandle handle);
+    // The null output when the engine makes none.
+    static ScriptPlayableOutput Create(PlayableGraph graph, scripting::String* name);
+    static ScriptPlayableOutput get_Null() { return ScriptPlayableOutput{PlayableOutputHandle::get_Null()}; }
+    PlayableOutputHandle GetHandle() const { return m_Handle; }
+    static PlayableOutput op_Implicit(ScriptPlayableOutput output) { return PlayableOutput{output.m_Handle}; }
+    operator PlayableOutput() const { return PlayableOutput{m_Handle}; }
+};
+
+struct ScriptPlayableBinding : scripting::Object
+{
+    SCRIPTING_OBJECT(ScriptPlayableBinding, scripting::Object)
+    // A binding whose create method makes a script output (the delegate is made once).
+    static PlayableBinding Create(scripting::String* name, RazezAraruz::Object* key,
+                                  scripting::SystemType* type);
+    static PlayableOutput CreateScriptOutput(PlayableGraph graph, scripting::String* name);
+};
+
+namespace detail
+{
+// InvalidCastException unless the handle is invalid or T's class is assignable from its playable type.
+void CheckScriptPlayableType(PlayableHandle handle, scripting::ClassRecord* behaviourClass);
+// Logs the error for a behaviour that could not be made.
+void LogNoScriptInstance(scripting::ClassRecord* behaviourClass);
+// The template's copy: an engine object is instantiated (hide flags | 0x34), a behaviour cloned;
+// null for anything else.
+scripting::Object* CloneScriptInstance(scripting::Object* source);
+// A new instance of the class through its parameterless constructor (a constructor's exception is
+// raised again).
+scripting::Object* NewScriptInstance(scripting::ClassRecord* klass);
+PlayableHandle CreateScriptHandle(PlayableGraph graph, scripting::Object* instance, std::int32_t inputCount,
+                                  scripting::ClassRecord* behaviourClass);
+} // namespace detail
+
+template <class T>
+struct ScriptPlayable
+{
+    PlayableHandle m_Handle;
+
+    static ScriptPlayable get_Null() { return ScriptPlayable{PlayableHandle::get_Null()}; }
+
+    // A valid handle whose playable type is not T (nor derived from it) raises InvalidCastException.
+    static ScriptPlayable FromHandle(PlayableHandle handle)
+    {
+        detail::CheckScriptPlayableType(handle, T::ManagedClass());
+        return ScriptPlayable{handle};
+    }
+    static ScriptPlayable Create(PlayableGraph graph, std::int32_t inputCount = 0)
+    {
+        return FromHandle(CreateHandle(graph, nullptr, inputCount));
+    }
+    static ScriptPlayable Create(PlayableGraph graph, T* scriptTemplate, std::int32_t inputCount = 0)
+    {
+        return FromHandle(CreateHandle(graph, scriptTemplate, inputCount));
+    }
+    // The null handle (and no node) when the behaviour cannot be made.
+    static PlayableHandle CreateHandle(PlayableGraph graph, T* scriptTemplate, std::int32_t inputCount)
+    {
+        scripting::Object* instance =
+            scriptTemplate == nullptr ? CreateScriptInstance() : CloneScriptInstance(scriptTemplate);
+        return detail::CreateScriptHandle(graph, instance, inputCount, T::ManagedClass());
+    }
+    static scripting::Object* CreateScriptInstance()
+    {
+        if constexpr (std::is_base_of_v<ScriptableObject, T>)
+            return ScriptableObject::CreateInstance(Component::SystemTypeOf(T::ManagedClass()));
+        else
+            return detail::NewScriptInstance(T::ManagedClass());
+    }
+    static scripting::Object* CloneScriptInstance(scripting::Object* source)
+    {
+        return detail::CloneScriptInstance(source);
+    }
+
+    PlayableHandle GetHandle() const { return m_Handle; }
+    // Null for an invalid handle or a node without script instance.
+    T* GetBehaviour() { return static_cast<T*>(m_Handle.GetObjectOfClass(T::ManagedClass())); }
+    operator Playable() const { return Playable{m_Handle}; }
+    static ScriptPlayable FromPlayable(Playable playable) { return FromHandle(playable.GetHandle()); }
+    bool Equals(ScriptPlayable other) { return PlayableHandle::CompareVersion(m_Handle, other.m_Handle); }
+};
+} // namespace RazezAraruz::Playables
+
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Playables::PlayableBinding)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Playables::ScriptPlayableOutput)

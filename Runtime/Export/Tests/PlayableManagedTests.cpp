@@ -1,0 +1,638 @@
+// The managed playable layer over real graphs: the graph, handle and output members reach the engine
+// through their internal calls, bad handles and ports raise the managed exceptions before any node
+// is touched, the typed wraps check their kinds, and script behaviours are attached, copied and
+// called back with the engine's frame record.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSerialization.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/RazezAraruz.CoreModule/Playables/PlayableExtensions.h"
+#include "Managed/RazezAraruz.CoreModule/Playables/PlayableHandles.h"
+#include "Managed/RazezAraruz.CoreModule/Playables/ScriptPlayables.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Director/Core/DirectorManager.h"
+#include "Runtime/Director/Core/Playable.h"
+#include "Runtime/Director/Core/PlayableGraph.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
+#include "ScriptingRuntime/VirtualTables.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
+#include "Tests/Engine/ScriptedEngineTest.h"
+#include "Tests/LogCapture.h"
+#include "Tests/MemoryLabelLeakListener.h"
+
+namespace mp = RazezAraruz::Playables;
+
+namespace enginetests::playables
+{
+// Every callback of a recording behaviour, as "<label> <callback>" lines.
+std::vector<std::string>& Calls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+struct Recorder : mp::PlayableBehaviour
+{
+    SCRIPTING_OBJECT(Recorder, mp::PlayableBehaviour)
+    std::int32_t label;
+    double lastDelta;
+
+    void Add(const char* what) { Calls().push_back(std::to_string(label) + " " + what); }
+    void OnGraphStart(mp::Playable) { Add("OnGraphStart"); }
+    void OnGraphStop(mp::Playable) { Add("OnGraphStop"); }
+    void OnPlayableCreate(mp::Playable) { Add("OnPlayableCreate"); }
+    void OnPlayableDestroy(mp::Playable) { Add("OnPlayableDestroy"); }
+    void OnBehaviourPlay(mp::Playable, mp::FrameData) { Add("OnBehaviourPlay"); }
+    void OnBehaviourPause(mp::Playable, mp::FrameData) { Add("OnBehaviourPause"); }
+    void ProcessFrame(mp::Playable playable, mp::FrameData data, scripting::Object*)
+    {
+        // The base body first, as an override may.
+        mp::PlayableBehaviour::ProcessFrame(playable, data, nullptr);
+        lastDelta = data.m_DeltaTime;
+        Add("ProcessFrame");
+    }
+};
+// A subclass without callbacks of its own: the engine finds its base's.
+struct DerivedRecorder : Recorder
+{
+    SCRIPTING_OBJECT(DerivedRecorder, Recorder)
+};
+struct Unrelated : mp::PlayableBehaviour
+{
+    SCRIPTING_OBJECT(Unrelated, mp::PlayableBehaviour)
+};
+
+// A behaviour that is an engine object.
+struct AssetBehaviour : RazezAraruz::ScriptableObject
+{
+    SCRIPTING_OBJECT(AssetBehaviour, RazezAraruz::ScriptableObject)
+    std::int32_t value;
+};
+
+// An asset that overrides only CreatePlayable.
+struct PlainAsset : mp::PlayableAsset
+{
+    SCRIPTING_OBJECT(PlainAsset, mp::PlayableAsset)
+    mp::Playable CreatePlayableBody(mp::PlayableGraph graph, RazezAraruz::GameObject*)
+    {
+        return mp::Playable::Create(graph, 2);
+    }
+};
+
+// A resolver answering one id with one object.
+struct Table : scripting::Object
+{
+    SCRIPTING_OBJECT(Table, scripting::Object)
+    std::int32_t id;
+    RazezAraruz::Object* value;
+    RazezAraruz::Object* GetReferenceValue(RazezAraruz::PropertyName name, bool& valid)
+    {
+        valid = name.id == id;
+        return valid ? value : nullptr;
+    }
+};
+} // namespace enginetests::playables
+
+using enginetests::playables::AssetBehaviour;
+using enginetests::playables::DerivedRecorder;
+using enginetests::playables::PlainAsset;
+using enginetests::playables::Recorder;
+using enginetests::playables::Table;
+using enginetests::playables::Unrelated;
+
+SCRIPTING_CLASS(enginetests::playables::Recorder, "ExportTests", "Recorder", enginetests::kExportTestAssembly)
+{
+    SCRIPTING_FIELD(label);
+    SCRIPTING_FIELD(lastDelta);
+    SCRIPTING_METHOD(OnGraphStart);
+    SCRIPTING_METHOD(OnGraphStop);
+    SCRIPTING_METHOD(OnPlayableCreate);
+    SCRIPTING_METHOD(OnPlayableDestroy);
+    SCRIPTING_METHOD(OnBehaviourPlay);
+    SCRIPTING_METHOD(OnBehaviourPause);
+    SCRIPTING_METHOD(ProcessFrame);
+}
+SCRIPTING_CLASS(enginetests::playables::DerivedRecorder, "ExportTests", "DerivedRecorder",
+                enginetests::kExportTestAssembly)
+{
+}
+SCRIPTING_CLASS(enginetests::playables::AssetBehaviour, "ExportTests", "AssetBehaviour",
+                enginetests::kExportTestAssembly)
+{
+    SCRIPTING_FIELD(value);
+}
+SCRIPTING_CLASS(enginetests::playables::Unrelated, "ExportTests", "Unrelated",
+                enginetests::kExportTestAssembly)
+{
+}
+SCRIPTING_CLASS(enginetests::playables::PlainAsset, "ExportTests", "PlainAsset",
+                enginetests::kExportTestAssembly)
+{
+    SCRIPTING_OVERRIDE(mp::PlayableAssetVirtuals, CreatePlayable, CreatePlayableBody);
+}
+SCRIPTING_CLASS(enginetests::playables::Table, "ExportTests", "Table", enginetests::kExportTestAssembly)
+{
+    builder.Implements<RazezAraruz::IExposedPropertyTable>();
+    SCRIPTING_OVERRIDE(RazezAraruz::IExposedPropertyTableVirtuals, GetReferenceValue, GetReferenceValue);
+}
+
+namespace enginetests
+{
+namespace
+{
+using playables::Calls;
+
+class PlayableManaged : public DomainTest
+{
+protected:
+    void SetUp() override
+    {
+        DomainTest::SetUp();
+        // Class records, internal-call resolutions and the callback cache stay for the process.
+        ExemptMemoryLabelFromThisTest(kMemNewDelete);
+        Calls().clear();
+        graph = mp::PlayableGraph::Create(scripting::StringNew("managed"));
+    }
+    void TearDown() override
+    {
+        DestroyDirectorManager();
+        DomainTest::TearDown();
+    }
+    PlayableGraph* Native() const { return reinterpret_cast<const HPlayableGraph*>(&graph)->Resolve(); }
+    static Playable* Node(mp::PlayableHandle handle)
+    {
+        return reinterpret_cast<const HPlayable*>(&handle)->Resolve();
+    }
+    // A handle whose node is gone (destroyed and freed).
+    mp::PlayableHandle StaleHandle()
+    {
+        mp::PlayableHandle handle = graph.CreatePlayableHandle();
+        Native()->DestroyPlayable(*reinterpret_cast<const HPlayable*>(&handle));
+        Native()->DestroyPendingPlayables();
+        return handle;
+    }
+
+    mp::PlayableGraph graph{};
+};
+
+struct RaiseCase
+{
+    const char* what;
+    std::function<void()> call;
+    const char* exceptionClass; // "" for none
+    const char* message;        // null: not compared
+};
+
+void CheckRaises(const RaiseCase& c)
+{
+    ScriptingExceptionPtr exception = CatchManaged(c.call);
+    EXPECT_EQ(ExceptionClassName(exception), c.exceptionClass) << c.what;
+    if (c.message != nullptr && exception != nullptr)
+    {
+        EXPECT_EQ(ExceptionMessage(exception), c.message) << c.what;
+    }
+}
+
+TEST_F(PlayableManaged, HandlesCompareByBothWordsWithoutAskingTheEngine)
+{
+    const mp::PlayableHandle null = mp::PlayableHandle::get_Null();
+    EXPECT_TRUE(mp::PlayableHandle::op_Equality(null, mp::PlayableHandle::get_Null()));
+    EXPECT_EQ(static_cast<std::uint32_t>(mp::PlayableHandle{null}.GetHashCode()), 0xFFFFFFFFu);
+    EXPECT_EQ(null.m_Pointer, nullptr);
+    EXPECT_EQ(null.m_Version, 0xFFFFFFFFu);
+
+    mp::PlayableHandle live = graph.CreatePlayableHandle();
+    mp::PlayableHandle sameWords = live;
+    const mp::PlayableOutputHandle outputWords{live.m_Pointer, live.m_Version};
+    EXPECT_TRUE(live.Equals(sameWords));
+    EXPECT_TRUE(
+        live.EqualsObject(scripting::ValueBox(scripting::ManagedClassOf<mp::PlayableHandle>::Get(), &live)));
+    EXPECT_FALSE(live.EqualsObject(
+        scripting::ValueBox(scripting::ManagedClassOf<mp::PlayableOutputHandle>::Get(), &outputWords)));
+    EXPECT_FALSE(live.EqualsObject(nullptr));
+    EXPECT_EQ(static_cast<std::uint32_t>(live.GetHashCode()),
+              static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(live.m_Pointer)) ^ live.m_Version);
+
+    // A kept copy still equals itself after its node is gone, and the next node at that address
+    // has another version.
+    Native()->DestroyPlayable(*reinterpret_cast<const HPlayable*>(&live));
+    Native()->DestroyPendingPlayables();
+    EXPECT_TRUE(live.Equals(sameWords));
+    EXPECT_FALSE(live.IsValid());
+    const mp::PlayableHandle next = graph.CreatePlayableHandle();
+    EXPECT_FALSE(next.m_Pointer == live.m_Pointer && next.m_Version == live.m_Version);
+}
+
+TEST_F(PlayableManaged, GraphAndHandleMembersReachTheRealGraph)
+{
+    ASSERT_TRUE(graph.IsValid());
+    EXPECT_FALSE(graph.IsPlaying());
+    EXPECT_EQ(graph.GetResolver(), nullptr);
+    mp::Playable mixer = mp::Playable::Create(graph, 3);
+    mp::Playable input = mp::Playable::Create(graph);
+    EXPECT_EQ(graph.GetPlayableCount(), 2);
+    EXPECT_EQ(mp::PlayableExtensions::GetInputCount(mixer), 3);
+    EXPECT_EQ(Node(mixer.GetHandle())->GetInputCount(), 3);
+    EXPECT_TRUE(mixer.IsPlayableOfType<mp::Playable>());
+
+    EXPECT_TRUE(graph.Connect(input, 0, mixer, 1));
+    EXPECT_TRUE(mp::PlayableExtensions::GetInput(mixer, 1).Equals(input));
+    EXPECT_FALSE(mp::PlayableExtensions::IsValid(mp::PlayableExtensions::GetInput(mixer, 0)));
+    EXPECT_EQ(graph.GetRootPlayableCount(), 1);
+    EXPECT_TRUE(graph.GetRootPlayable(0).Equals(mixer));
+    EXPECT_FALSE(mp::PlayableExtensions::IsValid(graph.GetRootPlayable(1)));
+    EXPECT_FALSE(mp::PlayableExtensions::IsValid(graph.GetRootPlayable(-1)));
+
+    mp::PlayableExtensions::SetInputWeight(mixer, 1, 0.25f);
+    EXPECT_FLOAT_EQ(mp::PlayableExtensions::GetInputWeight(mixer, 1), 0.25f);
+    mp::PlayableExtensions::SetInputWeight(mixer, input, 0.75f);
+    EXPECT_FLOAT_EQ(Node(mixer.GetHandle())->GetInputWeight(1), 0.75f);
+    // Out of range by index through the engine: -1, no change.
+    EXPECT_FLOAT_EQ(mixer.GetHandle().GetInputWeightFromIndex(7), -1.0f);
+
+    mp::PlayableExtensions::SetTime(input, 2.5);
+    mp::PlayableExtensions::SetSpeed(input, 2.0);
+    mp::PlayableExtensions::SetDuration(input, 4.0);
+    EXPECT_DOUBLE_EQ(mp::PlayableExtensions::GetTime(input), 2.5);
+    EXPECT_DOUBLE_EQ(Node(input.GetHandle())->GetSpeed(), 2.0);
+    EXPECT_DOUBLE_EQ(mp::PlayableExtensions::GetDuration(input), 4.0);
+    EXPECT_DOUBLE_EQ(mp::PlayableExtensions::GetPreviousTime(input), 0.0);
+    mp::PlayableExtensions::SetDelay(input, 1.0);
+    EXPECT_EQ(mp::PlayableExtensions::GetPlayState(input), mp::PlayState::Delayed);
+    mp::PlayableExtensions::Pause(input);
+    EXPECT_EQ(mp::PlayableExtensions::GetPlayState(input), mp::PlayState::Paused);
+    mp::PlayableExtensions::Play(input);
+    EXPECT_EQ(mp::PlayableExtensions::GetPlayState(input), mp::PlayState::Playing);
+    mp::PlayableExtensions::SetPropagateSetTime(mixer, true);
+    EXPECT_NE(Node(mixer.GetHandle())->GetFlags() & kPlayablePropagateSetTime, 0u);
+    mp::PlayableExtensions::SetTraversalMode(mixer, mp::PlayableTraversalMode::Passthrough);
+    EXPECT_TRUE(Node(mixer.GetHandle())->IsPassthrough());
+    const mp::PlayableGraph owner = mp::PlayableExtensions::GetGraph(input);
+    EXPECT_EQ(owner.m_Pointer, graph.m_Pointer);
+    EXPECT_EQ(owner.m_Version, graph.m_Version);
+
+    graph.Play();
+    EXPECT_TRUE(graph.IsPlaying());
+    graph.Stop();
+    EXPECT_FALSE(graph.IsPlaying());
+}
+
+TEST_F(PlayableManaged, BadHandlesCountsAndPortsRaiseBeforeTheEngineChangesAnything)
+{
+    mp::Playable mixer = mp::Playable::Create(graph, 2);
+    mp::PlayableHandle handle = mixer.GetHandle();
+    mp::PlayableHandle stale = StaleHandle();
+    mp::PlayableHandle null = mp::PlayableHandle::get_Null();
+    mp::PlayableGraph nullGraph{nullptr, 0xFFFFFFFFu};
+    mp::PlayableGraph doomed = mp::PlayableGraph::Create(scripting::StringNew("doomed"));
+    mp::PlayableOutputHandle doomedOutput = mp::ScriptPlayableOutput::Create(doomed, nullptr).GetHandle();
+    doomed.Destroy();
+    DirectorManager::Get().ApplyCommands();
+    const char* kInvalid = "The Playable is invalid. It has either been Disposed or was never created.";
+
+    const RaiseCase cases[] = {
+        {"time of a stale handle", [&] { stale.GetTime(); }, "System.ArgumentException", kInvalid},
+        {"set time of a stale handle", [&] { stale.SetTime(1.0); }, "System.ArgumentException", kInvalid},
+        {"input count of the null handle", [&] { null.GetInputCount(); }, "System.ArgumentNullException",
+         nullptr},
+        {"validity of a stale handle", [&] { EXPECT_FALSE(stale.IsValid()); }, "", nullptr},
+        {"validity of the null handle", [&] { EXPECT_FALSE(null.IsValid()); }, "", nullptr},
+        {"a null graph", [&] { nullGraph.GetPlayableCount(); }, "System.NullReferenceException",
+         "The PlayableGraph is null."},
+        {"a destroyed graph", [&] { doomed.CreatePlayableHandle(); }, "System.ArgumentException",
+         "The PlayableGraph is invalid. It has either been Disposed or was never created."},
+        {"validity of a destroyed graph", [&] { EXPECT_FALSE(doomed.IsValid()); }, "", nullptr},
+        {"an output freed with its graph", [&] { doomedOutput.SetWeight(0.5f); }, "System.ArgumentException",
+         "The PlayableOutput is invalid. It has either been Disposed or was never created."},
+        {"weight at -1", [&] { handle.SetInputWeight(-1, 0.5f); }, "System.IndexOutOfRangeException",
+         nullptr},
+        {"weight at the count", [&] { handle.SetInputWeight(2, 0.5f); }, "System.IndexOutOfRangeException",
+         "inputIndex 2 is greater than the number of available inputs (2)."},
+        {"weight read at the count", [&] { handle.GetInputWeight(2); }, "System.IndexOutOfRangeException",
+         nullptr},
+        {"-1 accepted when asked", [&] { EXPECT_TRUE(stale.CheckInputBounds(-1, true)); }, "", nullptr},
+        {"a valid index", [&] { EXPECT_TRUE(handle.SetInputWeight(1, 0.5f)); }, "", nullptr},
+        {"too many inputs", [&] { handle.SetInputCount(1048577); }, "System.ArgumentException",
+         "Playable Input Count cannot exceed 1048576."},
+        {"a negative count", [&] { handle.SetInputCount(-1); }, "System.ArgumentException",
+         "Playable Input Count cannot be a negative number."},
+        {"a weight by a stale input", [&] { handle.SetInputWeight(stale, 0.5f); }, "System.ArgumentException",
+         kInvalid},
+        {"connect a stale source", [&] { graph.ConnectInternal(stale, 0, handle, 0); },
+         "System.ArgumentException", kInvalid},
+        {"create on a stale handle", [&] { mp::Playable::Create(doomed, 1); }, "System.ArgumentException",
+         nullptr},
+    };
+    for (const RaiseCase& c : cases)
+        CheckRaises(c);
+    // Nothing changed on the live node.
+    EXPECT_EQ(handle.GetInputCount(), 2);
+    EXPECT_FLOAT_EQ(handle.GetInputWeight(1), 0.5f);
+    // New inputs start at weight 0.
+    EXPECT_FLOAT_EQ(handle.GetInputWeight(0), 0.0f);
+}
+
+TEST_F(PlayableManaged, ConnectionsAcrossGraphsAndLockedInputsAreRefused)
+{
+    LogCapture log;
+    mp::PlayableGraph other = mp::PlayableGraph::Create(scripting::StringNew("other"));
+    mp::Playable local = mp::Playable::Create(graph, 1);
+    mp::Playable foreign = mp::Playable::Create(other);
+    EXPECT_FALSE(graph.Connect(foreign, 0, local, 0));
+    EXPECT_TRUE(log.Contains("Cannot connect playables of another PlayableGraph."));
+    Node(local.GetHandle())->SetLocks(kPlayableInputsLocked);
+    mp::Playable source = mp::Playable::Create(graph);
+    EXPECT_FALSE(graph.Connect(source, 0, local, 0));
+    EXPECT_TRUE(log.Contains("Cannot change inputs on playables where canChangeInputs is false."));
+
+    // An output's source must be of its own graph; the null playable clears it.
+    mp::ScriptPlayableOutput output = mp::ScriptPlayableOutput::Create(graph, scripting::StringNew("out"));
+    mp::PlayableOutputExtensions::SetSourcePlayable(output, foreign);
+    EXPECT_TRUE(log.Contains("a playable of another PlayableGraph"));
+    EXPECT_FALSE(mp::PlayableExtensions::IsValid(mp::PlayableOutputExtensions::GetSourcePlayable(output)));
+    mp::PlayableOutputExtensions::SetSourcePlayable(output, local);
+    EXPECT_TRUE(mp::PlayableOutputExtensions::GetSourcePlayable(output).Equals(local));
+    mp::PlayableOutputExtensions::SetSourcePlayable(output, mp::Playable::Null);
+    EXPECT_FALSE(mp::PlayableExtensions::IsValid(mp::PlayableOutputExtensions::GetSourcePlayable(output)));
+    other.Destroy();
+}
+
+TEST_F(PlayableManaged, OutputMembersAndKinds)
+{
+    mp::ScriptPlayableOutput output = mp::ScriptPlayableOutput::Create(graph, scripting::StringNew("clock"));
+    mp::PlayableOutputHandle handle = output.GetHandle();
+    ASSERT_TRUE(handle.IsValid());
+    EXPECT_TRUE(handle.IsPlayableOutputOfType<mp::ScriptPlayableOutput>());
+    EXPECT_FALSE(handle.IsPlayableOutputOfType<mp::PlayableOutput>());
+    const mp::PlayableOutput plain = output;
+    EXPECT_TRUE(plain.m_Handle.m_Pointer == handle.m_Pointer);
+    PlayableOutput* native = reinterpret_cast<const HPlayableOutput*>(&handle)->Resolve();
+    EXPECT_EQ(native->GetNameId(), PlayableOutputNameId("clock"));
+    mp::PlayableOutputExtensions::SetWeight(plain, 0.5f);
+    mp::PlayableOutputExtensions::SetSourceOutputPort(plain, 3);
+    EXPECT_FLOAT_EQ(native->GetWeight(), 0.5f);
+    EXPECT_EQ(mp::PlayableOutputExtensions::GetSourceOutputPort(plain), 3);
+    mp::PlayableOutputExtensions::SetReferenceObject(plain, nullptr);
+    EXPECT_EQ(native->GetReferenceObject(), 0);
+    // The wrap of a script output accepts it; an invalid handle never raises.
+    CheckRaises({"wrap", [&] { mp::ScriptPlayableOutput::FromHandle(handle); }, "", nullptr});
+    CheckRaises({"wrap null",
+                 [&] { mp::ScriptPlayableOutput::FromHandle(mp::PlayableOutputHandle::get_Null()); }, "",
+                 nullptr});
+    // Two outputs of the same name are two outputs.
+    mp::ScriptPlayableOutput twin = mp::ScriptPlayableOutput::Create(graph, scripting::StringNew("clock"));
+    EXPECT_FALSE(mp::PlayableOutputHandle::CompareVersion(twin.GetHandle(), handle));
+    EXPECT_EQ(Native()->GetOutputCount(), 2u);
+}
+
+TEST_F(PlayableManaged, ScriptPlayablesAttachCheckAndCopyTheirBehaviours)
+{
+    LogCapture log;
+    auto recorder = mp::ScriptPlayable<Recorder>::Create(graph, 2);
+    ASSERT_TRUE(recorder.GetHandle().IsValid());
+    Recorder* behaviour = recorder.GetBehaviour();
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_EQ(recorder.GetHandle().GetInputCount(), 2);
+    EXPECT_TRUE(recorder.GetHandle().IsPlayableOfType<Recorder>());
+    EXPECT_EQ(Calls(), std::vector<std::string>{"0 OnPlayableCreate"});
+
+    // A template behaviour is copied (shallow), not attached itself.
+    behaviour->label = 7;
+    behaviour->lastDelta = 0.5;
+    auto copy = mp::ScriptPlayable<Recorder>::Create(graph, behaviour, 0);
+    Recorder* copied = copy.GetBehaviour();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, behaviour);
+    EXPECT_EQ(copied->label, 7);
+    EXPECT_DOUBLE_EQ(copied->lastDelta, 0.5);
+
+    // Derived types pass the base's wrap but not the exact type test; unrelated ones raise.
+    auto derived = mp::ScriptPlayable<DerivedRecorder>::Create(graph);
+    EXPECT_FALSE(derived.GetHandle().IsPlayableOfType<Recorder>());
+    const RaiseCase cases[] = {
+        {"derived as base", [&] { mp::ScriptPlayable<Recorder>::FromHandle(derived.GetHandle()); }, "",
+         nullptr},
+        {"base as derived", [&] { mp::ScriptPlayable<DerivedRecorder>::FromHandle(recorder.GetHandle()); },
+         "System.InvalidCastException", nullptr},
+        {"unrelated", [&] { mp::ScriptPlayable<Unrelated>::FromPlayable(recorder); },
+         "System.InvalidCastException", nullptr},
+        {"plain node as script",
+         [&] { mp::ScriptPlayable<Recorder>::FromPlayable(mp::Playable::Create(graph)); },
+         "System.InvalidCastException", nullptr},
+        {"null handle", [&] { mp::ScriptPlayable<Unrelated>::FromHandle(mp::PlayableHandle::get_Null()); },
+         "", nullptr},
+        {"object of another class", [&] { recorder.GetHandle().GetObject<Unrelated>(); },
+         "System.InvalidCastException", nullptr},
+        {"object of an invalid handle", [&] { EXPECT_EQ(StaleHandle().GetObject<Recorder>(), nullptr); }, "",
+         nullptr},
+    };
+    for (const RaiseCase& c : cases)
+        CheckRaises(c);
+
+    // A template that cannot be copied: logged, the null handle, no node.
+    const std::int32_t before = graph.GetPlayableCount();
+    auto failed = mp::ScriptPlayable<Recorder>::CreateHandle(
+        graph, reinterpret_cast<Recorder*>(scripting::StringNew("x")), 0);
+    EXPECT_TRUE(mp::PlayableHandle::CompareVersion(failed, mp::PlayableHandle::get_Null()));
+    EXPECT_EQ(graph.GetPlayableCount(), before);
+    EXPECT_TRUE(log.Contains("Could not create a script instance of ExportTests.Recorder"));
+}
+
+TEST_F(PlayableManaged, BehavioursAreCalledBackWithTheEngineFrameRecord)
+{
+    auto root = mp::ScriptPlayable<Recorder>::Create(graph, 1);
+    root.GetBehaviour()->label = 1;
+    auto child = mp::ScriptPlayable<DerivedRecorder>::Create(graph);
+    child.GetBehaviour()->label = 2;
+    ASSERT_TRUE(graph.Connect(child, 0, root, 0));
+    mp::ScriptPlayableOutput output = mp::ScriptPlayableOutput::Create(graph, scripting::StringNew("out"));
+    mp::PlayableOutputExtensions::SetSourcePlayable(output, root);
+    Calls().clear();
+
+    Native()->Evaluate(0.25, 0, 0);
+    EXPECT_DOUBLE_EQ(root.GetBehaviour()->lastDelta, 0.25);
+    EXPECT_DOUBLE_EQ(child.GetBehaviour()->lastDelta, 0.25);
+    const std::vector<std::string> expected = {"1 OnGraphStart",    "1 OnBehaviourPlay", "2 OnGraphStart",
+                                               "2 OnBehaviourPlay", "1 ProcessFrame",    "2 ProcessFrame"};
+    EXPECT_EQ(Calls(), expected);
+}
+
+TEST_F(PlayableManaged, FrameDataReadsItsFlags)
+{
+    struct Case
+    {
+        std::uint32_t flags;
+        mp::FrameData::EvaluationType type;
+        bool seek, looped, held;
+    };
+    const Case cases[] = {
+        {0, mp::FrameData::EvaluationType::Playback, false, false, false},
+        {1, mp::FrameData::EvaluationType::Evaluate, false, false, false},
+        {2, mp::FrameData::EvaluationType::Playback, true, false, false},
+        {4, mp::FrameData::EvaluationType::Playback, false, true, false},
+        {8, mp::FrameData::EvaluationType::Playback, false, false, true},
+        {15, mp::FrameData::EvaluationType::Evaluate, true, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        mp::FrameData data{};
+        data.m_Flags = c.flags;
+        data.m_DeltaTime = 0.125;
+        data.m_EffectiveSpeed = 2.0f;
+        EXPECT_EQ(data.get_evaluationType(), c.type) << c.flags;
+        EXPECT_EQ(data.get_seekOccurred(), c.seek) << c.flags;
+        EXPECT_EQ(data.get_timeLooped(), c.looped) << c.flags;
+        EXPECT_EQ(data.get_timeHeld(), c.held) << c.flags;
+        EXPECT_FLOAT_EQ(data.get_deltaTime(), 0.125f);
+        EXPECT_FLOAT_EQ(data.get_effectiveSpeed(), 2.0f);
+    }
+    static_assert(offsetof(mp::FrameData, m_EffectiveSpeed) == offsetof(ScriptFrameData, effectiveSpeed));
+    static_assert(offsetof(mp::FrameData, m_Flags) == offsetof(ScriptFrameData, flags));
+    static_assert(offsetof(mp::FrameData, m_DeltaTime) == offsetof(ScriptFrameData, deltaTime));
+}
+
+TEST_F(PlayableManaged, AssetsDefaultsAndEntryPoints)
+{
+    auto* asset = static_cast<PlainAsset*>(scripting::ObjectNew(PlainAsset::ManagedClass()));
+    EXPECT_TRUE(std::isinf(asset->get_duration()) && asset->get_duration() > 0);
+    scripting::Array* outputs = asset->get_outputs();
+    ASSERT_NE(outputs, nullptr);
+    EXPECT_EQ(scripting::ArrayLength(outputs), 0u);
+    EXPECT_EQ(outputs, mp::PlayableBinding::get_None());
+
+    // A missing asset gives the null playable; a missing asset's duration raises.
+    mp::Playable written{mp::PlayableHandle{reinterpret_cast<void*>(1), 5}};
+    mp::PlayableAsset::Internal_CreatePlayable(nullptr, graph, nullptr, &written);
+    EXPECT_EQ(written.m_Handle.m_Pointer, nullptr);
+    EXPECT_EQ(written.m_Handle.m_Version, 0xFFFFFFFFu);
+    double duration = 0.0;
+    CheckRaises({"duration of null",
+                 [&] { mp::PlayableAsset::Internal_GetPlayableAssetDuration(nullptr, &duration); },
+                 "System.NullReferenceException", nullptr});
+    mp::PlayableAsset::Internal_GetPlayableAssetDuration(asset, &duration);
+    EXPECT_TRUE(std::isinf(duration));
+
+    // The asset's own CreatePlayable through its slot.
+    mp::Playable made = asset->CreatePlayable(graph, nullptr);
+    EXPECT_EQ(made.m_Handle.GetInputCount(), 2);
+
+    // Bindings: no create method gives the null output; a script binding makes a script output.
+    mp::PlayableBinding empty =
+        mp::PlayableBinding::CreateInternal(scripting::StringNew("a"), nullptr, nullptr, nullptr);
+    EXPECT_TRUE(mp::PlayableOutputHandle::CompareVersion(empty.CreateOutput(graph).m_Handle,
+                                                         mp::PlayableOutputHandle::get_Null()));
+    mp::PlayableBinding script =
+        mp::ScriptPlayableBinding::Create(scripting::StringNew("b"), nullptr, nullptr);
+    mp::PlayableBinding again =
+        mp::ScriptPlayableBinding::Create(scripting::StringNew("c"), nullptr, nullptr);
+    EXPECT_EQ(script.m_CreateOutput, again.m_CreateOutput);
+    mp::PlayableOutput made2 = script.CreateOutput(graph);
+    EXPECT_TRUE(made2.m_Handle.IsPlayableOutputOfType<mp::ScriptPlayableOutput>());
+    EXPECT_EQ(reinterpret_cast<const HPlayableOutput*>(&made2.m_Handle)->Resolve()->GetNameId(),
+              PlayableOutputNameId("b"));
+}
+
+TEST_F(PlayableManaged, ExposedReferencesResolveThroughTheResolver)
+{
+    auto* gameObject =
+        static_cast<RazezAraruz::GameObject*>(scripting::ObjectNew(RazezAraruz::GameObject::ManagedClass()));
+    auto* transform =
+        static_cast<RazezAraruz::Transform*>(scripting::ObjectNew(RazezAraruz::Transform::ManagedClass()));
+    auto* reference = static_cast<RazezAraruz::ExposedReference<RazezAraruz::GameObject>*>(
+        scripting::ObjectNew(RazezAraruz::ExposedReference<RazezAraruz::GameObject>::ManagedClass()));
+    reference->exposedName.id = 42;
+    reference->defaultValue = gameObject;
+    auto* table = static_cast<Table*>(scripting::ObjectNew(Table::ManagedClass()));
+    table->id = 42;
+    table->value = transform;
+
+    EXPECT_EQ(reference->Resolve(nullptr), gameObject);
+    // Known id but an object of another type: null, no exception.
+    EXPECT_EQ(reference->Resolve(table), nullptr);
+    table->value = gameObject;
+    EXPECT_EQ(reference->Resolve(table), gameObject);
+    // Unknown id: the default.
+    table->id = 7;
+    reference->defaultValue = nullptr;
+    EXPECT_EQ(reference->Resolve(table), nullptr);
+}
+
+class PlayableManagedEngine : public ScriptedEngineTest
+{
+protected:
+    void TearDown() override
+    {
+        DestroyDirectorManager();
+        ScriptedEngineTest::TearDown();
+    }
+    template <class T>
+    T* NewAsset()
+    {
+        T* asset = RazezAraruz::ScriptableObject::CreateInstance<T>();
+        if (asset != nullptr)
+            Track(asset);
+        return asset;
+    }
+};
+
+TEST_F(PlayableManagedEngine, EngineObjectBehavioursAreMadeAndCopiedAsEngineObjects)
+{
+    mp::PlayableGraph graph = mp::PlayableGraph::Create(scripting::StringNew("engine"));
+    // A scriptable-object behaviour is made with CreateInstance: a live engine object.
+    auto made = mp::ScriptPlayable<AssetBehaviour>::Create(graph, 0);
+    AssetBehaviour* instance = made.GetBehaviour();
+    ASSERT_NE(instance, nullptr);
+    Track(instance);
+    ASSERT_NE(NativePtrFromManagedObject(instance), nullptr);
+
+    // A template engine object is instantiated, and the copy hidden and not saved (0x34).
+    AssetBehaviour* templateObject = NewAsset<AssetBehaviour>();
+    ASSERT_NE(templateObject, nullptr);
+    templateObject->value = 9;
+    auto copied = mp::ScriptPlayable<AssetBehaviour>::Create(graph, templateObject, 1);
+    AssetBehaviour* copy = copied.GetBehaviour();
+    ASSERT_NE(copy, nullptr);
+    Track(copy);
+    EXPECT_NE(copy, templateObject);
+    EXPECT_EQ(copy->value, 9);
+    EXPECT_EQ(static_cast<std::int32_t>(copy->get_hideFlags()) & 0x34, 0x34);
+    EXPECT_EQ(static_cast<std::int32_t>(templateObject->get_hideFlags()) & 0x34, 0);
+
+    // An output's reference object is kept as the object's instance ID.
+    mp::ScriptPlayableOutput output = mp::ScriptPlayableOutput::Create(graph, scripting::StringNew("ref"));
+    mp::PlayableOutputExtensions::SetReferenceObject(output, templateObject);
+    const mp::PlayableOutputHandle handle = output.GetHandle();
+    EXPECT_EQ(reinterpret_cast<const HPlayableOutput*>(&handle)->Resolve()->GetReferenceObject(),
+              NativePtrFromManagedObject(templateObject)->GetInstanceID());
+
+    // A destroyed asset gives the null playable to the engine.
+    PlainAsset* asset = NewAsset<PlainAsset>();
+    ASSERT_NE(asset, nullptr);
+    mp::Playable written{};
+    mp::PlayableAsset::Internal_CreatePlayable(asset, graph, nullptr, &written);
+    EXPECT_EQ(written.m_Handle.GetInputCount(), 2);
+    DestroyObjectImmediately(NativePtrFromManagedObject(asset), true);
+    mp::PlayableAsset::Internal_CreatePlayable(asset, graph, nullptr, &written);
+    EXPECT_EQ(written.m_Handle.m_Pointer, nullptr);
+    EXPECT_EQ(written.m_Handle.m_Version, 0xFFFFFFFFu);
+
+    // The graph's resolver as the engine holds it.
+    reinterpret_cast<const HPlayableGraph*>(&graph)->Resolve()->SetResolver(templateObject);
+    EXPECT_EQ(graph.GetResolver(), templateObject);
+    graph.Destroy();
+}
+} // namespace
+} // namespace enginetests
