@@ -350,7 +350,9 @@ private:
         mesh.set_triangles(ReadArray<std::int32_t>(reader));
         if (options[kSubMeshes])
         {
-            mesh.set_subMeshCount(reader.Binary().ReadInt32());
+            // Every sub-mesh's list is at least its 4-byte count, so the count is checked against the
+            // bytes left before the mesh sizes its sub-mesh table.
+            mesh.set_subMeshCount(reader.ReadCount(4));
             for (std::int32_t i = 0; i < mesh.get_subMeshCount(); ++i)
                 mesh.SetTriangles(ReadArray<std::int32_t>(reader), i, true);
         }
