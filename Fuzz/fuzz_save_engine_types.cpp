@@ -1,9 +1,11 @@
 // Feeds arbitrary bytes to the JSON save reader with the engine types' serializers: every key read
-// as each value type, a curve, a gradient, an audio clip, a transform and a rect transform of a fixed
-// scene, and a game object (found by id, made anew, or made again from the scene's prefab) with a
-// reference manager in place. None may crash, hang or allocate past the input; every failure is the
-// kit's own error. Game objects and clips a read made are destroyed after each input, so the scene
-// stays the fixed one.
+// as each value type, a curve, a gradient, an audio clip, a mesh, a transform and a rect transform of
+// a fixed scene, its mesh filter and skinned mesh renderer, and a game object (found by id, made
+// anew, or made again from the scene's prefab) with a reference manager in place. The same bytes go
+// to the binary save kit as a mesh record (read anew and into the scene's mesh), a transform record
+// and a skinned-mesh-renderer record (each read anew and into the scene's own). None may crash, hang
+// or allocate past the input; every failure is the kit's own error. Game objects, meshes and clips a
+// read made are destroyed after each input, so the scene stays the fixed one.
 //
 // Seeds are made by our own writer: with SAVE_ENGINE_SEED_DIR set, the target writes its seed files
 // into that folder and exits (the checked-in corpus is Fuzz/corpus/fuzz_save_engine_types).
@@ -19,6 +21,9 @@
 #include "Fuzz/FuzzEntry.h"
 #include "Fuzz/LevelFuzzEngine.h"
 #include "Fuzz/SaveKit3FuzzSupport.h"
+#include "Game/Save/Binary/EngineHandlers/SaveKit2EngineTypes.h"
+#include "Game/Save/Binary/SaveKit2Reader.h"
+#include "Game/Save/Binary/SaveKit2Writer.h"
 #include "Game/Save/Json/EngineTypes/SaveKit3Components.h"
 #include "Game/Save/Json/EngineTypes/SaveKit3EngineTypes.h"
 #include "Game/Save/Json/SaveKit3Stream.h"
@@ -27,10 +32,12 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMatrix4x4.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderers.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
@@ -56,8 +63,11 @@ using RazezAraruz::GradientAlphaKey;
 using RazezAraruz::Keyframe;
 using RazezAraruz::LayerMask;
 using RazezAraruz::Matrix4x4;
+using RazezAraruz::Mesh;
+using RazezAraruz::MeshFilter;
 using RazezAraruz::Rect;
 using RazezAraruz::RectTransform;
+using RazezAraruz::SkinnedMeshRenderer;
 using RazezAraruz::Vector3;
 using ManagedObject = RazezAraruz::Object;
 
@@ -69,6 +79,9 @@ struct Scene
     RazezAraruz::GameObject* leaf = nullptr;
     RectTransform* panel = nullptr;
     SaveKit3Prefab* prefab = nullptr; // the prefab "tile" with its child "gem", known as prefab 31
+    Mesh* mesh = nullptr;             // a two-bone quad drawn by "body"
+    MeshFilter* filter = nullptr;
+    SkinnedMeshRenderer* skinned = nullptr; // on "body", its bones the root and the leaf
     SaveKit3References manager;
     std::set<std::int32_t> fixed;
 };
@@ -85,7 +98,8 @@ void MakePrefab()
 {
     ::GameObject* tile = levelfuzz::NewGameObject("tile", false);
     ::GameObject* gem = levelfuzz::NewGameObject("gem", true);
-    MonoBehaviour* behaviour = tile != nullptr ? levelfuzz::AddScript(*tile, SaveKit3Prefab::ManagedClass()) : nullptr;
+    MonoBehaviour* behaviour =
+        tile != nullptr ? levelfuzz::AddScript(*tile, SaveKit3Prefab::ManagedClass()) : nullptr;
     if (gem == nullptr || behaviour == nullptr)
         levelfuzz::Fail("fuzz_save_engine_types", "no prefab");
     Wrap(gem)->get_transform()->SetParent(Wrap(tile)->get_transform(), false);
@@ -96,6 +110,48 @@ void MakePrefab()
     marker->AddLocalReference(Wrap(gem), 3);
     marker->AddLocalReference(Wrap(gem)->get_transform(), 4);
     g_Scene->prefab = marker;
+}
+
+template <typename T>
+scripting::Array* ArrayOf(std::initializer_list<T> values)
+{
+    scripting::Array* array = scripting::ArrayNew(scripting::ManagedClassOf<T>::Get(),
+                                                  static_cast<std::intptr_t>(values.size()), nullptr);
+    std::size_t i = 0;
+    for (const T& value : values)
+        *static_cast<T*>(scripting::ArrayElementAddress(array, i++)) = value;
+    return array;
+}
+
+// "body" under the root: a mesh filter and a skinned mesh renderer over one two-bone quad.
+void MakeBody()
+{
+    auto* mesh = static_cast<Mesh*>(scripting::ObjectNew(Mesh::ManagedClass()));
+    mesh->Construct();
+    mesh->set_vertices(ArrayOf<Vector3>({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}));
+    mesh->set_subMeshCount(2);
+    mesh->SetTriangles(ArrayOf<std::int32_t>({0, 1, 2}), 0, true);
+    mesh->SetTriangles(ArrayOf<std::int32_t>({0, 2, 3}), 1, true);
+    Matrix4x4 identity{};
+    identity.m00 = identity.m11 = identity.m22 = identity.m33 = 1;
+    mesh->set_bindposes(ArrayOf<Matrix4x4>({identity, identity}));
+    mesh->set_boneWeights(ArrayOf<RazezAraruz::BoneWeight>({{1, 0, 0, 0, 0, 0, 0, 0},
+                                                            {1, 0, 0, 0, 1, 0, 0, 0},
+                                                            {1, 0, 0, 0, 1, 0, 0, 0},
+                                                            {1, 0, 0, 0, 0, 0, 0, 0}}));
+    g_Scene->mesh = mesh;
+    RazezAraruz::GameObject* body = Wrap(levelfuzz::NewGameObject("body", true));
+    body->get_transform()->SetParent(g_Scene->root->get_transform(), false);
+    g_Scene->filter = body->AddComponent<MeshFilter>();
+    g_Scene->skinned = body->AddComponent<SkinnedMeshRenderer>();
+    if (g_Scene->filter == nullptr || g_Scene->skinned == nullptr)
+        levelfuzz::Fail("fuzz_save_engine_types", "no renderer");
+    g_Scene->filter->set_sharedMesh(mesh);
+    g_Scene->skinned->set_sharedMesh(mesh);
+    scripting::Array* bones = scripting::ArrayNew(RazezAraruz::Transform::ManagedClass(), 2, nullptr);
+    scripting::ArraySetReference(bones, 0, g_Scene->root->get_transform());
+    scripting::ArraySetReference(bones, 1, g_Scene->leaf->get_transform());
+    g_Scene->skinned->set_bones(bones);
 }
 
 void MakeScene()
@@ -119,21 +175,26 @@ void MakeScene()
     g_Scene->panel = static_cast<RectTransform*>(ManagedObjectForNative(rect));
     g_Scene->panel->SetParent(g_Scene->root->get_transform(), false);
     MakePrefab();
+    MakeBody();
     if (!SaveKit3References::Start(g_Scene->manager))
         levelfuzz::Fail("fuzz_save_engine_types", "no reference manager");
     g_Scene->manager.AddPrefab(g_Scene->prefab->GetInstanceID(), 31);
     SaveKit3RegisterEngineTypes();
+    SaveKit2TypeRegistry::Init();
 }
 
 // The game objects (inactive ones too) and audio clips of the scene now.
 std::vector<std::int32_t> SceneObjects()
 {
     std::vector<std::int32_t> ids;
-    for (scripting::ClassRecord* klass : {RazezAraruz::GameObject::ManagedClass(), AudioClip::ManagedClass()})
+    for (scripting::ClassRecord* klass :
+         {RazezAraruz::GameObject::ManagedClass(), AudioClip::ManagedClass(), Mesh::ManagedClass()})
     {
-        scripting::Array* objects = RazezAraruz::Resources::FindObjectsOfTypeAll(ManagedObject::TypeOf(klass));
+        scripting::Array* objects =
+            RazezAraruz::Resources::FindObjectsOfTypeAll(ManagedObject::TypeOf(klass));
         for (std::size_t i = 0; i < scripting::ArrayLength(objects); ++i)
-            ids.push_back(static_cast<ManagedObject*>(scripting::ArrayGetReference(objects, i))->GetInstanceID());
+            ids.push_back(
+                static_cast<ManagedObject*>(scripting::ArrayGetReference(objects, i))->GetInstanceID());
     }
     return ids;
 }
@@ -181,6 +242,42 @@ void TryRead(const std::vector<std::uint8_t>& bytes, const std::string& key, T v
     Release(value);
 }
 
+template <typename Body>
+void TryBinary(Body&& body)
+{
+    try
+    {
+        body();
+    }
+    catch (const SaveKit2Exception&)
+    {
+    }
+    catch (const scripting::ExceptionCarrier&)
+    {
+    }
+}
+
+// The bytes as one binary record of type T, read as a new value and filled into the scene's own.
+template <typename T>
+void ReadBinaryRecord(const std::vector<std::uint8_t>& bytes, T* fixed)
+{
+    TryBinary([&] { SaveKit2Reader{bytes, SaveKit2Settings(SaveKit2Location::kMemory)}.ReadValue<T*>(); });
+    TryBinary(
+        [&]
+        {
+            SaveKit2Reader reader{bytes, SaveKit2Settings(SaveKit2Location::kMemory)};
+            std::any target(fixed);
+            SaveKit2Type::TypeFor<T*>()->Fill(reader, target);
+        });
+}
+
+void ReadBinaryRecords(const std::vector<std::uint8_t>& bytes)
+{
+    ReadBinaryRecord<Mesh>(bytes, g_Scene->mesh);
+    ReadBinaryRecord<RazezAraruz::Transform>(bytes, g_Scene->leaf->get_transform());
+    ReadBinaryRecord<SkinnedMeshRenderer>(bytes, g_Scene->skinned);
+}
+
 void ReadEveryWay(const std::vector<std::uint8_t>& bytes)
 {
     for (const std::string& key : savekit3fuzz::KeysOf(bytes))
@@ -199,7 +296,11 @@ void ReadEveryWay(const std::vector<std::uint8_t>& bytes)
         TryRead(bytes, key, g_Scene->leaf->get_transform());
         TryRead(bytes, key, g_Scene->panel);
         TryRead(bytes, key, static_cast<RazezAraruz::GameObject*>(nullptr));
+        TryRead(bytes, key, static_cast<Mesh*>(nullptr));
+        TryRead(bytes, key, g_Scene->filter);
+        TryRead(bytes, key, g_Scene->skinned);
     }
+    ReadBinaryRecords(bytes);
     DestroyMadeObjects();
 }
 
@@ -245,11 +346,27 @@ void WriteSeeds(const char* folder)
              w.Write("k", clip);
              ManagedObject::DestroyImmediate(clip);
          });
+    save("mesh", [](SaveKit3Writer& w) { w.Write("k", g_Scene->mesh); });
+    save("renderers", [](SaveKit3Writer& w) { w.Write("k", g_Scene->skinned->get_gameObject()); });
+    auto binary = [&](const char* name, const std::function<void(SaveKit2Writer&)>& body)
+    {
+        SaveKit2Writer writer{SaveKit2Settings(SaveKit2Location::kMemory)};
+        body(writer);
+        const std::vector<std::uint8_t> bytes = writer.Bytes();
+        const std::string path = std::string(folder) + "/" + name;
+        FILE* file = std::fopen(path.c_str(), "wb");
+        if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
+            levelfuzz::Fail("fuzz_save_engine_types", "a seed could not be written");
+        std::fclose(file);
+    };
+    binary("binary-mesh", [](SaveKit2Writer& w) { w.WriteValue(g_Scene->mesh); });
+    binary("binary-transform", [](SaveKit2Writer& w) { w.WriteValue(g_Scene->leaf->get_transform()); });
+    binary("binary-skinned", [](SaveKit2Writer& w) { w.WriteValue(g_Scene->skinned); });
     save("prefab",
          [](SaveKit3Writer& w)
          {
-             auto* instance = ManagedObject::Instantiate<RazezAraruz::GameObject>(g_Scene->prefab->get_gameObject(),
-                                                                                 g_Scene->root->get_transform());
+             auto* instance = ManagedObject::Instantiate<RazezAraruz::GameObject>(
+                 g_Scene->prefab->get_gameObject(), g_Scene->root->get_transform());
              instance->SetActive(true);
              w.Write("k", instance);
              ManagedObject::DestroyImmediate(instance);

@@ -13,6 +13,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRenderers.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
@@ -22,6 +23,7 @@
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Runtime.h"
 
 #include <cstring>
@@ -348,7 +350,9 @@ private:
         mesh.set_triangles(ReadArray<std::int32_t>(reader));
         if (options[kSubMeshes])
         {
-            mesh.set_subMeshCount(reader.Binary().ReadInt32());
+            // Every sub-mesh's list is at least its 4-byte count, so the count is checked against the
+            // bytes left before the mesh sizes its sub-mesh table.
+            mesh.set_subMeshCount(reader.ReadCount(4));
             for (std::int32_t i = 0; i < mesh.get_subMeshCount(); ++i)
                 mesh.SetTriangles(ReadArray<std::int32_t>(reader), i, true);
         }
@@ -369,6 +373,255 @@ private:
             mesh.set_tangents(ReadArray<Vector4>(reader));
         if (options[kColors])
             mesh.set_colors32(ReadArray<Color32>(reader));
+    }
+};
+
+// The engine object of class T (or a subclass) that a value holds, checked before any member runs so a
+// missing or destroyed object is the kit's null-reference failure, never a managed exception.
+template <typename T>
+T& LiveOfClass(scripting::Object* object, const char* what)
+{
+    if (object == nullptr || !RazezAraruz::Object::IsAlive(static_cast<RazezAraruz::Object*>(object)))
+        SaveKit2Raise(SaveKit2ErrorKind::kNullReference,
+                      std::string("A missing ") + what + " cannot be stored or filled.");
+    if (scripting::ObjectIsInstance(object, T::ManagedClass()) == nullptr)
+        SaveKit2Raise(SaveKit2ErrorKind::kInvalidCast,
+                      std::string("The object is not a ") + what + " (or a subclass of it).");
+    return *static_cast<T*>(object);
+}
+
+// The engine object a fill target holds: a pointer of the served class, of one of its subclasses the
+// table serves, or of the component or object base.
+template <typename T, typename... Subclasses>
+scripting::Object* TargetObject(const std::any& target, const char* what)
+{
+    if (T* const* typed = std::any_cast<T*>(&target))
+        return *typed;
+    scripting::Object* found = nullptr;
+    bool matched = ((std::any_cast<Subclasses*>(&target) != nullptr
+                         ? (found = *std::any_cast<Subclasses*>(&target), true)
+                         : false) ||
+                    ...);
+    if (matched)
+        return found;
+    if (Component* const* component = std::any_cast<Component*>(&target))
+        return *component;
+    if (RazezAraruz::Object* const* object = std::any_cast<RazezAraruz::Object*>(&target))
+        return *object;
+    SaveKit2Raise(SaveKit2ErrorKind::kInvalidCast,
+                  std::string("A ") + target.type().name() + " is not a " + what + ".");
+}
+
+// A new game object left in the scene, named for the records that make one.
+GameObject* NewLoadedGameObject()
+{
+    auto* object = static_cast<GameObject*>(scripting::ObjectNew(GameObject::ManagedClass()));
+    if (object == nullptr)
+        SaveKit2Raise(SaveKit2ErrorKind::kIO, "No memory for a loaded game object.");
+    object->ConstructWithName(scripting::StringNew(kSaveKit2LoadedObjectName));
+    return object;
+}
+
+std::string Utf8(scripting::String* text)
+{
+    std::string out;
+    if (text != nullptr)
+        scripting::StringToUtf8(text, out);
+    return out;
+}
+
+// A transform's settings as a property-count record: the count 4, then the local position, rotation
+// and scale (value records) and the tag of its game object (a direct string). A fill applies the
+// fields in index order, as many as the record's count names, and stops at the first index it does
+// not know: the bytes after it stay unread. A read makes a new game object and fills its transform.
+class TransformType final : public SaveKit2TypeOf<Transform*>
+{
+public:
+    TransformType() : SaveKit2TypeOf<Transform*>(typeid(Transform*), "RazezAraruz.Transform", 16) {}
+
+    void WriteValue(Transform* const& value, SaveKit2Writer& writer) const override
+    {
+        Transform& transform = LiveOfClass<Transform>(value, "RazezAraruz.Transform");
+        writer.Binary().WriteByte(kFieldCount);
+        writer.WriteValue(transform.get_localPosition());
+        writer.WriteValue(transform.get_localRotation());
+        writer.WriteValue(transform.get_localScale());
+        writer.Binary().WriteString(Utf8(transform.get_tag()));
+    }
+    Transform* ReadValue(SaveKit2Reader& reader) const override
+    {
+        const std::uint8_t count = reader.Binary().ReadByte();
+        Transform* transform = NewLoadedGameObject()->get_transform();
+        ApplyFields(reader, *transform, count);
+        return transform;
+    }
+    void Fill(SaveKit2Reader& reader, std::any& target) const override
+    {
+        FillTransform(reader, LiveOfClass<Transform>(
+                                  TargetObject<Transform, RectTransform>(target, "RazezAraruz.Transform"),
+                                  "RazezAraruz.Transform"));
+    }
+
+private:
+    static constexpr std::uint8_t kFieldCount = 4;
+
+    static void FillTransform(SaveKit2Reader& reader, Transform& transform)
+    {
+        ApplyFields(reader, transform, reader.Binary().ReadByte());
+    }
+
+public:
+    // The fields 0 to count - 1 after a record's count byte.
+    static void ApplyFields(SaveKit2Reader& reader, Transform& transform, std::uint8_t count)
+    {
+        for (std::uint8_t index = 0; index < count; ++index)
+            switch (index)
+            {
+                case 0:
+                    transform.set_localPosition(reader.ReadValue<Vector3>());
+                    break;
+                case 1:
+                    transform.set_localRotation(reader.ReadValue<Quaternion>());
+                    break;
+                case 2:
+                    transform.set_localScale(reader.ReadValue<Vector3>());
+                    break;
+                case 3:
+                    transform.set_tag(scripting::StringNew(reader.Binary().ReadString().c_str()));
+                    break;
+                default:
+                    return;
+            }
+    }
+};
+
+} // namespace
+
+void SaveKit2WriteOptionalTransform(SaveKit2Writer& writer, Transform* transform)
+{
+    if (transform == nullptr || !RazezAraruz::Object::IsAlive(transform))
+        writer.Binary().WriteByte(0);
+    else
+        writer.WriteValue(transform);
+}
+
+Transform* SaveKit2ReadOptionalTransform(SaveKit2Reader& reader)
+{
+    const std::uint8_t count = reader.Binary().ReadByte();
+    if (count == 0)
+        return nullptr;
+    Transform* transform = NewLoadedGameObject()->get_transform();
+    TransformType::ApplyFields(reader, *transform, count);
+    return transform;
+}
+
+namespace
+{
+// A skinned mesh renderer's settings: a present byte 1, the bones as a counted array of transform
+// records, the local bounds, the quality (an int), the mesh record and one direct float per blend
+// shape of that mesh. A fill makes one new game object per stored bone, sets them as the renderer's
+// bones and parents each under the renderer (keeping its world placement), then applies the bounds
+// and quality and fills the renderer's current mesh in place; the weights follow for every blend
+// shape the filled mesh has. A read makes a new game object with a new renderer and fills it.
+class SkinnedMeshRendererType final : public SaveKit2TypeOf<SkinnedMeshRenderer*>
+{
+public:
+    SkinnedMeshRendererType()
+        : SaveKit2TypeOf<SkinnedMeshRenderer*>(typeid(SkinnedMeshRenderer*),
+                                               "RazezAraruz.SkinnedMeshRenderer", 34)
+    {
+    }
+
+    void WriteValue(SkinnedMeshRenderer* const& value, SaveKit2Writer& writer) const override
+    {
+        SkinnedMeshRenderer& renderer = Renderer(value);
+        const SaveKit2Type* bone = Bones();
+        writer.Binary().WriteByte(1);
+        scripting::Array* bones = renderer.get_bones();
+        const std::size_t count = scripting::ArrayLength(bones);
+        writer.Binary().WriteInt32(static_cast<std::int32_t>(count));
+        for (std::size_t i = 0; i < count; ++i)
+            writer.WritePlain(static_cast<Transform*>(scripting::ArrayGetReference(bones, i)), bone);
+        writer.WriteValue(renderer.get_localBounds());
+        writer.WriteValue(static_cast<std::int32_t>(renderer.get_quality()));
+        writer.WriteValue(MeshOf(renderer));
+        // The mesh is asked again before every weight, as a fill reads them.
+        for (std::int32_t i = 0;; ++i)
+        {
+            Mesh* mesh = MeshOf(renderer);
+            if (mesh == nullptr || i >= mesh->get_blendShapeCount())
+                break;
+            writer.Binary().WriteFloat(renderer.GetBlendShapeWeight(i));
+        }
+    }
+    SkinnedMeshRenderer* ReadValue(SaveKit2Reader& reader) const override
+    {
+        auto* renderer = NewLoadedGameObject()->AddComponent<SkinnedMeshRenderer>();
+        if (renderer == nullptr)
+            SaveKit2Raise(SaveKit2ErrorKind::kIO, "A loaded game object refused a skinned mesh renderer.");
+        FillRenderer(reader, *renderer);
+        return renderer;
+    }
+    void Fill(SaveKit2Reader& reader, std::any& target) const override
+    {
+        FillRenderer(reader,
+                     Renderer(TargetObject<SkinnedMeshRenderer>(target, "RazezAraruz.SkinnedMeshRenderer")));
+    }
+
+private:
+    static SkinnedMeshRenderer& Renderer(scripting::Object* object)
+    {
+        return LiveOfClass<SkinnedMeshRenderer>(object, "RazezAraruz.SkinnedMeshRenderer");
+    }
+    static const SaveKit2Type* Bones()
+    {
+        const SaveKit2Type* handler = SaveKit2Type::TypeFor<Transform*>();
+        if (handler == nullptr)
+            SaveKit2Raise(SaveKit2ErrorKind::kArgument, "No handler stores transforms.");
+        return handler;
+    }
+    // The renderer's mesh, or null when it has none (or holds another kind of object).
+    static Mesh* MeshOf(SkinnedMeshRenderer& renderer)
+    {
+        return static_cast<Mesh*>(
+            scripting::ObjectIsInstance(renderer.get_sharedMesh(), Mesh::ManagedClass()));
+    }
+
+    static void FillRenderer(SaveKit2Reader& reader, SkinnedMeshRenderer& renderer)
+    {
+        if (reader.Binary().ReadByte() == 0)
+            return;
+        const SaveKit2Type* bone = Bones();
+        // Every bone record is at least its count byte, so the count is checked against that.
+        const std::int32_t count = reader.ReadCount(1);
+        scripting::Array* bones = scripting::ArrayNew(Transform::ManagedClass(), count, nullptr);
+        if (bones == nullptr)
+            SaveKit2Raise(SaveKit2ErrorKind::kIO, "No memory for the bones of a skinned mesh renderer.");
+        for (std::int32_t i = 0; i < count; ++i)
+            scripting::ArraySetReference(bones, static_cast<std::size_t>(i),
+                                         reader.ReadPlain<Transform*>(bone));
+        renderer.set_bones(bones);
+        Transform* own = renderer.get_transform();
+        scripting::Array* set = renderer.get_bones();
+        for (std::size_t i = 0; i < scripting::ArrayLength(set); ++i)
+            if (auto* each = static_cast<Transform*>(scripting::ArrayGetReference(set, i));
+                each != nullptr && RazezAraruz::Object::IsAlive(each))
+                each->set_parent(own);
+        renderer.set_localBounds(reader.ReadValue<Bounds>());
+        renderer.set_quality(static_cast<SkinQuality>(reader.Binary().ReadInt32()));
+        Mesh* mesh = MeshOf(renderer);
+        if (mesh == nullptr)
+            SaveKit2Raise(SaveKit2ErrorKind::kNullReference,
+                          "The skinned mesh renderer has no mesh to fill from the record.");
+        std::any into(mesh);
+        SaveKit2Type::TypeFor<Mesh*>()->Fill(reader, into);
+        for (std::int32_t i = 0;; ++i)
+        {
+            Mesh* current = MeshOf(renderer);
+            if (current == nullptr || i >= current->get_blendShapeCount())
+                break;
+            renderer.SetBlendShapeWeight(i, reader.Binary().ReadFloat());
+        }
     }
 };
 
@@ -447,9 +700,9 @@ void RegisterAll()
     RegisterUnsupported<CapsuleCollider>("RazezAraruz.CapsuleCollider", 23);
     RegisterUnsupported<MeshCollider>("RazezAraruz.MeshCollider", 24);
     RegisterUnsupported<PolygonCollider2D>("RazezAraruz.PolygonCollider2D", 21);
-    RegisterUnsupported<SkinnedMeshRenderer>("RazezAraruz.SkinnedMeshRenderer", 34);
+    SaveKit2Type::Register(std::make_unique<SkinnedMeshRendererType>());
     RegisterUnsupported<SphereCollider>("RazezAraruz.SphereCollider", 21);
-    RegisterUnsupported<Transform>("RazezAraruz.Transform", 16);
+    SaveKit2Type::Register(std::make_unique<TransformType>());
     for (Core type : {Core::kBool, Core::kByte, Core::kChar, Core::kDecimal, Core::kDouble, Core::kFloat,
                       Core::kInt, Core::kLong, Core::kObject, Core::kSbyte, Core::kShort, Core::kString,
                       Core::kUint, Core::kUlong, Core::kUshort})

@@ -17,9 +17,17 @@
 // one needs the managed runtime). The texture base's records are polymorphic: the hash of the
 // value's own handler, then its record.
 //
-// Meshes, materials, textures, sprites, colliders, transforms and the skinned mesh renderer are
-// served by handlers that keep the base's behaviour: a write or read logs that the type is not
-// supported yet, and writes or reads nothing. The auto-save manager's handler writes the scene's
+// A mesh's record is its options block, then the parts those options name. A transform's is a
+// property-count record (a count byte, then local position, rotation, scale and its game object's
+// tag; a fill applies as many as the count names and stops at an index it does not know). A skinned
+// mesh renderer's is a present byte, its bones as transform records, its local bounds, quality, mesh
+// record and one weight per blend shape of that mesh. Reading a transform or a renderer (rather than
+// filling one) makes a game object named kSaveKit2LoadedObjectName (SaveKit2UserTypes.h) that stays in the
+// scene, as does every bone a renderer's record brings; the bones are parented under the renderer.
+//
+// Materials, textures, sprites and colliders are served by handlers that keep the base's behaviour:
+// a write or read logs that the type is not supported yet, and writes or reads nothing. The
+// auto-save manager's handler writes the scene's
 // records (SaveKit2AutoSave.h) and reads them into an existing manager; a read without one skips
 // the entry. Engine objects travel as pointers (`RazezAraruz::Transform*`, ...). Main thread only.
 
@@ -28,6 +36,7 @@
 namespace RazezAraruz
 {
 struct Mesh;
+struct Transform;
 struct BoxCollider;
 struct CapsuleCollider;
 struct MeshCollider;
@@ -46,3 +55,10 @@ struct SaveKit2TypeRegistry
 };
 
 inline constexpr std::size_t kSaveKit2HandlerCount = 43;
+
+// An optional transform stored by value, as the records of components that may have none write it:
+// a live transform is its full record, none (or a destroyed one) the empty record, a count of 0.
+// The read gives null for the empty record and makes nothing; any other record makes a game object
+// named kSaveKit2LoadedObjectName whose transform receives the stored values.
+void SaveKit2WriteOptionalTransform(SaveKit2Writer& writer, RazezAraruz::Transform* transform);
+RazezAraruz::Transform* SaveKit2ReadOptionalTransform(SaveKit2Reader& reader);

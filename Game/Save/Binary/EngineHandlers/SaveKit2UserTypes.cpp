@@ -1,5 +1,7 @@
 #include "Game/Save/Binary/EngineHandlers/SaveKit2UserTypes.h"
 
+#include "Game/Save/Binary/EngineHandlers/SaveKit2EngineTypes.h"
+
 #include "Game/Save/Binary/SaveKit2Reader.h"
 #include "Game/Save/Binary/SaveKit2Writer.h"
 #include "Managed/RazezAraruz.AudioModule/AudioModule.h"
@@ -150,14 +152,14 @@ public:
         w.WriteValue(line.get_lightProbeUsage());
         w.WriteValue(line.get_lightProbeProxyVolumeOverride());
         Transform* anchor = line.get_probeAnchor();
-        w.WriteValue(anchor);
+        SaveKit2WriteOptionalTransform(w, anchor);
         w.WriteValue(line.get_reflectionProbeUsage());
         w.WriteValue(Utf8Of(line.get_sortingLayerName()));
         w.WriteValue(line.get_sortingLayerID());
         w.WriteValue(line.get_sortingOrder());
         // 33-36 repeat 23, 28, 15 and 26: the stored layout has them twice.
         w.WriteValue(staticST);
-        w.WriteValue(anchor);
+        SaveKit2WriteOptionalTransform(w, anchor);
         w.WriteValue(line.get_shadowCastingMode());
         w.WriteValue(line.get_lightProbeUsage());
         w.WriteCollectionPlain(Positions(line, count), HandlerOf<Vector3>(), nullptr);
@@ -201,14 +203,14 @@ public:
         line.SetLightmapST(r.ReadValue<Vector4>(), LightmapType::DynamicLightmap);
         line.set_lightProbeUsage(r.ReadValue<Rendering::LightProbeUsage>());
         line.set_lightProbeProxyVolumeOverride(r.ReadValue<GameObject*>());
-        if (Transform* anchor = r.ReadValue<Transform*>())
+        if (Transform* anchor = SaveKit2ReadOptionalTransform(r))
             line.set_probeAnchor(anchor);
         line.set_reflectionProbeUsage(r.ReadValue<Rendering::ReflectionProbeUsage>());
         line.set_sortingLayerName(scripting::StringNew(r.ReadValue<std::string>().c_str()));
         line.set_sortingLayerID(r.ReadValue<std::int32_t>());
         line.set_sortingOrder(r.ReadValue<std::int32_t>());
         line.SetStaticLightmapST(r.ReadValue<Vector4>());
-        if (Transform* anchor = r.ReadValue<Transform*>())
+        if (Transform* anchor = SaveKit2ReadOptionalTransform(r))
             line.set_probeAnchor(anchor);
         line.set_shadowCastingMode(r.ReadValue<Rendering::ShadowCastingMode>());
         line.set_lightProbeUsage(r.ReadValue<Rendering::LightProbeUsage>());

@@ -49,6 +49,19 @@
 // stored by value (its name, then its material); a read as a new value makes a font of the stored
 // name, and a read into a font changes only its material.
 //
+// A mesh is an engine object storing its vertices, triangles, bounds, bone weights, bind poses,
+// normals, tangents, four UV sets and 4-byte colours, then its sub-mesh count and each sub-mesh's
+// index list under SaveKit3SubMeshKey(i). A read applies the members in stored order (unknown keys
+// skipped) and takes the sub-mesh lists by position right after their count, which may be at most
+// 4096; a read as a new object makes an empty mesh. The mesh filter stores its shared mesh; the
+// mesh, skinned mesh and sprite renderers store their own members (the additional vertex streams;
+// the bones, root bone, quality, mesh, off-screen and motion-vector flags and local bounds; the
+// sprite, colour and flips), then one block of renderer settings (enabled, shadows, shared
+// materials, lightmap indices and scale-offsets, motion vectors, probes, sorting). Scene objects
+// they name (bones, root bone, probe anchor, probe proxy volume) are stored by reference only and
+// read back as the live object the reference manager knows, else none. These components are read
+// into their game object's component of the class (added when missing), never made alone.
+//
 // Include this header wherever one of these types is saved or loaded, so the registry uses these
 // serializers. Main thread only.
 
@@ -57,6 +70,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 
 #include <memory>
+#include <string>
 
 struct SaveKit3Prefab;
 
@@ -76,6 +90,11 @@ struct RectTransform;
 struct AudioClip;
 struct Shader;
 struct Font;
+struct Mesh;
+struct MeshFilter;
+struct MeshRenderer;
+struct SkinnedMeshRenderer;
+struct SpriteRenderer;
 } // namespace RazezAraruz
 
 #define SAVEKIT3_ENGINE_SERIALIZER(Type)                                                                     \
@@ -116,6 +135,11 @@ SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Texture2D*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Sprite*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Material*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Font*)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Mesh*)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::MeshFilter*)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::MeshRenderer*)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::SkinnedMeshRenderer*)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::SpriteRenderer*)
 
 #undef SAVEKIT3_ENGINE_SERIALIZER
 
@@ -126,3 +150,6 @@ bool SaveKit3EngineObjectIsAlive(SaveKit3ObjectId id);
 // Makes every engine-type serializer (and the arrays of the value types), so stored type names of
 // these types resolve before the first save or load of each. Safe to call more than once.
 void SaveKit3RegisterEngineTypes();
+
+// The key of sub-mesh `index`'s index list in a stored mesh: the prefix, then the index in decimal.
+std::string SaveKit3SubMeshKey(std::int32_t index);

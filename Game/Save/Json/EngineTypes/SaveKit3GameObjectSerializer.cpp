@@ -10,6 +10,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderers.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -145,14 +146,51 @@ const SaveKit3DurezObjectType<Handle*>& DurezSerializer()
     return static_cast<const SaveKit3DurezObjectType<Handle*>&>(SaveKit3Serializer<Handle*>());
 }
 
-// The serializer of a component's exact class, or null when it has none.
-const SaveKit3Type* ComponentSerializerOf(Component* component)
+// A component class the game object's record stores: its serializer and how a component of it is
+// written and read (a stored component is read into the game object's component of that class).
+struct ComponentKind
+{
+    scripting::ClassRecord* (*klass)();
+    const SaveKit3Type& (*serializer)();
+    void (*write)(Component* component, SaveKit3Writer& writer);
+    void (*read)(SaveKit3Reader& reader, Component* component);
+};
+
+template <typename T>
+ComponentKind KindOf()
+{
+    return ComponentKind{
+        &T::ManagedClass,
+        []() -> const SaveKit3Type& { return DurezSerializer<T>(); },
+        [](Component* component, SaveKit3Writer& writer)
+        {
+            DurezSerializer<T>().WriteMembers(static_cast<T*>(component), writer,
+                                              SaveKit3ReferenceMode::kByRefAndValue);
+        },
+        [](SaveKit3Reader& reader, Component* component)
+        {
+            T* typed = static_cast<T*>(component);
+            DurezSerializer<T>().ReadMembers(reader, typed, false);
+        },
+    };
+}
+
+const std::vector<ComponentKind>& ComponentKinds()
+{
+    static const std::vector<ComponentKind> kinds = {
+        KindOf<RectTransform>(), KindOf<Transform>(),           KindOf<MeshFilter>(),
+        KindOf<MeshRenderer>(),  KindOf<SkinnedMeshRenderer>(), KindOf<SpriteRenderer>(),
+    };
+    return kinds;
+}
+
+// The kind of a component's exact class, or null when it has none.
+const ComponentKind* ComponentKindOf(Component* component)
 {
     scripting::ClassRecord* klass = scripting::ObjectGetClass(component);
-    if (klass == RectTransform::ManagedClass())
-        return &SaveKit3Serializer<RectTransform*>();
-    if (klass == Transform::ManagedClass())
-        return &SaveKit3Serializer<Transform*>();
+    for (const ComponentKind& kind : ComponentKinds())
+        if (kind.klass() == klass)
+            return &kind;
     return nullptr;
 }
 
@@ -375,25 +413,20 @@ private:
         { return static_cast<Component*>(scripting::ArrayGetReference(components, i)); };
         std::size_t saved = 0;
         for (std::size_t i = 0; i < count; ++i)
-            saved += ComponentSerializerOf(componentAt(i)) != nullptr ? 1 : 0;
+            saved += ComponentKindOf(componentAt(i)) != nullptr ? 1 : 0;
         writer.BeginProperty(keys::kComponents);
         writer.BeginArray(saved);
         std::size_t index = 0;
         for (std::size_t i = 0; i < count; ++i)
         {
             Component* component = componentAt(i);
-            const SaveKit3Type* serializer = ComponentSerializerOf(component);
-            if (serializer == nullptr)
+            const ComponentKind* kind = ComponentKindOf(component);
+            if (kind == nullptr)
                 continue;
             writer.BeginArrayItem(index);
             writer.BeginObject();
-            writer.WriteTypeName(*serializer);
-            if (serializer->CppType() == typeid(RectTransform*))
-                DurezSerializer<RectTransform>().WriteMembers(static_cast<RectTransform*>(component), writer,
-                                                              SaveKit3ReferenceMode::kByRefAndValue);
-            else
-                DurezSerializer<Transform>().WriteMembers(static_cast<Transform*>(component), writer,
-                                                          SaveKit3ReferenceMode::kByRefAndValue);
+            writer.WriteTypeName(kind->serializer());
+            kind->write(component, writer);
             writer.EndObject();
             writer.EndArrayItem(index);
             ++index;
@@ -429,12 +462,15 @@ private:
             typeName = reader.ReadText();
         const SaveKit3Type* type =
             typeName.has_value() ? SaveKit3TypeRegistry::FindByName(*typeName) : nullptr;
-        if (type == nullptr ||
-            (type->CppType() != typeid(Transform*) && type->CppType() != typeid(RectTransform*)))
+        const ComponentKind* kind = nullptr;
+        for (const ComponentKind& each : ComponentKinds())
+            if (type != nullptr && &each.serializer() == type)
+                kind = &each;
+        if (kind == nullptr)
             SaveKit3Raise(SaveKit3ErrorKind::kFormat,
                           "A stored component names no component type of the save: \"" +
                               typeName.value_or("") + "\".");
-        if (type->CppType() == typeid(RectTransform*))
+        if (kind->klass() == RectTransform::ManagedClass())
         {
             auto* rect = static_cast<RectTransform*>(
                 scripting::ObjectIsInstance(target.get_transform(), RectTransform::ManagedClass()));
@@ -444,12 +480,20 @@ private:
             if (rect == nullptr)
                 SaveKit3Raise(SaveKit3ErrorKind::kFormat,
                               "A stored rect transform could not be added to its game object.");
-            DurezSerializer<RectTransform>().ReadMembers(reader, rect, false);
+            kind->read(reader, rect);
         }
+        else if (kind->klass() == Transform::ManagedClass())
+            kind->read(reader, target.get_transform());
         else
         {
-            Transform* transform = target.get_transform();
-            DurezSerializer<Transform>().ReadMembers(reader, transform, false);
+            scripting::SystemType* componentType = Object::TypeOf(kind->klass());
+            Component* component = target.GetComponent(componentType);
+            if (component == nullptr || scripting::ObjectGetClass(component) != kind->klass())
+                component = target.AddComponent(componentType);
+            if (component == nullptr)
+                SaveKit3Raise(SaveKit3ErrorKind::kFormat, "A stored " + kind->serializer().FullName() +
+                                                              " could not be added to its game object.");
+            kind->read(reader, component);
         }
         reader.ReadObjectEnd();
     }

@@ -11,6 +11,8 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMatrix4x4.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderers.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
@@ -371,6 +373,11 @@ void SaveKit3RegisterEngineTypes()
     SaveKit3Serializer<Sprite*>();
     SaveKit3Serializer<std::vector<Material*>>();
     SaveKit3Serializer<std::vector<Font*>>();
+    SaveKit3Serializer<std::vector<Mesh*>>();
+    SaveKit3Serializer<MeshFilter*>();
+    SaveKit3Serializer<MeshRenderer*>();
+    SaveKit3Serializer<SkinnedMeshRenderer*>();
+    SaveKit3Serializer<SpriteRenderer*>();
     SetSaveKit3ObjectLiveness(&SaveKit3EngineObjectIsAlive);
     SaveKit3InstallReferenceManagerSearch();
 }

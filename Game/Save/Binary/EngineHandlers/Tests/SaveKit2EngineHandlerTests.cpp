@@ -248,10 +248,10 @@ TEST_F(SaveKit2Test, AssetAndComponentHandlersKeepTheUnsupportedBehaviour)
     Bytes bytes = WrittenBytes(
         [](SaveKit2Writer& writer)
         {
-            writer.Write(static_cast<Transform*>(nullptr), "t");
+            writer.Write(static_cast<RazezAraruz::BoxCollider*>(nullptr), "t");
             writer.Write(std::int32_t{4}, "after");
         });
-    EXPECT_EQ(log.Count("RazezAraruz.Transform is not supported"), 1u);
+    EXPECT_EQ(log.Count("RazezAraruz.BoxCollider is not supported"), 1u);
     SaveKit2Reader reader(bytes, MemorySettings());
     SaveKit2Data data = reader.LoadAll();
     EXPECT_FALSE(data.Get("t").has_value());

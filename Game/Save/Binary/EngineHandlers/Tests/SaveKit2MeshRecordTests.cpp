@@ -1,6 +1,7 @@
 // The mesh record of binary saves: every part round trips with all options on, the options block of a
 // default writer leads the record, a triangle-only record has exactly its counted bytes, a record
-// without normals reads back with normals the engine recalculated, and only a mesh itself is stored.
+// without normals reads back with normals the engine recalculated, only a mesh itself is stored, and a
+// sub-mesh count no data could hold is refused before the mesh sizes anything.
 #include "Game/Save/Binary/EngineHandlers/Tests/SaveKit2EngineObjectTest.h"
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
@@ -156,6 +157,35 @@ TEST_F(SaveKit2MeshRecordTest, AFillUsesTheGivenMeshAndOnlyAMeshIsStored)
     catch (const SaveKit2Exception& error)
     {
         EXPECT_EQ(error.Kind(), SaveKit2ErrorKind::kInvalidCast);
+    }
+}
+TEST_F(SaveKit2MeshRecordTest, ASubMeshCountPastTheDataIsRefusedBeforeAnyTableIsSized)
+{
+    Mesh* source = FullMesh();
+    const Bytes bytes = WrittenBytes([&](SaveKit2Writer& writer) { writer.WriteValue(source); });
+    // The options block, the four vertices and the six indices come before the sub-mesh count.
+    const std::size_t at = 8 + (4 + 12 * 4) + (4 + 4 * 6);
+    ASSERT_GT(bytes.size(), at + 4);
+    ASSERT_EQ(bytes[at], 2) << "the stored sub-mesh count";
+    for (std::uint32_t count : {0xD0FFFFFEu, 0x7FFFFFFFu, 0x00100000u})
+    {
+        SCOPED_TRACE(count);
+        Bytes damaged = bytes;
+        for (int i = 0; i < 4; ++i)
+            damaged[at + i] = static_cast<std::uint8_t>(count >> (8 * i));
+        Mesh* target = NewMesh();
+        std::any into(target);
+        SaveKit2Reader reader(damaged, MemorySettings());
+        try
+        {
+            SaveKit2Type::TypeFor<Mesh*>()->Fill(reader, into);
+            ADD_FAILURE() << "the count was taken";
+        }
+        catch (const SaveKit2Exception& error)
+        {
+            EXPECT_EQ(error.Kind(), SaveKit2ErrorKind::kFormat);
+        }
+        EXPECT_LE(target->get_subMeshCount(), 1);
     }
 }
 } // namespace

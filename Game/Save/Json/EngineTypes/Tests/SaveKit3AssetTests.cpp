@@ -7,6 +7,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderers.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSprites.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
@@ -486,5 +487,50 @@ TEST_F(SaveKit3AssetTest, AFontKeepsItsNameAndGetsItsStoredMaterial)
     EXPECT_EQ(Utf8(fontsBack[0]->get_name()), "Title");
     Keep(fontsBack[0]->get_material());
     EXPECT_EQ(fontsBack[1], nullptr);
+}
+} // namespace
+namespace
+{
+// Every renderer kind reads its shared materials back from the key it writes them under.
+TEST_F(SaveKit3AssetTest, EveryRendererKindKeepsItsSharedMaterials)
+{
+    NewShader(kSaveKit3DefaultShaderName);
+    RA::Shader* shader = NewShader("Tests/Lit");
+    RA::Material* first = Keep(RA::Material::New(shader));
+    RA::Material* second = Keep(RA::Material::New(shader));
+    m_Manager.Start();
+    struct Kind
+    {
+        const char* name;
+        RA::Renderer* (*add)(RA::GameObject*);
+    };
+    const Kind kinds[] = {
+        {"mesh", [](RA::GameObject* o) -> RA::Renderer* { return Add<RA::MeshRenderer>(o); }},
+        {"skinned", [](RA::GameObject* o) -> RA::Renderer* { return Add<RA::SkinnedMeshRenderer>(o); }},
+        {"sprite", [](RA::GameObject* o) -> RA::Renderer* { return Add<RA::SpriteRenderer>(o); }},
+    };
+    for (const Kind& kind : kinds)
+    {
+        SCOPED_TRACE(kind.name);
+        RA::GameObject* object = Keep(NewObject(kind.name));
+        RA::Renderer* renderer = kind.add(object);
+        ASSERT_NE(renderer, nullptr);
+        scripting::Array* materials = scripting::ArrayNew(RA::Material::ManagedClass(), 2, nullptr);
+        scripting::ArraySetReference(materials, 0, first);
+        scripting::ArraySetReference(materials, 1, second);
+        renderer->set_sharedMaterials(materials);
+        SaveKit3Settings file = File();
+        ASSERT_TRUE(SaveKit3::Save("it", object, file)) << SaveKit3LastError().message;
+        EXPECT_TRUE(Contains(Stored(), "\"sharedMaterials\":[")) << Stored();
+
+        renderer->set_sharedMaterials(scripting::ArrayNew(RA::Material::ManagedClass(), 0, nullptr));
+        RA::GameObject* target = object;
+        ASSERT_EQ(LoadStored(target), SaveKit3ErrorKind::kNone) << SaveKit3LastError().message;
+        ASSERT_EQ(target, object);
+        scripting::Array* back = renderer->get_sharedMaterials();
+        ASSERT_EQ(scripting::ArrayLength(back), 2u);
+        EXPECT_EQ(scripting::ArrayGetReference(back, 0), first);
+        EXPECT_EQ(scripting::ArrayGetReference(back, 1), second);
+    }
 }
 } // namespace
