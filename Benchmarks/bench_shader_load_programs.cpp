@@ -59,8 +59,7 @@ int CountGpuPrograms(const Shader& shader)
     return count;
 }
 
-// Left to the process's exit: the device is not destroyed after the main thread's allocator caches
-// went back.
+// Left to the process's exit, as the lazily made fixtures are.
 std::unique_ptr<GfxDeviceGLES>& g_Device = *new std::unique_ptr<GfxDeviceGLES>();
 
 const Stored& GetStored()
