@@ -355,8 +355,7 @@ BENCHMARK(BM_DrawMeshes1000_RawGLES)->Name("BM_DrawMeshes1000/RawGLES")->Unit(be
 int main(int argc, char** argv)
 {
     // Without the device or the scene every case is skipped with the reason (the start printed why).
-    // The fixture is left to the process's exit: the engine's objects are not destroyed after the
-    // main thread's allocator caches went back.
+    // The fixture is left to the process's exit, as the lazily made fixtures are.
     auto* fixture = new Fixture();
     if (fixture->Start())
         g_Fixture = fixture;

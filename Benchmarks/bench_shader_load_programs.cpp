@@ -25,19 +25,20 @@ namespace
 {
 constexpr int kVariants = 64;
 
-const char kProgramText[] = "#ifdef VERTEX\n"
-                            "#version 300 es\n"
-                            "in highp vec4 _glesVertex;\n"
-                            "uniform highp mat4 durez_ObjectToWorld;\n"
-                            "uniform highp mat4 durez_MatrixVP;\n"
-                            "void main() { gl_Position = durez_MatrixVP * (durez_ObjectToWorld * _glesVertex); }\n"
-                            "#endif\n"
-                            "#ifdef FRAGMENT\n"
-                            "#version 300 es\n"
-                            "uniform lowp vec4 _Color;\n"
-                            "out lowp vec4 fragColor;\n"
-                            "void main() { fragColor = _Color; }\n"
-                            "#endif\n";
+const char kProgramText[] =
+    "#ifdef VERTEX\n"
+    "#version 300 es\n"
+    "in highp vec4 _glesVertex;\n"
+    "uniform highp mat4 durez_ObjectToWorld;\n"
+    "uniform highp mat4 durez_MatrixVP;\n"
+    "void main() { gl_Position = durez_MatrixVP * (durez_ObjectToWorld * _glesVertex); }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "#version 300 es\n"
+    "uniform lowp vec4 _Color;\n"
+    "out lowp vec4 fragColor;\n"
+    "void main() { fragColor = _Color; }\n"
+    "#endif\n";
 
 struct Stored : BenchStoredShader
 {
@@ -59,21 +60,22 @@ int CountGpuPrograms(const Shader& shader)
     return count;
 }
 
-// Left to the process's exit: the device is not destroyed after the main thread's allocator caches
-// went back.
+// Left to the process's exit, as the lazily made fixtures are.
 std::unique_ptr<GfxDeviceGLES>& g_Device = *new std::unique_ptr<GfxDeviceGLES>();
 
 const Stored& GetStored()
 {
-    static const Stored stored = [] {
+    static const Stored stored = []
+    {
         Stored out;
         // The main thread attached to the memory manager, as the player attaches it.
         MemoryManagerAttachThread(0x100000);
         if (!StartGlesMaterialEngine(g_Device))
             return out;
-        const std::string json = R"({ "name": "Bench/Programs", "properties": [ { "name": "_Color", "type": "color" } ],
+        const std::string json =
+            R"({ "name": "Bench/Programs", "properties": [ { "name": "_Color", "type": "color" } ],
             "subShaders": [ { "passes": [ { "name": "P", "variants": [ )" +
-                                 DescribeBenchVariants(kVariants, "gles30") + "] } ] } ] }";
+            DescribeBenchVariants(kVariants, "gles30") + "] } ] } ] }";
         if (!BuildBenchStoredShader(json, kProgramText, out))
             return out;
         Shader* shader = NewBenchShader();
@@ -171,8 +173,8 @@ void BM_ShaderLoadWithPrograms_RawGlesCompile(benchmark::State& state)
     {
         std::vector<uint8_t> copy(stored.bytes.begin(), stored.bytes.end());
         std::vector<char> blob(stored.decompressedLength);
-        const int written = LZ4_decompress_safe(reinterpret_cast<const char*>(stored.chunk.data()), blob.data(),
-                                                int(stored.chunk.size()), int(blob.size()));
+        const int written = LZ4_decompress_safe(reinterpret_cast<const char*>(stored.chunk.data()),
+                                                blob.data(), int(stored.chunk.size()), int(blob.size()));
         benchmark::DoNotOptimize(written);
         benchmark::DoNotOptimize(copy.data());
         for (int i = 0; i < stored.programsPerLoad; ++i)
@@ -182,7 +184,9 @@ void BM_ShaderLoadWithPrograms_RawGlesCompile(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_ShaderLoadWithPrograms_Engine)->Name("BM_ShaderLoadWithPrograms/Engine")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShaderLoadWithPrograms_Engine)
+    ->Name("BM_ShaderLoadWithPrograms/Engine")
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShaderLoadWithPrograms_RawGlesCompile)
     ->Name("BM_ShaderLoadWithPrograms/RawGlesCompile")
     ->Unit(benchmark::kMicrosecond);

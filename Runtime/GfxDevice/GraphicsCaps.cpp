@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <new>
 #include <unistd.h>
 
 #include "Runtime/GfxDevice/Formats/GraphicsFormatInfo.h"
@@ -50,10 +51,11 @@ int PhysicalMemoryMB()
 // "<what> is required. Your GPU (%s) or <drivers> only supports OpenGL %i.%i".
 core::string VersionMessage(const char* what, const char* drivers, const GraphicsCaps& caps)
 {
-    return Format("%s is required. Your GPU (%s) or %s only supports OpenGL %i.%i", what, caps.rendererString.c_str(),
-                  drivers, int(caps.gles.majorVersion), int(caps.gles.minorVersion));
+    return Format("%s is required. Your GPU (%s) or %s only supports OpenGL %i.%i", what,
+                  caps.rendererString.c_str(), drivers, int(caps.gles.majorVersion),
+                  int(caps.gles.minorVersion));
 }
-}  // namespace
+} // namespace
 
 GraphicsCaps::GraphicsCaps()
 {
@@ -88,8 +90,12 @@ void GraphicsCaps::ResetCachedTables()
 
 GraphicsCaps& GetGraphicsCaps()
 {
-    static GraphicsCaps caps;
-    return caps;
+    // Made on first use and never destroyed: engine objects torn down by static destructors at exit
+    // (a graphics device releasing the identification strings) still reach a live record, whichever
+    // of them was made first. A destroyed record would hand its freed strings back a second time.
+    alignas(GraphicsCaps) static unsigned char storage[sizeof(GraphicsCaps)];
+    static GraphicsCaps* const caps = new (storage) GraphicsCaps();
+    return *caps;
 }
 
 void FinishGraphicsCaps()
@@ -110,7 +116,8 @@ core::string GraphicsCapsCheckRequirements(const GraphicsCaps& caps, bool linear
 {
     const GfxDeviceRenderer r = caps.renderer;
     if (!caps.hasSRGBReadWrite && r != GfxDeviceRenderer::Null && linearColorSpace)
-        return Format("Your GPU (%s) or driver doesn't support linear rendering", caps.rendererString.c_str());
+        return Format("Your GPU (%s) or driver doesn't support linear rendering",
+                      caps.rendererString.c_str());
     const int version = caps.gles.majorVersion * 10 + caps.gles.minorVersion;
     if (r == GfxDeviceRenderer::OpenGLES20 || r == GfxDeviceRenderer::OpenGLES3)
     {
@@ -127,7 +134,8 @@ core::string GraphicsCapsCheckRequirements(const GraphicsCaps& caps, bool linear
                 break;
             case 2:
                 if (version == 0)
-                    return Format("Your GPU (%s) or driver doesn't support OpenGL ES 3", caps.rendererString.c_str());
+                    return Format("Your GPU (%s) or driver doesn't support OpenGL ES 3",
+                                  caps.rendererString.c_str());
                 if (version < 30)
                     return VersionMessage("OpenGL ES 3.0", "OpenGL ES drivers", caps);
                 break;
@@ -142,7 +150,8 @@ core::string GraphicsCapsCheckRequirements(const GraphicsCaps& caps, bool linear
 
 void GraphicsCapsComputeRenderPaths(GraphicsCaps& caps, int physicalMemoryMB)
 {
-    caps.hasPrePassRenderLoop = (caps.shaderCaps & 0x80) != 0 && (caps.formatCaps[144] & kFormatUsageRender) != 0 &&
+    caps.hasPrePassRenderLoop = (caps.shaderCaps & 0x80) != 0 &&
+                                (caps.formatCaps[144] & kFormatUsageRender) != 0 &&
                                 (physicalMemoryMB == 0 || physicalMemoryMB >= 450);
     // The Metal device's feature-set condition joins this with the Metal device.
     caps.hasDeferredRenderLoop = caps.hasPrePassRenderLoop && caps.maxRenderTargets > 3;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <barrier>
 #include <cstdint>
 #include <cstdio>
@@ -913,6 +914,90 @@ TEST_F(MemoryManagerTest, EightThreadsShareTheLabelMap)
         EXPECT_EQ(after[i].first, before[i].first) << manager.GetListedAllocator(i)->GetName();
         EXPECT_EQ(after[i].second, before[i].second) << manager.GetListedAllocator(i)->GetName();
     }
+}
+
+namespace
+{
+// Frees its blocks under String when its thread ends. It is made before the thread's first allocator
+// cache, so its destructor runs after the thread's caches went back, as a static destructor runs after
+// the main thread's at process exit. The first block is freed a second time, as an object that is
+// torn down twice frees it.
+struct FreedAtThreadExit
+{
+    MemoryManager* manager = nullptr;
+    std::vector<SeededBlock> blocks;
+    int* changed = nullptr; // blocks whose bytes changed before their free
+    ~FreedAtThreadExit()
+    {
+        for (const SeededBlock& block : blocks)
+        {
+            if (!Holds(block.pointer, block.size, block.seed))
+                ++*changed;
+            manager->Free(block.pointer, kMemString);
+        }
+        if (!blocks.empty())
+            manager->Free(blocks.front().pointer, kMemString);
+    }
+};
+} // namespace
+
+// Blocks of an attached thread freed after its caches went back (on the thread itself, the way exit
+// frees them) and from the main thread after it detached and ended: each is freed exactly once and
+// silently, whatever served it (size classes, the system heap); the second free of a block is refused
+// once, and its slot is not handed out twice afterwards.
+TEST_F(MemoryManagerTest, FreesAfterAThreadsCachesWentBackFreeEachBlockOnce)
+{
+    StartUp();
+    const auto before = Holdings();
+    const int64_t live = manager.GetLiveAllocationCount(kMemString);
+    const size_t sizes[] = {24, 1, 100, 2560, kMaxSizeClassBlock, kMaxSizeClassBlock + 1, 100000};
+    int changed = 0;
+    std::vector<SeededBlock> handOver;
+    LogCapture capture;
+    std::thread(
+        [&]
+        {
+            thread_local FreedAtThreadExit late;
+            late.manager = &manager;
+            late.changed = &changed;
+            manager.AttachThread(0x10000);
+            uint32_t seed = 1;
+            for (std::vector<SeededBlock>* list : {&late.blocks, &handOver})
+            {
+                for (const size_t size : sizes)
+                {
+                    SeededBlock block{manager.Allocate(size, 16, kMemString, 0, __FILE__, __LINE__), size,
+                                      ++seed};
+                    ASSERT_NE(block.pointer, nullptr) << size;
+                    Fill(block.pointer, block.size, block.seed);
+                    list->push_back(block);
+                }
+            }
+            manager.DetachThread();
+        })
+        .join();
+    EXPECT_EQ(changed, 0);
+    for (const SeededBlock& block : handOver)
+    {
+        EXPECT_TRUE(Holds(block.pointer, block.size, block.seed)) << block.size;
+        manager.Free(block.pointer, kMemString);
+    }
+    // A second free taken as a first would have put the slot on a free list twice: stop before any
+    // allocation walks such a list.
+    ASSERT_EQ(capture.Count("Freeing unknown memory pointer"), 1u) << "the second free alone";
+    EXPECT_EQ(capture.entries().size(), 1u);
+    EXPECT_EQ(manager.GetLiveAllocationCount(kMemString), live);
+    EXPECT_EQ(Holdings(), before);
+    // Every free slot of the twice-freed block's class is handed out once.
+    std::vector<void*> again;
+    for (int i = 0; i < 1000; ++i)
+        again.push_back(manager.Allocate(sizes[0], 16, kMemString, 0, __FILE__, __LINE__));
+    std::vector<void*> distinct = again;
+    std::sort(distinct.begin(), distinct.end());
+    EXPECT_EQ(std::unique(distinct.begin(), distinct.end()), distinct.end()) << "a slot handed out twice";
+    for (void* block : again)
+        manager.Free(block, kMemString);
+    EXPECT_EQ(Holdings(), before);
 }
 
 namespace

@@ -2,12 +2,16 @@
 // usages, fallback chains and the script queries with numbers from outside the tables.
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "Runtime/Shaders/GraphicsCapsScriptBindings.h"
+#include "Tests/MemoryLabelLeakListener.h"
 
 namespace
 {
@@ -36,7 +40,7 @@ struct SavedCaps
     GraphicsCaps saved = GetGraphicsCaps();
     ~SavedCaps() { GetGraphicsCaps() = saved; }
 };
-}  // namespace
+} // namespace
 
 // A record no device has filled: the values of a device that has said nothing.
 TEST(GraphicsCaps, TheDefaultsOfARecordNoDeviceFilled)
@@ -110,7 +114,8 @@ TEST(GraphicsCaps, TheRequirementCheck)
          "OpenGL 3.2 is required. Your GPU (Scripted GPU) or OpenGL drivers only supports OpenGL 3.1"},
         {GLCaps(core, 12, 4, 6), false, ""},
         // Linear rendering needs sRGB support, except on the null device; gamma does not.
-        {GLCaps(es3, 2, 3, 0, false), true, "Your GPU (Scripted GPU) or driver doesn't support linear rendering"},
+        {GLCaps(es3, 2, 3, 0, false), true,
+         "Your GPU (Scripted GPU) or driver doesn't support linear rendering"},
         {GLCaps(es3, 2, 3, 0, false), false, ""},
         {GLCaps(GfxDeviceRenderer::Null, 0, 0, 0, false), true, ""},
         {GLCaps(GfxDeviceRenderer::Metal, 0, 0, 0, true), true, ""},
@@ -131,12 +136,10 @@ TEST(GraphicsCaps, RenderPathsFromShadersFormatsTargetsAndMemory)
         bool prePass, deferred;
     };
     const Case cases[] = {
-        {0x80, true, 4, 0, true, true},      // memory not reported
-        {0x80, true, 4, 450, true, true},
-        {0x80, true, 4, 449, false, false},
-        {0x80, true, 3, 1024, true, false},  // deferred shading needs four targets
-        {0x00, true, 8, 1024, false, false},
-        {0x80, false, 8, 1024, false, false},
+        {0x80, true, 4, 0, true, true}, // memory not reported
+        {0x80, true, 4, 450, true, true},    {0x80, true, 4, 449, false, false},
+        {0x80, true, 3, 1024, true, false}, // deferred shading needs four targets
+        {0x00, true, 8, 1024, false, false}, {0x80, false, 8, 1024, false, false},
     };
     for (const Case& c : cases)
     {
@@ -157,10 +160,10 @@ TEST(GraphicsCaps, FormatUsagesFromTheTextureAndRenderTextureTables)
     EXPECT_EQ(caps.formatCaps[142], 0xFFFFFFFFu);
     uint8_t usages[kTextureFormatCount] = {};
     bool renderable[kRenderTextureFormatCount] = {};
-    usages[4] = 0x01;    // texture format 4: graphics formats 8 (linear) and 4 (sRGB)
-    usages[9] = 0x20;    // texture format 9: 21 alone
-    renderable[1] = true;  // render-texture format 1: 144
-    renderable[0] = true;  // render-texture format 0: 8 and 4
+    usages[4] = 0x01;     // texture format 4: graphics formats 8 (linear) and 4 (sRGB)
+    usages[9] = 0x20;     // texture format 9: 21 alone
+    renderable[1] = true; // render-texture format 1: 144
+    renderable[0] = true; // render-texture format 0: 8 and 4
     GraphicsCapsFillFormatCaps(caps, 0x400, usages, renderable);
     EXPECT_EQ(caps.formatCaps[8], 0x512u | kFormatUsageSample | kFormatUsageRender);
     EXPECT_EQ(caps.formatCaps[4], 0x512u | kFormatUsageSample | kFormatUsageRender);
@@ -187,10 +190,10 @@ TEST(GraphicsCaps, FallbackChainsEndAndNeverLoop)
     EXPECT_TRUE(GraphicsCapsIsFormatSupported(caps, 10, 0, 1));
     EXPECT_FALSE(GraphicsCapsIsFormatSupported(caps, 10, 0, 0));
     EXPECT_FALSE(GraphicsCapsIsFormatSupported(caps, 10, 0, 2));
-    EXPECT_EQ(GraphicsCapsFindFallbackFormat(caps, 20, 0), 0);  // comes back to the start
+    EXPECT_EQ(GraphicsCapsFindFallbackFormat(caps, 20, 0), 0); // comes back to the start
     EXPECT_FALSE(GraphicsCapsIsFormatSupported(caps, 20, 0, 1));
-    EXPECT_EQ(GraphicsCapsFindFallbackFormat(caps, 30, 0), 0);  // falls back to itself
-    EXPECT_EQ(GraphicsCapsFindFallbackFormat(caps, 40, 0), 0);  // a fallback outside the table ends it
+    EXPECT_EQ(GraphicsCapsFindFallbackFormat(caps, 30, 0), 0); // falls back to itself
+    EXPECT_EQ(GraphicsCapsFindFallbackFormat(caps, 40, 0), 0); // a fallback outside the table ends it
     EXPECT_EQ(GraphicsCapsFindFallbackFormat(caps, 0, 0), 0);
     for (int format : {-1, kGraphicsFormatCount, 1 << 30})
     {
@@ -224,8 +227,8 @@ TEST(GraphicsCaps, ScriptQueriesReadTheRecordAndRefuseNumbersOutside)
     EXPECT_EQ(ScriptingGraphicsCaps::GetGraphicsShaderLevel(), 45);
     EXPECT_EQ(ScriptingGraphicsCaps::SupportedRenderTargetCount(), 4);
     EXPECT_EQ(ScriptingGraphicsCaps::GetCopyTextureSupport(), 31);
-    EXPECT_TRUE(ScriptingGraphicsCaps::HasRenderTexture(0));    // RGBA8 into format 8
-    EXPECT_FALSE(ScriptingGraphicsCaps::HasRenderTexture(4));   // format 69 samples only
+    EXPECT_TRUE(ScriptingGraphicsCaps::HasRenderTexture(0));  // RGBA8 into format 8
+    EXPECT_FALSE(ScriptingGraphicsCaps::HasRenderTexture(4)); // format 69 samples only
     EXPECT_TRUE(ScriptingGraphicsCaps::SupportsTextureFormat(4));
     EXPECT_TRUE(ScriptingGraphicsCaps::SupportsTextureFormat(7));
     EXPECT_FALSE(ScriptingGraphicsCaps::SupportsTextureFormat(9));
@@ -236,8 +239,8 @@ TEST(GraphicsCaps, ScriptQueriesReadTheRecordAndRefuseNumbersOutside)
     // Through the fallback chain an uncompressed format counts when its fallback samples; a
     // compressed one only when it samples itself.
     SetGraphicsFormatFallback([](int format) { return format == 97 || format == 69 || format == 7 ? 8 : 0; });
-    EXPECT_TRUE(ScriptingGraphicsCaps::SupportsTextureFormat(3));    // RGB24 (7) falls back to 8
-    EXPECT_FALSE(ScriptingGraphicsCaps::SupportsTextureFormat(10));  // DXT1 (97) is not decompressed
+    EXPECT_TRUE(ScriptingGraphicsCaps::SupportsTextureFormat(3));   // RGB24 (7) falls back to 8
+    EXPECT_FALSE(ScriptingGraphicsCaps::SupportsTextureFormat(10)); // DXT1 (97) is not decompressed
     caps.formatCaps[97] = kFormatUsageSample;
     EXPECT_TRUE(ScriptingGraphicsCaps::SupportsTextureFormat(10));
     SetGraphicsFormatFallback(nullptr);
@@ -249,4 +252,38 @@ TEST(GraphicsCaps, ScriptQueriesReadTheRecordAndRefuseNumbersOutside)
         EXPECT_FALSE(ScriptingGraphicsCaps::IsFormatSupported(gf, 0)) << gf;
     for (int usage : {-1, 32, 1 << 20})
         EXPECT_FALSE(ScriptingGraphicsCaps::IsFormatSupported(8, usage)) << usage;
+}
+
+namespace
+{
+// Longer than a string keeps inline, so it is a block of its own that the release hands back.
+constexpr char kRendererAtExit[] = "Renderer named at start-up and released at exit";
+
+// Run at exit after every static destructor registered later, as a graphics device made before the
+// record's first use is destroyed at exit: the record is still whole, and its strings are released
+// once. Leaves with 0 when both hold.
+void ReleaseCapsStringsAtExit()
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const bool intact = std::strcmp(caps.rendererString.c_str(), kRendererAtExit) == 0;
+    GraphicsCapsReleaseStrings(caps);
+    const bool released = caps.rendererString.empty() && caps.vendorString.empty();
+    _exit(intact && released ? 0 : 3);
+}
+} // namespace
+
+// A fresh process (the child re-runs this test alone) registers its exit work before the record's
+// first use, so the record, were it an ordinary static, would be destroyed before that work runs.
+TEST(GraphicsCapsDeathTest, TheRecordOutlivesStaticDestructorsThatReleaseItsStrings)
+{
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atexit(&ReleaseCapsStringsAtExit);
+            GetGraphicsCaps().rendererString = kRendererAtExit;
+            GetGraphicsCaps().vendorString = "Vendor named at start-up, also a block of its own";
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
