@@ -4,7 +4,10 @@
 #include <cmath>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/Material.h"
 
 int32_t RenderLoopDrawnPath(int32_t renderingPath)
 {
@@ -133,7 +136,8 @@ void BuildRenderQueues(RenderLoopContext& context, const RenderQueueBuildInput& 
         for (int32_t j = 0; j < node.materialCount; ++j)
         {
             RenderQueueMaterialInput material;
-            source.GetMaterial(i, j, material);
+            if (!source.GetMaterial(i, j, material))
+                continue;
             int32_t subShader = -1;
             if (input.replacementShader != nullptr)
             {
@@ -173,4 +177,48 @@ void BuildRenderQueues(RenderLoopContext& context, const RenderQueueBuildInput& 
             entry.sortingGroupKey = node.sortingGroupKey;
         }
     }
+}
+
+void RenderNodeQueueSource::GetNode(size_t index, RenderQueueNodeInput& out) const
+{
+    const RenderNode& node = m_Nodes[index];
+    out = RenderQueueNodeInput();
+    out.boundsCenter = node.worldAABB.m_Center;
+    out.sortingValue = node.sortingKey;
+    out.sortingGroupKey = node.sortingGroup;
+    out.firstSubMesh = node.staticBatchFirstSubMesh;
+    out.subMeshCount = node.staticBatchSubMeshCount;
+    out.meshID = node.geometryID;
+    out.materialCount = std::max(node.materialCount, 0);
+}
+
+bool RenderNodeQueueSource::GetMaterial(size_t index, int32_t material, RenderQueueMaterialInput& out) const
+{
+    const RenderNode& node = m_Nodes[index];
+    const RenderNodeMaterialEntry* entry = &node.materialEntry;
+    if (node.materialEntry.IsArray())
+    {
+        if (node.materialEntry.entries == nullptr)
+            return false;
+        entry = &node.materialEntry.entries[material];
+    }
+    else if (material != 0)
+        return false;
+    SharedMaterialData* data = entry->material;
+    if (data == nullptr)
+        return false;
+    out = RenderQueueMaterialInput();
+    out.shader = data->shader.GetInstanceID() != 0 ? static_cast<const Shader*>(data->shader) : nullptr;
+    out.materialID = entry->word0 >> 1;
+    out.instancingEnabled = (data->flags & kSharedMaterialInstancingVariants) != 0;
+    if (node.materialData != nullptr)
+        out.customRenderQueue = node.materialData[material].renderQueue;
+    if (data->builtByInstanceID != 0)
+    {
+        PPtr<Material> owner;
+        owner.SetInstanceID(data->builtByInstanceID);
+        if (const Material* m = owner)
+            out.shaderRenderQueue = MaterialGetRenderQueue(*m);
+    }
+    return true;
 }

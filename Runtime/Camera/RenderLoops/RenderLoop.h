@@ -176,7 +176,8 @@ public:
     virtual ~RenderQueueSource() = default;
     virtual size_t GetNodeCount() const = 0;
     virtual void GetNode(size_t index, RenderQueueNodeInput& out) const = 0;
-    virtual void GetMaterial(size_t node, int32_t material, RenderQueueMaterialInput& out) const = 0;
+    // False when the node has no material in that slot (nothing is drawn for it).
+    virtual bool GetMaterial(size_t node, int32_t material, RenderQueueMaterialInput& out) const = 0;
     // With a replacement shader: the sub-shader whose replacement tag matches the material's
     // shader (negative: none matches) and that sub-shader's render queue.
     virtual int32_t FindReplacementSubShader(const RenderQueueMaterialInput& material) const = 0;
@@ -194,3 +195,22 @@ struct RenderQueueBuildInput
 
 // Appends one entry per (node, material) pair to the context's opaque or transparent queue.
 void BuildRenderQueues(RenderLoopContext& context, const RenderQueueBuildInput& input);
+
+struct RenderNode;
+// The frame's render nodes as a queue source. The nodes carry no culling flags, sorting fudge or
+// shared-material sort identifier yet: those read 0. No replacement shader reaches the loops yet, so
+// no sub-shader matches one.
+class RenderNodeQueueSource final : public RenderQueueSource
+{
+public:
+    RenderNodeQueueSource(const RenderNode* nodes, size_t count) : m_Nodes(nodes), m_Count(count) {}
+    size_t GetNodeCount() const override { return m_Count; }
+    void GetNode(size_t index, RenderQueueNodeInput& out) const override;
+    bool GetMaterial(size_t node, int32_t material, RenderQueueMaterialInput& out) const override;
+    int32_t FindReplacementSubShader(const RenderQueueMaterialInput&) const override { return -1; }
+    int32_t GetReplacementRenderQueue(int32_t) const override { return 2000; }
+
+private:
+    const RenderNode* m_Nodes;
+    size_t m_Count;
+};

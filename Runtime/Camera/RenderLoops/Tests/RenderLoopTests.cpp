@@ -6,6 +6,9 @@
 #include <cmath>
 #include <vector>
 
+#include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
+#include "Runtime/Shaders/Material.h"
+
 namespace
 {
 const Shader* FakeShader(uintptr_t value)
@@ -28,9 +31,10 @@ public:
         out = nodes[index].node;
         out.materialCount = int32_t(nodes[index].materials.size());
     }
-    void GetMaterial(size_t node, int32_t material, RenderQueueMaterialInput& out) const override
+    bool GetMaterial(size_t node, int32_t material, RenderQueueMaterialInput& out) const override
     {
         out = nodes[node].materials[size_t(material)];
+        return out.shader != nullptr;
     }
     // The replacement matches shaders 1 (sub-shader 0, queue 2000) and 2 (sub-shader 1, queue 3000).
     int32_t FindReplacementSubShader(const RenderQueueMaterialInput& material) const override
@@ -49,7 +53,7 @@ public:
     std::vector<FakeNode> nodes;
 };
 
-RenderQueueMaterialInput Material(int32_t customQueue, int32_t shaderQueue, uintptr_t shader = 1)
+RenderQueueMaterialInput MaterialView(int32_t customQueue, int32_t shaderQueue, uintptr_t shader = 1)
 {
     RenderQueueMaterialInput m;
     m.shader = FakeShader(shader);
@@ -106,7 +110,7 @@ TEST_F(RenderLoopTest, QueueSplitByRenderQueue)
     };
     FakeNode node;
     for (const Case& c : cases)
-        node.materials.push_back(Material(c.custom, c.shaderQueue));
+        node.materials.push_back(MaterialView(c.custom, c.shaderQueue));
     source.nodes.push_back(node);
     Build();
     size_t opaque = 0;
@@ -151,7 +155,7 @@ TEST_F(RenderLoopTest, SubMeshesAndCullingBits)
         node.node.firstSubMesh = c.first;
         node.node.subMeshCount = c.count;
         node.node.cullingFlags = c.culling;
-        node.materials.assign(3, Material(-1, 2000));
+        node.materials.assign(3, MaterialView(-1, 2000));
         source.nodes.push_back(node);
         Build();
         ASSERT_EQ(context->opaqueQueue.size(), c.want.size())
@@ -164,8 +168,8 @@ TEST_F(RenderLoopTest, SubMeshesAndCullingBits)
 TEST_F(RenderLoopTest, ReplacementShader)
 {
     FakeNode node;
-    node.materials = {Material(-1, 1000, 1), Material(-1, 1000, 2), Material(-1, 1000, 7),
-                      Material(2600, 1000, 1)};
+    node.materials = {MaterialView(-1, 1000, 1), MaterialView(-1, 1000, 2), MaterialView(-1, 1000, 7),
+                      MaterialView(2600, 1000, 1)};
     source.nodes.push_back(node);
     const Shader* replacement = FakeShader(99);
     Build(replacement);
@@ -265,7 +269,7 @@ TEST_F(RenderLoopTest, SortDistanceByMode)
     FakeNode node;
     node.node.boundsCenter = Vector3f(0, 0, -7);
     node.node.sortingFudge = -5.0f;
-    node.materials = {Material(-1, 3000)};
+    node.materials = {MaterialView(-1, 3000)};
     source.nodes.push_back(node);
     Build();
     ASSERT_EQ(context->transparentQueue.size(), 1u);
@@ -297,7 +301,7 @@ TEST_F(RenderLoopTest, SortingGroupsInsideAndPastTheTable)
         node.node.boundsCenter = Vector3f(0, 2, 0);
         node.node.sortingValue = 5;
         node.node.sortingGroupKey = c.groupKey;
-        node.materials = {Material(-1, 2000)};
+        node.materials = {MaterialView(-1, 2000)};
         source.nodes.push_back(node);
         Build(nullptr, groups, 2);
         ASSERT_EQ(context->opaqueQueue.size(), 1u);
@@ -313,7 +317,7 @@ TEST_F(RenderLoopTest, InstancingKeys)
     node.node.meshID = 0x1234;
     node.node.firstSubMesh = 2;
     node.node.subMeshCount = 3;
-    RenderQueueMaterialInput plain = Material(-1, 2000);
+    RenderQueueMaterialInput plain = MaterialView(-1, 2000);
     plain.sharedSortID = 0xABC;
     plain.materialID = 0x123456;
     RenderQueueMaterialInput instanced = plain;
@@ -352,4 +356,58 @@ TEST(RenderLoopPath, DeferredPathsRunTheForwardLoopForNow)
 {
     for (int32_t path : {0, 1, 2, 3, 7})
         EXPECT_EQ(RenderLoopDrawnPath(path), kRenderingPathForward) << path;
+}
+
+TEST_F(RenderLoopTest, EntriesFromRenderNodes)
+{
+    SharedMaterialData plain;
+    SharedMaterialData instanced;
+    instanced.flags = kSharedMaterialInstancingVariants;
+    RenderNode nodes[3];
+    // One material with a custom queue of 3000.
+    RenderNodeMaterialData data0[1];
+    data0[0].material = &plain;
+    data0[0].renderQueue = 3000;
+    nodes[0].materialCount = 1;
+    nodes[0].materialEntry.material = &plain;
+    nodes[0].materialEntry.word0 = 0x2468u << 1;
+    nodes[0].materialData = data0;
+    nodes[0].sortingKey = 0x80008005u;
+    nodes[0].worldAABB.m_Center = Vector3f(0.0f, 3.0f, 0.0f);
+    // Three slots (the middle one empty) of a static batch's sub-meshes 7 and 8.
+    RenderNodeMaterialEntry entries[3];
+    entries[0].material = &plain;
+    entries[0].word0 = 5u << 1;
+    entries[2].material = &instanced;
+    entries[2].word0 = 6u << 1;
+    nodes[1].materialCount = 3;
+    nodes[1].materialEntry.entries = entries;
+    nodes[1].materialEntry.word0 = 1;
+    nodes[1].staticBatchFirstSubMesh = 7;
+    nodes[1].staticBatchSubMeshCount = 2;
+    nodes[1].geometryID = 0x42;
+    // No material at all.
+    nodes[2].materialCount = 1;
+
+    RenderNodeQueueSource nodeSource(nodes, 3);
+    RenderQueueBuildInput input;
+    input.source = &nodeSource;
+    BuildRenderQueues(*context, input);
+
+    ASSERT_EQ(context->transparentQueue.size(), 1u);
+    const RenderQueueEntry& first = context->transparentQueue[0];
+    EXPECT_EQ(first.nodeIndex, 0u);
+    EXPECT_EQ(first.renderQueue, 3000);
+    EXPECT_EQ(first.materialSortKey, 0x2468u);
+    EXPECT_EQ(first.sortingValue, 0x80008005u);
+    EXPECT_FLOAT_EQ(first.sortDistance, -9.0f);
+    ASSERT_EQ(context->opaqueQueue.size(), 2u);
+    EXPECT_EQ(context->opaqueQueue[0].nodeIndex, 1u);
+    EXPECT_EQ(context->opaqueQueue[0].renderQueue, 2000);
+    EXPECT_EQ(context->opaqueQueue[0].subMeshIndex, 7);
+    EXPECT_EQ(context->opaqueQueue[0].materialSortKey, 5u);
+    EXPECT_EQ(context->opaqueQueue[1].subMeshIndex, 8);
+    EXPECT_EQ(context->opaqueQueue[1].materialIndex, 2u << 1);
+    EXPECT_EQ(context->opaqueQueue[1].materialSortKey, 0u);
+    EXPECT_EQ(context->opaqueQueue[1].instancingKey, (0x42u << 16) | 8u);
 }
