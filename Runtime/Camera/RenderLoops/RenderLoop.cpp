@@ -222,3 +222,36 @@ bool RenderNodeQueueSource::GetMaterial(size_t index, int32_t material, RenderQu
     }
     return true;
 }
+
+void RunRenderLoop(RenderLoop& loop, const RenderLoopFrame& frame, RenderLoopSteps& steps)
+{
+    RenderLoopContext* context = loop.context;
+    if (context == nullptr)
+    {
+        ErrorString("Render loop: no context for this render");
+        return;
+    }
+    const bool wireframe = steps.GetWireframe();
+    SetupContextCameraData(*context, frame.camera, frame.skipCallbackNodes,
+                           frame.queues.replacementShader != nullptr);
+    BuildRenderQueues(*context, frame.queues);
+
+    // Opaque geometry. The deferred paths draw through the forward loop until their own loops
+    // exist; they will then run their loop here, the forward leftovers after it, and hand their
+    // depth textures to the transparent step below.
+    if (RenderLoopDrawnPath(frame.renderingPath) == kRenderingPathForward)
+        steps.RunForwardLoop(*context, context->opaqueQueue, true, true, true, 0);
+
+    steps.DrawSkybox(*context);
+    steps.RenderMotionVectors(*context);
+    steps.RenderHalos(*context);
+    steps.SetTemporaryTextureStereo(*context, true);
+    steps.RenderImageEffects(*context, true);
+    steps.SetTemporaryTextureStereo(*context, false);
+    steps.LoadCameraMatrices(*context, frame.jitteredTransparentProjection);
+    steps.RunForwardLoop(*context, context->transparentQueue, false, true, false, 0);
+    // The transparent queue goes into the depth textures here on the deferred paths; the forward
+    // path has none.
+    steps.LoadCameraMatrices(*context, true);
+    steps.SetWireframe(wireframe);
+}

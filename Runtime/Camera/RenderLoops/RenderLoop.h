@@ -214,3 +214,41 @@ private:
     const RenderNode* m_Nodes;
     size_t m_Count;
 };
+
+// What a camera render is made of beyond the queues, in the order RunRenderLoop calls them. The
+// camera code supplies them; a test records them.
+class RenderLoopSteps
+{
+public:
+    virtual ~RenderLoopSteps() = default;
+    virtual bool GetWireframe() const = 0;
+    virtual void SetWireframe(bool on) = 0;
+    // Draws a queue through the forward loop. flags: kRenderLoopNoXREyeViewport.
+    virtual void RunForwardLoop(RenderLoopContext& context, dynamic_array<RenderQueueEntry>& queue,
+                                bool opaque, bool dynamicBatching, bool clearFirst, uint32_t flags) = 0;
+    // The camera's skybox with the command buffers around it, when it clears to one.
+    virtual void DrawSkybox(RenderLoopContext& context) = 0;
+    virtual void RenderMotionVectors(RenderLoopContext& context) = 0;
+    virtual void RenderHalos(RenderLoopContext& context) = 0;
+    // true: the temporary-texture pool takes the camera's stereo mode; false: back to none.
+    virtual void SetTemporaryTextureStereo(RenderLoopContext& context, bool cameraMode) = 0;
+    virtual void RenderImageEffects(RenderLoopContext& context, bool opaqueOnly) = 0;
+    virtual void LoadCameraMatrices(RenderLoopContext& context, bool jittered) = 0;
+};
+inline constexpr uint32_t kRenderLoopNoXREyeViewport = 0x80u;
+
+// One camera render as the driver sees it.
+struct RenderLoopFrame
+{
+    int32_t renderingPath = kRenderingPathForward;
+    RenderLoopCameraInput camera;
+    RenderQueueBuildInput queues;
+    bool skipCallbackNodes = false;
+    bool jitteredTransparentProjection = false;
+};
+
+// Fills the loop's context (camera data, queues) and runs the frame's steps in their fixed order:
+// opaque geometry, skybox, motion vectors, halos, opaque-only image effects, transparent geometry,
+// the jittered matrices again and the wireframe flag as it was. The context must have been made
+// for this render (CreateRenderLoopContext); without one nothing runs.
+void RunRenderLoop(RenderLoop& loop, const RenderLoopFrame& frame, RenderLoopSteps& steps);

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
 #include "Runtime/Shaders/Material.h"
+#include "Tests/LogCapture.h"
 
 namespace
 {
@@ -410,4 +412,96 @@ TEST_F(RenderLoopTest, EntriesFromRenderNodes)
     EXPECT_EQ(context->opaqueQueue[1].materialIndex, 2u << 1);
     EXPECT_EQ(context->opaqueQueue[1].materialSortKey, 0u);
     EXPECT_EQ(context->opaqueQueue[1].instancingKey, (0x42u << 16) | 8u);
+}
+
+namespace
+{
+class RecordingSteps final : public RenderLoopSteps
+{
+public:
+    bool GetWireframe() const override { return wireframe; }
+    void SetWireframe(bool on) override
+    {
+        wireframe = on;
+        calls.push_back(std::string("wireframe ") + (on ? "on" : "off"));
+    }
+    void RunForwardLoop(RenderLoopContext& context, dynamic_array<RenderQueueEntry>& queue, bool opaque,
+                        bool dynamicBatching, bool clearFirst, uint32_t flags) override
+    {
+        const bool isOpaqueQueue = &queue == &context.opaqueQueue;
+        calls.push_back(std::string("forward ") + (isOpaqueQueue ? "opaqueQueue" : "transparentQueue") + " " +
+                        (opaque ? "opaque" : "transparent") + (dynamicBatching ? " batching" : "") +
+                        (clearFirst ? " clear" : "") + " flags " + std::to_string(flags) + " entries " +
+                        std::to_string(queue.size()));
+        // Wireframe changes made by a loop are undone at the end.
+        wireframe = true;
+    }
+    void DrawSkybox(RenderLoopContext&) override { calls.push_back("skybox"); }
+    void RenderMotionVectors(RenderLoopContext&) override { calls.push_back("motion vectors"); }
+    void RenderHalos(RenderLoopContext&) override { calls.push_back("halos"); }
+    void SetTemporaryTextureStereo(RenderLoopContext&, bool cameraMode) override
+    {
+        calls.push_back(std::string("stereo ") + (cameraMode ? "camera" : "none"));
+    }
+    void RenderImageEffects(RenderLoopContext&, bool opaqueOnly) override
+    {
+        calls.push_back(std::string("image effects ") + (opaqueOnly ? "opaque" : "all"));
+    }
+    void LoadCameraMatrices(RenderLoopContext&, bool jittered) override
+    {
+        calls.push_back(std::string("matrices ") + (jittered ? "jittered" : "plain"));
+    }
+    bool wireframe = false;
+    std::vector<std::string> calls;
+};
+} // namespace
+
+TEST_F(RenderLoopTest, RunsTheStepsInTheirFixedOrderOnEveryPath)
+{
+    FakeNode node;
+    node.materials = {MaterialView(-1, 2000), MaterialView(-1, 3000), MaterialView(-1, 1000)};
+    source.nodes.push_back(node);
+    for (int32_t path : {0, 1, 2, 3})
+    {
+        for (bool jittered : {false, true})
+        {
+            context = CreateRenderLoopContext(*loop, 2);
+            RecordingSteps steps;
+            RenderLoopFrame frame;
+            frame.renderingPath = path;
+            frame.queues.source = &source;
+            frame.jitteredTransparentProjection = jittered;
+            frame.camera.orthographic = true;
+            frame.skipCallbackNodes = true;
+            RunRenderLoop(*loop, frame, steps);
+            const std::vector<std::string> want = {
+                "forward opaqueQueue opaque batching clear flags 0 entries 2",
+                "skybox",
+                "motion vectors",
+                "halos",
+                "stereo camera",
+                "image effects opaque",
+                "stereo none",
+                std::string("matrices ") + (jittered ? "jittered" : "plain"),
+                "forward transparentQueue transparent batching flags 0 entries 1",
+                "matrices jittered",
+                "wireframe off",
+            };
+            EXPECT_EQ(steps.calls, want) << "path " << path;
+            EXPECT_FALSE(steps.wireframe);
+            EXPECT_EQ(context->transparencySortMode, kTransparencySortOrthographic);
+            EXPECT_TRUE(context->skipCallbackNodes);
+        }
+    }
+}
+
+TEST(RenderLoopRun, WithoutAContextNothingRuns)
+{
+    RenderLoop* loop = CreateRenderLoop();
+    RecordingSteps steps;
+    LogCapture capture;
+    RunRenderLoop(*loop, RenderLoopFrame(), steps);
+    EXPECT_TRUE(steps.calls.empty());
+    EXPECT_EQ(capture.Count("no context"), 1u);
+    DestroyRenderLoop(loop);
 }
