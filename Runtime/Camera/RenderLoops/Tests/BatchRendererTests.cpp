@@ -13,6 +13,8 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/GfxDevice/RenderServices/InstancingLayout.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderRuntime.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -130,6 +132,32 @@ TEST_F(BatchRendererTest, UnusablePassDrawsNothingUntilAnotherPassIsApplied)
         batch.Add(Item(3));
     }
     const std::vector<std::string> want = {"A one 0:0", "A one 3:0"};
+    EXPECT_EQ(log, want);
+}
+
+// The material's pass applied for real: a pass without programs cannot be set up, so it answers -1
+// and the nodes after it draw nothing; the keywords keep the instancing choice.
+TEST_F(BatchRendererTest, ApplyingAPassWithoutProgramsDrawsNothingAfterIt)
+{
+    MakeNodes("AA");
+    SharedMaterialData material;
+    ShaderScript::Pass pass;
+    BatchPassInfo info;
+    ShaderKeywordSet set;
+    set.words[0] = kKeywordInstancingOnBit;
+    {
+        BatchRenderer batch(device, queue, true, false, false);
+        Apply(batch, 3, info);
+        batch.Add(Item(0));
+        batch.Flush(); // as callers do before the state changes
+        EXPECT_EQ(batch.ApplyShaderPass(material, pass, 0, kBatchRendererOffersInstancing, false, info, set),
+                  -1);
+        EXPECT_EQ(batch.GetAppliedPass(), -1);
+        EXPECT_EQ(set.words[0] & kKeywordInstancingOnBit, 0u) << "instancing is not allowed here";
+        batch.Add(Item(1));
+        EXPECT_EQ(batch.GetPendingCount(), 0u);
+    }
+    const std::vector<std::string> want = {"A one 0:0"};
     EXPECT_EQ(log, want);
 }
 
