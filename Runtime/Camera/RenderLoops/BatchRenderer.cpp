@@ -23,6 +23,16 @@ constexpr uint8_t kStatePassProcedural = 1u << 1;
 constexpr uint8_t kStateProbeOcclusion = 1u << 3;
 constexpr uint8_t kStateFirstPropertiesInstanceable = 1u << 6;
 
+// Whether two nodes' own property blocks hold the same values, as far as a plain comparison can tell:
+// the same block, or blocks whose contents keys match (0 is no key).
+bool SameNodeProperties(const RenderNode& a, const RenderNode& b)
+{
+    if (a.properties == b.properties)
+        return true;
+    return a.properties != nullptr && b.properties != nullptr && a.propertiesKey != 0 &&
+           a.propertiesKey == b.propertiesKey;
+}
+
 uint32_t CallbackFlagsOf(const RenderNode& node)
 {
     return node.drawBatched != nullptr ? kCallbackBatches : 0u;
@@ -246,6 +256,11 @@ void BatchRenderer::Add(const BatchItem& source)
         Flush();
         return;
     }
+    // A dynamic batch draws with its first node's own values: a node with other values starts a
+    // new batch (an instanced batch carries them per instance).
+    if (m_InstancingMode == BatchInstancingMode::None && !m_Batch.empty() &&
+        !SameNodeProperties(m_NodeQueue.GetNode(size_t(m_Batch[0].nodeIndex)), node))
+        Flush();
     if (m_Batch.empty())
         m_FirstMaterialValue = MaterialEntryWord1(node, item.flags >> kBatchItemMaterialShift) >> 1;
     if (m_InstancingMode != BatchInstancingMode::None)
@@ -287,6 +302,8 @@ void BatchRenderer::DrawBatch()
     }
     if (first.drawBatched == nullptr)
         return;
+    if (!instanced && first.properties != nullptr)
+        m_Device.ApplyShaderPropertiesCopied(*first.properties);
     const bool singlePass = (m_PassFlags & kPassMultiPass) == 0;
     m_LastDrawFlags.dynamicBatchingSinglePass = uint8_t(m_DynamicBatching && singlePass);
     m_LastDrawFlags.reserved = 0;

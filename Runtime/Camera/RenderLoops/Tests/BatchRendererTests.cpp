@@ -161,6 +161,34 @@ TEST_F(BatchRendererTest, ApplyingAPassWithoutProgramsDrawsNothingAfterIt)
     EXPECT_EQ(log, want);
 }
 
+TEST_F(BatchRendererTest, NodesWithOtherOwnValuesStartANewBatch)
+{
+    MakeNodes("AAAAA");
+    ShaderPropertySheet first;
+    ShaderPropertySheet sameValues;
+    ShaderPropertySheet other;
+    queue.GetNode(0).properties = &first;
+    queue.GetNode(0).propertiesKey = 11;
+    queue.GetNode(1).properties = &first;
+    queue.GetNode(1).propertiesKey = 11;
+    queue.GetNode(2).properties = &sameValues;
+    queue.GetNode(2).propertiesKey = 11;
+    queue.GetNode(3).properties = &other;
+    queue.GetNode(3).propertiesKey = 12;
+    queue.GetNode(4).properties = nullptr;
+    {
+        BatchRenderer batch(device, queue, true, false, false);
+        BatchPassInfo info;
+        Apply(batch, 1, info);
+        for (int i = 0; i < 5; ++i)
+            batch.Add(Item(i));
+    }
+    const std::vector<std::string> want = {"A batch 0:0,1:0,2:0 ch1 dyn", "A one 3:0", "A one 4:0"};
+    EXPECT_EQ(log, want);
+    // Each draw applied its first node's values when it had any.
+    EXPECT_EQ(device.propertyUploads, 2);
+}
+
 TEST_F(BatchRendererTest, KindsNeverShareABatch)
 {
     MakeNodes("AABBAC");
