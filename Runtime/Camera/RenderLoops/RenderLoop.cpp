@@ -5,6 +5,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/Material.h"
@@ -37,16 +38,29 @@ RenderLoopContext::~RenderLoopContext() = default;
 
 void RenderLoopContext::OnRelease()
 {
+    if (scene != nullptr)
+        scene->Release();
+    scene = nullptr;
+    nodes = nullptr;
+    commandBufferNodes = nullptr;
     transparentQueue.clear();
     opaqueQueue.clear();
 }
 
-RenderLoopContext* CreateRenderLoopContext(RenderLoop& loop, int32_t renderManagerMode)
+RenderLoopContext* CreateRenderLoopContext(RenderLoop& loop, SharedRendererScene* scene,
+                                           int32_t renderManagerMode)
 {
     ReleaseRenderLoopContext(loop);
     RenderLoopContext* context = NEW_WITH_LABEL(RenderLoopContext, kMemTempJobAlloc)(kMemTempJobAlloc);
     context->owner = &loop;
     context->renderManagerMode = renderManagerMode;
+    if (scene != nullptr)
+    {
+        scene->AddRef();
+        context->scene = scene;
+        context->nodes = &scene->m_NodeQueue;
+        context->commandBufferNodes = &scene->m_SecondNodeQueue;
+    }
     loop.context = context;
     return context;
 }

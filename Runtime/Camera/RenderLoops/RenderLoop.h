@@ -16,7 +16,9 @@
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/SharedObject.h"
 
+class RenderNodeQueue;
 class Shader;
+struct SharedRendererScene;
 
 // One visible (node, material) pair. The loops rely on these fields and their widths.
 struct RenderQueueEntry
@@ -100,7 +102,7 @@ class RenderLoopContext final
 public:
     explicit RenderLoopContext(MemLabelId label);
     ~RenderLoopContext();
-    // Frees the queues (transparent first) before the context goes.
+    // Drops the scene reference, then frees the queues (transparent first).
     void OnRelease();
 
     Matrix4x4f worldToCameraMatrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
@@ -114,14 +116,20 @@ public:
     bool hasReplacementShader = false;
     // The render manager's mode at creation; 2 until set.
     int32_t renderManagerMode = 2;
+    // The frame's scene (one reference held) and its two node queues: the loops' nodes and those
+    // handed to the camera's command buffers.
+    SharedRendererScene* scene = nullptr;
+    RenderNodeQueue* nodes = nullptr;
+    RenderNodeQueue* commandBufferNodes = nullptr;
     dynamic_array<RenderQueueEntry> opaqueQueue;
     dynamic_array<RenderQueueEntry> transparentQueue;
     RenderLoop* owner = nullptr;
 };
 
-// Allocates a context (per-frame label, 16-byte aligned, one reference) into the loop's slot. A
-// context still in the slot is released first.
-RenderLoopContext* CreateRenderLoopContext(RenderLoop& loop, int32_t renderManagerMode);
+// Allocates a context (per-frame label, 16-byte aligned, one reference) into the loop's slot, holding
+// a reference to the frame's scene when one is given. A context still in the slot is released first.
+RenderLoopContext* CreateRenderLoopContext(RenderLoop& loop, SharedRendererScene* scene,
+                                           int32_t renderManagerMode);
 // Drops the loop's reference to its context (destroying it at zero) and clears the slot.
 void ReleaseRenderLoopContext(RenderLoop& loop);
 

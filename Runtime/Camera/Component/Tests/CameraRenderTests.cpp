@@ -680,7 +680,7 @@ TEST_F(CameraRenderTest, RenderLoopCameraDataFollowsTheSettingsUntilTheCameraHas
     camera->SetOrthographic(true);
 
     RenderLoop* loop = CreateRenderLoop();
-    RenderLoopContext* context = CreateRenderLoopContext(*loop, 2);
+    RenderLoopContext* context = CreateRenderLoopContext(*loop, nullptr, 2);
     RenderLoopCameraInput input;
     CameraGetRenderLoopInput(*camera, input);
     SetupContextCameraData(*context, input, false, false);

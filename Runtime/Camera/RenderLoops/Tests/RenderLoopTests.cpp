@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
 #include "Runtime/Shaders/Material.h"
 #include "Tests/LogCapture.h"
@@ -70,7 +72,7 @@ protected:
     void SetUp() override
     {
         loop = CreateRenderLoop();
-        context = CreateRenderLoopContext(*loop, 2);
+        context = CreateRenderLoopContext(*loop, nullptr, 2);
         RenderLoopCameraInput camera;
         SetupContextCameraData(*context, camera, false, false);
     }
@@ -337,7 +339,7 @@ TEST_F(RenderLoopTest, InstancingKeys)
 TEST(RenderLoopContext, ReferencesOutliveTheLoopSlot)
 {
     RenderLoop* loop = CreateRenderLoop();
-    RenderLoopContext* context = CreateRenderLoopContext(*loop, 3);
+    RenderLoopContext* context = CreateRenderLoopContext(*loop, nullptr, 3);
     EXPECT_EQ(loop->context, context);
     EXPECT_EQ(context->owner, loop);
     EXPECT_EQ(context->renderManagerMode, 3);
@@ -351,6 +353,24 @@ TEST(RenderLoopContext, ReferencesOutliveTheLoopSlot)
     context->Release();              // the job's last reference destroys it
     ReleaseRenderLoopContext(*loop); // an empty slot stays empty
     EXPECT_EQ(loop->context, nullptr);
+    DestroyRenderLoop(loop);
+}
+
+TEST(RenderLoopContext, HoldsTheScenesReferenceUntilTheLastContextReference)
+{
+    RenderLoop* loop = CreateRenderLoop();
+    SharedRendererScene* scene = NEW_WITH_LABEL(SharedRendererScene, kMemTempJobAlloc)(kMemTempJobAlloc);
+    RenderLoopContext* context = CreateRenderLoopContext(*loop, scene, 2);
+    EXPECT_EQ(context->scene, scene);
+    EXPECT_EQ(context->nodes, &scene->m_NodeQueue);
+    EXPECT_EQ(context->commandBufferNodes, &scene->m_SecondNodeQueue);
+    EXPECT_EQ(scene->m_RefCount.load(), 2);
+    context->Retain();
+    ReleaseRenderLoopContext(*loop);
+    EXPECT_EQ(scene->m_RefCount.load(), 2) << "a job still holds the context";
+    context->Release();
+    EXPECT_EQ(scene->m_RefCount.load(), 1);
+    scene->Release();
     DestroyRenderLoop(loop);
 }
 
@@ -465,7 +485,7 @@ TEST_F(RenderLoopTest, RunsTheStepsInTheirFixedOrderOnEveryPath)
     {
         for (bool jittered : {false, true})
         {
-            context = CreateRenderLoopContext(*loop, 2);
+            context = CreateRenderLoopContext(*loop, nullptr, 2);
             RecordingSteps steps;
             RenderLoopFrame frame;
             frame.renderingPath = path;
