@@ -6,7 +6,9 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/Component/CameraRender.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoopShaderHelpers.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderServices/RenderNodeBatching.h"
@@ -144,6 +146,27 @@ size_t RenderLoopRunLength(const RenderNode* nodes, const dynamic_array<RenderLo
            SameProperties(nodes[items[end].node].properties, nodes[head.node].properties))
         ++end;
     return end - first;
+}
+
+void CameraGetRenderLoopInput(const Camera& camera, RenderLoopCameraInput& out)
+{
+    out.worldToCamera = camera.GetWorldToCameraMatrix();
+    out.position = camera.GetPosition();
+    const Rectf rect = camera.GetPixelRect(false, false);
+    out.targetPixelRect[0] = rect.x;
+    out.targetPixelRect[1] = rect.y;
+    out.targetPixelRect[2] = rect.width;
+    out.targetPixelRect[3] = rect.height;
+    out.cameraType = static_cast<int32_t>(camera.GetCameraType());
+    out.orthographic = camera.GetOrthographic();
+    out.followsDefaultSortMode = camera.GetTransparencySortFromSettings();
+    out.cameraSortMode = camera.GetTransparencySortMode();
+    out.cameraSortAxis = camera.GetTransparencySortAxis();
+    // Without loaded settings their defaults apply: the mode then resolves by projection.
+    const GraphicsSettings* settings = GetGraphicsSettingsPtr();
+    out.settingsSortMode = settings != nullptr ? settings->m_TransparencySortMode : kTransparencySortDefault;
+    out.settingsSortAxis =
+        settings != nullptr ? settings->m_TransparencySortAxis : Vector3f(0.0f, 0.0f, 1.0f);
 }
 
 void RunLeastRenderLoop(Camera& camera, CameraCullResults& results)

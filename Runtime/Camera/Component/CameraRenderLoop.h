@@ -47,6 +47,12 @@ void SortRenderLoopItems(dynamic_array<RenderLoopItem>& items);
 // batched callback).
 size_t RenderLoopRunLength(const RenderNode* nodes, const dynamic_array<RenderLoopItem>& items, size_t first);
 
+struct RenderLoopCameraInput;
+// What the render-loop driver sorts with, from the camera: its world-to-camera matrix, position,
+// pixel rectangle, type, projection and transparency sort mode and axis, with the graphics settings'
+// mode and axis while the camera takes them from there.
+void CameraGetRenderLoopInput(const Camera& camera, RenderLoopCameraInput& out);
+
 // The whole loop for one camera render.
 void RunLeastRenderLoop(Camera& camera, CameraCullResults& results);
 

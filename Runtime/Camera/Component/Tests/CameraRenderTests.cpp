@@ -14,7 +14,9 @@
 #include "Runtime/Camera/Component/CameraRenderLoop.h"
 #include "Runtime/Camera/Component/CameraStack.h"
 #include "Runtime/Camera/Component/Tests/CameraTestObjects.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererRegistry.h"
 #include "Runtime/Camera/Tests/RenderNodeTestSupport.h"
@@ -664,4 +666,48 @@ TEST_F(CameraRenderTest, ThePerCameraRenderCacheIsTrimmedAfterRendersAndLeavingA
     DestroyObjectImmediately(camera->GetGameObjectPtr());
     EXPECT_EQ(g_CacheReleases, 5);
     EXPECT_EQ(cache.Find(id), nullptr);
+}
+
+// The driver's camera data: the settings' sort mode (their default 0 without loaded settings, which
+// resolves by projection) until the camera is given its own mode and axis.
+TEST_F(CameraRenderTest, RenderLoopCameraDataFollowsTheSettingsUntilTheCameraHasItsOwnSortMode)
+{
+    ASSERT_EQ(GetGraphicsSettingsPtr(), nullptr);
+    Camera* camera = NewCamera("Sorter", 0.0f);
+    ASSERT_NE(camera, nullptr);
+    auto* transform = static_cast<Transform*>(GameObjectGetTransform(camera->GetGameObject()));
+    transform->SetPosition(Vector3f(1.0f, 2.0f, -5.0f));
+    camera->SetOrthographic(true);
+
+    RenderLoop* loop = CreateRenderLoop();
+    RenderLoopContext* context = CreateRenderLoopContext(*loop, nullptr, 2);
+    RenderLoopCameraInput input;
+    CameraGetRenderLoopInput(*camera, input);
+    SetupContextCameraData(*context, input, false, false);
+    EXPECT_EQ(context->transparencySortMode, kTransparencySortOrthographic);
+    EXPECT_FLOAT_EQ(context->cameraPosition.x, 1.0f);
+    EXPECT_FLOAT_EQ(context->cameraPosition.y, 2.0f);
+    EXPECT_FLOAT_EQ(context->cameraPosition.z, -5.0f);
+    const Rectf rect = camera->GetPixelRect(false, false);
+    EXPECT_EQ(context->targetPixelRect[2], rect.width);
+    EXPECT_EQ(context->targetPixelRect[3], rect.height);
+
+    camera->SetOrthographic(false);
+    CameraGetRenderLoopInput(*camera, input);
+    SetupContextCameraData(*context, input, false, false);
+    EXPECT_EQ(context->transparencySortMode, kTransparencySortPerspective);
+    // A point in front of the camera at distance 4 along its view axis.
+    float distance = 0.0f;
+    float z = 0.0f;
+    ASSERT_TRUE(ComputeSortDistance(*context, Vector3f(1.0f, 2.0f, -1.0f), 0.0f, distance, z));
+    EXPECT_FLOAT_EQ(distance, -16.0f);
+    EXPECT_FLOAT_EQ(-z, 4.0f);
+
+    camera->SetTransparencySortMode(kTransparencySortCustomAxis);
+    camera->SetTransparencySortAxis(Vector3f(0.0f, 1.0f, 0.0f));
+    CameraGetRenderLoopInput(*camera, input);
+    SetupContextCameraData(*context, input, false, false);
+    EXPECT_EQ(context->transparencySortMode, kTransparencySortCustomAxis);
+    EXPECT_EQ(context->sortAxis.y, 1.0f);
+    DestroyRenderLoop(loop);
 }

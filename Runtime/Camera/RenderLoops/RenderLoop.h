@@ -1,0 +1,262 @@
+#pragma once
+// The render-loop driver's records: the loop a camera keeps for its life, the context made anew for
+// each of its renders (shared by reference count with the render jobs that read it), the flat draw
+// entries of the opaque and transparent queues, and the steps that fill them: the camera data the
+// sorting reads, the sort distance of a bounds centre, and the queues built from the frame's nodes.
+//
+// Threads: the context is filled on the main thread before any render job starts and is read-only
+// afterwards; its reference count is changed atomically and whoever drops the last reference
+// destroys it, on any thread.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/DynamicArray.h"
+#include "Runtime/Utilities/SharedObject.h"
+
+class RenderNodeQueue;
+class Shader;
+struct SharedRendererScene;
+
+// One visible (node, material) pair. The loops rely on these fields and their widths.
+struct RenderQueueEntry
+{
+    // The replacement shader when one is active, else the material's.
+    const Shader* shader = nullptr;
+    // (shared-material sort identifier << 20) | the node's 20-bit material identifier; only the upper
+    // part when the material has instancing enabled.
+    uint32_t materialSortKey = 0;
+    uint32_t nodeIndex = 0;
+    int16_t renderQueue = 0;
+    int16_t subMeshIndex = 0;
+    // The replacement shader's matching sub-shader, -1 without replacement.
+    int16_t subShaderIndex = -1;
+    // Bits 1-15 the material's index in the node's list; bit 0 belongs to the consuming loop.
+    uint16_t materialIndex = 0;
+    float sortDistance = 0.0f;
+    // Distance in front of the camera along its view axis.
+    float cameraDepth = 0.0f;
+    // With instancing: (mesh identifier << 16) | sub-mesh; else 0.
+    uint32_t instancingKey = 0;
+    uint32_t sortingValue = 0;
+    // Upper 20 bits the sorting group (0xFFFFF none), lower 12 the order inside it.
+    uint32_t sortingGroupKey = 0xFFFFF000u;
+};
+inline constexpr size_t kRenderQueueEntryMaxBytes = 48;
+static_assert(sizeof(RenderQueueEntry) <= kRenderQueueEntryMaxBytes, "a queue entry grew");
+
+// The last render queue value drawn as opaque.
+inline constexpr int32_t kLastOpaqueRenderQueue = 2500;
+inline constexpr uint32_t kNoSortingGroup = 0xFFFFFu;
+
+enum TransparencySortMode : int32_t
+{
+    kTransparencySortDefault = 0,
+    kTransparencySortPerspective = 1,
+    kTransparencySortOrthographic = 2,
+    kTransparencySortCustomAxis = 3,
+};
+
+enum RenderingPathValue : int32_t
+{
+    kRenderingPathVertexLit = 0,
+    kRenderingPathForward = 1,
+    kRenderingPathDeferredLighting = 2,
+    kRenderingPathDeferredShading = 3,
+};
+
+// The paths the loops that exist draw: the deferred paths run the forward loop until their own
+// loops exist.
+int32_t RenderLoopDrawnPath(int32_t renderingPath);
+
+class RenderLoopContext;
+
+struct RenderLoop
+{
+    RenderLoopContext* context = nullptr;
+};
+RenderLoop* CreateRenderLoop();
+void DestroyRenderLoop(RenderLoop* loop);
+
+// What the camera data step reads of the camera and the graphics settings.
+struct RenderLoopCameraInput
+{
+    Matrix4x4f worldToCamera{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+    Vector3f position{0.0f, 0.0f, 0.0f};
+    float targetPixelRect[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    int32_t cameraType = 0;
+    bool orthographic = false;
+    // The camera was never given its own sort mode: the graphics settings' mode and axis apply.
+    bool followsDefaultSortMode = true;
+    int32_t cameraSortMode = kTransparencySortDefault;
+    Vector3f cameraSortAxis{0.0f, 0.0f, 1.0f};
+    int32_t settingsSortMode = kTransparencySortDefault;
+    Vector3f settingsSortAxis{0.0f, 0.0f, 1.0f};
+};
+
+class RenderLoopContext final
+    : public ThreadSharedObject<RenderLoopContext, SharedObjectDeleteReleaseOp<RenderLoopContext>>
+{
+public:
+    explicit RenderLoopContext(MemLabelId label);
+    ~RenderLoopContext();
+    // Drops the scene reference, then frees the queues (transparent first).
+    void OnRelease();
+
+    Matrix4x4f worldToCameraMatrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+    float targetPixelRect[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    Vector3f cameraPosition{0.0f, 0.0f, 0.0f};
+    Vector3f sortAxis{0.0f, 0.0f, 1.0f};
+    int32_t cameraType = 0;
+    // Always 1, 2 or 3 after the camera data step.
+    int32_t transparencySortMode = kTransparencySortPerspective;
+    bool skipCallbackNodes = false;
+    bool hasReplacementShader = false;
+    // The render manager's mode at creation; 2 until set.
+    int32_t renderManagerMode = 2;
+    // The frame's scene (one reference held) and its two node queues: the loops' nodes and those
+    // handed to the camera's command buffers.
+    SharedRendererScene* scene = nullptr;
+    RenderNodeQueue* nodes = nullptr;
+    RenderNodeQueue* commandBufferNodes = nullptr;
+    dynamic_array<RenderQueueEntry> opaqueQueue;
+    dynamic_array<RenderQueueEntry> transparentQueue;
+    RenderLoop* owner = nullptr;
+};
+
+// Allocates a context (per-frame label, 16-byte aligned, one reference) into the loop's slot, holding
+// a reference to the frame's scene when one is given. A context still in the slot is released first.
+RenderLoopContext* CreateRenderLoopContext(RenderLoop& loop, SharedRendererScene* scene,
+                                           int32_t renderManagerMode);
+// Drops the loop's reference to its context (destroying it at zero) and clears the slot.
+void ReleaseRenderLoopContext(RenderLoop& loop);
+
+void SetupContextCameraData(RenderLoopContext& context, const RenderLoopCameraInput& camera,
+                            bool skipCallbackNodes, bool hasReplacementShader);
+
+// The sort distance of a centre (larger is nearer in modes 1 and 3) and its camera-space z. Answers
+// false, writing nothing, for a mode other than 1, 2 or 3.
+bool ComputeSortDistance(const RenderLoopContext& context, const Vector3f& center, float fudge,
+                         float& distance, float& cameraSpaceZ);
+
+// What the queue building reads of one node.
+struct RenderQueueNodeInput
+{
+    // Bits 6 and 7 both set: the node is drawn by neither queue.
+    uint32_t cullingFlags = 0;
+    Vector3f boundsCenter{0.0f, 0.0f, 0.0f};
+    uint32_t sortingValue = 0;
+    uint32_t sortingGroupKey = 0xFFFFF000u;
+    float sortingFudge = 0.0f;
+    int32_t firstSubMesh = 0;
+    int32_t subMeshCount = 0;
+    uint32_t meshID = 0;
+    int32_t materialCount = 0;
+};
+inline constexpr uint32_t kRenderNodeCulledBothBits = (1u << 6) | (1u << 7);
+
+// What it reads of one of the node's materials.
+struct RenderQueueMaterialInput
+{
+    const Shader* shader = nullptr;
+    uint32_t sharedSortID = 0;
+    uint32_t materialID = 0; // the node's identifier for the material; the low 20 bits are used
+    bool instancingEnabled = false;
+    // Not negative: replaces the shader's queue.
+    int32_t customRenderQueue = -1;
+    int32_t shaderRenderQueue = 2000;
+};
+
+// One record of the frame's sorting-group table.
+struct SortingGroupRecord
+{
+    Vector3f center{0.0f, 0.0f, 0.0f};
+    Vector3f extents{0.0f, 0.0f, 0.0f};
+    uint32_t sortingValue = 0;
+};
+
+// The frame's nodes as the queue building sees them.
+class RenderQueueSource
+{
+public:
+    virtual ~RenderQueueSource() = default;
+    virtual size_t GetNodeCount() const = 0;
+    virtual void GetNode(size_t index, RenderQueueNodeInput& out) const = 0;
+    // False when the node has no material in that slot (nothing is drawn for it).
+    virtual bool GetMaterial(size_t node, int32_t material, RenderQueueMaterialInput& out) const = 0;
+    // With a replacement shader: the sub-shader whose replacement tag matches the material's
+    // shader (negative: none matches) and that sub-shader's render queue.
+    virtual int32_t FindReplacementSubShader(const RenderQueueMaterialInput& material) const = 0;
+    virtual int32_t GetReplacementRenderQueue(int32_t subShader) const = 0;
+};
+
+struct RenderQueueBuildInput
+{
+    const RenderQueueSource* source = nullptr;
+    const SortingGroupRecord* sortingGroups = nullptr;
+    size_t sortingGroupCount = 0;
+    // Non-null: every entry draws with it (materials without a matching sub-shader are left out).
+    const Shader* replacementShader = nullptr;
+};
+
+// Appends one entry per (node, material) pair to the context's opaque or transparent queue.
+void BuildRenderQueues(RenderLoopContext& context, const RenderQueueBuildInput& input);
+
+struct RenderNode;
+// The frame's render nodes as a queue source. The nodes carry no culling flags, sorting fudge or
+// shared-material sort identifier yet: those read 0. No replacement shader reaches the loops yet, so
+// no sub-shader matches one.
+class RenderNodeQueueSource final : public RenderQueueSource
+{
+public:
+    RenderNodeQueueSource(const RenderNode* nodes, size_t count) : m_Nodes(nodes), m_Count(count) {}
+    size_t GetNodeCount() const override { return m_Count; }
+    void GetNode(size_t index, RenderQueueNodeInput& out) const override;
+    bool GetMaterial(size_t node, int32_t material, RenderQueueMaterialInput& out) const override;
+    int32_t FindReplacementSubShader(const RenderQueueMaterialInput&) const override { return -1; }
+    int32_t GetReplacementRenderQueue(int32_t) const override { return 2000; }
+
+private:
+    const RenderNode* m_Nodes;
+    size_t m_Count;
+};
+
+// What a camera render is made of beyond the queues, in the order RunRenderLoop calls them. The
+// camera code supplies them; a test records them.
+class RenderLoopSteps
+{
+public:
+    virtual ~RenderLoopSteps() = default;
+    virtual bool GetWireframe() const = 0;
+    virtual void SetWireframe(bool on) = 0;
+    // Draws a queue through the forward loop. flags: kRenderLoopNoXREyeViewport.
+    virtual void RunForwardLoop(RenderLoopContext& context, dynamic_array<RenderQueueEntry>& queue,
+                                bool opaque, bool dynamicBatching, bool clearFirst, uint32_t flags) = 0;
+    // The camera's skybox with the command buffers around it, when it clears to one.
+    virtual void DrawSkybox(RenderLoopContext& context) = 0;
+    virtual void RenderMotionVectors(RenderLoopContext& context) = 0;
+    virtual void RenderHalos(RenderLoopContext& context) = 0;
+    // true: the temporary-texture pool takes the camera's stereo mode; false: back to none.
+    virtual void SetTemporaryTextureStereo(RenderLoopContext& context, bool cameraMode) = 0;
+    virtual void RenderImageEffects(RenderLoopContext& context, bool opaqueOnly) = 0;
+    virtual void LoadCameraMatrices(RenderLoopContext& context, bool jittered) = 0;
+};
+inline constexpr uint32_t kRenderLoopNoXREyeViewport = 0x80u;
+
+// One camera render as the driver sees it.
+struct RenderLoopFrame
+{
+    int32_t renderingPath = kRenderingPathForward;
+    RenderLoopCameraInput camera;
+    RenderQueueBuildInput queues;
+    bool skipCallbackNodes = false;
+    bool jitteredTransparentProjection = false;
+};
+
+// Fills the loop's context (camera data, queues) and runs the frame's steps in their fixed order:
+// opaque geometry, skybox, motion vectors, halos, opaque-only image effects, transparent geometry,
+// the jittered matrices again and the wireframe flag as it was. The context must have been made
+// for this render (CreateRenderLoopContext); without one nothing runs.
+void RunRenderLoop(RenderLoop& loop, const RenderLoopFrame& frame, RenderLoopSteps& steps);
