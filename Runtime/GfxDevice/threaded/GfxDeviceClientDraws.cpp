@@ -231,6 +231,13 @@ void GfxDeviceClient::DestroyGpuProgram(GpuProgram* program)
                 m_StageProgram[level][stage] = nullptr;
                 m_StageActive[level][stage] = 0;
             }
+    // While the main thread holds the device the render thread must not touch it: the program goes
+    // at once, as a program made then is made at once.
+    if (m_Threaded && !m_Serialize && m_RecordDepth == 0)
+    {
+        m_RealDevice->DestroyGpuProgram(program);
+        return;
+    }
     RecordOrCall<GfxRecord::DestroyGpuProgram>(&GfxDevice::DestroyGpuProgram, program);
 }
 
