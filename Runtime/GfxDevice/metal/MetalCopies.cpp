@@ -5,6 +5,7 @@
 
 #include "PlatformDependent/Linux/QuartzCore/MetalLayer.h"
 #include "Runtime/GfxDevice/Formats/TextureFormat.h"
+#include "Runtime/GfxDevice/Formats/TextureImageSizes.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
@@ -352,11 +353,19 @@ void GfxDeviceMetal::UpdateTextureWithCallback(GfxPluginDataCallback callback, T
     params->height = texture.height();
     params->bytesPerPixel = MetalPixelFormatBytesPerPixel(pixelFormat);
     params->data = nullptr;
+    // The texture's whole first level, whatever the plug-in leaves in the record.
+    const TextureID id = TextureID(params->textureID);
+    const uint32_t width = params->width;
+    const uint32_t height = params->height;
+    const uint32_t bytesPerPixel = params->bytesPerPixel;
     callback(7, params);
-    // The plug-in's bytes are level 0 in the texture's own layout (nothing for compressed formats).
-    if (params->data != nullptr && params->bytesPerPixel != 0)
-        texture.replaceRegion(mtl::Region::Make2D(0, 0, params->width, params->height), 0, params->data,
-                              size_t(params->width) * params->bytesPerPixel);
+    // The plug-in's bytes are level 0 in the texture's own layout (nothing for compressed formats),
+    // written through the texture layer in the player's colour space.
+    const int format = int(MetalReadbackTextureFormat(pixelFormat));
+    if (params->data != nullptr && bytesPerPixel != 0 && format > 0)
+        MetalTextureSubUpload(id, static_cast<const uint8_t*>(params->data),
+                              size_t(ComputeImageSize(int(width), int(height), TextureFormat(format))), 0, 0,
+                              0, int(width), int(height), format, UsesLinearColorSpace() ? 1 : 0);
     callback(8, params);
 }
 

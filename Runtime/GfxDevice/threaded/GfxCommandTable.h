@@ -470,7 +470,7 @@ constexpr bool GfxHandReasonFits(GfxHandWritten reason, uint32_t flags)
       G((int topology, GfxBuffer* indexBuffer, ComputeBufferID args, uint32_t offset),                       \
         (topology, indexBuffer, args, offset)))                                                              \
     X(10187, DestroyGpuProgram, kGfxCmdPublish | kGfxCmdThreaded | kGfxCmdNotReplayable, F(void*, program),  \
-      G((GpuProgram * program), (program)))                                                                  \
+      K((GpuProgram * program), (program)))                                                                  \
     X(10188, SetStereoTarget, kGfxCmdNone, F(int32_t, eye), G((int eye), (eye)))                             \
     X(10189, ResetStereoTarget, kGfxCmdNone, , G((), ()))                                                    \
     X(10190, SetSinglePassStereo, kGfxCmdNone, F(int32_t, mode), K((int mode), (mode)))                      \

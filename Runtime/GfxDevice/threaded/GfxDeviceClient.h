@@ -258,6 +258,9 @@ public:
     void ApplyShaderPropertiesShared(const ShaderPropertySheet& properties) override;
     void SetShadersMainThread(const GpuProgram* const* programs, const void* values, int stageCount) override;
     bool IsShaderActive(int stage) override;
+    // A program still bound leaves the stages it supplied inactive (in the main stream and in an open
+    // recording), so no later query or binding takes the destroyed program for a bound one.
+    void DestroyGpuProgram(GpuProgram* program) override;
     // Made by the real device on the thread that owns it: the render thread, with the caller waiting,
     // or at once while the main thread holds the device or without a thread.
     GpuProgram* CreateGpuProgram(int programType, const ShaderSource& source,
@@ -458,6 +461,10 @@ private:
     // Records a program binding whose values are in the shared bind form (10037) and notes the
     // stages it makes active. False when the binding must run on the real device at once.
     bool RecordShaders(const GpuProgram* const* programs, const GfxShaderStageBind* binds, int stageCount);
+    // Notes for queue record level which of the bound programs supplies each stage (its own stage
+    // mask, else its slot's stage); with fromPrograms the programs also decide which stages are
+    // active, otherwise the level's activity is kept as the device answered it.
+    void NoteStagePrograms(int level, const GpuProgram* const* programs, int stageCount, bool fromPrograms);
     friend GfxDevice* CreateGfxDeviceClientForMode(GfxDeviceRenderer renderer, size_t ringSize);
     // Mirrors a changed value in the base (mirror), then records it or calls the real device.
     template <class Record, class Mirror, class T>
@@ -602,6 +609,8 @@ private:
     // Which program stages the last binding left active (indexed by GfxProgramStage), per queue
     // record: 0 the main stream, 1 the recording. IsShaderActive answers from them.
     uint8_t m_StageActive[2][kGfxProgramStageSlots] = {};
+    // The program that made each active stage active (null when the device's answer alone did).
+    const GpuProgram* m_StageProgram[2][kGfxProgramStageSlots] = {};
     bool m_RecordShadersSet = false;
     dynamic_array<uint8_t> m_PatchValues{kMemGfxDevice};
     std::map<GfxBuffer*, std::vector<uint8_t>> m_Staging;

@@ -182,6 +182,7 @@ bool GfxDeviceClient::BeginRecording()
     m_RecordStencil = nullptr;
     m_StencilBeforeRecording = m_CurrentStencil;
     std::memcpy(m_StageActive[1], m_StageActive[0], sizeof(m_StageActive[0]));
+    std::memcpy(m_StageProgram[1], m_StageProgram[0], sizeof(m_StageProgram[0]));
     m_RecordShadersSet = false;
     return true;
 }
@@ -216,9 +217,10 @@ ThreadedDisplayList* GfxDeviceClient::EndRecording()
         list->SetStencilState(m_RecordStencil);
     m_CurrentStencil = m_StencilBeforeRecording;
     if (m_RecordShadersSet)
-        list->SetProgramFlags(m_StageActive[1]);
+        list->SetProgramFlags(m_StageActive[1], m_StageProgram[1]);
     m_RecordShadersSet = false;
     std::memset(m_StageActive[1], 0, sizeof(m_StageActive[1]));
+    std::memset(m_StageProgram[1], 0, sizeof(m_StageProgram[1]));
     if (!m_NotRecordable)
         return list;
     // Its one effect: the recorded part runs now, in order.
@@ -298,7 +300,10 @@ void GfxDeviceClient::LeaveDisplayListState(const ThreadedDisplayList& list)
         GfxDevice::SetDisplayListStateValue(list.GetStateValue());
     // Likewise the stages: only a list that bound programs changes what the client answers.
     if (list.HasProgramFlags())
+    {
         std::memcpy(m_StageActive[0], list.GetProgramFlags(), sizeof(m_StageActive[0]));
+        std::memcpy(m_StageProgram[0], list.GetStagePrograms(), sizeof(m_StageProgram[0]));
+    }
     // And the stencil state, so a later SetStencilRef names the state the list left on the device.
     if (list.HasStencilState())
         m_CurrentStencil = static_cast<const ClientStencilState*>(list.GetStencilState());

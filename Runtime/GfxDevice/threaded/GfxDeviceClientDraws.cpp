@@ -178,7 +178,8 @@ void GfxDeviceClient::SetShadersMainThread(const GpuProgram* const* programs, co
     // At once on the real device while the caller's values are alive. A threadable device binds
     // through its threadable entry (its main-thread one refuses). Which stages are active is read
     // in the same exchange, so later queries need none.
-    uint8_t* active = m_StageActive[m_RecordDepth > 0 ? 1 : 0];
+    const int level = m_RecordDepth > 0 ? 1 : 0;
+    uint8_t* active = m_StageActive[level];
     CallReal(
         [&](GfxDevice& d)
         {
@@ -189,8 +190,55 @@ void GfxDeviceClient::SetShadersMainThread(const GpuProgram* const* programs, co
             for (int stage = 0; stage < kGfxProgramStageSlots; ++stage)
                 active[stage] = d.IsShaderActive(stage) ? 1 : 0;
         });
+    NoteStagePrograms(level, stageCount >= 0 && stageCount <= kGfxProgramStageSlots ? programs : nullptr,
+                      stageCount, false);
     if (m_RecordDepth > 0)
         m_RecordShadersSet = true;
+}
+
+void GfxDeviceClient::NoteStagePrograms(int level, const GpuProgram* const* programs, int stageCount,
+                                        bool fromPrograms)
+{
+    uint8_t* active = m_StageActive[level];
+    const GpuProgram** owner = m_StageProgram[level];
+    std::fill(owner, owner + kGfxProgramStageSlots, nullptr);
+    if (fromPrograms)
+        std::memset(active, 0, kGfxProgramStageSlots);
+    for (int s = 0; programs != nullptr && s < stageCount; ++s)
+    {
+        const GpuProgram* program = programs[s];
+        if (program == nullptr)
+            continue;
+        const uint32_t mask = program->stageMask != 0 ? program->stageMask : 1u << (s + 1);
+        for (int stage = 0; stage < kGfxProgramStageSlots; ++stage)
+        {
+            if (((mask >> stage) & 1u) == 0)
+                continue;
+            if (fromPrograms)
+                active[stage] = 1;
+            if (active[stage] != 0)
+                owner[stage] = program;
+        }
+    }
+}
+
+void GfxDeviceClient::DestroyGpuProgram(GpuProgram* program)
+{
+    for (int level = 0; program != nullptr && level < 2; ++level)
+        for (int stage = 0; stage < kGfxProgramStageSlots; ++stage)
+            if (m_StageProgram[level][stage] == program)
+            {
+                m_StageProgram[level][stage] = nullptr;
+                m_StageActive[level][stage] = 0;
+            }
+    // While the main thread holds the device the render thread must not touch it: the program goes
+    // at once, as a program made then is made at once.
+    if (m_Threaded && !m_Serialize && m_RecordDepth == 0)
+    {
+        m_RealDevice->DestroyGpuProgram(program);
+        return;
+    }
+    RecordOrCall<GfxRecord::DestroyGpuProgram>(&GfxDevice::DestroyGpuProgram, program);
 }
 
 bool GfxDeviceClient::RecordShaders(const GpuProgram* const* programs, const GfxShaderStageBind* binds,
@@ -265,18 +313,10 @@ bool GfxDeviceClient::RecordShaders(const GpuProgram* const* programs, const Gfx
     }
     m_Writer->Publish();
     // The stages each bound program supplies: its own mask, else its slot's stage.
-    uint8_t* active = m_StageActive[m_RecordDepth > 0 ? 1 : 0];
-    std::memset(active, 0, kGfxProgramStageSlots);
+    const GpuProgram* bound[kGfxProgramStageSlots] = {};
     for (int s = 0; s < stageCount; ++s)
-    {
-        const GpuProgram* program = static_cast<const GpuProgram*>(r.programs[s]);
-        if (program == nullptr)
-            continue;
-        const uint32_t mask = program->stageMask != 0 ? program->stageMask : 1u << (s + 1);
-        for (int stage = 0; stage < kGfxProgramStageSlots; ++stage)
-            if ((mask >> stage) & 1u)
-                active[stage] = 1;
-    }
+        bound[s] = static_cast<const GpuProgram*>(r.programs[s]);
+    NoteStagePrograms(m_RecordDepth > 0 ? 1 : 0, bound, stageCount, true);
     if (m_RecordDepth > 0)
         m_RecordShadersSet = true;
     return true;

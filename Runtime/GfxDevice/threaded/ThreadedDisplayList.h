@@ -77,14 +77,18 @@ public:
     }
     bool HasStateValue() const { return m_HasStateValue; }
     int32_t GetStateValue() const { return m_StateValue; }
-    // The stage activity the recording's last program binding left (one byte per GfxProgramStage).
-    void SetProgramFlags(const uint8_t (&flags)[kGfxProgramStageSlots])
+    // The stage activity the recording's last program binding left (one byte per GfxProgramStage),
+    // with the program that supplied each active stage (compared, never used).
+    void SetProgramFlags(const uint8_t (&flags)[kGfxProgramStageSlots],
+                         const GpuProgram* const (&programs)[kGfxProgramStageSlots])
     {
         m_HasProgramFlags = true;
         std::memcpy(m_ProgramFlags, flags, sizeof(m_ProgramFlags));
+        std::memcpy(m_StagePrograms, programs, sizeof(m_StagePrograms));
     }
     bool HasProgramFlags() const { return m_HasProgramFlags; }
     const uint8_t* GetProgramFlags() const { return m_ProgramFlags; }
+    const GpuProgram* const* GetStagePrograms() const { return m_StagePrograms; }
     // The stencil state object the recording set last (null after a recorded InvalidateState), which
     // a call leaves current on the client. Opaque here: the recording client's own state object.
     void SetStencilState(const void* state)
@@ -125,6 +129,7 @@ private:
     int32_t m_StateValue = 0;
     bool m_HasProgramFlags = false;
     uint8_t m_ProgramFlags[kGfxProgramStageSlots] = {};
+    const GpuProgram* m_StagePrograms[kGfxProgramStageSlots] = {};
     bool m_HasStencilState = false;
     const void* m_StencilState = nullptr;
 };

@@ -181,4 +181,61 @@ TEST_F(MetalCopies, PluginUpdatesTheTexturesFirstLevel)
     device->UpdateTextureWithCallback(&PluginUpdate, &params);
     EXPECT_EQ(g_PluginEventCount, 0);
 }
+
+// A plug-in that rewrites the record while it fills its bytes: the size, the ID and the pixel size
+// it leaves behind are not what the device writes.
+void PluginUpdateRewritingTheRecord(int eventId, void* data)
+{
+    PluginUpdate(eventId, data);
+    auto* params = static_cast<TextureUpdateParams*>(data);
+    if (eventId != 7)
+        return;
+    params->width = 64;
+    params->height = 64;
+    params->textureID = 4321;
+    params->bytesPerPixel = 16;
+}
+
+// The record tells the texture's own format, sRGB or linear as the texture is; the bytes go to the
+// texture's whole first level through the texture layer, whatever the plug-in did to the record.
+TEST_F(MetalCopies, PluginUpdatesTellTheTexturesColourSpaceAndKeepItsRegion)
+{
+    struct Case
+    {
+        const char* name;
+        bool sRGB;
+        GfxPluginDataCallback callback;
+    };
+    const Case cases[] = {
+        {"linear", false, &PluginUpdate},
+        {"sRGB", true, &PluginUpdate},
+        {"linear, record rewritten", false, &PluginUpdateRewritingTheRecord},
+        {"sRGB, record rewritten", true, &PluginUpdateRewritingTheRecord},
+    };
+    TextureID id = 20;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Upload(id, 4, 1, 3, c.sRGB);
+        EXPECT_EQ(MetalTextureLookup(id)->texture.pixelFormat(),
+                  c.sRGB ? mtl::PixelFormatRGBA8Unorm_sRGB : mtl::PixelFormatRGBA8Unorm);
+        for (size_t i = 0; i < sizeof(g_PluginPixels); ++i)
+            g_PluginPixels[i] = uint8_t(0x40 + i);
+        g_PluginEventCount = 0;
+        TextureUpdateParams params;
+        params.textureID = id;
+        device->UpdateTextureWithCallback(c.callback, &params);
+        ASSERT_EQ(g_PluginEventCount, 2);
+        if (c.callback == &PluginUpdate)
+        {
+            EXPECT_EQ(params.format, GetGraphicsFormat(kTexFormatRGBA32, c.sRGB));
+            EXPECT_EQ(params.width, 4u);
+            EXPECT_EQ(params.bytesPerPixel, 4u);
+        }
+        EXPECT_EQ(Read(id, 4), std::vector<uint8_t>(g_PluginPixels, g_PluginPixels + sizeof(g_PluginPixels)));
+        EXPECT_EQ(MetalTextureLookup(4321), nullptr);
+        ++id;
+    }
+    EXPECT_EQ(mtl::KitRefusalCount(), 0);
+}
 } // namespace

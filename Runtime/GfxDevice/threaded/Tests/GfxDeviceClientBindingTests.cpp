@@ -956,12 +956,21 @@ TEST(GfxDeviceClient, ProgramsAreMadeOnTheThreadThatOwnsTheDevice)
         run.client->AcquireThreadOwnership();
         EXPECT_NE(run.client->CreateGpuProgram(3, source, output), nullptr);
         EXPECT_NE(pthread_equal(run.device.lastProgramThread.load(), pthread_self()), 0); // the owner now
+        // Destroyed while the main thread owns the device: at once, on the main thread.
+        run.client->DestroyGpuProgram(program);
+        EXPECT_NE(pthread_equal(run.device.lastDestroyThread.load(), pthread_self()), 0);
         run.client->ReleaseThreadOwnership();
+        // Destroyed afterwards: on the thread that owns the device again.
+        run.client->DestroyGpuProgram(program);
         run.client->FinishRendering();
+        EXPECT_EQ(pthread_equal(run.device.lastDestroyThread.load(), pthread_self()) != 0, !threaded);
         const std::string made = "(" + RecordingGfxDevice::Bytes(bytes.data(), bytes.size()) + ")";
+        // The first object the log names is the destroyed program.
+        const std::string destroyed = "DestroyGpuProgram(object0)";
         EXPECT_EQ(run.device.Log(),
                   (std::vector<std::string>{"SetDeviceStateWord(1)", "CreateGpuProgram(2, " + made.substr(1),
-                                            "CreateGpuProgram(3, " + made.substr(1), "FinishRendering()"}));
+                                            "CreateGpuProgram(3, " + made.substr(1), destroyed, destroyed,
+                                            "FinishRendering()"}));
     }
 }
 

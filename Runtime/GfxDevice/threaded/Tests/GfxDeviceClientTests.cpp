@@ -4,6 +4,8 @@
 // display lists.
 #include "Runtime/GfxDevice/threaded/Tests/GfxDeviceClientTestSupport.h"
 
+#include <algorithm>
+
 using namespace GfxClientTests;
 
 TEST(GfxDeviceClient, ClientWithoutThreadReachesTheDeviceAtOnce)
@@ -798,6 +800,89 @@ TEST(GfxDeviceClient, StageActivityIsAnsweredFromTheLastBinding)
         binding->Release();
         plain->Release();
     }
+}
+
+// Destroying a program that is still bound leaves the stages it supplied inactive, wherever the
+// binding was made (at once, in an open recording, by a called list); destroying another program
+// changes nothing. The destroy reaches the device either way.
+TEST(GfxDeviceClient, DestroyingABoundProgramLeavesItsStagesInactive)
+{
+    enum class Bound
+    {
+        kDirectly,
+        kInTheOpenRecording,
+        kByACalledList,
+    };
+    struct Case
+    {
+        const char* name;
+        Bound bound;
+        bool wholePipeline;
+        bool destroyTheBoundOne;
+    };
+    const Case cases[] = {
+        {"bound at once, destroyed", Bound::kDirectly, false, true},
+        {"bound at once, another destroyed", Bound::kDirectly, false, false},
+        {"whole pipeline bound at once, destroyed", Bound::kDirectly, true, true},
+        {"bound in the open recording, destroyed", Bound::kInTheOpenRecording, false, true},
+        {"bound in the open recording, another destroyed", Bound::kInTheOpenRecording, false, false},
+        {"bound by a called list, destroyed", Bound::kByACalledList, true, true},
+        {"bound by a called list, another destroyed", Bound::kByACalledList, false, false},
+    };
+    const int stages[] = {kGfxProgramStageVertex, kGfxProgramStageFragment};
+    for (const Case& c : cases)
+        for (bool threaded : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (threaded ? ", threaded" : ", without a thread"));
+            ClientRun run(threaded, 64 << 10);
+            GpuProgram program;
+            GpuProgram other;
+            if (c.wholePipeline)
+                program.stageMask =
+                    uint8_t((1u << kGfxProgramStageVertex) | (1u << kGfxProgramStageFragment));
+            const GpuProgram* programs[2] = {&program, nullptr};
+            const GfxShaderStageBind values[2];
+            ThreadedDisplayList* list = nullptr;
+            if (c.bound == Bound::kDirectly)
+                run.client->SetShadersMainThread(programs, values, 2);
+            else
+            {
+                ASSERT_TRUE(run.client->BeginRecording());
+                run.client->SetShadersMainThread(programs, values, 2);
+            }
+            if (c.bound == Bound::kByACalledList)
+            {
+                ShaderPropertySheet sheet(kMemTempAlloc);
+                ASSERT_TRUE(run.client->EndRecording(&list, sheet));
+                ASSERT_NE(list, nullptr);
+                const GpuProgram* none[2] = {nullptr, nullptr};
+                run.client->SetShadersMainThread(none, values, 2);
+                EXPECT_FALSE(run.client->IsShaderActive(kGfxProgramStageVertex));
+                run.client->CallDisplayList(list);
+            }
+            bool before[2] = {};
+            for (int i = 0; i < 2; ++i)
+                before[i] = run.client->IsShaderActive(stages[i]);
+            ASSERT_TRUE(before[0]);
+            run.client->DestroyGpuProgram(c.destroyTheBoundOne ? &program : &other);
+            for (int i = 0; i < 2; ++i)
+                EXPECT_EQ(run.client->IsShaderActive(stages[i]), c.destroyTheBoundOne ? false : before[i])
+                    << "stage " << stages[i];
+            if (c.bound == Bound::kInTheOpenRecording)
+            {
+                // A destroy inside a recording cannot be replayed: the recording runs once.
+                EXPECT_EQ(run.client->EndRecording(), nullptr);
+                EXPECT_EQ(run.client->IsShaderActive(kGfxProgramStageVertex), !c.destroyTheBoundOne);
+            }
+            run.client->FinishRendering();
+            const std::vector<std::string> log = run.device.Log();
+            EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                                    [](const std::string& line)
+                                    { return line.rfind("DestroyGpuProgram(", 0) == 0; }),
+                      1);
+            if (list != nullptr)
+                list->Release();
+        }
 }
 
 // A recording that binds a program is replayable: the client's own parameter writer fills the

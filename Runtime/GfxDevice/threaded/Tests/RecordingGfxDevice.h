@@ -372,6 +372,13 @@ public:
         return reinterpret_cast<GpuProgram*>(uintptr_t(0x40000 + 64 * (m_ComputeHandles++)));
     }
     std::atomic<pthread_t> lastProgramThread{};
+    // Logged by its argument, as every other logged command; the destroying thread is kept.
+    void DestroyGpuProgram(GpuProgram* program) override
+    {
+        lastDestroyThread = pthread_self();
+        LogCall("DestroyGpuProgram", program);
+    }
+    std::atomic<pthread_t> lastDestroyThread{};
 
     // Compute: programs and constant buffers get numbered handles.
     ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t codeSize, const char* name) override
