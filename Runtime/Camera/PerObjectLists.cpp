@@ -149,7 +149,21 @@ struct LightJob
     PerObjectLightLists* output = nullptr;
 };
 
-bool LightReachesNode(const PreparedLight& light, LightTest test, const RenderNode& node)
+// The box-sphere test of the geometry code (squared distance from the centre to the box below the
+// squared radius), inline: most pairs fail it, and it runs once per pair.
+inline bool BoxMeetsSphere(const AABB& box, const Sphere& sphere)
+{
+    float sum = 0.0f;
+    for (int i = 0; i < 3; ++i)
+    {
+        const float d =
+            std::max(std::fabs(sphere.center[i] - box.m_Center[i]), box.m_Extent[i]) - box.m_Extent[i];
+        sum += d * d;
+    }
+    return sphere.radius * sphere.radius > sum;
+}
+
+inline bool LightReachesNode(const PreparedLight& light, LightTest test, const RenderNode& node)
 {
     switch (test)
     {
@@ -159,7 +173,7 @@ bool LightReachesNode(const PreparedLight& light, LightTest test, const RenderNo
             return IntersectAABBAABBInclusive(light.bounds, node.worldAABB) &&
                    IntersectAABBFrustum(node.worldAABB, light.planes);
         case LightTest::kSphere:
-            return IntersectAABBSphere(node.worldAABB, light.sphere) &&
+            return BoxMeetsSphere(node.worldAABB, light.sphere) &&
                    IntersectTransformedAABBSphere(node.localAABB, node.worldMatrix, int(node.transformType),
                                                   light.sphere);
     }
