@@ -8,6 +8,10 @@
 // on the null device (each culled and rendered: clear, viewport, view and projection; Engine),
 // against a plain loop over the same cameras doing the same clears and matrix setups (view,
 // projection, world-to-clip and its planes, viewport; PlainLoop).
+// CullingGroup100k: one culling group of 100,000 spheres with three distance bands culled for its
+// camera on one thread (visibility against the camera's planes, bands four spheres at a time, the
+// two event passes; Engine), against a per-sphere, per-plane and per-threshold scalar loop writing
+// the same state bytes (ScalarLoop). Goal: at least 2x.
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +25,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/Component/CameraRender.h"
+#include "Runtime/Camera/Component/CullingGroup.h"
 #include "Runtime/Camera/LightmapShaderState.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Geometry/Plane.h"
@@ -235,12 +240,99 @@ void BM_CameraWalk64_PlainLoop(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kWalkCameras);
 }
+constexpr int kGroupSpheres = 100000;
+
+struct BenchGroup
+{
+    std::vector<Sphere> spheres;
+    CullingGroup* group = nullptr;
+    CameraCullingParameters parameters;
+    float bands[3] = {10.0f, 30.0f, 60.0f};
+
+    BenchGroup()
+    {
+        uint32_t seed = 9;
+        auto next = [&seed] { return float((seed = seed * 1664525u + 1013904223u) >> 8) / float(1 << 24); };
+        for (int i = 0; i < kGroupSpheres; ++i)
+            spheres.push_back(
+                Sphere(Vector3f(next() * 100 - 50, next() * 100 - 50, next() * 100 - 60), next() * 2));
+        Camera& camera = *Cameras().single;
+        CameraPrepareCullingParameters(camera, 1, 0, parameters);
+        group = CreateCullingGroup();
+        group->SetTargetCamera(&camera);
+        group->SetBoundingSpheres(spheres.data(), kGroupSpheres);
+        group->SetBoundingDistances(bands, 3);
+        group->SetDistanceReferencePoint(Vector3f(1.0f, 2.0f, -10.0f));
+    }
+    // Out of the list again, so that no other camera's cull meets it.
+    ~BenchGroup() { DisposeCullingGroup(group); }
+};
+
+void BM_CullingGroup100k_Engine(benchmark::State& state)
+{
+    BenchGroup bench;
+    Camera& camera = *Cameras().single;
+    for (auto _ : state)
+    {
+        CullGroupsForCamera(GetCullingGroups(), JobFence(), camera, bench.parameters.culling.scene, nullptr);
+        benchmark::DoNotOptimize(bench.group->GetState(kGroupSpheres - 1));
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kGroupSpheres);
+}
+
+void BM_CullingGroup100k_ScalarLoop(benchmark::State& state)
+{
+    BenchGroup bench;
+    const SceneCullingParameters& p = bench.parameters.culling.scene;
+    std::vector<uint8_t> states(kGroupSpheres), previous(kGroupSpheres);
+    float squared[3];
+    for (int b = 0; b < 3; ++b)
+        squared[b] = bench.bands[b] * bench.bands[b];
+    const Vector3f reference(1.0f, 2.0f, -10.0f);
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kGroupSpheres; ++i)
+        {
+            const Sphere& s = bench.spheres[size_t(i)];
+            bool inside = true;
+            for (int k = 0; k < p.cullingPlaneCount && inside; ++k)
+            {
+                const Plane& plane = p.cullingPlanes[k];
+                inside = plane.normal.x * s.center.x + plane.normal.y * s.center.y +
+                             plane.normal.z * s.center.z + plane.distance >=
+                         -s.radius;
+            }
+            const Vector3f d = s.center - reference;
+            const float value = d.x * d.x + d.y * d.y + d.z * d.z - s.radius * s.radius;
+            uint8_t band = 0;
+            for (float threshold : squared)
+                band = uint8_t(band + (value > threshold ? 1 : 0));
+            if (band >= 3)
+                inside = false;
+            states[size_t(i)] = uint8_t((inside ? 0x80 : 0) | band);
+        }
+        // The two event passes' comparisons.
+        size_t changed = 0;
+        for (int pass = 0; pass < 2; ++pass)
+            for (int i = 0; i < kGroupSpheres; ++i)
+                if (states[size_t(i)] != previous[size_t(i)] &&
+                    (pass == 1 || (states[size_t(i)] & 0x80) != 0))
+                {
+                    previous[size_t(i)] = states[size_t(i)];
+                    ++changed;
+                }
+        benchmark::DoNotOptimize(changed);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kGroupSpheres);
+}
 } // namespace
 
 BENCHMARK(BM_CameraSetup_Engine)->Name("BM_CameraSetup/Engine");
 BENCHMARK(BM_CameraSetup_Glm)->Name("BM_CameraSetup/Glm");
 BENCHMARK(BM_CameraWalk64_Engine)->Name("BM_CameraWalk64/Engine");
 BENCHMARK(BM_CameraWalk64_PlainLoop)->Name("BM_CameraWalk64/PlainLoop");
+BENCHMARK(BM_CullingGroup100k_Engine)->Name("BM_CullingGroup100k/Engine");
+BENCHMARK(BM_CullingGroup100k_ScalarLoop)->Name("BM_CullingGroup100k/ScalarLoop");
 
 int main(int argc, char** argv)
 {

@@ -16,6 +16,11 @@
 // LightBlock1000/PlainSort: std::sort of the pairs and a direct split by the records' types
 // (directional lights into the SH, then four per pixel and the rest per vertex), the SH packed the
 // same way.
+//
+// PerObjectLights10k/Engine: the per-object light lists of 10,000 render nodes against 32 point
+// lights in jobs on the 4 workers (sized by node-light pairs, merged into one list). AllPairs: every
+// node-light pair tested with the same box-sphere tests on one thread, the importance computed and
+// each node's pairs sorted with std::sort. Goal: at least 3x. Memory: 8 bytes a pair, 4 an offset.
 
 #include <benchmark/benchmark.h>
 
@@ -28,7 +33,11 @@
 #include "Runtime/Camera/CulledLights.h"
 #include "Runtime/Camera/ForwardLights.h"
 #include "Runtime/Camera/LightProbeInterpolation.h"
+#include "Runtime/Camera/PerObjectLists.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/Tests/LightProbeTestCells.h"
+#include "Runtime/Geometry/Intersection.h"
+#include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -93,7 +102,8 @@ struct LightSet
             light->SetTransformMatrices(localToWorld, worldToLocal);
             light->RefreshDerivedValues();
             const Vector3f p = localToWorld.GetPosition();
-            spheres.push_back(Vector4f(p.x, p.y, p.z, light->m_Range * (spot ? light->m_SpotInverseCosine : 1.0f)));
+            spheres.push_back(
+                Vector4f(p.x, p.y, p.z, light->m_Range * (spot ? light->m_SpotInverseCosine : 1.0f)));
             lights.push_back(light);
         }
     }
@@ -180,7 +190,8 @@ struct BlockScene
             light->ResetToDefaults();
             light->m_Type = int32_t(i % 3 == 0 ? LightType::kSpot : LightType::kPoint);
             Matrix4x4f m = kLightIdentityMatrix;
-            m.m_Data[12] = coordinate(random), m.m_Data[13] = coordinate(random), m.m_Data[14] = coordinate(random);
+            m.m_Data[12] = coordinate(random), m.m_Data[13] = coordinate(random),
+            m.m_Data[14] = coordinate(random);
             light->SetTransformMatrices(m, kLightIdentityMatrix);
             light->RefreshDerivedValues();
             made.push_back(light);
@@ -357,9 +368,123 @@ void BM_ProbeSearch10k_BruteForce(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kPositionCount);
 }
+constexpr int kPerObjectNodes = 10000;
+constexpr int kPerObjectLights = 32;
+
+struct PerObjectScene
+{
+    RenderNodeQueue queue{kMemTempJobAlloc};
+    CulledLights culled;
+    std::vector<SharedLightData*> made;
+
+    PerObjectScene()
+    {
+        std::mt19937 random(21);
+        std::uniform_real_distribution<float> position(-40.0f, 40.0f), range(4.0f, 12.0f);
+        for (int i = 0; i < kPerObjectLights; ++i)
+        {
+            SharedLightData* light = NewSharedLightData(kMemRenderer);
+            light->ResetToDefaults();
+            light->m_Type = int32_t(LightType::kPoint);
+            light->m_Range = range(random);
+            Matrix4x4f m = kLightIdentityMatrix, inverse = kLightIdentityMatrix;
+            const Vector3f p(position(random), position(random), position(random));
+            m.m_Data[12] = p.x, m.m_Data[13] = p.y, m.m_Data[14] = p.z;
+            inverse.m_Data[12] = -p.x, inverse.m_Data[13] = -p.y, inverse.m_Data[14] = -p.z;
+            light->SetTransformMatrices(m, inverse);
+            light->RefreshDerivedValues();
+            made.push_back(light);
+            CulledLight record;
+            record.lightData = RetainedPtr<SharedLightData>(light);
+            record.type = light->m_Type;
+            record.cullingMask = 0xFFFFFFFFu;
+            record.luminance = 1.0f + float(i);
+            record.boundingSphere = Vector4f(p.x, p.y, p.z, light->m_Range);
+            record.boundsCenter = p;
+            record.boundsExtents = Vector3f(light->m_Range, light->m_Range, light->m_Range);
+            culled.lights.push_back(record);
+        }
+        culled.visiblePointCount = kPerObjectLights;
+        queue.m_Nodes.resize(kPerObjectNodes);
+        for (RenderNode& node : queue.m_Nodes)
+        {
+            const Vector3f c(position(random), position(random), position(random));
+            node.worldAABB = AABB(c, Vector3f(0.5f, 0.5f, 0.5f));
+            node.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f));
+            Matrix4x4SetTranslate(node.worldMatrix, c);
+        }
+    }
+    ~PerObjectScene()
+    {
+        culled.lights.clear();
+        for (SharedLightData* light : made)
+            light->Release();
+    }
+};
+
+PerObjectScene& GetPerObjectScene()
+{
+    static PerObjectScene scene;
+    return scene;
+}
+
+void BM_PerObjectLights10k_Engine(benchmark::State& state)
+{
+    PerObjectScene& scene = GetPerObjectScene();
+    PerObjectLightLists lists;
+    for (auto _ : state)
+    {
+        JobFence fence;
+        BuildPerObjectLightLists(fence, 1, scene.queue, scene.culled, lists, JobFence());
+        SyncFence(fence);
+        benchmark::DoNotOptimize(lists.pairs.size());
+    }
+    state.counters["pairs"] = double(lists.pairs.size());
+    state.SetItemsProcessed(int64_t(state.iterations()) * kPerObjectNodes);
+}
+
+void BM_PerObjectLights10k_AllPairs(benchmark::State& state)
+{
+    PerObjectScene& scene = GetPerObjectScene();
+    std::vector<ForwardLightPair> pairs;
+    std::vector<uint32_t> offsets(kPerObjectNodes + 1);
+    for (auto _ : state)
+    {
+        pairs.clear();
+        for (int n = 0; n < kPerObjectNodes; ++n)
+        {
+            const RenderNode& node = scene.queue.m_Nodes[size_t(n)];
+            offsets[size_t(n)] = uint32_t(pairs.size());
+            for (int l = 0; l < kPerObjectLights; ++l)
+            {
+                const CulledLight& light = scene.culled.lights[size_t(l)];
+                const Sphere sphere(
+                    Vector3f(light.boundingSphere.x, light.boundingSphere.y, light.boundingSphere.z),
+                    light.boundingSphere.w);
+                if (!IntersectAABBSphere(node.worldAABB, sphere) ||
+                    !IntersectTransformedAABBSphere(node.localAABB, node.worldMatrix, int(node.transformType),
+                                                    sphere))
+                    continue;
+                const Vector3f d = node.worldAABB.m_Center - sphere.center;
+                const float range = light.lightData->m_Range;
+                pairs.push_back(ForwardLightPair{
+                    l, light.luminance /
+                           (1.0f + 25.0f * (d.x * d.x + d.y * d.y + d.z * d.z) / (range * range))});
+            }
+            std::sort(pairs.begin() + offsets[size_t(n)], pairs.end(),
+                      [](const ForwardLightPair& a, const ForwardLightPair& b) { return a.score > b.score; });
+        }
+        offsets[kPerObjectNodes] = uint32_t(pairs.size());
+        benchmark::DoNotOptimize(pairs.data());
+    }
+    state.counters["pairs"] = double(pairs.size());
+    state.SetItemsProcessed(int64_t(state.iterations()) * kPerObjectNodes);
+}
 } // namespace
 
 BENCHMARK(BM_ProbeSearch10k_Engine)->Name("BM_ProbeSearch10k/Engine");
+BENCHMARK(BM_PerObjectLights10k_Engine)->Name("BM_PerObjectLights10k/Engine")->UseRealTime();
+BENCHMARK(BM_PerObjectLights10k_AllPairs)->Name("BM_PerObjectLights10k/AllPairs")->UseRealTime();
 BENCHMARK(BM_ProbeSearch10k_BruteForce)->Name("BM_ProbeSearch10k/BruteForce")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

@@ -494,7 +494,7 @@ void SharedRendererScene::Release()
         DeleteWithLabel(this, m_Label);
 }
 
-SharedRendererScene* GetSharedRendererScene(CullResults& results)
+SharedRendererScene* GetSharedRendererScene(CullResults& results, int32_t renderingPath)
 {
     if (results.m_SharedScene != nullptr)
         return results.m_SharedScene;
@@ -504,7 +504,6 @@ SharedRendererScene* GetSharedRendererScene(CullResults& results)
                           RenderNodePrepareFlags::kAppendProjectors | RenderNodePrepareFlags::kFillProbeData,
                           scene->m_NodeQueue);
     SyncFence(results.m_SceneFence);
-    // The culled lights (no per-object light lists yet).
     scene->m_CulledLights = results.m_CulledLights;
     SyncFence(results.m_ProbeCullFence);
     SyncFence(results.m_ProbeBuildFence);
@@ -515,6 +514,11 @@ SharedRendererScene* GetSharedRendererScene(CullResults& results)
     BuildVisibleProbes(scene->m_VisibleProbes, results.m_ProbeSnapshot, results.m_VisibleProbeIndices.data(),
                        culled, nullptr, 0);
     scene->m_VisibleProbeCount = int32_t(scene->m_VisibleProbes.size());
+    // The nodes' light and probe lists, read by the forward loop after the fences.
+    BuildPerObjectLightLists(scene->m_PerObjectLightFence, renderingPath, scene->m_NodeQueue,
+                             scene->m_CulledLights, scene->m_PerObjectLights, JobFence());
+    BuildPerObjectProbeLists(scene->m_PerObjectProbeFence, scene->m_NodeQueue, scene->m_VisibleProbes,
+                             scene->m_PerObjectProbes);
     // No lightmap settings manager is registered on this floor yet, so there is no current shared
     // lightmap record to hold.
     scene->m_LightmapSettings = nullptr;

@@ -26,6 +26,7 @@
 #include <cstdint>
 
 #include "Runtime/Camera/CulledLights.h"
+#include "Runtime/Camera/PerObjectLists.h"
 #include "Runtime/Camera/ReflectionProbeBlending.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererTypes.h"
@@ -227,12 +228,16 @@ struct SharedRendererScene
     dynamic_array<VisibleProbeEntry> m_VisibleProbes{kMemTempJobAlloc};
     JobFence m_PerObjectLightFence;
     JobFence m_PerObjectProbeFence;
+    // Every node's lights and reflection probes, final once the fences above complete.
+    PerObjectLightLists m_PerObjectLights;
+    PerObjectProbeLists m_PerObjectProbes;
     SharedLightmapSettingsData* m_LightmapSettings = nullptr;
     bool m_HasLightmaps = false;
 };
 
 // The results' shared scene, made on first request with its first queue filled from the visible
-// lists (projector nodes and probe data).
-SharedRendererScene* GetSharedRendererScene(CullResults& results);
+// lists (projector nodes and probe data); the per-object light lists (for the rendering path) and
+// probe lists of its nodes are then scheduled.
+SharedRendererScene* GetSharedRendererScene(CullResults& results, int32_t renderingPath = 1);
 // Node preparation from the results' visible lists.
 bool PrepareRenderNodesNow(const CullResults& results, RenderNodePrepareFlags flags, RenderNodeQueue& queue);

@@ -88,10 +88,12 @@ inline bool PlanarLayerDistance(const RendererCullRecord& record, const AABB& bo
 {
     const Vector3f& n = parameters.cullingPlanes[kLayerDistancePlane].normal;
     const float d = parameters.layerCullDistances[record.layer & (kSceneCullingLayerCount - 1)];
-    const float s = n.x * box.m_Center.x + n.y * box.m_Center.y + n.z * box.m_Center.z + d;
-    const float r = (n.x < 0 ? -n.x : n.x) * box.m_Extent.x + (n.y < 0 ? -n.y : n.y) * box.m_Extent.y +
+    // Summed in the plane groups' order, so a box on the boundary is judged the same way by both.
+    const float s = (n.x * box.m_Center.x + n.y * box.m_Center.y) + (n.z * box.m_Center.z + d);
+    const float r = ((n.x < 0 ? -n.x : n.x) * box.m_Extent.x + (n.y < 0 ? -n.y : n.y) * box.m_Extent.y) +
                     (n.z < 0 ? -n.z : n.z) * box.m_Extent.z;
-    return s + r >= 0.0f;
+    // Kept unless wholly outside, as the plane groups decide: a box with a NaN bound is not outside.
+    return !(s + r < 0.0f);
 }
 
 inline bool SphericalLayerDistance(const RendererCullRecord& record, const AABB& box,

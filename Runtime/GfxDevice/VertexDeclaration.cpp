@@ -223,6 +223,16 @@ void UnregisterStaticVertexLayout(StaticVertexLayout* layout)
     g_Layouts[index] = g_Layouts[--g_LayoutCount];
 }
 
+size_t GetStaticVertexLayoutCount()
+{
+    return g_LayoutCount;
+}
+
+StaticVertexLayout* GetStaticVertexLayout(size_t index)
+{
+    return index < g_LayoutCount ? g_Layouts[index] : nullptr;
+}
+
 bool CreateStaticVertexDeclarations()
 {
     if (!IsGfxDeviceCreated())

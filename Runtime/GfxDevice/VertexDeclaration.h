@@ -155,6 +155,10 @@ inline constexpr size_t kMaxStaticVertexLayouts = 32;
 bool RegisterStaticVertexLayout(StaticVertexLayout* layout);
 // Removes the layout (its declaration is released); unknown layouts are ignored.
 void UnregisterStaticVertexLayout(StaticVertexLayout* layout);
+// The registered layouts in registration order (a removal moves the last one into its place); null
+// past the count.
+size_t GetStaticVertexLayoutCount();
+StaticVertexLayout* GetStaticVertexLayout(size_t index);
 
 // Makes the declaration of every registered layout. False, with a logged error, when no graphics
 // device exists. Calling it again while they exist changes nothing.

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture.h"
@@ -34,8 +35,15 @@ constexpr float kEngineLogoHalfHeight = 0.105f;
 // A listed logo fills this much of its box; the engine logo alone all of it.
 constexpr float kLogoSizeFactor = 0.8f;
 
-const ColorRGBAf kWhite(1.0f, 1.0f, 1.0f, 1.0f);
-const ColorRGBAf kBlack(0.0f, 0.0f, 0.0f, 1.0f);
+const ColorRGBAf kWhite = kSplashOpaqueWhite;
+const ColorRGBAf kBlack = kSplashOpaqueBlack;
+
+// Registered at program load, the colour layout first; their declarations are made when the device
+// starts.
+StaticVertexLayout s_ColorVertexLayout{kSplashColorVertexChannels};
+StaticVertexLayout s_LitVertexLayout{kSplashLitVertexChannels};
+const bool s_LayoutsRegistered =
+    RegisterStaticVertexLayout(&s_ColorVertexLayout) && RegisterStaticVertexLayout(&s_LitVertexLayout);
 
 struct SplashRecord
 {
@@ -724,4 +732,14 @@ ColorRGBAf SplashBackgroundColor(const SplashScreenSettings& settings, bool imag
     if (linear)
         ToLinear(color);
     return color;
+}
+
+const StaticVertexLayout* SplashStaticVertexLayoutForVertexSize(uint32_t vertexSize)
+{
+    (void)s_LayoutsRegistered;
+    if (vertexSize == kSplashColorVertexSize)
+        return &s_ColorVertexLayout;
+    if (vertexSize == kSplashLitVertexSize)
+        return &s_LitVertexLayout;
+    return nullptr;
 }

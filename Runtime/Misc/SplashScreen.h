@@ -50,6 +50,21 @@ inline constexpr double kSplashFadeSeconds = 0.5;
 // A logo fades in and out over this long.
 inline constexpr float kSplashLogoFadeSeconds = 0.8f;
 
+// The unit's colour constants: the drawing colour is white or black by a player setting.
+inline constexpr ColorRGBAf kSplashOpaqueWhite(1.0f, 1.0f, 1.0f, 1.0f);
+inline constexpr ColorRGBAf kSplashOpaqueBlack(0.0f, 0.0f, 0.0f, 1.0f);
+inline constexpr ColorRGBAf kSplashTransparentBlack(0.0f, 0.0f, 0.0f, 0.0f);
+// The two static vertex layouts the unit draws its streams with, registered at program load in this
+// order: position, colour, texture coordinate 0 (24-byte vertices), then position, normal, tangent,
+// colour, texture coordinate 0 (52-byte vertices).
+inline constexpr uint32_t kSplashColorVertexChannels = 25;
+inline constexpr uint32_t kSplashLitVertexChannels = 31;
+inline constexpr uint32_t kSplashColorVertexSize = 24;
+inline constexpr uint32_t kSplashLitVertexSize = 52;
+struct StaticVertexLayout;
+// The layout of a stream of vertexSize-byte vertices; null for any other size.
+const StaticVertexLayout* SplashStaticVertexLayoutForVertexSize(uint32_t vertexSize);
+
 // One textured rectangle of a splash frame.
 struct SplashQuad
 {

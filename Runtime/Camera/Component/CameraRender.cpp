@@ -11,6 +11,7 @@
 #include "Runtime/Camera/Component/CameraRenderLoop.h"
 #include "Runtime/Camera/Component/CameraRenderTextures.h"
 #include "Runtime/Camera/Component/CameraStack.h"
+#include "Runtime/Camera/Component/CullingGroup.h"
 #include "Runtime/Camera/Component/FlareManager.h"
 #include "Runtime/Camera/Component/HaloManager.h"
 #include "Runtime/Camera/Component/LODGroupSceneHooks.h"
@@ -181,6 +182,9 @@ bool CameraCullCore(Camera& camera, const CullingRequest& request, const core::s
         CullScene(culling, results);
         culling.scene.lodVisibility = nullptr; // the sets go with this scope
     }
+    // The culling groups follow every camera's cull, renderers or not; their events are sent here.
+    CullGroupsForCamera(GetCullingGroups(), JobFence(), camera, results.m_CameraParameters.culling.scene,
+                        nullptr);
     results.m_ReplacementShader = request.replacementShader;
     results.m_ReplacementTag = replacementTag;
     if (request.replacementShader == nullptr)

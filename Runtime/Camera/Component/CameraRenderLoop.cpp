@@ -174,7 +174,7 @@ void RunLeastRenderLoop(Camera& camera, CameraCullResults& results)
     ClearCamera(camera, 0);
     if (!HasNodesToDraw(results))
         return;
-    SharedRendererScene* scene = GetSharedRendererScene(results);
+    SharedRendererScene* scene = GetSharedRendererScene(results, results.m_RenderingPath);
     if (scene == nullptr)
         return;
     RenderNodeQueue& queue = scene->m_NodeQueue;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "Runtime/Camera/SceneCulling.h"
@@ -117,6 +118,156 @@ TEST(SceneCullingKernels, EveryVariantMatchesThePlaneByPlaneTest)
             EXPECT_GT(expected.size(), 0u);
             EXPECT_LT(expected.size(), scene.records.size());
         }
+}
+
+// A plain reference written from the rules alone, one record and one plane at a time, with the
+// plane sum in the kernels' order (s = (nx cx + ny cy) + (nz cz + d), r = (|nx| ex + |ny| ey) + |nz| ez)
+// so that boxes on the boundary give the same answer bit for bit.
+float PlainReach(const Plane& p, const AABB& b)
+{
+    const float s =
+        (p.normal.x * b.m_Center.x + p.normal.y * b.m_Center.y) + (p.normal.z * b.m_Center.z + p.distance);
+    const float r = (std::fabs(p.normal.x) * b.m_Extent.x + std::fabs(p.normal.y) * b.m_Extent.y) +
+                    std::fabs(p.normal.z) * b.m_Extent.z;
+    return s + r;
+}
+
+bool PlainOutside(const Plane& p, const AABB& b)
+{
+    return PlainReach(p, b) < 0.0f;
+}
+
+bool PlainBase(const RendererCullRecord& r, const SceneCullingParameters& p)
+{
+    if (r.layer >= 32 || ((p.cullingMask >> r.layer) & 1u) == 0)
+        return false;
+    if ((r.sceneCullingMask & p.sceneCullingMask) == 0 || r.renderer == nullptr ||
+        (r.flags & (1u << 29)) != 0)
+        return false;
+    const uint32_t group = r.flags & 0x0FFFFFFFu;
+    return group == 0 || (uint8_t(r.lodFadeMode) & p.lodVisibility[r.lodGroupIndex].masks[group]) != 0;
+}
+
+bool PlainLayerDistance(const RendererCullRecord& r, const AABB& b, const SceneCullingParameters& p)
+{
+    const float d = p.layerCullDistances[r.layer % 32];
+    if (p.layerCullMode == LayerCullMode::kPlanar)
+        return !PlainOutside(
+            Plane(p.cullingPlanes[5].normal.x, p.cullingPlanes[5].normal.y, p.cullingPlanes[5].normal.z, d),
+            b);
+    if (p.layerCullMode == LayerCullMode::kSpherical)
+    {
+        if (d == 0.0f)
+            return true;
+        const Vector3f v = b.m_Center - p.viewPosition;
+        return v.x * v.x + v.y * v.y + v.z * v.z <= d * d;
+    }
+    return true;
+}
+
+std::vector<uint32_t> PlainCull(const Scene& scene, const SceneCullingParameters& p, size_t first, size_t end)
+{
+    std::vector<uint32_t> out;
+    for (size_t i = first; i < end; ++i)
+    {
+        bool visible =
+            PlainBase(scene.records[i], p) && PlainLayerDistance(scene.records[i], scene.bounds[i], p);
+        for (int k = 0; visible && k < p.cullingPlaneCount; ++k)
+            visible = !PlainOutside(p.cullingPlanes[k], scene.bounds[i]);
+        if (visible)
+            out.push_back(uint32_t(i));
+    }
+    return out;
+}
+
+// 10,000 seeded records: random and axis-aligned planes (boxes touching them exactly), every plane
+// count and layer mode, the layer and scene masks, LOD masks, hidden and renderer-less records and NaN
+// bounds, all against the plain reference, over the whole range and a middle slice.
+TEST(SceneCullingKernels, TenThousandSeededRecordsMatchThePlainReference)
+{
+    Random random(104);
+    auto below = [&](uint32_t n) { return RandomStep(random.state) % n; };
+    Scene scene;
+    uint8_t lodMasks[2][8];
+    for (auto& set : lodMasks)
+        for (uint8_t& m : set)
+            m = uint8_t(below(16));
+    const LODVisibilitySet lodSets[2] = {{lodMasks[0]}, {lodMasks[1]}};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int i = 0; i < 10000; ++i)
+    {
+        // Whole-number boxes half the time, so that some touch the axis-aligned planes exactly.
+        Vector3f c, e;
+        if (below(2) == 0)
+        {
+            c = Vector3f(float(int(below(41)) - 20), float(int(below(41)) - 20), float(int(below(41)) - 20));
+            e = Vector3f(float(below(4)), float(below(4)), float(below(4)));
+        }
+        else
+        {
+            c = Vector3f(random.GetSignedFloat() * 20, random.GetSignedFloat() * 20,
+                         random.GetSignedFloat() * 20);
+            e = Vector3f(random.GetFloat() * 3, random.GetFloat() * 3, random.GetFloat() * 3);
+        }
+        if (below(100) == 0)
+            c[below(3)] = nan;
+        if (below(100) == 0)
+            e[below(3)] = nan;
+        scene.Add(AABB(c, e), below(34)); // layers 32 and 33 have no mask bit
+        RendererCullRecord& r = scene.records.back();
+        r.sceneCullingMask = below(8) == 0 ? 0x1ull : 0x8000000000000000ull;
+        if (below(30) == 0)
+            r.renderer = nullptr;
+        if (below(30) == 0)
+            r.flags |= kRegistryNodeNoRenderNode;
+        if (below(4) == 0)
+        {
+            r.flags |= 1 + below(7);
+            r.lodGroupIndex = uint16_t(below(2));
+            r.lodFadeMode = below(16);
+        }
+        r.flags |= below(4) << kRegistryNodeCastShadowsShift;
+    }
+    const Plane axisPlanes[6] = {Plane(1, 0, 0, 12),  Plane(-1, 0, 0, 12), Plane(0, 1, 0, 12),
+                                 Plane(0, -1, 0, 12), Plane(0, 0, 1, 12),  Plane(0, 0, -1, 12)};
+    int touching = 0;
+    for (const AABB& b : scene.bounds)
+        for (const Plane& p : axisPlanes)
+            touching += PlainReach(p, b) == 0.0f ? 1 : 0;
+    ASSERT_GT(touching, 0);
+    for (int planes = 1; planes <= kMaxSceneCullingPlanes; ++planes)
+        for (LayerCullMode mode : {LayerCullMode::kNone, LayerCullMode::kPlanar, LayerCullMode::kSpherical})
+            for (bool axisAligned : {true, false})
+            {
+                SCOPED_TRACE(testing::Message()
+                             << planes << " planes, mode " << int(mode) << ", axis-aligned " << axisAligned);
+                SceneCullingParameters parameters;
+                parameters.cullingPlaneCount = planes;
+                for (int p = 0; p < planes; ++p)
+                {
+                    Vector3f n(random.GetSignedFloat(), random.GetSignedFloat(), random.GetSignedFloat());
+                    const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z) + 1e-3f;
+                    parameters.cullingPlanes[p] =
+                        axisAligned && p < 6 ? axisPlanes[p]
+                                             : Plane(n.x / length, n.y / length, n.z / length, 12.0f);
+                }
+                parameters.layerCullMode = mode;
+                parameters.viewPosition = Vector3f(1, -2, 3);
+                for (int l = 0; l < kSceneCullingLayerCount; ++l)
+                    parameters.layerCullDistances[l] = l % 3 == 0 ? 0.0f : float(l % 11);
+                parameters.cullingMask = 0xFFFF7FFBu;
+                parameters.sceneCullingMask = 0x8000000000000000ull | (planes % 2);
+                parameters.lodVisibility = lodSets;
+                const std::vector<uint32_t> expected = PlainCull(scene, parameters, 0, scene.records.size());
+                scene.Cull(parameters);
+                EXPECT_EQ(scene.Visible(), expected);
+                EXPECT_GT(expected.size(), 0u);
+                EXPECT_LT(expected.size(), scene.records.size());
+
+                scene.ResetList();
+                CullRecords(scene.list, parameters, scene.records.data(), scene.bounds.data(), 3001, 6999);
+                EXPECT_EQ(scene.Visible(), PlainCull(scene, parameters, 3001, 6999));
+            }
 }
 
 TEST(SceneCullingKernels, FivePlanesAreTwoGroupsWithTheLastPlaneRepeated)

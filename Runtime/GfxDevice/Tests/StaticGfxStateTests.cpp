@@ -69,10 +69,13 @@ TEST(StaticVertexDeclarations, FullRegistryIsRefused)
 {
     LogCapture capture;
     StaticVertexLayout layouts[kMaxStaticVertexLayouts + 1];
+    // Units of the program may have registered theirs at load.
+    const size_t before = GetStaticVertexLayoutCount();
     size_t accepted = 0;
     for (StaticVertexLayout& layout : layouts)
         accepted += RegisterStaticVertexLayout(&layout) ? 1 : 0;
-    EXPECT_EQ(accepted, kMaxStaticVertexLayouts);
+    EXPECT_EQ(accepted, kMaxStaticVertexLayouts - before);
+    EXPECT_EQ(GetStaticVertexLayoutCount(), kMaxStaticVertexLayouts);
     EXPECT_EQ(capture.Count("the registry is full"), 1u);
     for (StaticVertexLayout& layout : layouts)
         UnregisterStaticVertexLayout(&layout);

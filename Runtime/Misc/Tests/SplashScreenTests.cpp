@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/SplashScreen.h"
@@ -137,6 +138,36 @@ void ExpectRect(const Rectf& actual, const Rectf& expected, const char* what)
     EXPECT_NEAR(actual.y, expected.y, kTolerance) << what;
     EXPECT_NEAR(actual.width, expected.width, kTolerance) << what;
     EXPECT_NEAR(actual.height, expected.height, kTolerance) << what;
+}
+
+// The unit's constants and its two static layouts, registered at load with the colour layout first,
+// found by vertex size.
+TEST(SplashScreenLayout, StaticLayoutsAndColourConstants)
+{
+    const StaticVertexLayout* color = SplashStaticVertexLayoutForVertexSize(24);
+    const StaticVertexLayout* lit = SplashStaticVertexLayoutForVertexSize(52);
+    ASSERT_NE(color, nullptr);
+    ASSERT_NE(lit, nullptr);
+    EXPECT_EQ(color->channelMask, 25u);
+    EXPECT_EQ(lit->channelMask, 31u);
+    EXPECT_EQ(SplashStaticVertexLayoutForVertexSize(32), nullptr);
+    size_t colorAt = kMaxStaticVertexLayouts, litAt = kMaxStaticVertexLayouts;
+    for (size_t i = 0; i < GetStaticVertexLayoutCount(); ++i)
+    {
+        colorAt = GetStaticVertexLayout(i) == color ? i : colorAt;
+        litAt = GetStaticVertexLayout(i) == lit ? i : litAt;
+    }
+    ASSERT_LT(litAt, kMaxStaticVertexLayouts);
+    EXPECT_LT(colorAt, litAt);
+    const ColorRGBAf constants[3] = {kSplashOpaqueWhite, kSplashOpaqueBlack, kSplashTransparentBlack};
+    const float expected[3][4] = {{1, 1, 1, 1}, {0, 0, 0, 1}, {0, 0, 0, 0}};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(constants[i].r, expected[i][0]);
+        EXPECT_EQ(constants[i].g, expected[i][1]);
+        EXPECT_EQ(constants[i].b, expected[i][2]);
+        EXPECT_EQ(constants[i].a, expected[i][3]);
+    }
 }
 
 TEST(SplashScreenLayout, TheLogoAreaOfAScreen)

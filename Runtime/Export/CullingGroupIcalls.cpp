@@ -1,0 +1,38 @@
+// Internal calls of RazezAraruz.CullingGroup: disposal only (native callers create and configure the
+// groups). The wrapper's first field, m_Ptr, holds the native group; both calls clear it so that a
+// second call finds nothing to free.
+//
+// DisposeInternal runs on the main thread and destroys the group at once. FinalizerFailure runs on
+// the finalizer thread, where the global list of groups must not change while cameras read it: it
+// logs and queues the destruction to the main thread.
+
+#include "Runtime/Camera/Component/CullingGroup.h"
+#include "Runtime/Definitions/CullingGroupCalls.h"
+#include "Runtime/Export/BindingConventions.h"
+#include "Runtime/Export/IcallRegistry.h"
+
+namespace
+{
+CullingGroup* TakeGroup(ScriptingObjectPtr self)
+{
+    if (self == nullptr)
+        return nullptr;
+    CullingGroup* group = static_cast<CullingGroup*>(OwnedPtrOfManagedObject(self));
+    SetOwnedPtrOfManagedObject(self, nullptr);
+    return group;
+}
+
+void CullingGroup_DisposeInternal(ScriptingObjectPtr self)
+{
+    DisposeCullingGroup(TakeGroup(self));
+}
+
+void CullingGroup_FinalizerFailure(ScriptingObjectPtr self)
+{
+    QueueCullingGroupDestructionFromFinalizer(TakeGroup(self));
+}
+} // namespace
+
+ICALL_LIST(CullingGroupIcalls,
+           ICALL_ENTRY_FOR(icall::CullingGroup::DisposeInternal, CullingGroup_DisposeInternal),
+           ICALL_ENTRY_FOR(icall::CullingGroup::FinalizerFailure, CullingGroup_FinalizerFailure));
