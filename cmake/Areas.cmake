@@ -694,13 +694,6 @@ engine_area(GameBoard
     DEPS GameServices ManagedParticleSystemModule ManagedAudioModule ManagedAnimationModule
     TEST_DEPS GameFlow Export EngineTestSupport Writer)
 
-# The game's screens: panels, screens and buttons over the interface framework.
-engine_area(GameScreens
-    DIRS Game/Screens
-    DEPS GameBoard ManagedUI ManagedTextMesh
-    LIBS InputKit MobileServices
-    TEST_DEPS GameFlow Export EngineTestSupport Writer)
-
 # The JSON save format of the game's progress (Game/Save/Json): settings, streams by storage
 # location with atomic commits, the writer and reader of the stored text, the closed set of type
 # serializers and the static interface. It reaches the engine only through its own seams (data
@@ -760,6 +753,15 @@ engine_area(GameSaveBinaryEngine
     DIRS Game/Save/Binary/EngineHandlers
     DEPS GameSaveBinary ManagedCoreModule ManagedAudioModule
     TEST_DEPS Export EngineTestSupport Audio)
+
+# The game's screens: panels, screens and buttons over the interface framework, and the object
+# spawn and persistence test bed, which stores scene objects through the binary save format's
+# engine handlers.
+engine_area(GameScreens
+    DIRS Game/Screens
+    DEPS GameBoard ManagedUI ManagedTextMesh GameSaveBinaryEngine
+    LIBS InputKit MobileServices
+    TEST_DEPS GameFlow Export EngineTestSupport Writer)
 
 engine_area(GameFlow
     DIRS Game/Flow
